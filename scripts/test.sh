@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds everything with the address and undefined-behaviour sanitizers and
+# runs every test under a virtual X server. The output ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+      -DRC_SANITIZE=ON -DRC_BENCH=OFF
+cmake --build build/test -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LIBGL_ALWAYS_SOFTWARE=1
+cd build/test
+exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 600
