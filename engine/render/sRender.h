@@ -1,0 +1,225 @@
+#pragma once
+// The engine's GL back end: a shadow copy of the GL state that the engine changes, whose setters
+// issue a GL call only when the value differs from the cached one; the tables that turn the
+// engine's enumerations into GL values; the transforms written into the automatic shader
+// constants; clears; and the selection of render targets. Static members only; main thread only,
+// on the thread that owns the GL context.
+#include <cstdint>
+
+#include "engine/render/sScene.h"
+#include "engine/scene/math/sColor8.h"
+#include "engine/scene/math/sMatrix34.h"
+#include "engine/scene/math/sMatrix44.h"
+#include "engine/scene/math/sVector2d.h"
+#include "engine/scene/math/sVector4d.h"
+
+class _sSceneFrameBuffer;
+class _sShaderConstant;
+
+class _sRender
+{
+public:
+    enum { kTEXTURE_UNITS = 16 };
+
+    // Cache. Getters return these and never query GL.
+    static bool bk_isAlphaBlend;
+    static bool bk_isBlendModeSeparate;
+    static uint8_t bk_BlendMode;
+    static uint8_t bk_BlendSrc;
+    static uint8_t bk_BlendDst;
+    static uint8_t bk_BlendModeAlpha;
+    static uint8_t bk_BlendSrcAlpha;
+    static uint8_t bk_BlendDstAlpha;
+    static uint32_t bk_BlendColor;
+    static bool bk_isPunchThrough;
+    static uint32_t bk_AlphaCompareKind;
+    static uint32_t bk_ulThresholdNumber;
+    static uint8_t bk_CullMode;
+    static bool bk_isEnableDepthTest;
+    static uint32_t bk_DepthCompareKind;
+    static bool bk_isWriteDepth;
+    static bool bk_isPolygonOffsetFill;
+    static int32_t bk_slDepthBias;
+    static float bk_fDepthBiasSlope;
+    static bool bk_isFog;
+    static bool bk_isWriteR;
+    static bool bk_isWriteG;
+    static bool bk_isWriteB;
+    static bool bk_isWriteA;
+    static int32_t bk_viewportX;
+    static int32_t bk_viewportY;
+    static uint32_t bk_viewportWidth;
+    static uint32_t bk_viewportHeight;
+    static bool bk_isEnableScissorTest;
+    static bool bk_isEnableStencil;
+    static uint32_t bk_stencil_func;
+    static int32_t bk_stencil_ref;
+    static uint32_t bk_stencil_mask;
+    static uint32_t bk_stencil_write_mask;
+    static uint32_t bk_stencil_op_fail;
+    static uint32_t bk_stencil_op_zfail;
+    static uint32_t bk_stencil_op_pass;
+    static bool bk_isEnableMultiSample;
+    static bool bk_vertexProgram;
+    static bool bk_fragmentProgram;
+    static int32_t bk_activeTexture;
+    static uint32_t bk_texture[kTEXTURE_UNITS];
+    static _sSceneFrameBuffer* bk_pFrameBuffer;
+
+    // The automatic shader constants the transform and material setters write; the shader manager
+    // points this at its own object when it starts. Null: those setters write nothing.
+    static _sShaderConstant* pShaderConstant;
+
+    // Enumeration tables (index = engine value).
+    static const uint32_t bope_list[5];
+    static const uint32_t bfct_list[13];
+    static const uint32_t zcmp_list[12];
+    static const uint32_t stencil_op_table[8];
+    static const uint32_t fog_list[4];
+    static const uint32_t g_PrimitiveTypeList[9];
+    static const uint32_t format_table[_sScene::kTEXFORMAT_COUNT];
+    static const uint32_t filter_table[3];
+    static const uint32_t wrap_tableNormal[4];
+    static const uint32_t wrap_tableWithMirror[4];
+    static const uint32_t wrap_tableWithBorder[4];
+    static const uint32_t wrap_tableWithMirrorAndBorder[4];
+    static const uint32_t* wrap_table;
+
+    // Every cache member to its default, then the matching GL state (once after the context
+    // exists, and on each render-target switch with re-initialisation).
+    static void initializeRenderStatus();
+    // GL calls the cache has issued since the process started (tests, performance displays).
+    static uint64_t getGLCallCount();
+
+    // Blending.
+    static void setEnableAlphaBlend(bool enable);
+    static void setEnableBlendModeSeparate(bool enable);
+    static void setBlendMode(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
+                             _sScene::BLEND_FACTOR dst);
+    static void setBlendModeSeparate(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
+                                     _sScene::BLEND_FACTOR dst, _sScene::BLEND_MODE modeAlpha,
+                                     _sScene::BLEND_FACTOR srcAlpha, _sScene::BLEND_FACTOR dstAlpha);
+    static void setBlendColor(const _sSerial::_sColor8& color);
+    static void getEnableAlphaBlend(bool* enable);
+    static void getEnableBlendModeSeparate(bool* enable);
+    static void getBlendMode(_sScene::BLEND_MODE* mode, _sScene::BLEND_FACTOR* src,
+                             _sScene::BLEND_FACTOR* dst);
+    static void getBlendModeSeparate(_sScene::BLEND_MODE* mode, _sScene::BLEND_FACTOR* src,
+                                     _sScene::BLEND_FACTOR* dst, _sScene::BLEND_MODE* modeAlpha,
+                                     _sScene::BLEND_FACTOR* srcAlpha,
+                                     _sScene::BLEND_FACTOR* dstAlpha);
+    static void getBlendColor(_sSerial::_sColor8* color);
+
+    // Alpha test (punch-through): greater than threshold / 255.
+    static void setEnablePunchThrough(bool enable, unsigned long threshold);
+    static void setAlphaTestRef(unsigned long threshold);
+    static void setAlphaTestFunc(_sScene::CMP_KIND kind);
+    static void getEnablePunchThrough(bool* enable, unsigned long* threshold);
+    static void getAlphaTestRef(unsigned long* threshold);
+    static void getAlphaTestFunc(_sScene::CMP_KIND* kind);
+
+    // Depth.
+    static void setEnableWriteDepth(bool enable);
+    static void setDepthMode(_sScene::DEPTHBUFFER_KIND kind, _sScene::CMP_KIND func, bool write);
+    static void getEnableWriteDepth(bool* enable);
+    static void getEnableDepthTest(bool* enable);
+    static void getDepthMode(_sScene::DEPTHBUFFER_KIND* kind, _sScene::CMP_KIND* func, bool* write);
+    static void getDepthBias(long* bias);
+    static void getDepthBias(long* bias, float* slope);
+    // Polygon offset (0, 0) and fill off, when a bias or slope is active.
+    static void resetDepthBias();
+
+    static void getCullMode(_sScene::CULL_MODE* mode);
+
+    // Always reaches GL.
+    static void setColorMask(bool r, bool g, bool b, bool a);
+    static void getColorMask(bool* r, bool* g, bool* b, bool* a);
+
+    // Stencil.
+    static void setEnableStencil(bool enable);
+    static void setStencilFunc(_sScene::CMP_KIND func);
+    static void setStencilRef(long ref);
+    static void setStencilMask(unsigned long mask);
+    static void setStencilWriteMask(unsigned long mask);
+    static void setStencilFail(_sScene::STENCIL_OP_MODE op);
+    static void setStencilZFail(_sScene::STENCIL_OP_MODE op);
+    static void setStencilPass(_sScene::STENCIL_OP_MODE op);
+
+    // Scissor and viewport. The scissor box and the viewport always reach GL.
+    static void setEnableScissorTest(bool enable);
+    static void getEnableScissorTest(bool* enable);
+    static void setScissor(long x, long y, unsigned long width, unsigned long height);
+    static void getScissor(long* x, long* y, unsigned long* width, unsigned long* height);
+    // GL bottom-left origin.
+    static void setViewport(unsigned long x, unsigned long y, unsigned long width,
+                            unsigned long height);
+    // A viewport with a top-left origin on a surface of that height (-1 = the window).
+    static void setViewportTopLeft(unsigned long x, unsigned long y, unsigned long width,
+                                   unsigned long height, long surfaceHeight);
+    static void getViewport(unsigned long* x, unsigned long* y, unsigned long* width,
+                            unsigned long* height);
+
+    static void setEnableMultiSample(bool enable);
+    static void getEnableMultiSample(bool& enable);
+
+    // Fog from the scene manager being drawn; off without one.
+    static void setEnableFog(bool enable);
+    static void getEnableFog(bool* enable);
+
+    // Texture units: binds and enables a texture on a unit (0 unbinds and disables), cached per
+    // unit; selects the unit first when multitexturing is offered.
+    static void setTexture(uint32_t unit, uint32_t target, uint32_t name);
+    static void setActiveTexture(uint32_t unit);
+    // Texturing off on every unit that has a texture in the cache, unit 0 first.
+    static void disableTextureUnits();
+    // A deleted texture: GL unbinds it from every unit, and so does the cache.
+    static void forgetTexture(uint32_t name);
+
+    // Shader-side values (no GL call).
+    static void setMaterialColor(const _sSerial::_sVector4d& color);
+    static void setScreenOffset(const _sSerial::_sVector2d& offset);
+
+    // The cached render target, or the primary frame buffer when none is set.
+    static _sSceneFrameBuffer* getCurrentFrameBuffer();
+
+    // Lookups (no range checks).
+    static uint32_t getNativePrimitiveType(unsigned long type);
+    static uint32_t convertFormat(_sScene::TEXTURE_FORMAT format);
+    static unsigned long getPrimCount(unsigned long count, unsigned int glPrimitive);
+    static unsigned long getDepthTexSize(unsigned long n);
+    static const char* getGLEnumToString(long value);
+    // Prints the GL state read back from GL; changes nothing.
+    static void putCurrentRenderState();
+
+    // Transforms, written into the automatic shader constants.
+    static void setMatrix(const _sSerial::_sMatrix34& world, const _sSerial::_sMatrix34& view,
+                          const _sSerial::_sMatrix44& projection);
+    static void setViewProjMatrix(const _sSerial::_sMatrix44& viewProjection, uint32_t projKind);
+    static void setViewProjMatrix(const _sSerial::_sMatrix34& view,
+                                  const _sSerial::_sMatrix44& projection, uint32_t projKind);
+    static void setProjectCameraMatrix();
+    static void set2DScreenMatrix();
+    static void setUnprojectZViewMatrix();
+    static void setUnprojectZWorldMatrix();
+    // The inverse world matrix: [R' | -R' t] with R' the inverse of the linear part, or the identity
+    // when that is practically singular.
+    static void computeInverseWorld(const _sSerial::_sMatrix34& world, _sSerial::_sMatrix34* out);
+
+    // Clears the requested buffers of the current render target.
+    static void clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 colorValue,
+                      float depthValue, unsigned long stencilValue);
+
+    // Makes target (null = the primary frame buffer) the current render target. False when its GL
+    // context could not be made current: the previous target then stays current, in the cache
+    // and in GL.
+    static bool setRenderTarget(_sSceneFrameBuffer* target, bool unused, bool reinitialize);
+    // A frame-buffer object that was just unbound and deleted: the cache forgets it as bound object
+    // and, when it was the current target, falls back to the primary frame buffer.
+    static void forgetFrameBuffer(const _sSceneFrameBuffer* target);
+    // The frame-buffer object the cache has bound (0 = none).
+    static uint32_t getBoundFrameBufferObject();
+
+private:
+    static void writeTransforms(const _sSerial::_sMatrix34& world, const _sSerial::_sMatrix34& view,
+                                const _sSerial::_sMatrix44& projection);
+};

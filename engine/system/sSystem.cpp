@@ -1,0 +1,397 @@
+#include "engine/system/sSystem.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dravik/ThreadPool.h"
+#include "core/morvane/System.h"
+#include "core/nuvoset/Platform.h"
+#include "engine/render/sScene.h"
+#include "engine/scene/math/sMatrixStack.h"
+#include "engine/system/X11proc.h"
+#include "engine/system/sEngineHooks.h"
+#include "engine/system/sMemoryManager.h"
+#include "engine/system/sRegistry.h"
+
+_sEngineHooks g_engineHooks = {};
+
+uint32_t _sSystem::ulFlags = 0;
+uint32_t _sSystem::ulCount = 0;
+uint32_t _sSystem::ulWindowSizeX = 640;
+uint32_t _sSystem::ulWindowSizeY = 480;
+uint32_t _sSystem::ulIntervalCount = 1;
+char _sSystem::strTitleName[kTITLE_SIZE] = " ko client.";
+char _sSystem::strExecPath[kPATH_SIZE] = "";
+char _sSystem::g_pCmdLine[kCMDLINE_SIZE] = "";
+char** _sSystem::g_pCmdLineArray = nullptr;
+int32_t _sSystem::slTerminateStatus = 0;
+
+uint32_t _sSystem::ulDrawPhaseTime = 0;
+uint32_t _sSystem::ulUserExecuteTime = 0;
+uint32_t _sSystem::ulControlPhaseTime = 0;
+uint32_t _sSystem::ulSceneGraphTime[kSCENE_MANAGERS] = {};
+uint32_t _sSystem::ulUserExecuteStartTime = 0;
+uint32_t _sSystem::ulUserExecuteStartTimeHighPrec = 0;
+uint32_t _sSystem::ulWaitFrameEndTime = 0;
+uint32_t _sSystem::ulPrevCPUTime = 0;
+uint32_t _sSystem::ulPrevGPUTime = 0;
+
+int32_t _sSystem::nWorkerThreads = 3;
+dravik::ThreadPool* _sSystem::pThreadPool = nullptr;
+
+bool _sSystem::g_isUse_Joystick = false;
+bool _sSystem::g_isUse_Keyboard = false;
+bool _sSystem::g_isUse_Mouse = false;
+unsigned char _sSystem::g_ucX11KeyTrgList[65536] = {};
+unsigned char _sSystem::g_ucX11ButtonTrgList[5] = {};
+
+namespace {
+
+_sSystem::UserHooks g_userHooks = {nullptr, nullptr, nullptr};
+bool g_terminated = false;
+
+// Frame-rate memory of getFPS.
+uint32_t g_fpsValue = 0;
+uint32_t g_fpsTime = 0;
+uint32_t g_fpsCount = 0;
+
+const uint32_t kExitPauseMicroSec = 5000000;
+
+// Copies text into a buffer of size bytes; false (buffer unchanged) when it does not fit.
+bool copyFitting(char* buffer, size_t size, const char* text, size_t length)
+{
+    if (length >= size)
+        return false;
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return true;
+}
+
+// The folder part of a path (cut at its last '/'), into strExecPath; false when it has no '/' or
+// the folder does not fit.
+bool setFolderOf(const char* path)
+{
+    if (!path)
+        return false;
+    const char* slash = std::strrchr(path, '/');
+    if (!slash)
+        return false;
+    return copyFitting(_sSystem::strExecPath, sizeof(_sSystem::strExecPath), path,
+                       size_t(slash - path));
+}
+
+} // namespace
+
+void _sSystem::setUserHooks(const UserHooks& hooks)
+{
+    g_userHooks = hooks;
+}
+
+void _sSystem::runUserInitialize()
+{
+    if (g_userHooks.pInitialize)
+        g_userHooks.pInitialize();
+}
+
+void _sSystem::runUserExecute()
+{
+    if (g_userHooks.pExecute)
+        g_userHooks.pExecute();
+}
+
+void _sSystem::runUserTerminate()
+{
+    if (g_userHooks.pTerminate)
+        g_userHooks.pTerminate();
+}
+
+void _sSystem::setCommandLine(int argc, char** argv)
+{
+    g_pCmdLine[0] = '\0';
+    size_t used = 0;
+    for (int i = 1; argv && i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        const size_t length = std::strlen(argv[i]);
+        const size_t blank = used ? 1 : 0;
+        if (used + blank + length >= sizeof(g_pCmdLine)) {
+            nuvo::Platform::printf("[_sSystem] warning: command line too long, arguments from %d left off\n", i);
+            break;
+        }
+        if (blank)
+            g_pCmdLine[used++] = ' ';
+        std::memcpy(g_pCmdLine + used, argv[i], length);
+        used += length;
+        g_pCmdLine[used] = '\0';
+    }
+}
+
+void _sSystem::setWorkDirectoryFromArgs(int argc, char** argv)
+{
+    strExecPath[0] = '\0';
+    if (argv && argc > 0 && setFolderOf(argv[0]))
+        return;
+    char current[8192];
+    if (getcwd(current, sizeof(current)) && copyFitting(strExecPath, sizeof(strExecPath), current,
+                                                         std::strlen(current)))
+        return;
+    strExecPath[0] = '\0';
+}
+
+int _sSystem::main(int argc, char** argv)
+{
+    morvane::System::initializeSystem(0, nullptr);
+    g_pCmdLineArray = argv;
+    setWorkDirectoryFromArgs(argc, argv);
+    setCommandLine(argc, argv);
+    {
+        char link[64];
+        char resolved[PATH_MAX];
+        std::snprintf(link, sizeof(link), "/proc/%u/exe", unsigned(getpid()));
+        if (realpath(link, resolved))
+            setFolderOf(resolved);
+    }
+    g_isUse_Joystick = false;
+    g_isUse_Keyboard = false;
+    g_isUse_Mouse = false;
+    create();
+    g_terminated = false;
+
+    runUserInitialize();
+
+    while (!(ulFlags & kFLAG_TERMINATED)) {
+        if (sWinProc_HandlePendingEvent())
+            continue;
+        execute();
+        if (ulFlags & kFLAG_TERMINATED)
+            break;
+        if (ulFlags & kFLAG_TERMINATE_REQUEST) {
+            terminate();
+            break;
+        }
+    }
+    // A failed start-up enters no frame; its shut-down still runs once.
+    if (!g_terminated)
+        terminate();
+
+    sWinProc_CloseDisplay();
+    const int status = slTerminateStatus;
+    morvane::System::terminateSystem();
+    std::fflush(stdout);
+    usleep(kExitPauseMicroSec);
+    return status;
+}
+
+void _sSystem::create()
+{
+    ulFlags = 0;
+    ulCount = 0;
+    ulIntervalCount = 1;
+    ulWindowSizeX = 640;
+    ulWindowSizeY = 480;
+    std::snprintf(strTitleName, sizeof(strTitleName), "%s", " ko client.");
+    if (g_engineHooks.pFixSetPosition)
+        g_engineHooks.pFixSetPosition(8, 8);
+    _sScene::ulFSAASample = 0;
+    ulFlags |= kFLAG_WINDOW_ACTIVE;
+}
+
+void _sSystem::initialize(_sInitParam* param, unsigned long)
+{
+    slTerminateStatus = 0;
+    if (nWorkerThreads > 0)
+        createThreadPool();
+    _sScene::initializeGraph(param ? param->pSceneInitParam : nullptr);
+    if (ulFlags & kFLAG_ABORTED) {
+        // Graphics start-up failed (its reason is printed); the program ends without a frame.
+        slTerminateStatus = 1;
+        return;
+    }
+    _sMatrixStack::initialize();
+    _sScene::initialize();
+    _sScene::initializeShader();
+    ulFlags |= kFLAG_INITIALIZED;
+}
+
+void _sSystem::execute()
+{
+    uint32_t start = getTimeHighPrec();
+    if (!(ulFlags & kFLAG_SKIP_DRAW)) {
+        _sScene::beginGraph();
+        _sScene::execute();
+        _sScene::endGraph();
+    }
+    ulDrawPhaseTime = getTimeHighPrec() - start;
+
+    ulUserExecuteStartTime = getTime();
+    ulUserExecuteStartTimeHighPrec = getTimeHighPrec();
+    runUserExecute();
+    ulUserExecuteTime = getTimeHighPrec() - ulUserExecuteStartTimeHighPrec;
+    if (ulFlags & kFLAG_TERMINATED)
+        return;
+
+    start = getTimeHighPrec();
+    if (g_engineHooks.pCheckKill)
+        g_engineHooks.pCheckKill();
+    ulControlPhaseTime = getTimeHighPrec() - start;
+
+    _sScene::waitFrame();
+}
+
+void _sSystem::terminate()
+{
+    if (g_terminated)
+        return;
+    g_terminated = true;
+    runUserTerminate();
+    if (g_engineHooks.pFixTerminate)
+        g_engineHooks.pFixTerminate();
+    _sScene::terminate();
+    _sScene::terminateShader();
+    _sScene::terminateGraph();
+    destroyThreadPool();
+    _sMemoryManager::terminatePartition();
+    ulFlags |= kFLAG_TERMINATED;
+}
+
+uint32_t _sSystem::getTime()
+{
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return uint32_t(tv.tv_sec) * 1000u + uint32_t(tv.tv_usec / 1000);
+}
+
+uint32_t _sSystem::getTimeHighPrec()
+{
+    if (!(ulFlags & kFLAG_HIGH_PREC_CLOCK))
+        return getTime() * 1000u;
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return uint32_t(tv.tv_sec) * 1000000u + uint32_t(tv.tv_usec);
+}
+
+uint32_t _sSystem::getFrameTime()
+{
+    return ulUserExecuteStartTime;
+}
+
+uint32_t _sSystem::getFrameTimeHighPrec()
+{
+    if (ulFlags & kFLAG_HIGH_PREC_CLOCK)
+        return ulUserExecuteStartTimeHighPrec;
+    return ulUserExecuteStartTime * 1000u;
+}
+
+uint32_t _sSystem::getFPS()
+{
+    const uint32_t now = getTime();
+    const uint32_t elapsed = now - g_fpsTime;
+    if (elapsed > 1000) {
+        g_fpsValue = ((ulCount - g_fpsCount) * 1000u + 1000u) / elapsed;
+        g_fpsTime = now;
+        g_fpsCount = ulCount;
+    }
+    return g_fpsValue;
+}
+
+void _sSystem::sleepMilliSec(uint32_t ms)
+{
+    usleep(useconds_t(ms) * 1000u + 1u);
+}
+
+bool _sSystem::createThreadPool()
+{
+    if (pThreadPool)
+        return false;
+    pThreadPool = new dravik::ThreadPool();
+    if (!pThreadPool)
+        return false;
+    return pThreadPool->initialize(nWorkerThreads);
+}
+
+void _sSystem::destroyThreadPool()
+{
+    if (!pThreadPool)
+        return;
+    pThreadPool->cancel();
+    pThreadPool->waitIdle(-1);
+    pThreadPool->terminate();
+    delete pThreadPool;
+    pThreadPool = nullptr;
+}
+
+void _sSystem::enableIniFile(bool enable)
+{
+    if (enable)
+        ulFlags &= ~kFLAG_INI_DISABLED;
+    else
+        ulFlags |= kFLAG_INI_DISABLED;
+}
+
+int _sSystem::loadInitializeFile(const char* path)
+{
+    if (!path)
+        return 0;
+    std::FILE* fp = std::fopen(path, "rb");
+    if (!fp)
+        return 0;
+    // The settings text is at most 4095 bytes, terminated.
+    char text[4096];
+    const size_t n = std::fread(text, 1, sizeof(text) - 1, fp);
+    std::fclose(fp);
+    if (n == 0)
+        return 0;
+    text[n] = '\0';
+    return _sRegistry::_globalRegistry._parse(text) ? 1 : 0;
+}
+
+const char* _sSystem::getCommandLine()
+{
+    return g_pCmdLine;
+}
+
+const char* _sSystem::getWorkDirectory()
+{
+    return strExecPath;
+}
+
+bool _sSystem::setWorkDirectory(const char* path)
+{
+    if (!path)
+        return false;
+    return copyFitting(strExecPath, sizeof(strExecPath), path, std::strlen(path));
+}
+
+char* _sSystem::strcpy(char* dst, const char* src)
+{
+    if (!dst)
+        return nullptr;
+    if (!src) {
+        dst[0] = '\0';
+        return dst;
+    }
+    return std::strcpy(dst, src);
+}
+
+uint32_t _sSystem::strlen(const char* s)
+{
+    return s ? uint32_t(std::strlen(s)) : 0;
+}
+
+const char* _sSystem::u32ToBitStr(uint32_t value)
+{
+    static char text[36];
+    int n = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        text[n++] = (value >> bit) & 1 ? '1' : '0';
+        if (bit % 8 == 0 && bit != 0)
+            text[n++] = '.';
+    }
+    text[n] = '\0';
+    return text;
+}

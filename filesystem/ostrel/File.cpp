@@ -1,0 +1,719 @@
+#include "filesystem/ostrel/File.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/dravik/Thread.h"
+#include "core/nuvoset/Platform.h"
+#include "filesystem/ostrel/CallbackWaitList.h"
+#include "filesystem/ostrel/FileAccessor.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "filesystem/ostrel/RequestQueue.h"
+#include "filesystem/ostrel/Volume.h"
+#include "filesystem/ostrel/decoder/Decoder.h"
+
+namespace ostrel {
+
+namespace {
+
+// Bytes in front of the files of an array: the count, padded so that the files stay aligned.
+constexpr size_t kArrayHeaderBytes = 16;
+// A staged stream's end callback that keeps answering "not yet" is asked this often before its
+// body buffer is let go anyway: stopping must not hang on a caller.
+constexpr int kEndCallbackAttempts = 10000;
+// Largest block of a block stream: two of them are allocated at once.
+constexpr uint32_t kMaxBlockSectors = 4096;
+constexpr uint32_t kDefaultBlockSectors = 32;
+
+uint8_t* alignUp(void* block)
+{
+    uintptr_t const at = reinterpret_cast<uintptr_t>(block);
+    uintptr_t const mask = File::_nAlignmentSize - 1;
+    return reinterpret_cast<uint8_t*>((at + mask) & ~mask);
+}
+
+uint32_t clampBlockSectors(long sectors)
+{
+    if (sectors <= 0)
+        return kDefaultBlockSectors;
+    return static_cast<uint32_t>(std::min<long>(sectors, kMaxBlockSectors));
+}
+
+} // namespace
+
+File::File()
+    : _nFlags(FLAG_ASYNC), _state(STATE_CLOSED), _nPriority(50), _nEncryptionKind(0),
+      _nCompressionKind(0), _nStartSector(0), _nSize(0), _nStoredSize(0), _nRealSize(0),
+      _pReadBuffer(nullptr), _pReadAllocation(nullptr), _nReadCapacity(0), _pDestination(nullptr),
+      _pOwnBuffer(nullptr), _pVolume(nullptr), _pDecoder(nullptr), _pAccessor(nullptr),
+      _pfnCallback(nullptr), _pCallbackArgument(nullptr), _pPath(nullptr), _pStreamInfo(nullptr),
+      _pNext(nullptr), _pPrev(nullptr), _bQueued(false), _bWaiting(false), _nReadErrors(0),
+      _nStalledBlocks(0), _nSectorsRequested(0), _nCloseCount(0)
+{
+}
+
+File::~File()
+{
+    if (getState() != STATE_CLOSED || _pDecoder != nullptr || _pAccessor != nullptr || _bQueued)
+        closeSteps();
+    if (_pOwnBuffer != nullptr) {
+        nuvo::Platform::raw_free(_pOwnBuffer);
+        _pOwnBuffer = nullptr;
+    }
+}
+
+File* File::create()
+{
+    void* block = nuvo::Platform::raw_malloc(sizeof(File));
+    return block != nullptr ? new (block) File() : nullptr;
+}
+
+File* File::createArray(unsigned int count)
+{
+    if (count == 0 || static_cast<size_t>(count) > (SIZE_MAX - kArrayHeaderBytes) / sizeof(File))
+        return nullptr;
+    void* block = nuvo::Platform::raw_malloc(kArrayHeaderBytes + sizeof(File) * count);
+    if (block == nullptr)
+        return nullptr;
+    *static_cast<unsigned int*>(block) = count;
+    File* files = reinterpret_cast<File*>(static_cast<uint8_t*>(block) + kArrayHeaderBytes);
+    for (unsigned int i = 0; i < count; ++i)
+        new (&files[i]) File();
+    return files;
+}
+
+void File::destroy(File* file)
+{
+    if (file == nullptr)
+        return;
+    file->~File();
+    nuvo::Platform::raw_free(file);
+}
+
+void File::destroyArray(File* files)
+{
+    if (files == nullptr)
+        return;
+    void* block = reinterpret_cast<uint8_t*>(files) - kArrayHeaderBytes;
+    unsigned int const count = *static_cast<unsigned int*>(block);
+    for (unsigned int i = count; i > 0; --i)
+        files[i - 1].~File();
+    nuvo::Platform::raw_free(block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+bool File::isBusy() const
+{
+    uint32_t const state = getState();
+    return state == STATE_READING || state == STATE_DECODING || state == STATE_CALLBACK_PENDING;
+}
+
+uint32_t File::sectorBytes() const
+{
+    uint32_t const bytes = _pVolume != nullptr ? _pVolume->getSectorSize() : Volume::kSECTOR_SIZE;
+    return bytes != 0 ? bytes : Volume::kSECTOR_SIZE;
+}
+
+uint32_t File::sectorsOf(uint32_t bytes) const
+{
+    uint64_t const sector = sectorBytes();
+    return static_cast<uint32_t>((static_cast<uint64_t>(bytes) + sector - 1) / sector);
+}
+
+uint32_t File::plainLoadSectors() const
+{
+    return std::min(sectorsOf(_nStoredSize), _nSize / sectorBytes());
+}
+
+bool File::copyPath(char const* path)
+{
+    freePath();
+    if (path == nullptr)
+        return false;
+    size_t const length = std::strlen(path);
+    _pPath = static_cast<char*>(nuvo::Platform::raw_malloc(length + 1));
+    if (_pPath == nullptr)
+        return false;
+    std::memcpy(_pPath, path, length + 1);
+    return true;
+}
+
+void File::freePath()
+{
+    if (_pPath == nullptr)
+        return;
+    nuvo::Platform::raw_free(_pPath);
+    _pPath = nullptr;
+}
+
+bool File::makeDecoder()
+{
+    if (_pDecoder != nullptr)
+        return true;
+    void* block = nuvo::Platform::raw_malloc(sizeof(Decoder));
+    if (block == nullptr)
+        return false;
+    _pDecoder = new (block) Decoder(this);
+    return true;
+}
+
+bool File::allocateReadBuffer()
+{
+    if (_pReadAllocation != nullptr)
+        return true;
+    uint64_t const bytes = static_cast<uint64_t>(sectorBytes()) + _nStoredSize + _nAlignmentSize;
+    if (bytes > SIZE_MAX)
+        return false;
+    _pReadAllocation = nuvo::Platform::raw_malloc(static_cast<size_t>(bytes));
+    if (_pReadAllocation == nullptr)
+        return false;
+    _pReadBuffer = alignUp(_pReadAllocation);
+    _nReadCapacity = 0;
+    return true;
+}
+
+void File::freeReadBuffer()
+{
+    if (_pReadAllocation != nullptr)
+        nuvo::Platform::raw_free(_pReadAllocation);
+    _pReadAllocation = nullptr;
+    _pReadBuffer = nullptr;
+    _nReadCapacity = 0;
+}
+
+bool File::allocateOwnBuffer(uint32_t bytes)
+{
+    if (_pOwnBuffer != nullptr) {
+        nuvo::Platform::raw_free(_pOwnBuffer);
+        _pOwnBuffer = nullptr;
+    }
+    _pOwnBuffer = nuvo::Platform::raw_malloc(static_cast<size_t>(bytes) + _nAlignmentSize);
+    if (_pOwnBuffer == nullptr) {
+        _pDestination = nullptr;
+        return false;
+    }
+    _pDestination = alignUp(_pOwnBuffer);
+    return true;
+}
+
+void File::freeStreamBuffers()
+{
+    StreamInfo* info = _pStreamInfo;
+    if (info == nullptr)
+        return;
+    // In block streaming buffer 1 lies inside the allocation of buffer 0; in the staged phases
+    // they are allocations of their own.
+    bool const blocks = (_nFlags & FLAG_BLOCK_STREAM) != 0;
+    if (info->buffer0 != nullptr)
+        nuvo::Platform::raw_free(info->buffer0);
+    if (!blocks && info->buffer1 != nullptr)
+        nuvo::Platform::raw_free(info->buffer1);
+    info->buffer0 = nullptr;
+    info->buffer1 = nullptr;
+}
+
+void File::endStagedBody()
+{
+    StreamInfo* info = _pStreamInfo;
+    if (info == nullptr)
+        return;
+    uint32_t const closes = _nCloseCount;
+    for (int attempt = 0; attempt < kEndCallbackAttempts; ++attempt) {
+        long const released = info->endCallback != nullptr
+                                  ? info->endCallback(info->bodyArgument, nullptr, 0)
+                                  : 1;
+        if (_nCloseCount != closes)
+            return;  // the callback closed the file, which freed the buffers
+        if (released != 0)
+            break;
+        dravik::sleep(1);
+    }
+    if (info->buffer1 != nullptr)
+        nuvo::Platform::raw_free(info->buffer1);
+    info->buffer1 = nullptr;
+}
+
+void File::closeSteps()
+{
+    FileManager* manager = FileManager::_pInstance;
+    uint32_t const state = getState();
+    if (state == STATE_READING && _pAccessor != nullptr) {
+        _pAccessor->stop();
+        setState(STATE_STOPPED);
+    }
+    // Waits for a running job, and also for one that has published its result but is still
+    // clearing its flags: the decoder is deleted below.
+    if (_pDecoder != nullptr)
+        _pDecoder->stop();
+    if (_bWaiting && manager != nullptr && manager->getCallbackWaitList() != nullptr)
+        manager->getCallbackWaitList()->remove(this);
+
+    if (manager != nullptr) {
+        manager->close(this);
+    } else if (_pAccessor != nullptr && (_nFlags & FLAG_ASYNC) == 0) {
+        // Without a file manager only an own accessor can still be let go.
+        delete _pAccessor;
+    }
+    _pAccessor = nullptr;
+
+    if (_pDecoder != nullptr) {
+        _pDecoder->~Decoder();
+        nuvo::Platform::raw_free(_pDecoder);
+        _pDecoder = nullptr;
+    }
+    freePath();
+    freeReadBuffer();
+    if ((_nFlags & (FLAG_BLOCK_STREAM | FLAG_STAGED_STREAM)) != 0)
+        freeStreamBuffers();
+    if (_pStreamInfo != nullptr && _pStreamInfo->phase == StreamInfo::PHASE_OWNED_BY_FILE)
+        nuvo::Platform::raw_free(_pStreamInfo);
+    _pStreamInfo = nullptr;
+
+    _nFlags = FLAG_ASYNC;
+    _nEncryptionKind = 0;
+    _nCompressionKind = 0;
+    _pVolume = nullptr;
+    _nReadErrors = 0;
+    ++_nCloseCount;
+    setState(STATE_CLOSED);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+bool File::open(char const* path, bool async)
+{
+    if (isBusy())
+        return false;
+    closeSteps();
+    _nFlags = async ? static_cast<uint32_t>(FLAG_ASYNC) : 0u;
+    FileManager* manager = FileManager::_pInstance;
+    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, async)) {
+        freePath();
+        return false;
+    }
+    if ((_nCompressionKind != 0 || _nEncryptionKind != 0) && !makeDecoder()) {
+        closeSteps();
+        return false;
+    }
+    if (async)
+        manager->close(this);
+    _pfnCallback = nullptr;
+    _pCallbackArgument = nullptr;
+    setState(STATE_OPEN);
+    return true;
+}
+
+void File::close()
+{
+    if (getState() == STATE_CLOSED && _pAccessor == nullptr && _pDecoder == nullptr && !_bQueued)
+        return;
+    closeSteps();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Synchronous loads
+
+bool File::load(void* buffer)
+{
+    freeAutoBuffer();
+    if (buffer == nullptr)
+        return false;
+    if (getState() == STATE_POOLED) {
+        if (_pDecoder == nullptr)
+            return false;
+        _pDestination = static_cast<uint8_t*>(buffer);
+        return _pDecoder->decode();
+    }
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
+        isBusy() || _bQueued)
+        return false;
+
+    uint32_t const sector = sectorBytes();
+    if (_nCompressionKind == 0 && _nEncryptionKind == 0) {
+        long const sectors = plainLoadSectors();
+        if (_pAccessor->seek(0, FileAccessor::SEEK_FROM_START) < 0)
+            return false;
+        return _pAccessor->read(buffer, sectors) == sectors;
+    }
+
+    if (_pDecoder == nullptr || !allocateReadBuffer())
+        return false;
+    long const sectors = sectorsOf(_nStoredSize);
+    bool const read = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
+                      _pAccessor->read(_pReadBuffer, sectors) == sectors;
+    if (!read) {
+        freeReadBuffer();
+        return false;
+    }
+    _nReadCapacity = static_cast<uint32_t>(sectors) * sector;
+    _pDestination = static_cast<uint8_t*>(buffer);
+    bool const decoded = _pDecoder->decode();
+    freeReadBuffer();
+    return decoded;
+}
+
+bool File::loadAuto(char const* path)
+{
+    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+        return false;
+    closeSteps();
+    freeAutoBuffer();
+    _nFlags = 0;
+    FileManager* manager = FileManager::_pInstance;
+    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, false)) {
+        freePath();
+        return false;
+    }
+    bool const coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
+    if (coded && !makeDecoder()) {
+        closeSteps();
+        return false;
+    }
+    setState(STATE_OPEN);
+
+    uint32_t const sector = sectorBytes();
+    bool ok = false;
+    if (coded) {
+        if (!allocateOwnBuffer(_nSize) || !allocateReadBuffer()) {
+            closeSteps();
+            return false;
+        }
+        long const sectors = sectorsOf(_nStoredSize);
+        ok = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
+             _pAccessor->read(_pReadBuffer, sectors) == sectors;
+        if (ok) {
+            _nReadCapacity = static_cast<uint32_t>(sectors) * sector;
+            ok = _pDecoder->decode();
+        }
+        freeReadBuffer();
+    } else {
+        if (static_cast<uint64_t>(_nSize) + sector > UINT32_MAX || !allocateOwnBuffer(sector + _nSize)) {
+            closeSteps();
+            return false;
+        }
+        long const sectors = plainLoadSectors();
+        ok = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
+             _pAccessor->read(_pDestination, sectors) == sectors;
+    }
+    // The own buffer and the sizes survive the close; the caller reads the destination.
+    uint8_t* const destination = _pDestination;
+    closeSteps();
+    _pDestination = destination;
+    return ok;
+}
+
+void File::freeAutoBuffer()
+{
+    // A request still being served writes into the own buffer; it is freed once that is over.
+    if (_pOwnBuffer != nullptr && (isBusy() || _bQueued))
+        return;
+    if (_pOwnBuffer != nullptr)
+        nuvo::Platform::raw_free(_pOwnBuffer);
+    _pOwnBuffer = nullptr;
+    _pDestination = nullptr;
+}
+
+long File::read(void* buffer, long sectors)
+{
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
+        isBusy() || _bQueued)
+        return -1;
+    return _pAccessor->read(buffer, sectors);
+}
+
+long File::seek(long offset, SeekMethod method)
+{
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
+        isBusy() || _bQueued)
+        return -1;
+    return _pAccessor->seek(offset, static_cast<FileAccessor::SeekMethod>(method));
+}
+
+void* File::getRawHandle()
+{
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
+        _nCompressionKind != 0 || _nEncryptionKind != 0)
+        return nullptr;
+    return _pAccessor->getRawHandle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+bool File::loadRequest(void* destination, CompletionCallback callback, void* argument,
+                       unsigned long priority)
+{
+    FileManager* manager = FileManager::_pInstance;
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) == 0 || isBusy() || _bQueued ||
+        destination == nullptr || manager == nullptr)
+        return false;
+    freeAutoBuffer();
+    _pDestination = static_cast<uint8_t*>(destination);
+    _nPriority = static_cast<uint32_t>(priority);
+    _pfnCallback = callback;
+    _pCallbackArgument = argument;
+    // A request on a file whose earlier request has ended is served again from the start.
+    if (getState() != STATE_OPEN)
+        setState(STATE_OPEN);
+    _nReadErrors = 0;
+    return manager->loadRequest(this);
+}
+
+bool File::loadAutoRequest(char const* path, CompletionCallback callback, void* argument,
+                           unsigned long priority)
+{
+    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+        return false;
+    closeSteps();
+    freeAutoBuffer();
+    _nFlags = FLAG_ASYNC;
+    FileManager* manager = FileManager::_pInstance;
+    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, true)) {
+        freePath();
+        return false;
+    }
+    bool const coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
+    if (coded && !makeDecoder()) {
+        closeSteps();
+        return false;
+    }
+    manager->close(this);
+    setState(STATE_OPEN);
+
+    uint64_t const bytes = coded ? _nSize : static_cast<uint64_t>(sectorBytes()) + _nSize;
+    if (bytes > UINT32_MAX || !allocateOwnBuffer(static_cast<uint32_t>(bytes))) {
+        closeSteps();
+        return false;
+    }
+    _nPriority = static_cast<uint32_t>(priority);
+    _pfnCallback = callback;
+    _pCallbackArgument = argument;
+    _nFlags |= FLAG_CLOSE_WHEN_DONE;
+    _nReadErrors = 0;
+    if (!manager->loadRequest(this)) {
+        freeAutoBuffer();
+        _nFlags &= ~FLAG_CLOSE_WHEN_DONE;
+        return false;
+    }
+    return true;
+}
+
+bool File::loadToPool()
+{
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || getState() == STATE_POOLED ||
+        isBusy() || _bQueued || _pAccessor == nullptr)
+        return false;
+    if (!allocateReadBuffer())
+        return false;
+    long const sectors = sectorsOf(_nStoredSize);
+    bool const read = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
+                      _pAccessor->read(_pReadBuffer, sectors) == sectors;
+    // A failed read leaves nothing to decode later: the file does not become pooled.
+    if (!read || !makeDecoder()) {
+        freeReadBuffer();
+        return false;
+    }
+    _nReadCapacity = static_cast<uint32_t>(sectors) * sectorBytes();
+    _nFlags |= FLAG_POOL;
+    setState(STATE_POOLED);
+    return true;
+}
+
+bool File::loadRequestToPool(unsigned long priority)
+{
+    FileManager* manager = FileManager::_pInstance;
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || getState() == STATE_POOLED ||
+        isBusy() || _bQueued || manager == nullptr)
+        return false;
+    if (!makeDecoder())
+        return false;
+    _pDestination = nullptr;
+    _pfnCallback = nullptr;
+    _pCallbackArgument = nullptr;
+    _nPriority = static_cast<uint32_t>(priority);
+    _nFlags |= FLAG_POOL;
+    _nReadErrors = 0;
+    setState(STATE_OPEN);
+    return manager->loadRequest(this);
+}
+
+bool File::openForStream(char const* path)
+{
+    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+        return false;
+    closeSteps();
+    freeAutoBuffer();
+    _nFlags = FLAG_ASYNC;
+    FileManager* manager = FileManager::_pInstance;
+    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, true)) {
+        freePath();
+        return false;
+    }
+    manager->close(this);
+    setState(STATE_OPEN);
+    // Only stored plain data can be handed over as it is read.
+    if (_nCompressionKind != 0 || _nEncryptionKind != 0) {
+        closeSteps();
+        return false;
+    }
+    return true;
+}
+
+bool File::loadStreamRequest(char const* path, StreamInfo* info, long headBytes, unsigned long priority)
+{
+    if (info == nullptr || !openForStream(path))
+        return false;
+    uint32_t const sector = sectorBytes();
+    // The head never reaches past the file.
+    uint32_t const head = static_cast<uint32_t>(std::clamp<long>(headBytes, 0, static_cast<long>(_nSize)));
+    uint32_t const sectors = sectorsOf(head);
+    void* buffer = nuvo::Platform::raw_malloc(static_cast<size_t>(std::max<uint32_t>(sectors, 1)) * sector);
+    if (buffer == nullptr) {
+        closeSteps();
+        return false;
+    }
+    info->headBytes = head;
+    info->sectors = sectors;
+    info->buffer0 = buffer;
+    info->buffer1 = nullptr;
+    info->currentBuffer = 0;
+    info->blockSectors = clampBlockSectors(static_cast<int32_t>(info->blockSectors));
+    info->carryBytes = 0;
+    info->bytesRead = 0;
+    info->phase = StreamInfo::PHASE_HEAD;
+    _pStreamInfo = info;
+    _nPriority = static_cast<uint32_t>(priority);
+    _nFlags |= FLAG_STAGED_STREAM;
+    _nReadErrors = 0;
+    return FileManager::_pInstance->loadRequest(this);
+}
+
+bool File::loadStreamRequest(char const* path, long blockSectors, long thresholdBytes,
+                             StreamInfo::Callback blockCallback, void* blockArgument,
+                             unsigned long priority)
+{
+    if (blockCallback == nullptr || !openForStream(path))
+        return false;
+    StreamInfo* info = static_cast<StreamInfo*>(nuvo::Platform::raw_malloc(sizeof(StreamInfo)));
+    if (info == nullptr) {
+        closeSteps();
+        return false;
+    }
+    std::memset(info, 0, sizeof(StreamInfo));
+    uint32_t const sectors = clampBlockSectors(blockSectors);
+    size_t const blockBytes = static_cast<size_t>(sectors) * sectorBytes();
+    void* buffers = nuvo::Platform::raw_malloc(2 * blockBytes);
+    if (buffers == nullptr) {
+        nuvo::Platform::raw_free(info);
+        closeSteps();
+        return false;
+    }
+    info->phase = StreamInfo::PHASE_OWNED_BY_FILE;
+    info->buffer0 = buffers;
+    info->buffer1 = static_cast<uint8_t*>(buffers) + blockBytes;
+    info->blockCallback = blockCallback;
+    info->blockArgument = blockArgument;
+    info->blockSectors = sectors;
+    // A threshold beyond one block could never be reached before the end.
+    info->thresholdBytes = static_cast<uint32_t>(std::clamp<long>(thresholdBytes, 0, static_cast<long>(blockBytes)));
+    info->carryBytes = 0;
+    info->currentBuffer = 0;
+    _pStreamInfo = info;
+    _nPriority = static_cast<uint32_t>(priority);
+    _nFlags |= FLAG_BLOCK_STREAM;
+    _nReadErrors = 0;
+    return FileManager::_pInstance->loadRequest(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stopping
+
+void File::stop()
+{
+    if ((_nFlags & FLAG_ASYNC) == 0 || getState() == STATE_CLOSED)
+        return;
+    FileManager* manager = FileManager::_pInstance;
+    RequestQueue* queue = manager != nullptr ? manager->getRequestQueue() : nullptr;
+    CallbackWaitList* waitList = manager != nullptr ? manager->getCallbackWaitList() : nullptr;
+    uint32_t const state = getState();
+
+    if (state == STATE_READING) {
+        if (_pAccessor != nullptr)
+            _pAccessor->stop();
+        if (queue != nullptr && queue->getHead() == this)
+            queue->removeRequest();
+        uint32_t const closes = _nCloseCount;
+        StreamInfo* info = _pStreamInfo;
+        if ((_nFlags & FLAG_CLOSE_WHEN_DONE) == 0 && info != nullptr) {
+            if ((_nFlags & FLAG_BLOCK_STREAM) != 0) {
+                if (info->endCallback != nullptr)
+                    info->endCallback(info->blockArgument, nullptr, 0);
+            } else if ((_nFlags & FLAG_STAGED_STREAM) != 0) {
+                if (info->phase == StreamInfo::PHASE_HEAD) {
+                    if (info->endCallback != nullptr)
+                        info->endCallback(info->headArgument, nullptr, 0);
+                } else {
+                    endStagedBody();
+                }
+            }
+        }
+        if (_nCloseCount != closes)
+            return;
+        if ((_nFlags & (FLAG_BLOCK_STREAM | FLAG_STAGED_STREAM | FLAG_CLOSE_WHEN_DONE)) != 0) {
+            close();
+            return;
+        }
+    } else if (state == STATE_DECODING) {
+        if (_pDecoder != nullptr)
+            _pDecoder->stop();
+        if (waitList != nullptr)
+            waitList->remove(this);
+    } else if (state == STATE_CALLBACK_PENDING) {
+        if (waitList != nullptr)
+            waitList->remove(this);
+    } else if (queue != nullptr && _bQueued && queue->getHead() != this) {
+        queue->remove(this);
+    }
+    if (getState() != STATE_CLOSED) {
+        freeReadBuffer();
+        setState(STATE_STOPPED);
+    }
+}
+
+void File::cancel()
+{
+    FileManager* manager = FileManager::_pInstance;
+    RequestQueue* queue = manager != nullptr ? manager->getRequestQueue() : nullptr;
+    CallbackWaitList* waitList = manager != nullptr ? manager->getCallbackWaitList() : nullptr;
+    uint32_t const state = getState();
+
+    if (state == STATE_READING) {
+        bool const stream = (_nFlags & (FLAG_BLOCK_STREAM | FLAG_STAGED_STREAM)) != 0;
+        if (!stream && _pAccessor != nullptr &&
+            _pAccessor->getStatus() == FileAccessor::STATUS_FINISHED) {
+            if (queue != nullptr && queue->getHead() == this)
+                queue->removeRequest();
+            freeReadBuffer();
+            setState(STATE_STOPPED);
+        } else if (_pAccessor != nullptr) {
+            _pAccessor->stopRequest();
+        }
+    } else if (state == STATE_DECODING) {
+        if (_pDecoder != nullptr)
+            _pDecoder->cancel();
+        if (waitList != nullptr)
+            waitList->remove(this);
+    } else if (state == STATE_CALLBACK_PENDING) {
+        if (waitList != nullptr)
+            waitList->remove(this);
+        setState(STATE_STOPPED);
+    } else if (queue != nullptr && _bQueued && queue->getHead() != this) {
+        queue->remove(this);
+    }
+}
+
+} // namespace ostrel

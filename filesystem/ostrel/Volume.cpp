@@ -1,0 +1,21 @@
+#include "filesystem/ostrel/Volume.h"
+
+#include <cstring>
+
+namespace ostrel {
+
+Volume::Volume() : _path{}, _nSectorSize(kSECTOR_SIZE)
+{
+}
+
+Volume::~Volume() = default;
+
+void Volume::setPath(char const* path)
+{
+    std::memset(_path, 0, sizeof(_path));
+    if (path == nullptr)
+        return;
+    std::strncpy(_path, path, sizeof(_path) - 1);
+}
+
+} // namespace ostrel

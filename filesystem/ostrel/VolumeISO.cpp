@@ -1,0 +1,115 @@
+#include "filesystem/ostrel/VolumeISO.h"
+
+#include <cstdint>
+#include <new>
+
+#include "filesystem/ostrel/FileAccessorADX.h"
+#include "filesystem/ostrel/FileManager.h"
+
+namespace ostrel {
+
+VolumeISO::VolumeISO() = default;
+
+VolumeISO::~VolumeISO() = default;
+
+bool VolumeISO::open(char const*, unsigned long sectorSize)
+{
+    close();
+    setPath("");
+    // Buffers are sized in the volume's sectors and filled in the kit's: any other size would
+    // let a read run past them.
+    if (sectorSize != kSECTOR_SIZE)
+        return false;
+    _nSectorSize = static_cast<uint32_t>(sectorSize);
+    return true;
+}
+
+void VolumeISO::close()
+{
+}
+
+bool VolumeISO::setCurrentDirectory(char const*)
+{
+    return false;
+}
+
+char* VolumeISO::getCurrentDirectory(char*, long)
+{
+    return nullptr;
+}
+
+FileAccessorADX* VolumeISO::openAccessor(char const* path, File::ATTR_INFO* attributes)
+{
+    if (path == nullptr)
+        return nullptr;
+    FileAccessorADX* accessor = new (std::nothrow) FileAccessorADX();
+    if (accessor == nullptr)
+        return nullptr;
+    if (!accessor->open(path, nullptr, true)) {
+        delete accessor;
+        return nullptr;
+    }
+    uint64_t const bytes = static_cast<uint64_t>(accessor->getSize()) * _nSectorSize;
+    uint64_t const real = static_cast<uint64_t>(accessor->getRealSize());
+    // Sizes are counted in 32 bits.
+    if (bytes > UINT32_MAX || real > UINT32_MAX) {
+        delete accessor;
+        return nullptr;
+    }
+    if (attributes != nullptr) {
+        attributes->volume = this;
+        attributes->encryptionKind = 0;
+        attributes->compressionKind = 0;
+        attributes->startSector = 0;
+        attributes->size = static_cast<uint32_t>(bytes);
+        attributes->storedSize = static_cast<uint32_t>(bytes);
+        attributes->realSize = static_cast<uint32_t>(real);
+    }
+    return accessor;
+}
+
+FileAccessorADX* VolumeISO::getAsyncAccessor(char const* path, File::ATTR_INFO* attributes)
+{
+    return openAccessor(path, attributes);
+}
+
+FileAccessorADX* VolumeISO::createSyncAccessor(char const* path, File::ATTR_INFO* attributes)
+{
+    return openAccessor(path, attributes);
+}
+
+void VolumeISO::closeAsyncAccessor(FileAccessorADX* accessor)
+{
+    if (accessor == nullptr)
+        return;
+    accessor->close();
+    delete accessor;
+}
+
+FileAccessorADX* VolumeISO::getCacheAccessor(char const* path, File::ATTR_INFO* attributes)
+{
+    return getAsyncAccessor(path, attributes);
+}
+
+void VolumeISO::closeCacheAccessor(FileAccessorADX* accessor)
+{
+    closeAsyncAccessor(accessor);
+}
+
+bool VolumeISO::getFileAttribute(char const* path, File::ATTR_INFO* attributes)
+{
+    FileAccessorADX* accessor = openAccessor(path, attributes);
+    if (accessor == nullptr)
+        return false;
+    accessor->close();
+    delete accessor;
+    return true;
+}
+
+bool VolumeISO::reopenOnReadError()
+{
+    FileManager* manager = FileManager::_pInstance;
+    return manager != nullptr ? manager->reloadCache() : true;
+}
+
+} // namespace ostrel

@@ -1,0 +1,299 @@
+#include "platform/soundkit/FileServer.h"
+
+#include "platform/soundkit/Adxf.h"
+#include "platform/soundkit/AdxfFile.h"
+#include "platform/soundkit/HostFile.h"
+#include "platform/soundkit/Transfer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+
+namespace soundkit {
+namespace {
+
+// Sectors the worker reads per step: bounds how long a stopped read keeps the medium busy.
+constexpr int32_t kChunkSectors = 32;
+
+}  // namespace
+
+FileServer& FileServer::instance()
+{
+    static FileServer server;
+    return server;
+}
+
+FileServer::~FileServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _quit = true;
+        for (auto& entry : _handles) {
+            entry.second->abandon();
+        }
+    }
+    _work.notify_all();
+    if (_worker.joinable()) {
+        _worker.join();
+    }
+}
+
+AdxfFile* FileServer::open(char const* path, bool whole, int32_t firstSector, int32_t sectorCount)
+{
+    std::shared_ptr<HostFile> host = HostFile::open(path);
+    if (!host) {
+        return nullptr;
+    }
+    int64_t const bytes = host->size();
+    int64_t const fileSectors = (bytes + ADXF_SECTOR_BYTES - 1) / ADXF_SECTOR_BYTES;
+    if (fileSectors > std::numeric_limits<int32_t>::max()) {
+        return nullptr;
+    }
+    if (whole) {
+        firstSector = 0;
+        sectorCount = static_cast<int32_t>(fileSectors);
+    } else if (firstSector < 0 || sectorCount < 0 || firstSector > fileSectors ||
+               sectorCount > fileSectors - firstSector) {
+        return nullptr;
+    }
+    int64_t const rangeStart = static_cast<int64_t>(firstSector) * ADXF_SECTOR_BYTES;
+    int64_t const rangeBytes =
+        std::clamp<int64_t>(bytes - rangeStart, 0, static_cast<int64_t>(sectorCount) * ADXF_SECTOR_BYTES);
+
+    std::unique_ptr<AdxfFile> file(new (std::nothrow) AdxfFile(std::move(host), firstSector, sectorCount, rangeBytes));
+    if (!file) {
+        return nullptr;
+    }
+    AdxfFile* handle = file.get();
+    std::lock_guard<std::mutex> lock(_mutex);
+    try {
+        _handles.emplace(handle, std::move(file));
+    } catch (...) {
+        return nullptr;
+    }
+    return handle;
+}
+
+void FileServer::close(AdxfFile* handle)
+{
+    std::unique_ptr<AdxfFile> closing;
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto found = _handles.find(handle);
+    if (found == _handles.end()) {
+        return;
+    }
+    closing = std::move(found->second);
+    _handles.erase(found);
+    // Destroyed under the lock: its transfer is cancelled before the worker can copy again.
+    closing.reset();
+}
+
+AdxfFile* FileServer::findLocked(AdxfFile* handle) const
+{
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    auto found = _handles.find(handle);
+    return found == _handles.end() ? nullptr : found->second.get();
+}
+
+int32_t FileServer::startRead(AdxfFile* handle, int32_t sectorCount, void* buffer)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    AdxfFile* file = findLocked(handle);
+    if (file == nullptr) {
+        return ADXF_ERR_PARAM;
+    }
+    if (buffer == nullptr || sectorCount < 0) {
+        return ADXF_ERR_PARAM;
+    }
+    if (file->reading()) {
+        return ADXF_ERR_BUSY;
+    }
+    if (!startWorkerLocked()) {
+        return ADXF_ERR_SYSTEM;
+    }
+    // Make room first, so that a failed push cannot leave the handle reading with no transfer.
+    try {
+        _queue.emplace_back();
+    } catch (...) {
+        return ADXF_ERR_SYSTEM;
+    }
+    std::shared_ptr<Transfer> transfer;
+    int32_t const result = file->startRead(sectorCount, buffer, _completionDelay, _injectedErrors > 0, transfer);
+    if (result < 0) {
+        _queue.pop_back();
+        return result;
+    }
+    if (_injectedErrors > 0) {
+        --_injectedErrors;
+    }
+    ++_readsStarted;
+    _queue.back() = std::move(transfer);
+    lock.unlock();
+    _work.notify_one();
+    return result;
+}
+
+bool FileServer::startWorkerLocked()
+{
+    if (_worker.joinable()) {
+        return true;
+    }
+    try {
+        _chunk.resize(static_cast<size_t>(kChunkSectors) * ADXF_SECTOR_BYTES);
+        _worker = std::thread([this] { workerMain(); });
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void FileServer::workerMain()
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+        _work.wait(lock, [this] { return _quit || !_queue.empty(); });
+        if (_quit) {
+            for (auto& queued : _queue) {
+                queued->failed = true;
+                queued->ended = true;
+            }
+            _queue.clear();
+            break;
+        }
+        std::shared_ptr<Transfer> transfer = std::move(_queue.front());
+        _queue.pop_front();
+        _workerBusy = true;
+        runTransfer(*transfer, lock);
+        transfer->ended = true;
+        _workerBusy = false;
+        if (_queue.empty()) {
+            _idle.notify_all();
+        }
+    }
+    _idle.notify_all();
+}
+
+void FileServer::runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& lock)
+{
+    if (transfer.failInjected) {
+        transfer.failed = true;
+        return;
+    }
+    while (transfer.sectorsDone < transfer.sectors && !transfer.cancelled && !_quit) {
+        int32_t const sectors = std::min(kChunkSectors, transfer.sectors - transfer.sectorsDone);
+        int64_t const at = static_cast<int64_t>(transfer.sectorsDone) * ADXF_SECTOR_BYTES;
+        int64_t const whole = static_cast<int64_t>(sectors) * ADXF_SECTOR_BYTES;
+        // Every sector of a file holds at least one byte, so `wanted` is positive.
+        int64_t const wanted = std::min(whole, transfer.bytes - at);
+
+        // A held medium: wait, polling for a stop, until the test hands out another chunk.
+        while (_chunkBudget == 0 && !transfer.cancelled && !_quit) {
+            _work.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        if (transfer.cancelled || _quit) {
+            return;
+        }
+        if (_chunkBudget > 0) {
+            --_chunkBudget;
+        }
+
+        uint32_t const pause = _chunkPauseUs;
+        lock.unlock();
+        if (pause > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+        int64_t const got = transfer.file->readAt(_chunk.data(), wanted, transfer.offset + at);
+        lock.lock();
+
+        if (transfer.cancelled) {
+            return;
+        }
+        // A short read means the file shrank under us: an error of the medium, not a zero fill.
+        if (got != wanted) {
+            transfer.failed = true;
+            return;
+        }
+        unsigned char* out = transfer.destination + at;
+        std::memcpy(out, _chunk.data(), static_cast<size_t>(wanted));
+        if (wanted < whole) {
+            std::memset(out + wanted, 0, static_cast<size_t>(whole - wanted));
+        }
+        transfer.sectorsDone += sectors;
+    }
+}
+
+void FileServer::pump()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (auto& entry : _handles) {
+        entry.second->pump();
+    }
+}
+
+void FileServer::setCompletionDelay(uint32_t pumps)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _completionDelay = pumps;
+}
+
+void FileServer::injectReadErrors(uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _injectedErrors = count;
+}
+
+void FileServer::setChunkPause(uint32_t microseconds)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _chunkPauseUs = microseconds;
+}
+
+void FileServer::setChunkBudget(int32_t chunks)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _chunkBudget = chunks;
+    _work.notify_all();
+}
+
+int FileServer::readsInFlight()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return static_cast<int>(std::count_if(_handles.begin(), _handles.end(),
+                                          [](auto const& entry) { return entry.second->reading(); }));
+}
+
+uint64_t FileServer::readsStarted()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _readsStarted;
+}
+
+int FileServer::openHandles()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return static_cast<int>(_handles.size());
+}
+
+bool FileServer::waitForTransfers(uint32_t milliseconds)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _idle.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                          [this] { return _queue.empty() && !_workerBusy; });
+}
+
+void FileServer::resetHooks()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _completionDelay = 0;
+    _injectedErrors = 0;
+    _chunkPauseUs = 0;
+    _chunkBudget = -1;
+    _readsStarted = 0;
+}
+
+}  // namespace soundkit

@@ -1,0 +1,32 @@
+#pragma once
+// A host file opened read-only for positioned reads. Shared between a handle and the transfers
+// running on it, so that the descriptor stays valid until the last transfer has let go of it.
+
+#include <cstdint>
+#include <memory>
+
+namespace soundkit {
+
+class HostFile {
+public:
+    // Null when the path cannot be opened or does not name a regular file.
+    static std::shared_ptr<HostFile> open(char const* path);
+
+    HostFile(int descriptor, int64_t bytes) : _descriptor(descriptor), _bytes(bytes) {}
+    ~HostFile();
+    HostFile(HostFile const&) = delete;
+    HostFile& operator=(HostFile const&) = delete;
+
+    // Length in bytes when the file was opened.
+    int64_t size() const { return _bytes; }
+
+    // Reads up to byteCount bytes at offset, retrying interrupted and partial reads; fewer bytes
+    // only at the end of the file. Returns the bytes read, or -1 on an error of the medium.
+    int64_t readAt(void* destination, int64_t byteCount, int64_t offset) const;
+
+private:
+    int _descriptor;
+    int64_t _bytes;
+};
+
+}  // namespace soundkit

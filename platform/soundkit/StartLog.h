@@ -1,0 +1,19 @@
+#pragma once
+// Checks and records the starts of the kit's players.
+
+#include <cstdint>
+
+namespace soundkit {
+
+struct PlaySource;
+
+namespace test {
+enum class Player;
+}
+
+// Records the call and returns whether its arguments are acceptable; if so, `source` becomes
+// what the start names. A refused or unrecordable start leaves `source` unchanged.
+bool logStart(test::Player player, void const* handle, PlaySource* source, char const* path, bool range,
+              int32_t firstSector, int32_t sectorCount, bool loop);
+
+}  // namespace soundkit

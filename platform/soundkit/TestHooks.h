@@ -1,0 +1,61 @@
+#pragma once
+// Hooks of the sound kit for tests: shape how reads end, and look at what the kit was asked.
+// Settings hold for the whole process until changed or reset.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soundkit::test {
+
+// Reads started from now on report their end only after this many further pumps that find
+// the transfer complete (0, the default: at the first such pump).
+void setCompletionDelay(uint32_t pumps);
+
+// The next `count` reads started end in ADXF_STAT_ERROR with nothing transferred.
+void injectReadErrors(uint32_t count);
+
+// Makes the medium slow: the file worker waits this long before each step of 32 sectors
+// (0, the default: no wait).
+void setChunkPause(uint32_t microseconds);
+
+// Holds the medium: the file worker transfers at most `chunks` more steps of 32 sectors and
+// then waits until given more (a stop or close still ends the read). -1, the default: no limit.
+void setChunkBudget(int32_t chunks);
+
+// Handles whose status is ADXF_STAT_READING.
+int readsInFlight();
+
+// Reads started (accepted by ADXF_ReadNw) since the last reset.
+uint64_t readsStarted();
+
+// Handles open now.
+int openHandles();
+
+// Waits until the file worker has no transfer queued or running: every read started so far has
+// been transferred (or abandoned), though its status still moves only when pumped. False when
+// the time ran out first.
+bool waitForTransfers(uint32_t milliseconds);
+
+// Which player a start was made on.
+enum class Player { Stream, Movie };
+
+// One call of a player's start function, in the order made.
+struct StartCall {
+    Player player = Player::Stream;
+    void const* handle = nullptr;  // the player object passed
+    std::string path;              // the path passed ("" for null)
+    bool range = false;            // a Range form
+    int32_t firstSector = 0;       // range forms only
+    int32_t sectorCount = 0;
+    bool loop = false;             // an Lp form
+    bool accepted = false;         // false: refused for a bad argument
+};
+
+std::vector<StartCall> startCalls();
+void clearStartCalls();
+
+// Completion delay 0, no injected errors, no chunk pause, no chunk budget, counters 0, no recorded starts.
+void reset();
+
+}  // namespace soundkit::test

@@ -1,0 +1,250 @@
+#include "core/morvane/Stream.h"
+
+#include "core/morvane/FileStream.h"
+#include "core/morvane/MemoryStream.h"
+#include "core/morvane/StreamAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using morvane::FileStream;
+using morvane::MemoryStream;
+using morvane::Stream;
+using morvane::StreamAdapter;
+
+namespace {
+
+const unsigned char kTen[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// Passes bytes through unchanged and counts its life, to watch ownership.
+class PassThrough : public StreamAdapter {
+public:
+    static int destroyed;
+    ~PassThrough() override { ++destroyed; }
+    unsigned _read(unsigned char* buffer, unsigned count) override
+    {
+        return _pTarget && !_refused ? _pTarget->read(buffer, count) : 0;
+    }
+    unsigned _write(const unsigned char* data, unsigned count) override
+    {
+        return _pTarget && !_refused ? _pTarget->write(data, count) : 0;
+    }
+    void _flush() override {}
+    void refuse() { setRefused(true); }
+};
+int PassThrough::destroyed = 0;
+
+// A memory stream that counts how often it is flushed.
+class CountingStream : public MemoryStream {
+public:
+    int flushes = 0;
+    void _flush() override { ++flushes; }
+};
+
+std::string tempPath(const char* name)
+{
+    return std::string(::testing::TempDir()) + name;
+}
+
+} // namespace
+
+TEST(Stream, NewStreamsAreIdle)
+{
+    MemoryStream memory;
+    EXPECT_EQ(memory.getStreamMode(), Stream::STREAM_MODE_NONE);
+    EXPECT_EQ(memory.getStreamState(), Stream::STREAM_STATE_IDLE);
+    EXPECT_FALSE(memory.isAvailable());
+    EXPECT_TRUE(memory.isTerminated());
+    EXPECT_EQ(memory.getStreamSize(), 0u);
+    memory.setStreamMode(Stream::STREAM_MODE_WRITE);
+    memory.setStreamState(Stream::STREAM_STATE_READY);
+    EXPECT_TRUE(memory.isAvailable());
+}
+
+TEST(Stream, PeekedByteComesFirstInTheNextRead)
+{
+    MemoryStream memory;
+    memory.initializeReadBuffer(kTen, 10);
+    EXPECT_EQ(memory.peek(), 0);
+    EXPECT_EQ(memory.peek(), 0);  // a second peek keeps the same byte
+    unsigned char buffer[4] = {};
+    EXPECT_EQ(memory.read(buffer, 4), 4u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 1);
+    EXPECT_EQ(buffer[3], 3);
+    EXPECT_EQ(memory.peek(), 4);
+    EXPECT_EQ(memory.getRemainingSize(), 6u);
+    EXPECT_EQ(memory.read(buffer, 0), 0u);  // a read of nothing leaves it pending
+    EXPECT_EQ(memory.read(buffer, 1), 1u);
+    EXPECT_EQ(buffer[0], 4);
+}
+
+TEST(Stream, FlushDropsAPendingByte)
+{
+    MemoryStream memory;
+    memory.initializeReadBuffer(kTen, 10);
+    EXPECT_EQ(memory.peek(), 0);
+    memory.flush();
+    unsigned char byte = 0xFF;
+    EXPECT_EQ(memory.read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 1);
+}
+
+TEST(Stream, PeekAtTheEndInventsNoByte)
+{
+    MemoryStream memory;
+    memory.initializeReadBuffer(kTen, 1);
+    unsigned char byte = 0;
+    ASSERT_EQ(memory.read(&byte, 1), 1u);
+    EXPECT_EQ(memory.peek(), 0);
+    EXPECT_EQ(memory.read(&byte, 1), 0u);
+    EXPECT_EQ(memory.getRemainingSize(), 0u);
+}
+
+TEST(MemoryStream, DeliversItsBytesThenNothing)
+{
+    MemoryStream memory;
+    memory.initializeReadBuffer(kTen, 10);
+    EXPECT_EQ(memory.getStreamMode(), Stream::STREAM_MODE_READ);
+    EXPECT_TRUE(memory.isAvailable());
+    EXPECT_FALSE(memory.isTerminated());
+    unsigned char buffer[16] = {};
+    EXPECT_EQ(memory.read(buffer, 16), 10u);
+    EXPECT_EQ(buffer[9], 9);
+    EXPECT_TRUE(memory.isTerminated());
+    EXPECT_EQ(memory.read(buffer, 16), 0u);
+    // Re-initialised for reading, it starts again.
+    memory.initializeReadBuffer(kTen + 5, 5);
+    EXPECT_EQ(memory.read(buffer, 16), 5u);
+    EXPECT_EQ(buffer[0], 5);
+    memory.initializeReadBuffer(nullptr, 100);
+    EXPECT_EQ(memory.read(buffer, 16), 0u);
+    EXPECT_TRUE(memory.isTerminated());
+}
+
+TEST(MemoryStream, WriteBufferGrowsByTheArrayRule)
+{
+    MemoryStream memory;
+    memory.initializeWriteBuffer(0);
+    EXPECT_EQ(memory.getStreamMode(), Stream::STREAM_MODE_WRITE);
+    EXPECT_FALSE(memory.isTerminated());
+    EXPECT_EQ(memory.write(kTen, 1), 1u);
+    EXPECT_EQ(memory.getWriteBuffer().getReserve(), 64u);
+    std::vector<unsigned char> more(99, 0xAB);
+    EXPECT_EQ(memory.write(more.data(), 99), 99u);
+    EXPECT_EQ(memory.getWriteBuffer().getSize(), 100u);
+    EXPECT_EQ(memory.getWriteBuffer().getReserve(), 128u);
+    EXPECT_EQ(memory.getWriteBuffer()[0], 0);
+    EXPECT_EQ(memory.getWriteBuffer()[99], 0xAB);
+    EXPECT_FALSE(memory.isTerminated());
+
+    memory.initializeWriteBuffer(500);
+    EXPECT_EQ(memory.getWriteBuffer().getSize(), 0u);
+    EXPECT_EQ(memory.getWriteBuffer().getReserve(), 500u);
+}
+
+TEST(FileStream, WritesAndReadsAHostFile)
+{
+    const std::string path = tempPath("morvane_file_stream");
+    FileStream out;
+    ASSERT_TRUE(out.open(path.c_str(), Stream::STREAM_MODE_WRITE));
+    EXPECT_EQ(out.getStreamState(), Stream::STREAM_STATE_READY);
+    EXPECT_EQ(out.write(kTen, 10), 10u);
+    out.flush();
+    out.close();
+    EXPECT_EQ(out.getStreamMode(), Stream::STREAM_MODE_NONE);
+    EXPECT_EQ(out.getStreamState(), Stream::STREAM_STATE_IDLE);
+
+    FileStream in;
+    ASSERT_TRUE(in.open(path.c_str(), Stream::STREAM_MODE_READ));
+    EXPECT_EQ(in.getStreamSize(), 0u);  // the platform layer has no file-size service
+    EXPECT_FALSE(in.isTerminated());
+    unsigned char buffer[16] = {};
+    EXPECT_EQ(in.read(buffer, 16), 10u);
+    EXPECT_EQ(buffer[9], 9);
+    EXPECT_TRUE(in.isTerminated());
+    std::remove(path.c_str());
+}
+
+TEST(FileStream, FailuresShowAsStates)
+{
+    FileStream missing;
+    EXPECT_FALSE(missing.open("/nonexistent/dir/file.qko", Stream::STREAM_MODE_READ));
+    EXPECT_EQ(missing.getStreamState(), Stream::STREAM_STATE_FAILED);
+    EXPECT_FALSE(missing.isAvailable());
+    EXPECT_TRUE(missing.isTerminated());
+    unsigned char buffer[4];
+    EXPECT_EQ(missing.read(buffer, 4), 0u);
+    EXPECT_EQ(missing.write(buffer, 4), 0u);
+    missing.flush();
+
+    FileStream badMode;
+    EXPECT_FALSE(badMode.open(tempPath("morvane_bad_mode").c_str(), Stream::STREAM_MODE_NONE));
+    EXPECT_EQ(badMode.getStreamMode(), Stream::STREAM_MODE_NONE);
+    EXPECT_EQ(badMode.getStreamState(), Stream::STREAM_STATE_FAILED);
+}
+
+TEST(StreamAdapter, FollowsItsTarget)
+{
+    // The target outlives the adapter, which flushes it when it lets go.
+    MemoryStream target;
+    PassThrough adapter;
+    EXPECT_FALSE(adapter.isAvailable());
+    EXPECT_TRUE(adapter.isTerminated());
+    EXPECT_EQ(adapter.getStreamMode(), Stream::STREAM_MODE_NONE);
+    EXPECT_EQ(adapter.getStreamState(), Stream::STREAM_STATE_IDLE);
+
+    target.initializeReadBuffer(kTen, 10);
+    adapter.attach(&target, false);
+    EXPECT_TRUE(adapter.isAvailable());
+    EXPECT_FALSE(adapter.isTerminated());
+    EXPECT_EQ(adapter.getStreamMode(), Stream::STREAM_MODE_READ);
+    EXPECT_EQ(adapter.getStreamState(), Stream::STREAM_STATE_READY);
+    adapter.setStreamMode(Stream::STREAM_MODE_WRITE);  // an adapter's mode is its target's
+    EXPECT_EQ(adapter.getStreamMode(), Stream::STREAM_MODE_READ);
+    adapter.setStreamState(Stream::STREAM_STATE_FAILED);
+    EXPECT_EQ(adapter.getStreamState(), Stream::STREAM_STATE_READY);
+    EXPECT_EQ(adapter.getStreamSize(), 0u);
+    EXPECT_EQ(adapter.getRemainingSize(), Stream::SIZE_UNKNOWN);
+
+    unsigned char buffer[16];
+    EXPECT_EQ(adapter.read(buffer, 16), 10u);
+    EXPECT_TRUE(adapter.isTerminated());
+
+    adapter.refuse();
+    EXPECT_TRUE(adapter.isRefused());
+    EXPECT_FALSE(adapter.isAvailable());
+    EXPECT_TRUE(adapter.isTerminated());
+}
+
+TEST(StreamAdapter, DetachFlushesAndDeletesOnlyAnOwnedTarget)
+{
+    PassThrough::destroyed = 0;
+    CountingStream borrowed;
+    borrowed.initializeWriteBuffer(0);
+    borrowed.flushes = 0;
+    {
+        PassThrough adapter;
+        adapter.attach(&borrowed, false);
+        EXPECT_FALSE(adapter.isOwningTarget());
+        adapter.detach();
+        EXPECT_EQ(adapter.getTarget(), nullptr);
+        EXPECT_EQ(borrowed.flushes, 1);
+        EXPECT_FALSE(adapter.isAvailable());
+
+        // A chain deleted from the top releases every owned stream below it.
+        PassThrough* middle = new PassThrough;
+        middle->attach(new MemoryStream, true);
+        adapter.attach(middle, true);
+        EXPECT_TRUE(adapter.isOwningTarget());
+        // Attaching anew lets go of the target before.
+        adapter.attach(&borrowed, false);
+        EXPECT_EQ(PassThrough::destroyed, 1);
+        EXPECT_EQ(borrowed.flushes, 1);
+    }
+    EXPECT_EQ(PassThrough::destroyed, 2);
+    EXPECT_EQ(borrowed.flushes, 2);
+}

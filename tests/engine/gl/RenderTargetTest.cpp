@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#define GLX_GLXEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <GL/glxext.h>
+
+#include <vector>
+
+#include "engine/render/sRender.h"
+#include "engine/render/sSceneFrameBuffer.h"
+#include "engine/render/sTextureGL.h"
+#include "engine/system/X11procVisual.h"
+#include "tests/engine/gl/GlTestSupport.h"
+
+namespace {
+
+using gltest::getInteger;
+
+const uint32_t kRed = 0xFFFF0000u;
+const uint32_t kGreen = 0xFF00FF00u;
+const uint32_t kBlue = 0xFF0000FFu;
+const uint32_t kWhite = 0xFFFFFFFFu;
+
+// 0xAARRGGBB of one texel of a texture's level 0 (bottom-left origin, as GL stores it).
+uint32_t texel(const _sTextureGL& texture, int x, int y)
+{
+    std::vector<uint8_t> rgba(size_t(texture.width) * texture.height * 4);
+    glBindTexture(GL_TEXTURE_2D, texture.glTextureName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, _sRender::bk_texture[0]);
+    const uint8_t* p = &rgba[(size_t(y) * texture.width + x) * 4];
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// Quadrants of the current surface in four colours: seen with a top-left origin, red top-left,
+// green top-right, blue bottom-left, white bottom-right.
+void drawQuadrants()
+{
+    _sRender::setDepthMode(_sScene::kDEPTHBUFFER_NONE, _sScene::kCMP_ALWAYS, false);
+    glDisable(GL_CULL_FACE);
+    gltest::drawQuad(-1.0f, 0.0f, 0.0f, 1.0f, kRed);
+    gltest::drawQuad(0.0f, 0.0f, 1.0f, 1.0f, kGreen);
+    gltest::drawQuad(-1.0f, -1.0f, 0.0f, 0.0f, kBlue);
+    gltest::drawQuad(0.0f, -1.0f, 1.0f, 0.0f, kWhite);
+    glEnable(GL_CULL_FACE);
+}
+
+_sSceneFrameBuffer::Param targetParam(uint32_t size, _sTextureGL* colour, _sTextureGL* depth, bool fbo)
+{
+    _sSceneFrameBuffer::Param param;
+    param.ulWidth = size;
+    param.ulHeight = size;
+    param.format = _sScene::kTEXFORMAT_ARGB8;
+    param.depthBits = 24;
+    param.stencilBits = 8;
+    param.isUseFBO = fbo;
+    param.pColorTexture = colour;
+    param.pZBufferTexture = depth;
+    return param;
+}
+
+class RenderTarget : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        _sRender::initializeRenderStatus();
+        _sScene::createRenderTexture(&colour, 64, 64, _sScene::kTEXFORMAT_ARGB8);
+        _sScene::createRenderTexture(&depth, 64, 64, _sScene::kTEXFORMAT_DEPTH24_STENCIL8);
+        _sScene::createRenderTexture(&copy, 32, 32, _sScene::kTEXFORMAT_ARGB8);
+    }
+    void TearDown() override
+    {
+        _sRender::setRenderTarget(nullptr, true, true);
+        _sScene::destroyRenderTexture(&colour);
+        _sScene::destroyRenderTexture(&depth);
+        _sScene::destroyRenderTexture(&copy);
+        _sRender::initializeRenderStatus();
+    }
+
+    _sTextureGL colour;
+    _sTextureGL depth;
+    _sTextureGL copy;
+};
+
+TEST_F(RenderTarget, FrameBufferObjectIsDrawnIntoAndCopiedToATexture)
+{
+    _sSceneFrameBuffer target;
+    _sSceneFrameBuffer::Param param = targetParam(64, &colour, &depth, true);
+    ASSERT_TRUE(target.initialize(&param));
+    EXPECT_TRUE(param.isUseFBO);
+    EXPECT_TRUE(target.isFrameBufferObject());
+    EXPECT_EQ(target.getWidth(), 64u);
+
+    ASSERT_TRUE(_sRender::setRenderTarget(&target, true, true));
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), &target);
+    EXPECT_EQ(getInteger(GL_FRAMEBUFFER_BINDING_EXT), GLint(target.fbo));
+    EXPECT_EQ(_sRender::getBoundFrameBufferObject(), target.fbo);
+    _sRender::setViewport(0, 0, 64, 64);
+    _sRender::clear(true, true, true, _sSerial::_sColor8(0xFF000000u), 1.0f, 0);
+    drawQuadrants();
+    EXPECT_EQ(gltest::readPixel(10, 50), kRed);
+    EXPECT_EQ(gltest::readPixel(50, 10), kWhite);
+
+    // The top-right quadrant, rectangles with a top-left origin, into a 32 by 32 texture.
+    EXPECT_TRUE(target.copyFrameToTexture(&copy, 0, 0, 32, 0, 32, 32, true));
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), &target) << "the copy restores the current target";
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    EXPECT_EQ(getInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(texel(copy, 0, 0), kGreen);
+    EXPECT_EQ(texel(copy, 31, 31), kGreen);
+    // The colour attachment itself holds the drawing, bottom row blue then white.
+    EXPECT_EQ(texel(colour, 5, 5), kBlue);
+    EXPECT_EQ(texel(colour, 60, 60), kGreen);
+
+    // The bottom-left quadrant into the texture's top half.
+    ASSERT_TRUE(target.copyFrameToTexture(&copy, 0, 0, 0, 32, 32, 16, false));
+    EXPECT_EQ(texel(copy, 0, 31), kBlue);
+    EXPECT_EQ(texel(copy, 0, 0), kGreen);
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), _sScene::_pPrimaryFrameBuffer);
+
+    const GLuint colourName = colour.glTextureName;
+    target.terminate();
+    EXPECT_EQ(target.fbo, 0u);
+    EXPECT_TRUE(glIsTexture(colourName)) << "terminating a target leaves its textures alive";
+    EXPECT_EQ(_sRender::getBoundFrameBufferObject(), 0u);
+}
+
+TEST_F(RenderTarget, CopyReportsTrueExactlyWhenItCopied)
+{
+    _sSceneFrameBuffer target;
+    _sSceneFrameBuffer::Param param = targetParam(64, &colour, &depth, true);
+    ASSERT_TRUE(target.initialize(&param));
+    ASSERT_TRUE(_sRender::setRenderTarget(&target, true, true));
+    _sRender::setViewport(0, 0, 64, 64);
+    _sRender::clear(true, false, false, _sSerial::_sColor8(kRed), 1.0f, 0);
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+
+    _sTextureGL plain;  // a texture that is not a render texture of its own
+    GLuint plainName = 0;
+    glGenTextures(1, &plainName);
+    glBindTexture(GL_TEXTURE_2D, plainName);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    plain.glTextureName = plainName;
+    plain.glTarget = GL_TEXTURE_2D;
+    plain.width = 32;
+    plain.height = 32;
+
+    struct Case
+    {
+        const char* name;
+        _sTextureGL* texture;
+        unsigned long dstX, dstY, srcX, srcY, width, height;
+        bool renderTextureOnly;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"NullTexture", nullptr, 0, 0, 0, 0, 8, 8, false, false},
+        {"NotARenderTexture", &plain, 0, 0, 0, 0, 8, 8, true, false},
+        {"PlainTextureAllowed", &plain, 0, 0, 0, 0, 8, 8, false, true},
+        {"PastTheTexture", &copy, 30, 0, 0, 0, 8, 8, false, false},
+        {"PastTheTarget", &copy, 0, 0, 60, 60, 8, 8, false, false},
+        {"Empty", &copy, 0, 0, 0, 0, 0, 8, false, false},
+        {"Fits", &copy, 24, 24, 56, 56, 8, 8, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(target.copyFrameToTexture(c.texture, c.dstX, c.dstY, c.srcX, c.srcY, c.width, c.height,
+                                            c.renderTextureOnly),
+                  c.copied)
+            << c.name;
+    EXPECT_EQ(texel(plain, 0, 31), kRed);
+    EXPECT_EQ(texel(copy, 31, 0), kRed);
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), _sScene::_pPrimaryFrameBuffer);
+    glDeleteTextures(1, &plainName);
+}
+
+TEST_F(RenderTarget, MultisampledOrFloatRecordsTakeThePbufferPath)
+{
+    // A frame-buffer object needs a single-sampled target: the record learns that it is not one.
+    _sSceneFrameBuffer multisampled;
+    _sSceneFrameBuffer::Param param = targetParam(64, &colour, &depth, true);
+    param.ulFSAASample = 4;
+    multisampled.initialize(&param);
+    EXPECT_FALSE(param.isUseFBO);
+    EXPECT_EQ(multisampled.fbo, 0u);
+
+    _sSceneFrameBuffer floating;
+    _sSceneFrameBuffer::Param floatParam = targetParam(64, nullptr, nullptr, false);
+    floatParam.format = _sScene::kTEXFORMAT_RGBA16F;
+    floatParam.ulFSAASample = 2;
+    floating.initialize(&floatParam);
+    EXPECT_EQ(floatParam.ulFSAASample, 0u);
+}
+
+TEST_F(RenderTarget, PbufferTargetSwitchesToItsOwnContextAndBack)
+{
+    // Mesa's software renderer on the virtual X server gives pbuffers no pixels (the largest
+    // pbuffer it can offer is empty), so only the context switches are checked here; drawing into
+    // targets is checked on frame-buffer objects.
+    _sSceneFrameBuffer pbuffer;
+    _sSceneFrameBuffer::Param param = targetParam(64, nullptr, nullptr, false);
+    ASSERT_TRUE(pbuffer.initialize(&param));
+    ASSERT_NE(pbuffer.pPBuffer, nullptr);
+    EXPECT_NE(pbuffer.pPBuffer->context, g_hGLContext);
+    EXPECT_EQ(pbuffer.pPBuffer->display, g_pDisplay);
+    EXPECT_FALSE(pbuffer.isFrameBufferObject());
+
+    _sRender::setEnableAlphaBlend(true);
+    ASSERT_TRUE(_sRender::setRenderTarget(&pbuffer, true, true));
+    EXPECT_TRUE(pbuffer.isCurrent());
+    EXPECT_EQ(glXGetCurrentContext(), pbuffer.pPBuffer->context);
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), &pbuffer);
+    EXPECT_FALSE(_sRender::bk_isAlphaBlend) << "a new context starts from the reset state";
+    EXPECT_FALSE(gltest::isEnabled(GL_BLEND));
+
+    // A copy from the pbuffer while the window is current switches to it and back.
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    EXPECT_EQ(glXGetCurrentContext(), g_hGLContext);
+    EXPECT_TRUE(pbuffer.copyFrameToTexture(&copy, 0, 0, 0, 0, 16, 16, true));
+    EXPECT_EQ(glXGetCurrentContext(), g_hGLContext);
+
+    // Terminating the current pbuffer target hands the drawing back to the window first.
+    ASSERT_TRUE(_sRender::setRenderTarget(&pbuffer, true, true));
+    pbuffer.terminate();
+    EXPECT_EQ(pbuffer.pPBuffer, nullptr);
+    EXPECT_EQ(glXGetCurrentContext(), g_hGLContext);
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), _sScene::_pPrimaryFrameBuffer);
+}
+
+TEST_F(RenderTarget, FailedContextSwitchIsReportedAndChangesNothing)
+{
+    _sSceneFrameBuffer fboTarget;
+    _sSceneFrameBuffer::Param fboParam = targetParam(64, &colour, &depth, true);
+    ASSERT_TRUE(fboTarget.initialize(&fboParam));
+
+    // A target whose drawable no longer exists: making its context current fails.
+    Display* dpy = reinterpret_cast<Display*>(g_pDisplay);
+    XVisualInfo* visual = fgChooseVisual();
+    ASSERT_NE(visual, nullptr);
+    XSetWindowAttributes attributes = {};
+    attributes.colormap = XCreateColormap(dpy, g_hRootWin, visual->visual, AllocNone);
+    const Window gone = XCreateWindow(dpy, g_hRootWin, 0, 0, 16, 16, 0, visual->depth, InputOutput,
+                                      visual->visual, CWColormap, &attributes);
+    XDestroyWindow(dpy, gone);
+    XSync(dpy, False);
+    _sSceneFrameBuffer broken;
+    broken.pPBuffer = new _sSceneFrameBuffer::PBuffer();
+    broken.pPBuffer->drawable = gone;
+    broken.pPBuffer->display = g_pDisplay;
+    broken.pPBuffer->context = glXCreateContext(dpy, visual, g_hGLContext, True);
+    XFree(visual);
+    ASSERT_NE(broken.pPBuffer->context, nullptr);
+
+    ASSERT_TRUE(_sRender::setRenderTarget(&fboTarget, true, true));
+    const int errorsBefore = gltest::g_xErrors;
+    testing::internal::CaptureStdout();
+    const bool switched = _sRender::setRenderTarget(&broken, true, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(switched);
+    EXPECT_NE(out.find("cannot be made current"), std::string::npos) << out;
+    EXPECT_GT(gltest::g_xErrors, errorsBefore);
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), &fboTarget);
+    EXPECT_EQ(glXGetCurrentContext(), g_hGLContext);
+    EXPECT_EQ(getInteger(GL_FRAMEBUFFER_BINDING_EXT), GLint(fboTarget.fbo));
+    EXPECT_EQ(_sRender::getBoundFrameBufferObject(), fboTarget.fbo);
+
+    // The cache still describes the current context: drawing goes on into the frame-buffer object.
+    _sRender::setViewport(0, 0, 64, 64);
+    _sRender::clear(true, false, false, _sSerial::_sColor8(kGreen), 1.0f, 0);
+    EXPECT_EQ(gltest::readPixel(1, 1), kGreen);
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    EXPECT_EQ(texel(colour, 1, 1), kGreen);
+
+    glXDestroyContext(dpy, broken.pPBuffer->context);
+    delete broken.pPBuffer;
+    broken.pPBuffer = nullptr;
+}
+
+TEST_F(RenderTarget, SelectingTheSameTargetTwiceDoesNothing)
+{
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    _sRender::setEnableAlphaBlend(true);
+    const uint64_t before = _sRender::getGLCallCount();
+    EXPECT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    EXPECT_EQ(_sRender::getGLCallCount(), before);
+    EXPECT_TRUE(_sRender::bk_isAlphaBlend) << "no reset for the target already current";
+}
+
+TEST_F(RenderTarget, CheckFrameBufferStatus)
+{
+    EXPECT_TRUE(checkFrameBufferStatus());  // the window's own frame buffer
+    _sSceneFrameBuffer bare;
+    _sSceneFrameBuffer::Param param = targetParam(64, &colour, nullptr, true);
+    EXPECT_TRUE(bare.createFrameBuffer(&param));
+    EXPECT_NE(bare.fbo, 0u);
+    EXPECT_FALSE(bare.createFrameBuffer(nullptr));
+    bare.terminate();
+}
+
+} // namespace
