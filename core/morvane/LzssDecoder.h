@@ -12,8 +12,7 @@
 
 namespace morvane {
 
-class LzssDecoder
-{
+class LzssDecoder {
 public:
     enum STATUS : uint32_t {
         STATUS_OK = 0,

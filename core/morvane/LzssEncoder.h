@@ -8,8 +8,7 @@
 
 namespace morvane {
 
-class LzssEncoder
-{
+class LzssEncoder {
 public:
     static constexpr int kWINDOW_SIZE = 4096;
     static constexpr int kLONGEST_MATCH = 18;
@@ -43,17 +42,15 @@ public:
     // everything is written; call again with fresh room while it returns false.
     bool finish(uint8_t* output, unsigned capacity, unsigned* written);
 
-    bool isEnded() const { return _phase == PHASE_ENDED; }
+private:
+    enum PHASE { PHASE_GATHERING, PHASE_EMITTING, PHASE_TAKING, PHASE_LAST_GROUP, PHASE_ENDED };
 
-    // Tree operations over window positions (exposed for the tree's own tests).
+    // Tree operations over window positions, each standing for the 18 bytes that start there.
+    // Insertion leaves the longest match in _matchPosition and _matchLength; of equally long
+    // ones, the first met on the search path.
     void _initializeTree();
     void _insertNode(int r);
     void _deleteNode(int p);
-    int getMatchPosition() const { return _matchPosition; }
-    int getMatchLength() const { return _matchLength; }
-
-private:
-    enum PHASE { PHASE_GATHERING, PHASE_EMITTING, PHASE_TAKING, PHASE_LAST_GROUP, PHASE_ENDED };
 
     void startCoding();
     unsigned emitItem(uint8_t* output);

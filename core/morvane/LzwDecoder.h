@@ -5,15 +5,14 @@
 //
 // Input is handed in as it arrives and output is taken in steps of any size, so one decoder
 // serves the LZW stream adapter and, through it, the file system's stepwise decompression. The
-// decoder never writes more than the step asks for; what a code decodes to beyond that stays
-// pending for the next step.
+// decoder writes nothing outside the bytes a step hands it; what a code decodes to beyond them
+// stays pending for the next step.
 
 #include <cstdint>
 
 namespace morvane {
 
-class LzwDecoder
-{
+class LzwDecoder {
 public:
     enum STATUS : uint32_t {
         STATUS_OK = 0,        // decoding, or ended cleanly

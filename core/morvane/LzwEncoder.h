@@ -7,8 +7,7 @@
 
 namespace morvane {
 
-class LzwEncoder
-{
+class LzwEncoder {
 public:
     static constexpr unsigned kCODE_COUNT = 4096;
     static constexpr unsigned kFIRST_FREE_CODE = 256;
@@ -41,8 +40,6 @@ public:
     // whole byte. `output` has room for kFINISH_BYTES. Returns the bytes written; a second call
     // writes nothing.
     unsigned finish(uint8_t* output);
-
-    bool hasInput() const { return !_firstBytePending; }
 
 private:
     void clearTable();
