@@ -192,6 +192,8 @@ void BM_LzwEntryOnWorkerVsAdapter(benchmark::State& state)
     std::vector<uint8_t> reference(kEntryBytes);
     double oursSeconds = 0;
     double adapterSeconds = 0;
+    double pauses = 0;
+    double steps = 0;
     for (auto _ : state) {
         ostrel::File file;
         Clock::time_point decodeStart{};
@@ -201,6 +203,8 @@ void BM_LzwEntryOnWorkerVsAdapter(benchmark::State& state)
             break;
         }
         Clock::time_point const decoded = Clock::now();
+        pauses += file.getDecoder()->getPauseCount();
+        steps += file.getDecoder()->getStepCount();
         file.close();
 
         Clock::time_point const begin = Clock::now();
@@ -222,6 +226,8 @@ void BM_LzwEntryOnWorkerVsAdapter(benchmark::State& state)
     state.counters["worker_MiB/s"] = bytes / oursSeconds / (1 << 20);
     state.counters["adapter_MiB/s"] = bytes / adapterSeconds / (1 << 20);
     state.counters["ratio"] = adapterSeconds / oursSeconds;
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
+    state.counters["pauses"] = pauses / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LzwEntryOnWorkerVsAdapter)
     ->Arg(ostrel::Decoder::kDEFAULT_PAUSE_INTERVAL_US)

@@ -162,7 +162,7 @@ TEST_F(ArchiveLoadTest, ReadErrorResumesOnlyOnceTheArchiveReopens)
     ASSERT_TRUE(file.open("COURSE:DEMO/intro/scene.dph", true));
     soundkit::test::injectReadErrors(1);
     ASSERT_TRUE(file.loadRequest(buffer.data(), &CallbackRecord::callback, &record, 50));
-    ASSERT_TRUE(runUntil([&] { return manager->isReadError(); }, 100));
+    ASSERT_TRUE(runUntil([&] { return manager->isReadError(); }));
     EXPECT_EQ(file.getState(), File::STATE_OPEN);
 
     // While the archive cannot be reopened nothing is read.
@@ -195,9 +195,9 @@ TEST_F(ArchiveLoadTest, ArchiveThatNeverReopensStallsNothingForEver)
     soundkit::test::injectReadErrors(1);
     ASSERT_TRUE(entry.loadRequest(entryBuffer.data(), &CallbackRecord::callback, &entryRecord, 50));
     ASSERT_TRUE(host.loadRequest(hostBuffer.data(), &CallbackRecord::callback, &hostRecord, 50));
-    ASSERT_TRUE(runUntil([&] { return manager->isReadError(); }, 100));
+    ASSERT_TRUE(runUntil([&] { return manager->isReadError(); }));
     std::filesystem::remove(path);
-    ASSERT_TRUE(runUntilIdle(500)) << "the queue stayed stalled";
+    ASSERT_TRUE(runUntilIdle()) << "the queue stayed stalled";
     EXPECT_EQ(entry.getState(), File::STATE_FAILED);
     EXPECT_EQ(entryRecord.calls, 0);
     EXPECT_EQ(host.getState(), File::STATE_LOADED);
@@ -215,7 +215,7 @@ TEST_F(ArchiveLoadTest, TruncatedArchiveFailsItsRequestInsteadOfDeliveringUnread
     CallbackRecord record;
     ASSERT_TRUE(file.open("COURSE:DEMO/intro/clip.adx", true));
     ASSERT_TRUE(file.loadRequest(buffer.data(), &CallbackRecord::callback, &record, 50));
-    ASSERT_TRUE(runUntilIdle(500));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(file.getState(), File::STATE_FAILED);
     EXPECT_EQ(record.calls, 0);
     file.close();

@@ -101,19 +101,21 @@ TEST_F(DecoderTest, DefaultPausesTakeNoMoreThanAnEighthOfTheDecoding)
 
 TEST_F(DecoderTest, CancelIsNoticedAtTheNextStep)
 {
-    size_t const size = 4u << 20;
+    size_t const size = 4u << 20;  // 21 steps of the default limit
     mountEntries({lzw("huge.lzw", size)});
-    Decoder::setLimitterBytes(4096);
-    Decoder::setPauseIntervalMicroseconds(0);  // 1 ms per 4096 bytes: the decode takes seconds
+    Decoder::setPauseIntervalMicroseconds(0);
     Load load;
     ASSERT_TRUE(request(load, "ARC:huge.lzw", size));
     ASSERT_TRUE(runUntil([&] {
-        return load.file.getState() == File::STATE_DECODING && load.file.getDecoder()->getStepCount() > 2;
+        return load.file.getState() == File::STATE_DECODING && load.file.getDecoder()->getStepCount() > 0;
     }));
+    // The running decode takes up the new limit: 1 ms per 4096 bytes, the rest takes seconds.
+    Decoder::setLimitterBytes(4096);
+    ASSERT_TRUE(runUntil([&] { return load.file.getDecoder()->getStepCount() > 30; }));
     load.file.cancel();
     ASSERT_TRUE(runUntilState(load.file, File::STATE_STOPPED));
     EXPECT_EQ(load.file.getDecoder()->getStatus(), Decoder::STATUS_CANCELLED);
-    EXPECT_LT(static_cast<size_t>(load.file.getDecoder()->getStepCount()) * 4096, size);
+    EXPECT_LT(load.file.getDecoder()->getStepCount(), size / 4096);
     frame();
     EXPECT_EQ(load.record.calls, 0);
     EXPECT_EQ(manager->getCallbackWaitList()->getCount(), 0u);

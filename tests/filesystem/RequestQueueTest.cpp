@@ -93,6 +93,8 @@ TEST_F(RequestQueueTest, SortIsStableOverManyPriorities)
 TEST_F(RequestQueueTest, OneReadInFlightAndNextStartsInTheFrameTheFirstEnds)
 {
     std::vector<int> order;
+    // Reads stay in flight for a few pumps, so that every frame sees the one that runs.
+    soundkit::test::setCompletionDelay(3);
     auto a = makeRequest("a.bin", 64 * kSector, 1);
     auto b = makeRequest("b.bin", 64 * kSector, 2);
     ASSERT_TRUE(queue(*a, 50, &order, 1));
@@ -184,7 +186,7 @@ TEST_F(RequestQueueTest, ReadErrorWithOnlyIsoRetriesOnTheNextFrame)
     auto a = makeRequest("a.bin", 3000, 1);
     soundkit::test::injectReadErrors(1);
     ASSERT_TRUE(queue(*a, 50, nullptr, 1));
-    ASSERT_TRUE(runUntil([&] { return manager->isReadError(); }, 100));
+    ASSERT_TRUE(runUntil([&] { return manager->isReadError(); }));
     EXPECT_EQ(a->file.getState(), File::STATE_OPEN) << "the failed request goes back to open";
     EXPECT_EQ(manager->getRequestQueue()->getHead(), &a->file);
     ASSERT_TRUE(runUntilState(a->file, File::STATE_LOADED));
@@ -201,7 +203,7 @@ TEST_F(RequestQueueTest, PersistentReadErrorFailsTheRequestAndTheQueueMovesOn)
     soundkit::test::injectReadErrors(ostrel::FileManager::kREAD_RETRY_LIMIT + 1);
     ASSERT_TRUE(queue(*a, 50, nullptr, 1));
     ASSERT_TRUE(queue(*b, 50, nullptr, 2));
-    ASSERT_TRUE(runUntilIdle(200)) << "a medium that keeps failing stalled the queue";
+    ASSERT_TRUE(runUntilIdle()) << "a medium that keeps failing stalled the queue";
     EXPECT_EQ(a->file.getState(), File::STATE_FAILED);
     EXPECT_EQ(a->record.calls, 0);
     EXPECT_EQ(b->file.getState(), File::STATE_LOADED);
@@ -215,7 +217,7 @@ TEST_F(RequestQueueTest, AutoRequestThatKeepsFailingIsClosedAndReportsFailed)
     File file;
     CallbackRecord record;
     ASSERT_TRUE(file.loadAutoRequest(path.c_str(), &CallbackRecord::callback, &record, 50));
-    ASSERT_TRUE(runUntilIdle(200));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(file.getState(), File::STATE_FAILED);
     EXPECT_EQ(file.getPath(), nullptr) << "closed";
     EXPECT_EQ(record.calls, 0);
@@ -228,7 +230,7 @@ TEST_F(RequestQueueTest, FileThatGrewSinceItWasOpenedFailsInsteadOfOverrunningTh
     std::vector<uint8_t> guarded(a->buffer.size(), 0xCD);
     ASSERT_TRUE(a->file.loadRequest(guarded.data(), &CallbackRecord::callback, &a->record, 50));
     folder.write("a.bin", pattern(5 * kSector, 9));
-    ASSERT_TRUE(runUntilIdle(200));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(a->file.getState(), File::STATE_FAILED);
     EXPECT_EQ(a->record.calls, 0);
     EXPECT_EQ(guarded, std::vector<uint8_t>(guarded.size(), 0xCD));

@@ -161,7 +161,7 @@ TEST_F(StreamTest, FullBlockThatIsNeverTakenEndsTheStream)
     File file;
     ASSERT_TRUE(file.loadStreamRequest(path.c_str(), 2, 0, &Sink::block, &sink, 50));
     file.getStreamInfo()->endCallback = &Sink::end;
-    ASSERT_TRUE(runUntil([&] { return file.getState() == File::STATE_CLOSED; }, 200)) << "the stream hung";
+    ASSERT_TRUE(runUntil([&] { return file.getState() == File::STATE_CLOSED; })) << "the stream hung";
     EXPECT_EQ(sink.endCalls, 1);
     EXPECT_TRUE(sink.received.empty());
 }

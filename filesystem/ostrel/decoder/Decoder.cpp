@@ -80,8 +80,8 @@ void Decoder::copyFromFile()
     _nCompressionKind = _pFile->_nCompressionKind;
     _nEncryptionKind = _pFile->_nEncryptionKind;
     _nInputCapacity = _pFile->_pReadBuffer != nullptr ? _pFile->_nReadCapacity : 0;
-    _nSteps = 0;
-    _nPauses = 0;
+    _nSteps.store(0, std::memory_order_relaxed);
+    _nPauses.store(0, std::memory_order_relaxed);
 }
 
 void Decoder::waitForTail()
@@ -307,25 +307,25 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
     uint32_t total = 0;
     if (worker != nullptr) {
         using Clock = std::chrono::steady_clock;
-        uint32_t const limit = _nLimitterBytes.load();
         uint32_t const pauseInterval = _nPauseIntervalUs.load();
         Clock::duration sincePause{};
         for (;;) {
-            // Never more than the destination has left, whatever the stream holds.
-            uint32_t const ask = std::min(limit, outputSize - total);
+            // The limit is read at every step: a change reaches running decodes too. Never more
+            // than the destination has left, whatever the stream holds.
+            uint32_t const ask = std::min(_nLimitterBytes.load(), outputSize - total);
             if (ask == 0)
                 break;
             Clock::time_point const begin = Clock::now();
             uint32_t const got = adapter->read(output + total, ask);
             sincePause += Clock::now() - begin;
-            ++decoder->_nSteps;
+            decoder->_nSteps.fetch_add(1, std::memory_order_relaxed);
             total += got;
             if (got < ask || total == outputSize)
                 break;
             if (pauseInterval == 0 || sincePause >= std::chrono::microseconds(pauseInterval)) {
                 Clock::time_point const pauseBegin = Clock::now();
                 worker->sleep(1);
-                ++decoder->_nPauses;
+                decoder->_nPauses.fetch_add(1, std::memory_order_relaxed);
                 // The next pause waits until eight times this pause's real length has been spent
                 // decoding (at least the interval), however long the platform's pause turned out.
                 Clock::duration const took = Clock::now() - pauseBegin;

@@ -80,9 +80,9 @@ public:
 
     uint32_t getStatus() const { return _nStatus.load(std::memory_order_acquire); }
     bool isBusy() const { return _bBusy.load(std::memory_order_acquire) != 0; }
-    // Steps and pauses of the last decode on a worker.
-    uint32_t getStepCount() const { return _nSteps; }
-    uint32_t getPauseCount() const { return _nPauses; }
+    // Steps and pauses of the last (or the running) decode on a worker.
+    uint32_t getStepCount() const { return _nSteps.load(std::memory_order_relaxed); }
+    uint32_t getPauseCount() const { return _nPauses.load(std::memory_order_relaxed); }
 
 private:
     void copyFromFile();
@@ -107,8 +107,9 @@ private:
     dravik::ThreadPool::Job _job;
     // Bytes of the read buffer that hold read data: a plain copy never reads past them.
     uint32_t _nInputCapacity;
-    uint32_t _nSteps;
-    uint32_t _nPauses;
+    // Progress, read by the main thread while the job runs.
+    std::atomic<uint32_t> _nSteps;
+    std::atomic<uint32_t> _nPauses;
 
     static std::atomic<uint32_t> _nPauseIntervalUs;
 };
