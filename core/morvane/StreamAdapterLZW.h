@@ -7,64 +7,46 @@
 // Beyond its target's state the adapter reports its own failures as STREAM_STATE_FAILED: a code
 // stream that is corrupt or ends inside a code, a target that took fewer bytes than given, a
 // write after the code stream was ended, or tables that could not be allocated.
+#include "core/morvane/CodecStreamAdapter.h"
 #include "core/morvane/LzwDecoder.h"
 #include "core/morvane/LzwEncoder.h"
-#include "core/morvane/StreamAdapter.h"
 
 namespace morvane {
 
-class StreamAdapterLZW : public StreamAdapter {
+class StreamAdapterLZW : public CodecStreamAdapter {
 public:
-    // Header bytes: "YS" and the format number.
-    static constexpr unsigned char kMAGIC_0 = 0x59;
-    static constexpr unsigned char kMAGIC_1 = 0x53;
     static constexpr unsigned char kFORMAT = 2;
-    static constexpr unsigned kHEADER_SIZE = 4;
 
     StreamAdapterLZW();
     // Ends a written code stream, frees the tables, then lets go of the target.
     ~StreamAdapterLZW() override;
 
-    bool isAvailable() const override;
-    // In read mode false while decoded or buffered bytes remain.
-    bool isTerminated() const override;
-    STREAM_STATE getStreamState() const override;
-    unsigned _read(unsigned char* buffer, unsigned count) override;
-    // Returns the compressed bytes passed to the target during this call.
-    unsigned _write(const unsigned char* data, unsigned count) override;
-    // In write mode ends the code stream (once) and flushes the target.
-    void _flush() override;
-
-    // Writes the header to a writable target, reads and checks it on a readable one.
-    void attach(Stream* target, bool owns) override;
-
     // Frees the tables, then prepares the direction of the attached target (none: nothing).
     void initialize(STREAM_MODE mode);
-    void initializeRead();
-    void initializeWrite();
+    // Frees what the direction of the attached target uses.
     void terminate();
-    void terminateRead();
-    void terminateWrite();
+    using CodecStreamAdapter::terminateRead;
 
     // Why the adapter failed, when it did: the decoder's status in read mode.
     LzwDecoder::STATUS getDecoderStatus() const { return _decoder.getStatus(); }
 
 private:
-    bool allocateBuffer();
-    void freeBuffer();
-    bool passBuffered(unsigned* passed);
-    bool isFailed() const;
+    void startDecoder() override;
+    void releaseDecoder() override;
+    bool isDecoderFailed() const override;
+    bool hasDecodableData() const override;
+    unsigned decode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
+                    unsigned char* output, unsigned count) override;
+    void endOfInput(unsigned leftover) override;
+    bool startEncoder() override;
+    void releaseEncoder() override;
+    bool isEncoderAllocated() const override;
+    unsigned encode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
+                    unsigned char* output, unsigned capacity) override;
+    bool finishEncoder(unsigned char* output, unsigned capacity, unsigned* written) override;
 
     LzwDecoder _decoder;
     LzwEncoder _encoder;
-    // Read mode: bytes taken from the target ahead of the decoder. Write mode: compressed bytes
-    // not yet passed to the target.
-    unsigned char* _pBuffer;
-    unsigned _bufferStart;
-    unsigned _bufferEnd;
-    STREAM_MODE _direction; // set by initializeRead / initializeWrite
-    bool _bEnded;           // the written code stream has been ended
-    bool _bFailed;
 };
 
 } // namespace morvane

@@ -1,0 +1,1108 @@
+#include "core/morvane/ChunkProcessor.h"
+
+#include "core/morvane/ArrayField.h"
+#include "core/morvane/ClassObject.h"
+#include "core/morvane/FieldObject.h"
+#include "core/morvane/LibraryBase.h"
+#include "core/morvane/MemoryStream.h"
+#include "core/morvane/Object.h"
+#include "core/morvane/ObjectArrayField.h"
+#include "core/morvane/ObjectDatabase.h"
+#include "core/morvane/ObjectField.h"
+#include "core/morvane/ObjectSystem.h"
+#include "core/morvane/PrimitiveField.h"
+#include "core/morvane/PrimitiveOperatorBE.h"
+#include "core/morvane/PrimitiveOperatorLE.h"
+#include "core/morvane/Stream.h"
+#include "core/morvane/StreamAdapter.h"
+#include "core/nuvoset/Platform.h"
+
+#include <cstring>
+#include <new>
+
+namespace morvane {
+
+namespace {
+
+struct CrcTable {
+    uint32_t entry[256];
+    CrcTable()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t value = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value & 0x80000000u) ? (value << 1) ^ 0x04C11DB7u : value << 1;
+            entry[i] = value;
+        }
+    }
+};
+
+const CrcTable& crcTable()
+{
+    static const CrcTable table;
+    return table;
+}
+
+// The most objects one stream can number: the last local reference is 32766.
+const int MAX_STREAM_OBJECTS = 32766 - ObjectDatabase::REFERENCE_BASE + 1;
+
+} // namespace
+
+uint32_t calc_crc(const void* data, unsigned length)
+{
+    if (length == 0)
+        return 0;
+    const CrcTable& table = crcTable();
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned i = 0; i < length; ++i)
+        crc = (crc << 8) ^ table.entry[((crc >> 24) ^ bytes[i]) & 0xFF];
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChunkProcessor
+
+ChunkProcessor::ChunkProcessor()
+    : _pStream(nullptr), _pDatabase(nullptr), _pOperator(nullptr), _pCurrentObject(nullptr),
+      _pCurrentField(nullptr), _bHeaderOnly(false), _bContinuation(false), _bWriteFailed(false), _pLocal(nullptr), _nLocal(0)
+{
+}
+
+ChunkProcessor::~ChunkProcessor()
+{
+    unlinkLocalObjectAll();
+    delete _pOperator;
+}
+
+ObjectDatabase* ChunkProcessor::parse(Stream* stream)
+{
+    bool ok = true;
+    if (!_bContinuation) {
+        _pStream = stream;
+        _pDatabase = new ObjectDatabase;
+        ok = stream && preParsing();
+    }
+    _bHeaderOnly = false;
+    ok = ok && doParsing();
+    if (!ok) {
+        delete _pDatabase;
+        _pDatabase = nullptr;
+    }
+    _bContinuation = false;
+    postParsing();
+    ObjectDatabase* result = _pDatabase;
+    _pStream = nullptr;
+    _pDatabase = nullptr;
+    unlinkLocalObjectAll();
+    return result;
+}
+
+ObjectDatabase* ChunkProcessor::parseHeaderOnly(Stream* stream)
+{
+    _bHeaderOnly = true;
+    _pStream = stream;
+    _pDatabase = new ObjectDatabase;
+    if (!stream || !preParsing() || !doParsing()) {
+        delete _pDatabase;
+        _pDatabase = nullptr;
+        postParsing();
+        _pStream = nullptr;
+        _bHeaderOnly = false;
+        return nullptr;
+    }
+    _bContinuation = true;
+    // The database goes to the caller; the continuing parse builds into a copy of its header.
+    ObjectDatabase* header = _pDatabase;
+    _pDatabase = new ObjectDatabase;
+    _pDatabase->setName(header->getName().getText());
+    for (int i = 1; i < ObjectDatabase::METAINFO_COUNT; ++i) {
+        const ObjectDatabase::METAINFO tag = static_cast<ObjectDatabase::METAINFO>(i);
+        _pDatabase->setMetaInfo(ObjectDatabase::getMetaInfoName(tag), header->getMetaInfo(tag).getText());
+    }
+    if (_pOperator)
+        _pOperator->setDatabase(_pDatabase);
+    return header;
+}
+
+bool ChunkProcessor::write(Stream* stream, ObjectDatabase* database)
+{
+    if (!stream || !database)
+        return false;
+    _pStream = stream;
+    _pDatabase = database;
+    _bWriteFailed = false;
+    bool ok = preWriting();
+    const int count = database->getNumObjects();
+    for (int i = 0; ok && i < count; ++i) {
+        Object* object = database->getObject(i);
+        _pCurrentObject = object;
+        object->preSerialize();
+        const int reference = getGlobalId(object);
+        ok = reference > 0 && writeObjectBegin(reference);
+        for (const ClassObject* level = object->getRTTI(); ok && level; level = level->getSuperClass()) {
+            for (const FieldObject* field = level->getFirstField(); ok && field; field = field->getNext()) {
+                _pCurrentField = field;
+                writeFieldBegin();
+                if (PrimitiveFieldAbstract::dynamicCast(field))
+                    ok = writePrimitiveValue();
+                else if (ObjectFieldAbstract::dynamicCast(field))
+                    ok = writeObjectValue();
+                else if (ArrayFieldAbstract::dynamicCast(field))
+                    ok = writePrimitiveArray();
+                else if (ObjectArrayFieldAbstract::dynamicCast(field))
+                    ok = writeObjectArray();
+                writeFieldEnd();
+            }
+        }
+        if (ok)
+            writeObjectEnd();
+    }
+    if (!ok)
+        _bWriteFailed = true;
+    ok = postWriting() && ok;
+    _pCurrentObject = nullptr;
+    _pCurrentField = nullptr;
+    _pStream = nullptr;
+    _pDatabase = nullptr;
+    return ok;
+}
+
+void ChunkProcessor::hintStreamSize(unsigned) {}
+
+void ChunkProcessor::allocLocalObjectList(int count)
+{
+    unlinkLocalObjectAll();
+    if (count <= 0)
+        return;
+    _pLocal = new LocalEntry[static_cast<unsigned>(count)];
+    for (int i = 0; i < count; ++i)
+        _pLocal[i] = LocalEntry{nullptr, -1, 0};
+    _nLocal = count;
+}
+
+void ChunkProcessor::unlinkLocalObjectAll()
+{
+    delete[] _pLocal;
+    _pLocal = nullptr;
+    _nLocal = 0;
+    _links.trunc();
+}
+
+bool ChunkProcessor::setLocalObject(int number, Object* object)
+{
+    if (number < 0 || number >= _nLocal) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : set-id(%d) is out of range.", number);
+        return false;
+    }
+    if (_pLocal[number].object) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : duplicate id(%d)", number);
+        return false;
+    }
+    _pLocal[number].object = object;
+    return true;
+}
+
+Object* ChunkProcessor::getLocalObject(int number)
+{
+    if (number < 0 || number >= _nLocal) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        return nullptr;
+    }
+    return _pLocal[number].object;
+}
+
+bool ChunkProcessor::queueLink(int number, const PendingLink& link, bool strong)
+{
+    // Pending links wait in one side list, not inside the waiting slots: the fields are set
+    // through their own set operations when the object exists.
+    PendingLink entry = link;
+    entry.next = _pLocal[number].firstLink;
+    _pLocal[number].firstLink = static_cast<int>(_links.getSize());
+    _links.append(entry);
+    if (strong)
+        ++_pLocal[number].strongLinks;
+    return true;
+}
+
+bool ChunkProcessor::resolveLocalObjectChain()
+{
+    for (int i = 0; i < _nLocal; ++i) {
+        if (!_pLocal[i].object) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : local object #%d missing.\n", i);
+            return false;
+        }
+    }
+    // The fields' set operations take the references of strong links themselves.
+    for (int i = 0; i < _nLocal; ++i) {
+        for (int at = _pLocal[i].firstLink; at >= 0;) {
+            const PendingLink& link = _links[static_cast<unsigned>(at)];
+            if (link.objectField)
+                link.objectField->set(link.referrer, _pLocal[i].object);
+            else if (link.arrayField)
+                link.arrayField->setByIndex(link.referrer, link.index, _pLocal[i].object);
+            at = link.next;
+        }
+        _pLocal[i].firstLink = -1;
+        _pLocal[i].strongLinks = 0;
+    }
+    _links.trunc();
+    return true;
+}
+
+bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstract* field, int reference)
+{
+    if (reference < 0) {
+        const int index = ~reference;
+        if (index >= getNumImportSymbols()) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : import #%d is out of range.", index);
+            return false;
+        }
+        _pDatabase->appendUnsolvedSymbol(getImportSymbol(index), object, field);
+        field->set(object, nullptr);
+        return true;
+    }
+    if (reference == 0) {
+        field->set(object, nullptr);
+        return true;
+    }
+    const int number = reference - ObjectDatabase::REFERENCE_BASE;
+    if (number < 0 || number >= _nLocal) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        return false;
+    }
+    if (_pLocal[number].object) {
+        field->set(object, _pLocal[number].object);
+        return true;
+    }
+    return queueLink(number, PendingLink{object, field, nullptr, 0, -1}, field->isStrongLink());
+}
+
+bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index, int reference)
+{
+    if (reference < 0) {
+        const int import = ~reference;
+        if (import >= getNumImportSymbols()) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : import #%d is out of range.", import);
+            return false;
+        }
+        _pDatabase->appendUnsolvedSymbol(getImportSymbol(import), object, field, index);
+        field->setByIndex(object, index, nullptr);
+        return true;
+    }
+    if (reference == 0) {
+        field->setByIndex(object, index, nullptr);
+        return true;
+    }
+    const int number = reference - ObjectDatabase::REFERENCE_BASE;
+    if (number < 0 || number >= _nLocal) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        return false;
+    }
+    if (_pLocal[number].object) {
+        field->setByIndex(object, index, _pLocal[number].object);
+        return true;
+    }
+    return queueLink(number, PendingLink{object, nullptr, field, index, -1}, field->isStrongLink());
+}
+
+int ChunkProcessor::getGlobalId(const Object* object) const
+{
+    if (!object)
+        return 0;
+    const int id = _pDatabase->getObjectId(object);
+    const int reference = id + ObjectDatabase::REFERENCE_BASE;
+    if (id < 0 || reference > 32766) {
+        // Refused instead of ending the process: the write fails.
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "localID was overflow.");
+        return -1;
+    }
+    return reference;
+}
+
+void ChunkProcessor::appendExportSymbol(const char* symbol, int localNumber)
+{
+    SymbolEntry entry;
+    entry.symbol.set(symbol);
+    entry.localNumber = localNumber;
+    _exports.append(entry);
+}
+
+bool ChunkProcessor::registExportList()
+{
+    for (unsigned i = 0; i < _exports.getSize(); ++i) {
+        Object* object = getLocalObject(_exports[i].localNumber);
+        if (!object)
+            return false;
+        _pDatabase->setExportSymbol(object, _exports[i].symbol.getText());
+    }
+    return true;
+}
+
+void ChunkProcessor::appendImportSymbol(const char* symbol, int index)
+{
+    if (index < 0)
+        return;
+    if (static_cast<unsigned>(index) >= _imports.getSize())
+        _imports.setSize(static_cast<unsigned>(index) + 1);
+    _imports[static_cast<unsigned>(index)].set(symbol);
+}
+
+const char* ChunkProcessor::getImportSymbol(int index) const
+{
+    if (index < 0 || static_cast<unsigned>(index) >= _imports.getSize())
+        return "";
+    return _imports[static_cast<unsigned>(index)].getText();
+}
+
+Object* ChunkProcessor::getExternalObject(int)
+{
+    nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "getExternalObject : not implemented yet.");
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ChunkProcessorBinary
+
+bool ChunkProcessorBinary::_verifyClass = false;
+bool ChunkProcessorBinary::_verifyCRC = false;
+bool ChunkProcessorBinary::_strictFieldSize = true;
+
+ChunkProcessorBinary::ChunkProcessorBinary(int format)
+    : _format(format), _bBigEndian(false), _pInput(nullptr), _pMemory(nullptr),
+      _sizePosition(0), _objectPosition(0), _fieldPosition(0), _objectCount(0)
+{
+}
+
+ChunkProcessorBinary::~ChunkProcessorBinary()
+{
+    postParsing();
+    delete _pDatabase;
+}
+
+bool ChunkProcessorBinary::isMagicNumber(uint32_t word)
+{
+    const uint32_t swapped = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+    return word == MAGIC || swapped == MAGIC;
+}
+
+bool ChunkProcessorBinary::broken(const char* what)
+{
+    nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : %s.", what);
+    return false;
+}
+
+bool ChunkProcessorBinary::readBytes(void* data, unsigned count)
+{
+    if (count == 0)
+        return true;
+    return _pInput && _pInput->read(static_cast<unsigned char*>(data), count) == count;
+}
+
+bool ChunkProcessorBinary::readU8(unsigned& value)
+{
+    unsigned char byte = 0;
+    if (!readBytes(&byte, 1))
+        return false;
+    value = byte;
+    return true;
+}
+
+bool ChunkProcessorBinary::readU16(unsigned& value)
+{
+    unsigned char bytes[2];
+    if (!readBytes(bytes, 2))
+        return false;
+    value = _bBigEndian ? (unsigned(bytes[0]) << 8 | bytes[1]) : (unsigned(bytes[1]) << 8 | bytes[0]);
+    return true;
+}
+
+bool ChunkProcessorBinary::readU32(uint32_t& value)
+{
+    unsigned char b[4];
+    if (!readBytes(b, 4))
+        return false;
+    value = _bBigEndian ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
+                        : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
+    return true;
+}
+
+bool ChunkProcessorBinary::readShortName(String& text)
+{
+    unsigned length = 0;
+    if (!readU8(length))
+        return broken("stream ended early");
+    if (length >= 128)
+        return broken("name length is out of range");
+    char buffer[128];
+    if (!readBytes(buffer, length))
+        return broken("stream ended early");
+    if (length == 0) {
+        text.set(nullptr);
+        return true;
+    }
+    text.set(buffer, static_cast<unsigned>(strnlen(buffer, length - 1)));
+    return true;
+}
+
+bool ChunkProcessorBinary::readLongText(String& text)
+{
+    unsigned length = 0;
+    if (!readU16(length))
+        return broken("stream ended early");
+    if (length >= 0x8000)
+        return broken("text length is out of range");
+    Extensible<char, 64> buffer;
+    buffer.setSize(length ? length : 1);
+    if (!readBytes(buffer.getPtr(0), length))
+        return broken("stream ended early");
+    if (length == 0) {
+        text.set(nullptr);
+        return true;
+    }
+    text.set(buffer.getPtr(0), static_cast<unsigned>(strnlen(buffer.getPtr(0), length - 1)));
+    return true;
+}
+
+bool ChunkProcessorBinary::preParsing()
+{
+    unsigned char magic[4] = {0, 0, 0, 0};
+    _pInput = _pStream;
+    const bool complete = readBytes(magic, 4);
+    const uint32_t word = uint32_t(magic[0]) | uint32_t(magic[1]) << 8 | uint32_t(magic[2]) << 16 |
+                          uint32_t(magic[3]) << 24;
+    if (!complete || !isMagicNumber(word)) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "Invalid magic-number 0x%08x.\nThis stream is not acceptable.",
+                                  word);
+        return false;
+    }
+    _bBigEndian = word != MAGIC;
+    delete _pOperator;
+    if (_bBigEndian)
+        _pOperator = new PrimitiveOperatorBE;
+    else
+        _pOperator = new PrimitiveOperatorLE;
+    _pOperator->setInputStream(_pInput);
+    _pOperator->setDatabase(_pDatabase);
+    return true;
+}
+
+bool ChunkProcessorBinary::processHeader()
+{
+    unsigned skipped = 0;
+    uint32_t bodySize = 0;
+    uint32_t crc = 0;
+    if (!readU16(skipped) || !readU16(skipped) || !readU32(bodySize) || !readU32(crc))
+        return broken("stream ended early");
+    if (_verifyCRC) {
+        // Read in pieces, so that a body size the stream cannot back allocates nothing large.
+        const uint64_t remaining = _pStream->getRemainingSize();
+        if (remaining != Stream::SIZE_UNKNOWN && bodySize > remaining)
+            return broken("stream ended early");
+        _body.trunc();
+        while (_body.getSize() < bodySize) {
+            const unsigned piece = bodySize - _body.getSize() < 65536u ? bodySize - _body.getSize() : 65536u;
+            const unsigned at = _body.getSize();
+            _body.setSize(at + piece);
+            if (_pStream->read(_body.getPtr(at), piece) != piece)
+                return broken("stream ended early");
+        }
+        if (calc_crc(bodySize ? _body.getPtr(0) : nullptr, bodySize) != crc) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "Broken CRC");
+            return false;
+        }
+        _pMemory = new MemoryStream;
+        _pMemory->initializeReadBuffer(bodySize ? _body.getPtr(0) : nullptr, bodySize);
+        _pInput = _pMemory;
+        _pOperator->setInputStream(_pInput);
+    }
+    for (;;) {
+        unsigned tag = 0;
+        if (!readU8(tag))
+            return broken("stream ended early");
+        if (tag == 0)
+            break;
+        if (tag >= ObjectDatabase::METAINFO_COUNT)
+            return broken("meta tag is out of range");
+        String text;
+        if (!readLongText(text))
+            return false;
+        _pDatabase->setMetaInfo(ObjectDatabase::getMetaInfoName(static_cast<ObjectDatabase::METAINFO>(tag)),
+                                text.getText());
+    }
+    String name;
+    if (!readShortName(name))
+        return false;
+    _pDatabase->setName(name.getText());
+    return true;
+}
+
+bool ChunkProcessorBinary::readLibraries()
+{
+    for (;;) {
+        String name;
+        if (!readShortName(name))
+            return false;
+        if (name.isEmpty())
+            return true;
+        uint32_t version = 0;
+        if (!readU32(version))
+            return broken("stream ended early");
+        if (!_verifyClass)
+            continue;
+        const LibraryBase* library = Object::getObjectSystem()->getLibraryByName(name.getText());
+        if (!library) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library not found <%s> \n", name.getText());
+            return false;
+        }
+        if (!library->testVersion(static_cast<int>(version))) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library <%s> rejects version %d \n", name.getText(),
+                                      static_cast<int>(version));
+            return false;
+        }
+        _pDatabase->addLibrary(library);
+        _pDatabase->setLocalLibraryVersion(library, static_cast<int>(version));
+        _streamLibraries.append(library);
+    }
+}
+
+void ChunkProcessorBinary::addClassTag(int number, const ClassObject* classObject, int superNumber)
+{
+    if (static_cast<unsigned>(number) >= _classTags.getSize())
+        _classTags.setSize(static_cast<unsigned>(number) + 1);
+    _classTags[static_cast<unsigned>(number)] =
+        ClassTag{classObject, static_cast<int>(_fieldTags.getSize()), 0, superNumber};
+}
+
+void ChunkProcessorBinary::addFieldToClassTag(int number, const FieldObject* field, unsigned storageSize)
+{
+    _fieldTags.append(FieldTag{field, storageSize});
+    ++_classTags[static_cast<unsigned>(number)].numFields;
+}
+
+bool ChunkProcessorBinary::readClasses()
+{
+    _classTags.trunc();
+    _fieldTags.trunc();
+    addClassTag(0, nullptr, 0);
+    for (int number = 1;; ++number) {
+        String name;
+        if (!readShortName(name))
+            return false;
+        if (name.isEmpty())
+            return true;
+        if (number > 32767)
+            return broken("class number is out of range");
+        unsigned flags = 0;
+        unsigned super = 0;
+        if (!readU8(flags) || !readU16(super))
+            return broken("stream ended early");
+        const int superNumber = static_cast<int16_t>(static_cast<uint16_t>(super));
+        if (superNumber < 0 || superNumber >= number) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "class dependency has a probrem.");
+            return false;
+        }
+        const ClassObject* live = Object::getObjectSystem()->getClassByName(name.getText());
+        if (!live && (flags & 1)) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "missing required class [%s].\n", name.getText());
+            return false;
+        }
+        for (int other = 1; live && other < number; ++other) {
+            // Two records of one class would restore its fields twice.
+            if (_classTags[static_cast<unsigned>(other)].classObject == live)
+                return broken("class stored twice");
+        }
+        const ClassObject* superLive = _classTags[static_cast<unsigned>(superNumber)].classObject;
+        if (live && superLive && !live->isSubClassOf(superLive)) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "class hierarchy not match between [%s] and [%s].\n",
+                                      live->getClassName(), superLive->getClassName());
+            return false;
+        }
+        addClassTag(number, live, superNumber);
+        const char* className = name.getText();
+        for (;;) {
+            String fieldName;
+            if (!readShortName(fieldName))
+                return false;
+            if (fieldName.isEmpty())
+                break;
+            unsigned fieldFlags = 0;
+            unsigned size = 0;
+            if (!readU8(fieldFlags) || !readU16(size))
+                return broken("stream ended early");
+            if (size > 32767)
+                return broken("storage size is out of range");
+            const FieldObject* field = live ? live->getFieldByName(fieldName.getText()) : nullptr;
+            if (live && !field && (fieldFlags & 1)) {
+                nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "in class [%s] : required field [%s] missing.\n",
+                                          className, fieldName.getText());
+                return false;
+            }
+            const ClassTag& tag = _classTags[static_cast<unsigned>(number)];
+            for (int f = 0; field && f < tag.numFields; ++f) {
+                // A field read twice would be set twice over links still waiting for it.
+                if (_fieldTags[static_cast<unsigned>(tag.firstField + f)].field == field) {
+                    nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "in class [%s] : field [%s] stored twice.\n",
+                                              className, fieldName.getText());
+                    return false;
+                }
+            }
+            if (field && field->getStorageSize() != static_cast<int>(size)) {
+                nuvo::Platform::diagnosis(_strictFieldSize ? nuvo::LEVEL_ERROR : nuvo::LEVEL_WARNING,
+                                          "in class [%s] : storage size not match.\nfield [%s] : %d != %d.\n",
+                                          className, field->getRTTI()->getClassName(), field->getStorageSize(),
+                                          static_cast<int>(size));
+                if (_strictFieldSize)
+                    return false;
+            }
+            addFieldToClassTag(number, field, size);
+        }
+    }
+}
+
+bool ChunkProcessorBinary::readSymbols()
+{
+    _exports.trunc();
+    _imports.trunc();
+    for (;;) {
+        String symbol;
+        if (!readShortName(symbol))
+            return false;
+        if (symbol.isEmpty())
+            break;
+        unsigned reference = 0;
+        if (!readU16(reference))
+            return broken("stream ended early");
+        appendExportSymbol(symbol.getText(), static_cast<int>(reference) - ObjectDatabase::REFERENCE_BASE);
+    }
+    for (int index = 0;; ++index) {
+        String symbol;
+        if (!readShortName(symbol))
+            return false;
+        if (symbol.isEmpty())
+            return true;
+        if (index >= 32768)
+            return broken("import index is out of range");
+        appendImportSymbol(symbol.getText(), index);
+    }
+}
+
+bool ChunkProcessorBinary::skipBytes(uint32_t count)
+{
+    if (_pMemory) {
+        unsigned char scratch[256];
+        while (count > 0) {
+            const unsigned piece = count < sizeof(scratch) ? count : unsigned(sizeof(scratch));
+            if (!readBytes(scratch, piece))
+                return broken("stream ended early");
+            count -= piece;
+        }
+        return true;
+    }
+    for (; count > 0; --count) {
+        unsigned char byte;
+        if (!readBytes(&byte, 1))
+            return broken("stream ended early");
+    }
+    return true;
+}
+
+bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
+{
+    // Levels come from the stored chain; each one must be a level of the object's class.
+    if (!object->getRTTI()->isSubClassOf(tag.classObject))
+        return broken("class level does not belong to the object");
+    for (int f = 0; f < tag.numFields; ++f) {
+        const FieldTag& fieldTag = _fieldTags[static_cast<unsigned>(tag.firstField + f)];
+        uint32_t size = fieldTag.storageSize;
+        if (size == 0 && !readU32(size))
+            return broken("stream ended early");
+        const uint64_t remaining = _pInput->getRemainingSize();
+        if (remaining != Stream::SIZE_UNKNOWN && size > remaining)
+            return broken("value size is beyond the stream");
+        const FieldObject* field = fieldTag.field;
+        if (!field) {
+            if (!skipBytes(size))
+                return false;
+            continue;
+        }
+        if (const PrimitiveFieldAbstract* primitive = PrimitiveFieldAbstract::dynamicCast(field)) {
+            if (!primitive->restore(object, *_pOperator) || _pOperator->getError()) {
+                nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from binary");
+                return false;
+            }
+        } else if (const ObjectFieldAbstract* single = ObjectFieldAbstract::dynamicCast(field)) {
+            unsigned reference = 0;
+            if (!readU16(reference))
+                return broken("stream ended early");
+            if (!resolveObjectField(object, single, static_cast<int16_t>(static_cast<uint16_t>(reference))))
+                return false;
+        } else if (const ArrayFieldAbstract* array = ArrayFieldAbstract::dynamicCast(field)) {
+            uint32_t raw = 0;
+            if (!readU32(raw))
+                return broken("stream ended early");
+            const int count = static_cast<int>(raw);
+            const int element = array->getPrimitiveSize() > 0 ? array->getPrimitiveSize() : 1;
+            if (!_pOperator->checkArrayCount(count, static_cast<unsigned>(element)))
+                return broken("array count is out of range");
+            array->setArraySize(object, count);
+            if (array->getArraySize(object) != count)
+                return broken("array could not be sized");
+            for (int i = 0; i < count; ++i) {
+                if (!array->restoreByIndex(object, i, *_pOperator) || _pOperator->getError()) {
+                    nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
+                    return false;
+                }
+            }
+        } else if (const ObjectArrayFieldAbstract* list = ObjectArrayFieldAbstract::dynamicCast(field)) {
+            uint32_t raw = 0;
+            if (!readU32(raw))
+                return broken("stream ended early");
+            const int count = static_cast<int>(raw);
+            if (!_pOperator->checkArrayCount(count, 2))
+                return broken("array count is out of range");
+            list->setArraySize(object, count);
+            if (list->getArraySize(object) != count)
+                return broken("array could not be sized");
+            for (int i = 0; i < count; ++i) {
+                unsigned reference = 0;
+                if (!readU16(reference))
+                    return broken("stream ended early");
+                if (!resolveObjectField(object, list, i, static_cast<int16_t>(static_cast<uint16_t>(reference))))
+                    return false;
+            }
+        } else if (!skipBytes(size)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ChunkProcessorBinary::buildObjects(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        unsigned rawClass = 0;
+        uint32_t objectSize = 0;
+        if (!readU16(rawClass) || !readU32(objectSize))
+            return broken("stream ended early");
+        const int number = static_cast<int16_t>(static_cast<uint16_t>(rawClass));
+        if (number < 0 || static_cast<unsigned>(number) >= _classTags.getSize())
+            return broken("class number is out of range");
+        const uint64_t remaining = _pInput->getRemainingSize();
+        if (remaining != Stream::SIZE_UNKNOWN && objectSize > remaining)
+            return broken("object size is beyond the stream");
+        const ClassTag tag = _classTags[static_cast<unsigned>(number)];
+        Object* object = tag.classObject ? tag.classObject->_create() : nullptr;
+        if (!object) {
+            if (!_pMemory)
+                return false;
+            if (!skipBytes(objectSize))
+                return false;
+            continue;
+        }
+        if (!setLocalObject(i, object)) {
+            object->unlink();
+            return false;
+        }
+        if (_pDatabase->addObjectOne(object))
+            object->unlink();
+        for (int level = number; level > 0;) {
+            const ClassTag& levelTag = _classTags[static_cast<unsigned>(level)];
+            if (!levelTag.classObject)
+                break;
+            if (!processField(object, levelTag))
+                return false;
+            level = levelTag.superNumber;
+        }
+    }
+    return true;
+}
+
+bool ChunkProcessorBinary::doParsing()
+{
+    if (!_pOperator)
+        return false;
+    if (!_bContinuation) {
+        if (!processHeader())
+            return false;
+        if (_bHeaderOnly)
+            return true;
+    }
+    if (!readLibraries() || !readClasses() || !readSymbols())
+        return false;
+    unsigned count = 0;
+    if (!readU16(count))
+        return broken("stream ended early");
+    if (static_cast<int>(count) > MAX_STREAM_OBJECTS)
+        return broken("object count is out of range");
+    const uint64_t remaining = _pInput->getRemainingSize();
+    if (remaining != Stream::SIZE_UNKNOWN && uint64_t(count) * 6u > remaining)
+        return broken("object count is beyond the stream");
+    allocLocalObjectList(static_cast<int>(count));
+    if (!buildObjects(static_cast<int>(count)) || !resolveLocalObjectChain())
+        return false;
+    for (int i = 0; i < _nLocal; ++i) {
+        Object* object = _pLocal[i].object;
+        const ClassObject* classObject = object->getRTTI();
+        // Only a version read from the stream counts; objects added to the database bring
+        // their live library's version along, which says nothing about the data.
+        int version = 0;
+        for (unsigned l = 0; l < _streamLibraries.getSize(); ++l) {
+            if (_streamLibraries[l] == classObject->getLibrary())
+                version = _pDatabase->getLocalLibraryVersion(classObject->getLibrary());
+        }
+        if (!object->postDeserialize(version)) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "postDeserialize rejected by %s.\n", classObject->getClassName());
+            return false;
+        }
+    }
+    return registExportList();
+}
+
+void ChunkProcessorBinary::postParsing()
+{
+    if (_pOperator)
+        _pOperator->setInputStream(nullptr);
+    delete _pOperator;
+    _pOperator = nullptr;
+    delete _pMemory;
+    _pMemory = nullptr;
+    _body.setReserve(0);
+    _pInput = nullptr;
+}
+
+// Writing ------------------------------------------------------------------------------------
+
+void ChunkProcessorBinary::putU16(unsigned value)
+{
+    const unsigned char b[2] = {
+        static_cast<unsigned char>(_bBigEndian ? value >> 8 : value),
+        static_cast<unsigned char>(_bBigEndian ? value : value >> 8),
+    };
+    _pOperator->getOutputBuffer().append(b, 2);
+}
+
+void ChunkProcessorBinary::putU32(uint32_t value)
+{
+    const unsigned at = _pOperator->getOutputBuffer().getSize();
+    _pOperator->getOutputBuffer().setSize(at + 4);
+    putU32At(at, value);
+}
+
+void ChunkProcessorBinary::putU32At(unsigned position, uint32_t value)
+{
+    unsigned char* p = _pOperator->getOutputBuffer().getPtr(position);
+    for (int i = 0; i < 4; ++i)
+        p[_bBigEndian ? 3 - i : i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void ChunkProcessorBinary::writeShortName(const char* text)
+{
+    const size_t length = std::strlen(text ? text : "") + 1;
+    // The reader takes the length as a signed byte; a longer name cannot be stored.
+    if (length > 127) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : name [%.32s...] is too long.", text);
+        _bWriteFailed = true;
+        return;
+    }
+    const unsigned char byte = static_cast<unsigned char>(length);
+    _pOperator->getOutputBuffer().append(&byte, 1);
+    _pOperator->getOutputBuffer().append(reinterpret_cast<const unsigned char*>(text ? text : ""),
+                                         static_cast<unsigned>(length));
+}
+
+void ChunkProcessorBinary::writeLongText(const char* text)
+{
+    const size_t length = std::strlen(text) + 1;
+    if (length > 32767) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : text is too long.");
+        _bWriteFailed = true;
+        return;
+    }
+    putU16(static_cast<unsigned>(length));
+    _pOperator->getOutputBuffer().append(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(length));
+}
+
+void ChunkProcessorBinary::fillSize(unsigned position)
+{
+    putU32At(position, _pOperator->getOutputBuffer().getSize() - position - 4);
+}
+
+bool ChunkProcessorBinary::preWriting()
+{
+    delete _pOperator;
+    _pOperator = nullptr;
+    if (_format == FORMAT_DEFAULT || _format == FORMAT_LE) {
+        _bBigEndian = false;
+        _pOperator = new PrimitiveOperatorLE;
+    } else if (_format == FORMAT_BE) {
+        _bBigEndian = true;
+        _pOperator = new PrimitiveOperatorBE;
+    } else {
+        return false;
+    }
+    _pOperator->setDatabase(_pDatabase);
+    const unsigned char magicLE[4] = {'Q', 'K', 'R', 'X'};
+    const unsigned char magicBE[4] = {'X', 'R', 'K', 'Q'};
+    _pOperator->getOutputBuffer().append(_bBigEndian ? magicBE : magicLE, 4);
+    putU16(1);
+    putU16(0);
+    _sizePosition = _pOperator->getOutputBuffer().getSize();
+    putU32(0);
+    putU32(0);
+    for (int tag = 1; tag < ObjectDatabase::METAINFO_COUNT; ++tag) {
+        const String& text = _pDatabase->getMetaInfo(static_cast<ObjectDatabase::METAINFO>(tag));
+        if (text.isEmpty())
+            continue;
+        const unsigned char byte = static_cast<unsigned char>(tag);
+        _pOperator->getOutputBuffer().append(&byte, 1);
+        writeLongText(text.getText());
+    }
+    const unsigned char zero = 0;
+    _pOperator->getOutputBuffer().append(&zero, 1);
+    writeShortName(_pDatabase->getName().getText());
+    for (int i = 0; i < _pDatabase->getNumLibraries(); ++i) {
+        const LibraryBase* library = _pDatabase->getLibrary(i);
+        writeShortName(library->getLibraryName());
+        putU32(static_cast<uint32_t>(library->getVersion()));
+    }
+    _pOperator->getOutputBuffer().append(&zero, 1);
+    for (int i = 0; i < _pDatabase->getNumClasses(); ++i) {
+        const ClassObject* classObject = _pDatabase->getClassObject(i);
+        writeShortName(classObject->getClassName());
+        const unsigned char flags = 1;
+        _pOperator->getOutputBuffer().append(&flags, 1);
+        const ClassObject* super = classObject->getSuperClass();
+        putU16(super ? static_cast<unsigned>(_pDatabase->getClassId(super) + 1) : 0u);
+        for (const FieldObject* field = classObject->getFirstField(); field; field = field->getNext()) {
+            writeShortName(field->getFieldName());
+            const unsigned char required = field->getFieldRequirement() != 0 ? 1 : 0;
+            _pOperator->getOutputBuffer().append(&required, 1);
+            putU16(static_cast<unsigned>(field->getStorageSize()));
+        }
+        _pOperator->getOutputBuffer().append(&zero, 1);
+    }
+    _pOperator->getOutputBuffer().append(&zero, 1);
+    for (int i = 0; i < _pDatabase->getNumExportSymbols(); ++i) {
+        writeShortName(_pDatabase->getExportSymbol(i));
+        const int reference = getGlobalId(_pDatabase->getExportObject(i));
+        if (reference <= 0)
+            _bWriteFailed = true;
+        putU16(static_cast<unsigned>(reference));
+    }
+    _pOperator->getOutputBuffer().append(&zero, 1);
+    for (int i = 0; i < _pDatabase->getNumImportSymbols(); ++i)
+        writeShortName(_pDatabase->getImportSymbol(i));
+    _pOperator->getOutputBuffer().append(&zero, 1);
+    putU16(static_cast<unsigned>(_pDatabase->getNumObjects()));
+    return !_bWriteFailed;
+}
+
+bool ChunkProcessorBinary::writeObjectBegin(int)
+{
+    putU16(static_cast<unsigned>(_pDatabase->getClassId(_pCurrentObject->getRTTI()) + 1));
+    _objectPosition = _pOperator->getOutputBuffer().getSize();
+    putU32(0);
+    return true;
+}
+
+void ChunkProcessorBinary::writeObjectEnd()
+{
+    fillSize(_objectPosition);
+}
+
+void ChunkProcessorBinary::writeFieldBegin()
+{
+    if (_pCurrentField->getStorageSize() == 0) {
+        _fieldPosition = _pOperator->getOutputBuffer().getSize();
+        putU32(0);
+    }
+}
+
+void ChunkProcessorBinary::writeFieldEnd()
+{
+    if (_pCurrentField->getStorageSize() == 0)
+        fillSize(_fieldPosition);
+}
+
+bool ChunkProcessorBinary::writePrimitiveValue()
+{
+    const PrimitiveFieldAbstract* field = PrimitiveFieldAbstract::dynamicCast(_pCurrentField);
+    return field->dump(_pCurrentObject, *_pOperator) && _pOperator->getError() == 0;
+}
+
+bool ChunkProcessorBinary::writeReference(const Object* target)
+{
+    const int import = target ? _pDatabase->getImportObjectId(target) : -1;
+    if (import >= 0) {
+        putU16(static_cast<unsigned>(~import) & 0xFFFFu);
+        return true;
+    }
+    if (target && _pDatabase->getObjectId(target) < 0) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : reference to an object outside the database.");
+        return false;
+    }
+    const int reference = getGlobalId(target);
+    if (reference < 0)
+        return false;
+    putU16(static_cast<unsigned>(reference));
+    return true;
+}
+
+bool ChunkProcessorBinary::writeObjectValue()
+{
+    const ObjectFieldAbstract* field = ObjectFieldAbstract::dynamicCast(_pCurrentField);
+    return writeReference(field->get(_pCurrentObject));
+}
+
+bool ChunkProcessorBinary::writePrimitiveArray()
+{
+    const ArrayFieldAbstract* field = ArrayFieldAbstract::dynamicCast(_pCurrentField);
+    const int count = field->getArraySize(_pCurrentObject);
+    putU32(static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (!field->dumpByIndex(_pCurrentObject, i, *_pOperator))
+            return false;
+    }
+    return _pOperator->getError() == 0;
+}
+
+bool ChunkProcessorBinary::writeObjectArray()
+{
+    const ObjectArrayFieldAbstract* field = ObjectArrayFieldAbstract::dynamicCast(_pCurrentField);
+    const int count = field->getArraySize(_pCurrentObject);
+    putU32(static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (!writeReference(field->getByIndex(static_cast<const Object*>(_pCurrentObject), i)))
+            return false;
+    }
+    return true;
+}
+
+bool ChunkProcessorBinary::postWriting()
+{
+    if (!_pOperator)
+        return false;
+    Extensible<unsigned char, 64>& buffer = _pOperator->getOutputBuffer();
+    const unsigned padding = (32 - buffer.getSize() % 32) % 32;
+    const unsigned at = buffer.getSize();
+    buffer.setSize(at + padding);
+    if (padding)
+        std::memset(buffer.getPtr(at), 0, padding);
+    const unsigned total = buffer.getSize();
+    putU32At(_sizePosition, total - 16);
+    putU32At(_sizePosition + 4, calc_crc(buffer.getPtr(16), total - 16));
+    bool ok = !_bWriteFailed;
+    if (ok) {
+        const unsigned written = _pStream->write(buffer.getPtr(0), total);
+        // A compressing adapter reports the bytes it passed on, not those it took: its state
+        // tells whether the write went through.
+        ok = dynamic_cast<StreamAdapter*>(_pStream) ? _pStream->getStreamState() != Stream::STREAM_STATE_FAILED
+                                                    : written == total;
+    }
+    delete _pOperator;
+    _pOperator = nullptr;
+    return ok;
+}
+
+} // namespace morvane

@@ -1,0 +1,194 @@
+#pragma once
+// Reads one object database from a stream or writes one to a stream in the serialised object
+// stream format ("QKRX" little-endian, "XRKQ" big-endian). ChunkProcessor drives writing object
+// by object and field by field and keeps the reader's tables; ChunkProcessorBinary is the
+// binary format itself.
+
+#include "core/morvane/Extensible.h"
+#include "core/morvane/NonCopyable.h"
+#include "core/morvane/String.h"
+
+#include <cstdint>
+
+namespace morvane {
+
+class ClassObject;
+class FieldObject;
+class LibraryBase;
+class MemoryStream;
+class Object;
+class ObjectArrayFieldAbstract;
+class ObjectDatabase;
+class ObjectFieldAbstract;
+class PrimitiveOperator;
+class Stream;
+
+// CRC-32/BZIP2 of a buffer; 0 for a length of 0.
+uint32_t calc_crc(const void* data, unsigned length);
+
+class ChunkProcessor : public NonCopyable
+{
+public:
+    struct SymbolEntry {
+        String symbol;
+        int localNumber = 0;
+    };
+
+    ChunkProcessor();
+    virtual ~ChunkProcessor();
+
+    // A new database (owned by the caller) or null.
+    ObjectDatabase* parse(Stream* stream);
+    // Reads meta texts and name only; a following parse continues with the rest.
+    ObjectDatabase* parseHeaderOnly(Stream* stream);
+    bool write(Stream* stream, ObjectDatabase* database);
+
+    virtual void hintStreamSize(unsigned size);
+
+    void allocLocalObjectList(int count);
+    void unlinkLocalObjectAll();
+    bool setLocalObject(int number, Object* object);
+    Object* getLocalObject(int number);
+    int getNumLocalObjects() const { return _nLocal; }
+    bool resolveLocalObjectChain();
+    bool resolveObjectField(Object* object, const ObjectFieldAbstract* field, int reference);
+    bool resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index, int reference);
+    // 0 for null, else the database number plus 10001; -1 (reported "localID was overflow.")
+    // when that does not fit 16 signed bits.
+    int getGlobalId(const Object* object) const;
+    void appendExportSymbol(const char* symbol, int localNumber);
+    bool registExportList();
+    void appendImportSymbol(const char* symbol, int index);
+    const char* getImportSymbol(int index) const;
+    int getNumImportSymbols() const { return static_cast<int>(_imports.getSize()); }
+    Object* getExternalObject(int index);
+
+protected:
+    virtual bool preParsing() = 0;
+    virtual bool doParsing() = 0;
+    virtual void postParsing() = 0;
+    virtual bool preWriting() = 0;
+    virtual bool postWriting() = 0;
+    virtual bool writeObjectBegin(int reference) = 0;
+    virtual void writeObjectEnd() = 0;
+    virtual void writeFieldBegin() = 0;
+    virtual void writeFieldEnd() = 0;
+    virtual bool writePrimitiveValue() = 0;
+    virtual bool writeObjectValue() = 0;
+    virtual bool writePrimitiveArray() = 0;
+    virtual bool writeObjectArray() = 0;
+
+    // A link that waits for a local object not created yet.
+    struct PendingLink {
+        Object* referrer;
+        const ObjectFieldAbstract* objectField;
+        const ObjectArrayFieldAbstract* arrayField;
+        int index;
+        int next;  // the next link waiting for the same entry, -1 ends
+    };
+    struct LocalEntry {
+        Object* object;
+        int firstLink;  // -1 when none waits
+        int strongLinks;
+    };
+
+    Stream* _pStream;
+    ObjectDatabase* _pDatabase;
+    PrimitiveOperator* _pOperator;
+    Object* _pCurrentObject;
+    const FieldObject* _pCurrentField;
+    bool _bHeaderOnly;
+    bool _bContinuation;
+    bool _bWriteFailed;  // a step of the write failed: nothing reaches the stream
+    LocalEntry* _pLocal;
+    int _nLocal;
+    Extensible<PendingLink, 64> _links;
+    Extensible<SymbolEntry, 64> _exports;
+    Extensible<String, 64> _imports;
+
+private:
+    bool queueLink(int number, const PendingLink& link, bool strong);
+};
+
+class ChunkProcessorBinary : public ChunkProcessor
+{
+public:
+    enum { FORMAT_DEFAULT = 0, FORMAT_LE = 1, FORMAT_BE = 2 };
+    enum : uint32_t { MAGIC = 0x58524B51u };
+
+    struct ClassTag {
+        const ClassObject* classObject;
+        int firstField;
+        int numFields;
+        int superNumber;
+    };
+    struct FieldTag {
+        const FieldObject* field;
+        unsigned storageSize;
+    };
+
+    explicit ChunkProcessorBinary(int format);
+    ~ChunkProcessorBinary() override;
+
+    static bool isMagicNumber(uint32_t word);
+
+    static bool _verifyClass;
+    static bool _verifyCRC;
+    static bool _strictFieldSize;
+
+protected:
+    bool preParsing() override;
+    bool doParsing() override;
+    void postParsing() override;
+    bool preWriting() override;
+    bool postWriting() override;
+    bool writeObjectBegin(int reference) override;
+    void writeObjectEnd() override;
+    void writeFieldBegin() override;
+    void writeFieldEnd() override;
+    bool writePrimitiveValue() override;
+    bool writeObjectValue() override;
+    bool writePrimitiveArray() override;
+    bool writeObjectArray() override;
+
+private:
+    bool processHeader();
+    bool readLibraries();
+    bool readClasses();
+    bool readSymbols();
+    bool buildObjects(int count);
+    bool processField(Object* object, const ClassTag& tag);
+    bool skipBytes(uint32_t count);
+    void addClassTag(int number, const ClassObject* classObject, int superNumber);
+    void addFieldToClassTag(int number, const FieldObject* field, unsigned storageSize);
+    bool readBytes(void* data, unsigned count);
+    bool readU8(unsigned& value);
+    bool readU16(unsigned& value);
+    bool readU32(uint32_t& value);
+    bool readShortName(String& text);
+    bool readLongText(String& text);
+    void putU16(unsigned value);
+    void putU32(uint32_t value);
+    void putU32At(unsigned position, uint32_t value);
+    void writeShortName(const char* text);
+    void writeLongText(const char* text);
+    bool writeReference(const Object* target);
+    void fillSize(unsigned position);
+    // Reports a stream that ends early or holds a value outside its range; returns false.
+    bool broken(const char* what);
+
+    int _format;
+    bool _bBigEndian;
+    Stream* _pInput;  // the stream or the in-memory body copy
+    Extensible<ClassTag, 64> _classTags;
+    Extensible<FieldTag, 64> _fieldTags;
+    Extensible<const LibraryBase*, 64> _streamLibraries;  // recorded from the stream
+    MemoryStream* _pMemory;
+    Extensible<unsigned char, 64> _body;
+    unsigned _sizePosition;
+    unsigned _objectPosition;
+    unsigned _fieldPosition;
+    int _objectCount;
+};
+
+} // namespace morvane

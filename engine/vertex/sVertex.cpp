@@ -1,0 +1,139 @@
+#include "engine/vertex/sVertex.h"
+
+#include "core/morvane/PrimitiveOperator.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace _sSerial {
+
+// Straight-line transfer, one operator call per member, in member order.
+#define SVERTEX_WRITE_MEMBER_(T, NAME) op << v.NAME;
+#define SVERTEX_READ_MEMBER_(T, NAME) op >> v.NAME;
+#define SVERTEX_STREAM_(CODE, WRITES, READS)                                                       \
+    morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op, const _sVertex##CODE& v) \
+    {                                                                                              \
+        WRITES return op;                                                                          \
+    }                                                                                              \
+    morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sVertex##CODE& v)      \
+    {                                                                                              \
+        READS return op;                                                                           \
+    }
+#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
+    SVERTEX_STREAM_(CODE, SVERTEX_MEMBERS(SVERTEX_WRITE_MEMBER_, NORMAL, COLOR, TEX, WEIGHT),       \
+                    SVERTEX_MEMBERS(SVERTEX_READ_MEMBER_, NORMAL, COLOR, TEX, WEIGHT))
+#define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
+    SVERTEX_STREAM_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_WRITE_MEMBER_, COUNT),                        \
+                    SVERTEX_F4_MEMBERS(SVERTEX_READ_MEMBER_, COUNT))
+#include "engine/vertex/VertexFormats.def"
+#undef SVERTEX_FORMAT
+#undef SVERTEX_FORMAT_F4
+
+namespace {
+
+#define SVERTEX_DESCRIBE_MEMBER_(T, NAME)                                                          \
+    describe(info, #NAME, offsetof(Record, NAME), sizeof(T), unitOf(static_cast<const T*>(nullptr)));
+
+// The scalar each member type streams as, one operator call per scalar; a member type without
+// an overload here does not compile, so a new one must state its unit.
+constexpr int unitOf(const uint32_t*) { return 4; }
+constexpr int unitOf(const _sVectorStruct2d*) { return static_cast<int>(sizeof(float)); }
+constexpr int unitOf(const _sVectorStruct3d*) { return static_cast<int>(sizeof(float)); }
+constexpr int unitOf(const _sVectorStruct4d*) { return static_cast<int>(sizeof(float)); }
+constexpr int unitOf(const _sShortVectorStruct3d*) { return static_cast<int>(sizeof(int16_t)); }
+constexpr int unitOf(const _sShortVectorStruct4d*) { return static_cast<int>(sizeof(int16_t)); }
+
+const char* const kMemberNames[sVertexFormatInfo::MEMBER_COUNT] = {
+    "position", "normal",  "tangent", "color",    "texCoord0", "texCoord1",
+    "weight0",  "weight1", "element0", "element1", "element2", "element3"};
+
+void describe(sVertexFormatInfo& info, const char* name, size_t offset, size_t width, int unit)
+{
+    for (int m = 0; m < sVertexFormatInfo::MEMBER_COUNT; ++m) {
+        if (std::strcmp(kMemberNames[m], name) == 0) {
+            info.offset[m] = static_cast<int>(offset);
+            info.width[m] = static_cast<int>(width);
+            info.unit[m] = unit;
+        }
+    }
+}
+
+// Checked after the members are described: the widths fill the record and split into units.
+void settle(sVertexFormatInfo& info)
+{
+    int stored = 0;
+    bool whole = true;
+    for (int m = 0; m < sVertexFormatInfo::MEMBER_COUNT; ++m) {
+        stored += info.width[m];
+        if (info.width[m] > 0 && (info.unit[m] <= 0 || info.width[m] % info.unit[m] != 0))
+            whole = false;
+    }
+    info.streamIsLayout = whole && stored == info.recordSize;
+}
+
+sVertexFormatInfo blank(const char* code, size_t size)
+{
+    sVertexFormatInfo info{};
+    info.code = code;
+    info.recordSize = static_cast<int>(size);
+    for (int m = 0; m < sVertexFormatInfo::MEMBER_COUNT; ++m) {
+        info.offset[m] = -1;
+        info.width[m] = 0;
+        info.unit[m] = 0;
+    }
+    info.streamIsLayout = false;
+    return info;
+}
+
+struct FormatTable
+{
+    sVertexFormatInfo entries[VERTEX_FORMAT_COUNT];
+
+    FormatTable()
+    {
+        int index = 0;
+#define SVERTEX_ENTRY_(CODE, MEMBERS)                                                              \
+    {                                                                                              \
+        using Record = _sVertex##CODE;                                                             \
+        sVertexFormatInfo& info = entries[index++];                                                \
+        info = blank(#CODE, sizeof(Record));                                                       \
+        MEMBERS                                                                                    \
+        settle(info);                                                                              \
+    }
+#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
+    SVERTEX_ENTRY_(CODE, SVERTEX_MEMBERS(SVERTEX_DESCRIBE_MEMBER_, NORMAL, COLOR, TEX, WEIGHT))
+#define SVERTEX_FORMAT_F4(CODE, COUNT) SVERTEX_ENTRY_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_DESCRIBE_MEMBER_, COUNT))
+#include "engine/vertex/VertexFormats.def"
+#undef SVERTEX_FORMAT
+#undef SVERTEX_FORMAT_F4
+#undef SVERTEX_ENTRY_
+    }
+};
+
+const FormatTable& table()
+{
+    static const FormatTable formats;
+    return formats;
+}
+
+} // namespace
+
+const sVertexFormatInfo* getVertexFormatInfo(int index)
+{
+    if (index < 0 || index >= VERTEX_FORMAT_COUNT)
+        return nullptr;
+    return &table().entries[index];
+}
+
+const sVertexFormatInfo* findVertexFormatInfo(const char* code)
+{
+    if (!code)
+        return nullptr;
+    for (const sVertexFormatInfo& info : table().entries) {
+        if (std::strcmp(info.code, code) == 0)
+            return &info;
+    }
+    return nullptr;
+}
+
+} // namespace _sSerial

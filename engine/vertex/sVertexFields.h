@@ -1,0 +1,24 @@
+#pragma once
+// The vertex records as value types of the object system: per vertex code a single-value field
+// type morvane::PrimitiveField<_sSerial::_sVertex<code>> and an array field type
+// morvane::ArrayField<_sSerial::_sVertex<code>>, owned by the library "_sSerial" and instantiated
+// once, in engine/vertex/sVertexFields.cpp. Their stored size is the record size and they stream a
+// record in its stream form.
+
+#include "core/morvane/Reflection.h"
+#include "engine/vertex/sVertex.h"
+
+// The array field restores records through the vertex array's block, which reads a whole block
+// at once where it can (engine/vertex/sVertexArray.cpp); declared before the templates are
+// instantiated so that this member is not generated from the general template.
+#define SVERTEX_RESTORE_BY_INDEX_(CODE)                                                            \
+    template <>                                                                                    \
+    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreByIndex(morvane::Object* object, int index, \
+                                                                      morvane::PrimitiveOperator& op) const;
+#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
+    SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
+#define SVERTEX_FORMAT_F4(CODE, COUNT) SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
+#include "engine/vertex/VertexFormats.def"
+#undef SVERTEX_FORMAT
+#undef SVERTEX_FORMAT_F4
+#undef SVERTEX_RESTORE_BY_INDEX_

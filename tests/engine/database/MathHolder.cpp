@@ -1,0 +1,10 @@
+#include "tests/engine/database/MathHolder.h"
+
+#include "core/morvane/ReflectionImpl.h"
+#include "engine/database/Lib_sSerial.h"
+
+namespace _sSerial {
+
+MORVANE_CLASS_IMPLEMENT(MathHolder)
+
+} // namespace _sSerial
