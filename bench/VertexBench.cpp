@@ -1,9 +1,11 @@
 // Reading a 100,000-vertex PnCT array from a memory stream: through the object stream reader,
-// and through the array field alone, against copying the same record bytes with memcpy.
+// and through the array field alone (in the host's byte order and in big-endian order, which
+// swaps every scalar), against copying the same record bytes with memcpy.
 
 #include "core/morvane/ArrayField.h"
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/MemoryStream.h"
+#include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Serializer.h"
 #include "core/morvane/System.h"
@@ -24,6 +26,7 @@ struct Fixture
     _sSerial::_sVertexArrayPnCT* source = nullptr;
     std::vector<unsigned char> objectStream; // the whole serialised array
     std::vector<unsigned char> records;      // the records' stream form alone
+    std::vector<unsigned char> bigRecords;   // the same in big-endian order
 
     Fixture()
     {
@@ -34,6 +37,12 @@ struct Fixture
         for (unsigned i = 0; i < kBytes; ++i)
             bytes[i] = static_cast<unsigned char>(0x41 + 11 * i);
         records.assign(bytes, bytes + kBytes);
+        const auto* field = morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(
+            _sSerial::_sVertexArrayPnCT::getClassObject()->getFieldByName("array")));
+        morvane::PrimitiveOperatorBE big;
+        for (int i = 0; i < static_cast<int>(kVertices); ++i)
+            field->dumpByIndex(source, i, big);
+        bigRecords.assign(big.getOutputBuffer().getPtr(0), big.getOutputBuffer().getPtr(0) + kBytes);
 
         morvane::MemoryStream stream;
         stream.initializeWriteBuffer(kBytes + 4096);
@@ -68,27 +77,42 @@ void BM_ObjectStreamRead(benchmark::State& state)
 }
 BENCHMARK(BM_ObjectStreamRead)->Unit(benchmark::kMicrosecond);
 
-void BM_ArrayFieldRead(benchmark::State& state)
+template <class Operator>
+void arrayFieldRead(benchmark::State& state, const std::vector<unsigned char>& bytes)
 {
-    Fixture& f = fixture();
     const morvane::ClassObject* classObject = _sSerial::_sVertexArrayPnCT::getClassObject();
     const auto* field = morvane::ArrayFieldAbstract::dynamicCast(
         static_cast<const morvane::Object*>(classObject->getFieldByName("array")));
     _sSerial::_sVertexArrayPnCT* target = _sSerial::_sVertexArrayPnCT::_create();
     for (auto _ : state) {
         morvane::MemoryStream stream;
-        stream.initializeReadBuffer(f.records.data(), kBytes);
-        morvane::PrimitiveOperatorLE op;
+        stream.initializeReadBuffer(bytes.data(), kBytes);
+        Operator op;
         op.setInputStream(&stream);
         field->setArraySize(target, static_cast<int>(kVertices));
-        for (int i = 0; i < static_cast<int>(kVertices); ++i)
-            field->restoreByIndex(target, i, op);
+        for (int i = 0; i < static_cast<int>(kVertices); ++i) {
+            if (!field->restoreByIndex(target, i, op)) {
+                state.SkipWithError("a record was not read");
+                break;
+            }
+        }
         benchmark::DoNotOptimize(target->getBuffer());
     }
     target->unlink();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
 }
+
+void BM_ArrayFieldRead(benchmark::State& state)
+{
+    arrayFieldRead<morvane::PrimitiveOperatorLE>(state, fixture().records);
+}
 BENCHMARK(BM_ArrayFieldRead)->Unit(benchmark::kMicrosecond);
+
+void BM_ArrayFieldReadBigEndian(benchmark::State& state)
+{
+    arrayFieldRead<morvane::PrimitiveOperatorBE>(state, fixture().bigRecords);
+}
+BENCHMARK(BM_ArrayFieldReadBigEndian)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy(benchmark::State& state)
 {

@@ -101,11 +101,8 @@ bool sVertexBlock::restore(int index, morvane::PrimitiveOperator& op, const sVer
         _pBulkOperator = nullptr;
         return false;
     }
-    if (_pBulkOperator == &op && index == _nBulkNext) {
-        if (++_nBulkNext >= _nCount)
-            _pBulkOperator = nullptr;
+    if (takeReadRecord(index, op))
         return op.getError() == 0;
-    }
     _pBulkOperator = nullptr;
     if (index == 0 && fresh) {
         switch (readAll(op, format)) {
@@ -121,7 +118,8 @@ bool sVertexBlock::restore(int index, morvane::PrimitiveOperator& op, const sVer
             break;
         }
     }
-    readOne(op, static_cast<unsigned char*>(_pData) + static_cast<size_t>(index) * static_cast<size_t>(format.recordSize));
+    const size_t at = static_cast<size_t>(index) * static_cast<size_t>(format.recordSize);
+    readOne(op, static_cast<unsigned char*>(_pData) + at);
     return op.getError() == 0;
 }
 
@@ -187,23 +185,38 @@ MORVANE_CLASS_IMPLEMENT(_sVertexArray)
         return static_cast<const _sVertex##CODE*>(block.getData()) + index;                        \
     }                                                                                              \
     }                                                                                              \
-    template <>                                                                                    \
-    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreByIndex(morvane::Object* object, int index, \
-                                                                      morvane::PrimitiveOperator& op) const \
+    namespace {                                                                                    \
+    /* Everything but a record already in place: kept out of line so that the per-record call */   \
+    /* stays short. */                                                                             \
+    [[gnu::noinline]] bool restoreVertexRecord##CODE(const morvane::ArrayField<_sSerial::_sVertex##CODE>& field,\
+                                                   morvane::Object* object, int index,             \
+                                                   morvane::PrimitiveOperator& op)                 \
     {                                                                                              \
         using Record = _sSerial::_sVertex##CODE;                                                   \
-        void (*readOne)(morvane::PrimitiveOperator&, void*) = [](morvane::PrimitiveOperator& in, void* record) { \
+        void (*readOne)(morvane::PrimitiveOperator&, void*) = [](morvane::PrimitiveOperator& in, void* record) {\
             in >> *static_cast<Record*>(record);                                                   \
         };                                                                                         \
-        static const _sSerial::sVertexFormatInfo* const format = _sSerial::findVertexFormatInfo(#CODE); \
+        static const _sSerial::sVertexFormatInfo* const format = _sSerial::findVertexFormatInfo(#CODE);\
         _sSerial::_sVertexArray##CODE* owner = _sSerial::_sVertexArray##CODE::dynamicCast(object); \
         if (owner && format)                                                                       \
             return owner->array.restore(index, op, *format, readOne);                              \
-        Record* value = getByIndex(object, index);                                                 \
+        Record* value = field.getByIndex(object, index);                                           \
         if (!value)                                                                                \
             return false;                                                                          \
         readOne(op, value);                                                                        \
         return op.getError() == 0;                                                                 \
+    }                                                                                              \
+    }                                                                                              \
+    template <>                                                                                    \
+    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreByIndex(morvane::Object* object, int index,\
+                                                                      morvane::PrimitiveOperator& op) const\
+    {                                                                                              \
+        /* Called once per record: the exact class is recognised without walking the hierarchy. */ \
+        using Array = _sSerial::_sVertexArray##CODE;                                               \
+        if (object && Array::__pClassObject && object->getRTTI() == Array::__pClassObject &&       \
+            static_cast<Array*>(object)->array.takeReadRecord(index, op))                          \
+            return op.getError() == 0;                                                             \
+        return restoreVertexRecord##CODE(*this, object, index, op);                                \
     }                                                                                              \
     namespace _sSerial {
 

@@ -44,6 +44,16 @@ public:
     // then already in place. Anything else reads the one record with readOne.
     bool restore(int index, morvane::PrimitiveOperator& op, const sVertexFormatInfo& format,
                  void (*readOne)(morvane::PrimitiveOperator& op, void* record));
+    // The cheap part of restore: true when record index is already in place from a whole-block
+    // read through op (and it is accounted as restored).
+    bool takeReadRecord(int index, const morvane::PrimitiveOperator& op)
+    {
+        if (_pBulkOperator != &op || index != _nBulkNext)
+            return false;
+        if (++_nBulkNext >= _nCount)
+            _pBulkOperator = nullptr;
+        return true;
+    }
 
 private:
     enum BulkResult { BULK_NOT_TAKEN, BULK_DONE, BULK_FAILED };

@@ -17,7 +17,8 @@
                                                                       morvane::PrimitiveOperator& op) const;
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
     SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
-#define SVERTEX_FORMAT_F4(CODE, COUNT) SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
+#define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
+    SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT
 #undef SVERTEX_FORMAT_F4

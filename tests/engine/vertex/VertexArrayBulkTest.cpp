@@ -178,8 +178,8 @@ TEST(VertexArrayBulk, StreamCutInsideTheBlockFails)
             SCOPED_TRACE(std::string(code) + " " + name);
             const Bytes whole = writeToMemory(source.object, name);
             ASSERT_GT(whole.size(), block);
-            // Everything up to the middle of the block; the block ends where the data does, less
-            // whatever follows it, so cut half a block before the end.
+            // The block is the last field; what follows it is far shorter than half a block, so
+            // cutting half a block off the end leaves the stream ending inside the block.
             const Bytes cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(block / 2));
             Serializer serializer;
             Object* back = serializer.deserializeFromMemory(cut.data(), static_cast<unsigned>(cut.size()),
@@ -247,8 +247,8 @@ TEST(VertexArrayBulk, EveryFormatStreamsAsItsLayout)
             ASSERT_TRUE(field->dumpByIndex(source.object, i, *out));
         const auto& buffer = out->getOutputBuffer();
         ASSERT_EQ(buffer.getSize(), 3u * static_cast<unsigned>(info.recordSize));
-        EXPECT_EQ(std::memcmp(buffer.getPtr(0), _sVertexArray::dynamicCast(source.object)->getBuffer(), buffer.getSize()),
-                  0);
+        const void* memory = _sVertexArray::dynamicCast(source.object)->getBuffer();
+        EXPECT_EQ(std::memcmp(buffer.getPtr(0), memory, buffer.getSize()), 0);
     }
     // The 16-bit members are swapped as 16-bit scalars.
     const sVertexFormatInfo& shortNormal = *findVertexFormatInfo("PbCT");
