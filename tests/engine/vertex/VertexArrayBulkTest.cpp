@@ -1,6 +1,7 @@
 // Whole-block reading of vertex arrays: large arrays in both byte orders, streams cut inside the
 // block, and the layout claim the block read rests on.
 
+#include "VertexTestSupport.h"
 #include "engine/vertex/sVertexArray.h"
 
 #include "core/morvane/ArrayField.h"
@@ -25,60 +26,14 @@ using morvane::MemoryStream;
 using morvane::Object;
 using morvane::Serializer;
 using namespace _sSerial;
-using Bytes = std::vector<unsigned char>;
+using namespace vertextest;
 
 namespace {
-
-struct Owned
-{
-    explicit Owned(Object* o = nullptr) : object(o) {}
-    ~Owned()
-    {
-        if (object)
-            object->unlink();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    Object* object;
-};
 
 const ArrayFieldAbstract* arrayFieldOf(const Object* object)
 {
     const morvane::FieldObject* field = object->getRTTI()->getFieldByName("array");
     return ArrayFieldAbstract::dynamicCast(static_cast<const Object*>(field));
-}
-
-_sVertexArray* createArray(const char* code)
-{
-    const std::string name = std::string("_sSerial::_sVertexArray") + code;
-    ClassObject* classObject = Object::getObjectSystem()->getClassByName(name.c_str());
-    return classObject ? _sVertexArray::dynamicCast(classObject->_create()) : nullptr;
-}
-
-// Bytes that differ from record to record and from scalar to scalar, and make no signalling NaN.
-_sVertexArray* createFilled(const char* code, unsigned count)
-{
-    _sVertexArray* array = createArray(code);
-    if (!array)
-        return nullptr;
-    array->setVertexNumber(count);
-    const unsigned size = count * static_cast<unsigned>(findVertexFormatInfo(code)->recordSize);
-    unsigned char* bytes = static_cast<unsigned char*>(array->getBuffer());
-    for (unsigned i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(0x41 + 11 * i + (i >> 9));
-    return array;
-}
-
-Bytes writeToMemory(Object* root, const char* fileName)
-{
-    MemoryStream stream;
-    stream.initializeWriteBuffer(0);
-    Serializer serializer;
-    EXPECT_TRUE(serializer.serialize(root, fileName, nullptr, &stream)) << fileName;
-    const auto& buffer = stream.getWriteBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
 }
 
 std::unique_ptr<morvane::PrimitiveOperator> makeOperator(bool big)

@@ -1,5 +1,6 @@
 // Vertex arrays through the object stream, in both byte orders and in the three scene file kinds.
 
+#include "VertexTestSupport.h"
 #include "engine/vertex/sVertexArray.h"
 
 #include "core/morvane/ClassObject.h"
@@ -20,49 +21,9 @@ using morvane::MemoryStream;
 using morvane::Object;
 using morvane::Serializer;
 using namespace _sSerial;
-using Bytes = std::vector<unsigned char>;
+using namespace vertextest;
 
 namespace {
-
-struct Owned
-{
-    explicit Owned(Object* o = nullptr) : object(o) {}
-    ~Owned()
-    {
-        if (object)
-            object->unlink();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    Object* object;
-};
-
-_sVertexArray* createFilled(const char* code, unsigned count)
-{
-    const std::string name = std::string("_sSerial::_sVertexArray") + code;
-    morvane::ClassObject* classObject = Object::getObjectSystem()->getClassByName(name.c_str());
-    _sVertexArray* array = classObject ? _sVertexArray::dynamicCast(classObject->_create()) : nullptr;
-    if (!array)
-        return nullptr;
-    array->setVertexNumber(count);
-    const unsigned size = count * static_cast<unsigned>(findVertexFormatInfo(code)->recordSize);
-    unsigned char* bytes = static_cast<unsigned char*>(array->getBuffer());
-    for (unsigned i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(0x41 + 11 * i); // no signalling NaN among the floats
-    return array;
-}
-
-Bytes writeToMemory(Object* root, const char* fileName)
-{
-    MemoryStream stream;
-    stream.initializeWriteBuffer(0);
-    Serializer serializer;
-    EXPECT_TRUE(serializer.serialize(root, fileName, nullptr, &stream)) << fileName;
-    const auto& buffer = stream.getWriteBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
-}
 
 void expectSameVertices(Object* read, const _sVertexArray* original, const char* code)
 {

@@ -1,3 +1,4 @@
+#include "VertexTestSupport.h"
 #include "engine/vertex/sVertexArray.h"
 
 #include "core/morvane/ArrayField.h"
@@ -19,34 +20,14 @@ using morvane::ArrayFieldAbstract;
 using morvane::ClassObject;
 using morvane::Object;
 using namespace _sSerial;
-using Bytes = std::vector<unsigned char>;
+using namespace vertextest;
 
 namespace {
-
-struct Owned
-{
-    explicit Owned(Object* o = nullptr) : object(o) {}
-    ~Owned()
-    {
-        if (object)
-            object->unlink();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    Object* object;
-};
 
 const ArrayFieldAbstract* arrayFieldOf(const ClassObject* classObject)
 {
     const morvane::FieldObject* field = classObject ? classObject->getFieldByName("array") : nullptr;
     return ArrayFieldAbstract::dynamicCast(static_cast<const Object*>(field));
-}
-
-_sVertexArray* createArray(const char* code)
-{
-    const std::string name = std::string("_sSerial::_sVertexArray") + code;
-    ClassObject* classObject = Object::getObjectSystem()->getClassByName(name.c_str());
-    return classObject ? _sVertexArray::dynamicCast(classObject->_create()) : nullptr;
 }
 
 TEST(VertexArray, EveryFormatIsRegisteredUnderTheSceneLibrary)
