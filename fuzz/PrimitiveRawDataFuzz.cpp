@@ -2,20 +2,14 @@
 // Input: one flag byte (bit 0: big-endian operator, bit 1: read images instead of raw blocks),
 // then the stream's bytes, read until the data ends or the operator reports an error.
 #include "core/morvane/Image.h"
-#include "core/morvane/MemoryStream.h"
-#include "core/morvane/PrimitiveOperatorBE.h"
-#include "core/morvane/PrimitiveOperatorLE.h"
+#include "fuzz/PrimitiveFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void readAll(morvane::PrimitiveOperator& op, morvane::MemoryStream& stream, bool images)
 {
@@ -50,19 +44,8 @@ void readAll(morvane::PrimitiveOperator& op, morvane::MemoryStream& stream, bool
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    morvane::MemoryStream stream;
-    stream.initializeReadBuffer(data + 1, static_cast<unsigned>(size - 1));
-    const bool images = (data[0] & 2) != 0;
-    if (data[0] & 1) {
-        morvane::PrimitiveOperatorBE op;
-        op.setInputStream(&stream);
-        readAll(op, stream, images);
-    } else {
-        morvane::PrimitiveOperatorLE op;
-        op.setInputStream(&stream);
-        readAll(op, stream, images);
-    }
-    return 0;
+    auto read = [](morvane::PrimitiveOperator& op, morvane::MemoryStream& stream, uint8_t flags) {
+        readAll(op, stream, (flags & 2) != 0);
+    };
+    return fuzzsupport::readWithOperator(data, size, read);
 }

@@ -1,10 +1,8 @@
 // Fuzz target: the primitive operators' raw-string reader over a memory stream.
 // Input: one flag byte (bit 0: big-endian operator, bit 1: 8-bit length form), then the stream's
 // bytes, read as raw strings until the data ends or the operator reports an error.
-#include "core/morvane/MemoryStream.h"
-#include "core/morvane/PrimitiveOperatorBE.h"
-#include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/String.h"
+#include "fuzz/PrimitiveFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +10,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void readAll(morvane::PrimitiveOperatorBinary& op, morvane::MemoryStream& stream, bool byteLength)
 {
@@ -39,19 +33,8 @@ void readAll(morvane::PrimitiveOperatorBinary& op, morvane::MemoryStream& stream
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    morvane::MemoryStream stream;
-    stream.initializeReadBuffer(data + 1, static_cast<unsigned>(size - 1));
-    const bool byteLength = (data[0] & 2) != 0;
-    if (data[0] & 1) {
-        morvane::PrimitiveOperatorBE op;
-        op.setInputStream(&stream);
-        readAll(op, stream, byteLength);
-    } else {
-        morvane::PrimitiveOperatorLE op;
-        op.setInputStream(&stream);
-        readAll(op, stream, byteLength);
-    }
-    return 0;
+    auto read = [](morvane::PrimitiveOperatorBinary& op, morvane::MemoryStream& stream, uint8_t flags) {
+        readAll(op, stream, (flags & 2) != 0);
+    };
+    return fuzzsupport::readWithOperator(data, size, read);
 }

@@ -1,10 +1,8 @@
 // Fuzz target: the primitive operators' String reader over a memory stream.
 // Input: one flag byte (bit 0: big-endian operator), then the stream's bytes, read as strings
 // until the data ends or the operator reports an error.
-#include "core/morvane/MemoryStream.h"
-#include "core/morvane/PrimitiveOperatorBE.h"
-#include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/String.h"
+#include "fuzz/PrimitiveFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +10,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void readAll(morvane::PrimitiveOperator& op, morvane::MemoryStream& stream)
 {
@@ -39,18 +33,8 @@ void readAll(morvane::PrimitiveOperator& op, morvane::MemoryStream& stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    morvane::MemoryStream stream;
-    stream.initializeReadBuffer(data + 1, static_cast<unsigned>(size - 1));
-    if (data[0] & 1) {
-        morvane::PrimitiveOperatorBE op;
-        op.setInputStream(&stream);
+    auto read = [](morvane::PrimitiveOperator& op, morvane::MemoryStream& stream, uint8_t) {
         readAll(op, stream);
-    } else {
-        morvane::PrimitiveOperatorLE op;
-        op.setInputStream(&stream);
-        readAll(op, stream);
-    }
-    return 0;
+    };
+    return fuzzsupport::readWithOperator(data, size, read);
 }
