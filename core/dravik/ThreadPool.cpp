@@ -106,22 +106,9 @@ bool ThreadPool::initialize(long count)
         return true;
     }
 
-    {
-        CriticalLock guard(&monitor.getLock());
-        exitFlag = true;
-        monitor.notifyAll();
-    }
-    for (long i = 0; i < made; ++i) {
-        workers[i]->stop();
-        destroyObject(workers[i]);
-    }
-    nuvo::Platform::raw_free(workers);
-    workers = nullptr;
-    workerCount = 0;
-    {
-        CriticalLock guard(&monitor.getLock());
-        exitFlag = false;
-    }
+    // Stop the workers made so far.
+    workerCount = static_cast<int32_t>(made);
+    stopWorkers();
     return false;
 }
 
