@@ -284,6 +284,26 @@ void File::closeSteps()
 // ---------------------------------------------------------------------------------------------
 // Opening and closing
 
+bool File::openThroughManager(char const* path, bool async)
+{
+    FileManager* manager = FileManager::_pInstance;
+    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, async)) {
+        freePath();
+        return false;
+    }
+    return true;
+}
+
+bool File::beginAutoLoad(char const* path, bool async)
+{
+    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+        return false;
+    closeSteps();
+    freeAutoBuffer();
+    _nFlags = async ? static_cast<uint32_t>(FLAG_ASYNC) : 0u;
+    return openThroughManager(path, async);
+}
+
 bool File::open(char const* path, bool async)
 {
     if (isBusy())
@@ -291,10 +311,8 @@ bool File::open(char const* path, bool async)
     closeSteps();
     _nFlags = async ? static_cast<uint32_t>(FLAG_ASYNC) : 0u;
     FileManager* manager = FileManager::_pInstance;
-    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, async)) {
-        freePath();
+    if (!openThroughManager(path, async))
         return false;
-    }
     if ((_nCompressionKind != 0 || _nEncryptionKind != 0) && !makeDecoder()) {
         closeSteps();
         return false;
@@ -358,16 +376,8 @@ bool File::load(void* buffer)
 
 bool File::loadAuto(char const* path)
 {
-    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+    if (!beginAutoLoad(path, false))
         return false;
-    closeSteps();
-    freeAutoBuffer();
-    _nFlags = 0;
-    FileManager* manager = FileManager::_pInstance;
-    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, false)) {
-        freePath();
-        return false;
-    }
     bool const coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
     if (coded && !makeDecoder()) {
         closeSteps();
@@ -466,16 +476,9 @@ bool File::loadRequest(void* destination, CompletionCallback callback, void* arg
 bool File::loadAutoRequest(char const* path, CompletionCallback callback, void* argument,
                            unsigned long priority)
 {
-    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+    if (!beginAutoLoad(path, true))
         return false;
-    closeSteps();
-    freeAutoBuffer();
-    _nFlags = FLAG_ASYNC;
     FileManager* manager = FileManager::_pInstance;
-    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, true)) {
-        freePath();
-        return false;
-    }
     bool const coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
     if (coded && !makeDecoder()) {
         closeSteps();
@@ -543,16 +546,9 @@ bool File::loadRequestToPool(unsigned long priority)
 
 bool File::openForStream(char const* path)
 {
-    if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
+    if (!beginAutoLoad(path, true))
         return false;
-    closeSteps();
-    freeAutoBuffer();
-    _nFlags = FLAG_ASYNC;
     FileManager* manager = FileManager::_pInstance;
-    if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, true)) {
-        freePath();
-        return false;
-    }
     manager->close(this);
     setState(STATE_OPEN);
     // Only stored plain data can be handed over as it is read.

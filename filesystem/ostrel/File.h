@@ -163,6 +163,11 @@ private:
     // Keeps a copy of the path; false when it cannot be allocated.
     bool copyPath(char const* path);
     void freePath();
+    // Keeps the path and opens it through the file manager; false (path dropped) when that fails.
+    bool openThroughManager(char const* path, bool async);
+    // The start of the automatic loads: refused while an asynchronous load runs; drops what the
+    // file held, then opens the path.
+    bool beginAutoLoad(char const* path, bool async);
     bool makeDecoder();
     // A read allocation of one sector + stored size + alignment; false when it fails.
     bool allocateReadBuffer();
