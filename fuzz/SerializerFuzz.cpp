@@ -1,13 +1,15 @@
 // Fuzz target: Serializer::deserializeFromMemory over arbitrary bytes, with the reflected test
-// classes registered, once with the CRC check off (the game's setting) and once with it on. A
+// classes and the engine's classes (every vertex array among them) registered, once with the CRC check off (the game's setting) and once with it on. A
 // read either yields a root object or fails; it never crashes, overruns or leaks, and a root
 // that was read writes out again.
 #include "core/morvane/ChunkProcessor.h"
+#include "core/morvane/ClassObject.h"
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/Object.h"
 #include "core/morvane/Serializer.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
+#include "engine/vertex/sVertexArray.h"
 #include "tests/core/morvane_testlib/SerialProbe.h"
 
 #include <cstddef>
@@ -17,6 +19,12 @@
 namespace {
 
 void quiet(nuvo::ErrorLevel, const char*) {}
+
+void requireRegistered(const morvane::ClassObject* classObject)
+{
+    if (!morvane::ClassObject::isReady(classObject))
+        __builtin_trap();
+}
 
 void start()
 {
@@ -29,6 +37,12 @@ void start()
     nuvo::Platform::setDiagnosisHandler(&quiet);
     if (!morvane_test::SerialProbe::getClassObject())
         __builtin_trap();
+    // A vertex array class missing from the link would turn its seeds into plain rejections.
+#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT) requireRegistered(_sSerial::_sVertexArray##CODE::__pClassObject);
+#define SVERTEX_FORMAT_F4(CODE, COUNT) requireRegistered(_sSerial::_sVertexArray##CODE::__pClassObject);
+#include "engine/vertex/VertexFormats.def"
+#undef SVERTEX_FORMAT
+#undef SVERTEX_FORMAT_F4
 }
 
 } // namespace

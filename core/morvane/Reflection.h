@@ -79,10 +79,14 @@ namespace morvane {
 class ClassObject;
 } // namespace morvane
 
-#define MORVANE_CLASS(NS, X, BASE, LIB) MORVANE_CLASS_(NS, X, BASE, LIB, true)
-#define MORVANE_ABSTRACT_CLASS(NS, X, BASE, LIB) MORVANE_CLASS_(NS, X, BASE, LIB, false)
+#define MORVANE_CLASS(NS, X, BASE, LIB) MORVANE_CLASS_(NS, X, BASE, LIB, true, X##_FIELDS)
+#define MORVANE_ABSTRACT_CLASS(NS, X, BASE, LIB) MORVANE_CLASS_(NS, X, BASE, LIB, false, X##_FIELDS)
+// For classes made in numbers by one macro (one per line of a list): the field list macro is
+// named directly instead of being found under <Class>_FIELDS. The source file then uses
+// MORVANE_CLASS_IMPLEMENT_FIELDS(X, FIELDS) with the same list.
+#define MORVANE_CLASS_FIELDS(NS, X, BASE, LIB, FIELDS) MORVANE_CLASS_(NS, X, BASE, LIB, true, FIELDS)
 
-#define MORVANE_CLASS_(NS, X, BASE, LIB, CONCRETE)                                                 \
+#define MORVANE_CLASS_(NS, X, BASE, LIB, CONCRETE, FIELDS)                                         \
 public:                                                                                            \
     using ReflectedBase = BASE;                                                                    \
     using ReflectedLibrary = LIB;                                                                  \
@@ -102,7 +106,7 @@ public:                                                                         
     X();                                                                                           \
     ~X() override;                                                                                 \
     struct Fields;                                                                                 \
-    X##_FIELDS(MORVANE_MEMBER_)
+    FIELDS(MORVANE_MEMBER_)
 
 #define MORVANE_MEMBER_(KIND, ...) MORVANE_MEMBER_##KIND##_(__VA_ARGS__)
 #define MORVANE_MEMBER_VALUE_(T, NAME, TYPENAME, REQ, DEF) T NAME = DEF;

@@ -2,6 +2,8 @@
 // The source-file half of the reflection macros (see Reflection.h for their use):
 //
 //     MORVANE_CLASS_IMPLEMENT(X)       once per reflected class, in its namespace
+//     MORVANE_CLASS_IMPLEMENT_FIELDS(X, FIELDS)   the same for a class declared with
+//                                      MORVANE_CLASS_FIELDS and its field list FIELDS
 //     MORVANE_LIBRARY_IMPLEMENT(...)   once per library (LibraryBase.h)
 //
 // The field classes of X are nested in X::Fields and reach the members through X::Fields::Owner.
@@ -18,17 +20,19 @@
 #include <new>
 #include <type_traits>
 
-#define MORVANE_CLASS_IMPLEMENT(X)                                                                 \
+#define MORVANE_CLASS_IMPLEMENT(X) MORVANE_CLASS_IMPLEMENT_FIELDS(X, X##_FIELDS)
+
+#define MORVANE_CLASS_IMPLEMENT_FIELDS(X, FIELDS)                                                  \
     static_assert(std::is_base_of_v<X::ReflectedBase, X>, #X " must derive from its reflected base"); \
     morvane::ClassObject* X::__pClassObject = nullptr;                                             \
     struct X::Fields                                                                               \
     {                                                                                              \
         using Owner = X;                                                                           \
-        X##_FIELDS(MORVANE_FIELD_CLASS_)                                                           \
+        FIELDS(MORVANE_FIELD_CLASS_)                                                               \
         static void registerAll(morvane::ClassObject* owner)                                       \
         {                                                                                          \
             (void)owner;                                                                           \
-            X##_FIELDS(MORVANE_FIELD_REGISTER_)                                                    \
+            FIELDS(MORVANE_FIELD_REGISTER_)                                                        \
         }                                                                                          \
     };                                                                                             \
     class X##Class final : public morvane::ReflectedClass                                          \

@@ -161,7 +161,7 @@ MORVANE_CLASS_IMPLEMENT(_sVertexArray)
 // The field "array" reads and sizes the block of the object it is handed; a refused size leaves
 // the array empty, which the stream reader sees as a field of the wrong size.
 #define SVERTEX_ARRAY_IMPLEMENT_(CODE)                                                             \
-    MORVANE_CLASS_IMPLEMENT(_sVertexArray##CODE)                                                   \
+    MORVANE_CLASS_IMPLEMENT_FIELDS(_sVertexArray##CODE, SVERTEX_ARRAY_FIELDS)                      \
     int _sVertexArray##CODE::Fields::arrayField::getArraySize(const morvane::Object* object) const \
     {                                                                                              \
         return object ? static_cast<const Owner*>(object)->array.getCount() : 0;                   \

@@ -81,7 +81,8 @@ public:
     virtual unsigned long getVertexNumber() = 0;
 };
 
-// Every concrete class stores one field, "array", over the records of its format (Record).
+// Every concrete class stores one field, "array", over the records of its format (Record); the
+// classes share this list, so a format is added by its line in VertexFormats.def alone.
 #define SVERTEX_ARRAY_FIELDS(F) F(CUSTOM_ARRAY, Record, array, kRecordName, 0)
 
 #define SVERTEX_ARRAY_CLASS_(CODE)                                                                 \
@@ -90,7 +91,8 @@ public:
     public:                                                                                        \
         using Record = _sVertex##CODE;                                                             \
         static constexpr const char* kRecordName = "_sVertex" #CODE;                               \
-        MORVANE_CLASS(_sSerial, _sVertexArray##CODE, _sVertexArray, Lib_sSerial)                   \
+        MORVANE_CLASS_FIELDS(_sSerial, _sVertexArray##CODE, _sVertexArray, Lib_sSerial,           \
+                             SVERTEX_ARRAY_FIELDS)                                                 \
     public:                                                                                        \
         void* getBuffer() override { return array.getData(); }                                     \
         void setVertexNumber(unsigned long n) override                                             \
@@ -104,90 +106,6 @@ public:
         Record* getRecords() { return static_cast<Record*>(array.getData()); }                     \
         sVertexBlock array;                                                                        \
     };
-
-// The reflection macros find the field list of a class under its own name.
-#define _sVertexArrayP_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPN_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPn_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPC_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNC_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnC_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBCT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbCT_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBCT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbCT2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBCTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbCTW2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBCT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbCT2W2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBCTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbCTW4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPCT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPNCT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPnCT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPBCT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayPbCT2W4_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayF4x1_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayF4x2_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayF4x3_FIELDS SVERTEX_ARRAY_FIELDS
-#define _sVertexArrayF4x4_FIELDS SVERTEX_ARRAY_FIELDS
 
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT) SVERTEX_ARRAY_CLASS_(CODE)
 #define SVERTEX_FORMAT_F4(CODE, COUNT) SVERTEX_ARRAY_CLASS_(CODE)
