@@ -20,6 +20,9 @@ public:
     int getStorageSize() const override { return 0; }
     // Size of one element in memory.
     virtual int getPrimitiveSize() const = 0;
+    // The fewest bytes one element takes in a stream (counts read from a stream are checked
+    // against it); by default the size in memory.
+    virtual int getLeastStoredSize() const { return getPrimitiveSize(); }
     virtual int getArraySize(const Object* object) const = 0;
     // Drops every element and holds count new ones. A count whose storage is out of reach
     // (see checkArraySize) leaves the array empty, so getArraySize tells the caller.
@@ -61,6 +64,7 @@ class ArrayField : public ArrayFieldAbstract
 {
 public:
     int getPrimitiveSize() const override;
+    int getLeastStoredSize() const override;
     void cultivate(Object* object) const override;
     void uncultivate(Object* object) const override;
     // Both resize the target to the source's count and assign every element.

@@ -742,7 +742,7 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
             if (!readU32(raw))
                 return broken("stream ended early");
             const int count = static_cast<int>(raw);
-            const int element = array->getPrimitiveSize() > 0 ? array->getPrimitiveSize() : 1;
+            const int element = array->getLeastStoredSize() > 0 ? array->getLeastStoredSize() : 1;
             if (!_pOperator->checkArrayCount(count, static_cast<unsigned>(element)))
                 return broken("array count is out of range");
             array->setArraySize(object, count);

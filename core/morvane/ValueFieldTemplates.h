@@ -28,30 +28,34 @@ template <class T>
 struct ValueTraitsDefault
 {
     static constexpr int primitiveSize = static_cast<int>(sizeof(T));
+    // The fewest bytes one element takes in a stream; bounds element counts read from a stream.
+    static constexpr int leastStoredSize = primitiveSize;
     static void write(PrimitiveOperator& op, const T& value) { op << value; }
     static void read(PrimitiveOperator& op, T& value) { op >> value; }
     static void copy(T& target, const T& source) { target = source; }
 };
 
-#define MORVANE_BUILTIN_TRAITS_(T, NAME, STORAGE)                                                  \
+#define MORVANE_BUILTIN_TRAITS_(T, NAME, STORAGE, LEAST)                                           \
     template <>                                                                                    \
     struct ValueTraits<T> : ValueTraitsDefault<T>                                                  \
     {                                                                                              \
         static const char* name() { return NAME; }                                                 \
         static LibraryBase* library() { return Libmorvane::getLibrary(); }                         \
         static constexpr int storageSize = STORAGE;                                                \
+        static constexpr int leastStoredSize = LEAST;                                              \
     };
 
-MORVANE_BUILTIN_TRAITS_(int, "s32", 4)
-MORVANE_BUILTIN_TRAITS_(unsigned int, "u32", 4)
-MORVANE_BUILTIN_TRAITS_(short, "s16", 2)
-MORVANE_BUILTIN_TRAITS_(unsigned short, "u16", 2)
-MORVANE_BUILTIN_TRAITS_(signed char, "s8", 1)
-MORVANE_BUILTIN_TRAITS_(unsigned char, "u8", 1)
-MORVANE_BUILTIN_TRAITS_(float, "float", 4)
-MORVANE_BUILTIN_TRAITS_(bool, "bool", 1)
-MORVANE_BUILTIN_TRAITS_(String, "morvane::String", 0)
-MORVANE_BUILTIN_TRAITS_(Image, "morvane::Image", 0)
+MORVANE_BUILTIN_TRAITS_(int, "s32", 4, 4)
+MORVANE_BUILTIN_TRAITS_(unsigned int, "u32", 4, 4)
+MORVANE_BUILTIN_TRAITS_(short, "s16", 2, 2)
+MORVANE_BUILTIN_TRAITS_(unsigned short, "u16", 2, 2)
+MORVANE_BUILTIN_TRAITS_(signed char, "s8", 1, 1)
+MORVANE_BUILTIN_TRAITS_(unsigned char, "u8", 1, 1)
+MORVANE_BUILTIN_TRAITS_(float, "float", 4, 4)
+MORVANE_BUILTIN_TRAITS_(bool, "bool", 1, 1)
+// A string is its 16-bit length and its bytes, an image its 32-bit size and its bytes.
+MORVANE_BUILTIN_TRAITS_(String, "morvane::String", 0, 2)
+MORVANE_BUILTIN_TRAITS_(Image, "morvane::Image", 0, 4)
 
 // long and unsigned long are 32-bit quantities in every stream: they travel through the 32-bit
 // operators, whatever their width in memory.
@@ -61,6 +65,7 @@ struct ValueTraits<long> : ValueTraitsDefault<long>
     static const char* name() { return "signed long"; }
     static LibraryBase* library() { return Libmorvane::getLibrary(); }
     static constexpr int storageSize = 4;
+    static constexpr int leastStoredSize = 4;
     static void write(PrimitiveOperator& op, const long& value)
     {
         const int word = static_cast<int>(value);
@@ -80,6 +85,7 @@ struct ValueTraits<unsigned long> : ValueTraitsDefault<unsigned long>
     static const char* name() { return "unsigned long"; }
     static LibraryBase* library() { return Libmorvane::getLibrary(); }
     static constexpr int storageSize = 4;
+    static constexpr int leastStoredSize = 4;
     static void write(PrimitiveOperator& op, const unsigned long& value)
     {
         const unsigned int word = static_cast<unsigned int>(value);
@@ -239,6 +245,12 @@ int ArrayField<T>::getPrimitiveSize() const
 }
 
 template <class T>
+int ArrayField<T>::getLeastStoredSize() const
+{
+    return ValueTraits<T>::leastStoredSize;
+}
+
+template <class T>
 void ArrayField<T>::cultivate(Object*) const
 {
 }
@@ -343,11 +355,16 @@ const ArrayField<T>* ArrayField<T>::dynamicCast(const Object* object)
 // "morvane::PrimitiveField<NAME>" and "morvane::ArrayField<NAME>"; LIB::getLibrary() owns the two
 // class objects; STORAGE is the value's size in a stream. The header of T declares
 // MORVANE_VALUE_TYPE_EXTERN(T) (Reflection.h). MORVANE_VALUE_TYPE_SIZED also fixes the element
-// size that the array field reports, for types whose stored layout is not their layout in memory.
+// size that the array field reports, for types whose stored layout is not their layout in memory;
+// MORVANE_VALUE_TYPE_STORED besides gives the fewest bytes a value of variable stored length
+// takes, which bounds the element counts a reader accepts (by default the element size).
 #define MORVANE_VALUE_TYPE(T, NAME, LIB, STORAGE)                                                  \
     MORVANE_VALUE_TYPE_SIZED(T, NAME, LIB, STORAGE, static_cast<int>(sizeof(T)))
 
 #define MORVANE_VALUE_TYPE_SIZED(T, NAME, LIB, STORAGE, PRIMITIVE)                                 \
+    MORVANE_VALUE_TYPE_STORED(T, NAME, LIB, STORAGE, PRIMITIVE, PRIMITIVE)
+
+#define MORVANE_VALUE_TYPE_STORED(T, NAME, LIB, STORAGE, PRIMITIVE, LEAST)                         \
     template <>                                                                                    \
     struct morvane::ValueTraits<T> : morvane::ValueTraitsDefault<T>                                \
     {                                                                                              \
@@ -355,6 +372,7 @@ const ArrayField<T>* ArrayField<T>::dynamicCast(const Object* object)
         static morvane::LibraryBase* library() { return LIB::getLibrary(); }                       \
         static constexpr int storageSize = STORAGE;                                                \
         static constexpr int primitiveSize = PRIMITIVE;                                            \
+        static constexpr int leastStoredSize = LEAST;                                              \
     };                                                                                             \
     template class morvane::PrimitiveField<T>;                                                     \
     template class morvane::ArrayField<T>;

@@ -8,6 +8,7 @@
 #include "core/morvane/Stream.h"
 #include "tests/core/morvane/ObjectTestSupport.h"
 #include "tests/core/morvane/SerializerTestSupport.h"
+#include "tests/core/morvane_testlib/AllTypes.h"
 #include "tests/core/morvane_testlib/Part.h"
 #include "tests/core/morvane_testlib/SerialProbe.h"
 
@@ -247,6 +248,26 @@ TEST(Serializer, RoundTripsInBothByteOrders)
         // The database, the list and the strong forward link 'next' hold b; 'peer' is weak.
         EXPECT_EQ(b->getReferenceCount(), 3) << name;
     }
+}
+
+// Stored counts are checked against the fewest bytes an element can take in a stream: a long list
+// of empty strings (2 bytes each, far smaller than a string in memory) must read back.
+TEST(Serializer, ListOfShortVariableElementsReadsBack)
+{
+    auto source = make<morvane_test::AllTypes>();
+    const int count = 300;
+    source->aString.setArraySize(count);
+    for (int i = 0; i < count; ++i)
+        source->aString[i] = morvane::String(i % 50 == 0 ? "x" : "");
+    const Bytes bytes = writeToMemory(source.get(), "strings.qkl");
+    ASSERT_LT(bytes.size(), static_cast<size_t>(count) * sizeof(morvane::String));
+    Serializer serializer;
+    auto back = own(readMemory(serializer, bytes));
+    ASSERT_NE(back, nullptr) << allMessages();
+    const auto* read = static_cast<morvane_test::AllTypes*>(back.get());
+    ASSERT_EQ(read->aString.getSize(), count);
+    EXPECT_STREQ(read->aString[50].getText(), "x");
+    EXPECT_TRUE(read->aString[51].isEmpty());
 }
 
 TEST(Serializer, RoundTripsThroughCompressedAndPlainFiles)
