@@ -61,6 +61,10 @@
 //     F(WEAK_REF, Class, name, required)                     a plain Class*
 //     F(STRONG_LIST, Class, name, required)                  a morvane::ObjectVector<Class, true>
 //     F(WEAK_LIST, Class, name, required)                    a morvane::ObjectVector<Class, false>
+//     F(WEAK_LIST_OWN_SET, Class, name, required)            the same; the source file defines the
+//                                                            field class's setByIndex
+//                                                            (X::Fields::nameField), which stores
+//                                                            through the base's setByIndex
 // "type name" is the text the class dump shows (the part after the last ':' is kept); value
 // types are the twelve built-in ones (int, unsigned, short ... float, bool, morvane::String,
 // morvane::Image, and the fixed-width aliases of the integers) and those made known with
@@ -118,6 +122,7 @@ public:                                                                         
 #define MORVANE_MEMBER_WEAK_REF_(C, NAME, REQ) C* NAME = nullptr;
 #define MORVANE_MEMBER_STRONG_LIST_(C, NAME, REQ) morvane::ObjectVector<C, true> NAME;
 #define MORVANE_MEMBER_WEAK_LIST_(C, NAME, REQ) morvane::ObjectVector<C, false> NAME;
+#define MORVANE_MEMBER_WEAK_LIST_OWN_SET_(C, NAME, REQ) morvane::ObjectVector<C, false> NAME;
 
 // In the header of a value type T, at global scope: the field templates of T are instantiated
 // once, in the source file that holds MORVANE_VALUE_TYPE (ValueFieldTemplates.h).

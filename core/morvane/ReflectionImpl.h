@@ -104,6 +104,7 @@
 #define MORVANE_FIELD_REGISTER_WEAK_REF_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_STRONG_LIST_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_WEAK_LIST_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
+#define MORVANE_FIELD_REGISTER_WEAK_LIST_OWN_SET_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 
 // The field class of one member, by kind.
 #define MORVANE_FIELD_CLASS_(KIND, ...) MORVANE_FIELD_CLASS_##KIND##_(__VA_ARGS__)
@@ -227,10 +228,11 @@ public:                                                                         
 #define MORVANE_FIELD_CLASS_STRONG_REF_(C, NAME, REQ) MORVANE_FIELD_CLASS_REF_(C, NAME, REQ, true)
 #define MORVANE_FIELD_CLASS_WEAK_REF_(C, NAME, REQ) MORVANE_FIELD_CLASS_REF_(C, NAME, REQ, false)
 
-#define MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, STRONG)                                            \
+#define MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, STRONG, EXTRA)                                     \
     class NAME##Field final : public morvane::ObjectArrayFieldAbstract                             \
     {                                                                                              \
         MORVANE_FIELD_COMMON_(NAME, REQ, morvane::ObjectArrayFieldAbstract)                        \
+        EXTRA                                                                                      \
         void postCreate() override                                                                 \
         {                                                                                          \
             morvane::ObjectArrayFieldAbstract::postCreate();                                       \
@@ -285,8 +287,12 @@ public:                                                                         
             return index >= 0 && index < items.getSize() ? items.getItems() + index : nullptr;     \
         }                                                                                          \
     };
-#define MORVANE_FIELD_CLASS_STRONG_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, true)
-#define MORVANE_FIELD_CLASS_WEAK_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false)
+#define MORVANE_FIELD_CLASS_STRONG_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, true, )
+#define MORVANE_FIELD_CLASS_WEAK_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false, )
+#define MORVANE_FIELD_CLASS_WEAK_LIST_OWN_SET_(C, NAME, REQ)                                       \
+    MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false,                                                 \
+                              void setByIndex(morvane::Object* object, int index,                  \
+                                              morvane::Object* value) const override;)
 
 // The library's half of MORVANE_LIBRARY, in one source file of the library's namespace. The
 // library is named NAME, has version VERSION and reads streams of FIRST to LAST; a library that
