@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "core/nuvoset/Platform.h"
+#include "engine/database/common/sTextureImage.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/render/glh_helper.h"
 #include "engine/render/glh_helper_glx.h"
 #include "engine/render/sRender.h"
@@ -469,6 +471,80 @@ void _sScene::destroyRenderTexture(_sTextureGL* texture)
 {
     if (texture)
         texture->terminate();
+}
+
+namespace {
+
+// A new texture with a new image of its own; false (nothing kept) when either cannot be made.
+bool createTexturePair(_sSerial::_sTexture** texture, _sSerial::_sTextureImage** image)
+{
+    *texture = _sSerial::_sTexture::_create();
+    *image = _sSerial::_sTextureImage::_create();
+    if (*texture && *image)
+        return true;
+    if (*texture)
+        (*texture)->unlink();
+    if (*image)
+        (*image)->unlink();
+    *texture = nullptr;
+    *image = nullptr;
+    return false;
+}
+
+// Uploads the image and lets the texture take it; on failure both are released, the image with
+// its GL texture.
+bool finishTexturePair(_sSerial::_sTexture* texture, _sSerial::_sTextureImage* image, bool read,
+                       _sSerial::_sTexture** textureOut, _sSerial::_sTextureImage** imageOut)
+{
+    if (read && image->initialize()) {
+        texture->textureImage = image;
+        if (texture->initialize()) {
+            *textureOut = texture;
+            *imageOut = image;
+            return true;
+        }
+    }
+    // The texture goes first: it points at the image without a link.
+    texture->textureImage = nullptr;
+    texture->glTextureName = 0;
+    texture->unlink();
+    image->unlink();
+    return false;
+}
+
+} // namespace
+
+bool _sScene::createTextureFromFile(const char* path, _sSerial::_sTexture** texture,
+                                    _sSerial::_sTextureImage** image)
+{
+    if (!path || !texture || !image)
+        return false;
+    _sSerial::_sTexture* newTexture = nullptr;
+    _sSerial::_sTextureImage* newImage = nullptr;
+    if (!createTexturePair(&newTexture, &newImage))
+        return false;
+    newImage->name.set(path);
+    newImage->fullName.set(path);
+    newImage->setFileName(path);
+    const bool read = newImage->readFile(path);
+    if (!read)
+        nuvo::Platform::printf("[_sScene] err: can not open texture file[%s]\n", path);
+    return finishTexturePair(newTexture, newImage, read, texture, image);
+}
+
+bool _sScene::createTextureFromMemory(const void* data, unsigned long size, _sSerial::_sTexture** texture,
+                                      _sSerial::_sTextureImage** image)
+{
+    if (!texture || !image)
+        return false;
+    _sSerial::_sTexture* newTexture = nullptr;
+    _sSerial::_sTextureImage* newImage = nullptr;
+    if (!createTexturePair(&newTexture, &newImage))
+        return false;
+    const bool read = newImage->readFileFromMemory(data, size);
+    if (!read)
+        nuvo::Platform::printf("[_sScene] err: can not open texture file from memory\n");
+    return finishTexturePair(newTexture, newImage, read, texture, image);
 }
 
 bool _sScene::createOcclusionQuery(unsigned* id)

@@ -8,6 +8,8 @@
 
 namespace _sSerial {
 class _sSceneDatabase;
+class _sTexture;
+class _sTextureImage;
 }
 class _sSceneManager;
 class _sLight;
@@ -171,13 +173,23 @@ public:
     static uint32_t getFSAASampleQuality();
     static MemoryInfo getMemoryInfo();
 
-    // Textures (GL_TEXTURE_2D, unpack alignment 1).
+    // Textures (GL_TEXTURE_2D, unpack alignment 1). A scene texture (_sSerial::_sTexture) is a
+    // _sTextureGL and is passed as it is; destroying calls its own terminate.
     static _sTextureGL* createTexture(_sTextureGL* texture, uint16_t width, uint16_t height,
                                       uint8_t format);
     static void createRenderTexture(_sTextureGL* texture, uint16_t width, uint16_t height,
                                     uint8_t format);
     static void destroyTexture(_sTextureGL* texture);
     static void destroyRenderTexture(_sTextureGL* texture);
+    // A texture with an image of its own from an image file (DDS, or raw 32-bit pixels) or a
+    // memory block: on success both are stored through the out-pointers with one link each (the
+    // caller unlinks the texture, then the image); on failure neither is kept and nothing is
+    // left in GL.
+    static bool createTextureFromFile(const char* path, _sSerial::_sTexture** texture,
+                                      _sSerial::_sTextureImage** image);
+    static bool createTextureFromMemory(const void* data, unsigned long size,
+                                        _sSerial::_sTexture** texture,
+                                        _sSerial::_sTextureImage** image);
 
     // Occlusion queries (samples passed).
     static bool createOcclusionQuery(unsigned* id);

@@ -3,6 +3,8 @@
 // it: its GL object and target, size and format, sampling settings and ownership bits. Textures of
 // the scene database carry these same values; the engine's own textures (lock-buffer textures and
 // render textures, made by _sScene::createTexture and createRenderTexture) are records of this type.
+// The scene database's texture (_sSerial::_sTexture) is one too: its stored sampling fields are
+// these members, so the texture services and render targets take either.
 #include <cstdint>
 
 struct _sTextureGL
@@ -15,6 +17,11 @@ struct _sTextureGL
         TEXTURE_FLAG_DEPTH_COMPARE = 0x10,   // with DEPTH: sampled with depth comparison
         TEXTURE_FLAG_RENDER_TARGET = 0x20,
     };
+
+    _sTextureGL() = default;
+    _sTextureGL(const _sTextureGL&) = default;
+    _sTextureGL& operator=(const _sTextureGL&) = default;
+    virtual ~_sTextureGL() = default;
 
     uint32_t glTextureName = 0;  // 0 = none
     uint32_t glTarget = 0;
@@ -44,6 +51,7 @@ struct _sTextureGL
     // pending flag are left alone.
     void initializeRenderTexture(uint16_t w, uint16_t h, uint8_t fmt, uint8_t flags);
     // Deletes the GL texture this record owns and clears its name; clears the render-target bit.
-    // The lock buffer is left alone.
-    void terminate();
+    // The lock buffer is left alone. A scene texture also deletes it when it has no image: a
+    // texture with an image samples the image's GL object.
+    virtual void terminate();
 };

@@ -1,11 +1,14 @@
 // The drawing tests share one window and GL context, opened through the engine's own graphics
-// start-up once per process, on the X server of the test run (Xvfb with Mesa's software renderer).
+// start-up once per process, on the X server of the test run (Xvfb with Mesa's software renderer),
+// and the object system that the scene classes need, started before the graphics and ended after.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
 #include <cstdlib>
 
+#include "core/morvane/Object.h"
+#include "core/morvane/System.h"
 #include "engine/render/sRender.h"
 #include "engine/render/sScene.h"
 #include "engine/system/X11proc.h"
@@ -34,6 +37,8 @@ public:
         ASSERT_NE(std::getenv("DISPLAY"), nullptr)
             << "the drawing tests need an X server: run them under xvfb-run";
         XSetErrorHandler(recordXError);
+        morvane::System::initializeSystem(0, nullptr);
+        ASSERT_NE(morvane::Object::getObjectSystem(), nullptr) << "the object system did not start";
         _sSystem::create();
         _sSystem::ulWindowSizeX = kWindowWidth;
         _sSystem::ulWindowSizeY = kWindowHeight;
@@ -48,6 +53,7 @@ public:
     {
         _sScene::terminate();
         _sScene::terminateGraph();
+        morvane::System::terminateSystem();
     }
 };
 

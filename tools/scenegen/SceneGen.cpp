@@ -1,0 +1,455 @@
+#include "tools/scenegen/SceneGen.h"
+
+#include "core/morvane/MemoryStream.h"
+#include "core/morvane/SerializeHandler.h"
+#include "core/morvane/Serializer.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/common/sTextureImage.h"
+#include "engine/database/opengl/sDisplayList.h"
+#include "engine/database/opengl/sGeometry.h"
+#include "engine/database/opengl/sPrimitiveList.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/database/sBone.h"
+#include "engine/database/sShape.h"
+#include "engine/database/sShapeHeader.h"
+#include "engine/database/sSkeleton.h"
+#include "engine/database/sState.h"
+#include "engine/vertex/sVertexArray.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace scenegen {
+
+using namespace _sSerial;
+
+namespace {
+
+// Vertex description of a PnCT record: position, short normal, colour, one texture coordinate set.
+constexpr uint32_t kPnCTDesc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_NORMAL_SHORT |
+                               _sGeometry::kDESC_COLOR | _sGeometry::kDESC_TEXCOORD0;
+constexpr uint32_t kPnCTStride = sizeof(_sVertexPnCT);
+static_assert(sizeof(_sVertexPnCT) == 32, "PnCT records are 32 bytes");
+
+// A stream names its objects by 16-bit ids from 10001 up, so it holds at most this many.
+constexpr uint64_t kMaxStreamObjects = 32767 - 10001 + 1;
+
+constexpr uint32_t kFourCC_DXT1 = 0x31545844;  // "DXT1"
+constexpr uint32_t kFourCC_DXT5 = 0x35545844;  // "DXT5"
+
+// Stores a freshly created object in a strong list slot: the creation link becomes the list's.
+template <class T, bool strong>
+void adopt(morvane::ObjectVector<T, strong>& list, int index, T* object)
+{
+    list[index] = object;
+}
+
+std::string numbered(const char* base, uint32_t n)
+{
+    return std::string(base) + std::to_string(n);
+}
+
+void putWord(Bytes& out, size_t offset, uint32_t value)
+{
+    out[offset] = uint8_t(value);
+    out[offset + 1] = uint8_t(value >> 8);
+    out[offset + 2] = uint8_t(value >> 16);
+    out[offset + 3] = uint8_t(value >> 24);
+}
+
+uint32_t fullChainLevels(uint32_t width, uint32_t height)
+{
+    uint32_t levels = 1;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++levels;
+    }
+    return levels;
+}
+
+_sTextureImage* makeImage(const SceneSpec& spec, uint32_t i)
+{
+    _sTextureImage* image = _sTextureImage::_create();
+    if (!image)
+        return nullptr;
+    image->name.set(numbered("image", i).c_str());
+    image->fullName.set(("images/" + numbered("image", i)).c_str());
+    const Bytes dds = makeDds(spec.textureSize, spec.textureSize, spec.mipLevels, spec.textureFormat,
+                              uint8_t(i * 37 + 1));
+    image->setFileName((numbered("image", i) + ".dds").c_str());
+    image->readFileFromMemory(dds.data(), dds.size());
+    const uint32_t levels = spec.mipLevels ? spec.mipLevels : fullChainLevels(spec.textureSize, spec.textureSize);
+    image->setMaxMipmapLevel(uint8_t(levels - 1));
+    // serializeScene moves the data out of the stream for images that announce a separate size.
+    if (spec.separateImage)
+        image->setSeparateImageSize(static_cast<unsigned long>(dds.size()));
+    return image;
+}
+
+_sTexture* makeTexture(const SceneSpec& spec, uint32_t i, _sTextureImage* image)
+{
+    _sTexture* texture = _sTexture::_create();
+    if (!texture)
+        return nullptr;
+    texture->name.set(numbered("texture", i).c_str());
+    texture->fullName.set(("textures/" + numbered("texture", i)).c_str());
+    texture->width = uint16_t(spec.textureSize);
+    texture->height = uint16_t(spec.textureSize);
+    texture->useMipmap = spec.mipLevels != 1 ? 1 : 0;
+    texture->textureImage = image;
+    return texture;
+}
+
+// A fan of n vertices around the centre, written as a triangle list: 3 * (n - 2) indices.
+void fillGeometry(_sGeometry* geometry, uint32_t n, uint32_t seed)
+{
+    auto* array = _sVertexArrayPnCT::_create();
+    if (!array)
+        return;
+    array->setVertexNumber(n);
+    _sVertexPnCT* v = array->getRecords();
+    for (uint32_t i = 0; v && i < n; ++i) {
+        const float t = float(i) / float(n);
+        v[i].position = {t * 2.0f - 1.0f, float((i * 7 + seed) % 13) / 13.0f - 0.5f, float(seed % 5)};
+        v[i].normal = {0, 0, 32767, 0};
+        v[i].color = 0xFF000000u | ((seed * 0x10203u + i) & 0xFFFFFFu);
+        v[i].texCoord0 = {t, 1.0f - t};
+    }
+    geometry->vertexDesc = kPnCTDesc;
+    geometry->vertexNumber = n;
+    geometry->strideSize = kPnCTStride;
+    geometry->vertexSize = n * kPnCTStride;
+    geometry->vertexArray = array;  // the creation link is the strong reference's
+}
+
+void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n)
+{
+    list->geometry = geometry;
+    const uint32_t triangles = n - 2;
+    list->index.setArraySize(int(triangles * 3));
+    for (uint32_t t = 0; t < triangles; ++t) {
+        list->index[int(t * 3)] = 0;
+        list->index[int(t * 3 + 1)] = uint16_t(t + 1);
+        list->index[int(t * 3 + 2)] = uint16_t(t + 2);
+    }
+    list->polygonNumber = triangles;
+    list->createPrimitiveList(1);
+    _sPrimitiveList* primitives = list->primitiveList.getSize() > 0 ? list->primitiveList[0] : nullptr;
+    if (!primitives)
+        return;
+    primitives->name.set(list->name.getText());
+    primitives->primitiveType = _sPrimitiveList::kTRIANGLES;
+    primitives->primitiveNumber = triangles;
+    primitives->indexStart = 0;
+    primitives->indexNumber = triangles * 3;
+    primitives->startNumber = 0;
+    primitives->endNumber = n - 1;
+    primitives->vertexNumber = n;
+}
+
+void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
+{
+    skeleton->name.set("skeleton0");
+    skeleton->fullName.set("skeletons/skeleton0");
+    skeleton->createBone(bones);
+    skeleton->blendBoneNumber = bones > 1 ? bones - 1 : 0;
+    for (uint32_t i = 0; i < bones; ++i) {
+        _sBone* bone = skeleton->bone[int(i)];
+        bone->name.set(numbered("bone", i).c_str());
+        bone->fullName.set(("skeleton0/" + numbered("bone", i)).c_str());
+        bone->parentIndex = i == 0 ? -1 : 0;
+        bone->blendIndex = i == 0 ? -1 : int32_t(i - 1);
+        bone->vertexBlendTarget = i != 0;
+        bone->mtxLocal.setTranslation({0.0f, float(i), 0.0f});
+        bone->mtxDefault = bone->mtxLocal;
+        bone->translation = {0.0f, float(i), 0.0f};
+        if (i > 0) {
+            bone->parent = skeleton->bone[0];
+            bone->parentName.set("bone0");
+            if (i + 1 < bones)
+                bone->sibling = skeleton->bone[int(i + 1)];
+        }
+    }
+    if (bones > 1)
+        skeleton->bone[0]->child = skeleton->bone[1];
+    if (bones > 0 && header) {
+        skeleton->bone[0]->shapeHeader = header;
+        skeleton->bone[0]->shapeHeaderIndex = 0;
+    }
+}
+
+std::string temporaryPath(const char* extension)
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/scenegen_XXXXXX." + extension;
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkstemps(buffer.data(), int(std::strlen(extension) + 1));
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    return std::string(buffer.data());
+}
+
+} // namespace
+
+uint64_t ddsLevelBytes(uint32_t width, uint32_t height, uint32_t level, TextureFormat format)
+{
+    uint64_t w = width, h = height;
+    for (uint32_t l = 0; l < level; ++l) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    switch (format) {
+    case TEXTURE_DXT1: return 8 * ((w + 3) / 4) * ((h + 3) / 4);
+    case TEXTURE_DXT5: return 16 * ((w + 3) / 4) * ((h + 3) / 4);
+    case TEXTURE_RGBA8: break;
+    }
+    return 4 * w * h;
+}
+
+Bytes makeDds(uint32_t width, uint32_t height, uint32_t mipLevels, TextureFormat format, uint8_t seed)
+{
+    const uint32_t levels = mipLevels ? mipLevels : fullChainLevels(width, height);
+    uint64_t total = 128;
+    for (uint32_t l = 0; l < levels; ++l)
+        total += ddsLevelBytes(width, height, l, format);
+    Bytes out(size_t(total), 0);
+    std::memcpy(out.data(), "DDS ", 4);
+    const bool compressed = format != TEXTURE_RGBA8;
+    // CAPS | HEIGHT | WIDTH | PIXELFORMAT, then PITCH or LINEARSIZE, MIPMAPCOUNT when chained.
+    uint32_t flags = 0x1 | 0x2 | 0x4 | 0x1000 | (compressed ? 0x80000 : 0x8);
+    if (levels > 1)
+        flags |= 0x20000;
+    putWord(out, 4, 124);
+    putWord(out, 8, flags);
+    putWord(out, 12, height);
+    putWord(out, 16, width);
+    putWord(out, 20, compressed ? uint32_t(ddsLevelBytes(width, height, 0, format)) : width * 4);
+    putWord(out, 28, levels);
+    putWord(out, 76, 32);
+    if (compressed) {
+        putWord(out, 80, 0x4);  // the four-character code alone
+        putWord(out, 84, format == TEXTURE_DXT1 ? kFourCC_DXT1 : kFourCC_DXT5);
+    } else {
+        putWord(out, 80, 0x41);  // RGB with alpha
+        putWord(out, 88, 32);
+        putWord(out, 92, 0x00FF0000);
+        putWord(out, 96, 0x0000FF00);
+        putWord(out, 100, 0x000000FF);
+        putWord(out, 104, 0xFF000000);
+    }
+    putWord(out, 108, 0x1000 | (levels > 1 ? 0x400008 : 0));
+    uint32_t state = 0x9E3779B9u ^ seed;
+    for (size_t i = 128; i < out.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        out[i] = uint8_t(state >> 24);
+    }
+    return out;
+}
+
+_sSceneDatabase* buildScene(const SceneSpec& spec)
+{
+    const uint64_t shapes = uint64_t(spec.shapeHeaders) * spec.shapesPerHeader;
+    // Per shape: the shape, its state, geometry, vertex array, display list and primitive list.
+    const uint64_t objects = 1 + spec.shapeHeaders + shapes * 6 + uint64_t(spec.textures) * 2 +
+                             (spec.bones ? 1 + uint64_t(spec.bones) : 0);
+    if (spec.verticesPerShape < 3 || spec.verticesPerShape > 0xFFFF || spec.textures == 0 ||
+        spec.textureSize == 0 || spec.textureSize > 4096 ||
+        (spec.textureSize & (spec.textureSize - 1)) != 0 || spec.shapesPerHeader == 0 ||
+        spec.shapesPerHeader > _sShapeHeader::kMaxShapes || objects > kMaxStreamObjects)
+        return nullptr;
+    _sSceneDatabase* db = _sSceneDatabase::_create();
+    if (!db)
+        return nullptr;
+    db->name.set(spec.name.c_str());
+    db->fullName.set(("scenes/" + spec.name).c_str());
+    db->magic = 0x53434E45;  // "SCNE"
+    db->version = spec.version;
+    db->platform = spec.platform;
+    db->converterVersion.set("scenegen 1");
+
+    db->textureImage.setArraySize(int(spec.textures));
+    db->texture.setArraySize(int(spec.textures));
+    for (uint32_t i = 0; i < spec.textures; ++i) {
+        _sTextureImage* image = makeImage(spec, i);
+        adopt(db->textureImage, int(i), image);
+        adopt(db->texture, int(i), makeTexture(spec, i, image));
+    }
+
+    db->shapeHeader.setArraySize(int(spec.shapeHeaders));
+    db->state.setArraySize(int(shapes));
+    db->geometry.setArraySize(int(shapes));
+    db->displayList.setArraySize(int(shapes));
+    uint32_t s = 0;
+    for (uint32_t h = 0; h < spec.shapeHeaders; ++h) {
+        _sShapeHeader* header = _sShapeHeader::_create();
+        adopt(db->shapeHeader, int(h), header);
+        header->name.set(numbered("header", h).c_str());
+        header->fullName.set(("headers/" + numbered("header", h)).c_str());
+        header->createShape(spec.shapesPerHeader);
+        header->BSphere = {0.0f, 0.0f, 0.0f, 1.5f};
+        header->BBoxSize = {2.0f, 2.0f, 2.0f};
+        for (uint32_t k = 0; k < spec.shapesPerHeader; ++k, ++s) {
+            _sState* state = _sState::_create();
+            _sGeometry* geometry = _sGeometry::_create();
+            _sDisplayList* list = _sDisplayList::_create();
+            adopt(db->state, int(s), state);
+            adopt(db->geometry, int(s), geometry);
+            adopt(db->displayList, int(s), list);
+            if (!state || !geometry || !list) {
+                db->unlink();
+                return nullptr;
+            }
+            state->name.set(numbered("state", s).c_str());
+            state->fullName.set(("states/" + numbered("state", s)).c_str());
+            state->texture.setArraySize(1);
+            state->texture[0] = db->texture[int(s % spec.textures)];
+            geometry->name.set(numbered("geometry", s).c_str());
+            fillGeometry(geometry, spec.verticesPerShape, s);
+            list->name.set(numbered("displayList", s).c_str());
+            fillDisplayList(list, geometry, spec.verticesPerShape);
+            _sShape* shape = header->shape[int(k)];
+            shape->name.set(numbered("shape", s).c_str());
+            shape->state = state;
+            shape->displayList = list;
+            shape->BSphere = header->BSphere;
+            shape->BBoxSize = header->BBoxSize;
+        }
+    }
+
+    if (spec.bones > 0) {
+        db->skeleton.setArraySize(1);
+        _sSkeleton* skeleton = _sSkeleton::_create();
+        adopt(db->skeleton, 0, skeleton);
+        fillSkeleton(skeleton, spec.bones, spec.shapeHeaders ? db->shapeHeader[0] : nullptr);
+    }
+    db->textureSize = uint32_t(db->texture.getSize());
+    db->textureImageSize = uint32_t(db->textureImage.getSize());
+    db->shapeHeaderSize = uint32_t(db->shapeHeader.getSize());
+    db->geometrySize = uint32_t(db->geometry.getSize());
+    db->displayListSize = uint32_t(db->displayList.getSize());
+    db->skeletonSize = uint32_t(db->skeleton.getSize());
+    return db;
+}
+
+Bytes serialize(morvane::Object* root, const char* extension)
+{
+    if (!root || !extension)
+        return Bytes();
+    const std::string fileName = std::string("scene.") + extension;
+    if (std::strcmp(extension, "efz") == 0) {
+        // The LZW form comes from its handler's own file stream.
+        const std::string path = temporaryPath(extension);
+        if (path.empty())
+            return Bytes();
+        Bytes out;
+        morvane::Serializer serializer;
+        const bool written = serializer.serialize(root, path.c_str(), "scene", nullptr);
+        const bool read = written && readFile(path, &out);
+        std::remove(path.c_str());
+        return read ? out : Bytes();
+    }
+    morvane::Serializer serializer;
+    morvane::MemoryStream stream;
+    stream.initializeWriteBuffer(0);
+    if (!serializer.serialize(root, fileName.c_str(), "scene", &stream))
+        return Bytes();
+    const auto& buffer = stream.getWriteBuffer();
+    if (buffer.getSize() == 0)
+        return Bytes();
+    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
+}
+
+Bytes serializeBigEndian(morvane::Object* root)
+{
+    if (!root)
+        return Bytes();
+    // An extension no scene file uses; the handler lives only while it is registered.
+    static const char* const kExtension = "sgb";
+    morvane::SerializeHandlerBinaryBE handler;
+    if (!morvane::Serializer::registerHandler(&handler, kExtension))
+        return Bytes();
+    Bytes out = serialize(root, kExtension);
+    morvane::Serializer::unregisterHandler(&handler);
+    return out;
+}
+
+Bytes serializeScene(_sSceneDatabase* database, const char* extension)
+{
+    if (!database)
+        return Bytes();
+    // The separate data, in image order, taken out of the images.
+    Bytes separate;
+    std::vector<std::pair<_sTextureImage*, uint64_t>> placed;
+    for (int i = 0; i < database->textureImage.getSize(); ++i) {
+        _sTextureImage* image = database->textureImage[i];
+        if (!image || image->getSeparateImageSize() == 0)
+            continue;
+        const _sFile& file = image->getFile();
+        if (file.getBuffer() && file.getFileSize()) {
+            const auto* bytes = static_cast<const uint8_t*>(file.getBuffer());
+            placed.push_back({image, separate.size()});
+            separate.insert(separate.end(), bytes, bytes + file.getFileSize());
+            image->setSeparateImageSize(file.getFileSize());
+            image->deleteTextureFile();
+        } else {
+            placed.push_back({image, separate.size()});
+        }
+    }
+    if (placed.empty())
+        return serialize(database, extension);
+    // Only the plain forms let a reader find the end of the stream.
+    if (std::strcmp(extension, "efz") == 0)
+        return Bytes();
+    // The offsets are fixed-size fields, so the stream's length does not depend on their values.
+    for (auto& [image, at] : placed)
+        image->setSeparateImageOffset(static_cast<unsigned long>(1 + at));
+    const Bytes measured = serialize(database, extension);
+    if (measured.empty() || measured.size() + separate.size() > 0xFFFFFFFFull)
+        return Bytes();
+    for (auto& [image, at] : placed)
+        image->setSeparateImageOffset(static_cast<unsigned long>(measured.size() + at));
+    Bytes out = serialize(database, extension);
+    if (out.size() != measured.size())
+        return Bytes();
+    out.insert(out.end(), separate.begin(), separate.end());
+    return out;
+}
+
+Bytes writeScene(const SceneSpec& spec, const char* extension)
+{
+    _sSceneDatabase* db = buildScene(spec);
+    if (!db)
+        return Bytes();
+    Bytes out = serializeScene(db, extension);
+    db->unlink();
+    return out;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+bool readFile(const std::string& path, Bytes* out)
+{
+    if (!out)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace scenegen

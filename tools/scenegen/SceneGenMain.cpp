@@ -1,0 +1,39 @@
+// scenegen: writes sample scene files.
+//
+//     scenegen <directory>            basic.efo, basic.efz, separate_image.efo, the well-formed
+//                                     and the damaged variants
+//     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
+
+#include "tools/scenegen/SceneGen.h"
+
+#include "core/morvane/System.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
+    if (argc != 2 && !corpus) {
+        std::fprintf(stderr, "usage: scenegen [--corpus] <directory>\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[argc - 1]) + "/";
+    morvane::System::initializeSystem(0, nullptr);
+    int failures = 0;
+    auto put = [&failures, &dir](const std::string& name, const scenegen::Bytes& bytes) {
+        if (bytes.empty() || !scenegen::writeFile(dir + name, bytes)) {
+            std::fprintf(stderr, "scenegen: cannot write %s\n", (dir + name).c_str());
+            ++failures;
+        }
+    };
+    for (const scenegen::Variant& v : scenegen::wellFormedVariants())
+        put(v.name, v.bytes);
+    for (const scenegen::Variant& v : scenegen::damagedVariants())
+        put(v.name, v.bytes);
+    if (!corpus)
+        put("basic.efz", scenegen::writeScene(scenegen::SceneSpec(), "efz"));
+    morvane::System::terminateSystem();
+    return failures ? 1 : 0;
+}
