@@ -1,5 +1,7 @@
 #include "core/morvane/ArrayField.h"
 
+#include "core/morvane/PrimitiveOperator.h"
+
 #include "core/morvane/ReflectedClass.h"
 #include "core/morvane/ValueFieldTemplates.h"
 
@@ -16,6 +18,15 @@ ArrayFieldAbstract::~ArrayFieldAbstract()
 {
     ReflectedClass::destructLevel(this, __pClassObject);
     freeText(_pArgTypeName);
+}
+
+bool ArrayFieldAbstract::restoreAll(Object* object, int count, PrimitiveOperator& op) const
+{
+    for (int i = 0; i < count; ++i) {
+        if (!restoreByIndex(object, i, op) || op.getError() != 0)
+            return false;
+    }
+    return true;
 }
 
 void ArrayFieldAbstract::postCreate()

@@ -31,6 +31,8 @@ public:
     // the array or an operator error.
     virtual bool dumpByIndex(const Object* object, int index, PrimitiveOperator& op) const = 0;
     virtual bool restoreByIndex(Object* object, int index, PrimitiveOperator& op) const = 0;
+    // Elements 0 to count-1 of an array just sized to count; by default one restoreByIndex each.
+    virtual bool restoreAll(Object* object, int count, PrimitiveOperator& op) const;
 
     const char* getArgTypeName() const { return _pArgTypeName; }
     // The text after its last ':'.
@@ -72,6 +74,8 @@ public:
     void deepCopy(Object* target, const Object* source) const override;
     bool dumpByIndex(const Object* object, int index, PrimitiveOperator& op) const override;
     bool restoreByIndex(Object* object, int index, PrimitiveOperator& op) const override;
+    // Arrays of plain 8-, 16- and 32-bit numbers are read in one piece where the operator can.
+    bool restoreAll(Object* object, int count, PrimitiveOperator& op) const override;
 
     // Address of element index; null for a null object or an index outside the array.
     virtual const T* getByIndex(const Object* object, int index) const = 0;

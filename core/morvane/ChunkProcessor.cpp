@@ -748,11 +748,9 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
             array->setArraySize(object, count);
             if (array->getArraySize(object) != count)
                 return broken("array could not be sized");
-            for (int i = 0; i < count; ++i) {
-                if (!array->restoreByIndex(object, i, *_pOperator) || _pOperator->getError()) {
-                    nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
-                    return false;
-                }
+            if (!array->restoreAll(object, count, *_pOperator) || _pOperator->getError()) {
+                nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
+                return false;
             }
         } else if (const ObjectArrayFieldAbstract* list = ObjectArrayFieldAbstract::dynamicCast(field)) {
             uint32_t raw = 0;

@@ -2,9 +2,11 @@
 
 #include "core/nuvoset/Platform.h"
 
+#include <sys/stat.h>
+
 namespace morvane {
 
-FileStream::FileStream() : _pFile(nullptr), _size(0)
+FileStream::FileStream() : _pFile(nullptr), _size(0), _fileBytes(SIZE_UNKNOWN), _consumed(0)
 {
 }
 
@@ -22,9 +24,14 @@ bool FileStream::open(const char* path, STREAM_MODE mode)
         return false;
     }
     _mode = mode;
+    _fileBytes = SIZE_UNKNOWN;
+    _consumed = 0;
     if (mode == STREAM_MODE_READ) {
         _pFile = path ? std::fopen(path, "rb") : nullptr;
         _size = nuvo::Platform::getFileSize(path);
+        struct stat info;
+        if (_pFile && fstat(fileno(_pFile), &info) == 0 && S_ISREG(info.st_mode))
+            _fileBytes = static_cast<uint64_t>(info.st_size);
     } else {
         _pFile = path ? std::fopen(path, "wb") : nullptr;
     }
@@ -37,6 +44,8 @@ void FileStream::close()
     if (_pFile)
         std::fclose(_pFile);
     _pFile = nullptr;
+    _fileBytes = SIZE_UNKNOWN;
+    _consumed = 0;
     _mode = STREAM_MODE_NONE;
     _state = STREAM_STATE_IDLE;
 }
@@ -55,7 +64,16 @@ unsigned FileStream::_read(unsigned char* buffer, unsigned count)
 {
     if (!_pFile)
         return 0;
-    return static_cast<unsigned>(std::fread(buffer, 1, count, _pFile));
+    const unsigned n = static_cast<unsigned>(std::fread(buffer, 1, count, _pFile));
+    _consumed += n;
+    return n;
+}
+
+uint64_t FileStream::_getRemainingSize() const
+{
+    if (!_pFile || _mode != STREAM_MODE_READ || _fileBytes == SIZE_UNKNOWN)
+        return SIZE_UNKNOWN;
+    return _consumed < _fileBytes ? _fileBytes - _consumed : 0;
 }
 
 unsigned FileStream::_write(const unsigned char* data, unsigned count)

@@ -22,10 +22,15 @@ public:
     unsigned _read(unsigned char* buffer, unsigned count) override;
     unsigned _write(const unsigned char* data, unsigned count) override;
     void _flush() override;
+    // A regular file opened for reading tells what is left of it, so that readers size blocks
+    // once instead of growing them as bytes arrive.
+    uint64_t _getRemainingSize() const override;
 
 private:
     FILE* _pFile;
     unsigned _size;
+    uint64_t _fileBytes;  // SIZE_UNKNOWN unless a regular file is open for reading
+    uint64_t _consumed;
 };
 
 } // namespace morvane

@@ -58,6 +58,12 @@ void PrimitiveOperator::put(const void* bytes, unsigned count)
     _buffer.append(static_cast<const unsigned char*>(bytes), count);
 }
 
+bool PrimitiveOperator::readScalarBlock(void*, unsigned, unsigned)
+{
+    setError(ERROR_SHORT_READ);
+    return false;
+}
+
 bool PrimitiveOperator::get(void* bytes, unsigned count)
 {
     unsigned char* out = static_cast<unsigned char*>(bytes);

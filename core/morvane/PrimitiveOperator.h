@@ -82,6 +82,13 @@ public:
     // bytes per element overflows 32 bits, or when the input cannot hold that many bytes.
     bool checkArrayCount(int count, unsigned int bytesPerElement);
 
+    // Reads count scalars of width 1, 2 or 4 bytes into host order in one piece, exactly as
+    // count single typed reads would. Operators without such a form read nothing and answer
+    // false from canReadScalarBlock; the caller then reads one value at a time.
+    virtual bool canReadScalarBlock() const { return false; }
+    // False, out zeroed and the error state set on a short read (or without a block form).
+    virtual bool readScalarBlock(void* out, unsigned count, unsigned width);
+
 protected:
     // Appends count bytes to the output buffer.
     void put(const void* bytes, unsigned count);

@@ -2,8 +2,10 @@
 
 #include "core/morvane/String.h"
 
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace morvane {
 
@@ -127,6 +129,30 @@ void PrimitiveOperatorOrdered<BIG>::put32(unsigned int value)
     for (int i = 0; i < 4; ++i)
         bytes[BIG ? 3 - i : i] = static_cast<unsigned char>(value >> (8 * i));
     put(bytes, 4);
+}
+
+template <bool BIG>
+bool PrimitiveOperatorOrdered<BIG>::readScalarBlock(void* out, unsigned count, unsigned width)
+{
+    if ((width != 1 && width != 2 && width != 4) || count > UINT_MAX / width) {
+        setError(ERROR_BAD_LENGTH);
+        return false;
+    }
+    if (!get(out, count * width))
+        return false;
+    if (width == 1 || BIG == (std::endian::native == std::endian::big))
+        return true;
+    unsigned char* bytes = static_cast<unsigned char*>(out);
+    if (width == 2) {
+        for (unsigned i = 0; i < count; ++i, bytes += 2)
+            std::swap(bytes[0], bytes[1]);
+    } else {
+        for (unsigned i = 0; i < count; ++i, bytes += 4) {
+            std::swap(bytes[0], bytes[3]);
+            std::swap(bytes[1], bytes[2]);
+        }
+    }
+    return true;
 }
 
 template <bool BIG>

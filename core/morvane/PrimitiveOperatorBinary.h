@@ -48,6 +48,8 @@ public:
     PrimitiveOperator& operator>>(bool& value) override;
     PrimitiveOperator& operator<<(const String& value) override;
     PrimitiveOperator& operator>>(String& value) override;
+    bool canReadScalarBlock() const override { return true; }
+    bool readScalarBlock(void* out, unsigned count, unsigned width) override;
 
 private:
     void put16(unsigned short value);

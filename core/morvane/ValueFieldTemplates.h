@@ -30,12 +30,15 @@ struct ValueTraitsDefault
     static constexpr int primitiveSize = static_cast<int>(sizeof(T));
     // The fewest bytes one element takes in a stream; bounds element counts read from a stream.
     static constexpr int leastStoredSize = primitiveSize;
+    // Width of a plain number whose stream form is its memory form in the stream's byte order
+    // (arrays of it are read in one piece); 0 for everything else.
+    static constexpr int scalarWidth = 0;
     static void write(PrimitiveOperator& op, const T& value) { op << value; }
     static void read(PrimitiveOperator& op, T& value) { op >> value; }
     static void copy(T& target, const T& source) { target = source; }
 };
 
-#define MORVANE_BUILTIN_TRAITS_(T, NAME, STORAGE, LEAST)                                           \
+#define MORVANE_BUILTIN_TRAITS_(T, NAME, STORAGE, LEAST, SCALAR)                                   \
     template <>                                                                                    \
     struct ValueTraits<T> : ValueTraitsDefault<T>                                                  \
     {                                                                                              \
@@ -43,19 +46,20 @@ struct ValueTraitsDefault
         static LibraryBase* library() { return Libmorvane::getLibrary(); }                         \
         static constexpr int storageSize = STORAGE;                                                \
         static constexpr int leastStoredSize = LEAST;                                              \
+        static constexpr int scalarWidth = SCALAR;                                                 \
     };
 
-MORVANE_BUILTIN_TRAITS_(int, "s32", 4, 4)
-MORVANE_BUILTIN_TRAITS_(unsigned int, "u32", 4, 4)
-MORVANE_BUILTIN_TRAITS_(short, "s16", 2, 2)
-MORVANE_BUILTIN_TRAITS_(unsigned short, "u16", 2, 2)
-MORVANE_BUILTIN_TRAITS_(signed char, "s8", 1, 1)
-MORVANE_BUILTIN_TRAITS_(unsigned char, "u8", 1, 1)
-MORVANE_BUILTIN_TRAITS_(float, "float", 4, 4)
-MORVANE_BUILTIN_TRAITS_(bool, "bool", 1, 1)
+MORVANE_BUILTIN_TRAITS_(int, "s32", 4, 4, 4)
+MORVANE_BUILTIN_TRAITS_(unsigned int, "u32", 4, 4, 4)
+MORVANE_BUILTIN_TRAITS_(short, "s16", 2, 2, 2)
+MORVANE_BUILTIN_TRAITS_(unsigned short, "u16", 2, 2, 2)
+MORVANE_BUILTIN_TRAITS_(signed char, "s8", 1, 1, 1)
+MORVANE_BUILTIN_TRAITS_(unsigned char, "u8", 1, 1, 1)
+MORVANE_BUILTIN_TRAITS_(float, "float", 4, 4, 4)
+MORVANE_BUILTIN_TRAITS_(bool, "bool", 1, 1, 0)
 // A string is its 16-bit length and its bytes, an image its 32-bit size and its bytes.
-MORVANE_BUILTIN_TRAITS_(String, "morvane::String", 0, 2)
-MORVANE_BUILTIN_TRAITS_(Image, "morvane::Image", 0, 4)
+MORVANE_BUILTIN_TRAITS_(String, "morvane::String", 0, 2, 0)
+MORVANE_BUILTIN_TRAITS_(Image, "morvane::Image", 0, 4, 0)
 
 // long and unsigned long are 32-bit quantities in every stream: they travel through the 32-bit
 // operators, whatever their width in memory.
@@ -301,6 +305,22 @@ bool ArrayField<T>::restoreByIndex(Object* object, int index, PrimitiveOperator&
         return false;
     ValueTraits<T>::read(op, *value);
     return op.getError() == 0;
+}
+
+template <class T>
+bool ArrayField<T>::restoreAll(Object* object, int count, PrimitiveOperator& op) const
+{
+    constexpr int width = ValueTraits<T>::scalarWidth;
+    if constexpr (width > 0) {
+        static_assert(width == static_cast<int>(sizeof(T)), "a scalar is read in its memory form");
+        if (count > 0 && op.canReadScalarBlock()) {
+            T* first = getByIndex(object, 0);
+            // One piece only where the elements lie side by side.
+            if (first && getByIndex(object, count - 1) == first + (count - 1))
+                return op.readScalarBlock(first, static_cast<unsigned>(count), width);
+        }
+    }
+    return ArrayFieldAbstract::restoreAll(object, count, op);
 }
 
 template <class T>

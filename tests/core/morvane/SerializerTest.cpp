@@ -270,6 +270,45 @@ TEST(Serializer, ListOfShortVariableElementsReadsBack)
     EXPECT_TRUE(read->aString[51].isEmpty());
 }
 
+// Arrays of plain numbers are read in one piece; the values, their byte order and a stream cut
+// inside such an array must come out as one value at a time would give them.
+TEST(Serializer, NumberArraysReadInOnePieceInBothByteOrders)
+{
+    auto source = make<morvane_test::AllTypes>();
+    const int count = 1000;
+    source->aUShort.setArraySize(count);
+    source->aInt.setArraySize(count);
+    source->aFloat.setArraySize(count);
+    source->aSChar.setArraySize(count);
+    for (int i = 0; i < count; ++i) {
+        source->aUShort[i] = static_cast<uint16_t>(0x1234 + 7 * i);
+        source->aInt[i] = -0x123456 * (i + 1);
+        source->aFloat[i] = 0.25f * static_cast<float>(i) - 3.0f;
+        source->aSChar[i] = static_cast<int8_t>(i - 500);
+    }
+    for (const char* name : {"numbers.qkl", "numbers.qkb"}) {
+        const Bytes bytes = writeToMemory(source.get(), name);
+        Serializer serializer;
+        auto back = own(readMemory(serializer, bytes));
+        ASSERT_NE(back, nullptr) << name << allMessages();
+        const auto* read = static_cast<morvane_test::AllTypes*>(back.get());
+        ASSERT_EQ(read->aUShort.getSize(), count);
+        ASSERT_EQ(read->aInt.getSize(), count);
+        ASSERT_EQ(read->aFloat.getSize(), count);
+        ASSERT_EQ(read->aSChar.getSize(), count);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(read->aUShort[i], source->aUShort[i]) << name << " " << i;
+            ASSERT_EQ(read->aInt[i], source->aInt[i]) << name << " " << i;
+            ASSERT_EQ(read->aFloat[i], source->aFloat[i]) << name << " " << i;
+            ASSERT_EQ(read->aSChar[i], source->aSChar[i]) << name << " " << i;
+        }
+        // Cut in the middle of the data: somewhere inside one of the arrays.
+        Serializer cut;
+        const Bytes half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+        EXPECT_EQ(readMemory(cut, half), nullptr) << name;
+    }
+}
+
 TEST(Serializer, RoundTripsThroughCompressedAndPlainFiles)
 {
     ProbeGraph graph;

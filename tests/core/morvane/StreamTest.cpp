@@ -162,10 +162,25 @@ TEST(FileStream, WritesAndReadsAHostFile)
     ASSERT_TRUE(in.open(path.c_str(), Stream::STREAM_MODE_READ));
     EXPECT_EQ(in.getStreamSize(), 0u);  // the platform layer has no file-size service
     EXPECT_FALSE(in.isTerminated());
+    // A regular file tells what is left of it; a peeked byte still counts as left.
+    EXPECT_EQ(in.getRemainingSize(), 10u);
     unsigned char buffer[16] = {};
-    EXPECT_EQ(in.read(buffer, 16), 10u);
+    EXPECT_EQ(in.read(buffer, 3), 3u);
+    EXPECT_EQ(in.getRemainingSize(), 7u);
+    EXPECT_EQ(in.peek(), 3);
+    EXPECT_EQ(in.getRemainingSize(), 7u);
+    EXPECT_EQ(in.read(buffer + 3, 13), 7u);
     EXPECT_EQ(buffer[9], 9);
+    EXPECT_EQ(in.getRemainingSize(), 0u);
     EXPECT_TRUE(in.isTerminated());
+    in.close();
+    EXPECT_EQ(in.getRemainingSize(), Stream::SIZE_UNKNOWN);
+
+    // Neither a device nor a file open for writing can tell.
+    FileStream device;
+    ASSERT_TRUE(device.open("/dev/zero", Stream::STREAM_MODE_READ));
+    EXPECT_EQ(device.getRemainingSize(), Stream::SIZE_UNKNOWN);
+    EXPECT_EQ(out.getRemainingSize(), Stream::SIZE_UNKNOWN);
     std::remove(path.c_str());
 }
 
