@@ -114,6 +114,42 @@ bool _sTextureImage::createEmptyImage(const void* header)
     return true;
 }
 
+namespace {
+
+// One sub-image upload of a separate image: count units from column x of row y, over rows rows.
+struct UploadPiece
+{
+    unsigned long x = 0;
+    unsigned long y = 0;
+    unsigned long count = 0;
+    unsigned long rows = 1;
+};
+
+// The next piece from unit onwards that the remaining bytes fill: the rest of a started row, or
+// as many whole rows as there are bytes for, or the start of a row; false when nothing fits.
+bool nextUploadPiece(unsigned long unit, unsigned long perRow, unsigned long rowsTotal,
+                     unsigned long unitBytes, unsigned long remaining, UploadPiece& piece)
+{
+    piece.x = unit % perRow;
+    piece.y = unit / perRow;
+    if (piece.x != 0) {
+        piece.count = perRow - piece.x;
+        if (remaining < piece.count * unitBytes)
+            piece.count = remaining / unitBytes;
+    } else if (remaining < perRow * unitBytes) {
+        piece.count = remaining / unitBytes;
+    } else {
+        piece.count = perRow;
+        piece.rows = remaining / (perRow * unitBytes);
+    }
+    const unsigned long rowsLeft = rowsTotal > piece.y ? rowsTotal - piece.y : 0;
+    if (piece.rows > rowsLeft)
+        piece.rows = rowsLeft;
+    return piece.count != 0 && piece.rows != 0;
+}
+
+} // namespace
+
 long _sTextureImage::copySeparateSubImage(const void* data, unsigned long len)
 {
     if (!data || len == 0 || unitSize == 0)
@@ -138,75 +174,36 @@ long _sTextureImage::copySeparateSubImage(const void* data, unsigned long len)
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     unsigned long sent = 0;
 
-    if (compressed) {
-        if (w > 3 && h > 3) {
-            // Partial blocks at the right edge are stored, so a row holds (w + 3) / 4 blocks; an
-            // upload that reaches the edge is cut to the level's width (and height).
-            const unsigned long perRow = (w + 3) / 4;
-            unsigned long block = levelReadSize / unitSize;
-            while (sent < len) {
-                const unsigned long x = block % perRow;
-                const unsigned long r = len - sent;
-                unsigned long count = 0;
-                unsigned long rows = 1;
-                if (x != 0) {
-                    count = perRow - x;
-                    if (r < count * unitSize)
-                        count = r / unitSize;
-                } else if (r < perRow * unitSize) {
-                    count = r / unitSize;
-                } else {
-                    count = perRow;
-                    rows = r / (perRow * unitSize);
-                }
-                const unsigned long y = block / perRow;
-                const unsigned long rowsLeft = (h + 3) / 4 > y ? (h + 3) / 4 - y : 0;
-                if (rows > rowsLeft)
-                    rows = rowsLeft;
-                if (count == 0 || rows == 0)
-                    break;
-                const unsigned long k = count * rows * unitSize;
-                const unsigned long px = 4 * x;
-                const unsigned long py = 4 * y;
-                const unsigned long pw = px + 4 * count > w ? w - px : 4 * count;
-                const unsigned long ph = py + 4 * rows > h ? h - py : 4 * rows;
-                glCompressedTexSubImage2DARB(target, level, GLint(px), GLint(py), GLsizei(pw), GLsizei(ph),
-                                             GLenum(glFormat), GLsizei(k), bytes + sent);
-                sent += k;
-                block += count * rows;
-            }
+    // The level is a grid of units, 4x4 blocks when compressed (partial blocks at the right and
+    // bottom edges are stored, so a row holds (w + 3) / 4 of them), else pixels.
+    const unsigned long unitPixels = compressed ? 4 : 1;
+    const unsigned long unitBytes = compressed ? unitSize : unitSize / 16;
+    // Levels below one block take nothing.
+    const bool takes = unitBytes != 0 && !(compressed && (w < 4 || h < 4));
+    const unsigned long perRow = (w + unitPixels - 1) / unitPixels;
+    const unsigned long rowsTotal = (h + unitPixels - 1) / unitPixels;
+    unsigned long unit = takes ? levelReadSize / unitBytes : 0;
+    while (takes && sent < len) {
+        UploadPiece piece;
+        if (!nextUploadPiece(unit, perRow, rowsTotal, unitBytes, len - sent, piece))
+            break;
+        // An upload that reaches the edge is cut to the level's width and height.
+        const unsigned long px = unitPixels * piece.x;
+        const unsigned long py = unitPixels * piece.y;
+        const unsigned long spanX = unitPixels * piece.count;
+        const unsigned long spanY = unitPixels * piece.rows;
+        const GLsizei pw = GLsizei(px + spanX > w ? w - px : spanX);
+        const GLsizei ph = GLsizei(py + spanY > h ? h - py : spanY);
+        const unsigned long k = piece.count * piece.rows * unitBytes;
+        if (compressed) {
+            glCompressedTexSubImage2DARB(target, level, GLint(px), GLint(py), pw, ph, GLenum(glFormat),
+                                         GLsizei(k), bytes + sent);
+        } else {
+            glTexSubImage2D(target, level, GLint(px), GLint(py), pw, ph, GLenum(glFormat),
+                            GLenum(glType), bytes + sent);
         }
-    } else {
-        const unsigned long bpp = unitSize / 16;
-        if (bpp != 0) {
-            unsigned long pixel = levelReadSize / bpp;
-            while (sent < len) {
-                const unsigned long x = pixel % w;
-                const unsigned long r = len - sent;
-                unsigned long count = 0;
-                unsigned long rows = 1;
-                if (x != 0) {
-                    count = w - x;
-                    if (r < count * bpp)
-                        count = r / bpp;
-                } else if (r < w * bpp) {
-                    count = r / bpp;
-                } else {
-                    count = w;
-                    rows = r / (w * bpp);
-                }
-                const unsigned long y = pixel / w;
-                const unsigned long rowsLeft = h > y ? h - y : 0;
-                if (rows > rowsLeft)
-                    rows = rowsLeft;
-                if (count == 0 || rows == 0)
-                    break;
-                glTexSubImage2D(target, level, GLint(x), GLint(y), GLsizei(count), GLsizei(rows),
-                                GLenum(glFormat), GLenum(glType), bytes + sent);
-                sent += count * rows * bpp;
-                pixel += count * rows;
-            }
-        }
+        sent += k;
+        unit += piece.count * piece.rows;
     }
 
     applyPoolMode();
