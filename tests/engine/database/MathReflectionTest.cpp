@@ -9,6 +9,7 @@
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Serializer.h"
 #include "engine/database/Lib_sSerial.h"
+#include "tests/engine/StreamTestSupport.h"
 #include "tests/engine/database/MathHolder.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,12 @@ using morvane::ArrayFieldAbstract;
 using morvane::ClassObject;
 using morvane::PrimitiveFieldAbstract;
 using namespace _sSerial;
-using Bytes = std::vector<unsigned char>;
+using streamtest::Bytes;
+using streamtest::makeOperator;
+using streamtest::writeToMemory;
+using streamtest::written;
 
 namespace {
-
-std::unique_ptr<morvane::PrimitiveOperator> makeOperator(bool big)
-{
-    if (big)
-        return std::make_unique<morvane::PrimitiveOperatorBE>();
-    return std::make_unique<morvane::PrimitiveOperatorLE>();
-}
-
-Bytes written(const morvane::PrimitiveOperator& op)
-{
-    const auto& buffer = op.getOutputBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
-}
 
 struct Holder
 {
@@ -284,18 +273,6 @@ TEST(MathReflection, TruncatedInputFailsTheRestore)
     auto in = makeOperator(false);
     in->setInputStream(&stream);
     EXPECT_FALSE(valueField("m34")->restore(target.object, *in));
-}
-
-Bytes writeToMemory(morvane::Object* root, const char* fileName)
-{
-    morvane::MemoryStream stream;
-    stream.initializeWriteBuffer(0);
-    morvane::Serializer serializer;
-    EXPECT_TRUE(serializer.serialize(root, fileName, nullptr, &stream)) << fileName;
-    const auto& buffer = stream.getWriteBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
 }
 
 MathHolder* readFromMemory(const Bytes& bytes)

@@ -10,6 +10,7 @@
 #include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Serializer.h"
+#include "tests/engine/StreamTestSupport.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,22 +18,10 @@
 
 namespace textest {
 
-using Bytes = std::vector<unsigned char>;
-
-inline std::unique_ptr<morvane::PrimitiveOperator> makeOperator(bool big)
-{
-    if (big)
-        return std::make_unique<morvane::PrimitiveOperatorBE>();
-    return std::make_unique<morvane::PrimitiveOperatorLE>();
-}
-
-inline Bytes written(const morvane::PrimitiveOperator& op)
-{
-    const auto& buffer = op.getOutputBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
-}
+using streamtest::Bytes;
+using streamtest::makeOperator;
+using streamtest::writeToMemory;
+using streamtest::written;
 
 // An operator reading from bytes, which must outlive it.
 struct Reader
@@ -85,19 +74,6 @@ const morvane::PrimitiveFieldAbstract* valueField(const char* name)
 {
     const morvane::FieldObject* found = T::getClassObject()->getFieldByName(name);
     return morvane::PrimitiveFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(found));
-}
-
-inline Bytes writeToMemory(morvane::Object* root, const char* fileName)
-{
-    morvane::MemoryStream stream;
-    stream.initializeWriteBuffer(0);
-    morvane::Serializer serializer;
-    if (!serializer.serialize(root, fileName, nullptr, &stream))
-        return Bytes();
-    const auto& buffer = stream.getWriteBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
 }
 
 // The root object of a stream with one link, or null; T is the expected class.

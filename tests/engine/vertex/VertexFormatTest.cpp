@@ -6,6 +6,7 @@
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
+#include "tests/engine/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include <vector>
 
 using _sSerial::sVertexFormatInfo;
-using Bytes = std::vector<unsigned char>;
+using streamtest::Bytes;
+using streamtest::makeOperator;
+using streamtest::written;
 
 namespace {
 
@@ -163,21 +166,6 @@ TEST(VertexFormat, DocumentedRows)
     EXPECT_EQ(sizeof(_sSerial::_sVertexPnCT), 32u);
     EXPECT_EQ(sizeof(_sSerial::_sVertexF4x3), 48u);
     EXPECT_EQ(_sSerial::findVertexFormatInfo("F4x3")->offset[sVertexFormatInfo::ELEMENT2], 32);
-}
-
-std::unique_ptr<morvane::PrimitiveOperator> makeOperator(bool big)
-{
-    if (big)
-        return std::make_unique<morvane::PrimitiveOperatorBE>();
-    return std::make_unique<morvane::PrimitiveOperatorLE>();
-}
-
-Bytes written(const morvane::PrimitiveOperator& op)
-{
-    const auto& buffer = op.getOutputBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
 }
 
 template <class R>

@@ -8,6 +8,7 @@
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/ObjectSystem.h"
 #include "core/morvane/Serializer.h"
+#include "tests/engine/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@
 
 namespace vertextest {
 
-using Bytes = std::vector<unsigned char>;
+using streamtest::Bytes;
+using streamtest::writeToMemory;
 
 // Unlinks the object it holds when the test leaves its scope.
 struct Owned
@@ -53,19 +55,6 @@ inline _sSerial::_sVertexArray* createFilled(const char* code, unsigned count)
     for (unsigned i = 0; i < size; ++i)
         bytes[i] = static_cast<unsigned char>(0x41 + 11 * i + (i >> 9));
     return array;
-}
-
-// The object stream the serializer writes for `root` under the handler of fileName's extension.
-inline Bytes writeToMemory(morvane::Object* root, const char* fileName)
-{
-    morvane::MemoryStream stream;
-    stream.initializeWriteBuffer(0);
-    morvane::Serializer serializer;
-    EXPECT_TRUE(serializer.serialize(root, fileName, nullptr, &stream)) << fileName;
-    const auto& buffer = stream.getWriteBuffer();
-    if (buffer.getSize() == 0)
-        return Bytes();
-    return Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
 }
 
 } // namespace vertextest
