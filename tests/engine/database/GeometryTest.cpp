@@ -7,6 +7,7 @@
 #include "core/morvane/FieldObject.h"
 #include "core/morvane/Serializer.h"
 #include "engine/vertex/sVertexArray.h"
+#include "tests/engine/database/GeometryTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,32 +17,14 @@
 using morvane::Object;
 using morvane::Serializer;
 using namespace _sSerial;
+using geometrytest::newGeometry;
+using geometrytest::newPnCTGeometry;
 using vertextest::Bytes;
 using vertextest::Owned;
 using vertextest::createFilled;
 using vertextest::writeToMemory;
 
 namespace {
-
-_sGeometry* newGeometry()
-{
-    _sGeometry::registerClass();
-    return _sGeometry::_create();
-}
-
-// A geometry over a filled PnCT array (32-byte records) with matching fields.
-_sGeometry* newPnCTGeometry(unsigned vertices)
-{
-    _sGeometry* g = newGeometry();
-    if (!g)
-        return nullptr;
-    g->vertexArray = createFilled("PnCT", vertices);
-    g->vertexDesc = 0x2029;
-    g->vertexNumber = vertices;
-    g->strideSize = 32;
-    g->vertexSize = vertices * 32;
-    return g;
-}
 
 TEST(Geometry, NewGeometryIsEmpty)
 {

@@ -12,10 +12,12 @@
 
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/vertex/sVertexArray.h"
+#include "tests/engine/database/GeometryTestSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 using namespace _sSerial;
+using geometrytest::newPnCTGeometry;
 using vertextest::Owned;
 using vertextest::createFilled;
 
@@ -49,20 +51,6 @@ std::vector<unsigned char> bufferContents(GLuint name, size_t size)
         glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(size), bytes.data());
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     return bytes;
-}
-
-_sGeometry* newPnCTGeometry(unsigned vertices)
-{
-    _sGeometry::registerClass();
-    _sGeometry* g = _sGeometry::_create();
-    if (!g)
-        return nullptr;
-    g->vertexArray = createFilled("PnCT", vertices);
-    g->vertexDesc = 0x2029;
-    g->vertexNumber = vertices;
-    g->strideSize = 32;
-    g->vertexSize = vertices * 32;
-    return g;
 }
 
 TEST(GeometryGl, InitializeUploadsTheVertexArrayAndTerminateDeletesIt)
