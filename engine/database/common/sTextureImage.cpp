@@ -164,40 +164,42 @@ long _sTextureImage::readSeparateImage(const void* data, unsigned long len)
     return static_cast<long>(result);
 }
 
+namespace {
+
+// Keeps value as the last one sent; true when it differs from what was kept.
+bool remember(uint32_t& last, unsigned value)
+{
+    const bool changed = value != last;
+    last = value;
+    return changed;
+}
+
+} // namespace
+
 bool _sTextureImage::isResetMagFilter(unsigned value)
 {
-    const bool changed = value != lastMagFilter;
-    lastMagFilter = value;
-    return changed;
+    return remember(lastMagFilter, value);
 }
 
 bool _sTextureImage::isResetMinMipFilter(unsigned minFilter, unsigned mipFilter)
 {
-    const bool changed = minFilter != lastMinFilter || mipFilter != lastMipFilter;
-    lastMinFilter = minFilter;
-    lastMipFilter = mipFilter;
-    return changed;
+    const bool minChanged = remember(lastMinFilter, minFilter);
+    return remember(lastMipFilter, mipFilter) || minChanged;
 }
 
 bool _sTextureImage::isResetWrapU(unsigned value)
 {
-    const bool changed = value != lastWrapU;
-    lastWrapU = value;
-    return changed;
+    return remember(lastWrapU, value);
 }
 
 bool _sTextureImage::isResetWrapV(unsigned value)
 {
-    const bool changed = value != lastWrapV;
-    lastWrapV = value;
-    return changed;
+    return remember(lastWrapV, value);
 }
 
 bool _sTextureImage::isResetAnisoNumber(unsigned value)
 {
-    const bool changed = value != lastAnisoNumber;
-    lastAnisoNumber = value;
-    return changed;
+    return remember(lastAnisoNumber, value);
 }
 
 bool _sTextureImage::isResetLODBias(float value)
