@@ -112,54 +112,21 @@ void report(benchmark::State& state, double oursSeconds, double readSeconds, con
     state.counters["ratio"] = oursSeconds / readSeconds;
 }
 
-void BM_LoadAndUploadVsRead(benchmark::State& state)
-{
-    Fixture& data = fixture();
-    if (!data.ok) {
-        state.SkipWithError("no scene file");
-        return;
-    }
-    if (!data.graphics) {
-        state.SkipWithError("no GL context (no X server): run under xvfb-run");
-        return;
-    }
-    std::vector<uint8_t> reference(data.bytes);
-    double oursSeconds = 0;
-    double readSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point begin = Clock::now();
-        _sSerial::_sSceneDatabase* db = _sSerial::_sSceneDatabase::createFromFile(data.path.c_str(), 0, 0);
-        glFinish();
-        const Clock::time_point middle = Clock::now();
-        const bool read = readAll(data.path, reference);
-        const Clock::time_point end = Clock::now();
-        benchmark::DoNotOptimize(reference.data());
-        if (!db || !db->isInitialized() || !read) {
-            state.SkipWithError(db && db->isInitialized() ? "read() failed" : "the scene did not load");
-            if (db)
-                db->destroy();
-            break;
-        }
-        state.PauseTiming();
-        db->destroy();
-        state.ResumeTiming();
-        oursSeconds += std::chrono::duration<double>(middle - begin).count();
-        readSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    report(state, oursSeconds, readSeconds, "load_upload_MiB/s");
-}
-BENCHMARK(BM_LoadAndUploadVsRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+// One measured load: true when it worked. A database it made goes into *db and is destroyed
+// outside the timed span.
+using LoadPass = bool (*)(const Fixture& data, std::vector<uint8_t>& buffer,
+                          _sSerial::_sSceneDatabase** db);
 
-// The same through a memory image: read() of the file, then createFromMemory (checks,
-// initialisation and the uploads), as a loader that fetched the bytes itself does.
-void BM_ReadLoadAndUploadFromMemoryVsRead(benchmark::State& state)
+// Times pass against read() of the same file's bytes, alternating, over the benchmark's iterations.
+void measureAgainstRead(benchmark::State& state, bool needsGraphics, LoadPass pass,
+                        const char* counter)
 {
     Fixture& data = fixture();
     if (!data.ok) {
         state.SkipWithError("no scene file");
         return;
     }
-    if (!data.graphics) {
+    if (needsGraphics && !data.graphics) {
         state.SkipWithError("no GL context (no X server): run under xvfb-run");
         return;
     }
@@ -168,61 +135,71 @@ void BM_ReadLoadAndUploadFromMemoryVsRead(benchmark::State& state)
     double oursSeconds = 0;
     double readSeconds = 0;
     for (auto _ : state) {
+        _sSerial::_sSceneDatabase* db = nullptr;
         const Clock::time_point begin = Clock::now();
-        _sSerial::_sSceneDatabase* db =
-            readAll(data.path, buffer)
-                ? _sSerial::_sSceneDatabase::createFromMemory(buffer.data(), uint32_t(buffer.size()), 0, 0)
-                : nullptr;
-        glFinish();
+        const bool loaded = pass(data, buffer, &db);
         const Clock::time_point middle = Clock::now();
         const bool read = readAll(data.path, reference);
         const Clock::time_point end = Clock::now();
         benchmark::DoNotOptimize(reference.data());
-        const bool uploaded = db && db->isInitialized();
         if (db) {
             state.PauseTiming();
             db->destroy();
             state.ResumeTiming();
         }
-        if (!uploaded || !read) {
-            state.SkipWithError(uploaded ? "read() failed" : "the scene did not load");
+        if (!loaded || !read) {
+            state.SkipWithError(loaded ? "read() failed" : "the scene did not load");
             break;
         }
         oursSeconds += std::chrono::duration<double>(middle - begin).count();
         readSeconds += std::chrono::duration<double>(end - middle).count();
     }
-    report(state, oursSeconds, readSeconds, "load_upload_MiB/s");
+    report(state, oursSeconds, readSeconds, counter);
+}
+
+// createFromFile: the serializer reads the file, then checks, initialisation and the uploads.
+bool loadFromFile(const Fixture& data, std::vector<uint8_t>&, _sSerial::_sSceneDatabase** db)
+{
+    *db = _sSerial::_sSceneDatabase::createFromFile(data.path.c_str(), 0, 0);
+    glFinish();
+    return *db && (*db)->isInitialized();
+}
+
+// The same through a memory image: read() of the file, then createFromMemory, as a loader that
+// fetched the bytes itself does.
+bool readThenLoadFromMemory(const Fixture& data, std::vector<uint8_t>& buffer,
+                            _sSerial::_sSceneDatabase** db)
+{
+    if (!readAll(data.path, buffer))
+        return false;
+    *db = _sSerial::_sSceneDatabase::createFromMemory(buffer.data(), uint32_t(buffer.size()), 0, 0);
+    glFinish();
+    return *db && (*db)->isInitialized();
+}
+
+// read() of the file, then the stream and every check that needs no GL.
+bool readThenVerify(const Fixture& data, std::vector<uint8_t>& buffer, _sSerial::_sSceneDatabase**)
+{
+    return readAll(data.path, buffer) &&
+           _sSerial::_sSceneDatabase::verifyFromMemory(buffer.data(), uint32_t(buffer.size())) ==
+               _sSerial::_sSceneDatabase::kLOAD_OK;
+}
+
+void BM_LoadAndUploadVsRead(benchmark::State& state)
+{
+    measureAgainstRead(state, true, loadFromFile, "load_upload_MiB/s");
+}
+BENCHMARK(BM_LoadAndUploadVsRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadLoadAndUploadFromMemoryVsRead(benchmark::State& state)
+{
+    measureAgainstRead(state, true, readThenLoadFromMemory, "load_upload_MiB/s");
 }
 BENCHMARK(BM_ReadLoadAndUploadFromMemoryVsRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadWithoutUploadVsRead(benchmark::State& state)
 {
-    Fixture& data = fixture();
-    if (!data.ok) {
-        state.SkipWithError("no scene file");
-        return;
-    }
-    std::vector<uint8_t> buffer(data.bytes);
-    std::vector<uint8_t> reference(data.bytes);
-    double oursSeconds = 0;
-    double readSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point begin = Clock::now();
-        const bool loaded = readAll(data.path, buffer) &&
-                            _sSerial::_sSceneDatabase::verifyFromMemory(buffer.data(), uint32_t(buffer.size())) ==
-                                _sSerial::_sSceneDatabase::kLOAD_OK;
-        const Clock::time_point middle = Clock::now();
-        const bool read = readAll(data.path, reference);
-        const Clock::time_point end = Clock::now();
-        benchmark::DoNotOptimize(reference.data());
-        if (!loaded || !read) {
-            state.SkipWithError(loaded ? "read() failed" : "the scene did not read");
-            break;
-        }
-        oursSeconds += std::chrono::duration<double>(middle - begin).count();
-        readSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    report(state, oursSeconds, readSeconds, "load_MiB/s");
+    measureAgainstRead(state, false, readThenVerify, "load_MiB/s");
 }
 BENCHMARK(BM_LoadWithoutUploadVsRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
