@@ -37,12 +37,13 @@ std::vector<unsigned char> makeStream()
         probe->picture.set(pixels.data(), pictureSize);
         probes.push_back(probe);
     }
-    // A chain of forward links from the root, and the root listing every 100th object.
+    // A chain of forward links from the root, and the root listing every 100th object after it
+    // (not itself: a strong link to its owner is a cycle, which the reader refuses).
     for (int i = 0; i + 1 < count; ++i)
         next->set(probes[static_cast<size_t>(i)], probes[static_cast<size_t>(i) + 1]);
     children->setArraySize(probes[0], count / 100);
     for (int i = 0; i < count / 100; ++i)
-        children->setByIndex(probes[0], i, probes[static_cast<size_t>(i) * 100]);
+        children->setByIndex(probes[0], i, probes[static_cast<size_t>(i) * 100 + 1]);
     morvane::MemoryStream stream;
     stream.initializeWriteBuffer(0);
     {

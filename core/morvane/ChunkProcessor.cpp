@@ -65,7 +65,8 @@ uint32_t calc_crc(const void* data, unsigned length)
 
 ChunkProcessor::ChunkProcessor()
     : _pStream(nullptr), _pDatabase(nullptr), _pOperator(nullptr), _pCurrentObject(nullptr),
-      _pCurrentField(nullptr), _bHeaderOnly(false), _bContinuation(false), _bWriteFailed(false), _pLocal(nullptr), _nLocal(0)
+      _pCurrentField(nullptr), _bHeaderOnly(false), _bContinuation(false), _bWriteFailed(false), _pLocal(nullptr), _nLocal(0),
+      _bStrongLinkBack(false)
 {
 }
 
@@ -86,6 +87,14 @@ ObjectDatabase* ChunkProcessor::parse(Stream* stream)
     _bHeaderOnly = false;
     ok = ok && doParsing();
     if (!ok) {
+        // Queued slots hold queue links, not objects: the objects' release must not see them.
+        clearLocalObjectChains();
+        // A read that fails part way can already hold strong links that close a cycle, and the
+        // database's release would never free those objects: break them first.
+        if (_pDatabase) {
+            _bStrongLinkBack = true;
+            refuseStrongCycles();
+        }
         delete _pDatabase;
         _pDatabase = nullptr;
     }
@@ -111,18 +120,10 @@ ObjectDatabase* ChunkProcessor::parseHeaderOnly(Stream* stream)
         _bHeaderOnly = false;
         return nullptr;
     }
+    // The caller gets the database and the continuing parse fills the same one, so the pointer
+    // handed out now is the one the whole read ends with.
     _bContinuation = true;
-    // The database goes to the caller; the continuing parse builds into a copy of its header.
-    ObjectDatabase* header = _pDatabase;
-    _pDatabase = new ObjectDatabase;
-    _pDatabase->setName(header->getName().getText());
-    for (int i = 1; i < ObjectDatabase::METAINFO_COUNT; ++i) {
-        const ObjectDatabase::METAINFO tag = static_cast<ObjectDatabase::METAINFO>(i);
-        _pDatabase->setMetaInfo(ObjectDatabase::getMetaInfoName(tag), header->getMetaInfo(tag).getText());
-    }
-    if (_pOperator)
-        _pOperator->setDatabase(_pDatabase);
-    return header;
+    return _pDatabase;
 }
 
 bool ChunkProcessor::write(Stream* stream, ObjectDatabase* database)
@@ -173,11 +174,12 @@ void ChunkProcessor::hintStreamSize(unsigned) {}
 void ChunkProcessor::allocLocalObjectList(int count)
 {
     unlinkLocalObjectAll();
+    _bStrongLinkBack = false;
     if (count <= 0)
         return;
     _pLocal = new LocalEntry[static_cast<unsigned>(count)];
     for (int i = 0; i < count; ++i)
-        _pLocal[i] = LocalEntry{nullptr, -1, 0};
+        _pLocal[i] = LocalEntry{nullptr, nullptr, 0, nullptr};
     _nLocal = count;
 }
 
@@ -186,7 +188,6 @@ void ChunkProcessor::unlinkLocalObjectAll()
     delete[] _pLocal;
     _pLocal = nullptr;
     _nLocal = 0;
-    _links.trunc();
 }
 
 bool ChunkProcessor::setLocalObject(int number, Object* object)
@@ -212,16 +213,51 @@ Object* ChunkProcessor::getLocalObject(int number)
     return _pLocal[number].object;
 }
 
-bool ChunkProcessor::queueLink(int number, const PendingLink& link, bool strong)
+namespace {
+
+// A queued slot holds the address of the next queued slot where an object pointer belongs. Both
+// are pointer-width; the bytes are moved as they are, so no slot is ever read as the wrong type.
+static_assert(sizeof(Object**) == sizeof(Object*), "a queue link fits an object slot");
+
+Object** nextQueued(Object** slot)
 {
-    // Pending links wait in one side list, not inside the waiting slots: the fields are set
-    // through their own set operations when the object exists.
-    PendingLink entry = link;
-    entry.next = _pLocal[number].firstLink;
-    _pLocal[number].firstLink = static_cast<int>(_links.getSize());
-    _links.append(entry);
+    Object** next = nullptr;
+    std::memcpy(&next, slot, sizeof next);
+    return next;
+}
+
+void setQueued(Object** slot, Object** next)
+{
+    std::memcpy(slot, &next, sizeof next);
+}
+
+} // namespace
+
+bool ChunkProcessor::chainUnresolvedLocalObject(int number, Object** slot, bool strong, const ClassObject* expected)
+{
+    if (number < 0 || number >= _nLocal) {
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        return false;
+    }
+    if (!slot || !expected) {
+        // A field without a target class takes no object at all (its set refuses every one).
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : link to local object #%d has no field to fill.\n",
+                                  number);
+        return false;
+    }
+    LocalEntry& entry = _pLocal[number];
+    if (!entry.expected || expected->isSubClassOf(entry.expected)) {
+        entry.expected = expected;
+    } else if (!entry.expected->isSubClassOf(expected)) {
+        // No object can be of two classes that are not one below the other.
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : local object #%d is linked as <%s> and as <%s>.\n",
+                                  number, entry.expected->getClassName(), expected->getClassName());
+        return false;
+    }
+    setQueued(slot, entry.firstSlot);
+    entry.firstSlot = slot;
     if (strong)
-        ++_pLocal[number].strongLinks;
+        ++entry.strongLinks;
     return true;
 }
 
@@ -233,21 +269,155 @@ bool ChunkProcessor::resolveLocalObjectChain()
             return false;
         }
     }
-    // The fields' set operations take the references of strong links themselves.
+    // The slots are typed pointers of their fields: an object of another class must not reach one.
     for (int i = 0; i < _nLocal; ++i) {
-        for (int at = _pLocal[i].firstLink; at >= 0;) {
-            const PendingLink& link = _links[static_cast<unsigned>(at)];
-            if (link.objectField)
-                link.objectField->set(link.referrer, _pLocal[i].object);
-            else if (link.arrayField)
-                link.arrayField->setByIndex(link.referrer, link.index, _pLocal[i].object);
-            at = link.next;
+        const ClassObject* expected = _pLocal[i].expected;
+        const ClassObject* actual = _pLocal[i].object->getRTTI();
+        if (expected && !(actual && actual->isSubClassOf(expected))) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                      "ChunkProcessor : local object #%d of class <%s> refused, expected <%s>.\n", i,
+                                      actual ? actual->getClassName() : "", expected->getClassName());
+            return false;
         }
-        _pLocal[i].firstLink = -1;
-        _pLocal[i].strongLinks = 0;
     }
-    _links.trunc();
+    // The object base of every reflected class lies at the start of the object, so the object
+    // pointer is the slot's typed pointer.
+    for (int i = 0; i < _nLocal; ++i) {
+        LocalEntry& entry = _pLocal[i];
+        Object* object = entry.object;
+        for (Object** slot = entry.firstSlot; slot;) {
+            Object** next = nextQueued(slot);
+            std::memcpy(slot, &object, sizeof object);
+            slot = next;
+        }
+        for (int link = 0; link < entry.strongLinks; ++link)
+            object->link();
+        entry.firstSlot = nullptr;
+        entry.strongLinks = 0;
+        entry.expected = nullptr;
+    }
     return true;
+}
+
+void ChunkProcessor::clearLocalObjectChains()
+{
+    for (int i = 0; i < _nLocal; ++i) {
+        LocalEntry& entry = _pLocal[i];
+        for (Object** slot = entry.firstSlot; slot;) {
+            Object** next = nextQueued(slot);
+            setQueued(slot, nullptr);
+            slot = next;
+        }
+        entry.firstSlot = nullptr;
+        entry.strongLinks = 0;
+        entry.expected = nullptr;
+    }
+}
+
+namespace {
+
+// One object of the walk over strong links: the class level and field it has come to, and the
+// next element for a list.
+struct StrongWalk {
+    int id;
+    Object* object;
+    const ClassObject* level;
+    const FieldObject* field;
+    int index;
+};
+
+// A strong link found by the walk, with the field that holds it.
+struct StrongLink {
+    Object* target;
+    const ObjectFieldAbstract* single;
+    const ObjectArrayFieldAbstract* list;
+    int index;
+};
+
+// The next non-null object that a strong reference or strong list of the walked object holds,
+// over every class level; false when none is left.
+bool nextStrongLink(StrongWalk& walk, StrongLink& link)
+{
+    while (walk.level) {
+        const FieldObject* field = walk.field;
+        if (!field) {
+            walk.level = walk.level->getSuperClass();
+            walk.field = walk.level ? walk.level->getFirstField() : nullptr;
+            walk.index = 0;
+            continue;
+        }
+        const ObjectArrayFieldAbstract* list = ObjectArrayFieldAbstract::dynamicCast(field);
+        if (list && list->isStrongLink() && walk.index < list->getArraySize(walk.object)) {
+            const int at = walk.index++;
+            if (Object* target = list->getByIndex(walk.object, at)) {
+                link = StrongLink{target, nullptr, list, at};
+                return true;
+            }
+            continue;
+        }
+        walk.field = field->getNext();
+        walk.index = 0;
+        const ObjectFieldAbstract* single = ObjectFieldAbstract::dynamicCast(field);
+        if (!single || !single->isStrongLink())
+            continue;
+        if (Object* target = single->get(walk.object)) {
+            link = StrongLink{target, single, nullptr, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ChunkProcessor::refuseStrongCycles()
+{
+    const int count = _pDatabase->getNumObjects();
+    if (count <= 0 || !_bStrongLinkBack)
+        return true;
+    // Depth first over the database's objects; a link to an object still on the walk's path
+    // closes a cycle. Without those links what is left has no cycle.
+    enum : unsigned char { UNSEEN = 0, ON_PATH = 1, DONE = 2 };
+    Extensible<unsigned char, 64> state;
+    state.setSize(static_cast<unsigned>(count));
+    std::memset(state.getPtr(0), UNSEEN, static_cast<size_t>(count));
+    Extensible<StrongWalk, 64> path;
+    bool ok = true;
+    for (int root = 0; root < count; ++root) {
+        if (state[static_cast<unsigned>(root)] != UNSEEN)
+            continue;
+        Object* start = _pDatabase->getObject(root);
+        state[static_cast<unsigned>(root)] = ON_PATH;
+        path.append(StrongWalk{root, start, start->getRTTI(), start->getRTTI()->getFirstField(), 0});
+        while (path.getSize() > 0) {
+            StrongWalk& top = path[path.getSize() - 1];
+            StrongLink link;
+            if (!nextStrongLink(top, link)) {
+                state[static_cast<unsigned>(top.id)] = DONE;
+                path.setSize(path.getSize() - 1);
+                continue;
+            }
+            // Objects outside the database (none a reader makes) cannot lead back into it.
+            const int id = _pDatabase->getObjectId(link.target);
+            if (id < 0 || state[static_cast<unsigned>(id)] == DONE)
+                continue;
+            if (state[static_cast<unsigned>(id)] == ON_PATH) {
+                // The reader adds the objects in stream order: database numbers are local numbers.
+                nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                          "ChunkProcessor : strong link of local object #%d to #%d closes a cycle.\n",
+                                          top.id, id);
+                if (link.single)
+                    link.single->set(top.object, nullptr);
+                else
+                    link.list->setByIndex(top.object, link.index, nullptr);
+                ok = false;
+                continue;
+            }
+            state[static_cast<unsigned>(id)] = ON_PATH;
+            path.append(StrongWalk{id, link.target, link.target->getRTTI(), link.target->getRTTI()->getFirstField(), 0});
+        }
+    }
+    return ok;
 }
 
 bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstract* field, int reference)
@@ -272,10 +442,12 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstrac
         return false;
     }
     if (_pLocal[number].object) {
+        _bStrongLinkBack = _bStrongLinkBack || field->isStrongLink();
         field->set(object, _pLocal[number].object);
         return true;
     }
-    return queueLink(number, PendingLink{object, field, nullptr, 0, -1}, field->isStrongLink());
+    return chainUnresolvedLocalObject(number, field->getFieldPointer(object), field->isStrongLink(),
+                                      field->getTargetClass());
 }
 
 bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index, int reference)
@@ -300,10 +472,12 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAb
         return false;
     }
     if (_pLocal[number].object) {
+        _bStrongLinkBack = _bStrongLinkBack || field->isStrongLink();
         field->setByIndex(object, index, _pLocal[number].object);
         return true;
     }
-    return queueLink(number, PendingLink{object, nullptr, field, index, -1}, field->isStrongLink());
+    return chainUnresolvedLocalObject(number, field->getFieldPointerByIndex(object, index), field->isStrongLink(),
+                                      field->getElementClass());
 }
 
 int ChunkProcessor::getGlobalId(const Object* object) const
@@ -370,14 +544,14 @@ bool ChunkProcessorBinary::_strictFieldSize = true;
 
 ChunkProcessorBinary::ChunkProcessorBinary(int format)
     : _format(format), _bBigEndian(false), _pInput(nullptr), _pMemory(nullptr),
-      _sizePosition(0), _objectPosition(0), _fieldPosition(0), _objectCount(0)
+      _sizePosition(0), _objectPosition(0), _fieldPosition(0)
 {
 }
 
+// A database still held here is a header-only read's, and that belongs to the caller.
 ChunkProcessorBinary::~ChunkProcessorBinary()
 {
     postParsing();
-    delete _pDatabase;
 }
 
 bool ChunkProcessorBinary::isMagicNumber(uint32_t word)
@@ -837,7 +1011,7 @@ bool ChunkProcessorBinary::doParsing()
     if (remaining != Stream::SIZE_UNKNOWN && uint64_t(count) * 6u > remaining)
         return broken("object count is beyond the stream");
     allocLocalObjectList(static_cast<int>(count));
-    if (!buildObjects(static_cast<int>(count)) || !resolveLocalObjectChain())
+    if (!buildObjects(static_cast<int>(count)) || !resolveLocalObjectChain() || !refuseStrongCycles())
         return false;
     for (int i = 0; i < _nLocal; ++i) {
         Object* object = _pLocal[i].object;

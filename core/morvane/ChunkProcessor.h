@@ -37,9 +37,11 @@ public:
     ChunkProcessor();
     virtual ~ChunkProcessor();
 
-    // A new database (owned by the caller) or null.
+    // A new database (owned by the caller) or null. After parseHeaderOnly it continues the
+    // header's database and returns that one, or destroys it on failure and returns null.
     ObjectDatabase* parse(Stream* stream);
-    // Reads meta texts and name only; a following parse continues with the rest.
+    // Reads meta texts and name only into a new database (owned by the caller, who keeps it
+    // alive for the continuing parse); the processor keeps stream and operator for that parse.
     ObjectDatabase* parseHeaderOnly(Stream* stream);
     bool write(Stream* stream, ObjectDatabase* database);
 
@@ -50,7 +52,17 @@ public:
     bool setLocalObject(int number, Object* object);
     Object* getLocalObject(int number);
     int getNumLocalObjects() const { return _nLocal; }
+    // Queues a link that waits for local object number, not created yet: the slot (the address
+    // of a field's object pointer) takes the current queue head and becomes the head. A strong
+    // link adds one to the entry's count of links to take. expected is the class the field
+    // takes; the object that arrives must be of it or below it.
+    bool chainUnresolvedLocalObject(int number, Object** slot, bool strong, const ClassObject* expected);
+    // Fills every queued slot with its object and links each object once per strong queued link;
+    // false at the first entry without an object, or with an object of a class a link refuses
+    // (nothing is filled then).
     bool resolveLocalObjectChain();
+    // Nulls every slot still queued, so that nothing releases a queue link as an object.
+    void clearLocalObjectChains();
     bool resolveObjectField(Object* object, const ObjectFieldAbstract* field, int reference);
     bool resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index, int reference);
     // 0 for null, else the database number plus 10001; -1 (reported "localID was overflow.")
@@ -78,18 +90,19 @@ protected:
     virtual bool writePrimitiveArray() = 0;
     virtual bool writeObjectArray() = 0;
 
-    // A link that waits for a local object not created yet.
-    struct PendingLink {
-        Object* referrer;
-        const ObjectFieldAbstract* objectField;
-        const ObjectArrayFieldAbstract* arrayField;
-        int index;
-        int next;  // the next link waiting for the same entry, -1 ends
-    };
+    // Refuses a database whose strong links form a cycle: the members of such a cycle hold each
+    // other's counts, so none is ever freed. Every link that closes a cycle is reported and
+    // cleared, so that the refused objects go with the database.
+    bool refuseStrongCycles();
+
+    // The links waiting for an entry are threaded through the waiting slots themselves: each
+    // holds the address of the next waiting slot (null ends the queue), firstSlot the first.
     struct LocalEntry {
         Object* object;
-        int firstLink;  // -1 when none waits
+        Object** firstSlot;
         int strongLinks;
+        // The narrowest class the waiting links take; null while none waits.
+        const ClassObject* expected;
     };
 
     Stream* _pStream;
@@ -102,12 +115,11 @@ protected:
     bool _bWriteFailed;  // a step of the write failed: nothing reaches the stream
     LocalEntry* _pLocal;
     int _nLocal;
-    Extensible<PendingLink, 64> _links;
+    // A strong link was set to an object already read (or to its own holder). Queued links lead
+    // to later objects only, and a cycle needs a link back, so without one there is no cycle.
+    bool _bStrongLinkBack;
     Extensible<SymbolEntry, 64> _exports;
     Extensible<String, 64> _imports;
-
-private:
-    bool queueLink(int number, const PendingLink& link, bool strong);
 };
 
 class ChunkProcessorBinary : public ChunkProcessor
@@ -188,7 +200,6 @@ private:
     unsigned _sizePosition;
     unsigned _objectPosition;
     unsigned _fieldPosition;
-    int _objectCount;
 };
 
 } // namespace morvane

@@ -221,8 +221,13 @@ void Serializer::releaseOperation()
 
 void Serializer::setDatabase(ObjectDatabase* database)
 {
-    if (database != _pDatabase)
-        delete _pDatabase;
+    if (database == _pDatabase)
+        return;
+    // A pending header-only read continues the current database: without it there is nothing
+    // to continue, so the read is abandoned (the pending flag stays, as after a failed lookup).
+    if (_bHeaderPending)
+        releaseOperation();
+    delete _pDatabase;
     _pDatabase = database;
 }
 
@@ -327,8 +332,10 @@ Object* Serializer::finishRead(bool headerOnly)
         _bHeaderPending = headerOnly;
         return nullptr;
     }
+    // preDeserialize left no database behind; a continued read fills the header's database,
+    // which the processor returns, or destroys when the read fails.
     if (headerOnly) {
-        setDatabase(_pProcessor->parseHeaderOnly(_pStream));
+        _pDatabase = _pProcessor->parseHeaderOnly(_pStream);
         if (!_pDatabase) {
             releaseOperation();
             _bHeaderPending = false;
@@ -337,7 +344,7 @@ Object* Serializer::finishRead(bool headerOnly)
         _bHeaderPending = true;
         return nullptr;
     }
-    setDatabase(_pProcessor->parse(_pStream));
+    _pDatabase = _pProcessor->parse(_pStream);
     if (_pDatabase && _references.getSize() > 0) {
         _pDatabase->resolve(const_cast<const ObjectDatabase**>(_references.getPtr(0)),
                             static_cast<int>(_references.getSize()));

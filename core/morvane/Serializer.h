@@ -60,6 +60,8 @@ public:
     static bool getBody(char* destination, const char* path);
 
     ObjectDatabase* getDatabase() const { return _pDatabase; }
+    // Deletes the current database and takes the given one. A pending header-only read, which
+    // continues the current database, is abandoned.
     void setDatabase(ObjectDatabase* database);
 
     bool serialize(Object* object, const char* fileName, const char* databaseName, Stream* stream);

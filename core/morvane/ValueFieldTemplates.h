@@ -105,11 +105,21 @@ struct ValueTraits<unsigned long> : ValueTraitsDefault<unsigned long>
 
 #undef MORVANE_BUILTIN_TRAITS_
 
+// Field objects of a template instance come only from the generated member classes; asking the
+// instance's class object for one is a caller's mistake, reported and answered with null.
+inline Object* refuseAbstractCreate(const char* kind)
+{
+    Core::diagnosis(nuvo::LEVEL_ERROR, "can't create from abstract class %s", kind);
+    return nullptr;
+}
+
 template <class T>
 class PrimitiveFieldClass : public ReflectedClass
 {
 public:
     PrimitiveFieldClass() : ReflectedClass(&PrimitiveField<T>::__pClassObject, nullptr) {}
+    Object* _create() const override { return refuseAbstractCreate("PrimitiveField"); }
+    Object* _create(const char*, int) const override { return refuseAbstractCreate("PrimitiveField"); }
 };
 
 template <class T>
@@ -117,6 +127,8 @@ class ArrayFieldClass : public ReflectedClass
 {
 public:
     ArrayFieldClass() : ReflectedClass(&ArrayField<T>::__pClassObject, nullptr) {}
+    Object* _create() const override { return refuseAbstractCreate("ArrayField"); }
+    Object* _create(const char*, int) const override { return refuseAbstractCreate("ArrayField"); }
 };
 
 // Registers a field template's class object once, under its abstract kind.

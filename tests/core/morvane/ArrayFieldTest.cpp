@@ -132,6 +132,24 @@ TEST(ArrayFieldTemplates, NamesAndSizesOfTheBuiltInTypes)
     EXPECT_EQ(std::string(arrayField("aPoint")->getArgTypeName()), "Point2");
 }
 
+TEST(ArrayFieldTemplates, CreatingFromTheTemplateClassIsReported)
+{
+    struct Case {
+        const char* member;
+        bool withPlace;
+    } cases[] = {{"aInt", false}, {"aInt", true}, {"aString", false}, {"aPoint", true}};
+    for (const Case& c : cases) {
+        const ArrayFieldAbstract* field = arrayField(c.member);
+        ASSERT_NE(field, nullptr) << c.member;
+        const ClassObject* templateClass = field->getRTTI()->getSuperClass();
+        ASSERT_NE(templateClass, nullptr) << c.member;
+        DiagnosisLog log;
+        EXPECT_EQ(c.withPlace ? templateClass->_create("f", 1) : templateClass->_create(), nullptr) << c.member;
+        ASSERT_EQ(DiagnosisLog::messages().size(), 1u) << c.member;
+        EXPECT_EQ(DiagnosisLog::messages()[0], "can't create from abstract class ArrayField") << c.member;
+    }
+}
+
 TEST(ArrayFieldTransfer, EveryBuiltInTypeRoundTripsInBothByteOrders)
 {
     auto source = make<AllTypes>();

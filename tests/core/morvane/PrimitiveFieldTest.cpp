@@ -123,6 +123,27 @@ TEST(PrimitiveFieldTemplates, NamesSizesAndKindOfTheBuiltInTypes)
     }
 }
 
+// Field objects come only from the member classes: the template's class object refuses, says so
+// and names the template, through both create operations and for library value types too.
+TEST(PrimitiveFieldTemplates, CreatingFromTheTemplateClassIsReported)
+{
+    struct Case {
+        const char* member;
+        bool withPlace;
+    } cases[] = {{"vInt", false}, {"vInt", true}, {"vImage", false}, {"vPoint", true}};
+    for (const Case& c : cases) {
+        const PrimitiveFieldAbstract* field = valueField(c.member);
+        ASSERT_NE(field, nullptr) << c.member;
+        const ClassObject* templateClass = field->getRTTI()->getSuperClass();
+        ASSERT_NE(templateClass, nullptr) << c.member;
+        morvanetest::DiagnosisLog log;
+        EXPECT_EQ(c.withPlace ? templateClass->_create("f", 1) : templateClass->_create(), nullptr) << c.member;
+        ASSERT_EQ(morvanetest::DiagnosisLog::messages().size(), 1u) << c.member;
+        EXPECT_EQ(morvanetest::DiagnosisLog::messages()[0], "can't create from abstract class PrimitiveField")
+            << c.member;
+    }
+}
+
 TEST(PrimitiveFieldTemplates, RegisteringTwiceKeepsOneClassObject)
 {
     ClassObject* before = PrimitiveField<int>::getClassObject();

@@ -661,7 +661,45 @@ TEST(Serializer, HeaderOnlyReadThenTheRest)
     EXPECT_EQ(header->getNumObjects(), 0);
     auto root = own(reader.deserializeFromMemory(nullptr, 0, 0));
     expectProbeGraph(root.get(), "continued");
-    EXPECT_STREQ(reader.getDatabase()->getMetaInfo(ObjectDatabase::METAINFO_AUTHOR).getText(), "someone");
+    EXPECT_EQ(reader.getDatabase(), header) << "the header's database is the one the read ends with";
+    EXPECT_STREQ(header->getMetaInfo(ObjectDatabase::METAINFO_AUTHOR).getText(), "someone");
+    EXPECT_STREQ(header->getName().getText(), "track");
+    EXPECT_EQ(header->getNumObjects(), 3);
+    EXPECT_EQ(header->getRootObject(), root.get());
+
+    // The same through a file and its handler.
+    const std::string path = tempPath("header.qko");
+    {
+        Serializer fileWriter;
+        ASSERT_TRUE(fileWriter.serialize(graph.root.get(), path.c_str(), nullptr, nullptr));
+    }
+    Serializer fileReader;
+    ObjectDatabase* fileHeader = fileReader.deserializeHeaderOnly(path.c_str(), nullptr);
+    ASSERT_NE(fileHeader, nullptr);
+    EXPECT_EQ(std::string(fileHeader->getName().getText()), "serializer_" + std::to_string(::getpid()) + "_header");
+    auto fileRoot = own(fileReader.deserialize("ignored.qko", nullptr));
+    expectProbeGraph(fileRoot.get(), "continued from a file");
+    EXPECT_EQ(fileReader.getDatabase(), fileHeader);
+    std::remove(path.c_str());
+
+    // A continuation that fails takes the header's database with it and leaves none behind.
+    Bytes broken = bytes;
+    broken.resize(bytes.size() / 2);
+    Serializer failing;
+    ASSERT_NE(failing.deserializeFromMemoryHeaderOnly(broken.data(), static_cast<unsigned>(broken.size()), 1), nullptr);
+    {
+        DiagnosisLog log;
+        EXPECT_EQ(failing.deserializeFromMemory(nullptr, 0, 0), nullptr);
+    }
+    EXPECT_EQ(failing.getDatabase(), nullptr);
+
+    // Replacing the database abandons the read that would have continued it.
+    Serializer replaced;
+    ASSERT_NE(replaced.deserializeFromMemoryHeaderOnly(bytes.data(), static_cast<unsigned>(bytes.size()), 1), nullptr);
+    ObjectDatabase* replacement = new ObjectDatabase;
+    replaced.setDatabase(replacement);
+    EXPECT_EQ(replaced.deserializeFromMemory(nullptr, 0, 0), nullptr);
+    EXPECT_EQ(replaced.getDatabase(), replacement);
 
     Serializer abandoned;
     ASSERT_NE(abandoned.deserializeFromMemoryHeaderOnly(bytes.data(), static_cast<unsigned>(bytes.size()), 1), nullptr);

@@ -440,9 +440,11 @@ TEST(DisplayList, ReadingBlendTargetsTracesTheStoresOfNullElements)
         EXPECT_EQ(b->blendGeometry[1], nullptr);
         char address[32];
         std::snprintf(address, sizeof address, "%p", static_cast<void*>(b));
+        // Element 0 refers forward to the geometry and is filled in place, without the trace;
+        // only the null element 1 goes through setByIndex.
         const std::string null = std::string("<< blendGeometryField::setByIndex(") + address +
                                  ") index=1\n>> blendGeometryField::setByIndex(" + address + ") index=1\n";
-        EXPECT_NE(out.find(null), std::string::npos) << out;
+        EXPECT_EQ(out, null);
     }
     o->blendGeometry.setArraySize(0);
 }
