@@ -73,34 +73,43 @@ _sSkeleton::HierarchyFault _sSkeleton::checkHierarchy(int* faultBone) const
         *faultBone = -1;
     if (count <= 0)
         return kHIERARCHY_OK;
-    // Positions by bone, so that a stream of many bones costs no quadratic search.
+    // Positions by bone, so that a stream of many bones costs no quadratic search. An empty
+    // entry has no position: no link can name it.
     std::unordered_map<const _sBone*, int> positions;
     positions.reserve(static_cast<size_t>(count));
     for (int i = count - 1; i >= 0; --i)
-        positions[bone[i]] = i;
+        if (bone[i])
+            positions[bone[i]] = i;
     auto positionOf = [&positions](const _sBone* target) -> int {
         const auto found = positions.find(target);
         return found == positions.end() ? -1 : found->second;
     };
-    // child and sibling as positions, so that the walk below needs no search.
+    // child and sibling as positions, so that the walk below needs no search; -1 also for the
+    // empty entries, which the walk thus never enters.
     std::vector<int> childOf(static_cast<size_t>(count), -1);
     std::vector<int> siblingOf(static_cast<size_t>(count), -1);
 
+    bool rootSeen = false;
     for (int i = 0; i < count; ++i) {
         const _sBone* b = bone[i];
         if (!b)
-            return fail(kHIERARCHY_EMPTY_SLOT, i);
-        if (i == 0 && b->parentIndex != -1)
+            continue;
+        if (!rootSeen && b->parentIndex != -1)
             return fail(kHIERARCHY_ROOT_HAS_PARENT, i);
+        rootSeen = true;
         if (b->parentIndex != -1 && (b->parentIndex < 0 || b->parentIndex >= i))
             return fail(kHIERARCHY_PARENT_ORDER, i);
+        // The tree attaches a bone to the node built for its parent; an empty entry builds none.
+        if (b->parentIndex != -1 && !bone[b->parentIndex])
+            return fail(kHIERARCHY_PARENT_EMPTY, i);
         if (b->blendIndex != -1 &&
             (b->blendIndex < 0 || static_cast<uint32_t>(b->blendIndex) >= blendBoneNumber))
             return fail(kHIERARCHY_BLEND_INDEX, i);
     }
-    // Links, once every slot is known to hold a bone.
     for (int i = 0; i < count; ++i) {
         const _sBone* b = bone[i];
+        if (!b)
+            continue;
         if (b->parent && positionOf(b->parent) < 0)
             return fail(kHIERARCHY_FOREIGN_LINK, i);
         if (b->child && (childOf[static_cast<size_t>(i)] = positionOf(b->child)) < 0)
@@ -114,7 +123,7 @@ _sSkeleton::HierarchyFault _sSkeleton::checkHierarchy(int* faultBone) const
     std::vector<char> state(static_cast<size_t>(count), kUnseen);
     std::vector<std::pair<int, int>> stack;  // bone, next edge to follow (0 child, 1 sibling)
     for (int start = 0; start < count; ++start) {
-        if (state[static_cast<size_t>(start)] != kUnseen)
+        if (!bone[start] || state[static_cast<size_t>(start)] != kUnseen)
             continue;
         stack.push_back({start, 0});
         state[static_cast<size_t>(start)] = kOnPath;
@@ -146,9 +155,9 @@ const char* _sSkeleton::describe(HierarchyFault fault)
 {
     switch (fault) {
     case kHIERARCHY_OK: return "ok";
-    case kHIERARCHY_EMPTY_SLOT: return "empty bone slot";
     case kHIERARCHY_ROOT_HAS_PARENT: return "first bone has a parent";
     case kHIERARCHY_PARENT_ORDER: return "parent index out of order or out of range";
+    case kHIERARCHY_PARENT_EMPTY: return "parent index names an empty bone slot";
     case kHIERARCHY_BLEND_INDEX: return "blend index out of range";
     case kHIERARCHY_FOREIGN_LINK: return "bone link outside the skeleton";
     case kHIERARCHY_CYCLE: return "bone links form a cycle";

@@ -1,6 +1,8 @@
 #pragma once
 // The node hierarchy of one model: an ordered list of bones, the first being the root, every
-// parent before its children. The skeleton owns its bones.
+// parent before its children. The skeleton owns its bones. A list entry may hold no bone (a
+// list made by createBone whose bone class could not create, or a stream that stored none);
+// every walk over the list passes such an entry over.
 
 #include "core/morvane/Reflection.h"
 #include "engine/database/sResource.h"
@@ -26,9 +28,9 @@ public:
     // Why a skeleton cannot be used by the scene tree (checkHierarchy).
     enum HierarchyFault {
         kHIERARCHY_OK = 0,
-        kHIERARCHY_EMPTY_SLOT,         // a list entry holds no bone
         kHIERARCHY_ROOT_HAS_PARENT,    // the first bone's parentIndex is not -1
         kHIERARCHY_PARENT_ORDER,       // a parentIndex is not -1 and not an earlier position
+        kHIERARCHY_PARENT_EMPTY,       // a parentIndex names an earlier entry that holds no bone
         kHIERARCHY_BLEND_INDEX,        // a blendIndex is not -1 and not below blendBoneNumber
         kHIERARCHY_FOREIGN_LINK,       // parent, child or sibling is a bone of another list
         kHIERARCHY_CYCLE,              // walking child and sibling links comes back to a bone
@@ -44,8 +46,10 @@ public:
     void destroyBone();
 
     // The first fault (by bone order) that would make the scene tree index outside the list,
-    // attach a node to one not built yet, write outside the blend table or walk in a circle.
-    // faultBone, when given, receives the position of the bone at fault (-1 for none).
+    // attach a node to one not built yet (or never built, for an empty entry), write outside
+    // the blend table or walk in a circle. Empty entries themselves are no fault; the first
+    // bone is the first entry that holds one. faultBone, when given, receives the position of
+    // the bone at fault (-1 for none).
     HierarchyFault checkHierarchy(int* faultBone = nullptr) const;
     static const char* describe(HierarchyFault fault);
 

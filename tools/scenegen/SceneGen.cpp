@@ -158,8 +158,13 @@ void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
     skeleton->fullName.set("skeletons/skeleton0");
     skeleton->createBone(bones);
     skeleton->blendBoneNumber = bones > 1 ? bones - 1 : 0;
-    for (uint32_t i = 0; i < bones; ++i) {
+    // Entries that createBone could not fill stay empty and are passed over.
+    const uint32_t made = uint32_t(skeleton->bone.getSize());
+    _sBone* root = made > 0 ? skeleton->bone[0] : nullptr;
+    for (uint32_t i = 0; i < made; ++i) {
         _sBone* bone = skeleton->bone[int(i)];
+        if (!bone)
+            continue;
         bone->name.set(numbered("bone", i).c_str());
         bone->fullName.set(("skeleton0/" + numbered("bone", i)).c_str());
         bone->parentIndex = i == 0 ? -1 : 0;
@@ -169,17 +174,19 @@ void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
         bone->mtxDefault = bone->mtxLocal;
         bone->translation = {0.0f, float(i), 0.0f};
         if (i > 0) {
-            bone->parent = skeleton->bone[0];
+            bone->parent = root;
             bone->parentName.set("bone0");
-            if (i + 1 < bones)
+            if (i + 1 < made)
                 bone->sibling = skeleton->bone[int(i + 1)];
         }
     }
-    if (bones > 1)
-        skeleton->bone[0]->child = skeleton->bone[1];
-    if (bones > 0 && header) {
-        skeleton->bone[0]->shapeHeader = header;
-        skeleton->bone[0]->shapeHeaderIndex = 0;
+    if (!root)
+        return;
+    if (made > 1)
+        root->child = skeleton->bone[1];
+    if (header) {
+        root->shapeHeader = header;
+        root->shapeHeaderIndex = 0;
     }
 }
 

@@ -234,7 +234,9 @@ TEST(ShapeHeader, InitializeCountsTheDrawGroups)
         auto header = make<_sShapeHeader>();
         header->createShape(static_cast<uint32_t>(c.fills.size()));
         for (size_t i = 0; i < c.fills.size(); ++i) {
-            header->shape[int(i)]->state = scene.state(("s" + std::to_string(i)).c_str(), {}, c.fills[i]);
+            std::string name = "s";
+            name += std::to_string(i);
+            header->shape[int(i)]->state = scene.state(name.c_str(), {}, c.fills[i]);
             header->shape[int(i)]->displayList = scene.displayList();
         }
         EXPECT_TRUE(header->initialize()) << c.what;

@@ -1,5 +1,6 @@
-// Skeletons and bones: field tables, defaults, name lookups, createBone, copies, ownership, and
-// the hierarchy check that refuses skeletons the scene tree could not build.
+// Skeletons and bones: field tables, defaults, name lookups, createBone, copies, ownership, the
+// hierarchy check that refuses skeletons the scene tree could not build, and skeletons whose list
+// has entries without a bone, which every lookup and walk passes over.
 
 #include "engine/database/sBone.h"
 #include "engine/database/sShapeHeader.h"
@@ -11,8 +12,10 @@
 #include "core/morvane/ObjectArrayField.h"
 #include "core/morvane/ObjectField.h"
 #include "core/morvane/Serializer.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sParameter.h"
 #include "tests/core/morvane/ObjectTestSupport.h"
+#include "tools/scenegen/SceneGen.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +60,11 @@ morvanetest::Owned<_sSkeleton> skeletonOf(int count)
 {
     auto skeleton = make<_sSkeleton>();
     skeleton->createBone(static_cast<unsigned long>(count));
-    for (int i = 0; i < count; ++i)
-        skeleton->bone[i]->name.set(("b" + std::to_string(i)).c_str());
+    for (int i = 0; i < count; ++i) {
+        std::string name = "b";
+        name += std::to_string(i);
+        skeleton->bone[i]->name.set(name.c_str());
+    }
     return skeleton;
 }
 
@@ -81,6 +87,43 @@ morvanetest::Owned<_sSkeleton> chain()
     b0->child = b1;
     b1->sibling = b2;
     return skeleton;
+}
+
+// Four entries with the third empty: root b0 <- b1, b0 <- b3, child and sibling links around
+// the hole, 2 blend slots.
+morvanetest::Owned<_sSkeleton> holed()
+{
+    auto skeleton = skeletonOf(4);
+    skeleton->bone.setItem(2, nullptr);
+    skeleton->blendBoneNumber = 2;
+    _sBone* b0 = skeleton->bone[0];
+    _sBone* b1 = skeleton->bone[1];
+    _sBone* b3 = skeleton->bone[3];
+    b0->parentIndex = -1;
+    b1->parentIndex = 0;
+    b3->parentIndex = 0;
+    b0->blendIndex = -1;
+    b1->blendIndex = 0;
+    b3->blendIndex = 1;
+    b1->parent = b0;
+    b3->parent = b0;
+    b0->child = b1;
+    b1->sibling = b3;
+    return skeleton;
+}
+
+// The holed skeleton with its first entry emptied too: b1 becomes the root and b3 its child.
+void emptyTheRoot(_sSkeleton& s)
+{
+    _sBone* b1 = s.bone[1];
+    _sBone* b3 = s.bone[3];
+    b1->parentIndex = -1;
+    b1->parent = nullptr;
+    b1->sibling = nullptr;
+    b1->child = b3;
+    b3->parentIndex = 1;
+    b3->parent = b1;
+    s.bone.setItem(0, nullptr);
 }
 
 std::vector<unsigned char> writeStream(morvane::Object* root, const char* fileName = "skeleton.efo")
@@ -347,7 +390,6 @@ TEST(Skeleton, HierarchyCheckNamesTheFirstFault)
         {"well formed", [](_sSkeleton&) {}, _sSkeleton::kHIERARCHY_OK, -1},
         {"a later root without parent", [](_sSkeleton& s) { s.bone[2]->parentIndex = -1; },
          _sSkeleton::kHIERARCHY_OK, -1},
-        {"empty slot", [](_sSkeleton& s) { s.bone.setItem(1, nullptr); }, _sSkeleton::kHIERARCHY_EMPTY_SLOT, 1},
         {"root with a parent", [](_sSkeleton& s) { s.bone[0]->parentIndex = 0; },
          _sSkeleton::kHIERARCHY_ROOT_HAS_PARENT, 0},
         {"parent is the bone itself", [](_sSkeleton& s) { s.bone[1]->parentIndex = 1; },
@@ -444,4 +486,206 @@ TEST(Skeleton, StreamKeepsAWellFormedSkeletonAndRefusesADamagedOne)
         EXPECT_NE(capture.text().find("postDeserialize rejected by _sSerial::_sSkeleton"), std::string::npos)
             << c.what << ": " << capture.text();
     }
+}
+
+TEST(Skeleton, EmptyEntriesAreNoFaultButTheChecksAroundThemHold)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(_sSkeleton& s);
+        _sSkeleton::HierarchyFault fault;
+        int bone;
+    };
+    const Case cases[] = {
+        {"an empty entry between bones", [](_sSkeleton&) {}, _sSkeleton::kHIERARCHY_OK, -1},
+        {"the first entry empty: the first bone is the root", emptyTheRoot, _sSkeleton::kHIERARCHY_OK, -1},
+        {"every entry empty",
+         [](_sSkeleton& s) {
+             for (int i = 0; i < s.bone.getSize(); ++i)
+                 s.bone.setItem(i, nullptr);
+         },
+         _sSkeleton::kHIERARCHY_OK, -1},
+        {"the first bone after an empty entry has a parent",
+         [](_sSkeleton& s) {
+             emptyTheRoot(s);
+             s.bone[1]->parentIndex = 0;
+         },
+         _sSkeleton::kHIERARCHY_ROOT_HAS_PARENT, 1},
+        {"a parent index names the empty entry", [](_sSkeleton& s) { s.bone[3]->parentIndex = 2; },
+         _sSkeleton::kHIERARCHY_PARENT_EMPTY, 3},
+        {"a parent index past the list after the entry", [](_sSkeleton& s) { s.bone[3]->parentIndex = 4; },
+         _sSkeleton::kHIERARCHY_PARENT_ORDER, 3},
+        {"a parent later than the bone, across the entry", [](_sSkeleton& s) { s.bone[1]->parentIndex = 3; },
+         _sSkeleton::kHIERARCHY_PARENT_ORDER, 1},
+        {"a blend slot past the table after the entry", [](_sSkeleton& s) { s.bone[3]->blendIndex = 2; },
+         _sSkeleton::kHIERARCHY_BLEND_INDEX, 3},
+        {"siblings naming each other across the entry", [](_sSkeleton& s) { s.bone[3]->sibling = s.bone[1]; },
+         _sSkeleton::kHIERARCHY_CYCLE, 3},
+    };
+    for (const Case& c : cases) {
+        auto skeleton = holed();
+        c.change(*skeleton);
+        int at = 42;
+        EXPECT_EQ(skeleton->checkHierarchy(&at), c.fault)
+            << c.what << ": " << _sSkeleton::describe(skeleton->checkHierarchy());
+        EXPECT_EQ(at, c.bone) << c.what;
+    }
+
+    // A link to a bone that no entry holds is still refused when the list has holes.
+    auto skeleton = holed();
+    auto loose = make<_sBone>();
+    skeleton->bone[3]->child = loose.get();
+    int at = 42;
+    EXPECT_EQ(skeleton->checkHierarchy(&at), _sSkeleton::kHIERARCHY_FOREIGN_LINK);
+    EXPECT_EQ(at, 3);
+}
+
+TEST(Skeleton, LookupsCopiesAndReplacementPassOverEmptyEntries)
+{
+    auto skeleton = holed();
+    skeleton->bone[3]->fullName.set("root/b3");
+    EXPECT_EQ(skeleton->getBoneByName("b3"), skeleton->bone[3]) << "bones after the entry are found";
+    EXPECT_EQ(skeleton->getBoneByName("b1"), skeleton->bone[1]);
+    EXPECT_EQ(skeleton->getBoneByName("b2"), nullptr);
+    EXPECT_EQ(skeleton->getBoneByFullName("root/b3"), skeleton->bone[3]);
+    EXPECT_EQ(skeleton->getBoneByName(""), nullptr) << "an empty entry is no bone of empty name";
+    EXPECT_EQ(skeleton->getBoneByFullName(""), skeleton->bone[0]);
+    emptyTheRoot(*skeleton);
+    EXPECT_EQ(skeleton->getBoneByFullName(""), skeleton->bone[1]) << "the first bone, past the empty root entry";
+    EXPECT_EQ(skeleton->getBoneByName("b0"), nullptr);
+
+    auto source = holed();
+    auto deep = own(static_cast<_sSkeleton*>(morvane::ClassObject::clone(source.get(), true)));
+    ASSERT_NE(deep, nullptr);
+    ASSERT_EQ(deep->bone.getSize(), 4);
+    EXPECT_EQ(deep->bone[2], nullptr) << "an empty source entry gives an empty entry";
+    EXPECT_NE(deep->bone[3], source->bone[3]);
+    EXPECT_STREQ(deep->bone[3]->name.getText(), "b3");
+    EXPECT_EQ(deep->checkHierarchy(), _sSkeleton::kHIERARCHY_FOREIGN_LINK)
+        << "the clones' links still name the source's bones";
+    auto shallow = own(static_cast<_sSkeleton*>(morvane::ClassObject::clone(source.get(), false)));
+    ASSERT_NE(shallow, nullptr);
+    ASSERT_EQ(shallow->bone.getSize(), 4);
+    EXPECT_EQ(shallow->bone[2], nullptr);
+    EXPECT_EQ(shallow->bone[3], source->bone[3]);
+    EXPECT_EQ(shallow->checkHierarchy(), _sSkeleton::kHIERARCHY_OK);
+    shallow.reset();
+    EXPECT_EQ(source->bone[3]->getReferenceCount(), 1);
+
+    source->createBone(2);
+    ASSERT_EQ(source->bone.getSize(), 2);
+    EXPECT_NE(source->bone[0], nullptr);
+    EXPECT_NE(source->bone[1], nullptr);
+}
+
+TEST(Skeleton, StreamKeepsEmptyEntriesAndStillRefusesTheirFaults)
+{
+    struct Good
+    {
+        const char* what;
+        void (*change)(_sSkeleton& s);
+        int root;  // the first entry holding a bone
+    };
+    const Good goods[] = {
+        {"an empty entry between bones", [](_sSkeleton&) {}, 0},
+        {"the first entry empty", emptyTheRoot, 1},
+    };
+    for (const Good& g : goods) {
+        auto source = holed();
+        g.change(*source);
+        const std::vector<unsigned char> bytes = writeStream(source.get());
+        ASSERT_FALSE(bytes.empty()) << g.what;
+        morvane::Serializer reader;
+        auto root = own(_sSkeleton::dynamicCast(reader.deserializeFromMemory(
+            bytes.data(), static_cast<unsigned>(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
+        ASSERT_NE(root, nullptr) << g.what << ": a skeleton with an empty entry was refused";
+        ASSERT_EQ(root->bone.getSize(), 4) << g.what;
+        EXPECT_EQ(root->bone[2], nullptr) << g.what;
+        for (int i = 0; i < g.root; ++i)
+            EXPECT_EQ(root->bone[i], nullptr) << g.what;
+        _sBone* first = root->bone[g.root];
+        _sBone* last = root->bone[3];
+        ASSERT_NE(first, nullptr) << g.what;
+        ASSERT_NE(last, nullptr) << g.what;
+        EXPECT_EQ(first->parentIndex, -1) << g.what;
+        EXPECT_EQ(last->parent, first) << g.what << ": links resolve across the entry";
+        EXPECT_EQ(root->getBoneByName("b3"), last) << g.what;
+        EXPECT_EQ(root->getBoneByName("b2"), nullptr) << g.what;
+        EXPECT_EQ(root->checkHierarchy(), _sSkeleton::kHIERARCHY_OK) << g.what;
+    }
+
+    struct Bad
+    {
+        const char* what;
+        void (*damage)(_sSkeleton& s);
+    };
+    const Bad bads[] = {
+        {"parent index names the empty entry", [](_sSkeleton& s) { s.bone[3]->parentIndex = 2; }},
+        {"parent index out of range", [](_sSkeleton& s) { s.bone[3]->parentIndex = 1000; }},
+        {"first bone after the empty root entry has a parent",
+         [](_sSkeleton& s) {
+             emptyTheRoot(s);
+             s.bone[1]->parentIndex = 0;
+         }},
+        {"sibling cycle across the entry", [](_sSkeleton& s) { s.bone[3]->sibling = s.bone[1]; }},
+    };
+    for (const Bad& b : bads) {
+        auto bad = holed();
+        b.damage(*bad);
+        const std::vector<unsigned char> damaged = writeStream(bad.get());
+        ASSERT_FALSE(damaged.empty()) << b.what;
+        morvanetest::PrintCapture capture;
+        morvane::Serializer reader;
+        auto root = own(reader.deserializeFromMemory(damaged.data(), static_cast<unsigned>(damaged.size()),
+                                                     morvane::Serializer::BUFFER_TYPE_AUTO));
+        EXPECT_EQ(root, nullptr) << b.what;
+        EXPECT_NE(capture.text().find("postDeserialize rejected by _sSerial::_sSkeleton"), std::string::npos)
+            << b.what << ": " << capture.text();
+    }
+}
+
+TEST(Skeleton, SceneFileWithAnEmptyBoneEntryLoadsAndItsLookupsPassItOver)
+{
+    using _sSerial::_sSceneDatabase;
+    scenegen::SceneSpec spec;
+    spec.name = "holed";
+    spec.bones = 4;
+    auto write = [&spec](int parentOfLast) {
+        _sSceneDatabase* db = scenegen::buildScene(spec);
+        if (!db)
+            return scenegen::Bytes();
+        _sSkeleton* skeleton = db->skeleton[0];
+        // bone1's sibling was bone2: it moves on to bone3 before the entry is emptied.
+        skeleton->bone[1]->sibling = skeleton->bone[3];
+        skeleton->bone[3]->parentIndex = parentOfLast;
+        skeleton->bone.setItem(2, nullptr);
+        scenegen::Bytes bytes = scenegen::serializeScene(db);
+        db->unlink();
+        return bytes;
+    };
+
+    const scenegen::Bytes bytes = write(0);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())), _sSceneDatabase::kLOAD_OK);
+    _sSceneDatabase* db = nullptr;
+    auto* reader = new morvane::Serializer();  // the database frees it with itself
+    ASSERT_EQ(_sSceneDatabase::deserializeFromMemory(&db, reader, bytes.data(), uint32_t(bytes.size()), 0, 0),
+              _sSceneDatabase::kLOAD_OK);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->skeleton.getSize(), 1);
+    const _sSkeleton* skeleton = db->skeleton[0];
+    ASSERT_EQ(skeleton->bone.getSize(), 4);
+    EXPECT_EQ(skeleton->bone[2], nullptr);
+    EXPECT_EQ(db->getBoneByName("bone3"), skeleton->bone[3]);
+    EXPECT_EQ(db->getBoneByFullName("skeleton0/bone3"), skeleton->bone[3]);
+    EXPECT_EQ(db->getBoneByName("bone2"), nullptr);
+    EXPECT_EQ(skeleton->bone[1]->sibling, skeleton->bone[3]);
+    db->kill();
+
+    const scenegen::Bytes orphan = write(2);
+    ASSERT_FALSE(orphan.empty());
+    morvanetest::PrintCapture quiet;  // the refusal prints its reason
+    EXPECT_NE(_sSceneDatabase::verifyFromMemory(orphan.data(), uint32_t(orphan.size())), _sSceneDatabase::kLOAD_OK)
+        << "a bone whose parent is the empty entry";
 }
