@@ -8,6 +8,16 @@ if(RC_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(RC_LIBFUZZER)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "RC_LIBFUZZER needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # Coverage counters in every library, not only in the harnesses: libFuzzer steers by the edges
+  # of the code under test, and a parser without counters is invisible to it. Only the fuzz
+  # targets link the fuzzer itself (rc_fuzz).
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # Warnings are errors in our own code only; third-party headers come in as system includes.
 function(rc_warnings target)
@@ -123,7 +133,6 @@ function(rc_fuzz name)
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   rc_warnings(fuzz_${name})
   if(RC_LIBFUZZER)
-    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(fuzz_${name} PRIVATE fuzz_replay_driver)

@@ -1,7 +1,10 @@
 // Fuzz target: Serializer::deserializeFromMemory over arbitrary bytes, with the reflected test
-// classes and the engine's classes (every vertex array among them) registered, once with the CRC check off (the game's setting) and once with it on. A
-// read either yields a root object or fails; it never crashes, overruns or leaks, and a root
-// that was read writes out again.
+// classes and the engine's classes (every vertex array among them) registered. Each input is read
+// with the CRC check off (the game's setting), then once more with the check on after the harness
+// has put the right CRC into a copy, so that the checked path (body read whole, then parsed from
+// memory) sees mutated bodies instead of stopping at the check. A stored CRC that is wrong must
+// make the checked read fail. A read either yields a root object or fails; it never crashes,
+// overruns or leaks, and a root that was read writes out again.
 #include "core/morvane/ChunkProcessor.h"
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/MemoryStream.h"
@@ -14,7 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,42 @@ void start()
 #undef SVERTEX_FORMAT_F4
 }
 
+// Reads the bytes with the CRC check on or off; true when a root object came out.
+bool readOnce(const uint8_t* data, size_t size, bool verifyCRC)
+{
+    morvane::ChunkProcessorBinary::_verifyCRC = verifyCRC;
+    morvane::Serializer serializer;
+    morvane::Object* root = serializer.deserializeFromMemory(data, static_cast<unsigned>(size),
+                                                             morvane::Serializer::BUFFER_TYPE_BINARY);
+    morvane::ChunkProcessorBinary::_verifyCRC = false;
+    if (!root)
+        return false;
+    morvane::MemoryStream out;
+    out.initializeWriteBuffer(0);
+    morvane::Serializer writer;
+    writer.serialize(root, "fuzz.qko", nullptr, &out);
+    root->unlink();
+    return true;
+}
+
+// The header: magic (4), two 16-bit words, the body size (4) and the body's CRC (4), both in the
+// stream's byte order; the body follows.
+constexpr size_t kHEADER_SIZE = 16;
+constexpr size_t kBODY_SIZE_AT = 8;
+constexpr size_t kCRC_AT = 12;
+
+uint32_t getWord(const uint8_t* p, bool bigEndian)
+{
+    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+void putWord(uint8_t* p, uint32_t word, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        p[bigEndian ? 3 - i : i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,19 +91,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     start();
     if (size > (1u << 20))
         return 0;
-    for (bool crc : {false, true}) {
-        morvane::ChunkProcessorBinary::_verifyCRC = crc;
-        morvane::Serializer serializer;
-        morvane::Object* root = serializer.deserializeFromMemory(data, static_cast<unsigned>(size),
-                                                                 morvane::Serializer::BUFFER_TYPE_BINARY);
-        if (root) {
-            morvane::MemoryStream out;
-            out.initializeWriteBuffer(0);
-            morvane::Serializer writer;
-            writer.serialize(root, "fuzz.qko", nullptr, &out);
-            root->unlink();
-        }
+    readOnce(data, size, false);
+    if (size < kHEADER_SIZE || !morvane::ChunkProcessorBinary::isMagicNumber(getWord(data, false)))
+        return 0;
+    const bool bigEndian = getWord(data, false) != morvane::ChunkProcessorBinary::MAGIC;
+    const uint32_t bodySize = getWord(data + kBODY_SIZE_AT, bigEndian);
+    // A body size beyond the data fails before the check either way.
+    if (bodySize > size - kHEADER_SIZE)
+        return 0;
+    const uint32_t crc = morvane::calc_crc(data + kHEADER_SIZE, bodySize);
+    if (getWord(data + kCRC_AT, bigEndian) == crc) {
+        readOnce(data, size, true);
+        return 0;
     }
-    morvane::ChunkProcessorBinary::_verifyCRC = false;
+    if (readOnce(data, size, true))
+        __builtin_trap();
+    std::vector<uint8_t> fixed(data, data + size);
+    putWord(fixed.data() + kCRC_AT, crc, bigEndian);
+    readOnce(fixed.data(), fixed.size(), true);
     return 0;
 }

@@ -171,28 +171,29 @@ public:                                                                         
         {                                                                                          \
             return object ? static_cast<const Owner*>(object)->NAME.getSize() : 0;                 \
         }                                                                                          \
-        void setArraySize(morvane::Object* object, int count) const override                       \
+        void setArraySize(morvane::Object* object, int itemCount) const override                   \
         {                                                                                          \
             if (!object)                                                                           \
                 return;                                                                            \
-            if (!checkArraySize(count, sizeof(T), #NAME))                                          \
-                count = 0;                                                                         \
-            static_cast<Owner*>(object)->NAME.setArraySize(count);                                 \
+            if (!checkArraySize(itemCount, sizeof(T), #NAME))                                      \
+                itemCount = 0;                                                                     \
+            static_cast<Owner*>(object)->NAME.setArraySize(itemCount);                             \
         }                                                                                          \
-        const T* getByIndex(const morvane::Object* object, int index) const override               \
+        const T* getByIndex(const morvane::Object* object, int itemIndex) const override           \
         {                                                                                          \
             if (!object)                                                                           \
                 return nullptr;                                                                    \
             const morvane::Vector<T>& items = static_cast<const Owner*>(object)->NAME;             \
-            return index >= 0 && index < items.getSize() ? items.getData() + index : nullptr;      \
+            return itemIndex >= 0 && itemIndex < items.getSize() ? items.getData() + itemIndex     \
+                                                                  : nullptr;                       \
         }                                                                                          \
     };
 
 #define MORVANE_FIELD_CLASS_CUSTOM_ARRAY_(T, NAME, TYPENAME, REQ)                                  \
     MORVANE_FIELD_CLASS_ARRAY_HEAD_(T, NAME, TYPENAME, REQ)                                        \
         int getArraySize(const morvane::Object* object) const override;                            \
-        void setArraySize(morvane::Object* object, int count) const override;                      \
-        const T* getByIndex(const morvane::Object* object, int index) const override;              \
+        void setArraySize(morvane::Object* object, int itemCount) const override;                  \
+        const T* getByIndex(const morvane::Object* object, int itemIndex) const override;          \
     };
 
 #define MORVANE_FIELD_CLASS_REF_(C, NAME, REQ, STRONG)                                             \
@@ -248,50 +249,51 @@ public:                                                                         
         {                                                                                          \
             return object ? static_cast<const Owner*>(object)->NAME.getSize() : 0;                 \
         }                                                                                          \
-        void setArraySize(morvane::Object* object, int count) const override                       \
+        void setArraySize(morvane::Object* object, int itemCount) const override                   \
         {                                                                                          \
             if (!object)                                                                           \
                 return;                                                                            \
-            if (!morvane::ArrayFieldAbstract::checkArraySize(count, sizeof(C*), #NAME))            \
-                count = 0;                                                                         \
-            static_cast<Owner*>(object)->NAME.setArraySize(count);                                 \
+            if (!morvane::ArrayFieldAbstract::checkArraySize(itemCount, sizeof(C*), #NAME))        \
+                itemCount = 0;                                                                     \
+            static_cast<Owner*>(object)->NAME.setArraySize(itemCount);                             \
         }                                                                                          \
-        morvane::Object* getByIndex(morvane::Object* object, int index) const override             \
+        morvane::Object* getByIndex(morvane::Object* object, int itemIndex) const override         \
         {                                                                                          \
-            C** slot = slotOf(object, index);                                                      \
+            C** slot = slotOf(object, itemIndex);                                                  \
             return slot ? *slot : nullptr;                                                         \
         }                                                                                          \
-        morvane::Object* getByIndex(const morvane::Object* object, int index) const override       \
+        morvane::Object* getByIndex(const morvane::Object* object, int itemIndex) const override   \
         {                                                                                          \
-            C** slot = slotOf(object, index);                                                      \
+            C** slot = slotOf(object, itemIndex);                                                  \
             return slot ? *slot : nullptr;                                                         \
         }                                                                                          \
-        morvane::Object** getFieldPointerByIndex(morvane::Object* object, int index) const override \
+        morvane::Object** getFieldPointerByIndex(morvane::Object* object, int itemIndex) const override \
         {                                                                                          \
-            return reinterpret_cast<morvane::Object**>(slotOf(object, index));                     \
+            return reinterpret_cast<morvane::Object**>(slotOf(object, itemIndex));                 \
         }                                                                                          \
                                                                                                    \
     protected:                                                                                     \
-        void storeByIndex(morvane::Object* object, int index, morvane::Object* value) const override \
+        void storeByIndex(morvane::Object* object, int itemIndex, morvane::Object* value) const override \
         {                                                                                          \
-            if (C** slot = slotOf(object, index))                                                  \
+            if (C** slot = slotOf(object, itemIndex))                                              \
                 *slot = static_cast<C*>(value);                                                    \
         }                                                                                          \
                                                                                                    \
     private:                                                                                       \
-        static C** slotOf(const morvane::Object* object, int index)                                \
+        static C** slotOf(const morvane::Object* object, int itemIndex)                            \
         {                                                                                          \
             if (!object)                                                                           \
                 return nullptr;                                                                    \
             auto& items = const_cast<Owner*>(static_cast<const Owner*>(object))->NAME;             \
-            return index >= 0 && index < items.getSize() ? items.getItems() + index : nullptr;     \
+            return itemIndex >= 0 && itemIndex < items.getSize() ? items.getItems() + itemIndex    \
+                                                                  : nullptr;                       \
         }                                                                                          \
     };
 #define MORVANE_FIELD_CLASS_STRONG_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, true, )
 #define MORVANE_FIELD_CLASS_WEAK_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false, )
 #define MORVANE_FIELD_CLASS_WEAK_LIST_OWN_SET_(C, NAME, REQ)                                       \
     MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false,                                                 \
-                              void setByIndex(morvane::Object* object, int index,                  \
+                              void setByIndex(morvane::Object* object, int itemIndex,              \
                                               morvane::Object* value) const override;)
 
 // The library's half of MORVANE_LIBRARY, in one source file of the library's namespace. The

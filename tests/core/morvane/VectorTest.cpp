@@ -52,8 +52,11 @@ TEST(Vector, CopiesAreDeep)
     names[0].set("changed");
     EXPECT_STREQ(copy[0].getText(), "one");
     EXPECT_STREQ(copy[1].getText(), "two");
-    copy = copy;
+    // Through a second name, as a self-assignment happens in real code.
+    const Vector<morvane::String>& same = copy;
+    copy = same;
     EXPECT_EQ(copy.getSize(), 2);
+    EXPECT_STREQ(copy[0].getText(), "one");
 }
 
 TEST(VectorDeathTest, IndexOutsideTheArrayFailsTheAssertion)
@@ -64,7 +67,9 @@ TEST(VectorDeathTest, IndexOutsideTheArrayFailsTheAssertion)
             nuvo::Platform::setOutputStream(stderr);
             Ints values;
             values.setArraySize(2);
-            values[2] = 1;
+            // Not known to the compiler, which would otherwise reject the write it sees past the end.
+            volatile int const outside = 2;
+            values[outside] = 1;
         },
         ::testing::KilledBySignal(SIGTRAP), "index>=0 && index<_size");
 }

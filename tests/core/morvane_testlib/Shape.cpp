@@ -22,7 +22,7 @@ int Samples::Fields::samplesField::getArraySize(const morvane::Object* object) c
     return object ? static_cast<const Samples*>(object)->count : 0;
 }
 
-void Samples::Fields::samplesField::setArraySize(morvane::Object* object, int count) const
+void Samples::Fields::samplesField::setArraySize(morvane::Object* object, int itemCount) const
 {
     if (!object)
         return;
@@ -30,10 +30,10 @@ void Samples::Fields::samplesField::setArraySize(morvane::Object* object, int co
     delete[] samples->buffer;
     samples->buffer = nullptr;
     samples->count = 0;
-    if (count <= 0 || !checkArraySize(count, sizeof(int16_t), "samples"))
+    if (itemCount <= 0 || !checkArraySize(itemCount, sizeof(int16_t), "samples"))
         return;
-    samples->buffer = new int16_t[static_cast<unsigned>(count)]();
-    samples->count = count;
+    samples->buffer = new int16_t[static_cast<unsigned>(itemCount)]();
+    samples->count = itemCount;
 }
 
 const int16_t* Samples::Fields::samplesField::getByIndex(const morvane::Object* object, int index) const

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets as libFuzzer binaries with clang (address, undefined-behaviour and leak
+# sanitizers, every library coverage-instrumented) and fuzzes each for a while, starting from its
+# checked-in corpus and its dictionary. Prints, per target, the executions, the coverage reached
+# (edges and features) and the findings; fails on any finding, on a library or target built
+# without coverage counters, and on a target whose coverage stays below what a seeing fuzzer
+# reaches from its seeds.
+#
+#     bash scripts/fuzz.sh [-t SECONDS] [-j PARALLEL] [TARGET...]
+#
+# -t: seconds per target (default 180, or FUZZ_SECONDS); -j: targets run at once (default 1);
+# TARGET: names as in fuzz/CMakeLists.txt (PrimitiveString, serializer ...), all by default.
+# FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build.
+# Findings go to build/fuzz/findings/<target>/; inputs found on the way go to
+# build/fuzz/work/<target>/ (kept between runs, never to fuzz/corpus/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-180}
+parallel=1
+while getopts "t:j:" option; do
+  case $option in
+    t) seconds=$OPTARG ;;
+    j) parallel=$OPTARG ;;
+    *) echo "usage: $0 [-t SECONDS] [-j PARALLEL] [TARGET...]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+# Below this many covered edges a target sees little beyond its own harness: a blind serializer
+# target stalls at about a dozen, the smallest seeing target starts above a hundred.
+min_edges=${FUZZ_MIN_EDGES:-60}
+
+bash scripts/deps.sh
+build=${FUZZ_BUILD_DIR:-build/fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DRC_SANITIZE=ON -DRC_LIBFUZZER=ON -DRC_BENCH=OFF >/dev/null
+
+mapfile -t all < <(ninja -C "$build" -t targets all | sed -n 's/^fuzz_\([A-Za-z0-9_]*\): phony$/\1/p' | sort)
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=("${all[@]}")
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets configured" >&2; exit 1; }
+for t in "${targets[@]}"; do
+  printf '%s\n' "${all[@]}" | grep -qx "$t" || { echo "fuzz: unknown target $t" >&2; exit 2; }
+done
+
+# Only the fuzz targets and the libraries they link.
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+
+# Every object of ours with code must carry coverage counters (section __sancov_cntrs); one
+# without would be code the fuzzer cannot see.
+blind=0
+while IFS= read -r archive; do
+  missing=$(readelf -S -W "$archive" | awk '
+    /^File:/ { if (name != "" && code && !counters) print name; name = $2; code = 0; counters = 0; next }
+    /\]/ {
+      line = $0; sub(/^[^\]]*\] */, "", line); split(line, f, /[ \t]+/)
+      # The module constructors that the sanitizers add are no code of ours.
+      if (f[1] ~ /^\.text/ && f[1] !~ /module_(c|d)tor/ && f[5] !~ /^0+$/) code = 1
+      if (f[1] == "__sancov_cntrs") counters = 1
+    }
+    END { if (name != "" && code && !counters) print name }')
+  if [ -n "$missing" ]; then
+    echo "fuzz: built without coverage instrumentation:" >&2
+    echo "$missing" | sed 's/^/  /' >&2
+    blind=1
+  fi
+done < <(find "$build" -name '*.a' -not -path '*/_deps/*' | sort)
+[ $blind -eq 0 ] || exit 1
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+command -v llvm-symbolizer >/dev/null && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer)}
+
+logs="$build/logs"
+mkdir -p "$logs"
+
+# Runs one target; its verdict goes to $logs/<target>.result as "executions edges features status".
+fuzz_one() {
+  local t=$1
+  local binary="$build/fuzz/fuzz_$t"
+  local work="$build/work/$t" findings="$build/findings/$t" log="$logs/$t.log"
+  rm -rf "$findings"
+  mkdir -p "$work" "$findings"
+  local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
+                 -artifact_prefix="$findings/")
+  [ -f "fuzz/dict/$t.dict" ] && options+=(-dict="fuzz/dict/$t.dict")
+  local code=0
+  "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || code=$?
+  local execs edges features
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  # The last status line libFuzzer printed: "#N <event> cov: E ft: F ...".
+  edges=$( (grep -o 'cov: [0-9]*' "$log" || true) | tail -1 | cut -d' ' -f2)
+  features=$( (grep -o 'ft: [0-9]*' "$log" || true) | tail -1 | cut -d' ' -f2)
+  local status=clean
+  if [ "$code" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+    status=finding
+  elif [ "${edges:-0}" -lt "$min_edges" ]; then
+    status=blind
+  fi
+  echo "${execs:-0} ${edges:-0} ${features:-0} $status" >"$logs/$t.result"
+}
+
+echo "fuzz: ${#targets[@]} targets, ${seconds} s each, ${parallel} at once"
+running=0
+for t in "${targets[@]}"; do
+  rm -f "$logs/$t.result"
+  fuzz_one "$t" &
+  running=$((running + 1))
+  if [ $running -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+failed=0
+for t in "${targets[@]}"; do
+  if [ ! -f "$logs/$t.result" ]; then
+    echo "fuzz: $t did not report (log: $logs/$t.log)"
+    failed=$((failed + 1))
+    continue
+  fi
+  read -r execs edges features status <"$logs/$t.result"
+  printf 'fuzz %-18s %10s executions  %6s edges  %7s features  %s\n' "$t" "$execs" "$edges" "$features" "$status"
+  case $status in
+    clean) ;;
+    blind)
+      echo "  fewer than $min_edges edges: are the libraries built with coverage counters?"
+      failed=$((failed + 1)) ;;
+    *)
+      for f in "$build/findings/$t"/*; do
+        [ -e "$f" ] && echo "  $f"
+      done
+      # The sanitizer's or libFuzzer's own report, from its first line.
+      grep -m1 -n -E '^==[0-9]+==ERROR|^SUMMARY|runtime error|ALARM|out-of-memory|deadly signal' "$logs/$t.log" \
+        | sed 's/^/  /' || true
+      echo "  log: $logs/$t.log"
+      failed=$((failed + 1)) ;;
+  esac
+done
+echo "fuzz: $(( ${#targets[@]} - failed )) of ${#targets[@]} targets clean"
+[ $failed -eq 0 ]
