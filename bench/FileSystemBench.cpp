@@ -1,9 +1,11 @@
 // The file system's two hot paths, each timed against its nearest reference in the same
 // iterations, so that the counter "ratio" (ours / reference throughput) holds on a noisy machine:
-// - a 64 MiB plain archive entry loaded through the request queue, against read() of the same
+// - a 64 MiB plain archive entry loaded through the request queue, against pread() of the same
 //   bytes from the same file (in one read, or in chunks);
 // - a 64 MiB LZW entry decoded on one pool worker in steps with pauses, against the LZW stream
 //   adapter decoding the same stream in one read on the calling thread.
+// Both sides write into blocks touched before any timing, both run once untimed first, they take
+// turns at going first, and the counters are medians of the per-iteration times.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -103,9 +106,12 @@ struct Mounted
 };
 
 // Serves one request to its end, frame after frame as the game does (without the frame wait).
+// The state is looked at right after each frame, so that the end is timed when it happened and not
+// one pause later.
 bool serve(ostrel::FileManager* manager, ostrel::File& file, Clock::time_point* decodeStart)
 {
     for (long frames = 0; frames < 100000000L; ++frames) {
+        manager->execute();
         uint32_t const state = file.getState();
         if (decodeStart != nullptr && state == ostrel::File::STATE_DECODING && *decodeStart == Clock::time_point{})
             *decodeStart = Clock::now();
@@ -113,7 +119,6 @@ bool serve(ostrel::FileManager* manager, ostrel::File& file, Clock::time_point* 
             return true;
         if (state == ostrel::File::STATE_FAILED || state == ostrel::File::STATE_STOPPED)
             return false;
-        manager->execute();
         // A frame loop much faster than the game's, without spinning on a core the kit's file
         // worker and the pool's worker may need.
         std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -121,6 +126,121 @@ bool serve(ostrel::FileManager* manager, ostrel::File& file, Clock::time_point* 
     return false;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t const n = values.size();
+    return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double secondsBetween(Clock::time_point begin, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - begin).count();
+}
+
+// The per-iteration times of both sides of one comparison. The benchmark's time is ours alone;
+// the counters are medians, so one slow iteration that neither side caused moves no figure.
+struct Timings
+{
+    std::vector<double> ours;
+    std::vector<double> reference;
+
+    void add(benchmark::State& state, double oursSeconds, double referenceSeconds)
+    {
+        state.SetIterationTime(oursSeconds);
+        ours.push_back(oursSeconds);
+        reference.push_back(referenceSeconds);
+    }
+
+    void report(benchmark::State& state, char const* oursName, char const* referenceName) const
+    {
+        if (ours.empty())
+            return;
+        double const oursMedian = median(ours);
+        double const referenceMedian = median(reference);
+        double const mib = static_cast<double>(kEntryBytes) / (1 << 20);
+        state.counters[std::string(oursName) + "_MiB/s"] = mib / oursMedian;
+        state.counters[std::string(referenceName) + "_MiB/s"] = mib / referenceMedian;
+        state.counters[std::string(oursName) + "_ms"] = oursMedian * 1e3;
+        state.counters[std::string(referenceName) + "_ms"] = referenceMedian * 1e3;
+        // Our throughput over the reference's: 1 is as fast, below 1 slower.
+        state.counters["ratio"] = referenceMedian / oursMedian;
+    }
+};
+
+// The destination of each side, allocated once and written all over before any timing, so that
+// neither side pays page faults of first use that the other does not. Each measurement fills its
+// block with a poison byte first (untimed), so that what it compares was delivered by that load.
+struct Blocks
+{
+    std::vector<uint8_t> ours;
+    std::vector<uint8_t> reference;
+    Blocks() : ours(kEntryBytes, 0), reference(kEntryBytes, 0) {}
+
+    void poison()
+    {
+        std::memset(ours.data(), 0xA5, ours.size());
+        std::memset(reference.data(), 0x5A, reference.size());
+    }
+    bool same() const { return ours == reference; }
+};
+
+// pread() of the entry's bytes from the archive, in chunks of `chunk` bytes.
+bool readReference(int fd, off_t offset, size_t chunk, uint8_t* into)
+{
+    size_t done = 0;
+    while (done < kEntryBytes) {
+        size_t const ask = std::min(kEntryBytes - done, chunk);
+        ssize_t const got = ::pread(fd, into + done, ask, offset + static_cast<off_t>(done));
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// One plain load through the request queue and one pread() reference of the same bytes, each
+// timed on its own; `referenceFirst` alternates which side runs first, so that neither always
+// finds the other's traces in the caches.
+bool measurePlain(ostrel::FileManager* manager, int fd, off_t offset, size_t chunk, bool referenceFirst,
+                  Blocks& blocks, double* oursSeconds, double* referenceSeconds, char const** failure)
+{
+    blocks.poison();
+    auto ours = [&]() {
+        ostrel::File file;
+        Clock::time_point const begin = Clock::now();
+        bool const ok = file.open("BENCH:data/plain.bin", true) &&
+                        file.loadRequest(blocks.ours.data(), nullptr, nullptr, 50) && serve(manager, file, nullptr);
+        *oursSeconds = secondsBetween(begin, Clock::now());
+        benchmark::DoNotOptimize(blocks.ours.data());
+        return ok;
+    };
+    auto reference = [&]() {
+        Clock::time_point const begin = Clock::now();
+        bool const ok = readReference(fd, offset, chunk, blocks.reference.data());
+        *referenceSeconds = secondsBetween(begin, Clock::now());
+        benchmark::DoNotOptimize(blocks.reference.data());
+        return ok;
+    };
+    bool oursOk = false;
+    bool referenceOk = false;
+    if (referenceFirst) {
+        referenceOk = reference();
+        oursOk = ours();
+    } else {
+        oursOk = ours();
+        referenceOk = reference();
+    }
+    if (!oursOk)
+        *failure = "the request failed";
+    else if (!referenceOk)
+        *failure = "pread() failed";
+    else if (!blocks.same())
+        *failure = "the queue delivered other bytes than pread()";
+    return *failure == nullptr;
+}
+
+// Arg: the bytes of each pread() of the reference (0: all in one).
 void BM_PlainEntryThroughQueueVsRead(benchmark::State& state)
 {
     Fixture& data = fixture();
@@ -131,51 +251,93 @@ void BM_PlainEntryThroughQueueVsRead(benchmark::State& state)
     }
     xafgen::RecordInfo const* plain = data.image.find("data/plain.bin");
     off_t const offset = static_cast<off_t>(plain->firstSector) * xafgen::kSectorBytes;
-    std::vector<uint8_t> buffer(kEntryBytes);
-    std::vector<uint8_t> reference(kEntryBytes);
-    int const fd = ::open(data.archive.c_str(), O_RDONLY);
     size_t const chunk = state.range(0) > 0 ? static_cast<size_t>(state.range(0)) : kEntryBytes;
-    double oursSeconds = 0;
-    double readSeconds = 0;
+    int const fd = ::open(data.archive.c_str(), O_RDONLY);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the archive");
+        return;
+    }
+    Blocks blocks;
+    double ours = 0;
+    double reference = 0;
+    char const* failure = nullptr;
+    // Warm-up of both sides: page cache, allocator, the kit's worker and the pool.
+    if (!measurePlain(mounted.manager, fd, offset, chunk, false, blocks, &ours, &reference, &failure)) {
+        ::close(fd);
+        state.SkipWithError(failure);
+        return;
+    }
+    Timings timings;
+    bool referenceFirst = true;
     for (auto _ : state) {
-        ostrel::File file;
-        Clock::time_point const begin = Clock::now();
-        if (!file.open("BENCH:data/plain.bin", true) ||
-            !file.loadRequest(buffer.data(), nullptr, nullptr, 50) || !serve(mounted.manager, file, nullptr)) {
-            state.SkipWithError("the request failed");
+        if (!measurePlain(mounted.manager, fd, offset, chunk, referenceFirst, blocks, &ours, &reference, &failure)) {
+            state.SkipWithError(failure);
             break;
         }
-        Clock::time_point const middle = Clock::now();
-        size_t done = 0;
-        while (done < kEntryBytes) {
-            size_t const ask = std::min(kEntryBytes - done, chunk);
-            ssize_t const got = ::pread(fd, reference.data() + done, ask, offset + static_cast<off_t>(done));
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        Clock::time_point const end = Clock::now();
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::DoNotOptimize(reference.data());
-        file.close();
-        oursSeconds += std::chrono::duration<double>(middle - begin).count();
-        readSeconds += std::chrono::duration<double>(end - middle).count();
+        timings.add(state, ours, reference);
+        referenceFirst = !referenceFirst;
     }
     ::close(fd);
-    if (buffer != reference)
-        state.SkipWithError("the queue delivered other bytes than read()");
-    double const bytes = static_cast<double>(kEntryBytes) * static_cast<double>(state.iterations());
-    state.counters["queue_MiB/s"] = bytes / oursSeconds / (1 << 20);
-    state.counters["read_MiB/s"] = bytes / readSeconds / (1 << 20);
-    state.counters["ratio"] = readSeconds / oursSeconds;
+    timings.report(state, "queue", "read");
 }
-// Arg: the bytes of each read() of the reference (0: all in one).
 BENCHMARK(BM_PlainEntryThroughQueueVsRead)
     ->Arg(0)
     ->Arg(1 << 20)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(8);
+
+// One LZW entry decoded on the pool's worker (from the moment its decode starts) and the same
+// stream decoded by the LZW adapter on this thread, each into its own block.
+bool measureLzw(ostrel::FileManager* manager, std::vector<uint8_t> const& stored, bool referenceFirst,
+                Blocks& blocks, double* oursSeconds, double* referenceSeconds, double* steps, double* pauses,
+                char const** failure)
+{
+    blocks.poison();
+    auto ours = [&]() {
+        ostrel::File file;
+        Clock::time_point decodeStart{};
+        bool const ok = file.open("BENCH:data/text.lzw", true) &&
+                        file.loadRequest(blocks.ours.data(), nullptr, nullptr, 50) &&
+                        serve(manager, file, &decodeStart);
+        *oursSeconds = secondsBetween(decodeStart, Clock::now());
+        benchmark::DoNotOptimize(blocks.ours.data());
+        if (ok) {
+            *steps = file.getDecoder()->getStepCount();
+            *pauses = file.getDecoder()->getPauseCount();
+        }
+        return ok && decodeStart != Clock::time_point{};
+    };
+    auto reference = [&]() {
+        Clock::time_point const begin = Clock::now();
+        auto* memory = new morvane::MemoryStream();
+        memory->initializeReadBuffer(stored.data(), static_cast<unsigned>(stored.size()));
+        morvane::StreamAdapterLZW adapter;
+        adapter.attach(memory, true);
+        adapter.initializeRead();
+        unsigned const got = adapter.read(blocks.reference.data(), static_cast<unsigned>(kEntryBytes));
+        *referenceSeconds = secondsBetween(begin, Clock::now());
+        benchmark::DoNotOptimize(blocks.reference.data());
+        return got == kEntryBytes;
+    };
+    bool oursOk = false;
+    bool referenceOk = false;
+    if (referenceFirst) {
+        referenceOk = reference();
+        oursOk = ours();
+    } else {
+        oursOk = ours();
+        referenceOk = reference();
+    }
+    if (!oursOk)
+        *failure = "the request failed";
+    else if (!referenceOk)
+        *failure = "the adapter decoded too few bytes";
+    else if (!blocks.same())
+        *failure = "the worker decoded other bytes than the adapter";
+    return *failure == nullptr;
+}
 
 // Arg: the decoding time between two pauses of the worker, in microseconds (0: the pause after
 // every full step).
@@ -188,52 +350,45 @@ void BM_LzwEntryOnWorkerVsAdapter(benchmark::State& state)
         return;
     }
     ostrel::Decoder::setPauseIntervalMicroseconds(static_cast<unsigned long>(state.range(0)));
-    std::vector<uint8_t> buffer(kEntryBytes);
-    std::vector<uint8_t> reference(kEntryBytes);
-    double oursSeconds = 0;
-    double adapterSeconds = 0;
-    double pauses = 0;
+    Blocks blocks;
+    double ours = 0;
+    double reference = 0;
     double steps = 0;
+    double pauses = 0;
+    char const* failure = nullptr;
+    if (!measureLzw(mounted.manager, data.lzwStored, false, blocks, &ours, &reference, &steps, &pauses, &failure)) {
+        ostrel::Decoder::setPauseIntervalMicroseconds(ostrel::Decoder::kDEFAULT_PAUSE_INTERVAL_US);
+        state.SkipWithError(failure);
+        return;
+    }
+    Timings timings;
+    std::vector<double> stepCounts;
+    std::vector<double> pauseCounts;
+    bool referenceFirst = true;
     for (auto _ : state) {
-        ostrel::File file;
-        Clock::time_point decodeStart{};
-        if (!file.open("BENCH:data/text.lzw", true) ||
-            !file.loadRequest(buffer.data(), nullptr, nullptr, 50) || !serve(mounted.manager, file, &decodeStart)) {
-            state.SkipWithError("the request failed");
+        if (!measureLzw(mounted.manager, data.lzwStored, referenceFirst, blocks, &ours, &reference, &steps, &pauses,
+                        &failure)) {
+            state.SkipWithError(failure);
             break;
         }
-        Clock::time_point const decoded = Clock::now();
-        pauses += file.getDecoder()->getPauseCount();
-        steps += file.getDecoder()->getStepCount();
-        file.close();
-
-        Clock::time_point const begin = Clock::now();
-        auto* memory = new morvane::MemoryStream();
-        memory->initializeReadBuffer(data.lzwStored.data(), static_cast<unsigned>(data.lzwStored.size()));
-        morvane::StreamAdapterLZW adapter;
-        adapter.attach(memory, true);
-        adapter.initializeRead();
-        unsigned const got = adapter.read(reference.data(), static_cast<unsigned>(kEntryBytes));
-        Clock::time_point const end = Clock::now();
-        benchmark::DoNotOptimize(got);
-        oursSeconds += std::chrono::duration<double>(decoded - decodeStart).count();
-        adapterSeconds += std::chrono::duration<double>(end - begin).count();
+        timings.add(state, ours, reference);
+        stepCounts.push_back(steps);
+        pauseCounts.push_back(pauses);
+        referenceFirst = !referenceFirst;
     }
     ostrel::Decoder::setPauseIntervalMicroseconds(ostrel::Decoder::kDEFAULT_PAUSE_INTERVAL_US);
-    if (buffer != reference)
-        state.SkipWithError("the worker decoded other bytes than the adapter");
-    double const bytes = static_cast<double>(kEntryBytes) * static_cast<double>(state.iterations());
-    state.counters["worker_MiB/s"] = bytes / oursSeconds / (1 << 20);
-    state.counters["adapter_MiB/s"] = bytes / adapterSeconds / (1 << 20);
-    state.counters["ratio"] = adapterSeconds / oursSeconds;
-    state.counters["steps"] = steps / static_cast<double>(state.iterations());
-    state.counters["pauses"] = pauses / static_cast<double>(state.iterations());
+    timings.report(state, "worker", "adapter");
+    if (!stepCounts.empty()) {
+        state.counters["steps"] = median(stepCounts);
+        state.counters["pauses"] = median(pauseCounts);
+    }
 }
 BENCHMARK(BM_LzwEntryOnWorkerVsAdapter)
     ->Arg(ostrel::Decoder::kDEFAULT_PAUSE_INTERVAL_US)
     ->Arg(0)
     ->Arg(1000000000)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(5);
 
 } // namespace

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds the optimised program and runs it: for now the engine's
 # demonstration program (window, GL context, a few frames, orderly shut-down), under a virtual X
-# server when no display is set. `bash scripts/run.sh bench` runs the benchmarks instead.
+# server when no display is set. `bash scripts/run.sh bench` runs every benchmark instead, under
+# the same virtual X server when there is no display, since some of them draw.
+# The tests are compiled too, not run (scripts/test.sh runs them), so that the optimised build
+# keeps them free of warnings as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=OFF -DRC_BENCH=ON
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=ON -DRC_BENCH=ON
 cmake --build build/release -j "$(nproc)"
 
-if [ "${1:-}" = bench ]; then
-  for b in build/release/bench/bench_*; do
-    [ -x "$b" ] && "$b"
-  done
-  exit 0
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
 
-if [ -n "${DISPLAY:-}" ]; then
-  exec build/release/tools/enginedemo
+if [ "${1:-}" = bench ]; then
+  failed=0
+  for b in build/release/bench/bench_*; do
+    [ -x "$b" ] || continue
+    "${display[@]}" "$b" || { echo "benchmark failed: $b" >&2; failed=1; }
+  done
+  exit "$failed"
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" build/release/tools/enginedemo
+
+exec "${display[@]}" build/release/tools/enginedemo

@@ -305,12 +305,16 @@ void FileManager::readFinished(File* file)
         requestDecode(file);
         return;
     }
-    // Loaded before the callback, so that the callback may use the file again.
-    file->setState(File::STATE_LOADED);
+    // The callback still sees the request reading, as a decoded file's sees it callback pending:
+    // it may close the file (and open and request it again), but a request on the file as it
+    // stands is refused until the file is loaded.
     uint32_t const closes = file->_nCloseCount;
     if (file->_pfnCallback != nullptr)
         file->_pfnCallback(file->_pDestination, static_cast<long>(file->_nRealSize), file->_pCallbackArgument);
-    if (file->_nCloseCount == closes && (flags & File::FLAG_CLOSE_WHEN_DONE) != 0)
+    if (file->_nCloseCount != closes)
+        return;
+    file->setState(File::STATE_LOADED);
+    if ((flags & File::FLAG_CLOSE_WHEN_DONE) != 0)
         file->close();
 }
 

@@ -28,18 +28,12 @@ int32_t ADXF_ReadNw(AdxfHandle handle, int32_t sectorCount, void* buffer)
 
 int32_t ADXF_Stop(AdxfHandle handle)
 {
-    return FileServer::instance().with(handle, ADXF_ERR_PARAM, [](AdxfFile& file) {
-        file.stop();
-        return ADXF_ERR_OK;
-    });
+    return FileServer::instance().stop(handle, true);
 }
 
 int32_t ADXF_StopNw(AdxfHandle handle)
 {
-    return FileServer::instance().with(handle, ADXF_ERR_PARAM, [](AdxfFile& file) {
-        file.stopRequest();
-        return ADXF_ERR_OK;
-    });
+    return FileServer::instance().stop(handle, false);
 }
 
 int32_t ADXF_GetStat(AdxfHandle handle)

@@ -25,6 +25,8 @@ public:
     int32_t sizeInSectors() const { return _sectorCount; }
     int64_t sizeInBytes() const { return _byteSize; }
     bool reading() const;
+    // The running read's transfer, null when none.
+    std::shared_ptr<Transfer> const& transfer() const { return _transfer; }
 
     int32_t seek(int32_t offset, int32_t origin);
 

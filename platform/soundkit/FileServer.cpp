@@ -15,8 +15,12 @@
 namespace soundkit {
 namespace {
 
-// Sectors the worker reads per step: bounds how long a stopped read keeps the medium busy.
+// Sectors of one step of a shaped medium (a chunk pause or budget set by a test): the unit the
+// test hooks count in.
 constexpr int32_t kChunkSectors = 32;
+// Sectors of one step otherwise: few enough calls into the host that a read costs about what one
+// pread() of it does, small enough that a stop or close waits for no more than 1 MiB to land.
+constexpr int32_t kStepSectors = 512;
 
 }  // namespace
 
@@ -80,15 +84,52 @@ AdxfFile* FileServer::open(char const* path, bool whole, int32_t firstSector, in
 void FileServer::close(AdxfFile* handle)
 {
     std::unique_ptr<AdxfFile> closing;
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::unique_lock<std::mutex> lock(_mutex);
     auto found = _handles.find(handle);
     if (found == _handles.end()) {
         return;
     }
     closing = std::move(found->second);
     _handles.erase(found);
-    // Destroyed under the lock: its transfer is cancelled before the worker can copy again.
+    std::shared_ptr<Transfer> const running = closing->transfer();
+    // Destroyed under the lock: its transfer is cancelled before the worker can start another step.
     closing.reset();
+    waitUntilLandedLocked(running, lock);
+}
+
+int32_t FileServer::stop(AdxfFile* handle, bool wait)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    AdxfFile* file = findLocked(handle);
+    if (file == nullptr) {
+        return ADXF_ERR_PARAM;
+    }
+    std::shared_ptr<Transfer> const running = file->transfer();
+    if (running) {
+        // The step on its way is let land first, so that the count taken below includes it.
+        running->cancelled = true;
+        waitUntilLandedLocked(running, lock);
+        // The lock was let go while waiting: the handle may have been closed meanwhile.
+        file = findLocked(handle);
+        if (file == nullptr) {
+            return ADXF_ERR_OK;
+        }
+    }
+    if (wait) {
+        file->stop();
+    } else {
+        file->stopRequest();
+    }
+    return ADXF_ERR_OK;
+}
+
+void FileServer::waitUntilLandedLocked(std::shared_ptr<Transfer> const& transfer, std::unique_lock<std::mutex>& lock)
+{
+    // Not bounded: the step is one pread() of a local file, which always comes back, and the
+    // caller may free the buffer as soon as this returns.
+    if (transfer) {
+        _landed.wait(lock, [&transfer] { return !transfer->landing; });
+    }
 }
 
 AdxfFile* FileServer::findLocked(AdxfFile* handle) const
@@ -144,7 +185,6 @@ bool FileServer::startWorkerLocked()
         return true;
     }
     try {
-        _chunk.resize(static_cast<size_t>(kChunkSectors) * ADXF_SECTOR_BYTES);
         _worker = std::thread([this] { workerMain(); });
     } catch (...) {
         return false;
@@ -185,7 +225,9 @@ void FileServer::runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& l
         return;
     }
     while (transfer.sectorsDone < transfer.sectors && !transfer.cancelled && !_quit) {
-        int32_t const sectors = std::min(kChunkSectors, transfer.sectors - transfer.sectorsDone);
+        // A shaped medium goes chunk by chunk, so that the hooks count and pause per chunk.
+        bool const shaped = _chunkPauseUs > 0 || _chunkBudget >= 0;
+        int32_t const sectors = std::min(shaped ? kChunkSectors : kStepSectors, transfer.sectors - transfer.sectorsDone);
         int64_t const at = static_cast<int64_t>(transfer.sectorsDone) * ADXF_SECTOR_BYTES;
         int64_t const whole = static_cast<int64_t>(sectors) * ADXF_SECTOR_BYTES;
         // Every sector of a file holds at least one byte, so `wanted` is positive.
@@ -201,25 +243,30 @@ void FileServer::runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& l
         if (_chunkBudget > 0) {
             --_chunkBudget;
         }
-
         uint32_t const pause = _chunkPauseUs;
-        lock.unlock();
         if (pause > 0) {
+            lock.unlock();
             std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            lock.lock();
+            if (transfer.cancelled || _quit) {
+                return;
+            }
         }
-        int64_t const got = transfer.file->readAt(_chunk.data(), wanted, transfer.offset + at);
-        lock.lock();
 
-        if (transfer.cancelled) {
-            return;
-        }
+        unsigned char* out = transfer.destination + at;
+        transfer.landing = true;
+        lock.unlock();
+        int64_t const got = transfer.file->readAt(out, wanted, transfer.offset + at);
+        lock.lock();
+        transfer.landing = false;
+        _landed.notify_all();
+
         // A short read means the file shrank under us: an error of the medium, not a zero fill.
         if (got != wanted) {
             transfer.failed = true;
             return;
         }
-        unsigned char* out = transfer.destination + at;
-        std::memcpy(out, _chunk.data(), static_cast<size_t>(wanted));
+        // The step landed whole; a stop that came meanwhile waited for it and counts it.
         if (wanted < whole) {
             std::memset(out + wanted, 0, static_cast<size_t>(whole - wanted));
         }

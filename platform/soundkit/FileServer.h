@@ -3,7 +3,7 @@
 // the worker thread that reads the medium for them. One per process.
 //
 // The worker serves one transfer at a time in the order the reads were started, so reads of
-// the medium are never interleaved; it reads in chunks so that a stopped or closed read lets
+// the medium are never interleaved; it reads in steps so that a stopped or closed read lets
 // go of the medium soon.
 
 #include <condition_variable>
@@ -13,7 +13,6 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#include <vector>
 
 namespace soundkit {
 
@@ -32,6 +31,8 @@ public:
     // Opens a whole host file (whole) or the range [firstSector, firstSector + sectorCount).
     AdxfFile* open(char const* path, bool whole, int32_t firstSector, int32_t sectorCount);
     void close(AdxfFile* handle);
+    // ADXF_Stop (wait) and ADXF_StopNw: on return the handle's buffer is never written again.
+    int32_t stop(AdxfFile* handle, bool wait);
 
     // Runs fn(file) under the lock when the handle is open; otherwise returns `unknown`.
     template <typename Result, typename Fn>
@@ -59,6 +60,8 @@ private:
     void workerMain();
     void runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& lock);
     AdxfFile* findLocked(AdxfFile* handle) const;
+    // Waits until the worker has no step of this (cancelled) transfer on its way into the buffer.
+    void waitUntilLandedLocked(std::shared_ptr<Transfer> const& transfer, std::unique_lock<std::mutex>& lock);
 
     std::mutex _mutex;
     std::unordered_map<AdxfFile*, std::unique_ptr<AdxfFile>> _handles;
@@ -66,8 +69,8 @@ private:
     std::thread _worker;
     std::condition_variable _work;  // a transfer was queued, or the server shuts down
     std::condition_variable _idle;  // the worker has nothing queued or running
+    std::condition_variable _landed;  // a step read outside the lock has come back
     std::deque<std::shared_ptr<Transfer>> _queue;
-    std::vector<unsigned char> _chunk;  // the worker's read buffer
     bool _workerBusy = false;
     bool _quit = false;
 

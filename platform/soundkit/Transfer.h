@@ -1,10 +1,11 @@
 #pragma once
 // One read handed from a handle to the file worker.
 //
-// The worker reads the medium into a buffer of its own and copies each chunk into the caller's
-// buffer while holding the file server's lock, after checking the cancelled flag. So once a
-// stop or close has set that flag (under the same lock) the caller's buffer is never written
-// again, and neither has to wait for a read of the medium to come back.
+// The worker reads the medium straight into the caller's buffer, one step at a time: it checks
+// the cancelled flag and marks the step landing under the file server's lock before it lets go
+// of the lock for the read. A stop or close sets the flag under the same lock and then waits
+// until no step is landing, so from its return on the caller's buffer is never written again;
+// it waits for at most the one step already on its way, never for the rest of the read.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ struct Transfer {
     // Guarded by the file server's lock.
     int32_t sectorsDone = 0;  // sectors copied into the destination
     bool cancelled = false;   // the handle let go: never write the destination again
+    bool landing = false;     // a step is being read into the destination, outside the lock
     bool ended = false;       // the worker is done with it
     bool failed = false;      // the medium failed or ended early
 };

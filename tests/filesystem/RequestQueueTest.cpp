@@ -236,25 +236,101 @@ TEST_F(RequestQueueTest, FileThatGrewSinceItWasOpenedFailsInsteadOfOverrunningTh
     EXPECT_EQ(guarded, std::vector<uint8_t>(guarded.size(), 0xCD));
 }
 
-TEST_F(RequestQueueTest, CallbackMayStartTheNextRequestOfItsFile)
+// What a completion callback sees of its file, and what the file is once the callback returned.
+struct CallbackStateCase
+{
+    char const* name;
+    bool compressed;    // an LZW archive entry, decoded on the pool
+    bool autoRequest;   // loadAutoRequest: closed after its callback
+    uint32_t during;    // the state the callback sees
+    uint32_t after;
+};
+
+class CallbackStateTest : public RequestQueueTest, public ::testing::WithParamInterface<CallbackStateCase>
+{
+};
+
+TEST_P(CallbackStateTest, CallbackRunsBeforeTheFileIsLoaded)
+{
+    CallbackStateCase const& row = GetParam();
+    std::vector<uint8_t> const data = pattern(5000, 4);
+    std::string path;
+    if (row.compressed) {
+        xafgen::Spec spec;
+        spec.entries.push_back({"dir/entry.lzw", data, 1, 0, 0, false});
+        mount(folder.writeArchive("A.xaf", buildImage(spec)), "ARC");
+        path = "ARC:dir/entry.lzw";
+    } else {
+        path = folder.write("entry.bin", data);
+    }
+    struct Seen
+    {
+        File* file;
+        int calls = 0;
+        uint32_t state = File::STATE_CLOSED;
+        bool refused = false;
+        std::vector<uint8_t> bytes;
+        static void callback(void* destination, long realSize, void* argument)
+        {
+            auto* seen = static_cast<Seen*>(argument);
+            ++seen->calls;
+            seen->state = seen->file->getState();
+            auto const* at = static_cast<uint8_t const*>(destination);
+            seen->bytes.assign(at, at + realSize);
+            // Still being served: a request on the file as it stands is refused.
+            seen->refused = !seen->file->loadRequest(destination, &Seen::callback, seen, 50);
+        }
+    };
+    File file;
+    Seen seen{&file, 0, File::STATE_CLOSED, false, {}};
+    std::vector<uint8_t> buffer(data.size() + kSector, 0xCD);
+    if (row.autoRequest) {
+        ASSERT_TRUE(file.loadAutoRequest(path.c_str(), &Seen::callback, &seen, 50));
+    } else {
+        ASSERT_TRUE(file.open(path.c_str(), true));
+        ASSERT_TRUE(file.loadRequest(buffer.data(), &Seen::callback, &seen, 50));
+    }
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.state, row.during) << "the state the callback saw";
+    EXPECT_TRUE(seen.refused) << "a request was accepted while the file was still being served";
+    EXPECT_EQ(seen.bytes, data);
+    EXPECT_EQ(file.getState(), row.after);
+    file.freeAutoBuffer();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CallbackStateTest,
+    ::testing::Values(
+        CallbackStateCase{"PlainRequest", false, false, File::STATE_READING, File::STATE_LOADED},
+        CallbackStateCase{"PlainAutoRequest", false, true, File::STATE_READING, File::STATE_CLOSED},
+        CallbackStateCase{"DecodedRequest", true, false, File::STATE_CALLBACK_PENDING, File::STATE_LOADED},
+        CallbackStateCase{"DecodedAutoRequest", true, true, File::STATE_CALLBACK_PENDING, File::STATE_CLOSED}),
+    [](::testing::TestParamInfo<CallbackStateCase> const& row) { return std::string(row.param.name); });
+
+TEST_F(RequestQueueTest, CallbackMayOpenItsFileAgainAndStartTheNextRequest)
 {
     auto a = makeRequest("a.bin", 100, 1);
     struct Chain
     {
         File* file;
+        std::string path;
         std::vector<uint8_t>* buffer;
         int calls = 0;
         static void callback(void*, long, void* argument)
         {
             auto* chain = static_cast<Chain*>(argument);
             if (++chain->calls < 3) {
+                chain->file->close();
+                EXPECT_TRUE(chain->file->open(chain->path.c_str(), true));
                 EXPECT_TRUE(chain->file->loadRequest(chain->buffer->data(), &Chain::callback, chain, 50));
             }
         }
-    } chain{&a->file, &a->buffer};
+    } chain{&a->file, a->path, &a->buffer};
     ASSERT_TRUE(a->file.loadRequest(a->buffer.data(), &Chain::callback, &chain, 50));
     ASSERT_TRUE(runUntil([&] { return chain.calls == 3 && manager->isStoppedAll(); }));
     EXPECT_EQ(a->file.getState(), File::STATE_LOADED);
+    EXPECT_EQ(0, std::memcmp(a->buffer.data(), a->data.data(), a->data.size()));
 }
 
 } // namespace
