@@ -1,6 +1,7 @@
 // Decompression speed of the LZW and LZSS stream adapters against zlib's inflate on the same
 // 16 MiB inputs, counted in output bytes per second. The *VsInflate benchmarks time both in the
-// same iterations and report the ratio (ours / inflate) as the counter "ratio".
+// same iterations and report the ratio of the median speeds (ours / inflate) as the counter
+// "ratio".
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/StreamAdapterLZSS.h"
 #include "core/morvane/StreamAdapterLZW.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,15 +151,29 @@ void BM_ZlibInflate(benchmark::State& state, Sample sample)
     state.counters["compressed_ratio"] = static_cast<double>(c.zlib.size()) / static_cast<double>(c.plain.size());
 }
 
-// Ours and inflate alternate within each iteration, so drifts of the machine's speed hit both.
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Ours and inflate alternate within each iteration, after one untimed decode of each, so drifts
+// of the machine's speed hit both; the counters are medians of the per-iteration times, so one
+// disturbed iteration moves no figure.
 template <class Adapter, Bytes Corpus::*kStream>
 void versusInflate(benchmark::State& state, Sample sample)
 {
     using Clock = std::chrono::steady_clock;
     const Corpus& c = corpus(sample);
     Bytes output(c.plain.size());
-    Clock::duration ours{};
-    Clock::duration zlib{};
+    checkSize(state, decodeWith<Adapter>(c.*kStream, output, 204800), c.plain.size());
+    checkSize(state, inflateInto(c.zlib, output), c.plain.size());
+    std::vector<double> ours;
+    std::vector<double> zlib;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         checkSize(state, decodeWith<Adapter>(c.*kStream, output, 204800), c.plain.size());
@@ -165,12 +181,12 @@ void versusInflate(benchmark::State& state, Sample sample)
         checkSize(state, inflateInto(c.zlib, output), c.plain.size());
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(output.data());
-        ours += t1 - t0;
-        zlib += t2 - t1;
+        ours.push_back(std::chrono::duration<double>(t1 - t0).count());
+        zlib.push_back(std::chrono::duration<double>(t2 - t1).count());
     }
-    const double ourSeconds = std::chrono::duration<double>(ours).count();
-    const double zlibSeconds = std::chrono::duration<double>(zlib).count();
-    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(c.plain.size());
+    const double ourSeconds = median(ours);
+    const double zlibSeconds = median(zlib);
+    const double bytes = static_cast<double>(c.plain.size());
     state.counters["ours_MBps"] = bytes / ourSeconds / 1e6;
     state.counters["inflate_MBps"] = bytes / zlibSeconds / 1e6;
     state.counters["ratio"] = zlibSeconds / ourSeconds;

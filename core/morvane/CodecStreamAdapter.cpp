@@ -183,8 +183,8 @@ unsigned CodecStreamAdapter::_read(unsigned char* buffer, unsigned count)
     unsigned produced = 0;
     for (;;) {
         unsigned consumed = 0;
-        produced += decode(_pBuffer + _bufferStart, _bufferEnd - _bufferStart, &consumed,
-                           buffer + produced, count - produced);
+        produced += decodeAfter(_pBuffer + _bufferStart, _bufferEnd - _bufferStart, &consumed,
+                                buffer + produced, count - produced, produced);
         _bufferStart += consumed;
         if (produced == count || isDecoderFailed()) {
             break;

@@ -56,6 +56,13 @@ private:
     virtual bool hasDecodableData() const = 0;
     virtual unsigned decode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
                             unsigned char* output, unsigned count) = 0;
+    // The same, where the `history` bytes just before `output` are what this read delivered
+    // before, intact; a codec that can copy from them overrides it.
+    virtual unsigned decodeAfter(const unsigned char* input, unsigned inputSize, unsigned* consumed,
+                                 unsigned char* output, unsigned count, unsigned /*history*/)
+    {
+        return decode(input, inputSize, consumed, output, count);
+    }
     // No more input follows; `leftover` bytes were not taken by the last decode.
     virtual void endOfInput(unsigned leftover) = 0;
     // Allocates and resets the encoder; false when the heap is short.

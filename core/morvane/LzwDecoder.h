@@ -47,8 +47,11 @@ public:
     // Decodes up to `count` bytes into `output` from the `inputSize` bytes at `input`, of which
     // `*consumed` are taken (they are never needed again). Returns the bytes written. Fewer than
     // `count` means the input ran out (more may follow) or the stream is broken (status).
+    // `history` tells that the bytes just before `output` hold the last ones decoded before this
+    // call, that many of them, intact: strings found there are copied instead of rebuilt. The
+    // output is the same either way.
     unsigned decode(const uint8_t* input, unsigned inputSize, unsigned* consumed, uint8_t* output,
-                    unsigned count);
+                    unsigned count, unsigned history = 0);
 
     // Tells the decoder that no more input follows, after decode() stopped for want of it.
     // A clean end leaves fewer than 8 bits, all 0 (the encoder's padding); anything else is a

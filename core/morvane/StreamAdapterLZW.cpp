@@ -70,6 +70,13 @@ unsigned StreamAdapterLZW::decode(const unsigned char* input, unsigned inputSize
     return _decoder.decode(input, inputSize, consumed, output, count);
 }
 
+unsigned StreamAdapterLZW::decodeAfter(const unsigned char* input, unsigned inputSize,
+                                       unsigned* consumed, unsigned char* output, unsigned count,
+                                       unsigned history)
+{
+    return _decoder.decode(input, inputSize, consumed, output, count, history);
+}
+
 void StreamAdapterLZW::endOfInput(unsigned)
 {
     // The decoder takes every byte it is given, so nothing is ever left over.

@@ -37,6 +37,8 @@ private:
     bool hasDecodableData() const override;
     unsigned decode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
                     unsigned char* output, unsigned count) override;
+    unsigned decodeAfter(const unsigned char* input, unsigned inputSize, unsigned* consumed,
+                         unsigned char* output, unsigned count, unsigned history) override;
     void endOfInput(unsigned leftover) override;
     bool startEncoder() override;
     void releaseEncoder() override;

@@ -123,6 +123,34 @@ bool sVertexBlock::restore(int index, morvane::PrimitiveOperator& op, const sVer
     return op.getError() == 0;
 }
 
+bool sVertexBlock::restoreAll(morvane::PrimitiveOperator& op, const sVertexFormatInfo& format,
+                             void (*readOne)(morvane::PrimitiveOperator& op, void* record))
+{
+    const bool fresh = _bUnread;
+    _bUnread = false;
+    _pBulkOperator = nullptr;
+    if (_nCount <= 0)
+        return true;
+    if (fresh) {
+        switch (readAll(op, format)) {
+        case BULK_DONE:
+            return true;
+        case BULK_FAILED:
+            return false;
+        case BULK_NOT_TAKEN:
+            break;
+        }
+    }
+    unsigned char* record = static_cast<unsigned char*>(_pData);
+    const size_t stride = static_cast<size_t>(format.recordSize);
+    for (int32_t i = 0; i < _nCount; ++i, record += stride) {
+        readOne(op, record);
+        if (op.getError() != 0)
+            return false;
+    }
+    return true;
+}
+
 // The whole block straight from the input stream, then each scalar put into host order. A block
 // the input cannot hold is left to the record-by-record path, which fails at the record the
 // data ends in, exactly as before.
@@ -186,24 +214,29 @@ MORVANE_CLASS_IMPLEMENT(_sVertexArray)
     }                                                                                              \
     }                                                                                              \
     namespace {                                                                                    \
+    void readVertexRecord##CODE(morvane::PrimitiveOperator& in, void* record)                      \
+    {                                                                                              \
+        in >> *static_cast<_sSerial::_sVertex##CODE*>(record);                                     \
+    }                                                                                              \
+    const _sSerial::sVertexFormatInfo* vertexFormat##CODE()                                        \
+    {                                                                                              \
+        static const _sSerial::sVertexFormatInfo* const format = _sSerial::findVertexFormatInfo(#CODE);\
+        return format;                                                                             \
+    }                                                                                              \
     /* Everything but a record already in place: kept out of line so that the per-record call */   \
     /* stays short. */                                                                             \
     [[gnu::noinline]] bool restoreVertexRecord##CODE(const morvane::ArrayField<_sSerial::_sVertex##CODE>& field,\
                                                    morvane::Object* object, int index,             \
                                                    morvane::PrimitiveOperator& op)                 \
     {                                                                                              \
-        using Record = _sSerial::_sVertex##CODE;                                                   \
-        void (*readOne)(morvane::PrimitiveOperator&, void*) = [](morvane::PrimitiveOperator& in, void* record) {\
-            in >> *static_cast<Record*>(record);                                                   \
-        };                                                                                         \
-        static const _sSerial::sVertexFormatInfo* const format = _sSerial::findVertexFormatInfo(#CODE);\
+        const _sSerial::sVertexFormatInfo* const format = vertexFormat##CODE();                    \
         _sSerial::_sVertexArray##CODE* owner = _sSerial::_sVertexArray##CODE::dynamicCast(object); \
         if (owner && format)                                                                       \
-            return owner->array.restore(index, op, *format, readOne);                              \
-        Record* value = field.getByIndex(object, index);                                           \
+            return owner->array.restore(index, op, *format, readVertexRecord##CODE);               \
+        _sSerial::_sVertex##CODE* value = field.getByIndex(object, index);                         \
         if (!value)                                                                                \
             return false;                                                                          \
-        readOne(op, value);                                                                        \
+        readVertexRecord##CODE(op, value);                                                         \
         return op.getError() == 0;                                                                 \
     }                                                                                              \
     }                                                                                              \
@@ -217,6 +250,18 @@ MORVANE_CLASS_IMPLEMENT(_sVertexArray)
             static_cast<Array*>(object)->array.takeReadRecord(index, op))                          \
             return op.getError() == 0;                                                             \
         return restoreVertexRecord##CODE(*this, object, index, op);                                \
+    }                                                                                              \
+    /* The reader sizes the block to the count before restoring it; any other count, or a field */  \
+    /* over another object, goes record by record. */                                              \
+    template <>                                                                                    \
+    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(morvane::Object* object, int count,\
+                                                                  morvane::PrimitiveOperator& op) const\
+    {                                                                                              \
+        const _sSerial::sVertexFormatInfo* const format = vertexFormat##CODE();                    \
+        _sSerial::_sVertexArray##CODE* owner = _sSerial::_sVertexArray##CODE::dynamicCast(object); \
+        if (!owner || !format || count != owner->array.getCount())                                 \
+            return ArrayFieldAbstract::restoreAll(object, count, op);                              \
+        return owner->array.restoreAll(op, *format, readVertexRecord##CODE);                       \
     }                                                                                              \
     namespace _sSerial {
 

@@ -44,6 +44,10 @@ public:
     // then already in place. Anything else reads the one record with readOne.
     bool restore(int index, morvane::PrimitiveOperator& op, const sVertexFormatInfo& format,
                  void (*readOne)(morvane::PrimitiveOperator& op, void* record));
+    // Restores all records in index order through op, exactly as restore of each index in turn
+    // would, with one call instead of one per record.
+    bool restoreAll(morvane::PrimitiveOperator& op, const sVertexFormatInfo& format,
+                    void (*readOne)(morvane::PrimitiveOperator& op, void* record));
     // The cheap part of restore: true when record index is already in place from a whole-block
     // read through op (and it is accounted as restored).
     bool takeReadRecord(int index, const morvane::PrimitiveOperator& op)

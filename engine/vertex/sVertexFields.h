@@ -10,11 +10,14 @@
 
 // The array field restores records through the vertex array's block, which reads a whole block
 // at once where it can (engine/vertex/sVertexArray.cpp); declared before the templates are
-// instantiated so that this member is not generated from the general template.
+// instantiated so that these members are not generated from the general template.
 #define SVERTEX_RESTORE_BY_INDEX_(CODE)                                                            \
     template <>                                                                                    \
     bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreByIndex(morvane::Object* object, int index, \
-                                                                      morvane::PrimitiveOperator& op) const;
+                                                                      morvane::PrimitiveOperator& op) const; \
+    template <>                                                                                    \
+    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(morvane::Object* object, int count, \
+                                                                  morvane::PrimitiveOperator& op) const;
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
     SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
 #define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \

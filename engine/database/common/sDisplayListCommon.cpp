@@ -15,13 +15,13 @@ MORVANE_CLASS_IMPLEMENT(_sDisplayList)
 // The blend targets are a weak list like any other, except that each element store is traced on
 // standard output before and after it (the reader stores null, imported and already built
 // elements this way).
-void _sDisplayList::Fields::blendGeometryField::setByIndex(morvane::Object* object, int index,
+void _sDisplayList::Fields::blendGeometryField::setByIndex(morvane::Object* object, int itemIndex,
                                                            morvane::Object* value) const
 {
     void* const holder = object;
-    nuvo::Platform::printf("<< blendGeometryField::setByIndex(%p) index=%d\n", holder, index);
-    morvane::ObjectArrayFieldAbstract::setByIndex(object, index, value);
-    nuvo::Platform::printf(">> blendGeometryField::setByIndex(%p) index=%d\n", holder, index);
+    nuvo::Platform::printf("<< blendGeometryField::setByIndex(%p) index=%d\n", holder, itemIndex);
+    morvane::ObjectArrayFieldAbstract::setByIndex(object, itemIndex, value);
+    nuvo::Platform::printf(">> blendGeometryField::setByIndex(%p) index=%d\n", holder, itemIndex);
 }
 
 void _sDisplayList::postCreate()
@@ -105,6 +105,20 @@ void _sDisplayList::initializePrimitiveList()
     }
 }
 
+namespace {
+
+// True when an index other than the restart mark is count or above. One pass without an early
+// exit, so that it runs over whole vectors: a scene's index lists are many megabytes.
+bool hasIndexOutside(const uint16_t* indices, uint64_t number, uint16_t count)
+{
+    unsigned outside = 0;
+    for (uint64_t k = 0; k < number; ++k)
+        outside |= unsigned(indices[k] != _sDisplayList::kRESTART_INDEX) & unsigned(indices[k] >= count);
+    return outside != 0;
+}
+
+} // namespace
+
 bool _sDisplayList::checkRanges(const _sDisplayList* bufferOwner) const
 {
     const uint64_t available =
@@ -124,10 +138,9 @@ bool _sDisplayList::checkRanges(const _sDisplayList* bufferOwner) const
         const uint64_t end = begin + list->indexNumber;
         if (end > available)
             return false;
-        for (uint64_t k = begin; k < end; ++k) {
-            if (checkVertices && indices[k] != kRESTART_INDEX && indices[k] >= vertexCount)
-                return false;
-        }
+        if (checkVertices && vertexCount <= 0xFFFFu && hasIndexOutside(indices + begin, end - begin,
+                                                                       uint16_t(vertexCount)))
+            return false;
     }
     return true;
 }

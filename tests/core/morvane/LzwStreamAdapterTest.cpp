@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -248,6 +249,68 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"RandomBytes", samples::makeRandomBytes(40000, 9)},
                       SampleCase{"Zeros", Bytes(50000, 0)}),
     [](const ::testing::TestParamInfo<SampleCase>& row) { return std::string(row.param.name); });
+
+// Decodes the code stream after the header into one buffer, the input handed in `inputPiece`
+// bytes at a time and the output taken in steps of `step` bytes; within a step each call tells
+// the decoder the step's earlier output as its history when `withHistory`.
+Bytes decodeInPieces(const Bytes& stream, size_t inputPiece, size_t step, bool withHistory)
+{
+    morvane::LzwDecoder decoder;
+    EXPECT_TRUE(decoder.allocate());
+    Bytes out(4u << 20);
+    size_t total = 0;
+    size_t at = 4; // after "YS", 2, 0
+    for (;;) {
+        const size_t want = std::min(step, out.size() - total);
+        size_t produced = 0;
+        while (produced < want && !decoder.isFailed()) {
+            const unsigned piece = static_cast<unsigned>(std::min(inputPiece, stream.size() - at));
+            unsigned consumed = 0;
+            produced += decoder.decode(stream.data() + at, piece, &consumed, out.data() + total + produced,
+                                       static_cast<unsigned>(want - produced),
+                                       withHistory ? static_cast<unsigned>(produced) : 0u);
+            at += consumed;
+            if (at == stream.size() && produced < want && !decoder.hasDecodableData()) {
+                break;
+            }
+        }
+        total += produced;
+        if (produced < want || decoder.isFailed()) {
+            break;
+        }
+    }
+    EXPECT_TRUE(decoder.endOfInput());
+    out.resize(total);
+    return out;
+}
+
+TEST(LzwDecoder, CopyingFromTheCallersHistoryGivesTheSameBytes)
+{
+    struct Row
+    {
+        const char* name;
+        Bytes data;
+    };
+    const Row rows[] = {
+        {"TextAcrossResets", textSample(150000)},
+        {"MeshFloats", samples::makeMeshLike(120000, 7)},
+        // Runs make codes that stand for the string being made (code == next free code).
+        {"LongRuns", Bytes(70000, 0x41)},
+        {"RandomBytes", samples::makeRandomBytes(30000, 4)},
+    };
+    for (const Row& row : rows) {
+        const Bytes compressed = lztest::compress<StreamAdapterLZW>(row.data);
+        // Steps of 5 bytes cut strings and leave bytes pending for the next step.
+        for (size_t step : {size_t(5), size_t(4097), size_t(204800)}) {
+            for (size_t piece : {size_t(3), size_t(100), size_t(1) << 20}) {
+                EXPECT_EQ(decodeInPieces(compressed, piece, step, true), row.data)
+                    << row.name << ": steps of " << step << ", input pieces of " << piece;
+                EXPECT_EQ(decodeInPieces(compressed, piece, step, false), row.data)
+                    << row.name << ": steps of " << step << ", input pieces of " << piece;
+            }
+        }
+    }
+}
 
 TEST(LzwStreamAdapter, StepwiseReadsLikeTheFileSystemFillTheDestinationExactly)
 {
