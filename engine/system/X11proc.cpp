@@ -37,6 +37,11 @@ int g_DisplayViewPortY = 0;
 int g_DisplayPointerX = 0;
 int g_DisplayPointerY = 0;
 
+sWinProc_VideoModeCalls g_sWinProcVideoModeCalls = {
+    &XF86VidModeQueryExtension,  &XF86VidModeGetViewPort,  &XF86VidModeGetModeLine,
+    &XF86VidModeGetAllModeLines, &XF86VidModeSwitchToMode, &XF86VidModeSetViewPort,
+};
+
 namespace {
 
 XF86VidModeModeLine g_DisplayMode;
@@ -213,12 +218,12 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
 
     int eventBase = 0;
     int errorBase = 0;
-    if (!XF86VidModeQueryExtension(dpy, &eventBase, &errorBase)) {
+    if (!g_sWinProcVideoModeCalls.queryExtension(dpy, &eventBase, &errorBase)) {
         g_DisplayModeValid = false;
         fail("the display has no video-mode extension");
         return false;
     }
-    XF86VidModeGetViewPort(dpy, g_Screen, &g_DisplayViewPortX, &g_DisplayViewPortY);
+    g_sWinProcVideoModeCalls.getViewPort(dpy, g_Screen, &g_DisplayViewPortX, &g_DisplayViewPortY);
     {
         Window root;
         Window child;
@@ -229,7 +234,8 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
                       &winX, &winY, &mask);
     }
     std::memset(&g_DisplayMode, 0, sizeof(g_DisplayMode));
-    g_DisplayModeValid = XF86VidModeGetModeLine(dpy, g_Screen, &g_DisplayModeClock, &g_DisplayMode) != 0;
+    g_DisplayModeValid =
+        g_sWinProcVideoModeCalls.getModeLine(dpy, g_Screen, &g_DisplayModeClock, &g_DisplayMode) != 0;
     if (g_DisplayMode.privsize > 0 && g_DisplayMode.c_private)
         XFree(g_DisplayMode.c_private);
     g_DisplayMode.c_private = nullptr;
@@ -240,7 +246,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
 
     int count = 0;
     XF86VidModeModeInfo** modes = nullptr;
-    if (!XF86VidModeGetAllModeLines(dpy, g_Screen, &count, &modes) || count <= 0 || !modes) {
+    if (!g_sWinProcVideoModeCalls.getAllModeLines(dpy, g_Screen, &count, &modes) || count <= 0 || !modes) {
         if (modes)
             XFree(modes);
         fail("the display lists no video modes");
@@ -257,7 +263,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
         fail("no full-screen video mode of the window size");
         return false;
     }
-    XF86VidModeSwitchToMode(dpy, g_Screen, modes[chosen]);
+    g_sWinProcVideoModeCalls.switchToMode(dpy, g_Screen, modes[chosen]);
     XFree(modes);
 
     sWinProc_MakeWindowSub(visual);
@@ -284,7 +290,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
     }
 
     XSetInputFocus(dpy, g_hWin, RevertToNone, CurrentTime);
-    XF86VidModeSetViewPort(dpy, g_Screen, 0, 0);
+    g_sWinProcVideoModeCalls.setViewPort(dpy, g_Screen, 0, 0);
     {
         int x = 0;
         int y = 0;
@@ -346,14 +352,15 @@ int sWinProc_ChangeNormalScreen()
     if (g_DisplayModeValid) {
         int count = 0;
         XF86VidModeModeInfo** modes = nullptr;
-        if (XF86VidModeGetAllModeLines(dpy, g_Screen, &count, &modes) && modes) {
+        if (g_sWinProcVideoModeCalls.getAllModeLines(dpy, g_Screen, &count, &modes) && modes) {
             const sWinProc_ModeSize desktop = {g_DisplayMode.hdisplay, g_DisplayMode.vdisplay,
                                                unsigned(g_DisplayModeClock)};
             for (int i = 0; i < count; ++i) {
                 sWinProc_ModeSize size = sizeOf(*modes[i]);
                 if (sWinProc_FindDesktopMode(&size, 1, desktop) == 0) {
-                    XF86VidModeSwitchToMode(dpy, g_Screen, modes[i]);
-                    XF86VidModeSetViewPort(dpy, g_Screen, g_DisplayViewPortX, g_DisplayViewPortY);
+                    g_sWinProcVideoModeCalls.switchToMode(dpy, g_Screen, modes[i]);
+                    g_sWinProcVideoModeCalls.setViewPort(dpy, g_Screen, g_DisplayViewPortX,
+                                                         g_DisplayViewPortY);
                     XFlush(dpy);
                     break;
                 }

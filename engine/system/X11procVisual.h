@@ -2,6 +2,7 @@
 // The window operations that take X types; for the window and GLX files only.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/xf86vmode.h>
 
 #include "engine/system/X11proc.h"
 
@@ -17,3 +18,18 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual);
 int sHookXErrorHandler(Display* display, XErrorEvent* event);
 // Handles one X event as the main loop does.
 void sWinProc_HandleEvent(XEvent& event);
+
+// The video-mode calls of the full-screen switch and of the return to the desktop mode. They are
+// the XF86VidMode library's; a test program may put its own in their place to offer video modes
+// where its X server has no video-mode extension. Lists and mode lines they return are freed
+// with XFree, as the library's are.
+struct sWinProc_VideoModeCalls
+{
+    Bool (*queryExtension)(Display* display, int* eventBase, int* errorBase);
+    Bool (*getViewPort)(Display* display, int screen, int* x, int* y);
+    Bool (*getModeLine)(Display* display, int screen, int* dotclock, XF86VidModeModeLine* line);
+    Bool (*getAllModeLines)(Display* display, int screen, int* count, XF86VidModeModeInfo*** modes);
+    Bool (*switchToMode)(Display* display, int screen, XF86VidModeModeInfo* mode);
+    Bool (*setViewPort)(Display* display, int screen, int x, int y);
+};
+extern sWinProc_VideoModeCalls g_sWinProcVideoModeCalls;

@@ -7,6 +7,8 @@
 #include <GL/glx.h>
 #include <GL/glxext.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/render/sRender.h"
@@ -47,6 +49,38 @@ void drawQuadrants()
     gltest::drawQuad(-1.0f, -1.0f, 0.0f, 0.0f, kBlue);
     gltest::drawQuad(0.0f, -1.0f, 1.0f, 0.0f, kWhite);
     glEnable(GL_CULL_FACE);
+}
+
+bool hasGlExtension(const char* name)
+{
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list)
+        return false;
+    const std::string all = std::string(" ") + list + " ";
+    return all.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+// Pbuffer configurations of 8 bits a colour channel (or any floating-point ones) with 24 depth
+// and 8 stencil bits and the given samples, as GLX offers them on the window's screen.
+int pbufferConfigCount(bool floating, int samples)
+{
+    Display* dpy = reinterpret_cast<Display*>(g_pDisplay);
+    std::vector<int> attributes = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE,
+                                   floating ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT, GLX_DOUBLEBUFFER, False};
+    if (!floating) {
+        for (int channel : {GLX_RED_SIZE, GLX_GREEN_SIZE, GLX_BLUE_SIZE, GLX_ALPHA_SIZE}) {
+            attributes.push_back(channel);
+            attributes.push_back(8);
+        }
+        attributes.insert(attributes.end(), {GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8});
+        attributes.insert(attributes.end(), {GLX_SAMPLE_BUFFERS, samples ? 1 : 0, GLX_SAMPLES, samples});
+    }
+    attributes.push_back(None);
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), attributes.data(), &count);
+    if (configs)
+        XFree(configs);
+    return configs ? count : 0;
 }
 
 _sSceneFrameBuffer::Param targetParam(uint32_t size, _sTextureGL* colour, _sTextureGL* depth, bool fbo)
@@ -178,22 +212,131 @@ TEST_F(RenderTarget, CopyReportsTrueExactlyWhenItCopied)
     glDeleteTextures(1, &plainName);
 }
 
-TEST_F(RenderTarget, MultisampledOrFloatRecordsTakeThePbufferPath)
+TEST_F(RenderTarget, MultisampledRecordTakesThePbufferPath)
 {
     // A frame-buffer object needs a single-sampled target: the record learns that it is not one.
     _sSceneFrameBuffer multisampled;
     _sSceneFrameBuffer::Param param = targetParam(64, &colour, &depth, true);
     param.ulFSAASample = 4;
-    multisampled.initialize(&param);
+    ASSERT_GT(pbufferConfigCount(false, 4), 0) << "this display offers no 4-sample pbuffer";
+    EXPECT_TRUE(multisampled.initialize(&param));
     EXPECT_FALSE(param.isUseFBO);
+    EXPECT_EQ(param.ulFSAASample, 4u);
     EXPECT_EQ(multisampled.fbo, 0u);
+    ASSERT_NE(multisampled.pPBuffer, nullptr);
+    EXPECT_NE(multisampled.pPBuffer->context, g_hGLContext);
+    EXPECT_EQ(multisampled.param.ulFSAASample, 4u);
+}
 
+TEST_F(RenderTarget, FloatPbufferRequestIs16BitsAChannelWithoutSamples)
+{
+    // 16-16-16-16 floating point: the samples are dropped, in the caller's record too, before the
+    // configurations are asked for.
     _sSceneFrameBuffer floating;
-    _sSceneFrameBuffer::Param floatParam = targetParam(64, nullptr, nullptr, false);
-    floatParam.format = _sScene::kTEXFORMAT_RGBA16F;
-    floatParam.ulFSAASample = 2;
-    floating.initialize(&floatParam);
-    EXPECT_EQ(floatParam.ulFSAASample, 0u);
+    _sSceneFrameBuffer::Param param = targetParam(64, nullptr, nullptr, false);
+    param.format = _sScene::kTEXFORMAT_RGBA16F;
+    param.ulFSAASample = 2;
+    const int floatConfigs = pbufferConfigCount(true, 0);
+    testing::internal::CaptureStdout();
+    const bool made = floating.initialize(&param);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(param.ulFSAASample, 0u);
+    EXPECT_FALSE(param.isUseFBO);
+    EXPECT_EQ(floating.fbo, 0u);
+
+    if (floatConfigs == 0) {
+        // No floating-point pbuffer on this display: the request is reported with the bits it
+        // asked for and refused, and no surface is left behind.
+        EXPECT_FALSE(made);
+        EXPECT_EQ(floating.pPBuffer, nullptr);
+        EXPECT_NE(out.find("can't Find PBuffer pixelformat\n R=16, G=16, B=16, A=16, Depth=24, Stencil=8"),
+                  std::string::npos)
+            << out;
+        std::printf("[ SKIPPED  ] the floating-point pbuffer itself: this display offers no floating-point "
+                    "pbuffer configuration (GLX_ARB_fbconfig_float without float configurations)\n");
+        GTEST_SKIP() << "no floating-point pbuffer configuration on this display";
+    }
+    ASSERT_TRUE(made) << out;
+    ASSERT_NE(floating.pPBuffer, nullptr);
+    Display* dpy = reinterpret_cast<Display*>(floating.pPBuffer->display);
+    int renderType = 0;
+    glXQueryContext(dpy, floating.pPBuffer->context, GLX_RENDER_TYPE, &renderType);
+    EXPECT_EQ(renderType, GLX_RGBA_FLOAT_TYPE_ARB);
+    int configId = 0;
+    glXQueryContext(dpy, floating.pPBuffer->context, GLX_FBCONFIG_ID, &configId);
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(dpy, DefaultScreen(dpy), &count);
+    for (int i = 0; i < count; ++i) {
+        int id = 0;
+        glXGetFBConfigAttrib(dpy, configs[i], GLX_FBCONFIG_ID, &id);
+        if (id != configId)
+            continue;
+        int type = 0;
+        int samples = 0;
+        glXGetFBConfigAttrib(dpy, configs[i], GLX_RENDER_TYPE, &type);
+        glXGetFBConfigAttrib(dpy, configs[i], GLX_SAMPLES, &samples);
+        EXPECT_TRUE(type & GLX_RGBA_FLOAT_BIT_ARB);
+        EXPECT_EQ(samples, 0);
+    }
+    if (configs)
+        XFree(configs);
+}
+
+TEST_F(RenderTarget, FloatFrameBufferObjectKeepsValuesAboveOne)
+{
+    if (!hasGlExtension("GL_ARB_texture_float")) {
+        std::printf("[ SKIPPED  ] this GL has no GL_ARB_texture_float\n");
+        GTEST_SKIP() << "no GL_ARB_texture_float";
+    }
+    _sTextureGL floatColour;
+    _sScene::createRenderTexture(&floatColour, 64, 64, _sScene::kTEXFORMAT_RGBA16F);
+    glBindTexture(GL_TEXTURE_2D, floatColour.glTextureName);
+    GLint internalFormat = 0;
+    GLint redBits = 0;
+    GLint redType = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &redBits);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_TYPE_ARB, &redType);
+    glBindTexture(GL_TEXTURE_2D, _sRender::bk_texture[0]);
+    EXPECT_EQ(internalFormat, GL_RGBA16F_ARB);
+    EXPECT_EQ(redBits, 16);
+    EXPECT_EQ(redType, GL_FLOAT);
+
+    _sSceneFrameBuffer target;
+    _sSceneFrameBuffer::Param param = targetParam(64, &floatColour, &depth, true);
+    param.format = _sScene::kTEXFORMAT_RGBA16F;
+    ASSERT_TRUE(target.initialize(&param));
+    EXPECT_TRUE(param.isUseFBO);
+    EXPECT_TRUE(target.isFrameBufferObject());
+    ASSERT_TRUE(_sRender::setRenderTarget(&target, true, true));
+    _sRender::setViewport(0, 0, 64, 64);
+    _sRender::clear(true, true, true, _sSerial::_sColor8(0x00000000u), 1.0f, 0);
+
+    // Three additive quads of 0.5: 1.5 survives only in floating-point storage, where neither the
+    // blend result nor the read-back is clamped.
+    _sRender::setDepthMode(_sScene::kDEPTHBUFFER_NONE, _sScene::kCMP_ALWAYS, false);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int i = 0; i < 3; ++i)
+        gltest::drawQuad(-1.0f, -1.0f, 1.0f, 1.0f, 0x80808080u);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glEnable(GL_CULL_FACE);
+    float rgba[4] = {};
+    glReadPixels(32, 32, 1, 1, GL_RGBA, GL_FLOAT, rgba);
+    const float expected = 3.0f * 128.0f / 255.0f;
+    for (float channel : rgba)
+        EXPECT_NEAR(channel, expected, 0.01f);
+
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    std::vector<float> texels(64 * 64 * 4);
+    glBindTexture(GL_TEXTURE_2D, floatColour.glTextureName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, _sRender::bk_texture[0]);
+    EXPECT_NEAR(texels[(10 * 64 + 10) * 4], expected, 0.01f) << "the attachment holds the values";
+    target.terminate();
+    _sScene::destroyRenderTexture(&floatColour);
 }
 
 TEST_F(RenderTarget, PbufferTargetSwitchesToItsOwnContextAndBack)

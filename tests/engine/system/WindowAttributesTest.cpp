@@ -62,11 +62,29 @@ TEST_F(WindowAttributes, SamplesEndTheListAndStencilCanBeLeftOut)
 
 TEST(WindowModes, FirstModeOfTheWindowSizeIsTaken)
 {
-    const sWinProc_ModeSize modes[] = {{1024, 768, 65000}, {800, 600, 40000}, {800, 600, 50000}};
-    EXPECT_EQ(sWinProc_FindMode(modes, 3, 800, 600), 1);
-    EXPECT_EQ(sWinProc_FindMode(modes, 1, 800, 600), -1);  // only 1024 by 768 listed
-    EXPECT_EQ(sWinProc_FindMode(modes, 0, 800, 600), -1);
-    EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {800, 600, 50000}), 2);
+    // The full-screen switch and its undoing over real lists are run by the engine entry's tests.
+    const sWinProc_ModeSize modes[] = {{1024, 768, 65000}, {800, 600, 40000}, {800, 600, 50000}, {800, 768, 45000}};
+    struct Row
+    {
+        const char* what;
+        int count;
+        int width;
+        int height;
+        int expected;
+    };
+    const Row rows[] = {
+        {"two modes of the size: the first listed", 3, 800, 600, 1},
+        {"the size listed first of several", 4, 1024, 768, 0},
+        {"only 1024 by 768 listed", 1, 800, 600, -1},
+        {"an empty list", 0, 800, 600, -1},
+        {"width alone is no match", 4, 800, 480, -1},
+        {"height alone is no match", 4, 640, 768, -1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(sWinProc_FindMode(modes, row.count, row.width, row.height), row.expected) << row.what;
+
+    EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {800, 600, 50000}), 2) << "the dot clock tells equal sizes apart";
+    EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {800, 600, 45000}), -1);
     EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {640, 480, 25000}), -1);
 }
 
