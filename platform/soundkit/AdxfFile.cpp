@@ -65,12 +65,7 @@ int32_t AdxfFile::startRead(int32_t sectorCount, void* buffer, uint32_t pumpsToH
     int32_t const sectors = std::min(sectorCount, left);
     int64_t const at = static_cast<int64_t>(_position) * ADXF_SECTOR_BYTES;
 
-    std::shared_ptr<Transfer> work;
-    try {
-        work = std::make_shared<Transfer>();
-    } catch (std::bad_alloc const&) {
-        return ADXF_ERR_SYSTEM;
-    }
+    std::shared_ptr<Transfer> work = std::make_shared<Transfer>();
     work->file = _host;
     work->offset = static_cast<int64_t>(_firstSector) * ADXF_SECTOR_BYTES + at;
     // Behind a partial last sector the file holds fewer bytes than whole sectors.

@@ -28,12 +28,8 @@ std::shared_ptr<HostFile> HostFile::open(char const* path)
         ::close(descriptor);
         return nullptr;
     }
-    try {
-        return std::shared_ptr<HostFile>(file);
-    } catch (...) {
-        // The failed shared_ptr has already deleted the file, closing the descriptor.
-        return nullptr;
-    }
+    // Our operator new ends the process instead of throwing, so the control block cannot fail.
+    return std::shared_ptr<HostFile>(file);
 }
 
 HostFile::~HostFile()

@@ -27,35 +27,31 @@ bool logStart(test::Player player, void const* handle, PlaySource* source, char 
 {
     bool const acceptable = source != nullptr && path != nullptr && path[0] != '\0' &&
                             (!range || (firstSector >= 0 && sectorCount >= 0));
-    try {
-        test::StartCall call;
-        call.player = player;
-        call.handle = handle;
-        call.path = path != nullptr ? path : "";
-        call.range = range;
-        call.firstSector = range ? firstSector : 0;
-        call.sectorCount = range ? sectorCount : 0;
-        call.loop = loop;
-        call.accepted = acceptable;
+    test::StartCall call;
+    call.player = player;
+    call.handle = handle;
+    call.path = path != nullptr ? path : "";
+    call.range = range;
+    call.firstSector = range ? firstSector : 0;
+    call.sectorCount = range ? sectorCount : 0;
+    call.loop = loop;
+    call.accepted = acceptable;
 
-        PlaySource next;
-        if (acceptable) {
-            next.path = call.path;
-            next.range = range;
-            next.firstSector = call.firstSector;
-            next.sectorCount = call.sectorCount;
-            next.loop = loop;
-        }
-        {
-            Log& calls = log();
-            std::lock_guard<std::mutex> lock(calls.mutex);
-            calls.calls.push_back(std::move(call));
-        }
-        if (acceptable) {
-            *source = std::move(next);
-        }
-    } catch (...) {
-        return false;
+    PlaySource next;
+    if (acceptable) {
+        next.path = call.path;
+        next.range = range;
+        next.firstSector = call.firstSector;
+        next.sectorCount = call.sectorCount;
+        next.loop = loop;
+    }
+    {
+        Log& calls = log();
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        calls.calls.push_back(std::move(call));
+    }
+    if (acceptable) {
+        *source = std::move(next);
     }
     return acceptable;
 }
@@ -66,11 +62,7 @@ std::vector<StartCall> startCalls()
 {
     Log& calls = log();
     std::lock_guard<std::mutex> lock(calls.mutex);
-    try {
-        return calls.calls;
-    } catch (...) {
-        return {};
-    }
+    return calls.calls;
 }
 
 void clearStartCalls()
