@@ -25,15 +25,19 @@ function(rc_warnings target)
                          -Wcast-align -Wformat=2 -Werror)
 endfunction()
 
-# rc_library(<name> DIRS <dir>... [DEPS <lib>...] [PUBLIC_DEPS <lib>...])
-# A static library from every .cpp under the given folders (relative to the calling folder).
+# rc_library(<name> DIRS <dir>... [EXCLUDE <dir>...] [DEPS <lib>...] [PUBLIC_DEPS <lib>...])
+# A static library from every .cpp under the given folders (relative to the calling folder), minus
+# the excluded subfolders (a layer of its own inside a folder of this one).
 # Include paths are rooted at the repository top, so headers are included as "core/morvane/Object.h".
 function(rc_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
   endforeach()
   if(NOT sources)
     message(STATUS "library ${name}: no sources yet")

@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 libx11-dev libxxf86vm-dev
   xvfb xauth
+  # The layer check (scripts/check_layers.py) and its test.
+  python3
   # The fuzz build (scripts/fuzz.sh): clang, libFuzzer and the sanitizer runtimes live in
   # libclang-rt-14-dev, llvm brings llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev llvm

@@ -6,7 +6,7 @@
 #include "core/morvane/PrimitiveOperator.h"
 #include "core/morvane/ValueFieldTemplates.h"
 #include "core/nuvoset/Platform.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/system/sStorage.h"
 
 namespace _sSerial {

@@ -2,7 +2,7 @@
 
 #include "core/morvane/PrimitiveOperator.h"
 #include "core/morvane/ValueFieldTemplates.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 namespace _sSerial {
 

@@ -1,7 +1,7 @@
 #include "engine/database/sShapeHeader.h"
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sShape.h"
 #include "engine/database/sState.h"

@@ -1,7 +1,7 @@
 #include "engine/database/sSkeleton.h"
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/sBone.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sTexture.h"
 
 namespace _sSerial {

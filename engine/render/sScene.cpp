@@ -9,33 +9,27 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sTexture.h"
-#include "engine/render/glh_helper.h"
-#include "engine/render/glh_helper_glx.h"
-#include "engine/render/sRender.h"
-#include "engine/render/sSceneFrameBuffer.h"
-#include "engine/render/sSceneView.h"
-#include "engine/render/sTextureGL.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/glh_helper_glx.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"
 
-_sSerial::_sSceneDatabase* _sScene::pSceneDatabaseList[kSCENE_DATABASES] = {};
 _sSceneManager* _sScene::pSceneManagerList[kSCENE_MANAGERS] = {};
 _sLight* _sScene::pLightList[kLIGHTS] = {};
-_sScene::SceneDatabaseMap* _sScene::pMapSceneDatabase = nullptr;
 _sSceneManager* _sScene::pCurrentSceneManager = nullptr;
-const _sSceneView* _sScene::pCurrentSceneView = nullptr;
 bool _sScene::bPacketOverflow = false;
 bool _sScene::bPacketOverflowIgnore = false;
-_sSceneFrameBuffer* _sScene::_pPrimaryFrameBuffer = nullptr;
 _sShaderManager* _sScene::pShaderManager = nullptr;
 _sScene::CallbackProc _sScene::pPreSceneCallbackProc = nullptr;
 void* _sScene::pPreSceneCallbackData = nullptr;
 _sScene::CallbackProc _sScene::pPostSceneCallbackProc = nullptr;
 void* _sScene::pPostSceneCallbackData = nullptr;
-uint32_t _sScene::ulFSAASample = 0;
 uint32_t _sScene::ulFSAASampleQuality = 0;
-bool _sScene::_bIsUseFBO = true;
 float _sScene::fTextureLODBiasBase = 0.0f;
 float _sScene::fZBufferFar = 1.0f;
 
@@ -73,7 +67,7 @@ bool isDepthFormat(uint8_t format)
 
 void _sScene::initializeGraph(_sSceneInitParam*)
 {
-    if (!sWinProc_MakeWindow()) {
+    if (!sWinProc_MakeWindow(ulFSAASample)) {
         failGraphics(sWinProc_GetLastError());
         return;
     }
@@ -290,15 +284,6 @@ void _sScene::initializePacket()
 {
     if (g_engineHooks.pInitializePacket)
         g_engineHooks.pInitializePacket();
-}
-
-void _sScene::setSceneDatabase(uint32_t slot, _sSerial::_sSceneDatabase* database)
-{
-    if (slot >= kSCENE_DATABASES) {
-        nuvo::Platform::printf("[_sScene] err: scene database slot %u out of range\n", slot);
-        return;
-    }
-    pSceneDatabaseList[slot] = database;
 }
 
 void _sScene::setPreSceneCallBack(CallbackProc proc, void* data)
@@ -633,3 +618,24 @@ void _sScene::terminateDirectRender()
     _sRender::disableTextureUnits();
     glUseProgramObjectARB(0);
 }
+
+namespace {
+
+// The frame loop sits in the system layer under the scene front and reaches it through the
+// engine hooks; they are filled while the program's statics are made, before main runs.
+[[maybe_unused]] const bool g_sceneHooksFilled = [] {
+    g_engineHooks.pSceneCreate = [] { _sScene::ulFSAASample = 0; };
+    g_engineHooks.pSceneInitializeGraph = &_sScene::initializeGraph;
+    g_engineHooks.pSceneInitialize = &_sScene::initialize;
+    g_engineHooks.pSceneInitializeShader = &_sScene::initializeShader;
+    g_engineHooks.pSceneBeginGraph = [] { _sScene::beginGraph(); };
+    g_engineHooks.pSceneExecute = &_sScene::execute;
+    g_engineHooks.pSceneEndGraph = [] { _sScene::endGraph(); };
+    g_engineHooks.pSceneWaitFrame = &_sScene::waitFrame;
+    g_engineHooks.pSceneTerminate = &_sScene::terminate;
+    g_engineHooks.pSceneTerminateShader = &_sScene::terminateShader;
+    g_engineHooks.pSceneTerminateGraph = &_sScene::terminateGraph;
+    return true;
+}();
+
+} // namespace

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "core/nuvoset/Platform.h"
-#include "engine/render/sScene.h"
 #include "engine/system/X11procVisual.h"
 #include "engine/system/sSystem.h"
 
@@ -80,7 +79,7 @@ sWinProc_ModeSize sizeOf(const XF86VidModeModeInfo& mode)
 
 } // namespace
 
-int sWinProc_BuildVisualAttributes(int* attributes, int capacity)
+int sWinProc_BuildVisualAttributes(int* attributes, int capacity, uint32_t fsaaSamples)
 {
     int list[20];
     int n = 0;
@@ -100,11 +99,11 @@ int sWinProc_BuildVisualAttributes(int* attributes, int capacity)
     }
     list[n++] = GLX_DEPTH_SIZE;
     list[n++] = 24;
-    if (_sScene::ulFSAASample != 0) {
+    if (fsaaSamples != 0) {
         list[n++] = GLX_SAMPLE_BUFFERS_ARB;
         list[n++] = 1;
         list[n++] = GLX_SAMPLES_ARB;
-        list[n++] = int(_sScene::ulFSAASample);
+        list[n++] = int(fsaaSamples);
     }
     list[n] = 0;
     if (capacity < n + 1)
@@ -131,12 +130,12 @@ int sWinProc_FindDesktopMode(const sWinProc_ModeSize* modes, int count,
     return -1;
 }
 
-XVisualInfo* fgChooseVisual()
+XVisualInfo* fgChooseVisual(uint32_t fsaaSamples)
 {
     if (!g_pDisplay)
         return nullptr;
     int attributes[20];
-    sWinProc_BuildVisualAttributes(attributes, 20);
+    sWinProc_BuildVisualAttributes(attributes, 20, fsaaSamples);
     return glXChooseVisual(g_pDisplay, g_Screen, attributes);
 }
 
@@ -303,7 +302,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
     return true;
 }
 
-bool sWinProc_MakeWindow()
+bool sWinProc_MakeWindow(uint32_t fsaaSamples)
 {
     g_lastError = "";
     if (_sSystem::ulFlags & _sSystem::kFLAG_XLIB_THREADS)
@@ -327,7 +326,7 @@ bool sWinProc_MakeWindow()
     g_ScreenHeightMM = DisplayHeightMM(dpy, g_Screen);
     g_Connection = ConnectionNumber(dpy);
 
-    XVisualInfo* visual = fgChooseVisual();
+    XVisualInfo* visual = fgChooseVisual(fsaaSamples);
     if (!visual) {
         fail("no GLX visual with the requested buffers");
         return false;

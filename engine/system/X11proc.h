@@ -3,6 +3,8 @@
 // mode, the engine's X error hook and the event pump of the main loop. X types stay out of this
 // header; X11procVisual.h has the operations that take them. Main thread only.
 
+#include <cstdint>
+
 struct _XDisplay;
 struct __GLXcontextRec;
 
@@ -33,7 +35,7 @@ extern int g_DisplayPointerY;
 
 // Opens the display and creates and maps the window (full screen with engine flag 0x40); false on
 // failure, with the reason in sWinProc_GetLastError(). The display stays open for shut-down.
-bool sWinProc_MakeWindow();
+bool sWinProc_MakeWindow(uint32_t fsaaSamples);
 // Gives up the grabs and restores the desktop mode, viewport and pointer position; returns 1.
 int sWinProc_ChangeNormalScreen();
 // Gives the window an invisible cursor.
@@ -55,9 +57,9 @@ void sWinProc_CloseDisplay();
 
 // The visual attributes for the current settings, terminated by 0: RGBA, double buffer, 8 bits a
 // colour channel, stencil 8 (left out with engine flag 0x80000), depth 24, then sample buffers and
-// samples when the FSAA sample count is not 0. Returns the number of entries before the 0, or -1
+// samples when fsaaSamples is not 0. Returns the number of entries before the 0, or -1
 // when capacity is too small.
-int sWinProc_BuildVisualAttributes(int* attributes, int capacity);
+int sWinProc_BuildVisualAttributes(int* attributes, int capacity, uint32_t fsaaSamples);
 
 // A video mode as the full-screen switch compares it.
 struct sWinProc_ModeSize

@@ -8,7 +8,7 @@
 
 // The visual for the current settings (the attribute list of window creation) on the default
 // screen, or null; the caller frees it with XFree.
-XVisualInfo* fgChooseVisual();
+XVisualInfo* fgChooseVisual(uint32_t fsaaSamples);
 // Creates, describes and maps the window for a visual; returns 1.
 int sWinProc_MakeWindowSub(XVisualInfo* visual);
 // The full-screen path: switch the video mode, create the window and take the input; false when no

@@ -1,14 +1,30 @@
 #pragma once
-// Entry points of the engine parts that sit on top of the system layer and the scene front: the
+// Entry points of the engine parts that sit on top of the system layer: the scene front, the
 // scene managers with their packet pool, the immediate primitives, the scene databases, the debug
 // text overlay, the shader manager and the model renderer. Each of those parts fills its entries
 // when it starts. An entry left null means that part is not in the program, and the step that would
 // call it is skipped, so the window, the GL state and the frame loop run on their own.
 
 class _sSceneManager;
+struct _sSceneInitParam;
 
 struct _sEngineHooks
 {
+    // Scene front: graphics start-up and shut-down, the draw phase and the frame wait, in the
+    // order the frame loop calls them. pSceneCreate resets the settings a program may change
+    // between _sSystem::create and _sSystem::initialize (the FSAA sample count).
+    void (*pSceneCreate)();
+    void (*pSceneInitializeGraph)(_sSceneInitParam* param);
+    void (*pSceneInitialize)();
+    void (*pSceneInitializeShader)();
+    void (*pSceneBeginGraph)();
+    void (*pSceneExecute)();
+    void (*pSceneEndGraph)();
+    void (*pSceneWaitFrame)();
+    void (*pSceneTerminate)();
+    void (*pSceneTerminateShader)();
+    void (*pSceneTerminateGraph)();
+
     // Debug text overlay.
     void (*pFixSetPosition)(long x, long y);
     void (*pFixExecute)();    // draws the queued text at the end of the draw phase

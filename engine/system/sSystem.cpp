@@ -11,7 +11,6 @@
 #include "core/dravik/ThreadPool.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
-#include "engine/render/sScene.h"
 #include "engine/scene/math/sMatrixStack.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sEngineHooks.h"
@@ -54,6 +53,13 @@ namespace {
 
 _sSystem::UserHooks g_userHooks = {nullptr, nullptr, nullptr};
 bool g_terminated = false;
+
+// A hook left null belongs to a part that is not in the program; its step is skipped.
+void callHook(void (*hook)())
+{
+    if (hook)
+        hook();
+}
 
 // Frame-rate memory of getFPS.
 uint32_t g_fpsValue = 0;
@@ -197,7 +203,8 @@ void _sSystem::create()
     std::snprintf(strTitleName, sizeof(strTitleName), "%s", " ko client.");
     if (g_engineHooks.pFixSetPosition)
         g_engineHooks.pFixSetPosition(8, 8);
-    _sScene::ulFSAASample = 0;
+    if (g_engineHooks.pSceneCreate)
+        g_engineHooks.pSceneCreate();
     ulFlags |= kFLAG_WINDOW_ACTIVE;
 }
 
@@ -206,15 +213,16 @@ void _sSystem::initialize(_sInitParam* param, unsigned long)
     slTerminateStatus = 0;
     if (nWorkerThreads > 0)
         createThreadPool();
-    _sScene::initializeGraph(param ? param->pSceneInitParam : nullptr);
+    if (g_engineHooks.pSceneInitializeGraph)
+        g_engineHooks.pSceneInitializeGraph(param ? param->pSceneInitParam : nullptr);
     if (ulFlags & kFLAG_ABORTED) {
         // Graphics start-up failed (its reason is printed); the program ends without a frame.
         slTerminateStatus = 1;
         return;
     }
     _sMatrixStack::initialize();
-    _sScene::initialize();
-    _sScene::initializeShader();
+    callHook(g_engineHooks.pSceneInitialize);
+    callHook(g_engineHooks.pSceneInitializeShader);
     ulFlags |= kFLAG_INITIALIZED;
 }
 
@@ -222,9 +230,9 @@ void _sSystem::execute()
 {
     uint32_t start = getTimeHighPrec();
     if (!(ulFlags & kFLAG_SKIP_DRAW)) {
-        _sScene::beginGraph();
-        _sScene::execute();
-        _sScene::endGraph();
+        callHook(g_engineHooks.pSceneBeginGraph);
+        callHook(g_engineHooks.pSceneExecute);
+        callHook(g_engineHooks.pSceneEndGraph);
     }
     ulDrawPhaseTime = getTimeHighPrec() - start;
 
@@ -236,11 +244,10 @@ void _sSystem::execute()
         return;
 
     start = getTimeHighPrec();
-    if (g_engineHooks.pCheckKill)
-        g_engineHooks.pCheckKill();
+    callHook(g_engineHooks.pCheckKill);
     ulControlPhaseTime = getTimeHighPrec() - start;
 
-    _sScene::waitFrame();
+    callHook(g_engineHooks.pSceneWaitFrame);
 }
 
 void _sSystem::terminate()
@@ -251,9 +258,9 @@ void _sSystem::terminate()
     runUserTerminate();
     if (g_engineHooks.pFixTerminate)
         g_engineHooks.pFixTerminate();
-    _sScene::terminate();
-    _sScene::terminateShader();
-    _sScene::terminateGraph();
+    callHook(g_engineHooks.pSceneTerminate);
+    callHook(g_engineHooks.pSceneTerminateShader);
+    callHook(g_engineHooks.pSceneTerminateGraph);
     destroyThreadPool();
     _sMemoryManager::terminatePartition();
     ulFlags |= kFLAG_TERMINATED;

@@ -4,7 +4,7 @@
 #include "core/nuvoset/Platform.h"
 #include "core/morvane/PrimitiveOperatorBinary.h"
 #include "core/morvane/Stream.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/vertex/sVertex.h"
 
 #include <bit>

@@ -3,7 +3,7 @@
 #include "engine/vertex/sVertexFields.h"
 
 #include "core/morvane/ValueFieldTemplates.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 #define SVERTEX_VALUE_TYPE_(CODE)                                                                  \
     MORVANE_VALUE_TYPE_SIZED(_sSerial::_sVertex##CODE, "_sSerial::_sVertex" #CODE, _sSerial::Lib_sSerial, \

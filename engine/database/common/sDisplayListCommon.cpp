@@ -3,7 +3,7 @@
 #include "core/morvane/ArrayField.h"
 #include "core/morvane/ReflectionImpl.h"
 #include "core/nuvoset/Platform.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/database/opengl/sPrimitiveList.h"

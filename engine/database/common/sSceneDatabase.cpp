@@ -6,7 +6,7 @@
 #include "core/morvane/ReflectionImpl.h"
 #include "core/morvane/Serializer.h"
 #include "engine/database/common/sSceneDatabaseContents.h"
-#include "engine/render/sScene.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/system/sEngineHooks.h"
 
 namespace _sSerial {
@@ -105,35 +105,35 @@ void _sSceneDatabase::postCreate()
 uint32_t _sSceneDatabase::getEntryID()
 {
     for (uint32_t slot = 1; slot < kTableSize; ++slot)
-        if (!_sScene::pSceneDatabaseList[slot])
+        if (!_sSceneState::pSceneDatabaseList[slot])
             return slot;
     return 0;
 }
 
 _sSceneDatabase* _sSceneDatabase::get(uint32_t id)
 {
-    return id < kTableSize ? _sScene::pSceneDatabaseList[id] : nullptr;
+    return id < kTableSize ? _sSceneState::pSceneDatabaseList[id] : nullptr;
 }
 
 void _sSceneDatabase::entrySceneDatabase(uint32_t id, _sSceneDatabase* db)
 {
     if (id < kTableSize)
-        _sScene::setSceneDatabase(id, db);
+        _sSceneState::setSceneDatabase(id, db);
 }
 
 uint32_t _sSceneDatabase::eraseSceneDatabase(uint32_t id)
 {
     if (id < kTableSize)
-        _sScene::pSceneDatabaseList[id] = nullptr;
+        _sSceneState::pSceneDatabaseList[id] = nullptr;
     return id;
 }
 
 _sSceneDatabase* _sSceneDatabase::getByName(const char* name)
 {
-    if (!_sScene::pMapSceneDatabase)
+    if (!_sSceneState::pMapSceneDatabase)
         return nullptr;
-    const auto found = _sScene::pMapSceneDatabase->find(name ? name : "");
-    return found == _sScene::pMapSceneDatabase->end() ? nullptr : found->second;
+    const auto found = _sSceneState::pMapSceneDatabase->find(name ? name : "");
+    return found == _sSceneState::pMapSceneDatabase->end() ? nullptr : found->second;
 }
 
 _sSceneDatabase* _sSceneDatabase::existCheckFromMemory(const void* data, uint32_t size)
@@ -162,12 +162,12 @@ _sSceneDatabase* _sSceneDatabase::existCheckFromFile(const char* path)
 
 void _sSceneDatabase::eraseNameEntry()
 {
-    if (!_sScene::pMapSceneDatabase)
+    if (!_sSceneState::pMapSceneDatabase)
         return;
     // Only the entry that names this database: a later database of the same name owns its entry.
-    const auto found = _sScene::pMapSceneDatabase->find(name.getText());
-    if (found != _sScene::pMapSceneDatabase->end() && found->second == this)
-        _sScene::pMapSceneDatabase->erase(found);
+    const auto found = _sSceneState::pMapSceneDatabase->find(name.getText());
+    if (found != _sSceneState::pMapSceneDatabase->end() && found->second == this)
+        _sSceneState::pMapSceneDatabase->erase(found);
 }
 
 // ---- Run-time members ----

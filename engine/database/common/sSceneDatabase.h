@@ -1,7 +1,7 @@
 #pragma once
 // The root record of a scene file and the engine's handle on one loaded scene: the seven owned
 // lists of the file's contents, the header numbers and user files, the run-time members that place
-// it in the scene table (_sScene::pSceneDatabaseList, 512 slots) and the name map, its loaders,
+// it in the scene table (_sSceneState::pSceneDatabaseList, 512 slots) and the name map, its loaders,
 // its initialisation for drawing and its release.
 //
 // Loading:

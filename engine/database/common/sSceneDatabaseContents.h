@@ -1,7 +1,7 @@
 #pragma once
 // Private to the scene database's own source files: every class its lists hold, complete.
 
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sDisplayList.h"

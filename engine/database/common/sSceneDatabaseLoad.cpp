@@ -9,7 +9,7 @@
 #include "core/morvane/Serializer.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabaseContents.h"
-#include "engine/render/sScene.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/system/sSystem.h"
 
 namespace _sSerial {
@@ -300,7 +300,7 @@ bool _sSceneDatabase::LoadObj::create()
         return false;
     if (_ulEntryId == 0)
         _ulEntryId = _sSceneDatabase::getEntryID();
-    if (_ulEntryId == 0 || _ulEntryId >= kTableSize || _sScene::pSceneDatabaseList[_ulEntryId]) {
+    if (_ulEntryId == 0 || _ulEntryId >= kTableSize || _sSceneState::pSceneDatabaseList[_ulEntryId]) {
         nuvo::Platform::printf("[_sSceneDatabase] err: no table slot for the load job (slot %u)\n",
                                unsigned(_ulEntryId));
         _lStatus = kLOAD_REFUSED;
@@ -313,7 +313,7 @@ bool _sSceneDatabase::LoadObj::create()
         _done.store(1, std::memory_order_release);
         return false;
     }
-    _sScene::setSceneDatabase(_ulEntryId, placeholder);
+    _sSceneState::setSceneDatabase(_ulEntryId, placeholder);
 
     _done.store(0, std::memory_order_relaxed);
     _pDatabase = nullptr;
@@ -366,12 +366,12 @@ void _sSceneDatabase::LoadObj::handOver()
     _pSerializer = nullptr;
     if (_ulEntryId >= kTableSize)
         return;
-    _sSceneDatabase* occupant = _sScene::pSceneDatabaseList[_ulEntryId];
+    _sSceneDatabase* occupant = _sSceneState::pSceneDatabaseList[_ulEntryId];
     if (occupant && occupant != db && occupant->isPlaceholder()) {
-        _sScene::pSceneDatabaseList[_ulEntryId] = nullptr;
+        _sSceneState::pSceneDatabaseList[_ulEntryId] = nullptr;
         occupant->unlink();
     }
-    _sScene::setSceneDatabase(_ulEntryId, db);
+    _sSceneState::setSceneDatabase(_ulEntryId, db);
 }
 
 _sSceneDatabase* _sSceneDatabase::LoadObj::initialize(bool skipInitialize)

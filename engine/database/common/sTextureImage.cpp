@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 namespace _sSerial {
 

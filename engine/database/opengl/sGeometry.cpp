@@ -5,7 +5,7 @@
 #include <GL/glext.h>
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/vertex/sVertexArray.h"
 
 namespace _sSerial {

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 namespace _sSerial {
 

@@ -8,7 +8,7 @@
 #include "core/morvane/ObjectDatabase.h"
 #include "core/morvane/Serializer.h"
 #include "engine/database/common/sSceneDatabaseContents.h"
-#include "engine/render/sScene.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/system/sSystem.h"
 
 namespace _sSerial {
@@ -39,15 +39,15 @@ int32_t _sSceneDatabase::initialize()
 {
     if (_ulStateFlags & kFLAG_INITIALIZED)
         return 0;
-    if (_ulEntryId < kTableSize && !_sScene::pSceneDatabaseList[_ulEntryId])
-        _sScene::setSceneDatabase(_ulEntryId, this);
+    if (_ulEntryId < kTableSize && !_sSceneState::pSceneDatabaseList[_ulEntryId])
+        _sSceneState::setSceneDatabase(_ulEntryId, this);
 
     if (_pSerializer && _pSerializer->getDatabase() && !isDependencyComplete()
         && resolveReference(this, _ulBankNumber) != 0)
         return kLOAD_RESOLVE_FAILED;
 
-    if (_sScene::pMapSceneDatabase)
-        (*_sScene::pMapSceneDatabase)[name.getText()] = this;
+    if (_sSceneState::pMapSceneDatabase)
+        (*_sSceneState::pMapSceneDatabase)[name.getText()] = this;
     if (hasEngineFlag(_sSystem::kFLAG_TEXTURE_SHARING))
         searchSharedTexture();
     updateDatabase(_ulBankNumber, _ulEntryId);
@@ -73,7 +73,7 @@ _sSceneDatabase* _sSceneDatabase::searchDependencyTexture(morvane::Serializer* s
         return nullptr;
     ser->clearReferenceDatabase();
     for (uint32_t slot = 0; slot < kTableSize; ++slot) {
-        const _sSceneDatabase* other = _sScene::pSceneDatabaseList[slot];
+        const _sSceneDatabase* other = _sSceneState::pSceneDatabaseList[slot];
         if (!other || other->_ulBankNumber != bank || other->isPlaceholder())
             continue;
         // A database made in memory has nothing to resolve against.
@@ -96,7 +96,7 @@ void _sSceneDatabase::searchSharedTexture()
     std::map<_sTextureImage*, _sTextureImage*> replaced;
     std::set<_sTexture*> repointed;
     for (uint32_t slot = 0; slot < kTableSize; ++slot) {
-        _sSceneDatabase* other = _sScene::pSceneDatabaseList[slot];
+        _sSceneDatabase* other = _sSceneState::pSceneDatabaseList[slot];
         if (!other || slot == _ulEntryId || other == this || other->_ulBankNumber != _ulBankNumber
             || other->isPlaceholder() || other->textureImage.getSize() <= 0)
             continue;
@@ -311,8 +311,8 @@ void _sSceneDatabase::releaseResources()
         _pSerializer = nullptr;
         delete ser;  // drops the stream's links, on this database among them
     }
-    if (_ulEntryId < kTableSize && _sScene::pSceneDatabaseList[_ulEntryId] == this)
-        _sScene::pSceneDatabaseList[_ulEntryId] = nullptr;
+    if (_ulEntryId < kTableSize && _sSceneState::pSceneDatabaseList[_ulEntryId] == this)
+        _sSceneState::pSceneDatabaseList[_ulEntryId] = nullptr;
     // A released database never stays in the name map.
     eraseNameEntry();
     unlink();
@@ -339,7 +339,7 @@ void _sSceneDatabase::destroy()
 void _sSceneDatabase::checkKill()
 {
     for (uint32_t slot = 0; slot < kTableSize; ++slot) {
-        _sSceneDatabase* db = _sScene::pSceneDatabaseList[slot];
+        _sSceneDatabase* db = _sSceneState::pSceneDatabaseList[slot];
         if (!db || !db->isDeath())
             continue;
         if (db->_usDestroyCount != 0) {
@@ -358,7 +358,7 @@ void _sSceneDatabase::kill()
 void _sSceneDatabase::killAll()
 {
     for (uint32_t slot = 0; slot < kTableSize; ++slot) {
-        _sSceneDatabase* db = _sScene::pSceneDatabaseList[slot];
+        _sSceneDatabase* db = _sSceneState::pSceneDatabaseList[slot];
         if (db && db->isDeath())
             db->releaseResources();
     }
@@ -367,15 +367,15 @@ void _sSceneDatabase::killAll()
 void _sSceneDatabase::terminateAll()
 {
     for (uint32_t slot = 0; slot < kTableSize; ++slot) {
-        _sSceneDatabase* db = _sScene::pSceneDatabaseList[slot];
+        _sSceneDatabase* db = _sSceneState::pSceneDatabaseList[slot];
         if (!db)
             continue;
         while (db->getReferenceCount() > 2)
             db->unlink();
         db->kill();
         // An occupant whose entry id names another slot is gone all the same.
-        if (_sScene::pSceneDatabaseList[slot] == db)
-            _sScene::pSceneDatabaseList[slot] = nullptr;
+        if (_sSceneState::pSceneDatabaseList[slot] == db)
+            _sSceneState::pSceneDatabaseList[slot] = nullptr;
     }
 }
 

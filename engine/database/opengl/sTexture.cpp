@@ -5,9 +5,9 @@
 #include <GL/glext.h>
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/common/sTextureImage.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/sRender.h"
 
 namespace _sSerial {
 
@@ -88,13 +88,13 @@ void* _sTexture::lockImage(const _sRect*, uint32_t) const
 
 void _sTexture::unlockImage(uint32_t level) const
 {
-    if (!lockBuffer || format >= _sScene::kTEXFORMAT_COUNT)
+    if (!lockBuffer || format >= _sSceneState::kTEXFORMAT_COUNT)
         return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Bound through the state cache so that the cache still tells what unit 0 holds.
     _sRender::setActiveTexture(0);
     _sRender::setTexture(0, glTarget, glTextureName);
-    const GLint internal = GLint(_sRender::convertFormat(_sScene::TEXTURE_FORMAT(format)));
+    const GLint internal = GLint(_sRender::convertFormat(_sSceneState::TEXTURE_FORMAT(format)));
     const ClientFormat client = clientFormatOf(format);
     if (format == 0) {
         // The stored 5:6:5 pixels have red and blue the other way round.

@@ -20,7 +20,7 @@
 
 #include "engine/database/sParameter.h"
 #include "engine/database/sResource.h"
-#include "engine/render/sTextureGL.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/scene/math/sMathReflection.h"
 
 namespace _sSerial {

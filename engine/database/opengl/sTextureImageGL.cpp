@@ -7,9 +7,9 @@
 #include <GL/glext.h>
 
 #include "engine/database/common/sSceneDatabase.h"
-#include "engine/render/glh_helper.h"
-#include "engine/render/glh_util.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/glh_util.h"
+#include "engine/render/gl/sRender.h"
 
 namespace _sSerial {
 

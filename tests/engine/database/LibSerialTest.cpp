@@ -1,4 +1,4 @@
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 #include "core/morvane/Object.h"
 #include "core/morvane/ObjectSystem.h"

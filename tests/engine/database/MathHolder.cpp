@@ -1,7 +1,7 @@
 #include "tests/engine/database/MathHolder.h"
 
 #include "core/morvane/ReflectionImpl.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 namespace _sSerial {
 

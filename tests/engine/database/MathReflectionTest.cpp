@@ -8,7 +8,7 @@
 #include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Serializer.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "tests/engine/StreamTestSupport.h"
 #include "tests/engine/database/MathHolder.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dravik/ThreadPool.h"
+#include "engine/render/sScene.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sState.h"

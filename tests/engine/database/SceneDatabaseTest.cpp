@@ -8,6 +8,7 @@
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/FieldObject.h"
 #include "core/morvane/ObjectArrayField.h"
+#include "engine/render/sScene.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sDisplayList.h"

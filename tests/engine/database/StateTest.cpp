@@ -6,7 +6,7 @@
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/FieldObject.h"
 #include "core/morvane/Serializer.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sTexture.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 

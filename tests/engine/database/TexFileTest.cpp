@@ -4,7 +4,7 @@
 #include "core/morvane/ArrayField.h"
 #include "core/morvane/ObjectSystem.h"
 #include "core/nuvoset/Platform.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/sFile.h"

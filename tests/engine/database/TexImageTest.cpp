@@ -3,7 +3,7 @@
 // object stream.
 
 #include "core/morvane/ObjectField.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sTexture.h"
 #include "tests/engine/database/TexSupport.h"

@@ -2,7 +2,7 @@
 // before its float, the parameter form, and a parameter list inside a texture.
 
 #include "core/morvane/ArrayField.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sParameter.h"
 #include "tests/engine/database/TexSupport.h"

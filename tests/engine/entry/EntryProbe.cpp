@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/morvane/System.h"
-#include "engine/render/glh_helper_glx.h"
+#include "engine/render/gl/glh_helper_glx.h"
 #include "engine/render/sScene.h"
 #include "engine/system/X11procVisual.h"
 #include "engine/system/sSystem.h"

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/glh_helper.h"
-#include "engine/render/glh_helper_glx.h"
-#include "engine/render/sRender.h"
-#include "engine/render/sSceneView.h"
+#include "engine/render/sScene.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/glh_helper_glx.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneView.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"

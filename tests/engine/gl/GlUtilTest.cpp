@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/glh_util.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/glh_util.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/system/sStorage.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/system/DdsBuilder.h"

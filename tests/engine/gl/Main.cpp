@@ -9,7 +9,7 @@
 
 #include "core/morvane/Object.h"
 #include "core/morvane/System.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sSystem.h"

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sRender.h"
-#include "engine/render/sSceneFrameBuffer.h"
-#include "engine/render/sTextureGL.h"
+#include "engine/render/sScene.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/system/X11procVisual.h"
 #include "tests/engine/gl/GlTestSupport.h"
 
@@ -382,7 +383,7 @@ TEST_F(RenderTarget, FailedContextSwitchIsReportedAndChangesNothing)
 
     // A target whose drawable no longer exists: making its context current fails.
     Display* dpy = reinterpret_cast<Display*>(g_pDisplay);
-    XVisualInfo* visual = fgChooseVisual();
+    XVisualInfo* visual = fgChooseVisual(_sScene::ulFSAASample);
     ASSERT_NE(visual, nullptr);
     XSetWindowAttributes attributes = {};
     attributes.colormap = XCreateColormap(dpy, g_hRootWin, visual->visual, AllocNone);

@@ -4,10 +4,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "engine/render/glh_helper.h"
-#include "engine/render/sRender.h"
-#include "engine/render/sSceneView.h"
-#include "engine/render/sTextureGL.h"
+#include "engine/render/sScene.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
 

@@ -16,9 +16,9 @@
 #include "core/morvane/System.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
-#include "engine/render/glh_helper.h"
+#include "engine/render/gl/glh_helper.h"
 #include "engine/database/opengl/sTexture.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
 #include "tests/engine/gl/GlTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/DdsImage.h"
+#include "engine/render/gl/DdsImage.h"
 #include "tests/engine/system/DdsBuilder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/glh_helper_glx.h"
+#include "engine/render/gl/glh_helper_glx.h"
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "engine/render/glh_helper.h"
-#include "engine/render/glh_helper_glx.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/glh_helper_glx.h"
+#include "engine/render/gl/sRender.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "engine/render/sRender.h"
+#include "engine/render/sScene.h"
+#include "engine/render/gl/sRender.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/sRender.h"
-#include "engine/render/sSceneView.h"
-#include "engine/render/sShaderConstant.h"
+#include "engine/render/sScene.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sShaderConstant.h"
 #include "engine/system/sSystem.h"
 
 namespace {

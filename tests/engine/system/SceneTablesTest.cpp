@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/glh_helper.h"
+#include "engine/render/gl/glh_helper.h"
 #include "engine/render/sScene.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sEngineHooks.h"

@@ -13,7 +13,7 @@ namespace {
 std::vector<int> attributes()
 {
     int list[20];
-    const int n = sWinProc_BuildVisualAttributes(list, 20);
+    const int n = sWinProc_BuildVisualAttributes(list, 20, _sScene::ulFSAASample);
     EXPECT_GT(n, 0);
     EXPECT_EQ(list[n], 0);
     return std::vector<int>(list, list + n);
@@ -57,7 +57,7 @@ TEST_F(WindowAttributes, SamplesEndTheListAndStencilCanBeLeftOut)
                                        GLX_SAMPLE_BUFFERS_ARB, 1,               GLX_SAMPLES_ARB, 4};
     EXPECT_EQ(attributes(), expected);
     int small[4];
-    EXPECT_EQ(sWinProc_BuildVisualAttributes(small, 4), -1);
+    EXPECT_EQ(sWinProc_BuildVisualAttributes(small, 4, _sScene::ulFSAASample), -1);
 }
 
 TEST(WindowModes, FirstModeOfTheWindowSizeIsTaken)

@@ -7,7 +7,7 @@
 #include "core/morvane/ObjectSystem.h"
 #include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/sShaderConstant.h"
+#include "engine/render/gl/sShaderConstant.h"
 
 // The slot order of every constant table.
 const char* const _sShaderConstant::aConstantName[kCONSTANT_NAMES] = {

@@ -1,5 +1,5 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "engine/render/DdsImage.h"
+#include "engine/render/gl/DdsImage.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,5 +1,5 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "engine/render/glh_util.h"
+#include "engine/render/gl/glh_util.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/nuvoset/Platform.h"
-#include "engine/render/DdsImage.h"
-#include "engine/render/glh_helper.h"
+#include "engine/render/gl/DdsImage.h"
+#include "engine/render/gl/glh_helper.h"
 #include "engine/system/sStorage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #define GLX_GLXEXT_PROTOTYPES 1
-#include "engine/render/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -8,11 +8,11 @@
 #include <GL/glxext.h>
 
 #include "core/nuvoset/Platform.h"
-#include "engine/render/glh_helper.h"
-#include "engine/render/glh_helper_glx.h"
-#include "engine/render/sRender.h"
-#include "engine/render/sScene.h"
-#include "engine/render/sTextureGL.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/glh_helper_glx.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneState.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/system/X11procVisual.h"
 
 namespace {
@@ -131,7 +131,7 @@ bool _sSceneFrameBuffer::createPBuffer(Param* record)
 
     if (!g_hGLContext) {
         // The window's own context, the engine's primary GL context.
-        XVisualInfo* visual = fgChooseVisual();
+        XVisualInfo* visual = fgChooseVisual(_sSceneState::ulFSAASample);
         if (!visual) {
             delete surface;
             return false;
@@ -236,7 +236,7 @@ bool _sSceneFrameBuffer::initialize(Param* record)
     if (!record)
         return false;
     if (record->isUseFBO) {
-        const bool allowed = ko::g_glh_helper.bPackedDepthStencil && _sScene::_bIsUseFBO
+        const bool allowed = ko::g_glh_helper.bPackedDepthStencil && _sSceneState::_bIsUseFBO
                           && record->ulFSAASample == 0;
         if (allowed && createFrameBuffer(record)) {
             param = *record;
@@ -373,9 +373,9 @@ void _sSceneFrameBuffer::destroyPBuffer()
         if (_sRender::bk_pFrameBuffer == this)
             _sRender::setRenderTarget(nullptr, true, true);
         if (dpy && pPBuffer->display == dpy) {
-            if (glXGetCurrentContext() == pPBuffer->context && _sScene::_pPrimaryFrameBuffer
-                && _sScene::_pPrimaryFrameBuffer != this)
-                _sScene::_pPrimaryFrameBuffer->makeCurrent();
+            if (glXGetCurrentContext() == pPBuffer->context && _sSceneState::_pPrimaryFrameBuffer
+                && _sSceneState::_pPrimaryFrameBuffer != this)
+                _sSceneState::_pPrimaryFrameBuffer->makeCurrent();
             glXDestroyContext(dpy, pPBuffer->context);
             glXDestroyGLXPbufferSGIX(dpy, pPBuffer->drawable);
         }

@@ -1,5 +1,5 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "engine/render/glh_helper.h"
+#include "engine/render/gl/glh_helper.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "core/nuvoset/Platform.h"
-#include "engine/render/glh_helper_glx.h"
-#include "engine/render/glh_util.h"
-#include "engine/render/sRender.h"
+#include "engine/render/gl/glh_helper_glx.h"
+#include "engine/render/gl/glh_util.h"
+#include "engine/render/gl/sRender.h"
 
 namespace ko {
 

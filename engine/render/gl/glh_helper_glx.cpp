@@ -1,5 +1,5 @@
 #define GLX_GLXEXT_PROTOTYPES 1
-#include "engine/render/glh_helper_glx.h"
+#include "engine/render/gl/glh_helper_glx.h"
 
 #include <GL/glx.h>
 #include <GL/glxext.h>

@@ -31,7 +31,7 @@ struct _sTextureGL
 
     uint16_t width = 0;
     uint16_t height = 0;
-    uint8_t format = 0;  // _sScene::TEXTURE_FORMAT
+    uint8_t format = 0;  // _sSceneState::TEXTURE_FORMAT
     uint8_t wrapU = 0;   // 0 repeat, 1 mirrored repeat, 2 clamp to edge, 3 clamp to border
     uint8_t wrapV = 0;
     uint8_t minFilter = 1;  // 0 nearest, 1 and 2 linear

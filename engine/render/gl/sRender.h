@@ -6,7 +6,7 @@
 // on the thread that owns the GL context.
 #include <cstdint>
 
-#include "engine/render/sScene.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/scene/math/sColor8.h"
 #include "engine/scene/math/sMatrix34.h"
 #include "engine/scene/math/sMatrix44.h"
@@ -77,7 +77,7 @@ public:
     static const uint32_t stencil_op_table[8];
     static const uint32_t fog_list[4];
     static const uint32_t g_PrimitiveTypeList[9];
-    static const uint32_t format_table[_sScene::kTEXFORMAT_COUNT];
+    static const uint32_t format_table[_sSceneState::kTEXFORMAT_COUNT];
     static const uint32_t filter_table[3];
     static const uint32_t wrap_tableNormal[4];
     static const uint32_t wrap_tableWithMirror[4];
@@ -94,42 +94,42 @@ public:
     // Blending.
     static void setEnableAlphaBlend(bool enable);
     static void setEnableBlendModeSeparate(bool enable);
-    static void setBlendMode(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
-                             _sScene::BLEND_FACTOR dst);
-    static void setBlendModeSeparate(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
-                                     _sScene::BLEND_FACTOR dst, _sScene::BLEND_MODE modeAlpha,
-                                     _sScene::BLEND_FACTOR srcAlpha, _sScene::BLEND_FACTOR dstAlpha);
+    static void setBlendMode(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
+                             _sSceneState::BLEND_FACTOR dst);
+    static void setBlendModeSeparate(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
+                                     _sSceneState::BLEND_FACTOR dst, _sSceneState::BLEND_MODE modeAlpha,
+                                     _sSceneState::BLEND_FACTOR srcAlpha, _sSceneState::BLEND_FACTOR dstAlpha);
     static void setBlendColor(const _sSerial::_sColor8& color);
     static void getEnableAlphaBlend(bool* enable);
     static void getEnableBlendModeSeparate(bool* enable);
-    static void getBlendMode(_sScene::BLEND_MODE* mode, _sScene::BLEND_FACTOR* src,
-                             _sScene::BLEND_FACTOR* dst);
-    static void getBlendModeSeparate(_sScene::BLEND_MODE* mode, _sScene::BLEND_FACTOR* src,
-                                     _sScene::BLEND_FACTOR* dst, _sScene::BLEND_MODE* modeAlpha,
-                                     _sScene::BLEND_FACTOR* srcAlpha,
-                                     _sScene::BLEND_FACTOR* dstAlpha);
+    static void getBlendMode(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
+                             _sSceneState::BLEND_FACTOR* dst);
+    static void getBlendModeSeparate(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
+                                     _sSceneState::BLEND_FACTOR* dst, _sSceneState::BLEND_MODE* modeAlpha,
+                                     _sSceneState::BLEND_FACTOR* srcAlpha,
+                                     _sSceneState::BLEND_FACTOR* dstAlpha);
     static void getBlendColor(_sSerial::_sColor8* color);
 
     // Alpha test (punch-through): greater than threshold / 255.
     static void setEnablePunchThrough(bool enable, unsigned long threshold);
     static void setAlphaTestRef(unsigned long threshold);
-    static void setAlphaTestFunc(_sScene::CMP_KIND kind);
+    static void setAlphaTestFunc(_sSceneState::CMP_KIND kind);
     static void getEnablePunchThrough(bool* enable, unsigned long* threshold);
     static void getAlphaTestRef(unsigned long* threshold);
-    static void getAlphaTestFunc(_sScene::CMP_KIND* kind);
+    static void getAlphaTestFunc(_sSceneState::CMP_KIND* kind);
 
     // Depth.
     static void setEnableWriteDepth(bool enable);
-    static void setDepthMode(_sScene::DEPTHBUFFER_KIND kind, _sScene::CMP_KIND func, bool write);
+    static void setDepthMode(_sSceneState::DEPTHBUFFER_KIND kind, _sSceneState::CMP_KIND func, bool write);
     static void getEnableWriteDepth(bool* enable);
     static void getEnableDepthTest(bool* enable);
-    static void getDepthMode(_sScene::DEPTHBUFFER_KIND* kind, _sScene::CMP_KIND* func, bool* write);
+    static void getDepthMode(_sSceneState::DEPTHBUFFER_KIND* kind, _sSceneState::CMP_KIND* func, bool* write);
     static void getDepthBias(long* bias);
     static void getDepthBias(long* bias, float* slope);
     // Polygon offset (0, 0) and fill off, when a bias or slope is active.
     static void resetDepthBias();
 
-    static void getCullMode(_sScene::CULL_MODE* mode);
+    static void getCullMode(_sSceneState::CULL_MODE* mode);
 
     // Always reaches GL.
     static void setColorMask(bool r, bool g, bool b, bool a);
@@ -137,13 +137,13 @@ public:
 
     // Stencil.
     static void setEnableStencil(bool enable);
-    static void setStencilFunc(_sScene::CMP_KIND func);
+    static void setStencilFunc(_sSceneState::CMP_KIND func);
     static void setStencilRef(long ref);
     static void setStencilMask(unsigned long mask);
     static void setStencilWriteMask(unsigned long mask);
-    static void setStencilFail(_sScene::STENCIL_OP_MODE op);
-    static void setStencilZFail(_sScene::STENCIL_OP_MODE op);
-    static void setStencilPass(_sScene::STENCIL_OP_MODE op);
+    static void setStencilFail(_sSceneState::STENCIL_OP_MODE op);
+    static void setStencilZFail(_sSceneState::STENCIL_OP_MODE op);
+    static void setStencilPass(_sSceneState::STENCIL_OP_MODE op);
 
     // Scissor and viewport. The scissor box and the viewport always reach GL.
     static void setEnableScissorTest(bool enable);
@@ -184,7 +184,7 @@ public:
 
     // Lookups (no range checks).
     static uint32_t getNativePrimitiveType(unsigned long type);
-    static uint32_t convertFormat(_sScene::TEXTURE_FORMAT format);
+    static uint32_t convertFormat(_sSceneState::TEXTURE_FORMAT format);
     static unsigned long getPrimCount(unsigned long count, unsigned int glPrimitive);
     static unsigned long getDepthTexSize(unsigned long n);
     static const char* getGLEnumToString(long value);

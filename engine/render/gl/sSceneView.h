@@ -1,7 +1,7 @@
 #pragma once
 // What the GL side reads of the scene manager being drawn: its fog, camera matrices, orthographic
 // scaling, viewport size, camera range and kind, and whether its depth buffer is switched off. The
-// scene managers fill it when they make themselves current (_sScene::pCurrentSceneView); outside
+// scene managers fill it when they make themselves current (_sSceneState::pCurrentSceneView); outside
 // their drawing it is null, and the GL side uses the window's defaults.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/database/Lib_sSerial.h"
+#include "engine/serial/Lib_sSerial.h"
 
 #include "core/morvane/ReflectionImpl.h"
 #include "core/morvane/SerializeHandler.h"

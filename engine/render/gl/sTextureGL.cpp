@@ -1,9 +1,9 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "engine/render/sTextureGL.h"
+#include "engine/render/gl/sTextureGL.h"
 
 #include <GL/gl.h>
 
-#include "engine/render/sRender.h"
+#include "engine/render/gl/sRender.h"
 
 void _sTextureGL::initializeRenderTexture(uint16_t w, uint16_t h, uint8_t fmt, uint8_t flags)
 {

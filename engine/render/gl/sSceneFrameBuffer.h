@@ -16,7 +16,7 @@ struct _sSceneFrameBufferDef
         uint32_t ulHeight = 0;
         uint32_t ulFSAASample = 0;         // multisample count, 0 = none
         uint32_t ulFSAASampleQuality = 0;  // kept, not used here
-        uint32_t format = 0;               // _sScene::TEXTURE_FORMAT
+        uint32_t format = 0;               // _sSceneState::TEXTURE_FORMAT
         uint8_t depthBits = 0;
         uint8_t stencilBits = 0;
         bool isUseFBO = false;

@@ -1,15 +1,15 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "engine/render/sRender.h"
+#include "engine/render/gl/sRender.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "core/nuvoset/Platform.h"
-#include "engine/render/glh_helper.h"
-#include "engine/render/sSceneFrameBuffer.h"
-#include "engine/render/sSceneView.h"
-#include "engine/render/sShaderConstant.h"
-#include "engine/render/sTextureGL.h"
+#include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sShaderConstant.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"
 
@@ -89,7 +89,7 @@ const uint32_t _sRender::g_PrimitiveTypeList[9] = {
     GL_POINTS,         GL_LINES,        GL_LINE_STRIP, GL_TRIANGLES,  GL_TRIANGLE_STRIP,
     GL_TRIANGLE_FAN,   GL_QUADS,        GL_LINE_LOOP,  GL_QUAD_STRIP,
 };
-const uint32_t _sRender::format_table[_sScene::kTEXFORMAT_COUNT] = {
+const uint32_t _sRender::format_table[_sSceneState::kTEXFORMAT_COUNT] = {
     GL_RGB5,                           // 0 (5-6-5 colour)
     GL_RGBA8,                          // 1
     GL_RGBA4,                          // 2
@@ -184,7 +184,7 @@ void issueStencilOp()
 
 const _sSceneView* currentView()
 {
-    return _sScene::pCurrentSceneView;
+    return _sSceneState::pCurrentSceneView;
 }
 
 } // namespace
@@ -198,18 +198,18 @@ void _sRender::initializeRenderStatus()
 {
     bk_isAlphaBlend = false;
     bk_isBlendModeSeparate = false;
-    bk_BlendMode = _sScene::kBLENDMODE_ADD;
-    bk_BlendSrc = _sScene::kBLENDFACTOR_ONE;
-    bk_BlendDst = _sScene::kBLENDFACTOR_ZERO;
-    bk_BlendModeAlpha = _sScene::kBLENDMODE_ADD;
-    bk_BlendSrcAlpha = _sScene::kBLENDFACTOR_ONE;
-    bk_BlendDstAlpha = _sScene::kBLENDFACTOR_ZERO;
+    bk_BlendMode = _sSceneState::kBLENDMODE_ADD;
+    bk_BlendSrc = _sSceneState::kBLENDFACTOR_ONE;
+    bk_BlendDst = _sSceneState::kBLENDFACTOR_ZERO;
+    bk_BlendModeAlpha = _sSceneState::kBLENDMODE_ADD;
+    bk_BlendSrcAlpha = _sSceneState::kBLENDFACTOR_ONE;
+    bk_BlendDstAlpha = _sSceneState::kBLENDFACTOR_ZERO;
     bk_isPunchThrough = false;
     bk_AlphaCompareKind = 4;
     bk_ulThresholdNumber = 128;
-    bk_CullMode = _sScene::kCULLMODE_CCW;
+    bk_CullMode = _sSceneState::kCULLMODE_CCW;
     bk_isEnableDepthTest = true;
-    bk_DepthCompareKind = _sScene::kCMP_LESSEQUAL;
+    bk_DepthCompareKind = _sSceneState::kCMP_LESSEQUAL;
     bk_isWriteDepth = true;
     bk_isPolygonOffsetFill = false;
     bk_slDepthBias = 0;
@@ -222,11 +222,11 @@ void _sRender::initializeRenderStatus()
     bk_viewportHeight = 0;
     bk_isEnableScissorTest = false;
     bk_isEnableStencil = false;
-    bk_stencil_func = _sScene::kCMP_ALWAYS;
+    bk_stencil_func = _sSceneState::kCMP_ALWAYS;
     bk_stencil_ref = 0;
     bk_stencil_mask = 0xFFFFFFFF;
     bk_stencil_write_mask = 0xFFFFFFFF;
-    bk_stencil_op_fail = bk_stencil_op_zfail = bk_stencil_op_pass = _sScene::kSTENCILOP_KEEP;
+    bk_stencil_op_fail = bk_stencil_op_zfail = bk_stencil_op_pass = _sSceneState::kSTENCILOP_KEEP;
     bk_isEnableMultiSample = true;
     bk_vertexProgram = false;
     bk_fragmentProgram = false;
@@ -335,8 +335,8 @@ void _sRender::setEnableBlendModeSeparate(bool enable)
     bk_isBlendModeSeparate = enable;
 }
 
-void _sRender::setBlendMode(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
-                            _sScene::BLEND_FACTOR dst)
+void _sRender::setBlendMode(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
+                            _sSceneState::BLEND_FACTOR dst)
 {
     if (ko::g_glh_helper.bBlendEquationSeparate && bk_isBlendModeSeparate) {
         // Only the colour half changes; GL's alpha equation keeps the cached one.
@@ -371,9 +371,9 @@ void _sRender::setBlendMode(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
     bk_BlendDst = bk_BlendDstAlpha = uint8_t(dst);
 }
 
-void _sRender::setBlendModeSeparate(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src,
-                                    _sScene::BLEND_FACTOR dst, _sScene::BLEND_MODE modeAlpha,
-                                    _sScene::BLEND_FACTOR srcAlpha, _sScene::BLEND_FACTOR dstAlpha)
+void _sRender::setBlendModeSeparate(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
+                                    _sSceneState::BLEND_FACTOR dst, _sSceneState::BLEND_MODE modeAlpha,
+                                    _sSceneState::BLEND_FACTOR srcAlpha, _sSceneState::BLEND_FACTOR dstAlpha)
 {
     if (!bk_isBlendModeSeparate)
         return;
@@ -425,22 +425,22 @@ void _sRender::getEnableBlendModeSeparate(bool* enable)
     *enable = bk_isBlendModeSeparate;
 }
 
-void _sRender::getBlendMode(_sScene::BLEND_MODE* mode, _sScene::BLEND_FACTOR* src,
-                            _sScene::BLEND_FACTOR* dst)
+void _sRender::getBlendMode(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
+                            _sSceneState::BLEND_FACTOR* dst)
 {
-    *mode = _sScene::BLEND_MODE(bk_BlendMode);
-    *src = _sScene::BLEND_FACTOR(bk_BlendSrc);
-    *dst = _sScene::BLEND_FACTOR(bk_BlendDst);
+    *mode = _sSceneState::BLEND_MODE(bk_BlendMode);
+    *src = _sSceneState::BLEND_FACTOR(bk_BlendSrc);
+    *dst = _sSceneState::BLEND_FACTOR(bk_BlendDst);
 }
 
-void _sRender::getBlendModeSeparate(_sScene::BLEND_MODE* mode, _sScene::BLEND_FACTOR* src,
-                                    _sScene::BLEND_FACTOR* dst, _sScene::BLEND_MODE* modeAlpha,
-                                    _sScene::BLEND_FACTOR* srcAlpha, _sScene::BLEND_FACTOR* dstAlpha)
+void _sRender::getBlendModeSeparate(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
+                                    _sSceneState::BLEND_FACTOR* dst, _sSceneState::BLEND_MODE* modeAlpha,
+                                    _sSceneState::BLEND_FACTOR* srcAlpha, _sSceneState::BLEND_FACTOR* dstAlpha)
 {
     getBlendMode(mode, src, dst);
-    *modeAlpha = _sScene::BLEND_MODE(bk_BlendModeAlpha);
-    *srcAlpha = _sScene::BLEND_FACTOR(bk_BlendSrcAlpha);
-    *dstAlpha = _sScene::BLEND_FACTOR(bk_BlendDstAlpha);
+    *modeAlpha = _sSceneState::BLEND_MODE(bk_BlendModeAlpha);
+    *srcAlpha = _sSceneState::BLEND_FACTOR(bk_BlendSrcAlpha);
+    *dstAlpha = _sSceneState::BLEND_FACTOR(bk_BlendDstAlpha);
 }
 
 void _sRender::getBlendColor(_sSerial::_sColor8* color)
@@ -480,7 +480,7 @@ void _sRender::setAlphaTestRef(unsigned long threshold)
     glAlphaFunc(alphaFunctionOf(bk_AlphaCompareKind), float(threshold) / 255.0f);
 }
 
-void _sRender::setAlphaTestFunc(_sScene::CMP_KIND kind)
+void _sRender::setAlphaTestFunc(_sSceneState::CMP_KIND kind)
 {
     if (uint32_t(kind) == bk_AlphaCompareKind)
         return;
@@ -500,9 +500,9 @@ void _sRender::getAlphaTestRef(unsigned long* threshold)
     *threshold = bk_ulThresholdNumber;
 }
 
-void _sRender::getAlphaTestFunc(_sScene::CMP_KIND* kind)
+void _sRender::getAlphaTestFunc(_sSceneState::CMP_KIND* kind)
 {
-    *kind = _sScene::CMP_KIND(bk_AlphaCompareKind);
+    *kind = _sSceneState::CMP_KIND(bk_AlphaCompareKind);
 }
 
 void _sRender::setEnableWriteDepth(bool enable)
@@ -514,9 +514,9 @@ void _sRender::setEnableWriteDepth(bool enable)
     glDepthMask(enable ? GL_TRUE : GL_FALSE);
 }
 
-void _sRender::setDepthMode(_sScene::DEPTHBUFFER_KIND kind, _sScene::CMP_KIND func, bool write)
+void _sRender::setDepthMode(_sSceneState::DEPTHBUFFER_KIND kind, _sSceneState::CMP_KIND func, bool write)
 {
-    if (kind == _sScene::kDEPTHBUFFER_NONE) {
+    if (kind == _sSceneState::kDEPTHBUFFER_NONE) {
         if (bk_isEnableDepthTest) {
             capability(GL_DEPTH_TEST, false);
             bk_isEnableDepthTest = false;
@@ -545,10 +545,10 @@ void _sRender::getEnableDepthTest(bool* enable)
     *enable = bk_isEnableDepthTest;
 }
 
-void _sRender::getDepthMode(_sScene::DEPTHBUFFER_KIND* kind, _sScene::CMP_KIND* func, bool* write)
+void _sRender::getDepthMode(_sSceneState::DEPTHBUFFER_KIND* kind, _sSceneState::CMP_KIND* func, bool* write)
 {
-    *kind = bk_isEnableDepthTest ? _sScene::kDEPTHBUFFER_ZBUFFER : _sScene::kDEPTHBUFFER_NONE;
-    *func = _sScene::CMP_KIND(bk_DepthCompareKind);
+    *kind = bk_isEnableDepthTest ? _sSceneState::kDEPTHBUFFER_ZBUFFER : _sSceneState::kDEPTHBUFFER_NONE;
+    *func = _sSceneState::CMP_KIND(bk_DepthCompareKind);
     *write = bk_isWriteDepth;
 }
 
@@ -575,9 +575,9 @@ void _sRender::resetDepthBias()
     bk_fDepthBiasSlope = 0.0f;
 }
 
-void _sRender::getCullMode(_sScene::CULL_MODE* mode)
+void _sRender::getCullMode(_sSceneState::CULL_MODE* mode)
 {
-    *mode = _sScene::CULL_MODE(bk_CullMode);
+    *mode = _sSceneState::CULL_MODE(bk_CullMode);
 }
 
 void _sRender::setColorMask(bool r, bool g, bool b, bool a)
@@ -606,7 +606,7 @@ void _sRender::setEnableStencil(bool enable)
     bk_isEnableStencil = enable;
 }
 
-void _sRender::setStencilFunc(_sScene::CMP_KIND func)
+void _sRender::setStencilFunc(_sSceneState::CMP_KIND func)
 {
     if (uint32_t(func) == bk_stencil_func)
         return;
@@ -639,7 +639,7 @@ void _sRender::setStencilWriteMask(unsigned long mask)
     glStencilMask(bk_stencil_write_mask);
 }
 
-void _sRender::setStencilFail(_sScene::STENCIL_OP_MODE op)
+void _sRender::setStencilFail(_sSceneState::STENCIL_OP_MODE op)
 {
     if (uint32_t(op) == bk_stencil_op_fail)
         return;
@@ -647,7 +647,7 @@ void _sRender::setStencilFail(_sScene::STENCIL_OP_MODE op)
     issueStencilOp();
 }
 
-void _sRender::setStencilZFail(_sScene::STENCIL_OP_MODE op)
+void _sRender::setStencilZFail(_sSceneState::STENCIL_OP_MODE op)
 {
     if (uint32_t(op) == bk_stencil_op_zfail)
         return;
@@ -655,7 +655,7 @@ void _sRender::setStencilZFail(_sScene::STENCIL_OP_MODE op)
     issueStencilOp();
 }
 
-void _sRender::setStencilPass(_sScene::STENCIL_OP_MODE op)
+void _sRender::setStencilPass(_sSceneState::STENCIL_OP_MODE op)
 {
     if (uint32_t(op) == bk_stencil_op_pass)
         return;
@@ -736,7 +736,7 @@ void _sRender::setEnableFog(bool enable)
     const _sSceneView* view = currentView();
     if (enable && view) {
         const uint32_t kind = view->fogKind;
-        if (kind == _sScene::kFOG_NONE || kind > _sScene::kFOG_EXP2)
+        if (kind == _sSceneState::kFOG_NONE || kind > _sSceneState::kFOG_EXP2)
             return;
         if (!bk_isFog) {
             capability(GL_FOG, true);
@@ -845,7 +845,7 @@ void _sRender::setScreenOffset(const _sSerial::_sVector2d& offset)
 
 _sSceneFrameBuffer* _sRender::getCurrentFrameBuffer()
 {
-    return bk_pFrameBuffer ? bk_pFrameBuffer : _sScene::_pPrimaryFrameBuffer;
+    return bk_pFrameBuffer ? bk_pFrameBuffer : _sSceneState::_pPrimaryFrameBuffer;
 }
 
 uint32_t _sRender::getNativePrimitiveType(unsigned long type)
@@ -853,9 +853,9 @@ uint32_t _sRender::getNativePrimitiveType(unsigned long type)
     return type < 9 ? g_PrimitiveTypeList[type] : GL_POINTS;
 }
 
-uint32_t _sRender::convertFormat(_sScene::TEXTURE_FORMAT format)
+uint32_t _sRender::convertFormat(_sSceneState::TEXTURE_FORMAT format)
 {
-    return uint32_t(format) < _sScene::kTEXFORMAT_COUNT ? format_table[format] : GL_RGBA8;
+    return uint32_t(format) < _sSceneState::kTEXFORMAT_COUNT ? format_table[format] : GL_RGBA8;
 }
 
 unsigned long _sRender::getPrimCount(unsigned long count, unsigned int glPrimitive)
@@ -1141,7 +1141,7 @@ bool _sRender::setRenderTarget(_sSceneFrameBuffer* target, bool unused, bool rei
     if (target == bk_pFrameBuffer)
         return true;
     _sSceneFrameBuffer* const previous = bk_pFrameBuffer;
-    _sSceneFrameBuffer* const primary = _sScene::_pPrimaryFrameBuffer;
+    _sSceneFrameBuffer* const primary = _sSceneState::_pPrimaryFrameBuffer;
 
     if (target && target->param.isUseFBO) {
         // Frame-buffer objects live in the window's context: come back to it first.
