@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchStats.h"
+#include "core/nuvoset/ByteOrder.h"
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/StreamAdapterLZW.h"
 #include "core/nuvoset/Platform.h"
@@ -33,7 +35,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchstats::Clock;
 
 constexpr size_t kEntryBytes = 64u << 20;
 
@@ -64,8 +66,7 @@ struct Fixture
         size_t const at = static_cast<size_t>(text->firstSector) * xafgen::kSectorBytes;
         // The stored stream's length is in the record.
         size_t const record = xafgen::recordOffset(text->index);
-        uint32_t const stored = uint32_t(bytes[record + 84]) | (uint32_t(bytes[record + 85]) << 8) |
-                                (uint32_t(bytes[record + 86]) << 16) | (uint32_t(bytes[record + 87]) << 24);
+        uint32_t const stored = nuvo::loadLE<uint32_t>(&bytes[record + 84]);
         lzwStored.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + stored));
         image.archive.clear();
         image.archive.shrink_to_fit();
@@ -126,17 +127,8 @@ bool serve(ostrel::FileManager* manager, ostrel::File& file, Clock::time_point* 
     return false;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t const n = values.size();
-    return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double secondsBetween(Clock::time_point begin, Clock::time_point end)
-{
-    return std::chrono::duration<double>(end - begin).count();
-}
+using benchstats::median;
+using benchstats::secondsBetween;
 
 // The per-iteration times of both sides of one comparison. The benchmark's time is ours alone;
 // the counters are medians, so one slow iteration that neither side caused moves no figure.
@@ -188,15 +180,31 @@ struct Blocks
 // pread() of the entry's bytes from the archive, in chunks of `chunk` bytes.
 bool readReference(int fd, off_t offset, size_t chunk, uint8_t* into)
 {
-    size_t done = 0;
-    while (done < kEntryBytes) {
-        size_t const ask = std::min(kEntryBytes - done, chunk);
-        ssize_t const got = ::pread(fd, into + done, ask, offset + static_cast<off_t>(done));
-        if (got <= 0)
-            return false;
-        done += static_cast<size_t>(got);
+    return benchstats::readRange(fd, offset, kEntryBytes, chunk, into);
+}
+
+// Runs our side and the reference in the given order (alternated between iterations, so that
+// neither always finds the caches the other left) and names the first thing that went wrong.
+template <class Ours, class Reference>
+bool runBothSides(bool referenceFirst, Ours& ours, Reference& reference, Blocks const& blocks,
+                  char const* referenceFailed, char const* mismatch, char const** failure)
+{
+    bool oursOk = false;
+    bool referenceOk = false;
+    if (referenceFirst) {
+        referenceOk = reference();
+        oursOk = ours();
+    } else {
+        oursOk = ours();
+        referenceOk = reference();
     }
-    return true;
+    if (!oursOk)
+        *failure = "the request failed";
+    else if (!referenceOk)
+        *failure = referenceFailed;
+    else if (!blocks.same())
+        *failure = mismatch;
+    return *failure == nullptr;
 }
 
 // One plain load through the request queue and one pread() reference of the same bytes, each
@@ -222,22 +230,8 @@ bool measurePlain(ostrel::FileManager* manager, int fd, off_t offset, size_t chu
         benchmark::DoNotOptimize(blocks.reference.data());
         return ok;
     };
-    bool oursOk = false;
-    bool referenceOk = false;
-    if (referenceFirst) {
-        referenceOk = reference();
-        oursOk = ours();
-    } else {
-        oursOk = ours();
-        referenceOk = reference();
-    }
-    if (!oursOk)
-        *failure = "the request failed";
-    else if (!referenceOk)
-        *failure = "pread() failed";
-    else if (!blocks.same())
-        *failure = "the queue delivered other bytes than pread()";
-    return *failure == nullptr;
+    return runBothSides(referenceFirst, ours, reference, blocks, "pread() failed",
+                        "the queue delivered other bytes than pread()", failure);
 }
 
 // Arg: the bytes of each pread() of the reference (0: all in one).
@@ -321,22 +315,8 @@ bool measureLzw(ostrel::FileManager* manager, std::vector<uint8_t> const& stored
         benchmark::DoNotOptimize(blocks.reference.data());
         return got == kEntryBytes;
     };
-    bool oursOk = false;
-    bool referenceOk = false;
-    if (referenceFirst) {
-        referenceOk = reference();
-        oursOk = ours();
-    } else {
-        oursOk = ours();
-        referenceOk = reference();
-    }
-    if (!oursOk)
-        *failure = "the request failed";
-    else if (!referenceOk)
-        *failure = "the adapter decoded too few bytes";
-    else if (!blocks.same())
-        *failure = "the worker decoded other bytes than the adapter";
-    return *failure == nullptr;
+    return runBothSides(referenceFirst, ours, reference, blocks, "the adapter decoded too few bytes",
+                        "the worker decoded other bytes than the adapter", failure);
 }
 
 // Arg: the decoding time between two pauses of the worker, in microseconds (0: the pause after

@@ -32,7 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "core/morvane/System.h"
+#include "bench/BenchStats.h"
+#include "bench/EngineGraphics.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sGeometry.h"
@@ -56,8 +57,7 @@ struct Fixture
 
     Fixture()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        morvane::System::initializeSystem(0, nullptr);
+        graphics = enginegraphics::start();
         std::string tmpl = (std::filesystem::temp_directory_path() / "scene_bench_XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr)
             return;
@@ -76,15 +76,6 @@ struct Fixture
         const scenegen::Bytes image = scenegen::writeScene(spec);
         bytes = image.size();
         ok = !image.empty() && scenegen::writeFile(path, image);
-        if (std::getenv("DISPLAY")) {
-            _sSystem::create();
-            _sSystem::ulWindowSizeX = 256;
-            _sSystem::ulWindowSizeY = 256;
-            _sScene::initializeGraph(nullptr);
-            graphics = (_sSystem::ulFlags & _sSystem::kFLAG_GRAPHICS_UP) != 0;
-            if (graphics)
-                _sScene::initialize();
-        }
     }
     // A database loaded from the file once, kept to the end of the process; null without GL.
     _sSerial::_sSceneDatabase* uploaded()
@@ -127,14 +118,7 @@ bool readAll(const std::string& path, uint8_t* block, size_t size)
     return done == size;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t half = values.size() / 2;
-    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
-}
+using benchstats::median;
 
 // One measured pass: true when it worked. What it made goes into *made.
 // What a pass made, released outside the timed span.
@@ -160,13 +144,7 @@ struct Blocks
     size_t size;
 };
 
-// Page faults of the process so far: first touches of new memory, a large part of a load's
-// cost, so the counters show them beside the times.
-long pageFaults()
-{
-    struct rusage usage;
-    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : 0;
-}
+using benchstats::pageFaults;
 
 // What one iteration measured.
 struct Sample
@@ -348,11 +326,5 @@ void BM_LoadWithoutUploadVsRead(benchmark::State& state)
 BENCHMARK(BM_LoadWithoutUploadVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 } // namespace
-
-// Mesa's software driver keeps some allocations to the end of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
-}
 
 BENCHMARK_MAIN();

@@ -89,12 +89,11 @@ void arrayFieldRead(benchmark::State& state, const std::vector<unsigned char>& b
         stream.initializeReadBuffer(bytes.data(), kBytes);
         Operator op;
         op.setInputStream(&stream);
+        // Sized, then restored whole, as the object stream reader does.
         field->setArraySize(target, static_cast<int>(kVertices));
-        for (int i = 0; i < static_cast<int>(kVertices); ++i) {
-            if (!field->restoreByIndex(target, i, op)) {
-                state.SkipWithError("a record was not read");
-                break;
-            }
+        if (!field->restoreAll(target, static_cast<int>(kVertices), op)) {
+            state.SkipWithError("the records were not read");
+            break;
         }
         benchmark::DoNotOptimize(target->getBuffer());
     }

@@ -19,10 +19,98 @@ if(RC_LIBFUZZER)
   add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# A unity build compiles each target's sources in batches of RC_UNITY_BATCH, so that the headers
+# they share are parsed and their inline code generated once per batch instead of once per file.
+# A batch is one translation unit: two files of a target that define the same name with internal
+# linkage (anonymous namespace, `static`), or whose macros or using-directives would change the
+# meaning of a later file, cannot share one; such files are listed here and compiled on their own.
+if(RC_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${RC_UNITY_BATCH})
+endif()
+set(RC_UNITY_SKIP
+  # file                                           # what it shares with another file of its target
+  core/morvane/LzssEncoder.cpp                     # kRING_MASK: LzssDecoder.cpp
+  engine/scene/physics/sMath2.cpp                  # inRange: IntersectLineSegments.cpp
+  engine/render/gl/platform/linux/glh_helper_glx.cpp  # orEmpty: glh_helper.cpp
+  engine/database/common/sSceneDatabaseLoad.cpp    # kJobWaitMilliseconds: sSceneDatabaseFile.cpp
+  tests/core/dravik/LockObjectTests.cpp            # kBlockedWindowMs: CriticalSectionTests.cpp; waitersReach: EventTests.cpp
+  tests/core/morvane/ExtensibleTest.cpp            # Counted: VectorTest.cpp; Bytes
+  tests/core/morvane/LzwStreamAdapterTest.cpp      # bytesOf, kChunks, GoldenCase, SampleCase: LzssStreamAdapterTest.cpp
+  tests/core/morvane/ObjectDatabaseTest.cpp        # engineField: ObjectFieldTest.cpp; wheelsField: ObjectArrayFieldTest.cpp
+  tests/core/morvane/PrimitiveOperatorTest.cpp     # makeOperator, written, Reader: PrimitiveOperatorRecordsTest.cpp
+  tests/core/morvane/SerializerTest.cpp            # bytesOf, readMemory, tempPath: ChunkProcessorTest.cpp, StreamTest.cpp
+  tests/engine/database/SkeletonTest.cpp           # expectFields: DisplayListTest.cpp
+  tests/engine/database/TexFileTest.cpp            # Owned, through its using-directives
+  tests/engine/database/TexImageTest.cpp           # expectFields: DisplayListTest.cpp; Owned
+  tests/engine/database/TexParameterTest.cpp       # Owned, through its using-directives
+  tests/engine/math/MathStreamTest.cpp             # makeOperator, readBack, written: VertexArrayTest.cpp, StateTest.cpp, SceneGoldenTest.cpp
+  tests/engine/vertex/VertexArrayBulkTest.cpp      # arrayFieldOf, makeOperator: VertexArrayTest.cpp
+  tests/engine/vertex/VertexArrayCorpusTest.cpp    # corpusDir: SceneGenTest.cpp
+  tests/engine/gl/GeometryGlTest.cpp               # liveBuffers: DisplayListGlTest.cpp
+  tests/engine/gl/RenderTargetTest.cpp             # the X11 macros of GL/glx.h (Status, None ...) reach later files
+)
+
+# A compiler cache for rebuilds on a developer's machine; a fresh clone gains nothing from it, so
+# nothing depends on it being installed. The precompiled test headers are included with -include,
+# which the cache can handle once it is told to ignore their defines and time macros.
+if(RC_CCACHE)
+  find_program(RC_CCACHE_PROGRAM ccache)
+  if(RC_CCACHE_PROGRAM)
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${RC_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  endif()
+endif()
+
+# Marks the files of RC_UNITY_SKIP in whichever target compiles them; called once, after every
+# target is defined, since a source property belongs to the folder of the target using it.
+function(rc_apply_unity_skip)
+  if(NOT RC_UNITY)
+    return()
+  endif()
+  set(skip)
+  foreach(file IN LISTS RC_UNITY_SKIP)
+    list(APPEND skip ${PROJECT_SOURCE_DIR}/${file})
+  endforeach()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  set(matched)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        if(path IN_LIST skip)
+          set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          list(APPEND matched ${path})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  # A stale entry would hide that a renamed file now shares a batch again.
+  foreach(path IN LISTS skip)
+    if(NOT path IN_LIST matched)
+      message(WARNING "RC_UNITY_SKIP: ${path} is compiled by no target")
+    endif()
+  endforeach()
+endfunction()
+
 # Warnings are errors in our own code only; third-party headers come in as system includes.
 function(rc_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                          -Wcast-align -Wformat=2 -Werror)
+  # In a unity batch every source is an included file, so g++ takes a test fixture in an anonymous
+  # namespace for one declared in a header; the normal build keeps the check.
+  if(RC_UNITY)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # rc_library(<name> DIRS <dir>... [EXCLUDE <dir>...] [DEPS <lib>...] [PUBLIC_DEPS <lib>...])
@@ -97,6 +185,26 @@ function(rc_link_whole target)
   target_link_libraries(${target} PRIVATE ${whole})
 endfunction()
 
+# The GoogleTest and standard headers nearly every test file includes, precompiled once by the
+# first test program and reused by the others (they all compile with the same flags).
+# -Winvalid-pch reports a program whose flags drifted from the first one's, which would silently
+# parse the headers again.
+function(rc_test_pch target)
+  if(NOT RC_PCH)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY RC_TEST_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <algorithm> <atomic> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+      <memory> <string> <thread> <vector>)
+    set_property(GLOBAL PROPERTY RC_TEST_PCH_OWNER ${target})
+  endif()
+  target_compile_options(${target} PRIVATE -Winvalid-pch -Wno-error=invalid-pch)
+endfunction()
+
 # rc_test(<name> DIR <dir> LIBS <lib>... [EXCLUDE <subdir>...] [LABELS <label>...] [OWN_MAIN])
 # One GoogleTest executable from every .cpp under tests/<dir> (minus the excluded subfolders).
 # Libraries with self-registering classes are linked whole so that no registrar is dropped by
@@ -120,6 +228,7 @@ function(rc_test name)
   target_link_libraries(${name} PRIVATE ${gtest})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   rc_warnings(${name})
+  rc_test_pch(${name})
   set(props)
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")

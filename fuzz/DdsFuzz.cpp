@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/render/DdsImage.h"
+#include "engine/render/gl/DdsImage.h"
 
 namespace {
 

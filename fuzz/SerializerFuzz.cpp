@@ -10,7 +10,9 @@
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/Object.h"
 #include "core/morvane/Serializer.h"
+#include "core/morvane/StreamHeader.h"
 #include "core/morvane/System.h"
+#include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/vertex/sVertexArray.h"
 #include "tests/core/morvane_testlib/SerialProbe.h"
@@ -66,23 +68,8 @@ bool readOnce(const uint8_t* data, size_t size, bool verifyCRC)
     return true;
 }
 
-// The header: magic (4), two 16-bit words, the body size (4) and the body's CRC (4), both in the
-// stream's byte order; the body follows.
-constexpr size_t kHEADER_SIZE = 16;
-constexpr size_t kBODY_SIZE_AT = 8;
+// Where the body's CRC stands in the 16-byte header, in the stream's byte order.
 constexpr size_t kCRC_AT = 12;
-
-uint32_t getWord(const uint8_t* p, bool bigEndian)
-{
-    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-void putWord(uint8_t* p, uint32_t word, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i)
-        p[bigEndian ? 3 - i : i] = static_cast<uint8_t>(word >> (8 * i));
-}
 
 } // namespace
 
@@ -92,22 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     readOnce(data, size, false);
-    if (size < kHEADER_SIZE || !morvane::ChunkProcessorBinary::isMagicNumber(getWord(data, false)))
+    morvane::StreamHeader header;
+    if (morvane::parseStreamHeader(data, size, &header) != morvane::StreamHeader::RESULT_OK)
         return 0;
-    const bool bigEndian = getWord(data, false) != morvane::ChunkProcessorBinary::MAGIC;
-    const uint32_t bodySize = getWord(data + kBODY_SIZE_AT, bigEndian);
+    const uint32_t bodySize = header.bodySize;
     // A body size beyond the data fails before the check either way.
-    if (bodySize > size - kHEADER_SIZE)
+    if (bodySize > size - morvane::StreamHeader::SIZE)
         return 0;
-    const uint32_t crc = morvane::calc_crc(data + kHEADER_SIZE, bodySize);
-    if (getWord(data + kCRC_AT, bigEndian) == crc) {
+    const uint32_t crc = morvane::calc_crc(data + morvane::StreamHeader::SIZE, bodySize);
+    if (header.bodyCrc == crc) {
         readOnce(data, size, true);
         return 0;
     }
     if (readOnce(data, size, true))
         __builtin_trap();
     std::vector<uint8_t> fixed(data, data + size);
-    putWord(fixed.data() + kCRC_AT, crc, bigEndian);
+    nuvo::store<uint32_t>(fixed.data() + kCRC_AT, crc, header.bigEndian);
     readOnce(fixed.data(), fixed.size(), true);
     return 0;
 }

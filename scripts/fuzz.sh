@@ -33,8 +33,10 @@ min_edges=${FUZZ_MIN_EDGES:-60}
 
 bash scripts/deps.sh
 build=${FUZZ_BUILD_DIR:-build/fuzz}
+# Line tables (-g1) are all the reports need; unity batches as in the test build.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DRC_SANITIZE=ON -DRC_LIBFUZZER=ON -DRC_BENCH=OFF >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DRC_SANITIZE=ON -DRC_LIBFUZZER=ON -DRC_BENCH=OFF \
+    -DRC_UNITY=ON >/dev/null
 
 mapfile -t all < <(ninja -C "$build" -t targets all | sed -n 's/^fuzz_\([A-Za-z0-9_]*\): phony$/\1/p' | sort)
 if [ $# -gt 0 ]; then

@@ -6,8 +6,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-      -DRC_SANITIZE=ON -DRC_BENCH=OFF
+# Line tables only (-g1): enough for the sanitizers' stack traces, a fraction of full debug
+# information to generate and link. Unity batches and precompiled test headers; the programs the
+# tests do not run are left out.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+      -DRC_SANITIZE=ON -DRC_BENCH=OFF -DRC_UNITY=ON -DRC_PCH=ON -DRC_TOOLS=OFF
 cmake --build build/test -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -1,8 +1,7 @@
 #include "core/dravik/LockObject.h"
 
-#include <new>
-
 #include "core/dravik/Event.h"
+#include "core/nuvoset/Allocate.h"
 #include "core/nuvoset/Platform.h"
 
 namespace dravik {
@@ -24,18 +23,12 @@ THREAD_ID currentThreadID()
 
 LockObject::WaitItem* LockObject::createWaitItem()
 {
-    void* block = nuvo::Platform::raw_malloc(sizeof(WaitItem));
-    if (block == nullptr)
-        return nullptr;
-    return new (block) WaitItem();
+    return nuvo::create<WaitItem>();
 }
 
 void LockObject::destroyWaitItem(WaitItem* item)
 {
-    if (item == nullptr)
-        return;
-    item->~WaitItem();
-    nuvo::Platform::raw_free(item);
+    nuvo::destroy(item);
 }
 
 LockObject::LockObject() : firstWaiter(createWaitItem()), waiterCount(0)

@@ -25,12 +25,7 @@ Thread::~Thread()
             // Deleted from its own body: nobody is left to join it.
             platform::detachThread(handle);
         } else {
-            const int32_t levels = lock.levelsHeldByThisThread();
-            for (int32_t i = 0; i < levels; ++i)
-                lock.leave();
-            platform::joinThread(handle);
-            for (int32_t i = 0; i < levels; ++i)
-                lock.enter();
+            joinWithLockReleased();
         }
     }
     id.valid = false;
@@ -88,17 +83,20 @@ bool Thread::stop()
     if (joinable) {
         // Claimed before the lock is let go, so that a second stopper cannot join twice.
         joinable = false;
-        // The ending run's closing invalidate() needs the lock: let go of every level held here,
-        // those of a create() that restarts a running thread included.
-        const int32_t levels = lock.levelsHeldByThisThread();
-        for (int32_t i = 0; i < levels; ++i)
-            lock.leave();
-        platform::joinThread(handle);
-        for (int32_t i = 0; i < levels; ++i)
-            lock.enter();
+        joinWithLockReleased();
     }
     id.valid = false;
     return true;
+}
+
+void Thread::joinWithLockReleased()
+{
+    const int32_t levels = lock.levelsHeldByThisThread();
+    for (int32_t i = 0; i < levels; ++i)
+        lock.leave();
+    platform::joinThread(handle);
+    for (int32_t i = 0; i < levels; ++i)
+        lock.enter();
 }
 
 bool Thread::isExecute() const

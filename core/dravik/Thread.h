@@ -65,6 +65,11 @@ public:
     static void* procCallback(void* thread);
 
 private:
+    // Joins the thread with every level of the lock that this thread holds let go, and takes them
+    // again after: the ending run's closing invalidate() needs the lock, and a create() that
+    // restarts a running thread holds more than one level.
+    void joinWithLockReleased();
+
     platform::ThreadHandle handle;
     THREAD_ID id;
     Event stopEvent;

@@ -1,36 +1,13 @@
 #include "core/dravik/ThreadPool.h"
 
 #include <cstdint>
-#include <new>
 
 #include "core/dravik/Event.h"
 #include "core/dravik/WorkerThread.h"
+#include "core/nuvoset/Allocate.h"
 #include "core/nuvoset/Platform.h"
 
 namespace dravik {
-
-namespace {
-
-// Objects of the pool come from the platform allocator, which reports exhaustion with null.
-template <typename T, typename... Arguments>
-T* createObject(Arguments... arguments)
-{
-    void* block = nuvo::Platform::raw_malloc(sizeof(T));
-    if (block == nullptr)
-        return nullptr;
-    return new (block) T(arguments...);
-}
-
-template <typename T>
-void destroyObject(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    nuvo::Platform::raw_free(object);
-}
-
-} // namespace
 
 ThreadPool::ThreadPool()
     : workerCount(0),
@@ -39,8 +16,8 @@ ThreadPool::ThreadPool()
       liveWorkers(0),
       queuedCount(0),
       exitFlag(false),
-      idleEvent(createObject<Event>(false)),
-      firstJob(createObject<Job>()),
+      idleEvent(nuvo::create<Event>(false)),
+      firstJob(nuvo::create<Job>()),
       lastJob(nullptr)
 {
     lastJob = firstJob;
@@ -57,8 +34,8 @@ ThreadPool::~ThreadPool()
     terminate();
     // Nothing will run these any more; their owners must not wait for them for ever.
     reportDropped(detachQueue());
-    destroyObject(firstJob);
-    destroyObject(idleEvent);
+    nuvo::destroy(firstJob);
+    nuvo::destroy(idleEvent);
 }
 
 bool ThreadPool::initialize(long count)
@@ -78,15 +55,14 @@ bool ThreadPool::initialize(long count)
         return true;
     }
 
-    workers = static_cast<WorkerThread**>(
-        nuvo::Platform::raw_malloc(sizeof(WorkerThread*) * static_cast<size_t>(count)));
+    workers = nuvo::createArray<WorkerThread*>(static_cast<size_t>(count));
     if (workers == nullptr)
         return false;
 
     long made = 0;
     bool started = true;
     for (; made < count; ++made) {
-        WorkerThread* worker = createObject<WorkerThread>(this);
+        WorkerThread* worker = nuvo::create<WorkerThread>(this);
         if (worker == nullptr) {
             started = false;
             break;
@@ -193,9 +169,9 @@ void ThreadPool::stopWorkers()
     }
     for (int32_t i = 0; i < workerCount; ++i) {
         workers[i]->stop();
-        destroyObject(workers[i]);
+        nuvo::destroy(workers[i]);
     }
-    nuvo::Platform::raw_free(workers);
+    nuvo::destroyArray(workers);
     workers = nullptr;
     workerCount = 0;
     CriticalLock guard(&monitor.getLock());

@@ -15,10 +15,10 @@
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Stream.h"
 #include "core/morvane/StreamAdapter.h"
+#include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -556,8 +556,7 @@ ChunkProcessorBinary::~ChunkProcessorBinary()
 
 bool ChunkProcessorBinary::isMagicNumber(uint32_t word)
 {
-    const uint32_t swapped = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
-    return word == MAGIC || swapped == MAGIC;
+    return isStreamMagic(word);
 }
 
 bool ChunkProcessorBinary::broken(const char* what)
@@ -587,17 +586,16 @@ bool ChunkProcessorBinary::readU16(unsigned& value)
     unsigned char bytes[2];
     if (!readBytes(bytes, 2))
         return false;
-    value = _bBigEndian ? (unsigned(bytes[0]) << 8 | bytes[1]) : (unsigned(bytes[1]) << 8 | bytes[0]);
+    value = nuvo::load<uint16_t>(bytes, _bBigEndian);
     return true;
 }
 
 bool ChunkProcessorBinary::readU32(uint32_t& value)
 {
-    unsigned char b[4];
-    if (!readBytes(b, 4))
+    unsigned char bytes[4];
+    if (!readBytes(bytes, 4))
         return false;
-    value = _bBigEndian ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
-                        : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
+    value = nuvo::load<uint32_t>(bytes, _bBigEndian);
     return true;
 }
 
@@ -640,17 +638,26 @@ bool ChunkProcessorBinary::readLongText(String& text)
 
 bool ChunkProcessorBinary::preParsing()
 {
-    unsigned char magic[4] = {0, 0, 0, 0};
+    unsigned char bytes[StreamHeader::SIZE] = {};
     _pInput = _pStream;
-    const bool complete = readBytes(magic, 4);
-    const uint32_t word = uint32_t(magic[0]) | uint32_t(magic[1]) << 8 | uint32_t(magic[2]) << 16 |
-                          uint32_t(magic[3]) << 24;
-    if (!complete || !isMagicNumber(word)) {
+    // A stream may hand out fewer bytes per read than asked for: read until the header is whole
+    // or the stream has no more.
+    unsigned got = 0;
+    while (_pInput && got < StreamHeader::SIZE) {
+        const unsigned n = _pInput->read(bytes + got, StreamHeader::SIZE - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    const StreamHeader::Result result = parseStreamHeader(bytes, got, &_header);
+    if (result == StreamHeader::RESULT_BAD_MAGIC) {
         nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "Invalid magic-number 0x%08x.\nThis stream is not acceptable.",
-                                  word);
+                                  readStreamMagic(bytes, got));
         return false;
     }
-    _bBigEndian = word != MAGIC;
+    if (result != StreamHeader::RESULT_OK)
+        return broken("stream ended early");
+    _bBigEndian = _header.bigEndian;
     delete _pOperator;
     if (_bBigEndian)
         _pOperator = new PrimitiveOperatorBE;
@@ -663,11 +670,7 @@ bool ChunkProcessorBinary::preParsing()
 
 bool ChunkProcessorBinary::processHeader()
 {
-    unsigned skipped = 0;
-    uint32_t bodySize = 0;
-    uint32_t crc = 0;
-    if (!readU16(skipped) || !readU16(skipped) || !readU32(bodySize) || !readU32(crc))
-        return broken("stream ended early");
+    const uint32_t bodySize = _header.bodySize;
     if (_verifyCRC) {
         // Read in pieces, so that a body size the stream cannot back allocates nothing large.
         const uint64_t remaining = _pStream->getRemainingSize();
@@ -681,7 +684,7 @@ bool ChunkProcessorBinary::processHeader()
             if (_pStream->read(_body.getPtr(at), piece) != piece)
                 return broken("stream ended early");
         }
-        if (calc_crc(bodySize ? _body.getPtr(0) : nullptr, bodySize) != crc) {
+        if (calc_crc(bodySize ? _body.getPtr(0) : nullptr, bodySize) != _header.bodyCrc) {
             nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "Broken CRC");
             return false;
         }
@@ -1047,11 +1050,9 @@ void ChunkProcessorBinary::postParsing()
 
 void ChunkProcessorBinary::putU16(unsigned value)
 {
-    const unsigned char b[2] = {
-        static_cast<unsigned char>(_bBigEndian ? value >> 8 : value),
-        static_cast<unsigned char>(_bBigEndian ? value : value >> 8),
-    };
-    _pOperator->getOutputBuffer().append(b, 2);
+    unsigned char bytes[2];
+    nuvo::store<uint16_t>(bytes, static_cast<uint16_t>(value), _bBigEndian);
+    _pOperator->getOutputBuffer().append(bytes, 2);
 }
 
 void ChunkProcessorBinary::putU32(uint32_t value)
@@ -1063,9 +1064,7 @@ void ChunkProcessorBinary::putU32(uint32_t value)
 
 void ChunkProcessorBinary::putU32At(unsigned position, uint32_t value)
 {
-    unsigned char* p = _pOperator->getOutputBuffer().getPtr(position);
-    for (int i = 0; i < 4; ++i)
-        p[_bBigEndian ? 3 - i : i] = static_cast<unsigned char>(value >> (8 * i));
+    nuvo::store<uint32_t>(_pOperator->getOutputBuffer().getPtr(position), value, _bBigEndian);
 }
 
 void ChunkProcessorBinary::writeShortName(const char* text)

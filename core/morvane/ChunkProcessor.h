@@ -6,6 +6,7 @@
 
 #include "core/morvane/Extensible.h"
 #include "core/morvane/NonCopyable.h"
+#include "core/morvane/StreamHeader.h"
 #include "core/morvane/String.h"
 
 #include <cstdint>
@@ -126,7 +127,7 @@ class ChunkProcessorBinary : public ChunkProcessor
 {
 public:
     enum { FORMAT_DEFAULT = 0, FORMAT_LE = 1, FORMAT_BE = 2 };
-    enum : uint32_t { MAGIC = 0x58524B51u };
+    enum : uint32_t { MAGIC = StreamHeader::MAGIC };
 
     struct ClassTag {
         const ClassObject* classObject;
@@ -191,6 +192,7 @@ private:
 
     int _format;
     bool _bBigEndian;
+    StreamHeader _header;  // read by preParsing, used by the header's continuation
     Stream* _pInput;  // the stream or the in-memory body copy
     Extensible<ClassTag, 64> _classTags;
     Extensible<FieldTag, 64> _fieldTags;

@@ -4,10 +4,10 @@
 #include "core/morvane/Libmorvane.h"
 #include "core/morvane/Object.h"
 #include "core/morvane/ObjectSystem.h"
+#include "core/nuvoset/Allocate.h"
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -54,7 +54,11 @@ const Object* ClassObject::dynamicCast(const Object* object) const
 
 Object* ClassObject::_create() const
 {
-    Object* object = new (std::nothrow) Object;
+    return finishCreate(nuvo::create<Object>());
+}
+
+Object* ClassObject::finishCreate(Object* object) const
+{
     if (!object) {
         diagnosis(nuvo::LEVEL_ERROR, "ClassObject : no memory for an instance of %s.\n", getClassName());
         return nullptr;
@@ -74,7 +78,7 @@ void ClassObject::destroy(Object* object) const
     if (!object)
         return;
     object->preDestroy();
-    delete object;
+    nuvo::destroy(object);
 }
 
 void ClassObject::cultivate(Object* object) const

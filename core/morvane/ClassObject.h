@@ -94,6 +94,11 @@ public:
         return classObject && classObject != registeringMark();
     }
 
+protected:
+    // Stamps a new instance with this class and runs its postCreate; null, reported, when the
+    // heap had no room for it.
+    Object* finishCreate(Object* object) const;
+
 private:
     friend class ObjectSystem;
 

@@ -1,7 +1,8 @@
 #include "core/morvane/CodecStreamAdapter.h"
 
+#include "core/nuvoset/Allocate.h"
+
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -51,7 +52,7 @@ CodecStreamAdapter::~CodecStreamAdapter()
 bool CodecStreamAdapter::allocateBuffer()
 {
     if (!_pBuffer) {
-        _pBuffer = new (std::nothrow) unsigned char[kBUFFER_SIZE];
+        _pBuffer = nuvo::createArray<unsigned char>(kBUFFER_SIZE);
     }
     _bufferStart = 0;
     _bufferEnd = 0;
@@ -60,7 +61,7 @@ bool CodecStreamAdapter::allocateBuffer()
 
 void CodecStreamAdapter::freeBuffer()
 {
-    delete[] _pBuffer;
+    nuvo::destroyArray(_pBuffer);
     _pBuffer = nullptr;
     _bufferStart = 0;
     _bufferEnd = 0;

@@ -2,7 +2,7 @@
 // Stream adapter over a stepwise codec: compresses what is written to it into its target and
 // decompresses what is read through it, behind the 4-byte header "YS", format number, 0. It
 // holds what every such adapter shares (the buffer between codec and target, the header, the
-// direction, the failure state); a subclass supplies the codec through the hooks below.
+// direction, the failure state); CodecStreamAdapterFor binds a codec to the hooks below.
 //
 // Beyond its target's state the adapter reports its own failures as STREAM_STATE_FAILED: a
 // failed decoder, a target that took fewer bytes than given, a write after the data was ended,
@@ -57,12 +57,9 @@ private:
     virtual unsigned decode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
                             unsigned char* output, unsigned count) = 0;
     // The same, where the `history` bytes just before `output` are what this read delivered
-    // before, intact; a codec that can copy from them overrides it.
+    // before, intact; a codec that can copy from them does.
     virtual unsigned decodeAfter(const unsigned char* input, unsigned inputSize, unsigned* consumed,
-                                 unsigned char* output, unsigned count, unsigned /*history*/)
-    {
-        return decode(input, inputSize, consumed, output, count);
-    }
+                                 unsigned char* output, unsigned count, unsigned history) = 0;
     // No more input follows; `leftover` bytes were not taken by the last decode.
     virtual void endOfInput(unsigned leftover) = 0;
     // Allocates and resets the encoder; false when the heap is short.

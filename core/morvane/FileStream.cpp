@@ -2,11 +2,12 @@
 
 #include "core/nuvoset/Platform.h"
 
-#include <sys/stat.h>
+#include <cstring>
 
 namespace morvane {
 
-FileStream::FileStream() : _pFile(nullptr), _size(0), _fileBytes(SIZE_UNKNOWN), _consumed(0)
+FileStream::FileStream()
+    : _size(0), _fileBytes(SIZE_UNKNOWN), _consumed(0), _bEnd(false), _blockStart(0), _blockEnd(0)
 {
 }
 
@@ -24,35 +25,35 @@ bool FileStream::open(const char* path, STREAM_MODE mode)
         return false;
     }
     _mode = mode;
-    _fileBytes = SIZE_UNKNOWN;
-    _consumed = 0;
+    bool opened = false;
     if (mode == STREAM_MODE_READ) {
-        _pFile = path ? std::fopen(path, "rb") : nullptr;
+        opened = _file.open(path, nuvo::HostFile::MODE_READ) == nuvo::HostFile::RESULT_OK;
         _size = nuvo::Platform::getFileSize(path);
-        struct stat info;
-        if (_pFile && fstat(fileno(_pFile), &info) == 0 && S_ISREG(info.st_mode))
-            _fileBytes = static_cast<uint64_t>(info.st_size);
+        uint64_t bytes = 0;
+        if (opened && _file.isRegular() && _file.size(&bytes) == nuvo::HostFile::RESULT_OK)
+            _fileBytes = bytes;
     } else {
-        _pFile = path ? std::fopen(path, "wb") : nullptr;
+        opened = _file.open(path, nuvo::HostFile::MODE_WRITE) == nuvo::HostFile::RESULT_OK;
     }
-    _state = _pFile ? STREAM_STATE_READY : STREAM_STATE_FAILED;
-    return _pFile != nullptr;
+    _state = opened ? STREAM_STATE_READY : STREAM_STATE_FAILED;
+    return opened;
 }
 
 void FileStream::close()
 {
-    if (_pFile)
-        std::fclose(_pFile);
-    _pFile = nullptr;
+    _file.close();
     _fileBytes = SIZE_UNKNOWN;
     _consumed = 0;
+    _bEnd = false;
+    _blockStart = 0;
+    _blockEnd = 0;
     _mode = STREAM_MODE_NONE;
     _state = STREAM_STATE_IDLE;
 }
 
 bool FileStream::isTerminated() const
 {
-    return !isAvailable() || std::feof(_pFile) != 0;
+    return !isAvailable() || (_bEnd && _blockStart == _blockEnd);
 }
 
 unsigned FileStream::getStreamSize() const
@@ -62,31 +63,61 @@ unsigned FileStream::getStreamSize() const
 
 unsigned FileStream::_read(unsigned char* buffer, unsigned count)
 {
-    if (!_pFile)
+    if (!_file.isOpen() || _mode != STREAM_MODE_READ)
         return 0;
-    const unsigned n = static_cast<unsigned>(std::fread(buffer, 1, count, _pFile));
-    _consumed += n;
-    return n;
+    unsigned delivered = 0;
+    while (delivered < count) {
+        if (_blockStart == _blockEnd) {
+            if (_bEnd)
+                break;
+            const unsigned wanted = count - delivered;
+            size_t got = 0;
+            // A request of a block or more goes straight into the caller's buffer.
+            const bool direct = wanted >= kREAD_BLOCK;
+            unsigned char* into = direct ? buffer + delivered : _block;
+            const nuvo::HostFile::Result result = _file.read(into, direct ? wanted : kREAD_BLOCK, &got);
+            if (direct) {
+                delivered += static_cast<unsigned>(got);
+                if (result == nuvo::HostFile::RESULT_OK && got < wanted)
+                    _bEnd = true;
+                break;
+            }
+            _blockStart = 0;
+            _blockEnd = static_cast<unsigned>(got);
+            if (got == 0) {
+                // An error of the medium is not the end of the file: a later read may still work.
+                _bEnd = result == nuvo::HostFile::RESULT_OK;
+                break;
+            }
+        }
+        const unsigned available = _blockEnd - _blockStart;
+        const unsigned take = available < count - delivered ? available : count - delivered;
+        std::memcpy(buffer + delivered, _block + _blockStart, take);
+        _blockStart += take;
+        delivered += take;
+    }
+    _consumed += delivered;
+    return delivered;
 }
 
 uint64_t FileStream::_getRemainingSize() const
 {
-    if (!_pFile || _mode != STREAM_MODE_READ || _fileBytes == SIZE_UNKNOWN)
+    if (!_file.isOpen() || _mode != STREAM_MODE_READ || _fileBytes == SIZE_UNKNOWN)
         return SIZE_UNKNOWN;
     return _consumed < _fileBytes ? _fileBytes - _consumed : 0;
 }
 
 unsigned FileStream::_write(const unsigned char* data, unsigned count)
 {
-    if (!_pFile)
+    if (!_file.isOpen() || _mode != STREAM_MODE_WRITE)
         return 0;
-    return static_cast<unsigned>(std::fwrite(data, 1, count, _pFile));
+    size_t done = 0;
+    _file.write(data, count, &done);
+    return static_cast<unsigned>(done);
 }
 
 void FileStream::_flush()
 {
-    if (_pFile)
-        std::fflush(_pFile);
 }
 
 } // namespace morvane

@@ -1,7 +1,8 @@
 #include "core/morvane/LzssDecoder.h"
 
+#include "core/nuvoset/Allocate.h"
+
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -22,7 +23,7 @@ LzssDecoder::~LzssDecoder()
 bool LzssDecoder::allocate()
 {
     if (!_pHistory) {
-        _pHistory = new (std::nothrow) uint8_t[kHISTORY_SIZE];
+        _pHistory = nuvo::createArray<uint8_t>(kHISTORY_SIZE);
         if (!_pHistory) {
             _status = STATUS_NO_MEMORY;
             return false;
@@ -34,7 +35,7 @@ bool LzssDecoder::allocate()
 
 void LzssDecoder::release()
 {
-    delete[] _pHistory;
+    nuvo::destroyArray(_pHistory);
     _pHistory = nullptr;
     _current = 0;
     _delivered = 0;

@@ -1,7 +1,8 @@
 #include "core/morvane/LzssEncoder.h"
 
+#include "core/nuvoset/Allocate.h"
+
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -24,10 +25,10 @@ LzssEncoder::~LzssEncoder()
 bool LzssEncoder::allocate()
 {
     if (!_pWindow) {
-        _pWindow = new (std::nothrow) uint8_t[kWINDOW_BYTES];
-        _pParent = new (std::nothrow) int32_t[N + 1];
-        _pLeft = new (std::nothrow) int32_t[N + 1];
-        _pRight = new (std::nothrow) int32_t[N + 257];
+        _pWindow = nuvo::createArray<uint8_t>(kWINDOW_BYTES);
+        _pParent = nuvo::createArray<int32_t>(N + 1);
+        _pLeft = nuvo::createArray<int32_t>(N + 1);
+        _pRight = nuvo::createArray<int32_t>(N + 257);
         if (!_pWindow || !_pParent || !_pLeft || !_pRight) {
             release();
             return false;
@@ -39,10 +40,10 @@ bool LzssEncoder::allocate()
 
 void LzssEncoder::release()
 {
-    delete[] _pWindow;
-    delete[] _pParent;
-    delete[] _pLeft;
-    delete[] _pRight;
+    nuvo::destroyArray(_pWindow);
+    nuvo::destroyArray(_pParent);
+    nuvo::destroyArray(_pLeft);
+    nuvo::destroyArray(_pRight);
     _pWindow = nullptr;
     _pParent = nullptr;
     _pLeft = nullptr;

@@ -1,7 +1,9 @@
 #include "core/morvane/LzwDecoder.h"
 
+#include "core/nuvoset/Allocate.h"
+#include "core/nuvoset/ByteOrder.h"
+
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -34,13 +36,6 @@ constexpr auto makeByteStrings()
 constexpr auto kByteStringTable = makeByteStrings();
 const uint8_t* const kByteStrings = kByteStringTable.bytes;
 
-inline uint64_t loadBigEndian64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return __builtin_bswap64(v);
-}
-
 } // namespace
 
 static_assert((1u << LzwDecoder::kWIDEST_CODE) - 2 == LzwDecoder::kRESET_CODE,
@@ -56,9 +51,9 @@ bool LzwDecoder::allocate()
     if (_pEntry) {
         return true;
     }
-    _pEntry = new (std::nothrow) uint32_t[kCODE_COUNT];
-    _pOutput = new (std::nothrow) uint8_t[kCODE_COUNT];
-    _pWhere = new (std::nothrow) uint64_t[kCODE_COUNT];
+    _pEntry = nuvo::createArray<uint32_t>(kCODE_COUNT);
+    _pOutput = nuvo::createArray<uint8_t>(kCODE_COUNT);
+    _pWhere = nuvo::createArray<uint64_t>(kCODE_COUNT);
     if (!_pEntry || !_pOutput || !_pWhere) {
         release();
         _status = STATUS_NO_MEMORY;
@@ -70,9 +65,9 @@ bool LzwDecoder::allocate()
 
 void LzwDecoder::release()
 {
-    delete[] _pEntry;
-    delete[] _pOutput;
-    delete[] _pWhere;
+    nuvo::destroyArray(_pEntry);
+    nuvo::destroyArray(_pOutput);
+    nuvo::destroyArray(_pWhere);
     _pWhere = nullptr;
     _pEntry = nullptr;
     _pOutput = nullptr;
@@ -168,7 +163,7 @@ unsigned LzwDecoder::decode(const uint8_t* input, unsigned inputSize, unsigned* 
             // invariant allows; whole bytes up to 63 bits are taken only when the bits in use
             // are fewer than a code. (A branch here beats a select: it keeps the next load off
             // the chain of dependent instructions.)
-            const uint64_t next = bitCount < 64 ? loadBigEndian64(src) >> bitCount : 0;
+            const uint64_t next = bitCount < 64 ? nuvo::loadBE<uint64_t>(src) >> bitCount : 0;
             const unsigned take = bitCount < width ? (63 - bitCount) >> 3 : 0;
             bits |= next;
             src += take;

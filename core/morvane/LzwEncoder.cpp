@@ -1,7 +1,8 @@
 #include "core/morvane/LzwEncoder.h"
 
+#include "core/nuvoset/Allocate.h"
+
 #include <cstring>
-#include <new>
 
 namespace morvane {
 
@@ -26,7 +27,7 @@ LzwEncoder::~LzwEncoder()
 bool LzwEncoder::allocate()
 {
     if (!_pHash) {
-        _pHash = new (std::nothrow) uint32_t[kHASH_SIZE];
+        _pHash = nuvo::createArray<uint32_t>(kHASH_SIZE);
         if (!_pHash) {
             return false;
         }
@@ -37,7 +38,7 @@ bool LzwEncoder::allocate()
 
 void LzwEncoder::release()
 {
-    delete[] _pHash;
+    nuvo::destroyArray(_pHash);
     _pHash = nullptr;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/ObjectSystem.h"
+#include "core/nuvoset/Allocate.h"
 
-#include <new>
 
 namespace morvane {
 
@@ -79,7 +79,7 @@ void Object::registerClass()
     if (__pClassObject || !_pObjectSystem)
         return;
     __pClassObject = ClassObject::registeringMark();
-    ClassObject* root = new (std::nothrow) ClassObject;
+    ClassObject* root = nuvo::create<ClassObject>();
     if (!root) {
         __pClassObject = nullptr;
         diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the class morvane::Object.\n");
@@ -107,7 +107,7 @@ void Object::initializeObjectSystem()
 {
     if (_pObjectSystem)
         return;
-    _pObjectSystem = new (std::nothrow) ObjectSystem;
+    _pObjectSystem = nuvo::create<ObjectSystem>();
     if (!_pObjectSystem)
         diagnosis(nuvo::LEVEL_FATAL, "ObjectSystem : no memory for the object system.\n");
 }
@@ -119,7 +119,7 @@ void Object::terminateObjectSystem()
         return;
     // Class objects and libraries find the system still present while it takes them down, so
     // their destructors clear their own statics; only then does it disappear.
-    delete system;
+    nuvo::destroy(system);
     _pObjectSystem = nullptr;
 }
 

@@ -64,6 +64,12 @@ bool PrimitiveOperator::readScalarBlock(void*, unsigned, unsigned)
     return false;
 }
 
+bool PrimitiveOperator::readScalarRecords(void*, unsigned, const unsigned char*, unsigned)
+{
+    setError(ERROR_SHORT_READ);
+    return false;
+}
+
 bool PrimitiveOperator::get(void* bytes, unsigned count)
 {
     unsigned char* out = static_cast<unsigned char*>(bytes);

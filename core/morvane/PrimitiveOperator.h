@@ -88,6 +88,9 @@ public:
     virtual bool canReadScalarBlock() const { return false; }
     // False, out zeroed and the error state set on a short read (or without a block form).
     virtual bool readScalarBlock(void* out, unsigned count, unsigned width);
+    // The same for count records of mixed scalars: widths[0] to widths[scalars - 1], each 1, 2
+    // or 4, are the scalars of one record in order, side by side in the stream and in memory.
+    virtual bool readScalarRecords(void* out, unsigned count, const unsigned char* widths, unsigned scalars);
 
 protected:
     // Appends count bytes to the output buffer.

@@ -1,11 +1,11 @@
 #include "core/morvane/PrimitiveOperatorBinary.h"
 
 #include "core/morvane/String.h"
+#include "core/nuvoset/ByteOrder.h"
 
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <utility>
 
 namespace morvane {
 
@@ -116,9 +116,8 @@ bool PrimitiveOperatorBinary::getText(String& out, int length)
 template <bool BIG>
 void PrimitiveOperatorOrdered<BIG>::put16(unsigned short value)
 {
-    const unsigned char low = static_cast<unsigned char>(value);
-    const unsigned char high = static_cast<unsigned char>(value >> 8);
-    const unsigned char bytes[2] = {BIG ? high : low, BIG ? low : high};
+    unsigned char bytes[2];
+    nuvo::store<uint16_t>(bytes, value, BIG);
     put(bytes, 2);
 }
 
@@ -126,8 +125,7 @@ template <bool BIG>
 void PrimitiveOperatorOrdered<BIG>::put32(unsigned int value)
 {
     unsigned char bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[BIG ? 3 - i : i] = static_cast<unsigned char>(value >> (8 * i));
+    nuvo::store<uint32_t>(bytes, value, BIG);
     put(bytes, 4);
 }
 
@@ -144,13 +142,96 @@ bool PrimitiveOperatorOrdered<BIG>::readScalarBlock(void* out, unsigned count, u
         return true;
     unsigned char* bytes = static_cast<unsigned char*>(out);
     if (width == 2) {
-        for (unsigned i = 0; i < count; ++i, bytes += 2)
-            std::swap(bytes[0], bytes[1]);
+        for (unsigned i = 0; i < count; ++i, bytes += 2) {
+            const uint16_t value = nuvo::load<uint16_t>(bytes, BIG);
+            std::memcpy(bytes, &value, 2);
+        }
     } else {
         for (unsigned i = 0; i < count; ++i, bytes += 4) {
-            std::swap(bytes[0], bytes[3]);
-            std::swap(bytes[1], bytes[2]);
+            const uint32_t value = nuvo::load<uint32_t>(bytes, BIG);
+            std::memcpy(bytes, &value, 4);
         }
+    }
+    return true;
+}
+
+namespace {
+
+// A stretch of one record: count scalars of width 2 or 4 from byte offset on.
+struct ScalarRun {
+    unsigned offset, count, width;
+};
+
+// Puts the runs of every record from the order BIG into host order, in place.
+template <bool BIG>
+void runsToHostOrder(unsigned char* first, unsigned records, unsigned recordBytes, const ScalarRun* runs,
+                     unsigned runCount)
+{
+    unsigned char* record = first;
+    for (unsigned r = 0; r < records; ++r, record += recordBytes) {
+        for (const ScalarRun* run = runs; run < runs + runCount; ++run) {
+            unsigned char* bytes = record + run->offset;
+            if (run->width == 2) {
+                for (unsigned i = 0; i < run->count; ++i, bytes += 2) {
+                    const uint16_t value = nuvo::load<uint16_t>(bytes, BIG);
+                    std::memcpy(bytes, &value, 2);
+                }
+            } else {
+                for (unsigned i = 0; i < run->count; ++i, bytes += 4) {
+                    const uint32_t value = nuvo::load<uint32_t>(bytes, BIG);
+                    std::memcpy(bytes, &value, 4);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+template <bool BIG>
+bool PrimitiveOperatorOrdered<BIG>::readScalarRecords(void* out, unsigned count, const unsigned char* widths,
+                                                      unsigned scalars)
+{
+    uint64_t recordBytes = 0;
+    for (unsigned i = 0; i < scalars; ++i) {
+        if (!widths || (widths[i] != 1 && widths[i] != 2 && widths[i] != 4)) {
+            setError(ERROR_BAD_LENGTH);
+            return false;
+        }
+        recordBytes += widths[i];
+    }
+    if (recordBytes != 0 && count > UINT_MAX / recordBytes) {
+        setError(ERROR_BAD_LENGTH);
+        return false;
+    }
+    if (!get(out, static_cast<unsigned>(recordBytes * count)))
+        return false;
+    if (BIG == (std::endian::native == std::endian::big))
+        return true;
+    // Scalars of one width side by side make one run, so that the loop over the records does
+    // not look at each width again; bytes need no reordering. A record of more runs than the
+    // table holds is put in order in one pass over the block per table.
+    const unsigned kMaxRuns = 32;
+    ScalarRun runs[kMaxRuns];
+    unsigned next = 0;
+    unsigned at = 0;
+    while (next < scalars) {
+        unsigned runCount = 0;
+        for (; next < scalars; at += widths[next++]) {
+            const unsigned width = widths[next];
+            if (width == 1)
+                continue;
+            ScalarRun* last = runCount ? &runs[runCount - 1] : nullptr;
+            if (last && last->width == width && last->offset + last->count * width == at) {
+                ++last->count;
+                continue;
+            }
+            if (runCount == kMaxRuns)
+                break;
+            runs[runCount++] = {at, 1, width};
+        }
+        runsToHostOrder<BIG>(static_cast<unsigned char*>(out), count, static_cast<unsigned>(recordBytes), runs,
+                             runCount);
     }
     return true;
 }
@@ -160,9 +241,7 @@ unsigned short PrimitiveOperatorOrdered<BIG>::get16()
 {
     unsigned char bytes[2];
     get(bytes, 2);
-    const unsigned low = bytes[BIG ? 1 : 0];
-    const unsigned high = bytes[BIG ? 0 : 1];
-    return static_cast<unsigned short>(low | (high << 8));
+    return nuvo::load<uint16_t>(bytes, BIG);
 }
 
 template <bool BIG>
@@ -170,10 +249,7 @@ unsigned int PrimitiveOperatorOrdered<BIG>::get32()
 {
     unsigned char bytes[4];
     get(bytes, 4);
-    unsigned int value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= unsigned(bytes[BIG ? 3 - i : i]) << (8 * i);
-    return value;
+    return nuvo::load<uint32_t>(bytes, BIG);
 }
 
 template <bool BIG>

@@ -50,6 +50,7 @@ public:
     PrimitiveOperator& operator>>(String& value) override;
     bool canReadScalarBlock() const override { return true; }
     bool readScalarBlock(void* out, unsigned count, unsigned width) override;
+    bool readScalarRecords(void* out, unsigned count, const unsigned char* widths, unsigned scalars) override;
 
 private:
     void put16(unsigned short value);

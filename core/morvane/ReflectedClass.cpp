@@ -4,6 +4,7 @@
 #include "core/morvane/Libmorvane.h"
 #include "core/morvane/Object.h"
 #include "core/morvane/ObjectSystem.h"
+#include "core/nuvoset/Allocate.h"
 
 #include <cstring>
 
@@ -67,14 +68,7 @@ Object* ReflectedClass::_create() const
 {
     if (!_pFactory)
         return nullptr;
-    Object* object = _pFactory();
-    if (!object) {
-        diagnosis(nuvo::LEVEL_ERROR, "ClassObject : no memory for an instance of %s.\n", getClassName());
-        return nullptr;
-    }
-    setRTTI(object);
-    object->postCreate();
-    return object;
+    return finishCreate(_pFactory());
 }
 
 Object* ReflectedClass::_create(const char*, int) const
@@ -84,10 +78,9 @@ Object* ReflectedClass::_create(const char*, int) const
 
 void ReflectedClass::destroy(Object* object) const
 {
-    if (!_pFactory || !object)
+    if (!_pFactory)
         return;
-    object->preDestroy();
-    delete object;
+    ClassObject::destroy(object);
 }
 
 Object* ReflectedClass::castTo(Object* object, const ClassObject* classObject)
@@ -147,7 +140,7 @@ void ReflectedClass::completeRegistration(ClassObject*& slot, ReflectedClass* cl
         // class would sit outside the tree.
         slot = nullptr;
         diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : super class of %s is not registered.\n", name);
-        delete classObject;
+        nuvo::destroy(classObject);
         return;
     }
     setJoinedName(classObject, nameSpace, name, "");
@@ -163,7 +156,7 @@ void ReflectedClass::registerAbstract(ClassObject*& slot, const char* name, Clas
 {
     if (!beginRegistration(slot))
         return;
-    ReflectedClass* classObject = new (std::nothrow) ReflectedClass(&slot, nullptr);
+    ReflectedClass* classObject = nuvo::create<ReflectedClass>(&slot, nullptr);
     if (!classObject) {
         slot = nullptr;
         diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the class %s.\n", name);
@@ -185,7 +178,7 @@ void ReflectedClass::registerMemberField(ClassObject* owner, ClassObject*& slot,
     if (!owner || !system)
         return;
     if (!isReady(slot)) {
-        ReflectedClass* fieldClass = new (std::nothrow) ReflectedClass(&slot, factory);
+        ReflectedClass* fieldClass = nuvo::create<ReflectedClass>(&slot, factory);
         if (!fieldClass) {
             diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the field class of %s.\n", member);
             return;

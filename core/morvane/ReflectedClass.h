@@ -5,8 +5,8 @@
 // every generated class shares (see Reflection.h).
 
 #include "core/morvane/ClassObject.h"
+#include "core/nuvoset/Allocate.h"
 
-#include <new>
 
 namespace morvane {
 
@@ -80,7 +80,7 @@ struct ReflectedFactory
 template <class X>
 struct ReflectedFactory<X, true>
 {
-    static Object* create() { return new (std::nothrow) X; }
+    static Object* create() { return nuvo::create<X>(); }
     static constexpr ReflectedClass::Factory get() { return &create; }
 };
 

@@ -16,9 +16,30 @@
 #include "core/morvane/ReflectedClass.h"
 #include "core/morvane/Reflection.h"
 #include "core/morvane/SelfRegister.h"
+#include "core/nuvoset/Allocate.h"
 
-#include <new>
 #include <type_traits>
+
+// The static registrar of a class or library NAME: it registers at start-up when the object
+// system already runs, else when the system asks (doRegister); at process end, while the system
+// still runs, it undoes what it registered.
+#define MORVANE_SELF_REGISTER_(NAME, REGISTER, REGISTERED, FORGET)                                 \
+    class NAME##Register final : public morvane::SelfRegister                                      \
+    {                                                                                              \
+    public:                                                                                        \
+        NAME##Register()                                                                           \
+        {                                                                                          \
+            if (morvane::Object::getObjectSystem())                                                \
+                REGISTER;                                                                          \
+        }                                                                                          \
+        ~NAME##Register() override                                                                 \
+        {                                                                                          \
+            if (morvane::Object::getObjectSystem() && (REGISTERED))                                \
+                FORGET;                                                                            \
+        }                                                                                          \
+        void doRegister() override { REGISTER; }                                                   \
+    };                                                                                             \
+    static NAME##Register __g##NAME##Register;
 
 #define MORVANE_CLASS_IMPLEMENT(X) MORVANE_CLASS_IMPLEMENT_FIELDS(X, X##_FIELDS)
 
@@ -45,22 +66,8 @@
         }                                                                                          \
         void registerFields() override { X::Fields::registerAll(this); }                           \
     };                                                                                             \
-    class X##Register final : public morvane::SelfRegister                                         \
-    {                                                                                              \
-    public:                                                                                        \
-        X##Register()                                                                              \
-        {                                                                                          \
-            if (morvane::Object::getObjectSystem())                                                \
-                X::registerClass();                                                                \
-        }                                                                                          \
-        ~X##Register() override                                                                    \
-        {                                                                                          \
-            if (morvane::Object::getObjectSystem() && morvane::ClassObject::isReady(X::__pClassObject)) \
-                X::__pClassObject = nullptr;                                                       \
-        }                                                                                          \
-        void doRegister() override { X::registerClass(); }                                         \
-    };                                                                                             \
-    static X##Register __g##X##Register;                                                           \
+    MORVANE_SELF_REGISTER_(X, X::registerClass(), morvane::ClassObject::isReady(X::__pClassObject),\
+                           X::__pClassObject = nullptr)                                            \
     X::X() { morvane::ReflectedClass::constructLevel(this, __pClassObject); }                      \
     X::~X() { morvane::ReflectedClass::destructLevel(this, __pClassObject); }                      \
     void X::registerClass()                                                                        \
@@ -69,7 +76,7 @@
         if (!morvane::ReflectedClass::beginRegistration(__pClassObject))                           \
             return;                                                                                \
         morvane::ReflectedClass::completeRegistration(                                             \
-            __pClassObject, new (std::nothrow) X##Class, getReflectedNamespace(),                  \
+            __pClassObject, nuvo::create<X##Class>(), getReflectedNamespace(),                  \
             getReflectedName(), ReflectedLibrary::getLibrary(), ReflectedBase::__pClassObject);    \
     }                                                                                              \
     void X::unregisterClass() { __pClassObject = nullptr; }                                        \
@@ -113,7 +120,7 @@
 public:                                                                                            \
     inline static morvane::ClassObject* __pClassObject = nullptr;                                  \
     static morvane::ClassObject* getClassObject() { return __pClassObject; }                       \
-    static morvane::Object* create() { return new (std::nothrow) NAME##Field; }                    \
+    static morvane::Object* create() { return nuvo::create<NAME##Field>(); }                    \
     static morvane::ClassObject* registerBase()                                                    \
     {                                                                                              \
         BASE::registerClass();                                                                     \
@@ -313,7 +320,7 @@ public:                                                                         
     morvane::LibraryBase* Lib::getLibrary()                                                        \
     {                                                                                              \
         if (!_pLibrary && morvane::LibraryBase::prepareRegistration(SYSTEM)) {                     \
-            Lib* library = new (std::nothrow) Lib;                                                 \
+            Lib* library = nuvo::create<Lib>();                                                 \
             if (!library) {                                                                        \
                 diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the library %s.\n", NAME); \
                 return nullptr;                                                                    \
@@ -334,19 +341,4 @@ public:                                                                         
         _pLibrary = nullptr;                                                                       \
         return result;                                                                             \
     }                                                                                              \
-    class Lib##Register final : public morvane::SelfRegister                                       \
-    {                                                                                              \
-    public:                                                                                        \
-        Lib##Register()                                                                            \
-        {                                                                                          \
-            if (morvane::Object::getObjectSystem())                                                \
-                Lib::registerLibrary();                                                            \
-        }                                                                                          \
-        ~Lib##Register() override                                                                  \
-        {                                                                                          \
-            if (morvane::Object::getObjectSystem() && Lib::_pLibrary)                              \
-                Lib::unregisterLibrary();                                                          \
-        }                                                                                          \
-        void doRegister() override { Lib::registerLibrary(); }                                     \
-    };                                                                                             \
-    static Lib##Register __g##Lib##Register;
+    MORVANE_SELF_REGISTER_(Lib, Lib::registerLibrary(), Lib::_pLibrary, Lib::unregisterLibrary())

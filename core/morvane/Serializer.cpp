@@ -6,6 +6,7 @@
 #include "core/morvane/Object.h"
 #include "core/morvane/ObjectDatabase.h"
 #include "core/morvane/Stream.h"
+#include "core/morvane/StreamHeader.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 
@@ -309,11 +310,9 @@ bool Serializer::preDeserialize(const void* buffer, unsigned length, int bufferT
     if (!buffer)
         return false;
     if (bufferType == BUFFER_TYPE_AUTO) {
-        if (length <= 4)
-            return false;
-        const unsigned char* b = static_cast<const unsigned char*>(buffer);
-        const uint32_t word = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        if (!ChunkProcessorBinary::isMagicNumber(word))
+        // Only the magic is looked at here: a stream cut inside its header is the reader's to
+        // refuse, with its own report.
+        if (length <= 4 || !isStreamMagic(readStreamMagic(buffer, length)))
             return false;
     } else if (bufferType != BUFFER_TYPE_BINARY) {
         return false;

@@ -2,14 +2,8 @@
 
 namespace morvane {
 
-StreamAdapterLZSS::StreamAdapterLZSS() : CodecStreamAdapter(kFORMAT)
+StreamAdapterLZSS::StreamAdapterLZSS() : CodecStreamAdapterFor(kFORMAT)
 {
-}
-
-StreamAdapterLZSS::~StreamAdapterLZSS()
-{
-    flush();
-    terminate();
 }
 
 void StreamAdapterLZSS::initialize(STREAM_MODE mode)
@@ -25,69 +19,6 @@ void StreamAdapterLZSS::initialize(STREAM_MODE mode)
 void StreamAdapterLZSS::terminate()
 {
     releaseAll();
-}
-
-void StreamAdapterLZSS::startDecoder()
-{
-    if (_decoder.allocate()) {
-        _decoder.reset();
-    }
-}
-
-void StreamAdapterLZSS::releaseDecoder()
-{
-    _decoder.release();
-}
-
-bool StreamAdapterLZSS::isDecoderFailed() const
-{
-    return _decoder.isFailed();
-}
-
-bool StreamAdapterLZSS::hasDecodableData() const
-{
-    return _decoder.hasDecodableData();
-}
-
-unsigned StreamAdapterLZSS::decode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
-                                   unsigned char* output, unsigned count)
-{
-    return _decoder.decode(input, inputSize, consumed, output, count);
-}
-
-void StreamAdapterLZSS::endOfInput(unsigned leftover)
-{
-    _decoder.endOfInput(leftover);
-}
-
-bool StreamAdapterLZSS::startEncoder()
-{
-    if (!_encoder.allocate()) {
-        return false;
-    }
-    _encoder.reset();
-    return true;
-}
-
-void StreamAdapterLZSS::releaseEncoder()
-{
-    _encoder.release();
-}
-
-bool StreamAdapterLZSS::isEncoderAllocated() const
-{
-    return _encoder.isAllocated();
-}
-
-unsigned StreamAdapterLZSS::encode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
-                                   unsigned char* output, unsigned capacity)
-{
-    return _encoder.encode(input, inputSize, consumed, output, capacity);
-}
-
-bool StreamAdapterLZSS::finishEncoder(unsigned char* output, unsigned capacity, unsigned* written)
-{
-    return _encoder.finish(output, capacity, written);
 }
 
 } // namespace morvane

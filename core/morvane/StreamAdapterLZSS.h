@@ -7,44 +7,25 @@
 // Beyond its target's state the adapter reports its own failures as STREAM_STATE_FAILED: data
 // that ends inside a group, a target that took fewer bytes than given, a write after the data
 // was ended, or buffers that could not be allocated.
-#include "core/morvane/CodecStreamAdapter.h"
+#include "core/morvane/CodecStreamAdapterFor.h"
 #include "core/morvane/LzssDecoder.h"
 #include "core/morvane/LzssEncoder.h"
 
 namespace morvane {
 
-class StreamAdapterLZSS : public CodecStreamAdapter {
+extern template class CodecStreamAdapterFor<LzssDecoder, LzssEncoder>;
+
+class StreamAdapterLZSS : public CodecStreamAdapterFor<LzssDecoder, LzssEncoder> {
 public:
     static constexpr unsigned char kFORMAT = 1;
 
+    // Destruction ends written data and frees the buffers before the target is let go.
     StreamAdapterLZSS();
-    // Ends written data, frees the buffers, then lets go of the target.
-    ~StreamAdapterLZSS() override;
 
     // Mode 1 continues as initializeRead, mode 2 as initializeWrite, others do nothing.
     void initialize(STREAM_MODE mode);
     // Frees every buffer; terminateWrite frees the encoder's only.
     void terminate();
-
-    LzssDecoder::STATUS getDecoderStatus() const { return _decoder.getStatus(); }
-
-private:
-    void startDecoder() override;
-    void releaseDecoder() override;
-    bool isDecoderFailed() const override;
-    bool hasDecodableData() const override;
-    unsigned decode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
-                    unsigned char* output, unsigned count) override;
-    void endOfInput(unsigned leftover) override;
-    bool startEncoder() override;
-    void releaseEncoder() override;
-    bool isEncoderAllocated() const override;
-    unsigned encode(const unsigned char* input, unsigned inputSize, unsigned* consumed,
-                    unsigned char* output, unsigned capacity) override;
-    bool finishEncoder(unsigned char* output, unsigned capacity, unsigned* written) override;
-
-    LzssDecoder _decoder;
-    LzssEncoder _encoder;
 };
 
 } // namespace morvane

@@ -11,8 +11,8 @@
 #include "core/morvane/PrimitiveOperator.h"
 #include "core/morvane/ReflectedClass.h"
 #include "core/morvane/String.h"
+#include "core/nuvoset/Allocate.h"
 
-#include <new>
 
 namespace morvane {
 
@@ -138,7 +138,7 @@ void registerValueFieldClass(ClassObject*& slot, const char* templateName, const
 {
     if (!ReflectedClass::beginRegistration(slot))
         return;
-    CLASS* classObject = new (std::nothrow) CLASS;
+    CLASS* classObject = nuvo::create<CLASS>();
     if (!classObject) {
         slot = nullptr;
         Core::diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the class %s<%s>.\n",

@@ -1,6 +1,8 @@
 // The platform layer's services over the C library and POSIX threads of Linux on x86-64.
 #include "core/nuvoset/Platform.h"
 
+#include "core/nuvoset/Allocate.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -190,7 +192,7 @@ void myTlsTerm()
         while (g_records) {
             ThreadRecord* record = g_records;
             g_records = record->next;
-            std::free(record);
+            destroy(record);
         }
     }
     g_once_control = false;
@@ -222,7 +224,7 @@ DebugRegionStack* myTlsAlloc()
         return nullptr;
     Platform::lock();
     myTlsFree();
-    ThreadRecord* record = static_cast<ThreadRecord*>(std::calloc(1, sizeof(ThreadRecord)));
+    ThreadRecord* record = create<ThreadRecord>();
     if (record) {
         record->owner = pthread_self();
         record->next = g_records;
@@ -241,7 +243,7 @@ void myTlsFree()
     Platform::lock();
     ThreadRecord* record = reinterpret_cast<ThreadRecord*>(stack);
     if (unlinkRecord(record))
-        std::free(record);
+        destroy(record);
     myTlsSet(nullptr);
     Platform::unlock();
 }
@@ -256,7 +258,7 @@ void myTlsThreadTerm(void* value)
     for (ThreadRecord* r = g_records; r; r = r->next)
         own = own || (r == record && pthread_equal(r->owner, pthread_self()));
     if (own && unlinkRecord(record))
-        std::free(record);
+        destroy(record);
     Platform::unlock();
 }
 

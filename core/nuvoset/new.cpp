@@ -23,12 +23,17 @@ void* allocate(size_t size)
     return block;
 }
 
-void* allocateAligned(size_t size, std::align_val_t alignment)
+void* tryAllocateAligned(size_t size, std::align_val_t alignment)
 {
     size_t align = static_cast<size_t>(alignment);
     if (align < 16)
         align = 16;
-    void* block = nuvo::Platform::raw_memalign(align, size ? size : 1);
+    return nuvo::Platform::raw_memalign(align, size ? size : 1);
+}
+
+void* allocateAligned(size_t size, std::align_val_t alignment)
+{
+    void* block = tryAllocateAligned(size, alignment);
     if (!block)
         outOfMemory(size);
     return block;
@@ -64,6 +69,18 @@ void* operator new(size_t size, std::align_val_t alignment)
 void* operator new[](size_t size, std::align_val_t alignment)
 {
     return allocateAligned(size, alignment);
+}
+
+// The C++ runtime's own forms would call the aligned forms above, which end the process instead of
+// returning null.
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return tryAllocateAligned(size, alignment);
+}
+
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return tryAllocateAligned(size, alignment);
 }
 
 void operator delete(void* block) noexcept
@@ -112,6 +129,16 @@ void operator delete(void* block, size_t, std::align_val_t) noexcept
 }
 
 void operator delete[](void* block, size_t, std::align_val_t) noexcept
+{
+    nuvo::Platform::raw_free(block);
+}
+
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    nuvo::Platform::raw_free(block);
+}
+
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
     nuvo::Platform::raw_free(block);
 }

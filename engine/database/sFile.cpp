@@ -5,6 +5,7 @@
 
 #include "core/morvane/PrimitiveOperator.h"
 #include "core/morvane/ValueFieldTemplates.h"
+#include "core/nuvoset/HostFile.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/serial/Lib_sSerial.h"
 #include "engine/system/sStorage.h"
@@ -69,10 +70,8 @@ bool _sFile::readFile(const char* path)
     if (!path)
         return false;
     // An existence test only: the storage service reads the file.
-    std::FILE* probe = std::fopen(path, "r");
-    if (!probe)
+    if (!nuvo::HostFile::exists(path))
         return false;
-    std::fclose(probe);
 
     _sFileInfo info;
     _sStorage::openFile(path, &info);

@@ -3,6 +3,7 @@
 #include "core/morvane/ReflectionImpl.h"
 #include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/database/sCreateObjects.h"
 #include "engine/database/sShape.h"
 #include "engine/database/sState.h"
 
@@ -94,17 +95,7 @@ void _sShapeHeader::createShape(uint32_t n)
         return;
     shape.setArraySize(static_cast<int>(n));
     opaqueShapeNumber = static_cast<uint16_t>(n);
-    morvane::ClassObject* shapeClass =
-        morvane::ClassObject::isReady(_sShape::__pClassObject) ? _sShape::__pClassObject : nullptr;
-    for (int i = 0; i < shape.getSize(); ++i) {
-        morvane::Object* created = shapeClass ? shapeClass->_create() : nullptr;
-        if (!created)
-            continue;
-        if (created->getRTTI() && created->getRTTI()->isSubClassOf(shapeClass))
-            shape[i] = static_cast<_sShape*>(created);  // the creation link is the list's link
-        else
-            created->unlink();
-    }
+    fillWithNewObjects(shape);
 }
 
 void _sShapeHeader::createStateAndTextureName()

@@ -3,6 +3,7 @@
 #include "core/morvane/ReflectionImpl.h"
 #include "engine/serial/Lib_sSerial.h"
 #include "engine/database/sBone.h"
+#include "engine/database/sCreateObjects.h"
 
 #include <climits>
 #include <cstring>
@@ -47,16 +48,7 @@ void _sSkeleton::createBone(unsigned long number)
     if (number == 0 || number > static_cast<unsigned long>(INT_MAX))
         return;
     bone.setArraySize(static_cast<int>(number));
-    for (int i = 0; i < bone.getSize(); ++i) {
-        morvane::Object* created =
-            morvane::ClassObject::isReady(_sBone::__pClassObject) ? _sBone::__pClassObject->_create()
-                                                                  : nullptr;
-        _sBone* made = _sBone::dynamicCast(created);
-        if (made)
-            bone[i] = made;  // the creation link is the list's link
-        else if (created)
-            created->unlink();
-    }
+    fillWithNewObjects(bone);
 }
 
 void _sSkeleton::destroyBone() {}

@@ -3,9 +3,9 @@
 #include "core/morvane/ReflectionImpl.h"
 #include "core/morvane/SerializeHandler.h"
 #include "core/morvane/Serializer.h"
+#include "core/nuvoset/Allocate.h"
 
 #include <cstring>
-#include <new>
 
 namespace _sSerial {
 
@@ -33,8 +33,8 @@ bool isRegistered(const morvane::SerializeHandler* handler, const char* extensio
 morvane::SerializeHandler* createHandler(int kind)
 {
     if (kind == 2)
-        return new (std::nothrow) morvane::SerializeHandlerBinaryLZW;
-    return new (std::nothrow) morvane::SerializeHandlerBinary;
+        return nuvo::create<morvane::SerializeHandlerBinaryLZW>();
+    return nuvo::create<morvane::SerializeHandlerBinary>();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The program's single X11 window: display connection, visual choice, window or full-screen video
 // mode, the engine's X error hook and the event pump of the main loop. X types stay out of this
-// header; X11procVisual.h has the operations that take them. Main thread only.
+// header: the X11 side lives in platform/linux/, whose X11procVisual.h has the operations that
+// take them. Main thread only.
 
 #include <cstdint>
 

@@ -1,18 +1,17 @@
 #include "engine/system/sSystem.h"
 
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/dravik/Thread.h"
 #include "core/dravik/ThreadPool.h"
 #include "core/morvane/System.h"
+#include "core/nuvoset/Allocate.h"
+#include "core/nuvoset/HostFile.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/math/sMatrixStack.h"
 #include "engine/system/X11proc.h"
+#include "engine/system/platform/linux/Platform.h"
 #include "engine/system/sEngineHooks.h"
 #include "engine/system/sMemoryManager.h"
 #include "engine/system/sRegistry.h"
@@ -66,7 +65,7 @@ uint32_t g_fpsValue = 0;
 uint32_t g_fpsTime = 0;
 uint32_t g_fpsCount = 0;
 
-const uint32_t kExitPauseMicroSec = 5000000;
+const long kExitPauseMicroSec = 5000000;
 
 // Copies text into a buffer of size bytes; false (buffer unchanged) when it does not fit.
 bool copyFitting(char* buffer, size_t size, const char* text, size_t length)
@@ -143,8 +142,8 @@ void _sSystem::setWorkDirectoryFromArgs(int argc, char** argv)
     if (argv && argc > 0 && setFolderOf(argv[0]))
         return;
     char current[8192];
-    if (getcwd(current, sizeof(current)) && copyFitting(strExecPath, sizeof(strExecPath), current,
-                                                         std::strlen(current)))
+    if (ko::platform::currentDirectory(current, sizeof(current))
+        && copyFitting(strExecPath, sizeof(strExecPath), current, std::strlen(current)))
         return;
     strExecPath[0] = '\0';
 }
@@ -156,11 +155,9 @@ int _sSystem::main(int argc, char** argv)
     setWorkDirectoryFromArgs(argc, argv);
     setCommandLine(argc, argv);
     {
-        char link[64];
-        char resolved[PATH_MAX];
-        std::snprintf(link, sizeof(link), "/proc/%u/exe", unsigned(getpid()));
-        if (realpath(link, resolved))
-            setFolderOf(resolved);
+        char program[8192];
+        if (ko::platform::executablePath(program, sizeof(program)))
+            setFolderOf(program);
     }
     g_isUse_Joystick = false;
     g_isUse_Keyboard = false;
@@ -189,7 +186,7 @@ int _sSystem::main(int argc, char** argv)
     const int status = slTerminateStatus;
     morvane::System::terminateSystem();
     std::fflush(stdout);
-    usleep(kExitPauseMicroSec);
+    dravik::sleep(kExitPauseMicroSec);
     return status;
 }
 
@@ -266,20 +263,19 @@ void _sSystem::terminate()
     ulFlags |= kFLAG_TERMINATED;
 }
 
+// Both clocks are taken modulo 2^32: cutting the seconds to 32 bits first gives the same result.
 uint32_t _sSystem::getTime()
 {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return uint32_t(tv.tv_sec) * 1000u + uint32_t(tv.tv_usec / 1000);
+    const ko::platform::TimeOfDay now = ko::platform::timeOfDay();
+    return uint32_t(now.seconds) * 1000u + now.microseconds / 1000u;
 }
 
 uint32_t _sSystem::getTimeHighPrec()
 {
     if (!(ulFlags & kFLAG_HIGH_PREC_CLOCK))
         return getTime() * 1000u;
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return uint32_t(tv.tv_sec) * 1000000u + uint32_t(tv.tv_usec);
+    const ko::platform::TimeOfDay now = ko::platform::timeOfDay();
+    return uint32_t(now.seconds) * 1000000u + now.microseconds;
 }
 
 uint32_t _sSystem::getFrameTime()
@@ -308,14 +304,15 @@ uint32_t _sSystem::getFPS()
 
 void _sSystem::sleepMilliSec(uint32_t ms)
 {
-    usleep(useconds_t(ms) * 1000u + 1u);
+    // In 64 bits: ms * 1000 overflows 32 bits from 4294968 ms (about 72 minutes) on.
+    dravik::sleep(long(ms) * 1000L + 1L);
 }
 
 bool _sSystem::createThreadPool()
 {
     if (pThreadPool)
         return false;
-    pThreadPool = new dravik::ThreadPool();
+    pThreadPool = nuvo::create<dravik::ThreadPool>();
     if (!pThreadPool)
         return false;
     return pThreadPool->initialize(nWorkerThreads);
@@ -328,7 +325,7 @@ void _sSystem::destroyThreadPool()
     pThreadPool->cancel();
     pThreadPool->waitIdle(-1);
     pThreadPool->terminate();
-    delete pThreadPool;
+    nuvo::destroy(pThreadPool);
     pThreadPool = nullptr;
 }
 
@@ -344,14 +341,14 @@ int _sSystem::loadInitializeFile(const char* path)
 {
     if (!path)
         return 0;
-    std::FILE* fp = std::fopen(path, "rb");
-    if (!fp)
+    nuvo::HostFile file;
+    if (file.open(path, nuvo::HostFile::MODE_READ) != nuvo::HostFile::RESULT_OK)
         return 0;
     // The settings text is at most 4095 bytes, terminated.
     char text[4096];
-    const size_t n = std::fread(text, 1, sizeof(text) - 1, fp);
-    std::fclose(fp);
-    if (n == 0)
+    size_t n = 0;
+    // A file that fails part-way (a folder, a medium error) is treated as one that cannot be read.
+    if (file.read(text, sizeof(text) - 1, &n) != nuvo::HostFile::RESULT_OK || n == 0)
         return 0;
     text[n] = '\0';
     return _sRegistry::_globalRegistry._parse(text) ? 1 : 0;

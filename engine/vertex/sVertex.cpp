@@ -58,17 +58,39 @@ void describe(sVertexFormatInfo& info, const char* name, size_t offset, size_t w
     }
 }
 
-// Checked after the members are described: the widths fill the record and split into units.
+// The member that starts at byte `at` of the record; -1 where none does.
+int memberAt(const sVertexFormatInfo& info, int at)
+{
+    for (int m = 0; m < sVertexFormatInfo::MEMBER_COUNT; ++m) {
+        if (info.width[m] > 0 && info.offset[m] == at)
+            return m;
+    }
+    return -1;
+}
+
+// Checked after the members are described: walking the record from byte 0, each member starts
+// where the one before it ends and splits into whole units of a width the operators' block
+// reads take (1, 2 or 4 bytes), and the last one ends the record.
 void settle(sVertexFormatInfo& info)
 {
-    int stored = 0;
-    bool whole = true;
-    for (int m = 0; m < sVertexFormatInfo::MEMBER_COUNT; ++m) {
-        stored += info.width[m];
-        if (info.width[m] > 0 && (info.unit[m] <= 0 || info.width[m] % info.unit[m] != 0))
-            whole = false;
+    int at = 0;
+    int scalars = 0;
+    while (at < info.recordSize) {
+        const int m = memberAt(info, at);
+        if (m < 0)
+            break;
+        const int unit = info.unit[m];
+        if ((unit != 1 && unit != 2 && unit != 4) || info.width[m] % unit != 0)
+            break;
+        const int count = info.width[m] / unit;
+        if (scalars + count > sVertexFormatInfo::MAX_SCALARS)
+            break;
+        for (int i = 0; i < count; ++i)
+            info.scalarWidth[scalars++] = static_cast<unsigned char>(unit);
+        at += info.width[m];
     }
-    info.streamIsLayout = whole && stored == info.recordSize;
+    info.streamIsLayout = at == info.recordSize && info.recordSize > 0;
+    info.scalarCount = info.streamIsLayout ? scalars : 0;
 }
 
 sVertexFormatInfo blank(const char* code, size_t size)
@@ -82,6 +104,7 @@ sVertexFormatInfo blank(const char* code, size_t size)
         info.unit[m] = 0;
     }
     info.streamIsLayout = false;
+    info.scalarCount = 0;
     return info;
 }
 

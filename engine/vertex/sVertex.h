@@ -84,9 +84,17 @@ struct sVertexFormatInfo
     int width[MEMBER_COUNT];  // bytes of each member, 0 where the record has none
     // Bytes of each scalar of a member (the unit the stream byte order applies to), 0 where none.
     int unit[MEMBER_COUNT];
-    // True when the stream form of a record is its bytes in memory up to byte order: the member
-    // widths add up to the record size, so there is no padding between or after them.
+    // True when the stream form of a record is its bytes in memory up to byte order: the members
+    // lie side by side from byte 0 and fill the record, so there is no padding between or after
+    // them.
     bool streamIsLayout;
+    // Where streamIsLayout holds, the widths of a record's scalars in memory order, so that a
+    // block of records reads in one piece with each scalar put into host order; otherwise
+    // scalarCount is 0. A record of more scalars than the list holds is not taken as its layout
+    // and is read record by record.
+    enum { MAX_SCALARS = 32 };
+    int scalarCount;
+    unsigned char scalarWidth[MAX_SCALARS];
 };
 
 enum { VERTEX_FORMAT_COUNT = 82 };

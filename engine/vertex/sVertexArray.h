@@ -9,14 +9,9 @@
 
 #include <cstdint>
 
-namespace morvane {
-class PrimitiveOperator;
-} // namespace morvane
-
 namespace _sSerial {
 
 class Lib_sSerial;
-struct sVertexFormatInfo;
 
 // The vertex count and block of one vertex array. The block comes from the platform allocator,
 // belongs to its array alone and exists exactly while the count is above 0.
@@ -37,38 +32,9 @@ public:
     int32_t getCount() const { return _nCount; }
     void* getData() const { return _pData; }
 
-    // Restores record index (of format's size) through op; false for an index outside the block
-    // or an operator error. Restoring record 0 of a block just sized reads every record at once
-    // when format's stream form is its memory layout, op's byte order is known and the input
-    // can hold the block; the next records, restored in order through the same operator, are
-    // then already in place. Anything else reads the one record with readOne.
-    bool restore(int index, morvane::PrimitiveOperator& op, const sVertexFormatInfo& format,
-                 void (*readOne)(morvane::PrimitiveOperator& op, void* record));
-    // Restores all records in index order through op, exactly as restore of each index in turn
-    // would, with one call instead of one per record.
-    bool restoreAll(morvane::PrimitiveOperator& op, const sVertexFormatInfo& format,
-                    void (*readOne)(morvane::PrimitiveOperator& op, void* record));
-    // The cheap part of restore: true when record index is already in place from a whole-block
-    // read through op (and it is accounted as restored).
-    bool takeReadRecord(int index, const morvane::PrimitiveOperator& op)
-    {
-        if (_pBulkOperator != &op || index != _nBulkNext)
-            return false;
-        if (++_nBulkNext >= _nCount)
-            _pBulkOperator = nullptr;
-        return true;
-    }
-
 private:
-    enum BulkResult { BULK_NOT_TAKEN, BULK_DONE, BULK_FAILED };
-    BulkResult readAll(morvane::PrimitiveOperator& op, const sVertexFormatInfo& format);
-
     int32_t _nCount = 0;
     void* _pData = nullptr;
-    bool _bUnread = false;  // sized, and no record restored since
-    // After a whole-block read: the next record the reader will ask for, and through whom.
-    int32_t _nBulkNext = 0;
-    const morvane::PrimitiveOperator* _pBulkOperator = nullptr;
 };
 
 #define _sVertexArray_FIELDS(F)

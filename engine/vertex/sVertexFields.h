@@ -8,21 +8,18 @@
 #include "core/morvane/Reflection.h"
 #include "engine/vertex/sVertex.h"
 
-// The array field restores records through the vertex array's block, which reads a whole block
-// at once where it can (engine/vertex/sVertexArray.cpp); declared before the templates are
-// instantiated so that these members are not generated from the general template.
-#define SVERTEX_RESTORE_BY_INDEX_(CODE)                                                            \
-    template <>                                                                                    \
-    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreByIndex(morvane::Object* object, int index, \
-                                                                      morvane::PrimitiveOperator& op) const; \
+// The array field types read a block of records in one piece where the operator can
+// (engine/vertex/sVertexFields.cpp); declared before the templates are instantiated so that this
+// member is not generated from the general template.
+#define SVERTEX_RESTORE_ALL_(CODE)                                                                 \
     template <>                                                                                    \
     bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(morvane::Object* object, int count, \
                                                                   morvane::PrimitiveOperator& op) const;
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
-    SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
+    SVERTEX_RESTORE_ALL_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
 #define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
-    SVERTEX_RESTORE_BY_INDEX_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
+    SVERTEX_RESTORE_ALL_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT
 #undef SVERTEX_FORMAT_F4
-#undef SVERTEX_RESTORE_BY_INDEX_
+#undef SVERTEX_RESTORE_ALL_

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "core/dravik/Thread.h"
+#include "core/nuvoset/Allocate.h"
 #include "core/nuvoset/Platform.h"
 #include "filesystem/ostrel/CallbackWaitList.h"
 #include "filesystem/ostrel/FileAccessor.h"
@@ -17,8 +17,6 @@ namespace ostrel {
 
 namespace {
 
-// Bytes in front of the files of an array: the count, padded so that the files stay aligned.
-constexpr size_t kArrayHeaderBytes = 16;
 // A staged stream's end callback that keeps answering "not yet" is asked this often before its
 // body buffer is let go anyway: stopping must not hang on a caller.
 constexpr int kEndCallbackAttempts = 10000;
@@ -65,41 +63,24 @@ File::~File()
 
 File* File::create()
 {
-    void* block = nuvo::Platform::raw_malloc(sizeof(File));
-    return block != nullptr ? new (block) File() : nullptr;
+    return nuvo::create<File>();
 }
 
 File* File::createArray(unsigned int count)
 {
-    if (count == 0 || static_cast<size_t>(count) > (SIZE_MAX - kArrayHeaderBytes) / sizeof(File))
+    if (count == 0)
         return nullptr;
-    void* block = nuvo::Platform::raw_malloc(kArrayHeaderBytes + sizeof(File) * count);
-    if (block == nullptr)
-        return nullptr;
-    *static_cast<unsigned int*>(block) = count;
-    File* files = reinterpret_cast<File*>(static_cast<uint8_t*>(block) + kArrayHeaderBytes);
-    for (unsigned int i = 0; i < count; ++i)
-        new (&files[i]) File();
-    return files;
+    return nuvo::createArray<File>(count);
 }
 
 void File::destroy(File* file)
 {
-    if (file == nullptr)
-        return;
-    file->~File();
-    nuvo::Platform::raw_free(file);
+    nuvo::destroy(file);
 }
 
 void File::destroyArray(File* files)
 {
-    if (files == nullptr)
-        return;
-    void* block = reinterpret_cast<uint8_t*>(files) - kArrayHeaderBytes;
-    unsigned int const count = *static_cast<unsigned int*>(block);
-    for (unsigned int i = count; i > 0; --i)
-        files[i - 1].~File();
-    nuvo::Platform::raw_free(block);
+    nuvo::destroyArray(files);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,11 +134,8 @@ bool File::makeDecoder()
 {
     if (_pDecoder != nullptr)
         return true;
-    void* block = nuvo::Platform::raw_malloc(sizeof(Decoder));
-    if (block == nullptr)
-        return false;
-    _pDecoder = new (block) Decoder(this);
-    return true;
+    _pDecoder = nuvo::create<Decoder>(this);
+    return _pDecoder != nullptr;
 }
 
 bool File::allocateReadBuffer()
@@ -260,8 +238,7 @@ void File::closeSteps()
     _pAccessor = nullptr;
 
     if (_pDecoder != nullptr) {
-        _pDecoder->~Decoder();
-        nuvo::Platform::raw_free(_pDecoder);
+        nuvo::destroy(_pDecoder);
         _pDecoder = nullptr;
     }
     freePath();
@@ -269,7 +246,7 @@ void File::closeSteps()
     if ((_nFlags & (FLAG_BLOCK_STREAM | FLAG_STAGED_STREAM)) != 0)
         freeStreamBuffers();
     if (_pStreamInfo != nullptr && _pStreamInfo->phase == StreamInfo::PHASE_OWNED_BY_FILE)
-        nuvo::Platform::raw_free(_pStreamInfo);
+        nuvo::destroy(_pStreamInfo);
     _pStreamInfo = nullptr;
 
     _nFlags = FLAG_ASYNC;
@@ -594,17 +571,16 @@ bool File::loadStreamRequest(char const* path, long blockSectors, long threshold
 {
     if (blockCallback == nullptr || !openForStream(path))
         return false;
-    StreamInfo* info = static_cast<StreamInfo*>(nuvo::Platform::raw_malloc(sizeof(StreamInfo)));
+    StreamInfo* info = nuvo::create<StreamInfo>();
     if (info == nullptr) {
         closeSteps();
         return false;
     }
-    std::memset(info, 0, sizeof(StreamInfo));
     uint32_t const sectors = clampBlockSectors(blockSectors);
     size_t const blockBytes = static_cast<size_t>(sectors) * sectorBytes();
     void* buffers = nuvo::Platform::raw_malloc(2 * blockBytes);
     if (buffers == nullptr) {
-        nuvo::Platform::raw_free(info);
+        nuvo::destroy(info);
         closeSteps();
         return false;
     }

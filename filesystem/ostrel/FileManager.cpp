@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "core/dravik/ThreadPool.h"
+#include "core/nuvoset/Allocate.h"
 #include "core/nuvoset/Platform.h"
 #include "filesystem/ostrel/CallbackWaitList.h"
 #include "filesystem/ostrel/FileAccessorADX.h"
@@ -42,14 +42,12 @@ FileManager* FileManager::create(dravik::ThreadPool* pool, unsigned long workerC
         return _pInstance;
     if (pool == nullptr && workerCount == 0)
         return nullptr;
-    void* block = nuvo::Platform::raw_malloc(sizeof(FileManager));
-    if (block == nullptr)
+    FileManager* manager = nuvo::create<FileManager>(pool, workerCount, parameter);
+    if (manager == nullptr)
         return nullptr;
-    FileManager* manager = new (block) FileManager(pool, workerCount, parameter);
     if (manager->_pRequestQueue == nullptr || manager->_pCallbackWaitList == nullptr ||
         manager->_pThreadPool == nullptr || manager->_nVolumeCount == 0) {
-        manager->~FileManager();
-        nuvo::Platform::raw_free(block);
+        nuvo::destroy(manager);
         return nullptr;
     }
     _pInstance = manager;
@@ -61,8 +59,7 @@ void FileManager::destroy()
     FileManager* manager = _pInstance;
     if (manager == nullptr)
         return;
-    manager->~FileManager();
-    nuvo::Platform::raw_free(manager);
+    nuvo::destroy(manager);
     _pInstance = nullptr;
 }
 
@@ -94,32 +91,32 @@ bool FileManager::initialize(dravik::ThreadPool* pool, unsigned long workerCount
         _pThreadPool = pool;
         _bOwnPool = false;
     } else if (_pThreadPool == nullptr) {
-        dravik::ThreadPool* own = new (std::nothrow) dravik::ThreadPool();
+        dravik::ThreadPool* own = nuvo::create<dravik::ThreadPool>();
         if (own == nullptr)
             return false;
         if (!own->initialize(static_cast<long>(std::min<unsigned long>(workerCount, 64)))) {
-            delete own;
+            nuvo::destroy(own);
             return false;
         }
         _pThreadPool = own;
         _bOwnPool = true;
     }
     if (_pRequestQueue == nullptr)
-        _pRequestQueue = new (std::nothrow) RequestQueue();
+        _pRequestQueue = nuvo::create<RequestQueue>();
     if (_pCallbackWaitList == nullptr)
-        _pCallbackWaitList = new (std::nothrow) CallbackWaitList();
+        _pCallbackWaitList = nuvo::create<CallbackWaitList>();
     if (_pRequestQueue == nullptr || _pCallbackWaitList == nullptr)
         return false;
 
     Decoder::initialize();
 
     if (searchVolume(kIsoName) == nullptr) {
-        VolumeISO* iso = new (std::nothrow) VolumeISO();
+        VolumeISO* iso = nuvo::create<VolumeISO>();
         if (iso == nullptr)
             return false;
         iso->open("", Volume::kSECTOR_SIZE);
         if (!registerVolume(iso, kIsoName)) {
-            delete iso;
+            nuvo::destroy(iso);
             return false;
         }
     }
@@ -154,21 +151,21 @@ void FileManager::terminate()
     if (_bOwnPool && _pThreadPool != nullptr) {
         _pThreadPool->waitIdle(-1);
         _pThreadPool->terminate();
-        delete _pThreadPool;
+        nuvo::destroy(_pThreadPool);
     }
     _pThreadPool = nullptr;
     _bOwnPool = false;
     Decoder::terminate();
 
-    delete _pCallbackWaitList;
+    nuvo::destroy(_pCallbackWaitList);
     _pCallbackWaitList = nullptr;
-    delete _pRequestQueue;
+    nuvo::destroy(_pRequestQueue);
     _pRequestQueue = nullptr;
 
     // Only "ISO" is the file manager's; other volumes belong to whoever registered them.
     if (_slots[0].used != 0 && std::strcmp(_slots[0].name, kIsoName) == 0 && _slots[0].volume != nullptr) {
         _slots[0].volume->close();
-        delete _slots[0].volume;
+        nuvo::destroy(_slots[0].volume);
     }
     _nVolumeCount = 0;
     std::memset(_slots, 0, sizeof(_slots));
@@ -348,8 +345,20 @@ void FileManager::releaseAccessor(File* file)
         if (file->_pVolume != nullptr)
             file->_pVolume->closeAsyncAccessor(static_cast<FileAccessorADX*>(accessor));
     } else {
-        delete accessor;
+        nuvo::destroy(accessor);
     }
+}
+
+bool FileManager::attachAccessor(File* file, Volume* volume, char const* within, File::ATTR_INFO* attributes)
+{
+    bool const async = (file->_nFlags & File::FLAG_ASYNC) != 0;
+    FileAccessorADX* accessor = async ? volume->getAsyncAccessor(within, attributes)
+                                      : volume->createSyncAccessor(within, attributes);
+    if (accessor == nullptr)
+        return false;
+    file->_pAccessor = accessor;
+    file->_pVolume = volume;
+    return true;
 }
 
 bool FileManager::open(File* file, char const* path, bool)
@@ -361,14 +370,9 @@ bool FileManager::open(File* file, char const* path, bool)
     if (volume == nullptr)
         return false;
     File::ATTR_INFO attributes{};
-    bool const async = (file->_nFlags & File::FLAG_ASYNC) != 0;
-    FileAccessorADX* accessor = async ? volume->getAsyncAccessor(within, &attributes)
-                                      : volume->createSyncAccessor(within, &attributes);
-    if (accessor == nullptr)
+    if (!attachAccessor(file, volume, within, &attributes))
         return false;
     file->_nFlags &= ~File::FLAG_POOL;
-    file->_pAccessor = accessor;
-    file->_pVolume = volume;
     if (!takeAttributes(file, volume, attributes)) {
         releaseAccessor(file);
         return false;

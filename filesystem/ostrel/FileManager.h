@@ -112,6 +112,9 @@ private:
     Volume* resolve(char const* path, char* within, VolumeSlot** slot);
     // Fills a file from a volume's attributes; false (accessor given back) when they do not fit.
     bool takeAttributes(File* file, Volume* volume, File::ATTR_INFO const& attributes);
+    // Gives the file an accessor on `within` from the volume, asynchronous or not as the file
+    // asks, with the attributes found; false when the volume has none for it.
+    bool attachAccessor(File* file, Volume* volume, char const* within, File::ATTR_INFO* attributes);
     // Gives a file's accessor back to its volume (async) or deletes it (sync).
     void releaseAccessor(File* file);
 

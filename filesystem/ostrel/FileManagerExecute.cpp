@@ -123,13 +123,8 @@ bool FileManager::reopenHead(File* file)
         return false;
     releaseAccessor(file);
     File::ATTR_INFO attributes{};
-    bool const async = (file->_nFlags & File::FLAG_ASYNC) != 0;
-    FileAccessorADX* accessor = async ? volume->getAsyncAccessor(within, &attributes)
-                                      : volume->createSyncAccessor(within, &attributes);
-    if (accessor == nullptr)
+    if (!attachAccessor(file, volume, within, &attributes))
         return false;
-    file->_pAccessor = accessor;
-    file->_pVolume = volume;
 
     // The request's buffers were sized for the attributes seen at open: data that changed since
     // could overrun them, so such a request fails rather than read.
@@ -544,11 +539,17 @@ void FileManager::restartStream(File* file)
     uint32_t const sector = file->sectorBytes();
     uint32_t const headSectors = file->sectorsOf(info->headBytes);
     uint32_t const closes = file->_nCloseCount;
-    auto newHeadBuffer = [&]() -> bool {
-        void* head = nuvo::Platform::raw_malloc(static_cast<size_t>(std::max<uint32_t>(headSectors, 1)) * sector);
-        if (head == nullptr)
+    // The stream starts again with its head: buffer 0 is replaced by one for the head. Without
+    // one the request fails (false), and the stream waits in its head phase.
+    auto restartHead = [&]() -> bool {
+        if (info->buffer0 != nullptr)
+            nuvo::Platform::raw_free(info->buffer0);
+        info->buffer0 = nuvo::Platform::raw_malloc(static_cast<size_t>(std::max<uint32_t>(headSectors, 1)) * sector);
+        if (info->buffer0 == nullptr) {
+            info->phase = StreamInfo::PHASE_HEAD;
+            failRequest(file);
             return false;
-        info->buffer0 = head;
+        }
         return true;
     };
 
@@ -558,17 +559,12 @@ void FileManager::restartStream(File* file)
         if (file->_nCloseCount != closes)
             return;
         if (info->phase != StreamInfo::PHASE_OWNED_BY_FILE) {
-            // A staged stream that had reached its blocks starts again with its head.
-            if (info->buffer0 != nullptr)
-                nuvo::Platform::raw_free(info->buffer0);
-            info->buffer0 = nullptr;
+            // A staged stream that had reached its blocks starts again with its head; buffer 1
+            // lay within buffer 0.
             info->buffer1 = nullptr;
             file->_nFlags = (file->_nFlags & ~File::FLAG_BLOCK_STREAM) | File::FLAG_STAGED_STREAM;
-            if (!newHeadBuffer()) {
-                info->phase = StreamInfo::PHASE_HEAD;
-                failRequest(file);
+            if (!restartHead())
                 return;
-            }
             info->sectors = headSectors;
             info->phase = StreamInfo::PHASE_HEAD;
         }
@@ -582,14 +578,8 @@ void FileManager::restartStream(File* file)
             file->endStagedBody();
             if (file->_nCloseCount != closes)
                 return;
-            if (info->buffer0 != nullptr)
-                nuvo::Platform::raw_free(info->buffer0);
-            info->buffer0 = nullptr;
-            if (!newHeadBuffer()) {
-                info->phase = StreamInfo::PHASE_HEAD;
-                failRequest(file);
+            if (!restartHead())
                 return;
-            }
         }
         info->sectors = headSectors;
         info->phase = StreamInfo::PHASE_HEAD;

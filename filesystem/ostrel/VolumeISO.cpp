@@ -1,8 +1,8 @@
 #include "filesystem/ostrel/VolumeISO.h"
 
 #include <cstdint>
-#include <new>
 
+#include "core/nuvoset/Allocate.h"
 #include "filesystem/ostrel/FileAccessorADX.h"
 #include "filesystem/ostrel/FileManager.h"
 
@@ -42,18 +42,18 @@ FileAccessorADX* VolumeISO::openAccessor(char const* path, File::ATTR_INFO* attr
 {
     if (path == nullptr)
         return nullptr;
-    FileAccessorADX* accessor = new (std::nothrow) FileAccessorADX();
+    FileAccessorADX* accessor = nuvo::create<FileAccessorADX>();
     if (accessor == nullptr)
         return nullptr;
     if (!accessor->open(path, nullptr, true)) {
-        delete accessor;
+        nuvo::destroy(accessor);
         return nullptr;
     }
     uint64_t const bytes = static_cast<uint64_t>(accessor->getSize()) * _nSectorSize;
     uint64_t const real = static_cast<uint64_t>(accessor->getRealSize());
     // Sizes are counted in 32 bits.
     if (bytes > UINT32_MAX || real > UINT32_MAX) {
-        delete accessor;
+        nuvo::destroy(accessor);
         return nullptr;
     }
     if (attributes != nullptr) {
@@ -83,7 +83,7 @@ void VolumeISO::closeAsyncAccessor(FileAccessorADX* accessor)
     if (accessor == nullptr)
         return;
     accessor->close();
-    delete accessor;
+    nuvo::destroy(accessor);
 }
 
 FileAccessorADX* VolumeISO::getCacheAccessor(char const* path, File::ATTR_INFO* attributes)
@@ -102,7 +102,7 @@ bool VolumeISO::getFileAttribute(char const* path, File::ATTR_INFO* attributes)
     if (accessor == nullptr)
         return false;
     accessor->close();
-    delete accessor;
+    nuvo::destroy(accessor);
     return true;
 }
 

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
-#include "core/nuvoset/Platform.h"
+#include "core/nuvoset/Allocate.h"
+#include "core/nuvoset/ByteOrder.h"
 #include "filesystem/ostrel/FileAccessorADX.h"
 #include "filesystem/ostrel/FileManager.h"
 
 namespace ostrel {
 
 namespace {
-
-constexpr size_t kArrayHeaderBytes = 16;
 
 // Header fields (offsets in bytes).
 constexpr size_t kOffsetOrder = 3;
@@ -54,9 +52,9 @@ uint32_t sectorsFor(uint64_t bytes, uint32_t sector)
 } // namespace
 
 VolumeXAF::VolumeXAF()
-    : _pHeaderBuffer(nullptr), _nHeaderBufferBytes(0), _pRoot(new (std::nothrow) XAF_RECORD()),
-      _pCurrentDirectory(nullptr), _pDataAccessor(new (std::nothrow) FileAccessorADX()),
-      _pCacheAccessor(new (std::nothrow) FileAccessorADX()), _ppFileList(nullptr),
+    : _pHeaderBuffer(nullptr), _nHeaderBufferBytes(0), _pRoot(nuvo::create<XAF_RECORD>()),
+      _pCurrentDirectory(nullptr), _pDataAccessor(nuvo::create<FileAccessorADX>()),
+      _pCacheAccessor(nuvo::create<FileAccessorADX>()), _ppFileList(nullptr),
       _pFileListStrings(nullptr), _nListFillIndex(0), _ppSubVolumes(nullptr), _pRecords(nullptr),
       _bBigEndian(false), _nRecordCount(0), _nDirectoryCount(0), _nFileCount(0), _nHeaderSectors(0),
       _nVolumeCount(0), _nFileSectors(0)
@@ -69,74 +67,31 @@ VolumeXAF::VolumeXAF()
 VolumeXAF::~VolumeXAF()
 {
     close();
-    delete _pRoot;
-    delete _pDataAccessor;
-    delete _pCacheAccessor;
+    nuvo::destroy(_pRoot);
+    nuvo::destroy(_pDataAccessor);
+    nuvo::destroy(_pCacheAccessor);
 }
 
 VolumeXAF* VolumeXAF::create()
 {
-    void* block = nuvo::Platform::raw_malloc(sizeof(VolumeXAF));
-    return block != nullptr ? new (block) VolumeXAF() : nullptr;
+    return nuvo::create<VolumeXAF>();
 }
 
 VolumeXAF* VolumeXAF::createArray(unsigned int count)
 {
-    if (count == 0 || static_cast<size_t>(count) > (SIZE_MAX - kArrayHeaderBytes) / sizeof(VolumeXAF))
+    if (count == 0)
         return nullptr;
-    void* block = nuvo::Platform::raw_malloc(kArrayHeaderBytes + sizeof(VolumeXAF) * count);
-    if (block == nullptr)
-        return nullptr;
-    *static_cast<unsigned int*>(block) = count;
-    VolumeXAF* volumes = reinterpret_cast<VolumeXAF*>(static_cast<uint8_t*>(block) + kArrayHeaderBytes);
-    for (unsigned int i = 0; i < count; ++i)
-        new (&volumes[i]) VolumeXAF();
-    return volumes;
+    return nuvo::createArray<VolumeXAF>(count);
 }
 
 void VolumeXAF::destroy(VolumeXAF* volume)
 {
-    if (volume == nullptr)
-        return;
-    volume->~VolumeXAF();
-    nuvo::Platform::raw_free(volume);
+    nuvo::destroy(volume);
 }
 
 void VolumeXAF::destroyArray(VolumeXAF* volumes)
 {
-    if (volumes == nullptr)
-        return;
-    void* block = reinterpret_cast<uint8_t*>(volumes) - kArrayHeaderBytes;
-    unsigned int const count = *static_cast<unsigned int*>(block);
-    for (unsigned int i = count; i > 0; --i)
-        volumes[i - 1].~VolumeXAF();
-    nuvo::Platform::raw_free(block);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Byte order
-
-uint16_t VolumeXAF::read16(uint8_t const* at) const
-{
-    return _bBigEndian ? static_cast<uint16_t>((at[0] << 8) | at[1])
-                       : static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
-
-uint32_t VolumeXAF::read32(uint8_t const* at) const
-{
-    if (_bBigEndian)
-        return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]);
-    return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
-}
-
-uint64_t VolumeXAF::read64(uint8_t const* at) const
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) {
-        int const shift = _bBigEndian ? (7 - i) * 8 : i * 8;
-        value |= uint64_t(at[i]) << shift;
-    }
-    return value;
+    nuvo::destroyArray(volumes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,16 +112,16 @@ void VolumeXAF::close()
         for (uint32_t i = 0; i + 1 < _nVolumeCount; ++i) {
             if (_ppSubVolumes[i] != nullptr) {
                 _ppSubVolumes[i]->close();
-                delete _ppSubVolumes[i];
+                nuvo::destroy(_ppSubVolumes[i]);
             }
         }
-        delete[] _ppSubVolumes;
+        nuvo::destroyArray(_ppSubVolumes);
         _ppSubVolumes = nullptr;
     }
-    delete[] _pHeaderBuffer;
+    nuvo::destroyArray(_pHeaderBuffer);
     _pHeaderBuffer = nullptr;
     _nHeaderBufferBytes = 0;
-    delete[] _pRecords;
+    nuvo::destroyArray(_pRecords);
     _pRecords = nullptr;
     destroyFileList();
     if (_pRoot != nullptr) {
@@ -193,18 +148,21 @@ bool VolumeXAF::parseHeader(uint8_t const* header, size_t bytes)
         return false;
     _bBigEndian = header[kOffsetOrder] == '1';
 
-    uint32_t const version = (uint32_t(read16(header + kOffsetMajor)) << 16) + read16(header + kOffsetMinor);
-    uint64_t const records = read32(header + kOffsetRecordCount);
-    uint64_t const directories = read32(header + kOffsetDirectoryCount);
-    uint64_t const files = read32(header + kOffsetFileCount);
-    uint64_t const headerSectors = read64(header + kOffsetHeaderSectors);
-    uint32_t const volumes = read32(header + kOffsetVolumeCount);
-    if (version <= kNewestRefusedVersion || read32(header + kOffsetTableStart) < kHEADER_BYTES)
+    uint32_t const version = (uint32_t(nuvo::load<uint16_t>(header + kOffsetMajor, _bBigEndian)) << 16) +
+                             nuvo::load<uint16_t>(header + kOffsetMinor, _bBigEndian);
+    uint64_t const records = nuvo::load<uint32_t>(header + kOffsetRecordCount, _bBigEndian);
+    uint64_t const directories = nuvo::load<uint32_t>(header + kOffsetDirectoryCount, _bBigEndian);
+    uint64_t const files = nuvo::load<uint32_t>(header + kOffsetFileCount, _bBigEndian);
+    uint64_t const headerSectors = nuvo::load<uint64_t>(header + kOffsetHeaderSectors, _bBigEndian);
+    uint32_t const volumes = nuvo::load<uint32_t>(header + kOffsetVolumeCount, _bBigEndian);
+    if (version <= kNewestRefusedVersion ||
+        nuvo::load<uint32_t>(header + kOffsetTableStart, _bBigEndian) < kHEADER_BYTES)
         return false;
     // The sum is taken in 64 bits: two counts near 2^32 must not wrap onto the record count.
     if (records == 0 || directories == 0 || files == 0 || records != directories + files)
         return false;
-    if (read64(header + kOffsetCheck24) == 0 || headerSectors == 0 || read64(header + kOffsetCheck40) == 0)
+    if (nuvo::load<uint64_t>(header + kOffsetCheck24, _bBigEndian) == 0 || headerSectors == 0 ||
+        nuvo::load<uint64_t>(header + kOffsetCheck40, _bBigEndian) == 0)
         return false;
     // Only the low 32 bits count; a value whose low half is 0 leaves no sector for the header.
     if ((headerSectors & 0xFFFFFFFFu) == 0 || volumes > kMAX_VOLUME_COUNT)
@@ -227,11 +185,11 @@ bool VolumeXAF::makeSubVolumes()
 {
     if (_nVolumeCount < 2)
         return true;
-    _ppSubVolumes = new (std::nothrow) VolumeXAF*[_nVolumeCount - 1]();
+    _ppSubVolumes = nuvo::createZeroedArray<VolumeXAF*>(_nVolumeCount - 1);
     if (_ppSubVolumes == nullptr)
         return false;
     for (uint32_t i = 0; i + 1 < _nVolumeCount; ++i) {
-        _ppSubVolumes[i] = new (std::nothrow) VolumeXAF();
+        _ppSubVolumes[i] = nuvo::create<VolumeXAF>();
         if (_ppSubVolumes[i] == nullptr || _ppSubVolumes[i]->_pDataAccessor == nullptr ||
             _ppSubVolumes[i]->_pRoot == nullptr)
             return false;
@@ -245,10 +203,10 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
     uint32_t const count = _nRecordCount;
     if (table == nullptr || static_cast<uint64_t>(count) * kRECORD_BYTES > bytes)
         return false;
-    XAF_RECORD* records = new (std::nothrow) XAF_RECORD[count]();
-    uint32_t* links = new (std::nothrow) uint32_t[static_cast<size_t>(count) * 2];
-    uint8_t* visited = new (std::nothrow) uint8_t[count]();
-    uint32_t* stack = new (std::nothrow) uint32_t[count];
+    XAF_RECORD* records = nuvo::createZeroedArray<XAF_RECORD>(count);
+    uint32_t* links = nuvo::createArray<uint32_t>(static_cast<size_t>(count) * 2);
+    uint8_t* visited = nuvo::createZeroedArray<uint8_t>(count);
+    uint32_t* stack = nuvo::createArray<uint32_t>(count);
     bool ok = records != nullptr && links != nullptr && visited != nullptr && stack != nullptr;
 
     // Fields, with every index and sub-volume number checked against what exists.
@@ -260,10 +218,10 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
             break;
         }
         std::memcpy(record.name, raw, kNAME_BYTES);
-        record.attribute = read32(raw + kRecordAttribute);
-        uint32_t const parent = read32(raw + kRecordParent);
-        uint32_t const next = read32(raw + kRecordNext);
-        uint32_t const child = read32(raw + kRecordChild);
+        record.attribute = nuvo::load<uint32_t>(raw + kRecordAttribute, _bBigEndian);
+        uint32_t const parent = nuvo::load<uint32_t>(raw + kRecordParent, _bBigEndian);
+        uint32_t const next = nuvo::load<uint32_t>(raw + kRecordNext, _bBigEndian);
+        uint32_t const child = nuvo::load<uint32_t>(raw + kRecordChild, _bBigEndian);
         if ((parent != kNO_RECORD && parent >= count) || (next != kNO_RECORD && next >= count) ||
             (child != kNO_RECORD && child >= count)) {
             ok = false;
@@ -271,9 +229,9 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
         }
         links[2 * i] = next;
         links[2 * i + 1] = child;
-        record.size = read32(raw + kRecordSize);
-        record.storedSize = read32(raw + kRecordStoredSize);
-        uint64_t const position = read64(raw + kRecordPosition);
+        record.size = nuvo::load<uint32_t>(raw + kRecordSize, _bBigEndian);
+        record.storedSize = nuvo::load<uint32_t>(raw + kRecordStoredSize, _bBigEndian);
+        uint64_t const position = nuvo::load<uint64_t>(raw + kRecordPosition, _bBigEndian);
         record.firstSector = static_cast<uint32_t>(position & 0xFFFFFFFFu);
         record.volume = this;
         if (isFileKind(&record)) {
@@ -335,11 +293,11 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
         }
     }
 
-    delete[] links;
-    delete[] visited;
-    delete[] stack;
+    nuvo::destroyArray(links);
+    nuvo::destroyArray(visited);
+    nuvo::destroyArray(stack);
     if (!ok) {
-        delete[] records;
+        nuvo::destroyArray(records);
         return false;
     }
     _pRecords = records;
@@ -375,9 +333,9 @@ bool VolumeXAF::readHeader()
 {
     if (_pDataAccessor == nullptr || !_pDataAccessor->isOpened())
         return false;
-    delete[] _pHeaderBuffer;
+    nuvo::destroyArray(_pHeaderBuffer);
     _nHeaderBufferBytes = _nSectorSize;
-    _pHeaderBuffer = new (std::nothrow) uint8_t[_nHeaderBufferBytes];
+    _pHeaderBuffer = nuvo::createArray<uint8_t>(_nHeaderBufferBytes);
     if (_pHeaderBuffer == nullptr)
         return false;
     if (_pDataAccessor->seek(0, FileAccessor::SEEK_FROM_START) < 0 || _pDataAccessor->read(_pHeaderBuffer, 1) != 1)
@@ -387,9 +345,9 @@ bool VolumeXAF::readHeader()
     // Never more than the file holds: the header's count sizes the allocation below.
     if (static_cast<long>(_nHeaderSectors) > _pDataAccessor->getSize())
         return false;
-    delete[] _pHeaderBuffer;
+    nuvo::destroyArray(_pHeaderBuffer);
     _nHeaderBufferBytes = static_cast<size_t>(_nHeaderSectors) * _nSectorSize;
-    _pHeaderBuffer = new (std::nothrow) uint8_t[_nHeaderBufferBytes];
+    _pHeaderBuffer = nuvo::createArray<uint8_t>(_nHeaderBufferBytes);
     if (_pHeaderBuffer == nullptr)
         return false;
     long const sectors = static_cast<long>(_nHeaderSectors);
@@ -411,7 +369,7 @@ bool VolumeXAF::solveRecord()
     if (_pHeaderBuffer == nullptr || _nHeaderBufferBytes < kHEADER_BYTES)
         return false;
     bool const ok = parseRecords(_pHeaderBuffer + kHEADER_BYTES, _nHeaderBufferBytes - kHEADER_BYTES);
-    delete[] _pHeaderBuffer;
+    nuvo::destroyArray(_pHeaderBuffer);
     _pHeaderBuffer = nullptr;
     _nHeaderBufferBytes = 0;
     return ok;
@@ -448,13 +406,12 @@ bool VolumeXAF::openSub(unsigned long index, VolumeXAF* volume)
     if (!volume->_pDataAccessor->open(volume->_path, nullptr, true))
         return false;
     volume->_nFileSectors = volume->_pDataAccessor->getSize();
-    uint8_t* sector = new (std::nothrow) uint8_t[_nSectorSize];
+    uint8_t* sector = nuvo::createArray<uint8_t>(_nSectorSize);
     if (sector == nullptr)
         return false;
     bool const ok = volume->_pDataAccessor->read(sector, 1) == 1 && std::memcmp(sector, kSubMagic, 4) == 0 &&
-                    (uint32_t(sector[4]) | (uint32_t(sector[5]) << 8) | (uint32_t(sector[6]) << 16) |
-                     (uint32_t(sector[7]) << 24)) == index;
-    delete[] sector;
+                    nuvo::loadLE<uint32_t>(sector + 4) == index;
+    nuvo::destroyArray(sector);
     return ok;
 }
 
@@ -676,13 +633,13 @@ FileAccessorADX* VolumeXAF::createSyncAccessor(char const* path, File::ATTR_INFO
     XAF_RECORD const* record = lookup(path, LOOKUP_FILE);
     if (record == nullptr || record->volume == nullptr)
         return nullptr;
-    FileAccessorADX* accessor = new (std::nothrow) FileAccessorADX();
+    FileAccessorADX* accessor = nuvo::create<FileAccessorADX>();
     if (accessor == nullptr)
         return nullptr;
     FileAccessor::OpenInfo range{static_cast<long>(record->firstSector),
                                  static_cast<long>(sectorsFor(record->storedSize, _nSectorSize))};
     if (!accessor->open(record->volume->_path, &range, true)) {
-        delete accessor;
+        nuvo::destroy(accessor);
         return nullptr;
     }
     fillAttributes(record, attributes);
@@ -728,7 +685,7 @@ char* VolumeXAF::getCurrentDirectory(char* buffer, long length)
         ++depth;
     if (depth == 0)
         return buffer;
-    XAF_RECORD const** chain = new (std::nothrow) XAF_RECORD const*[depth];
+    XAF_RECORD const** chain = nuvo::createArray<XAF_RECORD const*>(depth);
     if (chain == nullptr)
         return buffer;
     uint32_t i = depth;
@@ -746,7 +703,7 @@ char* VolumeXAF::getCurrentDirectory(char* buffer, long length)
         std::memcpy(buffer + used, chain[k]->name, name);
         used += name;
     }
-    delete[] chain;
+    nuvo::destroyArray(chain);
     return buffer;
 }
 
@@ -815,8 +772,8 @@ bool VolumeXAF::createFileList()
 {
     if (_pRecords == nullptr || _ppFileList != nullptr)
         return false;
-    _ppFileList = new (std::nothrow) char*[_nFileCount];
-    _pFileListStrings = new (std::nothrow) char[static_cast<size_t>(_nFileCount) * kFILE_LIST_ENTRY_BYTES]();
+    _ppFileList = nuvo::createArray<char*>(_nFileCount);
+    _pFileListStrings = nuvo::createZeroedArray<char>(static_cast<size_t>(_nFileCount) * kFILE_LIST_ENTRY_BYTES);
     if (_ppFileList == nullptr || _pFileListStrings == nullptr) {
         destroyFileList();
         return false;
@@ -830,8 +787,8 @@ bool VolumeXAF::createFileList()
 
 void VolumeXAF::destroyFileList()
 {
-    delete[] _ppFileList;
-    delete[] _pFileListStrings;
+    nuvo::destroyArray(_ppFileList);
+    nuvo::destroyArray(_pFileListStrings);
     _ppFileList = nullptr;
     _pFileListStrings = nullptr;
     _nListFillIndex = 0;

@@ -128,10 +128,6 @@ private:
     void addFileToList(char const* prefix, size_t prefixLength, XAF_RECORD const* record);
     void closeData();
 
-    uint16_t read16(uint8_t const* at) const;
-    uint32_t read32(uint8_t const* at) const;
-    uint64_t read64(uint8_t const* at) const;
-
     // The raw header and record table while an archive opens.
     uint8_t* _pHeaderBuffer;
     size_t _nHeaderBufferBytes;

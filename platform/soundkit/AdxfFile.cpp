@@ -5,7 +5,6 @@
 #include "platform/soundkit/Transfer.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace soundkit {

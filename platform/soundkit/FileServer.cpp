@@ -1,5 +1,6 @@
 #include "platform/soundkit/FileServer.h"
 
+#include "core/nuvoset/Allocate.h"
 #include "platform/soundkit/Adxf.h"
 #include "platform/soundkit/AdxfFile.h"
 #include "platform/soundkit/HostFile.h"
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <system_error>
 
 namespace soundkit {
@@ -67,17 +67,14 @@ AdxfFile* FileServer::open(char const* path, bool whole, int32_t firstSector, in
     int64_t const rangeBytes =
         std::clamp<int64_t>(bytes - rangeStart, 0, static_cast<int64_t>(sectorCount) * ADXF_SECTOR_BYTES);
 
-    std::unique_ptr<AdxfFile> file(new (std::nothrow) AdxfFile(std::move(host), firstSector, sectorCount, rangeBytes));
+    std::unique_ptr<AdxfFile> file(nuvo::create<AdxfFile>(std::move(host), firstSector, sectorCount, rangeBytes));
     if (!file) {
         return nullptr;
     }
     AdxfFile* handle = file.get();
     std::lock_guard<std::mutex> lock(_mutex);
-    try {
-        _handles.emplace(handle, std::move(file));
-    } catch (...) {
-        return nullptr;
-    }
+    // Our operator new ends the process when the heap is exhausted, so the insert cannot fail.
+    _handles.emplace(handle, std::move(file));
     return handle;
 }
 
@@ -282,22 +279,25 @@ void FileServer::pump()
     }
 }
 
-void FileServer::setCompletionDelay(uint32_t pumps)
+void FileServer::setHook(uint32_t& hook, uint32_t value)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _completionDelay = pumps;
+    hook = value;
+}
+
+void FileServer::setCompletionDelay(uint32_t pumps)
+{
+    setHook(_completionDelay, pumps);
 }
 
 void FileServer::injectReadErrors(uint32_t count)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _injectedErrors = count;
+    setHook(_injectedErrors, count);
 }
 
 void FileServer::setChunkPause(uint32_t microseconds)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _chunkPauseUs = microseconds;
+    setHook(_chunkPauseUs, microseconds);
 }
 
 void FileServer::setChunkBudget(int32_t chunks)

@@ -56,6 +56,8 @@ public:
     void resetHooks();
 
 private:
+    // Sets one of the test hooks' values under the lock, which the worker reads them under.
+    void setHook(uint32_t& hook, uint32_t value);
     bool startWorkerLocked();
     void workerMain();
     void runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& lock);

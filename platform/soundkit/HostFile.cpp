@@ -1,61 +1,41 @@
 #include "platform/soundkit/HostFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/nuvoset/Allocate.h"
 
 namespace soundkit {
 
 std::shared_ptr<HostFile> HostFile::open(char const* path)
 {
-    if (path == nullptr || path[0] == '\0') {
-        return nullptr;
-    }
-    int const descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return nullptr;
-    }
-    struct stat info {};
-    // A directory opens read-only too; only regular files have sectors to read.
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return nullptr;
-    }
-    HostFile* file = new (std::nothrow) HostFile(descriptor, static_cast<int64_t>(info.st_size));
+    HostFile* file = nuvo::create<HostFile>();
     if (file == nullptr) {
-        ::close(descriptor);
         return nullptr;
     }
     // Our operator new ends the process instead of throwing, so the control block cannot fail.
-    return std::shared_ptr<HostFile>(file);
-}
-
-HostFile::~HostFile()
-{
-    ::close(_descriptor);
+    std::shared_ptr<HostFile> shared(file);
+    uint64_t bytes = 0;
+    // A directory opens read-only too; only regular files have sectors to read.
+    if (file->_file.open(path, nuvo::HostFile::MODE_READ) != nuvo::HostFile::RESULT_OK || !file->_file.isRegular() ||
+        file->_file.size(&bytes) != nuvo::HostFile::RESULT_OK || bytes > uint64_t(INT64_MAX)) {
+        return nullptr;
+    }
+    file->_bytes = static_cast<int64_t>(bytes);
+    return shared;
 }
 
 int64_t HostFile::readAt(void* destination, int64_t byteCount, int64_t offset) const
 {
-    auto* out = static_cast<unsigned char*>(destination);
-    int64_t done = 0;
-    while (done < byteCount) {
-        ssize_t const got = ::pread(_descriptor, out + done, static_cast<size_t>(byteCount - done),
-                                    static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
+    if (byteCount <= 0) {
+        return 0;
     }
-    return done;
+    if (offset < 0) {
+        return -1;
+    }
+    size_t done = 0;
+    if (_file.readAt(destination, static_cast<size_t>(byteCount), static_cast<uint64_t>(offset), &done) !=
+        nuvo::HostFile::RESULT_OK) {
+        return -1;
+    }
+    return static_cast<int64_t>(done);
 }
 
 }  // namespace soundkit

@@ -1,9 +1,11 @@
 #pragma once
 // A host file opened read-only for positioned reads. Shared between a handle and the transfers
-// running on it, so that the descriptor stays valid until the last transfer has let go of it.
+// running on it, so that the file stays open until the last transfer has let go of it.
 
 #include <cstdint>
 #include <memory>
+
+#include "core/nuvoset/HostFile.h"
 
 namespace soundkit {
 
@@ -12,8 +14,7 @@ public:
     // Null when the path cannot be opened or does not name a regular file.
     static std::shared_ptr<HostFile> open(char const* path);
 
-    HostFile(int descriptor, int64_t bytes) : _descriptor(descriptor), _bytes(bytes) {}
-    ~HostFile();
+    HostFile() : _bytes(0) {}
     HostFile(HostFile const&) = delete;
     HostFile& operator=(HostFile const&) = delete;
 
@@ -25,7 +26,7 @@ public:
     int64_t readAt(void* destination, int64_t byteCount, int64_t offset) const;
 
 private:
-    int _descriptor;
+    nuvo::HostFile _file;
     int64_t _bytes;
 };
 

@@ -16,4 +16,15 @@ enum class Player;
 bool logStart(test::Player player, void const* handle, PlaySource* source, char const* path, bool range,
               int32_t firstSector, int32_t sectorCount, bool loop);
 
+// A start of a player object that keeps its `source` and counts its accepted `starts`.
+template <class PlayerObject>
+void startPlayer(test::Player player, PlayerObject* object, char const* path, bool range, int32_t firstSector,
+                 int32_t sectorCount, bool loop)
+{
+    PlaySource* source = object != nullptr ? &object->source : nullptr;
+    if (logStart(player, object, source, path, range, firstSector, sectorCount, loop)) {
+        ++object->starts;
+    }
+}
+
 }  // namespace soundkit

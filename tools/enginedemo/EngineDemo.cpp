@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "engine/render/sRender.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 

@@ -7,6 +7,7 @@
 #include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/database/opengl/sPrimitiveList.h"
+#include "engine/database/sCreateObjects.h"
 
 namespace _sSerial {
 
@@ -66,6 +67,18 @@ uint32_t _sDisplayList::getIndexBufferObjectID() const
     return end ? end->indexBufferObjectID : 0;
 }
 
+namespace {
+
+// A list GL can draw from a buffer of available indices: its primitive type is known and its
+// range lies inside.
+bool drawableWithin(const _sPrimitiveList& list, uint64_t available)
+{
+    return _sPrimitiveList::getGLMode(list.primitiveType, nullptr)
+        && uint64_t(list.indexStart) + list.indexNumber <= available;
+}
+
+} // namespace
+
 bool _sDisplayList::isReadyToDraw() const
 {
     const _sDisplayList* bufferOwner = getChainEnd();
@@ -74,12 +87,8 @@ bool _sDisplayList::isReadyToDraw() const
         return false;
     for (int i = 0; i < primitiveList.getSize(); ++i) {
         const _sPrimitiveList* list = primitiveList[i];
-        if (!list)
-            continue;
-        if (!_sPrimitiveList::getGLMode(list->primitiveType, nullptr))
-            return false;
         // A restart upload may have shortened the buffer under ranges it did not convert.
-        if (uint64_t(list->indexStart) + list->indexNumber > bufferOwner->indexBufferNumber)
+        if (list && !drawableWithin(*list, bufferOwner->indexBufferNumber))
             return false;
     }
     return true;
@@ -132,12 +141,10 @@ bool _sDisplayList::checkRanges(const _sDisplayList* bufferOwner) const
         const _sPrimitiveList* list = primitiveList[i];
         if (!list)
             continue;
-        if (!_sPrimitiveList::getGLMode(list->primitiveType, nullptr))
+        if (!drawableWithin(*list, available))
             return false;
         const uint64_t begin = list->indexStart;
         const uint64_t end = begin + list->indexNumber;
-        if (end > available)
-            return false;
         if (checkVertices && vertexCount <= 0xFFFFu && hasIndexOutside(indices + begin, end - begin,
                                                                        uint16_t(vertexCount)))
             return false;
@@ -162,17 +169,7 @@ void _sDisplayList::createPrimitiveList(uint32_t n)
     if (!morvane::ArrayFieldAbstract::checkArraySize(count, sizeof(_sPrimitiveList*), "primitiveList"))
         return;
     primitiveList.setArraySize(count);
-    for (int i = 0; i < count; ++i) {
-        // The list keeps the creator's link.
-        morvane::Object* made = _sPrimitiveList::_create();
-        _sPrimitiveList* list = _sPrimitiveList::dynamicCast(made);
-        if (!list) {
-            if (made)
-                made->unlink();
-            continue;
-        }
-        primitiveList[i] = list;
-    }
+    fillWithNewObjects(primitiveList);
 }
 
 int64_t _sDisplayList::convertToRestartForm(const uint16_t* src, uint32_t count, uint16_t* dst,

@@ -6,6 +6,7 @@
 #include "core/morvane/ReflectionImpl.h"
 #include "core/morvane/Serializer.h"
 #include "engine/database/common/sSceneDatabaseContents.h"
+#include "engine/database/sCreateObjects.h"
 #include "engine/render/gl/sSceneState.h"
 #include "engine/system/sEngineHooks.h"
 
@@ -58,17 +59,7 @@ template <class T>
 void createObjects(morvane::ObjectVector<T, true>& list, uint32_t count)
 {
     list.setArraySize(listSize(count));
-    for (int i = 0; i < list.getSize(); ++i) {
-        morvane::Object* made = T::_create();
-        if (!made)
-            continue;
-        T* item = T::dynamicCast(made);
-        if (!item) {
-            made->unlink();
-            continue;
-        }
-        list[i] = item;  // the list takes the creator's link
-    }
+    fillWithNewObjects(list);
 }
 
 template <class T>

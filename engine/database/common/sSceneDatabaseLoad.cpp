@@ -7,6 +7,7 @@
 
 #include "core/morvane/ObjectDatabase.h"
 #include "core/morvane/Serializer.h"
+#include "core/morvane/StreamHeader.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabaseContents.h"
 #include "engine/render/gl/sSceneState.h"
@@ -16,25 +17,9 @@ namespace _sSerial {
 
 namespace {
 
-// The stream magic "QKRX" as a little-endian word, and as read from a stream of the other order.
-constexpr uint32_t kStreamMagic = uint32_t('Q') | uint32_t('K') << 8 | uint32_t('R') << 16
-                                | uint32_t('X') << 24;
-constexpr uint32_t kStreamMagicSwapped = uint32_t('X') | uint32_t('R') << 8 | uint32_t('K') << 16
-                                       | uint32_t('Q') << 24;
-constexpr uint32_t kStreamHeaderSize = 16;
+constexpr uint32_t kStreamHeaderSize = morvane::StreamHeader::SIZE;
 // How long a load job's destructor waits for a worker still reading (a misuse: see LoadObj).
 constexpr int kJobWaitMilliseconds = 30000;
-
-uint32_t readWord(const unsigned char* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
-         | uint32_t(bytes[3]) << 24;
-}
-
-uint32_t swapWord(uint32_t value)
-{
-    return value >> 24 | (value >> 8 & 0xff00u) | (value << 8 & 0xff0000u) | value << 24;
-}
 
 // Decides what a read gave: the database (with the link the caller then owns) and the code.
 int32_t classifyRead(morvane::Serializer* ser, morvane::Object* root, _sSceneDatabase** out)
@@ -66,13 +51,10 @@ int32_t classifyRead(morvane::Serializer* ser, morvane::Object* root, _sSceneDat
 // image does not start with a stream header (the reader then refuses it with its own message).
 uint64_t streamLength(const unsigned char* data, uint32_t size)
 {
-    if (!data || size < kStreamHeaderSize)
+    morvane::StreamHeader header;
+    if (!data || morvane::parseStreamHeader(data, size, &header) != morvane::StreamHeader::RESULT_OK)
         return 0;
-    const uint32_t magic = readWord(data);
-    if (magic != kStreamMagic && magic != kStreamMagicSwapped)
-        return 0;
-    const uint32_t body = readWord(data + 8);
-    return uint64_t(kStreamHeaderSize) + (magic == kStreamMagic ? body : swapWord(body));
+    return header.getStreamSize();
 }
 
 // Reads with ser and applies the checks of every load; a database that fails them is dropped.
@@ -392,15 +374,12 @@ int32_t _sSceneDatabase::readSeparateImageHeaderCallback(void* ctx, void* data, 
     StreamContext* context = static_cast<StreamContext*>(ctx);
     if (!context || !data || size < long(kStreamHeaderSize))
         return -1;
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    const uint32_t magic = readWord(bytes);
-    if (magic != kStreamMagic && magic != kStreamMagicSwapped) {
+    morvane::StreamHeader header;
+    if (morvane::parseStreamHeader(data, size_t(size), &header) != morvane::StreamHeader::RESULT_OK) {
         nuvo::Platform::printf("[_sSceneDatabase] err: streamed scene file is not an object stream\n");
         return -1;
     }
-    uint32_t body = readWord(bytes + 8);
-    if (magic == kStreamMagicSwapped)
-        body = swapWord(body);
+    const uint32_t body = header.bodySize;
     // The length is returned as a signed 32-bit value.
     if (body > uint32_t(0x7fffffff) - kStreamHeaderSize) {
         nuvo::Platform::printf("[_sSceneDatabase] err: streamed scene file body of %u bytes is too "

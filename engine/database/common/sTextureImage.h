@@ -145,6 +145,9 @@ private:
     void applyPoolMode() const;
     // Deletes the GL texture, if any, and forgets it in the GL state cache.
     void deleteGLTexture();
+    // Takes the texture the GL utilities reported: kept when made, released otherwise (they
+    // report a name also for refused data, and a refused image keeps no GL object).
+    bool adoptGLTexture(bool made, unsigned target, unsigned glName);
     // Level size in bytes by the current description, 64 bits.
     uint64_t levelBytes(uint32_t level, uint32_t* w, uint32_t* h) const;
     // Completion as readSeparateImage tests it.

@@ -42,6 +42,20 @@ void _sTextureImage::deleteGLTexture()
     glTextureName = 0;
 }
 
+bool _sTextureImage::adoptGLTexture(bool made, unsigned target, unsigned glName)
+{
+    glTarget = target;
+    glTextureName = glName;
+    if (!made) {
+        deleteGLTexture();
+        cubemap = false;
+        return false;
+    }
+    cubemap = glTarget == GL_TEXTURE_CUBE_MAP;
+    applyPoolMode();
+    return true;
+}
+
 bool _sTextureImage::initialize()
 {
     if (initialized)
@@ -64,17 +78,7 @@ bool _sTextureImage::createFromMemory(const void* data, unsigned long size)
     unsigned target = 0;
     unsigned glName = 0;
     const bool made = sGetGLU()->createTextureFromMem(data, size, 0, 0, target, glName);
-    glTarget = target;
-    glTextureName = glName;
-    if (!made) {
-        // The service reports a name also for refused data; a refused image keeps no GL object.
-        deleteGLTexture();
-        cubemap = false;
-        return false;
-    }
-    cubemap = glTarget == GL_TEXTURE_CUBE_MAP;
-    applyPoolMode();
-    return true;
+    return adoptGLTexture(made, target, glName);
 }
 
 bool _sTextureImage::createEmptyImage(const void* header)
@@ -94,13 +98,8 @@ bool _sTextureImage::createEmptyImage(const void* header)
     int type = 0;
     const bool made = sGetGLU()->createEmptyTextureFromMem(header, kDDS_HEADER_SIZE, target, glName, blockSize,
                                                            levels, w, h, isCompressed, format, type);
-    glTarget = target;
-    glTextureName = glName;
-    if (!made) {
-        deleteGLTexture();
-        cubemap = false;
+    if (!adoptGLTexture(made, target, glName))
         return false;
-    }
     // The checked reader keeps these within 4096 pixels and 32 levels.
     unitSize = static_cast<uint32_t>(blockSize);
     mipCount = levels ? static_cast<uint32_t>(levels) : 1;
@@ -109,8 +108,6 @@ bool _sTextureImage::createEmptyImage(const void* header)
     compressed = isCompressed;
     glFormat = format;
     glType = static_cast<uint32_t>(type);
-    cubemap = glTarget == GL_TEXTURE_CUBE_MAP;
-    applyPoolMode();
     return true;
 }
 

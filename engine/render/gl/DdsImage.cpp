@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "core/nuvoset/ByteOrder.h"
+
 namespace ko::dds {
 namespace {
 
@@ -43,8 +45,7 @@ const PixelRow kPixelTable[] = {
 
 uint32_t word(const uint8_t* p, size_t offset)
 {
-    return uint32_t(p[offset]) | uint32_t(p[offset + 1]) << 8 | uint32_t(p[offset + 2]) << 16
-         | uint32_t(p[offset + 3]) << 24;
+    return nuvo::loadLE<uint32_t>(p + offset);
 }
 
 const PixelRow* findPixelRow(const Header& h)
@@ -198,6 +199,62 @@ Result readHeader(const void* data, size_t size, Header* out)
     return RESULT_OK;
 }
 
+namespace {
+
+// The S3TC formats by their four-character code. Records kind, GL format and the bytes of one
+// 4 by 4 block (also the least a level takes); false for any other code.
+bool takeCompressed(Image* out, uint32_t* bitsPerTexel)
+{
+    const Header& h = out->header;
+    uint32_t internalFormat = 0;
+    if (h.fourCC == kFourCC_DXT1)
+        internalFormat = h.rgbBitCount == 24 ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT
+                                             : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    else if (h.fourCC == kFourCC_DXT3)
+        internalFormat = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    else if (h.fourCC == kFourCC_DXT5)
+        internalFormat = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    else
+        return false;
+    const bool dxt1 = h.fourCC == kFourCC_DXT1;
+    out->kind = KIND_COMPRESSED;
+    out->internalFormat = internalFormat;
+    out->blockSize = dxt1 ? 8 : 16;
+    *bitsPerTexel = dxt1 ? 4 : 8;
+    return true;
+}
+
+// Four 16-bit or four 32-bit floats per texel, by the code in the first byte; stored as floats
+// where the GL has float textures, else converted by GL to its own RGBA. False for any other code.
+bool takeFloat(Image* out, bool textureFloat, uint32_t* bytesPerTexel)
+{
+    const uint32_t code = out->header.fourCC & 0xFF;
+    if (code != kFloatCode_RGBA16F && code != kFloatCode_RGBA32F)
+        return false;
+    const bool half = code == kFloatCode_RGBA16F;
+    out->kind = KIND_FLOAT;
+    out->format = GL_RGBA;
+    out->type = half ? GL_HALF_FLOAT_ARB : GL_FLOAT;
+    if (textureFloat)
+        out->internalFormat = half ? GL_RGBA16F_ARB : GL_RGBA32F_ARB;
+    else
+        out->internalFormat = GL_RGBA;
+    *bytesPerTexel = half ? 8 : 16;
+    out->blockSize = *bytesPerTexel * 16;
+    return true;
+}
+
+void takePlain(Image* out, const PixelRow& row)
+{
+    out->kind = KIND_UNCOMPRESSED;
+    out->internalFormat = row.internalFormat;
+    out->format = row.format;
+    out->type = row.type;
+    out->blockSize = row.bytesPerTexel * 16;
+}
+
+} // namespace
+
 Result describeImage(const void* data, size_t size, const Caps& caps, Image* out)
 {
     Result r = checkCommon(data, size, out);
@@ -206,56 +263,24 @@ Result describeImage(const void* data, size_t size, const Caps& caps, Image* out
     const Header& h = out->header;
 
     if (h.pixelFlags == kPIXEL_FOURCC_ONLY) {
-        const uint32_t code = h.fourCC & 0xFF;
-        if (h.fourCC == kFourCC_DXT1 || h.fourCC == kFourCC_DXT3 || h.fourCC == kFourCC_DXT5) {
-            out->kind = KIND_COMPRESSED;
-            uint32_t bits = 8;
-            uint32_t minBytes = 16;
-            if (h.fourCC == kFourCC_DXT1) {
-                out->internalFormat = h.rgbBitCount == 24 ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT
-                                                          : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-                bits = 4;
-                minBytes = 8;
-            } else {
-                out->internalFormat = h.fourCC == kFourCC_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
-                                                               : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-            }
-            out->blockSize = minBytes;
-            return layoutBlockLevels(out, size, bits, minBytes, true);
-        }
-        if (code == kFloatCode_RGBA16F || code == kFloatCode_RGBA32F) {
-            const bool half = code == kFloatCode_RGBA16F;
-            if (half && !caps.halfFloatPixel)
-                return RESULT_NO_HALF_FLOAT;
-            out->kind = KIND_FLOAT;
-            out->format = GL_RGBA;
-            out->type = half ? GL_HALF_FLOAT_ARB : GL_FLOAT;
-            if (caps.textureFloat)
-                out->internalFormat = half ? GL_RGBA16F_ARB : GL_RGBA32F_ARB;
-            else
-                out->internalFormat = GL_RGBA;
-            const uint32_t bytesPerTexel = half ? 8 : 16;
-            out->blockSize = bytesPerTexel * 16;
+        uint32_t bits = 0;
+        if (takeCompressed(out, &bits))
+            return layoutBlockLevels(out, size, bits, out->blockSize, true);
+        if ((h.fourCC & 0xFF) == kFloatCode_RGBA16F && !caps.halfFloatPixel)
+            return RESULT_NO_HALF_FLOAT;
+        uint32_t bytesPerTexel = 0;
+        if (takeFloat(out, caps.textureFloat, &bytesPerTexel))
             return layoutBlockLevels(out, size, bytesPerTexel * 8, 0, false);
-        }
         return RESULT_UNSUPPORTED_FORMAT;
     }
 
-    uint32_t bytesPerTexel = 0;
-    switch (h.rgbBitCount) {
-    case 8: bytesPerTexel = 1; break;
-    case 16: bytesPerTexel = 2; break;
-    case 32: bytesPerTexel = 4; break;
-    default: return RESULT_UNSUPPORTED_FORMAT;
-    }
+    if (h.rgbBitCount != 8 && h.rgbBitCount != 16 && h.rgbBitCount != 32)
+        return RESULT_UNSUPPORTED_FORMAT;
+    const uint32_t bytesPerTexel = h.rgbBitCount / 8;
     const PixelRow* row = findPixelRow(h);
     if (!row || row->bytesPerTexel != bytesPerTexel)
         return RESULT_UNSUPPORTED_FORMAT;
-    out->kind = KIND_UNCOMPRESSED;
-    out->internalFormat = row->internalFormat;
-    out->format = row->format;
-    out->type = row->type;
-    out->blockSize = bytesPerTexel * 16;
+    takePlain(out, *row);
     return layoutPlainLevels(out, size, bytesPerTexel, true);
 }
 
@@ -269,54 +294,24 @@ Result describeStorage(const void* header, size_t size, Image* out)
 
     if (h.pixelFlags != kPIXEL_FOURCC_ONLY || code == kFloatCode_RGBA16F
         || code == kFloatCode_RGBA32F) {
-        out->kind = KIND_UNCOMPRESSED;
         if (h.rgbBitCount != 0 && h.rgbBitCount != 8 && h.rgbBitCount != 16 && h.rgbBitCount != 32)
             return RESULT_UNSUPPORTED_FORMAT;
-        out->blockSize = h.rgbBitCount / 8 * 16;
         uint32_t bytesPerTexel = h.rgbBitCount / 8;
         if (const PixelRow* row = findPixelRow(h)) {
             // A bit count of 0 would make a block of 0 bytes, which callers divide by.
             if (row->bytesPerTexel != bytesPerTexel)
                 return RESULT_UNSUPPORTED_FORMAT;
-            out->internalFormat = row->internalFormat;
-            out->format = row->format;
-            out->type = row->type;
-        } else if (code == kFloatCode_RGBA16F) {
-            out->kind = KIND_FLOAT;
-            out->internalFormat = GL_RGBA16F_ARB;
-            out->format = GL_RGBA;
-            out->type = GL_HALF_FLOAT_ARB;
-            out->blockSize = 128;
-            bytesPerTexel = 8;
-        } else if (code == kFloatCode_RGBA32F) {
-            out->kind = KIND_FLOAT;
-            out->internalFormat = GL_RGBA32F_ARB;
-            out->format = GL_RGBA;
-            out->type = GL_FLOAT;
-            out->blockSize = 256;
-            bytesPerTexel = 16;
-        } else {
+            takePlain(out, *row);
+        } else if (!takeFloat(out, true, &bytesPerTexel)) {
             return RESULT_UNSUPPORTED_FORMAT;
         }
         return layoutPlainLevels(out, size, bytesPerTexel, false);
     }
 
-    out->kind = KIND_COMPRESSED;
-    uint32_t bits = 8;
-    uint32_t minBytes = 16;
-    if (h.fourCC == kFourCC_DXT1) {
-        out->internalFormat = h.rgbBitCount == 24 ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT
-                                                  : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-        bits = 4;
-        minBytes = 8;
-    } else if (h.fourCC == kFourCC_DXT3) {
-        out->internalFormat = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    } else if (h.fourCC == kFourCC_DXT5) {
-        out->internalFormat = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-    } else {
+    uint32_t bits = 0;
+    if (!takeCompressed(out, &bits))
         return RESULT_UNSUPPORTED_FORMAT;
-    }
-    out->blockSize = minBytes;
+    const uint32_t minBytes = out->blockSize;
     // Every face gets the levels of at least 4 by 4 from level 0 on; nothing is stepped over.
     for (uint32_t face = 0; face < out->faces; ++face) {
         for (uint32_t i = 0; i < out->levelCount; ++i) {

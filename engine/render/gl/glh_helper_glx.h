@@ -1,6 +1,7 @@
 #pragma once
 // The GLX half of the GL extension helper: the core GLX entry points, looked up by name at program
-// start, and the frame-synchronisation, frame-buffer-configuration and pbuffer extensions.
+// start, and the frame-synchronisation, frame-buffer-configuration and pbuffer extensions. GLX
+// types stay out of this header; the calls are made in platform/linux/glh_helper_glx.cpp.
 #include <cstdint>
 
 namespace ko {

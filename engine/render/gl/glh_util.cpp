@@ -267,16 +267,21 @@ bool glh_util::createPixelShader_LowLevel(int length, const char* text, unsigned
     return generateShader_LowLevel(GL_FRAGMENT_PROGRAM_ARB, length, text, program);
 }
 
-bool glh_util::generateShaderFromFile_LowLevel(unsigned target, const char* path, unsigned* program)
+bool glh_util::generateFromFile(Generate generate, unsigned kind, const char* path, unsigned* out)
 {
     size_t length = 0;
     char* text = readWholeFile(path, &length);
     if (!text)
         return false;
-    const bool ok = length <= 0x7FFFFFFF
-                 && generateShader_LowLevel(target, int(length), text, program);
+    // The generators take an int length; a larger file is refused, not cut short.
+    const bool ok = length <= 0x7FFFFFFF && (this->*generate)(kind, int(length), text, out);
     delete[] text;
     return ok;
+}
+
+bool glh_util::generateShaderFromFile_LowLevel(unsigned target, const char* path, unsigned* program)
+{
+    return generateFromFile(&glh_util::generateShader_LowLevel, target, path, program);
 }
 
 bool glh_util::createVertexShaderFromFile_LowLevel(const char* path, unsigned* program)
@@ -352,13 +357,7 @@ bool glh_util::createPixelShader_HighLevel(int length, const char* text, unsigne
 
 bool glh_util::generateShaderFromFile_HighLevel(unsigned type, const char* path, unsigned* object)
 {
-    size_t length = 0;
-    char* text = readWholeFile(path, &length);
-    if (!text)
-        return false;
-    const bool ok = length <= 0x7FFFFFFF && generateShader_HighLevel(type, int(length), text, object);
-    delete[] text;
-    return ok;
+    return generateFromFile(&glh_util::generateShader_HighLevel, type, path, object);
 }
 
 bool glh_util::createVertexShaderFromFile_HighLevel(const char* path, unsigned* object)

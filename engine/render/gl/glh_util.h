@@ -46,6 +46,10 @@ public:
     void putConsoleSeparate(const char* text, char fill);
 
 private:
+    typedef bool (glh_util::*Generate)(unsigned kind, int length, const char* text, unsigned* out);
+    // The text of the file at path handed to generate with kind and out; false when the file
+    // cannot be read.
+    bool generateFromFile(Generate generate, unsigned kind, const char* path, unsigned* out);
     // The whole file through _sStorage, zero-terminated in a buffer of its length + 16; null when
     // it cannot be read. The caller frees it with delete[].
     static char* readWholeFile(const char* path, size_t* length);

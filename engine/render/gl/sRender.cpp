@@ -13,49 +13,6 @@
 #include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"
 
-bool _sRender::bk_isAlphaBlend = false;
-bool _sRender::bk_isBlendModeSeparate = false;
-uint8_t _sRender::bk_BlendMode = 0;
-uint8_t _sRender::bk_BlendSrc = 1;
-uint8_t _sRender::bk_BlendDst = 0;
-uint8_t _sRender::bk_BlendModeAlpha = 0;
-uint8_t _sRender::bk_BlendSrcAlpha = 1;
-uint8_t _sRender::bk_BlendDstAlpha = 0;
-uint32_t _sRender::bk_BlendColor = 0;
-bool _sRender::bk_isPunchThrough = false;
-uint32_t _sRender::bk_AlphaCompareKind = 4;
-uint32_t _sRender::bk_ulThresholdNumber = 128;
-uint8_t _sRender::bk_CullMode = 1;
-bool _sRender::bk_isEnableDepthTest = true;
-uint32_t _sRender::bk_DepthCompareKind = 5;
-bool _sRender::bk_isWriteDepth = true;
-bool _sRender::bk_isPolygonOffsetFill = false;
-int32_t _sRender::bk_slDepthBias = 0;
-float _sRender::bk_fDepthBiasSlope = 0.0f;
-bool _sRender::bk_isFog = false;
-bool _sRender::bk_isWriteR = true;
-bool _sRender::bk_isWriteG = true;
-bool _sRender::bk_isWriteB = true;
-bool _sRender::bk_isWriteA = true;
-int32_t _sRender::bk_viewportX = -1;
-int32_t _sRender::bk_viewportY = -1;
-uint32_t _sRender::bk_viewportWidth = 0;
-uint32_t _sRender::bk_viewportHeight = 0;
-bool _sRender::bk_isEnableScissorTest = false;
-bool _sRender::bk_isEnableStencil = false;
-uint32_t _sRender::bk_stencil_func = 1;
-int32_t _sRender::bk_stencil_ref = 0;
-uint32_t _sRender::bk_stencil_mask = 0xFFFFFFFF;
-uint32_t _sRender::bk_stencil_write_mask = 0xFFFFFFFF;
-uint32_t _sRender::bk_stencil_op_fail = 0;
-uint32_t _sRender::bk_stencil_op_zfail = 0;
-uint32_t _sRender::bk_stencil_op_pass = 0;
-bool _sRender::bk_isEnableMultiSample = true;
-bool _sRender::bk_vertexProgram = false;
-bool _sRender::bk_fragmentProgram = false;
-int32_t _sRender::bk_activeTexture = -1;
-uint32_t _sRender::bk_texture[kTEXTURE_UNITS] = {};
-_sSceneFrameBuffer* _sRender::bk_pFrameBuffer = nullptr;
 _sShaderConstant* _sRender::pShaderConstant = nullptr;
 
 const uint32_t _sRender::bope_list[5] = {
@@ -196,41 +153,7 @@ uint64_t _sRender::getGLCallCount()
 
 void _sRender::initializeRenderStatus()
 {
-    bk_isAlphaBlend = false;
-    bk_isBlendModeSeparate = false;
-    bk_BlendMode = _sSceneState::kBLENDMODE_ADD;
-    bk_BlendSrc = _sSceneState::kBLENDFACTOR_ONE;
-    bk_BlendDst = _sSceneState::kBLENDFACTOR_ZERO;
-    bk_BlendModeAlpha = _sSceneState::kBLENDMODE_ADD;
-    bk_BlendSrcAlpha = _sSceneState::kBLENDFACTOR_ONE;
-    bk_BlendDstAlpha = _sSceneState::kBLENDFACTOR_ZERO;
-    bk_isPunchThrough = false;
-    bk_AlphaCompareKind = 4;
-    bk_ulThresholdNumber = 128;
-    bk_CullMode = _sSceneState::kCULLMODE_CCW;
-    bk_isEnableDepthTest = true;
-    bk_DepthCompareKind = _sSceneState::kCMP_LESSEQUAL;
-    bk_isWriteDepth = true;
-    bk_isPolygonOffsetFill = false;
-    bk_slDepthBias = 0;
-    bk_fDepthBiasSlope = 0.0f;
-    bk_isFog = false;
-    bk_isWriteR = bk_isWriteG = bk_isWriteB = bk_isWriteA = true;
-    bk_viewportX = -1;
-    bk_viewportY = -1;
-    bk_viewportWidth = 0;
-    bk_viewportHeight = 0;
-    bk_isEnableScissorTest = false;
-    bk_isEnableStencil = false;
-    bk_stencil_func = _sSceneState::kCMP_ALWAYS;
-    bk_stencil_ref = 0;
-    bk_stencil_mask = 0xFFFFFFFF;
-    bk_stencil_write_mask = 0xFFFFFFFF;
-    bk_stencil_op_fail = bk_stencil_op_zfail = bk_stencil_op_pass = _sSceneState::kSTENCILOP_KEEP;
-    bk_isEnableMultiSample = true;
-    bk_vertexProgram = false;
-    bk_fragmentProgram = false;
-    bk_pFrameBuffer = nullptr;
+    bk_cache = _sRenderCache{};
 
     issued();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -303,10 +226,8 @@ void _sRender::initializeRenderStatus()
         issued();
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    for (int unit = 0; unit < kTEXTURE_UNITS; ++unit) {
-        bk_texture[unit] = 0;
-        bk_textureTarget[unit] = 0;
-    }
+    for (uint32_t& target : bk_textureTarget)
+        target = 0;
     bk_activeTexture = ko::g_glh_helper.bMultitexture ? 0 : -1;
 
     if (ko::g_glh_helper.bShaderObjects) {

@@ -16,55 +16,108 @@
 class _sSceneFrameBuffer;
 class _sShaderConstant;
 
+// The GL state that _sRender shadows, each member initialised to its default: a reset is the
+// assignment of a fresh object. Valid for one GL context.
+struct _sRenderCache
+{
+    enum { kTEXTURE_UNITS = 16 };
+
+    bool bk_isAlphaBlend = false;
+    bool bk_isBlendModeSeparate = false;  // requested only; no GL state of its own
+    uint8_t bk_BlendMode = _sSceneState::kBLENDMODE_ADD;
+    uint8_t bk_BlendSrc = _sSceneState::kBLENDFACTOR_ONE;
+    uint8_t bk_BlendDst = _sSceneState::kBLENDFACTOR_ZERO;
+    uint8_t bk_BlendModeAlpha = _sSceneState::kBLENDMODE_ADD;
+    uint8_t bk_BlendSrcAlpha = _sSceneState::kBLENDFACTOR_ONE;
+    uint8_t bk_BlendDstAlpha = _sSceneState::kBLENDFACTOR_ZERO;
+    bool bk_isPunchThrough = false;
+    uint32_t bk_AlphaCompareKind = 4;  // recorded with every greater-than alpha test
+    uint32_t bk_ulThresholdNumber = 128;
+    uint8_t bk_CullMode = _sSceneState::kCULLMODE_CCW;
+    bool bk_isEnableDepthTest = true;
+    uint32_t bk_DepthCompareKind = _sSceneState::kCMP_LESSEQUAL;
+    bool bk_isWriteDepth = true;
+    bool bk_isPolygonOffsetFill = false;
+    int32_t bk_slDepthBias = 0;
+    float bk_fDepthBiasSlope = 0.0f;
+    bool bk_isFog = false;
+    bool bk_isWriteR = true;
+    bool bk_isWriteG = true;
+    bool bk_isWriteB = true;
+    bool bk_isWriteA = true;
+    int32_t bk_viewportX = -1;  // -1: no viewport set yet, so the first one always differs
+    int32_t bk_viewportY = -1;
+    uint32_t bk_viewportWidth = 0;
+    uint32_t bk_viewportHeight = 0;
+    bool bk_isEnableScissorTest = false;
+    bool bk_isEnableStencil = false;
+    uint32_t bk_stencil_func = _sSceneState::kCMP_ALWAYS;
+    int32_t bk_stencil_ref = 0;
+    uint32_t bk_stencil_mask = 0xFFFFFFFF;
+    uint32_t bk_stencil_write_mask = 0xFFFFFFFF;
+    uint32_t bk_stencil_op_fail = _sSceneState::kSTENCILOP_KEEP;
+    uint32_t bk_stencil_op_zfail = _sSceneState::kSTENCILOP_KEEP;
+    uint32_t bk_stencil_op_pass = _sSceneState::kSTENCILOP_KEEP;
+    bool bk_isEnableMultiSample = true;
+    bool bk_vertexProgram = false;  // kept by the shader manager
+    bool bk_fragmentProgram = false;
+    int32_t bk_activeTexture = -1;  // -1: no unit selected yet
+    uint32_t bk_texture[kTEXTURE_UNITS] = {};  // per unit, the name bound and enabled; 0 = none
+    _sSceneFrameBuffer* bk_pFrameBuffer = nullptr;  // null: the primary (window) buffer
+};
+
 class _sRender
 {
 public:
-    enum { kTEXTURE_UNITS = 16 };
+    enum { kTEXTURE_UNITS = _sRenderCache::kTEXTURE_UNITS };
 
     // Cache. Getters return these and never query GL.
-    static bool bk_isAlphaBlend;
-    static bool bk_isBlendModeSeparate;
-    static uint8_t bk_BlendMode;
-    static uint8_t bk_BlendSrc;
-    static uint8_t bk_BlendDst;
-    static uint8_t bk_BlendModeAlpha;
-    static uint8_t bk_BlendSrcAlpha;
-    static uint8_t bk_BlendDstAlpha;
-    static uint32_t bk_BlendColor;
-    static bool bk_isPunchThrough;
-    static uint32_t bk_AlphaCompareKind;
-    static uint32_t bk_ulThresholdNumber;
-    static uint8_t bk_CullMode;
-    static bool bk_isEnableDepthTest;
-    static uint32_t bk_DepthCompareKind;
-    static bool bk_isWriteDepth;
-    static bool bk_isPolygonOffsetFill;
-    static int32_t bk_slDepthBias;
-    static float bk_fDepthBiasSlope;
-    static bool bk_isFog;
-    static bool bk_isWriteR;
-    static bool bk_isWriteG;
-    static bool bk_isWriteB;
-    static bool bk_isWriteA;
-    static int32_t bk_viewportX;
-    static int32_t bk_viewportY;
-    static uint32_t bk_viewportWidth;
-    static uint32_t bk_viewportHeight;
-    static bool bk_isEnableScissorTest;
-    static bool bk_isEnableStencil;
-    static uint32_t bk_stencil_func;
-    static int32_t bk_stencil_ref;
-    static uint32_t bk_stencil_mask;
-    static uint32_t bk_stencil_write_mask;
-    static uint32_t bk_stencil_op_fail;
-    static uint32_t bk_stencil_op_zfail;
-    static uint32_t bk_stencil_op_pass;
-    static bool bk_isEnableMultiSample;
-    static bool bk_vertexProgram;
-    static bool bk_fragmentProgram;
-    static int32_t bk_activeTexture;
-    static uint32_t bk_texture[kTEXTURE_UNITS];
-    static _sSceneFrameBuffer* bk_pFrameBuffer;
+    static inline _sRenderCache bk_cache{};
+    // The constant blend colour lives outside the cache struct: a reset keeps it.
+    static inline uint32_t bk_BlendColor = 0;
+    // Every member of the cache by its own name.
+    static inline bool& bk_isAlphaBlend = bk_cache.bk_isAlphaBlend;
+    static inline bool& bk_isBlendModeSeparate = bk_cache.bk_isBlendModeSeparate;
+    static inline uint8_t& bk_BlendMode = bk_cache.bk_BlendMode;
+    static inline uint8_t& bk_BlendSrc = bk_cache.bk_BlendSrc;
+    static inline uint8_t& bk_BlendDst = bk_cache.bk_BlendDst;
+    static inline uint8_t& bk_BlendModeAlpha = bk_cache.bk_BlendModeAlpha;
+    static inline uint8_t& bk_BlendSrcAlpha = bk_cache.bk_BlendSrcAlpha;
+    static inline uint8_t& bk_BlendDstAlpha = bk_cache.bk_BlendDstAlpha;
+    static inline bool& bk_isPunchThrough = bk_cache.bk_isPunchThrough;
+    static inline uint32_t& bk_AlphaCompareKind = bk_cache.bk_AlphaCompareKind;
+    static inline uint32_t& bk_ulThresholdNumber = bk_cache.bk_ulThresholdNumber;
+    static inline uint8_t& bk_CullMode = bk_cache.bk_CullMode;
+    static inline bool& bk_isEnableDepthTest = bk_cache.bk_isEnableDepthTest;
+    static inline uint32_t& bk_DepthCompareKind = bk_cache.bk_DepthCompareKind;
+    static inline bool& bk_isWriteDepth = bk_cache.bk_isWriteDepth;
+    static inline bool& bk_isPolygonOffsetFill = bk_cache.bk_isPolygonOffsetFill;
+    static inline int32_t& bk_slDepthBias = bk_cache.bk_slDepthBias;
+    static inline float& bk_fDepthBiasSlope = bk_cache.bk_fDepthBiasSlope;
+    static inline bool& bk_isFog = bk_cache.bk_isFog;
+    static inline bool& bk_isWriteR = bk_cache.bk_isWriteR;
+    static inline bool& bk_isWriteG = bk_cache.bk_isWriteG;
+    static inline bool& bk_isWriteB = bk_cache.bk_isWriteB;
+    static inline bool& bk_isWriteA = bk_cache.bk_isWriteA;
+    static inline int32_t& bk_viewportX = bk_cache.bk_viewportX;
+    static inline int32_t& bk_viewportY = bk_cache.bk_viewportY;
+    static inline uint32_t& bk_viewportWidth = bk_cache.bk_viewportWidth;
+    static inline uint32_t& bk_viewportHeight = bk_cache.bk_viewportHeight;
+    static inline bool& bk_isEnableScissorTest = bk_cache.bk_isEnableScissorTest;
+    static inline bool& bk_isEnableStencil = bk_cache.bk_isEnableStencil;
+    static inline uint32_t& bk_stencil_func = bk_cache.bk_stencil_func;
+    static inline int32_t& bk_stencil_ref = bk_cache.bk_stencil_ref;
+    static inline uint32_t& bk_stencil_mask = bk_cache.bk_stencil_mask;
+    static inline uint32_t& bk_stencil_write_mask = bk_cache.bk_stencil_write_mask;
+    static inline uint32_t& bk_stencil_op_fail = bk_cache.bk_stencil_op_fail;
+    static inline uint32_t& bk_stencil_op_zfail = bk_cache.bk_stencil_op_zfail;
+    static inline uint32_t& bk_stencil_op_pass = bk_cache.bk_stencil_op_pass;
+    static inline bool& bk_isEnableMultiSample = bk_cache.bk_isEnableMultiSample;
+    static inline bool& bk_vertexProgram = bk_cache.bk_vertexProgram;
+    static inline bool& bk_fragmentProgram = bk_cache.bk_fragmentProgram;
+    static inline int32_t& bk_activeTexture = bk_cache.bk_activeTexture;
+    static inline uint32_t (&bk_texture)[kTEXTURE_UNITS] = bk_cache.bk_texture;
+    static inline _sSceneFrameBuffer*& bk_pFrameBuffer = bk_cache.bk_pFrameBuffer;
 
     // The automatic shader constants the transform and material setters write; the shader manager
     // points this at its own object when it starts. Null: those setters write nothing.

@@ -1,19 +1,18 @@
 #define GL_GLEXT_PROTOTYPES 1
-#define GLX_GLXEXT_PROTOTYPES 1
 #include "engine/render/gl/sSceneFrameBuffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
-#include <GL/glxext.h>
 
+#include "core/nuvoset/Allocate.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/render/gl/glh_helper.h"
 #include "engine/render/gl/glh_helper_glx.h"
+#include "engine/render/gl/platform/linux/PlatformSurface.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneState.h"
 #include "engine/render/gl/sTextureGL.h"
-#include "engine/system/X11procVisual.h"
+#include "engine/system/X11proc.h"
 
 namespace {
 
@@ -40,23 +39,29 @@ ColourBits colourBitsOf(uint32_t format)
     }
 }
 
-Display* windowDisplay()
-{
-    return g_pDisplay;
-}
-
-void reportNoPixelFormat(const ColourBits& bits, const _sSceneFrameBuffer::Param& record)
-{
-    nuvo::Platform::printf("can't Find PBuffer pixelformat\n R=%d, G=%d, B=%d, A=%d, Depth=%d, Stencil=%d",
-                           bits.red, bits.green, bits.blue, bits.alpha, int(record.depthBits),
-                           int(record.stencilBits));
-}
-
 // Binds a texture on unit 0 through the cache, so that the cache keeps describing GL.
 void bindOnUnit0(const _sTextureGL& texture)
 {
     _sRender::setActiveTexture(0);
     _sRender::setTexture(0, texture.glTarget ? texture.glTarget : GL_TEXTURE_2D, texture.glTextureName);
+}
+
+// True when [offset, offset + length) lies inside [0, extent), without the sum wrapping round.
+bool fitsIn(unsigned long offset, unsigned long length, unsigned long extent)
+{
+    return length <= extent && offset <= extent - length;
+}
+
+// Gives back the render target, or the GL context, that was current before a copy.
+void restoreAfterCopy(bool frameBufferObject, _sSceneFrameBuffer* previousTarget, bool switched,
+                      const ko::platform::CurrentSurface& previous)
+{
+    if (frameBufferObject) {
+        _sRender::setRenderTarget(previousTarget, true, true);
+        return;
+    }
+    if (switched && previous.context && previous.display && !ko::platform::makeCurrent(previous))
+        nuvo::Platform::printf("[_sSceneFrameBuffer] err: the previous GL context cannot be made current again\n");
 }
 
 } // namespace
@@ -121,112 +126,32 @@ bool _sSceneFrameBuffer::createPBuffer(Param* record)
     const ColourBits bits = colourBitsOf(record->format);
     if (bits.floating)
         record->ulFSAASample = 0;
-
-    Display* dpy = windowDisplay();
-    if (!dpy)
+    if (!g_pDisplay)
         return false;
-    PBuffer* surface = new PBuffer();
+    // The first context made is the window's own, the engine's primary GL context; every later
+    // one is a pbuffer's and shares objects with it.
+    const bool window = !g_hGLContext;
+    if (!window && (!ko::g_glh_helper_glx.bFBConfig || !ko::g_glh_helper_glx.bPBuffer)) {
+        nuvo::Platform::printf("[_sSceneFrameBuffer] err: the display offers no pbuffers\n");
+        return false;
+    }
+    PBuffer* surface = nuvo::create<PBuffer>();
+    if (!surface)
+        return false;
     surface->width = record->ulWidth;
     surface->height = record->ulHeight;
-
-    if (!g_hGLContext) {
-        // The window's own context, the engine's primary GL context.
-        XVisualInfo* visual = fgChooseVisual(_sSceneState::ulFSAASample);
-        if (!visual) {
-            delete surface;
-            return false;
-        }
-        GLXContext context = glXCreateContext(dpy, visual, nullptr, True);
-        XFree(visual);
-        if (!context) {
-            delete surface;
-            return false;
-        }
-        if (!glXMakeCurrent(dpy, g_hWin, context)) {
-            glXDestroyContext(dpy, context);
-            delete surface;
-            return false;
-        }
-        surface->drawable = g_hWin;
-        surface->display = nullptr;
-        surface->context = context;
-        g_hGLContext = context;
-        pPBuffer = surface;
-        return true;
-    }
-
-    if (!ko::g_glh_helper_glx.bFBConfig || !ko::g_glh_helper_glx.bPBuffer) {
-        nuvo::Platform::printf("[_sSceneFrameBuffer] err: the display offers no pbuffers\n");
-        delete surface;
-        return false;
-    }
-    Display* current = glXGetCurrentDisplay();
-    if (current)
-        dpy = current;
-    const int samples = int(record->ulFSAASample);
-    int attributes[] = {
-        GLX_DRAWABLE_TYPE_SGIX, GLX_PBUFFER_BIT_SGIX,
-        GLX_RENDER_TYPE_SGIX,   bits.floating ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT_SGIX,
-        GLX_DOUBLEBUFFER,       False,
-        GLX_RED_SIZE,           bits.red,
-        GLX_GREEN_SIZE,         bits.green,
-        GLX_BLUE_SIZE,          bits.blue,
-        GLX_ALPHA_SIZE,         bits.alpha,
-        GLX_DEPTH_SIZE,         int(record->depthBits),
-        GLX_STENCIL_SIZE,       int(record->stencilBits),
-        GLX_SAMPLE_BUFFERS_SGIS, samples ? 1 : 0,
-        GLX_SAMPLES_SGIS,       samples,
-        None,
+    const ko::platform::SurfaceFormat format = {
+        bits.red, bits.green, bits.blue, bits.alpha, bits.floating,
+        int(record->depthBits), int(record->stencilBits), int(record->ulFSAASample),
     };
-    int count = 0;
-    GLXFBConfigSGIX* configs = glXChooseFBConfigSGIX(dpy, DefaultScreen(dpy), attributes, &count);
-    if (!configs || count <= 0) {
-        // The target cannot be made; the caller hears it from the result rather than the process
-        // ending under it.
-        reportNoPixelFormat(bits, *record);
-        nuvo::Platform::printf("\n");
-        if (configs)
-            XFree(configs);
-        delete surface;
+    const bool made = window ? ko::platform::createWindowContext(surface, _sSceneState::ulFSAASample)
+                             : ko::platform::createPbuffer(surface, format, g_hGLContext);
+    if (!made) {
+        nuvo::destroy(surface);
         return false;
     }
-    GLXFBConfigSGIX chosen = nullptr;
-    for (int i = 0; i < count && !chosen; ++i) {
-        auto value = [&](int attribute) {
-            int v = 0;
-            glXGetFBConfigAttribSGIX(dpy, configs[i], attribute, &v);
-            return v;
-        };
-        const int visualType = value(GLX_X_VISUAL_TYPE);
-        if (value(GLX_RED_SIZE) == bits.red && value(GLX_GREEN_SIZE) == bits.green
-            && value(GLX_BLUE_SIZE) == bits.blue && value(GLX_ALPHA_SIZE) == bits.alpha
-            && value(GLX_DEPTH_SIZE) == record->depthBits
-            && value(GLX_STENCIL_SIZE) == record->stencilBits && value(GLX_SAMPLES_SGIS) == samples
-            && (visualType == GLX_TRUE_COLOR || visualType == GLX_DIRECT_COLOR))
-            chosen = configs[i];
-    }
-    if (!chosen) {
-        reportNoPixelFormat(bits, *record);
-        nuvo::Platform::printf("\n");
-        chosen = configs[0];
-    }
-    GLXContext context = glXCreateContextWithConfigSGIX(
-        dpy, chosen, bits.floating ? GLX_RGBA_FLOAT_TYPE_ARB : GLX_RGBA_TYPE_SGIX, g_hGLContext, True);
-    int pbufferAttributes[] = {GLX_LARGEST_PBUFFER_SGIX, True, GLX_PRESERVED_CONTENTS_SGIX, True, None};
-    GLXPbufferSGIX pbuffer = context ? glXCreateGLXPbufferSGIX(dpy, chosen, record->ulWidth,
-                                                               record->ulHeight, pbufferAttributes)
-                                     : 0;
-    XFree(configs);
-    if (!context || !pbuffer) {
-        nuvo::Platform::printf("[_sSceneFrameBuffer] err: the pbuffer cannot be created\n");
-        if (context)
-            glXDestroyContext(dpy, context);
-        delete surface;
-        return false;
-    }
-    surface->drawable = pbuffer;
-    surface->display = dpy;
-    surface->context = context;
+    if (window)
+        g_hGLContext = surface->context;
     pPBuffer = surface;
     return true;
 }
@@ -252,10 +177,7 @@ bool _sSceneFrameBuffer::initialize(Param* record)
 
 bool _sSceneFrameBuffer::isCurrent() const
 {
-    if (!pPBuffer)
-        return false;
-    return glXGetCurrentContext() == pPBuffer->context
-        && glXGetCurrentDrawable() == GLXDrawable(pPBuffer->drawable);
+    return pPBuffer && ko::platform::isCurrent(*pPBuffer);
 }
 
 bool _sSceneFrameBuffer::makeCurrent() const
@@ -264,25 +186,7 @@ bool _sSceneFrameBuffer::makeCurrent() const
         return false;
     if (isCurrent())
         return true;
-    Display* dpy = pPBuffer->display ? pPBuffer->display : windowDisplay();
-    if (!dpy)
-        return false;
-    GLXContext previousContext = glXGetCurrentContext();
-    GLXDrawable previousDrawable = glXGetCurrentDrawable();
-    Display* previousDisplay = glXGetCurrentDisplay();
-    // A drawable that is gone is reported by an X error after the call, which may itself have
-    // returned success: the switch counts only when the server took it without an error.
-    const unsigned long errors = sWinProc_GetXErrorCount();
-    const bool made = glXMakeCurrent(dpy, pPBuffer->drawable, pPBuffer->context) == True;
-    XSync(dpy, False);
-    if (made && sWinProc_GetXErrorCount() == errors && isCurrent())
-        return true;
-    if (previousContext && previousDisplay)
-        glXMakeCurrent(previousDisplay, previousDrawable, previousContext);
-    else
-        glXMakeCurrent(dpy, None, nullptr);
-    XSync(dpy, False);
-    return false;
+    return ko::platform::makeCurrent(*pPBuffer);
 }
 
 bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long dstX,
@@ -295,25 +199,22 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
     if (renderTextureOnly && !texture->isRenderTexture())
         return false;
     // Both rectangles have a top-left origin and must lie inside their surfaces.
-    if (width == 0 || height == 0 || dstX + width > texture->width || dstY + height > texture->height
-        || srcX + width > param.ulWidth || srcY + height > param.ulHeight) {
+    if (width == 0 || height == 0 || !fitsIn(dstX, width, texture->width)
+        || !fitsIn(dstY, height, texture->height) || !fitsIn(srcX, width, param.ulWidth)
+        || !fitsIn(srcY, height, param.ulHeight)) {
         nuvo::Platform::printf("[_sSceneFrameBuffer] err: copy rectangle outside the target or texture\n");
         return false;
     }
 
     const bool frameBufferObject = !pPBuffer;
     _sSceneFrameBuffer* const previousTarget = _sRender::bk_pFrameBuffer;
-    GLXContext previousContext = nullptr;
-    GLXDrawable previousDrawable = 0;
-    Display* previousDisplay = nullptr;
+    ko::platform::CurrentSurface previous = {nullptr, 0, nullptr};
     bool switched = false;
     if (frameBufferObject) {
         if (!_sRender::setRenderTarget(this, true, true))
             return false;
     } else {
-        previousContext = glXGetCurrentContext();
-        previousDrawable = glXGetCurrentDrawable();
-        previousDisplay = glXGetCurrentDisplay();
+        previous = ko::platform::currentSurface();
         if (!isCurrent()) {
             if (!makeCurrent())
                 return false;
@@ -323,13 +224,13 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
 
     const GLint texY = GLint(texture->height - dstY - height);
     const GLint frameY = GLint(param.ulHeight - srcY - height);
+    bool copied = true;
     if (ko::g_glh_helper.bTextureCopy) {
         bindOnUnit0(*texture);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLint(srcX), frameY, GLsizei(width),
                             GLsizei(height));
-    } else {
+    } else if (unsigned char* pixels = nuvo::createArray<unsigned char>(size_t(width) * height * 4)) {
         // Without texture copies the rectangle travels through client memory.
-        unsigned char* pixels = new unsigned char[size_t(width) * height * 4];
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(GLint(srcX), frameY, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels);
@@ -337,16 +238,15 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLsizei(width), GLsizei(height), GL_RGBA,
                         GL_UNSIGNED_BYTE, pixels);
-        delete[] pixels;
+        nuvo::destroyArray(pixels);
+    } else {
+        nuvo::Platform::printf("[_sSceneFrameBuffer] err: no memory for the copy's %lu by %lu pixels\n",
+                               width, height);
+        copied = false;
     }
 
-    if (frameBufferObject) {
-        _sRender::setRenderTarget(previousTarget, true, true);
-    } else if (switched && previousContext && previousDisplay) {
-        if (!glXMakeCurrent(previousDisplay, previousDrawable, previousContext))
-            nuvo::Platform::printf("[_sSceneFrameBuffer] err: the previous GL context cannot be made current again\n");
-    }
-    return true;
+    restoreAfterCopy(frameBufferObject, previousTarget, switched, previous);
+    return copied;
 }
 
 void _sSceneFrameBuffer::destroyFrameBuffer()
@@ -367,28 +267,23 @@ void _sSceneFrameBuffer::destroyPBuffer()
 {
     if (!pPBuffer)
         return;
-    Display* dpy = windowDisplay();
     if (pPBuffer->display) {
         // A pbuffer that is the current target hands the drawing back to the window first.
         if (_sRender::bk_pFrameBuffer == this)
             _sRender::setRenderTarget(nullptr, true, true);
-        if (dpy && pPBuffer->display == dpy) {
-            if (glXGetCurrentContext() == pPBuffer->context && _sSceneState::_pPrimaryFrameBuffer
+        // A pbuffer on a display that is closed went with it.
+        if (g_pDisplay && pPBuffer->display == g_pDisplay) {
+            if (ko::platform::isContextCurrent(*pPBuffer) && _sSceneState::_pPrimaryFrameBuffer
                 && _sSceneState::_pPrimaryFrameBuffer != this)
                 _sSceneState::_pPrimaryFrameBuffer->makeCurrent();
-            glXDestroyContext(dpy, pPBuffer->context);
-            glXDestroyGLXPbufferSGIX(dpy, pPBuffer->drawable);
+            ko::platform::destroyPbuffer(*pPBuffer);
         }
     } else {
-        if (dpy && pPBuffer->context) {
-            if (glXGetCurrentContext() == pPBuffer->context)
-                glXMakeCurrent(dpy, None, nullptr);
-            glXDestroyContext(dpy, pPBuffer->context);
-        }
+        ko::platform::destroyWindowContext(*pPBuffer);
         if (g_hGLContext == pPBuffer->context)
             g_hGLContext = nullptr;
     }
-    delete pPBuffer;
+    nuvo::destroy(pPBuffer);
     pPBuffer = nullptr;
 }
 

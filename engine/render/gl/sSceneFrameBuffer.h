@@ -1,7 +1,8 @@
 #pragma once
 // A surface the engine draws into: the window itself (the primary frame buffer, which creates the
 // window's GL context), an off-screen frame-buffer object with texture attachments, or a GLX
-// pbuffer with its own context that shares objects with the window's. Main thread only.
+// pbuffer with its own context that shares objects with the window's. The GLX calls are made in
+// platform/linux/PlatformSurface.cpp. Main thread only.
 #include <cstdint>
 
 struct _sTextureGL;

@@ -35,6 +35,23 @@ PrimitiveOperator& readFloats(PrimitiveOperator& op, float (&values)[N])
     return op;
 }
 
+// A matrix travels row after row.
+template <int ROWS, int COLUMNS>
+PrimitiveOperator& writeRows(PrimitiveOperator& op, const float (&rows)[ROWS][COLUMNS])
+{
+    for (const auto& row : rows)
+        writeFloats(op, row);
+    return op;
+}
+
+template <int ROWS, int COLUMNS>
+PrimitiveOperator& readRows(PrimitiveOperator& op, float (&rows)[ROWS][COLUMNS])
+{
+    for (auto& row : rows)
+        readFloats(op, row);
+    return op;
+}
+
 } // namespace
 
 PrimitiveOperator& operator<<(PrimitiveOperator& op, const _sVectorStruct2d& v)
@@ -154,30 +171,22 @@ PrimitiveOperator& operator>>(PrimitiveOperator& op, _sColor8& v)
 
 PrimitiveOperator& operator<<(PrimitiveOperator& op, const _sMatrix34& v)
 {
-    for (const auto& row : v.m)
-        writeFloats(op, row);
-    return op;
+    return writeRows(op, v.m);
 }
 
 PrimitiveOperator& operator>>(PrimitiveOperator& op, _sMatrix34& v)
 {
-    for (auto& row : v.m)
-        readFloats(op, row);
-    return op;
+    return readRows(op, v.m);
 }
 
 PrimitiveOperator& operator<<(PrimitiveOperator& op, const _sMatrix44& v)
 {
-    for (const auto& row : v.m)
-        writeFloats(op, row);
-    return op;
+    return writeRows(op, v.m);
 }
 
 PrimitiveOperator& operator>>(PrimitiveOperator& op, _sMatrix44& v)
 {
-    for (auto& row : v.m)
-        readFloats(op, row);
-    return op;
+    return readRows(op, v.m);
 }
 
 } // namespace _sSerial

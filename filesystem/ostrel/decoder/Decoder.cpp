@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
 
 #include "core/dravik/CriticalSection.h"
 #include "core/dravik/Thread.h"
 #include "core/dravik/WorkerThread.h"
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/StreamAdapterLZW.h"
+#include "core/nuvoset/Allocate.h"
 #include "core/nuvoset/Platform.h"
 #include "filesystem/ostrel/File.h"
 #include "filesystem/ostrel/FileManager.h"
@@ -55,19 +55,15 @@ void Decoder::initialize()
     _nDecodingCount.store(0);
     _bCancelAll.store(0);
     _nPauseIntervalUs.store(kDEFAULT_PAUSE_INTERVAL_US);
-    if (_pCS == nullptr) {
-        void* block = nuvo::Platform::raw_malloc(sizeof(dravik::CriticalSection));
-        if (block != nullptr)
-            _pCS = new (block) dravik::CriticalSection();
-    }
+    if (_pCS == nullptr)
+        _pCS = nuvo::create<dravik::CriticalSection>();
 }
 
 void Decoder::terminate()
 {
     if (_pCS == nullptr)
         return;
-    _pCS->~CriticalSection();
-    nuvo::Platform::raw_free(_pCS);
+    nuvo::destroy(_pCS);
     _pCS = nullptr;
 }
 
@@ -292,11 +288,11 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
         return false;
     }
 
-    morvane::MemoryStream* memory = new (std::nothrow) morvane::MemoryStream();
-    morvane::StreamAdapterLZW* adapter = new (std::nothrow) morvane::StreamAdapterLZW();
+    morvane::MemoryStream* memory = nuvo::create<morvane::MemoryStream>();
+    morvane::StreamAdapterLZW* adapter = nuvo::create<morvane::StreamAdapterLZW>();
     if (memory == nullptr || adapter == nullptr) {
-        delete memory;
-        delete adapter;
+        nuvo::destroy(memory);
+        nuvo::destroy(adapter);
         decoder->_nStatus.store(STATUS_ERROR);
         return false;
     }
@@ -337,7 +333,7 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
                     sincePause = Clock::duration{};
             }
             if (decoder->isCancelRequested(worker)) {
-                delete adapter;
+                nuvo::destroy(adapter);
                 decoder->_nStatus.store(STATUS_CANCELLED);
                 return false;
             }
@@ -355,7 +351,7 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
         intact = adapter->read(&extra, 1) == 0 &&
                  adapter->getStreamState() != morvane::Stream::STREAM_STATE_FAILED;
     }
-    delete adapter;
+    nuvo::destroy(adapter);
     bool const done = intact && total == outputSize;
     decoder->_nStatus.store(done ? STATUS_DONE : STATUS_ERROR);
     return done;

@@ -32,7 +32,9 @@ using morvane_test::Wheel;
 using morvanetest::DiagnosisLog;
 using morvanetest::make;
 using morvanetest::own;
+using serialtest::allMessages;
 using serialtest::Bytes;
+using serialtest::FlagScope;
 using serialtest::StreamBuilder;
 
 namespace {
@@ -90,27 +92,6 @@ SerialProbe* probeAt(const Serializer& serializer, int id)
 {
     return SerialProbe::dynamicCast(serializer.getDatabase()->getObject(id));
 }
-
-std::string allMessages()
-{
-    std::string all;
-    for (const std::string& message : DiagnosisLog::messages())
-        all += "[" + message + "]";
-    return all;
-}
-
-class FlagScope
-{
-public:
-    FlagScope(bool& flag, bool value) : _flag(flag), _old(flag) { _flag = value; }
-    ~FlagScope() { _flag = _old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& _flag;
-    bool _old;
-};
 
 const ObjectFieldAbstract* probeField(const char* name)
 {

@@ -30,7 +30,9 @@ using morvane_test::SerialProbe;
 using morvanetest::DiagnosisLog;
 using morvanetest::make;
 using morvanetest::own;
+using serialtest::allMessages;
 using serialtest::Bytes;
+using serialtest::FlagScope;
 using serialtest::StreamBuilder;
 
 namespace {
@@ -110,29 +112,6 @@ void expectProbeGraph(Object* object, const std::string& name)
     EXPECT_EQ(b->peer, root) << name << ": backward reference";
     EXPECT_EQ(a->next, nullptr) << name;
     EXPECT_EQ(root->versionSeen, 0) << name << ": no library recorded while class checking is off";
-}
-
-// Switches a processor flag for one test.
-class FlagScope
-{
-public:
-    FlagScope(bool& flag, bool value) : _flag(flag), _old(flag) { _flag = value; }
-    ~FlagScope() { _flag = _old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& _flag;
-    bool _old;
-};
-
-// Every diagnosis recorded by the live DiagnosisLog, for failure output.
-std::string allMessages()
-{
-    std::string all;
-    for (const std::string& message : DiagnosisLog::messages())
-        all += "[" + message + "]";
-    return all;
 }
 
 Object* readMemory(Serializer& serializer, const Bytes& bytes)

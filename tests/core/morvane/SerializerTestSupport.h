@@ -1,6 +1,9 @@
 #pragma once
-// A hand-made writer of serialised object streams for the reader tests: it knows nothing of the
-// library's writer, so the two cannot share one mistake. Its CRC is computed bit by bit.
+// For the reader tests: a hand-made writer of serialised object streams, which knows nothing of
+// the library's writer, so the two cannot share one mistake (its CRC is computed bit by bit); a
+// scope that switches a processor flag; and the diagnoses recorded so far, for failure output.
+
+#include "tests/core/morvane/ObjectTestSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -9,6 +12,29 @@
 namespace serialtest {
 
 using Bytes = std::vector<unsigned char>;
+
+// Switches a processor flag for one test.
+class FlagScope
+{
+public:
+    FlagScope(bool& flag, bool value) : _flag(flag), _old(flag) { _flag = value; }
+    ~FlagScope() { _flag = _old; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& _flag;
+    bool _old;
+};
+
+// Every diagnosis recorded by the live DiagnosisLog.
+inline std::string allMessages()
+{
+    std::string all;
+    for (const std::string& message : morvanetest::DiagnosisLog::messages())
+        all += "[" + message + "]";
+    return all;
+}
 
 inline uint32_t bitwiseCrc(const unsigned char* data, size_t length)
 {

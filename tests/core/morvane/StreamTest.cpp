@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -200,6 +201,54 @@ TEST(FileStream, FailuresShowAsStates)
     EXPECT_FALSE(badMode.open(tempPath("morvane_bad_mode").c_str(), Stream::STREAM_MODE_NONE));
     EXPECT_EQ(badMode.getStreamMode(), Stream::STREAM_MODE_NONE);
     EXPECT_EQ(badMode.getStreamState(), Stream::STREAM_STATE_FAILED);
+}
+
+TEST(FileStream, SmallAndLargeReadsAcrossTheHostBlocksKeepEveryByte)
+{
+    // Longer than two of the blocks the stream asks the host for, and not a multiple of one.
+    std::vector<unsigned char> data(20011);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7 % 251);
+    const std::string path = tempPath("morvane_file_stream_blocks");
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(path.c_str(), Stream::STREAM_MODE_WRITE));
+        ASSERT_EQ(out.write(data.data(), 5), 5u);
+        ASSERT_EQ(out.write(data.data() + 5, static_cast<unsigned>(data.size() - 5)), data.size() - 5);
+    }
+
+    FileStream in;
+    ASSERT_TRUE(in.open(path.c_str(), Stream::STREAM_MODE_READ));
+    std::vector<unsigned char> back(data.size());
+    size_t at = 0;
+    // A byte at a time past the end of the first block, then one read larger than a block, then
+    // pieces that end exactly at the end of the file.
+    for (; at < 9000; ++at)
+        ASSERT_EQ(in.read(&back[at], 1), 1u) << "byte " << at;
+    EXPECT_EQ(in.getRemainingSize(), data.size() - at);
+    ASSERT_EQ(in.read(&back[at], 9000), 9000u);
+    at += 9000;
+    while (at < data.size()) {
+        const unsigned piece = static_cast<unsigned>(std::min<size_t>(1000, data.size() - at));
+        ASSERT_EQ(in.read(&back[at], piece), piece) << "at " << at;
+        at += piece;
+    }
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(in.getRemainingSize(), 0u);
+    EXPECT_FALSE(in.isTerminated()) << "no read has run into the end yet";
+    unsigned char extra[4];
+    EXPECT_EQ(in.read(extra, 4), 0u);
+    EXPECT_TRUE(in.isTerminated());
+    std::remove(path.c_str());
+}
+
+TEST(FileStream, AWriteTheMediumRefusesIsReportedAtOnce)
+{
+    FileStream full;
+    ASSERT_TRUE(full.open("/dev/full", Stream::STREAM_MODE_WRITE));
+    EXPECT_EQ(full.write(kTen, 10), 0u);
+    unsigned char buffer[4];
+    EXPECT_EQ(full.read(buffer, 4), 0u) << "a stream opened for writing reads nothing";
 }
 
 TEST(StreamAdapter, FollowsItsTarget)

@@ -9,6 +9,7 @@
 #include "core/morvane/Serializer.h"
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/database/opengl/sPrimitiveList.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ namespace {
 
 _sDisplayList* newDisplayList()
 {
-    _sDisplayList::registerClass();
-    return _sDisplayList::_create();
+    return enginetest::create<_sDisplayList>();
 }
 
 _sDisplayList* asList(const Owned& owned)

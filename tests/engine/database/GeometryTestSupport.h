@@ -2,14 +2,14 @@
 // Geometries for the geometry tests, with and without GL.
 
 #include "engine/database/opengl/sGeometry.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 namespace geometrytest {
 
 inline _sSerial::_sGeometry* newGeometry()
 {
-    _sSerial::_sGeometry::registerClass();
-    return _sSerial::_sGeometry::_create();
+    return enginetest::create<_sSerial::_sGeometry>();
 }
 
 // A geometry over a filled PnCT array (32-byte records) with matching fields.

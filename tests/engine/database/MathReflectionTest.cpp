@@ -9,6 +9,7 @@
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Serializer.h"
 #include "engine/serial/Lib_sSerial.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/StreamTestSupport.h"
 #include "tests/engine/database/MathHolder.h"
 
@@ -30,24 +31,11 @@ using streamtest::written;
 
 namespace {
 
-struct Holder
-{
-    Holder() : object(MathHolder::_create()) {}
-    ~Holder()
-    {
-        if (object)
-            object->unlink();
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    MathHolder* object;
-};
+using Holder = enginetest::Owned<MathHolder>;
 
 const PrimitiveFieldAbstract* valueField(const char* name)
 {
-    const ClassObject* classObject = MathHolder::getClassObject();
-    const morvane::FieldObject* found = classObject->getFieldByName(name);
-    return PrimitiveFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(found));
+    return enginetest::valueField<MathHolder>(name);
 }
 
 // Distinct, exactly representable values in every field.
@@ -233,15 +221,12 @@ TEST(MathReflection, DumpAndRestoreInBothByteOrders)
 
         Holder target;
         ASSERT_NE(target.object, nullptr);
-        morvane::MemoryStream stream;
-        stream.initializeReadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-        auto in = makeOperator(big);
-        in->setInputStream(&stream);
+        streamtest::Reader in(bytes, big);
         for (const TypeRow& row : kTypes)
-            ASSERT_TRUE(valueField(row.field)->restore(target.object, *in)) << row.field;
+            ASSERT_TRUE(valueField(row.field)->restore(target.object, *in.op)) << row.field;
         points->setArraySize(target.object, 2);
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(points->restoreByIndex(target.object, i, *in));
+            ASSERT_TRUE(points->restoreByIndex(target.object, i, *in.op));
 
         const MathHolder& a = *source.object;
         const MathHolder& b = *target.object;
@@ -268,22 +253,13 @@ TEST(MathReflection, TruncatedInputFailsTheRestore)
     const Bytes bytes(47, 0x11); // one byte short of a 3x4 matrix
     Holder target;
     ASSERT_NE(target.object, nullptr);
-    morvane::MemoryStream stream;
-    stream.initializeReadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    auto in = makeOperator(false);
-    in->setInputStream(&stream);
-    EXPECT_FALSE(valueField("m34")->restore(target.object, *in));
+    streamtest::Reader in(bytes, false);
+    EXPECT_FALSE(valueField("m34")->restore(target.object, *in.op));
 }
 
 MathHolder* readFromMemory(const Bytes& bytes)
 {
-    morvane::Serializer serializer;
-    morvane::Object* root = serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                            morvane::Serializer::BUFFER_TYPE_AUTO);
-    MathHolder* holder = MathHolder::dynamicCast(root);
-    if (!holder && root)
-        root->unlink();
-    return holder;
+    return streamtest::readFromMemory<MathHolder>(bytes);
 }
 
 // The math fields through the object stream in both byte orders; a stored field that the class

@@ -8,6 +8,7 @@
 #include "core/morvane/Serializer.h"
 #include "engine/serial/Lib_sSerial.h"
 #include "engine/database/opengl/sTexture.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,12 @@ namespace {
 
 _sState* newState()
 {
-    _sState::registerClass();
-    return _sState::_create();
+    return enginetest::create<_sState>();
 }
 
 _sTexture* newTexture()
 {
-    _sTexture::registerClass();
-    return _sTexture::_create();
+    return enginetest::create<_sTexture>();
 }
 
 // Replaces every occurrence of the library version as the stream's byte order writes it.

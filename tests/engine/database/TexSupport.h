@@ -1,7 +1,6 @@
 #pragma once
-// Shared helpers of the embedded-file, parameter, texture-image and texture tests: stream
-// operators of either byte order, their written bytes, a reader over a byte vector, and scene
-// objects that release themselves.
+// Helpers of the embedded-file, parameter, texture-image and texture tests: the shared engine
+// and stream helpers under the names these tests use, and words and float bits as streams hold them.
 
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/FieldObject.h"
@@ -10,6 +9,7 @@
 #include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
 #include "core/morvane/Serializer.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/StreamTestSupport.h"
 
 #include <cstdint>
@@ -20,20 +20,9 @@ namespace textest {
 
 using streamtest::Bytes;
 using streamtest::makeOperator;
+using streamtest::Reader;
 using streamtest::writeToMemory;
 using streamtest::written;
-
-// An operator reading from bytes, which must outlive it.
-struct Reader
-{
-    Reader(const Bytes& bytes, bool big) : op(makeOperator(big))
-    {
-        stream.initializeReadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-        op->setInputStream(&stream);
-    }
-    morvane::MemoryStream stream;
-    std::unique_ptr<morvane::PrimitiveOperator> op;
-};
 
 // A 32-bit word in the given byte order.
 inline void putWord(Bytes& out, uint32_t value, bool big)
@@ -52,41 +41,8 @@ inline uint32_t floatBits(float value)
     return bits;
 }
 
-// One owned link on a scene object, dropped at the end of the scope.
-template <class T>
-struct Owned
-{
-    Owned() : object(T::_create()) {}
-    explicit Owned(T* taken) : object(taken) {}
-    ~Owned()
-    {
-        if (object)
-            object->unlink();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T* operator->() const { return object; }
-    T* object;
-};
-
-template <class T>
-const morvane::PrimitiveFieldAbstract* valueField(const char* name)
-{
-    const morvane::FieldObject* found = T::getClassObject()->getFieldByName(name);
-    return morvane::PrimitiveFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(found));
-}
-
-// The root object of a stream with one link, or null; T is the expected class.
-template <class T>
-T* readFromMemory(const Bytes& bytes)
-{
-    morvane::Serializer serializer;
-    morvane::Object* root = serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                            morvane::Serializer::BUFFER_TYPE_AUTO);
-    T* typed = T::dynamicCast(root);
-    if (!typed && root)
-        root->unlink();
-    return typed;
-}
+using enginetest::Owned;
+using enginetest::valueField;
+using streamtest::readFromMemory;
 
 } // namespace textest

@@ -30,7 +30,7 @@
 #include "core/morvane/System.h"
 #include "engine/render/gl/glh_helper_glx.h"
 #include "engine/render/sScene.h"
-#include "engine/system/X11procVisual.h"
+#include "engine/system/platform/linux/X11procVisual.h"
 #include "engine/system/sSystem.h"
 
 namespace {

@@ -16,25 +16,18 @@
 #include "engine/render/gl/sRender.h"
 #include "engine/system/sSystem.h"
 #include "engine/vertex/sVertexArray.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/gl/GlBufferSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 using namespace _sSerial;
+using gltest::liveBuffers;
 using vertextest::Owned;
 
 namespace {
 
 const uint16_t R = 0xFFFF;
-
-std::set<GLuint> liveBuffers()
-{
-    std::set<GLuint> names;
-    for (GLuint name = 1; name < 4096; ++name) {
-        if (glIsBufferARB(name))
-            names.insert(name);
-    }
-    return names;
-}
 
 std::vector<uint16_t> indexBufferContents(GLuint name)
 {
@@ -68,11 +61,9 @@ struct Fixture
 
     Fixture()
     {
-        _sGeometry::registerClass();
-        _sDisplayList::registerClass();
-        geometry.object = _sGeometry::_create();
-        owner.object = _sDisplayList::_create();
-        sharer.object = _sDisplayList::_create();
+        geometry.object = enginetest::create<_sGeometry>();
+        owner.object = enginetest::create<_sDisplayList>();
+        sharer.object = enginetest::create<_sDisplayList>();
         if (g())
             g()->vertexNumber = 16;
         if (o())

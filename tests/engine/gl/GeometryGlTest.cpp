@@ -12,27 +12,19 @@
 
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/vertex/sVertexArray.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/database/GeometryTestSupport.h"
+#include "tests/engine/gl/GlBufferSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 using namespace _sSerial;
+using gltest::liveBuffers;
 using geometrytest::newPnCTGeometry;
 using vertextest::Owned;
 using vertextest::createFilled;
 
 namespace {
-
-// Every buffer name GL knows among the first few thousand: what an upload left behind.
-std::set<GLuint> liveBuffers()
-{
-    std::set<GLuint> names;
-    for (GLuint name = 1; name < 4096; ++name) {
-        if (glIsBufferARB(name))
-            names.insert(name);
-    }
-    return names;
-}
 
 GLint bufferParameter(GLuint name, GLenum parameter)
 {
@@ -164,8 +156,7 @@ TEST(GeometryGl, InitializingAgainReplacesTheBuffer)
 
 TEST(GeometryGl, CallerDataFormMakesADynamicBuffer)
 {
-    _sGeometry::registerClass();
-    Owned owned(_sGeometry::_create());
+    Owned owned(enginetest::create<_sGeometry>());
     _sGeometry* g = _sGeometry::dynamicCast(owned.object);
     ASSERT_NE(g, nullptr);
     g->flag = _sGeometry::kFLAG_NO_BUFFER;  // ignored by this form
@@ -198,8 +189,7 @@ TEST(GeometryGl, CallerDataFormMakesADynamicBuffer)
 
 TEST(GeometryGl, CallerDataBeyondThirtyTwoBitsIsRefused)
 {
-    _sGeometry::registerClass();
-    Owned owned(_sGeometry::_create());
+    Owned owned(enginetest::create<_sGeometry>());
     _sGeometry* g = _sGeometry::dynamicCast(owned.object);
     ASSERT_NE(g, nullptr);
     const std::set<GLuint> before = liveBuffers();

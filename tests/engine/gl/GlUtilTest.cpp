@@ -114,13 +114,7 @@ TEST_F(GlUtil, UncompressedBgraChainReadsBackRight)
 
 TEST_F(GlUtil, SixteenAndEightBitFormats)
 {
-    Fields rgb565;
-    rgb565.bitCount = 16;
-    rgb565.alphaMask = 0;
-    rgb565.redMask = 0xF800;
-    rgb565.greenMask = 0x7E0;
-    rgb565.blueMask = 0x1F;
-    std::vector<uint8_t> bytes = header(rgb565);
+    std::vector<uint8_t> bytes = header(uncompressed(16, 0, 0xF800, 0x7E0, 0x1F));  // 5:6:5
     for (int i = 0; i < 16; ++i) {
         bytes.push_back(0x00);  // 0xF800: pure red
         bytes.push_back(0xF8);
@@ -133,13 +127,7 @@ TEST_F(GlUtil, SixteenAndEightBitFormats)
     EXPECT_EQ(got[1], 0x00);
     EXPECT_EQ(got[2], 0x00);
 
-    Fields luminance;
-    luminance.bitCount = 8;
-    luminance.alphaMask = 0;
-    luminance.redMask = 0xFF;
-    luminance.greenMask = 0;
-    luminance.blueMask = 0;
-    bytes = header(luminance);
+    bytes = header(uncompressed(8, 0, 0xFF, 0, 0));  // luminance
     bytes.insert(bytes.end(), 16, 0x7F);
     ASSERT_TRUE(create(bytes, target, texture));
     got = pixels(target, 0, 4, 4);

@@ -1,7 +1,9 @@
 // The drawing tests share one window and GL context, opened through the engine's own graphics
 // start-up once per process, on the X server of the test run (Xvfb with Mesa's software renderer),
 // and the object system that the scene classes need, started before the graphics and ended after.
-#include <gtest/gtest.h>
+
+// Before the X headers, whose macros (None, Bool) would break GoogleTest's.
+#include "tests/TestMain.h"
 
 #include <X11/Xlib.h>
 
@@ -71,7 +73,5 @@ int main(int argc, char** argv)
 {
     // Mesa's software renderer, also when the variable is not set by the caller.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new gltest::GraphicsEnvironment);
-    return RUN_ALL_TESTS();
+    return testmain::run(argc, argv, new gltest::GraphicsEnvironment);
 }

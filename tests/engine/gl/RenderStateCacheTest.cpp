@@ -161,6 +161,84 @@ TEST_F(RenderStateCache, ResetPutsGLInTheDefaultState)
     EXPECT_EQ(_sRender::bk_pFrameBuffer, nullptr);
 }
 
+// The cache names are views of one state object: a reset brings every one of them back to its
+// default, except the constant blend colour, which a reset keeps (and hands to a new context).
+TEST_F(RenderStateCache, ResetReturnsEveryCachedValueButTheBlendColour)
+{
+    _sSerial::_sColor8 blendColour;
+    _sRender::getBlendColor(&blendColour);
+    _sRender::setEnableAlphaBlend(true);
+    _sRender::setEnableBlendModeSeparate(true);
+    _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA,
+                                   _sScene::kBLENDFACTOR_INVSRCALPHA, _sScene::kBLENDMODE_OPMAX,
+                                   _sScene::kBLENDFACTOR_DSTALPHA, _sScene::kBLENDFACTOR_ONE);
+    _sRender::setBlendColor(_sSerial::_sColor8(0x80FF4000u));
+    _sRender::setEnablePunchThrough(true, 7);
+    _sRender::setDepthMode(_sScene::kDEPTHBUFFER_NONE, _sScene::kCMP_ALWAYS, false);
+    _sRender::setEnableWriteDepth(false);
+    _sRender::setColorMask(false, true, false, true);
+    _sRender::setViewport(1, 2, 30, 40);
+    _sRender::setEnableScissorTest(true);
+    _sRender::setEnableStencil(true);
+    _sRender::setStencilFunc(_sScene::kCMP_EQUAL);
+    _sRender::setStencilRef(3);
+    _sRender::setStencilMask(0xF0);
+    _sRender::setStencilWriteMask(0x0F);
+    _sRender::setStencilFail(_sScene::kSTENCILOP_ZERO);
+    _sRender::setStencilZFail(_sScene::kSTENCILOP_REPLACE);
+    _sRender::setStencilPass(_sScene::kSTENCILOP_INVERT);
+    _sRender::setEnableMultiSample(false);
+    _sRender::bk_CullMode = _sScene::kCULLMODE_NONE;
+    _sRender::bk_vertexProgram = true;
+    _sRender::bk_slDepthBias = 9;
+    _sRender::bk_texture[3] = 77;
+    ASSERT_TRUE(_sRender::bk_isAlphaBlend) << "the setters write through the cache names";
+    ASSERT_EQ(_sRender::bk_cache.bk_stencil_ref, 3) << "a cache name is a view of the state object";
+
+    _sRender::initializeRenderStatus();
+
+    const _sRenderCache& now = _sRender::bk_cache;
+    EXPECT_FALSE(now.bk_isAlphaBlend);
+    EXPECT_FALSE(now.bk_isBlendModeSeparate);
+    EXPECT_EQ(now.bk_BlendMode, uint8_t(_sScene::kBLENDMODE_ADD));
+    EXPECT_EQ(now.bk_BlendSrc, uint8_t(_sScene::kBLENDFACTOR_ONE));
+    EXPECT_EQ(now.bk_BlendDst, uint8_t(_sScene::kBLENDFACTOR_ZERO));
+    EXPECT_EQ(now.bk_BlendModeAlpha, uint8_t(_sScene::kBLENDMODE_ADD));
+    EXPECT_EQ(now.bk_BlendSrcAlpha, uint8_t(_sScene::kBLENDFACTOR_ONE));
+    EXPECT_EQ(now.bk_BlendDstAlpha, uint8_t(_sScene::kBLENDFACTOR_ZERO));
+    EXPECT_FALSE(now.bk_isPunchThrough);
+    EXPECT_EQ(now.bk_AlphaCompareKind, 4u);
+    EXPECT_EQ(now.bk_ulThresholdNumber, 128u);
+    EXPECT_TRUE(now.bk_isEnableDepthTest);
+    EXPECT_EQ(now.bk_DepthCompareKind, uint32_t(_sScene::kCMP_LESSEQUAL));
+    EXPECT_TRUE(now.bk_isWriteDepth);
+    EXPECT_EQ(now.bk_slDepthBias, 0);
+    EXPECT_EQ(now.bk_CullMode, uint8_t(_sScene::kCULLMODE_CCW));
+    EXPECT_TRUE(now.bk_isWriteR && now.bk_isWriteG && now.bk_isWriteB && now.bk_isWriteA);
+    EXPECT_EQ(now.bk_viewportX, -1);
+    EXPECT_EQ(now.bk_viewportY, -1);
+    EXPECT_EQ(now.bk_viewportWidth, 0u);
+    EXPECT_EQ(now.bk_viewportHeight, 0u);
+    EXPECT_FALSE(now.bk_isEnableScissorTest);
+    EXPECT_FALSE(now.bk_isEnableStencil);
+    EXPECT_EQ(now.bk_stencil_func, uint32_t(_sScene::kCMP_ALWAYS));
+    EXPECT_EQ(now.bk_stencil_ref, 0);
+    EXPECT_EQ(now.bk_stencil_mask, 0xFFFFFFFFu);
+    EXPECT_EQ(now.bk_stencil_write_mask, 0xFFFFFFFFu);
+    EXPECT_EQ(now.bk_stencil_op_fail, uint32_t(_sScene::kSTENCILOP_KEEP));
+    EXPECT_EQ(now.bk_stencil_op_zfail, uint32_t(_sScene::kSTENCILOP_KEEP));
+    EXPECT_EQ(now.bk_stencil_op_pass, uint32_t(_sScene::kSTENCILOP_KEEP));
+    EXPECT_TRUE(now.bk_isEnableMultiSample);
+    EXPECT_FALSE(now.bk_vertexProgram);
+    EXPECT_EQ(now.bk_texture[3], 0u);
+    EXPECT_EQ(now.bk_pFrameBuffer, nullptr);
+    EXPECT_EQ(now.bk_activeTexture, ko::g_glh_helper.bMultitexture ? 0 : -1);
+    EXPECT_EQ(_sRender::bk_BlendColor, 0x80FF4000u) << "the blend colour is not reset";
+    EXPECT_NEAR(getFloat(GL_ALPHA_TEST_REF), 0.5f, 0.002f);
+    // The fixture's reset keeps it too: the next test starts from the colour this one found.
+    _sRender::setBlendColor(blendColour);
+}
+
 TEST_F(RenderStateCache, PunchThroughAtTheCachedThresholdIssuesNoAlphaFunction)
 {
     const uint64_t before = _sRender::getGLCallCount();

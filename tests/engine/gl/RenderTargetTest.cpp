@@ -7,6 +7,7 @@
 #include <GL/glx.h>
 #include <GL/glxext.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sTextureGL.h"
-#include "engine/system/X11procVisual.h"
+#include "engine/system/platform/linux/X11procVisual.h"
 #include "tests/engine/gl/GlTestSupport.h"
 
 namespace {
@@ -200,6 +201,10 @@ TEST_F(RenderTarget, CopyReportsTrueExactlyWhenItCopied)
         {"PastTheTexture", &copy, 30, 0, 0, 0, 8, 8, false, false},
         {"PastTheTarget", &copy, 0, 0, 60, 60, 8, 8, false, false},
         {"Empty", &copy, 0, 0, 0, 0, 0, 8, false, false},
+        // Offsets whose sum with the size wraps round to a small number lie far outside.
+        {"DestinationOffsetWraps", &copy, ULONG_MAX - 3, 0, 0, 0, 8, 8, false, false},
+        {"SourceOffsetWraps", &copy, 0, 0, 0, ULONG_MAX - 3, 8, 8, false, false},
+        {"SizeWraps", &copy, 8, 0, 0, 0, ULONG_MAX - 3, 8, false, false},
         {"Fits", &copy, 24, 24, 56, 56, 8, 8, true, true},
     };
     for (const Case& c : cases)

@@ -20,6 +20,7 @@
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
 
 using namespace _sSerial;
@@ -27,6 +28,7 @@ using namespace _sSerial;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using enginetest::Owned;
 
 void putWord(Bytes& out, size_t offset, uint32_t value)
 {
@@ -114,21 +116,6 @@ int countTextureObjects()
         n += glIsTexture(name) ? 1 : 0;
     return n;
 }
-
-template <class T>
-struct Owned
-{
-    Owned() : object(T::_create()) {}
-    ~Owned()
-    {
-        if (object)
-            object->unlink();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T* operator->() const { return object; }
-    T* object;
-};
 
 class TexUpload : public ::testing::Test
 {

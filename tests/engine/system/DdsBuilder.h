@@ -57,6 +57,19 @@ inline std::vector<uint8_t> header(const Fields& s)
     return bytes;
 }
 
+// An uncompressed 4 by 4 image of bitCount bits per texel and these channel masks.
+inline Fields uncompressed(uint32_t bitCount, uint32_t alphaMask, uint32_t redMask,
+                           uint32_t greenMask, uint32_t blueMask)
+{
+    Fields s;
+    s.bitCount = bitCount;
+    s.alphaMask = alphaMask;
+    s.redMask = redMask;
+    s.greenMask = greenMask;
+    s.blueMask = blueMask;
+    return s;
+}
+
 inline Fields compressed(uint32_t fourCC, uint32_t width, uint32_t height, uint32_t mips)
 {
     Fields s;

@@ -116,15 +116,10 @@ TEST(DdsImage, LevelCountFromTheHeader)
 TEST(DdsImage, SixteenBitPaddedLevels)
 {
     // 1-5-5-5 with alpha, 2 by 1: 4 bytes, then 1 by 1: 2 bytes padded to 4.
-    Fields fields;
+    Fields fields = uncompressed(16, 0x8000, 0x7C00, 0x3E0, 0x1F);
     fields.width = 2;
     fields.height = 1;
     fields.mipCount = 2;
-    fields.bitCount = 16;
-    fields.alphaMask = 0x8000;
-    fields.redMask = 0x7C00;
-    fields.greenMask = 0x3E0;
-    fields.blueMask = 0x1F;
     auto image = describe(withData(fields, 8), ko::dds::RESULT_OK);
     EXPECT_EQ(image->type, GLenum(GL_UNSIGNED_SHORT_1_5_5_5_REV));
     EXPECT_EQ(image->levels[1].offset, 128u + 4u);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/dravik/ThreadPool.h"
@@ -114,6 +119,70 @@ TEST(System, ClocksAgreeAndFollowTheHighPrecisionFlag)
     _sSystem::ulFlags = saved;
 }
 
+// Microseconds since the epoch from the C++ wall clock, which reads the same time of day.
+uint64_t wallMicroseconds()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+TEST(System, ClocksAreTheTimeOfDayCutTo32Bits)
+{
+    // seconds * 1000 + microseconds / 1000 (and seconds * 1000000 + microseconds) taken modulo
+    // 2^32: the full count cut to 32 bits. Differences are wrap-safe in unsigned arithmetic.
+    const uint32_t saved = _sSystem::ulFlags;
+    _sSystem::ulFlags |= _sSystem::kFLAG_HIGH_PREC_CLOCK;
+    struct Row
+    {
+        const char* clock;
+        uint32_t (*read)();
+        uint64_t divisor;
+    };
+    const Row rows[] = {
+        {"getTime: milliseconds", &_sSystem::getTime, 1000},
+        {"getTimeHighPrec with 0x20000: microseconds", &_sSystem::getTimeHighPrec, 1},
+    };
+    for (const Row& row : rows) {
+        const uint32_t before = uint32_t(wallMicroseconds() / row.divisor);
+        const uint32_t value = row.read();
+        const uint32_t after = uint32_t(wallMicroseconds() / row.divisor);
+        EXPECT_LE(uint32_t(value - before), uint32_t(after - before))
+            << row.clock << ": " << value << " outside [" << before << ", " << after << "]";
+    }
+    _sSystem::ulFlags = saved;
+}
+
+void ignoreSignal(int)
+{
+}
+
+TEST(System, SleepIsNotCutShortBySignals)
+{
+    // A handler installed without SA_RESTART interrupts a pause; the engine's pause goes on to
+    // its full length all the same.
+    struct sigaction handler = {};
+    struct sigaction previous = {};
+    handler.sa_handler = &ignoreSignal;
+    sigemptyset(&handler.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &handler, &previous), 0);
+    const pthread_t sleeper = pthread_self();
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!done.load())
+                pthread_kill(sleeper, SIGUSR1);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    _sSystem::sleepMilliSec(60);
+    const auto slept = std::chrono::steady_clock::now() - start;
+    done = true;
+    interrupter.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(slept).count(), 60001);
+}
+
 TEST(System, FrameRateIsKeptForASecond)
 {
     const uint32_t first = _sSystem::getFPS();
@@ -149,6 +218,8 @@ TEST(System, SettingsFileFillsTheGlobalRegistry)
     EXPECT_EQ(_sSystem::loadInitializeFile(path), 0);  // empty
     std::remove(path);
     EXPECT_EQ(_sSystem::loadInitializeFile(path), 0);  // missing
+    EXPECT_EQ(_sSystem::loadInitializeFile("/tmp"), 0) << "a folder is no settings file";
+    EXPECT_EQ(_sSystem::loadInitializeFile(nullptr), 0);
 }
 
 TEST(System, IniFileSwitch)

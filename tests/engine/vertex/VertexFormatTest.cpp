@@ -168,6 +168,40 @@ TEST(VertexFormat, DocumentedRows)
     EXPECT_EQ(_sSerial::findVertexFormatInfo("F4x3")->offset[sVertexFormatInfo::ELEMENT2], 32);
 }
 
+// The scalar widths that a block of records is read by: every scalar of every member in memory
+// order, 16 bits for the packed normals and tangents and 32 bits for everything else.
+TEST(VertexFormat, ScalarWidthsFollowTheMembers)
+{
+    for (int i = 0; i < _sSerial::VERTEX_FORMAT_COUNT; ++i) {
+        const sVertexFormatInfo& info = *_sSerial::getVertexFormatInfo(i);
+        SCOPED_TRACE(info.code);
+        Expected e;
+        ASSERT_TRUE(layoutOf(info.code, e));
+        const std::string code = info.code;
+        const bool packed = code.find_first_of("nb") != std::string::npos;
+        std::vector<int> want;
+        for (int at = 0; at < e.size;) {
+            int member = -1;
+            for (int m = 0; m < sVertexFormatInfo::MEMBER_COUNT; ++m) {
+                if (e.width[m] > 0 && e.offset[m] == at)
+                    member = m;
+            }
+            ASSERT_GE(member, 0) << "gap at byte " << at;
+            const bool shortMember =
+                packed && (member == sVertexFormatInfo::NORMAL || member == sVertexFormatInfo::TANGENT);
+            const int unit = shortMember ? 2 : 4;
+            want.insert(want.end(), static_cast<size_t>(e.width[member] / unit), unit);
+            at += e.width[member];
+        }
+        ASSERT_TRUE(info.streamIsLayout);
+        const std::vector<int> got(info.scalarWidth, info.scalarWidth + info.scalarCount);
+        EXPECT_EQ(got, want);
+    }
+    const sVertexFormatInfo& pnct = *_sSerial::findVertexFormatInfo("PnCT");
+    EXPECT_EQ(std::vector<int>(pnct.scalarWidth, pnct.scalarWidth + pnct.scalarCount),
+              (std::vector<int>{4, 4, 4, 2, 2, 2, 2, 4, 4, 4}));
+}
+
 template <class R>
 R patterned(unsigned char seed)
 {

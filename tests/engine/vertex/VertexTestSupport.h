@@ -8,6 +8,7 @@
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/ObjectSystem.h"
 #include "core/morvane/Serializer.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,7 @@ using streamtest::Bytes;
 using streamtest::writeToMemory;
 
 // Unlinks the object it holds when the test leaves its scope.
-struct Owned
-{
-    explicit Owned(morvane::Object* o = nullptr) : object(o) {}
-    ~Owned()
-    {
-        if (object)
-            object->unlink();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    morvane::Object* object;
-};
+using Owned = enginetest::Owned<>;
 
 // A new, empty vertex array of the format with that code, or null for an unknown code.
 inline _sSerial::_sVertexArray* createArray(const char* code)

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/nuvoset/Platform.h"
-#include "engine/system/X11procVisual.h"
+#include "core/dravik/Thread.h"
+#include "engine/system/platform/linux/X11procVisual.h"
 #include "engine/system/sSystem.h"
 
 _XDisplay* g_pDisplay = nullptr;
@@ -56,6 +54,7 @@ const char kInvisibleCursorBits[32] = {};
 // A pointer grab that never succeeds gives up after this many tries of 100 microseconds (1 s),
 // rather than hanging the start-up.
 const int kPointerGrabTries = 10000;
+const long kPointerGrabPauseMicroSec = 100;
 
 const long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
                       | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonMotionMask
@@ -280,7 +279,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
             grabbed = true;
             break;
         }
-        usleep(100);
+        dravik::sleep(kPointerGrabPauseMicroSec);
     }
     if (!grabbed) {
         sWinProc_ChangeNormalScreen();

@@ -1,5 +1,5 @@
 #pragma once
-// The window operations that take X types; for the window and GLX files only.
+// The window operations that take X types; for the X11 and GLX code of the platform folders only.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/xf86vmode.h>

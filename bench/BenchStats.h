@@ -1,0 +1,56 @@
+#pragma once
+// What the benchmarks that time one of our paths against a reference in the same iterations
+// share: medians of per-iteration times (one slow iteration that neither side caused moves no
+// figure), page-fault counts, and the reference read of a range of a file.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace benchstats {
+
+using Clock = std::chrono::steady_clock;
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+inline double secondsBetween(Clock::time_point begin, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - begin).count();
+}
+
+// Page faults of the process so far: first touches of new memory, a large part of a load's cost.
+inline long pageFaults()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : 0;
+}
+
+// pread() of bytes at offset of fd into `into`, in reads of at most `chunk` bytes (0: one read);
+// false on an error or an early end of the file.
+inline bool readRange(int fd, off_t offset, size_t bytes, size_t chunk, uint8_t* into)
+{
+    if (chunk == 0)
+        chunk = bytes;
+    size_t done = 0;
+    while (done < bytes) {
+        const size_t ask = std::min(bytes - done, chunk);
+        const ssize_t got = ::pread(fd, into + done, ask, offset + static_cast<off_t>(done));
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+} // namespace benchstats

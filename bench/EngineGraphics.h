@@ -1,0 +1,36 @@
+#pragma once
+// The engine's graphics for a benchmark: the object system, then a window and GL context opened
+// through the engine's own start-up (Mesa's software renderer under xvfb-run). Include it in one
+// source file of a benchmark: it defines the leak checker's suppressions for the GL driver.
+#include <cstdlib>
+
+#include "core/morvane/System.h"
+#include "engine/render/sScene.h"
+#include "engine/system/sSystem.h"
+
+namespace enginegraphics {
+
+// True when the graphics are up; false without an X server.
+inline bool start()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    morvane::System::initializeSystem(0, nullptr);
+    if (!std::getenv("DISPLAY"))
+        return false;
+    _sSystem::create();
+    _sSystem::ulWindowSizeX = 256;
+    _sSystem::ulWindowSizeY = 256;
+    _sScene::initializeGraph(nullptr);
+    if ((_sSystem::ulFlags & _sSystem::kFLAG_GRAPHICS_UP) == 0)
+        return false;
+    _sScene::initialize();
+    return true;
+}
+
+} // namespace enginegraphics
+
+// Mesa's software driver keeps some allocations to the end of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A file of the host's own file system, opened by path: positioned and sequential reads,
+// sequential writes, size and an existence probe. Errors come back as results, never through
+// errno, so callers branch on what went wrong rather than on a platform's numbers.
+#include <cstddef>
+#include <cstdint>
+
+namespace nuvo {
+
+class HostFile {
+public:
+    enum Mode : int {
+        MODE_READ = 0,       // an existing file, read only
+        MODE_WRITE = 1,      // created, or emptied when it exists; write only
+        MODE_READ_WRITE = 2, // an existing file, kept as it is
+        MODE_CREATE = 3,     // created, or kept as it is when it exists; read and write
+    };
+    enum Result {
+        RESULT_OK = 0,
+        RESULT_NOT_FOUND,      // no such file, or a folder on its path is missing
+        RESULT_DENIED,         // the host refuses the access
+        RESULT_IS_DIRECTORY,   // the path names a folder, which this class cannot write
+        RESULT_NO_SPACE,       // the medium or a quota is full
+        RESULT_INVALID,        // a null or empty path, an unknown mode, or a file not open
+        RESULT_IO_ERROR,       // any other failure of the host or the medium
+    };
+
+    HostFile() : _descriptor(-1) {}
+    // Closes the file.
+    ~HostFile();
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    // Closes an open file first. A folder opens in MODE_READ, so that callers that want a regular
+    // file check isRegular.
+    Result open(const char* path, Mode mode);
+    void close();
+    bool isOpen() const { return _descriptor >= 0; }
+    // False for a folder, a device or a pipe, and when no file is open.
+    bool isRegular() const;
+
+    // Reads up to count bytes at offset, retrying interrupted and partial reads; *done is short of
+    // count only at the end of the file. Does not move the sequential position.
+    Result readAt(void* destination, size_t count, uint64_t offset, size_t* done) const;
+    // Reads up to count bytes at the sequential position and moves it on; short only at the end.
+    Result read(void* destination, size_t count, size_t* done);
+    // Writes all count bytes at the sequential position, retrying partial writes; *done tells how
+    // many reached the file when it fails.
+    Result write(const void* data, size_t count, size_t* done);
+    // The current length in bytes.
+    Result size(uint64_t* bytes) const;
+
+    // True when the path names something the process can open for reading.
+    static bool exists(const char* path);
+
+private:
+    int _descriptor;
+};
+
+} // namespace nuvo
