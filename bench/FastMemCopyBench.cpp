@@ -10,7 +10,8 @@ namespace {
 
 // A source and a destination of the largest size, 16-byte aligned, touched once so that the
 // first measurement does not pay for page faults.
-struct Buffers {
+struct Buffers
+{
     static constexpr size_t kLargest = size_t(16) << 20;
     unsigned char* source;
     unsigned char* destination;

@@ -46,28 +46,32 @@ struct Fixture
     std::string folder;
     std::string archive;
     xafgen::Image image;
-    std::vector<uint8_t> lzwStored;  // the LZW entry as stored
+    std::vector<uint8_t> lzwStored; // the LZW entry as stored
     bool ok = false;
 
     Fixture()
     {
         nuvo::Platform::initialize(nullptr);
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ostrel_bench_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "ostrel_bench_XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr)
             return;
         folder = tmpl;
         archive = folder + "/BENCH.xaf";
         xafgen::Spec spec;
-        spec.entries.push_back({"data/plain.bin", samples::makeRandomBytes(kEntryBytes, 3), 0, 0, 0, false});
-        spec.entries.push_back({"data/text.lzw", samples::makeTextLike(kEntryBytes, 5), 1, 0, 0, false});
+        spec.entries.push_back(
+            {"data/plain.bin", samples::makeRandomBytes(kEntryBytes, 3), 0, 0, 0, false});
+        spec.entries.push_back(
+            {"data/text.lzw", samples::makeTextLike(kEntryBytes, 5), 1, 0, 0, false});
         ok = xafgen::build(spec, &image, nullptr) && xafgen::writeFiles(image, archive);
-        xafgen::RecordInfo const* text = image.find("data/text.lzw");
-        std::vector<uint8_t> const& bytes = image.archive;
-        size_t const at = static_cast<size_t>(text->firstSector) * xafgen::kSectorBytes;
+        const xafgen::RecordInfo* text = image.find("data/text.lzw");
+        const std::vector<uint8_t>& bytes = image.archive;
+        const size_t at = static_cast<size_t>(text->firstSector) * xafgen::kSectorBytes;
         // The stored stream's length is in the record.
-        size_t const record = xafgen::recordOffset(text->index);
-        uint32_t const stored = nuvo::loadLE<uint32_t>(&bytes[record + 84]);
-        lzwStored.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + stored));
+        const size_t record = xafgen::recordOffset(text->index);
+        const uint32_t stored = nuvo::loadLE<uint32_t>(&bytes[record + 84]);
+        lzwStored.assign(bytes.begin() + static_cast<long>(at),
+                         bytes.begin() + static_cast<long>(at + stored));
         image.archive.clear();
         image.archive.shrink_to_fit();
     }
@@ -95,8 +99,8 @@ struct Mounted
     Mounted()
     {
         manager = ostrel::FileManager::create(nullptr, 1, nullptr);
-        ok = manager != nullptr && volume.open(fixture().archive.c_str(), xafgen::kSectorBytes) &&
-             manager->registerVolume(&volume, "BENCH");
+        ok = manager != nullptr && volume.open(fixture().archive.c_str(), xafgen::kSectorBytes)
+             && manager->registerVolume(&volume, "BENCH");
     }
     ~Mounted()
     {
@@ -113,8 +117,9 @@ bool serve(ostrel::FileManager* manager, ostrel::File& file, Clock::time_point* 
 {
     for (long frames = 0; frames < 100000000L; ++frames) {
         manager->execute();
-        uint32_t const state = file.getState();
-        if (decodeStart != nullptr && state == ostrel::File::STATE_DECODING && *decodeStart == Clock::time_point{})
+        const uint32_t state = file.getState();
+        if (decodeStart != nullptr && state == ostrel::File::STATE_DECODING
+            && *decodeStart == Clock::time_point{})
             *decodeStart = Clock::now();
         if (state == ostrel::File::STATE_LOADED)
             return true;
@@ -144,13 +149,13 @@ struct Timings
         reference.push_back(referenceSeconds);
     }
 
-    void report(benchmark::State& state, char const* oursName, char const* referenceName) const
+    void report(benchmark::State& state, const char* oursName, const char* referenceName) const
     {
         if (ours.empty())
             return;
-        double const oursMedian = median(ours);
-        double const referenceMedian = median(reference);
-        double const mib = static_cast<double>(kEntryBytes) / (1 << 20);
+        const double oursMedian = median(ours);
+        const double referenceMedian = median(reference);
+        const double mib = static_cast<double>(kEntryBytes) / (1 << 20);
         state.counters[std::string(oursName) + "_MiB/s"] = mib / oursMedian;
         state.counters[std::string(referenceName) + "_MiB/s"] = mib / referenceMedian;
         state.counters[std::string(oursName) + "_ms"] = oursMedian * 1e3;
@@ -186,8 +191,8 @@ bool readReference(int fd, off_t offset, size_t chunk, uint8_t* into)
 // Runs our side and the reference in the given order (alternated between iterations, so that
 // neither always finds the caches the other left) and names the first thing that went wrong.
 template <class Ours, class Reference>
-bool runBothSides(bool referenceFirst, Ours& ours, Reference& reference, Blocks const& blocks,
-                  char const* referenceFailed, char const* mismatch, char const** failure)
+bool runBothSides(bool referenceFirst, Ours& ours, Reference& reference, const Blocks& blocks,
+                  const char* referenceFailed, const char* mismatch, const char** failure)
 {
     bool oursOk = false;
     bool referenceOk = false;
@@ -210,15 +215,17 @@ bool runBothSides(bool referenceFirst, Ours& ours, Reference& reference, Blocks 
 // One plain load through the request queue and one pread() reference of the same bytes, each
 // timed on its own; `referenceFirst` alternates which side runs first, so that neither always
 // finds the other's traces in the caches.
-bool measurePlain(ostrel::FileManager* manager, int fd, off_t offset, size_t chunk, bool referenceFirst,
-                  Blocks& blocks, double* oursSeconds, double* referenceSeconds, char const** failure)
+bool measurePlain(ostrel::FileManager* manager, int fd, off_t offset, size_t chunk,
+                  bool referenceFirst, Blocks& blocks, double* oursSeconds,
+                  double* referenceSeconds, const char** failure)
 {
     blocks.poison();
     auto ours = [&]() {
         ostrel::File file;
         Clock::time_point const begin = Clock::now();
-        bool const ok = file.open("BENCH:data/plain.bin", true) &&
-                        file.loadRequest(blocks.ours.data(), nullptr, nullptr, 50) && serve(manager, file, nullptr);
+        bool const ok = file.open("BENCH:data/plain.bin", true)
+                        && file.loadRequest(blocks.ours.data(), nullptr, nullptr, 50)
+                        && serve(manager, file, nullptr);
         *oursSeconds = secondsBetween(begin, Clock::now());
         benchmark::DoNotOptimize(blocks.ours.data());
         return ok;
@@ -243,10 +250,10 @@ void BM_PlainEntryThroughQueueVsRead(benchmark::State& state)
         state.SkipWithError("no archive");
         return;
     }
-    xafgen::RecordInfo const* plain = data.image.find("data/plain.bin");
-    off_t const offset = static_cast<off_t>(plain->firstSector) * xafgen::kSectorBytes;
-    size_t const chunk = state.range(0) > 0 ? static_cast<size_t>(state.range(0)) : kEntryBytes;
-    int const fd = ::open(data.archive.c_str(), O_RDONLY);
+    const xafgen::RecordInfo* plain = data.image.find("data/plain.bin");
+    const off_t offset = static_cast<off_t>(plain->firstSector) * xafgen::kSectorBytes;
+    const size_t chunk = state.range(0) > 0 ? static_cast<size_t>(state.range(0)) : kEntryBytes;
+    const int fd = ::open(data.archive.c_str(), O_RDONLY);
     if (fd < 0) {
         state.SkipWithError("cannot open the archive");
         return;
@@ -254,9 +261,10 @@ void BM_PlainEntryThroughQueueVsRead(benchmark::State& state)
     Blocks blocks;
     double ours = 0;
     double reference = 0;
-    char const* failure = nullptr;
+    const char* failure = nullptr;
     // Warm-up of both sides: page cache, allocator, the kit's worker and the pool.
-    if (!measurePlain(mounted.manager, fd, offset, chunk, false, blocks, &ours, &reference, &failure)) {
+    if (!measurePlain(mounted.manager, fd, offset, chunk, false, blocks, &ours, &reference,
+                      &failure)) {
         ::close(fd);
         state.SkipWithError(failure);
         return;
@@ -264,7 +272,8 @@ void BM_PlainEntryThroughQueueVsRead(benchmark::State& state)
     Timings timings;
     bool referenceFirst = true;
     for (auto _ : state) {
-        if (!measurePlain(mounted.manager, fd, offset, chunk, referenceFirst, blocks, &ours, &reference, &failure)) {
+        if (!measurePlain(mounted.manager, fd, offset, chunk, referenceFirst, blocks, &ours,
+                          &reference, &failure)) {
             state.SkipWithError(failure);
             break;
         }
@@ -284,17 +293,17 @@ BENCHMARK(BM_PlainEntryThroughQueueVsRead)
 
 // One LZW entry decoded on the pool's worker (from the moment its decode starts) and the same
 // stream decoded by the LZW adapter on this thread, each into its own block.
-bool measureLzw(ostrel::FileManager* manager, std::vector<uint8_t> const& stored, bool referenceFirst,
-                Blocks& blocks, double* oursSeconds, double* referenceSeconds, double* steps, double* pauses,
-                char const** failure)
+bool measureLzw(ostrel::FileManager* manager, const std::vector<uint8_t>& stored,
+                bool referenceFirst, Blocks& blocks, double* oursSeconds, double* referenceSeconds,
+                double* steps, double* pauses, const char** failure)
 {
     blocks.poison();
     auto ours = [&]() {
         ostrel::File file;
         Clock::time_point decodeStart{};
-        bool const ok = file.open("BENCH:data/text.lzw", true) &&
-                        file.loadRequest(blocks.ours.data(), nullptr, nullptr, 50) &&
-                        serve(manager, file, &decodeStart);
+        bool const ok = file.open("BENCH:data/text.lzw", true)
+                        && file.loadRequest(blocks.ours.data(), nullptr, nullptr, 50)
+                        && serve(manager, file, &decodeStart);
         *oursSeconds = secondsBetween(decodeStart, Clock::now());
         benchmark::DoNotOptimize(blocks.ours.data());
         if (ok) {
@@ -310,12 +319,14 @@ bool measureLzw(ostrel::FileManager* manager, std::vector<uint8_t> const& stored
         morvane::StreamAdapterLZW adapter;
         adapter.attach(memory, true);
         adapter.initializeRead();
-        unsigned const got = adapter.read(blocks.reference.data(), static_cast<unsigned>(kEntryBytes));
+        unsigned const got =
+            adapter.read(blocks.reference.data(), static_cast<unsigned>(kEntryBytes));
         *referenceSeconds = secondsBetween(begin, Clock::now());
         benchmark::DoNotOptimize(blocks.reference.data());
         return got == kEntryBytes;
     };
-    return runBothSides(referenceFirst, ours, reference, blocks, "the adapter decoded too few bytes",
+    return runBothSides(referenceFirst, ours, reference, blocks,
+                        "the adapter decoded too few bytes",
                         "the worker decoded other bytes than the adapter", failure);
 }
 
@@ -335,8 +346,9 @@ void BM_LzwEntryOnWorkerVsAdapter(benchmark::State& state)
     double reference = 0;
     double steps = 0;
     double pauses = 0;
-    char const* failure = nullptr;
-    if (!measureLzw(mounted.manager, data.lzwStored, false, blocks, &ours, &reference, &steps, &pauses, &failure)) {
+    const char* failure = nullptr;
+    if (!measureLzw(mounted.manager, data.lzwStored, false, blocks, &ours, &reference, &steps,
+                    &pauses, &failure)) {
         ostrel::Decoder::setPauseIntervalMicroseconds(ostrel::Decoder::kDEFAULT_PAUSE_INTERVAL_US);
         state.SkipWithError(failure);
         return;
@@ -346,8 +358,8 @@ void BM_LzwEntryOnWorkerVsAdapter(benchmark::State& state)
     std::vector<double> pauseCounts;
     bool referenceFirst = true;
     for (auto _ : state) {
-        if (!measureLzw(mounted.manager, data.lzwStored, referenceFirst, blocks, &ours, &reference, &steps, &pauses,
-                        &failure)) {
+        if (!measureLzw(mounted.manager, data.lzwStored, referenceFirst, blocks, &ours, &reference,
+                        &steps, &pauses, &failure)) {
             state.SkipWithError(failure);
             break;
         }

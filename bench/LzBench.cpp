@@ -65,7 +65,8 @@ const Corpus& corpus(Sample sample)
     static Corpus corpora[2];
     Corpus& c = corpora[sample];
     if (c.plain.empty()) {
-        c.plain = sample == kTEXT ? samples::makeTextLike(kINPUT_SIZE, 1) : samples::makeMeshLike(kINPUT_SIZE, 1);
+        c.plain = sample == kTEXT ? samples::makeTextLike(kINPUT_SIZE, 1)
+                                  : samples::makeMeshLike(kINPUT_SIZE, 1);
         c.lzw = compressWith<morvane::StreamAdapterLZW>(c.plain);
         c.lzss = compressWith<morvane::StreamAdapterLZSS>(c.plain);
         c.zlib = deflateWith(c.plain);
@@ -125,7 +126,8 @@ void decodeBenchmark(benchmark::State& state, Sample sample)
         state.SkipWithError("decoded bytes differ from the input");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.plain.size()));
-    state.counters["compressed_ratio"] = static_cast<double>((c.*kStream).size()) / static_cast<double>(c.plain.size());
+    state.counters["compressed_ratio"] =
+        static_cast<double>((c.*kStream).size()) / static_cast<double>(c.plain.size());
 }
 
 void BM_LzwDecode(benchmark::State& state, Sample sample)
@@ -148,7 +150,8 @@ void BM_ZlibInflate(benchmark::State& state, Sample sample)
         checkSize(state, produced, c.plain.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.plain.size()));
-    state.counters["compressed_ratio"] = static_cast<double>(c.zlib.size()) / static_cast<double>(c.plain.size());
+    state.counters["compressed_ratio"] =
+        static_cast<double>(c.zlib.size()) / static_cast<double>(c.plain.size());
 }
 
 double median(std::vector<double> values)
@@ -235,8 +238,8 @@ int main(int argc, char** argv)
         int iterations; // 0: chosen by the library
     };
     const Entry entries[] = {
-        {"BM_LzwDecode", BM_LzwDecode, 0},       {"BM_LzssDecode", BM_LzssDecode, 0},
-        {"BM_ZlibInflate", BM_ZlibInflate, 0},   {"BM_LzwVsInflate", BM_LzwVsInflate, 0},
+        {"BM_LzwDecode", BM_LzwDecode, 0},         {"BM_LzssDecode", BM_LzssDecode, 0},
+        {"BM_ZlibInflate", BM_ZlibInflate, 0},     {"BM_LzwVsInflate", BM_LzwVsInflate, 0},
         {"BM_LzssVsInflate", BM_LzssVsInflate, 0}, {"BM_LzwEncode", BM_LzwEncode, 2},
         {"BM_LzssEncode", BM_LzssEncode, 2},
     };
@@ -244,7 +247,8 @@ int main(int argc, char** argv)
     for (const Entry& entry : entries) {
         for (int input = kTEXT; input <= kMESH; ++input) {
             const std::string name = std::string(entry.name) + "/" + inputs[input];
-            auto* b = benchmark::RegisterBenchmark(name.c_str(), entry.function, static_cast<Sample>(input))
+            auto* b = benchmark::RegisterBenchmark(name.c_str(), entry.function,
+                                                   static_cast<Sample>(input))
                           ->Unit(benchmark::kMillisecond);
             if (entry.iterations != 0) {
                 b->Iterations(entry.iterations);

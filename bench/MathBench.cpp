@@ -16,10 +16,9 @@ using _sSerial::_sMatrix34;
 using _sSerial::_sMatrix44;
 using _sSerial::_sQuaternion;
 
-namespace
-{
+namespace {
 
-constexpr int kCount = 256;  // operands per pass: 24 KiB of 3x4 matrices, cache-resident
+constexpr int kCount = 256; // operands per pass: 24 KiB of 3x4 matrices, cache-resident
 
 // ---- Plain scalar references -------------------------------------------------------------
 
@@ -54,9 +53,9 @@ void plainMul44(_sMatrix44& r, const _sMatrix44& a, const _sMatrix44& b)
 void plainInverse34(_sMatrix34& r, const _sMatrix34& s)
 {
     const auto& m = s.m;
-    const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                      m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                      - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                      + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     _sMatrix34 t = _sMatrix34::unit;
     if (std::fabs(det) > 1.0f / 8388608.0f) {
         t.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
@@ -95,7 +94,8 @@ _sQuaternion plainSlerp(const _sQuaternion& a, const _sQuaternion& b, float t)
 
 // ---- Operands ----------------------------------------------------------------------------
 
-struct Operands {
+struct Operands
+{
     std::vector<_sMatrix34> a34, b34, r34;
     std::vector<_sMatrix44> a44, b44, r44;
     std::vector<_sQuaternion> qa, qb, qr;
@@ -121,7 +121,7 @@ struct Operands {
             _sMatrix44 p1, p2;
             p1.set(m1);
             p2.set(m2);
-            p1.m[3][2] = -1.0f;  // a projective row
+            p1.m[3][2] = -1.0f; // a projective row
             a44.push_back(p1);
             b44.push_back(p2);
         }

@@ -42,11 +42,11 @@
 
 namespace {
 
+using _sSerial::_sSceneDatabase;
+using _sSerial::_sSceneDatabaseFile;
 using benchstats::Clock;
 using benchstats::median;
 using benchstats::secondsBetween;
-using _sSerial::_sSceneDatabase;
-using _sSerial::_sSceneDatabaseFile;
 
 // Blocks of a stream request: 1 MiB, so that the images arrive in a few frames.
 constexpr long kStreamBlockSectors = 512;
@@ -56,11 +56,11 @@ scenegen::SceneSpec benchSpec(bool separate)
     scenegen::SceneSpec spec;
     spec.name = separate ? "bench_apart" : "bench";
     spec.shapeHeaders = 8;
-    spec.shapesPerHeader = 10;     // 80 shapes, each with its own state, geometry and list
-    spec.verticesPerShape = 7600;  // 243200 bytes of vertices, 45588 bytes of indices each
+    spec.shapesPerHeader = 10;    // 80 shapes, each with its own state, geometry and list
+    spec.verticesPerShape = 7600; // 243200 bytes of vertices, 45588 bytes of indices each
     spec.textures = 16;
     spec.textureSize = 512;
-    spec.mipLevels = 0;            // full chains
+    spec.mipLevels = 0; // full chains
     spec.textureFormat = scenegen::TEXTURE_DXT5;
     spec.bones = 32;
     spec.separateImage = separate;
@@ -69,8 +69,8 @@ scenegen::SceneSpec benchSpec(bool separate)
 
 struct EntryInfo
 {
-    off_t offset = 0;   // of its stored bytes in the archive
-    size_t stored = 0;  // bytes as stored
+    off_t offset = 0;  // of its stored bytes in the archive
+    size_t stored = 0; // bytes as stored
 };
 
 struct Fixture
@@ -91,7 +91,8 @@ struct Fixture
     Fixture()
     {
         graphics = enginegraphics::start();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "scenefile_bench_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "scenefile_bench_XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr)
             return;
         folder = tmpl;
@@ -120,8 +121,8 @@ struct Fixture
         _sSystem::pThreadPool = &pool;
         manager = ostrel::FileManager::create(&pool, 0, nullptr);
         why = "the archive does not mount";
-        ok = graphics && manager != nullptr && volume.open(archive.c_str(), xafgen::kSectorBytes) &&
-             manager->registerVolume(&volume, "SCN");
+        ok = graphics && manager != nullptr && volume.open(archive.c_str(), xafgen::kSectorBytes)
+             && manager->registerVolume(&volume, "SCN");
     }
 
     ~Fixture()
@@ -160,28 +161,31 @@ struct Reused
 {
     _sSceneDatabaseFile loader;
     int fd = -1;
-    std::unique_ptr<uint8_t[]> image;  // the memory image of the direct load
-    std::unique_ptr<uint8_t[]> block;  // what the reference reads into
+    std::unique_ptr<uint8_t[]> image; // the memory image of the direct load
+    std::unique_ptr<uint8_t[]> block; // what the reference reads into
 };
 
 // One load to an uploaded database; glFinish ends it. Through the loader, frame after frame, or
 // for the direct path by pread() and createFromMemory.
-_sSceneDatabase* loadOnce(Fixture& data, Reused& reused, const char* path, Path how, const EntryInfo& entry)
+_sSceneDatabase* loadOnce(Fixture& data, Reused& reused, const char* path, Path how,
+                          const EntryInfo& entry)
 {
     _sSceneDatabaseFile& loader = reused.loader;
     if (how == Path::Direct) {
         if (!benchstats::readRange(reused.fd, entry.offset, entry.stored, 0, reused.image.get()))
             return nullptr;
-        _sSceneDatabase* db = _sSceneDatabase::createFromMemory(reused.image.get(), uint32_t(entry.stored), 0, 0);
+        _sSceneDatabase* db =
+            _sSceneDatabase::createFromMemory(reused.image.get(), uint32_t(entry.stored), 0, 0);
         glFinish();
         return db;
     }
-    const bool started = how == Path::Whole ? loader.loadRequest(path, 0, 0, 50)
-                                            : loader.loadStreamRequest(path, kStreamBlockSectors, 50);
+    const bool started = how == Path::Whole
+                             ? loader.loadRequest(path, 0, 0, 50)
+                             : loader.loadStreamRequest(path, kStreamBlockSectors, 50);
     if (!started)
         return nullptr;
-    for (long frames = 0; frames < 10000000L && loader.getState() == _sSceneDatabaseFile::kSTATE_LOADING;
-         ++frames) {
+    for (long frames = 0;
+         frames < 10000000L && loader.getState() == _sSceneDatabaseFile::kSTATE_LOADING; ++frames) {
         data.manager->execute();
         if (loader.getState() != _sSceneDatabaseFile::kSTATE_LOADING)
             break;
@@ -233,7 +237,8 @@ bool measureOnce(Fixture& data, Reused& reused, const char* path, Path how, cons
     return loaded && read;
 }
 
-void measureAgainstRead(benchmark::State& state, const char* path, Path how, EntryInfo Fixture::*which)
+void measureAgainstRead(benchmark::State& state, const char* path, Path how,
+                        EntryInfo Fixture::*which)
 {
     Fixture& data = fixture();
     if (!data.graphics) {
@@ -293,25 +298,37 @@ void BM_PlainEntryToUploadedSceneVsRead(benchmark::State& state)
 {
     measureAgainstRead(state, "SCN:scenes/scene.efo", Path::Whole, &Fixture::plain);
 }
-BENCHMARK(BM_PlainEntryToUploadedSceneVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_PlainEntryToUploadedSceneVsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 void BM_LzwEntryToUploadedSceneVsRead(benchmark::State& state)
 {
     measureAgainstRead(state, "SCN:scenes/scene.lzw", Path::Whole, &Fixture::lzw);
 }
-BENCHMARK(BM_LzwEntryToUploadedSceneVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_LzwEntryToUploadedSceneVsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 void BM_StreamedEntryToUploadedSceneVsRead(benchmark::State& state)
 {
     measureAgainstRead(state, "SCN:scenes/apart.efo", Path::Stream, &Fixture::apart);
 }
-BENCHMARK(BM_StreamedEntryToUploadedSceneVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_StreamedEntryToUploadedSceneVsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 void BM_ReadThenCreateFromMemoryVsRead(benchmark::State& state)
 {
     measureAgainstRead(state, nullptr, Path::Direct, &Fixture::plain);
 }
-BENCHMARK(BM_ReadThenCreateFromMemoryVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ReadThenCreateFromMemoryVsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 } // namespace
 

@@ -66,11 +66,11 @@ struct Fixture
         scenegen::SceneSpec spec;
         spec.name = "bench";
         spec.shapeHeaders = 8;
-        spec.shapesPerHeader = 20;     // 160 shapes, each with its own state, geometry and list
-        spec.verticesPerShape = 7600;  // 243200 bytes of vertices, 45588 bytes of indices each
+        spec.shapesPerHeader = 20;    // 160 shapes, each with its own state, geometry and list
+        spec.verticesPerShape = 7600; // 243200 bytes of vertices, 45588 bytes of indices each
         spec.textures = 16;
         spec.textureSize = 512;
-        spec.mipLevels = 0;            // full chains
+        spec.mipLevels = 0; // full chains
         spec.textureFormat = scenegen::TEXTURE_DXT5;
         spec.bones = 32;
         const scenegen::Bytes image = scenegen::writeScene(spec);
@@ -137,8 +137,7 @@ struct Blocks
     explicit Blocks(size_t bytes)
         : image(new (std::nothrow) uint8_t[bytes]), reference(new (std::nothrow) uint8_t[bytes]),
           size(bytes)
-    {
-    }
+    {}
     std::unique_ptr<uint8_t[]> image;
     std::unique_ptr<uint8_t[]> reference;
     size_t size;
@@ -257,9 +256,9 @@ bool readThenLoadFromMemory(Fixture& data, uint8_t* image, Made* made)
 // read() of the file, then the stream and every check that needs no GL.
 bool readThenVerify(Fixture& data, uint8_t* image, Made*)
 {
-    return readAll(data.path, image, data.bytes) &&
-           _sSerial::_sSceneDatabase::verifyFromMemory(image, uint32_t(data.bytes)) ==
-               _sSerial::_sSceneDatabase::kLOAD_OK;
+    return readAll(data.path, image, data.bytes)
+           && _sSerial::_sSceneDatabase::verifyFromMemory(image, uint32_t(data.bytes))
+                  == _sSerial::_sSceneDatabase::kLOAD_OK;
 }
 
 // The GL driver's own share of the upload: the vertex and index buffers of a database loaded
@@ -317,13 +316,19 @@ void BM_DriverBufferUploadVsRead(benchmark::State& state)
 {
     measureAgainstRead(state, true, driverUpload, "upload_MiB/s");
 }
-BENCHMARK(BM_DriverBufferUploadVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_DriverBufferUploadVsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 void BM_LoadWithoutUploadVsRead(benchmark::State& state)
 {
     measureAgainstRead(state, false, readThenVerify, "load_MiB/s");
 }
-BENCHMARK(BM_LoadWithoutUploadVsRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_LoadWithoutUploadVsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 } // namespace
 

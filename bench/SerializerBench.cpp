@@ -27,8 +27,10 @@ std::vector<unsigned char> makeStream()
     std::vector<SerialProbe*> probes;
     std::vector<unsigned char> pixels(pictureSize, 0x5A);
     const morvane::ClassObject* probeClass = SerialProbe::getClassObject();
-    const auto* next = static_cast<const morvane::ObjectFieldAbstract*>(probeClass->getFieldByName("next"));
-    const auto* children = static_cast<const morvane::ObjectArrayFieldAbstract*>(probeClass->getFieldByName("children"));
+    const auto* next =
+        static_cast<const morvane::ObjectFieldAbstract*>(probeClass->getFieldByName("next"));
+    const auto* children = static_cast<const morvane::ObjectArrayFieldAbstract*>(
+        probeClass->getFieldByName("children"));
     for (int i = 0; i < count; ++i) {
         SerialProbe* probe = SerialProbe::_create();
         probe->code = i;
@@ -65,15 +67,17 @@ void BM_ReadManySmallObjects(benchmark::State& state)
     }
     for (auto _ : state) {
         morvane::Serializer serializer;
-        morvane::Object* root = serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                                 morvane::Serializer::BUFFER_TYPE_AUTO);
+        morvane::Object* root =
+            serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                             morvane::Serializer::BUFFER_TYPE_AUTO);
         if (!root) {
             state.SkipWithError("the stream did not read");
             return;
         }
         root->unlink();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations())
+                            * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReadManySmallObjects)->Unit(benchmark::kMillisecond);
 

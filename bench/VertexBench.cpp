@@ -37,12 +37,14 @@ struct Fixture
         for (unsigned i = 0; i < kBytes; ++i)
             bytes[i] = static_cast<unsigned char>(0x41 + 11 * i);
         records.assign(bytes, bytes + kBytes);
-        const auto* field = morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(
-            _sSerial::_sVertexArrayPnCT::getClassObject()->getFieldByName("array")));
+        const auto* field =
+            morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(
+                _sSerial::_sVertexArrayPnCT::getClassObject()->getFieldByName("array")));
         morvane::PrimitiveOperatorBE big;
         for (int i = 0; i < static_cast<int>(kVertices); ++i)
             field->dumpByIndex(source, i, big);
-        bigRecords.assign(big.getOutputBuffer().getPtr(0), big.getOutputBuffer().getPtr(0) + kBytes);
+        bigRecords.assign(big.getOutputBuffer().getPtr(0),
+                          big.getOutputBuffer().getPtr(0) + kBytes);
 
         morvane::MemoryStream stream;
         stream.initializeWriteBuffer(kBytes + 4096);
@@ -65,7 +67,8 @@ void BM_ObjectStreamRead(benchmark::State& state)
     for (auto _ : state) {
         morvane::Serializer serializer;
         morvane::Object* back = serializer.deserializeFromMemory(
-            f.objectStream.data(), static_cast<unsigned>(f.objectStream.size()), morvane::Serializer::BUFFER_TYPE_AUTO);
+            f.objectStream.data(), static_cast<unsigned>(f.objectStream.size()),
+            morvane::Serializer::BUFFER_TYPE_AUTO);
         if (!back) {
             state.SkipWithError("the stream was not read");
             break;

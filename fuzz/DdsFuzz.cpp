@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Empty storage reads the header only; its level records carry sizes, not data.
     if (ko::dds::describeStorage(data, size, image.get()) == ko::dds::RESULT_OK) {
-        if (image->levelRecords > ko::dds::kMAX_FACES * ko::dds::kMAX_LEVELS || image->blockSize == 0)
+        if (image->levelRecords > ko::dds::kMAX_FACES * ko::dds::kMAX_LEVELS
+            || image->blockSize == 0)
             std::abort();
     }
     return 0;

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return lzfuzz::run([]() -> morvane::CodecStreamAdapter* { return new morvane::StreamAdapterLZSS; },
-                       data, size);
+    return lzfuzz::run(
+        []() -> morvane::CodecStreamAdapter* { return new morvane::StreamAdapterLZSS; }, data,
+        size);
 }

@@ -5,6 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return lzfuzz::run([]() -> morvane::CodecStreamAdapter* { return new morvane::StreamAdapterLZW; },
-                       data, size);
+    return lzfuzz::run(
+        []() -> morvane::CodecStreamAdapter* { return new morvane::StreamAdapterLZW; }, data, size);
 }

@@ -33,8 +33,7 @@ void readAll(morvane::PrimitiveOperatorBinary& op, morvane::MemoryStream& stream
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    auto read = [](morvane::PrimitiveOperatorBinary& op, morvane::MemoryStream& stream, uint8_t flags) {
-        readAll(op, stream, (flags & 2) != 0);
-    };
+    auto read = [](morvane::PrimitiveOperatorBinary& op, morvane::MemoryStream& stream,
+                   uint8_t flags) { readAll(op, stream, (flags & 2) != 0); };
     return fuzzsupport::readWithOperator(data, size, read);
 }

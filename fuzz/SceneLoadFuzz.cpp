@@ -33,8 +33,8 @@ void start()
     morvane::System::initializeSystem(0, nullptr);
     nuvo::Platform::setDiagnosisHandler(&quiet);
     // Without the scene classes every input would be a plain refusal.
-    if (!morvane::ClassObject::isReady(_sSerial::_sSceneDatabase::__pClassObject) ||
-        !morvane::ClassObject::isReady(_sSerial::_sSkeleton::__pClassObject))
+    if (!morvane::ClassObject::isReady(_sSerial::_sSceneDatabase::__pClassObject)
+        || !morvane::ClassObject::isReady(_sSerial::_sSkeleton::__pClassObject))
         __builtin_trap();
     // The refusals print their reasons; a fuzzing run has no use for them.
     static FILE* sink = std::fopen("/dev/null", "w");
@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (code != _sSerial::_sSceneDatabase::kLOAD_OK)
         return 0;
     morvane::Serializer serializer;
-    morvane::Object* root = serializer.deserializeFromMemory(data, length, morvane::Serializer::BUFFER_TYPE_AUTO);
+    morvane::Object* root =
+        serializer.deserializeFromMemory(data, length, morvane::Serializer::BUFFER_TYPE_AUTO);
     _sSerial::_sSceneDatabase* db = _sSerial::_sSceneDatabase::dynamicCast(root);
     // What the checked path accepted reads the same way again.
     if (!db || !db->checkContents())

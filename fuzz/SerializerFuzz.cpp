@@ -42,9 +42,11 @@ void start()
     nuvo::Platform::setDiagnosisHandler(&quiet);
     if (!morvane_test::SerialProbe::getClassObject())
         __builtin_trap();
-    // A vertex array class missing from the link would turn its seeds into plain rejections.
-#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT) requireRegistered(_sSerial::_sVertexArray##CODE::__pClassObject);
-#define SVERTEX_FORMAT_F4(CODE, COUNT) requireRegistered(_sSerial::_sVertexArray##CODE::__pClassObject);
+        // A vertex array class missing from the link would turn its seeds into plain rejections.
+#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
+    requireRegistered(_sSerial::_sVertexArray##CODE::__pClassObject);
+#define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
+    requireRegistered(_sSerial::_sVertexArray##CODE::__pClassObject);
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT
 #undef SVERTEX_FORMAT_F4
@@ -55,8 +57,8 @@ bool readOnce(const uint8_t* data, size_t size, bool verifyCRC)
 {
     morvane::ChunkProcessorBinary::_verifyCRC = verifyCRC;
     morvane::Serializer serializer;
-    morvane::Object* root = serializer.deserializeFromMemory(data, static_cast<unsigned>(size),
-                                                             morvane::Serializer::BUFFER_TYPE_BINARY);
+    morvane::Object* root = serializer.deserializeFromMemory(
+        data, static_cast<unsigned>(size), morvane::Serializer::BUFFER_TYPE_BINARY);
     morvane::ChunkProcessorBinary::_verifyCRC = false;
     if (!root)
         return false;

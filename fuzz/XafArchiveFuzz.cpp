@@ -11,9 +11,22 @@
 namespace {
 
 // Lookups that cross every kind of step: root, parent, self, both separators, too long.
-char const* const kPaths[] = {
-    "", "/", ".", "..", "../..", "a", "/a/b", "\\a\\b", "a/./b", "a//b", "a/", "DEMO/intro/scene.dph",
-    "DEMO/stage", "DEMO/../DEMO/stage/extra.dat", "COURSE/c01/track.bin",
+const char* const kPaths[] = {
+    "",
+    "/",
+    ".",
+    "..",
+    "../..",
+    "a",
+    "/a/b",
+    "\\a\\b",
+    "a/./b",
+    "a//b",
+    "a/",
+    "DEMO/intro/scene.dph",
+    "DEMO/stage",
+    "DEMO/../DEMO/stage/extra.dat",
+    "COURSE/c01/track.bin",
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
 };
 
@@ -21,7 +34,7 @@ void walk(ostrel::VolumeXAF& volume)
 {
     ostrel::File::ATTR_INFO info{};
     char directory[128];
-    for (char const* path : kPaths) {
+    for (const char* path : kPaths) {
         volume.searchRecordByPath(path);
         volume.getFileAttribute(path, &info);
         if (volume.setCurrentDirectory(path))
@@ -30,7 +43,7 @@ void walk(ostrel::VolumeXAF& volume)
     volume.setCurrentDirectory("/");
 
     if (volume.createFileList()) {
-        char const* const* list = volume.getFileList();
+        const char* const* list = volume.getFileList();
         for (uint32_t i = 0; i < volume.getFileListCount(); ++i) {
             // Every listed path is NUL-bounded inside its 256 bytes and leads to its record.
             if (std::memchr(list[i], 0, ostrel::VolumeXAF::kFILE_LIST_ENTRY_BYTES) == nullptr)
@@ -40,7 +53,7 @@ void walk(ostrel::VolumeXAF& volume)
         }
         volume.destroyFileList();
     }
-    char const* extensions[] = {"txt", "bin", nullptr};
+    const char* extensions[] = {"txt", "bin", nullptr};
     volume.calculateTotalFileSizeInKB(nullptr);
     volume.calculateTotalFileSizeInKB(extensions);
 
@@ -57,7 +70,7 @@ void walk(ostrel::VolumeXAF& volume)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ostrel::VolumeXAF volume;
     if (volume.openImage(data, size, ostrel::Volume::kSECTOR_SIZE))

@@ -2,13 +2,9 @@
 
 namespace dravik {
 
-CriticalSection::CriticalSection() : owner(platform::ThreadHandle()), owned(false), count(0)
-{
-}
+CriticalSection::CriticalSection() : owner(platform::ThreadHandle()), owned(false), count(0) {}
 
-CriticalSection::~CriticalSection()
-{
-}
+CriticalSection::~CriticalSection() {}
 
 void CriticalSection::enter()
 {

@@ -4,12 +4,9 @@ namespace dravik {
 
 Event::Event(bool pulseEvent)
     : signalled(false), pulse(pulseEvent), waiting(0), pulses(0), generation(0)
-{
-}
+{}
 
-Event::~Event()
-{
-}
+Event::~Event() {}
 
 void Event::set()
 {

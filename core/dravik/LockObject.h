@@ -54,7 +54,7 @@ private:
     static void destroyWaitItem(WaitItem* item);
 
     CriticalSection lock;
-    WaitItem* firstWaiter;  // the sentinel; waiters follow it, oldest first
+    WaitItem* firstWaiter; // the sentinel; waiters follow it, oldest first
     WaitItem* lastWaiter;
     int32_t waiterCount;
 };

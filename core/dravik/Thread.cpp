@@ -3,17 +3,10 @@
 namespace dravik {
 
 Thread::Thread()
-    : handle(platform::ThreadHandle()),
-      id{platform::ThreadHandle(), false},
-      stopEvent(false),
-      enteredEvent(false),
-      startedEvent(false),
-      finishedEvent(false),
-      bodyFunction(nullptr),
-      joinable(false),
-      stackSize(0)
-{
-}
+    : handle(platform::ThreadHandle()), id{platform::ThreadHandle(), false}, stopEvent(false),
+      enteredEvent(false), startedEvent(false), finishedEvent(false), bodyFunction(nullptr),
+      joinable(false), stackSize(0)
+{}
 
 Thread::~Thread()
 {
@@ -31,9 +24,7 @@ Thread::~Thread()
     id.valid = false;
 }
 
-void Thread::procThread()
-{
-}
+void Thread::procThread() {}
 
 bool Thread::create()
 {

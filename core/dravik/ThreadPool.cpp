@@ -10,14 +10,8 @@
 namespace dravik {
 
 ThreadPool::ThreadPool()
-    : workerCount(0),
-      workers(nullptr),
-      runningCount(0),
-      liveWorkers(0),
-      queuedCount(0),
-      exitFlag(false),
-      idleEvent(nuvo::create<Event>(false)),
-      firstJob(nuvo::create<Job>()),
+    : workerCount(0), workers(nullptr), runningCount(0), liveWorkers(0), queuedCount(0),
+      exitFlag(false), idleEvent(nuvo::create<Event>(false)), firstJob(nuvo::create<Job>()),
       lastJob(nullptr)
 {
     lastJob = firstJob;

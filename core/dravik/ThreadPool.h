@@ -69,7 +69,7 @@ private:
     int32_t queuedCount;
     bool exitFlag;
     Event* idleEvent;
-    Job* firstJob;  // the sentinel; the queue starts at its next link
+    Job* firstJob; // the sentinel; the queue starts at its next link
     Job* lastJob;
 };
 

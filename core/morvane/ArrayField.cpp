@@ -46,7 +46,8 @@ void ArrayFieldAbstract::setArgTypeName(const char* name)
     replaceText(_pArgTypeName, cutQualification(name));
 }
 
-bool ArrayFieldAbstract::checkArraySize(int count, unsigned long long elementSize, const char* fieldName)
+bool ArrayFieldAbstract::checkArraySize(int count, unsigned long long elementSize,
+                                        const char* fieldName)
 {
     if (count <= 0)
         return true;

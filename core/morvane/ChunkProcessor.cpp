@@ -24,7 +24,8 @@ namespace morvane {
 
 namespace {
 
-struct CrcTable {
+struct CrcTable
+{
     uint32_t entry[256];
     CrcTable()
     {
@@ -65,10 +66,9 @@ uint32_t calc_crc(const void* data, unsigned length)
 
 ChunkProcessor::ChunkProcessor()
     : _pStream(nullptr), _pDatabase(nullptr), _pOperator(nullptr), _pCurrentObject(nullptr),
-      _pCurrentField(nullptr), _bHeaderOnly(false), _bContinuation(false), _bWriteFailed(false), _pLocal(nullptr), _nLocal(0),
-      _bStrongLinkBack(false)
-{
-}
+      _pCurrentField(nullptr), _bHeaderOnly(false), _bContinuation(false), _bWriteFailed(false),
+      _pLocal(nullptr), _nLocal(0), _bStrongLinkBack(false)
+{}
 
 ChunkProcessor::~ChunkProcessor()
 {
@@ -141,8 +141,10 @@ bool ChunkProcessor::write(Stream* stream, ObjectDatabase* database)
         object->preSerialize();
         const int reference = getGlobalId(object);
         ok = reference > 0 && writeObjectBegin(reference);
-        for (const ClassObject* level = object->getRTTI(); ok && level; level = level->getSuperClass()) {
-            for (const FieldObject* field = level->getFirstField(); ok && field; field = field->getNext()) {
+        for (const ClassObject* level = object->getRTTI(); ok && level;
+             level = level->getSuperClass()) {
+            for (const FieldObject* field = level->getFirstField(); ok && field;
+                 field = field->getNext()) {
                 _pCurrentField = field;
                 writeFieldBegin();
                 if (PrimitiveFieldAbstract::dynamicCast(field))
@@ -193,7 +195,8 @@ void ChunkProcessor::unlinkLocalObjectAll()
 bool ChunkProcessor::setLocalObject(int number, Object* object)
 {
     if (number < 0 || number >= _nLocal) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : set-id(%d) is out of range.", number);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : set-id(%d) is out of range.",
+                                  number);
         return false;
     }
     if (_pLocal[number].object) {
@@ -207,7 +210,8 @@ bool ChunkProcessor::setLocalObject(int number, Object* object)
 Object* ChunkProcessor::getLocalObject(int number)
 {
     if (number < 0 || number >= _nLocal) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.",
+                                  number);
         return nullptr;
     }
     return _pLocal[number].object;
@@ -233,16 +237,19 @@ void setQueued(Object** slot, Object** next)
 
 } // namespace
 
-bool ChunkProcessor::chainUnresolvedLocalObject(int number, Object** slot, bool strong, const ClassObject* expected)
+bool ChunkProcessor::chainUnresolvedLocalObject(int number, Object** slot, bool strong,
+                                                const ClassObject* expected)
 {
     if (number < 0 || number >= _nLocal) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.",
+                                  number);
         return false;
     }
     if (!slot || !expected) {
         // A field without a target class takes no object at all (its set refuses every one).
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : link to local object #%d has no field to fill.\n",
-                                  number);
+        nuvo::Platform::diagnosis(
+            nuvo::LEVEL_ERROR, "ChunkProcessor : link to local object #%d has no field to fill.\n",
+            number);
         return false;
     }
     LocalEntry& entry = _pLocal[number];
@@ -250,8 +257,9 @@ bool ChunkProcessor::chainUnresolvedLocalObject(int number, Object** slot, bool 
         entry.expected = expected;
     } else if (!entry.expected->isSubClassOf(expected)) {
         // No object can be of two classes that are not one below the other.
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : local object #%d is linked as <%s> and as <%s>.\n",
-                                  number, entry.expected->getClassName(), expected->getClassName());
+        nuvo::Platform::diagnosis(
+            nuvo::LEVEL_ERROR, "ChunkProcessor : local object #%d is linked as <%s> and as <%s>.\n",
+            number, entry.expected->getClassName(), expected->getClassName());
         return false;
     }
     setQueued(slot, entry.firstSlot);
@@ -265,7 +273,8 @@ bool ChunkProcessor::resolveLocalObjectChain()
 {
     for (int i = 0; i < _nLocal; ++i) {
         if (!_pLocal[i].object) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : local object #%d missing.\n", i);
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                      "ChunkProcessor : local object #%d missing.\n", i);
             return false;
         }
     }
@@ -274,9 +283,10 @@ bool ChunkProcessor::resolveLocalObjectChain()
         const ClassObject* expected = _pLocal[i].expected;
         const ClassObject* actual = _pLocal[i].object->getRTTI();
         if (expected && !(actual && actual->isSubClassOf(expected))) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
-                                      "ChunkProcessor : local object #%d of class <%s> refused, expected <%s>.\n", i,
-                                      actual ? actual->getClassName() : "", expected->getClassName());
+            nuvo::Platform::diagnosis(
+                nuvo::LEVEL_ERROR,
+                "ChunkProcessor : local object #%d of class <%s> refused, expected <%s>.\n", i,
+                actual ? actual->getClassName() : "", expected->getClassName());
             return false;
         }
     }
@@ -318,7 +328,8 @@ namespace {
 
 // One object of the walk over strong links: the class level and field it has come to, and the
 // next element for a list.
-struct StrongWalk {
+struct StrongWalk
+{
     int id;
     Object* object;
     const ClassObject* level;
@@ -327,7 +338,8 @@ struct StrongWalk {
 };
 
 // A strong link found by the walk, with the field that holds it.
-struct StrongLink {
+struct StrongLink
+{
     Object* target;
     const ObjectFieldAbstract* single;
     const ObjectArrayFieldAbstract* list;
@@ -388,7 +400,8 @@ bool ChunkProcessor::refuseStrongCycles()
             continue;
         Object* start = _pDatabase->getObject(root);
         state[static_cast<unsigned>(root)] = ON_PATH;
-        path.append(StrongWalk{root, start, start->getRTTI(), start->getRTTI()->getFirstField(), 0});
+        path.append(
+            StrongWalk{root, start, start->getRTTI(), start->getRTTI()->getFirstField(), 0});
         while (path.getSize() > 0) {
             StrongWalk& top = path[path.getSize() - 1];
             StrongLink link;
@@ -403,9 +416,10 @@ bool ChunkProcessor::refuseStrongCycles()
                 continue;
             if (state[static_cast<unsigned>(id)] == ON_PATH) {
                 // The reader adds the objects in stream order: database numbers are local numbers.
-                nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
-                                          "ChunkProcessor : strong link of local object #%d to #%d closes a cycle.\n",
-                                          top.id, id);
+                nuvo::Platform::diagnosis(
+                    nuvo::LEVEL_ERROR,
+                    "ChunkProcessor : strong link of local object #%d to #%d closes a cycle.\n",
+                    top.id, id);
                 if (link.single)
                     link.single->set(top.object, nullptr);
                 else
@@ -414,18 +428,21 @@ bool ChunkProcessor::refuseStrongCycles()
                 continue;
             }
             state[static_cast<unsigned>(id)] = ON_PATH;
-            path.append(StrongWalk{id, link.target, link.target->getRTTI(), link.target->getRTTI()->getFirstField(), 0});
+            path.append(StrongWalk{id, link.target, link.target->getRTTI(),
+                                   link.target->getRTTI()->getFirstField(), 0});
         }
     }
     return ok;
 }
 
-bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstract* field, int reference)
+bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstract* field,
+                                        int reference)
 {
     if (reference < 0) {
         const int index = ~reference;
         if (index >= getNumImportSymbols()) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : import #%d is out of range.", index);
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                      "ChunkProcessor : import #%d is out of range.", index);
             return false;
         }
         _pDatabase->appendUnsolvedSymbol(getImportSymbol(index), object, field);
@@ -438,7 +455,8 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstrac
     }
     const int number = reference - ObjectDatabase::REFERENCE_BASE;
     if (number < 0 || number >= _nLocal) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.",
+                                  number);
         return false;
     }
     if (_pLocal[number].object) {
@@ -450,12 +468,14 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectFieldAbstrac
                                       field->getTargetClass());
 }
 
-bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index, int reference)
+bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field,
+                                        int index, int reference)
 {
     if (reference < 0) {
         const int import = ~reference;
         if (import >= getNumImportSymbols()) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : import #%d is out of range.", import);
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                      "ChunkProcessor : import #%d is out of range.", import);
             return false;
         }
         _pDatabase->appendUnsolvedSymbol(getImportSymbol(import), object, field, index);
@@ -468,7 +488,8 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAb
     }
     const int number = reference - ObjectDatabase::REFERENCE_BASE;
     if (number < 0 || number >= _nLocal) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.", number);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : get-id(%d) is out of range.",
+                                  number);
         return false;
     }
     if (_pLocal[number].object) {
@@ -476,8 +497,8 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAb
         field->setByIndex(object, index, _pLocal[number].object);
         return true;
     }
-    return chainUnresolvedLocalObject(number, field->getFieldPointerByIndex(object, index), field->isStrongLink(),
-                                      field->getElementClass());
+    return chainUnresolvedLocalObject(number, field->getFieldPointerByIndex(object, index),
+                                      field->isStrongLink(), field->getElementClass());
 }
 
 int ChunkProcessor::getGlobalId(const Object* object) const
@@ -543,10 +564,9 @@ bool ChunkProcessorBinary::_verifyCRC = false;
 bool ChunkProcessorBinary::_strictFieldSize = true;
 
 ChunkProcessorBinary::ChunkProcessorBinary(int format)
-    : _format(format), _bBigEndian(false), _pInput(nullptr), _pMemory(nullptr),
-      _sizePosition(0), _objectPosition(0), _fieldPosition(0)
-{
-}
+    : _format(format), _bBigEndian(false), _pInput(nullptr), _pMemory(nullptr), _sizePosition(0),
+      _objectPosition(0), _fieldPosition(0)
+{}
 
 // A database still held here is a header-only read's, and that belongs to the caller.
 ChunkProcessorBinary::~ChunkProcessorBinary()
@@ -651,7 +671,8 @@ bool ChunkProcessorBinary::preParsing()
     }
     const StreamHeader::Result result = parseStreamHeader(bytes, got, &_header);
     if (result == StreamHeader::RESULT_BAD_MAGIC) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "Invalid magic-number 0x%08x.\nThis stream is not acceptable.",
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                  "Invalid magic-number 0x%08x.\nThis stream is not acceptable.",
                                   readStreamMagic(bytes, got));
         return false;
     }
@@ -678,7 +699,8 @@ bool ChunkProcessorBinary::processHeader()
             return broken("stream ended early");
         _body.trunc();
         while (_body.getSize() < bodySize) {
-            const unsigned piece = bodySize - _body.getSize() < 65536u ? bodySize - _body.getSize() : 65536u;
+            const unsigned piece =
+                bodySize - _body.getSize() < 65536u ? bodySize - _body.getSize() : 65536u;
             const unsigned at = _body.getSize();
             _body.setSize(at + piece);
             if (_pStream->read(_body.getPtr(at), piece) != piece)
@@ -704,8 +726,9 @@ bool ChunkProcessorBinary::processHeader()
         String text;
         if (!readLongText(text))
             return false;
-        _pDatabase->setMetaInfo(ObjectDatabase::getMetaInfoName(static_cast<ObjectDatabase::METAINFO>(tag)),
-                                text.getText());
+        _pDatabase->setMetaInfo(
+            ObjectDatabase::getMetaInfoName(static_cast<ObjectDatabase::METAINFO>(tag)),
+            text.getText());
     }
     String name;
     if (!readShortName(name))
@@ -729,12 +752,13 @@ bool ChunkProcessorBinary::readLibraries()
             continue;
         const LibraryBase* library = Object::getObjectSystem()->getLibraryByName(name.getText());
         if (!library) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library not found <%s> \n", name.getText());
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library not found <%s> \n",
+                                      name.getText());
             return false;
         }
         if (!library->testVersion(static_cast<int>(version))) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library <%s> rejects version %d \n", name.getText(),
-                                      static_cast<int>(version));
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library <%s> rejects version %d \n",
+                                      name.getText(), static_cast<int>(version));
             return false;
         }
         _pDatabase->addLibrary(library);
@@ -751,7 +775,8 @@ void ChunkProcessorBinary::addClassTag(int number, const ClassObject* classObjec
         ClassTag{classObject, static_cast<int>(_fieldTags.getSize()), 0, superNumber};
 }
 
-void ChunkProcessorBinary::addFieldToClassTag(int number, const FieldObject* field, unsigned storageSize)
+void ChunkProcessorBinary::addFieldToClassTag(int number, const FieldObject* field,
+                                              unsigned storageSize)
 {
     _fieldTags.append(FieldTag{field, storageSize});
     ++_classTags[static_cast<unsigned>(number)].numFields;
@@ -781,7 +806,8 @@ bool ChunkProcessorBinary::readClasses()
         }
         const ClassObject* live = Object::getObjectSystem()->getClassByName(name.getText());
         if (!live && (flags & 1)) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "missing required class [%s].\n", name.getText());
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "missing required class [%s].\n",
+                                      name.getText());
             return false;
         }
         for (int other = 1; live && other < number; ++other) {
@@ -791,7 +817,8 @@ bool ChunkProcessorBinary::readClasses()
         }
         const ClassObject* superLive = _classTags[static_cast<unsigned>(superNumber)].classObject;
         if (live && superLive && !live->isSubClassOf(superLive)) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "class hierarchy not match between [%s] and [%s].\n",
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                      "class hierarchy not match between [%s] and [%s].\n",
                                       live->getClassName(), superLive->getClassName());
             return false;
         }
@@ -811,7 +838,8 @@ bool ChunkProcessorBinary::readClasses()
                 return broken("storage size is out of range");
             const FieldObject* field = live ? live->getFieldByName(fieldName.getText()) : nullptr;
             if (live && !field && (fieldFlags & 1)) {
-                nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "in class [%s] : required field [%s] missing.\n",
+                nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                          "in class [%s] : required field [%s] missing.\n",
                                           className, fieldName.getText());
                 return false;
             }
@@ -819,16 +847,18 @@ bool ChunkProcessorBinary::readClasses()
             for (int f = 0; field && f < tag.numFields; ++f) {
                 // A field read twice would be set twice over links still waiting for it.
                 if (_fieldTags[static_cast<unsigned>(tag.firstField + f)].field == field) {
-                    nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "in class [%s] : field [%s] stored twice.\n",
+                    nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                              "in class [%s] : field [%s] stored twice.\n",
                                               className, fieldName.getText());
                     return false;
                 }
             }
             if (field && field->getStorageSize() != static_cast<int>(size)) {
-                nuvo::Platform::diagnosis(_strictFieldSize ? nuvo::LEVEL_ERROR : nuvo::LEVEL_WARNING,
-                                          "in class [%s] : storage size not match.\nfield [%s] : %d != %d.\n",
-                                          className, field->getRTTI()->getClassName(), field->getStorageSize(),
-                                          static_cast<int>(size));
+                nuvo::Platform::diagnosis(
+                    _strictFieldSize ? nuvo::LEVEL_ERROR : nuvo::LEVEL_WARNING,
+                    "in class [%s] : storage size not match.\nfield [%s] : %d != %d.\n", className,
+                    field->getRTTI()->getClassName(), field->getStorageSize(),
+                    static_cast<int>(size));
                 if (_strictFieldSize)
                     return false;
             }
@@ -850,7 +880,8 @@ bool ChunkProcessorBinary::readSymbols()
         unsigned reference = 0;
         if (!readU16(reference))
             return broken("stream ended early");
-        appendExportSymbol(symbol.getText(), static_cast<int>(reference) - ObjectDatabase::REFERENCE_BASE);
+        appendExportSymbol(symbol.getText(),
+                           static_cast<int>(reference) - ObjectDatabase::REFERENCE_BASE);
     }
     for (int index = 0;; ++index) {
         String symbol;
@@ -912,7 +943,8 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
             unsigned reference = 0;
             if (!readU16(reference))
                 return broken("stream ended early");
-            if (!resolveObjectField(object, single, static_cast<int16_t>(static_cast<uint16_t>(reference))))
+            if (!resolveObjectField(object, single,
+                                    static_cast<int16_t>(static_cast<uint16_t>(reference))))
                 return false;
         } else if (const ArrayFieldAbstract* array = ArrayFieldAbstract::dynamicCast(field)) {
             uint32_t raw = 0;
@@ -929,7 +961,8 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
                 nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
                 return false;
             }
-        } else if (const ObjectArrayFieldAbstract* list = ObjectArrayFieldAbstract::dynamicCast(field)) {
+        } else if (const ObjectArrayFieldAbstract* list =
+                       ObjectArrayFieldAbstract::dynamicCast(field)) {
             uint32_t raw = 0;
             if (!readU32(raw))
                 return broken("stream ended early");
@@ -943,7 +976,8 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
                 unsigned reference = 0;
                 if (!readU16(reference))
                     return broken("stream ended early");
-                if (!resolveObjectField(object, list, i, static_cast<int16_t>(static_cast<uint16_t>(reference))))
+                if (!resolveObjectField(object, list, i,
+                                        static_cast<int16_t>(static_cast<uint16_t>(reference))))
                     return false;
             }
         } else if (!skipBytes(size)) {
@@ -1014,7 +1048,8 @@ bool ChunkProcessorBinary::doParsing()
     if (remaining != Stream::SIZE_UNKNOWN && uint64_t(count) * 6u > remaining)
         return broken("object count is beyond the stream");
     allocLocalObjectList(static_cast<int>(count));
-    if (!buildObjects(static_cast<int>(count)) || !resolveLocalObjectChain() || !refuseStrongCycles())
+    if (!buildObjects(static_cast<int>(count)) || !resolveLocalObjectChain()
+        || !refuseStrongCycles())
         return false;
     for (int i = 0; i < _nLocal; ++i) {
         Object* object = _pLocal[i].object;
@@ -1027,7 +1062,8 @@ bool ChunkProcessorBinary::doParsing()
                 version = _pDatabase->getLocalLibraryVersion(classObject->getLibrary());
         }
         if (!object->postDeserialize(version)) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "postDeserialize rejected by %s.\n", classObject->getClassName());
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "postDeserialize rejected by %s.\n",
+                                      classObject->getClassName());
             return false;
         }
     }
@@ -1072,7 +1108,8 @@ void ChunkProcessorBinary::writeShortName(const char* text)
     const size_t length = std::strlen(text ? text : "") + 1;
     // The reader takes the length as a signed byte; a longer name cannot be stored.
     if (length > 127) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : name [%.32s...] is too long.", text);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                  "ChunkProcessor : name [%.32s...] is too long.", text);
         _bWriteFailed = true;
         return;
     }
@@ -1091,7 +1128,8 @@ void ChunkProcessorBinary::writeLongText(const char* text)
         return;
     }
     putU16(static_cast<unsigned>(length));
-    _pOperator->getOutputBuffer().append(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(length));
+    _pOperator->getOutputBuffer().append(reinterpret_cast<const unsigned char*>(text),
+                                         static_cast<unsigned>(length));
 }
 
 void ChunkProcessorBinary::fillSize(unsigned position)
@@ -1145,7 +1183,8 @@ bool ChunkProcessorBinary::preWriting()
         _pOperator->getOutputBuffer().append(&flags, 1);
         const ClassObject* super = classObject->getSuperClass();
         putU16(super ? static_cast<unsigned>(_pDatabase->getClassId(super) + 1) : 0u);
-        for (const FieldObject* field = classObject->getFirstField(); field; field = field->getNext()) {
+        for (const FieldObject* field = classObject->getFirstField(); field;
+             field = field->getNext()) {
             writeShortName(field->getFieldName());
             const unsigned char required = field->getFieldRequirement() != 0 ? 1 : 0;
             _pOperator->getOutputBuffer().append(&required, 1);
@@ -1210,7 +1249,8 @@ bool ChunkProcessorBinary::writeReference(const Object* target)
         return true;
     }
     if (target && _pDatabase->getObjectId(target) < 0) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ChunkProcessor : reference to an object outside the database.");
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                  "ChunkProcessor : reference to an object outside the database.");
         return false;
     }
     const int reference = getGlobalId(target);
@@ -1268,8 +1308,9 @@ bool ChunkProcessorBinary::postWriting()
         const unsigned written = _pStream->write(buffer.getPtr(0), total);
         // A compressing adapter reports the bytes it passed on, not those it took: its state
         // tells whether the write went through.
-        ok = dynamic_cast<StreamAdapter*>(_pStream) ? _pStream->getStreamState() != Stream::STREAM_STATE_FAILED
-                                                    : written == total;
+        ok = dynamic_cast<StreamAdapter*>(_pStream)
+                 ? _pStream->getStreamState() != Stream::STREAM_STATE_FAILED
+                 : written == total;
     }
     delete _pOperator;
     _pOperator = nullptr;

@@ -30,7 +30,8 @@ uint32_t calc_crc(const void* data, unsigned length);
 class ChunkProcessor : public NonCopyable
 {
 public:
-    struct SymbolEntry {
+    struct SymbolEntry
+    {
         String symbol;
         int localNumber = 0;
     };
@@ -57,7 +58,8 @@ public:
     // of a field's object pointer) takes the current queue head and becomes the head. A strong
     // link adds one to the entry's count of links to take. expected is the class the field
     // takes; the object that arrives must be of it or below it.
-    bool chainUnresolvedLocalObject(int number, Object** slot, bool strong, const ClassObject* expected);
+    bool chainUnresolvedLocalObject(int number, Object** slot, bool strong,
+                                    const ClassObject* expected);
     // Fills every queued slot with its object and links each object once per strong queued link;
     // false at the first entry without an object, or with an object of a class a link refuses
     // (nothing is filled then).
@@ -65,7 +67,8 @@ public:
     // Nulls every slot still queued, so that nothing releases a queue link as an object.
     void clearLocalObjectChains();
     bool resolveObjectField(Object* object, const ObjectFieldAbstract* field, int reference);
-    bool resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index, int reference);
+    bool resolveObjectField(Object* object, const ObjectArrayFieldAbstract* field, int index,
+                            int reference);
     // 0 for null, else the database number plus 10001; -1 (reported "localID was overflow.")
     // when that does not fit 16 signed bits.
     int getGlobalId(const Object* object) const;
@@ -98,7 +101,8 @@ protected:
 
     // The links waiting for an entry are threaded through the waiting slots themselves: each
     // holds the address of the next waiting slot (null ends the queue), firstSlot the first.
-    struct LocalEntry {
+    struct LocalEntry
+    {
         Object* object;
         Object** firstSlot;
         int strongLinks;
@@ -113,7 +117,7 @@ protected:
     const FieldObject* _pCurrentField;
     bool _bHeaderOnly;
     bool _bContinuation;
-    bool _bWriteFailed;  // a step of the write failed: nothing reaches the stream
+    bool _bWriteFailed; // a step of the write failed: nothing reaches the stream
     LocalEntry* _pLocal;
     int _nLocal;
     // A strong link was set to an object already read (or to its own holder). Queued links lead
@@ -129,13 +133,15 @@ public:
     enum { FORMAT_DEFAULT = 0, FORMAT_LE = 1, FORMAT_BE = 2 };
     enum : uint32_t { MAGIC = StreamHeader::MAGIC };
 
-    struct ClassTag {
+    struct ClassTag
+    {
         const ClassObject* classObject;
         int firstField;
         int numFields;
         int superNumber;
     };
-    struct FieldTag {
+    struct FieldTag
+    {
         const FieldObject* field;
         unsigned storageSize;
     };
@@ -192,11 +198,11 @@ private:
 
     int _format;
     bool _bBigEndian;
-    StreamHeader _header;  // read by preParsing, used by the header's continuation
-    Stream* _pInput;  // the stream or the in-memory body copy
+    StreamHeader _header; // read by preParsing, used by the header's continuation
+    Stream* _pInput;      // the stream or the in-memory body copy
     Extensible<ClassTag, 64> _classTags;
     Extensible<FieldTag, 64> _fieldTags;
-    Extensible<const LibraryBase*, 64> _streamLibraries;  // recorded from the stream
+    Extensible<const LibraryBase*, 64> _streamLibraries; // recorded from the stream
     MemoryStream* _pMemory;
     Extensible<unsigned char, 64> _body;
     unsigned _sizePosition;

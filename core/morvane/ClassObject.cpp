@@ -12,15 +12,10 @@
 namespace morvane {
 
 ClassObject::ClassObject()
-    : _pName(duplicateText("morvane::Object")),
-      _nRegistration(0),
-      _pLibrary(Libmorvane::getLibrary()),
-      _pSuper(nullptr),
-      _pSub(nullptr),
-      _pSibling(nullptr),
+    : _pName(duplicateText("morvane::Object")), _nRegistration(0),
+      _pLibrary(Libmorvane::getLibrary()), _pSuper(nullptr), _pSub(nullptr), _pSibling(nullptr),
       _pField(nullptr)
-{
-}
+{}
 
 ClassObject::~ClassObject()
 {
@@ -60,7 +55,8 @@ Object* ClassObject::_create() const
 Object* ClassObject::finishCreate(Object* object) const
 {
     if (!object) {
-        diagnosis(nuvo::LEVEL_ERROR, "ClassObject : no memory for an instance of %s.\n", getClassName());
+        diagnosis(nuvo::LEVEL_ERROR, "ClassObject : no memory for an instance of %s.\n",
+                  getClassName());
         return nullptr;
     }
     setRTTI(object);
@@ -93,9 +89,7 @@ void ClassObject::uncultivate(Object* object) const
         field->uncultivate(object);
 }
 
-void ClassObject::registerFields()
-{
-}
+void ClassObject::registerFields() {}
 
 const char* ClassObject::getClassName() const
 {

@@ -41,8 +41,7 @@ unsigned readHeader(Stream* target, unsigned char* header, unsigned size)
 CodecStreamAdapter::CodecStreamAdapter(unsigned char format)
     : _pBuffer(nullptr), _bufferStart(0), _bufferEnd(0), _direction(STREAM_MODE_NONE),
       _bEnded(false), _bFailed(false), _format(format)
-{
-}
+{}
 
 CodecStreamAdapter::~CodecStreamAdapter()
 {
@@ -79,8 +78,8 @@ bool CodecStreamAdapter::isAvailable() const
 
 bool CodecStreamAdapter::isTerminated() const
 {
-    if (_direction == STREAM_MODE_READ && !isFailed() && !isRefused() &&
-        (hasDecodableData() || _bufferStart < _bufferEnd)) {
+    if (_direction == STREAM_MODE_READ && !isFailed() && !isRefused()
+        && (hasDecodableData() || _bufferStart < _bufferEnd)) {
         return false;
     }
     return isFailed() || StreamAdapter::isTerminated();
@@ -116,7 +115,8 @@ void CodecStreamAdapter::attach(Stream* target, bool owns)
         unsigned char found[kHEADER_SIZE] = {};
         const unsigned got = readHeader(target, found, kHEADER_SIZE);
         // The fourth byte is not looked at.
-        if (got != kHEADER_SIZE || found[0] != kMAGIC_0 || found[1] != kMAGIC_1 || found[2] != _format) {
+        if (got != kHEADER_SIZE || found[0] != kMAGIC_0 || found[1] != kMAGIC_1
+            || found[2] != _format) {
             setRefused(true);
         }
         break;
@@ -229,8 +229,8 @@ bool CodecStreamAdapter::passBuffered(unsigned* passed)
 
 unsigned CodecStreamAdapter::_write(const unsigned char* data, unsigned count)
 {
-    if (count == 0 || _direction != STREAM_MODE_WRITE || !_pBuffer || !isEncoderAllocated() ||
-        !isAvailable()) {
+    if (count == 0 || _direction != STREAM_MODE_WRITE || !_pBuffer || !isEncoderAllocated()
+        || !isAvailable()) {
         return 0;
     }
     if (_bEnded) {
@@ -264,7 +264,8 @@ void CodecStreamAdapter::_flush()
         unsigned passed = 0;
         for (;;) {
             unsigned written = 0;
-            const bool done = finishEncoder(_pBuffer + _bufferEnd, kBUFFER_SIZE - _bufferEnd, &written);
+            const bool done =
+                finishEncoder(_pBuffer + _bufferEnd, kBUFFER_SIZE - _bufferEnd, &written);
             _bufferEnd += written;
             if (!passBuffered(&passed) || done) {
                 break;

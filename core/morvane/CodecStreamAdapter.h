@@ -11,7 +11,8 @@
 
 namespace morvane {
 
-class CodecStreamAdapter : public StreamAdapter {
+class CodecStreamAdapter : public StreamAdapter
+{
 public:
     // Header bytes: "YS" and the subclass's format number; the fourth byte is not looked at.
     static constexpr unsigned char kMAGIC_0 = 0x59;

@@ -23,11 +23,14 @@ void CodecStreamAdapterFor<Decoder, Encoder>::startDecoder()
 }
 
 template <class Decoder, class Encoder>
-unsigned CodecStreamAdapterFor<Decoder, Encoder>::decodeAfter(const unsigned char* input, unsigned inputSize,
-                                                              unsigned* consumed, unsigned char* output,
-                                                              unsigned count, unsigned history)
+unsigned
+CodecStreamAdapterFor<Decoder, Encoder>::decodeAfter(const unsigned char* input, unsigned inputSize,
+                                                     unsigned* consumed, unsigned char* output,
+                                                     unsigned count, unsigned history)
 {
-    if constexpr (requires(Decoder& d) { d.decode(input, inputSize, consumed, output, count, history); }) {
+    if constexpr (requires(Decoder & d) {
+                      d.decode(input, inputSize, consumed, output, count, history);
+                  }) {
         return _decoder.decode(input, inputSize, consumed, output, count, history);
     } else {
         return _decoder.decode(input, inputSize, consumed, output, count);
@@ -37,7 +40,7 @@ unsigned CodecStreamAdapterFor<Decoder, Encoder>::decodeAfter(const unsigned cha
 template <class Decoder, class Encoder>
 void CodecStreamAdapterFor<Decoder, Encoder>::endOfInput(unsigned leftover)
 {
-    if constexpr (requires(Decoder& d) { d.endOfInput(leftover); }) {
+    if constexpr (requires(Decoder & d) { d.endOfInput(leftover); }) {
         _decoder.endOfInput(leftover);
     } else {
         // A decoder without the count takes every byte it is given: nothing is ever left over.
@@ -56,10 +59,10 @@ bool CodecStreamAdapterFor<Decoder, Encoder>::startEncoder()
 }
 
 template <class Decoder, class Encoder>
-bool CodecStreamAdapterFor<Decoder, Encoder>::finishEncoder(unsigned char* output, unsigned capacity,
-                                                            unsigned* written)
+bool CodecStreamAdapterFor<Decoder, Encoder>::finishEncoder(unsigned char* output,
+                                                            unsigned capacity, unsigned* written)
 {
-    if constexpr (requires(Encoder& e) { e.finish(output, capacity, written); }) {
+    if constexpr (requires(Encoder & e) { e.finish(output, capacity, written); }) {
         return _encoder.finish(output, capacity, written);
     } else {
         // The whole end fits the empty buffer it is written to.

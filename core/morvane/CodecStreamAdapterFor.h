@@ -15,7 +15,8 @@
 namespace morvane {
 
 template <class Decoder, class Encoder>
-class CodecStreamAdapterFor : public CodecStreamAdapter {
+class CodecStreamAdapterFor : public CodecStreamAdapter
+{
 public:
     // Why the adapter failed, when it did: the decoder's status in read mode.
     typename Decoder::STATUS getDecoderStatus() const { return _decoder.getStatus(); }

@@ -16,7 +16,8 @@
 namespace morvane {
 
 template <class T, unsigned RSVMIN>
-class Extensible {
+class Extensible
+{
 public:
     Extensible();
     Extensible(const Extensible& other);
@@ -72,8 +73,7 @@ private:
 
 template <class T, unsigned RSVMIN>
 Extensible<T, RSVMIN>::Extensible() : _pData(nullptr), _reserved(0), _used(0)
-{
-}
+{}
 
 template <class T, unsigned RSVMIN>
 Extensible<T, RSVMIN>::Extensible(const Extensible& other) : _pData(nullptr), _reserved(0), _used(0)

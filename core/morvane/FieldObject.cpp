@@ -11,7 +11,8 @@ namespace morvane {
 
 ClassObject* FieldObject::__pClassObject = nullptr;
 
-FieldObject::FieldObject() : _pFieldName(nullptr), _pTypeName(nullptr), _pOwner(nullptr), _pNext(nullptr)
+FieldObject::FieldObject()
+    : _pFieldName(nullptr), _pTypeName(nullptr), _pOwner(nullptr), _pNext(nullptr)
 {
     ReflectedClass::constructLevel(this, __pClassObject);
 }
@@ -78,7 +79,8 @@ void FieldObject::replaceText(char*& slot, const char* text)
 void FieldObject::registerClass()
 {
     Object::registerClass();
-    ReflectedClass::registerAbstract(__pClassObject, "morvane::FieldObject", Object::__pClassObject);
+    ReflectedClass::registerAbstract(__pClassObject, "morvane::FieldObject",
+                                     Object::__pClassObject);
 }
 
 void FieldObject::unregisterClass()

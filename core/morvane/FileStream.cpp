@@ -8,8 +8,7 @@ namespace morvane {
 
 FileStream::FileStream()
     : _size(0), _fileBytes(SIZE_UNKNOWN), _consumed(0), _bEnd(false), _blockStart(0), _blockEnd(0)
-{
-}
+{}
 
 FileStream::~FileStream()
 {
@@ -75,7 +74,8 @@ unsigned FileStream::_read(unsigned char* buffer, unsigned count)
             // A request of a block or more goes straight into the caller's buffer.
             const bool direct = wanted >= kREAD_BLOCK;
             unsigned char* into = direct ? buffer + delivered : _block;
-            const nuvo::HostFile::Result result = _file.read(into, direct ? wanted : kREAD_BLOCK, &got);
+            const nuvo::HostFile::Result result =
+                _file.read(into, direct ? wanted : kREAD_BLOCK, &got);
             if (direct) {
                 delivered += static_cast<unsigned>(got);
                 if (result == nuvo::HostFile::RESULT_OK && got < wanted)
@@ -116,8 +116,6 @@ unsigned FileStream::_write(const unsigned char* data, unsigned count)
     return static_cast<unsigned>(done);
 }
 
-void FileStream::_flush()
-{
-}
+void FileStream::_flush() {}
 
 } // namespace morvane

@@ -5,7 +5,8 @@
 
 namespace morvane {
 
-class FileStream : public Stream {
+class FileStream : public Stream
+{
 public:
     FileStream();
     ~FileStream() override;
@@ -33,9 +34,9 @@ private:
 
     nuvo::HostFile _file;
     unsigned _size;
-    uint64_t _fileBytes;  // SIZE_UNKNOWN unless a regular file is open for reading
+    uint64_t _fileBytes; // SIZE_UNKNOWN unless a regular file is open for reading
     uint64_t _consumed;
-    bool _bEnd;           // a read found no more bytes in the file
+    bool _bEnd; // a read found no more bytes in the file
     unsigned _blockStart;
     unsigned _blockEnd;
     unsigned char _block[kREAD_BLOCK];

@@ -4,7 +4,8 @@
 
 namespace morvane {
 
-class Image {
+class Image
+{
 public:
     Image() : _size(0), _pData(nullptr) {}
     Image(const Image& other);

@@ -27,8 +27,8 @@ public:
     // any int is accepted as input.
     static bool isVersionInRange(int version, int first, int last)
     {
-        return static_cast<unsigned>(version) - static_cast<unsigned>(first) <=
-               static_cast<unsigned>(last) - static_cast<unsigned>(first);
+        return static_cast<unsigned>(version) - static_cast<unsigned>(first)
+               <= static_cast<unsigned>(last) - static_cast<unsigned>(first);
     }
 
     // For the library macros: false while no object system exists. A library that needs a
@@ -58,4 +58,14 @@ private:
 //
 // getLibrary() creates, registers and returns the one instance on first use; unregisterLibrary()
 // removes the handlers and the instance; a static registrar registers the library at start-up.
-#define MORVANE_LIBRARY(Lib)                                                                       public:                                                                                                const char* getLibraryName() const override;                                                       int getVersion() const override;                                                                   bool testVersion(int version) const override;                                                      ~Lib() override;                                                                                   static morvane::LibraryBase* getLibrary();                                                         static void registerLibrary();                                                                     static int unregisterLibrary();                                                                    static void registerExtensions(bool remove);                                                       static Lib* _pLibrary;
+#define MORVANE_LIBRARY(Lib)                                                                       \
+public:                                                                                            \
+    const char* getLibraryName() const override;                                                   \
+    int getVersion() const override;                                                               \
+    bool testVersion(int version) const override;                                                  \
+    ~Lib() override;                                                                               \
+    static morvane::LibraryBase* getLibrary();                                                     \
+    static void registerLibrary();                                                                 \
+    static int unregisterLibrary();                                                                \
+    static void registerExtensions(bool remove);                                                   \
+    static Lib* _pLibrary;

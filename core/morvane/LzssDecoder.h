@@ -12,7 +12,8 @@
 
 namespace morvane {
 
-class LzssDecoder {
+class LzssDecoder
+{
 public:
     enum STATUS : uint32_t {
         STATUS_OK = 0,

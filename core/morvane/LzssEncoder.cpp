@@ -189,8 +189,8 @@ unsigned LzssEncoder::emitItem(uint8_t* output)
         _group[_groupLength++] = _pWindow[_r];
     } else {
         _group[_groupLength++] = static_cast<uint8_t>(_matchPosition);
-        _group[_groupLength++] =
-            static_cast<uint8_t>(((_matchPosition >> 4) & 0xF0) | (_matchLength - (kLITERAL_LIMIT + 1)));
+        _group[_groupLength++] = static_cast<uint8_t>(((_matchPosition >> 4) & 0xF0)
+                                                      | (_matchLength - (kLITERAL_LIMIT + 1)));
     }
     _lastMatchLength = _matchLength;
     _mask = static_cast<uint8_t>(_mask << 1);

@@ -8,7 +8,8 @@
 
 namespace morvane {
 
-class LzssEncoder {
+class LzssEncoder
+{
 public:
     static constexpr int kWINDOW_SIZE = 4096;
     static constexpr int kLONGEST_MATCH = 18;

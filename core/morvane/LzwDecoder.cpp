@@ -283,7 +283,7 @@ unsigned LzwDecoder::decode(const uint8_t* input, unsigned inputSize, unsigned* 
         previousStart = start;
     }
 
-    _bitBuffer = bitCount != 0 ? bits >> (64 - bitCount) : 0;  // right-aligned again
+    _bitBuffer = bitCount != 0 ? bits >> (64 - bitCount) : 0; // right-aligned again
     _bitCount = bitCount;
     _width = width;
     _nextCode = nextCode;

@@ -12,7 +12,8 @@
 
 namespace morvane {
 
-class LzwDecoder {
+class LzwDecoder
+{
 public:
     enum STATUS : uint32_t {
         STATUS_OK = 0,        // decoding, or ended cleanly
@@ -73,11 +74,11 @@ private:
     // Dictionary entry k: string length in bits 20 to 31 (at most 3840), prefix code in bits 8
     // to 19 (entries from 256 up), last byte in bits 0 to 7.
     uint32_t* _pEntry = nullptr;
-    uint8_t* _pOutput = nullptr;       // decoded bytes that did not fit the caller's step
-    uint64_t* _pWhere = nullptr;       // stream position where each made string stands
-    uint64_t _decodedTotal = 0;        // bytes decoded so far, pending ones included
-    uint64_t _previousStart = 0;       // stream position of the previous code's string
-    uint64_t _bitBuffer = 0;          // input bits not yet used, right-aligned
+    uint8_t* _pOutput = nullptr; // decoded bytes that did not fit the caller's step
+    uint64_t* _pWhere = nullptr; // stream position where each made string stands
+    uint64_t _decodedTotal = 0;  // bytes decoded so far, pending ones included
+    uint64_t _previousStart = 0; // stream position of the previous code's string
+    uint64_t _bitBuffer = 0;     // input bits not yet used, right-aligned
     unsigned _bitCount = 0;
     unsigned _width = kINITIAL_WIDTH;
     unsigned _nextCode = kFIRST_FREE_CODE;

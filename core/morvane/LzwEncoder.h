@@ -7,7 +7,8 @@
 
 namespace morvane {
 
-class LzwEncoder {
+class LzwEncoder
+{
 public:
     static constexpr unsigned kCODE_COUNT = 4096;
     static constexpr unsigned kFIRST_FREE_CODE = 256;

@@ -4,9 +4,7 @@
 
 namespace morvane {
 
-MemoryStream::MemoryStream() : _pReadBuffer(nullptr), _readLength(0), _readPosition(0)
-{
-}
+MemoryStream::MemoryStream() : _pReadBuffer(nullptr), _readLength(0), _readPosition(0) {}
 
 MemoryStream::~MemoryStream() = default;
 
@@ -57,9 +55,7 @@ unsigned MemoryStream::_write(const unsigned char* data, unsigned count)
     return count;
 }
 
-void MemoryStream::_flush()
-{
-}
+void MemoryStream::_flush() {}
 
 uint64_t MemoryStream::_getRemainingSize() const
 {

@@ -6,7 +6,8 @@
 
 namespace morvane {
 
-class MemoryStream : public Stream {
+class MemoryStream : public Stream
+{
 public:
     MemoryStream();
     ~MemoryStream() override;

@@ -4,7 +4,6 @@
 #include "core/morvane/ObjectSystem.h"
 #include "core/nuvoset/Allocate.h"
 
-
 namespace morvane {
 
 ClassObject* Object::__pClassObject = nullptr;
@@ -18,26 +17,18 @@ Object::Object() : _nReference(1), _pRTTI(nullptr)
 
 Object::~Object() = default;
 
-void Object::postCreate()
-{
-}
+void Object::postCreate() {}
 
-void Object::preDestroy()
-{
-}
+void Object::preDestroy() {}
 
 bool Object::postDeserialize(int)
 {
     return true;
 }
 
-void Object::preSerialize()
-{
-}
+void Object::preSerialize() {}
 
-void Object::userCopy(const Object*)
-{
-}
+void Object::userCopy(const Object*) {}
 
 Object* Object::link()
 {

@@ -6,7 +6,8 @@ namespace morvane {
 
 ClassObject* ObjectArrayFieldAbstract::__pClassObject = nullptr;
 
-ObjectArrayFieldAbstract::ObjectArrayFieldAbstract() : _pArgTypeName(nullptr), _pElementClass(nullptr)
+ObjectArrayFieldAbstract::ObjectArrayFieldAbstract()
+    : _pArgTypeName(nullptr), _pElementClass(nullptr)
 {
     ReflectedClass::constructLevel(this, __pClassObject);
 }
@@ -30,13 +31,9 @@ void ObjectArrayFieldAbstract::preDestroy()
     FieldObject::preDestroy();
 }
 
-void ObjectArrayFieldAbstract::cultivate(Object*) const
-{
-}
+void ObjectArrayFieldAbstract::cultivate(Object*) const {}
 
-void ObjectArrayFieldAbstract::uncultivate(Object*) const
-{
-}
+void ObjectArrayFieldAbstract::uncultivate(Object*) const {}
 
 void ObjectArrayFieldAbstract::setByIndex(Object* object, int index, Object* value) const
 {
@@ -44,14 +41,14 @@ void ObjectArrayFieldAbstract::setByIndex(Object* object, int index, Object* val
         return;
     const char* name = getFieldName() ? getFieldName() : "";
     if (index < 0 || index >= getArraySize(object)) {
-        diagnosis(nuvo::LEVEL_ERROR, "field [%s] : index %d outside the array of %d.\n", name, index,
-                  getArraySize(object));
+        diagnosis(nuvo::LEVEL_ERROR, "field [%s] : index %d outside the array of %d.\n", name,
+                  index, getArraySize(object));
         return;
     }
     if (value && !isTypeSafe(value)) {
         const ClassObject* valueClass = value->getRTTI();
-        diagnosis(nuvo::LEVEL_ERROR, "field [%s] : object of class <%s> refused, expected <%s>.\n", name,
-                  valueClass ? valueClass->getClassName() : "",
+        diagnosis(nuvo::LEVEL_ERROR, "field [%s] : object of class <%s> refused, expected <%s>.\n",
+                  name, valueClass ? valueClass->getClassName() : "",
                   _pElementClass ? _pElementClass->getClassName() : "");
         return;
     }
@@ -139,7 +136,8 @@ ObjectArrayFieldAbstract* ObjectArrayFieldAbstract::dynamicCast(Object* object)
 
 const ObjectArrayFieldAbstract* ObjectArrayFieldAbstract::dynamicCast(const Object* object)
 {
-    return static_cast<const ObjectArrayFieldAbstract*>(ReflectedClass::castTo(object, __pClassObject));
+    return static_cast<const ObjectArrayFieldAbstract*>(
+        ReflectedClass::castTo(object, __pClassObject));
 }
 
 } // namespace morvane

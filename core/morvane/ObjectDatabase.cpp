@@ -28,7 +28,8 @@ ObjectDatabase::~ObjectDatabase()
 namespace {
 
 // One object of the depth-first walk: where its field scan stands.
-struct WalkFrame {
+struct WalkFrame
+{
     Object* object;
     const ClassObject* level;
     const FieldObject* field;
@@ -47,7 +48,8 @@ bool nextReferenced(WalkFrame& frame, Object** next)
                 frame.index = 0;
                 return true;
             }
-            if (const ObjectArrayFieldAbstract* list = ObjectArrayFieldAbstract::dynamicCast(frame.field)) {
+            if (const ObjectArrayFieldAbstract* list =
+                    ObjectArrayFieldAbstract::dynamicCast(frame.field)) {
                 if (frame.index < list->getArraySize(frame.object)) {
                     *next = list->getByIndex(static_cast<const Object*>(frame.object), frame.index);
                     ++frame.index;
@@ -103,7 +105,8 @@ void ObjectDatabase::addClassRecursive(const ClassObject* classObject)
 {
     // Base classes first, so that a base class's id is below its subclasses' ids.
     Extensible<const ClassObject*, 64> chain;
-    for (const ClassObject* level = classObject; level && !_classes.find(level); level = level->getSuperClass())
+    for (const ClassObject* level = classObject; level && !_classes.find(level);
+         level = level->getSuperClass())
         chain.append(level);
     for (unsigned i = chain.getSize(); i > 0; --i) {
         const ClassObject* level = chain[i - 1];
@@ -172,7 +175,8 @@ bool ObjectDatabase::setImportSymbol(Object* object, const char* name, const cha
     return true;
 }
 
-void ObjectDatabase::appendUnsolvedSymbol(const char* symbol, Object* referrer, const ObjectFieldAbstract* field)
+void ObjectDatabase::appendUnsolvedSymbol(const char* symbol, Object* referrer,
+                                          const ObjectFieldAbstract* field)
 {
     UnsolvedEntry entry;
     entry.symbol.set(symbol);
@@ -218,7 +222,8 @@ bool fits(const char* symbol, const Object* object, const ClassObject* expected)
 {
     if (!expected || object->getRTTI()->isSubClassOf(expected))
         return true;
-    nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "ObjectDatabase : type mismatch %s = class <%s>, expected <%s>\n",
+    nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                              "ObjectDatabase : type mismatch %s = class <%s>, expected <%s>\n",
                               symbol, object->getRTTI()->getClassName(), expected->getClassName());
     return false;
 }

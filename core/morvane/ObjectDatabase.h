@@ -22,8 +22,12 @@ class ObjectFieldAbstract;
 // unbalanced tree a list; scrambled, it stays shallow. Entry numbers follow insertion order, so
 // nothing outside sees the order.
 template <class P>
-struct ScrambledAddressLess {
-    static uint64_t scramble(P* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull; }
+struct ScrambledAddressLess
+{
+    static uint64_t scramble(P* p)
+    {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+    }
     bool operator()(P* a, P* b) const { return scramble(a) < scramble(b); }
 };
 
@@ -48,7 +52,8 @@ public:
         SYMBOL_BUFFER = 256,
     };
 
-    struct UnsolvedEntry {
+    struct UnsolvedEntry
+    {
         String symbol;
         Object* referrer = nullptr;
         const ObjectFieldAbstract* objectField = nullptr;
@@ -78,9 +83,10 @@ public:
     // object, or when the text would not fit the 256-byte symbol buffer.
     bool setImportSymbol(Object* object, const char* name, const char* database);
 
-    void appendUnsolvedSymbol(const char* symbol, Object* referrer, const ObjectFieldAbstract* field);
-    void appendUnsolvedSymbol(const char* symbol, Object* referrer, const ObjectArrayFieldAbstract* field,
-                              int index);
+    void appendUnsolvedSymbol(const char* symbol, Object* referrer,
+                              const ObjectFieldAbstract* field);
+    void appendUnsolvedSymbol(const char* symbol, Object* referrer,
+                              const ObjectArrayFieldAbstract* field, int index);
     bool resolve(const ObjectDatabase** databases, int count);
 
     void setMetaInfo(const char* key, const char* value);
@@ -107,7 +113,10 @@ public:
     Object* getExportObject(int index) const { return _exports.getNode(index)->value; }
 
     int getNumImportSymbols() const { return _imports.getCount(); }
-    const char* getImportSymbol(int index) const { return _imports.getNode(index)->value.getText(); }
+    const char* getImportSymbol(int index) const
+    {
+        return _imports.getNode(index)->value.getText();
+    }
     int getImportObjectId(const Object* object) const;
 
     int getNumUnsolvedSymbols() const { return static_cast<int>(_unsolved.getSize()); }

@@ -46,7 +46,8 @@ void ObjectFieldAbstract::set(Object* object, Object* value) const
     if (value && !isTypeSafe(value)) {
         const ClassObject* valueClass = value->getRTTI();
         diagnosis(nuvo::LEVEL_ERROR, "field [%s] : object of class <%s> refused, expected <%s>.\n",
-                  getFieldName() ? getFieldName() : "", valueClass ? valueClass->getClassName() : "",
+                  getFieldName() ? getFieldName() : "",
+                  valueClass ? valueClass->getClassName() : "",
                   _pTargetClass ? _pTargetClass->getClassName() : "");
         return;
     }

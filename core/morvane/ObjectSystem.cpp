@@ -16,9 +16,7 @@ bool ObjectSystem::Comp::operator()(const char* a, const char* b) const
     return std::strcmp(a, b) < 0;
 }
 
-ObjectSystem::ObjectSystem() : _nLibraries(0)
-{
-}
+ObjectSystem::ObjectSystem() : _nLibraries(0) {}
 
 ObjectSystem::~ObjectSystem()
 {
@@ -168,7 +166,8 @@ LibraryBase* ObjectSystem::getLibrary(int index) const
 
 int ObjectSystem::getLibraryVersion(const LibraryBase* library) const
 {
-    const Tree<LibraryBase*, int>::Node* entry = _libraryMap.find(const_cast<LibraryBase*>(library));
+    const Tree<LibraryBase*, int>::Node* entry =
+        _libraryMap.find(const_cast<LibraryBase*>(library));
     return entry ? entry->value : -1;
 }
 

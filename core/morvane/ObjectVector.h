@@ -6,7 +6,8 @@
 namespace morvane {
 
 template <class T, bool strong>
-class ObjectVector {
+class ObjectVector
+{
 public:
     ObjectVector() : _size(0), _ppItems(nullptr) {}
     ~ObjectVector() { setArraySize(0); }
@@ -36,21 +37,21 @@ private:
 template <class T, bool strong>
 T*& ObjectVector<T, strong>::operator[](int index)
 {
-    NUVO_ASSERT(index>=0 && index<_size);
+    NUVO_ASSERT(index >= 0 && index < _size);
     return _ppItems[index];
 }
 
 template <class T, bool strong>
 T* ObjectVector<T, strong>::operator[](int index) const
 {
-    NUVO_ASSERT(index>=0 && index<_size);
+    NUVO_ASSERT(index >= 0 && index < _size);
     return _ppItems[index];
 }
 
 template <class T, bool strong>
 void ObjectVector<T, strong>::setItem(int index, T* item)
 {
-    NUVO_ASSERT(index>=0 && index<_size);
+    NUVO_ASSERT(index >= 0 && index < _size);
     T* old = _ppItems[index];
     if (old == item)
         return;

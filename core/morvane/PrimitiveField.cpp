@@ -41,7 +41,8 @@ PrimitiveFieldAbstract* PrimitiveFieldAbstract::dynamicCast(Object* object)
 
 const PrimitiveFieldAbstract* PrimitiveFieldAbstract::dynamicCast(const Object* object)
 {
-    return static_cast<const PrimitiveFieldAbstract*>(ReflectedClass::castTo(object, __pClassObject));
+    return static_cast<const PrimitiveFieldAbstract*>(
+        ReflectedClass::castTo(object, __pClassObject));
 }
 
 } // namespace morvane

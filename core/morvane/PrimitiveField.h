@@ -72,8 +72,18 @@ class PrimitiveFieldClass;
 } // namespace morvane
 
 #define MORVANE_BUILTIN_VALUE_TYPES_(X)                                                            \
-    X(long) X(unsigned long) X(int) X(unsigned int) X(short) X(unsigned short) X(signed char)      \
-    X(unsigned char) X(float) X(bool) X(morvane::String) X(morvane::Image)
+    X(long)                                                                                        \
+    X(unsigned long)                                                                               \
+    X(int)                                                                                         \
+    X(unsigned int)                                                                                \
+    X(short)                                                                                       \
+    X(unsigned short)                                                                              \
+    X(signed char)                                                                                 \
+    X(unsigned char)                                                                               \
+    X(float)                                                                                       \
+    X(bool)                                                                                        \
+    X(morvane::String)                                                                             \
+    X(morvane::Image)
 
 namespace morvane {
 class String;

@@ -28,8 +28,7 @@ void* allocateOrDie(void* old, size_t bytes)
 
 PrimitiveOperator::PrimitiveOperator()
     : _error(ERROR_NONE), _pStream(nullptr), _pDatabase(nullptr), _bLastReadShort(false)
-{
-}
+{}
 
 PrimitiveOperator::~PrimitiveOperator() = default;
 

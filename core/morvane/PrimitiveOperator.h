@@ -20,13 +20,14 @@ class String;
 // Opaque description of an enumeration type, passed along with enumerated values.
 struct EnumTag;
 
-class PrimitiveOperator : public NonCopyable {
+class PrimitiveOperator : public NonCopyable
+{
 public:
     enum ERROR_STATE {
         ERROR_NONE = 0,
-        ERROR_SHORT_READ = 1,  // the input ended (or there is no input stream)
-        ERROR_BAD_LENGTH = 2,  // negative, beyond the data left, or a string without its zero
-        ERROR_TOO_LONG = 3,    // a written text beyond its length limit; it was cut
+        ERROR_SHORT_READ = 1, // the input ended (or there is no input stream)
+        ERROR_BAD_LENGTH = 2, // negative, beyond the data left, or a string without its zero
+        ERROR_TOO_LONG = 3,   // a written text beyond its length limit; it was cut
     };
     // Length limits, terminating zero included.
     static constexpr int STRING_LIMIT = 32767;
@@ -90,7 +91,8 @@ public:
     virtual bool readScalarBlock(void* out, unsigned count, unsigned width);
     // The same for count records of mixed scalars: widths[0] to widths[scalars - 1], each 1, 2
     // or 4, are the scalars of one record in order, side by side in the stream and in memory.
-    virtual bool readScalarRecords(void* out, unsigned count, const unsigned char* widths, unsigned scalars);
+    virtual bool readScalarRecords(void* out, unsigned count, const unsigned char* widths,
+                                   unsigned scalars);
 
 protected:
     // Appends count bytes to the output buffer.

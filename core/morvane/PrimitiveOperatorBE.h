@@ -4,7 +4,7 @@
 
 namespace morvane {
 
-class PrimitiveOperatorBE : public PrimitiveOperatorOrdered<true> {
-};
+class PrimitiveOperatorBE : public PrimitiveOperatorOrdered<true>
+{};
 
 } // namespace morvane

@@ -158,14 +158,15 @@ bool PrimitiveOperatorOrdered<BIG>::readScalarBlock(void* out, unsigned count, u
 namespace {
 
 // A stretch of one record: count scalars of width 2 or 4 from byte offset on.
-struct ScalarRun {
+struct ScalarRun
+{
     unsigned offset, count, width;
 };
 
 // Puts the runs of every record from the order BIG into host order, in place.
 template <bool BIG>
-void runsToHostOrder(unsigned char* first, unsigned records, unsigned recordBytes, const ScalarRun* runs,
-                     unsigned runCount)
+void runsToHostOrder(unsigned char* first, unsigned records, unsigned recordBytes,
+                     const ScalarRun* runs, unsigned runCount)
 {
     unsigned char* record = first;
     for (unsigned r = 0; r < records; ++r, record += recordBytes) {
@@ -189,8 +190,8 @@ void runsToHostOrder(unsigned char* first, unsigned records, unsigned recordByte
 } // namespace
 
 template <bool BIG>
-bool PrimitiveOperatorOrdered<BIG>::readScalarRecords(void* out, unsigned count, const unsigned char* widths,
-                                                      unsigned scalars)
+bool PrimitiveOperatorOrdered<BIG>::readScalarRecords(void* out, unsigned count,
+                                                      const unsigned char* widths, unsigned scalars)
 {
     uint64_t recordBytes = 0;
     for (unsigned i = 0; i < scalars; ++i) {
@@ -230,8 +231,8 @@ bool PrimitiveOperatorOrdered<BIG>::readScalarRecords(void* out, unsigned count,
                 break;
             runs[runCount++] = {at, 1, width};
         }
-        runsToHostOrder<BIG>(static_cast<unsigned char*>(out), count, static_cast<unsigned>(recordBytes), runs,
-                             runCount);
+        runsToHostOrder<BIG>(static_cast<unsigned char*>(out), count,
+                             static_cast<unsigned>(recordBytes), runs, runCount);
     }
     return true;
 }

@@ -6,7 +6,8 @@
 
 namespace morvane {
 
-class PrimitiveOperatorBinary : public PrimitiveOperator {
+class PrimitiveOperatorBinary : public PrimitiveOperator
+{
 public:
     void writeRawData(const void* data, unsigned int size) override;
     void* readRawData(unsigned int& size) override;
@@ -26,7 +27,8 @@ protected:
 
 // The typed transfers of one byte order (BIG: most significant byte first).
 template <bool BIG>
-class PrimitiveOperatorOrdered : public PrimitiveOperatorBinary {
+class PrimitiveOperatorOrdered : public PrimitiveOperatorBinary
+{
 public:
     void writeEnum(const EnumTag* tag, int value) override;
     void readEnum(const EnumTag* tag, int& value) override;
@@ -50,7 +52,8 @@ public:
     PrimitiveOperator& operator>>(String& value) override;
     bool canReadScalarBlock() const override { return true; }
     bool readScalarBlock(void* out, unsigned count, unsigned width) override;
-    bool readScalarRecords(void* out, unsigned count, const unsigned char* widths, unsigned scalars) override;
+    bool readScalarRecords(void* out, unsigned count, const unsigned char* widths,
+                           unsigned scalars) override;
 
 private:
     void put16(unsigned short value);

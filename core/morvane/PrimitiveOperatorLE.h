@@ -4,7 +4,7 @@
 
 namespace morvane {
 
-class PrimitiveOperatorLE : public PrimitiveOperatorOrdered<false> {
-};
+class PrimitiveOperatorLE : public PrimitiveOperatorOrdered<false>
+{};
 
 } // namespace morvane

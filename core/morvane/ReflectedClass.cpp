@@ -40,8 +40,7 @@ void setJoinedName(ClassObject* classObject, const char* nameSpace, const char* 
 
 ReflectedClass::ReflectedClass(ClassObject** slot, Factory factory)
     : _ppSlot(slot), _pFactory(factory)
-{
-}
+{}
 
 ReflectedClass::~ReflectedClass()
 {
@@ -180,7 +179,8 @@ void ReflectedClass::registerMemberField(ClassObject* owner, ClassObject*& slot,
     if (!isReady(slot)) {
         ReflectedClass* fieldClass = nuvo::create<ReflectedClass>(&slot, factory);
         if (!fieldClass) {
-            diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the field class of %s.\n", member);
+            diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the field class of %s.\n",
+                      member);
             return;
         }
         setJoinedName(fieldClass, nameSpace, member, "Field");

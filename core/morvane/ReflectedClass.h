@@ -7,7 +7,6 @@
 #include "core/morvane/ClassObject.h"
 #include "core/nuvoset/Allocate.h"
 
-
 namespace morvane {
 
 class LibraryBase;
@@ -52,8 +51,8 @@ public:
     // the mark.
     static bool beginRegistration(ClassObject*& slot);
     static void completeRegistration(ClassObject*& slot, ReflectedClass* classObject,
-                                     const char* nameSpace, const char* name,
-                                     LibraryBase* library, ClassObject* superClass);
+                                     const char* nameSpace, const char* name, LibraryBase* library,
+                                     ClassObject* superClass);
     // An abstract class object for the object system's own kinds (FieldObject and its kinds,
     // the field templates): registered once under the super class, in the object system's
     // library unless another is given.

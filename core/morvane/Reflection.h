@@ -88,15 +88,22 @@ class ClassObject;
 // For classes made in numbers by one macro (one per line of a list): the field list macro is
 // named directly instead of being found under <Class>_FIELDS. The source file then uses
 // MORVANE_CLASS_IMPLEMENT_FIELDS(X, FIELDS) with the same list.
-#define MORVANE_CLASS_FIELDS(NS, X, BASE, LIB, FIELDS) MORVANE_CLASS_(NS, X, BASE, LIB, true, FIELDS)
+#define MORVANE_CLASS_FIELDS(NS, X, BASE, LIB, FIELDS)                                             \
+    MORVANE_CLASS_(NS, X, BASE, LIB, true, FIELDS)
 
 #define MORVANE_CLASS_(NS, X, BASE, LIB, CONCRETE, FIELDS)                                         \
 public:                                                                                            \
     using ReflectedBase = BASE;                                                                    \
     using ReflectedLibrary = LIB;                                                                  \
     static constexpr bool kReflectedConcrete = CONCRETE;                                           \
-    static const char* getReflectedNamespace() { return #NS; }                                     \
-    static const char* getReflectedName() { return #X; }                                           \
+    static const char* getReflectedNamespace()                                                     \
+    {                                                                                              \
+        return #NS;                                                                                \
+    }                                                                                              \
+    static const char* getReflectedName()                                                          \
+    {                                                                                              \
+        return #X;                                                                                 \
+    }                                                                                              \
     static morvane::ClassObject* __pClassObject;                                                   \
     /* Registers the super class first, then this class once. */                                   \
     static void registerClass();                                                                   \

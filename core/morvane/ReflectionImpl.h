@@ -44,7 +44,8 @@
 #define MORVANE_CLASS_IMPLEMENT(X) MORVANE_CLASS_IMPLEMENT_FIELDS(X, X##_FIELDS)
 
 #define MORVANE_CLASS_IMPLEMENT_FIELDS(X, FIELDS)                                                  \
-    static_assert(std::is_base_of_v<X::ReflectedBase, X>, #X " must derive from its reflected base"); \
+    static_assert(std::is_base_of_v<X::ReflectedBase, X>,                                          \
+                  #X " must derive from its reflected base");                                      \
     morvane::ClassObject* X::__pClassObject = nullptr;                                             \
     struct X::Fields                                                                               \
     {                                                                                              \
@@ -62,25 +63,37 @@
         X##Class()                                                                                 \
             : morvane::ReflectedClass(&X::__pClassObject,                                          \
                                       morvane::ReflectedFactory<X, X::kReflectedConcrete>::get())  \
-        {                                                                                          \
-        }                                                                                          \
+        {}                                                                                         \
         void registerFields() override { X::Fields::registerAll(this); }                           \
     };                                                                                             \
-    MORVANE_SELF_REGISTER_(X, X::registerClass(), morvane::ClassObject::isReady(X::__pClassObject),\
+    MORVANE_SELF_REGISTER_(X, X::registerClass(),                                                  \
+                           morvane::ClassObject::isReady(X::__pClassObject),                       \
                            X::__pClassObject = nullptr)                                            \
-    X::X() { morvane::ReflectedClass::constructLevel(this, __pClassObject); }                      \
-    X::~X() { morvane::ReflectedClass::destructLevel(this, __pClassObject); }                      \
+    X::X()                                                                                         \
+    {                                                                                              \
+        morvane::ReflectedClass::constructLevel(this, __pClassObject);                             \
+    }                                                                                              \
+    X::~X()                                                                                        \
+    {                                                                                              \
+        morvane::ReflectedClass::destructLevel(this, __pClassObject);                              \
+    }                                                                                              \
     void X::registerClass()                                                                        \
     {                                                                                              \
         ReflectedBase::registerClass();                                                            \
         if (!morvane::ReflectedClass::beginRegistration(__pClassObject))                           \
             return;                                                                                \
         morvane::ReflectedClass::completeRegistration(                                             \
-            __pClassObject, nuvo::create<X##Class>(), getReflectedNamespace(),                  \
-            getReflectedName(), ReflectedLibrary::getLibrary(), ReflectedBase::__pClassObject);    \
+            __pClassObject, nuvo::create<X##Class>(), getReflectedNamespace(), getReflectedName(), \
+            ReflectedLibrary::getLibrary(), ReflectedBase::__pClassObject);                        \
     }                                                                                              \
-    void X::unregisterClass() { __pClassObject = nullptr; }                                        \
-    morvane::ClassObject* X::getClassObject() { return morvane::ReflectedClass::require(__pClassObject); } \
+    void X::unregisterClass()                                                                      \
+    {                                                                                              \
+        __pClassObject = nullptr;                                                                  \
+    }                                                                                              \
+    morvane::ClassObject* X::getClassObject()                                                      \
+    {                                                                                              \
+        return morvane::ReflectedClass::require(__pClassObject);                                   \
+    }                                                                                              \
     X* X::dynamicCast(morvane::Object* object)                                                     \
     {                                                                                              \
         return static_cast<X*>(morvane::ReflectedClass::castTo(object, __pClassObject));           \
@@ -99,14 +112,15 @@
 // Registration of one member: the kind and template first, then the field class, then the field.
 #define MORVANE_FIELD_REGISTER_(KIND, ...) MORVANE_FIELD_REGISTER_##KIND##_(__VA_ARGS__)
 #define MORVANE_FIELD_REGISTER_ONE_(NAME)                                                          \
-    morvane::ReflectedClass::registerMemberField(owner, NAME##Field::__pClassObject,               \
-                                                 Owner::getReflectedNamespace(), #NAME,            \
-                                                 NAME##Field::registerBase(), &NAME##Field::create);
+    morvane::ReflectedClass::registerMemberField(                                                  \
+        owner, NAME##Field::__pClassObject, Owner::getReflectedNamespace(), #NAME,                 \
+        NAME##Field::registerBase(), &NAME##Field::create);
 #define MORVANE_FIELD_REGISTER_VALUE_(T, NAME, TYPENAME, REQ, DEF) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_TEXT_(NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_STRUCT_(T, NAME, TYPENAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_ARRAY_(T, NAME, TYPENAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
-#define MORVANE_FIELD_REGISTER_CUSTOM_ARRAY_(T, NAME, TYPENAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
+#define MORVANE_FIELD_REGISTER_CUSTOM_ARRAY_(T, NAME, TYPENAME, REQ)                               \
+    MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_STRONG_REF_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_WEAK_REF_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
 #define MORVANE_FIELD_REGISTER_STRONG_LIST_(C, NAME, REQ) MORVANE_FIELD_REGISTER_ONE_(NAME)
@@ -119,14 +133,23 @@
 #define MORVANE_FIELD_COMMON_(NAME, REQ, BASE)                                                     \
 public:                                                                                            \
     inline static morvane::ClassObject* __pClassObject = nullptr;                                  \
-    static morvane::ClassObject* getClassObject() { return __pClassObject; }                       \
-    static morvane::Object* create() { return nuvo::create<NAME##Field>(); }                    \
+    static morvane::ClassObject* getClassObject()                                                  \
+    {                                                                                              \
+        return __pClassObject;                                                                     \
+    }                                                                                              \
+    static morvane::Object* create()                                                               \
+    {                                                                                              \
+        return nuvo::create<NAME##Field>();                                                        \
+    }                                                                                              \
     static morvane::ClassObject* registerBase()                                                    \
     {                                                                                              \
         BASE::registerClass();                                                                     \
         return BASE::__pClassObject;                                                               \
     }                                                                                              \
-    int getFieldRequirement() const override { return REQ; }
+    int getFieldRequirement() const override                                                       \
+    {                                                                                              \
+        return REQ;                                                                                \
+    }
 
 #define MORVANE_FIELD_CLASS_PRIMITIVE_(T, NAME, TYPENAME, REQ, CULTIVATE)                          \
     class NAME##Field final : public morvane::PrimitiveField<T>                                    \
@@ -152,7 +175,8 @@ public:                                                                         
     };
 
 #define MORVANE_FIELD_CLASS_VALUE_(T, NAME, TYPENAME, REQ, DEF)                                    \
-    MORVANE_FIELD_CLASS_PRIMITIVE_(T, NAME, TYPENAME, REQ, static_cast<Owner*>(object)->NAME = (DEF);)
+    MORVANE_FIELD_CLASS_PRIMITIVE_(T, NAME, TYPENAME, REQ,                                         \
+                                   static_cast<Owner*>(object)->NAME = (DEF);)
 #define MORVANE_FIELD_CLASS_TEXT_(NAME, REQ)                                                       \
     MORVANE_FIELD_CLASS_PRIMITIVE_(morvane::String, NAME, "morvane::String", REQ,                  \
                                    static_cast<Owner*>(object)->NAME.set(nullptr);)
@@ -174,34 +198,36 @@ public:                                                                         
 
 #define MORVANE_FIELD_CLASS_ARRAY_(T, NAME, TYPENAME, REQ)                                         \
     MORVANE_FIELD_CLASS_ARRAY_HEAD_(T, NAME, TYPENAME, REQ)                                        \
-        int getArraySize(const morvane::Object* object) const override                             \
-        {                                                                                          \
-            return object ? static_cast<const Owner*>(object)->NAME.getSize() : 0;                 \
-        }                                                                                          \
-        void setArraySize(morvane::Object* object, int itemCount) const override                   \
-        {                                                                                          \
-            if (!object)                                                                           \
-                return;                                                                            \
-            if (!checkArraySize(itemCount, sizeof(T), #NAME))                                      \
-                itemCount = 0;                                                                     \
-            static_cast<Owner*>(object)->NAME.setArraySize(itemCount);                             \
-        }                                                                                          \
-        const T* getByIndex(const morvane::Object* object, int itemIndex) const override           \
-        {                                                                                          \
-            if (!object)                                                                           \
-                return nullptr;                                                                    \
-            const morvane::Vector<T>& items = static_cast<const Owner*>(object)->NAME;             \
-            return itemIndex >= 0 && itemIndex < items.getSize() ? items.getData() + itemIndex     \
-                                                                  : nullptr;                       \
-        }                                                                                          \
-    };
+    int getArraySize(const morvane::Object* object) const override                                 \
+    {                                                                                              \
+        return object ? static_cast<const Owner*>(object)->NAME.getSize() : 0;                     \
+    }                                                                                              \
+    void setArraySize(morvane::Object* object, int itemCount) const override                       \
+    {                                                                                              \
+        if (!object)                                                                               \
+            return;                                                                                \
+        if (!checkArraySize(itemCount, sizeof(T), #NAME))                                          \
+            itemCount = 0;                                                                         \
+        static_cast<Owner*>(object)->NAME.setArraySize(itemCount);                                 \
+    }                                                                                              \
+    const T* getByIndex(const morvane::Object* object, int itemIndex) const override               \
+    {                                                                                              \
+        if (!object)                                                                               \
+            return nullptr;                                                                        \
+        const morvane::Vector<T>& items = static_cast<const Owner*>(object)->NAME;                 \
+        return itemIndex >= 0 && itemIndex < items.getSize() ? items.getData() + itemIndex         \
+                                                             : nullptr;                            \
+    }                                                                                              \
+    }                                                                                              \
+    ;
 
 #define MORVANE_FIELD_CLASS_CUSTOM_ARRAY_(T, NAME, TYPENAME, REQ)                                  \
     MORVANE_FIELD_CLASS_ARRAY_HEAD_(T, NAME, TYPENAME, REQ)                                        \
-        int getArraySize(const morvane::Object* object) const override;                            \
-        void setArraySize(morvane::Object* object, int itemCount) const override;                  \
-        const T* getByIndex(const morvane::Object* object, int itemIndex) const override;          \
-    };
+    int getArraySize(const morvane::Object* object) const override;                                \
+    void setArraySize(morvane::Object* object, int itemCount) const override;                      \
+    const T* getByIndex(const morvane::Object* object, int itemIndex) const override;              \
+    }                                                                                              \
+    ;
 
 #define MORVANE_FIELD_CLASS_REF_(C, NAME, REQ, STRONG)                                             \
     class NAME##Field final : public morvane::ObjectFieldAbstract                                  \
@@ -223,8 +249,9 @@ public:                                                                         
         }                                                                                          \
         morvane::Object** getFieldPointer(morvane::Object* object) const override                  \
         {                                                                                          \
-            return object ? reinterpret_cast<morvane::Object**>(&static_cast<Owner*>(object)->NAME) \
-                          : nullptr;                                                               \
+            return object                                                                          \
+                       ? reinterpret_cast<morvane::Object**>(&static_cast<Owner*>(object)->NAME)   \
+                       : nullptr;                                                                  \
         }                                                                                          \
                                                                                                    \
     protected:                                                                                     \
@@ -274,13 +301,15 @@ public:                                                                         
             C** slot = slotOf(object, itemIndex);                                                  \
             return slot ? *slot : nullptr;                                                         \
         }                                                                                          \
-        morvane::Object** getFieldPointerByIndex(morvane::Object* object, int itemIndex) const override \
+        morvane::Object** getFieldPointerByIndex(morvane::Object* object,                          \
+                                                 int itemIndex) const override                     \
         {                                                                                          \
             return reinterpret_cast<morvane::Object**>(slotOf(object, itemIndex));                 \
         }                                                                                          \
                                                                                                    \
     protected:                                                                                     \
-        void storeByIndex(morvane::Object* object, int itemIndex, morvane::Object* value) const override \
+        void storeByIndex(morvane::Object* object, int itemIndex,                                  \
+                          morvane::Object* value) const override                                   \
         {                                                                                          \
             if (C** slot = slotOf(object, itemIndex))                                              \
                 *slot = static_cast<C*>(value);                                                    \
@@ -293,11 +322,13 @@ public:                                                                         
                 return nullptr;                                                                    \
             auto& items = const_cast<Owner*>(static_cast<const Owner*>(object))->NAME;             \
             return itemIndex >= 0 && itemIndex < items.getSize() ? items.getItems() + itemIndex    \
-                                                                  : nullptr;                       \
+                                                                 : nullptr;                        \
         }                                                                                          \
     };
-#define MORVANE_FIELD_CLASS_STRONG_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, true, )
-#define MORVANE_FIELD_CLASS_WEAK_LIST_(C, NAME, REQ) MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false, )
+#define MORVANE_FIELD_CLASS_STRONG_LIST_(C, NAME, REQ)                                             \
+    MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, true, )
+#define MORVANE_FIELD_CLASS_WEAK_LIST_(C, NAME, REQ)                                               \
+    MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false, )
 #define MORVANE_FIELD_CLASS_WEAK_LIST_OWN_SET_(C, NAME, REQ)                                       \
     MORVANE_FIELD_CLASS_LIST_(C, NAME, REQ, false,                                                 \
                               void setByIndex(morvane::Object* object, int itemIndex,              \
@@ -309,9 +340,18 @@ public:                                                                         
 // "obsolete system!\n". The source file also defines Lib::registerExtensions(bool remove).
 #define MORVANE_LIBRARY_IMPLEMENT(Lib, NAME, VERSION, FIRST, LAST, SYSTEM)                         \
     Lib* Lib::_pLibrary = nullptr;                                                                 \
-    const char* Lib::getLibraryName() const { return NAME; }                                       \
-    int Lib::getVersion() const { return VERSION; }                                                \
-    bool Lib::testVersion(int version) const { return isVersionInRange(version, FIRST, LAST); }    \
+    const char* Lib::getLibraryName() const                                                        \
+    {                                                                                              \
+        return NAME;                                                                               \
+    }                                                                                              \
+    int Lib::getVersion() const                                                                    \
+    {                                                                                              \
+        return VERSION;                                                                            \
+    }                                                                                              \
+    bool Lib::testVersion(int version) const                                                       \
+    {                                                                                              \
+        return isVersionInRange(version, FIRST, LAST);                                             \
+    }                                                                                              \
     Lib::~Lib()                                                                                    \
     {                                                                                              \
         if (_pLibrary == this)                                                                     \
@@ -320,9 +360,10 @@ public:                                                                         
     morvane::LibraryBase* Lib::getLibrary()                                                        \
     {                                                                                              \
         if (!_pLibrary && morvane::LibraryBase::prepareRegistration(SYSTEM)) {                     \
-            Lib* library = nuvo::create<Lib>();                                                 \
+            Lib* library = nuvo::create<Lib>();                                                    \
             if (!library) {                                                                        \
-                diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the library %s.\n", NAME); \
+                diagnosis(nuvo::LEVEL_ERROR, "ObjectSystem : no memory for the library %s.\n",     \
+                          NAME);                                                                   \
                 return nullptr;                                                                    \
             }                                                                                      \
             _pLibrary = library;                                                                   \
@@ -331,7 +372,10 @@ public:                                                                         
         }                                                                                          \
         return _pLibrary;                                                                          \
     }                                                                                              \
-    void Lib::registerLibrary() { getLibrary(); }                                                  \
+    void Lib::registerLibrary()                                                                    \
+    {                                                                                              \
+        getLibrary();                                                                              \
+    }                                                                                              \
     int Lib::unregisterLibrary()                                                                   \
     {                                                                                              \
         if (!_pLibrary)                                                                            \

@@ -79,7 +79,8 @@ const SerializerServices kServices = {
 };
 
 // Joins the serializer to the object system's start at program load.
-struct ServicesRegistrar {
+struct ServicesRegistrar
+{
     ServicesRegistrar() { System::setSerializerServices(&kServices); }
 } _registrar;
 
@@ -195,14 +196,14 @@ bool Serializer::getBody(char* destination, const char* path)
             start = p + 1;
     }
     const char* dot = std::strchr(start, '.');
-    return copyPart(destination, start, dot ? static_cast<size_t>(dot - start) : std::strlen(start));
+    return copyPart(destination, start,
+                    dot ? static_cast<size_t>(dot - start) : std::strlen(start));
 }
 
 Serializer::Serializer()
-    : _pDatabase(new ObjectDatabase), _bOwnsStream(false), _bHeaderPending(false), _pProcessor(nullptr),
-      _pStream(nullptr)
-{
-}
+    : _pDatabase(new ObjectDatabase), _bOwnsStream(false), _bHeaderPending(false),
+      _pProcessor(nullptr), _pStream(nullptr)
+{}
 
 Serializer::~Serializer()
 {
@@ -245,7 +246,8 @@ SerializeHandler* handlerFor(const char* fileName)
 
 } // namespace
 
-bool Serializer::serialize(Object* object, const char* fileName, const char* databaseName, Stream* stream)
+bool Serializer::serialize(Object* object, const char* fileName, const char* databaseName,
+                           Stream* stream)
 {
     releaseOperation();
     _bHeaderPending = false;
@@ -379,7 +381,8 @@ Object* Serializer::deserializeFromMemory(const void* buffer, unsigned length, i
     return finishRead(false);
 }
 
-ObjectDatabase* Serializer::deserializeFromMemoryHeaderOnly(const void* buffer, unsigned length, int bufferType)
+ObjectDatabase* Serializer::deserializeFromMemoryHeaderOnly(const void* buffer, unsigned length,
+                                                            int bufferType)
 {
     preDeserialize(buffer, length, bufferType);
     finishRead(true);
@@ -398,7 +401,8 @@ Stream* Serializer::createStreamChain(const char* fileName, bool write, Stream* 
     getExtension(extension, fileName);
     SerializeHandler* handler = getHandlerByExtension(extension);
     if (!handler) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "Serializer : Don't know how to handle <.%s>.\n", extension);
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                  "Serializer : Don't know how to handle <.%s>.\n", extension);
         return nullptr;
     }
     return handler->createStream(fileName, write, stream);

@@ -25,12 +25,13 @@ class Serializer
 {
 public:
     enum BUFFER_TYPE {
-        BUFFER_TYPE_AUTO = 0,   // a binary stream when longer than 4 bytes and magic-led
+        BUFFER_TYPE_AUTO = 0, // a binary stream when longer than 4 bytes and magic-led
         BUFFER_TYPE_BINARY = 1,
     };
     enum { PATH_BUFFER = 256, EXTENSION_SIZE = 4 };
 
-    struct Handler {
+    struct Handler
+    {
         char extension[EXTENSION_SIZE];
         SerializeHandler* handler;
     };
@@ -68,7 +69,8 @@ public:
     Object* deserialize(const char* fileName, Stream* stream);
     ObjectDatabase* deserializeHeaderOnly(const char* fileName, Stream* stream);
     Object* deserializeFromMemory(const void* buffer, unsigned length, int bufferType);
-    ObjectDatabase* deserializeFromMemoryHeaderOnly(const void* buffer, unsigned length, int bufferType);
+    ObjectDatabase* deserializeFromMemoryHeaderOnly(const void* buffer, unsigned length,
+                                                    int bufferType);
     void postDeserialize();
     bool preDeserialize(const char* fileName, Stream* stream);
     bool preDeserialize(const void* buffer, unsigned length, int bufferType);

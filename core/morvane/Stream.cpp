@@ -2,9 +2,7 @@
 
 namespace morvane {
 
-Stream::Stream() : _mode(STREAM_MODE_NONE), _state(STREAM_STATE_IDLE), _pending(-1)
-{
-}
+Stream::Stream() : _mode(STREAM_MODE_NONE), _state(STREAM_STATE_IDLE), _pending(-1) {}
 
 Stream::~Stream() = default;
 

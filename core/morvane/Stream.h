@@ -6,7 +6,8 @@
 
 namespace morvane {
 
-class Stream {
+class Stream
+{
 public:
     enum STREAM_MODE {
         STREAM_MODE_NONE = 0,
@@ -14,7 +15,7 @@ public:
         STREAM_MODE_WRITE = 2,
     };
     enum STREAM_STATE {
-        STREAM_STATE_IDLE = 0,    // not open
+        STREAM_STATE_IDLE = 0, // not open
         STREAM_STATE_READY = 1,
         STREAM_STATE_FAILED = 2,
     };
@@ -57,7 +58,7 @@ public:
 protected:
     STREAM_MODE _mode;
     STREAM_STATE _state;
-    int _pending;  // byte pushed back by peek, 0 to 255; -1 when none
+    int _pending; // byte pushed back by peek, 0 to 255; -1 when none
 };
 
 } // namespace morvane

@@ -2,9 +2,7 @@
 
 namespace morvane {
 
-StreamAdapter::StreamAdapter() : _bOwnsTarget(false), _refused(0), _pTarget(nullptr)
-{
-}
+StreamAdapter::StreamAdapter() : _bOwnsTarget(false), _refused(0), _pTarget(nullptr) {}
 
 StreamAdapter::~StreamAdapter()
 {
@@ -30,18 +28,14 @@ Stream::STREAM_MODE StreamAdapter::getStreamMode() const
     return _pTarget ? _pTarget->getStreamMode() : STREAM_MODE_NONE;
 }
 
-void StreamAdapter::setStreamMode(STREAM_MODE)
-{
-}
+void StreamAdapter::setStreamMode(STREAM_MODE) {}
 
 Stream::STREAM_STATE StreamAdapter::getStreamState() const
 {
     return _pTarget ? _pTarget->getStreamState() : STREAM_STATE_IDLE;
 }
 
-void StreamAdapter::setStreamState(STREAM_STATE)
-{
-}
+void StreamAdapter::setStreamState(STREAM_STATE) {}
 
 unsigned StreamAdapter::getStreamSize() const
 {

@@ -6,7 +6,8 @@
 
 namespace morvane {
 
-class StreamAdapter : public Stream {
+class StreamAdapter : public Stream
+{
 public:
     StreamAdapter();
     // As detach(): flushes the target and deletes it when owned.

@@ -2,9 +2,7 @@
 
 namespace morvane {
 
-StreamAdapterLZSS::StreamAdapterLZSS() : CodecStreamAdapterFor(kFORMAT)
-{
-}
+StreamAdapterLZSS::StreamAdapterLZSS() : CodecStreamAdapterFor(kFORMAT) {}
 
 void StreamAdapterLZSS::initialize(STREAM_MODE mode)
 {

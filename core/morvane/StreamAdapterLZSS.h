@@ -15,7 +15,8 @@ namespace morvane {
 
 extern template class CodecStreamAdapterFor<LzssDecoder, LzssEncoder>;
 
-class StreamAdapterLZSS : public CodecStreamAdapterFor<LzssDecoder, LzssEncoder> {
+class StreamAdapterLZSS : public CodecStreamAdapterFor<LzssDecoder, LzssEncoder>
+{
 public:
     static constexpr unsigned char kFORMAT = 1;
 

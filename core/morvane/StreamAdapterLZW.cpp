@@ -2,9 +2,7 @@
 
 namespace morvane {
 
-StreamAdapterLZW::StreamAdapterLZW() : CodecStreamAdapterFor(kFORMAT)
-{
-}
+StreamAdapterLZW::StreamAdapterLZW() : CodecStreamAdapterFor(kFORMAT) {}
 
 void StreamAdapterLZW::initialize(STREAM_MODE)
 {

@@ -15,7 +15,8 @@ namespace morvane {
 
 extern template class CodecStreamAdapterFor<LzwDecoder, LzwEncoder>;
 
-class StreamAdapterLZW : public CodecStreamAdapterFor<LzwDecoder, LzwEncoder> {
+class StreamAdapterLZW : public CodecStreamAdapterFor<LzwDecoder, LzwEncoder>
+{
 public:
     static constexpr unsigned char kFORMAT = 2;
 

@@ -7,14 +7,15 @@
 
 namespace morvane {
 
-struct StreamHeader {
+struct StreamHeader
+{
     enum : unsigned { SIZE = 16 };
     // The magic of a little-endian stream read as a little-endian word.
     enum : uint32_t { MAGIC = 0x58524B51u };
     enum Result {
         RESULT_OK = 0,
-        RESULT_BAD_MAGIC,  // fewer than 4 bytes, or not a magic of either order
-        RESULT_SHORT,      // the magic is right but the 16 bytes are not all there
+        RESULT_BAD_MAGIC, // fewer than 4 bytes, or not a magic of either order
+        RESULT_SHORT,     // the magic is right but the 16 bytes are not all there
     };
 
     bool bigEndian = false;

@@ -5,7 +5,8 @@
 
 namespace morvane {
 
-class String : public Extensible<char, 4> {
+class String : public Extensible<char, 4>
+{
 public:
     String() = default;
     // Null or "" gives the empty string.

@@ -46,7 +46,10 @@ public:
     static unsigned int getEffectiveFlags() { return _nFlags; }
     static int getInstanceCount() { return _nInstance; }
 
-    static void setSerializerServices(const SerializerServices* services) { _pSerializer = services; }
+    static void setSerializerServices(const SerializerServices* services)
+    {
+        _pSerializer = services;
+    }
     static const SerializerServices* getSerializerServices() { return _pSerializer; }
 
     static int _nInstance;

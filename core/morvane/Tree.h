@@ -10,10 +10,11 @@
 namespace morvane {
 
 template <class K, class V>
-struct _TreeNode {
-    int left;    // index of the left child, -1 for none
-    int right;   // index of the right child, -1 for none
-    int parent;  // index of the parent, -1 for the root
+struct _TreeNode
+{
+    int left;   // index of the left child, -1 for none
+    int right;  // index of the right child, -1 for none
+    int parent; // index of the parent, -1 for the root
     K key;
     V value;
 };
@@ -21,12 +22,14 @@ struct _TreeNode {
 // Key order of a map: pointer keys by their values as unsigned numbers, other keys by their
 // operator<.
 template <class K>
-struct TreeLess {
+struct TreeLess
+{
     bool operator()(const K& a, const K& b) const { return a < b; }
 };
 
 template <class P>
-struct TreeLess<P*> {
+struct TreeLess<P*>
+{
     bool operator()(P* a, P* b) const
     {
         return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
@@ -34,7 +37,8 @@ struct TreeLess<P*> {
 };
 
 // Texts: null before any text, then bytewise.
-struct TreeTextLess {
+struct TreeTextLess
+{
     bool operator()(const char* a, const char* b) const
     {
         if (!a || !b)
@@ -44,7 +48,8 @@ struct TreeTextLess {
 };
 
 template <class K, class V, class LESS = TreeLess<K>>
-class Tree {
+class Tree
+{
 public:
     typedef _TreeNode<K, V> Node;
 

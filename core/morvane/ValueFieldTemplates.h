@@ -13,7 +13,6 @@
 #include "core/morvane/String.h"
 #include "core/nuvoset/Allocate.h"
 
-
 namespace morvane {
 
 // What the templates need of a value type T: its registered name (between the angle brackets of
@@ -119,7 +118,10 @@ class PrimitiveFieldClass : public ReflectedClass
 public:
     PrimitiveFieldClass() : ReflectedClass(&PrimitiveField<T>::__pClassObject, nullptr) {}
     Object* _create() const override { return refuseAbstractCreate("PrimitiveField"); }
-    Object* _create(const char*, int) const override { return refuseAbstractCreate("PrimitiveField"); }
+    Object* _create(const char*, int) const override
+    {
+        return refuseAbstractCreate("PrimitiveField");
+    }
 };
 
 template <class T>
@@ -148,7 +150,8 @@ void registerValueFieldClass(ClassObject*& slot, const char* templateName, const
     classObject->setTemplateClassName(templateName, typeName);
     classObject->setLibrary(library);
     slot = classObject;
-    Object::getObjectSystem()->registerClass(classObject, ClassObject::isReady(kind) ? kind : nullptr);
+    Object::getObjectSystem()->registerClass(classObject,
+                                             ClassObject::isReady(kind) ? kind : nullptr);
 }
 
 // PrimitiveField<T>
@@ -164,13 +167,11 @@ int PrimitiveField<T>::getStorageSize() const
 
 template <class T>
 void PrimitiveField<T>::cultivate(Object*) const
-{
-}
+{}
 
 template <class T>
 void PrimitiveField<T>::uncultivate(Object*) const
-{
-}
+{}
 
 template <class T>
 void PrimitiveField<T>::shallowCopy(Object* target, const Object* source) const
@@ -226,9 +227,9 @@ template <class T>
 void PrimitiveField<T>::registerClass()
 {
     PrimitiveFieldAbstract::registerClass();
-    registerValueFieldClass<PrimitiveFieldClass<T>>(__pClassObject, "morvane::PrimitiveField",
-                                                    ValueTraits<T>::name(), ValueTraits<T>::library(),
-                                                    PrimitiveFieldAbstract::__pClassObject);
+    registerValueFieldClass<PrimitiveFieldClass<T>>(
+        __pClassObject, "morvane::PrimitiveField", ValueTraits<T>::name(),
+        ValueTraits<T>::library(), PrimitiveFieldAbstract::__pClassObject);
 }
 
 template <class T>
@@ -268,13 +269,11 @@ int ArrayField<T>::getLeastStoredSize() const
 
 template <class T>
 void ArrayField<T>::cultivate(Object*) const
-{
-}
+{}
 
 template <class T>
 void ArrayField<T>::uncultivate(Object*) const
-{
-}
+{}
 
 template <class T>
 void ArrayField<T>::shallowCopy(Object* target, const Object* source) const

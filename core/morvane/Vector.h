@@ -5,7 +5,8 @@
 namespace morvane {
 
 template <class T>
-class Vector {
+class Vector
+{
 public:
     Vector() : _size(0), _pData(nullptr) {}
     Vector(const Vector& other);
@@ -48,14 +49,14 @@ Vector<T>& Vector<T>::operator=(const Vector& other)
 template <class T>
 T& Vector<T>::operator[](int index)
 {
-    NUVO_ASSERT(index>=0 && index<_size);
+    NUVO_ASSERT(index >= 0 && index < _size);
     return _pData[index];
 }
 
 template <class T>
 const T& Vector<T>::operator[](int index) const
 {
-    NUVO_ASSERT(index>=0 && index<_size);
+    NUVO_ASSERT(index >= 0 && index < _size);
     return _pData[index];
 }
 

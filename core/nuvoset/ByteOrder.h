@@ -30,7 +30,8 @@ namespace byteorder_detail {
 constexpr bool kHostIsBig = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 
 template <class T>
-struct Exactly {
+struct Exactly
+{
     using type = T;
 };
 
@@ -72,12 +73,24 @@ inline void store(void* bytes, Stored<T> value, bool bigEndian)
 
 // Fixed orders, for formats that have one.
 template <class T>
-inline T loadLE(const void* bytes) { return load<T>(bytes, false); }
+inline T loadLE(const void* bytes)
+{
+    return load<T>(bytes, false);
+}
 template <class T>
-inline T loadBE(const void* bytes) { return load<T>(bytes, true); }
+inline T loadBE(const void* bytes)
+{
+    return load<T>(bytes, true);
+}
 template <class T>
-inline void storeLE(void* bytes, Stored<T> value) { store<T>(bytes, value, false); }
+inline void storeLE(void* bytes, Stored<T> value)
+{
+    store<T>(bytes, value, false);
+}
 template <class T>
-inline void storeBE(void* bytes, Stored<T> value) { store<T>(bytes, value, true); }
+inline void storeBE(void* bytes, Stored<T> value)
+{
+    store<T>(bytes, value, true);
+}
 
 } // namespace nuvo

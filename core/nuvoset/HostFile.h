@@ -7,7 +7,8 @@
 
 namespace nuvo {
 
-class HostFile {
+class HostFile
+{
 public:
     enum Mode : int {
         MODE_READ = 0,       // an existing file, read only
@@ -17,12 +18,12 @@ public:
     };
     enum Result {
         RESULT_OK = 0,
-        RESULT_NOT_FOUND,      // no such file, or a folder on its path is missing
-        RESULT_DENIED,         // the host refuses the access
-        RESULT_IS_DIRECTORY,   // the path names a folder, which this class cannot write
-        RESULT_NO_SPACE,       // the medium or a quota is full
-        RESULT_INVALID,        // a null or empty path, an unknown mode, or a file not open
-        RESULT_IO_ERROR,       // any other failure of the host or the medium
+        RESULT_NOT_FOUND,    // no such file, or a folder on its path is missing
+        RESULT_DENIED,       // the host refuses the access
+        RESULT_IS_DIRECTORY, // the path names a folder, which this class cannot write
+        RESULT_NO_SPACE,     // the medium or a quota is full
+        RESULT_INVALID,      // a null or empty path, an unknown mode, or a file not open
+        RESULT_IO_ERROR,     // any other failure of the host or the medium
     };
 
     HostFile() : _descriptor(-1) {}

@@ -12,16 +12,17 @@ namespace nuvo {
 namespace {
 
 // What each errno of the calls used here means to a caller; any other is RESULT_IO_ERROR.
-const struct {
+const struct
+{
     int error;
     HostFile::Result result;
 } kErrorResults[] = {
-    {ENOENT, HostFile::RESULT_NOT_FOUND},  {ENOTDIR, HostFile::RESULT_NOT_FOUND},
-    {EACCES, HostFile::RESULT_DENIED},     {EPERM, HostFile::RESULT_DENIED},
-    {EROFS, HostFile::RESULT_DENIED},      {EISDIR, HostFile::RESULT_IS_DIRECTORY},
-    {ENOSPC, HostFile::RESULT_NO_SPACE},   {EDQUOT, HostFile::RESULT_NO_SPACE},
-    {EFBIG, HostFile::RESULT_NO_SPACE},    {EINVAL, HostFile::RESULT_INVALID},
-    {EBADF, HostFile::RESULT_INVALID},     {ENAMETOOLONG, HostFile::RESULT_INVALID},
+    {ENOENT, HostFile::RESULT_NOT_FOUND}, {ENOTDIR, HostFile::RESULT_NOT_FOUND},
+    {EACCES, HostFile::RESULT_DENIED},    {EPERM, HostFile::RESULT_DENIED},
+    {EROFS, HostFile::RESULT_DENIED},     {EISDIR, HostFile::RESULT_IS_DIRECTORY},
+    {ENOSPC, HostFile::RESULT_NO_SPACE},  {EDQUOT, HostFile::RESULT_NO_SPACE},
+    {EFBIG, HostFile::RESULT_NO_SPACE},   {EINVAL, HostFile::RESULT_INVALID},
+    {EBADF, HostFile::RESULT_INVALID},    {ENAMETOOLONG, HostFile::RESULT_INVALID},
 };
 
 HostFile::Result resultOf(int error)
@@ -75,7 +76,8 @@ HostFile::~HostFile()
 HostFile::Result HostFile::open(const char* path, Mode mode)
 {
     close();
-    if (!path || path[0] == '\0' || mode < 0 || mode >= int(sizeof kModeFlags / sizeof kModeFlags[0]))
+    if (!path || path[0] == '\0' || mode < 0
+        || mode >= int(sizeof kModeFlags / sizeof kModeFlags[0]))
         return RESULT_INVALID;
     const int flags = kModeFlags[mode];
     int descriptor;
@@ -100,11 +102,13 @@ void HostFile::close()
 
 bool HostFile::isRegular() const
 {
-    struct stat info {};
+    struct stat info
+    {};
     return _descriptor >= 0 && ::fstat(_descriptor, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-HostFile::Result HostFile::readAt(void* destination, size_t count, uint64_t offset, size_t* done) const
+HostFile::Result HostFile::readAt(void* destination, size_t count, uint64_t offset,
+                                  size_t* done) const
 {
     *done = 0;
     if (_descriptor < 0 || (!destination && count) || offset > uint64_t(LLONG_MAX))
@@ -124,7 +128,8 @@ HostFile::Result HostFile::read(void* destination, size_t count, size_t* done)
     if (_descriptor < 0 || (!destination && count))
         return RESULT_INVALID;
     unsigned char* out = static_cast<unsigned char*>(destination);
-    return repeat(count, done, [&](size_t at, size_t n) { return ::read(_descriptor, out + at, n); });
+    return repeat(count, done,
+                  [&](size_t at, size_t n) { return ::read(_descriptor, out + at, n); });
 }
 
 HostFile::Result HostFile::write(const void* data, size_t count, size_t* done)
@@ -144,7 +149,8 @@ HostFile::Result HostFile::size(uint64_t* bytes) const
     *bytes = 0;
     if (_descriptor < 0)
         return RESULT_INVALID;
-    struct stat info {};
+    struct stat info
+    {};
     if (::fstat(_descriptor, &info) != 0)
         return resultOf(errno);
     *bytes = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;

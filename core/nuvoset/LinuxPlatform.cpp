@@ -26,7 +26,8 @@ std::atomic<int> gHolds{0};
 
 // A thread's debug-region stack with its bookkeeping. The stack comes first, so the record and
 // its stack share one address.
-struct ThreadRecord {
+struct ThreadRecord
+{
     DebugRegionStack stack;
     pthread_t owner;
     ThreadRecord* next;
@@ -143,9 +144,7 @@ bool Platform::tryLock()
     return true;
 }
 
-void Platform::initializeMutex()
-{
-}
+void Platform::initializeMutex() {}
 
 void Platform::terminateMutex()
 {
@@ -177,7 +176,8 @@ void myTlsOnceInit()
     g_once_control = true;
     if (pthread_key_create(&g_tlsIndex, myTlsThreadTerm) != 0) {
         // Without a key every thread works on the process-wide stack only.
-        Platform::diagnosis(LEVEL_WARNING, "no thread-local storage; debug regions are process-wide only.\n");
+        Platform::diagnosis(LEVEL_WARNING,
+                            "no thread-local storage; debug regions are process-wide only.\n");
         g_once_control = false;
         return;
     }

@@ -10,7 +10,7 @@ namespace nuvo {
 
 // Diagnosis levels. The level name printed is taken from the two low bits.
 enum ErrorLevel {
-    LEVEL_FATAL = 0,   // reported, then the process is trapped
+    LEVEL_FATAL = 0, // reported, then the process is trapped
     LEVEL_ERROR = 1,
     LEVEL_WARNING = 2,
     LEVEL_INFO = 3,
@@ -19,7 +19,8 @@ enum ErrorLevel {
 typedef void (*DiagnosisHandler)(ErrorLevel level, const char* message);
 
 // Handed to initialisation; nothing in this layer reads the settings.
-struct PlatformConfig {
+struct PlatformConfig
+{
     unsigned char setting0;
     unsigned char setting1;
     unsigned char setting2;
@@ -30,7 +31,8 @@ struct PlatformConfig {
 
 // A stack of 16-bit debug region ids. Entry 0 is the bottom (id 0); pushed ids occupy entries
 // 1 to 63. The count may run past either end after misuse; reads clamp it to 0..63.
-struct DebugRegionStack {
+struct DebugRegionStack
+{
     enum { ENTRY_COUNT = 64 };
     unsigned short entries[ENTRY_COUNT];
     int count;
@@ -45,7 +47,8 @@ void defaultDiagnosisHandler(ErrorLevel level, const char* message);
 // The heap's aligned allocation behind raw_malloc and raw_memalign; null when exhausted.
 void* platform_memalign(size_t alignment, size_t size);
 
-class Platform {
+class Platform
+{
 public:
     // Memory. Blocks from raw_malloc are 16-byte aligned; raw_realloc keeps only the heap's
     // ordinary alignment. All return null when the heap is exhausted.
@@ -84,7 +87,8 @@ public:
     static DiagnosisHandler getDiagnosisHandler();
     // Formats the message (at most 1023 characters) for the handler, or prints it raw without
     // one. Level 0 then calls halt().
-    static void diagnosis(ErrorLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void diagnosis(ErrorLevel level, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
     // Fatal report "assert failed : <file>, line <line> : <expression>\n".
     static void _assert_fail(const char* expression, const char* file, int line);
     // Raises SIGTRAP.

@@ -45,7 +45,7 @@ _sFile& _sFile::operator=(const _sFile& other)
         return *this;
     unsigned char* block = duplicate(other.buffer, other.fileSize);
     if (!block)
-        return *this;  // no memory or a source without bytes: stays empty
+        return *this; // no memory or a source without bytes: stays empty
     buffer = block;
     fileSize = other.fileSize;
     fileName = other.fileName;
@@ -86,8 +86,9 @@ bool _sFile::readFile(const char* path)
     if (size > 0) {
         block = static_cast<unsigned char*>(nuvo::Platform::raw_malloc(static_cast<size_t>(size)));
         // A short read would leave uninitialised bytes posing as the file's contents.
-        if (!block || _sStorage::readFile(&info, block, static_cast<unsigned long>(size))
-                          != static_cast<unsigned long>(size)) {
+        if (!block
+            || _sStorage::readFile(&info, block, static_cast<unsigned long>(size))
+                   != static_cast<unsigned long>(size)) {
             nuvo::Platform::raw_free(block);
             _sStorage::closeFile(&info);
             return false;

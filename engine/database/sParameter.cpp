@@ -6,17 +6,14 @@
 
 namespace _sSerial {
 
-_sVariant::_sVariant(long value) : variantType(VARIANT_TYPE_S32), valueS32(static_cast<int32_t>(value))
-{
-}
+_sVariant::_sVariant(long value)
+    : variantType(VARIANT_TYPE_S32), valueS32(static_cast<int32_t>(value))
+{}
 
-_sVariant::_sVariant(float value) : variantType(VARIANT_TYPE_F32), valueF32(value)
-{
-}
+_sVariant::_sVariant(float value) : variantType(VARIANT_TYPE_F32), valueF32(value) {}
 
 _sVariant::_sVariant(const _sVector4d& color) : variantType(VARIANT_TYPE_COLOR), valueColor(color)
-{
-}
+{}
 
 void _sVariant::setF32(float value)
 {
@@ -52,7 +49,8 @@ morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op, const _sV
     const unsigned int tag = variant.variantType;
     const int integer = variant.valueS32;
     op << tag << integer << variant.valueF32;
-    op << variant.valueColor.x << variant.valueColor.y << variant.valueColor.z << variant.valueColor.w;
+    op << variant.valueColor.x << variant.valueColor.y << variant.valueColor.z
+       << variant.valueColor.w;
     return op;
 }
 
@@ -61,7 +59,8 @@ morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sVariant
     unsigned int tag = 0;
     int integer = 0;
     op >> tag >> integer >> variant.valueF32;
-    op >> variant.valueColor.x >> variant.valueColor.y >> variant.valueColor.z >> variant.valueColor.w;
+    op >> variant.valueColor.x >> variant.valueColor.y >> variant.valueColor.z
+        >> variant.valueColor.w;
     variant.variantType = tag;
     variant.valueS32 = integer;
     return op;
@@ -89,5 +88,6 @@ morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sParamet
 
 // A parameter's record in a stream can be shorter than its nominal 52 bytes (a 2-byte empty name
 // and the 28-byte variant): the reader checks stored counts against those 30.
-MORVANE_VALUE_TYPE_STORED(_sSerial::_sParameter, "_sSerial::_sParameter", _sSerial::Lib_sSerial, 52, 52, 30)
+MORVANE_VALUE_TYPE_STORED(_sSerial::_sParameter, "_sSerial::_sParameter", _sSerial::Lib_sSerial, 52,
+                          52, 30)
 MORVANE_VALUE_TYPE_SIZED(_sSerial::_sVariant, "_sSerial::_sVariant", _sSerial::Lib_sSerial, 28, 28)

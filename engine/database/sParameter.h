@@ -88,7 +88,8 @@ public:
 };
 
 // Name, then value. Reading goes through temporaries and keeps the user id.
-morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op, const _sParameter& parameter);
+morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op,
+                                       const _sParameter& parameter);
 morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sParameter& parameter);
 
 } // namespace _sSerial

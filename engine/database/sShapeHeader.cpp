@@ -74,9 +74,15 @@ bool _sShapeHeader::initialize()
     }
     for (int s = 0; s < shape.getSize(); ++s) {
         switch (shape[s]->state->fillType) {
-        case kFillTransparent: ++transparentShapeNumber; break;
-        case kFillPunchThrough: ++punchThroughShapeNumber; break;
-        default: ++opaqueShapeNumber; break;
+        case kFillTransparent:
+            ++transparentShapeNumber;
+            break;
+        case kFillPunchThrough:
+            ++punchThroughShapeNumber;
+            break;
+        default:
+            ++opaqueShapeNumber;
+            break;
         }
     }
     if (stateNameList.getSize() <= 0 && textureNameList.getSize() <= 0)

@@ -94,8 +94,8 @@ _sSkeleton::HierarchyFault _sSkeleton::checkHierarchy(int* faultBone) const
         // The tree attaches a bone to the node built for its parent; an empty entry builds none.
         if (b->parentIndex != -1 && !bone[b->parentIndex])
             return fail(kHIERARCHY_PARENT_EMPTY, i);
-        if (b->blendIndex != -1 &&
-            (b->blendIndex < 0 || static_cast<uint32_t>(b->blendIndex) >= blendBoneNumber))
+        if (b->blendIndex != -1
+            && (b->blendIndex < 0 || static_cast<uint32_t>(b->blendIndex) >= blendBoneNumber))
             return fail(kHIERARCHY_BLEND_INDEX, i);
     }
     for (int i = 0; i < count; ++i) {
@@ -113,7 +113,7 @@ _sSkeleton::HierarchyFault _sSkeleton::checkHierarchy(int* faultBone) const
     // on the current path: meeting a marked bone again is a circle the walks would never leave.
     enum : char { kUnseen, kOnPath, kDone };
     std::vector<char> state(static_cast<size_t>(count), kUnseen);
-    std::vector<std::pair<int, int>> stack;  // bone, next edge to follow (0 child, 1 sibling)
+    std::vector<std::pair<int, int>> stack; // bone, next edge to follow (0 child, 1 sibling)
     for (int start = 0; start < count; ++start) {
         if (!bone[start] || state[static_cast<size_t>(start)] != kUnseen)
             continue;
@@ -126,8 +126,8 @@ _sSkeleton::HierarchyFault _sSkeleton::checkHierarchy(int* faultBone) const
                 stack.pop_back();
                 continue;
             }
-            const int next = edge == 0 ? childOf[static_cast<size_t>(at)]
-                                       : siblingOf[static_cast<size_t>(at)];
+            const int next =
+                edge == 0 ? childOf[static_cast<size_t>(at)] : siblingOf[static_cast<size_t>(at)];
             const int from = at;
             ++edge;
             if (next < 0)
@@ -146,13 +146,20 @@ _sSkeleton::HierarchyFault _sSkeleton::checkHierarchy(int* faultBone) const
 const char* _sSkeleton::describe(HierarchyFault fault)
 {
     switch (fault) {
-    case kHIERARCHY_OK: return "ok";
-    case kHIERARCHY_ROOT_HAS_PARENT: return "first bone has a parent";
-    case kHIERARCHY_PARENT_ORDER: return "parent index out of order or out of range";
-    case kHIERARCHY_PARENT_EMPTY: return "parent index names an empty bone slot";
-    case kHIERARCHY_BLEND_INDEX: return "blend index out of range";
-    case kHIERARCHY_FOREIGN_LINK: return "bone link outside the skeleton";
-    case kHIERARCHY_CYCLE: return "bone links form a cycle";
+    case kHIERARCHY_OK:
+        return "ok";
+    case kHIERARCHY_ROOT_HAS_PARENT:
+        return "first bone has a parent";
+    case kHIERARCHY_PARENT_ORDER:
+        return "parent index out of order or out of range";
+    case kHIERARCHY_PARENT_EMPTY:
+        return "parent index names an empty bone slot";
+    case kHIERARCHY_BLEND_INDEX:
+        return "blend index out of range";
+    case kHIERARCHY_FOREIGN_LINK:
+        return "bone link outside the skeleton";
+    case kHIERARCHY_CYCLE:
+        return "bone links form a cycle";
     }
     return "unknown";
 }

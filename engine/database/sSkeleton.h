@@ -28,12 +28,12 @@ public:
     // Why a skeleton cannot be used by the scene tree (checkHierarchy).
     enum HierarchyFault {
         kHIERARCHY_OK = 0,
-        kHIERARCHY_ROOT_HAS_PARENT,    // the first bone's parentIndex is not -1
-        kHIERARCHY_PARENT_ORDER,       // a parentIndex is not -1 and not an earlier position
-        kHIERARCHY_PARENT_EMPTY,       // a parentIndex names an earlier entry that holds no bone
-        kHIERARCHY_BLEND_INDEX,        // a blendIndex is not -1 and not below blendBoneNumber
-        kHIERARCHY_FOREIGN_LINK,       // parent, child or sibling is a bone of another list
-        kHIERARCHY_CYCLE,              // walking child and sibling links comes back to a bone
+        kHIERARCHY_ROOT_HAS_PARENT, // the first bone's parentIndex is not -1
+        kHIERARCHY_PARENT_ORDER,    // a parentIndex is not -1 and not an earlier position
+        kHIERARCHY_PARENT_EMPTY,    // a parentIndex names an earlier entry that holds no bone
+        kHIERARCHY_BLEND_INDEX,     // a blendIndex is not -1 and not below blendBoneNumber
+        kHIERARCHY_FOREIGN_LINK,    // parent, child or sibling is a bone of another list
+        kHIERARCHY_CYCLE,           // walking child and sibling links comes back to a bone
     };
 
     // The first bone whose name (or full name) equals text byte for byte; null if none.

@@ -31,8 +31,9 @@ int32_t _sState::computeStateId(const char* fullName)
 
 bool _sState::isWithinRenderLimits() const
 {
-    return cullMode < kCULL_MODES && blendMode < kBLEND_MODES && blendSrc < kBLEND_FACTORS &&
-           blendDst < kBLEND_FACTORS && static_cast<unsigned>(texture.getSize()) <= kTEXTURE_UNITS;
+    return cullMode < kCULL_MODES && blendMode < kBLEND_MODES && blendSrc < kBLEND_FACTORS
+           && blendDst < kBLEND_FACTORS
+           && static_cast<unsigned>(texture.getSize()) <= kTEXTURE_UNITS;
 }
 
 void _sState::postCreate()

@@ -72,12 +72,12 @@ public:
     typedef void (*DrawCallback)(void* argument);
 
     // Run-time members, never stored. postCreate zeroes them.
-    _sShader* shader = nullptr;  // null: the built-in shader of description 2 draws the state
+    _sShader* shader = nullptr; // null: the built-in shader of description 2 draws the state
     DrawCallback preDrawCallback = nullptr;
     void* preDrawArgument = nullptr;
     DrawCallback postDrawCallback = nullptr;
     void* postDrawArgument = nullptr;
-    void* userObject = nullptr;  // the game's; never read, freed or copied here
+    void* userObject = nullptr; // the game's; never read, freed or copied here
     uint32_t stateFlags = 0;
     // Sum of the bytes of fullName as signed 8-bit numbers; set by postDeserialize.
     int32_t stateId = 0;

@@ -46,8 +46,8 @@ void failGraphics(const char* reason)
 {
     // The start-up stops here; _sSystem::initialize sees flag 0x2 and main ends the program.
     nuvo::Platform::printf("[_sScene] err: graphics start-up failed: %s\n", reason);
-    _sSystem::ulFlags |= _sSystem::kFLAG_ABORTED | _sSystem::kFLAG_TERMINATED
-                       | _sSystem::kFLAG_TERMINATE_REQUEST;
+    _sSystem::ulFlags |=
+        _sSystem::kFLAG_ABORTED | _sSystem::kFLAG_TERMINATED | _sSystem::kFLAG_TERMINATE_REQUEST;
 }
 
 void applyMultisampleHint(uint32_t quality)
@@ -122,7 +122,8 @@ void _sScene::initializeGraph(_sSceneInitParam*)
                            : swapControl ? "swap interval"
                                          : "1 ms sleep (no GLX frame synchronisation)");
 
-    if ((_sSystem::ulFlags & _sSystem::kFLAG_PRIMITIVE_RESTART) && ko::g_glh_helper.bPrimitiveRestart) {
+    if ((_sSystem::ulFlags & _sSystem::kFLAG_PRIMITIVE_RESTART)
+        && ko::g_glh_helper.bPrimitiveRestart) {
         glEnableClientState(GL_PRIMITIVE_RESTART_NV);
         glPrimitiveRestartIndexNV(0xFFFF);
     }
@@ -230,9 +231,7 @@ void _sScene::execute()
         pPostSceneCallbackProc(pPostSceneCallbackData);
 }
 
-void _sScene::executeStart()
-{
-}
+void _sScene::executeStart() {}
 
 void _sScene::executeEnd()
 {
@@ -323,7 +322,8 @@ void _sScene::applySampling(const _sTextureGL& texture, bool lockTexture)
 {
     const GLenum target = GL_TEXTURE_2D;
     if (texture.magFilter <= 2)
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GLint(_sRender::filter_table[texture.magFilter]));
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER,
+                        GLint(_sRender::filter_table[texture.magFilter]));
     const bool linear = texture.minFilter == 1 || texture.minFilter == 2;
     switch (texture.mipFilter) {
     case 0:
@@ -427,8 +427,9 @@ void _sScene::createRenderTexture(_sTextureGL* texture, uint16_t width, uint16_t
                          GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         break;
     default:
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(_sRender::convertFormat(_sScene::TEXTURE_FORMAT(format))),
-                     width, height, 0, GL_RGBA, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0,
+                     GLint(_sRender::convertFormat(_sScene::TEXTURE_FORMAT(format))), width, height,
+                     0, GL_RGBA, GL_UNSIGNED_INT, nullptr);
         break;
     }
 
@@ -436,9 +437,8 @@ void _sScene::createRenderTexture(_sTextureGL* texture, uint16_t width, uint16_t
     texture->initializeRenderTexture(width, height, format, isDepthFormat(format) ? 0x3C : 0x24);
     applySampling(*texture, false);
     // The level limit is 0 here, so the maximum level of detail is 12.
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, texture->maxMipmapLevel
-                                                           ? float(texture->maxMipmapLevel - 1)
-                                                           : 12.0f);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD,
+                    texture->maxMipmapLevel ? float(texture->maxMipmapLevel - 1) : 12.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     texture->resetParameter = 0;
 }
@@ -517,7 +517,8 @@ bool _sScene::createTextureFromFile(const char* path, _sSerial::_sTexture** text
     return finishTexturePair(newTexture, newImage, read, texture, image);
 }
 
-bool _sScene::createTextureFromMemory(const void* data, unsigned long size, _sSerial::_sTexture** texture,
+bool _sScene::createTextureFromMemory(const void* data, unsigned long size,
+                                      _sSerial::_sTexture** texture,
                                       _sSerial::_sTextureImage** image)
 {
     if (!texture || !image)
@@ -601,8 +602,9 @@ void _sScene::terminateDirectRender()
     _sRender::setEnableFog(true);
 
     const _sSceneView* view = pCurrentSceneView;
-    const DEPTHBUFFER_KIND kind =
-        view && view->hasCamera && view->cameraKind == 1 ? kDEPTHBUFFER_ZBUFFER : kDEPTHBUFFER_WBUFFER;
+    const DEPTHBUFFER_KIND kind = view && view->hasCamera && view->cameraKind == 1
+                                      ? kDEPTHBUFFER_ZBUFFER
+                                      : kDEPTHBUFFER_WBUFFER;
     if (_sSystem::ulFlags & _sSystem::kFLAG_TRANSPARENT_PASS) {
         _sRender::setDepthMode(kind, kCMP_LESSEQUAL, false);
         _sRender::setEnableAlphaBlend(true);

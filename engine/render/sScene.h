@@ -10,7 +10,7 @@ namespace _sSerial {
 class _sSceneDatabase;
 class _sTexture;
 class _sTextureImage;
-}
+} // namespace _sSerial
 class _sSceneManager;
 class _sLight;
 class _sSceneFrameBuffer;

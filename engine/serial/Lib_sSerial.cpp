@@ -9,8 +9,9 @@
 
 namespace _sSerial {
 
-MORVANE_LIBRARY_IMPLEMENT(Lib_sSerial, "_sSerial", Lib_sSerial::kVersion, Lib_sSerial::kFirstVersion,
-                          Lib_sSerial::kVersion, Lib_sSerial::kSystemVersion)
+MORVANE_LIBRARY_IMPLEMENT(Lib_sSerial, "_sSerial", Lib_sSerial::kVersion,
+                          Lib_sSerial::kFirstVersion, Lib_sSerial::kVersion,
+                          Lib_sSerial::kSystemVersion)
 
 namespace {
 
@@ -24,7 +25,8 @@ bool isRegistered(const morvane::SerializeHandler* handler, const char* extensio
 {
     for (int i = 0; i < morvane::Serializer::getNumHandler(); ++i) {
         const char* listed = morvane::Serializer::getHandlerExtension(i);
-        if (morvane::Serializer::getHandler(i) == handler && listed && std::strcmp(listed, extension) == 0)
+        if (morvane::Serializer::getHandler(i) == handler && listed
+            && std::strcmp(listed, extension) == 0)
             return true;
     }
     return false;

@@ -12,7 +12,7 @@ struct __GLXcontextRec;
 // X connection and window (process-wide).
 extern _XDisplay* g_pDisplay;
 extern unsigned long g_hWin;
-extern __GLXcontextRec* g_hGLContext;  // the window's GL context, owned by the primary frame buffer
+extern __GLXcontextRec* g_hGLContext; // the window's GL context, owned by the primary frame buffer
 extern int g_Screen;
 extern unsigned long g_hRootWin;
 extern int g_ScreenWidth;

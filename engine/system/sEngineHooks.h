@@ -27,7 +27,7 @@ struct _sEngineHooks
 
     // Debug text overlay.
     void (*pFixSetPosition)(long x, long y);
-    void (*pFixExecute)();    // draws the queued text at the end of the draw phase
+    void (*pFixExecute)(); // draws the queued text at the end of the draw phase
     void (*pFixTerminate)();
 
     // Scene managers. The draw phase asks each registered manager whether it has begun a packet
@@ -35,8 +35,8 @@ struct _sEngineHooks
     bool (*pIsPacketListBegun)(const _sSceneManager* manager);
     void (*pExecutePacketList)(_sSceneManager* manager);
     void (*pTerminateSceneManager)(_sSceneManager* manager);
-    void (*pInitializePacket)();  // rewinds the shared scene-packet pool
-    void (*pResetPrimitive)();    // empties the immediate-primitive work buffer
+    void (*pInitializePacket)(); // rewinds the shared scene-packet pool
+    void (*pResetPrimitive)();   // empties the immediate-primitive work buffer
 
     // Scene databases: the per-frame release check, and the release of every occupied slot at
     // engine end.

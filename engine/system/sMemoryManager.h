@@ -7,7 +7,7 @@ class _sMemoryManager
 {
 public:
     enum { kPARTITIONS = 32, kPAGE = 4096 };
-    static const uint32_t kDEFAULT_SIZE = 0x1200000;  // 18 MiB
+    static const uint32_t kDEFAULT_SIZE = 0x1200000; // 18 MiB
 
     // Allocates size + 4096 bytes (size 0: the default size) and returns the first 4096-byte
     // boundary inside; null when the allocation fails or a block exists already.

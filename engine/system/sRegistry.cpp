@@ -11,7 +11,7 @@ namespace {
 
 const uint32_t kHeaderSize = 8;
 const uint32_t kSpare = 3;
-const uint32_t kRootSize = kHeaderSize + 1 + kSpare;  // 12: the first bytes used
+const uint32_t kRootSize = kHeaderSize + 1 + kSpare; // 12: the first bytes used
 
 bool isWordChar(char c)
 {
@@ -89,9 +89,9 @@ void _sRegistry::Parser::step(Tokenizer::TOKEN token, const char* text)
     }
     switch (slState) {
     case START:
-        slState = token == Tokenizer::TOKEN_OPEN ? DEF_SECTION1
-                : token == Tokenizer::TOKEN_END  ? END
-                                                 : ERROR;
+        slState = token == Tokenizer::TOKEN_OPEN  ? DEF_SECTION1
+                  : token == Tokenizer::TOKEN_END ? END
+                                                  : ERROR;
         return;
     case DEF_SECTION1:
         if (token != Tokenizer::TOKEN_WORD) {

@@ -18,11 +18,11 @@ public:
     {
     public:
         enum TOKEN {
-            TOKEN_OPEN = 1,     // [
-            TOKEN_CLOSE = 2,    // ]
-            TOKEN_EQUAL = 3,    // =
-            TOKEN_WORD = 4,     // a run of ASCII letters and digits
-            TOKEN_STRING = 5,   // text between double quotes
+            TOKEN_OPEN = 1,   // [
+            TOKEN_CLOSE = 2,  // ]
+            TOKEN_EQUAL = 3,  // =
+            TOKEN_WORD = 4,   // a run of ASCII letters and digits
+            TOKEN_STRING = 5, // text between double quotes
             TOKEN_END = 6,
             TOKEN_ERROR = 7,
         };
@@ -49,7 +49,7 @@ public:
         int getState() const { return slState; }
 
     private:
-        int slState;  // 0 start ... 6 end, 7 error
+        int slState; // 0 start ... 6 end, 7 error
         _sRegistry* pRegistry;
         Section* pSection;
         char strKey[kMAX_KEY_NAME + 1];

@@ -97,9 +97,7 @@ unsigned long _sStorage::readFile(_sFileInfo* info, void* buffer, unsigned long 
     return std::fread(buffer, length, 1, fp) == 1 ? length : 0;
 }
 
-void _sStorage::seekFile(_sFileInfo*, long)
-{
-}
+void _sStorage::seekFile(_sFileInfo*, long) {}
 
 bool _sStorage::existFile(const char* path)
 {
@@ -120,7 +118,8 @@ bool _sStorage::changeDirectory(const char* name)
     if (!name)
         return false;
     char buffer[kPATH_SIZE];
-    const int n = std::snprintf(buffer, sizeof(buffer), "%s/%s/", _sSystem::getWorkDirectory(), name);
+    const int n =
+        std::snprintf(buffer, sizeof(buffer), "%s/%s/", _sSystem::getWorkDirectory(), name);
     if (n < 0 || n >= kPATH_SIZE)
         return false;
     std::memcpy(g_current_dir, buffer, size_t(n) + 1);

@@ -6,7 +6,7 @@
 
 struct _sFileInfo
 {
-    void* pHandle = nullptr;  // the open stream; null when closed or when opening failed
+    void* pHandle = nullptr; // the open stream; null when closed or when opening failed
 };
 
 class _sStorage

@@ -125,7 +125,8 @@ void _sSystem::setCommandLine(int argc, char** argv)
         const size_t length = std::strlen(argv[i]);
         const size_t blank = used ? 1 : 0;
         if (used + blank + length >= sizeof(g_pCmdLine)) {
-            nuvo::Platform::printf("[_sSystem] warning: command line too long, arguments from %d left off\n", i);
+            nuvo::Platform::printf(
+                "[_sSystem] warning: command line too long, arguments from %d left off\n", i);
             break;
         }
         if (blank)

@@ -14,11 +14,11 @@ public:
     // Bits of ulFlags.
     enum : uint32_t {
         kFLAG_INITIALIZED = 0x1,
-        kFLAG_ABORTED = 0x2,          // start-up failed, or the window manager asked to close
+        kFLAG_ABORTED = 0x2, // start-up failed, or the window manager asked to close
         kFLAG_TERMINATED = 0x4,
         kFLAG_TERMINATE_REQUEST = 0x8,
         kFLAG_SKIP_DRAW = 0x10,
-        kFLAG_WINDOW_ACTIVE = 0x20,   // X keyboard and mouse state may be used
+        kFLAG_WINDOW_ACTIVE = 0x20, // X keyboard and mouse state may be used
         kFLAG_FULLSCREEN = 0x40,
         kFLAG_NO_FRAME_WAIT = 0x80,
         kFLAG_GRAPHICS_UP = 0x100,
@@ -67,8 +67,8 @@ public:
     static void terminate();
 
     // Clocks, all 32 bits and wrapping.
-    static uint32_t getTime();          // milliseconds from the time of day
-    static uint32_t getTimeHighPrec();  // microseconds; millisecond resolution unless 0x20000
+    static uint32_t getTime();         // milliseconds from the time of day
+    static uint32_t getTimeHighPrec(); // microseconds; millisecond resolution unless 0x20000
     static uint32_t getFrameTime();
     static uint32_t getFrameTimeHighPrec();
     static uint32_t getFPS();
@@ -114,7 +114,7 @@ public:
     static uint32_t ulUserExecuteTime;
     static uint32_t ulControlPhaseTime;
     static uint32_t ulSceneGraphTime[kSCENE_MANAGERS];
-    static uint32_t ulUserExecuteStartTime;  // milliseconds
+    static uint32_t ulUserExecuteStartTime; // milliseconds
     static uint32_t ulUserExecuteStartTimeHighPrec;
     static uint32_t ulWaitFrameEndTime;
     static uint32_t ulPrevCPUTime;

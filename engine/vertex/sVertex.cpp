@@ -11,7 +11,8 @@ namespace _sSerial {
 #define SVERTEX_WRITE_MEMBER_(T, NAME) op << v.NAME;
 #define SVERTEX_READ_MEMBER_(T, NAME) op >> v.NAME;
 #define SVERTEX_STREAM_(CODE, WRITES, READS)                                                       \
-    morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op, const _sVertex##CODE& v) \
+    morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op,                         \
+                                           const _sVertex##CODE& v)                                \
     {                                                                                              \
         WRITES return op;                                                                          \
     }                                                                                              \
@@ -20,7 +21,7 @@ namespace _sSerial {
         READS return op;                                                                           \
     }
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
-    SVERTEX_STREAM_(CODE, SVERTEX_MEMBERS(SVERTEX_WRITE_MEMBER_, NORMAL, COLOR, TEX, WEIGHT),       \
+    SVERTEX_STREAM_(CODE, SVERTEX_MEMBERS(SVERTEX_WRITE_MEMBER_, NORMAL, COLOR, TEX, WEIGHT),      \
                     SVERTEX_MEMBERS(SVERTEX_READ_MEMBER_, NORMAL, COLOR, TEX, WEIGHT))
 #define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
     SVERTEX_STREAM_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_WRITE_MEMBER_, COUNT),                        \
@@ -32,20 +33,39 @@ namespace _sSerial {
 namespace {
 
 #define SVERTEX_DESCRIBE_MEMBER_(T, NAME)                                                          \
-    describe(info, #NAME, offsetof(Record, NAME), sizeof(T), unitOf(static_cast<const T*>(nullptr)));
+    describe(info, #NAME, offsetof(Record, NAME), sizeof(T),                                       \
+             unitOf(static_cast<const T*>(nullptr)));
 
 // The scalar each member type streams as, one operator call per scalar; a member type without
 // an overload here does not compile, so a new one must state its unit.
-constexpr int unitOf(const uint32_t*) { return 4; }
-constexpr int unitOf(const _sVectorStruct2d*) { return static_cast<int>(sizeof(float)); }
-constexpr int unitOf(const _sVectorStruct3d*) { return static_cast<int>(sizeof(float)); }
-constexpr int unitOf(const _sVectorStruct4d*) { return static_cast<int>(sizeof(float)); }
-constexpr int unitOf(const _sShortVectorStruct3d*) { return static_cast<int>(sizeof(int16_t)); }
-constexpr int unitOf(const _sShortVectorStruct4d*) { return static_cast<int>(sizeof(int16_t)); }
+constexpr int unitOf(const uint32_t*)
+{
+    return 4;
+}
+constexpr int unitOf(const _sVectorStruct2d*)
+{
+    return static_cast<int>(sizeof(float));
+}
+constexpr int unitOf(const _sVectorStruct3d*)
+{
+    return static_cast<int>(sizeof(float));
+}
+constexpr int unitOf(const _sVectorStruct4d*)
+{
+    return static_cast<int>(sizeof(float));
+}
+constexpr int unitOf(const _sShortVectorStruct3d*)
+{
+    return static_cast<int>(sizeof(int16_t));
+}
+constexpr int unitOf(const _sShortVectorStruct4d*)
+{
+    return static_cast<int>(sizeof(int16_t));
+}
 
 const char* const kMemberNames[sVertexFormatInfo::MEMBER_COUNT] = {
-    "position", "normal",  "tangent", "color",    "texCoord0", "texCoord1",
-    "weight0",  "weight1", "element0", "element1", "element2", "element3"};
+    "position", "normal",  "tangent",  "color",    "texCoord0", "texCoord1",
+    "weight0",  "weight1", "element0", "element1", "element2",  "element3"};
 
 void describe(sVertexFormatInfo& info, const char* name, size_t offset, size_t width, int unit)
 {
@@ -125,7 +145,8 @@ struct FormatTable
     }
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
     SVERTEX_ENTRY_(CODE, SVERTEX_MEMBERS(SVERTEX_DESCRIBE_MEMBER_, NORMAL, COLOR, TEX, WEIGHT))
-#define SVERTEX_FORMAT_F4(CODE, COUNT) SVERTEX_ENTRY_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_DESCRIBE_MEMBER_, COUNT))
+#define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
+    SVERTEX_ENTRY_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_DESCRIBE_MEMBER_, COUNT))
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT
 #undef SVERTEX_FORMAT_F4

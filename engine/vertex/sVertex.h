@@ -19,20 +19,23 @@ class PrimitiveOperator;
 #define SVERTEX_NORMAL_(M)
 #define SVERTEX_NORMAL_N(M) M(_sSerial::_sVectorStruct3d, normal)
 #define SVERTEX_NORMAL_n(M) M(_sSerial::_sShortVectorStruct3d, normal)
-#define SVERTEX_NORMAL_B(M) M(_sSerial::_sVectorStruct3d, normal) M(_sSerial::_sVectorStruct4d, tangent)
+#define SVERTEX_NORMAL_B(M)                                                                        \
+    M(_sSerial::_sVectorStruct3d, normal) M(_sSerial::_sVectorStruct4d, tangent)
 #define SVERTEX_NORMAL_b(M)                                                                        \
     M(_sSerial::_sShortVectorStruct3d, normal) M(_sSerial::_sShortVectorStruct4d, tangent)
 #define SVERTEX_COLOR_(M)
 #define SVERTEX_COLOR_C(M) M(uint32_t, color)
 #define SVERTEX_TEX_(M)
 #define SVERTEX_TEX_T(M) M(_sSerial::_sVectorStruct2d, texCoord0)
-#define SVERTEX_TEX_T2(M) M(_sSerial::_sVectorStruct2d, texCoord0) M(_sSerial::_sVectorStruct2d, texCoord1)
+#define SVERTEX_TEX_T2(M)                                                                          \
+    M(_sSerial::_sVectorStruct2d, texCoord0) M(_sSerial::_sVectorStruct2d, texCoord1)
 #define SVERTEX_WEIGHT_(M)
 #define SVERTEX_WEIGHT_W2(M) M(uint32_t, weight0)
 #define SVERTEX_WEIGHT_W4(M) M(uint32_t, weight0) M(uint32_t, weight1)
 #define SVERTEX_MEMBERS(M, NORMAL, COLOR, TEX, WEIGHT)                                             \
     M(_sSerial::_sVectorStruct3d, position)                                                        \
-    SVERTEX_NORMAL_##NORMAL(M) SVERTEX_COLOR_##COLOR(M) SVERTEX_TEX_##TEX(M) SVERTEX_WEIGHT_##WEIGHT(M)
+    SVERTEX_NORMAL_##NORMAL(M) SVERTEX_COLOR_##COLOR(M) SVERTEX_TEX_##TEX(M)                       \
+        SVERTEX_WEIGHT_##WEIGHT(M)
 
 #define SVERTEX_F4_1(M) M(_sSerial::_sVectorStruct4d, element0)
 #define SVERTEX_F4_2(M) SVERTEX_F4_1(M) M(_sSerial::_sVectorStruct4d, element1)
@@ -48,11 +51,13 @@ namespace _sSerial {
     {                                                                                              \
         MEMBERS                                                                                    \
     };                                                                                             \
-    morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op, const _sVertex##CODE& v); \
+    morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op,                         \
+                                           const _sVertex##CODE& v);                               \
     morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sVertex##CODE& v);
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
     SVERTEX_DECLARE_(CODE, SVERTEX_MEMBERS(SVERTEX_DECLARE_MEMBER_, NORMAL, COLOR, TEX, WEIGHT))
-#define SVERTEX_FORMAT_F4(CODE, COUNT) SVERTEX_DECLARE_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_DECLARE_MEMBER_, COUNT))
+#define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \
+    SVERTEX_DECLARE_(CODE, SVERTEX_F4_MEMBERS(SVERTEX_DECLARE_MEMBER_, COUNT))
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT
 #undef SVERTEX_FORMAT_F4
@@ -78,8 +83,8 @@ struct sVertexFormatInfo
         MEMBER_COUNT
     };
 
-    const char* code;     // "PnCT"
-    int recordSize;       // bytes, the stride in a vertex block
+    const char* code;         // "PnCT"
+    int recordSize;           // bytes, the stride in a vertex block
     int offset[MEMBER_COUNT]; // byte offset of each member, -1 where the record has none
     int width[MEMBER_COUNT];  // bytes of each member, 0 where the record has none
     // Bytes of each scalar of a member (the unit the stream byte order applies to), 0 where none.

@@ -12,7 +12,8 @@ bool sVertexBlock::resize(long long count, unsigned recordSize)
     release();
     if (count <= 0)
         return count == 0;
-    if (static_cast<unsigned long long>(count) * recordSize > morvane::ArrayFieldAbstract::ARRAY_BYTES_LIMIT)
+    if (static_cast<unsigned long long>(count) * recordSize
+        > morvane::ArrayFieldAbstract::ARRAY_BYTES_LIMIT)
         return false;
     void* data = nuvo::Platform::raw_malloc(static_cast<size_t>(count) * recordSize);
     if (!data)
@@ -41,7 +42,8 @@ MORVANE_CLASS_IMPLEMENT(_sVertexArray)
     {                                                                                              \
         return object ? static_cast<const Owner*>(object)->array.getCount() : 0;                   \
     }                                                                                              \
-    void _sVertexArray##CODE::Fields::arrayField::setArraySize(morvane::Object* object, int count) const \
+    void _sVertexArray##CODE::Fields::arrayField::setArraySize(morvane::Object* object, int count) \
+        const                                                                                      \
     {                                                                                              \
         if (!object)                                                                               \
             return;                                                                                \
@@ -49,8 +51,8 @@ MORVANE_CLASS_IMPLEMENT(_sVertexArray)
             count = 0;                                                                             \
         static_cast<Owner*>(object)->array.resize(count, sizeof(Record));                          \
     }                                                                                              \
-    const _sVertex##CODE* _sVertexArray##CODE::Fields::arrayField::getByIndex(const morvane::Object* object, \
-                                                                             int index) const      \
+    const _sVertex##CODE* _sVertexArray##CODE::Fields::arrayField::getByIndex(                     \
+        const morvane::Object* object, int index) const                                            \
     {                                                                                              \
         if (!object)                                                                               \
             return nullptr;                                                                        \

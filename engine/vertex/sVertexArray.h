@@ -61,7 +61,7 @@ public:
     public:                                                                                        \
         using Record = _sVertex##CODE;                                                             \
         static constexpr const char* kRecordName = "_sVertex" #CODE;                               \
-        MORVANE_CLASS_FIELDS(_sSerial, _sVertexArray##CODE, _sVertexArray, Lib_sSerial,           \
+        MORVANE_CLASS_FIELDS(_sSerial, _sVertexArray##CODE, _sVertexArray, Lib_sSerial,            \
                              SVERTEX_ARRAY_FIELDS)                                                 \
     public:                                                                                        \
         void* getBuffer() override { return array.getData(); }                                     \

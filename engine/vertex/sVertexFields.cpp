@@ -8,7 +8,8 @@
 #include "engine/serial/Lib_sSerial.h"
 
 #define SVERTEX_VALUE_TYPE_(CODE)                                                                  \
-    MORVANE_VALUE_TYPE_SIZED(_sSerial::_sVertex##CODE, "_sSerial::_sVertex" #CODE, _sSerial::Lib_sSerial, \
+    MORVANE_VALUE_TYPE_SIZED(_sSerial::_sVertex##CODE, "_sSerial::_sVertex" #CODE,                 \
+                             _sSerial::Lib_sSerial,                                                \
                              static_cast<int>(sizeof(_sSerial::_sVertex##CODE)),                   \
                              static_cast<int>(sizeof(_sSerial::_sVertex##CODE)))
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT) SVERTEX_VALUE_TYPE_(CODE)
@@ -25,17 +26,19 @@ namespace {
 // through the width the format gives it; otherwise (no block form, an unknown layout, records
 // apart) one record at a time through its stream operator.
 template <class Record>
-bool restoreRecords(const morvane::ArrayField<Record>& field, const _sSerial::sVertexFormatInfo* format,
-                    morvane::Object* object, int count, morvane::PrimitiveOperator& op)
+bool restoreRecords(const morvane::ArrayField<Record>& field,
+                    const _sSerial::sVertexFormatInfo* format, morvane::Object* object, int count,
+                    morvane::PrimitiveOperator& op)
 {
-    const bool block = count > 0 && format && format->streamIsLayout &&
-                       format->recordSize == static_cast<int>(sizeof(Record)) && op.canReadScalarBlock();
+    const bool block = count > 0 && format && format->streamIsLayout
+                       && format->recordSize == static_cast<int>(sizeof(Record))
+                       && op.canReadScalarBlock();
     if (block && field.getArraySize(object) >= count) {
         Record* first = field.getByIndex(object, 0);
         if (first && field.getByIndex(object, count - 1) == first + (count - 1)) {
             return op.readScalarRecords(first, static_cast<unsigned>(count), format->scalarWidth,
-                                        static_cast<unsigned>(format->scalarCount)) &&
-                   op.getError() == 0;
+                                        static_cast<unsigned>(format->scalarCount))
+                   && op.getError() == 0;
         }
     }
     return field.morvane::ArrayFieldAbstract::restoreAll(object, count, op);
@@ -45,10 +48,11 @@ bool restoreRecords(const morvane::ArrayField<Record>& field, const _sSerial::sV
 
 #define SVERTEX_RESTORE_ALL_(CODE)                                                                 \
     template <>                                                                                    \
-    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(morvane::Object* object, int count, \
-                                                                  morvane::PrimitiveOperator& op) const \
+    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(                                \
+        morvane::Object* object, int count, morvane::PrimitiveOperator& op) const                  \
     {                                                                                              \
-        static const _sSerial::sVertexFormatInfo* const format = _sSerial::findVertexFormatInfo(#CODE); \
+        static const _sSerial::sVertexFormatInfo* const format =                                   \
+            _sSerial::findVertexFormatInfo(#CODE);                                                 \
         return restoreRecords(*this, format, object, count, op);                                   \
     }
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT) SVERTEX_RESTORE_ALL_(CODE)

@@ -13,8 +13,8 @@
 // member is not generated from the general template.
 #define SVERTEX_RESTORE_ALL_(CODE)                                                                 \
     template <>                                                                                    \
-    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(morvane::Object* object, int count, \
-                                                                  morvane::PrimitiveOperator& op) const;
+    bool morvane::ArrayField<_sSerial::_sVertex##CODE>::restoreAll(                                \
+        morvane::Object* object, int count, morvane::PrimitiveOperator& op) const;
 #define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
     SVERTEX_RESTORE_ALL_(CODE) MORVANE_VALUE_TYPE_EXTERN(_sSerial::_sVertex##CODE)
 #define SVERTEX_FORMAT_F4(CODE, COUNT)                                                             \

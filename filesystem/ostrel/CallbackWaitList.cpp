@@ -16,7 +16,7 @@ CallbackWaitList::~CallbackWaitList()
     File::destroy(_pSentinel);
 }
 
-bool CallbackWaitList::contains(File const* file) const
+bool CallbackWaitList::contains(const File* file) const
 {
     return file != nullptr && file->_bWaiting;
 }
@@ -57,7 +57,7 @@ File* CallbackWaitList::getOldest() const
     return _pSentinel->_pPrev;
 }
 
-File* CallbackWaitList::getNewer(File const* file)
+File* CallbackWaitList::getNewer(const File* file)
 {
     return file != nullptr ? file->_pPrev : nullptr;
 }

@@ -21,15 +21,15 @@ public:
     void remove(File* file);
     // The oldest entry, and the next newer one; null at the end.
     File* getOldest() const;
-    static File* getNewer(File const* file);
+    static File* getNewer(const File* file);
 
     File* getHead() const { return _pHead; }
     uint32_t getCount() const { return _nCount; }
-    bool contains(File const* file) const;
+    bool contains(const File* file) const;
 
 private:
-    CallbackWaitList(CallbackWaitList const&) = delete;
-    CallbackWaitList& operator=(CallbackWaitList const&) = delete;
+    CallbackWaitList(const CallbackWaitList&) = delete;
+    CallbackWaitList& operator=(const CallbackWaitList&) = delete;
 
     File* _pSentinel;
     File* _pHead;

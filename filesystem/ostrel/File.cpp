@@ -26,8 +26,8 @@ constexpr uint32_t kDefaultBlockSectors = 32;
 
 uint8_t* alignUp(void* block)
 {
-    uintptr_t const at = reinterpret_cast<uintptr_t>(block);
-    uintptr_t const mask = File::_nAlignmentSize - 1;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t mask = File::_nAlignmentSize - 1;
     return reinterpret_cast<uint8_t*>((at + mask) & ~mask);
 }
 
@@ -48,8 +48,7 @@ File::File()
       _pfnCallback(nullptr), _pCallbackArgument(nullptr), _pPath(nullptr), _pStreamInfo(nullptr),
       _pNext(nullptr), _pPrev(nullptr), _bQueued(false), _bWaiting(false), _nReadErrors(0),
       _nStalledBlocks(0), _nSectorsRequested(0), _nCloseCount(0)
-{
-}
+{}
 
 File::~File()
 {
@@ -88,19 +87,19 @@ void File::destroyArray(File* files)
 
 bool File::isBusy() const
 {
-    uint32_t const state = getState();
+    const uint32_t state = getState();
     return state == STATE_READING || state == STATE_DECODING || state == STATE_CALLBACK_PENDING;
 }
 
 uint32_t File::sectorBytes() const
 {
-    uint32_t const bytes = _pVolume != nullptr ? _pVolume->getSectorSize() : Volume::kSECTOR_SIZE;
+    const uint32_t bytes = _pVolume != nullptr ? _pVolume->getSectorSize() : Volume::kSECTOR_SIZE;
     return bytes != 0 ? bytes : Volume::kSECTOR_SIZE;
 }
 
 uint32_t File::sectorsOf(uint32_t bytes) const
 {
-    uint64_t const sector = sectorBytes();
+    const uint64_t sector = sectorBytes();
     return static_cast<uint32_t>((static_cast<uint64_t>(bytes) + sector - 1) / sector);
 }
 
@@ -109,12 +108,12 @@ uint32_t File::plainLoadSectors() const
     return std::min(sectorsOf(_nStoredSize), _nSize / sectorBytes());
 }
 
-bool File::copyPath(char const* path)
+bool File::copyPath(const char* path)
 {
     freePath();
     if (path == nullptr)
         return false;
-    size_t const length = std::strlen(path);
+    const size_t length = std::strlen(path);
     _pPath = static_cast<char*>(nuvo::Platform::raw_malloc(length + 1));
     if (_pPath == nullptr)
         return false;
@@ -142,7 +141,7 @@ bool File::allocateReadBuffer()
 {
     if (_pReadAllocation != nullptr)
         return true;
-    uint64_t const bytes = static_cast<uint64_t>(sectorBytes()) + _nStoredSize + _nAlignmentSize;
+    const uint64_t bytes = static_cast<uint64_t>(sectorBytes()) + _nStoredSize + _nAlignmentSize;
     if (bytes > SIZE_MAX)
         return false;
     _pReadAllocation = nuvo::Platform::raw_malloc(static_cast<size_t>(bytes));
@@ -184,7 +183,7 @@ void File::freeStreamBuffers()
         return;
     // In block streaming buffer 1 lies inside the allocation of buffer 0; in the staged phases
     // they are allocations of their own.
-    bool const blocks = (_nFlags & FLAG_BLOCK_STREAM) != 0;
+    const bool blocks = (_nFlags & FLAG_BLOCK_STREAM) != 0;
     if (info->buffer0 != nullptr)
         nuvo::Platform::raw_free(info->buffer0);
     if (!blocks && info->buffer1 != nullptr)
@@ -198,13 +197,12 @@ void File::endStagedBody()
     StreamInfo* info = _pStreamInfo;
     if (info == nullptr)
         return;
-    uint32_t const closes = _nCloseCount;
+    const uint32_t closes = _nCloseCount;
     for (int attempt = 0; attempt < kEndCallbackAttempts; ++attempt) {
-        long const released = info->endCallback != nullptr
-                                  ? info->endCallback(info->bodyArgument, nullptr, 0)
-                                  : 1;
+        const long released =
+            info->endCallback != nullptr ? info->endCallback(info->bodyArgument, nullptr, 0) : 1;
         if (_nCloseCount != closes)
-            return;  // the callback closed the file, which freed the buffers
+            return; // the callback closed the file, which freed the buffers
         if (released != 0)
             break;
         dravik::sleep(1);
@@ -217,7 +215,7 @@ void File::endStagedBody()
 void File::closeSteps()
 {
     FileManager* manager = FileManager::_pInstance;
-    uint32_t const state = getState();
+    const uint32_t state = getState();
     if (state == STATE_READING && _pAccessor != nullptr) {
         _pAccessor->stop();
         setState(STATE_STOPPED);
@@ -261,7 +259,7 @@ void File::closeSteps()
 // ---------------------------------------------------------------------------------------------
 // Opening and closing
 
-bool File::openThroughManager(char const* path, bool async)
+bool File::openThroughManager(const char* path, bool async)
 {
     FileManager* manager = FileManager::_pInstance;
     if (!copyPath(path) || manager == nullptr || !manager->open(this, _pPath, async)) {
@@ -271,7 +269,7 @@ bool File::openThroughManager(char const* path, bool async)
     return true;
 }
 
-bool File::beginAutoLoad(char const* path, bool async)
+bool File::beginAutoLoad(const char* path, bool async)
 {
     if ((_nFlags & FLAG_ASYNC) != 0 && isBusy())
         return false;
@@ -281,7 +279,7 @@ bool File::beginAutoLoad(char const* path, bool async)
     return openThroughManager(path, async);
 }
 
-bool File::open(char const* path, bool async)
+bool File::open(const char* path, bool async)
 {
     if (isBusy())
         return false;
@@ -323,13 +321,13 @@ bool File::load(void* buffer)
         _pDestination = static_cast<uint8_t*>(buffer);
         return _pDecoder->decode();
     }
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
-        isBusy() || _bQueued)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr
+        || isBusy() || _bQueued)
         return false;
 
-    uint32_t const sector = sectorBytes();
+    const uint32_t sector = sectorBytes();
     if (_nCompressionKind == 0 && _nEncryptionKind == 0) {
-        long const sectors = plainLoadSectors();
+        const long sectors = plainLoadSectors();
         if (_pAccessor->seek(0, FileAccessor::SEEK_FROM_START) < 0)
             return false;
         return _pAccessor->read(buffer, sectors) == sectors;
@@ -337,54 +335,55 @@ bool File::load(void* buffer)
 
     if (_pDecoder == nullptr || !allocateReadBuffer())
         return false;
-    long const sectors = sectorsOf(_nStoredSize);
-    bool const read = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
-                      _pAccessor->read(_pReadBuffer, sectors) == sectors;
+    const long sectors = sectorsOf(_nStoredSize);
+    const bool read = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0
+                      && _pAccessor->read(_pReadBuffer, sectors) == sectors;
     if (!read) {
         freeReadBuffer();
         return false;
     }
     _nReadCapacity = static_cast<uint32_t>(sectors) * sector;
     _pDestination = static_cast<uint8_t*>(buffer);
-    bool const decoded = _pDecoder->decode();
+    const bool decoded = _pDecoder->decode();
     freeReadBuffer();
     return decoded;
 }
 
-bool File::loadAuto(char const* path)
+bool File::loadAuto(const char* path)
 {
     if (!beginAutoLoad(path, false))
         return false;
-    bool const coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
+    const bool coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
     if (coded && !makeDecoder()) {
         closeSteps();
         return false;
     }
     setState(STATE_OPEN);
 
-    uint32_t const sector = sectorBytes();
+    const uint32_t sector = sectorBytes();
     bool ok = false;
     if (coded) {
         if (!allocateOwnBuffer(_nSize) || !allocateReadBuffer()) {
             closeSteps();
             return false;
         }
-        long const sectors = sectorsOf(_nStoredSize);
-        ok = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
-             _pAccessor->read(_pReadBuffer, sectors) == sectors;
+        const long sectors = sectorsOf(_nStoredSize);
+        ok = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0
+             && _pAccessor->read(_pReadBuffer, sectors) == sectors;
         if (ok) {
             _nReadCapacity = static_cast<uint32_t>(sectors) * sector;
             ok = _pDecoder->decode();
         }
         freeReadBuffer();
     } else {
-        if (static_cast<uint64_t>(_nSize) + sector > UINT32_MAX || !allocateOwnBuffer(sector + _nSize)) {
+        if (static_cast<uint64_t>(_nSize) + sector > UINT32_MAX
+            || !allocateOwnBuffer(sector + _nSize)) {
             closeSteps();
             return false;
         }
-        long const sectors = plainLoadSectors();
-        ok = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
-             _pAccessor->read(_pDestination, sectors) == sectors;
+        const long sectors = plainLoadSectors();
+        ok = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0
+             && _pAccessor->read(_pDestination, sectors) == sectors;
     }
     // The own buffer and the sizes survive the close; the caller reads the destination.
     uint8_t* const destination = _pDestination;
@@ -406,24 +405,24 @@ void File::freeAutoBuffer()
 
 long File::read(void* buffer, long sectors)
 {
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
-        isBusy() || _bQueued)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr
+        || isBusy() || _bQueued)
         return -1;
     return _pAccessor->read(buffer, sectors);
 }
 
 long File::seek(long offset, SeekMethod method)
 {
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
-        isBusy() || _bQueued)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr
+        || isBusy() || _bQueued)
         return -1;
     return _pAccessor->seek(offset, static_cast<FileAccessor::SeekMethod>(method));
 }
 
 void* File::getRawHandle()
 {
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr ||
-        _nCompressionKind != 0 || _nEncryptionKind != 0)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || _pAccessor == nullptr
+        || _nCompressionKind != 0 || _nEncryptionKind != 0)
         return nullptr;
     return _pAccessor->getRawHandle();
 }
@@ -435,8 +434,8 @@ bool File::loadRequest(void* destination, CompletionCallback callback, void* arg
                        unsigned long priority)
 {
     FileManager* manager = FileManager::_pInstance;
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) == 0 || isBusy() || _bQueued ||
-        destination == nullptr || manager == nullptr)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) == 0 || isBusy() || _bQueued
+        || destination == nullptr || manager == nullptr)
         return false;
     freeAutoBuffer();
     _pDestination = static_cast<uint8_t*>(destination);
@@ -450,13 +449,13 @@ bool File::loadRequest(void* destination, CompletionCallback callback, void* arg
     return manager->loadRequest(this);
 }
 
-bool File::loadAutoRequest(char const* path, CompletionCallback callback, void* argument,
+bool File::loadAutoRequest(const char* path, CompletionCallback callback, void* argument,
                            unsigned long priority)
 {
     if (!beginAutoLoad(path, true))
         return false;
     FileManager* manager = FileManager::_pInstance;
-    bool const coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
+    const bool coded = _nCompressionKind != 0 || _nEncryptionKind != 0;
     if (coded && !makeDecoder()) {
         closeSteps();
         return false;
@@ -464,7 +463,7 @@ bool File::loadAutoRequest(char const* path, CompletionCallback callback, void* 
     manager->close(this);
     setState(STATE_OPEN);
 
-    uint64_t const bytes = coded ? _nSize : static_cast<uint64_t>(sectorBytes()) + _nSize;
+    const uint64_t bytes = coded ? _nSize : static_cast<uint64_t>(sectorBytes()) + _nSize;
     if (bytes > UINT32_MAX || !allocateOwnBuffer(static_cast<uint32_t>(bytes))) {
         closeSteps();
         return false;
@@ -484,14 +483,14 @@ bool File::loadAutoRequest(char const* path, CompletionCallback callback, void* 
 
 bool File::loadToPool()
 {
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || getState() == STATE_POOLED ||
-        isBusy() || _bQueued || _pAccessor == nullptr)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || getState() == STATE_POOLED
+        || isBusy() || _bQueued || _pAccessor == nullptr)
         return false;
     if (!allocateReadBuffer())
         return false;
-    long const sectors = sectorsOf(_nStoredSize);
-    bool const read = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
-                      _pAccessor->read(_pReadBuffer, sectors) == sectors;
+    const long sectors = sectorsOf(_nStoredSize);
+    const bool read = _pAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0
+                      && _pAccessor->read(_pReadBuffer, sectors) == sectors;
     // A failed read leaves nothing to decode later: the file does not become pooled.
     if (!read || !makeDecoder()) {
         freeReadBuffer();
@@ -506,8 +505,8 @@ bool File::loadToPool()
 bool File::loadRequestToPool(unsigned long priority)
 {
     FileManager* manager = FileManager::_pInstance;
-    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || getState() == STATE_POOLED ||
-        isBusy() || _bQueued || manager == nullptr)
+    if (getState() == STATE_CLOSED || (_nFlags & FLAG_ASYNC) != 0 || getState() == STATE_POOLED
+        || isBusy() || _bQueued || manager == nullptr)
         return false;
     if (!makeDecoder())
         return false;
@@ -521,7 +520,7 @@ bool File::loadRequestToPool(unsigned long priority)
     return manager->loadRequest(this);
 }
 
-bool File::openForStream(char const* path)
+bool File::openForStream(const char* path)
 {
     if (!beginAutoLoad(path, true))
         return false;
@@ -536,15 +535,18 @@ bool File::openForStream(char const* path)
     return true;
 }
 
-bool File::loadStreamRequest(char const* path, StreamInfo* info, long headBytes, unsigned long priority)
+bool File::loadStreamRequest(const char* path, StreamInfo* info, long headBytes,
+                             unsigned long priority)
 {
     if (info == nullptr || !openForStream(path))
         return false;
-    uint32_t const sector = sectorBytes();
+    const uint32_t sector = sectorBytes();
     // The head never reaches past the file.
-    uint32_t const head = static_cast<uint32_t>(std::clamp<long>(headBytes, 0, static_cast<long>(_nSize)));
-    uint32_t const sectors = sectorsOf(head);
-    void* buffer = nuvo::Platform::raw_malloc(static_cast<size_t>(std::max<uint32_t>(sectors, 1)) * sector);
+    const uint32_t head =
+        static_cast<uint32_t>(std::clamp<long>(headBytes, 0, static_cast<long>(_nSize)));
+    const uint32_t sectors = sectorsOf(head);
+    void* buffer =
+        nuvo::Platform::raw_malloc(static_cast<size_t>(std::max<uint32_t>(sectors, 1)) * sector);
     if (buffer == nullptr) {
         closeSteps();
         return false;
@@ -565,7 +567,7 @@ bool File::loadStreamRequest(char const* path, StreamInfo* info, long headBytes,
     return FileManager::_pInstance->loadRequest(this);
 }
 
-bool File::loadStreamRequest(char const* path, long blockSectors, long thresholdBytes,
+bool File::loadStreamRequest(const char* path, long blockSectors, long thresholdBytes,
                              StreamInfo::Callback blockCallback, void* blockArgument,
                              unsigned long priority)
 {
@@ -576,8 +578,8 @@ bool File::loadStreamRequest(char const* path, long blockSectors, long threshold
         closeSteps();
         return false;
     }
-    uint32_t const sectors = clampBlockSectors(blockSectors);
-    size_t const blockBytes = static_cast<size_t>(sectors) * sectorBytes();
+    const uint32_t sectors = clampBlockSectors(blockSectors);
+    const size_t blockBytes = static_cast<size_t>(sectors) * sectorBytes();
     void* buffers = nuvo::Platform::raw_malloc(2 * blockBytes);
     if (buffers == nullptr) {
         nuvo::destroy(info);
@@ -591,7 +593,8 @@ bool File::loadStreamRequest(char const* path, long blockSectors, long threshold
     info->blockArgument = blockArgument;
     info->blockSectors = sectors;
     // A threshold beyond one block could never be reached before the end.
-    info->thresholdBytes = static_cast<uint32_t>(std::clamp<long>(thresholdBytes, 0, static_cast<long>(blockBytes)));
+    info->thresholdBytes =
+        static_cast<uint32_t>(std::clamp<long>(thresholdBytes, 0, static_cast<long>(blockBytes)));
     info->carryBytes = 0;
     info->currentBuffer = 0;
     _pStreamInfo = info;
@@ -611,14 +614,14 @@ void File::stop()
     FileManager* manager = FileManager::_pInstance;
     RequestQueue* queue = manager != nullptr ? manager->getRequestQueue() : nullptr;
     CallbackWaitList* waitList = manager != nullptr ? manager->getCallbackWaitList() : nullptr;
-    uint32_t const state = getState();
+    const uint32_t state = getState();
 
     if (state == STATE_READING) {
         if (_pAccessor != nullptr)
             _pAccessor->stop();
         if (queue != nullptr && queue->getHead() == this)
             queue->removeRequest();
-        uint32_t const closes = _nCloseCount;
+        const uint32_t closes = _nCloseCount;
         StreamInfo* info = _pStreamInfo;
         if ((_nFlags & FLAG_CLOSE_WHEN_DONE) == 0 && info != nullptr) {
             if ((_nFlags & FLAG_BLOCK_STREAM) != 0) {
@@ -661,12 +664,12 @@ void File::cancel()
     FileManager* manager = FileManager::_pInstance;
     RequestQueue* queue = manager != nullptr ? manager->getRequestQueue() : nullptr;
     CallbackWaitList* waitList = manager != nullptr ? manager->getCallbackWaitList() : nullptr;
-    uint32_t const state = getState();
+    const uint32_t state = getState();
 
     if (state == STATE_READING) {
-        bool const stream = (_nFlags & (FLAG_BLOCK_STREAM | FLAG_STAGED_STREAM)) != 0;
-        if (!stream && _pAccessor != nullptr &&
-            _pAccessor->getStatus() == FileAccessor::STATUS_FINISHED) {
+        const bool stream = (_nFlags & (FLAG_BLOCK_STREAM | FLAG_STAGED_STREAM)) != 0;
+        if (!stream && _pAccessor != nullptr
+            && _pAccessor->getStatus() == FileAccessor::STATUS_FINISHED) {
             if (queue != nullptr && queue->getHead() == this)
                 queue->removeRequest();
             freeReadBuffer();

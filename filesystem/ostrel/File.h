@@ -22,7 +22,7 @@ struct StreamInfo
     typedef long (*Callback)(void* argument, void* data, long bytes);
 
     enum Phase : uint32_t {
-        PHASE_OWNED_BY_FILE = 0,  // made and owned by the file (block-stream form)
+        PHASE_OWNED_BY_FILE = 0, // made and owned by the file (block-stream form)
         PHASE_HEAD = 1,
         PHASE_BODY = 2,
         PHASE_BODY_WAITING = 3,
@@ -53,16 +53,16 @@ class File
 {
 public:
     enum Flag : uint32_t {
-        FLAG_ASYNC = 1,               // no own accessor between requests
-        FLAG_CLOSE_WHEN_DONE = 2,     // closed after the completion callback
-        FLAG_POOL = 4,                // the stored bytes stay in the read buffer
-        FLAG_BLOCK_STREAM = 8,        // double-buffered block streaming
-        FLAG_STAGED_STREAM = 16,      // head and body phases with a caller's StreamInfo
+        FLAG_ASYNC = 1,           // no own accessor between requests
+        FLAG_CLOSE_WHEN_DONE = 2, // closed after the completion callback
+        FLAG_POOL = 4,            // the stored bytes stay in the read buffer
+        FLAG_BLOCK_STREAM = 8,    // double-buffered block streaming
+        FLAG_STAGED_STREAM = 16,  // head and body phases with a caller's StreamInfo
     };
 
     enum State : uint32_t {
         STATE_CLOSED = 0,
-        STATE_OPEN = 1,               // opened, or queued and waiting
+        STATE_OPEN = 1, // opened, or queued and waiting
         STATE_READING = 2,
         STATE_DECODING = 3,
         STATE_CALLBACK_PENDING = 4,
@@ -81,7 +81,7 @@ public:
     // What a volume knows of a path.
     struct ATTR_INFO
     {
-        Volume* volume;  // the volume holding the data (an archive or one of its sub-volumes)
+        Volume* volume; // the volume holding the data (an archive or one of its sub-volumes)
         uint32_t encryptionKind;
         uint32_t compressionKind;
         uint32_t startSector;
@@ -104,14 +104,14 @@ public:
     static void destroyArray(File* files);
 
     // Opening and closing.
-    bool open(char const* path, bool async);
+    bool open(const char* path, bool async);
     void close();
     unsigned long getSize() const { return _nSize; }
     long getRealSize() const { return static_cast<long>(_nRealSize); }
 
     // Synchronous loads (file opened without async).
     bool load(void* buffer);
-    bool loadAuto(char const* path);
+    bool loadAuto(const char* path);
     void freeAutoBuffer();
     long read(void* buffer, long sectors);
     long seek(long offset, SeekMethod method);
@@ -120,12 +120,13 @@ public:
     // Requests (file opened with async), served by FileManager::execute.
     bool loadRequest(void* destination, CompletionCallback callback, void* argument,
                      unsigned long priority);
-    bool loadAutoRequest(char const* path, CompletionCallback callback, void* argument,
+    bool loadAutoRequest(const char* path, CompletionCallback callback, void* argument,
                          unsigned long priority);
     bool loadToPool();
     bool loadRequestToPool(unsigned long priority);
-    bool loadStreamRequest(char const* path, StreamInfo* info, long headBytes, unsigned long priority);
-    bool loadStreamRequest(char const* path, long blockSectors, long thresholdBytes,
+    bool loadStreamRequest(const char* path, StreamInfo* info, long headBytes,
+                           unsigned long priority);
+    bool loadStreamRequest(const char* path, long blockSectors, long thresholdBytes,
                            StreamInfo::Callback blockCallback, void* blockArgument,
                            unsigned long priority);
 
@@ -142,11 +143,11 @@ public:
     uint32_t getStartSector() const { return _nStartSector; }
     uint32_t getStoredSize() const { return _nStoredSize; }
     void* getDestination() const { return _pDestination; }
-    void const* getReadBuffer() const { return _pReadBuffer; }
+    const void* getReadBuffer() const { return _pReadBuffer; }
     Volume* getVolume() const { return _pVolume; }
     Decoder* getDecoder() const { return _pDecoder; }
     FileAccessor* getAccessor() const { return _pAccessor; }
-    char const* getPath() const { return _pPath; }
+    const char* getPath() const { return _pPath; }
     StreamInfo* getStreamInfo() const { return _pStreamInfo; }
 
 private:
@@ -161,13 +162,13 @@ private:
     // The closing steps shared by close, the opens and the destructor.
     void closeSteps();
     // Keeps a copy of the path; false when it cannot be allocated.
-    bool copyPath(char const* path);
+    bool copyPath(const char* path);
     void freePath();
     // Keeps the path and opens it through the file manager; false (path dropped) when that fails.
-    bool openThroughManager(char const* path, bool async);
+    bool openThroughManager(const char* path, bool async);
     // The start of the automatic loads: refused while an asynchronous load runs; drops what the
     // file held, then opens the path.
-    bool beginAutoLoad(char const* path, bool async);
+    bool beginAutoLoad(const char* path, bool async);
     bool makeDecoder();
     // A read allocation of one sector + stored size + alignment; false when it fails.
     bool allocateReadBuffer();
@@ -184,7 +185,7 @@ private:
     void endStagedBody();
     void freeStreamBuffers();
     // Sets up a stream request's opening steps; false (file closed) when the file cannot stream.
-    bool openForStream(char const* path);
+    bool openForStream(const char* path);
 
     uint32_t _nFlags;
     std::atomic<uint32_t> _state;

@@ -16,26 +16,26 @@ public:
     };
 
     enum SeekMethod {
-        SEEK_FROM_START = 0,    // from the start of the range
-        SEEK_FROM_CURRENT = 1,  // from the current position
-        SEEK_FROM_END = 2,      // from the end of the range
+        SEEK_FROM_START = 0,   // from the start of the range
+        SEEK_FROM_CURRENT = 1, // from the current position
+        SEEK_FROM_END = 2,     // from the end of the range
     };
 
     // What getStatus and the read operations report.
     enum Status : unsigned {
-        STATUS_IDLE = 0,      // no read running, or the read was stopped
-        STATUS_BUSY = 1,      // a read is running
-        STATUS_FINISHED = 2,  // the last read has ended
+        STATUS_IDLE = 0,     // no read running, or the read was stopped
+        STATUS_BUSY = 1,     // a read is running
+        STATUS_FINISHED = 2, // the last read has ended
         STATUS_ERROR = 3,
     };
 
     virtual ~FileAccessor() = default;
 
     // path, range (null: the whole file), whether the accessor owns the handle it opens.
-    virtual bool open(char const* path, OpenInfo* range, bool owns) = 0;
+    virtual bool open(const char* path, OpenInfo* range, bool owns) = 0;
     virtual void close() = 0;
-    virtual long getSize() = 0;      // sectors
-    virtual long getRealSize() = 0;  // bytes
+    virtual long getSize() = 0;     // sectors
+    virtual long getRealSize() = 0; // bytes
     virtual long seek(long offset, SeekMethod method) = 0;
     // Starts reading `sectors` sectors at the current position into buffer; returns the status.
     virtual long readRequest(void* buffer, long sectors) = 0;
@@ -52,8 +52,8 @@ public:
 
 protected:
     FileAccessor() = default;
-    FileAccessor(FileAccessor const&) = delete;
-    FileAccessor& operator=(FileAccessor const&) = delete;
+    FileAccessor(const FileAccessor&) = delete;
+    FileAccessor& operator=(const FileAccessor&) = delete;
 };
 
 } // namespace ostrel

@@ -10,11 +10,11 @@
 namespace ostrel {
 
 const uint32_t sg_status_tbl[5] = {
-    FileAccessor::STATUS_ERROR,     // ADXF_STAT_INVALID
-    FileAccessor::STATUS_IDLE,      // ADXF_STAT_STOP
-    FileAccessor::STATUS_BUSY,      // ADXF_STAT_READING
-    FileAccessor::STATUS_FINISHED,  // ADXF_STAT_READEND
-    FileAccessor::STATUS_ERROR,     // ADXF_STAT_ERROR
+    FileAccessor::STATUS_ERROR,    // ADXF_STAT_INVALID
+    FileAccessor::STATUS_IDLE,     // ADXF_STAT_STOP
+    FileAccessor::STATUS_BUSY,     // ADXF_STAT_READING
+    FileAccessor::STATUS_FINISHED, // ADXF_STAT_READEND
+    FileAccessor::STATUS_ERROR,    // ADXF_STAT_ERROR
 };
 
 namespace {
@@ -32,15 +32,14 @@ constexpr long kSyncReadPauseUs = 50;
 FileAccessorADX::FileAccessorADX()
     : _status(STATUS_IDLE), _bOwnsHandle(true), _rangeStart(0), _rangeCount(0), _handle(nullptr),
       _bRefused(false)
-{
-}
+{}
 
 FileAccessorADX::~FileAccessorADX()
 {
     close();
 }
 
-bool FileAccessorADX::open(char const* path, OpenInfo* range, bool owns)
+bool FileAccessorADX::open(const char* path, OpenInfo* range, bool owns)
 {
     close();
     if (path == nullptr)
@@ -49,8 +48,8 @@ bool FileAccessorADX::open(char const* path, OpenInfo* range, bool owns)
     if (range == nullptr) {
         handle = ADXF_Open(path, nullptr);
     } else {
-        if (range->firstSector < 0 || range->sectorCount < 0 || range->firstSector > INT32_MAX ||
-            range->sectorCount > INT32_MAX)
+        if (range->firstSector < 0 || range->sectorCount < 0 || range->firstSector > INT32_MAX
+            || range->sectorCount > INT32_MAX)
             return false;
         handle = ADXF_OpenRange(path, nullptr, static_cast<int32_t>(range->firstSector),
                                 static_cast<int32_t>(range->sectorCount));
@@ -77,12 +76,12 @@ void FileAccessorADX::close()
 long FileAccessorADX::setRange(long firstSector, long sectorCount)
 {
     _bRefused = true;
-    if (firstSector < 0 || sectorCount < 0 || firstSector > INT32_MAX || sectorCount > INT32_MAX ||
-        firstSector + sectorCount > INT32_MAX)
+    if (firstSector < 0 || sectorCount < 0 || firstSector > INT32_MAX || sectorCount > INT32_MAX
+        || firstSector + sectorCount > INT32_MAX)
         return ADXF_ERR_RANGE;
     _rangeStart = static_cast<uint32_t>(firstSector);
     _rangeCount = static_cast<uint32_t>(sectorCount);
-    int32_t const result = ADXF_Seek(_handle, static_cast<int32_t>(firstSector), ADXF_SEEK_SET);
+    const int32_t result = ADXF_Seek(_handle, static_cast<int32_t>(firstSector), ADXF_SEEK_SET);
     // A range the kit cannot seek to would let the next read start at the old position.
     _bRefused = result < 0;
     return result;
@@ -90,8 +89,8 @@ long FileAccessorADX::setRange(long firstSector, long sectorCount)
 
 long FileAccessorADX::seek(long offset, SeekMethod method)
 {
-    long const start = static_cast<long>(_rangeStart);
-    long const end = start + static_cast<long>(_rangeCount);
+    const long start = static_cast<long>(_rangeStart);
+    const long end = start + static_cast<long>(_rangeCount);
     long target = 0;
     switch (method) {
     case SEEK_FROM_START:
@@ -108,7 +107,7 @@ long FileAccessorADX::seek(long offset, SeekMethod method)
         break;
     }
     target = std::clamp(target, start, end);
-    int32_t const result = ADXF_Seek(_handle, static_cast<int32_t>(target), ADXF_SEEK_SET);
+    const int32_t result = ADXF_Seek(_handle, static_cast<int32_t>(target), ADXF_SEEK_SET);
     if (result < 0)
         return -1;
     return static_cast<long>(result) - start;
@@ -116,7 +115,7 @@ long FileAccessorADX::seek(long offset, SeekMethod method)
 
 long FileAccessorADX::tell()
 {
-    int32_t const position = ADXF_Tell(_handle);
+    const int32_t position = ADXF_Tell(_handle);
     if (position < 0)
         return -1;
     return static_cast<long>(position) - static_cast<long>(_rangeStart);
@@ -124,13 +123,13 @@ long FileAccessorADX::tell()
 
 long FileAccessorADX::getSize()
 {
-    int32_t const sectors = ADXF_GetFsizeSct(_handle);
+    const int32_t sectors = ADXF_GetFsizeSct(_handle);
     return sectors < 0 ? 0 : sectors;
 }
 
 long FileAccessorADX::getRealSize()
 {
-    int64_t const bytes = ADXF_GetFsizeByte(_handle);
+    const int64_t bytes = ADXF_GetFsizeByte(_handle);
     return bytes < 0 ? 0 : static_cast<long>(bytes);
 }
 
@@ -143,11 +142,12 @@ long FileAccessorADX::readRequest(void* buffer, long sectors)
     }
     // Reads stop at the end of the range: an archive entry's read never runs on into the next
     // entry's sectors, whatever the caller asked for.
-    long const position = ADXF_Tell(_handle);
-    long const end = static_cast<long>(_rangeStart) + static_cast<long>(_rangeCount);
+    const long position = ADXF_Tell(_handle);
+    const long end = static_cast<long>(_rangeStart) + static_cast<long>(_rangeCount);
     if (position >= 0 && position <= end)
         sectors = std::min(sectors, end - position);
-    if (ADXF_ReadNw(_handle, static_cast<int32_t>(std::min<long>(sectors, INT32_MAX)), buffer) < 0) {
+    if (ADXF_ReadNw(_handle, static_cast<int32_t>(std::min<long>(sectors, INT32_MAX)), buffer)
+        < 0) {
         _bRefused = true;
         _status = STATUS_ERROR;
         return _status;
@@ -158,7 +158,7 @@ long FileAccessorADX::readRequest(void* buffer, long sectors)
 
 long FileAccessorADX::getReadSectorCount()
 {
-    int32_t const sectors = ADXF_GetNumReadSct(_handle);
+    const int32_t sectors = ADXF_GetNumReadSct(_handle);
     return sectors < 0 ? 0 : sectors;
 }
 
@@ -171,8 +171,8 @@ long FileAccessorADX::read(void* buffer, long sectors)
         execute();
         if (_status != STATUS_BUSY)
             break;
-        long const count = getReadSectorCount();
-        auto const now = std::chrono::steady_clock::now();
+        const long count = getReadSectorCount();
+        const auto now = std::chrono::steady_clock::now();
         if (count != lastCount) {
             lastCount = count;
             lastProgress = now;
@@ -221,7 +221,7 @@ void FileAccessorADX::refreshStatus()
         _status = STATUS_ERROR;
         return;
     }
-    int32_t const kit = ADXF_GetStat(_handle);
+    const int32_t kit = ADXF_GetStat(_handle);
     _status = (kit >= 0 && kit < 5) ? sg_status_tbl[kit] : static_cast<uint32_t>(STATUS_ERROR);
 }
 

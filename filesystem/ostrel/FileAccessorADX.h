@@ -22,7 +22,7 @@ public:
     FileAccessorADX();
     ~FileAccessorADX() override;
 
-    bool open(char const* path, OpenInfo* range, bool owns) override;
+    bool open(const char* path, OpenInfo* range, bool owns) override;
     void close() override;
     long getSize() override;
     long getRealSize() override;

@@ -22,8 +22,8 @@ FileManager* FileManager::_pInstance = nullptr;
 
 namespace {
 
-char const kIsoName[] = "ISO";
-char const kReservedPrefix[] = "MFS";
+const char kIsoName[] = "ISO";
+const char kReservedPrefix[] = "MFS";
 
 bool isDriveLetter(char c)
 {
@@ -45,8 +45,8 @@ FileManager* FileManager::create(dravik::ThreadPool* pool, unsigned long workerC
     FileManager* manager = nuvo::create<FileManager>(pool, workerCount, parameter);
     if (manager == nullptr)
         return nullptr;
-    if (manager->_pRequestQueue == nullptr || manager->_pCallbackWaitList == nullptr ||
-        manager->_pThreadPool == nullptr || manager->_nVolumeCount == 0) {
+    if (manager->_pRequestQueue == nullptr || manager->_pCallbackWaitList == nullptr
+        || manager->_pThreadPool == nullptr || manager->_nVolumeCount == 0) {
         nuvo::destroy(manager);
         return nullptr;
     }
@@ -163,7 +163,8 @@ void FileManager::terminate()
     _pRequestQueue = nullptr;
 
     // Only "ISO" is the file manager's; other volumes belong to whoever registered them.
-    if (_slots[0].used != 0 && std::strcmp(_slots[0].name, kIsoName) == 0 && _slots[0].volume != nullptr) {
+    if (_slots[0].used != 0 && std::strcmp(_slots[0].name, kIsoName) == 0
+        && _slots[0].volume != nullptr) {
         _slots[0].volume->close();
         nuvo::destroy(_slots[0].volume);
     }
@@ -179,10 +180,10 @@ void FileManager::terminate()
 // ---------------------------------------------------------------------------------------------
 // Volumes
 
-bool FileManager::registerVolume(Volume* volume, char const* name)
+bool FileManager::registerVolume(Volume* volume, const char* name)
 {
-    if (volume == nullptr || name == nullptr || name[0] == '\0' ||
-        std::strlen(name) > kVOLUME_NAME_SIZE - 1 || searchVolume(name) != nullptr)
+    if (volume == nullptr || name == nullptr || name[0] == '\0'
+        || std::strlen(name) > kVOLUME_NAME_SIZE - 1 || searchVolume(name) != nullptr)
         return false;
     for (VolumeSlot& slot : _slots) {
         if (slot.used != 0)
@@ -197,7 +198,7 @@ bool FileManager::registerVolume(Volume* volume, char const* name)
     return false;
 }
 
-Volume* FileManager::unregisterVolume(char const* name)
+Volume* FileManager::unregisterVolume(const char* name)
 {
     if (name == nullptr || std::strcmp(name, kIsoName) == 0)
         return nullptr;
@@ -212,7 +213,7 @@ Volume* FileManager::unregisterVolume(char const* name)
     return volume;
 }
 
-bool FileManager::setDefaultVolume(char const* name)
+bool FileManager::setDefaultVolume(const char* name)
 {
     VolumeSlot* slot = searchVolume(name);
     if (slot == nullptr)
@@ -221,23 +222,21 @@ bool FileManager::setDefaultVolume(char const* name)
     return true;
 }
 
-FileManager::VolumeSlot* FileManager::searchVolume(char const* name)
+FileManager::VolumeSlot* FileManager::searchVolume(const char* name)
 {
     if (name == nullptr)
         return nullptr;
     for (VolumeSlot& slot : _slots) {
-        if (slot.used != 0 && std::strncmp(slot.name, name, kVOLUME_NAME_SIZE) == 0 &&
-            std::strlen(name) < kVOLUME_NAME_SIZE)
+        if (slot.used != 0 && std::strncmp(slot.name, name, kVOLUME_NAME_SIZE) == 0
+            && std::strlen(name) < kVOLUME_NAME_SIZE)
             return &slot;
     }
     return nullptr;
 }
 
-void FileManager::fixFilePath(char*, long)
-{
-}
+void FileManager::fixFilePath(char*, long) {}
 
-bool FileManager::enableCache(char const* source, char const* cachePath, unsigned long bytes)
+bool FileManager::enableCache(const char* source, const char* cachePath, unsigned long bytes)
 {
     return platform::enableCache(source, cachePath, bytes);
 }
@@ -255,19 +254,19 @@ void FileManager::disableCache()
 // ---------------------------------------------------------------------------------------------
 // Paths
 
-bool FileManager::splitPath(char const* path, char* volumeBuffer, char* pathBuffer, long volumeSize,
+bool FileManager::splitPath(const char* path, char* volumeBuffer, char* pathBuffer, long volumeSize,
                             long pathSize)
 {
     if (volumeBuffer != nullptr && volumeSize > 0)
         volumeBuffer[0] = '\0';
     if (pathBuffer != nullptr && pathSize > 0)
         pathBuffer[0] = '\0';
-    if (path == nullptr || volumeBuffer == nullptr || pathBuffer == nullptr || volumeSize < 1 ||
-        pathSize < 1)
+    if (path == nullptr || volumeBuffer == nullptr || pathBuffer == nullptr || volumeSize < 1
+        || pathSize < 1)
         return false;
 
-    long const length = static_cast<long>(std::strlen(path));
-    char const* within = path;
+    const long length = static_cast<long>(std::strlen(path));
+    const char* within = path;
     bool named = false;
     if (path[0] == ':') {
         // The empty volume: no volume has an empty name, so such a path opens nothing.
@@ -289,13 +288,13 @@ bool FileManager::splitPath(char const* path, char* volumeBuffer, char* pathBuff
             named = true;
         }
     }
-    size_t const keep = std::min(std::strlen(within), static_cast<size_t>(pathSize - 1));
+    const size_t keep = std::min(std::strlen(within), static_cast<size_t>(pathSize - 1));
     std::memcpy(pathBuffer, within, keep);
     pathBuffer[keep] = '\0';
     return named;
 }
 
-FileManager::PathKind FileManager::parsePath(char const* path, char* volumeName, char* within)
+FileManager::PathKind FileManager::parsePath(const char* path, char* volumeName, char* within)
 {
     if (!splitPath(path, volumeName, within, kPARSE_VOLUME_SIZE, kPARSE_PATH_SIZE))
         return path != nullptr ? PATH_DEFAULT_VOLUME : PATH_REFUSED;
@@ -304,10 +303,10 @@ FileManager::PathKind FileManager::parsePath(char const* path, char* volumeName,
     return PATH_NAMED_VOLUME;
 }
 
-Volume* FileManager::resolve(char const* path, char* within, VolumeSlot** slotOut)
+Volume* FileManager::resolve(const char* path, char* within, VolumeSlot** slotOut)
 {
     char name[kPARSE_VOLUME_SIZE];
-    PathKind const kind = parsePath(path, name, within);
+    const PathKind kind = parsePath(path, name, within);
     if (kind == PATH_REFUSED)
         return nullptr;
     VolumeSlot* slot = kind == PATH_DEFAULT_VOLUME ? _pDefault : searchVolume(name);
@@ -318,9 +317,10 @@ Volume* FileManager::resolve(char const* path, char* within, VolumeSlot** slotOu
     return slot->volume;
 }
 
-bool FileManager::takeAttributes(File* file, Volume* volume, File::ATTR_INFO const& attributes)
+bool FileManager::takeAttributes(File* file, Volume* volume, const File::ATTR_INFO& attributes)
 {
-    uint64_t const sector = volume->getSectorSize() != 0 ? volume->getSectorSize() : Volume::kSECTOR_SIZE;
+    const uint64_t sector =
+        volume->getSectorSize() != 0 ? volume->getSectorSize() : Volume::kSECTOR_SIZE;
     uint64_t size = attributes.size;
     if (attributes.compressionKind == 0 && attributes.encryptionKind == 0)
         size = (size + sector - 1) / sector * sector;
@@ -349,9 +349,10 @@ void FileManager::releaseAccessor(File* file)
     }
 }
 
-bool FileManager::attachAccessor(File* file, Volume* volume, char const* within, File::ATTR_INFO* attributes)
+bool FileManager::attachAccessor(File* file, Volume* volume, const char* within,
+                                 File::ATTR_INFO* attributes)
 {
-    bool const async = (file->_nFlags & File::FLAG_ASYNC) != 0;
+    const bool async = (file->_nFlags & File::FLAG_ASYNC) != 0;
     FileAccessorADX* accessor = async ? volume->getAsyncAccessor(within, attributes)
                                       : volume->createSyncAccessor(within, attributes);
     if (accessor == nullptr)
@@ -361,7 +362,7 @@ bool FileManager::attachAccessor(File* file, Volume* volume, char const* within,
     return true;
 }
 
-bool FileManager::open(File* file, char const* path, bool)
+bool FileManager::open(File* file, const char* path, bool)
 {
     if (file == nullptr)
         return false;
@@ -394,7 +395,7 @@ bool FileManager::close(File* file)
 {
     if (file == nullptr)
         return false;
-    uint32_t const state = file->getState();
+    const uint32_t state = file->getState();
     if (state == File::STATE_READING || state == File::STATE_DECODING)
         return false;
     // A queued file leaves the queue whether or not it is async: a closed file in the ring would
@@ -419,25 +420,25 @@ bool FileManager::loadRequest(File* file)
 // ---------------------------------------------------------------------------------------------
 // Sound-kit playback
 
-bool FileManager::startPlayback(void* player, bool movie, char const* path, char* loopBuffer)
+bool FileManager::startPlayback(void* player, bool movie, const char* path, char* loopBuffer)
 {
     char name[kPARSE_VOLUME_SIZE];
     char within[kPARSE_PATH_SIZE];
-    PathKind const kind = parsePath(path, name, within);
+    const PathKind kind = parsePath(path, name, within);
     if (kind == PATH_REFUSED)
         return false;
     VolumeSlot* slot = kind == PATH_DEFAULT_VOLUME ? _pDefault : searchVolume(name);
     if (slot == nullptr || slot->used == 0 || slot->volume == nullptr)
         return false;
     Volume* volume = slot->volume;
-    bool const loop = loopBuffer != nullptr;
+    const bool loop = loopBuffer != nullptr;
 
     if (volume->getPath()[0] == '\0') {
-        char const* given = within;
+        const char* given = within;
         if (loop) {
             // The kit keeps the path of a looping player, so it gets the caller's buffer. The
             // rewritten text is never longer than the one the buffer held.
-            size_t const room = std::strlen(loopBuffer) + 1;
+            const size_t room = std::strlen(loopBuffer) + 1;
             if (kind == PATH_NAMED_VOLUME) {
                 std::snprintf(loopBuffer, room, "%s:%s", name, within);
                 given = loopBuffer + std::strlen(name) + 1;
@@ -464,12 +465,13 @@ bool FileManager::startPlayback(void* player, bool movie, char const* path, char
     if (attributes.compressionKind != 0 || attributes.encryptionKind != 0)
         return false;
     Volume* holder = attributes.volume != nullptr ? attributes.volume : volume;
-    uint32_t const sector = holder->getSectorSize() != 0 ? holder->getSectorSize() : Volume::kSECTOR_SIZE;
-    uint64_t const sectors = (static_cast<uint64_t>(attributes.size) + sector - 1) / sector;
+    const uint32_t sector =
+        holder->getSectorSize() != 0 ? holder->getSectorSize() : Volume::kSECTOR_SIZE;
+    const uint64_t sectors = (static_cast<uint64_t>(attributes.size) + sector - 1) / sector;
     if (attributes.startSector > INT32_MAX || sectors > INT32_MAX)
         return false;
-    int32_t const first = static_cast<int32_t>(attributes.startSector);
-    int32_t const count = static_cast<int32_t>(sectors);
+    const int32_t first = static_cast<int32_t>(attributes.startSector);
+    const int32_t count = static_cast<int32_t>(sectors);
     if (movie) {
         MwPlyHandle handle = static_cast<MwPlyHandle>(player);
         loop ? ::mwPlyStartFnameRangeLp(handle, holder->getPath(), first, count)
@@ -482,7 +484,7 @@ bool FileManager::startPlayback(void* player, bool movie, char const* path, char
     return true;
 }
 
-bool FileManager::ADXT_StartFname(_adx_talk* talk, char const* path)
+bool FileManager::ADXT_StartFname(_adx_talk* talk, const char* path)
 {
     return startPlayback(talk, false, path, nullptr);
 }
@@ -492,7 +494,7 @@ bool FileManager::ADXT_StartFnameLp(_adx_talk* talk, char* path)
     return path != nullptr && startPlayback(talk, false, path, path);
 }
 
-bool FileManager::mwPlyStartFname(void* player, char const* path)
+bool FileManager::mwPlyStartFname(void* player, const char* path)
 {
     return startPlayback(player, true, path, nullptr);
 }

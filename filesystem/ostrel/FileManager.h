@@ -51,25 +51,27 @@ public:
                                platform::InitParameter* parameter);
     static void destroy();
 
-    FileManager(dravik::ThreadPool* pool, unsigned long workerCount, platform::InitParameter* parameter);
+    FileManager(dravik::ThreadPool* pool, unsigned long workerCount,
+                platform::InitParameter* parameter);
     virtual ~FileManager();
-    bool initialize(dravik::ThreadPool* pool, unsigned long workerCount, platform::InitParameter* parameter);
+    bool initialize(dravik::ThreadPool* pool, unsigned long workerCount,
+                    platform::InitParameter* parameter);
     void terminate();
 
     // Volumes.
-    bool registerVolume(Volume* volume, char const* name);
-    Volume* unregisterVolume(char const* name);
-    bool setDefaultVolume(char const* name);
-    VolumeSlot* searchVolume(char const* name);
+    bool registerVolume(Volume* volume, const char* name);
+    Volume* unregisterVolume(const char* name);
+    bool setDefaultVolume(const char* name);
+    VolumeSlot* searchVolume(const char* name);
     void fixFilePath(char* path, long length);
-    bool enableCache(char const* source, char const* cachePath, unsigned long bytes);
+    bool enableCache(const char* source, const char* cachePath, unsigned long bytes);
     bool reloadCache();
     void disableCache();
 
     // Paths and files.
-    static bool splitPath(char const* path, char* volumeBuffer, char* pathBuffer, long volumeSize,
+    static bool splitPath(const char* path, char* volumeBuffer, char* pathBuffer, long volumeSize,
                           long pathSize);
-    bool open(File* file, char const* path, bool async);
+    bool open(File* file, const char* path, bool async);
     bool close(File* file);
     bool loadRequest(File* file);
 
@@ -83,13 +85,13 @@ public:
 
     // The sound kit's players started on paths of the file system: host files by name, archive
     // entries as sector ranges of the file that holds them.
-    bool ADXT_StartFname(_adx_talk* talk, char const* path);
+    bool ADXT_StartFname(_adx_talk* talk, const char* path);
     bool ADXT_StartFnameLp(_adx_talk* talk, char* path);
-    bool mwPlyStartFname(void* player, char const* path);
+    bool mwPlyStartFname(void* player, const char* path);
     bool mwPlyStartFnameLp(void* player, char* path);
 
     uint32_t getVolumeCount() const { return _nVolumeCount; }
-    VolumeSlot const* getDefaultSlot() const { return _pDefault; }
+    const VolumeSlot* getDefaultSlot() const { return _pDefault; }
     RequestQueue* getRequestQueue() const { return _pRequestQueue; }
     CallbackWaitList* getCallbackWaitList() const { return _pCallbackWaitList; }
     dravik::ThreadPool* getThreadPool() const { return _pThreadPool; }
@@ -97,24 +99,25 @@ public:
     bool isRetry() const { return _bRetry != 0; }
 
 private:
-    FileManager(FileManager const&) = delete;
-    FileManager& operator=(FileManager const&) = delete;
+    FileManager(const FileManager&) = delete;
+    FileManager& operator=(const FileManager&) = delete;
 
     enum PathKind {
-        PATH_DEFAULT_VOLUME,  // no volume named: the default volume
+        PATH_DEFAULT_VOLUME, // no volume named: the default volume
         PATH_NAMED_VOLUME,
-        PATH_REFUSED,         // the reserved prefix
+        PATH_REFUSED, // the reserved prefix
     };
     // Parses with the file manager's buffer sizes; `volumeName` and `within` must hold
     // kPARSE_VOLUME_SIZE and kPARSE_PATH_SIZE bytes.
-    static PathKind parsePath(char const* path, char* volumeName, char* within);
+    static PathKind parsePath(const char* path, char* volumeName, char* within);
     // The volume a path names (or the default) and the path within it; null when there is none.
-    Volume* resolve(char const* path, char* within, VolumeSlot** slot);
+    Volume* resolve(const char* path, char* within, VolumeSlot** slot);
     // Fills a file from a volume's attributes; false (accessor given back) when they do not fit.
-    bool takeAttributes(File* file, Volume* volume, File::ATTR_INFO const& attributes);
+    bool takeAttributes(File* file, Volume* volume, const File::ATTR_INFO& attributes);
     // Gives the file an accessor on `within` from the volume, asynchronous or not as the file
     // asks, with the attributes found; false when the volume has none for it.
-    bool attachAccessor(File* file, Volume* volume, char const* within, File::ATTR_INFO* attributes);
+    bool attachAccessor(File* file, Volume* volume, const char* within,
+                        File::ATTR_INFO* attributes);
     // Gives a file's accessor back to its volume (async) or deletes it (sync).
     void releaseAccessor(File* file);
 
@@ -144,7 +147,7 @@ private:
     // Ends a stream and closes its file; with `callEnd` the end callback is made first.
     void endStream(File* file, bool callEnd);
     // The playback starts shared by the four entry points.
-    bool startPlayback(void* player, bool movie, char const* path, char* loopBuffer);
+    bool startPlayback(void* player, bool movie, const char* path, char* loopBuffer);
 
     uint32_t _nVolumeCount;
     VolumeSlot _slots[kVOLUME_SLOT_COUNT];

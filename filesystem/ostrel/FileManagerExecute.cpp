@@ -78,7 +78,8 @@ void FileManager::serveQueue()
                 continue;
             }
             if (_bRetry != 0) {
-                bool const stream = (head->_nFlags & (File::FLAG_BLOCK_STREAM | File::FLAG_STAGED_STREAM)) != 0;
+                const bool stream =
+                    (head->_nFlags & (File::FLAG_BLOCK_STREAM | File::FLAG_STAGED_STREAM)) != 0;
                 // Only the request that met the error has a stream to start over.
                 if (stream && head->_nReadErrors > 0)
                     restartStream(head);
@@ -128,14 +129,14 @@ bool FileManager::reopenHead(File* file)
 
     // The request's buffers were sized for the attributes seen at open: data that changed since
     // could overrun them, so such a request fails rather than read.
-    uint32_t const size = file->_nSize;
-    uint32_t const stored = file->_nStoredSize;
-    uint32_t const real = file->_nRealSize;
-    uint32_t const compression = file->_nCompressionKind;
-    uint32_t const encryption = file->_nEncryptionKind;
-    if (!takeAttributes(file, volume, attributes) || file->_nSize != size || file->_nStoredSize != stored ||
-        file->_nRealSize != real || file->_nCompressionKind != compression ||
-        file->_nEncryptionKind != encryption) {
+    const uint32_t size = file->_nSize;
+    const uint32_t stored = file->_nStoredSize;
+    const uint32_t real = file->_nRealSize;
+    const uint32_t compression = file->_nCompressionKind;
+    const uint32_t encryption = file->_nEncryptionKind;
+    if (!takeAttributes(file, volume, attributes) || file->_nSize != size
+        || file->_nStoredSize != stored || file->_nRealSize != real
+        || file->_nCompressionKind != compression || file->_nEncryptionKind != encryption) {
         file->_nSize = size;
         file->_nStoredSize = stored;
         file->_nRealSize = real;
@@ -150,9 +151,9 @@ bool FileManager::startRead(File* file)
 {
     FileAccessor* accessor = file->_pAccessor;
     StreamInfo* info = file->_pStreamInfo;
-    uint32_t const sector = file->sectorBytes();
-    uint32_t const flags = file->_nFlags;
-    bool const coded = file->_nCompressionKind != 0 || file->_nEncryptionKind != 0;
+    const uint32_t sector = file->sectorBytes();
+    const uint32_t flags = file->_nFlags;
+    const bool coded = file->_nCompressionKind != 0 || file->_nEncryptionKind != 0;
 
     void* target = nullptr;
     uint32_t rangeSectors = 0;
@@ -168,7 +169,8 @@ bool FileManager::startRead(File* file)
         if ((flags & File::FLAG_POOL) != 0) {
             allocated = file->allocateReadBuffer();
             // Never more than the read allocation holds.
-            uint32_t const room = static_cast<uint32_t>((static_cast<uint64_t>(sector) + file->_nStoredSize) / sector);
+            const uint32_t room = static_cast<uint32_t>(
+                (static_cast<uint64_t>(sector) + file->_nStoredSize) / sector);
             sectors = std::min(rangeSectors, room);
             target = file->_pReadBuffer;
         } else if ((flags & File::FLAG_BLOCK_STREAM) != 0 && info != nullptr) {
@@ -244,7 +246,7 @@ bool FileManager::pollRead(File* file)
 void FileManager::readStopped(File* file)
 {
     file->freeReadBuffer();
-    uint32_t const flags = file->_nFlags;
+    const uint32_t flags = file->_nFlags;
     StreamInfo* info = file->_pStreamInfo;
     if ((flags & File::FLAG_CLOSE_WHEN_DONE) != 0) {
         dequeue(file);
@@ -256,10 +258,11 @@ void FileManager::readStopped(File* file)
             endStream(file, true);
             return;
         }
-        uint32_t const closes = file->_nCloseCount;
-        long const released = info->endCallback != nullptr ? info->endCallback(info->bodyArgument, nullptr, 0) : 1;
+        const uint32_t closes = file->_nCloseCount;
+        const long released =
+            info->endCallback != nullptr ? info->endCallback(info->bodyArgument, nullptr, 0) : 1;
         if (file->_nCloseCount != closes || released == 0)
-            return;  // closed by the callback, or asked again next frame
+            return; // closed by the callback, or asked again next frame
         if (info->buffer1 != nullptr)
             nuvo::Platform::raw_free(info->buffer1);
         info->buffer1 = nullptr;
@@ -272,7 +275,7 @@ void FileManager::readStopped(File* file)
 
 void FileManager::readFinished(File* file)
 {
-    uint32_t const flags = file->_nFlags;
+    const uint32_t flags = file->_nFlags;
     if ((flags & File::FLAG_BLOCK_STREAM) != 0) {
         streamBlocks(file);
         return;
@@ -281,7 +284,7 @@ void FileManager::readFinished(File* file)
         streamStaged(file);
         return;
     }
-    uint32_t const got = static_cast<uint32_t>(file->_pAccessor->getReadSectorCount());
+    const uint32_t got = static_cast<uint32_t>(file->_pAccessor->getReadSectorCount());
     dequeue(file);
     // Fewer sectors than asked (a file that ends early) would hand over bytes never read.
     if (got < file->_nSectorsRequested) {
@@ -289,7 +292,7 @@ void FileManager::readFinished(File* file)
         return;
     }
     file->_nReadErrors = 0;
-    bool const coded = file->_nCompressionKind != 0 || file->_nEncryptionKind != 0;
+    const bool coded = file->_nCompressionKind != 0 || file->_nEncryptionKind != 0;
     if ((flags & File::FLAG_POOL) != 0 || coded)
         file->_nReadCapacity = got * file->sectorBytes();
     if ((flags & File::FLAG_POOL) != 0) {
@@ -303,9 +306,10 @@ void FileManager::readFinished(File* file)
     // The callback still sees the request reading, as a decoded file's sees it callback pending:
     // it may close the file (and open and request it again), but a request on the file as it
     // stands is refused until the file is loaded.
-    uint32_t const closes = file->_nCloseCount;
+    const uint32_t closes = file->_nCloseCount;
     if (file->_pfnCallback != nullptr)
-        file->_pfnCallback(file->_pDestination, static_cast<long>(file->_nRealSize), file->_pCallbackArgument);
+        file->_pfnCallback(file->_pDestination, static_cast<long>(file->_nRealSize),
+                           file->_pCallbackArgument);
     if (file->_nCloseCount != closes)
         return;
     file->setState(File::STATE_LOADED);
@@ -336,9 +340,9 @@ void FileManager::failRequest(File* file)
         accessor->stop();
     dequeue(file);
     file->freeReadBuffer();
-    uint32_t const flags = file->_nFlags;
+    const uint32_t flags = file->_nFlags;
     StreamInfo* info = file->_pStreamInfo;
-    uint32_t const closes = file->_nCloseCount;
+    const uint32_t closes = file->_nCloseCount;
     if ((flags & (File::FLAG_BLOCK_STREAM | File::FLAG_STAGED_STREAM)) != 0 && info != nullptr) {
         // A stream hears of its end as it does of a stop.
         if ((flags & File::FLAG_BLOCK_STREAM) != 0) {
@@ -365,8 +369,9 @@ void FileManager::endStream(File* file, bool callEnd)
     if (callEnd && info != nullptr && info->endCallback != nullptr) {
         void* argument = info->blockArgument;
         if ((file->_nFlags & File::FLAG_STAGED_STREAM) != 0)
-            argument = info->phase == StreamInfo::PHASE_HEAD ? info->headArgument : info->bodyArgument;
-        uint32_t const closes = file->_nCloseCount;
+            argument =
+                info->phase == StreamInfo::PHASE_HEAD ? info->headArgument : info->bodyArgument;
+        const uint32_t closes = file->_nCloseCount;
         info->endCallback(argument, nullptr, 0);
         if (file->_nCloseCount != closes)
             return;
@@ -379,26 +384,29 @@ void FileManager::streamBlocks(File* file)
 {
     StreamInfo* info = file->_pStreamInfo;
     FileAccessor* accessor = file->_pAccessor;
-    uint32_t const sector = file->sectorBytes();
-    uint32_t const blockBytes = info->blockSectors * sector;
+    const uint32_t sector = file->sectorBytes();
+    const uint32_t blockBytes = info->blockSectors * sector;
 
-    uint32_t const got = static_cast<uint32_t>(accessor->getReadSectorCount());
-    uint32_t const read = got * sector;
+    const uint32_t got = static_cast<uint32_t>(accessor->getReadSectorCount());
+    const uint32_t read = got * sector;
     info->bytesRead += read;
-    uint32_t const available = info->carryBytes + read;
-    int64_t const remaining = static_cast<int64_t>(file->_nSize) - static_cast<int64_t>(info->bytesRead);
+    const uint32_t available = info->carryBytes + read;
+    const int64_t remaining =
+        static_cast<int64_t>(file->_nSize) - static_cast<int64_t>(info->bytesRead);
     // A read that came back short ends the stream as well: nothing more can follow.
-    bool const atEnd = remaining < static_cast<int64_t>(sector) || got < file->_nSectorsRequested;
-    uint8_t* current = static_cast<uint8_t*>(info->currentBuffer != 0 ? info->buffer1 : info->buffer0);
-    uint32_t const threshold = std::min(info->thresholdBytes, blockBytes);
+    const bool atEnd = remaining < static_cast<int64_t>(sector) || got < file->_nSectorsRequested;
+    uint8_t* current =
+        static_cast<uint8_t*>(info->currentBuffer != 0 ? info->buffer1 : info->buffer0);
+    const uint32_t threshold = std::min(info->thresholdBytes, blockBytes);
 
     // Bytes not handed over stay in the current buffer and the next block is appended to them.
     uint32_t carry = available;
     if (available >= threshold || atEnd) {
-        uint32_t const closes = file->_nCloseCount;
-        long consumed = info->blockCallback != nullptr
-                            ? info->blockCallback(info->blockArgument, current, static_cast<long>(available))
-                            : -1;
+        const uint32_t closes = file->_nCloseCount;
+        long consumed =
+            info->blockCallback != nullptr
+                ? info->blockCallback(info->blockArgument, current, static_cast<long>(available))
+                : -1;
         if (file->_nCloseCount != closes)
             return;
         if (consumed > 0) {
@@ -406,7 +414,8 @@ void FileManager::streamBlocks(File* file)
             // A callback cannot take more than it was given.
             consumed = std::min(consumed, static_cast<long>(available));
             carry = available - static_cast<uint32_t>(consumed);
-            uint8_t* other = static_cast<uint8_t*>(info->currentBuffer != 0 ? info->buffer0 : info->buffer1);
+            uint8_t* other =
+                static_cast<uint8_t*>(info->currentBuffer != 0 ? info->buffer0 : info->buffer1);
             std::memmove(other, current + consumed, carry);
             info->currentBuffer ^= 1;
             if (atEnd && carry == 0) {
@@ -428,9 +437,9 @@ void FileManager::streamBlocks(File* file)
 void FileManager::readNextBlock(File* file)
 {
     StreamInfo* info = file->_pStreamInfo;
-    uint32_t const sector = file->sectorBytes();
-    uint32_t const blockBytes = info->blockSectors * sector;
-    uint32_t const sectors = (blockBytes - std::min(info->carryBytes, blockBytes)) / sector;
+    const uint32_t sector = file->sectorBytes();
+    const uint32_t blockBytes = info->blockSectors * sector;
+    const uint32_t sectors = (blockBytes - std::min(info->carryBytes, blockBytes)) / sector;
     if (sectors == 0) {
         // No room for another sector and nothing taken: the same bytes are offered again on the
         // next frame (a read of no sectors ends then), for a while; then the stream ends.
@@ -439,8 +448,9 @@ void FileManager::readNextBlock(File* file)
             return;
         }
     }
-    uint8_t* current = static_cast<uint8_t*>(info->currentBuffer != 0 ? info->buffer1 : info->buffer0);
-    uint32_t const left =
+    uint8_t* current =
+        static_cast<uint8_t*>(info->currentBuffer != 0 ? info->buffer1 : info->buffer0);
+    const uint32_t left =
         info->bytesRead < file->_nSize ? (file->_nSize - info->bytesRead) / sector : 0;
     file->_pAccessor->readRequest(current + info->carryBytes, sectors);
     file->_nSectorsRequested = std::min(sectors, left);
@@ -450,21 +460,22 @@ void FileManager::streamStaged(File* file)
 {
     StreamInfo* info = file->_pStreamInfo;
     FileAccessor* accessor = file->_pAccessor;
-    uint32_t const sector = file->sectorBytes();
+    const uint32_t sector = file->sectorBytes();
 
-    if (info->phase != StreamInfo::PHASE_BODY_WAITING &&
-        static_cast<uint32_t>(accessor->getReadSectorCount()) < file->_nSectorsRequested) {
+    if (info->phase != StreamInfo::PHASE_BODY_WAITING
+        && static_cast<uint32_t>(accessor->getReadSectorCount()) < file->_nSectorsRequested) {
         failRequest(file);
         return;
     }
 
     if (info->phase == StreamInfo::PHASE_HEAD) {
-        uint32_t const bytes = info->sectors * sector;
+        const uint32_t bytes = info->sectors * sector;
         info->bytesRead = bytes;
-        uint32_t const closes = file->_nCloseCount;
-        long total = info->headCallback != nullptr
-                         ? info->headCallback(info->headArgument, info->buffer0, static_cast<long>(bytes))
-                         : 0;
+        const uint32_t closes = file->_nCloseCount;
+        long total =
+            info->headCallback != nullptr
+                ? info->headCallback(info->headArgument, info->buffer0, static_cast<long>(bytes))
+                : 0;
         if (file->_nCloseCount != closes)
             return;
         if (total <= 0) {
@@ -473,8 +484,10 @@ void FileManager::streamStaged(File* file)
         }
         // The body the head asks for never reaches past the file, and always holds the head.
         total = std::min(total, static_cast<long>(file->_nSize));
-        uint32_t const bodySectors = std::max(file->sectorsOf(static_cast<uint32_t>(total)), info->sectors);
-        void* body = nuvo::Platform::raw_malloc(std::max<size_t>(static_cast<size_t>(bodySectors) * sector, 1));
+        const uint32_t bodySectors =
+            std::max(file->sectorsOf(static_cast<uint32_t>(total)), info->sectors);
+        void* body = nuvo::Platform::raw_malloc(
+            std::max<size_t>(static_cast<size_t>(bodySectors) * sector, 1));
         if (body == nullptr) {
             failRequest(file);
             return;
@@ -483,7 +496,7 @@ void FileManager::streamStaged(File* file)
         nuvo::Platform::raw_free(info->buffer0);
         info->buffer0 = nullptr;
         info->buffer1 = body;
-        uint32_t const rest = bodySectors - info->sectors;
+        const uint32_t rest = bodySectors - info->sectors;
         accessor->readRequest(static_cast<uint8_t*>(body) + bytes, rest);
         file->_nSectorsRequested = rest;
         info->sectors = bodySectors;
@@ -491,13 +504,14 @@ void FileManager::streamStaged(File* file)
         return;
     }
 
-    uint32_t const bytes = info->sectors * sector;
+    const uint32_t bytes = info->sectors * sector;
     if (info->phase == StreamInfo::PHASE_BODY)
         info->bytesRead = bytes;
-    uint32_t const closes = file->_nCloseCount;
-    long const result = info->bodyCallback != nullptr
-                            ? info->bodyCallback(info->bodyArgument, info->buffer1, static_cast<long>(bytes))
-                            : -1;
+    const uint32_t closes = file->_nCloseCount;
+    const long result =
+        info->bodyCallback != nullptr
+            ? info->bodyCallback(info->bodyArgument, info->buffer1, static_cast<long>(bytes))
+            : -1;
     if (file->_nCloseCount != closes)
         return;
     if (result < 0) {
@@ -515,7 +529,7 @@ void FileManager::streamStaged(File* file)
     if (info->buffer1 != nullptr)
         nuvo::Platform::raw_free(info->buffer1);
     info->buffer1 = nullptr;
-    size_t const blockBytes = static_cast<size_t>(info->blockSectors) * sector;
+    const size_t blockBytes = static_cast<size_t>(info->blockSectors) * sector;
     void* buffers = nuvo::Platform::raw_malloc(2 * blockBytes);
     if (buffers == nullptr) {
         failRequest(file);
@@ -536,15 +550,16 @@ void FileManager::restartStream(File* file)
     StreamInfo* info = file->_pStreamInfo;
     if (info == nullptr)
         return;
-    uint32_t const sector = file->sectorBytes();
-    uint32_t const headSectors = file->sectorsOf(info->headBytes);
-    uint32_t const closes = file->_nCloseCount;
+    const uint32_t sector = file->sectorBytes();
+    const uint32_t headSectors = file->sectorsOf(info->headBytes);
+    const uint32_t closes = file->_nCloseCount;
     // The stream starts again with its head: buffer 0 is replaced by one for the head. Without
     // one the request fails (false), and the stream waits in its head phase.
     auto restartHead = [&]() -> bool {
         if (info->buffer0 != nullptr)
             nuvo::Platform::raw_free(info->buffer0);
-        info->buffer0 = nuvo::Platform::raw_malloc(static_cast<size_t>(std::max<uint32_t>(headSectors, 1)) * sector);
+        info->buffer0 = nuvo::Platform::raw_malloc(
+            static_cast<size_t>(std::max<uint32_t>(headSectors, 1)) * sector);
         if (info->buffer0 == nullptr) {
             info->phase = StreamInfo::PHASE_HEAD;
             failRequest(file);
@@ -597,10 +612,11 @@ void FileManager::executeCallbackWaitList()
     // callback may close other waiting files, so no link is kept across it.
     for (;;) {
         File* ready = nullptr;
-        for (File* at = _pCallbackWaitList->getOldest(); at != nullptr; at = CallbackWaitList::getNewer(at)) {
-            uint32_t const state = at->getState();
-            if (state == File::STATE_CALLBACK_PENDING || state == File::STATE_STOPPED ||
-                state == File::STATE_FAILED) {
+        for (File* at = _pCallbackWaitList->getOldest(); at != nullptr;
+             at = CallbackWaitList::getNewer(at)) {
+            const uint32_t state = at->getState();
+            if (state == File::STATE_CALLBACK_PENDING || state == File::STATE_STOPPED
+                || state == File::STATE_FAILED) {
                 ready = at;
                 break;
             }
@@ -610,8 +626,8 @@ void FileManager::executeCallbackWaitList()
         _pCallbackWaitList->remove(ready);
         if (ready->getState() != File::STATE_CALLBACK_PENDING)
             continue;
-        uint32_t const flags = ready->_nFlags;
-        uint32_t const closes = ready->_nCloseCount;
+        const uint32_t flags = ready->_nFlags;
+        const uint32_t closes = ready->_nCloseCount;
         if (ready->_pfnCallback != nullptr)
             ready->_pfnCallback(ready->_pDestination, static_cast<long>(ready->_nRealSize),
                                 ready->_pCallbackArgument);
@@ -621,7 +637,8 @@ void FileManager::executeCallbackWaitList()
             ready->setState(File::STATE_LOADED);
             ready->close();
         } else {
-            ready->setState((flags & File::FLAG_POOL) != 0 ? File::STATE_POOLED : File::STATE_LOADED);
+            ready->setState((flags & File::FLAG_POOL) != 0 ? File::STATE_POOLED
+                                                           : File::STATE_LOADED);
         }
     }
 }

@@ -28,7 +28,7 @@ File* RequestQueue::getHead() const
     return _pSentinel->_pNext;
 }
 
-bool RequestQueue::contains(File const* file) const
+bool RequestQueue::contains(const File* file) const
 {
     return file != nullptr && file->_bQueued;
 }
@@ -135,9 +135,9 @@ void RequestQueue::sort()
         return;
     }
     File* head = _pSentinel->_pNext;
-    uint32_t const state = head->getState();
-    bool const headBusy = state == File::STATE_READING || state == File::STATE_DECODING ||
-                          state == File::STATE_CALLBACK_PENDING;
+    const uint32_t state = head->getState();
+    const bool headBusy = state == File::STATE_READING || state == File::STATE_DECODING
+                          || state == File::STATE_CALLBACK_PENDING;
     sortByPriority(headBusy ? head->_pNext : head, _pSentinel);
     _bUnsorted = 0;
 }

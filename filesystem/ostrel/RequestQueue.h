@@ -32,11 +32,11 @@ public:
     uint32_t getCount() const { return _nCount; }
     bool isEmpty() const { return _nCount == 0; }
     bool isUnsorted() const { return _bUnsorted != 0; }
-    bool contains(File const* file) const;
+    bool contains(const File* file) const;
 
 private:
-    RequestQueue(RequestQueue const&) = delete;
-    RequestQueue& operator=(RequestQueue const&) = delete;
+    RequestQueue(const RequestQueue&) = delete;
+    RequestQueue& operator=(const RequestQueue&) = delete;
 
     void unlink(File* file);
     static void insertBefore(File* file, File* position);

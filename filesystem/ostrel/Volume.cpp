@@ -4,13 +4,11 @@
 
 namespace ostrel {
 
-Volume::Volume() : _path{}, _nSectorSize(kSECTOR_SIZE)
-{
-}
+Volume::Volume() : _path{}, _nSectorSize(kSECTOR_SIZE) {}
 
 Volume::~Volume() = default;
 
-void Volume::setPath(char const* path)
+void Volume::setPath(const char* path)
 {
     std::memset(_path, 0, sizeof(_path));
     if (path == nullptr)

@@ -20,32 +20,32 @@ public:
     Volume();
     virtual ~Volume();
 
-    virtual bool open(char const* path, unsigned long sectorSize) = 0;
+    virtual bool open(const char* path, unsigned long sectorSize) = 0;
     virtual void close() = 0;
-    virtual bool setCurrentDirectory(char const* path) = 0;
+    virtual bool setCurrentDirectory(const char* path) = 0;
     virtual char* getCurrentDirectory(char* buffer, long length) = 0;
     // An accessor for a request: the volume's shared one or a fresh one; null for a path the
     // volume does not know. Given back with closeAsyncAccessor.
-    virtual FileAccessorADX* getAsyncAccessor(char const* path, File::ATTR_INFO* attributes) = 0;
+    virtual FileAccessorADX* getAsyncAccessor(const char* path, File::ATTR_INFO* attributes) = 0;
     // A new accessor that the caller owns, for synchronous reads.
-    virtual FileAccessorADX* createSyncAccessor(char const* path, File::ATTR_INFO* attributes) = 0;
+    virtual FileAccessorADX* createSyncAccessor(const char* path, File::ATTR_INFO* attributes) = 0;
     virtual void closeAsyncAccessor(FileAccessorADX* accessor) = 0;
-    virtual FileAccessorADX* getCacheAccessor(char const* path, File::ATTR_INFO* attributes) = 0;
+    virtual FileAccessorADX* getCacheAccessor(const char* path, File::ATTR_INFO* attributes) = 0;
     virtual void closeCacheAccessor(FileAccessorADX* accessor) = 0;
-    virtual bool getFileAttribute(char const* path, File::ATTR_INFO* attributes) = 0;
+    virtual bool getFileAttribute(const char* path, File::ATTR_INFO* attributes) = 0;
     // Reopens what the volume reads from after a read error of the medium.
     virtual bool reopenOnReadError() = 0;
 
     // Host path of the file behind the volume; empty for host files.
-    char const* getPath() const { return _path; }
+    const char* getPath() const { return _path; }
     uint32_t getSectorSize() const { return _nSectorSize; }
 
 protected:
-    Volume(Volume const&) = delete;
-    Volume& operator=(Volume const&) = delete;
+    Volume(const Volume&) = delete;
+    Volume& operator=(const Volume&) = delete;
 
     // Copies a path, cut to fit, always NUL-terminated.
-    void setPath(char const* path);
+    void setPath(const char* path);
 
     char _path[kPATH_SIZE];
     uint32_t _nSectorSize;

@@ -12,7 +12,7 @@ VolumeISO::VolumeISO() = default;
 
 VolumeISO::~VolumeISO() = default;
 
-bool VolumeISO::open(char const*, unsigned long sectorSize)
+bool VolumeISO::open(const char*, unsigned long sectorSize)
 {
     close();
     setPath("");
@@ -24,11 +24,9 @@ bool VolumeISO::open(char const*, unsigned long sectorSize)
     return true;
 }
 
-void VolumeISO::close()
-{
-}
+void VolumeISO::close() {}
 
-bool VolumeISO::setCurrentDirectory(char const*)
+bool VolumeISO::setCurrentDirectory(const char*)
 {
     return false;
 }
@@ -38,7 +36,7 @@ char* VolumeISO::getCurrentDirectory(char*, long)
     return nullptr;
 }
 
-FileAccessorADX* VolumeISO::openAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeISO::openAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     if (path == nullptr)
         return nullptr;
@@ -49,8 +47,8 @@ FileAccessorADX* VolumeISO::openAccessor(char const* path, File::ATTR_INFO* attr
         nuvo::destroy(accessor);
         return nullptr;
     }
-    uint64_t const bytes = static_cast<uint64_t>(accessor->getSize()) * _nSectorSize;
-    uint64_t const real = static_cast<uint64_t>(accessor->getRealSize());
+    const uint64_t bytes = static_cast<uint64_t>(accessor->getSize()) * _nSectorSize;
+    const uint64_t real = static_cast<uint64_t>(accessor->getRealSize());
     // Sizes are counted in 32 bits.
     if (bytes > UINT32_MAX || real > UINT32_MAX) {
         nuvo::destroy(accessor);
@@ -68,12 +66,12 @@ FileAccessorADX* VolumeISO::openAccessor(char const* path, File::ATTR_INFO* attr
     return accessor;
 }
 
-FileAccessorADX* VolumeISO::getAsyncAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeISO::getAsyncAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     return openAccessor(path, attributes);
 }
 
-FileAccessorADX* VolumeISO::createSyncAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeISO::createSyncAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     return openAccessor(path, attributes);
 }
@@ -86,7 +84,7 @@ void VolumeISO::closeAsyncAccessor(FileAccessorADX* accessor)
     nuvo::destroy(accessor);
 }
 
-FileAccessorADX* VolumeISO::getCacheAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeISO::getCacheAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     return getAsyncAccessor(path, attributes);
 }
@@ -96,7 +94,7 @@ void VolumeISO::closeCacheAccessor(FileAccessorADX* accessor)
     closeAsyncAccessor(accessor);
 }
 
-bool VolumeISO::getFileAttribute(char const* path, File::ATTR_INFO* attributes)
+bool VolumeISO::getFileAttribute(const char* path, File::ATTR_INFO* attributes)
 {
     FileAccessorADX* accessor = openAccessor(path, attributes);
     if (accessor == nullptr)

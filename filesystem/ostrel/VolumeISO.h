@@ -11,21 +11,21 @@ public:
     ~VolumeISO() override;
 
     // The path is not used; the sector size must be the kit's.
-    bool open(char const* path, unsigned long sectorSize) override;
+    bool open(const char* path, unsigned long sectorSize) override;
     void close() override;
-    bool setCurrentDirectory(char const* path) override;
+    bool setCurrentDirectory(const char* path) override;
     char* getCurrentDirectory(char* buffer, long length) override;
-    FileAccessorADX* getAsyncAccessor(char const* path, File::ATTR_INFO* attributes) override;
-    FileAccessorADX* createSyncAccessor(char const* path, File::ATTR_INFO* attributes) override;
+    FileAccessorADX* getAsyncAccessor(const char* path, File::ATTR_INFO* attributes) override;
+    FileAccessorADX* createSyncAccessor(const char* path, File::ATTR_INFO* attributes) override;
     void closeAsyncAccessor(FileAccessorADX* accessor) override;
-    FileAccessorADX* getCacheAccessor(char const* path, File::ATTR_INFO* attributes) override;
+    FileAccessorADX* getCacheAccessor(const char* path, File::ATTR_INFO* attributes) override;
     void closeCacheAccessor(FileAccessorADX* accessor) override;
-    bool getFileAttribute(char const* path, File::ATTR_INFO* attributes) override;
+    bool getFileAttribute(const char* path, File::ATTR_INFO* attributes) override;
     bool reopenOnReadError() override;
 
 private:
     // A new accessor on the host file, owning its handle; null when the file cannot be opened.
-    FileAccessorADX* openAccessor(char const* path, File::ATTR_INFO* attributes);
+    FileAccessorADX* openAccessor(const char* path, File::ATTR_INFO* attributes);
 };
 
 } // namespace ostrel

@@ -37,7 +37,7 @@ constexpr size_t kRecordStoredSize = 84;
 constexpr size_t kRecordPosition = 88;
 
 // First sector of a sub-volume file: "xafs" and the volume's number, little-endian.
-char const kSubMagic[4] = {'x', 'a', 'f', 's'};
+const char kSubMagic[4] = {'x', 'a', 'f', 's'};
 
 bool isSeparator(char c)
 {
@@ -138,7 +138,7 @@ void VolumeXAF::close()
     _nFileSectors = 0;
 }
 
-bool VolumeXAF::parseHeader(uint8_t const* header, size_t bytes)
+bool VolumeXAF::parseHeader(const uint8_t* header, size_t bytes)
 {
     if (header == nullptr || bytes < kHEADER_BYTES)
         return false;
@@ -148,27 +148,28 @@ bool VolumeXAF::parseHeader(uint8_t const* header, size_t bytes)
         return false;
     _bBigEndian = header[kOffsetOrder] == '1';
 
-    uint32_t const version = (uint32_t(nuvo::load<uint16_t>(header + kOffsetMajor, _bBigEndian)) << 16) +
-                             nuvo::load<uint16_t>(header + kOffsetMinor, _bBigEndian);
-    uint64_t const records = nuvo::load<uint32_t>(header + kOffsetRecordCount, _bBigEndian);
-    uint64_t const directories = nuvo::load<uint32_t>(header + kOffsetDirectoryCount, _bBigEndian);
-    uint64_t const files = nuvo::load<uint32_t>(header + kOffsetFileCount, _bBigEndian);
-    uint64_t const headerSectors = nuvo::load<uint64_t>(header + kOffsetHeaderSectors, _bBigEndian);
-    uint32_t const volumes = nuvo::load<uint32_t>(header + kOffsetVolumeCount, _bBigEndian);
-    if (version <= kNewestRefusedVersion ||
-        nuvo::load<uint32_t>(header + kOffsetTableStart, _bBigEndian) < kHEADER_BYTES)
+    const uint32_t version =
+        (uint32_t(nuvo::load<uint16_t>(header + kOffsetMajor, _bBigEndian)) << 16)
+        + nuvo::load<uint16_t>(header + kOffsetMinor, _bBigEndian);
+    const uint64_t records = nuvo::load<uint32_t>(header + kOffsetRecordCount, _bBigEndian);
+    const uint64_t directories = nuvo::load<uint32_t>(header + kOffsetDirectoryCount, _bBigEndian);
+    const uint64_t files = nuvo::load<uint32_t>(header + kOffsetFileCount, _bBigEndian);
+    const uint64_t headerSectors = nuvo::load<uint64_t>(header + kOffsetHeaderSectors, _bBigEndian);
+    const uint32_t volumes = nuvo::load<uint32_t>(header + kOffsetVolumeCount, _bBigEndian);
+    if (version <= kNewestRefusedVersion
+        || nuvo::load<uint32_t>(header + kOffsetTableStart, _bBigEndian) < kHEADER_BYTES)
         return false;
     // The sum is taken in 64 bits: two counts near 2^32 must not wrap onto the record count.
     if (records == 0 || directories == 0 || files == 0 || records != directories + files)
         return false;
-    if (nuvo::load<uint64_t>(header + kOffsetCheck24, _bBigEndian) == 0 || headerSectors == 0 ||
-        nuvo::load<uint64_t>(header + kOffsetCheck40, _bBigEndian) == 0)
+    if (nuvo::load<uint64_t>(header + kOffsetCheck24, _bBigEndian) == 0 || headerSectors == 0
+        || nuvo::load<uint64_t>(header + kOffsetCheck40, _bBigEndian) == 0)
         return false;
     // Only the low 32 bits count; a value whose low half is 0 leaves no sector for the header.
     if ((headerSectors & 0xFFFFFFFFu) == 0 || volumes > kMAX_VOLUME_COUNT)
         return false;
     // The record table lies inside the header sectors.
-    uint64_t const tableEnd = kHEADER_BYTES + records * kRECORD_BYTES;
+    const uint64_t tableEnd = kHEADER_BYTES + records * kRECORD_BYTES;
     if (tableEnd > (headerSectors & 0xFFFFFFFFu) * _nSectorSize)
         return false;
 
@@ -190,17 +191,17 @@ bool VolumeXAF::makeSubVolumes()
         return false;
     for (uint32_t i = 0; i + 1 < _nVolumeCount; ++i) {
         _ppSubVolumes[i] = nuvo::create<VolumeXAF>();
-        if (_ppSubVolumes[i] == nullptr || _ppSubVolumes[i]->_pDataAccessor == nullptr ||
-            _ppSubVolumes[i]->_pRoot == nullptr)
+        if (_ppSubVolumes[i] == nullptr || _ppSubVolumes[i]->_pDataAccessor == nullptr
+            || _ppSubVolumes[i]->_pRoot == nullptr)
             return false;
         _ppSubVolumes[i]->_nSectorSize = _nSectorSize;
     }
     return true;
 }
 
-bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
+bool VolumeXAF::parseRecords(const uint8_t* table, size_t bytes)
 {
-    uint32_t const count = _nRecordCount;
+    const uint32_t count = _nRecordCount;
     if (table == nullptr || static_cast<uint64_t>(count) * kRECORD_BYTES > bytes)
         return false;
     XAF_RECORD* records = nuvo::createZeroedArray<XAF_RECORD>(count);
@@ -211,19 +212,19 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
 
     // Fields, with every index and sub-volume number checked against what exists.
     for (uint32_t i = 0; ok && i < count; ++i) {
-        uint8_t const* raw = table + static_cast<size_t>(i) * kRECORD_BYTES;
+        const uint8_t* raw = table + static_cast<size_t>(i) * kRECORD_BYTES;
         XAF_RECORD& record = records[i];
         if (std::memchr(raw, 0, kNAME_BYTES) == nullptr) {
-            ok = false;  // a name must end inside its field
+            ok = false; // a name must end inside its field
             break;
         }
         std::memcpy(record.name, raw, kNAME_BYTES);
         record.attribute = nuvo::load<uint32_t>(raw + kRecordAttribute, _bBigEndian);
-        uint32_t const parent = nuvo::load<uint32_t>(raw + kRecordParent, _bBigEndian);
-        uint32_t const next = nuvo::load<uint32_t>(raw + kRecordNext, _bBigEndian);
-        uint32_t const child = nuvo::load<uint32_t>(raw + kRecordChild, _bBigEndian);
-        if ((parent != kNO_RECORD && parent >= count) || (next != kNO_RECORD && next >= count) ||
-            (child != kNO_RECORD && child >= count)) {
+        const uint32_t parent = nuvo::load<uint32_t>(raw + kRecordParent, _bBigEndian);
+        const uint32_t next = nuvo::load<uint32_t>(raw + kRecordNext, _bBigEndian);
+        const uint32_t child = nuvo::load<uint32_t>(raw + kRecordChild, _bBigEndian);
+        if ((parent != kNO_RECORD && parent >= count) || (next != kNO_RECORD && next >= count)
+            || (child != kNO_RECORD && child >= count)) {
             ok = false;
             break;
         }
@@ -231,23 +232,23 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
         links[2 * i + 1] = child;
         record.size = nuvo::load<uint32_t>(raw + kRecordSize, _bBigEndian);
         record.storedSize = nuvo::load<uint32_t>(raw + kRecordStoredSize, _bBigEndian);
-        uint64_t const position = nuvo::load<uint64_t>(raw + kRecordPosition, _bBigEndian);
+        const uint64_t position = nuvo::load<uint64_t>(raw + kRecordPosition, _bBigEndian);
         record.firstSector = static_cast<uint32_t>(position & 0xFFFFFFFFu);
         record.volume = this;
         if (isFileKind(&record)) {
-            uint32_t const volume = static_cast<uint32_t>(position >> 56);
+            const uint32_t volume = static_cast<uint32_t>(position >> 56);
             if (volume >= _nVolumeCount) {
                 ok = false;
                 break;
             }
             if (volume > 0)
                 record.volume = _ppSubVolumes[volume - 1];
-            uint64_t const storedSectors = sectorsFor(record.storedSize, _nSectorSize);
+            const uint64_t storedSectors = sectorsFor(record.storedSize, _nSectorSize);
             // The data run must be countable, and a plain entry is read in its own size's
             // sectors, which must not reach beyond the data stored for it.
-            if (record.firstSector + storedSectors > INT32_MAX ||
-                (compressionOf(&record) == 0 && encryptionOf(&record) == 0 &&
-                 sectorsFor(record.size, _nSectorSize) > storedSectors)) {
+            if (record.firstSector + storedSectors > INT32_MAX
+                || (compressionOf(&record) == 0 && encryptionOf(&record) == 0
+                    && sectorsFor(record.size, _nSectorSize) > storedSectors)) {
                 ok = false;
                 break;
             }
@@ -268,7 +269,7 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
             }
             visited[at] = 1;
             records[at].parent = parent;
-            uint32_t const child = links[2 * at + 1];
+            const uint32_t child = links[2 * at + 1];
             if (child != kNO_RECORD) {
                 stack[depth++] = at;
                 parent = &records[at];
@@ -279,14 +280,15 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
         }
         if (!ok || depth == 0)
             break;
-        uint32_t const up = stack[--depth];
+        const uint32_t up = stack[--depth];
         parent = records[up].parent;
         at = links[2 * up];
     }
     if (ok) {
         for (uint32_t i = 0; i < count; ++i) {
             records[i].next = links[2 * i] != kNO_RECORD ? &records[links[2 * i]] : nullptr;
-            records[i].child = links[2 * i + 1] != kNO_RECORD ? &records[links[2 * i + 1]] : nullptr;
+            records[i].child =
+                links[2 * i + 1] != kNO_RECORD ? &records[links[2 * i + 1]] : nullptr;
             // A record the walk never reached cannot be found; it keeps no parent.
             if (visited[i] == 0)
                 records[i].parent = nullptr;
@@ -307,7 +309,7 @@ bool VolumeXAF::parseRecords(uint8_t const* table, size_t bytes)
     return true;
 }
 
-bool VolumeXAF::checkDataRanges(uint32_t const* fileSectors) const
+bool VolumeXAF::checkDataRanges(const uint32_t* fileSectors) const
 {
     for (uint32_t i = 0; i < _nRecordCount; ++i) {
         XAF_RECORD const& record = _pRecords[i];
@@ -320,10 +322,11 @@ bool VolumeXAF::checkDataRanges(uint32_t const* fileSectors) const
                     volume = v;
             }
         }
-        uint32_t const available = fileSectors[volume];
+        const uint32_t available = fileSectors[volume];
         if (available == 0 && volume != 0)
-            continue;  // not known (an image without its sub-volume files)
-        if (static_cast<uint64_t>(record.firstSector) + sectorsFor(record.storedSize, _nSectorSize) > available)
+            continue; // not known (an image without its sub-volume files)
+        if (static_cast<uint64_t>(record.firstSector) + sectorsFor(record.storedSize, _nSectorSize)
+            > available)
             return false;
     }
     return true;
@@ -338,7 +341,8 @@ bool VolumeXAF::readHeader()
     _pHeaderBuffer = nuvo::createArray<uint8_t>(_nHeaderBufferBytes);
     if (_pHeaderBuffer == nullptr)
         return false;
-    if (_pDataAccessor->seek(0, FileAccessor::SEEK_FROM_START) < 0 || _pDataAccessor->read(_pHeaderBuffer, 1) != 1)
+    if (_pDataAccessor->seek(0, FileAccessor::SEEK_FROM_START) < 0
+        || _pDataAccessor->read(_pHeaderBuffer, 1) != 1)
         return false;
     if (!checkHeader(false))
         return false;
@@ -350,43 +354,46 @@ bool VolumeXAF::readHeader()
     _pHeaderBuffer = nuvo::createArray<uint8_t>(_nHeaderBufferBytes);
     if (_pHeaderBuffer == nullptr)
         return false;
-    long const sectors = static_cast<long>(_nHeaderSectors);
+    const long sectors = static_cast<long>(_nHeaderSectors);
     // Every header sector must come back, not just one.
-    return _pDataAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0 &&
-           _pDataAccessor->read(_pHeaderBuffer, sectors) == sectors && checkHeader(true);
+    return _pDataAccessor->seek(0, FileAccessor::SEEK_FROM_START) >= 0
+           && _pDataAccessor->read(_pHeaderBuffer, sectors) == sectors && checkHeader(true);
 }
 
 bool VolumeXAF::checkHeader(bool withRecords)
 {
     if (!parseHeader(_pHeaderBuffer, _nHeaderBufferBytes))
         return false;
-    return !withRecords ||
-           kHEADER_BYTES + static_cast<uint64_t>(_nRecordCount) * kRECORD_BYTES <= _nHeaderBufferBytes;
+    return !withRecords
+           || kHEADER_BYTES + static_cast<uint64_t>(_nRecordCount) * kRECORD_BYTES
+                  <= _nHeaderBufferBytes;
 }
 
 bool VolumeXAF::solveRecord()
 {
     if (_pHeaderBuffer == nullptr || _nHeaderBufferBytes < kHEADER_BYTES)
         return false;
-    bool const ok = parseRecords(_pHeaderBuffer + kHEADER_BYTES, _nHeaderBufferBytes - kHEADER_BYTES);
+    const bool ok =
+        parseRecords(_pHeaderBuffer + kHEADER_BYTES, _nHeaderBufferBytes - kHEADER_BYTES);
     nuvo::destroyArray(_pHeaderBuffer);
     _pHeaderBuffer = nullptr;
     _nHeaderBufferBytes = 0;
     return ok;
 }
 
-bool VolumeXAF::createSubVolumeFilePath(char* buffer, char const* archivePath, unsigned long index)
+bool VolumeXAF::createSubVolumeFilePath(char* buffer, const char* archivePath, unsigned long index)
 {
     if (buffer == nullptr || archivePath == nullptr || index == 0 || index >= kMAX_VOLUME_COUNT)
         return false;
-    size_t const length = std::strlen(archivePath);
+    const size_t length = std::strlen(archivePath);
     if (length + 2 > kPATH_SIZE)
         return false;
-    char const letter = static_cast<char>('a' + index);
-    char const* slash = std::strrchr(archivePath, '/');
-    char const* dot = std::strrchr(archivePath, '.');
-    size_t const at = (dot != nullptr && (slash == nullptr || dot > slash)) ? static_cast<size_t>(dot - archivePath)
-                                                                          : length;
+    const char letter = static_cast<char>('a' + index);
+    const char* slash = std::strrchr(archivePath, '/');
+    const char* dot = std::strrchr(archivePath, '.');
+    const size_t at = (dot != nullptr && (slash == nullptr || dot > slash))
+                          ? static_cast<size_t>(dot - archivePath)
+                          : length;
     std::memcpy(buffer, archivePath, at);
     buffer[at] = letter;
     std::memcpy(buffer + at + 1, archivePath + at, length - at + 1);
@@ -409,18 +416,19 @@ bool VolumeXAF::openSub(unsigned long index, VolumeXAF* volume)
     uint8_t* sector = nuvo::createArray<uint8_t>(_nSectorSize);
     if (sector == nullptr)
         return false;
-    bool const ok = volume->_pDataAccessor->read(sector, 1) == 1 && std::memcmp(sector, kSubMagic, 4) == 0 &&
-                    nuvo::loadLE<uint32_t>(sector + 4) == index;
+    const bool ok = volume->_pDataAccessor->read(sector, 1) == 1
+                    && std::memcmp(sector, kSubMagic, 4) == 0
+                    && nuvo::loadLE<uint32_t>(sector + 4) == index;
     nuvo::destroyArray(sector);
     return ok;
 }
 
-bool VolumeXAF::open(char const* path, unsigned long sectorSize)
+bool VolumeXAF::open(const char* path, unsigned long sectorSize)
 {
     close();
     // A path cut to fit would open some other file.
-    if (path == nullptr || std::strlen(path) >= kPATH_SIZE || sectorSize != kSECTOR_SIZE ||
-        _pDataAccessor == nullptr || _pRoot == nullptr)
+    if (path == nullptr || std::strlen(path) >= kPATH_SIZE || sectorSize != kSECTOR_SIZE
+        || _pDataAccessor == nullptr || _pRoot == nullptr)
         return false;
     setPath(path);
     if (FileManager::_pInstance != nullptr)
@@ -443,7 +451,8 @@ bool VolumeXAF::open(char const* path, unsigned long sectorSize)
             close();
             return false;
         }
-        fileSectors[v] = static_cast<uint32_t>(std::min<long>(_ppSubVolumes[v - 1]->_nFileSectors, UINT32_MAX));
+        fileSectors[v] =
+            static_cast<uint32_t>(std::min<long>(_ppSubVolumes[v - 1]->_nFileSectors, UINT32_MAX));
         // Known, even when empty: an entry in an empty sub-volume is refused below.
         if (fileSectors[v] == 0) {
             close();
@@ -457,26 +466,27 @@ bool VolumeXAF::open(char const* path, unsigned long sectorSize)
     return true;
 }
 
-bool VolumeXAF::openImage(void const* image, size_t bytes, unsigned long sectorSize)
+bool VolumeXAF::openImage(const void* image, size_t bytes, unsigned long sectorSize)
 {
     close();
     if (image == nullptr || sectorSize != kSECTOR_SIZE || _pRoot == nullptr)
         return false;
     _nSectorSize = static_cast<uint32_t>(sectorSize);
-    uint8_t const* data = static_cast<uint8_t const*>(image);
+    const uint8_t* data = static_cast<const uint8_t*>(image);
     if (!parseHeader(data, bytes) || !makeSubVolumes()) {
         close();
         return false;
     }
-    size_t const headerBytes = std::min(bytes, static_cast<size_t>(_nHeaderSectors) * _nSectorSize);
-    if (_nHeaderSectors > sectorsFor(bytes, _nSectorSize) ||
-        kHEADER_BYTES + static_cast<uint64_t>(_nRecordCount) * kRECORD_BYTES > headerBytes ||
-        !parseRecords(data + kHEADER_BYTES, headerBytes - kHEADER_BYTES)) {
+    const size_t headerBytes = std::min(bytes, static_cast<size_t>(_nHeaderSectors) * _nSectorSize);
+    if (_nHeaderSectors > sectorsFor(bytes, _nSectorSize)
+        || kHEADER_BYTES + static_cast<uint64_t>(_nRecordCount) * kRECORD_BYTES > headerBytes
+        || !parseRecords(data + kHEADER_BYTES, headerBytes - kHEADER_BYTES)) {
         close();
         return false;
     }
     uint32_t fileSectors[kMAX_VOLUME_COUNT] = {};
-    fileSectors[0] = static_cast<uint32_t>(std::min<uint64_t>(sectorsFor(bytes, _nSectorSize), UINT32_MAX));
+    fileSectors[0] =
+        static_cast<uint32_t>(std::min<uint64_t>(sectorsFor(bytes, _nSectorSize), UINT32_MAX));
     if (!checkDataRanges(fileSectors)) {
         close();
         return false;
@@ -494,13 +504,13 @@ bool VolumeXAF::reopenOnReadError()
         return false;
     // The files must still be the ones whose records were read: the data ranges were checked
     // against their lengths.
-    if (_pDataAccessor == nullptr || !_pDataAccessor->open(_path, nullptr, true) ||
-        _pDataAccessor->getSize() != _nFileSectors)
+    if (_pDataAccessor == nullptr || !_pDataAccessor->open(_path, nullptr, true)
+        || _pDataAccessor->getSize() != _nFileSectors)
         return false;
     for (uint32_t v = 1; v < _nVolumeCount && _ppSubVolumes != nullptr; ++v) {
         VolumeXAF* sub = _ppSubVolumes[v - 1];
-        if (!sub->_pDataAccessor->open(sub->_path, nullptr, true) ||
-            sub->_pDataAccessor->getSize() != sub->_nFileSectors)
+        if (!sub->_pDataAccessor->open(sub->_path, nullptr, true)
+            || sub->_pDataAccessor->getSize() != sub->_nFileSectors)
             return false;
     }
     return true;
@@ -511,7 +521,7 @@ bool VolumeXAF::reopenOnReadError()
 
 bool VolumeXAF::isFileKind(XAF_RECORD const* record)
 {
-    uint32_t const kind = kindOf(record);
+    const uint32_t kind = kindOf(record);
     return kind == KIND_FILE || kind == KIND_PARENT_FILE;
 }
 
@@ -527,7 +537,7 @@ VolumeXAF* VolumeXAF::getSubVolume(uint32_t index) const
     return _ppSubVolumes[index - 1];
 }
 
-VolumeXAF::XAF_RECORD* VolumeXAF::searchRecord(XAF_RECORD* record, char const* name)
+VolumeXAF::XAF_RECORD* VolumeXAF::searchRecord(XAF_RECORD* record, const char* name)
 {
     if (record == nullptr || name == nullptr)
         return nullptr;
@@ -544,22 +554,22 @@ VolumeXAF::XAF_RECORD* VolumeXAF::searchRecord(XAF_RECORD* record, char const* n
     return nullptr;
 }
 
-VolumeXAF::XAF_RECORD* VolumeXAF::lookup(char const* path, LookupMode mode)
+VolumeXAF::XAF_RECORD* VolumeXAF::lookup(const char* path, LookupMode mode)
 {
     if (path == nullptr || _pRecords == nullptr)
         return nullptr;
     XAF_RECORD* at = _pCurrentDirectory;
-    char const* p = path;
+    const char* p = path;
     if (isSeparator(*p)) {
         at = _pRoot;
         ++p;
     }
     char component[kMAX_COMPONENT + 1];
     for (;;) {
-        char const* end = p;
+        const char* end = p;
         while (*end != '\0' && !isSeparator(*end))
             ++end;
-        size_t const length = static_cast<size_t>(end - p);
+        const size_t length = static_cast<size_t>(end - p);
         if (length == 0 || length > kMAX_COMPONENT)
             return nullptr;
         std::memcpy(component, p, length);
@@ -575,7 +585,7 @@ VolumeXAF::XAF_RECORD* VolumeXAF::lookup(char const* path, LookupMode mode)
         p = end + 1;
     }
 
-    bool const standIn = at->child != nullptr && kindOf(at->child) == KIND_PARENT_FILE;
+    const bool standIn = at->child != nullptr && kindOf(at->child) == KIND_PARENT_FILE;
     switch (mode) {
     case LOOKUP_FILE:
         if (standIn)
@@ -588,7 +598,7 @@ VolumeXAF::XAF_RECORD* VolumeXAF::lookup(char const* path, LookupMode mode)
     }
 }
 
-VolumeXAF::XAF_RECORD* VolumeXAF::searchRecordByPath(char const* path)
+VolumeXAF::XAF_RECORD* VolumeXAF::searchRecordByPath(const char* path)
 {
     return lookup(path, LOOKUP_ANY);
 }
@@ -606,7 +616,7 @@ void VolumeXAF::fillAttributes(XAF_RECORD const* record, File::ATTR_INFO* attrib
     attributes->realSize = record->size;
 }
 
-bool VolumeXAF::getFileAttribute(char const* path, File::ATTR_INFO* attributes)
+bool VolumeXAF::getFileAttribute(const char* path, File::ATTR_INFO* attributes)
 {
     XAF_RECORD const* record = lookup(path, LOOKUP_FILE);
     if (record == nullptr)
@@ -615,7 +625,7 @@ bool VolumeXAF::getFileAttribute(char const* path, File::ATTR_INFO* attributes)
     return true;
 }
 
-FileAccessorADX* VolumeXAF::getAsyncAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeXAF::getAsyncAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     XAF_RECORD const* record = lookup(path, LOOKUP_FILE);
     if (record == nullptr || record->volume == nullptr)
@@ -624,11 +634,9 @@ FileAccessorADX* VolumeXAF::getAsyncAccessor(char const* path, File::ATTR_INFO* 
     return record->volume->_pDataAccessor;
 }
 
-void VolumeXAF::closeAsyncAccessor(FileAccessorADX*)
-{
-}
+void VolumeXAF::closeAsyncAccessor(FileAccessorADX*) {}
 
-FileAccessorADX* VolumeXAF::createSyncAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeXAF::createSyncAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     XAF_RECORD const* record = lookup(path, LOOKUP_FILE);
     if (record == nullptr || record->volume == nullptr)
@@ -644,11 +652,11 @@ FileAccessorADX* VolumeXAF::createSyncAccessor(char const* path, File::ATTR_INFO
     }
     fillAttributes(record, attributes);
     if (attributes != nullptr)
-        attributes->startSector = 0;  // the accessor's range already begins at the data
+        attributes->startSector = 0; // the accessor's range already begins at the data
     return accessor;
 }
 
-FileAccessorADX* VolumeXAF::getCacheAccessor(char const* path, File::ATTR_INFO* attributes)
+FileAccessorADX* VolumeXAF::getCacheAccessor(const char* path, File::ATTR_INFO* attributes)
 {
     XAF_RECORD const* record = lookup(path, LOOKUP_FILE);
     if (record == nullptr || record->volume == nullptr)
@@ -657,11 +665,9 @@ FileAccessorADX* VolumeXAF::getCacheAccessor(char const* path, File::ATTR_INFO* 
     return record->volume->_pCacheAccessor;
 }
 
-void VolumeXAF::closeCacheAccessor(FileAccessorADX*)
-{
-}
+void VolumeXAF::closeCacheAccessor(FileAccessorADX*) {}
 
-bool VolumeXAF::setCurrentDirectory(char const* path)
+bool VolumeXAF::setCurrentDirectory(const char* path)
 {
     XAF_RECORD* record = lookup(path, LOOKUP_DIRECTORY);
     if (record == nullptr)
@@ -685,7 +691,7 @@ char* VolumeXAF::getCurrentDirectory(char* buffer, long length)
         ++depth;
     if (depth == 0)
         return buffer;
-    XAF_RECORD const** chain = nuvo::createArray<XAF_RECORD const*>(depth);
+    XAF_RECORD const** chain = nuvo::createArray<const XAF_RECORD*>(depth);
     if (chain == nullptr)
         return buffer;
     uint32_t i = depth;
@@ -693,8 +699,8 @@ char* VolumeXAF::getCurrentDirectory(char* buffer, long length)
         chain[--i] = at;
     size_t used = 1;
     for (uint32_t k = 0; k < depth; ++k) {
-        size_t const name = std::strlen(chain[k]->name);
-        size_t const separator = used > 1 ? 1 : 0;
+        const size_t name = std::strlen(chain[k]->name);
+        const size_t separator = used > 1 ? 1 : 0;
         // A name that would not fit, with its separator and the terminating NUL, is left out.
         if (used + separator + name + 1 > static_cast<size_t>(length))
             continue;
@@ -710,20 +716,20 @@ char* VolumeXAF::getCurrentDirectory(char* buffer, long length)
 // ---------------------------------------------------------------------------------------------
 // File list and sizes
 
-void VolumeXAF::addFileToList(char const* prefix, size_t prefixLength, XAF_RECORD const* record)
+void VolumeXAF::addFileToList(const char* prefix, size_t prefixLength, XAF_RECORD const* record)
 {
     // The list holds exactly file count entries; records beyond it are not listed.
     if (_nListFillIndex >= _nFileCount)
         return;
     char* entry = _ppFileList[_nListFillIndex++];
-    size_t const keep = std::min(prefixLength, static_cast<size_t>(kFILE_LIST_ENTRY_BYTES - 1));
+    const size_t keep = std::min(prefixLength, static_cast<size_t>(kFILE_LIST_ENTRY_BYTES - 1));
     std::memcpy(entry, prefix, keep);
-    size_t const name = std::min(std::strlen(record->name), kFILE_LIST_ENTRY_BYTES - 1 - keep);
+    const size_t name = std::min(std::strlen(record->name), kFILE_LIST_ENTRY_BYTES - 1 - keep);
     std::memcpy(entry + keep, record->name, name);
     entry[keep + name] = '\0';
 }
 
-void VolumeXAF::traverseRecordTree(char const* prefix, XAF_RECORD* record)
+void VolumeXAF::traverseRecordTree(const char* prefix, XAF_RECORD* record)
 {
     if (record == nullptr || _ppFileList == nullptr)
         return;
@@ -737,7 +743,7 @@ void VolumeXAF::traverseRecordTree(char const* prefix, XAF_RECORD* record)
         std::memcpy(path, prefix, std::min(full, sizeof(path) - 1));
     }
     XAF_RECORD* const top = record->parent;
-    auto append = [&](char const* text, size_t length) {
+    auto append = [&](const char* text, size_t length) {
         for (size_t i = 0; i < length; ++i, ++full) {
             if (full < sizeof(path) - 1)
                 path[full] = text[i];
@@ -773,7 +779,8 @@ bool VolumeXAF::createFileList()
     if (_pRecords == nullptr || _ppFileList != nullptr)
         return false;
     _ppFileList = nuvo::createArray<char*>(_nFileCount);
-    _pFileListStrings = nuvo::createZeroedArray<char>(static_cast<size_t>(_nFileCount) * kFILE_LIST_ENTRY_BYTES);
+    _pFileListStrings =
+        nuvo::createZeroedArray<char>(static_cast<size_t>(_nFileCount) * kFILE_LIST_ENTRY_BYTES);
     if (_ppFileList == nullptr || _pFileListStrings == nullptr) {
         destroyFileList();
         return false;
@@ -794,7 +801,8 @@ void VolumeXAF::destroyFileList()
     _nListFillIndex = 0;
 }
 
-uint32_t VolumeXAF::traverseRecordTreeAtCalculateFileSize(XAF_RECORD* record, char const** extensions)
+uint32_t VolumeXAF::traverseRecordTreeAtCalculateFileSize(XAF_RECORD* record,
+                                                          const char** extensions)
 {
     uint64_t total = 0;
     XAF_RECORD* const top = record != nullptr ? record->parent : nullptr;
@@ -802,9 +810,9 @@ uint32_t VolumeXAF::traverseRecordTreeAtCalculateFileSize(XAF_RECORD* record, ch
     while (node != nullptr) {
         if (isFileKind(node)) {
             bool excluded = false;
-            char const* dot = std::strrchr(node->name, '.');
-            for (char const** extension = extensions; dot != nullptr && extension != nullptr && *extension != nullptr;
-                 ++extension) {
+            const char* dot = std::strrchr(node->name, '.');
+            for (const char** extension = extensions;
+                 dot != nullptr && extension != nullptr && *extension != nullptr; ++extension) {
                 if (std::strcmp(dot + 1, *extension) == 0) {
                     excluded = true;
                     break;
@@ -828,7 +836,7 @@ uint32_t VolumeXAF::traverseRecordTreeAtCalculateFileSize(XAF_RECORD* record, ch
     return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
 }
 
-uint32_t VolumeXAF::calculateTotalFileSizeInKB(char const** extensions)
+uint32_t VolumeXAF::calculateTotalFileSizeInKB(const char** extensions)
 {
     if (_pRecords == nullptr)
         return 0;

@@ -29,14 +29,14 @@ public:
     enum Kind : uint32_t {
         KIND_DIRECTORY = 0,
         KIND_FILE = 1,
-        KIND_PARENT_FILE = 2,  // a file that stands for the directory holding it
+        KIND_PARENT_FILE = 2, // a file that stands for the directory holding it
     };
 
     struct XAF_RECORD
     {
         char name[kNAME_BYTES];
-        uint32_t attribute;  // bits 0-7 kind, 8-15 compression kind, 16-23 encryption kind
-        VolumeXAF* volume;   // the archive or the sub-volume that holds the data
+        uint32_t attribute; // bits 0-7 kind, 8-15 compression kind, 16-23 encryption kind
+        VolumeXAF* volume;  // the archive or the sub-volume that holds the data
         XAF_RECORD* parent;
         XAF_RECORD* next;
         XAF_RECORD* child;
@@ -54,42 +54,42 @@ public:
     static void destroy(VolumeXAF* volume);
     static void destroyArray(VolumeXAF* volumes);
 
-    bool open(char const* path, unsigned long sectorSize) override;
+    bool open(const char* path, unsigned long sectorSize) override;
     void close() override;
-    bool setCurrentDirectory(char const* path) override;
+    bool setCurrentDirectory(const char* path) override;
     char* getCurrentDirectory(char* buffer, long length) override;
-    FileAccessorADX* getAsyncAccessor(char const* path, File::ATTR_INFO* attributes) override;
-    FileAccessorADX* createSyncAccessor(char const* path, File::ATTR_INFO* attributes) override;
+    FileAccessorADX* getAsyncAccessor(const char* path, File::ATTR_INFO* attributes) override;
+    FileAccessorADX* createSyncAccessor(const char* path, File::ATTR_INFO* attributes) override;
     void closeAsyncAccessor(FileAccessorADX* accessor) override;
-    FileAccessorADX* getCacheAccessor(char const* path, File::ATTR_INFO* attributes) override;
+    FileAccessorADX* getCacheAccessor(const char* path, File::ATTR_INFO* attributes) override;
     void closeCacheAccessor(FileAccessorADX* accessor) override;
-    bool getFileAttribute(char const* path, File::ATTR_INFO* attributes) override;
+    bool getFileAttribute(const char* path, File::ATTR_INFO* attributes) override;
     bool reopenOnReadError() override;
 
     // Reads the header and records of an archive image in memory, with no data accessors and no
     // sub-volume files: lookups, the file list and size totals work, reads do not. For checking
     // archives without a medium.
-    bool openImage(void const* image, size_t bytes, unsigned long sectorSize);
+    bool openImage(const void* image, size_t bytes, unsigned long sectorSize);
 
-    XAF_RECORD* searchRecordByPath(char const* path);
-    XAF_RECORD* searchRecord(XAF_RECORD* record, char const* name);
+    XAF_RECORD* searchRecordByPath(const char* path);
+    XAF_RECORD* searchRecord(XAF_RECORD* record, const char* name);
 
     bool createFileList();
-    char const* const* getFileList() const { return _ppFileList; }
+    const char* const* getFileList() const { return _ppFileList; }
     uint32_t getFileListCount() const { return _nListFillIndex; }
     void destroyFileList();
     // Sum over the file records of their sizes in whole kilobytes; names whose extension (the
     // text behind the last ".") is in the null-terminated list are not counted.
-    uint32_t calculateTotalFileSizeInKB(char const** extensions);
-    uint32_t traverseRecordTreeAtCalculateFileSize(XAF_RECORD* record, char const** extensions);
+    uint32_t calculateTotalFileSizeInKB(const char** extensions);
+    uint32_t traverseRecordTreeAtCalculateFileSize(XAF_RECORD* record, const char** extensions);
 
     // The single steps of open and createFileList.
     bool readHeader();
     bool checkHeader(bool withRecords);
     bool solveRecord();
-    static bool createSubVolumeFilePath(char* buffer, char const* archivePath, unsigned long index);
+    static bool createSubVolumeFilePath(char* buffer, const char* archivePath, unsigned long index);
     bool openSub(unsigned long index, VolumeXAF* volume);
-    void traverseRecordTree(char const* prefix, XAF_RECORD* record);
+    void traverseRecordTree(const char* prefix, XAF_RECORD* record);
 
     bool isOpened() const { return _pRecords != nullptr; }
     bool isBigEndian() const { return _bBigEndian; }
@@ -104,28 +104,34 @@ public:
     FileAccessorADX* getDataAccessor() const { return _pDataAccessor; }
 
     static uint32_t kindOf(XAF_RECORD const* record) { return record->attribute & 0xFF; }
-    static uint32_t compressionOf(XAF_RECORD const* record) { return (record->attribute >> 8) & 0xFF; }
-    static uint32_t encryptionOf(XAF_RECORD const* record) { return (record->attribute >> 16) & 0xFF; }
+    static uint32_t compressionOf(XAF_RECORD const* record)
+    {
+        return (record->attribute >> 8) & 0xFF;
+    }
+    static uint32_t encryptionOf(XAF_RECORD const* record)
+    {
+        return (record->attribute >> 16) & 0xFF;
+    }
     static bool isFileKind(XAF_RECORD const* record);
 
 private:
     enum LookupMode {
-        LOOKUP_FILE,       // the data a path opens (kind 1 or 2, or a kind-2 stand-in)
-        LOOKUP_DIRECTORY,  // a directory to make current
-        LOOKUP_ANY,        // whatever the path leads to, with the kind-2 rule
+        LOOKUP_FILE,      // the data a path opens (kind 1 or 2, or a kind-2 stand-in)
+        LOOKUP_DIRECTORY, // a directory to make current
+        LOOKUP_ANY,       // whatever the path leads to, with the kind-2 rule
     };
 
-    XAF_RECORD* lookup(char const* path, LookupMode mode);
+    XAF_RECORD* lookup(const char* path, LookupMode mode);
     void fillAttributes(XAF_RECORD const* record, File::ATTR_INFO* attributes) const;
     // The header fields, from the first bytes of the archive; false for a refused header.
-    bool parseHeader(uint8_t const* header, size_t bytes);
+    bool parseHeader(const uint8_t* header, size_t bytes);
     // The in-memory records from the raw record table; false for a refused table.
-    bool parseRecords(uint8_t const* table, size_t bytes);
+    bool parseRecords(const uint8_t* table, size_t bytes);
     // Every data range lies within the file that holds it (its length in sectors, or 0 when
     // unknown for a volume).
-    bool checkDataRanges(uint32_t const* fileSectors) const;
+    bool checkDataRanges(const uint32_t* fileSectors) const;
     bool makeSubVolumes();
-    void addFileToList(char const* prefix, size_t prefixLength, XAF_RECORD const* record);
+    void addFileToList(const char* prefix, size_t prefixLength, XAF_RECORD const* record);
     void closeData();
 
     // The raw header and record table while an archive opens.

@@ -19,33 +19,35 @@ using AdxfHandle = soundkit::AdxfFile*;
 constexpr int32_t ADXF_SECTOR_BYTES = 2048;
 
 // Handle status (ADXF_GetStat).
-constexpr int32_t ADXF_STAT_INVALID = 0;  // no such handle
-constexpr int32_t ADXF_STAT_STOP = 1;     // open, no read running (never read, or stopped)
-constexpr int32_t ADXF_STAT_READING = 2;  // a read is running
-constexpr int32_t ADXF_STAT_READEND = 3;  // the last read has ended
-constexpr int32_t ADXF_STAT_ERROR = 4;    // the last read failed
+constexpr int32_t ADXF_STAT_INVALID = 0; // no such handle
+constexpr int32_t ADXF_STAT_STOP = 1;    // open, no read running (never read, or stopped)
+constexpr int32_t ADXF_STAT_READING = 2; // a read is running
+constexpr int32_t ADXF_STAT_READEND = 3; // the last read has ended
+constexpr int32_t ADXF_STAT_ERROR = 4;   // the last read failed
 
 // Seek origins (ADXF_Seek).
-constexpr int32_t ADXF_SEEK_SET = 0;  // from the first sector of the file or range
-constexpr int32_t ADXF_SEEK_CUR = 1;  // from the current position
-constexpr int32_t ADXF_SEEK_END = 2;  // from the end
+constexpr int32_t ADXF_SEEK_SET = 0; // from the first sector of the file or range
+constexpr int32_t ADXF_SEEK_CUR = 1; // from the current position
+constexpr int32_t ADXF_SEEK_END = 2; // from the end
 
 // Error results; every one is negative, so a result >= 0 is a count or a position.
 constexpr int32_t ADXF_ERR_OK = 0;
-constexpr int32_t ADXF_ERR_PARAM = -1;   // null or unknown handle, null buffer, negative count, bad origin
-constexpr int32_t ADXF_ERR_BUSY = -2;    // a read is running on the handle
-constexpr int32_t ADXF_ERR_RANGE = -3;   // sector outside the file, or a read starting at its end
-constexpr int32_t ADXF_ERR_SYSTEM = -4;  // out of memory, or the file worker could not be started
+constexpr int32_t ADXF_ERR_PARAM =
+    -1; // null or unknown handle, null buffer, negative count, bad origin
+constexpr int32_t ADXF_ERR_BUSY = -2;   // a read is running on the handle
+constexpr int32_t ADXF_ERR_RANGE = -3;  // sector outside the file, or a read starting at its end
+constexpr int32_t ADXF_ERR_SYSTEM = -4; // out of memory, or the file worker could not be started
 
 // Opens a host file (path relative to the working directory) for sector reads. The second
 // argument is reserved and ignored; pass null. Null when the file is missing, not a regular
 // file, or too large to count in sectors.
-AdxfHandle ADXF_Open(char const* path, void* reserved);
+AdxfHandle ADXF_Open(const char* path, void* reserved);
 
 // Opens sectors [firstSector, firstSector + sectorCount) of a host file as a file of its own:
 // positions, sizes and reads are then relative to the range. The range must lie within the
 // file (its last sector may be partial); an empty range at or before the end is allowed.
-AdxfHandle ADXF_OpenRange(char const* path, void* reserved, int32_t firstSector, int32_t sectorCount);
+AdxfHandle ADXF_OpenRange(const char* path, void* reserved, int32_t firstSector,
+                          int32_t sectorCount);
 
 // Closes the handle; a running read is abandoned and never touches its buffer again.
 void ADXF_Close(AdxfHandle handle);

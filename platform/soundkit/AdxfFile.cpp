@@ -9,14 +9,11 @@
 
 namespace soundkit {
 
-AdxfFile::AdxfFile(std::shared_ptr<HostFile> host, int32_t firstSector, int32_t sectorCount, int64_t byteSize)
-    : _host(std::move(host)),
-      _firstSector(firstSector),
-      _sectorCount(sectorCount),
-      _byteSize(byteSize),
-      _status(ADXF_STAT_STOP)
-{
-}
+AdxfFile::AdxfFile(std::shared_ptr<HostFile> host, int32_t firstSector, int32_t sectorCount,
+                   int64_t byteSize)
+    : _host(std::move(host)), _firstSector(firstSector), _sectorCount(sectorCount),
+      _byteSize(byteSize), _status(ADXF_STAT_STOP)
+{}
 
 AdxfFile::~AdxfFile()
 {
@@ -35,12 +32,19 @@ int32_t AdxfFile::seek(int32_t offset, int32_t origin)
     }
     int64_t base = 0;
     switch (origin) {
-    case ADXF_SEEK_SET: base = 0; break;
-    case ADXF_SEEK_CUR: base = _position; break;
-    case ADXF_SEEK_END: base = _sectorCount; break;
-    default: return ADXF_ERR_PARAM;
+    case ADXF_SEEK_SET:
+        base = 0;
+        break;
+    case ADXF_SEEK_CUR:
+        base = _position;
+        break;
+    case ADXF_SEEK_END:
+        base = _sectorCount;
+        break;
+    default:
+        return ADXF_ERR_PARAM;
     }
-    int64_t const target = base + offset;
+    const int64_t target = base + offset;
     if (target < 0 || target > _sectorCount) {
         return ADXF_ERR_RANGE;
     }
@@ -48,8 +52,8 @@ int32_t AdxfFile::seek(int32_t offset, int32_t origin)
     return _position;
 }
 
-int32_t AdxfFile::startRead(int32_t sectorCount, void* buffer, uint32_t pumpsToHold, bool failInjected,
-                            std::shared_ptr<Transfer>& transfer)
+int32_t AdxfFile::startRead(int32_t sectorCount, void* buffer, uint32_t pumpsToHold,
+                            bool failInjected, std::shared_ptr<Transfer>& transfer)
 {
     if (buffer == nullptr || sectorCount < 0) {
         return ADXF_ERR_PARAM;
@@ -57,18 +61,19 @@ int32_t AdxfFile::startRead(int32_t sectorCount, void* buffer, uint32_t pumpsToH
     if (reading()) {
         return ADXF_ERR_BUSY;
     }
-    int32_t const left = _sectorCount - _position;
+    const int32_t left = _sectorCount - _position;
     if (sectorCount > 0 && left <= 0) {
         return ADXF_ERR_RANGE;
     }
-    int32_t const sectors = std::min(sectorCount, left);
-    int64_t const at = static_cast<int64_t>(_position) * ADXF_SECTOR_BYTES;
+    const int32_t sectors = std::min(sectorCount, left);
+    const int64_t at = static_cast<int64_t>(_position) * ADXF_SECTOR_BYTES;
 
     std::shared_ptr<Transfer> work = std::make_shared<Transfer>();
     work->file = _host;
     work->offset = static_cast<int64_t>(_firstSector) * ADXF_SECTOR_BYTES + at;
     // Behind a partial last sector the file holds fewer bytes than whole sectors.
-    work->bytes = std::clamp<int64_t>(_byteSize - at, 0, static_cast<int64_t>(sectors) * ADXF_SECTOR_BYTES);
+    work->bytes =
+        std::clamp<int64_t>(_byteSize - at, 0, static_cast<int64_t>(sectors) * ADXF_SECTOR_BYTES);
     work->sectors = sectors;
     work->destination = static_cast<unsigned char*>(buffer);
     work->failInjected = failInjected;
@@ -143,4 +148,4 @@ void AdxfFile::pump()
     _transfer.reset();
 }
 
-}  // namespace soundkit
+} // namespace soundkit

@@ -10,14 +10,16 @@ namespace soundkit {
 class HostFile;
 struct Transfer;
 
-class AdxfFile {
+class AdxfFile
+{
 public:
     // firstSector and sectorCount are the file's range within the host file; byteSize the bytes
     // it covers (less than sectorCount whole sectors when its last sector is partial).
-    AdxfFile(std::shared_ptr<HostFile> host, int32_t firstSector, int32_t sectorCount, int64_t byteSize);
+    AdxfFile(std::shared_ptr<HostFile> host, int32_t firstSector, int32_t sectorCount,
+             int64_t byteSize);
     ~AdxfFile();
-    AdxfFile(AdxfFile const&) = delete;
-    AdxfFile& operator=(AdxfFile const&) = delete;
+    AdxfFile(const AdxfFile&) = delete;
+    AdxfFile& operator=(const AdxfFile&) = delete;
 
     int32_t status() const { return _status; }
     int32_t sectorsRead() const { return _sectorsRead; }
@@ -26,7 +28,7 @@ public:
     int64_t sizeInBytes() const { return _byteSize; }
     bool reading() const;
     // The running read's transfer, null when none.
-    std::shared_ptr<Transfer> const& transfer() const { return _transfer; }
+    const std::shared_ptr<Transfer>& transfer() const { return _transfer; }
 
     int32_t seek(int32_t offset, int32_t origin);
 
@@ -56,9 +58,9 @@ private:
     int32_t _position = 0;
     int32_t _status;
     int32_t _sectorsRead = 0;
-    std::shared_ptr<Transfer> _transfer;  // the running read, null when none
-    uint32_t _pumpsToHold = 0;            // pumps to let pass after the transfer is complete
-    bool _stopPending = false;            // ADXF_StopNw asked; the next pump ends the read
+    std::shared_ptr<Transfer> _transfer; // the running read, null when none
+    uint32_t _pumpsToHold = 0;           // pumps to let pass after the transfer is complete
+    bool _stopPending = false;           // ADXF_StopNw asked; the next pump ends the read
 };
 
-}  // namespace soundkit
+} // namespace soundkit

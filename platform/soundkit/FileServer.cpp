@@ -22,7 +22,7 @@ constexpr int32_t kChunkSectors = 32;
 // pread() of it does, small enough that a stop or close waits for no more than 1 MiB to land.
 constexpr int32_t kStepSectors = 512;
 
-}  // namespace
+} // namespace
 
 FileServer& FileServer::instance()
 {
@@ -45,29 +45,30 @@ FileServer::~FileServer()
     }
 }
 
-AdxfFile* FileServer::open(char const* path, bool whole, int32_t firstSector, int32_t sectorCount)
+AdxfFile* FileServer::open(const char* path, bool whole, int32_t firstSector, int32_t sectorCount)
 {
     std::shared_ptr<HostFile> host = HostFile::open(path);
     if (!host) {
         return nullptr;
     }
-    int64_t const bytes = host->size();
-    int64_t const fileSectors = (bytes + ADXF_SECTOR_BYTES - 1) / ADXF_SECTOR_BYTES;
+    const int64_t bytes = host->size();
+    const int64_t fileSectors = (bytes + ADXF_SECTOR_BYTES - 1) / ADXF_SECTOR_BYTES;
     if (fileSectors > std::numeric_limits<int32_t>::max()) {
         return nullptr;
     }
     if (whole) {
         firstSector = 0;
         sectorCount = static_cast<int32_t>(fileSectors);
-    } else if (firstSector < 0 || sectorCount < 0 || firstSector > fileSectors ||
-               sectorCount > fileSectors - firstSector) {
+    } else if (firstSector < 0 || sectorCount < 0 || firstSector > fileSectors
+               || sectorCount > fileSectors - firstSector) {
         return nullptr;
     }
-    int64_t const rangeStart = static_cast<int64_t>(firstSector) * ADXF_SECTOR_BYTES;
-    int64_t const rangeBytes =
-        std::clamp<int64_t>(bytes - rangeStart, 0, static_cast<int64_t>(sectorCount) * ADXF_SECTOR_BYTES);
+    const int64_t rangeStart = static_cast<int64_t>(firstSector) * ADXF_SECTOR_BYTES;
+    const int64_t rangeBytes = std::clamp<int64_t>(
+        bytes - rangeStart, 0, static_cast<int64_t>(sectorCount) * ADXF_SECTOR_BYTES);
 
-    std::unique_ptr<AdxfFile> file(nuvo::create<AdxfFile>(std::move(host), firstSector, sectorCount, rangeBytes));
+    std::unique_ptr<AdxfFile> file(
+        nuvo::create<AdxfFile>(std::move(host), firstSector, sectorCount, rangeBytes));
     if (!file) {
         return nullptr;
     }
@@ -88,7 +89,7 @@ void FileServer::close(AdxfFile* handle)
     }
     closing = std::move(found->second);
     _handles.erase(found);
-    std::shared_ptr<Transfer> const running = closing->transfer();
+    const std::shared_ptr<Transfer> running = closing->transfer();
     // Destroyed under the lock: its transfer is cancelled before the worker can start another step.
     closing.reset();
     waitUntilLandedLocked(running, lock);
@@ -101,7 +102,7 @@ int32_t FileServer::stop(AdxfFile* handle, bool wait)
     if (file == nullptr) {
         return ADXF_ERR_PARAM;
     }
-    std::shared_ptr<Transfer> const running = file->transfer();
+    const std::shared_ptr<Transfer> running = file->transfer();
     if (running) {
         // The step on its way is let land first, so that the count taken below includes it.
         running->cancelled = true;
@@ -120,7 +121,8 @@ int32_t FileServer::stop(AdxfFile* handle, bool wait)
     return ADXF_ERR_OK;
 }
 
-void FileServer::waitUntilLandedLocked(std::shared_ptr<Transfer> const& transfer, std::unique_lock<std::mutex>& lock)
+void FileServer::waitUntilLandedLocked(const std::shared_ptr<Transfer>& transfer,
+                                       std::unique_lock<std::mutex>& lock)
 {
     // Not bounded: the step is one pread() of a local file, which always comes back, and the
     // caller may free the buffer as soon as this returns.
@@ -161,7 +163,8 @@ int32_t FileServer::startRead(AdxfFile* handle, int32_t sectorCount, void* buffe
         return ADXF_ERR_SYSTEM;
     }
     std::shared_ptr<Transfer> transfer;
-    int32_t const result = file->startRead(sectorCount, buffer, _completionDelay, _injectedErrors > 0, transfer);
+    const int32_t result =
+        file->startRead(sectorCount, buffer, _completionDelay, _injectedErrors > 0, transfer);
     if (result < 0) {
         _queue.pop_back();
         return result;
@@ -223,12 +226,13 @@ void FileServer::runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& l
     }
     while (transfer.sectorsDone < transfer.sectors && !transfer.cancelled && !_quit) {
         // A shaped medium goes chunk by chunk, so that the hooks count and pause per chunk.
-        bool const shaped = _chunkPauseUs > 0 || _chunkBudget >= 0;
-        int32_t const sectors = std::min(shaped ? kChunkSectors : kStepSectors, transfer.sectors - transfer.sectorsDone);
-        int64_t const at = static_cast<int64_t>(transfer.sectorsDone) * ADXF_SECTOR_BYTES;
-        int64_t const whole = static_cast<int64_t>(sectors) * ADXF_SECTOR_BYTES;
+        const bool shaped = _chunkPauseUs > 0 || _chunkBudget >= 0;
+        const int32_t sectors = std::min(shaped ? kChunkSectors : kStepSectors,
+                                         transfer.sectors - transfer.sectorsDone);
+        const int64_t at = static_cast<int64_t>(transfer.sectorsDone) * ADXF_SECTOR_BYTES;
+        const int64_t whole = static_cast<int64_t>(sectors) * ADXF_SECTOR_BYTES;
         // Every sector of a file holds at least one byte, so `wanted` is positive.
-        int64_t const wanted = std::min(whole, transfer.bytes - at);
+        const int64_t wanted = std::min(whole, transfer.bytes - at);
 
         // A held medium: wait, polling for a stop, until the test hands out another chunk.
         while (_chunkBudget == 0 && !transfer.cancelled && !_quit) {
@@ -240,7 +244,7 @@ void FileServer::runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& l
         if (_chunkBudget > 0) {
             --_chunkBudget;
         }
-        uint32_t const pause = _chunkPauseUs;
+        const uint32_t pause = _chunkPauseUs;
         if (pause > 0) {
             lock.unlock();
             std::this_thread::sleep_for(std::chrono::microseconds(pause));
@@ -253,7 +257,7 @@ void FileServer::runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& l
         unsigned char* out = transfer.destination + at;
         transfer.landing = true;
         lock.unlock();
-        int64_t const got = transfer.file->readAt(out, wanted, transfer.offset + at);
+        const int64_t got = transfer.file->readAt(out, wanted, transfer.offset + at);
         lock.lock();
         transfer.landing = false;
         _landed.notify_all();
@@ -310,8 +314,9 @@ void FileServer::setChunkBudget(int32_t chunks)
 int FileServer::readsInFlight()
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return static_cast<int>(std::count_if(_handles.begin(), _handles.end(),
-                                          [](auto const& entry) { return entry.second->reading(); }));
+    return static_cast<int>(std::count_if(_handles.begin(), _handles.end(), [](const auto& entry) {
+        return entry.second->reading();
+    }));
 }
 
 uint64_t FileServer::readsStarted()
@@ -343,4 +348,4 @@ void FileServer::resetHooks()
     _readsStarted = 0;
 }
 
-}  // namespace soundkit
+} // namespace soundkit

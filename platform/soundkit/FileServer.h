@@ -19,17 +19,18 @@ namespace soundkit {
 class AdxfFile;
 struct Transfer;
 
-class FileServer {
+class FileServer
+{
 public:
     static FileServer& instance();
 
     FileServer() = default;
     ~FileServer();
-    FileServer(FileServer const&) = delete;
-    FileServer& operator=(FileServer const&) = delete;
+    FileServer(const FileServer&) = delete;
+    FileServer& operator=(const FileServer&) = delete;
 
     // Opens a whole host file (whole) or the range [firstSector, firstSector + sectorCount).
-    AdxfFile* open(char const* path, bool whole, int32_t firstSector, int32_t sectorCount);
+    AdxfFile* open(const char* path, bool whole, int32_t firstSector, int32_t sectorCount);
     void close(AdxfFile* handle);
     // ADXF_Stop (wait) and ADXF_StopNw: on return the handle's buffer is never written again.
     int32_t stop(AdxfFile* handle, bool wait);
@@ -63,23 +64,24 @@ private:
     void runTransfer(Transfer& transfer, std::unique_lock<std::mutex>& lock);
     AdxfFile* findLocked(AdxfFile* handle) const;
     // Waits until the worker has no step of this (cancelled) transfer on its way into the buffer.
-    void waitUntilLandedLocked(std::shared_ptr<Transfer> const& transfer, std::unique_lock<std::mutex>& lock);
+    void waitUntilLandedLocked(const std::shared_ptr<Transfer>& transfer,
+                               std::unique_lock<std::mutex>& lock);
 
     std::mutex _mutex;
     std::unordered_map<AdxfFile*, std::unique_ptr<AdxfFile>> _handles;
 
     std::thread _worker;
-    std::condition_variable _work;  // a transfer was queued, or the server shuts down
-    std::condition_variable _idle;  // the worker has nothing queued or running
-    std::condition_variable _landed;  // a step read outside the lock has come back
+    std::condition_variable _work;   // a transfer was queued, or the server shuts down
+    std::condition_variable _idle;   // the worker has nothing queued or running
+    std::condition_variable _landed; // a step read outside the lock has come back
     std::deque<std::shared_ptr<Transfer>> _queue;
     bool _workerBusy = false;
     bool _quit = false;
 
     uint32_t _completionDelay = 0;
     uint32_t _injectedErrors = 0;
-    uint32_t _chunkPauseUs = 0;  // the worker waits this long before each chunk: a slow medium
-    int32_t _chunkBudget = -1;   // chunks the worker may still transfer; -1: no limit
+    uint32_t _chunkPauseUs = 0; // the worker waits this long before each chunk: a slow medium
+    int32_t _chunkBudget = -1;  // chunks the worker may still transfer; -1: no limit
     uint64_t _readsStarted = 0;
 };
 
@@ -94,4 +96,4 @@ Result FileServer::with(AdxfFile* handle, Result unknown, Fn fn)
     return fn(*file);
 }
 
-}  // namespace soundkit
+} // namespace soundkit

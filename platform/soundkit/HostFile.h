@@ -9,14 +9,15 @@
 
 namespace soundkit {
 
-class HostFile {
+class HostFile
+{
 public:
     // Null when the path cannot be opened or does not name a regular file.
-    static std::shared_ptr<HostFile> open(char const* path);
+    static std::shared_ptr<HostFile> open(const char* path);
 
     HostFile() : _bytes(0) {}
-    HostFile(HostFile const&) = delete;
-    HostFile& operator=(HostFile const&) = delete;
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
 
     // Length in bytes when the file was opened.
     int64_t size() const { return _bytes; }
@@ -30,4 +31,4 @@ private:
     int64_t _bytes;
 };
 
-}  // namespace soundkit
+} // namespace soundkit

@@ -3,22 +3,26 @@
 #include "platform/soundkit/StartLog.h"
 #include "platform/soundkit/TestHooks.h"
 
-void mwPlyStartFname(MwPlyHandle player, char const* path)
+void mwPlyStartFname(MwPlyHandle player, const char* path)
 {
     soundkit::startPlayer(soundkit::test::Player::Movie, player, path, false, 0, 0, false);
 }
 
-void mwPlyStartFnameLp(MwPlyHandle player, char const* path)
+void mwPlyStartFnameLp(MwPlyHandle player, const char* path)
 {
     soundkit::startPlayer(soundkit::test::Player::Movie, player, path, false, 0, 0, true);
 }
 
-void mwPlyStartFnameRange(MwPlyHandle player, char const* path, int32_t firstSector, int32_t sectorCount)
+void mwPlyStartFnameRange(MwPlyHandle player, const char* path, int32_t firstSector,
+                          int32_t sectorCount)
 {
-    soundkit::startPlayer(soundkit::test::Player::Movie, player, path, true, firstSector, sectorCount, false);
+    soundkit::startPlayer(soundkit::test::Player::Movie, player, path, true, firstSector,
+                          sectorCount, false);
 }
 
-void mwPlyStartFnameRangeLp(MwPlyHandle player, char const* path, int32_t firstSector, int32_t sectorCount)
+void mwPlyStartFnameRangeLp(MwPlyHandle player, const char* path, int32_t firstSector,
+                            int32_t sectorCount)
 {
-    soundkit::startPlayer(soundkit::test::Player::Movie, player, path, true, firstSector, sectorCount, true);
+    soundkit::startPlayer(soundkit::test::Player::Movie, player, path, true, firstSector,
+                          sectorCount, true);
 }

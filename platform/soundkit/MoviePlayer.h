@@ -11,19 +11,22 @@
 
 namespace soundkit {
 
-struct MoviePlayer {
-    PlaySource source;    // the last accepted start
-    uint32_t starts = 0;  // accepted starts so far
+struct MoviePlayer
+{
+    PlaySource source;   // the last accepted start
+    uint32_t starts = 0; // accepted starts so far
 };
 
-}  // namespace soundkit
+} // namespace soundkit
 
 using MwPlyHandle = soundkit::MoviePlayer*;
 
 // Plays a whole host file once, or (Lp) in a loop.
-void mwPlyStartFname(MwPlyHandle player, char const* path);
-void mwPlyStartFnameLp(MwPlyHandle player, char const* path);
+void mwPlyStartFname(MwPlyHandle player, const char* path);
+void mwPlyStartFnameLp(MwPlyHandle player, const char* path);
 
 // Plays sectors [firstSector, firstSector + sectorCount) of a host file once, or (Lp) in a loop.
-void mwPlyStartFnameRange(MwPlyHandle player, char const* path, int32_t firstSector, int32_t sectorCount);
-void mwPlyStartFnameRangeLp(MwPlyHandle player, char const* path, int32_t firstSector, int32_t sectorCount);
+void mwPlyStartFnameRange(MwPlyHandle player, const char* path, int32_t firstSector,
+                          int32_t sectorCount);
+void mwPlyStartFnameRangeLp(MwPlyHandle player, const char* path, int32_t firstSector,
+                            int32_t sectorCount);

@@ -6,12 +6,13 @@
 
 namespace soundkit {
 
-struct PlaySource {
-    std::string path;         // host file, relative to the working directory
-    bool range = false;       // only sectors [firstSector, firstSector + sectorCount) of it
+struct PlaySource
+{
+    std::string path;   // host file, relative to the working directory
+    bool range = false; // only sectors [firstSector, firstSector + sectorCount) of it
     int32_t firstSector = 0;
     int32_t sectorCount = 0;
-    bool loop = false;        // play again from the start at its end
+    bool loop = false; // play again from the start at its end
 };
 
-}  // namespace soundkit
+} // namespace soundkit

@@ -9,7 +9,8 @@
 namespace soundkit {
 namespace {
 
-struct Log {
+struct Log
+{
     std::mutex mutex;
     std::vector<test::StartCall> calls;
 };
@@ -20,13 +21,13 @@ Log& log()
     return instance;
 }
 
-}  // namespace
+} // namespace
 
-bool logStart(test::Player player, void const* handle, PlaySource* source, char const* path, bool range,
-              int32_t firstSector, int32_t sectorCount, bool loop)
+bool logStart(test::Player player, const void* handle, PlaySource* source, const char* path,
+              bool range, int32_t firstSector, int32_t sectorCount, bool loop)
 {
-    bool const acceptable = source != nullptr && path != nullptr && path[0] != '\0' &&
-                            (!range || (firstSector >= 0 && sectorCount >= 0));
+    const bool acceptable = source != nullptr && path != nullptr && path[0] != '\0'
+                            && (!range || (firstSector >= 0 && sectorCount >= 0));
     test::StartCall call;
     call.player = player;
     call.handle = handle;
@@ -72,5 +73,5 @@ void clearStartCalls()
     calls.calls.clear();
 }
 
-}  // namespace test
-}  // namespace soundkit
+} // namespace test
+} // namespace soundkit

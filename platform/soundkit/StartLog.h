@@ -13,13 +13,13 @@ enum class Player;
 
 // Records the call and returns whether its arguments are acceptable; if so, `source` becomes
 // what the start names. A refused or unrecordable start leaves `source` unchanged.
-bool logStart(test::Player player, void const* handle, PlaySource* source, char const* path, bool range,
-              int32_t firstSector, int32_t sectorCount, bool loop);
+bool logStart(test::Player player, const void* handle, PlaySource* source, const char* path,
+              bool range, int32_t firstSector, int32_t sectorCount, bool loop);
 
 // A start of a player object that keeps its `source` and counts its accepted `starts`.
 template <class PlayerObject>
-void startPlayer(test::Player player, PlayerObject* object, char const* path, bool range, int32_t firstSector,
-                 int32_t sectorCount, bool loop)
+void startPlayer(test::Player player, PlayerObject* object, const char* path, bool range,
+                 int32_t firstSector, int32_t sectorCount, bool loop)
 {
     PlaySource* source = object != nullptr ? &object->source : nullptr;
     if (logStart(player, object, source, path, range, firstSector, sectorCount, loop)) {
@@ -27,4 +27,4 @@ void startPlayer(test::Player player, PlayerObject* object, char const* path, bo
     }
 }
 
-}  // namespace soundkit
+} // namespace soundkit

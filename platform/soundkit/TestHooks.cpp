@@ -50,4 +50,4 @@ void reset()
     clearStartCalls();
 }
 
-}  // namespace soundkit::test
+} // namespace soundkit::test

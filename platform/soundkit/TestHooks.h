@@ -41,15 +41,16 @@ bool waitForTransfers(uint32_t milliseconds);
 enum class Player { Stream, Movie };
 
 // One call of a player's start function, in the order made.
-struct StartCall {
+struct StartCall
+{
     Player player = Player::Stream;
-    void const* handle = nullptr;  // the player object passed
-    std::string path;              // the path passed ("" for null)
-    bool range = false;            // a Range form
-    int32_t firstSector = 0;       // range forms only
+    const void* handle = nullptr; // the player object passed
+    std::string path;             // the path passed ("" for null)
+    bool range = false;           // a Range form
+    int32_t firstSector = 0;      // range forms only
     int32_t sectorCount = 0;
-    bool loop = false;             // an Lp form
-    bool accepted = false;         // false: refused for a bad argument
+    bool loop = false;     // an Lp form
+    bool accepted = false; // false: refused for a bad argument
 };
 
 std::vector<StartCall> startCalls();
@@ -58,4 +59,4 @@ void clearStartCalls();
 // Completion delay 0, no injected errors, no chunk pause, no chunk budget, counters 0, no recorded starts.
 void reset();
 
-}  // namespace soundkit::test
+} // namespace soundkit::test

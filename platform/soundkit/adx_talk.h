@@ -9,17 +9,20 @@
 
 #include <cstdint>
 
-struct _adx_talk {
-    soundkit::PlaySource source;  // the last accepted start
-    uint32_t starts = 0;          // accepted starts so far
+struct _adx_talk
+{
+    soundkit::PlaySource source; // the last accepted start
+    uint32_t starts = 0;         // accepted starts so far
 };
 
 using AdxtHandle = _adx_talk*;
 
 // Plays a whole host file once, or (Lp) in a loop.
-void ADXT_StartFname(AdxtHandle talk, char const* path);
-void ADXT_StartFnameLp(AdxtHandle talk, char const* path);
+void ADXT_StartFname(AdxtHandle talk, const char* path);
+void ADXT_StartFnameLp(AdxtHandle talk, const char* path);
 
 // Plays sectors [firstSector, firstSector + sectorCount) of a host file once, or (Lp) in a loop.
-void ADXT_StartFnameRange(AdxtHandle talk, char const* path, int32_t firstSector, int32_t sectorCount);
-void ADXT_StartFnameRangeLp(AdxtHandle talk, char const* path, int32_t firstSector, int32_t sectorCount);
+void ADXT_StartFnameRange(AdxtHandle talk, const char* path, int32_t firstSector,
+                          int32_t sectorCount);
+void ADXT_StartFnameRangeLp(AdxtHandle talk, const char* path, int32_t firstSector,
+                            int32_t sectorCount);

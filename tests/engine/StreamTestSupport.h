@@ -64,8 +64,8 @@ template <class T>
 T* readFromMemory(const Bytes& bytes)
 {
     morvane::Serializer serializer;
-    morvane::Object* root = serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                            morvane::Serializer::BUFFER_TYPE_AUTO);
+    morvane::Object* root = serializer.deserializeFromMemory(
+        bytes.data(), static_cast<unsigned>(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO);
     T* typed = T::dynamicCast(root);
     if (!typed && root)
         root->unlink();

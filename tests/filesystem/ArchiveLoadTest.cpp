@@ -27,13 +27,13 @@ protected:
         volume = mount(path, "COURSE");
     }
 
-    std::vector<uint8_t> const& dataOf(std::string const& entry) const
+    const std::vector<uint8_t>& dataOf(const std::string& entry) const
     {
-        for (xafgen::Entry const& e : spec.entries) {
+        for (const xafgen::Entry& e : spec.entries) {
             if (e.path == entry)
                 return e.data;
         }
-        static std::vector<uint8_t> const none;
+        static const std::vector<uint8_t> none;
         return none;
     }
 
@@ -45,18 +45,20 @@ protected:
 
 TEST_F(ArchiveLoadTest, RequestsDeliverPlainAndLzwEntriesFromEveryVolume)
 {
-    struct Row {
-        char const* entry;
-        char const* holder;  // the entry whose data the path opens
-        uint32_t size;       // what the caller's buffer must hold
+    struct Row
+    {
+        const char* entry;
+        const char* holder; // the entry whose data the path opens
+        uint32_t size;      // what the caller's buffer must hold
     };
-    for (Row const& row : {Row{"DEMO/intro/scene.dph", "DEMO/intro/scene.dph", 4096},
-                           Row{"DEMO/intro/voice.lzw", "DEMO/intro/voice.lzw", 10000},
-                           Row{"COURSE/c01/track.bin", "COURSE/c01/track.bin", 20000},
-                           Row{"COURSE/c01/path.dat", "COURSE/c01/path.dat", 4096},
-                           Row{"DEMO/stage", "DEMO/stage/self.bin", 2048}, Row{"empty.bin", "empty.bin", 0}}) {
+    for (const Row& row :
+         {Row{"DEMO/intro/scene.dph", "DEMO/intro/scene.dph", 4096},
+          Row{"DEMO/intro/voice.lzw", "DEMO/intro/voice.lzw", 10000},
+          Row{"COURSE/c01/track.bin", "COURSE/c01/track.bin", 20000},
+          Row{"COURSE/c01/path.dat", "COURSE/c01/path.dat", 4096},
+          Row{"DEMO/stage", "DEMO/stage/self.bin", 2048}, Row{"empty.bin", "empty.bin", 0}}) {
         SCOPED_TRACE(row.entry);
-        std::vector<uint8_t> const& expected = dataOf(row.holder);
+        const std::vector<uint8_t>& expected = dataOf(row.holder);
         File file;
         ASSERT_TRUE(file.open((std::string("COURSE:") + row.entry).c_str(), true));
         EXPECT_EQ(file.getSize(), row.size);
@@ -76,7 +78,7 @@ TEST_F(ArchiveLoadTest, RequestsDeliverPlainAndLzwEntriesFromEveryVolume)
 
 TEST_F(ArchiveLoadTest, SynchronousLoadsOfArchiveEntries)
 {
-    std::vector<uint8_t> const& voice = dataOf("DEMO/intro/voice.lzw");
+    const std::vector<uint8_t>& voice = dataOf("DEMO/intro/voice.lzw");
     File file;
     ASSERT_TRUE(file.open("COURSE:DEMO/intro/voice.lzw", false));
     EXPECT_EQ(file.getStartSector(), 0u) << "a synchronous accessor's range begins at the data";
@@ -124,7 +126,8 @@ TEST_F(ArchiveLoadTest, TwoDecodesEndingTogetherAreCalledBackOldestFirst)
     ASSERT_TRUE(b.loadRequest(bufferB.data(), &CallbackRecord::callback, &recordB, 50));
     // Serve the reads and pump the kit, but make no callbacks, until both decodes have ended.
     for (int i = 0; i < kMaxFrames; ++i) {
-        if (a.getState() == File::STATE_CALLBACK_PENDING && b.getState() == File::STATE_CALLBACK_PENDING)
+        if (a.getState() == File::STATE_CALLBACK_PENDING
+            && b.getState() == File::STATE_CALLBACK_PENDING)
             break;
         manager->executeRead();
         ADXM_ExecMain();
@@ -149,7 +152,8 @@ TEST_F(ArchiveLoadTest, StreamOfACompressedEntryIsRefused)
     EXPECT_FALSE(file.loadStreamRequest("COURSE:DEMO/intro/voice.lzw", &info, 100, 50));
     EXPECT_EQ(file.getState(), File::STATE_CLOSED);
     EXPECT_FALSE(file.loadStreamRequest(
-        "COURSE:DEMO/intro/voice.lzw", 4, 0, [](void*, void*, long) -> long { return 0; }, nullptr, 50));
+        "COURSE:DEMO/intro/voice.lzw", 4, 0, [](void*, void*, long) -> long { return 0; }, nullptr,
+        50));
     EXPECT_EQ(file.getState(), File::STATE_CLOSED);
 }
 
@@ -167,7 +171,7 @@ TEST_F(ArchiveLoadTest, ReadErrorResumesOnlyOnceTheArchiveReopens)
 
     // While the archive cannot be reopened nothing is read.
     std::filesystem::rename(path, moved);
-    uint64_t const reads = soundkit::test::readsStarted();
+    const uint64_t reads = soundkit::test::readsStarted();
     for (uint32_t i = 0; i < ostrel::FileManager::kREAD_RETRY_LIMIT; ++i)
         frame();
     EXPECT_EQ(soundkit::test::readsStarted(), reads);

@@ -25,7 +25,8 @@ protected:
     }
 
     // An archive "ARC" of the given entries, mounted.
-    void mountEntries(std::vector<xafgen::Entry> const& entries, std::function<void(xafgen::Image&)> const& edit = {})
+    void mountEntries(const std::vector<xafgen::Entry>& entries,
+                      const std::function<void(xafgen::Image&)>& edit = {})
     {
         xafgen::Spec spec;
         spec.entries = entries;
@@ -36,7 +37,7 @@ protected:
         mount(folder.writeArchive("A.xaf", image), "ARC");
     }
 
-    static xafgen::Entry lzw(char const* path, size_t bytes, uint32_t seed = 5)
+    static xafgen::Entry lzw(const char* path, size_t bytes, uint32_t seed = 5)
     {
         return {path, pattern(bytes, seed), 1, 0, 0, false};
     }
@@ -49,14 +50,15 @@ protected:
         CallbackRecord record;
     };
 
-    bool request(Load& load, char const* path, size_t size)
+    bool request(Load& load, const char* path, size_t size)
     {
         load.buffer.assign(size + 256, kGuard);
-        return load.file.open(path, true) &&
-               load.file.loadRequest(load.buffer.data(), &CallbackRecord::callback, &load.record, 50);
+        return load.file.open(path, true)
+               && load.file.loadRequest(load.buffer.data(), &CallbackRecord::callback, &load.record,
+                                        50);
     }
 
-    bool guardIntact(Load const& load, size_t size) const
+    bool guardIntact(const Load& load, size_t size) const
     {
         return std::all_of(load.buffer.begin() + static_cast<long>(size), load.buffer.end(),
                            [](uint8_t b) { return b == kGuard; });
@@ -67,19 +69,21 @@ protected:
 
 TEST_F(DecoderTest, LzwDecodesOnAWorkerInStepsOfTheLimit)
 {
-    size_t const size = 3 * Decoder::kDEFAULT_LIMITTER_BYTES - 100;
+    const size_t size = 3 * Decoder::kDEFAULT_LIMITTER_BYTES - 100;
     mountEntries({lzw("big.lzw", size)});
-    Decoder::setPauseIntervalMicroseconds(0);  // a pause after every full step
+    Decoder::setPauseIntervalMicroseconds(0); // a pause after every full step
     Load load;
     ASSERT_TRUE(request(load, "ARC:big.lzw", size));
     ASSERT_TRUE(runUntilState(load.file, File::STATE_LOADED));
     ASSERT_NE(load.file.getDecoder(), nullptr);
-    EXPECT_EQ(load.file.getDecoder()->getStepCount(), 3u) << "two full steps and a shorter last one";
+    EXPECT_EQ(load.file.getDecoder()->getStepCount(), 3u)
+        << "two full steps and a shorter last one";
     EXPECT_EQ(load.file.getDecoder()->getPauseCount(), 2u);
     EXPECT_EQ(load.file.getDecoder()->getStatus(), Decoder::STATUS_DONE);
     EXPECT_EQ(load.record.calls, 1);
     EXPECT_EQ(load.record.realSize, static_cast<long>(size));
-    EXPECT_TRUE(std::equal(load.buffer.begin(), load.buffer.begin() + static_cast<long>(size), pattern(size, 5).begin()));
+    EXPECT_TRUE(std::equal(load.buffer.begin(), load.buffer.begin() + static_cast<long>(size),
+                           pattern(size, 5).begin()));
     EXPECT_TRUE(guardIntact(load, size));
     EXPECT_EQ(load.file.getReadBuffer(), nullptr) << "a requested file loses its read buffer";
     EXPECT_TRUE(Decoder::isStoppedAll());
@@ -88,7 +92,7 @@ TEST_F(DecoderTest, LzwDecodesOnAWorkerInStepsOfTheLimit)
 
 TEST_F(DecoderTest, DefaultPausesTakeNoMoreThanAnEighthOfTheDecoding)
 {
-    size_t const size = 3 * Decoder::kDEFAULT_LIMITTER_BYTES - 100;
+    const size_t size = 3 * Decoder::kDEFAULT_LIMITTER_BYTES - 100;
     mountEntries({lzw("big.lzw", size)});
     Load load;
     ASSERT_TRUE(request(load, "ARC:big.lzw", size));
@@ -101,13 +105,14 @@ TEST_F(DecoderTest, DefaultPausesTakeNoMoreThanAnEighthOfTheDecoding)
 
 TEST_F(DecoderTest, CancelIsNoticedAtTheNextStep)
 {
-    size_t const size = 4u << 20;  // 21 steps of the default limit
+    const size_t size = 4u << 20; // 21 steps of the default limit
     mountEntries({lzw("huge.lzw", size)});
     Decoder::setPauseIntervalMicroseconds(0);
     Load load;
     ASSERT_TRUE(request(load, "ARC:huge.lzw", size));
     ASSERT_TRUE(runUntil([&] {
-        return load.file.getState() == File::STATE_DECODING && load.file.getDecoder()->getStepCount() > 0;
+        return load.file.getState() == File::STATE_DECODING
+               && load.file.getDecoder()->getStepCount() > 0;
     }));
     // The running decode takes up the new limit: 1 ms per 4096 bytes, the rest takes seconds.
     Decoder::setLimitterBytes(4096);
@@ -128,7 +133,7 @@ TEST_F(DecoderTest, CancelAllEndsEveryRunningDecode)
     ostrel::FileManager::destroy();
     manager = ostrel::FileManager::create(nullptr, 2, nullptr);
     ASSERT_NE(manager, nullptr);
-    size_t const size = 2u << 20;
+    const size_t size = 2u << 20;
     mountEntries({lzw("one.lzw", size, 1), lzw("two.lzw", size, 2)});
     Decoder::setLimitterBytes(4096);
     Decoder::setPauseIntervalMicroseconds(0);
@@ -137,7 +142,8 @@ TEST_F(DecoderTest, CancelAllEndsEveryRunningDecode)
     ASSERT_TRUE(request(one, "ARC:one.lzw", size));
     ASSERT_TRUE(request(two, "ARC:two.lzw", size));
     ASSERT_TRUE(runUntil([&] {
-        return one.file.getState() == File::STATE_DECODING && two.file.getState() == File::STATE_DECODING;
+        return one.file.getState() == File::STATE_DECODING
+               && two.file.getState() == File::STATE_DECODING;
     }));
     EXPECT_EQ(Decoder::_nDecodingCount.load(), 2u);
     manager->cancelAll();
@@ -165,7 +171,7 @@ TEST_F(DecoderTest, CancelAllWithNothingRunningDoesNotCancelLaterDecodes)
 
 TEST_F(DecoderTest, CloseDuringADecodeWaitsForTheWorkerAndMakesNoCallback)
 {
-    size_t const size = 2u << 20;
+    const size_t size = 2u << 20;
     mountEntries({lzw("big.lzw", size)});
     Decoder::setLimitterBytes(4096);
     Decoder::setPauseIntervalMicroseconds(0);
@@ -183,8 +189,10 @@ TEST_F(DecoderTest, CloseDuringADecodeWaitsForTheWorkerAndMakesNoCallback)
 TEST_F(DecoderTest, DamagedAndUndecodableEntriesFailInsteadOfBeingDelivered)
 {
     // Record fields of the entries, changed after building: the data stays as it was.
-    std::vector<xafgen::Entry> entries = {lzw("short.lzw", 30000, 1), lzw("long.lzw", 30000, 2),
-                                          lzw("header.lzw", 30000, 3), {"crypt.bin", pattern(3000), 0, 3, 0, false},
+    std::vector<xafgen::Entry> entries = {lzw("short.lzw", 30000, 1),
+                                          lzw("long.lzw", 30000, 2),
+                                          lzw("header.lzw", 30000, 3),
+                                          {"crypt.bin", pattern(3000), 0, 3, 0, false},
                                           {"kind2.bin", pattern(3000), 2, 0, 0, false}};
     mountEntries(entries, [](xafgen::Image& edited) {
         auto at = [&](char const* name) { return xafgen::recordOffset(edited.find(name)->index); };
@@ -195,12 +203,14 @@ TEST_F(DecoderTest, DamagedAndUndecodableEntriesFailInsteadOfBeingDelivered)
         size_t const data = static_cast<size_t>(edited.find("header.lzw")->firstSector) * kSector;
         edited.archive[data + 2] = 1;
     });
-    struct Row {
-        char const* path;
+    struct Row
+    {
+        const char* path;
         size_t size;
     };
-    for (Row const& row : {Row{"ARC:short.lzw", 30001}, Row{"ARC:long.lzw", 29999}, Row{"ARC:header.lzw", 30000},
-                           Row{"ARC:crypt.bin", 3000}, Row{"ARC:kind2.bin", 3000}}) {
+    for (const Row& row :
+         {Row{"ARC:short.lzw", 30001}, Row{"ARC:long.lzw", 29999}, Row{"ARC:header.lzw", 30000},
+          Row{"ARC:crypt.bin", 3000}, Row{"ARC:kind2.bin", 3000}}) {
         SCOPED_TRACE(row.path);
         Load load;
         ASSERT_TRUE(request(load, row.path, row.size));
@@ -227,7 +237,7 @@ TEST_F(DecoderTest, PooledFileKeepsItsReadBufferAfterEveryDecode)
     ASSERT_TRUE(file.open("ARC:pool.lzw", false));
     ASSERT_TRUE(file.loadRequestToPool(50));
     ASSERT_TRUE(runUntilState(file, File::STATE_POOLED));
-    void const* pool = file.getReadBuffer();
+    const void* pool = file.getReadBuffer();
     ASSERT_NE(pool, nullptr);
     for (int i = 0; i < 2; ++i) {
         std::vector<uint8_t> buffer(50000);
@@ -258,7 +268,7 @@ TEST_F(DecoderTest, JobDroppedByThePoolLeavesNoOneWaiting)
     EXPECT_TRUE(Decoder::isStoppedAll());
     frame();
     EXPECT_EQ(load.record.calls, 0);
-    load.file.close();  // would wait for ever for a job that never runs
+    load.file.close(); // would wait for ever for a job that never runs
     manager->stopAll();
     ostrel::FileManager::destroy();
     manager = ostrel::FileManager::create(nullptr, 1, nullptr);

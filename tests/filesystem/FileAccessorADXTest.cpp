@@ -15,8 +15,7 @@ using ostrel::FileAccessor;
 using ostrel::FileAccessorADX;
 
 class FileAccessorADXTest : public FileSystemTest
-{
-};
+{};
 
 TEST_F(FileAccessorADXTest, StatusTableMapsEveryKitStatus)
 {
@@ -36,18 +35,20 @@ TEST_F(FileAccessorADXTest, SeeksAreRelativeToTheRangeAndClamped)
     EXPECT_EQ(accessor.getSize(), 10);
     EXPECT_EQ(accessor.getRealSize(), 10 * static_cast<long>(kSector));
 
-    struct Row {
-        char const* name;
+    struct Row
+    {
+        const char* name;
         long offset;
         FileAccessor::SeekMethod method;
         long expected;
     };
     EXPECT_EQ(accessor.tell(), 0);
-    for (Row const& row : {Row{"from the start", 5, FileAccessor::SEEK_FROM_START, 5},
-                           Row{"beyond the end is clamped", 50, FileAccessor::SEEK_FROM_START, 10},
-                           Row{"back from the end", -3, FileAccessor::SEEK_FROM_END, 7},
-                           Row{"from the current position", -2, FileAccessor::SEEK_FROM_CURRENT, 5},
-                           Row{"before the start is clamped", -20, FileAccessor::SEEK_FROM_CURRENT, 0}}) {
+    for (const Row& row :
+         {Row{"from the start", 5, FileAccessor::SEEK_FROM_START, 5},
+          Row{"beyond the end is clamped", 50, FileAccessor::SEEK_FROM_START, 10},
+          Row{"back from the end", -3, FileAccessor::SEEK_FROM_END, 7},
+          Row{"from the current position", -2, FileAccessor::SEEK_FROM_CURRENT, 5},
+          Row{"before the start is clamped", -20, FileAccessor::SEEK_FROM_CURRENT, 0}}) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(accessor.seek(row.offset, row.method), row.expected);
         EXPECT_EQ(accessor.tell(), row.expected);
@@ -56,7 +57,7 @@ TEST_F(FileAccessorADXTest, SeeksAreRelativeToTheRangeAndClamped)
 
 TEST_F(FileAccessorADXTest, SynchronousReadReturnsTheSectorsOrMinusOne)
 {
-    std::vector<uint8_t> const data = pattern(8 * kSector);
+    const std::vector<uint8_t> data = pattern(8 * kSector);
     std::string const path = folder.write("sync.bin", data);
     FileAccessorADX accessor;
     ASSERT_TRUE(accessor.open(path.c_str(), nullptr, true));
@@ -80,7 +81,7 @@ TEST_F(FileAccessorADXTest, SynchronousReadReturnsTheSectorsOrMinusOne)
 
 TEST_F(FileAccessorADXTest, ReadsEndAtTheRangesEnd)
 {
-    std::vector<uint8_t> const data = pattern(20 * kSector);
+    const std::vector<uint8_t> data = pattern(20 * kSector);
     std::string const path = folder.write("clip.bin", data);
     FileAccessorADX accessor;
     ASSERT_TRUE(accessor.open(path.c_str(), nullptr, true));
@@ -110,7 +111,7 @@ TEST_F(FileAccessorADXTest, UnreachableRangeRefusesTheNextRead)
 TEST_F(FileAccessorADXTest, CloseKeepsAHandleThatIsNotOwned)
 {
     std::string const path = folder.write("owned.bin", pattern(kSector));
-    int const before = soundkit::test::openHandles();
+    const int before = soundkit::test::openHandles();
     FileAccessorADX accessor;
     ASSERT_TRUE(accessor.open(path.c_str(), nullptr, false));
     void* handle = accessor.getRawHandle();

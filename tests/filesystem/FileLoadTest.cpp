@@ -60,7 +60,7 @@ TEST_F(FileLoadTest, LoadRefusesClosedAndAsyncFilesAndWritesNothing)
 
 TEST_F(FileLoadTest, ReadAndSeekMoveInSectors)
 {
-    std::vector<uint8_t> const big = pattern(5 * kSector, 3);
+    const std::vector<uint8_t> big = pattern(5 * kSector, 3);
     std::string const bigPath = folder.write("big.bin", big);
     File file;
     ASSERT_TRUE(file.open(bigPath.c_str(), false));
@@ -97,7 +97,7 @@ TEST_F(FileLoadTest, PoolIsReadOnceAndDecodedIntoAnyBuffer)
     ASSERT_TRUE(file.loadToPool());
     EXPECT_EQ(file.getState(), File::STATE_POOLED);
     EXPECT_FALSE(file.loadToPool()) << "already pooled";
-    uint64_t const reads = soundkit::test::readsStarted();
+    const uint64_t reads = soundkit::test::readsStarted();
 
     std::vector<uint8_t> first(kSector, kUntouched);
     std::vector<uint8_t> second(kSector, kUntouched);
@@ -180,7 +180,8 @@ TEST_F(FileLoadTest, AutoRequestClosesAfterTheCallbackAndKeepsItsBuffer)
     EXPECT_EQ(0, std::memcmp(own, data.data(), data.size()));
     file.freeAutoBuffer();
     EXPECT_EQ(file.getDestination(), nullptr);
-    EXPECT_FALSE(file.loadAutoRequest(folder.at("missing.bin").c_str(), &CallbackRecord::callback, &record, 50));
+    EXPECT_FALSE(file.loadAutoRequest(folder.at("missing.bin").c_str(), &CallbackRecord::callback,
+                                      &record, 50));
 }
 
 TEST_F(FileLoadTest, PoolRequestEndsPooledWithoutCallback)

@@ -14,8 +14,7 @@ using ostrel::File;
 using ostrel::FileManager;
 
 class FileManagerTest : public FileSystemTest
-{
-};
+{};
 
 TEST(FileManagerCreation, NeedsAPoolOrWorkers)
 {
@@ -84,7 +83,7 @@ TEST_F(FileManagerTest, IsoCannotBeUnregisteredAndTheDefaultStaysOnUnknownNames)
     ostrel::VolumeISO other;
     EXPECT_EQ(manager->unregisterVolume("ISO"), nullptr);
     ASSERT_NE(manager->searchVolume("ISO"), nullptr);
-    FileManager::VolumeSlot const* before = manager->getDefaultSlot();
+    const FileManager::VolumeSlot* before = manager->getDefaultSlot();
     EXPECT_FALSE(manager->setDefaultVolume("NOPE"));
     EXPECT_EQ(manager->getDefaultSlot(), before);
     ASSERT_TRUE(manager->registerVolume(&other, "OTHER"));
@@ -97,14 +96,15 @@ TEST_F(FileManagerTest, IsoCannotBeUnregisteredAndTheDefaultStaysOnUnknownNames)
 
 TEST(FileManagerPaths, SplitPathCases)
 {
-    struct Row {
-        char const* name;
-        char const* path;
+    struct Row
+    {
+        const char* name;
+        const char* path;
         bool named;
-        char const* volume;
-        char const* within;
+        const char* volume;
+        const char* within;
     };
-    Row const rows[] = {
+    const Row rows[] = {
         {"volume and path", "DEMO:DEMO/a/b.dph", true, "DEMO", "DEMO/a/b.dph"},
         {"no volume", "DEMO/a/b.dph", false, "", "DEMO/a/b.dph"},
         {"drive letter", "C:/data/x.bin", false, "", "C:/data/x.bin"},
@@ -114,11 +114,12 @@ TEST(FileManagerPaths, SplitPathCases)
         {"two-letter prefix", "AB:x", true, "AB", "x"},
         {"reserved prefix", "MFS:x", true, "MFS", "x"},
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         char volume[15];
         char within[255];
-        EXPECT_EQ(FileManager::splitPath(row.path, volume, within, sizeof(volume), sizeof(within)), row.named);
+        EXPECT_EQ(FileManager::splitPath(row.path, volume, within, sizeof(volume), sizeof(within)),
+                  row.named);
         EXPECT_STREQ(volume, row.volume);
         EXPECT_STREQ(within, row.within);
     }
@@ -127,7 +128,8 @@ TEST(FileManagerPaths, SplitPathCases)
     std::string const longPath = "ISO:" + std::string(400, 'p');
     char volume[15];
     char within[255];
-    EXPECT_TRUE(FileManager::splitPath(longPath.c_str(), volume, within, sizeof(volume), sizeof(within)));
+    EXPECT_TRUE(
+        FileManager::splitPath(longPath.c_str(), volume, within, sizeof(volume), sizeof(within)));
     EXPECT_EQ(std::strlen(within), 254u);
     EXPECT_FALSE(FileManager::splitPath(nullptr, volume, within, sizeof(volume), sizeof(within)));
     EXPECT_STREQ(within, "");
@@ -140,12 +142,13 @@ TEST_F(FileManagerTest, OpenResolvesTheVolumeOfThePath)
     ASSERT_TRUE(second.open("", kSector));
     ASSERT_TRUE(manager->registerVolume(&second, "HOST2"));
 
-    struct Row {
-        char const* name;
+    struct Row
+    {
+        const char* name;
         std::string path;
         bool opens;
     };
-    Row const rows[] = {
+    const Row rows[] = {
         {"default volume", host, true},
         {"named ISO", "ISO:" + host, true},
         {"another registered volume", "HOST2:" + host, true},
@@ -154,7 +157,7 @@ TEST_F(FileManagerTest, OpenResolvesTheVolumeOfThePath)
         {"reserved prefix", "MFS:" + host, false},
         {"missing file", folder.at("missing.bin"), false},
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         File file;
         for (bool async : {false, true}) {

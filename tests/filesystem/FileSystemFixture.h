@@ -52,22 +52,23 @@ public:
         if (!_path.empty())
             std::filesystem::remove_all(_path, ignored);
     }
-    TempFolder(TempFolder const&) = delete;
-    TempFolder& operator=(TempFolder const&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     bool ok() const { return !_path.empty(); }
-    std::string const& path() const { return _path; }
-    std::string at(std::string const& name) const { return _path + "/" + name; }
+    const std::string& path() const { return _path; }
+    std::string at(const std::string& name) const { return _path + "/" + name; }
 
-    std::string write(std::string const& name, std::vector<uint8_t> const& bytes) const
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
         std::string const file = at(name);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return file;
     }
 
-    std::string writeArchive(std::string const& name, xafgen::Image const& image) const
+    std::string writeArchive(const std::string& name, const xafgen::Image& image) const
     {
         std::string const file = at(name);
         return xafgen::writeFiles(image, file) ? file : std::string();
@@ -77,7 +78,7 @@ private:
     std::string _path;
 };
 
-inline xafgen::Image buildImage(xafgen::Spec const& spec)
+inline xafgen::Image buildImage(const xafgen::Spec& spec)
 {
     xafgen::Image image;
     std::string error;
@@ -108,8 +109,10 @@ protected:
             delete volume;
         archives.clear();
         ostrel::Decoder::setPauseIntervalMicroseconds(ostrel::Decoder::kDEFAULT_PAUSE_INTERVAL_US);
-        EXPECT_TRUE(soundkit::test::waitForTransfers(kWaitMs)) << "the kit's file worker did not go idle";
-        EXPECT_EQ(soundkit::test::openHandles(), handlesAtStart) << "a handle of the kit was left open";
+        EXPECT_TRUE(soundkit::test::waitForTransfers(kWaitMs))
+            << "the kit's file worker did not go idle";
+        EXPECT_EQ(soundkit::test::openHandles(), handlesAtStart)
+            << "a handle of the kit was left open";
         soundkit::test::reset();
     }
 
@@ -117,7 +120,7 @@ protected:
     void frame() { manager->execute(); }
 
     // Frames until the condition holds; false when the cap ran out first.
-    bool runUntil(std::function<bool()> const& done, int maxFrames = kMaxFrames)
+    bool runUntil(const std::function<bool()>& done, int maxFrames = kMaxFrames)
     {
         for (int i = 0; i < maxFrames; ++i) {
             if (done())
@@ -137,13 +140,13 @@ protected:
     // Frames until the queue is empty and no decode runs, then once more for the callbacks.
     bool runUntilIdle(int maxFrames = kMaxFrames)
     {
-        bool const idle = runUntil([&] { return manager->isStoppedAll(); }, maxFrames);
+        const bool idle = runUntil([&] { return manager->isStoppedAll(); }, maxFrames);
         frame();
         return idle;
     }
 
     // Opens an archive written to the folder and registers it; owned by the fixture.
-    ostrel::VolumeXAF* mount(std::string const& archivePath, char const* name)
+    ostrel::VolumeXAF* mount(const std::string& archivePath, const char* name)
     {
         auto* volume = new ostrel::VolumeXAF();
         archives.push_back(volume);
@@ -152,7 +155,7 @@ protected:
         return volume;
     }
 
-    std::string isoPath(std::string const& hostPath) const { return "ISO:" + hostPath; }
+    std::string isoPath(const std::string& hostPath) const { return "ISO:" + hostPath; }
 
     TempFolder folder;
     int handlesAtStart = 0;
@@ -166,7 +169,7 @@ struct CallbackRecord
     int calls = 0;
     void* destination = nullptr;
     long realSize = -1;
-    std::vector<int>* order = nullptr;  // shared log of callback ids, in call order
+    std::vector<int>* order = nullptr; // shared log of callback ids, in call order
     int id = 0;
 
     static void callback(void* destination, long realSize, void* argument)

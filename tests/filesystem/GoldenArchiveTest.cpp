@@ -20,8 +20,8 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 // "ABABABA" as the LZW stream format writes it: "YS", format 2, a zero byte, then the 9-bit
 // codes 0x041 0x042 0x100 0x102 packed from the top bit, padded with zero bits. 0x102 ("ABA") is
 // the code the decoder has not made yet when it reads it.
-Bytes const kLzwPlain = {'A', 'B', 'A', 'B', 'A', 'B', 'A'};
-Bytes const kLzwStored = {0x59, 0x53, 0x02, 0x00, 0x20, 0x90, 0xA0, 0x10, 0x20};
+const Bytes kLzwPlain = {'A', 'B', 'A', 'B', 'A', 'B', 'A'};
+const Bytes kLzwStored = {0x59, 0x53, 0x02, 0x00, 0x20, 0x90, 0xA0, 0x10, 0x20};
 
 // 2100 bytes: more than one sector, so the read spans two.
 Bytes plainData()
@@ -41,17 +41,20 @@ public:
     void put(size_t at, uint64_t value, int width)
     {
         for (int i = 0; i < width; ++i) {
-            int const shift = 8 * (_big ? width - 1 - i : i);
+            const int shift = 8 * (_big ? width - 1 - i : i);
             _bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> shift);
         }
     }
     void u16(size_t at, uint16_t value) { put(at, value, 2); }
     void u32(size_t at, uint32_t value) { put(at, value, 4); }
     void u64(size_t at, uint64_t value) { put(at, value, 8); }
-    void text(size_t at, char const* text) { std::memcpy(&_bytes.at(at), text, std::strlen(text)); }
-    void bytes(size_t at, Bytes const& data) { std::copy(data.begin(), data.end(), _bytes.begin() + long(at)); }
+    void text(size_t at, const char* text) { std::memcpy(&_bytes.at(at), text, std::strlen(text)); }
+    void bytes(size_t at, const Bytes& data)
+    {
+        std::copy(data.begin(), data.end(), _bytes.begin() + long(at));
+    }
 
-    Bytes const& result() const { return _bytes; }
+    const Bytes& result() const { return _bytes; }
 
 private:
     Bytes _bytes;
@@ -60,20 +63,20 @@ private:
 
 struct RecordFields
 {
-    char const* name;
-    uint32_t attribute;  // kind in bits 0-7, compression kind in bits 8-15
+    const char* name;
+    uint32_t attribute; // kind in bits 0-7, compression kind in bits 8-15
     uint32_t parent;
     uint32_t next;
     uint32_t child;
     uint32_t size;
     uint32_t storedSize;
-    uint64_t position;  // first sector in bits 0-31, sub-volume number in bits 56-63
+    uint64_t position; // first sector in bits 0-31, sub-volume number in bits 56-63
 };
 
 // Record 0 the directory "GOLD"; record 1 "plain.txt" at sector 1 of the archive file; record 2
 // "packed.lzw" (compression kind 1) at sector 1 of sub-volume 1. Each record's bits 32-55 of the
 // position and 24-31 of the attribute carry noise that no reader may take for data.
-RecordFields const kRecords[] = {
+const RecordFields kRecords[] = {
     {"GOLD", 0x00000000u, kNone, kNone, 1, 0, 0, 0},
     {"plain.txt", 0x7F000001u, 0, 2, kNone, 2100, 2100, 0x00ABCDEF00000001ull},
     {"packed.lzw", 0x00000101u, 0, kNone, kNone, 7, 9, 0x01ABCDEF00000001ull},
@@ -86,20 +89,20 @@ Bytes archiveFile(bool bigEndian)
     Layout out(3 * kSector, bigEndian);
     out.text(0, "xaf");
     out.text(3, bigEndian ? "1" : "0");
-    out.u16(4, 1);   // major
-    out.u16(6, 2);   // minor: version 1.2, the first accepted
+    out.u16(4, 1); // major
+    out.u16(6, 2); // minor: version 1.2, the first accepted
     out.u32(8, 256);
-    out.u32(12, 3);  // records
-    out.u32(16, 1);  // directories
-    out.u32(20, 2);  // files
+    out.u32(12, 3); // records
+    out.u32(16, 1); // directories
+    out.u32(20, 2); // files
     out.u64(24, 0x1122334455667788ull);
-    out.u64(32, 1);  // header sectors
+    out.u64(32, 1); // header sectors
     out.u64(40, 0x0102030405060708ull);
-    out.u32(176, 2);  // volumes: the archive and "b"
+    out.u32(176, 2); // volumes: the archive and "b"
     out.u32(180, 0xDEADBEEFu);
     for (size_t i = 0; i < std::size(kRecords); ++i) {
-        RecordFields const& r = kRecords[i];
-        size_t const at = 256 + 96 * i;
+        const RecordFields& r = kRecords[i];
+        const size_t at = 256 + 96 * i;
         out.text(at, r.name);
         out.u32(at + 64, r.attribute);
         out.u32(at + 68, r.parent);
@@ -177,17 +180,17 @@ TEST_P(GoldenArchiveTest, HeaderRecordsAndSubVolumeReadAsLaidOut)
 
     struct Row
     {
-        char const* path;
+        const char* path;
         ostrel::Volume* volume;
         uint32_t compression;
         uint32_t size;
         uint32_t storedSize;
     };
-    Row const rows[] = {
+    const Row rows[] = {
         {"GOLD/plain.txt", &volume, 0, 2100, 2100},
         {"/GOLD/packed.lzw", volume.getSubVolume(1), 1, 7, 9},
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         File::ATTR_INFO info{};
         ASSERT_TRUE(volume.getFileAttribute(row.path, &info));
@@ -220,19 +223,19 @@ TEST_P(GoldenArchiveTest, EntriesLoadThroughTheFileSystem)
 {
     VolumeXAF* const volume = mount(path, "GOLD");
     ASSERT_TRUE(volume->isOpened());
-    Bytes const plainBytes = plainData();
+    const Bytes plainBytes = plainData();
 
     struct Row
     {
-        char const* path;
-        Bytes const* expected;
-        uint32_t bufferSize;  // whole sectors for plain data, the decoded size for LZW data
+        const char* path;
+        const Bytes* expected;
+        uint32_t bufferSize; // whole sectors for plain data, the decoded size for LZW data
     };
-    Row const rows[] = {
+    const Row rows[] = {
         {"GOLD:GOLD/plain.txt", &plainBytes, 2 * kSector},
         {"GOLD:GOLD/packed.lzw", &kLzwPlain, 7},
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         // Through the request queue and the decoders on the pool.
         File file;
@@ -261,7 +264,7 @@ TEST_P(GoldenArchiveTest, EntriesLoadThroughTheFileSystem)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, GoldenArchiveTest, ::testing::Values(false, true),
-                         [](::testing::TestParamInfo<bool> const& order) {
+                         [](const ::testing::TestParamInfo<bool>& order) {
                              return std::string(order.param ? "BigEndian" : "LittleEndian");
                          });
 

@@ -27,7 +27,7 @@ protected:
         CallbackRecord record;
     };
 
-    std::unique_ptr<Request> makeRequest(std::string const& name, size_t bytes, uint32_t seed)
+    std::unique_ptr<Request> makeRequest(const std::string& name, size_t bytes, uint32_t seed)
     {
         auto request = std::make_unique<Request>();
         request->data = pattern(bytes, seed);
@@ -41,8 +41,8 @@ protected:
     {
         request.record.order = order;
         request.record.id = id;
-        return request.file.loadRequest(request.buffer.data(), &CallbackRecord::callback, &request.record,
-                                        priority);
+        return request.file.loadRequest(request.buffer.data(), &CallbackRecord::callback,
+                                        &request.record, priority);
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(RequestQueueTest, SortIsStableOverManyPriorities)
 {
     std::vector<int> order;
     std::vector<std::unique_ptr<Request>> requests;
-    unsigned long const priorities[] = {40, 10, 40, 0xFFFFFFFFul, 10, 20, 40, 0};
+    const unsigned long priorities[] = {40, 10, 40, 0xFFFFFFFFul, 10, 20, 40, 0};
     for (int i = 0; i < 8; ++i) {
         requests.push_back(makeRequest("r" + std::to_string(i) + ".bin", 10, i));
         ASSERT_TRUE(queue(*requests.back(), priorities[i], &order, i));
@@ -105,8 +105,8 @@ TEST_F(RequestQueueTest, OneReadInFlightAndNextStartsInTheFrameTheFirstEnds)
     bool sawHandOver = false;
     ASSERT_TRUE(runUntil([&] {
         maxInFlight = std::max(maxInFlight, soundkit::test::readsInFlight());
-        if (a->file.getState() == File::STATE_LOADED && b->file.getState() == File::STATE_READING &&
-            order.size() == 1)
+        if (a->file.getState() == File::STATE_LOADED && b->file.getState() == File::STATE_READING
+            && order.size() == 1)
             sawHandOver = true;
         return b->file.getState() == File::STATE_LOADED;
     }));
@@ -120,10 +120,10 @@ TEST_F(RequestQueueTest, CancelOfAFinishedReadStopsAtOnce)
 {
     auto a = makeRequest("a.bin", 100, 1);
     ASSERT_TRUE(queue(*a, 50, nullptr, 1));
-    manager->executeRead();  // starts the read without pumping the kit
+    manager->executeRead(); // starts the read without pumping the kit
     ASSERT_EQ(a->file.getState(), File::STATE_READING);
     ASSERT_TRUE(soundkit::test::waitForTransfers(kWaitMs));
-    ADXM_ExecMain();  // the kit ends the read; the file manager has not collected it
+    ADXM_ExecMain(); // the kit ends the read; the file manager has not collected it
     ASSERT_EQ(a->file.getAccessor()->getStatus(), ostrel::FileAccessor::STATUS_FINISHED);
     a->file.cancel();
     EXPECT_EQ(a->file.getState(), File::STATE_STOPPED);
@@ -239,21 +239,21 @@ TEST_F(RequestQueueTest, FileThatGrewSinceItWasOpenedFailsInsteadOfOverrunningTh
 // What a completion callback sees of its file, and what the file is once the callback returned.
 struct CallbackStateCase
 {
-    char const* name;
-    bool compressed;    // an LZW archive entry, decoded on the pool
-    bool autoRequest;   // loadAutoRequest: closed after its callback
-    uint32_t during;    // the state the callback sees
+    const char* name;
+    bool compressed;  // an LZW archive entry, decoded on the pool
+    bool autoRequest; // loadAutoRequest: closed after its callback
+    uint32_t during;  // the state the callback sees
     uint32_t after;
 };
 
-class CallbackStateTest : public RequestQueueTest, public ::testing::WithParamInterface<CallbackStateCase>
-{
-};
+class CallbackStateTest : public RequestQueueTest,
+                          public ::testing::WithParamInterface<CallbackStateCase>
+{};
 
 TEST_P(CallbackStateTest, CallbackRunsBeforeTheFileIsLoaded)
 {
-    CallbackStateCase const& row = GetParam();
-    std::vector<uint8_t> const data = pattern(5000, 4);
+    const CallbackStateCase& row = GetParam();
+    const std::vector<uint8_t> data = pattern(5000, 4);
     std::string path;
     if (row.compressed) {
         xafgen::Spec spec;
@@ -275,7 +275,7 @@ TEST_P(CallbackStateTest, CallbackRunsBeforeTheFileIsLoaded)
             auto* seen = static_cast<Seen*>(argument);
             ++seen->calls;
             seen->state = seen->file->getState();
-            auto const* at = static_cast<uint8_t const*>(destination);
+            const auto* at = static_cast<const uint8_t*>(destination);
             seen->bytes.assign(at, at + realSize);
             // Still being served: a request on the file as it stands is refused.
             seen->refused = !seen->file->loadRequest(destination, &Seen::callback, seen, 50);
@@ -304,9 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CallbackStateCase{"PlainRequest", false, false, File::STATE_READING, File::STATE_LOADED},
         CallbackStateCase{"PlainAutoRequest", false, true, File::STATE_READING, File::STATE_CLOSED},
-        CallbackStateCase{"DecodedRequest", true, false, File::STATE_CALLBACK_PENDING, File::STATE_LOADED},
-        CallbackStateCase{"DecodedAutoRequest", true, true, File::STATE_CALLBACK_PENDING, File::STATE_CLOSED}),
-    [](::testing::TestParamInfo<CallbackStateCase> const& row) { return std::string(row.param.name); });
+        CallbackStateCase{"DecodedRequest", true, false, File::STATE_CALLBACK_PENDING,
+                          File::STATE_LOADED},
+        CallbackStateCase{"DecodedAutoRequest", true, true, File::STATE_CALLBACK_PENDING,
+                          File::STATE_CLOSED}),
+    [](const ::testing::TestParamInfo<CallbackStateCase>& row) {
+        return std::string(row.param.name);
+    });
 
 TEST_F(RequestQueueTest, CallbackMayOpenItsFileAgainAndStartTheNextRequest)
 {
@@ -323,7 +327,8 @@ TEST_F(RequestQueueTest, CallbackMayOpenItsFileAgainAndStartTheNextRequest)
             if (++chain->calls < 3) {
                 chain->file->close();
                 EXPECT_TRUE(chain->file->open(chain->path.c_str(), true));
-                EXPECT_TRUE(chain->file->loadRequest(chain->buffer->data(), &Chain::callback, chain, 50));
+                EXPECT_TRUE(
+                    chain->file->loadRequest(chain->buffer->data(), &Chain::callback, chain, 50));
             }
         }
     } chain{&a->file, a->path, &a->buffer};

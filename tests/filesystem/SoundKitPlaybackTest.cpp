@@ -27,7 +27,7 @@ protected:
 
     StartCall lastCall() const
     {
-        std::vector<StartCall> const calls = soundkit::test::startCalls();
+        const std::vector<StartCall> calls = soundkit::test::startCalls();
         return calls.empty() ? StartCall{} : calls.back();
     }
 
@@ -45,7 +45,8 @@ TEST_F(SoundKitPlaybackTest, ArchiveEntryPlaysItsSectorRange)
     EXPECT_TRUE(call.range);
     EXPECT_FALSE(call.loop);
     EXPECT_EQ(call.path, archivePath);
-    EXPECT_EQ(call.firstSector, static_cast<int32_t>(image.find("DEMO/intro/clip.adx")->firstSector));
+    EXPECT_EQ(call.firstSector,
+              static_cast<int32_t>(image.find("DEMO/intro/clip.adx")->firstSector));
     EXPECT_EQ(call.sectorCount, 3) << "5000 bytes in whole sectors";
     EXPECT_TRUE(call.accepted);
 
@@ -107,7 +108,7 @@ TEST_F(SoundKitPlaybackTest, LoopingStartsHandOverTheCallersBuffer)
     buffer.push_back('\0');
     ASSERT_TRUE(manager->ADXT_StartFnameLp(&talk, buffer.data()));
     EXPECT_STREQ(buffer.data(), named.c_str());
-    StartCall const call = lastCall();
+    const StartCall call = lastCall();
     EXPECT_EQ(call.path, host);
     EXPECT_TRUE(call.loop);
     EXPECT_FALSE(manager->ADXT_StartFnameLp(&talk, nullptr));

@@ -24,9 +24,9 @@ struct Sink
     long takeAtMost = -1;
     // The block callback answers 0 this many times before taking.
     int refusals = 0;
-    long headWants = 0;      // head callback's result
-    long bodyResult = 1;     // body callback's result
-    int bodyWaits = 0;       // the body callback answers 0 this many times first
+    long headWants = 0;  // head callback's result
+    long bodyResult = 1; // body callback's result
+    int bodyWaits = 0;   // the body callback answers 0 this many times first
     long endResult = 1;
     std::vector<uint8_t> body;
 
@@ -39,8 +39,8 @@ struct Sink
             --sink->refusals;
             return 0;
         }
-        long const take = sink->takeAtMost < 0 ? bytes : std::min(bytes, sink->takeAtMost);
-        auto const* begin = static_cast<uint8_t const*>(data);
+        const long take = sink->takeAtMost < 0 ? bytes : std::min(bytes, sink->takeAtMost);
+        const auto* begin = static_cast<const uint8_t*>(data);
         sink->received.insert(sink->received.end(), begin, begin + take);
         return take;
     }
@@ -56,7 +56,7 @@ struct Sink
     {
         auto* sink = static_cast<Sink*>(argument);
         ++sink->headCalls;
-        auto const* begin = static_cast<uint8_t const*>(data);
+        const auto* begin = static_cast<const uint8_t*>(data);
         sink->received.assign(begin, begin + bytes);
         return sink->headWants;
     }
@@ -68,7 +68,7 @@ struct Sink
             --sink->bodyWaits;
             return 0;
         }
-        auto const* begin = static_cast<uint8_t const*>(data);
+        const auto* begin = static_cast<const uint8_t*>(data);
         sink->body.assign(begin, begin + bytes);
         return sink->bodyResult;
     }
@@ -121,8 +121,8 @@ TEST_F(StreamTest, BytesNotTakenAreDeliveredWithTheNextBlock)
 {
     std::string const path = writeFile(12 * kSector);
     Sink sink;
-    sink.takeAtMost = 3000;  // never a whole block
-    sink.refusals = 1;       // and nothing at all the first time
+    sink.takeAtMost = 3000; // never a whole block
+    sink.refusals = 1;      // and nothing at all the first time
     File file;
     ASSERT_TRUE(file.loadStreamRequest(path.c_str(), 2, 0, &Sink::block, &sink, 50));
     file.getStreamInfo()->endCallback = &Sink::end;
@@ -142,13 +142,14 @@ TEST_F(StreamTest, ThresholdHoldsBlocksBackUntilEnoughHaveArrived)
     file.getStreamInfo()->endCallback = &Sink::end;
     ASSERT_TRUE(runUntil([&] { return file.getState() == File::STATE_CLOSED; }));
     EXPECT_EQ(sink.received, data);
-    EXPECT_EQ(sink.blockCalls, 3);  // 3 + 3 + 2 sectors
+    EXPECT_EQ(sink.blockCalls, 3); // 3 + 3 + 2 sectors
     EXPECT_EQ(file.getStreamInfo(), nullptr);
 
     Sink clamped;
     File other;
     ASSERT_TRUE(other.loadStreamRequest(path.c_str(), 1, 1 << 30, &Sink::block, &clamped, 50));
-    EXPECT_EQ(other.getStreamInfo()->thresholdBytes, kSector) << "a threshold beyond a block is never reached";
+    EXPECT_EQ(other.getStreamInfo()->thresholdBytes, kSector)
+        << "a threshold beyond a block is never reached";
     ASSERT_TRUE(runUntil([&] { return other.getState() == File::STATE_CLOSED; }));
     EXPECT_EQ(clamped.received, data);
 }
@@ -161,7 +162,8 @@ TEST_F(StreamTest, FullBlockThatIsNeverTakenEndsTheStream)
     File file;
     ASSERT_TRUE(file.loadStreamRequest(path.c_str(), 2, 0, &Sink::block, &sink, 50));
     file.getStreamInfo()->endCallback = &Sink::end;
-    ASSERT_TRUE(runUntil([&] { return file.getState() == File::STATE_CLOSED; })) << "the stream hung";
+    ASSERT_TRUE(runUntil([&] { return file.getState() == File::STATE_CLOSED; }))
+        << "the stream hung";
     EXPECT_EQ(sink.endCalls, 1);
     EXPECT_TRUE(sink.received.empty());
 }
@@ -203,7 +205,7 @@ TEST_F(StreamTest, StagedStreamHeadBodyAndBlocks)
     ASSERT_EQ(sink.body.size(), 3 * kSector);
     EXPECT_TRUE(std::equal(sink.body.begin(), sink.body.end(), data.begin()));
     // The blocks after the body.
-    std::vector<uint8_t> const rest(data.begin() + 3 * kSector, data.end());
+    const std::vector<uint8_t> rest(data.begin() + 3 * kSector, data.end());
     EXPECT_EQ(std::vector<uint8_t>(sink.received.begin() + kSector, sink.received.end()), rest);
     EXPECT_EQ(sink.endCalls, 1);
     EXPECT_EQ(info.phase, StreamInfo::PHASE_BLOCKS);
@@ -215,7 +217,7 @@ TEST_F(StreamTest, StagedLengthsAreClampedToTheFile)
 {
     std::string const path = writeFile(3 * kSector);
     Sink sink;
-    sink.headWants = 1L << 40;  // more than the file holds
+    sink.headWants = 1L << 40; // more than the file holds
     StreamInfo info = stagedInfo(sink, 0);
     File file;
     ASSERT_TRUE(file.loadStreamRequest(path.c_str(), &info, 1L << 40, 50));
@@ -254,7 +256,7 @@ TEST_F(StreamTest, StopInTheBodyAsksTheEndCallbackUntilItLetsGo)
     std::string const path = writeFile(6 * kSector);
     Sink sink;
     sink.headWants = 4 * kSector;
-    sink.bodyWaits = 1000000;  // holds on to the body
+    sink.bodyWaits = 1000000; // holds on to the body
     StreamInfo info = stagedInfo(sink, 2);
     File file;
     ASSERT_TRUE(file.loadStreamRequest(path.c_str(), &info, 100, 50));
@@ -291,9 +293,11 @@ TEST_F(StreamTest, ReadErrorRestartsTheStreamFromItsHead)
     ASSERT_TRUE(runUntil([&] { return file.getState() == File::STATE_CLOSED; }));
     EXPECT_GE(sink.headCalls, 1);
     EXPECT_GE(sink.endCalls, 1);
-    std::vector<uint8_t> const rest(data.begin() + 2 * kSector, data.end());
+    const std::vector<uint8_t> rest(data.begin() + 2 * kSector, data.end());
     ASSERT_GE(sink.received.size(), rest.size());
-    EXPECT_EQ(std::vector<uint8_t>(sink.received.end() - static_cast<long>(rest.size()), sink.received.end()), rest);
+    EXPECT_EQ(std::vector<uint8_t>(sink.received.end() - static_cast<long>(rest.size()),
+                                   sink.received.end()),
+              rest);
 }
 
 TEST_F(StreamTest, NullBlockCallbackIsRefused)

@@ -67,27 +67,28 @@ TEST_P(VolumeXAFTest, PathLookups)
     VolumeXAF::XAF_RECORD* const self = volume.searchRecordByPath("DEMO/stage/self.bin");
     ASSERT_NE(self, nullptr);
 
-    struct Row {
-        char const* path;
+    struct Row
+    {
+        const char* path;
         VolumeXAF::XAF_RECORD* expected;
     };
-    Row const rows[] = {
+    const Row rows[] = {
         {"DEMO/intro/scene.dph", scene},
         {"/DEMO/intro/scene.dph", scene},
         {"\\DEMO\\intro\\scene.dph", scene},
         {"DEMO/./intro/scene.dph", scene},
-        {"../DEMO/intro/scene.dph", scene},  // ".." at the top stays at the root
+        {"../DEMO/intro/scene.dph", scene}, // ".." at the top stays at the root
         {"DEMO/stage/../intro/scene.dph", scene},
         {"DEMO//intro/scene.dph", nullptr},
         {"DEMO/intro/", nullptr},
-        {"DEMO/intro/scene.dph/x", nullptr},  // a file used as a directory
-        {"demo/intro/scene.dph", nullptr},    // case matters
+        {"DEMO/intro/scene.dph/x", nullptr}, // a file used as a directory
+        {"demo/intro/scene.dph", nullptr},   // case matters
         {"DEMO/intro/missing", nullptr},
         {"", nullptr},
-        {"DEMO/stage", self},  // a directory whose first child stands for it
+        {"DEMO/stage", self}, // a directory whose first child stands for it
         {"DEMO/stage/extra.dat", volume.searchRecordByPath("/DEMO/stage/extra.dat")},
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         EXPECT_EQ(volume.searchRecordByPath(row.path), row.expected);
     }
@@ -108,12 +109,14 @@ TEST_P(VolumeXAFTest, CurrentDirectory)
     EXPECT_STREQ(volume.getCurrentDirectory(buffer, sizeof(buffer)), "/");
     ASSERT_TRUE(volume.setCurrentDirectory("DEMO/intro"));
     EXPECT_STREQ(volume.getCurrentDirectory(buffer, sizeof(buffer)), "/DEMO/intro");
-    EXPECT_NE(volume.searchRecordByPath("scene.dph"), nullptr) << "relative to the current directory";
+    EXPECT_NE(volume.searchRecordByPath("scene.dph"), nullptr)
+        << "relative to the current directory";
     EXPECT_NE(volume.searchRecordByPath("../stage/extra.dat"), nullptr);
     EXPECT_FALSE(volume.setCurrentDirectory("/DEMO/stage")) << "stands for its file";
     EXPECT_FALSE(volume.setCurrentDirectory("scene.dph"));
     char small[8];
-    EXPECT_STREQ(volume.getCurrentDirectory(small, sizeof(small)), "/DEMO") << "names that do not fit are left out";
+    EXPECT_STREQ(volume.getCurrentDirectory(small, sizeof(small)), "/DEMO")
+        << "names that do not fit are left out";
     EXPECT_EQ(volume.getCurrentDirectory(nullptr, 10), nullptr);
     ASSERT_TRUE(volume.setCurrentDirectory(".."));
     EXPECT_STREQ(volume.getCurrentDirectory(buffer, sizeof(buffer)), "/DEMO");
@@ -129,24 +132,26 @@ TEST_P(VolumeXAFTest, FileListAndSizeTotals)
     std::vector<std::string> listed;
     for (uint32_t i = 0; i < volume.getFileCount(); ++i)
         listed.emplace_back(volume.getFileList()[i]);
-    EXPECT_EQ(listed, (std::vector<std::string>{"DEMO/intro/scene.dph", "DEMO/intro/voice.lzw", "DEMO/intro/clip.adx",
-                                                "DEMO/stage/self.bin", "DEMO/stage/extra.dat", "COURSE/c01/track.bin",
+    EXPECT_EQ(listed, (std::vector<std::string>{"DEMO/intro/scene.dph", "DEMO/intro/voice.lzw",
+                                                "DEMO/intro/clip.adx", "DEMO/stage/self.bin",
+                                                "DEMO/stage/extra.dat", "COURSE/c01/track.bin",
                                                 "COURSE/c01/path.dat", "readme.txt", "empty.bin"}));
     volume.destroyFileList();
     EXPECT_EQ(volume.getFileList(), nullptr);
 
     // (3000 + 10000 + 5000 + 700 + 100 + 20000 + 4096 + 1000 + 0) bytes in whole kilobytes each.
     EXPECT_EQ(volume.calculateTotalFileSizeInKB(nullptr), 3u + 10 + 5 + 1 + 1 + 20 + 4 + 1 + 0);
-    char const* noText[] = {"txt", "dat", nullptr};
+    const char* noText[] = {"txt", "dat", nullptr};
     EXPECT_EQ(volume.calculateTotalFileSizeInKB(noText), 3u + 10 + 5 + 1 + 20 + 0);
 }
 
 TEST_P(VolumeXAFTest, MalformedArchivesAreRefused)
 {
-    for (xafgen::Variant const& variant : xafgen::malformedVariants(GetParam())) {
+    for (const xafgen::Variant& variant : xafgen::malformedVariants(GetParam())) {
         SCOPED_TRACE(variant.name);
         VolumeXAF fromMemory;
-        EXPECT_FALSE(fromMemory.openImage(variant.image.archive.data(), variant.image.archive.size(), kSector));
+        EXPECT_FALSE(fromMemory.openImage(variant.image.archive.data(),
+                                          variant.image.archive.size(), kSector));
         EXPECT_FALSE(fromMemory.isOpened());
         std::string const file = folder.writeArchive(variant.name + ".xaf", variant.image);
         VolumeXAF fromFile;
@@ -173,19 +178,23 @@ TEST_P(VolumeXAFTest, VersionsFromOneTwoAreAccepted)
 
 TEST_P(VolumeXAFTest, SubVolumeFilesAreChecked)
 {
-    struct Row {
-        char const* name;
+    struct Row
+    {
+        const char* name;
         std::function<void(xafgen::Image&)> change;
         bool removeC;
     };
-    Row const rows[] = {
-        {"wrong index in b", [](xafgen::Image& i) { xafgen::put32(i.subVolumes[0], 4, 2, ByteOrder::Little); }, false},
+    const Row rows[] = {
+        {"wrong index in b",
+         [](xafgen::Image& i) { xafgen::put32(i.subVolumes[0], 4, 2, ByteOrder::Little); }, false},
         {"bad magic in c", [](xafgen::Image& i) { i.subVolumes[1][0] = 'y'; }, false},
-        {"index read big-endian", [](xafgen::Image& i) { xafgen::put32(i.subVolumes[0], 4, 1, ByteOrder::Big); }, false},
+        {"index read big-endian",
+         [](xafgen::Image& i) { xafgen::put32(i.subVolumes[0], 4, 1, ByteOrder::Big); }, false},
         {"c missing", [](xafgen::Image&) {}, true},
-        {"c shorter than its entry", [](xafgen::Image& i) { i.subVolumes[1].resize(kSector); }, false},
+        {"c shorter than its entry", [](xafgen::Image& i) { i.subVolumes[1].resize(kSector); },
+         false},
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         xafgen::Image changed = image;
         row.change(changed);
@@ -216,17 +225,21 @@ TEST_P(VolumeXAFTest, ReopenAfterAReadErrorKeepsTheSharedAccessors)
 TEST(VolumeXAFPaths, SubVolumeFileNames)
 {
     char buffer[ostrel::Volume::kPATH_SIZE];
-    struct Row {
-        char const* archive;
+    struct Row
+    {
+        const char* archive;
         unsigned long index;
-        char const* expected;
+        const char* expected;
     };
-    for (Row const& row : {Row{"./data/COURSE.xaf", 1, "./data/COURSEb.xaf"}, Row{"./data/COURSE.xaf", 2, "./data/COURSEc.xaf"},
-                           Row{"./da.ta/COURSE", 1, "./da.ta/COURSEb"}, Row{"ARCHIVE", 3, "ARCHIVEd"}}) {
+    for (const Row& row :
+         {Row{"./data/COURSE.xaf", 1, "./data/COURSEb.xaf"},
+          Row{"./data/COURSE.xaf", 2, "./data/COURSEc.xaf"},
+          Row{"./da.ta/COURSE", 1, "./da.ta/COURSEb"}, Row{"ARCHIVE", 3, "ARCHIVEd"}}) {
         SCOPED_TRACE(row.archive);
         ASSERT_TRUE(VolumeXAF::createSubVolumeFilePath(buffer, row.archive, row.index));
         EXPECT_STREQ(buffer, row.expected);
-        EXPECT_EQ(xafgen::subVolumePath(row.archive, static_cast<uint32_t>(row.index)), row.expected);
+        EXPECT_EQ(xafgen::subVolumePath(row.archive, static_cast<uint32_t>(row.index)),
+                  row.expected);
     }
     EXPECT_FALSE(VolumeXAF::createSubVolumeFilePath(buffer, "A.xaf", 26)) << "no letter beyond z";
     std::string const full(ostrel::Volume::kPATH_SIZE - 1, 'p');
@@ -251,14 +264,15 @@ TEST(VolumeXAFLinks, DeepTreesAndUnterminatedFileListsStayBounded)
     EXPECT_EQ(volume.calculateTotalFileSizeInKB(nullptr), 2u);
     ASSERT_TRUE(volume.setCurrentDirectory((deep.substr(0, deep.size() - 1)).c_str()));
     char buffer[32];
-    EXPECT_STREQ(volume.getCurrentDirectory(buffer, sizeof(buffer)), "/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d");
+    EXPECT_STREQ(volume.getCurrentDirectory(buffer, sizeof(buffer)),
+                 "/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d");
 }
 
 TEST(VolumeXAFLinks, FileListHoldsNoMoreThanTheFileCount)
 {
     // The header claims fewer files than the tree holds: the list stops at the count.
     xafgen::Image image = buildImage(xafgen::standardSpec(ByteOrder::Little));
-    uint32_t const records = static_cast<uint32_t>(image.records.size());
+    const uint32_t records = static_cast<uint32_t>(image.records.size());
     xafgen::put32(image.archive, 16, records - 2, ByteOrder::Little);
     xafgen::put32(image.archive, 20, 2, ByteOrder::Little);
     VolumeXAF volume;
@@ -267,8 +281,9 @@ TEST(VolumeXAFLinks, FileListHoldsNoMoreThanTheFileCount)
     EXPECT_EQ(volume.getFileListCount(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, VolumeXAFTest, ::testing::Values(ByteOrder::Little, ByteOrder::Big),
-                         [](::testing::TestParamInfo<ByteOrder> const& param) {
+INSTANTIATE_TEST_SUITE_P(ByteOrders, VolumeXAFTest,
+                         ::testing::Values(ByteOrder::Little, ByteOrder::Big),
+                         [](const ::testing::TestParamInfo<ByteOrder>& param) {
                              return param.param == ByteOrder::Big ? "BigEndian" : "LittleEndian";
                          });
 

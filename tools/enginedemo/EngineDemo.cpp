@@ -32,7 +32,7 @@ bool pixelIs(uint32_t argb)
     glReadPixels(int(_sSystem::ulWindowSizeX / 2), int(_sSystem::ulWindowSizeY / 2), 1, 1, GL_RGBA,
                  GL_UNSIGNED_BYTE, rgba);
     return rgba[0] == ((argb >> 16) & 0xFF) && rgba[1] == ((argb >> 8) & 0xFF)
-        && rgba[2] == (argb & 0xFF);
+           && rgba[2] == (argb & 0xFF);
 }
 
 } // namespace
@@ -65,7 +65,8 @@ void _sSystem::userExecute()
         slTerminateStatus = 2;
     }
     if (++g_frame == kFrames) {
-        std::printf("enginedemo: %u frames shown in %u ms\n", ulCount, getTime() - g_firstFrameTime);
+        std::printf("enginedemo: %u frames shown in %u ms\n", ulCount,
+                    getTime() - g_firstFrameTime);
         terminate();
     }
 }

@@ -23,22 +23,30 @@ struct Random
         return state;
     }
     // 0 to n - 1.
-    uint32_t below(uint32_t n) { return static_cast<uint32_t>((static_cast<uint64_t>(next()) * n) >> 32); }
+    uint32_t below(uint32_t n)
+    {
+        return static_cast<uint32_t>((static_cast<uint64_t>(next()) * n) >> 32);
+    }
 };
 
 inline std::vector<uint8_t> makeTextLike(size_t size, uint32_t seed = 1)
 {
     static const char* const kWords[] = {
-        "the", "car", "course", "node", "scene", "time", "race", "rival", "of", "and", "to", "in",
-        "texture", "shader", "camera", "light", "position", "rotation", "speed", "gear", "engine",
-        "player", "card", "record", "data", "file", "archive", "stream", "object", "class", "field",
-        "value", "index", "count", "name", "type", "width", "height", "format", "version", "left",
-        "right", "front", "rear", "wheel", "tyre", "brake", "steering", "mountain", "road", "night",
-        "wet", "reverse", "ghost", "replay", "attract", "shop", "tuning", "parts", "colour", "is",
-        "a", "with", "for", "on", "at", "from", "by", "Graphics", "Network", "DebugSetting",
+        "the",          "car",    "course",   "node",     "scene",   "time",     "race",
+        "rival",        "of",     "and",      "to",       "in",      "texture",  "shader",
+        "camera",       "light",  "position", "rotation", "speed",   "gear",     "engine",
+        "player",       "card",   "record",   "data",     "file",    "archive",  "stream",
+        "object",       "class",  "field",    "value",    "index",   "count",    "name",
+        "type",         "width",  "height",   "format",   "version", "left",     "right",
+        "front",        "rear",   "wheel",    "tyre",     "brake",   "steering", "mountain",
+        "road",         "night",  "wet",      "reverse",  "ghost",   "replay",   "attract",
+        "shop",         "tuning", "parts",    "colour",   "is",      "a",        "with",
+        "for",          "on",     "at",       "from",     "by",      "Graphics", "Network",
+        "DebugSetting",
     };
     constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
-    static const char kPunctuation[] = {' ', ' ', ' ', ' ', ' ', ',', '.', '=', ';', '\n', '\t', '_'};
+    static const char kPunctuation[] = {' ', ' ', ' ', ' ',  ' ',  ',',
+                                        '.', '=', ';', '\n', '\t', '_'};
     Random random(seed);
     std::vector<uint8_t> out;
     out.reserve(size + 32);
@@ -84,8 +92,14 @@ inline std::vector<uint8_t> makeMeshLike(size_t size, uint32_t seed = 1)
         const float dz = -0.12f * std::sin(u * 0.05f + phase) * std::sin(v * 0.03f);
         const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
         const float values[8] = {
-            u * 0.5f, height, v * 0.5f, -dx / length, 1.0f / length, -dz / length,
-            u / static_cast<float>(columns), v / static_cast<float>(columns),
+            u * 0.5f,
+            height,
+            v * 0.5f,
+            -dx / length,
+            1.0f / length,
+            -dz / length,
+            u / static_cast<float>(columns),
+            v / static_cast<float>(columns),
         };
         uint8_t bytes[sizeof values];
         std::memcpy(bytes, values, sizeof values);

@@ -30,16 +30,16 @@ using namespace _sSerial;
 namespace {
 
 // Vertex description of a PnCT record: position, short normal, colour, one texture coordinate set.
-constexpr uint32_t kPnCTDesc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_NORMAL_SHORT |
-                               _sGeometry::kDESC_COLOR | _sGeometry::kDESC_TEXCOORD0;
+constexpr uint32_t kPnCTDesc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_NORMAL_SHORT
+                               | _sGeometry::kDESC_COLOR | _sGeometry::kDESC_TEXCOORD0;
 constexpr uint32_t kPnCTStride = sizeof(_sVertexPnCT);
 static_assert(sizeof(_sVertexPnCT) == 32, "PnCT records are 32 bytes");
 
 // A stream names its objects by 16-bit ids from 10001 up, so it holds at most this many.
 constexpr uint64_t kMaxStreamObjects = 32767 - 10001 + 1;
 
-constexpr uint32_t kFourCC_DXT1 = 0x31545844;  // "DXT1"
-constexpr uint32_t kFourCC_DXT5 = 0x35545844;  // "DXT5"
+constexpr uint32_t kFourCC_DXT1 = 0x31545844; // "DXT1"
+constexpr uint32_t kFourCC_DXT5 = 0x35545844; // "DXT5"
 
 // Stores a freshly created object in a strong list slot: the creation link becomes the list's.
 template <class T, bool strong>
@@ -79,11 +79,12 @@ _sTextureImage* makeImage(const SceneSpec& spec, uint32_t i)
         return nullptr;
     image->name.set(numbered("image", i).c_str());
     image->fullName.set(("images/" + numbered("image", i)).c_str());
-    const Bytes dds = makeDds(spec.textureSize, spec.textureSize, spec.mipLevels, spec.textureFormat,
-                              uint8_t(i * 37 + 1));
+    const Bytes dds = makeDds(spec.textureSize, spec.textureSize, spec.mipLevels,
+                              spec.textureFormat, uint8_t(i * 37 + 1));
     image->setFileName((numbered("image", i) + ".dds").c_str());
     image->readFileFromMemory(dds.data(), dds.size());
-    const uint32_t levels = spec.mipLevels ? spec.mipLevels : fullChainLevels(spec.textureSize, spec.textureSize);
+    const uint32_t levels =
+        spec.mipLevels ? spec.mipLevels : fullChainLevels(spec.textureSize, spec.textureSize);
     image->setMaxMipmapLevel(uint8_t(levels - 1));
     // serializeScene moves the data out of the stream for images that announce a separate size.
     if (spec.separateImage)
@@ -115,7 +116,8 @@ void fillGeometry(_sGeometry* geometry, uint32_t n, uint32_t seed)
     _sVertexPnCT* v = array->getRecords();
     for (uint32_t i = 0; v && i < n; ++i) {
         const float t = float(i) / float(n);
-        v[i].position = {t * 2.0f - 1.0f, float((i * 7 + seed) % 13) / 13.0f - 0.5f, float(seed % 5)};
+        v[i].position = {t * 2.0f - 1.0f, float((i * 7 + seed) % 13) / 13.0f - 0.5f,
+                         float(seed % 5)};
         v[i].normal = {0, 0, 32767, 0};
         v[i].color = 0xFF000000u | ((seed * 0x10203u + i) & 0xFFFFFFu);
         v[i].texCoord0 = {t, 1.0f - t};
@@ -124,7 +126,7 @@ void fillGeometry(_sGeometry* geometry, uint32_t n, uint32_t seed)
     geometry->vertexNumber = n;
     geometry->strideSize = kPnCTStride;
     geometry->vertexSize = n * kPnCTStride;
-    geometry->vertexArray = array;  // the creation link is the strong reference's
+    geometry->vertexArray = array; // the creation link is the strong reference's
 }
 
 void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n)
@@ -139,7 +141,8 @@ void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n)
     }
     list->polygonNumber = triangles;
     list->createPrimitiveList(1);
-    _sPrimitiveList* primitives = list->primitiveList.getSize() > 0 ? list->primitiveList[0] : nullptr;
+    _sPrimitiveList* primitives =
+        list->primitiveList.getSize() > 0 ? list->primitiveList[0] : nullptr;
     if (!primitives)
         return;
     primitives->name.set(list->name.getText());
@@ -213,14 +216,18 @@ uint64_t ddsLevelBytes(uint32_t width, uint32_t height, uint32_t level, TextureF
         h = h > 1 ? h / 2 : 1;
     }
     switch (format) {
-    case TEXTURE_DXT1: return 8 * ((w + 3) / 4) * ((h + 3) / 4);
-    case TEXTURE_DXT5: return 16 * ((w + 3) / 4) * ((h + 3) / 4);
-    case TEXTURE_RGBA8: break;
+    case TEXTURE_DXT1:
+        return 8 * ((w + 3) / 4) * ((h + 3) / 4);
+    case TEXTURE_DXT5:
+        return 16 * ((w + 3) / 4) * ((h + 3) / 4);
+    case TEXTURE_RGBA8:
+        break;
     }
     return 4 * w * h;
 }
 
-Bytes makeDds(uint32_t width, uint32_t height, uint32_t mipLevels, TextureFormat format, uint8_t seed)
+Bytes makeDds(uint32_t width, uint32_t height, uint32_t mipLevels, TextureFormat format,
+              uint8_t seed)
 {
     const uint32_t levels = mipLevels ? mipLevels : fullChainLevels(width, height);
     uint64_t total = 128;
@@ -241,10 +248,10 @@ Bytes makeDds(uint32_t width, uint32_t height, uint32_t mipLevels, TextureFormat
     putWord(out, 28, levels);
     putWord(out, 76, 32);
     if (compressed) {
-        putWord(out, 80, 0x4);  // the four-character code alone
+        putWord(out, 80, 0x4); // the four-character code alone
         putWord(out, 84, format == TEXTURE_DXT1 ? kFourCC_DXT1 : kFourCC_DXT5);
     } else {
-        putWord(out, 80, 0x41);  // RGB with alpha
+        putWord(out, 80, 0x41); // RGB with alpha
         putWord(out, 88, 32);
         putWord(out, 92, 0x00FF0000);
         putWord(out, 96, 0x0000FF00);
@@ -264,19 +271,19 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
 {
     const uint64_t shapes = uint64_t(spec.shapeHeaders) * spec.shapesPerHeader;
     // Per shape: the shape, its state, geometry, vertex array, display list and primitive list.
-    const uint64_t objects = 1 + spec.shapeHeaders + shapes * 6 + uint64_t(spec.textures) * 2 +
-                             (spec.bones ? 1 + uint64_t(spec.bones) : 0);
-    if (spec.verticesPerShape < 3 || spec.verticesPerShape > 0xFFFF || spec.textures == 0 ||
-        spec.textureSize == 0 || spec.textureSize > 4096 ||
-        (spec.textureSize & (spec.textureSize - 1)) != 0 || spec.shapesPerHeader == 0 ||
-        spec.shapesPerHeader > _sShapeHeader::kMaxShapes || objects > kMaxStreamObjects)
+    const uint64_t objects = 1 + spec.shapeHeaders + shapes * 6 + uint64_t(spec.textures) * 2
+                             + (spec.bones ? 1 + uint64_t(spec.bones) : 0);
+    if (spec.verticesPerShape < 3 || spec.verticesPerShape > 0xFFFF || spec.textures == 0
+        || spec.textureSize == 0 || spec.textureSize > 4096
+        || (spec.textureSize & (spec.textureSize - 1)) != 0 || spec.shapesPerHeader == 0
+        || spec.shapesPerHeader > _sShapeHeader::kMaxShapes || objects > kMaxStreamObjects)
         return nullptr;
     _sSceneDatabase* db = _sSceneDatabase::_create();
     if (!db)
         return nullptr;
     db->name.set(spec.name.c_str());
     db->fullName.set(("scenes/" + spec.name).c_str());
-    db->magic = 0x53434E45;  // "SCNE"
+    db->magic = 0x53434E45; // "SCNE"
     db->version = spec.version;
     db->platform = spec.platform;
     db->converterVersion.set("scenegen 1");

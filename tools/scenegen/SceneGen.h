@@ -46,12 +46,12 @@ struct SceneSpec
     // Vertices of each shape's geometry (3 to 65535), drawn as a triangle fan made a list.
     uint32_t verticesPerShape = 4;
     uint32_t textures = 1;
-    uint32_t textureSize = 4;   // width and height, a power of two
-    uint32_t mipLevels = 1;     // 0: the whole chain down to 1x1
+    uint32_t textureSize = 4; // width and height, a power of two
+    uint32_t mipLevels = 1;   // 0: the whole chain down to 1x1
     TextureFormat textureFormat = TEXTURE_RGBA8;
     // The DDS data of every image after the object stream instead of inside it.
     bool separateImage = false;
-    uint32_t bones = 3;         // 0: no skeleton
+    uint32_t bones = 3; // 0: no skeleton
     uint32_t version = 0x04112904;
     uint32_t platform = 1;
 };
@@ -87,10 +87,10 @@ enum Stage { STAGE_READ, STAGE_UPLOAD };
 
 struct Variant
 {
-    std::string name;   // also the fuzz seed's file name (with the extension)
+    std::string name; // also the fuzz seed's file name (with the extension)
     Bytes bytes;
     Stage stage;
-    std::string fault;  // what is wrong, for messages
+    std::string fault; // what is wrong, for messages
 };
 
 // The basic scene damaged in many ways: truncations, counts and lengths patched in the bytes,

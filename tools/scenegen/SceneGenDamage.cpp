@@ -45,7 +45,8 @@ _sVertexPnCT* firstVertex(_sSceneDatabase* db)
 }
 
 // The basic scene (damage spec) after change, written; empty when it cannot be built.
-Bytes built(const std::function<void(_sSceneDatabase&)>& change, const SceneSpec& spec = damageSpec())
+Bytes built(const std::function<void(_sSceneDatabase&)>& change,
+            const SceneSpec& spec = damageSpec())
 {
     _sSceneDatabase* db = buildScene(spec);
     if (!db)
@@ -123,7 +124,10 @@ Bytes patched(const Bytes& basic, const Bytes& pattern, long delta, uint32_t val
     return out;
 }
 
-_sSkeleton& skeleton(_sSceneDatabase& db) { return *db.skeleton[0]; }
+_sSkeleton& skeleton(_sSceneDatabase& db)
+{
+    return *db.skeleton[0];
+}
 
 // A second image and texture, so that two separate shares exist.
 SceneSpec twoSeparateImages()
@@ -199,13 +203,15 @@ std::vector<Variant> damagedVariants()
     };
 
     // Truncations.
-    add("truncated_header.efo", Bytes(basic.begin(), basic.begin() + std::min<size_t>(12, basic.size())),
-        STAGE_READ, "stream cut inside its header");
+    add("truncated_header.efo",
+        Bytes(basic.begin(), basic.begin() + std::min<size_t>(12, basic.size())), STAGE_READ,
+        "stream cut inside its header");
     add("truncated_half.efo", Bytes(basic.begin(), basic.begin() + basic.size() / 2), STAGE_READ,
         "stream cut in half");
     // The end is padded to 32 bytes, which a reader need not see: cut into the last record.
-    add("truncated_tail.efo", Bytes(basic.begin(), basic.end() - long(std::min<size_t>(40, basic.size()))),
-        STAGE_READ, "stream lacks its last 40 bytes");
+    add("truncated_tail.efo",
+        Bytes(basic.begin(), basic.end() - long(std::min<size_t>(40, basic.size()))), STAGE_READ,
+        "stream lacks its last 40 bytes");
 
     // Counts and lengths in the bytes.
     const Bytes marker = markerBytes();
@@ -243,10 +249,9 @@ std::vector<Variant> damagedVariants()
         STAGE_READ, "sibling links form a cycle");
 
     // Render states beyond the renderer's tables and units.
-    add("state_cull_mode.efo", built([](_sSceneDatabase& db) { db.state[0]->cullMode = 9; }), STAGE_READ,
-        "cull mode outside the GL table");
-    add("state_texture_units.efo",
-        built([](_sSceneDatabase& db) {
+    add("state_cull_mode.efo", built([](_sSceneDatabase& db) { db.state[0]->cullMode = 9; }),
+        STAGE_READ, "cull mode outside the GL table");
+    add("state_texture_units.efo", built([](_sSceneDatabase& db) {
             _sTexture* texture = db.texture[0];
             db.state[0]->texture.setArraySize(17);
             for (int i = 0; i < 17; ++i)
@@ -256,15 +261,16 @@ std::vector<Variant> damagedVariants()
 
     // Separate image layouts: written in place, then the offsets changed in the stream alone.
     add("separate_offset_zero.efo",
-        replaced([](_sSceneDatabase& db) { db.textureImage[0]->setSeparateImageOffset(0); }), STAGE_READ,
-        "separate data at offset 0");
-    add("separate_out_of_order.efo",
-        replaced([](_sSceneDatabase& db) {
-            db.textureImage[1]->setSeparateImageOffset(db.textureImage[0]->getSeparateImageOffset());
+        replaced([](_sSceneDatabase& db) { db.textureImage[0]->setSeparateImageOffset(0); }),
+        STAGE_READ, "separate data at offset 0");
+    add("separate_out_of_order.efo", replaced([](_sSceneDatabase& db) {
+            db.textureImage[1]->setSeparateImageOffset(
+                db.textureImage[0]->getSeparateImageOffset());
         }),
         STAGE_READ, "second separate share overlaps the first");
-    add("separate_past_32_bits.efo",
-        replaced([](_sSceneDatabase& db) { db.textureImage[1]->setSeparateImageOffset(0xFFFFFFF0u); }),
+    add("separate_past_32_bits.efo", replaced([](_sSceneDatabase& db) {
+            db.textureImage[1]->setSeparateImageOffset(0xFFFFFFF0u);
+        }),
         STAGE_READ, "separate share ends beyond 32 bits");
     {
         Bytes bytes = built([](_sSceneDatabase&) {}, twoSeparateImages());
@@ -277,22 +283,25 @@ std::vector<Variant> damagedVariants()
     add("primitive_range.efo",
         built([](_sSceneDatabase& db) { db.displayList[0]->primitiveList[0]->indexNumber = 600; }),
         STAGE_UPLOAD, "primitive range beyond the index array");
-    add("primitive_start.efo",
-        built([](_sSceneDatabase& db) { db.displayList[0]->primitiveList[0]->indexStart = 0xFFFFFFF0u; }),
+    add("primitive_start.efo", built([](_sSceneDatabase& db) {
+            db.displayList[0]->primitiveList[0]->indexStart = 0xFFFFFFF0u;
+        }),
         STAGE_UPLOAD, "primitive range start wraps around");
     add("primitive_type.efo",
         built([](_sSceneDatabase& db) { db.displayList[0]->primitiveList[0]->primitiveType = 42; }),
         STAGE_UPLOAD, "primitive type outside the mode table");
-    add("index_beyond_vertices.efo", built([](_sSceneDatabase& db) { db.displayList[0]->index[2] = 60000; }),
-        STAGE_UPLOAD, "vertex index beyond the geometry");
-    add("geometry_vertex_size.efo", built([](_sSceneDatabase& db) { db.geometry[0]->vertexSize = 1u << 30; }),
-        STAGE_UPLOAD, "vertex size beyond the vertex array");
-    add("geometry_stride.efo", built([](_sSceneDatabase& db) { db.geometry[0]->strideSize = 4096; }),
-        STAGE_UPLOAD, "vertices of the stride beyond the vertex size");
-    add("display_list_cycle.efo",
-        built([](_sSceneDatabase& db) {
+    add("index_beyond_vertices.efo",
+        built([](_sSceneDatabase& db) { db.displayList[0]->index[2] = 60000; }), STAGE_UPLOAD,
+        "vertex index beyond the geometry");
+    add("geometry_vertex_size.efo",
+        built([](_sSceneDatabase& db) { db.geometry[0]->vertexSize = 1u << 30; }), STAGE_UPLOAD,
+        "vertex size beyond the vertex array");
+    add("geometry_stride.efo",
+        built([](_sSceneDatabase& db) { db.geometry[0]->strideSize = 4096; }), STAGE_UPLOAD,
+        "vertices of the stride beyond the vertex size");
+    add("display_list_cycle.efo", built([](_sSceneDatabase& db) {
             _sDisplayList* first = db.displayList[0];
-            first->link();  // kept over the list's resize
+            first->link(); // kept over the list's resize
             db.displayList.setArraySize(2);
             _sDisplayList* second = _sDisplayList::_create();
             db.displayList[1] = second;
@@ -305,21 +314,25 @@ std::vector<Variant> damagedVariants()
             first->unlink();
         }),
         STAGE_UPLOAD, "display lists naming each other");
-    add("display_list_null_geometry.efo", built([](_sSceneDatabase& db) { db.displayList[0]->geometry = nullptr; }),
-        STAGE_UPLOAD, "display list without geometry");
-    add("shape_null_state.efo", built([](_sSceneDatabase& db) { db.shapeHeader[0]->shape[0]->state = nullptr; }),
+    add("display_list_null_geometry.efo",
+        built([](_sSceneDatabase& db) { db.displayList[0]->geometry = nullptr; }), STAGE_UPLOAD,
+        "display list without geometry");
+    add("shape_null_state.efo",
+        built([](_sSceneDatabase& db) { db.shapeHeader[0]->shape[0]->state = nullptr; }),
         STAGE_UPLOAD, "shape without render state");
     add("shape_null_display_list.efo",
-        built([](_sSceneDatabase& db) { db.shapeHeader[0]->shape[0]->displayList = nullptr; }), STAGE_UPLOAD,
-        "shape without display list");
-    add("shape_slot_empty.efo", built([](_sSceneDatabase& db) { db.shapeHeader[0]->shape.setItem(0, nullptr); }),
+        built([](_sSceneDatabase& db) { db.shapeHeader[0]->shape[0]->displayList = nullptr; }),
+        STAGE_UPLOAD, "shape without display list");
+    add("shape_slot_empty.efo",
+        built([](_sSceneDatabase& db) { db.shapeHeader[0]->shape.setItem(0, nullptr); }),
         STAGE_UPLOAD, "shape header with an empty shape slot");
-    add("dds_zero_width.efo", built([](_sSceneDatabase& db) { setDdsWord(*db.textureImage[0], 16, 0); }),
-        STAGE_UPLOAD, "embedded image of width 0");
-    add("dds_huge_height.efo", built([](_sSceneDatabase& db) { setDdsWord(*db.textureImage[0], 12, 1u << 20); }),
+    add("dds_zero_width.efo",
+        built([](_sSceneDatabase& db) { setDdsWord(*db.textureImage[0], 16, 0); }), STAGE_UPLOAD,
+        "embedded image of width 0");
+    add("dds_huge_height.efo",
+        built([](_sSceneDatabase& db) { setDdsWord(*db.textureImage[0], 12, 1u << 20); }),
         STAGE_UPLOAD, "embedded image taller than its data");
-    add("dds_mip_count.efo",
-        built([](_sSceneDatabase& db) {
+    add("dds_mip_count.efo", built([](_sSceneDatabase& db) {
             setDdsWord(*db.textureImage[0], 8, 0x1007 | 0x20000);
             setDdsWord(*db.textureImage[0], 28, 40);
         }),

@@ -15,12 +15,12 @@ namespace {
 // Small entries keep the seeds small; the record table is the same.
 constexpr uint32_t kSeedSizeDivisor = 16;
 
-bool writeArchives(std::string const& folder)
+bool writeArchives(const std::string& folder)
 {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/malformed", ignored);
     for (xafgen::ByteOrder order : {xafgen::ByteOrder::Little, xafgen::ByteOrder::Big}) {
-        char const* suffix = order == xafgen::ByteOrder::Big ? "be" : "le";
+        const char* suffix = order == xafgen::ByteOrder::Big ? "be" : "le";
         xafgen::Image image;
         std::string error;
         if (!xafgen::build(xafgen::standardSpec(order), &image, &error)) {
@@ -29,19 +29,20 @@ bool writeArchives(std::string const& folder)
         }
         if (!xafgen::writeFiles(image, folder + "/standard_" + suffix + ".xaf"))
             return false;
-        for (xafgen::Variant const& variant : xafgen::malformedVariants(order)) {
-            if (!xafgen::writeFiles(variant.image, folder + "/malformed/" + variant.name + "_" + suffix + ".xaf"))
+        for (const xafgen::Variant& variant : xafgen::malformedVariants(order)) {
+            if (!xafgen::writeFiles(variant.image,
+                                    folder + "/malformed/" + variant.name + "_" + suffix + ".xaf"))
                 return false;
         }
     }
     return true;
 }
 
-bool writeSeeds(std::string const& folder)
+bool writeSeeds(const std::string& folder)
 {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    auto write = [&](std::string const& name, std::vector<uint8_t> const& bytes) {
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
         FILE* out = std::fopen((folder + "/" + name).c_str(), "wb");
         if (out == nullptr)
             return false;
@@ -49,16 +50,16 @@ bool writeSeeds(std::string const& folder)
         return std::fclose(out) == 0 && ok;
     };
     for (xafgen::ByteOrder order : {xafgen::ByteOrder::Little, xafgen::ByteOrder::Big}) {
-        char const* suffix = order == xafgen::ByteOrder::Big ? "be" : "le";
+        const char* suffix = order == xafgen::ByteOrder::Big ? "be" : "le";
         xafgen::Image image;
-        if (!xafgen::build(xafgen::standardSpec(order, kSeedSizeDivisor), &image, nullptr) ||
-            !write(std::string("standard_") + suffix, image.archive))
+        if (!xafgen::build(xafgen::standardSpec(order, kSeedSizeDivisor), &image, nullptr)
+            || !write(std::string("standard_") + suffix, image.archive))
             return false;
         // The malformed variants differ from each other in one field; one byte order of them
         // is enough for seeds.
         if (order == xafgen::ByteOrder::Big)
             continue;
-        for (xafgen::Variant const& variant : xafgen::malformedVariants(order, kSeedSizeDivisor)) {
+        for (const xafgen::Variant& variant : xafgen::malformedVariants(order, kSeedSizeDivisor)) {
             if (!write(variant.name + "_" + suffix, variant.image.archive))
                 return false;
         }

@@ -17,12 +17,12 @@ struct Node
     std::string name;
     std::string path;
     bool directory = true;
-    Entry const* entry = nullptr;
+    const Entry* entry = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     uint32_t index = 0;
 };
 
-Node* childNamed(Node& parent, std::string const& name)
+Node* childNamed(Node& parent, const std::string& name)
 {
     for (auto& child : parent.children) {
         if (child->name == name)
@@ -31,21 +31,22 @@ Node* childNamed(Node& parent, std::string const& name)
     return nullptr;
 }
 
-bool insert(Node& root, Entry const& entry, std::string* error)
+bool insert(Node& root, const Entry& entry, std::string* error)
 {
     Node* at = &root;
     size_t start = 0;
     std::string path;
     for (;;) {
-        size_t const slash = entry.path.find('/', start);
-        std::string const name = entry.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const size_t slash = entry.path.find('/', start);
+        std::string const name = entry.path.substr(
+            start, slash == std::string::npos ? std::string::npos : slash - start);
         if (name.empty() || name.size() >= kNameBytes) {
             if (error != nullptr)
                 *error = "bad name in " + entry.path;
             return false;
         }
         path += (path.empty() ? "" : "/") + name;
-        bool const last = slash == std::string::npos;
+        const bool last = slash == std::string::npos;
         Node* next = childNamed(*at, name);
         if (next == nullptr) {
             auto made = std::make_unique<Node>();
@@ -93,9 +94,9 @@ void padToSectors(std::vector<uint8_t>& bytes)
 
 } // namespace
 
-RecordInfo const* Image::find(std::string const& path) const
+const RecordInfo* Image::find(const std::string& path) const
 {
-    for (RecordInfo const& record : records) {
+    for (const RecordInfo& record : records) {
         if (record.path == path)
             return &record;
     }
@@ -105,22 +106,25 @@ RecordInfo const* Image::find(std::string const& path) const
 void put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value, ByteOrder order)
 {
     for (size_t i = 0; i < 2; ++i)
-        bytes.at(offset + i) = static_cast<uint8_t>(value >> (order == ByteOrder::Big ? (1 - i) * 8 : i * 8));
+        bytes.at(offset + i) =
+            static_cast<uint8_t>(value >> (order == ByteOrder::Big ? (1 - i) * 8 : i * 8));
 }
 
 void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, ByteOrder order)
 {
     for (size_t i = 0; i < 4; ++i)
-        bytes.at(offset + i) = static_cast<uint8_t>(value >> (order == ByteOrder::Big ? (3 - i) * 8 : i * 8));
+        bytes.at(offset + i) =
+            static_cast<uint8_t>(value >> (order == ByteOrder::Big ? (3 - i) * 8 : i * 8));
 }
 
 void put64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, ByteOrder order)
 {
     for (size_t i = 0; i < 8; ++i)
-        bytes.at(offset + i) = static_cast<uint8_t>(value >> (order == ByteOrder::Big ? (7 - i) * 8 : i * 8));
+        bytes.at(offset + i) =
+            static_cast<uint8_t>(value >> (order == ByteOrder::Big ? (7 - i) * 8 : i * 8));
 }
 
-std::vector<uint8_t> compressLzw(uint8_t const* data, size_t bytes)
+std::vector<uint8_t> compressLzw(const uint8_t* data, size_t bytes)
 {
     morvane::MemoryStream memory;
     memory.initializeWriteBuffer(static_cast<unsigned>(bytes / 2 + 64));
@@ -130,24 +134,26 @@ std::vector<uint8_t> compressLzw(uint8_t const* data, size_t bytes)
         adapter.initializeWrite();
         size_t done = 0;
         while (done < bytes) {
-            unsigned const piece = static_cast<unsigned>(std::min<size_t>(bytes - done, 1u << 20));
+            const unsigned piece = static_cast<unsigned>(std::min<size_t>(bytes - done, 1u << 20));
             adapter.write(data + done, piece);
             done += piece;
         }
         adapter.flush();
     }
-    auto const& written = memory.getWriteBuffer();
+    const auto& written = memory.getWriteBuffer();
     std::vector<uint8_t> out(written.getSize());
     if (!out.empty())
         std::memcpy(out.data(), written.getPtr(0), out.size());
     return out;
 }
 
-std::string subVolumePath(std::string const& archivePath, uint32_t volume)
+std::string subVolumePath(const std::string& archivePath, uint32_t volume)
 {
-    size_t const slash = archivePath.find_last_of('/');
-    size_t const dot = archivePath.find_last_of('.');
-    size_t const at = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dot : archivePath.size();
+    const size_t slash = archivePath.find_last_of('/');
+    const size_t dot = archivePath.find_last_of('.');
+    const size_t at = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                          ? dot
+                          : archivePath.size();
     std::string path = archivePath;
     path.insert(at, 1, static_cast<char>('a' + volume));
     return path;
@@ -169,12 +175,12 @@ std::vector<uint8_t> patternBytes(size_t bytes, uint32_t seed)
     return out;
 }
 
-bool build(Spec const& spec, Image* image, std::string* error)
+bool build(const Spec& spec, Image* image, std::string* error)
 {
     if (image == nullptr)
         return false;
     Node root;
-    for (Entry const& entry : spec.entries) {
+    for (const Entry& entry : spec.entries) {
         if (entry.volume >= std::max<uint32_t>(spec.volumeCount, 1)) {
             if (error != nullptr)
                 *error = "sub-volume beyond the volume count: " + entry.path;
@@ -185,11 +191,11 @@ bool build(Spec const& spec, Image* image, std::string* error)
     }
     std::vector<Node*> order;
     number(root, order);
-    uint32_t const count = static_cast<uint32_t>(order.size());
+    const uint32_t count = static_cast<uint32_t>(order.size());
 
     *image = Image();
     image->order = spec.order;
-    uint32_t const volumes = std::max<uint32_t>(spec.volumeCount, 1);
+    const uint32_t volumes = std::max<uint32_t>(spec.volumeCount, 1);
     image->subVolumes.resize(volumes - 1);
     for (uint32_t v = 1; v < volumes; ++v) {
         std::vector<uint8_t>& sub = image->subVolumes[v - 1];
@@ -197,17 +203,18 @@ bool build(Spec const& spec, Image* image, std::string* error)
         std::memcpy(sub.data(), "xafs", 4);
         put32(sub, 4, v, ByteOrder::Little);
     }
-    image->headerSectors = std::max<uint32_t>(sectorsOf(kHeaderBytes + static_cast<size_t>(count) * kRecordBytes), 1);
+    image->headerSectors =
+        std::max<uint32_t>(sectorsOf(kHeaderBytes + static_cast<size_t>(count) * kRecordBytes), 1);
     std::vector<uint8_t>& archive = image->archive;
     archive.assign(static_cast<size_t>(image->headerSectors) * kSectorBytes, 0);
 
-    ByteOrder const bo = spec.order;
+    const ByteOrder bo = spec.order;
     for (Node* node : order) {
         RecordInfo info;
         info.path = node->path;
         info.index = node->index;
         info.directory = node->entry == nullptr;
-        size_t const at = recordOffset(node->index);
+        const size_t at = recordOffset(node->index);
         std::memcpy(archive.data() + at, node->name.data(), node->name.size());
 
         uint32_t kind = 0;
@@ -216,14 +223,16 @@ bool build(Spec const& spec, Image* image, std::string* error)
         uint64_t position = 0;
         uint32_t attribute = 0;
         if (node->entry != nullptr) {
-            Entry const& entry = *node->entry;
+            const Entry& entry = *node->entry;
             kind = entry.standsForParent ? 2 : 1;
-            std::vector<uint8_t> bytes = entry.compression == 1 ? compressLzw(entry.data.data(), entry.data.size())
-                                                                : entry.data;
+            std::vector<uint8_t> bytes = entry.compression == 1
+                                             ? compressLzw(entry.data.data(), entry.data.size())
+                                             : entry.data;
             size = static_cast<uint32_t>(entry.data.size());
             stored = static_cast<uint32_t>(bytes.size());
-            std::vector<uint8_t>& holder = entry.volume == 0 ? archive : image->subVolumes[entry.volume - 1];
-            uint32_t const first = static_cast<uint32_t>(holder.size() / kSectorBytes);
+            std::vector<uint8_t>& holder =
+                entry.volume == 0 ? archive : image->subVolumes[entry.volume - 1];
+            const uint32_t first = static_cast<uint32_t>(holder.size() / kSectorBytes);
             holder.insert(holder.end(), bytes.begin(), bytes.end());
             padToSectors(holder);
             position = first | (static_cast<uint64_t>(entry.volume) << 56);
@@ -247,8 +256,10 @@ bool build(Spec const& spec, Image* image, std::string* error)
             Node& child = *parent.children[i];
             size_t const at = recordOffset(child.index);
             put32(archive, at + 68, parentIndex, bo);
-            put32(archive, at + 72, i + 1 < parent.children.size() ? parent.children[i + 1]->index : kNoRecord, bo);
-            put32(archive, at + 76, child.children.empty() ? kNoRecord : child.children[0]->index, bo);
+            put32(archive, at + 72,
+                  i + 1 < parent.children.size() ? parent.children[i + 1]->index : kNoRecord, bo);
+            put32(archive, at + 76, child.children.empty() ? kNoRecord : child.children[0]->index,
+                  bo);
         }
     };
     link(root, kNoRecord);
@@ -271,11 +282,12 @@ bool build(Spec const& spec, Image* image, std::string* error)
     return true;
 }
 
-bool writeFiles(Image const& image, std::string const& archivePath)
+bool writeFiles(const Image& image, const std::string& archivePath)
 {
-    auto write = [](std::string const& path, std::vector<uint8_t> const& bytes) {
+    auto write = [](const std::string& path, const std::vector<uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<char const*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     };
     if (!write(archivePath, image.archive))
@@ -289,12 +301,12 @@ bool writeFiles(Image const& image, std::string const& archivePath)
 
 Spec standardSpec(ByteOrder order, uint32_t sizeDivisor)
 {
-    uint32_t const divisor = std::max<uint32_t>(sizeDivisor, 1);
+    const uint32_t divisor = std::max<uint32_t>(sizeDivisor, 1);
     Spec spec;
     spec.order = order;
     spec.volumeCount = 3;
-    auto add = [&](char const* path, size_t bytes, uint32_t seed, uint32_t compression, uint32_t volume,
-                   bool standsForParent) {
+    auto add = [&](const char* path, size_t bytes, uint32_t seed, uint32_t compression,
+                   uint32_t volume, bool standsForParent) {
         Entry entry;
         entry.path = path;
         entry.data = patternBytes(bytes / divisor, seed);
@@ -319,26 +331,26 @@ std::vector<Variant> malformedVariants(ByteOrder order, uint32_t sizeDivisor)
 {
     Image good;
     build(standardSpec(order, sizeDivisor), &good, nullptr);
-    uint32_t const count = static_cast<uint32_t>(good.records.size());
-    uint32_t const scene = good.find("DEMO/intro/scene.dph")->index;
-    uint32_t const intro = good.find("DEMO/intro")->index;
-    uint32_t const demo = good.find("DEMO")->index;
-    uint32_t const stage = good.find("DEMO/stage")->index;
-    uint32_t const course = good.find("COURSE")->index;
-    uint32_t const track = good.find("COURSE/c01/track.bin")->index;
-    uint32_t const last = good.find("empty.bin")->index;
-    uint32_t const archiveSectors = static_cast<uint32_t>(good.archive.size() / kSectorBytes);
+    const uint32_t count = static_cast<uint32_t>(good.records.size());
+    const uint32_t scene = good.find("DEMO/intro/scene.dph")->index;
+    const uint32_t intro = good.find("DEMO/intro")->index;
+    const uint32_t demo = good.find("DEMO")->index;
+    const uint32_t stage = good.find("DEMO/stage")->index;
+    const uint32_t course = good.find("COURSE")->index;
+    const uint32_t track = good.find("COURSE/c01/track.bin")->index;
+    const uint32_t last = good.find("empty.bin")->index;
+    const uint32_t archiveSectors = static_cast<uint32_t>(good.archive.size() / kSectorBytes);
 
     std::vector<Variant> variants;
-    auto variant = [&](char const* name, auto&& change) {
+    auto variant = [&](const char* name, auto&& change) {
         Variant made{name, good};
         change(made.image.archive);
         variants.push_back(std::move(made));
     };
-    auto field32 = [&](char const* name, size_t offset, uint32_t value) {
+    auto field32 = [&](const char* name, size_t offset, uint32_t value) {
         variant(name, [&](std::vector<uint8_t>& a) { put32(a, offset, value, order); });
     };
-    auto field64 = [&](char const* name, size_t offset, uint64_t value) {
+    auto field64 = [&](const char* name, size_t offset, uint64_t value) {
         variant(name, [&](std::vector<uint8_t>& a) { put64(a, offset, value, order); });
     };
 
@@ -385,9 +397,11 @@ std::vector<Variant> malformedVariants(ByteOrder order, uint32_t sizeDivisor)
     field64("sub_volume_out_of_range", recordOffset(track) + 88, uint64_t(3) << 56 | 1);
     field64("data_beyond_archive", recordOffset(scene) + 88, archiveSectors);
     field64("first_sector_overflow", recordOffset(scene) + 88, 0xFFFFFFF0u);
-    field32("plain_size_beyond_stored", recordOffset(scene) + 80, 3000 / std::max<uint32_t>(sizeDivisor, 1) + 2 * kSectorBytes);
+    field32("plain_size_beyond_stored", recordOffset(scene) + 80,
+            3000 / std::max<uint32_t>(sizeDivisor, 1) + 2 * kSectorBytes);
     variant("truncated_header", [](std::vector<uint8_t>& a) { a.resize(200); });
-    variant("truncated_records", [](std::vector<uint8_t>& a) { a.resize(kHeaderBytes + 3 * kRecordBytes); });
+    variant("truncated_records",
+            [](std::vector<uint8_t>& a) { a.resize(kHeaderBytes + 3 * kRecordBytes); });
     return variants;
 }
 

@@ -20,12 +20,12 @@ enum class ByteOrder { Little, Big };
 
 struct Entry
 {
-    std::string path;              // "dir/sub/name.ext"; directories are made as needed
-    std::vector<uint8_t> data;     // what the entry holds once decoded
-    uint32_t compression = 0;      // 0 stored plain, 1 stored as an LZW stream
-    uint32_t encryption = 0;       // carried in the attribute word only
-    uint32_t volume = 0;           // 0 the archive itself, v >= 1 sub-volume v
-    bool standsForParent = false;  // kind 2: placed first in its directory, opened by its name
+    std::string path;             // "dir/sub/name.ext"; directories are made as needed
+    std::vector<uint8_t> data;    // what the entry holds once decoded
+    uint32_t compression = 0;     // 0 stored plain, 1 stored as an LZW stream
+    uint32_t encryption = 0;      // carried in the attribute word only
+    uint32_t volume = 0;          // 0 the archive itself, v >= 1 sub-volume v
+    bool standsForParent = false; // kind 2: placed first in its directory, opened by its name
 };
 
 struct Spec
@@ -33,7 +33,7 @@ struct Spec
     ByteOrder order = ByteOrder::Little;
     uint16_t major = 1;
     uint16_t minor = 2;
-    uint32_t volumeCount = 1;  // the archive and its sub-volume files
+    uint32_t volumeCount = 1; // the archive and its sub-volume files
     std::vector<Entry> entries;
 };
 
@@ -51,28 +51,28 @@ struct Image
 {
     ByteOrder order = ByteOrder::Little;
     std::vector<uint8_t> archive;
-    std::vector<std::vector<uint8_t>> subVolumes;  // sub-volume v at index v - 1
-    std::vector<RecordInfo> records;               // in record order
+    std::vector<std::vector<uint8_t>> subVolumes; // sub-volume v at index v - 1
+    std::vector<RecordInfo> records;              // in record order
     uint32_t directoryCount = 0;
     uint32_t fileCount = 0;
     uint32_t headerSectors = 0;
 
     // The record of a path, or null.
-    RecordInfo const* find(std::string const& path) const;
+    const RecordInfo* find(const std::string& path) const;
 };
 
 // Builds the archive; false (with a reason) for names that do not fit or sub-volume numbers
 // beyond the volume count.
-bool build(Spec const& spec, Image* image, std::string* error = nullptr);
+bool build(const Spec& spec, Image* image, std::string* error = nullptr);
 
 // "YS" 2 0 and the LZW code stream of the bytes.
-std::vector<uint8_t> compressLzw(uint8_t const* data, size_t bytes);
+std::vector<uint8_t> compressLzw(const uint8_t* data, size_t bytes);
 
 // The sub-volume file name: the letter ('a' + v) before the extension of the file name.
-std::string subVolumePath(std::string const& archivePath, uint32_t volume);
+std::string subVolumePath(const std::string& archivePath, uint32_t volume);
 
 // Writes the archive and its sub-volume files; false when a file cannot be written.
-bool writeFiles(Image const& image, std::string const& archivePath);
+bool writeFiles(const Image& image, const std::string& archivePath);
 
 // Deterministic bytes, different for every seed and position.
 std::vector<uint8_t> patternBytes(size_t bytes, uint32_t seed);

@@ -74,7 +74,7 @@ namespace {
 bool drawableWithin(const _sPrimitiveList& list, uint64_t available)
 {
     return _sPrimitiveList::getGLMode(list.primitiveType, nullptr)
-        && uint64_t(list.indexStart) + list.indexNumber <= available;
+           && uint64_t(list.indexStart) + list.indexNumber <= available;
 }
 
 } // namespace
@@ -82,8 +82,8 @@ bool drawableWithin(const _sPrimitiveList& list, uint64_t available)
 bool _sDisplayList::isReadyToDraw() const
 {
     const _sDisplayList* bufferOwner = getChainEnd();
-    if (!geometry || geometry->vertexBufferObjectID == 0 || !bufferOwner ||
-        bufferOwner->indexBufferObjectID == 0)
+    if (!geometry || geometry->vertexBufferObjectID == 0 || !bufferOwner
+        || bufferOwner->indexBufferObjectID == 0)
         return false;
     for (int i = 0; i < primitiveList.getSize(); ++i) {
         const _sPrimitiveList* list = primitiveList[i];
@@ -104,7 +104,8 @@ void _sDisplayList::initializePrimitiveList()
         if (!list || list->endNumber != 0)
             continue;
         const uint64_t begin = list->indexStart;
-        const uint64_t end = begin + list->indexNumber < available ? begin + list->indexNumber : available;
+        const uint64_t end =
+            begin + list->indexNumber < available ? begin + list->indexNumber : available;
         uint32_t largest = 0;
         for (uint64_t k = begin; k < end; ++k) {
             if (indices[k] != kRESTART_INDEX && indices[k] > largest)
@@ -122,7 +123,8 @@ bool hasIndexOutside(const uint16_t* indices, uint64_t number, uint16_t count)
 {
     unsigned outside = 0;
     for (uint64_t k = 0; k < number; ++k)
-        outside |= unsigned(indices[k] != _sDisplayList::kRESTART_INDEX) & unsigned(indices[k] >= count);
+        outside |=
+            unsigned(indices[k] != _sDisplayList::kRESTART_INDEX) & unsigned(indices[k] >= count);
     return outside != 0;
 }
 
@@ -145,8 +147,8 @@ bool _sDisplayList::checkRanges(const _sDisplayList* bufferOwner) const
             return false;
         const uint64_t begin = list->indexStart;
         const uint64_t end = begin + list->indexNumber;
-        if (checkVertices && vertexCount <= 0xFFFFu && hasIndexOutside(indices + begin, end - begin,
-                                                                       uint16_t(vertexCount)))
+        if (checkVertices && vertexCount <= 0xFFFFu
+            && hasIndexOutside(indices + begin, end - begin, uint16_t(vertexCount)))
             return false;
     }
     return true;
@@ -166,7 +168,8 @@ void _sDisplayList::createPrimitiveList(uint32_t n)
     if (n == 0 || n >= 0x80000000u)
         return;
     const int count = static_cast<int>(n);
-    if (!morvane::ArrayFieldAbstract::checkArraySize(count, sizeof(_sPrimitiveList*), "primitiveList"))
+    if (!morvane::ArrayFieldAbstract::checkArraySize(count, sizeof(_sPrimitiveList*),
+                                                     "primitiveList"))
         return;
     primitiveList.setArraySize(count);
     fillWithNewObjects(primitiveList);

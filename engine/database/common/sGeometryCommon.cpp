@@ -18,18 +18,12 @@ struct DescElement
 };
 
 const DescElement kDescElements[] = {
-    {_sGeometry::kDESC_POSITION, 12},
-    {_sGeometry::kDESC_NORMAL, 12},
-    {_sGeometry::kDESC_NORMAL_SHORT, 8},
-    {_sGeometry::kDESC_TANGENT, 16},
-    {_sGeometry::kDESC_TANGENT_SHORT, 8},
-    {_sGeometry::kDESC_COLOR, 4},
-    {_sGeometry::kDESC_TEXCOORD0, 8},
-    {_sGeometry::kDESC_TEXCOORD1, 8},
-    {_sGeometry::kDESC_TEXCOORD2, 8},
-    {_sGeometry::kDESC_TEXCOORD3, 8},
-    {_sGeometry::kDESC_WEIGHT0, 4},
-    {_sGeometry::kDESC_WEIGHT1, 4},
+    {_sGeometry::kDESC_POSITION, 12},     {_sGeometry::kDESC_NORMAL, 12},
+    {_sGeometry::kDESC_NORMAL_SHORT, 8},  {_sGeometry::kDESC_TANGENT, 16},
+    {_sGeometry::kDESC_TANGENT_SHORT, 8}, {_sGeometry::kDESC_COLOR, 4},
+    {_sGeometry::kDESC_TEXCOORD0, 8},     {_sGeometry::kDESC_TEXCOORD1, 8},
+    {_sGeometry::kDESC_TEXCOORD2, 8},     {_sGeometry::kDESC_TEXCOORD3, 8},
+    {_sGeometry::kDESC_WEIGHT0, 4},       {_sGeometry::kDESC_WEIGHT1, 4},
 };
 
 constexpr const char kVertexArrayPrefix[] = "_sSerial::_sVertexArray";
@@ -58,8 +52,8 @@ uint64_t _sGeometry::getVertexArrayBytes() const
     const sVertexFormatInfo* format = findVertexFormatInfo(className + prefix);
     if (!format || format->recordSize <= 0)
         return 0;
-    return static_cast<uint64_t>(vertexArray->getVertexNumber()) *
-           static_cast<uint64_t>(format->recordSize);
+    return static_cast<uint64_t>(vertexArray->getVertexNumber())
+           * static_cast<uint64_t>(format->recordSize);
 }
 
 bool _sGeometry::isLayoutWithinData() const

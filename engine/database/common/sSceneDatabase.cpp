@@ -69,7 +69,7 @@ void appendObject(morvane::ObjectVector<T, true>& list, T* object)
     T** keep = count > 0 ? new T*[unsigned(count)] : nullptr;
     for (int i = 0; i < count; ++i) {
         keep[i] = list[i];
-        list[i] = nullptr;  // hand each link over to the new storage below
+        list[i] = nullptr; // hand each link over to the new storage below
     }
     list.setArraySize(count + 1);
     for (int i = 0; i < count; ++i)
@@ -239,11 +239,26 @@ void _sSceneDatabase::setUserFileName(uint32_t index, const char* text)
 // ---- Lists ----
 
 #define SSCENEDATABASE_LIST_ACCESSORS(T, Name, member)                                             \
-    int16_t _sSceneDatabase::get##Name##Number() const { return int16_t(member.getSize()); }        \
-    T* _sSceneDatabase::get##Name(int32_t index) const { return member[index]; }                    \
-    void _sSceneDatabase::set##Name(int32_t index, T* object) { member[index] = object; }           \
-    void _sSceneDatabase::set##Name##Number(uint32_t count) { member.setArraySize(listSize(count)); } \
-    void _sSceneDatabase::create##Name(uint32_t count) { createObjects(member, count); }            \
+    int16_t _sSceneDatabase::get##Name##Number() const                                             \
+    {                                                                                              \
+        return int16_t(member.getSize());                                                          \
+    }                                                                                              \
+    T* _sSceneDatabase::get##Name(int32_t index) const                                             \
+    {                                                                                              \
+        return member[index];                                                                      \
+    }                                                                                              \
+    void _sSceneDatabase::set##Name(int32_t index, T* object)                                      \
+    {                                                                                              \
+        member[index] = object;                                                                    \
+    }                                                                                              \
+    void _sSceneDatabase::set##Name##Number(uint32_t count)                                        \
+    {                                                                                              \
+        member.setArraySize(listSize(count));                                                      \
+    }                                                                                              \
+    void _sSceneDatabase::create##Name(uint32_t count)                                             \
+    {                                                                                              \
+        createObjects(member, count);                                                              \
+    }                                                                                              \
     T* _sSceneDatabase::get##Name##ByName(const char* text) const                                  \
     {                                                                                              \
         return findByName(member, text, false);                                                    \

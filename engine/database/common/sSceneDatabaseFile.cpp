@@ -29,9 +29,7 @@ constexpr long kMaxBlockSectors = 1L << 20;
 
 } // namespace
 
-_sSceneDatabaseFile::_sSceneDatabaseFile() : _info{}
-{
-}
+_sSceneDatabaseFile::_sSceneDatabaseFile() : _info{} {}
 
 _sSceneDatabaseFile::~_sSceneDatabaseFile()
 {
@@ -93,7 +91,8 @@ void _sSceneDatabaseFile::fail(const char* reason)
 
 bool _sSceneDatabaseFile::releaseStream()
 {
-    for (int waited = 0; _context.pLoadObj && !_context.pLoadObj->isDone() && waited < kBodyReaderWaitMilliseconds;
+    for (int waited = 0;
+         _context.pLoadObj && !_context.pLoadObj->isDone() && waited < kBodyReaderWaitMilliseconds;
          ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (_context.pLoadObj && !_context.pLoadObj->isDone())
@@ -154,9 +153,8 @@ uint32_t _sSceneDatabaseFile::getState()
     if (_state != kSTATE_LOADING)
         return _state;
     const uint32_t fileState = _file.getState();
-    if (fileState == ostrel::File::STATE_FAILED || fileState == ostrel::File::STATE_STOPPED ||
-        fileState == ostrel::File::STATE_CLOSED)
-    {
+    if (fileState == ostrel::File::STATE_FAILED || fileState == ostrel::File::STATE_STOPPED
+        || fileState == ostrel::File::STATE_CLOSED) {
         fail("the file system ended the request (missing, short or undecodable data)");
         _file.close();
     }
@@ -178,7 +176,8 @@ void _sSceneDatabaseFile::stop()
 
 // ---- Whole file ----
 
-bool _sSceneDatabaseFile::loadRequest(const char* path, uint32_t bank, uint32_t id, unsigned long priority)
+bool _sSceneDatabaseFile::loadRequest(const char* path, uint32_t bank, uint32_t id,
+                                      unsigned long priority)
 {
     if (_state == kSTATE_LOADING || !path)
         return false;
@@ -189,7 +188,8 @@ bool _sSceneDatabaseFile::loadRequest(const char* path, uint32_t bank, uint32_t 
     // The destination holds the file's size: whole sectors of plain data, the decoded size of
     // compressed data.
     const unsigned long size = _file.getSize();
-    if (size == 0 || size > static_cast<unsigned long>(kInt32Max) || !ensureBuffer(uint32_t(size))) {
+    if (size == 0 || size > static_cast<unsigned long>(kInt32Max)
+        || !ensureBuffer(uint32_t(size))) {
         _file.close();
         return false;
     }
@@ -209,7 +209,8 @@ bool _sSceneDatabaseFile::loadRequest(const char* path, uint32_t bank, uint32_t 
 void _sSceneDatabaseFile::loadedCallback(void* destination, long realSize, void* argument)
 {
     _sSceneDatabaseFile* self = static_cast<_sSceneDatabaseFile*>(argument);
-    if (!self || self->_state != kSTATE_LOADING || self->_mode != kMODE_WHOLE || destination != self->_pBuffer)
+    if (!self || self->_state != kSTATE_LOADING || self->_mode != kMODE_WHOLE
+        || destination != self->_pBuffer)
         return;
     uint32_t size = 0;
     if (!toByteCount(realSize, self->_file.getSize(), &size) || size == 0) {
@@ -217,7 +218,8 @@ void _sSceneDatabaseFile::loadedCallback(void* destination, long realSize, void*
         self->_file.close();
         return;
     }
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory(destination, size, self->_bank, self->_id);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory(destination, size, self->_bank, self->_id);
     if (!db) {
         self->fail("the scene file was refused");
         self->_file.close();
@@ -228,9 +230,9 @@ void _sSceneDatabaseFile::loadedCallback(void* destination, long realSize, void*
         morvane::StreamHeader header;
         const uint32_t start = db->getSeparateImageOffset();
         uint32_t at = start;
-        if (morvane::parseStreamHeader(bytes, size, &header) != morvane::StreamHeader::RESULT_OK ||
-            start < header.getStreamSize())
-            at = size;  // separate data inside the object stream: nothing to take
+        if (morvane::parseStreamHeader(bytes, size, &header) != morvane::StreamHeader::RESULT_OK
+            || start < header.getStreamSize())
+            at = size; // separate data inside the object stream: nothing to take
         // An image that cannot complete from what it was given stops the distribution; another
         // call helps only while it takes something.
         while (at < size && !db->isSeparateImageLoadFinish()) {
@@ -252,7 +254,8 @@ void _sSceneDatabaseFile::loadedCallback(void* destination, long realSize, void*
 
 // ---- Stream ----
 
-bool _sSceneDatabaseFile::loadStreamRequest(const char* path, long blockSectors, unsigned long priority)
+bool _sSceneDatabaseFile::loadStreamRequest(const char* path, long blockSectors,
+                                            unsigned long priority)
 {
     if (_state == kSTATE_LOADING || !path)
         return false;
@@ -284,12 +287,13 @@ long _sSceneDatabaseFile::headCallback(void* argument, void* data, long bytes)
     if (!self || self->_state != kSTATE_LOADING || self->_mode != kMODE_STREAM)
         return -1;
     uint32_t n = 0;
-    if (!data || !toByteCount(bytes, UINT32_MAX, &n) || n < morvane::StreamHeader::SIZE ||
-        self->realSize() < morvane::StreamHeader::SIZE) {
+    if (!data || !toByteCount(bytes, UINT32_MAX, &n) || n < morvane::StreamHeader::SIZE
+        || self->realSize() < morvane::StreamHeader::SIZE) {
         self->fail("the scene file is shorter than a stream header");
         return -1;
     }
-    const int32_t length = _sSceneDatabase::readSeparateImageHeaderCallback(&self->_context, data, long(n));
+    const int32_t length =
+        _sSceneDatabase::readSeparateImageHeaderCallback(&self->_context, data, long(n));
     if (length < int32_t(morvane::StreamHeader::SIZE)) {
         self->fail("the scene file does not start with an object stream");
         return -1;
@@ -313,10 +317,10 @@ long _sSceneDatabaseFile::bodyCallback(void* argument, void* data, long bytes)
         return -1;
     }
     _sSceneDatabase::StreamContext& context = self->_context;
-    const int32_t separate =
-        _sSceneDatabase::readSeparateImageNormalCallback(&context, data, long(self->_nStreamLength));
+    const int32_t separate = _sSceneDatabase::readSeparateImageNormalCallback(
+        &context, data, long(self->_nStreamLength));
     if (separate == 0)
-        return 0;  // the load job still reads the stream from this buffer
+        return 0; // the load job still reads the stream from this buffer
     _sSceneDatabase* db = context.pDatabase;
     if (separate < 0) {
         if (db && db->getSeparateImageSize() == 0) {
@@ -335,7 +339,8 @@ long _sSceneDatabaseFile::bodyCallback(void* argument, void* data, long bytes)
     for (int i = 0; i < db->getTextureImageNumber(); ++i) {
         const _sTextureImage* image = db->getTextureImage(i);
         if (image && image->getSeparateImageSize() != 0)
-            end = std::max<uint64_t>(end, uint64_t(image->getSeparateImageOffset()) + image->getSeparateImageSize());
+            end = std::max<uint64_t>(end, uint64_t(image->getSeparateImageOffset())
+                                              + image->getSeparateImageSize());
     }
     self->_nSeparateStart = db->getSeparateImageOffset();
     self->_nSeparateEnd = end;
@@ -406,7 +411,7 @@ long _sSceneDatabaseFile::feedBodyTail(uint8_t* data, uint32_t bytes)
     // What was read beyond the file's end is padding of its last sector.
     const uint32_t real = std::min(bytes, realSize());
     if (_nSeparateStart >= real)
-        return 0;  // starts in a later block
+        return 0; // starts in a later block
     const long took = feed(data + _nSeparateStart, real - _nSeparateStart);
     if (took < 0)
         return took;
@@ -443,7 +448,8 @@ long _sSceneDatabaseFile::feedBlock(uint8_t* data, uint32_t bytes)
 
     uint32_t taken = 0;
     if (at < _nSeparateStart)
-        taken = uint32_t(std::min<uint64_t>(real, _nSeparateStart - at));  // before the separate data
+        taken =
+            uint32_t(std::min<uint64_t>(real, _nSeparateStart - at)); // before the separate data
     if (_nPendingBytes > 0 && taken < real) {
         // The body's leftover goes first, joined with the head of this block.
         const uint32_t join = std::min(real, _nPendingCapacity - _nPendingBytes);
@@ -458,7 +464,7 @@ long _sSceneDatabaseFile::feedBlock(uint8_t* data, uint32_t bytes)
             }
             std::memmove(_pPending, _pPending + took, _nPendingBytes - uint32_t(took));
             _nPendingBytes -= uint32_t(took);
-            return 0;  // the block is offered again behind what the file reads next
+            return 0; // the block is offered again behind what the file reads next
         }
         taken = uint32_t(took) - _nPendingBytes;
         nuvo::destroyArray(_pPending);

@@ -39,9 +39,9 @@ class _sSceneDatabaseFile
 {
 public:
     enum State : uint32_t {
-        kSTATE_IDLE = 0,     // nothing requested, or the database taken
+        kSTATE_IDLE = 0, // nothing requested, or the database taken
         kSTATE_LOADING = 1,
-        kSTATE_LOADED = 2,   // the database is uploaded and waits in getDatabase()
+        kSTATE_LOADED = 2, // the database is uploaded and waits in getDatabase()
         kSTATE_FAILED = 3,
     };
 

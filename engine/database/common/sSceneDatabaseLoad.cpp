@@ -52,7 +52,8 @@ int32_t classifyRead(morvane::Serializer* ser, morvane::Object* root, _sSceneDat
 uint64_t streamLength(const unsigned char* data, uint32_t size)
 {
     morvane::StreamHeader header;
-    if (!data || morvane::parseStreamHeader(data, size, &header) != morvane::StreamHeader::RESULT_OK)
+    if (!data
+        || morvane::parseStreamHeader(data, size, &header) != morvane::StreamHeader::RESULT_OK)
         return 0;
     return header.getStreamSize();
 }
@@ -68,8 +69,8 @@ int32_t readChecked(morvane::Serializer* ser, const unsigned char* data, uint32_
                                unsigned(size));
         return _sSceneDatabase::kLOAD_REFUSED;
     }
-    morvane::Object* root = path ? ser->deserialize(path, nullptr)
-                                 : ser->deserializeFromMemory(data, size, 0);
+    morvane::Object* root =
+        path ? ser->deserialize(path, nullptr) : ser->deserializeFromMemory(data, size, 0);
     int32_t code = classifyRead(ser, root, out);
     if (*out && !(*out)->checkContents()) {
         (*out)->unlink();
@@ -113,7 +114,7 @@ void _sSceneDatabase::takeSerializer(morvane::Serializer* ser, uint32_t bank, ui
 // ---- Loading at once ----
 
 _sSceneDatabase* _sSceneDatabase::loadAtOnce(void* data, uint32_t size, const char* path,
-                                              uint32_t bank, uint32_t id)
+                                             uint32_t bank, uint32_t id)
 {
     if (!path && (!data || size == 0))
         return nullptr;
@@ -122,8 +123,9 @@ _sSceneDatabase* _sSceneDatabase::loadAtOnce(void* data, uint32_t size, const ch
 
     if (_sSystem::ulFlags & _sSystem::kFLAG_DATABASE_REUSE) {
         morvane::Serializer* header = new morvane::Serializer();
-        morvane::ObjectDatabase* read = path ? header->deserializeHeaderOnly(path, nullptr)
-                                             : header->deserializeFromMemoryHeaderOnly(data, size, 0);
+        morvane::ObjectDatabase* read =
+            path ? header->deserializeHeaderOnly(path, nullptr)
+                 : header->deserializeFromMemoryHeaderOnly(data, size, 0);
         _sSceneDatabase* shared = read ? getByName(read->getName().getText()) : nullptr;
         delete header;
         if (shared) {
@@ -134,7 +136,8 @@ _sSceneDatabase* _sSceneDatabase::loadAtOnce(void* data, uint32_t size, const ch
 
     if (id == 0 || id >= kTableSize) {
         nuvo::Platform::printf("[_sSceneDatabase] err: no table slot for the scene database "
-                               "(slot %u)\n", unsigned(id));
+                               "(slot %u)\n",
+                               unsigned(id));
         return nullptr;
     }
 
@@ -153,7 +156,7 @@ _sSceneDatabase* _sSceneDatabase::loadAtOnce(void* data, uint32_t size, const ch
 }
 
 _sSceneDatabase* _sSceneDatabase::createFromMemory(void* data, uint32_t size, uint32_t bank,
-                                                    uint32_t id)
+                                                   uint32_t id)
 {
     return loadAtOnce(data, size, nullptr, bank, id);
 }
@@ -209,7 +212,8 @@ int32_t _sSceneDatabase::verifyFromMemory(const void* data, uint32_t size)
         return kLOAD_REFUSED;
     morvane::Serializer* ser = new morvane::Serializer();
     _sSceneDatabase* db = nullptr;
-    const int32_t code = readChecked(ser, static_cast<const unsigned char*>(data), size, nullptr, &db);
+    const int32_t code =
+        readChecked(ser, static_cast<const unsigned char*>(data), size, nullptr, &db);
     if (db)
         db->unlink();
     delete ser;
@@ -243,8 +247,7 @@ _sSceneDatabase* _sSceneDatabase::createPlaceholder(uint32_t id)
 _sSceneDatabase::LoadObj::LoadObj(void* data, uint32_t size, uint32_t bank, uint32_t id)
     : _pSource(data), _ulSize(size), _ulBankNumber(bank), _ulEntryId(id), _pSerializer(nullptr),
       _pDatabase(nullptr), _lStatus(kLOAD_NOT_STARTED), _bQueued(false), _done(0)
-{
-}
+{}
 
 _sSceneDatabase::LoadObj::~LoadObj()
 {
@@ -282,7 +285,8 @@ bool _sSceneDatabase::LoadObj::create()
         return false;
     if (_ulEntryId == 0)
         _ulEntryId = _sSceneDatabase::getEntryID();
-    if (_ulEntryId == 0 || _ulEntryId >= kTableSize || _sSceneState::pSceneDatabaseList[_ulEntryId]) {
+    if (_ulEntryId == 0 || _ulEntryId >= kTableSize
+        || _sSceneState::pSceneDatabaseList[_ulEntryId]) {
         nuvo::Platform::printf("[_sSceneDatabase] err: no table slot for the load job (slot %u)\n",
                                unsigned(_ulEntryId));
         _lStatus = kLOAD_REFUSED;
@@ -375,15 +379,18 @@ int32_t _sSceneDatabase::readSeparateImageHeaderCallback(void* ctx, void* data, 
     if (!context || !data || size < long(kStreamHeaderSize))
         return -1;
     morvane::StreamHeader header;
-    if (morvane::parseStreamHeader(data, size_t(size), &header) != morvane::StreamHeader::RESULT_OK) {
-        nuvo::Platform::printf("[_sSceneDatabase] err: streamed scene file is not an object stream\n");
+    if (morvane::parseStreamHeader(data, size_t(size), &header)
+        != morvane::StreamHeader::RESULT_OK) {
+        nuvo::Platform::printf(
+            "[_sSceneDatabase] err: streamed scene file is not an object stream\n");
         return -1;
     }
     const uint32_t body = header.bodySize;
     // The length is returned as a signed 32-bit value.
     if (body > uint32_t(0x7fffffff) - kStreamHeaderSize) {
         nuvo::Platform::printf("[_sSceneDatabase] err: streamed scene file body of %u bytes is too "
-                               "large\n", unsigned(body));
+                               "large\n",
+                               unsigned(body));
         return -1;
     }
     context->ulState = kSTREAM_HEADER;
@@ -401,7 +408,8 @@ int32_t _sSceneDatabase::readSeparateImageNormalCallback(void* ctx, void* data, 
         context->pLoadObj = new LoadObj(data, uint32_t(size), 0, 0);
         if (!context->pLoadObj->create() && !context->pLoadObj->isDone()) {
             // Without a thread pool the job would never finish: end the load here.
-            nuvo::Platform::printf("[_sSceneDatabase] err: streamed load cannot start a load job\n");
+            nuvo::Platform::printf(
+                "[_sSceneDatabase] err: streamed load cannot start a load job\n");
             delete context->pLoadObj;
             context->pLoadObj = nullptr;
             context->pDatabase = nullptr;
@@ -437,7 +445,8 @@ int32_t _sSceneDatabase::readSeparateImageStreamCallback(void* ctx, void* data, 
     }
     if (!data || size < 0)
         return -1;
-    const uint32_t block = static_cast<unsigned long>(size) > 0xffffffffu ? 0xffffffffu : uint32_t(size);
+    const uint32_t block =
+        static_cast<unsigned long>(size) > 0xffffffffu ? 0xffffffffu : uint32_t(size);
     const int32_t taken = db->readSeparateImage(data, block);
     if (taken < 0)
         return -1;
@@ -457,7 +466,7 @@ int32_t _sSceneDatabase::readSeparateImageCancelCallback(void* ctx, void*, long)
         return 0;
     case kSTREAM_HEADER:
         if (context->pLoadObj && !context->pLoadObj->isDone())
-            return 0;  // the worker still reads: ask again later
+            return 0; // the worker still reads: ask again later
         delete context->pLoadObj;
         context->pLoadObj = nullptr;
         context->ulState = kSTREAM_CANCELLED;

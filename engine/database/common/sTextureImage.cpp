@@ -154,7 +154,8 @@ long _sTextureImage::readSeparateImage(const void* data, unsigned long len)
         limit = share;
     while (result < limit && !separateDone()) {
         const unsigned long piece = limit - result;
-        const long step = readSeparateSubImage(bytes + result, piece > 0x7FFFFFFFul ? 0x7FFFFFFFl : long(piece));
+        const long step =
+            readSeparateSubImage(bytes + result, piece > 0x7FFFFFFFul ? 0x7FFFFFFFl : long(piece));
         if (step < 0)
             return -1;
         if (step == 0)

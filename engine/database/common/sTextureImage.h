@@ -54,19 +54,19 @@ public:
     // Run-time members (not stored); postCreate sets them.
     bool initialized = false;
     bool cubemap = false;
-    uint32_t separateReadSize = 0;  // bytes of the separate data consumed, header included
-    uint32_t levelReadSize = 0;     // bytes of the current level consumed
+    uint32_t separateReadSize = 0; // bytes of the separate data consumed, header included
+    uint32_t levelReadSize = 0;    // bytes of the current level consumed
     uint32_t currentLevel = 0;
-    uint32_t currentFace = 0;       // +X, -X, +Y, -Y, +Z, -Z
-    uint32_t unitSize = 0;          // bytes of a 4x4 block, or of a pixel times 16
+    uint32_t currentFace = 0; // +X, -X, +Y, -Y, +Z, -Z
+    uint32_t unitSize = 0;    // bytes of a 4x4 block, or of a pixel times 16
     uint32_t mipCount = 1;
     uint32_t width = 0;
     uint32_t height = 0;
     bool compressed = false;
-    uint32_t glFormat = 0;          // pixel format of uploads; compressed internal format if compressed
+    uint32_t glFormat = 0; // pixel format of uploads; compressed internal format if compressed
     uint32_t glType = 0;
     uint32_t glTextureName = 0;
-    uint32_t glTarget = 0;          // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP
+    uint32_t glTarget = 0; // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP
     uint32_t lastMagFilter = 0xFFFFFFFFu;
     uint32_t lastMinFilter = 0xFFFFFFFFu;
     uint32_t lastMipFilter = 0xFFFFFFFFu;
@@ -109,9 +109,15 @@ public:
     unsigned long getSeprateImageNextOffset() const;
     // Whether offset + size of the separate data lies inside a block of blockSize bytes.
     bool isSeparateRangeInside(uint64_t blockSize) const;
-    void setSeparateImageSize(unsigned long size) { separateImageSize = static_cast<uint32_t>(size); }
+    void setSeparateImageSize(unsigned long size)
+    {
+        separateImageSize = static_cast<uint32_t>(size);
+    }
     unsigned long getSeparateImageSize() const { return separateImageSize; }
-    void setSeparateImageOffset(unsigned long offset) { separateImageOffset = static_cast<uint32_t>(offset); }
+    void setSeparateImageOffset(unsigned long offset)
+    {
+        separateImageOffset = static_cast<uint32_t>(offset);
+    }
     unsigned long getSeparateImageOffset() const { return separateImageOffset; }
     void setMaxMipmapLevel(unsigned char level) { maxMipmapLevel = level; }
     unsigned char getMaxMipmapLevel() const { return maxMipmapLevel; }
@@ -125,7 +131,10 @@ public:
     unsigned long getFileSize() const { return file.getFileSize(); }
     void* getTexFile() const { return file.getBuffer(); }
     bool readFile(const char* path) { return file.readFile(path); }
-    bool readFileFromMemory(const void* data, unsigned long size) { return file.readFileFromMemory(data, size); }
+    bool readFileFromMemory(const void* data, unsigned long size)
+    {
+        return file.readFileFromMemory(data, size);
+    }
     // Drops the file data; the GL texture stays.
     void deleteTextureFile() { file.destroy(); }
     bool isCubemap() const { return cubemap; }

@@ -73,7 +73,8 @@ uint32_t _sDisplayList::insertRestartIndex()
     _sDisplayList* owner = indexBufferObjectID != 0 ? this : displayListRef;
     if (!owner || owner->restartDisabled)
         return 0;
-    const uint32_t buffer = indexBufferObjectID != 0 ? indexBufferObjectID : getIndexBufferObjectID();
+    const uint32_t buffer =
+        indexBufferObjectID != 0 ? indexBufferObjectID : getIndexBufferObjectID();
     const _sDisplayList* bufferOwner = getChainEnd();
     if (buffer == 0 || !bufferOwner)
         return 0;
@@ -84,13 +85,14 @@ uint32_t _sDisplayList::insertRestartIndex()
     const uint64_t rangeEnd = uint64_t(first->indexStart) + first->indexNumber;
     // A range that cannot be read or converted in place turns restart off for the owner's
     // buffer, which then keeps the indices it was first given.
-    bool convertible = mapped && first->primitiveType == _sPrimitiveList::kTRIANGLE_STRIP &&
-                       rangeEnd <= bufferOwner->indexBufferNumber;
+    bool convertible = mapped && first->primitiveType == _sPrimitiveList::kTRIANGLE_STRIP
+                       && rangeEnd <= bufferOwner->indexBufferNumber;
     const uint32_t n = owner->restartIndexNumber;
     int64_t written = -1;
     if (convertible) {
-        const uint64_t capacity =
-            owner->restartIndexBuffer.getSize() > 0 ? uint64_t(owner->restartIndexBuffer.getSize()) : 0;
+        const uint64_t capacity = owner->restartIndexBuffer.getSize() > 0
+                                      ? uint64_t(owner->restartIndexBuffer.getSize())
+                                      : 0;
         const uint32_t room = capacity > n ? static_cast<uint32_t>(capacity - n) : 0;
         uint16_t* dst = owner->restartIndexBuffer.getData();
         written = convertToRestartForm(mapped + first->indexStart, first->indexNumber,

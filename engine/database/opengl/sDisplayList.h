@@ -35,14 +35,14 @@ public:
     static constexpr uint16_t kRESTART_INDEX = 0xFFFF;
 
     // Run-time members, never stored. postCreate zeroes them.
-    uint32_t indexBufferNumber = 0;    // indices in the own GL index buffer
-    uint32_t indexBufferObjectID = 0;  // own GL index buffer; 0 for a sharer and before upload
+    uint32_t indexBufferNumber = 0;   // indices in the own GL index buffer
+    uint32_t indexBufferObjectID = 0; // own GL index buffer; 0 for a sharer and before upload
     // An owner's indices in restart form, collected during initialisation; as many entries as
     // the owner's index array, freed by updateIndexBuffer (and with the display list).
     morvane::Vector<uint16_t> restartIndexBuffer;
-    uint32_t restartIndexNumber = 0;   // entries of restartIndexBuffer written so far
-    uint8_t restartDisabled = 0;       // a first primitive list that is no strip met the conversion
-    uint32_t savedIndexStart = 0;      // primitive list 0's range before its last conversion
+    uint32_t restartIndexNumber = 0; // entries of restartIndexBuffer written so far
+    uint8_t restartDisabled = 0;     // a first primitive list that is no strip met the conversion
+    uint32_t savedIndexStart = 0;    // primitive list 0's range before its last conversion
     uint32_t savedIndexNumber = 0;
 
     // Prepares for drawing: fills in missing endNumbers; an owner uploads its indices into a new

@@ -35,28 +35,28 @@ public:
     // Vertex description bits. Present elements follow one another in this order from byte 0
     // of a vertex; a weight word is present only when both of its bits are set.
     enum : uint32_t {
-        kDESC_POSITION = 0x0001,       // 3 floats, 12 bytes
-        kDESC_NORMAL = 0x0002,         // 3 floats, 12 bytes
-        kDESC_NORMAL_SHORT = 0x2000,   // 3 normalised shorts and a pad, 8 bytes
-        kDESC_TANGENT = 0x0004,        // 4 floats, 16 bytes
-        kDESC_TANGENT_SHORT = 0x4000,  // 4 normalised shorts, 8 bytes
-        kDESC_COLOR = 0x0008,          // 4 normalised bytes
-        kDESC_TEXCOORD0 = 0x0020,      // 2 floats each set
+        kDESC_POSITION = 0x0001,      // 3 floats, 12 bytes
+        kDESC_NORMAL = 0x0002,        // 3 floats, 12 bytes
+        kDESC_NORMAL_SHORT = 0x2000,  // 3 normalised shorts and a pad, 8 bytes
+        kDESC_TANGENT = 0x0004,       // 4 floats, 16 bytes
+        kDESC_TANGENT_SHORT = 0x4000, // 4 normalised shorts, 8 bytes
+        kDESC_COLOR = 0x0008,         // 4 normalised bytes
+        kDESC_TEXCOORD0 = 0x0020,     // 2 floats each set
         kDESC_TEXCOORD1 = 0x0040,
         kDESC_TEXCOORD2 = 0x0080,
         kDESC_TEXCOORD3 = 0x0100,
-        kDESC_WEIGHT0 = 0x0600,        // 4 normalised bytes
-        kDESC_WEIGHT1 = 0x1800,        // 4 normalised bytes
+        kDESC_WEIGHT0 = 0x0600, // 4 normalised bytes
+        kDESC_WEIGHT1 = 0x1800, // 4 normalised bytes
     };
 
     enum : uint8_t {
-        kFLAG_NO_BUFFER = 0x04,    // initialize makes no vertex buffer
+        kFLAG_NO_BUFFER = 0x04,      // initialize makes no vertex buffer
         kFLAG_MAP_READ_WRITE = 0x08, // run-time rewrites map the buffer read-write
     };
 
     // Run-time members, never stored.
-    _sVertexDeclaration* vertexDeclaration = nullptr;  // set: drawing takes the layout from it
-    uint32_t vertexBufferObjectID = 0;                 // GL buffer name; 0 = none
+    _sVertexDeclaration* vertexDeclaration = nullptr; // set: drawing takes the layout from it
+    uint32_t vertexBufferObjectID = 0;                // GL buffer name; 0 = none
 
     // Uploads vertexSize bytes of the vertex array into a new static vertex buffer; with flag
     // bit 0x04 it makes none and returns true. False, with no buffer made, when the geometry

@@ -63,7 +63,7 @@ int32_t _sSceneDatabase::resolveReference(_sSceneDatabase* db, uint32_t bank)
     _sSceneDatabase* root = searchDependencyTexture(db->_pSerializer, bank);
     if (!root)
         return kLOAD_RESOLVE_FAILED;
-    root->unlink();  // the resolver handed the root back with a link of its own
+    root->unlink(); // the resolver handed the root back with a link of its own
     return 0;
 }
 
@@ -85,7 +85,7 @@ _sSceneDatabase* _sSceneDatabase::searchDependencyTexture(morvane::Serializer* s
         return nullptr;
     _sSceneDatabase* db = dynamicCast(root);
     if (!db)
-        root->unlink();  // not ours to keep: drop the link the resolver gave it
+        root->unlink(); // not ours to keep: drop the link the resolver gave it
     return db;
 }
 
@@ -154,8 +154,9 @@ bool _sSceneDatabase::updateDatabase(uint32_t, uint32_t)
         _fpPreCreate(this);
 
     const bool uploaded =
-        eachOf(textureImage,
-               [](_sTextureImage* image) { return image->isSeparateImage() || image->initialize(); })
+        eachOf(
+            textureImage,
+            [](_sTextureImage* image) { return image->isSeparateImage() || image->initialize(); })
         && eachOf(texture, [](_sTexture* item) { return item->initialize(); })
         && eachOf(geometry, [](_sGeometry* item) { return item->initialize(); })
         && eachOf(displayList, [](_sDisplayList* item) { return item->initialize(); });
@@ -193,9 +194,7 @@ void _sSceneDatabase::setTexturePool(unsigned int pool)
     poolModeTexture = pool;
 }
 
-void _sSceneDatabase::setGeometryUsage(uint32_t)
-{
-}
+void _sSceneDatabase::setGeometryUsage(uint32_t) {}
 
 // ---- Separately stored image data ----
 
@@ -309,7 +308,7 @@ void _sSceneDatabase::releaseResources()
     if (_pSerializer && !(_ulStateFlags & kFLAG_USER_SERIALIZER)) {
         morvane::Serializer* ser = _pSerializer;
         _pSerializer = nullptr;
-        delete ser;  // drops the stream's links, on this database among them
+        delete ser; // drops the stream's links, on this database among them
     }
     if (_ulEntryId < kTableSize && _sSceneState::pSceneDatabaseList[_ulEntryId] == this)
         _sSceneState::pSceneDatabaseList[_ulEntryId] = nullptr;

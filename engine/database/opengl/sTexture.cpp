@@ -26,12 +26,18 @@ struct ClientFormat
 ClientFormat clientFormatOf(uint8_t format)
 {
     switch (format) {
-    case 0: return {2, GL_RGB, GL_UNSIGNED_SHORT_5_6_5_REV};
-    case 1: return {4, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
-    case 2: return {2, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
-    case 3: return {2, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    case 16: return {4, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
-    default: return {4, GL_RGBA, GL_UNSIGNED_BYTE};
+    case 0:
+        return {2, GL_RGB, GL_UNSIGNED_SHORT_5_6_5_REV};
+    case 1:
+        return {4, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case 2:
+        return {2, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case 3:
+        return {2, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case 16:
+        return {4, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    default:
+        return {4, GL_RGBA, GL_UNSIGNED_BYTE};
     }
 }
 
@@ -105,7 +111,8 @@ void _sTexture::unlockImage(uint32_t level) const
             pixels[i] = uint16_t(((p << 11) | (p & 0x07E0u) | (p >> 11)) & 0xFFFFu);
         }
     }
-    glTexImage2D(glTarget, GLint(level), internal, width, height, 0, client.format, client.type, lockBuffer);
+    glTexImage2D(glTarget, GLint(level), internal, width, height, 0, client.format, client.type,
+                 lockBuffer);
 }
 
 bool _sTexture::replaceTextureImage(const _sTextureImage* from, _sTextureImage* to)
@@ -125,7 +132,7 @@ bool _sTexture::replaceTextureImage(const _sTextureImage* from, _sTextureImage* 
 bool _sTexture::isBoundToImage() const
 {
     return textureImage && !(textureFlags & TEXTURE_FLAG_OWN_GL_TEXTURE) && glTextureName != 0
-        && glTextureName == textureImage->glTextureName;
+           && glTextureName == textureImage->glTextureName;
 }
 
 } // namespace _sSerial

@@ -49,8 +49,9 @@ struct _sRect;
     OWN(TEXT, fileName, 0)                                                                         \
     OWN(TEXT, plugName, 0)                                                                         \
     OWN(TEXT, normalMapCompressMode, 0)                                                            \
-    OWN(VALUE, _sSerial::_sVector2d, uvScale, "_sVector2d", 0, (_sSerial::_sVector2d(1.0f, 1.0f)))   \
-    OWN(VALUE, _sSerial::_sVector2d, uvOffset, "_sVector2d", 0, (_sSerial::_sVector2d(0.0f, 0.0f)))  \
+    OWN(VALUE, _sSerial::_sVector2d, uvScale, "_sVector2d", 0, (_sSerial::_sVector2d(1.0f, 1.0f))) \
+    OWN(VALUE, _sSerial::_sVector2d, uvOffset, "_sVector2d", 0,                                    \
+        (_sSerial::_sVector2d(0.0f, 0.0f)))                                                        \
     OWN(VALUE, unsigned char, uvSetIndex, "u8", 0, 0)                                              \
     GL(VALUE, unsigned char, textureType, "u8", 0, 1)                                              \
     GL(VALUE, unsigned char, textureID, "u8", 0, 0)                                                \

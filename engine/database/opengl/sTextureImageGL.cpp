@@ -96,8 +96,9 @@ bool _sTextureImage::createEmptyImage(const void* header)
     bool isCompressed = false;
     unsigned format = 0;
     int type = 0;
-    const bool made = sGetGLU()->createEmptyTextureFromMem(header, kDDS_HEADER_SIZE, target, glName, blockSize,
-                                                           levels, w, h, isCompressed, format, type);
+    const bool made =
+        sGetGLU()->createEmptyTextureFromMem(header, kDDS_HEADER_SIZE, target, glName, blockSize,
+                                             levels, w, h, isCompressed, format, type);
     if (!adoptGLTexture(made, target, glName))
         return false;
     // The checked reader keeps these within 4096 pixels and 32 levels.
@@ -166,7 +167,8 @@ long _sTextureImage::copySeparateSubImage(const void* data, unsigned long len)
     _sRender::setActiveTexture(0);
     _sRender::setTexture(0, glTarget, glTextureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum target = cubemap ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + currentFace) : GLenum(glTarget);
+    const GLenum target =
+        cubemap ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + currentFace) : GLenum(glTarget);
     const GLint level = GLint(currentLevel);
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     unsigned long sent = 0;
@@ -193,8 +195,8 @@ long _sTextureImage::copySeparateSubImage(const void* data, unsigned long len)
         const GLsizei ph = GLsizei(py + spanY > h ? h - py : spanY);
         const unsigned long k = piece.count * piece.rows * unitBytes;
         if (compressed) {
-            glCompressedTexSubImage2DARB(target, level, GLint(px), GLint(py), pw, ph, GLenum(glFormat),
-                                         GLsizei(k), bytes + sent);
+            glCompressedTexSubImage2DARB(target, level, GLint(px), GLint(py), pw, ph,
+                                         GLenum(glFormat), GLsizei(k), bytes + sent);
         } else {
             glTexSubImage2D(target, level, GLint(px), GLint(py), pw, ph, GLenum(glFormat),
                             GLenum(glType), bytes + sent);

@@ -11,12 +11,12 @@
 namespace ko::dds {
 namespace {
 
-const uint32_t kMagic = 0x20534444;  // "DDS "
+const uint32_t kMagic = 0x20534444; // "DDS "
 const uint32_t kFourCC_DXT1 = 0x31545844;
 const uint32_t kFourCC_DXT3 = 0x33545844;
 const uint32_t kFourCC_DXT5 = 0x35545844;
-const uint32_t kFloatCode_RGBA16F = 113;  // 'q': four 16-bit floats, in the first byte alone
-const uint32_t kFloatCode_RGBA32F = 116;  // 't': four 32-bit floats
+const uint32_t kFloatCode_RGBA16F = 113; // 'q': four 16-bit floats, in the first byte alone
+const uint32_t kFloatCode_RGBA32F = 116; // 't': four 32-bit floats
 
 // Uncompressed formats, matched on all four masks at once; first match wins. bytesPerTexel is what
 // GL reads for the format and type, which the stored bit count must agree with.
@@ -51,8 +51,8 @@ uint32_t word(const uint8_t* p, size_t offset)
 const PixelRow* findPixelRow(const Header& h)
 {
     for (const PixelRow& row : kPixelTable)
-        if (row.alphaMask == h.alphaMask && row.redMask == h.redMask
-            && row.greenMask == h.greenMask && row.blueMask == h.blueMask)
+        if (row.alphaMask == h.alphaMask && row.redMask == h.redMask && row.greenMask == h.greenMask
+            && row.blueMask == h.blueMask)
             return &row;
     return nullptr;
 }
@@ -113,7 +113,8 @@ void addLevel(Image* out, uint32_t face, uint32_t level, uint32_t w, uint32_t h,
 // Compressed and float levels: a 2D image stops at the first level narrower or lower than 4
 // texels; a cube map steps over every level of every face (a level of height 0 counts as one
 // row) and uploads those of at least 4 by 4.
-Result layoutBlockLevels(Image* out, size_t size, uint32_t bitsPerTexel, uint32_t minBytes, bool pad)
+Result layoutBlockLevels(Image* out, size_t size, uint32_t bitsPerTexel, uint32_t minBytes,
+                         bool pad)
 {
     const Header& h = out->header;
     size_t offset = kHEADER_SIZE;
@@ -332,15 +333,24 @@ Result describeStorage(const void* header, size_t size, Image* out)
 const char* resultText(Result result)
 {
     switch (result) {
-    case RESULT_OK: return "ok";
-    case RESULT_NOT_DDS: return "not a DDS image";
-    case RESULT_SHORT_HEADER: return "the DDS header is cut short";
-    case RESULT_BAD_DIMENSIONS: return "width or height is 0 or too large";
-    case RESULT_TOO_MANY_LEVELS: return "too many mip levels";
-    case RESULT_UNSUPPORTED_FORMAT: return "unsupported pixel format";
-    case RESULT_NO_HALF_FLOAT: return "16-bit float texels are not supported by the GL";
-    case RESULT_CUBE_NOT_SQUARE: return "a cube map whose faces are not square";
-    case RESULT_TRUNCATED: return "the image ends before the levels its header describes";
+    case RESULT_OK:
+        return "ok";
+    case RESULT_NOT_DDS:
+        return "not a DDS image";
+    case RESULT_SHORT_HEADER:
+        return "the DDS header is cut short";
+    case RESULT_BAD_DIMENSIONS:
+        return "width or height is 0 or too large";
+    case RESULT_TOO_MANY_LEVELS:
+        return "too many mip levels";
+    case RESULT_UNSUPPORTED_FORMAT:
+        return "unsupported pixel format";
+    case RESULT_NO_HALF_FLOAT:
+        return "16-bit float texels are not supported by the GL";
+    case RESULT_CUBE_NOT_SQUARE:
+        return "a cube map whose faces are not square";
+    case RESULT_TRUNCATED:
+        return "the image ends before the levels its header describes";
     }
     return "unknown";
 }

@@ -16,6 +16,8 @@ namespace ko {
 
 glh_helper g_glh_helper;
 
+// The tables below keep the layout they were written in: packed names, one group a row.
+// clang-format off
 // The GL 1.0 and 1.1 entry points, glAccum to glViewport.
 const char* const glh_helper::kCoreEntryNames[kCORE_ENTRY_POINTS] = {
     "glAccum", "glAlphaFunc", "glAreTexturesResident", "glArrayElement", "glBegin", "glBindTexture",
@@ -244,6 +246,7 @@ const Group kGroups[] = {
     {"volatile-texture", &glh_helper::bVolatileTexture, nullptr, 0, {"GL_NVX_volatile_texture"}, nullptr},
     {"ati-combine3", &glh_helper::bATICombine3, nullptr, 0, {"GL_ATI_texture_env_combine3"}, nullptr},
 };
+// clang-format on
 
 int countEntries(const char* const* entries)
 {
@@ -341,7 +344,7 @@ void glh_helper::decideGroups(const char* extensions, const char* version, bool 
             }
             // A loader may hand out an address for any name; the GL must also offer the calls.
             const bool offered = (group.coreVersion != 0 && glVersion >= group.coreVersion)
-                              || namedWord(list, group.extensions);
+                                 || namedWord(list, group.extensions);
             flag = found && offered;
         } else {
             flag = namedSubstring(list, group.extensions);
@@ -360,8 +363,9 @@ void glh_helper::decideGroups(const char* extensions, const char* version, bool 
     if (bMultitexture && query) {
         GLint units = 1;
         glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-        nTextureUnits = units < 1 ? 1 : units > _sRender::kTEXTURE_UNITS ? _sRender::kTEXTURE_UNITS
-                                                                         : units;
+        nTextureUnits = units < 1                          ? 1
+                        : units > _sRender::kTEXTURE_UNITS ? _sRender::kTEXTURE_UNITS
+                                                           : units;
     }
     fMaxAnisotropy = 1.0f;
     nMaxAnisotropy = 1;
@@ -425,11 +429,10 @@ void glh_helper::init_extensions()
                            orEmpty(renderer));
     nuvo::Platform::printf("[ko::glh_helper] groups offered: %s\n", usable);
     nuvo::Platform::printf("[ko::glh_helper] groups missing: %s\n", missing);
-    nuvo::Platform::printf("[ko::glh_helper] GLX: swap control %s, video sync %s, fbconfig %s, pbuffer %s\n",
-                           g_glh_helper_glx.bSwapControl ? "yes" : "no",
-                           g_glh_helper_glx.bVideoSync ? "yes" : "no",
-                           g_glh_helper_glx.bFBConfig ? "yes" : "no",
-                           g_glh_helper_glx.bPBuffer ? "yes" : "no");
+    nuvo::Platform::printf(
+        "[ko::glh_helper] GLX: swap control %s, video sync %s, fbconfig %s, pbuffer %s\n",
+        g_glh_helper_glx.bSwapControl ? "yes" : "no", g_glh_helper_glx.bVideoSync ? "yes" : "no",
+        g_glh_helper_glx.bFBConfig ? "yes" : "no", g_glh_helper_glx.bPBuffer ? "yes" : "no");
 }
 
 void glh_helper::term_extensions()
@@ -439,7 +442,7 @@ void glh_helper::term_extensions()
     for (const Group& group : kGroups) {
         const int count = countEntries(group.entries);
         const bool cleared = group.entries == kTextureObject || group.entries == kMultitexture
-                          || group.entries == kTextureCompression;
+                             || group.entries == kTextureCompression;
         for (int i = 0; i < count && slot < kGROUP_ENTRY_POINTS; ++i, ++slot)
             if (cleared && !(group.entries == kMultitexture && i == 4))
                 apGroupEntry[slot] = nullptr;
@@ -471,7 +474,8 @@ void glh_helper::listGroups(bool usable, char* buffer, unsigned long size) const
     for (const Group& group : kGroups) {
         if ((this->*group.flag) != usable)
             continue;
-        const int n = std::snprintf(buffer + used, size - used, "%s%s", used ? " " : "", group.label);
+        const int n =
+            std::snprintf(buffer + used, size - used, "%s%s", used ? " " : "", group.label);
         if (n < 0 || size_t(n) >= size - used)
             break;
         used += size_t(n);

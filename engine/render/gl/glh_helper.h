@@ -12,10 +12,10 @@ public:
     enum { kCORE_ENTRY_POINTS = 336, kGROUP_ENTRY_POINTS = 320 };
     static const char* const kCoreEntryNames[kCORE_ENTRY_POINTS];
 
-    const char* strExtensions;  // as returned by GL
+    const char* strExtensions; // as returned by GL
     const char* strVersion;
     void* apCoreEntry[kCORE_ENTRY_POINTS];
-    void* apGroupEntry[kGROUP_ENTRY_POINTS];  // the groups' entry points, in table order
+    void* apGroupEntry[kGROUP_ENTRY_POINTS]; // the groups' entry points, in table order
 
     // Capability flags, in the order they are decided.
     bool bTextureObject;
@@ -25,7 +25,7 @@ public:
     bool bBlendEquation;
     bool bDrawRangeElements;
     bool bMultitexture;
-    int32_t nTextureUnits;  // 1 without multitexturing
+    int32_t nTextureUnits; // 1 without multitexturing
     bool bTransposeMatrix;
     bool bSampleCoverage;
     bool bTextureEnvAdd;
@@ -42,9 +42,9 @@ public:
     bool bFragmentProgram;
     bool bVertexBufferObject;
     bool bOcclusionQuery;
-    bool bShaderObjects;   // required
-    bool bVertexShader;    // required
-    bool bFragmentShader;  // required
+    bool bShaderObjects;  // required
+    bool bVertexShader;   // required
+    bool bFragmentShader; // required
     bool bTextureNonPowerOfTwo;
     bool bPointSprite;
     bool bFragmentProgramShadow;
@@ -58,7 +58,7 @@ public:
     bool bTextureCopy;
     bool bVertexArray;
     bool bAnisotropic;
-    float fMaxAnisotropy;  // 1.0 without the extension
+    float fMaxAnisotropy; // 1.0 without the extension
     int32_t nMaxAnisotropy;
     bool bBlendEquationSeparate;
     bool bFramebufferObject;

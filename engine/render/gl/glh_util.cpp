@@ -20,7 +20,8 @@ const size_t kRawFileOffset = 50;
 
 void reportDds(ko::dds::Result result)
 {
-    nuvo::Platform::printf("[ko::glh_util] err: DDS image refused: %s\n", ko::dds::resultText(result));
+    nuvo::Platform::printf("[ko::glh_util] err: DDS image refused: %s\n",
+                           ko::dds::resultText(result));
 }
 
 // Steps 1 and 2 of every texture creation: the target, a new name bound to it, clamped edges,
@@ -29,7 +30,7 @@ void beginTexture(const void* image, size_t size, unsigned& target, unsigned& te
 {
     ko::dds::Header header;
     const bool cube = ko::dds::readHeader(image, size, &header) == ko::dds::RESULT_OK
-                   && (header.caps2 & ko::dds::kCAPS2_CUBEMAP);
+                      && (header.caps2 & ko::dds::kCAPS2_CUBEMAP);
     target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;
@@ -53,13 +54,15 @@ bool uploadRaw(const void* pixels, size_t size, int width, int height)
 {
     if (width <= 0 || height <= 0 || uint32_t(width) > ko::dds::kMAX_DIMENSION
         || uint32_t(height) > ko::dds::kMAX_DIMENSION) {
-        nuvo::Platform::printf("[ko::glh_util] err: raw image of %d by %d refused\n", width, height);
+        nuvo::Platform::printf("[ko::glh_util] err: raw image of %d by %d refused\n", width,
+                               height);
         return false;
     }
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (size < bytes) {
-        nuvo::Platform::printf("[ko::glh_util] err: raw image of %d by %d needs %zu bytes, has %zu\n",
-                               width, height, bytes, size);
+        nuvo::Platform::printf(
+            "[ko::glh_util] err: raw image of %d by %d needs %zu bytes, has %zu\n", width, height,
+            bytes, size);
         return false;
     }
     unsigned char* copy = new unsigned char[bytes];
@@ -85,9 +88,7 @@ ko::glh_util* sGetGLU()
 
 namespace ko {
 
-void glh_util::putConsoleSeparate(const char*, char)
-{
-}
+void glh_util::putConsoleSeparate(const char*, char) {}
 
 char* glh_util::readWholeFile(const char* path, size_t* length)
 {
@@ -158,7 +159,8 @@ bool glh_util::createTextureFromFile(const char* path, int width, int height, un
     size_t length = 0;
     char* data = readWholeFile(path, &length);
     if (!data) {
-        nuvo::Platform::printf("[ko::glh_util] err: can not read texture file [%s]\n", path ? path : "");
+        nuvo::Platform::printf("[ko::glh_util] err: can not read texture file [%s]\n",
+                               path ? path : "");
         beginTexture(nullptr, 0, target, texture);
         return false;
     }
@@ -168,7 +170,7 @@ bool glh_util::createTextureFromFile(const char* path, int width, int height, un
     } else {
         beginTexture(nullptr, 0, target, texture);
         ok = length >= kRawFileOffset
-          && uploadRaw(data + kRawFileOffset, length - kRawFileOffset, width, height);
+             && uploadRaw(data + kRawFileOffset, length - kRawFileOffset, width, height);
         if (length < kRawFileOffset)
             nuvo::Platform::printf("[ko::glh_util] err: raw texture file [%s] too short\n", path);
     }
@@ -232,7 +234,8 @@ bool glh_util::createEmptyTextureFromMem(const void* header, size_t size, unsign
     return made;
 }
 
-bool glh_util::generateShader_LowLevel(unsigned target, int length, const char* text, unsigned* program)
+bool glh_util::generateShader_LowLevel(unsigned target, int length, const char* text,
+                                       unsigned* program)
 {
     if (!text || !program || length < 0
         || (target != GL_VERTEX_PROGRAM_ARB && target != GL_FRAGMENT_PROGRAM_ARB))
@@ -309,7 +312,8 @@ void discardInfoLog(GLhandleARB object)
 
 } // namespace
 
-bool glh_util::generateShader_HighLevel(unsigned type, int length, const char* text, unsigned* object)
+bool glh_util::generateShader_HighLevel(unsigned type, int length, const char* text,
+                                        unsigned* object)
 {
     if (!text || !object || length < 0
         || (type != GL_VERTEX_SHADER_ARB && type != GL_FRAGMENT_SHADER_ARB))

@@ -19,68 +19,70 @@ const uint32_t _sRender::bope_list[5] = {
     GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX,
 };
 const uint32_t _sRender::bfct_list[13] = {
-    GL_ZERO,                      // kBLENDFACTOR_ZERO
-    GL_ONE,                       // kBLENDFACTOR_ONE
-    GL_SRC_COLOR,                 // kBLENDFACTOR_SRCCOLOR
-    GL_ONE_MINUS_SRC_COLOR,       // kBLENDFACTOR_INVSRCCOLOR
-    GL_SRC_ALPHA,                 // kBLENDFACTOR_SRCALPHA
-    GL_ONE_MINUS_SRC_ALPHA,       // kBLENDFACTOR_INVSRCALPHA
-    GL_DST_COLOR,                 // kBLENDFACTOR_DSTCOLOR
-    GL_ONE_MINUS_DST_COLOR,       // kBLENDFACTOR_INVDSTCOLOR
-    GL_DST_ALPHA,                 // kBLENDFACTOR_DSTALPHA
-    GL_ONE_MINUS_DST_ALPHA,       // kBLENDFACTOR_INVDSTALPHA
-    GL_SRC_ALPHA_SATURATE,        // kBLENDFACTOR_SRCALPHASAT
-    GL_CONSTANT_COLOR,            // kBLENDFACTOR_BLENDFACTOR
-    GL_ONE_MINUS_CONSTANT_COLOR,  // kBLENDFACTOR_INVBLENDFACTOR
+    GL_ZERO,                     // kBLENDFACTOR_ZERO
+    GL_ONE,                      // kBLENDFACTOR_ONE
+    GL_SRC_COLOR,                // kBLENDFACTOR_SRCCOLOR
+    GL_ONE_MINUS_SRC_COLOR,      // kBLENDFACTOR_INVSRCCOLOR
+    GL_SRC_ALPHA,                // kBLENDFACTOR_SRCALPHA
+    GL_ONE_MINUS_SRC_ALPHA,      // kBLENDFACTOR_INVSRCALPHA
+    GL_DST_COLOR,                // kBLENDFACTOR_DSTCOLOR
+    GL_ONE_MINUS_DST_COLOR,      // kBLENDFACTOR_INVDSTCOLOR
+    GL_DST_ALPHA,                // kBLENDFACTOR_DSTALPHA
+    GL_ONE_MINUS_DST_ALPHA,      // kBLENDFACTOR_INVDSTALPHA
+    GL_SRC_ALPHA_SATURATE,       // kBLENDFACTOR_SRCALPHASAT
+    GL_CONSTANT_COLOR,           // kBLENDFACTOR_BLENDFACTOR
+    GL_ONE_MINUS_CONSTANT_COLOR, // kBLENDFACTOR_INVBLENDFACTOR
 };
 // Values 8 to 11 repeat 4 to 7.
 const uint32_t _sRender::zcmp_list[12] = {
-    GL_NEVER, GL_ALWAYS, GL_EQUAL,  GL_NOTEQUAL, GL_LESS,    GL_LEQUAL,
-    GL_GREATER, GL_GEQUAL, GL_LESS, GL_LEQUAL,   GL_GREATER, GL_GEQUAL,
+    GL_NEVER,   GL_ALWAYS, GL_EQUAL, GL_NOTEQUAL, GL_LESS,    GL_LEQUAL,
+    GL_GREATER, GL_GEQUAL, GL_LESS,  GL_LEQUAL,   GL_GREATER, GL_GEQUAL,
 };
 const uint32_t _sRender::stencil_op_table[8] = {
     GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR_WRAP, GL_DECR_WRAP, GL_INVERT, GL_INCR, GL_DECR,
 };
 const uint32_t _sRender::fog_list[4] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
 const uint32_t _sRender::g_PrimitiveTypeList[9] = {
-    GL_POINTS,         GL_LINES,        GL_LINE_STRIP, GL_TRIANGLES,  GL_TRIANGLE_STRIP,
-    GL_TRIANGLE_FAN,   GL_QUADS,        GL_LINE_LOOP,  GL_QUAD_STRIP,
+    GL_POINTS,       GL_LINES, GL_LINE_STRIP, GL_TRIANGLES,  GL_TRIANGLE_STRIP,
+    GL_TRIANGLE_FAN, GL_QUADS, GL_LINE_LOOP,  GL_QUAD_STRIP,
 };
 const uint32_t _sRender::format_table[_sSceneState::kTEXFORMAT_COUNT] = {
-    GL_RGB5,                           // 0 (5-6-5 colour)
-    GL_RGBA8,                          // 1
-    GL_RGBA4,                          // 2
-    GL_RGB5_A1,                        // 3
-    GL_LUMINANCE8_ALPHA8,              // 4
-    GL_INTENSITY8,                     // 5
-    GL_COMPRESSED_RGB_S3TC_DXT1_EXT,   // 6
-    GL_COMPRESSED_RGB_S3TC_DXT1_EXT,   // 7
-    GL_COMPRESSED_RGBA_S3TC_DXT3_EXT,  // 8
-    GL_COMPRESSED_RGBA_S3TC_DXT3_EXT,  // 9
-    GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,  // 10
-    GL_COMPRESSED_RGB_S3TC_DXT1_EXT,   // 11
-    GL_ALPHA8,                         // 12
-    GL_COLOR_INDEX8_EXT,               // 13
-    GL_DEPTH_COMPONENT16,              // 14
-    GL_DEPTH_COMPONENT32,              // 15
-    GL_RGB8,                           // 16
-    GL_COLOR_INDEX4_EXT,               // 17
-    GL_FLOAT_R16_NV,                   // 18
-    GL_FLOAT_RG16_NV,                  // 19
-    GL_RGBA16F_ARB,                    // 20
-    GL_FLOAT_R32_NV,                   // 21
-    GL_FLOAT_RG32_NV,                  // 22
-    GL_RGBA32F_ARB,                    // 23
-    GL_DEPTH_COMPONENT24,              // 24
-    GL_DEPTH24_STENCIL8_EXT,           // 25
-    GL_FLOAT_R32_NV,                   // 26
-    GL_RGB8,                           // 27
+    GL_RGB5,                          // 0 (5-6-5 colour)
+    GL_RGBA8,                         // 1
+    GL_RGBA4,                         // 2
+    GL_RGB5_A1,                       // 3
+    GL_LUMINANCE8_ALPHA8,             // 4
+    GL_INTENSITY8,                    // 5
+    GL_COMPRESSED_RGB_S3TC_DXT1_EXT,  // 6
+    GL_COMPRESSED_RGB_S3TC_DXT1_EXT,  // 7
+    GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, // 8
+    GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, // 9
+    GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, // 10
+    GL_COMPRESSED_RGB_S3TC_DXT1_EXT,  // 11
+    GL_ALPHA8,                        // 12
+    GL_COLOR_INDEX8_EXT,              // 13
+    GL_DEPTH_COMPONENT16,             // 14
+    GL_DEPTH_COMPONENT32,             // 15
+    GL_RGB8,                          // 16
+    GL_COLOR_INDEX4_EXT,              // 17
+    GL_FLOAT_R16_NV,                  // 18
+    GL_FLOAT_RG16_NV,                 // 19
+    GL_RGBA16F_ARB,                   // 20
+    GL_FLOAT_R32_NV,                  // 21
+    GL_FLOAT_RG32_NV,                 // 22
+    GL_RGBA32F_ARB,                   // 23
+    GL_DEPTH_COMPONENT24,             // 24
+    GL_DEPTH24_STENCIL8_EXT,          // 25
+    GL_FLOAT_R32_NV,                  // 26
+    GL_RGB8,                          // 27
 };
 const uint32_t _sRender::filter_table[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
 // By wrap value: 0 repeat, 1 mirrored repeat, 2 clamp, 3 border; 0 = the mode is not available.
 const uint32_t _sRender::wrap_tableNormal[4] = {GL_REPEAT, 0, GL_CLAMP, 0};
-const uint32_t _sRender::wrap_tableWithMirror[4] = {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, 0};
-const uint32_t _sRender::wrap_tableWithBorder[4] = {GL_REPEAT, 0, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER};
+const uint32_t _sRender::wrap_tableWithMirror[4] = {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
+                                                    0};
+const uint32_t _sRender::wrap_tableWithBorder[4] = {GL_REPEAT, 0, GL_CLAMP_TO_EDGE,
+                                                    GL_CLAMP_TO_BORDER};
 const uint32_t _sRender::wrap_tableWithMirrorAndBorder[4] = {GL_REPEAT, GL_MIRRORED_REPEAT,
                                                              GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER};
 const uint32_t* _sRender::wrap_table = _sRender::wrap_tableNormal;
@@ -177,7 +179,7 @@ void _sRender::initializeRenderStatus()
 
     capability(GL_ALPHA_TEST, false);
     issued();
-    glAlphaFunc(GL_GREATER, 0.5f);  // the cached threshold 128
+    glAlphaFunc(GL_GREATER, 0.5f); // the cached threshold 128
 
     issued();
     glFrontFace(GL_CW);
@@ -284,7 +286,8 @@ void _sRender::setBlendMode(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_F
         bk_BlendMode = uint8_t(mode);
         bk_BlendModeAlpha = uint8_t(mode);
     }
-    if (src == bk_BlendSrc && dst == bk_BlendDst && src == bk_BlendSrcAlpha && dst == bk_BlendDstAlpha)
+    if (src == bk_BlendSrc && dst == bk_BlendDst && src == bk_BlendSrcAlpha
+        && dst == bk_BlendDstAlpha)
         return;
     issued();
     glBlendFunc(bfct_list[src], bfct_list[dst]);
@@ -293,8 +296,10 @@ void _sRender::setBlendMode(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_F
 }
 
 void _sRender::setBlendModeSeparate(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
-                                    _sSceneState::BLEND_FACTOR dst, _sSceneState::BLEND_MODE modeAlpha,
-                                    _sSceneState::BLEND_FACTOR srcAlpha, _sSceneState::BLEND_FACTOR dstAlpha)
+                                    _sSceneState::BLEND_FACTOR dst,
+                                    _sSceneState::BLEND_MODE modeAlpha,
+                                    _sSceneState::BLEND_FACTOR srcAlpha,
+                                    _sSceneState::BLEND_FACTOR dstAlpha)
 {
     if (!bk_isBlendModeSeparate)
         return;
@@ -355,8 +360,10 @@ void _sRender::getBlendMode(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_
 }
 
 void _sRender::getBlendModeSeparate(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
-                                    _sSceneState::BLEND_FACTOR* dst, _sSceneState::BLEND_MODE* modeAlpha,
-                                    _sSceneState::BLEND_FACTOR* srcAlpha, _sSceneState::BLEND_FACTOR* dstAlpha)
+                                    _sSceneState::BLEND_FACTOR* dst,
+                                    _sSceneState::BLEND_MODE* modeAlpha,
+                                    _sSceneState::BLEND_FACTOR* srcAlpha,
+                                    _sSceneState::BLEND_FACTOR* dstAlpha)
 {
     getBlendMode(mode, src, dst);
     *modeAlpha = _sSceneState::BLEND_MODE(bk_BlendModeAlpha);
@@ -435,7 +442,8 @@ void _sRender::setEnableWriteDepth(bool enable)
     glDepthMask(enable ? GL_TRUE : GL_FALSE);
 }
 
-void _sRender::setDepthMode(_sSceneState::DEPTHBUFFER_KIND kind, _sSceneState::CMP_KIND func, bool write)
+void _sRender::setDepthMode(_sSceneState::DEPTHBUFFER_KIND kind, _sSceneState::CMP_KIND func,
+                            bool write)
 {
     if (kind == _sSceneState::kDEPTHBUFFER_NONE) {
         if (bk_isEnableDepthTest) {
@@ -466,9 +474,11 @@ void _sRender::getEnableDepthTest(bool* enable)
     *enable = bk_isEnableDepthTest;
 }
 
-void _sRender::getDepthMode(_sSceneState::DEPTHBUFFER_KIND* kind, _sSceneState::CMP_KIND* func, bool* write)
+void _sRender::getDepthMode(_sSceneState::DEPTHBUFFER_KIND* kind, _sSceneState::CMP_KIND* func,
+                            bool* write)
 {
-    *kind = bk_isEnableDepthTest ? _sSceneState::kDEPTHBUFFER_ZBUFFER : _sSceneState::kDEPTHBUFFER_NONE;
+    *kind =
+        bk_isEnableDepthTest ? _sSceneState::kDEPTHBUFFER_ZBUFFER : _sSceneState::kDEPTHBUFFER_NONE;
     *func = _sSceneState::CMP_KIND(bk_DepthCompareKind);
     *write = bk_isWriteDepth;
 }
@@ -603,11 +613,10 @@ void _sRender::setScissor(long x, long y, unsigned long width, unsigned long hei
     glScissor(GLint(x), GLint(y), GLsizei(width), GLsizei(height));
 }
 
-void _sRender::getScissor(long*, long*, unsigned long*, unsigned long*)
-{
-}
+void _sRender::getScissor(long*, long*, unsigned long*, unsigned long*) {}
 
-void _sRender::setViewport(unsigned long x, unsigned long y, unsigned long width, unsigned long height)
+void _sRender::setViewport(unsigned long x, unsigned long y, unsigned long width,
+                           unsigned long height)
 {
     issued();
     glViewport(GLint(x), GLint(y), GLsizei(width), GLsizei(height));
@@ -782,13 +791,19 @@ uint32_t _sRender::convertFormat(_sSceneState::TEXTURE_FORMAT format)
 unsigned long _sRender::getPrimCount(unsigned long count, unsigned int glPrimitive)
 {
     switch (glPrimitive) {
-    case GL_POINTS: return count;
-    case GL_LINES: return count / 2;
-    case GL_LINE_STRIP: return count ? count - 1 : 0;
-    case GL_TRIANGLES: return count / 3;
+    case GL_POINTS:
+        return count;
+    case GL_LINES:
+        return count / 2;
+    case GL_LINE_STRIP:
+        return count ? count - 1 : 0;
+    case GL_TRIANGLES:
+        return count / 3;
     case GL_TRIANGLE_STRIP:
-    case GL_TRIANGLE_FAN: return count >= 2 ? count - 2 : 0;
-    default: return 0;
+    case GL_TRIANGLE_FAN:
+        return count >= 2 ? count - 2 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -969,9 +984,9 @@ void _sRender::set2DScreenMatrix()
     if (h <= 0.0f)
         h = 1.0f;
     const _sSerial::_sMatrix44 projection{{{2.0f / w, 0.0f, 0.0f, -1.0f},
-                                          {0.0f, -2.0f / h, 0.0f, 1.0f},
-                                          {0.0f, 0.0f, 2.0f, -1.0f},
-                                          {0.0f, 0.0f, 0.0f, 1.0f}}};
+                                           {0.0f, -2.0f / h, 0.0f, 1.0f},
+                                           {0.0f, 0.0f, 2.0f, -1.0f},
+                                           {0.0f, 0.0f, 0.0f, 1.0f}}};
     const _sSerial::_sMatrix34& world =
         view && view->orthoScale ? view->mtxOrthoScale2D : _sSerial::_sMatrix34::unit;
     writeTransforms(world, _sSerial::_sMatrix34::unit, projection);
@@ -987,9 +1002,9 @@ void _sRender::setUnprojectZViewMatrix()
     const float n = view->cameraNear;
     const float f = view->cameraFar;
     const _sSerial::_sMatrix44 projection{{{2.0f / W, 0.0f, 0.0f, -1.0f},
-                                          {0.0f, -2.0f / H, 0.0f, 1.0f},
-                                          {0.0f, 0.0f, 2.0f / (f - n), (n + f) / (f - n)},
-                                          {0.0f, 0.0f, 0.0f, 1.0f}}};
+                                           {0.0f, -2.0f / H, 0.0f, 1.0f},
+                                           {0.0f, 0.0f, 2.0f / (f - n), (n + f) / (f - n)},
+                                           {0.0f, 0.0f, 0.0f, 1.0f}}};
     writeTransforms(_sSerial::_sMatrix34::unit, _sSerial::_sMatrix34::unit, projection);
 }
 
@@ -1003,9 +1018,9 @@ void _sRender::setUnprojectZWorldMatrix()
     const float f = view->cameraFar;
     const float t = view->mtxView.m[2][3];
     const _sSerial::_sMatrix44 projection{{{2.0f / W, 0.0f, 0.0f, -1.0f},
-                                          {0.0f, -2.0f / H, 0.0f, 1.0f},
-                                          {0.0f, 0.0f, -1.0f / f, -t / f},
-                                          {0.0f, 0.0f, 0.0f, 1.0f}}};
+                                           {0.0f, -2.0f / H, 0.0f, 1.0f},
+                                           {0.0f, 0.0f, -1.0f / f, -t / f},
+                                           {0.0f, 0.0f, 0.0f, 1.0f}}};
     writeTransforms(_sSerial::_sMatrix34::unit, _sSerial::_sMatrix34::unit, projection);
 }
 
@@ -1020,10 +1035,10 @@ void _sRender::clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 co
     bool scissorByClear = false;
     const _sSceneFrameBuffer* target = getCurrentFrameBuffer();
     if (!bk_isEnableScissorTest && target && bk_viewportX != -1) {
-        const bool covers = bk_viewportX == 0
-                         && int64_t(_sSystem::ulWindowSizeY) - bk_viewportY == int64_t(bk_viewportHeight)
-                         && bk_viewportWidth == target->getWidth()
-                         && bk_viewportHeight == target->getHeight();
+        const bool covers =
+            bk_viewportX == 0
+            && int64_t(_sSystem::ulWindowSizeY) - bk_viewportY == int64_t(bk_viewportHeight)
+            && bk_viewportWidth == target->getWidth() && bk_viewportHeight == target->getHeight();
         if (!covers) {
             setScissor(bk_viewportX, bk_viewportY, bk_viewportWidth, bk_viewportHeight);
             setEnableScissorTest(true);
@@ -1036,7 +1051,8 @@ void _sRender::clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 co
     if (color) {
         const uint32_t c = colorValue.color;
         issued();
-        glClearColor(byteToFloat(c >> 16), byteToFloat(c >> 8), byteToFloat(c), byteToFloat(c >> 24));
+        glClearColor(byteToFloat(c >> 16), byteToFloat(c >> 8), byteToFloat(c),
+                     byteToFloat(c >> 24));
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (depth) {
@@ -1077,8 +1093,8 @@ bool _sRender::setRenderTarget(_sSceneFrameBuffer* target, bool unused, bool rei
         }
         if (const _sTextureGL* colour = target->param.pColorTexture) {
             issued();
-            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, colour->glTarget,
-                                      colour->glTextureName, 0);
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                      colour->glTarget, colour->glTextureName, 0);
         }
         if (const _sTextureGL* depthTexture = target->param.pZBufferTexture) {
             issued();
@@ -1112,7 +1128,8 @@ bool _sRender::setRenderTarget(_sSceneFrameBuffer* target, bool unused, bool rei
             bk_fb = previousFbo;
         }
         bk_pFrameBuffer = previous;
-        nuvo::Platform::printf("[_sRender] err: the render target's GL context cannot be made current\n");
+        nuvo::Platform::printf(
+            "[_sRender] err: the render target's GL context cannot be made current\n");
         return false;
     }
     bk_pFrameBuffer = target;

@@ -23,7 +23,7 @@ struct _sRenderCache
     enum { kTEXTURE_UNITS = 16 };
 
     bool bk_isAlphaBlend = false;
-    bool bk_isBlendModeSeparate = false;  // requested only; no GL state of its own
+    bool bk_isBlendModeSeparate = false; // requested only; no GL state of its own
     uint8_t bk_BlendMode = _sSceneState::kBLENDMODE_ADD;
     uint8_t bk_BlendSrc = _sSceneState::kBLENDFACTOR_ONE;
     uint8_t bk_BlendDst = _sSceneState::kBLENDFACTOR_ZERO;
@@ -31,7 +31,7 @@ struct _sRenderCache
     uint8_t bk_BlendSrcAlpha = _sSceneState::kBLENDFACTOR_ONE;
     uint8_t bk_BlendDstAlpha = _sSceneState::kBLENDFACTOR_ZERO;
     bool bk_isPunchThrough = false;
-    uint32_t bk_AlphaCompareKind = 4;  // recorded with every greater-than alpha test
+    uint32_t bk_AlphaCompareKind = 4; // recorded with every greater-than alpha test
     uint32_t bk_ulThresholdNumber = 128;
     uint8_t bk_CullMode = _sSceneState::kCULLMODE_CCW;
     bool bk_isEnableDepthTest = true;
@@ -45,7 +45,7 @@ struct _sRenderCache
     bool bk_isWriteG = true;
     bool bk_isWriteB = true;
     bool bk_isWriteA = true;
-    int32_t bk_viewportX = -1;  // -1: no viewport set yet, so the first one always differs
+    int32_t bk_viewportX = -1; // -1: no viewport set yet, so the first one always differs
     int32_t bk_viewportY = -1;
     uint32_t bk_viewportWidth = 0;
     uint32_t bk_viewportHeight = 0;
@@ -59,11 +59,11 @@ struct _sRenderCache
     uint32_t bk_stencil_op_zfail = _sSceneState::kSTENCILOP_KEEP;
     uint32_t bk_stencil_op_pass = _sSceneState::kSTENCILOP_KEEP;
     bool bk_isEnableMultiSample = true;
-    bool bk_vertexProgram = false;  // kept by the shader manager
+    bool bk_vertexProgram = false; // kept by the shader manager
     bool bk_fragmentProgram = false;
-    int32_t bk_activeTexture = -1;  // -1: no unit selected yet
-    uint32_t bk_texture[kTEXTURE_UNITS] = {};  // per unit, the name bound and enabled; 0 = none
-    _sSceneFrameBuffer* bk_pFrameBuffer = nullptr;  // null: the primary (window) buffer
+    int32_t bk_activeTexture = -1;                 // -1: no unit selected yet
+    uint32_t bk_texture[kTEXTURE_UNITS] = {};      // per unit, the name bound and enabled; 0 = none
+    _sSceneFrameBuffer* bk_pFrameBuffer = nullptr; // null: the primary (window) buffer
 };
 
 class _sRender
@@ -150,15 +150,19 @@ public:
     static void setBlendMode(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
                              _sSceneState::BLEND_FACTOR dst);
     static void setBlendModeSeparate(_sSceneState::BLEND_MODE mode, _sSceneState::BLEND_FACTOR src,
-                                     _sSceneState::BLEND_FACTOR dst, _sSceneState::BLEND_MODE modeAlpha,
-                                     _sSceneState::BLEND_FACTOR srcAlpha, _sSceneState::BLEND_FACTOR dstAlpha);
+                                     _sSceneState::BLEND_FACTOR dst,
+                                     _sSceneState::BLEND_MODE modeAlpha,
+                                     _sSceneState::BLEND_FACTOR srcAlpha,
+                                     _sSceneState::BLEND_FACTOR dstAlpha);
     static void setBlendColor(const _sSerial::_sColor8& color);
     static void getEnableAlphaBlend(bool* enable);
     static void getEnableBlendModeSeparate(bool* enable);
     static void getBlendMode(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
                              _sSceneState::BLEND_FACTOR* dst);
-    static void getBlendModeSeparate(_sSceneState::BLEND_MODE* mode, _sSceneState::BLEND_FACTOR* src,
-                                     _sSceneState::BLEND_FACTOR* dst, _sSceneState::BLEND_MODE* modeAlpha,
+    static void getBlendModeSeparate(_sSceneState::BLEND_MODE* mode,
+                                     _sSceneState::BLEND_FACTOR* src,
+                                     _sSceneState::BLEND_FACTOR* dst,
+                                     _sSceneState::BLEND_MODE* modeAlpha,
                                      _sSceneState::BLEND_FACTOR* srcAlpha,
                                      _sSceneState::BLEND_FACTOR* dstAlpha);
     static void getBlendColor(_sSerial::_sColor8* color);
@@ -173,10 +177,12 @@ public:
 
     // Depth.
     static void setEnableWriteDepth(bool enable);
-    static void setDepthMode(_sSceneState::DEPTHBUFFER_KIND kind, _sSceneState::CMP_KIND func, bool write);
+    static void setDepthMode(_sSceneState::DEPTHBUFFER_KIND kind, _sSceneState::CMP_KIND func,
+                             bool write);
     static void getEnableWriteDepth(bool* enable);
     static void getEnableDepthTest(bool* enable);
-    static void getDepthMode(_sSceneState::DEPTHBUFFER_KIND* kind, _sSceneState::CMP_KIND* func, bool* write);
+    static void getDepthMode(_sSceneState::DEPTHBUFFER_KIND* kind, _sSceneState::CMP_KIND* func,
+                             bool* write);
     static void getDepthBias(long* bias);
     static void getDepthBias(long* bias, float* slope);
     // Polygon offset (0, 0) and fill off, when a bias or slope is active.

@@ -26,16 +26,26 @@ struct ColourBits
 ColourBits colourBitsOf(uint32_t format)
 {
     switch (format) {
-    case 0: return {5, 6, 5, 0, false};
-    case 3: return {5, 5, 5, 1, false};
-    case 16: return {8, 8, 8, 0, false};
-    case 18: return {16, 0, 0, 0, true};
-    case 19: return {16, 16, 0, 0, true};
-    case 20: return {16, 16, 16, 16, true};
-    case 21: return {32, 0, 0, 0, true};
-    case 22: return {32, 32, 0, 0, true};
-    case 23: return {32, 32, 32, 32, true};
-    default: return {8, 8, 8, 8, false};
+    case 0:
+        return {5, 6, 5, 0, false};
+    case 3:
+        return {5, 5, 5, 1, false};
+    case 16:
+        return {8, 8, 8, 0, false};
+    case 18:
+        return {16, 0, 0, 0, true};
+    case 19:
+        return {16, 16, 0, 0, true};
+    case 20:
+        return {16, 16, 16, 16, true};
+    case 21:
+        return {32, 0, 0, 0, true};
+    case 22:
+        return {32, 32, 0, 0, true};
+    case 23:
+        return {32, 32, 32, 32, true};
+    default:
+        return {8, 8, 8, 8, false};
     }
 }
 
@@ -43,7 +53,8 @@ ColourBits colourBitsOf(uint32_t format)
 void bindOnUnit0(const _sTextureGL& texture)
 {
     _sRender::setActiveTexture(0);
-    _sRender::setTexture(0, texture.glTarget ? texture.glTarget : GL_TEXTURE_2D, texture.glTextureName);
+    _sRender::setTexture(0, texture.glTarget ? texture.glTarget : GL_TEXTURE_2D,
+                         texture.glTextureName);
 }
 
 // True when [offset, offset + length) lies inside [0, extent), without the sum wrapping round.
@@ -61,7 +72,8 @@ void restoreAfterCopy(bool frameBufferObject, _sSceneFrameBuffer* previousTarget
         return;
     }
     if (switched && previous.context && previous.display && !ko::platform::makeCurrent(previous))
-        nuvo::Platform::printf("[_sSceneFrameBuffer] err: the previous GL context cannot be made current again\n");
+        nuvo::Platform::printf(
+            "[_sSceneFrameBuffer] err: the previous GL context cannot be made current again\n");
 }
 
 } // namespace
@@ -71,9 +83,7 @@ bool checkFrameBufferStatus()
     return glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
-_sSceneFrameBuffer::_sSceneFrameBuffer() : param()
-{
-}
+_sSceneFrameBuffer::_sSceneFrameBuffer() : param() {}
 
 _sSceneFrameBuffer::~_sSceneFrameBuffer()
 {
@@ -105,8 +115,8 @@ bool _sSceneFrameBuffer::createFrameBuffer(Param* record)
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, depth->glTarget,
                                   depth->glTextureName, 0);
         if (record->stencilBits != 0 && ko::g_glh_helper.bPackedDepthStencil)
-            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, depth->glTarget,
-                                      depth->glTextureName, 0);
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT,
+                                      depth->glTarget, depth->glTextureName, 0);
     }
     const bool complete = checkFrameBufferStatus();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, bound);
@@ -141,11 +151,18 @@ bool _sSceneFrameBuffer::createPBuffer(Param* record)
     surface->width = record->ulWidth;
     surface->height = record->ulHeight;
     const ko::platform::SurfaceFormat format = {
-        bits.red, bits.green, bits.blue, bits.alpha, bits.floating,
-        int(record->depthBits), int(record->stencilBits), int(record->ulFSAASample),
+        bits.red,
+        bits.green,
+        bits.blue,
+        bits.alpha,
+        bits.floating,
+        int(record->depthBits),
+        int(record->stencilBits),
+        int(record->ulFSAASample),
     };
-    const bool made = window ? ko::platform::createWindowContext(surface, _sSceneState::ulFSAASample)
-                             : ko::platform::createPbuffer(surface, format, g_hGLContext);
+    const bool made = window
+                          ? ko::platform::createWindowContext(surface, _sSceneState::ulFSAASample)
+                          : ko::platform::createPbuffer(surface, format, g_hGLContext);
     if (!made) {
         nuvo::destroy(surface);
         return false;
@@ -162,7 +179,7 @@ bool _sSceneFrameBuffer::initialize(Param* record)
         return false;
     if (record->isUseFBO) {
         const bool allowed = ko::g_glh_helper.bPackedDepthStencil && _sSceneState::_bIsUseFBO
-                          && record->ulFSAASample == 0;
+                             && record->ulFSAASample == 0;
         if (allowed && createFrameBuffer(record)) {
             param = *record;
             return true;
@@ -202,7 +219,8 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
     if (width == 0 || height == 0 || !fitsIn(dstX, width, texture->width)
         || !fitsIn(dstY, height, texture->height) || !fitsIn(srcX, width, param.ulWidth)
         || !fitsIn(srcY, height, param.ulHeight)) {
-        nuvo::Platform::printf("[_sSceneFrameBuffer] err: copy rectangle outside the target or texture\n");
+        nuvo::Platform::printf(
+            "[_sSceneFrameBuffer] err: copy rectangle outside the target or texture\n");
         return false;
     }
 
@@ -227,21 +245,23 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
     bool copied = true;
     if (ko::g_glh_helper.bTextureCopy) {
         bindOnUnit0(*texture);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLint(srcX), frameY, GLsizei(width),
-                            GLsizei(height));
-    } else if (unsigned char* pixels = nuvo::createArray<unsigned char>(size_t(width) * height * 4)) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLint(srcX), frameY,
+                            GLsizei(width), GLsizei(height));
+    } else if (unsigned char* pixels =
+                   nuvo::createArray<unsigned char>(size_t(width) * height * 4)) {
         // Without texture copies the rectangle travels through client memory.
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(GLint(srcX), frameY, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
+        glReadPixels(GLint(srcX), frameY, GLsizei(width), GLsizei(height), GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels);
         bindOnUnit0(*texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLsizei(width), GLsizei(height), GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLsizei(width), GLsizei(height),
+                        GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         nuvo::destroyArray(pixels);
     } else {
-        nuvo::Platform::printf("[_sSceneFrameBuffer] err: no memory for the copy's %lu by %lu pixels\n",
-                               width, height);
+        nuvo::Platform::printf(
+            "[_sSceneFrameBuffer] err: no memory for the copy's %lu by %lu pixels\n", width,
+            height);
         copied = false;
     }
 

@@ -15,9 +15,9 @@ struct _sSceneFrameBufferDef
     {
         uint32_t ulWidth = 0;
         uint32_t ulHeight = 0;
-        uint32_t ulFSAASample = 0;         // multisample count, 0 = none
-        uint32_t ulFSAASampleQuality = 0;  // kept, not used here
-        uint32_t format = 0;               // _sSceneState::TEXTURE_FORMAT
+        uint32_t ulFSAASample = 0;        // multisample count, 0 = none
+        uint32_t ulFSAASampleQuality = 0; // kept, not used here
+        uint32_t format = 0;              // _sSceneState::TEXTURE_FORMAT
         uint8_t depthBits = 0;
         uint8_t stencilBits = 0;
         bool isUseFBO = false;
@@ -42,7 +42,7 @@ public:
         uint32_t height = 0;
     };
 
-    Param param;  // the record it was initialised with: its first fields are width and height
+    Param param; // the record it was initialised with: its first fields are width and height
     uint32_t fbo = 0;
     uint32_t depthRenderBuffer = 0;
     uint32_t stencilRenderBuffer = 0;

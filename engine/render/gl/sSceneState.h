@@ -67,7 +67,11 @@ public:
         kSTENCILOP_DECR,
     };
     // 0 = no depth test; every other value = depth test on.
-    enum DEPTHBUFFER_KIND { kDEPTHBUFFER_NONE = 0, kDEPTHBUFFER_ZBUFFER = 1, kDEPTHBUFFER_WBUFFER = 2 };
+    enum DEPTHBUFFER_KIND {
+        kDEPTHBUFFER_NONE = 0,
+        kDEPTHBUFFER_ZBUFFER = 1,
+        kDEPTHBUFFER_WBUFFER = 2
+    };
     enum FOG_KIND { kFOG_NONE = 0, kFOG_LINEAR, kFOG_EXP, kFOG_EXP2 };
     enum PRIMITIVE_TYPE {
         kPRIMITIVE_POINTS = 0,
@@ -112,10 +116,11 @@ public:
 
     static _sSerial::_sSceneDatabase* pSceneDatabaseList[kSCENE_DATABASES];
     static SceneDatabaseMap* pMapSceneDatabase;
-    static const _sSceneView* pCurrentSceneView;  // what the GL side reads of it; null outside drawing
+    static const _sSceneView*
+        pCurrentSceneView; // what the GL side reads of it; null outside drawing
     static _sSceneFrameBuffer* _pPrimaryFrameBuffer;
     static bool _bIsUseFBO;
-    static uint32_t ulFSAASample;  // window and primary frame buffer visuals; 0 = no multisampling
+    static uint32_t ulFSAASample; // window and primary frame buffer visuals; 0 = no multisampling
 
     // Stores a database in its slot; a slot past the table is refused with a message.
     static void setSceneDatabase(uint32_t slot, _sSerial::_sSceneDatabase* database);

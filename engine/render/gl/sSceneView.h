@@ -34,7 +34,7 @@ struct _sSceneView
     uint32_t viewportWidth = 0;
     uint32_t viewportHeight = 0;
 
-    bool depthBufferDisabled = false;  // manager flag 0x800
+    bool depthBufferDisabled = false; // manager flag 0x800
 
     // The projection is orthographic when element [3][3] is above 2^-23.
     bool isOrthoProjectionCamera() const { return mtxProjection.m[3][3] > 1.0f / 8388608.0f; }

@@ -17,12 +17,12 @@ public:
 
     static const char* const aConstantName[kCONSTANT_NAMES];
 
-    _sSerial::_sVector4d vCameraPosition{0.0f, 0.0f, 0.0f, 0.0f};   // object space, w 1
-    _sSerial::_sVector4d vCameraDirection{0.0f, 0.0f, 0.0f, 0.0f};  // object space, negated, w 0
+    _sSerial::_sVector4d vCameraPosition{0.0f, 0.0f, 0.0f, 0.0f};  // object space, w 1
+    _sSerial::_sVector4d vCameraDirection{0.0f, 0.0f, 0.0f, 0.0f}; // object space, negated, w 0
     _sSerial::_sMatrix34 mtxWorld = _sSerial::_sMatrix34::unit;
     _sSerial::_sMatrix34 mtxView = _sSerial::_sMatrix34::unit;
     _sSerial::_sMatrix44 mtxProjection = _sSerial::_sMatrix44::unit;
-    _sSerial::_sMatrix34 mtxInvWorld = _sSerial::_sMatrix34::unit;  // written with mtxWorld
+    _sSerial::_sMatrix34 mtxInvWorld = _sSerial::_sMatrix34::unit; // written with mtxWorld
 
     int32_t slLightNumber = 0;
     _sSerial::_sVector4d vLightDirection[kLIGHTS] = {};
@@ -46,14 +46,14 @@ public:
     _sSerial::_sVector4d vUVAnimScale[kUV_UNITS];
     int32_t slUVSetIndex[kUV_UNITS] = {};
 
-    float fScreenOffset[2] = {0.0f, 0.0f};  // normalised device coordinates
+    float fScreenOffset[2] = {0.0f, 0.0f}; // normalised device coordinates
 
     _sSerial::_sMatrix34 mtxBlend[kBLEND_MATRICES] = {};
     int32_t slBlendMatrixNumber = 0;
     uint32_t ulMaxInfluence = 2;
 
-    float fFogOffset = 0.0f;  // far / (far - near)
-    float fFogScale = 0.0f;   // -1 / (far - near)
+    float fFogOffset = 0.0f; // far / (far - near)
+    float fFogScale = 0.0f;  // -1 / (far - near)
 
     _sShaderConstant()
     {

@@ -12,9 +12,9 @@ struct _sTextureGL
     // Bits of textureFlags.
     enum : uint8_t {
         TEXTURE_FLAG_CUBEMAP = 0x01,
-        TEXTURE_FLAG_OWN_GL_TEXTURE = 0x04,  // terminate deletes the GL texture
+        TEXTURE_FLAG_OWN_GL_TEXTURE = 0x04, // terminate deletes the GL texture
         TEXTURE_FLAG_DEPTH = 0x08,
-        TEXTURE_FLAG_DEPTH_COMPARE = 0x10,   // with DEPTH: sampled with depth comparison
+        TEXTURE_FLAG_DEPTH_COMPARE = 0x10, // with DEPTH: sampled with depth comparison
         TEXTURE_FLAG_RENDER_TARGET = 0x20,
     };
 
@@ -23,20 +23,20 @@ struct _sTextureGL
     _sTextureGL& operator=(const _sTextureGL&) = default;
     virtual ~_sTextureGL() = default;
 
-    uint32_t glTextureName = 0;  // 0 = none
+    uint32_t glTextureName = 0; // 0 = none
     uint32_t glTarget = 0;
     uint8_t textureFlags = 0;
-    uint8_t resetParameter = 1;  // sampling parameters still to be sent at the next bind
-    void* lockBuffer = nullptr;  // CPU-side pixels; whoever sets it frees it
+    uint8_t resetParameter = 1; // sampling parameters still to be sent at the next bind
+    void* lockBuffer = nullptr; // CPU-side pixels; whoever sets it frees it
 
     uint16_t width = 0;
     uint16_t height = 0;
-    uint8_t format = 0;  // _sSceneState::TEXTURE_FORMAT
-    uint8_t wrapU = 0;   // 0 repeat, 1 mirrored repeat, 2 clamp to edge, 3 clamp to border
+    uint8_t format = 0; // _sSceneState::TEXTURE_FORMAT
+    uint8_t wrapU = 0;  // 0 repeat, 1 mirrored repeat, 2 clamp to edge, 3 clamp to border
     uint8_t wrapV = 0;
-    uint8_t minFilter = 1;  // 0 nearest, 1 and 2 linear
+    uint8_t minFilter = 1; // 0 nearest, 1 and 2 linear
     uint8_t magFilter = 1;
-    uint8_t mipFilter = 1;  // 0 nearest level, 1 linear between levels, 3 no mip mapping
+    uint8_t mipFilter = 1; // 0 nearest level, 1 linear between levels, 3 no mip mapping
     uint8_t useMipmap = 0;
     uint8_t maxMipmapLevel = 0;
     uint8_t anisoNumber = 1;

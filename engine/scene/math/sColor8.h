@@ -4,13 +4,11 @@
 
 #include "engine/scene/math/sVector4d.h"
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // A 32-bit colour 0xAARRGGBB. The channels are taken out by shifts, so the code does not
 // depend on the byte order of the machine; in memory on this one the bytes run B, G, R, A.
@@ -28,8 +26,7 @@ struct _sColor8
     constexpr explicit _sColor8(uint32_t argb) : color(argb) {}
     constexpr _sColor8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
         : color(uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b))
-    {
-    }
+    {}
 
     uint8_t getR() const { return uint8_t(color >> 16); }
     uint8_t getG() const { return uint8_t(color >> 8); }
@@ -52,7 +49,7 @@ struct _sColor8
 
 inline constexpr _sColor8 _sColor8::zero{0x00000000u};
 inline constexpr _sColor8 _sColor8::one{0xFFFFFFFFu};
-inline constexpr _sColor8 _sColor8::half{0x80808080u};  // alpha included
+inline constexpr _sColor8 _sColor8::half{0x80808080u}; // alpha included
 inline constexpr _sColor8 _sColor8::black{0xFF000000u};
 inline constexpr _sColor8 _sColor8::red{0xFFFF0000u};
 inline constexpr _sColor8 _sColor8::green{0xFF00FF00u};

@@ -13,11 +13,9 @@
 
 using morvane::PrimitiveOperator;
 
-namespace _sSerial
-{
+namespace _sSerial {
 
-namespace
-{
+namespace {
 
 template <int N>
 PrimitiveOperator& writeFloats(PrimitiveOperator& op, const float (&values)[N])

@@ -2,8 +2,7 @@
 
 #include "engine/scene/math/sMatrixRows.h"
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 _sMatrix34& _sMatrix34::setMul(const _sMatrix34& a, const _sMatrix34& b)
 {
@@ -22,11 +21,9 @@ _sMatrix34& _sMatrix34::setMul(const _sMatrix34& a, const _sMatrix34& b)
 
 } // namespace _sSerial
 
-namespace _sSerial
-{
+namespace _sSerial {
 
-namespace
-{
+namespace {
 
 // (a.y, a.z, a.x) etc.: the lane rotations of a cross product.
 inline __m128 yzx(__m128 v)
@@ -52,8 +49,8 @@ void storeAffineInverse(_sMatrix34& out, const _sMatrix34& src, __m128 t)
     const float(*m)[4] = src.m;
     // Scalar, left to right: the order of the terms fixes the rounding of the result.
     const float det = m[0][0] * m[1][1] * m[2][2] + m[0][1] * m[1][2] * m[2][0]
-                    + m[1][0] * m[0][2] * m[2][1] - m[0][0] * m[1][2] * m[2][1]
-                    - m[0][1] * m[1][0] * m[2][2] - m[2][0] * m[1][1] * m[0][2];
+                      + m[1][0] * m[0][2] * m[2][1] - m[0][0] * m[1][2] * m[2][1]
+                      - m[0][1] * m[1][0] * m[2][2] - m[2][0] * m[1][1] * m[0][2];
     __m128 c0, c1, c2;
     // The negated compare also sends a NaN determinant to the identity.
     if (!(__builtin_fabsf(det) > _sMath::EPSILON)) {

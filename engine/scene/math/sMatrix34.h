@@ -4,13 +4,11 @@
 #include "engine/scene/math/sQuaternion.h"
 #include "engine/scene/math/sVector3d.h"
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // The affine transform of every node, bone, model and camera view: three rows of four,
 // row-major, acting on column vectors. Columns 0 to 2 hold the linear part, column 3 the
@@ -29,7 +27,12 @@ struct _sMatrix34
     // Exact compare, no epsilon.
     bool operator==(const _sMatrix34& b) const;
 
-    void setTranslation(const _sVector3d& t) { m[0][3] = t.x; m[1][3] = t.y; m[2][3] = t.z; }
+    void setTranslation(const _sVector3d& t)
+    {
+        m[0][3] = t.x;
+        m[1][3] = t.y;
+        m[2][3] = t.z;
+    }
     _sVector3d getTranslation() const { return {m[0][3], m[1][3], m[2][3]}; }
 
     // A point takes the translation, a direction does not.
@@ -64,9 +67,8 @@ struct _sMatrix34
     _sMatrix34& setInverseRotation(const _sMatrix34& src);
 };
 
-inline constexpr _sMatrix34 _sMatrix34::unit{{{1.0f, 0.0f, 0.0f, 0.0f},
-                                              {0.0f, 1.0f, 0.0f, 0.0f},
-                                              {0.0f, 0.0f, 1.0f, 0.0f}}};
+inline constexpr _sMatrix34 _sMatrix34::unit{
+    {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}};
 inline constexpr _sMatrix34 _sMatrix34::zero{};
 
 static_assert(sizeof(_sMatrix34) == 48);

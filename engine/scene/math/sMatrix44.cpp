@@ -2,8 +2,7 @@
 
 #include "engine/scene/math/sMatrixRows.h"
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // In all three products every row of b is loaded before any result row is stored, and row i of
 // a before result row i: any aliasing of this with a or b is safe.
@@ -48,8 +47,7 @@ _sMatrix44& _sMatrix44::setMul(const _sMatrix34& a, const _sMatrix34& b)
     return *this;
 }
 
-namespace
-{
+namespace {
 
 // The LU decomposition of a work copy: rows addressed through the permutation p, the lower
 // factors stored below the diagonal, d the determinant.
@@ -90,7 +88,7 @@ void decompose(const _sMatrix44& src, Decomposition& lu)
         float best = absf(lu.w[lu.p[k]][k]) * scale[lu.p[k]];
         for (int i = k + 1; i < 4; ++i) {
             const float v = absf(lu.w[lu.p[i]][k]) * scale[lu.p[i]];
-            if (v > best) {  // the first one wins a tie
+            if (v > best) { // the first one wins a tie
                 best = v;
                 r = i;
             }

@@ -3,13 +3,11 @@
 #include "engine/scene/math/sMatrix34.h"
 #include "engine/scene/math/sVector4d.h"
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // The full 4x4 matrix for projections and their products: four rows of four, row-major,
 // acting on column vectors; row 3 produces the homogeneous w.

@@ -5,8 +5,7 @@
 
 #include <xmmintrin.h>
 
-namespace _sSerial::detail
-{
+namespace _sSerial::detail {
 
 // The implied fourth row (0, 0, 0, 1) of a 3x4 matrix.
 inline __m128 impliedRow()

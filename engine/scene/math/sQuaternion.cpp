@@ -4,12 +4,11 @@
 
 #include "engine/scene/math/sMatrix34.h"
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 _sQuaternion& _sQuaternion::setRotationMatrix(const _sMatrix34& mtx)
 {
-    const float (*m)[4] = mtx.m;
+    const float(*m)[4] = mtx.m;
     const float trace = m[0][0] + m[1][1] + m[2][2];
     if (trace >= 0.0f) {
         const float s = std::sqrt(trace + 1.0f);

@@ -1,12 +1,10 @@
 #pragma once
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 struct _sMatrix34;
 
@@ -24,7 +22,13 @@ struct _sQuaternion
     _sQuaternion() = default;
     constexpr _sQuaternion(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
 
-    void set(float fx, float fy, float fz, float fw) { x = fx; y = fy; z = fz; w = fw; }
+    void set(float fx, float fy, float fz, float fw)
+    {
+        x = fx;
+        y = fy;
+        z = fz;
+        w = fw;
+    }
 
     // Exact compare, no epsilon.
     bool operator==(const _sQuaternion& q) const
@@ -38,10 +42,8 @@ struct _sQuaternion
     // matrix of this times the matrix of q.
     _sQuaternion operator*(const _sQuaternion& q) const
     {
-        return {w * q.x + x * q.w + y * q.z - z * q.y,
-                w * q.y + y * q.w + z * q.x - x * q.z,
-                w * q.z + z * q.w + x * q.y - y * q.x,
-                w * q.w - x * q.x - y * q.y - z * q.z};
+        return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y + y * q.w + z * q.x - x * q.z,
+                w * q.z + z * q.w + x * q.y - y * q.x, w * q.w - x * q.x - y * q.y - z * q.z};
     }
 
     // Spherical interpolation from a (t = 0) to b or -b (t = 1) along the shorter arc; the
@@ -65,8 +67,7 @@ struct _sQuaternion
             wb = __builtin_sinf(t * omega) / sinOmega;
         }
         wb *= sign;
-        return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z,
-                wa * a.w + wb * b.w};
+        return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
     }
     _sQuaternion& setSlerp(const _sQuaternion& a, const _sQuaternion& b, float t)
     {

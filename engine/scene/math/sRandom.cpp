@@ -1,7 +1,6 @@
 #include "engine/scene/math/sRandom.h"
 
-namespace
-{
+namespace {
 
 constexpr int N = 624;
 constexpr int M = 397;

@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // Packed vectors of signed 16-bit components, embedded in vertex records.
 struct _sShortVectorStruct2d
@@ -35,13 +33,13 @@ static_assert(sizeof(_sShortVectorStruct4d) == 8);
 // Stream forms: every member in order (the fourth of the 3d form too) through the operator's
 // 16-bit operation, so the byte order is the operator's. Each returns the operator given.
 morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op,
-                                        const _sShortVectorStruct2d& v);
+                                       const _sShortVectorStruct2d& v);
 morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sShortVectorStruct2d& v);
 morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op,
-                                        const _sShortVectorStruct3d& v);
+                                       const _sShortVectorStruct3d& v);
 morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sShortVectorStruct3d& v);
 morvane::PrimitiveOperator& operator<<(morvane::PrimitiveOperator& op,
-                                        const _sShortVectorStruct4d& v);
+                                       const _sShortVectorStruct4d& v);
 morvane::PrimitiveOperator& operator>>(morvane::PrimitiveOperator& op, _sShortVectorStruct4d& v);
 
 } // namespace _sSerial

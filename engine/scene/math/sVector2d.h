@@ -1,12 +1,10 @@
 #pragma once
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // The plain 2-component record that packed records embed.
 struct _sVectorStruct2d
@@ -25,17 +23,41 @@ struct _sVector2d : _sVectorStruct2d
     constexpr _sVector2d(float fx, float fy) : _sVectorStruct2d{fx, fy} {}
     constexpr _sVector2d(const _sVectorStruct2d& v) : _sVectorStruct2d(v) {}
 
-    void set(float fx, float fy) { x = fx; y = fy; }
+    void set(float fx, float fy)
+    {
+        x = fx;
+        y = fy;
+    }
 
     _sVector2d operator+(const _sVector2d& b) const { return {x + b.x, y + b.y}; }
     _sVector2d operator-(const _sVector2d& b) const { return {x - b.x, y - b.y}; }
     _sVector2d operator-() const { return {-x, -y}; }
     _sVector2d operator*(float s) const { return {x * s, y * s}; }
     _sVector2d operator/(float s) const { return {x / s, y / s}; }
-    _sVector2d& operator+=(const _sVector2d& b) { x += b.x; y += b.y; return *this; }
-    _sVector2d& operator-=(const _sVector2d& b) { x -= b.x; y -= b.y; return *this; }
-    _sVector2d& operator*=(float s) { x *= s; y *= s; return *this; }
-    _sVector2d& operator/=(float s) { x /= s; y /= s; return *this; }
+    _sVector2d& operator+=(const _sVector2d& b)
+    {
+        x += b.x;
+        y += b.y;
+        return *this;
+    }
+    _sVector2d& operator-=(const _sVector2d& b)
+    {
+        x -= b.x;
+        y -= b.y;
+        return *this;
+    }
+    _sVector2d& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    _sVector2d& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     _sVector2d mul(const _sVector2d& b) const { return {x * b.x, y * b.y}; }
 
     // Exact compare, no epsilon.
@@ -55,7 +77,10 @@ struct _sVector2d : _sVectorStruct2d
     }
 };
 
-inline _sVector2d operator*(float s, const _sVector2d& v) { return v * s; }
+inline _sVector2d operator*(float s, const _sVector2d& v)
+{
+    return v * s;
+}
 
 inline constexpr _sVector2d _sVector2d::zero{0.0f, 0.0f};
 inline constexpr _sVector2d _sVector2d::one{1.0f, 1.0f};

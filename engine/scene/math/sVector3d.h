@@ -1,12 +1,10 @@
 #pragma once
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // The plain 3-component record that vertex records and other packed records embed.
 struct _sVectorStruct3d
@@ -25,7 +23,12 @@ struct _sVector3d : _sVectorStruct3d
     constexpr _sVector3d(float fx, float fy, float fz) : _sVectorStruct3d{fx, fy, fz} {}
     constexpr _sVector3d(const _sVectorStruct3d& v) : _sVectorStruct3d(v) {}
 
-    void set(float fx, float fy, float fz) { x = fx; y = fy; z = fz; }
+    void set(float fx, float fy, float fz)
+    {
+        x = fx;
+        y = fy;
+        z = fz;
+    }
 
     // Component-wise arithmetic.
     _sVector3d operator+(const _sVector3d& b) const { return {x + b.x, y + b.y, z + b.z}; }
@@ -33,10 +36,34 @@ struct _sVector3d : _sVectorStruct3d
     _sVector3d operator-() const { return {-x, -y, -z}; }
     _sVector3d operator*(float s) const { return {x * s, y * s, z * s}; }
     _sVector3d operator/(float s) const { return {x / s, y / s, z / s}; }
-    _sVector3d& operator+=(const _sVector3d& b) { x += b.x; y += b.y; z += b.z; return *this; }
-    _sVector3d& operator-=(const _sVector3d& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
-    _sVector3d& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    _sVector3d& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    _sVector3d& operator+=(const _sVector3d& b)
+    {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    _sVector3d& operator-=(const _sVector3d& b)
+    {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
+    _sVector3d& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    _sVector3d& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     _sVector3d mul(const _sVector3d& b) const { return {x * b.x, y * b.y, z * b.z}; }
 
     // Exact compare, no epsilon.
@@ -62,7 +89,10 @@ struct _sVector3d : _sVectorStruct3d
     }
 };
 
-inline _sVector3d operator*(float s, const _sVector3d& v) { return v * s; }
+inline _sVector3d operator*(float s, const _sVector3d& v)
+{
+    return v * s;
+}
 
 inline constexpr _sVector3d _sVector3d::zero{0.0f, 0.0f, 0.0f};
 inline constexpr _sVector3d _sVector3d::one{1.0f, 1.0f, 1.0f};

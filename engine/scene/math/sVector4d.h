@@ -1,12 +1,10 @@
 #pragma once
 
-namespace morvane
-{
+namespace morvane {
 class PrimitiveOperator;
 }
 
-namespace _sSerial
-{
+namespace _sSerial {
 
 // The plain 4-component record that packed records embed.
 struct _sVectorStruct4d
@@ -22,13 +20,17 @@ struct _sVector4d : _sVectorStruct4d
     static const _sVector4d unitPX, unitNX, unitPY, unitNY, unitPZ, unitNZ, unitPW, unitNW;
 
     _sVector4d() = default;
-    constexpr _sVector4d(float fx, float fy, float fz, float fw)
-        : _sVectorStruct4d{fx, fy, fz, fw}
-    {
-    }
+    constexpr _sVector4d(float fx, float fy, float fz, float fw) : _sVectorStruct4d{fx, fy, fz, fw}
+    {}
     constexpr _sVector4d(const _sVectorStruct4d& v) : _sVectorStruct4d(v) {}
 
-    void set(float fx, float fy, float fz, float fw) { x = fx; y = fy; z = fz; w = fw; }
+    void set(float fx, float fy, float fz, float fw)
+    {
+        x = fx;
+        y = fy;
+        z = fz;
+        w = fw;
+    }
 
     _sVector4d operator+(const _sVector4d& b) const { return {x + b.x, y + b.y, z + b.z, w + b.w}; }
     _sVector4d operator-(const _sVector4d& b) const { return {x - b.x, y - b.y, z - b.z, w - b.w}; }
@@ -37,16 +39,36 @@ struct _sVector4d : _sVectorStruct4d
     _sVector4d operator/(float s) const { return {x / s, y / s, z / s, w / s}; }
     _sVector4d& operator+=(const _sVector4d& b)
     {
-        x += b.x; y += b.y; z += b.z; w += b.w;
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        w += b.w;
         return *this;
     }
     _sVector4d& operator-=(const _sVector4d& b)
     {
-        x -= b.x; y -= b.y; z -= b.z; w -= b.w;
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        w -= b.w;
         return *this;
     }
-    _sVector4d& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-    _sVector4d& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+    _sVector4d& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
+    _sVector4d& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        w /= s;
+        return *this;
+    }
     _sVector4d mul(const _sVector4d& b) const { return {x * b.x, y * b.y, z * b.z, w * b.w}; }
 
     // Exact compare, no epsilon.
@@ -69,7 +91,10 @@ struct _sVector4d : _sVectorStruct4d
     }
 };
 
-inline _sVector4d operator*(float s, const _sVector4d& v) { return v * s; }
+inline _sVector4d operator*(float s, const _sVector4d& v)
+{
+    return v * s;
+}
 
 inline constexpr _sVector4d _sVector4d::zero{0.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr _sVector4d _sVector4d::one{1.0f, 1.0f, 1.0f, 1.0f};

@@ -4,21 +4,20 @@
 
 using _sSerial::_sVector3d;
 
-namespace
-{
+namespace {
 
-constexpr float k2Pow23 = 1.0f / 8388608.0f;                   // 2^-23
-constexpr float k2Pow46 = 1.0f / (8388608.0f * 8388608.0f);    // 2^-46
+constexpr float k2Pow23 = 1.0f / 8388608.0f;                // 2^-23
+constexpr float k2Pow46 = 1.0f / (8388608.0f * 8388608.0f); // 2^-46
 
 // The thresholds of one family. The caller's e gives {e*e, e, e, e, e}; the _SV variants fix
 // them.
 struct Thresholds
 {
-    float degenerate;  // a segment is a point when its squared length is below this
-    float project;     // no projection onto a segment whose squared length is below this
-    float det;         // parallel when |det| is below this
-    float parallel;    // threshold handed to the parallel case
-    float adjust;      // threshold handed to the end-point correction
+    float degenerate; // a segment is a point when its squared length is below this
+    float project;    // no projection onto a segment whose squared length is below this
+    float det;        // parallel when |det| is below this
+    float parallel;   // threshold handed to the parallel case
+    float adjust;     // threshold handed to the end-point correction
 };
 
 constexpr Thresholds kSV = {k2Pow46, k2Pow46, k2Pow23, k2Pow46, k2Pow23};
@@ -70,13 +69,13 @@ void parallelSegments(const _sVector3d& A1, const _sVector3d& A2, const _sVector
         PB = project(A1, B1, Lb, Db, e, !infinite);
         return;
     }
-    const float s1 = (B1 - A1).dot(La) / Da;  // parameter of B1 along A
+    const float s1 = (B1 - A1).dot(La) / Da; // parameter of B1 along A
     PA = A1 + La * s1;
     if (infinite) {
         PB = B1;
         return;
     }
-    const float s2 = (B2 - A1).dot(La) / Da;  // parameter of B2 along A
+    const float s2 = (B2 - A1).dot(La) / Da; // parameter of B2 along A
     if (s1 < 0.0f && s2 < 0.0f) {
         PA = A1;
         PB = s1 < s2 ? B2 : B1;
@@ -94,8 +93,8 @@ void parallelSegments(const _sVector3d& A1, const _sVector3d& A2, const _sVector
     PB = project(PA, B1, Lb, Db, e, false);
 }
 
-void adjust(const _sVector3d& A1, const _sVector3d& La, const _sVector3d& B1,
-            const _sVector3d& Lb, float e, float s, float t, _sVector3d& PA, _sVector3d& PB)
+void adjust(const _sVector3d& A1, const _sVector3d& La, const _sVector3d& B1, const _sVector3d& Lb,
+            float e, float s, float t, _sVector3d& PA, _sVector3d& PB)
 {
     const bool sIn = inRange(s);
     const bool tIn = inRange(t);
@@ -172,11 +171,9 @@ void put(const _sVector3d& v, float& x, float& y, float& z)
 
 } // namespace
 
-void FindNearestPointOnLineSegment(float A_x, float A_y, float A_z,
-                                   float L_x, float L_y, float L_z,
-                                   float B_x, float B_y, float B_z,
-                                   bool infinite_line, float epsilon,
-                                   float& N_x, float& N_y, float& N_z, float& s)
+void FindNearestPointOnLineSegment(float A_x, float A_y, float A_z, float L_x, float L_y, float L_z,
+                                   float B_x, float B_y, float B_z, bool infinite_line,
+                                   float epsilon, float& N_x, float& N_y, float& N_z, float& s)
 {
     const _sVector3d A{A_x, A_y, A_z}, L{L_x, L_y, L_z}, B{B_x, B_y, B_z};
     const float D = L.lengthSquared();
@@ -190,74 +187,60 @@ void FindNearestPointOnLineSegment(float A_x, float A_y, float A_z,
     put(A + L * s, N_x, N_y, N_z);
 }
 
-void FindNearestPointOnLineSegment_SV(float A_x, float A_y, float A_z,
-                                      float L_x, float L_y, float L_z,
-                                      float B_x, float B_y, float B_z,
-                                      float& N_x, float& N_y, float& N_z)
+void FindNearestPointOnLineSegment_SV(float A_x, float A_y, float A_z, float L_x, float L_y,
+                                      float L_z, float B_x, float B_y, float B_z, float& N_x,
+                                      float& N_y, float& N_z)
 {
     const _sVector3d A{A_x, A_y, A_z}, L{L_x, L_y, L_z}, B{B_x, B_y, B_z};
     put(project(B, A, L, L.lengthSquared(), k2Pow46, true), N_x, N_y, N_z);
 }
 
-void FindNearestPointOfParallelLineSegments(float A1_x, float A1_y, float A1_z,
-                                            float A2_x, float A2_y, float A2_z,
-                                            float La_x, float La_y, float La_z,
-                                            float B1_x, float B1_y, float B1_z,
-                                            float B2_x, float B2_y, float B2_z,
-                                            float Lb_x, float Lb_y, float Lb_z,
-                                            bool infinite_line, float epsilon,
-                                            float& PA_x, float& PA_y, float& PA_z,
+void FindNearestPointOfParallelLineSegments(float A1_x, float A1_y, float A1_z, float A2_x,
+                                            float A2_y, float A2_z, float La_x, float La_y,
+                                            float La_z, float B1_x, float B1_y, float B1_z,
+                                            float B2_x, float B2_y, float B2_z, float Lb_x,
+                                            float Lb_y, float Lb_z, bool infinite_line,
+                                            float epsilon, float& PA_x, float& PA_y, float& PA_z,
                                             float& PB_x, float& PB_y, float& PB_z)
 {
     _sVector3d PA, PB;
-    parallelSegments({A1_x, A1_y, A1_z}, {A2_x, A2_y, A2_z}, {La_x, La_y, La_z},
-                     {B1_x, B1_y, B1_z}, {B2_x, B2_y, B2_z}, {Lb_x, Lb_y, Lb_z},
-                     infinite_line, epsilon, PA, PB);
+    parallelSegments({A1_x, A1_y, A1_z}, {A2_x, A2_y, A2_z}, {La_x, La_y, La_z}, {B1_x, B1_y, B1_z},
+                     {B2_x, B2_y, B2_z}, {Lb_x, Lb_y, Lb_z}, infinite_line, epsilon, PA, PB);
     put(PA, PA_x, PA_y, PA_z);
     put(PB, PB_x, PB_y, PB_z);
 }
 
-void FindNearestPointOfParallelLineSegments_SV(float A1_x, float A1_y, float A1_z,
-                                               float A2_x, float A2_y, float A2_z,
-                                               float La_x, float La_y, float La_z,
-                                               float B1_x, float B1_y, float B1_z,
-                                               float B2_x, float B2_y, float B2_z,
-                                               float Lb_x, float Lb_y, float Lb_z,
-                                               float& PA_x, float& PA_y, float& PA_z,
-                                               float& PB_x, float& PB_y, float& PB_z)
+void FindNearestPointOfParallelLineSegments_SV(float A1_x, float A1_y, float A1_z, float A2_x,
+                                               float A2_y, float A2_z, float La_x, float La_y,
+                                               float La_z, float B1_x, float B1_y, float B1_z,
+                                               float B2_x, float B2_y, float B2_z, float Lb_x,
+                                               float Lb_y, float Lb_z, float& PA_x, float& PA_y,
+                                               float& PA_z, float& PB_x, float& PB_y, float& PB_z)
 {
     _sVector3d PA, PB;
-    parallelSegments({A1_x, A1_y, A1_z}, {A2_x, A2_y, A2_z}, {La_x, La_y, La_z},
-                     {B1_x, B1_y, B1_z}, {B2_x, B2_y, B2_z}, {Lb_x, Lb_y, Lb_z},
-                     false, k2Pow46, PA, PB);
+    parallelSegments({A1_x, A1_y, A1_z}, {A2_x, A2_y, A2_z}, {La_x, La_y, La_z}, {B1_x, B1_y, B1_z},
+                     {B2_x, B2_y, B2_z}, {Lb_x, Lb_y, Lb_z}, false, k2Pow46, PA, PB);
     put(PA, PA_x, PA_y, PA_z);
     put(PB, PB_x, PB_y, PB_z);
 }
 
-void AdjustNearestPoints(float A1_x, float A1_y, float A1_z,
-                         float La_x, float La_y, float La_z,
-                         float B1_x, float B1_y, float B1_z,
-                         float Lb_x, float Lb_y, float Lb_z,
-                         float epsilon, float s, float t,
-                         float& PA_x, float& PA_y, float& PA_z,
+void AdjustNearestPoints(float A1_x, float A1_y, float A1_z, float La_x, float La_y, float La_z,
+                         float B1_x, float B1_y, float B1_z, float Lb_x, float Lb_y, float Lb_z,
+                         float epsilon, float s, float t, float& PA_x, float& PA_y, float& PA_z,
                          float& PB_x, float& PB_y, float& PB_z)
 {
     _sVector3d PA{PA_x, PA_y, PA_z}, PB{PB_x, PB_y, PB_z};
-    adjust({A1_x, A1_y, A1_z}, {La_x, La_y, La_z}, {B1_x, B1_y, B1_z}, {Lb_x, Lb_y, Lb_z},
-           epsilon, s, t, PA, PB);
+    adjust({A1_x, A1_y, A1_z}, {La_x, La_y, La_z}, {B1_x, B1_y, B1_z}, {Lb_x, Lb_y, Lb_z}, epsilon,
+           s, t, PA, PB);
     put(PA, PA_x, PA_y, PA_z);
     put(PB, PB_x, PB_y, PB_z);
 }
 
-bool IntersectLineSegments(float A1_x, float A1_y, float A1_z,
-                           float A2_x, float A2_y, float A2_z,
-                           float B1_x, float B1_y, float B1_z,
-                           float B2_x, float B2_y, float B2_z,
-                           bool infinite_lines, float epsilon,
-                           float& PA_x, float& PA_y, float& PA_z,
-                           float& PB_x, float& PB_y, float& PB_z,
-                           float& M_x, float& M_y, float& M_z,
-                           float& V_x, float& V_y, float& V_z)
+bool IntersectLineSegments(float A1_x, float A1_y, float A1_z, float A2_x, float A2_y, float A2_z,
+                           float B1_x, float B1_y, float B1_z, float B2_x, float B2_y, float B2_z,
+                           bool infinite_lines, float epsilon, float& PA_x, float& PA_y,
+                           float& PA_z, float& PB_x, float& PB_y, float& PB_z, float& M_x,
+                           float& M_y, float& M_z, float& V_x, float& V_y, float& V_z)
 {
     const Thresholds th = {epsilon * epsilon, epsilon, epsilon, epsilon, epsilon};
     _sVector3d PA, PB;
@@ -271,16 +254,14 @@ bool IntersectLineSegments(float A1_x, float A1_y, float A1_z,
     return __builtin_fabsf(V.x) + __builtin_fabsf(V.y) + __builtin_fabsf(V.z) < epsilon;
 }
 
-void IntersectLineSegments_SV(float A1_x, float A1_y, float A1_z,
-                              float A2_x, float A2_y, float A2_z,
-                              float B1_x, float B1_y, float B1_z,
-                              float B2_x, float B2_y, float B2_z,
-                              float& PA_x, float& PA_y, float& PA_z,
+void IntersectLineSegments_SV(float A1_x, float A1_y, float A1_z, float A2_x, float A2_y,
+                              float A2_z, float B1_x, float B1_y, float B1_z, float B2_x,
+                              float B2_y, float B2_z, float& PA_x, float& PA_y, float& PA_z,
                               float& PB_x, float& PB_y, float& PB_z)
 {
     _sVector3d PA, PB;
-    intersect({A1_x, A1_y, A1_z}, {A2_x, A2_y, A2_z}, {B1_x, B1_y, B1_z}, {B2_x, B2_y, B2_z},
-              false, kSV, PA, PB);
+    intersect({A1_x, A1_y, A1_z}, {A2_x, A2_y, A2_z}, {B1_x, B1_y, B1_z}, {B2_x, B2_y, B2_z}, false,
+              kSV, PA, PB);
     put(PA, PA_x, PA_y, PA_z);
     put(PB, PB_x, PB_y, PB_z);
 }

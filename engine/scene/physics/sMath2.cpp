@@ -9,8 +9,7 @@
 using Vec2 = _sMath2::Vec2;
 using Vec3 = _sMath2::Vec3;
 
-namespace
-{
+namespace {
 
 constexpr float kEps = _sMath::EPSILON;
 
@@ -46,8 +45,7 @@ bool inside4(const Vec3& P, const Vec3& V1, const Vec3& V2, const Vec3& V3, cons
 
 // Where o + d*t meets the plane through q with normal n; false when parallel or, for a
 // segment, when t is off [0, 1].
-bool hitPlane(const Vec3& o, const Vec3& d, const Vec3& q, const Vec3& n, bool segment,
-              Vec3& out)
+bool hitPlane(const Vec3& o, const Vec3& d, const Vec3& q, const Vec3& n, bool segment, Vec3& out)
 {
     const float den = n.dot(d);
     if (std::fabs(den) < kEps)
@@ -180,8 +178,8 @@ Vec3 normalOnAxis(const Vec3& axis, const Vec3& segment)
 void nearestPoints(const Vec3& A1, const Vec3& A2, const Vec3& B1, const Vec3& B2, Vec3& PA,
                    Vec3& PB)
 {
-    IntersectLineSegments_SV(A1.x, A1.y, A1.z, A2.x, A2.y, A2.z, B1.x, B1.y, B1.z, B2.x, B2.y,
-                             B2.z, PA.x, PA.y, PA.z, PB.x, PB.y, PB.z);
+    IntersectLineSegments_SV(A1.x, A1.y, A1.z, A2.x, A2.y, A2.z, B1.x, B1.y, B1.z, B2.x, B2.y, B2.z,
+                             PA.x, PA.y, PA.z, PB.x, PB.y, PB.z);
 }
 
 } // namespace
@@ -284,8 +282,8 @@ bool _sMath2::detectPointInQuad(const Vec3& P, const Vec3& V1, const Vec3& V2, c
     return inside4(P, V1, V2, V3, V4);
 }
 
-bool _sMath2::detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& V1,
-                                      const Vec3& V2, const Vec3& V3, Vec3* point, Vec3* normal)
+bool _sMath2::detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& V1, const Vec3& V2,
+                                      const Vec3& V3, Vec3* point, Vec3* normal)
 {
     const Vec3 N = (V1 - V2).cross(V1 - V3);
     *normal = N;
@@ -295,8 +293,8 @@ bool _sMath2::detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& 
     return inside3(*point, V1, V2, V3);
 }
 
-bool _sMath2::detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& V1,
-                                      const Vec3& V2, const Vec3& V3, const Vec3& n, Vec3* point)
+bool _sMath2::detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& V1, const Vec3& V2,
+                                      const Vec3& V3, const Vec3& n, Vec3* point)
 {
     if (!hitPlane(o, d, V1, n, true, *point))
         return false;
@@ -366,7 +364,7 @@ bool _sMath2::detectSegmentVsCylinder(const Vec3& segmentStart, const Vec3& segm
                                       const Vec3& axisStart, const Vec3& axisEnd, float radius,
                                       Vec3* point, Vec3* normal, float* depth)
 {
-    Vec3 PA, PB;  // PA on the axis, PB on the segment
+    Vec3 PA, PB; // PA on the axis, PB on the segment
     nearestPoints(axisStart, axisEnd, segmentStart, segmentEnd, PA, PB);
     const float dist2 = (PA - PB).lengthSquared();
     if (dist2 >= radius * radius)

@@ -56,11 +56,9 @@ public:
     // With a normal output the plane normal is (V1 - V2) x (V1 - V3), written unnormalised
     // first and as a unit vector once the segment meets the plane; with a given n, n is used.
     static bool detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& V1,
-                                        const Vec3& V2, const Vec3& V3, Vec3* point,
-                                        Vec3* normal);
+                                        const Vec3& V2, const Vec3& V3, Vec3* point, Vec3* normal);
     static bool detectSegmentVsTriangle(const Vec3& o, const Vec3& d, const Vec3& V1,
-                                        const Vec3& V2, const Vec3& V3, const Vec3& n,
-                                        Vec3* point);
+                                        const Vec3& V2, const Vec3& V3, const Vec3& n, Vec3* point);
     static bool detectLineVsQuad(const Vec3& o, const Vec3& d, const Vec3& V1, const Vec3& V2,
                                  const Vec3& V3, const Vec3& V4, const Vec3& n, Vec3* point);
     static bool detectSegmentVsQuad(const Vec3& o, const Vec3& d, const Vec3& V1, const Vec3& V2,

@@ -16,12 +16,12 @@
 namespace ostrel {
 
 Decoder::Function Decoder::_pfnDecompressorTbl[kDECOMPRESSOR_COUNT] = {
-    &Decoder::decompressorRAW,  // 0: stored plain
-    &Decoder::decompressorLZW,  // 1: LZW
+    &Decoder::decompressorRAW, // 0: stored plain
+    &Decoder::decompressorLZW, // 1: LZW
     nullptr,
 };
 Decoder::Function Decoder::_pfnDecryptorTbl[kDECRYPTOR_COUNT] = {
-    &Decoder::decryptorRAW,  // 0: not encrypted
+    &Decoder::decryptorRAW, // 0: not encrypted
 };
 std::atomic<uint32_t> Decoder::_nLimitterBytes{kDEFAULT_LIMITTER_BYTES};
 std::atomic<uint32_t> Decoder::_nDecodingCount{0};
@@ -41,8 +41,7 @@ Decoder::Decoder(File* file)
     : _pFile(file), _pInput(nullptr), _pOutput(nullptr), _nInputSize(0), _nOutputSize(0),
       _nCompressionKind(0), _nEncryptionKind(0), _nStatus(STATUS_NONE), _bCancel(0), _bBusy(0),
       _job(), _nInputCapacity(0), _nSteps(0), _nPauses(0)
-{
-}
+{}
 
 Decoder::~Decoder()
 {
@@ -85,7 +84,7 @@ void Decoder::waitForTail()
     // Only a job that has already moved its file out of the decoding state is in its tail.
     if (!isBusy() || _pFile->getState() == File::STATE_DECODING)
         return;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kTailWaitUs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kTailWaitUs);
     while (isBusy() && std::chrono::steady_clock::now() < deadline)
         dravik::sleep(1);
 }
@@ -146,8 +145,9 @@ void Decoder::run(dravik::WorkerThread* worker)
     }
     // No decryption is known for any kind but 0: such data fails rather than be delivered as
     // if it were plain. The same holds for a compression kind without a decompressor.
-    if (_nEncryptionKind >= kDECRYPTOR_COUNT || _pfnDecryptorTbl[_nEncryptionKind] == nullptr ||
-        _nCompressionKind >= kDECOMPRESSOR_COUNT || _pfnDecompressorTbl[_nCompressionKind] == nullptr) {
+    if (_nEncryptionKind >= kDECRYPTOR_COUNT || _pfnDecryptorTbl[_nEncryptionKind] == nullptr
+        || _nCompressionKind >= kDECOMPRESSOR_COUNT
+        || _pfnDecompressorTbl[_nCompressionKind] == nullptr) {
         _nStatus.store(STATUS_ERROR);
         return;
     }
@@ -160,7 +160,7 @@ void Decoder::finish(bool counted)
     if ((file->_nFlags & File::FLAG_POOL) == 0)
         file->freeReadBuffer();
 
-    uint32_t const status = getStatus();
+    const uint32_t status = getStatus();
     uint32_t state = File::STATE_STOPPED;
     if (status == STATUS_DONE) {
         if (file->_pfnCallback != nullptr)
@@ -251,7 +251,7 @@ bool Decoder::isStoppedAll()
 
 void Decoder::setLimitterBytes(unsigned long bytes)
 {
-    uint32_t const limit = static_cast<uint32_t>(
+    const uint32_t limit = static_cast<uint32_t>(
         std::clamp<unsigned long>(bytes, kMINIMUM_LIMITTER_BYTES, UINT32_MAX));
     dravik::CriticalLock guard(_pCS);
     _nLimitterBytes.store(limit);
@@ -259,15 +259,17 @@ void Decoder::setLimitterBytes(unsigned long bytes)
 
 void Decoder::setPauseIntervalMicroseconds(unsigned long microseconds)
 {
-    _nPauseIntervalUs.store(static_cast<uint32_t>(std::min<unsigned long>(microseconds, UINT32_MAX)));
+    _nPauseIntervalUs.store(
+        static_cast<uint32_t>(std::min<unsigned long>(microseconds, UINT32_MAX)));
 }
 
 bool Decoder::decompressorRAW(Decoder* decoder, dravik::WorkerThread*)
 {
     decoder->_nStatus.store(STATUS_RUNNING);
     // The copy reads only bytes that were read into the buffer.
-    if (decoder->_nOutputSize > decoder->_nInputCapacity ||
-        (decoder->_nOutputSize > 0 && (decoder->_pInput == nullptr || decoder->_pOutput == nullptr))) {
+    if (decoder->_nOutputSize > decoder->_nInputCapacity
+        || (decoder->_nOutputSize > 0
+            && (decoder->_pInput == nullptr || decoder->_pOutput == nullptr))) {
         decoder->_nStatus.store(STATUS_ERROR);
         return false;
     }
@@ -280,10 +282,10 @@ bool Decoder::decompressorRAW(Decoder* decoder, dravik::WorkerThread*)
 bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
 {
     decoder->_nStatus.store(STATUS_RUNNING);
-    uint32_t const outputSize = decoder->_nOutputSize;
+    const uint32_t outputSize = decoder->_nOutputSize;
     uint8_t* const output = decoder->_pOutput;
-    if (decoder->_pInput == nullptr || (outputSize > 0 && output == nullptr) ||
-        decoder->_nInputSize > decoder->_nInputCapacity) {
+    if (decoder->_pInput == nullptr || (outputSize > 0 && output == nullptr)
+        || decoder->_nInputSize > decoder->_nInputCapacity) {
         decoder->_nStatus.store(STATUS_ERROR);
         return false;
     }
@@ -303,16 +305,16 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
     uint32_t total = 0;
     if (worker != nullptr) {
         using Clock = std::chrono::steady_clock;
-        uint32_t const pauseInterval = _nPauseIntervalUs.load();
+        const uint32_t pauseInterval = _nPauseIntervalUs.load();
         Clock::duration sincePause{};
         for (;;) {
             // The limit is read at every step: a change reaches running decodes too. Never more
             // than the destination has left, whatever the stream holds.
-            uint32_t const ask = std::min(_nLimitterBytes.load(), outputSize - total);
+            const uint32_t ask = std::min(_nLimitterBytes.load(), outputSize - total);
             if (ask == 0)
                 break;
             Clock::time_point const begin = Clock::now();
-            uint32_t const got = adapter->read(output + total, ask);
+            const uint32_t got = adapter->read(output + total, ask);
             sincePause += Clock::now() - begin;
             decoder->_nSteps.fetch_add(1, std::memory_order_relaxed);
             total += got;
@@ -325,10 +327,10 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
                 // The next pause waits until eight times this pause's real length has been spent
                 // decoding (at least the interval), however long the platform's pause turned out.
                 Clock::duration const took = Clock::now() - pauseBegin;
-                sincePause = pauseInterval == 0
-                                 ? Clock::duration{}
-                                 : std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(pauseInterval)) -
-                                       kWORK_PER_PAUSE * took;
+                sincePause = pauseInterval == 0 ? Clock::duration{}
+                                                : std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::microseconds(pauseInterval))
+                                                      - kWORK_PER_PAUSE * took;
                 if (sincePause > Clock::duration{})
                     sincePause = Clock::duration{};
             }
@@ -344,15 +346,15 @@ bool Decoder::decompressorLZW(Decoder* decoder, dravik::WorkerThread* worker)
 
     // A stream that decodes to more than the entry's size is as damaged as a short one: its
     // size field cannot be trusted, and the bytes behind it would be lost silently.
-    bool intact = !adapter->isRefused() &&
-                  adapter->getStreamState() != morvane::Stream::STREAM_STATE_FAILED;
+    bool intact =
+        !adapter->isRefused() && adapter->getStreamState() != morvane::Stream::STREAM_STATE_FAILED;
     if (intact && total == outputSize) {
         uint8_t extra = 0;
-        intact = adapter->read(&extra, 1) == 0 &&
-                 adapter->getStreamState() != morvane::Stream::STREAM_STATE_FAILED;
+        intact = adapter->read(&extra, 1) == 0
+                 && adapter->getStreamState() != morvane::Stream::STREAM_STATE_FAILED;
     }
     nuvo::destroy(adapter);
-    bool const done = intact && total == outputSize;
+    const bool done = intact && total == outputSize;
     decoder->_nStatus.store(done ? STATUS_DONE : STATUS_ERROR);
     return done;
 }

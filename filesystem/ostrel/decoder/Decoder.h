@@ -11,7 +11,7 @@
 namespace dravik {
 class CriticalSection;
 class WorkerThread;
-}
+} // namespace dravik
 
 namespace ostrel {
 
@@ -21,7 +21,7 @@ class Decoder
 {
 public:
     enum Status : uint32_t {
-        STATUS_NONE = 0,       // never decoded
+        STATUS_NONE = 0, // never decoded
         STATUS_REQUESTED = 1,
         STATUS_RUNNING = 3,
         STATUS_DONE = 4,
@@ -95,7 +95,7 @@ private:
     static void procDropped(void* argument);
 
     File* _pFile;
-    uint8_t const* _pInput;
+    const uint8_t* _pInput;
     uint8_t* _pOutput;
     uint32_t _nInputSize;
     uint32_t _nOutputSize;

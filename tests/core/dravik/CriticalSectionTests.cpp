@@ -26,12 +26,14 @@ public:
               entered = true;
               section.leave();
           })
-    {
-    }
+    {}
     // The section must be free by now, or the join waits for ever.
     ~EnterProbe() { thread.join(); }
 
-    bool enteredWithin(long ms) { return eventually([this] { return entered.load(); }, ms); }
+    bool enteredWithin(long ms)
+    {
+        return eventually([this] { return entered.load(); }, ms);
+    }
 
     std::atomic<bool> entered{false};
     std::atomic<bool> heldOnProbe{false};
@@ -83,7 +85,8 @@ TEST(CriticalSection, LeaveByAThreadThatDoesNotHoldItChangesNothing)
     EXPECT_TRUE(section.isLockedByThisThread());
 
     EnterProbe probe(section);
-    EXPECT_FALSE(probe.enteredWithin(kBlockedWindowMs)) << "a stray leave released the owner's level";
+    EXPECT_FALSE(probe.enteredWithin(kBlockedWindowMs))
+        << "a stray leave released the owner's level";
     section.leave();
     EXPECT_TRUE(probe.enteredWithin(dravik_test::kPatienceMs));
 }
@@ -118,11 +121,11 @@ TEST(CriticalLock, LeavesEveryLevelItHoldsWhenDestroyed)
 TEST(CriticalLock, LeaveWithoutALevelChangesNothing)
 {
     CriticalSection section;
-    section.enter();  // a level of the caller's own, outside the scoped lock
+    section.enter(); // a level of the caller's own, outside the scoped lock
     {
         CriticalLock lock(&section);
         lock.leave();
-        lock.leave();  // holds none now: must not take the caller's level
+        lock.leave(); // holds none now: must not take the caller's level
         EXPECT_TRUE(section.isLockedByThisThread());
     }
     EXPECT_TRUE(section.isLockedByThisThread());
@@ -141,7 +144,7 @@ TEST(CriticalSection, KeepsACounterExactUnderContention)
         threads.emplace_back([&] {
             for (int i = 0; i < 10000; ++i) {
                 CriticalLock lock(&section);
-                lock.enter();  // nested level, as callers that re-enter do
+                lock.enter(); // nested level, as callers that re-enter do
                 ++counter;
             }
         });

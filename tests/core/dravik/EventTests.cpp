@@ -27,8 +27,7 @@ public:
               result = event.wait(ms);
               done = true;
           })
-    {
-    }
+    {}
     ~Waiter() { thread.join(); }
 
     std::atomic<bool> done{false};

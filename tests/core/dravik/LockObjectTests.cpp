@@ -35,8 +35,7 @@ public:
               freeAfterLeaves = !monitor.getLock().isLockedByThisThread();
               done = true;
           })
-    {
-    }
+    {}
     ~MonitorWaiter() { thread.join(); }
 
     THREAD_ID getId() const
@@ -138,7 +137,7 @@ TEST(LockObject, TwoNotifiesWakeTwoWaitersEvenBeforeTheFirstHasRun)
     ASSERT_TRUE(waitersReach(monitor, 2));
     monitor.enter();
     monitor.notify();
-    monitor.notify();  // the first waiter cannot have left yet: this thread holds the lock
+    monitor.notify(); // the first waiter cannot have left yet: this thread holds the lock
     monitor.leave();
     EXPECT_TRUE(finishes(first));
     EXPECT_TRUE(finishes(second)) << "the second notify went to the waiter woken already";
@@ -168,7 +167,7 @@ TEST(LockObject, NotifyByThreadWakesOnlyThatThread)
     MonitorWaiter bystander(monitor);
     ASSERT_TRUE(waitersReach(monitor, 2));
     THREAD_ID id = target.getId();
-    id.valid = false;  // only the thread is compared
+    id.valid = false; // only the thread is compared
     monitor.enter();
     monitor.notifyWaitItemsByThreadID(id);
     monitor.leave();
@@ -188,7 +187,7 @@ TEST(LockObject, DeletingAWaitingThreadsRecordLeavesItsWaitSound)
     monitor.enter();
     monitor.deleteWaitItemsByThreadID(waiter.getId());
     EXPECT_EQ(monitor.getWaiterCount(), 0);
-    monitor.notifyAll();  // reaches nobody: the record is out of the list
+    monitor.notifyAll(); // reaches nobody: the record is out of the list
     monitor.leave();
     ASSERT_TRUE(finishes(waiter));
     EXPECT_FALSE(waiter.result.load()) << "its wait ran out, the record freed by its own thread";
@@ -201,8 +200,8 @@ TEST(LockObject, WaitReleasesEveryLevelTheCallerHolds)
     MonitorWaiter waiter(monitor, -1, 2);
     ASSERT_TRUE(waitersReach(monitor, 1));
     // With a level still held by the waiter this would block for ever.
-    dravik_test::finishesWithin("notify while the waiter holds two levels", dravik_test::kPatienceMs,
-                                [&] {
+    dravik_test::finishesWithin("notify while the waiter holds two levels",
+                                dravik_test::kPatienceMs, [&] {
                                     monitor.enter();
                                     monitor.notify();
                                     monitor.leave();

@@ -46,9 +46,9 @@ struct TestJob
     std::string name;
     Journal* journal = nullptr;
     Event started{false};
-    Event release{false};     // the job waits for it when `gated`
+    Event release{false}; // the job waits for it when `gated`
     bool gated = false;
-    bool pollCancel = false;  // ends when the worker is cancelled
+    bool pollCancel = false; // ends when the worker is cancelled
     std::atomic<bool> canceledAtStart{false};
     std::atomic<bool> endedByCancel{false};
     std::atomic<int> runs{0};
@@ -81,10 +81,7 @@ struct TestJob
         ++self->runs;
     }
 
-    static void drop(void* argument)
-    {
-        ++static_cast<TestJob*>(argument)->drops;
-    }
+    static void drop(void* argument) { ++static_cast<TestJob*>(argument)->drops; }
 };
 
 } // namespace
@@ -95,7 +92,7 @@ TEST(ThreadPool, OneWorkerRunsJobsOneAfterAnotherInQueueOrder)
     ASSERT_TRUE(pool.initialize(1));
     Journal journal;
     TestJob a("a", &journal), b("b", &journal), c("c", &journal);
-    a.gated = true;  // holds the worker until all three are queued
+    a.gated = true; // holds the worker until all three are queued
     pool.addJob(&a.job);
     pool.addJob(&b.job);
     pool.addJob(&c.job);
@@ -104,7 +101,7 @@ TEST(ThreadPool, OneWorkerRunsJobsOneAfterAnotherInQueueOrder)
     EXPECT_EQ(pool.getRunningCount(), 1);
     a.release.set();
     ASSERT_TRUE(pool.waitIdle(kPatienceMs));
-    const std::vector<std::string> expected = {"start a", "end a", "start b",
+    const std::vector<std::string> expected = {"start a", "end a",   "start b",
                                                "end b",   "start c", "end c"};
     EXPECT_EQ(journal.read(), expected);
     EXPECT_EQ(pool.getRunningCount(), 0);

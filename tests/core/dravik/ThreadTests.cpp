@@ -160,7 +160,7 @@ TEST(Thread, StopOnItselfReturnsFalseWithoutJoining)
 
 TEST(Thread, SleepEndsEarlyWhenInvalidated)
 {
-    Thread thread;  // never started: sleep and invalidate work on the events alone
+    Thread thread; // never started: sleep and invalidate work on the events alone
     std::atomic<bool> result{false};
     std::atomic<long> took{0};
     std::thread sleeper([&] {

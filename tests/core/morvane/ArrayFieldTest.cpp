@@ -39,7 +39,7 @@ const ArrayFieldAbstract* arrayField(const char* name)
     return arrayField(AllTypes::getClassObject(), name);
 }
 
-const char* const arrays[] = {"aLong",  "aULong", "aInt",  "aUInt",   "aShort",  "aUShort", "aSChar",
+const char* const arrays[] = {"aLong",  "aULong", "aInt",  "aUInt",   "aShort", "aUShort", "aSChar",
                               "aUChar", "aFloat", "aBool", "aString", "aImage", "aPoint"};
 
 // Three elements of every array, each different from a default element.
@@ -134,7 +134,8 @@ TEST(ArrayFieldTemplates, NamesAndSizesOfTheBuiltInTypes)
 
 TEST(ArrayFieldTemplates, CreatingFromTheTemplateClassIsReported)
 {
-    struct Case {
+    struct Case
+    {
         const char* member;
         bool withPlace;
     } cases[] = {{"aInt", false}, {"aInt", true}, {"aString", false}, {"aPoint", true}};
@@ -144,9 +145,11 @@ TEST(ArrayFieldTemplates, CreatingFromTheTemplateClassIsReported)
         const ClassObject* templateClass = field->getRTTI()->getSuperClass();
         ASSERT_NE(templateClass, nullptr) << c.member;
         DiagnosisLog log;
-        EXPECT_EQ(c.withPlace ? templateClass->_create("f", 1) : templateClass->_create(), nullptr) << c.member;
+        EXPECT_EQ(c.withPlace ? templateClass->_create("f", 1) : templateClass->_create(), nullptr)
+            << c.member;
         ASSERT_EQ(DiagnosisLog::messages().size(), 1u) << c.member;
-        EXPECT_EQ(DiagnosisLog::messages()[0], "can't create from abstract class ArrayField") << c.member;
+        EXPECT_EQ(DiagnosisLog::messages()[0], "can't create from abstract class ArrayField")
+            << c.member;
     }
 }
 
@@ -238,7 +241,8 @@ TEST(ArrayFieldCopy, ADeepCloneCopiesEveryArrayIntoStorageOfItsOwn)
     auto copy = own(static_cast<AllTypes*>(ClassObject::clone(object.get(), true)));
     ASSERT_NE(copy, nullptr);
     for (const char* name : arrays)
-        EXPECT_EQ(dumpArray(arrayField(name), copy.get(), false), dumpArray(arrayField(name), object.get(), false))
+        EXPECT_EQ(dumpArray(arrayField(name), copy.get(), false),
+                  dumpArray(arrayField(name), object.get(), false))
             << name;
     EXPECT_NE(copy->aString[0].getText(), object->aString[0].getText());
     EXPECT_NE(copy->aImage[2].getData(), object->aImage[2].getData());

@@ -48,7 +48,8 @@ unsigned local(int i)
 const unsigned NONE = 0;
 
 // One SerialProbe record: its strong next, weak peer and strong children, as stored references.
-struct Probe {
+struct Probe
+{
     unsigned next = NONE;
     unsigned peer = NONE;
     std::vector<unsigned> children;
@@ -67,7 +68,11 @@ void probeRecord(StreamBuilder& s, const Probe& p, unsigned classNumber)
 void probeClasses(StreamBuilder& s)
 {
     s.classHead("morvane::Object", 0).end();
-    s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).field("peer", 0, 2).field("children", 0, 0).end();
+    s.classHead("morvane_test::SerialProbe", 1)
+        .field("next", 0, 2)
+        .field("peer", 0, 2)
+        .field("children", 0, 0)
+        .end();
 }
 
 Bytes probeStream(const std::vector<Probe>& probes)
@@ -75,7 +80,7 @@ Bytes probeStream(const std::vector<Probe>& probes)
     StreamBuilder s;
     s.end().name("").end();
     probeClasses(s);
-    s.end().end().end();  // classes, exports, imports
+    s.end().end().end(); // classes, exports, imports
     s.u16(static_cast<unsigned>(probes.size()));
     for (const Probe& p : probes)
         probeRecord(s, p, 2);
@@ -107,7 +112,8 @@ const ObjectArrayFieldAbstract* probeList()
 
 TEST(ChunkProcessorLinks, ForwardLinksAreFilledAfterTheLastRecord)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Probe> probes;
         // Expected per object: reference count, and the objects next, peer and children name.
@@ -153,13 +159,16 @@ TEST(ChunkProcessorLinks, ForwardLinksAreFilledAfterTheLastRecord)
             SerialProbe* probe = probeAt(serializer, i);
             ASSERT_NE(probe, nullptr) << c.name << " #" << i;
             // The root also holds the caller's reference.
-            EXPECT_EQ(probe->getReferenceCount(), c.counts[size_t(i)] + (i == 0 ? 1 : 0)) << c.name << " #" << i;
+            EXPECT_EQ(probe->getReferenceCount(), c.counts[size_t(i)] + (i == 0 ? 1 : 0))
+                << c.name << " #" << i;
             EXPECT_EQ(probe->next, expected(c.next[size_t(i)])) << c.name << " #" << i;
             EXPECT_EQ(probe->peer, expected(c.peer[size_t(i)])) << c.name << " #" << i;
             const std::vector<int>& children = c.children[size_t(i)];
-            ASSERT_EQ(probe->children.getSize(), static_cast<int>(children.size())) << c.name << " #" << i;
+            ASSERT_EQ(probe->children.getSize(), static_cast<int>(children.size()))
+                << c.name << " #" << i;
             for (size_t k = 0; k < children.size(); ++k)
-                EXPECT_EQ(probe->children.getItems()[k], expected(children[k])) << c.name << " #" << i << "[" << k << "]";
+                EXPECT_EQ(probe->children.getItems()[k], expected(children[k]))
+                    << c.name << " #" << i << "[" << k << "]";
         }
         EXPECT_TRUE(DiagnosisLog::messages().empty()) << c.name << allMessages();
     }
@@ -172,8 +181,9 @@ TEST(ChunkProcessorLinks, TheSlotsThemselvesHoldTheQueue)
     auto target = make<SerialProbe>();
     const ObjectArrayFieldAbstract* list = probeList();
     list->setArraySize(b.get(), 2);
-    Object** slots[] = {probeField("next")->getFieldPointer(a.get()), probeField("peer")->getFieldPointer(a.get()),
-                        list->getFieldPointerByIndex(b.get(), 0), list->getFieldPointerByIndex(b.get(), 1)};
+    Object** slots[] = {
+        probeField("next")->getFieldPointer(a.get()), probeField("peer")->getFieldPointer(a.get()),
+        list->getFieldPointerByIndex(b.get(), 0), list->getFieldPointerByIndex(b.get(), 1)};
     const bool strong[] = {true, false, true, true};
     const morvane::ClassObject* probeClass = SerialProbe::getClassObject();
 
@@ -214,7 +224,11 @@ StreamBuilder mixedClasses(unsigned objects)
     s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).end();
     s.classHead("morvane_test::Part", 1).end();
     s.classHead("morvane_test::Wheel", 3).end();
-    s.classHead("morvane_test::Vehicle", 1).field("engine", 1, 2).field("spare", 0, 2).field("wheels", 1, 0).end();
+    s.classHead("morvane_test::Vehicle", 1)
+        .field("engine", 1, 2)
+        .field("spare", 0, 2)
+        .field("wheels", 1, 0)
+        .end();
     s.end().end().end();
     s.u16(objects);
     return s;
@@ -227,7 +241,8 @@ void vehicleRecord(StreamBuilder& s, unsigned engine, unsigned spare, unsigned w
 
 TEST(ChunkProcessorLinks, ForwardLinksToObjectsOfAnotherClassAreRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned objects;
         void (*records)(StreamBuilder&);
@@ -290,7 +305,8 @@ TEST(ChunkProcessorLinks, ForwardLinksToObjectsOfAnotherClassAreRefused)
 TEST(ChunkProcessorLinks, LinksThatNeverResolveLeaveNothingInTheirSlots)
 {
     const Probe waiting{local(1), local(1), {local(1), NONE, local(1)}};
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool crc;
         Bytes bytes;
@@ -301,7 +317,7 @@ TEST(ChunkProcessorLinks, LinksThatNeverResolveLeaveNothingInTheirSlots)
              StreamBuilder s;
              s.end().name("").end();
              probeClasses(s);
-             s.name("no::Such").u8(0).u16(0).end();  // an optional class this system lacks
+             s.name("no::Such").u8(0).u16(0).end(); // an optional class this system lacks
              s.end().end().end().u16(2);
              probeRecord(s, waiting, 2);
              s.u16(3).u32(3).u8(1).u8(2).u8(3);
@@ -317,7 +333,7 @@ TEST(ChunkProcessorLinks, LinksThatNeverResolveLeaveNothingInTheirSlots)
              probeRecord(s, waiting, 2);
              s.u16(2).u32(12).u16(NONE);
              Bytes bytes = s.finish();
-             bytes.resize(16 + s.size());  // no padding: the stream ends inside the record
+             bytes.resize(16 + s.size()); // no padding: the stream ends inside the record
              return bytes;
          }(),
          "object size is beyond the stream"},
@@ -347,24 +363,32 @@ TEST(ChunkProcessorLinks, LinksThatNeverResolveLeaveNothingInTheirSlots)
 
 TEST(ChunkProcessorLinks, StrongCyclesAreRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Probe> probes;
-        const char* message;  // null: the read succeeds
+        const char* message; // null: the read succeeds
     } cases[] = {
-        {"strong next holds itself", {{local(0), NONE, {}}},
+        {"strong next holds itself",
+         {{local(0), NONE, {}}},
          "ChunkProcessor : strong link of local object #0 to #0 closes a cycle.\n"},
-        {"strong list holds itself", {{NONE, NONE, {NONE, local(0)}}},
+        {"strong list holds itself",
+         {{NONE, NONE, {NONE, local(0)}}},
          "ChunkProcessor : strong link of local object #0 to #0 closes a cycle.\n"},
-        {"partners, forward then backward", {{local(1), NONE, {}}, {NONE, NONE, {local(0)}}},
+        {"partners, forward then backward",
+         {{local(1), NONE, {}}, {NONE, NONE, {local(0)}}},
          "ChunkProcessor : strong link of local object #1 to #0 closes a cycle.\n"},
-        {"three objects around", {{local(1), NONE, {}}, {local(2), NONE, {}}, {local(0), NONE, {}}},
+        {"three objects around",
+         {{local(1), NONE, {}}, {local(2), NONE, {}}, {local(0), NONE, {}}},
          "ChunkProcessor : strong link of local object #2 to #0 closes a cycle.\n"},
-        {"a cycle below an acyclic root", {{NONE, NONE, {local(1)}}, {local(2), NONE, {}}, {local(1), NONE, {}}},
+        {"a cycle below an acyclic root",
+         {{NONE, NONE, {local(1)}}, {local(2), NONE, {}}, {local(1), NONE, {}}},
          "ChunkProcessor : strong link of local object #2 to #1 closes a cycle.\n"},
-        {"two cycles", {{local(0), NONE, {local(1)}}, {local(1), NONE, {}}},
+        {"two cycles",
+         {{local(0), NONE, {local(1)}}, {local(1), NONE, {}}},
          "ChunkProcessor : strong link of local object #1 to #1 closes a cycle.\n"},
-        {"one target shared by strong links", {{local(2), NONE, {local(1), local(2)}}, {local(2), NONE, {}}, {}},
+        {"one target shared by strong links",
+         {{local(2), NONE, {local(1), local(2)}}, {local(2), NONE, {}}, {}},
          nullptr},
         {"a weak link back to the owner", {{local(1), NONE, {}}, {NONE, local(0), {}}}, nullptr},
         {"a list holding one object twice", {{NONE, NONE, {local(1), local(1)}}, {}}, nullptr},
@@ -381,7 +405,8 @@ TEST(ChunkProcessorLinks, StrongCyclesAreRefused)
         }
         ASSERT_NE(root, nullptr) << c.name << allMessages();
         EXPECT_TRUE(DiagnosisLog::messages().empty()) << c.name << allMessages();
-        EXPECT_EQ(serializer.getDatabase()->getNumObjects(), static_cast<int>(c.probes.size())) << c.name;
+        EXPECT_EQ(serializer.getDatabase()->getNumObjects(), static_cast<int>(c.probes.size()))
+            << c.name;
     }
 }
 
@@ -391,7 +416,8 @@ TEST(ChunkProcessorLinks, StrongCyclesAreRefused)
 TEST(ChunkProcessorLinks, TheSelfOwningProbeOfTheCorpusIsRefused)
 {
     std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1) + "../../../fuzz/corpus/serializer/strong_self_cycle.qko";
+    path = path.substr(0, path.find_last_of('/') + 1)
+           + "../../../fuzz/corpus/serializer/strong_self_cycle.qko";
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr) << path;
     Bytes bytes(512);
@@ -401,11 +427,13 @@ TEST(ChunkProcessorLinks, TheSelfOwningProbeOfTheCorpusIsRefused)
         FlagScope check(ChunkProcessorBinary::_verifyCRC, crc);
         DiagnosisLog log;
         Serializer serializer;
-        EXPECT_EQ(serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
+        EXPECT_EQ(serializer.deserializeFromMemory(bytes.data(),
+                                                   static_cast<unsigned>(bytes.size()),
                                                    Serializer::BUFFER_TYPE_BINARY),
                   nullptr)
             << "crc " << crc;
-        EXPECT_TRUE(log.contains("ChunkProcessor : strong link of local object #0 to #0 closes a cycle.\n"))
+        EXPECT_TRUE(
+            log.contains("ChunkProcessor : strong link of local object #0 to #0 closes a cycle.\n"))
             << "crc " << crc << allMessages();
     }
 }
@@ -414,7 +442,8 @@ TEST(ChunkProcessorLinks, TheSelfOwningProbeOfTheCorpusIsRefused)
 // the refused database (the leak checker tells if it does).
 TEST(ChunkProcessorLinks, ACycleBuiltBeforeTheReadFailsIsBroken)
 {
-    const struct Case {
+    const struct Case
+    {
         const char* name;
         std::vector<Probe> probes;
     } cases[] = {
@@ -429,7 +458,7 @@ TEST(ChunkProcessorLinks, ACycleBuiltBeforeTheReadFailsIsBroken)
         s.u16(static_cast<unsigned>(c.probes.size() + 1));
         for (const Probe& p : c.probes)
             probeRecord(s, p, 2);
-        s.u16(9).u32(0);  // a class number past the class list
+        s.u16(9).u32(0); // a class number past the class list
         DiagnosisLog log;
         Serializer serializer;
         EXPECT_EQ(readMemory(serializer, s.finish()), nullptr) << c.name;

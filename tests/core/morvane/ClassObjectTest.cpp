@@ -113,7 +113,8 @@ TEST(ClassObjectCasts, TheRootClassAcceptsEverythingASubClassOnlyItsInstances)
     EXPECT_EQ(wheelClass->dynamicCast(wheel.get()), wheel.get());
     EXPECT_EQ(wheelClass->dynamicCast(part.get()), nullptr);
     EXPECT_EQ(wheelClass->dynamicCast(static_cast<Object*>(nullptr)), nullptr);
-    EXPECT_EQ(Part::getClassObject()->dynamicCast(static_cast<const Object*>(wheel.get())), wheel.get());
+    EXPECT_EQ(Part::getClassObject()->dynamicCast(static_cast<const Object*>(wheel.get())),
+              wheel.get());
 
     EXPECT_EQ(Part::dynamicCast(wheel.get()), wheel.get());
     EXPECT_EQ(Wheel::dynamicCast(part.get()), nullptr);
@@ -124,7 +125,8 @@ TEST(ClassObjectFields, FieldsAreListedInDeclarationOrderAndFoundOnTheirOwnLevel
 {
     const ClassObject* wheel = Wheel::getClassObject();
     EXPECT_NE(wheel->getFieldByName("radius"), nullptr);
-    EXPECT_EQ(wheel->getFieldByName("id"), nullptr) << "a super class's field is not the class's own";
+    EXPECT_EQ(wheel->getFieldByName("id"), nullptr)
+        << "a super class's field is not the class's own";
     EXPECT_NE(Part::getClassObject()->getFieldByName("id"), nullptr);
     EXPECT_EQ(wheel->getFieldByName(nullptr), nullptr);
     EXPECT_EQ(wheel->getFieldByName("radiu"), nullptr);
@@ -184,8 +186,10 @@ TEST(ClassObjectCopy, CopiesOntoAnObjectOfTheSourceClassOrBelowOnly)
     auto vehicle = make<Vehicle>();
     DiagnosisLog log;
     EXPECT_FALSE(ClassObject::deepCopy(vehicle.get(), part.get()));
-    EXPECT_TRUE(log.contains("cannot copy class <morvane_test::Part> onto class <morvane_test::Vehicle>"));
-    EXPECT_FALSE(ClassObject::deepCopy(part.get(), wheel.get())) << "a part lacks the wheel's fields";
+    EXPECT_TRUE(
+        log.contains("cannot copy class <morvane_test::Part> onto class <morvane_test::Vehicle>"));
+    EXPECT_FALSE(ClassObject::deepCopy(part.get(), wheel.get()))
+        << "a part lacks the wheel's fields";
     EXPECT_FALSE(ClassObject::shallowCopy(nullptr, part.get()));
     EXPECT_FALSE(ClassObject::shallowCopy(part.get(), nullptr));
 }

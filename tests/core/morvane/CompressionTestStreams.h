@@ -18,7 +18,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Read source delivering at most `step` bytes per _read, so the adapter must refill at every
 // possible point of the compressed data.
-class TrickleStream : public morvane::Stream {
+class TrickleStream : public morvane::Stream
+{
 public:
     TrickleStream(const Bytes& data, unsigned step) : _data(data), _step(step)
     {
@@ -47,7 +48,8 @@ private:
 };
 
 // Write sink that takes `limit` bytes and then nothing more, as a full disk does.
-class LimitedSink : public morvane::Stream {
+class LimitedSink : public morvane::Stream
+{
 public:
     explicit LimitedSink(size_t limit) : _limit(limit)
     {
@@ -102,7 +104,7 @@ Bytes compress(const Bytes& data, size_t chunk = 0)
 struct Decoded
 {
     Bytes bytes;
-    bool failed = false;     // the adapter reported STREAM_STATE_FAILED
+    bool failed = false; // the adapter reported STREAM_STATE_FAILED
     bool refused = false;
     bool terminated = false; // isTerminated after the last read
 };

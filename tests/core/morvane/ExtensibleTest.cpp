@@ -14,7 +14,8 @@ namespace {
 typedef Extensible<unsigned char, 64> Bytes;
 
 // Counts live instances, to show that elements are constructed and destroyed exactly once.
-struct Counted {
+struct Counted
+{
     static int live;
     int value;
     Counted() : value(-1) { ++live; }
@@ -41,7 +42,8 @@ TEST(Extensible, StartsEmptyWithoutBuffer)
 
 TEST(Extensible, GrowthIsPowerOfTwoFromTheMinimum)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         unsigned reserveBefore;
         unsigned needed;
@@ -168,7 +170,7 @@ TEST(Extensible, ElementsNeedingConstructionLiveExactlyWhileUsed)
         EXPECT_EQ(Counted::live, 3);
         EXPECT_EQ(list[1].value, -1);
         list[1].value = 7;
-        list.setSize(10);  // reallocates, moving the elements as bytes
+        list.setSize(10); // reallocates, moving the elements as bytes
         EXPECT_EQ(Counted::live, 10);
         EXPECT_EQ(list[1].value, 7);
         list.setSize(2);
@@ -216,5 +218,6 @@ TEST(ExtensibleDeathTest, ReversedElementRangeFailsTheAssertion)
             Counted* last = list.getPtr(0);
             list._destruct(first, last);
         },
-        ::testing::KilledBySignal(SIGTRAP), "assert failed : .*Extensible.h, line [0-9]+ : first <= last");
+        ::testing::KilledBySignal(SIGTRAP),
+        "assert failed : .*Extensible.h, line [0-9]+ : first <= last");
 }

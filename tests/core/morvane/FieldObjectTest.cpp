@@ -192,9 +192,10 @@ TEST(FieldObjectCasts, KindCastsAcceptTheirOwnKindOnly)
 
 TEST(FieldObjectKinds, KindClassesAreAbstract)
 {
-    const ClassObject* kinds[] = {FieldObject::getClassObject(), PrimitiveFieldAbstract::getClassObject(),
-                                  ArrayFieldAbstract::getClassObject(), ObjectFieldAbstract::getClassObject(),
-                                  ObjectArrayFieldAbstract::getClassObject()};
+    const ClassObject* kinds[] = {
+        FieldObject::getClassObject(), PrimitiveFieldAbstract::getClassObject(),
+        ArrayFieldAbstract::getClassObject(), ObjectFieldAbstract::getClassObject(),
+        ObjectArrayFieldAbstract::getClassObject()};
     const char* names[] = {"morvane::FieldObject", "morvane::PrimitiveFieldAbstract",
                            "morvane::ArrayFieldAbstract", "morvane::ObjectFieldAbstract",
                            "morvane::ObjectArrayFieldAbstract"};
@@ -205,5 +206,6 @@ TEST(FieldObjectKinds, KindClassesAreAbstract)
         EXPECT_EQ(kinds[i]->_create("x", 1), nullptr) << names[i];
     }
     EXPECT_EQ(FieldObject::getClassObject()->getSuperClass(), Object::getClassObject());
-    EXPECT_EQ(ObjectFieldAbstract::getClassObject()->getSuperClass(), FieldObject::getClassObject());
+    EXPECT_EQ(ObjectFieldAbstract::getClassObject()->getSuperClass(),
+              FieldObject::getClassObject());
 }

@@ -71,13 +71,15 @@ struct GoldenCase
     Bytes compressed;
 };
 
-class LzssGolden : public ::testing::TestWithParam<GoldenCase> {};
+class LzssGolden : public ::testing::TestWithParam<GoldenCase>
+{};
 
 TEST_P(LzssGolden, EncoderWritesAndDecoderReadsTheHandCheckedBytes)
 {
     const GoldenCase& c = GetParam();
     EXPECT_EQ(lztest::compress<StreamAdapterLZSS>(c.plain), c.compressed);
-    EXPECT_EQ(lztest::compress<StreamAdapterLZSS>(c.plain, 1), c.compressed) << "written byte by byte";
+    EXPECT_EQ(lztest::compress<StreamAdapterLZSS>(c.plain, 1), c.compressed)
+        << "written byte by byte";
     const lztest::Decoded decoded = lztest::decompress<StreamAdapterLZSS>(c.compressed);
     EXPECT_EQ(decoded.bytes, c.plain);
     EXPECT_FALSE(decoded.failed);
@@ -89,18 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
     Data, LzssGolden,
     ::testing::Values(
         GoldenCase{"Empty", {}, {0x59, 0x53, 0x01, 0x00}},
-        GoldenCase{"ThreeLiterals", bytesOf("abc"), {0x59, 0x53, 0x01, 0x00, 0x07, 0x61, 0x62, 0x63}},
+        GoldenCase{
+            "ThreeLiterals", bytesOf("abc"), {0x59, 0x53, 0x01, 0x00, 0x07, 0x61, 0x62, 0x63}},
         // Two full groups: eight literals under flag 0xFF, then two under 0x03.
-        GoldenCase{"TenLiterals", bytesOf("abcdefghij"),
-                   {0x59, 0x53, 0x01, 0x00, 0xFF, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x03, 0x69, 0x6A}},
+        GoldenCase{"TenLiterals",
+                   bytesOf("abcdefghij"),
+                   {0x59, 0x53, 0x01, 0x00, 0xFF, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68,
+                    0x03, 0x69, 0x6A}},
         // Three literals, then 9 bytes from position 4078 (0xFEE), overlapping what they produce.
-        GoldenCase{"RepeatedTriple", bytesOf("abcabcabcabc"),
+        GoldenCase{"RepeatedTriple",
+                   bytesOf("abcabcabcabc"),
                    {0x59, 0x53, 0x01, 0x00, 0x07, 0x61, 0x62, 0x63, 0xEE, 0xF6}},
         // The zero-filled ring matches at once: 18 bytes from 4060 (the last of the strings put in
         // before the data), then 18 from the position just behind r each time, and 10 at the end.
-        GoldenCase{"HundredZeros", Bytes(100, 0),
-                   {0x59, 0x53, 0x01, 0x00, 0x00, 0xDC, 0xFF, 0xFF, 0xFF, 0x11, 0x0F, 0x23, 0x0F, 0x35, 0x0F,
-                    0x47, 0x07}}),
+        GoldenCase{"HundredZeros",
+                   Bytes(100, 0),
+                   {0x59, 0x53, 0x01, 0x00, 0x00, 0xDC, 0xFF, 0xFF, 0xFF, 0x11, 0x0F, 0x23, 0x0F,
+                    0x35, 0x0F, 0x47, 0x07}}),
     [](const ::testing::TestParamInfo<GoldenCase>& row) { return std::string(row.param.name); });
 
 struct HandBodyCase
@@ -110,14 +117,16 @@ struct HandBodyCase
     Bytes plain;
 };
 
-class LzssHandBody : public ::testing::TestWithParam<HandBodyCase> {};
+class LzssHandBody : public ::testing::TestWithParam<HandBodyCase>
+{};
 
 TEST_P(LzssHandBody, DecodesAsTheRingDefines)
 {
     const HandBodyCase& c = GetParam();
     ASSERT_EQ(referenceDecode(c.body), c.plain) << "the case itself is wrong";
     for (size_t chunk : {size_t(1), size_t(5), size_t(4096)}) {
-        const lztest::Decoded decoded = lztest::decompress<StreamAdapterLZSS>(lztest::withHeader(1, c.body), chunk);
+        const lztest::Decoded decoded =
+            lztest::decompress<StreamAdapterLZSS>(lztest::withHeader(1, c.body), chunk);
         EXPECT_EQ(decoded.bytes, c.plain) << "reads of " << chunk;
         EXPECT_FALSE(decoded.failed) << "reads of " << chunk;
     }
@@ -129,15 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Position 0 before any data was written there: the ring's initial zeros.
         HandBodyCase{"MatchBeforeTheDataStart", {0x00, 0x00, 0x0F}, Bytes(18, 0)},
         // Position 4080 is r itself: the oldest byte of the ring, still zero.
-        HandBodyCase{"MatchAtTheCurrentPosition", {0x03, 'a', 'b', 0xF0, 0xF0}, {'a', 'b', 0, 0, 0}},
+        HandBodyCase{
+            "MatchAtTheCurrentPosition", {0x03, 'a', 'b', 0xF0, 0xF0}, {'a', 'b', 0, 0, 0}},
         // Distance 1: the one literal repeated 18 times.
         HandBodyCase{"RunFromTheLastByte", {0x01, 'a', 0xEE, 0xFF}, Bytes(19, 'a')},
         // Wrapping: 18 literals fill 4078 to 4095, then a match reads 4090 to 4095 and goes on
         // at 0, where it meets the bytes it has just written there.
         HandBodyCase{"MatchAcrossTheRingEnd",
-                     {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xFF, 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p',
-                      0x03, 'q', 'r', 0xFA, 0xFF},
-                     bytesOf("abcdefghijklmnopqr" "mnopqrmnopqrmnopqr")},
+                     {0xFF, 'a', 'b', 'c', 'd', 'e', 'f',  'g', 'h', 0xFF, 'i', 'j',
+                      'k',  'l', 'm', 'n', 'o', 'p', 0x03, 'q', 'r', 0xFA, 0xFF},
+                     bytesOf("abcdefghijklmnopqr"
+                             "mnopqrmnopqrmnopqr")},
         // The missing items of a last group are matches: a 0 flag bit with no bytes is the end.
         HandBodyCase{"LastGroupShort", {0x01, 'z'}, {'z'}}),
     [](const ::testing::TestParamInfo<HandBodyCase>& row) { return std::string(row.param.name); });
@@ -149,8 +160,8 @@ TEST(LzssStreamAdapter, DecoderAgreesWithTheRingOnArbitraryBodies)
     for (int round = 0; round < 300; ++round) {
         Bytes body = samples::makeRandomBytes(random.below(3000), static_cast<uint32_t>(round + 1));
         const Bytes expected = referenceDecode(body);
-        const lztest::Decoded decoded =
-            lztest::decompress<StreamAdapterLZSS>(lztest::withHeader(1, body), 1 + random.below(600));
+        const lztest::Decoded decoded = lztest::decompress<StreamAdapterLZSS>(
+            lztest::withHeader(1, body), 1 + random.below(600));
         ASSERT_EQ(decoded.bytes, expected) << "round " << round;
     }
 }
@@ -179,7 +190,8 @@ struct SampleCase
 
 const size_t kChunks[] = {1, 2, 3, 7, 17, 18, 19, 255, 4095, 4096, 4097, 65536};
 
-class LzssRoundTrip : public ::testing::TestWithParam<SampleCase> {};
+class LzssRoundTrip : public ::testing::TestWithParam<SampleCase>
+{};
 
 TEST_P(LzssRoundTrip, AnySplitOfWritesGivesTheSameData)
 {
@@ -234,7 +246,8 @@ struct BadHeaderCase
     Bytes stream;
 };
 
-class LzssBadHeader : public ::testing::TestWithParam<BadHeaderCase> {};
+class LzssBadHeader : public ::testing::TestWithParam<BadHeaderCase>
+{};
 
 TEST_P(LzssBadHeader, IsRefusedAndDeliversNothing)
 {
@@ -248,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, LzssBadHeader,
     ::testing::Values(BadHeaderCase{"Nothing", {}}, BadHeaderCase{"TwoBytes", {0x59, 0x53}},
                       BadHeaderCase{"LzwFormat", {0x59, 0x53, 0x02, 0x00, 0x07, 0x61, 0x62, 0x63}},
-                      BadHeaderCase{"WrongMagic", {0x53, 0x59, 0x01, 0x00, 0x07, 0x61, 0x62, 0x63}}),
+                      BadHeaderCase{"WrongMagic",
+                                    {0x53, 0x59, 0x01, 0x00, 0x07, 0x61, 0x62, 0x63}}),
     [](const ::testing::TestParamInfo<BadHeaderCase>& row) { return std::string(row.param.name); });
 
 struct TruncatedCase
@@ -258,30 +272,34 @@ struct TruncatedCase
     Bytes deliveredFirst;
 };
 
-class LzssTruncated : public ::testing::TestWithParam<TruncatedCase> {};
+class LzssTruncated : public ::testing::TestWithParam<TruncatedCase>
+{};
 
 TEST_P(LzssTruncated, DeliversTheBytesBeforeTheCutAndThenFails)
 {
     const TruncatedCase& c = GetParam();
     for (size_t chunk : {size_t(1), size_t(4096)}) {
-        const lztest::Decoded decoded = lztest::decompress<StreamAdapterLZSS>(lztest::withHeader(1, c.body), chunk);
+        const lztest::Decoded decoded =
+            lztest::decompress<StreamAdapterLZSS>(lztest::withHeader(1, c.body), chunk);
         EXPECT_EQ(decoded.bytes, c.deliveredFirst) << "reads of " << chunk;
         EXPECT_TRUE(decoded.failed) << "reads of " << chunk;
         EXPECT_TRUE(decoded.terminated) << "reads of " << chunk;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, LzssTruncated,
-    ::testing::Values(
-        // The encoder writes a group only with at least one item in it.
-        TruncatedCase{"FlagByteAlone", {0x00}, {}},
-        TruncatedCase{"LiteralMissing", {0x01}, {}},
-        TruncatedCase{"SecondLiteralMissing", {0x03, 'a'}, {'a'}},
-        TruncatedCase{"HalfAMatch", {0x01, 'a', 0xEE}, {'a'}},
-        TruncatedCase{"NextGroupWithoutItems", {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00},
-                      bytesOf("abcdefgh")}),
-    [](const ::testing::TestParamInfo<TruncatedCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, LzssTruncated,
+                         ::testing::Values(
+                             // The encoder writes a group only with at least one item in it.
+                             TruncatedCase{"FlagByteAlone", {0x00}, {}},
+                             TruncatedCase{"LiteralMissing", {0x01}, {}},
+                             TruncatedCase{"SecondLiteralMissing", {0x03, 'a'}, {'a'}},
+                             TruncatedCase{"HalfAMatch", {0x01, 'a', 0xEE}, {'a'}},
+                             TruncatedCase{"NextGroupWithoutItems",
+                                           {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00},
+                                           bytesOf("abcdefgh")}),
+                         [](const ::testing::TestParamInfo<TruncatedCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(LzssStreamAdapter, EveryCutOfTheDataDeliversOnlyAPrefix)
 {

@@ -21,7 +21,8 @@ Bytes bytesOf(const std::string& text)
 }
 
 // Independent MSB-first bit packing, so the tests do not trust the coder's own.
-class BitWriter {
+class BitWriter
+{
 public:
     void put(unsigned code, unsigned width)
     {
@@ -44,7 +45,8 @@ private:
     std::vector<bool> _bits;
 };
 
-class BitReader {
+class BitReader
+{
 public:
     explicit BitReader(const Bytes& data, size_t byteOffset) : _data(data), _bit(byteOffset * 8) {}
     bool get(unsigned width, unsigned* code)
@@ -106,7 +108,8 @@ struct GoldenCase
     Bytes compressed;
 };
 
-class LzwGolden : public ::testing::TestWithParam<GoldenCase> {};
+class LzwGolden : public ::testing::TestWithParam<GoldenCase>
+{};
 
 TEST_P(LzwGolden, EncoderWritesAndDecoderReadsTheHandCheckedBytes)
 {
@@ -125,9 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         // 0x041 in 9 bits, then seven 0 bits of padding.
         GoldenCase{"SingleByte", {0x41}, {0x59, 0x53, 0x02, 0x00, 0x20, 0x80}},
         // 0x041, then 0x100 for the string "AA" made by the first code.
-        GoldenCase{"ThreeEqualBytes", {0x41, 0x41, 0x41}, {0x59, 0x53, 0x02, 0x00, 0x20, 0xC0, 0x00}},
+        GoldenCase{
+            "ThreeEqualBytes", {0x41, 0x41, 0x41}, {0x59, 0x53, 0x02, 0x00, 0x20, 0xC0, 0x00}},
         // 0x041 0x042 0x100 0x102: 0x102 ("ABA") is the code the decoder has not made yet.
-        GoldenCase{"Alternating", bytesOf("ABABABA"), {0x59, 0x53, 0x02, 0x00, 0x20, 0x90, 0xA0, 0x10, 0x20}}),
+        GoldenCase{"Alternating",
+                   bytesOf("ABABABA"),
+                   {0x59, 0x53, 0x02, 0x00, 0x20, 0x90, 0xA0, 0x10, 0x20}}),
     [](const ::testing::TestParamInfo<GoldenCase>& row) { return std::string(row.param.name); });
 
 TEST(LzwStreamAdapter, CodesWidenAtTheDictionaryThresholdsAndStartAt9BitsAfterTheReset)
@@ -159,7 +165,8 @@ TEST(LzwStreamAdapter, DecoderFollowsAnIndependentlyPackedStreamOverTheReset)
     Bytes expected = singles;
     expected.insert(expected.end(), {'x', 'x', 'x'});
 
-    const lztest::Decoded decoded = lztest::decompress<StreamAdapterLZW>(lztest::withHeader(2, writer.bytes()));
+    const lztest::Decoded decoded =
+        lztest::decompress<StreamAdapterLZW>(lztest::withHeader(2, writer.bytes()));
     EXPECT_EQ(decoded.bytes, expected);
     EXPECT_FALSE(decoded.failed);
 }
@@ -202,7 +209,8 @@ Bytes textSample(size_t size)
     return samples::makeTextLike(size, 3);
 }
 
-class LzwRoundTrip : public ::testing::TestWithParam<SampleCase> {};
+class LzwRoundTrip : public ::testing::TestWithParam<SampleCase>
+{};
 
 // Write and read sizes that cut items, codes and the adapter's own 4096-byte buffers.
 const size_t kChunks[] = {1, 2, 3, 7, 18, 255, 4095, 4096, 4097, 65536};
@@ -266,9 +274,10 @@ Bytes decodeInPieces(const Bytes& stream, size_t inputPiece, size_t step, bool w
         while (produced < want && !decoder.isFailed()) {
             const unsigned piece = static_cast<unsigned>(std::min(inputPiece, stream.size() - at));
             unsigned consumed = 0;
-            produced += decoder.decode(stream.data() + at, piece, &consumed, out.data() + total + produced,
-                                       static_cast<unsigned>(want - produced),
-                                       withHistory ? static_cast<unsigned>(produced) : 0u);
+            produced +=
+                decoder.decode(stream.data() + at, piece, &consumed, out.data() + total + produced,
+                               static_cast<unsigned>(want - produced),
+                               withHistory ? static_cast<unsigned>(produced) : 0u);
             at += consumed;
             if (at == stream.size() && produced < want && !decoder.hasDecodableData()) {
                 break;
@@ -328,7 +337,9 @@ TEST(LzwStreamAdapter, StepwiseReadsLikeTheFileSystemFillTheDestinationExactly)
     unsigned total = 0;
     unsigned steps = 0;
     for (;;) {
-        const unsigned got = adapter.read(output.data() + total, limit < data.size() - total ? limit : static_cast<unsigned>(data.size() - total));
+        const unsigned got = adapter.read(
+            output.data() + total,
+            limit < data.size() - total ? limit : static_cast<unsigned>(data.size() - total));
         total += got;
         ++steps;
         if (got < limit) {
@@ -352,7 +363,8 @@ struct BadHeaderCase
     Bytes stream;
 };
 
-class LzwBadHeader : public ::testing::TestWithParam<BadHeaderCase> {};
+class LzwBadHeader : public ::testing::TestWithParam<BadHeaderCase>
+{};
 
 TEST_P(LzwBadHeader, IsRefusedAndDeliversNothing)
 {
@@ -372,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LzwStreamAdapter, FourthHeaderByteIsIgnored)
 {
-    EXPECT_EQ(lztest::decompress<StreamAdapterLZW>({0x59, 0x53, 0x02, 0x7F, 0x20, 0x80}).bytes, Bytes{0x41});
+    EXPECT_EQ(lztest::decompress<StreamAdapterLZW>({0x59, 0x53, 0x02, 0x7F, 0x20, 0x80}).bytes,
+              Bytes{0x41});
 }
 
 TEST(LzwStreamAdapter, TargetMissingOrNotReadyIsRefused)
@@ -402,7 +415,8 @@ struct BrokenStreamCase
     morvane::LzwDecoder::STATUS status;
 };
 
-BrokenStreamCase brokenCodes(const char* name, std::initializer_list<std::pair<unsigned, unsigned>> codes,
+BrokenStreamCase brokenCodes(const char* name,
+                             std::initializer_list<std::pair<unsigned, unsigned>> codes,
                              Bytes deliveredFirst, morvane::LzwDecoder::STATUS status)
 {
     BitWriter writer;
@@ -412,7 +426,8 @@ BrokenStreamCase brokenCodes(const char* name, std::initializer_list<std::pair<u
     return {name, lztest::withHeader(2, writer.bytes()), std::move(deliveredFirst), status};
 }
 
-class LzwBrokenStream : public ::testing::TestWithParam<BrokenStreamCase> {};
+class LzwBrokenStream : public ::testing::TestWithParam<BrokenStreamCase>
+{};
 
 TEST_P(LzwBrokenStream, DeliversTheBytesBeforeTheFaultAndThenFails)
 {
@@ -451,13 +466,25 @@ INSTANTIATE_TEST_SUITE_P(
         brokenCodes("CodeOneBeyondTheNextFree", {{'A', 9}, {0x101, 9}}, bytesOf("A"),
                     morvane::LzwDecoder::STATUS_CORRUPT),
         // "ABABABA" without its last byte: the cut code leaves 5 bits that are not padding.
-        BrokenStreamCase{"CutInsideACode", {0x59, 0x53, 0x02, 0x00, 0x20, 0x90, 0xA0, 0x10}, bytesOf("ABAB"),
+        BrokenStreamCase{"CutInsideACode",
+                         {0x59, 0x53, 0x02, 0x00, 0x20, 0x90, 0xA0, 0x10},
+                         bytesOf("ABAB"),
                          morvane::LzwDecoder::STATUS_TRUNCATED},
         // Eight 9-bit codes fill 9 bytes; a whole byte after them cannot be padding.
         brokenCodes("ByteAfterTheLastCode",
-                    {{'A', 9}, {'B', 9}, {'C', 9}, {'D', 9}, {'E', 9}, {'F', 9}, {'G', 9}, {'H', 9}, {0, 8}},
+                    {{'A', 9},
+                     {'B', 9},
+                     {'C', 9},
+                     {'D', 9},
+                     {'E', 9},
+                     {'F', 9},
+                     {'G', 9},
+                     {'H', 9},
+                     {0, 8}},
                     bytesOf("ABCDEFGH"), morvane::LzwDecoder::STATUS_TRUNCATED)),
-    [](const ::testing::TestParamInfo<BrokenStreamCase>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<BrokenStreamCase>& row) {
+        return std::string(row.param.name);
+    });
 
 TEST(LzwStreamAdapter, EveryCutOfAStreamDeliversOnlyAPrefixAndMostCutsFail)
 {

@@ -59,7 +59,8 @@ TEST(ObjectArrayFieldStrong, EachElementHoldsOneCount)
         EXPECT_EQ(wheels[i]->getReferenceCount(), 2) << "the weak list adds none";
     }
     wheelsField()->setByIndex(vehicle.get(), 1, wheels[1].get());
-    EXPECT_EQ(wheels[1]->getReferenceCount(), 2) << "storing the element already held keeps its count";
+    EXPECT_EQ(wheels[1]->getReferenceCount(), 2)
+        << "storing the element already held keeps its count";
     wheelsField()->setByIndex(vehicle.get(), 1, nullptr);
     EXPECT_EQ(wheels[1]->getReferenceCount(), 1);
 }
@@ -167,10 +168,12 @@ TEST(ObjectArrayFieldRefusals, IndexOutsideTheArrayOrWrongClass)
     EXPECT_EQ(wheels[0]->getReferenceCount(), 2);
 
     wheelsField()->setByIndex(vehicle.get(), 0, part.get());
-    EXPECT_TRUE(log.contains("object of class <morvane_test::Part> refused, expected <morvane_test::Wheel>"));
+    EXPECT_TRUE(log.contains(
+        "object of class <morvane_test::Part> refused, expected <morvane_test::Wheel>"));
     EXPECT_EQ(wheelsField()->getByIndex(vehicle.get(), 0), wheels[0].get());
     favouritesField()->setByIndex(vehicle.get(), 0, part.get());
-    EXPECT_EQ(favouritesField()->getByIndex(vehicle.get(), 0), part.get()) << "a part is a favourite";
+    EXPECT_EQ(favouritesField()->getByIndex(vehicle.get(), 0), part.get())
+        << "a part is a favourite";
 
     EXPECT_EQ(wheelsField()->getByIndex(vehicle.get(), 5), nullptr);
     EXPECT_EQ(wheelsField()->getByIndex(static_cast<const Object*>(vehicle.get()), -3), nullptr);

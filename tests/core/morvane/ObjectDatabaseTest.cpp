@@ -59,7 +59,8 @@ TEST(ObjectDatabase, RecursiveAddIsDepthFirstAndVisitsCyclesOnce)
     wheelsField()->setByIndex(vehicle.get(), 1, right.get());
     left->partner = right.get();
     right->partner = left.get();
-    const ObjectFieldAbstract* spare = morvanetest::field<ObjectFieldAbstract>(Vehicle::getClassObject(), "spare");
+    const ObjectFieldAbstract* spare =
+        morvanetest::field<ObjectFieldAbstract>(Vehicle::getClassObject(), "spare");
     spare->set(vehicle.get(), right.get());
     const int before = right->getReferenceCount();
     {
@@ -76,7 +77,8 @@ TEST(ObjectDatabase, RecursiveAddIsDepthFirstAndVisitsCyclesOnce)
         EXPECT_EQ(right->getReferenceCount(), before + 1);
         // Base classes come before the classes derived from them.
         EXPECT_LT(db.getClassId(Part::getClassObject()), db.getClassId(Wheel::getClassObject()));
-        EXPECT_LT(db.getClassId(morvane::Object::getClassObject()), db.getClassId(Part::getClassObject()));
+        EXPECT_LT(db.getClassId(morvane::Object::getClassObject()),
+                  db.getClassId(Part::getClassObject()));
         EXPECT_EQ(db.getNumClasses(), 4);
         EXPECT_FALSE(db.addObjectOne(left.get())) << "already present";
         EXPECT_FALSE(db.addObjectOne(nullptr));
@@ -142,7 +144,8 @@ TEST(ObjectDatabase, ResolveFindsExportsByDatabaseName)
     a.setExportSymbol(inA.get(), "motor");
     b.setExportSymbol(inB.get(), "motor");
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* symbol;
         const ObjectDatabase* order[2];
@@ -196,13 +199,15 @@ TEST(ObjectDatabase, ResolveFailuresAndTypeMismatch)
     typed.appendUnsolvedSymbol("src/p", holder.get(), wheelsField(), 0);
     DiagnosisLog log;
     EXPECT_TRUE(typed.resolve(list, 1)) << "a mismatch counts as handled";
-    EXPECT_TRUE(log.contains("ObjectDatabase : type mismatch src/p = class <morvane_test::Part>, expected "
-                             "<morvane_test::Wheel>"));
+    EXPECT_TRUE(
+        log.contains("ObjectDatabase : type mismatch src/p = class <morvane_test::Part>, expected "
+                     "<morvane_test::Wheel>"));
     EXPECT_EQ(holder->wheels.getItems()[0], nullptr);
     // A symbol part beyond the 255-byte buffers names nothing.
     ObjectDatabase overlong;
     const std::string symbol = std::string(300, 'd') + "/p";
-    overlong.appendUnsolvedSymbol(symbol.c_str(), nullptr, static_cast<const ObjectFieldAbstract*>(nullptr));
+    overlong.appendUnsolvedSymbol(symbol.c_str(), nullptr,
+                                  static_cast<const ObjectFieldAbstract*>(nullptr));
     EXPECT_FALSE(overlong.resolve(list, 1));
 }
 

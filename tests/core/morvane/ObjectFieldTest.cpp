@@ -78,7 +78,8 @@ TEST(ObjectFieldStrong, AnObjectOfTheWrongClassIsRefused)
     engineField()->set(vehicle.get(), other.get());
     EXPECT_EQ(vehicle->engine, nullptr);
     EXPECT_EQ(other->getReferenceCount(), 1);
-    EXPECT_TRUE(log.contains("object of class <morvane_test::Vehicle> refused, expected <morvane_test::Part>"));
+    EXPECT_TRUE(log.contains(
+        "object of class <morvane_test::Vehicle> refused, expected <morvane_test::Part>"));
 }
 
 TEST(ObjectFieldStrong, TheHolderReleasesItsObjectWhenItGoes)

@@ -124,19 +124,22 @@ TEST(ObjectSystemRegistrars, RegisterEveryClassAndLibraryOfAStaticLibrary)
     ASSERT_NE(aux, nullptr);
     EXPECT_EQ(aux->getVersion(), 7);
 
-    const char* classes[] = {"morvane_test::Part",     "morvane_test::Wheel",   "morvane_test::Vehicle",
-                             "morvane_test::AllTypes", "morvane_test::Shape",   "morvane_test::Square",
-                             "morvane_test::Samples",  "morvane_test::Isolated", "GlobalProbe"};
+    const char* classes[] = {
+        "morvane_test::Part",     "morvane_test::Wheel",    "morvane_test::Vehicle",
+        "morvane_test::AllTypes", "morvane_test::Shape",    "morvane_test::Square",
+        "morvane_test::Samples",  "morvane_test::Isolated", "GlobalProbe"};
     for (const char* name : classes)
         EXPECT_NE(objectSystem()->getClassByName(name), nullptr) << name << " was not registered";
-    EXPECT_EQ(objectSystem()->getLibraryByName("morvane_test"), morvane_test::LibMorvaneTest::getLibrary());
+    EXPECT_EQ(objectSystem()->getLibraryByName("morvane_test"),
+              morvane_test::LibMorvaneTest::getLibrary());
     EXPECT_EQ(morvane_test::LibMorvaneTest::_nExtensionsRegistered, 1)
         << "the library registers its extensions once, whoever registers it first";
 }
 
 TEST(ObjectSystemClasses, LookUpByNameAndNumberClassesInRegistrationOrder)
 {
-    EXPECT_EQ(objectSystem()->getClassByName("morvane_test::Vehicle"), morvane_test::Vehicle::getClassObject());
+    EXPECT_EQ(objectSystem()->getClassByName("morvane_test::Vehicle"),
+              morvane_test::Vehicle::getClassObject());
     EXPECT_EQ(objectSystem()->getClassByName("morvane::Object"), Object::getClassObject());
     EXPECT_EQ(objectSystem()->getClassByName("no::Such"), nullptr);
     EXPECT_EQ(objectSystem()->getClassByName(nullptr), nullptr);
@@ -149,7 +152,8 @@ TEST(ObjectSystemClasses, LookUpByNameAndNumberClassesInRegistrationOrder)
         numbers.push_back(classObject->getRegistrationNumber());
     }
     std::sort(numbers.begin(), numbers.end());
-    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << "numbers repeat";
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end())
+        << "numbers repeat";
     EXPECT_GE(numbers.front(), 1);
     EXPECT_EQ(objectSystem()->getClass(-1), nullptr);
     EXPECT_EQ(objectSystem()->getClass(objectSystem()->getNumClasses()), nullptr);
@@ -177,7 +181,8 @@ TEST(ObjectSystemClasses, TheFirstClassOfANameKeepsItAndLosesItNotToTheSecond)
     objectSystem()->registerClass(second, Object::getClassObject());
 
     EXPECT_EQ(objectSystem()->getClassByName("morvane_test::Part"), part);
-    EXPECT_EQ(Object::getClassObject()->getFirstSubClass(), second) << "linked under its super class";
+    EXPECT_EQ(Object::getClassObject()->getFirstSubClass(), second)
+        << "linked under its super class";
 
     objectSystem()->unregisterClass(second);
     EXPECT_EQ(slot, nullptr);
@@ -229,9 +234,14 @@ TEST(ObjectSystemLibraries, AcceptStreamVersionsInTheirRange)
         bool test;
     };
     const Case cases[] = {
-        {"below", 999, false, false},        {"first", 1000, true, false}, {"last", 1005, true, false},
-        {"above", 1006, false, false},       {"negative", -1, false, false},
-        {"testFirst", 1, false, true},       {"testLast", 3, false, true}, {"testAbove", 4, false, false},
+        {"below", 999, false, false},
+        {"first", 1000, true, false},
+        {"last", 1005, true, false},
+        {"above", 1006, false, false},
+        {"negative", -1, false, false},
+        {"testFirst", 1, false, true},
+        {"testLast", 3, false, true},
+        {"testAbove", 4, false, false},
         {"intMin", -2147483647 - 1, false, false},
     };
     LibraryBase* morvaneLibrary = morvane::Libmorvane::getLibrary();

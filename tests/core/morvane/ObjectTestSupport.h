@@ -23,7 +23,10 @@ namespace morvanetest {
 class PrintCapture
 {
 public:
-    PrintCapture() : _stream(open_memstream(&_buffer, &_size)) { nuvo::Platform::setOutputStream(_stream); }
+    PrintCapture() : _stream(open_memstream(&_buffer, &_size))
+    {
+        nuvo::Platform::setOutputStream(_stream);
+    }
     ~PrintCapture()
     {
         nuvo::Platform::setOutputStream(nullptr);

@@ -74,7 +74,9 @@ const Sample samples[] = {
     {"vBool", {0x00}, {0x00}},
     {"vString", {0x04, 0x00, 'a', 'b', 'c', 0x00}, {0x00, 0x04, 'a', 'b', 'c', 0x00}},
     {"vImage", {0x03, 0x00, 0x00, 0x00, 1, 2, 3}, {0x00, 0x00, 0x00, 0x03, 1, 2, 3}},
-    {"vPoint", {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0}, {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00}},
+    {"vPoint",
+     {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0},
+     {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00}},
 };
 
 Bytes dumpOne(const PrimitiveFieldAbstract* field, const Object* object, bool big)
@@ -114,7 +116,8 @@ TEST(PrimitiveFieldTemplates, NamesSizesAndKindOfTheBuiltInTypes)
         const ClassObject* templateClass = field->getRTTI()->getSuperClass();
         ASSERT_NE(templateClass, nullptr) << c.member;
         EXPECT_EQ(std::string(templateClass->getClassName()), c.className) << c.member;
-        EXPECT_EQ(templateClass->getSuperClass(), PrimitiveFieldAbstract::getClassObject()) << c.member;
+        EXPECT_EQ(templateClass->getSuperClass(), PrimitiveFieldAbstract::getClassObject())
+            << c.member;
         EXPECT_EQ(templateClass->getLibrary(), morvane::Libmorvane::getLibrary()) << c.member;
         EXPECT_FALSE(templateClass->isConcrete()) << c.member;
         EXPECT_EQ(templateClass->_create(), nullptr) << c.member;
@@ -127,7 +130,8 @@ TEST(PrimitiveFieldTemplates, NamesSizesAndKindOfTheBuiltInTypes)
 // and names the template, through both create operations and for library value types too.
 TEST(PrimitiveFieldTemplates, CreatingFromTheTemplateClassIsReported)
 {
-    struct Case {
+    struct Case
+    {
         const char* member;
         bool withPlace;
     } cases[] = {{"vInt", false}, {"vInt", true}, {"vImage", false}, {"vPoint", true}};
@@ -137,9 +141,11 @@ TEST(PrimitiveFieldTemplates, CreatingFromTheTemplateClassIsReported)
         const ClassObject* templateClass = field->getRTTI()->getSuperClass();
         ASSERT_NE(templateClass, nullptr) << c.member;
         morvanetest::DiagnosisLog log;
-        EXPECT_EQ(c.withPlace ? templateClass->_create("f", 1) : templateClass->_create(), nullptr) << c.member;
+        EXPECT_EQ(c.withPlace ? templateClass->_create("f", 1) : templateClass->_create(), nullptr)
+            << c.member;
         ASSERT_EQ(morvanetest::DiagnosisLog::messages().size(), 1u) << c.member;
-        EXPECT_EQ(morvanetest::DiagnosisLog::messages()[0], "can't create from abstract class PrimitiveField")
+        EXPECT_EQ(morvanetest::DiagnosisLog::messages()[0],
+                  "can't create from abstract class PrimitiveField")
             << c.member;
     }
 }
@@ -186,7 +192,8 @@ TEST(PrimitiveFieldTemplates, AValueTypeJoinsTheFamilyInItsOwnLibrary)
     ASSERT_NE(point, nullptr);
     const ClassObject* templateClass = point->getRTTI()->getSuperClass();
     EXPECT_EQ(templateClass, PrimitiveField<Point2>::getClassObject());
-    EXPECT_EQ(std::string(templateClass->getClassName()), "morvane::PrimitiveField<morvane_test::Point2>");
+    EXPECT_EQ(std::string(templateClass->getClassName()),
+              "morvane::PrimitiveField<morvane_test::Point2>");
     EXPECT_EQ(templateClass->getLibrary(), morvane_test::LibMorvaneTest::getLibrary());
     EXPECT_EQ(point->getStorageSize(), 8);
     EXPECT_EQ(std::string(point->getTypeName()), "Point2");
@@ -215,7 +222,8 @@ TEST(PrimitiveFieldTransfer, EveryBuiltInTypeRestoresWhatWasDumped)
             Reader reader(big ? sample.big : sample.little, big);
             EXPECT_TRUE(field->restore(target.get(), reader.op())) << sample.member;
             EXPECT_TRUE(reader.atEnd()) << sample.member << " left bytes unread";
-            EXPECT_EQ(dumpOne(field, target.get(), big), dumpOne(field, source.get(), big)) << sample.member;
+            EXPECT_EQ(dumpOne(field, target.get(), big), dumpOne(field, source.get(), big))
+                << sample.member;
         }
         EXPECT_EQ(target->vLong, -2);
         EXPECT_EQ(target->vULong, 0x01020304ul);
@@ -289,7 +297,8 @@ TEST(PrimitiveFieldAccess, TypedGetAndSetAndCopies)
     EXPECT_EQ(std::string(text->get(static_cast<const Object*>(a.get()))->getText()), "wheel");
     text->shallowCopy(b.get(), a.get());
     a->vString.set("other");
-    EXPECT_EQ(std::string(b->vString.getText()), "wheel") << "the text is copied into b's own buffer";
+    EXPECT_EQ(std::string(b->vString.getText()), "wheel")
+        << "the text is copied into b's own buffer";
 
     const auto* image = PrimitiveField<Image>::dynamicCast(valueField("vImage"));
     const unsigned char blob[] = {5, 6};

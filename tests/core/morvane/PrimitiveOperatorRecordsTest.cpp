@@ -64,29 +64,90 @@ TEST(PrimitiveOperatorRecords, ReadsRecordsIntoHostOrder)
         unsigned count;
         Bytes input;
         bool succeeds;
-        Bytes out;          // expected output, where the read succeeds
+        Bytes out; // expected output, where the read succeeds
         int error;
-        unsigned consumed;  // bytes taken from the stream
+        unsigned consumed; // bytes taken from the stream
     };
     const Bytes host = hostRecord();
     const Row rows[] = {
-        {"little-endian records", false, kRecordWidths, 3, repeat(kLittleRecord, 3), true, repeat(host, 3),
-         PrimitiveOperator::ERROR_NONE, 27},
+        {"little-endian records", false, kRecordWidths, 3, repeat(kLittleRecord, 3), true,
+         repeat(host, 3), PrimitiveOperator::ERROR_NONE, 27},
         {"big-endian records", true, kRecordWidths, 3, repeat(kBigRecord, 3), true, repeat(host, 3),
          PrimitiveOperator::ERROR_NONE, 27},
-        {"bytes are never reordered", true, {1, 1, 1}, 2, {1, 2, 3, 4, 5, 6}, true, {1, 2, 3, 4, 5, 6},
-         PrimitiveOperator::ERROR_NONE, 6},
-        {"only what was asked for is read", true, kRecordWidths, 1, repeat(kBigRecord, 2), true, host,
-         PrimitiveOperator::ERROR_NONE, 9},
-        {"no records", true, kRecordWidths, 0, kBigRecord, true, {}, PrimitiveOperator::ERROR_NONE, 0},
-        {"records without scalars", true, {}, 5, kBigRecord, true, {}, PrimitiveOperator::ERROR_NONE, 0},
-        {"input ends inside a record", true, kRecordWidths, 2, Bytes(kBigRecord.begin(), kBigRecord.end() - 1),
-         false, {}, PrimitiveOperator::ERROR_SHORT_READ, 8},
-        {"width of 3 bytes", true, {4, 3}, 1, kBigRecord, false, {}, PrimitiveOperator::ERROR_BAD_LENGTH, 0},
-        {"width of 8 bytes", false, {8}, 1, kBigRecord, false, {}, PrimitiveOperator::ERROR_BAD_LENGTH, 0},
-        {"width of 0 bytes", false, {4, 0}, 1, kBigRecord, false, {}, PrimitiveOperator::ERROR_BAD_LENGTH, 0},
-        {"block beyond 32 bits", false, {4, 4}, 0x20000000u, kBigRecord, false, {},
-         PrimitiveOperator::ERROR_BAD_LENGTH, 0},
+        {"bytes are never reordered",
+         true,
+         {1, 1, 1},
+         2,
+         {1, 2, 3, 4, 5, 6},
+         true,
+         {1, 2, 3, 4, 5, 6},
+         PrimitiveOperator::ERROR_NONE,
+         6},
+        {"only what was asked for is read", true, kRecordWidths, 1, repeat(kBigRecord, 2), true,
+         host, PrimitiveOperator::ERROR_NONE, 9},
+        {"no records",
+         true,
+         kRecordWidths,
+         0,
+         kBigRecord,
+         true,
+         {},
+         PrimitiveOperator::ERROR_NONE,
+         0},
+        {"records without scalars",
+         true,
+         {},
+         5,
+         kBigRecord,
+         true,
+         {},
+         PrimitiveOperator::ERROR_NONE,
+         0},
+        {"input ends inside a record",
+         true,
+         kRecordWidths,
+         2,
+         Bytes(kBigRecord.begin(), kBigRecord.end() - 1),
+         false,
+         {},
+         PrimitiveOperator::ERROR_SHORT_READ,
+         8},
+        {"width of 3 bytes",
+         true,
+         {4, 3},
+         1,
+         kBigRecord,
+         false,
+         {},
+         PrimitiveOperator::ERROR_BAD_LENGTH,
+         0},
+        {"width of 8 bytes",
+         false,
+         {8},
+         1,
+         kBigRecord,
+         false,
+         {},
+         PrimitiveOperator::ERROR_BAD_LENGTH,
+         0},
+        {"width of 0 bytes",
+         false,
+         {4, 0},
+         1,
+         kBigRecord,
+         false,
+         {},
+         PrimitiveOperator::ERROR_BAD_LENGTH,
+         0},
+        {"block beyond 32 bits",
+         false,
+         {4, 4},
+         0x20000000u,
+         kBigRecord,
+         false,
+         {},
+         PrimitiveOperator::ERROR_BAD_LENGTH,
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -103,11 +164,13 @@ TEST(PrimitiveOperatorRecords, ReadsRecordsIntoHostOrder)
         EXPECT_EQ(op->getError(), row.error);
         EXPECT_EQ(row.input.size() - stream.getRemainingSize(), row.consumed);
         if (row.succeeds) {
-            EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row.out.size())), row.out);
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row.out.size())),
+                      row.out);
             EXPECT_EQ(out[row.out.size()], 0xAA) << "written past the records";
         } else if (row.error == PrimitiveOperator::ERROR_SHORT_READ) {
             const size_t asked = row.count * 9u;
-            EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(asked)), Bytes(asked, 0))
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(asked)),
+                      Bytes(asked, 0))
                 << "a short read leaves the block zeroed";
         } else {
             EXPECT_EQ(out, Bytes(64, 0xAA)) << "a refused read writes nothing";
@@ -147,8 +210,8 @@ TEST(PrimitiveOperatorRecords, AgreesWithTheTypedReads)
             auto block = makeOperator(big);
             block->setInputStream(&blockStream);
             Bytes out(input.size());
-            ASSERT_TRUE(
-                block->readScalarRecords(out.data(), count, widths.data(), static_cast<unsigned>(widths.size())));
+            ASSERT_TRUE(block->readScalarRecords(out.data(), count, widths.data(),
+                                                 static_cast<unsigned>(widths.size())));
 
             MemoryStream typedStream;
             typedStream.initializeReadBuffer(input.data(), static_cast<unsigned>(input.size()));

@@ -40,7 +40,8 @@ std::unique_ptr<PrimitiveOperatorBinary> makeOperator(bool big)
 }
 
 // An operator reading the given bytes from a memory stream.
-struct Reader {
+struct Reader
+{
     Bytes bytes;
     MemoryStream stream;
     std::unique_ptr<PrimitiveOperatorBinary> op;
@@ -54,7 +55,8 @@ struct Reader {
 
 // Delivers its target's bytes but cannot tell how many are left, like a decompressor, and
 // records the largest read asked of it (which bounds the reader's buffer).
-class Opaque : public morvane::StreamAdapter {
+class Opaque : public morvane::StreamAdapter
+{
 public:
     unsigned largestRead = 0;
     unsigned _read(unsigned char* buffer, unsigned count) override
@@ -66,7 +68,8 @@ public:
     void _flush() override {}
 };
 
-struct EncodingCase {
+struct EncodingCase
+{
     const char* name;
     std::function<void(PrimitiveOperatorBinary&)> write;
     Bytes little;
@@ -91,10 +94,12 @@ const std::vector<EncodingCase>& encodingCases()
     static const std::vector<EncodingCase> cases = {
         value<int>("Int", 0x01020304, {0x04, 0x03, 0x02, 0x01}, {0x01, 0x02, 0x03, 0x04}),
         value<int>("NegativeInt", -2, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFE}),
-        value<unsigned int>("Unsigned", 0xDEADBEEFu, {0xEF, 0xBE, 0xAD, 0xDE}, {0xDE, 0xAD, 0xBE, 0xEF}),
+        value<unsigned int>("Unsigned", 0xDEADBEEFu, {0xEF, 0xBE, 0xAD, 0xDE},
+                            {0xDE, 0xAD, 0xBE, 0xEF}),
         value<short>("Short", short(258), {0x02, 0x01}, {0x01, 0x02}),
         value<short>("NegativeShort", short(-1), {0xFF, 0xFF}, {0xFF, 0xFF}),
-        value<unsigned short>("UnsignedShort", static_cast<unsigned short>(0xABCD), {0xCD, 0xAB}, {0xAB, 0xCD}),
+        value<unsigned short>("UnsignedShort", static_cast<unsigned short>(0xABCD), {0xCD, 0xAB},
+                              {0xAB, 0xCD}),
         value<signed char>("SignedChar", static_cast<signed char>(-5), {0xFB}, {0xFB}),
         value<unsigned char>("UnsignedChar", static_cast<unsigned char>(200), {0xC8}, {0xC8}),
         value<float>("FloatOne", 1.0f, {0x00, 0x00, 0x80, 0x3F}, {0x3F, 0x80, 0x00, 0x00}),
@@ -206,7 +211,8 @@ const std::vector<EncodingCase>& encodingCases()
     return cases;
 }
 
-struct OrderCase {
+struct OrderCase
+{
     EncodingCase encoding;
     bool big;
 };
@@ -226,7 +232,8 @@ std::vector<OrderCase> orderCases()
     return rows;
 }
 
-class PrimitiveEncoding : public ::testing::TestWithParam<OrderCase> {};
+class PrimitiveEncoding : public ::testing::TestWithParam<OrderCase>
+{};
 
 } // namespace
 
@@ -247,7 +254,8 @@ TEST_P(PrimitiveEncoding, WritesTheExactBytesAndReadsThemBack)
 
 INSTANTIATE_TEST_SUITE_P(Values, PrimitiveEncoding, ::testing::ValuesIn(orderCases()),
                          [](const ::testing::TestParamInfo<OrderCase>& row) {
-                             return std::string(row.param.encoding.name) + (row.param.big ? "BE" : "LE");
+                             return std::string(row.param.encoding.name)
+                                    + (row.param.big ? "BE" : "LE");
                          });
 
 TEST(PrimitiveOperator, StartsWithoutStateAndChainsTransfers)
@@ -309,7 +317,8 @@ TEST(PrimitiveOperator, ImageReadWithLengthZeroLeavesItEmpty)
 
 namespace {
 
-struct BadInput {
+struct BadInput
+{
     const char* name;
     bool big;
     Bytes bytes;
@@ -361,7 +370,11 @@ const BadInput kBadInputs[] = {
     {"RawDataNegativeLengthLE", false, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2}, kBad, expectNoRawData},
     {"RawDataNegativeLengthBE", true, {0x80, 0x00, 0x00, 0x00, 1, 2}, kBad, expectNoRawData},
     {"RawDataLengthBeyondDataLE", false, {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3}, kBad, expectNoRawData},
-    {"RawDataLengthBeyondDataBE", true, {0x00, 0x00, 0x00, 0x05, 1, 2, 3, 4}, kBad, expectNoRawData},
+    {"RawDataLengthBeyondDataBE",
+     true,
+     {0x00, 0x00, 0x00, 0x05, 1, 2, 3, 4},
+     kBad,
+     expectNoRawData},
     {"RawDataTruncatedLength", false, {0x02, 0x00}, kShort, expectNoRawData},
     {"RawStringByteFormNegative", false, {0x80, 'a', 0}, kBad, expectNoRawString(true)},
     {"RawStringByteFormBeyondData", true, {0x7F, 'a', 0}, kBad, expectNoRawString(true)},
@@ -369,7 +382,9 @@ const BadInput kBadInputs[] = {
     {"RawStringShortFormBeyondData", false, {0x00, 0x01, 'a', 0}, kBad, expectNoRawString(false)},
     {"RawStringWithoutItsZero", false, {0x02, 'a', 'b'}, kBad, expectNoRawString(true)},
     {"RawStringTruncatedLength", true, {0x00}, kShort, expectNoRawString(false)},
-    {"ImageNegativeLength", false, {0xFE, 0xFF, 0xFF, 0xFF},
+    {"ImageNegativeLength",
+     false,
+     {0xFE, 0xFF, 0xFF, 0xFF},
      kBad,
      [](PrimitiveOperatorBinary& op) {
          Image image;
@@ -378,21 +393,27 @@ const BadInput kBadInputs[] = {
          EXPECT_EQ(image.getSize(), 0u);
          EXPECT_EQ(image.getData(), nullptr);
      }},
-    {"IntTruncated", false, {0x01, 0x02},
+    {"IntTruncated",
+     false,
+     {0x01, 0x02},
      kShort,
      [](PrimitiveOperatorBinary& op) {
          int got = 5;
          op >> got;
          EXPECT_EQ(got, 0);
      }},
-    {"FloatTruncated", true, {0x3F},
+    {"FloatTruncated",
+     true,
+     {0x3F},
      kShort,
      [](PrimitiveOperatorBinary& op) {
          float got = 5.0f;
          op >> got;
          EXPECT_EQ(got, 0.0f);
      }},
-    {"BoolFromEmptyInput", true, {},
+    {"BoolFromEmptyInput",
+     true,
+     {},
      kShort,
      [](PrimitiveOperatorBinary& op) {
          bool got = true;
@@ -401,7 +422,8 @@ const BadInput kBadInputs[] = {
      }},
 };
 
-class PrimitiveBadInput : public ::testing::TestWithParam<BadInput> {};
+class PrimitiveBadInput : public ::testing::TestWithParam<BadInput>
+{};
 
 } // namespace
 
@@ -414,7 +436,9 @@ TEST_P(PrimitiveBadInput, SetsTheErrorStateAndLeavesADefinedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, PrimitiveBadInput, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& row) { return row.param.name; });
+                         [](const ::testing::TestParamInfo<BadInput>& row) {
+                             return row.param.name;
+                         });
 
 TEST(PrimitiveOperator, ShortReadFromAStreamOfUnknownSizeAllocatesOnlyWhatArrives)
 {
@@ -437,7 +461,7 @@ TEST(PrimitiveOperator, ShortReadFromAStreamOfUnknownSizeAllocatesOnlyWhatArrive
 
 TEST(PrimitiveOperator, LargeBlockFromAStreamOfUnknownSizeArrivesWhole)
 {
-    Bytes bytes = {0x00, 0x00, 0x03, 0x00};  // 196608 bytes, more than one growth step
+    Bytes bytes = {0x00, 0x00, 0x03, 0x00}; // 196608 bytes, more than one growth step
     for (int i = 0; i < 0x30000; ++i)
         bytes.push_back(static_cast<unsigned char>(i * 7));
     MemoryStream memory;
@@ -482,7 +506,8 @@ TEST(PrimitiveOperator, TheFirstErrorIsKept)
 
 TEST(PrimitiveOperator, ArrayCountsAreCheckedAgainstTheInput)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         int count;
         unsigned bytesPerElement;
@@ -507,11 +532,12 @@ TEST(PrimitiveOperator, ArrayCountsAreCheckedAgainstTheInput)
 
 TEST(PrimitiveOperator, WritesBeyondTheLengthLimitsAreCutAndReported)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         bool byteLength;
         size_t characters;
-        size_t expectedLength;  // zero included
+        size_t expectedLength; // zero included
         size_t lengthBytes;
     };
     const Row rows[] = {
@@ -524,14 +550,16 @@ TEST(PrimitiveOperator, WritesBeyondTheLengthLimitsAreCutAndReported)
         PrimitiveOperatorLE op;
         const std::string text(row.characters, 'q');
         op.writeRawString(text.c_str(), row.byteLength);
-        EXPECT_EQ(op.getError(), row.characters + 1 > row.expectedLength ? PrimitiveOperator::ERROR_TOO_LONG : 0);
+        EXPECT_EQ(op.getError(),
+                  row.characters + 1 > row.expectedLength ? PrimitiveOperator::ERROR_TOO_LONG : 0);
         const Bytes out = written(op);
         ASSERT_EQ(out.size(), row.lengthBytes + row.expectedLength);
         EXPECT_EQ(out.back(), 0);
 
         Reader reader(false, out);
         String back;
-        EXPECT_EQ(reader.op->readRawString(back, row.byteLength), static_cast<int>(row.expectedLength));
+        EXPECT_EQ(reader.op->readRawString(back, row.byteLength),
+                  static_cast<int>(row.expectedLength));
         EXPECT_EQ(back.getLength(), row.expectedLength - 1);
         EXPECT_EQ(reader.op->getError(), 0);
     }

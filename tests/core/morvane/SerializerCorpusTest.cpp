@@ -37,7 +37,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Seed {
+struct Seed
+{
     std::string name;
     Bytes bytes;
 };
@@ -55,11 +56,13 @@ Bytes write(Serializer& serializer, morvane::Object* root, const char* fileName)
     stream.initializeWriteBuffer(0);
     EXPECT_TRUE(serializer.serialize(root, fileName, nullptr, &stream)) << fileName;
     const auto& buffer = stream.getWriteBuffer();
-    return buffer.getSize() ? Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize()) : Bytes();
+    return buffer.getSize() ? Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize())
+                            : Bytes();
 }
 
 // One seed of a root alone, in each byte order the file names ask for.
-void addPlain(std::vector<Seed>& seeds, morvane::Object* root, std::initializer_list<const char*> files)
+void addPlain(std::vector<Seed>& seeds, morvane::Object* root,
+              std::initializer_list<const char*> files)
 {
     for (const char* file : files) {
         Serializer serializer;
@@ -87,8 +90,8 @@ void addValueSeeds(std::vector<Seed>& seeds)
     all->vImage.set(blob, 4);
     all->vPoint = morvane_test::Point2{-3.5f, 8.0f};
     const morvane::ClassObject* allClass = morvane_test::AllTypes::getClassObject();
-    for (const char* name : {"aLong", "aULong", "aInt", "aUInt", "aShort", "aUShort", "aSChar", "aUChar",
-                             "aFloat", "aBool", "aString", "aImage", "aPoint"})
+    for (const char* name : {"aLong", "aULong", "aInt", "aUInt", "aShort", "aUShort", "aSChar",
+                             "aUChar", "aFloat", "aBool", "aString", "aImage", "aPoint"})
         morvanetest::field<morvane::ArrayFieldAbstract>(allClass, name)->setArraySize(all.get(), 2);
     for (int i = 0; i < 2; ++i) {
         all->aLong[i] = -1 - i;
@@ -108,7 +111,8 @@ void addValueSeeds(std::vector<Seed>& seeds)
     addPlain(seeds, all.get(), {"alltypes.qkl", "alltypes.qkb"});
 
     auto samples = make<morvane_test::Samples>();
-    morvanetest::field<morvane::ArrayFieldAbstract>(morvane_test::Samples::getClassObject(), "samples")
+    morvanetest::field<morvane::ArrayFieldAbstract>(morvane_test::Samples::getClassObject(),
+                                                    "samples")
         ->setArraySize(samples.get(), 3);
     ASSERT_EQ(samples->count, 3);
     samples->buffer[0] = -32768;
@@ -152,17 +156,21 @@ void addReferenceSeeds(std::vector<Seed>& seeds)
     left->partner = right.get();
     right->id = 3;
     right->partner = left.get();
-    morvanetest::field<morvane::ObjectFieldAbstract>(vehicleClass, "engine")->set(vehicle.get(), engine.get());
+    morvanetest::field<morvane::ObjectFieldAbstract>(vehicleClass, "engine")
+        ->set(vehicle.get(), engine.get());
     vehicle->spare = right.get();
-    const auto* wheels = morvanetest::field<morvane::ObjectArrayFieldAbstract>(vehicleClass, "wheels");
+    const auto* wheels =
+        morvanetest::field<morvane::ObjectArrayFieldAbstract>(vehicleClass, "wheels");
     wheels->setArraySize(vehicle.get(), 2);
     wheels->setByIndex(vehicle.get(), 0, left.get());
     wheels->setByIndex(vehicle.get(), 1, right.get());
-    const auto* favourites = morvanetest::field<morvane::ObjectArrayFieldAbstract>(vehicleClass, "favourites");
+    const auto* favourites =
+        morvanetest::field<morvane::ObjectArrayFieldAbstract>(vehicleClass, "favourites");
     favourites->setArraySize(vehicle.get(), 2);
     favourites->setByIndex(vehicle.get(), 0, engine.get());
     favourites->setByIndex(vehicle.get(), 1, left.get());
-    morvanetest::field<morvane::ArrayFieldAbstract>(vehicleClass, "codes")->setArraySize(vehicle.get(), 3);
+    morvanetest::field<morvane::ArrayFieldAbstract>(vehicleClass, "codes")
+        ->setArraySize(vehicle.get(), 3);
     vehicle->codes[0] = 7;
     vehicle->codes[1] = 0;
     vehicle->codes[2] = 65535;
@@ -184,8 +192,10 @@ std::vector<Seed> makeSeeds()
     a->title.set("left");
     const unsigned char pixels[3] = {9, 8, 7};
     a->picture.set(pixels, 3);
-    const auto* children = morvanetest::field<morvane::ObjectArrayFieldAbstract>(SerialProbe::getClassObject(), "children");
-    const auto* next = morvanetest::field<morvane::ObjectFieldAbstract>(SerialProbe::getClassObject(), "next");
+    const auto* children = morvanetest::field<morvane::ObjectArrayFieldAbstract>(
+        SerialProbe::getClassObject(), "children");
+    const auto* next =
+        morvanetest::field<morvane::ObjectFieldAbstract>(SerialProbe::getClassObject(), "next");
     children->setArraySize(root.get(), 2);
     children->setByIndex(root.get(), 0, a.get());
     children->setByIndex(root.get(), 1, b.get());
@@ -223,14 +233,15 @@ TEST(SerializerCorpus, SeedsAreTheWritersOutputAndReadBack)
         const std::string path = corpusDir() + seed.name;
         if (rewrite) {
             std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
+                      static_cast<std::streamsize>(seed.bytes.size()));
         }
         std::ifstream in(path, std::ios::binary);
         const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored, seed.bytes) << seed.name;
         Serializer reader;
-        auto object = own(reader.deserializeFromMemory(stored.data(), static_cast<unsigned>(stored.size()),
-                                                       Serializer::BUFFER_TYPE_AUTO));
+        auto object = own(reader.deserializeFromMemory(
+            stored.data(), static_cast<unsigned>(stored.size()), Serializer::BUFFER_TYPE_AUTO));
         if (seed.name == "import.qko") {
             EXPECT_EQ(object, nullptr) << "an unresolved import keeps the root back";
             ASSERT_NE(reader.getDatabase(), nullptr);

@@ -57,7 +57,8 @@ Bytes writeToMemory(Object* root, const char* fileName, const char* databaseName
 
 void setChildren(SerialProbe* probe, std::initializer_list<SerialProbe*> children)
 {
-    const auto* field = morvanetest::field<morvane::ObjectArrayFieldAbstract>(SerialProbe::getClassObject(), "children");
+    const auto* field = morvanetest::field<morvane::ObjectArrayFieldAbstract>(
+        SerialProbe::getClassObject(), "children");
     field->setArraySize(probe, static_cast<int>(children.size()));
     int i = 0;
     for (SerialProbe* child : children)
@@ -66,12 +67,14 @@ void setChildren(SerialProbe* probe, std::initializer_list<SerialProbe*> childre
 
 void setNext(SerialProbe* probe, SerialProbe* target)
 {
-    morvanetest::field<morvane::ObjectFieldAbstract>(SerialProbe::getClassObject(), "next")->set(probe, target);
+    morvanetest::field<morvane::ObjectFieldAbstract>(SerialProbe::getClassObject(), "next")
+        ->set(probe, target);
 }
 
 // A probe graph: root -> children {a, b}; root.next = b (strong, forward); b.peer = root
 // (backward); a carries text and picture.
-struct ProbeGraph {
+struct ProbeGraph
+{
     morvanetest::Owned<SerialProbe> root = make<SerialProbe>();
     morvanetest::Owned<SerialProbe> a = make<SerialProbe>();
     morvanetest::Owned<SerialProbe> b = make<SerialProbe>();
@@ -122,7 +125,8 @@ Object* readMemory(Serializer& serializer, const Bytes& bytes)
 
 std::string tempPath(const char* name)
 {
-    return std::string(::testing::TempDir()) + "serializer_" + std::to_string(::getpid()) + "_" + name;
+    return std::string(::testing::TempDir()) + "serializer_" + std::to_string(::getpid()) + "_"
+           + name;
 }
 
 } // namespace
@@ -139,11 +143,14 @@ TEST(ChunkProcessorBinary, EmptyDatabaseWritesTheGoldenBytes)
 {
     // Hand-checked: header, no meta, empty name (01 00), no libraries, classes, exports,
     // imports, zero objects, seven bytes of padding; CRC-32/BZIP2 of bytes 16..31 is 77DD3C45.
-    const Bytes little = {'Q', 'K', 'R', 'X', 0x01, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x45, 0x3C, 0xDD, 0x77,
-                          0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0};
-    const Bytes big = {'X', 'R', 'K', 'Q', 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x77, 0xDD, 0x3C, 0x45,
-                       0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0};
-    struct Case {
+    const Bytes little = {'Q',  'K',  'R',  'X',  0x01, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00,
+                          0x00, 0x45, 0x3C, 0xDD, 0x77, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+                          0x00, 0x00, 0x00, 0,    0,    0,    0,    0,    0,    0};
+    const Bytes big = {'X',  'R',  'K',  'Q',  0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                       0x10, 0x77, 0xDD, 0x3C, 0x45, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+                       0x00, 0x00, 0x00, 0,    0,    0,    0,    0,    0,    0};
+    struct Case
+    {
         const char* name;
         int format;
         const Bytes& expected;
@@ -185,14 +192,15 @@ TEST(ChunkProcessorBinary, OnePartMatchesTheHandBuiltStream)
         b.u8(7).text("morvane_test::Part").end();
         b.name("db");
         if (objectLibrary)
-            b.name(objectLibrary->getLibraryName()).u32(static_cast<uint32_t>(objectLibrary->getVersion()));
+            b.name(objectLibrary->getLibraryName())
+                .u32(static_cast<uint32_t>(objectLibrary->getVersion()));
         b.name(library->getLibraryName()).u32(static_cast<uint32_t>(library->getVersion())).end();
         b.classHead("morvane::Object", 0).end();
         b.classHead("morvane_test::Part", 1).field("id", 1, 4).field("name", 0, 0).end();
-        b.end();        // classes
-        b.end().end();  // exports, imports
+        b.end();       // classes
+        b.end().end(); // exports, imports
         b.u16(1);
-        b.u16(2).u32(4 + 4 + 5);  // class 2; record: id, value size, text
+        b.u16(2).u32(4 + 4 + 5); // class 2; record: id, value size, text
         b.u32(42).u32(5).text("ab");
         EXPECT_EQ(written, b.finish()) << (big ? "big" : "little");
 
@@ -202,8 +210,9 @@ TEST(ChunkProcessorBinary, OnePartMatchesTheHandBuiltStream)
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->id, 42);
         EXPECT_STREQ(read->name.getText(), "ab");
-        EXPECT_STREQ(serializer.getDatabase()->getMetaInfo(ObjectDatabase::METAINFO_ROOTCLASS).getText(),
-                     "morvane_test::Part");
+        EXPECT_STREQ(
+            serializer.getDatabase()->getMetaInfo(ObjectDatabase::METAINFO_ROOTCLASS).getText(),
+            "morvane_test::Part");
     }
 }
 
@@ -218,7 +227,8 @@ TEST(Serializer, RoundTripsInBothByteOrders)
     EXPECT_EQ(little.size(), big.size());
     EXPECT_EQ(little.size() % 32, 0u);
     EXPECT_NE(little, big);
-    for (const auto& [name, bytes] : {std::pair<const char*, const Bytes&>{"little", little}, {"big", big}}) {
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, const Bytes&>{"little", little}, {"big", big}}) {
         Serializer serializer;
         auto root = own(readMemory(serializer, bytes));
         expectProbeGraph(root.get(), name);
@@ -283,7 +293,8 @@ TEST(Serializer, NumberArraysReadInOnePieceInBothByteOrders)
         }
         // Cut in the middle of the data: somewhere inside one of the arrays.
         Serializer cut;
-        const Bytes half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+        const Bytes half(bytes.begin(),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
         EXPECT_EQ(readMemory(cut, half), nullptr) << name;
     }
 }
@@ -296,12 +307,14 @@ TEST(Serializer, RoundTripsThroughCompressedAndPlainFiles)
         const std::string path = tempPath("probe.") + extension;
         Serializer writer;
         DiagnosisLog log;
-        ASSERT_TRUE(writer.serialize(graph.root.get(), path.c_str(), nullptr, nullptr)) << extension << allMessages();
+        ASSERT_TRUE(writer.serialize(graph.root.get(), path.c_str(), nullptr, nullptr))
+            << extension << allMessages();
         // The file's content as the format stands, uncompressed by the handler's own chain.
         Bytes content;
         {
             Serializer chain;
-            std::unique_ptr<morvane::Stream> stream(chain.createStreamChain(path.c_str(), false, nullptr));
+            std::unique_ptr<morvane::Stream> stream(
+                chain.createStreamChain(path.c_str(), false, nullptr));
             ASSERT_NE(stream, nullptr) << extension;
             unsigned char buffer[512];
             for (unsigned got; (got = stream->read(buffer, sizeof(buffer))) > 0;)
@@ -331,10 +344,11 @@ TEST(Serializer, RoundTripsThroughCompressedAndPlainFiles)
 
 TEST(Serializer, ClassEvolution)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool strict;
-        const char* message;  // expected diagnosis; null for a successful read
+        const char* message; // expected diagnosis; null for a successful read
         void (*fields)(StreamBuilder&);
         void (*values)(StreamBuilder&);
         int id;
@@ -346,13 +360,16 @@ TEST(Serializer, ClassEvolution)
         {"extra sized field is skipped", true, nullptr,
          [](StreamBuilder& s) { s.field("gone", 0, 0).field("id", 1, 4).field("name", 0, 0); },
          [](StreamBuilder& s) { s.u32(3).u8(1).u8(2).u8(3).u32(9).u32(4).text("xy"); }, 9, "xy"},
-        {"missing live field keeps its default", true, nullptr, [](StreamBuilder& s) { s.field("name", 0, 0); },
+        {"missing live field keeps its default", true, nullptr,
+         [](StreamBuilder& s) { s.field("name", 0, 0); },
          [](StreamBuilder& s) { s.u32(4).text("xy"); }, 0, "xy"},
-        {"required extra field", true, "in class [morvane_test::Part] : required field [gone] missing.\n",
+        {"required extra field", true,
+         "in class [morvane_test::Part] : required field [gone] missing.\n",
          [](StreamBuilder& s) { s.field("id", 1, 4).field("gone", 1, 2); },
          [](StreamBuilder& s) { s.u32(9).u16(1); }, 0, ""},
         {"resized field, strict", true,
-         "in class [morvane_test::Part] : storage size not match.\nfield [morvane_test::idField] : 4 != 2.\n",
+         "in class [morvane_test::Part] : storage size not match.\nfield [morvane_test::idField] : "
+         "4 != 2.\n",
          [](StreamBuilder& s) { s.field("id", 1, 2); }, [](StreamBuilder& s) { s.u32(9); }, 0, ""},
         {"resized field, lenient", false, nullptr, [](StreamBuilder& s) { s.field("id", 1, 2); },
          [](StreamBuilder& s) { s.u32(9); }, 9, ""},
@@ -392,7 +409,8 @@ TEST(Serializer, DamagedBodyIsCaughtOnlyWhenCrcCheckingIsOn)
     ProbeGraph graph;
     Bytes bytes = writeToMemory(graph.root.get(), "x.qko", "abcdef");
     // A character of the database name: the stream stays well-formed.
-    const auto at = std::search(bytes.begin() + 16, bytes.end(), std::begin("abcdef"), std::end("abcdef") - 1);
+    const auto at =
+        std::search(bytes.begin() + 16, bytes.end(), std::begin("abcdef"), std::end("abcdef") - 1);
     ASSERT_NE(at, bytes.end());
     *at = 'z';
     {
@@ -432,8 +450,8 @@ TEST(Serializer, TruncatedStreamsFail)
         for (size_t length = 5; length + 1 < end; ++length) {
             DiagnosisLog log;
             Serializer serializer;
-            Object* root = serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(length),
-                                                            Serializer::BUFFER_TYPE_BINARY);
+            Object* root = serializer.deserializeFromMemory(
+                bytes.data(), static_cast<unsigned>(length), Serializer::BUFFER_TYPE_BINARY);
             EXPECT_EQ(root, nullptr) << "length " << length << " crc " << crc;
             if (root)
                 root->unlink();
@@ -448,24 +466,29 @@ TEST(Serializer, MalformedStreamsAreRefused)
         s.classHead("morvane::Object", 0).end();
         s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).end();
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*build)(StreamBuilder&);
         const char* message;
     } cases[] = {
-        {"meta tag out of range", [](StreamBuilder& s) { s.u8(9).text("x").end(); }, "meta tag is out of range"},
+        {"meta tag out of range", [](StreamBuilder& s) { s.u8(9).text("x").end(); },
+         "meta tag is out of range"},
         {"unknown required class",
          [](StreamBuilder& s) { s.end().name("").end().classHead("no::Such", 0).end().end(); },
          "missing required class [no::Such].\n"},
         {"superclass not below the class",
-         [](StreamBuilder& s) { s.end().name("").end().classHead("morvane::Object", 1).end().end(); },
+         [](StreamBuilder& s) {
+             s.end().name("").end().classHead("morvane::Object", 1).end().end();
+         },
          "class dependency has a probrem."},
         {"hierarchy mismatch",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane_test::Part", 0).end();
              s.classHead("morvane_test::SerialProbe", 1).end().end();
          },
-         "class hierarchy not match between [morvane_test::SerialProbe] and [morvane_test::Part].\n"},
+         "class hierarchy not match between [morvane_test::SerialProbe] and "
+         "[morvane_test::Part].\n"},
         {"field named twice",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane_test::SerialProbe", 0);
@@ -481,33 +504,54 @@ TEST(Serializer, MalformedStreamsAreRefused)
         {"class number out of range",
          [](StreamBuilder& s) { s.end().name("").end().end().end().end().u16(1).u16(5).u32(0); },
          "class number is out of range"},
-        {"object count too large", [](StreamBuilder& s) { s.end().name("").end().end().end().end().u16(22767); },
+        {"object count too large",
+         [](StreamBuilder& s) { s.end().name("").end().end().end().end().u16(22767); },
          "object count is out of range"},
         {"local reference out of range",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane::Object", 0).end();
-             s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).end().end().end().end();
+             s.classHead("morvane_test::SerialProbe", 1)
+                 .field("next", 0, 2)
+                 .end()
+                 .end()
+                 .end()
+                 .end();
              s.u16(1).u16(2).u32(2).u16(10001 + 7);
          },
          "ChunkProcessor : get-id(7) is out of range."},
         {"reference in the invalid range",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane::Object", 0).end();
-             s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).end().end().end().end();
+             s.classHead("morvane_test::SerialProbe", 1)
+                 .field("next", 0, 2)
+                 .end()
+                 .end()
+                 .end()
+                 .end();
              s.u16(1).u16(2).u32(2).u16(5);
          },
          "is out of range."},
         {"import index out of range",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane::Object", 0).end();
-             s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).end().end().end().end();
+             s.classHead("morvane_test::SerialProbe", 1)
+                 .field("next", 0, 2)
+                 .end()
+                 .end()
+                 .end()
+                 .end();
              s.u16(1).u16(2).u32(2).u16(0xFFFF);
          },
          "ChunkProcessor : import #0 is out of range."},
         {"record without a class and no body copy to skip it in",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane::Object", 0).end();
-             s.classHead("morvane_test::SerialProbe", 1).field("next", 0, 2).end().end().end().end();
+             s.classHead("morvane_test::SerialProbe", 1)
+                 .field("next", 0, 2)
+                 .end()
+                 .end()
+                 .end()
+                 .end();
              s.u16(2).u16(2).u32(2).u16(10002).u16(0).u32(0);
          },
          ""},
@@ -520,14 +564,24 @@ TEST(Serializer, MalformedStreamsAreRefused)
         {"array count beyond the stream",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane::Object", 0).end();
-             s.classHead("morvane_test::SerialProbe", 1).field("children", 0, 0).end().end().end().end();
+             s.classHead("morvane_test::SerialProbe", 1)
+                 .field("children", 0, 0)
+                 .end()
+                 .end()
+                 .end()
+                 .end();
              s.u16(1).u16(2).u32(8).u32(4).u32(0x40000000);
          },
          "array count is out of range"},
         {"object refuses in postDeserialize",
          [](StreamBuilder& s) {
              s.end().name("").end().classHead("morvane::Object", 0).end();
-             s.classHead("morvane_test::SerialProbe", 1).field("code", 1, 4).end().end().end().end();
+             s.classHead("morvane_test::SerialProbe", 1)
+                 .field("code", 1, 4)
+                 .end()
+                 .end()
+                 .end()
+                 .end();
              s.u16(1).u16(2).u32(4).u32(0xFFFFFFFFu);
          },
          "postDeserialize rejected by morvane_test::SerialProbe.\n"},
@@ -564,7 +618,8 @@ TEST(Serializer, MalformedStreamsAreRefused)
     DiagnosisLog log;
     Serializer serializer;
     const Bytes junk = {'J', 'U', 'N', 'K', 0, 0, 0, 0};
-    EXPECT_EQ(serializer.deserializeFromMemory(junk.data(), 8, Serializer::BUFFER_TYPE_BINARY), nullptr);
+    EXPECT_EQ(serializer.deserializeFromMemory(junk.data(), 8, Serializer::BUFFER_TYPE_BINARY),
+              nullptr);
     EXPECT_TRUE(log.contains("Invalid magic-number 0x4b4e554a.\nThis stream is not acceptable."));
     EXPECT_EQ(serializer.deserializeFromMemory("QKRX", 4, Serializer::BUFFER_TYPE_AUTO), nullptr)
         << "four bytes are too short to test";
@@ -632,15 +687,16 @@ TEST(Serializer, HeaderOnlyReadThenTheRest)
     const Bytes bytes = bytesOf(stream);
 
     Serializer reader;
-    ObjectDatabase* header = reader.deserializeFromMemoryHeaderOnly(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                                   Serializer::BUFFER_TYPE_AUTO);
+    ObjectDatabase* header = reader.deserializeFromMemoryHeaderOnly(
+        bytes.data(), static_cast<unsigned>(bytes.size()), Serializer::BUFFER_TYPE_AUTO);
     ASSERT_NE(header, nullptr);
     EXPECT_STREQ(header->getName().getText(), "track");
     EXPECT_STREQ(header->getMetaInfo(ObjectDatabase::METAINFO_AUTHOR).getText(), "someone");
     EXPECT_EQ(header->getNumObjects(), 0);
     auto root = own(reader.deserializeFromMemory(nullptr, 0, 0));
     expectProbeGraph(root.get(), "continued");
-    EXPECT_EQ(reader.getDatabase(), header) << "the header's database is the one the read ends with";
+    EXPECT_EQ(reader.getDatabase(), header)
+        << "the header's database is the one the read ends with";
     EXPECT_STREQ(header->getMetaInfo(ObjectDatabase::METAINFO_AUTHOR).getText(), "someone");
     EXPECT_STREQ(header->getName().getText(), "track");
     EXPECT_EQ(header->getNumObjects(), 3);
@@ -655,7 +711,8 @@ TEST(Serializer, HeaderOnlyReadThenTheRest)
     Serializer fileReader;
     ObjectDatabase* fileHeader = fileReader.deserializeHeaderOnly(path.c_str(), nullptr);
     ASSERT_NE(fileHeader, nullptr);
-    EXPECT_EQ(std::string(fileHeader->getName().getText()), "serializer_" + std::to_string(::getpid()) + "_header");
+    EXPECT_EQ(std::string(fileHeader->getName().getText()),
+              "serializer_" + std::to_string(::getpid()) + "_header");
     auto fileRoot = own(fileReader.deserialize("ignored.qko", nullptr));
     expectProbeGraph(fileRoot.get(), "continued from a file");
     EXPECT_EQ(fileReader.getDatabase(), fileHeader);
@@ -665,7 +722,9 @@ TEST(Serializer, HeaderOnlyReadThenTheRest)
     Bytes broken = bytes;
     broken.resize(bytes.size() / 2);
     Serializer failing;
-    ASSERT_NE(failing.deserializeFromMemoryHeaderOnly(broken.data(), static_cast<unsigned>(broken.size()), 1), nullptr);
+    ASSERT_NE(failing.deserializeFromMemoryHeaderOnly(broken.data(),
+                                                      static_cast<unsigned>(broken.size()), 1),
+              nullptr);
     {
         DiagnosisLog log;
         EXPECT_EQ(failing.deserializeFromMemory(nullptr, 0, 0), nullptr);
@@ -674,14 +733,18 @@ TEST(Serializer, HeaderOnlyReadThenTheRest)
 
     // Replacing the database abandons the read that would have continued it.
     Serializer replaced;
-    ASSERT_NE(replaced.deserializeFromMemoryHeaderOnly(bytes.data(), static_cast<unsigned>(bytes.size()), 1), nullptr);
+    ASSERT_NE(replaced.deserializeFromMemoryHeaderOnly(bytes.data(),
+                                                       static_cast<unsigned>(bytes.size()), 1),
+              nullptr);
     ObjectDatabase* replacement = new ObjectDatabase;
     replaced.setDatabase(replacement);
     EXPECT_EQ(replaced.deserializeFromMemory(nullptr, 0, 0), nullptr);
     EXPECT_EQ(replaced.getDatabase(), replacement);
 
     Serializer abandoned;
-    ASSERT_NE(abandoned.deserializeFromMemoryHeaderOnly(bytes.data(), static_cast<unsigned>(bytes.size()), 1), nullptr);
+    ASSERT_NE(abandoned.deserializeFromMemoryHeaderOnly(bytes.data(),
+                                                        static_cast<unsigned>(bytes.size()), 1),
+              nullptr);
     abandoned.postDeserialize();
     EXPECT_STREQ(abandoned.getDatabase()->getName().getText(), "track");
 
@@ -693,7 +756,9 @@ TEST(Serializer, HeaderOnlyReadThenTheRest)
 TEST(Serializer, HandlerListAndExtensions)
 {
     EXPECT_NE(Serializer::getHandlerByExtension("qkz"), nullptr);
-    EXPECT_NE(dynamic_cast<morvane::SerializeHandlerBinaryLZW*>(Serializer::getHandlerByExtension("qkz")), nullptr);
+    EXPECT_NE(
+        dynamic_cast<morvane::SerializeHandlerBinaryLZW*>(Serializer::getHandlerByExtension("qkz")),
+        nullptr);
     EXPECT_EQ(Serializer::getHandlerByExtension("QKO"), nullptr);
     char text[Serializer::PATH_BUFFER];
     ASSERT_TRUE(Serializer::getExtension(text, "dir.v2/car.qko.bak"));
@@ -750,11 +815,12 @@ TEST(ChunkProcessorBinary, TooManyObjectsMakeTheWriteFail)
 
 TEST(Serializer, ClassCheckingTestsAndRecordsLibraryVersions)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* library;
         uint32_t version;
-        const char* message;  // null: the read succeeds
+        const char* message; // null: the read succeeds
     } cases[] = {
         {"accepted older version", "morvane_test", 2, nullptr},
         {"rejected version", "morvane_test", 4, "library <morvane_test> rejects version 4 \n"},
@@ -780,6 +846,8 @@ TEST(Serializer, ClassCheckingTestsAndRecordsLibraryVersions)
         ASSERT_NE(probe, nullptr) << c.name << allMessages();
         EXPECT_EQ(probe->code, 5);
         EXPECT_EQ(probe->versionSeen, 2) << "postDeserialize gets the stored version";
-        EXPECT_EQ(serializer.getDatabase()->getLocalLibraryVersion(SerialProbe::getClassObject()->getLibrary()), 2);
+        EXPECT_EQ(serializer.getDatabase()->getLocalLibraryVersion(
+                      SerialProbe::getClassObject()->getLibrary()),
+                  2);
     }
 }

@@ -109,7 +109,8 @@ public:
     void patch32(size_t at, uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
-            _body[at + static_cast<size_t>(i)] = static_cast<unsigned char>(_big ? v >> (24 - 8 * i) : v >> (8 * i));
+            _body[at + static_cast<size_t>(i)] =
+                static_cast<unsigned char>(_big ? v >> (24 - 8 * i) : v >> (8 * i));
     }
 
     // Header, body and padding to a multiple of 32.

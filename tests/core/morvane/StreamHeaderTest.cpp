@@ -14,7 +14,8 @@ using Bytes = std::vector<unsigned char>;
 void put(Bytes& out, uint32_t value, int width, bool big)
 {
     for (int i = 0; i < width; ++i)
-        out.push_back(static_cast<unsigned char>(big ? value >> (8 * (width - 1 - i)) : value >> (8 * i)));
+        out.push_back(
+            static_cast<unsigned char>(big ? value >> (8 * (width - 1 - i)) : value >> (8 * i)));
 }
 
 // A header laid out by hand, byte by byte, in the given order.
@@ -47,7 +48,8 @@ TEST(StreamHeader, AcceptsAndRefusesAsTheReadersDo)
 {
     const Bytes little = header(false, 1, 0, 0x1234, 0xCAFEF00D);
     const Bytes big = header(true, 1, 0, 0x1234, 0xCAFEF00D);
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes bytes;
         StreamHeader::Result result;
@@ -55,20 +57,28 @@ TEST(StreamHeader, AcceptsAndRefusesAsTheReadersDo)
     } const cases[] = {
         {"little-endian", little, StreamHeader::RESULT_OK, false},
         {"big-endian", big, StreamHeader::RESULT_OK, true},
-        {"body follows the header", [&] { Bytes b = little; b.resize(64, 0xAA); return b; }(),
+        {"body follows the header",
+         [&] {
+             Bytes b = little;
+             b.resize(64, 0xAA);
+             return b;
+         }(),
          StreamHeader::RESULT_OK, false},
         {"magic only", cut(little, 4), StreamHeader::RESULT_SHORT, false},
         {"one byte short", cut(big, 15), StreamHeader::RESULT_SHORT, false},
         {"three bytes of magic", cut(little, 3), StreamHeader::RESULT_BAD_MAGIC, false},
         {"nothing", Bytes(), StreamHeader::RESULT_BAD_MAGIC, false},
         {"one letter wrong", withByte(little, 2, 'Q'), StreamHeader::RESULT_BAD_MAGIC, false},
-        {"magic of mixed order", withByte(withByte(little, 0, 'X'), 3, 'Q'), StreamHeader::RESULT_BAD_MAGIC, false},
-        {"wrong magic, short", cut(withByte(little, 0, 'q'), 8), StreamHeader::RESULT_BAD_MAGIC, false},
+        {"magic of mixed order", withByte(withByte(little, 0, 'X'), 3, 'Q'),
+         StreamHeader::RESULT_BAD_MAGIC, false},
+        {"wrong magic, short", cut(withByte(little, 0, 'q'), 8), StreamHeader::RESULT_BAD_MAGIC,
+         false},
     };
     for (const Case& c : cases) {
         StreamHeader parsed;
         parsed.bodySize = 77;
-        const StreamHeader::Result result = parseStreamHeader(c.bytes.data(), c.bytes.size(), &parsed);
+        const StreamHeader::Result result =
+            parseStreamHeader(c.bytes.data(), c.bytes.size(), &parsed);
         EXPECT_EQ(result, c.result) << c.name;
         if (result != StreamHeader::RESULT_OK) {
             EXPECT_EQ(parsed.bodySize, 77u) << c.name << ": a refused header fills nothing";

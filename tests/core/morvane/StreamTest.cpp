@@ -21,7 +21,8 @@ namespace {
 const unsigned char kTen[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Passes bytes through unchanged and counts its life, to watch ownership.
-class PassThrough : public StreamAdapter {
+class PassThrough : public StreamAdapter
+{
 public:
     static int destroyed;
     ~PassThrough() override { ++destroyed; }
@@ -39,7 +40,8 @@ public:
 int PassThrough::destroyed = 0;
 
 // A memory stream that counts how often it is flushed.
-class CountingStream : public MemoryStream {
+class CountingStream : public MemoryStream
+{
 public:
     int flushes = 0;
     void _flush() override { ++flushes; }
@@ -70,7 +72,7 @@ TEST(Stream, PeekedByteComesFirstInTheNextRead)
     MemoryStream memory;
     memory.initializeReadBuffer(kTen, 10);
     EXPECT_EQ(memory.peek(), 0);
-    EXPECT_EQ(memory.peek(), 0);  // a second peek keeps the same byte
+    EXPECT_EQ(memory.peek(), 0); // a second peek keeps the same byte
     unsigned char buffer[4] = {};
     EXPECT_EQ(memory.read(buffer, 4), 4u);
     EXPECT_EQ(buffer[0], 0);
@@ -78,7 +80,7 @@ TEST(Stream, PeekedByteComesFirstInTheNextRead)
     EXPECT_EQ(buffer[3], 3);
     EXPECT_EQ(memory.peek(), 4);
     EXPECT_EQ(memory.getRemainingSize(), 6u);
-    EXPECT_EQ(memory.read(buffer, 0), 0u);  // a read of nothing leaves it pending
+    EXPECT_EQ(memory.read(buffer, 0), 0u); // a read of nothing leaves it pending
     EXPECT_EQ(memory.read(buffer, 1), 1u);
     EXPECT_EQ(buffer[0], 4);
 }
@@ -161,7 +163,7 @@ TEST(FileStream, WritesAndReadsAHostFile)
 
     FileStream in;
     ASSERT_TRUE(in.open(path.c_str(), Stream::STREAM_MODE_READ));
-    EXPECT_EQ(in.getStreamSize(), 0u);  // the platform layer has no file-size service
+    EXPECT_EQ(in.getStreamSize(), 0u); // the platform layer has no file-size service
     EXPECT_FALSE(in.isTerminated());
     // A regular file tells what is left of it; a peeked byte still counts as left.
     EXPECT_EQ(in.getRemainingSize(), 10u);
@@ -214,7 +216,8 @@ TEST(FileStream, SmallAndLargeReadsAcrossTheHostBlocksKeepEveryByte)
         FileStream out;
         ASSERT_TRUE(out.open(path.c_str(), Stream::STREAM_MODE_WRITE));
         ASSERT_EQ(out.write(data.data(), 5), 5u);
-        ASSERT_EQ(out.write(data.data() + 5, static_cast<unsigned>(data.size() - 5)), data.size() - 5);
+        ASSERT_EQ(out.write(data.data() + 5, static_cast<unsigned>(data.size() - 5)),
+                  data.size() - 5);
     }
 
     FileStream in;
@@ -267,7 +270,7 @@ TEST(StreamAdapter, FollowsItsTarget)
     EXPECT_FALSE(adapter.isTerminated());
     EXPECT_EQ(adapter.getStreamMode(), Stream::STREAM_MODE_READ);
     EXPECT_EQ(adapter.getStreamState(), Stream::STREAM_STATE_READY);
-    adapter.setStreamMode(Stream::STREAM_MODE_WRITE);  // an adapter's mode is its target's
+    adapter.setStreamMode(Stream::STREAM_MODE_WRITE); // an adapter's mode is its target's
     EXPECT_EQ(adapter.getStreamMode(), Stream::STREAM_MODE_READ);
     adapter.setStreamState(Stream::STREAM_STATE_FAILED);
     EXPECT_EQ(adapter.getStreamState(), Stream::STREAM_STATE_READY);

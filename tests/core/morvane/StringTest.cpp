@@ -37,13 +37,14 @@ TEST(String, UsedCountIncludesTheZeroAndGrowsByTheRule)
 
 TEST(String, OrderIsBytewise)
 {
-    struct Row {
+    struct Row
+    {
         const char* a;
         const char* b;
         bool less;
     };
     const Row rows[] = {
-        {"cat", "cats", true}, {"cats", "cat", false}, {"", "a", true}, {"a", "", false},
+        {"cat", "cats", true}, {"cats", "cat", false},  {"", "a", true},        {"a", "", false},
         {"abc", "abd", true},  {"same", "same", false}, {"\x7f", "\x80", true},
     };
     for (const Row& row : rows) {

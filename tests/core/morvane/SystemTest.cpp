@@ -87,7 +87,8 @@ void checkTheSystemWorks()
     CHILD_CHECK(system != nullptr);
     CHILD_CHECK(system->getClassByName("morvane_test::Isolated") != nullptr);
     CHILD_CHECK(system->getLibraryByName("morvane_test_aux") != nullptr);
-    CHILD_CHECK(system->getClassByName("morvane::PrimitiveField<s32>") == morvane::PrimitiveField<int>::getClassObject());
+    CHILD_CHECK(system->getClassByName("morvane::PrimitiveField<s32>")
+                == morvane::PrimitiveField<int>::getClassObject());
 
     morvane_test::Vehicle* vehicle = morvane_test::Vehicle::_create();
     CHILD_CHECK(vehicle != nullptr);
@@ -237,7 +238,8 @@ TEST(SystemRestartDeathTest, BeforeAnyStartNoTemplateFieldClassIsRegistered)
             endTheSystemCompletely();
             CHILD_CHECK(morvane::PrimitiveField<int>::getClassObject() == nullptr);
             // Casts find nothing while the class is not registered.
-            CHILD_CHECK(morvane::PrimitiveField<int>::dynamicCast(static_cast<Object*>(nullptr)) == nullptr);
+            CHILD_CHECK(morvane::PrimitiveField<int>::dynamicCast(static_cast<Object*>(nullptr))
+                        == nullptr);
             CHILD_CHECK(morvane_test::Vehicle::_create() == nullptr);
             std::exit(0);
         },

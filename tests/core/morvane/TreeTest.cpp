@@ -90,13 +90,15 @@ TEST(Tree, AscendingKeysFormAChainThatStaysSearchable)
 
 TEST(Tree, RemovalKeepsTheOthersInInsertionOrder)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         int removed;
     };
     // Keys inserted 50 30 70 20 40 60 80 35: a leaf, a node with one child, with two children,
     // and the root.
-    const Row rows[] = {{"leaf", 20}, {"one child", 40}, {"two children", 30}, {"root", 50}, {"missing", 45}};
+    const Row rows[] = {
+        {"leaf", 20}, {"one child", 40}, {"two children", 30}, {"root", 50}, {"missing", 45}};
     const int keys[] = {50, 30, 70, 20, 40, 60, 80, 35};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -160,7 +162,7 @@ TEST(Tree, KeyKinds)
     byText.insert("beta", 1);
     byText.insert(nullptr, 2);
     byText.insert(name, 3);
-    EXPECT_EQ(byText.find("alpha")->value, 3);  // by the text, not the pointer
+    EXPECT_EQ(byText.find("alpha")->value, 3); // by the text, not the pointer
     EXPECT_EQ(byText.find(nullptr)->value, 2);
     EXPECT_EQ(byText.getNode(0)->left, 1);
 

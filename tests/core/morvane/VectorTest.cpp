@@ -13,7 +13,8 @@ using morvane::Vector;
 namespace {
 
 // Stands in for an object with a reference count.
-struct Counted {
+struct Counted
+{
     int references = 1;
     void link() { ++references; }
     void unlink() { --references; }
@@ -33,7 +34,7 @@ TEST(Vector, SetArraySizeReplacesTheContents)
         EXPECT_EQ(values[i], 0);
     values[2] = 7;
     values.setArraySize(4);
-    EXPECT_EQ(values[2], 0);  // the old contents are never kept
+    EXPECT_EQ(values[2], 0); // the old contents are never kept
     values.setArraySize(0);
     EXPECT_EQ(values.getData(), nullptr);
     EXPECT_EQ(values.getSize(), 0);
@@ -71,7 +72,7 @@ TEST(VectorDeathTest, IndexOutsideTheArrayFailsTheAssertion)
             volatile int const outside = 2;
             values[outside] = 1;
         },
-        ::testing::KilledBySignal(SIGTRAP), "index>=0 && index<_size");
+        ::testing::KilledBySignal(SIGTRAP), "index >= 0 && index < _size");
 }
 
 TEST(ObjectVector, StrongArrayHoldsAndReleasesOneReferencePerElement)
@@ -90,7 +91,7 @@ TEST(ObjectVector, StrongArrayHoldsAndReleasesOneReferencePerElement)
         EXPECT_EQ(b.references, 2);
         items.setItem(2, nullptr);
         EXPECT_EQ(a.references, 2);
-        items.setItem(0, &a);  // the same item again changes nothing
+        items.setItem(0, &a); // the same item again changes nothing
         EXPECT_EQ(a.references, 2);
         items.setArraySize(1);
         EXPECT_EQ(a.references, 1);

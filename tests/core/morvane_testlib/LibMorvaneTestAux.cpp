@@ -12,8 +12,6 @@ class LibMorvaneTestAux : public morvane::LibraryBase
 
 MORVANE_LIBRARY_IMPLEMENT(LibMorvaneTestAux, "morvane_test_aux", 7, 7, 7, 0)
 
-void LibMorvaneTestAux::registerExtensions(bool)
-{
-}
+void LibMorvaneTestAux::registerExtensions(bool) {}
 
 } // namespace morvane_test

@@ -36,7 +36,8 @@ void Samples::Fields::samplesField::setArraySize(morvane::Object* object, int it
     samples->count = itemCount;
 }
 
-const int16_t* Samples::Fields::samplesField::getByIndex(const morvane::Object* object, int index) const
+const int16_t* Samples::Fields::samplesField::getByIndex(const morvane::Object* object,
+                                                         int index) const
 {
     const Samples* samples = static_cast<const Samples*>(object);
     if (!samples || index < 0 || index >= samples->count)

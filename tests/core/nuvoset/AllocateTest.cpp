@@ -13,29 +13,34 @@ namespace {
 int gConstructed = 0;
 int gDestroyed = 0;
 
-struct Counted {
+struct Counted
+{
     int value;
     explicit Counted(int v = 7) : value(v) { ++gConstructed; }
     ~Counted() { ++gDestroyed; }
 };
 
 // Larger than any heap this machine can give, and than the sanitizers' largest block.
-struct Enormous {
+struct Enormous
+{
     unsigned char bytes[size_t(1) << 50];
     Enormous() { ++gConstructed; }
 };
 
-struct alignas(64) EnormousAligned {
+struct alignas(64) EnormousAligned
+{
     unsigned char bytes[size_t(1) << 50];
     EnormousAligned() { ++gConstructed; }
 };
 
-struct Plain {
+struct Plain
+{
     int a;
     void* b;
 };
 
-class AllocateTest : public ::testing::Test {
+class AllocateTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -70,7 +75,8 @@ TEST_F(AllocateTest, CreateValueInitialisesAPlainStructure)
 TEST_F(AllocateTest, ExhaustedHeapGivesNullAndNoConstructorRuns)
 {
     EXPECT_EQ(nuvo::create<Enormous>(), nullptr);
-    EXPECT_EQ(nuvo::create<EnormousAligned>(), nullptr) << "an over-aligned type takes the same path";
+    EXPECT_EQ(nuvo::create<EnormousAligned>(), nullptr)
+        << "an over-aligned type takes the same path";
     EXPECT_EQ(nuvo::createArray<Enormous>(2), nullptr);
     EXPECT_EQ(gConstructed, 0);
 }

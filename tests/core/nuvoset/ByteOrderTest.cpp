@@ -9,7 +9,8 @@
 namespace {
 
 // A value and its bytes in each order.
-struct Width {
+struct Width
+{
     const char* name;
     unsigned bytes;
     uint64_t value;
@@ -23,7 +24,10 @@ const Width kWidths[] = {
     {"32 bits", 4, 0x12345678, {0x78, 0x56, 0x34, 0x12}, {0x12, 0x34, 0x56, 0x78}},
     {"32 bits, top bit set", 4, 0x80FF0001, {0x01, 0x00, 0xFF, 0x80}, {0x80, 0xFF, 0x00, 0x01}},
     {"64 bits", 8, 0x0102030405060708ull, {8, 7, 6, 5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {"64 bits, top bit set", 8, 0xF0000000000000A5ull, {0xA5, 0, 0, 0, 0, 0, 0, 0xF0},
+    {"64 bits, top bit set",
+     8,
+     0xF0000000000000A5ull,
+     {0xA5, 0, 0, 0, 0, 0, 0, 0xF0},
      {0xF0, 0, 0, 0, 0, 0, 0, 0xA5}},
 };
 
@@ -53,10 +57,11 @@ TEST(ByteOrder, LoadsEachOrderAtAlignedAndUnalignedAddresses)
                 const unsigned char* at = bytes + offset;
                 forWidth(w.bytes, [&](auto zero) {
                     using T = decltype(zero);
-                    const std::string where = std::string(w.name) + (big ? ", big" : ", little") +
-                                              " endian at offset " + std::to_string(offset);
+                    const std::string where = std::string(w.name) + (big ? ", big" : ", little")
+                                              + " endian at offset " + std::to_string(offset);
                     EXPECT_EQ(big ? nuvo::loadBE<T>(at) : nuvo::loadLE<T>(at), w.value) << where;
-                    EXPECT_EQ(nuvo::load<T>(at, big), w.value) << where << ", order picked at run time";
+                    EXPECT_EQ(nuvo::load<T>(at, big), w.value)
+                        << where << ", order picked at run time";
                 });
             }
         }
@@ -72,9 +77,9 @@ TEST(ByteOrder, StoresEachOrderWithoutTouchingTheNeighbours)
                     alignas(16) unsigned char bytes[24];
                     std::memset(bytes, 0xEE, sizeof bytes);
                     unsigned char* at = bytes + offset;
-                    const std::string where = std::string(w.name) + (big ? ", big" : ", little") +
-                                              " endian at offset " + std::to_string(offset) +
-                                              (picked ? ", order picked at run time" : "");
+                    const std::string where = std::string(w.name) + (big ? ", big" : ", little")
+                                              + " endian at offset " + std::to_string(offset)
+                                              + (picked ? ", order picked at run time" : "");
                     forWidth(w.bytes, [&](auto zero) {
                         using T = decltype(zero);
                         const T value = static_cast<T>(w.value);
@@ -89,7 +94,8 @@ TEST(ByteOrder, StoresEachOrderWithoutTouchingTheNeighbours)
                     EXPECT_EQ(std::memcmp(at, big ? w.big : w.little, w.bytes), 0) << where;
                     for (unsigned i = 0; i < sizeof bytes; ++i) {
                         if (i < offset || i >= offset + w.bytes) {
-                            EXPECT_EQ(bytes[i], 0xEE) << where << ": byte " << i << " outside the value";
+                            EXPECT_EQ(bytes[i], 0xEE)
+                                << where << ": byte " << i << " outside the value";
                         }
                     }
                 }

@@ -10,9 +10,13 @@
 namespace nuvotest {
 
 // Points the platform's prints at a memory stream for the lifetime of the object.
-class OutputCapture {
+class OutputCapture
+{
 public:
-    OutputCapture() : _stream(open_memstream(&_buffer, &_size)) { nuvo::Platform::setOutputStream(_stream); }
+    OutputCapture() : _stream(open_memstream(&_buffer, &_size))
+    {
+        nuvo::Platform::setOutputStream(_stream);
+    }
     ~OutputCapture()
     {
         nuvo::Platform::setOutputStream(nullptr);
@@ -33,15 +37,20 @@ private:
     FILE* _stream;
 };
 
-struct Report {
+struct Report
+{
     nuvo::ErrorLevel level;
     std::string message;
 };
 
 // Records every diagnosis while installed; the handler before is restored at the end.
-class DiagnosisRecorder {
+class DiagnosisRecorder
+{
 public:
-    DiagnosisRecorder() : _previous(nuvo::Platform::setDiagnosisHandler(&record)) { reports().clear(); }
+    DiagnosisRecorder() : _previous(nuvo::Platform::setDiagnosisHandler(&record))
+    {
+        reports().clear();
+    }
     ~DiagnosisRecorder() { nuvo::Platform::setDiagnosisHandler(_previous); }
     DiagnosisRecorder(const DiagnosisRecorder&) = delete;
     DiagnosisRecorder& operator=(const DiagnosisRecorder&) = delete;
@@ -53,7 +62,10 @@ public:
     }
 
 private:
-    static void record(nuvo::ErrorLevel level, const char* message) { reports().push_back({level, message}); }
+    static void record(nuvo::ErrorLevel level, const char* message)
+    {
+        reports().push_back({level, message});
+    }
 
     nuvo::DiagnosisHandler _previous;
 };

@@ -21,7 +21,8 @@ int countReports(const char* message)
 
 // Runs the test body with the platform started (per-thread stacks available) or not (the
 // process-wide stack only). Every case leaves the process-wide stack as it found it.
-class DebugRegion : public ::testing::TestWithParam<bool> {
+class DebugRegion : public ::testing::TestWithParam<bool>
+{
 protected:
     void SetUp() override
     {

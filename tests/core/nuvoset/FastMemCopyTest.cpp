@@ -10,17 +10,27 @@ using nuvo::Platform;
 
 namespace {
 
-struct CopyCase {
+struct CopyCase
+{
     const char* name;
     size_t size;
 };
 
 // Sizes around the 16-byte block, the 4-byte tail words, and the streaming threshold.
 const CopyCase kCases[] = {
-    {"Empty", 0},         {"OneByte", 1},          {"ThreeBytes", 3},     {"OneWord", 4},
-    {"TailOnly", 15},     {"OneBlock", 16},        {"BlockAndByte", 17},  {"BlockAndWords", 28},
-    {"Page", 4096},       {"OddMiddle", 65537},    {"BelowStreaming", (size_t(10) << 20) - 1},
-    {"AtStreaming", size_t(10) << 20},              {"AboveStreaming", (size_t(10) << 20) + 37},
+    {"Empty", 0},
+    {"OneByte", 1},
+    {"ThreeBytes", 3},
+    {"OneWord", 4},
+    {"TailOnly", 15},
+    {"OneBlock", 16},
+    {"BlockAndByte", 17},
+    {"BlockAndWords", 28},
+    {"Page", 4096},
+    {"OddMiddle", 65537},
+    {"BelowStreaming", (size_t(10) << 20) - 1},
+    {"AtStreaming", size_t(10) << 20},
+    {"AboveStreaming", (size_t(10) << 20) + 37},
 };
 
 void PrintTo(const CopyCase& row, std::ostream* out)
@@ -28,7 +38,8 @@ void PrintTo(const CopyCase& row, std::ostream* out)
     *out << row.name << " (" << row.size << " bytes)";
 }
 
-class FastMemCopy : public ::testing::TestWithParam<CopyCase> {};
+class FastMemCopy : public ::testing::TestWithParam<CopyCase>
+{};
 
 } // namespace
 
@@ -40,7 +51,8 @@ TEST_P(FastMemCopy, CopiesExactlyTheBytesForEveryAlignment)
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = static_cast<unsigned char>(i * 131 + 7);
 
-    unsigned char* buffer = static_cast<unsigned char*>(Platform::raw_malloc(size + 2 * guard + 16));
+    unsigned char* buffer =
+        static_cast<unsigned char*>(Platform::raw_malloc(size + 2 * guard + 16));
     ASSERT_NE(buffer, nullptr);
     for (size_t dstOffset : {0, 1, 4, 8, 15}) {
         for (size_t srcOffset : {0, 3}) {
@@ -49,7 +61,8 @@ TEST_P(FastMemCopy, CopiesExactlyTheBytesForEveryAlignment)
             for (size_t i = 0; i < total; ++i)
                 buffer[i] = 0x5A;
             unsigned char* destination = buffer + guard + dstOffset;
-            EXPECT_EQ(Platform::fastMemCopy(destination, source.data() + srcOffset, size), destination);
+            EXPECT_EQ(Platform::fastMemCopy(destination, source.data() + srcOffset, size),
+                      destination);
             size_t wrong = 0;
             for (size_t i = 0; i < size; ++i)
                 wrong += destination[i] != source[i + srcOffset];
@@ -64,4 +77,6 @@ TEST_P(FastMemCopy, CopiesExactlyTheBytesForEveryAlignment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FastMemCopy, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CopyCase>& row) { return row.param.name; });
+                         [](const ::testing::TestParamInfo<CopyCase>& row) {
+                             return row.param.name;
+                         });

@@ -13,7 +13,8 @@ using nuvo::HostFile;
 namespace {
 
 // A folder of its own for each test, removed with what the test left in it.
-class HostFileTest : public ::testing::Test {
+class HostFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -134,7 +135,8 @@ TEST_F(HostFileTest, RefusedOpensSayWhy)
 {
     const std::string missingFolder = _folder + "/no/such/file";
     const std::string missingFile = _folder + "/missing";
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* path;
         HostFile::Mode mode;
@@ -142,10 +144,13 @@ TEST_F(HostFileTest, RefusedOpensSayWhy)
     } const cases[] = {
         {"null path", nullptr, HostFile::MODE_READ, HostFile::RESULT_INVALID},
         {"empty path", "", HostFile::MODE_READ, HostFile::RESULT_INVALID},
-        {"unknown mode", missingFile.c_str(), static_cast<HostFile::Mode>(9), HostFile::RESULT_INVALID},
+        {"unknown mode", missingFile.c_str(), static_cast<HostFile::Mode>(9),
+         HostFile::RESULT_INVALID},
         {"missing file", missingFile.c_str(), HostFile::MODE_READ, HostFile::RESULT_NOT_FOUND},
-        {"missing folder on the path", missingFolder.c_str(), HostFile::MODE_WRITE, HostFile::RESULT_NOT_FOUND},
-        {"folder opened for writing", _folder.c_str(), HostFile::MODE_WRITE, HostFile::RESULT_IS_DIRECTORY},
+        {"missing folder on the path", missingFolder.c_str(), HostFile::MODE_WRITE,
+         HostFile::RESULT_NOT_FOUND},
+        {"folder opened for writing", _folder.c_str(), HostFile::MODE_WRITE,
+         HostFile::RESULT_IS_DIRECTORY},
     };
     for (const Case& c : cases) {
         HostFile file;

@@ -23,7 +23,8 @@ extern "C" const char* __tsan_default_options()
 
 namespace {
 
-struct Constructed {
+struct Constructed
+{
     int value;
     Constructed() : value(1234) {}
 };
@@ -60,7 +61,8 @@ TEST(GlobalNew, ZeroBytesGiveDistinctBlocks)
 
 TEST(GlobalNew, OverAlignedTypesKeepTheirAlignment)
 {
-    struct alignas(64) Wide {
+    struct alignas(64) Wide
+    {
         unsigned char bytes[64];
     };
     Wide* wide = new Wide;

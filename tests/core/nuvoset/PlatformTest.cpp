@@ -39,7 +39,8 @@ std::string tempPath(const char* name)
 }
 
 // Ignores SIGTRAP for its lifetime, so that fatal reports return to the test.
-class TrapIgnored {
+class TrapIgnored
+{
 public:
     TrapIgnored() : _previous(std::signal(SIGTRAP, SIG_IGN)) {}
     ~TrapIgnored() { std::signal(SIGTRAP, _previous); }
@@ -54,7 +55,8 @@ private:
 
 TEST(PlatformMemory, RawMallocAlignsEveryBlockTo16Bytes)
 {
-    for (size_t size : {size_t(1), size_t(3), size_t(16), size_t(17), size_t(1000), size_t(1) << 20}) {
+    for (size_t size :
+         {size_t(1), size_t(3), size_t(16), size_t(17), size_t(1000), size_t(1) << 20}) {
         void* block = Platform::raw_malloc(size);
         ASSERT_NE(block, nullptr) << size;
         EXPECT_TRUE(isAligned(block, 16)) << size;
@@ -146,7 +148,8 @@ TEST(PlatformDiagnosis, WithoutHandlerTheRawMessageIsPrinted)
 
 TEST(PlatformDiagnosis, DefaultHandlerPrintsLevelNameAndMessage)
 {
-    struct Row {
+    struct Row
+    {
         nuvo::ErrorLevel level;
         const char* expected;
     };
@@ -196,7 +199,8 @@ TEST(PlatformDiagnosis, AssertFailReportsFileLineAndExpression)
     NUVO_ASSERT(value == 0);
     ASSERT_EQ(DiagnosisRecorder::reports().size(), 2u);
     EXPECT_EQ(DiagnosisRecorder::reports()[0].level, nuvo::LEVEL_FATAL);
-    EXPECT_EQ(DiagnosisRecorder::reports()[0].message, "assert failed : Thing.cpp, line 12 : count > 0\n");
+    EXPECT_EQ(DiagnosisRecorder::reports()[0].message,
+              "assert failed : Thing.cpp, line 12 : count > 0\n");
     EXPECT_NE(DiagnosisRecorder::reports()[1].message.find(": value == 1\n"), std::string::npos);
 }
 

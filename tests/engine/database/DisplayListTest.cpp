@@ -45,10 +45,12 @@ void setIndices(_sDisplayList* list, const std::vector<uint16_t>& values)
 
 std::vector<uint16_t> indicesOf(const _sDisplayList* list)
 {
-    return std::vector<uint16_t>(list->index.getData(), list->index.getData() + list->index.getSize());
+    return std::vector<uint16_t>(list->index.getData(),
+                                 list->index.getData() + list->index.getSize());
 }
 
-_sPrimitiveList* addRange(_sDisplayList* list, int at, uint32_t type, uint32_t start, uint32_t count)
+_sPrimitiveList* addRange(_sDisplayList* list, int at, uint32_t type, uint32_t start,
+                          uint32_t count)
 {
     _sPrimitiveList* p = list->primitiveList[at];
     p->primitiveType = type;
@@ -81,7 +83,7 @@ TEST(DisplayList, FieldTablesMatchTheFileFormat)
 {
     _sDisplayList::registerClass();
     const FieldRow lists[] = {
-        {"geometry", 2, 1}, {"primitiveList", 0, 0}, {"blendGeometry", 0, 0},
+        {"geometry", 2, 1}, {"primitiveList", 0, 0},  {"blendGeometry", 0, 0},
         {"index", 0, 0},    {"displayListRef", 2, 0}, {"polygonNumber", 4, 0},
     };
     expectFields(_sDisplayList::getClassObject(), lists, std::size(lists));
@@ -105,7 +107,8 @@ TEST(DisplayList, FieldTablesMatchTheFileFormat)
     // Two fields of one name in two classes: distinct field classes of the same name.
     _sGeometry::registerClass();
     const morvane::FieldObject* a = _sGeometry::getClassObject()->getFieldByName("vertexNumber");
-    const morvane::FieldObject* b = _sPrimitiveList::getClassObject()->getFieldByName("vertexNumber");
+    const morvane::FieldObject* b =
+        _sPrimitiveList::getClassObject()->getFieldByName("vertexNumber");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a->getRTTI(), b->getRTTI());
@@ -114,11 +117,10 @@ TEST(DisplayList, FieldTablesMatchTheFileFormat)
 
 TEST(DisplayList, PrimitiveTypesMapToTheirGLModes)
 {
-    const uint32_t expected[] = {0x0000 /*points*/,         0x0001 /*lines*/,
-                                 0x0003 /*line strip*/,     0x0004 /*triangles*/,
-                                 0x0005 /*triangle strip*/, 0x0006 /*triangle fan*/,
-                                 0x0007 /*quads*/,          0x0002 /*line loop*/,
-                                 0x0008 /*quad strip*/};
+    const uint32_t expected[] = {
+        0x0000 /*points*/,    0x0001 /*lines*/,          0x0003 /*line strip*/,
+        0x0004 /*triangles*/, 0x0005 /*triangle strip*/, 0x0006 /*triangle fan*/,
+        0x0007 /*quads*/,     0x0002 /*line loop*/,      0x0008 /*quad strip*/};
     for (uint32_t type = 0; type < 9; ++type) {
         uint32_t mode = 0xDEAD;
         EXPECT_TRUE(_sPrimitiveList::getGLMode(type, &mode)) << type;
@@ -142,7 +144,7 @@ TEST(DisplayList, ReferenceChainEndsAtTheOwnerAndLoopsHaveNone)
     la->displayListRef = lb;
     lb->displayListRef = lc;
     lc->indexBufferObjectID = 42;
-    lb->indexBufferObjectID = 7;  // a sharer's own name is never what it draws from
+    lb->indexBufferObjectID = 7; // a sharer's own name is never what it draws from
     EXPECT_EQ(la->getChainEnd(), lc);
     EXPECT_EQ(la->getIndexBufferObjectID(), 42u);
     EXPECT_EQ(lb->getIndexBufferObjectID(), 42u);
@@ -155,14 +157,15 @@ TEST(DisplayList, ReferenceChainEndsAtTheOwnerAndLoopsHaveNone)
         void (*make)(_sDisplayList*, _sDisplayList*, _sDisplayList*, _sDisplayList*);
     };
     const Loop loops[] = {
-        {"itself", [](_sDisplayList* x, _sDisplayList*, _sDisplayList*, _sDisplayList*) {
-             x->displayListRef = x;
-         }},
-        {"two", [](_sDisplayList* x, _sDisplayList* y, _sDisplayList*, _sDisplayList*) {
+        {"itself", [](_sDisplayList* x, _sDisplayList*, _sDisplayList*,
+                      _sDisplayList*) { x->displayListRef = x; }},
+        {"two",
+         [](_sDisplayList* x, _sDisplayList* y, _sDisplayList*, _sDisplayList*) {
              x->displayListRef = y;
              y->displayListRef = x;
          }},
-        {"a tail into three", [](_sDisplayList* x, _sDisplayList* y, _sDisplayList* z, _sDisplayList* w) {
+        {"a tail into three",
+         [](_sDisplayList* x, _sDisplayList* y, _sDisplayList* z, _sDisplayList* w) {
              x->displayListRef = y;
              y->displayListRef = z;
              z->displayListRef = w;
@@ -189,13 +192,13 @@ TEST(DisplayList, MissingEndNumbersComeFromTheOwnersIndices)
     ASSERT_TRUE(o && s);
     setIndices(o, {5, 9, 0xFFFF, 7, 3, 20, 1});
     o->createPrimitiveList(4);
-    addRange(o, 0, 4, 0, 4);                         // 5 9 FFFF 7 -> 9
-    addRange(o, 1, 4, 2, 0);                         // empty -> 0
-    addRange(o, 2, 4, 0, 7)->endNumber = 12;         // kept although 20 is larger
-    addRange(o, 3, 4, 5, 10);                        // only 20 1 lie inside the array
+    addRange(o, 0, 4, 0, 4);                 // 5 9 FFFF 7 -> 9
+    addRange(o, 1, 4, 2, 0);                 // empty -> 0
+    addRange(o, 2, 4, 0, 7)->endNumber = 12; // kept although 20 is larger
+    addRange(o, 3, 4, 5, 10);                // only 20 1 lie inside the array
     s->displayListRef = o;
     s->createPrimitiveList(1);
-    addRange(s, 0, 4, 3, 2);                         // the owner's 7 3
+    addRange(s, 0, 4, 3, 2); // the owner's 7 3
     o->initializePrimitiveList();
     s->initializePrimitiveList();
     EXPECT_EQ(o->primitiveList[0]->endNumber, 9u);
@@ -219,9 +222,12 @@ TEST(DisplayList, RestartConversionReplacesStripJoints)
         {"even joint", {0, 1, 2, 2, 3, 3, 4, 5, 6}, {0, 1, 2, R, 3, 3, 4, 5, 6}},
         {"odd joint", {0, 1, 2, 3, 3, 4, 4, 5, 6}, {0, 1, 2, 3, R, 4, 5, 6}},
         {"even joint with a third copy", {0, 1, 2, 2, 3, 3, 3, 4, 5, 6}, {0, 1, 2, R, 3, 4, 5, 6}},
-        {"odd joint with a third copy", {0, 1, 2, 3, 3, 4, 4, 4, 5, 6}, {0, 1, 2, 3, R, 4, 4, 5, 6}},
+        {"odd joint with a third copy",
+         {0, 1, 2, 3, 3, 4, 4, 4, 5, 6},
+         {0, 1, 2, 3, R, 4, 4, 5, 6}},
         {"a pair that joins nothing", {0, 1, 2, 3, 3, 5, 6}, {0, 1, 2, 3, 3, 5, 6}},
-        {"two joints", {0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6, 7, 8},
+        {"two joints",
+         {0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6, 7, 8},
          {0, 1, 2, R, 3, 3, 4, 5, R, 6, 7, 8}},
         {"no joint", {0, 1, 2, 3}, {0, 1, 2, 3}},
         {"empty", {}, {}},
@@ -229,8 +235,8 @@ TEST(DisplayList, RestartConversionReplacesStripJoints)
     };
     for (const Case& c : cases) {
         std::vector<uint16_t> out(c.source.size() + 1, 0xABCD);
-        const int64_t n = _sDisplayList::convertToRestartForm(c.source.data(), uint32_t(c.source.size()),
-                                                              out.data(), uint32_t(c.source.size()));
+        const int64_t n = _sDisplayList::convertToRestartForm(
+            c.source.data(), uint32_t(c.source.size()), out.data(), uint32_t(c.source.size()));
         ASSERT_GE(n, 0) << c.name;
         out.resize(size_t(n));
         EXPECT_EQ(out, c.converted) << c.name;
@@ -264,8 +270,8 @@ TEST(DisplayList, CreatePrimitiveListReplacesTheOldOnes)
         const _sPrimitiveList* p = l->primitiveList[i];
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->getReferenceCount(), 1);
-        EXPECT_EQ(p->primitiveType + p->primitiveNumber + p->indexStart + p->indexNumber +
-                      p->startNumber + p->endNumber + p->vertexNumber,
+        EXPECT_EQ(p->primitiveType + p->primitiveNumber + p->indexStart + p->indexNumber
+                      + p->startNumber + p->endNumber + p->vertexNumber,
                   0u);
     }
     l->createPrimitiveList(0);
@@ -280,7 +286,7 @@ TEST(DisplayList, RollbackRestoresTheSavedRange)
     Owned owned(newDisplayList());
     _sDisplayList* l = asList(owned);
     ASSERT_NE(l, nullptr);
-    l->rollbackIndexBuffer();  // nothing to roll back: no primitive list
+    l->rollbackIndexBuffer(); // nothing to roll back: no primitive list
     l->createPrimitiveList(2);
     addRange(l, 0, 4, 10, 3);
     addRange(l, 1, 4, 20, 6);
@@ -315,7 +321,7 @@ TEST(DisplayList, ACopySharesItsSourcesBuffer)
     c->userCopy(nullptr);
     EXPECT_EQ(c->displayListRef, nullptr);
     EXPECT_EQ(source->indexBufferObjectID, 31u);
-    source->indexBufferObjectID = 0;  // no GL object behind it
+    source->indexBufferObjectID = 0; // no GL object behind it
 }
 
 TEST(DisplayList, SettingBlendTargetsIsTraced)
@@ -336,10 +342,11 @@ TEST(DisplayList, SettingBlendTargetsIsTraced)
     const std::string out = ::testing::internal::GetCapturedStdout();
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(l));
-    const std::string expected = std::string("<< blendGeometryField::setByIndex(") + address + ") index=0\n" +
-                                 ">> blendGeometryField::setByIndex(" + address + ") index=0\n" +
-                                 "<< blendGeometryField::setByIndex(" + address + ") index=1\n" +
-                                 ">> blendGeometryField::setByIndex(" + address + ") index=1\n";
+    const std::string expected = std::string("<< blendGeometryField::setByIndex(") + address
+                                 + ") index=0\n" + ">> blendGeometryField::setByIndex(" + address
+                                 + ") index=0\n" + "<< blendGeometryField::setByIndex(" + address
+                                 + ") index=1\n" + ">> blendGeometryField::setByIndex(" + address
+                                 + ") index=1\n";
     EXPECT_EQ(out, expected);
     EXPECT_EQ(l->blendGeometry[0], geometry.object);
     EXPECT_EQ(l->blendGeometry[1], geometry.object);
@@ -396,7 +403,8 @@ TEST(DisplayList, StreamRoundTripInBothByteOrders)
         ASSERT_NE(s->geometry, nullptr);
         EXPECT_EQ(o->geometry, s->geometry);
         EXPECT_EQ(s->geometry->vertexNumber, 7u);
-        EXPECT_EQ(indicesOf(o), (std::vector<uint16_t>{0x1234, 0x0102, 0xFFFF, 0x0006, 0x0005, 0x0004}));
+        EXPECT_EQ(indicesOf(o),
+                  (std::vector<uint16_t>{0x1234, 0x0102, 0xFFFF, 0x0006, 0x0005, 0x0004}));
         EXPECT_EQ(s->index.getSize(), 0);
         EXPECT_EQ(o->polygonNumber, 3u);
         EXPECT_EQ(s->polygonNumber, 1u);
@@ -442,8 +450,9 @@ TEST(DisplayList, ReadingBlendTargetsTracesTheStoresOfNullElements)
         std::snprintf(address, sizeof address, "%p", static_cast<void*>(b));
         // Element 0 refers forward to the geometry and is filled in place, without the trace;
         // only the null element 1 goes through setByIndex.
-        const std::string null = std::string("<< blendGeometryField::setByIndex(") + address +
-                                 ") index=1\n>> blendGeometryField::setByIndex(" + address + ") index=1\n";
+        const std::string null = std::string("<< blendGeometryField::setByIndex(") + address
+                                 + ") index=1\n>> blendGeometryField::setByIndex(" + address
+                                 + ") index=1\n";
         EXPECT_EQ(out, null);
     }
     o->blendGeometry.setArraySize(0);
@@ -491,14 +500,15 @@ TEST(DisplayList, IndexCountBeyondTheStreamFailsTheRead)
 size_t findListCount(const Bytes& bytes, bool big)
 {
     auto u16 = [&](size_t at) {
-        return big ? uint32_t(bytes[at] << 8 | bytes[at + 1]) : uint32_t(bytes[at] | bytes[at + 1] << 8);
+        return big ? uint32_t(bytes[at] << 8 | bytes[at + 1])
+                   : uint32_t(bytes[at] | bytes[at + 1] << 8);
     };
     auto u32 = [&](size_t at) {
         return big ? u16(at) << 16 | u16(at + 2) : u16(at) | u16(at + 2) << 16;
     };
     for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
-        if (u32(i) == 2 && u16(i + 4) > 10000 && u16(i + 4) < 10100 && u16(i + 6) > 10000 &&
-            u16(i + 6) < 10100 && u16(i + 4) != u16(i + 6))
+        if (u32(i) == 2 && u16(i + 4) > 10000 && u16(i + 4) < 10100 && u16(i + 6) > 10000
+            && u16(i + 6) < 10100 && u16(i + 4) != u16(i + 6))
             return i;
     }
     return bytes.size();

@@ -20,8 +20,8 @@ using namespace _sSerial;
 using geometrytest::newGeometry;
 using geometrytest::newPnCTGeometry;
 using vertextest::Bytes;
-using vertextest::Owned;
 using vertextest::createFilled;
+using vertextest::Owned;
 using vertextest::writeToMemory;
 
 namespace {
@@ -52,9 +52,14 @@ TEST(Geometry, FieldTableMatchesTheFileFormat)
         int storageSize;
     };
     const Row rows[] = {
-        {"vertexDesc", 4},  {"vertexNumber", 4},   {"vertexSize", 4},
-        {"strideSize", 4},  {"vertexArray", 2},    {"userVertexArray", 2},
-        {"userVertexArrayElementNumber", 4}, {"flag", 1},
+        {"vertexDesc", 4},
+        {"vertexNumber", 4},
+        {"vertexSize", 4},
+        {"strideSize", 4},
+        {"vertexArray", 2},
+        {"userVertexArray", 2},
+        {"userVertexArrayElementNumber", 4},
+        {"flag", 1},
     };
     const morvane::FieldObject* field = _sGeometry::getClassObject()->getFirstField();
     for (const Row& row : rows) {
@@ -65,7 +70,8 @@ TEST(Geometry, FieldTableMatchesTheFileFormat)
         field = field->getNext();
     }
     EXPECT_EQ(field, nullptr) << "more fields than the table";
-    const morvane::FieldObject* number = _sGeometry::getClassObject()->getFieldByName("vertexNumber");
+    const morvane::FieldObject* number =
+        _sGeometry::getClassObject()->getFieldByName("vertexNumber");
     ASSERT_NE(number, nullptr);
     ASSERT_NE(number->getRTTI(), nullptr);
     EXPECT_STREQ(number->getRTTI()->getClassName(), "_sSerial::vertexNumberField");
@@ -80,10 +86,18 @@ TEST(Geometry, DescribedVertexBytesFollowTheDescriptionBits)
         uint32_t bytes;
     };
     const Case cases[] = {
-        {"P", 0x0001, 12},          {"PN", 0x0003, 24},         {"Pn", 0x2001, 20},
-        {"PnCT", 0x2029, 32},       {"PBT", 0x0027, 48},        {"PbT", 0x6021, 36},
-        {"PT2", 0x0061, 28},        {"PNCTW2", 0x062B, 40},     {"PNCTW4", 0x1E2B, 44},
-        {"one weight bit only", 0x0201, 12}, {"all four sets", 0x01E1, 44}, {"none", 0, 0},
+        {"P", 0x0001, 12},
+        {"PN", 0x0003, 24},
+        {"Pn", 0x2001, 20},
+        {"PnCT", 0x2029, 32},
+        {"PBT", 0x0027, 48},
+        {"PbT", 0x6021, 36},
+        {"PT2", 0x0061, 28},
+        {"PNCTW2", 0x062B, 40},
+        {"PNCTW4", 0x1E2B, 44},
+        {"one weight bit only", 0x0201, 12},
+        {"all four sets", 0x01E1, 44},
+        {"none", 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(_sGeometry::getDescribedVertexBytes(c.desc), c.bytes) << c.layout;
@@ -99,13 +113,17 @@ TEST(Geometry, LayoutMustStayInsideTheVertexData)
     };
     const Case cases[] = {
         {"as stored", [](_sGeometry*) {}, true},
-        {"fewer bytes uploaded", [](_sGeometry* g) { g->vertexSize = 64; g->vertexNumber = 2; }, true},
+        {"fewer bytes uploaded",
+         [](_sGeometry* g) {
+             g->vertexSize = 64;
+             g->vertexNumber = 2;
+         },
+         true},
         {"vertexSize one beyond the array", [](_sGeometry* g) { g->vertexSize = 129; }, false},
         {"vertexSize far beyond", [](_sGeometry* g) { g->vertexSize = 0xFFFFFFFFu; }, false},
         {"one vertex more than uploaded", [](_sGeometry* g) { g->vertexNumber = 5; }, false},
         {"stride reaching past the data", [](_sGeometry* g) { g->strideSize = 40; }, false},
-        {"elements wider than the data",
-         [](_sGeometry* g) { g->vertexDesc = 0x002B; }, false},
+        {"elements wider than the data", [](_sGeometry* g) { g->vertexDesc = 0x002B; }, false},
         {"huge vertex count", [](_sGeometry* g) { g->vertexNumber = 0xFFFFFFFFu; }, false},
         {"no vertex array, nothing uploaded",
          [](_sGeometry* g) {

@@ -84,8 +84,10 @@ const morvane::ClassObject* arrayClassOf()
 }
 
 #define ROW(FIELD, T, SIZE)                                                                        \
-    {#FIELD, "morvane::PrimitiveField<_sSerial::" #T ">", "morvane::ArrayField<_sSerial::" #T ">", \
-     SIZE, &valueClassOf<T>, &arrayClassOf<T>}
+    {                                                                                              \
+#FIELD, "morvane::PrimitiveField<_sSerial::" #T ">",                                       \
+            "morvane::ArrayField<_sSerial::" #T ">", SIZE, &valueClassOf < T>, &arrayClassOf < T>  \
+    }
 
 const TypeRow kTypes[] = {
     ROW(color, _sColor8, 4),
@@ -135,7 +137,8 @@ TEST(MathReflection, RegisteringTwiceKeepsOneClassObject)
     ASSERT_NE(first, nullptr);
     morvane::ArrayField<_sMatrix44>::registerClass();
     EXPECT_EQ(morvane::ArrayField<_sMatrix44>::getClassObject(), first);
-    EXPECT_EQ(morvane::Object::getObjectSystem()->getClassByName("morvane::ArrayField<_sSerial::_sMatrix44>"),
+    EXPECT_EQ(morvane::Object::getObjectSystem()->getClassByName(
+                  "morvane::ArrayField<_sSerial::_sMatrix44>"),
               first);
 }
 
@@ -185,11 +188,13 @@ TEST(MathReflection, StreamFormsOfColourShortVectorAndMatrices)
         auto op = makeOperator(true);
         ASSERT_TRUE(valueField(name)->dump(holder.object, *op));
         const Bytes bytes = written(*op);
-        const float* rows = name[1] == '3' ? &holder.object->m34.m[0][0] : &holder.object->m44.m[0][0];
+        const float* rows =
+            name[1] == '3' ? &holder.object->m34.m[0][0] : &holder.object->m44.m[0][0];
         ASSERT_EQ(bytes.size() % 4, 0u);
         for (size_t i = 0; i < bytes.size() / 4; ++i) {
-            const uint32_t bits = (uint32_t(bytes[4 * i]) << 24) | (uint32_t(bytes[4 * i + 1]) << 16) |
-                                  (uint32_t(bytes[4 * i + 2]) << 8) | uint32_t(bytes[4 * i + 3]);
+            const uint32_t bits = (uint32_t(bytes[4 * i]) << 24)
+                                  | (uint32_t(bytes[4 * i + 1]) << 16)
+                                  | (uint32_t(bytes[4 * i + 2]) << 8) | uint32_t(bytes[4 * i + 3]);
             float value;
             std::memcpy(&value, &bits, 4);
             EXPECT_EQ(value, rows[i]) << "float " << i;
@@ -204,8 +209,10 @@ TEST(MathReflection, DumpAndRestoreInBothByteOrders)
     fill(source.object);
     source.object->points.setArraySize(2);
     source.object->points[0].x = 1, source.object->points[0].y = 2, source.object->points[0].z = 3;
-    source.object->points[1].x = -1, source.object->points[1].y = -2, source.object->points[1].z = -3;
-    const morvane::FieldObject* pointsObject = MathHolder::getClassObject()->getFieldByName("points");
+    source.object->points[1].x = -1, source.object->points[1].y = -2,
+    source.object->points[1].z = -3;
+    const morvane::FieldObject* pointsObject =
+        MathHolder::getClassObject()->getFieldByName("points");
     const ArrayFieldAbstract* points =
         ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(pointsObject));
     ASSERT_NE(points, nullptr);
@@ -279,7 +286,8 @@ TEST(MathReflection, ObjectStreamRoundTripAndAFieldTheClassLacks)
         ASSERT_NE(back.object, nullptr);
         EXPECT_EQ(std::memcmp(&back.object->m44, &source.object->m44, sizeof(_sMatrix44)), 0);
         EXPECT_EQ(back.object->color.color, source.object->color.color);
-        EXPECT_EQ(std::memcmp(&back.object->sv3, &source.object->sv3, sizeof(_sShortVectorStruct3d)), 0);
+        EXPECT_EQ(
+            std::memcmp(&back.object->sv3, &source.object->sv3, sizeof(_sShortVectorStruct3d)), 0);
 
         ClassObject* classObject = MathHolder::getClassObject();
         morvane::FieldObject* quat = classObject->getFieldByName("quat");

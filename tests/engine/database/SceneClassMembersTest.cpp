@@ -68,7 +68,8 @@ TEST(SceneClassMembers, ResizingAStrongListReleasesItsElements)
     EXPECT_EQ(header->shape.getSize(), 0);
     EXPECT_EQ(header->shape.getItems(), nullptr);
     for (auto& s : shapes)
-        EXPECT_EQ(s->getReferenceCount(), 1) << "the list gave its link back (last link: destroyed)";
+        EXPECT_EQ(s->getReferenceCount(), 1)
+            << "the list gave its link back (last link: destroyed)";
 
     // Growing from two to three: three empty slots, the old elements released.
     auto grow = make<_sShapeHeader>();
@@ -200,12 +201,15 @@ TEST(SceneClassMembers, DynamicCastAcrossSceneClasses)
     for (const morvane::ClassObject* c :
          {_sShape::getClassObject(), _sShapeHeader::getClassObject(), _sSkeleton::getClassObject(),
           _sBone::getClassObject(), _sState::getClassObject(), _sTexture::getClassObject(),
-          _sGeometry::getClassObject(), _sDisplayList::getClassObject(), _sSceneDatabase::getClassObject()}) {
+          _sGeometry::getClassObject(), _sDisplayList::getClassObject(),
+          _sSceneDatabase::getClassObject()}) {
         objects.push_back(own(c->_create()));
         ASSERT_NE(objects.back(), nullptr) << c->getClassName();
         EXPECT_EQ(objects.back()->getRTTI(), c);
-        EXPECT_EQ(resource->dynamicCast(objects.back().get()), objects.back().get()) << c->getClassName();
-        EXPECT_EQ(_sResource::dynamicCast(objects.back().get()), objects.back().get()) << c->getClassName();
+        EXPECT_EQ(resource->dynamicCast(objects.back().get()), objects.back().get())
+            << c->getClassName();
+        EXPECT_EQ(_sResource::dynamicCast(objects.back().get()), objects.back().get())
+            << c->getClassName();
     }
 }
 
@@ -231,7 +235,8 @@ TEST(SceneClassMembers, RegisteringAgainChangesNothing)
 TEST(SceneClassMembers, TwoStateFieldClassesOfOneName)
 {
     const morvane::FieldObject* ofShape = _sShape::getClassObject()->getFieldByName("state");
-    const morvane::FieldObject* ofDatabase = _sSceneDatabase::getClassObject()->getFieldByName("state");
+    const morvane::FieldObject* ofDatabase =
+        _sSceneDatabase::getClassObject()->getFieldByName("state");
     ASSERT_NE(ofShape, nullptr);
     ASSERT_NE(ofDatabase, nullptr);
     const morvane::ClassObject* shapeFieldClass = ofShape->getRTTI();
@@ -245,11 +250,14 @@ TEST(SceneClassMembers, TwoStateFieldClassesOfOneName)
     EXPECT_NE(morvane::ObjectFieldAbstract::dynamicCast(ofShape), nullptr);
     EXPECT_NE(morvane::ObjectArrayFieldAbstract::dynamicCast(ofDatabase), nullptr);
     // The by-name index keeps one of the two, whichever was registered first.
-    const morvane::ClassObject* indexed = morvane::Object::getObjectSystem()->getClassByName("_sSerial::stateField");
+    const morvane::ClassObject* indexed =
+        morvane::Object::getObjectSystem()->getClassByName("_sSerial::stateField");
     EXPECT_TRUE(indexed == shapeFieldClass || indexed == databaseFieldClass);
     // The same holds for the bounding-volume field classes of shapes and headers.
-    const morvane::ClassObject* sphereOfShape = _sShape::getClassObject()->getFieldByName("BSphere")->getRTTI();
-    const morvane::ClassObject* sphereOfHeader = _sShapeHeader::getClassObject()->getFieldByName("BSphere")->getRTTI();
+    const morvane::ClassObject* sphereOfShape =
+        _sShape::getClassObject()->getFieldByName("BSphere")->getRTTI();
+    const morvane::ClassObject* sphereOfHeader =
+        _sShapeHeader::getClassObject()->getFieldByName("BSphere")->getRTTI();
     EXPECT_NE(sphereOfShape, sphereOfHeader);
     EXPECT_STREQ(sphereOfShape->getClassName(), "_sSerial::BSphereField");
     EXPECT_STREQ(sphereOfHeader->getClassName(), "_sSerial::BSphereField");

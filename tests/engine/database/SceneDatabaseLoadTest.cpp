@@ -37,7 +37,7 @@ struct LinkedScenes
 LinkedScenes linkedScenes()
 {
     LinkedScenes scenes;
-    _sSceneDatabase* base = makeDatabase("base", 0, 0);  // platform 0: nothing to upload
+    _sSceneDatabase* base = makeDatabase("base", 0, 0); // platform 0: nothing to upload
     base->createTexture(1);
     _sTexture* shared = base->getTexture(0);
     shared->name.set("paint");
@@ -227,15 +227,18 @@ TEST_F(SceneLoad, ResultCodesOfReadingWithAGivenSerializer)
             EXPECT_EQ(db->getBankNumber(), 3u);
             EXPECT_EQ(db->getFileSize(), row.bytes->size());
             EXPECT_EQ(db->isDependencyComplete(), code == 0) << row.label;
-            db->kill();  // frees the serializer with it
+            db->kill(); // frees the serializer with it
         } else {
             EXPECT_EQ(db, nullptr) << row.label;
-            delete ser;  // stays the caller's
+            delete ser; // stays the caller's
         }
     }
     _sSceneDatabase* out = nullptr;
-    EXPECT_EQ(_sSceneDatabase::deserializeFromMemory(&out, nullptr, scene.data(), scene.size(), 0, 0), 2);
-    EXPECT_EQ(_sSceneDatabase::deserializeFromMemory(nullptr, nullptr, scene.data(), scene.size(), 0, 0), 2);
+    EXPECT_EQ(
+        _sSceneDatabase::deserializeFromMemory(&out, nullptr, scene.data(), scene.size(), 0, 0), 2);
+    EXPECT_EQ(
+        _sSceneDatabase::deserializeFromMemory(nullptr, nullptr, scene.data(), scene.size(), 0, 0),
+        2);
     EXPECT_EQ(occupiedSlots(), 0);
 }
 
@@ -244,7 +247,8 @@ TEST_F(SceneLoad, ACallersSerializerOutlivesTheRelease)
     const Bytes bytes = emptyScene("caller");
     morvane::Serializer* ser = new morvane::Serializer();
     _sSceneDatabase* db = nullptr;
-    ASSERT_EQ(_sSceneDatabase::deserializeFromMemory(&db, ser, bytes.data(), bytes.size(), 0, 3), 0);
+    ASSERT_EQ(_sSceneDatabase::deserializeFromMemory(&db, ser, bytes.data(), bytes.size(), 0, 3),
+              0);
     db->setUserSerializer(ser);
     EXPECT_TRUE(db->getStateFlags() & _sSceneDatabase::kFLAG_USER_SERIALIZER);
     EXPECT_EQ(db->initialize(), 0);
@@ -253,7 +257,7 @@ TEST_F(SceneLoad, ACallersSerializerOutlivesTheRelease)
     EXPECT_EQ(_sSceneDatabase::get(3), nullptr);
     ASSERT_NE(ser->getDatabase(), nullptr) << "the serializer was left alone";
     EXPECT_EQ(ser->getDatabase()->getRootObject(), db) << "and still holds the database";
-    delete ser;  // its link was the last one
+    delete ser; // its link was the last one
 }
 
 TEST_F(SceneLoad, ACallerGivenSlotHeldByAnotherDatabaseIsNotTaken)
@@ -261,7 +265,8 @@ TEST_F(SceneLoad, ACallerGivenSlotHeldByAnotherDatabaseIsNotTaken)
     const Bytes first = emptyScene("first");
     const Bytes second = emptyScene("second");
     _sSceneDatabase* a = _sSceneDatabase::createFromMemory(mutableData(first), first.size(), 0, 6);
-    _sSceneDatabase* b = _sSceneDatabase::createFromMemory(mutableData(second), second.size(), 0, 6);
+    _sSceneDatabase* b =
+        _sSceneDatabase::createFromMemory(mutableData(second), second.size(), 0, 6);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(_sSceneDatabase::get(6), a) << "initialisation never replaces an occupant";
@@ -277,7 +282,8 @@ TEST_F(SceneLoad, RefusedStreamsLeaveTheTableUntouched)
     const Bytes textureRoot = writeStream(texture, "notadb");
     texture->unlink();
     const Bytes junk(64, 0xab);
-    EXPECT_EQ(_sSceneDatabase::createFromMemory(mutableData(textureRoot), textureRoot.size(), 0, 0), nullptr);
+    EXPECT_EQ(_sSceneDatabase::createFromMemory(mutableData(textureRoot), textureRoot.size(), 0, 0),
+              nullptr);
     EXPECT_EQ(_sSceneDatabase::createFromMemory(mutableData(junk), junk.size(), 0, 0), nullptr);
     EXPECT_EQ(_sSceneDatabase::createFromMemory(nullptr, 0, 0, 0), nullptr);
     EXPECT_EQ(occupiedSlots(), 0);
@@ -316,11 +322,13 @@ TEST_F(SceneLoad, UploadAcceptsOnlyKnownVersionsAndThePlatform)
     };
     for (const Row& row : rows) {
         const Bytes bytes = emptyScene(row.label, row.version, row.platform);
-        _sSceneDatabase* db = _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 0, 0);
+        _sSceneDatabase* db =
+            _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 0, 0);
         ASSERT_NE(db, nullptr) << row.label;
         EXPECT_EQ(db->isInitialized(), row.uploaded) << row.label;
         EXPECT_EQ(db->initialize(), 0) << row.label;
-        EXPECT_EQ(_sSceneDatabase::getByName(row.label), db) << "the map entry comes before the upload";
+        EXPECT_EQ(_sSceneDatabase::getByName(row.label), db)
+            << "the map entry comes before the upload";
         db->destroy();
     }
 }
@@ -329,12 +337,15 @@ TEST_F(SceneLoad, InitializeRunsOnceAndCallsTheHooksAroundTheUpload)
 {
     static std::vector<std::string> calls;
     calls.clear();
-    _sSceneDatabase::_fpPreCreate = [](_sSceneDatabase* db) { calls.push_back(std::string("pre ") + db->name.getText()); };
+    _sSceneDatabase::_fpPreCreate = [](_sSceneDatabase* db) {
+        calls.push_back(std::string("pre ") + db->name.getText());
+    };
     _sSceneDatabase::_fpPostCreate = [](_sSceneDatabase* db) {
         calls.push_back(std::string("post ") + (db->isInitialized() ? "flagged" : "unflagged"));
     };
     _sSceneDatabase::_fpPreDestroy = [](_sSceneDatabase* db) {
-        calls.push_back(std::string("destroy ") + (_sSceneDatabase::getByName(db->name.getText()) ? "mapped" : "unmapped"));
+        calls.push_back(std::string("destroy ")
+                        + (_sSceneDatabase::getByName(db->name.getText()) ? "mapped" : "unmapped"));
     };
     const Bytes bytes = emptyScene("hooked");
     _sSceneDatabase* db = _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 0, 0);
@@ -344,13 +355,15 @@ TEST_F(SceneLoad, InitializeRunsOnceAndCallsTheHooksAroundTheUpload)
     _sSceneDatabase::_fpPreCreate = nullptr;
     _sSceneDatabase::_fpPostCreate = nullptr;
     _sSceneDatabase::_fpPreDestroy = nullptr;
-    EXPECT_EQ(calls, (std::vector<std::string>{"pre hooked", "post unflagged", "destroy unmapped"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"pre hooked", "post unflagged", "destroy unmapped"}));
 }
 
 TEST_F(SceneLoad, ReferencesResolveWithinTheirBankOnly)
 {
     const LinkedScenes scenes = linkedScenes();
-    _sSceneDatabase* user = _sSceneDatabase::createFromMemory(mutableData(scenes.user), scenes.user.size(), 1, 0);
+    _sSceneDatabase* user =
+        _sSceneDatabase::createFromMemory(mutableData(scenes.user), scenes.user.size(), 1, 0);
     ASSERT_NE(user, nullptr) << "code 3 still returns the database";
     EXPECT_FALSE(user->isDependencyComplete());
     EXPECT_EQ(user->initialize(), 4);
@@ -358,11 +371,13 @@ TEST_F(SceneLoad, ReferencesResolveWithinTheirBankOnly)
     EXPECT_EQ(_sSceneDatabase::get(user->getID()), user) << "it keeps its slot";
     EXPECT_EQ(user->getState(0)->texture[0], nullptr);
 
-    _sSceneDatabase* elsewhere = _sSceneDatabase::createFromMemory(mutableData(scenes.base), scenes.base.size(), 2, 0);
+    _sSceneDatabase* elsewhere =
+        _sSceneDatabase::createFromMemory(mutableData(scenes.base), scenes.base.size(), 2, 0);
     ASSERT_NE(elsewhere, nullptr);
     EXPECT_EQ(user->initialize(), 4) << "bank 2 is not searched for bank 1";
 
-    _sSceneDatabase* base = _sSceneDatabase::createFromMemory(mutableData(scenes.base), scenes.base.size(), 1, 0);
+    _sSceneDatabase* base =
+        _sSceneDatabase::createFromMemory(mutableData(scenes.base), scenes.base.size(), 1, 0);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(user->initialize(), 0);
     EXPECT_TRUE(user->isDependencyComplete());
@@ -381,10 +396,12 @@ TEST_F(SceneLoad, SharingByNameReturnsTheLoadedDatabaseWithOneMoreLink)
 {
     const Bytes bytes = emptyScene("shared");
     _sSystem::ulFlags |= _sSystem::kFLAG_DATABASE_REUSE;
-    _sSceneDatabase* first = _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 0, 0);
+    _sSceneDatabase* first =
+        _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 0, 0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getReferenceCount(), 2);
-    _sSceneDatabase* second = _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 7, 9);
+    _sSceneDatabase* second =
+        _sSceneDatabase::createFromMemory(mutableData(bytes), bytes.size(), 7, 9);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->getReferenceCount(), 3);
     EXPECT_EQ(occupiedSlots(), 1);
@@ -421,7 +438,7 @@ TEST_F(SceneLoad, VerifyReadsChecksAndKeepsNothing)
     overlapping->getTextureImage(0)->setSeparateImageSize(256);
     overlapping->getTextureImage(0)->setSeparateImageOffset(1000);
     overlapping->getTextureImage(1)->setSeparateImageSize(256);
-    overlapping->getTextureImage(1)->setSeparateImageOffset(1100);  // inside the first share
+    overlapping->getTextureImage(1)->setSeparateImageOffset(1100); // inside the first share
     const Bytes overlap = writeStream(overlapping, "overlap");
     overlapping->getTextureImage(1)->setSeparateImageOffset(1256);
     const Bytes inOrder = writeStream(overlapping, "inorder");
@@ -447,14 +464,16 @@ TEST_F(SceneLoad, VerifyReadsChecksAndKeepsNothing)
     };
     testing::internal::CaptureStdout();
     for (const Row& row : rows)
-        EXPECT_EQ(_sSceneDatabase::verifyFromMemory(row.bytes->data(), row.bytes->size()), row.code) << row.label;
+        EXPECT_EQ(_sSceneDatabase::verifyFromMemory(row.bytes->data(), row.bytes->size()), row.code)
+            << row.label;
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(_sSceneDatabase::verifyFromMemory(nullptr, 10), 2);
     EXPECT_EQ(occupiedSlots(), 0);
     EXPECT_TRUE(_sScene::pMapSceneDatabase->empty());
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(_sSceneDatabase::createFromMemory(mutableData(overlap), overlap.size(), 0, 0), nullptr)
+    EXPECT_EQ(_sSceneDatabase::createFromMemory(mutableData(overlap), overlap.size(), 0, 0),
+              nullptr)
         << "every loader applies the same checks";
     EXPECT_NE(testing::internal::GetCapturedStdout().find("out of order"), std::string::npos);
 }
@@ -662,11 +681,14 @@ TEST_F(SceneLoadJob, StreamedLoadWithoutSeparateImages)
     EXPECT_EQ(_sSceneDatabase::readSeparateImageHeaderCallback(&context, mutableData(bytes), 16),
               int32_t(bytes.size()))
         << "the header gives the whole stream's length";
-    EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes), long(bytes.size())), 0);
+    EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes),
+                                                               long(bytes.size())),
+              0);
     ASSERT_NE(context.pLoadObj, nullptr);
     int32_t result = 0;
     for (int i = 0; i < 10000 && result == 0; ++i) {
-        result = _sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes), long(bytes.size()));
+        result = _sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes),
+                                                                  long(bytes.size()));
         if (result == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -693,7 +715,9 @@ TEST_F(SceneLoad, StreamedLoadWithoutAThreadPoolEndsInsteadOfWaiting)
     _sSceneDatabase::StreamContext context;
     context.ulState = 4;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes), long(bytes.size())), -1);
+    EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes),
+                                                               long(bytes.size())),
+              -1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(context.pLoadObj, nullptr);
     EXPECT_EQ(context.pDatabase, nullptr);
@@ -706,7 +730,9 @@ TEST_F(SceneLoadJob, CancelWhileTheJobRunsAsksToBeCalledAgain)
     const Bytes bytes = emptyScene("cancelled");
     _sSceneDatabase::StreamContext context;
     context.ulState = 4;
-    ASSERT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes), long(bytes.size())), 0);
+    ASSERT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&context, mutableData(bytes),
+                                                               long(bytes.size())),
+              0);
     int32_t result = 0;
     for (int i = 0; i < 10000 && result == 0; ++i) {
         result = _sSceneDatabase::readSeparateImageCancelCallback(&context, nullptr, 0);

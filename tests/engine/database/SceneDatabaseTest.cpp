@@ -41,13 +41,26 @@ struct FieldRow
 TEST(SceneDatabaseRecord, FieldTableIsTheSceneFileFormat)
 {
     const FieldRow expected[] = {
-        {"magic", 4, false},           {"fileSize", 4, false},         {"version", 4, false},
-        {"converterVersion", 0, false}, {"platform", 4, false},        {"shapeHeader", 0, true},
-        {"state", 0, true},            {"geometry", 0, true},          {"displayList", 0, true},
-        {"texture", 0, true},          {"skeleton", 0, true},          {"textureImage", 0, true},
-        {"textureSize", 4, false},     {"textureImageSize", 4, false}, {"shapeHeaderSize", 4, false},
-        {"geometrySize", 4, false},    {"displayListSize", 4, false},  {"skeletonSize", 4, false},
-        {"userFile", 0, false},        {"userFileName", 0, false},
+        {"magic", 4, false},
+        {"fileSize", 4, false},
+        {"version", 4, false},
+        {"converterVersion", 0, false},
+        {"platform", 4, false},
+        {"shapeHeader", 0, true},
+        {"state", 0, true},
+        {"geometry", 0, true},
+        {"displayList", 0, true},
+        {"texture", 0, true},
+        {"skeleton", 0, true},
+        {"textureImage", 0, true},
+        {"textureSize", 4, false},
+        {"textureImageSize", 4, false},
+        {"shapeHeaderSize", 4, false},
+        {"geometrySize", 4, false},
+        {"displayListSize", 4, false},
+        {"skeletonSize", 4, false},
+        {"userFile", 0, false},
+        {"userFileName", 0, false},
     };
     const morvane::ClassObject* classObject = _sSceneDatabase::getClassObject();
     ASSERT_STREQ(classObject->getClassName(), "_sSerial::_sSceneDatabase");
@@ -72,16 +85,17 @@ TEST(SceneDatabaseRecord, NewRecordHasTheDefaults)
     _sSceneDatabase* db = _sSceneDatabase::_create();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->getReferenceCount(), 1);
-    for (uint32_t value : {db->getMagic(), db->getFileSize(), db->getVersion(), db->getPlatform(),
-                           db->getTextureSize(), db->getTextureImageSize(), db->getShapeHeaderSize(),
-                           db->getGeometrySize(), db->getDisplayListSize(), db->getSkeletonSize()})
+    for (uint32_t value :
+         {db->getMagic(), db->getFileSize(), db->getVersion(), db->getPlatform(),
+          db->getTextureSize(), db->getTextureImageSize(), db->getShapeHeaderSize(),
+          db->getGeometrySize(), db->getDisplayListSize(), db->getSkeletonSize()})
         EXPECT_EQ(value, 0u);
     EXPECT_STREQ(db->getConverterVersion(), "");
     EXPECT_STREQ(db->name.getText(), "");
-    for (int count : {int(db->getShapeHeaderNumber()), int(db->getStateNumber()),
-                      int(db->getGeometryNumber()), int(db->getDisplayListNumber()),
-                      int(db->getTextureNumber()), int(db->getSkeletonNumber()),
-                      int(db->getTextureImageNumber())})
+    for (int count :
+         {int(db->getShapeHeaderNumber()), int(db->getStateNumber()), int(db->getGeometryNumber()),
+          int(db->getDisplayListNumber()), int(db->getTextureNumber()),
+          int(db->getSkeletonNumber()), int(db->getTextureImageNumber())})
         EXPECT_EQ(count, 0);
     EXPECT_EQ(db->getUserFileNumber(), 0u);
     EXPECT_EQ(db->getID(), 0u);
@@ -196,7 +210,7 @@ TEST(SceneDatabaseRecord, FindByNameIsExactAndCaseSensitive)
     {
         const char* label;
         const char* text;
-        int expected;  // index into the states, -1 none
+        int expected; // index into the states, -1 none
         bool full;
     } rows[] = {
         {"first of two equal names", "body", 0, false},
@@ -213,7 +227,7 @@ TEST(SceneDatabaseRecord, FindByNameIsExactAndCaseSensitive)
     EXPECT_EQ(db->getTextureByName("missing"), nullptr);
     EXPECT_EQ(db->getGeometryByName("anything"), nullptr) << "empty list";
 
-    db->setStateNumber(2);  // two null slots are skipped
+    db->setStateNumber(2); // two null slots are skipped
     EXPECT_EQ(db->getStateByName("body"), nullptr);
     db->unlink();
 }
@@ -351,7 +365,8 @@ TEST_F(SceneTable, NameMapEntryBelongsToTheDatabaseItNames)
     _sSceneDatabase* a = _sSceneDatabase::createFromMemory((void*)first.data(), first.size(), 0, 0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(_sSceneDatabase::getByName("course"), a);
-    _sSceneDatabase* b = _sSceneDatabase::createFromMemory((void*)second.data(), second.size(), 0, 0);
+    _sSceneDatabase* b =
+        _sSceneDatabase::createFromMemory((void*)second.data(), second.size(), 0, 0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(_sSceneDatabase::getByName("course"), b) << "a second database replaces the entry";
 
@@ -366,7 +381,8 @@ TEST_F(SceneTable, ExistCheckReadsOnlyTheHeaderName)
 {
     const Bytes bytes = emptyScene("driver");
     EXPECT_EQ(_sSceneDatabase::existCheckFromMemory(bytes.data(), bytes.size()), nullptr);
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(_sSceneDatabase::existCheckFromMemory(bytes.data(), bytes.size()), db);
     EXPECT_EQ(db->getReferenceCount(), 2) << "no link taken";
@@ -392,19 +408,20 @@ TEST(SceneDatabaseHooks, SceneTerminateReleasesEveryOccupantAndPlaceholder)
     const uint32_t flags = _sSystem::ulFlags;
     _sScene::initialize();
     const Bytes bytes = emptyScene("end");
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     ASSERT_NE(db, nullptr);
     db->link();
-    db->link();  // extra users that never let go
+    db->link(); // extra users that never let go
     _sSceneDatabase* reserved = _sSceneDatabase::_create();
     reserved->name.set("dummySDB");
     reserved->setID(30);
     _sSceneDatabase::entrySceneDatabase(30, reserved);
     _sSceneDatabase* misplaced = _sSceneDatabase::_create();
-    misplaced->setID(40);  // held in a slot its entry id does not name
+    misplaced->setID(40); // held in a slot its entry id does not name
     _sSceneDatabase::entrySceneDatabase(41, misplaced);
     EXPECT_EQ(occupiedSlots(), 3);
-    _sScene::terminate();  // the leak checker sees anything left of either
+    _sScene::terminate(); // the leak checker sees anything left of either
     EXPECT_EQ(occupiedSlots(), 0);
     EXPECT_EQ(_sScene::pMapSceneDatabase, nullptr);
     _sSystem::ulFlags = flags;

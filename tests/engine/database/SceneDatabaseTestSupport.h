@@ -116,10 +116,7 @@ inline int occupiedSlots()
 class SceneTableScope
 {
 public:
-    SceneTableScope() : _flags(_sSystem::ulFlags)
-    {
-        _sScene::initialize();
-    }
+    SceneTableScope() : _flags(_sSystem::ulFlags) { _sScene::initialize(); }
     ~SceneTableScope()
     {
         _sSceneDatabase::terminateAll();

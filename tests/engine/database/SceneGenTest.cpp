@@ -46,9 +46,8 @@ struct Read
 {
     explicit Read(const scenegen::Bytes& bytes)
         : db(own(_sSceneDatabase::dynamicCast(serializer.deserializeFromMemory(
-              bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO))))
-    {
-    }
+            bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO))))
+    {}
     morvane::Serializer serializer;
     morvanetest::Owned<_sSceneDatabase> db;
 };
@@ -59,7 +58,8 @@ TEST(SceneGen, BasicSceneReadsBackAsBuilt)
 {
     const scenegen::Bytes bytes = scenegen::writeScene(scenegen::SceneSpec());
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())), _sSceneDatabase::kLOAD_OK);
+    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())),
+              _sSceneDatabase::kLOAD_OK);
     Read read(bytes);
     ASSERT_NE(read.db, nullptr);
     _sSceneDatabase& db = *read.db;
@@ -91,7 +91,8 @@ TEST(SceneGen, BasicSceneReadsBackAsBuilt)
     EXPECT_EQ(geometry->vertexNumber, 4u);
     EXPECT_EQ(geometry->strideSize, 32u);
     EXPECT_EQ(geometry->vertexSize, 128u);
-    ASSERT_NE(_sVertexArrayPnCT::dynamicCast(geometry->vertexArray), nullptr) << "a PnCT vertex array";
+    ASSERT_NE(_sVertexArrayPnCT::dynamicCast(geometry->vertexArray), nullptr)
+        << "a PnCT vertex array";
     EXPECT_EQ(geometry->vertexArray->getVertexNumber(), 4u);
 
     const _sDisplayList* list = db.displayList[0];
@@ -126,7 +127,8 @@ TEST(SceneGen, SeparateImageDataFollowsTheStream)
     spec.separateImage = true;
     const scenegen::Bytes bytes = scenegen::writeScene(spec);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())), _sSceneDatabase::kLOAD_OK);
+    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())),
+              _sSceneDatabase::kLOAD_OK);
     Read read(bytes);
     ASSERT_NE(read.db, nullptr);
     ASSERT_EQ(read.db->textureImage.getSize(), 2);
@@ -186,7 +188,8 @@ TEST(SceneGen, BigEndianFormReadsAsTheLittleEndianOne)
     EXPECT_EQ(std::memcmp(big.data(), "XRKQ", 4), 0);
     EXPECT_EQ(std::memcmp(little.data(), "QKRX", 4), 0);
     EXPECT_EQ(big.size(), little.size());
-    EXPECT_EQ(morvane::Serializer::getHandlerByExtension("sgb"), nullptr) << "the handler is gone again";
+    EXPECT_EQ(morvane::Serializer::getHandlerByExtension("sgb"), nullptr)
+        << "the handler is gone again";
     Read a(big);
     Read b(little);
     ASSERT_NE(a.db, nullptr);
@@ -210,11 +213,13 @@ TEST(SceneGen, BuildRefusesSpecsOutOfRange)
     };
     const Case cases[] = {
         {"two vertices", [](scenegen::SceneSpec& s) { s.verticesPerShape = 2; }},
-        {"more vertices than 16-bit indices reach", [](scenegen::SceneSpec& s) { s.verticesPerShape = 70000; }},
+        {"more vertices than 16-bit indices reach",
+         [](scenegen::SceneSpec& s) { s.verticesPerShape = 70000; }},
         {"texture size not a power of two", [](scenegen::SceneSpec& s) { s.textureSize = 12; }},
         {"no texture", [](scenegen::SceneSpec& s) { s.textures = 0; }},
         {"header without shapes", [](scenegen::SceneSpec& s) { s.shapesPerHeader = 0; }},
-        {"more objects than stream ids name", [](scenegen::SceneSpec& s) { s.shapeHeaders = 4000; }},
+        {"more objects than stream ids name",
+         [](scenegen::SceneSpec& s) { s.shapeHeaders = 4000; }},
     };
     for (const Case& c : cases) {
         scenegen::SceneSpec spec;
@@ -228,14 +233,16 @@ TEST(SceneGen, DamagedVariantsAreRefusedAtTheirStage)
 {
     const std::vector<scenegen::Variant> variants = scenegen::damagedVariants();
     ASSERT_FALSE(variants.empty());
-    morvanetest::PrintCapture quiet;  // the refusals print their reasons
+    morvanetest::PrintCapture quiet; // the refusals print their reasons
     for (const scenegen::Variant& v : variants) {
         ASSERT_FALSE(v.bytes.empty()) << v.name << ": the generator could not make it";
-        const int32_t code = _sSceneDatabase::verifyFromMemory(v.bytes.data(), uint32_t(v.bytes.size()));
+        const int32_t code =
+            _sSceneDatabase::verifyFromMemory(v.bytes.data(), uint32_t(v.bytes.size()));
         if (v.stage == scenegen::STAGE_READ) {
             EXPECT_NE(code, _sSceneDatabase::kLOAD_OK) << v.name << " (" << v.fault << ") was read";
         } else {
-            EXPECT_EQ(code, _sSceneDatabase::kLOAD_OK) << v.name << " (" << v.fault << ") should read";
+            EXPECT_EQ(code, _sSceneDatabase::kLOAD_OK)
+                << v.name << " (" << v.fault << ") should read";
         }
     }
     for (const scenegen::Variant& v : scenegen::wellFormedVariants()) {

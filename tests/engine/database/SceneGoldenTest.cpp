@@ -100,7 +100,7 @@ public:
         bytes.insert(bytes.end(), {'Q', 'K', 'R', 'X'});
         u16(1).u16(0);
         u32(0).u32(0);
-        u8(7).text(rootClass);  // the root class meta text
+        u8(7).text(rootClass); // the root class meta text
         u8(0);
         name(database);
         name("morvane").u32(1005);
@@ -147,15 +147,20 @@ Bytes primitiveListByHand()
     h.header("_sSerial::_sPrimitiveList", "prim");
     baseClasses(h);
     classEntry(h, "_sSerial::_sPrimitiveList", 2,
-               {{"primitiveType", 0, 4}, {"primitiveNumber", 0, 4}, {"indexStart", 0, 4}, {"indexNumber", 0, 4},
-                {"startNumber", 0, 4}, {"endNumber", 0, 4}, {"vertexNumber", 0, 4}});
-    h.u8(0);          // end of the class table
-    h.u8(0).u8(0);    // no exports, no imports
-    h.u16(1);         // one object
-    h.u16(3);         // of class 3
+               {{"primitiveType", 0, 4},
+                {"primitiveNumber", 0, 4},
+                {"indexStart", 0, 4},
+                {"indexNumber", 0, 4},
+                {"startNumber", 0, 4},
+                {"endNumber", 0, 4},
+                {"vertexNumber", 0, 4}});
+    h.u8(0);       // end of the class table
+    h.u8(0).u8(0); // no exports, no imports
+    h.u16(1);      // one object
+    h.u16(3);      // of class 3
     const size_t sizeAt = h.size();
     h.u32(0);
-    h.u32(4).u32(2).u32(10).u32(6).u32(3).u32(9).u32(7);  // the values, own class first
+    h.u32(4).u32(2).u32(10).u32(6).u32(3).u32(9).u32(7); // the values, own class first
     h.textField("strip");
     h.textField("");
     h.put32At(sizeAt, uint32_t(h.size() - sizeAt - 4));
@@ -169,7 +174,8 @@ Bytes written(morvane::Object* root, const char* database)
     stream.initializeWriteBuffer(0);
     EXPECT_TRUE(serializer.serialize(root, "golden.efo", database, &stream));
     const auto& buffer = stream.getWriteBuffer();
-    return buffer.getSize() ? Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize()) : Bytes();
+    return buffer.getSize() ? Bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize())
+                            : Bytes();
 }
 
 } // namespace
@@ -188,7 +194,8 @@ TEST(SceneGolden, PrimitiveListAloneInAStream)
     list->endNumber = 9;
     list->vertexNumber = 7;
     list->name.set("strip");
-    EXPECT_EQ(written(list.get(), "prim"), expected) << "the writer's bytes differ from the stored form";
+    EXPECT_EQ(written(list.get(), "prim"), expected)
+        << "the writer's bytes differ from the stored form";
 
     const std::string path = dataPath("primitive_list.efo");
     if (std::getenv("RC_WRITE_SCENE_GOLDEN")) {
@@ -200,8 +207,8 @@ TEST(SceneGolden, PrimitiveListAloneInAStream)
     EXPECT_EQ(stored, expected) << path;
 
     morvane::Serializer reader;
-    auto read = own(_sPrimitiveList::dynamicCast(
-        reader.deserializeFromMemory(stored.data(), unsigned(stored.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
+    auto read = own(_sPrimitiveList::dynamicCast(reader.deserializeFromMemory(
+        stored.data(), unsigned(stored.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->primitiveType, uint32_t(_sPrimitiveList::kTRIANGLE_STRIP));
     EXPECT_EQ(read->primitiveNumber, 2u);
@@ -234,16 +241,18 @@ TEST(SceneGolden, BoneFieldsTheStreamLacksKeepTheirDefaults)
         h.header("_sSerial::_sBone", "bone");
         baseClasses(h);
         classEntry(h, "_sSerial::_sBone", 2,
-                   {{"parentIndex", 0, c.parentIndexSize}, {"oldFlags", c.extraRequired, 4}, {"mtxLocal", 0, 48}});
+                   {{"parentIndex", 0, c.parentIndexSize},
+                    {"oldFlags", c.extraRequired, 4},
+                    {"mtxLocal", 0, 48}});
         h.u8(0).u8(0).u8(0);
         h.u16(1).u16(3);
         const size_t sizeAt = h.size();
         h.u32(0);
         if (c.parentIndexSize == 4)
-            h.u32(0xFFFFFFFFu);  // parentIndex -1
+            h.u32(0xFFFFFFFFu); // parentIndex -1
         else
             h.u16(0xFFFF);
-        h.u32(0xABCD);  // oldFlags, unknown to the live class
+        h.u32(0xABCD); // oldFlags, unknown to the live class
         for (int i = 0; i < 12; ++i)
             h.f32(float(i + 1));
         h.textField("arm");
@@ -253,8 +262,8 @@ TEST(SceneGolden, BoneFieldsTheStreamLacksKeepTheirDefaults)
 
         morvanetest::PrintCapture quiet;
         morvane::Serializer reader;
-        auto read = own(_sBone::dynamicCast(
-            reader.deserializeFromMemory(bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
+        auto read = own(_sBone::dynamicCast(reader.deserializeFromMemory(
+            bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
         if (!c.accepted) {
             EXPECT_EQ(read, nullptr) << c.what;
             continue;
@@ -268,6 +277,8 @@ TEST(SceneGolden, BoneFieldsTheStreamLacksKeepTheirDefaults)
         EXPECT_EQ(read->shapeHeader, nullptr);
         EXPECT_EQ(read->scale.y, 1.0f);
         EXPECT_EQ(read->quaternion.w, 1.0f);
-        EXPECT_EQ(std::memcmp(&read->mtxDefault, &_sSerial::_sMatrix34::unit, sizeof(_sSerial::_sMatrix34)), 0);
+        EXPECT_EQ(std::memcmp(&read->mtxDefault, &_sSerial::_sMatrix34::unit,
+                              sizeof(_sSerial::_sMatrix34)),
+                  0);
     }
 }

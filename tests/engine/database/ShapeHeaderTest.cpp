@@ -142,15 +142,17 @@ void expectFieldNames(const morvane::ClassObject* c, std::initializer_list<const
 
 TEST(ShapeHeader, FieldTablesAreTheStoredForm)
 {
-    expectFieldNames(_sShape::getClassObject(), {"state", "displayList", "BSphere", "BBoxCenter", "BBoxSize"},
-                     {"_sSerial::stateField", "_sSerial::displayListField", "_sSerial::BSphereField",
-                      "_sSerial::BBoxCenterField", "_sSerial::BBoxSizeField"});
+    expectFieldNames(
+        _sShape::getClassObject(), {"state", "displayList", "BSphere", "BBoxCenter", "BBoxSize"},
+        {"_sSerial::stateField", "_sSerial::displayListField", "_sSerial::BSphereField",
+         "_sSerial::BBoxCenterField", "_sSerial::BBoxSizeField"});
     expectFieldNames(_sShapeHeader::getClassObject(),
-                     {"flag", "shape", "BSphere", "BBoxCenter", "BBoxSize", "sortGroup", "stateNameList",
-                      "textureNameList"},
+                     {"flag", "shape", "BSphere", "BBoxCenter", "BBoxSize", "sortGroup",
+                      "stateNameList", "textureNameList"},
                      {"_sSerial::flagField", "_sSerial::shapeField", "_sSerial::BSphereField",
-                      "_sSerial::BBoxCenterField", "_sSerial::BBoxSizeField", "_sSerial::sortGroupField",
-                      "_sSerial::stateNameListField", "_sSerial::textureNameListField"});
+                      "_sSerial::BBoxCenterField", "_sSerial::BBoxSizeField",
+                      "_sSerial::sortGroupField", "_sSerial::stateNameListField",
+                      "_sSerial::textureNameListField"});
 
     struct Row
     {
@@ -179,11 +181,13 @@ TEST(ShapeHeader, FieldTablesAreTheStoredForm)
         EXPECT_EQ(f->getStorageSize(), r.size) << r.field;
     }
     for (const char* name : {"state", "displayList"}) {
-        const auto* ref = morvanetest::field<morvane::ObjectFieldAbstract>(_sShape::getClassObject(), name);
+        const auto* ref =
+            morvanetest::field<morvane::ObjectFieldAbstract>(_sShape::getClassObject(), name);
         ASSERT_NE(ref, nullptr);
         EXPECT_FALSE(ref->isStrongLink()) << name;
     }
-    const auto* shapes = morvanetest::field<morvane::ObjectArrayFieldAbstract>(_sShapeHeader::getClassObject(), "shape");
+    const auto* shapes = morvanetest::field<morvane::ObjectArrayFieldAbstract>(
+        _sShapeHeader::getClassObject(), "shape");
     ASSERT_NE(shapes, nullptr);
     EXPECT_TRUE(shapes->isStrongLink());
     EXPECT_TRUE(shapes->isTypeSafe(_sShape::getClassObject()));
@@ -276,12 +280,15 @@ TEST(ShapeHeader, SuppliedNameListsStayAsTheyAre)
     const Case cases[] = {
         {"state names alone: textures get -1", {"given"}, {}, {{-1, -1}}},
         {"a longer name after its prefix is found whole", {}, {"tex", "tex_detail"}, {{1, -1}}},
-        {"a missing name gives -1, the others keep their positions", {}, {"other", "te"}, {{-1, 1}}},
+        {"a missing name gives -1, the others keep their positions",
+         {},
+         {"other", "te"},
+         {{-1, 1}}},
     };
     for (const Case& c : cases) {
         Scene scene;
         _sTexture* detail = scene.texture("tex_detail");
-        _sTexture* short_ = scene.texture("te");  // only the beginning of an entry
+        _sTexture* short_ = scene.texture("te"); // only the beginning of an entry
         auto header = scene.header({scene.state("st", {detail, short_})});
         header->stateNameList.setArraySize(int(c.states.size()));
         for (size_t i = 0; i < c.states.size(); ++i)
@@ -330,7 +337,8 @@ TEST(ShapeHeader, CreateShapeReplacesTheShapes)
         EXPECT_EQ(header->shape[i]->BSphere.w, 0.0f);
     }
     expectCounts(*header, {3, 0, 0}, "createShape(3)");
-    EXPECT_EQ(texts(header->textureNameList), (std::vector<std::string>{"x"})) << "untouched until initialize";
+    EXPECT_EQ(texts(header->textureNameList), (std::vector<std::string>{"x"}))
+        << "untouched until initialize";
     EXPECT_EQ(header->uvHandlerList.getSize(), 1) << "untouched until initialize";
 
     header->createShape(0);
@@ -359,7 +367,8 @@ TEST(ShapeHeader, InitializeRefusesHeadersWithEmptySlots)
     };
     for (const Case& c : cases) {
         Scene scene;
-        auto header = scene.header({scene.state("a", {scene.texture("t")}), scene.state("b", {scene.texture("u")}, 1)});
+        auto header = scene.header(
+            {scene.state("a", {scene.texture("t")}), scene.state("b", {scene.texture("u")}, 1)});
         ASSERT_TRUE(header->initialize()) << c.what;
         c.damage(*header);
         EXPECT_FALSE(header->initialize()) << c.what;
@@ -389,8 +398,8 @@ TEST(ShapeHeader, StreamKeepsShapesLinksAndNames)
     const std::vector<unsigned char> bytes(buffer.getPtr(0), buffer.getPtr(0) + buffer.getSize());
 
     morvane::Serializer reader;
-    auto read = own(_sShapeHeader::dynamicCast(
-        reader.deserializeFromMemory(bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
+    auto read = own(_sShapeHeader::dynamicCast(reader.deserializeFromMemory(
+        bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read->name.getText(), "car");
     EXPECT_EQ(read->flag, 0x301u);

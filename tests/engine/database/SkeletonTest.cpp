@@ -142,29 +142,31 @@ std::vector<unsigned char> writeStream(morvane::Object* root, const char* fileNa
 
 TEST(Skeleton, FieldTablesAreTheStoredForm)
 {
-    expectFields(_sSkeleton::getClassObject(), {
-                                                   {"bone", "_sSerial::boneField", 0, 0},
-                                                   {"blendBoneNumber", "_sSerial::blendBoneNumberField", 1, 4},
-                                               });
-    expectFields(_sBone::getClassObject(), {
-                                               {"shapeHeader", "_sSerial::shapeHeaderField", 1, 2},
-                                               {"parentName", "_sSerial::parentNameField", 0, 0},
-                                               {"vertexBlendTarget", "_sSerial::vertexBlendTargetField", 0, 1},
-                                               {"mtxLocal", "_sSerial::mtxLocalField", 0, 48},
-                                               {"mtxDefault", "_sSerial::mtxDefaultField", 0, 48},
-                                               {"parentIndex", "_sSerial::parentIndexField", 0, 4},
-                                               {"blendIndex", "_sSerial::blendIndexField", 0, 4},
-                                               {"shapeHeaderIndex", "_sSerial::shapeHeaderIndexField", 0, 4},
-                                               {"isInstance", "_sSerial::isInstanceField", 0, 1},
-                                               {"parent", "_sSerial::parentField", 0, 2},
-                                               {"child", "_sSerial::childField", 0, 2},
-                                               {"sibling", "_sSerial::siblingField", 0, 2},
-                                               {"userParameter", "_sSerial::userParameterField", 0, 0},
-                                               {"scale", "_sSerial::scaleField", 0, 12},
-                                               {"rotation", "_sSerial::rotationField", 0, 12},
-                                               {"quaternion", "_sSerial::quaternionField", 0, 16},
-                                               {"translation", "_sSerial::translationField", 0, 12},
-                                           });
+    expectFields(_sSkeleton::getClassObject(),
+                 {
+                     {"bone", "_sSerial::boneField", 0, 0},
+                     {"blendBoneNumber", "_sSerial::blendBoneNumberField", 1, 4},
+                 });
+    expectFields(_sBone::getClassObject(),
+                 {
+                     {"shapeHeader", "_sSerial::shapeHeaderField", 1, 2},
+                     {"parentName", "_sSerial::parentNameField", 0, 0},
+                     {"vertexBlendTarget", "_sSerial::vertexBlendTargetField", 0, 1},
+                     {"mtxLocal", "_sSerial::mtxLocalField", 0, 48},
+                     {"mtxDefault", "_sSerial::mtxDefaultField", 0, 48},
+                     {"parentIndex", "_sSerial::parentIndexField", 0, 4},
+                     {"blendIndex", "_sSerial::blendIndexField", 0, 4},
+                     {"shapeHeaderIndex", "_sSerial::shapeHeaderIndexField", 0, 4},
+                     {"isInstance", "_sSerial::isInstanceField", 0, 1},
+                     {"parent", "_sSerial::parentField", 0, 2},
+                     {"child", "_sSerial::childField", 0, 2},
+                     {"sibling", "_sSerial::siblingField", 0, 2},
+                     {"userParameter", "_sSerial::userParameterField", 0, 0},
+                     {"scale", "_sSerial::scaleField", 0, 12},
+                     {"rotation", "_sSerial::rotationField", 0, 12},
+                     {"quaternion", "_sSerial::quaternionField", 0, 16},
+                     {"translation", "_sSerial::translationField", 0, 12},
+                 });
     EXPECT_STREQ(_sSkeleton::getClassObject()->getClassName(), "_sSerial::_sSkeleton");
     EXPECT_STREQ(_sBone::getClassObject()->getClassName(), "_sSerial::_sBone");
     EXPECT_EQ(_sBone::getClassObject()->getSuperClass(), _sSerial::_sResource::getClassObject());
@@ -172,18 +174,22 @@ TEST(Skeleton, FieldTablesAreTheStoredForm)
 
 TEST(Skeleton, LinksAreStrongForTheListAndWeakForTheBoneReferences)
 {
-    const auto* bones = morvanetest::field<morvane::ObjectArrayFieldAbstract>(_sSkeleton::getClassObject(), "bone");
+    const auto* bones =
+        morvanetest::field<morvane::ObjectArrayFieldAbstract>(_sSkeleton::getClassObject(), "bone");
     ASSERT_NE(bones, nullptr);
     EXPECT_TRUE(bones->isStrongLink());
     EXPECT_TRUE(bones->isTypeSafe(_sBone::getClassObject()));
     for (const char* name : {"shapeHeader", "parent", "child", "sibling"}) {
-        const auto* ref = morvanetest::field<morvane::ObjectFieldAbstract>(_sBone::getClassObject(), name);
+        const auto* ref =
+            morvanetest::field<morvane::ObjectFieldAbstract>(_sBone::getClassObject(), name);
         ASSERT_NE(ref, nullptr) << name;
         EXPECT_FALSE(ref->isStrongLink()) << name;
     }
-    const auto* header = morvanetest::field<morvane::ObjectFieldAbstract>(_sBone::getClassObject(), "shapeHeader");
+    const auto* header =
+        morvanetest::field<morvane::ObjectFieldAbstract>(_sBone::getClassObject(), "shapeHeader");
     EXPECT_TRUE(header->isTypeSafe(_sShapeHeader::getClassObject()));
-    const auto* parent = morvanetest::field<morvane::ObjectFieldAbstract>(_sBone::getClassObject(), "parent");
+    const auto* parent =
+        morvanetest::field<morvane::ObjectFieldAbstract>(_sBone::getClassObject(), "parent");
     EXPECT_TRUE(parent->isTypeSafe(_sBone::getClassObject()));
 }
 
@@ -194,8 +200,11 @@ TEST(Skeleton, NewBoneHoldsTheDefaults)
     EXPECT_EQ(bone->shapeHeader, nullptr);
     EXPECT_TRUE(bone->parentName.isEmpty());
     EXPECT_FALSE(bone->vertexBlendTarget);
-    EXPECT_EQ(std::memcmp(&bone->mtxLocal, &_sSerial::_sMatrix34::unit, sizeof(_sSerial::_sMatrix34)), 0);
-    EXPECT_EQ(std::memcmp(&bone->mtxDefault, &_sSerial::_sMatrix34::unit, sizeof(_sSerial::_sMatrix34)), 0);
+    EXPECT_EQ(
+        std::memcmp(&bone->mtxLocal, &_sSerial::_sMatrix34::unit, sizeof(_sSerial::_sMatrix34)), 0);
+    EXPECT_EQ(
+        std::memcmp(&bone->mtxDefault, &_sSerial::_sMatrix34::unit, sizeof(_sSerial::_sMatrix34)),
+        0);
     EXPECT_EQ(bone->parentIndex, 0) << "a new bone's parent index is 0, not -1";
     EXPECT_EQ(bone->blendIndex, 0) << "a new bone's blend index is 0, not -1";
     EXPECT_EQ(bone->shapeHeaderIndex, 0);
@@ -229,7 +238,7 @@ TEST(Skeleton, LookupsAreExactAndFindTheFirst)
     skeleton->bone[0]->name.set("Arm");
     skeleton->bone[0]->fullName.set("root/Arm");
     skeleton->bone[1]->name.set("");
-    skeleton->bone[2]->name.set("Arm");           // a second bone of the same name
+    skeleton->bone[2]->name.set("Arm"); // a second bone of the same name
     skeleton->bone[3]->name.set("ArmLong");
     skeleton->bone[4]->name.set("");
     skeleton->bone[4]->fullName.set("Leg");
@@ -239,7 +248,7 @@ TEST(Skeleton, LookupsAreExactAndFindTheFirst)
         const char* what;
         bool full;
         const char* text;
-        int expected;  // position, -1 for none
+        int expected; // position, -1 for none
     };
     const Case cases[] = {
         {"the earlier of two equal names", false, "Arm", 0},
@@ -254,7 +263,8 @@ TEST(Skeleton, LookupsAreExactAndFindTheFirst)
         {"a full name after empty ones", true, "Leg", 4},
     };
     for (const Case& c : cases) {
-        _sBone* found = c.full ? skeleton->getBoneByFullName(c.text) : skeleton->getBoneByName(c.text);
+        _sBone* found =
+            c.full ? skeleton->getBoneByFullName(c.text) : skeleton->getBoneByName(c.text);
         _sBone* expected = c.expected < 0 ? nullptr : skeleton->bone[c.expected];
         EXPECT_EQ(found, expected) << c.what;
     }
@@ -271,7 +281,7 @@ TEST(Skeleton, CreateBoneReplacesTheList)
     skeleton->blendBoneNumber = 7;
     skeleton->name.set("body");
     _sBone* kept = skeleton->bone[1];
-    kept->link();  // held elsewhere: survives the replacement
+    kept->link(); // held elsewhere: survives the replacement
     kept->parentIndex = 4;
 
     skeleton->createBone(3);
@@ -330,7 +340,8 @@ TEST(Skeleton, CopiesShareOrCloneBonesAndKeepBoneLinksAsTheyAre)
         EXPECT_EQ(deep->bone[i]->getReferenceCount(), 1);
         EXPECT_EQ(source->bone[i]->getReferenceCount(), 1);
         EXPECT_EQ(deep->bone[i]->parentIndex, source->bone[i]->parentIndex);
-        EXPECT_EQ(deep->bone[i]->parent, source->bone[i]->parent) << "links still name the source's bones";
+        EXPECT_EQ(deep->bone[i]->parent, source->bone[i]->parent)
+            << "links still name the source's bones";
         EXPECT_EQ(deep->bone[i]->child, source->bone[i]->child);
         EXPECT_EQ(deep->bone[i]->sibling, source->bone[i]->sibling);
     }
@@ -353,7 +364,8 @@ TEST(Skeleton, CopiesShareOrCloneBonesAndKeepBoneLinksAsTheyAre)
 
     // Copying one bone over another that has links changes no count.
     _sBone* target = source->bone[0];
-    const int counts[3] = {source->bone[0]->getReferenceCount(), source->bone[1]->getReferenceCount(),
+    const int counts[3] = {source->bone[0]->getReferenceCount(),
+                           source->bone[1]->getReferenceCount(),
                            source->bone[2]->getReferenceCount()};
     auto loose = make<_sBone>();
     loose->parent = source->bone[2];
@@ -406,7 +418,8 @@ TEST(Skeleton, HierarchyCheckNamesTheFirstFault)
          _sSkeleton::kHIERARCHY_BLEND_INDEX, 1},
         {"blend slot without a table", [](_sSkeleton& s) { s.blendBoneNumber = 0; },
          _sSkeleton::kHIERARCHY_BLEND_INDEX, 1},
-        {"sibling names itself", [](_sSkeleton& s) { s.bone[2]->sibling = s.bone[2]; }, _sSkeleton::kHIERARCHY_CYCLE, 2},
+        {"sibling names itself", [](_sSkeleton& s) { s.bone[2]->sibling = s.bone[2]; },
+         _sSkeleton::kHIERARCHY_CYCLE, 2},
         {"child loops back to the root", [](_sSkeleton& s) { s.bone[2]->child = s.bone[0]; },
          _sSkeleton::kHIERARCHY_CYCLE, 2},
         {"two bones naming each other", [](_sSkeleton& s) { s.bone[2]->sibling = s.bone[1]; },
@@ -428,8 +441,9 @@ TEST(Skeleton, HierarchyCheckNamesTheFirstFault)
     for (const char* link : {"parent", "child", "sibling"}) {
         auto skeleton = chain();
         _sBone* b = skeleton->bone[2];
-        _sBone*& slot = std::strcmp(link, "parent") == 0 ? b->parent
-                        : std::strcmp(link, "child") == 0 ? b->child : b->sibling;
+        _sBone*& slot = std::strcmp(link, "parent") == 0  ? b->parent
+                        : std::strcmp(link, "child") == 0 ? b->child
+                                                          : b->sibling;
         slot = other->bone[1];
         int at = 42;
         EXPECT_EQ(skeleton->checkHierarchy(&at), _sSkeleton::kHIERARCHY_FOREIGN_LINK) << link;
@@ -447,8 +461,9 @@ TEST(Skeleton, StreamKeepsAWellFormedSkeletonAndRefusesADamagedOne)
     ASSERT_FALSE(bytes.empty());
     {
         morvane::Serializer reader;
-        auto root = own(_sSkeleton::dynamicCast(reader.deserializeFromMemory(
-            bytes.data(), static_cast<unsigned>(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
+        auto root = own(_sSkeleton::dynamicCast(
+            reader.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                         morvane::Serializer::BUFFER_TYPE_AUTO)));
         ASSERT_NE(root, nullptr);
         ASSERT_EQ(root->bone.getSize(), 3);
         EXPECT_EQ(root->blendBoneNumber, 2u);
@@ -480,10 +495,12 @@ TEST(Skeleton, StreamKeepsAWellFormedSkeletonAndRefusesADamagedOne)
         ASSERT_FALSE(damaged.empty()) << c.what;
         morvanetest::PrintCapture capture;
         morvane::Serializer reader;
-        auto root = own(reader.deserializeFromMemory(damaged.data(), static_cast<unsigned>(damaged.size()),
-                                                     morvane::Serializer::BUFFER_TYPE_AUTO));
+        auto root =
+            own(reader.deserializeFromMemory(damaged.data(), static_cast<unsigned>(damaged.size()),
+                                             morvane::Serializer::BUFFER_TYPE_AUTO));
         EXPECT_EQ(root, nullptr) << c.what;
-        EXPECT_NE(capture.text().find("postDeserialize rejected by _sSerial::_sSkeleton"), std::string::npos)
+        EXPECT_NE(capture.text().find("postDeserialize rejected by _sSerial::_sSkeleton"),
+                  std::string::npos)
             << c.what << ": " << capture.text();
     }
 }
@@ -499,7 +516,8 @@ TEST(Skeleton, EmptyEntriesAreNoFaultButTheChecksAroundThemHold)
     };
     const Case cases[] = {
         {"an empty entry between bones", [](_sSkeleton&) {}, _sSkeleton::kHIERARCHY_OK, -1},
-        {"the first entry empty: the first bone is the root", emptyTheRoot, _sSkeleton::kHIERARCHY_OK, -1},
+        {"the first entry empty: the first bone is the root", emptyTheRoot,
+         _sSkeleton::kHIERARCHY_OK, -1},
         {"every entry empty",
          [](_sSkeleton& s) {
              for (int i = 0; i < s.bone.getSize(); ++i)
@@ -514,14 +532,14 @@ TEST(Skeleton, EmptyEntriesAreNoFaultButTheChecksAroundThemHold)
          _sSkeleton::kHIERARCHY_ROOT_HAS_PARENT, 1},
         {"a parent index names the empty entry", [](_sSkeleton& s) { s.bone[3]->parentIndex = 2; },
          _sSkeleton::kHIERARCHY_PARENT_EMPTY, 3},
-        {"a parent index past the list after the entry", [](_sSkeleton& s) { s.bone[3]->parentIndex = 4; },
-         _sSkeleton::kHIERARCHY_PARENT_ORDER, 3},
-        {"a parent later than the bone, across the entry", [](_sSkeleton& s) { s.bone[1]->parentIndex = 3; },
-         _sSkeleton::kHIERARCHY_PARENT_ORDER, 1},
-        {"a blend slot past the table after the entry", [](_sSkeleton& s) { s.bone[3]->blendIndex = 2; },
-         _sSkeleton::kHIERARCHY_BLEND_INDEX, 3},
-        {"siblings naming each other across the entry", [](_sSkeleton& s) { s.bone[3]->sibling = s.bone[1]; },
-         _sSkeleton::kHIERARCHY_CYCLE, 3},
+        {"a parent index past the list after the entry",
+         [](_sSkeleton& s) { s.bone[3]->parentIndex = 4; }, _sSkeleton::kHIERARCHY_PARENT_ORDER, 3},
+        {"a parent later than the bone, across the entry",
+         [](_sSkeleton& s) { s.bone[1]->parentIndex = 3; }, _sSkeleton::kHIERARCHY_PARENT_ORDER, 1},
+        {"a blend slot past the table after the entry",
+         [](_sSkeleton& s) { s.bone[3]->blendIndex = 2; }, _sSkeleton::kHIERARCHY_BLEND_INDEX, 3},
+        {"siblings naming each other across the entry",
+         [](_sSkeleton& s) { s.bone[3]->sibling = s.bone[1]; }, _sSkeleton::kHIERARCHY_CYCLE, 3},
     };
     for (const Case& c : cases) {
         auto skeleton = holed();
@@ -545,14 +563,16 @@ TEST(Skeleton, LookupsCopiesAndReplacementPassOverEmptyEntries)
 {
     auto skeleton = holed();
     skeleton->bone[3]->fullName.set("root/b3");
-    EXPECT_EQ(skeleton->getBoneByName("b3"), skeleton->bone[3]) << "bones after the entry are found";
+    EXPECT_EQ(skeleton->getBoneByName("b3"), skeleton->bone[3])
+        << "bones after the entry are found";
     EXPECT_EQ(skeleton->getBoneByName("b1"), skeleton->bone[1]);
     EXPECT_EQ(skeleton->getBoneByName("b2"), nullptr);
     EXPECT_EQ(skeleton->getBoneByFullName("root/b3"), skeleton->bone[3]);
     EXPECT_EQ(skeleton->getBoneByName(""), nullptr) << "an empty entry is no bone of empty name";
     EXPECT_EQ(skeleton->getBoneByFullName(""), skeleton->bone[0]);
     emptyTheRoot(*skeleton);
-    EXPECT_EQ(skeleton->getBoneByFullName(""), skeleton->bone[1]) << "the first bone, past the empty root entry";
+    EXPECT_EQ(skeleton->getBoneByFullName(""), skeleton->bone[1])
+        << "the first bone, past the empty root entry";
     EXPECT_EQ(skeleton->getBoneByName("b0"), nullptr);
 
     auto source = holed();
@@ -585,7 +605,7 @@ TEST(Skeleton, StreamKeepsEmptyEntriesAndStillRefusesTheirFaults)
     {
         const char* what;
         void (*change)(_sSkeleton& s);
-        int root;  // the first entry holding a bone
+        int root; // the first entry holding a bone
     };
     const Good goods[] = {
         {"an empty entry between bones", [](_sSkeleton&) {}, 0},
@@ -597,8 +617,9 @@ TEST(Skeleton, StreamKeepsEmptyEntriesAndStillRefusesTheirFaults)
         const std::vector<unsigned char> bytes = writeStream(source.get());
         ASSERT_FALSE(bytes.empty()) << g.what;
         morvane::Serializer reader;
-        auto root = own(_sSkeleton::dynamicCast(reader.deserializeFromMemory(
-            bytes.data(), static_cast<unsigned>(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO)));
+        auto root = own(_sSkeleton::dynamicCast(
+            reader.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                         morvane::Serializer::BUFFER_TYPE_AUTO)));
         ASSERT_NE(root, nullptr) << g.what << ": a skeleton with an empty entry was refused";
         ASSERT_EQ(root->bone.getSize(), 4) << g.what;
         EXPECT_EQ(root->bone[2], nullptr) << g.what;
@@ -637,10 +658,12 @@ TEST(Skeleton, StreamKeepsEmptyEntriesAndStillRefusesTheirFaults)
         ASSERT_FALSE(damaged.empty()) << b.what;
         morvanetest::PrintCapture capture;
         morvane::Serializer reader;
-        auto root = own(reader.deserializeFromMemory(damaged.data(), static_cast<unsigned>(damaged.size()),
-                                                     morvane::Serializer::BUFFER_TYPE_AUTO));
+        auto root =
+            own(reader.deserializeFromMemory(damaged.data(), static_cast<unsigned>(damaged.size()),
+                                             morvane::Serializer::BUFFER_TYPE_AUTO));
         EXPECT_EQ(root, nullptr) << b.what;
-        EXPECT_NE(capture.text().find("postDeserialize rejected by _sSerial::_sSkeleton"), std::string::npos)
+        EXPECT_NE(capture.text().find("postDeserialize rejected by _sSerial::_sSkeleton"),
+                  std::string::npos)
             << b.what << ": " << capture.text();
     }
 }
@@ -667,10 +690,12 @@ TEST(Skeleton, SceneFileWithAnEmptyBoneEntryLoadsAndItsLookupsPassItOver)
 
     const scenegen::Bytes bytes = write(0);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())), _sSceneDatabase::kLOAD_OK);
+    EXPECT_EQ(_sSceneDatabase::verifyFromMemory(bytes.data(), uint32_t(bytes.size())),
+              _sSceneDatabase::kLOAD_OK);
     _sSceneDatabase* db = nullptr;
-    auto* reader = new morvane::Serializer();  // the database frees it with itself
-    ASSERT_EQ(_sSceneDatabase::deserializeFromMemory(&db, reader, bytes.data(), uint32_t(bytes.size()), 0, 0),
+    auto* reader = new morvane::Serializer(); // the database frees it with itself
+    ASSERT_EQ(_sSceneDatabase::deserializeFromMemory(&db, reader, bytes.data(),
+                                                     uint32_t(bytes.size()), 0, 0),
               _sSceneDatabase::kLOAD_OK);
     ASSERT_NE(db, nullptr);
     ASSERT_EQ(db->skeleton.getSize(), 1);
@@ -685,7 +710,8 @@ TEST(Skeleton, SceneFileWithAnEmptyBoneEntryLoadsAndItsLookupsPassItOver)
 
     const scenegen::Bytes orphan = write(2);
     ASSERT_FALSE(orphan.empty());
-    morvanetest::PrintCapture quiet;  // the refusal prints its reason
-    EXPECT_NE(_sSceneDatabase::verifyFromMemory(orphan.data(), uint32_t(orphan.size())), _sSceneDatabase::kLOAD_OK)
+    morvanetest::PrintCapture quiet; // the refusal prints its reason
+    EXPECT_NE(_sSceneDatabase::verifyFromMemory(orphan.data(), uint32_t(orphan.size())),
+              _sSceneDatabase::kLOAD_OK)
         << "a bone whose parent is the empty entry";
 }

@@ -127,14 +127,14 @@ TEST(State, FieldTableMatchesTheFileFormat)
         int required;
     };
     const Row rows[] = {
-        {"fillType", 1, 0},        {"alphaRef", 1, 0},         {"depthTest", 1, 0},
-        {"depthBias", 1, 0},       {"depthBiasRate", 4, 0},    {"depthBiasSlope", 4, 0},
-        {"cullMode", 1, 0},        {"lightingModel", 1, 0},    {"maxInfluence", 1, 0},
-        {"uvSet", 1, 0},           {"blendMode", 1, 0},        {"blendSrc", 1, 0},
-        {"blendDst", 1, 0},        {"shininess", 4, 0},        {"opacity", 1, 0},
-        {"ambient", 4, 0},         {"diffuse", 4, 0},          {"specular", 4, 0},
-        {"emission", 4, 0},        {"constant", 4, 0},         {"shaderDesc", 4, 1},
-        {"extraShaderDesc", 4, 1}, {"shaderName", 0, 1},       {"texture", 0, 0},
+        {"fillType", 1, 0},        {"alphaRef", 1, 0},          {"depthTest", 1, 0},
+        {"depthBias", 1, 0},       {"depthBiasRate", 4, 0},     {"depthBiasSlope", 4, 0},
+        {"cullMode", 1, 0},        {"lightingModel", 1, 0},     {"maxInfluence", 1, 0},
+        {"uvSet", 1, 0},           {"blendMode", 1, 0},         {"blendSrc", 1, 0},
+        {"blendDst", 1, 0},        {"shininess", 4, 0},         {"opacity", 1, 0},
+        {"ambient", 4, 0},         {"diffuse", 4, 0},           {"specular", 4, 0},
+        {"emission", 4, 0},        {"constant", 4, 0},          {"shaderDesc", 4, 1},
+        {"extraShaderDesc", 4, 1}, {"shaderName", 0, 1},        {"texture", 0, 0},
         {"textureRef", 0, 0},      {"shaderParameter0", 16, 0}, {"shaderParameter1", 16, 0},
         {"userParameter", 0, 0},
     };

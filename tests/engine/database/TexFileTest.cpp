@@ -259,8 +259,10 @@ TEST_F(TexFileOnDisk, FailuresLeaveTheFileUnchanged)
 // counts against is the least form (an empty file), so a list of empty files is not refused.
 TEST(TexFile, ListElementsThroughTheDatabasesUserFiles)
 {
-    const morvane::FieldObject* object = _sSceneDatabase::getClassObject()->getFieldByName("userFile");
-    const auto* list = morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(object));
+    const morvane::FieldObject* object =
+        _sSceneDatabase::getClassObject()->getFieldByName("userFile");
+    const auto* list =
+        morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(object));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getPrimitiveSize(), 24);
     EXPECT_EQ(list->getLeastStoredSize(), 4);

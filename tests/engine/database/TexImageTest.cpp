@@ -165,7 +165,8 @@ TEST(TexImage, SeparateDataChecksBeforeAnyUpload)
         SCOPED_TRACE(c.name);
         Owned<_sTextureImage> image;
         image->setSeparateImageSize(c.separateSize);
-        EXPECT_EQ(image->readSeparateImage(c.nullData ? nullptr : piece.data(), c.pieceSize), c.result);
+        EXPECT_EQ(image->readSeparateImage(c.nullData ? nullptr : piece.data(), c.pieceSize),
+                  c.result);
         EXPECT_EQ(image->separateReadSize, 0u) << "nothing consumed";
         EXPECT_EQ(image->glTextureName, 0u);
     }
@@ -195,7 +196,7 @@ TEST(TexImage, DeleteTextureFileKeepsTheImageInitialised)
 {
     Owned<_sTextureImage> image;
     ASSERT_TRUE(image->readFileFromMemory("DDS ", 4));
-    image->initialized = true;  // as after an upload
+    image->initialized = true; // as after an upload
     image->deleteTextureFile();
     EXPECT_EQ(image->getTexFile(), nullptr);
     EXPECT_TRUE(image->initialize());
@@ -236,7 +237,8 @@ TEST(TexTexture, FieldTableIsTheStoredLayout)
                               {"userParameter", "Vector", 0, 0},
                           });
     const morvane::FieldObject* image = texture->getFieldByName("textureImage");
-    const auto* reference = morvane::ObjectFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(image));
+    const auto* reference =
+        morvane::ObjectFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(image));
     ASSERT_NE(reference, nullptr);
     EXPECT_FALSE(reference->isStrongLink());
 }
@@ -253,9 +255,10 @@ TEST(TexTexture, NewTextureDefaults)
     EXPECT_EQ(texture->uvScale.x, 1.0f);
     EXPECT_EQ(texture->uvScale.y, 1.0f);
     EXPECT_EQ(texture->uvOffset.x, 0.0f);
-    for (uint8_t zero : {texture->alphaRef, texture->format, texture->alphaMode, texture->wrapU, texture->wrapV,
-                         texture->useMipmap, texture->maxMipmapLevel, texture->preserveFormat, texture->uvSetIndex,
-                         texture->textureID, texture->textureFlags})
+    for (uint8_t zero :
+         {texture->alphaRef, texture->format, texture->alphaMode, texture->wrapU, texture->wrapV,
+          texture->useMipmap, texture->maxMipmapLevel, texture->preserveFormat, texture->uvSetIndex,
+          texture->textureID, texture->textureFlags})
         EXPECT_EQ(zero, 0);
     EXPECT_EQ(texture->width, 0);
     EXPECT_EQ(texture->height, 0);
@@ -269,7 +272,8 @@ TEST(TexTexture, NewTextureDefaults)
 
     // The object system fills reference slots through Object** views of them: the object base of
     // a texture must sit at its start, before the GL-side record.
-    EXPECT_EQ(static_cast<void*>(static_cast<morvane::Object*>(texture.object)), static_cast<void*>(texture.object));
+    EXPECT_EQ(static_cast<void*>(static_cast<morvane::Object*>(texture.object)),
+              static_cast<void*>(texture.object));
     const _sTextureGL* record = texture.object;
     EXPECT_NE(static_cast<const void*>(record), static_cast<const void*>(texture.object));
 }
@@ -321,7 +325,7 @@ TEST(TexTexture, InitializeTakesTheImagesGlName)
     EXPECT_EQ(texture->glTextureName, 77u);
     EXPECT_FALSE(texture->textureFlags & _sTextureGL::TEXTURE_FLAG_RENDER_TARGET);
     texture->textureImage = nullptr;
-    image->glTextureName = 0;  // the name was made up: no GL object stands behind it
+    image->glTextureName = 0; // the name was made up: no GL object stands behind it
     texture->glTextureName = 0;
 }
 
@@ -386,8 +390,8 @@ TEST(TexTexture, ObjectStreamRoundTripWithItsImage)
     ASSERT_FALSE(bytes.empty());
     // The image is held by the stream's object database only: keep the serializer.
     morvane::Serializer serializer;
-    morvane::Object* root = serializer.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                            morvane::Serializer::BUFFER_TYPE_AUTO);
+    morvane::Object* root = serializer.deserializeFromMemory(
+        bytes.data(), static_cast<unsigned>(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO);
     Owned<_sTexture> back(_sTexture::dynamicCast(root));
     ASSERT_NE(back.object, nullptr);
     EXPECT_EQ(back->width, 320);
@@ -412,7 +416,8 @@ TEST(TexTexture, ObjectStreamRoundTripWithItsImage)
     EXPECT_EQ(back->textureImage->getSeparateImageSize(), 1000ul);
     EXPECT_EQ(back->textureImage->getSeparateImageOffset(), 64ul);
     ASSERT_EQ(back->textureImage->getFileSize(), 8ul);
-    EXPECT_EQ(std::string(static_cast<const char*>(back->textureImage->getTexFile()), 8), "DDS data");
+    EXPECT_EQ(std::string(static_cast<const char*>(back->textureImage->getTexFile()), 8),
+              "DDS data");
 }
 
 } // namespace

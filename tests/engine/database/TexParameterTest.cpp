@@ -51,14 +51,17 @@ TEST(TexParameter, FieldClassesAreAbstractAndSized)
         const morvane::ClassObject* kind;
     };
     const Row rows[] = {
-        {morvane::PrimitiveField<_sParameter>::getClassObject(), "morvane::PrimitiveField<_sSerial::_sParameter>",
+        {morvane::PrimitiveField<_sParameter>::getClassObject(),
+         "morvane::PrimitiveField<_sSerial::_sParameter>",
          morvane::PrimitiveFieldAbstract::getClassObject()},
-        {morvane::ArrayField<_sParameter>::getClassObject(), "morvane::ArrayField<_sSerial::_sParameter>",
+        {morvane::ArrayField<_sParameter>::getClassObject(),
+         "morvane::ArrayField<_sSerial::_sParameter>",
          morvane::ArrayFieldAbstract::getClassObject()},
-        {morvane::PrimitiveField<_sVariant>::getClassObject(), "morvane::PrimitiveField<_sSerial::_sVariant>",
+        {morvane::PrimitiveField<_sVariant>::getClassObject(),
+         "morvane::PrimitiveField<_sSerial::_sVariant>",
          morvane::PrimitiveFieldAbstract::getClassObject()},
-        {morvane::ArrayField<_sVariant>::getClassObject(), "morvane::ArrayField<_sSerial::_sVariant>",
-         morvane::ArrayFieldAbstract::getClassObject()},
+        {morvane::ArrayField<_sVariant>::getClassObject(),
+         "morvane::ArrayField<_sSerial::_sVariant>", morvane::ArrayFieldAbstract::getClassObject()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -71,7 +74,8 @@ TEST(TexParameter, FieldClassesAreAbstractAndSized)
     }
 
     const morvane::FieldObject* list = _sTexture::getClassObject()->getFieldByName("userParameter");
-    const auto* array = morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(list));
+    const auto* array =
+        morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(list));
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->getPrimitiveSize(), 52);
     // The least stream record (empty name and variant), which the reader checks counts against.
@@ -141,7 +145,8 @@ TEST(TexParameter, VariantStreamsIntegerBeforeFloatInBothByteOrders)
     const Case cases[] = {
         {"Float", _sVariant(2.5f), 0, 0, 2.5f, _sVector4d(0, 0, 0, 0)},
         {"Integer", _sVariant(-7L), 1, -7, 0.0f, _sVector4d(0, 0, 0, 0)},
-        {"Colour", _sVariant(_sVector4d(0.25f, 0.5f, 0.75f, 1.0f)), 2, 0, 0.0f, _sVector4d(0.25f, 0.5f, 0.75f, 1.0f)},
+        {"Colour", _sVariant(_sVector4d(0.25f, 0.5f, 0.75f, 1.0f)), 2, 0, 0.0f,
+         _sVector4d(0.25f, 0.5f, 0.75f, 1.0f)},
         {"UnknownTagKeepsEverything", odd, 9, -2, 0.5f, _sVector4d(1, -1, 2, -2)},
     };
     for (const Case& c : cases) {
@@ -240,8 +245,10 @@ TEST(TexParameter, ListOfThreeIsCountThenRecords)
         texture->userParameter[i].setValue(_sVariant(long(i + 1)));
         texture->userParameter[i].setUserID(100 + i);
     }
-    const morvane::FieldObject* object = _sTexture::getClassObject()->getFieldByName("userParameter");
-    const auto* list = morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(object));
+    const morvane::FieldObject* object =
+        _sTexture::getClassObject()->getFieldByName("userParameter");
+    const auto* list =
+        morvane::ArrayFieldAbstract::dynamicCast(static_cast<const morvane::Object*>(object));
     ASSERT_NE(list, nullptr);
     auto out = makeOperator(false);
     const unsigned int count = static_cast<unsigned>(list->getArraySize(texture.object));
@@ -262,7 +269,6 @@ TEST(TexParameter, ListOfThreeIsCountThenRecords)
     EXPECT_EQ(copy->userParameter[1].getUserID(), 101u);
 }
 
-
 // Parameter records are shorter in a stream (30 bytes and the name) than in memory: a list near
 // the end of a stream reads back whole.
 TEST(TexParameter, ALongListAtTheEndOfAStreamReadsBack)
@@ -278,7 +284,6 @@ TEST(TexParameter, ALongListAtTheEndOfAStreamReadsBack)
     ASSERT_EQ(back->userParameter.getSize(), 12);
     EXPECT_EQ(back->userParameter[11].getValue().getS32(), 11);
 }
-
 
 // A damaged parameter count in a scene stream is refused before it sizes the list.
 TEST(TexParameter, DamagedListCountsAreRefused)
@@ -300,7 +305,8 @@ TEST(TexParameter, DamagedListCountsAreRefused)
         const char* name;
         uint32_t count;
     };
-    const Case cases[] = {{"Huge", 0x7FFFFFFFu}, {"Negative", 0xFFFFFFF0u}, {"OneMoreThanStored", 2}};
+    const Case cases[] = {
+        {"Huge", 0x7FFFFFFFu}, {"Negative", 0xFFFFFFF0u}, {"OneMoreThanStored", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes damaged = good;

@@ -115,7 +115,8 @@ Bool fakeGetModeLine(Display*, int, int* dotclock, XF86VidModeModeLine* modeLine
 Bool fakeGetAllModeLines(Display*, int, int* count, XF86VidModeModeInfo*** modes)
 {
     const size_t n = g_modes.size();
-    void* block = std::calloc(1, n * (sizeof(XF86VidModeModeInfo*) + sizeof(XF86VidModeModeInfo)) + 1);
+    void* block =
+        std::calloc(1, n * (sizeof(XF86VidModeModeInfo*) + sizeof(XF86VidModeModeInfo)) + 1);
     if (!block)
         return False;
     auto** pointers = static_cast<XF86VidModeModeInfo**>(block);
@@ -133,7 +134,8 @@ Bool fakeGetAllModeLines(Display*, int, int* count, XF86VidModeModeInfo*** modes
 
 Bool fakeSwitchToMode(Display*, int, XF86VidModeModeInfo* mode)
 {
-    line("probe: video mode %ux%u clock=%u", unsigned(mode->hdisplay), unsigned(mode->vdisplay), mode->dotclock);
+    line("probe: video mode %ux%u clock=%u", unsigned(mode->hdisplay), unsigned(mode->vdisplay),
+         mode->dotclock);
     return True;
 }
 
@@ -162,15 +164,17 @@ void reportInput(const char* when)
     int winY = 0;
     unsigned int mask = 0;
     XQueryPointer(other, root, &rootReturn, &child, &x, &y, &winX, &winY, &mask);
-    const bool pointerHeld = XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                                          None, CurrentTime) == AlreadyGrabbed;
-    const bool keyboardHeld = XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime)
-                              == AlreadyGrabbed;
+    const bool pointerHeld = XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync,
+                                          GrabModeAsync, None, None, CurrentTime)
+                             == AlreadyGrabbed;
+    const bool keyboardHeld =
+        XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime)
+        == AlreadyGrabbed;
     XUngrabPointer(other, CurrentTime);
     XUngrabKeyboard(other, CurrentTime);
     XCloseDisplay(other);
-    line("probe: input %s: pointer=%d,%d pointer grab=%s keyboard grab=%s", when, x, y, pointerHeld ? "held" : "free",
-         keyboardHeld ? "held" : "free");
+    line("probe: input %s: pointer=%d,%d pointer grab=%s keyboard grab=%s", when, x, y,
+         pointerHeld ? "held" : "free", keyboardHeld ? "held" : "free");
 }
 
 void putPointer(int x, int y)
@@ -185,8 +189,8 @@ void putPointer(int x, int y)
 
 void afterMain()
 {
-    line("probe: after main display=%s window=%lu objects=%d paused=%u", g_pDisplay ? "open" : "closed",
-         g_hWin, morvane::System::getInstanceCount(),
+    line("probe: after main display=%s window=%lu objects=%d paused=%u",
+         g_pDisplay ? "open" : "closed", g_hWin, morvane::System::getInstanceCount(),
          g_terminatedAt ? _sSystem::getTime() - g_terminatedAt : 0u);
 }
 
@@ -254,8 +258,8 @@ void _sSystem::userInitialize()
             int y = -1;
             Window child = 0;
             XTranslateCoordinates(g_pDisplay, g_hWin, g_hRootWin, 0, 0, &x, &y, &child);
-            line("probe: full screen window=%dx%d at %d,%d %s", attributes.width, attributes.height, x, y,
-                 attributes.map_state == IsViewable ? "viewable" : "not viewable");
+            line("probe: full screen window=%dx%d at %d,%d %s", attributes.width, attributes.height,
+                 x, y, attributes.map_state == IsViewable ? "viewable" : "not viewable");
         }
         reportInput("after start-up");
     }
@@ -277,6 +281,7 @@ void _sSystem::userExecute()
 
 void _sSystem::userTerminate()
 {
-    line("probe: terminate frames=%u graphics=%s display=%s pool=%s", g_frame, yesNo(ulFlags & kFLAG_GRAPHICS_UP),
-         g_pDisplay ? "open" : "closed", yesNo(pThreadPool != nullptr));
+    line("probe: terminate frames=%u graphics=%s display=%s pool=%s", g_frame,
+         yesNo(ulFlags & kFLAG_GRAPHICS_UP), g_pDisplay ? "open" : "closed",
+         yesNo(pThreadPool != nullptr));
 }

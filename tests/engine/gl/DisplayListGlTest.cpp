@@ -93,7 +93,8 @@ void setIndices(_sDisplayList* list, const std::vector<uint16_t>& values)
         list->index[int(i)] = values[i];
 }
 
-_sPrimitiveList* setRange(_sDisplayList* list, int at, uint32_t type, uint32_t start, uint32_t count)
+_sPrimitiveList* setRange(_sDisplayList* list, int at, uint32_t type, uint32_t start,
+                          uint32_t count)
 {
     _sPrimitiveList* p = list->primitiveList[at];
     p->primitiveType = type;
@@ -170,7 +171,8 @@ TEST(DisplayListGl, RefusedUploadsLeaveNoBuffer)
         {"no geometry", false, [](Fixture& f) { f.o()->geometry = nullptr; }},
         {"primitive type beyond the table", false,
          [](Fixture& f) { f.o()->primitiveList[0]->primitiveType = 9; }},
-        {"range beyond the indices", false, [](Fixture& f) { f.o()->primitiveList[0]->indexNumber = 7; }},
+        {"range beyond the indices", false,
+         [](Fixture& f) { f.o()->primitiveList[0]->indexNumber = 7; }},
         {"range start far beyond", false,
          [](Fixture& f) { f.o()->primitiveList[0]->indexStart = 0xFFFFFFF0u; }},
         {"index beyond the vertices", false, [](Fixture& f) { f.g()->vertexNumber = 5; }},
@@ -232,7 +234,7 @@ TEST(DisplayListGl, RestartConvertsOwnerThenSharerIntoOneBuffer)
     setIndices(f.o(), {0, 1, 2, 2, 3, 3, 4, 5, 6, /* sharer: */ 0, 1, 2, 3, 3, 4, 4, 5, 6});
     f.o()->createPrimitiveList(2);
     setRange(f.o(), 0, 4, 0, 9);
-    setRange(f.o(), 1, 3, 0, 3);  // after the first: keeps its range
+    setRange(f.o(), 1, 3, 0, 3); // after the first: keeps its range
     f.s()->createPrimitiveList(1);
     setRange(f.s(), 0, 4, 9, 9);
 
@@ -264,7 +266,7 @@ TEST(DisplayListGl, RestartConvertsOwnerThenSharerIntoOneBuffer)
     EXPECT_EQ(f.s()->getIndexBufferObjectID(), f.o()->indexBufferObjectID);
     EXPECT_EQ(f.o()->primitiveList[1]->indexNumber, 3u);
     EXPECT_EQ(elementBinding(), 0);
-    f.g()->vertexBufferObjectID = 1;  // stands for an uploaded geometry; never drawn here
+    f.g()->vertexBufferObjectID = 1; // stands for an uploaded geometry; never drawn here
     EXPECT_TRUE(f.o()->isReadyToDraw());
     EXPECT_TRUE(f.s()->isReadyToDraw());
     // A later range the conversion did not move now reaches past the shortened buffer.
@@ -314,7 +316,7 @@ TEST(DisplayListGl, OverlappingRangesCannotOverrunTheRestartBuffer)
     f.o()->createPrimitiveList(1);
     setRange(f.o(), 0, 4, 0, 6);
     f.s()->createPrimitiveList(1);
-    setRange(f.s(), 0, 4, 0, 6);  // the same six indices again: twelve into a buffer of six
+    setRange(f.s(), 0, 4, 0, 6); // the same six indices again: twelve into a buffer of six
     ASSERT_TRUE(f.o()->initialize());
     ASSERT_TRUE(f.s()->initialize());
     EXPECT_EQ(f.o()->restartDisabled, 1);
@@ -356,8 +358,8 @@ void drawList(const _sDisplayList* list, uint32_t argb, bool restart)
         const _sPrimitiveList* p = list->primitiveList[i];
         uint32_t mode = 0;
         ASSERT_TRUE(_sPrimitiveList::getGLMode(p->primitiveType, &mode));
-        glDrawRangeElements(mode, p->startNumber, restart ? 0xFFFF : p->endNumber, GLsizei(p->indexNumber),
-                            GL_UNSIGNED_SHORT,
+        glDrawRangeElements(mode, p->startNumber, restart ? 0xFFFF : p->endNumber,
+                            GLsizei(p->indexNumber), GL_UNSIGNED_SHORT,
                             reinterpret_cast<const void*>(uintptr_t(p->indexStart) * 2));
     }
     if (restart)
@@ -457,8 +459,8 @@ TEST_F(DisplayListDraw, RestartFormDrawsTheSameTriangles)
     Fixture f;
     ASSERT_TRUE(f.ready());
     // Two quads, bottom left and top right, stitched into one strip by a joint 3 3 4 4.
-    ASSERT_TRUE(uploadPositions(f.g(), {-1, -1, -0.5f, -1, -1, -0.5f, -0.5f, -0.5f,
-                                        0.5f, 0.5f, 1, 0.5f, 0.5f, 1, 1, 1}));
+    ASSERT_TRUE(uploadPositions(
+        f.g(), {-1, -1, -0.5f, -1, -1, -0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 1, 1, 1}));
     setIndices(f.o(), {0, 1, 2, 3, 3, 4, 4, 5, 6, 7});
     f.o()->createPrimitiveList(1);
     setRange(f.o(), 0, _sPrimitiveList::kTRIANGLE_STRIP, 0, 10);

@@ -32,27 +32,30 @@ const int kRunLimitSeconds = 120;
 struct Child
 {
     pid_t pid = -1;
-    int output = -1;  // standard output and error of the child
+    int output = -1; // standard output and error of the child
 };
 
 struct ChildRun
 {
-    int status = -1;  // exit status, or -1 when the child did not exit normally
+    int status = -1; // exit status, or -1 when the child did not exit normally
     std::string output;
-    std::vector<std::string> probeLines;  // lines from the probe and the engine's start-up choice
+    std::vector<std::string> probeLines; // lines from the probe and the engine's start-up choice
 };
 
 // Starts path with the given argument vector (argv[0] included) and the environment of this
 // process changed by the given settings ("NAME=value" to set, "NAME" alone to remove). Both are
 // built before the fork: the child of a process with threads only redirects and executes.
-Child start(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env)
+Child start(const std::string& path, const std::vector<std::string>& args,
+            const std::vector<std::string>& env)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry)
         environment.push_back(*entry);
     for (const std::string& setting : env) {
         const std::string name = setting.substr(0, setting.find('='));
-        std::erase_if(environment, [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+        std::erase_if(environment, [&name](const std::string& entry) {
+            return entry.rfind(name + "=", 0) == 0;
+        });
         if (setting.find('=') != std::string::npos)
             environment.push_back(setting);
     }
@@ -134,7 +137,7 @@ struct Expected
     const char* what;
     const ChildRun& run;
     int status;
-    std::vector<std::string> lines;  // the after-main line is checked on its own
+    std::vector<std::string> lines; // the after-main line is checked on its own
 };
 
 void expectRun(const Expected& row)
@@ -147,7 +150,8 @@ void expectRun(const Expected& row)
     // main closed the display and ended the object system before its pause; the pause is
     // measured from the end of the shut-down where a frame ran it.
     const std::string& last = row.run.probeLines.back();
-    EXPECT_EQ(last.rfind("probe: after main display=closed window=0 objects=0 paused=", 0), 0u) << last;
+    EXPECT_EQ(last.rfind("probe: after main display=closed window=0 objects=0 paused=", 0), 0u)
+        << last;
     if (row.status == 0) {
         EXPECT_GE(pauseOf(last), 5000) << last;
     }
@@ -161,7 +165,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(std::filesystem::exists(kProbe)) << kProbe;
-        std::string tmpl = (std::filesystem::temp_directory_path() / "engine_entry_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "engine_entry_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         folder = tmpl;
         probeFolder = std::filesystem::canonical(kProbe).parent_path().string();
@@ -189,18 +194,25 @@ TEST_F(EngineEntry, MainStartsRunsFramesAndShutsDownInOrder)
 
     // argv[0] is the link's path, the work directory the folder of the executable it leads to;
     // video-sync mode waits once at the end of every frame but the last.
-    expectRun({"through a link, video sync", linked, 0,
-               {"probe: start argv0=" + link + " workdir=" + probeFolder + " cmdline=[-i probe.ini -t] objects=1",
+    expectRun({"through a link, video sync",
+               linked,
+               0,
+               {"probe: start argv0=" + link + " workdir=" + probeFolder
+                    + " cmdline=[-i probe.ini -t] objects=1",
                 kNoSync, "probe: initialized=yes graphics=yes sync=video-sync",
                 "probe: frame 1 waits=0 intervals=0", "probe: frame 2 waits=1 intervals=0",
-                "probe: frame 3 waits=2 intervals=0", "probe: terminate frames=3 graphics=yes display=open pool=yes",
+                "probe: frame 3 waits=2 intervals=0",
+                "probe: terminate frames=3 graphics=yes display=open pool=yes",
                 "probe: terminated=yes graphics=no pool=no"}});
     // A name without a folder: the work directory still comes from the executable link. With
     // __GL_SYNC_TO_VBLANK set the swap interval is applied once, at the first frame wait.
-    expectRun({"by a bare name, swap interval", bare, 0,
-               {"probe: start argv0=entry_probe workdir=" + probeFolder + " cmdline=[] objects=1", kNoSync,
-                "probe: initialized=yes graphics=yes sync=swap-interval", "probe: frame 1 waits=0 intervals=0",
-                "probe: frame 2 waits=0 intervals=1", "probe: frame 3 waits=0 intervals=1",
+    expectRun({"by a bare name, swap interval",
+               bare,
+               0,
+               {"probe: start argv0=entry_probe workdir=" + probeFolder + " cmdline=[] objects=1",
+                kNoSync, "probe: initialized=yes graphics=yes sync=swap-interval",
+                "probe: frame 1 waits=0 intervals=0", "probe: frame 2 waits=0 intervals=1",
+                "probe: frame 3 waits=0 intervals=1",
                 "probe: terminate frames=3 graphics=yes display=open pool=yes",
                 "probe: terminated=yes graphics=no pool=no"}});
 }
@@ -208,59 +220,74 @@ TEST_F(EngineEntry, MainStartsRunsFramesAndShutsDownInOrder)
 TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItBack)
 {
     // One run after the other: a full-screen run grabs the server's pointer and keyboard.
-    const std::string start0 = "probe: start argv0=" + std::string(kProbe) + " workdir=" + probeFolder
-                             + " cmdline=[] objects=1";
+    const std::string start0 = "probe: start argv0=" + std::string(kProbe)
+                               + " workdir=" + probeFolder + " cmdline=[] objects=1";
     auto run = [](const std::vector<std::string>& env) {
         std::vector<std::string> all = {"__GL_SYNC_TO_VBLANK", "PROBE_FULLSCREEN=1"};
         all.insert(all.end(), env.begin(), env.end());
         return finish(start(kProbe, {kProbe}, all));
     };
-    const std::vector<std::string> frames = {"probe: frame 1 waits=0 intervals=0", "probe: frame 2 waits=1 intervals=0",
+    const std::vector<std::string> frames = {"probe: frame 1 waits=0 intervals=0",
+                                             "probe: frame 2 waits=1 intervals=0",
                                              "probe: frame 3 waits=2 intervals=0"};
     auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    const std::string startedInput = "probe: input after start-up: pointer=640,512 pointer grab=held keyboard grab=held";
-    const std::string givenBack = "probe: input after shut-down: pointer=10,20 pointer grab=free keyboard grab=free";
-    const std::string untouched = "probe: input after start-up: pointer=10,20 pointer grab=free keyboard grab=free";
+    const std::string startedInput =
+        "probe: input after start-up: pointer=640,512 pointer grab=held keyboard grab=held";
+    const std::string givenBack =
+        "probe: input after shut-down: pointer=10,20 pointer grab=free keyboard grab=free";
+    const std::string untouched =
+        "probe: input after start-up: pointer=10,20 pointer grab=free keyboard grab=free";
 
     // Two modes of the window's size: the first listed is taken, and the desktop mode (the
     // second) comes back at shut-down with its viewport.
-    const ChildRun twoModes =
-        run({"PROBE_VIDMODE=1024x768:65000,1280x1024:108000,1280x1024:135000", "PROBE_DESKTOP=1280x1024:135000"});
-    expectRun({"two modes of the window size", twoModes, 0,
-               joined(joined({start0, "probe: video mode 1280x1024 clock=108000", "probe: viewport 0,0", kNoSync,
-                              "probe: initialized=yes graphics=yes sync=video-sync",
-                              "probe: full screen window=1280x1024 at 0,0 viewable", startedInput},
-                             frames),
-                      {"probe: terminate frames=3 graphics=yes display=open pool=yes",
-                       "probe: video mode 1280x1024 clock=135000", "probe: viewport 16,8",
-                       "probe: terminated=yes graphics=no pool=no", givenBack})});
+    const ChildRun twoModes = run({"PROBE_VIDMODE=1024x768:65000,1280x1024:108000,1280x1024:135000",
+                                   "PROBE_DESKTOP=1280x1024:135000"});
+    expectRun(
+        {"two modes of the window size", twoModes, 0,
+         joined(joined({start0, "probe: video mode 1280x1024 clock=108000", "probe: viewport 0,0",
+                        kNoSync, "probe: initialized=yes graphics=yes sync=video-sync",
+                        "probe: full screen window=1280x1024 at 0,0 viewable", startedInput},
+                       frames),
+                {"probe: terminate frames=3 graphics=yes display=open pool=yes",
+                 "probe: video mode 1280x1024 clock=135000", "probe: viewport 16,8",
+                 "probe: terminated=yes graphics=no pool=no", givenBack})});
 
     // A desktop mode no longer listed at shut-down: the input is given back, the mode stays.
-    const ChildRun desktopGone = run({"PROBE_VIDMODE=1280x1024:108000", "PROBE_DESKTOP=1600x1200:162000"});
-    expectRun({"desktop mode not listed", desktopGone, 0,
-               joined(joined({start0, "probe: video mode 1280x1024 clock=108000", "probe: viewport 0,0", kNoSync,
-                              "probe: initialized=yes graphics=yes sync=video-sync",
-                              "probe: full screen window=1280x1024 at 0,0 viewable", startedInput},
-                             frames),
-                      {"probe: terminate frames=3 graphics=yes display=open pool=yes",
-                       "probe: terminated=yes graphics=no pool=no", givenBack})});
+    const ChildRun desktopGone =
+        run({"PROBE_VIDMODE=1280x1024:108000", "PROBE_DESKTOP=1600x1200:162000"});
+    expectRun(
+        {"desktop mode not listed", desktopGone, 0,
+         joined(joined({start0, "probe: video mode 1280x1024 clock=108000", "probe: viewport 0,0",
+                        kNoSync, "probe: initialized=yes graphics=yes sync=video-sync",
+                        "probe: full screen window=1280x1024 at 0,0 viewable", startedInput},
+                       frames),
+                {"probe: terminate frames=3 graphics=yes display=open pool=yes",
+                 "probe: terminated=yes graphics=no pool=no", givenBack})});
 
     // No mode of the window's size: start-up fails, no mode is switched to and nothing is
     // grabbed; the shut-down still gives the desktop mode back, which it has never left. And this
     // X server's own answer: it has no video-mode extension, so the start-up fails there. (Not
     // at once either: each probes the grabs by taking them for a moment.)
-    const ChildRun noMode = run({"PROBE_VIDMODE=1024x768:65000,800x600:40000", "PROBE_DESKTOP=1024x768:65000"});
+    const ChildRun noMode =
+        run({"PROBE_VIDMODE=1024x768:65000,800x600:40000", "PROBE_DESKTOP=1024x768:65000"});
     const ChildRun real = run({});
-    expectRun({"no mode of the window size", noMode, 1,
-               {start0, "[_sScene] err: graphics start-up failed: no full-screen video mode of the window size",
-                "probe: initialized=no graphics=no sync=none", untouched,
-                "probe: terminate frames=0 graphics=no display=open pool=yes",
-                "probe: video mode 1024x768 clock=65000", "probe: viewport 16,8"}});
-    expectRun({"the server's video-mode extension", real, 1,
-               {start0, "[_sScene] err: graphics start-up failed: the display has no video-mode extension",
+    expectRun(
+        {"no mode of the window size",
+         noMode,
+         1,
+         {start0,
+          "[_sScene] err: graphics start-up failed: no full-screen video mode of the window size",
+          "probe: initialized=no graphics=no sync=none", untouched,
+          "probe: terminate frames=0 graphics=no display=open pool=yes",
+          "probe: video mode 1024x768 clock=65000", "probe: viewport 16,8"}});
+    expectRun({"the server's video-mode extension",
+               real,
+               1,
+               {start0,
+                "[_sScene] err: graphics start-up failed: the display has no video-mode extension",
                 "probe: initialized=no graphics=no sync=none", untouched,
                 "probe: terminate frames=0 graphics=no display=open pool=yes"}});
 }

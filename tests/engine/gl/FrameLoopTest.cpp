@@ -82,7 +82,7 @@ TEST_F(FrameLoop, DrawPhaseDrawsBegunManagersFromTheTopDown)
 {
     _sScene::pSceneManagerList[40] = manager(0);
     _sScene::pSceneManagerList[5] = manager(1);
-    _sScene::pSceneManagerList[20] = manager(2);  // registered, but nothing begun
+    _sScene::pSceneManagerList[20] = manager(2); // registered, but nothing begun
     g_engineHooks.pIsPacketListBegun = [](const _sSceneManager* m) { return m != manager(2); };
     g_engineHooks.pExecutePacketList = [](_sSceneManager* m) {
         g_log.calls.push_back(m == manager(0) ? "draw 40" : "draw 5");
@@ -91,10 +91,12 @@ TEST_F(FrameLoop, DrawPhaseDrawsBegunManagersFromTheTopDown)
     g_engineHooks.pFixExecute = [] { g_log.calls.push_back("overlay"); };
     g_engineHooks.pResetPrimitive = [] { g_log.calls.push_back("primitives"); };
     g_engineHooks.pInitializePacket = [] { g_log.calls.push_back("packets"); };
-    _sScene::setPreSceneCallBack([](void* data) { g_log.calls.push_back(static_cast<const char*>(data)); },
-                                 const_cast<char*>("pre"));
-    _sScene::setPostSceneCallBack([](void* data) { g_log.calls.push_back(static_cast<const char*>(data)); },
-                                  const_cast<char*>("post"));
+    _sScene::setPreSceneCallBack(
+        [](void* data) { g_log.calls.push_back(static_cast<const char*>(data)); },
+        const_cast<char*>("pre"));
+    _sScene::setPostSceneCallBack(
+        [](void* data) { g_log.calls.push_back(static_cast<const char*>(data)); },
+        const_cast<char*>("post"));
     _sScene::bPacketOverflow = true;
 
     _sRender::setViewport(1, 1, 8, 8);
@@ -136,7 +138,8 @@ TEST_F(FrameLoop, FrameRunsTheGameHookThenReleaseCheckThenFrameWait)
     EXPECT_NE(_sSystem::ulUserExecuteStartTime, 0u);
 
     // Once terminated inside the game hook, the frame skips the release check and the wait.
-    _sSystem::setUserHooks({nullptr, [] {
+    _sSystem::setUserHooks({nullptr,
+                            [] {
                                 g_log.calls.push_back("game");
                                 _sSystem::ulFlags |= _sSystem::kFLAG_TERMINATED;
                             },
@@ -193,7 +196,7 @@ TEST_F(FrameLoop, KeysAndButtonsAreKeptWhileTheirInputIsOn)
 
     _sSystem::g_isUse_Keyboard = true;
     deliver(key);
-    EXPECT_EQ(_sSystem::g_ucX11KeyTrgList[XK_A], 1);  // with shift: upper case
+    EXPECT_EQ(_sSystem::g_ucX11KeyTrgList[XK_A], 1); // with shift: upper case
     _sSystem::g_ucX11KeyTrgList[XK_a] = 1;
     key.type = KeyRelease;
     key.xkey.state = 0;

@@ -19,10 +19,10 @@
 #include "tests/engine/vertex/VertexTestSupport.h"
 
 using namespace _sSerial;
-using gltest::liveBuffers;
 using geometrytest::newPnCTGeometry;
-using vertextest::Owned;
+using gltest::liveBuffers;
 using vertextest::createFilled;
+using vertextest::Owned;
 
 namespace {
 
@@ -112,7 +112,8 @@ TEST(GeometryGl, RefusedUploadsLeaveNoBuffer)
     const Case cases[] = {
         {"vertexSize beyond the array", [](_sGeometry* g) { g->vertexSize = 97; }},
         {"vertex data already dropped", [](_sGeometry* g) { g->deleteVertexArray(); }},
-        {"no vertex array", [](_sGeometry* g) {
+        {"no vertex array",
+         [](_sGeometry* g) {
              g->vertexArray->unlink();
              g->vertexArray = nullptr;
          }},
@@ -159,7 +160,7 @@ TEST(GeometryGl, CallerDataFormMakesADynamicBuffer)
     Owned owned(enginetest::create<_sGeometry>());
     _sGeometry* g = _sGeometry::dynamicCast(owned.object);
     ASSERT_NE(g, nullptr);
-    g->flag = _sGeometry::kFLAG_NO_BUFFER;  // ignored by this form
+    g->flag = _sGeometry::kFLAG_NO_BUFFER; // ignored by this form
 
     ASSERT_TRUE(g->initialize(nullptr, 4, 32, 0x2029));
     EXPECT_EQ(g->vertexSize, 128u);

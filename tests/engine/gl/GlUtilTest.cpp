@@ -47,9 +47,11 @@ protected:
     }
 
     // Creates a texture from the bytes; the texture is remembered for deletion.
-    bool create(const std::vector<uint8_t>& bytes, unsigned& target, unsigned& texture, int w = 0, int h = 0)
+    bool create(const std::vector<uint8_t>& bytes, unsigned& target, unsigned& texture, int w = 0,
+                int h = 0)
     {
-        const bool ok = sGetGLU()->createTextureFromMem(bytes.data(), bytes.size(), w, h, target, texture);
+        const bool ok =
+            sGetGLU()->createTextureFromMem(bytes.data(), bytes.size(), w, h, target, texture);
         made.push_back(texture);
         return ok;
     }
@@ -100,7 +102,7 @@ TEST_F(GlUtil, UncompressedBgraChainReadsBackRight)
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(maxLevel(target), 1);
     const std::vector<uint8_t> top = pixels(target, 0, 2, 2);
-    EXPECT_EQ(top[0], 0x30);  // red
+    EXPECT_EQ(top[0], 0x30); // red
     EXPECT_EQ(top[1], 0x20);
     EXPECT_EQ(top[2], 0x10);
     EXPECT_EQ(top[3], 0x40);
@@ -114,9 +116,9 @@ TEST_F(GlUtil, UncompressedBgraChainReadsBackRight)
 
 TEST_F(GlUtil, SixteenAndEightBitFormats)
 {
-    std::vector<uint8_t> bytes = header(uncompressed(16, 0, 0xF800, 0x7E0, 0x1F));  // 5:6:5
+    std::vector<uint8_t> bytes = header(uncompressed(16, 0, 0xF800, 0x7E0, 0x1F)); // 5:6:5
     for (int i = 0; i < 16; ++i) {
-        bytes.push_back(0x00);  // 0xF800: pure red
+        bytes.push_back(0x00); // 0xF800: pure red
         bytes.push_back(0xF8);
     }
     unsigned target = 0;
@@ -127,7 +129,7 @@ TEST_F(GlUtil, SixteenAndEightBitFormats)
     EXPECT_EQ(got[1], 0x00);
     EXPECT_EQ(got[2], 0x00);
 
-    bytes = header(uncompressed(8, 0, 0xFF, 0, 0));  // luminance
+    bytes = header(uncompressed(8, 0, 0xFF, 0, 0)); // luminance
     bytes.insert(bytes.end(), 16, 0x7F);
     ASSERT_TRUE(create(bytes, target, texture));
     got = pixels(target, 0, 4, 4);
@@ -149,7 +151,8 @@ TEST_F(GlUtil, DxtFormatsDecompressToTheirColours)
     const Case cases[] = {
         {"Dxt1", kDXT1, [](std::vector<uint8_t>& out) { appendDxt1Block(out, 0xF800); }, 0xFF},
         {"Dxt3", kDXT3, [](std::vector<uint8_t>& out) { appendDxt3Block(out, 0x8, 0xF800); }, 0x88},
-        {"Dxt5", kDXT5, [](std::vector<uint8_t>& out) { appendDxt5Block(out, 0x40, 0xF800); }, 0x40},
+        {"Dxt5", kDXT5, [](std::vector<uint8_t>& out) { appendDxt5Block(out, 0x40, 0xF800); },
+         0x40},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = header(compressed(c.fourCC, 8, 8, 2));
@@ -186,10 +189,14 @@ TEST_F(GlUtil, CubeMapFacesHoldTheirOwnColours)
     const std::vector<uint8_t> negX = pixels(GL_TEXTURE_CUBE_MAP_NEGATIVE_X, 0, 4, 4);
     const std::vector<uint8_t> posY = pixels(GL_TEXTURE_CUBE_MAP_POSITIVE_Y, 0, 4, 4);
     const std::vector<uint8_t> negZ = pixels(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, 4, 4);
-    EXPECT_EQ((std::vector<uint8_t>(posX.begin(), posX.begin() + 3)), (std::vector<uint8_t>{0xFF, 0, 0}));
-    EXPECT_EQ((std::vector<uint8_t>(negX.begin(), negX.begin() + 3)), (std::vector<uint8_t>{0, 0xFF, 0}));
-    EXPECT_EQ((std::vector<uint8_t>(posY.begin(), posY.begin() + 3)), (std::vector<uint8_t>{0, 0, 0xFF}));
-    EXPECT_EQ((std::vector<uint8_t>(negZ.begin(), negZ.begin() + 3)), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ((std::vector<uint8_t>(posX.begin(), posX.begin() + 3)),
+              (std::vector<uint8_t>{0xFF, 0, 0}));
+    EXPECT_EQ((std::vector<uint8_t>(negX.begin(), negX.begin() + 3)),
+              (std::vector<uint8_t>{0, 0xFF, 0}));
+    EXPECT_EQ((std::vector<uint8_t>(posY.begin(), posY.begin() + 3)),
+              (std::vector<uint8_t>{0, 0, 0xFF}));
+    EXPECT_EQ((std::vector<uint8_t>(negZ.begin(), negZ.begin() + 3)),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(maxLevel(target), 0);
 }
 
@@ -210,7 +217,7 @@ TEST_F(GlUtil, FloatTexelsKeepTheirValues)
     EXPECT_EQ(got[2], -1.0f);
 
     std::vector<uint8_t> half = header(floating(113, 4, 4, 1));
-    const uint16_t halfTexel[4] = {0x3C00, 0x3800, 0x0000, 0x3C00};  // 1.0, 0.5, 0, 1.0
+    const uint16_t halfTexel[4] = {0x3C00, 0x3800, 0x0000, 0x3C00}; // 1.0, 0.5, 0, 1.0
     for (int i = 0; i < 16; ++i)
         half.insert(half.end(), reinterpret_cast<const uint8_t*>(halfTexel),
                     reinterpret_cast<const uint8_t*>(halfTexel) + 8);
@@ -269,7 +276,7 @@ TEST_F(GlUtil, TexturesFromFiles)
         std::fwrite(bytes.data(), 1, bytes.size(), fp);
         std::fclose(fp);
     };
-    std::vector<uint8_t> raw(50, 0xEE);  // a 50-byte preamble, then the pixels
+    std::vector<uint8_t> raw(50, 0xEE); // a 50-byte preamble, then the pixels
     raw.insert(raw.end(), {9, 10, 11, 12});
     write("raw.bin", raw);
     std::vector<uint8_t> dds = header(compressed(kDXT1, 4, 4, 1));
@@ -305,16 +312,17 @@ TEST_F(GlUtil, EmptyTextureReservesEveryLevelTheHeaderDescribes)
     bool compressedFlag = false;
     unsigned format = 0;
     int type = -1;
-    ASSERT_TRUE(sGetGLU()->createEmptyTextureFromMem(bytes.data(), bytes.size(), target, texture, blockSize,
-                                                     levels, width, height, compressedFlag, format, type));
+    ASSERT_TRUE(sGetGLU()->createEmptyTextureFromMem(bytes.data(), bytes.size(), target, texture,
+                                                     blockSize, levels, width, height,
+                                                     compressedFlag, format, type));
     made.push_back(texture);
     EXPECT_EQ(blockSize, 16ul);
     EXPECT_EQ(levels, 5ul);
     EXPECT_EQ(width, 16ul);
     EXPECT_TRUE(compressedFlag);
     EXPECT_EQ(format, GLenum(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
-    EXPECT_EQ(type, -1);  // not written for compressed formats
-    EXPECT_EQ(maxLevel(target), 2);  // 16, 8 and 4 texels
+    EXPECT_EQ(type, -1);            // not written for compressed formats
+    EXPECT_EQ(maxLevel(target), 2); // 16, 8 and 4 texels
     EXPECT_EQ(levelWidth(target, 2), 4);
 
     Fields plain;
@@ -322,8 +330,9 @@ TEST_F(GlUtil, EmptyTextureReservesEveryLevelTheHeaderDescribes)
     plain.height = 8;
     plain.mipCount = 4;
     const std::vector<uint8_t> argb = header(plain);
-    ASSERT_TRUE(sGetGLU()->createEmptyTextureFromMem(argb.data(), argb.size(), target, texture, blockSize,
-                                                     levels, width, height, compressedFlag, format, type));
+    ASSERT_TRUE(sGetGLU()->createEmptyTextureFromMem(argb.data(), argb.size(), target, texture,
+                                                     blockSize, levels, width, height,
+                                                     compressedFlag, format, type));
     made.push_back(texture);
     EXPECT_FALSE(compressedFlag);
     EXPECT_EQ(blockSize, 64ul);
@@ -337,8 +346,9 @@ TEST_F(GlUtil, EmptyTextureReservesEveryLevelTheHeaderDescribes)
     zeroBits.bitCount = 0;
     const std::vector<uint8_t> bad = header(zeroBits);
     blockSize = 77;
-    EXPECT_FALSE(sGetGLU()->createEmptyTextureFromMem(bad.data(), bad.size(), target, texture, blockSize,
-                                                      levels, width, height, compressedFlag, format, type));
+    EXPECT_FALSE(sGetGLU()->createEmptyTextureFromMem(bad.data(), bad.size(), target, texture,
+                                                      blockSize, levels, width, height,
+                                                      compressedFlag, format, type));
     made.push_back(texture);
     EXPECT_EQ(blockSize, 77ul);
     EXPECT_EQ(width, 8ul);
@@ -349,20 +359,25 @@ TEST_F(GlUtil, ArbPrograms)
     const std::string vertex = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
     const std::string broken = "!!ARBvp1.0\nMOV result.position, nonsense;\nEND\n";
     unsigned program = 0;
-    ASSERT_TRUE(sGetGLU()->createVertexShader_LowLevel(int(vertex.size()), vertex.c_str(), &program));
+    ASSERT_TRUE(
+        sGetGLU()->createVertexShader_LowLevel(int(vertex.size()), vertex.c_str(), &program));
     EXPECT_NE(program, 0u);
     EXPECT_TRUE(glIsProgramARB(program));
     // A failed compile into the caller's program leaves that program alive.
-    EXPECT_FALSE(sGetGLU()->createVertexShader_LowLevel(int(broken.size()), broken.c_str(), &program));
+    EXPECT_FALSE(
+        sGetGLU()->createVertexShader_LowLevel(int(broken.size()), broken.c_str(), &program));
     EXPECT_TRUE(glIsProgramARB(program));
     unsigned fresh = 0;
-    EXPECT_FALSE(sGetGLU()->createVertexShader_LowLevel(int(broken.size()), broken.c_str(), &fresh));
+    EXPECT_FALSE(
+        sGetGLU()->createVertexShader_LowLevel(int(broken.size()), broken.c_str(), &fresh));
     EXPECT_EQ(fresh, 0u);
-    EXPECT_FALSE(sGetGLU()->generateShader_LowLevel(GL_TEXTURE_2D, int(vertex.size()), vertex.c_str(), &fresh));
+    EXPECT_FALSE(sGetGLU()->generateShader_LowLevel(GL_TEXTURE_2D, int(vertex.size()),
+                                                    vertex.c_str(), &fresh));
     EXPECT_FALSE(sGetGLU()->createVertexShader_LowLevel(int(vertex.size()), nullptr, &fresh));
     const std::string fragment = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
     unsigned pixel = 0;
-    EXPECT_TRUE(sGetGLU()->createPixelShader_LowLevel(int(fragment.size()), fragment.c_str(), &pixel));
+    EXPECT_TRUE(
+        sGetGLU()->createPixelShader_LowLevel(int(fragment.size()), fragment.c_str(), &pixel));
     GLuint names[2] = {program, pixel};
     glDeleteProgramsARB(2, names);
     glDisable(GL_VERTEX_PROGRAM_ARB);
@@ -377,20 +392,23 @@ TEST_F(GlUtil, GlslObjectsCompileAndLink)
     unsigned vs = 0;
     unsigned fs = 0;
     ASSERT_TRUE(sGetGLU()->createVertexShader_HighLevel(int(vertex.size()), vertex.c_str(), &vs));
-    ASSERT_TRUE(sGetGLU()->createPixelShader_HighLevel(int(fragment.size()), fragment.c_str(), &fs));
+    ASSERT_TRUE(
+        sGetGLU()->createPixelShader_HighLevel(int(fragment.size()), fragment.c_str(), &fs));
     unsigned failed = 0;
-    EXPECT_FALSE(sGetGLU()->createPixelShader_HighLevel(int(broken.size()), broken.c_str(), &failed));
+    EXPECT_FALSE(
+        sGetGLU()->createPixelShader_HighLevel(int(broken.size()), broken.c_str(), &failed));
     EXPECT_EQ(failed, 0u);
     // The vertex shader's object is not reused for a fragment shader.
     unsigned other = vs;
-    ASSERT_TRUE(sGetGLU()->createPixelShader_HighLevel(int(fragment.size()), fragment.c_str(), &other));
+    ASSERT_TRUE(
+        sGetGLU()->createPixelShader_HighLevel(int(fragment.size()), fragment.c_str(), &other));
     EXPECT_NE(other, vs);
 
     const GLhandleARB program = glCreateProgramObjectARB();
     glAttachObjectARB(program, vs);
     glAttachObjectARB(program, fs);
     EXPECT_TRUE(sGetGLU()->linkShader_HighLevel(program));
-    EXPECT_FALSE(sGetGLU()->linkShader_HighLevel(vs));  // not a program object
+    EXPECT_FALSE(sGetGLU()->linkShader_HighLevel(vs)); // not a program object
     glDeleteObjectARB(program);
     glDeleteObjectARB(vs);
     glDeleteObjectARB(fs);

@@ -48,25 +48,31 @@ bool near(float a, float b)
 const SetterCase kSetters[] = {
     {"AlphaBlend", [] { _sRender::setEnableAlphaBlend(true); }, [] { return isEnabled(GL_BLEND); }},
     {"BlendMode",
-     [] { _sRender::setBlendMode(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA, _sScene::kBLENDFACTOR_INVSRCALPHA); },
+     [] {
+         _sRender::setBlendMode(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA,
+                                _sScene::kBLENDFACTOR_INVSRCALPHA);
+     },
      [] {
          return getInteger(GL_BLEND_EQUATION_RGB) == GL_FUNC_SUBTRACT
-             && getInteger(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_SUBTRACT
-             && getInteger(GL_BLEND_SRC_RGB) == GL_SRC_ALPHA
-             && getInteger(GL_BLEND_DST_RGB) == GL_ONE_MINUS_SRC_ALPHA
-             && getInteger(GL_BLEND_SRC_ALPHA) == GL_SRC_ALPHA
-             && getInteger(GL_BLEND_DST_ALPHA) == GL_ONE_MINUS_SRC_ALPHA;
+                && getInteger(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_SUBTRACT
+                && getInteger(GL_BLEND_SRC_RGB) == GL_SRC_ALPHA
+                && getInteger(GL_BLEND_DST_RGB) == GL_ONE_MINUS_SRC_ALPHA
+                && getInteger(GL_BLEND_SRC_ALPHA) == GL_SRC_ALPHA
+                && getInteger(GL_BLEND_DST_ALPHA) == GL_ONE_MINUS_SRC_ALPHA;
      }},
     {"BlendModeSeparate",
      [] {
          _sRender::setEnableBlendModeSeparate(true);
-         _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_ADD, _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ONE,
-                                        _sScene::kBLENDMODE_OPMAX, _sScene::kBLENDFACTOR_ZERO, _sScene::kBLENDFACTOR_DSTALPHA);
+         _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_ADD, _sScene::kBLENDFACTOR_ONE,
+                                        _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDMODE_OPMAX,
+                                        _sScene::kBLENDFACTOR_ZERO, _sScene::kBLENDFACTOR_DSTALPHA);
      },
      [] {
-         return getInteger(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD && getInteger(GL_BLEND_EQUATION_ALPHA) == GL_MAX
-             && getInteger(GL_BLEND_SRC_RGB) == GL_ONE && getInteger(GL_BLEND_DST_RGB) == GL_ONE
-             && getInteger(GL_BLEND_SRC_ALPHA) == GL_ZERO && getInteger(GL_BLEND_DST_ALPHA) == GL_DST_ALPHA;
+         return getInteger(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD
+                && getInteger(GL_BLEND_EQUATION_ALPHA) == GL_MAX
+                && getInteger(GL_BLEND_SRC_RGB) == GL_ONE && getInteger(GL_BLEND_DST_RGB) == GL_ONE
+                && getInteger(GL_BLEND_SRC_ALPHA) == GL_ZERO
+                && getInteger(GL_BLEND_DST_ALPHA) == GL_DST_ALPHA;
      }},
     {"BlendColor", [] { _sRender::setBlendColor(_sSerial::_sColor8(0x80FF4000u)); },
      [] {
@@ -77,7 +83,7 @@ const SetterCase kSetters[] = {
     {"PunchThrough", [] { _sRender::setEnablePunchThrough(true, 200); },
      [] {
          return isEnabled(GL_ALPHA_TEST) && getInteger(GL_ALPHA_TEST_FUNC) == GL_GREATER
-             && near(getFloat(GL_ALPHA_TEST_REF), 200.0f / 255.0f);
+                && near(getFloat(GL_ALPHA_TEST_REF), 200.0f / 255.0f);
      }},
     {"WriteDepth", [] { _sRender::setEnableWriteDepth(false); },
      [] {
@@ -85,37 +91,49 @@ const SetterCase kSetters[] = {
          glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
          return mask == GL_FALSE;
      }},
-    {"DepthMode", [] { _sRender::setDepthMode(_sScene::kDEPTHBUFFER_ZBUFFER, _sScene::kCMP_GREATER, false); },
+    {"DepthMode",
+     [] { _sRender::setDepthMode(_sScene::kDEPTHBUFFER_ZBUFFER, _sScene::kCMP_GREATER, false); },
      [] {
          GLboolean mask = GL_TRUE;
          glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-         return isEnabled(GL_DEPTH_TEST) && getInteger(GL_DEPTH_FUNC) == GL_GREATER && mask == GL_FALSE;
+         return isEnabled(GL_DEPTH_TEST) && getInteger(GL_DEPTH_FUNC) == GL_GREATER
+                && mask == GL_FALSE;
      }},
-    {"DepthTestOff", [] { _sRender::setDepthMode(_sScene::kDEPTHBUFFER_NONE, _sScene::kCMP_ALWAYS, false); },
+    {"DepthTestOff",
+     [] { _sRender::setDepthMode(_sScene::kDEPTHBUFFER_NONE, _sScene::kCMP_ALWAYS, false); },
      [] { return !isEnabled(GL_DEPTH_TEST) && getInteger(GL_DEPTH_FUNC) == GL_LEQUAL; }},
-    {"Stencil", [] { _sRender::setEnableStencil(true); }, [] { return isEnabled(GL_STENCIL_TEST); }},
+    {"Stencil", [] { _sRender::setEnableStencil(true); },
+     [] { return isEnabled(GL_STENCIL_TEST); }},
     {"StencilFunc", [] { _sRender::setStencilFunc(_sScene::kCMP_EQUAL); },
      [] { return getInteger(GL_STENCIL_FUNC) == GL_EQUAL; }},
-    {"StencilRef", [] { _sRender::setStencilRef(5); }, [] { return getInteger(GL_STENCIL_REF) == 5; }},
+    {"StencilRef", [] { _sRender::setStencilRef(5); },
+     [] { return getInteger(GL_STENCIL_REF) == 5; }},
     {"StencilMask", [] { _sRender::setStencilMask(0x0F); },
-     [] { return getInteger(GL_STENCIL_VALUE_MASK) == 0x0F && getInteger(GL_STENCIL_FUNC) == GL_ALWAYS; }},
+     [] {
+         return getInteger(GL_STENCIL_VALUE_MASK) == 0x0F
+                && getInteger(GL_STENCIL_FUNC) == GL_ALWAYS;
+     }},
     {"StencilWriteMask", [] { _sRender::setStencilWriteMask(0xF0); },
      [] { return getInteger(GL_STENCIL_WRITEMASK) == 0xF0; }},
     {"StencilFail", [] { _sRender::setStencilFail(_sScene::kSTENCILOP_REPLACE); },
-     [] { return getInteger(GL_STENCIL_FAIL) == GL_REPLACE && getInteger(GL_STENCIL_PASS_DEPTH_PASS) == GL_KEEP; }},
+     [] {
+         return getInteger(GL_STENCIL_FAIL) == GL_REPLACE
+                && getInteger(GL_STENCIL_PASS_DEPTH_PASS) == GL_KEEP;
+     }},
     {"StencilZFail", [] { _sRender::setStencilZFail(_sScene::kSTENCILOP_INCR); },
      [] { return getInteger(GL_STENCIL_PASS_DEPTH_FAIL) == GL_INCR; }},
     {"StencilPass", [] { _sRender::setStencilPass(_sScene::kSTENCILOP_INVERT); },
      [] { return getInteger(GL_STENCIL_PASS_DEPTH_PASS) == GL_INVERT; }},
-    {"ScissorTest", [] { _sRender::setEnableScissorTest(true); }, [] { return isEnabled(GL_SCISSOR_TEST); }},
-    {"MultiSampleOff", [] { _sRender::setEnableMultiSample(false); }, [] { return !isEnabled(GL_MULTISAMPLE); }},
+    {"ScissorTest", [] { _sRender::setEnableScissorTest(true); },
+     [] { return isEnabled(GL_SCISSOR_TEST); }},
+    {"MultiSampleOff", [] { _sRender::setEnableMultiSample(false); },
+     [] { return !isEnabled(GL_MULTISAMPLE); }},
     {"ActiveTexture", [] { _sRender::setActiveTexture(3); },
      [] { return getInteger(GL_ACTIVE_TEXTURE) == GL_TEXTURE0 + 3; }},
 };
 
 class CachedSetter : public RenderStateCache, public ::testing::WithParamInterface<SetterCase>
-{
-};
+{};
 
 TEST_P(CachedSetter, ChangesGLAndSkipsTheCallWhenTheValueIsCached)
 {
@@ -243,7 +261,7 @@ TEST_F(RenderStateCache, PunchThroughAtTheCachedThresholdIssuesNoAlphaFunction)
 {
     const uint64_t before = _sRender::getGLCallCount();
     _sRender::setEnablePunchThrough(true, 128);
-    EXPECT_EQ(_sRender::getGLCallCount(), before + 1);  // the enable alone
+    EXPECT_EQ(_sRender::getGLCallCount(), before + 1); // the enable alone
     EXPECT_TRUE(isEnabled(GL_ALPHA_TEST));
     EXPECT_NEAR(getFloat(GL_ALPHA_TEST_REF), 0.5f, 0.002f);
     unsigned long threshold = 0;
@@ -272,9 +290,11 @@ TEST_F(RenderStateCache, DepthOffLeavesFunctionAndMaskAlone)
 TEST_F(RenderStateCache, SeparateAlphaEquationSurvivesAColourBlendChange)
 {
     _sRender::setEnableBlendModeSeparate(true);
-    _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_ADD, _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ZERO,
-                                   _sScene::kBLENDMODE_OPMAX, _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ONE);
-    _sRender::setBlendMode(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA, _sScene::kBLENDFACTOR_ONE);
+    _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_ADD, _sScene::kBLENDFACTOR_ONE,
+                                   _sScene::kBLENDFACTOR_ZERO, _sScene::kBLENDMODE_OPMAX,
+                                   _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ONE);
+    _sRender::setBlendMode(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA,
+                           _sScene::kBLENDFACTOR_ONE);
     EXPECT_EQ(getInteger(GL_BLEND_EQUATION_RGB), GL_FUNC_SUBTRACT);
     EXPECT_EQ(getInteger(GL_BLEND_EQUATION_ALPHA), GL_MAX);
     EXPECT_EQ(getInteger(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
@@ -282,7 +302,8 @@ TEST_F(RenderStateCache, SeparateAlphaEquationSurvivesAColourBlendChange)
     EXPECT_EQ(getInteger(GL_BLEND_DST_ALPHA), GL_ONE);
     // Back to plain blending: one call sets both halves, and the cache follows.
     _sRender::setEnableBlendModeSeparate(false);
-    _sRender::setBlendMode(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA, _sScene::kBLENDFACTOR_ONE);
+    _sRender::setBlendMode(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_SRCALPHA,
+                           _sScene::kBLENDFACTOR_ONE);
     EXPECT_EQ(getInteger(GL_BLEND_EQUATION_ALPHA), GL_FUNC_SUBTRACT);
     EXPECT_EQ(getInteger(GL_BLEND_SRC_ALPHA), GL_SRC_ALPHA);
 }
@@ -290,8 +311,9 @@ TEST_F(RenderStateCache, SeparateAlphaEquationSurvivesAColourBlendChange)
 TEST_F(RenderStateCache, SeparateBlendingIsIgnoredUnlessRequested)
 {
     const uint64_t before = _sRender::getGLCallCount();
-    _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ONE,
-                                   _sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ONE);
+    _sRender::setBlendModeSeparate(_sScene::kBLENDMODE_SUB, _sScene::kBLENDFACTOR_ONE,
+                                   _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDMODE_SUB,
+                                   _sScene::kBLENDFACTOR_ONE, _sScene::kBLENDFACTOR_ONE);
     EXPECT_EQ(_sRender::getGLCallCount(), before);
     EXPECT_EQ(getInteger(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
 }
@@ -329,7 +351,7 @@ TEST_F(RenderStateCache, TopLeftViewportIsTurnedToGLsBottomLeftOrigin)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 0);
     EXPECT_EQ(viewport[1], 0);
-    _sRender::setViewportTopLeft(0, 8, 16, 16, 64);  // a 64-pixel-high surface
+    _sRender::setViewportTopLeft(0, 8, 16, 16, 64); // a 64-pixel-high surface
     unsigned long x, y, w, h;
     _sRender::getViewport(&x, &y, &w, &h);
     EXPECT_EQ(y, 40ul);
@@ -417,7 +439,8 @@ TEST_F(RenderStateCache, ClearOfAPartialViewportStaysInside)
     EXPECT_EQ(gltest::readPixel(70, 70), 0xFFFF0000u);
     EXPECT_EQ(gltest::readPixel(10, 10), 0xFF000000u);
     EXPECT_EQ(gltest::readPixel(100, 100), 0xFF000000u);
-    EXPECT_FALSE(isEnabled(GL_SCISSOR_TEST)) << "the clear's own scissor must be switched off again";
+    EXPECT_FALSE(isEnabled(GL_SCISSOR_TEST))
+        << "the clear's own scissor must be switched off again";
     EXPECT_FALSE(_sRender::bk_isEnableScissorTest);
 }
 

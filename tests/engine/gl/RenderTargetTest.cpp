@@ -67,15 +67,18 @@ bool hasGlExtension(const char* name)
 int pbufferConfigCount(bool floating, int samples)
 {
     Display* dpy = reinterpret_cast<Display*>(g_pDisplay);
-    std::vector<int> attributes = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE,
-                                   floating ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT, GLX_DOUBLEBUFFER, False};
+    std::vector<int> attributes = {
+        GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT,
+        GLX_RENDER_TYPE,   floating ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT,
+        GLX_DOUBLEBUFFER,  False};
     if (!floating) {
         for (int channel : {GLX_RED_SIZE, GLX_GREEN_SIZE, GLX_BLUE_SIZE, GLX_ALPHA_SIZE}) {
             attributes.push_back(channel);
             attributes.push_back(8);
         }
         attributes.insert(attributes.end(), {GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8});
-        attributes.insert(attributes.end(), {GLX_SAMPLE_BUFFERS, samples ? 1 : 0, GLX_SAMPLES, samples});
+        attributes.insert(attributes.end(),
+                          {GLX_SAMPLE_BUFFERS, samples ? 1 : 0, GLX_SAMPLES, samples});
     }
     attributes.push_back(None);
     int count = 0;
@@ -85,7 +88,8 @@ int pbufferConfigCount(bool floating, int samples)
     return configs ? count : 0;
 }
 
-_sSceneFrameBuffer::Param targetParam(uint32_t size, _sTextureGL* colour, _sTextureGL* depth, bool fbo)
+_sSceneFrameBuffer::Param targetParam(uint32_t size, _sTextureGL* colour, _sTextureGL* depth,
+                                      bool fbo)
 {
     _sSceneFrameBuffer::Param param;
     param.ulWidth = size;
@@ -176,7 +180,7 @@ TEST_F(RenderTarget, CopyReportsTrueExactlyWhenItCopied)
     _sRender::clear(true, false, false, _sSerial::_sColor8(kRed), 1.0f, 0);
     ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
 
-    _sTextureGL plain;  // a texture that is not a render texture of its own
+    _sTextureGL plain; // a texture that is not a render texture of its own
     GLuint plainName = 0;
     glGenTextures(1, &plainName);
     glBindTexture(GL_TEXTURE_2D, plainName);
@@ -208,8 +212,8 @@ TEST_F(RenderTarget, CopyReportsTrueExactlyWhenItCopied)
         {"Fits", &copy, 24, 24, 56, 56, 8, 8, true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(target.copyFrameToTexture(c.texture, c.dstX, c.dstY, c.srcX, c.srcY, c.width, c.height,
-                                            c.renderTextureOnly),
+        EXPECT_EQ(target.copyFrameToTexture(c.texture, c.dstX, c.dstY, c.srcX, c.srcY, c.width,
+                                            c.height, c.renderTextureOnly),
                   c.copied)
             << c.name;
     EXPECT_EQ(texel(plain, 0, 31), kRed);
@@ -255,11 +259,14 @@ TEST_F(RenderTarget, FloatPbufferRequestIs16BitsAChannelWithoutSamples)
         // asked for and refused, and no surface is left behind.
         EXPECT_FALSE(made);
         EXPECT_EQ(floating.pPBuffer, nullptr);
-        EXPECT_NE(out.find("can't Find PBuffer pixelformat\n R=16, G=16, B=16, A=16, Depth=24, Stencil=8"),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find(
+                "can't Find PBuffer pixelformat\n R=16, G=16, B=16, A=16, Depth=24, Stencil=8"),
+            std::string::npos)
             << out;
-        std::printf("[ SKIPPED  ] the floating-point pbuffer itself: this display offers no floating-point "
-                    "pbuffer configuration (GLX_ARB_fbconfig_float without float configurations)\n");
+        std::printf(
+            "[ SKIPPED  ] the floating-point pbuffer itself: this display offers no floating-point "
+            "pbuffer configuration (GLX_ARB_fbconfig_float without float configurations)\n");
         GTEST_SKIP() << "no floating-point pbuffer configuration on this display";
     }
     ASSERT_TRUE(made) << out;
@@ -441,7 +448,7 @@ TEST_F(RenderTarget, SelectingTheSameTargetTwiceDoesNothing)
 
 TEST_F(RenderTarget, CheckFrameBufferStatus)
 {
-    EXPECT_TRUE(checkFrameBufferStatus());  // the window's own frame buffer
+    EXPECT_TRUE(checkFrameBufferStatus()); // the window's own frame buffer
     _sSceneFrameBuffer bare;
     _sSceneFrameBuffer::Param param = targetParam(64, &colour, nullptr, true);
     EXPECT_TRUE(bare.createFrameBuffer(&param));

@@ -83,13 +83,15 @@ scenegen::SceneSpec straddleSpec()
         const scenegen::Bytes bytes = scenegen::writeScene(spec);
         if (bytes.size() < 16)
             break;
-        const uint32_t length = 16 + (uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 |
-                                      uint32_t(bytes[11]) << 24);
-        const uint32_t tail = (ostrel_test::kSector - length % ostrel_test::kSector) % ostrel_test::kSector;
+        const uint32_t length = 16
+                                + (uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8
+                                   | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24);
+        const uint32_t tail =
+            (ostrel_test::kSector - length % ostrel_test::kSector) % ostrel_test::kSector;
         if (tail > 0 && tail < 128)
             return spec;
     }
-    spec.verticesPerShape = 0;  // none found: the fixture fails
+    spec.verticesPerShape = 0; // none found: the fixture fails
     return spec;
 }
 
@@ -169,14 +171,18 @@ void expectScene(_sSceneDatabase* db, const scenegen::SceneSpec& spec, const cha
     EXPECT_EQ(uint32_t(db->getTextureNumber()), spec.textures) << label;
     EXPECT_EQ(uint32_t(db->getTextureImageNumber()), spec.textures) << label;
     EXPECT_NE(db->getShapeHeaderByName("header0"), nullptr) << label;
-    EXPECT_NE(db->getTextureImageByName(("image" + std::to_string(spec.textures - 1)).c_str()), nullptr) << label;
+    EXPECT_NE(db->getTextureImageByName(("image" + std::to_string(spec.textures - 1)).c_str()),
+              nullptr)
+        << label;
 
     for (int i = 0; i < db->getTextureImageNumber(); ++i)
         EXPECT_TRUE(glIsTexture(db->getTextureImage(i)->glTextureName)) << label << " image " << i;
     for (int i = 0; i < db->getTextureNumber(); ++i) {
         ASSERT_NE(db->getTexture(i)->textureImage, nullptr) << label;
-        EXPECT_NE(db->getTexture(i)->glTextureName, 0u) << label << " texture " << i << " took no GL texture";
-        EXPECT_EQ(db->getTexture(i)->glTextureName, db->getTexture(i)->textureImage->glTextureName) << label;
+        EXPECT_NE(db->getTexture(i)->glTextureName, 0u)
+            << label << " texture " << i << " took no GL texture";
+        EXPECT_EQ(db->getTexture(i)->glTextureName, db->getTexture(i)->textureImage->glTextureName)
+            << label;
     }
 
     _sSceneDatabase* reference = scenegen::buildScene(spec);
@@ -187,16 +193,18 @@ void expectScene(_sSceneDatabase* db, const scenegen::SceneSpec& spec, const cha
     const uint8_t* wantBytes = static_cast<const uint8_t*>(want->vertexArray->getBuffer());
     const std::vector<uint8_t> expected(wantBytes, wantBytes + want->vertexSize);
     EXPECT_TRUE(glIsBuffer(got->vertexBufferObjectID)) << label;
-    EXPECT_EQ(bufferOf(got->vertexBufferObjectID, got->vertexSize), expected) << label << ": vertex buffer";
+    EXPECT_EQ(bufferOf(got->vertexBufferObjectID, got->vertexSize), expected)
+        << label << ": vertex buffer";
     reference->unlink();
 
     if (spec.textureFormat == scenegen::TEXTURE_RGBA8) {
         // Image 0 was made from seed 1.
-        const scenegen::Bytes dds = scenegen::makeDds(spec.textureSize, spec.textureSize, spec.mipLevels,
-                                                      spec.textureFormat, 1);
+        const scenegen::Bytes dds = scenegen::makeDds(spec.textureSize, spec.textureSize,
+                                                      spec.mipLevels, spec.textureFormat, 1);
         const size_t level0 = size_t(spec.textureSize) * spec.textureSize * 4;
         const std::vector<uint8_t> texels(dds.begin() + 128, dds.begin() + 128 + long(level0));
-        EXPECT_EQ(texelsOf(db->getTextureImage(0)->glTextureName, spec.textureSize), texels) << label << ": texels";
+        EXPECT_EQ(texelsOf(db->getTextureImage(0)->glTextureName, spec.textureSize), texels)
+            << label << ": texels";
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << label;
 }
@@ -216,7 +224,8 @@ protected:
         pair = scenegen::writeScene(pairSpec());
         apart = scenegen::writeScene(apartSpec());
         blocks = scenegen::writeScene(dxtSpec());
-        ASSERT_NE(straddleSpec().verticesPerShape, 0u) << "no scene whose header straddles a sector";
+        ASSERT_NE(straddleSpec().verticesPerShape, 0u)
+            << "no scene whose header straddles a sector";
         straddle = scenegen::writeScene(straddleSpec());
         ASSERT_FALSE(straddle.empty());
         ASSERT_FALSE(pair.empty());
@@ -244,7 +253,9 @@ protected:
         xafgen::Image image = ostrel_test::buildImage(spec);
         // Not an LZW stream of format 2, and a record that promises one byte more than the stream
         // decodes to.
-        image.archive[size_t(image.find("bad/format.lzw")->firstSector) * ostrel_test::kSector + 2] = 1;
+        image
+            .archive[size_t(image.find("bad/format.lzw")->firstSector) * ostrel_test::kSector + 2] =
+            1;
         xafgen::put32(image.archive, xafgen::recordOffset(image.find("bad/short.lzw")->index) + 80,
                       uint32_t(pair.size() + 1), xafgen::ByteOrder::Little);
         mount(folder.writeArchive("SCENES.xaf", image), "SCN");
@@ -259,8 +270,9 @@ protected:
 
     static uint32_t streamLengthOf(const std::vector<uint8_t>& bytes)
     {
-        return 16 + (uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 |
-                     uint32_t(bytes[11]) << 24);
+        return 16
+               + (uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16
+                  | uint32_t(bytes[11]) << 24);
     }
 
     // Frames until the loader's request has ended.
@@ -281,23 +293,26 @@ protected:
 
 TEST_F(SceneDatabaseFile, WholeRequestsUploadPlainAndLzwEntries)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         const char* path;
         scenegen::SceneSpec spec;
     };
-    for (const Row& row : {Row{"plain", "SCN:scenes/pair.efo", pairSpec()},
-                           Row{"lzw", "SCN:scenes/pair.lzw", pairSpec()},
-                           Row{"separate images", "SCN:scenes/apart.efo", apartSpec()},
-                           Row{"separate images, lzw", "SCN:scenes/apart.lzw", apartSpec()},
-                           Row{"separate dxt1", "SCN:scenes/blocks.efo", dxtSpec()},
-                           Row{"header across a sector", "SCN:scenes/straddle.efo", straddleSpec()}}) {
+    for (const Row& row :
+         {Row{"plain", "SCN:scenes/pair.efo", pairSpec()},
+          Row{"lzw", "SCN:scenes/pair.lzw", pairSpec()},
+          Row{"separate images", "SCN:scenes/apart.efo", apartSpec()},
+          Row{"separate images, lzw", "SCN:scenes/apart.lzw", apartSpec()},
+          Row{"separate dxt1", "SCN:scenes/blocks.efo", dxtSpec()},
+          Row{"header across a sector", "SCN:scenes/straddle.efo", straddleSpec()}}) {
         SCOPED_TRACE(row.name);
         _sSceneDatabaseFile loader;
         ASSERT_TRUE(loader.loadRequest(row.path, 3, 0, 50));
         EXPECT_EQ(loader.getState(), _sSceneDatabaseFile::kSTATE_LOADING);
         ASSERT_EQ(finish(loader), _sSceneDatabaseFile::kSTATE_LOADED);
-        EXPECT_EQ(loader.getFile().getState(), ostrel::File::STATE_CLOSED) << "the file is let go once read";
+        EXPECT_EQ(loader.getFile().getState(), ostrel::File::STATE_CLOSED)
+            << "the file is let go once read";
         _sSceneDatabase* db = loader.takeDatabase();
         EXPECT_EQ(loader.getState(), _sSceneDatabaseFile::kSTATE_IDLE);
         EXPECT_EQ(loader.getDatabase(), nullptr);
@@ -329,19 +344,21 @@ TEST_F(SceneDatabaseFile, TheMemoryImageIsTheLoadersAndOutlivesNothingItFeeds)
 
 TEST_F(SceneDatabaseFile, StreamRequestsDeliverSeparateImagesInBlocks)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         const char* path;
         long blockSectors;
         scenegen::SceneSpec spec;
     };
-    for (const Row& row : {Row{"images in the stream", "SCN:scenes/pair.efo", 0, pairSpec()},
-                           Row{"separate, default blocks", "SCN:scenes/apart.efo", 0, apartSpec()},
-                           Row{"separate, one-sector blocks", "SCN:scenes/apart.efo", 1, apartSpec()},
-                           Row{"separate dxt1, one-sector blocks", "SCN:scenes/blocks.efo", 1, dxtSpec()},
-                           Row{"header across the body's end", "SCN:scenes/straddle.efo", 0, straddleSpec()},
-                           Row{"header across the body's end, one-sector blocks", "SCN:scenes/straddle.efo", 1,
-                               straddleSpec()}}) {
+    for (const Row& row :
+         {Row{"images in the stream", "SCN:scenes/pair.efo", 0, pairSpec()},
+          Row{"separate, default blocks", "SCN:scenes/apart.efo", 0, apartSpec()},
+          Row{"separate, one-sector blocks", "SCN:scenes/apart.efo", 1, apartSpec()},
+          Row{"separate dxt1, one-sector blocks", "SCN:scenes/blocks.efo", 1, dxtSpec()},
+          Row{"header across the body's end", "SCN:scenes/straddle.efo", 0, straddleSpec()},
+          Row{"header across the body's end, one-sector blocks", "SCN:scenes/straddle.efo", 1,
+              straddleSpec()}}) {
         SCOPED_TRACE(row.name);
         _sSceneDatabaseFile loader;
         ASSERT_TRUE(loader.loadStreamRequest(row.path, row.blockSectors, 50));
@@ -359,28 +376,30 @@ TEST_F(SceneDatabaseFile, StreamRequestsDeliverSeparateImagesInBlocks)
 
 TEST_F(SceneDatabaseFile, FailuresTakeTheFailurePath)
 {
-    morvanetest::PrintCapture quiet;  // every refusal says why
+    morvanetest::PrintCapture quiet; // every refusal says why
     enum Mode { WHOLE, STREAM };
-    struct Row {
+    struct Row
+    {
         const char* name;
         const char* path;
         Mode mode;
-        bool accepted;  // the request is made; it fails later
+        bool accepted; // the request is made; it fails later
     };
-    for (const Row& row : {Row{"missing entry", "SCN:scenes/none.efo", WHOLE, false},
-                           Row{"missing entry, streamed", "SCN:scenes/none.efo", STREAM, false},
-                           Row{"missing volume", "NOPE:scenes/pair.efo", WHOLE, false},
-                           Row{"stream cut", "SCN:bad/stream_cut.efo", WHOLE, true},
-                           Row{"stream cut, streamed", "SCN:bad/stream_cut.efo", STREAM, true},
-                           Row{"separate images cut", "SCN:bad/images_cut.efo", WHOLE, true},
-                           Row{"separate images cut, streamed", "SCN:bad/images_cut.efo", STREAM, true},
-                           Row{"shorter than a stream header", "SCN:bad/header_only.efo", WHOLE, true},
-                           Row{"shorter than a stream header, streamed", "SCN:bad/header_only.efo", STREAM, true},
-                           Row{"not a stream", "SCN:bad/garbage.efo", WHOLE, true},
-                           Row{"not a stream, streamed", "SCN:bad/garbage.efo", STREAM, true},
-                           Row{"lzw of another format", "SCN:bad/format.lzw", WHOLE, true},
-                           Row{"lzw one byte short", "SCN:bad/short.lzw", WHOLE, true},
-                           Row{"lzw cannot stream", "SCN:scenes/pair.lzw", STREAM, false}}) {
+    for (const Row& row :
+         {Row{"missing entry", "SCN:scenes/none.efo", WHOLE, false},
+          Row{"missing entry, streamed", "SCN:scenes/none.efo", STREAM, false},
+          Row{"missing volume", "NOPE:scenes/pair.efo", WHOLE, false},
+          Row{"stream cut", "SCN:bad/stream_cut.efo", WHOLE, true},
+          Row{"stream cut, streamed", "SCN:bad/stream_cut.efo", STREAM, true},
+          Row{"separate images cut", "SCN:bad/images_cut.efo", WHOLE, true},
+          Row{"separate images cut, streamed", "SCN:bad/images_cut.efo", STREAM, true},
+          Row{"shorter than a stream header", "SCN:bad/header_only.efo", WHOLE, true},
+          Row{"shorter than a stream header, streamed", "SCN:bad/header_only.efo", STREAM, true},
+          Row{"not a stream", "SCN:bad/garbage.efo", WHOLE, true},
+          Row{"not a stream, streamed", "SCN:bad/garbage.efo", STREAM, true},
+          Row{"lzw of another format", "SCN:bad/format.lzw", WHOLE, true},
+          Row{"lzw one byte short", "SCN:bad/short.lzw", WHOLE, true},
+          Row{"lzw cannot stream", "SCN:scenes/pair.lzw", STREAM, false}}) {
         SCOPED_TRACE(row.name);
         {
             _sSceneDatabaseFile loader;
@@ -405,9 +424,10 @@ TEST_F(SceneDatabaseFile, FailuresTakeTheFailurePath)
 
 TEST_F(SceneDatabaseFile, AStreamStartedAgainAfterAReadErrorLoads)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
-        uint32_t phase;  // the stream's phase when the next read fails
+        uint32_t phase; // the stream's phase when the next read fails
     };
     for (const Row& row : {Row{"in the head", ostrel::StreamInfo::PHASE_HEAD},
                            Row{"in the blocks", ostrel::StreamInfo::PHASE_BLOCKS}}) {
@@ -434,7 +454,8 @@ TEST_F(SceneDatabaseFile, StopWaitsForTheLoadJobThatReadsTheBody)
     // holds the body for it; another thread lets the worker go while stop() waits.
     std::atomic<bool> release{false};
     std::atomic<bool> holding{false};
-    struct Holder {
+    struct Holder
+    {
         std::atomic<bool>* release;
         std::atomic<bool>* holding;
         static void run(void* argument, dravik::WorkerThread*)
@@ -459,7 +480,8 @@ TEST_F(SceneDatabaseFile, StopWaitsForTheLoadJobThatReadsTheBody)
         ASSERT_TRUE(loader->loadStreamRequest("SCN:scenes/apart.efo", 0, 50));
         const ostrel::StreamInfo* info = loader->getFile().getStreamInfo();
         ASSERT_NE(info, nullptr);
-        ASSERT_TRUE(runUntil([&] { return info->phase == ostrel::StreamInfo::PHASE_BODY_WAITING; }));
+        ASSERT_TRUE(
+            runUntil([&] { return info->phase == ostrel::StreamInfo::PHASE_BODY_WAITING; }));
         std::thread letGo([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             release = true;
@@ -489,7 +511,8 @@ TEST_F(SceneDatabaseFile, StopWaitsForTheLoadJobThatReadsTheBody)
 
 TEST_F(SceneDatabaseFile, ByteCountsOutsideThe32BitRangeFail)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         long bytes;
         uint64_t limit;
@@ -512,17 +535,19 @@ TEST_F(SceneDatabaseFile, CallbacksGivenSizesOutOfRangeEndTheLoad)
     morvanetest::PrintCapture quiet;
     std::vector<uint8_t> block(4096, 0);
     using Callback = long (*)(void*, void*, long);
-    struct Row {
+    struct Row
+    {
         const char* name;
         Callback callback;
         long bytes;
     };
-    for (const Row& row : {Row{"head, negative", &_sSceneDatabaseFile::headCallback, -16},
-                           Row{"head, past int32", &_sSceneDatabaseFile::headCallback, long(INT_MAX) + 16},
-                           Row{"body, negative", &_sSceneDatabaseFile::bodyCallback, -1},
-                           Row{"body, past uint32", &_sSceneDatabaseFile::bodyCallback, long(UINT32_MAX) + 2048},
-                           Row{"block, negative", &_sSceneDatabaseFile::blockCallback, -2048},
-                           Row{"block, past int32", &_sSceneDatabaseFile::blockCallback, long(INT_MAX) + 1}}) {
+    for (const Row& row :
+         {Row{"head, negative", &_sSceneDatabaseFile::headCallback, -16},
+          Row{"head, past int32", &_sSceneDatabaseFile::headCallback, long(INT_MAX) + 16},
+          Row{"body, negative", &_sSceneDatabaseFile::bodyCallback, -1},
+          Row{"body, past uint32", &_sSceneDatabaseFile::bodyCallback, long(UINT32_MAX) + 2048},
+          Row{"block, negative", &_sSceneDatabaseFile::blockCallback, -2048},
+          Row{"block, past int32", &_sSceneDatabaseFile::blockCallback, long(INT_MAX) + 1}}) {
         SCOPED_TRACE(row.name);
         _sSceneDatabaseFile loader;
         ASSERT_TRUE(loader.loadStreamRequest("SCN:scenes/apart.efo", 0, 50));
@@ -536,7 +561,8 @@ TEST_F(SceneDatabaseFile, CallbacksGivenSizesOutOfRangeEndTheLoad)
         for (long realSize : {-1L, 0L, long(INT_MAX) + 1}) {
             _sSceneDatabaseFile loader;
             ASSERT_TRUE(loader.loadRequest("SCN:scenes/pair.efo", 0, 0, 50));
-            _sSceneDatabaseFile::loadedCallback(loader.getFile().getDestination(), realSize, &loader);
+            _sSceneDatabaseFile::loadedCallback(loader.getFile().getDestination(), realSize,
+                                                &loader);
             EXPECT_EQ(loader.getState(), _sSceneDatabaseFile::kSTATE_FAILED) << realSize;
             EXPECT_EQ(loader.getDatabase(), nullptr);
         }
@@ -544,7 +570,8 @@ TEST_F(SceneDatabaseFile, CallbacksGivenSizesOutOfRangeEndTheLoad)
         ASSERT_TRUE(loader.loadRequest("SCN:scenes/pair.efo", 0, 0, 50));
         const long beyond = long(loader.getFile().getSize()) + 1;
         _sSceneDatabaseFile::loadedCallback(loader.getFile().getDestination(), beyond, &loader);
-        EXPECT_EQ(loader.getState(), _sSceneDatabaseFile::kSTATE_FAILED) << "a size past the buffer";
+        EXPECT_EQ(loader.getState(), _sSceneDatabaseFile::kSTATE_FAILED)
+            << "a size past the buffer";
     }
     EXPECT_EQ(loadedSlots(), 0);
 }

@@ -116,15 +116,18 @@ void expectUploaded(const _sSceneDatabase* db, const char* label)
     EXPECT_TRUE(db->isInitialized()) << label;
     EXPECT_TRUE(db->isDependencyComplete()) << label;
     for (int i = 0; i < db->getGeometryNumber(); ++i)
-        EXPECT_TRUE(glIsBuffer(db->getGeometry(i)->vertexBufferObjectID)) << label << " geometry " << i;
+        EXPECT_TRUE(glIsBuffer(db->getGeometry(i)->vertexBufferObjectID))
+            << label << " geometry " << i;
     for (int i = 0; i < db->getDisplayListNumber(); ++i)
-        EXPECT_TRUE(glIsBuffer(db->getDisplayList(i)->indexBufferObjectID)) << label << " list " << i;
+        EXPECT_TRUE(glIsBuffer(db->getDisplayList(i)->indexBufferObjectID))
+            << label << " list " << i;
     for (int i = 0; i < db->getTextureImageNumber(); ++i)
         EXPECT_TRUE(glIsTexture(db->getTextureImage(i)->glTextureName)) << label << " image " << i;
     for (int i = 0; i < db->getTextureNumber(); ++i) {
         const _sTexture* texture = db->getTexture(i);
         ASSERT_NE(texture->textureImage, nullptr) << label;
-        EXPECT_EQ(texture->glTextureName, texture->textureImage->glTextureName) << label << " texture " << i;
+        EXPECT_EQ(texture->glTextureName, texture->textureImage->glTextureName)
+            << label << " texture " << i;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << label;
 }
@@ -152,7 +155,8 @@ TEST_F(SceneDatabaseGl, FromMemoryUploadsEverythingAndDestroyDeletesIt)
 {
     const scenegen::Bytes bytes = scenegen::writeScene(twoShapes());
     ASSERT_FALSE(bytes.empty());
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     expectUploaded(db, "memory");
     const GlNames names = namesOf(db);
     EXPECT_EQ(names.buffers.size(), 4u) << "two vertex and two index buffers";
@@ -168,7 +172,8 @@ TEST_F(SceneDatabaseGl, FromFilesOfEveryKind)
 {
     for (const char* extension : {"efo", "efs", "efz"}) {
         const std::string path = tempPath((std::string("scene.") + extension).c_str());
-        ASSERT_TRUE(scenegen::writeFile(path, scenegen::writeScene(scenegen::SceneSpec(), extension)));
+        ASSERT_TRUE(
+            scenegen::writeFile(path, scenegen::writeScene(scenegen::SceneSpec(), extension)));
         _sSceneDatabase* db = _sSceneDatabase::createFromFile(path.c_str(), 0, 0);
         expectUploaded(db, extension);
         if (!db)
@@ -208,17 +213,20 @@ TEST_F(SceneDatabaseGl, UploadRunsInItsOrderBetweenTheHooks)
     seen.clear();
     _sSceneDatabase::_fpPreCreate = [](_sSceneDatabase* db) {
         // Shaders are attached, nothing is in GL yet.
-        seen.push_back(namesOf(db).buffers.empty() && namesOf(db).textures.empty() ? "pre: empty" : "pre: filled");
+        seen.push_back(namesOf(db).buffers.empty() && namesOf(db).textures.empty() ? "pre: empty"
+                                                                                   : "pre: filled");
     };
     _sSceneDatabase::_fpPostCreate = [](_sSceneDatabase* db) {
         const _sSerial::_sShapeHeader* header = db->getShapeHeader(0);
-        seen.push_back(std::string("post: ") + (db->isInitialized() ? "flagged" : "unflagged") + ", "
+        seen.push_back(std::string("post: ") + (db->isInitialized() ? "flagged" : "unflagged")
+                       + ", "
                        + std::to_string(header->opaqueShapeNumber + header->punchThroughShapeNumber
                                         + header->transparentShapeNumber)
                        + " shape counted");
     };
     const scenegen::Bytes bytes = scenegen::writeScene(twoShapes());
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     _sSceneDatabase::_fpPreCreate = nullptr;
     _sSceneDatabase::_fpPostCreate = nullptr;
     expectUploaded(db, "ordered");
@@ -228,9 +236,11 @@ TEST_F(SceneDatabaseGl, UploadRunsInItsOrderBetweenTheHooks)
     GLuint lastVertexBuffer = 0;
     GLuint firstIndexBuffer = ~0u;
     for (int i = 0; i < db->getGeometryNumber(); ++i)
-        lastVertexBuffer = std::max<GLuint>(lastVertexBuffer, db->getGeometry(i)->vertexBufferObjectID);
+        lastVertexBuffer =
+            std::max<GLuint>(lastVertexBuffer, db->getGeometry(i)->vertexBufferObjectID);
     for (int i = 0; i < db->getDisplayListNumber(); ++i)
-        firstIndexBuffer = std::min<GLuint>(firstIndexBuffer, db->getDisplayList(i)->indexBufferObjectID);
+        firstIndexBuffer =
+            std::min<GLuint>(firstIndexBuffer, db->getDisplayList(i)->indexBufferObjectID);
     EXPECT_LT(lastVertexBuffer, firstIndexBuffer);
     db->destroy();
 }
@@ -239,7 +249,8 @@ TEST_F(SceneDatabaseGl, PrimitiveRestartPassesLeaveTriangleListsDrawable)
 {
     _sSystem::ulFlags |= _sSystem::kFLAG_PRIMITIVE_RESTART;
     const scenegen::Bytes bytes = scenegen::writeScene(twoShapes());
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     expectUploaded(db, "restart");
     for (int i = 0; i < db->getDisplayListNumber(); ++i) {
         const _sDisplayList* list = db->getDisplayList(i);
@@ -254,19 +265,20 @@ TEST_F(SceneDatabaseGl, PrimitiveRestartPassesLeaveTriangleListsDrawable)
 TEST_F(SceneDatabaseGl, DestroyCountKeepsTheGlObjectsForThatManyFrames)
 {
     const scenegen::Bytes bytes = scenegen::writeScene(scenegen::SceneSpec());
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     expectUploaded(db, "counted");
     const GlNames names = namesOf(db);
     const uint32_t slot = db->getID();
     db->setDestroyCount(2);
     db->destroy();
-    db->destroy();  // a second destroy releases nothing more
+    db->destroy(); // a second destroy releases nothing more
     EXPECT_EQ(_sSceneDatabase::getByName("scene"), nullptr) << "the entry goes at once";
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_EQ(_sSceneDatabase::get(slot), db) << "frame " << frame;
         EXPECT_TRUE(db->isDeath());
         EXPECT_EQ(liveCount(names), 3) << "frame " << frame;
-        g_engineHooks.pCheckKill();  // the engine's frame step
+        g_engineHooks.pCheckKill(); // the engine's frame step
     }
     EXPECT_EQ(_sSceneDatabase::get(slot), db);
     EXPECT_EQ(db->getDestroyCount(), 0u);
@@ -278,8 +290,10 @@ TEST_F(SceneDatabaseGl, DestroyCountKeepsTheGlObjectsForThatManyFrames)
 TEST_F(SceneDatabaseGl, KillAllFinishesTheDeadAndEngineEndTheRest)
 {
     const scenegen::Bytes bytes = scenegen::writeScene(scenegen::SceneSpec());
-    _sSceneDatabase* dead = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
-    _sSceneDatabase* live = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* dead =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* live =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     expectUploaded(dead, "dead");
     expectUploaded(live, "live");
     const GlNames deadNames = namesOf(dead);
@@ -290,8 +304,8 @@ TEST_F(SceneDatabaseGl, KillAllFinishesTheDeadAndEngineEndTheRest)
     EXPECT_EQ(liveCount(deadNames), 0);
     EXPECT_EQ(liveCount(liveNames), 3) << "live databases are left alone";
     EXPECT_EQ(occupiedSlots(), 1);
-    live->link();  // a user that never lets go
-    g_engineHooks.pTerminateSceneDatabases();  // engine end
+    live->link();                             // a user that never lets go
+    g_engineHooks.pTerminateSceneDatabases(); // engine end
     EXPECT_EQ(liveCount(liveNames), 0);
     EXPECT_EQ(occupiedSlots(), 0);
 }
@@ -299,7 +313,8 @@ TEST_F(SceneDatabaseGl, KillAllFinishesTheDeadAndEngineEndTheRest)
 TEST_F(SceneDatabaseGl, DroppingTheCpuCopiesKeepsItDrawable)
 {
     const scenegen::Bytes bytes = scenegen::writeScene(scenegen::SceneSpec());
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     expectUploaded(db, "copies");
     db->deleteTextureFile();
     db->deleteVertexArray();
@@ -319,10 +334,12 @@ TEST_F(SceneDatabaseGl, DamagedFilesAreRefusedAndAFailedUploadKeepsNoGlObject)
         const std::string label = v.name + " (" + v.fault + ")";
         testing::internal::CaptureStdout();
         const int32_t verified = _sSceneDatabase::verifyFromMemory(v.bytes.data(), v.bytes.size());
-        _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)v.bytes.data(), v.bytes.size(), 0, 0);
+        _sSceneDatabase* db =
+            _sSceneDatabase::createFromMemory((void*)v.bytes.data(), v.bytes.size(), 0, 0);
         testing::internal::GetCapturedStdout();
         if (v.stage == scenegen::STAGE_READ && db && db->isSeparateImage()
-            && uint64_t(db->getSeparateImageOffset()) + db->getSeparateImageSize() > v.bytes.size()) {
+            && uint64_t(db->getSeparateImageOffset()) + db->getSeparateImageSize()
+                   > v.bytes.size()) {
             // Separate data announced but absent from the bytes: nothing reads past them, the
             // images simply stay unfilled.
             EXPECT_FALSE(db->isSeparateImageLoadFinish()) << label;
@@ -334,7 +351,8 @@ TEST_F(SceneDatabaseGl, DamagedFilesAreRefusedAndAFailedUploadKeepsNoGlObject)
             ASSERT_NE(db, nullptr) << label;
             if (!db->isSeparateImage()) {
                 EXPECT_FALSE(db->isInitialized()) << label;
-                EXPECT_TRUE(namesOf(db).buffers.empty()) << label << ": a buffer of the failed upload stayed";
+                EXPECT_TRUE(namesOf(db).buffers.empty())
+                    << label << ": a buffer of the failed upload stayed";
             }
         }
         if (db)
@@ -351,10 +369,11 @@ TEST_F(SceneDatabaseGl, AFailedUploadIsRepeatedByTheNextInitialize)
     ASSERT_NE(built, nullptr);
     _sGeometry* geometry = built->getGeometry(0);
     const uint32_t vertices = geometry->vertexNumber;
-    geometry->vertexNumber = 60000;  // beyond the vertex array: the geometry refuses its upload
+    geometry->vertexNumber = 60000; // beyond the vertex array: the geometry refuses its upload
     const scenegen::Bytes bytes = scenegen::serializeScene(built);
     built->unlink();
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory((void*)bytes.data(), bytes.size(), 0, 0);
     ASSERT_NE(db, nullptr);
     EXPECT_FALSE(db->isInitialized());
     EXPECT_TRUE(namesOf(db).buffers.empty());
@@ -379,16 +398,19 @@ TEST_F(SceneDatabaseGl, StreamedLoadDeliversSeparateImagesInPieces)
     ASSERT_FALSE(file.empty());
 
     _sSceneDatabase::StreamContext context;
-    const int32_t streamLength = _sSceneDatabase::readSeparateImageHeaderCallback(&context, (void*)file.data(), 16);
+    const int32_t streamLength =
+        _sSceneDatabase::readSeparateImageHeaderCallback(&context, (void*)file.data(), 16);
     ASSERT_GT(streamLength, 16);
     ASSERT_LT(size_t(streamLength), file.size());
     int32_t separate = 0;
     for (int i = 0; i < 10000 && separate == 0; ++i) {
-        separate = _sSceneDatabase::readSeparateImageNormalCallback(&context, (void*)file.data(), streamLength);
+        separate = _sSceneDatabase::readSeparateImageNormalCallback(&context, (void*)file.data(),
+                                                                    streamLength);
         if (separate == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(size_t(separate), file.size() - size_t(streamLength)) << "the separate data follows the stream";
+    ASSERT_EQ(size_t(separate), file.size() - size_t(streamLength))
+        << "the separate data follows the stream";
     _sSceneDatabase* db = context.pDatabase;
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->isInitialized()) << "the upload skips the separate images";
@@ -403,7 +425,8 @@ TEST_F(SceneDatabaseGl, StreamedLoadDeliversSeparateImagesInPieces)
     int32_t result = 0;
     for (int call = 0; call < 1000 && at < file.size(); ++call) {
         const size_t block = std::min<size_t>(200, file.size() - at);
-        result = _sSceneDatabase::readSeparateImageStreamCallback(&context, (void*)(file.data() + at), long(block));
+        result = _sSceneDatabase::readSeparateImageStreamCallback(
+            &context, (void*)(file.data() + at), long(block));
         if (result == -1) {
             at = file.size();
             break;
@@ -434,7 +457,7 @@ TEST_F(SceneDatabaseGl, ABlockEndingInsideTheSecondImageCompletesOnlyTheFirst)
     const uint32_t start = db->getSeparateImageOffset();
     const uint32_t first = db->getTextureImage(0)->getSeparateImageSize();
     ASSERT_GT(db->getTextureImage(1)->getSeparateImageSize(), 136u);
-    const uint32_t block = first + 136;  // the second image's header and two of its pixels
+    const uint32_t block = first + 136; // the second image's header and two of its pixels
     EXPECT_EQ(db->readSeparateImage((void*)(file.data() + start), block), int32_t(block));
     EXPECT_TRUE(db->getTextureImage(0)->isSeparateImageLoadFinish());
     EXPECT_FALSE(db->getTextureImage(1)->isSeparateImageLoadFinish());
@@ -475,7 +498,8 @@ TEST_F(SceneDatabaseGl, TheUnreadRestOfAShareIsSkippedAcrossBlocks)
     EXPECT_TRUE(db->getTextureImage(0)->isSeparateImageLoadFinish());
     const uint32_t rest = uint32_t(file.size()) - start - cut;
     EXPECT_EQ(db->readSeparateImage((void*)(file.data() + start + cut), rest), int32_t(rest));
-    EXPECT_TRUE(db->isSeparateImageLoadFinish()) << "the second image got its own bytes, not padding";
+    EXPECT_TRUE(db->isSeparateImageLoadFinish())
+        << "the second image got its own bytes, not padding";
     expectUploaded(db, "padded");
     db->destroy();
 }
@@ -498,14 +522,17 @@ TEST_F(SceneDatabaseGl, TextureSharingUsesTheImageOfAnotherDatabaseOfTheBank)
     const scenegen::Bytes stranger = scene("stranger");
 
     _sSceneDatabase* a = _sSceneDatabase::createFromMemory((void*)owner.data(), owner.size(), 1, 0);
-    _sSceneDatabase* c = _sSceneDatabase::createFromMemory((void*)stranger.data(), stranger.size(), 2, 0);
-    _sSceneDatabase* b = _sSceneDatabase::createFromMemory((void*)borrower.data(), borrower.size(), 1, 0);
+    _sSceneDatabase* c =
+        _sSceneDatabase::createFromMemory((void*)stranger.data(), stranger.size(), 2, 0);
+    _sSceneDatabase* b =
+        _sSceneDatabase::createFromMemory((void*)borrower.data(), borrower.size(), 1, 0);
     expectUploaded(a, "owner");
     expectUploaded(b, "borrower");
     expectUploaded(c, "stranger");
     _sTextureImage* shared = a->getTextureImage(0);
     ASSERT_EQ(b->getTexture(0)->textureImage, shared);
-    ASSERT_EQ(b->getTextureImage(0), shared) << "b's list holds the shared image in place of its own";
+    ASSERT_EQ(b->getTextureImage(0), shared)
+        << "b's list holds the shared image in place of its own";
     EXPECT_EQ(b->getTexture(0)->glTextureName, shared->glTextureName);
     EXPECT_NE(c->getTexture(0)->textureImage, shared) << "other banks are never used";
 
@@ -540,7 +567,8 @@ TEST_F(SceneDatabaseGl, NoTextureIsLeftOnAnImageThatSharingReplaced)
     expectUploaded(a, "owner");
     _sTextureImage* shared = a->getTextureImage(0);
     const int sharedLinks = shared->getReferenceCount();
-    _sSceneDatabase* b = _sSceneDatabase::createFromMemory((void*)borrower.data(), borrower.size(), 1, 0);
+    _sSceneDatabase* b =
+        _sSceneDatabase::createFromMemory((void*)borrower.data(), borrower.size(), 1, 0);
     expectUploaded(b, "borrower");
     ASSERT_EQ(b->getTexture(0)->textureImage, shared);
     EXPECT_EQ(b->getTexture(1)->textureImage, shared) << "the second texture follows its image";

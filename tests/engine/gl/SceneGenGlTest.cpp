@@ -17,27 +17,30 @@
 
 #include <vector>
 
-
 using namespace _sSerial;
 
 TEST(SceneGenGl, WellFormedScenesUpload)
 {
     for (const scenegen::Variant& v : scenegen::wellFormedVariants()) {
         if (v.name == "separate_image.efo")
-            continue;  // its images wait for their data (next test)
+            continue; // its images wait for their data (next test)
         scenegen::Bytes bytes = v.bytes;
         ASSERT_FALSE(bytes.empty()) << v.name;
-        _sSceneDatabase* db = _sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+        _sSceneDatabase* db =
+            _sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
         ASSERT_NE(db, nullptr) << v.name;
         EXPECT_TRUE(db->isInitialized()) << v.name;
         for (int i = 0; i < db->textureImage.getSize(); ++i)
-            EXPECT_EQ(glIsTexture(db->textureImage[i]->glTextureName), GL_TRUE) << v.name << " image " << i;
+            EXPECT_EQ(glIsTexture(db->textureImage[i]->glTextureName), GL_TRUE)
+                << v.name << " image " << i;
         for (int i = 0; i < db->geometry.getSize(); ++i)
             EXPECT_NE(db->geometry[i]->vertexBufferObjectID, 0u) << v.name << " geometry " << i;
         for (int i = 0; i < db->displayList.getSize(); ++i)
-            EXPECT_NE(db->displayList[i]->getIndexBufferObjectID(), 0u) << v.name << " display list " << i;
+            EXPECT_NE(db->displayList[i]->getIndexBufferObjectID(), 0u)
+                << v.name << " display list " << i;
         for (int i = 0; i < db->shapeHeader.getSize(); ++i)
-            EXPECT_EQ(db->shapeHeader[i]->opaqueShapeNumber, db->shapeHeader[i]->shape.getSize()) << v.name;
+            EXPECT_EQ(db->shapeHeader[i]->opaqueShapeNumber, db->shapeHeader[i]->shape.getSize())
+                << v.name;
         db->destroy();
     }
 }
@@ -53,7 +56,8 @@ TEST(SceneGenGl, SeparateImageDataArrivesAfterTheStream)
     spec.separateImage = true;
     scenegen::Bytes bytes = scenegen::writeScene(spec);
     ASSERT_FALSE(bytes.empty());
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+    _sSceneDatabase* db =
+        _sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->isSeparateImage());
     EXPECT_FALSE(db->isSeparateImageLoadFinish());
@@ -69,14 +73,15 @@ TEST(SceneGenGl, SeparateImageDataArrivesAfterTheStream)
 
 TEST(SceneGenGl, UploadStageVariantsStayUninitialised)
 {
-    morvanetest::PrintCapture quiet;  // the refusals print their reasons
+    morvanetest::PrintCapture quiet; // the refusals print their reasons
     for (const scenegen::Variant& v : scenegen::damagedVariants()) {
         if (v.stage != scenegen::STAGE_UPLOAD)
             continue;
         scenegen::Bytes bytes = v.bytes;
-        _sSceneDatabase* db = _sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+        _sSceneDatabase* db =
+            _sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
         if (!db)
-            continue;  // refused even earlier
+            continue; // refused even earlier
         const bool separateWaiting = db->isSeparateImage() && !db->isSeparateImageLoadFinish();
         if (!separateWaiting) {
             EXPECT_FALSE(db->isInitialized()) << v.name << " (" << v.fault << ") was uploaded";
@@ -84,9 +89,11 @@ TEST(SceneGenGl, UploadStageVariantsStayUninitialised)
         std::vector<GLuint> textures;
         if (!db->isInitialized()) {
             for (int i = 0; i < db->geometry.getSize(); ++i)
-                EXPECT_EQ(db->geometry[i]->vertexBufferObjectID, 0u) << v.name << ": a failed upload left a buffer";
+                EXPECT_EQ(db->geometry[i]->vertexBufferObjectID, 0u)
+                    << v.name << ": a failed upload left a buffer";
             for (int i = 0; i < db->displayList.getSize(); ++i)
-                EXPECT_EQ(db->displayList[i]->indexBufferObjectID, 0u) << v.name << ": a failed upload left an index buffer";
+                EXPECT_EQ(db->displayList[i]->indexBufferObjectID, 0u)
+                    << v.name << ": a failed upload left an index buffer";
             for (int i = 0; i < db->textureImage.getSize(); ++i)
                 if (db->textureImage[i]->glTextureName)
                     textures.push_back(db->textureImage[i]->glTextureName);
@@ -94,6 +101,7 @@ TEST(SceneGenGl, UploadStageVariantsStayUninitialised)
         db->destroy();
         // The images' textures go with the database at the latest.
         for (GLuint name : textures)
-            EXPECT_EQ(glIsTexture(name), GL_FALSE) << v.name << ": texture " << name << " outlived its database";
+            EXPECT_EQ(glIsTexture(name), GL_FALSE)
+                << v.name << ": texture " << name << " outlived its database";
     }
 }

@@ -105,8 +105,10 @@ TEST_F(SceneTexture, RenderTexturesByFormat)
         {"Colour", _sScene::kTEXFORMAT_ARGB8, true, GL_RGBA8, 0x24},
         {"Depth16", _sScene::kTEXFORMAT_DEPTH16, true, GL_DEPTH_COMPONENT16, 0x3C},
         {"Depth24", _sScene::kTEXFORMAT_DEPTH24, true, GL_DEPTH_COMPONENT24, 0x3C},
-        {"PackedDepthStencil", _sScene::kTEXFORMAT_DEPTH24_STENCIL8, true, GL_DEPTH24_STENCIL8_EXT, 0x3C},
-        {"PackedWithoutTheExtension", _sScene::kTEXFORMAT_DEPTH24_STENCIL8, false, GL_DEPTH_COMPONENT24, 0x3C},
+        {"PackedDepthStencil", _sScene::kTEXFORMAT_DEPTH24_STENCIL8, true, GL_DEPTH24_STENCIL8_EXT,
+         0x3C},
+        {"PackedWithoutTheExtension", _sScene::kTEXFORMAT_DEPTH24_STENCIL8, false,
+         GL_DEPTH_COMPONENT24, 0x3C},
     };
     const bool saved = ko::g_glh_helper.bPackedDepthStencil;
     for (const Case& c : cases) {
@@ -115,7 +117,9 @@ TEST_F(SceneTexture, RenderTexturesByFormat)
         texture.lodBias = 3.0f;
         _sScene::createRenderTexture(&texture, 32, 16, c.format);
         ASSERT_NE(texture.glTextureName, 0u) << c.name;
-        EXPECT_EQ(levelParameter(texture.glTextureName, GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat) << c.name;
+        EXPECT_EQ(levelParameter(texture.glTextureName, GL_TEXTURE_INTERNAL_FORMAT),
+                  c.internalFormat)
+            << c.name;
         EXPECT_EQ(levelParameter(texture.glTextureName, GL_TEXTURE_HEIGHT), 16) << c.name;
         EXPECT_EQ(texture.textureFlags, c.flags) << c.name;
         EXPECT_EQ(texture.lodBias, 0.0f) << c.name;

@@ -45,9 +45,9 @@ enum : uint32_t {
 Bytes ddsHeader(uint32_t width, uint32_t height, uint32_t mips, bool dxt1, bool cube = false)
 {
     Bytes h(128, 0);
-    putWord(h, 0, 0x20534444);  // "DDS "
+    putWord(h, 0, 0x20534444); // "DDS "
     putWord(h, 4, 124);
-    putWord(h, 8, 0x1007 | 0x20000);  // caps, height, width, pixel format, mip count
+    putWord(h, 8, 0x1007 | 0x20000); // caps, height, width, pixel format, mip count
     putWord(h, 12, height);
     putWord(h, 16, width);
     putWord(h, 28, mips);
@@ -72,7 +72,8 @@ Bytes ddsHeader(uint32_t width, uint32_t height, uint32_t mips, bool dxt1, bool 
 // Pixel i of a test image as 0xAARRGGBB; stored as B, G, R, A bytes.
 uint32_t pixelOf(uint32_t i, uint32_t face = 0)
 {
-    return 0xFF000000u | ((i * 16 + face * 40) & 0xFF) << 16 | ((255 - i * 8) & 0xFF) << 8 | (face * 30 & 0xFF);
+    return 0xFF000000u | ((i * 16 + face * 40) & 0xFF) << 16 | ((255 - i * 8) & 0xFF) << 8
+           | (face * 30 & 0xFF);
 }
 
 void appendPixels(Bytes& out, uint32_t count, uint32_t face = 0)
@@ -134,7 +135,8 @@ protected:
     }
 
     // Level pixels as 0xAARRGGBB, read from GL with the binding restored to the cache's record.
-    std::vector<uint32_t> readLevel(GLenum bindTarget, GLenum imageTarget, GLuint name, GLint level, int count)
+    std::vector<uint32_t> readLevel(GLenum bindTarget, GLenum imageTarget, GLuint name, GLint level,
+                                    int count)
     {
         glBindTexture(bindTarget, name);
         std::vector<uint32_t> bgra(size_t(count), 0);
@@ -201,7 +203,8 @@ TEST_F(TexUpload, EmbeddedUncompressedImageUploadsAndIsReleased)
 TEST_F(TexUpload, EmbeddedDxt1ImageUploadsWhereTheGlOffersS3tc)
 {
     if (!hasExtension("GL_EXT_texture_compression_s3tc"))
-        GTEST_SKIP() << "this GL has no GL_EXT_texture_compression_s3tc; the uncompressed path is tested";
+        GTEST_SKIP()
+            << "this GL has no GL_EXT_texture_compression_s3tc; the uncompressed path is tested";
     Bytes dds = ddsHeader(4, 4, 1, true);
     appendRedBlocks(dds, 1);
     Owned<_sTextureImage> image;
@@ -236,10 +239,8 @@ TEST_F(TexUpload, RefusedEmbeddedDataLeavesNoGlObject)
     Bytes shortHeader = ddsHeader(4, 4, 1, false);
     shortHeader.resize(60);
     const Case cases[] = {
-        {"LevelBeyondTheData", truncated},
-        {"ZeroWidth", zeroWidth},
-        {"TooManyLevels", tooManyLevels},
-        {"HugeDimensions", huge},
+        {"LevelBeyondTheData", truncated}, {"ZeroWidth", zeroWidth},
+        {"TooManyLevels", tooManyLevels},  {"HugeDimensions", huge},
         {"ShortHeader", shortHeader},
     };
     for (const Case& c : cases) {
@@ -273,7 +274,8 @@ TEST_F(TexUpload, SeparateImageFollowsRowsAcrossPieces)
     EXPECT_EQ(image->separateReadSize, 160u);
     EXPECT_TRUE(image->isSeparateImageLoadFinish());
     EXPECT_EQ(image->readSeparateImage(data.data(), 160), 0) << "a finished image takes nothing";
-    const std::vector<uint32_t> back = readLevel(GL_TEXTURE_2D, GL_TEXTURE_2D, image->glTextureName, 0, 8);
+    const std::vector<uint32_t> back =
+        readLevel(GL_TEXTURE_2D, GL_TEXTURE_2D, image->glTextureName, 0, 8);
     for (uint32_t i = 0; i < 8; ++i)
         EXPECT_EQ(back[i], pixelOf(i)) << "pixel " << i;
     // The uploads went through the state cache, which is left with nothing bound.
@@ -299,7 +301,8 @@ TEST_F(TexUpload, SeparateImageNeverReadsIntoTheNextShare)
     EXPECT_EQ(image->readSeparateImage(data.data(), data.size()), 160);
     EXPECT_TRUE(image->isSeparateImageLoadFinish());
     EXPECT_EQ(image->getSeprateImageNextOffset(), 0ul);
-    const std::vector<uint32_t> back = readLevel(GL_TEXTURE_2D, GL_TEXTURE_2D, image->glTextureName, 0, 16);
+    const std::vector<uint32_t> back =
+        readLevel(GL_TEXTURE_2D, GL_TEXTURE_2D, image->glTextureName, 0, 16);
     EXPECT_EQ(back[7], pixelOf(7));
 }
 
@@ -323,11 +326,11 @@ TEST_F(TexUpload, SeparateCubeMapFinishesAfterItsLastFace)
     EXPECT_TRUE(image->isCubemap());
     EXPECT_EQ(image->currentFace, 6u);
     EXPECT_EQ(image->getSeprateImageNextOffset(), 100ul);
-    const std::vector<uint32_t> face5 = readLevel(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5,
-                                                  image->glTextureName, 0, 16);
+    const std::vector<uint32_t> face5 = readLevel(
+        GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, image->glTextureName, 0, 16);
     EXPECT_EQ(face5[3], pixelOf(3, 5));
-    const std::vector<uint32_t> face2 = readLevel(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 2,
-                                                  image->glTextureName, 0, 16);
+    const std::vector<uint32_t> face2 = readLevel(
+        GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 2, image->glTextureName, 0, 16);
     EXPECT_EQ(face2[15], pixelOf(15, 2));
 
     Owned<_sTexture> texture;
@@ -343,7 +346,8 @@ TEST_F(TexUpload, SeparateCubeMapFinishesAfterItsLastFace)
 TEST_F(TexUpload, SeparateDxt1ChainSkipsLevelsBelowFourPixels)
 {
     if (!hasExtension("GL_EXT_texture_compression_s3tc"))
-        GTEST_SKIP() << "this GL has no GL_EXT_texture_compression_s3tc; the uncompressed path is tested";
+        GTEST_SKIP()
+            << "this GL has no GL_EXT_texture_compression_s3tc; the uncompressed path is tested";
     Bytes data = ddsHeader(256, 256, 9, true);
     const size_t levelBytes[] = {32768, 8192, 2048, 512, 128, 32, 8, 8, 8};
     size_t total = 0;
@@ -363,7 +367,8 @@ TEST_F(TexUpload, SeparateDxt1ChainSkipsLevelsBelowFourPixels)
     EXPECT_EQ(image->currentLevel, 9u);
     EXPECT_EQ(image->unitSize, 8u);
     EXPECT_TRUE(image->compressed);
-    const std::vector<uint32_t> level2 = readLevel(GL_TEXTURE_2D, GL_TEXTURE_2D, image->glTextureName, 2, 64 * 64);
+    const std::vector<uint32_t> level2 =
+        readLevel(GL_TEXTURE_2D, GL_TEXTURE_2D, image->glTextureName, 2, 64 * 64);
     EXPECT_EQ(level2[64 * 64 - 1], 0xFFFF0000u);
 }
 
@@ -448,7 +453,8 @@ TEST_F(TexUpload, TexturesFromMemoryAndFile)
     _sTexture* untouchedTexture = reinterpret_cast<_sTexture*>(0x1);
     _sTextureImage* untouchedImage = reinterpret_cast<_sTextureImage*>(0x1);
     const unsigned char garbage[200] = {'D', 'D', 'S', ' '};
-    EXPECT_FALSE(_sScene::createTextureFromMemory(garbage, sizeof garbage, &untouchedTexture, &untouchedImage));
+    EXPECT_FALSE(_sScene::createTextureFromMemory(garbage, sizeof garbage, &untouchedTexture,
+                                                  &untouchedImage));
     EXPECT_FALSE(_sScene::createTextureFromMemory(nullptr, 10, &untouchedTexture, &untouchedImage));
     EXPECT_EQ(untouchedTexture, reinterpret_cast<_sTexture*>(0x1));
     EXPECT_EQ(untouchedImage, reinterpret_cast<_sTextureImage*>(0x1));
@@ -477,7 +483,8 @@ TEST_F(TexUpload, EngineServicesTakeSceneTextures)
     // A lock-buffer texture of format 0: unlock exchanges red and blue of every pixel, uploads,
     // and the scene texture's own terminate deletes the GL texture.
     Owned<_sTexture> texture;
-    ASSERT_EQ(_sScene::createTexture(texture.object, 2, 2, _sScene::kTEXFORMAT_RGB565), texture.object);
+    ASSERT_EQ(_sScene::createTexture(texture.object, 2, 2, _sScene::kTEXFORMAT_RGB565),
+              texture.object);
     const GLuint name = texture->glTextureName;
     ASSERT_NE(name, 0u);
     ASSERT_NE(texture->getLockBuffer(), nullptr);

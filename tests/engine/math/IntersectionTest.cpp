@@ -6,8 +6,7 @@
 
 using namespace mathtest;
 
-namespace
-{
+namespace {
 
 const _sVector3d kUntouched{99, 99, 99};
 
@@ -15,8 +14,8 @@ const _sVector3d kUntouched{99, 99, 99};
 // 5 = x+z, 6 = y+z, 7 maximum; outward normals in table row order.
 const _sVector3d kCube[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
                              {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-const _sVector3d kCubeNormals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                    {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const _sVector3d kCubeNormals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                    {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 
 } // namespace
 
@@ -29,13 +28,19 @@ TEST(PointToLine, FootOfThePerpendicular)
 
 TEST(PointToSegment, Cases)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d point, o, d;
         bool inside;
         _sVector3d out;
     } const cases[] = {
-        {"level with the start counts as outside", {0, 3, 0}, {0, 0, 0}, {2, 0, 0}, false, {0, 0, 0}},
+        {"level with the start counts as outside",
+         {0, 3, 0},
+         {0, 0, 0},
+         {2, 0, 0},
+         false,
+         {0, 0, 0}},
         {"level with the end counts as inside", {2, 3, 0}, {0, 0, 0}, {2, 0, 0}, true, {2, 0, 0}},
         {"middle", {1.5f, -3, 1}, {0, 0, 0}, {2, 0, 0}, true, {1.5f, 0, 0}},
         {"before the start", {-1, 1, 0}, {0, 0, 0}, {2, 0, 0}, false, {0, 0, 0}},
@@ -51,7 +56,8 @@ TEST(PointToSegment, Cases)
 
 TEST(ClampLineToSegment, ParameterFromTheFirstNonZeroDirectionComponent)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d point, o, d, out;
     } const cases[] = {
@@ -71,19 +77,38 @@ TEST(ClampLineToSegment, ParameterFromTheFirstNonZeroDirectionComponent)
 
 TEST(Crossing2D, Cases)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector2d o1, d1, o2, d2;
         bool lineResult, segmentResult;
         _sVector2d out;
     } const cases[] = {
         {"two sloped lines", {0, 0}, {2, 2}, {0, 2}, {2, -2}, true, true, {1, 1}},
-        {"vertical and sloped cross at the vertical x", {2, 0}, {0, 4}, {0, 0}, {4, 4}, true, true,
+        {"vertical and sloped cross at the vertical x",
+         {2, 0},
+         {0, 4},
+         {0, 0},
+         {4, 4},
+         true,
+         true,
          {2, 2}},
         {"sloped and vertical", {0, 0}, {4, 4}, {2, 0}, {0, 4}, true, true, {2, 2}},
-        {"crossing off the first segment", {0, 0}, {0.5f, 0.5f}, {0, 2}, {2, -2}, true, false,
+        {"crossing off the first segment",
+         {0, 0},
+         {0.5f, 0.5f},
+         {0, 2},
+         {2, -2},
+         true,
+         false,
          {1, 1}},
-        {"crossing off the second segment", {0, 2}, {2, -2}, {0, 0}, {0.5f, 0.5f}, true, false,
+        {"crossing off the second segment",
+         {0, 2},
+         {2, -2},
+         {0, 0},
+         {0.5f, 0.5f},
+         true,
+         false,
          {1, 1}},
         {"crossing at an end point", {0, 0}, {1, 1}, {0, 2}, {2, -2}, true, true, {1, 1}},
     };
@@ -100,7 +125,8 @@ TEST(Crossing2D, Cases)
 
 TEST(Crossing2D, ParallelAndVerticalPairsFail)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector2d o1, d1, o2, d2;
     } const cases[] = {
@@ -120,7 +146,8 @@ TEST(Crossing2D, SegmentOfZeroLength)
 {
     // A point-like first segment crosses the second exactly when the point lies on it.
     const _sVector2d d1{0, 0}, o2{0, 0}, d2{2, 2};
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector2d o1;
         bool crosses;
@@ -139,20 +166,38 @@ TEST(Crossing2D, SegmentOfZeroLength)
 
 TEST(Crossing3D, SkewLines)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d o1, d1, o2, d2;
-        bool known;  // else only the properties of nearest points are checked
+        bool known; // else only the properties of nearest points are checked
         _sVector3d out1, out2;
     } const cases[] = {
-        {"x axis and a line along y above it", {0, 0, 0}, {1, 0, 0}, {3, -1, 2}, {0, 1, 0}, true,
-         {3, 0, 0}, {3, 0, 2}},
-        {"crossing lines", {0, 0, 0}, {1, 1, 0}, {0, 2, 0}, {1, -1, 0}, true, {1, 1, 0},
-         {1, 1, 0}},
-        {"first line along z (XY plane skipped)", {1, 2, 0}, {0, 0, 1}, {0, 0, 5}, {1, 0, 0}, true,
-         {1, 2, 5}, {1, 0, 5}},
+        {"x axis and a line along y above it",
+         {0, 0, 0},
+         {1, 0, 0},
+         {3, -1, 2},
+         {0, 1, 0},
+         true,
+         {3, 0, 0},
+         {3, 0, 2}},
+        {"crossing lines", {0, 0, 0}, {1, 1, 0}, {0, 2, 0}, {1, -1, 0}, true, {1, 1, 0}, {1, 1, 0}},
+        {"first line along z (XY plane skipped)",
+         {1, 2, 0},
+         {0, 0, 1},
+         {0, 0, 5},
+         {1, 0, 0},
+         true,
+         {1, 2, 5},
+         {1, 0, 5}},
         {"oblique", {1, 0, 0}, {1, 2, 3}, {0, 1, 0}, {-2, 1, 0.5f}, false, {}, {}},
-        {"oblique, steep", {0, 0, 0}, {0.1f, 0.2f, 5}, {3, 1, -2}, {1, -0.3f, 0.01f}, false, {},
+        {"oblique, steep",
+         {0, 0, 0},
+         {0.1f, 0.2f, 5},
+         {3, 1, -2},
+         {1, -0.3f, 0.01f},
+         false,
+         {},
          {}},
     };
     for (const Case& c : cases) {
@@ -195,15 +240,31 @@ TEST(Crossing3D, ShortDirectionsThatFitNoCoordinatePlane)
 
 TEST(Crossing3D, SegmentsAreLimitedToTheirEnds)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d o1, d1, o2, d2, out1, out2;
     } const cases[] = {
-        {"crossing inside both", {-1, 0, 0}, {2, 0, 0}, {0, -1, 1}, {0, 2, 0}, {0, 0, 0},
+        {"crossing inside both",
+         {-1, 0, 0},
+         {2, 0, 0},
+         {0, -1, 1},
+         {0, 2, 0},
+         {0, 0, 0},
          {0, 0, 1}},
-        {"nearest points beyond the first segment", {0, 0, 0}, {1, 0, 0}, {3, -1, 2}, {0, 2, 0},
-         {1, 0, 0}, {3, 0, 2}},
-        {"nearest points beyond both", {0, 0, 0}, {1, 0, 0}, {3, 2, 1}, {0, 1, 0}, {1, 0, 0},
+        {"nearest points beyond the first segment",
+         {0, 0, 0},
+         {1, 0, 0},
+         {3, -1, 2},
+         {0, 2, 0},
+         {1, 0, 0},
+         {3, 0, 2}},
+        {"nearest points beyond both",
+         {0, 0, 0},
+         {1, 0, 0},
+         {3, 2, 1},
+         {0, 1, 0},
+         {1, 0, 0},
          {3, 2, 1}},
     };
     for (const Case& c : cases) {
@@ -216,7 +277,7 @@ TEST(Crossing3D, SegmentsAreLimitedToTheirEnds)
 
 TEST(Planes, LineAndSegment)
 {
-    const _sVector3d q{0, 2, 0}, n{0, 3, 0};  // the plane y = 2, normal not of unit length
+    const _sVector3d q{0, 2, 0}, n{0, 3, 0}; // the plane y = 2, normal not of unit length
     _sVector3d out = kUntouched;
     EXPECT_TRUE(_sMath2::detectLineVsPlane({1, 0, 1}, {0, 1, 0}, q, n, &out));
     EXPECT_EQ(out, (_sVector3d{1, 2, 1}));
@@ -237,7 +298,7 @@ TEST(Planes, LineAndSegment)
 
 TEST(Planes, ASegmentLyingInThePlaneMissesEveryPlaneTest)
 {
-    const _sVector3d o{0.2f, 0.2f, 0}, d{0.5f, 0.1f, 0};  // in the plane z = 0
+    const _sVector3d o{0.2f, 0.2f, 0}, d{0.5f, 0.1f, 0}; // in the plane z = 0
     const _sVector3d V1{0, 0, 0}, V2{1, 0, 0}, V3{1, 1, 0}, V4{0, 1, 0}, n{0, 0, 1};
     _sVector3d point = kUntouched, normal;
     EXPECT_FALSE(_sMath2::detectLineVsPlane(o, d, V1, n, &point));
@@ -254,7 +315,8 @@ TEST(Planes, ASegmentLyingInThePlaneMissesEveryPlaneTest)
 TEST(PointInPolygon, Triangle)
 {
     const _sVector3d V1{0, 0, 0}, V2{1, 0, 0}, V3{0, 1, 0};
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d P;
         bool inside;
@@ -263,8 +325,8 @@ TEST(PointInPolygon, Triangle)
         {"on an edge", {0.5f, 0, 0}, true},
         {"on the long edge", {0.5f, 0.5f, 0}, true},
         {"on a corner", {1, 0, 0}, true},
-        {"within the tolerance", {0.5f, -1e-8f, 0}, true},  // product -5e-9
-        {"just outside", {0.5f, -1e-6f, 0}, false},          // product -5e-7
+        {"within the tolerance", {0.5f, -1e-8f, 0}, true}, // product -5e-9
+        {"just outside", {0.5f, -1e-6f, 0}, false},        // product -5e-7
         {"outside", {0.6f, 0.6f, 0}, false},
     };
     for (const Case& c : cases) {
@@ -277,13 +339,16 @@ TEST(PointInPolygon, Triangle)
 TEST(PointInPolygon, Quad)
 {
     const _sVector3d V1{0, 0, 2}, V2{2, 0, 2}, V3{2, 2, 2}, V4{0, 2, 2};
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d P;
         bool inside;
     } const cases[] = {
-        {"inside", {1, 1, 2}, true},    {"on an edge", {2, 1, 2}, true},
-        {"on a corner", {0, 2, 2}, true}, {"outside", {2.5f, 1, 2}, false},
+        {"inside", {1, 1, 2}, true},
+        {"on an edge", {2, 1, 2}, true},
+        {"on a corner", {0, 2, 2}, true},
+        {"outside", {2.5f, 1, 2}, false},
         {"outside past a corner", {-0.1f, -0.1f, 2}, false},
     };
     for (const Case& c : cases) {
@@ -297,22 +362,22 @@ TEST(SegmentVsPolygon, Triangle)
 {
     const _sVector3d V1{0, 0, 0}, V2{1, 0, 0}, V3{0, 1, 0};
     _sVector3d point = kUntouched, normal = kUntouched;
-    EXPECT_TRUE(_sMath2::detectSegmentVsTriangle({0.2f, 0.2f, 1}, {0, 0, -2}, V1, V2, V3, &point,
-                                                 &normal));
+    EXPECT_TRUE(
+        _sMath2::detectSegmentVsTriangle({0.2f, 0.2f, 1}, {0, 0, -2}, V1, V2, V3, &point, &normal));
     EXPECT_TRUE(near(point, {0.2f, 0.2f, 0}));
     EXPECT_TRUE(near(normal, {0, 0, 1})) << "unit normal (V1 - V2) x (V1 - V3)";
 
     EXPECT_FALSE(_sMath2::detectSegmentVsTriangle({0.2f, 0.2f, 1}, {0, 0, -0.5f}, V1, V2, V3,
                                                   &point, &normal))
         << "segment ends before the plane";
-    EXPECT_FALSE(_sMath2::detectSegmentVsTriangle({0.9f, 0.9f, 1}, {0, 0, -2}, V1, V2, V3, &point,
-                                                  &normal))
+    EXPECT_FALSE(
+        _sMath2::detectSegmentVsTriangle({0.9f, 0.9f, 1}, {0, 0, -2}, V1, V2, V3, &point, &normal))
         << "plane hit outside the triangle";
     EXPECT_TRUE(near(point, {0.9f, 0.9f, 0})) << "the plane point is still written";
 
     point = kUntouched;
-    EXPECT_TRUE(_sMath2::detectSegmentVsTriangle({0.2f, 0.2f, -1}, {0, 0, 1}, V1, V2, V3,
-                                                 {0, 0, 5}, &point))
+    EXPECT_TRUE(_sMath2::detectSegmentVsTriangle({0.2f, 0.2f, -1}, {0, 0, 1}, V1, V2, V3, {0, 0, 5},
+                                                 &point))
         << "given normal, segment ending exactly on the plane";
     EXPECT_TRUE(near(point, {0.2f, 0.2f, 0}));
 }
@@ -321,13 +386,14 @@ TEST(SegmentVsPolygon, Quad)
 {
     const _sVector3d V1{0, 0, 0}, V2{2, 0, 0}, V3{2, 2, 0}, V4{0, 2, 0}, n{0, 0, 1};
     _sVector3d point, normal;
-    EXPECT_TRUE(_sMath2::detectSegmentVsQuad({1.5f, 1.5f, 1}, {0, 0, -2}, V1, V2, V3, V4, &point,
-                                             &normal));
+    EXPECT_TRUE(
+        _sMath2::detectSegmentVsQuad({1.5f, 1.5f, 1}, {0, 0, -2}, V1, V2, V3, V4, &point, &normal));
     EXPECT_TRUE(near(point, {1.5f, 1.5f, 0}));
     EXPECT_TRUE(near(normal, {0, 0, 1}));
-    EXPECT_TRUE(_sMath2::detectSegmentVsQuad({1.5f, 1.5f, 1}, {0, 0, -2}, V1, V2, V3, V4, n, &point));
-    EXPECT_FALSE(_sMath2::detectSegmentVsQuad({1.5f, 1.5f, 3}, {0, 0, -2}, V1, V2, V3, V4, n,
-                                              &point));
+    EXPECT_TRUE(
+        _sMath2::detectSegmentVsQuad({1.5f, 1.5f, 1}, {0, 0, -2}, V1, V2, V3, V4, n, &point));
+    EXPECT_FALSE(
+        _sMath2::detectSegmentVsQuad({1.5f, 1.5f, 3}, {0, 0, -2}, V1, V2, V3, V4, n, &point));
     EXPECT_FALSE(_sMath2::detectSegmentVsQuad({2.5f, 1, 1}, {0, 0, -2}, V1, V2, V3, V4, n, &point));
     // The line form has no range on t.
     EXPECT_TRUE(_sMath2::detectLineVsQuad({1.5f, 1.5f, 3}, {0, 0, -2}, V1, V2, V3, V4, n, &point));
@@ -351,15 +417,22 @@ TEST(Box, TopologyTableMatchesTheCornerNumbering)
 
 TEST(Box, LineVsBox)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d o, d;
         bool hit;
         _sVector3d point;
     } const cases[] = {
-        {"along x through the centre: face 0, the maximum side", {-5, 0.5f, 0.5f}, {1, 0, 0}, true,
+        {"along x through the centre: face 0, the maximum side",
+         {-5, 0.5f, 0.5f},
+         {1, 0, 0},
+         true,
          {1, 0.5f, 0.5f}},
-        {"along x from the other side: still face 0", {5, 0.5f, 0.5f}, {-1, 0, 0}, true,
+        {"along x from the other side: still face 0",
+         {5, 0.5f, 0.5f},
+         {-1, 0, 0},
+         true,
          {1, 0.5f, 0.5f}},
         {"along y: face 2", {0.5f, -5, 0.5f}, {0, 1, 0}, true, {0.5f, 1, 0.5f}},
         // Faces 0 to 3 are parallel to the line; face 4 takes it at its corner 7.
@@ -376,7 +449,8 @@ TEST(Box, LineVsBox)
 
 TEST(Sphere, LimitIsASquaredRadius)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         float limit;
         bool hit;
@@ -397,7 +471,8 @@ TEST(Sphere, LimitIsASquaredRadius)
 TEST(Cylinder, LineVsCylinder)
 {
     const _sVector3d a0{0, 0, 0}, a1{0, 10, 0};
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d o, d;
         bool hit;
@@ -447,7 +522,8 @@ TEST(Cylinder, SegmentVsCylinder)
 TEST(Cylinder, SegmentMeetingTheAxisGivesAUnitNormal)
 {
     const _sVector3d a0{0, 0, 0}, a1{0, 10, 0};
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d s0, s1, axis0, axis1;
     } const cases[] = {
@@ -479,7 +555,8 @@ TEST(Cylinder, SegmentMeetingTheAxisGivesAUnitNormal)
 
 TEST(CirclePlane, WheelContactPoint)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d centre, axis, normal, out;
     } const cases[] = {

@@ -10,15 +10,14 @@
 #include "tests/engine/math/MathTestUtil.h"
 
 using namespace mathtest;
-using morvane::PrimitiveOperator;
 using _sSerial::_sColor8;
 using _sSerial::_sShortVectorStruct2d;
 using _sSerial::_sShortVectorStruct3d;
 using _sSerial::_sShortVectorStruct4d;
+using morvane::PrimitiveOperator;
 using Bytes = std::vector<unsigned char>;
 
-namespace
-{
+namespace {
 
 std::unique_ptr<PrimitiveOperator> makeOperator(bool big)
 {
@@ -80,7 +79,8 @@ Bytes floatsLE(std::initializer_list<float> values)
 
 // One row per type: how to write and read the value back and compare it, the little-endian
 // bytes and the element width.
-struct StreamCase {
+struct StreamCase
+{
     const char* name;
     std::function<Bytes(bool)> write;
     std::function<bool(const Bytes&, bool, int*, uint64_t*)> readMatches;
@@ -104,7 +104,8 @@ std::vector<StreamCase> streamCases()
     const _sMatrix44 counting{{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
     const _sMatrix34 counting34{{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
     return {
-        streamCase("_sVector2d", _sVector2d{1.0f, -2.0f}, Bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}, 4),
+        streamCase("_sVector2d", _sVector2d{1.0f, -2.0f}, Bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0},
+                   4),
         streamCase("_sVectorStruct2d", _sSerial::_sVectorStruct2d{1.0f, -2.0f},
                    Bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0}, 4),
         streamCase("_sVector3d", _sVector3d{1.0f, 2.0f, -0.5f},

@@ -15,8 +15,7 @@
 #include "engine/scene/math/sVector4d.h"
 
 // Readable failure messages for the math types.
-namespace _sSerial
-{
+namespace _sSerial {
 inline void PrintTo(const _sVector2d& v, std::ostream* os)
 {
     *os << "(" << v.x << ", " << v.y << ")";
@@ -51,8 +50,7 @@ inline void PrintTo(const _sMatrix44& m, std::ostream* os)
 }
 } // namespace _sSerial
 
-namespace mathtest
-{
+namespace mathtest {
 
 using _sSerial::_sMatrix34;
 using _sSerial::_sMatrix44;
@@ -83,9 +81,9 @@ inline bool finite(const _sVector3d& v)
 inline ::testing::AssertionResult near(const _sVector3d& actual, const _sVector3d& expected,
                                        float tolerance = 1e-5f)
 {
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
+    if (std::fabs(actual.x - expected.x) <= tolerance
+        && std::fabs(actual.y - expected.y) <= tolerance
+        && std::fabs(actual.z - expected.z) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "got " << ::testing::PrintToString(actual) << ", expected "
@@ -95,10 +93,10 @@ inline ::testing::AssertionResult near(const _sVector3d& actual, const _sVector3
 inline ::testing::AssertionResult near(const _sQuaternion& actual, const _sQuaternion& expected,
                                        float tolerance = 1e-6f)
 {
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance &&
-        std::fabs(actual.w - expected.w) <= tolerance)
+    if (std::fabs(actual.x - expected.x) <= tolerance
+        && std::fabs(actual.y - expected.y) <= tolerance
+        && std::fabs(actual.z - expected.z) <= tolerance
+        && std::fabs(actual.w - expected.w) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "got " << ::testing::PrintToString(actual) << ", expected "
@@ -106,9 +104,8 @@ inline ::testing::AssertionResult near(const _sQuaternion& actual, const _sQuate
 }
 
 // q and -q are the same rotation.
-inline ::testing::AssertionResult sameRotation(const _sQuaternion& actual,
-                                               const _sQuaternion& expected,
-                                               float tolerance = 1e-6f)
+inline ::testing::AssertionResult
+sameRotation(const _sQuaternion& actual, const _sQuaternion& expected, float tolerance = 1e-6f)
 {
     const _sQuaternion negated{-expected.x, -expected.y, -expected.z, -expected.w};
     if (near(actual, expected, tolerance) || near(actual, negated, tolerance))

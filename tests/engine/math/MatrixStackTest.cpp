@@ -7,8 +7,7 @@
 
 using namespace mathtest;
 
-namespace
-{
+namespace {
 
 std::vector<std::string> reports;
 

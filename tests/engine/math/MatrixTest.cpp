@@ -4,8 +4,7 @@
 
 using namespace mathtest;
 
-namespace
-{
+namespace {
 
 const _sMatrix44 kA44{{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
 const _sMatrix44 kB44{{{17, 18, 19, 20}, {21, 22, 23, 24}, {25, 26, 27, 28}, {29, 30, 31, 32}}};
@@ -48,10 +47,8 @@ TEST(MatrixProduct, LiteralProducts)
                          {618, 644, 670, 696},
                          {986, 1028, 1070, 1112},
                          {1354, 1412, 1470, 1528}}};
-    const _sMatrix44 aB34{{{134, 140, 146, 156},
-                           {386, 404, 422, 448},
-                           {638, 668, 698, 740},
-                           {890, 932, 974, 1032}}};
+    const _sMatrix44 aB34{
+        {{134, 140, 146, 156}, {386, 404, 422, 448}, {638, 668, 698, 740}, {890, 932, 974, 1032}}};
     const _sMatrix34 a34b34{{{134, 140, 146, 156}, {386, 404, 422, 448}, {638, 668, 698, 740}}};
 
     _sMatrix44 r;
@@ -82,7 +79,7 @@ TEST(MatrixProduct, UnitIsNeutralExactly)
     EXPECT_EQ(r.setMul(m, _sMatrix34::unit), m);
     _sMatrix44 m44;
     m44.set(m);
-    m44.m[3][0] = 0.5f;  // a projective row
+    m44.m[3][0] = 0.5f; // a projective row
     _sMatrix44 r44;
     EXPECT_EQ(r44.setMul(_sMatrix44::unit, m44), m44);
     EXPECT_EQ(r44.setMul(m44, _sMatrix44::unit), m44);
@@ -124,7 +121,7 @@ TEST(MatrixProduct, TranslationAndRotationOrder)
     EXPECT_EQ((ta * tb).getTranslation(), (_sVector3d{-3, 2.5f, 13}));
 
     _sMatrix34 r;
-    r.setRotationQuaternion({0, 0, 0.7071068f, 0.7071068f});  // quarter turn about z
+    r.setRotationQuaternion({0, 0, 0.7071068f, 0.7071068f}); // quarter turn about z
     const _sMatrix34 tr = ta * r;
     const _sMatrix34 rt = r * ta;
     for (int i = 0; i < 3; ++i)
@@ -195,7 +192,7 @@ TEST(Matrix34, RotationAboutY)
 TEST(Matrix34, TransformIsTranslationRotationScale)
 {
     const _sVector3d t{1, -2, 3}, s{2, 3, 0.5f};
-    const _sQuaternion q{0.2f, -0.4f, 0.4f, 0.8f};  // unit length
+    const _sQuaternion q{0.2f, -0.4f, 0.4f, 0.8f}; // unit length
     _sMatrix34 m;
     m.setTransform(t, q, s);
     _sMatrix34 r, scale = _sMatrix34::unit;
@@ -208,7 +205,8 @@ TEST(Matrix34, TransformIsTranslationRotationScale)
 
 TEST(Matrix34, AffineInverse)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sMatrix34 m, expected;
     } const cases[] = {
@@ -223,7 +221,8 @@ TEST(Matrix34, AffineInverse)
          {{{1, 2, 3, 1}, {2, 4, 6, 2}, {0, 0, 1, 3}}},
          {{{1, 0, 0, -1}, {0, 1, 0, -2}, {0, 0, 1, -3}}}},
         {"determinant at the threshold counts as singular",
-         {{{1.0f / 8388608.0f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}}, _sMatrix34::unit},
+         {{{1.0f / 8388608.0f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+         _sMatrix34::unit},
     };
     for (const Case& c : cases) {
         _sMatrix34 r;
@@ -252,7 +251,8 @@ TEST(Matrix34, AffineInverse)
 
 TEST(Matrix44, InverseOfDiagonalAndMirror)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sMatrix44 m, expected;
     } const cases[] = {
@@ -278,17 +278,13 @@ TEST(Matrix44, InverseOfDiagonalAndMirror)
 TEST(Matrix44, InverseOfGeneralMatrices)
 {
     // A perspective projection times a view: needs pivoting and has a projective row.
-    const _sMatrix44 projection{{{1.2f, 0, 0, 0},
-                                 {0, 1.6f, 0, 0},
-                                 {0, 0, -1.002f, -2.002f},
-                                 {0, 0, -1, 0}}};
+    const _sMatrix44 projection{
+        {{1.2f, 0, 0, 0}, {0, 1.6f, 0, 0}, {0, 0, -1.002f, -2.002f}, {0, 0, -1, 0}}};
     _sMatrix44 viewProjection;
     viewProjection.setMul(projection, someTransform());
     const _sMatrix44 affine{{{2, 0, 0, 1}, {0, 3, 0, 2}, {0, 0, 4, 3}, {0, 0, 0, 1}}};
-    const _sMatrix44 affineInverse{{{0.5f, 0, 0, -0.5f},
-                                    {0, 1.0f / 3, 0, -2.0f / 3},
-                                    {0, 0, 0.25f, -0.75f},
-                                    {0, 0, 0, 1}}};
+    const _sMatrix44 affineInverse{
+        {{0.5f, 0, 0, -0.5f}, {0, 1.0f / 3, 0, -2.0f / 3}, {0, 0, 0.25f, -0.75f}, {0, 0, 0, 1}}};
     EXPECT_TRUE(nearMatrix(affine.getInverse44(), affineInverse, 1e-6f));
     const _sMatrix44* const invertible[] = {&projection, &viewProjection, &affine};
     for (const _sMatrix44* m : invertible) {
@@ -302,14 +298,16 @@ TEST(Matrix44, InverseOfGeneralMatrices)
 
 TEST(Matrix44, SingularMatrices)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sMatrix44 m;
         bool byValueInverts;
     } const cases[] = {
         {"zero row", {{{1, 2, 3, 4}, {0, 0, 0, 0}, {5, 6, 7, 9}, {1, 0, 0, 1}}}, false},
         {"all zero", _sMatrix44::zero, false},
-        {"rank two, exact zero pivot", {{{1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 1}}},
+        {"rank two, exact zero pivot",
+         {{{1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 1}}},
          false},
         // |d| = 1e-8: below EPSILON but not zero; only the by-value form inverts it.
         {"tiny determinant", diag44(0.01f, 0.01f, 0.01f, 0.01f), true},

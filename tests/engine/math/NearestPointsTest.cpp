@@ -7,10 +7,10 @@
 
 using namespace mathtest;
 
-namespace
-{
+namespace {
 
-struct Result {
+struct Result
+{
     _sVector3d PA, PB, M, V;
     bool hit;
 };
@@ -19,9 +19,9 @@ Result intersect(const _sVector3d& A1, const _sVector3d& A2, const _sVector3d& B
                  const _sVector3d& B2, bool infinite = false, float e = 1e-6f)
 {
     Result r{};
-    r.hit = IntersectLineSegments(A1.x, A1.y, A1.z, A2.x, A2.y, A2.z, B1.x, B1.y, B1.z, B2.x,
-                                  B2.y, B2.z, infinite, e, r.PA.x, r.PA.y, r.PA.z, r.PB.x, r.PB.y,
-                                  r.PB.z, r.M.x, r.M.y, r.M.z, r.V.x, r.V.y, r.V.z);
+    r.hit = IntersectLineSegments(A1.x, A1.y, A1.z, A2.x, A2.y, A2.z, B1.x, B1.y, B1.z, B2.x, B2.y,
+                                  B2.z, infinite, e, r.PA.x, r.PA.y, r.PA.z, r.PB.x, r.PB.y, r.PB.z,
+                                  r.M.x, r.M.y, r.M.z, r.V.x, r.V.y, r.V.z);
     return r;
 }
 
@@ -29,8 +29,8 @@ Result intersectSV(const _sVector3d& A1, const _sVector3d& A2, const _sVector3d&
                    const _sVector3d& B2)
 {
     Result r{};
-    IntersectLineSegments_SV(A1.x, A1.y, A1.z, A2.x, A2.y, A2.z, B1.x, B1.y, B1.z, B2.x, B2.y,
-                             B2.z, r.PA.x, r.PA.y, r.PA.z, r.PB.x, r.PB.y, r.PB.z);
+    IntersectLineSegments_SV(A1.x, A1.y, A1.z, A2.x, A2.y, A2.z, B1.x, B1.y, B1.z, B2.x, B2.y, B2.z,
+                             r.PA.x, r.PA.y, r.PA.z, r.PB.x, r.PB.y, r.PB.z);
     return r;
 }
 
@@ -73,38 +73,111 @@ double segmentDistance(const _sVector3d& A1, const _sVector3d& A2, const _sVecto
 
 TEST(NearestPoints, Cases)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d A1, A2, B1, B2;
         bool infinite;
         _sVector3d PA, PB;
     } const cases[] = {
-        {"crossing at their midpoints", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, false,
-         {0, 0, 0}, {0, 0, 0}},
+        {"crossing at their midpoints",
+         {-1, 0, 0},
+         {1, 0, 0},
+         {0, -1, 0},
+         {0, 1, 0},
+         false,
+         {0, 0, 0},
+         {0, 0, 0}},
         // B's ends lie at parameters 0.25 and 1.5 along A: the middle of the overlap is
         // (0.25 + 1) / 2, and PB its projection on B.
-        {"parallel side by side, overlapping", {0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {6, 1, 0}, false,
-         {2.5f, 0, 0}, {2.5f, 1, 0}},
-        {"collinear, B after A", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, false, {1, 0, 0},
+        {"parallel side by side, overlapping",
+         {0, 0, 0},
+         {4, 0, 0},
+         {1, 1, 0},
+         {6, 1, 0},
+         false,
+         {2.5f, 0, 0},
+         {2.5f, 1, 0}},
+        {"collinear, B after A",
+         {0, 0, 0},
+         {1, 0, 0},
+         {2, 0, 0},
+         {3, 0, 0},
+         false,
+         {1, 0, 0},
          {2, 0, 0}},
-        {"collinear, B after A and reversed", {0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {2, 0, 0}, false,
-         {1, 0, 0}, {2, 0, 0}},
-        {"collinear, B before A", {0, 0, 0}, {1, 0, 0}, {-3, 0, 0}, {-2, 0, 0}, false, {0, 0, 0},
+        {"collinear, B after A and reversed",
+         {0, 0, 0},
+         {1, 0, 0},
+         {3, 0, 0},
+         {2, 0, 0},
+         false,
+         {1, 0, 0},
+         {2, 0, 0}},
+        {"collinear, B before A",
+         {0, 0, 0},
+         {1, 0, 0},
+         {-3, 0, 0},
+         {-2, 0, 0},
+         false,
+         {0, 0, 0},
          {-2, 0, 0}},
-        {"first segment of zero length", {0.5f, 1, 0}, {0.5f, 1, 0}, {0, 0, 0}, {1, 0, 0}, false,
-         {0.5f, 1, 0}, {0.5f, 0, 0}},
-        {"second segment of zero length", {0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {0.5f, 1, 0}, false,
-         {0.5f, 0, 0}, {0.5f, 1, 0}},
-        {"both of zero length", {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6}, false, {1, 2, 3},
+        {"first segment of zero length",
+         {0.5f, 1, 0},
+         {0.5f, 1, 0},
+         {0, 0, 0},
+         {1, 0, 0},
+         false,
+         {0.5f, 1, 0},
+         {0.5f, 0, 0}},
+        {"second segment of zero length",
+         {0, 0, 0},
+         {1, 0, 0},
+         {0.5f, 1, 0},
+         {0.5f, 1, 0},
+         false,
+         {0.5f, 0, 0},
+         {0.5f, 1, 0}},
+        {"both of zero length",
+         {1, 2, 3},
+         {1, 2, 3},
+         {4, 5, 6},
+         {4, 5, 6},
+         false,
+         {1, 2, 3},
          {4, 5, 6}},
-        {"skew lines beyond the end points", {0, 0, 0}, {1, 0, 0}, {5, -1, 1}, {5, 1, 1}, true,
-         {5, 0, 0}, {5, 0, 1}},
-        {"the same as segments: only s outside", {0, 0, 0}, {1, 0, 0}, {5, -1, 1}, {5, 1, 1},
-         false, {1, 0, 0}, {5, 0, 1}},
-        {"only t outside", {5, -1, 1}, {5, 1, 1}, {0, 0, 0}, {1, 0, 0}, false, {5, 0, 1},
+        {"skew lines beyond the end points",
+         {0, 0, 0},
+         {1, 0, 0},
+         {5, -1, 1},
+         {5, 1, 1},
+         true,
+         {5, 0, 0},
+         {5, 0, 1}},
+        {"the same as segments: only s outside",
+         {0, 0, 0},
+         {1, 0, 0},
+         {5, -1, 1},
+         {5, 1, 1},
+         false,
+         {1, 0, 0},
+         {5, 0, 1}},
+        {"only t outside",
+         {5, -1, 1},
+         {5, 1, 1},
+         {0, 0, 0},
+         {1, 0, 0},
+         false,
+         {5, 0, 1},
          {1, 0, 0}},
         // Unconstrained s = 3 and t = -2: clamp, project, clamp, project.
-        {"both beyond the ends", {0, 0, 0}, {1, 0, 0}, {3, 2, 1}, {3, 3, 1}, false, {1, 0, 0},
+        {"both beyond the ends",
+         {0, 0, 0},
+         {1, 0, 0},
+         {3, 2, 1},
+         {3, 3, 1},
+         false,
+         {1, 0, 0},
          {3, 2, 1}},
     };
     for (const Case& c : cases) {
@@ -141,7 +214,8 @@ TEST(NearestPoints, SegmentsAgreeWithTheExactDistance)
 
 TEST(NearestPoints, DegenerateInputsGiveNoNaN)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d A1, A2, B1, B2;
         float e;
@@ -154,8 +228,12 @@ TEST(NearestPoints, DegenerateInputsGiveNoNaN)
         {"parallel, long segments", {0, 0, 0}, {4000, 0, 0}, {10, 1, 0}, {20, 1, 0}, 1e-6f},
         // Da = 0.005 lies between e^2 and e: not degenerate, but too short for the parallel
         // case's projection.
-        {"parallel, first segment shorter than e", {0, 0, 0}, {0.0707107f, 0, 0}, {0, 1, 0},
-         {1, 1, 0}, 0.01f},
+        {"parallel, first segment shorter than e",
+         {0, 0, 0},
+         {0.0707107f, 0, 0},
+         {0, 1, 0},
+         {1, 1, 0},
+         0.01f},
     };
     for (const Case& c : cases) {
         for (bool infinite : {false, true}) {
@@ -229,8 +307,8 @@ TEST(NearestPoints, AdjustStepAlone)
 {
     // Lines A = x axis and B = (5, t, 1): unconstrained s = 5, t = 0.5.
     float pa[3] = {5, 0, 0}, pb[3] = {5, 0, 1};
-    AdjustNearestPoints(0, 0, 0, 1, 0, 0, 5, -1, 1, 0, 2, 0, 1e-6f, 5.0f, 0.5f, pa[0], pa[1],
-                        pa[2], pb[0], pb[1], pb[2]);
+    AdjustNearestPoints(0, 0, 0, 1, 0, 0, 5, -1, 1, 0, 2, 0, 1e-6f, 5.0f, 0.5f, pa[0], pa[1], pa[2],
+                        pb[0], pb[1], pb[2]);
     EXPECT_TRUE(near({pa[0], pa[1], pa[2]}, {1, 0, 0}));
     EXPECT_TRUE(near({pb[0], pb[1], pb[2]}, {5, 0, 1}));
     // Both inside: nothing changes.

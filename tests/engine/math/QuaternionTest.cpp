@@ -4,8 +4,7 @@
 
 using namespace mathtest;
 
-namespace
-{
+namespace {
 
 _sQuaternion axisAngle(_sVector3d axis, float angle)
 {
@@ -58,18 +57,22 @@ TEST(Quaternion, ProductMatrixIsMatrixOfPTimesMatrixOfQ)
 
 TEST(Quaternion, FromMatrixBranches)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sMatrix34 m;
         _sQuaternion expected;
     } const cases[] = {
         {"identity, trace branch", _sMatrix34::unit, {0, 0, 0, 1}},
         {"half turn about y: trace -1, largest diagonal m11",
-         {{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}}}, {0, 1, 0, 0}},
+         {{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}}},
+         {0, 1, 0, 0}},
         {"half turn about x: largest diagonal m00",
-         {{{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}}}, {1, 0, 0, 0}},
+         {{{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}}},
+         {1, 0, 0, 0}},
         {"half turn about z: largest diagonal m22",
-         {{{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}}}, {0, 0, 1, 0}},
+         {{{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}}},
+         {0, 0, 1, 0}},
         // A three-way tie on the diagonal keeps index 0: x takes the square root, y and z the
         // (zero) off-diagonal sums.
         {"diagonal tie goes to m00",
@@ -83,7 +86,8 @@ TEST(Quaternion, FromMatrixBranches)
 
 TEST(Quaternion, MatrixRoundTripGivesTheSameRotation)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sVector3d axis;
         float angle;
@@ -115,20 +119,30 @@ TEST(Quaternion, SlerpOfItselfAndOfItsNegativeReturnsTheInput)
 TEST(Quaternion, SlerpValues)
 {
     const _sQuaternion quarterZ{0, 0, 0.7071068f, 0.7071068f};
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sQuaternion a, b;
         float t;
         _sQuaternion expected;
     } const cases[] = {
-        {"half way to a quarter turn is 45 degrees", _sQuaternion::unit, quarterZ, 0.5f,
+        {"half way to a quarter turn is 45 degrees",
+         _sQuaternion::unit,
+         quarterZ,
+         0.5f,
          {0, 0, 0.3826834f, 0.9238795f}},
         {"t = 0 gives a", _sQuaternion::unit, quarterZ, 0.0f, _sQuaternion::unit},
         {"t = 1 gives b", _sQuaternion::unit, quarterZ, 1.0f, quarterZ},
-        {"a quarter of the way", _sQuaternion::unit, quarterZ, 0.25f,
+        {"a quarter of the way",
+         _sQuaternion::unit,
+         quarterZ,
+         0.25f,
          {0, 0, 0.1950903f, 0.9807853f}},
         // b on the far hemisphere: the shorter arc runs to -b.
-        {"shorter arc to -b", _sQuaternion::unit, {0, 0, -0.7071068f, -0.7071068f}, 0.5f,
+        {"shorter arc to -b",
+         _sQuaternion::unit,
+         {0, 0, -0.7071068f, -0.7071068f},
+         0.5f,
          {0, 0, 0.3826834f, 0.9238795f}},
     };
     for (const Case& c : cases)

@@ -6,8 +6,7 @@
 
 #include "engine/scene/math/sRandom.h"
 
-namespace
-{
+namespace {
 
 // Run as the first draws of a fresh process; the exit status says whether they were right.
 [[noreturn]] void checkFirstIntegerDraws()
@@ -16,8 +15,7 @@ namespace
     for (uint32_t& v : first)
         v = _sRandom::getRandMT_U32();
     std::fprintf(stderr, "first draws %u %u %u\n", first[0], first[1], first[2]);
-    std::exit(first[0] == 3499211612u && first[1] == 581869302u && first[2] == 3890346734u ? 0
-                                                                                          : 1);
+    std::exit(first[0] == 3499211612u && first[1] == 581869302u && first[2] == 3890346734u ? 0 : 1);
 }
 
 [[noreturn]] void checkFirstFloatDraw()
@@ -64,7 +62,8 @@ TEST(Random, TenThousandthDrawOfTheDefaultSeed)
 
 TEST(Random, SeedingRestartsAndOtherSeeds)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned long seed;
         uint32_t reseedAs;
@@ -75,7 +74,7 @@ TEST(Random, SeedingRestartsAndOtherSeeds)
         {"only the low 32 bits count", 0x100000005ul, 5u},
     };
     for (const Case& c : cases) {
-        _sRandom::getRandMT_U32();  // leave the state somewhere in the middle
+        _sRandom::getRandMT_U32(); // leave the state somewhere in the middle
         _sRandom::initRandMT(c.seed);
         std::mt19937 reference(c.reseedAs);
         for (int i = 0; i < 700; ++i)
@@ -100,7 +99,8 @@ TEST(Random, BothGettersConsumeOneWordEach)
 
 TEST(Random, FloatScalingEnds)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         uint32_t value;
         float expected;

@@ -11,7 +11,8 @@ using _sSerial::_sVectorStruct3d;
 
 TEST(MathConstants, ScalarBitPatterns)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         float value;
         uint32_t bits;
@@ -29,32 +30,35 @@ TEST(MathConstants, ScalarBitPatterns)
 
 TEST(VectorConstants, NamedValues)
 {
-    struct Case3 {
+    struct Case3
+    {
         const char* name;
         _sVector3d value, expected;
     } const cases3[] = {
-        {"zero", _sVector3d::zero, {0, 0, 0}},       {"one", _sVector3d::one, {1, 1, 1}},
+        {"zero", _sVector3d::zero, {0, 0, 0}},          {"one", _sVector3d::one, {1, 1, 1}},
         {"half", _sVector3d::half, {0.5f, 0.5f, 0.5f}}, {"unitPX", _sVector3d::unitPX, {1, 0, 0}},
-        {"unitNX", _sVector3d::unitNX, {-1, 0, 0}},  {"unitPY", _sVector3d::unitPY, {0, 1, 0}},
-        {"unitNY", _sVector3d::unitNY, {0, -1, 0}},  {"unitPZ", _sVector3d::unitPZ, {0, 0, 1}},
+        {"unitNX", _sVector3d::unitNX, {-1, 0, 0}},     {"unitPY", _sVector3d::unitPY, {0, 1, 0}},
+        {"unitNY", _sVector3d::unitNY, {0, -1, 0}},     {"unitPZ", _sVector3d::unitPZ, {0, 0, 1}},
         {"unitNZ", _sVector3d::unitNZ, {0, 0, -1}},
     };
     for (const Case3& c : cases3)
         EXPECT_EQ(c.value, c.expected) << "_sVector3d::" << c.name;
 
-    struct Case2 {
+    struct Case2
+    {
         const char* name;
         _sVector2d value, expected;
     } const cases2[] = {
-        {"zero", _sVector2d::zero, {0, 0}},        {"one", _sVector2d::one, {1, 1}},
-        {"half", _sVector2d::half, {0.5f, 0.5f}},  {"unitPX", _sVector2d::unitPX, {1, 0}},
-        {"unitNX", _sVector2d::unitNX, {-1, 0}},   {"unitPY", _sVector2d::unitPY, {0, 1}},
+        {"zero", _sVector2d::zero, {0, 0}},       {"one", _sVector2d::one, {1, 1}},
+        {"half", _sVector2d::half, {0.5f, 0.5f}}, {"unitPX", _sVector2d::unitPX, {1, 0}},
+        {"unitNX", _sVector2d::unitNX, {-1, 0}},  {"unitPY", _sVector2d::unitPY, {0, 1}},
         {"unitNY", _sVector2d::unitNY, {0, -1}},
     };
     for (const Case2& c : cases2)
         EXPECT_EQ(c.value, c.expected) << "_sVector2d::" << c.name;
 
-    struct Case4 {
+    struct Case4
+    {
         const char* name;
         _sVector4d value, expected;
     } const cases4[] = {
@@ -105,7 +109,7 @@ TEST(VectorArithmetic, ComponentFormulas)
     EXPECT_EQ(a.mul(b), (_sVector3d{4, -10, 18}));
     EXPECT_FLOAT_EQ(a.dot(b), 12.0f);
     EXPECT_EQ(a.cross(b), (_sVector3d{27, 6, -13}));
-    EXPECT_EQ(_sVector3d::unitPX.cross(_sVector3d::unitPY), _sVector3d::unitPZ);  // right-handed
+    EXPECT_EQ(_sVector3d::unitPX.cross(_sVector3d::unitPY), _sVector3d::unitPZ); // right-handed
     EXPECT_FLOAT_EQ((_sVector3d{3, 4, 0}).length(), 5.0f);
     EXPECT_FLOAT_EQ((_sVector3d{3, 4, 0}).lengthSquared(), 25.0f);
     EXPECT_TRUE(near((_sVector3d{3, 4, 0}).normalized(), {0.6f, 0.8f, 0.0f}, 1e-7f));
@@ -134,17 +138,18 @@ TEST(VectorArithmetic, ComponentFormulas)
 
 TEST(Color8, NamedValues)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sColor8 value;
         uint32_t expected;
     } const cases[] = {
-        {"zero", _sColor8::zero, 0x00000000u},     {"one", _sColor8::one, 0xFFFFFFFFu},
-        {"half", _sColor8::half, 0x80808080u},     {"black", _sColor8::black, 0xFF000000u},
-        {"red", _sColor8::red, 0xFFFF0000u},       {"green", _sColor8::green, 0xFF00FF00u},
-        {"blue", _sColor8::blue, 0xFF0000FFu},     {"yellow", _sColor8::yellow, 0xFFFFFF00u},
+        {"zero", _sColor8::zero, 0x00000000u},       {"one", _sColor8::one, 0xFFFFFFFFu},
+        {"half", _sColor8::half, 0x80808080u},       {"black", _sColor8::black, 0xFF000000u},
+        {"red", _sColor8::red, 0xFFFF0000u},         {"green", _sColor8::green, 0xFF00FF00u},
+        {"blue", _sColor8::blue, 0xFF0000FFu},       {"yellow", _sColor8::yellow, 0xFFFFFF00u},
         {"skyblue", _sColor8::skyblue, 0xFF00FFFFu}, {"purple", _sColor8::purple, 0xFFFF00FFu},
-        {"white", _sColor8::white, 0xFFFFFFFFu},   {"magenta", _sColor8::magenta, 0xFFFF00FFu},
+        {"white", _sColor8::white, 0xFFFFFFFFu},     {"magenta", _sColor8::magenta, 0xFFFF00FFu},
         {"cyan", _sColor8::cyan, 0xFF00FFFFu},
     };
     for (const Case& c : cases)
@@ -177,7 +182,8 @@ TEST(Color8, ChannelsAndMemoryOrder)
 
 TEST(Color8, FloatConversion)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         _sColor8 colour;
         _sVector4d expected;
@@ -185,7 +191,8 @@ TEST(Color8, FloatConversion)
         {"white is exactly one", _sColor8::white, {1.0f, 1.0f, 1.0f, 1.0f}},
         {"half", _sColor8::half, {0.501960814f, 0.501960814f, 0.501960814f, 0.501960814f}},
         {"red keeps channel order", _sColor8::red, {1.0f, 0.0f, 0.0f, 1.0f}},
-        {"mixed", _sColor8(0x80FF4020u),
+        {"mixed",
+         _sColor8(0x80FF4020u),
          {1.0f, 64 * 0.00392156886f, 32 * 0.00392156886f, 0.501960814f}},
     };
     for (const Case& c : cases)

@@ -20,7 +20,7 @@ struct Fields
     uint32_t height = 4;
     uint32_t mipCount = 1;
     uint32_t flags = kMipCountFlag;
-    uint32_t pixelFlags = 0x41;  // RGB with alpha
+    uint32_t pixelFlags = 0x41; // RGB with alpha
     uint32_t fourCC = 0;
     uint32_t bitCount = 32;
     uint32_t redMask = 0xFF0000;
@@ -91,8 +91,14 @@ inline Fields floating(uint32_t code, uint32_t width, uint32_t height, uint32_t 
 // A solid DXT1 block: both end colours the same 5:6:5 value, every index 0.
 inline void appendDxt1Block(std::vector<uint8_t>& out, uint16_t colour565)
 {
-    const uint8_t block[8] = {uint8_t(colour565), uint8_t(colour565 >> 8), uint8_t(colour565),
-                              uint8_t(colour565 >> 8), 0, 0, 0, 0};
+    const uint8_t block[8] = {uint8_t(colour565),
+                              uint8_t(colour565 >> 8),
+                              uint8_t(colour565),
+                              uint8_t(colour565 >> 8),
+                              0,
+                              0,
+                              0,
+                              0};
     out.insert(out.end(), block, block + 8);
 }
 

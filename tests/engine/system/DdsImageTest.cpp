@@ -31,7 +31,8 @@ std::unique_ptr<Image> describe(const std::vector<uint8_t>& bytes, Result expect
 {
     auto image = std::make_unique<Image>();
     EXPECT_EQ(ko::dds::describeImage(bytes.data(), bytes.size(), caps, image.get()), expected)
-        << ko::dds::resultText(ko::dds::describeImage(bytes.data(), bytes.size(), caps, image.get()));
+        << ko::dds::resultText(
+               ko::dds::describeImage(bytes.data(), bytes.size(), caps, image.get()));
     return image;
 }
 
@@ -91,7 +92,7 @@ TEST(DdsImage, UncompressedChainOfThreeLevels)
 
 TEST(DdsImage, LevelsPastTheFullChainAreSteppedOverNotUploaded)
 {
-    Fields fields;  // 4 by 4: a full chain has 3 levels
+    Fields fields; // 4 by 4: a full chain has 3 levels
     fields.mipCount = 5;
     auto image = describe(withData(fields, 64 + 16 + 4 + 4 + 4), ko::dds::RESULT_OK);
     EXPECT_EQ(image->levelRecords, 5u);
@@ -192,7 +193,8 @@ Fields masksOf32BitsWithCount8()
 const RefusedCase kRefused[] = {
     {"TwentyFourBits", withBits(24), 48, ko::dds::RESULT_UNSUPPORTED_FORMAT},
     {"ZeroBits", withBits(0), 64, ko::dds::RESULT_UNSUPPORTED_FORMAT},
-    {"MasksDisagreeWithBitCount", masksOf32BitsWithCount8(), 64, ko::dds::RESULT_UNSUPPORTED_FORMAT},
+    {"MasksDisagreeWithBitCount", masksOf32BitsWithCount8(), 64,
+     ko::dds::RESULT_UNSUPPORTED_FORMAT},
     {"Dxt2", compressed(kDXT2, 4, 4, 1), 16, ko::dds::RESULT_UNSUPPORTED_FORMAT},
     {"Dxt4", compressed(kDXT4, 4, 4, 1), 16, ko::dds::RESULT_UNSUPPORTED_FORMAT},
     {"UnknownCode", compressed(0x31495441, 4, 4, 1), 16, ko::dds::RESULT_UNSUPPORTED_FORMAT},
@@ -206,8 +208,7 @@ const RefusedCase kRefused[] = {
 };
 
 class DdsRefused : public ::testing::TestWithParam<RefusedCase>
-{
-};
+{};
 
 TEST_P(DdsRefused, IsRefusedBeforeAnyUpload)
 {
@@ -224,11 +225,13 @@ TEST(DdsImage, HeaderChecks)
 {
     std::vector<uint8_t> bytes = header(Fields());
     Image image;
-    EXPECT_EQ(ko::dds::describeImage(bytes.data(), 100, kAllCaps, &image), ko::dds::RESULT_SHORT_HEADER);
+    EXPECT_EQ(ko::dds::describeImage(bytes.data(), 100, kAllCaps, &image),
+              ko::dds::RESULT_SHORT_HEADER);
     EXPECT_EQ(ko::dds::describeImage(bytes.data(), 3, kAllCaps, &image), ko::dds::RESULT_NOT_DDS);
     EXPECT_EQ(ko::dds::describeImage(nullptr, 0, kAllCaps, &image), ko::dds::RESULT_NOT_DDS);
     bytes[0] = 'X';
-    EXPECT_EQ(ko::dds::describeImage(bytes.data(), bytes.size(), kAllCaps, &image), ko::dds::RESULT_NOT_DDS);
+    EXPECT_EQ(ko::dds::describeImage(bytes.data(), bytes.size(), kAllCaps, &image),
+              ko::dds::RESULT_NOT_DDS);
     EXPECT_FALSE(ko::dds::hasMagic(bytes.data(), bytes.size()));
 }
 
@@ -240,7 +243,7 @@ TEST(DdsStorage, CompressedLayout)
     Image image;
     ASSERT_EQ(ko::dds::describeStorage(bytes.data(), bytes.size(), &image), ko::dds::RESULT_OK);
     EXPECT_EQ(image.blockSize, 16u);
-    EXPECT_EQ(image.levelRecords, 12u);  // levels 0 and 1 of six faces
+    EXPECT_EQ(image.levelRecords, 12u); // levels 0 and 1 of six faces
     EXPECT_EQ(image.maxLevel, 1);
     EXPECT_EQ(image.levelCount, 4u);
 }

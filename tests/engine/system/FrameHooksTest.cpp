@@ -9,14 +9,16 @@ namespace {
 // the program run without graphics start-up or drawing, and no error would say so.
 TEST(FrameHooks, SceneFrontFillsEveryFrameLoopEntry)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         bool filled;
     } rows[] = {
         {"pSceneCreate", g_engineHooks.pSceneCreate != nullptr},
         {"pSceneInitializeGraph", g_engineHooks.pSceneInitializeGraph == &_sScene::initializeGraph},
         {"pSceneInitialize", g_engineHooks.pSceneInitialize == &_sScene::initialize},
-        {"pSceneInitializeShader", g_engineHooks.pSceneInitializeShader == &_sScene::initializeShader},
+        {"pSceneInitializeShader",
+         g_engineHooks.pSceneInitializeShader == &_sScene::initializeShader},
         {"pSceneBeginGraph", g_engineHooks.pSceneBeginGraph != nullptr},
         {"pSceneExecute", g_engineHooks.pSceneExecute == &_sScene::execute},
         {"pSceneEndGraph", g_engineHooks.pSceneEndGraph != nullptr},

@@ -114,9 +114,10 @@ TEST_F(FrameWait, VideoSyncWaitsForAMultipleOfTheIntervalEveryFrame)
     _sSystem::ulIntervalCount = 2;
     for (int i = 0; i < 3; ++i)
         _sScene::waitMain();
-    _sSystem::ulIntervalCount = 0;  // the extension refuses a divisor of 0: no wait, no sleep
+    _sSystem::ulIntervalCount = 0; // the extension refuses a divisor of 0: no wait, no sleep
     _sScene::waitMain();
-    const std::vector<GlxCall> expected = {{"wait", 2, 0}, {"wait", 2, 0}, {"wait", 2, 0}, {"wait", 0, 0}};
+    const std::vector<GlxCall> expected = {
+        {"wait", 2, 0}, {"wait", 2, 0}, {"wait", 2, 0}, {"wait", 0, 0}};
     EXPECT_EQ(g_calls, expected);
     g_calls.clear();
     _sSystem::ulIntervalCount = 1;
@@ -224,7 +225,8 @@ TEST_F(FrameWait, FrameWaitCountsAndWaitsOnlyWhileGraphicsAreUp)
     EXPECT_EQ(g_calls, (std::vector<GlxCall>{{"wait", 1, 0}, {"wait", 1, 0}}));
     // Differences, since the microsecond clock wraps.
     const uint32_t elapsed = _sSystem::getTimeHighPrec() - before;
-    EXPECT_LE(_sSystem::ulWaitFrameEndTime - before, elapsed) << "the end of the last wait is recorded";
+    EXPECT_LE(_sSystem::ulWaitFrameEndTime - before, elapsed)
+        << "the end of the last wait is recorded";
     EXPECT_LE(_sSystem::ulPrevGPUTime, elapsed);
 }
 

@@ -74,11 +74,11 @@ TEST_F(GlhHelperDecisions, AnAddressForEveryNameIsNotEnough)
     EXPECT_TRUE(helper.bVertexShader);
     EXPECT_TRUE(helper.bFragmentShader);
     EXPECT_TRUE(helper.bDrawRangeElements);  // core in 1.2
-    EXPECT_FALSE(helper.bBlendFuncSeparate);  // core only from 1.4
+    EXPECT_FALSE(helper.bBlendFuncSeparate); // core only from 1.4
     EXPECT_FALSE(helper.bFramebufferObject);
     EXPECT_FALSE(helper.bNVFence);
     EXPECT_FALSE(helper.bNVProgramParameters);
-    EXPECT_FALSE(helper.bNVHalfFloat);  // its attribute calls need the vertex-program extension too
+    EXPECT_FALSE(helper.bNVHalfFloat); // its attribute calls need the vertex-program extension too
     EXPECT_FALSE(helper.bNVXInstancedArrays);
     helper.decideGroups("", "3.0", false);
     EXPECT_TRUE(helper.bFramebufferObject);
@@ -87,8 +87,9 @@ TEST_F(GlhHelperDecisions, AnAddressForEveryNameIsNotEnough)
 
 TEST_F(GlhHelperDecisions, MissingEntryPointLeavesTheFlagClear)
 {
-    g_exported = {"glGenQueries", "glDeleteQueries", "glIsQuery", "glBeginQuery", "glEndQuery",
-                  "glGetQueryiv", "glGetQueryObjectiv"};  // glGetQueryObjectuiv is missing
+    g_exported = {
+        "glGenQueries", "glDeleteQueries", "glIsQuery",         "glBeginQuery",
+        "glEndQuery",   "glGetQueryiv",    "glGetQueryObjectiv"}; // glGetQueryObjectuiv is missing
     helper.decideGroups("GL_ARB_occlusion_query", "2.1", false);
     EXPECT_FALSE(helper.bOcclusionQuery);
     g_exported.insert("glGetQueryObjectuiv");
@@ -124,7 +125,8 @@ TEST(GlhHelper, NvidiaDriverVersion)
     for (const Case& c : cases) {
         int major = -1;
         int minor = -1;
-        EXPECT_EQ(ko::glh_helper::parseNvidiaDriverVersion(c.version, &major, &minor), c.nvidia) << c.version;
+        EXPECT_EQ(ko::glh_helper::parseNvidiaDriverVersion(c.version, &major, &minor), c.nvidia)
+            << c.version;
         EXPECT_EQ(major, c.major) << c.version;
         EXPECT_EQ(minor, c.minor) << c.version;
     }
@@ -148,12 +150,16 @@ TEST(GlhHelper, VolatileTexturesOnNvidiaDriversNewerThan9661)
 
 TEST(GlhHelper, WrapTableFromTheExtensionString)
 {
-    EXPECT_EQ(ko::glh_helper::chooseWrapTable("A GL_ARB_texture_border_clamp GL_ARB_texture_mirrored_repeat"),
+    EXPECT_EQ(ko::glh_helper::chooseWrapTable(
+                  "A GL_ARB_texture_border_clamp GL_ARB_texture_mirrored_repeat"),
               _sRender::wrap_tableWithMirrorAndBorder);
-    EXPECT_EQ(ko::glh_helper::chooseWrapTable("A GL_ARB_texture_border_clamp"), _sRender::wrap_tableWithBorder);
-    EXPECT_EQ(ko::glh_helper::chooseWrapTable("GL_ARB_texture_mirrored_repeat"), _sRender::wrap_tableWithMirror);
+    EXPECT_EQ(ko::glh_helper::chooseWrapTable("A GL_ARB_texture_border_clamp"),
+              _sRender::wrap_tableWithBorder);
+    EXPECT_EQ(ko::glh_helper::chooseWrapTable("GL_ARB_texture_mirrored_repeat"),
+              _sRender::wrap_tableWithMirror);
     // At the very start there is no blank before the name: no border table.
-    EXPECT_EQ(ko::glh_helper::chooseWrapTable("GL_ARB_texture_border_clamp"), _sRender::wrap_tableNormal);
+    EXPECT_EQ(ko::glh_helper::chooseWrapTable("GL_ARB_texture_border_clamp"),
+              _sRender::wrap_tableNormal);
     EXPECT_EQ(ko::glh_helper::chooseWrapTable(nullptr), _sRender::wrap_tableNormal);
 }
 

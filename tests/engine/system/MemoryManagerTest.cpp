@@ -47,10 +47,8 @@ TEST_F(MemoryManagerTest, IndicesAndRangesAreChecked)
         uint32_t size;
     };
     const Case refused[] = {
-        {"NegativeIndex", -1, 0, 16},
-        {"IndexPastTable", 32, 0, 16},
-        {"RangePastEnd", 1, 8000, 200},
-        {"OffsetPastEnd", 1, 9000, 0},
+        {"NegativeIndex", -1, 0, 16},      {"IndexPastTable", 32, 0, 16},
+        {"RangePastEnd", 1, 8000, 200},    {"OffsetPastEnd", 1, 9000, 0},
         {"SizeWraps", 1, 16, 0xFFFFFFF8u},
     };
     for (const Case& c : refused)
@@ -58,7 +56,7 @@ TEST_F(MemoryManagerTest, IndicesAndRangesAreChecked)
     EXPECT_EQ(_sMemoryManager::destroyPartition(40), -1);
     EXPECT_EQ(_sMemoryManager::getPartitionAddr(-3), nullptr);
     EXPECT_EQ(_sMemoryManager::getPartitionSize(99), 0u);
-    EXPECT_EQ(_sMemoryManager::createPartition(1, 8192, 0), 1);  // empty, at the very end
+    EXPECT_EQ(_sMemoryManager::createPartition(1, 8192, 0), 1); // empty, at the very end
 }
 
 TEST_F(MemoryManagerTest, NoPartitionWithoutABlockAndNoSecondBlock)

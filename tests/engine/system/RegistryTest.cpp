@@ -11,9 +11,9 @@ struct ParseCase
     const char* name;
     const char* text;
     bool result;
-    const char* section;  // a lookup made afterwards (null: none)
+    const char* section; // a lookup made afterwards (null: none)
     const char* key;
-    const char* value;    // expected value, null for "not found"
+    const char* value; // expected value, null for "not found"
 };
 
 const ParseCase kParseCases[] = {
@@ -34,8 +34,7 @@ const ParseCase kParseCases[] = {
 };
 
 class RegistryParse : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(RegistryParse, ParsesAsTheGrammarSays)
 {
@@ -101,7 +100,8 @@ TEST(Registry, PoolNeverOverrunsAndStopsAddingWhenFull)
     // Small keys fill what is left, then nothing more goes in.
     _sRegistry::Section* section = registry.findSection("S");
     int added = 0;
-    while (registry.addKeyValue(section, std::string("z").append(std::to_string(added)).c_str(), "1"))
+    while (
+        registry.addKeyValue(section, std::string("z").append(std::to_string(added)).c_str(), "1"))
         ++added;
     EXPECT_LT(added, 10);
     EXPECT_LE(registry.getUsedSize(), uint32_t(_sRegistry::kPOOL_SIZE));
@@ -112,11 +112,11 @@ TEST(Registry, PoolNeverOverrunsAndStopsAddingWhenFull)
 TEST(Registry, RecordsTakeTheirSizeRoundedUpToFourBytes)
 {
     _sRegistry registry;
-    EXPECT_EQ(registry.getUsedSize(), 12u);  // the root section
-    _sRegistry::Section* section = registry.getSection("Ab");  // 8 + 2 + 1 + 3 spare = 14
+    EXPECT_EQ(registry.getUsedSize(), 12u);                   // the root section
+    _sRegistry::Section* section = registry.getSection("Ab"); // 8 + 2 + 1 + 3 spare = 14
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(registry.getUsedSize(), 12u + 14u);
-    ASSERT_TRUE(registry.addKeyValue(section, "k", "vv"));  // at 28: 8 + "k" 2 + "vv" 3 + 3 = 16
+    ASSERT_TRUE(registry.addKeyValue(section, "k", "vv")); // at 28: 8 + "k" 2 + "vv" 3 + 3 = 16
     EXPECT_EQ(registry.getUsedSize(), 28u + 16u);
     EXPECT_STREQ(registry.getSectionName(section), "Ab");
 }

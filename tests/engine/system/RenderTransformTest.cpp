@@ -79,7 +79,7 @@ TEST_F(RenderTransform, ScreenMatrixWithoutAManagerUsesTheWindowAndOrthoScaleIts
 
 TEST_F(RenderTransform, InverseWorldOfASingularMatrixIsTheNegatedTranslation)
 {
-    const _sMatrix34 world = {{{1, 0, 0, 5}, {0, 0, 0, 6}, {0, 0, 1, 7}}};  // y axis scaled to 0
+    const _sMatrix34 world = {{{1, 0, 0, 5}, {0, 0, 0, 6}, {0, 0, 1, 7}}}; // y axis scaled to 0
     _sRender::setMatrix(world, _sMatrix34::unit, _sMatrix44::unit);
     const _sMatrix34 expected = {{{1, 0, 0, -5}, {0, 1, 0, -6}, {0, 0, 1, -7}}};
     EXPECT_EQ(constants.mtxInvWorld, expected);

@@ -121,7 +121,8 @@ TEST_F(SceneTables, GraphicsStartWithoutADisplayFailsWithAStatusAndAReason)
         setenv("DISPLAY", savedDisplay.c_str(), 1);
     EXPECT_NE(out.find("graphics start-up failed: no X display"), std::string::npos) << out;
     EXPECT_EQ(_sSystem::slTerminateStatus, 1);
-    const uint32_t failed = _sSystem::kFLAG_ABORTED | _sSystem::kFLAG_TERMINATED | _sSystem::kFLAG_TERMINATE_REQUEST;
+    const uint32_t failed =
+        _sSystem::kFLAG_ABORTED | _sSystem::kFLAG_TERMINATED | _sSystem::kFLAG_TERMINATE_REQUEST;
     EXPECT_EQ(_sSystem::ulFlags & failed, failed);
     EXPECT_FALSE(_sSystem::ulFlags & _sSystem::kFLAG_INITIALIZED);
     EXPECT_FALSE(_sSystem::ulFlags & _sSystem::kFLAG_GRAPHICS_UP);
@@ -140,7 +141,8 @@ TEST_F(SceneTables, EngineShutDownRunsOnceInItsOrder)
     g_engineHooks.pDestroyShaderManager = [] { g_calls.push_back("shaders"); };
     _sSystem::ulFlags &= ~_sSystem::kFLAG_TERMINATED;
     _sSystem::terminate();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"game", "overlay", "managers", "databases", "shaders"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"game", "overlay", "managers", "databases", "shaders"}));
     EXPECT_TRUE(_sSystem::ulFlags & _sSystem::kFLAG_TERMINATED);
     _sSystem::terminate();
     EXPECT_EQ(g_calls.size(), 5u) << "the shut-down runs once";

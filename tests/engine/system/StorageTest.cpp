@@ -21,11 +21,13 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         savedPrefix = _sStorage::g_current_dir;
-        std::snprintf(_sStorage::g_current_dir, sizeof(_sStorage::g_current_dir), "%s/", folder.c_str());
+        std::snprintf(_sStorage::g_current_dir, sizeof(_sStorage::g_current_dir), "%s/",
+                      folder.c_str());
     }
     void TearDown() override
     {
-        std::snprintf(_sStorage::g_current_dir, sizeof(_sStorage::g_current_dir), "%s", savedPrefix.c_str());
+        std::snprintf(_sStorage::g_current_dir, sizeof(_sStorage::g_current_dir), "%s",
+                      savedPrefix.c_str());
         std::remove((folder + "/data.bin").c_str());
         rmdir(folder.c_str());
     }
@@ -102,9 +104,11 @@ TEST(Storage, FileNameAndFolderOfAPath)
     };
     for (const Case& c : cases) {
         char buffer[64];
-        EXPECT_EQ(_sStorage::getFileName(buffer, sizeof(buffer), c.path), long(std::strlen(c.file))) << c.path;
+        EXPECT_EQ(_sStorage::getFileName(buffer, sizeof(buffer), c.path), long(std::strlen(c.file)))
+            << c.path;
         EXPECT_STREQ(buffer, c.file) << c.path;
-        EXPECT_EQ(_sStorage::getPath(buffer, sizeof(buffer), c.path), long(std::strlen(c.folder))) << c.path;
+        EXPECT_EQ(_sStorage::getPath(buffer, sizeof(buffer), c.path), long(std::strlen(c.folder)))
+            << c.path;
         EXPECT_STREQ(buffer, c.folder) << c.path;
     }
 }

@@ -16,7 +16,8 @@ TEST(SystemPlatform, TimeOfDayIsTheWallClock)
 {
     using namespace std::chrono;
     const auto micros = [] {
-        return uint64_t(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+        return uint64_t(
+            duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
     };
     const uint64_t before = micros();
     const ko::platform::TimeOfDay now = ko::platform::timeOfDay();
@@ -37,7 +38,8 @@ TEST(SystemPlatform, CurrentDirectoryFitsOrLeavesTheBufferEmpty)
 
     const size_t length = std::strlen(expected);
     char exact[PATH_MAX];
-    EXPECT_TRUE(ko::platform::currentDirectory(exact, length + 1)) << "room for the path and its end";
+    EXPECT_TRUE(ko::platform::currentDirectory(exact, length + 1))
+        << "room for the path and its end";
     char small[PATH_MAX];
     std::memset(small, 'x', sizeof(small));
     EXPECT_FALSE(ko::platform::currentDirectory(small, length));

@@ -152,9 +152,7 @@ TEST(System, ClocksAreTheTimeOfDayCutTo32Bits)
     _sSystem::ulFlags = saved;
 }
 
-void ignoreSignal(int)
-{
-}
+void ignoreSignal(int) {}
 
 TEST(System, SleepIsNotCutShortBySignals)
 {
@@ -215,9 +213,9 @@ TEST(System, SettingsFileFillsTheGlobalRegistry)
 
     fp = std::fopen(path, "wb");
     std::fclose(fp);
-    EXPECT_EQ(_sSystem::loadInitializeFile(path), 0);  // empty
+    EXPECT_EQ(_sSystem::loadInitializeFile(path), 0); // empty
     std::remove(path);
-    EXPECT_EQ(_sSystem::loadInitializeFile(path), 0);  // missing
+    EXPECT_EQ(_sSystem::loadInitializeFile(path), 0); // missing
     EXPECT_EQ(_sSystem::loadInitializeFile("/tmp"), 0) << "a folder is no settings file";
     EXPECT_EQ(_sSystem::loadInitializeFile(nullptr), 0);
 }
@@ -245,7 +243,9 @@ TEST(System, ThreadPoolIsCreatedOnceAndDestroyed)
         int runs = 0;
     } counter;
     dravik::ThreadPool::Job job;
-    job.function = [](void* argument, dravik::WorkerThread*) { ++static_cast<Counter*>(argument)->runs; };
+    job.function = [](void* argument, dravik::WorkerThread*) {
+        ++static_cast<Counter*>(argument)->runs;
+    };
     job.argument = &counter;
     _sSystem::pThreadPool->addJob(&job);
     EXPECT_TRUE(_sSystem::pThreadPool->waitIdle(5000));
@@ -284,14 +284,14 @@ HookCounts g_counts;
 TEST(System, FrameWithoutGraphicsRunsTheGameHookAndNoFrameWait)
 {
     _sSystem::create();
-    _sSystem::setUserHooks({[] { ++g_counts.initialize; }, [] { ++g_counts.execute; },
-                            [] { ++g_counts.terminate; }});
+    _sSystem::setUserHooks(
+        {[] { ++g_counts.initialize; }, [] { ++g_counts.execute; }, [] { ++g_counts.terminate; }});
     _sScene::setPreSceneCallBack([](void*) { ++g_counts.preScene; }, nullptr);
     const uint32_t frames = _sSystem::ulCount;
     _sSystem::execute();
     EXPECT_EQ(g_counts.execute, 1);
     EXPECT_EQ(g_counts.preScene, 1);
-    EXPECT_EQ(_sSystem::ulCount, frames);  // graphics are not up: no count, no swap
+    EXPECT_EQ(_sSystem::ulCount, frames); // graphics are not up: no count, no swap
 
     _sSystem::ulFlags |= _sSystem::kFLAG_SKIP_DRAW;
     _sSystem::execute();

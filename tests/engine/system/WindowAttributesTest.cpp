@@ -40,10 +40,13 @@ TEST_F(WindowAttributes, DefaultListHasStencilAndNoSamples)
 {
     _sSystem::ulFlags = 0;
     _sScene::ulFSAASample = 0;
-    const std::vector<int> expected = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,     8,
-                                       GLX_GREEN_SIZE, 8,                GLX_BLUE_SIZE,    8,
-                                       GLX_ALPHA_SIZE, 8,                GLX_STENCIL_SIZE, 8,
-                                       GLX_DEPTH_SIZE, 24};
+    const std::vector<int> expected = {GLX_RGBA,         GLX_DOUBLEBUFFER,
+                                       GLX_RED_SIZE,     8,
+                                       GLX_GREEN_SIZE,   8,
+                                       GLX_BLUE_SIZE,    8,
+                                       GLX_ALPHA_SIZE,   8,
+                                       GLX_STENCIL_SIZE, 8,
+                                       GLX_DEPTH_SIZE,   24};
     EXPECT_EQ(attributes(), expected);
 }
 
@@ -51,10 +54,22 @@ TEST_F(WindowAttributes, SamplesEndTheListAndStencilCanBeLeftOut)
 {
     _sSystem::ulFlags = _sSystem::kFLAG_NO_STENCIL_VISUAL;
     _sScene::ulFSAASample = 4;
-    const std::vector<int> expected = {GLX_RGBA,       GLX_DOUBLEBUFFER,        GLX_RED_SIZE,    8,
-                                       GLX_GREEN_SIZE, 8,                       GLX_BLUE_SIZE,   8,
-                                       GLX_ALPHA_SIZE, 8,                       GLX_DEPTH_SIZE,  24,
-                                       GLX_SAMPLE_BUFFERS_ARB, 1,               GLX_SAMPLES_ARB, 4};
+    const std::vector<int> expected = {GLX_RGBA,
+                                       GLX_DOUBLEBUFFER,
+                                       GLX_RED_SIZE,
+                                       8,
+                                       GLX_GREEN_SIZE,
+                                       8,
+                                       GLX_BLUE_SIZE,
+                                       8,
+                                       GLX_ALPHA_SIZE,
+                                       8,
+                                       GLX_DEPTH_SIZE,
+                                       24,
+                                       GLX_SAMPLE_BUFFERS_ARB,
+                                       1,
+                                       GLX_SAMPLES_ARB,
+                                       4};
     EXPECT_EQ(attributes(), expected);
     int small[4];
     EXPECT_EQ(sWinProc_BuildVisualAttributes(small, 4, _sScene::ulFSAASample), -1);
@@ -63,7 +78,8 @@ TEST_F(WindowAttributes, SamplesEndTheListAndStencilCanBeLeftOut)
 TEST(WindowModes, FirstModeOfTheWindowSizeIsTaken)
 {
     // The full-screen switch and its undoing over real lists are run by the engine entry's tests.
-    const sWinProc_ModeSize modes[] = {{1024, 768, 65000}, {800, 600, 40000}, {800, 600, 50000}, {800, 768, 45000}};
+    const sWinProc_ModeSize modes[] = {
+        {1024, 768, 65000}, {800, 600, 40000}, {800, 600, 50000}, {800, 768, 45000}};
     struct Row
     {
         const char* what;
@@ -81,9 +97,11 @@ TEST(WindowModes, FirstModeOfTheWindowSizeIsTaken)
         {"height alone is no match", 4, 640, 768, -1},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(sWinProc_FindMode(modes, row.count, row.width, row.height), row.expected) << row.what;
+        EXPECT_EQ(sWinProc_FindMode(modes, row.count, row.width, row.height), row.expected)
+            << row.what;
 
-    EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {800, 600, 50000}), 2) << "the dot clock tells equal sizes apart";
+    EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {800, 600, 50000}), 2)
+        << "the dot clock tells equal sizes apart";
     EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {800, 600, 45000}), -1);
     EXPECT_EQ(sWinProc_FindDesktopMode(modes, 3, {640, 480, 25000}), -1);
 }

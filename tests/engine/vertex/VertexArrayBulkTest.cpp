@@ -66,13 +66,15 @@ TEST(VertexArrayBulk, LargeArrayThroughTheObjectStreamInBothByteOrders)
         for (const Bytes* bytes : {&little, &big}) {
             SCOPED_TRACE(std::string(code) + (bytes == &big ? " big" : " little"));
             Serializer serializer;
-            Owned back(serializer.deserializeFromMemory(bytes->data(), static_cast<unsigned>(bytes->size()),
-                                                        Serializer::BUFFER_TYPE_AUTO));
+            Owned back(serializer.deserializeFromMemory(
+                bytes->data(), static_cast<unsigned>(bytes->size()), Serializer::BUFFER_TYPE_AUTO));
             ASSERT_NE(back.object, nullptr);
             _sVertexArray* read = _sVertexArray::dynamicCast(back.object);
             ASSERT_NE(read, nullptr);
             ASSERT_EQ(read->getVertexNumber(), kLarge);
-            EXPECT_EQ(std::memcmp(read->getBuffer(), original->getBuffer(), blockBytes(original, code)), 0);
+            EXPECT_EQ(
+                std::memcmp(read->getBuffer(), original->getBuffer(), blockBytes(original, code)),
+                0);
         }
     }
 }
@@ -124,7 +126,8 @@ TEST(VertexArrayBulk, FieldReadsTheWholeBlockInOneCall)
             for (int i = 0; i < static_cast<int>(kLarge); ++i)
                 ASSERT_TRUE(field->restoreByIndex(byRecord.object, i, *one)) << i;
             EXPECT_EQ(again.getRemainingSize(), 0u);
-            EXPECT_FALSE(field->restoreByIndex(byRecord.object, static_cast<int>(kLarge), *one)) << "past the count";
+            EXPECT_FALSE(field->restoreByIndex(byRecord.object, static_cast<int>(kLarge), *one))
+                << "past the count";
             to = _sVertexArray::dynamicCast(byRecord.object);
             EXPECT_EQ(std::memcmp(to->getBuffer(), original->getBuffer(), bytes.size()), 0);
         }
@@ -149,8 +152,8 @@ TEST(VertexArrayBulk, StreamCutInsideTheBlockFails)
             // cutting half a block off the end leaves the stream ending inside the block.
             const Bytes cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(block / 2));
             Serializer serializer;
-            Object* back = serializer.deserializeFromMemory(cut.data(), static_cast<unsigned>(cut.size()),
-                                                            Serializer::BUFFER_TYPE_AUTO);
+            Object* back = serializer.deserializeFromMemory(
+                cut.data(), static_cast<unsigned>(cut.size()), Serializer::BUFFER_TYPE_AUTO);
             EXPECT_EQ(back, nullptr);
             if (back)
                 back->unlink();
@@ -172,14 +175,18 @@ TEST(VertexArrayBulk, StreamCutInsideTheBlockFails)
             auto in = makeOperator(big);
             in->setInputStream(&stream);
             field->setArraySize(target.object, static_cast<int>(kLarge));
-            const unsigned recordSize = static_cast<unsigned>(findVertexFormatInfo(code)->recordSize);
+            const unsigned recordSize =
+                static_cast<unsigned>(findVertexFormatInfo(code)->recordSize);
             const int whole = static_cast<int>(half.size() / recordSize);
             for (int i = 0; i < whole; ++i)
                 ASSERT_TRUE(field->restoreByIndex(target.object, i, *in)) << i;
-            EXPECT_FALSE(field->restoreByIndex(target.object, whole, *in)) << "the record the data ends in";
+            EXPECT_FALSE(field->restoreByIndex(target.object, whole, *in))
+                << "the record the data ends in";
             EXPECT_NE(in->getError(), 0);
             _sVertexArray* to = _sVertexArray::dynamicCast(target.object);
-            EXPECT_EQ(std::memcmp(to->getBuffer(), original->getBuffer(), static_cast<size_t>(whole) * recordSize), 0);
+            EXPECT_EQ(std::memcmp(to->getBuffer(), original->getBuffer(),
+                                  static_cast<size_t>(whole) * recordSize),
+                      0);
         }
     }
 }
@@ -224,7 +231,6 @@ TEST(VertexArrayBulk, EveryFormatStreamsAsItsLayout)
     EXPECT_EQ(shortNormal.unit[sVertexFormatInfo::COLOR], 4);
     EXPECT_EQ(shortNormal.unit[sVertexFormatInfo::TEXCOORD0], 4);
 }
-
 
 // The stream form of count filled records of the format, in the given byte order.
 Bytes recordsOf(const Object* source, bool big)
@@ -290,7 +296,8 @@ class CountingOperator : public morvane::PrimitiveOperatorBE
 public:
     explicit CountingOperator(bool blockForm) : _bBlockForm(blockForm) {}
     bool canReadScalarBlock() const override { return _bBlockForm; }
-    bool readScalarRecords(void* out, unsigned count, const unsigned char* widths, unsigned scalars) override
+    bool readScalarRecords(void* out, unsigned count, const unsigned char* widths,
+                           unsigned scalars) override
     {
         ++blockReads;
         return morvane::PrimitiveOperatorBE::readScalarRecords(out, count, widths, scalars);
@@ -322,7 +329,8 @@ TEST(VertexArrayBulk, OperatorWithoutABlockFormReadsRecordByRecord)
             EXPECT_EQ(in.blockReads, blockForm ? 1 : 0);
             EXPECT_EQ(stream.getRemainingSize(), 0u);
             EXPECT_EQ(std::memcmp(_sVertexArray::dynamicCast(target.object)->getBuffer(),
-                                  _sVertexArray::dynamicCast(source.object)->getBuffer(), bytes.size()),
+                                  _sVertexArray::dynamicCast(source.object)->getBuffer(),
+                                  bytes.size()),
                       0);
         }
     }
@@ -335,9 +343,9 @@ TEST(VertexArrayBulk, RestoreAllOnMalformedInput)
     struct Row
     {
         const char* name;
-        int sized;      // the count the array is sized to
-        int count;      // the count restoreAll is asked for
-        int available;  // half-records of stream data
+        int sized;     // the count the array is sized to
+        int count;     // the count restoreAll is asked for
+        int available; // half-records of stream data
         bool succeeds;
         bool streamError; // the operator's error state is set: the input ran out
     };
@@ -352,7 +360,8 @@ TEST(VertexArrayBulk, RestoreAllOnMalformedInput)
         for (const char* code : kCodes) {
             for (bool big : {false, true}) {
                 SCOPED_TRACE(std::string(row.name) + ", " + code + (big ? " big" : " little"));
-                const unsigned recordSize = static_cast<unsigned>(findVertexFormatInfo(code)->recordSize);
+                const unsigned recordSize =
+                    static_cast<unsigned>(findVertexFormatInfo(code)->recordSize);
                 Owned source(createFilled(code, 100));
                 const ArrayFieldAbstract* field = arrayFieldOf(source.object);
                 const Bytes all = recordsOf(source.object, big);

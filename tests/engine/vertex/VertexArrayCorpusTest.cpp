@@ -26,9 +26,10 @@ using namespace vertextest;
 
 namespace {
 
-struct Seed {
+struct Seed
+{
     std::string name;
-    std::vector<std::string> codes;  // the formats of the stream's arrays, root first
+    std::vector<std::string> codes; // the formats of the stream's arrays, root first
     Bytes bytes;
 };
 
@@ -70,9 +71,10 @@ Bytes writeArrays(const std::vector<std::string>& codes, const char* fileName)
 
 std::vector<Seed> makeSeeds()
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
-        const char* fileName;  // its extension picks the byte order
+        const char* fileName; // its extension picks the byte order
         std::vector<std::string> codes;
     };
     const Row rows[] = {
@@ -98,7 +100,8 @@ Bytes expectedRecords(const std::string& code)
     if (!array)
         return Bytes();
     const unsigned char* data = static_cast<const unsigned char*>(array->getBuffer());
-    const size_t size = kRecords * static_cast<size_t>(_sSerial::findVertexFormatInfo(code.c_str())->recordSize);
+    const size_t size =
+        kRecords * static_cast<size_t>(_sSerial::findVertexFormatInfo(code.c_str())->recordSize);
     return Bytes(data, data + size);
 }
 
@@ -116,7 +119,8 @@ TEST(VertexArrayCorpus, SeedsAreTheWritersOutputAndReadBack)
         const std::string path = corpusDir() + seed.name;
         if (rewrite) {
             std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
+                      static_cast<std::streamsize>(seed.bytes.size()));
         }
         std::ifstream in(path, std::ios::binary);
         const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -132,9 +136,11 @@ TEST(VertexArrayCorpus, SeedsAreTheWritersOutputAndReadBack)
         for (size_t i = 0; i < seed.codes.size(); ++i) {
             const std::string& code = seed.codes[i];
             SCOPED_TRACE(code);
-            auto* array = _sSerial::_sVertexArray::dynamicCast(database->getObject(static_cast<int>(i)));
+            auto* array =
+                _sSerial::_sVertexArray::dynamicCast(database->getObject(static_cast<int>(i)));
             ASSERT_NE(array, nullptr);
-            EXPECT_STREQ(array->getRTTI()->getClassName(), ("_sSerial::_sVertexArray" + code).c_str());
+            EXPECT_STREQ(array->getRTTI()->getClassName(),
+                         ("_sSerial::_sVertexArray" + code).c_str());
             ASSERT_EQ(array->getVertexNumber(), kRecords);
             const Bytes expected = expectedRecords(code);
             ASSERT_FALSE(expected.empty());

@@ -33,7 +33,8 @@ void expectSameVertices(Object* read, const _sVertexArray* original, const char*
     ASSERT_NE(back, nullptr);
     _sVertexArray* source = const_cast<_sVertexArray*>(original);
     ASSERT_EQ(back->getVertexNumber(), source->getVertexNumber());
-    const size_t size = source->getVertexNumber() * static_cast<size_t>(findVertexFormatInfo(code)->recordSize);
+    const size_t size =
+        source->getVertexNumber() * static_cast<size_t>(findVertexFormatInfo(code)->recordSize);
     EXPECT_EQ(std::memcmp(back->getBuffer(), source->getBuffer(), size), 0);
 }
 
@@ -54,8 +55,8 @@ TEST(VertexArrayStream, RoundTripInBothByteOrders)
         EXPECT_EQ(little.size(), big.size());
         for (const Bytes* bytes : {&little, &big}) {
             Serializer serializer;
-            Owned back(serializer.deserializeFromMemory(bytes->data(), static_cast<unsigned>(bytes->size()),
-                                                        Serializer::BUFFER_TYPE_AUTO));
+            Owned back(serializer.deserializeFromMemory(
+                bytes->data(), static_cast<unsigned>(bytes->size()), Serializer::BUFFER_TYPE_AUTO));
             expectSameVertices(back.object, original, code);
         }
     }
@@ -70,8 +71,8 @@ TEST(VertexArrayStream, SceneFileKinds)
 
     for (const char* extension : {"efo", "efs", "efz"}) {
         SCOPED_TRACE(extension);
-        const std::string path = std::string(::testing::TempDir()) + "vertex_" + std::to_string(::getpid()) +
-                                 "." + extension;
+        const std::string path = std::string(::testing::TempDir()) + "vertex_"
+                                 + std::to_string(::getpid()) + "." + extension;
         Serializer writer;
         ASSERT_TRUE(writer.serialize(source.object, path.c_str(), nullptr, nullptr));
         FILE* file = std::fopen(path.c_str(), "rb");
@@ -99,8 +100,10 @@ TEST(VertexArrayStream, OversizedCountFailsTheRead)
     ASSERT_GT(bytes.size(), 68u);
     size_t at = bytes.size();
     for (size_t i = 0; i + 4 + 64 <= bytes.size(); ++i) {
-        if (bytes[i] == 2 && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 0 &&
-            std::memcmp(&bytes[i + 4], _sVertexArray::dynamicCast(source.object)->getBuffer(), 64) == 0)
+        if (bytes[i] == 2 && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 0
+            && std::memcmp(&bytes[i + 4], _sVertexArray::dynamicCast(source.object)->getBuffer(),
+                           64)
+                   == 0)
             at = i;
     }
     ASSERT_NE(at, bytes.size()) << "count not found";
@@ -110,8 +113,8 @@ TEST(VertexArrayStream, OversizedCountFailsTheRead)
         for (int k = 0; k < 4; ++k)
             bad[at + static_cast<size_t>(k)] = static_cast<unsigned char>(count >> (8 * k));
         Serializer serializer;
-        Object* back = serializer.deserializeFromMemory(bad.data(), static_cast<unsigned>(bad.size()),
-                                                        Serializer::BUFFER_TYPE_AUTO);
+        Object* back = serializer.deserializeFromMemory(
+            bad.data(), static_cast<unsigned>(bad.size()), Serializer::BUFFER_TYPE_AUTO);
         EXPECT_EQ(back, nullptr);
         if (back)
             back->unlink();

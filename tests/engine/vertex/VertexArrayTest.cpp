@@ -26,7 +26,8 @@ namespace {
 
 const ArrayFieldAbstract* arrayFieldOf(const ClassObject* classObject)
 {
-    const morvane::FieldObject* field = classObject ? classObject->getFieldByName("array") : nullptr;
+    const morvane::FieldObject* field =
+        classObject ? classObject->getFieldByName("array") : nullptr;
     return ArrayFieldAbstract::dynamicCast(static_cast<const Object*>(field));
 }
 
@@ -54,7 +55,8 @@ TEST(VertexArray, EveryFormatIsRegisteredUnderTheSceneLibrary)
         const ArrayFieldAbstract* field = arrayFieldOf(classObject);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->getPrimitiveSize(), info.recordSize);
-        const std::string fieldClass = std::string("morvane::ArrayField<_sSerial::_sVertex") + info.code + ">";
+        const std::string fieldClass =
+            std::string("morvane::ArrayField<_sSerial::_sVertex") + info.code + ">";
         const ClassObject* fieldType = system->getClassByName(fieldClass.c_str());
         ASSERT_NE(fieldType, nullptr);
         EXPECT_TRUE(field->getRTTI()->isSubClassOf(fieldType));
@@ -66,7 +68,8 @@ TEST(VertexArray, EveryFormatIsRegisteredUnderTheSceneLibrary)
         EXPECT_EQ(vertices->getBuffer(), nullptr);
         vertices->setVertexNumber(3);
         ASSERT_NE(vertices->getBuffer(), nullptr);
-        std::memset(vertices->getBuffer(), 0x5A, 3u * static_cast<unsigned>(info.recordSize)); // ASan checks the size
+        std::memset(vertices->getBuffer(), 0x5A,
+                    3u * static_cast<unsigned>(info.recordSize)); // ASan checks the size
         EXPECT_EQ(field->getArraySize(array.object), 3);
     }
 }

@@ -65,14 +65,16 @@ bool layoutOf(const std::string& code, Expected& e)
     else if (take("n"))
         add(e, sVertexFormatInfo::NORMAL, 8);
     else if (take("B"))
-        add(e, sVertexFormatInfo::NORMAL, 12), add(e, sVertexFormatInfo::TANGENT, 16), tangent = true;
+        add(e, sVertexFormatInfo::NORMAL, 12), add(e, sVertexFormatInfo::TANGENT, 16),
+            tangent = true;
     else if (take("b"))
         add(e, sVertexFormatInfo::NORMAL, 8), add(e, sVertexFormatInfo::TANGENT, 8), tangent = true;
     if (take("C"))
         add(e, sVertexFormatInfo::COLOR, 4);
     bool texture = false;
     if (take("T2"))
-        add(e, sVertexFormatInfo::TEXCOORD0, 8), add(e, sVertexFormatInfo::TEXCOORD1, 8), texture = true;
+        add(e, sVertexFormatInfo::TEXCOORD0, 8), add(e, sVertexFormatInfo::TEXCOORD1, 8),
+            texture = true;
     else if (take("T"))
         add(e, sVertexFormatInfo::TEXCOORD0, 8), texture = true;
     if (take("W2"))
@@ -188,7 +190,8 @@ TEST(VertexFormat, ScalarWidthsFollowTheMembers)
             }
             ASSERT_GE(member, 0) << "gap at byte " << at;
             const bool shortMember =
-                packed && (member == sVertexFormatInfo::NORMAL || member == sVertexFormatInfo::TANGENT);
+                packed
+                && (member == sVertexFormatInfo::NORMAL || member == sVertexFormatInfo::TANGENT);
             const int unit = shortMember ? 2 : 4;
             want.insert(want.end(), static_cast<size_t>(e.width[member] / unit), unit);
             at += e.width[member];
@@ -237,7 +240,8 @@ void checkRoundTrip(const char* code)
 
 TEST(VertexFormat, EveryRecordRoundTripsInBothByteOrders)
 {
-#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT) checkRoundTrip<_sSerial::_sVertex##CODE>(#CODE);
+#define SVERTEX_FORMAT(CODE, NORMAL, COLOR, TEX, WEIGHT)                                           \
+    checkRoundTrip<_sSerial::_sVertex##CODE>(#CODE);
 #define SVERTEX_FORMAT_F4(CODE, COUNT) checkRoundTrip<_sSerial::_sVertex##CODE>(#CODE);
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT

@@ -28,7 +28,8 @@ using Owned = enginetest::Owned<>;
 inline _sSerial::_sVertexArray* createArray(const char* code)
 {
     const std::string name = std::string("_sSerial::_sVertexArray") + code;
-    morvane::ClassObject* classObject = morvane::Object::getObjectSystem()->getClassByName(name.c_str());
+    morvane::ClassObject* classObject =
+        morvane::Object::getObjectSystem()->getClassByName(name.c_str());
     return classObject ? _sSerial::_sVertexArray::dynamicCast(classObject->_create()) : nullptr;
 }
 
@@ -40,7 +41,8 @@ inline _sSerial::_sVertexArray* createFilled(const char* code, unsigned count)
     if (!array)
         return nullptr;
     array->setVertexNumber(count);
-    const unsigned size = count * static_cast<unsigned>(_sSerial::findVertexFormatInfo(code)->recordSize);
+    const unsigned size =
+        count * static_cast<unsigned>(_sSerial::findVertexFormatInfo(code)->recordSize);
     unsigned char* bytes = static_cast<unsigned char*>(array->getBuffer());
     for (unsigned i = 0; i < size; ++i)
         bytes[i] = static_cast<unsigned char>(0x41 + 11 * i + (i >> 9));

@@ -23,12 +23,13 @@ std::vector<uint8_t> sectorsBuffer(size_t sectors)
 TEST_F(ReadTest, ReadRunsInTheBackgroundAndEndsOnlyWhenPumped)
 {
     // More sectors than the worker reads in one step.
-    size_t const sectors = 100;
+    const size_t sectors = 100;
     Handle file(ADXF_Open(folder.write("bg.bin", sectors * kSector).c_str(), nullptr));
     ASSERT_TRUE(file);
     std::vector<uint8_t> buffer = sectorsBuffer(sectors);
 
-    ASSERT_EQ(ADXF_ReadNw(file.get(), static_cast<int32_t>(sectors), buffer.data()), static_cast<int32_t>(sectors));
+    ASSERT_EQ(ADXF_ReadNw(file.get(), static_cast<int32_t>(sectors), buffer.data()),
+              static_cast<int32_t>(sectors));
     EXPECT_EQ(ADXF_GetStat(file.get()), ADXF_STAT_READING);
     EXPECT_EQ(hooks::readsInFlight(), 1);
 
@@ -50,7 +51,7 @@ TEST_F(ReadTest, ReadRunsInTheBackgroundAndEndsOnlyWhenPumped)
 
 TEST_F(ReadTest, ConsecutiveReadsContinueFromThePosition)
 {
-    size_t const fileBytes = 9 * kSector;
+    const size_t fileBytes = 9 * kSector;
     Handle file(ADXF_OpenRange(folder.write("seq.bin", fileBytes).c_str(), nullptr, 2, 6));
     ASSERT_TRUE(file);
     for (size_t first : {0u, 2u, 4u}) {
@@ -113,7 +114,7 @@ TEST_F(ReadTest, CompletionDelayAppliesToReadsStartedAfterIt)
 
 TEST_F(ReadTest, InjectedErrorEndsTheReadAndTheNextReadRecovers)
 {
-    size_t const fileBytes = 6 * kSector;
+    const size_t fileBytes = 6 * kSector;
     Handle file(ADXF_Open(folder.write("error.bin", fileBytes).c_str(), nullptr));
     ASSERT_TRUE(file);
     std::vector<uint8_t> buffer = sectorsBuffer(3);
@@ -154,25 +155,26 @@ TEST_F(ReadTest, FileThatShrankUnderTheHandleEndsInError)
     EXPECT_EQ(ADXF_GetNumReadSct(file.get()), 0);
 }
 
-struct TailCase {
-    char const* name;
+struct TailCase
+{
+    const char* name;
     size_t fileBytes;
-    int32_t first;  // range start, or -1 for the whole file
+    int32_t first; // range start, or -1 for the whole file
     int32_t count;
-    int32_t read;      // sectors asked for
-    int32_t expected;  // sectors read
+    int32_t read;     // sectors asked for
+    int32_t expected; // sectors read
 };
 
 TEST_F(ReadTest, PartialLastSectorReadsZeroFilledAndNothingBeyondIsWritten)
 {
-    TailCase const cases[] = {
+    const TailCase cases[] = {
         {"a single partial sector", 1000, -1, 0, 1, 1},
         {"a partial sector after whole ones", 2 * kSector + 1000, -1, 0, 3, 3},
         {"a range ending in the partial sector", 3 * kSector + 1, 2, 2, 2, 2},
         {"more sectors asked than the file has", 2 * kSector + 5, -1, 0, 5, 3},
         {"whole sectors only, asked for more", 2 * kSector, -1, 0, 4, 2},
     };
-    for (TailCase const& c : cases) {
+    for (const TailCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string const path = folder.write("tail.bin", c.fileBytes);
         Handle file(c.first < 0 ? ADXF_Open(path.c_str(), nullptr)
@@ -183,10 +185,11 @@ TEST_F(ReadTest, PartialLastSectorReadsZeroFilledAndNothingBeyondIsWritten)
         ASSERT_EQ(pumpUntilSettled(file.get()), ADXF_STAT_READEND);
         EXPECT_EQ(ADXF_GetNumReadSct(file.get()), c.expected);
         EXPECT_EQ(ADXF_Tell(file.get()), c.expected);
-        size_t const first = c.first < 0 ? 0 : static_cast<size_t>(c.first);
+        const size_t first = c.first < 0 ? 0 : static_cast<size_t>(c.first);
         EXPECT_TRUE(holdsSectors(buffer, first, static_cast<size_t>(c.expected), c.fileBytes));
         for (size_t i = static_cast<size_t>(c.expected) * kSector; i < buffer.size(); ++i) {
-            ASSERT_EQ(buffer[i], kUntouched) << "byte " << i << " behind the sectors read was written";
+            ASSERT_EQ(buffer[i], kUntouched)
+                << "byte " << i << " behind the sectors read was written";
         }
     }
 }
@@ -218,7 +221,7 @@ TEST_F(ReadTest, ReadAtTheEndIsRefusedAndAnEmptyReadEndsAtTheNextPump)
 
 TEST_F(ReadTest, BadReadArgumentsAndABusyHandleAreRefused)
 {
-    size_t const fileBytes = 4 * kSector;
+    const size_t fileBytes = 4 * kSector;
     Handle file(ADXF_Open(folder.write("busy.bin", fileBytes).c_str(), nullptr));
     ASSERT_TRUE(file);
     std::vector<uint8_t> buffer = sectorsBuffer(4);
@@ -238,7 +241,8 @@ TEST_F(ReadTest, BadReadArgumentsAndABusyHandleAreRefused)
 
     ASSERT_TRUE(hooks::waitForTransfers(kWaitMs));
     EXPECT_EQ(other, sectorsBuffer(4)) << "the refused read wrote into its buffer";
-    EXPECT_TRUE(holdsSectors(buffer, 0, 4, fileBytes)) << "the refused read disturbed the running one";
+    EXPECT_TRUE(holdsSectors(buffer, 0, 4, fileBytes))
+        << "the refused read disturbed the running one";
     EXPECT_EQ(ADXF_Stop(file.get()), ADXF_ERR_OK);
 }
 
@@ -247,7 +251,7 @@ constexpr size_t kLargeSectors = 2048;
 
 TEST_F(ReadTest, StopDuringAReadReturnsAtOnceAndTheBufferIsNotWrittenAgain)
 {
-    size_t const fileBytes = kLargeSectors * kSector;
+    const size_t fileBytes = kLargeSectors * kSector;
     Handle file(ADXF_Open(folder.write("stop.bin", fileBytes).c_str(), nullptr));
     ASSERT_TRUE(file);
     std::vector<uint8_t> buffer = sectorsBuffer(kLargeSectors);
@@ -257,13 +261,14 @@ TEST_F(ReadTest, StopDuringAReadReturnsAtOnceAndTheBufferIsNotWrittenAgain)
 
     EXPECT_EQ(ADXF_Stop(file.get()), ADXF_ERR_OK);
     EXPECT_EQ(ADXF_GetStat(file.get()), ADXF_STAT_STOP);
-    int32_t const done = ADXF_GetNumReadSct(file.get());
+    const int32_t done = ADXF_GetNumReadSct(file.get());
     ASSERT_GE(done, 0);
     ASSERT_LE(done, static_cast<int32_t>(kLargeSectors));
-    EXPECT_EQ(ADXF_Tell(file.get()), done) << "the position does not follow the sectors transferred";
+    EXPECT_EQ(ADXF_Tell(file.get()), done)
+        << "the position does not follow the sectors transferred";
     EXPECT_EQ(hooks::readsInFlight(), 0);
 
-    std::vector<uint8_t> const atStop = buffer;
+    const std::vector<uint8_t> atStop = buffer;
     ASSERT_TRUE(hooks::waitForTransfers(kWaitMs));
     ADXM_ExecMain();
     EXPECT_EQ(buffer, atStop) << "the buffer was written after the stop";
@@ -284,8 +289,8 @@ TEST_F(ReadTest, StopPartWayKeepsWhatWasTransferredAndMovesThePositionPastIt)
 {
     // A held medium: two chunks go through, then the worker waits, so the stop certainly
     // catches the read part way however slowly this thread runs.
-    size_t const sectors = 256;
-    size_t const fileBytes = sectors * kSector;
+    const size_t sectors = 256;
+    const size_t fileBytes = sectors * kSector;
     std::string const path = folder.write("partway.bin", fileBytes);
     for (bool wait : {true, false}) {
         SCOPED_TRACE(wait ? "ADXF_Stop" : "ADXF_StopNw");
@@ -296,7 +301,7 @@ TEST_F(ReadTest, StopPartWayKeepsWhatWasTransferredAndMovesThePositionPastIt)
         ASSERT_EQ(ADXF_ReadNw(file.get(), static_cast<int32_t>(sectors), buffer.data()),
                   static_cast<int32_t>(sectors));
 
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (ADXF_GetNumReadSct(file.get()) == 0 && std::chrono::steady_clock::now() < deadline) {
             ADXM_ExecMain();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -309,13 +314,14 @@ TEST_F(ReadTest, StopPartWayKeepsWhatWasTransferredAndMovesThePositionPastIt)
             ADXM_ExecMain();
         }
         ASSERT_EQ(ADXF_GetStat(file.get()), ADXF_STAT_STOP);
-        int32_t const done = ADXF_GetNumReadSct(file.get());
+        const int32_t done = ADXF_GetNumReadSct(file.get());
         EXPECT_LT(done, static_cast<int32_t>(sectors));
         EXPECT_EQ(ADXF_Tell(file.get()), done);
         ASSERT_TRUE(hooks::waitForTransfers(kWaitMs));
         EXPECT_TRUE(holdsSectors(buffer, 0, static_cast<size_t>(done), fileBytes));
         for (size_t i = static_cast<size_t>(done) * kSector; i < buffer.size(); ++i) {
-            ASSERT_EQ(buffer[i], kUntouched) << "byte " << i << " behind the counted sectors was written";
+            ASSERT_EQ(buffer[i], kUntouched)
+                << "byte " << i << " behind the counted sectors was written";
         }
 
         hooks::setChunkBudget(-1);
@@ -328,7 +334,7 @@ TEST_F(ReadTest, StopPartWayKeepsWhatWasTransferredAndMovesThePositionPastIt)
 
 TEST_F(ReadTest, StopNwEndsTheReadAtTheNextPump)
 {
-    size_t const fileBytes = kLargeSectors * kSector;
+    const size_t fileBytes = kLargeSectors * kSector;
     Handle file(ADXF_Open(folder.write("stopnw.bin", fileBytes).c_str(), nullptr));
     ASSERT_TRUE(file);
     std::vector<uint8_t> buffer = sectorsBuffer(kLargeSectors);
@@ -337,12 +343,12 @@ TEST_F(ReadTest, StopNwEndsTheReadAtTheNextPump)
 
     EXPECT_EQ(ADXF_StopNw(file.get()), ADXF_ERR_OK);
     EXPECT_EQ(ADXF_GetStat(file.get()), ADXF_STAT_READING);
-    std::vector<uint8_t> const atStop = buffer;
+    const std::vector<uint8_t> atStop = buffer;
     EXPECT_EQ(ADXF_ReadNw(file.get(), 1, buffer.data()), ADXF_ERR_BUSY);
 
     ADXM_ExecMain();
     EXPECT_EQ(ADXF_GetStat(file.get()), ADXF_STAT_STOP);
-    int32_t const done = ADXF_GetNumReadSct(file.get());
+    const int32_t done = ADXF_GetNumReadSct(file.get());
     EXPECT_EQ(ADXF_Tell(file.get()), done);
     ASSERT_TRUE(hooks::waitForTransfers(kWaitMs));
     EXPECT_EQ(buffer, atStop) << "the buffer was written after the stop was asked for";
@@ -378,7 +384,7 @@ TEST_F(ReadTest, CloseDuringAReadLetsGoOfTheBuffer)
             ASSERT_EQ(ADXF_ReadNw(file, static_cast<int32_t>(kLargeSectors), buffer.data()),
                       static_cast<int32_t>(kLargeSectors));
             ADXF_Close(file);
-            std::vector<uint8_t> const atClose = buffer;
+            const std::vector<uint8_t> atClose = buffer;
             ASSERT_TRUE(hooks::waitForTransfers(kWaitMs));
             EXPECT_EQ(buffer, atClose) << "the buffer was written after the close";
         }
@@ -389,7 +395,7 @@ TEST_F(ReadTest, CloseDuringAReadLetsGoOfTheBuffer)
 
 TEST_F(ReadTest, ReadsOfSeveralHandlesEachGetTheirOwnSectors)
 {
-    size_t const fileBytes = 40 * kSector + 7;
+    const size_t fileBytes = 40 * kSector + 7;
     std::string const path = folder.write("many.bin", fileBytes);
     Handle a(ADXF_OpenRange(path.c_str(), nullptr, 0, 20));
     Handle b(ADXF_OpenRange(path.c_str(), nullptr, 20, 21));
@@ -409,7 +415,7 @@ TEST_F(ReadTest, ReadsOfSeveralHandlesEachGetTheirOwnSectors)
 TEST_F(ReadTest, PumpingFromAnotherThreadAsWellKeepsEveryReadIntact)
 {
     // The game pumps the kit from its audio thread while the main thread polls and pumps too.
-    size_t const fileBytes = 64 * kSector + 333;
+    const size_t fileBytes = 64 * kSector + 333;
     Handle file(ADXF_Open(folder.write("pump.bin", fileBytes).c_str(), nullptr));
     ASSERT_TRUE(file);
     std::atomic<bool> running{true};
@@ -419,12 +425,12 @@ TEST_F(ReadTest, PumpingFromAnotherThreadAsWellKeepsEveryReadIntact)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
-    int32_t const fileSectors = ADXF_GetFsizeSct(file.get());
+    const int32_t fileSectors = ADXF_GetFsizeSct(file.get());
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        int32_t const first = (round * 7) % fileSectors;
-        int32_t const count = 1 + round % 9;
-        int32_t const expected = std::min(count, fileSectors - first);
+        const int32_t first = (round * 7) % fileSectors;
+        const int32_t count = 1 + round % 9;
+        const int32_t expected = std::min(count, fileSectors - first);
         ASSERT_EQ(ADXF_Seek(file.get(), first, ADXF_SEEK_SET), first);
         std::vector<uint8_t> buffer = sectorsBuffer(static_cast<size_t>(count));
         ASSERT_EQ(ADXF_ReadNw(file.get(), count, buffer.data()), expected);
@@ -435,11 +441,12 @@ TEST_F(ReadTest, PumpingFromAnotherThreadAsWellKeepsEveryReadIntact)
         }
         ASSERT_EQ(pumpUntilSettled(file.get()), ADXF_STAT_READEND);
         EXPECT_EQ(ADXF_GetNumReadSct(file.get()), expected);
-        EXPECT_TRUE(holdsSectors(buffer, static_cast<size_t>(first), static_cast<size_t>(expected), fileBytes));
+        EXPECT_TRUE(holdsSectors(buffer, static_cast<size_t>(first), static_cast<size_t>(expected),
+                                 fileBytes));
     }
     running.store(false);
     audio.join();
 }
 
-}  // namespace
-}  // namespace soundkit_test
+} // namespace
+} // namespace soundkit_test

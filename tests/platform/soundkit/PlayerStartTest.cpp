@@ -13,61 +13,72 @@ namespace {
 namespace hooks = soundkit::test;
 using hooks::Player;
 
-class PlayerStartTest : public ::testing::Test {
+class PlayerStartTest : public ::testing::Test
+{
 protected:
     void SetUp() override { hooks::reset(); }
     void TearDown() override { hooks::reset(); }
 };
 
-struct StartCase {
-    char const* name;
+struct StartCase
+{
+    const char* name;
     Player player;
     bool range;
     bool loop;
-    std::function<void(_adx_talk*, soundkit::MoviePlayer*, char const*, int32_t, int32_t)> start;
+    std::function<void(_adx_talk*, soundkit::MoviePlayer*, const char*, int32_t, int32_t)> start;
 };
 
 TEST_F(PlayerStartTest, EveryStartFormRecordsItsCallAndWhatThePlayerPlays)
 {
-    StartCase const cases[] = {
+    const StartCase cases[] = {
         {"ADXT_StartFname", Player::Stream, false, false,
-         [](_adx_talk* t, soundkit::MoviePlayer*, char const* p, int32_t, int32_t) { ADXT_StartFname(t, p); }},
+         [](_adx_talk* t, soundkit::MoviePlayer*, const char* p, int32_t, int32_t) {
+             ADXT_StartFname(t, p);
+         }},
         {"ADXT_StartFnameLp", Player::Stream, false, true,
-         [](_adx_talk* t, soundkit::MoviePlayer*, char const* p, int32_t, int32_t) { ADXT_StartFnameLp(t, p); }},
+         [](_adx_talk* t, soundkit::MoviePlayer*, const char* p, int32_t, int32_t) {
+             ADXT_StartFnameLp(t, p);
+         }},
         {"ADXT_StartFnameRange", Player::Stream, true, false,
-         [](_adx_talk* t, soundkit::MoviePlayer*, char const* p, int32_t f, int32_t n) {
+         [](_adx_talk* t, soundkit::MoviePlayer*, const char* p, int32_t f, int32_t n) {
              ADXT_StartFnameRange(t, p, f, n);
          }},
         {"ADXT_StartFnameRangeLp", Player::Stream, true, true,
-         [](_adx_talk* t, soundkit::MoviePlayer*, char const* p, int32_t f, int32_t n) {
+         [](_adx_talk* t, soundkit::MoviePlayer*, const char* p, int32_t f, int32_t n) {
              ADXT_StartFnameRangeLp(t, p, f, n);
          }},
         {"mwPlyStartFname", Player::Movie, false, false,
-         [](_adx_talk*, soundkit::MoviePlayer* m, char const* p, int32_t, int32_t) { mwPlyStartFname(m, p); }},
+         [](_adx_talk*, soundkit::MoviePlayer* m, const char* p, int32_t, int32_t) {
+             mwPlyStartFname(m, p);
+         }},
         {"mwPlyStartFnameLp", Player::Movie, false, true,
-         [](_adx_talk*, soundkit::MoviePlayer* m, char const* p, int32_t, int32_t) { mwPlyStartFnameLp(m, p); }},
+         [](_adx_talk*, soundkit::MoviePlayer* m, const char* p, int32_t, int32_t) {
+             mwPlyStartFnameLp(m, p);
+         }},
         {"mwPlyStartFnameRange", Player::Movie, true, false,
-         [](_adx_talk*, soundkit::MoviePlayer* m, char const* p, int32_t f, int32_t n) {
+         [](_adx_talk*, soundkit::MoviePlayer* m, const char* p, int32_t f, int32_t n) {
              mwPlyStartFnameRange(m, p, f, n);
          }},
         {"mwPlyStartFnameRangeLp", Player::Movie, true, true,
-         [](_adx_talk*, soundkit::MoviePlayer* m, char const* p, int32_t f, int32_t n) {
+         [](_adx_talk*, soundkit::MoviePlayer* m, const char* p, int32_t f, int32_t n) {
              mwPlyStartFnameRangeLp(m, p, f, n);
          }},
     };
-    for (StartCase const& c : cases) {
+    for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
         hooks::clearStartCalls();
         _adx_talk talk;
         soundkit::MoviePlayer movie;
         c.start(&talk, &movie, "./data/DEMO/DEMO.xaf", 120, 37);
 
-        std::vector<hooks::StartCall> const calls = hooks::startCalls();
+        const std::vector<hooks::StartCall> calls = hooks::startCalls();
         ASSERT_EQ(calls.size(), 1u);
-        hooks::StartCall const& call = calls[0];
-        bool const stream = c.player == Player::Stream;
+        const hooks::StartCall& call = calls[0];
+        const bool stream = c.player == Player::Stream;
         EXPECT_EQ(call.player, c.player);
-        EXPECT_EQ(call.handle, stream ? static_cast<void const*>(&talk) : static_cast<void const*>(&movie));
+        EXPECT_EQ(call.handle,
+                  stream ? static_cast<const void*>(&talk) : static_cast<const void*>(&movie));
         EXPECT_EQ(call.path, "./data/DEMO/DEMO.xaf");
         EXPECT_EQ(call.range, c.range);
         EXPECT_EQ(call.firstSector, c.range ? 120 : 0);
@@ -75,7 +86,7 @@ TEST_F(PlayerStartTest, EveryStartFormRecordsItsCallAndWhatThePlayerPlays)
         EXPECT_EQ(call.loop, c.loop);
         EXPECT_TRUE(call.accepted);
 
-        soundkit::PlaySource const& source = stream ? talk.source : movie.source;
+        const soundkit::PlaySource& source = stream ? talk.source : movie.source;
         EXPECT_EQ(source.path, "./data/DEMO/DEMO.xaf");
         EXPECT_EQ(source.range, c.range);
         EXPECT_EQ(source.firstSector, c.range ? 120 : 0);
@@ -95,8 +106,9 @@ TEST_F(PlayerStartTest, StartWithBadArgumentsIsRecordedButRefused)
     mwPlyStartFnameLp(&movie, "attract.sfd");
     hooks::clearStartCalls();
 
-    struct Case {
-        char const* name;
+    struct Case
+    {
+        const char* name;
         std::function<void()> start;
     } const cases[] = {
         {"null stream player", [] { ADXT_StartFname(nullptr, "a.snd"); }},
@@ -106,11 +118,11 @@ TEST_F(PlayerStartTest, StartWithBadArgumentsIsRecordedButRefused)
         {"negative first sector", [&talk] { ADXT_StartFnameRange(&talk, "a.snd", -1, 4); }},
         {"negative sector count", [&movie] { mwPlyStartFnameRangeLp(&movie, "a.sfd", 3, -4); }},
     };
-    for (Case const& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.start();
     }
-    std::vector<hooks::StartCall> const calls = hooks::startCalls();
+    const std::vector<hooks::StartCall> calls = hooks::startCalls();
     ASSERT_EQ(calls.size(), std::size(cases));
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_FALSE(calls[i].accepted) << cases[i].name;
@@ -138,7 +150,7 @@ TEST_F(PlayerStartTest, NewStartReplacesTheSourceAndCallsKeepTheirOrder)
     EXPECT_EQ(talk.source.firstSector, 0);
     EXPECT_EQ(talk.starts, 2u);
 
-    std::vector<hooks::StartCall> const calls = hooks::startCalls();
+    const std::vector<hooks::StartCall> calls = hooks::startCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].path, "COURSE.xaf");
     EXPECT_EQ(calls[1].path, "voice.snd");
@@ -147,4 +159,4 @@ TEST_F(PlayerStartTest, NewStartReplacesTheSourceAndCallsKeepTheirOrder)
     EXPECT_TRUE(hooks::startCalls().empty());
 }
 
-}  // namespace
+} // namespace

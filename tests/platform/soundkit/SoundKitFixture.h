@@ -41,11 +41,13 @@ inline std::vector<uint8_t> pattern(size_t bytes)
 }
 
 // A folder of files written by the test, removed with it.
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "soundkit_test_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "soundkit_test_XXXXXX").string();
         char* made = ::mkdtemp(tmpl.data());
         if (made != nullptr) {
             _path = made;
@@ -58,19 +60,20 @@ public:
             std::filesystem::remove_all(_path, ignored);
         }
     }
-    TempFolder(TempFolder const&) = delete;
-    TempFolder& operator=(TempFolder const&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     bool ok() const { return !_path.empty(); }
-    std::string const& path() const { return _path; }
+    const std::string& path() const { return _path; }
 
     // Writes a file of `bytes` pattern bytes and returns its path.
-    std::string write(std::string const& name, size_t bytes)
+    std::string write(const std::string& name, size_t bytes)
     {
         std::string const file = _path + "/" + name;
-        std::vector<uint8_t> const data = pattern(bytes);
+        const std::vector<uint8_t> data = pattern(bytes);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<char const*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(data.data()),
+                  static_cast<std::streamsize>(data.size()));
         return file;
     }
 
@@ -79,12 +82,13 @@ private:
 };
 
 // Closes its handle at the end of the scope.
-class Handle {
+class Handle
+{
 public:
     explicit Handle(AdxfHandle handle) : _handle(handle) {}
     ~Handle() { ADXF_Close(_handle); }
-    Handle(Handle const&) = delete;
-    Handle& operator=(Handle const&) = delete;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
     AdxfHandle get() const { return _handle; }
     explicit operator bool() const { return _handle != nullptr; }
 
@@ -96,10 +100,10 @@ private:
 // per frame would; gives up after kWaitMs and returns the status it last saw.
 inline int32_t pumpUntilSettled(AdxfHandle handle)
 {
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     for (;;) {
         ADXM_ExecMain();
-        int32_t const status = ADXF_GetStat(handle);
+        const int32_t status = ADXF_GetStat(handle);
         if (status != ADXF_STAT_READING || std::chrono::steady_clock::now() > deadline) {
             return status;
         }
@@ -109,22 +113,24 @@ inline int32_t pumpUntilSettled(AdxfHandle handle)
 
 // Whether buffer[0, sectors) holds the file's bytes from sector `firstSector` on, for a file
 // of fileBytes bytes, with the part behind the file's end zero.
-inline ::testing::AssertionResult holdsSectors(std::vector<uint8_t> const& buffer, size_t firstSector,
-                                               size_t sectors, size_t fileBytes)
+inline ::testing::AssertionResult holdsSectors(const std::vector<uint8_t>& buffer,
+                                               size_t firstSector, size_t sectors, size_t fileBytes)
 {
     for (size_t i = 0; i < sectors * kSector; ++i) {
-        size_t const at = firstSector * kSector + i;
-        uint8_t const expected = at < fileBytes ? patternByte(at) : 0;
+        const size_t at = firstSector * kSector + i;
+        const uint8_t expected = at < fileBytes ? patternByte(at) : 0;
         if (buffer.at(i) != expected) {
-            return ::testing::AssertionFailure() << "byte " << i << " of the buffer (file byte " << at << ") is "
-                                                 << int(buffer.at(i)) << ", expected " << int(expected);
+            return ::testing::AssertionFailure()
+                   << "byte " << i << " of the buffer (file byte " << at << ") is "
+                   << int(buffer.at(i)) << ", expected " << int(expected);
         }
     }
     return ::testing::AssertionSuccess();
 }
 
 // Every test starts and ends with the hooks reset and leaves no handle open.
-class SoundKitTest : public ::testing::Test {
+class SoundKitTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -143,4 +149,4 @@ protected:
     int openAtStart = 0;
 };
 
-}  // namespace soundkit_test
+} // namespace soundkit_test

@@ -9,7 +9,7 @@ namespace ko::platform {
 struct TimeOfDay
 {
     uint64_t seconds;
-    uint32_t microseconds;  // 0 to 999999
+    uint32_t microseconds; // 0 to 999999
 };
 
 // The wall clock, at microsecond resolution.

@@ -57,9 +57,9 @@ const int kPointerGrabTries = 10000;
 const long kPointerGrabPauseMicroSec = 100;
 
 const long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
-                      | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonMotionMask
-                      | ExposureMask | VisibilityChangeMask | StructureNotifyMask
-                      | SubstructureNotifyMask;
+                        | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonMotionMask
+                        | ExposureMask | VisibilityChangeMask | StructureNotifyMask
+                        | SubstructureNotifyMask;
 
 bool isFullScreen()
 {
@@ -228,12 +228,13 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
         int winX;
         int winY;
         unsigned int mask;
-        XQueryPointer(dpy, g_hRootWin, &root, &child, &g_DisplayPointerX, &g_DisplayPointerY,
-                      &winX, &winY, &mask);
+        XQueryPointer(dpy, g_hRootWin, &root, &child, &g_DisplayPointerX, &g_DisplayPointerY, &winX,
+                      &winY, &mask);
     }
     std::memset(&g_DisplayMode, 0, sizeof(g_DisplayMode));
     g_DisplayModeValid =
-        g_sWinProcVideoModeCalls.getModeLine(dpy, g_Screen, &g_DisplayModeClock, &g_DisplayMode) != 0;
+        g_sWinProcVideoModeCalls.getModeLine(dpy, g_Screen, &g_DisplayModeClock, &g_DisplayMode)
+        != 0;
     if (g_DisplayMode.privsize > 0 && g_DisplayMode.c_private)
         XFree(g_DisplayMode.c_private);
     g_DisplayMode.c_private = nullptr;
@@ -244,7 +245,8 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
 
     int count = 0;
     XF86VidModeModeInfo** modes = nullptr;
-    if (!g_sWinProcVideoModeCalls.getAllModeLines(dpy, g_Screen, &count, &modes) || count <= 0 || !modes) {
+    if (!g_sWinProcVideoModeCalls.getAllModeLines(dpy, g_Screen, &count, &modes) || count <= 0
+        || !modes) {
         if (modes)
             XFree(modes);
         fail("the display lists no video modes");
@@ -271,10 +273,10 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
 
     bool grabbed = false;
     for (int tries = 0; tries < kPointerGrabTries; ++tries) {
-        int result = XGrabPointer(dpy, g_hWin, True,
-                                  ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-                                      | ButtonMotionMask,
-                                  GrabModeAsync, GrabModeAsync, g_hWin, None, CurrentTime);
+        int result =
+            XGrabPointer(dpy, g_hWin, True,
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask,
+                         GrabModeAsync, GrabModeAsync, g_hWin, None, CurrentTime);
         if (result == GrabSuccess) {
             grabbed = true;
             break;

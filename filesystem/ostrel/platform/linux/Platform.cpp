@@ -2,7 +2,7 @@
 
 namespace ostrel::platform {
 
-bool enableCache(char const*, char const*, unsigned long)
+bool enableCache(const char*, const char*, unsigned long)
 {
     return true;
 }
@@ -12,8 +12,6 @@ bool reloadCache()
     return true;
 }
 
-void disableCache()
-{
-}
+void disableCache() {}
 
 } // namespace ostrel::platform

@@ -11,7 +11,7 @@ struct InitParameter
     unsigned long reserved = 0;
 };
 
-bool enableCache(char const* source, char const* cachePath, unsigned long bytes);
+bool enableCache(const char* source, const char* cachePath, unsigned long bytes);
 bool reloadCache();
 void disableCache();
 

@@ -18,9 +18,9 @@ Display* displayOf(const SurfaceRecord& surface)
 
 void reportNoPixelFormat(const SurfaceFormat& format)
 {
-    nuvo::Platform::printf("can't Find PBuffer pixelformat\n R=%d, G=%d, B=%d, A=%d, Depth=%d, Stencil=%d\n",
-                           format.red, format.green, format.blue, format.alpha, format.depth,
-                           format.stencil);
+    nuvo::Platform::printf(
+        "can't Find PBuffer pixelformat\n R=%d, G=%d, B=%d, A=%d, Depth=%d, Stencil=%d\n",
+        format.red, format.green, format.blue, format.alpha, format.depth, format.stencil);
 }
 
 bool matches(Display* dpy, GLXFBConfigSGIX config, const SurfaceFormat& format)
@@ -32,10 +32,10 @@ bool matches(Display* dpy, GLXFBConfigSGIX config, const SurfaceFormat& format)
     };
     const int visualType = value(GLX_X_VISUAL_TYPE);
     return value(GLX_RED_SIZE) == format.red && value(GLX_GREEN_SIZE) == format.green
-        && value(GLX_BLUE_SIZE) == format.blue && value(GLX_ALPHA_SIZE) == format.alpha
-        && value(GLX_DEPTH_SIZE) == format.depth && value(GLX_STENCIL_SIZE) == format.stencil
-        && value(GLX_SAMPLES_SGIS) == format.samples
-        && (visualType == GLX_TRUE_COLOR || visualType == GLX_DIRECT_COLOR);
+           && value(GLX_BLUE_SIZE) == format.blue && value(GLX_ALPHA_SIZE) == format.alpha
+           && value(GLX_DEPTH_SIZE) == format.depth && value(GLX_STENCIL_SIZE) == format.stencil
+           && value(GLX_SAMPLES_SGIS) == format.samples
+           && (visualType == GLX_TRUE_COLOR || visualType == GLX_DIRECT_COLOR);
 }
 
 // Keeps a surface that was made in the record (recordDisplay null for the window); one that was
@@ -80,17 +80,28 @@ bool createPbuffer(SurfaceRecord* surface, const SurfaceFormat& format, __GLXcon
     if (!dpy)
         return false;
     int attributes[] = {
-        GLX_DRAWABLE_TYPE_SGIX, GLX_PBUFFER_BIT_SGIX,
-        GLX_RENDER_TYPE_SGIX,   format.floating ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT_SGIX,
-        GLX_DOUBLEBUFFER,       False,
-        GLX_RED_SIZE,           format.red,
-        GLX_GREEN_SIZE,         format.green,
-        GLX_BLUE_SIZE,          format.blue,
-        GLX_ALPHA_SIZE,         format.alpha,
-        GLX_DEPTH_SIZE,         format.depth,
-        GLX_STENCIL_SIZE,       format.stencil,
-        GLX_SAMPLE_BUFFERS_SGIS, format.samples ? 1 : 0,
-        GLX_SAMPLES_SGIS,       format.samples,
+        GLX_DRAWABLE_TYPE_SGIX,
+        GLX_PBUFFER_BIT_SGIX,
+        GLX_RENDER_TYPE_SGIX,
+        format.floating ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT_SGIX,
+        GLX_DOUBLEBUFFER,
+        False,
+        GLX_RED_SIZE,
+        format.red,
+        GLX_GREEN_SIZE,
+        format.green,
+        GLX_BLUE_SIZE,
+        format.blue,
+        GLX_ALPHA_SIZE,
+        format.alpha,
+        GLX_DEPTH_SIZE,
+        format.depth,
+        GLX_STENCIL_SIZE,
+        format.stencil,
+        GLX_SAMPLE_BUFFERS_SGIS,
+        format.samples ? 1 : 0,
+        GLX_SAMPLES_SGIS,
+        format.samples,
         None,
     };
     int count = 0;
@@ -112,9 +123,10 @@ bool createPbuffer(SurfaceRecord* surface, const SurfaceFormat& format, __GLXcon
         chosen = configs[0];
     }
     GLXContext context = glXCreateContextWithConfigSGIX(
-        dpy, chosen, format.floating ? GLX_RGBA_FLOAT_TYPE_ARB : GLX_RGBA_TYPE_SGIX,
-        shareWith, True);
-    int pbufferAttributes[] = {GLX_LARGEST_PBUFFER_SGIX, True, GLX_PRESERVED_CONTENTS_SGIX, True, None};
+        dpy, chosen, format.floating ? GLX_RGBA_FLOAT_TYPE_ARB : GLX_RGBA_TYPE_SGIX, shareWith,
+        True);
+    int pbufferAttributes[] = {GLX_LARGEST_PBUFFER_SGIX, True, GLX_PRESERVED_CONTENTS_SGIX, True,
+                               None};
     GLXPbufferSGIX pbuffer = context ? glXCreateGLXPbufferSGIX(dpy, chosen, surface->width,
                                                                surface->height, pbufferAttributes)
                                      : 0;
@@ -149,7 +161,7 @@ bool isContextCurrent(const SurfaceRecord& surface)
 bool isCurrent(const SurfaceRecord& surface)
 {
     return glXGetCurrentContext() == surface.context
-        && glXGetCurrentDrawable() == GLXDrawable(surface.drawable);
+           && glXGetCurrentDrawable() == GLXDrawable(surface.drawable);
 }
 
 bool makeCurrent(const SurfaceRecord& surface)

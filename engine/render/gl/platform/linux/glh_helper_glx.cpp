@@ -30,9 +30,9 @@ bool allFound(void* const* slots, int count)
 }
 
 const char* const kFBConfigNames[6] = {
-    "glXGetFBConfigAttribSGIX",       "glXChooseFBConfigSGIX",
+    "glXGetFBConfigAttribSGIX",         "glXChooseFBConfigSGIX",
     "glXCreateGLXPixmapWithConfigSGIX", "glXCreateContextWithConfigSGIX",
-    "glXGetVisualFromFBConfigSGIX",   "glXGetFBConfigFromVisualSGIX",
+    "glXGetVisualFromFBConfigSGIX",     "glXGetFBConfigFromVisualSGIX",
 };
 const char* const kPBufferNames[5] = {
     "glXCreateGLXPbufferSGIX", "glXDestroyGLXPbufferSGIX", "glXQueryGLXPbufferSGIX",
@@ -46,18 +46,42 @@ GetProcAddressProc g_pGetProcAddress = defaultGetProcAddress;
 glh_helper_glx g_glh_helper_glx;
 
 const char* const glh_helper_glx::kCoreEntryNames[kCORE_ENTRY_POINTS] = {
-    "glXChooseVisual",        "glXCopyContext",          "glXCreateContext",
-    "glXCreateGLXPixmap",     "glXDestroyContext",       "glXDestroyGLXPixmap",
-    "glXGetConfig",           "glXGetCurrentContext",    "glXGetCurrentDrawable",
-    "glXIsDirect",            "glXMakeCurrent",          "glXQueryExtension",
-    "glXQueryVersion",        "glXSwapBuffers",          "glXWaitGL",
-    "glXWaitX",               "glXGetClientString",      "glXQueryServerString",
-    "glXQueryExtensionsString", "glXGetFBConfigs",       "glXChooseFBConfig",
-    "glXGetFBConfigAttrib",   "glXGetVisualFromFBConfig", "glXCreateWindow",
-    "glXDestroyWindow",       "glXCreatePixmap",         "glXDestroyPixmap",
-    "glXCreatePbuffer",       "glXDestroyPbuffer",       "glXQueryDrawable",
-    "glXCreateNewContext",    "glXMakeContextCurrent",   "glXGetCurrentReadDrawable",
-    "glXGetCurrentDisplay",   "glXQueryContext",         "glXSelectEvent",
+    "glXChooseVisual",
+    "glXCopyContext",
+    "glXCreateContext",
+    "glXCreateGLXPixmap",
+    "glXDestroyContext",
+    "glXDestroyGLXPixmap",
+    "glXGetConfig",
+    "glXGetCurrentContext",
+    "glXGetCurrentDrawable",
+    "glXIsDirect",
+    "glXMakeCurrent",
+    "glXQueryExtension",
+    "glXQueryVersion",
+    "glXSwapBuffers",
+    "glXWaitGL",
+    "glXWaitX",
+    "glXGetClientString",
+    "glXQueryServerString",
+    "glXQueryExtensionsString",
+    "glXGetFBConfigs",
+    "glXChooseFBConfig",
+    "glXGetFBConfigAttrib",
+    "glXGetVisualFromFBConfig",
+    "glXCreateWindow",
+    "glXDestroyWindow",
+    "glXCreatePixmap",
+    "glXDestroyPixmap",
+    "glXCreatePbuffer",
+    "glXDestroyPbuffer",
+    "glXQueryDrawable",
+    "glXCreateNewContext",
+    "glXMakeContextCurrent",
+    "glXGetCurrentReadDrawable",
+    "glXGetCurrentDisplay",
+    "glXQueryContext",
+    "glXSelectEvent",
     "glXGetSelectedEvent",
 };
 
@@ -130,8 +154,8 @@ void glh_helper_glx::init_glx_extensions()
     bVideoSync = false;
     sGLH_GET_EXTPROC_notype(&pglXGetVideoSyncSGI, "glXGetVideoSyncSGI");
     sGLH_GET_EXTPROC_notype(&pglXWaitVideoSyncSGI, "glXWaitVideoSyncSGI");
-    bVideoSync = pglXGetVideoSyncSGI && pglXWaitVideoSyncSGI
-              && hasExtension(usable, "GLX_SGI_video_sync");
+    bVideoSync =
+        pglXGetVideoSyncSGI && pglXWaitVideoSyncSGI && hasExtension(usable, "GLX_SGI_video_sync");
 
     bFBConfig = false;
     for (int i = 0; i < 6; ++i)
@@ -144,9 +168,7 @@ void glh_helper_glx::init_glx_extensions()
     bPBuffer = allFound(apPBufferEntry, 5) && hasExtension(usable, "GLX_SGIX_pbuffer");
 }
 
-void glh_helper_glx::term_glx_extensions()
-{
-}
+void glh_helper_glx::term_glx_extensions() {}
 
 bool glh_helper_glx::waitVideoSync(uint32_t interval)
 {
