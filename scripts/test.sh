@@ -8,8 +8,8 @@ bash scripts/deps.sh
 jobs=$(nproc)
 # Line tables only (-g1): enough for the sanitizers' stack traces, a fraction of full debug
 # information to generate and link. No optimisation (-O0): code generation is most of the build,
-# and the suite runs about as fast, its time going to the software GL renderer. Unity batches and precompiled test headers; the programs the
-# tests do not run are left out.
+# and the suite runs about as fast, its time going to the software GL renderer. Unity batches and
+# precompiled test headers; the programs the tests do not run are left out.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
       -DRC_SANITIZE=ON -DRC_BENCH=OFF -DRC_UNITY=ON -DRC_PCH=ON -DRC_TOOLS=OFF
 cmake --build build/test -j "$jobs"
