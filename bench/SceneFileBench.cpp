@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchScene.h"
 #include "bench/BenchStats.h"
 #include "bench/EngineGraphics.h"
 #include "core/nuvoset/ByteOrder.h"
@@ -51,20 +52,10 @@ using benchstats::secondsBetween;
 // Blocks of a stream request: 1 MiB, so that the images arrive in a few frames.
 constexpr long kStreamBlockSectors = 512;
 
+// 80 shapes: about 27 MiB a scene.
 scenegen::SceneSpec benchSpec(bool separate)
 {
-    scenegen::SceneSpec spec;
-    spec.name = separate ? "bench_apart" : "bench";
-    spec.shapeHeaders = 8;
-    spec.shapesPerHeader = 10;    // 80 shapes, each with its own state, geometry and list
-    spec.verticesPerShape = 7600; // 243200 bytes of vertices, 45588 bytes of indices each
-    spec.textures = 16;
-    spec.textureSize = 512;
-    spec.mipLevels = 0; // full chains
-    spec.textureFormat = scenegen::TEXTURE_DXT5;
-    spec.bones = 32;
-    spec.separateImage = separate;
-    return spec;
+    return benchscene::spec(separate ? "bench_apart" : "bench", 10, separate);
 }
 
 struct EntryInfo

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchScene.h"
 #include "bench/BenchStats.h"
 #include "bench/EngineGraphics.h"
 #include "engine/database/common/sSceneDatabase.h"
@@ -63,17 +64,8 @@ struct Fixture
             return;
         folder = tmpl;
         path = folder + "/bench.efo";
-        scenegen::SceneSpec spec;
-        spec.name = "bench";
-        spec.shapeHeaders = 8;
-        spec.shapesPerHeader = 20;    // 160 shapes, each with its own state, geometry and list
-        spec.verticesPerShape = 7600; // 243200 bytes of vertices, 45588 bytes of indices each
-        spec.textures = 16;
-        spec.textureSize = 512;
-        spec.mipLevels = 0; // full chains
-        spec.textureFormat = scenegen::TEXTURE_DXT5;
-        spec.bones = 32;
-        const scenegen::Bytes image = scenegen::writeScene(spec);
+        // 160 shapes: about 50 MiB.
+        const scenegen::Bytes image = scenegen::writeScene(benchscene::spec("bench", 20, false));
         bytes = image.size();
         ok = !image.empty() && scenegen::writeFile(path, image);
     }
