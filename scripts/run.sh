@@ -12,6 +12,9 @@ bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=ON -DRC_BENCH=ON
 cmake --build build/release -j "$(nproc)"
 
+# The engine builds its shaders at start-up from the programs under this root.
+export NUVO_DIR="${NUVO_DIR:-$PWD/engine}"
+
 display=()
 if [ -z "${DISPLAY:-}" ]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")

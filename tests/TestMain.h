@@ -34,10 +34,13 @@ public:
     }
 };
 
-// GoogleTest owns environment once it is added.
-inline int run(int argc, char** argv, ::testing::Environment* environment)
+// GoogleTest owns environment and listener (optional) once they are added.
+inline int run(int argc, char** argv, ::testing::Environment* environment,
+               ::testing::TestEventListener* listener = nullptr)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (listener)
+        ::testing::UnitTest::GetInstance()->listeners().Append(listener);
     ::testing::AddGlobalTestEnvironment(environment);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sShaderManager.h"
 #include "engine/render/gl/sTextureGL.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sEngineHooks.h"
@@ -24,7 +25,6 @@ _sLight* _sScene::pLightList[kLIGHTS] = {};
 _sSceneManager* _sScene::pCurrentSceneManager = nullptr;
 bool _sScene::bPacketOverflow = false;
 bool _sScene::bPacketOverflowIgnore = false;
-_sShaderManager* _sScene::pShaderManager = nullptr;
 _sScene::CallbackProc _sScene::pPreSceneCallbackProc = nullptr;
 void* _sScene::pPreSceneCallbackData = nullptr;
 _sScene::CallbackProc _sScene::pPostSceneCallbackProc = nullptr;
@@ -147,10 +147,13 @@ void _sScene::initialize()
 
 void _sScene::initializeShader()
 {
-    if (!ko::g_glh_helper.bShaderObjects || !g_engineHooks.pCreateShaderManager)
+    if (!ko::g_glh_helper.bShaderObjects || pShaderManager)
         return;
-    if (!g_engineHooks.pCreateShaderManager()) {
-        nuvo::Platform::printf("[_sScene] err: the shader manager cannot start\n");
+    pShaderManager = new _sShaderManager();
+    if (!pShaderManager->initialize()) {
+        nuvo::Platform::printf("[_sScene] err: the shader manager cannot start: its programs "
+                               "under \"%s/shader/Cg/\" cannot be read, compiled or loaded\n",
+                               _sShaderManager::getShaderFilePath());
         std::exit(1);
     }
 }
@@ -169,8 +172,10 @@ void _sScene::terminate()
 
 void _sScene::terminateShader()
 {
-    if (g_engineHooks.pDestroyShaderManager)
-        g_engineHooks.pDestroyShaderManager();
+    if (!pShaderManager)
+        return;
+    pShaderManager->terminate();
+    delete pShaderManager;
     pShaderManager = nullptr;
 }
 

@@ -14,7 +14,6 @@ class _sTextureImage;
 class _sSceneManager;
 class _sLight;
 class _sSceneFrameBuffer;
-class _sShaderManager;
 struct _sSceneInitParam;
 struct _sSceneView;
 struct _sTextureGL;
@@ -37,8 +36,6 @@ public:
     static _sSceneManager* pCurrentSceneManager;
     static bool bPacketOverflow;
     static bool bPacketOverflowIgnore;
-
-    static _sShaderManager* pShaderManager;
 
     static CallbackProc pPreSceneCallbackProc;
     static void* pPreSceneCallbackData;

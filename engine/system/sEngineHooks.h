@@ -1,9 +1,10 @@
 #pragma once
 // Entry points of the engine parts that sit on top of the system layer: the scene front, the
 // scene managers with their packet pool, the immediate primitives, the scene databases, the debug
-// text overlay, the shader manager and the model renderer. Each of those parts fills its entries
-// when it starts. An entry left null means that part is not in the program, and the step that would
-// call it is skipped, so the window, the GL state and the frame loop run on their own.
+// text overlay and the model renderer. Each of those parts fills its entries when it starts. An
+// entry left null means that part is not in the program, and the step that would call it is
+// skipped, so the window, the GL state and the frame loop run on their own. The shader manager
+// sits in the GL layer itself and is called directly.
 
 class _sSceneManager;
 struct _sSceneInitParam;
@@ -42,12 +43,6 @@ struct _sEngineHooks
     // engine end.
     void (*pCheckKill)();
     void (*pTerminateSceneDatabases)();
-
-    // Shader manager: creates and starts it (false ends the process with status 1), ends and
-    // deletes it, and makes it forget its current vertex and pixel shader.
-    bool (*pCreateShaderManager)();
-    void (*pDestroyShaderManager)();
-    void (*pClearShadowingShader)();
 
     // Model renderer: UV animation of a texture layer back to scale (1, 1) and offset (0, 0).
     void (*pResetUVAnim)();

@@ -13,7 +13,8 @@ void Volume::setPath(const char* path)
     std::memset(_path, 0, sizeof(_path));
     if (path == nullptr)
         return;
-    std::strncpy(_path, path, sizeof(_path) - 1);
+    // The buffer stays zero-terminated: at most its size - 1 bytes of the path are kept.
+    std::memcpy(_path, path, strnlen(path, sizeof(_path) - 1));
 }
 
 } // namespace ostrel

@@ -324,6 +324,10 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             state->fullName.set(("states/" + numbered("state", s)).c_str());
             state->texture.setArraySize(1);
             state->texture[0] = db->texture[int(s % spec.textures)];
+            if (s < spec.stateShaderNames.size())
+                state->shaderName.set(spec.stateShaderNames[s].c_str());
+            if (s < spec.stateShaderDescs.size())
+                state->shaderDesc = spec.stateShaderDescs[s];
             geometry->name.set(numbered("geometry", s).c_str());
             fillGeometry(geometry, spec.verticesPerShape, s);
             list->name.set(numbered("displayList", s).c_str());

@@ -52,6 +52,10 @@ struct SceneSpec
     // The DDS data of every image after the object stream instead of inside it.
     bool separateImage = false;
     uint32_t bones = 3; // 0: no skeleton
+    // Per render state, in state order: the shader name and the shader description word it
+    // stores. States past the end of a list keep the defaults (no name, description 0).
+    std::vector<std::string> stateShaderNames;
+    std::vector<uint32_t> stateShaderDescs;
     uint32_t version = 0x04112904;
     uint32_t platform = 1;
 };

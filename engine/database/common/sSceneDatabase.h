@@ -22,9 +22,11 @@
 // fails a check gives kLOAD_REFUSED. Everything read is released again before it returns. Meant
 // for fuzzing and for tools.
 //
-// Upload: render states keep the shader they have, since the shader manager offers no lookup to
-// this library yet. A failed upload terminates what it had put into GL (texture images keep
-// their GL textures until they are destroyed) and can be repeated with initialize().
+// Upload: first every render state gets its shader from the engine's shader manager, by its
+// shaderName, else by its shaderDesc, else the manager's replacement for that description (none
+// without a manager or when even the replacement is missing); this never fails the upload. A
+// failed upload terminates what it had put into GL (texture images keep their GL textures until
+// they are destroyed) and can be repeated with initialize().
 //
 // Result codes of a load (kLOAD_*): 0 read and resolved, 1 load job running, 2 nothing read,
 // 3 read with references into other databases still open, 4 references unresolvable at
@@ -172,6 +174,7 @@ public:
     // 0, or kLOAD_RESOLVE_FAILED when references stay unresolved.
     int32_t initialize();
     bool updateDatabase(uint32_t bank, uint32_t id);
+    // Gives every render state its shader (see Upload above); always true.
     bool attachShader();
     void searchSharedTexture();
     static int32_t resolveReference(_sSceneDatabase* db, uint32_t bank);

@@ -9,6 +9,7 @@
 #include "core/morvane/Serializer.h"
 #include "engine/database/common/sSceneDatabaseContents.h"
 #include "engine/render/gl/sSceneState.h"
+#include "engine/render/gl/sShaderManager.h"
 #include "engine/system/sSystem.h"
 
 namespace _sSerial {
@@ -140,8 +141,21 @@ void _sSceneDatabase::searchSharedTexture()
 
 bool _sSceneDatabase::attachShader()
 {
-    // Shaders are looked up by the engine's shader manager, which offers this library no lookup
-    // yet: until it does, the states keep the shader they have (none after loading).
+    // Without a shader manager (a GL without shader objects) the states keep no shader, and the
+    // renderer draws them with its built-in one.
+    _sShaderManager* manager = _sSceneState::pShaderManager;
+    eachOf(state, [manager](_sState* item) {
+        _sShader* shader = nullptr;
+        if (manager) {
+            shader = manager->getShaderByName(item->shaderName.getText());
+            if (!shader)
+                shader = manager->getShaderByDesc(item->shaderDesc);
+            if (!shader)
+                shader = manager->getReplacementShader(item->shaderDesc);
+        }
+        item->shader = shader;
+        return true;
+    });
     return true;
 }
 

@@ -9,8 +9,8 @@
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sSceneView.h"
 #include "engine/render/gl/sShaderConstant.h"
+#include "engine/render/gl/sShaderManager.h"
 #include "engine/render/gl/sTextureGL.h"
-#include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"
 
 _sShaderConstant* _sRender::pShaderConstant = nullptr;
@@ -241,8 +241,21 @@ void _sRender::initializeRenderStatus()
     if (ko::g_glh_helper.bFragmentProgram)
         capability(GL_FRAGMENT_PROGRAM_ARB, false);
 
-    if (g_engineHooks.pClearShadowingShader)
-        g_engineHooks.pClearShadowingShader();
+    _sShaderManager::clearShadowingShader();
+}
+
+void _sRender::loadShader(const _sShader* shader, unsigned long)
+{
+    if (shader && _sSceneState::pShaderManager)
+        _sSceneState::pShaderManager->loadShader(shader);
+}
+
+void _sRender::loadShader(unsigned long desc, unsigned long)
+{
+    if (!_sSceneState::pShaderManager)
+        return;
+    if (const _sShader* shader = _sSceneState::pShaderManager->getShaderByDesc(desc))
+        _sSceneState::pShaderManager->loadShader(shader);
 }
 
 void _sRender::setEnableAlphaBlend(bool enable)

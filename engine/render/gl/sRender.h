@@ -14,6 +14,7 @@
 #include "engine/scene/math/sVector4d.h"
 
 class _sSceneFrameBuffer;
+class _sShader;
 class _sShaderConstant;
 
 // The GL state that _sRender shadows, each member initialised to its default: a reset is the
@@ -233,6 +234,12 @@ public:
     static void disableTextureUnits();
     // A deleted texture: GL unbinds it from every unit, and so does the cache.
     static void forgetTexture(uint32_t name);
+
+    // Shaders, through the engine's shader manager (none: nothing happens). The second argument
+    // has no effect. A null shader, or a description word without a default shader, changes
+    // nothing.
+    static void loadShader(const _sShader* shader, unsigned long unused);
+    static void loadShader(unsigned long desc, unsigned long unused);
 
     // Shader-side values (no GL call).
     static void setMaterialColor(const _sSerial::_sVector4d& color);

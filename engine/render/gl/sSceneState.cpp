@@ -8,6 +8,7 @@ const _sSceneView* _sSceneState::pCurrentSceneView = nullptr;
 _sSceneFrameBuffer* _sSceneState::_pPrimaryFrameBuffer = nullptr;
 bool _sSceneState::_bIsUseFBO = true;
 uint32_t _sSceneState::ulFSAASample = 0;
+_sShaderManager* _sSceneState::pShaderManager = nullptr;
 
 void _sSceneState::setSceneDatabase(uint32_t slot, _sSerial::_sSceneDatabase* database)
 {

@@ -11,6 +11,7 @@ namespace _sSerial {
 class _sSceneDatabase;
 }
 class _sSceneFrameBuffer;
+class _sShaderManager;
 struct _sSceneView;
 
 class _sSceneState
@@ -121,6 +122,9 @@ public:
     static _sSceneFrameBuffer* _pPrimaryFrameBuffer;
     static bool _bIsUseFBO;
     static uint32_t ulFSAASample; // window and primary frame buffer visuals; 0 = no multisampling
+    // The engine's one shader manager, made at start-up when GL has shader objects; null before
+    // and after, and in a GL without them.
+    static _sShaderManager* pShaderManager;
 
     // Stores a database in its slot; a slot past the table is refused with a message.
     static void setSceneDatabase(uint32_t slot, _sSerial::_sSceneDatabase* database);

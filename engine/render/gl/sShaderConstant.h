@@ -10,6 +10,9 @@
 #include "engine/scene/math/sMatrix44.h"
 #include "engine/scene/math/sVector4d.h"
 
+class _sShader;
+class _sShaderConstantTable;
+
 class _sShaderConstant
 {
 public:
@@ -62,4 +65,29 @@ public:
             vUVAnimScale[i] = _sSerial::_sVector4d{1.0f, 1.0f, 1.0f, 1.0f};
         }
     }
+
+    // Uploads the whole state to the shader's vertex table V and pixel table P: camera, world /
+    // view / projection, lights and material, UV transforms, skinning, fog, in this order. Only
+    // parameters are written; programs, textures and vertex data are left alone. Each value is
+    // written only to a table whose slot has it, and computed only when some table asks for it.
+    void load(const _sShader* shader);
+
+    // The groups of load, one each; all write to V alone except execLight, which writes the light
+    // and material values to both. Either table may be null.
+    // Light arrays go out with the elements a table declared, at most the four the state holds;
+    // a light count outside 0 to 4 is taken as its nearest bound for them. The palette goes out
+    // with at most min(declared elements, 3 x min(count, 96), 256) registers. vFogParameter
+    // carries the fog only while GL fog is on (asked of GL, the one query of the upload), else
+    // (0, 0, 0, 1): a fog factor of 1, as the programs fog whatever GL_FOG says.
+    void execCamera(const _sShaderConstantTable* V, const _sShaderConstantTable* P);
+    void execWorldViewProjection(const _sShaderConstantTable* V, const _sShaderConstantTable* P);
+    void execLight(const _sShaderConstantTable* V, const _sShaderConstantTable* P);
+    void execUVAnim(const _sShaderConstantTable* V, const _sShaderConstantTable* P);
+    void execBlendMatrix(const _sShaderConstantTable* V, const _sShaderConstantTable* P);
+    void execFog(const _sShaderConstantTable* V, const _sShaderConstantTable* P);
+
+private:
+    // The skinning palette as three rows a matrix, for one upload; shared by all uploads.
+    enum { kBLEND_STAGING_VECTORS = 256 };
+    _sSerial::_sVector4d vBlendStaging[kBLEND_STAGING_VECTORS];
 };

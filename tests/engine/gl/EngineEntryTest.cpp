@@ -26,6 +26,8 @@
 namespace {
 
 const char* const kProbe = RC_ENTRY_PROBE;
+// The engine's start-up builds its shaders from the programs shipped under this root.
+const char* const kShaderRoot = RC_SHADER_ROOT;
 // A run takes the 5-second pause at the end of main and a few frames; far more means a hang.
 const int kRunLimitSeconds = 120;
 
@@ -43,15 +45,18 @@ struct ChildRun
 };
 
 // Starts path with the given argument vector (argv[0] included) and the environment of this
-// process changed by the given settings ("NAME=value" to set, "NAME" alone to remove). Both are
-// built before the fork: the child of a process with threads only redirects and executes.
+// process changed by the given settings ("NAME=value" to set, "NAME" alone to remove), NUVO_DIR
+// being the shipped shader root unless a setting says otherwise. Both are built before the fork:
+// the child of a process with threads only redirects and executes.
 Child start(const std::string& path, const std::vector<std::string>& args,
             const std::vector<std::string>& env)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry)
         environment.push_back(*entry);
-    for (const std::string& setting : env) {
+    std::vector<std::string> settings = {std::string("NUVO_DIR=") + kShaderRoot};
+    settings.insert(settings.end(), env.begin(), env.end());
+    for (const std::string& setting : settings) {
         const std::string name = setting.substr(0, setting.find('='));
         std::erase_if(environment, [&name](const std::string& entry) {
             return entry.rfind(name + "=", 0) == 0;

@@ -28,6 +28,14 @@ inline GLfloat getFloat(GLenum name)
     return value;
 }
 
+// Drops the errors earlier tests left pending, so that a test's own glGetError check sees only
+// its own calls (GL keeps at most one error flag per kind).
+inline void clearGlErrors()
+{
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 inline bool isEnabled(GLenum capability)
 {
     return glIsEnabled(capability) == GL_TRUE;

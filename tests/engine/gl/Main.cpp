@@ -59,6 +59,13 @@ public:
     }
 };
 
+// Every test starts without the GL errors an earlier test left pending: GL keeps an error flag
+// until it is read, so a test's own glGetError check would otherwise see another test's fault.
+class GlErrorReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { clearGlErrors(); }
+};
+
 } // namespace
 } // namespace gltest
 
@@ -73,5 +80,5 @@ int main(int argc, char** argv)
 {
     // Mesa's software renderer, also when the variable is not set by the caller.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    return testmain::run(argc, argv, new gltest::GraphicsEnvironment);
+    return testmain::run(argc, argv, new gltest::GraphicsEnvironment, new gltest::GlErrorReset);
 }

@@ -25,6 +25,7 @@
 #include "tests/core/morvane/ObjectTestSupport.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
 #include "tests/filesystem/FileSystemFixture.h"
+#include "tests/engine/gl/GlTestSupport.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace scenefiletest {
@@ -218,8 +219,7 @@ protected:
         ASSERT_TRUE(enginePool.initialize(1));
         savedPool = _sSystem::pThreadPool;
         _sSystem::pThreadPool = &enginePool;
-        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-        }
+        gltest::clearGlErrors();
 
         pair = scenegen::writeScene(pairSpec());
         apart = scenegen::writeScene(apartSpec());

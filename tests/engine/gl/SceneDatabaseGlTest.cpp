@@ -138,8 +138,7 @@ protected:
     void SetUp() override
     {
         // Errors left by earlier tests are not ours.
-        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-        }
+        gltest::clearGlErrors();
     }
     void TearDown() override
     {

@@ -125,8 +125,7 @@ protected:
     {
         ASSERT_NE(morvane::Object::getObjectSystem(), nullptr);
         _sRender::initializeRenderStatus();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        gltest::clearGlErrors();
     }
     void TearDown() override
     {

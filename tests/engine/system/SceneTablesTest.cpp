@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/gl/glh_helper.h"
+#include "engine/render/gl/sShaderManager.h"
 #include "engine/render/sScene.h"
 #include "engine/system/X11proc.h"
 #include "engine/system/sEngineHooks.h"
@@ -88,22 +89,14 @@ TEST_F(SceneTables, TerminateEndsManagersInOrderThenTheDatabases)
 TEST_F(SceneTables, ShaderManagerThatCannotStartEndsTheProcess)
 {
     const bool saved = ko::g_glh_helper.bShaderObjects;
+    // No GL context here, so no profile is supported and no default program can be made.
     ko::g_glh_helper.bShaderObjects = true;
-    g_engineHooks.pCreateShaderManager = [] { return false; };
+    // The engine's messages go to standard output, which the death test does not read.
     EXPECT_EXIT(_sScene::initializeShader(), ::testing::ExitedWithCode(1), "");
     // Without shader objects no manager is made at all.
     ko::g_glh_helper.bShaderObjects = false;
-    int made = 0;
-    static int* counter = &made;
-    g_engineHooks.pCreateShaderManager = [] {
-        ++*counter;
-        return true;
-    };
     _sScene::initializeShader();
-    EXPECT_EQ(made, 0);
-    ko::g_glh_helper.bShaderObjects = true;
-    _sScene::initializeShader();
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(_sScene::pShaderManager, nullptr);
     ko::g_glh_helper.bShaderObjects = saved;
 }
 
@@ -137,15 +130,19 @@ TEST_F(SceneTables, EngineShutDownRunsOnceInItsOrder)
     _sSystem::setUserHooks({nullptr, nullptr, [] { g_calls.push_back("game"); }});
     g_engineHooks.pFixTerminate = [] { g_calls.push_back("overlay"); };
     g_engineHooks.pTerminateSceneManager = [](_sSceneManager*) { g_calls.push_back("managers"); };
-    g_engineHooks.pTerminateSceneDatabases = [] { g_calls.push_back("databases"); };
-    g_engineHooks.pDestroyShaderManager = [] { g_calls.push_back("shaders"); };
+    // The shader manager ends after the databases, whose states point at its shaders.
+    g_engineHooks.pTerminateSceneDatabases = [] {
+        g_calls.push_back(_sScene::pShaderManager ? "databases, shaders up" : "databases");
+    };
+    _sScene::pShaderManager = new _sShaderManager();
     _sSystem::ulFlags &= ~_sSystem::kFLAG_TERMINATED;
     _sSystem::terminate();
     EXPECT_EQ(g_calls,
-              (std::vector<std::string>{"game", "overlay", "managers", "databases", "shaders"}));
+              (std::vector<std::string>{"game", "overlay", "managers", "databases, shaders up"}));
+    EXPECT_EQ(_sScene::pShaderManager, nullptr) << "the shader manager is ended and deleted";
     EXPECT_TRUE(_sSystem::ulFlags & _sSystem::kFLAG_TERMINATED);
     _sSystem::terminate();
-    EXPECT_EQ(g_calls.size(), 5u) << "the shut-down runs once";
+    EXPECT_EQ(g_calls.size(), 4u) << "the shut-down runs once";
 }
 
 } // namespace
