@@ -34,6 +34,8 @@ set(RC_UNITY_SKIP
   engine/scene/physics/sMath2.cpp                  # inRange: IntersectLineSegments.cpp
   engine/render/gl/platform/linux/glh_helper_glx.cpp  # orEmpty: glh_helper.cpp
   engine/database/common/sSceneDatabaseLoad.cpp    # kJobWaitMilliseconds: sSceneDatabaseFile.cpp
+  engine/render/gl/sShaderCache.cpp                # GL/gl.h without the extension prototypes (through
+                                                   # platform/cg/Cg.h) reaches later files
   tests/core/dravik/LockObjectTests.cpp            # kBlockedWindowMs: CriticalSectionTests.cpp; waitersReach: EventTests.cpp
   tests/core/morvane/ExtensibleTest.cpp            # Counted: VectorTest.cpp; Bytes
   tests/core/morvane/LzwStreamAdapterTest.cpp      # bytesOf, kChunks, GoldenCase, SampleCase: LzssStreamAdapterTest.cpp
@@ -104,10 +106,19 @@ function(rc_apply_unity_skip)
   endforeach()
 endfunction()
 
+# The GL headers declare the ARB, EXT and NV functions the engine calls by name (the legacy GL
+# library exports them) everywhere: one definition for the whole build, so that no file, and no
+# unity batch, meets GL/gl.h without them.
+add_compile_definitions(GL_GLEXT_PROTOTYPES=1)
+
 # Warnings are errors in our own code only; third-party headers come in as system includes.
 function(rc_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                          -Wcast-align -Wformat=2 -Werror)
+  # g++ 12 at -O2 and above warns falsely about overlapping copies inside std::string's
+  # operator+ (the library's own code, inlined); later versions do not.
+  target_compile_options(${target} PRIVATE
+                         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
   # In a unity batch every source is an included file, so g++ takes a test fixture in an anonymous
   # namespace for one declared in a header; the normal build keeps the check.
   if(RC_UNITY)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/nuvoset/Platform.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/glh_helper.h"
@@ -445,6 +446,10 @@ void _sScene::createRenderTexture(_sTextureGL* texture, uint16_t width, uint16_t
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD,
                     texture->maxMipmapLevel ? float(texture->maxMipmapLevel - 1) : 12.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // The pool mode is a texture parameter name chosen by the loader; only a driver with
+    // volatile textures knows it.
+    if (_sSerial::_sSceneDatabase::poolModeTexture != 0 && ko::g_glh_helper.bVolatileTexture)
+        glTexParameteri(GL_TEXTURE_2D, GLenum(_sSerial::_sSceneDatabase::poolModeTexture), 1);
     texture->resetParameter = 0;
 }
 

@@ -193,6 +193,35 @@ void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
     }
 }
 
+// The look's state values and vertex colours, and the corners of its quad (the geometry was made
+// with 4 vertices for a quad).
+void applyLook(const ShapeLook& look, _sState* state, const _sGeometry* geometry)
+{
+    state->fillType = look.fillType;
+    state->alphaRef = look.alphaRef;
+    state->opacity = look.opacity;
+    state->cullMode = look.cullMode;
+    state->ambient = _sColor8(look.color);
+    state->diffuse = _sColor8(look.color);
+    state->constant = _sColor8(look.color);
+    if (!look.textured)
+        state->texture.setArraySize(0);
+    auto* array = static_cast<_sVertexArrayPnCT*>(geometry->vertexArray);
+    _sVertexPnCT* v = array ? array->getRecords() : nullptr;
+    if (!v)
+        return;
+    const float corner[4][2] = {
+        {look.x0, look.y0}, {look.x1, look.y0}, {look.x1, look.y1}, {look.x0, look.y1}};
+    for (uint32_t i = 0; i < geometry->vertexNumber; ++i) {
+        if (look.quad) {
+            v[i].position = {corner[i][0], corner[i][1], look.z};
+            v[i].normal = {0, 0, 32767, 0};
+            v[i].texCoord0 = {i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f};
+        }
+        v[i].color = look.color;
+    }
+}
+
 std::string temporaryPath(const char* extension)
 {
     const char* dir = std::getenv("TMPDIR");
@@ -328,16 +357,20 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
                 state->shaderName.set(spec.stateShaderNames[s].c_str());
             if (s < spec.stateShaderDescs.size())
                 state->shaderDesc = spec.stateShaderDescs[s];
+            const ShapeLook* look = s < spec.shapeLooks.size() ? &spec.shapeLooks[s] : nullptr;
+            const uint32_t vertices = look && look->quad ? 4 : spec.verticesPerShape;
             geometry->name.set(numbered("geometry", s).c_str());
-            fillGeometry(geometry, spec.verticesPerShape, s);
+            fillGeometry(geometry, vertices, s);
             list->name.set(numbered("displayList", s).c_str());
-            fillDisplayList(list, geometry, spec.verticesPerShape);
+            fillDisplayList(list, geometry, vertices);
             _sShape* shape = header->shape[int(k)];
             shape->name.set(numbered("shape", s).c_str());
             shape->state = state;
             shape->displayList = list;
             shape->BSphere = header->BSphere;
             shape->BBoxSize = header->BBoxSize;
+            if (look)
+                applyLook(*look, state, geometry);
         }
     }
 

@@ -38,6 +38,24 @@ using Bytes = std::vector<uint8_t>;
 
 enum TextureFormat { TEXTURE_RGBA8, TEXTURE_DXT1, TEXTURE_DXT5 };
 
+// How one shape looks, for scenes that are drawn and read back. A shape without a look keeps the
+// defaults of the basic scene.
+struct ShapeLook
+{
+    // Draw group of the state: 0 opaque, 1 alpha-tested, 2 transparent. A header's shapes must be
+    // listed opaque first, then alpha-tested, then transparent.
+    uint8_t fillType = 0;
+    uint8_t alphaRef = 0;
+    uint8_t opacity = 255;
+    uint8_t cullMode = 1;
+    // 0xAARRGGBB: the state's ambient, diffuse and constant colour and every vertex colour.
+    uint32_t color = 0xFFFFFFFFu;
+    bool textured = true;
+    // A flat quad over [x0, x1] x [y0, y1] at height z, facing +z, replaces the fan.
+    bool quad = false;
+    float x0 = -1.0f, y0 = -1.0f, x1 = 1.0f, y1 = 1.0f, z = 0.0f;
+};
+
 struct SceneSpec
 {
     std::string name = "scene";
@@ -56,6 +74,8 @@ struct SceneSpec
     // stores. States past the end of a list keep the defaults (no name, description 0).
     std::vector<std::string> stateShaderNames;
     std::vector<uint32_t> stateShaderDescs;
+    // Per shape, in header order then shape order; shapes past the end keep the defaults.
+    std::vector<ShapeLook> shapeLooks;
     uint32_t version = 0x04112904;
     uint32_t platform = 1;
 };

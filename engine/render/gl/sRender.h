@@ -13,9 +13,20 @@
 #include "engine/scene/math/sVector2d.h"
 #include "engine/scene/math/sVector4d.h"
 
+class _sModel;
 class _sSceneFrameBuffer;
 class _sShader;
 class _sShaderConstant;
+class _sVertexDeclaration;
+struct _sVertexAttribute;
+struct _sViewport;
+
+namespace _sSerial {
+class _sDisplayList;
+class _sGeometry;
+class _sState;
+class _sTexture;
+} // namespace _sSerial
 
 // The GL state that _sRender shadows, each member initialised to its default: a reset is the
 // assignment of a fresh object. Valid for one GL context.
@@ -65,6 +76,10 @@ struct _sRenderCache
     int32_t bk_activeTexture = -1;                 // -1: no unit selected yet
     uint32_t bk_texture[kTEXTURE_UNITS] = {};      // per unit, the name bound and enabled; 0 = none
     _sSceneFrameBuffer* bk_pFrameBuffer = nullptr; // null: the primary (window) buffer
+    // What is being drawn; a reset forgets it with the rest.
+    const _sSerial::_sState* pCurrentState = nullptr;
+    const _sModel* pCurrentModel = nullptr;
+    const _sSerial::_sDisplayList* pCurrentDisplayList = nullptr;
 };
 
 class _sRender
@@ -119,6 +134,33 @@ public:
     static inline int32_t& bk_activeTexture = bk_cache.bk_activeTexture;
     static inline uint32_t (&bk_texture)[kTEXTURE_UNITS] = bk_cache.bk_texture;
     static inline _sSceneFrameBuffer*& bk_pFrameBuffer = bk_cache.bk_pFrameBuffer;
+
+    // What is being drawn (set and cleared per shape by the model drawing; read by callbacks and
+    // by loadDisplayList, which draws every instance of the current model).
+    static inline const _sSerial::_sState*& pCurrentState = bk_cache.pCurrentState;
+    static inline const _sModel*& pCurrentModel = bk_cache.pCurrentModel;
+    static inline const _sSerial::_sDisplayList*& pCurrentDisplayList =
+        bk_cache.pCurrentDisplayList;
+    // Not reset: a callback may still read it after a render-target switch.
+    static inline long currentStateIndex = 0;
+    // Vertex set-up override: when set, loadDisplayList calls it instead of binding the arrays.
+    typedef void (*SetVertexElementCallbackProc)(void* data);
+    static inline SetVertexElementCallbackProc pSetVertexElementCallbackProc = nullptr;
+    static inline void* pSetVertexElementCallbackData = nullptr;
+    // Generic vertex-attribute arrays the last vertex set-up enabled (bit n = attribute n).
+    static inline uint32_t bk_index_mask = 0;
+    // Range draws issued by loadDisplayList since the process started, and the arguments of the
+    // last one (tests, performance displays).
+    struct RangeDraw
+    {
+        uint32_t mode;
+        uint32_t start;
+        uint32_t end;
+        uint32_t count;
+        uintptr_t byteOffset;
+    };
+    static inline uint64_t ulRangeDrawCount = 0;
+    static inline RangeDraw lastRangeDraw{};
 
     // The automatic shader constants the transform and material setters write; the shader manager
     // points this at its own object when it starts. Null: those setters write nothing.
@@ -218,6 +260,10 @@ public:
                                    unsigned long height, long surfaceHeight);
     static void getViewport(unsigned long* x, unsigned long* y, unsigned long* width,
                             unsigned long* height);
+    // From a record with a top-left origin (null: nothing happens); always reaches GL.
+    static void setViewport(const _sViewport* viewport);
+    // The cached bottom-left x, y, width and height; the target size is left alone.
+    static void getViewport(_sViewport* viewport);
 
     static void setEnableMultiSample(bool enable);
     static void getEnableMultiSample(bool& enable);
@@ -240,6 +286,58 @@ public:
     // nothing.
     static void loadShader(const _sShader* shader, unsigned long unused);
     static void loadShader(unsigned long desc, unsigned long unused);
+
+    // ---- Model and display-list drawing ----
+    static void setCurrentState(const _sSerial::_sState* state) { pCurrentState = state; }
+    static const _sSerial::_sState* getCurrentState() { return pCurrentState; }
+    static void setCurrentModel(const _sModel* model) { pCurrentModel = model; }
+    static const _sModel* getCurrentModel() { return pCurrentModel; }
+    static void setCurrentDisplayList(const _sSerial::_sDisplayList* list)
+    {
+        pCurrentDisplayList = list;
+    }
+    static const _sSerial::_sDisplayList* getCurrentDisplayList() { return pCurrentDisplayList; }
+    static void setCurrentStateIndex(long index) { currentStateIndex = index; }
+    static long getCurrentStateIndex() { return currentStateIndex; }
+    // Installs the vertex set-up override; a null procedure removes it.
+    static void setSetVertexElementCallBack(SetVertexElementCallbackProc proc, void* data);
+
+    // Culling, depth, blending, fill type, textures and depth bias of a material state for a
+    // model (null model: no forced flags, sort group 0). A null state, or one outside the render
+    // limits, changes nothing.
+    static void loadState(const _sSerial::_sState* state, const _sModel* model);
+    // Binds a texture with its sampling parameters on a unit 0..15 and writes the unit's UV
+    // constants; null unbinds the unit. Units past 15 are ignored.
+    static void loadTexture(unsigned long unit, const _sSerial::_sTexture* texture);
+    // All textures of a state, a null entry unbinding its unit.
+    static void executeTexture(const _sSerial::_sState* state);
+    // Sets up the vertex arrays (null attribute: the table of the vertex program bound last) and
+    // draws every primitive list, once per instance of the current model. A display list that is
+    // not ready to draw (no vertex or index buffer, ranges outside the buffer) draws nothing.
+    static void loadDisplayList(const _sSerial::_sDisplayList* displayList,
+                                const _sVertexAttribute* attribute);
+    // Interleaved layout of the description bits, from base (client memory or an offset into
+    // the bound vertex buffer); the mask of enabled arrays is cleared first, then records each
+    // array enabled.
+    static void setVertexAttr(const _sVertexAttribute* attribute, unsigned long desc,
+                              unsigned long stride, void* base);
+    // The same from a vertex declaration, whose stride is the stride.
+    static void setVertexAttr(const _sVertexDeclaration* declaration,
+                              const _sVertexAttribute* attribute, void* base);
+    // Disables every generic attribute array in the mask, and clears the mask.
+    static void unsetVertexAttr();
+    // No effect.
+    static void drawModel(const _sModel* model);
+    static void setVertexBuffer(_sSerial::_sGeometry* geometry);
+
+    // ---- Immediate primitives ----
+    // count vertices of layout desc (1 position; 9 position, colour; 33 position, texture
+    // coordinates; 41 position, colour, texture coordinates; each packed in that order, the
+    // colour one 0xAARRGGBB word) as primitive type, in one begin/end pair, with the shader,
+    // textures and render state as they are. Any other layout or type, or no vertices with a
+    // non-zero count, issues no GL call.
+    static void drawVerticesUP(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                               const void* vertices, unsigned long desc);
 
     // Shader-side values (no GL call).
     static void setMaterialColor(const _sSerial::_sVector4d& color);

@@ -1,3 +1,4 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "engine/render/gl/sShaderConstant.h"
 
 #include <GL/gl.h>

@@ -143,6 +143,7 @@ public:
     void setBlendIndex(int32_t index) { _slBlendIndex = index; }
     // Not owned; null for nodes made by game code.
     _sSerial::_sBone* getBone() const { return _pBone; }
+    void setBone(_sSerial::_sBone* bone) { _pBone = bone; }
 
 private:
     _sSerial::_sVector4d _vBSphere;

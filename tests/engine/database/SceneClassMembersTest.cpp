@@ -26,7 +26,6 @@
 using namespace _sSerial;
 using morvanetest::make;
 using morvanetest::own;
-using morvanetest::Owned;
 
 namespace {
 
@@ -41,11 +40,11 @@ const morvane::ObjectFieldAbstract* refField(const morvane::ClassObject* c, cons
 }
 
 // n shapes held by the caller as well as by the header: each count is 2.
-std::vector<Owned<_sShape>> shapesIn(_sShapeHeader& header, int n)
+std::vector<morvanetest::Owned<_sShape>> shapesIn(_sShapeHeader& header, int n)
 {
     const auto* field = listField(_sShapeHeader::getClassObject(), "shape");
     field->setArraySize(&header, n);
-    std::vector<Owned<_sShape>> shapes;
+    std::vector<morvanetest::Owned<_sShape>> shapes;
     for (int i = 0; i < n; ++i) {
         shapes.push_back(make<_sShape>());
         field->setByIndex(&header, i, shapes.back().get());
@@ -88,7 +87,7 @@ TEST(SceneClassMembers, ResizingAWeakListLeavesItsElements)
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(field->isStrongLink());
     auto state = make<_sState>();
-    std::vector<Owned<_sTexture>> textures;
+    std::vector<morvanetest::Owned<_sTexture>> textures;
     field->setArraySize(state.get(), 3);
     for (int i = 0; i < 3; ++i) {
         textures.push_back(make<_sTexture>());
@@ -197,7 +196,7 @@ TEST(SceneClassMembers, DynamicCastAcrossSceneClasses)
     EXPECT_EQ(_sShapeHeader::dynamicCast(bone.get()), nullptr);
     EXPECT_EQ(_sBone::dynamicCast(static_cast<morvane::Object*>(bone.get())), bone.get());
 
-    std::vector<Owned<morvane::Object>> objects;
+    std::vector<morvanetest::Owned<morvane::Object>> objects;
     for (const morvane::ClassObject* c :
          {_sShape::getClassObject(), _sShapeHeader::getClassObject(), _sSkeleton::getClassObject(),
           _sBone::getClassObject(), _sState::getClassObject(), _sTexture::getClassObject(),

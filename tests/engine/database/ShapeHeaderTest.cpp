@@ -28,7 +28,6 @@ using _sSerial::_sState;
 using _sSerial::_sTexture;
 using morvanetest::make;
 using morvanetest::own;
-using morvanetest::Owned;
 
 namespace {
 
@@ -57,7 +56,7 @@ public:
     }
 
     // A header whose shape i draws with states[i].
-    Owned<_sShapeHeader> header(std::initializer_list<_sState*> shapeStates)
+    morvanetest::Owned<_sShapeHeader> header(std::initializer_list<_sState*> shapeStates)
     {
         auto h = make<_sShapeHeader>();
         h->createShape(static_cast<uint32_t>(shapeStates.size()));
@@ -77,9 +76,9 @@ public:
         return list.get();
     }
 
-    std::vector<Owned<_sTexture>> textures;
-    std::vector<Owned<_sState>> states;
-    Owned<_sDisplayList> list;
+    std::vector<morvanetest::Owned<_sTexture>> textures;
+    std::vector<morvanetest::Owned<_sState>> states;
+    morvanetest::Owned<_sDisplayList> list;
 };
 
 std::vector<std::string> texts(const morvane::Vector<morvane::String>& list)

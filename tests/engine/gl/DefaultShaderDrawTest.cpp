@@ -26,6 +26,7 @@
 #include "engine/render/gl/sShaderManager.h"
 #include "engine/render/gl/sVertexShader.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShippedShaders.h"
 
 // Named, so that nothing here meets the helpers of other test files built in the same batch.
 namespace defaultshaderdraw {
@@ -415,24 +416,16 @@ class DefaultShaderDrawTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const char* old = std::getenv("NUVO_DIR");
-        s_hadRoot = old != nullptr;
-        if (old)
-            s_oldRoot = old;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        s_manager = new _sShaderManager();
-        s_started = s_manager->initialize();
+        s_shaders = new gltest::ShippedShaders();
+        s_manager = s_shaders->manager;
+        s_started = s_shaders->started;
     }
 
     static void TearDownTestSuite()
     {
-        s_manager->terminate();
-        delete s_manager;
+        delete s_shaders;
+        s_shaders = nullptr;
         s_manager = nullptr;
-        if (s_hadRoot)
-            setenv("NUVO_DIR", s_oldRoot.c_str(), 1);
-        else
-            unsetenv("NUVO_DIR");
     }
 
     void SetUp() override
@@ -621,8 +614,7 @@ protected:
 
     static inline _sShaderManager* s_manager = nullptr;
     static inline bool s_started = false;
-    static inline bool s_hadRoot = false;
-    static inline std::string s_oldRoot;
+    static inline gltest::ShippedShaders* s_shaders = nullptr;
 
     _sShaderConstant* m_oldConstant = nullptr;
     _sShaderConstant* m_state = nullptr;

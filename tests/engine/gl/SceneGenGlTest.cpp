@@ -2,6 +2,10 @@
 // objects behind, the separate image data is taken from where the images say it lies, and every
 // variant whose fault only the upload can see is left uninitialised with no GL object of it left.
 
+// First: the scene headers bring GL/gl.h, and the files after this one in a unity batch call
+// extension entry points.
+#define GL_GLEXT_PROTOTYPES 1
+
 #include "tools/scenegen/SceneGen.h"
 
 #include "engine/database/common/sSceneDatabase.h"
