@@ -34,6 +34,16 @@ constexpr uint32_t kPnCTDesc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_NO
                                | _sGeometry::kDESC_COLOR | _sGeometry::kDESC_TEXCOORD0;
 constexpr uint32_t kPnCTStride = sizeof(_sVertexPnCT);
 static_assert(sizeof(_sVertexPnCT) == 32, "PnCT records are 32 bytes");
+// A skinned vertex: position, short normal, one texture coordinate set, the two-weight word.
+constexpr uint32_t kPnTW2Desc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_NORMAL_SHORT
+                                | _sGeometry::kDESC_TEXCOORD0 | _sGeometry::kDESC_WEIGHT0;
+constexpr uint32_t kPnTW2Stride = sizeof(_sVertexPnTW2);
+static_assert(sizeof(_sVertexPnTW2) == 32, "PnTW2 records are 32 bytes");
+// A skinned shape is two quads of four vertices.
+constexpr uint32_t kSkinnedVertices = 8;
+// Description words of the two-weight lit skinning shaders (the shader manager's table).
+constexpr uint32_t kDescLitW2 = 0x106;
+constexpr uint32_t kDescLitTexturedW2 = 0x10106;
 
 // A stream names its objects by 16-bit ids from 10001 up, so it holds at most this many.
 constexpr uint64_t kMaxStreamObjects = 32767 - 10001 + 1;
@@ -79,8 +89,12 @@ _sTextureImage* makeImage(const SceneSpec& spec, uint32_t i)
         return nullptr;
     image->name.set(numbered("image", i).c_str());
     image->fullName.set(("images/" + numbered("image", i)).c_str());
-    const Bytes dds = makeDds(spec.textureSize, spec.textureSize, spec.mipLevels,
-                              spec.textureFormat, uint8_t(i * 37 + 1));
+    Bytes dds = makeDds(spec.textureSize, spec.textureSize, spec.mipLevels, spec.textureFormat,
+                        uint8_t(i * 37 + 1));
+    // buildScene checked the count and the format.
+    if (i < spec.textureTexels.size())
+        for (size_t t = 0; t < spec.textureTexels[i].size(); ++t)
+            putWord(dds, 128 + t * 4, spec.textureTexels[i][t]);
     image->setFileName((numbered("image", i) + ".dds").c_str());
     image->readFileFromMemory(dds.data(), dds.size());
     const uint32_t levels =
@@ -129,15 +143,21 @@ void fillGeometry(_sGeometry* geometry, uint32_t n, uint32_t seed)
     geometry->vertexArray = array; // the creation link is the strong reference's
 }
 
-void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n)
+// A fan over n vertices, or (separateQuads) a fan over each run of four; either as a triangle
+// list. A single quad gives the same indices both ways.
+void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n,
+                     bool separateQuads = false)
 {
     list->geometry = geometry;
-    const uint32_t triangles = n - 2;
+    const uint32_t fan = separateQuads ? 4 : n;
+    const uint32_t triangles = (n / fan) * (fan - 2);
     list->index.setArraySize(int(triangles * 3));
     for (uint32_t t = 0; t < triangles; ++t) {
-        list->index[int(t * 3)] = 0;
-        list->index[int(t * 3 + 1)] = uint16_t(t + 1);
-        list->index[int(t * 3 + 2)] = uint16_t(t + 2);
+        const uint32_t base = (t / (fan - 2)) * fan;
+        const uint32_t k = t % (fan - 2);
+        list->index[int(t * 3)] = uint16_t(base);
+        list->index[int(t * 3 + 1)] = uint16_t(base + k + 1);
+        list->index[int(t * 3 + 2)] = uint16_t(base + k + 2);
     }
     list->polygonNumber = triangles;
     list->createPrimitiveList(1);
@@ -155,7 +175,8 @@ void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n)
     primitives->vertexNumber = n;
 }
 
-void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
+void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sSceneDatabase* db,
+                  const std::vector<BoneLook>& looks)
 {
     skeleton->name.set("skeleton0");
     skeleton->fullName.set("skeletons/skeleton0");
@@ -173,9 +194,16 @@ void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
         bone->parentIndex = i == 0 ? -1 : 0;
         bone->blendIndex = i == 0 ? -1 : int32_t(i - 1);
         bone->vertexBlendTarget = i != 0;
-        bone->mtxLocal.setTranslation({0.0f, float(i), 0.0f});
+        const _sVector3d at = i < looks.size() ? _sVector3d{looks[i].x, looks[i].y, looks[i].z}
+                                               : _sVector3d{0.0f, float(i), 0.0f};
+        bone->mtxLocal.setTranslation(at);
         bone->mtxDefault = bone->mtxLocal;
-        bone->translation = {0.0f, float(i), 0.0f};
+        bone->translation = at;
+        // buildScene checked the index.
+        if (i < looks.size() && looks[i].shapeHeader >= 0) {
+            bone->shapeHeader = db->shapeHeader[looks[i].shapeHeader];
+            bone->shapeHeaderIndex = looks[i].shapeHeader;
+        }
         if (i > 0) {
             bone->parent = root;
             bone->parentName.set("bone0");
@@ -187,15 +215,13 @@ void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sShapeHeader* header)
         return;
     if (made > 1)
         root->child = skeleton->bone[1];
-    if (header) {
-        root->shapeHeader = header;
+    if (looks.empty() && db->shapeHeader.getSize() > 0) {
+        root->shapeHeader = db->shapeHeader[0];
         root->shapeHeaderIndex = 0;
     }
 }
 
-// The look's state values and vertex colours, and the corners of its quad (the geometry was made
-// with 4 vertices for a quad).
-void applyLook(const ShapeLook& look, _sState* state, const _sGeometry* geometry)
+void applyLookState(const ShapeLook& look, _sState* state)
 {
     state->fillType = look.fillType;
     state->alphaRef = look.alphaRef;
@@ -206,6 +232,48 @@ void applyLook(const ShapeLook& look, _sState* state, const _sGeometry* geometry
     state->constant = _sColor8(look.color);
     if (!look.textured)
         state->texture.setArraySize(0);
+    if (!look.skinned)
+        return;
+    state->maxInfluence = 2;
+    const char* name = state->shaderName.getText();
+    if (!name || !*name) {
+        state->shaderName.set(look.textured ? "s_L_T_W2" : "s_L_W2");
+        state->shaderDesc = look.textured ? kDescLitTexturedW2 : kDescLitW2;
+    }
+}
+
+// The two halves of a skinned look, left then right, each a quad of corners (x0, y0), (x1, y0),
+// (x1, y1), (x0, y1) bound wholly to its blend matrix.
+void fillSkinnedGeometry(_sGeometry* geometry, const ShapeLook& look)
+{
+    auto* array = _sVertexArrayPnTW2::_create();
+    if (!array)
+        return;
+    array->setVertexNumber(kSkinnedVertices);
+    _sVertexPnTW2* v = array->getRecords();
+    const float xm = (look.x0 + look.x1) * 0.5f;
+    const float xs[2][2] = {{look.x0, xm}, {xm, look.x1}};
+    for (uint32_t i = 0; v && i < kSkinnedVertices; ++i) {
+        const uint32_t half = i / 4, corner = i % 4;
+        const bool right = corner == 1 || corner == 2, top = corner >= 2;
+        v[i].position = {xs[half][right ? 1 : 0], top ? look.y1 : look.y0, look.z};
+        v[i].normal = {0, 0, 32767, 0};
+        v[i].texCoord0 = {(float(half) + (right ? 1.0f : 0.0f)) * 0.5f, top ? 1.0f : 0.0f};
+        // Weight A | weight B << 8 | index A << 16 | index B << 24: one full influence.
+        const uint32_t index = look.skinIndex[half];
+        v[i].weight0 = 255u | index << 16 | index << 24;
+    }
+    geometry->vertexDesc = kPnTW2Desc;
+    geometry->vertexNumber = kSkinnedVertices;
+    geometry->strideSize = kPnTW2Stride;
+    geometry->vertexSize = kSkinnedVertices * kPnTW2Stride;
+    geometry->vertexArray = array;
+}
+
+// The look's vertex colours, and the corners of its quad (the geometry was made with 4 vertices
+// for a quad).
+void applyLookVertices(const ShapeLook& look, const _sGeometry* geometry)
+{
     auto* array = static_cast<_sVertexArrayPnCT*>(geometry->vertexArray);
     _sVertexPnCT* v = array ? array->getRecords() : nullptr;
     if (!v)
@@ -307,6 +375,14 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
         || (spec.textureSize & (spec.textureSize - 1)) != 0 || spec.shapesPerHeader == 0
         || spec.shapesPerHeader > _sShapeHeader::kMaxShapes || objects > kMaxStreamObjects)
         return nullptr;
+    for (const BoneLook& bone : spec.boneLooks)
+        if (bone.shapeHeader >= int64_t(spec.shapeHeaders))
+            return nullptr;
+    for (const std::vector<uint32_t>& texels : spec.textureTexels)
+        if (!texels.empty()
+            && (spec.textureFormat != TEXTURE_RGBA8
+                || texels.size() != uint64_t(spec.textureSize) * spec.textureSize))
+            return nullptr;
     _sSceneDatabase* db = _sSceneDatabase::_create();
     if (!db)
         return nullptr;
@@ -358,11 +434,19 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             if (s < spec.stateShaderDescs.size())
                 state->shaderDesc = spec.stateShaderDescs[s];
             const ShapeLook* look = s < spec.shapeLooks.size() ? &spec.shapeLooks[s] : nullptr;
-            const uint32_t vertices = look && look->quad ? 4 : spec.verticesPerShape;
+            const bool skinned = look && look->skinned;
+            const uint32_t vertices = skinned              ? kSkinnedVertices
+                                      : look && look->quad ? 4
+                                                           : spec.verticesPerShape;
             geometry->name.set(numbered("geometry", s).c_str());
-            fillGeometry(geometry, vertices, s);
+            if (skinned) {
+                fillSkinnedGeometry(geometry, *look);
+                header->flag |= _sShapeHeader::kFLAG_VERTEX_BLEND;
+            } else {
+                fillGeometry(geometry, vertices, s);
+            }
             list->name.set(numbered("displayList", s).c_str());
-            fillDisplayList(list, geometry, vertices);
+            fillDisplayList(list, geometry, vertices, skinned);
             _sShape* shape = header->shape[int(k)];
             shape->name.set(numbered("shape", s).c_str());
             shape->state = state;
@@ -370,7 +454,9 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             shape->BSphere = header->BSphere;
             shape->BBoxSize = header->BBoxSize;
             if (look)
-                applyLook(*look, state, geometry);
+                applyLookState(*look, state);
+            if (look && !skinned)
+                applyLookVertices(*look, geometry);
         }
     }
 
@@ -378,7 +464,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
         db->skeleton.setArraySize(1);
         _sSkeleton* skeleton = _sSkeleton::_create();
         adopt(db->skeleton, 0, skeleton);
-        fillSkeleton(skeleton, spec.bones, spec.shapeHeaders ? db->shapeHeader[0] : nullptr);
+        fillSkeleton(skeleton, spec.bones, db, spec.boneLooks);
     }
     db->textureSize = uint32_t(db->texture.getSize());
     db->textureImageSize = uint32_t(db->textureImage.getSize());

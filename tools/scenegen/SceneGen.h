@@ -17,6 +17,11 @@
 // (2 triangles); a skeleton "skeleton0" of 3 bones (root "bone0" carries the shape header, bones
 // 1 and 2 are its children). Version 0x04112904, platform 1: the upload accepts it.
 //
+// Scenes for drawing tests change the basic scene through looks: per shape (ShapeLook: draw
+// group, colours, a flat or a skinned quad), per bone (BoneLook: the header it carries, its place)
+// and per texture (given texels). Their defaults leave the basic scene and every variant byte for
+// byte as they are.
+//
 // Needs a started object system (morvane::System::initializeSystem) and the engine linked whole
 // (its classes register themselves). Not thread-safe: one caller at a time.
 
@@ -54,6 +59,25 @@ struct ShapeLook
     // A flat quad over [x0, x1] x [y0, y1] at height z, facing +z, replaces the fan.
     bool quad = false;
     float x0 = -1.0f, y0 = -1.0f, x1 = 1.0f, y1 = 1.0f, z = 0.0f;
+    // A skinned quad (the corners above, quad implied): two halves split at the middle of x, four
+    // vertices each, the left half moved wholly by blend matrix skinIndex[0], the right by
+    // skinIndex[1] (a bone's matrix is the one of its blendIndex, bone i > 0 has i - 1). Its
+    // geometry is PnTW2 (the skinning shaders read no vertex colour), its header is flagged
+    // skinned, and its state takes two influences and, unless the spec names its shader, the
+    // default skinning shader "s_L_W2" ("s_L_T_W2" textured) with its description word.
+    bool skinned = false;
+    uint8_t skinIndex[2] = {0, 1};
+};
+
+// Where one bone of the skeleton sits and what it carries.
+struct BoneLook
+{
+    int32_t shapeHeader = -1; // index of the header it carries, -1 none
+    // Translation from its parent; the bind (default) matrix is the same. A bone's blend matrix
+    // is its world matrix times its bind matrix, taken relative to the skinned shape's node, so a
+    // skinned shape on bone 0 is drawn where its vertices are stored when the bones it names sit
+    // at bone 0's origin.
+    float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
 struct SceneSpec
@@ -70,6 +94,14 @@ struct SceneSpec
     // The DDS data of every image after the object stream instead of inside it.
     bool separateImage = false;
     uint32_t bones = 3; // 0: no skeleton
+    // Per bone, in skeleton order. Empty: the basic skeleton (bone 0 carries header 0, bone i
+    // sits at (0, i, 0)); bones past the end of a list carry nothing and sit at (0, i, 0). Bone
+    // i > 0 is always a child of bone 0 with blend index i - 1.
+    std::vector<BoneLook> boneLooks;
+    // Per texture, in order: its level-0 texels, 0xAARRGGBB row by row from the bottom
+    // (textureSize squared words), instead of bytes derived from a seed. RGBA8 images only;
+    // further levels keep derived bytes. Textures past the end keep derived texels.
+    std::vector<std::vector<uint32_t>> textureTexels;
     // Per render state, in state order: the shader name and the shader description word it
     // stores. States past the end of a list keep the defaults (no name, description 0).
     std::vector<std::string> stateShaderNames;
@@ -82,7 +114,8 @@ struct SceneSpec
 
 // The scene of spec as objects: a scene database with one link, owned by the caller (unlink it).
 // Null when spec cannot be built: a count out of range, or more objects than the 16-bit object
-// ids of a stream can name (22767; a shape takes 6, a texture 2).
+// ids of a stream can name (22767; a shape takes 6, a texture 2), a bone naming a header that
+// does not exist, or texels of the wrong count or for a compressed format.
 _sSerial::_sSceneDatabase* buildScene(const SceneSpec& spec);
 
 // The object stream of root and everything it reaches, as a file of the given extension holds it

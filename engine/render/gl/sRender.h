@@ -20,6 +20,12 @@ class _sShaderConstant;
 class _sVertexDeclaration;
 struct _sVertexAttribute;
 struct _sViewport;
+struct _sPolyVertexP;
+struct _sPolyVertexPC;
+struct _sPolyVertexPT;
+struct _sPolyVertexPCT;
+struct _sPolyVertexPT2;
+struct _sPolyVertexPCT2;
 
 namespace _sSerial {
 class _sDisplayList;
@@ -338,6 +344,39 @@ public:
     // non-zero count, issues no GL call.
     static void drawVerticesUP(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
                                const void* vertices, unsigned long desc);
+    // The drawPrimitive family (vertex types in sPolyVertex.h): binds the textures, makes the
+    // default shader of the vertex type current ("s", "s_C", "s_T", "s_C_T", "s_T2", "s_C_T2";
+    // without a shader manager or that shader, the current one stays) and draws count vertices
+    // as type in one begin/end pair. Textures and shader stay bound afterwards. A vertex colour
+    // reaches GL as its bytes r, g, b, a. A type past the table, or no vertices with a non-zero
+    // count, changes nothing.
+    // Untextured: unit 0 is left without a texture.
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexP* vertices);
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPC* vertices);
+    // One texture, on unit 0 (null: unit 0 without a texture).
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPT* vertices, _sSerial::_sTexture* texture);
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPCT* vertices, _sSerial::_sTexture* texture);
+    // Two textures on units 0 and 1, read with coordinate sets 0 and 1 whatever uvSetIndex they
+    // hold (their uvSetIndex is the same again afterwards); a null texture leaves its unit
+    // without a texture. PT2: unit 0 takes the first coordinate pair, unit 1 the second. PCT2:
+    // unit 0 takes the second pair, unit 1 the first. The arrays hold textures for units 0 and
+    // 1; a null array is two null textures.
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPT2* vertices, _sSerial::_sTexture* texture0,
+                              _sSerial::_sTexture* texture1);
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPT2* vertices,
+                              _sSerial::_sTexture* const textures[2]);
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPCT2* vertices, _sSerial::_sTexture* texture0,
+                              _sSerial::_sTexture* texture1);
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPCT2* vertices,
+                              _sSerial::_sTexture* const textures[2]);
 
     // Shader-side values (no GL call).
     static void setMaterialColor(const _sSerial::_sVector4d& color);
@@ -384,6 +423,20 @@ public:
     static uint32_t getBoundFrameBufferObject();
 
 private:
+    // The poly-vertex types, for the emission shared by the drawPrimitive family.
+    enum PolyLayout { kPOLY_P, kPOLY_PC, kPOLY_PT, kPOLY_PCT, kPOLY_PT2, kPOLY_PCT2 };
+    // Whether drawPrimitive may draw: a type in the primitive table, and vertices unless the count
+    // is 0.
+    static bool isPolyDrawable(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                               const void* vertices);
+    // One begin/end pair of count vertices of layout; the arguments must be drawable.
+    static void emitPolyVertices(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                                 const void* vertices, PolyLayout layout);
+    // The drawPrimitive family: textures (texture1 only for the two-set layouts), default shader
+    // and emission.
+    static void drawPoly(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                         const void* vertices, PolyLayout layout, _sSerial::_sTexture* texture0,
+                         _sSerial::_sTexture* texture1);
     static void writeTransforms(const _sSerial::_sMatrix34& world, const _sSerial::_sMatrix34& view,
                                 const _sSerial::_sMatrix44& projection);
 };

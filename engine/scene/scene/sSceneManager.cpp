@@ -478,8 +478,10 @@ void _sSceneManager::setViewport(uint32_t x, uint32_t y, uint32_t width, uint32_
     viewport.y = y;
     viewport.width = width;
     viewport.height = height;
-    viewport.targetWidth = -1;
-    viewport.targetHeight = -1;
+    // With a frame buffer attached the viewport lies in it: keep its size, so that y is still
+    // measured from the bottom of the frame buffer and not of the window.
+    viewport.targetWidth = pFrameBuffer ? static_cast<int32_t>(pFrameBuffer->getWidth()) : -1;
+    viewport.targetHeight = pFrameBuffer ? static_cast<int32_t>(pFrameBuffer->getHeight()) : -1;
 }
 
 void _sSceneManager::setViewport(const _sViewport* v)

@@ -1144,6 +1144,14 @@ TEST_F(SceneManagerFixture, DepthBufferAndFrameBufferAttachments)
     manager.getViewport(&v);
     EXPECT_EQ(v.targetWidth, 256);
     EXPECT_EQ(v.targetHeight, 128);
+    // A viewport set afterwards stays inside the frame buffer: y counts from its bottom.
+    manager.setViewport(8, 16, 64, 32);
+    manager.getViewport(&v);
+    EXPECT_EQ(v.targetWidth, 256);
+    EXPECT_EQ(v.targetHeight, 128);
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+    manager.getViewport(&x, &y, &w, &h);
+    EXPECT_EQ(y, 128u - 16u - 32u);
     manager.attachFrameBuffer(nullptr);
     EXPECT_EQ(manager.getFrameBuffer(), nullptr);
     manager.getViewport(&v);
