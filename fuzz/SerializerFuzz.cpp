@@ -1,10 +1,12 @@
 // Fuzz target: Serializer::deserializeFromMemory over arbitrary bytes, with the reflected test
-// classes and the engine's classes (every vertex array among them) registered. Each input is read
-// with the CRC check off (the game's setting), then once more with the check on after the harness
-// has put the right CRC into a copy, so that the checked path (body read whole, then parsed from
-// memory) sees mutated bodies instead of stopping at the check. A stored CRC that is wrong must
-// make the checked read fail. A read either yields a root object or fails; it never crashes,
-// overruns or leaks, and a root that was read writes out again.
+// classes, the engine's classes (every vertex array among them) and the animation library's
+// registered. Each input is read with the CRC check off (the game's setting), then once more
+// with the check on after the harness has put the right CRC into a copy, so that the checked path
+// (body read whole, then parsed from memory) sees mutated bodies instead of stopping at the
+// check. A stored CRC that is wrong must make the checked read fail. A read either yields a root
+// object or fails; it never crashes, overruns or leaks, and a root that was read writes out again.
+#include "anim/AnimCurve.h"
+#include "anim/AnimDatabase.h"
 #include "core/morvane/ChunkProcessor.h"
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/MemoryStream.h"
@@ -50,6 +52,9 @@ void start()
 #include "engine/vertex/VertexFormats.def"
 #undef SVERTEX_FORMAT
 #undef SVERTEX_FORMAT_F4
+    // Likewise the animation classes for the animation seeds (anim_*).
+    requireRegistered(pelo::AnimDatabase::__pClassObject);
+    requireRegistered(pelo::AnimCurveFloat::__pClassObject);
 }
 
 // Reads the bytes with the CRC check on or off; true when a root object came out.

@@ -1,0 +1,7 @@
+#include "anim/Animator.h"
+
+namespace pelo {
+
+Animator::~Animator() = default;
+
+} // namespace pelo
