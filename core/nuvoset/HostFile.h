@@ -50,9 +50,15 @@ public:
     Result write(const void* data, size_t count, size_t* done);
     // The current length in bytes.
     Result size(uint64_t* bytes) const;
+    // Takes what was written through to the medium; on a folder opened for reading, its entries.
+    // A file renamed into place after this never shows contents that were only in memory.
+    Result sync();
 
     // True when the path names something the process can open for reading.
     static bool exists(const char* path);
+    // Gives a file a new name in one step, replacing a file of that name: a reader finds the old
+    // file or the new one, never neither and never a mixture.
+    static Result rename(const char* from, const char* to);
 
 private:
     int _descriptor;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,10 +158,28 @@ HostFile::Result HostFile::size(uint64_t* bytes) const
     return RESULT_OK;
 }
 
+HostFile::Result HostFile::sync()
+{
+    if (_descriptor < 0)
+        return RESULT_INVALID;
+    int status;
+    do {
+        status = ::fsync(_descriptor);
+    } while (status != 0 && errno == EINTR);
+    return status == 0 ? RESULT_OK : resultOf(errno);
+}
+
 bool HostFile::exists(const char* path)
 {
     HostFile probe;
     return probe.open(path, MODE_READ) == RESULT_OK;
+}
+
+HostFile::Result HostFile::rename(const char* from, const char* to)
+{
+    if (!from || from[0] == '\0' || !to || to[0] == '\0')
+        return RESULT_INVALID;
+    return ::rename(from, to) == 0 ? RESULT_OK : resultOf(errno);
 }
 
 } // namespace nuvo

@@ -204,3 +204,32 @@ TEST_F(HostFileTest, ReopeningClosesTheFileBefore)
     EXPECT_EQ(file.open(_folder.c_str(), HostFile::MODE_WRITE), HostFile::RESULT_IS_DIRECTORY);
     EXPECT_FALSE(file.isOpen()) << "a failed open leaves no file open";
 }
+
+TEST_F(HostFileTest, RenameReplacesTheTargetInOneStep)
+{
+    const std::string from = path("from");
+    const std::string to = path("to");
+    writeAll(from, kTen, 6);
+    writeAll(to, kTen, 2);
+    {
+        HostFile file;
+        ASSERT_EQ(file.open(from.c_str(), HostFile::MODE_READ_WRITE), HostFile::RESULT_OK);
+        EXPECT_EQ(file.sync(), HostFile::RESULT_OK);
+        HostFile folder;
+        ASSERT_EQ(folder.open(_folder.c_str(), HostFile::MODE_READ), HostFile::RESULT_OK);
+        EXPECT_EQ(folder.sync(), HostFile::RESULT_OK);
+    }
+    ASSERT_EQ(HostFile::rename(from.c_str(), to.c_str()), HostFile::RESULT_OK);
+    EXPECT_FALSE(HostFile::exists(from.c_str()));
+    HostFile file;
+    ASSERT_EQ(file.open(to.c_str(), HostFile::MODE_READ), HostFile::RESULT_OK);
+    uint64_t bytes = 0;
+    ASSERT_EQ(file.size(&bytes), HostFile::RESULT_OK);
+    EXPECT_EQ(bytes, 6u);
+
+    EXPECT_EQ(HostFile::rename(from.c_str(), to.c_str()), HostFile::RESULT_NOT_FOUND);
+    EXPECT_EQ(HostFile::rename(nullptr, to.c_str()), HostFile::RESULT_INVALID);
+    EXPECT_EQ(HostFile::rename(to.c_str(), ""), HostFile::RESULT_INVALID);
+    HostFile closed;
+    EXPECT_EQ(closed.sync(), HostFile::RESULT_INVALID);
+}
