@@ -30,6 +30,9 @@ shift $((OPTIND - 1))
 # Below this many covered edges a target sees little beyond its own harness: a blind serializer
 # target stalls at about a dozen, the smallest seeing target starts above a hundred.
 min_edges=${FUZZ_MIN_EDGES:-60}
+# A target whose whole parser is smaller than that has its own floor: the force-feedback line's
+# frame reader is about 40 edges, every one of which its harness reaches.
+declare -A min_edges_of=([serial_frame]=30)
 
 bash scripts/deps.sh
 build=${FUZZ_BUILD_DIR:-build/fuzz}
@@ -100,7 +103,7 @@ fuzz_one() {
   local status=clean
   if [ "$code" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
     status=finding
-  elif [ "${edges:-0}" -lt "$min_edges" ]; then
+  elif [ "${edges:-0}" -lt "${min_edges_of[$t]:-$min_edges}" ]; then
     status=blind
   fi
   echo "${execs:-0} ${edges:-0} ${features:-0} $status" >"$logs/$t.result"
@@ -131,7 +134,7 @@ for t in "${targets[@]}"; do
   case $status in
     clean) ;;
     blind)
-      echo "  fewer than $min_edges edges: are the libraries built with coverage counters?"
+      echo "  fewer than ${min_edges_of[$t]:-$min_edges} edges: are the libraries built with coverage counters?"
       failed=$((failed + 1)) ;;
     *)
       for f in "$build/findings/$t"/*; do
