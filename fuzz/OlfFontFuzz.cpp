@@ -3,6 +3,7 @@
 // into an outline and stem hints, plain and hint-based scaling, and rendering. Every length,
 // offset, count, charstring and stem of the image comes from the input. Seeds are written by
 // tools/olfgen --corpus.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -114,8 +115,41 @@ struct BoxSink
 // bold. The cell store has a fixed capacity, so a glyph of too many cells takes the store's
 // failure path (-108) instead of growing without bound; a glyph beyond the coordinate limit is
 // refused (-1).
+// The sink is told every pixel of a glyph's box, inside the sink's own box or not, so the time of
+// a draw grows with the glyph's area: a file can make a glyph thousands of pixels wide. Only boxes
+// up to this size are drawn, so that one input stays well inside the fuzzer's time limit.
+constexpr int64_t kMaxDrawnSpan = 1024 * 64; // 26.6
+
+bool drawableSize(tagCgOutline* outline)
+{
+    int64_t left = INT64_MAX, right = INT64_MIN, bottom = INT64_MAX, top = INT64_MIN;
+    auto take = [&](int32_t x, int32_t y) {
+        left = std::min<int64_t>(left, x);
+        right = std::max<int64_t>(right, x);
+        bottom = std::min<int64_t>(bottom, y);
+        top = std::max<int64_t>(top, y);
+    };
+    for (uint32_t c = 0; c < outline->contourCount && c < kOutlineMaxContours; ++c) {
+        tagCgOutlineCursor cursor;
+        fgOutBegin(outline, c, &cursor);
+        const uint32_t n = fgOutSize(outline, c);
+        for (uint32_t i = 0; i < n; ++i) {
+            const tagCgPoint* p = fgOutAt(outline, &cursor);
+            take(p->x, p->y);
+            if (p->type == kGlPtCubic || p->type == kGlPtQuadratic)
+                take(p->c1x, p->c1y);
+            if (p->type == kGlPtCubic)
+                take(p->c2x, p->c2y);
+            fgOutSeek(outline, &cursor, 1);
+        }
+    }
+    return right < left || (right - left <= kMaxDrawnSpan && top - bottom <= kMaxDrawnSpan);
+}
+
 void renderGlyph(tagCgOutline* scaled, tagCStaticArray* store)
 {
+    if (!drawableSize(scaled))
+        return;
     tagCgItalicBlues italic;
     fgiBlue_ct(&italic, 2);
     tagCgBoldBlues bold;
