@@ -39,7 +39,7 @@ DatabaseSpec fullSpec()
     return spec;
 }
 
-// Everything a database built from spec holds, compared with what was read.
+// Everything a database built from its description holds, compared with what was read.
 void expectSameDatabase(const pelo::AnimDatabase& a, const pelo::AnimDatabase& b)
 {
     EXPECT_STREQ(a.getName(), b.getName());

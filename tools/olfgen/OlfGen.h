@@ -104,7 +104,7 @@ FontSpec oneKSpec();
 bool build(const FontSpec& spec, std::vector<uint8_t>* file, std::string* error,
            Layout* layout = nullptr);
 
-// One glyph's charstring in the spec's coding.
+// One glyph's charstring in the font description's coding.
 bool encodeCharstring(const FontSpec& spec, const Glyph& glyph, std::vector<uint8_t>* out,
                       std::string* error);
 

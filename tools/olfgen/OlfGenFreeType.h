@@ -26,7 +26,7 @@ struct ConvertOptions
 // The free outline font the tests and benchmarks convert (Debian's fonts-dejavu-core).
 const char* defaultFontPath();
 
-// The scale from the source font's units to the spec's units: target upm / source upm.
+// The scale from the source font's units to the font description's units: target upm / source upm.
 struct ConvertResult
 {
     FontSpec spec;

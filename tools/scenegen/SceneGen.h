@@ -63,7 +63,7 @@ struct ShapeLook
     // vertices each, the left half moved wholly by blend matrix skinIndex[0], the right by
     // skinIndex[1] (a bone's matrix is the one of its blendIndex, bone i > 0 has i - 1). Its
     // geometry is PnTW2 (the skinning shaders read no vertex colour), its header is flagged
-    // skinned, and its state takes two influences and, unless the spec names its shader, the
+    // skinned, and its state takes two influences and, unless the scene description names its shader, the
     // default skinning shader "s_L_W2" ("s_L_T_W2" textured) with its description word.
     bool skinned = false;
     uint8_t skinIndex[2] = {0, 1};

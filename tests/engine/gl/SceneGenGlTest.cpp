@@ -125,7 +125,7 @@ TEST(SceneGenGl, UploadStageVariantsStayUninitialised)
 namespace {
 
 // Header 0 plain, header 1 skinned (left half by blend matrix 2, right half by 0), header 2
-// skinned and textured with a shader the spec names; bone 1 carries header 1, bone 2 header 0,
+// skinned and textured with a shader the scene description names; bone 1 carries header 1, bone 2 header 0,
 // bone 3 header 2.
 scenegen::SceneSpec skinnedScene()
 {
