@@ -346,6 +346,13 @@ struct StrongLink
     int index;
 };
 
+// Whether `count` elements of at least `element` bytes each fit after the count in a value of
+// `size` bytes: a stream of unknown length bounds a count by nothing else.
+bool isWithinValue(uint32_t count, unsigned element, uint32_t size)
+{
+    return size >= 4 && uint64_t(count) * element <= size - 4u;
+}
+
 // The next non-null object that a strong reference or strong list of the walked object holds,
 // over every class level; false when none is left.
 bool nextStrongLink(StrongWalk& walk, StrongLink& link)
@@ -934,55 +941,91 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
                 return false;
             continue;
         }
-        if (const PrimitiveFieldAbstract* primitive = PrimitiveFieldAbstract::dynamicCast(field)) {
-            if (!primitive->restore(object, *_pOperator) || _pOperator->getError()) {
-                nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from binary");
-                return false;
-            }
-        } else if (const ObjectFieldAbstract* single = ObjectFieldAbstract::dynamicCast(field)) {
+        const bool ok = remaining == Stream::SIZE_UNKNOWN && size > kDIRECT_VALUE_SIZE
+                            ? processBufferedValue(object, field, size)
+                            : processValue(object, field, size);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool ChunkProcessorBinary::processBufferedValue(Object* object, const FieldObject* field,
+                                                uint32_t size)
+{
+    // A stream of unknown length (a decompressing adapter) cannot bound the counts inside a
+    // value. Read whole first, in pieces: the value's bytes then exist before anything is
+    // sized from them, and a stream that ends early has allocated no more than it held.
+    Extensible<unsigned char, 64> bytes;
+    while (bytes.getSize() < size) {
+        const unsigned at = bytes.getSize();
+        const unsigned piece = size - at < 65536u ? size - at : 65536u;
+        bytes.setSize(at + piece);
+        if (!readBytes(bytes.getPtr(at), piece))
+            return broken("stream ended early");
+    }
+    MemoryStream value;
+    value.initializeReadBuffer(bytes.getPtr(0), size);
+    Stream* const outer = _pInput;
+    _pInput = &value;
+    _pOperator->setInputStream(&value);
+    const bool ok = processValue(object, field, size);
+    _pInput = outer;
+    _pOperator->setInputStream(outer);
+    return ok;
+}
+
+bool ChunkProcessorBinary::processValue(Object* object, const FieldObject* field, uint32_t size)
+{
+    if (const PrimitiveFieldAbstract* primitive = PrimitiveFieldAbstract::dynamicCast(field)) {
+        if (!primitive->restore(object, *_pOperator) || _pOperator->getError()) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from binary");
+            return false;
+        }
+    } else if (const ObjectFieldAbstract* single = ObjectFieldAbstract::dynamicCast(field)) {
+        unsigned reference = 0;
+        if (!readU16(reference))
+            return broken("stream ended early");
+        if (!resolveObjectField(object, single,
+                                static_cast<int16_t>(static_cast<uint16_t>(reference))))
+            return false;
+    } else if (const ArrayFieldAbstract* array = ArrayFieldAbstract::dynamicCast(field)) {
+        uint32_t raw = 0;
+        if (!readU32(raw))
+            return broken("stream ended early");
+        const int count = static_cast<int>(raw);
+        const int element = array->getLeastStoredSize() > 0 ? array->getLeastStoredSize() : 1;
+        if (!_pOperator->checkArrayCount(count, static_cast<unsigned>(element))
+            || !isWithinValue(raw, unsigned(element), size))
+            return broken("array count is out of range");
+        array->setArraySize(object, count);
+        if (array->getArraySize(object) != count)
+            return broken("array could not be sized");
+        if (!array->restoreAll(object, count, *_pOperator) || _pOperator->getError()) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
+            return false;
+        }
+    } else if (const ObjectArrayFieldAbstract* list =
+                   ObjectArrayFieldAbstract::dynamicCast(field)) {
+        uint32_t raw = 0;
+        if (!readU32(raw))
+            return broken("stream ended early");
+        const int count = static_cast<int>(raw);
+        if (!_pOperator->checkArrayCount(count, 2) || !isWithinValue(raw, 2, size))
+            return broken("array count is out of range");
+        list->setArraySize(object, count);
+        if (list->getArraySize(object) != count)
+            return broken("array could not be sized");
+        for (int i = 0; i < count; ++i) {
             unsigned reference = 0;
             if (!readU16(reference))
                 return broken("stream ended early");
-            if (!resolveObjectField(object, single,
+            if (!resolveObjectField(object, list, i,
                                     static_cast<int16_t>(static_cast<uint16_t>(reference))))
                 return false;
-        } else if (const ArrayFieldAbstract* array = ArrayFieldAbstract::dynamicCast(field)) {
-            uint32_t raw = 0;
-            if (!readU32(raw))
-                return broken("stream ended early");
-            const int count = static_cast<int>(raw);
-            const int element = array->getLeastStoredSize() > 0 ? array->getLeastStoredSize() : 1;
-            if (!_pOperator->checkArrayCount(count, static_cast<unsigned>(element)))
-                return broken("array count is out of range");
-            array->setArraySize(object, count);
-            if (array->getArraySize(object) != count)
-                return broken("array could not be sized");
-            if (!array->restoreAll(object, count, *_pOperator) || _pOperator->getError()) {
-                nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
-                return false;
-            }
-        } else if (const ObjectArrayFieldAbstract* list =
-                       ObjectArrayFieldAbstract::dynamicCast(field)) {
-            uint32_t raw = 0;
-            if (!readU32(raw))
-                return broken("stream ended early");
-            const int count = static_cast<int>(raw);
-            if (!_pOperator->checkArrayCount(count, 2))
-                return broken("array count is out of range");
-            list->setArraySize(object, count);
-            if (list->getArraySize(object) != count)
-                return broken("array could not be sized");
-            for (int i = 0; i < count; ++i) {
-                unsigned reference = 0;
-                if (!readU16(reference))
-                    return broken("stream ended early");
-                if (!resolveObjectField(object, list, i,
-                                        static_cast<int16_t>(static_cast<uint16_t>(reference))))
-                    return false;
-            }
-        } else if (!skipBytes(size)) {
-            return false;
         }
+    } else if (!skipBytes(size)) {
+        return false;
     }
     return true;
 }

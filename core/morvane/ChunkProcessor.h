@@ -171,12 +171,17 @@ protected:
     bool writeObjectArray() override;
 
 private:
+    // Values up to this size are read straight from a stream of unknown length.
+    static constexpr uint32_t kDIRECT_VALUE_SIZE = 65536;
+
     bool processHeader();
     bool readLibraries();
     bool readClasses();
     bool readSymbols();
     bool buildObjects(int count);
     bool processField(Object* object, const ClassTag& tag);
+    bool processBufferedValue(Object* object, const FieldObject* field, uint32_t size);
+    bool processValue(Object* object, const FieldObject* field, uint32_t size);
     bool skipBytes(uint32_t count);
     void addClassTag(int number, const ClassObject* classObject, int superNumber);
     void addFieldToClassTag(int number, const FieldObject* field, unsigned storageSize);

@@ -466,3 +466,73 @@ TEST(ChunkProcessorLinks, ACycleBuiltBeforeTheReadFailsIsBroken)
         EXPECT_EQ(serializer.getDatabase(), nullptr) << c.name;
     }
 }
+
+namespace {
+
+// Bytes from memory behind a stream that cannot tell how many are left, as a decompressing
+// adapter cannot.
+class UnsizedStream : public morvane::MemoryStream
+{
+public:
+    explicit UnsizedStream(const Bytes& bytes)
+    {
+        initializeReadBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
+    uint64_t _getRemainingSize() const override { return SIZE_UNKNOWN; }
+};
+
+// One probe whose children list says `count` and whose value says `valueSize` bytes, followed by
+// `held` null references.
+Bytes unsizedListStream(uint32_t count, uint32_t valueSize, uint32_t held)
+{
+    StreamBuilder s;
+    s.end().name("").end();
+    probeClasses(s);
+    s.end().end().end();
+    s.u16(1);
+    s.u16(2).u32(2 + 2 + 4 + valueSize);
+    s.u16(NONE).u16(NONE).u32(valueSize).u32(count);
+    for (uint32_t i = 0; i < held; ++i)
+        s.u16(NONE);
+    return s.finish();
+}
+
+} // namespace
+
+// A count that a stream of unknown length cannot bound is bounded by its value's size, and a
+// value beyond the direct-read size is read whole before its count is believed: a short stream
+// claiming a vast list is refused without allocating it, a long list whose bytes are there reads.
+TEST(ChunkProcessorUnsizedStream, ListCountsAreBoundByTheBytesOfTheirValue)
+{
+    const uint32_t large = 40000; // 80,004 value bytes: read whole first
+    const struct Case
+    {
+        const char* name;
+        uint32_t count, valueSize, held;
+        int children;        // -1: refused
+        const char* message; // part of the diagnosis of a refusal
+    } cases[] = {
+        {"small list", 3, 4 + 6, 3, 3, nullptr},
+        {"list beyond the direct-read size", large, 4 + 2 * large, large, int(large), nullptr},
+        {"vast count in a small value", 50000000, 4 + 4, 2, -1, "array count is out of range"},
+        {"count one past a large value", large + 1, 4 + 2 * large, large, -1,
+         "array count is out of range"},
+        {"large value the stream does not hold", 50000000, 100000000, 10, -1, "stream ended early"},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = unsizedListStream(c.count, c.valueSize, c.held);
+        DiagnosisLog log;
+        Serializer serializer;
+        UnsizedStream stream(bytes);
+        auto root = own(serializer.deserialize(".qko", &stream));
+        if (c.children < 0) {
+            EXPECT_EQ(root, nullptr) << c.name;
+            EXPECT_NE(allMessages().find(c.message), std::string::npos) << c.name << allMessages();
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << c.name << allMessages();
+        SerialProbe* probe = SerialProbe::dynamicCast(root.get());
+        ASSERT_NE(probe, nullptr) << c.name;
+        EXPECT_EQ(probeList()->getArraySize(probe), c.children) << c.name;
+    }
+}
