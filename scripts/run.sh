@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds the optimised program and runs it: for now the engine's
-# demonstration program (window, GL context, a few frames, orderly shut-down), under a virtual X
-# server when no display is set. `bash scripts/run.sh bench` runs every benchmark instead, under
-# the same virtual X server when there is no display, since some of them draw.
+# Sets the machine up, builds the optimised program and runs the game, torvane, with the arguments
+# given (-t test mode, -i <file>.ini the settings file as the last argument), from the repository
+# top (its data lies under ./data/), under a virtual X server when no display is set.
+# `bash scripts/run.sh bench` runs every benchmark instead, under the same virtual X server when
+# there is no display, since some of them draw.
 # The tests are compiled too, not run (scripts/test.sh runs them), so that the optimised build
 # keeps them free of warnings as well.
 set -euo pipefail
@@ -29,4 +30,4 @@ if [ "${1:-}" = bench ]; then
   exit "$failed"
 fi
 
-exec "${display[@]}" build/release/tools/enginedemo
+exec "${display[@]}" build/release/app/main/torvane "$@"

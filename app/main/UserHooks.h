@@ -1,0 +1,34 @@
+#pragma once
+// What the game does in the engine's three hooks. The program defines the hooks
+// (_sSystem::userInitialize, userExecute, userTerminate) as calls of these, so that the steps can
+// be run on their own.
+#include <cstdint>
+
+// The window and frame settings taken from the settings file at start-up.
+struct sStartupSettings
+{
+    static constexpr uint32_t kDEFAULT_WIDTH = 800;
+    static constexpr uint32_t kDEFAULT_HEIGHT = 600;
+
+    bool loaded = false; // the file was read: full screen
+    uint32_t width = kDEFAULT_WIDTH;
+    uint32_t height = kDEFAULT_HEIGHT;
+    uint32_t interval = 0; // vertical blanks per frame; 0: no frame wait
+};
+
+// [Graphics] Width (640 to 1600, a multiple of 8, else 800) and, only when Width is present,
+// Height (400 to 1200, a multiple of 8, else 600); [DebugSetting] SYNCMODE (0 to 4; absent or
+// outside: 1). A file that does not load gives 800 by 600, windowed, interval 0.
+sStartupSettings readStartupSettings(const char* path);
+
+// The engine's version word handed to its start-up.
+constexpr unsigned long kENGINE_VERSION = 0x04112904;
+constexpr const char* kWINDOW_TITLE = "Torvane Next";
+constexpr const char* kFIX_FONT_FOLDER = "./data/FONT/";
+
+// Command line, settings, engine start-up, debug overlay, then the application's create (only
+// when the engine started).
+void userInitializeGame();
+// Clears the debug text and runs the application's frame; asks the engine to end when it is over.
+void userExecuteGame();
+void userTerminateGame();

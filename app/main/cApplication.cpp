@@ -1,0 +1,467 @@
+#include "app/main/cApplication.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "anim/AnimDatabase.h"
+#include "app/base/cMicroTimer.h"
+#include "app/base/cSettingFile.h"
+#include "app/base/cTimer.h"
+#include "app/cJobThread.h"
+#include "app/cSequenceManager.h"
+#include "app/main/seqStartup.h"
+#include "cabinet/JvsDevPanel.h"
+#include "cabinet/sArcadeManager.h"
+#include "cabinet/sArcadeManagerSettings.h"
+#include "cabinet/sInterface.h"
+#include "cabinet/sInterfaceJvsManager.h"
+#include "core/nuvoset/Platform.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sLight.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "engine/system/sSystem.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "filesystem/ostrel/VolumeXAF.h"
+
+bool g_useFix = true;
+cApplication gApp;
+cApplication* cApplication::pInst = &gApp;
+
+namespace {
+
+const int32_t kJOB_WORKERS = 5;
+const unsigned long kFILE_MANAGER_WORKERS = 3;
+const unsigned long kCOURSE_SECTOR_SIZE = 2048;
+const uint32_t kPRIMITIVE_VERTEX_BYTES = 4194304;
+const uint32_t kPRIMITIVE_ATTRIBUTES = 4096;
+const uint32_t kMAIN_SCENE_MANAGER = 1;
+const uint32_t kMAIN_LIGHT = 1;
+
+// The cabinet's [Device] settings, read by the platform step from the settings file.
+arcade::sArcadeManagerSettings g_cabinetSettings;
+bool g_jvsStarted = false;
+
+// ---- The steps of create, with their tear-downs ----
+
+bool buildStartTime(cApplication& app)
+{
+    app.startTime = std::time(nullptr);
+    return true;
+}
+
+// The cabinet's platform layer: the arcade manager with the [Device] settings, and the JVS node
+// manager on the transport they name. The machine services will own this start.
+bool buildCabinet(cApplication& app)
+{
+    g_cabinetSettings = arcade::sArcadeManagerSettings();
+    cSettingFile file;
+    if (file.load(app.settingFileName)) {
+        for (const settingKeyData& entry : file.entries)
+            g_cabinetSettings.apply(entry.section, entry.key, entry.value);
+    }
+    const arcade::sDeviceSettings& device = g_cabinetSettings.device;
+    arcade::_sArcadeManager::initialize(device);
+    _sInterfaceJvsManager::Setup setup = _sInterfaceJvsManager::Setup::Internal;
+    switch (device.jvsTransport) {
+    case arcade::sDeviceSettings::JVS_INTERNAL:
+        break;
+    case arcade::sDeviceSettings::JVS_DEFICIENT:
+        setup = _sInterfaceJvsManager::Setup::Deficient;
+        break;
+    case arcade::sDeviceSettings::JVS_SHM:
+        // A baseboard in another process is attached by the machine services; without them the
+        // bus has no board.
+        nuvo::Platform::printf("[cApplication] JVS_TRANSPORT shm needs the machine services; "
+                               "no I/O board\n");
+        setup = _sInterfaceJvsManager::Setup::NoBoard;
+        break;
+    case arcade::sDeviceSettings::JVS_NONE:
+    default:
+        setup = _sInterfaceJvsManager::Setup::NoBoard;
+        break;
+    }
+    _sInterfaceJvsManager::initialize(setup);
+    g_jvsStarted = true;
+    return true;
+}
+
+void tearDownCabinet(cApplication&)
+{
+    _sInterfaceJvsManager::terminate();
+    g_jvsStarted = false;
+    arcade::_sArcadeManager::terminate();
+}
+
+bool buildJobThread(cApplication& app)
+{
+    app.jobThread = new cJobThread;
+    cJobThread::_pInstance = app.jobThread;
+    app.jobThread->initialize(kJOB_WORKERS);
+    return true;
+}
+
+void tearDownJobThread(cApplication& app)
+{
+    delete app.jobThread; // stops and joins its workers
+    app.jobThread = nullptr;
+    cJobThread::_pInstance = nullptr;
+}
+
+bool buildFrameTimer(cApplication& app)
+{
+    app.timer = new cTimer;
+    cTimer::_pInstance = app.timer;
+    app.timer->createTimer();
+    return true;
+}
+
+void tearDownFrameTimer(cApplication& app)
+{
+    delete app.timer;
+    app.timer = nullptr;
+    cTimer::_pInstance = nullptr;
+}
+
+bool buildMicroTimer(cApplication& app)
+{
+    app.paused = false;
+    app.stepOneFrame = false;
+    app.microTimer = new cMicroTimer;
+    cMicroTimer::_pInstance = app.microTimer;
+    return true;
+}
+
+void tearDownMicroTimer(cApplication& app)
+{
+    delete app.microTimer;
+    app.microTimer = nullptr;
+    cMicroTimer::_pInstance = nullptr;
+}
+
+bool buildScene(cApplication& app)
+{
+    app.initScene();
+    return app.sceneManager != nullptr;
+}
+
+void tearDownScene(cApplication& app)
+{
+    app.termScene();
+}
+
+bool buildVolumeTables(cApplication& app)
+{
+    app.volumes = sVolumeTables();
+    return true;
+}
+
+bool buildFileManager(cApplication&)
+{
+    ostrel::FileManager* manager =
+        ostrel::FileManager::create(_sSystem::pThreadPool, kFILE_MANAGER_WORKERS, nullptr);
+    if (!manager) {
+        nuvo::Platform::printf("[cApplication] the file manager did not start\n");
+        return false;
+    }
+    return true;
+}
+
+void tearDownFileManager(cApplication&)
+{
+    ostrel::FileManager::destroy();
+}
+
+bool buildSequenceManager(cApplication& app)
+{
+    app.sequenceManager = new cSequenceManager;
+    cSequenceManager::_pInstance = app.sequenceManager;
+    app.rootSlot = app.sequenceManager->regist(new seqStartup, -1);
+    return app.rootSlot >= 0;
+}
+
+void tearDownSequenceManager(cApplication& app)
+{
+    delete app.sequenceManager; // deletes every sequence still registered
+    app.sequenceManager = nullptr;
+    cSequenceManager::_pInstance = nullptr;
+    app.rootSlot = -1;
+}
+
+// An archive that cannot be opened is simply not a volume: the course data is then missing,
+// which is not a start-up failure.
+bool buildCourseVolume(cApplication& app)
+{
+    ostrel::FileManager* manager = ostrel::FileManager::_pInstance;
+    ostrel::VolumeXAF* volume = ostrel::VolumeXAF::create();
+    if (!manager || !volume)
+        return true;
+    if (!volume->open(app.courseArchive, kCOURSE_SECTOR_SIZE)) {
+        nuvo::Platform::printf("[cApplication] course archive %s not opened; no volume %s\n",
+                               app.courseArchive, cApplication::kCOURSE_VOLUME);
+        ostrel::VolumeXAF::destroy(volume);
+        return true;
+    }
+    if (!manager->registerVolume(volume, cApplication::kCOURSE_VOLUME)) {
+        nuvo::Platform::printf("[cApplication] volume %s not registered\n",
+                               cApplication::kCOURSE_VOLUME);
+        volume->close();
+        ostrel::VolumeXAF::destroy(volume);
+        return true;
+    }
+    app.courseVolume = volume;
+    return true;
+}
+
+void tearDownCourseVolume(cApplication& app)
+{
+    if (!app.courseVolume)
+        return;
+    if (ostrel::FileManager::_pInstance)
+        ostrel::FileManager::_pInstance->unregisterVolume(cApplication::kCOURSE_VOLUME);
+    app.courseVolume->close();
+    ostrel::VolumeXAF::destroy(app.courseVolume);
+    app.courseVolume = nullptr;
+}
+
+bool buildSeed(cApplication&)
+{
+    timeval now = {};
+    gettimeofday(&now, nullptr);
+    std::srand(static_cast<unsigned>(uint32_t(now.tv_sec) * 1000u + uint32_t(now.tv_usec) / 1000u));
+    return true;
+}
+
+} // namespace
+
+// The build order. Steps of services that are not in the program yet have no row: 2 holds only
+// the cabinet's platform layer (the machine services come later), and 4, 7, 8, 10 to 14, 17,
+// 18, 21 to 23, 25 and 26 are missing. destroy runs the tear-downs bottom up.
+const cApplication::CreateStep cApplication::kCreateSteps[] = {
+    {1, "start time", &buildStartTime, nullptr},
+    {2, "cabinet platform layer", &buildCabinet, &tearDownCabinet},
+    {3, "job queue", &buildJobThread, &tearDownJobThread},
+    {5, "frame timer", &buildFrameTimer, &tearDownFrameTimer},
+    {6, "pause flags and microsecond timer", &buildMicroTimer, &tearDownMicroTimer},
+    {9, "scene set-up", &buildScene, &tearDownScene},
+    {15, "volume tables", &buildVolumeTables, nullptr},
+    {16, "file manager", &buildFileManager, &tearDownFileManager},
+    {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
+    {20, "course archive volume", &buildCourseVolume, &tearDownCourseVolume},
+    {24, "random seed", &buildSeed, nullptr},
+};
+const int32_t cApplication::kCreateStepCount =
+    int32_t(sizeof(cApplication::kCreateSteps) / sizeof(cApplication::kCreateSteps[0]));
+
+cApplication::cApplication()
+{
+    std::snprintf(settingFileName, sizeof(settingFileName), "%s", kDEFAULT_SETTING_FILE);
+}
+
+void cApplication::checkCmdLine()
+{
+    if (!checkCmdLine(_sSystem::getCommandLine()))
+        std::exit(-1);
+}
+
+bool cApplication::checkCmdLine(const char* line)
+{
+    if (!line)
+        return true;
+    for (const char* at = std::strstr(line, "-t"); at; at = std::strstr(at + 1, "-t")) {
+        if (at[2] == '\0' || at[2] == ' ') {
+            testMode = true;
+            break;
+        }
+    }
+    const char* option = std::strstr(line, "-i");
+    if (!option)
+        return true;
+    const char* name = option + 2;
+    while (*name == ' ')
+        ++name;
+    if (*name == '\0' || *name == '-')
+        return true;
+    char taken[kSETTING_NAME_SIZE];
+    const size_t length = strnlen(name, kSETTING_NAME_SIZE - 1);
+    std::memcpy(taken, name, length);
+    taken[length] = '\0';
+    // Only a name that reaches the end of the line counts: -i has to be the last option.
+    static const char kExtension[] = ".ini";
+    const size_t extension = sizeof(kExtension) - 1;
+    if (name[length] != '\0' || length < extension
+        || std::strcmp(taken + length - extension, kExtension) != 0)
+        return true;
+    FILE* file = std::fopen(taken, "r");
+    if (!file) {
+        std::fprintf(stderr, "[cApplication] settings file %s cannot be opened\n", taken);
+        return false;
+    }
+    std::fclose(file);
+    std::memcpy(settingFileName, taken, length + 1);
+    return true;
+}
+
+bool cApplication::create()
+{
+    if (created)
+        return false;
+    created = true;
+    createdCount = 0;
+    destroyedCount = 0;
+    for (int32_t i = 0; i < kCreateStepCount; ++i) {
+        const CreateStep& step = kCreateSteps[i];
+        const bool built = step.build(*this);
+        createdSteps[createdCount++] = step.number;
+        if (!built) {
+            nuvo::Platform::printf("[cApplication] create: step %d (%s) failed\n", step.number,
+                                   step.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void cApplication::destroy()
+{
+    if (!created)
+        return;
+    // Bottom up through what create ran, a failed step included: it may have built part of its
+    // service.
+    for (int32_t i = createdCount - 1; i >= 0; --i) {
+        const CreateStep* step = nullptr;
+        for (int32_t k = 0; k < kCreateStepCount; ++k) {
+            if (kCreateSteps[k].number == createdSteps[i])
+                step = &kCreateSteps[k];
+        }
+        if (!step || !step->tearDown)
+            continue;
+        step->tearDown(*this);
+        destroyedSteps[destroyedCount++] = step->number;
+    }
+    createdCount = 0;
+    created = false;
+}
+
+bool cApplication::run()
+{
+    // Input: the cabinet's share of the input device's frame.
+    _sInterface::execute(_sSystem::getFrameTime());
+    if (g_jvsStarted) {
+        JvsDevPanel::execute();
+        _sInterfaceJvsManager::executeReq();
+        _sInterfaceJvsManager::executeAck();
+    }
+
+    cTimer::advanceFrame();
+
+    if (!sequenceManager)
+        return false;
+    sequenceManager->routine(paused);
+    // No sequence was left when the pass order was last rebuilt: the program ends, without this
+    // frame's debug keys and services.
+    if (sequenceManager->orderCount == 0)
+        return false;
+
+    const _sInterface::PORT_NUMBER port = _sInterface::PORT_KEYBOARD_MOUSE;
+    uint32_t pressed = 0;
+    for (const uint32_t key : {uint32_t(KEY_PAUSE_PRESSED), uint32_t(KEY_FIX_PRESSED)}) {
+        if (_sInterface::checkTrgOn(port, key))
+            pressed |= key;
+    }
+    handleDebugKeys(_sInterface::getPortWord(port), pressed);
+
+    if (ostrel::FileManager::_pInstance)
+        ostrel::FileManager::_pInstance->execute();
+
+    if (!testMode && !g_cabinetSettings.device.ignoreIoError && errorCode == 0
+        && _sInterfaceJvsManager::_nDetectNodes == 0)
+        setError(ERROR_NO_IO_BOARD);
+    return true;
+}
+
+void cApplication::handleDebugKeys(uint32_t held, uint32_t pressed)
+{
+    if ((held & KEY_PAUSE_HELD) && (pressed & KEY_PAUSE_PRESSED)) {
+        paused = !paused;
+        if (paused)
+            cTimer::pause();
+        else
+            cTimer::resume();
+    }
+    // A single step resumes for one frame: the next frame's keys pause again.
+    if (paused) {
+        if ((held & KEY_STEP_HELD) && (pressed & KEY_PAUSE_PRESSED)) {
+            stepOneFrame = true;
+            paused = false;
+            cTimer::resume();
+        }
+    } else if (stepOneFrame) {
+        stepOneFrame = false;
+        paused = true;
+        cTimer::pause();
+    }
+    if ((held & KEY_FIX_HELD) && (pressed & KEY_FIX_PRESSED)) {
+        g_useFix = !g_useFix;
+        if (g_useFix)
+            _sSystem::ulFlags |= _sSystem::kFLAG_FIX_ACTIVE;
+        else
+            _sSystem::ulFlags &= ~uint32_t(_sSystem::kFLAG_FIX_ACTIVE);
+    }
+}
+
+void cApplication::setError(int32_t code)
+{
+    if (errorCode == 0)
+        errorCode = code;
+}
+
+void cApplication::initScene()
+{
+    _sPrimitive::initializeWorkBuffer(kPRIMITIVE_VERTEX_BYTES, kPRIMITIVE_ATTRIBUTES);
+
+    sceneManager = new _sSceneManager;
+    if (!sceneManager->initialize(kMAIN_SCENE_MANAGER)) {
+        nuvo::Platform::printf("[cApplication] scene manager %u is taken\n", kMAIN_SCENE_MANAGER);
+        delete sceneManager;
+        sceneManager = nullptr;
+        return;
+    }
+
+    mainCamera = new _sCamera;
+    const float aspect = float(_sSystem::ulWindowSizeX) / float(_sSystem::ulWindowSizeY);
+    mainCamera->setPerspective(0.7853982f, aspect, 0.2f, 30000.0f);
+    sceneManager->attachCamera(mainCamera);
+
+    light = new _sLight;
+    light->initialize(_sLight::kTYPE_DIRECTIONAL, kMAIN_LIGHT);
+    const _sSerial::_sVector4d white(1.0f, 1.0f, 1.0f, 0.0f);
+    light->vAmbient = white;
+    light->vDiffuse = white;
+    light->vSpecular = white;
+    light->vEye = _sSerial::_sVector3d(0.0f, 10000.0f, 0.0f);
+    light->vDirection = _sSerial::_sVector3d(0.0f, -1.0f, 0.0f);
+    light->enable(true);
+}
+
+void cApplication::termScene()
+{
+    if (light) {
+        light->terminate();
+        delete light;
+        light = nullptr;
+    }
+    if (sceneManager) {
+        sceneManager->attachCamera(nullptr);
+        delete mainCamera;
+        mainCamera = nullptr;
+        sceneManager->terminate();
+        delete sceneManager;
+        sceneManager = nullptr;
+    }
+    _sPrimitive::terminateWorkBuffer();
+    pelo::AnimDatabase::terminate();
+}

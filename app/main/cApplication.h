@@ -1,0 +1,130 @@
+#pragma once
+// The application: the one object `gApp` that the engine's hooks drive. `create` builds the
+// game's services in a fixed order, `run` is one frame, `destroy` tears the services down in the
+// reverse order. The build order is one table (kCreateSteps in cApplication.cpp), each row a
+// numbered step with its build and its tear-down, so the two orders cannot drift apart; a
+// service that is not in the program yet has no row. The application keeps a record of the
+// steps it ran both ways, which tests read.
+#include <cstdint>
+#include <ctime>
+
+#include "app/base/sVolumeTables.h"
+
+class cJobThread;
+class cMicroTimer;
+class cSequenceManager;
+class cTimer;
+class _sCamera;
+class _sLight;
+class _sSceneManager;
+namespace ostrel {
+class VolumeXAF;
+}
+
+// The debug text switch of the debug keys; on at start.
+extern bool g_useFix;
+
+class cApplication
+{
+public:
+    static constexpr int kSETTING_NAME_SIZE = 260; // 259 characters and the terminator
+    static constexpr int kSTEP_COUNT = 26;         // the numbered steps of create
+    static constexpr const char* kDEFAULT_SETTING_FILE = "torvane.ini";
+    static constexpr const char* kCOURSE_ARCHIVE = "./data/COURSE.xaf";
+    static constexpr const char* kCOURSE_VOLUME = "COURSE";
+
+    // Fatal error codes; any non-zero one makes the root sequence show the error display.
+    enum : int32_t {
+        ERROR_NO_IO_BOARD = 11,
+        ERROR_IO_BOARD_INPUT = 12,
+        ERROR_NETWORK_LINK_LOST = 520,
+    };
+
+    // Debug keys on input port 1: a held bit and a newly pressed bit each.
+    enum : uint32_t {
+        KEY_PAUSE_HELD = 0x80,       // Control
+        KEY_STEP_HELD = 0x100,       // Shift
+        KEY_PAUSE_PRESSED = 0x10000, // Home
+        KEY_FIX_HELD = 0x800,        // Alt
+        KEY_FIX_PRESSED = 0x2000,    // Delete
+    };
+
+    struct CreateStep
+    {
+        int32_t number; // the step's place in the build order, 1 to kSTEP_COUNT
+        const char* name;
+        // False when the step could not build its service; create then stops and destroy tears
+        // down what was built.
+        bool (*build)(cApplication& app);
+        void (*tearDown)(cApplication& app); // null: the step leaves nothing to tear down
+    };
+    static const CreateStep kCreateSteps[];
+    static const int32_t kCreateStepCount;
+
+    // ---- Data ----
+    time_t startTime = 0;
+    bool testMode = false;
+    bool paused = false;
+    bool stepOneFrame = false;
+    char settingFileName[kSETTING_NAME_SIZE];
+    int32_t playMode = 0;
+    int32_t sceneKind = 0;
+    int32_t errorCode = 0; // set at most once per run (setError)
+    int32_t rootSlot = -1;
+    sVolumeTables volumes;
+    const char* courseArchive = kCOURSE_ARCHIVE;
+
+    cJobThread* jobThread = nullptr;
+    cTimer* timer = nullptr;
+    cMicroTimer* microTimer = nullptr;
+    cSequenceManager* sequenceManager = nullptr;
+    ostrel::VolumeXAF* courseVolume = nullptr; // registered as "COURSE" while set
+    _sSceneManager* sceneManager = nullptr;    // scene manager 1 of initScene
+    _sCamera* mainCamera = nullptr;
+    _sLight* light = nullptr;
+
+    // What create and destroy ran, by step number, in order.
+    int32_t createdSteps[kSTEP_COUNT] = {};
+    int32_t createdCount = 0;
+    int32_t destroyedSteps[kSTEP_COUNT] = {};
+    int32_t destroyedCount = 0;
+
+    static cApplication* pInst;
+
+    cApplication();
+    cApplication(const cApplication&) = delete;
+    cApplication& operator=(const cApplication&) = delete;
+
+    // ---- Operations ----
+    // Reads the engine's command line: -t and -i (see checkCmdLine(const char*)).
+    void checkCmdLine();
+    // The same on a given line. -t anywhere before a blank or the end sets testMode. The name
+    // after the first -i (its blanks skipped, at most 259 characters) is taken only when the line
+    // ends with ".ini" there; false when such a name cannot be opened (the caller ends the
+    // process), true otherwise.
+    bool checkCmdLine(const char* line);
+
+    // Builds every service, in the table's order; true when every step built. Runs once; a
+    // second call does nothing and returns false.
+    bool create();
+    // One frame; false ends the program.
+    bool run();
+    // Tears down what create built, in reverse order.
+    void destroy();
+
+    void initScene();
+    void termScene();
+
+    // The debug keys of one frame from the held and newly pressed words of input port 1.
+    void handleDebugKeys(uint32_t held, uint32_t pressed);
+    // Sets errorCode when none is set yet.
+    void setError(int32_t code);
+
+    bool wasCreated() const { return created; }
+
+private:
+    bool created = false;
+};
+
+// The application object, alive for the whole process.
+extern cApplication gApp;

@@ -1,0 +1,67 @@
+#include "app/main/seqInitialize.h"
+
+#include "app/cSequenceManager.h"
+#include "app/main/cApplication.h"
+#include "core/nuvoset/Platform.h"
+
+// The boot order: system, model, wheel, card, network, network configuration. No boot step is
+// in the program yet.
+const seqInitialize::BootStep seqInitialize::kBootSteps[] = {
+    {0, "seqInitSystem", nullptr, 5},  {5, "seqInitModel", nullptr, 2},
+    {2, "seqInitWheel", nullptr, 4},   {4, "seqInitCard", nullptr, 1},
+    {1, "seqInitNetwork", nullptr, 3}, {3, "seqInitNetConfig", nullptr, seqInitialize::kEND},
+};
+const int32_t seqInitialize::kBootStepCount =
+    int32_t(sizeof(seqInitialize::kBootSteps) / sizeof(seqInitialize::kBootSteps[0]));
+
+void seqInitialize::makeName()
+{
+    setName("Initialize");
+}
+
+void seqInitialize::onCreate(void*)
+{
+    if (cApplication* app = cApplication::pInst) {
+        app->playMode = kPLAY_MODE_BOOT;
+        app->sceneKind = 0;
+    }
+    runFrom(kBootSteps[0].state);
+}
+
+void seqInitialize::childTerminationHandler(long, long)
+{
+    for (const BootStep& step : kBootSteps) {
+        if (step.state == state) {
+            runFrom(step.next);
+            return;
+        }
+    }
+}
+
+void seqInitialize::runFrom(int32_t stepState)
+{
+    while (stepState != kEND) {
+        const BootStep* step = nullptr;
+        for (const BootStep& candidate : kBootSteps) {
+            if (candidate.state == stepState)
+                step = &candidate;
+        }
+        if (!step)
+            break;
+        cSequenceManager* manager = cSequenceManager::_pInstance;
+        if (step->make && manager) {
+            if (startedCount < int32_t(sizeof(started) / sizeof(started[0])))
+                started[startedCount++] = step->name;
+            manager->regist(step->make(), slot);
+            changeState(step->state);
+            return;
+        }
+        nuvo::Platform::printf("[seqInitialize] boot step %s is not in the program yet\n",
+                               step->name);
+        if (skippedCount < int32_t(sizeof(skipped) / sizeof(skipped[0])))
+            skipped[skippedCount++] = step->name;
+        stepState = step->next;
+    }
+    result = 1;
+    kill();
+}

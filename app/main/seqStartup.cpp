@@ -1,0 +1,179 @@
+#include "app/main/seqStartup.h"
+
+#include <cstdio>
+
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "app/main/cApplication.h"
+#include "app/main/seqInitialize.h"
+#include "cabinet/amDipsw.h"
+#include "cabinet/sArcadeManager.h"
+#include "core/nuvoset/Platform.h"
+#include "engine/render/sFix.h"
+#include "engine/system/sSystem.h"
+
+uint32_t g_minFPS = 9999;
+uint32_t g_maxFPS = 0;
+uint32_t g_aveFPS = 0;
+uint32_t g_frameCnt = 0;
+
+void ResetFPSCounter()
+{
+    g_minFPS = 9999;
+    g_maxFPS = 0;
+    g_aveFPS = 0;
+    g_frameCnt = 0;
+}
+
+namespace {
+
+// The children the root starts. A kind without a maker is not in the program yet.
+enum ChildKind : int32_t {
+    CHILD_INITIALIZE,
+    CHILD_ADVERTISE,
+    CHILD_GAME,
+    CHILD_INTERIM_CARD,
+    CHILD_TESTMODE,
+    CHILD_ERROR_DISP,
+};
+
+struct ChildMaker
+{
+    const char* name;
+    cSequence* (*make)();
+};
+
+cSequence* makeInitialize()
+{
+    return new seqInitialize;
+}
+
+const ChildMaker kChildren[] = {
+    {"seqInitialize", &makeInitialize}, // CHILD_INITIALIZE
+    {"seqAdvertise", nullptr},          // CHILD_ADVERTISE
+    {"seqGame", nullptr},               // CHILD_GAME
+    {"seqIssueInterimCard", nullptr},   // CHILD_INTERIM_CARD
+    {"seqTestmode", nullptr},           // CHILD_TESTMODE
+    {"seqErrorDisp", nullptr},          // CHILD_ERROR_DISP
+};
+
+// Frame processor times (microseconds) up to which the LEDs show 3, 2 and 1: 58, 50 and 28 frames
+// per second.
+const uint32_t kLED_LIMITS[] = {17241, 20000, 35714};
+
+} // namespace
+
+void seqStartup::makeName()
+{
+    setName("Startup");
+}
+
+void seqStartup::onCreate(void*)
+{
+    testPressTime = 0;
+    testPressed = false;
+    nextCollectTime = cTimer::now() + kCOLLECT_DELAY_MS;
+    if (cApplication::pInst && cApplication::pInst->testMode)
+        startChild(CHILD_TESTMODE, STATE_TESTMODE);
+    else
+        startChild(CHILD_INITIALIZE, STATE_INITIALIZE);
+}
+
+void seqStartup::onTick(void*)
+{
+    if (state == STATE_ERROR)
+        return;
+    cApplication* app = cApplication::pInst;
+    if (!app || app->testMode || app->errorCode == 0)
+        return;
+    if (cSequenceManager* manager = cSequenceManager::_pInstance)
+        manager->forceTerminate(slot);
+    startChild(CHILD_ERROR_DISP, STATE_ERROR);
+}
+
+void seqStartup::childTerminationHandler(long, long childResult)
+{
+    switch (state) {
+    case STATE_INITIALIZE:
+    case STATE_SESSION:
+    case STATE_AFTER_END:
+        startChild(CHILD_ADVERTISE, STATE_ATTRACT);
+        break;
+    case STATE_ATTRACT:
+        if (childResult == 1)
+            startChild(CHILD_GAME, STATE_SESSION);
+        else if (childResult == 2)
+            startChild(CHILD_INTERIM_CARD, STATE_ATTRACT);
+        else
+            startChild(CHILD_ADVERTISE, STATE_ATTRACT);
+        break;
+    case STATE_TESTMODE:
+    case STATE_ERROR:
+        result = 1;
+        kill();
+        break;
+    default:
+        break;
+    }
+}
+
+void seqStartup::onUpdate(void*)
+{
+    if (cTimer::now() <= nextCollectTime)
+        return;
+    arcade::_sArcadeManager::kswap_collect(kCOLLECT_AMOUNT);
+    nextCollectTime += kCOLLECT_INTERVAL_MS;
+}
+
+void seqStartup::onDraw(void*)
+{
+    _sSystem::getFPS();
+    if (!g_useFix)
+        _sSystem::ulFlags &= ~uint32_t(_sSystem::kFLAG_FIX_ACTIVE);
+    amDipswSetLed(ledValueFor(_sSystem::ulPrevCPUTime));
+}
+
+void seqStartup::onExit(void*)
+{
+    const long column = long(_sSystem::ulWindowSizeX / 16);
+    const long row = long(_sSystem::ulWindowSizeY / 32);
+    if (result == 0)
+        _sFix::put(column - 8, row, "%s", "Entering Testmode");
+    _sFix::put(column - 7, row + 2, "%s", "Please Wait...");
+}
+
+int seqStartup::ledValueFor(uint32_t cpuMicroseconds)
+{
+    int value = 3;
+    for (const uint32_t limit : kLED_LIMITS) {
+        if (cpuMicroseconds <= limit)
+            return value;
+        --value;
+    }
+    return 0;
+}
+
+void seqStartup::startChild(int32_t kind, int32_t nextStateValue)
+{
+    const ChildMaker& child = kChildren[kind];
+    cSequenceManager* manager = cSequenceManager::_pInstance;
+    if (!child.make || !manager) {
+        endRun(child.name);
+        return;
+    }
+    childSlot = manager->regist(child.make(), slot);
+    changeState(nextStateValue);
+}
+
+void seqStartup::endRun(const char* missing)
+{
+    nuvo::Platform::printf("[seqStartup] %s is not in the program yet; the run ends\n", missing);
+    // In test mode error codes show nothing, so they end nothing either.
+    const cApplication* app = cApplication::pInst;
+    if (app && !app->testMode && app->errorCode != 0) {
+        std::fprintf(stderr, "error %d\n", app->errorCode);
+        _sSystem::slTerminateStatus = kEXIT_STATUS_ERROR;
+    }
+    result = 1;
+    kill();
+}

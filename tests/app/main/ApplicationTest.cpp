@@ -1,0 +1,394 @@
+// The application in process on the test run's window: create builds the services in the table's
+// order and destroy tears them down in reverse (both read from the application's record); the
+// course archive becomes the "COURSE" volume only when it opens; frames run the root sequence to
+// the end of the run with the exit status it leaves; the debug keys pause and step the game clock
+// without a jump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/cMicroTimer.h"
+#include "app/base/cTimer.h"
+#include "app/cJobThread.h"
+#include "app/cSequenceManager.h"
+#include "app/main/cApplication.h"
+#include "app/main/seqStartup.h"
+#include "cabinet/sInterfaceJvsManager.h"
+#include "engine/scene/scene/sLight.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "engine/system/sSystem.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "filesystem/ostrel/VolumeXAF.h"
+#include "tests/app/main/AppMainTestSupport.h"
+#include "tools/xafgen/XafWriter.h"
+
+namespace {
+
+const std::vector<int32_t> kBuiltSteps = {1, 2, 3, 5, 6, 9, 15, 16, 19, 20, 24};
+const std::vector<int32_t> kTornDownSteps = {20, 19, 16, 9, 6, 5, 3, 2};
+// Far more frames than the root needs to end; reaching it means the run does not end.
+const int kFrameLimit = 200;
+
+std::vector<int32_t> recordOf(const int32_t* steps, int32_t count)
+{
+    return std::vector<int32_t>(steps, steps + count);
+}
+
+// The application under test stands in for gApp, which the sequences reach through pInst; the
+// engine's thread pool serves the file manager as in the program.
+class ApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cApplication::pInst = &app;
+        hadPool = _sSystem::pThreadPool != nullptr;
+        if (!hadPool) {
+            _sSystem::nWorkerThreads = 1;
+            ASSERT_TRUE(_sSystem::createThreadPool());
+        }
+        app.courseArchive = noArchive.c_str();
+        _sSystem::slTerminateStatus = 0;
+    }
+
+    void TearDown() override
+    {
+        app.destroy();
+        if (!hadPool)
+            _sSystem::destroyThreadPool();
+        cApplication::pInst = &gApp;
+        _sSystem::slTerminateStatus = 0;
+    }
+
+    // Frames until run reports the end; the number of frames run.
+    int runToTheEnd()
+    {
+        int frames = 0;
+        while (frames < kFrameLimit) {
+            _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+            ++frames;
+            if (!app.run())
+                break;
+        }
+        return frames;
+    }
+
+    appmaintest::TempFolder folder;
+    std::string noArchive = folder.file("absent/COURSE.xaf");
+    cApplication app;
+    bool hadPool = false;
+};
+
+TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
+{
+    std::vector<int32_t> table;
+    for (int32_t i = 0; i < cApplication::kCreateStepCount; ++i)
+        table.push_back(cApplication::kCreateSteps[i].number);
+    EXPECT_EQ(table, kBuiltSteps);
+
+    ASSERT_TRUE(app.create());
+    EXPECT_EQ(recordOf(app.createdSteps, app.createdCount), kBuiltSteps);
+    EXPECT_FALSE(app.create()) << "create runs once";
+
+    EXPECT_GT(app.startTime, 0);
+    EXPECT_GT(_sInterfaceJvsManager::_nDetectNodes, 0) << "the simulated I/O board is detected";
+    ASSERT_NE(app.jobThread, nullptr);
+    EXPECT_EQ(cJobThread::_pInstance, app.jobThread);
+    EXPECT_EQ(app.jobThread->workerCount, 5);
+    ASSERT_NE(app.timer, nullptr);
+    EXPECT_EQ(cTimer::_pInstance, app.timer);
+    EXPECT_NE(app.timer->getTimer(0), nullptr) << "one timer is created with the frame timer";
+    EXPECT_EQ(cTimer::now(), 0) << "the game clock starts at 0";
+    EXPECT_FALSE(app.paused);
+    EXPECT_EQ(cMicroTimer::_pInstance, app.microTimer);
+    ASSERT_NE(app.sceneManager, nullptr);
+    EXPECT_EQ(_sSceneManager::get(1), app.sceneManager);
+    EXPECT_EQ(app.sceneManager->getAttachedCamera(), app.mainCamera);
+    ASSERT_NE(app.mainCamera, nullptr);
+    EXPECT_FLOAT_EQ(app.mainCamera->fFovY, 0.7853982f);
+    EXPECT_FLOAT_EQ(app.mainCamera->fNear, 0.2f);
+    EXPECT_FLOAT_EQ(app.mainCamera->fFar, 30000.0f);
+    ASSERT_NE(app.light, nullptr);
+    EXPECT_EQ(_sLight::get(1), app.light);
+    EXPECT_TRUE(app.light->isEnable);
+    EXPECT_FLOAT_EQ(app.light->vDirection.y, -1.0f);
+    ASSERT_NE(ostrel::FileManager::_pInstance, nullptr);
+    EXPECT_STREQ(ostrel::FileManager::_pInstance->getDefaultSlot()->name, "ISO");
+    ASSERT_NE(app.sequenceManager, nullptr);
+    EXPECT_EQ(cSequenceManager::_pInstance, app.sequenceManager);
+    ASSERT_GE(app.rootSlot, 0);
+    EXPECT_NE(dynamic_cast<seqStartup*>(app.sequenceManager->get(app.rootSlot)), nullptr);
+    EXPECT_EQ(app.courseVolume, nullptr);
+
+    app.destroy();
+    EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps);
+    EXPECT_EQ(app.jobThread, nullptr);
+    EXPECT_EQ(cJobThread::_pInstance, nullptr);
+    EXPECT_EQ(cJobThread::getLiveWorkerCount(), 0);
+    EXPECT_EQ(cTimer::_pInstance, nullptr);
+    EXPECT_EQ(cMicroTimer::_pInstance, nullptr);
+    EXPECT_EQ(_sSceneManager::get(1), nullptr);
+    EXPECT_EQ(_sLight::get(1), nullptr);
+    EXPECT_EQ(ostrel::FileManager::_pInstance, nullptr);
+    EXPECT_EQ(cSequenceManager::_pInstance, nullptr);
+    EXPECT_EQ(app.rootSlot, -1);
+}
+
+TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
+{
+    struct ArchiveCase
+    {
+        std::string name;
+        xafgen::Image image;
+        bool registered;
+    };
+    std::vector<ArchiveCase> cases;
+    {
+        xafgen::Image standard;
+        std::string error;
+        ASSERT_TRUE(
+            xafgen::build(xafgen::standardSpec(xafgen::ByteOrder::Little), &standard, &error))
+            << error;
+        cases.push_back({"standard archive", standard, true});
+    }
+    for (xafgen::Variant& variant : xafgen::malformedVariants(xafgen::ByteOrder::Little))
+        cases.push_back({"damaged: " + variant.name, variant.image, false});
+    ASSERT_GT(cases.size(), 1u);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ArchiveCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("COURSE" + std::to_string(i) + ".xaf");
+        ASSERT_TRUE(xafgen::writeFiles(c.image, path));
+        cApplication run;
+        cApplication::pInst = &run;
+        run.courseArchive = path.c_str();
+        run.testMode = true;
+        ASSERT_TRUE(run.create());
+        ostrel::FileManager* manager = ostrel::FileManager::_pInstance;
+        ASSERT_NE(manager, nullptr);
+        ostrel::FileManager::VolumeSlot* slot = manager->searchVolume("COURSE");
+        if (c.registered) {
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->volume, run.courseVolume);
+            const xafgen::RecordInfo* file = nullptr;
+            for (const xafgen::RecordInfo& record : c.image.records) {
+                if (!record.directory && !file)
+                    file = &record;
+            }
+            ASSERT_NE(file, nullptr);
+            EXPECT_NE(run.courseVolume->searchRecordByPath(file->path.c_str()), nullptr)
+                << file->path;
+        } else {
+            EXPECT_EQ(slot, nullptr);
+            EXPECT_EQ(run.courseVolume, nullptr);
+        }
+        run.destroy();
+        EXPECT_EQ(run.courseVolume, nullptr);
+        cApplication::pInst = &app;
+    }
+}
+
+struct RunCase
+{
+    const char* name;
+    bool testMode;
+    const char* settings; // null: no settings file
+    int32_t raisedError;  // set right after create; 0 none
+    const char* missingChild;
+    int32_t errorCode;  // the application's error code at the end
+    int32_t exitStatus; // the status the run leaves for the engine
+};
+
+TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
+{
+    const RunCase cases[] = {
+        {"boot chain, then the attract loop", false, nullptr, 0, "seqAdvertise", 0, 0},
+        {"test flag: the test menu", true, nullptr, 0, "seqTestmode", 0, 0},
+        {"error code: the error display", false, nullptr, cApplication::ERROR_IO_BOARD_INPUT,
+         "seqErrorDisp", 12, 2},
+        {"no I/O board: error 11", false, "[ Device ]\nJVS_TRANSPORT = none\n", 0, "seqErrorDisp",
+         11, 2},
+        {"no I/O board error suppressed", false,
+         "[ Device ]\nJVS_TRANSPORT = none\nIGNORE_IO_ERROR = 1\n", 0, "seqAdvertise", 0, 0},
+        {"no I/O board in test mode: no error", true, "[ Device ]\nJVS_TRANSPORT = none\n", 0,
+         "seqTestmode", 0, 0},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        _sSystem::slTerminateStatus = 0;
+        cApplication run;
+        cApplication::pInst = &run;
+        run.courseArchive = noArchive.c_str();
+        run.testMode = c.testMode;
+        if (c.settings) {
+            const std::string path = folder.write("run.ini", c.settings);
+            std::snprintf(run.settingFileName, sizeof(run.settingFileName), "%s", path.c_str());
+        }
+        ASSERT_TRUE(run.create());
+        if (c.raisedError)
+            run.setError(c.raisedError);
+
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int frames = 0;
+        bool ended = false;
+        while (frames < kFrameLimit && !ended) {
+            _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+            ++frames;
+            ended = !run.run();
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(ended) << "no end within " << kFrameLimit << " frames";
+        EXPECT_EQ(run.sequenceManager->orderCount, 0);
+        EXPECT_NE(out.find(std::string(c.missingChild) + " is not in the program yet"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(run.errorCode, c.errorCode);
+        EXPECT_EQ(_sSystem::slTerminateStatus, c.exitStatus);
+        if (c.exitStatus == 2)
+            EXPECT_NE(err.find("error " + std::to_string(c.errorCode) + "\n"), std::string::npos)
+                << err;
+        else
+            EXPECT_EQ(err.find("error "), std::string::npos) << err;
+        EXPECT_FALSE(run.run()) << "a run without sequences stays ended";
+        run.destroy();
+        cApplication::pInst = &app;
+    }
+}
+
+// The frame reads the debug keys from the window's keyboard (input port 1): Control and Home
+// pressed together pause the game, and again resume it.
+TEST_F(ApplicationTest, FrameTakesTheDebugKeysFromTheKeyboard)
+{
+    const unsigned kControl = 0xFFE3; // XK_Control_L
+    const unsigned kHome = 0xFF50;    // XK_Home
+    app.testMode = true;
+    ASSERT_TRUE(app.create());
+    // A sequence that never ends keeps the run going after the root has ended.
+    ASSERT_GE(app.sequenceManager->regist(new cSequence, -1), 0);
+    const bool keyboard = _sSystem::g_isUse_Keyboard;
+    const uint32_t flags = _sSystem::ulFlags;
+    _sSystem::g_isUse_Keyboard = true;
+    _sSystem::ulFlags |= _sSystem::kFLAG_WINDOW_ACTIVE;
+    auto frameWith = [&](bool control, bool home) {
+        _sSystem::g_ucX11KeyTrgList[kControl] = control ? 1 : 0;
+        _sSystem::g_ucX11KeyTrgList[kHome] = home ? 1 : 0;
+        _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+        return app.run();
+    };
+    EXPECT_TRUE(frameWith(false, false));
+    EXPECT_TRUE(frameWith(true, false));
+    EXPECT_FALSE(app.paused);
+    EXPECT_TRUE(frameWith(true, true));
+    EXPECT_TRUE(app.paused);
+    EXPECT_TRUE(cTimer::_bIsPaused);
+    EXPECT_TRUE(frameWith(true, true)) << "held, not newly pressed: no change";
+    EXPECT_TRUE(app.paused);
+    EXPECT_TRUE(frameWith(true, false));
+    EXPECT_TRUE(frameWith(true, true));
+    EXPECT_FALSE(app.paused);
+    EXPECT_FALSE(cTimer::_bIsPaused);
+    frameWith(false, false);
+    _sSystem::g_isUse_Keyboard = keyboard;
+    _sSystem::ulFlags = flags;
+}
+
+TEST_F(ApplicationTest, ErrorCodeIsSetOnce)
+{
+    app.setError(12);
+    app.setError(11);
+    EXPECT_EQ(app.errorCode, 12);
+}
+
+// The frame clock is stepped by hand: frame times relative to the clock's start.
+class DebugKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        timer = new cTimer;
+        base = uint32_t(cTimer::_nFrameTime);
+        flags = _sSystem::ulFlags;
+    }
+    void TearDown() override
+    {
+        delete timer;
+        _sSystem::ulFlags = flags;
+        g_useFix = true;
+    }
+    void frame(uint32_t at, uint32_t held = 0, uint32_t pressed = 0)
+    {
+        cTimer::advanceFrame(base + at);
+        app.handleDebugKeys(held, pressed);
+    }
+
+    cTimer* timer = nullptr;
+    uint32_t base = 0;
+    uint32_t flags = 0;
+    cApplication app;
+};
+
+TEST_F(DebugKeysTest, PauseAndResumeKeepTheGameClockContinuous)
+{
+    frame(100);
+    EXPECT_EQ(cTimer::now(), 100);
+    frame(116, cApplication::KEY_PAUSE_HELD, cApplication::KEY_PAUSE_PRESSED);
+    EXPECT_TRUE(app.paused);
+    EXPECT_TRUE(cTimer::_bIsPaused);
+    EXPECT_EQ(cTimer::now(), 116);
+    frame(900);
+    EXPECT_EQ(cTimer::now(), 116) << "the game clock stands while paused";
+    frame(916, cApplication::KEY_PAUSE_HELD, cApplication::KEY_PAUSE_PRESSED);
+    EXPECT_FALSE(app.paused);
+    EXPECT_EQ(cTimer::now(), 116) << "resuming continues where the clock stopped";
+    frame(932);
+    EXPECT_EQ(cTimer::now(), 132);
+
+    // Half a key pair does nothing.
+    frame(948, cApplication::KEY_PAUSE_HELD, 0);
+    frame(964, 0, cApplication::KEY_PAUSE_PRESSED);
+    EXPECT_FALSE(app.paused);
+    EXPECT_EQ(cTimer::now(), 164);
+}
+
+TEST_F(DebugKeysTest, SingleStepRunsOneFrameOfGameTime)
+{
+    frame(100, cApplication::KEY_PAUSE_HELD, cApplication::KEY_PAUSE_PRESSED);
+    frame(500);
+    ASSERT_EQ(cTimer::now(), 100);
+    frame(516, cApplication::KEY_STEP_HELD, cApplication::KEY_PAUSE_PRESSED);
+    EXPECT_FALSE(app.paused) << "the step resumes for one frame";
+    EXPECT_TRUE(app.stepOneFrame);
+    EXPECT_EQ(cTimer::now(), 100);
+    frame(532);
+    EXPECT_TRUE(app.paused) << "the next frame pauses again";
+    EXPECT_FALSE(app.stepOneFrame);
+    EXPECT_EQ(cTimer::now(), 116) << "one frame of game time went by";
+    frame(800);
+    EXPECT_EQ(cTimer::now(), 116);
+    // The step key does nothing while running.
+    frame(816, cApplication::KEY_PAUSE_HELD, cApplication::KEY_PAUSE_PRESSED);
+    frame(832, cApplication::KEY_STEP_HELD, cApplication::KEY_PAUSE_PRESSED);
+    frame(848);
+    EXPECT_EQ(cTimer::now(), 148);
+    frame(864, cApplication::KEY_STEP_HELD, cApplication::KEY_PAUSE_PRESSED);
+    EXPECT_FALSE(app.stepOneFrame);
+    EXPECT_FALSE(app.paused);
+}
+
+TEST_F(DebugKeysTest, DebugTextSwitchTogglesTheOverlayFlag)
+{
+    _sSystem::ulFlags |= _sSystem::kFLAG_FIX_ACTIVE;
+    frame(16, cApplication::KEY_FIX_HELD, cApplication::KEY_FIX_PRESSED);
+    EXPECT_FALSE(g_useFix);
+    EXPECT_FALSE(_sSystem::ulFlags & _sSystem::kFLAG_FIX_ACTIVE);
+    frame(32, cApplication::KEY_FIX_HELD, cApplication::KEY_FIX_PRESSED);
+    EXPECT_TRUE(g_useFix);
+    EXPECT_TRUE(_sSystem::ulFlags & _sSystem::kFLAG_FIX_ACTIVE);
+}
+
+} // namespace

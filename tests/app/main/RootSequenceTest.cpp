@@ -1,0 +1,142 @@
+// The root sequence and the initialisation chain on a sequence manager of their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "app/main/cApplication.h"
+#include "app/main/seqInitialize.h"
+#include "app/main/seqStartup.h"
+#include "engine/system/sSystem.h"
+
+namespace {
+
+class RootSequenceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cApplication::pInst = &app;
+        cSequenceManager::_pInstance = &manager;
+        _sSystem::slTerminateStatus = 0;
+    }
+    void TearDown() override
+    {
+        cSequenceManager::_pInstance = nullptr;
+        cApplication::pInst = &gApp;
+        _sSystem::slTerminateStatus = 0;
+    }
+    // Frames until no sequence is left; the number run.
+    int runToTheEnd()
+    {
+        int frames = 0;
+        do {
+            cTimer::advanceFrame(cTimer::readClock());
+            manager.routine(false);
+            ++frames;
+        } while (manager.orderCount > 0 && frames < 100);
+        return frames;
+    }
+
+    cTimer timer;
+    cApplication app;
+    cSequenceManager manager;
+};
+
+TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
+{
+    auto* chain = new seqInitialize;
+    ASSERT_GE(manager.regist(chain, -1), 0);
+    app.playMode = 3;
+    app.sceneKind = 2;
+    manager.routine(false);
+    EXPECT_STREQ(chain->name, "Initialize");
+    EXPECT_EQ(app.playMode, 0xFFFF);
+    EXPECT_EQ(app.sceneKind, 0);
+    // No boot step is in the program yet: all are skipped, in the boot order.
+    const std::vector<std::string> order = {"seqInitSystem", "seqInitModel",   "seqInitWheel",
+                                            "seqInitCard",   "seqInitNetwork", "seqInitNetConfig"};
+    std::vector<std::string> table;
+    for (int32_t state = 0; state != seqInitialize::kEND;) {
+        const seqInitialize::BootStep* step = nullptr;
+        for (int32_t i = 0; i < seqInitialize::kBootStepCount; ++i) {
+            if (seqInitialize::kBootSteps[i].state == state)
+                step = &seqInitialize::kBootSteps[i];
+        }
+        ASSERT_NE(step, nullptr) << "state " << state;
+        table.push_back(step->name);
+        state = step->next;
+    }
+    EXPECT_EQ(table, order) << "the table's chain from state 0";
+    EXPECT_EQ(std::vector<std::string>(chain->skipped, chain->skipped + chain->skippedCount),
+              order);
+    EXPECT_EQ(chain->startedCount, 0);
+    EXPECT_EQ(chain->result, 1);
+    EXPECT_LT(runToTheEnd(), 100);
+}
+
+TEST_F(RootSequenceTest, TestFlagEndsAfterTheTestMenuWithoutTheErrorDisplay)
+{
+    app.testMode = true;
+    app.setError(cApplication::ERROR_NO_IO_BOARD);
+    auto* root = new seqStartup;
+    ASSERT_GE(manager.regist(root, -1), 0);
+    ::testing::internal::CaptureStdout();
+    manager.routine(false);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(root->name, "Startup");
+    EXPECT_NE(out.find("seqTestmode is not in the program yet"), std::string::npos) << out;
+    EXPECT_EQ(out.find("seqErrorDisp"), std::string::npos) << out;
+    EXPECT_EQ(root->result, 1);
+    EXPECT_EQ(root->nextCollectTime, cTimer::now() + 1000);
+    EXPECT_EQ(_sSystem::slTerminateStatus, 0) << "test mode shows no error";
+    EXPECT_LT(runToTheEnd(), 100);
+}
+
+TEST_F(RootSequenceTest, ErrorCodeReplacesTheBootChainByTheErrorDisplay)
+{
+    auto* root = new seqStartup;
+    ASSERT_GE(manager.regist(root, -1), 0);
+    manager.routine(false); // onCreate: the chain is registered
+    ASSERT_GE(root->childSlot, 0);
+    ASSERT_NE(manager.get(root->childSlot), nullptr);
+    app.setError(cApplication::ERROR_NETWORK_LINK_LOST);
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    manager.routine(false);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(root->firstChild, -1) << "the chain is force-terminated in the same tick";
+    EXPECT_NE(out.find("seqErrorDisp is not in the program yet"), std::string::npos) << out;
+    EXPECT_NE(err.find("error 520\n"), std::string::npos) << err;
+    EXPECT_EQ(_sSystem::slTerminateStatus, seqStartup::kEXIT_STATUS_ERROR);
+    EXPECT_LT(runToTheEnd(), 100);
+}
+
+TEST(RootSequence, LedsShowTheFrameTime)
+{
+    struct LedCase
+    {
+        uint32_t microseconds;
+        int value;
+    };
+    const LedCase cases[] = {
+        {0, 3},     {17241, 3}, {17242, 2}, {18000, 2},   {20000, 2},
+        {20001, 1}, {35714, 1}, {35715, 0}, {1000000, 0},
+    };
+    for (const LedCase& c : cases)
+        EXPECT_EQ(seqStartup::ledValueFor(c.microseconds), c.value) << c.microseconds << " us";
+}
+
+TEST(RootSequence, ResetFPSCounterSetsTheStatistics)
+{
+    g_minFPS = 1;
+    g_maxFPS = g_aveFPS = g_frameCnt = 7;
+    ResetFPSCounter();
+    EXPECT_EQ(g_minFPS, 9999u);
+    EXPECT_EQ(g_maxFPS + g_aveFPS + g_frameCnt, 0u);
+}
+
+} // namespace
