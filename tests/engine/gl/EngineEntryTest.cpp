@@ -125,7 +125,8 @@ ChildRun finish(const Child& child)
     std::istringstream lines(run.output);
     for (std::string text; std::getline(lines, text);)
         if (text.rfind("probe: ", 0) == 0 || text.rfind("[_sScene] frame wait", 0) == 0
-            || text.rfind("[_sScene] err: graphics start-up failed", 0) == 0)
+            || text.rfind("[_sScene] err: graphics start-up failed", 0) == 0
+            || text.rfind("[_sWinProc] ", 0) == 0)
             run.probeLines.push_back(text);
     return run;
 }
@@ -274,8 +275,9 @@ TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItB
 
     // No mode of the window's size: start-up fails, no mode is switched to and nothing is
     // grabbed; the shut-down still gives the desktop mode back, which it has never left. And this
-    // X server's own answer: it has no video-mode extension, so the start-up fails there. (Not
-    // at once either: each probes the grabs by taking them for a moment.)
+    // X server's own answer: it has no video-mode extension, so a window of the mode's size
+    // stands in, nothing is grabbed, the pointer stays and the run goes on. (Not at once either:
+    // each probes the grabs by taking them for a moment.)
     const ChildRun noMode =
         run({"PROBE_VIDMODE=1024x768:65000,800x600:40000", "PROBE_DESKTOP=1024x768:65000"});
     const ChildRun real = run({});
@@ -288,13 +290,17 @@ TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItB
           "probe: initialized=no graphics=no sync=none", untouched,
           "probe: terminate frames=0 graphics=no display=open pool=yes",
           "probe: video mode 1024x768 clock=65000", "probe: viewport 16,8"}});
-    expectRun({"the server's video-mode extension",
-               real,
-               1,
-               {start0,
-                "[_sScene] err: graphics start-up failed: the display has no video-mode extension",
-                "probe: initialized=no graphics=no sync=none", untouched,
-                "probe: terminate frames=0 graphics=no display=open pool=yes"}});
+    expectRun({"the server's video-mode extension", real, 0,
+               joined(joined({start0,
+                              "[_sWinProc] the display has no video-mode extension: a 1280x1024 "
+                              "window stands in for full screen",
+                              kNoSync, "probe: initialized=yes graphics=yes sync=video-sync",
+                              "probe: full screen window=1280x1024 at 0,0 viewable", untouched},
+                             frames),
+                      {"probe: terminate frames=3 graphics=yes display=open pool=yes",
+                       "probe: terminated=yes graphics=no pool=no",
+                       "probe: input after shut-down: pointer=10,20 pointer grab=free "
+                       "keyboard grab=free"})});
 }
 
 } // namespace

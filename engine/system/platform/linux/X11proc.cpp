@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/dravik/Thread.h"
+#include "core/nuvoset/Platform.h"
 #include "engine/system/platform/linux/X11procVisual.h"
 #include "engine/system/sSystem.h"
 
@@ -42,6 +43,8 @@ sWinProc_VideoModeCalls g_sWinProcVideoModeCalls = {
 namespace {
 
 XF86VidModeModeLine g_DisplayMode;
+// Full screen was asked for on a display that cannot switch modes: a plain window stands in.
+bool g_windowStandsIn = false;
 int g_DisplayModeClock = 0;
 XErrorHandler sOldXErrorHandler = nullptr;
 bool g_errorHookInstalled = false;
@@ -217,9 +220,15 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
     int eventBase = 0;
     int errorBase = 0;
     if (!g_sWinProcVideoModeCalls.queryExtension(dpy, &eventBase, &errorBase)) {
+        // A display without the extension (a virtual X server) cannot switch modes; the game
+        // still runs there, in a window of the mode's size, with nothing grabbed.
         g_DisplayModeValid = false;
-        fail("the display has no video-mode extension");
-        return false;
+        g_windowStandsIn = true;
+        nuvo::Platform::printf("[_sWinProc] the display has no video-mode extension: a %dx%d "
+                               "window stands in for full screen\n",
+                               g_GameModeSizeX, g_GameModeSizeY);
+        sWinProc_MakeWindowSub(visual);
+        return true;
     }
     g_sWinProcVideoModeCalls.getViewPort(dpy, g_Screen, &g_DisplayViewPortX, &g_DisplayViewPortY);
     {
@@ -346,6 +355,11 @@ int sWinProc_ChangeNormalScreen()
     Display* dpy = g_pDisplay;
     if (!dpy)
         return 1;
+    if (g_windowStandsIn) {
+        // Nothing was switched or grabbed, and the pointer stays where the user left it.
+        g_windowStandsIn = false;
+        return 1;
+    }
     XUngrabPointer(dpy, CurrentTime);
     XUngrabKeyboard(dpy, CurrentTime);
     XWarpPointer(dpy, None, g_hRootWin, 0, 0, 0, 0, g_DisplayPointerX, g_DisplayPointerY);
