@@ -34,6 +34,8 @@
 #include "tests/anim/AnimTestSupport.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/RenderDrawTestSupport.h"
 #include "tests/engine/gl/ShippedShaders.h"
 #include "tools/scenegen/SceneGen.h"
@@ -43,9 +45,11 @@
 namespace {
 
 using _sSerial::_sVector3d;
+using gltest::colourNear;
 using gltest::kWindowHeight;
 using gltest::kWindowWidth;
 using gltest::readPixel;
+using gltest::ShaderScope;
 using pelo::Animation;
 
 const uint32_t kBlack = 0xFF000000u;
@@ -134,53 +138,6 @@ pelo::AnimDatabase* animationDatabase()
     db->_cameraPropertyVector.setItem(0, camera);
     camera->unlink();
     return db;
-}
-
-class ShaderScope
-{
-public:
-    ShaderScope()
-    {
-        started = shaders.started;
-        _sScene::pShaderManager = shaders.manager;
-        _sRender::initializeRenderStatus();
-    }
-    ~ShaderScope()
-    {
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        _sRender::bk_vertexProgram = false;
-        _sRender::bk_fragmentProgram = false;
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::disableTextureUnits();
-        _sRender::initializeRenderStatus();
-        _sScene::pShaderManager = nullptr;
-    }
-    ShaderScope(const ShaderScope&) = delete;
-    ShaderScope& operator=(const ShaderScope&) = delete;
-
-    bool started = false;
-
-private:
-    gltest::ShippedShaders shaders;
-};
-
-int channel(uint32_t argb, int shift)
-{
-    return int((argb >> shift) & 0xFF);
-}
-
-::testing::AssertionResult colourNear(uint32_t actual, uint32_t expected, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08X where 0x%08X was expected", unsigned(actual),
-                          unsigned(expected));
-            return ::testing::AssertionFailure() << text;
-        }
-    return ::testing::AssertionSuccess();
 }
 
 class AnimationDraw : public ::testing::Test

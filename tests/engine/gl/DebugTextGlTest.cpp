@@ -27,11 +27,14 @@
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShippedShaders.h"
 
 // Named, so that nothing here meets the helpers of other test files built in the same batch.
 namespace debugtextgl {
 namespace {
+
+using gltest::colourNear;
 
 constexpr int kTolerance = 3;
 constexpr uint32_t kBLACK = 0x000000u;
@@ -246,30 +249,14 @@ const _sFixFontHooks kTestHooks = {
 // ---------------------------------------------------------------------------------------------
 // Pixels with a top-left origin, as the overlay places them.
 
-int channel(uint32_t rgb, int shift)
-{
-    return int((rgb >> shift) & 0xFF);
-}
-
 uint32_t pixelAt(int x, int y)
 {
     return gltest::readPixel(x, int(gltest::kWindowHeight) - 1 - y) & 0xFFFFFFu;
 }
 
-::testing::AssertionResult near(uint32_t got, uint32_t want)
-{
-    for (int shift : {16, 8, 0}) {
-        const int d = channel(got, shift) - channel(want, shift);
-        if (d > kTolerance || d < -kTolerance)
-            return ::testing::AssertionFailure()
-                   << std::hex << "pixel 0x" << got << ", expected 0x" << want;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult pixelIs(int x, int y, uint32_t want)
 {
-    return near(pixelAt(x, y), want) << " at (" << x << ", " << y << ")";
+    return colourNear(pixelAt(x, y), want, kTolerance) << " at (" << x << ", " << y << ")";
 }
 
 // Columns of the window row y that are not background, between x0 and x1.

@@ -26,11 +26,15 @@
 #include "engine/render/gl/sVertexShader.h"
 #include "engine/render/sScene.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShippedShaders.h"
 
 // Named, so that nothing here meets the helpers of other test files built in the same batch.
 namespace polyprimitivegl {
 namespace {
+
+using gltest::channel;
+using gltest::colourNear;
 
 // Interpolation and the 8-bit framebuffer round a little.
 constexpr int kTolerance = 3;
@@ -39,11 +43,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // ---------------------------------------------------------------------------------------------
 // Colours as 0xAARRGGBB words.
-
-int channel(uint32_t argb, int shift)
-{
-    return int((argb >> shift) & 0xFF);
-}
 
 uint32_t argbOf(const uint8_t rgba[4])
 {
@@ -57,19 +56,6 @@ uint32_t modulate(uint32_t a, uint32_t b)
     for (int shift : {24, 16, 8, 0})
         out |= uint32_t((channel(a, shift) * channel(b, shift) + 127) / 255) << shift;
     return out;
-}
-
-::testing::AssertionResult near(uint32_t got, uint32_t want, bool withAlpha)
-{
-    for (int shift : {24, 16, 8, 0}) {
-        if (shift == 24 && !withAlpha)
-            continue;
-        const int d = channel(got, shift) - channel(want, shift);
-        if (d > kTolerance || d < -kTolerance)
-            return ::testing::AssertionFailure()
-                   << std::hex << "pixel 0x" << got << ", expected 0x" << want;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -413,7 +399,8 @@ TEST_P(PolyPrimitiveModeTest, EachOverloadDrawsItsColourAndTexelsWithItsDefaultS
 
         const uint32_t want = expectedPixel(o, quad);
         for (int p : {40, 128, 215})
-            EXPECT_TRUE(near(gltest::readPixel(p, p), want, m_withAlpha)) << "at " << p;
+            EXPECT_TRUE(colourNear(gltest::readPixel(p, p), want, kTolerance, m_withAlpha))
+                << "at " << p;
 
         if (m_mode == kPROGRAMS) {
             const _sShader* shader = s_manager->getShaderByName(o.shader);
@@ -470,7 +457,7 @@ TEST_F(PolyPrimitiveGlTest, TwoSetTypesKeepTheTexturesSetsWhileTheProgramsReadSe
         uint32_t want = o.color ? argbOf(quad[0].rgba) : kWhite;
         want = modulate(want, kTexelsA.at(shifted));
         want = modulate(want, kTexelsB.at(quad[0].uv[o.unit1Pair]));
-        EXPECT_TRUE(near(gltest::readPixel(128, 128), want, m_withAlpha));
+        EXPECT_TRUE(colourNear(gltest::readPixel(128, 128), want, kTolerance, m_withAlpha));
     }
     a->uvOffset = _sSerial::_sVector2d(0.0f, 0.0f);
 }
@@ -535,7 +522,7 @@ TEST_P(PolyPrimitiveModeTest, TwoSetTypesTakeNullTexturesAndOneTextureOnBothUnit
                 uint32_t want = o.color ? argbOf(quad[0].rgba) : kWhite;
                 want = modulate(want, kTexelsA.at(quad[0].uv[o.unit0Pair]));
                 want = modulate(want, kTexelsA.at(quad[0].uv[o.unit1Pair]));
-                EXPECT_TRUE(near(gltest::readPixel(128, 128), want, m_withAlpha));
+                EXPECT_TRUE(colourNear(gltest::readPixel(128, 128), want, kTolerance, m_withAlpha));
             } else if (m_mode == kFIXED_FUNCTION) {
                 // A unit without a texture passes the colour on unchanged.
                 uint32_t want = o.color ? argbOf(quad[0].rgba) : kWhite;
@@ -543,7 +530,7 @@ TEST_P(PolyPrimitiveModeTest, TwoSetTypesTakeNullTexturesAndOneTextureOnBothUnit
                     want = modulate(want, kTexelsA.at(quad[0].uv[o.unit0Pair]));
                 if (k.textures.unit1)
                     want = modulate(want, kTexelsB.at(quad[0].uv[o.unit1Pair]));
-                EXPECT_TRUE(near(gltest::readPixel(128, 128), want, m_withAlpha));
+                EXPECT_TRUE(colourNear(gltest::readPixel(128, 128), want, kTolerance, m_withAlpha));
             }
         }
     }
@@ -566,7 +553,8 @@ TEST_P(PolyPrimitiveModeTest, UntexturedTypesAfterATexturedPrimitiveLeaveUnitZer
         glFinish();
         EXPECT_EQ(_sRender::bk_texture[0], 0u);
         EXPECT_FALSE(textureEnabled(0)) << "GL still textures unit 0";
-        EXPECT_TRUE(near(gltest::readPixel(128, 128), expectedPixel(o, quad), m_withAlpha))
+        EXPECT_TRUE(colourNear(gltest::readPixel(128, 128), expectedPixel(o, quad), kTolerance,
+                               m_withAlpha))
             << "not the untextured colour";
     }
 }
@@ -631,7 +619,8 @@ TEST_P(PolyPrimitiveModeTest, BadArgumentsChangeNothingAndAnEmptyCountDrawsNothi
         _sRender::drawPrimitive(k.type, k.count, k.vertices, a, b);
         glFinish();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        EXPECT_TRUE(near(gltest::readPixel(128, 128), kBackground, false)) << "something drew";
+        EXPECT_TRUE(colourNear(gltest::readPixel(128, 128), kBackground, kTolerance, false))
+            << "something drew";
         EXPECT_EQ(_sRender::bk_texture[0], b->glTextureName) << "unit 0 was rebound";
         EXPECT_EQ(_sRender::bk_texture[1], 0u) << "unit 1 was bound";
         EXPECT_EQ(int(a->uvSetIndex), 3);
@@ -645,7 +634,7 @@ TEST_P(PolyPrimitiveModeTest, BadArgumentsChangeNothingAndAnEmptyCountDrawsNothi
         o.draw(_sScene::kPRIMITIVE_TRIANGLES, {}, textures());
         glFinish();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        EXPECT_TRUE(near(gltest::readPixel(128, 128), kBackground, false));
+        EXPECT_TRUE(colourNear(gltest::readPixel(128, 128), kBackground, kTolerance, false));
     }
 }
 

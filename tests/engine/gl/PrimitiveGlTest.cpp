@@ -25,6 +25,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShippedShaders.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -32,7 +33,8 @@ namespace primitivegl {
 namespace {
 
 // Interpolation and the 8-bit framebuffer round a little.
-constexpr int kTolerance = 3;
+using gltest::colourNear;
+using gltest::readPixelTopLeft;
 constexpr uint32_t kBackground = 0xFF000000u;
 constexpr uint32_t kManagerIndex = 7;
 
@@ -45,28 +47,6 @@ struct VertexPT
 {
     float x, y, z, u, v;
 };
-
-int channel(uint32_t argb, int shift)
-{
-    return int((argb >> shift) & 0xFF);
-}
-
-::testing::AssertionResult near(uint32_t got, uint32_t want)
-{
-    for (int shift : {16, 8, 0}) {
-        const int d = channel(got, shift) - channel(want, shift);
-        if (d > kTolerance || d < -kTolerance)
-            return ::testing::AssertionFailure()
-                   << std::hex << "pixel 0x" << got << ", expected 0x" << want;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// A pixel given with a top-left origin, as the 2D layer places it.
-uint32_t pixelTopLeft(int x, int y)
-{
-    return gltest::readPixel(x, int(gltest::kWindowHeight) - 1 - y);
-}
 
 class PrimitiveGlTest : public ::testing::Test
 {
@@ -207,11 +187,11 @@ TEST_F(PrimitiveGlTest, ScreenLinesDrawInTheirVertexColours)
     ASSERT_EQ(m_scene.getPacketNumber(), 1u);
     drawPhase();
 
-    EXPECT_TRUE(near(pixelTopLeft(60, 40), 0xFFFF0000u)) << "red line";
-    EXPECT_TRUE(near(pixelTopLeft(60, 80), 0xFF00FF00u)) << "green line";
-    EXPECT_TRUE(near(pixelTopLeft(200, 60), 0xFF0000FFu)) << "blue line";
-    EXPECT_TRUE(near(pixelTopLeft(60, 60), kBackground)) << "between the lines";
-    EXPECT_TRUE(near(pixelTopLeft(150, 40), kBackground)) << "past the line's end";
+    EXPECT_TRUE(colourNear(readPixelTopLeft(60, 40), 0xFFFF0000u)) << "red line";
+    EXPECT_TRUE(colourNear(readPixelTopLeft(60, 80), 0xFF00FF00u)) << "green line";
+    EXPECT_TRUE(colourNear(readPixelTopLeft(200, 60), 0xFF0000FFu)) << "blue line";
+    EXPECT_TRUE(colourNear(readPixelTopLeft(60, 60), kBackground)) << "between the lines";
+    EXPECT_TRUE(colourNear(readPixelTopLeft(150, 40), kBackground)) << "past the line's end";
     EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 0u) << "the draw phase recycles the buffer";
 }
 
@@ -236,10 +216,11 @@ TEST_F(PrimitiveGlTest, ATexturedSpriteShowsEachTexelWhereItBelongs)
 
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            EXPECT_TRUE(near(pixelTopLeft(int(x0) + 15 * col + 7, int(y0) + 15 * row + 7),
-                             texels[size_t(row * 4 + col)]))
+            EXPECT_TRUE(colourNear(readPixelTopLeft(int(x0) + 15 * col + 7, int(y0) + 15 * row + 7),
+                                   texels[size_t(row * 4 + col)]))
                 << "texel (" << col << ", " << row << ")";
-    EXPECT_TRUE(near(pixelTopLeft(int(x1) + 5, int(y0) + 5), kBackground)) << "right of it";
+    EXPECT_TRUE(colourNear(readPixelTopLeft(int(x1) + 5, int(y0) + 5), kBackground))
+        << "right of it";
 }
 
 TEST_F(PrimitiveGlTest, ABillboardFacesTheCameraFromEverySide)
@@ -268,9 +249,9 @@ TEST_F(PrimitiveGlTest, ABillboardFacesTheCameraFromEverySide)
         ASSERT_EQ(m_scene.getPacketNumber(), 1u);
         drawPhase();
         const int cx = int(gltest::kWindowWidth) / 2, cy = int(gltest::kWindowHeight) / 2;
-        EXPECT_TRUE(near(gltest::readPixel(cx, cy), colour)) << "centre";
-        EXPECT_TRUE(near(gltest::readPixel(cx + 20, cy + 20), colour)) << "inside the quad";
-        EXPECT_TRUE(near(gltest::readPixel(cx + 100, cy), kBackground)) << "beside the quad";
+        EXPECT_TRUE(colourNear(gltest::readPixel(cx, cy), colour)) << "centre";
+        EXPECT_TRUE(colourNear(gltest::readPixel(cx + 20, cy + 20), colour)) << "inside the quad";
+        EXPECT_TRUE(colourNear(gltest::readPixel(cx + 100, cy), kBackground)) << "beside the quad";
     }
 }
 
@@ -297,8 +278,8 @@ TEST_F(PrimitiveGlTest, TheTwoDLayerDrawsOverTheThreeDLayerWhateverTheQueueOrder
     drawPhase();
 
     // 2D after 3D: white at half alpha over red. The other order would leave plain red.
-    EXPECT_TRUE(near(gltest::readPixel(40, 128), 0xFFFF8080u)) << "under the 2D quad";
-    EXPECT_TRUE(near(gltest::readPixel(200, 128), 0xFFFF0000u)) << "3D alone";
+    EXPECT_TRUE(colourNear(gltest::readPixel(40, 128), 0xFFFF8080u)) << "under the 2D quad";
+    EXPECT_TRUE(colourNear(gltest::readPixel(200, 128), 0xFFFF0000u)) << "3D alone";
 }
 
 TEST_F(PrimitiveGlTest, DrawVerticesUPDrawsItsLayoutsAndNothingForOthers)
@@ -334,7 +315,7 @@ TEST_F(PrimitiveGlTest, DrawVerticesUPDrawsItsLayoutsAndNothingForOthers)
         glFinish();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         const uint32_t centre = gltest::readPixel(128, 100);
-        EXPECT_TRUE(near(centre, row.draws ? 0xFF00FF00u : 0xFF000000u));
+        EXPECT_TRUE(colourNear(centre, row.draws ? 0xFF00FF00u : 0xFF000000u));
     }
     // A type past the table and missing vertices draw nothing and raise no error.
     _sRender::drawVerticesUP(_sScene::PRIMITIVE_TYPE(9), 3, nullptr, 0x1);

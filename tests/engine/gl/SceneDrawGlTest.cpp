@@ -31,14 +31,18 @@
 #include "tests/core/morvane/ObjectTestSupport.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShippedShaders.h"
 
 namespace {
 
+using gltest::channel;
 using gltest::getInteger;
 using gltest::kWindowHeight;
 using gltest::kWindowWidth;
 using gltest::readPixel;
+using gltest::ShaderScope;
 
 const uint32_t kRed = 0xFFFF0000u;
 const uint32_t kGreen = 0xFF00FF00u;
@@ -84,12 +88,6 @@ uint32_t texel(const _sTextureGL& texture, int x, int y)
     glBindTexture(GL_TEXTURE_2D, _sRender::bk_texture[0]);
     const uint8_t* p = &rgba[(size_t(y) * texture.width + x) * 4];
     return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-// One channel of 0xAARRGGBB.
-int channel(uint32_t argb, int shift)
-{
-    return int((argb >> shift) & 0xFF);
 }
 
 // A vertex of position and colour as the primitives keep it: three floats, then red, green,
@@ -309,37 +307,6 @@ TEST_F(SceneDrawTest, TransparentPrimitivesDrawAfterOpaqueOnesFromBackToFront)
     EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 0u) << "the primitive buffer is reset";
     _sPrimitive::terminateWorkBuffer();
 }
-
-// The shipped programs for one test, as the engine starts them.
-class ShaderScope
-{
-public:
-    ShaderScope()
-    {
-        started = shaders.started;
-        _sScene::pShaderManager = shaders.manager;
-        _sRender::initializeRenderStatus();
-    }
-    ~ShaderScope()
-    {
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        _sRender::bk_vertexProgram = false;
-        _sRender::bk_fragmentProgram = false;
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::disableTextureUnits();
-        _sRender::initializeRenderStatus();
-        _sScene::pShaderManager = nullptr;
-    }
-    ShaderScope(const ShaderScope&) = delete;
-    ShaderScope& operator=(const ShaderScope&) = delete;
-
-    bool started = false;
-
-private:
-    gltest::ShippedShaders shaders; // started before the body above, ended after the destructor's
-};
 
 // Three shape headers of one shape each, flat quads over [-1, 1]^2 drawn with the lit program
 // and no lights (so in their own colour): 0 opaque blue, 1 and 2 transparent red and green at

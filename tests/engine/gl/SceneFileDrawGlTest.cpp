@@ -25,6 +25,8 @@
 #include "engine/system/sSystem.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShippedShaders.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -33,9 +35,12 @@ namespace scenefiledrawtest {
 
 using _sSerial::_sMatrix34;
 using _sSerial::_sVector3d;
+using gltest::channel;
+using gltest::colourNear;
 using gltest::kWindowHeight;
 using gltest::kWindowWidth;
 using gltest::readPixel;
+using gltest::ShaderScope;
 
 const uint32_t kBlack = 0xFF000000u;
 const uint32_t kRed = 0xFFFF0000u;
@@ -141,12 +146,6 @@ scenegen::SceneSpec fileScene()
     return spec;
 }
 
-// One channel of 0xAARRGGBB.
-int channel(uint32_t argb, int shift)
-{
-    return int((argb >> shift) & 0xFF);
-}
-
 // src over dst with src alpha a / 255, per colour channel (the blend the transparent pass uses).
 uint32_t blendOver(uint32_t src, uint32_t dst, uint8_t a)
 {
@@ -159,59 +158,12 @@ uint32_t blendOver(uint32_t src, uint32_t dst, uint8_t a)
     return out;
 }
 
-std::string hex(uint32_t argb)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(argb));
-    return text;
-}
-
-::testing::AssertionResult colourNear(uint32_t actual, uint32_t expected, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance)
-            return ::testing::AssertionFailure()
-                   << hex(actual) << " where " << hex(expected) << " was expected";
-    return ::testing::AssertionSuccess();
-}
-
 // A texel centre sampled through a pixel whose centre lies up to a pixel away from it: a texel
 // spans some 30 pixels here, so a filtered neighbour adds at most about a thirtieth of itself.
 ::testing::AssertionResult texelNear(uint32_t actual, uint32_t expected)
 {
     return colourNear(actual, expected, 16);
 }
-
-// The shipped programs for one test, as the engine starts them.
-class ShaderScope
-{
-public:
-    ShaderScope()
-    {
-        started = shaders.started;
-        _sScene::pShaderManager = shaders.manager;
-        _sRender::initializeRenderStatus();
-    }
-    ~ShaderScope()
-    {
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        _sRender::bk_vertexProgram = false;
-        _sRender::bk_fragmentProgram = false;
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::disableTextureUnits();
-        _sRender::initializeRenderStatus();
-        _sScene::pShaderManager = nullptr;
-    }
-    ShaderScope(const ShaderScope&) = delete;
-    ShaderScope& operator=(const ShaderScope&) = delete;
-
-    bool started = false;
-
-private:
-    gltest::ShippedShaders shaders;
-};
 
 class SceneFileDraw : public ::testing::Test
 {

@@ -19,6 +19,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShippedShaders.h"
 #include "text/BuiltinFont.h"
 #include "text/Database.h"
@@ -30,34 +31,13 @@
 namespace bitmaptextgl {
 namespace {
 
-constexpr int kTolerance = 3;
+using gltest::colourNear;
+using gltest::readPixelTopLeft;
 constexpr uint32_t kBackground = 0xFF404040u;
 constexpr uint32_t kGreen = 0xFF20C040u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kManagerIndex = 7;
-
-int channel(uint32_t argb, int shift)
-{
-    return int((argb >> shift) & 0xFF);
-}
-
-::testing::AssertionResult near(uint32_t got, uint32_t want)
-{
-    for (int shift : {16, 8, 0}) {
-        const int d = channel(got, shift) - channel(want, shift);
-        if (d > kTolerance || d < -kTolerance)
-            return ::testing::AssertionFailure()
-                   << std::hex << "pixel 0x" << got << ", expected 0x" << want;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// A pixel with a top-left origin, as the 2D layer places it.
-uint32_t pixel(int x, int y)
-{
-    return gltest::readPixel(x, int(gltest::kWindowHeight) - 1 - y);
-}
 
 class BitmapTextGlTest : public ::testing::Test
 {
@@ -155,7 +135,7 @@ protected:
     {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                ::testing::AssertionResult r = near(pixel(x, y), want);
+                ::testing::AssertionResult r = colourNear(readPixelTopLeft(x, y), want);
                 if (!r)
                     return r << " at (" << x << ", " << y << ")";
             }
@@ -349,7 +329,7 @@ TEST_F(BitmapTextGlTest, TheBuiltInFontDraws)
     int lit[2] = {0, 0};
     for (int y = 60; y < 73; ++y)
         for (int x = 40; x < 56; ++x)
-            if (!near(pixel(x, y), kBackground))
+            if (!colourNear(readPixelTopLeft(x, y), kBackground))
                 ++lit[(x - 40) / 8];
     EXPECT_GT(lit[0], 15) << "H";
     EXPECT_GT(lit[1], 8) << "?";
