@@ -13,7 +13,12 @@
 #include "app/cJobThread.h"
 #include "app/cSequenceManager.h"
 #include "app/main/seqStartup.h"
-#include "cabinet/JvsDevPanel.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cCredit.h"
+#include "cabinet/cFeedbackSCI.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUiJVS.h"
 #include "cabinet/sArcadeManager.h"
 #include "cabinet/sArcadeManagerSettings.h"
 #include "cabinet/sInterface.h"
@@ -41,10 +46,6 @@ const uint32_t kPRIMITIVE_ATTRIBUTES = 4096;
 const uint32_t kMAIN_SCENE_MANAGER = 1;
 const uint32_t kMAIN_LIGHT = 1;
 
-// The cabinet's [Device] settings, read by the platform step from the settings file.
-arcade::sArcadeManagerSettings g_cabinetSettings;
-bool g_jvsStarted = false;
-
 // ---- The steps of create, with their tear-downs ----
 
 bool buildStartTime(cApplication& app)
@@ -53,17 +54,20 @@ bool buildStartTime(cApplication& app)
     return true;
 }
 
-// The cabinet's platform layer: the arcade manager with the [Device] settings, and the JVS node
-// manager on the transport they name. The machine services will own this start.
+// The machine services over the cabinet's platform layer: the arcade manager with the [Device]
+// settings, the JVS node manager on the transport they name, then cSystem with the whole
+// settings file (configuration, backup folder, operator record, credits).
 bool buildCabinet(cApplication& app)
 {
-    g_cabinetSettings = arcade::sArcadeManagerSettings();
     cSettingFile file;
-    if (file.load(app.settingFileName)) {
+    const bool loaded = file.load(app.settingFileName);
+    // The arcade manager starts first: the machine services read its context.
+    arcade::sArcadeManagerSettings platform;
+    if (loaded) {
         for (const settingKeyData& entry : file.entries)
-            g_cabinetSettings.apply(entry.section, entry.key, entry.value);
+            platform.apply(entry.section, entry.key, entry.value);
     }
-    const arcade::sDeviceSettings& device = g_cabinetSettings.device;
+    const arcade::sDeviceSettings& device = platform.device;
     arcade::_sArcadeManager::initialize(device);
     _sInterfaceJvsManager::Setup setup = _sInterfaceJvsManager::Setup::Internal;
     switch (device.jvsTransport) {
@@ -73,10 +77,9 @@ bool buildCabinet(cApplication& app)
         setup = _sInterfaceJvsManager::Setup::Deficient;
         break;
     case arcade::sDeviceSettings::JVS_SHM:
-        // A baseboard in another process is attached by the machine services; without them the
-        // bus has no board.
-        nuvo::Platform::printf("[cApplication] JVS_TRANSPORT shm needs the machine services; "
-                               "no I/O board\n");
+        // Attaching a baseboard that runs in another process is not built: the bus has no
+        // board.
+        nuvo::Platform::printf("[cApplication] JVS_TRANSPORT shm is not supported; no I/O board\n");
         setup = _sInterfaceJvsManager::Setup::NoBoard;
         break;
     case arcade::sDeviceSettings::JVS_NONE:
@@ -85,15 +88,86 @@ bool buildCabinet(cApplication& app)
         break;
     }
     _sInterfaceJvsManager::initialize(setup);
-    g_jvsStarted = true;
-    return true;
+
+    cSystem* machine = new cSystem;
+    cSystem::_pInstance = machine;
+    return machine->initialize(loaded ? &file : nullptr);
 }
 
 void tearDownCabinet(cApplication&)
 {
+    delete cSystem::_pInstance;
+    cSystem::_pInstance = nullptr;
     _sInterfaceJvsManager::terminate();
-    g_jvsStarted = false;
     arcade::_sArcadeManager::terminate();
+}
+
+void raiseError(int32_t code)
+{
+    if (cApplication::pInst)
+        cApplication::pInst->setError(code);
+}
+
+// The input device and the force feedback as the interface instances, then the credit
+// parameters (the credit handler reads the input device).
+bool buildDevices(cApplication& app)
+{
+    cSystem* machine = cSystem::_pInstance;
+    cUiJVS::ErrorPolicy policy;
+    policy.setError = &raiseError;
+    policy.testMode = app.testMode;
+    policy.suppressed = machine && machine->_bIgnoreIoError;
+    cUiJVS::setErrorPolicy(policy);
+    cUi::pInstance = new cUiJVS;
+    if (machine) {
+        const arcade::sDeviceSettings& device = machine->_platformSettings.device;
+        cFeedbackSCI::configure(device.ffbDevice, device.ffbEnable, device.ffbQuickStart);
+    }
+    cFeedback::pInstance = new cFeedbackSCI;
+    cUi::pInstance->initialize();
+    cFeedback::pInstance->initialize();
+    if (machine && machine->getCredit())
+        machine->getCredit()->setCreditParam();
+    return true;
+}
+
+void tearDownDevices(cApplication&)
+{
+    if (cFeedback::pInstance) {
+        cFeedback::pInstance->terminate();
+        delete cFeedback::pInstance; // empties pInstance itself
+        cFeedback::pInstance = nullptr;
+    }
+    if (cUi::pInstance) {
+        cUi::pInstance->terminate();
+        delete cUi::pInstance;
+        cUi::pInstance = nullptr;
+    }
+    cUiJVS::setErrorPolicy({});
+}
+
+// The last step: the backup's records loaded (or their defaults written).
+bool buildBackup(cApplication&)
+{
+    cSystem* machine = cSystem::_pInstance;
+    if (machine && machine->getBackup())
+        machine->getBackup()->create();
+    return true;
+}
+
+// The first of destroy: the backup saved and the bookkeeping log written while every service
+// still stands.
+void tearDownBackup(cApplication&)
+{
+    cSystem* machine = cSystem::_pInstance;
+    if (!machine)
+        return;
+    if (cBackup* backup = machine->getBackup())
+        backup->update();
+    if (cBookKeeping* bookKeeping = machine->getBookKeeping())
+        bookKeeping->log();
+    if (cBackup* backup = machine->getBackup())
+        backup->terminate();
 }
 
 bool buildJobThread(cApplication& app)
@@ -237,21 +311,22 @@ bool buildSeed(cApplication&)
 
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 2 holds only
-// the cabinet's platform layer (the machine services come later), and 4, 7, 8, 10 to 14, 17,
-// 18, 21 to 23, 25 and 26 are missing. destroy runs the tear-downs bottom up.
+// The build order. Steps of services that are not in the program yet have no row: 4, 8, 10 to
+// 14, 17, 18, 21 to 23 and 25 are missing. destroy runs the tear-downs bottom up.
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
-    {2, "cabinet platform layer", &buildCabinet, &tearDownCabinet},
+    {2, "machine services", &buildCabinet, &tearDownCabinet},
     {3, "job queue", &buildJobThread, &tearDownJobThread},
     {5, "frame timer", &buildFrameTimer, &tearDownFrameTimer},
     {6, "pause flags and microsecond timer", &buildMicroTimer, &tearDownMicroTimer},
+    {7, "input device and force feedback", &buildDevices, &tearDownDevices},
     {9, "scene set-up", &buildScene, &tearDownScene},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
     {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
     {20, "course archive volume", &buildCourseVolume, &tearDownCourseVolume},
     {24, "random seed", &buildSeed, nullptr},
+    {26, "backup", &buildBackup, &tearDownBackup},
 };
 const int32_t cApplication::kCreateStepCount =
     int32_t(sizeof(cApplication::kCreateSteps) / sizeof(cApplication::kCreateSteps[0]));
@@ -348,13 +423,14 @@ void cApplication::destroy()
 
 bool cApplication::run()
 {
-    // Input: the cabinet's share of the input device's frame.
-    _sInterface::execute(_sSystem::getFrameTime());
-    if (g_jvsStarted) {
-        JvsDevPanel::execute();
-        _sInterfaceJvsManager::executeReq();
-        _sInterfaceJvsManager::executeAck();
-    }
+    // The input device polls the development ports and the JVS bus; then the machine services
+    // (coins into credits) and the force feedback's exchange.
+    if (cUi::pInstance)
+        cUi::pInstance->execute();
+    if (cSystem::_pInstance)
+        cSystem::_pInstance->execute();
+    if (cFeedback::pInstance)
+        cFeedback::pInstance->execute();
 
     cTimer::advanceFrame();
 
@@ -376,9 +452,11 @@ bool cApplication::run()
 
     if (ostrel::FileManager::_pInstance)
         ostrel::FileManager::_pInstance->execute();
+    if (cUi::pInstance)
+        cUi::pInstance->postExecute();
 
-    if (!testMode && !g_cabinetSettings.device.ignoreIoError && errorCode == 0
-        && _sInterfaceJvsManager::_nDetectNodes == 0)
+    const bool suppressed = cSystem::_pInstance && cSystem::_pInstance->_bIgnoreIoError;
+    if (!testMode && !suppressed && errorCode == 0 && _sInterfaceJvsManager::_nDetectNodes == 0)
         setError(ERROR_NO_IO_BOARD);
     return true;
 }

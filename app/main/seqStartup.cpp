@@ -7,6 +7,11 @@
 #include "app/main/cApplication.h"
 #include "app/main/seqInitialize.h"
 #include "cabinet/amDipsw.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cFeedback.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
 #include "cabinet/sArcadeManager.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/render/sFix.h"
@@ -84,6 +89,8 @@ void seqStartup::onTick(void*)
     if (state == STATE_ERROR)
         return;
     cApplication* app = cApplication::pInst;
+    if (app && !app->testMode && watchTestSwitch())
+        return;
     if (!app || app->testMode || app->errorCode == 0)
         return;
     if (cSequenceManager* manager = cSequenceManager::_pInstance)
@@ -140,6 +147,55 @@ void seqStartup::onExit(void*)
     if (result == 0)
         _sFix::put(column - 8, row, "%s", "Entering Testmode");
     _sFix::put(column - 7, row + 2, "%s", "Please Wait...");
+}
+
+bool seqStartup::watchTestSwitch()
+{
+    const cUi* ui = cUi::pInstance;
+    if (!ui)
+        return false;
+    // Start held blocks the switch; while booting, View Change and Down too.
+    uint32_t blocking = cUi::KEY_START;
+    if (state == STATE_INITIALIZE)
+        blocking |= cUi::KEY_VIEW_CHANGE | cUi::KEY_DOWN;
+    const bool blocked = ui->checkSts(blocking);
+    const bool on = ui->isTestSwitchOn();
+    const int32_t now = cTimer::now();
+    if (!testPressed) {
+        if (on && !blocked) {
+            testPressTime = now;
+            testPressed = true;
+        }
+        return false;
+    }
+    if (blocked || !on) {
+        testPressed = false;
+        return false;
+    }
+    // Unsigned difference: the game clock may wrap.
+    if (uint32_t(now) - uint32_t(testPressTime) <= uint32_t(kTEST_HOLD_MS))
+        return false;
+    prepareRestart();
+    if (cSequenceManager* manager = cSequenceManager::_pInstance)
+        manager->forceTerminate(slot);
+    result = 0;
+    kill();
+    return true;
+}
+
+void seqStartup::prepareRestart()
+{
+    if (cFeedback::pInstance)
+        cFeedback::pInstance->servoOff();
+    cUi::lightPatternMask[0] = 0;
+    cUi::lightPatternMask[1] = 0;
+    if (cSystem* machine = cSystem::_pInstance) {
+        if (cBookKeeping* bookKeeping = machine->getBookKeeping())
+            bookKeeping->syncTimeTotal();
+        if (cBackup* backup = machine->getBackup())
+            backup->update();
+    }
+    arcade::_sArcadeManager::prepareJumpToTestMode();
 }
 
 int seqStartup::ledValueFor(uint32_t cpuMicroseconds)

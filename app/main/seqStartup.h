@@ -36,6 +36,8 @@ public:
     static constexpr int32_t kCOLLECT_INTERVAL_MS = 10;
     static constexpr long kCOLLECT_AMOUNT = 1024;
     static constexpr int32_t kEXIT_STATUS_ERROR = 2;
+    // The test switch must stay on longer than this (game clock) to restart into test mode.
+    static constexpr int32_t kTEST_HOLD_MS = 60;
 
     int32_t childSlot = 0;
     int32_t testPressTime = 0;
@@ -57,4 +59,10 @@ private:
     // Starts the child of a kind in the given state; a kind not in the program ends the run.
     void startChild(int32_t kind, int32_t nextStateValue);
     void endRun(const char* missing);
+    // Watches the test switch; true when it ended the run (the cabinet restarts into test mode).
+    bool watchTestSwitch();
+    // What both ends of the game flow do before the run ends: the wheel's servo off, the
+    // pattern lamps off, the bookkeeping's time total and the backup saved, the test-mode
+    // marker written for the next boot.
+    void prepareRestart();
 };

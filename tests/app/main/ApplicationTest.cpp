@@ -13,6 +13,7 @@
 #include "app/cJobThread.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "cabinet/sArcadeManager.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/sInterfaceJvsManager.h"
 #include "engine/scene/scene/sLight.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-const std::vector<int32_t> kBuiltSteps = {1, 2, 3, 5, 6, 9, 15, 16, 19, 20, 24};
-const std::vector<int32_t> kTornDownSteps = {20, 19, 16, 9, 6, 5, 3, 2};
+const std::vector<int32_t> kBuiltSteps = {1, 2, 3, 5, 6, 7, 9, 15, 16, 19, 20, 24, 26};
+const std::vector<int32_t> kTornDownSteps = {26, 20, 19, 16, 9, 7, 6, 5, 3, 2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 
@@ -50,6 +51,8 @@ protected:
         }
         app.courseArchive = noArchive.c_str();
         _sSystem::slTerminateStatus = 0;
+        // The machine services keep their backup, operator record and marker here.
+        arcade::test::setStateFolder(folder.path.c_str());
     }
 
     void TearDown() override
@@ -59,6 +62,7 @@ protected:
             _sSystem::destroyThreadPool();
         cApplication::pInst = &gApp;
         _sSystem::slTerminateStatus = 0;
+        arcade::test::setStateFolder(nullptr);
     }
 
     // Frames until run reports the end; the number of frames run.
@@ -214,6 +218,11 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
          "[ Device ]\nJVS_TRANSPORT = none\nIGNORE_IO_ERROR = 1\n", 0, "seqAdvertise", 0, 0},
         {"no I/O board in test mode: no error", true, "[ Device ]\nJVS_TRANSPORT = none\n", 0,
          "seqTestmode", 0, 0},
+        // The input device reports a board whose inputs fall short.
+        {"deficient I/O board: error 12", false, "[ Device ]\nJVS_TRANSPORT = deficient\n", 0,
+         "seqErrorDisp", 12, 2},
+        {"deficient I/O board in test mode: no error", true,
+         "[ Device ]\nJVS_TRANSPORT = deficient\n", 0, "seqTestmode", 0, 0},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);

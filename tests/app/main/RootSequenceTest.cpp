@@ -1,6 +1,8 @@
 // The root sequence and the initialisation chain on a sequence manager of their own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,11 @@
 #include "app/main/cApplication.h"
 #include "app/main/seqInitialize.h"
 #include "app/main/seqStartup.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "cabinet/sArcadeManager.h"
 #include "engine/system/sSystem.h"
 
 namespace {
@@ -113,6 +120,93 @@ TEST_F(RootSequenceTest, ErrorCodeReplacesTheBootChainByTheErrorDisplay)
     EXPECT_NE(err.find("error 520\n"), std::string::npos) << err;
     EXPECT_EQ(_sSystem::slTerminateStatus, seqStartup::kEXIT_STATUS_ERROR);
     EXPECT_LT(runToTheEnd(), 100);
+}
+
+// The test switch held past 60 ms of game time, outside test mode: the backup is saved, the
+// test-mode marker written for the next boot, the children removed and the run ends; Start held
+// blocks the switch, and a switch let go or blocked must be seen for another 60 ms.
+TEST_F(RootSequenceTest, TestSwitchHeldPast60MsRestartsIntoTestMode)
+{
+    struct Frame
+    {
+        uint32_t ms; // frame time
+        bool on;     // the test switch
+        bool start;  // Start held
+    };
+    const struct Case
+    {
+        const char* name;
+        std::vector<Frame> frames;
+        int endsAtFrame; // -1: the run goes on
+    } cases[] = {
+        {"held past 60 ms", {{0, true, false}, {30, true, false}, {61, true, false}}, 2},
+        {"held exactly 60 ms", {{0, true, false}, {60, true, false}}, -1},
+        {"let go before 60 ms",
+         {{0, true, false},
+          {30, false, false},
+          {40, true, false},
+          {90, true, false},
+          {101, true, false}},
+         4},
+        {"Start held all along", {{0, true, true}, {61, true, true}, {200, true, true}}, -1},
+        {"Start let go on the way",
+         {{0, true, true}, {40, true, false}, {100, true, false}, {102, true, false}},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char folder[] = "/tmp/root_test_switch_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        arcade::test::setStateFolder(folder);
+        const bool resident = cBackup::_bResident;
+        {
+            cSystem machine;
+            cSystem::_pInstance = &machine;
+            ASSERT_TRUE(machine.initialize(nullptr));
+            machine.getBackup()->create();
+            cUi ui;
+            cUi::pInstance = &ui;
+            cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = cUi::LAMP_ALL;
+
+            cTimer::advanceFrame(1000);
+            auto* root = new seqStartup;
+            const int32_t rootSlot = manager.regist(root, -1);
+            ASSERT_GE(rootSlot, 0);
+            manager.routine(false); // onCreate: the chain is registered
+            ASSERT_GE(root->childSlot, 0);
+            const uint64_t writesBefore = machine.getBackup()->getWriteCount();
+            machine.getBookKeeping()->incCardIssued(); // something for the backup to save
+            int endedAt = -1;
+            for (size_t i = 0; i < c.frames.size() && endedAt < 0; ++i) {
+                cTimer::advanceFrame(1000 + c.frames[i].ms);
+                ui._ucSystem = c.frames[i].on ? uint8_t(cUi::SYSTEM_TEST) : uint8_t(0);
+                ui._ulStatus = c.frames[i].start ? uint32_t(cUi::KEY_START) : 0u;
+                root->onTick(nullptr);
+                if (root->nextLife == cSequence::LIFE_EXITING)
+                    endedAt = int(i);
+            }
+            EXPECT_EQ(endedAt, c.endsAtFrame);
+            const bool marked = std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath());
+            if (c.endsAtFrame >= 0) {
+                EXPECT_EQ(root->result, 0);
+                EXPECT_TRUE(marked) << "the test-mode marker";
+                EXPECT_GT(machine.getBackup()->getWriteCount(), writesBefore) << "backup saved";
+                EXPECT_EQ(root->firstChild, -1) << "the chain is gone";
+                EXPECT_EQ(cUi::lightPatternMask[0] | cUi::lightPatternMask[1], 0u);
+            } else {
+                EXPECT_FALSE(marked);
+                EXPECT_EQ(machine.getBackup()->getWriteCount(), writesBefore);
+            }
+            manager.killSequence(rootSlot);
+            runToTheEnd();
+            cUi::pInstance = nullptr;
+            machine.getBackup()->terminate();
+            cSystem::_pInstance = nullptr;
+        }
+        cBackup::_bResident = resident;
+        arcade::test::setStateFolder(nullptr);
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(RootSequence, LedsShowTheFrameTime)
