@@ -3,6 +3,10 @@
 
 #include <GL/glx.h>
 #include <GL/glxext.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 #include "core/nuvoset/Platform.h"
 #include "engine/system/platform/linux/X11procVisual.h"
@@ -54,6 +58,28 @@ bool keepSurface(SurfaceRecord* surface, bool made, Display* dpy, GLXDrawable dr
     return true;
 }
 
+// Marks one loaded module of the GL driver as never unloaded; the handle is kept on purpose.
+int pinDriverModule(dl_phdr_info* info, size_t, void*)
+{
+    const char* path = info->dlpi_name;
+    if (!path || !*path)
+        return 0;
+    const char* name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    const bool driver = std::strstr(path, "/dri/") || std::strncmp(name, "libgallium", 10) == 0;
+    if (driver)
+        dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// The GL library unloads its driver when the display closes. Drivers keep process-wide state
+// (executable code heaps) that they never free; unloading them strands it, and a display opened
+// later would load a second copy. The driver stays loaded until the process ends.
+void keepDriverLoaded()
+{
+    dl_iterate_phdr(pinDriverModule, nullptr);
+}
+
 } // namespace
 
 bool createWindowContext(SurfaceRecord* surface, uint32_t fsaaSamples)
@@ -69,6 +95,8 @@ bool createWindowContext(SurfaceRecord* surface, uint32_t fsaaSamples)
     if (!context)
         return false;
     const bool current = glXMakeCurrent(dpy, g_hWin, context) == True;
+    if (current)
+        keepDriverLoaded();
     return keepSurface(surface, current, dpy, g_hWin, nullptr, context);
 }
 
