@@ -11,6 +11,7 @@
 #include "app/base/cSettingFile.h"
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
+#include "app/cPrimitive.h"
 #include "app/cSequenceManager.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/cBackup.h"
@@ -500,6 +501,7 @@ void cApplication::setError(int32_t code)
 void cApplication::initScene()
 {
     _sPrimitive::initializeWorkBuffer(kPRIMITIVE_VERTEX_BYTES, kPRIMITIVE_ATTRIBUTES);
+    cPrimitive::initialize();
 
     sceneManager = new _sSceneManager;
     if (!sceneManager->initialize(kMAIN_SCENE_MANAGER)) {
@@ -540,6 +542,7 @@ void cApplication::termScene()
         delete sceneManager;
         sceneManager = nullptr;
     }
+    cPrimitive::terminate();
     _sPrimitive::terminateWorkBuffer();
     pelo::AnimDatabase::terminate();
 }

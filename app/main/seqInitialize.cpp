@@ -2,14 +2,28 @@
 
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "app/main/seqInitSystem.h"
+#include "app/main/seqInitWheel.h"
 #include "core/nuvoset/Platform.h"
 
-// The boot order: system, model, wheel, card, network, network configuration. No boot step is
-// in the program yet.
+namespace {
+
+template <class Step>
+cSequence* makeStep()
+{
+    return new Step;
+}
+
+} // namespace
+
+// The boot order: system, model, wheel, card, network, network configuration.
 const seqInitialize::BootStep seqInitialize::kBootSteps[] = {
-    {0, "seqInitSystem", nullptr, 5},  {5, "seqInitModel", nullptr, 2},
-    {2, "seqInitWheel", nullptr, 4},   {4, "seqInitCard", nullptr, 1},
-    {1, "seqInitNetwork", nullptr, 3}, {3, "seqInitNetConfig", nullptr, seqInitialize::kEND},
+    {0, "seqInitSystem", &makeStep<seqInitSystem>, 5},
+    {5, "seqInitModel", nullptr, 2},
+    {2, "seqInitWheel", &makeStep<seqInitWheel>, 4},
+    {4, "seqInitCard", nullptr, 1},
+    {1, "seqInitNetwork", nullptr, 3},
+    {3, "seqInitNetConfig", nullptr, seqInitialize::kEND},
 };
 const int32_t seqInitialize::kBootStepCount =
     int32_t(sizeof(seqInitialize::kBootSteps) / sizeof(seqInitialize::kBootSteps[0]));

@@ -55,14 +55,14 @@ protected:
 TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
 {
     auto* chain = new seqInitialize;
-    ASSERT_GE(manager.regist(chain, -1), 0);
+    const int32_t chainSlot = manager.regist(chain, -1);
+    ASSERT_GE(chainSlot, 0);
     app.playMode = 3;
     app.sceneKind = 2;
     manager.routine(false);
     EXPECT_STREQ(chain->name, "Initialize");
     EXPECT_EQ(app.playMode, 0xFFFF);
     EXPECT_EQ(app.sceneKind, 0);
-    // No boot step is in the program yet: all are skipped, in the boot order.
     const std::vector<std::string> order = {"seqInitSystem", "seqInitModel",   "seqInitWheel",
                                             "seqInitCard",   "seqInitNetwork", "seqInitNetConfig"};
     std::vector<std::string> table;
@@ -77,10 +77,24 @@ TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
         state = step->next;
     }
     EXPECT_EQ(table, order) << "the table's chain from state 0";
-    EXPECT_EQ(std::vector<std::string>(chain->skipped, chain->skipped + chain->skippedCount),
-              order);
-    EXPECT_EQ(chain->startedCount, 0);
-    EXPECT_EQ(chain->result, 1);
+    // The system and wheel steps run (the wheel ends at once without a force-feedback device);
+    // the others are not in the program yet and are skipped, in the boot order.
+    std::vector<std::string> started;
+    std::vector<std::string> skipped;
+    int32_t result = 0;
+    int frames = 0;
+    while (manager.get(chainSlot) && frames < 100) {
+        started.assign(chain->started, chain->started + chain->startedCount);
+        skipped.assign(chain->skipped, chain->skipped + chain->skippedCount);
+        result = chain->result;
+        cTimer::advanceFrame(cTimer::readClock());
+        manager.routine(false);
+        ++frames;
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"seqInitSystem", "seqInitWheel"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitModel", "seqInitCard", "seqInitNetwork",
+                                                 "seqInitNetConfig"}));
+    EXPECT_EQ(result, 1);
     EXPECT_LT(runToTheEnd(), 100);
 }
 

@@ -1,0 +1,11 @@
+#include "app/main/seqInitSystem.h"
+
+void seqInitSystem::makeName()
+{
+    setName("InitSystem");
+}
+
+void seqInitSystem::onTick(void*)
+{
+    kill();
+}
