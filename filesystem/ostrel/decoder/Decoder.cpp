@@ -177,13 +177,15 @@ void Decoder::finish(bool counted)
     if (_bCancel.load() != 0)
         state = File::STATE_STOPPED;
 
+    // The file's end state is published before the decode stops counting: whoever sees every
+    // decode stopped must also see where each file ended.
+    file->setState(state);
     {
         dravik::CriticalLock guard(_pCS);
         if (counted && _nDecodingCount.load() > 0 && _nDecodingCount.fetch_sub(1) == 1)
             _bCancelAll.store(0);
         _bCancel.store(0);
     }
-    file->setState(state);
     // The last write of the job: from here on the owner may delete this decoder.
     _bBusy.store(0, std::memory_order_release);
 }
