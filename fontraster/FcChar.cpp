@@ -415,6 +415,9 @@ uint16_t fFcCharGetGlyphIndex(fFcChar* gd, uint16_t code)
     return static_cast<uint16_t>(glyphsBefore(gd, code >> 8) + static_cast<uint32_t>(position));
 }
 
+// g++ 12 at -O3 takes the read of `word` below, in its own scope, for a use of a dangling pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 void fFcCharGetCodes(fFcChar* gd, uint16_t glyph, tagSfCodeList* codes)
 {
     uint32_t page = 0;
@@ -431,6 +434,7 @@ void fFcCharGetCodes(fFcChar* gd, uint16_t glyph, tagSfCodeList* codes)
     }
     ffAcClose(accessorOf(gd));
 }
+#pragma GCC diagnostic pop
 
 int32_t fFcCharMakeEncodingRun(fFcChar* gd, tagCfEncodingRun* run)
 {
