@@ -1,0 +1,198 @@
+#include "layout/VlkDataInst.h"
+
+#include <iterator>
+
+namespace {
+
+// Lists a leaf of each kind needs present, as a bit per list (A = bit 0 ... D = bit 3); kinds
+// 1 to 3 and above 9 need none but never pass.
+constexpr uint32_t kNEVER = 0xFFFFFFFFu;
+constexpr uint32_t kRequiredLists[] = {
+    0xF,    // 0: model (A), B, C, texture (D)
+    kNEVER, // 1
+    kNEVER, // 2
+    kNEVER, // 3
+    0x3,    // 4: text table
+    0x3,    // 5: camera
+    0x3,    // 6
+    0x3,    // 7
+    0x1,    // 8: textures
+    0x1,    // 9
+};
+
+} // namespace
+
+VlkDataInst::VlkDataInst(ZrChunk* nativeData, size_t size, bool asyncLoading)
+{
+    _pNativeData = reinterpret_cast<_vldHeader*>(VlkSolveChunkVLDA(nativeData, size));
+    _pCurrentTrunk = VlkGetTrunkData(_pNativeData, 0);
+    _loadStatus = 1;
+    _bAsyncLoading = asyncLoading;
+}
+
+VlkDataInst::~VlkDataInst()
+{
+    _releaseResources();
+}
+
+uint32_t VlkDataInst::GetTrunkDataNum() const
+{
+    return VlkGetTrunkNum(_pNativeData);
+}
+
+int VlkDataInst::CheckExistTrunkData(uint32_t n) const
+{
+    return VlkGetTrunkData(_pNativeData, n) != nullptr ? 1 : 0;
+}
+
+uint32_t VlkDataInst::GetOptionParam(uint32_t n) const
+{
+    return VlkGetTrunkParam(_pNativeData, n);
+}
+
+int VlkDataInst::SetCurrentTrunkData(uint32_t n)
+{
+    if (n >= GetTrunkDataNum())
+        return 0;
+    // A trunk entry may hold no trunk: it is selected as absent, like the null it stores.
+    _pCurrentTrunk = VlkGetTrunkData(_pNativeData, n);
+    _pCurrentBranch = nullptr;
+    _pCurrentLeaf = nullptr;
+    _pCurrentMom = nullptr;
+    return 1;
+}
+
+int VlkDataInst::SetCurrentBranchData(uint32_t n)
+{
+    if (_pCurrentTrunk == nullptr || n >= _pCurrentTrunk->branchNum)
+        return 0;
+    auto* branch = NativeTableEntry<_vldBranchControl>(_pCurrentTrunk->branchTable,
+                                                       _pCurrentTrunk->branchNum, n);
+    if (branch == nullptr)
+        return 0;
+    _pCurrentBranch = branch;
+    _pCurrentLeaf = nullptr;
+    _pCurrentMom = nullptr;
+    return 1;
+}
+
+int VlkDataInst::SetCurrentLeafData(uint32_t n)
+{
+    if (_pCurrentBranch == nullptr || n >= _pCurrentBranch->leafNum)
+        return 0;
+    auto* leaf =
+        NativeTableEntry<_vldLeafControl>(_pCurrentBranch->leafTable, _pCurrentBranch->leafNum, n);
+    if (leaf == nullptr)
+        return 0;
+    _pCurrentLeaf = leaf;
+    _pCurrentMom = nullptr;
+    return 1;
+}
+
+_vldMomList* VlkDataInst::momListAt(uint32_t n) const
+{
+    if (_pCurrentLeaf == nullptr)
+        return nullptr;
+    return NativeTableEntry<_vldMomList>(_pCurrentLeaf->momListTable, _pCurrentLeaf->momListNum, n);
+}
+
+_vldMomList* VlkDataInst::GetMomlist(int32_t listId) const
+{
+    if (_pCurrentLeaf == nullptr || _pCurrentLeaf->momListNum == 0)
+        return nullptr;
+    // The whole table must be readable, which also bounds the search by the chunk's size.
+    if (NativeRecord<uint32_t>(_pCurrentLeaf->momListTable, _pCurrentLeaf->momListNum) == nullptr)
+        return nullptr;
+    if (listId == -1) {
+        const _vldMomList* first = momListAt(0);
+        if (first == nullptr)
+            return nullptr;
+        listId = first->listId;
+    }
+    for (uint32_t i = 0; i < _pCurrentLeaf->momListNum; ++i) {
+        _vldMomList* list = momListAt(i);
+        if (list != nullptr && list->listId == listId)
+            return list;
+    }
+    return nullptr;
+}
+
+uint32_t VlkDataInst::GetMomNum(uint32_t listId) const
+{
+    const _vldMomList* list = GetMomlist(int32_t(listId));
+    // A module table that does not lie inside the chunk holds no modules.
+    if (list == nullptr || NativeRecord<uint32_t>(list->momTable, list->momNum) == nullptr)
+        return 0;
+    return list->momNum;
+}
+
+int VlkDataInst::SetCurrentMomData(uint32_t listId, uint32_t n)
+{
+    const _vldMomList* list = GetMomlist(int32_t(listId));
+    if (list == nullptr || n >= list->momNum)
+        return 0;
+    auto* mom = NativeTableEntry<_vldMom>(list->momTable, list->momNum, n);
+    if (mom == nullptr)
+        return 0;
+    _pCurrentMom = mom;
+    return 1;
+}
+
+int VlkDataInst::searchMomentumListID(const _vldMom* record, int32_t* outId) const
+{
+    const ZrChunk* chunk = nativeChunk();
+    if (record == nullptr || chunk == nullptr || _pCurrentLeaf == nullptr)
+        return 0;
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    const auto first = reinterpret_cast<uintptr_t>(chunk);
+    if (at <= first || at - first >= chunk->length)
+        return 0;
+    const auto offset = uint32_t(at - first);
+    for (uint32_t i = 0; i < _pCurrentLeaf->momListNum; ++i) {
+        const _vldMomList* list = momListAt(i);
+        if (list == nullptr)
+            continue;
+        const uint32_t* moms = NativeRecord<uint32_t>(list->momTable, list->momNum);
+        if (moms == nullptr)
+            continue;
+        for (uint32_t k = 0; k < list->momNum; ++k) {
+            if (moms[k] != offset)
+                continue;
+            if (outId != nullptr)
+                *outId = list->listId;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool VlkDataInst::resourceListPresent(const _vldResourceList& list) const
+{
+    if (list.num == 0)
+        return true;
+    const uint32_t* refs = NativeRecord<uint32_t>(list.table, list.num);
+    if (refs == nullptr)
+        return false;
+    for (uint32_t k = 0; k < list.num; ++k) {
+        const _vldResourceRef* ref = NativeRecord<_vldResourceRef>(refs[k]);
+        if (ref == nullptr || ref->index == -1 || (_state & kSTATE_FAILED) != 0)
+            return false;
+        const auto slot = uint32_t(ref->index);
+        if (slot >= _resourceNum || _ppResource == nullptr || _ppResource[slot] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+int VlkDataInst::CheckVirtualResourceAttached(const _vldLeafControl* leaf) const
+{
+    if (leaf == nullptr || leaf->kind >= std::size(kRequiredLists))
+        return 0;
+    const uint32_t required = kRequiredLists[leaf->kind];
+    if (required == kNEVER)
+        return 0;
+    for (uint32_t l = 0; l < VLD_RESOURCE_LIST_NUM; ++l)
+        if ((required & (1u << l)) != 0 && !resourceListPresent(leaf->list[l]))
+            return 0;
+    return 1;
+}

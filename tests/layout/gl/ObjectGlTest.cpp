@@ -1,0 +1,450 @@
+// Model instances of the layout adaptor drawn for real: a scenegen model loaded and uploaded by
+// the scene database, wrapped as a layout model, instanced on the default environment of a scene
+// manager, queued by Draw under the current matrix and attribute, drawn by the engine's draw
+// phase under a perspective camera and read back. Motions move the model; given-up wrappers
+// take their GL textures and buffers with them at the second deletion check.
+
+// First: the scene headers bring GL/gl.h, and the files after this one in a unity batch call
+// extension entry points.
+#define GL_GLEXT_PROTOTYPES 1
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/AnimDatabase.h"
+#include "anim/SceneNodeProperty.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/common/sTextureImage.h"
+#include "engine/database/opengl/sDisplayList.h"
+#include "engine/database/opengl/sGeometry.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/gl/sSceneState.h"
+#include "engine/render/sScene.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "layout/adaptor/OvAttribute.h"
+#include "layout/adaptor/OvEnv.h"
+#include "layout/adaptor/OvModel.h"
+#include "layout/adaptor/OvMotion.h"
+#include "layout/adaptor/OvObject3D.h"
+#include "layout/adaptor/OvTexture.h"
+#include "layout/adaptor/ZrBase.h"
+#include "layout/adaptor/ZrMatrix.h"
+#include "tests/anim/AnimTestSupport.h"
+#include "tests/engine/database/SceneDatabaseTestSupport.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
+#include "tests/engine/gl/RenderDrawTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
+#include "tests/engine/gl/ShippedShaders.h"
+#include "tools/scenegen/SceneGen.h"
+
+// Named rather than anonymous: unity batches put other drawing tests' helpers beside these.
+namespace objectgltest {
+
+using _sSerial::_sSceneDatabase;
+using _sSerial::_sVector3d;
+using gltest::channel;
+using gltest::colourNear;
+using gltest::kWindowHeight;
+using gltest::kWindowWidth;
+using gltest::readPixel;
+using gltest::ShaderScope;
+
+const uint32_t kGrey = 0xFF404040u; // the background: blends show against it
+const uint32_t kRed = 0xFFFF0000u;
+const uint32_t kGreen = 0xFF00FF00u;
+const uint32_t kBlue = 0xFF0000FFu;
+const uint32_t kWhite = 0xFFFFFFFFu;
+
+// The model: a textured quad on bone 1 over x -3 to -1, a flat white quad on bone 2 ("bone2",
+// the one the motion moves) over x 1 to 3, both 2 high around y 0; bone 0 carries nothing.
+const float kTexturedX = -2.0f;
+const float kFlatX = 2.0f;
+// The motion: bone2 moves along x from 0 to kShift over kFrames frames.
+const float kFrames = 60.0f;
+const float kShift = -1.5f;
+
+scenegen::ShapeLook quad(float x, bool textured)
+{
+    scenegen::ShapeLook look;
+    look.quad = true;
+    look.textured = textured;
+    look.cullMode = _sSceneState::kCULLMODE_NONE;
+    look.color = kWhite;
+    look.x0 = x - 1.0f;
+    look.x1 = x + 1.0f;
+    return look;
+}
+
+scenegen::SceneSpec modelScene()
+{
+    scenegen::SceneSpec spec;
+    spec.name = "layoutModel";
+    spec.shapeHeaders = 2;
+    spec.textures = 1;
+    spec.textureSize = 2;
+    // Rows from the bottom: red, green / blue, white.
+    spec.textureTexels = {{kRed, kGreen, kBlue, kWhite}};
+    spec.bones = 3;
+    spec.shapeLooks = {quad(kTexturedX, true), quad(kFlatX, false)};
+    // Lit without lights: every shape shows its state colour (times its texture).
+    spec.stateShaderNames = {"s_L_T", "s_L"};
+    scenegen::BoneLook root, textured, flat;
+    textured.shapeHeader = 0;
+    flat.shapeHeader = 1;
+    spec.boneLooks = {root, textured, flat};
+    return spec;
+}
+
+scenegen::SceneSpec textureScene()
+{
+    scenegen::SceneSpec spec;
+    spec.name = "layoutTexture";
+    spec.shapeHeaders = 0;
+    spec.bones = 0;
+    spec.textures = 2;
+    spec.textureSize = 2;
+    return spec;
+}
+
+// The database of the motion: bone2's translation x runs in a straight line to kShift.
+pelo::AnimDatabase* motionDatabase()
+{
+    animtest::DatabaseSpec spec;
+    spec.name = "layoutMotion";
+    spec.frameNumber = int32_t(kFrames);
+    pelo::AnimDatabase* db = animtest::buildDatabase(spec);
+    auto* node = animtest::create<pelo::SceneNodeProperty>();
+    node->_name.set("bone2");
+    node->_translation = {0.0f, 0.0f, 0.0f};
+    node->_scale = {1.0f, 1.0f, 1.0f};
+    node->_quaternion = _sSerial::_sQuaternion::unit;
+    node->_bHasAnim = true;
+    const float slope = kShift / kFrames;
+    animtest::putCurve(
+        node, pelo::SceneNodeProperty::kSLOT_TRANSLATION,
+        animtest::hermiteCurve({{0.0f, 0.0f, slope, slope}, {kFrames, kShift, slope, slope}}));
+    db->_sceneNodePropertyVector.setArraySize(1);
+    db->_sceneNodePropertyVector.setItem(0, node);
+    node->unlink();
+    const animtest::Bytes bytes = animtest::serialize(db);
+    db->unlink();
+    return pelo::AnimDatabase::createFromMemory(bytes.data(), bytes.size(), 0);
+}
+
+// The GL names a database holds once uploaded.
+struct GlNames
+{
+    std::vector<GLuint> buffers;
+    std::vector<GLuint> textures;
+};
+
+GlNames namesOf(const _sSceneDatabase* db)
+{
+    GlNames names;
+    for (int i = 0; i < db->getGeometryNumber(); ++i)
+        if (db->getGeometry(i)->vertexBufferObjectID)
+            names.buffers.push_back(db->getGeometry(i)->vertexBufferObjectID);
+    for (int i = 0; i < db->getDisplayListNumber(); ++i)
+        if (db->getDisplayList(i)->indexBufferObjectID)
+            names.buffers.push_back(db->getDisplayList(i)->indexBufferObjectID);
+    for (int i = 0; i < db->getTextureImageNumber(); ++i)
+        if (db->getTextureImage(i)->glTextureName)
+            names.textures.push_back(db->getTextureImage(i)->glTextureName);
+    return names;
+}
+
+int liveCount(const GlNames& names)
+{
+    int live = 0;
+    for (GLuint name : names.buffers)
+        live += glIsBuffer(name) == GL_TRUE;
+    for (GLuint name : names.textures)
+        live += glIsTexture(name) == GL_TRUE;
+    return live;
+}
+
+class ObjectDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gltest::clearGlErrors();
+        ASSERT_TRUE(shaders.started) << "shipped programs under " << RC_SHADER_ROOT;
+        // Repeating textures, so that a UV offset of half the texture swaps its columns.
+        db = renderdrawtest::loadScene(modelScene(), [](_sSceneDatabase* built) {
+            for (int i = 0; i < built->getTextureNumber(); ++i)
+                built->getTexture(i)->wrapU = built->getTexture(i)->wrapV = 0;
+        });
+        ASSERT_NE(db, nullptr);
+        ASSERT_TRUE(db->isInitialized()) << "the upload refused the model";
+
+        camera.vEye = {0.0f, 0.0f, 10.0f};
+        camera.vTarget = {0.0f, 0.0f, 0.0f};
+        camera.setLookAt();
+        camera.setPerspective(0.8f, 1.0f, 1.0f, 100.0f);
+        manager = std::make_unique<_sSceneManager>();
+        ASSERT_TRUE(manager->initialize(kManagerIndex));
+        manager->attachCamera(&camera);
+        manager->setViewportClearMode(true, true, _sSerial::_sColor8(0x40, 0x40, 0x40, 255));
+        OvEnv::createOvEnv(manager.get(), true, 0);
+        ASSERT_NE(g_pEnv, nullptr);
+        OvContainer::Init(64);
+        model = new OvModel(db, true);
+    }
+
+    void TearDown() override
+    {
+        if (model)
+            model->Destroy();
+        OvContainer::Terminate();
+        OvEnv::TerminateOvEnv();
+        if (manager)
+            manager->terminate();
+        _sScene::executeEnd();
+    }
+
+    // One frame: the update phase draws the instances (queues their models), the draw phase
+    // draws the begun manager.
+    void frame(std::initializer_list<OvObject3D*> objects)
+    {
+        manager->beginPacketList();
+        for (OvObject3D* object : objects)
+            object->Draw();
+        _sScene::execute();
+    }
+
+    // The window pixel (GL rows from the bottom) that world point p falls on.
+    uint32_t pixelAt(const _sVector3d& p) const
+    {
+        const _sVector3d v = camera.mView.transformPoint(p);
+        const auto& m = camera.mProjection.m;
+        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
+        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
+        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
+        return readPixel(int((x + 1.0f) * 0.5f * kWindowWidth),
+                         int((y + 1.0f) * 0.5f * kWindowHeight));
+    }
+
+    OvAttribute& attribute() { return *g_pEnv->GetAttribute(); }
+
+    static constexpr uint32_t kManagerIndex = 29;
+    scenedbtest::SceneTableScope tables;
+    ShaderScope shaders;
+    _sSceneDatabase* db = nullptr;
+    _sCamera camera;
+    std::unique_ptr<_sSceneManager> manager;
+    OvModel* model = nullptr;
+};
+
+// A texel centre sampled through a pixel up to a pixel away from it: a texel spans some 25
+// pixels here, so a filtered neighbour adds little.
+::testing::AssertionResult texelNear(uint32_t actual, uint32_t expected)
+{
+    return colourNear(actual, expected, 16);
+}
+
+TEST_F(ObjectDraw, ModelDrawsWhereTheCurrentMatrixPutsIt)
+{
+    OvObject3D object(model, nullptr);
+    frame({&object});
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX + 0.5f, 0.5f, 0.0f}), kWhite));
+    EXPECT_TRUE(colourNear(pixelAt({0.0f, 0.0f, 0.0f}), kGrey)) << "between the quads";
+
+    // Moved up by 2.5 with the current matrix: the old places are empty, the new ones drawn.
+    ZrMatrix up;
+    ZrMatrixInit(&up);
+    ZrMatrixTranslateXYZ(&up, 0.0f, 2.5f, 0.0f);
+    g_pEnv->SetCurrentMatrix(&up);
+    frame({&object});
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kGrey)) << "the model did not move";
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 2.5f, 0.0f}), kWhite));
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, 2.0f, 0.0f}), kRed));
+    ZrMatrixInit(&up);
+    g_pEnv->SetCurrentMatrix(&up);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ObjectDraw, AttributeTintsBlendsAndFadesTheModel)
+{
+    struct Row
+    {
+        const char* name;
+        uint32_t flags;
+        uint8_t blendMode;
+        OvColorReal colour;
+        uint32_t flat; // the white quad over the grey background
+    };
+    // 0.5 of white is 127 or 128; over grey 0x40: alpha blend gives 128 + 32, additive 128 + 64.
+    const Row rows[] = {
+        {"filter colour tints", 0x1, 0, {1.0f, 0.0f, 0.0f, 1.0f}, kRed},
+        {"second filter bit tints", 0x10000000, 0, {0.0f, 1.0f, 0.0f, 1.0f}, kGreen},
+        {"forced alpha fades", 0x8, 0, {1.0f, 1.0f, 1.0f, 0.5f}, 0xFFA0A0A0u},
+        {"forced blend 4 adds", 0x4, 4, {1.0f, 1.0f, 1.0f, 0.5f}, 0xFFC0C0C0u},
+        {"forced blend 3 fades", 0x4, 3, {1.0f, 1.0f, 1.0f, 0.5f}, 0xFFA0A0A0u},
+        {"no forced alpha keeps it opaque", 0x8 | 0x8000000, 0, {1.0f, 1.0f, 1.0f, 0.5f}, kWhite},
+        {"no flags, colour ignored", 0x0, 4, {0.0f, 0.0f, 1.0f, 0.25f}, kWhite},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OvObject3D object(model, nullptr);
+        attribute().flags = row.flags;
+        attribute().blendMode = row.blendMode;
+        attribute().color = row.colour;
+        frame({&object});
+        EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), row.flat, 4));
+        attribute() = OvAttribute();
+    }
+    // Back to defaults the next instance draws plainly.
+    OvObject3D plain(model, nullptr);
+    frame({&plain});
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ObjectDraw, UvOffsetOfHalfTheTextureSwapsItsColumns)
+{
+    OvObject3D object(model, nullptr);
+    object.SetUvOffset(0, 0.5f, 0.0f);
+    frame({&object});
+    // Red and green along the bottom, blue and white along the top, columns swapped.
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kGreen));
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX + 0.5f, -0.5f, 0.0f}), kRed));
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, 0.5f, 0.0f}), kWhite));
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX + 0.5f, 0.5f, 0.0f}), kBlue));
+    // The other set does not move set 0's coordinates.
+    object.SetUvOffset(0, 0.0f, 0.0f);
+    object.SetUvOffset(1, 0.5f, 0.5f);
+    frame({&object});
+    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ObjectDraw, MotionMovesItsNodeFrameByFrame)
+{
+    auto* motion = new OvMotion(motionDatabase());
+    ASSERT_NE(motion->GetAnimDatabase(), nullptr);
+    EXPECT_EQ(motion->GetMaxMotionFrame(), kFrames);
+    OvObject3D object(model, nullptr);
+    object.SetMotion(motion);
+
+    struct Row
+    {
+        float frame;
+        float x; // where the flat quad's centre is
+    };
+    const Row rows[] = {{0.0f, kFlatX}, {30.0f, kFlatX + kShift / 2.0f}, {60.0f, kFlatX + kShift}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frame);
+        object.SetFrameMotion(row.frame, nullptr);
+        frame({&object});
+        // Its right edge lies at x + 1: just inside it is drawn, just outside it is not.
+        EXPECT_TRUE(colourNear(pixelAt({row.x + 0.9f, 0.0f, 0.0f}), kWhite));
+        EXPECT_TRUE(colourNear(pixelAt({row.x + 1.1f, 0.0f, 0.0f}), kGrey));
+        // The textured quad's bone is not animated.
+        EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
+    }
+    object.SetMotion(nullptr);
+    motion->Destroy();
+    OvContainer::DeleteCheck();
+    OvContainer::DeleteCheck();
+    EXPECT_EQ(OvContainer::GetListedCount(), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ObjectDraw, InstanceLeftBehindByItsReleasedModelDrawsNothing)
+{
+    OvObject3D object(model, nullptr);
+    frame({&object});
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    const GlNames names = namesOf(db);
+    model->Destroy();
+    model = nullptr;
+    OvContainer::DeleteCheck();
+    OvContainer::DeleteCheck();
+    db = nullptr;
+    EXPECT_EQ(liveCount(names), 0);
+    // Still asked to draw: nothing of the released shapes is read or shown.
+    for (int f = 0; f < 2; ++f) {
+        frame({&object});
+        EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kGrey));
+        EXPECT_TRUE(colourNear(pixelAt({kTexturedX, 0.0f, 0.0f}), kGrey));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The layout gives up its instances and its resources in either order within a frame.
+class GivenUp : public ObjectDraw, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(GivenUp, WrappersTakeTheirGlObjectsAtTheSecondCheck)
+{
+    const bool resourcesFirst = GetParam();
+    _sSceneDatabase* textures = renderdrawtest::loadScene(textureScene());
+    ASSERT_NE(textures, nullptr);
+    ASSERT_TRUE(textures->isInitialized());
+    auto* texture = new OvTexture(textures, true);
+    EXPECT_EQ(texture->GetSurfaceNumber(), 2);
+    EXPECT_EQ(texture->GetSurface(2), nullptr);
+
+    const GlNames modelNames = namesOf(db);
+    const GlNames textureNames = namesOf(textures);
+    ASSERT_FALSE(modelNames.buffers.empty());
+    ASSERT_FALSE(modelNames.textures.empty());
+    ASSERT_EQ(textureNames.textures.size(), 2u);
+    const int live = liveCount(modelNames) + liveCount(textureNames);
+    ASSERT_EQ(live, int(modelNames.buffers.size() + modelNames.textures.size()
+                        + textureNames.textures.size()));
+
+    const uint32_t modelSlot = db->getID();
+    auto* object = new OvObject3D(model, texture);
+    frame({object});
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+
+    // Given up in this frame: everything stays until the frame is over.
+    if (resourcesFirst) {
+        model->Destroy();
+        texture->Destroy();
+        object->Destroy();
+    } else {
+        object->Destroy();
+        model->Destroy();
+        texture->Destroy();
+    }
+    model = nullptr;
+    OvContainer::DeleteCheck();
+    EXPECT_EQ(OvContainer::GetListedCount(), 3u);
+    EXPECT_EQ(liveCount(modelNames) + liveCount(textureNames), live)
+        << "GL objects went in the frame they were given up";
+
+    OvContainer::DeleteCheck();
+    EXPECT_EQ(OvContainer::GetListedCount(), 0u) << "a wrapper is left";
+    EXPECT_EQ(liveCount(modelNames), 0) << "the model's GL textures or buffers are left";
+    EXPECT_EQ(liveCount(textureNames), 0) << "the texture resource's GL textures are left";
+    EXPECT_EQ(_sSceneDatabase::get(modelSlot), nullptr) << "the model's table slot is held";
+    db = nullptr;
+
+    // The next frame draws nothing of it.
+    manager->beginPacketList();
+    _sScene::execute();
+    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kGrey));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectDraw, GivenUp, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? std::string("ResourcesFirst")
+                                              : std::string("InstancesFirst");
+                         });
+
+} // namespace objectgltest

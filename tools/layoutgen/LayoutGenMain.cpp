@@ -1,0 +1,42 @@
+// layoutgen: writes sample layout native data and the layout_load fuzz seeds.
+//
+//     layoutgen <directory>            basic.vld, small.vld, the well-formed and the damaged
+//                                      variants (<name>.vld)
+//     layoutgen --corpus <directory>   the fuzz seeds alone (native data and resources in one)
+
+#include "tools/layoutgen/LayoutGen.h"
+
+#include "core/morvane/System.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
+    if (argc != 2 && !corpus) {
+        std::fprintf(stderr, "usage: layoutgen [--corpus] <directory>\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[argc - 1]) + "/";
+    morvane::System::initializeSystem(0, nullptr);
+    int failures = 0;
+    auto put = [&failures, &dir](const std::string& name, const layoutgen::Bytes& bytes) {
+        if (!layoutgen::writeFile(dir + name, bytes)) {
+            std::fprintf(stderr, "layoutgen: cannot write %s\n", (dir + name).c_str());
+            ++failures;
+        }
+    };
+    if (corpus) {
+        for (const layoutgen::Variant& v : layoutgen::fuzzSeeds())
+            put(v.name, v.bytes);
+    } else {
+        for (const layoutgen::Variant& v : layoutgen::wellFormedVldVariants())
+            put(v.name + ".vld", v.bytes);
+        for (const layoutgen::Variant& v : layoutgen::damagedVldVariants())
+            put(v.name + ".vld", v.bytes);
+    }
+    morvane::System::terminateSystem();
+    return failures ? 1 : 0;
+}
