@@ -24,7 +24,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace app_primitive_draw {
@@ -52,31 +52,15 @@ float worldAt(int pixel)
 class PrimitiveDraw : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_shaders = new gltest::ShippedShaders();
-        s_manager = s_shaders->manager;
-        s_started = s_shaders->started;
-    }
+    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
 
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-        s_manager = nullptr;
-    }
+    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_started) << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        _sScene::pShaderManager = s_manager;
-        _sRender::pShaderConstant = s_manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        gltest::clearGlErrors();
+        ASSERT_TRUE(gltest::SuiteShaders::started())
+            << "the shader manager did not start from " << RC_SHADER_ROOT;
+        m_shaders.lend();
 
         useWorkBuffer(1 << 16);
         cPrimitive::initialize();
@@ -100,14 +84,7 @@ protected:
         _sPrimitive::terminateWorkBuffer();
         _sPrimitive::resetCurrentState();
         scenePacket::rewind();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
         if (m_database)
             m_database->destroy();
     }
@@ -174,12 +151,7 @@ protected:
     _sCamera m_camera;
     _sSceneManager m_scene;
     _sSerial::_sSceneDatabase* m_database = nullptr;
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
-
-    static inline _sShaderManager* s_manager = nullptr;
-    static inline bool s_started = false;
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
+    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(PrimitiveDraw, AThreeDLineStripDrawsInItsColourThroughTheCamera)

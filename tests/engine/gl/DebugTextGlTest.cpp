@@ -28,7 +28,7 @@
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 
 // Named, so that nothing here meets the helpers of other test files built in the same batch.
 namespace debugtextgl {
@@ -274,26 +274,16 @@ std::vector<int> inkColumns(int y, int x0, int x1)
 class DebugTextGlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_shaders = new gltest::ShippedShaders(); }
+    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
 
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-    }
+    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_shaders->started)
+        ASSERT_TRUE(gltest::SuiteShaders::started())
             << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
         m_oldFlags = _sSystem::ulFlags;
-        _sScene::pShaderManager = s_shaders->manager;
-        _sRender::pShaderConstant = s_shaders->manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
+        m_shaders.lend();
 
         m_pages[0] = std::make_unique<PageTexture>(pageTexels(0));
         m_pages[1] = std::make_unique<PageTexture>(pageTexels(1));
@@ -315,13 +305,7 @@ protected:
         g_pages[0] = g_pages[1] = nullptr;
         m_pages[0].reset();
         m_pages[1].reset();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
         _sSystem::ulFlags = m_oldFlags;
     }
 
@@ -356,11 +340,8 @@ protected:
     }
 
     std::unique_ptr<PageTexture> m_pages[2];
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
+    gltest::SuiteShaders m_shaders;
     uint32_t m_oldFlags = 0;
-
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
 };
 
 TEST_F(DebugTextGlTest, StartsOnTheBuiltInFontWhenTheFileIsMissingAndBuildsItsPath)

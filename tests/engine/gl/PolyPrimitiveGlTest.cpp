@@ -27,7 +27,7 @@
 #include "engine/render/sScene.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 
 // Named, so that nothing here meets the helpers of other test files built in the same batch.
 namespace polyprimitivegl {
@@ -262,9 +262,7 @@ class PolyPrimitiveGlTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_shaders = new gltest::ShippedShaders();
-        s_manager = s_shaders->manager;
-        s_started = s_shaders->started;
+        gltest::SuiteShaders::startSuite();
         // A manager that never started: it has no default shader for any description.
         s_empty = new _sShaderManager();
     }
@@ -273,21 +271,14 @@ protected:
     {
         delete s_empty;
         s_empty = nullptr;
-        delete s_shaders;
-        s_shaders = nullptr;
-        s_manager = nullptr;
+        gltest::SuiteShaders::endSuite();
     }
 
     void SetUp() override
     {
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        ASSERT_TRUE(s_started) << "the shader manager did not start from " << RC_SHADER_ROOT;
-        _sScene::pShaderManager = s_manager;
-        _sRender::pShaderConstant = s_manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
+        ASSERT_TRUE(gltest::SuiteShaders::started())
+            << "the shader manager did not start from " << RC_SHADER_ROOT;
+        m_shaders.lend();
         m_withAlpha = gltest::getInteger(GL_ALPHA_BITS) >= 8;
         m_a = std::make_unique<SceneTexture>(kTexelsA);
         m_b = std::make_unique<SceneTexture>(kTexelsB);
@@ -300,22 +291,14 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
         m_a.reset();
         m_b.reset();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
     }
 
     // Programs: the shipped manager chooses the shaders. Fixed function: no manager, so no
     // shader is ever made current.
     void useMode(Mode mode)
     {
-        _sScene::pShaderManager = mode == kPROGRAMS ? s_manager : nullptr;
+        _sScene::pShaderManager = mode == kPROGRAMS ? gltest::SuiteShaders::manager() : nullptr;
         m_mode = mode;
     }
 
@@ -338,7 +321,11 @@ protected:
     }
 
     // A shader no overload chooses, so that each draw must make its own current.
-    void loadOtherShader() { s_manager->loadShader(s_manager->getShaderByName("s_L")); }
+    void loadOtherShader()
+    {
+        gltest::SuiteShaders::manager()->loadShader(
+            gltest::SuiteShaders::manager()->getShaderByName("s_L"));
+    }
 
     // Whether texturing is enabled on a unit, asked of GL; the cache's unit is selected again.
     static bool textureEnabled(unsigned unit)
@@ -357,13 +344,9 @@ protected:
     std::unique_ptr<SceneTexture> m_b;
     Mode m_mode = kPROGRAMS;
     bool m_withAlpha = false;
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
+    gltest::SuiteShaders m_shaders;
 
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
-    static inline _sShaderManager* s_manager = nullptr;
     static inline _sShaderManager* s_empty = nullptr;
-    static inline bool s_started = false;
 };
 
 class PolyPrimitiveModeTest : public PolyPrimitiveGlTest, public ::testing::WithParamInterface<Mode>
@@ -403,7 +386,7 @@ TEST_P(PolyPrimitiveModeTest, EachOverloadDrawsItsColourAndTexelsWithItsDefaultS
                 << "at " << p;
 
         if (m_mode == kPROGRAMS) {
-            const _sShader* shader = s_manager->getShaderByName(o.shader);
+            const _sShader* shader = gltest::SuiteShaders::manager()->getShaderByName(o.shader);
             ASSERT_NE(shader, nullptr);
             EXPECT_EQ(_sShaderManager::getCurrentVertexShader(), shader->getVertexShader())
                 << "not the vertex program of " << o.shader;
@@ -441,7 +424,8 @@ TEST_F(PolyPrimitiveGlTest, TwoSetTypesKeepTheTexturesSetsWhileTheProgramsReadSe
         c.slUVSetIndex[0] = 1;
         c.slUVSetIndex[1] = 0;
         c.vUVOffset[0] = _sSerial::_sVector4d{0.0f, 0.0f, 0.0f, 0.0f};
-        s_manager->loadShader(s_manager->getShaderByName(o.shader));
+        gltest::SuiteShaders::manager()->loadShader(
+            gltest::SuiteShaders::manager()->getShaderByName(o.shader));
         clearWindow();
         o.draw(_sScene::kPRIMITIVE_QUADS, quad, textures());
         glFinish();
@@ -562,7 +546,7 @@ TEST_P(PolyPrimitiveModeTest, UntexturedTypesAfterATexturedPrimitiveLeaveUnitZer
 TEST_F(PolyPrimitiveGlTest, WithoutAManagerOrADefaultShaderTheCurrentShaderStays)
 {
     const std::vector<Sample> quad = screenQuad();
-    const _sShader* current = s_manager->getShaderByName("s_T");
+    const _sShader* current = gltest::SuiteShaders::manager()->getShaderByName("s_T");
     ASSERT_NE(current, nullptr);
     struct Case
     {
@@ -573,8 +557,8 @@ TEST_F(PolyPrimitiveGlTest, WithoutAManagerOrADefaultShaderTheCurrentShaderStays
     for (const Case& k : cases) {
         for (const Overload& o : kOverloads) {
             SCOPED_TRACE(std::string(k.name) + " " + o.name);
-            _sScene::pShaderManager = s_manager;
-            s_manager->loadShader(current);
+            _sScene::pShaderManager = gltest::SuiteShaders::manager();
+            gltest::SuiteShaders::manager()->loadShader(current);
             GLint bound = 0;
             glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
             _sScene::pShaderManager = k.manager;

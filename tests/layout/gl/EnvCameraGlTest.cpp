@@ -29,7 +29,7 @@
 #include "layout/adaptor/ZrBase.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace envcameragl {
@@ -47,25 +47,14 @@ constexpr int kHalf = int(gltest::kWindowWidth) / 2;
 class EnvCameraGlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_shaders = new gltest::ShippedShaders(); }
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-    }
+    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
+    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_shaders->started)
+        ASSERT_TRUE(gltest::SuiteShaders::started())
             << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        _sScene::pShaderManager = s_shaders->manager;
-        _sRender::pShaderConstant = s_shaders->manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        gltest::clearGlErrors();
+        m_shaders.lend();
 
         _sPrimitive::initializeWorkBuffer(1 << 16, 64);
         scenePacket::rewind();
@@ -116,14 +105,7 @@ protected:
         scenePacket::rewind();
         OvPrimitive::uCurrentPrimitiveType = 4;
         OvPrimitive::bCurrentTransparent = 1;
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
         if (m_database)
             m_database->destroy();
     }
@@ -176,9 +158,7 @@ protected:
     _sSceneManager m_layout;
     _sSerial::_sSceneDatabase* m_database = nullptr;
     OvTexture* m_texture = nullptr;
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
+    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(EnvCameraGlTest, APerspectiveCameraKeepsOnePixelPerUnitWhenAsked)

@@ -29,7 +29,7 @@
 #include "layout/adaptor/ZrBase.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace layoutprimitivegl {
@@ -56,25 +56,14 @@ float channelOf(uint32_t colour, int shift)
 class LayoutPrimitiveGlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_shaders = new gltest::ShippedShaders(); }
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-    }
+    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
+    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_shaders->started)
+        ASSERT_TRUE(gltest::SuiteShaders::started())
             << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        _sScene::pShaderManager = s_shaders->manager;
-        _sRender::pShaderConstant = s_shaders->manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        gltest::clearGlErrors();
+        m_shaders.lend();
 
         _sPrimitive::initializeWorkBuffer(1 << 18, 2048);
         scenePacket::rewind();
@@ -118,14 +107,7 @@ protected:
         _sPrimitive::terminateWorkBuffer();
         _sPrimitive::resetCurrentState();
         scenePacket::rewind();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
         if (m_database)
             m_database->destroy();
     }
@@ -166,9 +148,7 @@ protected:
     _sSceneManager m_scene;
     _sSerial::_sSceneDatabase* m_database = nullptr;
     OvTexture* m_texture = nullptr;
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
+    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(LayoutPrimitiveGlTest, StripsBlendOverTheBackgroundByTheirMode)

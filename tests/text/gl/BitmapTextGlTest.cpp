@@ -20,7 +20,7 @@
 #include "engine/scene/scene/sScenePacket.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "text/BuiltinFont.h"
 #include "text/Database.h"
 #include "text/sFont.h"
@@ -42,25 +42,14 @@ constexpr uint32_t kManagerIndex = 7;
 class BitmapTextGlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_shaders = new gltest::ShippedShaders(); }
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-    }
+    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
+    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_shaders->started)
+        ASSERT_TRUE(gltest::SuiteShaders::started())
             << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        _sScene::pShaderManager = s_shaders->manager;
-        _sRender::pShaderConstant = s_shaders->manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        gltest::clearGlErrors();
+        m_shaders.lend();
 
         _sPrimitive::initializeWorkBuffer(1 << 18, 1024);
         scenePacket::rewind();
@@ -93,14 +82,7 @@ protected:
         _sPrimitive::terminateWorkBuffer();
         _sPrimitive::resetCurrentState();
         scenePacket::rewind();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
     }
 
     // The update phase: the scene manager begins its list; the text is put and the font manager
@@ -147,9 +129,7 @@ protected:
     _sFontDatabase m_font;
     _sFontManager m_manager;
     _sFont m_text;
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
+    gltest::SuiteShaders m_shaders;
 };
 
 // The sample font: ascent 10; each glyph's image stands on the baseline, origin x 1:

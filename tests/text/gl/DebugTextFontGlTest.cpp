@@ -26,7 +26,7 @@
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "tests/text/FontTestSupport.h"
 #include "tools/fontgen/FontGen.h"
 
@@ -82,24 +82,14 @@ public:
 class DebugTextFontGlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_shaders = new gltest::ShippedShaders(); }
+    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
 
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-    }
+    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_shaders->started) << "the shader manager did not start";
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        _sScene::pShaderManager = s_shaders->manager;
-        _sRender::pShaderConstant = s_shaders->manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
+        ASSERT_TRUE(gltest::SuiteShaders::started()) << "the shader manager did not start";
+        m_shaders.lend();
         _sSystem::ulFlags &= ~_sSystem::kFLAG_FIX_ACTIVE;
     }
 
@@ -109,13 +99,7 @@ protected:
         _sFix::setEncoding(_sFix::FIX_ENCODING_SJIS);
         _sFix::setPosition(8, 8);
         _sFix::setTransparency(1.0f);
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
+        m_shaders.giveBack();
     }
 
     // The overlay started as the game starts it, with NUVO_DIR naming the font root for the
@@ -139,9 +123,7 @@ protected:
         glFinish();
     }
 
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
+    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(DebugTextFontGlTest, TheTextLibraryFillsEveryHook)
