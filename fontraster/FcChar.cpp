@@ -416,8 +416,10 @@ uint16_t fFcCharGetGlyphIndex(fFcChar* gd, uint16_t code)
 }
 
 // g++ 12 at -O3 takes the read of `word` below, in its own scope, for a use of a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 void fFcCharGetCodes(fFcChar* gd, uint16_t glyph, tagSfCodeList* codes)
 {
     uint32_t page = 0;
@@ -434,7 +436,9 @@ void fFcCharGetCodes(fFcChar* gd, uint16_t glyph, tagSfCodeList* codes)
     }
     ffAcClose(accessorOf(gd));
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 int32_t fFcCharMakeEncodingRun(fFcChar* gd, tagCfEncodingRun* run)
 {
