@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <map>
 
-class _vlkTrunkStatus;
+struct _vlkTrunkStatus;
 
 namespace morvane {
 class PrimitiveOperator;

@@ -8,6 +8,7 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/scene/scene/sSceneManager.h"
+#include "layout/NuvoVelotraSystem.h"
 #include "layout/SarithTextTable.h"
 #include "layout/VelotraCameraResource.h"
 #include "layout/VlkDataInst.h"
@@ -487,8 +488,11 @@ void VlkDataInst::deserializeAnonymous(ZrChunk* data, uint32_t slot)
     if (!root)
         return;
     if (auto* table = sarith_text_table_morvane::SarithTextTable::dynamicCast(root)) {
-        // Registration with the layout system binding belongs here once the binding exists.
-        _fillSlot(slot, static_cast<OvContainer*>(new OvSarithFont(table)), kKIND_OSFT);
+        OvContainer* font = new OvSarithFont(table);
+        _fillSlot(slot, font, kKIND_OSFT);
+        // Registered only while a slot holds it, so that detaching forgets it.
+        if (NuvoVelotraSystem::_pInstance && slot < _resourceNum && _ppResource[slot] == font)
+            NuvoVelotraSystem::_pInstance->addSarithTextTable(this, table);
         return;
     }
     auto* resource = velotra_nuvo::VelotraCameraResource::dynamicCast(root);
@@ -598,10 +602,18 @@ void VlkDataInst::_detachResource(uint32_t slot)
             texture->Destroy();
             break;
         }
-        case kKIND_OSFT:
-            // The layout system binding forgets the table here once the binding exists.
-            static_cast<OvSarithFont*>(static_cast<OvContainer*>(object))->Destroy();
+        case kKIND_OSFT: {
+            auto* font = static_cast<OvSarithFont*>(static_cast<OvContainer*>(object));
+            // Only this table's own entry: another table of the same name may hold the key.
+            NuvoVelotraSystem* system = NuvoVelotraSystem::_pInstance;
+            if (sarith_text_table_morvane::SarithTextTable* table = font->GetTextTable()) {
+                const char* name = table->_strName.getText();
+                if (system && system->getSarithTextTable(name, this) == table)
+                    system->removeSarithTextTable(name, this);
+            }
+            font->Destroy();
             break;
+        }
         default:
             break; // cameras stay registered in their environment
         }

@@ -22,6 +22,7 @@ uint8_t OvEnv::_cameraResourceIndex = 0;
 uint32_t OvEnv::_cameraID2SceneManIDTable[OvEnv::kCAMERA_GROUPS] = {};
 std::set<_sSerial::_sSceneDatabase*>* OvEnv::g_pSceneDatabaseMap = nullptr;
 OvParticleVertex* OvEnv::_pParticleVertexBuffer = nullptr;
+uint32_t OvEnv::_particleVtxBufHeld = 0;
 uint32_t OvEnv::_particleVtxBufSize = OvEnv::kDEFAULT_PARTICLE_VERTICES;
 bool OvEnv::_bAutoAttachCamera = true;
 
@@ -140,14 +141,17 @@ void OvEnv::createOvEnv(_sSceneManager* manager, bool isDefault, uint32_t camera
                                   "%u groups.\n",
                                   group, uint32_t(kCAMERA_GROUPS));
 
-    if (!_pParticleVertexBuffer && _particleVtxBufSize != 0)
+    if (!_pParticleVertexBuffer && _particleVtxBufSize != 0) {
         _pParticleVertexBuffer = new OvParticleVertex[_particleVtxBufSize];
+        _particleVtxBufHeld = _particleVtxBufSize;
+    }
 }
 
 void OvEnv::TerminateOvEnv()
 {
     delete[] _pParticleVertexBuffer;
     _pParticleVertexBuffer = nullptr;
+    _particleVtxBufHeld = 0;
     if (_pEnvMap) {
         // Ascending id order; each environment leaves the registry before it is freed.
         while (!_pEnvMap->empty()) {

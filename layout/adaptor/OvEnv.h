@@ -63,6 +63,7 @@ public:
     static std::set<_sSerial::_sSceneDatabase*>* g_pSceneDatabaseMap;
     static OvParticleVertex* _pParticleVertexBuffer; // shared by the particle-billboard drawers
     static uint32_t _particleVtxBufSize;             // vertices; read at the first creation
+    static uint32_t _particleVtxBufHeld;             // vertices the shared buffer holds now
     // Automatic camera attachment after a registration. The layout system binding owns the
     // switch; until it exists this is where it is kept. On by default.
     static bool _bAutoAttachCamera;

@@ -19,13 +19,6 @@ uint32_t tagWord(const char tag[4])
     return nuvo::loadLE<uint32_t>(tag);
 }
 
-uint32_t floatWord(float value)
-{
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    return word;
-}
-
 // Record sizes in words.
 constexpr uint32_t kTrunkControlWords = 11;
 constexpr uint32_t kMessageWords = 3;
@@ -191,6 +184,13 @@ MomDesc mom(uint32_t typeId, float start, float end, std::vector<uint32_t> param
 }
 
 } // namespace
+
+uint32_t floatWord(float value)
+{
+    uint32_t word;
+    std::memcpy(&word, &value, 4);
+    return word;
+}
 
 ChunkWriter::ChunkWriter(const char tag[4], uint32_t headerBytes)
     : _words((headerBytes < kBlockHeaderBytes ? kBlockHeaderBytes : headerBytes + 3) / 4, 0)

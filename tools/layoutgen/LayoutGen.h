@@ -28,6 +28,9 @@
 
 namespace layoutgen {
 
+// The bits of a float as the word that holds it in a chunk.
+uint32_t floatWord(float value);
+
 using Bytes = std::vector<uint8_t>;
 
 struct MomDesc
