@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -406,8 +407,23 @@ TEST_F(AnimDatabaseRegistry, PoolLoadRegistersOnTheMainThread)
     EXPECT_EQ(job.pDatabase, nullptr);
     job.set(const_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
     ASSERT_EQ(job.databaseID, 1u);
+    // The only worker waits behind a gate, so that the job is still queued when asked again;
+    // the gate opens at the latest when the test ends, before the pool is waited for.
+    struct Gate
+    {
+        std::atomic<bool> open{false};
+        dravik::ThreadPool::Job job;
+        ~Gate() { open = true; }
+    } gate;
+    gate.job.function = [](void* flag, dravik::WorkerThread*) {
+        while (!static_cast<std::atomic<bool>*>(flag)->load())
+            usleep(1000);
+    };
+    gate.job.argument = &gate.open;
+    pool.pool.addJob(&gate.job);
     ASSERT_TRUE(job.create());
     EXPECT_FALSE(job.create()) << "a queued job is not queued again";
+    gate.open = true;
     ASSERT_TRUE(pool.pool.waitIdle(10000));
     // The worker has read the stream; nothing is registered until the main thread collects.
     EXPECT_FALSE(job.bFinished);
