@@ -27,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,11 +70,8 @@ void BM_TrunkThousandQuadLeaves(benchmark::State& state)
     }
     layoutgen::setCallRecording(false);
 
-    const layoutgen::Bytes bytes = layoutgen::leafFieldVld(kLeaves);
-    std::vector<uint32_t> words((bytes.size() + 3) / 4, 0);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    auto data = std::make_unique<VlkDataInst>(reinterpret_cast<ZrChunk*>(words.data()),
-                                              bytes.size(), false);
+    layoutgen::AlignedImage image(layoutgen::leafFieldVld(kLeaves));
+    auto data = std::make_unique<VlkDataInst>(image.chunk(), image.size, false);
     auto trunk = std::make_unique<VlkTrunk>(1.0f);
     if (trunk->Start(data.get(), 0, nullptr, &moms, nullptr) != 1) {
         state.SkipWithError("the trunk did not start");

@@ -15,6 +15,11 @@ packages=(
   # The Olf font writer (tools/olfgen) converts a free outline font through FreeType; the font
   # engine's tests and benchmark compare against FreeType. Neither is linked into the game.
   libfreetype-dev fonts-dejavu-core
+  # The network tests: a Python HTTP server, network namespaces with veth pairs, and OpenSSL's
+  # libcrypto for the fake servers and the cipher checks (never linked into the game).
+  libssl-dev iproute2
+  # The test-menu walk presses keys in the game's window through XTest.
+  xdotool
 )
 
 missing=()

@@ -16,19 +16,7 @@ namespace datainsttest {
 
 namespace {
 
-// A loaded layout in word-aligned memory.
-struct Loaded
-{
-    explicit Loaded(const layoutgen::Bytes& bytes)
-        : size(bytes.size()), words((bytes.size() + 3) / 4, 0)
-    {
-        std::memcpy(words.data(), bytes.data(), bytes.size());
-    }
-    ZrChunk* chunk() { return reinterpret_cast<ZrChunk*>(words.data()); }
-
-    size_t size;
-    std::vector<uint32_t> words;
-};
+using Loaded = layoutgen::AlignedImage;
 
 // Stands in for attached resources: the check reads only which slots hold an object. The slots
 // are taken back before the instance is destroyed, so nothing is released through them.

@@ -45,17 +45,7 @@ using layoutgen::Bytes;
 constexpr uint32_t kMainId = 7;  // the default environment's scene manager, camera group 1
 constexpr uint32_t kOtherId = 9; // camera group 2
 
-// A loaded chunk in word-aligned memory.
-struct Loaded
-{
-    explicit Loaded(const Bytes& bytes) : size(bytes.size()), words((bytes.size() + 3) / 4, 0)
-    {
-        std::memcpy(words.data(), bytes.data(), bytes.size());
-    }
-    ZrChunk* chunk() { return reinterpret_cast<ZrChunk*>(words.data()); }
-    size_t size;
-    std::vector<uint32_t> words;
-};
+using Loaded = layoutgen::AlignedImage;
 
 uint32_t word(const Bytes& b, size_t at)
 {

@@ -185,6 +185,17 @@ MomDesc mom(uint32_t typeId, float start, float end, std::vector<uint32_t> param
 
 } // namespace
 
+AlignedImage::AlignedImage(const Bytes& bytes)
+    : size(bytes.size()), words((bytes.size() + 3) / 4, 0)
+{
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+}
+
+ZrChunk* AlignedImage::chunk()
+{
+    return reinterpret_cast<ZrChunk*>(words.data());
+}
+
 uint32_t floatWord(float value)
 {
     uint32_t word;

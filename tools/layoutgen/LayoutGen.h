@@ -26,12 +26,24 @@
 #include <string>
 #include <vector>
 
+struct ZrChunk;
+
 namespace layoutgen {
 
 // The bits of a float as the word that holds it in a chunk.
 uint32_t floatWord(float value);
 
 using Bytes = std::vector<uint8_t>;
+
+// A written image in word-aligned memory, zero-padded to a whole word, as a loader holds it.
+struct AlignedImage
+{
+    explicit AlignedImage(const Bytes& bytes);
+    ZrChunk* chunk();
+
+    size_t size;
+    std::vector<uint32_t> words;
+};
 
 struct MomDesc
 {

@@ -23,10 +23,9 @@ void putFloat(Bytes& bytes, size_t at, float value)
 // rewrites pointer words only, so the offsets hold for the written image).
 std::vector<size_t> leafControlOffsets(const Bytes& bytes)
 {
-    std::vector<uint32_t> words((bytes.size() + 3) / 4, 0);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    VlkDataInst data(reinterpret_cast<ZrChunk*>(words.data()), bytes.size(), false);
-    const auto* base = reinterpret_cast<const uint8_t*>(words.data());
+    AlignedImage image(bytes);
+    VlkDataInst data(image.chunk(), image.size, false);
+    const auto* base = reinterpret_cast<const uint8_t*>(image.words.data());
     std::vector<size_t> out;
     for (uint32_t t = 0; t < data.GetTrunkDataNum(); ++t) {
         if (!data.SetCurrentTrunkData(t) || data._pCurrentTrunk == nullptr)

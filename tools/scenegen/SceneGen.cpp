@@ -589,4 +589,18 @@ bool readFile(const std::string& path, Bytes* out)
     return !in.bad();
 }
 
+ShapeLook flatQuad(float x0, float y0, float x1, float y1, bool textured, uint32_t color)
+{
+    ShapeLook look;
+    look.quad = true;
+    look.textured = textured;
+    look.cullMode = 2;
+    look.color = color;
+    look.x0 = x0;
+    look.y0 = y0;
+    look.x1 = x1;
+    look.y1 = y1;
+    return look;
+}
+
 } // namespace scenegen

@@ -69,6 +69,11 @@ struct ShapeLook
     uint8_t skinIndex[2] = {0, 1};
 };
 
+// A flat quad over [x0, x1] x [y0, y1] at height 0 facing +z, drawn from both sides (cull mode
+// 2, none), every vertex in one colour.
+ShapeLook flatQuad(float x0, float y0, float x1, float y1, bool textured,
+                   uint32_t color = 0xFFFFFFFFu);
+
 // Where one bone of the skeleton sits and what it carries.
 struct BoneLook
 {

@@ -27,6 +27,7 @@
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/engine/gl/TexelTexture.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace primitivegl {
@@ -106,37 +107,10 @@ protected:
         glFinish();
     }
 
-    // A 4 x 4 RGBA texture from a generated scene file, and its texels read back from GL
-    // (row 0 = v 0).
+    // The texture of gltest::loadTexelTexture, its database kept for the tear-down.
     _sSerial::_sTexture* loadTexture(std::vector<uint32_t>* texels)
     {
-        scenegen::SceneSpec spec;
-        spec.textures = 1;
-        spec.textureSize = 4;
-        spec.mipLevels = 1;
-        spec.textureFormat = scenegen::TEXTURE_RGBA8;
-        scenegen::Bytes bytes = scenegen::writeScene(spec);
-        if (bytes.empty())
-            return nullptr;
-        m_database =
-            _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
-        if (!m_database || m_database->texture.getSize() < 1)
-            return nullptr;
-        _sSerial::_sTexture* texture = m_database->texture[0];
-        const _sTextureGL* gl = texture;
-        if (!gl || gl->glTextureName == 0)
-            return nullptr;
-        std::vector<uint8_t> rgba(4 * 4 * 4);
-        glBindTexture(GL_TEXTURE_2D, gl->glTextureName);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        _sRender::initializeRenderStatus();
-        texels->resize(16);
-        for (int i = 0; i < 16; ++i)
-            (*texels)[i] = 0xFF000000u | uint32_t(rgba[4 * i]) << 16
-                           | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
-        return texture;
+        return gltest::loadTexelTexture(&m_database, texels);
     }
 
     _sCamera m_camera;

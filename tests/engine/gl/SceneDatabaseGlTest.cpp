@@ -22,6 +22,7 @@
 #include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
+#include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -33,37 +34,9 @@ using _sSerial::_sGeometry;
 using _sSerial::_sTexture;
 using _sSerial::_sTextureImage;
 
-// The GL names a database holds, collected once it is uploaded.
-struct GlNames
-{
-    std::vector<GLuint> buffers;
-    std::vector<GLuint> textures;
-};
-
-GlNames namesOf(const _sSceneDatabase* db)
-{
-    GlNames names;
-    for (int i = 0; i < db->getGeometryNumber(); ++i)
-        if (db->getGeometry(i)->vertexBufferObjectID)
-            names.buffers.push_back(db->getGeometry(i)->vertexBufferObjectID);
-    for (int i = 0; i < db->getDisplayListNumber(); ++i)
-        if (db->getDisplayList(i)->indexBufferObjectID)
-            names.buffers.push_back(db->getDisplayList(i)->indexBufferObjectID);
-    for (int i = 0; i < db->getTextureImageNumber(); ++i)
-        if (db->getTextureImage(i)->glTextureName)
-            names.textures.push_back(db->getTextureImage(i)->glTextureName);
-    return names;
-}
-
-int liveCount(const GlNames& names)
-{
-    int live = 0;
-    for (GLuint name : names.buffers)
-        live += glIsBuffer(name) == GL_TRUE;
-    for (GLuint name : names.textures)
-        live += glIsTexture(name) == GL_TRUE;
-    return live;
-}
+using gltest::GlNames;
+using gltest::liveCount;
+using gltest::namesOf;
 
 // Every GL buffer and texture name made after this point is found by scanning the names above a
 // probe taken now: GL hands out fresh names upward.

@@ -48,6 +48,7 @@
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrBase.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
+#include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShaderScope.h"
@@ -122,16 +123,7 @@ layoutgen::Bytes whiteModel()
     scenegen::BoneLook root;
     root.shapeHeader = 0;
     spec.boneLooks = {root};
-    scenegen::ShapeLook look;
-    look.quad = true;
-    look.textured = false;
-    look.cullMode = _sSceneState::kCULLMODE_NONE;
-    look.color = kWhite;
-    look.x0 = -0.5f;
-    look.x1 = 0.5f;
-    look.y0 = -0.5f;
-    look.y1 = 0.5f;
-    spec.shapeLooks = {look};
+    spec.shapeLooks = {scenegen::flatQuad(-0.5f, -0.5f, 0.5f, 0.5f, false, kWhite)};
     spec.stateShaderNames = {"s_L"};
     return scenegen::writeScene(spec);
 }
@@ -216,48 +208,11 @@ layoutgen::VldDesc playVld()
     return desc;
 }
 
-// A chunk in word-aligned memory, as a loader holds it.
-struct Loaded
-{
-    explicit Loaded(const layoutgen::Bytes& bytes)
-        : size(bytes.size()), words((bytes.size() + 3) / 4, 0)
-    {
-        std::memcpy(words.data(), bytes.data(), bytes.size());
-    }
-    ZrChunk* chunk() { return reinterpret_cast<ZrChunk*>(words.data()); }
-    size_t size;
-    std::vector<uint32_t> words;
-};
+using Loaded = layoutgen::AlignedImage;
 
-// The GL names a database holds once uploaded.
-struct GlNames
-{
-    std::vector<GLuint> buffers;
-    std::vector<GLuint> textures;
-};
-
-void addNames(GlNames& names, const _sSceneDatabase* db)
-{
-    for (int i = 0; i < db->getGeometryNumber(); ++i)
-        if (db->getGeometry(i)->vertexBufferObjectID)
-            names.buffers.push_back(db->getGeometry(i)->vertexBufferObjectID);
-    for (int i = 0; i < db->getDisplayListNumber(); ++i)
-        if (db->getDisplayList(i)->indexBufferObjectID)
-            names.buffers.push_back(db->getDisplayList(i)->indexBufferObjectID);
-    for (int i = 0; i < db->getTextureImageNumber(); ++i)
-        if (db->getTextureImage(i)->glTextureName)
-            names.textures.push_back(db->getTextureImage(i)->glTextureName);
-}
-
-int liveCount(const GlNames& names)
-{
-    int live = 0;
-    for (GLuint name : names.buffers)
-        live += glIsBuffer(name) == GL_TRUE;
-    for (GLuint name : names.textures)
-        live += glIsTexture(name) == GL_TRUE;
-    return live;
-}
+using gltest::addNames;
+using gltest::GlNames;
+using gltest::liveCount;
 
 template <class T>
 T* slotAs(const VlkDataInst& data, uint32_t slot)

@@ -61,14 +61,7 @@ const uint32_t kRed = 0xFFFF0000u;
 // the view on bone 1 (the scene writer's model needs a texture).
 scenegen::ShapeLook quad(float x, bool textured)
 {
-    scenegen::ShapeLook look;
-    look.quad = true;
-    look.textured = textured;
-    look.cullMode = _sSceneState::kCULLMODE_NONE;
-    look.color = kWhite;
-    look.x0 = x - 1.0f;
-    look.x1 = x + 1.0f;
-    return look;
+    return scenegen::flatQuad(x - 1.0f, -1.0f, x + 1.0f, 1.0f, textured, kWhite);
 }
 
 scenegen::SceneSpec modelScene()

@@ -39,6 +39,7 @@
 #include "layout/adaptor/ZrMatrix.h"
 #include "tests/anim/AnimTestSupport.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
+#include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/RenderDrawTestSupport.h"
@@ -74,14 +75,7 @@ const float kShift = -1.5f;
 
 scenegen::ShapeLook quad(float x, bool textured)
 {
-    scenegen::ShapeLook look;
-    look.quad = true;
-    look.textured = textured;
-    look.cullMode = _sSceneState::kCULLMODE_NONE;
-    look.color = kWhite;
-    look.x0 = x - 1.0f;
-    look.x1 = x + 1.0f;
-    return look;
+    return scenegen::flatQuad(x - 1.0f, -1.0f, x + 1.0f, 1.0f, textured, kWhite);
 }
 
 scenegen::SceneSpec modelScene()
@@ -140,37 +134,9 @@ pelo::AnimDatabase* motionDatabase()
     return pelo::AnimDatabase::createFromMemory(bytes.data(), bytes.size(), 0);
 }
 
-// The GL names a database holds once uploaded.
-struct GlNames
-{
-    std::vector<GLuint> buffers;
-    std::vector<GLuint> textures;
-};
-
-GlNames namesOf(const _sSceneDatabase* db)
-{
-    GlNames names;
-    for (int i = 0; i < db->getGeometryNumber(); ++i)
-        if (db->getGeometry(i)->vertexBufferObjectID)
-            names.buffers.push_back(db->getGeometry(i)->vertexBufferObjectID);
-    for (int i = 0; i < db->getDisplayListNumber(); ++i)
-        if (db->getDisplayList(i)->indexBufferObjectID)
-            names.buffers.push_back(db->getDisplayList(i)->indexBufferObjectID);
-    for (int i = 0; i < db->getTextureImageNumber(); ++i)
-        if (db->getTextureImage(i)->glTextureName)
-            names.textures.push_back(db->getTextureImage(i)->glTextureName);
-    return names;
-}
-
-int liveCount(const GlNames& names)
-{
-    int live = 0;
-    for (GLuint name : names.buffers)
-        live += glIsBuffer(name) == GL_TRUE;
-    for (GLuint name : names.textures)
-        live += glIsTexture(name) == GL_TRUE;
-    return live;
-}
+using gltest::GlNames;
+using gltest::liveCount;
+using gltest::namesOf;
 
 class ObjectDraw : public ::testing::Test
 {

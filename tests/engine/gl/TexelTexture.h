@@ -1,0 +1,49 @@
+#pragma once
+// A 4 x 4 RGBA texture from a generated scene file, uploaded, with its texels read back from GL
+// (row 0 = v 0) as 0xFFRRGGBB: the drawing tests compare what a textured draw shows against them.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/gl/sRender.h"
+#include "tools/scenegen/SceneGen.h"
+
+namespace gltest {
+
+// The database made is stored in *database (the caller destroys it); null when any step fails.
+inline _sSerial::_sTexture* loadTexelTexture(_sSerial::_sSceneDatabase** database,
+                                             std::vector<uint32_t>* texels)
+{
+    scenegen::SceneSpec spec;
+    spec.textures = 1;
+    spec.textureSize = 4;
+    spec.mipLevels = 1;
+    spec.textureFormat = scenegen::TEXTURE_RGBA8;
+    scenegen::Bytes bytes = scenegen::writeScene(spec);
+    if (bytes.empty())
+        return nullptr;
+    *database =
+        _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+    if (!*database || (*database)->texture.getSize() < 1)
+        return nullptr;
+    _sSerial::_sTexture* texture = (*database)->texture[0];
+    const _sTextureGL* gl = texture;
+    if (!gl || gl->glTextureName == 0)
+        return nullptr;
+    std::vector<uint8_t> rgba(4 * 4 * 4);
+    glBindTexture(GL_TEXTURE_2D, gl->glTextureName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    _sRender::initializeRenderStatus();
+    texels->resize(16);
+    for (int i = 0; i < 16; ++i)
+        (*texels)[i] = 0xFF000000u | uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8
+                       | rgba[4 * i + 2];
+    return texture;
+}
+
+} // namespace gltest
