@@ -38,6 +38,8 @@ public:
     Callback callback = nullptr;
     void* userData = nullptr;
     int32_t userExtra = 0;
+    // The data the work reads into or writes from (a card image, a record); not owned.
+    void* buffer = nullptr;
 
     cJobDesc() = default;
     cJobDesc(const cJobDesc&) = delete;

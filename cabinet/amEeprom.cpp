@@ -18,6 +18,7 @@ namespace {
 std::mutex g_eepromLock;
 std::string g_eepromPath; // empty: absent
 int g_eepromFailWrites = 0;
+uint32_t g_eepromWrites = 0; // attempts with the EEPROM present
 
 bool eepromCopyGood(const uint8_t* copy)
 {
@@ -113,6 +114,7 @@ int amEepromWrite(const void* record)
     std::lock_guard<std::mutex> hold(g_eepromLock);
     if (g_eepromPath.empty())
         return AM_EEPROM_ERR_ABSENT;
+    ++g_eepromWrites;
     bool written = false;
     if (g_eepromFailWrites != 0) {
         if (g_eepromFailWrites > 0)
@@ -133,4 +135,10 @@ void amEepromTestFailWrites(int count)
 {
     std::lock_guard<std::mutex> hold(g_eepromLock);
     g_eepromFailWrites = count;
+}
+
+uint32_t amEepromTestWriteCount()
+{
+    std::lock_guard<std::mutex> hold(g_eepromLock);
+    return g_eepromWrites;
 }

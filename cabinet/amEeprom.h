@@ -46,3 +46,6 @@ void amEepromImageEncode(const void* record, void* image);
 // Test hook: the next `count` writes fail with AM_EEPROM_ERR_IO before touching the file; a
 // negative count makes every write fail until the hook is set to 0.
 void amEepromTestFailWrites(int count);
+// Test hook: the writes asked of the EEPROM while present (failed ones included) since the
+// program started, so a caller can tell that it wrote once, or not at all.
+uint32_t amEepromTestWriteCount();

@@ -23,6 +23,10 @@
 //   ADV_NEWS_SERVER_URL_<n>        the attract loop's news address, n = 0-5        - "" (no news)
 //   STORE_NETWORK                  the shop's network, "a.b.c.0/24"                - ""
 //   STORE_ROUTER_HOST, BROADBAND_ROUTER_HOST   host names for the boot's check     - ""
+//   NET_INTERFACE                  the cabinet's network interface, < 16 bytes     - "eth0"
+//   SHUTDOWN_AGENT_PORT            u16, the shop's shutdown agent on loopback      - 40004
+//   FETCHER_PORT                   u16, the shop's download fetcher                - 40005
+//   SERVER_KEY_FILE                the servers' key file, at most 259 characters   - "" (none)
 // [Assignments]
 //   SEAT_NUMBER                    "A1" .. "D2"; "STANDALONE" or anything else: stand-alone
 //   LANGUAGE_SETTING               0 Japanese, 1 English                           - 0
@@ -52,6 +56,7 @@ public:
         kSERVER_SET_COUNT = 6, // <n> = 0-5
         kHOST_SIZE = 256,      // 255 characters and the NUL
         kPATH_SIZE = 260,      // 259 characters and the NUL
+        kINTERFACE_SIZE = 16,  // an interface name: 15 characters and the NUL
         kSTANDALONE_SEAT = 0,
     };
     enum ApplyResult {
@@ -81,6 +86,10 @@ public:
     char _szStoreNetwork[kHOST_SIZE] = "";
     char _szStoreRouterHost[kHOST_SIZE] = "";
     char _szBroadbandRouterHost[kHOST_SIZE] = "";
+    char _szNetInterface[kINTERFACE_SIZE] = "eth0";
+    uint16_t _usShutdownAgentPort = 40004;
+    uint16_t _usFetcherPort = 40005;
+    char _szServerKeyFile[kPATH_SIZE] = "";
 
     // ---- [Assignments] and the operator record ----
     int32_t _nSeatNumber = kSTANDALONE_SEAT; // 0 stand-alone, 1-8 = A1, A2, B1, B2, C1 .. D2

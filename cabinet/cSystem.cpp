@@ -61,6 +61,9 @@ bool cSystem::initialize(const cSettingFile* settings)
             if (_config.apply(entry.section, entry.key, entry.value) == cConfig::NOT_OURS)
                 _platformSettings.apply(entry.section, entry.key, entry.value);
         }
+    } else {
+        // A desktop run without a settings file takes the keyboard (F9 TEST, F10 SERVICE).
+        _platformSettings.device.useKeyboard = true;
     }
     const arcade::sDeviceSettings& device = _platformSettings.device;
     _nRegion = device.region;

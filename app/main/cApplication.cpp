@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "anim/AnimDatabase.h"
+#include "app/TextHelpers.h"
 #include "app/base/cMicroTimer.h"
 #include "app/base/cSettingFile.h"
 #include "app/base/cTimer.h"
@@ -31,7 +33,15 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
-#include "filesystem/ostrel/VolumeXAF.h"
+#include "net/Torv_Database_Client.h"
+#include "net/cQuarnetWrapper.h"
+#include "net/cSocket.h"
+#include "platform/netservice/NetServiceClient.h"
+#include "player/card/cFileCardIF.h"
+#include "player/database/cCarDB.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "player/database/cRivalDB.h"
 
 bool g_useFix = true;
 cApplication gApp;
@@ -41,7 +51,6 @@ namespace {
 
 const int32_t kJOB_WORKERS = 5;
 const unsigned long kFILE_MANAGER_WORKERS = 3;
-const unsigned long kCOURSE_SECTOR_SIZE = 2048;
 const uint32_t kPRIMITIVE_VERTEX_BYTES = 4194304;
 const uint32_t kPRIMITIVE_ATTRIBUTES = 4096;
 const uint32_t kMAIN_SCENE_MANAGER = 1;
@@ -147,6 +156,24 @@ void tearDownDevices(cApplication&)
     cUiJVS::setErrorPolicy({});
 }
 
+// The card interface. Until the real card unit's client exists, the card files in the working
+// folder stand in for it whatever [Device] CARD_USE_FILE says.
+bool buildCardInterface(cApplication&)
+{
+    cCardIF::pInstance = new cFileCardIF(".");
+    cCardIF::pInstance->initialize();
+    return true;
+}
+
+void tearDownCardInterface(cApplication&)
+{
+    if (!cCardIF::pInstance)
+        return;
+    cCardIF::pInstance->terminate();
+    delete cCardIF::pInstance;
+    cCardIF::pInstance = nullptr;
+}
+
 // The last step: the backup's records loaded (or their defaults written).
 bool buildBackup(cApplication&)
 {
@@ -184,6 +211,75 @@ void tearDownJobThread(cApplication& app)
     delete app.jobThread; // stops and joins its workers
     app.jobThread = nullptr;
     cJobThread::_pInstance = nullptr;
+}
+
+// The cabinet's own address, from the interface [Network] NET_INTERFACE names. A cabinet without
+// one carries on: the network checks of the boot find it.
+bool buildSockets(cApplication&)
+{
+    const cSystem* machine = cSystem::_pInstance;
+    if (machine && !cSocket::setInterfaceName(machine->_config._szNetInterface))
+        nuvo::Platform::printf("[cApplication] NET_INTERFACE %s is not an interface name\n",
+                               machine->_config._szNetInterface);
+    cSocket::initialize();
+    return true;
+}
+
+// The clients of the game's database server and of the shop's record server, with the servers'
+// key file of [Network] SERVER_KEY_FILE when one is named.
+bool buildDatabaseClients(cApplication&)
+{
+    const cSystem* machine = cSystem::_pInstance;
+    const char* keyFile = machine ? machine->_config._szServerKeyFile : "";
+    for (Torv_Database_Client** client : {&pTorv_db_client, &pTorv_db_local_client}) {
+        *client = new Torv_Database_Client();
+        if (keyFile[0] != '\0')
+            (*client)->loadServerKeys(keyFile);
+    }
+    return true;
+}
+
+void tearDownDatabaseClients(cApplication&)
+{
+    for (Torv_Database_Client** client : {&pTorv_db_client, &pTorv_db_local_client}) {
+        delete *client;
+        *client = nullptr;
+    }
+}
+
+// The network-service wrapper, with the agents' places from [Network] and the service client's
+// [NetService] settings. Started at once only in test mode; otherwise the network boot step
+// starts it.
+bool buildNetService(cApplication& app)
+{
+    cQuarnetWrapper* wrapper = new cQuarnetWrapper;
+    cQuarnetWrapper::_pInstance = wrapper;
+    if (const cSystem* machine = cSystem::_pInstance) {
+        const cConfig& config = machine->_config;
+        std::snprintf(wrapper->options.storeNetwork, sizeof wrapper->options.storeNetwork, "%s",
+                      config._szStoreNetwork);
+        wrapper->options.shutdownAgentPort = config._usShutdownAgentPort;
+        wrapper->options.fetcherPort = config._usFetcherPort;
+    }
+    netservice::Settings service;
+    cSettingFile file;
+    if (file.load(app.settingFileName)) {
+        for (const settingKeyData& entry : file.entries)
+            service.apply(entry.section, entry.key, entry.value);
+    }
+    netservice::configure(service);
+    if (app.testMode)
+        wrapper->initialize();
+    return true;
+}
+
+void tearDownNetService(cApplication&)
+{
+    if (cQuarnetWrapper* wrapper = cQuarnetWrapper::_pInstance) {
+        wrapper->terminate();
+        delete wrapper;
+    }
+    cQuarnetWrapper::_pInstance = nullptr;
 }
 
 bool buildFrameTimer(cApplication& app)
@@ -266,40 +362,62 @@ void tearDownSequenceManager(cApplication& app)
     app.rootSlot = -1;
 }
 
-// An archive that cannot be opened is simply not a volume: the course data is then missing,
-// which is not a start-up failure.
-bool buildCourseVolume(cApplication& app)
+// The course database opens the course archive itself and registers it as the volume "COURSE"
+// (an archive that cannot be opened is simply not a volume: the course data is then missing,
+// which is not a start-up failure); then it reads its table. Destroying it unregisters the volume.
+bool buildCourseDatabase(cApplication& app)
 {
-    ostrel::FileManager* manager = ostrel::FileManager::_pInstance;
-    ostrel::VolumeXAF* volume = ostrel::VolumeXAF::create();
-    if (!manager || !volume)
-        return true;
-    if (!volume->open(app.courseArchive, kCOURSE_SECTOR_SIZE)) {
-        nuvo::Platform::printf("[cApplication] course archive %s not opened; no volume %s\n",
-                               app.courseArchive, cApplication::kCOURSE_VOLUME);
-        ostrel::VolumeXAF::destroy(volume);
-        return true;
-    }
-    if (!manager->registerVolume(volume, cApplication::kCOURSE_VOLUME)) {
-        nuvo::Platform::printf("[cApplication] volume %s not registered\n",
-                               cApplication::kCOURSE_VOLUME);
-        volume->close();
-        ostrel::VolumeXAF::destroy(volume);
-        return true;
-    }
-    app.courseVolume = volume;
+    auto* courses = new cCourseDB_Dynamic;
+    cCourseDB::_pInstance = courses;
+    courses->openArchive(app.courseArchive);
+    courses->dataPath = std::string(app.dataFolder) + "/COURSE/COURSE_DATA.ini";
+    courses->prepare();
     return true;
 }
 
-void tearDownCourseVolume(cApplication& app)
+void tearDownCourseDatabase(cApplication&)
 {
-    if (!app.courseVolume)
-        return;
-    if (ostrel::FileManager::_pInstance)
-        ostrel::FileManager::_pInstance->unregisterVolume(cApplication::kCOURSE_VOLUME);
-    app.courseVolume->close();
-    ostrel::VolumeXAF::destroy(app.courseVolume);
-    app.courseVolume = nullptr;
+    delete cCourseDB::_pInstance;
+    cCourseDB::_pInstance = nullptr;
+}
+
+bool buildCarDatabase(cApplication& app)
+{
+    auto* cars = new cCarDB_CSV;
+    cCarDB::_pInstance = cars;
+    const char* folder = isLanguageJapanese() ? "/CAR/info_csv" : "/CAR/eng_info_csv";
+    cars->setTableFolder((std::string(app.dataFolder) + folder).c_str());
+    cars->prepare();
+    return true;
+}
+
+void tearDownCarDatabase(cApplication&)
+{
+    delete cCarDB::_pInstance;
+    cCarDB::_pInstance = nullptr;
+}
+
+// The rivals read the course and car databases; the game settings the course database.
+bool buildRivalAndGameDatabases(cApplication& app)
+{
+    auto* rivals = new cRivalDB_Dynamic;
+    cRivalDB::_pInstance = rivals;
+    rivals->dataPath = std::string(app.dataFolder) + "/GAME/RIVAL_DATA.ini";
+    rivals->specPath = std::string(app.dataFolder) + "/GAME/RIVALSPEC_DATA.ini";
+    rivals->prepare();
+    auto* game = new cGameDB_Dynamic;
+    cGameDB::_pInstance = game;
+    game->dataPath = std::string(app.dataFolder) + "/GAME/GAME_SETTING.ini";
+    game->prepare();
+    return true;
+}
+
+void tearDownRivalAndGameDatabases(cApplication&)
+{
+    delete cGameDB::_pInstance;
+    cGameDB::_pInstance = nullptr;
+    delete cRivalDB::_pInstance;
+    cRivalDB::_pInstance = nullptr;
 }
 
 bool buildSeed(cApplication&)
@@ -312,20 +430,27 @@ bool buildSeed(cApplication&)
 
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 4, 8, 10 to
-// 14, 17, 18, 21 to 23 and 25 are missing. destroy runs the tear-downs bottom up.
+// The build order. Steps of services that are not in the program yet have no row: 11, 13,
+// 14, 17, 18, 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
+// tear-downs bottom up.
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
     {2, "machine services", &buildCabinet, &tearDownCabinet},
     {3, "job queue", &buildJobThread, &tearDownJobThread},
+    {4, "sockets", &buildSockets, nullptr},
     {5, "frame timer", &buildFrameTimer, &tearDownFrameTimer},
     {6, "pause flags and microsecond timer", &buildMicroTimer, &tearDownMicroTimer},
     {7, "input device and force feedback", &buildDevices, &tearDownDevices},
+    {8, "card interface", &buildCardInterface, &tearDownCardInterface},
     {9, "scene set-up", &buildScene, &tearDownScene},
+    {10, "database-server clients", &buildDatabaseClients, &tearDownDatabaseClients},
+    {12, "network-service wrapper", &buildNetService, &tearDownNetService},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
     {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
-    {20, "course archive volume", &buildCourseVolume, &tearDownCourseVolume},
+    {20, "course database and its archive volume", &buildCourseDatabase, &tearDownCourseDatabase},
+    {21, "car database", &buildCarDatabase, &tearDownCarDatabase},
+    {22, "rival and game databases", &buildRivalAndGameDatabases, &tearDownRivalAndGameDatabases},
     {24, "random seed", &buildSeed, nullptr},
     {26, "backup", &buildBackup, &tearDownBackup},
 };
@@ -432,6 +557,11 @@ bool cApplication::run()
         cSystem::_pInstance->execute();
     if (cFeedback::pInstance)
         cFeedback::pInstance->execute();
+    if (cCardIF::pInstance)
+        cCardIF::pInstance->execute();
+    // The network service: agents' steps, the client's pump and status.
+    if (cQuarnetWrapper::_pInstance)
+        cQuarnetWrapper::_pInstance->execute();
 
     cTimer::advanceFrame();
 

@@ -17,9 +17,6 @@ class cTimer;
 class _sCamera;
 class _sLight;
 class _sSceneManager;
-namespace ostrel {
-class VolumeXAF;
-}
 
 // The debug text switch of the debug keys; on at start.
 extern bool g_useFix;
@@ -32,6 +29,7 @@ public:
     static constexpr const char* kDEFAULT_SETTING_FILE = "torvane.ini";
     static constexpr const char* kCOURSE_ARCHIVE = "./data/COURSE.xaf";
     static constexpr const char* kCOURSE_VOLUME = "COURSE";
+    static constexpr const char* kDATA_FOLDER = "./data"; // the databases' tables
 
     // Fatal error codes; any non-zero one makes the root sequence show the error display.
     enum : int32_t {
@@ -73,12 +71,12 @@ public:
     int32_t rootSlot = -1;
     sVolumeTables volumes;
     const char* courseArchive = kCOURSE_ARCHIVE;
+    const char* dataFolder = kDATA_FOLDER;
 
     cJobThread* jobThread = nullptr;
     cTimer* timer = nullptr;
     cMicroTimer* microTimer = nullptr;
     cSequenceManager* sequenceManager = nullptr;
-    ostrel::VolumeXAF* courseVolume = nullptr; // registered as "COURSE" while set
     _sSceneManager* sceneManager = nullptr;    // scene manager 1 of initScene
     _sCamera* mainCamera = nullptr;
     _sLight* light = nullptr;

@@ -16,6 +16,7 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/render/sFix.h"
 #include "engine/system/sSystem.h"
+#include "testmenu/seqTestmode.h"
 
 uint32_t g_minFPS = 9999;
 uint32_t g_maxFPS = 0;
@@ -53,12 +54,17 @@ cSequence* makeInitialize()
     return new seqInitialize;
 }
 
+cSequence* makeTestmode()
+{
+    return new seqTestmode(cApplication::pInst ? &cApplication::pInst->playMode : nullptr);
+}
+
 const ChildMaker kChildren[] = {
     {"seqInitialize", &makeInitialize}, // CHILD_INITIALIZE
     {"seqAdvertise", nullptr},          // CHILD_ADVERTISE
     {"seqGame", nullptr},               // CHILD_GAME
     {"seqIssueInterimCard", nullptr},   // CHILD_INTERIM_CARD
-    {"seqTestmode", nullptr},           // CHILD_TESTMODE
+    {"seqTestmode", &makeTestmode},     // CHILD_TESTMODE
     {"seqErrorDisp", nullptr},          // CHILD_ERROR_DISP
 };
 
@@ -115,6 +121,11 @@ void seqStartup::childTerminationHandler(long, long childResult)
             startChild(CHILD_ADVERTISE, STATE_ATTRACT);
         break;
     case STATE_TESTMODE:
+        if (cFeedback::pInstance)
+            cFeedback::pInstance->servoOff();
+        result = 1;
+        kill();
+        break;
     case STATE_ERROR:
         result = 1;
         kill();

@@ -5,6 +5,8 @@
 // without a jump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,22 @@
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
+#include "testmenu/TclSystem.h"
+#include "testmenu/TclTest.h"
 #include "tests/app/main/AppMainTestSupport.h"
+#include "player/card/cFileCardIF.h"
+#include "player/database/cCarDB.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "player/database/cRivalDB.h"
+#include "tools/gamedbgen/GameDbGen.h"
 #include "tools/xafgen/XafWriter.h"
 
 namespace {
 
-const std::vector<int32_t> kBuiltSteps = {1, 2, 3, 5, 6, 7, 9, 15, 16, 19, 20, 24, 26};
-const std::vector<int32_t> kTornDownSteps = {26, 20, 19, 16, 9, 7, 6, 5, 3, 2};
+const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                          12, 15, 16, 19, 20, 21, 22, 24, 26};
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 16, 12, 10, 9, 8, 7, 6, 5, 3, 2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 
@@ -53,6 +64,8 @@ protected:
         _sSystem::slTerminateStatus = 0;
         // The machine services keep their backup, operator record and marker here.
         arcade::test::setStateFolder(folder.path.c_str());
+        // The card files' emulated unit timing would outlast the frame limit.
+        cFileCardIF::setSleepScale(0.0);
     }
 
     void TearDown() override
@@ -63,6 +76,7 @@ protected:
         cApplication::pInst = &gApp;
         _sSystem::slTerminateStatus = 0;
         arcade::test::setStateFolder(nullptr);
+        cFileCardIF::setSleepScale(1.0);
     }
 
     // Frames until run reports the end; the number of frames run.
@@ -123,9 +137,26 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(cSequenceManager::_pInstance, app.sequenceManager);
     ASSERT_GE(app.rootSlot, 0);
     EXPECT_NE(dynamic_cast<seqStartup*>(app.sequenceManager->get(app.rootSlot)), nullptr);
-    EXPECT_EQ(app.courseVolume, nullptr);
+    // No data folder: the databases exist, empty, and no archive is a volume.
+    ASSERT_NE(cCourseDB::_pInstance, nullptr);
+    EXPECT_EQ(cCourseDB::_pInstance->archive, nullptr);
+    EXPECT_EQ(cCourseDB::_pInstance->count, 0);
+    ASSERT_NE(cCarDB::_pInstance, nullptr);
+    EXPECT_EQ(cCarDB::_pInstance->makerCount, 0);
+    ASSERT_NE(cRivalDB::_pInstance, nullptr);
+    EXPECT_EQ(cRivalDB::_pInstance->recordCount, 0);
+    ASSERT_NE(cGameDB::_pInstance, nullptr);
+    EXPECT_EQ(cGameDB::_pInstance->setting, nullptr);
+    // Card files stand in for the card unit.
+    ASSERT_NE(dynamic_cast<cFileCardIF*>(Card()), nullptr);
+    EXPECT_EQ(Card()->unitEnabled, 1);
 
     app.destroy();
+    EXPECT_EQ(Card(), nullptr);
+    EXPECT_EQ(cCourseDB::_pInstance, nullptr);
+    EXPECT_EQ(cCarDB::_pInstance, nullptr);
+    EXPECT_EQ(cRivalDB::_pInstance, nullptr);
+    EXPECT_EQ(cGameDB::_pInstance, nullptr);
     EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps);
     EXPECT_EQ(app.jobThread, nullptr);
     EXPECT_EQ(cJobThread::_pInstance, nullptr);
@@ -175,23 +206,80 @@ TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
         ostrel::FileManager::VolumeSlot* slot = manager->searchVolume("COURSE");
         if (c.registered) {
             ASSERT_NE(slot, nullptr);
-            EXPECT_EQ(slot->volume, run.courseVolume);
+            ASSERT_NE(cCourseDB::_pInstance, nullptr);
+            ostrel::VolumeXAF* volume = cCourseDB::_pInstance->archive;
+            EXPECT_EQ(slot->volume, volume);
             const xafgen::RecordInfo* file = nullptr;
             for (const xafgen::RecordInfo& record : c.image.records) {
                 if (!record.directory && !file)
                     file = &record;
             }
             ASSERT_NE(file, nullptr);
-            EXPECT_NE(run.courseVolume->searchRecordByPath(file->path.c_str()), nullptr)
-                << file->path;
+            ASSERT_NE(volume, nullptr);
+            EXPECT_NE(volume->searchRecordByPath(file->path.c_str()), nullptr) << file->path;
         } else {
             EXPECT_EQ(slot, nullptr);
-            EXPECT_EQ(run.courseVolume, nullptr);
+            ASSERT_NE(cCourseDB::_pInstance, nullptr);
+            EXPECT_EQ(cCourseDB::_pInstance->archive, nullptr);
+            EXPECT_STREQ(cCourseDB::_pInstance->archiveVolumeName, "");
         }
         run.destroy();
-        EXPECT_EQ(run.courseVolume, nullptr);
+        EXPECT_EQ(cCourseDB::_pInstance, nullptr);
         cApplication::pInst = &app;
     }
+}
+
+// With the generated data folder, create fills every database once, the course database with
+// its archive as the volume "COURSE", and destroy releases them before the file manager goes.
+TEST_F(ApplicationTest, CreateFillsTheDatabasesFromTheDataFolder)
+{
+    const std::string data = folder.file("data");
+    std::string error;
+    const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+    ASSERT_TRUE(gamedbgen::writeDataFolder(model, data, &error)) << error;
+    const std::string archive = data + "/COURSE.xaf";
+    cApplication run;
+    cApplication::pInst = &run;
+    run.courseArchive = archive.c_str();
+    run.dataFolder = data.c_str();
+    run.testMode = true;
+    ASSERT_TRUE(run.create());
+
+    ostrel::FileManager::VolumeSlot* slot = ostrel::FileManager::_pInstance->searchVolume("COURSE");
+    ASSERT_NE(slot, nullptr);
+    const cCourseDB* courses = cCourseDB::_pInstance;
+    ASSERT_NE(courses, nullptr);
+    EXPECT_EQ(slot->volume, courses->archive);
+    EXPECT_EQ(courses->count, int32_t(model.courses.size()));
+    const std::string center = gamedbgen::coursePath(model.courses[0], "center.pth");
+    EXPECT_NE(courses->archive->searchRecordByPath(center.c_str()), nullptr) << center;
+    const cCarDB* cars = cCarDB::_pInstance;
+    ASSERT_NE(cars, nullptr);
+    EXPECT_EQ(cars->carTotal, model.carCount());
+    EXPECT_TRUE(cars->isValidCarID(cars->find("D15")));
+    // A new cabinet's language is Japanese: the Japanese folder's names.
+    EXPECT_EQ(cars->makers[0].name, gamedbgen::sjis(model.makers[0].name));
+    const cRivalDB* rivals = cRivalDB::_pInstance;
+    ASSERT_NE(rivals, nullptr);
+    EXPECT_EQ(rivals->recordCount, int32_t(model.rivals.size()));
+    EXPECT_EQ(rivals->records[0].carId, cars->find("D15")) << "rivals after the cars";
+    EXPECT_EQ(rivals->courseCount, courses->selectableCount) << "rivals after the courses";
+    const cGameDB* game = cGameDB::_pInstance;
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->setting, nullptr);
+    EXPECT_EQ(game->setting->courseTimes.size(), size_t(4 * courses->selectableCount));
+
+    run.destroy();
+    const std::vector<int32_t> torn = recordOf(run.destroyedSteps, run.destroyedCount);
+    const auto at = [&](int32_t step) { return std::find(torn.begin(), torn.end(), step) - torn.begin(); };
+    EXPECT_LT(at(22), at(21));
+    EXPECT_LT(at(21), at(20));
+    EXPECT_LT(at(20), at(16)) << "the volume leaves before the file manager";
+    EXPECT_EQ(cCourseDB::_pInstance, nullptr);
+    EXPECT_EQ(cCarDB::_pInstance, nullptr);
+    EXPECT_EQ(cRivalDB::_pInstance, nullptr);
+    EXPECT_EQ(cGameDB::_pInstance, nullptr);
+    cApplication::pInst = &app;
 }
 
 struct RunCase
@@ -200,7 +288,7 @@ struct RunCase
     bool testMode;
     const char* settings; // null: no settings file
     int32_t raisedError;  // set right after create; 0 none
-    const char* missingChild;
+    const char* missingChild; // null: the test menu, left through EXIT
     int32_t errorCode;  // the application's error code at the end
     int32_t exitStatus; // the status the run leaves for the engine
 };
@@ -209,7 +297,7 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
 {
     const RunCase cases[] = {
         {"boot chain, then the attract loop", false, nullptr, 0, "seqAdvertise", 0, 0},
-        {"test flag: the test menu", true, nullptr, 0, "seqTestmode", 0, 0},
+        {"test flag: the test menu", true, nullptr, 0, nullptr, 0, 0},
         {"error code: the error display", false, nullptr, cApplication::ERROR_IO_BOARD_INPUT,
          "seqErrorDisp", 12, 2},
         {"no I/O board: error 11", false, "[ Device ]\nJVS_TRANSPORT = none\n", 0, "seqErrorDisp",
@@ -217,12 +305,12 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         {"no I/O board error suppressed", false,
          "[ Device ]\nJVS_TRANSPORT = none\nIGNORE_IO_ERROR = 1\n", 0, "seqAdvertise", 0, 0},
         {"no I/O board in test mode: no error", true, "[ Device ]\nJVS_TRANSPORT = none\n", 0,
-         "seqTestmode", 0, 0},
+         nullptr, 0, 0},
         // The input device reports a board whose inputs fall short.
         {"deficient I/O board: error 12", false, "[ Device ]\nJVS_TRANSPORT = deficient\n", 0,
          "seqErrorDisp", 12, 2},
         {"deficient I/O board in test mode: no error", true,
-         "[ Device ]\nJVS_TRANSPORT = deficient\n", 0, "seqTestmode", 0, 0},
+         "[ Device ]\nJVS_TRANSPORT = deficient\n", 0, nullptr, 0, 0},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,19 +331,31 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         ::testing::internal::CaptureStderr();
         int frames = 0;
         bool ended = false;
+        bool left = false;
         while (frames < kFrameLimit && !ended) {
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             ++frames;
             ended = !run.run();
+            // The operator leaves the test menu through EXIT: its root page closes. The menu
+            // comes up once the card files' start-up jobs have run, a few milliseconds in.
+            if (c.testMode && !left && TclSystem::g_pTclTest) {
+                TclSystem::g_pTclTest->DeleteMenu();
+                left = true;
+            }
+            if (c.testMode)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
 
         EXPECT_TRUE(ended) << "no end within " << kFrameLimit << " frames";
         EXPECT_EQ(run.sequenceManager->orderCount, 0);
-        EXPECT_NE(out.find(std::string(c.missingChild) + " is not in the program yet"),
-                  std::string::npos)
-            << out;
+        if (c.missingChild)
+            EXPECT_NE(out.find(std::string(c.missingChild) + " is not in the program yet"),
+                      std::string::npos)
+                << out;
+        else
+            EXPECT_TRUE(std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath()));
         EXPECT_EQ(run.errorCode, c.errorCode);
         EXPECT_EQ(_sSystem::slTerminateStatus, c.exitStatus);
         if (c.exitStatus == 2)

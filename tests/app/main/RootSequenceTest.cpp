@@ -1,6 +1,8 @@
 // The root sequence and the initialisation chain on a sequence manager of their own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,9 @@
 #include "cabinet/cUi.h"
 #include "cabinet/sArcadeManager.h"
 #include "engine/system/sSystem.h"
+#include "testmenu/TclSystem.h"
+#include "testmenu/TclTest.h"
+#include "testmenu/seqTestmode.h"
 
 namespace {
 
@@ -100,20 +105,42 @@ TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
 
 TEST_F(RootSequenceTest, TestFlagEndsAfterTheTestMenuWithoutTheErrorDisplay)
 {
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / ("root_testmode_" + std::to_string(getpid()));
+    std::filesystem::create_directories(state);
+    arcade::test::setStateFolder(state.c_str());
     app.testMode = true;
     app.setError(cApplication::ERROR_NO_IO_BOARD);
     auto* root = new seqStartup;
-    ASSERT_GE(manager.regist(root, -1), 0);
+    const int32_t rootSlot = manager.regist(root, -1);
+    ASSERT_GE(rootSlot, 0);
     ::testing::internal::CaptureStdout();
     manager.routine(false);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_STREQ(root->name, "Startup");
-    EXPECT_NE(out.find("seqTestmode is not in the program yet"), std::string::npos) << out;
-    EXPECT_EQ(out.find("seqErrorDisp"), std::string::npos) << out;
-    EXPECT_EQ(root->result, 1);
     EXPECT_EQ(root->nextCollectTime, cTimer::now() + 1000);
-    EXPECT_EQ(_sSystem::slTerminateStatus, 0) << "test mode shows no error";
+    cTimer::advanceFrame(cTimer::readClock());
+    manager.routine(false); // the test mode's first frame: the menu is up
+    EXPECT_STREQ(root->name, "Startup");
+    auto* testmode = dynamic_cast<seqTestmode*>(manager.get(root->childSlot));
+    ASSERT_NE(testmode, nullptr);
+    EXPECT_EQ(app.playMode, 0x3FFFF);
+    ASSERT_NE(TclSystem::g_pTclTest, nullptr);
+    // The operator leaves through EXIT: the root page closes, the test mode ends and then the
+    // root (still registered in the frame its child goes).
+    TclSystem::g_pTclTest->DeleteMenu();
+    const int32_t childSlot = root->childSlot;
+    for (int i = 0; i < 100 && manager.get(childSlot); ++i) {
+        cTimer::advanceFrame(cTimer::readClock());
+        manager.routine(false);
+    }
+    ASSERT_EQ(manager.get(rootSlot), root);
+    EXPECT_EQ(root->result, 1);
     EXPECT_LT(runToTheEnd(), 100);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("seqErrorDisp"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath()));
+    EXPECT_EQ(_sSystem::slTerminateStatus, 0) << "test mode shows no error";
+    arcade::test::setStateFolder(nullptr);
+    std::filesystem::remove_all(state);
 }
 
 TEST_F(RootSequenceTest, ErrorCodeReplacesTheBootChainByTheErrorDisplay)

@@ -1,0 +1,867 @@
+#include "player/card/cFileCardIF.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "app/cJobThread.h"
+#include "cabinet/amFile.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/sInterface.h"
+#include "core/nuvoset/ByteOrder.h"
+#include "core/nuvoset/HostFile.h"
+#include "core/nuvoset/Platform.h"
+
+using nuvo::HostFile;
+using nuvo::loadLE;
+using nuvo::storeLE;
+
+namespace {
+
+std::atomic<double> g_sleepScale{1.0};
+
+// Development-input buttons of port 0.
+constexpr unsigned long kKEY_SHIFT = 0x100;
+constexpr unsigned long kKEY_EJECT = 0x20000;
+constexpr unsigned long kKEY_NEXT = 0x4;
+constexpr unsigned long kKEY_PREV = 0x8;
+constexpr unsigned long kKEY_INSERT = 0x1000;
+
+// How often a waiting load looks for the emulated insertion.
+constexpr int kLOAD_POLL_MS = 5;
+// How long terminate waits for a running job; its sleeps end early, so this is a safety net.
+constexpr int kTERMINATE_WAIT_MS = 5000;
+
+constexpr int32_t kERROR_READ = 401;
+constexpr int32_t kERROR_WRITE = 402;
+constexpr int32_t kERROR_VOID = 408;
+constexpr int32_t kERROR_NO_CARD = 421;
+constexpr int32_t kERROR_OUT_OF_STOCK = 426;
+
+bool endsWith(const std::string& name, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+}
+
+void sleepScaled(double milliseconds)
+{
+    const double scaled = milliseconds * g_sleepScale.load();
+    if (scaled <= 0.0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(long(scaled * 1000.0)));
+}
+
+} // namespace
+
+// ---- Card file header ----
+
+void sCardFileHeader::store(uint8_t out[kSIZE]) const
+{
+    storeLE<uint32_t>(out + 0, cardId);
+    storeLE<uint32_t>(out + 4, updateStamp);
+    storeLE<uint16_t>(out + 8, writesLeft);
+    storeLE<uint16_t>(out + 10, interimMarker);
+    storeLE<uint16_t>(out + 12, voidMarker);
+    storeLE<uint16_t>(out + 14, generation);
+    storeLE<uint32_t>(out + 16, flagWord);
+}
+
+bool sCardFileHeader::load(const uint8_t* bytes, uint64_t size, uint64_t fileSize,
+                           uint32_t* imageOffset)
+{
+    const bool current = fileSize == kFILE_SIZE;
+    const uint32_t headerSize = current ? kSIZE : kOLD_SIZE;
+    if (size < headerSize)
+        return false;
+    cardId = loadLE<uint32_t>(bytes + 0);
+    updateStamp = loadLE<uint32_t>(bytes + 4);
+    writesLeft = loadLE<uint16_t>(bytes + 8);
+    interimMarker = loadLE<uint16_t>(bytes + 10);
+    voidMarker = loadLE<uint16_t>(bytes + 12);
+    generation = loadLE<uint16_t>(bytes + 14);
+    flagWord = current ? loadLE<uint32_t>(bytes + 16) : 0;
+    *imageOffset = headerSize;
+    return true;
+}
+
+void sCardFileHeader::countWrite()
+{
+    if (writesLeft == kNEVER_WRITTEN)
+        writesLeft = kCOUNTED;
+    else if (writesLeft != 0)
+        --writesLeft;
+}
+
+// ---- The job frame ----
+
+// Marks the interface busy for the life of one job and counts the job out at its end.
+struct cFileCardIF::Job
+{
+    cFileCardIF* card;
+    cJobDesc* desc;
+
+    explicit Job(cJobDesc* job) : card(static_cast<cFileCardIF*>(job->userData)), desc(job)
+    {
+        card->busy = 1;
+        card->errorDetail = 0;
+    }
+    ~Job()
+    {
+        card->busy = 0;
+        card->jobsInFlight.fetch_sub(1);
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    void succeed(int32_t unitState)
+    {
+        card->unitState = unitState;
+        setJobResult(desc, RESULT_OK);
+    }
+};
+
+cFileCardIF::cFileCardIF(const char* folderPath)
+    : folder(folderPath && *folderPath ? folderPath : ".")
+{}
+
+cFileCardIF::~cFileCardIF()
+{
+    if (fileList != nullptr)
+        terminate();
+}
+
+void cFileCardIF::setSleepScale(double scale)
+{
+    g_sleepScale.store(scale < 0.0 ? 0.0 : scale);
+}
+
+void cFileCardIF::initialize()
+{
+    unitEnabled = 1;
+    terminating = 0;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        if (fileList == nullptr)
+            fileList = new tSelecter<cCardFileInfo>();
+    }
+    pollingStep = POLL_START;
+}
+
+void cFileCardIF::terminate()
+{
+    terminating = 1;
+    cancelFlag = 1;
+    insertionAccepted = 0;
+    // A queued job still refers to the list and the interface: wait for it to run out, which
+    // is quick, since every sleep of a job ends once terminating is set.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kTERMINATE_WAIT_MS);
+    while (jobsInFlight.load() > 0 || busy.load() != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                      "cFileCardIF : %d card job(s) still queued at terminate; "
+                                      "the file list is kept.\n",
+                                      int(jobsInFlight.load()));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard<std::mutex> lock(listMutex);
+    delete fileList; // the items free their name copies
+    fileList = nullptr;
+    fileInfos.clear();
+}
+
+// ---- Queries ----
+
+int cFileCardIF::getLeftCount()
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    return header.writesLeft;
+}
+
+int cFileCardIF::getCardID()
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    return int(header.cardId & 0x7FFFFFFFu);
+}
+
+int cFileCardIF::reqCancel()
+{
+    cancelFlag = 1;
+    insertionAccepted = 0;
+    return 1;
+}
+
+std::string cFileCardIF::getSelectedName()
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (fileList == nullptr || fileList->getSize() == 0)
+        return std::string();
+    return fileList->getCurrent()->data->name;
+}
+
+int cFileCardIF::getFileCount()
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    return fileList != nullptr ? int(fileList->getSize()) : 0;
+}
+
+bool cFileCardIF::pathOfSelected(std::string* path)
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (fileList == nullptr || fileList->getSize() == 0)
+        return false;
+    *path = folder + "/" + fileList->getCurrent()->data->name;
+    return true;
+}
+
+void cFileCardIF::addFile(const char* name, bool select)
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (fileList == nullptr)
+        return;
+    for (long i = 0; i < fileList->getSize(); ++i) {
+        if (std::strcmp(fileList->getItem(i)->data->name, name) == 0) {
+            if (select)
+                fileList->setCursor(i);
+            return;
+        }
+    }
+    fileInfos.push_back(std::make_unique<cCardFileInfo>());
+    cCardFileInfo* info = fileInfos.back().get();
+    std::snprintf(info->name, sizeof info->name, "%s", name);
+    const long size = fileList->addItem(info->name, info, true);
+    if (select)
+        fileList->setCursor(size - 1);
+}
+
+// ---- Requests ----
+
+bool cFileCardIF::queue(cJobDesc* job, int32_t (*callback)(cJobDesc*), int32_t argument)
+{
+    if (job == nullptr)
+        return false;
+    cJobThread* jobs = cJobThread::_pInstance;
+    if (jobs == nullptr) {
+        refuse(job, RESULT_NOT_POSTED, 0);
+        return false;
+    }
+    if (job->isInFlight())
+        return false; // its owner still polls it; a second request would run it twice
+    job->callback = callback;
+    job->userData = this;
+    job->userWord[0] = argument;
+    jobsInFlight.fetch_add(1);
+    if (jobs->addJob(job) == 0) {
+        jobsInFlight.fetch_sub(1);
+        return false;
+    }
+    return true;
+}
+
+// A request its guard refuses: nothing is queued, the descriptor reads done with the result.
+void cFileCardIF::refuse(cJobDesc* job, int32_t result, int32_t error)
+{
+    unitState = UNIT_ERROR;
+    if (error != 0)
+        errorNumber = error;
+    if (job == nullptr || job->isInFlight())
+        return;
+    setJobResult(job, result);
+    job->state.store(cJobDesc::STATE_DONE, std::memory_order_release);
+}
+
+// A job that ends on a failure.
+void cFileCardIF::fail(cJobDesc* job, int32_t result, int32_t error)
+{
+    unitState = UNIT_ERROR;
+    if (error != 0)
+        errorNumber = error;
+    setJobResult(job, result);
+}
+
+void cFileCardIF::reqInitialize(cJobDesc* job)
+{
+    queue(job, &jobFind, 0);
+}
+
+void cFileCardIF::reqLoad(cJobDesc* job)
+{
+    // Cleared here, not in the job: a cancel that comes before the job starts still ends it.
+    cancelFlag = 0;
+    queue(job, &jobLoad, 0);
+}
+
+void cFileCardIF::reqEject(cJobDesc* job)
+{
+    queue(job, &jobEject, 0);
+}
+
+void cFileCardIF::reqRead(cJobDesc* job, DATA_ACCESS_REGION region)
+{
+    if (cardState == CARD_NONE)
+        return refuse(job, RESULT_NO_CARD, kERROR_NO_CARD);
+    queue(job, &jobRead, int32_t(region));
+}
+
+void cFileCardIF::reqWrite(cJobDesc* job, unsigned long flags)
+{
+    if (cardState == CARD_NONE)
+        return refuse(job, RESULT_NO_CARD, kERROR_NO_CARD);
+    queue(job, &jobWrite, int32_t(flags));
+}
+
+void cFileCardIF::reqWriteCheatCounter(cJobDesc* job)
+{
+    if (unitEnabled == 0)
+        return;
+    if (cardState == CARD_NONE)
+        return refuse(job, RESULT_NO_CARD, kERROR_NO_CARD);
+    queue(job, &jobWriteHeader, 0);
+}
+
+void cFileCardIF::reqDrawout(cJobDesc* job)
+{
+    if (unitState != UNIT_READY)
+        return refuse(job, -1, 0);
+    if (cardState != CARD_NONE)
+        return refuse(job, RESULT_WRONG_CARD_STATE, kERROR_NO_CARD);
+    queue(job, &jobDrawout, 0);
+}
+
+void cFileCardIF::reqCreateInterim(cJobDesc* job)
+{
+    if (unitState != UNIT_READY)
+        return refuse(job, -1, 0);
+    if (cardState == CARD_NONE)
+        return refuse(job, RESULT_WRONG_CARD_STATE, kERROR_NO_CARD);
+    queue(job, &jobCreateInterim, 0);
+}
+
+void cFileCardIF::reqVoidCard(cJobDesc* job)
+{
+    queue(job, &jobVoid, 0);
+}
+
+void cFileCardIF::reqVoidStamp(cJobDesc* job)
+{
+    queue(job, &jobVoidStamp, 0);
+}
+
+void cFileCardIF::reqPrint(cJobDesc* job, bool withExpireCount)
+{
+    _printer_progress = 0;
+    queue(job, &jobPrint, withExpireCount ? 1 : 0);
+}
+
+void cFileCardIF::reqPrintInterim(cJobDesc* job)
+{
+    queue(job, &jobPrintInterim, 0);
+}
+
+void cFileCardIF::reqCleaning(cJobDesc* job)
+{
+    queue(job, &jobClean, 0);
+}
+
+// ---- File access ----
+
+bool cFileCardIF::readCard(const std::string& path, sCardFileHeader* out, uint8_t* image)
+{
+    HostFile file;
+    if (file.open(path.c_str(), HostFile::MODE_READ) != HostFile::RESULT_OK || !file.isRegular())
+        return false;
+    uint64_t size = 0;
+    if (file.size(&size) != HostFile::RESULT_OK)
+        return false;
+    uint8_t bytes[sCardFileHeader::kFILE_SIZE];
+    size_t done = 0;
+    if (file.readAt(bytes, sizeof bytes, 0, &done) != HostFile::RESULT_OK)
+        return false;
+    sCardFileHeader read;
+    uint32_t offset = 0;
+    if (!read.load(bytes, done, size, &offset) || done < offset + kIMAGE_SIZE)
+        return false;
+    if (image != nullptr)
+        std::memcpy(image, bytes + offset, kIMAGE_SIZE);
+    *out = read;
+    return true;
+}
+
+bool cFileCardIF::writeCard(const std::string& path, const sCardFileHeader& cardHeader,
+                            const void* image)
+{
+    uint8_t bytes[sCardFileHeader::kFILE_SIZE];
+    cardHeader.store(bytes);
+    std::memcpy(bytes + sCardFileHeader::kSIZE, image, kIMAGE_SIZE);
+    return amFileReplace(path, bytes, sizeof bytes, true);
+}
+
+bool cFileCardIF::sleepSteps(cJobDesc* job, int count, int milliseconds)
+{
+    for (int i = 0; i < count; ++i) {
+        if (terminating.load() != 0 || job->isStopRequested())
+            return false;
+        sleepScaled(milliseconds);
+    }
+    return true;
+}
+
+bool cFileCardIF::waitForInsertion(cJobDesc* job)
+{
+    for (;;) {
+        if (cardState.load() != CARD_NONE)
+            return true;
+        if (cancelFlag.load() != 0 || terminating.load() != 0 || job->isStopRequested())
+            return false;
+        sleepScaled(kLOAD_POLL_MS);
+        // A scaled sleep of 0 must still let the main thread insert.
+        if (g_sleepScale.load() <= 0.0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+// ---- Jobs ----
+
+int32_t cFileCardIF::jobFind(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_INITIALIZING;
+    std::error_code error;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator it(self->folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= size_t(cCardFileInfo::kNAME_SIZE) || !endsWith(name, kSUFFIX))
+            continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind))
+            continue;
+        names.push_back(name);
+    }
+    // Directory order is the file system's; sorted, the list reads the same on every machine.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        self->addFile(name.c_str(), false);
+    self->unitState = UNIT_READY;
+    return 0;
+}
+
+int32_t cFileCardIF::jobLoad(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    if (!self->waitForInsertion(desc)) {
+        self->unitState = UNIT_READY;
+        setJobResult(desc, RESULT_NOT_CARRIED_OUT);
+        return 0;
+    }
+    self->unitState = UNIT_LOADING;
+    if (!self->sleepSteps(desc, 80, 20)) {
+        setJobResult(desc, RESULT_NOT_CARRIED_OUT);
+        return 0;
+    }
+    setJobResult(desc, RESULT_OK); // the unit state stays "loading", as with the unit
+    return 0;
+}
+
+int32_t cFileCardIF::jobEject(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_EJECTING;
+    self->sleepSteps(desc, 80, 30);
+    // The bookkeeping and the backup take the backup lock themselves (it is not recursive).
+    if (cSystem* machine = cSystem::_pInstance) {
+        if (cBookKeeping* book = machine->getBookKeeping())
+            book->incCardPrint();
+        if (cBackup* backup = machine->getBackup())
+            backup->update();
+    }
+    self->cardState = CARD_NONE;
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobRead(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_READING;
+    const DATA_ACCESS_REGION region = DATA_ACCESS_REGION(desc->userWord[0]);
+    std::string path;
+    if (self->cardState == CARD_NONE) {
+        self->fail(desc, RESULT_NO_CARD, kERROR_NO_CARD);
+        return 0;
+    }
+    sCardFileHeader read;
+    uint8_t image[kIMAGE_SIZE];
+    const uint32_t size = getDataSize(region);
+    if (!self->pathOfSelected(&path) || size == 0 || !self->readCard(path, &read, image)) {
+        self->fail(desc, RESULT_READ_FAILED, kERROR_READ);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        self->header = read;
+    }
+    self->updateStamp = read.updateStamp;
+    self->generation = read.generation;
+    self->flagWord = read.flagWord;
+    if (read.voidMarker != 0) {
+        self->cardState = CARD_VOID;
+        self->fail(desc, RESULT_READ_FAILED, kERROR_VOID);
+        return 0;
+    }
+    if (!self->sleepSteps(desc, 80, 60)) {
+        self->fail(desc, RESULT_READ_FAILED, kERROR_READ);
+        return 0;
+    }
+    // The caller's buffer changes only now, with the whole region.
+    if (desc->buffer != nullptr)
+        std::memcpy(desc->buffer, image + getDataOffset(region), size);
+    if (read.interimMarker != 0)
+        self->cardState = CARD_INTERIM;
+    else if (read.writesLeft == sCardFileHeader::kNEVER_WRITTEN)
+        self->cardState = CARD_NEW;
+    else
+        self->cardState = CARD_LICENCE;
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobWrite(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_WRITING;
+    const unsigned long flags = static_cast<unsigned long>(uint32_t(desc->userWord[0]));
+    if (self->cardState == CARD_NONE) {
+        self->fail(desc, RESULT_NO_CARD, kERROR_NO_CARD);
+        return 0;
+    }
+    std::string path;
+    if (desc->buffer == nullptr || !self->pathOfSelected(&path)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    sCardFileHeader written;
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        written = self->header;
+    }
+    if (flags & WRITE_COUNTED)
+        written.countWrite();
+    written.updateStamp = self->updateStamp;
+    written.flagWord = self->flagWord;
+    CalcAllCRC(desc->buffer);
+    if (!self->writeCard(path, written, desc->buffer)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        self->header = written;
+    }
+    self->sleepSteps(desc, 80, (flags & WRITE_SLOW) ? 200 : 80);
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobWriteHeader(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_WRITING;
+    std::string path;
+    sCardFileHeader written;
+    uint8_t image[kIMAGE_SIZE];
+    // The file is rewritten whole (in the current form) so that the header change is atomic.
+    if (!self->pathOfSelected(&path) || !self->readCard(path, &written, image)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    written.updateStamp = self->updateStamp;
+    written.flagWord = self->flagWord;
+    if (!self->writeCard(path, written, image)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        self->header = written;
+    }
+    self->sleepSteps(desc, 80, 10);
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobDrawout(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    timeval now = {};
+    gettimeofday(&now, nullptr);
+    std::srand(unsigned(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_usec) / 1000u));
+    self->unitState = UNIT_DRAWING_OUT;
+    char name[32] = {};
+    bool found = false;
+    for (int n = 0; n < kMAX_CARDS && !found; ++n) {
+        std::snprintf(name, sizeof name, kNAME_FORMAT, n);
+        found = !HostFile::exists((self->folder + "/" + name).c_str());
+    }
+    if (!found) {
+        self->fail(desc, RESULT_OUT_OF_STOCK, kERROR_OUT_OF_STOCK);
+        return 0;
+    }
+    sCardFileHeader made;
+    made.cardId = (uint32_t(std::rand()) << 16 | uint32_t(std::rand())) & 0x7FFFFFFFu;
+    made.writesLeft = sCardFileHeader::kNEVER_WRITTEN;
+    static const uint8_t kBLANK[kIMAGE_SIZE] = {};
+    if (!self->writeCard(self->folder + "/" + name, made, kBLANK)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    // Listed only once the file exists whole.
+    self->addFile(name, true);
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        self->header = made;
+    }
+    self->sleepSteps(desc, 80, 5);
+    self->cardState = CARD_NEW;
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobCreateInterim(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_CREATING_INTERIM;
+    std::string path;
+    sCardFileHeader card;
+    uint8_t image[kIMAGE_SIZE];
+    if (!self->pathOfSelected(&path) || !self->readCard(path, &card, image)) {
+        self->fail(desc, RESULT_READ_FAILED, kERROR_READ);
+        return 0;
+    }
+    card.writesLeft = sCardFileHeader::kCOUNTED;
+    card.interimMarker = 0xFFFF;
+    if (!self->writeCard(path, card, image)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        self->header = card;
+    }
+    self->sleepSteps(desc, 80, 5);
+    self->cardState = CARD_INTERIM;
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobVoid(cJobDesc* desc)
+{
+    Job job(desc);
+    cFileCardIF* self = job.card;
+    self->unitState = UNIT_VOIDING;
+    if (self->cardState == CARD_NONE) {
+        self->fail(desc, RESULT_NO_CARD, kERROR_NO_CARD);
+        return 0;
+    }
+    std::string path;
+    sCardFileHeader card;
+    uint8_t image[kIMAGE_SIZE];
+    if (!self->pathOfSelected(&path) || !self->readCard(path, &card, image)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    card.voidMarker = 1;
+    if (!self->writeCard(path, card, image)) {
+        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(self->listMutex);
+        self->header = card;
+    }
+    self->sleepSteps(desc, 80, 20);
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobVoidStamp(cJobDesc* desc)
+{
+    Job job(desc);
+    job.card->unitState = UNIT_PRINTING;
+    job.card->sleepSteps(desc, 80, 20);
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobPrint(cJobDesc* desc)
+{
+    Job job(desc);
+    job.card->unitState = UNIT_PRINTING;
+    for (int i = 0; i < 40; ++i) {
+        if (!job.card->sleepSteps(desc, 1, 1000))
+            break;
+        _printer_progress += 25;
+    }
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobPrintInterim(cJobDesc* desc)
+{
+    Job job(desc);
+    job.card->unitState = UNIT_PRINTING;
+    job.card->sleepSteps(desc, 10, 1000);
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+int32_t cFileCardIF::jobClean(cJobDesc* desc)
+{
+    Job job(desc);
+    job.card->unitState = UNIT_CLEANING;
+    job.card->sleepSteps(desc, 80, 80);
+    job.succeed(UNIT_READY);
+    return 0;
+}
+
+// ---- Immediate operations ----
+
+void cFileCardIF::dumpCardData(void* buffer, unsigned int length)
+{
+    if (buffer == nullptr || cardState == CARD_NONE)
+        return;
+    std::string path;
+    sCardFileHeader card;
+    uint8_t image[kIMAGE_SIZE];
+    if (!pathOfSelected(&path) || !readCard(path, &card, image))
+        return;
+    std::memcpy(buffer, image, length < kIMAGE_SIZE ? length : kIMAGE_SIZE);
+}
+
+int cFileCardIF::inheritCard(const void* image)
+{
+    unitState = UNIT_WRITING;
+    std::string path;
+    if (image == nullptr || !pathOfSelected(&path)) {
+        unitState = UNIT_ERROR;
+        errorNumber = kERROR_WRITE;
+        return 0;
+    }
+    uint8_t copy[kIMAGE_SIZE];
+    std::memcpy(copy, image, sizeof copy);
+    CalcAllCRC(copy);
+    sCardFileHeader card;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        card = header;
+    }
+    card.generation = uint16_t(card.generation + 1);
+    card.writesLeft = sCardFileHeader::kCOUNTED;
+    card.updateStamp = updateStamp;
+    card.flagWord = flagWord;
+    if (!writeCard(path, card, copy)) {
+        unitState = UNIT_ERROR;
+        errorNumber = kERROR_WRITE;
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        header = card;
+    }
+    generation = card.generation;
+    unitState = UNIT_READY;
+    return 1;
+}
+
+int cFileCardIF::rewriteCard(const void* image)
+{
+    unitState = UNIT_WRITING;
+    std::string path;
+    if (image == nullptr || !pathOfSelected(&path)) {
+        unitState = UNIT_ERROR;
+        errorNumber = kERROR_WRITE;
+        return 0;
+    }
+    uint8_t copy[kIMAGE_SIZE];
+    std::memcpy(copy, image, sizeof copy);
+    CalcAllCRC(copy);
+    sCardFileHeader card;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        card = header;
+    }
+    flagWord |= FLAG_REWRITTEN;
+    card.writesLeft = sCardFileHeader::kCOUNTED;
+    card.updateStamp = updateStamp;
+    card.flagWord = flagWord;
+    if (!writeCard(path, card, copy)) {
+        unitState = UNIT_ERROR;
+        errorNumber = kERROR_WRITE;
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        header = card;
+    }
+    unitState = UNIT_READY;
+    return 1;
+}
+
+// ---- Emulation ----
+
+void cFileCardIF::emulation()
+{
+    using Port = _sInterface::PORT_NUMBER;
+    if (!_sInterface::checkStsOn(Port::PORT_MERGED, kKEY_SHIFT))
+        return;
+    if (cardState != CARD_NONE) {
+        if (_sInterface::checkTrgOn(Port::PORT_MERGED, kKEY_EJECT) && !pollingJob.isInFlight()) {
+            pollingJob.reset();
+            reqEject(&pollingJob);
+        }
+        return;
+    }
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        if (fileList == nullptr)
+            return;
+        if (_sInterface::checkTrgOn(Port::PORT_MERGED, kKEY_NEXT))
+            fileList->next();
+        if (_sInterface::checkTrgOn(Port::PORT_MERGED, kKEY_PREV))
+            fileList->prev();
+        if (!_sInterface::checkTrgOn(Port::PORT_MERGED, kKEY_INSERT) || insertionAccepted != 1
+            || fileList->getSize() == 0)
+            return;
+        path = folder + "/" + fileList->getCurrent()->data->name;
+    }
+    // The inserted card's own header, so that its id and kind are known before the first read.
+    sCardFileHeader inserted;
+    if (readCard(path, &inserted, nullptr)) {
+        std::lock_guard<std::mutex> lock(listMutex);
+        header = inserted;
+    }
+    cardState = inserted.interimMarker != 0 ? CARD_INTERIM : CARD_LICENCE;
+}

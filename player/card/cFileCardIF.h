@@ -1,0 +1,170 @@
+#pragma once
+// The card interface for machines without the card unit: every card is a file in a folder, a
+// developer inserts, selects and ejects cards with buttons of the development input (port 0,
+// held 0x100 as a shift key: 0x20000 eject, 4 / 8 next / previous file, 0x1000 insert), and
+// every job imitates the unit's timing with sleeps (scaled by setSleepScale for tests).
+//
+// Card file, little-endian, 1828 bytes: the 20-byte header below, then the 1808-byte image.
+//   0 u32 card id (random, 31 bits)      4 u32 update stamp
+//   8 u16 writes left (0xFFFF never written with a counted write; a counted write turns it into
+//         0xFFF0 and lowers any other non-zero value by one)
+//  10 u16 interim marker (non-zero: interim card)   12 u16 void marker (non-zero: void card)
+//  14 u16 generation                                 16 u32 flag word
+// A file of any other size is the older form: a 16-byte header without the flag word (read as
+// 0), the image at offset 16. Every write produces the 1828-byte form.
+//
+// Writes never leave a half-written card: the bytes go to a temporary file whose name does not
+// end in ".crd" (so it is never listed as a card), which is flushed, renamed over the card and
+// the folder flushed. A file error ends the job with unit state 2 and, for a read, result
+// 0x7FFE0003 with error 401, for a write 0x7FFE0004 with error 402. A job's buffer changes only
+// after its whole region was read.
+//
+// Threads: requests, emulation and the immediate operations run on the main thread, jobs on the
+// job queue's workers. The file list and the current header are guarded by one mutex; the card
+// state, unit state, insertion flag and cancel flag are atomics.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/base/tSelecter.h"
+#include "player/cCardIF.h"
+
+// One listed card file.
+struct cCardFileInfo
+{
+    static constexpr int kNAME_SIZE = 256;
+    char name[kNAME_SIZE]; // up to 255 characters
+};
+
+// The header of a card file.
+struct sCardFileHeader
+{
+    static constexpr uint32_t kSIZE = 20;
+    static constexpr uint32_t kOLD_SIZE = 16;
+    static constexpr uint32_t kFILE_SIZE = kSIZE + cCardIF::kIMAGE_SIZE;         // 1828
+    static constexpr uint32_t kOLD_FILE_SIZE = kOLD_SIZE + cCardIF::kIMAGE_SIZE; // 1824
+    static constexpr uint16_t kNEVER_WRITTEN = 0xFFFF;
+    static constexpr uint16_t kCOUNTED = 0xFFF0;
+
+    uint32_t cardId = 0;
+    uint32_t updateStamp = 0;
+    uint16_t writesLeft = 0;
+    uint16_t interimMarker = 0;
+    uint16_t voidMarker = 0;
+    uint16_t generation = 0;
+    uint32_t flagWord = 0;
+
+    void store(uint8_t out[kSIZE]) const;
+    // From `size` bytes of a file of `fileSize` bytes: false when the bytes are short of the
+    // file's header. *imageOffset gets where the image starts (20, or 16 in the older form).
+    bool load(const uint8_t* bytes, uint64_t size, uint64_t fileSize, uint32_t* imageOffset);
+    // One counted write against the writes left.
+    void countWrite();
+};
+
+class cFileCardIF : public cCardIF
+{
+public:
+    // Names the interface gives the cards it draws out: "TorvCrd000.crd" to "TorvCrd999.crd".
+    static constexpr const char* kNAME_FORMAT = "TorvCrd%03d.crd";
+    static constexpr const char* kSUFFIX = ".crd";
+    static constexpr int kMAX_CARDS = 1000;
+
+    // The card files, labelled with their names; the cursor is the selected file.
+    tSelecter<cCardFileInfo>* fileList = nullptr;
+    // A copy of the header last read or written.
+    sCardFileHeader header;
+    // Set by reqCancel (and terminate) to end a waiting load.
+    std::atomic<uint8_t> cancelFlag{0};
+
+    // The cards live in `folder` (the working folder by default).
+    explicit cFileCardIF(const char* folder = ".");
+    ~cFileCardIF() override;
+
+    // ---- Device steps ----
+    void initialize() override;
+    // Ends a waiting load and waits (bounded) for the running job before freeing the list.
+    void terminate() override;
+    int termPolling(long) override { return 1; }
+    void execute() override { emulation(); }
+
+    // ---- Queries ----
+    int getLeftCount() override;
+    int getCardID() override;
+    bool isCardIFAlive() override { return true; }
+    bool isOutOfStock() override { return false; }
+    int reqCancel() override;
+
+    // ---- Jobs ----
+    void reqInitialize(cJobDesc* job) override;
+    void reqLoad(cJobDesc* job) override;
+    void reqEject(cJobDesc* job) override;
+    void reqRead(cJobDesc* job, DATA_ACCESS_REGION region) override;
+    void reqWrite(cJobDesc* job, unsigned long flags) override;
+    void reqWriteCheatCounter(cJobDesc* job) override;
+    void reqDrawout(cJobDesc* job) override;
+    void reqCreateInterim(cJobDesc* job) override;
+    void reqVoidCard(cJobDesc* job) override;
+    void reqVoidStamp(cJobDesc* job) override;
+    void reqPrint(cJobDesc* job, bool withExpireCount) override;
+    void reqPrintInterim(cJobDesc* job) override;
+    void reqCleaning(cJobDesc* job) override;
+
+    // ---- Immediate operations ----
+    void dumpCardData(void* buffer, unsigned int length) override;
+    int inheritCard(const void* image) override;
+    int rewriteCard(const void* image) override;
+    int pollingCard() override { return 1; }
+
+    // Diagnostic print; shows nothing.
+    virtual void printDebug() {}
+    // The development-input handling, once per frame.
+    virtual void emulation();
+
+    // ---- For tests ----
+    // Every emulated sleep is multiplied by `scale` (1 the unit's timing, 0 no sleeping).
+    static void setSleepScale(double scale);
+    const std::string& getFolder() const { return folder; }
+    // The selected file's name, empty when the list is empty.
+    std::string getSelectedName();
+    int getFileCount();
+
+private:
+    struct Job;
+
+    std::string folder;
+    std::mutex listMutex; // the list and the header
+    // The items' payloads (the list does not own them).
+    std::vector<std::unique_ptr<cCardFileInfo>> fileInfos;
+    std::atomic<uint8_t> terminating{0};
+    // Jobs queued and not yet finished; terminate waits for them.
+    std::atomic<int32_t> jobsInFlight{0};
+
+    bool queue(cJobDesc* job, int32_t (*callback)(cJobDesc*), int32_t argument);
+    void refuse(cJobDesc* job, int32_t result, int32_t error);
+    void fail(cJobDesc* job, int32_t result, int32_t error);
+    bool pathOfSelected(std::string* path);
+    void addFile(const char* name, bool select);
+    bool sleepSteps(cJobDesc* job, int count, int milliseconds);
+    bool waitForInsertion(cJobDesc* job);
+    // Reads header and image of a card file; false when it cannot be read whole.
+    bool readCard(const std::string& path, sCardFileHeader* header, uint8_t* image);
+    bool writeCard(const std::string& path, const sCardFileHeader& header, const void* image);
+
+    static int32_t jobFind(cJobDesc* job);
+    static int32_t jobLoad(cJobDesc* job);
+    static int32_t jobEject(cJobDesc* job);
+    static int32_t jobRead(cJobDesc* job);
+    static int32_t jobWrite(cJobDesc* job);
+    static int32_t jobWriteHeader(cJobDesc* job);
+    static int32_t jobDrawout(cJobDesc* job);
+    static int32_t jobCreateInterim(cJobDesc* job);
+    static int32_t jobVoid(cJobDesc* job);
+    static int32_t jobVoidStamp(cJobDesc* job);
+    static int32_t jobPrint(cJobDesc* job);
+    static int32_t jobPrintInterim(cJobDesc* job);
+    static int32_t jobClean(cJobDesc* job);
+};

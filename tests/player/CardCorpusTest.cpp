@@ -1,0 +1,146 @@
+// The seeds of the card fuzz targets (fuzz/corpus/card_image, fuzz/corpus/card_file): made
+// here from packed records and hand-set fields, compared with the checked-in files.
+// RC_WRITE_CARD_CORPUS=1 writes them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CardTestSupport.h"
+#include "player/cGameConfig.h"
+#include "player/cPlayerDataManager.h"
+
+namespace card_corpus_test {
+
+using namespace cardtest;
+
+typedef std::vector<uint8_t> Bytes;
+
+struct Seed
+{
+    std::string name;
+    Bytes bytes;
+};
+
+Bytes packedImage()
+{
+    CardWorld world;
+    cPlayerData record;
+    cGameConfig config;
+    std::memcpy(config.bytes, kGAME_OPTIONS, sizeof config.bytes);
+    cPlayerDataManager manager(&record);
+    manager.gameConfig = &config;
+    manager.initialize();
+    scriptRecord(record);
+    manager.syncCardData(0x3E);
+    cCardIF::CalcAllCRC(manager.image);
+    return Bytes(manager.image, manager.image + 1808);
+}
+
+// Image seeds: the packed image, then variants; three tail bytes pick card state, prints left and
+// the course count.
+std::vector<Seed> imageSeeds()
+{
+    const Bytes packed = packedImage();
+    std::vector<Seed> seeds;
+    auto add = [&](const char* name, Bytes image, uint8_t state, uint8_t flags, uint8_t courses) {
+        image.push_back(state);
+        image.push_back(flags);
+        image.push_back(courses);
+        seeds.push_back({name, image});
+    };
+    add("packed-licence", packed, 5, 1, 20);
+    Bytes previous = packed;
+    previous[0] = 0x07;
+    add("previous-version", previous, 5, 0, 20);
+    Bytes crowded = packed;
+    crowded[86] = 0xFF;
+    crowded[84] = 0xFF;
+    crowded[8] = 0xFF;
+    crowded[83] = 0xFF;
+    std::memset(&crowded[160], 'N', 16);
+    add("counts-out-of-range", crowded, 5, 3, 0xFF);
+    add("zero-image", Bytes(1808, 0), 3, 2, 0);
+    add("truncated", Bytes(packed.begin(), packed.begin() + 200), 0, 0, 0);
+    Bytes unknown = packed;
+    unknown[1] = 0x40;
+    add("unknown-version", unknown, 6, 0x80, 8);
+    return seeds;
+}
+
+Bytes cardFile(const Bytes& image, size_t header, uint16_t voided)
+{
+    Bytes b(header, 0);
+    b[0] = 0x21;
+    b[8] = 0xF0;
+    b[9] = 0xFF;
+    b[12] = uint8_t(voided);
+    b.insert(b.end(), image.begin(), image.end());
+    return b;
+}
+
+std::vector<Seed> fileSeeds()
+{
+    const Bytes packed = packedImage();
+    std::vector<Seed> seeds;
+    seeds.push_back({"current-form", cardFile(packed, 20, 0)});
+    seeds.push_back({"older-form", cardFile(packed, 16, 0)});
+    seeds.push_back({"void-card", cardFile(packed, 20, 1)});
+    seeds.push_back({"empty", Bytes()});
+    seeds.push_back({"header-only", Bytes(17, 0x33)});
+    Bytes shortByOne = cardFile(packed, 20, 0);
+    shortByOne.pop_back();
+    seeds.push_back({"one-byte-short", shortByOne});
+    Bytes longer = cardFile(packed, 20, 0);
+    longer.resize(4000, 0x77);
+    seeds.push_back({"longer", longer});
+    return seeds;
+}
+
+std::filesystem::path corpusDir(const char* target)
+{
+    std::string path = __FILE__;
+    path = path.substr(0, path.find_last_of('/') + 1);
+    return std::filesystem::path(path + "../../fuzz/corpus/" + target);
+}
+
+void compareWithDisk(const char* target, const std::vector<Seed>& made)
+{
+    const std::filesystem::path dir = corpusDir(target);
+    if (std::getenv("RC_WRITE_CARD_CORPUS") != nullptr) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const Seed& s : made) {
+            std::ofstream out(dir / s.name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(s.bytes.data()),
+                      std::streamsize(s.bytes.size()));
+        }
+    }
+    std::map<std::string, Bytes> onDisk;
+    if (std::filesystem::is_directory(dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            onDisk[entry.path().filename().string()] =
+                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    EXPECT_EQ(onDisk.size(), made.size()) << target << ": run with RC_WRITE_CARD_CORPUS=1";
+    for (const Seed& s : made) {
+        const auto found = onDisk.find(s.name);
+        ASSERT_NE(found, onDisk.end()) << target << "/" << s.name << " is missing";
+        EXPECT_EQ(found->second, s.bytes) << target << "/" << s.name << " differs";
+    }
+}
+
+TEST(CardCorpus, CheckedInSeedsAreWhatTheTestsMake)
+{
+    compareWithDisk("card_image", imageSeeds());
+    compareWithDisk("card_file", fileSeeds());
+}
+
+} // namespace card_corpus_test

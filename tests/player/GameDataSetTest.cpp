@@ -1,0 +1,144 @@
+// The full generated data set loaded the way start-up loads it: courses, cars, rivals and game
+// settings from one data folder, each database consistent with the others; and the fuzz seeds
+// checked in under fuzz/corpus are the ones the generator makes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "player/database/cCarDB.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "player/database/cRivalDB.h"
+#include "tests/player/DatabaseTestSupport.h"
+
+namespace game_data_set_test {
+
+using gamedbgen::SetSize;
+
+TEST(GameDataSet, FullSetLoadsConsistently)
+{
+    dbtest::DataFolder data(SetSize::Full);
+    ASSERT_TRUE(data.ok) << data.error;
+    const gamedbgen::Model& m = data.model;
+    ASSERT_EQ(m.courses.size(), 12u);
+    ASSERT_EQ(m.carCount(), 128);
+    ASSERT_EQ(m.rivals.size(), 96u);
+
+    const std::string coursePath = data.path("COURSE/COURSE_DATA.ini");
+    const std::string rivalPath = data.path("GAME/RIVAL_DATA.ini");
+    const std::string specPath = data.path("GAME/RIVALSPEC_DATA.ini");
+    const std::string gamePath = data.path("GAME/GAME_SETTING.ini");
+    cCourseDB_Dynamic courseDb;
+    courseDb.dataPath = coursePath.c_str();
+    courseDb.prepare();
+    cCarDB_CSV carDb;
+    carDb.setTableFolder(data.path("CAR/info_csv").c_str());
+    carDb.prepare();
+    cCourseDB::_pInstance = &courseDb;
+    cCarDB::_pInstance = &carDb;
+    cRivalDB_Dynamic rivalDb;
+    rivalDb.dataPath = rivalPath.c_str();
+    rivalDb.specPath = specPath.c_str();
+    rivalDb.prepare();
+    cGameDB_Dynamic gameDb;
+    gameDb.dataPath = gamePath.c_str();
+    gameDb.prepare();
+    cCourseDB::_pInstance = nullptr;
+    cCarDB::_pInstance = nullptr;
+
+    EXPECT_EQ(courseDb.count, 12);
+    EXPECT_EQ(courseDb.selectableCount, 12);
+    EXPECT_EQ(carDb.carTotal, 128);
+    EXPECT_EQ(carDb.makerCount, int32_t(m.makers.size()));
+    for (const char* prefix : {"D15", "KC11R"}) {
+        const uint16_t id = carDb.find(prefix);
+        EXPECT_TRUE(carDb.isValidCarID(id)) << prefix;
+        EXPECT_EQ(id, m.findCar(prefix)->id) << prefix;
+    }
+    EXPECT_EQ(rivalDb.recordCount, 96);
+    int32_t counted = 0;
+    for (int32_t n : rivalDb.rivalsPerCourse) {
+        EXPECT_EQ(n, 8);
+        counted += n;
+    }
+    EXPECT_EQ(counted, 96);
+    for (size_t i = 0; i < rivalDb.records.size(); ++i) {
+        const cRivalData& r = rivalDb.records[i];
+        SCOPED_TRACE(r.sectionName);
+        EXPECT_EQ(r.rivalId & 0xFFu, i);
+        EXPECT_EQ((r.rivalId >> 16) & 0xFFu, i % 8) << "the ordinal on its course";
+        EXPECT_EQ(r.courseCode & 0xFFu, i / 8);
+        EXPECT_TRUE(carDb.isValidCarID(r.carId));
+        EXPECT_TRUE(carDb.isValidCarID(r.carSpec.carId));
+        EXPECT_EQ(r.carSpec.parts[0], 0xFE00) << "the default set of a known car";
+        const cCourseData* course = courseDb.get(int32_t(r.courseCode & 0xFFu));
+        ASSERT_NE(course, nullptr);
+        EXPECT_EQ(std::string(course->sectionName), m.rivals[i].course);
+    }
+    ASSERT_NE(gameDb.setting, nullptr);
+    ASSERT_EQ(gameDb.setting->courseTimes.size(), 48u);
+    for (uint32_t c = 0; c < 12; ++c) {
+        const sCourseTimeSetting* entry = gameDb.getCourseTimeSetting(c | 1u << 24);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->timeTable[0], int32_t(60 + c));
+        EXPECT_EQ(entry->timeTable[1], 22) << "rain forward";
+    }
+    // Every car's tables were found in the folder: colours and tunings on every car.
+    for (const sCarMaker& maker : carDb.makers) {
+        for (const cCarData& car : maker.cars) {
+            EXPECT_FALSE(car.colors.empty()) << car.prefix;
+            EXPECT_EQ(car.tunings[4].size(), 3u) << car.prefix;
+            EXPECT_EQ(car.partsSets.size(), 2u) << car.prefix;
+        }
+    }
+}
+
+// The seeds of the four database fuzz targets are what the generator makes; with
+// RC_WRITE_PLAYER_CORPUS set the test writes them anew.
+TEST(GameDataSet, CheckedInSeedsAreWhatTheGeneratorMakes)
+{
+    std::string here = __FILE__;
+    here = here.substr(0, here.find_last_of('/') + 1);
+    const std::filesystem::path root(here + "../../fuzz/corpus");
+    const struct
+    {
+        const char* target;
+        std::vector<gamedbgen::Seed> seeds;
+    } targets[] = {{"car_tables", gamedbgen::carTableSeeds()},
+                   {"course_db", gamedbgen::courseSeeds()},
+                   {"rival_db", gamedbgen::rivalSeeds()},
+                   {"game_db", gamedbgen::gameSeeds()}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.target);
+        const std::filesystem::path dir = root / t.target;
+        if (std::getenv("RC_WRITE_PLAYER_CORPUS") != nullptr) {
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir);
+            for (const gamedbgen::Seed& s : t.seeds) {
+                std::ofstream out(dir / s.name, std::ios::binary);
+                out.write(s.bytes.data(), std::streamsize(s.bytes.size()));
+            }
+        }
+        std::map<std::string, std::string> onDisk;
+        if (std::filesystem::is_directory(dir)) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                onDisk[entry.path().filename().string()] = std::string(
+                    (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            }
+        }
+        EXPECT_EQ(onDisk.size(), t.seeds.size()) << "run with RC_WRITE_PLAYER_CORPUS=1";
+        for (const gamedbgen::Seed& s : t.seeds) {
+            const auto found = onDisk.find(s.name);
+            ASSERT_NE(found, onDisk.end()) << s.name << " is missing";
+            EXPECT_EQ(found->second, s.bytes) << s.name << " differs";
+        }
+    }
+}
+
+} // namespace game_data_set_test

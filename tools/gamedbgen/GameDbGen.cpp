@@ -1,0 +1,720 @@
+#include "tools/gamedbgen/GameDbGen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "carmodel/spec/ShiftJisText.h"
+
+namespace gamedbgen {
+namespace {
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(buffer, sizeof(buffer), pattern, args);
+    va_end(args);
+    return buffer;
+}
+
+// ---- The description ----
+
+struct MakerName
+{
+    const char* prefix;
+    const char* name; // UTF-8
+    const char* nameEng;
+};
+const MakerName kMAKERS[] = {
+    {"ARK", "アーケル", "Arkel"},  {"BEN", "ベンリ", "Benri"},    {"COR", "コルヴァン", "Corvan"},
+    {"DAI", "ダイセン", "Daisen"}, {"EIM", "エイムラ", "Eimura"}, {"FUY", "フユウ", "Fuyou"},
+    {"GAR", "ガラン", "Garan"},
+};
+// Chassis codes, used first; the full set makes further ones from the maker prefix.
+const char* const kCHASSIS[] = {"D15", "KC11R"};
+
+struct CourseName
+{
+    const char* section;
+    const char* name;
+    const char* nameEng;
+};
+const CourseName kCOURSES[] = {
+    {"KIRIMI", "霧見峠", "Kirimi Pass"}, {"SORAGATA", "空潟", "Soragata"},
+    {"TSUKIHARA", "月原", "Tsukihara"},  {"HOSHIKAWA", "星川", "Hoshikawa"},
+    {"MINEOKA", "峰丘", "Mineoka"},      {"YUKISAWA", "雪沢", "Yukisawa"},
+    {"KAZEMORI", "風森", "Kazemori"},    {"AONAMI", "青波", "Aonami"},
+    {"TAKIBE", "滝辺", "Takibe"},        {"SHIRAKUMO", "白雲", "Shirakumo"},
+    {"KUROISHI", "黒石", "Kuroishi"},    {"HIBARA", "火原", "Hibara"},
+};
+
+const char* const kRIVAL_NAMES[] = {"レン", "カイ", "ミオ", "ソウ", "ユナ", "ハル", "リク", "アオ"};
+const char* const kRIVAL_NAMES_ENG[] = {"Ren", "Kai", "Mio", "Sou", "Yuna", "Haru", "Riku", "Ao"};
+const char* const kAREAS[] = {"札幌", "品川", "横浜", "大阪", "福岡", "沖縄"};
+const char* const kKANA[] = {"さ", "す", "せ", "た", "な", "ろ"};
+
+Model makeSmall()
+{
+    Model m;
+    m.partsMakers = {"TORQA", "VELD", "KOSHI"};
+    MakerModel a{"ARK", "アーケル", "Arkel", {}};
+    a.cars.push_back({"D15", "アーケル D15", "Arkel D15", 0, 3, 4, 2, 2, 0});
+    a.cars.push_back({"KC11R", "アーケル KC11R", "Arkel KC11R", 0, 2, 3, 1, 1, 0});
+    a.cars.push_back({"ARK02", "アーケル ARK02", "Arkel ARK02", 0, 1, 2, 1, 0, 0});
+    MakerModel b{"BEN", "ベンリ", "Benri", {}};
+    b.cars.push_back({"BEN00", "ベンリ BEN00", "Benri BEN00", 0, 2, 2, 1, 1, 0});
+    b.cars.push_back({"BEN01", "ベンリ BEN01", "Benri BEN01", 1, 1, 1, 0, 0, 0});
+    m.makers = {a, b};
+    m.courses.push_back({"0", "KIRIMI", "霧見峠", "Kirimi Pass", 0, 0, 3, true, true, true});
+    m.courses.push_back({"1", "SORAGATA", "空潟", "Soragata", 3, 2, 2, false, false, false});
+    m.courses.push_back({"2", "URAMICHI", "裏道", "Uramichi", -1, 0, 0, false, false, false});
+    m.specs.push_back({"SPEC_00", "D15", 2, {1, 2, 3, 4, 5}, 1, "札幌", "さ", 1234, 123456});
+    m.specs.push_back({"SPEC_01", "KC11R", 1, {0, 0, 7, 0, 1}, 0, "品川", "ろ", 55, 4321});
+    RivalModel r0{
+        "0", "RIVAL_00", "レン", "Ren",     "霧見走り屋", "Kirimi Runners", "KIRIMI", 1, 1,
+        1,   0,          "D15",  "SPEC_00", "",           {75, 10, 10, 15}};
+    RivalModel r1{
+        "1", "RIVAL_01", "カイ", "Kai",   "霧見走り屋", "Kirimi Runners", "KIRIMI",        0,
+        0,   0,          1,      "KC11R", "SPEC_01",    "SPEC_00",        {80, 12, 12, 12}};
+    RivalModel r2{
+        "2", "RIVAL_02", "ミオ",  "Mio",     "空潟連合", "Soragata Union", "SORAGATA", 0, 1,
+        0,   0,          "BEN00", "SPEC_00", "",         {90, 90, 90, 90}};
+    RivalModel r3{"3",      "RIVAL_03", "ソウ", "Sou",           "", "", "", 0, 0, 0, 0,
+                  "NOSUCH", "NOSPEC",   "",     {90, 90, 90, 90}};
+    m.rivals = {r0, r1, r2, r3};
+    return m;
+}
+
+Model makeFull()
+{
+    Model m;
+    m.partsMakers = {"TORQA", "VELD", "KOSHI", "MARUBA", "ZENT", "OKAYU"};
+    const int perMaker[] = {24, 20, 18, 18, 16, 16, 16}; // 128 cars
+    int chassis = 0;
+    int made = 0;
+    for (size_t k = 0; k < sizeof(kMAKERS) / sizeof(kMAKERS[0]); ++k) {
+        MakerModel maker{kMAKERS[k].prefix, kMAKERS[k].name, kMAKERS[k].nameEng, {}};
+        for (int i = 0; i < perMaker[k]; ++i, ++made) {
+            std::string prefix = chassis < int(sizeof(kCHASSIS) / sizeof(kCHASSIS[0]))
+                                     ? kCHASSIS[chassis++]
+                                     : format("%s%02d", kMAKERS[k].prefix, i);
+            CarModel car;
+            car.prefix = prefix;
+            car.name = std::string(kMAKERS[k].name) + " " + prefix;
+            car.nameEng = std::string(kMAKERS[k].nameEng) + " " + prefix;
+            // The last car of every maker is withdrawn from sale.
+            car.flags = i == perMaker[k] - 1 ? 1 : 0;
+            car.colors = 4 + made % 5;
+            car.parts = 8 + made % 7;
+            car.tuningSteps = 3;
+            car.shopOffers = 4 + made % 3;
+            maker.cars.push_back(car);
+        }
+        m.makers.push_back(maker);
+    }
+    for (size_t c = 0; c < sizeof(kCOURSES) / sizeof(kCOURSES[0]); ++c) {
+        CourseModel course;
+        course.key = format("%02zu", c);
+        course.section = kCOURSES[c].section;
+        course.name = kCOURSES[c].name;
+        course.nameEng = kCOURSES[c].nameEng;
+        course.courseType = c % 4 == 3 ? 3 : int32_t(c % 3);
+        course.laps = course.courseType == 3 ? 3 : 0;
+        course.checkpoints = 3 + int(c % 6);
+        course.rainSet = c % 2 == 0;
+        course.nightSets = c % 3 != 1;
+        course.timeSections = true;
+        m.courses.push_back(course);
+    }
+    const std::vector<const CarModel*> cars = [&] {
+        std::vector<const CarModel*> enabled;
+        for (const MakerModel& maker : m.makers)
+            for (const CarModel& car : maker.cars)
+                if (!(car.flags & 1))
+                    enabled.push_back(&car);
+        return enabled;
+    }();
+    for (int s = 0; s < 48; ++s) {
+        SpecModel spec;
+        spec.section = format("SPEC_%02d", s);
+        spec.carPrefix = cars[size_t(s * 5) % cars.size()]->prefix;
+        spec.color = s % 4;
+        for (int l = 0; l < 5; ++l)
+            spec.levels[l] = (s + l) % 8;
+        spec.mission = s % 2;
+        spec.area = kAREAS[s % 6];
+        spec.kana = kKANA[s % 6];
+        spec.classNumber = 300 + s;
+        spec.serial = 1000 + 37 * s;
+        m.specs.push_back(spec);
+    }
+    for (int r = 0; r < 96; ++r) {
+        RivalModel rival;
+        rival.key = format("%02d", r);
+        rival.section = format("RIVAL_%02d", r);
+        rival.name = std::string(kRIVAL_NAMES[r % 8]) + format("%d", r / 8);
+        rival.nameEng = std::string(kRIVAL_NAMES_ENG[r % 8]) + format("%d", r / 8);
+        rival.team = std::string(kCOURSES[r / 8].name) + "連合";
+        rival.teamEng = std::string(kCOURSES[r / 8].nameEng) + " Union";
+        rival.course = kCOURSES[r / 8].section;
+        rival.time = r % 2;
+        rival.dir = (r / 2) % 2;
+        rival.weather = (r / 4) % 2;
+        rival.weather2 = 1 - rival.weather;
+        rival.car = cars[size_t(r * 3) % cars.size()]->prefix;
+        rival.spec = m.specs[size_t(r) % m.specs.size()].section;
+        rival.spec2 = r % 3 == 0 ? m.specs[size_t(r + 7) % m.specs.size()].section : "";
+        const int32_t table[4] = {60 + r % 30, 10 + r % 5, 10, 15};
+        std::copy(table, table + 4, rival.timeTable);
+        m.rivals.push_back(rival);
+    }
+    return m;
+}
+
+void numberCars(Model& m)
+{
+    for (size_t k = 0; k < m.makers.size(); ++k)
+        for (size_t i = 0; i < m.makers[k].cars.size(); ++i)
+            m.makers[k].cars[i].id = uint16_t(k << 8 | i);
+}
+
+// ---- Texts ----
+
+void line(std::string& out, const std::string& key, const std::string& value)
+{
+    out += key + " = " + value + "\n";
+}
+
+void section(std::string& out, const std::string& name)
+{
+    out += "\n[ " + name + " ]\n";
+}
+
+const char* const kMODEL_KEYS[] = {"ModelData",
+                                   "MiddleModelData",
+                                   "LowestModelData",
+                                   "SpecularModelData",
+                                   "DetailedSkyModelData",
+                                   "SpecularSkyModelData",
+                                   "MountainModelData",
+                                   "MirroredModelData",
+                                   "DiffuseMap",
+                                   "MirroredSkyModelData",
+                                   "TreeModelData",
+                                   "GammaMap",
+                                   "GalleryModel",
+                                   "RaceBlenderSetting",
+                                   "RaceLightScattering0",
+                                   "RaceCarFogSetting0",
+                                   "RaceEffectShaderSetting0",
+                                   "RaceSorvelShaderSetting0",
+                                   "RaceLightScattering1",
+                                   "RaceCarFogSetting1",
+                                   "RaceEffectShaderSetting1",
+                                   "RaceSorvelShaderSetting1",
+                                   "DemoBlenderSetting",
+                                   "DemoLightScattering0",
+                                   "DemoCarFogSetting0",
+                                   "DemoEffectShaderSetting0",
+                                   "DemoSorvelShaderSetting0",
+                                   "DemoLightScattering1",
+                                   "DemoCarFogSetting1",
+                                   "DemoEffectShaderSetting1",
+                                   "DemoSorvelShaderSetting1"};
+
+const char* const kCOURSE_FILES[] = {"center.pth",      "side_l.pth",    "side_r.pth",
+                                     "record.pth",      "collision.col", "navimap.nav",
+                                     "model_index.dat", "light.lst",     "corner.seg"};
+
+const CarModel* carOf(const Model& m, const std::string& prefix)
+{
+    return m.findCar(prefix);
+}
+
+} // namespace
+
+int Model::carCount() const
+{
+    int n = 0;
+    for (const MakerModel& maker : makers)
+        n += int(maker.cars.size());
+    return n;
+}
+
+const CarModel* Model::findCar(const std::string& prefix) const
+{
+    for (const MakerModel& maker : makers)
+        for (const CarModel& car : maker.cars)
+            if (car.prefix == prefix)
+                return &car;
+    return nullptr;
+}
+
+Model makeModel(SetSize size)
+{
+    Model m = size == SetSize::Small ? makeSmall() : makeFull();
+    numberCars(m);
+    return m;
+}
+
+std::string sjis(const std::string& utf8)
+{
+    std::vector<char> out(utf8.size() + 1);
+    const int written = shiftjis::fromUtf8(out.data(), int(out.size()), utf8.c_str());
+    return written < 0 ? utf8 : std::string(out.data(), size_t(written));
+}
+
+std::string coursePath(const CourseModel& course, const char* file)
+{
+    return course.section + "/" + file;
+}
+
+std::string courseText(const Model& m)
+{
+    std::string out = ";; Courses of the game's world.\n";
+    section(out, "CourseOrder");
+    for (const CourseModel& c : m.courses)
+        line(out, c.key, c.section);
+    for (size_t i = 0; i < m.courses.size(); ++i) {
+        const CourseModel& c = m.courses[i];
+        section(out, c.section);
+        line(out, "Name", sjis(c.name));
+        line(out, "NameEng", c.nameEng);
+        line(out, "DirName0", sjis("上り"));
+        line(out, "DirName1", sjis("下り"));
+        line(out, "DirNameEng0", "Uphill");
+        line(out, "DirNameEng1", "Downhill");
+        line(out, "Flag", format("0x%zx", i * 16));
+        line(out, "CourseType", format("%d", c.courseType));
+        line(out, "NumLaps", format("%d", c.laps != 0 ? c.laps : 2));
+        for (int k = 0; k < c.checkpoints; ++k)
+            line(out, format("Checkpoint%d", k), format("%d.5", 100 * (k + 1)));
+        line(out, "TreePath0", coursePath(c, "tree0.pth"));
+        line(out, "TreePath1", coursePath(c, "tree1.pth"));
+        line(out, "TreeLODBias0", "0.5");
+        line(out, "TreeLODBias1", "0.75");
+        static const char* const kKeys[] = {"CenterPath",     "SidePathL",    "SidePathR",
+                                            "RecordPath",     "Collision",    "Navimap",
+                                            "ModelIndexData", "LightSetting", "CornerSegment"};
+        for (size_t k = 0; k < sizeof(kKeys) / sizeof(kKeys[0]); ++k)
+            line(out, kKeys[k], coursePath(c, kCOURSE_FILES[k]));
+        line(out, "SongForDay", format("%zu", i));
+        line(out, "SongForNight", format("0x%zx", i + 16));
+        static const char* const kRanks[] = {"TAResult_S_FD", "TAResult_S_FW", "TAResult_S_BD",
+                                             "TAResult_S_BW", "TAResult_A_FD", "TAResult_A_FW",
+                                             "TAResult_A_BD", "TAResult_A_BW"};
+        for (int k = 0; k < 8; ++k)
+            line(out, kRanks[k], format("%d:%02d", 2 + k / 4, int(i * 3 + size_t(k)) % 60));
+        line(out, "GalleryPath1", coursePath(c, "gallery1.pth"));
+        line(out, "GalleryPath4", coursePath(c, "gallery4.pth"));
+        const bool own[4] = {true, c.rainSet, c.nightSets, c.nightSets};
+        static const char* const kSets[] = {"Day_Dry", "Day_Rain", "Night_Dry", "Night_Rain"};
+        for (int s = 0; s < 4; ++s) {
+            if (!own[s])
+                continue;
+            section(out, c.section + "_" + kSets[s]);
+            for (const char* key : kMODEL_KEYS)
+                line(out, key, coursePath(c, (std::string(kSets[s]) + "_" + key + ".efo").c_str()));
+        }
+    }
+    return out;
+}
+
+std::string rivalSpecText(const Model& m)
+{
+    std::string out = ";; The rivals' cars.\n";
+    for (const SpecModel& s : m.specs) {
+        section(out, s.section);
+        const CarModel* car = carOf(m, s.carPrefix);
+        line(out, "CarID", format("0x%04X", car ? car->id : 0xFFFF));
+        line(out, "BodyColor", format("%d", s.color));
+        static const char* const kLevels[] = {"EngineLevel", "BodyLevel", "FootworkLevel",
+                                              "ExhaustLevel", "ElectricalLevel"};
+        for (int l = 0; l < 5; ++l)
+            line(out, kLevels[l], format("%d", s.levels[l]));
+        line(out, "MissionType", format("%d", s.mission));
+        line(out, "OptionFlag", "0");
+        line(out, "CarFlag", "0x0");
+        line(out, "nump_area", sjis(s.area));
+        line(out, "nump_kana", sjis(s.kana));
+        line(out, "nump_small", format("%d", s.classNumber));
+        line(out, "nump_large", format("%d", s.serial));
+        line(out, "partsset_id", "0xFE00");
+    }
+    return out;
+}
+
+std::string rivalText(const Model& m)
+{
+    std::string out = ";; The rivals of the story.\n";
+    section(out, "RivalOrder");
+    for (const RivalModel& r : m.rivals)
+        line(out, r.key, r.section);
+    for (size_t i = 0; i < m.rivals.size(); ++i) {
+        const RivalModel& r = m.rivals[i];
+        section(out, r.section);
+        line(out, "Name", sjis(r.name));
+        line(out, "NameEng", r.nameEng);
+        if (!r.team.empty()) {
+            line(out, "Team", sjis(r.team));
+            line(out, "TeamEng", r.teamEng);
+        }
+        line(out, "Flags", format("0x%zx", i % 4));
+        if (!r.course.empty()) {
+            line(out, "Course", r.course);
+            line(out, "Time", format("%d", r.time));
+            line(out, "Dir", format("%d", r.dir));
+            line(out, "Weather", format("%d", r.weather));
+            line(out, "Weather2", format("%d", r.weather2));
+        }
+        line(out, "WinBonus", format("%zu", 100 + 10 * i));
+        line(out, "Car", r.car);
+        line(out, "CarSpec", r.spec);
+        if (!r.spec2.empty())
+            line(out, "CarSpec2", r.spec2);
+        line(out, "RaceBGMIndex", format("%zu", i % 5));
+        line(out, "Scenario", format("SCN_%02zu", i));
+        static const char* const kLines[] = {"MlgStart",     "MlgLeader", "MlgBehind",
+                                             "MlgStride",    "MlgTaken",  "MlgPassLeader",
+                                             "MlgPassBehind"};
+        for (const char* key : kLines)
+            line(out, key, sjis("行くぞ") + format("%s_%02zu", key, i));
+        if (i % 2 == 0) {
+            line(out, "MlgRangeMid", "35.5");
+            line(out, "MlgRangeFar", "120");
+        }
+        line(out, "VersusNameIndex", format("%zu", i));
+        line(out, "TimeTable",
+             format("%d,%d,%d,%d", r.timeTable[0], r.timeTable[1], r.timeTable[2], r.timeTable[3]));
+        line(out, "Weather2AddTime", format("%zu", i % 7));
+        line(out, "AdvBonusRate", "1.25");
+        line(out, "KeepUpLength", "30.5,60");
+        line(out, "RacePace", "0.9");
+        line(out, "Stars", format("%zu", 1 + i % 5));
+        line(out, "VeloIndex", format("%zu", i));
+    }
+    return out;
+}
+
+std::string gameSettingText(const Model& m)
+{
+    std::string out = ";; Points, limits, classes and penalties.\n";
+    section(out, "PointAssignment");
+    static const char* const kInts[] = {
+        "StoryBattlePoint", "Story2ndWinBonus",   "RaceBonus",         "TAFinishBonus",
+        "TARecordBonus",    "VSWinnerBonus",      "VSStrWinBonusBase", "VSStrWinBonusMax",
+        "NetWinnerBonus",   "NetStrWinBonusBase", "NetStrWinBonusMax", "NetStrWinLimitBonus"};
+    for (size_t k = 0; k < sizeof(kInts) / sizeof(kInts[0]); ++k)
+        line(out, kInts[k], format("%zu", 100 + k * 10));
+    line(out, "Story3rdBonusRate", "1.5");
+    line(out, "VSAdvantageBonusRate", "0.25");
+    line(out, "VSAdvantageBonusMax", "2.5");
+    line(out, "StoryAdvantageBonusMax", "3");
+    section(out, "AvatarPoint");
+    line(out, "AvatarPointWin", "3");
+    line(out, "AvatarPointLose", "1");
+    line(out, "AvatarPointRetire", "0");
+    line(out, "AvatarPointStrWin", "0x5");
+    static const char* const kConditions[] = {"Dry_Forward", "Dry_Backward", "Rain_Forward",
+                                              "Rain_Backward"};
+    for (size_t c = 0; c < m.courses.size(); ++c) {
+        if (!m.courses[c].timeSections)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            section(out, m.courses[c].section + "_" + kConditions[k]);
+            line(out, "TimeTable", format("%zu,%d,%d,%d", 60 + c, 20 + k, 15, 10));
+            line(out, "DiffAdjust", format("%d,%d,%d,%d", -6 - k, -2, 2, 6 + k));
+            line(out, "SlowCarBoost", format("1.%d", k + 1));
+        }
+    }
+    section(out, "DrvClassPointTable");
+    const char letters[] = "DCBAS";
+    for (int row = 0; row < 5; ++row) {
+        line(out, format("Class%c_WinnerAddition", letters[row]),
+             format("%d,%d,%d,%d,%d,%d,%d", 30 - row, 25, 20, 15, 10, 5, row));
+        line(out, format("Class%c_LoserAddition", letters[row]),
+             format("%d,%d,%d,%d,%d,%d,%d", -10 - row, -8, -6, -4, -2, 0, 0));
+        line(out, format("Class%c_ComWinAddition", letters[row]),
+             format("%d,%d,%d,%d,%d,%d,%d", 5 + row, 4, 3, 2, 1, 0, 0));
+    }
+    line(out, "Pride_StartPoint", "500");
+    line(out, "Pride_WinnerAddition", "20");
+    line(out, "Pride_Loseraddition", "-15");
+    line(out, "Pride_NoContestAddition", "-5");
+    line(out, "WinsToPromote", "3");
+    line(out, "LosesToDroppedDown", "4");
+    line(out, "PromotionSuccessPointBegin", "100");
+    line(out, "PromotionFailedPointBegin", "50");
+    line(out, "DroppedDownPointBegin", "80");
+    for (int level = 1; level <= 3; ++level) {
+        section(out, format("CheatPenaltyTable%d", level));
+        line(out, "PridePenaltyThreshold", format("%d", 100 * level));
+        line(out, "PridePenaltyTargetPoint", format("%d", 50 * level));
+        line(out, "ClassDrainRange", format("%d", level));
+        line(out, "BattleCountAddition", format("%d", 2 * level));
+    }
+    section(out, "CheatPenaltyRecover");
+    line(out, "RecoverPerPlayCount", "10");
+    line(out, "PowerOffCounterRecover", "2");
+    line(out, "WanDisconnectCounterRecover", "1");
+    return out;
+}
+
+std::vector<Table> carTables(const Model& m, bool japanese)
+{
+    auto text = [japanese](const std::string& utf8, const std::string& eng) {
+        return japanese ? sjis(utf8) : eng;
+    };
+    std::vector<Table> tables;
+    std::string t =
+        "// parts makers: id, name, abbreviation, value\n" + format("%zu;\n", m.partsMakers.size());
+    for (size_t i = 0; i < m.partsMakers.size(); ++i)
+        t += format("%zu,%s,%.2s,%zu;\n", 10 + i, m.partsMakers[i].c_str(),
+                    m.partsMakers[i].c_str(), i * 3);
+    tables.push_back({"parts_maker_info.txt", t});
+    t = "// car makers: name, prefix\n" + format("%zu;\n", m.makers.size());
+    for (const MakerModel& maker : m.makers)
+        t += text(maker.name, maker.nameEng) + "," + maker.prefix + ";\n";
+    tables.push_back({"car_maker_info.txt", t});
+    int serial = 0;
+    for (const MakerModel& maker : m.makers) {
+        t = "// cars: id, name, prefix, flags\n" + format("%zu;\n", maker.cars.size());
+        for (const CarModel& car : maker.cars)
+            t += format("%u,", car.id) + text(car.name, car.nameEng) + "," + car.prefix
+                 + format(",%d;\n", car.flags);
+        tables.push_back({maker.prefix + "_car_info.txt", t});
+        for (const CarModel& car : maker.cars) {
+            const int n = serial++;
+            const std::string stem = car.prefix + "_";
+            // Body measurements; one record split over two lines.
+            t = "// length, width, height, wheelbase, ...\n";
+            for (int k = 0; k < 14; ++k)
+                t += format("%d.%02d,", 1 + (n + k) % 5, (n * 7 + k) % 100) + (k == 6 ? "\n" : "");
+            t += format("%d;\n", n % 3 == 0 ? 0xC000 : 0);
+            tables.push_back({stem + "car_parameter_info.txt", t});
+
+            t = format("%d;\n", car.colors);
+            for (int k = 0; k < car.colors; ++k) {
+                const int flags =
+                    (k == car.colors - 1 && car.colors > 1 ? 2 : 0) | (k % 3 == 1 ? 4 : 0);
+                t += text(format("色%d", k), format("Colour %d", k))
+                     + format(",col_%02d,%d,", k, flags)
+                     + format("a%d,b%d,c%d,d%d,%d", k, k, k, k, 100 + k);
+                for (int c = 0; c < 11; ++c)
+                    t += format(",%d", c == 0   ? 255
+                                       : c == 1 ? 0
+                                                : (n * 31 + k * 17 + c * 13) % 256);
+                t += ";\n";
+            }
+            tables.push_back({stem + "car_color_info.txt", t});
+
+            t = "// id, name, stem, value, value16, attribute\n" + format("%d;\n", car.parts);
+            for (int k = 0; k < car.parts; ++k) {
+                // The last part of every car has a high id, which carries the mark.
+                const int id = k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k;
+                t += format("%d,", id) + text(format("部品%d", k), format("Part %d", k))
+                     + format(",%s_part%02d,%d,%d,%d;\n", car.prefix.c_str(), k, k * 2, k, k % 2);
+            }
+            tables.push_back({stem + "car_parts_info.txt", t});
+
+            // The default set holds the first parts (up to 3); the second set the rest.
+            t = "2;\n";
+            const int first = car.parts < 3 ? car.parts : 3;
+            t += format("%d,", 0xFE00) + text("標準", "Standard") + format(",%d", first);
+            for (int k = 0; k < first; ++k)
+                t += format(",%d", 0x0100 * (1 + k % 6) + k);
+            t += ",7,1;\n";
+            t += format("%d,", 0xFE01) + text("スポーツ", "Sport")
+                 + format(",%d", car.parts - first);
+            for (int k = first; k < car.parts; ++k)
+                t += format(",%d", k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k);
+            t += ",8,2;\n";
+            tables.push_back({stem + "car_partsset_info.txt", t});
+
+            t.clear();
+            for (int cat = 0; cat < 5; ++cat) {
+                t += format("// category %d\n%d;\n", cat, car.tuningSteps);
+                for (int s = 0; s < car.tuningSteps; ++s)
+                    t += format("%d,%d,%d,e%d,f%d,g%d,h%d,%d,0,%d,TUNE_%d_%d,x%d,%d,%d;\n", s + 1,
+                                0, cat, s, s, s, s, 1000 * (s + 1),
+                                s == 0 ? 0xFFFF : 0xFD00 + cat * 16 + s, cat, s, s, s - 1, s * 3);
+            }
+            tables.push_back({stem + "car_tuning_info.txt", t});
+
+            t = format("%d;\n", car.shopOffers);
+            for (int k = 0; k < car.shopOffers; ++k)
+                t += format("%d,%d,%d,s%d,%d,u%d,%d;\n", 0x0100 + k, k % 3, k, k, 2 * k, k, 3 * k);
+            tables.push_back({stem + "shop_parts_info.txt", t});
+        }
+    }
+    return tables;
+}
+
+std::vector<File> textFiles(const Model& m)
+{
+    std::vector<File> files = {
+        {"COURSE/COURSE_DATA.ini", courseText(m)},
+        {"GAME/RIVAL_DATA.ini", rivalText(m)},
+        {"GAME/RIVALSPEC_DATA.ini", rivalSpecText(m)},
+        {"GAME/GAME_SETTING.ini", gameSettingText(m)},
+    };
+    for (const bool japanese : {true, false}) {
+        const std::string folder = japanese ? "CAR/info_csv/" : "CAR/eng_info_csv/";
+        for (Table& table : carTables(m, japanese))
+            files.push_back({folder + table.file, std::move(table.bytes)});
+    }
+    return files;
+}
+
+xafgen::Spec courseArchiveSpec(const Model& m)
+{
+    xafgen::Spec spec;
+    uint32_t seed = 1;
+    for (const CourseModel& c : m.courses) {
+        for (const char* file : kCOURSE_FILES) {
+            xafgen::Entry entry;
+            entry.path = coursePath(c, file);
+            entry.data = xafgen::patternBytes(64 + seed % 200, seed);
+            ++seed;
+            spec.entries.push_back(entry);
+        }
+    }
+    return spec;
+}
+
+bool writeDataFolder(const Model& m, const std::string& folder, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const File& file : textFiles(m)) {
+        const fs::path path = fs::path(folder) / file.path;
+        fs::create_directories(path.parent_path(), ec);
+        std::ofstream out(path, std::ios::binary);
+        out.write(file.bytes.data(), std::streamsize(file.bytes.size()));
+        if (!out) {
+            if (error)
+                *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    xafgen::Image image;
+    if (!xafgen::build(courseArchiveSpec(m), &image, error))
+        return false;
+    fs::create_directories(folder, ec);
+    if (!xafgen::writeFiles(image, (fs::path(folder) / "COURSE.xaf").string())) {
+        if (error)
+            *error = "cannot write COURSE.xaf";
+        return false;
+    }
+    return true;
+}
+
+// ---- Fuzz seeds ----
+
+std::vector<std::string> splitPieces(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (char(data[i]) == kPIECE_SEPARATOR)
+            pieces.emplace_back();
+        else
+            pieces.back() += char(data[i]);
+    }
+    return pieces;
+}
+
+namespace {
+
+std::string joinPieces(const std::vector<std::string>& pieces)
+{
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i)
+            out += kPIECE_SEPARATOR;
+        out += pieces[i];
+    }
+    return out;
+}
+
+std::vector<std::string> tablePieces(const Model& m, bool japanese)
+{
+    std::vector<std::string> pieces;
+    for (const Table& t : carTables(m, japanese))
+        pieces.push_back(t.bytes);
+    return pieces;
+}
+
+} // namespace
+
+std::vector<Seed> carTableSeeds()
+{
+    const Model small = makeModel(SetSize::Small);
+    std::vector<Seed> seeds;
+    seeds.push_back({"small_japanese", joinPieces(tablePieces(small, true))});
+    seeds.push_back({"small_english", joinPieces(tablePieces(small, false))});
+    std::vector<std::string> pieces = tablePieces(small, false);
+    std::vector<std::string> failed = pieces;
+    failed[3] = "!"; // the first car's parameters cannot be read
+    seeds.push_back({"unreadable_table", joinPieces(failed)});
+    std::vector<std::string> cut = pieces;
+    cut[2] = cut[2].substr(0, cut[2].size() / 2);
+    seeds.push_back({"cut_car_table", joinPieces(cut)});
+    std::vector<std::string> counts = pieces;
+    counts[1] = "2147483647;A,AA;B,BB;\n";
+    counts[6] = "1;65024,Set,100000,1,2,3\n";
+    seeds.push_back({"huge_counts", joinPieces(counts)});
+    return seeds;
+}
+
+std::vector<Seed> courseSeeds()
+{
+    std::vector<Seed> seeds;
+    seeds.push_back({"small", courseText(makeModel(SetSize::Small))});
+    std::string many = "[ CourseOrder ]\n";
+    for (int i = 0; i < 300; ++i)
+        many += format("%03d = C%d\n", i, i);
+    seeds.push_back({"too_many_courses", many});
+    seeds.push_back(
+        {"odd_values",
+         "[CourseOrder ]\n1 = A\n10 = B\n2 = A\n[A ]\nCheckpoint0 = 1e40\nCheckpoint2 = 3\n"
+         "CourseType = 3\nNumLaps = 0x7fffffff\nTAResult_S_FD = 99999999999:99\n"
+         "Flag = 010\n"});
+    return seeds;
+}
+
+std::vector<Seed> rivalSeeds()
+{
+    const Model small = makeModel(SetSize::Small);
+    std::vector<Seed> seeds;
+    seeds.push_back(
+        {"small", joinPieces({courseText(small), rivalText(small), rivalSpecText(small)})});
+    std::string many = "[ RivalOrder ]\n";
+    for (int i = 0; i < 257; ++i)
+        many += format("%03d = R%d\n", i, i);
+    seeds.push_back({"too_many_rivals", joinPieces({courseText(small), many, ""})});
+    seeds.push_back({"odd_values",
+                     joinPieces({courseText(small),
+                                 "[ RivalOrder ]\n7 = R\n[ R ]\nCourse = KIRIMI\nDir = -1\n"
+                                 "Weather = 99\nTimeTable = 1\nKeepUpLength = x\nCarSpec = S\n",
+                                 "[ S ]\nCarID = 0x1FFFF\nnump_area = \xff\npartsset_id = -1\n"})});
+    return seeds;
+}
+
+std::vector<Seed> gameSeeds()
+{
+    const Model small = makeModel(SetSize::Small);
+    std::vector<Seed> seeds;
+    seeds.push_back({"small", joinPieces({courseText(small), gameSettingText(small)})});
+    seeds.push_back(
+        {"short_lists",
+         joinPieces({courseText(small), "[ KIRIMI_Rain_Forward ]\nTimeTable = 50\nDiffAdjust = ,\n"
+                                        "[ DrvClassPointTable ]\nClassS_WinnerAddition = 1,2\n"
+                                        "[ CheatPenaltyRecover ]\nPowerOffCounterRecover = 9\n"})});
+    return seeds;
+}
+
+} // namespace gamedbgen

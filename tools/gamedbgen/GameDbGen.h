@@ -1,0 +1,150 @@
+#pragma once
+// Writer of the game databases' data files: the course, rival, rival car and game settings texts,
+// the car tables in both language folders and the course archive "COURSE.xaf". Everything is
+// made from one description (Model), which the tests compare the loaded databases with. A small
+// set serves the tests; the full set (12 courses, 128 cars, 96 rivals) the program and the
+// benchmark. Japanese texts are written in UTF-8 here and stored in Shift-JIS.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/xafgen/XafWriter.h"
+
+namespace gamedbgen {
+
+enum class SetSize { Small, Full };
+
+struct CarModel
+{
+    std::string prefix;
+    std::string name;    // UTF-8, Japanese folder
+    std::string nameEng; // English folder
+    int32_t flags = 0;   // bit 0: disabled
+    int colors = 0;
+    int parts = 0;
+    int tuningSteps = 0; // per category
+    int shopOffers = 0;
+    uint16_t id = 0; // maker index << 8 | position
+};
+
+struct MakerModel
+{
+    std::string prefix;
+    std::string name;
+    std::string nameEng;
+    std::vector<CarModel> cars;
+};
+
+struct CourseModel
+{
+    std::string key; // its [CourseOrder] key
+    std::string section;
+    std::string name;
+    std::string nameEng;
+    int32_t courseType = 0;
+    int32_t laps = 0;
+    int checkpoints = 0;
+    bool rainSet = false;      // a "Day_Rain" section of its own
+    bool nightSets = false;    // "Night_Dry" and "Night_Rain" sections of their own
+    bool timeSections = false; // its four condition sections in the settings file
+};
+
+struct SpecModel
+{
+    std::string section;
+    std::string carPrefix;
+    int32_t color = 0;
+    int32_t levels[5] = {};
+    int32_t mission = 0;
+    std::string area; // UTF-8
+    std::string kana;
+    int32_t classNumber = 0;
+    int32_t serial = 0;
+};
+
+struct RivalModel
+{
+    std::string key;
+    std::string section;
+    std::string name;
+    std::string nameEng;
+    std::string team;
+    std::string teamEng;
+    std::string course; // empty: no Course key
+    int32_t time = 0;
+    int32_t dir = 0;
+    int32_t weather = 0;
+    int32_t weather2 = 0;
+    std::string car;
+    std::string spec;
+    std::string spec2; // empty: no CarSpec2 key
+    int32_t timeTable[4] = {90, 90, 90, 90};
+};
+
+struct Model
+{
+    std::vector<std::string> partsMakers;
+    std::vector<MakerModel> makers;
+    std::vector<CourseModel> courses;
+    std::vector<RivalModel> rivals;
+    std::vector<SpecModel> specs;
+
+    int carCount() const;
+    // The model of a car prefix, or null.
+    const CarModel* findCar(const std::string& prefix) const;
+};
+
+Model makeModel(SetSize size);
+
+// One file below the data folder, path relative to it ("GAME/RIVAL_DATA.ini").
+struct File
+{
+    std::string path;
+    std::string bytes;
+};
+
+// Every text file: "COURSE/COURSE_DATA.ini", "GAME/RIVAL_DATA.ini", "GAME/RIVALSPEC_DATA.ini",
+// "GAME/GAME_SETTING.ini" and the car tables under "CAR/info_csv" and "CAR/eng_info_csv".
+std::vector<File> textFiles(const Model& model);
+std::string courseText(const Model& model);
+std::string rivalText(const Model& model);
+std::string rivalSpecText(const Model& model);
+std::string gameSettingText(const Model& model);
+
+// The car tables of one folder, in the order the car database reads them: parts makers, car
+// makers, then per maker its car table and per car its parameter, colour, parts, parts-set,
+// tuning and shop tables.
+struct Table
+{
+    std::string file; // its name in the folder
+    std::string bytes;
+};
+std::vector<Table> carTables(const Model& model, bool japanese);
+
+// The course archive: a few data files per course under its section name.
+xafgen::Spec courseArchiveSpec(const Model& model);
+// The archive paths of a course's files, as its record names them.
+std::string coursePath(const CourseModel& course, const char* file);
+
+// Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
+bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);
+
+// Shift-JIS of a UTF-8 text; the text itself when it cannot be converted.
+std::string sjis(const std::string& utf8);
+
+// Fuzz seeds. A car-table seed holds the tables of car_tables' call order separated by '\f'; a
+// piece "!" stands for a table that cannot be read. Rival and game seeds are settings texts
+// after the course text, separated by '\f'.
+struct Seed
+{
+    std::string name;
+    std::string bytes;
+};
+std::vector<Seed> carTableSeeds();
+std::vector<Seed> courseSeeds();
+std::vector<Seed> rivalSeeds();
+std::vector<Seed> gameSeeds();
+constexpr char kPIECE_SEPARATOR = '\f';
+std::vector<std::string> splitPieces(const uint8_t* data, size_t size);
+
+} // namespace gamedbgen

@@ -1,0 +1,39 @@
+#pragma once
+// The modes of the netfakes program: `netfakes <mode> [arguments]`. Each fake brings one entry
+// function in its own header; a new mode is one line in kFAKE_MODES.
+#include "tools/netfakes/DbFuzzSeeds.h"
+#include "tools/netfakes/FakeDbServer.h"
+#include "tools/netfakes/FakeFetcher.h"
+#include "tools/netfakes/FakeShutdownAgent.h"
+#include "tools/netfakes/ServerKeyGen.h"
+#include "tools/netfakes/ServerKeyGen.h"
+#include "tools/netfakes/SockSeeds.h"
+
+namespace netfakes {
+
+struct FakeMode
+{
+    const char* name;
+    int (*run)(int argc, char** argv); // argv[0] is the mode's name
+    const char* usage;
+};
+
+inline constexpr FakeMode kFAKE_MODES[] = {
+    {"dbserver", &runDbServerMode,
+     "dbserver --keys FILE [--serial TEXT] [--place N] [--stall-after N]: the database server"},
+    {"recordserver", &runRecordServerMode,
+     "recordserver [--stall-after N]: the shop's record server"},
+    {"keygen", &runKeygenMode,
+     "keygen FILE | keygen --corpus DIR: a fresh server key file / fuzz seeds"},
+    {"dbseeds", &runDbSeedsMode, "dbseeds DIR: the fuzz seeds of net_framing and net_db_reply"},
+    {"shutdown-agent", &runShutdownAgentMode,
+     "shutdown-agent PORT [WAIT_MS]: sends one shutdown request, prints the answer"},
+    {"fetcher", &runFetcherMode,
+     "fetcher PORT TOTAL RECEIVED DEADLINE STATE: answers polls with one transfer report"},
+    {"sockseeds", &runSockSeedsMode,
+     "sockseeds FOLDER: writes the http_response and watch_report fuzz seeds"},
+    {"keygen", &runKeygenMode,
+     "keygen FILE | keygen --corpus DIR: a fresh server key file, or the server_keys fuzz seeds"},
+};
+
+} // namespace netfakes
