@@ -243,6 +243,11 @@ function(rc_test name)
   target_link_libraries(${name} PRIVATE ${gtest})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   rc_warnings(${name})
+  # g++ 12 at -O3 warns falsely that std::vector's insert, inlined, copies out of bounds or reads
+  # past its source, and that a moved std::string may be uninitialised (the tests build byte
+  # vectors and records that way all over); later versions do not.
+  target_compile_options(${name} PRIVATE
+      "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overread;-Wno-stringop-overflow;-Wno-maybe-uninitialized>")
   rc_test_pch(${name})
   set(props)
   if(ARG_LABELS)

@@ -49,22 +49,33 @@ int TCL_DRAW::GetCharaSizeY()
     return 0;
 }
 
-void TCL_DRAW::GetTextString(char* dst, size_t dstSize, const char* src) const
+size_t TCL_DRAW::GetTextString(char* dst, size_t dstSize, const char* src) const
 {
     if (!dst || dstSize == 0)
-        return;
+        return 0;
+    const size_t room = dstSize - 1;
     size_t length = 0;
     bool blank = false;
-    for (const char* p = src ? src : ""; *p && length + 1 < dstSize; ++p) {
-        if (*p == '\t') {
-            // Only while blinking does a TAB pair hide its text; it keeps its width.
-            if (m_bBlink)
-                blank = !blank;
-            continue;
-        }
-        dst[length++] = blank ? ' ' : *p;
+    const char* p = src ? src : "";
+    // Copied a run between TABs at a time.
+    while (*p && length < room) {
+        const size_t run = std::strcspn(p, "\t");
+        const size_t taken = run < room - length ? run : room - length;
+        if (blank)
+            std::memset(dst + length, ' ', taken);
+        else
+            std::memcpy(dst + length, p, taken);
+        length += taken;
+        p += taken;
+        if (*p != '\t' || length >= room)
+            break;
+        // Only while blinking does a TAB pair hide its text; it keeps its width.
+        if (m_bBlink)
+            blank = !blank;
+        ++p;
     }
     dst[length] = '\0';
+    return length;
 }
 
 TCL_LOCATOR TCL_DRAW::GetTextLocator(const TCL_LOCATOR& loc, const char* text,

@@ -51,8 +51,8 @@ public:
     void SetBlink(long blink) { m_bBlink = blink != 0; }
     int32_t GetBlink() const { return m_bBlink; }
     // Copies `src` without its TABs into `dst` (at most dstSize - 1 characters). With blink on,
-    // each TAB toggles a blank state in which characters become blanks.
-    void GetTextString(char* dst, size_t dstSize, const char* src) const;
+    // each TAB toggles a blank state in which characters become blanks. Returns the length.
+    size_t GetTextString(char* dst, size_t dstSize, const char* src) const;
     // `loc` with its column placed for the alignment: centred on the grid for 1 and 3, ending at
     // the locator for 2, unchanged otherwise.
     TCL_LOCATOR GetTextLocator(const TCL_LOCATOR& loc, const char* text,

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "testmenu/TclFormat.h"
 #include "testmenu/TclInput.h"
 #include "testmenu/TclMenu.h"
 
@@ -99,8 +98,12 @@ void TCL_CURSOR_ITEM::OnTick(uint32_t word)
 
 const char* TCL_CURSOR_ITEM::MakeCursorCaption()
 {
-    TclFormat(m_szCursorCaption, sizeof(m_szCursorCaption), "%s%s", m_bOnCursor ? "->" : "  ",
-              m_szCaption);
+    // Drawn every frame: put together directly, cut to the buffer as a format would.
+    std::memcpy(m_szCursorCaption, m_bOnCursor ? "->" : "  ", 2);
+    const size_t room = sizeof(m_szCursorCaption) - 3;
+    const size_t length = strnlen(m_szCaption, room);
+    std::memcpy(m_szCursorCaption + 2, m_szCaption, length);
+    m_szCursorCaption[2 + length] = '\0';
     return m_szCursorCaption;
 }
 

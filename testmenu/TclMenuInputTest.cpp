@@ -7,6 +7,7 @@
 #include "testmenu/TclSystem.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +93,14 @@ void TCL_ITEM_INPUT_TEST_TRV::TakeSnapshot()
 const char* TCL_ITEM_INPUT_TEST_TRV::GetCaption()
 {
     TakeSnapshot();
+    uint8_t snapshot[sizeof m_aucTextSnapshot];
+    std::memcpy(snapshot, m_aucAnalog, 3);
+    std::memcpy(snapshot + 3, m_aucKeyOn, kKEYS);
+    std::memcpy(snapshot + 3 + kKEYS, m_aucSysKeyOn, 2);
+    if (m_bTextComposed && std::memcmp(snapshot, m_aucTextSnapshot, sizeof snapshot) == 0)
+        return m_acText;
+    std::memcpy(m_aucTextSnapshot, snapshot, sizeof snapshot);
+    m_bTextComposed = true;
     const size_t size = sizeof m_acText;
     size_t used = 0;
     m_acText[0] = '\0';

@@ -59,6 +59,10 @@ private:
     uint8_t m_aucAnalog[3] = {};    // steering, gas, brake (raw upper bytes)
     uint8_t m_aucKeyOn[kKEYS] = {}; // in the order of nKeyConfig
     uint8_t m_aucSysKeyOn[2] = {};  // TEST, SERVICE
+    // The snapshot m_acText was composed from (analog, keys, system keys), to compose it again
+    // only when the controls change.
+    uint8_t m_aucTextSnapshot[3 + kKEYS + 2] = {};
+    bool m_bTextComposed = false;
 };
 
 class TCL_MENU_INPUT_TEST_TRV : public TCL_MENU

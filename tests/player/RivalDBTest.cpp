@@ -3,6 +3,7 @@
 // defaults, and the bounds on outside input.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 

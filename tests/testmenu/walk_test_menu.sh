@@ -33,7 +33,13 @@ pid=$!
 
 # The window, then the root page's first frames.
 "$xshot" --name "$title" --wait 60 root0.png > /dev/null || fail "no window"
-window=$(xdotool search --name "^$title\$" | head -n 1)
+# A search can meet a window that goes away under it (X error, nothing found): ask again.
+window=""
+for try in 1 2 3 4 5 6 7 8 9 10; do
+  window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.3
+done
 [ -n "$window" ] || fail "xdotool does not find the window"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 # The card unit's start-up comes first ("Initializing Card I/F", one short line); the root page
