@@ -1,7 +1,7 @@
 // Fuzz target: the rival database from memory: a course text, the rival text and the car
-// specification text (pieces separated by form feeds), against those courses and the generated
+// set-up text (pieces separated by form feeds), against those courses and the generated
 // small car database. Checked: at most 256 rivals, every rival id's low byte its record's
-// index, the per-course counters within the rivals, texts terminated, and car specifications
+// index, the per-course counters within the rivals, texts terminated, and car set-ups
 // whose parts lists stay terminated.
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-// How the car specification code below the player data reaches the car database, which lives
+// How the car set-up code below the player data reaches the car database, which lives
 // above it: the database fills these two pointers when it is prepared and clears them when it
 // is destroyed. While they are null there is no car database: no car exists and no part is known.
 #include <cstdint>

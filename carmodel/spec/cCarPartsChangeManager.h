@@ -21,7 +21,7 @@ public:
     uint16_t dispList[kSLOTS];
     uint16_t customList[kSLOTS];
     uint16_t stockList[kSTOCK_SLOTS];
-    uint16_t option = 0; // the spec's option flags
+    uint16_t option = 0; // the set-up's option flags
 
     cCarPartsChangeManager();
 

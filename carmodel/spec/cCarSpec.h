@@ -1,5 +1,5 @@
 #pragma once
-// A car's specification: which car, its colour, tuning levels, options, number plate and the
+// A car's set-up: which car, its colour, tuning levels, options, number plate and the
 // parts fitted to it. The 96-byte record is copied whole into card images, ghost files and
 // server records, so its layout is fixed (little-endian on this machine).
 //
@@ -35,7 +35,7 @@ struct cCarSpec
     cNumberPlate plate;
     uint16_t parts[kLIST_SLOTS];
 
-    // The empty specification: no car, default plate, no parts.
+    // The empty set-up: no car, default plate, no parts.
     void init();
     bool isEmpty() const { return carId == kEMPTY_CAR; }
 

@@ -18,7 +18,7 @@ void emptyRecords(cRecordData* records)
 
 void cGarage::init()
 {
-    // Free slots hold the empty specification, so that their parts lists are terminated.
+    // Free slots hold the empty set-up, so that their parts lists are terminated.
     for (cCarSpec& car : cars) {
         car.init();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The number plate of a car: the stored 8-byte record that every car specification carries, and
+// The number plate of a car: the stored 8-byte record that every car set-up carries, and
 // the area and kana tables it indexes. The tables' texts are held in Shift-JIS, as every stored
 // and drawn text of the game; they are written in UTF-8 here and converted once at start-up.
 #include <cstdint>

@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t kFIRST_SPECIAL_PART = 0xFC00; // 0xFC00-0xFDFF have no record here
 constexpr uint16_t kFIRST_SET_PART = 0xFE00;
 
-// The database the car specification code reaches; set by link, cleared with it.
+// The database the car set-up code reaches; set by link, cleared with it.
 const cCarDB* gLinked = nullptr;
 
 bool linkedFindCar(uint16_t carId, uint32_t* flags, bool* enabled)

@@ -50,7 +50,7 @@ public:
     cCarDB() = default;
     cCarDB(const cCarDB&) = delete;
     cCarDB& operator=(const cCarDB&) = delete;
-    // Clears the car specification's link to this database when it is the linked one.
+    // Clears the car set-up's link to this database when it is the linked one.
     virtual ~cCarDB();
     // Builds the whole database; 0.
     virtual int prepare() = 0;
@@ -66,7 +66,7 @@ public:
     // first match; null for 0xFC00-0xFDFF, an invalid car or no match.
     const cCarParts* getPartsByID(uint16_t carId, uint16_t partId) const;
 
-    // Makes this database the one the car specification code reaches (cCarDBLink).
+    // Makes this database the one the car set-up code reaches (cCarDBLink).
     void link();
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The rival database: the computer rivals of the story mode, each with its names and team, the
-// course and conditions of its battle, its car and two car specifications, its time table and
+// course and conditions of its battle, its car and two car set-ups, its time table and
 // bonuses, its spoken lines and the tuning of its driving. Filled once at start-up from
 // "./data/GAME/RIVAL_DATA.ini", the cars from "./data/GAME/RIVALSPEC_DATA.ini", after the course
 // and car databases; read without locks afterwards.
@@ -49,7 +49,7 @@ public:
     int32_t stars = 0;
     int32_t veloIndex = 0;
 
-    // The values of a rival whose section is missing; both specifications as created.
+    // The values of a rival whose section is missing; both set-ups as created.
     cRivalData();
 };
 

@@ -1,6 +1,6 @@
 // The car database over its text tables: the generated small set in both language folders, the
 // table dialect (joined lines, comments, counts), the fields of every table, the lookups, the
-// link the car specification code reaches it through, and the bounds on outside input.
+// link the car set-up code reaches it through, and the bounds on outside input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,7 +82,7 @@ TEST(CarDB, SmallSetLoadsAsGeneratedInBothLanguageFolders)
                 for (const std::vector<cCarTuning>& category : car.tunings)
                     EXPECT_EQ(category.size(), size_t(want.tuningSteps));
                 EXPECT_EQ(car.shopOffers.size(), size_t(want.shopOffers));
-                // The default specification as made, with the parameter table's flag word.
+                // The default set-up as made, with the parameter table's flag word.
                 const cCarSpec& spec = *car.defaultSpec;
                 EXPECT_EQ(spec.bodyColor, 0);
                 EXPECT_EQ(spec.tuning, 0);
@@ -408,9 +408,9 @@ TEST(CarDB, NonJapaneseCabinetReadsTheEnglishFolder)
     EXPECT_EQ(std::string(db.tableFolder), longFolder.substr(0, 63));
 }
 
-// The car specification code below reaches the prepared database through cCarDBLink, until the
+// The car set-up code below reaches the prepared database through cCarDBLink, until the
 // database is destroyed.
-TEST(CarDB, PrepareLinksTheCarSpecificationCode)
+TEST(CarDB, PrepareLinksTheCarSetUpCode)
 {
     dbtest::DataFolder data(SetSize::Small);
     ASSERT_TRUE(data.ok) << data.error;

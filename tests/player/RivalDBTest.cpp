@@ -1,5 +1,5 @@
 // The rival database: the generated small set against its course and car databases, rival ids
-// and course codes, the rivals' car specifications from the car-specification file, the
+// and course codes, the rivals' car set-ups from the car set-up file, the
 // defaults, and the bounds on outside input.
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST(RivalDB, SmallSetLoadsAgainstItsCoursesAndCars)
     EXPECT_EQ(db.records[1].secondCourseCode, 0x01000000u);
     // RIVAL_02: SORAGATA (index 1, a lap course of type 3), reverse.
     EXPECT_EQ(db.records[2].courseCode, 0x10030001u);
-    // RIVAL_03: no course, an unknown car and an unknown car specification.
+    // RIVAL_03: no course, an unknown car and an unknown car set-up.
     EXPECT_EQ(db.records[3].courseCode, cRivalData::kNO_COURSE);
     EXPECT_EQ(db.records[3].rivalId, 0xFF00FF03u);
     EXPECT_EQ(db.records[3].carId, 0xFFFF);
@@ -240,7 +240,7 @@ TEST(RivalDB, RefusesMoreThan256RivalsAndLogsNumbersOffTheirIndex)
     EXPECT_NE(out.find("rival R has the number 5 at index 0"), std::string::npos) << out;
 }
 
-TEST(RivalDB, CarSpecificationSectionsApplyTheirKeys)
+TEST(RivalDB, CarSetUpSectionsApplyTheirKeys)
 {
     dbtest::DataFolder data(SetSize::Small);
     ASSERT_TRUE(data.ok) << data.error;
