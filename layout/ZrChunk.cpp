@@ -111,16 +111,19 @@ int walkAndSwap(void* base, size_t size, const void* table, size_t tableSize, in
 // Prints the message of the first failure.
 bool solveTable(ZrChunk* chunk, size_t size)
 {
-    // Headers are read unsolved here: ZrChunkAccess serves only solved chunks.
+    // Headers are read unsolved here: ZrChunkAccess serves only solved chunks. Of the POF0 block
+    // only the tag and the body offset are read, so its 12 bytes are all it needs: a block whose
+    // table follows them may end the chunk in fewer bytes than a common header.
+    constexpr size_t kPof0Needs = offsetof(ZrChunk, bodyOffset) + sizeof(uint32_t);
     const uint32_t pof0 = chunk->pof0Offset;
-    if (pof0 % 4 != 0 || pof0 > size || size - pof0 < sizeof(ZrChunk)
-        || !hasTag(reinterpret_cast<const ZrChunk*>(reinterpret_cast<uint8_t*>(chunk) + pof0),
-                   "POF0")) {
+    if (pof0 % 4 != 0 || pof0 > size || size - pof0 < kPof0Needs
+        || std::memcmp(reinterpret_cast<const uint8_t*>(chunk) + pof0, "POF0", 4) != 0) {
         nuvo::Platform::printf("[Vlk][Err]Not found POF0.\n");
         return false;
     }
-    const auto* block = reinterpret_cast<const ZrChunk*>(reinterpret_cast<uint8_t*>(chunk) + pof0);
-    const uint64_t table = uint64_t(pof0) + block->bodyOffset;
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(chunk) + pof0;
+    const uint64_t table =
+        uint64_t(pof0) + nuvo::loadLE<uint32_t>(block + offsetof(ZrChunk, bodyOffset));
     if (table >= size
         || ZrPOF0_ManualInitialize(chunk, size, reinterpret_cast<uint8_t*>(chunk) + table,
                                    size - size_t(table), 0)

@@ -27,6 +27,15 @@ public:
     // family 2, the port in network order and the host's first address. 0, or 4 when the name
     // gives no IPv4 address; the entry is then unchanged.
     int determine(const char* name, unsigned short port);
+    // The same within a time limit: 4 as well when `limitMs` of the network clock have passed
+    // since `since` before the look-up ended, so a name server that never answers costs the
+    // caller no more than its limit. The look-up runs on a thread of its own, which, when the
+    // wait gives up, finishes alone and touches nothing of the caller's.
+    int determine(const char* name, unsigned short port, uint32_t since, uint32_t limitMs);
+
+    // Test hook: the name server that limited look-ups begun from now on ask instead of the
+    // system's (null: the system's again).
+    static void setNameServer(const cHostEntry* server);
 
     // From an address and a port in host byte order.
     void set(uint32_t address, uint16_t port);

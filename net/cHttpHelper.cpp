@@ -207,8 +207,13 @@ long cHttpHelper::openURL(const char* url, char* body, long size)
     if (!body || size <= 0 || !parseURL(url, &target))
         return kBAD_REQUEST;
 
+    // One limit for the whole exchange, the host name's look-up included: a name server that
+    // never answers costs no more than a peer that never answers.
+    const uint32_t start = netMilliseconds();
     cTCPSocket socket(kSOCK_NONBLOCKING);
-    if (socket._hostEntry.determine(target.host, target.port) != cHostEntry::kOK || socket.open())
+    if (socket._hostEntry.determine(target.host, target.port, start, kTIME_LIMIT_MS)
+            != cHostEntry::kOK
+        || socket.open())
         return kNOT_CONNECTED;
     int connected = socket.connect();
     for (uint32_t polls = 0; connected == cTCPSocket::kIN_PROGRESS; ++polls) {
@@ -229,7 +234,6 @@ long cHttpHelper::openURL(const char* url, char* body, long size)
     cHttpResponse response{size_t(size)};
     if (!response.valid())
         return kBAD_RESPONSE;
-    const uint32_t start = netMilliseconds();
     char chunk[4096];
     while (response.state() == cHttpResponse::STATE_RECEIVING) {
         if (netElapsed(start) >= kTIME_LIMIT_MS)

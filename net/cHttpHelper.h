@@ -1,6 +1,7 @@
 #pragma once
 // The minimal HTTP/1.0 GET client for the attract screen's news text and the developer car
-// database. Callers run it inside jobs: it waits (10 ms between reads, 10 s at most in all).
+// database. Callers run it inside jobs: it waits (10 ms between reads, 10 s at most in all, the
+// host name's look-up included).
 #include <cstddef>
 #include <cstdint>
 

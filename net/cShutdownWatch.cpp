@@ -47,33 +47,34 @@ bool cShutdownWatch::open(uint16_t port)
 void cShutdownWatch::close()
 {
     _socket.close();
-    _heldCount = 0;
+    _windowCount = 0;
 }
 
 bool cShutdownWatch::execute(bool allowed)
 {
     if (!_socket.isOpen() || !_socket.receivePolling())
         return false;
-    char buffer[5];
-    const long count = _socket.receive(buffer, 4 - _heldCount + 1);
+    char buffer[kREAD_LIMIT + 1]; // receive keeps a byte for its terminator
+    const long count = _socket.receive(buffer, sizeof buffer);
     if (count < 0) {
         close(); // the agent closed the watch, or it failed: for good
         return false;
     }
-    for (long i = 0; i < count; ++i)
-        _held[_heldCount++] = uint8_t(buffer[i]);
-    if (_heldCount < 4)
-        return false;
-    _heldCount = 0;
-    const uint32_t value = uint32_t(_held[0]) | uint32_t(_held[1]) << 8 | uint32_t(_held[2]) << 16
-                           | uint32_t(_held[3]) << 24;
-    if (value != kREQUEST)
-        return false;
-    char answer[4];
-    littleEndian(allowed ? kACCEPT : kREFUSE, answer);
-    _socket.send(answer, sizeof answer);
-    if (!allowed)
-        return false;
-    ::shutdown(_socket.getDescriptor(), SHUT_RDWR);
-    return true;
+    for (long i = 0; i < count; ++i) {
+        _window = _window >> 8 | uint32_t(uint8_t(buffer[i])) << 24;
+        if (_windowCount < 4)
+            ++_windowCount;
+        if (_windowCount < 4 || _window != kREQUEST)
+            continue;
+        // A request's bytes never count towards the next one.
+        _windowCount = 0;
+        char answer[4];
+        littleEndian(allowed ? kACCEPT : kREFUSE, answer);
+        _socket.send(answer, sizeof answer);
+        if (allowed) {
+            ::shutdown(_socket.getDescriptor(), SHUT_RDWR);
+            return true;
+        }
+    }
+    return false;
 }

@@ -3,7 +3,9 @@
 // the 4-byte request 0xFF000001 (little-endian); the cabinet answers 0xFE010001 and closes both
 // directions when shutting down is allowed now (the attract loop runs), else 0xFF01FF01 and keeps
 // the connection for a later request. A connection that fails at start or that the agent closes
-// is not reopened.
+// is not reopened. The request is matched on the last four bytes received, so that it may
+// arrive in pieces and stray bytes in front of it are passed over rather than putting every
+// later request out of step.
 #include <cstdint>
 
 #include "net/cTCPSocket.h"
@@ -16,6 +18,7 @@ public:
         kACCEPT = 0xFE010001u,
         kREFUSE = 0xFF01FF01u,
         kCONNECT_LIMIT_MS = 100,
+        kREAD_LIMIT = 64, // bytes read in one step
     };
 
     cShutdownWatch();
@@ -25,14 +28,16 @@ public:
     bool open(uint16_t port);
     void close();
     bool isOpen() const { return _socket.isOpen(); }
-    // One frame's step: reads what the agent sent; true when it asked to shut down and
-    // `allowed` let it (the connection is then shut down).
+    // One frame's step: reads what the agent sent and answers every request in it; true when it
+    // asked to shut down and `allowed` let it (the connection is then shut down and the rest
+    // is not read).
     bool execute(bool allowed);
     int32_t getDescriptor() const { return _socket.getDescriptor(); }
 
 private:
     cTCPSocket _socket;
-    // A request arriving in pieces is put together here.
-    uint8_t _held[4] = {};
-    int32_t _heldCount = 0;
+    // The last four bytes received, the latest in the high byte (the request's little-endian
+    // order), and how many of them arrived since the last request.
+    uint32_t _window = 0;
+    int32_t _windowCount = 0;
 };

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/cJobDesc.h"
-#include "carmodel/spec/cNumberPlate.h"
 #include "cabinet/cSystem.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "player/cGameConfig.h"
@@ -435,16 +434,10 @@ bool cPlayerDataManager::applyCardData(cPlayerData* record)
         uint8_t* car = image + OFF_CARS + CAR_RECORD * i;
         // The user team sticker bit is set again from the team data after a merge.
         storeLE<uint16_t>(car + CAR_STICKER, loadLE<uint16_t>(car + CAR_STICKER) & ~0x8u);
+        // The plate is kept as stored, even outside the plate tables: the next pack writes it
+        // back unchanged, and whatever shows it takes cNumberPlate::shown.
         cCarSpec spec;
         std::memcpy(&spec, car, sizeof spec);
-        // Plate indices from the card index the plate tables: a car whose indices lie outside
-        // them gets the new car's plate.
-        if (spec.plate.area >= cNumberPlateData::AREA_NAME_MAX
-            || spec.plate.kana >= cNumberPlateData::KANA_LETTER_MAX) {
-            cCarSpec blank;
-            blank.init();
-            spec.plate = blank.plate;
-        }
         rec->garage.add(&spec, false);
     }
     if (rec->garage.carCount > 0) {

@@ -8,11 +8,7 @@ void cCarSpec::init()
 {
     std::memset(this, 0, sizeof(*this));
     carId = kEMPTY_CAR;
-    // The default plate of a new car.
-    plate.area = 25;
-    plate.kana = 4;
-    plate.classNumber = 55;
-    plate.serial = 13954;
+    plate = cNumberPlate::kNEW_CAR;
     for (uint16_t& p : parts) {
         p = kLIST_END;
     }

@@ -32,7 +32,7 @@ struct cCarSpec
     uint16_t vsWin;
     uint16_t value; // kept with the car by the player record and the server
     uint16_t reserved;
-    cNumberPlate plate;
+    cNumberPlate plate; // as stored; drawn through plate.shown()
     uint16_t parts[kLIST_SLOTS];
 
     // The empty set-up: no car, default plate, no parts.

@@ -180,6 +180,16 @@ const char* cNumberPlateData::getNumberPlateString(const cNumberPlate* plate)
     return buffer;
 }
 
+bool cNumberPlate::isInTables() const
+{
+    return area < cNumberPlateData::AREA_NAME_MAX && kana < cNumberPlateData::KANA_LETTER_MAX;
+}
+
+cNumberPlate cNumberPlate::shown() const
+{
+    return isInTables() ? *this : kNEW_CAR;
+}
+
 bool cNumberPlate::set(const char* areaName, long number, const char* kanaName, long serialNo)
 {
     classNumber = int16_t(number % 1000);

@@ -11,6 +11,17 @@ struct cNumberPlate
     int16_t classNumber; // 2 or 3 digits
     int32_t serial;      // 0 to 99999
 
+    // The plate every new car gets.
+    static const cNumberPlate kNEW_CAR;
+
+    // True when area and kana index the plate tables. A plate read from a card, a ghost file or
+    // a server record may lie outside them; it is kept as it was stored.
+    bool isInTables() const;
+    // The plate a car shows: this one, or the new car's plate when this one lies outside the
+    // tables. Whatever draws a stored plate takes this, so that a bad index never reaches a glyph
+    // cell, while the stored bytes stay as they are.
+    cNumberPlate shown() const;
+
     // Stores classNumber % 1000 and serial % 100000 and looks both names up (Shift-JIS, exact).
     // An unknown area gives area 0 and kana 0; a known area with an unknown kana keeps the old
     // kana. True only when both names were found.
@@ -24,6 +35,8 @@ struct cNumberPlate
     static long makeSmallNumber(long carId, long n);
 };
 static_assert(sizeof(cNumberPlate) == 8, "stored record");
+
+inline constexpr cNumberPlate cNumberPlate::kNEW_CAR = {25, 4, 55, 13954};
 
 // The static plate tables and the values derived from them at start-up.
 class cNumberPlateData

@@ -3,6 +3,11 @@
 // objects: an object given up may still be drawn from in the current frame, so Destroy only
 // lists it, and the once-per-frame deletion check deletes it when its delay has run out.
 // Main thread only; the deletion list is unsynchronised.
+//
+// A layout may give up a hundred thousand objects in one frame, so listing and removal cost a
+// few words each: every listed object keeps its entry's index, and a summary of the free entries
+// finds the first free one. The entries keep the order the list always had (first free entry
+// from 0, checked from 0).
 #include <cstdint>
 
 // One 32-bit status word; bit 30 marks a failed object.
@@ -48,6 +53,8 @@ public:
     // directly never leaves a dangling entry for the check.
     ~OvContainer() override;
 
+    static constexpr uint32_t kNOT_LISTED = UINT32_MAX;
+
     OvContainer(const OvContainer&) = delete;
     OvContainer& operator=(const OvContainer&) = delete;
 
@@ -73,6 +80,9 @@ public:
 
     // Number of objects now listed.
     static uint32_t GetListedCount();
+    // Words of the free-entry summary that listing and removal have read since the process
+    // started: their work, a few words each whatever the list's length.
+    static uint64_t GetListWork();
 
     // The list: _deleteListSize entries, null when free.
     static OvContainer** _ppDestroyList;
@@ -81,4 +91,10 @@ public:
 protected:
     // Deletion checks still to wait once listed.
     int32_t _deleteDelay = 0;
+
+private:
+    friend struct OvDeleteList; // the list's bookkeeping, in ZrBase.cpp
+
+    // The object's entry in the list, or kNOT_LISTED.
+    uint32_t _deleteEntry = kNOT_LISTED;
 };

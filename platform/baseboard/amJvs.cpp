@@ -39,12 +39,11 @@ Take takeByte(const uint8_t* in, size_t size, size_t* at, uint8_t* value)
     if (*at >= size)
         return Take::End;
     const uint8_t escaped = in[*at];
+    // A sync always starts a frame, even after an escape.
     if (escaped == kAM_JVS_SYNC)
         return Take::BadEscape;
     ++*at;
-    // Only the two framing bytes are ever escaped; anything else is a damaged frame.
-    if (escaped != uint8_t(kAM_JVS_SYNC - 1) && escaped != uint8_t(kAM_JVS_ESCAPE - 1))
-        return Take::BadEscape;
+    // Any byte may be escaped, though writers escape only the two framing bytes.
     *value = uint8_t(escaped + 1);
     return Take::Byte;
 }

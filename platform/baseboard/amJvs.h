@@ -11,8 +11,9 @@
 //     if (amJvsDecode(reply, replySize, &frame, &used, &counters) == AM_JVS_DECODE_OK) ...
 //
 // On the wire a frame is: sync 0xE0, node, length (data bytes + 1), data, sum, where the sum is
-// node + length + data modulo 256. After the sync, 0xE0 and 0xD0 are sent as 0xD0 followed by
-// the byte minus one, so a sync on the wire always starts a frame.
+// node + length + data modulo 256. After the sync, 0xD0 followed by a byte b stands for b + 1;
+// the writer sends 0xE0 and 0xD0 so and nothing else, so a sync on the wire always starts a
+// frame, and the reader takes any escaped byte but a sync.
 #include <cstddef>
 #include <cstdint>
 
@@ -83,7 +84,7 @@ struct amJvsCounters
     uint32_t frames = 0; // good frames decoded
     uint32_t badSum = 0;
     uint32_t badLength = 0; // a length byte of 0
-    uint32_t badEscape = 0; // an escape followed by a sync, or an escaped value out of range
+    uint32_t badEscape = 0; // an escape followed by a sync
     uint32_t truncated = 0; // a frame cut short by the end of the bytes or by a new sync
     uint32_t noise = 0;     // bytes before a sync, skipped
     uint32_t badReply = 0;  // a good frame whose content does not fit the request

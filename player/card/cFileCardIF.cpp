@@ -28,6 +28,7 @@ using nuvo::storeLE;
 namespace {
 
 std::atomic<double> g_sleepScale{1.0};
+std::atomic<cFileCardIF::SleepRecorder> g_sleepRecorder{nullptr};
 
 // Development-input buttons of port 0.
 constexpr unsigned long kKEY_SHIFT = 0x100;
@@ -47,14 +48,80 @@ constexpr int32_t kERROR_VOID = 408;
 constexpr int32_t kERROR_NO_CARD = 421;
 constexpr int32_t kERROR_OUT_OF_STOCK = 426;
 
+// The jobs that only imitate the unit's timing: the unit state they show while `steps` sleeps of
+// `stepMs` each run. The print raises the print progress after each sleep, to 1000 at its end.
+struct sTimedJob
+{
+    int32_t unitState;
+    int steps;
+    int stepMs;
+    bool showsProgress;
+};
+enum TIMED_JOB : int32_t { TIMED_VOID_STAMP, TIMED_PRINT, TIMED_PRINT_INTERIM, TIMED_CLEAN };
+constexpr sTimedJob kTIMED_JOBS[] = {
+    /* TIMED_VOID_STAMP    */ {cCardIF::UNIT_PRINTING, 80, 20, false},
+    /* TIMED_PRINT         */ {cCardIF::UNIT_PRINTING, 40, 1000, true},
+    /* TIMED_PRINT_INTERIM */ {cCardIF::UNIT_PRINTING, 10, 1000, false},
+    /* TIMED_CLEAN         */ {cCardIF::UNIT_CLEANING, 80, 80, false},
+};
+constexpr int32_t kPRINT_PROGRESS_END = 1000;
+
+// The jobs that change only the selected file's header: the unit state they show, whether they
+// end at once without a card, the change, the result and error when the file cannot be read,
+// the sleeps after the write and the card state they leave.
+struct sHeaderJob
+{
+    int32_t unitState;
+    bool needsCard;
+    void (*change)(const cFileCardIF& card, sCardFileHeader& header);
+    int32_t readResult;
+    int32_t readError;
+    int steps;
+    int stepMs;
+    int32_t cardStateAfter;
+};
+constexpr int32_t kKEEP_CARD_STATE = -1;
+
+void takeStampAndFlagWord(const cFileCardIF& card, sCardFileHeader& header)
+{
+    header.updateStamp = card.updateStamp;
+    header.flagWord = card.flagWord;
+}
+
+void makeInterim(const cFileCardIF&, sCardFileHeader& header)
+{
+    header.writesLeft = sCardFileHeader::kCOUNTED;
+    header.interimMarker = 0xFFFF;
+}
+
+void makeVoid(const cFileCardIF&, sCardFileHeader& header)
+{
+    header.voidMarker = 1;
+}
+
+enum HEADER_JOB : int32_t { HEADER_FLAG_WORD, HEADER_INTERIM, HEADER_VOID };
+constexpr sHeaderJob kHEADER_JOBS[] = {
+    // HEADER_FLAG_WORD
+    {cCardIF::UNIT_WRITING, false, takeStampAndFlagWord, cCardIF::RESULT_WRITE_FAILED, kERROR_WRITE,
+     80, 10, kKEEP_CARD_STATE},
+    // HEADER_INTERIM
+    {cCardIF::UNIT_CREATING_INTERIM, false, makeInterim, cCardIF::RESULT_READ_FAILED, kERROR_READ,
+     80, 5, cCardIF::CARD_INTERIM},
+    // HEADER_VOID
+    {cCardIF::UNIT_VOIDING, true, makeVoid, cCardIF::RESULT_WRITE_FAILED, kERROR_WRITE, 80, 20,
+     kKEEP_CARD_STATE},
+};
+
 bool endsWith(const std::string& name, const char* suffix)
 {
     const size_t n = std::strlen(suffix);
     return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
 }
 
-void sleepScaled(double milliseconds)
+void sleepScaled(int milliseconds)
 {
+    if (cFileCardIF::SleepRecorder record = g_sleepRecorder.load())
+        record(milliseconds);
     const double scaled = milliseconds * g_sleepScale.load();
     if (scaled <= 0.0) {
         std::this_thread::yield();
@@ -130,6 +197,20 @@ struct cFileCardIF::Job
         card->unitState = unitState;
         setJobResult(desc, RESULT_OK);
     }
+    // Ends the job on a failure; the job function's return value.
+    int32_t fail(int32_t result, int32_t error)
+    {
+        card->fail(desc, result, error);
+        return 0;
+    }
+    // False, with the job ended as "no card", when no card is in.
+    bool hasCard()
+    {
+        if (card->cardState != CARD_NONE)
+            return true;
+        fail(RESULT_NO_CARD, kERROR_NO_CARD);
+        return false;
+    }
 };
 
 cFileCardIF::cFileCardIF(const char* folderPath)
@@ -145,6 +226,11 @@ cFileCardIF::~cFileCardIF()
 void cFileCardIF::setSleepScale(double scale)
 {
     g_sleepScale.store(scale < 0.0 ? 0.0 : scale);
+}
+
+void cFileCardIF::setSleepRecorder(SleepRecorder recorder)
+{
+    g_sleepRecorder.store(recorder);
 }
 
 void cFileCardIF::initialize()
@@ -272,6 +358,26 @@ bool cFileCardIF::queue(cJobDesc* job, int32_t (*callback)(cJobDesc*), int32_t a
     return true;
 }
 
+sCardFileHeader cFileCardIF::currentHeader()
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    return header;
+}
+
+void cFileCardIF::setHeader(const sCardFileHeader& card)
+{
+    std::lock_guard<std::mutex> lock(listMutex);
+    header = card;
+}
+
+void cFileCardIF::adoptHeader(const sCardFileHeader& card)
+{
+    setHeader(card);
+    updateStamp = card.updateStamp;
+    generation = card.generation;
+    flagWord = card.flagWord;
+}
+
 // A request its guard refuses: nothing is queued, the descriptor reads done with the result.
 void cFileCardIF::refuse(cJobDesc* job, int32_t result, int32_t error)
 {
@@ -330,7 +436,7 @@ void cFileCardIF::reqWriteCheatCounter(cJobDesc* job)
         return;
     if (cardState == CARD_NONE)
         return refuse(job, RESULT_NO_CARD, kERROR_NO_CARD);
-    queue(job, &jobWriteHeader, 0);
+    queue(job, &jobHeader, HEADER_FLAG_WORD);
 }
 
 void cFileCardIF::reqDrawout(cJobDesc* job)
@@ -348,33 +454,34 @@ void cFileCardIF::reqCreateInterim(cJobDesc* job)
         return refuse(job, -1, 0);
     if (cardState == CARD_NONE)
         return refuse(job, RESULT_WRONG_CARD_STATE, kERROR_NO_CARD);
-    queue(job, &jobCreateInterim, 0);
+    queue(job, &jobHeader, HEADER_INTERIM);
 }
 
 void cFileCardIF::reqVoidCard(cJobDesc* job)
 {
-    queue(job, &jobVoid, 0);
+    queue(job, &jobHeader, HEADER_VOID);
 }
 
 void cFileCardIF::reqVoidStamp(cJobDesc* job)
 {
-    queue(job, &jobVoidStamp, 0);
+    queue(job, &jobTimed, TIMED_VOID_STAMP);
 }
 
-void cFileCardIF::reqPrint(cJobDesc* job, bool withExpireCount)
+// The expiry count changes only the printed face, which this interface does not print.
+void cFileCardIF::reqPrint(cJobDesc* job, bool)
 {
     _printer_progress = 0;
-    queue(job, &jobPrint, withExpireCount ? 1 : 0);
+    queue(job, &jobTimed, TIMED_PRINT);
 }
 
 void cFileCardIF::reqPrintInterim(cJobDesc* job)
 {
-    queue(job, &jobPrintInterim, 0);
+    queue(job, &jobTimed, TIMED_PRINT_INTERIM);
 }
 
 void cFileCardIF::reqCleaning(cJobDesc* job)
 {
-    queue(job, &jobClean, 0);
+    queue(job, &jobTimed, TIMED_CLEAN);
 }
 
 // ---- File access ----
@@ -503,34 +610,21 @@ int32_t cFileCardIF::jobRead(cJobDesc* desc)
     cFileCardIF* self = job.card;
     self->unitState = UNIT_READING;
     const DATA_ACCESS_REGION region = DATA_ACCESS_REGION(desc->userWord[0]);
-    std::string path;
-    if (self->cardState == CARD_NONE) {
-        self->fail(desc, RESULT_NO_CARD, kERROR_NO_CARD);
+    if (!job.hasCard())
         return 0;
-    }
+    std::string path;
     sCardFileHeader read;
     uint8_t image[kIMAGE_SIZE];
     const uint32_t size = getDataSize(region);
-    if (!self->pathOfSelected(&path) || size == 0 || !self->readCard(path, &read, image)) {
-        self->fail(desc, RESULT_READ_FAILED, kERROR_READ);
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        self->header = read;
-    }
-    self->updateStamp = read.updateStamp;
-    self->generation = read.generation;
-    self->flagWord = read.flagWord;
+    if (!self->pathOfSelected(&path) || size == 0 || !self->readCard(path, &read, image))
+        return job.fail(RESULT_READ_FAILED, kERROR_READ);
+    self->adoptHeader(read);
     if (read.voidMarker != 0) {
         self->cardState = CARD_VOID;
-        self->fail(desc, RESULT_READ_FAILED, kERROR_VOID);
-        return 0;
+        return job.fail(RESULT_READ_FAILED, kERROR_VOID);
     }
-    if (!self->sleepSteps(desc, 80, 60)) {
-        self->fail(desc, RESULT_READ_FAILED, kERROR_READ);
-        return 0;
-    }
+    if (!self->sleepSteps(desc, 80, 60))
+        return job.fail(RESULT_READ_FAILED, kERROR_READ);
     // The caller's buffer changes only now, with the whole region.
     if (desc->buffer != nullptr)
         std::memcpy(desc->buffer, image + getDataOffset(region), size);
@@ -550,62 +644,21 @@ int32_t cFileCardIF::jobWrite(cJobDesc* desc)
     cFileCardIF* self = job.card;
     self->unitState = UNIT_WRITING;
     const unsigned long flags = static_cast<unsigned long>(uint32_t(desc->userWord[0]));
-    if (self->cardState == CARD_NONE) {
-        self->fail(desc, RESULT_NO_CARD, kERROR_NO_CARD);
+    if (!job.hasCard())
         return 0;
-    }
     std::string path;
-    if (desc->buffer == nullptr || !self->pathOfSelected(&path)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    sCardFileHeader written;
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        written = self->header;
-    }
+    if (desc->buffer == nullptr || !self->pathOfSelected(&path))
+        return job.fail(RESULT_WRITE_FAILED, kERROR_WRITE);
+    sCardFileHeader written = self->currentHeader();
     if (flags & WRITE_COUNTED)
         written.countWrite();
     written.updateStamp = self->updateStamp;
     written.flagWord = self->flagWord;
     CalcAllCRC(desc->buffer);
-    if (!self->writeCard(path, written, desc->buffer)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        self->header = written;
-    }
+    if (!self->writeCard(path, written, desc->buffer))
+        return job.fail(RESULT_WRITE_FAILED, kERROR_WRITE);
+    self->setHeader(written);
     self->sleepSteps(desc, 80, (flags & WRITE_SLOW) ? 200 : 80);
-    job.succeed(UNIT_READY);
-    return 0;
-}
-
-int32_t cFileCardIF::jobWriteHeader(cJobDesc* desc)
-{
-    Job job(desc);
-    cFileCardIF* self = job.card;
-    self->unitState = UNIT_WRITING;
-    std::string path;
-    sCardFileHeader written;
-    uint8_t image[kIMAGE_SIZE];
-    // The file is rewritten whole (in the current form) so that the header change is atomic.
-    if (!self->pathOfSelected(&path) || !self->readCard(path, &written, image)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    written.updateStamp = self->updateStamp;
-    written.flagWord = self->flagWord;
-    if (!self->writeCard(path, written, image)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        self->header = written;
-    }
-    self->sleepSteps(desc, 80, 10);
     job.succeed(UNIT_READY);
     return 0;
 }
@@ -624,124 +677,58 @@ int32_t cFileCardIF::jobDrawout(cJobDesc* desc)
         std::snprintf(name, sizeof name, kNAME_FORMAT, n);
         found = !HostFile::exists((self->folder + "/" + name).c_str());
     }
-    if (!found) {
-        self->fail(desc, RESULT_OUT_OF_STOCK, kERROR_OUT_OF_STOCK);
-        return 0;
-    }
+    if (!found)
+        return job.fail(RESULT_OUT_OF_STOCK, kERROR_OUT_OF_STOCK);
     sCardFileHeader made;
     made.cardId = (uint32_t(std::rand()) << 16 | uint32_t(std::rand())) & 0x7FFFFFFFu;
     made.writesLeft = sCardFileHeader::kNEVER_WRITTEN;
     static const uint8_t kBLANK[kIMAGE_SIZE] = {};
-    if (!self->writeCard(self->folder + "/" + name, made, kBLANK)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    // Listed only once the file exists whole.
+    if (!self->writeCard(self->folder + "/" + name, made, kBLANK))
+        return job.fail(RESULT_WRITE_FAILED, kERROR_WRITE);
+    // Listed only once the file exists whole. The new card's stamp and flag word are 0, as the
+    // unit's after a draw-out: the previous card's must not reach its first write.
     self->addFile(name, true);
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        self->header = made;
-    }
+    self->adoptHeader(made);
     self->sleepSteps(desc, 80, 5);
     self->cardState = CARD_NEW;
     job.succeed(UNIT_READY);
     return 0;
 }
 
-int32_t cFileCardIF::jobCreateInterim(cJobDesc* desc)
+int32_t cFileCardIF::jobHeader(cJobDesc* desc)
 {
     Job job(desc);
     cFileCardIF* self = job.card;
-    self->unitState = UNIT_CREATING_INTERIM;
+    const sHeaderJob& row = kHEADER_JOBS[desc->userWord[0]];
+    self->unitState = row.unitState;
+    if (row.needsCard && !job.hasCard())
+        return 0;
     std::string path;
     sCardFileHeader card;
     uint8_t image[kIMAGE_SIZE];
-    if (!self->pathOfSelected(&path) || !self->readCard(path, &card, image)) {
-        self->fail(desc, RESULT_READ_FAILED, kERROR_READ);
-        return 0;
-    }
-    card.writesLeft = sCardFileHeader::kCOUNTED;
-    card.interimMarker = 0xFFFF;
-    if (!self->writeCard(path, card, image)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        self->header = card;
-    }
-    self->sleepSteps(desc, 80, 5);
-    self->cardState = CARD_INTERIM;
+    // The file is rewritten whole (in the current form), so that the header change is atomic.
+    if (!self->pathOfSelected(&path) || !self->readCard(path, &card, image))
+        return job.fail(row.readResult, row.readError);
+    row.change(*self, card);
+    if (!self->writeCard(path, card, image))
+        return job.fail(RESULT_WRITE_FAILED, kERROR_WRITE);
+    self->setHeader(card);
+    self->sleepSteps(desc, row.steps, row.stepMs);
+    if (row.cardStateAfter != kKEEP_CARD_STATE)
+        self->cardState = row.cardStateAfter;
     job.succeed(UNIT_READY);
     return 0;
 }
 
-int32_t cFileCardIF::jobVoid(cJobDesc* desc)
+int32_t cFileCardIF::jobTimed(cJobDesc* desc)
 {
     Job job(desc);
-    cFileCardIF* self = job.card;
-    self->unitState = UNIT_VOIDING;
-    if (self->cardState == CARD_NONE) {
-        self->fail(desc, RESULT_NO_CARD, kERROR_NO_CARD);
-        return 0;
+    const sTimedJob& timed = kTIMED_JOBS[desc->userWord[0]];
+    job.card->unitState = timed.unitState;
+    for (int i = 0; i < timed.steps && job.card->sleepSteps(desc, 1, timed.stepMs); ++i) {
+        if (timed.showsProgress)
+            _printer_progress += kPRINT_PROGRESS_END / timed.steps;
     }
-    std::string path;
-    sCardFileHeader card;
-    uint8_t image[kIMAGE_SIZE];
-    if (!self->pathOfSelected(&path) || !self->readCard(path, &card, image)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    card.voidMarker = 1;
-    if (!self->writeCard(path, card, image)) {
-        self->fail(desc, RESULT_WRITE_FAILED, kERROR_WRITE);
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(self->listMutex);
-        self->header = card;
-    }
-    self->sleepSteps(desc, 80, 20);
-    job.succeed(UNIT_READY);
-    return 0;
-}
-
-int32_t cFileCardIF::jobVoidStamp(cJobDesc* desc)
-{
-    Job job(desc);
-    job.card->unitState = UNIT_PRINTING;
-    job.card->sleepSteps(desc, 80, 20);
-    job.succeed(UNIT_READY);
-    return 0;
-}
-
-int32_t cFileCardIF::jobPrint(cJobDesc* desc)
-{
-    Job job(desc);
-    job.card->unitState = UNIT_PRINTING;
-    for (int i = 0; i < 40; ++i) {
-        if (!job.card->sleepSteps(desc, 1, 1000))
-            break;
-        _printer_progress += 25;
-    }
-    job.succeed(UNIT_READY);
-    return 0;
-}
-
-int32_t cFileCardIF::jobPrintInterim(cJobDesc* desc)
-{
-    Job job(desc);
-    job.card->unitState = UNIT_PRINTING;
-    job.card->sleepSteps(desc, 10, 1000);
-    job.succeed(UNIT_READY);
-    return 0;
-}
-
-int32_t cFileCardIF::jobClean(cJobDesc* desc)
-{
-    Job job(desc);
-    job.card->unitState = UNIT_CLEANING;
-    job.card->sleepSteps(desc, 80, 80);
     job.succeed(UNIT_READY);
     return 0;
 }
@@ -762,40 +749,17 @@ void cFileCardIF::dumpCardData(void* buffer, unsigned int length)
 
 int cFileCardIF::inheritCard(const void* image)
 {
-    unitState = UNIT_WRITING;
-    std::string path;
-    if (image == nullptr || !pathOfSelected(&path)) {
-        unitState = UNIT_ERROR;
-        errorNumber = kERROR_WRITE;
-        return 0;
-    }
-    uint8_t copy[kIMAGE_SIZE];
-    std::memcpy(copy, image, sizeof copy);
-    CalcAllCRC(copy);
-    sCardFileHeader card;
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        card = header;
-    }
-    card.generation = uint16_t(card.generation + 1);
-    card.writesLeft = sCardFileHeader::kCOUNTED;
-    card.updateStamp = updateStamp;
-    card.flagWord = flagWord;
-    if (!writeCard(path, card, copy)) {
-        unitState = UNIT_ERROR;
-        errorNumber = kERROR_WRITE;
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        header = card;
-    }
-    generation = card.generation;
-    unitState = UNIT_READY;
-    return 1;
+    return writeImmediate(image, true);
 }
 
 int cFileCardIF::rewriteCard(const void* image)
+{
+    return writeImmediate(image, false);
+}
+
+// The selected file written from scratch with writes left 0xFFF0: an inherit raises the
+// generation, a rewrite marks the flag word as rewritten.
+int cFileCardIF::writeImmediate(const void* image, bool inherit)
 {
     unitState = UNIT_WRITING;
     std::string path;
@@ -807,12 +771,11 @@ int cFileCardIF::rewriteCard(const void* image)
     uint8_t copy[kIMAGE_SIZE];
     std::memcpy(copy, image, sizeof copy);
     CalcAllCRC(copy);
-    sCardFileHeader card;
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        card = header;
-    }
-    flagWord |= FLAG_REWRITTEN;
+    sCardFileHeader card = currentHeader();
+    if (inherit)
+        card.generation = uint16_t(card.generation + 1);
+    else
+        flagWord |= FLAG_REWRITTEN;
     card.writesLeft = sCardFileHeader::kCOUNTED;
     card.updateStamp = updateStamp;
     card.flagWord = flagWord;
@@ -821,10 +784,9 @@ int cFileCardIF::rewriteCard(const void* image)
         errorNumber = kERROR_WRITE;
         return 0;
     }
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        header = card;
-    }
+    setHeader(card);
+    if (inherit)
+        generation = card.generation;
     unitState = UNIT_READY;
     return 1;
 }
@@ -859,9 +821,7 @@ void cFileCardIF::emulation()
     }
     // The inserted card's own header, so that its id and kind are known before the first read.
     sCardFileHeader inserted;
-    if (readCard(path, &inserted, nullptr)) {
-        std::lock_guard<std::mutex> lock(listMutex);
-        header = inserted;
-    }
+    if (readCard(path, &inserted, nullptr))
+        setHeader(inserted);
     cardState = inserted.interimMarker != 0 ? CARD_INTERIM : CARD_LICENCE;
 }

@@ -2,7 +2,8 @@
 // The card interface for machines without the card unit: every card is a file in a folder, a
 // developer inserts, selects and ejects cards with buttons of the development input (port 0,
 // held 0x100 as a shift key: 0x20000 eject, 4 / 8 next / previous file, 0x1000 insert), and
-// every job imitates the unit's timing with sleeps (scaled by setSleepScale for tests).
+// every job imitates the unit's timing with sleeps (scaled by setSleepScale for tests, and
+// reported to the recorder setSleepRecorder installs).
 //
 // Card file, little-endian, 1828 bytes: the 20-byte header below, then the 1808-byte image.
 //   0 u32 card id (random, 31 bits)      4 u32 update stamp
@@ -127,6 +128,10 @@ public:
     // ---- For tests ----
     // Every emulated sleep is multiplied by `scale` (1 the unit's timing, 0 no sleeping).
     static void setSleepScale(double scale);
+    // Called on the sleeping thread before each emulated sleep with its unscaled length (null:
+    // none). The unit's timing is so many sleeps of so many milliseconds in a job's unit state.
+    using SleepRecorder = void (*)(int milliseconds);
+    static void setSleepRecorder(SleepRecorder recorder);
     const std::string& getFolder() const { return folder; }
     // The selected file's name, empty when the list is empty.
     std::string getSelectedName();
@@ -144,6 +149,11 @@ private:
     std::atomic<int32_t> jobsInFlight{0};
 
     bool queue(cJobDesc* job, int32_t (*callback)(cJobDesc*), int32_t argument);
+    sCardFileHeader currentHeader();
+    void setHeader(const sCardFileHeader& card);
+    // The header of a card just read or made, with the stamp, generation and flag word the
+    // interface writes back.
+    void adoptHeader(const sCardFileHeader& card);
     void refuse(cJobDesc* job, int32_t result, int32_t error);
     void fail(cJobDesc* job, int32_t result, int32_t error);
     bool pathOfSelected(std::string* path);
@@ -153,18 +163,19 @@ private:
     // Reads header and image of a card file; false when it cannot be read whole.
     bool readCard(const std::string& path, sCardFileHeader* header, uint8_t* image);
     bool writeCard(const std::string& path, const sCardFileHeader& header, const void* image);
+    // inheritCard and rewriteCard.
+    int writeImmediate(const void* image, bool inherit);
 
     static int32_t jobFind(cJobDesc* job);
     static int32_t jobLoad(cJobDesc* job);
     static int32_t jobEject(cJobDesc* job);
     static int32_t jobRead(cJobDesc* job);
     static int32_t jobWrite(cJobDesc* job);
-    static int32_t jobWriteHeader(cJobDesc* job);
     static int32_t jobDrawout(cJobDesc* job);
-    static int32_t jobCreateInterim(cJobDesc* job);
-    static int32_t jobVoid(cJobDesc* job);
-    static int32_t jobVoidStamp(cJobDesc* job);
-    static int32_t jobPrint(cJobDesc* job);
-    static int32_t jobPrintInterim(cJobDesc* job);
-    static int32_t jobClean(cJobDesc* job);
+    // Write header (flag word), create interim and void, which change only the file's header;
+    // the argument is their row of the header-job table.
+    static int32_t jobHeader(cJobDesc* job);
+    // Void stamp, print, print interim and clean, which only imitate the unit's timing; the
+    // argument is their row of the timing table.
+    static int32_t jobTimed(cJobDesc* job);
 };

@@ -98,8 +98,9 @@ TEST(VlkBaseLayoutTest, RootsHoldOneWordBesideTheirTable)
     // The virtual table, then the 32-bit state word (padded to the pointer's alignment).
     EXPECT_EQ(sizeof(_vlkBase), 2 * sizeof(void*));
     EXPECT_EQ(sizeof(ZrBase), 2 * sizeof(void*));
-    // The deletion delay fits beside the status word.
-    EXPECT_EQ(sizeof(OvContainer), 2 * sizeof(void*));
+    // The deletion delay fits beside the status word; the object's entry in the deletion list
+    // (which makes listing and removal constant time) takes one word more.
+    EXPECT_EQ(sizeof(OvContainer), 3 * sizeof(void*));
 }
 
 TEST_F(VlkBaseTest, HeapAllocationAndFree)

@@ -8,6 +8,7 @@
 #include "tools/layoutgen/LayoutGen.h"
 
 #include "core/nuvoset/ByteOrder.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,63 @@ TEST(ChunkSolve, WellFormedVariantsSolve)
               "[Vlk][Err]VLDA chunk is NULL.\n[Vlk][Err]VLRS chunk is NULL.\n");
 }
 
+// A solve reads only the POF0 block's tag and its body offset: a block of those 12 bytes (with
+// its length) whose table ends the chunk solves, both kinds of chunk; fewer than 12 bytes left
+// after the block's offset is no block.
+TEST(ChunkSolve, AShortPof0BlockAtTheEndOfTheChunkSolves)
+{
+    Bytes vld;
+    for (const layoutgen::Variant& v : layoutgen::wellFormedVldVariants())
+        if (v.name == "pof0_short_block_at_end")
+            vld = v.bytes;
+    ASSERT_FALSE(vld.empty());
+    const uint32_t tag = nuvo::loadLE<uint32_t>("DATA");
+    const Bytes vlr = layoutgen::writeBareVlr({{tag, 0, 1, 2}, {}, {tag, 0, 3}}, {100, 101, 102},
+                                              layoutgen::kPof0ShortHeader);
+    struct Case
+    {
+        const char* name;
+        const Bytes& bytes;
+        ZrChunk* (*solve)(ZrChunk*, size_t);
+    };
+    const Case cases[] = {
+        {"native data", vld, &VlkSolveChunkVLDA},
+        {"resources", vlr, &VlkSolveChunkVLRS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t pof0 = nuvo::loadLE<uint32_t>(c.bytes.data() + 24);
+        ASSERT_EQ(std::memcmp(c.bytes.data() + pof0, "POF0", 4), 0);
+        ASSERT_EQ(nuvo::loadLE<uint32_t>(c.bytes.data() + pof0 + 8), 12u);
+        const uint32_t tableLength = nuvo::loadLE<uint32_t>(c.bytes.data() + pof0 + 12);
+        ASSERT_EQ(pof0 + 12 + tableLength, c.bytes.size()) << "the table ends the chunk";
+        ASSERT_LT(c.bytes.size() - pof0, sizeof(ZrChunk)) << "shorter than a common header";
+
+        Image image(c.bytes);
+        ZrChunk* solved = nullptr;
+        EXPECT_EQ(solveOutput(c.solve, image, &solved), "");
+        EXPECT_EQ(solved, image.chunk());
+    }
+    Image image(vld);
+    ASSERT_NE(VlkSolveChunkVLDA(image.chunk(), image.size), nullptr);
+    const _vldTrunkControl* trunk =
+        VlkGetTrunkData(reinterpret_cast<_vldHeader*>(image.chunk()), 0);
+    ASSERT_NE(trunk, nullptr);
+    EXPECT_EQ(trunk->branchNum, 1u);
+    EXPECT_NE(ZrChunkRecord<uint32_t>(image.chunk(), trunk->branchTable), nullptr);
+    EXPECT_EQ(VlkGetTrunkParam(reinterpret_cast<_vldHeader*>(image.chunk()), 0), 7u);
+
+    // The tag in the last 8 bytes: its body offset would lie past the end.
+    Bytes cut = vld;
+    const size_t at = cut.size() - 8;
+    std::memcpy(cut.data() + at, "POF0", 4);
+    nuvo::storeLE<uint32_t>(cut.data() + 24, uint32_t(at));
+    Image refused(cut);
+    ZrChunk* none = refused.chunk();
+    EXPECT_EQ(solveOutput(&VlkSolveChunkVLDA, refused, &none), "[Vlk][Err]Not found POF0.\n");
+    EXPECT_EQ(none, nullptr);
+}
+
 TEST(ChunkGetters, TrunksOfTheNativeData)
 {
     Image image(layoutgen::writeVld(layoutgen::basicVld()));
@@ -459,19 +517,9 @@ TEST(LayoutGen, SmallLayoutMatchesItsHandCheckedGoldenImage)
 
 TEST(LayoutGen, CorpusSeedsAreTheWritersOutput)
 {
-    const std::string dir = sourceDir() + "../../fuzz/corpus/layout_load/";
-    const bool rewrite = std::getenv("RC_WRITE_LAYOUT_CORPUS") != nullptr;
-    std::set<std::string> names;
-    for (const layoutgen::Variant& seed : layoutgen::fuzzSeeds()) {
-        EXPECT_TRUE(names.insert(seed.name).second) << "two seeds named " << seed.name;
-        if (rewrite) {
-            ASSERT_TRUE(layoutgen::writeFile(dir + seed.name, seed.bytes)) << dir + seed.name;
-        }
-        Bytes stored;
-        EXPECT_TRUE(layoutgen::readFile(dir + seed.name, &stored)) << seed.name;
-        EXPECT_EQ(stored, seed.bytes) << seed.name << " differs from the writer's output";
-    }
     // Seeds of other writers (resources, findings) live beside these; only ours are checked.
+    corpustest::expectCorpus(corpustest::fuzzCorpus("layout_load"), layoutgen::fuzzSeeds(),
+                             {.rewriteVariable = "RC_WRITE_LAYOUT_CORPUS", .othersAllowed = true});
 }
 
 } // namespace chunktest

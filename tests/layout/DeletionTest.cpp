@@ -2,6 +2,7 @@
 // and the roots' status word.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "layout/adaptor/ZrBase.h"
@@ -241,6 +242,129 @@ TEST_F(DeletionTest, InitKeepsListedObjects)
     EXPECT_EQ(deleted.size(), 2u);
     EXPECT_EQ(OvContainer::_deleteListSize, 0u);
     EXPECT_EQ(OvContainer::_ppDestroyList, nullptr);
+}
+
+// A layout gives up a hundred thousand objects in a frame: listing and removal must not cost
+// more the longer the list is. 2^15 objects are listed, every other one deleted directly, as
+// many listed again into the freed entries, all given up a second time, and all deleted by the
+// checks; the summary words read stay within a few per operation (a scan of the list would read
+// about 2^28 entries here).
+TEST_F(DeletionTest, ListingAndRemovalReadAFewWordsWhateverTheListsLength)
+{
+    constexpr int kObjects = 1 << 15;
+    std::vector<Probe*> probes;
+    const uint64_t before = OvContainer::GetListWork();
+    for (int i = 0; i < kObjects; ++i) {
+        probes.push_back(new Probe(i));
+        probes.back()->Destroy();
+    }
+    for (int i = 0; i < kObjects; i += 2)
+        delete probes[size_t(i)];
+    for (int i = 0; i < kObjects; i += 2) {
+        probes[size_t(i)] = new Probe(kObjects + i);
+        probes[size_t(i)]->Destroy();
+    }
+    for (Probe* p : probes)
+        p->Destroy();
+    EXPECT_EQ(OvContainer::GetListedCount(), uint32_t(kObjects));
+    OvContainer::DeleteCheck();
+    OvContainer::DeleteCheck();
+    EXPECT_EQ(deleted.size(), size_t(kObjects) * 3 / 2);
+    EXPECT_EQ(OvContainer::GetListedCount(), 0u);
+    // Listings, direct deletions, relistings, second Destroys, deletions by the check.
+    const uint64_t operations = uint64_t(kObjects) * 7 / 2;
+    EXPECT_LE(OvContainer::GetListWork() - before, operations * 8);
+}
+
+// The order the list gives against a model of its rule, over a long run of mixed operations:
+// Destroy takes the first free entry from 0 (a full list doubles, keeping its entries), a
+// direct deletion frees the entry, a check walks the entries from 0.
+TEST_F(DeletionTest, EntriesAndDeletionOrderFollowTheFirstFreeEntryRule)
+{
+    struct Model
+    {
+        std::vector<int> entries; // ids, -1 for free
+        std::vector<int> order;   // ids in deletion order
+        std::vector<int> delay;   // by id
+        void destroy(int id, int wait)
+        {
+            delay[size_t(id)] = wait;
+            for (int e : entries)
+                if (e == id)
+                    return;
+            for (int& e : entries)
+                if (e < 0) {
+                    e = id;
+                    return;
+                }
+            const size_t length = entries.size();
+            entries.resize(length ? length * 2 : 16, -1);
+            entries[length] = id;
+        }
+        void remove(int id)
+        {
+            for (int& e : entries)
+                if (e == id)
+                    e = -1;
+        }
+        void check()
+        {
+            for (int& e : entries) {
+                if (e < 0)
+                    continue;
+                if (delay[size_t(e)] > 0) {
+                    --delay[size_t(e)];
+                    continue;
+                }
+                order.push_back(e);
+                e = -1;
+            }
+        }
+    };
+
+    std::mt19937 random(20117);
+    Model model;
+    std::vector<Probe*> alive; // by id; null once deleted
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = random() % 16;
+        if (what < 7 || alive.empty()) {
+            const int id = int(alive.size());
+            alive.push_back(new Probe(id));
+            model.delay.push_back(0);
+            const int wait = int(random() % 4);
+            alive.back()->Destroy(wait);
+            model.destroy(id, wait);
+        } else if (what < 11) {
+            const auto id = size_t(random() % alive.size());
+            if (!alive[id])
+                continue;
+            const int wait = int(random() % 4);
+            alive[id]->Destroy(wait);
+            model.destroy(int(id), wait);
+        } else if (what < 13) {
+            const auto id = size_t(random() % alive.size());
+            if (!alive[id])
+                continue;
+            const size_t byTheList = deleted.size(); // a direct deletion is not the list's
+            delete alive[id];
+            deleted.resize(byTheList);
+            alive[id] = nullptr;
+            model.remove(int(id));
+        } else {
+            OvContainer::DeleteCheck();
+            model.check();
+            for (int id : deleted)
+                alive[size_t(id)] = nullptr;
+            ASSERT_EQ(deleted, model.order) << "step " << step;
+        }
+        ASSERT_EQ(OvContainer::_deleteListSize, model.entries.size()) << "step " << step;
+        for (size_t i = 0; i < model.entries.size(); ++i) {
+            const int id = model.entries[i];
+            ASSERT_EQ(OvContainer::_ppDestroyList[i], id < 0 ? nullptr : alive[size_t(id)])
+                << "entry " << i << ", step " << step;
+        }
+    }
+    EXPECT_GT(model.order.size(), 1000u) << "the run deletes through the checks";
 }
 
 TEST(ZrBaseTest, StatusWordAndHeapHandle)

@@ -1,7 +1,8 @@
 // The HTTP helper against Python's http.server (independent of our code) serving files the test
 // writes: an empty body, one larger than the caller's buffer, Shift-JIS bytes and a 404; a
 // closed port; bad URLs; and a scripted peer on a thread of the test for what a real server
-// rarely does: silence, replies split at awkward places, an early close, odd headers.
+// rarely does: silence, replies split at awkward places, an early close, odd headers; and a name
+// server that never answers.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/cHostEntry.h"
 #include "net/cHttpHelper.h"
 #include "net/cNetClock.h"
 #include "tests/net/SocketTestSupport.h"
@@ -373,6 +375,84 @@ TEST_F(ScriptedPeerTest, SilenceEndsAtTheTimeLimit)
               cHttpHelper::kBAD_RESPONSE);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
     EXPECT_GE(socktest::SteppedClock::now.load(), 10000u);
+}
+
+// A name server that takes queries on a loopback datagram socket and never answers.
+class SilentNameServer
+{
+public:
+    SilentNameServer() : _fd(socktest::bindLoopback(SOCK_DGRAM, &_port)) {}
+    ~SilentNameServer()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    SilentNameServer(const SilentNameServer&) = delete;
+    SilentNameServer& operator=(const SilentNameServer&) = delete;
+
+    uint16_t port() const { return _port; }
+    // True when a query waits, unread.
+    bool queried() const
+    {
+        pollfd entry = {_fd, POLLIN, 0};
+        return ::poll(&entry, 1, 0) == 1;
+    }
+
+private:
+    uint16_t _port = 0;
+    int _fd = -1;
+};
+
+class NameServerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        cHostEntry::setNameServer(nullptr);
+        setNetClock(nullptr);
+    }
+};
+
+// The 10 s limit covers the host name's look-up: a name server that never answers ends the
+// request at the limit (the stepped clock reaches it), not at the resolver's own time-out.
+TEST_F(NameServerTest, ASilentNameServerEndsAtTheTimeLimit)
+{
+    SilentNameServer silent;
+    ASSERT_NE(silent.port(), 0);
+    cHostEntry server;
+    server.set(socktest::kLOOPBACK, silent.port());
+    cHostEntry::setNameServer(&server);
+    socktest::SteppedClock::now.store(0);
+    socktest::SteppedClock::step.store(250);
+    setNetClock(&socktest::SteppedClock::read);
+    char body[16];
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(cHttpHelper::openURL("http://news.cabinet-test.invalid/today.txt", body, sizeof body),
+              cHttpHelper::kNOT_CONNECTED);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_GE(socktest::SteppedClock::now.load(), 10000u) << "the limit ended the look-up";
+    EXPECT_TRUE(silent.queried()) << "the look-up asked the silent name server";
+}
+
+// The look-up thread hands back what it found; a dotted address asks no name server.
+TEST_F(NameServerTest, ALimitedLookUpGivesTheAddress)
+{
+    SilentNameServer silent;
+    cHostEntry server;
+    server.set(socktest::kLOOPBACK, silent.port());
+    cHostEntry::setNameServer(&server);
+    cHostEntry entry;
+    ASSERT_EQ(entry.determine("127.0.0.1", 40004, netMilliseconds(), 10000), cHostEntry::kOK);
+    EXPECT_EQ(entry.address(), socktest::kLOOPBACK);
+    EXPECT_EQ(entry.port(), 40004);
+    EXPECT_FALSE(silent.queried());
+    cHostEntry kept;
+    kept.set(0x0A000001u, 7);
+    const std::string tooLong(300, 'a');
+    EXPECT_EQ(kept.determine(tooLong.c_str(), 80, netMilliseconds(), 10000),
+              cHostEntry::kUNKNOWN_HOST);
+    EXPECT_EQ(kept.determine(nullptr, 80, netMilliseconds(), 10000), cHostEntry::kUNKNOWN_HOST);
+    EXPECT_EQ(kept.address(), 0x0A000001u) << "a failed look-up leaves the entry";
 }
 
 } // namespace

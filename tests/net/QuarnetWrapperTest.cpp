@@ -1,8 +1,8 @@
 // The network-service wrapper over the service stand-in: the per-play reports (results, pending,
 // errors), the service's statuses and the SLS report once per change to available, the shutdown
-// watch against a fake agent (refused, accepted, in pieces, closed), the watch report against a
-// fake fetcher on a stepped frame clock (search, learnt fetcher, stored report, expiry, errors
-// restarting the search, silence without a shop network), and the shop texts.
+// watch against a fake agent (refused, accepted, in pieces, behind stray bytes, closed), the watch
+// report against a fake fetcher on a stepped frame clock (search, learnt fetcher, stored report,
+// expiry, errors restarting the search, silence without a shop network), and the shop texts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -365,6 +365,39 @@ TEST_F(ShutdownWatchTest, OtherValuesAreIgnoredAndAClosedWatchStaysClosed)
         return !wrapper.availableWatchShutdown();
     })) << "the agent's close ends the watch";
     EXPECT_FALSE(agent.accept(200)) << "and it is not reopened";
+}
+
+// The request is matched on the last four bytes received, so stray bytes in front of it put
+// nothing out of step: two of them, then two requests, each answered; then a request in two
+// pieces behind a stray byte, still joined.
+TEST_F(ShutdownWatchTest, StrayBytesArePassedOverAndLaterRequestsAnswered)
+{
+    const unsigned char stray[2] = {0x55, 0x01};
+    ASSERT_TRUE(agent.sendBytes(stray, 2));
+    uint32_t value = 0;
+    for (int i = 0; i < 20; ++i)
+        wrapper.execute();
+    EXPECT_FALSE(agent.readAnswer(&value, 20)) << "no answer to stray bytes";
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        ASSERT_TRUE(agent.sendRequest());
+        ASSERT_TRUE(answer(&value)) << "a request after stray bytes goes unanswered";
+        EXPECT_EQ(value, 0xFF01FF01u);
+    }
+    EXPECT_FALSE(agent.readAnswer(&value, 20)) << "one answer per request";
+
+    wrapper.shutdownAllowed.store(true);
+    const unsigned char first[3] = {0x07, 0x01, 0x00};
+    const unsigned char second[2] = {0x00, 0xFF};
+    ASSERT_TRUE(agent.sendBytes(first, 3));
+    for (int i = 0; i < 20; ++i)
+        wrapper.execute();
+    EXPECT_FALSE(wrapper.shutdownRequested.load());
+    ASSERT_TRUE(agent.sendBytes(second, 2));
+    ASSERT_TRUE(answer(&value));
+    EXPECT_EQ(value, 0xFE010001u);
+    EXPECT_TRUE(wrapper.shutdownRequested.load());
+    EXPECT_TRUE(agent.peerClosed(2000));
 }
 
 TEST_F(QuarnetWrapperTest, NoAgentLeavesTheWatchClosedQuickly)

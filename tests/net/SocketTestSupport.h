@@ -18,22 +18,31 @@ namespace socktest {
 
 inline constexpr uint32_t kLOOPBACK = 0x7F000001u;
 
+// A socket of `type` bound to 127.0.0.1 at a free port, whose number goes to *port (0 when the
+// bind failed); -1 when no socket could be made.
+inline int bindLoopback(int type, uint16_t* port)
+{
+    *port = 0;
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        *port = ntohs(address.sin_port);
+    return fd;
+}
+
 // A TCP listener on 127.0.0.1 at a free port.
 class Listener
 {
 public:
     Listener()
     {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(kLOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(fd, 8) != 0
-            || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
+        fd = bindLoopback(SOCK_STREAM, &port);
+        if (fd >= 0 && ::listen(fd, 8) != 0)
+            port = 0;
     }
     ~Listener()
     {
@@ -59,15 +68,11 @@ public:
 // A port on 127.0.0.1 where nothing listens: bound, then closed.
 inline uint16_t closedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(kLOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    uint16_t port = 0;
+    const int fd = bindLoopback(SOCK_STREAM, &port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
 }
 
 // Polls `done` every millisecond for up to `ms`; its last answer.

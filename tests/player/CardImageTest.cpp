@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "CardTestSupport.h"
+#include "carmodel/spec/cNumberPlate.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayerDataManager.h"
 #include "player/cShopIdentity.h"
@@ -495,10 +497,7 @@ TEST_F(CardImage, UnpackingBoundsWhatTheImageSays)
     manager.image[83] = 200;
     manager.image[764] = 0xFF;
     std::memset(manager.image + 112, 0xFF, 3);
-    manager.image[115] = 0x7F;     // points far above the limit
-    manager.image[176 + 24] = 200; // plate area beyond the area table
-    manager.image[272 + 25] = 71;  // plate kana beyond the kana table
-    manager.image[368 + 24] = 105; // the last area: kept
+    manager.image[115] = 0x7F; // points far above the limit
 
     cPlayerData read;
     read.init();
@@ -513,11 +512,6 @@ TEST_F(CardImage, UnpackingBoundsWhatTheImageSays)
     for (int s = 0; s < 5; ++s)
         EXPECT_EQ(manager.image[176 + 96 * s + 6] & 0x8, 0)
             << "user sticker bit cleared, slot " << s;
-    EXPECT_EQ(read.garage.cars[0].plate.area, 25) << "the new car's plate";
-    EXPECT_EQ(read.garage.cars[0].plate.serial, 13954);
-    EXPECT_EQ(read.garage.cars[1].plate.area, 25);
-    EXPECT_EQ(read.garage.cars[1].plate.kana, 4);
-    EXPECT_EQ(read.garage.cars[2].plate.area, 105);
 
     // An image without cars adds none.
     cPlayerData empty;
@@ -525,6 +519,39 @@ TEST_F(CardImage, UnpackingBoundsWhatTheImageSays)
     manager.image[86] = 0;
     ASSERT_TRUE(manager.applyCardData(&empty));
     EXPECT_EQ(empty.garage.carCount, 0);
+}
+
+// A plate whose indices lie outside the plate tables stays on the card as it is: the record keeps
+// it, the next pack writes the same car bytes, and only the plate the car shows is the new car's.
+TEST_F(CardImage, APlateOutsideTheTablesIsKeptAndOnlyShownAsTheNewCarsPlate)
+{
+    packScripted();
+    const cNumberPlate stored[2] = {
+        {106, 10, 330, 4321}, // area one past the area table
+        {38, 71, 531, 99},    // kana one past the kana table
+    };
+    for (int slot = 0; slot < 2; ++slot)
+        std::memcpy(manager.image + 176 + 96 * slot + 24, &stored[slot], sizeof stored[slot]);
+    cCardIF::CalcAllCRC(manager.image);
+    const Bytes cars(manager.image + 176, manager.image + 176 + 2 * 96);
+
+    record.init();
+    ASSERT_TRUE(manager.applyCardData());
+    ASSERT_EQ(record.garage.carCount, 2);
+    for (int slot = 0; slot < 2; ++slot) {
+        const cNumberPlate& kept = record.garage.cars[slot].plate;
+        EXPECT_EQ(std::memcmp(&kept, &stored[slot], sizeof kept), 0)
+            << "slot " << slot << ": the record keeps the stored plate, area " << int(kept.area)
+            << ", kana " << int(kept.kana);
+        const cNumberPlate shown = kept.shown();
+        EXPECT_EQ(std::memcmp(&shown, &cNumberPlate::kNEW_CAR, sizeof shown), 0)
+            << "slot " << slot << ": shown as area " << int(shown.area) << ", kana "
+            << int(shown.kana) << ", class " << shown.classNumber << ", serial " << shown.serial;
+    }
+
+    manager.syncCardData(0);
+    EXPECT_EQ(Bytes(manager.image + 176, manager.image + 176 + 2 * 96), cars)
+        << "the pack changed the stored cars";
 }
 
 TEST_F(CardImage, CardJobsPointTheJobAtTheImage)

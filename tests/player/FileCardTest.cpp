@@ -16,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +24,8 @@
 
 #include "CardTestSupport.h"
 #include "app/cJobThread.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
 #include "cabinet/sInterface.h"
 #include "engine/system/sSystem.h"
 #include "player/cGameConfig.h"
@@ -158,6 +161,66 @@ Bytes cardFile(uint32_t id, uint16_t writesLeft, uint16_t interim, uint16_t void
     cCardIF::CalcAllCRC(&b[header]);
     return b;
 }
+
+// Every emulated sleep while the object lives: its length, and the unit state and print progress
+// at its start.
+class SleepLog
+{
+public:
+    struct Sleep
+    {
+        int32_t unitState;
+        int milliseconds;
+        int32_t progress;
+    };
+
+    SleepLog() { cFileCardIF::setSleepRecorder(&record); }
+    ~SleepLog() { cFileCardIF::setSleepRecorder(nullptr); }
+    SleepLog(const SleepLog&) = delete;
+    SleepLog& operator=(const SleepLog&) = delete;
+
+    // The sleeps since the last call.
+    std::vector<Sleep> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Sleep> taken;
+        taken.swap(sleeps);
+        return taken;
+    }
+
+private:
+    static inline std::mutex mutex;
+    static inline std::vector<Sleep> sleeps;
+
+    // On the job's thread.
+    static void record(int milliseconds)
+    {
+        const cCardIF* card = cCardIF::pInstance;
+        std::lock_guard<std::mutex> lock(mutex);
+        sleeps.push_back({card != nullptr ? card->unitState.load() : -1, milliseconds,
+                          cCardIF::_printer_progress.load()});
+    }
+};
+
+// The machine services with a cleared bookkeeping record while the object lives.
+class ScopedMachine
+{
+public:
+    ScopedMachine() : saved(cSystem::_pInstance)
+    {
+        machine.getBookKeeping()->attach(nullptr, &machine.getMutex());
+        cSystem::_pInstance = &machine;
+    }
+    ~ScopedMachine() { cSystem::_pInstance = saved; }
+    ScopedMachine(const ScopedMachine&) = delete;
+    ScopedMachine& operator=(const ScopedMachine&) = delete;
+
+    int cardsPrinted() { return machine.getBookKeeping()->getCardPrinted(); }
+
+private:
+    cSystem machine;
+    cSystem* saved;
+};
 
 class FileCard : public ::testing::Test
 {
@@ -620,6 +683,142 @@ TEST_F(FileCard, ImmediateRewriteAndInherit)
     ASSERT_EQ(card->inheritCard(image), 1);
     now = readFile(folder.file("a.crd"));
     EXPECT_EQ(get16(now, 14), uint16_t(generation + 1));
+}
+
+// The unit keeps no stamp or flag word for a card it has just drawn out: a new card's first write
+// must not carry those of the card read before it.
+TEST_F(FileCard, ADrawnOutCardStartsWithStampAndFlagWordZero)
+{
+    writeFile(folder.file("a.crd"), cardFile(7, 0xFFF0, 0, 0, 0x00AB0000, 0x11));
+    start();
+    cJobDesc job;
+    load(job);
+    uint8_t image[1808];
+    read(job, cCardIF::REGION_ALL, image);
+    ASSERT_EQ(resultOf(job), cCardIF::RESULT_OK);
+    ASSERT_EQ(card->flagWord, 0x00AB0000u);
+    ASSERT_EQ(card->updateStamp, 0x51u);
+    ASSERT_EQ(card->generation, 3u);
+    eject(job);
+
+    run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqDrawout(&j); });
+    ASSERT_EQ(resultOf(job), cCardIF::RESULT_OK);
+    ASSERT_EQ(card->getSelectedName(), "TorvCrd000.crd");
+    EXPECT_EQ(card->flagWord, 0u);
+    EXPECT_EQ(card->updateStamp, 0u);
+    EXPECT_EQ(card->generation, 0u);
+
+    std::memset(image, 0x22, sizeof image);
+    write(job, image, cCardIF::WRITE_COUNTED);
+    ASSERT_EQ(resultOf(job), cCardIF::RESULT_OK);
+    const Bytes made = readFile(folder.file("TorvCrd000.crd"));
+    ASSERT_EQ(made.size(), 1828u);
+    EXPECT_EQ(get32(made, 4), 0u) << "update stamp";
+    EXPECT_EQ(get32(made, 16), 0u) << "flag word";
+    EXPECT_EQ(get16(made, 14), 0u) << "generation";
+    EXPECT_EQ(get16(made, 8), 0xFFF0) << "the first counted write";
+    EXPECT_EQ(get32(readFile(folder.file("a.crd")), 16), 0x00AB0000u) << "the old card is kept";
+}
+
+// The sleeps of one job: `steps` of `milliseconds` each, all in `unitState`.
+void expectSleeps(const std::vector<SleepLog::Sleep>& sleeps, const char* name, int32_t unitState,
+                  int steps, int milliseconds)
+{
+    ASSERT_EQ(sleeps.size(), size_t(steps)) << name;
+    for (size_t i = 0; i < sleeps.size(); ++i) {
+        ASSERT_EQ(sleeps[i].unitState, unitState) << name << ", sleep " << i;
+        ASSERT_EQ(sleeps[i].milliseconds, milliseconds) << name << ", sleep " << i;
+    }
+}
+
+// Each job imitates the unit with so many sleeps of so many milliseconds in its unit state, and
+// ends ready; the print raises its progress by 25 a second to 1000, and only the eject counts a
+// printed card in the bookkeeping.
+TEST_F(FileCard, JobsImitateTheUnitsTimingInTheirUnitStates)
+{
+    ScopedMachine machine;
+    writeFile(folder.file("a.crd"), cardFile(7, 0xFFF0, 0, 0, 0, 0x11));
+    start();
+    cJobDesc job;
+    load(job);
+    const int printed = machine.cardsPrinted(); // the eject of the start-up polling counts too
+    SleepLog log;
+
+    static uint8_t image[1808];
+    struct Case
+    {
+        const char* name;
+        void (*request)(cFileCardIF&, cJobDesc&);
+        int32_t unitState; // while the job sleeps
+        int steps;
+        int milliseconds;
+        int printedAfter; // cards counted as printed in the bookkeeping since the load
+    } cases[] = {
+        {"read",
+         [](cFileCardIF& c, cJobDesc& j) {
+             j.buffer = image;
+             c.reqRead(&j, cCardIF::REGION_ALL);
+         },
+         cCardIF::UNIT_READING, 80, 60, 0},
+        {"write",
+         [](cFileCardIF& c, cJobDesc& j) {
+             j.buffer = image;
+             c.reqWrite(&j, 0);
+         },
+         cCardIF::UNIT_WRITING, 80, 80, 0},
+        {"slow write",
+         [](cFileCardIF& c, cJobDesc& j) {
+             j.buffer = image;
+             c.reqWrite(&j, cCardIF::WRITE_SLOW);
+         },
+         cCardIF::UNIT_WRITING, 80, 200, 0},
+        {"write flag word", [](cFileCardIF& c, cJobDesc& j) { c.reqWriteCheatCounter(&j); },
+         cCardIF::UNIT_WRITING, 80, 10, 0},
+        {"void stamp", [](cFileCardIF& c, cJobDesc& j) { c.reqVoidStamp(&j); },
+         cCardIF::UNIT_PRINTING, 80, 20, 0},
+        {"print", [](cFileCardIF& c, cJobDesc& j) { c.reqPrint(&j, true); }, cCardIF::UNIT_PRINTING,
+         40, 1000, 0},
+        {"print interim", [](cFileCardIF& c, cJobDesc& j) { c.reqPrintInterim(&j); },
+         cCardIF::UNIT_PRINTING, 10, 1000, 0},
+        {"clean", [](cFileCardIF& c, cJobDesc& j) { c.reqCleaning(&j); }, cCardIF::UNIT_CLEANING,
+         80, 80, 0},
+        {"create interim", [](cFileCardIF& c, cJobDesc& j) { c.reqCreateInterim(&j); },
+         cCardIF::UNIT_CREATING_INTERIM, 80, 5, 0},
+        {"void", [](cFileCardIF& c, cJobDesc& j) { c.reqVoidCard(&j); }, cCardIF::UNIT_VOIDING, 80,
+         20, 0},
+        {"eject", [](cFileCardIF& c, cJobDesc& j) { c.reqEject(&j); }, cCardIF::UNIT_EJECTING, 80,
+         30, 1},
+    };
+    for (const Case& c : cases) {
+        cCardIF::_printer_progress = 555; // the print starts its progress at 0
+        run(job, c.request);
+        EXPECT_EQ(resultOf(job), cCardIF::RESULT_OK) << c.name;
+        EXPECT_EQ(card->unitState, cCardIF::UNIT_READY) << c.name;
+        EXPECT_EQ(machine.cardsPrinted(), printed + c.printedAfter) << c.name;
+        const std::vector<SleepLog::Sleep> sleeps = log.take();
+        expectSleeps(sleeps, c.name, c.unitState, c.steps, c.milliseconds);
+        if (std::strcmp(c.name, "print") == 0) {
+            for (size_t i = 0; i < sleeps.size(); ++i)
+                ASSERT_EQ(sleeps[i].progress, int32_t(25 * i)) << "print, sleep " << i;
+            EXPECT_EQ(cCardIF::_printer_progress.load(), 1000);
+        }
+    }
+    EXPECT_EQ(card->cardState, cCardIF::CARD_NONE);
+    const Bytes changed = readFile(folder.file("a.crd"));
+    EXPECT_EQ(get16(changed, 10), 0xFFFF) << "interim marker";
+    EXPECT_EQ(get16(changed, 12), 1) << "void marker";
+
+    // Without a card in: a draw-out runs, a void ends at once.
+    run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqDrawout(&j); });
+    EXPECT_EQ(resultOf(job), cCardIF::RESULT_OK);
+    expectSleeps(log.take(), "draw out", cCardIF::UNIT_DRAWING_OUT, 80, 5);
+    run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqEject(&j); });
+    EXPECT_EQ(machine.cardsPrinted(), printed + 2);
+    log.take();
+    run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqVoidCard(&j); });
+    EXPECT_EQ(resultOf(job), cCardIF::RESULT_NO_CARD);
+    EXPECT_EQ(card->errorNumber, 421);
+    EXPECT_TRUE(log.take().empty());
 }
 
 // A writer killed at random points: the card file is always the old card or the new one, whole.

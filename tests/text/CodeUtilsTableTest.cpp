@@ -165,6 +165,7 @@ struct TableReference
     std::map<unsigned, uint16_t> sjisToUcs2; // every two-byte code
     std::vector<uint16_t> ucs2ToSjis;        // 65536 values
     std::set<uint16_t> duplicates;           // values two codes give
+    std::map<uint32_t, uint16_t> standIns;   // characters held as the middle dot, with their code
     std::string problem;
 };
 
@@ -187,6 +188,8 @@ const TableReference& tableReference()
             } else if (isMiddleDotCode(code) || chars.size() > 1 || chars[0] > 0xFFFF
                        || (chars[0] >= 0xFA30 && chars[0] <= 0xFA6A)) {
                 value = 0x30FB;
+                if (chars.size() == 1)
+                    r.standIns.emplace(chars[0], uint16_t(code));
             } else {
                 value = uint16_t(chars[0]);
             }
@@ -224,12 +227,18 @@ const TableReference& tableReference()
     return ref;
 }
 
-// What the Shift-JIS table says a code means, or the reference's "no character".
+// The JIS X 0213 code of one character: the code the Unicode pages give back, or the code whose
+// character the Shift-JIS table holds as the middle dot (still that character, drawn as the
+// stand-in); 0 where there is neither.
 uint16_t sameCharacterAs(const CodePoints& chars)
 {
     if (chars.size() != 1 || chars[0] > 0xFFFF)
         return 0;
-    return tableReference().ucs2ToSjis[chars[0]];
+    const TableReference& ref = tableReference();
+    if (const uint16_t code = ref.ucs2ToSjis[chars[0]])
+        return code;
+    const auto standIn = ref.standIns.find(chars[0]);
+    return standIn != ref.standIns.end() ? standIn->second : 0;
 }
 
 std::string tableHex4(unsigned v)

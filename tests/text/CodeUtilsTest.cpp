@@ -403,6 +403,9 @@ TEST(CodeUtilsString, EUCtoSJIS)
              {'a', 0x80, 0xA0, 'b', 0},
              4},
             {"plane 2 row without Shift-JIS codes", {0x8F, 0xA2, 0xA1, 'a'}, 4, {0, 'a', 0}, 2},
+            // The kanji the font lacks (EFBD shows as the middle dot) is still the same
+            // character: the text goes on after it.
+            {"JIS X 0212 kanji 6A32 is EFBD", {0x8F, 0xEA, 0xB2, 'a'}, 4, {0xEF, 0xBD, 'a', 0}, 3},
             {"JIS X 0212 kanji row outside the table's cells",
              {0x8F, 0xB0, 0xFF, 'a'},
              4,

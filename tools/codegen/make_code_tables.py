@@ -182,9 +182,20 @@ def make_unicode_to_sjis(sjis):
     return inverse
 
 
+def make_same_character(sjis_decode, inverse):
+    """{character: JIS X 0213 code}: the inverse, and the character of each code that our
+    Shift-JIS table holds as the middle dot (the font lacks it; it is still that character)."""
+    same = dict(inverse)
+    for code in sorted(MIDDLE_DOT_CODES):
+        chars = code_points(sjis_decode(code_bytes(code)))
+        if chars and len(chars) == 1:
+            same.setdefault(chars[0], code)
+    return same
+
+
 def make_x0212_to_sjis(decode, inverse):
     """Rows 0x30-0x6D x cells 0x21-0x7E; the same character is the one our Shift-JIS table
-    gives back, so a JIS X 0212 kanji converted on to UCS-2 stays itself."""
+    gives back (or stands in for), so a JIS X 0212 kanji converted on to UCS-2 stays itself."""
     table = []
     for row in range(0x30, 0x6E):
         for cell in range(0x21, 0x7F):
@@ -325,13 +336,14 @@ def generate():
     sjis_encode = Iconv("SHIFT_JISX0213", "UTF-32LE")
     sjis = make_sjis_to_unicode(sjis_decode)
     inverse = make_unicode_to_sjis(sjis)
-    x0212 = make_x0212_to_sjis(Iconv("UTF-32LE", "EUC-JP"), inverse)
+    same = make_same_character(sjis_decode, inverse)
+    x0212 = make_x0212_to_sjis(Iconv("UTF-32LE", "EUC-JP"), same)
     cp932 = Iconv("UTF-32LE", "CP932")
-    win = make_cp932(cp932, inverse, range(0x8790, 0x879D))
+    win = make_cp932(cp932, same, range(0x8790, 0x879D))
     if win != CP932_WIN:
         sys.exit("CP932 0x8790-0x879C give %s" % " ".join("%04X" % v for v in win))
-    nec = make_cp932(cp932, inverse, [lead << 8 | t for lead in (0xED, 0xEE) for t in TRAILS])
-    ibm = make_cp932(cp932, inverse, [lead << 8 | t for lead in (0xFA, 0xFB) for t in TRAILS]
+    nec = make_cp932(cp932, same, [lead << 8 | t for lead in (0xED, 0xEE) for t in TRAILS])
+    ibm = make_cp932(cp932, same, [lead << 8 | t for lead in (0xFA, 0xFB) for t in TRAILS]
                      + list(range(0xFC40, 0xFC4C)))
     halfwidth = make_halfwidth(sjis_encode)
     return {

@@ -245,7 +245,7 @@ void ChunkWriter::setPointer(uint32_t offset, uint32_t target)
         _pointers.push_back(offset);
 }
 
-Bytes ChunkWriter::finish(uint32_t version, uint32_t entryNum)
+Bytes ChunkWriter::finish(uint32_t version, uint32_t entryNum, uint32_t pof0Header)
 {
     // The table is built over the image as it stands: its pointer words already hold offsets.
     ZrChunkAddress builder(reinterpret_cast<ZrChunk*>(_words.data()), size());
@@ -256,8 +256,10 @@ Bytes ChunkWriter::finish(uint32_t version, uint32_t entryNum)
     if (builder.Out(table.data()) == 0)
         nuvo::storeLE<uint32_t>(table.data(), tableBytes);
 
+    const bool full = pof0Header >= kBlockHeaderBytes;
+    const uint32_t header = full ? kBlockHeaderBytes : kPof0ShortHeader;
     const uint32_t pof0 = size();
-    const uint32_t total = pof0 + kBlockHeaderBytes + tableBytes;
+    const uint32_t total = pof0 + header + tableBytes;
     setWord(4, total);
     setWord(16, version);
     setWord(20, entryNum);
@@ -268,10 +270,11 @@ Bytes ChunkWriter::finish(uint32_t version, uint32_t entryNum)
         nuvo::storeLE<uint32_t>(bytes.data() + i * 4, _words[i]);
     uint8_t* block = bytes.data() + pof0;
     std::memcpy(block, "POF0", 4);
-    nuvo::storeLE<uint32_t>(block + 4, kBlockHeaderBytes + tableBytes);
-    nuvo::storeLE<uint32_t>(block + 8, kBlockHeaderBytes);
-    nuvo::storeLE<uint32_t>(block + 16, version);
-    std::memcpy(block + kBlockHeaderBytes, table.data(), tableBytes);
+    nuvo::storeLE<uint32_t>(block + 4, header + tableBytes);
+    nuvo::storeLE<uint32_t>(block + 8, header);
+    if (full)
+        nuvo::storeLE<uint32_t>(block + 16, version);
+    std::memcpy(block + header, table.data(), tableBytes);
     return bytes;
 }
 
@@ -287,11 +290,11 @@ Bytes writeVld(const VldDesc& desc)
         if (trunk.present)
             w.setPointer(32 + t * 8, emitTrunk(w, trunk));
     }
-    return w.finish(desc.version, trunks);
+    return w.finish(desc.version, trunks, desc.pof0Header);
 }
 
 Bytes writeBareVlr(const std::vector<std::vector<uint32_t>>& blocks,
-                   const std::vector<uint32_t>& virtualIds)
+                   const std::vector<uint32_t>& virtualIds, uint32_t pof0Header)
 {
     const auto entries = uint32_t(blocks.size());
     ChunkWriter w("VLRS", kBlockHeaderBytes + entries * 8);
@@ -305,7 +308,7 @@ Bytes writeBareVlr(const std::vector<std::vector<uint32_t>>& blocks,
             w.setWord(at + 4, uint32_t(blocks[i].size() * 4));
         w.setPointer(kBlockHeaderBytes + i * 8, at);
     }
-    return w.finish(ZR_CHUNK_VERSION, entries);
+    return w.finish(ZR_CHUNK_VERSION, entries, pof0Header);
 }
 
 Bytes writeBenchChunk(uint32_t bytes, uint32_t pointerWords)
@@ -447,6 +450,13 @@ std::vector<Variant> wellFormedVldVariants()
     Bytes stop = writeVld(basicVld());
     stop[locate(stop).table + 4] = 0x01; // ends the walk at once: nothing listed is checked
     out.push_back({"pof0_stop_byte", stop});
+    // Three pointer words: the POF0 block with its table is 20 bytes, less than a common header.
+    VldDesc shortBlock;
+    shortBlock.pof0Header = kPof0ShortHeader;
+    shortBlock.trunks.resize(1);
+    shortBlock.trunks[0].optionParam = 7;
+    shortBlock.trunks[0].branches.resize(1);
+    out.push_back({"pof0_short_block_at_end", writeVld(shortBlock)});
     return out;
 }
 

@@ -118,11 +118,17 @@ struct TrunkDesc
     std::vector<BranchDesc> branches;
 };
 
+// Header bytes of the POF0 block: the tool's full common header, or only the tag, the length and
+// the body offset that a reader needs (the table then ends the chunk 12 bytes after the tag).
+constexpr uint32_t kPof0FullHeader = 28;
+constexpr uint32_t kPof0ShortHeader = 12;
+
 struct VldDesc
 {
     uint8_t dataType = '2';
     char byteOrder[2] = {'L', 'E'};
     uint32_t version = 2004083102u;
+    uint32_t pof0Header = kPof0FullHeader;
     std::vector<TrunkDesc> trunks;
 };
 
@@ -152,8 +158,9 @@ public:
     uint32_t size() const { return uint32_t(_words.size() * 4); }
 
     // Writes the header (tag, length, version, entry count, POF0 offset) and appends the POF0 block
-    // whose table ZrChunkAddress builds from the listed pointer words. The image as bytes.
-    Bytes finish(uint32_t version, uint32_t entryNum);
+    // (with a header of pof0Header bytes, the table right after it) whose table ZrChunkAddress
+    // builds from the listed pointer words. The image as bytes.
+    Bytes finish(uint32_t version, uint32_t entryNum, uint32_t pof0Header = kPof0FullHeader);
 
 private:
     std::vector<uint32_t> _words;
@@ -168,7 +175,7 @@ Bytes writeVld(const VldDesc& desc);
 // A resource chunk with the given data blocks (each a block whose first word is its tag; the
 // length word at 4 is set) and virtual ids; a block of no words leaves its entry empty.
 Bytes writeBareVlr(const std::vector<std::vector<uint32_t>>& blocks,
-                   const std::vector<uint32_t>& virtualIds);
+                   const std::vector<uint32_t>& virtualIds, uint32_t pof0Header = kPof0FullHeader);
 
 // A chunk of about bytes whose POF0 table lists pointerWords words at even word distances,
 // each holding an offset inside the chunk (the benchmark's input).
@@ -177,7 +184,8 @@ Bytes writeBenchChunk(uint32_t bytes, uint32_t pointerWords);
 // Damaged images of the basic layout, each named after what is wrong: header words, entry counts,
 // POF0 positions and targets, tables with their counts, trunk body offsets, resource indices.
 std::vector<Variant> damagedVldVariants();
-// Well-formed images: the basic layout, the small one, big-endian marked, a null trunk.
+// Well-formed images: the basic layout, the small one, big-endian marked, a null trunk, a POF0
+// block of the short header that ends the chunk.
 std::vector<Variant> wellFormedVldVariants();
 
 // The fuzz target's input: a little-endian word with the native data's length, the native data,

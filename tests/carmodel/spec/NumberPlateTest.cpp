@@ -126,6 +126,41 @@ TEST(NumberPlateData, PlateAsText)
     EXPECT_EQ(cNumberPlateData::getNumberPlateString(&odd), std::string(" 5  01-000"));
 }
 
+TEST(NumberPlate, ShownIsThePlateInsideTheTablesAndTheNewCarsPlateOutside)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t area;
+        uint8_t kana;
+        bool inTables;
+    } cases[] = {
+        // clang-format off
+        {"first area and kana",       0,   0,   true},
+        {"last area and kana",        105, 70,  true},
+        {"first area past the table", 106, 0,   false},
+        {"first kana past the table", 0,   71,  false},
+        {"both bytes at their top",   255, 255, false},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        const cNumberPlate plate{c.area, c.kana, 330, 4321};
+        EXPECT_EQ(plate.isInTables(), c.inTables) << c.name;
+        const cNumberPlate shown = plate.shown();
+        const cNumberPlate& wanted = c.inTables ? plate : cNumberPlate::kNEW_CAR;
+        EXPECT_EQ(shown.area, wanted.area) << c.name;
+        EXPECT_EQ(shown.kana, wanted.kana) << c.name;
+        EXPECT_EQ(shown.classNumber, wanted.classNumber) << c.name;
+        EXPECT_EQ(shown.serial, wanted.serial) << c.name;
+    }
+    // The new car's plate: area 25, kana 4, class 55, serial 13954, itself inside the tables.
+    EXPECT_EQ(cNumberPlate::kNEW_CAR.area, 25);
+    EXPECT_EQ(cNumberPlate::kNEW_CAR.kana, 4);
+    EXPECT_EQ(cNumberPlate::kNEW_CAR.classNumber, 55);
+    EXPECT_EQ(cNumberPlate::kNEW_CAR.serial, 13954);
+    EXPECT_TRUE(cNumberPlate::kNEW_CAR.isInTables());
+}
+
 // Our own bitwise CRC-24 of OpenPGP, checked against its published check value.
 uint32_t referenceCrc24(const uint8_t* data, size_t n)
 {

@@ -29,6 +29,20 @@ Bytes dataWithSum(uint8_t wanted)
     return data;
 }
 
+// Decodes one whole frame, which must be good and carry node and data.
+void expectFrame(const Bytes& wire, uint8_t node, const Bytes& data)
+{
+    amJvsFrame frame;
+    size_t used = 0;
+    amJvsCounters counters;
+    ASSERT_EQ(amJvsDecode(wire.data(), wire.size(), &frame, &used, &counters), AM_JVS_DECODE_OK);
+    EXPECT_EQ(used, wire.size());
+    EXPECT_EQ(frame.node, node);
+    EXPECT_EQ(Bytes(frame.data, frame.data + frame.count), data);
+    EXPECT_EQ(counters.frames, 1u);
+    EXPECT_EQ(counters.badEscape, 0u);
+}
+
 struct RoundTrip
 {
     const char* name;
@@ -59,16 +73,39 @@ TEST(JvsCodec, RoundTripsEveryFrameIncludingFramingBytesInside)
         EXPECT_EQ(wire[0], kAM_JVS_SYNC);
         EXPECT_EQ(std::count(wire.begin(), wire.end(), kAM_JVS_SYNC), 1)
             << "a sync inside the frame would start a new one";
-        amJvsFrame frame;
-        size_t used = 0;
-        amJvsCounters counters;
-        ASSERT_EQ(amJvsDecode(wire.data(), wire.size(), &frame, &used, &counters),
-                  AM_JVS_DECODE_OK);
-        EXPECT_EQ(used, wire.size());
-        EXPECT_EQ(frame.node, c.node);
-        EXPECT_EQ(Bytes(frame.data, frame.data + frame.count), c.data);
-        EXPECT_EQ(counters.frames, 1u);
+        expectFrame(wire, c.node, c.data);
     }
+}
+
+// Any byte may be escaped: D0 followed by b stands for b + 1 (FF for 0x00), in every field of
+// the frame, though our writer escapes only E0 and D0. Only a sync after the escape is refused.
+TEST(JvsCodec, EveryEscapedByteStandsForTheByteAfterIt)
+{
+    for (unsigned b = 0; b <= 0xFF; ++b) {
+        if (b == kAM_JVS_SYNC)
+            continue;
+        SCOPED_TRACE(b);
+        const uint8_t value = uint8_t(b + 1);
+        const Bytes data = {0x20, value};
+        const uint8_t sum = amJvsSum(value, data.data(), data.size());
+        // Node, the data byte and the sum escaped (the sum E1 cannot be: D0 E0 is a sync);
+        // length 3 as it stands.
+        Bytes wire = {kAM_JVS_SYNC, kAM_JVS_ESCAPE, uint8_t(b), 0x03,
+                      0x20,         kAM_JVS_ESCAPE, uint8_t(b)};
+        if (sum == kAM_JVS_SYNC + 1)
+            wire.push_back(sum);
+        else
+            wire.insert(wire.end(), {kAM_JVS_ESCAPE, uint8_t(sum - 1)});
+        expectFrame(wire, value, data);
+        // The writer's form of the same frame escapes only the framing bytes.
+        const Bytes written = encodeFrame(value, data);
+        const size_t escapes = size_t(std::count(written.begin(), written.end(), kAM_JVS_ESCAPE));
+        const size_t framing = size_t(value == kAM_JVS_SYNC || value == kAM_JVS_ESCAPE) * 2
+                               + size_t(sum == kAM_JVS_SYNC || sum == kAM_JVS_ESCAPE);
+        EXPECT_EQ(escapes, framing);
+    }
+    // An escaped length byte: D0 02 is length 3.
+    expectFrame({kAM_JVS_SYNC, 0x01, kAM_JVS_ESCAPE, 0x02, 0x11, 0x22, 0x37}, 0x01, {0x11, 0x22});
 }
 
 TEST(JvsCodec, EncodeRefusesBadCountsAndNeverWritesPastCapacity)
@@ -134,11 +171,6 @@ TEST(JvsCodec, DamagedFramesAreRefusedAndCounted)
          AM_JVS_DECODE_BAD_LENGTH,
          &amJvsCounters::badLength,
          4},
-        {"escape_of_other_byte",
-         {0xE0, 0x01, 0x03, 0xD0, 0x12, 0x00, 0x00},
-         AM_JVS_DECODE_BAD_ESCAPE,
-         &amJvsCounters::badEscape,
-         7},
         {"escape_then_sync",
          {0xE0, 0x01, 0x03, 0xD0, 0xE0, 0x01, 0x02},
          AM_JVS_DECODE_BAD_ESCAPE,
