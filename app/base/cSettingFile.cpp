@@ -1,9 +1,8 @@
 #include "app/base/cSettingFile.h"
 
-#include "app/base/cFileUtil.h"
+#include "core/nuvoset/HostFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -45,15 +44,46 @@ int compareEntries(const settingKeyData& a, const settingKeyData& b)
     return bySection != 0 ? bySection : std::strcmp(a.key, b.key);
 }
 
-// The state of one load: the current section as a span of the text, or none yet.
+// Whether a header's brackets hold just the name read from [name, nameEnd) of text: a header
+// without a closing bracket is read as "[ %s ]" reads it and counts as taken.
+bool headerTaken(const char* text, size_t length, size_t name, size_t nameEnd)
+{
+    if (nameEnd == name)
+        return false;
+    const char* close = static_cast<const char*>(std::memchr(text, ']', length));
+    if (!close)
+        return true;
+    const size_t closeAt = size_t(close - text);
+    if (nameEnd > closeAt)
+        return false;
+    for (size_t at = nameEnd; at < closeAt; ++at)
+        if (!isWhite(text[at]))
+            return false;
+    return true;
+}
+
+// The state of one load: the current section as a span of the text, or none yet, and the line
+// being read.
 struct Parser
 {
-    std::vector<settingKeyData>* entries;
+    cSettingFile* file;
     char section[settingKeyData::kFIELD_SIZE];
     bool haveSection;
+    uint32_t lineNumber; // from 1
 
     void line(const char* text, size_t length);
+    void noteHeader(const char* name, size_t length);
 };
+
+void Parser::noteHeader(const char* name, size_t length)
+{
+    if (file->untakenHeaderCount < cSettingFile::kMAX_HEADER_NOTES) {
+        settingHeaderNote& note = file->untakenHeaders.emplace_back();
+        note.line = lineNumber;
+        copyField(note.name, name, length);
+    }
+    ++file->untakenHeaderCount;
+}
 
 // One line as read with a 511-byte line buffer: at most 510 characters, ending at its LF or
 // earlier, and as a C string (a NUL ends it).
@@ -77,6 +107,8 @@ void Parser::line(const char* text, size_t length)
         size_t nameEnd = name;
         while (nameEnd < length && !isWhite(text[nameEnd]))
             ++nameEnd;
+        if (!headerTaken(text, length, name, nameEnd))
+            noteHeader(text + name, nameEnd - name);
         // A header without a name would put the following entries under an empty section.
         if (nameEnd == name)
             return;
@@ -103,7 +135,7 @@ void Parser::line(const char* text, size_t length)
     while (valueLength > 1 && isLineEnd(text[value + valueLength - 1]))
         --valueLength;
 
-    settingKeyData& entry = entries->emplace_back();
+    settingKeyData& entry = file->entries.emplace_back();
     if (haveSection)
         std::memcpy(entry.section, section, std::strlen(section) + 1);
     else
@@ -112,33 +144,19 @@ void Parser::line(const char* text, size_t length)
     copyField(entry.value, text + value, valueLength);
 }
 
-// The whole file; false on a read error.
-bool readAll(FILE* file, std::string* text)
-{
-    char block[16384];
-    for (;;) {
-        const size_t got = std::fread(block, 1, sizeof(block), file);
-        text->append(block, got);
-        if (got < sizeof(block))
-            return std::ferror(file) == 0;
-    }
-}
-
 } // namespace
 
 // ---- Files ----
 
-bool cSettingFile::load(const char* path)
+bool cSettingFile::load(const char* path, cFileUtil::ReadResult* result)
 {
-    FILE* file = cFileUtil::fopen(path, "rb");
-    if (!file)
-        return false;
     std::string text;
-    const bool read = readAll(file, &text);
-    std::fclose(file);
+    const cFileUtil::ReadResult read = cFileUtil::readFile(path, kMAX_FILE_BYTES, &text);
+    if (result)
+        *result = read;
     // A file that cannot be read whole is treated as one that cannot be opened, so that the
     // entries are not replaced by part of a file.
-    if (!read)
+    if (read != cFileUtil::READ_OK)
         return false;
     loadFromMemory(text.data(), text.size());
     return true;
@@ -147,13 +165,17 @@ bool cSettingFile::load(const char* path)
 void cSettingFile::loadFromMemory(const char* text, uint64_t size)
 {
     entries.clear();
-    Parser parser{&entries, {}, false};
+    untakenHeaders.clear();
+    untakenHeaderCount = 0;
+    Parser parser{this, {}, false, 1};
     uint64_t at = 0;
     while (text && at < size) {
         const uint64_t rest = std::min<uint64_t>(size - at, kLINE_CHARACTERS);
         const char* lf = static_cast<const char*>(std::memchr(text + at, '\n', size_t(rest)));
         const uint64_t length = lf ? uint64_t(lf - (text + at)) + 1 : rest;
         parser.line(text + at, size_t(length));
+        if (lf)
+            ++parser.lineNumber;
         at += length;
     }
     doSort();
@@ -163,6 +185,9 @@ void cSettingFile::loadFromMemory(const char* text, uint64_t size)
 bool cSettingFile::save(const char* path)
 {
     doSort();
+    // The replace would put a regular file where a folder, a device or a pipe was.
+    if (cFileUtil::probeFile(path) == cFileUtil::READ_NOT_REGULAR)
+        return false;
     std::string text(kHEADER);
     text.reserve(text.size() + entries.size() * 32 + sizeof(kFOOTER));
     const settingKeyData* previous = nullptr;
@@ -180,19 +205,14 @@ bool cSettingFile::save(const char* path)
     }
     text += kFOOTER;
 
-    FILE* file = cFileUtil::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return nuvo::HostFile::replace(path, text.data(), text.size(), true)
+           == nuvo::HostFile::RESULT_OK;
 }
 
 // ---- Lookups ----
 
-std::vector<settingKeyData>::const_iterator cSettingFile::lowerBound(const char* section,
-                                                                     const char* key) const
+cSettingFile::EntryList::const_iterator cSettingFile::lowerBound(const char* section,
+                                                                 const char* key) const
 {
     return std::lower_bound(entries.begin(), entries.end(), section,
                             [key](const settingKeyData& entry, const char* name) {
@@ -203,7 +223,7 @@ std::vector<settingKeyData>::const_iterator cSettingFile::lowerBound(const char*
                             });
 }
 
-std::vector<settingKeyData>::iterator cSettingFile::lowerBound(const char* section, const char* key)
+cSettingFile::EntryList::iterator cSettingFile::lowerBound(const char* section, const char* key)
 {
     return entries.begin()
            + (static_cast<const cSettingFile*>(this)->lowerBound(section, key) - entries.cbegin());
@@ -375,7 +395,7 @@ void cSettingFile::doSort()
         sorted = order[i] == i;
     if (sorted)
         return;
-    std::vector<settingKeyData> moved;
+    EntryList moved;
     moved.reserve(entries.size());
     for (uint32_t index : order)
         moved.push_back(entries[index]);

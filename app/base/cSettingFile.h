@@ -8,14 +8,22 @@
 // Lines (LF or CR LF, at most 510 characters, a longer line going on as a new one):
 //     ;; comment                 only after blanks (0x20); a single ';' is no comment
 //     [ Name ]                   the name is the run of non-white characters after the bracket:
-//                                "[Graphics]" names "Graphics]"; a header without a name is ignored
+//                                "[Graphics]" names "Graphics]"; a header without a name is ignored.
+//                                Such headers, whose brackets do not hold just the name read, are
+//                                noted (untakenHeaders) for the caller to report.
 //     Key = value                the key is the first run of non-white characters; the first '='
 //                                after it starts the value (blanks and tabs after it skipped);
 //                                "Key=1" is one run with no '=' after it, so no entry
 // The value keeps its trailing blanks and loses trailing CR and LF, but never its first
 // character. Names and values are cut at 255 characters. Entries before a header go to "Default".
+//
+// The entries live in storage that is wiped whenever it is given up, since a key file's entries
+// hold secrets (see tWipedAllocator.h).
 #include <cstdint>
 #include <vector>
+
+#include "app/base/cFileUtil.h"
+#include "app/base/tWipedAllocator.h"
 
 struct settingKeyData
 {
@@ -37,23 +45,47 @@ struct SETTING_ENTRY
     int32_t count;
 };
 
+// A section header the reader takes otherwise than its brackets say, by its line (from 1) and the
+// section name read ("Graphics]"; empty for a header without a name, which is ignored).
+struct settingHeaderNote
+{
+    uint32_t line;
+    char name[settingKeyData::kFIELD_SIZE];
+};
+
 class cSettingFile
 {
 public:
     static constexpr int kLINE_CHARACTERS = 510;
+    // Real files hold a few hundred entries, tens of kilobytes (a table of the most rivals about
+    // 230 KB). A file above this bound, eight times the car tables' large buffer, is no settings
+    // file (a wrong path, a log): it is refused, not parsed into hundreds of megabytes of entries.
+    static constexpr size_t kMAX_FILE_BYTES = size_t(1) << 20;
+    // Notes kept per load; the count goes on past them.
+    static constexpr int kMAX_HEADER_NOTES = 16;
 
-    std::vector<settingKeyData> entries;
+    using EntryList = std::vector<settingKeyData, tWipedAllocator<settingKeyData>>;
+
+    EntryList entries;
     int32_t sectionCount = 0;
+    // The headers of the last load that the reader takes otherwise than written, in file order:
+    // the first kMAX_HEADER_NOTES of untakenHeaderCount.
+    std::vector<settingHeaderNote> untakenHeaders;
+    int32_t untakenHeaderCount = 0;
 
     cSettingFile() = default;
     virtual ~cSettingFile() = default;
 
     // ---- Files ----
-    // False (entries kept) when the file cannot be opened; otherwise the file's entries, true.
-    bool load(const char* path);
+    // The file's entries, true; false, entries kept, when the file is no regular file of at most
+    // kMAX_FILE_BYTES that can be read (a folder, a pipe or a device is refused without waiting
+    // and without reading). *result, when given, says which.
+    bool load(const char* path, cFileUtil::ReadResult* result = nullptr);
     // The same from a memory image of a file.
     void loadFromMemory(const char* text, uint64_t size);
-    // The canonical layout; false when the file cannot be created or a write fails.
+    // The canonical layout, put in place in one step (nuvo::HostFile::replace): a process killed
+    // during a save leaves the old file or the whole new one. False, and the file as it was, when
+    // path names something other than a regular file or the write, flush or rename fails.
     bool save(const char* path);
 
     // ---- Lookups (null for an absent pair or a null name) ----
@@ -84,8 +116,7 @@ public:
 
 private:
     // The first entry not ordered before (section, key); key null: the section's first entry.
-    std::vector<settingKeyData>::iterator lowerBound(const char* section, const char* key);
-    std::vector<settingKeyData>::const_iterator lowerBound(const char* section,
-                                                           const char* key) const;
+    EntryList::iterator lowerBound(const char* section, const char* key);
+    EntryList::const_iterator lowerBound(const char* section, const char* key) const;
     SETTING_ENTRY* walkerAt(settingKeyData* first);
 };

@@ -25,12 +25,12 @@ uint32_t windowSize(const cSettingFile& file, const char* key, int64_t minimum, 
 
 } // namespace
 
-sStartupSettings readStartupSettings(const char* path)
+sStartupSettings readStartupSettings(const cSettingFile* settingsFile)
 {
     sStartupSettings settings;
-    cSettingFile file;
-    if (!path || !file.load(path))
+    if (!settingsFile)
         return settings;
+    const cSettingFile& file = *settingsFile;
     settings.loaded = true;
     // The section is written "[ Graphics ]": a header "[Graphics]" names "Graphics]" and is not
     // this one.
@@ -51,7 +51,7 @@ void userInitializeGame()
     morvane::ChunkProcessorBinary::_verifyCRC = false;
     _sScene::setIsUseFBO(true);
 
-    const sStartupSettings settings = readStartupSettings(gApp.settingFileName);
+    const sStartupSettings settings = readStartupSettings(gApp.settings());
     if (settings.loaded)
         _sSystem::ulFlags |= _sSystem::kFLAG_FULLSCREEN;
     _sSystem::ulWindowSizeX = settings.width;

@@ -4,6 +4,8 @@
 // be run on their own.
 #include <cstdint>
 
+class cSettingFile;
+
 // The window and frame settings taken from the settings file at start-up.
 struct sStartupSettings
 {
@@ -18,8 +20,8 @@ struct sStartupSettings
 
 // [Graphics] Width (640 to 1600, a multiple of 8, else 800) and, only when Width is present,
 // Height (400 to 1200, a multiple of 8, else 600); [DebugSetting] SYNCMODE (0 to 4; absent or
-// outside: 1). A file that does not load gives 800 by 600, windowed, interval 0.
-sStartupSettings readStartupSettings(const char* path);
+// outside: 1). No file (null: it did not load) gives 800 by 600, windowed, interval 0.
+sStartupSettings readStartupSettings(const cSettingFile* file);
 
 // The engine's version word handed to its start-up.
 constexpr unsigned long kENGINE_VERSION = 0x04112904;

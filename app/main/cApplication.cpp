@@ -9,6 +9,7 @@
 
 #include "anim/AnimDatabase.h"
 #include "app/TextHelpers.h"
+#include "app/base/cFileUtil.h"
 #include "app/base/cMicroTimer.h"
 #include "app/base/cSettingFile.h"
 #include "app/base/cTimer.h"
@@ -69,12 +70,11 @@ bool buildStartTime(cApplication& app)
 // settings file (configuration, backup folder, operator record, credits).
 bool buildCabinet(cApplication& app)
 {
-    cSettingFile file;
-    const bool loaded = file.load(app.settingFileName);
+    const cSettingFile* file = app.settings();
     // The arcade manager starts first: the machine services read its context.
     arcade::sArcadeManagerSettings platform;
-    if (loaded) {
-        for (const settingKeyData& entry : file.entries)
+    if (file) {
+        for (const settingKeyData& entry : file->entries)
             platform.apply(entry.section, entry.key, entry.value);
     }
     const arcade::sDeviceSettings& device = platform.device;
@@ -101,7 +101,7 @@ bool buildCabinet(cApplication& app)
 
     cSystem* machine = new cSystem;
     cSystem::_pInstance = machine;
-    return machine->initialize(loaded ? &file : nullptr);
+    return machine->initialize(file);
 }
 
 void tearDownCabinet(cApplication&)
@@ -262,9 +262,8 @@ bool buildNetService(cApplication& app)
         wrapper->options.fetcherPort = config._usFetcherPort;
     }
     netservice::Settings service;
-    cSettingFile file;
-    if (file.load(app.settingFileName)) {
-        for (const settingKeyData& entry : file.entries)
+    if (const cSettingFile* file = app.settings()) {
+        for (const settingKeyData& entry : file->entries)
             service.apply(entry.section, entry.key, entry.value);
     }
     netservice::configure(service);
@@ -462,6 +461,11 @@ cApplication::cApplication()
     std::snprintf(settingFileName, sizeof(settingFileName), "%s", kDEFAULT_SETTING_FILE);
 }
 
+cApplication::~cApplication()
+{
+    delete settingFile;
+}
+
 void cApplication::checkCmdLine()
 {
     if (!checkCmdLine(_sSystem::getCommandLine()))
@@ -484,8 +488,6 @@ bool cApplication::checkCmdLine(const char* line)
     const char* name = option + 2;
     while (*name == ' ')
         ++name;
-    if (*name == '\0' || *name == '-')
-        return true;
     char taken[kSETTING_NAME_SIZE];
     const size_t length = strnlen(name, kSETTING_NAME_SIZE - 1);
     std::memcpy(taken, name, length);
@@ -493,17 +495,57 @@ bool cApplication::checkCmdLine(const char* line)
     // Only a name that reaches the end of the line counts: -i has to be the last option.
     static const char kExtension[] = ".ini";
     const size_t extension = sizeof(kExtension) - 1;
-    if (name[length] != '\0' || length < extension
-        || std::strcmp(taken + length - extension, kExtension) != 0)
+    if (*name == '\0' || *name == '-' || name[length] != '\0' || length < extension
+        || std::strcmp(taken + length - extension, kExtension) != 0) {
+        std::fprintf(stderr,
+                     "[cApplication] -i counts only as the last argument, a name ending in "
+                     "\".ini\": ignored, the settings file stays %s\n",
+                     settingFileName);
         return true;
-    FILE* file = std::fopen(taken, "r");
-    if (!file) {
-        std::fprintf(stderr, "[cApplication] settings file %s cannot be opened\n", taken);
+    }
+    const cFileUtil::ReadResult probe = cFileUtil::probeFile(taken);
+    if (probe != cFileUtil::READ_OK) {
+        std::fprintf(stderr, "[cApplication] settings file %s: %s; the program ends\n", taken,
+                     cFileUtil::describe(probe));
         return false;
     }
-    std::fclose(file);
     std::memcpy(settingFileName, taken, length + 1);
     return true;
+}
+
+const cSettingFile* cApplication::settings()
+{
+    if (settingsRead)
+        return settingFile;
+    settingsRead = true;
+    auto* file = new cSettingFile;
+    cFileUtil::ReadResult result = cFileUtil::READ_OK;
+    if (!file->load(settingFileName, &result)) {
+        // A missing file is the usual case of a cabinet run on its defaults; anything else is
+        // a file that was meant to be read.
+        if (result != cFileUtil::READ_CANNOT_OPEN)
+            nuvo::Platform::printf("[cApplication] settings file %s not loaded (%s); the "
+                                   "defaults apply\n",
+                                   settingFileName, cFileUtil::describe(result));
+        delete file;
+        return nullptr;
+    }
+    for (const settingHeaderNote& note : file->untakenHeaders) {
+        if (note.name[0] == '\0')
+            nuvo::Platform::printf("[cApplication] settings file %s, line %u: a header without "
+                                   "a name, ignored\n",
+                                   settingFileName, note.line);
+        else
+            nuvo::Platform::printf("[cApplication] settings file %s, line %u: the header is "
+                                   "read as section \"%s\"; a header is written \"[ Name ]\"\n",
+                                   settingFileName, note.line, note.name);
+    }
+    if (file->untakenHeaderCount > int32_t(file->untakenHeaders.size()))
+        nuvo::Platform::printf(
+            "[cApplication] settings file %s: %d more such headers\n", settingFileName,
+            int(file->untakenHeaderCount - int32_t(file->untakenHeaders.size())));
+    settingFile = file;
+    return settingFile;
 }
 
 bool cApplication::create()

@@ -13,6 +13,7 @@
 class cJobThread;
 class cMicroTimer;
 class cSequenceManager;
+class cSettingFile;
 class cTimer;
 class _sCamera;
 class _sLight;
@@ -90,6 +91,7 @@ public:
     static cApplication* pInst;
 
     cApplication();
+    ~cApplication();
     cApplication(const cApplication&) = delete;
     cApplication& operator=(const cApplication&) = delete;
 
@@ -98,9 +100,17 @@ public:
     void checkCmdLine();
     // The same on a given line. -t anywhere before a blank or the end sets testMode. The name
     // after the first -i (its blanks skipped, at most 259 characters) is taken only when the line
-    // ends with ".ini" there; false when such a name cannot be opened (the caller ends the
-    // process), true otherwise.
+    // ends with ".ini" there; false when such a name cannot be opened as a regular file (missing,
+    // a folder, a pipe, a device: the caller ends the process), true otherwise. An -i whose name
+    // is not taken is reported with one line and changes nothing.
     bool checkCmdLine(const char* line);
+
+    // The settings file settingFileName names, read at the first call and kept for the life of
+    // the application, so that the start-up and every service create builds take their sections
+    // from one reading; null when it did not load. A file refused for what it is or for its size
+    // is reported with one line, and so is each section header it holds that the reader takes
+    // otherwise than written (see cSettingFile.h).
+    const cSettingFile* settings();
 
     // Builds every service, in the table's order; true when every step built. Runs once; a
     // second call does nothing and returns false.
@@ -122,6 +132,8 @@ public:
 
 private:
     bool created = false;
+    bool settingsRead = false;
+    cSettingFile* settingFile = nullptr; // owned; null until read, or when it did not load
 };
 
 // The application object, alive for the whole process.

@@ -32,8 +32,8 @@ public:
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
 
-    // Closes an open file first. A folder opens in MODE_READ, so that callers that want a regular
-    // file check isRegular.
+    // Closes an open file first. A folder, and a pipe without a writer, open in MODE_READ at once
+    // (the open never waits), so that callers that want a regular file check isRegular.
     Result open(const char* path, Mode mode);
     void close();
     bool isOpen() const { return _descriptor >= 0; }
@@ -59,6 +59,13 @@ public:
     // Gives a file a new name in one step, replacing a file of that name: a reader finds the old
     // file or the new one, never neither and never a mixture.
     static Result rename(const char* from, const char* to);
+    // Replaces the file at path by `size` bytes in one step: written to "<path>.tmp", taken to the
+    // medium (when `flush`), renamed over path, then the folder's entries taken to the medium
+    // (when `flush`). A process killed at any point leaves path either as it was or with all of
+    // the new bytes; the flushes extend that to a power loss. On a failure of the write, the flush
+    // or the rename, path is unchanged. A folder whose entries cannot be flushed is no failure:
+    // the rename is already visible.
+    static Result replace(const char* path, const void* data, size_t size, bool flush);
 
 private:
     int _descriptor;

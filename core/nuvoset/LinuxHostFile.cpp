@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,13 +81,23 @@ HostFile::Result HostFile::open(const char* path, Mode mode)
     if (!path || path[0] == '\0' || mode < 0
         || mode >= int(sizeof kModeFlags / sizeof kModeFlags[0]))
         return RESULT_INVALID;
-    const int flags = kModeFlags[mode];
+    // A read-only open of a pipe would wait for a writer; without waiting it opens, and the
+    // reads are made blocking again below.
+    const int flags = kModeFlags[mode] | (mode == MODE_READ ? O_NONBLOCK : 0);
     int descriptor;
     do {
         descriptor = ::open(path, flags | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         return resultOf(errno);
+    if (mode == MODE_READ) {
+        const int status = ::fcntl(descriptor, F_GETFL);
+        if (status < 0 || ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            return resultOf(error);
+        }
+    }
     _descriptor = descriptor;
     return RESULT_OK;
 }
@@ -180,6 +191,35 @@ HostFile::Result HostFile::rename(const char* from, const char* to)
     if (!from || from[0] == '\0' || !to || to[0] == '\0')
         return RESULT_INVALID;
     return ::rename(from, to) == 0 ? RESULT_OK : resultOf(errno);
+}
+
+HostFile::Result HostFile::replace(const char* path, const void* data, size_t size, bool flush)
+{
+    if (!path || path[0] == '\0')
+        return RESULT_INVALID;
+    const std::string target = path;
+    const std::string temporary = target + ".tmp";
+    {
+        HostFile file;
+        Result result = file.open(temporary.c_str(), MODE_WRITE);
+        size_t done = 0;
+        if (result == RESULT_OK)
+            result = file.write(data, size, &done);
+        if (result == RESULT_OK && flush)
+            result = file.sync();
+        if (result != RESULT_OK)
+            return result;
+    }
+    const Result renamed = rename(temporary.c_str(), path);
+    if (renamed != RESULT_OK || !flush)
+        return renamed;
+    const size_t slash = target.find_last_of('/');
+    HostFile folder;
+    if (folder.open(slash == std::string::npos ? "." : target.substr(0, slash + 1).c_str(),
+                    MODE_READ)
+        == RESULT_OK)
+        folder.sync();
+    return RESULT_OK;
 }
 
 } // namespace nuvo

@@ -454,28 +454,15 @@ int cCarDB_CSV::readDatabase(CAR_DYN_DB_CMD command, const void* context, char* 
     const std::string path = tablePath(command, context);
     if (path.empty() || !buffer || capacity <= 0)
         return -1;
-    FILE* file = cFileUtil::fopen(path.c_str(), "rb");
-    if (!file)
-        return -1;
+    // A file far beyond any table's buffer cannot fit once its line ends are dropped.
     std::string bytes;
-    char block[16384];
-    bool failed = false;
-    for (;;) {
-        const size_t got = std::fread(block, 1, sizeof(block), file);
-        bytes.append(block, got);
-        if (got < sizeof(block)) {
-            failed = std::ferror(file) != 0;
-            break;
-        }
-        // A file far beyond any table's buffer cannot fit once its line ends are dropped.
-        if (bytes.size() > size_t(8) * size_t(capacity)) {
-            failed = true;
-            break;
-        }
-    }
-    std::fclose(file);
-    if (failed) {
-        nuvo::Platform::printf("[cCarDB] %s not read\n", path.c_str());
+    const cFileUtil::ReadResult result =
+        cFileUtil::readFile(path.c_str(), size_t(8) * size_t(capacity), &bytes);
+    if (result == cFileUtil::READ_CANNOT_OPEN)
+        return -1;
+    if (result != cFileUtil::READ_OK) {
+        nuvo::Platform::printf("[cCarDB] %s not read (%s)\n", path.c_str(),
+                               cFileUtil::describe(result));
         return -1;
     }
     const int length = joinTableText(bytes.data(), bytes.size(), buffer, capacity);

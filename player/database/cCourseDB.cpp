@@ -206,8 +206,10 @@ const cCourseData* cCourseDB::get(int32_t index) const
 void cCourseDB_Dynamic::prepare()
 {
     cSettingFile file;
-    if (!file.load(dataPath.c_str())) {
-        nuvo::Platform::printf("[cCourseDB] %s not loaded; no courses\n", dataPath.c_str());
+    cFileUtil::ReadResult result = cFileUtil::READ_OK;
+    if (!file.load(dataPath.c_str(), &result)) {
+        nuvo::Platform::printf("[cCourseDB] %s not loaded (%s); no courses\n", dataPath.c_str(),
+                               cFileUtil::describe(result));
         return;
     }
     prepare(file);

@@ -172,8 +172,10 @@ const sCourseTimeSetting* cGameDB::getCourseTimeSetting(uint32_t courseCode) con
 void cGameDB_Dynamic::prepare()
 {
     cSettingFile file;
-    if (!file.load(dataPath.c_str())) {
-        nuvo::Platform::printf("[cGameDB] %s not loaded; no game settings\n", dataPath.c_str());
+    cFileUtil::ReadResult result = cFileUtil::READ_OK;
+    if (!file.load(dataPath.c_str(), &result)) {
+        nuvo::Platform::printf("[cGameDB] %s not loaded (%s); no game settings\n", dataPath.c_str(),
+                               cFileUtil::describe(result));
         return;
     }
     prepare(file, cCourseDB::_pInstance);

@@ -137,14 +137,16 @@ const cRivalData* cRivalDB::getById(uint32_t rivalId) const
 void cRivalDB_Dynamic::prepare()
 {
     cSettingFile rivals;
-    if (!rivals.load(dataPath.c_str())) {
-        nuvo::Platform::printf("[cRivalDB] %s not loaded; no rivals\n", dataPath.c_str());
+    cFileUtil::ReadResult result = cFileUtil::READ_OK;
+    if (!rivals.load(dataPath.c_str(), &result)) {
+        nuvo::Platform::printf("[cRivalDB] %s not loaded (%s); no rivals\n", dataPath.c_str(),
+                               cFileUtil::describe(result));
         return;
     }
     cSettingFile specs;
-    if (!specs.load(specPath.c_str()))
-        nuvo::Platform::printf("[cRivalDB] %s not loaded; rivals keep new cars\n",
-                               specPath.c_str());
+    if (!specs.load(specPath.c_str(), &result))
+        nuvo::Platform::printf("[cRivalDB] %s not loaded (%s); rivals keep new cars\n",
+                               specPath.c_str(), cFileUtil::describe(result));
     prepare(rivals, specs, cCourseDB::_pInstance, cCarDB::_pInstance);
 }
 

@@ -1,11 +1,22 @@
-// The settings file: its line grammar with every quirk, the order of the entries, look-ups,
-// changes, walks, the written layout and save and reload.
+// The settings file: its line grammar with every quirk, the headers it notes, the order of the
+// entries, look-ups, changes, walks, the written layout, save and reload, saves that fail or are
+// killed, the files load refuses, and the wipe of every block the entries give up.
 #include "app/base/cSettingFile.h"
+#include "tests/KilledWriter.h"
 #include "tests/app/base/AppBaseTestSupport.h"
+#include "tests/app/base/UnreadableFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +122,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "[ b ]\nz = 1\n[ a ]\ny = 2\nY = 3\n",
                     {{"a", "Y", "3"}, {"a", "y", "2"}, {"b", "z", "1"}}}),
     [](const ::testing::TestParamInfo<GrammarCase>& row) { return std::string(row.param.name); });
+
+struct HeaderCase
+{
+    const char* name;
+    std::string text;
+    std::vector<std::pair<uint32_t, std::string>> notes; // line, section name read
+};
+
+class SettingHeaderNotes : public ::testing::TestWithParam<HeaderCase>
+{};
+
+TEST_P(SettingHeaderNotes, NotesTheHeadersReadOtherwiseThanWritten)
+{
+    const HeaderCase& c = GetParam();
+    const cSettingFile file = parse(c.text);
+    std::vector<std::pair<uint32_t, std::string>> notes;
+    for (const settingHeaderNote& note : file.untakenHeaders)
+        notes.emplace_back(note.line, note.name);
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_EQ(file.untakenHeaderCount, int32_t(c.notes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, SettingHeaderNotes,
+    ::testing::Values(
+        HeaderCase{"BlanksInsideTheBrackets", "[ Graphics ]\n[\tNet\t]\n", {}},
+        HeaderCase{"NoBlanksKeepsTheBracketInTheName", "[Graphics]\n", {{1, "Graphics]"}}},
+        HeaderCase{"NoBlankBeforeTheBracket", "A = 1\n\n[ Graphics]\n", {{3, "Graphics]"}}},
+        HeaderCase{"NoBlankAfterTheBracketOnly", "[Graphics ]\n", {}},
+        HeaderCase{"TwoWordsTakeTheFirst", "[ Net Work ]\n", {{1, "Net"}}},
+        HeaderCase{"EmptyBracketsNameTheBracket", "[ ]\n", {{1, "]"}}},
+        HeaderCase{"NamelessHeader", "[   \n", {{1, ""}}},
+        HeaderCase{"NoClosingBracketReadsTheName", "[ Name\n", {}},
+        HeaderCase{"TextAfterTheBracket", "[ Name ] ;; the name\n", {}},
+        HeaderCase{"LinesCountedByTheirEnds",
+                   "A = " + std::string(600, 'a') + "\r\n;; c\n[B]\n",
+                   {{3, "B]"}}}),
+    [](const ::testing::TestParamInfo<HeaderCase>& row) { return std::string(row.param.name); });
+
+TEST(SettingFile, HeaderNotesStopAtTheirLimitAndTheCountGoesOn)
+{
+    std::string text;
+    for (int i = 0; i < cSettingFile::kMAX_HEADER_NOTES + 4; ++i)
+        text += "[S" + std::to_string(i) + "]\nK = v\n";
+    cSettingFile file = parse(text);
+    ASSERT_EQ(file.untakenHeaders.size(), size_t(cSettingFile::kMAX_HEADER_NOTES));
+    EXPECT_EQ(file.untakenHeaderCount, cSettingFile::kMAX_HEADER_NOTES + 4);
+    EXPECT_EQ(file.untakenHeaders.back().line, uint32_t(2 * cSettingFile::kMAX_HEADER_NOTES - 1));
+    EXPECT_STREQ(file.getValue("S0]", "K"), "v") << "the reading stays as it was";
+    file.loadFromMemory("[ S ]\n", 6);
+    EXPECT_TRUE(file.untakenHeaders.empty()) << "a load starts the notes afresh";
+    EXPECT_EQ(file.untakenHeaderCount, 0);
+}
 
 TEST(SettingFile, LoadOfMissingFileKeepsEntries)
 {
@@ -283,17 +347,163 @@ TEST(SettingFile, SavedFileReloadsToTheSameEntries)
     EXPECT_STREQ(again.getValue("Assignments", "NAME"), "a b c");
 }
 
+TEST(SettingFile, LoadRefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheEntries)
+{
+    for (const unreadable::Case& c : unreadable::kCASES) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.at("torvane.ini");
+        const unreadable::Made made(c.kind, path, cSettingFile::kMAX_FILE_BYTES);
+        ASSERT_TRUE(made.ok());
+        cSettingFile file;
+        file.setValue("S", "K", "v");
+        cFileUtil::ReadResult result = cFileUtil::READ_OK;
+        EXPECT_FALSE(file.load(path.c_str(), &result));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(triplesOf(file), (std::vector<Triple>{{"S", "K", "v"}}));
+        EXPECT_FALSE(made.waited()) << "the load waited for the pipe's writer";
+    }
+    // A file of exactly the bound is read: one entry, then comments up to the last byte.
+    TempFolder folder;
+    std::string text = "A = 1\n";
+    while (text.size() < cSettingFile::kMAX_FILE_BYTES)
+        text += ";; " + std::string(100, '-') + "\n";
+    text.resize(cSettingFile::kMAX_FILE_BYTES - 1);
+    text += "\n";
+    cSettingFile file;
+    cFileUtil::ReadResult result = cFileUtil::READ_FAILED;
+    EXPECT_TRUE(file.load(folder.write("full.ini", text).c_str(), &result));
+    EXPECT_EQ(result, cFileUtil::READ_OK);
+    EXPECT_EQ(triplesOf(file), (std::vector<Triple>{{"Default", "A", "1"}}));
+}
+
 TEST(SettingFile, SaveFailsWhenTheFileCannotBeWritten)
 {
     cSettingFile file;
     file.setValue("S", "K", "v");
     TempFolder folder;
     EXPECT_FALSE(file.save(folder.at("missing/folder/x.ini").c_str())) << "cannot be created";
-    // A full device: the write or the close fails, and save must say so.
-    if (FILE* probe = std::fopen("/dev/full", "wb")) {
-        std::fclose(probe);
-        EXPECT_FALSE(file.save("/dev/full"));
+    // What is no regular file is left as it is, never replaced by one.
+    const std::string device = folder.at("device.ini");
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    const std::string subfolder = folder.at("folder.ini");
+    ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
+    for (const std::string& path : {device, subfolder}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(file.save(path.c_str()));
+        struct stat link = {};
+        ASSERT_EQ(lstat(path.c_str(), &link), 0);
+        EXPECT_FALSE(S_ISREG(link.st_mode));
     }
+}
+
+// A write that fails part way (the file-size limit of a child process stands in for a full
+// medium) leaves the old file as it was.
+TEST(SettingFile, AFailedSaveLeavesTheOldFile)
+{
+    TempFolder folder;
+    const std::string path = folder.write("torvane.ini", "[ Old ]\nKEPT = 1\n");
+    cSettingFile file;
+    for (int i = 0; i < 200; ++i)
+        file.setValue("Section", ("KEY_" + std::to_string(i)).c_str(), "a value of some length");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit = {1024, 1024};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        _exit(file.save(path.c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save said it succeeded; 2: no limit set";
+    EXPECT_EQ(TempFolder::read(path), "[ Old ]\nKEPT = 1\n");
+}
+
+// A process killed with SIGKILL at random points of its saves, many times over: the file that
+// remains always loads whole, holding one save's entries, never older than the last finished.
+TEST(SettingFile, AKilledSaveLeavesTheOldFileOrTheWholeNewOne)
+{
+    constexpr int kEntries = 200;
+    // Save g: every value names it, so that a file mixing two saves is seen.
+    const auto setGeneration = [](cSettingFile* file, uint32_t g) {
+        for (int i = 0; i < kEntries; ++i)
+            file->setValue(("Section" + std::to_string(i % 8)).c_str(),
+                           ("KEY_" + std::to_string(i)).c_str(),
+                           ("save " + std::to_string(g) + " entry " + std::to_string(i)).c_str());
+    };
+    TempFolder folder;
+    const std::string path = folder.at("torvane.ini");
+    cSettingFile saved;
+    setGeneration(&saved, 0);
+    ASSERT_TRUE(saved.save(path.c_str()));
+
+    std::mt19937 random(20261216);
+    uint32_t last = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        killedwriter::killAWriter(last + 1, random, [&](uint32_t g) {
+            setGeneration(&saved, g);
+            return saved.save(path.c_str());
+        });
+        if (HasFatalFailure())
+            return;
+        cSettingFile found;
+        ASSERT_TRUE(found.load(path.c_str()));
+        ASSERT_FALSE(found.entries.empty()) << "an empty file after the kill";
+        uint32_t g = 0;
+        ASSERT_EQ(std::sscanf(found.entries[0].value, "save %u", &g), 1) << found.entries[0].value;
+        cSettingFile expected;
+        setGeneration(&expected, g);
+        ASSERT_EQ(triplesOf(found), triplesOf(expected)) << "a mixed file";
+        ASSERT_GT(g, last) << "a finished save was lost";
+        last = g;
+    }
+}
+
+// The observer sees each block after its wipe, so any byte left standing is one the wipe missed.
+struct ReleaseWatch
+{
+    static inline int blocks = 0;
+    static inline size_t unwiped = 0;
+
+    ReleaseWatch()
+    {
+        blocks = 0;
+        unwiped = 0;
+        gWipedReleaseObserver = &observe;
+    }
+    ~ReleaseWatch() { gWipedReleaseObserver = nullptr; }
+    static void observe(const void* block, size_t bytes)
+    {
+        ++blocks;
+        const unsigned char* at = static_cast<const unsigned char*>(block);
+        for (size_t i = 0; i < bytes; ++i)
+            unwiped += at[i] != 0;
+    }
+};
+
+TEST(SettingFile, EveryBlockTheEntriesGiveUpIsWiped)
+{
+    // A key file's shape: the private exponent among enough entries, out of order, that the
+    // entries grow several times and the sort moves them into a new block.
+    const std::string secret(160, '7');
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "[ Z" + std::to_string(i) + " ]\nModulus = 1234567\n";
+    text += "[ Key0 ]\nExponent = " + secret + "\n";
+    const ReleaseWatch watch;
+    {
+        cSettingFile file;
+        file.loadFromMemory(text.data(), text.size());
+        ASSERT_STREQ(file.getValue("Key0", "Exponent"), secret.c_str());
+        EXPECT_GE(ReleaseWatch::blocks, 8) << "the growth and the sort gave up blocks";
+        file.setValue("Key0", "Public", "65537");
+    }
+    EXPECT_GE(ReleaseWatch::blocks, 10) << "the insertion's growth and the end gave up blocks";
+    EXPECT_EQ(ReleaseWatch::unwiped, 0u);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// The command line of the game: the test flag and the settings file name.
+// The command line of the game: the test flag and the settings file name, with the lines it
+// prints for an -i it ignores and for a name it cannot take.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/main/cApplication.h"
+#include "tests/app/base/UnreadableFiles.h"
 #include "tests/app/main/AppMainTestSupport.h"
 
 namespace {
@@ -15,28 +17,44 @@ struct CommandLineCase
     bool accepted;    // false: the process would end with status -1
     bool testMode;
     const char* settingFile; // "@/game.ini", or the default name
+    const char* said;        // the one line printed (its start), or null for none
 };
+
+const char kIGNORED[] = "[cApplication] -i counts only as the last argument";
+const char kNOT_REGULAR[] = ": not a regular file; the program ends";
 
 TEST(CommandLine, TestFlagAndSettingsFileName)
 {
     appmaintest::TempFolder folder;
     folder.write("game.ini", "[ Graphics ]\nWidth = 1024\n");
-    const std::string longName = "@/" + std::string(300, 'n') + ".ini";
+    const unreadable::Made pipe(unreadable::Kind::Pipe, folder.file("pipe.ini"), 0);
+    const unreadable::Made device(unreadable::Kind::EndlessDevice, folder.file("zero.ini"), 0);
+    const unreadable::Made subfolder(unreadable::Kind::Folder, folder.file("folder.ini"), 0);
+    ASSERT_TRUE(pipe.ok() && device.ok() && subfolder.ok());
+    const std::string longName = "-i @/" + std::string(300, 'n') + ".ini";
     const CommandLineCase cases[] = {
-        {"empty line", "", true, false, "torvane.ini"},
-        {"-t alone", "-t", true, true, "torvane.ini"},
-        {"-t at the end", "-x -t", true, true, "torvane.ini"},
-        {"-t before a blank", "-t -x", true, true, "torvane.ini"},
-        {"-t followed by a letter", "-tx", true, false, "torvane.ini"},
-        {"-i last names the file", "-i @/game.ini", true, false, "@/game.ini"},
-        {"-i after -t", "-t -i @/game.ini", true, true, "@/game.ini"},
-        {"blanks after -i skipped", "-i    @/game.ini", true, false, "@/game.ini"},
-        {"-i followed by -t: name ignored", "-i @/game.ini -t", true, true, "torvane.ini"},
-        {"-i directly followed by an option", "-i -t", true, true, "torvane.ini"},
-        {"-i at the end", "-i", true, false, "torvane.ini"},
-        {"name without .ini", "-i @/game.txt", true, false, "torvane.ini"},
-        {"missing .ini file", "-i @/missing.ini", false, false, "torvane.ini"},
-        {"name past 259 characters cut, so no .ini end", longName, true, false, "torvane.ini"},
+        {"empty line", "", true, false, "torvane.ini", nullptr},
+        {"-t alone", "-t", true, true, "torvane.ini", nullptr},
+        {"-t at the end", "-x -t", true, true, "torvane.ini", nullptr},
+        {"-t before a blank", "-t -x", true, true, "torvane.ini", nullptr},
+        {"-t followed by a letter", "-tx", true, false, "torvane.ini", nullptr},
+        {"-i last names the file", "-i @/game.ini", true, false, "@/game.ini", nullptr},
+        {"-i after -t", "-t -i @/game.ini", true, true, "@/game.ini", nullptr},
+        {"blanks after -i skipped", "-i    @/game.ini", true, false, "@/game.ini", nullptr},
+        {"-i followed by -t: name ignored", "-i @/game.ini -t", true, true, "torvane.ini",
+         kIGNORED},
+        {"-i directly followed by an option", "-i -t", true, true, "torvane.ini", kIGNORED},
+        {"-i at the end", "-i", true, false, "torvane.ini", kIGNORED},
+        {"name without .ini", "-i @/game.txt", true, false, "torvane.ini", kIGNORED},
+        {"missing .ini file", "-i @/missing.ini", false, false, "torvane.ini",
+         ": cannot be opened; the program ends"},
+        {"a folder ends the program too", "-i @/folder.ini", false, false, "torvane.ini",
+         kNOT_REGULAR},
+        {"a pipe, without waiting for a writer", "-i @/pipe.ini", false, false, "torvane.ini",
+         kNOT_REGULAR},
+        {"a link to an endless device", "-i @/zero.ini", false, false, "torvane.ini", kNOT_REGULAR},
+        {"name past 259 characters cut, so no .ini end", longName, true, false, "torvane.ini",
+         kIGNORED},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,10 +65,19 @@ TEST(CommandLine, TestFlagAndSettingsFileName)
         if (expected[0] == '@')
             expected.replace(0, 1, folder.path);
         cApplication app;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(app.checkCmdLine(line.c_str()), c.accepted);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(app.testMode, c.testMode);
         EXPECT_EQ(std::string(app.settingFileName), expected);
+        if (!c.said) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     }
+    EXPECT_FALSE(pipe.waited()) << "the check waited for the pipe's writer";
 }
 
 TEST(CommandLine, NullLineChangesNothing)

@@ -1,14 +1,17 @@
 // The network service in the application on the test run's window: in test mode create starts
 // the service client at once, every frame pumps it and destroy joins its thread; outside test
-// mode it is created but never started (the network boot step starts it).
+// mode it is created but never started (the network boot step starts it). Its settings, like the
+// machine services', come from the one reading of the settings file at start-up.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "app/main/cApplication.h"
 #include "cabinet/sArcadeManager.h"
+#include "cabinet/sInterfaceJvsManager.h"
 #include "engine/system/sSystem.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cQuarnetWrapper.h"
@@ -93,6 +96,31 @@ TEST_F(NetServiceStartTest, TestModeStartsPumpsAndJoinsTheClient)
     EXPECT_EQ(netservice::test::calls().joins, 1) << "the client's thread was joined";
     EXPECT_EQ(pTorv_db_client, nullptr);
     EXPECT_EQ(pTorv_db_local_client, nullptr);
+}
+
+// The start-up reads the file before the engine starts; create then builds from that reading,
+// even with the file gone.
+TEST_F(NetServiceStartTest, CreateTakesTheSettingsAsTheStartUpReadThem)
+{
+    const std::string settings = folder.write("net.ini", "[ Network ]\n"
+                                                         "SHUTDOWN_AGENT_PORT = 1\n"
+                                                         "[ NetService ]\n"
+                                                         "AVAILABLE = 1\n"
+                                                         "PLACE_ID = 4660\n"
+                                                         "[ Device ]\n"
+                                                         "JVS_TRANSPORT = none\n");
+    ASSERT_NE(app.settings(), nullptr);
+    ASSERT_EQ(std::remove(settings.c_str()), 0);
+    app.testMode = true;
+    ASSERT_TRUE(app.create());
+    EXPECT_EQ(_sInterfaceJvsManager::_nDetectNodes, 0) << "the machine services took [Device]";
+    ASSERT_TRUE(waitUntil([] { return cQuarnetWrapper::_pInstance->clientRunning.load(); }));
+    for (int i = 0; i < 5; ++i) {
+        _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+        if (!app.run())
+            break;
+    }
+    EXPECT_EQ(cQuarnetWrapper::_pInstance->getPlaceId(), 4660) << "the service took [NetService]";
 }
 
 TEST_F(NetServiceStartTest, OutsideTestModeTheClientNeverStarts)

@@ -1,11 +1,18 @@
 #include "core/nuvoset/HostFile.h"
+#include "tests/app/base/UnreadableFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using nuvo::HostFile;
@@ -232,4 +239,66 @@ TEST_F(HostFileTest, RenameReplacesTheTargetInOneStep)
     EXPECT_EQ(HostFile::rename(to.c_str(), ""), HostFile::RESULT_INVALID);
     HostFile closed;
     EXPECT_EQ(closed.sync(), HostFile::RESULT_INVALID);
+}
+
+// A read-only open of a pipe without a writer does not wait; its reads still wait for the data.
+TEST_F(HostFileTest, APipeOpensForReadingAtOnceAndItsReadsWaitForData)
+{
+    const std::string fifo = path("pipe");
+    const unreadable::Made made(unreadable::Kind::Pipe, fifo, 0);
+    ASSERT_TRUE(made.ok());
+    HostFile file;
+    ASSERT_EQ(file.open(fifo.c_str(), HostFile::MODE_READ), HostFile::RESULT_OK);
+    EXPECT_FALSE(file.isRegular());
+    EXPECT_FALSE(made.waited()) << "the open waited for a writer";
+    // The writer joins first (without one a read finds the end at once), then writes late.
+    std::atomic<bool> joined{false};
+    std::thread writer([&] {
+        const int out = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        joined = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(out, "ab", 2), 2);
+        ::close(out);
+    });
+    while (!joined)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    unsigned char got[2] = {};
+    size_t done = 0;
+    EXPECT_EQ(file.read(got, 2, &done), HostFile::RESULT_OK);
+    EXPECT_EQ(done, 2u);
+    EXPECT_EQ(std::memcmp(got, "ab", 2), 0);
+    writer.join();
+}
+
+TEST_F(HostFileTest, ReplacePutsTheWholeFileInPlaceOrLeavesThePathAsItWas)
+{
+    const std::string at = path("settings.ini");
+    const std::string temporary = path("settings.ini.tmp");
+    writeAll(at, kTen, 3);
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flushed" : "not flushed");
+        ASSERT_EQ(HostFile::replace(at.c_str(), kTen + (flush ? 1 : 2), 6, flush),
+                  HostFile::RESULT_OK);
+        HostFile file;
+        ASSERT_EQ(file.open(at.c_str(), HostFile::MODE_READ), HostFile::RESULT_OK);
+        unsigned char got[8] = {};
+        size_t done = 0;
+        ASSERT_EQ(file.readAt(got, sizeof got, 0, &done), HostFile::RESULT_OK);
+        EXPECT_EQ(done, 6u);
+        EXPECT_EQ(std::memcmp(got, kTen + (flush ? 1 : 2), 6), 0);
+        EXPECT_FALSE(HostFile::exists(temporary.c_str())) << "the temporary file was renamed";
+    }
+
+    const std::string missing = _folder + "/no/such/settings.ini";
+    EXPECT_EQ(HostFile::replace(missing.c_str(), kTen, 4, true), HostFile::RESULT_NOT_FOUND);
+    EXPECT_EQ(HostFile::replace(nullptr, kTen, 4, true), HostFile::RESULT_INVALID);
+    EXPECT_EQ(HostFile::replace("", kTen, 4, true), HostFile::RESULT_INVALID);
+    // A folder cannot be replaced by a file: the rename fails and the folder stays.
+    const std::string folder = path("folder.ini");
+    path("folder.ini.tmp");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(HostFile::replace(folder.c_str(), kTen, 4, true), HostFile::RESULT_IS_DIRECTORY);
+    HostFile still;
+    ASSERT_EQ(still.open(folder.c_str(), HostFile::MODE_READ), HostFile::RESULT_OK);
+    EXPECT_FALSE(still.isRegular());
 }
