@@ -38,6 +38,10 @@ constexpr int kKeys = 8;
 constexpr float kFrames = 120.0f;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kFramesPerSample = 64;
+// Samples a run takes. The time reported is one frame's, so left to its own count Google
+// Benchmark would take thousands of samples to add up its minimum time, each costing 128 frames
+// of both sides; this many give a steady median in about a second.
+constexpr int kSamples = 300;
 
 // A curve of kKeys keys over the animation with tangents, around base.
 pelo::AnimCurveFloat* wavyCurve(float base, float amplitude, int seed)
@@ -185,6 +189,9 @@ void BM_AnimationUpdateVsPlainCurveLoop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AnimationUpdateVsPlainCurveLoop)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_AnimationUpdateVsPlainCurveLoop)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kSamples);
 
 BENCHMARK_MAIN();

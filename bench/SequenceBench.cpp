@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kSequences = 64;
 constexpr int kFramesPerSample = 100;
+// Samples a run takes. The time reported is one frame's, so left to its own count Google
+// Benchmark would take hundreds of thousands of samples to add up its minimum time, each costing
+// 200 frames of both sides; this many give a steady median in a fraction of a second.
+constexpr int kSamples = 2000;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 void BM_SequenceRoutineVsPlainStubLoop(benchmark::State& state)
@@ -82,6 +86,7 @@ BENCHMARK(BM_SequenceRoutineVsPlainStubLoop)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(kSamples);
 
 BENCHMARK_MAIN();

@@ -27,6 +27,10 @@ namespace {
 constexpr uint32_t kBones = 150;
 constexpr double kBudgetSeconds = 1.0 / 60.0 / 100.0; // 1% of a 60 Hz frame
 constexpr int kFramesPerSample = 64;
+// Samples a run takes. The time reported is one frame's, so left to its own count Google
+// Benchmark would take a hundred thousand samples to add up its minimum time, each costing 128
+// frames of both sides; this many give a steady median in a fraction of a second.
+constexpr int kSamples = 1000;
 
 struct TreeScene
 {
@@ -116,6 +120,9 @@ void BM_TreeUpdateVsSetMulLoop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TreeUpdateVsSetMulLoop)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_TreeUpdateVsSetMulLoop)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kSamples);
 
 BENCHMARK_MAIN();

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 
+#include "core/nuvoset/Platform.h"
 #include "platform/baseboard/JvsSimBoard.h"
 #include "platform/baseboard/bcCmd.h"
+#include "platform/baseboard/bcSwitchFeed.h"
 
 namespace {
 
@@ -16,6 +19,9 @@ using JvsManager = _sInterfaceJvsManager;
 // An answer that has not come after this many polls is given up and asked again; a remote
 // baseboard answers within a frame or two.
 constexpr uint32_t kMAX_WAIT_POLLS = 30;
+
+// Names the FIFO whose lines press the in-process baseboard's push switches (bcSwitchFeed).
+constexpr const char* kSWITCH_FIFO_VARIABLE = "RC_SWITCH_FIFO";
 
 struct JvsOutput
 {
@@ -42,6 +48,8 @@ struct JvsManagerState
     std::unique_ptr<amJvsSimBoard> board;
     std::unique_ptr<bcBaseboard> baseboard;
     std::unique_ptr<bcMemoryTransport> ownTransport;
+    bcSwitchFeed switchFeed;
+    uint32_t switchFeedRefused = 0; // refusals already reported
     JvsNodeState nodes[JvsManager::kMAX_NODES];
     int pushswBlock = -1;
     uint32_t pushswWaited = 0;
@@ -81,6 +89,42 @@ void updateService()
     g_jvsManager.serviceHeld = held;
 }
 
+// Only when the variable is set: nothing is read from outside otherwise.
+void openSwitchFeed()
+{
+    const char* path = std::getenv(kSWITCH_FIFO_VARIABLE);
+    if (!path || !*path)
+        return;
+    switch (g_jvsManager.switchFeed.open(path)) {
+    case bcSwitchFeed::Open::OK:
+        nuvo::Platform::printf("[JVS] push switches from %s=%s\n", kSWITCH_FIFO_VARIABLE, path);
+        break;
+    case bcSwitchFeed::Open::CannotOpen:
+        nuvo::Platform::printf("[JVS] %s=%s cannot be opened; no push switches from it\n",
+                               kSWITCH_FIFO_VARIABLE, path);
+        break;
+    case bcSwitchFeed::Open::NotAFifo:
+        nuvo::Platform::printf("[JVS] %s=%s is not a FIFO; no push switches from it\n",
+                               kSWITCH_FIFO_VARIABLE, path);
+        break;
+    }
+}
+
+void pollSwitchFeed()
+{
+    bcSwitchFeed& feed = g_jvsManager.switchFeed;
+    if (!feed.isOpen() || !g_jvsManager.baseboard)
+        return;
+    feed.poll(*g_jvsManager.baseboard);
+    if (feed.refused() != g_jvsManager.switchFeedRefused) {
+        nuvo::Platform::printf("[JVS] %s: %u line(s) passed over; a line is TEST or SERVICE, "
+                               "then 1 or 0\n",
+                               kSWITCH_FIFO_VARIABLE,
+                               unsigned(feed.refused() - g_jvsManager.switchFeedRefused));
+        g_jvsManager.switchFeedRefused = feed.refused();
+    }
+}
+
 // An output whose request got no good answer goes out again with the next request.
 void requeue(JvsOutput& output)
 {
@@ -106,6 +150,7 @@ int32_t _sInterfaceJvsManager::initialize(Setup setup)
     g_jvsManager.baseboard = std::make_unique<bcBaseboard>(g_jvsManager.board.get());
     g_jvsManager.ownTransport = std::make_unique<bcMemoryTransport>(g_jvsManager.baseboard.get());
     g_jvsManager.transport = g_jvsManager.ownTransport.get();
+    openSwitchFeed();
     return detect(0);
 }
 
@@ -126,6 +171,8 @@ void _sInterfaceJvsManager::terminate()
             g_jvsManager.transport->abandon(g_jvsManager.pushswBlock);
     }
     g_jvsManager.transport = nullptr;
+    g_jvsManager.switchFeed.close();
+    g_jvsManager.switchFeedRefused = 0;
     g_jvsManager.ownTransport.reset();
     g_jvsManager.baseboard.reset();
     g_jvsManager.board.reset();
@@ -281,6 +328,8 @@ void _sInterfaceJvsManager::executeReq()
         }
     }
     if (g_jvsManager.pushswBlock < 0) {
+        // Right before the read, so that each change the feed takes is read by a frame.
+        pollSwitchFeed();
         g_jvsManager.pushswBlock = g_jvsManager.transport->post(BC_CMD_PUSHSW_READ, nullptr, 0);
         g_jvsManager.pushswWaited = 0;
     }

@@ -57,7 +57,10 @@ public:
     static bool _bUseCredit;      // false: coins are not turned into credits (read by credits)
     static uint32_t _nPushswData; // baseboard push switches: bit 0 TEST, bit 1 SERVICE
 
-    // Detection through the in-process baseboard of that setup; returns the nodes found.
+    // Detection through the in-process baseboard of that setup; returns the nodes found. When
+    // RC_SWITCH_FIFO names a FIFO, its lines press the baseboard's push switches from then on
+    // (bcSwitchFeed, read each frame before the push switches are), so that a script can work
+    // the test menu whatever the settings file says; unset, nothing is read.
     static int32_t initialize(Setup setup = Setup::Internal);
     // Detection through a transport owned by the caller (kept until terminate or the next
     // initialize). Waits for each detection answer at most `timeoutMs`.

@@ -153,7 +153,9 @@ void _sScene::initializeShader()
     pShaderManager = new _sShaderManager();
     if (!pShaderManager->initialize()) {
         nuvo::Platform::printf("[_sScene] err: the shader manager cannot start: its programs "
-                               "under \"%s/shader/Cg/\" cannot be read, compiled or loaded\n",
+                               "under \"%s/shader/Cg/\" cannot be read, compiled or loaded "
+                               "(NUVO_DIR names the folder that holds shader/, the source "
+                               "tree's engine/; unset, the working folder)\n",
                                _sShaderManager::getShaderFilePath());
         std::exit(1);
     }

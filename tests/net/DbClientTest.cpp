@@ -50,6 +50,25 @@ protected:
         return dbtest::runToEnd([this] { return client.exe(); });
     }
 
+    // The same with the retry pauses passed at once: the network clock stands still but for a
+    // jump of one pause each time the client starts a retry. The pauses' length on the real
+    // clock is CloseAfterCertificateRetriesTwiceThenFails's business.
+    int32_t commandWithoutPauses(uint16_t type)
+    {
+        dbtest::SteppedClock clock(1000);
+        dbtest::fillRequest(client, type);
+        client.Start_Command();
+        int16_t retries = client.retriesLeft;
+        return dbtest::runToEnd([this, &retries] {
+            const int32_t result = client.exe();
+            if (client.retriesLeft < retries) {
+                retries = client.retriesLeft;
+                dbtest::SteppedClock::advance(Torv_Database_Client::kRETRY_PAUSE_MS);
+            }
+            return result;
+        });
+    }
+
     dbtest::KeyFile keyFile;
     dbtest::CabinetIdentity identity;
     Torv_Database_Client client;
@@ -252,7 +271,7 @@ TEST_F(DbClientTest, RejectedCertificationRecordGivesFour)
         server->setScripts({s});
         server->setExpectation(want);
         const size_t before = server->connectionCount();
-        EXPECT_EQ(command(9), Torv_Database_Client::kRESULT_RECEIVE);
+        EXPECT_EQ(commandWithoutPauses(9), Torv_Database_Client::kRESULT_RECEIVE);
         ASSERT_TRUE(server->waitConnectionsDone(before + 3, 5000));
         const std::vector<netfakes::DbConnectionLog> log = server->log();
         ASSERT_EQ(log.size(), before + 3);

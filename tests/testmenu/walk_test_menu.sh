@@ -2,8 +2,13 @@
 # The operator's walk through the test menu, as a second process: torvane -t in an empty folder
 # (no settings file: the keyboard stands in for the cabinet's switches, F9 TEST and F10
 # SERVICE), every page of the root entered and left by XTest key presses, EXIT last. It passes
-# when torvane ends with status 0 and has written the test-mode marker, and each page's
-# screenshot differs from the root's before it.
+# when torvane ends with status 0 and has written the test-mode marker, SERVICE moves the cursor
+# each time, each page's screen differs from the root's and leaving it brings the root back as
+# it was.
+#
+# No fixed waits: a key is held until the screen shows what it did, and after its release the
+# screen is shot until it holds still, for at least as many shots as the press took to show, so
+# that the program has seen the release before the same key goes down again.
 #
 #     walk_test_menu.sh TORVANE XSHOT
 # Needs DISPLAY (the test runs under xvfb-run) and xdotool.
@@ -11,9 +16,13 @@ set -u
 torvane=$1
 xshot=$2
 title="Torvane Next"
+# Seconds a screen may take to show a press or to hold still; far more than a frame needs.
+limit=10
 dir=$(mktemp -d)
 pid=""
+held=""
 cleanup() {
+  for k in $held; do xdotool keyup "$k" 2>/dev/null; done
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   rm -rf "$dir"
 }
@@ -31,76 +40,124 @@ cd "$dir" || exit 1
 "$torvane" -t > out.txt 2>&1 &
 pid=$!
 
+deadline() {
+  echo $(($(date +%s) + $1))
+}
+# The window's picture into the file $1; xshot's line (size and lit pixels) goes to shot.txt.
+shot() {
+  "$xshot" --name "$title" --wait 5 "$1" > shot.txt || fail "no screenshot $1"
+}
+lit() {
+  sed -n 's/.*, \([0-9]*\) lit pixels$/\1/p' shot.txt
+}
+same() {
+  cmp -s "$1" "$2"
+}
+
 # The window, then the root page's first frames.
 "$xshot" --name "$title" --wait 60 root0.png > /dev/null || fail "no window"
 # A search can meet a window that goes away under it (X error, nothing found): ask again.
 window=""
-for try in 1 2 3 4 5 6 7 8 9 10; do
+for _ in 1 2 3 4 5 6 7 8 9 10; do
   window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.3
 done
 [ -n "$window" ] || fail "xdotool does not find the window"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+# Shots into $1 until the last two agree and at least $2 were taken; $3 names the step.
+settle() {
+  cp "$1" prev.png
+  count=0
+  end=$(deadline $limit)
+  while :; do
+    shot "$1"
+    count=$((count + 1))
+    [ $count -ge "$2" ] && same prev.png "$1" && return
+    [ "$(date +%s)" -lt "$end" ] || fail "$3: the screen does not hold still"
+    cp "$1" prev.png
+  done
+}
+
 # The card unit's start-up comes first ("Initializing Card I/F", one short line); the root page
 # lights far more pixels.
-lit() {
-  "$xshot" --name "$title" "$1" | sed -n 's/.*, \([0-9]*\) lit pixels$/\1/p'
-}
-i=0
-while [ "$(lit root0.png)" -lt 3000 ]; do
-  i=$((i + 1))
-  [ $i -lt 120 ] || fail "the root page did not appear"
+end=$(deadline 60)
+shot root0.png
+while [ "$(lit)" -lt 3000 ]; do
+  [ "$(date +%s)" -lt "$end" ] || fail "the root page did not appear"
   kill -0 "$pid" 2>/dev/null || fail "torvane ended before the menu"
-  sleep 0.5
+  shot root0.png
 done
-sleep 0.5
+settle root0.png 1 "the root page"
 
-# One press: held long enough for the program to see it in a frame, and let go.
-press() {
-  for k in "$@"; do xdotool keydown "$k"; done
-  sleep 0.3
+# hold OUT differs|is REF WHAT KEY...: holds the keys until the screen, shot into OUT, differs
+# from or is the picture REF, lets them go and leaves the settled screen in OUT; WHAT is the
+# failure when the screen does not come.
+hold() {
+  out=$1
+  how=$2
+  ref=$3
+  what=$4
+  shift 4
+  for k in "$@"; do
+    xdotool keydown "$k"
+    held="$held $k"
+  done
+  shots=0
+  end=$(deadline $limit)
+  while :; do
+    shot "$out"
+    shots=$((shots + 1))
+    if [ "$how" = differs ]; then
+      same "$ref" "$out" || break
+    else
+      same "$ref" "$out" && break
+    fi
+    [ "$(date +%s)" -lt "$end" ] || fail "$what"
+  done
   for k in "$@"; do xdotool keyup "$k"; done
-  sleep 0.4
-}
-shot() {
-  "$xshot" --name "$title" "$1" > /dev/null || fail "no screenshot $1"
-}
-same() {
-  cmp -s "$1" "$2"
+  held=""
+  settle "$out" $shots "$what"
 }
 
 # The cursor starts on EXIT; SERVICE moves it to the next page in the program, TEST enters it.
 # Each page opens on its EXIT or cancel line, so TEST leaves it; the input test page is left
-# only with TEST and SERVICE held together.
+# only with TEST and SERVICE held together. Back on the root the cursor stays on the page left.
 pages="INPUT_TEST OUTPUT_TEST FORCE_FEEDBACK INPUT_ASSIGNMENTS GAME_ASSIGNMENTS CLOSE_SETTING BACKUP_DATA_CLEAR"
 n=0
+before=root0.png
 for page in $pages; do
   n=$((n + 1))
-  press F10
-  shot "root$n.png"
-  press F9
-  sleep 0.5
-  shot "page$n.png"
-  same "root$n.png" "page$n.png" && fail "$page: the screen did not change on entering"
-  if [ "$page" = INPUT_TEST ]; then
-    press F9 F10
-  else
-    press F9
-  fi
-  sleep 0.5
-  shot "back$n.png"
-  same "page$n.png" "back$n.png" && fail "$page: the screen did not change on leaving"
+  hold "root$n.png" differs "$before" "SERVICE did not move the cursor to $page" F10
+  hold "page$n.png" differs "root$n.png" "$page: the screen did not change on entering" F9
+  same "root$n.png" "page$n.png" && fail "$page: the screen went back to the root on entering"
+  leave="F9"
+  [ "$page" = INPUT_TEST ] && leave="F9 F10"
+  hold "back$n.png" is "root$n.png" "$page: leaving did not bring the root back as it was" $leave
+  same "root$n.png" "back$n.png" || fail "$page: the root changed after leaving"
   kill -0 "$pid" 2>/dev/null || fail "torvane ended inside $page"
   echo "visited $page"
+  before="back$n.png"
 done
 
-# Back on the root: SERVICE to EXIT, TEST ends the test mode.
-press F10
-press F9
-i=0
-while kill -0 "$pid" 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$pid" 2>/dev/null && fail "torvane still runs after EXIT"
+# Back on the root: SERVICE to EXIT, TEST ends the test mode and closes the window.
+hold exit.png differs "$before" "SERVICE did not move the cursor to EXIT" F10
+xdotool keydown F9
+held=F9
+end=$(deadline $limit)
+while kill -0 "$pid" 2>/dev/null \
+      && "$xshot" --name "$title" --wait 0 end.png > /dev/null 2>&1 && same exit.png end.png; do
+  [ "$(date +%s)" -lt "$end" ] || fail "TEST on EXIT did not end the menu"
+done
+xdotool keyup F9
+held=""
+# The shut-down ends with the engine's 5-second pause before the exit.
+end=$(deadline 60)
+while kill -0 "$pid" 2>/dev/null; do
+  [ "$(date +%s)" -lt "$end" ] || fail "torvane still runs after EXIT"
+  sleep 0.1
+done
 wait "$pid"
 status=$?
 pid=""

@@ -95,7 +95,9 @@ TEST(Event, ZeroWaitDoesNotBlock)
 
 TEST(Event, TimedWaitRunsOutAfterItsTime)
 {
-    const long limits[] = {1, 250, 1500};
+    // 1250: the whole seconds and the milliseconds beyond them both count (a wait missing either
+    // ends at 1000 or 250).
+    const long limits[] = {1, 1250};
     for (long ms : limits) {
         Event event(false);
         const Clock::time_point start = Clock::now();

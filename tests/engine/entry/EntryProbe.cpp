@@ -1,8 +1,10 @@
 // A program on the engine's entry for the entry tests, which run it as a child process. Its hooks
 // report, one line each on standard output, what main has set up when they run: the work
 // directory and command line, the engine's state after start-up, every frame with the frame waits
-// made so far, the state at and after shut-down, and (from a handler run after main returns) the
-// state main leaves behind and the pause before its return.
+// made so far, the state at and after shut-down, the closing of main's display (from a close
+// hook of Xlib's extension interface) and (from a handler run after main returns) the state main
+// leaves behind and the pause before its return. The display-closed line tells the tests that the
+// run has ended its X work: the next run may start while this one takes main's pause.
 //
 // The virtual X server offers no GLX frame synchronisation, so the probe defines the two GLX
 // calls of the frame wait itself (its definitions take the GL library's place in this program)
@@ -19,7 +21,10 @@
 //     PROBE_FULLSCREEN=1                          full screen at the virtual screen's size
 //     PROBE_VIDMODE=1024x768:65000,1280x1024:...  the modes listed, each size and dot clock
 //     PROBE_DESKTOP=1280x1024:135000              the desktop mode
+//     PROBE_KILLED=1                              prints one line without flushing it, then is
+//                                                 killed at once (the log's line buffering)
 #include <X11/Xlib.h>
+#include <signal.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -28,10 +33,16 @@
 #include <vector>
 
 #include "core/morvane/System.h"
+#include "core/nuvoset/Platform.h"
 #include "engine/render/gl/glh_helper_glx.h"
 #include "engine/render/sScene.h"
 #include "engine/system/platform/linux/X11procVisual.h"
 #include "engine/system/sSystem.h"
+// Xlib's extension interface, for the display's close hook. It defines min and max as macros,
+// which would break the standard headers: it comes last, and they go.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace {
 
@@ -187,6 +198,12 @@ void putPointer(int x, int y)
     XCloseDisplay(other);
 }
 
+int displayClosing(Display*, XExtCodes*)
+{
+    line("probe: display closed");
+    return 0;
+}
+
 void afterMain()
 {
     line("probe: after main display=%s window=%lu objects=%d paused=%u",
@@ -212,6 +229,11 @@ extern "C" int glXSwapIntervalSGI(int)
 
 void _sSystem::userInitialize()
 {
+    const char* killed = std::getenv("PROBE_KILLED");
+    if (killed && killed[0] == '1') {
+        nuvo::Platform::printf("probe: a line nobody flushes\n");
+        raise(SIGKILL);
+    }
     std::atexit(&afterMain);
     const char* argv0 = g_pCmdLineArray && g_pCmdLineArray[0] ? g_pCmdLineArray[0] : "";
     line("probe: start argv0=%s workdir=%s cmdline=[%s] objects=%d", argv0, getWorkDirectory(),
@@ -239,6 +261,10 @@ void _sSystem::userInitialize()
     ulIntervalCount = 1;
     nWorkerThreads = 1;
     initialize(nullptr, 0x04112904);
+    if (g_pDisplay) {
+        if (XExtCodes* codes = XAddExtension(g_pDisplay))
+            XESetCloseDisplay(g_pDisplay, codes->extension, &displayClosing);
+    }
     // The mode is chosen only when the graphics come up.
     const char* mode = "none";
     if (ulFlags & kFLAG_GRAPHICS_UP) {

@@ -6,7 +6,9 @@
 // them, the order of the shut-down, the end of main (display closed, object system ended, the
 // 5-second pause) and the exit status; and the full-screen path: with the probe's video-mode
 // calls in place of the extension this X server lacks (mode choice, grabs, pointer, the return to
-// the desktop mode), and with the server's own answer.
+// the desktop mode), and with the server's own answer; and that the log goes out line by line.
+// Runs whose X work must not overlap start in turn, each once the one before has closed its
+// display, so that main's pauses overlap.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +38,9 @@ struct Child
 {
     pid_t pid = -1;
     int output = -1; // standard output and error of the child
+    std::chrono::steady_clock::time_point deadline; // killed when it runs longer
+    std::string text;   // its output read so far
+    bool ended = false; // the output has ended, or the child was killed
 };
 
 struct ChildRun
@@ -74,15 +80,15 @@ Child start(const std::string& path, const std::vector<std::string>& args,
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    // Close-on-exec: a child started while another runs holds no end of the other's pipe.
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeEnds[1], 1);
         dup2(pipeEnds[1], 2);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -91,34 +97,64 @@ Child start(const std::string& path, const std::vector<std::string>& args,
         close(pipeEnds[0]);
         return {};
     }
-    return {pid, pipeEnds[0]};
+    return {pid, pipeEnds[0], deadline, {}, false};
 }
 
-// Reads the child's output to its end and waits for it, killing it past the time limit.
-ChildRun finish(const Child& child)
+// Reads what the child writes next, killing it past its time limit; false once its output has
+// ended.
+bool readMore(Child& child)
+{
+    if (child.ended || child.pid < 0)
+        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        child.deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        kill(child.pid, SIGKILL);
+        child.text += "\n[killed: no end within the time limit]\n";
+        child.ended = true;
+        return false;
+    }
+    pollfd fd = {child.output, POLLIN, 0};
+    if (poll(&fd, 1, int(left.count())) <= 0)
+        return true;
+    char buffer[4096];
+    const ssize_t n = read(child.output, buffer, sizeof(buffer));
+    if (n <= 0) {
+        child.ended = true;
+        return false;
+    }
+    child.text.append(buffer, size_t(n));
+    return true;
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    const std::string whole = line + "\n";
+    for (size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, at + 1))
+        if (at == 0 || text[at - 1] == '\n')
+            return true;
+    return false;
+}
+
+// Reads the child's output until it holds the given line; false when the output ends first.
+bool readUntil(Child& child, const std::string& line)
+{
+    while (!hasLine(child.text, line))
+        if (!readMore(child))
+            return false;
+    return true;
+}
+
+// Reads the child's output to its end and waits for it.
+ChildRun finish(Child child)
 {
     ChildRun run;
     if (child.pid < 0)
         return run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            kill(child.pid, SIGKILL);
-            run.output += "\n[killed: no end within the time limit]\n";
-            break;
-        }
-        pollfd fd = {child.output, POLLIN, 0};
-        if (poll(&fd, 1, int(left.count())) <= 0)
-            continue;
-        const ssize_t n = read(child.output, buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        run.output.append(buffer, size_t(n));
+    while (readMore(child)) {
     }
     close(child.output);
+    run.output = child.text;
     int status = 0;
     if (waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
@@ -143,18 +179,22 @@ struct Expected
     const char* what;
     const ChildRun& run;
     int status;
-    std::vector<std::string> lines; // the after-main line is checked on its own
+    std::vector<std::string> lines; // the display-closed and after-main lines are checked apart
 };
+
+// Every run checked by expectRun opens the display; main closes it after the shut-down.
+const char* const kDisplayClosed = "probe: display closed";
 
 void expectRun(const Expected& row)
 {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.run.status, row.status) << row.run.output;
-    ASSERT_EQ(row.run.probeLines.size(), row.lines.size() + 1) << row.run.output;
+    ASSERT_EQ(row.run.probeLines.size(), row.lines.size() + 2) << row.run.output;
     for (size_t i = 0; i < row.lines.size(); ++i)
         EXPECT_EQ(row.run.probeLines[i], row.lines[i]) << "line " << i;
     // main closed the display and ended the object system before its pause; the pause is
     // measured from the end of the shut-down where a frame ran it.
+    EXPECT_EQ(row.run.probeLines[row.lines.size()], kDisplayClosed);
     const std::string& last = row.run.probeLines.back();
     EXPECT_EQ(last.rfind("probe: after main display=closed window=0 objects=0 paused=", 0), 0u)
         << last;
@@ -223,16 +263,43 @@ TEST_F(EngineEntry, MainStartsRunsFramesAndShutsDownInOrder)
                 "probe: terminated=yes graphics=no pool=no"}});
 }
 
+TEST_F(EngineEntry, ALineOfTheLogIsOutBeforeTheNextOneEvenIntoAPipe)
+{
+    // The child is killed right after printing a line with the engine's printf, unflushed: only
+    // line buffering has it in the pipe by then.
+    const ChildRun killed = finish(start(kProbe, {kProbe}, {"PROBE_KILLED=1"}));
+    EXPECT_EQ(killed.status, -1) << "killed, not ended: " << killed.output;
+    EXPECT_EQ(killed.probeLines, std::vector<std::string>{"probe: a line nobody flushes"})
+        << killed.output;
+}
+
 TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItBack)
 {
-    // One run after the other: a full-screen run grabs the server's pointer and keyboard.
+    // The runs' X work one after the other: a full-screen run grabs the server's pointer and
+    // keyboard, and each run probes the grabs by taking them for a moment. A run starts when the
+    // one before has closed its display; their pauses at the end of main overlap.
     const std::string start0 = "probe: start argv0=" + std::string(kProbe)
                                + " workdir=" + probeFolder + " cmdline=[] objects=1";
-    auto run = [](const std::vector<std::string>& env) {
+    auto startAfter = [](Child* before, const std::vector<std::string>& env) {
+        if (before)
+            readUntil(*before, kDisplayClosed);
         std::vector<std::string> all = {"__GL_SYNC_TO_VBLANK", "PROBE_FULLSCREEN=1"};
         all.insert(all.end(), env.begin(), env.end());
-        return finish(start(kProbe, {kProbe}, all));
+        return start(kProbe, {kProbe}, all);
     };
+    Child twoModesRun =
+        startAfter(nullptr, {"PROBE_VIDMODE=1024x768:65000,1280x1024:108000,1280x1024:135000",
+                             "PROBE_DESKTOP=1280x1024:135000"});
+    Child desktopGoneRun = startAfter(
+        &twoModesRun, {"PROBE_VIDMODE=1280x1024:108000", "PROBE_DESKTOP=1600x1200:162000"});
+    Child noModeRun = startAfter(&desktopGoneRun, {"PROBE_VIDMODE=1024x768:65000,800x600:40000",
+                                                   "PROBE_DESKTOP=1024x768:65000"});
+    Child realRun = startAfter(&noModeRun, {});
+    const ChildRun twoModes = finish(std::move(twoModesRun));
+    const ChildRun desktopGone = finish(std::move(desktopGoneRun));
+    const ChildRun noMode = finish(std::move(noModeRun));
+    const ChildRun real = finish(std::move(realRun));
+
     const std::vector<std::string> frames = {"probe: frame 1 waits=0 intervals=0",
                                              "probe: frame 2 waits=1 intervals=0",
                                              "probe: frame 3 waits=2 intervals=0"};
@@ -249,8 +316,6 @@ TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItB
 
     // Two modes of the window's size: the first listed is taken, and the desktop mode (the
     // second) comes back at shut-down with its viewport.
-    const ChildRun twoModes = run({"PROBE_VIDMODE=1024x768:65000,1280x1024:108000,1280x1024:135000",
-                                   "PROBE_DESKTOP=1280x1024:135000"});
     expectRun(
         {"two modes of the window size", twoModes, 0,
          joined(joined({start0, "probe: video mode 1280x1024 clock=108000", "probe: viewport 0,0",
@@ -262,8 +327,6 @@ TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItB
                  "probe: terminated=yes graphics=no pool=no", givenBack})});
 
     // A desktop mode no longer listed at shut-down: the input is given back, the mode stays.
-    const ChildRun desktopGone =
-        run({"PROBE_VIDMODE=1280x1024:108000", "PROBE_DESKTOP=1600x1200:162000"});
     expectRun(
         {"desktop mode not listed", desktopGone, 0,
          joined(joined({start0, "probe: video mode 1280x1024 clock=108000", "probe: viewport 0,0",
@@ -276,11 +339,7 @@ TEST_F(EngineEntry, FullScreenSwitchesTheFirstListedModeGrabsTheInputAndGivesItB
     // No mode of the window's size: start-up fails, no mode is switched to and nothing is
     // grabbed; the shut-down still gives the desktop mode back, which it has never left. And this
     // X server's own answer: it has no video-mode extension, so a window of the mode's size
-    // stands in, nothing is grabbed, the pointer stays and the run goes on. (Not at once either:
-    // each probes the grabs by taking them for a moment.)
-    const ChildRun noMode =
-        run({"PROBE_VIDMODE=1024x768:65000,800x600:40000", "PROBE_DESKTOP=1024x768:65000"});
-    const ChildRun real = run({});
+    // stands in, nothing is grabbed, the pointer stays and the run goes on.
     expectRun(
         {"no mode of the window size",
          noMode,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/render/gl/glh_helper.h"
@@ -91,8 +93,15 @@ TEST_F(SceneTables, ShaderManagerThatCannotStartEndsTheProcess)
     const bool saved = ko::g_glh_helper.bShaderObjects;
     // No GL context here, so no profile is supported and no default program can be made.
     ko::g_glh_helper.bShaderObjects = true;
-    // The engine's messages go to standard output, which the death test does not read.
-    EXPECT_EXIT(_sScene::initializeShader(), ::testing::ExitedWithCode(1), "");
+    // The engine's messages go to standard output; the death test reads the error stream, so
+    // the child sends one to the other. The message names the variable that moves the programs.
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            ::dup2(2, 1);
+            _sScene::initializeShader();
+        },
+        ::testing::ExitedWithCode(1), "shader manager cannot start.*NUVO_DIR");
     // Without shader objects no manager is made at all.
     ko::g_glh_helper.bShaderObjects = false;
     _sScene::initializeShader();
