@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks that time one of our paths against a reference in the same iterations
 // share: medians of per-iteration times (one slow iteration that neither side caused moves no
-// figure), page-fault counts, and the reference read of a range of a file.
+// figure) and the loop that takes them, page-fault counts, and the reference read of a range of a
+// file.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace benchstats {
@@ -27,6 +29,31 @@ inline double median(std::vector<double> values)
 inline double secondsBetween(Clock::time_point begin, Clock::time_point end)
 {
     return std::chrono::duration<double>(end - begin).count();
+}
+
+// Medians of the seconds one run of ours and one run of the reference took, timed back to back in
+// every iteration of the benchmark's state.
+struct PairedSeconds
+{
+    double ours = 0;
+    double reference = 0;
+};
+
+template <class State, class Ours, class Reference>
+PairedSeconds timePaired(State& state, Ours&& ours, Reference&& reference)
+{
+    std::vector<double> ourTimes;
+    std::vector<double> referenceTimes;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        reference();
+        const auto t2 = Clock::now();
+        ourTimes.push_back(secondsBetween(t0, t1));
+        referenceTimes.push_back(secondsBetween(t1, t2));
+    }
+    return {median(std::move(ourTimes)), median(std::move(referenceTimes))};
 }
 
 // Page faults of the process so far: first touches of new memory, a large part of a load's cost.

@@ -42,94 +42,60 @@ Bytes randomBytes(size_t n, uint32_t seed)
     return bytes;
 }
 
-bool opensslEcb(EVP_CIPHER_CTX* context, const Bytes& in, Bytes& out)
+// One direction of AES-128 ECB over kAES_BYTES random bytes, ours against EVP's on the same key
+// and data; the seeds are per direction so that each has data of its own.
+void aesEcbVsOpenssl(benchmark::State& state, bool decrypt, uint32_t seed)
 {
-    int written = 0;
-    return EVP_EncryptUpdate(context, out.data(), &written, in.data(), int(in.size())) == 1
-           && size_t(written) == in.size();
-}
-
-void BM_Aes128EcbVsOpenssl(benchmark::State& state)
-{
-    const Bytes key = randomBytes(16, 1);
-    const Bytes plain = randomBytes(kAES_BYTES, 2);
+    const Bytes key = randomBytes(16, seed);
+    const Bytes in = randomBytes(kAES_BYTES, seed + 1);
     AES aes;
     aes.ReadCipherKey(key.data());
     aes.KeySetup();
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(context, EVP_aes_128_ecb(), nullptr, key.data(), nullptr);
+    EVP_CipherInit_ex(context, EVP_aes_128_ecb(), nullptr, key.data(), nullptr, decrypt ? 0 : 1);
     EVP_CIPHER_CTX_set_padding(context, 0);
 
     Bytes ours(kAES_BYTES);
     Bytes theirs(kAES_BYTES);
-    aes.EncryptN(plain.data(), ours.data(), int32_t(plain.size()));
-    if (!opensslEcb(context, plain, theirs) || ours != theirs) {
-        state.SkipWithError("cipher text differs from OpenSSL's");
+    auto runOurs = [&] {
+        if (decrypt)
+            aes.DecryptN(in.data(), ours.data(), int32_t(in.size()));
+        else
+            aes.EncryptN(in.data(), ours.data(), int32_t(in.size()));
+        benchmark::DoNotOptimize(ours.data());
+    };
+    auto runTheirs = [&] {
+        int written = 0;
+        const bool whole =
+            EVP_CipherUpdate(context, theirs.data(), &written, in.data(), int(in.size())) == 1
+            && size_t(written) == in.size();
+        benchmark::DoNotOptimize(theirs.data());
+        return whole;
+    };
+    runOurs();
+    if (!runTheirs() || ours != theirs) {
+        state.SkipWithError(decrypt ? "plain text differs from OpenSSL's"
+                                    : "cipher text differs from OpenSSL's");
         EVP_CIPHER_CTX_free(context);
         return;
     }
-    std::vector<double> ourTimes;
-    std::vector<double> theirTimes;
-    for (auto _ : state) {
-        const auto t0 = benchstats::Clock::now();
-        aes.EncryptN(plain.data(), ours.data(), int32_t(plain.size()));
-        const auto t1 = benchstats::Clock::now();
-        opensslEcb(context, plain, theirs);
-        const auto t2 = benchstats::Clock::now();
-        benchmark::DoNotOptimize(ours.data());
-        benchmark::DoNotOptimize(theirs.data());
-        ourTimes.push_back(benchstats::secondsBetween(t0, t1));
-        theirTimes.push_back(benchstats::secondsBetween(t1, t2));
-    }
+    const benchstats::PairedSeconds seconds = benchstats::timePaired(state, runOurs, runTheirs);
     EVP_CIPHER_CTX_free(context);
-    const double ourSeconds = benchstats::median(ourTimes);
-    const double theirSeconds = benchstats::median(theirTimes);
-    state.counters["ours_MBps"] = double(kAES_BYTES) / ourSeconds / 1e6;
-    state.counters["openssl_MBps"] = double(kAES_BYTES) / theirSeconds / 1e6;
-    state.counters["ratio"] = theirSeconds / ourSeconds;
+    state.counters["ours_MBps"] = double(kAES_BYTES) / seconds.ours / 1e6;
+    state.counters["openssl_MBps"] = double(kAES_BYTES) / seconds.reference / 1e6;
+    state.counters["ratio"] = seconds.reference / seconds.ours;
+}
+
+void BM_Aes128EcbVsOpenssl(benchmark::State& state)
+{
+    aesEcbVsOpenssl(state, false, 1);
 }
 BENCHMARK(BM_Aes128EcbVsOpenssl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The decrypting direction, the one the receive path runs.
 void BM_Aes128EcbDecryptVsOpenssl(benchmark::State& state)
 {
-    const Bytes key = randomBytes(16, 3);
-    const Bytes cipher = randomBytes(kAES_BYTES, 4);
-    AES aes;
-    aes.ReadCipherKey(key.data());
-    aes.KeySetup();
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(context, EVP_aes_128_ecb(), nullptr, key.data(), nullptr);
-    EVP_CIPHER_CTX_set_padding(context, 0);
-    Bytes ours(kAES_BYTES);
-    Bytes theirs(kAES_BYTES);
-    int written = 0;
-    aes.DecryptN(cipher.data(), ours.data(), int32_t(cipher.size()));
-    EVP_DecryptUpdate(context, theirs.data(), &written, cipher.data(), int(cipher.size()));
-    if (ours != theirs) {
-        state.SkipWithError("plain text differs from OpenSSL's");
-        EVP_CIPHER_CTX_free(context);
-        return;
-    }
-    std::vector<double> ourTimes;
-    std::vector<double> theirTimes;
-    for (auto _ : state) {
-        const auto t0 = benchstats::Clock::now();
-        aes.DecryptN(cipher.data(), ours.data(), int32_t(cipher.size()));
-        const auto t1 = benchstats::Clock::now();
-        EVP_DecryptUpdate(context, theirs.data(), &written, cipher.data(), int(cipher.size()));
-        const auto t2 = benchstats::Clock::now();
-        benchmark::DoNotOptimize(ours.data());
-        benchmark::DoNotOptimize(theirs.data());
-        ourTimes.push_back(benchstats::secondsBetween(t0, t1));
-        theirTimes.push_back(benchstats::secondsBetween(t1, t2));
-    }
-    EVP_CIPHER_CTX_free(context);
-    const double ourSeconds = benchstats::median(ourTimes);
-    const double theirSeconds = benchstats::median(theirTimes);
-    state.counters["ours_MBps"] = double(kAES_BYTES) / ourSeconds / 1e6;
-    state.counters["openssl_MBps"] = double(kAES_BYTES) / theirSeconds / 1e6;
-    state.counters["ratio"] = theirSeconds / ourSeconds;
+    aesEcbVsOpenssl(state, true, 3);
 }
 BENCHMARK(BM_Aes128EcbDecryptVsOpenssl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -173,23 +139,16 @@ void BM_ExecVsBnModExp(benchmark::State& state)
     if (std::memcmp(ours, theirs, 64) != 0) {
         state.SkipWithError("exponentiation differs from BN_mod_exp");
     } else {
-        std::vector<double> ourTimes;
-        std::vector<double> theirTimes;
-        for (auto _ : state) {
-            const auto t0 = benchstats::Clock::now();
-            rsa.exec();
-            const auto t1 = benchstats::Clock::now();
-            BN_mod_exp(result, m, d, n, context);
-            const auto t2 = benchstats::Clock::now();
-            benchmark::DoNotOptimize(rsa.output.words[0]);
-            ourTimes.push_back(benchstats::secondsBetween(t0, t1));
-            theirTimes.push_back(benchstats::secondsBetween(t1, t2));
-        }
-        const double ourSeconds = benchstats::median(ourTimes);
-        const double theirSeconds = benchstats::median(theirTimes);
-        state.counters["ours_us"] = ourSeconds * 1e6;
-        state.counters["bn_us"] = theirSeconds * 1e6;
-        state.counters["ratio"] = theirSeconds / ourSeconds;
+        const benchstats::PairedSeconds seconds = benchstats::timePaired(
+            state,
+            [&] {
+                rsa.exec();
+                benchmark::DoNotOptimize(rsa.output.words[0]);
+            },
+            [&] { BN_mod_exp(result, m, d, n, context); });
+        state.counters["ours_us"] = seconds.ours * 1e6;
+        state.counters["bn_us"] = seconds.reference * 1e6;
+        state.counters["ratio"] = seconds.reference / seconds.ours;
     }
     BN_free(result);
     BN_free(m);

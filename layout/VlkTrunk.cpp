@@ -496,124 +496,24 @@ void VlkTrunk::setFrame(float time)
 // Branch control by the host
 // ------------------------------------------------------------------------------------------------
 
-int VlkTrunk::StartBranch(int32_t id, uint32_t restart)
-{
-    if ((_state & kTRUNK_FAILED) != 0 || _ppBranch == nullptr)
-        return 0;
-    int made = 0;
-    for (uint32_t i = 0; i < _branchNum; ++i) {
-        if (!matches(i, id))
-            continue;
-        if (_ppBranch[i] != nullptr) {
-            if (restart == 0)
-                continue;
-            _deleteBranch(i);
-        }
-        _newBranch(i, nullptr);
-        if (_ppBranch[i] != nullptr)
-            made = 1;
-    }
-    return made;
-}
-
-int VlkTrunk::SleepBranch(int32_t id)
-{
-    if ((_state & kTRUNK_FAILED) != 0 || _ppBranch == nullptr)
-        return 0;
-    int marked = 0;
-    for (uint32_t i = 0; i < _branchNum; ++i) {
-        if (_ppBranch[i] == nullptr || !matches(i, id))
-            continue;
-        _ppBranch[i]->_state |= kSTATE_SLEEPING;
-        marked = 1;
-    }
-    return marked;
-}
-
-int VlkTrunk::ResumeBranch(int32_t id)
-{
-    if ((_state & kTRUNK_FAILED) != 0 || _ppBranch == nullptr)
-        return 0;
-    int marked = 0;
-    for (uint32_t i = 0; i < _branchNum; ++i) {
-        if (_ppBranch[i] == nullptr || !matches(i, id))
-            continue;
-        _ppBranch[i]->_state &= ~uint32_t(kSTATE_SLEEPING);
-        marked = 1;
-    }
-    return marked;
-}
-
-int VlkTrunk::StopCreation(int32_t id)
+template <class Visit>
+bool VlkTrunk::forEachNamed(int32_t id, Reach reach, Visit visit)
 {
     if (_ppBranch == nullptr)
-        return 0;
-    int matched = 0;
+        return false;
+    bool named = false;
     for (uint32_t i = 0; i < _branchNum; ++i) {
-        if (!matches(i, id))
+        // An empty slot out of reach is passed over before its record is selected.
+        if ((reach == Reach::kLIVE_BRANCHES && _ppBranch[i] == nullptr) || !matches(i, id))
             continue;
-        matched = 1;
-        if (_ppBranch[i] != nullptr)
-            _ppBranch[i]->status.state &= ~uint32_t(_vlkBranchStatus::kSTATE_MAKE_REPEAT);
+        named = true;
+        visit(i);
     }
-    return matched;
+    return named;
 }
 
-int VlkTrunk::ResumeCreation(int32_t id)
-{
-    if (_ppBranch == nullptr)
-        return 0;
-    int matched = 0;
-    for (uint32_t i = 0; i < _branchNum; ++i) {
-        if (!matches(i, id))
-            continue;
-        matched = 1;
-        if (_ppBranch[i] != nullptr)
-            _ppBranch[i]->status.state |= _vlkBranchStatus::kSTATE_MAKE_REPEAT;
-    }
-    return matched;
-}
-
-int VlkTrunk::FinishBranch(int32_t id)
-{
-    if ((_state & kTRUNK_FAILED) != 0 || _ppBranch == nullptr)
-        return 0;
-    int alive = 0;
-    for (uint32_t i = 0; i < _branchNum; ++i) {
-        _vlkBranch* branch = _ppBranch[i];
-        if (branch == nullptr || !matches(i, id))
-            continue;
-        alive = 1;
-        // A camera leaf keeps the view of the layout; its branch runs on.
-        if (!branch->_hasCameraLeaf())
-            branch->_endForBranchChain();
-    }
-    return alive;
-}
-
-void VlkTrunk::SetCurrentMomlistId(int32_t branchId, uint32_t leafId, uint32_t momlistId)
-{
-    if ((_state & kTRUNK_FAILED) != 0)
-        return;
-    if (g_pEnv != nullptr && g_pEnv->GetAttribute() != nullptr)
-        g_pEnv->GetAttribute()->color = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (_ppBranch == nullptr)
-        return;
-    for (uint32_t i = 0; i < _branchNum; ++i)
-        if (_ppBranch[i] != nullptr && matches(i, branchId))
-            _ppBranch[i]->_setCurrentMomlistId(leafId, momlistId);
-}
-
-void VlkTrunk::SetMomentumControlId(int32_t branchId, int32_t controlId, int32_t a, int32_t b)
-{
-    if ((_state & kTRUNK_FAILED) != 0 || _ppBranch == nullptr)
-        return;
-    for (uint32_t i = 0; i < _branchNum; ++i)
-        if (_ppBranch[i] != nullptr && matches(i, branchId))
-            _ppBranch[i]->_setMomentumControlId(controlId, a, b);
-}
-
-int VlkTrunk::ChangeCurrertModel(int32_t branchId, int32_t leafId, int8_t index)
+template <class Change>
+int VlkTrunk::changeLeaves(int32_t branchId, int32_t leafId, Change change)
 {
     VlkDataInst* inst = _status.dataInst;
     if (inst == nullptr)
@@ -628,28 +528,103 @@ int VlkTrunk::ChangeCurrertModel(int32_t branchId, int32_t leafId, int8_t index)
             continue;
         for (uint32_t leaf = 0; leaf < branch->status.leafControlNum; ++leaf)
             if (inst->SetCurrentLeafData(leaf) && inst->_pCurrentLeaf->leafId == leafId)
-                branch->_changeCurrertModel(int32_t(leaf), index);
+                change(*branch, int32_t(leaf));
     }
     return 1;
 }
 
+int VlkTrunk::StartBranch(int32_t id, uint32_t restart)
+{
+    if ((_state & kTRUNK_FAILED) != 0)
+        return 0;
+    int made = 0;
+    forEachNamed(id, Reach::kEVERY_SLOT, [&](uint32_t i) {
+        if (_ppBranch[i] != nullptr) {
+            if (restart == 0)
+                return;
+            _deleteBranch(i);
+        }
+        _newBranch(i, nullptr);
+        if (_ppBranch[i] != nullptr)
+            made = 1;
+    });
+    return made;
+}
+
+int VlkTrunk::SleepBranch(int32_t id)
+{
+    if ((_state & kTRUNK_FAILED) != 0)
+        return 0;
+    return forEachNamed(id, Reach::kLIVE_BRANCHES,
+                        [&](uint32_t i) { _ppBranch[i]->_state |= kSTATE_SLEEPING; });
+}
+
+int VlkTrunk::ResumeBranch(int32_t id)
+{
+    if ((_state & kTRUNK_FAILED) != 0)
+        return 0;
+    return forEachNamed(id, Reach::kLIVE_BRANCHES,
+                        [&](uint32_t i) { _ppBranch[i]->_state &= ~uint32_t(kSTATE_SLEEPING); });
+}
+
+// Creation is switched on records: a failed trunk and empty slots still count as matched.
+int VlkTrunk::StopCreation(int32_t id)
+{
+    return forEachNamed(id, Reach::kEVERY_SLOT, [&](uint32_t i) {
+        if (_ppBranch[i] != nullptr)
+            _ppBranch[i]->status.state &= ~uint32_t(_vlkBranchStatus::kSTATE_MAKE_REPEAT);
+    });
+}
+
+int VlkTrunk::ResumeCreation(int32_t id)
+{
+    return forEachNamed(id, Reach::kEVERY_SLOT, [&](uint32_t i) {
+        if (_ppBranch[i] != nullptr)
+            _ppBranch[i]->status.state |= _vlkBranchStatus::kSTATE_MAKE_REPEAT;
+    });
+}
+
+int VlkTrunk::FinishBranch(int32_t id)
+{
+    if ((_state & kTRUNK_FAILED) != 0)
+        return 0;
+    return forEachNamed(id, Reach::kLIVE_BRANCHES, [&](uint32_t i) {
+        // A camera leaf keeps the view of the layout; its branch runs on.
+        if (!_ppBranch[i]->_hasCameraLeaf())
+            _ppBranch[i]->_endForBranchChain();
+    });
+}
+
+void VlkTrunk::SetCurrentMomlistId(int32_t branchId, uint32_t leafId, uint32_t momlistId)
+{
+    if ((_state & kTRUNK_FAILED) != 0)
+        return;
+    if (g_pEnv != nullptr && g_pEnv->GetAttribute() != nullptr)
+        g_pEnv->GetAttribute()->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    forEachNamed(branchId, Reach::kLIVE_BRANCHES,
+                 [&](uint32_t i) { _ppBranch[i]->_setCurrentMomlistId(leafId, momlistId); });
+}
+
+void VlkTrunk::SetMomentumControlId(int32_t branchId, int32_t controlId, int32_t a, int32_t b)
+{
+    if ((_state & kTRUNK_FAILED) != 0)
+        return;
+    forEachNamed(branchId, Reach::kLIVE_BRANCHES,
+                 [&](uint32_t i) { _ppBranch[i]->_setMomentumControlId(controlId, a, b); });
+}
+
+int VlkTrunk::ChangeCurrertModel(int32_t branchId, int32_t leafId, int8_t index)
+{
+    return changeLeaves(branchId, leafId, [index](_vlkBranch& branch, int32_t leaf) {
+        branch._changeCurrertModel(leaf, index);
+    });
+}
+
 int VlkTrunk::ChangeCurrertTexture(int32_t branchId, int32_t leafId, int32_t index)
 {
-    VlkDataInst* inst = _status.dataInst;
-    if (inst == nullptr)
-        return 0;
-    if (_ppBranch == nullptr)
-        return 1;
-    for (uint32_t i = 0; i < _branchNum; ++i) {
-        _vlkBranch* branch = _ppBranch[i];
-        const _vldBranchControl* record = branch != nullptr ? selectBranch(i) : nullptr;
-        if (record == nullptr || record->branchId != branchId)
-            continue;
-        for (uint32_t leaf = 0; leaf < branch->status.leafControlNum; ++leaf)
-            if (inst->SetCurrentLeafData(leaf) && inst->_pCurrentLeaf->leafId == leafId)
-                branch->_changeCurrertTexture(int32_t(leaf), int8_t(index));
-    }
-    return 1;
+    return changeLeaves(branchId, leafId, [index](_vlkBranch& branch, int32_t leaf) {
+        branch._changeCurrertTexture(leaf, int8_t(index));
+    });
 }
 
 void VlkTrunk::SetCoordinateObject(OvObject3D* object)

@@ -146,6 +146,17 @@ private:
     _vldBranchControl* selectBranch(uint32_t index) const;
     bool selectTrunk() const;
     bool matches(uint32_t index, int32_t id) const;
+    // Which slots a host call reaches: every slot whose record the id names, or only the slots
+    // that hold a branch.
+    enum class Reach { kEVERY_SLOT, kLIVE_BRANCHES };
+    // Calls visit(slot) for each slot within reach whose record id names (-1: every record),
+    // with that record selected; whether it called it at all. False without a branch array.
+    template <class Visit>
+    bool forEachNamed(int32_t id, Reach reach, Visit visit);
+    // Calls change(branch, leaf) for each leaf of id leafId in the branches of record id
+    // branchId; 0 without a data instance, else 1.
+    template <class Change>
+    int changeLeaves(int32_t branchId, int32_t leafId, Change change);
     // Start steps 2 to 4 on the kept data; false when the tables cannot be allocated.
     bool startOn(VlkDataInst* inst, uint32_t trunkIndex, OvObject3D* coordinate, VlkMomServer* moms,
                  VlkLightServer* lights);

@@ -103,10 +103,6 @@ static_assert(kTables.sbox[0x00] == 0x63 && kTables.sbox[0x53] == 0xED
               "S-box entries as FIPS-197 Figure 7 gives them");
 static_assert(kTables.inverseSbox[0x63] == 0x00, "inverse S-box");
 
-constexpr const uint32_t* Te0 = kTables.te[0];
-constexpr const uint32_t* Te1 = kTables.te[1];
-constexpr const uint32_t* Te2 = kTables.te[2];
-constexpr const uint32_t* Te3 = kTables.te[3];
 constexpr const uint32_t* Td0 = kTables.td[0];
 constexpr const uint32_t* Td1 = kTables.td[1];
 constexpr const uint32_t* Td2 = kTables.td[2];
@@ -164,77 +160,60 @@ void expandKey(const unsigned char* key, int32_t keyWords, int32_t rounds, uint3
     }
 }
 
-void encryptBlock(const uint32_t* rk, int32_t rounds, const unsigned char* in, unsigned char* out)
+// One column of a round: the top byte of a, the next of b, the next of c and the low byte of d,
+// each through the table of its rank (T[rank][byte], or the S-box byte put in place of its rank
+// in the last round, which has no MixColumns).
+inline uint32_t roundColumn(const uint32_t (&T)[4][256], uint32_t a, uint32_t b, uint32_t c,
+                            uint32_t d)
 {
-    uint32_t s0 = load(in) ^ rk[0];
-    uint32_t s1 = load(in + 4) ^ rk[1];
-    uint32_t s2 = load(in + 8) ^ rk[2];
-    uint32_t s3 = load(in + 12) ^ rk[3];
+    return T[0][a >> 24] ^ T[1][(b >> 16) & 0xFF] ^ T[2][(c >> 8) & 0xFF] ^ T[3][d & 0xFF];
+}
+
+inline uint32_t lastColumn(const uint8_t* box, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return pack(box[a >> 24], box[(b >> 16) & 0xFF], box[(c >> 8) & 0xFF], box[d & 0xFF]);
+}
+
+// One block through the rounds of either direction. The cipher's ShiftRows feeds output column
+// i from input columns i, i + 1, i + 2, i + 3; the inverse cipher's from i, i - 1, i - 2, i - 3,
+// which is the same walk over the columns taken in the order 0 3 2 1. So the state is held in
+// the order of the direction (o) and one round serves both; T are its round tables, box the S-box
+// of its last round. Four named words keep the state in registers.
+template <bool Inverse>
+void cryptBlock(const uint32_t (&T)[4][256], const uint8_t* box, const uint32_t* rk, int32_t rounds,
+                const unsigned char* in, unsigned char* out)
+{
+    constexpr int o[4] = {0, Inverse ? 3 : 1, 2, Inverse ? 1 : 3};
+    uint32_t a = load(in + 4 * o[0]) ^ rk[o[0]];
+    uint32_t b = load(in + 4 * o[1]) ^ rk[o[1]];
+    uint32_t c = load(in + 4 * o[2]) ^ rk[o[2]];
+    uint32_t d = load(in + 4 * o[3]) ^ rk[o[3]];
     for (int32_t r = 1; r < rounds; ++r) {
         rk += 4;
-        const uint32_t t0 =
-            Te0[s0 >> 24] ^ Te1[(s1 >> 16) & 0xFF] ^ Te2[(s2 >> 8) & 0xFF] ^ Te3[s3 & 0xFF] ^ rk[0];
-        const uint32_t t1 =
-            Te0[s1 >> 24] ^ Te1[(s2 >> 16) & 0xFF] ^ Te2[(s3 >> 8) & 0xFF] ^ Te3[s0 & 0xFF] ^ rk[1];
-        const uint32_t t2 =
-            Te0[s2 >> 24] ^ Te1[(s3 >> 16) & 0xFF] ^ Te2[(s0 >> 8) & 0xFF] ^ Te3[s1 & 0xFF] ^ rk[2];
-        const uint32_t t3 =
-            Te0[s3 >> 24] ^ Te1[(s0 >> 16) & 0xFF] ^ Te2[(s1 >> 8) & 0xFF] ^ Te3[s2 & 0xFF] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
+        const uint32_t ta = roundColumn(T, a, b, c, d) ^ rk[o[0]];
+        const uint32_t tb = roundColumn(T, b, c, d, a) ^ rk[o[1]];
+        const uint32_t tc = roundColumn(T, c, d, a, b) ^ rk[o[2]];
+        const uint32_t td = roundColumn(T, d, a, b, c) ^ rk[o[3]];
+        a = ta;
+        b = tb;
+        c = tc;
+        d = td;
     }
     rk += 4;
-    // The last round has no MixColumns: S-box bytes only.
-    store(out,
-          pack(Sbox[s0 >> 24], Sbox[(s1 >> 16) & 0xFF], Sbox[(s2 >> 8) & 0xFF], Sbox[s3 & 0xFF])
-              ^ rk[0]);
-    store(out + 4,
-          pack(Sbox[s1 >> 24], Sbox[(s2 >> 16) & 0xFF], Sbox[(s3 >> 8) & 0xFF], Sbox[s0 & 0xFF])
-              ^ rk[1]);
-    store(out + 8,
-          pack(Sbox[s2 >> 24], Sbox[(s3 >> 16) & 0xFF], Sbox[(s0 >> 8) & 0xFF], Sbox[s1 & 0xFF])
-              ^ rk[2]);
-    store(out + 12,
-          pack(Sbox[s3 >> 24], Sbox[(s0 >> 16) & 0xFF], Sbox[(s1 >> 8) & 0xFF], Sbox[s2 & 0xFF])
-              ^ rk[3]);
+    store(out + 4 * o[0], lastColumn(box, a, b, c, d) ^ rk[o[0]]);
+    store(out + 4 * o[1], lastColumn(box, b, c, d, a) ^ rk[o[1]]);
+    store(out + 4 * o[2], lastColumn(box, c, d, a, b) ^ rk[o[2]]);
+    store(out + 4 * o[3], lastColumn(box, d, a, b, c) ^ rk[o[3]]);
+}
+
+void encryptBlock(const uint32_t* rk, int32_t rounds, const unsigned char* in, unsigned char* out)
+{
+    cryptBlock<false>(kTables.te, Sbox, rk, rounds, in, out);
 }
 
 void decryptBlock(const uint32_t* rk, int32_t rounds, const unsigned char* in, unsigned char* out)
 {
-    uint32_t s0 = load(in) ^ rk[0];
-    uint32_t s1 = load(in + 4) ^ rk[1];
-    uint32_t s2 = load(in + 8) ^ rk[2];
-    uint32_t s3 = load(in + 12) ^ rk[3];
-    for (int32_t r = 1; r < rounds; ++r) {
-        rk += 4;
-        const uint32_t t0 =
-            Td0[s0 >> 24] ^ Td1[(s3 >> 16) & 0xFF] ^ Td2[(s2 >> 8) & 0xFF] ^ Td3[s1 & 0xFF] ^ rk[0];
-        const uint32_t t1 =
-            Td0[s1 >> 24] ^ Td1[(s0 >> 16) & 0xFF] ^ Td2[(s3 >> 8) & 0xFF] ^ Td3[s2 & 0xFF] ^ rk[1];
-        const uint32_t t2 =
-            Td0[s2 >> 24] ^ Td1[(s1 >> 16) & 0xFF] ^ Td2[(s0 >> 8) & 0xFF] ^ Td3[s3 & 0xFF] ^ rk[2];
-        const uint32_t t3 =
-            Td0[s3 >> 24] ^ Td1[(s2 >> 16) & 0xFF] ^ Td2[(s1 >> 8) & 0xFF] ^ Td3[s0 & 0xFF] ^ rk[3];
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    rk += 4;
-    store(out, pack(InvSbox[s0 >> 24], InvSbox[(s3 >> 16) & 0xFF], InvSbox[(s2 >> 8) & 0xFF],
-                    InvSbox[s1 & 0xFF])
-                   ^ rk[0]);
-    store(out + 4, pack(InvSbox[s1 >> 24], InvSbox[(s0 >> 16) & 0xFF], InvSbox[(s3 >> 8) & 0xFF],
-                        InvSbox[s2 & 0xFF])
-                       ^ rk[1]);
-    store(out + 8, pack(InvSbox[s2 >> 24], InvSbox[(s1 >> 16) & 0xFF], InvSbox[(s0 >> 8) & 0xFF],
-                        InvSbox[s3 & 0xFF])
-                       ^ rk[2]);
-    store(out + 12, pack(InvSbox[s3 >> 24], InvSbox[(s2 >> 16) & 0xFF], InvSbox[(s1 >> 8) & 0xFF],
-                         InvSbox[s0 & 0xFF])
-                        ^ rk[3]);
+    cryptBlock<true>(kTables.td, InvSbox, rk, rounds, in, out);
 }
 
 } // namespace

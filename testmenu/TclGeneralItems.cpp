@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "testmenu/TclFormat.h"
-#include "testmenu/TclMenu.h"
-#include "testmenu/TclTest.h"
 
 // ---- Backup clear ----
 
@@ -60,35 +58,14 @@ void TCL_GENERAL_BACKUP_CLEAR_ITEM::Reset(const char* caption)
 
 TCL_GENERAL_INTEGER_ITEM::TCL_GENERAL_INTEGER_ITEM(const char* caption, int8_t* value, int minimum,
                                                    int maximum, int step)
-    : TCL_CURSOR_ITEM(caption), m_pValue(value), m_nMin(minimum), m_nMax(maximum), m_nStep(step)
+    : TCL_INTEGER_ITEM_BASE(caption, value, minimum, maximum), m_nStep(step)
 {}
 
 TCL_GENERAL_INTEGER_ITEM::~TCL_GENERAL_INTEGER_ITEM() = default;
 
-int TCL_GENERAL_INTEGER_ITEM::GetValue()
-{
-    return m_pValue ? int(*m_pValue) : m_nMin;
-}
-
-const char* TCL_GENERAL_INTEGER_ITEM::GetCaption()
-{
-    TclFormat(m_szCaptionBuffer, sizeof(m_szCaptionBuffer), MakeCursorCaption(), GetValue());
-    return m_szCaptionBuffer;
-}
-
 void TCL_GENERAL_INTEGER_ITEM::OnDecide()
 {
     AddValue();
-}
-
-void TCL_GENERAL_INTEGER_ITEM::SetMaxValue(int maximum)
-{
-    m_nMax = maximum;
-}
-
-void TCL_GENERAL_INTEGER_ITEM::SetMinValue(int minimum)
-{
-    m_nMin = minimum;
 }
 
 void TCL_GENERAL_INTEGER_ITEM::SetAddValue(int step)
@@ -179,11 +156,5 @@ void TCL_LINK_ITEM_CUSTOM::OnTick(uint32_t word)
 
 void TCL_LINK_ITEM_CUSTOM::OnDecide()
 {
-    TCL_TEST* test = m_pParentMenu ? m_pParentMenu->GetParentTest() : nullptr;
-    if (!test)
-        return;
-    if (m_pTarget)
-        test->AddMenu(m_pTarget);
-    else
-        test->DeleteMenu();
+    TclFollowLink(m_pParentMenu, m_pTarget);
 }

@@ -37,28 +37,19 @@ protected:
 // A signed byte stepped by `step` on decide: past the maximum to the minimum when stepping up,
 // past the minimum to the maximum when stepping down. The caption is a format with one integer
 // conversion.
-class TCL_GENERAL_INTEGER_ITEM : public TCL_CURSOR_ITEM
+class TCL_GENERAL_INTEGER_ITEM : public TCL_INTEGER_ITEM_BASE<int8_t>
 {
 public:
     TCL_GENERAL_INTEGER_ITEM(const char* caption, int8_t* value, int minimum, int maximum,
                              int step);
     ~TCL_GENERAL_INTEGER_ITEM() override;
 
-    const char* GetCaption() override;
     void OnDecide() override;
-
-    virtual int GetValue(); // the byte, or the minimum without one
-    virtual void SetMaxValue(int maximum);
-    virtual void SetMinValue(int minimum);
     virtual void SetAddValue(int step);
     virtual void AddValue();
 
 protected:
-    int8_t* m_pValue;
-    int32_t m_nMin;
-    int32_t m_nMax;
     int32_t m_nStep;
-    char m_szCaptionBuffer[kCAPTION_SIZE] = {};
 };
 
 // One bit of an output byte buffer (bit number = byte index × 8 + bit), flipped on decide and

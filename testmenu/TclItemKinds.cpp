@@ -15,49 +15,70 @@ TCL_LINK_ITEM::TCL_LINK_ITEM(const char* caption, TCL_MENU* target)
 
 TCL_LINK_ITEM::~TCL_LINK_ITEM() = default;
 
-void TCL_LINK_ITEM::OnDecide()
+void TclFollowLink(TCL_MENU* page, TCL_MENU* target)
 {
-    TCL_TEST* test = m_pParentMenu ? m_pParentMenu->GetParentTest() : nullptr;
+    TCL_TEST* test = page ? page->GetParentTest() : nullptr;
     if (!test)
         return;
-    if (m_pTarget)
-        test->AddMenu(m_pTarget);
+    if (target)
+        test->AddMenu(target);
     else
         test->DeleteMenu();
 }
 
-// ---- Integer ----
+void TCL_LINK_ITEM::OnDecide()
+{
+    TclFollowLink(m_pParentMenu, m_pTarget);
+}
 
-TCL_INTEGER_ITEM::TCL_INTEGER_ITEM(const char* caption, uint8_t* value, int minimum, int maximum)
+// ---- Integer editors ----
+
+template <class Byte>
+TCL_INTEGER_ITEM_BASE<Byte>::TCL_INTEGER_ITEM_BASE(const char* caption, Byte* value, int minimum,
+                                                   int maximum)
     : TCL_CURSOR_ITEM(caption), m_pValue(value), m_nMin(minimum), m_nMax(maximum)
 {}
 
-TCL_INTEGER_ITEM::~TCL_INTEGER_ITEM() = default;
+template <class Byte>
+TCL_INTEGER_ITEM_BASE<Byte>::~TCL_INTEGER_ITEM_BASE() = default;
 
-int TCL_INTEGER_ITEM::GetValue()
+template <class Byte>
+int TCL_INTEGER_ITEM_BASE<Byte>::GetValue()
 {
     return m_pValue ? int(*m_pValue) : m_nMin;
 }
 
-const char* TCL_INTEGER_ITEM::GetCaption()
+template <class Byte>
+const char* TCL_INTEGER_ITEM_BASE<Byte>::GetCaption()
 {
     TclFormat(m_szCaptionBuffer, sizeof(m_szCaptionBuffer), MakeCursorCaption(), GetValue());
     return m_szCaptionBuffer;
 }
 
-void TCL_INTEGER_ITEM::OnDecide()
-{
-    IncrementValue();
-}
-
-void TCL_INTEGER_ITEM::SetMaxValue(int maximum)
+template <class Byte>
+void TCL_INTEGER_ITEM_BASE<Byte>::SetMaxValue(int maximum)
 {
     m_nMax = maximum;
 }
 
-void TCL_INTEGER_ITEM::SetMinValue(int minimum)
+template <class Byte>
+void TCL_INTEGER_ITEM_BASE<Byte>::SetMinValue(int minimum)
 {
     m_nMin = minimum;
+}
+
+template class TCL_INTEGER_ITEM_BASE<uint8_t>;
+template class TCL_INTEGER_ITEM_BASE<int8_t>;
+
+TCL_INTEGER_ITEM::TCL_INTEGER_ITEM(const char* caption, uint8_t* value, int minimum, int maximum)
+    : TCL_INTEGER_ITEM_BASE(caption, value, minimum, maximum)
+{}
+
+TCL_INTEGER_ITEM::~TCL_INTEGER_ITEM() = default;
+
+void TCL_INTEGER_ITEM::OnDecide()
+{
+    IncrementValue();
 }
 
 void TCL_INTEGER_ITEM::IncrementValue()

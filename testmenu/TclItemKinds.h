@@ -9,6 +9,10 @@
 
 class TCL_MENU;
 
+// What a link does on decide from page: pushes target on the page's test root, or closes the
+// current page for a null target. Nothing without a page or a root.
+void TclFollowLink(TCL_MENU* page, TCL_MENU* target);
+
 // Decide pushes the target on the test root; a null target closes the current page.
 class TCL_LINK_ITEM : public TCL_CURSOR_ITEM
 {
@@ -24,28 +28,43 @@ protected:
     TCL_MENU* m_pTarget;
 };
 
-// A byte stepped by one on decide, wrapping from past the maximum to the minimum. The caption
-// is a format with one integer conversion, e.g. "VOLUME %d".
-class TCL_INTEGER_ITEM : public TCL_CURSOR_ITEM
+// What the integer editors share: the byte they edit (Byte: uint8_t or int8_t, null allowed), its
+// bounds and the caption, a format with one integer conversion (e.g. "VOLUME %d") filled with the
+// value. Each editor says how decide moves the value.
+template <class Byte>
+class TCL_INTEGER_ITEM_BASE : public TCL_CURSOR_ITEM
 {
 public:
-    TCL_INTEGER_ITEM(const char* caption, uint8_t* value, int minimum, int maximum);
-    ~TCL_INTEGER_ITEM() override;
+    ~TCL_INTEGER_ITEM_BASE() override;
 
     const char* GetCaption() override;
-    void OnDecide() override;
 
     // The byte, or the minimum without one.
     virtual int GetValue();
     virtual void SetMaxValue(int maximum);
     virtual void SetMinValue(int minimum);
-    virtual void IncrementValue();
 
 protected:
-    uint8_t* m_pValue;
+    TCL_INTEGER_ITEM_BASE(const char* caption, Byte* value, int minimum, int maximum);
+
+    Byte* m_pValue;
     int32_t m_nMin;
     int32_t m_nMax;
     char m_szCaptionBuffer[kCAPTION_SIZE] = {};
+};
+
+extern template class TCL_INTEGER_ITEM_BASE<uint8_t>;
+extern template class TCL_INTEGER_ITEM_BASE<int8_t>;
+
+// A byte stepped by one on decide, wrapping from past the maximum to the minimum.
+class TCL_INTEGER_ITEM : public TCL_INTEGER_ITEM_BASE<uint8_t>
+{
+public:
+    TCL_INTEGER_ITEM(const char* caption, uint8_t* value, int minimum, int maximum);
+    ~TCL_INTEGER_ITEM() override;
+
+    void OnDecide() override;
+    virtual void IncrementValue();
 };
 
 // A byte choosing one text of a null-terminated list; decide steps it, wrapping to 0. A value

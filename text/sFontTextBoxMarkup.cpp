@@ -2,16 +2,14 @@
 // typed variables, expanded into the box's expanded text and its line table. Every buffer is a
 // fixed local of the call; a text or value beyond a limit is cut, never written past it.
 //
-// Variable values are formatted by the code here, not by printf: a format comes from data, and
-// only flags, a field width and a precision that are defined for the variable's conversion are
-// taken from it (anything else gives the plain conversion).
+// Variable values are formatted by sarith::formatVariant, not by printf: a format comes from
+// data, and only flags, a field width and a precision that are defined for the variable's
+// conversion and fit the value buffer are taken from it (anything else gives the plain
+// conversion).
 #include "text/CodeUtils.h"
 #include "text/Lib_sFontDef.h"
+#include "text/VariantFormat.h"
 #include "text/sFontTextBox.h"
-
-#include <charconv>
-#include <cmath>
-#include <cstring>
 
 // The expansion of one text: the formatting of variable values (the static part) and the writer
 // of the expanded text.
@@ -32,8 +30,6 @@ struct _sFontTextBox::Expander
     // A UTF-8 value decodes into at most this many bytes (512 units).
     static constexpr uint32_t kValueDecodedBytes = 1024;
     static constexpr int kValueUnits = int(kValueDecodedBytes / 2);
-    // Widths and precisions beyond the value buffer would only be cut.
-    static constexpr int kFieldLimit = _sFontTextBox::kVALUE_BYTES - 1;
 
     static bool isAsciiDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 
@@ -45,162 +41,6 @@ struct _sFontTextBox::Expander
             return c - '0';
         c = foldUpper(c);
         return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    }
-
-    // What a format may say: flags, a field width and a precision (-1: none).
-    struct FieldSpec
-    {
-        bool minus = false, plus = false, space = false, hash = false, zero = false;
-        int width = 0;
-        int precision = -1;
-    };
-
-    // Reads a format into spec. False for anything but flags, width and precision, for a flag the
-    // C library leaves undefined with the conversion ('#' but with f, '0' with s) and for fields
-    // beyond kFieldLimit.
-    static bool parseFieldSpec(const char* format, _sFontDef::VariantTypeID type, FieldSpec& spec)
-    {
-        const char* allowed = type == _sFontDef::kTYPE_FLOAT    ? "-+ #0"
-                              : type == _sFontDef::kTYPE_STRING ? "-+ "
-                                                                : "-+ 0";
-        const char* f = format;
-        for (; *f && std::strchr("-+ #0", *f); ++f) {
-            if (!std::strchr(allowed, *f))
-                return false;
-            spec.minus |= *f == '-';
-            spec.plus |= *f == '+';
-            spec.space |= *f == ' ';
-            spec.hash |= *f == '#';
-            spec.zero |= *f == '0';
-        }
-        auto number = [&f](int& out) {
-            out = 0;
-            for (; *f >= '0' && *f <= '9'; ++f) {
-                out = out * 10 + (*f - '0');
-                if (out > kFieldLimit)
-                    return false;
-            }
-            return true;
-        };
-        if (!number(spec.width))
-            return false;
-        if (*f == '.') {
-            ++f;
-            if (!number(spec.precision))
-                return false;
-        }
-        return *f == 0;
-    }
-
-    // A bounded output: characters beyond its room are dropped, as a bounded printf drops them.
-    struct FieldOut
-    {
-        char* chars;
-        int room; // terminator excluded
-        int used = 0;
-
-        void put(char c, int count = 1)
-        {
-            for (; count > 0 && used < room; --count)
-                chars[used++] = c;
-        }
-        void put(const char* text, int length)
-        {
-            for (int i = 0; i < length && used < room; ++i)
-                chars[used++] = text[i];
-        }
-    };
-
-    // A sign (or none), leading zeros, a body, padded to the width as printf pads.
-    static void putPadded(FieldOut& out, const FieldSpec& spec, char sign, int zeros,
-                          const char* body, int length, bool zeroPad)
-    {
-        const int total = (sign ? 1 : 0) + zeros + length;
-        const int pad = spec.width > total ? spec.width - total : 0;
-        if (!spec.minus && !zeroPad)
-            out.put(' ', pad);
-        if (sign)
-            out.put(sign);
-        out.put('0', zeros + (!spec.minus && zeroPad ? pad : 0));
-        out.put(body, length);
-        if (spec.minus)
-            out.put(' ', pad);
-    }
-
-    static char signOf(bool negative, const FieldSpec& spec)
-    {
-        return negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0;
-    }
-
-    static void formatInteger(FieldOut& out, const FieldSpec& spec, uint64_t magnitude, char sign)
-    {
-        char digits[24];
-        int length = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-        // An explicit precision of 0 writes no digit for a zero.
-        if (spec.precision == 0 && magnitude == 0)
-            length = 0;
-        const int zeros = spec.precision > length ? spec.precision - length : 0;
-        putPadded(out, spec, sign, zeros, digits, length, spec.zero && spec.precision < 0);
-    }
-
-    static void formatFloat(FieldOut& out, const FieldSpec& spec, double value)
-    {
-        const char sign = signOf(std::signbit(value), spec);
-        if (!std::isfinite(value)) {
-            const char* word = std::isnan(value) ? "nan" : "inf";
-            putPadded(out, spec, sign, 0, word, 3, false);
-            return;
-        }
-        // Up to 39 integer digits of a float, the point and kFieldLimit decimals.
-        char body[64 + kFieldLimit];
-        const int precision = spec.precision < 0 ? 6 : spec.precision;
-        const std::to_chars_result r = std::to_chars(body, body + sizeof body - 1, std::fabs(value),
-                                                     std::chars_format::fixed, precision);
-        int length = r.ec == std::errc() ? int(r.ptr - body) : 0;
-        if (spec.hash && precision == 0)
-            body[length++] = '.';
-        putPadded(out, spec, sign, 0, body, length, spec.zero);
-    }
-
-    static void formatString(FieldOut& out, const FieldSpec& spec, const char* text)
-    {
-        if (!text)
-            text = "";
-        const size_t limit = spec.precision >= 0 ? size_t(spec.precision) : size_t(out.room);
-        const int length = int(strnlen(text, limit));
-        putPadded(out, spec, 0, 0, text, length, false);
-    }
-
-    // The value formatted by "%" format and the conversion of its type into out (kVALUE_BYTES).
-    // False for a type without a conversion.
-    static bool formatVariable(const _sFontDef::Variant& variable, const char* format, char* out)
-    {
-        FieldSpec spec;
-        if (!parseFieldSpec(format, variable.type, spec))
-            spec = FieldSpec{};
-        FieldOut field{out, _sFontTextBox::kVALUE_BYTES - 1};
-        switch (variable.type) {
-        case _sFontDef::kTYPE_SIGNED_INTEGER: {
-            const int64_t value = variable.iValue;
-            formatInteger(field, spec, uint64_t(value < 0 ? -value : value),
-                          signOf(value < 0, spec));
-            break;
-        }
-        case _sFontDef::kTYPE_UNSIGNED_INTEGER:
-            // Sign flags mean nothing to an unsigned conversion.
-            formatInteger(field, spec, variable.uValue, 0);
-            break;
-        case _sFontDef::kTYPE_FLOAT:
-            formatFloat(field, spec, double(variable.fValue));
-            break;
-        case _sFontDef::kTYPE_STRING:
-            formatString(field, spec, variable.pString);
-            break;
-        default:
-            return false;
-        }
-        out[field.used] = 0;
-        return true;
     }
 
     // The units before the first 0 among the first n.
@@ -476,7 +316,9 @@ struct _sFontTextBox::Expander
         const _sFontDef::Variant& variable =
             box.pVariables[index < box.ulVariableNum ? index : box.ulVariableNum - 1];
         char formatted[kVALUE_BYTES];
-        if (!formatVariable(variable, format, formatted))
+        if (sarith::formatVariant(variable, format, formatted, kVALUE_BYTES,
+                                  sarith::VariantFormatRules::kSTRICT)
+            < 0)
             return;
         uint16_t value[kValueUnits];
         int length = convertValue(formatted, value);

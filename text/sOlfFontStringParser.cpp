@@ -2,9 +2,9 @@
 
 #include "text/CodeUtils.h"
 #include "text/Lib_sFontDef.h"
+#include "text/VariantFormat.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,147 +40,6 @@ int lowerLetter(int c)
 bool isDigit(uint16_t c)
 {
     return c >= '0' && c <= '9';
-}
-
-// A `$[` format text: flags, width and precision, read by our own code. The value is turned into
-// digits by fixed formats and padded here, so no text from data ever becomes a printf format.
-struct FormatSpec
-{
-    bool left = false;  // '-'
-    bool plus = false;  // '+'
-    bool space = false; // ' '
-    bool zero = false;  // '0'
-    bool alt = false;   // '#'
-    int width = -1;
-    int precision = -1;
-};
-
-// Widths and precisions beyond the buffer only pad what is cut anyway.
-constexpr int kMAX_FIELD = 1023;
-
-// Reads a run of digits as a field size, saturated at kMAX_FIELD.
-const char* readField(const char* p, int* value)
-{
-    int v = 0;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p - '0');
-        if (v > kMAX_FIELD)
-            v = kMAX_FIELD;
-        ++p;
-    }
-    *value = v;
-    return p;
-}
-
-// False for a format text with anything but flags, width and precision.
-bool parseFormat(const char* text, FormatSpec* spec)
-{
-    const char* p = text ? text : "";
-    for (;; ++p) {
-        if (*p == '-')
-            spec->left = true;
-        else if (*p == '+')
-            spec->plus = true;
-        else if (*p == ' ')
-            spec->space = true;
-        else if (*p == '0')
-            spec->zero = true;
-        else if (*p == '#')
-            spec->alt = true;
-        else
-            break;
-    }
-    if (*p >= '0' && *p <= '9')
-        p = readField(p, &spec->width);
-    if (*p == '.')
-        p = readField(p + 1, &spec->precision);
-    return *p == 0;
-}
-
-// Appends within out's kFORMAT_BUFFER bytes, the last kept for the terminator.
-struct FormatOut
-{
-    char* text;
-    int length = 0;
-
-    void put(char c, int count)
-    {
-        for (; count > 0 && length < _sOlfFontStringParser::kFORMAT_BUFFER - 1; --count)
-            text[length++] = c;
-    }
-    void put(const char* s, int count)
-    {
-        for (int i = 0; i < count && length < _sOlfFontStringParser::kFORMAT_BUFFER - 1; ++i)
-            text[length++] = s[i];
-    }
-};
-
-// sign, zeros, body padded to the width: blanks in front, behind with '-', or zeros between
-// sign and body with '0' where the conversion allows it.
-int layOut(char* out, const FormatSpec& spec, const char* sign, int zeros, const char* body,
-           int bodyLength, bool zeroPad)
-{
-    const int signLength = int(std::strlen(sign));
-    const int fill = spec.width - (signLength + zeros + bodyLength);
-    FormatOut o{out};
-    if (fill > 0 && !spec.left && !zeroPad)
-        o.put(' ', fill);
-    o.put(sign, signLength);
-    if (fill > 0 && !spec.left && zeroPad)
-        o.put('0', fill);
-    o.put('0', zeros);
-    o.put(body, bodyLength);
-    if (fill > 0 && spec.left)
-        o.put(' ', fill);
-    out[o.length] = 0;
-    return o.length;
-}
-
-int formatInteger(char* out, const FormatSpec& spec, bool negative, uint64_t magnitude,
-                  bool isSigned)
-{
-    char digits[24];
-    int length = std::snprintf(digits, sizeof digits, "%llu", (unsigned long long)magnitude);
-    // A precision of 0 shows a zero as nothing.
-    if (spec.precision == 0 && magnitude == 0)
-        length = 0;
-    const char* sign = "";
-    if (negative)
-        sign = "-";
-    else if (isSigned && spec.plus)
-        sign = "+";
-    else if (isSigned && spec.space)
-        sign = " ";
-    const int zeros = spec.precision > length ? spec.precision - length : 0;
-    // With a precision the zero flag is ignored, as printf does.
-    return layOut(out, spec, sign, zeros, digits, length, spec.zero && spec.precision < 0);
-}
-
-int formatFloat(char* out, const FormatSpec& spec, float value)
-{
-    const double v = double(value);
-    char body[_sOlfFontStringParser::kFORMAT_BUFFER];
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
-    int length = std::snprintf(body, sizeof body, "%.*f", precision, std::fabs(v));
-    if (length < 0)
-        return -1;
-    if (length > int(sizeof body) - 1)
-        length = int(sizeof body) - 1;
-    if (spec.alt && precision == 0 && std::isfinite(v) && length < int(sizeof body) - 1)
-        body[length++] = '.';
-    const char* sign = std::signbit(v) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    return layOut(out, spec, sign, 0, body, length, spec.zero && std::isfinite(v));
-}
-
-int formatString(char* out, const FormatSpec& spec, const char* value)
-{
-    const char* s = value ? value : "";
-    int length = 0;
-    // At most the precision, and never more than the buffer holds.
-    const int limit = spec.precision >= 0 ? spec.precision : _sOlfFontStringParser::kFORMAT_BUFFER;
-    while (length < limit && s[length])
-        ++length;
-    return layOut(out, spec, "", 0, s, length, false);
 }
 
 // The digit run behind leading blanks and one sign, grouped by three from its end. A value that
@@ -640,29 +499,6 @@ bool _sOlfFontStringParser::getNext(CmdInfo& info)
     }
 }
 
-int _sOlfFontStringParser::formatVariable(const _sFontDef::Variant& variable, const char* format,
-                                          char* out) const
-{
-    // A format text that is more than flags, width and precision formats as if it were empty.
-    FormatSpec spec;
-    if (!parseFormat(format, &spec))
-        spec = FormatSpec();
-    switch (variable.type) {
-    case _sFontDef::kTYPE_SIGNED_INTEGER: {
-        const int64_t v = variable.iValue;
-        return formatInteger(out, spec, v < 0, uint64_t(v < 0 ? -v : v), true);
-    }
-    case _sFontDef::kTYPE_UNSIGNED_INTEGER:
-        return formatInteger(out, spec, false, variable.uValue, false);
-    case _sFontDef::kTYPE_FLOAT:
-        return formatFloat(out, spec, variable.fValue);
-    case _sFontDef::kTYPE_STRING:
-        return formatString(out, spec, variable.pString);
-    default:
-        return -1;
-    }
-}
-
 int _sOlfFontStringParser::convertValue(const char* formatted)
 {
     switch (lEncoding_) {
@@ -695,7 +531,9 @@ void _sOlfFontStringParser::embedTableVariable(uint32_t index, const char* forma
     if (!pVariables_ || index >= ulVariableNum_)
         return;
     char formatted[kFORMAT_BUFFER];
-    if (formatVariable(pVariables_[index], format, formatted) < 0)
+    if (sarith::formatVariant(pVariables_[index], format, formatted, kFORMAT_BUFFER,
+                              sarith::VariantFormatRules::kLENIENT)
+        < 0)
         return;
     int count = convertValue(formatted);
     if (count < 0)

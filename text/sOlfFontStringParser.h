@@ -206,7 +206,6 @@ private:
     void fillGaiji(CmdInfo& info);
     void readColors();
     void readVariable(bool fromValue);
-    int formatVariable(const _sFontDef::Variant& variable, const char* format, char* out) const;
     int convertValue(const char* formatted);
 
     const uint16_t* pText_ = nullptr;

@@ -37,85 +37,38 @@ void OvMatrixUnit()
     _sMatrixStack::setCurrent(_sSerial::_sMatrix44::unit);
 }
 
-void OvMatrixMul(const ZrMatrix* matrix)
-{
-    ZrMatrixMul(ovCurrentMatrix(), matrix, nullptr);
-}
+// The library's operations that change a matrix in place (result first, a null source meaning the
+// result itself), applied to the current matrix: name, parameters, arguments.
+#define OV_MATRIX_IN_PLACE(X)                                                                      \
+    X(Mul, (const ZrMatrix* matrix), (matrix))                                                     \
+    X(Translate, (const TzVector* translation), (translation))                                     \
+    X(TranslateXYZ, (float x, float y, float z), (x, y, z))                                        \
+    X(TranslateX, (float x), (x))                                                                  \
+    X(TranslateY, (float y), (y))                                                                  \
+    X(TranslateZ, (float z), (z))                                                                  \
+    X(Scale, (const TzVector* scale), (scale))                                                     \
+    X(ScaleXYZ, (float x, float y, float z), (x, y, z))                                            \
+    X(ScaleX, (float x), (x))                                                                      \
+    X(ScaleY, (float y), (y))                                                                      \
+    X(ScaleZ, (float z), (z))                                                                      \
+    X(Rotate, (const ZrRotation* rotation), (rotation))                                            \
+    X(RotateXYZ, (int32_t x, int32_t y, int32_t z), (x, y, z))                                     \
+    X(RotateX, (int32_t angle), (angle))                                                           \
+    X(RotateY, (int32_t angle), (angle))                                                           \
+    X(RotateZ, (int32_t angle), (angle))
 
-void OvMatrixTranslate(const TzVector* translation)
-{
-    ZrMatrixTranslate(ovCurrentMatrix(), translation, nullptr);
-}
+#define OV_MATRIX_UNPARENTHESIZE(...) __VA_ARGS__
+#define OV_MATRIX_DEFINE_IN_PLACE(name, parameters, arguments)                                     \
+    void OvMatrix##name parameters                                                                 \
+    {                                                                                              \
+        ZrMatrix##name(ovCurrentMatrix(), OV_MATRIX_UNPARENTHESIZE arguments, nullptr);            \
+    }
 
-void OvMatrixTranslateXYZ(float x, float y, float z)
-{
-    ZrMatrixTranslateXYZ(ovCurrentMatrix(), x, y, z, nullptr);
-}
+OV_MATRIX_IN_PLACE(OV_MATRIX_DEFINE_IN_PLACE)
 
-void OvMatrixTranslateX(float x)
-{
-    ZrMatrixTranslateX(ovCurrentMatrix(), x, nullptr);
-}
-
-void OvMatrixTranslateY(float y)
-{
-    ZrMatrixTranslateY(ovCurrentMatrix(), y, nullptr);
-}
-
-void OvMatrixTranslateZ(float z)
-{
-    ZrMatrixTranslateZ(ovCurrentMatrix(), z, nullptr);
-}
-
-void OvMatrixScale(const TzVector* scale)
-{
-    ZrMatrixScale(ovCurrentMatrix(), scale, nullptr);
-}
-
-void OvMatrixScaleXYZ(float x, float y, float z)
-{
-    ZrMatrixScaleXYZ(ovCurrentMatrix(), x, y, z, nullptr);
-}
-
-void OvMatrixScaleX(float x)
-{
-    ZrMatrixScaleX(ovCurrentMatrix(), x, nullptr);
-}
-
-void OvMatrixScaleY(float y)
-{
-    ZrMatrixScaleY(ovCurrentMatrix(), y, nullptr);
-}
-
-void OvMatrixScaleZ(float z)
-{
-    ZrMatrixScaleZ(ovCurrentMatrix(), z, nullptr);
-}
-
-void OvMatrixRotate(const ZrRotation* rotation)
-{
-    ZrMatrixRotate(ovCurrentMatrix(), rotation, nullptr);
-}
-
-void OvMatrixRotateXYZ(int32_t x, int32_t y, int32_t z)
-{
-    ZrMatrixRotateXYZ(ovCurrentMatrix(), x, y, z, nullptr);
-}
-
-void OvMatrixRotateX(int32_t angle)
-{
-    ZrMatrixRotateX(ovCurrentMatrix(), angle, nullptr);
-}
-
-void OvMatrixRotateY(int32_t angle)
-{
-    ZrMatrixRotateY(ovCurrentMatrix(), angle, nullptr);
-}
-
-void OvMatrixRotateZ(int32_t angle)
-{
-    ZrMatrixRotateZ(ovCurrentMatrix(), angle, nullptr);
-}
+#undef OV_MATRIX_DEFINE_IN_PLACE
+#undef OV_MATRIX_UNPARENTHESIZE
+#undef OV_MATRIX_IN_PLACE
 
 void OvMatrixGetTranslate(TzVector* result)
 {

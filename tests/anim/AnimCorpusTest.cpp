@@ -4,25 +4,19 @@
 // checked-in seeds are what the writer produces today and that each reads back as an animation
 // database; with RC_WRITE_SERIALIZER_CORPUS set it writes them anew.
 #include "AnimTestSupport.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace animtest;
 
 namespace {
-
-std::string corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return path + "../../fuzz/corpus/serializer/";
-}
 
 struct Seed
 {
@@ -55,26 +49,18 @@ std::vector<Seed> seeds()
 
 TEST(AnimCorpus, SeedsAreTheWritersOutputAndReadBack)
 {
-    const bool rewrite = std::getenv("RC_WRITE_SERIALIZER_CORPUS") != nullptr;
+    std::vector<std::pair<std::string, Bytes>> made;
     for (const Seed& seed : seeds()) {
         SCOPED_TRACE(seed.name);
         const Bytes bytes = serializeDatabase(seed.spec, seed.fileName);
         ASSERT_GT(bytes.size(), 4u);
         const bool big = std::strstr(seed.fileName, ".qkb") != nullptr;
         EXPECT_EQ(std::memcmp(bytes.data(), big ? "XRKQ" : "QKRX", 4), 0);
-        const std::string path = corpusDir() + seed.name;
-        if (rewrite) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, bytes);
+        made.emplace_back(seed.name, bytes);
 
         morvane::Serializer reader;
         Owned<morvane::Object> root(
-            reader.deserializeFromMemory(stored.data(), static_cast<unsigned>(stored.size()),
+            reader.deserializeFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()),
                                          morvane::Serializer::BUFFER_TYPE_AUTO));
         const pelo::AnimDatabase* db = pelo::AnimDatabase::dynamicCast(root.get());
         ASSERT_NE(db, nullptr);
@@ -84,4 +70,8 @@ TEST(AnimCorpus, SeedsAreTheWritersOutputAndReadBack)
         EXPECT_EQ(db->_sceneNodePrimitiveVector.getSize(), seed.spec.primitives);
         EXPECT_EQ(db->_cameraPropertyVector.getSize(), seed.spec.cameras);
     }
+    // The serializer's and the vertex arrays' seeds share the folder.
+    corpustest::expectCorpus(
+        corpustest::fuzzCorpus("serializer"), made,
+        {.rewriteVariable = "RC_WRITE_SERIALIZER_CORPUS", .othersAllowed = true});
 }

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/cNGWordChecker.h"
 #include "text/CodeUtils.h"
+#include "tests/CorpusCheck.h"
 
 namespace ngword_test {
 namespace {
@@ -249,13 +249,6 @@ TEST(ForbiddenWordTest, PartialWordsAreCutOnceInFileOrder)
 // Seeds of the forbidden_word fuzz target: the name's length, the full list's length, then the
 // name, the full list and the partial list.
 
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/forbidden_word");
-}
-
 Bytes seedOf(const std::string& name, const std::string& full, const std::string& partial)
 {
     Bytes input{uint8_t(name.size()), uint8_t(full.size())};
@@ -282,29 +275,8 @@ std::map<std::string, Bytes> wordSeeds()
 
 TEST(ForbiddenWordCorpus, CheckedInSeedsAreWhatTheTestMakes)
 {
-    const std::filesystem::path dir = corpusDir();
-    const std::map<std::string, Bytes> seeds = wordSeeds();
-    if (std::getenv("RC_WRITE_APP_CORPUS")) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const auto& [name, bytes] : seeds) {
-            std::ofstream out(dir / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-    }
-    size_t onDisk = 0;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            (void)entry;
-            ++onDisk;
-        }
-    EXPECT_EQ(onDisk, seeds.size()) << "run with RC_WRITE_APP_CORPUS=1";
-    for (const auto& [name, bytes] : seeds) {
-        std::ifstream in(dir / name, std::ios::binary);
-        ASSERT_TRUE(in) << name << " is missing";
-        const Bytes read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(read, bytes) << name << " differs";
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("forbidden_word"), wordSeeds(),
+                             {.rewriteVariable = "RC_WRITE_APP_CORPUS"});
 }
 
 } // namespace

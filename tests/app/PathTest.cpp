@@ -4,6 +4,7 @@
 // positions near a generated curve; last the seeds of the path file's fuzz target.
 #include "app/cPathUtil.h"
 #include "tests/app/PathFiles.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -768,42 +765,16 @@ std::vector<Seed> corpusSeeds()
     return seeds;
 }
 
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/path_file");
-}
-
 // The seeds of fuzz/corpus/path_file are what this test makes; with RC_WRITE_APP_CORPUS set it
 // writes them anew.
 TEST(PathCorpus, CheckedInSeedsAreWhatTheTestMakes)
 {
     const std::vector<Seed> made = corpusSeeds();
-    const std::filesystem::path dir = corpusDir();
-    if (std::getenv("RC_WRITE_APP_CORPUS") != nullptr) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const Seed& s : made) {
-            std::ofstream out(dir / s.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()),
-                      std::streamsize(s.bytes.size()));
-        }
-    }
-    std::map<std::string, Bytes> onDisk;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            onDisk[entry.path().filename().string()] =
-                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    EXPECT_EQ(onDisk.size(), made.size()) << "run with RC_WRITE_APP_CORPUS=1";
+    corpustest::expectCorpus(corpustest::fuzzCorpus("path_file"), made,
+                             {.rewriteVariable = "RC_WRITE_APP_CORPUS"});
     for (const Seed& s : made) {
         cPathUtil path;
         EXPECT_EQ(path.loadFromMemory(s.bytes.data(), s.bytes.size()), s.reads) << s.name;
-        const auto found = onDisk.find(s.name);
-        ASSERT_NE(found, onDisk.end()) << s.name << " is missing";
-        EXPECT_EQ(found->second, s.bytes) << s.name << " differs";
     }
 }
 

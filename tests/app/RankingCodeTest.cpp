@@ -6,10 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +14,7 @@
 #include "app/RankingTables.h"
 #include "app/cWebRankPasswd.h"
 #include "fuzz/RankingCodeFuzz.h"
+#include "tests/CorpusCheck.h"
 
 namespace ranking_code_test {
 
@@ -557,13 +554,6 @@ struct Seed
     Bytes bytes;
 };
 
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/ranking_code");
-}
-
 std::vector<Seed> seeds()
 {
     const sWebRankCode in = entry(123456, 4321, "SEED", 0x0102, 11, 9);
@@ -588,30 +578,9 @@ std::vector<Seed> seeds()
 
 TEST(RankingCodeCorpus, CheckedInSeedsAreWhatTheTestMakes)
 {
-    const std::filesystem::path dir = corpusDir();
     const std::vector<Seed> made = seeds();
-    if (std::getenv("RC_WRITE_RANKING_CORPUS") != nullptr) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const Seed& s : made) {
-            std::ofstream out(dir / s.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()),
-                      std::streamsize(s.bytes.size()));
-        }
-    }
-    std::map<std::string, Bytes> onDisk;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& file : std::filesystem::directory_iterator(dir)) {
-            std::ifstream in(file.path(), std::ios::binary);
-            onDisk[file.path().filename().string()] =
-                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    EXPECT_EQ(onDisk.size(), made.size()) << "run with RC_WRITE_RANKING_CORPUS=1";
-    for (const Seed& s : made) {
-        const auto found = onDisk.find(s.name);
-        ASSERT_NE(found, onDisk.end()) << s.name << " is missing";
-        EXPECT_EQ(found->second, s.bytes) << s.name << " differs";
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("ranking_code"), made,
+                             {.rewriteVariable = "RC_WRITE_RANKING_CORPUS"});
     // The valid seed decodes, so the fuzz target starts from a success.
     const rankfuzz::Input valid = rankfuzz::parse(made[0].bytes.data(), made[0].bytes.size());
     sWebRankCode out{};

@@ -10,9 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -32,6 +29,7 @@
 #include "text/sOlfFont.h"
 #include "text/sOlfFontCache.h"
 #include "text/sOlfFontManager.h"
+#include "tests/CorpusCheck.h"
 
 using sarith::CodeUtils;
 
@@ -532,13 +530,6 @@ TEST(LocaleTest, RegionAndLanguageWords)
 // Seeds of the text_helpers fuzz target: the control byte is urlEncode's capacity less one, the
 // second the field delimiter, the rest the text.
 
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/text_helpers");
-}
-
 std::map<std::string, Bytes> textSeeds()
 {
     auto seed = [](uint8_t capacityLessOne, char delimiter, const Bytes& text) {
@@ -562,29 +553,8 @@ std::map<std::string, Bytes> textSeeds()
 
 TEST(TextHelpersCorpus, CheckedInSeedsAreWhatTheTestMakes)
 {
-    const std::filesystem::path dir = corpusDir();
-    const std::map<std::string, Bytes> seeds = textSeeds();
-    if (std::getenv("RC_WRITE_APP_CORPUS")) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const auto& [name, bytes] : seeds) {
-            std::ofstream out(dir / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-    }
-    size_t onDisk = 0;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            (void)entry;
-            ++onDisk;
-        }
-    EXPECT_EQ(onDisk, seeds.size()) << "run with RC_WRITE_APP_CORPUS=1";
-    for (const auto& [name, bytes] : seeds) {
-        std::ifstream in(dir / name, std::ios::binary);
-        ASSERT_TRUE(in) << name << " is missing";
-        const Bytes read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(read, bytes) << name << " differs";
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("text_helpers"), textSeeds(),
+                             {.rewriteVariable = "RC_WRITE_APP_CORPUS"});
 }
 
 } // namespace

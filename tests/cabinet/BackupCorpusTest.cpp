@@ -7,12 +7,11 @@
 #include "cabinet/amEeprom.h"
 #include "fuzz/BackupRecordFuzz.h"
 #include "tests/cabinet/BackupTestSupport.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,6 @@ struct Seed
     std::string name;
     Bytes bytes;
 };
-
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/backup_record");
-}
 
 Bytes copyImage(const amBackupRecord& record, const void* data)
 {
@@ -115,24 +107,8 @@ std::vector<Seed> seeds()
 
 TEST(BackupCorpus, CheckedInSeedsAreWhatTheEncodersMake)
 {
-    const std::filesystem::path dir = corpusDir();
-    const std::vector<Seed> made = seeds();
-    if (std::getenv("RC_WRITE_BACKUP_CORPUS") != nullptr) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const Seed& s : made)
-            backup_test::writeFile((dir / s.name).string(), s.bytes);
-    }
-    std::map<std::string, Bytes> onDisk;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            onDisk[entry.path().filename().string()] = backup_test::readFile(entry.path().string());
-    EXPECT_EQ(onDisk.size(), made.size()) << "run with RC_WRITE_BACKUP_CORPUS=1";
-    for (const Seed& s : made) {
-        const auto found = onDisk.find(s.name);
-        ASSERT_NE(found, onDisk.end()) << s.name << " is missing";
-        EXPECT_EQ(found->second, s.bytes) << s.name << " differs";
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("backup_record"), seeds(),
+                             {.rewriteVariable = "RC_WRITE_BACKUP_CORPUS"});
 }
 
 TEST(BackupCorpus, TheGoodSeedsDecode)

@@ -6,6 +6,7 @@
 #include "cabinet/cConfig.h"
 #include "cabinet/cNetConfig.h"
 #include "core/nuvoset/Platform.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -473,13 +471,6 @@ struct Seed
     Bytes bytes;
 };
 
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/settings_config");
-}
-
 Bytes seedOf(uint8_t control, const std::string& body, const Bytes& record = {})
 {
     Bytes bytes{control};
@@ -619,29 +610,11 @@ std::vector<Seed> makeSeeds()
     };
 }
 
-Bytes readSeed(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(ConfigCorpusTest, CheckedInSeedsAreCurrent)
 {
-    const std::vector<Seed> seeds = makeSeeds();
-    const std::filesystem::path dir = corpusDir();
-    if (std::getenv("RC_WRITE_SETTINGS_CORPUS")) {
-        std::filesystem::create_directories(dir);
-        for (const Seed& seed : seeds) {
-            std::ofstream out(dir / seed.name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                      std::streamsize(seed.bytes.size()));
-        }
-    }
-    for (const Seed& seed : seeds) {
-        const std::filesystem::path path = dir / seed.name;
-        ASSERT_TRUE(std::filesystem::exists(path)) << path << " (set RC_WRITE_SETTINGS_CORPUS)";
-        EXPECT_EQ(readSeed(path), seed.bytes) << seed.name;
-    }
+    corpustest::expectCorpus(
+        corpustest::fuzzCorpus("settings_config"), makeSeeds(),
+        {.rewriteVariable = "RC_WRITE_SETTINGS_CORPUS", .othersAllowed = true});
 }
 
 // The seeds mean what their names say.

@@ -3,13 +3,11 @@
 // a piece-size byte in front (see fuzz/SerialFrameFuzz.cpp). The test checks that the checked-in
 // seeds are what it makes today; with RC_WRITE_SERIAL_CORPUS set it writes them anew.
 #include "cabinet/SerialFrame.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,6 @@ struct Seed
     std::string name;
     Bytes bytes;
 };
-
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/serial_frame");
-}
 
 Bytes framesOf(std::initializer_list<arcade::SerialFrame> frames)
 {
@@ -77,29 +68,10 @@ std::vector<Seed> makeSeeds()
     };
 }
 
-Bytes readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(SerialFrameCorpusTest, CheckedInSeedsAreCurrent)
 {
-    const std::vector<Seed> seeds = makeSeeds();
-    const std::filesystem::path dir = corpusDir();
-    if (std::getenv("RC_WRITE_SERIAL_CORPUS")) {
-        std::filesystem::create_directories(dir);
-        for (const Seed& seed : seeds) {
-            std::ofstream out(dir / seed.name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                      static_cast<std::streamsize>(seed.bytes.size()));
-        }
-    }
-    for (const Seed& seed : seeds) {
-        const std::filesystem::path path = dir / seed.name;
-        ASSERT_TRUE(std::filesystem::exists(path)) << path << " (set RC_WRITE_SERIAL_CORPUS)";
-        EXPECT_EQ(readFile(path), seed.bytes) << seed.name;
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("serial_frame"), makeSeeds(),
+                             {.rewriteVariable = "RC_WRITE_SERIAL_CORPUS", .othersAllowed = true});
 }
 
 // The seeds mean what their names say: the clean streams decode whole, the damaged ones lose

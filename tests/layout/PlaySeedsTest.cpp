@@ -14,13 +14,12 @@
 
 #include "core/nuvoset/ByteOrder.h"
 #include "engine/scene/math/sRandom.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,6 @@ namespace playseedstest {
 namespace {
 
 using layoutgen::Bytes;
-
-std::string corpusDir()
-{
-    std::string path = __FILE__;
-    return path.substr(0, path.find_last_of('/') + 1) + "../../fuzz/corpus/layout_play/";
-}
 
 // A native-data image in word-aligned memory with its data instance.
 struct Loaded
@@ -148,19 +141,9 @@ TEST(LayoutPlaySeeds, SeedsAreFuzzInputsOfLayoutsThatLoad)
 
 TEST(LayoutPlaySeeds, CorpusSeedsAreTheWritersOutput)
 {
-    const std::string dir = corpusDir();
-    const bool rewrite = std::getenv("RC_WRITE_LAYOUT_CORPUS") != nullptr;
-    std::set<std::string> names;
-    for (const layoutgen::Variant& seed : layoutgen::playSeeds()) {
-        EXPECT_TRUE(names.insert(seed.name).second) << "two seeds named " << seed.name;
-        if (rewrite) {
-            ASSERT_TRUE(layoutgen::writeFile(dir + seed.name, seed.bytes)) << dir + seed.name;
-        }
-        Bytes stored;
-        EXPECT_TRUE(layoutgen::readFile(dir + seed.name, &stored)) << seed.name;
-        EXPECT_EQ(stored, seed.bytes) << seed.name << " differs from the writer's output";
-    }
     // Inputs the fuzzer found live beside these; only the writer's are checked.
+    corpustest::expectCorpus(corpustest::fuzzCorpus("layout_play"), layoutgen::playSeeds(),
+                             {.rewriteVariable = "RC_WRITE_LAYOUT_CORPUS", .othersAllowed = true});
 }
 
 } // namespace

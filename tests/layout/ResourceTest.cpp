@@ -26,13 +26,12 @@
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
 #include "tools/layoutgen/LayoutGen.h"
 #include "tools/layoutgen/LayoutGenResource.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -651,22 +650,11 @@ TEST_F(Resource, DamagedChunksNeverCrashAndFillNothingUnreadable)
 
 TEST(ResourceChunk, CorpusSeedsWithResourcesAreTheWritersOutput)
 {
-    const std::string file = __FILE__;
-    const std::string dir =
-        file.substr(0, file.find_last_of('/') + 1) + "../../fuzz/corpus/layout_load/";
-    const bool rewrite = std::getenv("RC_WRITE_LAYOUT_CORPUS") != nullptr;
-    std::set<std::string> names;
     const std::vector<layoutgen::Variant> seeds = layoutgen::resourceFuzzSeeds();
     ASSERT_GT(seeds.size(), 20u);
-    for (const layoutgen::Variant& seed : seeds) {
-        EXPECT_TRUE(names.insert(seed.name).second) << "two seeds named " << seed.name;
-        if (rewrite) {
-            ASSERT_TRUE(layoutgen::writeFile(dir + seed.name, seed.bytes)) << dir + seed.name;
-        }
-        Bytes stored;
-        EXPECT_TRUE(layoutgen::readFile(dir + seed.name, &stored)) << seed.name;
-        EXPECT_EQ(stored, seed.bytes) << seed.name << " differs from the writer's output";
-    }
+    // The chunk writer's seeds and the findings share the folder.
+    corpustest::expectCorpus(corpustest::fuzzCorpus("layout_load"), seeds,
+                             {.rewriteVariable = "RC_WRITE_LAYOUT_CORPUS", .othersAllowed = true});
 }
 
 } // namespace

@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "CardTestSupport.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayerDataManager.h"
+#include "tests/CorpusCheck.h"
 
 namespace card_corpus_test {
 
@@ -102,45 +99,11 @@ std::vector<Seed> fileSeeds()
     return seeds;
 }
 
-std::filesystem::path corpusDir(const char* target)
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/" + target);
-}
-
-void compareWithDisk(const char* target, const std::vector<Seed>& made)
-{
-    const std::filesystem::path dir = corpusDir(target);
-    if (std::getenv("RC_WRITE_CARD_CORPUS") != nullptr) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const Seed& s : made) {
-            std::ofstream out(dir / s.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()),
-                      std::streamsize(s.bytes.size()));
-        }
-    }
-    std::map<std::string, Bytes> onDisk;
-    if (std::filesystem::is_directory(dir)) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            onDisk[entry.path().filename().string()] =
-                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    }
-    EXPECT_EQ(onDisk.size(), made.size()) << target << ": run with RC_WRITE_CARD_CORPUS=1";
-    for (const Seed& s : made) {
-        const auto found = onDisk.find(s.name);
-        ASSERT_NE(found, onDisk.end()) << target << "/" << s.name << " is missing";
-        EXPECT_EQ(found->second, s.bytes) << target << "/" << s.name << " differs";
-    }
-}
-
 TEST(CardCorpus, CheckedInSeedsAreWhatTheTestsMake)
 {
-    compareWithDisk("card_image", imageSeeds());
-    compareWithDisk("card_file", fileSeeds());
+    const corpustest::Keeping keeping{.rewriteVariable = "RC_WRITE_CARD_CORPUS"};
+    corpustest::expectCorpus(corpustest::fuzzCorpus("card_image"), imageSeeds(), keeping);
+    corpustest::expectCorpus(corpustest::fuzzCorpus("card_file"), fileSeeds(), keeping);
 }
 
 } // namespace card_corpus_test

@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 
 #include "player/database/cCarDB.h"
@@ -15,6 +11,7 @@
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
 #include "tests/player/DatabaseTestSupport.h"
+#include "tests/CorpusCheck.h"
 
 namespace game_data_set_test {
 
@@ -102,9 +99,6 @@ TEST(GameDataSet, FullSetLoadsConsistently)
 // RC_WRITE_PLAYER_CORPUS set the test writes them anew.
 TEST(GameDataSet, CheckedInSeedsAreWhatTheGeneratorMakes)
 {
-    std::string here = __FILE__;
-    here = here.substr(0, here.find_last_of('/') + 1);
-    const std::filesystem::path root(here + "../../fuzz/corpus");
     const struct
     {
         const char* target;
@@ -113,32 +107,9 @@ TEST(GameDataSet, CheckedInSeedsAreWhatTheGeneratorMakes)
                    {"course_db", gamedbgen::courseSeeds()},
                    {"rival_db", gamedbgen::rivalSeeds()},
                    {"game_db", gamedbgen::gameSeeds()}};
-    for (const auto& t : targets) {
-        SCOPED_TRACE(t.target);
-        const std::filesystem::path dir = root / t.target;
-        if (std::getenv("RC_WRITE_PLAYER_CORPUS") != nullptr) {
-            std::filesystem::remove_all(dir);
-            std::filesystem::create_directories(dir);
-            for (const gamedbgen::Seed& s : t.seeds) {
-                std::ofstream out(dir / s.name, std::ios::binary);
-                out.write(s.bytes.data(), std::streamsize(s.bytes.size()));
-            }
-        }
-        std::map<std::string, std::string> onDisk;
-        if (std::filesystem::is_directory(dir)) {
-            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-                std::ifstream in(entry.path(), std::ios::binary);
-                onDisk[entry.path().filename().string()] = std::string(
-                    (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            }
-        }
-        EXPECT_EQ(onDisk.size(), t.seeds.size()) << "run with RC_WRITE_PLAYER_CORPUS=1";
-        for (const gamedbgen::Seed& s : t.seeds) {
-            const auto found = onDisk.find(s.name);
-            ASSERT_NE(found, onDisk.end()) << s.name << " is missing";
-            EXPECT_EQ(found->second, s.bytes) << s.name << " differs";
-        }
-    }
+    for (const auto& t : targets)
+        corpustest::expectCorpus(corpustest::fuzzCorpus(t.target), t.seeds,
+                                 {.rewriteVariable = "RC_WRITE_PLAYER_CORPUS"});
 }
 
 } // namespace game_data_set_test

@@ -5,14 +5,12 @@
 // anew.
 #include "cabinet/cBackup_eeprom.h"
 #include "testmenu/TclInput.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,13 +24,6 @@ struct Seed
     std::string name;
     Bytes bytes;
 };
-
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/testmenu_pages");
-}
 
 Bytes defaultRecord()
 {
@@ -134,29 +125,11 @@ std::vector<Seed> makeSeeds()
     return seeds;
 }
 
-Bytes readSeed(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(PageFuzzSeeds, CheckedInSeedsAreCurrent)
 {
-    const std::vector<Seed> seeds = makeSeeds();
-    const std::filesystem::path dir = corpusDir();
-    if (std::getenv("RC_WRITE_TESTMENU_CORPUS")) {
-        std::filesystem::create_directories(dir);
-        for (const Seed& seed : seeds) {
-            std::ofstream out(dir / seed.name, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                      std::streamsize(seed.bytes.size()));
-        }
-    }
-    for (const Seed& seed : seeds) {
-        const std::filesystem::path path = dir / seed.name;
-        ASSERT_TRUE(std::filesystem::exists(path)) << path << " (set RC_WRITE_TESTMENU_CORPUS)";
-        EXPECT_EQ(readSeed(path), seed.bytes) << seed.name;
-    }
+    corpustest::expectCorpus(
+        corpustest::fuzzCorpus("testmenu_pages"), makeSeeds(),
+        {.rewriteVariable = "RC_WRITE_TESTMENU_CORPUS", .othersAllowed = true});
 }
 
 TEST(PageFuzzSeeds, SeedsHoldARecordAndWholeFrames)

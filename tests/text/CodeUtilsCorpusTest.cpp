@@ -5,14 +5,12 @@
 // writes them anew.
 #include "fuzz/CodeConvertFuzzCommon.h"
 #include "text/CodeUtils.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,13 +26,6 @@ struct CodeSeed
     std::string name;
     SeedBytes bytes;
 };
-
-std::filesystem::path codeCorpusDir(const std::string& target)
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/code_" + target);
-}
 
 // A mixed Japanese text: ASCII, kana, kanji, full-width symbols, a plane-2 ideograph's stand-in.
 const std::u16string kSampleText =
@@ -187,37 +178,11 @@ std::map<std::string, std::vector<CodeSeed>> codeSeeds()
     return seeds;
 }
 
-SeedBytes readSeed(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return SeedBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(CodeUtilsCorpus, CheckedInSeedsAreWhatTheConversionsMake)
 {
-    const bool write = std::getenv("RC_WRITE_CODE_CORPUS") != nullptr;
-    for (const auto& [target, seeds] : codeSeeds()) {
-        const std::filesystem::path dir = codeCorpusDir(target);
-        if (write) {
-            std::filesystem::remove_all(dir);
-            std::filesystem::create_directories(dir);
-            for (const CodeSeed& seed : seeds) {
-                std::ofstream out(dir / seed.name, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                          std::streamsize(seed.bytes.size()));
-            }
-        }
-        std::map<std::string, SeedBytes> onDisk;
-        if (std::filesystem::is_directory(dir))
-            for (const auto& entry : std::filesystem::directory_iterator(dir))
-                onDisk[entry.path().filename().string()] = readSeed(entry.path());
-        EXPECT_EQ(onDisk.size(), seeds.size()) << target << ": run with RC_WRITE_CODE_CORPUS=1";
-        for (const CodeSeed& seed : seeds) {
-            const auto found = onDisk.find(seed.name);
-            ASSERT_NE(found, onDisk.end()) << target << "/" << seed.name << " is missing";
-            EXPECT_EQ(found->second, seed.bytes) << target << "/" << seed.name << " differs";
-        }
-    }
+    for (const auto& [target, seeds] : codeSeeds())
+        corpustest::expectCorpus(corpustest::fuzzCorpus("code_" + target), seeds,
+                                 {.rewriteVariable = "RC_WRITE_CODE_CORPUS"});
 }
 
 } // namespace

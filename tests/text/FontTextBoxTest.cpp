@@ -10,6 +10,8 @@
 #include "text/sFontManager.h"
 #include "text/sFontTextBox.h"
 #include "tests/text/FontTestSupport.h"
+#include "tests/CorpusCheck.h"
+#include "tests/text/VariantValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -688,34 +687,10 @@ TEST(TextBoxMarkup, CommandsExpand)
         EXPECT_EQ(narrow(expandedOf(box, c.source)), narrow(c.expected)) << c.name;
 }
 
-_sFontDef::Variant intVar(int32_t v)
-{
-    _sFontDef::Variant r;
-    r.type = _sFontDef::kTYPE_SIGNED_INTEGER;
-    r.iValue = v;
-    return r;
-}
-_sFontDef::Variant uintVar(uint32_t v)
-{
-    _sFontDef::Variant r;
-    r.type = _sFontDef::kTYPE_UNSIGNED_INTEGER;
-    r.uValue = v;
-    return r;
-}
-_sFontDef::Variant floatVar(float v)
-{
-    _sFontDef::Variant r;
-    r.type = _sFontDef::kTYPE_FLOAT;
-    r.fValue = v;
-    return r;
-}
-_sFontDef::Variant stringVar(const char* v)
-{
-    _sFontDef::Variant r;
-    r.type = _sFontDef::kTYPE_STRING;
-    r.pString = v;
-    return r;
-}
+using varianttest::floatVariant;
+using varianttest::signedVariant;
+using varianttest::stringVariant;
+using varianttest::unsignedVariant;
 
 class TextBoxVariables : public ::testing::Test
 {
@@ -724,10 +699,10 @@ protected:
     {
         m_saved = _sFont::_idEncoding;
         _sFont::_idEncoding = 0;
-        m_vars = {intVar(1234567),          intVar(-1234),
-                  floatVar(3.14159f),       stringVar("abc"),
-                  uintVar(4000000000u),     stringVar(""),
-                  stringVar("a$Nb\nc$n$N"), stringVar("+1,234.5-xY z")};
+        m_vars = {signedVariant(1234567),       signedVariant(-1234),
+                  floatVariant(3.14159f),       stringVariant("abc"),
+                  unsignedVariant(4000000000u), stringVariant(""),
+                  stringVariant("a$Nb\nc$n$N"), stringVariant("+1,234.5-xY z")};
         m_box.pVariables = m_vars.data();
         m_box.ulVariableNum = uint32_t(m_vars.size());
     }
@@ -812,7 +787,7 @@ TEST_F(TextBoxVariables, FormatsFromDataAreChecked)
         EXPECT_EQ(expand(c.source), narrow(c.expected)) << c.name;
 
     // A value that is not a type of the table is dropped; a null string is empty.
-    std::vector<_sFontDef::Variant> odd = {stringVar(nullptr), intVar(1)};
+    std::vector<_sFontDef::Variant> odd = {stringVariant(nullptr), signedVariant(1)};
     odd[1].type = static_cast<_sFontDef::VariantTypeID>(7);
     m_box.pVariables = odd.data();
     m_box.ulVariableNum = 2;
@@ -853,26 +828,26 @@ std::string printfOf(const std::string& format, const _sFontDef::Variant& v)
 TEST_F(TextBoxVariables, FormattingAgreesWithPrintf)
 {
     const std::vector<_sFontDef::Variant> values = {
-        intVar(0),
-        intVar(7),
-        intVar(-7),
-        intVar(2147483647),
-        intVar(-2147483647 - 1),
-        uintVar(0),
-        uintVar(4294967295u),
-        floatVar(0.0f),
-        floatVar(-0.0f),
-        floatVar(2.5f),
-        floatVar(-1234.5678f),
-        floatVar(1e-7f),
-        floatVar(3.4e38f),
-        floatVar(0.125f),
-        floatVar(INFINITY),
-        floatVar(-INFINITY),
-        floatVar(NAN),
-        stringVar("hello"),
-        stringVar(""),
-        stringVar("x y"),
+        signedVariant(0),
+        signedVariant(7),
+        signedVariant(-7),
+        signedVariant(2147483647),
+        signedVariant(-2147483647 - 1),
+        unsignedVariant(0),
+        unsignedVariant(4294967295u),
+        floatVariant(0.0f),
+        floatVariant(-0.0f),
+        floatVariant(2.5f),
+        floatVariant(-1234.5678f),
+        floatVariant(1e-7f),
+        floatVariant(3.4e38f),
+        floatVariant(0.125f),
+        floatVariant(INFINITY),
+        floatVariant(-INFINITY),
+        floatVariant(NAN),
+        stringVariant("hello"),
+        stringVariant(""),
+        stringVariant("x y"),
     };
     std::mt19937 random(18108);
     const std::string intFlags = "-+ 0", floatFlags = "-+ #0", stringFlags = "-+ ";
@@ -917,7 +892,7 @@ TEST_F(TextBoxVariables, ValuesConvertByTheEncoding)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);
         _sFont::_idEncoding = c.encoding;
-        const _sFontDef::Variant value = stringVar(c.value);
+        const _sFontDef::Variant value = stringVariant(c.value);
         _sFontManager manager;
         manager.initialize(1, 64);
         manager.setDatabase(0, &font.font, nullptr);
@@ -993,7 +968,7 @@ TEST_F(TextBox, LongTextsAreCutAtTheLimits)
     EXPECT_EQ(out.aText[n + 1], 0);
     // Values: a long string is cut to the value buffer; many values to the expanded text.
     const std::string huge(5000, 'b');
-    const _sFontDef::Variant value = stringVar(huge.c_str());
+    const _sFontDef::Variant value = stringVariant(huge.c_str());
     m_box.pVariables = &value;
     m_box.ulVariableNum = 1;
     _sFont::_idEncoding = 1;
@@ -1077,37 +1052,13 @@ std::vector<FuzzSeed> fuzzSeeds()
     };
 }
 
-std::filesystem::path textBoxCorpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/text_box");
-}
-
 TEST(TextBoxCorpus, CheckedInSeedsAreWhatTheTestMakes)
 {
-    const bool write = std::getenv("RC_WRITE_TEXT_BOX_CORPUS") != nullptr;
-    const std::filesystem::path dir = textBoxCorpusDir();
-    if (write)
-        std::filesystem::create_directories(dir);
-    const std::vector<FuzzSeed> seeds = fuzzSeeds();
-    for (const FuzzSeed& seed : seeds) {
-        const std::vector<uint8_t> bytes = seedBytes(seed);
-        const std::filesystem::path file = dir / seed.name;
-        if (write) {
-            std::ofstream out(file, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        std::ifstream in(file, std::ios::binary);
-        ASSERT_TRUE(in) << file << ": run with RC_WRITE_TEXT_BOX_CORPUS=1";
-        const std::vector<uint8_t> onDisk((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-        EXPECT_EQ(onDisk, bytes) << seed.name;
-    }
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files += entry.is_regular_file();
-    EXPECT_EQ(files, seeds.size()) << "a seed on disk that the test does not make";
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> made;
+    for (const FuzzSeed& seed : fuzzSeeds())
+        made.emplace_back(seed.name, seedBytes(seed));
+    corpustest::expectCorpus(corpustest::fuzzCorpus("text_box"), made,
+                             {.rewriteVariable = "RC_WRITE_TEXT_BOX_CORPUS"});
 }
 
 } // namespace

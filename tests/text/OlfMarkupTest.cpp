@@ -7,14 +7,14 @@
 #include "text/CodeUtils.h"
 #include "text/Lib_sFontDef.h"
 #include "text/sOlfFontStringParser.h"
+#include "tests/CorpusCheck.h"
+#include "tests/text/VariantValues.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -595,56 +595,29 @@ struct VariableCase
     std::u16string expected;
 };
 
-_sFontDef::Variant signedValue(int32_t v)
-{
-    _sFontDef::Variant variant;
-    variant.type = _sFontDef::kTYPE_SIGNED_INTEGER;
-    variant.iValue = v;
-    return variant;
-}
-
-_sFontDef::Variant unsignedValue(uint32_t v)
-{
-    _sFontDef::Variant variant;
-    variant.type = _sFontDef::kTYPE_UNSIGNED_INTEGER;
-    variant.uValue = v;
-    return variant;
-}
-
-_sFontDef::Variant floatValue(float v)
-{
-    _sFontDef::Variant variant;
-    variant.type = _sFontDef::kTYPE_FLOAT;
-    variant.fValue = v;
-    return variant;
-}
-
-_sFontDef::Variant stringValue(const char* v)
-{
-    _sFontDef::Variant variant;
-    variant.type = _sFontDef::kTYPE_STRING;
-    variant.pString = v;
-    return variant;
-}
+using varianttest::floatVariant;
+using varianttest::signedVariant;
+using varianttest::stringVariant;
+using varianttest::unsignedVariant;
 
 TEST(OlfMarkup, VariablesFormatted)
 {
     const _sFontDef::Variant table[] = {
-        signedValue(1234567),         // 0
-        signedValue(42),              // 1
-        signedValue(-1234),           // 2
-        unsignedValue(4000000000u),   // 3
-        floatValue(3.14159f),         // 4
-        floatValue(1234567.5f),       // 5
-        stringValue("AbC"),           // 6
-        stringValue("a-b,c.d+1"),     // 7
-        stringValue(nullptr),         // 8
-        signedValue(0),               // 9
-        floatValue(-2.5f),            // 10
-        signedValue(-2147483647 - 1), // 11
-        stringValue("x$Cy"),          // 12
-        stringValue("$[12]"),         // 13
-        signedValue(-123),            // 14
+        signedVariant(1234567),         // 0
+        signedVariant(42),              // 1
+        signedVariant(-1234),           // 2
+        unsignedVariant(4000000000u),   // 3
+        floatVariant(3.14159f),         // 4
+        floatVariant(1234567.5f),       // 5
+        stringVariant("AbC"),           // 6
+        stringVariant("a-b,c.d+1"),     // 7
+        stringVariant(nullptr),         // 8
+        signedVariant(0),               // 9
+        floatVariant(-2.5f),            // 10
+        signedVariant(-2147483647 - 1), // 11
+        stringVariant("x$Cy"),          // 12
+        stringVariant("$[12]"),         // 13
+        signedVariant(-123),            // 14
     };
     Parser::ParseObj parse = baseParse();
     parse.pVariables = table;
@@ -708,7 +681,7 @@ TEST(OlfMarkup, VariablesFormatted)
 
 TEST(OlfMarkup, WidthsBeyondTheBufferAreCutToIt)
 {
-    const _sFontDef::Variant table[] = {signedValue(42), stringValue("")};
+    const _sFontDef::Variant table[] = {signedVariant(42), stringVariant("")};
     Parser::ParseObj parse = baseParse();
     parse.pVariables = table;
     parse.ulVariableNum = 2;
@@ -728,8 +701,9 @@ TEST(OlfMarkup, LongValuesAreCutToTheBuffers)
     const std::string longText(2000, 'a');
     const std::string digits(1023, '9');
     const std::string fitsGrouped(700, '1');
-    const _sFontDef::Variant table[] = {stringValue(longText.c_str()), stringValue(digits.c_str()),
-                                        stringValue(fitsGrouped.c_str())};
+    const _sFontDef::Variant table[] = {stringVariant(longText.c_str()),
+                                        stringVariant(digits.c_str()),
+                                        stringVariant(fitsGrouped.c_str())};
     Parser::ParseObj parse = baseParse();
     parse.pVariables = table;
     parse.ulVariableNum = 3;
@@ -762,7 +736,7 @@ TEST(OlfMarkup, StringValuesAreConvertedByTheEncoding)
         {"invalid UTF-8 stops there", 0, "a\xFFz", u"a"},
     };
     for (const EncodingCase& c : cases) {
-        const _sFontDef::Variant table[] = {stringValue(c.bytes)};
+        const _sFontDef::Variant table[] = {stringVariant(c.bytes)};
         Parser::ParseObj parse = baseParse();
         parse.pVariables = table;
         parse.ulVariableNum = 1;
@@ -770,7 +744,7 @@ TEST(OlfMarkup, StringValuesAreConvertedByTheEncoding)
         EXPECT_EQ(glyphs(parseAll(u"$[0]", parse)), c.expected) << c.name;
     }
     // A type the table does not know inserts nothing.
-    _sFontDef::Variant odd = signedValue(5);
+    _sFontDef::Variant odd = signedVariant(5);
     odd.type = _sFontDef::kTYPE_MAX;
     Parser::ParseObj parse = baseParse();
     parse.pVariables = &odd;
@@ -780,9 +754,9 @@ TEST(OlfMarkup, StringValuesAreConvertedByTheEncoding)
 
 TEST(OlfMarkup, ValuesCarryMarkupUnlessTakenLiterally)
 {
-    const _sFontDef::Variant table[] = {stringValue("$C[FF0000FF]$P[20]A\x1A"
-                                                    "B$"),
-                                        stringValue("$P[2"), stringValue("$[0]")};
+    const _sFontDef::Variant table[] = {stringVariant("$C[FF0000FF]$P[20]A\x1A"
+                                                      "B$"),
+                                        stringVariant("$P[2"), stringVariant("$[0]")};
     Parser::ParseObj parse = baseParse();
     parse.pVariables = table;
     parse.ulVariableNum = 3;
@@ -805,7 +779,7 @@ TEST(OlfMarkup, ValuesCarryMarkupUnlessTakenLiterally)
 
 TEST(OlfMarkup, EmbeddingAVariableDirectly)
 {
-    const _sFontDef::Variant table[] = {signedValue(1234)};
+    const _sFontDef::Variant table[] = {signedVariant(1234)};
     Parser::ParseObj parse = baseParse();
     parse.pVariables = table;
     parse.ulVariableNum = 1;
@@ -871,7 +845,7 @@ TEST(OlfMarkup, EscapeMakesTextLiteral)
 
 TEST(OlfMarkup, HostileTextReadsAsItsCharactersWhenEscapedOrLiteral)
 {
-    const _sFontDef::Variant table[] = {signedValue(42)};
+    const _sFontDef::Variant table[] = {signedVariant(42)};
     const std::u16string hostile[] = {
         u"$C[FF0000FF]red",
         u"$[0]",
@@ -945,36 +919,10 @@ std::map<std::string, std::vector<uint8_t>> markupSeeds()
     };
 }
 
-std::filesystem::path markupCorpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../fuzz/corpus/olf_markup");
-}
-
 TEST(OlfMarkupCorpus, CheckedInSeedsAreWhatTheTestMakes)
 {
-    const auto seeds = markupSeeds();
-    const std::filesystem::path dir = markupCorpusDir();
-    if (std::getenv("RC_WRITE_OLF_MARKUP_CORPUS")) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const auto& [name, bytes] : seeds) {
-            std::ofstream out(dir / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-    }
-    std::map<std::string, std::vector<uint8_t>> onDisk;
-    if (std::filesystem::is_directory(dir)) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            onDisk[entry.path().filename().string()] = std::vector<uint8_t>(
-                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    }
-    ASSERT_EQ(onDisk.size(), seeds.size()) << "run with RC_WRITE_OLF_MARKUP_CORPUS=1";
-    for (const auto& [name, bytes] : seeds)
-        EXPECT_EQ(onDisk[name], bytes) << name << ": run with RC_WRITE_OLF_MARKUP_CORPUS=1";
+    corpustest::expectCorpus(corpustest::fuzzCorpus("olf_markup"), markupSeeds(),
+                             {.rewriteVariable = "RC_WRITE_OLF_MARKUP_CORPUS"});
 }
 
 } // namespace

@@ -5,14 +5,11 @@
 #include "app/base/cSettingFile.h"
 #include "app/base/cTGAImage.h"
 #include "tests/app/base/UtilityImages.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,13 +29,6 @@ struct Seed
 Bytes text(const std::string& s)
 {
     return Bytes(s.begin(), s.end());
-}
-
-std::filesystem::path corpusDir(const char* target)
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../../fuzz/corpus/" + target);
 }
 
 std::vector<Seed> settingSeeds()
@@ -110,30 +100,10 @@ bool reads(const char* target, const Bytes& bytes)
 
 void checkCorpus(const char* target, const std::vector<Seed>& made)
 {
-    const std::filesystem::path dir = corpusDir(target);
-    if (std::getenv("RC_WRITE_APP_BASE_CORPUS") != nullptr) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const Seed& s : made) {
-            std::ofstream out(dir / s.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()),
-                      std::streamsize(s.bytes.size()));
-        }
-    }
-    std::map<std::string, Bytes> onDisk;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            onDisk[entry.path().filename().string()] =
-                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    EXPECT_EQ(onDisk.size(), made.size()) << target << ": run with RC_WRITE_APP_BASE_CORPUS=1";
-    for (const Seed& s : made) {
+    corpustest::expectCorpus(corpustest::fuzzCorpus(target), made,
+                             {.rewriteVariable = "RC_WRITE_APP_BASE_CORPUS"});
+    for (const Seed& s : made)
         EXPECT_EQ(reads(target, s.bytes), s.reads) << target << "/" << s.name;
-        const auto found = onDisk.find(s.name);
-        ASSERT_NE(found, onDisk.end()) << target << "/" << s.name << " is missing";
-        EXPECT_EQ(found->second, s.bytes) << target << "/" << s.name << " differs";
-    }
 }
 
 TEST(AppBaseCorpus, CheckedInSeedsAreWhatTheTestsMake)

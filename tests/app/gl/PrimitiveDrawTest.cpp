@@ -24,6 +24,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
 #include "tests/engine/gl/TexelTexture.h"
 #include "tools/scenegen/SceneGen.h"
@@ -50,60 +51,29 @@ float worldAt(int pixel)
     return (float(pixel) + 0.5f - half) / half * kDistance * std::tan(kFieldOfView * 0.5f);
 }
 
-class PrimitiveDraw : public ::testing::Test
+class PrimitiveDraw : public gltest::SceneFrameTest
 {
 protected:
-    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
-
-    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(gltest::SuiteShaders::started())
-            << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_shaders.lend();
-
-        useWorkBuffer(1 << 16);
-        cPrimitive::initialize();
         // Sprites always go to manager 4: the same manager takes every primitive here.
-        ASSERT_TRUE(m_scene.initialize(cSimpleSprite::kSCENE_MANAGER));
-        m_scene.setViewport(0, 0, gltest::kWindowWidth, gltest::kWindowHeight);
-        m_scene.setViewportClearMode(true, true, _sColor8{kBackground});
-        m_camera.vEye = {0, 0, 0};
-        m_camera.vTarget = {0, 0, -1};
-        m_camera.vUp = {0, 1, 0};
-        m_camera.setLookAt();
-        m_camera.setPerspective(kFieldOfView, 1.0f, 1.0f, 100.0f);
-        m_scene.attachCamera(&m_camera);
+        ASSERT_NO_FATAL_FAILURE(
+            startFrame(cSimpleSprite::kSCENE_MANAGER, kBackground, 1 << 16, 64));
+        cPrimitive::initialize();
+        m_frame.lookFrom({0, 0, 0}, {0, 0, -1});
+        m_frame.camera.setPerspective(kFieldOfView, 1.0f, 1.0f, 100.0f);
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
+        expectNoGlError();
         cPrimitive::terminate();
-        m_scene.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        scenePacket::rewind();
-        m_shaders.giveBack();
+        endFrame();
         if (m_database)
             m_database->destroy();
     }
 
-    static void useWorkBuffer(uint32_t bytes)
-    {
-        _sPrimitive::initializeWorkBuffer(bytes, 64);
-        scenePacket::rewind();
-    }
-
-    // The update phase begins the manager's list; the next frame's draw phase draws it and
-    // recycles the work buffer.
-    void beginUpdate() { m_scene.beginPacketList(); }
-    void drawPhase()
-    {
-        _sScene::execute();
-        glFinish();
-    }
+    static void useWorkBuffer(uint32_t bytes) { gltest::startWorkBuffer(bytes, 64); }
 
     // The texture of gltest::loadTexelTexture, its database kept for the tear-down.
     _sSerial::_sTexture* loadTexture(std::vector<uint32_t>* texels)
@@ -122,15 +92,12 @@ protected:
                     << "texel (" << col << ", " << row << ")";
     }
 
-    _sCamera m_camera;
-    _sSceneManager m_scene;
     _sSerial::_sSceneDatabase* m_database = nullptr;
-    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(PrimitiveDraw, AThreeDLineStripDrawsInItsColourThroughTheCamera)
 {
-    beginUpdate();
+    m_frame.beginUpdate();
     // Along row 128 from column 81 to 174, then up column 174: one strip of three points.
     const float row = worldAt(128), column = worldAt(174);
     cPrimitive::begin(cPrimitive::kPRIMITIVE_LINE);
@@ -138,8 +105,8 @@ TEST_F(PrimitiveDraw, AThreeDLineStripDrawsInItsColourThroughTheCamera)
     cPrimitive::setVertex(worldAt(81), row, -kDistance);
     cPrimitive::setVertex(column, row, -kDistance);
     cPrimitive::setVertex(column, worldAt(200), -kDistance);
-    ASSERT_NE(cPrimitive::end(&m_scene), nullptr);
-    drawPhase();
+    ASSERT_NE(cPrimitive::end(&m_frame.scene), nullptr);
+    gltest::drawPhase();
 
     EXPECT_TRUE(colourNear(readPixel(100, 128), 0xFFFF0000u)) << "first segment";
     EXPECT_TRUE(colourNear(readPixel(150, 128), 0xFFFF0000u)) << "first segment";
@@ -152,12 +119,12 @@ TEST_F(PrimitiveDraw, AThreeDLineStripDrawsInItsColourThroughTheCamera)
 
 TEST_F(PrimitiveDraw, ATwoDPolygonFillsItsRectangle)
 {
-    beginUpdate();
+    m_frame.beginUpdate();
     cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
     cPrimitive::setColor(_sColor8::green);
     cPrimitive::setRectangle(20, 30, 80, 90, 0.5f);
-    ASSERT_NE(cPrimitive::end(&m_scene), nullptr);
-    drawPhase();
+    ASSERT_NE(cPrimitive::end(&m_frame.scene), nullptr);
+    gltest::drawPhase();
 
     EXPECT_TRUE(colourNear(readPixelTopLeft(21, 31), 0xFF00FF00u)) << "top-left corner";
     EXPECT_TRUE(colourNear(readPixelTopLeft(50, 60), 0xFF00FF00u)) << "centre";
@@ -173,12 +140,12 @@ TEST_F(PrimitiveDraw, ATexturedQuadShowsEachTexelWhereItBelongs)
     _sSerial::_sTexture* texture = loadTexture(&texels);
     ASSERT_NE(texture, nullptr) << "no texture from the generated scene";
 
-    beginUpdate();
+    m_frame.beginUpdate();
     cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
     cPrimitive::setTexture(texture);
     cPrimitive::setRectanglePT(20, 30, 80, 90, 0.5f);
-    ASSERT_NE(cPrimitive::end(&m_scene), nullptr);
-    drawPhase();
+    ASSERT_NE(cPrimitive::end(&m_frame.scene), nullptr);
+    gltest::drawPhase();
 
     expectTexels(20, 30, texels);
     EXPECT_TRUE(colourNear(readPixelTopLeft(85, 35), kBackground)) << "right of it";
@@ -191,20 +158,20 @@ TEST_F(PrimitiveDraw, ASpriteShowsItsTextureAndIsGoneTheFrameAfter)
     ASSERT_NE(texture, nullptr) << "no texture from the generated scene";
 
     cSimpleSprite sprite;
-    beginUpdate();
+    m_frame.beginUpdate();
     sprite.depth = 0.5f;
     sprite.rect(120, 40, 60, 60);
     sprite.uv();
     sprite.texture = texture;
     sprite.draw();
-    ASSERT_EQ(m_scene.getPacketNumber(), 1u);
-    drawPhase();
+    ASSERT_EQ(m_frame.scene.getPacketNumber(), 1u);
+    gltest::drawPhase();
     expectTexels(120, 40, texels);
     EXPECT_TRUE(colourNear(readPixelTopLeft(110, 70), kBackground)) << "left of it";
 
     // A frame in which nothing is queued shows nothing of it.
-    beginUpdate();
-    drawPhase();
+    m_frame.beginUpdate();
+    gltest::drawPhase();
     EXPECT_TRUE(colourNear(readPixelTopLeft(150, 70), kBackground));
 }
 
@@ -218,13 +185,13 @@ TEST_F(PrimitiveDraw, ALocalMatrixMovesEveryPosition)
 
     for (bool withMatrix : {false, true}) {
         SCOPED_TRACE(withMatrix ? "with the matrix" : "without");
-        beginUpdate();
+        m_frame.beginUpdate();
         cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
         cPrimitive::setColor(_sColor8::yellow);
         if (withMatrix)
             cPrimitive::setMatrix(across);
         cPrimitive::setRectangle(0, 0, 40, 40, 0.5f);
-        ASSERT_NE(cPrimitive::end(&m_scene), nullptr);
+        ASSERT_NE(cPrimitive::end(&m_frame.scene), nullptr);
 
         cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON);
         cPrimitive::setColor(_sColor8::blue);
@@ -234,8 +201,8 @@ TEST_F(PrimitiveDraw, ALocalMatrixMovesEveryPosition)
         cPrimitive::setVertex(-0.5f, -0.5f, 5);
         cPrimitive::setVertex(0.5f, 0.5f, 5);
         cPrimitive::setVertex(0.5f, -0.5f, 5);
-        ASSERT_NE(cPrimitive::end(&m_scene), nullptr);
-        drawPhase();
+        ASSERT_NE(cPrimitive::end(&m_frame.scene), nullptr);
+        gltest::drawPhase();
 
         // The 2D square: all four corners moved by (180, 190), clear of the 3D square.
         for (const auto& [x, y] : {std::pair{2, 2}, {37, 2}, {2, 37}, {37, 37}}) {
@@ -261,20 +228,20 @@ TEST_F(PrimitiveDraw, AFullWorkBufferDropsThePrimitive)
     useWorkBuffer(60);
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);
-        beginUpdate();
+        m_frame.beginUpdate();
         if (frame == 0) {
             cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
             cPrimitive::setColor(_sColor8::red);
             cPrimitive::setRectangle(10, 10, 50, 50, 0.5f);
-            ASSERT_NE(cPrimitive::end(&m_scene), nullptr);
+            ASSERT_NE(cPrimitive::end(&m_frame.scene), nullptr);
         }
         cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
         cPrimitive::setColor(_sColor8::blue);
         cPrimitive::setRectangle(100, 10, 140, 50, 0.5f);
-        _sPrimitive* second = cPrimitive::end(&m_scene);
+        _sPrimitive* second = cPrimitive::end(&m_frame.scene);
         EXPECT_EQ(second != nullptr, frame == 1);
         EXPECT_EQ(cPrimitive::getOverflowCount(), 1u);
-        drawPhase();
+        gltest::drawPhase();
         EXPECT_TRUE(colourNear(readPixelTopLeft(30, 30), frame == 0 ? 0xFFFF0000u : kBackground));
         EXPECT_TRUE(colourNear(readPixelTopLeft(120, 30), frame == 0 ? kBackground : 0xFF0000FFu))
             << "the dropped rectangle is not drawn, nor any part of it";

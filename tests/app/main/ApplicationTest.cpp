@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/base/cMicroTimer.h"
@@ -41,6 +43,10 @@ const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
 const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 16, 12, 10, 9, 8, 7, 6, 5, 3, 2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
+// A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
+// the start-up jobs, the run ends after the closing ones): a few milliseconds on an idle machine,
+// any number of frames on a loaded one. Such a run is bounded by time instead.
+const auto kTestModeLimit = std::chrono::seconds(30);
 
 std::vector<int32_t> recordOf(const int32_t* steps, int32_t count)
 {
@@ -332,12 +338,13 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         int frames = 0;
         bool ended = false;
         bool left = false;
-        while (frames < kFrameLimit && !ended) {
+        const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
+        while (!ended && (c.testMode ? std::chrono::steady_clock::now() < deadline
+                                     : frames < kFrameLimit)) {
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             ++frames;
             ended = !run.run();
-            // The operator leaves the test menu through EXIT: its root page closes. The menu
-            // comes up once the card files' start-up jobs have run, a few milliseconds in.
+            // The operator leaves the test menu through EXIT: its root page closes.
             if (c.testMode && !left && TclSystem::g_pTclTest) {
                 TclSystem::g_pTclTest->DeleteMenu();
                 left = true;
@@ -348,7 +355,7 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
 
-        EXPECT_TRUE(ended) << "no end within " << kFrameLimit << " frames";
+        EXPECT_TRUE(ended) << "no end within " << frames << " frames";
         EXPECT_EQ(run.sequenceManager->orderCount, 0);
         if (c.missingChild)
             EXPECT_NE(out.find(std::string(c.missingChild) + " is not in the program yet"),

@@ -3,14 +3,11 @@
 // RC_WRITE_CARMODEL_CORPUS set it writes them anew.
 #include "carmodel/spec/cGarage.h"
 #include "carmodel/spec/cPartsStocker.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -112,41 +109,13 @@ int32_t decoded(const Bytes& bytes)
     return s.count;
 }
 
-std::filesystem::path corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../../fuzz/corpus/garage_stock");
-}
-
 TEST(CarModelCorpus, CheckedInSeedsAreWhatTheTestsMake)
 {
     const std::vector<Seed> made = seeds();
-    const std::filesystem::path dir = corpusDir();
-    if (std::getenv("RC_WRITE_CARMODEL_CORPUS") != nullptr) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const Seed& s : made) {
-            std::ofstream out(dir / s.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()),
-                      std::streamsize(s.bytes.size()));
-        }
-    }
-    std::map<std::string, Bytes> onDisk;
-    if (std::filesystem::is_directory(dir)) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            onDisk[entry.path().filename().string()] =
-                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    }
-    EXPECT_EQ(onDisk.size(), made.size()) << "run with RC_WRITE_CARMODEL_CORPUS=1";
-    for (const Seed& s : made) {
+    corpustest::expectCorpus(corpustest::fuzzCorpus("garage_stock"), made,
+                             {.rewriteVariable = "RC_WRITE_CARMODEL_CORPUS"});
+    for (const Seed& s : made)
         EXPECT_EQ(decoded(s.bytes), s.stocked) << s.name;
-        const auto found = onDisk.find(s.name);
-        ASSERT_NE(found, onDisk.end()) << s.name << " is missing";
-        EXPECT_EQ(found->second, s.bytes) << s.name << " differs";
-    }
 }
 
 } // namespace

@@ -18,11 +18,11 @@
 #include "tests/core/morvane_testlib/SerialProbe.h"
 #include "tests/core/morvane_testlib/Shape.h"
 #include "tests/core/morvane_testlib/Vehicle.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -42,13 +42,6 @@ struct Seed
     std::string name;
     Bytes bytes;
 };
-
-std::string corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return path + "../../../fuzz/corpus/serializer/";
-}
 
 Bytes write(Serializer& serializer, morvane::Object* root, const char* fileName)
 {
@@ -228,20 +221,15 @@ std::vector<Seed> makeSeeds()
 TEST(SerializerCorpus, SeedsAreTheWritersOutputAndReadBack)
 {
     const std::vector<Seed> seeds = makeSeeds();
-    const bool rewrite = std::getenv("RC_WRITE_SERIALIZER_CORPUS") != nullptr;
+    // The seeds of other writers and the reproducers fuzzing found share the folder.
+    corpustest::expectCorpus(
+        corpustest::fuzzCorpus("serializer"), seeds,
+        {.rewriteVariable = "RC_WRITE_SERIALIZER_CORPUS", .othersAllowed = true});
     for (const Seed& seed : seeds) {
-        const std::string path = corpusDir() + seed.name;
-        if (rewrite) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                      static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.bytes) << seed.name;
         Serializer reader;
-        auto object = own(reader.deserializeFromMemory(
-            stored.data(), static_cast<unsigned>(stored.size()), Serializer::BUFFER_TYPE_AUTO));
+        auto object = own(reader.deserializeFromMemory(seed.bytes.data(),
+                                                       static_cast<unsigned>(seed.bytes.size()),
+                                                       Serializer::BUFFER_TYPE_AUTO));
         if (seed.name == "import.qko") {
             EXPECT_EQ(object, nullptr) << "an unresolved import keeps the root back";
             ASSERT_NE(reader.getDatabase(), nullptr);

@@ -19,14 +19,13 @@
 #include "engine/database/sState.h"
 #include "engine/vertex/sVertexArray.h"
 #include "tests/core/morvane/ObjectTestSupport.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -34,12 +33,6 @@ using namespace _sSerial;
 using morvanetest::own;
 
 namespace {
-
-std::string corpusDir()
-{
-    std::string path = __FILE__;
-    return path.substr(0, path.find_last_of('/') + 1) + "../../../fuzz/corpus/scene_load/";
-}
 
 // The stream read into objects with a serializer of the test's own (no table, no GL).
 struct Read
@@ -258,26 +251,7 @@ TEST(SceneGen, CorpusSeedsAreTheWritersOutput)
     std::vector<scenegen::Variant> seeds = scenegen::wellFormedVariants();
     for (scenegen::Variant& v : scenegen::damagedVariants())
         seeds.push_back(std::move(v));
-    const bool rewrite = std::getenv("RC_WRITE_SCENE_CORPUS") != nullptr;
-    std::set<std::string> names;
-    for (const scenegen::Variant& seed : seeds) {
-        EXPECT_TRUE(names.insert(seed.name).second) << "two seeds named " << seed.name;
-        const std::string path = corpusDir() + seed.name;
-        if (rewrite) {
-            ASSERT_TRUE(scenegen::writeFile(path, seed.bytes)) << path;
-        }
-        scenegen::Bytes stored;
-        EXPECT_TRUE(scenegen::readFile(path, &stored)) << path;
-        EXPECT_EQ(stored, seed.bytes) << seed.name << " differs from the writer's output";
-    }
     // No stale seed of an earlier writer stays behind.
-    if (DIR* dir = opendir(corpusDir().c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            EXPECT_TRUE(names.count(name)) << "seed " << name << " is not written any more";
-        }
-        closedir(dir);
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("scene_load"), seeds,
+                             {.rewriteVariable = "RC_WRITE_SCENE_CORPUS"});
 }

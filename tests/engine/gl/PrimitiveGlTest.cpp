@@ -26,6 +26,7 @@
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
 #include "tests/engine/gl/TexelTexture.h"
 #include "tools/scenegen/SceneGen.h"
@@ -49,62 +50,29 @@ struct VertexPT
     float x, y, z, u, v;
 };
 
-class PrimitiveGlTest : public ::testing::Test
+class PrimitiveGlTest : public gltest::SceneFrameTest
 {
 protected:
-    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
-
-    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(gltest::SuiteShaders::started())
-            << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_shaders.lend();
-
-        _sPrimitive::initializeWorkBuffer(1 << 16, 64);
-        scenePacket::rewind();
-        ASSERT_TRUE(m_scene.initialize(kManagerIndex));
-        m_scene.setViewport(0, 0, gltest::kWindowWidth, gltest::kWindowHeight);
-        m_scene.setViewportClearMode(true, true, _sSerial::_sColor8{kBackground});
-        lookFrom({0, 0, 0}, {0, 0, -1});
-        m_camera.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
-        m_scene.attachCamera(&m_camera);
+        ASSERT_NO_FATAL_FAILURE(startFrame(kManagerIndex, kBackground, 1 << 16, 64));
+        m_frame.lookFrom({0, 0, 0}, {0, 0, -1});
+        m_frame.camera.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
-        m_scene.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        scenePacket::rewind();
-        m_shaders.giveBack();
+        expectNoGlError();
+        endFrame();
         if (m_database)
             m_database->destroy();
     }
 
-    void lookFrom(const _sSerial::_sVector3d& eye, const _sSerial::_sVector3d& target)
-    {
-        m_camera.vEye = eye;
-        m_camera.vTarget = target;
-        m_camera.vUp = {0, 1, 0};
-        m_camera.setLookAt();
-    }
-
-    // The update phase: the manager begins its list (taking the camera's matrices) and becomes
-    // where the static drawing operations queue.
+    // The update phase, where the static drawing operations queue into the manager.
     void beginUpdate()
     {
-        m_scene.beginPacketList();
-        _sPrimitive::pSceneManagerCurrent = &m_scene;
-    }
-
-    // The next frame's draw phase: every begun manager draws, then the buffers are recycled.
-    void drawPhase()
-    {
-        _sScene::execute();
-        glFinish();
+        m_frame.beginUpdate();
+        _sPrimitive::pSceneManagerCurrent = &m_frame.scene;
     }
 
     // The texture of gltest::loadTexelTexture, its database kept for the tear-down.
@@ -113,10 +81,7 @@ protected:
         return gltest::loadTexelTexture(&m_database, texels);
     }
 
-    _sCamera m_camera;
-    _sSceneManager m_scene;
     _sSerial::_sSceneDatabase* m_database = nullptr;
-    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(PrimitiveGlTest, ScreenLinesDrawInTheirVertexColours)
@@ -130,8 +95,8 @@ TEST_F(PrimitiveGlTest, ScreenLinesDrawInTheirVertexColours)
     };
     _sPrimitive::drawPrimitive(lines, 6, _sAttribute::kMATRIX_2D_SCREEN, _sScene::kPRIMITIVE_LINES,
                                _sPrimitive::kFORMAT_POSITION | _sPrimitive::kFORMAT_COLOR);
-    ASSERT_EQ(m_scene.getPacketNumber(), 1u);
-    drawPhase();
+    ASSERT_EQ(m_frame.scene.getPacketNumber(), 1u);
+    gltest::drawPhase();
 
     EXPECT_TRUE(colourNear(readPixelTopLeft(60, 40), 0xFFFF0000u)) << "red line";
     EXPECT_TRUE(colourNear(readPixelTopLeft(60, 80), 0xFF00FF00u)) << "green line";
@@ -158,7 +123,7 @@ TEST_F(PrimitiveGlTest, ATexturedSpriteShowsEachTexelWhereItBelongs)
     _sPrimitive::drawPrimitive(quad, 6, _sAttribute::kMATRIX_2D_SCREEN,
                                _sScene::kPRIMITIVE_TRIANGLES,
                                _sPrimitive::kFORMAT_POSITION | _sPrimitive::kFORMAT_TEXCOORD0);
-    drawPhase();
+    gltest::drawPhase();
 
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
@@ -187,13 +152,13 @@ TEST_F(PrimitiveGlTest, ABillboardFacesTheCameraFromEverySide)
     const uint32_t colour = 0xFF20C040u;
     for (const Side& side : sides) {
         SCOPED_TRACE(side.name);
-        lookFrom(side.eye, side.centre);
+        m_frame.lookFrom(side.eye, side.centre);
         beginUpdate();
         _sPrimitive::uColorCurrent = _sSerial::_sColor8{colour};
         const _sSerial::_sBillboardVertexP board{side.centre.x, side.centre.y, side.centre.z, 4, 4};
         _sPrimitive::drawPolyBillboard3D(&board, 1);
-        ASSERT_EQ(m_scene.getPacketNumber(), 1u);
-        drawPhase();
+        ASSERT_EQ(m_frame.scene.getPacketNumber(), 1u);
+        gltest::drawPhase();
         const int cx = int(gltest::kWindowWidth) / 2, cy = int(gltest::kWindowHeight) / 2;
         EXPECT_TRUE(colourNear(gltest::readPixel(cx, cy), colour)) << "centre";
         EXPECT_TRUE(colourNear(gltest::readPixel(cx + 20, cy + 20), colour)) << "inside the quad";
@@ -220,8 +185,8 @@ TEST_F(PrimitiveGlTest, TheTwoDLayerDrawsOverTheThreeDLayerWhateverTheQueueOrder
     _sPrimitive::uColorCurrent = _sSerial::_sColor8{0xFFFF0000u};
     const _sSerial::_sBillboardVertexP backdrop{0, 0, -90, 400, 400};
     _sPrimitive::drawPolyBillboard3D(&backdrop, 1);
-    ASSERT_EQ(m_scene.getPacketNumber(), 2u);
-    drawPhase();
+    ASSERT_EQ(m_frame.scene.getPacketNumber(), 2u);
+    gltest::drawPhase();
 
     // 2D after 3D: white at half alpha over red. The other order would leave plain red.
     EXPECT_TRUE(colourNear(gltest::readPixel(40, 128), 0xFFFF8080u)) << "under the 2D quad";

@@ -11,13 +11,12 @@
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/ObjectDatabase.h"
 #include "core/morvane/Serializer.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,13 +31,6 @@ struct Seed
     std::vector<std::string> codes; // the formats of the stream's arrays, root first
     Bytes bytes;
 };
-
-std::string corpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return path + "../../../fuzz/corpus/serializer/";
-}
 
 // Few records each: the seeds stay small, and a fuzzer still meets every part of a record.
 const unsigned kRecords = 3;
@@ -110,24 +102,19 @@ Bytes expectedRecords(const std::string& code)
 TEST(VertexArrayCorpus, SeedsAreTheWritersOutputAndReadBack)
 {
     const std::vector<Seed> seeds = makeSeeds();
-    const bool rewrite = std::getenv("RC_WRITE_SERIALIZER_CORPUS") != nullptr;
+    // The serializer's and the animations' seeds share the folder.
+    corpustest::expectCorpus(
+        corpustest::fuzzCorpus("serializer"), seeds,
+        {.rewriteVariable = "RC_WRITE_SERIALIZER_CORPUS", .othersAllowed = true});
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.name);
         ASSERT_GT(seed.bytes.size(), 4u);
         const bool big = seed.name.ends_with(".qkb");
         EXPECT_EQ(std::memcmp(seed.bytes.data(), big ? "XRKQ" : "QKRX", 4), 0);
-        const std::string path = corpusDir() + seed.name;
-        if (rewrite) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()),
-                      static_cast<std::streamsize>(seed.bytes.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.bytes);
 
         Serializer reader;
-        Owned root(reader.deserializeFromMemory(stored.data(), static_cast<unsigned>(stored.size()),
+        Owned root(reader.deserializeFromMemory(seed.bytes.data(),
+                                                static_cast<unsigned>(seed.bytes.size()),
                                                 Serializer::BUFFER_TYPE_AUTO));
         ASSERT_NE(root.object, nullptr);
         const morvane::ObjectDatabase* database = reader.getDatabase();

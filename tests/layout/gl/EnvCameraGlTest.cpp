@@ -29,7 +29,9 @@
 #include "layout/adaptor/ZrBase.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShaderScope.h"
+#include "tests/engine/gl/SceneFrame.h"
+#include "tests/engine/gl/TexelTexture.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace envcameragl {
@@ -44,68 +46,35 @@ constexpr uint32_t kLayoutId = 9; // the layout's scene manager
 constexpr uint8_t kLayoutGroup = 2;
 constexpr int kHalf = int(gltest::kWindowWidth) / 2;
 
-class EnvCameraGlTest : public ::testing::Test
+class EnvCameraGlTest : public gltest::SceneFrameTest
 {
 protected:
-    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
-    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
-
+    // The frame is the game's scene manager.
     void SetUp() override
     {
-        ASSERT_TRUE(gltest::SuiteShaders::started())
-            << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_shaders.lend();
-
-        _sPrimitive::initializeWorkBuffer(1 << 16, 64);
-        scenePacket::rewind();
+        ASSERT_NO_FATAL_FAILURE(startFrame(kMainId, kBackground, 1 << 16, 64));
         OvContainer::Init(16);
-        ASSERT_TRUE(m_main.initialize(kMainId));
         ASSERT_TRUE(m_layout.initialize(kLayoutId));
-        for (_sSceneManager* m : {&m_main, &m_layout}) {
-            m->setViewport(0, 0, gltest::kWindowWidth, gltest::kWindowHeight);
-            m->setViewportClearMode(true, true, _sSerial::_sColor8{kBackground});
-        }
+        m_layout.setViewportClearMode(true, true, _sSerial::_sColor8{kBackground});
         // The game's camera: orthographic, one unit a pixel, looking down -z from (60, 0, 10),
         // so that what it shows is 60 pixels left of where a layout camera at x 0 shows it.
-        m_gameCamera.vEye = {60, 0, 10};
-        m_gameCamera.vTarget = {60, 0, 0};
-        m_gameCamera.vUp = {0, 1, 0};
-        m_gameCamera.setLookAt();
-        m_gameCamera.setOrtho(-float(kHalf), float(kHalf), -float(kHalf), float(kHalf), 1.0f,
-                              100.0f);
-        m_main.attachCamera(&m_gameCamera);
-        OvEnv::createOvEnv(&m_main, true, 0);
+        m_frame.lookFrom({60, 0, 10}, {60, 0, 0});
+        m_frame.pixelOrtho(1.0f, 100.0f);
+        OvEnv::createOvEnv(&m_frame.scene, true, 0);
         OvEnv::createOvEnv(&m_layout, false, kLayoutGroup);
-
-        scenegen::SceneSpec spec;
-        spec.textures = 1;
-        spec.textureSize = 4;
-        spec.mipLevels = 1;
-        spec.textureFormat = scenegen::TEXTURE_RGBA8;
-        spec.textureTexels = {std::vector<uint32_t>(16, kWhite)};
-        scenegen::Bytes bytes = scenegen::writeScene(spec);
-        m_database =
-            _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+        m_database = gltest::texelScene(4, std::vector<uint32_t>(16, kWhite));
         ASSERT_NE(m_database, nullptr);
         m_texture = new OvTexture(m_database, false);
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
-        if (m_texture)
-            m_texture->Destroy();
-        OvEnv::TerminateOvEnv();
-        OvContainer::Terminate();
-        EXPECT_EQ(m_main.getAttachedCamera(), &m_gameCamera) << "the game's camera untouched";
-        m_main.terminate();
+        expectNoGlError();
+        layoutgltest::endLayoutAdaptor(m_texture);
+        EXPECT_EQ(m_frame.scene.getAttachedCamera(), &m_frame.camera)
+            << "the game's camera untouched";
         m_layout.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        scenePacket::rewind();
-        OvPrimitive::uCurrentPrimitiveType = 4;
-        OvPrimitive::bCurrentTransparent = 1;
-        m_shaders.giveBack();
+        endFrame();
         if (m_database)
             m_database->destroy();
     }
@@ -146,19 +115,15 @@ protected:
                                       {x + half, y + half, 0, 1, 1, c}};
         OvPolygon2DDrawStrip(q, 4, 0);
         g_pEnv->AddCallback();
-        _sScene::execute();
-        glFinish();
+        gltest::drawPhase();
     }
 
     bool lit(int x, int y) const { return colourNear(readPixel(x, y), kWhite); }
     bool dark(int x, int y) const { return colourNear(readPixel(x, y), kBackground); }
 
-    _sCamera m_gameCamera;
-    _sSceneManager m_main;
     _sSceneManager m_layout;
     _sSerial::_sSceneDatabase* m_database = nullptr;
     OvTexture* m_texture = nullptr;
-    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(EnvCameraGlTest, APerspectiveCameraKeepsOnePixelPerUnitWhenAsked)
@@ -230,7 +195,7 @@ TEST_F(EnvCameraGlTest, AGivenUpCameraDrawsToTheDeletionCheckAndTheDefaultComesB
     EXPECT_TRUE(lit(kHalf, kHalf)) << "the first check keeps it";
     OvContainer::DeleteCheck();
     EXPECT_EQ(OvContainer::GetListedCount(), 0u);
-    EXPECT_EQ(m_layout.getAttachedCamera(), &m_gameCamera) << "the default camera is back";
+    EXPECT_EQ(m_layout.getAttachedCamera(), &m_frame.camera) << "the default camera is back";
     // Now the game's camera, 60 units to the right, shows the square 60 pixels to the left.
     drawSquare(0, 0, 10);
     EXPECT_TRUE(dark(kHalf, kHalf));

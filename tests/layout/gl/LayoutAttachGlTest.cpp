@@ -52,7 +52,9 @@
 #include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "tools/layoutgen/LayoutGen.h"
 #include "tools/layoutgen/LayoutGenResource.h"
 #include "tools/scenegen/SceneGen.h"
@@ -74,10 +76,10 @@ const uint32_t kWhite = 0xFFFFFFFFu;
 // Red added to the grey background.
 const uint32_t kRedOnGrey = 0xFFFF4040u;
 
-constexpr uint32_t kGameManager = 30;   // the game's scene manager: default environment, group 2
-constexpr uint32_t kLayoutManager = 31; // the layout's own scene manager, group 1
-constexpr float kModelX = -2.0f;        // the model: a flat white quad 2 wide around (-2, 0)
-constexpr float kStripX = 2.0f;         // the strip: 2 wide around (2, 0)
+// The layout's own scene manager, camera group 1; the game's has group 2.
+constexpr uint32_t kLayoutManager = layoutgltest::GameScene::kLayoutManager;
+constexpr float kModelX = -2.0f; // the model: a flat white quad 2 wide around (-2, 0)
+constexpr float kStripX = 2.0f;  // the strip: 2 wide around (2, 0)
 
 // Slots of the fixture's resource chunk.
 enum Slot : uint32_t {
@@ -91,34 +93,6 @@ enum Slot : uint32_t {
     kSLOT_BASE,
     kSLOTS
 };
-
-layoutgen::Bytes modelStream()
-{
-    scenegen::SceneSpec spec;
-    spec.name = "attachModel";
-    spec.textures = 1;
-    spec.textureSize = 2;
-    spec.bones = 1;
-    scenegen::BoneLook root;
-    root.shapeHeader = 0;
-    spec.boneLooks = {root};
-    spec.shapeLooks = {
-        scenegen::flatQuad(kModelX - 1.0f, -1.0f, kModelX + 1.0f, 1.0f, false, kWhite)};
-    spec.stateShaderNames = {"s_L"};
-    return scenegen::writeScene(spec);
-}
-
-layoutgen::Bytes textureStream()
-{
-    scenegen::SceneSpec spec;
-    spec.name = "attachTexture";
-    spec.shapeHeaders = 0;
-    spec.bones = 0;
-    spec.textures = 1;
-    spec.textureSize = 2;
-    spec.textureTexels = {{kRed, kRed, kRed, kRed}};
-    return scenegen::writeScene(spec);
-}
 
 std::vector<layoutgen::ResourceDesc> fixtureResources()
 {
@@ -136,8 +110,11 @@ std::vector<layoutgen::ResourceDesc> fixtureResources()
     gameSide.cameraId = 2;
     gameSide.position[2] = 50.0f;
     return {
-        {"model", modelStream(), 200},
-        {"texture", textureStream(), 201},
+        {"model",
+         layoutgltest::quadModelStream("attachModel", kModelX - 1.0f, -1.0f, kModelX + 1.0f, 1.0f,
+                                       kWhite),
+         200},
+        {"texture", layoutgltest::plainTextureStream("attachTexture", kRed), 201},
         {"motion", layoutgen::motionStream("attachMotion", 60), 202},
         {"table", layoutgen::textTableStream(layoutgen::basicTextTable()), 203},
         {"layoutCamera", layoutgen::cameraStream(layoutCamera), 204},
@@ -154,11 +131,7 @@ using gltest::addNames;
 using gltest::GlNames;
 using gltest::liveCount;
 
-template <class T>
-T* slotAs(const VlkDataInst& data, uint32_t slot)
-{
-    return static_cast<T*>(static_cast<OvContainer*>(data.GetResourcePtr(slot)));
-}
+using layoutgltest::slotAs;
 
 class LayoutAttach : public ::testing::TestWithParam<bool>
 {
@@ -167,24 +140,11 @@ protected:
     {
         gltest::clearGlErrors();
         ASSERT_TRUE(shaders.started) << "shipped programs under " << RC_SHADER_ROOT;
-        _sPrimitive::initializeWorkBuffer(1 << 16, 64);
-        savedPool = _sSystem::pThreadPool;
-        ASSERT_TRUE(pool.initialize(1));
-        _sSystem::pThreadPool = &pool;
-
-        gameCamera.vEye = {0.0f, 0.0f, 20.0f};
-        gameCamera.vTarget = {0.0f, 0.0f, 0.0f};
-        gameCamera.setLookAt();
-        gameCamera.setPerspective(0.8f, 1.0f, 1.0f, 100.0f);
-        gameView = gameCamera.mView;
-        ASSERT_TRUE(game.initialize(kGameManager));
-        game.attachCamera(&gameCamera);
-        ASSERT_TRUE(layout.initialize(kLayoutManager));
-        layout.setViewport(0, 0, kWindowWidth, kWindowHeight);
-        layout.setViewportClearMode(true, true, _sSerial::_sColor8(0x40, 0x40, 0x40, 255));
+        ASSERT_NO_FATAL_FAILURE(world.start());
+        gameView = world.game.camera.mView;
         OvContainer::Init(64);
-        OvEnv::createOvEnv(&game, true, 2);
-        OvEnv::createOvEnv(&layout, false, 1);
+        OvEnv::createOvEnv(&world.game.scene, true, 2);
+        OvEnv::createOvEnv(&world.layout.scene, false, 1);
     }
 
     void TearDown() override
@@ -195,13 +155,7 @@ protected:
         if (OvEnv::g_pSceneDatabaseMap)
             OvEnv::g_pSceneDatabaseMap->clear();
         pelo::AnimDatabase::terminate();
-        game.terminate();
-        layout.terminate();
-        _sScene::executeEnd();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        pool.waitIdle(5000);
-        _sSystem::pThreadPool = savedPool;
+        world.end();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
@@ -209,7 +163,7 @@ protected:
     void frame()
     {
         _sScene::execute();
-        layout.beginPacketList();
+        world.layout.scene.beginPacketList();
     }
 
     // Attaches the fixture; in background mode polls the jobs once a frame for up to ten
@@ -236,26 +190,10 @@ protected:
         data.registResources();
     }
 
-    // The window pixel that world point p falls on through camera c.
-    static uint32_t pixelAt(const _sCamera& c, const _sVector3d& p)
-    {
-        const _sVector3d v = c.mView.transformPoint(p);
-        const auto& m = c.mProjection.m;
-        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
-        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
-        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
-        return readPixel(int((x + 1.0f) * 0.5f * kWindowWidth),
-                         int((y + 1.0f) * 0.5f * kWindowHeight));
-    }
-
     scenedbtest::SceneTableScope sceneTable;
     ShaderScope shaders;
-    dravik::ThreadPool pool;
-    dravik::ThreadPool* savedPool = nullptr;
-    _sCamera gameCamera;
+    layoutgltest::GameScene world;
     decltype(_sCamera::mView) gameView{};
-    _sSceneManager game;
-    _sSceneManager layout;
 };
 
 TEST_P(LayoutAttach, LoadsDrawsAndReleasesEverything)
@@ -292,13 +230,13 @@ TEST_P(LayoutAttach, LoadsDrawsAndReleasesEverything)
     OvCamera* layoutCamera = slotAs<OvCamera>(*data, kSLOT_CAMERA);
     ASSERT_NE(layoutCamera->GetEngineCamera(), nullptr);
     EXPECT_TRUE(layoutCamera->OwnsEngineCamera());
-    EXPECT_EQ(layout.getAttachedCamera(), layoutCamera->GetEngineCamera());
-    EXPECT_EQ(game.getAttachedCamera(), &gameCamera);
+    EXPECT_EQ(world.layout.scene.getAttachedCamera(), layoutCamera->GetEngineCamera());
+    EXPECT_EQ(world.game.scene.getAttachedCamera(), &world.game.camera);
 
     // Draw: the model through an instance, the strip with the texture in blend mode 4.
     OvEnv::setCurrent(kLayoutManager);
     ASSERT_EQ(g_pEnv, OvEnv::get(kLayoutManager));
-    layout.beginPacketList();
+    world.layout.scene.beginPacketList();
     auto* object = new OvObject3D(model, nullptr);
     object->Draw();
     g_pEnv->GetAttribute()->blendMode = 4;
@@ -318,11 +256,13 @@ TEST_P(LayoutAttach, LoadsDrawsAndReleasesEverything)
     EXPECT_EQ(g_pEnv->GetPoolCount(), 0u) << "the release step emptied the pool";
 
     const _sCamera& eye = *layoutCamera->GetEngineCamera();
-    EXPECT_TRUE(colourNear(pixelAt(eye, {kModelX, 0.0f, 0.0f}), kWhite)) << "the model";
-    EXPECT_TRUE(colourNear(pixelAt(eye, {kStripX, 0.0f, 0.0f}), kRedOnGrey, 6))
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(eye, {kModelX, 0.0f, 0.0f}), kWhite))
+        << "the model";
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(eye, {kStripX, 0.0f, 0.0f}), kRedOnGrey, 6))
         << "the strip, added to the background";
-    EXPECT_TRUE(colourNear(pixelAt(eye, {0.0f, 0.0f, 0.0f}), kGrey)) << "between them";
-    EXPECT_TRUE(colourNear(pixelAt(eye, {kStripX, 1.5f, 0.0f}), kGrey)) << "above the strip";
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(eye, {0.0f, 0.0f, 0.0f}), kGrey)) << "between them";
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(eye, {kStripX, 1.5f, 0.0f}), kGrey))
+        << "above the strip";
     g_pEnv->SetTexture(nullptr, 0);
     *g_pEnv->GetAttribute() = OvAttribute();
 
@@ -346,13 +286,13 @@ TEST_P(LayoutAttach, LoadsDrawsAndReleasesEverything)
     data.reset();
 
     // The game's camera: still attached to its manager and not moved.
-    EXPECT_EQ(game.getAttachedCamera(), &gameCamera);
-    EXPECT_EQ(std::memcmp(&gameCamera.mView, &gameView, sizeof gameView), 0);
+    EXPECT_EQ(world.game.scene.getAttachedCamera(), &world.game.camera);
+    EXPECT_EQ(std::memcmp(&world.game.camera.mView, &gameView, sizeof gameView), 0);
 
     // Nothing of the layout is drawn any more.
     frame();
     _sScene::execute();
-    EXPECT_TRUE(colourNear(pixelAt(eye, {kModelX, 0.0f, 0.0f}), kGrey));
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(eye, {kModelX, 0.0f, 0.0f}), kGrey));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOnceAndInTheBackground, LayoutAttach, ::testing::Values(false, true),

@@ -51,7 +51,9 @@
 #include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "text/sFontManager.h"
 #include "tools/layoutgen/LayoutGen.h"
 #include "tools/layoutgen/LayoutGenModules.h"
@@ -72,8 +74,9 @@ using gltest::ShaderScope;
 const uint32_t kGrey = 0xFF404040u; // the layout manager's background
 const uint32_t kWhite = 0xFFFFFFFFu;
 
-constexpr uint32_t kGameManager = 30;   // the default manager, camera group 0
-constexpr uint32_t kLayoutManager = 31; // added with a font manager, camera group 1
+// The game's manager is the default one, camera group 0; the layout's is added with a font
+// manager, camera group 1.
+constexpr uint32_t kLayoutManager = layoutgltest::GameScene::kLayoutManager;
 constexpr uint8_t kLayoutCameraId = 1;
 
 // Slots of the resource chunk.
@@ -100,34 +103,6 @@ const float kParentMove[3] = {-3.0f, -2.0f, 0.0f};
 const float kChildMove[3] = {2.0f, 0.0f, 0.0f};
 const float kChainedMove[3] = {-3.0f, 2.0f, 0.0f};
 
-layoutgen::Bytes whiteTexture()
-{
-    scenegen::SceneSpec spec;
-    spec.name = "playTexture";
-    spec.shapeHeaders = 0;
-    spec.bones = 0;
-    spec.textures = 1;
-    spec.textureSize = 2;
-    spec.textureTexels = {{kWhite, kWhite, kWhite, kWhite}};
-    return scenegen::writeScene(spec);
-}
-
-// A flat white quad 1 wide and 1 high around the model's origin.
-layoutgen::Bytes whiteModel()
-{
-    scenegen::SceneSpec spec;
-    spec.name = "playModel";
-    spec.textures = 1;
-    spec.textureSize = 2;
-    spec.bones = 1;
-    scenegen::BoneLook root;
-    root.shapeHeader = 0;
-    spec.boneLooks = {root};
-    spec.shapeLooks = {scenegen::flatQuad(-0.5f, -0.5f, 0.5f, 0.5f, false, kWhite)};
-    spec.stateShaderNames = {"s_L"};
-    return scenegen::writeScene(spec);
-}
-
 std::vector<layoutgen::ResourceDesc> playResources()
 {
     layoutgen::CameraDesc camera;
@@ -141,8 +116,10 @@ std::vector<layoutgen::ResourceDesc> playResources()
     camera.width = kWindowWidth;
     camera.height = kWindowHeight;
     return {
-        {"texture", whiteTexture(), 300},
-        {"model", whiteModel(), 301},
+        {"texture", layoutgltest::plainTextureStream("playTexture", kWhite), 300},
+        // A flat white quad 1 wide and 1 high around the model's origin.
+        {"model", layoutgltest::quadModelStream("playModel", -0.5f, -0.5f, 0.5f, 0.5f, kWhite),
+         301},
         {"camera", layoutgen::cameraStream(camera), 302},
     };
 }
@@ -214,11 +191,7 @@ using gltest::addNames;
 using gltest::GlNames;
 using gltest::liveCount;
 
-template <class T>
-T* slotAs(const VlkDataInst& data, uint32_t slot)
-{
-    return static_cast<T*>(static_cast<OvContainer*>(data.GetResourcePtr(slot)));
-}
+using layoutgltest::slotAs;
 
 // The living leaves of one level of a branch, of one kind.
 int leafCount(const VlkTrunk& trunk, uint32_t branch, uint32_t level, uint32_t kind)
@@ -240,30 +213,17 @@ protected:
     {
         gltest::clearGlErrors();
         ASSERT_TRUE(shaders.started) << "shipped programs under " << RC_SHADER_ROOT;
-        _sPrimitive::initializeWorkBuffer(1 << 16, 64);
-        savedPool = _sSystem::pThreadPool;
-        ASSERT_TRUE(pool.initialize(1));
-        _sSystem::pThreadPool = &pool;
+        ASSERT_NO_FATAL_FAILURE(world.start());
         _sMatrixStack::initialize();
         _sRandom::initRandMT(5489);
         layoutgen::setCallRecording(false);
-
-        gameCamera.vEye = {0.0f, 0.0f, 20.0f};
-        gameCamera.vTarget = {0.0f, 0.0f, 0.0f};
-        gameCamera.setLookAt();
-        gameCamera.setPerspective(0.8f, 1.0f, 1.0f, 100.0f);
-        ASSERT_TRUE(game.initialize(kGameManager));
-        game.attachCamera(&gameCamera);
         // The game's manager draws first and keeps its picture; the layout's clears to grey.
-        game.setViewportClearMode(false, false, _sSerial::_sColor8(0, 0, 0, 255));
-        ASSERT_TRUE(layout.initialize(kLayoutManager));
-        layout.setViewport(0, 0, kWindowWidth, kWindowHeight);
-        layout.setViewportClearMode(true, true, _sSerial::_sColor8(0x40, 0x40, 0x40, 255));
+        world.game.scene.setViewportClearMode(false, false, _sSerial::_sColor8(0, 0, 0, 255));
         fonts.initialize(1, 16);
 
-        system = NuvoVelotraSystem::initialize(1, &game, nullptr, 4096);
+        system = NuvoVelotraSystem::initialize(1, &world.game.scene, nullptr, 4096);
         ASSERT_NE(system, nullptr);
-        ASSERT_TRUE(system->addSceneManager(&layout, &fonts, false, kLayoutCameraId));
+        ASSERT_TRUE(system->addSceneManager(&world.layout.scene, &fonts, false, kLayoutCameraId));
         ASSERT_TRUE(layoutgen::registerTestModules(system->getMomentumServer()));
     }
 
@@ -278,13 +238,7 @@ protected:
         delete system;
         system = nullptr;
         fonts.terminate();
-        game.terminate();
-        layout.terminate();
-        _sScene::executeEnd();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        pool.waitIdle(5000);
-        _sSystem::pThreadPool = savedPool;
+        world.end();
         layoutgen::setCallRecording(true);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
@@ -341,14 +295,7 @@ protected:
     // The window pixel that world point p falls on through the layout's camera.
     uint32_t pixelAt(const _sVector3d& p) const
     {
-        const _sCamera& c = *slotAs<OvCamera>(*data, kSLOT_CAMERA)->GetEngineCamera();
-        const _sVector3d v = c.mView.transformPoint(p);
-        const auto& m = c.mProjection.m;
-        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
-        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
-        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
-        return readPixel(int((x + 1.0f) * 0.5f * kWindowWidth),
-                         int((y + 1.0f) * 0.5f * kWindowHeight));
+        return gltest::pixelThrough(*slotAs<OvCamera>(*data, kSLOT_CAMERA)->GetEngineCamera(), p);
     }
 
     // White at that alpha over the grey background.
@@ -360,11 +307,7 @@ protected:
 
     scenedbtest::SceneTableScope sceneTable;
     ShaderScope shaders;
-    dravik::ThreadPool pool;
-    dravik::ThreadPool* savedPool = nullptr;
-    _sCamera gameCamera;
-    _sSceneManager game;
-    _sSceneManager layout;
+    layoutgltest::GameScene world;
     _sFontManager fonts;
     NuvoVelotraSystem* system = nullptr;
     std::unique_ptr<Loaded> vld;
@@ -386,8 +329,10 @@ TEST_F(LayoutPlay, LeavesAreMadeMoveFadeAndGoAndTheTrunkEnds)
     start();
     OvCamera* camera = slotAs<OvCamera>(*data, kSLOT_CAMERA);
     ASSERT_NE(camera->GetEngineCamera(), nullptr);
-    EXPECT_EQ(layout.getAttachedCamera(), camera->GetEngineCamera()) << "the layout's camera";
-    EXPECT_EQ(game.getAttachedCamera(), &gameCamera) << "the game's camera stays";
+    EXPECT_EQ(world.layout.scene.getAttachedCamera(), camera->GetEngineCamera())
+        << "the layout's camera";
+    EXPECT_EQ(world.game.scene.getAttachedCamera(), &world.game.camera)
+        << "the game's camera stays";
 
     // Batches of the quad branch: frames 1, 11, 21, ...; a quad made at frame m has counter
     // n - m at frame n: x = 0.1 (n - m), alpha 1 - 0.025 (n - m).
@@ -396,8 +341,8 @@ TEST_F(LayoutPlay, LeavesAreMadeMoveFadeAndGoAndTheTrunkEnds)
     for (int n : frames) {
         SCOPED_TRACE(testing::Message() << "frame " << n);
         playTo(n);
-        EXPECT_EQ(system->getSceneManager(0), &game);
-        EXPECT_EQ(system->getSceneManager(1), &layout);
+        EXPECT_EQ(system->getSceneManager(0), &world.game.scene);
+        EXPECT_EQ(system->getSceneManager(1), &world.layout.scene);
         EXPECT_EQ(system->getFontManager(1), &fonts);
         EXPECT_EQ(OvEnv::get(kLayoutManager)->GetFontManager(), &fonts);
         EXPECT_EQ(g_pEnv, OvEnv::get(kLayoutManager)) << "the camera leaf chose the manager";
@@ -480,7 +425,7 @@ TEST_F(LayoutPlay, LeavesAreMadeMoveFadeAndGoAndTheTrunkEnds)
     EXPECT_EQ(OvContainer::GetListedCount(), 0u) << "a wrapper is left";
     EXPECT_EQ(liveCount(names), 0) << "GL textures or buffers are left";
     data.reset();
-    EXPECT_EQ(game.getAttachedCamera(), &gameCamera);
+    EXPECT_EQ(world.game.scene.getAttachedCamera(), &world.game.camera);
 }
 
 } // namespace layoutplaygltest

@@ -36,7 +36,9 @@
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/RenderDrawTestSupport.h"
+#include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "tests/engine/gl/ShippedShaders.h"
 #include "tools/layoutgen/LayoutGen.h"
 #include "tools/layoutgen/LayoutGenModules.h"
@@ -59,27 +61,9 @@ const uint32_t kRed = 0xFFFF0000u;
 
 // A flat white quad 2 wide and 2 high around (0, 0) on bone 2, and a textured one far outside
 // the view on bone 1 (the scene writer's model needs a texture).
-scenegen::ShapeLook quad(float x, bool textured)
-{
-    return scenegen::flatQuad(x - 1.0f, -1.0f, x + 1.0f, 1.0f, textured, kWhite);
-}
-
 scenegen::SceneSpec modelScene()
 {
-    scenegen::SceneSpec spec;
-    spec.name = "leafModel";
-    spec.shapeHeaders = 2;
-    spec.textures = 1;
-    spec.textureSize = 2;
-    spec.textureTexels = {{kWhite, kWhite, kWhite, kWhite}};
-    spec.bones = 3;
-    spec.shapeLooks = {quad(-20.0f, true), quad(0.0f, false)};
-    spec.stateShaderNames = {"s_L_T", "s_L"};
-    scenegen::BoneLook root, textured, flat;
-    textured.shapeHeader = 0;
-    flat.shapeHeader = 1;
-    spec.boneLooks = {root, textured, flat};
-    return spec;
+    return layoutgltest::twoQuadScene("leafModel", -20.0f, 0.0f, {kWhite, kWhite, kWhite, kWhite});
 }
 
 // The moving module's speed along x and its fade: alpha 1 at counter 0 down to 0.5 at 10.
@@ -96,17 +80,7 @@ protected:
         db = renderdrawtest::loadScene(modelScene());
         ASSERT_NE(db, nullptr);
         ASSERT_TRUE(db->isInitialized());
-        camera.vEye = {0.0f, 0.0f, 10.0f};
-        camera.vTarget = {0.0f, 0.0f, 0.0f};
-        camera.setLookAt();
-        camera.setPerspective(0.8f, 1.0f, 1.0f, 100.0f);
-        manager = std::make_unique<_sSceneManager>();
-        ASSERT_TRUE(manager->initialize(kManagerIndex));
-        manager->attachCamera(&camera);
-        manager->setViewportClearMode(true, true, _sSerial::_sColor8(0x40, 0x40, 0x40, 255));
-        OvEnv::createOvEnv(manager.get(), true, 0);
-        ASSERT_NE(g_pEnv, nullptr);
-        OvContainer::Init(64);
+        ASSERT_NO_FATAL_FAILURE(layoutgltest::startObjectView(view, kManagerIndex));
         _sMatrixStack::initialize();
         _sRandom::initRandMT(5489);
         model = new OvModel(db, true);
@@ -119,11 +93,7 @@ protected:
         if (model)
             model->Destroy();
         data.reset();
-        OvContainer::Terminate();
-        OvEnv::TerminateOvEnv();
-        if (manager)
-            manager->terminate();
-        _sScene::executeEnd();
+        layoutgltest::endObjectView(view);
     }
 
     // A kind-0 leaf with a moving module, its model instance over the quad model.
@@ -164,7 +134,7 @@ protected:
     // after it, then the engine's draw phase.
     void frame(OvObject3D* after = nullptr)
     {
-        manager->beginPacketList();
+        view.beginUpdate();
         data->SetCurrentBranchData(0);
         data->SetCurrentLeafData(0);
         leaf->ServerExec(nullptr);
@@ -182,23 +152,11 @@ protected:
         _sScene::execute();
     }
 
-    uint32_t pixelAt(const _sVector3d& p) const
-    {
-        const _sVector3d v = camera.mView.transformPoint(p);
-        const auto& m = camera.mProjection.m;
-        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
-        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
-        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
-        return readPixel(int((x + 1.0f) * 0.5f * kWindowWidth),
-                         int((y + 1.0f) * 0.5f * kWindowHeight));
-    }
-
     static constexpr uint32_t kManagerIndex = 30;
     scenedbtest::SceneTableScope tables;
     ShaderScope shaders;
     _sSceneDatabase* db = nullptr;
-    _sCamera camera;
-    std::unique_ptr<_sSceneManager> manager;
+    gltest::SceneFrame view;
     OvModel* model = nullptr;
     VlkMomServer server;
     std::vector<uint32_t> words;
@@ -236,11 +194,11 @@ TEST_F(LeafDraw, TheModelFollowsTheModuleAndFadesInTheLeafColour)
         if (n == 21) {
             EXPECT_TRUE(colourNear(expected, 0xFFA02020u, 1)) << "half red over grey";
         }
-        EXPECT_TRUE(colourNear(pixelAt({x, 0.0f, 0.0f}), expected, 6));
-        EXPECT_TRUE(colourNear(pixelAt({x + 0.8f, 0.5f, 0.0f}), expected, 6));
-        EXPECT_TRUE(colourNear(pixelAt({x - 1.4f, 0.0f, 0.0f}), kGrey)) << "left of the quad";
+        EXPECT_TRUE(colourNear(view.pixelAt({x, 0.0f, 0.0f}), expected, 6));
+        EXPECT_TRUE(colourNear(view.pixelAt({x + 0.8f, 0.5f, 0.0f}), expected, 6));
+        EXPECT_TRUE(colourNear(view.pixelAt({x - 1.4f, 0.0f, 0.0f}), kGrey)) << "left of the quad";
         // Drawn after the leaf's draw, the plain instance shows no tint and no fade.
-        EXPECT_TRUE(colourNear(pixelAt({0.0f, -2.5f, 0.0f}), kWhite));
+        EXPECT_TRUE(colourNear(view.pixelAt({0.0f, -2.5f, 0.0f}), kWhite));
     }
     EXPECT_EQ(g_pEnv->GetAttributeDepth(), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -258,13 +216,14 @@ TEST_F(LeafDraw, ControlFlagsKeepTheModelFromBeingDrawn)
         SCOPED_TRACE(r.name);
         makeLeaf(r.flags);
         frame();
-        EXPECT_TRUE(colourNear(pixelAt({0.0f, 0.0f, 0.0f}), kGrey));
+        EXPECT_TRUE(colourNear(view.pixelAt({0.0f, 0.0f, 0.0f}), kGrey));
         leaf.reset();
     }
     // The same leaf without either flag draws.
     makeLeaf(0);
     frame();
-    EXPECT_TRUE(colourNear(pixelAt({0.0f, 0.0f, 0.0f}), kWhite)) << "colour not enabled: untinted";
+    EXPECT_TRUE(colourNear(view.pixelAt({0.0f, 0.0f, 0.0f}), kWhite))
+        << "colour not enabled: untinted";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -43,7 +43,9 @@
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/RenderDrawTestSupport.h"
+#include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "tests/engine/gl/ShippedShaders.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -73,29 +75,11 @@ const float kFlatX = 2.0f;
 const float kFrames = 60.0f;
 const float kShift = -1.5f;
 
-scenegen::ShapeLook quad(float x, bool textured)
-{
-    return scenegen::flatQuad(x - 1.0f, -1.0f, x + 1.0f, 1.0f, textured, kWhite);
-}
-
+// Texture rows from the bottom: red, green / blue, white.
 scenegen::SceneSpec modelScene()
 {
-    scenegen::SceneSpec spec;
-    spec.name = "layoutModel";
-    spec.shapeHeaders = 2;
-    spec.textures = 1;
-    spec.textureSize = 2;
-    // Rows from the bottom: red, green / blue, white.
-    spec.textureTexels = {{kRed, kGreen, kBlue, kWhite}};
-    spec.bones = 3;
-    spec.shapeLooks = {quad(kTexturedX, true), quad(kFlatX, false)};
-    // Lit without lights: every shape shows its state colour (times its texture).
-    spec.stateShaderNames = {"s_L_T", "s_L"};
-    scenegen::BoneLook root, textured, flat;
-    textured.shapeHeader = 0;
-    flat.shapeHeader = 1;
-    spec.boneLooks = {root, textured, flat};
-    return spec;
+    return layoutgltest::twoQuadScene("layoutModel", kTexturedX, kFlatX,
+                                      {kRed, kGreen, kBlue, kWhite});
 }
 
 scenegen::SceneSpec textureScene()
@@ -153,17 +137,7 @@ protected:
         ASSERT_NE(db, nullptr);
         ASSERT_TRUE(db->isInitialized()) << "the upload refused the model";
 
-        camera.vEye = {0.0f, 0.0f, 10.0f};
-        camera.vTarget = {0.0f, 0.0f, 0.0f};
-        camera.setLookAt();
-        camera.setPerspective(0.8f, 1.0f, 1.0f, 100.0f);
-        manager = std::make_unique<_sSceneManager>();
-        ASSERT_TRUE(manager->initialize(kManagerIndex));
-        manager->attachCamera(&camera);
-        manager->setViewportClearMode(true, true, _sSerial::_sColor8(0x40, 0x40, 0x40, 255));
-        OvEnv::createOvEnv(manager.get(), true, 0);
-        ASSERT_NE(g_pEnv, nullptr);
-        OvContainer::Init(64);
+        ASSERT_NO_FATAL_FAILURE(layoutgltest::startObjectView(view, kManagerIndex));
         model = new OvModel(db, true);
     }
 
@@ -171,33 +145,17 @@ protected:
     {
         if (model)
             model->Destroy();
-        OvContainer::Terminate();
-        OvEnv::TerminateOvEnv();
-        if (manager)
-            manager->terminate();
-        _sScene::executeEnd();
+        layoutgltest::endObjectView(view);
     }
 
     // One frame: the update phase draws the instances (queues their models), the draw phase
     // draws the begun manager.
     void frame(std::initializer_list<OvObject3D*> objects)
     {
-        manager->beginPacketList();
+        view.beginUpdate();
         for (OvObject3D* object : objects)
             object->Draw();
         _sScene::execute();
-    }
-
-    // The window pixel (GL rows from the bottom) that world point p falls on.
-    uint32_t pixelAt(const _sVector3d& p) const
-    {
-        const _sVector3d v = camera.mView.transformPoint(p);
-        const auto& m = camera.mProjection.m;
-        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
-        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
-        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
-        return readPixel(int((x + 1.0f) * 0.5f * kWindowWidth),
-                         int((y + 1.0f) * 0.5f * kWindowHeight));
     }
 
     OvAttribute& attribute() { return *g_pEnv->GetAttribute(); }
@@ -206,8 +164,7 @@ protected:
     scenedbtest::SceneTableScope tables;
     ShaderScope shaders;
     _sSceneDatabase* db = nullptr;
-    _sCamera camera;
-    std::unique_ptr<_sSceneManager> manager;
+    gltest::SceneFrame view;
     OvModel* model = nullptr;
 };
 
@@ -222,10 +179,10 @@ TEST_F(ObjectDraw, ModelDrawsWhereTheCurrentMatrixPutsIt)
 {
     OvObject3D object(model, nullptr);
     frame({&object});
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX + 0.5f, 0.5f, 0.0f}), kWhite));
-    EXPECT_TRUE(colourNear(pixelAt({0.0f, 0.0f, 0.0f}), kGrey)) << "between the quads";
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX + 0.5f, 0.5f, 0.0f}), kWhite));
+    EXPECT_TRUE(colourNear(view.pixelAt({0.0f, 0.0f, 0.0f}), kGrey)) << "between the quads";
 
     // Moved up by 2.5 with the current matrix: the old places are empty, the new ones drawn.
     ZrMatrix up;
@@ -233,9 +190,9 @@ TEST_F(ObjectDraw, ModelDrawsWhereTheCurrentMatrixPutsIt)
     ZrMatrixTranslateXYZ(&up, 0.0f, 2.5f, 0.0f);
     g_pEnv->SetCurrentMatrix(&up);
     frame({&object});
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kGrey)) << "the model did not move";
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 2.5f, 0.0f}), kWhite));
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, 2.0f, 0.0f}), kRed));
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kGrey)) << "the model did not move";
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 2.5f, 0.0f}), kWhite));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX - 0.5f, 2.0f, 0.0f}), kRed));
     ZrMatrixInit(&up);
     g_pEnv->SetCurrentMatrix(&up);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -268,13 +225,13 @@ TEST_F(ObjectDraw, AttributeTintsBlendsAndFadesTheModel)
         attribute().blendMode = row.blendMode;
         attribute().color = row.colour;
         frame({&object});
-        EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), row.flat, 4));
+        EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), row.flat, 4));
         attribute() = OvAttribute();
     }
     // Back to defaults the next instance draws plainly.
     OvObject3D plain(model, nullptr);
     frame({&plain});
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -284,15 +241,15 @@ TEST_F(ObjectDraw, UvOffsetOfHalfTheTextureSwapsItsColumns)
     object.SetUvOffset(0, 0.5f, 0.0f);
     frame({&object});
     // Red and green along the bottom, blue and white along the top, columns swapped.
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kGreen));
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX + 0.5f, -0.5f, 0.0f}), kRed));
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, 0.5f, 0.0f}), kWhite));
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX + 0.5f, 0.5f, 0.0f}), kBlue));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kGreen));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX + 0.5f, -0.5f, 0.0f}), kRed));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX - 0.5f, 0.5f, 0.0f}), kWhite));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX + 0.5f, 0.5f, 0.0f}), kBlue));
     // The other set does not move set 0's coordinates.
     object.SetUvOffset(0, 0.0f, 0.0f);
     object.SetUvOffset(1, 0.5f, 0.5f);
     frame({&object});
-    EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
+    EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -315,10 +272,10 @@ TEST_F(ObjectDraw, MotionMovesItsNodeFrameByFrame)
         object.SetFrameMotion(row.frame, nullptr);
         frame({&object});
         // Its right edge lies at x + 1: just inside it is drawn, just outside it is not.
-        EXPECT_TRUE(colourNear(pixelAt({row.x + 0.9f, 0.0f, 0.0f}), kWhite));
-        EXPECT_TRUE(colourNear(pixelAt({row.x + 1.1f, 0.0f, 0.0f}), kGrey));
+        EXPECT_TRUE(colourNear(view.pixelAt({row.x + 0.9f, 0.0f, 0.0f}), kWhite));
+        EXPECT_TRUE(colourNear(view.pixelAt({row.x + 1.1f, 0.0f, 0.0f}), kGrey));
         // The textured quad's bone is not animated.
-        EXPECT_TRUE(texelNear(pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
+        EXPECT_TRUE(texelNear(view.pixelAt({kTexturedX - 0.5f, -0.5f, 0.0f}), kRed));
     }
     object.SetMotion(nullptr);
     motion->Destroy();
@@ -332,7 +289,7 @@ TEST_F(ObjectDraw, InstanceLeftBehindByItsReleasedModelDrawsNothing)
 {
     OvObject3D object(model, nullptr);
     frame({&object});
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
     const GlNames names = namesOf(db);
     model->Destroy();
     model = nullptr;
@@ -343,8 +300,8 @@ TEST_F(ObjectDraw, InstanceLeftBehindByItsReleasedModelDrawsNothing)
     // Still asked to draw: nothing of the released shapes is read or shown.
     for (int f = 0; f < 2; ++f) {
         frame({&object});
-        EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kGrey));
-        EXPECT_TRUE(colourNear(pixelAt({kTexturedX, 0.0f, 0.0f}), kGrey));
+        EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kGrey));
+        EXPECT_TRUE(colourNear(view.pixelAt({kTexturedX, 0.0f, 0.0f}), kGrey));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -375,7 +332,7 @@ TEST_P(GivenUp, WrappersTakeTheirGlObjectsAtTheSecondCheck)
     const uint32_t modelSlot = db->getID();
     auto* object = new OvObject3D(model, texture);
     frame({object});
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kWhite));
 
     // Given up in this frame: everything stays until the frame is over.
     if (resourcesFirst) {
@@ -401,9 +358,9 @@ TEST_P(GivenUp, WrappersTakeTheirGlObjectsAtTheSecondCheck)
     db = nullptr;
 
     // The next frame draws nothing of it.
-    manager->beginPacketList();
+    view.beginUpdate();
     _sScene::execute();
-    EXPECT_TRUE(colourNear(pixelAt({kFlatX, 0.0f, 0.0f}), kGrey));
+    EXPECT_TRUE(colourNear(view.pixelAt({kFlatX, 0.0f, 0.0f}), kGrey));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -32,7 +32,7 @@
 #include "layout/adaptor/ZrBase.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShippedShaders.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace particlegl {
@@ -40,9 +40,6 @@ namespace {
 
 using gltest::colourNear;
 using gltest::readPixel;
-constexpr uint32_t kBackground = 0xFF000000u;
-constexpr uint32_t kManagerIndex = 7;
-constexpr int kHalf = int(gltest::kWindowWidth) / 2;
 // Bands of the 16 x 16 texture, four texels wide: the sixteen-cell table's column k shows
 // kColumn[k], whole cells of one colour so that filtering does not blur a cell's centre.
 constexpr uint32_t kColumn[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
@@ -81,111 +78,21 @@ TzParticleBillboardParam plainParam(int32_t count)
     return p;
 }
 
-class ParticleGlTest : public ::testing::Test
+class ParticleGlTest : public layoutgltest::LayoutFrameTest
 {
 protected:
-    static void SetUpTestSuite() { s_shaders = new gltest::ShippedShaders(); }
-    static void TearDownTestSuite()
-    {
-        delete s_shaders;
-        s_shaders = nullptr;
-    }
-
+    // Each texel coloured by its column only, so that a cell shows its column's colour.
     void SetUp() override
     {
-        ASSERT_TRUE(s_shaders->started)
-            << "the shader manager did not start from " << RC_SHADER_ROOT;
         _sRandom::initRandMT(5489);
-        m_oldManager = _sScene::pShaderManager;
-        m_oldConstant = _sRender::pShaderConstant;
-        _sScene::pShaderManager = s_shaders->manager;
-        _sRender::pShaderConstant = s_shaders->manager->getShaderConstant();
-        *_sRender::pShaderConstant = _sShaderConstant();
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        gltest::clearGlErrors();
-
-        _sPrimitive::initializeWorkBuffer(1 << 18, 2048);
-        scenePacket::rewind();
-        OvContainer::Init(16);
-        ASSERT_TRUE(m_scene.initialize(kManagerIndex));
-        m_scene.setViewport(0, 0, gltest::kWindowWidth, gltest::kWindowHeight);
-        m_scene.setViewportClearMode(true, true, _sSerial::_sColor8{kBackground});
-        // Orthographic, one world unit a pixel, the origin at the window's centre, +y up.
-        m_camera.vEye = {0, 0, 10};
-        m_camera.vTarget = {0, 0, 0};
-        m_camera.vUp = {0, 1, 0};
-        m_camera.setLookAt();
-        m_camera.setOrtho(-float(kHalf), float(kHalf), -float(kHalf), float(kHalf), 1.0f, 100.0f);
-        m_scene.attachCamera(&m_camera);
-        OvEnv::createOvEnv(&m_scene, true, 0);
-        ASSERT_NE(g_pEnv, nullptr);
-
-        // Each texel coloured by its column only, so that a cell shows its column's colour.
-        scenegen::SceneSpec spec;
-        spec.textures = 1;
-        spec.textureSize = 16;
-        spec.mipLevels = 1;
-        spec.textureFormat = scenegen::TEXTURE_RGBA8;
         std::vector<uint32_t> texels(256);
         for (uint32_t k = 0; k < 256; ++k)
             texels[k] = kColumn[(k % 16) / 4];
-        spec.textureTexels = {texels};
-        scenegen::Bytes bytes = scenegen::writeScene(spec);
-        m_database =
-            _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
-        ASSERT_NE(m_database, nullptr);
-        m_texture = new OvTexture(m_database, false);
-        ASSERT_NE(m_texture->GetSurface(0), nullptr);
-        g_pEnv->SetTexture(m_texture, 0);
+        ASSERT_NO_FATAL_FAILURE(startLayoutFrame(16, std::move(texels)));
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
-        if (m_texture)
-            m_texture->Destroy();
-        OvEnv::TerminateOvEnv();
-        OvContainer::Terminate();
-        OvPrimitive::uCurrentPrimitiveType = 4;
-        OvPrimitive::bCurrentTransparent = 1;
-        m_scene.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        scenePacket::rewind();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        _sShaderManager::clearShadowingShader();
-        _sRender::initializeRenderStatus();
-        _sRender::pShaderConstant = m_oldConstant;
-        _sScene::pShaderManager = m_oldManager;
-        if (m_database)
-            m_database->destroy();
-    }
-
-    void beginFrame()
-    {
-        m_scene.beginPacketList();
-        OvEnv::setCurrent(0);
-    }
-    void drawFrame()
-    {
-        ASSERT_EQ(g_pEnv->AddCallback(), 1);
-        _sScene::execute();
-        glFinish();
-    }
     // Pixel at world (x, y) of the orthographic view.
     static uint32_t at(int x, int y) { return readPixel(kHalf + x, kHalf + y); }
-
-    _sCamera m_camera;
-    _sSceneManager m_scene;
-    _sSerial::_sSceneDatabase* m_database = nullptr;
-    OvTexture* m_texture = nullptr;
-    _sShaderManager* m_oldManager = nullptr;
-    _sShaderConstant* m_oldConstant = nullptr;
-    static inline gltest::ShippedShaders* s_shaders = nullptr;
 };
 
 TEST_F(ParticleGlTest, LiveParticlesShowWhereTheirMotionTookThem)

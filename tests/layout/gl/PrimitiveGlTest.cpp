@@ -29,7 +29,7 @@
 #include "layout/adaptor/ZrBase.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
-#include "tests/engine/gl/ShaderScope.h"
+#include "tests/layout/gl/LayoutDrawTestSupport.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace layoutprimitivegl {
@@ -37,9 +37,6 @@ namespace {
 
 using gltest::colourNear;
 using gltest::readPixel;
-constexpr uint32_t kBackground = 0xFF000000u;
-constexpr uint32_t kManagerIndex = 7;
-constexpr int kHalf = int(gltest::kWindowWidth) / 2;
 
 // 0xAARRGGBB from channels in 0..1.
 uint32_t argb(float r, float g, float b)
@@ -53,86 +50,13 @@ float channelOf(uint32_t colour, int shift)
     return float((colour >> shift) & 0xFF) / 255.0f;
 }
 
-class LayoutPrimitiveGlTest : public ::testing::Test
+class LayoutPrimitiveGlTest : public layoutgltest::LayoutFrameTest
 {
 protected:
-    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
-    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
-
+    // A white texture, so that vertex colours show as they are.
     void SetUp() override
     {
-        ASSERT_TRUE(gltest::SuiteShaders::started())
-            << "the shader manager did not start from " << RC_SHADER_ROOT;
-        m_shaders.lend();
-
-        _sPrimitive::initializeWorkBuffer(1 << 18, 2048);
-        scenePacket::rewind();
-        OvContainer::Init(16);
-        ASSERT_TRUE(m_scene.initialize(kManagerIndex));
-        m_scene.setViewport(0, 0, gltest::kWindowWidth, gltest::kWindowHeight);
-        m_scene.setViewportClearMode(true, true, _sSerial::_sColor8{kBackground});
-        // Orthographic, one world unit a pixel, the origin at the window's centre, +y up.
-        lookFrom({0, 0, 10}, {0, 0, 0});
-        m_camera.setOrtho(-float(kHalf), float(kHalf), -float(kHalf), float(kHalf), 1.0f, 100.0f);
-        m_scene.attachCamera(&m_camera);
-        OvEnv::createOvEnv(&m_scene, true, 0);
-        ASSERT_NE(g_pEnv, nullptr);
-
-        // A white texture, so that vertex colours show as they are.
-        scenegen::SceneSpec spec;
-        spec.textures = 1;
-        spec.textureSize = 4;
-        spec.mipLevels = 1;
-        spec.textureFormat = scenegen::TEXTURE_RGBA8;
-        spec.textureTexels = {std::vector<uint32_t>(16, 0xFFFFFFFFu)};
-        scenegen::Bytes bytes = scenegen::writeScene(spec);
-        m_database =
-            _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
-        ASSERT_NE(m_database, nullptr);
-        m_texture = new OvTexture(m_database, false);
-        ASSERT_NE(m_texture->GetSurface(0), nullptr);
-        g_pEnv->SetTexture(m_texture, 0);
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
-        if (m_texture)
-            m_texture->Destroy();
-        OvEnv::TerminateOvEnv();
-        OvContainer::Terminate();
-        OvPrimitive::uCurrentPrimitiveType = 4;
-        OvPrimitive::bCurrentTransparent = 1;
-        m_scene.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        _sPrimitive::resetCurrentState();
-        scenePacket::rewind();
-        m_shaders.giveBack();
-        if (m_database)
-            m_database->destroy();
-    }
-
-    void lookFrom(const _sSerial::_sVector3d& eye, const _sSerial::_sVector3d& target)
-    {
-        m_camera.vEye = eye;
-        m_camera.vTarget = target;
-        m_camera.vUp = {0, 1, 0};
-        m_camera.setLookAt();
-    }
-
-    // A frame's update phase: the manager begins its list and the environment becomes current.
-    void beginFrame()
-    {
-        m_scene.beginPacketList();
-        OvEnv::setCurrent(0);
-    }
-
-    // The trunk's draw queues the release step; the draw phase runs every packet.
-    void drawFrame()
-    {
-        ASSERT_EQ(g_pEnv->AddCallback(), 1);
-        _sScene::execute();
-        glFinish();
+        ASSERT_NO_FATAL_FAILURE(startLayoutFrame(4, std::vector<uint32_t>(16, 0xFFFFFFFFu)));
     }
 
     // A quad of two triangles as one strip: corners (x0, y0) to (x1, y1) at depth z.
@@ -143,12 +67,6 @@ protected:
         return {
             {x0, y0, z, 0, 0, c}, {x1, y0, z, 1, 0, c}, {x0, y1, z, 0, 1, c}, {x1, y1, z, 1, 1, c}};
     }
-
-    _sCamera m_camera;
-    _sSceneManager m_scene;
-    _sSerial::_sSceneDatabase* m_database = nullptr;
-    OvTexture* m_texture = nullptr;
-    gltest::SuiteShaders m_shaders;
 };
 
 TEST_F(LayoutPrimitiveGlTest, StripsBlendOverTheBackgroundByTheirMode)
@@ -246,7 +164,7 @@ TEST_F(LayoutPrimitiveGlTest, AStoredRunUnderTheCurrentMatrixLandsWhereItIsMoved
 
 TEST_F(LayoutPrimitiveGlTest, ParticlesFaceTheCameraFromEverySide)
 {
-    m_camera.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+    m_frame.camera.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
     struct Side
     {
         const char* name;
@@ -263,7 +181,7 @@ TEST_F(LayoutPrimitiveGlTest, ParticlesFaceTheCameraFromEverySide)
     const uint32_t colour = 0xFF20C040u;
     for (const Side& side : sides) {
         SCOPED_TRACE(side.name);
-        lookFrom(side.eye, side.centre);
+        m_frame.lookFrom(side.eye, side.centre);
         beginFrame();
         OvPrimitiveSetType(kOV_PRIMITIVE_PARTICLE, 1);
         OvPrimitiveSetTexture(m_texture, 0);
@@ -281,8 +199,8 @@ TEST_F(LayoutPrimitiveGlTest, ParticlesFaceTheCameraFromEverySide)
 
 TEST_F(LayoutPrimitiveGlTest, AParticleTurnsAboutTheViewDirectionByItsAngle)
 {
-    m_camera.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
-    lookFrom({0, 0, 10}, {0, 0, 0});
+    m_frame.camera.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
+    m_frame.lookFrom({0, 0, 10}, {0, 0, 0});
     struct Row
     {
         const char* name;
@@ -345,11 +263,11 @@ TEST_F(LayoutPrimitiveGlTest, ASurfaceBeyondTheDatabasesTexturesDrawsWithoutATex
     OvPrimitiveSetTexture(m_texture, 5);
     const std::vector<OvTextureVertex> q = quad(-5, -5, 5, 5, 0, 0xFFFFFFFFu);
     ASSERT_EQ(OvPrimitiveSetTextureVertex(q.data(), 4, 4, nullptr), 1);
-    ASSERT_EQ(m_scene.getPacketNumber(), 1u);
-    EXPECT_EQ(m_scene.getPacketList()[0]->pAttribute->pTexture, nullptr);
+    ASSERT_EQ(m_frame.scene.getPacketNumber(), 1u);
+    EXPECT_EQ(m_frame.scene.getPacketList()[0]->pAttribute->pTexture, nullptr);
     OvPrimitiveSetTexture(m_texture, 0);
     ASSERT_EQ(OvPrimitiveSetTextureVertex(q.data(), 4, 4, nullptr), 1);
-    EXPECT_EQ(m_scene.getPacketList()[1]->pAttribute->pTexture, m_texture->GetSurface(0));
+    EXPECT_EQ(m_frame.scene.getPacketList()[1]->pAttribute->pTexture, m_texture->GetSurface(0));
     drawFrame();
 }
 

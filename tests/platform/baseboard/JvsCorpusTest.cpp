@@ -5,26 +5,17 @@
 #include "fuzz/JvsReplyFuzz.h"
 #include "platform/baseboard/JvsSimBoard.h"
 #include "platform/baseboard/amJvs.h"
+#include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::filesystem::path jvsCorpusDir()
-{
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/') + 1);
-    return std::filesystem::path(path + "../../../fuzz/corpus/jvs_reply");
-}
 
 Bytes replyOf(amJvsSimBoard& board, uint8_t node, const Bytes& data)
 {
@@ -96,22 +87,9 @@ std::vector<Seed> makeSeeds()
 
 TEST(JvsCorpus, CheckedInSeedsAreTheBoardsRepliesOfToday)
 {
-    const std::filesystem::path dir = jvsCorpusDir();
     const std::vector<Seed> seeds = makeSeeds();
-    if (std::getenv("RC_WRITE_JVS_CORPUS")) {
-        std::filesystem::create_directories(dir);
-        for (const Seed& seed : seeds) {
-            std::ofstream out(dir / seed.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()), long(seed.bytes.size()));
-        }
-    }
-    for (const Seed& seed : seeds) {
-        SCOPED_TRACE(seed.name);
-        std::ifstream in(dir / seed.name, std::ios::binary);
-        ASSERT_TRUE(in) << "missing seed; run with RC_WRITE_JVS_CORPUS=1";
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.bytes);
-    }
+    corpustest::expectCorpus(corpustest::fuzzCorpus("jvs_reply"), seeds,
+                             {.rewriteVariable = "RC_WRITE_JVS_CORPUS", .othersAllowed = true});
     // The replies really carry framing bytes in their data: the seeds reach the escape paths.
     const Bytes& poll = seeds[0].bytes;
     EXPECT_NE(
