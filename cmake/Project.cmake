@@ -223,7 +223,8 @@ endfunction()
 # rc_test(<name> DIR <dir> LIBS <lib>... [EXCLUDE <subdir>...] [LABELS <label>...] [OWN_MAIN])
 # One GoogleTest executable from every .cpp under tests/<dir> (minus the excluded subfolders).
 # Libraries with self-registering classes are linked whole so that no registrar is dropped by
-# the linker. OWN_MAIN: the folder brings its own main (for a global test environment).
+# the linker. OWN_MAIN: the folder brings its own main (for a global test environment), through
+# tests/TestMain.h as tests/TestMain.cpp does for the others.
 function(rc_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "DIR" "LIBS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
@@ -233,14 +234,12 @@ function(rc_test name)
   if(NOT sources)
     return()
   endif()
+  if(NOT ARG_OWN_MAIN)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+  endif()
   add_executable(${name} ${sources})
   rc_link_whole(${name} ${ARG_LIBS})
-  if(ARG_OWN_MAIN)
-    set(gtest GTest::gtest GTest::gmock)
-  else()
-    set(gtest GTest::gtest_main GTest::gmock)
-  endif()
-  target_link_libraries(${name} PRIVATE ${gtest})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   rc_warnings(${name})
   # g++ 12 at -O3 warns falsely that std::vector's insert, inlined, copies out of bounds or reads
@@ -249,11 +248,25 @@ function(rc_test name)
   target_compile_options(${name} PRIVATE
       "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overread;-Wno-stringop-overflow;-Wno-maybe-uninitialized>")
   rc_test_pch(${name})
-  set(props)
-  if(ARG_LABELS)
-    set(props PROPERTIES LABELS "${ARG_LABELS}")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  rc_test_suites(${name} LABELS ${ARG_LABELS})
+endfunction()
+
+# rc_test_suites(<target> [LABELS <label>...])
+# One CTest test per GoogleTest suite of the program (cmake/TestSuites.cmake), its cases listed
+# when CTest starts and the program is newer than their list. The tests run in the top folder of
+# the build: a compiler cache with a base folder (ccache's base_dir) rewrites the source paths
+# relative to it, __FILE__ among them, and tests find their fixtures next to their sources
+# through __FILE__.
+function(rc_test_suites target)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+rc_suite_tests([==[${target}]==] [==[$<TARGET_FILE:${target}>]==]
+               [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt]==]
+               [==[${CMAKE_BINARY_DIR}]==] [==[${ARG_LABELS}]==] 60)
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # rc_fuzz(<name> SOURCE <file> LIBS <lib>...)

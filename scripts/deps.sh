@@ -6,7 +6,11 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 libx11-dev libxxf86vm-dev
+  # The drawing tests' X server (scripts/xserver.sh).
   xvfb xauth
+  # The 8x13 bitmap font the engine embeds as its built-in font; a test checks that the
+  # embedded font is what tools/fontgen makes of it.
+  xfonts-base
   # The layer check (scripts/check_layers.py) and its test.
   python3
   # The fuzz build (scripts/fuzz.sh): clang, libFuzzer and the sanitizer runtimes live in

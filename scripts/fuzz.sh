@@ -6,9 +6,12 @@
 # without coverage counters, and on a target whose coverage stays below what a seeing fuzzer
 # reaches from its seeds.
 #
-#     bash scripts/fuzz.sh [-t SECONDS] [-j PARALLEL] [TARGET...]
+#     bash scripts/fuzz.sh [-t SECONDS | -b SECONDS] [-j PARALLEL] [TARGET...]
 #
-# -t: seconds per target (default 180, or FUZZ_SECONDS); -j: targets run at once (default 1);
+# -t: seconds per target (default 180, or FUZZ_SECONDS; with every target and -j 1 that is more
+# than two hours); -b: a budget of wall time for the whole fuzzing instead, shared out over the
+# targets, PARALLEL at a time, each getting at least FUZZ_FLOOR_SECONDS (default 5), so that more
+# targets do not make the run longer (CI uses it); -j: targets run at once (default 1);
 # TARGET: names as in fuzz/CMakeLists.txt (PrimitiveString, serializer ...), all by default.
 # FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build.
 # Findings go to build/fuzz/findings/<target>/; inputs found on the way go to
@@ -17,15 +20,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-180}
+budget=""
+floor=${FUZZ_FLOOR_SECONDS:-5}
 parallel=1
-while getopts "t:j:" option; do
+usage="usage: $0 [-t SECONDS | -b SECONDS] [-j PARALLEL] [TARGET...]"
+while getopts "t:b:j:" option; do
   case $option in
     t) seconds=$OPTARG ;;
+    b) budget=$OPTARG ;;
     j) parallel=$OPTARG ;;
-    *) echo "usage: $0 [-t SECONDS] [-j PARALLEL] [TARGET...]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
+for n in "$seconds" "${budget:-1}" "$floor" "$parallel"; do
+  [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "$usage (whole numbers above 0)" >&2; exit 2; }
+done
 
 # Below this many covered edges a target sees little beyond its own harness: a blind serializer
 # target stalls at about a dozen, the smallest seeing target starts above a hundred.
@@ -52,6 +62,15 @@ for t in "${targets[@]}"; do
   printf '%s\n' "${all[@]}" | grep -qx "$t" || { echo "fuzz: unknown target $t" >&2; exit 2; }
 done
 
+# A budget: the targets run in ceil(count / parallel) rounds, each round as long as one target's
+# share, so the rounds end within the budget unless the floor is above the share. A target runs
+# about a second past its -max_total_time (start-up, the last leak check), which the share leaves.
+if [ -n "$budget" ]; then
+  rounds=$(( (${#targets[@]} + parallel - 1) / parallel ))
+  seconds=$(( budget / rounds - 1 ))
+  [ "$seconds" -ge "$floor" ] || seconds=$floor
+fi
+
 # Only the fuzz targets and the libraries they link.
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
@@ -76,7 +95,9 @@ while IFS= read -r archive; do
 done < <(find "$build" -name '*.a' -not -path '*/_deps/*' | sort)
 [ $blind -eq 0 ] || exit 1
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# intercept_tls_get_addr=0 as in scripts/test.sh (the sanitizer runtime's fault at exit); the
+# caller's options come after it and win.
+export ASAN_OPTIONS=intercept_tls_get_addr=0:${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 command -v llvm-symbolizer >/dev/null && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer)}
 
@@ -109,7 +130,11 @@ fuzz_one() {
   echo "${execs:-0} ${edges:-0} ${features:-0} $status" >"$logs/$t.result"
 }
 
-echo "fuzz: ${#targets[@]} targets, ${seconds} s each, ${parallel} at once"
+if [ -n "$budget" ]; then
+  echo "fuzz: ${#targets[@]} targets, ${seconds} s each (budget ${budget} s), ${parallel} at once"
+else
+  echo "fuzz: ${#targets[@]} targets, ${seconds} s each, ${parallel} at once"
+fi
 running=0
 for t in "${targets[@]}"; do
   rm -f "$logs/$t.result"

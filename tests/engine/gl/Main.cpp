@@ -1,6 +1,7 @@
 // The drawing tests share one window and GL context, opened through the engine's own graphics
 // start-up once per process, on the X server of the test run (Xvfb with Mesa's software renderer),
 // and the object system that the scene classes need, started before the graphics and ended after.
+// A set-up that cannot open the display or make the context fails every test (tests/TestMain.h).
 
 // Before the X headers, whose macros (None, Bool) would break GoogleTest's.
 #include "tests/TestMain.h"
@@ -37,7 +38,7 @@ public:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "the drawing tests need an X server: run them under xvfb-run";
+            << "the drawing tests need an X server: run them under scripts/xserver.sh";
         XSetErrorHandler(recordXError);
         morvane::System::initializeSystem(0, nullptr);
         ASSERT_NE(morvane::Object::getObjectSystem(), nullptr) << "the object system did not start";

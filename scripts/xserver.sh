@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a command with a virtual X server of its own (Xvfb, 1280x1024, 24 bits) and exits with the
+# command's status; the server ends with it. The drawing tests run on it, many at once.
+#
+#     bash scripts/xserver.sh COMMAND [ARG...]
+#
+# What it does differently from xvfb-run, each for a failure seen under parallel CTest:
+# - -noreset: an X server resets when its last client leaves, and a client connecting during the
+#   reset is dropped ("no X display can be opened"). With processes of a test run starting and
+#   ending at all times, the count of clients touches zero often.
+# - -displayfd: the server takes the first free display itself and says which once it accepts
+#   connections, instead of a search for a free number that a second run may win at the same
+#   moment, and instead of a guess at when the server is ready.
+# - The server's cookie file is its own (the server takes every cookie in it, whatever display it
+#   names); the clients get a file for the display the server took.
+set -euo pipefail
+
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARG...]" >&2; exit 2; }
+for tool in Xvfb xauth mcookie; do
+  command -v "$tool" >/dev/null || { echo "xserver: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
+done
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/xserver.XXXXXX")
+server=""
+stop() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$dir"
+}
+trap stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cookie=$(mcookie)
+xauth -q -f "$dir/server.auth" add :0 . "$cookie" 2>/dev/null
+mkfifo "$dir/display"
+Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$dir/server.auth" -screen 0 1280x1024x24 \
+     3>"$dir/display" >"$dir/server.log" 2>&1 &
+server=$!
+display=""
+# The server writes the number once it listens; a server that fails ends and closes the pipe.
+read -r -t 60 display <"$dir/display" || true
+if ! [[ $display =~ ^[0-9]+$ ]]; then
+  echo "xserver: Xvfb did not start; its output:" >&2
+  sed 's/^/  /' "$dir/server.log" >&2
+  exit 1
+fi
+xauth -q -f "$dir/client.auth" add ":$display" . "$cookie" 2>/dev/null
+
+status=0
+DISPLAY=":$display" XAUTHORITY="$dir/client.auth" "$@" || status=$?
+exit $status
