@@ -43,7 +43,8 @@ constexpr size_t kGlyphCount = 2000;
 }
 
 // An 8-bit bitmap over a glyph's pixel box, rows top first as FreeType fills them; our sink
-// writes into it through the rasteriser's six operations, clipping to the box.
+// writes into it through the rasteriser's run call (the per-pixel operations serve the single
+// pixels), clipping to the box.
 struct Bitmap
 {
     std::vector<uint8_t> pixels;
@@ -61,6 +62,18 @@ struct Bitmap
         std::memset(pixels.data(), 0, bytes);
     }
 };
+
+// Our levels 0..4095 as FreeType's 0..255, rounded: one look-up per pixel in the sink.
+struct ByteLevels
+{
+    uint8_t of[kCgGrayFull + 1];
+    ByteLevels()
+    {
+        for (uint32_t level = 0; level <= kCgGrayFull; ++level)
+            of[level] = static_cast<uint8_t>((level * 255 + 2047) / 4095);
+    }
+};
+const ByteLevels kByteLevels;
 
 struct BitmapSink
 {
@@ -88,7 +101,7 @@ struct BitmapSink
     static void gray(tagCgSweptPixelMap* s, uint16_t level)
     {
         if (uint8_t* p = self(s)->current())
-            *p = static_cast<uint8_t>((level * 255 + 2047) / 4095);
+            *p = kByteLevels.of[level];
     }
     static void on(tagCgSweptPixelMap* s)
     {
@@ -100,10 +113,25 @@ struct BitmapSink
         const uint8_t* p = self(s)->current();
         return p && *p != 0;
     }
-    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn};
+    static void run(tagCgSweptPixelMap* s, int32_t px, int32_t py, const uint16_t* levels,
+                    int32_t count)
+    {
+        const Bitmap* b = self(s)->bitmap;
+        const int32_t r = b->top - 1 - py;
+        if (r < 0 || r >= b->rows)
+            return;
+        uint8_t* row = self(s)->bitmap->pixels.data() + static_cast<size_t>(r) * b->width;
+        const int32_t column = px - b->left;
+        const int32_t end = column + count < b->width ? column + count : b->width;
+        for (int32_t c = column < 0 ? 0 : column; c < end; ++c) {
+            const uint16_t level = levels[c - column];
+            row[c] = level != 0 ? kByteLevels.of[level] : row[c];
+        }
+    }
+    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn, run};
 };
 
-// Counts the calls a draw makes on its sink.
+// Counts the calls a draw makes on its sink, the run call included.
 struct CountingSink
 {
     tagCgSweptPixelMap base;
@@ -120,7 +148,8 @@ struct CountingSink
         count(s);
         return 0;
     }
-    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn};
+    static void run(tagCgSweptPixelMap* s, int32_t, int32_t, const uint16_t*, int32_t) { count(s); }
+    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn, run};
 };
 
 // The converted font, opened as the callers open one, and the same font in FreeType.
@@ -353,8 +382,8 @@ void BM_OlfDrawVsFreeType(benchmark::State& state)
     state.counters["freetype_us_per_glyph"] = theirSeconds / glyphs * 1e6;
     state.counters["ratio"] = theirSeconds / ourSeconds;
     state.counters["ink_ratio"] = static_cast<double>(ourInk) / static_cast<double>(theirInk);
-    // The work behind the figures: cells per glyph and calls on the pixel sink per glyph (the
-    // sink protocol takes a call per pixel where FreeType fills a span at once).
+    // The work behind the figures: cells per glyph and calls on the pixel sink per glyph (a run
+    // call per piece of a row inside the outline).
     uint64_t cells = 0;
     CountingSink counting{{&CountingSink::table}, 0};
     for (size_t i = 0; i < prepared.ours.size(); ++i) {

@@ -8,6 +8,8 @@
 #include "fontraster/CgSweptPixelMap.h"
 #include "fontraster/PIHooks.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 const sgSegCellsTable sgGrayLtSegCells = {fgSgCell_dt, fgGrayLtSCelRender, fgGrayLtSCelSweep,
@@ -134,8 +136,9 @@ inline bool grayPendingIs(const tagGrayWork& w, int32_t pixel, int32_t line)
 
 // A piece inside one pixel from offsets (fx1, fy1) to (fx2, fy2), merged into the pending cell.
 // A piece without height adds nothing, and starts no pending cell either.
-inline void grayContribute(tagGrayWork& w, int32_t pixel, int32_t line, int32_t fx1, int32_t fy1,
-                           int32_t fx2, int32_t fy2)
+[[gnu::always_inline]] inline void grayContribute(tagGrayWork& w, int32_t pixel, int32_t line,
+                                                  int32_t fx1, int32_t fy1, int32_t fx2,
+                                                  int32_t fy2)
 {
     const int32_t dy = fy2 - fy1;
     if (dy == 0)
@@ -218,29 +221,34 @@ inline void grayWhole(tagGrayWork& w, int32_t pixel, int32_t line, int32_t cover
 }
 
 // round(a * d / b) with halves rounding up, carried from border to border: value = q + (2r >= b).
-// Only a * d and a * 64 are multiplied; 32 bits hold them for every row piece (a <= 64).
+// Only a * d and a * 64 are multiplied; 32 bits hold them for every row piece (a <= 64). Most
+// pieces cross a single border, so the step's division is made only when another border
+// follows (again).
 template <class T>
 struct tagGrayStepper
 {
     T q;
     T r;
-    T stepQ;
-    T stepR;
+    T stepQ = 0;
+    T stepR = 0;
     T b;
 
-    tagGrayStepper(T a, T d, T divisor)
-        : q(a * d / divisor), r(a * d % divisor), stepQ(a * 64 / divisor), stepR(a * 64 % divisor),
-          b(divisor)
-    {}
+    tagGrayStepper(T a, T d, T divisor, bool again)
+        : q(a * d / divisor), r(a * d % divisor), b(divisor)
+    {
+        if (again) {
+            stepQ = a * 64 / divisor;
+            stepR = a * 64 % divisor;
+        }
+    }
     T rounded() const { return q + (2 * r >= b ? 1 : 0); }
+    // The carry as a number: it comes and goes with the slope, unpredictably.
     void next()
     {
-        q += stepQ;
         r += stepR;
-        if (r >= b) {
-            ++q;
-            r -= b;
-        }
+        const T carry = r >= b ? 1 : 0;
+        q += stepQ + carry;
+        r -= b & -carry;
     }
 };
 
@@ -248,38 +256,50 @@ struct tagGrayStepper
 [[gnu::always_inline]] inline void graySubLine(tagGrayWork& w, int32_t line, int32_t xs, int32_t xe,
                                                int32_t ys, int32_t ye, bool flush)
 {
-    if (xs == xe) {
-        grayContribute(w, xs >> 6, line, xs & 63, ys, xs & 63, ye);
-        return;
-    }
     const int32_t h = ye - ys;
-    const bool rightward = xe > xs;
-    const int32_t left = rightward ? xs : xe;
-    const int32_t right = rightward ? xe : xs;
-    if (((right + 63) & ~63) - (left & ~63) <= 64) {
-        if (h != 0) {
-            const int32_t fx1 = rightward ? (xs & 63) : (xe & 63) - (xe - xs);
-            const int32_t fx2 = rightward ? (xs & 63) + (xe - xs) : (xe & 63);
+    const int32_t left = std::min(xs, xe);
+    const int32_t right = std::max(xs, xe);
+    const int32_t leftBorder = left & ~63;
+    if (((right + 63) & ~63) - leftBorder <= 64) {
+        // Both ends measured from the one column's left border, whichever way the piece runs.
+        const int32_t fx1 = xs - leftBorder;
+        const int32_t fx2 = xe - leftBorder;
+        // A vertical piece leaves its cell pending; any other piece that is flushed goes to the
+        // store at once, joined with the pending cell when that is of the same pixel.
+        if (!(flush & (xs != xe))) {
             grayContribute(w, left >> 6, line, fx1, ys, fx2, ye);
+            return;
         }
-        if (flush)
+        if (h == 0) {
             grayFlush(w);
+            return;
+        }
+        const int32_t area = ((fx1 + fx2) * h) >> 1;
+        if (grayPendingIs(w, left >> 6, line)) {
+            grayAppend(w, w.pixel, w.line, w.cover + h, w.area + area);
+            w.inUse = false;
+            return;
+        }
+        grayFlush(w);
+        grayAppend(w, left >> 6, line, h, area);
         return;
     }
     const int32_t width = right - left;
     const int32_t sign = h < 0 ? -1 : 1;
-    const int32_t step = rightward ? 1 : -1;
+    // The direction enters as a number, not a branch: it is as often one way as the other. A
+    // leftward walk starting on a border starts in the column to the left, and its distance to
+    // the first border is measured on the mirrored position.
+    const int32_t r = xe > xs ? 1 : 0;
+    const int32_t step = 2 * r - 1;
     const int32_t frac = xs & 63;
-    int32_t column = xs >> 6;
-    if (!rightward && frac == 0)
-        --column;
-    int32_t distance = rightward ? 64 - frac : (frac != 0 ? frac : 64);
-    tagGrayStepper<int32_t> at(h < 0 ? -h : h, distance, width);
+    int32_t column = (xs - (1 - r)) >> 6;
+    int32_t distance = 64 - ((r != 0 ? xs : -xs) & 63);
+    tagGrayStepper<int32_t> at(h < 0 ? -h : h, distance, width, distance + 64 < width);
     int32_t y = ys;
     bool first = true;
     if (frac != 0) {
         const int32_t crossing = ys + sign * static_cast<int32_t>(at.rounded());
-        grayFirstPartial(w, column, line, frac, ys, rightward ? 64 : 0, crossing);
+        grayFirstPartial(w, column, line, frac, ys, 64 * r, crossing);
         y = crossing;
         column += step;
         distance += 64;
@@ -295,7 +315,7 @@ struct tagGrayStepper
     if (distance == width)
         grayWhole(w, column, line, ye - y, 32 * (ye - y), first);
     else if (ye != y)
-        grayContribute(w, column, line, rightward ? 0 : 64, y, xe & 63, ye);
+        grayContribute(w, column, line, 64 - 64 * r, y, xe & 63, ye);
     if (flush)
         grayFlush(w);
 }
@@ -305,27 +325,47 @@ template <class T>
 [[gnu::always_inline]] inline void grayRows(tagGrayWork& w, int32_t x1, int32_t y1, int32_t x2,
                                             int32_t y2, int32_t width, int32_t height)
 {
-    const bool upward = y2 > y1;
+    // The direction as a number, as in the column walk: a downward edge starting on a border
+    // starts in the row below, its distance measured on the mirrored position.
+    const int32_t u = y2 > y1 ? 1 : 0;
     const int32_t dx = x2 - x1;
     const int32_t sign = dx < 0 ? -1 : 1;
-    const int32_t frac = y1 & 63;
-    int32_t line = y1 >> 6;
-    if (!upward && frac == 0)
-        --line;
-    int32_t distance = upward ? 64 - frac : (frac != 0 ? frac : 64);
-    tagGrayStepper<T> at(width, distance, height);
+    int32_t line = (y1 - (1 - u)) >> 6;
+    int32_t distance = 64 - ((u != 0 ? y1 : -y1) & 63);
+    tagGrayStepper<T> at(width, distance, height, distance + 64 < height);
     int32_t x = x1;
-    int32_t yIn = upward ? frac : (frac != 0 ? frac : 64);
-    const int32_t yOut = upward ? 64 : 0;
+    // Upward the first piece enters at y1's place in its row, downward at its distance from
+    // the row's floor.
+    int32_t yIn = u != 0 ? 64 - distance : distance;
+    const int32_t yOut = 64 * u;
     for (; distance < height; distance += 64) {
         const int32_t crossing = x1 + sign * static_cast<int32_t>(at.rounded());
         graySubLine(w, line, x, crossing, yIn, yOut, true);
         x = crossing;
-        yIn = upward ? 0 : 64;
-        line += upward ? 1 : -1;
+        yIn = 64 - yOut;
+        line += 2 * u - 1;
         at.next();
     }
     graySubLine(w, line, x, x2, yIn, y2 - 64 * line, false);
+}
+
+// The rare kinds of edge outside the batch loop, on a copy of the work record, so that the loop
+// stays small enough to keep its record in registers.
+[[gnu::noinline]] void grayVerticalApart(tagGrayWork& shared, int32_t x, int32_t y1, int32_t y2)
+{
+    tagGrayWork w;
+    grayCopy(w, shared);
+    grayVertical(w, x, y1, y2);
+    grayCopy(shared, w);
+}
+
+[[gnu::noinline]] void grayWideRowsApart(tagGrayWork& shared, int32_t x1, int32_t y1, int32_t x2,
+                                         int32_t y2, int32_t width, int32_t height)
+{
+    tagGrayWork w;
+    grayCopy(w, shared);
+    grayRows<int64_t>(w, x1, y1, x2, y2, width, height);
+    grayCopy(shared, w);
 }
 
 [[gnu::always_inline]] inline void grayLineIn(tagGrayWork& w, int32_t x1, int32_t y1, int32_t x2,
@@ -336,34 +376,47 @@ template <class T>
         return;
     const int32_t dx = x2 - x1;
     if (dx == 0) {
-        grayVertical(w, x1, y1, y2);
+        grayVerticalApart(w, x1, y1, y2);
         return;
     }
-    const bool upward = dy > 0;
-    const int32_t low = upward ? y1 : y2;
-    const int32_t high = upward ? y2 : y1;
+    const int32_t low = std::min(y1, y2);
+    const int32_t high = std::max(y1, y2);
     if (((high + 63) & ~63) - (low & ~63) <= 64) {
-        graySubLine(w, low >> 6, x1, x2, upward ? (y1 & 63) : (y2 & 63) - dy,
-                    upward ? (y1 & 63) + dy : (y2 & 63), false);
+        const int32_t floor = low & ~63;
+        graySubLine(w, low >> 6, x1, x2, y1 - floor, y2 - floor, false);
         return;
     }
     const int32_t width = dx < 0 ? -dx : dx;
-    const int32_t height = upward ? dy : -dy;
+    const int32_t height = high - low;
     // The products |dx| x distance fit 32 bits below 2^15 on both axes.
     if (width < 0x8000 && height < 0x8000)
         grayRows<int32_t>(w, x1, y1, x2, y2, width, height);
     else
-        grayRows<int64_t>(w, x1, y1, x2, y2, width, height);
+        grayWideRowsApart(w, x1, y1, x2, y2, width, height);
 }
 
-// One edge on a copy of the work record, which then stays in registers: the cells are written
-// through byte pointers, which could otherwise alias it.
-[[gnu::noinline]] void grayLine(tagGrayWork& shared, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+// An edge waiting in a batch, its ends moved by the slant and the strength.
+struct tagGrayEdge
+{
+    int32_t x1, y1, x2, y2;
+};
+
+// Edges on a copy of the work record, which then stays in registers: the cells are written
+// through byte pointers, which could otherwise alias it. Edges come in batches, so that the copy
+// and the call are paid once for many.
+[[gnu::noinline]] void grayLines(tagGrayWork& shared, const tagGrayEdge* edges, uint32_t count)
 {
     tagGrayWork w;
     grayCopy(w, shared);
-    grayLineIn(w, x1, y1, x2, y2);
+    for (uint32_t i = 0; i < count; ++i)
+        grayLineIn(w, edges[i].x1, edges[i].y1, edges[i].x2, edges[i].y2);
     grayCopy(shared, w);
+}
+
+void grayLine(tagGrayWork& w, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const tagGrayEdge edge = {x1, y1, x2, y2};
+    grayLines(w, &edge, 1);
 }
 
 } // namespace
@@ -409,25 +462,40 @@ void fgGrayLtRenRenderLine(tagCgGrayLtRenderer* r, int32_t x1, int32_t y1, int32
 
 namespace {
 
-inline void grayEdge(tagGrayWork& w, tagCgGrayLtRenderer* r, tagCgRenPoint from, tagCgRenPoint to,
-                     const tagCgItalicBlues* italic, const tagCgBoldBlues* bold,
-                     tagCgRenBounds* bounds)
+// The edges of a contour gathered for grayLines, in the order the contour gives them.
+struct tagGrayEdgeBatch
 {
-    if (italic) {
-        from.x += italic->vt->GetShiftValue(italic, from.y);
-        to.x += italic->vt->GetShiftValue(italic, to.y);
+    enum : uint32_t { kEdges = 64 };
+    tagGrayEdge edges[kEdges];
+    uint32_t count = 0;
+
+    void flush(tagGrayWork& w)
+    {
+        if (count != 0)
+            grayLines(w, edges, count);
+        count = 0;
     }
-    // Moving only the upward pieces widens every stroke whose right side runs upward.
-    if (bold && to.y > from.y) {
-        from.x += bold->strength;
-        to.x += bold->strength;
+    void add(tagGrayWork& w, tagCgGrayLtRenderer* r, tagCgRenPoint from, tagCgRenPoint to,
+             const tagCgItalicBlues* italic, const tagCgBoldBlues* bold, tagCgRenBounds* bounds)
+    {
+        if (italic) {
+            from.x += italic->vt->GetShiftValue(italic, from.y);
+            to.x += italic->vt->GetShiftValue(italic, to.y);
+        }
+        // Moving only the upward pieces widens every stroke whose right side runs upward.
+        if (bold && to.y > from.y) {
+            from.x += bold->strength;
+            to.x += bold->strength;
+        }
+        if (bounds) {
+            fgRenRecordBounds(&r->base, &from);
+            fgRenRecordBounds(&r->base, &to);
+        }
+        if (count == kEdges)
+            flush(w);
+        edges[count++] = tagGrayEdge{from.x, from.y, to.x, to.y};
     }
-    if (bounds) {
-        fgRenRecordBounds(&r->base, &from);
-        fgRenRecordBounds(&r->base, &to);
-    }
-    grayLine(w, from.x, from.y, to.x, to.y);
-}
+};
 
 } // namespace
 
@@ -445,8 +513,12 @@ int32_t fgGrayLtRenRender(tagCgGrayLtRenderer* renderer, tagCgOutline* outline,
     const tagCgRenChordPolicy policy{kGrayFlattenTolerance};
     tagCgRenPoint current = {0, 0};
     tagGrayWork w = grayEnter(renderer);
-    auto edge = [&](const tagCgRenPoint& from, const tagCgRenPoint& to, int32_t) {
-        grayEdge(w, renderer, from, to, italic, bold, bounds);
+    tagGrayEdgeBatch batch;
+    // The flattening calls this for every piece: the pointers are held by value, not reached
+    // through the frame each time.
+    auto edge = [&batch, &w, renderer, italic, bold, bounds](const tagCgRenPoint& from,
+                                                             const tagCgRenPoint& to, int32_t) {
+        batch.add(w, renderer, from, to, italic, bold, bounds);
     };
     int32_t status = kFgErrNone;
     for (uint32_t c = 0; c < outline->contourCount; ++c) {
@@ -467,6 +539,7 @@ int32_t fgGrayLtRenRender(tagCgGrayLtRenderer* renderer, tagCgOutline* outline,
                                       policy, true, edge);
             current = to;
         });
+        batch.flush(w);
         graySync(w);
         if (!inRange) {
             status = kFgErrGeneral;
@@ -552,51 +625,165 @@ int32_t fgGrayLtSCelQSort(tagCgSegCells* cells)
 
 namespace {
 
-// Walks ordered cells: at(i) is the address of cell i. Directly over contiguous storage the
-// accessor is a plain index, so the walk keeps the cell and the running sums in registers.
-template <class At>
-void graySweep(uint32_t count, const At& at, tagCgSweptPixelMap* sink)
+// The per-pixel protocol: each cell's pixel is pointed at and, when it has coverage, set; the
+// covered pixels up to the next cell follow it with skips.
+struct tagGrayPixelOut
 {
+    tagCgSweptPixelMap* sink;
     // The sink's table is read once: its slots are called for every pixel.
-    const sgSweptPixelMapTable* ops = sink->vt;
-    void (*const pointPixel)(tagCgSweptPixelMap*, int32_t, int32_t) = ops->pointPixel;
-    void (*const skipPixels)(tagCgSweptPixelMap*, int32_t) = ops->skipPixels;
-    void (*const setGrayScale)(tagCgSweptPixelMap*, uint16_t) = ops->setGrayScale;
-    tagCgGrayLtCell cell;
-    uint32_t i = 0;
-    if (count != 0)
-        std::memcpy(&cell, at(0), sizeof cell);
-    while (i < count) {
-        const int16_t line = cell.line;
-        // Wide sums: a line may carry any number of cells.
-        int64_t cover = 0;
-        while (i < count && cell.line == line) {
-            const int16_t pixel = cell.pixel;
-            int64_t area = 0;
-            while (i < count && cell.line == line && cell.pixel == pixel) {
-                cover += cell.cover;
-                area += cell.area;
-                if (++i < count)
-                    std::memcpy(&cell, at(i), sizeof cell);
-            }
-            pointPixel(sink, pixel, line);
-            int64_t level = area - 64 * cover;
-            level = level < 0 ? -level : level;
-            if (level != 0)
-                setGrayScale(sink, static_cast<uint16_t>(level > kCgGrayFull ? int64_t{kCgGrayFull}
-                                                                             : level));
-            if (i >= count || cell.line != line || cover == 0 || cell.pixel <= pixel + 1)
-                continue;
-            const int64_t magnitude = cover < 0 ? -cover : cover;
-            const uint16_t span =
-                static_cast<uint16_t>(magnitude >= 64 ? int64_t{kCgGrayFull} : magnitude * 64);
+    void (*pointPixel)(tagCgSweptPixelMap*, int32_t, int32_t);
+    void (*skipPixels)(tagCgSweptPixelMap*, int32_t);
+    void (*setGrayScale)(tagCgSweptPixelMap*, uint16_t);
+
+    explicit tagGrayPixelOut(tagCgSweptPixelMap* s)
+        : sink(s), pointPixel(s->vt->pointPixel), skipPixels(s->vt->skipPixels),
+          setGrayScale(s->vt->setGrayScale)
+    {}
+    void beginLine(int32_t) {}
+    void pixel(int32_t x, int32_t y, uint16_t level)
+    {
+        pointPixel(sink, x, y);
+        if (level != 0)
+            setGrayScale(sink, level);
+    }
+    // The pixels between two cells of a row, after pointing at the first of them: set only when
+    // the outline covers them.
+    void gap(int32_t, int32_t length, uint16_t level)
+    {
+        if (level == 0 || length <= 0)
+            return;
+        skipPixels(sink, 1);
+        for (int32_t k = 0; k < length; ++k) {
+            setGrayScale(sink, level);
             skipPixels(sink, 1);
-            for (int32_t x = pixel + 1; x < cell.pixel; ++x) {
-                setGrayScale(sink, span);
-                skipPixels(sink, 1);
-            }
         }
     }
+    void endLine() {}
+};
+
+// The run call: a row's levels gathered and handed over together, the pixels between cells
+// included (level 0 where the outline does not cover them, which leaves them as they are), so
+// that the walk takes no decision on whether a gap is covered. A run ends at the row's end,
+// where the buffer is full and at a wide uncovered gap.
+struct tagGrayRunOut
+{
+    enum : int32_t {
+        kBatch = 256,
+        kShortGap = 16, // wider gaps without coverage end the run instead of being handed over
+    };
+    tagCgSweptPixelMap* sink;
+    void (*putRun)(tagCgSweptPixelMap*, int32_t, int32_t, const uint16_t*, int32_t);
+    int32_t line = 0;
+    int32_t first = 0; // the first pixel gathered
+    int32_t count = 0;
+    // Room for a fill of four levels past the end: gaps are filled four at a time.
+    uint16_t levels[kBatch + 4];
+
+    explicit tagGrayRunOut(tagCgSweptPixelMap* s) : sink(s), putRun(s->vt->putRun) {}
+    void beginLine(int32_t y) { line = y; }
+    // The pixel is the one after the last gathered, unless nothing is gathered.
+    void pixel(int32_t x, int32_t, uint16_t level)
+    {
+        if (count == kBatch)
+            endLine();
+        if (count == 0)
+            first = x;
+        levels[count++] = level;
+    }
+    void gap(int32_t x, int32_t length, uint16_t level)
+    {
+        const uint64_t four = level * uint64_t{0x0001000100010001};
+        if (length <= kShortGap && count + length <= kBatch) {
+            for (int32_t k = 0; k == 0 || k < length; k += 4)
+                std::memcpy(levels + count + k, &four, sizeof four);
+            count += length;
+            return;
+        }
+        endLine();
+        if (level == 0)
+            return;
+        while (length > 0) {
+            if (count == 0)
+                first = x;
+            const int32_t n = length < kBatch - count ? length : kBatch - count;
+            for (int32_t k = 0; k < n; k += 4)
+                std::memcpy(levels + count + k, &four, sizeof four);
+            count += n;
+            x += n;
+            length -= n;
+            if (count == kBatch)
+                endLine();
+        }
+    }
+    void endLine()
+    {
+        if (count != 0)
+            putRun(sink, first, line, levels, count);
+        count = 0;
+    }
+};
+
+// Walks ordered cells: at(i) is the address of cell i. Directly over contiguous storage the
+// accessor is a plain index, so the walk keeps the cell and the running sums in registers. A
+// cell is read as one word (CgCellStore.h): pixel and line form its low half, the key.
+template <class At, class Out>
+void graySweep(uint32_t count, const At& at, Out& out)
+{
+    auto load = [&at](uint32_t i) {
+        uint64_t v;
+        std::memcpy(&v, at(i), sizeof v);
+        return v;
+    };
+    auto field = [](uint64_t v, int shift) {
+        return static_cast<int16_t>(static_cast<uint16_t>(v >> shift));
+    };
+    uint32_t i = 0;
+    while (i < count) {
+        uint64_t v = load(i);
+        const int32_t line = field(v, 16);
+        out.beginLine(line);
+        // Wide sums: a line may carry any number of cells.
+        int64_t cover = 0;
+        for (;;) {
+            const uint32_t key = static_cast<uint32_t>(v);
+            const int32_t pixel = field(v, 0);
+            int64_t area = 0;
+            for (;;) {
+                cover += field(v, 32);
+                area += field(v, 48);
+                if (++i == count)
+                    break;
+                v = load(i);
+                if (static_cast<uint32_t>(v) != key)
+                    break;
+            }
+            const int64_t level = std::min<int64_t>(std::abs(area - 64 * cover), kCgGrayFull);
+            out.pixel(pixel, line, static_cast<uint16_t>(level));
+            if (i == count || field(v, 16) != line)
+                break;
+            // Between this cell and the next the coverage is the cover alone: 0 outside.
+            // (A full pixel's cover of 64 or more saturates: 64 x 64 is just above full.)
+            const int32_t next = field(v, 0);
+            const int64_t magnitude = std::abs(cover);
+            const uint16_t span =
+                static_cast<uint16_t>(std::min<int64_t>(magnitude * 64, kCgGrayFull));
+            out.gap(pixel + 1, next - pixel - 1, span);
+        }
+        out.endLine();
+    }
+}
+
+template <class Out>
+void graySweepStore(tagCStaticArray* store, Out& out)
+{
+    const uint32_t count = store->base.count;
+    const tagCgCellAccess access = fgCellAccess(store, 8);
+    if (const uint8_t* storage = access.base)
+        graySweep(
+            count, [storage](uint32_t i) { return storage + static_cast<size_t>(i) * 8; }, out);
+    else
+        graySweep(
+            count, [&access](uint32_t i) { return access.at(i); }, out);
 }
 
 } // namespace
@@ -604,13 +791,11 @@ void graySweep(uint32_t count, const At& at, tagCgSweptPixelMap* sink)
 void fgGrayLtSCelSweep(tagCgSegCells* cells, tagCgSweptPixelMap* sink)
 {
     fgGrayLtSCelQSort(cells);
-    tagCStaticArray* store = cells->store;
-    const uint32_t count = store->base.count;
-    const tagCgCellAccess access = fgCellAccess(store, 8);
-    if (const uint8_t* storage = access.base)
-        graySweep(
-            count, [storage](uint32_t i) { return storage + static_cast<size_t>(i) * 8; }, sink);
-    else
-        graySweep(
-            count, [&access](uint32_t i) { return access.at(i); }, sink);
+    if (sink->vt->putRun) {
+        tagGrayRunOut out(sink);
+        graySweepStore(cells->store, out);
+    } else {
+        tagGrayPixelOut out(sink);
+        graySweepStore(cells->store, out);
+    }
 }

@@ -6,6 +6,7 @@
 #include "fontraster/CgMonoSegCells.h"
 #include "fontraster/CgSweptPixelMap.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,32 @@ inline void sweepPoint(tagCgSweptPixelMap* sink, bool horizontal, int32_t pixel,
         sink->vt->pointPixel(sink, pixel, line);
     else
         sink->vt->pointPixel(sink, line, pixel);
+}
+
+// Pixels from..to of a row pass's line, through the run call when the sink has one.
+void sweepRowRun(tagCgSweptPixelMap* sink, int32_t from, int32_t to, int32_t line)
+{
+    const sgSweptPixelMapTable* ops = sink->vt;
+    if (!ops->putRun) {
+        ops->pointPixel(sink, from, line);
+        for (int32_t x = from; x <= to; ++x) {
+            ops->onPixel(sink);
+            ops->skipPixels(sink, 1);
+        }
+        return;
+    }
+    // The run's levels, all full, handed over in pieces of this table's size.
+    static constexpr int32_t kFull = 64;
+    static constexpr std::array<uint16_t, kFull> full = [] {
+        std::array<uint16_t, kFull> levels{};
+        levels.fill(kCgGrayFull);
+        return levels;
+    }();
+    for (int64_t x = from; x <= to; x += kFull) {
+        const int64_t left = int64_t{to} - x + 1;
+        ops->putRun(sink, static_cast<int32_t>(x), line, full.data(),
+                    static_cast<int32_t>(left < kFull ? left : kFull));
+    }
 }
 
 } // namespace
@@ -294,11 +321,7 @@ void fgMonSCelSweep_int(tagCgMonoSegCells* cells, tagCgSweptPixelMap* sink, uint
                         from -= bold->leftExtension;
                         to += bold->rightExtension;
                     }
-                    ops->pointPixel(sink, from, line);
-                    for (int32_t x = from; x <= to; ++x) {
-                        ops->onPixel(sink);
-                        ops->skipPixels(sink, 1);
-                    }
+                    sweepRowRun(sink, from, to, line);
                 } else if (!runEmpty) {
                     // Rows between the ends were set by the row pass.
                     ops->pointPixel(sink, line, runFirst);

@@ -2,6 +2,8 @@
 
 #include "fontraster/PIHooks.h"
 
+#include <cstring>
+
 namespace {
 
 // S(contour): the index of the contour's first point in the array.
@@ -11,6 +13,21 @@ uint32_t firstPoint(const tagCgOutline* outline, uint32_t contour)
     for (uint32_t k = 0; k < contour; ++k)
         start += outline->contourPoints[k];
     return start;
+}
+
+// n points at index end, the end of the contour: only at the end of a static or dynamic array
+// with room, where they go in place as the array's insert would put them and no point moves.
+inline tagCgPoint* reserveAt(tagCgOutline* outline, uint32_t contour, uint32_t end, uint32_t n)
+{
+    tagCStaticArray* store = outline->points;
+    tagCArray* points = &store->base;
+    if (points->vt != &s_array || !store->storage || end != points->count
+        || points->elementSize != sizeof(tagCgPoint) || n > store->capacity - points->count)
+        return nullptr;
+    points->count += n;
+    outline->contourPoints[contour] += n;
+    return reinterpret_cast<tagCgPoint*>(store->storage
+                                         + static_cast<size_t>(end) * sizeof(tagCgPoint));
 }
 
 int32_t buildOwn(tagCgOutline* outline, int32_t unitsPerEm)
@@ -102,12 +119,18 @@ int32_t fgOutInsertPoint(tagCgOutline* outline, uint32_t contour, uint32_t posit
     if (position > inContour)
         position = inContour;
     tagCArray* points = fgOutPoints(outline);
-    tagCArrayCursor arrayCursor;
-    const int32_t error = points->vt->insert(points, firstPoint(outline, contour) + position, point,
-                                             cursorOut ? &arrayCursor : nullptr);
-    if (error != kFgErrNone)
-        return error;
-    ++outline->contourPoints[contour];
+    const uint32_t index = firstPoint(outline, contour) + position;
+    tagCArrayCursor arrayCursor = {index, points};
+    if (tagCgPoint* slot =
+            position == inContour ? reserveAt(outline, contour, index, 1) : nullptr) {
+        std::memcpy(slot, point, sizeof(tagCgPoint));
+    } else {
+        const int32_t error =
+            points->vt->insert(points, index, point, cursorOut ? &arrayCursor : nullptr);
+        if (error != kFgErrNone)
+            return error;
+        ++outline->contourPoints[contour];
+    }
     if (cursorOut) {
         cursorOut->contour = contour;
         cursorOut->position = position;
@@ -115,6 +138,14 @@ int32_t fgOutInsertPoint(tagCgOutline* outline, uint32_t contour, uint32_t posit
         cursorOut->outline = outline;
     }
     return kFgErrNone;
+}
+
+tagCgPoint* fgOutReservePoints(tagCgOutline* outline, uint32_t contour, uint32_t n)
+{
+    if (contour >= outline->contourCount)
+        return nullptr;
+    return reserveAt(outline, contour,
+                     firstPoint(outline, contour) + outline->contourPoints[contour], n);
 }
 
 int32_t fgOutRemovePoint(tagCgOutline* outline, const tagCgOutlineCursor* cursor)

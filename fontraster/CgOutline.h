@@ -61,6 +61,9 @@ int32_t fgOutAddContour(tagCgOutline* outline); // index, or -1 at 72 contours
 // position 0xFFFFFFFF appends.
 int32_t fgOutInsertPoint(tagCgOutline* outline, uint32_t contour, uint32_t position,
                          const tagCgPoint* point, tagCgOutlineCursor* cursorOut);
+// n points appended to the contour, to be written by the caller: only where they can go in place
+// at the end of the array without growing it, else null and nothing changes.
+tagCgPoint* fgOutReservePoints(tagCgOutline* outline, uint32_t contour, uint32_t n);
 int32_t fgOutRemovePoint(tagCgOutline* outline, const tagCgOutlineCursor* cursor);
 int32_t fgOutRemoveContour(tagCgOutline* outline, uint32_t contour);
 uint32_t fgOutSize(const tagCgOutline* outline, uint32_t contour);

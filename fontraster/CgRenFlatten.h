@@ -26,54 +26,56 @@ struct tagCgRenChordPolicy
     }
 };
 
-// emit(from, to, index): index 0 for the first piece of the curve. The stack holds each piece
-// end first: arc[0] is its end, arc[3] (cubic) or arc[2] (quadratic) its start.
+// emit(from, to, index): index 0 for the first piece of the curve. The piece in hand stays in
+// locals; a halving keeps its first half and stacks the second, end first, without its start
+// (the end of the pieces emitted before it). Read back at once, points just stored would stall
+// on stores still in flight. The stack counts as the original three points per halving.
 template <class Policy, class Emit>
 void fgRenFlattenCubic(tagCgRenderer* renderer, tagCgRenPoint p0, tagCgRenPoint p1,
                        tagCgRenPoint p2, tagCgRenPoint p3, const Policy& policy, bool halveFirst,
                        Emit&& emit)
 {
-    tagCgRenPoint* const bottom = renderer->curve;
-    tagCgRenPoint* arc = bottom;
-    arc[0] = p3;
-    arc[1] = p2;
-    arc[2] = p1;
-    arc[3] = p0;
-    int32_t levelTop = 0;
+    tagCgRenPoint* const stack = renderer->curve;
+    tagCgRenPoint end = p3, c2 = p2, c1 = p1, start = p0;
+    int32_t levelTop = 0; // halvings pending on the stack
     int32_t s = 0;
     int32_t e = 1 << renderer->depth;
     bool halve = halveFirst;
     int32_t index = 0;
     for (;;) {
-        const bool asChord =
-            (s & 1) != 0 || (e & 1) != 0 || (arc - bottom) + 4 > kRenCubicStackLimit
-            || (!halve && policy.take(arc[3], arc[0])) || levelTop >= kRenLevelStackEntries;
+        const bool asChord = (s & 1) != 0 || (e & 1) != 0 || 3 * levelTop + 4 > kRenCubicStackLimit
+                             || (!halve && policy.take(start, end))
+                             || levelTop >= kRenLevelStackEntries;
         halve = false;
         if (!asChord) {
-            arc[6] = arc[3];
-            const tagCgRenPoint c = arc[1];
-            const tagCgRenPoint d = arc[2];
-            const tagCgRenPoint p23 = {Policy::mid(arc[0].x, c.x), Policy::mid(arc[0].y, c.y)};
-            const tagCgRenPoint p01 = {Policy::mid(arc[3].x, d.x), Policy::mid(arc[3].y, d.y)};
-            const tagCgRenPoint p12 = {Policy::mid(c.x, d.x), Policy::mid(c.y, d.y)};
+            const tagCgRenPoint p23 = {Policy::mid(end.x, c2.x), Policy::mid(end.y, c2.y)};
+            const tagCgRenPoint p01 = {Policy::mid(start.x, c1.x), Policy::mid(start.y, c1.y)};
+            const tagCgRenPoint p12 = {Policy::mid(c2.x, c1.x), Policy::mid(c2.y, c1.y)};
             const tagCgRenPoint p123 = {Policy::mid(p23.x, p12.x), Policy::mid(p23.y, p12.y)};
             const tagCgRenPoint p012 = {Policy::mid(p01.x, p12.x), Policy::mid(p01.y, p12.y)};
-            arc[1] = p23;
-            arc[2] = p123;
-            arc[3] = {Policy::mid(p012.x, p123.x), Policy::mid(p012.y, p123.y)};
-            arc[4] = p012;
-            arc[5] = p01;
+            const tagCgRenPoint middle = {Policy::mid(p012.x, p123.x), Policy::mid(p012.y, p123.y)};
+            tagCgRenPoint* later = stack + 3 * levelTop;
+            later[0] = end;
+            later[1] = p23;
+            later[2] = p123;
+            end = middle;
+            c2 = p012;
+            c1 = p01;
             renderer->levels[levelTop++] = static_cast<int16_t>(e);
             e = (s + e) >> 1;
-            arc += 3;
             continue;
         }
-        emit(arc[3], arc[0], index++);
-        if (arc == bottom)
+        emit(start, end, index++);
+        if (levelTop == 0)
             return;
-        arc -= 3;
+        --levelTop;
+        const tagCgRenPoint* later = stack + 3 * levelTop;
+        start = end;
+        c1 = later[2];
+        c2 = later[1];
+        end = later[0];
         s = e;
-        e = renderer->levels[--levelTop];
+        e = renderer->levels[levelTop];
     }
 }
 
@@ -81,41 +83,42 @@ template <class Policy, class Emit>
 void fgRenFlattenQuadratic(tagCgRenderer* renderer, tagCgRenPoint p0, tagCgRenPoint p1,
                            tagCgRenPoint p3, const Policy& policy, bool halveFirst, Emit&& emit)
 {
-    tagCgRenPoint* const bottom = renderer->curve;
-    tagCgRenPoint* arc = bottom;
-    arc[0] = p3;
-    arc[1] = p1;
-    arc[2] = p0;
-    int32_t levelTop = 0;
+    tagCgRenPoint* const stack = renderer->curve;
+    tagCgRenPoint end = p3, control = p1, start = p0;
+    int32_t levelTop = 0; // halvings pending on the stack
     int32_t s = 0;
     int32_t e = 1 << renderer->depth;
     bool halve = halveFirst;
     int32_t index = 0;
     for (;;) {
         const bool asChord =
-            (s & 1) != 0 || (e & 1) != 0 || (arc - bottom) + 3 > kRenQuadraticStackLimit
-            || (!halve && policy.take(arc[2], arc[0])) || levelTop >= kRenLevelStackEntries;
+            (s & 1) != 0 || (e & 1) != 0 || 2 * levelTop + 3 > kRenQuadraticStackLimit
+            || (!halve && policy.take(start, end)) || levelTop >= kRenLevelStackEntries;
         halve = false;
         if (!asChord) {
-            arc[4] = arc[2];
-            const tagCgRenPoint p01 = {Policy::mid(arc[2].x, arc[1].x),
-                                       Policy::mid(arc[2].y, arc[1].y)};
-            const tagCgRenPoint p12 = {Policy::mid(arc[0].x, arc[1].x),
-                                       Policy::mid(arc[0].y, arc[1].y)};
-            arc[3] = p01;
-            arc[1] = p12;
-            arc[2] = {Policy::mid(p01.x, p12.x), Policy::mid(p01.y, p12.y)};
+            const tagCgRenPoint p01 = {Policy::mid(start.x, control.x),
+                                       Policy::mid(start.y, control.y)};
+            const tagCgRenPoint p12 = {Policy::mid(end.x, control.x),
+                                       Policy::mid(end.y, control.y)};
+            tagCgRenPoint* later = stack + 2 * levelTop;
+            later[0] = end;
+            later[1] = p12;
+            end = {Policy::mid(p01.x, p12.x), Policy::mid(p01.y, p12.y)};
+            control = p01;
             renderer->levels[levelTop++] = static_cast<int16_t>(e);
             e = (s + e) >> 1;
-            arc += 2;
             continue;
         }
-        emit(arc[2], arc[0], index++);
-        if (arc == bottom)
+        emit(start, end, index++);
+        if (levelTop == 0)
             return;
-        arc -= 2;
+        --levelTop;
+        const tagCgRenPoint* later = stack + 2 * levelTop;
+        start = end;
+        control = later[1];
+        end = later[0];
         s = e;
-        e = renderer->levels[--levelTop];
+        e = renderer->levels[levelTop];
     }
 }
 
@@ -123,18 +126,18 @@ void fgRenFlattenQuadratic(tagCgRenderer* renderer, tagCgRenPoint p0, tagCgRenPo
 
 inline bool fgRenWithinLimit(int32_t v)
 {
-    return v >= -kRenCoordinateLimit && v <= kRenCoordinateLimit;
+    return (v >= -kRenCoordinateLimit) & (v <= kRenCoordinateLimit);
 }
 
-// Controls are read only by the curve types; other types may leave them unset.
+// Controls count only for the curve types. All tests are made and joined as numbers: the point
+// types follow each other without pattern, and a branch on each would be mispredicted.
 inline bool fgRenPointWithinLimit(const tagCgPoint& p)
 {
-    if (!fgRenWithinLimit(p.x) || !fgRenWithinLimit(p.y))
-        return false;
-    if ((p.type == kGlPtCubic || p.type == kGlPtQuadratic)
-        && (!fgRenWithinLimit(p.c1x) || !fgRenWithinLimit(p.c1y)))
-        return false;
-    return p.type != kGlPtCubic || (fgRenWithinLimit(p.c2x) && fgRenWithinLimit(p.c2y));
+    const bool cubic = p.type == kGlPtCubic;
+    const bool curve = cubic | (p.type == kGlPtQuadratic);
+    const bool first = fgRenWithinLimit(p.c1x) & fgRenWithinLimit(p.c1y);
+    const bool second = fgRenWithinLimit(p.c2x) & fgRenWithinLimit(p.c2y);
+    return fgRenWithinLimit(p.x) & fgRenWithinLimit(p.y) & (!curve | first) & (!cubic | second);
 }
 
 // Calls fn(point) for each point of a contour, from the outline's storage when it is contiguous,

@@ -358,6 +358,44 @@ inline int16_t orderLine(const uint8_t* cell)
 
 namespace {
 
+// One stable counting pass: the n cells of from, placed in to in the order of key (0..buckets).
+// The two halves are counted and placed side by side: neighbouring cells often share a bucket,
+// and with one array each increment would wait for the last. A bucket's cells of the first
+// half go before those of the second, which keeps the pass stable.
+template <class From, class To, class Key>
+void placeByKey(const From& from, const To& to, uint32_t n, int32_t buckets, const Key& key)
+{
+    uint32_t first[kCellBucketLines];
+    uint32_t second[kCellBucketLines];
+    for (int32_t b = 0; b < buckets; ++b)
+        first[b] = second[b] = 0;
+    const uint32_t half = n / 2;
+    for (uint32_t i = 0; i < half; ++i) {
+        ++first[key(from(i))];
+        ++second[key(from(half + i))];
+    }
+    if (n & 1)
+        ++second[key(from(n - 1))];
+    uint32_t start = 0;
+    for (int32_t b = 0; b < buckets; ++b) {
+        const uint32_t inFirst = first[b];
+        const uint32_t inSecond = second[b];
+        first[b] = start;
+        second[b] = start + inFirst;
+        start += inFirst + inSecond;
+    }
+    for (uint32_t i = 0; i < half; ++i) {
+        const uint64_t a = from(i);
+        const uint64_t z = from(half + i);
+        to(first[key(a)]++, a);
+        to(second[key(z)]++, z);
+    }
+    if (n & 1) {
+        const uint64_t z = from(n - 1);
+        to(second[key(z)]++, z);
+    }
+}
+
 // Two stable counting passes through a scratch copy on the stack, by pixel and then by line: no
 // comparisons, so no mispredicted branches, and equal keys keep the order they were written in.
 // lowest* are the smallest pixel and line, the ranges at most kCellBucketLines wide.
@@ -365,44 +403,17 @@ void orderByCounting(uint8_t* storage, uint32_t n, int32_t lowestPixel, int32_t 
                      int32_t lowestLine, int32_t lines)
 {
     uint64_t scratch[kCellScratchCells];
-    uint32_t byPixel[kCellBucketLines];
-    uint32_t byLine[kCellBucketLines];
     const tagCgQuickCell cells{storage};
-    for (int32_t b = 0; b < pixels; ++b)
-        byPixel[b] = 0;
-    for (int32_t b = 0; b < lines; ++b)
-        byLine[b] = 0;
     auto pixelOf = [lowestPixel](uint64_t v) {
         return static_cast<int16_t>(static_cast<uint16_t>(v)) - lowestPixel;
     };
     auto lineOf = [lowestLine](uint64_t v) {
         return static_cast<int16_t>(static_cast<uint16_t>(v >> 16)) - lowestLine;
     };
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t v = cells.load(i);
-        ++byPixel[pixelOf(v)];
-        ++byLine[lineOf(v)];
-    }
-    uint32_t start = 0;
-    for (int32_t b = 0; b < pixels; ++b) {
-        const uint32_t here = byPixel[b];
-        byPixel[b] = start;
-        start += here;
-    }
-    start = 0;
-    for (int32_t b = 0; b < lines; ++b) {
-        const uint32_t here = byLine[b];
-        byLine[b] = start;
-        start += here;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t v = cells.load(i);
-        scratch[byPixel[pixelOf(v)]++] = v;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t v = scratch[i];
-        cells.store(byLine[lineOf(v)]++, v);
-    }
+    placeByKey([&cells](uint32_t i) { return cells.load(i); },
+               [&scratch](uint32_t i, uint64_t v) { scratch[i] = v; }, n, pixels, pixelOf);
+    placeByKey([&scratch](uint32_t i) { return scratch[i]; },
+               [&cells](uint32_t i, uint64_t v) { cells.store(i, v); }, n, lines, lineOf);
 }
 
 } // namespace

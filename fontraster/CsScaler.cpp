@@ -50,24 +50,57 @@ int32_t fsScalerScaleValue(int32_t v, int32_t ppem, int32_t unitsPerEm)
 
 namespace {
 
-void scalePlainPoint(const tagCsScaler* scaler, tagCgPoint* p)
+__extension__ typedef unsigned __int128 tagScaleWide;
+
+// fsScalerScaleValue's quotient by multiplication: the 64-bit division it takes for every
+// coordinate costs more than the rest of the scaling. With |ppem * v| < 2^47 and |units| <= 2^15,
+// m = ceil(2^64 / |units|) makes (|ppem * v| * m) >> 64 the exact truncated quotient: the excess
+// of m adds less than 2^-17 to a quotient whose fraction is at most 1 - 2^-15.
+struct tagScaleDivisor
 {
-    const int32_t upem = scaler->unitsPerEm;
+    uint64_t reciprocal; // 0 for |units| 1
+    int32_t units;
+};
+
+tagScaleDivisor scaleDivisorOf(int32_t units)
+{
+    const uint64_t magnitude = units < 0 ? uint64_t(-int64_t(units)) : uint64_t(units);
+    return tagScaleDivisor{magnitude > 1 ? UINT64_MAX / magnitude + 1 : 0, units};
+}
+
+int32_t scaleDivided(const tagScaleDivisor& d, int32_t v, int32_t ppem)
+{
+    if (d.units == 0)
+        return 0;
+    const int64_t n = int64_t(ppem) * v;
+    const uint64_t magnitude = n < 0 ? uint64_t(-n) : uint64_t(n);
+    const uint64_t q =
+        d.reciprocal != 0 ? uint64_t((tagScaleWide(magnitude) * d.reciprocal) >> 64) : magnitude;
+    const int64_t signedQ = (n < 0) != (d.units < 0) ? -int64_t(q) : int64_t(q);
+    if (signedQ > INT32_MAX)
+        return INT32_MAX;
+    if (signedQ < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(signedQ);
+}
+
+void scalePlainPoint(const tagCsScaler* scaler, const tagScaleDivisor& d, tagCgPoint* p)
+{
     const int32_t sx = scaler->xPixelsPerEm;
     const int32_t sy = scaler->yPixelsPerEm;
     switch (p->type) {
     case kGlPtCubic:
-        p->c2x = fsScalerScaleValue(p->c2x, sx, upem);
-        p->c2y = fsScalerScaleValue(p->c2y, sy, upem);
+        p->c2x = scaleDivided(d, p->c2x, sx);
+        p->c2y = scaleDivided(d, p->c2y, sy);
         [[fallthrough]];
     case kGlPtQuadratic:
-        p->c1x = fsScalerScaleValue(p->c1x, sx, upem);
-        p->c1y = fsScalerScaleValue(p->c1y, sy, upem);
+        p->c1x = scaleDivided(d, p->c1x, sx);
+        p->c1y = scaleDivided(d, p->c1y, sy);
         [[fallthrough]];
     case kGlPtMove:
     case kGlPtLine:
-        p->x = fsScalerScaleValue(p->x, sx, upem);
-        p->y = fsScalerScaleValue(p->y, sy, upem);
+        p->x = scaleDivided(d, p->x, sx);
+        p->y = scaleDivided(d, p->y, sy);
         break;
     default: // no segment: nothing to scale
         break;
@@ -79,15 +112,21 @@ void scalePlainPoint(const tagCsScaler* scaler, tagCgPoint* p)
 int32_t fsScalerScaleGlyph(tagCsScaler* scaler, tagCgOutline* source, tagCgOutline* destination,
                            tagCfHint*)
 {
+    const tagScaleDivisor divisor = scaleDivisorOf(scaler->unitsPerEm);
     if (destination == nullptr) {
         for (uint32_t c = 0; c < source->contourCount; ++c) {
             const uint32_t n = fgOutSize(source, c);
             if (n == 0)
                 continue;
+            if (tagCgPoint* points = fgOutGetArray(source, c)) {
+                for (uint32_t i = 0; i < n; ++i)
+                    scalePlainPoint(scaler, divisor, &points[i]);
+                continue;
+            }
             tagCgOutlineCursor cursor;
             fgOutBegin(source, c, &cursor);
             for (uint32_t i = 0; i < n; ++i) {
-                scalePlainPoint(scaler, fgOutAt(source, &cursor));
+                scalePlainPoint(scaler, divisor, fgOutAt(source, &cursor));
                 fgOutSeek(source, &cursor, 1);
             }
         }
@@ -101,19 +140,30 @@ int32_t fsScalerScaleGlyph(tagCsScaler* scaler, tagCgOutline* source, tagCgOutli
         const uint32_t n = fgOutSize(source, c);
         if (n == 0)
             continue;
-        tagCgOutlineCursor from;
-        fgOutBegin(source, c, &from);
+        // A whole contour at once where both stores allow it: the reservation never grows the
+        // destination, so the source stays where it is.
+        const tagCgPoint* from = fgOutGetArray(source, c);
+        if (tagCgPoint* to = from && target >= 0
+                                 ? fgOutReservePoints(destination, uint32_t(target), n)
+                                 : nullptr) {
+            for (uint32_t i = 0; i < n; ++i) {
+                to[i] = from[i];
+                scalePlainPoint(scaler, divisor, &to[i]);
+            }
+            continue;
+        }
+        tagCgOutlineCursor cursor;
+        fgOutBegin(source, c, &cursor);
         for (uint32_t i = 0; i < n; ++i) {
             // Copied before the insert: growing the destination may not move the source, but
             // the same outline given twice would.
-            const tagCgPoint point = *fgOutAt(source, &from);
-            fgOutSeek(source, &from, 1);
-            tagCgOutlineCursor to;
+            tagCgPoint point = *fgOutAt(source, &cursor);
+            fgOutSeek(source, &cursor, 1);
+            scalePlainPoint(scaler, divisor, &point);
             // A refused contour index (beyond 72) fails here with -1, as the store answers.
-            status = fgOutInsertPoint(destination, uint32_t(target), 0xFFFFFFFF, &point, &to);
+            status = fgOutInsertPoint(destination, uint32_t(target), 0xFFFFFFFF, &point, nullptr);
             if (status != kFgErrNone)
                 break; // the rest of this contour is skipped
-            scalePlainPoint(scaler, fgOutAt(destination, &to));
         }
     }
     return status;

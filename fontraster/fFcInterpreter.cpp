@@ -9,25 +9,29 @@ namespace {
 // The masks that split accumulated nibbles into packed-curve fields.
 constexpr uint32_t sBitsMasks[9] = {0, 1, 3, 7, 0xF, 0x1F, 0x3F, 0x7F, 0xFF};
 
-// A nibble stream over [p, end): high nibble of each byte first. remaining() is exact, so every
-// operand list is checked against it before it is read.
+// A nibble stream over [data, end): high nibble of each byte first. remaining() is exact, so
+// every operand list is checked against it before it is read. The position counts nibbles, so
+// that a read takes no branch on which half comes next.
 struct NibbleReader
 {
-    const uint8_t* p;
-    const uint8_t* end;
-    bool low; // the next nibble is the low half of *p
+    const uint8_t* data;
+    int64_t next;  // the next nibble's index
+    int64_t total; // nibbles in the stream
 
-    int64_t remaining() const { return (end - p) * 2 - (low ? 1 : 0); }
+    NibbleReader(const uint8_t* begin, const uint8_t* end)
+        : data(begin), next(0), total((end - begin) * 2)
+    {}
 
-    uint32_t nibble()
+    int64_t remaining() const { return total - next; }
+
+    // The nibble at index i, 0 <= i < total.
+    uint32_t at(int64_t i) const
     {
-        if (low) {
-            low = false;
-            return *p++ & 0xFu;
-        }
-        low = true;
-        return *p >> 4;
+        const uint32_t shift = (static_cast<uint32_t>(i & 1) ^ 1u) * 4;
+        return (data[i >> 1] >> shift) & 0xFu;
     }
+
+    uint32_t nibble() { return at(next++); }
 
     uint32_t byte()
     {
@@ -68,7 +72,7 @@ int32_t fFcInterpreterShowChar(const uint8_t* data, int32_t length, fFcPort* por
     if (data == nullptr || length < 1)
         return kFgErrGeneral;
     fFcPort_width(port, data[0]);
-    NibbleReader in{data + 1, data + length, false};
+    NibbleReader in(data + 1, data + length);
     if (in.remaining() == 0)
         return kFgErrGeneral;
     uint32_t op = in.nibble();
@@ -253,12 +257,16 @@ struct NumberReader
             truncated = true;
             return 0;
         }
-        uint32_t v = first;
-        for (int64_t i = 0; i < more; ++i)
-            v = (v << 4) | in.nibble();
-        if (more == 1)
-            return (v & 0x40) != 0 ? int32_t(v & 0x7F) - 128 : int32_t(v & 0x7F);
-        return (v & 0x400) != 0 ? int32_t(v & 0x7FF) - 2048 : int32_t(v & 0x7FF);
+        // Both lengths are formed and one is chosen: the length varies from number to number,
+        // and a branch on it would be mispredicted as often as not. Sign extension by shifts.
+        const uint32_t two = (first << 4) | in.nibble();
+        // Read where it lies inside the stream either way, counted only for the long form.
+        const uint32_t peek = in.at(in.remaining() > 0 ? in.next : in.next - 1);
+        const uint32_t third = more == 2 ? peek : 0u;
+        in.next += more - 1;
+        const int32_t short7 = static_cast<int32_t>(two << 25) >> 25;
+        const int32_t long11 = static_cast<int32_t>(((two << 4) | third) << 21) >> 21;
+        return more == 2 ? long11 : short7;
     }
 };
 
@@ -282,7 +290,7 @@ int32_t fF1cInterpreterShowChar(const uint8_t* data, int32_t length, fFcPort* po
     }
     fF1cPort_width(port, width1K((uint32_t(data[1]) << 4) | (data[2] >> 4)));
     uint32_t op = data[2] & 0xFu;
-    NumberReader r{NibbleReader{data + 3, data + length, false}, false};
+    NumberReader r{NibbleReader(data + 3, data + length), false};
     NibbleReader& in = r.in;
 
     int64_t declared = 0;

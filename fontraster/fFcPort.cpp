@@ -14,23 +14,43 @@ int32_t portUnits(int64_t v)
     return int32_t(v);
 }
 
-void portAppend(fFcPort* port, const tagCgPoint& point)
+// A point in font units (x 64 here); controls only for the curve types.
+struct tagPortPoint
+{
+    int32_t type;
+    int32_t x, y;
+    int32_t c1x = 0, c1y = 0, c2x = 0, c2y = 0;
+};
+
+void portStore(const tagPortPoint& p, tagCgPoint* to)
+{
+    to->type = p.type;
+    to->x = p.x * 64;
+    to->y = p.y * 64;
+    to->c1x = p.c1x * 64;
+    to->c1y = p.c1y * 64;
+    to->c2x = p.c2x * 64;
+    to->c2y = p.c2y * 64;
+}
+
+void portAppend(fFcPort* port, const tagPortPoint& p)
 {
     // A refused point (contour beyond the store's 72, or no memory) leaves its trace in the
     // store: -108 in the array's status, which the glyph fetch reports; beyond 72 the contour
     // is lost by design of the store.
-    if (port->outline != nullptr)
-        fgOutInsertPoint(port->outline, uint32_t(port->contour), 0xFFFFFFFF, &point, nullptr);
+    if (port->outline != nullptr) {
+        // Stored straight into the outline where it has room, from the values themselves: a
+        // point built in memory first would be read back wider than it was written, which
+        // stalls the processor.
+        if (tagCgPoint* slot = fgOutReservePoints(port->outline, uint32_t(port->contour), 1)) {
+            portStore(p, slot);
+        } else {
+            tagCgPoint point;
+            portStore(p, &point);
+            fgOutInsertPoint(port->outline, uint32_t(port->contour), 0xFFFFFFFF, &point, nullptr);
+        }
+    }
     ++port->point;
-}
-
-tagCgPoint portPoint(int32_t type, int32_t x, int32_t y)
-{
-    tagCgPoint p = fGlPt_ct();
-    p.type = type;
-    p.x = x * 64;
-    p.y = y * 64;
-    return p;
 }
 
 void portCloseOpen(fFcPort* port)
@@ -38,7 +58,7 @@ void portCloseOpen(fFcPort* port)
     if (!port->open)
         return;
     if (port->drawn && (port->x != port->startX || port->y != port->startY))
-        portAppend(port, portPoint(kGlPtLine, port->startX, port->startY));
+        portAppend(port, tagPortPoint{kGlPtLine, port->startX, port->startY});
     ++port->contour;
 }
 
@@ -95,7 +115,7 @@ void fFcPort_rmoveto(fFcPort* port, int32_t x, int32_t y)
     port->point = 0;
     if (port->outline != nullptr)
         fgOutAddContour(port->outline);
-    portAppend(port, portPoint(kGlPtMove, port->x, port->y));
+    portAppend(port, tagPortPoint{kGlPtMove, port->x, port->y});
 }
 
 void fFcPort_rlineto(fFcPort* port, int32_t x, int32_t y)
@@ -103,7 +123,7 @@ void fFcPort_rlineto(fFcPort* port, int32_t x, int32_t y)
     port->x = portUnits(x);
     port->y = portUnits(y);
     port->drawn = 1;
-    portAppend(port, portPoint(kGlPtLine, port->x, port->y));
+    portAppend(port, tagPortPoint{kGlPtLine, port->x, port->y});
 }
 
 void fFcPort_rrcurveto(fFcPort* port, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
@@ -112,12 +132,8 @@ void fFcPort_rrcurveto(fFcPort* port, int32_t x1, int32_t y1, int32_t x2, int32_
     port->x = portUnits(x3);
     port->y = portUnits(y3);
     port->drawn = 1;
-    tagCgPoint p = portPoint(kGlPtCubic, port->x, port->y);
-    p.c1x = portUnits(x1) * 64;
-    p.c1y = portUnits(y1) * 64;
-    p.c2x = portUnits(x2) * 64;
-    p.c2y = portUnits(y2) * 64;
-    portAppend(port, p);
+    portAppend(port, tagPortPoint{kGlPtCubic, port->x, port->y, portUnits(x1), portUnits(y1),
+                                  portUnits(x2), portUnits(y2)});
 }
 
 void fFcPort_closepath(fFcPort* port)

@@ -108,7 +108,7 @@ struct BoxSink
         const uint8_t* p = self(s)->current();
         return p && *p != 0;
     }
-    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn};
+    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn, nullptr};
 };
 
 // Renders one scaled glyph in grey and in one bit (each drop-out mode), each plain, italic and

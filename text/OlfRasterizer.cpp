@@ -71,6 +71,22 @@ void writeLevel(Sink* s, uint8_t level)
         s->pBitmap[s->lCurrent] = level;
 }
 
+// A run of one bitmap row, its first pixel found as pointAt finds it; the part outside the row
+// is dropped, as writeLevel drops it pixel by pixel, and a level 0 leaves its byte.
+template <class Sink>
+void putRow(Sink* s, int32_t row, int32_t x, const uint16_t* levels, int32_t count)
+{
+    if (row < 0 || row >= s->lRows)
+        return;
+    uint8_t* const pixels = s->pBitmap + static_cast<size_t>(row) * static_cast<size_t>(s->lPitch);
+    const int32_t column = static_cast<int16_t>(x + s->sOriginX);
+    const int32_t end = column + count < s->lPitch ? column + count : s->lPitch;
+    for (int32_t c = column < 0 ? 0 : column; c < end; ++c) {
+        const uint16_t level = levels[c - column];
+        pixels[c] = level != 0 ? levelOf(s->lMaxLevel, level) : pixels[c];
+    }
+}
+
 sweptPixelMapBT* bt(tagCgSweptPixelMap* sink)
 {
     return reinterpret_cast<sweptPixelMapBT*>(sink);
@@ -113,11 +129,13 @@ int64_t windingArea(const tagCgOutline& outline)
 const sgSweptPixelMapTable sg_SweptPixelMapBT_vtable = {
     sweptPixelMapBT_dtor,         sweptPixelMapBT_pointPixel, sweptPixelMapBT_skipPixels,
     sweptPixelMapBT_setGrayScale, sweptPixelMapBT_onPixel,    sweptPixelMapBT_isOn,
+    sweptPixelMapBT_putRun,
 };
 
 const sgSweptPixelMapTable sg_SweptPixelMapTB_vtable = {
     sweptPixelMapTB_dtor,         sweptPixelMapTB_pointPixel, sweptPixelMapTB_skipPixels,
     sweptPixelMapTB_setGrayScale, sweptPixelMapTB_onPixel,    sweptPixelMapTB_isOn,
+    sweptPixelMapTB_putRun,
 };
 
 void sweptPixelMapBT_ctor(sweptPixelMapBT* sink, uint8_t* bitmap, int32_t pitch, int32_t rows,
@@ -165,6 +183,13 @@ int32_t sweptPixelMapBT_isOn(tagCgSweptPixelMap*)
     return 1;
 }
 
+void sweptPixelMapBT_putRun(tagCgSweptPixelMap* sink, int32_t x, int32_t y, const uint16_t* levels,
+                            int32_t count)
+{
+    sweptPixelMapBT* s = bt(sink);
+    putRow(s, static_cast<int16_t>(y + s->sOriginY), x, levels, count);
+}
+
 void sweptPixelMapTB_ctor(sweptPixelMapTB* sink, uint8_t* bitmap, int32_t rows, int32_t pitch,
                           uint32_t origin, int32_t depth)
 {
@@ -208,6 +233,13 @@ void sweptPixelMapTB_onPixel(tagCgSweptPixelMap* sink)
 int32_t sweptPixelMapTB_isOn(tagCgSweptPixelMap*)
 {
     return 1;
+}
+
+void sweptPixelMapTB_putRun(tagCgSweptPixelMap* sink, int32_t x, int32_t y, const uint16_t* levels,
+                            int32_t count)
+{
+    sweptPixelMapTB* s = tb(sink);
+    putRow(s, s->lRows - static_cast<int16_t>(y + s->sOriginY), x, levels, count);
 }
 
 // ---- rasterizer

@@ -74,6 +74,8 @@ void sweptPixelMapBT_skipPixels(tagCgSweptPixelMap* sink, int32_t n);
 void sweptPixelMapBT_setGrayScale(tagCgSweptPixelMap* sink, uint16_t coverage);
 void sweptPixelMapBT_onPixel(tagCgSweptPixelMap* sink);
 int32_t sweptPixelMapBT_isOn(tagCgSweptPixelMap* sink);
+void sweptPixelMapBT_putRun(tagCgSweptPixelMap* sink, int32_t x, int32_t y, const uint16_t* levels,
+                            int32_t count);
 
 void sweptPixelMapTB_ctor(sweptPixelMapTB* sink, uint8_t* bitmap, int32_t rows, int32_t pitch,
                           uint32_t origin, int32_t depth);
@@ -83,6 +85,8 @@ void sweptPixelMapTB_skipPixels(tagCgSweptPixelMap* sink, int32_t n);
 void sweptPixelMapTB_setGrayScale(tagCgSweptPixelMap* sink, uint16_t coverage);
 void sweptPixelMapTB_onPixel(tagCgSweptPixelMap* sink);
 int32_t sweptPixelMapTB_isOn(tagCgSweptPixelMap* sink);
+void sweptPixelMapTB_putRun(tagCgSweptPixelMap* sink, int32_t x, int32_t y, const uint16_t* levels,
+                            int32_t count);
 
 class Rasterizer
 {

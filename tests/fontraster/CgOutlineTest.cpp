@@ -1,6 +1,7 @@
 // The outline store: contours of 28-byte points in one array, cursors and copies.
 #include "fontraster/CgOutline.h"
 #include "tests/fontraster/FontTestSupport.h"
+#include "tests/fontraster/ScalerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,52 @@ TEST(CgOutline, InsertingMovesLaterContoursAndClampsThePosition)
     uint8_t* storage = outline.points->storage;
     EXPECT_EQ(reinterpret_cast<uint8_t*>(fgOutGetArray(&outline, 0)), storage);
     fgOut_dt(&outline);
+}
+
+// Reserved points are counted in their contour and lie where appended points would; where
+// they cannot go in place the outline stays as it was.
+TEST(CgOutline, ReservedPointsGoInPlaceAtTheEndOnly)
+{
+    scalertest::FixedOutline<6> fixed;
+    tagCgOutline& outline = fixed.o;
+    fill(&outline, {2, 1});
+    struct Case
+    {
+        const char* name;
+        uint32_t contour, n;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"an earlier contour: its end is not the array's", 0, 1, false},
+        {"a contour that does not exist", 2, 1, false},
+        {"more than the room left", 1, 4, false},
+        {"the last contour, within the room", 1, 2, true},
+        {"the last contour, more than the one left", 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int32_t> before = xs(&outline);
+        tagCgPoint* slot = fgOutReservePoints(&outline, c.contour, c.n);
+        ASSERT_EQ(slot != nullptr, c.granted);
+        if (!c.granted) {
+            EXPECT_EQ(xs(&outline), before);
+            continue;
+        }
+        EXPECT_EQ(slot, &fixed.storage[3]);
+        slot[0] = pointAt(1, 10);
+        slot[1] = pointAt(1, 11);
+        EXPECT_EQ(fgOutSize(&outline, 1), 3u);
+        EXPECT_EQ(xs(&outline), (std::vector<int32_t>{0, 1, 2, 10, 11}));
+    }
+    // An array without storage of its own grants nothing either.
+    tagCgOutline bare;
+    tagCStaticArray none;
+    ASSERT_EQ(f_stat_ar_ct_2(&none, sizeof(tagCgPoint), 0, nullptr), 0);
+    ASSERT_EQ(fgOut_ct(&bare, 1000, &none), 0);
+    ASSERT_EQ(fgOutAddContour(&bare), 0);
+    EXPECT_EQ(fgOutReservePoints(&bare, 0, 1), nullptr);
+    EXPECT_EQ(fgOutSize(&bare, 0), 0u);
+    fgOut_dt(&bare);
 }
 
 TEST(CgOutline, ArrayOfTheThirdContourLiesAfterTheFirstTwo)

@@ -362,6 +362,8 @@ TEST(SegCells, CellOrderOfAWholeStoreIsTheStableOrderByLineAndPixel)
     };
     const Case cases[] = {
         {"two cells", 2, -1, 1, 0, 0, true},
+        {"an odd count", 401, -30, 60, -10, 50, true},
+        {"three cells in one pixel", 3, 5, 5, 7, 7, true},
         {"a glyph's cells", 400, -30, 60, -10, 50, true},
         {"every key repeated", 2048, 0, 3, 0, 3, true},
         {"pixels spanning exactly the counting array", 900, -512, 511, 0, 9, true},

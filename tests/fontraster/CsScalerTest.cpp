@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
+#include <random>
+#include <vector>
 
 // Named, so that the helpers of each test file stay apart in a unity build.
 namespace plainscalertest {
@@ -56,6 +59,71 @@ TEST(PlainScaler, ScalesValuesTruncatingTowardZero)
     EXPECT_EQ(fsScalerScaleValue(INT32_MIN / 2, 1000, 1), INT32_MIN);
     // A units per em of 0 (a damaged font record) gives no size instead of a division by 0.
     EXPECT_EQ(fsScalerScaleValue(100, 16, 0), 0);
+}
+
+// The scaler divides by multiplying with the reciprocal of the units per em; every coordinate
+// must come out as the wide division of fsScalerScaleValue gives it, truncated toward zero and
+// saturated, for every units per em and size a record can hold: products near multiples of the
+// units, the extremes of both sizes and of the coordinates, negative units and sizes.
+TEST(PlainScaler, ScalesEveryCoordinateAsTheValueFunction)
+{
+    const int16_t units[] = {1,    2,     3,     7,  64, 1000,  1024,  2048,
+                             2049, 30000, 32767, -1, -3, -1000, -32768};
+    const int16_t sizes[] = {1, 9, 24, 48, 255, 1024, 32767, -7, -32768, 0};
+    std::mt19937 random(35);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> near(-1 << 20, 1 << 20);
+    for (int16_t upem : units) {
+        for (int16_t ppem : sizes) {
+            SCOPED_TRACE(testing::Message() << upem << " units per em at " << ppem);
+            std::vector<int32_t> values = {
+                0, 1, -1, 63, -63, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+            // Coordinates whose products lie around a multiple of the units, where the
+            // truncation turns, up to the largest products the record allows.
+            for (int64_t k : {int64_t{1}, int64_t{12345}, int64_t{1} << 30, int64_t{1} << 31,
+                              -(int64_t{1} << 31)}) {
+                for (int64_t off = -2; off <= 2 && ppem != 0; ++off) {
+                    const int64_t v = k * upem / ppem + off;
+                    if (v >= INT32_MIN && v <= INT32_MAX)
+                        values.push_back(static_cast<int32_t>(v));
+                }
+            }
+            for (int i = 0; i < 200; ++i) {
+                values.push_back(any(random));
+                values.push_back(near(random));
+            }
+            // Each value in every slot of a cubic, with others and their opposites beside it.
+            auto opposite = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
+            std::vector<std::array<int32_t, 6>> inputs;
+            for (size_t i = 0; i < values.size(); ++i) {
+                const int32_t v = values[i];
+                const int32_t w = values[values.size() - 1 - i];
+                inputs.push_back({v, w, opposite(v), w, v, opposite(w)});
+            }
+            tagCsScaler s = makeScaler(upem, ppem, ppem);
+            Outline src, dst;
+            const uint32_t c = uint32_t(fgOutAddContour(&src.o));
+            for (const auto& in : inputs)
+                src.append(c, point(kGlPtCubic, in[0], in[1], in[2], in[3], in[4], in[5]));
+            ASSERT_EQ(s.vt->ScaleGlyph(&s, &src.o, &dst.o, nullptr), 0);
+            ASSERT_EQ(s.vt->ScaleGlyph(&s, &src.o, nullptr, nullptr), 0); // in place, likewise
+            const std::vector<tagCgPoint> copied = dst.points(0);
+            const std::vector<tagCgPoint> inPlace = src.points(0);
+            ASSERT_EQ(copied.size(), inputs.size());
+            ASSERT_EQ(inPlace.size(), inputs.size());
+            auto slots = [](const tagCgPoint& p) {
+                return std::array<int32_t, 6>{p.x, p.y, p.c1x, p.c1y, p.c2x, p.c2y};
+            };
+            for (size_t i = 0; i < inputs.size(); ++i) {
+                const std::array<int32_t, 6> a = slots(copied[i]), b = slots(inPlace[i]);
+                for (int k = 0; k < 6; ++k) {
+                    const int32_t expected = fsScalerScaleValue(inputs[i][k], ppem, upem);
+                    ASSERT_EQ(a[k], expected) << "coordinate " << inputs[i][k];
+                    ASSERT_EQ(b[k], expected) << "coordinate " << inputs[i][k] << " in place";
+                }
+            }
+        }
+    }
 }
 
 TEST(PlainScaler, ScalesTheMembersOfEachPointType)
@@ -132,11 +200,8 @@ TEST(PlainScaler, RefusedInsertionSkipsTheRestOfItsContour)
 {
     // The destination's points go into a static array of 3: the second contour's second point
     // cannot be stored, and its third is not tried.
-    tagCgPoint storage[3];
-    tagCStaticArray points;
-    ASSERT_EQ(f_stat_ar_ct_2(&points, sizeof(tagCgPoint), 3, storage), 0);
-    tagCgOutline dst;
-    ASSERT_EQ(fgOut_ct(&dst, 1000, &points), 0);
+    scalertest::FixedOutline<3> fixed;
+    tagCgOutline& dst = fixed.o;
 
     tagCsScaler s = makeScaler(1000, 10, 10);
     Outline src;
@@ -153,7 +218,6 @@ TEST(PlainScaler, RefusedInsertionSkipsTheRestOfItsContour)
     EXPECT_EQ(fgOutSize(&dst, 0), 2u);
     EXPECT_EQ(fgOutSize(&dst, 1), 1u);
     EXPECT_EQ(fgOutGetArray(&dst, 1)[0].x, 20); // the point that fitted is scaled
-    fgOut_dt(&dst);
 }
 
 } // namespace plainscalertest

@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <memory>
 
+// Named, so that the helpers of each test file stay apart in a unity build.
+namespace olffreetypecomparetest {
+
 using rastertest::PixelMap;
 using rastertest::Store;
 
@@ -318,3 +321,5 @@ TEST(OlfFreeTypeCompare, MonoDropOutKeepsEveryStemAtSmallSizes)
         PIFree(hints);
     }
 }
+
+} // namespace olffreetypecomparetest

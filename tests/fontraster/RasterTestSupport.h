@@ -98,14 +98,15 @@ struct Store
     }
 };
 
-// Records every call in order, e.g. "point 0 0", "skip 1", "gray 4095", "on", "ison".
+// Records every call in order, e.g. "point 0 0", "skip 1", "gray 4095", "on", "ison", and with
+// the run call "run 1 3: 4095 64" (first pixel, row: the levels).
 struct RecordingSink
 {
     tagCgSweptPixelMap base;
     std::vector<std::string> calls;
     int32_t onAnswer = 0;
 
-    RecordingSink() { base.vt = &table; }
+    explicit RecordingSink(bool runs = false) { base.vt = runs ? &runTable : &table; }
     tagCgSweptPixelMap* get() { return &base; }
 
     static RecordingSink* self(tagCgSweptPixelMap* s)
@@ -131,24 +132,37 @@ struct RecordingSink
         self(s)->calls.push_back("ison");
         return self(s)->onAnswer;
     }
-    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn};
+    static void run(tagCgSweptPixelMap* s, int32_t x, int32_t y, const uint16_t* levels,
+                    int32_t count)
+    {
+        std::string call = "run " + std::to_string(x) + " " + std::to_string(y) + ":";
+        for (int32_t k = 0; k < count; ++k)
+            call += " " + std::to_string(levels[k]);
+        self(s)->calls.push_back(call);
+    }
+    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn, nullptr};
+    static constexpr sgSweptPixelMapTable runTable = {dt, point, skip, gray, on, isOn, run};
 };
 
 // A pixel map over the box [x0, x0 + width) x [y0, y0 + height) of the y-up grid, levels 0..4095
 // (onPixel writes 4095). Writes outside the box are counted and dropped, as the callers' sinks
-// clip; isOn reports the current pixel.
+// clip; isOn reports the current pixel. Made with runs, it takes the run call too (a level 0
+// leaves its pixel) and counts the calls that break its contract (an empty run, a level beyond
+// full) for the test to check.
 struct PixelMap
 {
     tagCgSweptPixelMap base;
     int32_t x0, y0, width, height;
     std::vector<uint16_t> levels;
     int32_t cx = 0, cy = 0;
-    int32_t outside = 0; // writes that fell outside the box
+    int32_t outside = 0;  // writes that fell outside the box
+    int32_t runCalls = 0; // calls of the run call
+    int32_t badRuns = 0;  // runs without pixels or with a level beyond full
 
-    PixelMap(int32_t left, int32_t bottom, int32_t w, int32_t h)
+    PixelMap(int32_t left, int32_t bottom, int32_t w, int32_t h, bool runs = false)
         : x0(left), y0(bottom), width(w), height(h), levels(static_cast<size_t>(w) * h, 0)
     {
-        base.vt = &table;
+        base.vt = runs ? &runTable : &table;
     }
     tagCgSweptPixelMap* get() { return &base; }
     bool inside(int32_t x, int32_t y) const
@@ -159,7 +173,12 @@ struct PixelMap
     {
         return inside(x, y) ? levels[static_cast<size_t>(y - y0) * width + (x - x0)] : 0;
     }
-    void clear() { std::fill(levels.begin(), levels.end(), 0); }
+    void clear() { std::memset(levels.data(), 0, levels.size() * sizeof(uint16_t)); }
+    bool samePicture(const PixelMap& other) const
+    {
+        return levels.size() == other.levels.size()
+               && std::memcmp(levels.data(), other.levels.data(), levels.size() * 2) == 0;
+    }
     int64_t sum() const
     {
         int64_t s = 0;
@@ -208,7 +227,22 @@ struct PixelMap
     {
         return self(s)->at(self(s)->cx, self(s)->cy) != 0;
     }
-    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn};
+    static void run(tagCgSweptPixelMap* s, int32_t x, int32_t y, const uint16_t* levels,
+                    int32_t count)
+    {
+        PixelMap* m = self(s);
+        ++m->runCalls;
+        m->badRuns += count <= 0 ? 1 : 0;
+        m->cy = y;
+        for (int32_t k = 0; k < count; ++k) {
+            m->badRuns += levels[k] > kCgGrayFull ? 1 : 0;
+            m->cx = x + k;
+            if (levels[k] != 0)
+                m->write(levels[k]);
+        }
+    }
+    static constexpr sgSweptPixelMapTable table = {dt, point, skip, gray, on, isOn, nullptr};
+    static constexpr sgSweptPixelMapTable runTable = {dt, point, skip, gray, on, isOn, run};
 };
 
 } // namespace rastertest

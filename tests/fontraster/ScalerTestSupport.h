@@ -1,6 +1,7 @@
 #pragma once
 // Outlines, stem stores and failing memory hooks for the tests of the scalers, the stem-hint
 // store and the charstring interpreters.
+#include "fontraster/CArray.h"
 #include "fontraster/CgOutline.h"
 #include "fontraster/PIHooks.h"
 #include "fontraster/ffSH.h"
@@ -61,6 +62,23 @@ struct Outline
         const tagCgPoint* p = fgOutGetArray(&o, contour);
         return std::vector<tagCgPoint>(p, p + fgOutSize(&o, contour));
     }
+};
+
+// An outline over a static array of N points that the test holds: it cannot grow.
+template <uint32_t N>
+struct FixedOutline
+{
+    tagCgPoint storage[N];
+    tagCStaticArray points;
+    tagCgOutline o;
+    FixedOutline()
+    {
+        EXPECT_EQ(f_stat_ar_ct_2(&points, sizeof(tagCgPoint), N, storage), 0);
+        EXPECT_EQ(fgOut_ct(&o, 1000, &points), 0);
+    }
+    ~FixedOutline() { fgOut_dt(&o); }
+    FixedOutline(const FixedOutline&) = delete;
+    FixedOutline& operator=(const FixedOutline&) = delete;
 };
 
 // A stem-hint store that the test owns and destroys.

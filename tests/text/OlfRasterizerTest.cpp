@@ -1,7 +1,11 @@
 // The outline rasterizer and its pixel sinks: sizes at 96 pixels per inch, black boxes, offsets
 // and advances of exact fixture shapes in both row orders and depths, synthetic italic and bold,
-// glyph lookups by code type, refused setups, and sinks that scale coverage and never write
-// outside their bitmap.
+// glyph lookups by code type, refused setups, and sinks that scale coverage, never write outside
+// their bitmap and take runs exactly as they take single pixels.
+#include "fontraster/CfGlyphData.h"
+#include "fontraster/CgRasterizer.h"
+#include "fontraster/CsScaler.h"
+#include "fontraster/PIHooks.h"
 #include "tests/text/OlfTestFonts.h"
 #include "text/OlfFont.h"
 #include "text/OlfRasterizer.h"
@@ -10,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -128,6 +134,170 @@ TEST(OlfPixelSinkTest, LevelsOf256)
     }
     s->vt->onPixel(s);
     EXPECT_EQ(bitmap[2], 255);
+}
+
+// The run call against the per-pixel operations on twin bitmaps that start with the same
+// pattern: runs inside, cut at either end of a row, on rows outside, far off in x, and with
+// levels of 0 inside, which leave their bytes.
+TEST(OlfPixelSinkTest, RunsWriteWhatThePixelOperationsWrite)
+{
+    constexpr int32_t kPitch = 8, kRows = 6, kGuard = 64;
+    struct Run
+    {
+        int32_t x, y;
+        std::vector<uint16_t> levels;
+    };
+    const Run runs[] = {
+        {0, 2, {4095, 137, 136, 0, 2048}},
+        {-4, 0, {4095, 4095, 4095, 4095, 9, 8, 3000}},
+        {4, 3, {1, 2, 3, 4, 5, 6, 7}},
+        {0, -2, {4095}},
+        {0, 6, {4095, 4095}},
+        {-40000, 1, {4095, 4095}},
+        {40000, 1, {4095}},
+        {1, 4, {0, 0, 4095, 0}},
+    };
+    for (bool bottomUp : {true, false}) {
+        for (int32_t depth : {4, 8}) {
+            SCOPED_TRACE(testing::Message()
+                         << (bottomUp ? "bottom-up" : "top-down") << " depth " << depth);
+            std::vector<uint8_t> byRuns(kGuard + kPitch * kRows + kGuard, 0xEE);
+            for (int32_t i = 0; i < kPitch * kRows; ++i)
+                byRuns[size_t(kGuard + i)] = static_cast<uint8_t>(i * 7);
+            const std::vector<uint8_t> pattern = byRuns;
+            std::vector<uint8_t> byPixels = byRuns;
+            sweptPixelMapBT up[2];
+            sweptPixelMapTB down[2];
+            tagCgSweptPixelMap* sinks[2];
+            std::vector<uint8_t>* bitmaps[2] = {&byRuns, &byPixels};
+            const uint32_t origin = (2u << 16) | 1u; // x + 2, y + 1
+            for (int k = 0; k < 2; ++k) {
+                uint8_t* bitmap = bitmaps[k]->data() + kGuard;
+                if (bottomUp) {
+                    sarith::olf::sweptPixelMapBT_ctor(&up[k], bitmap, kPitch, kRows, origin, depth);
+                    sinks[k] = reinterpret_cast<tagCgSweptPixelMap*>(&up[k]);
+                } else {
+                    sarith::olf::sweptPixelMapTB_ctor(&down[k], bitmap, kRows, kPitch, origin,
+                                                      depth);
+                    sinks[k] = reinterpret_cast<tagCgSweptPixelMap*>(&down[k]);
+                }
+            }
+            for (const Run& run : runs) {
+                sinks[0]->vt->putRun(sinks[0], run.x, run.y, run.levels.data(),
+                                     static_cast<int32_t>(run.levels.size()));
+                tagCgSweptPixelMap* s = sinks[1];
+                s->vt->pointPixel(s, run.x, run.y);
+                for (uint16_t level : run.levels) {
+                    if (level != 0)
+                        s->vt->setGrayScale(s, level);
+                    s->vt->skipPixels(s, 1);
+                }
+            }
+            EXPECT_EQ(byRuns, byPixels);
+            EXPECT_NE(byRuns, pattern) << "the runs drew";
+        }
+    }
+}
+
+// Glyphs of the fixture font and, where it is installed, the converted free font, drawn by the
+// scan converter through each sink with its run call and through the same sink with the table
+// lacking it: grey and one bit, both row orders, bitmaps that hold the glyph whole and bitmaps
+// that cut it on every side, all starting from the same pattern.
+TEST(OlfPixelSinkTest, RunsDrawGlyphsAsThePixelOperations)
+{
+    std::vector<std::unique_ptr<olftest::LoadedFont>> fonts;
+    fonts.push_back(std::make_unique<olftest::LoadedFont>(olftest::shapesSpec()));
+#ifdef RC_OLF_FREETYPE
+    std::vector<uint32_t> printable(0x7F - 0x21);
+    std::iota(printable.begin(), printable.end(), 0x21u);
+    if (olfgen::FontSpec converted; olftest::convertedSpec(printable, &converted))
+        fonts.push_back(std::make_unique<olftest::LoadedFont>(converted));
+#endif
+    int32_t compared = 0;
+    for (const auto& loaded : fonts) {
+        ASSERT_TRUE(loaded->ok);
+        Font& font = loaded->font;
+        for (const bool grey : {true, false}) {
+            const tagSStemHintParams params =
+                grey ? tagSStemHintParams{64, 32, 16} : tagSStemHintParams{16, 16, 0};
+            tagCsScaler* scaler = font.createScaler(&params);
+            ASSERT_NE(scaler, nullptr);
+            for (const int16_t ppem : {int16_t(12), int16_t(32)}) {
+                scaler->vt->SetScale(scaler, tagCsScale{ppem, ppem});
+                for (int index = 0; index < font.getGlyphCount(); ++index) {
+                    ffSH hints;
+                    ffSH_ct(&hints);
+                    tagCgOutline outline;
+                    fgOut_ct(&outline, font.getUnitsPerEM(), nullptr);
+                    tagSfOutGlDatGlyphInfo info{&hints.base};
+                    ASSERT_TRUE(
+                        font.getGlyphOutline(static_cast<unsigned short>(index), info, outline));
+                    scaler->vt->ScaleGlyph(scaler, &outline, nullptr, &hints.base);
+                    // Whole: twice the em with the origin a quarter in; cut: half the em with
+                    // the origin a quarter out, so that the glyph leaves it on every side.
+                    const struct
+                    {
+                        int32_t size;
+                        int16_t originX, originY;
+                    } frames[] = {{2 * ppem, int16_t(ppem / 2), int16_t(ppem / 2)},
+                                  {ppem / 2, int16_t(-ppem / 4), int16_t(-ppem / 4)}};
+                    for (const auto& frame : frames) {
+                        for (const bool bottomUp : {true, false}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "glyph " << index << " at " << ppem
+                                         << (grey ? " grey" : " one bit") << " in " << frame.size
+                                         << (bottomUp ? " bottom-up" : " top-down"));
+                            const size_t bytes = size_t(frame.size) * size_t(frame.size);
+                            std::vector<uint8_t> byRuns(bytes), byPixels(bytes);
+                            for (size_t i = 0; i < bytes; ++i)
+                                byRuns[i] = byPixels[i] = static_cast<uint8_t>(i * 13 % 5);
+                            const uint32_t origin = uint32_t(uint16_t(frame.originY))
+                                                    | uint32_t(uint16_t(frame.originX)) << 16;
+                            sweptPixelMapBT up[2];
+                            sweptPixelMapTB down[2];
+                            sgSweptPixelMapTable perPixel =
+                                bottomUp ? sarith::olf::sg_SweptPixelMapBT_vtable
+                                         : sarith::olf::sg_SweptPixelMapTB_vtable;
+                            perPixel.putRun = nullptr;
+                            tagCgSweptPixelMap* sinks[2];
+                            uint8_t* bitmaps[2] = {byRuns.data(), byPixels.data()};
+                            for (int k = 0; k < 2; ++k) {
+                                if (bottomUp) {
+                                    sarith::olf::sweptPixelMapBT_ctor(
+                                        &up[k], bitmaps[k], frame.size, frame.size, origin, 8);
+                                    sinks[k] = reinterpret_cast<tagCgSweptPixelMap*>(&up[k]);
+                                } else {
+                                    sarith::olf::sweptPixelMapTB_ctor(
+                                        &down[k], bitmaps[k], frame.size, frame.size, origin, 8);
+                                    sinks[k] = reinterpret_cast<tagCgSweptPixelMap*>(&down[k]);
+                                }
+                            }
+                            if (bottomUp)
+                                up[1].pTable = &perPixel;
+                            else
+                                down[1].pTable = &perPixel;
+                            for (int k = 0; k < 2; ++k) {
+                                tagCDynamicArray cells;
+                                f_dy_ar_ct(&cells, 8, 256, 256, 0);
+                                EXPECT_EQ(fgRasterizerDraw(&outline, &cells.base, sinks[k],
+                                                           grey ? kRasterGray | 1u : 1u, nullptr,
+                                                           nullptr),
+                                          kFgErrNone);
+                                cells.base.base.vt->dt(&cells.base.base);
+                            }
+                            ASSERT_EQ(byRuns, byPixels);
+                            ++compared;
+                        }
+                    }
+                    fgOut_dt(&outline);
+                    hints.base.vt->dt(&hints.base);
+                }
+            }
+            scaler->vt->dt(scaler);
+            PIFree(scaler);
+        }
+    }
+    EXPECT_GE(compared, 32);
 }
 
 // ---- rasterizer
