@@ -84,6 +84,7 @@ struct _vlkBranchStatus
     float* makeTimer = nullptr;    // one per leaf control
     uint32_t* madeFirst = nullptr; // one per leaf control
     uint32_t leafControlNum = 0;
+    uint32_t liveLeaves = 0;        // leaves made for this branch and not yet deleted
     int32_t momlistLeafControl = 0; // of the pending module-list change
     int32_t momlistId = 0;
     int8_t* modelIndex = nullptr; // one per leaf control: choices for new leaves

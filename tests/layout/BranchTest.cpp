@@ -619,6 +619,37 @@ TEST(BranchTest, EndDeletesAllLeavesAndKeepsTheTopMatrixForChains)
     EXPECT_EQ(b._getTopMatrixPtr(), nullptr);
 }
 
+TEST(BranchTest, LiveLeavesAreCappedAndCountedOutAgain)
+{
+    // 100 parents of 100 children would be 10,100 leaves after one frame: a hierarchy multiplies
+    // batches level by level.
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        float childInterval; // every frame: 0 under a parent's clock, negative on the branch's
+        int frames;          // enough to pass the cap, which 200 leaves a frame do after 41
+    } cases[] = {
+        {"hierarchical", 0x01 | kHIERARCHICAL, 0.0f, 2},
+        {"flat", 0x01, -1.0f, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LeafDesc child = plainLeaf(100.0f);
+        Play play({branchOf({plainLeaf(100.0f), child}, c.flags)});
+        play.leaf(0, 0)->interval = -1.0f;
+        play.leaf(0, 1)->interval = c.childInterval;
+        _vlkBranch& b = play.make();
+        for (int f = 0; f < c.frames; ++f)
+            play.frame(1.0f);
+        const uint32_t made = countTree(b.status.leafTable[0]) + countTree(b.status.leafTable[1]);
+        EXPECT_EQ(made, _vlkBranch::kMAX_LIVE_LEAVES);
+        EXPECT_EQ(b.status.liveLeaves, made);
+        b._endForBranchChain();
+        EXPECT_EQ(b.status.liveLeaves, 0u) << "every deleted leaf is counted out";
+    }
+}
+
 // Module lists, control calls, restart and choices
 // ------------------------------------------------------------------------------------------------
 
