@@ -85,7 +85,8 @@ bool fgCellQuickSort(uint8_t* storage, uint32_t first, uint32_t last);
 
 // The same order for the whole of a contiguous store of n 8-byte cells, in place. A glyph's
 // cells (at most kCellScratchCells, lines and pixels each spanning at most kCellBucketLines) are
-// ordered by two stable counting passes through a copy on the stack; more cells within the
+// ordered by stable counting through a copy on the stack: one pass by the place in the box where
+// the box holds few pixels per cell, else a pass by pixel and one by line; more cells within the
 // lines are distributed to their lines (one counting pass and one cycle of exchanges) and put in
 // order by pixel within each line; lines spanning more go to the quick sort. false as the quick
 // sort's.

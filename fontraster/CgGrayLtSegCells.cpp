@@ -676,8 +676,9 @@ struct tagGrayRunOut
     int32_t line = 0;
     int32_t first = 0; // the first pixel gathered
     int32_t count = 0;
-    // Room for a fill of four levels past the end: gaps are filled four at a time.
-    uint16_t levels[kBatch + 4];
+    // Room for a short gap's fill past the end: a short gap is filled whole at its widest, with
+    // no loop whose count changes from gap to gap.
+    uint16_t levels[kBatch + kShortGap];
 
     explicit tagGrayRunOut(tagCgSweptPixelMap* s) : sink(s), putRun(s->vt->putRun) {}
     void beginLine(int32_t y) { line = y; }
@@ -694,7 +695,8 @@ struct tagGrayRunOut
     {
         const uint64_t four = level * uint64_t{0x0001000100010001};
         if (length <= kShortGap && count + length <= kBatch) {
-            for (int32_t k = 0; k == 0 || k < length; k += 4)
+            static_assert(kShortGap % 4 == 0, "a short gap is filled four levels at a time");
+            for (int32_t k = 0; k < kShortGap; k += 4)
                 std::memcpy(levels + count + k, &four, sizeof four);
             count += length;
             return;

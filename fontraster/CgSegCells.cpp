@@ -416,6 +416,42 @@ void orderByCounting(uint8_t* storage, uint32_t n, int32_t lowestPixel, int32_t 
                [&cells](uint32_t i, uint64_t v) { cells.store(i, v); }, n, lines, lineOf);
 }
 
+// Buckets for ordering in one pass: a small glyph's box, one bucket per pixel of it.
+constexpr int32_t kCellBoxBuckets = 4096;
+constexpr uint32_t kCellBoxShare = 4;
+
+// One stable counting pass by the cell's place in the box, line by line (lowest* the box's
+// first pixel and line): the same order as the two passes of orderByCounting at half their work
+// on the cells, where the box is small against the cells.
+void orderByBox(uint8_t* storage, uint32_t n, int32_t lowestPixel, int32_t pixels,
+                int32_t lowestLine, int32_t lines)
+{
+    uint32_t start[kCellBoxBuckets];
+    const int32_t buckets = pixels * lines;
+    std::memset(start, 0, sizeof start[0] * static_cast<size_t>(buckets));
+    uint64_t scratch[kCellScratchCells];
+    std::memcpy(scratch, storage, static_cast<size_t>(n) * 8);
+    // The pixel and the line lie in the box, so the bucket lies in 0 .. buckets - 1.
+    auto bucketOf = [lowestPixel, pixels, lowestLine](uint64_t v) {
+        const int32_t pixel = static_cast<int16_t>(static_cast<uint16_t>(v)) - lowestPixel;
+        const int32_t line = static_cast<int16_t>(static_cast<uint16_t>(v >> 16)) - lowestLine;
+        return line * pixels + pixel;
+    };
+    for (uint32_t i = 0; i < n; ++i)
+        ++start[bucketOf(scratch[i])];
+    uint32_t at = 0;
+    for (int32_t b = 0; b < buckets; ++b) {
+        const uint32_t inBucket = start[b];
+        start[b] = at;
+        at += inBucket;
+    }
+    const tagCgQuickCell cells{storage};
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t v = scratch[i];
+        cells.store(start[bucketOf(v)]++, v);
+    }
+}
+
 } // namespace
 
 bool fgCellOrder(uint8_t* storage, uint32_t n)
@@ -439,8 +475,16 @@ bool fgCellOrder(uint8_t* storage, uint32_t n)
     if (highest - lowest >= kCellBucketLines)
         return fgCellQuickSort(storage, 0, n - 1);
     if (n <= kCellScratchCells && highestPixel - lowestPixel < kCellBucketLines) {
-        orderByCounting(storage, n, lowestPixel, highestPixel - lowestPixel + 1, lowest,
-                        highest - lowest + 1);
+        const int32_t pixels = highestPixel - lowestPixel + 1;
+        const int32_t lines = highest - lowest + 1;
+        // The box's buckets cost a clear and a sum each, a cell two counts less: one pass pays
+        // while the box holds no more than a few buckets per cell.
+        if (pixels * lines <= kCellBoxBuckets
+            && static_cast<uint32_t>(pixels * lines) <= kCellBoxShare * n) {
+            orderByBox(storage, n, lowestPixel, pixels, lowest, lines);
+            return true;
+        }
+        orderByCounting(storage, n, lowestPixel, pixels, lowest, lines);
         return true;
     }
     // next[b]: the first cell of line b not yet in place; end[b]: one past the line's cells.

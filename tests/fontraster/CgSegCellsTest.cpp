@@ -352,8 +352,9 @@ TEST(SegCells, QuickSortOfCellsMatchesTheBaseOrdering)
 
 TEST(SegCells, CellOrderOfAWholeStoreIsTheStableOrderByLineAndPixel)
 {
-    // The counting passes (few cells, narrow ranges), the distribution to lines (more cells, or
-    // pixels spread wider than the counting array), and the quick sort (lines spread wider).
+    // The one pass over the box (a box of few buckets per cell), the two counting passes (few
+    // cells, narrow ranges), the distribution to lines (more cells, or pixels spread wider than
+    // the counting array), and the quick sort (lines spread wider).
     struct Case
     {
         const char* name;
@@ -366,6 +367,9 @@ TEST(SegCells, CellOrderOfAWholeStoreIsTheStableOrderByLineAndPixel)
         {"three cells in one pixel", 3, 5, 5, 7, 7, true},
         {"a glyph's cells", 400, -30, 60, -10, 50, true},
         {"every key repeated", 2048, 0, 3, 0, 3, true},
+        {"a box of exactly the one pass's buckets", 1024, -32, 31, -20, 43, true},
+        {"a box just over four buckets per cell", 100, 0, 20, 0, 19, true},
+        {"a box of the one pass's buckets and one more line", 2048, 0, 63, 0, 64, true},
         {"pixels spanning exactly the counting array", 900, -512, 511, 0, 9, true},
         {"more cells than the scratch copy", 2049, -40, 40, -20, 20, false},
         {"pixels wider than the counting array", 300, -600, 600, 0, 5, false},
