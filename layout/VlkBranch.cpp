@@ -503,7 +503,7 @@ void _vlkBranch::makeBatch(_vlkLeaf** list, uint32_t level, _vlkLeaf* parent)
         last = last->status.next;
     for (int32_t i = 0; i < count; ++i) {
         // The leaf and its modules move the cursors; each leaf starts from its own control.
-        if (status.liveLeaves >= kMAX_LIVE_LEAVES)
+        if (trunk->liveLeaves >= kMAX_LIVE_LEAVES)
             return;
         if (!selectLeafControl(level) || data->CheckVirtualResourceAttached(control) == 0)
             continue;

@@ -23,9 +23,9 @@ public:
     static constexpr uint32_t kMAX_LEVEL = 64;
     // Largest batch: a leaf keeps its batch size and index in 16 bits.
     static constexpr int32_t kMAX_MAKE_NUM = 0x7FFF;
-    // Most leaves a branch keeps alive; batches stop making leaves beyond it. Hierarchical batches
-    // multiply level by level, so a few hundred bytes of data could otherwise ask for millions
-    // of leaves and stall every frame.
+    // Most leaves the branches of one trunk keep alive; batches stop making leaves beyond it.
+    // Hierarchical batches multiply level by level, so a few hundred bytes of data could
+    // otherwise ask for millions of leaves and stall every frame.
     static constexpr uint32_t kMAX_LIVE_LEAVES = 8192;
 
     // Builds the branch of the data instance's current branch record; without a base matrix the

@@ -69,8 +69,8 @@ _vlkLeaf::_vlkLeaf(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, const _vlkL
     ZrMatrixInit(&matrix);
     status.trunkStatus = trunk;
     status.branchStatus = branch;
-    if (branch != nullptr)
-        ++branch->liveLeaves;
+    if (trunk != nullptr)
+        ++trunk->liveLeaves;
     status.dataInst = trunk != nullptr ? trunk->dataInst : nullptr;
     status.leafControl = status.dataInst != nullptr ? status.dataInst->_pCurrentLeaf : nullptr;
     status.leafControlIndex = setup.leafControlIndex;
@@ -122,8 +122,8 @@ _vlkLeaf::_vlkLeaf(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, const _vlkL
 
 _vlkLeaf::~_vlkLeaf()
 {
-    if (status.branchStatus != nullptr)
-        --status.branchStatus->liveLeaves;
+    if (status.trunkStatus != nullptr)
+        --status.trunkStatus->liveLeaves;
     _eraseMomentumList();
     delete status.mlsMatrix;
     delete status.coordMatrixPtr;

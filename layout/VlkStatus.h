@@ -36,6 +36,7 @@ struct _vlkTrunkStatus
     VlkMessageCallBack messageCallBack = nullptr;
     float baseStep = 0.0f;    // the step of modules whose record asks for a fixed step
     float frameStep = 0.0f;   // this frame's step, never negative
+    uint32_t liveLeaves = 0;  // leaves made by the trunk's branches and not yet deleted
     uint32_t colorEnable = 0; // non-zero: leaves apply their colour at every draw
     OvColorReal color = {1.0f, 1.0f, 1.0f, 1.0f}; // copied into each leaf's colour every exec
     uint32_t multiplyMatrix = 0; // non-zero: leaves draw relative to the current matrix
@@ -84,7 +85,6 @@ struct _vlkBranchStatus
     float* makeTimer = nullptr;    // one per leaf control
     uint32_t* madeFirst = nullptr; // one per leaf control
     uint32_t leafControlNum = 0;
-    uint32_t liveLeaves = 0;        // leaves made for this branch and not yet deleted
     int32_t momlistLeafControl = 0; // of the pending module-list change
     int32_t momlistId = 0;
     int8_t* modelIndex = nullptr; // one per leaf control: choices for new leaves

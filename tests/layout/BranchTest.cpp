@@ -644,9 +644,9 @@ TEST(BranchTest, LiveLeavesAreCappedAndCountedOutAgain)
             play.frame(1.0f);
         const uint32_t made = countTree(b.status.leafTable[0]) + countTree(b.status.leafTable[1]);
         EXPECT_EQ(made, _vlkBranch::kMAX_LIVE_LEAVES);
-        EXPECT_EQ(b.status.liveLeaves, made);
+        EXPECT_EQ(play.trunk.liveLeaves, made);
         b._endForBranchChain();
-        EXPECT_EQ(b.status.liveLeaves, 0u) << "every deleted leaf is counted out";
+        EXPECT_EQ(play.trunk.liveLeaves, 0u) << "every deleted leaf is counted out";
     }
 }
 
