@@ -124,20 +124,23 @@ void fgRenFlattenQuadratic(tagCgRenderer* renderer, tagCgRenPoint p0, tagCgRenPo
 
 #include "fontraster/CgOutline.h"
 
-inline bool fgRenWithinLimit(int32_t v)
+// 1 within the limit, else 0.
+inline int fgRenWithinLimit(int32_t v)
 {
-    return (v >= -kRenCoordinateLimit) & (v <= kRenCoordinateLimit);
+    return int(v >= -kRenCoordinateLimit) & int(v <= kRenCoordinateLimit);
 }
 
 // Controls count only for the curve types. All tests are made and joined as numbers: the point
 // types follow each other without pattern, and a branch on each would be mispredicted.
 inline bool fgRenPointWithinLimit(const tagCgPoint& p)
 {
-    const bool cubic = p.type == kGlPtCubic;
-    const bool curve = cubic | (p.type == kGlPtQuadratic);
-    const bool first = fgRenWithinLimit(p.c1x) & fgRenWithinLimit(p.c1y);
-    const bool second = fgRenWithinLimit(p.c2x) & fgRenWithinLimit(p.c2y);
-    return fgRenWithinLimit(p.x) & fgRenWithinLimit(p.y) & (!curve | first) & (!cubic | second);
+    const int cubic = int(p.type == kGlPtCubic);
+    const int curve = cubic | int(p.type == kGlPtQuadratic);
+    const int first = fgRenWithinLimit(p.c1x) & fgRenWithinLimit(p.c1y);
+    const int second = fgRenWithinLimit(p.c2x) & fgRenWithinLimit(p.c2y);
+    return (fgRenWithinLimit(p.x) & fgRenWithinLimit(p.y) & ((curve ^ 1) | first)
+            & ((cubic ^ 1) | second))
+           != 0;
 }
 
 // Calls fn(point) for each point of a contour, from the outline's storage when it is contiguous,
