@@ -15,6 +15,7 @@
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
 #include "app/cPrimitive.h"
+#include "app/cSequenceHooks.h"
 #include "app/cSequenceManager.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/cBackup.h"
@@ -43,6 +44,7 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "race/camera/cCameraInterface.h"
 
 bool g_useFix = true;
 cApplication gApp;
@@ -345,6 +347,24 @@ void tearDownFileManager(cApplication&)
     ostrel::FileManager::destroy();
 }
 
+// The camera interface with its main channel on scene manager 12; the sequence manager updates
+// its channels every frame through the camera hook, which lives exactly as long as it does.
+bool buildCameraInterface(cApplication&)
+{
+    auto* cameras = new cCameraInterface;
+    cCameraInterface::_pInstance = cameras;
+    g_sequenceHooks.pUpdateCameraChannels = &cCameraInterface::updateInstance;
+    return cameras->attachMainChannel() >= 0;
+}
+
+// After the sequence manager: the sequences' cameras live in the channels until their exits.
+void tearDownCameraInterface(cApplication&)
+{
+    g_sequenceHooks.pUpdateCameraChannels = nullptr;
+    delete cCameraInterface::_pInstance;
+    cCameraInterface::_pInstance = nullptr;
+}
+
 bool buildSequenceManager(cApplication& app)
 {
     app.sequenceManager = new cSequenceManager;
@@ -430,8 +450,8 @@ bool buildSeed(cApplication&)
 } // namespace
 
 // The build order. Steps of services that are not in the program yet have no row: 11, 13,
-// 14, 17, 18, 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
-// tear-downs bottom up.
+// 14, 17, 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
+// tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
     {2, "machine services", &buildCabinet, &tearDownCabinet},
@@ -446,6 +466,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {12, "network-service wrapper", &buildNetService, &tearDownNetService},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
+    {18, "camera interface and its main channel", &buildCameraInterface, &tearDownCameraInterface},
     {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
     {20, "course database and its archive volume", &buildCourseDatabase, &tearDownCourseDatabase},
     {21, "car database", &buildCarDatabase, &tearDownCarDatabase},

@@ -15,11 +15,13 @@
 #include "app/base/cMicroTimer.h"
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
+#include "app/cSequenceHooks.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
 #include "cabinet/sArcadeManager.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/sInterfaceJvsManager.h"
+#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sLight.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
@@ -33,14 +35,19 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "race/camera/cCamera.h"
+#include "race/camera/cCameraInterface.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #include "tools/xafgen/XafWriter.h"
 
 namespace {
 
-const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
-                                          12, 15, 16, 19, 20, 21, 22, 24, 26};
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 16, 12, 10, 9, 8, 7, 6, 5, 3, 2};
+const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                          12, 15, 16, 18, 19, 20, 21, 22, 24, 26};
+// The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
+// in its channels.
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 12,
+                                             10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
@@ -143,6 +150,11 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(cSequenceManager::_pInstance, app.sequenceManager);
     ASSERT_GE(app.rootSlot, 0);
     EXPECT_NE(dynamic_cast<seqStartup*>(app.sequenceManager->get(app.rootSlot)), nullptr);
+    ASSERT_NE(cCameraInterface::_pInstance, nullptr);
+    EXPECT_EQ(cCameraInterface::_pInstance->updateCount, 1);
+    ASSERT_NE(cCameraInterface::_pInstance->getMainChannel(), nullptr);
+    EXPECT_EQ(cCameraInterface::_pInstance->getMainChannel()->sceneManagerId, 12);
+    EXPECT_EQ(g_sequenceHooks.pUpdateCameraChannels, &cCameraInterface::updateInstance);
     // No data folder: the databases exist, empty, and no archive is a volume.
     ASSERT_NE(cCourseDB::_pInstance, nullptr);
     EXPECT_EQ(cCourseDB::_pInstance->archive, nullptr);
@@ -174,6 +186,39 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(ostrel::FileManager::_pInstance, nullptr);
     EXPECT_EQ(cSequenceManager::_pInstance, nullptr);
     EXPECT_EQ(app.rootSlot, -1);
+    EXPECT_EQ(cCameraInterface::_pInstance, nullptr);
+    EXPECT_EQ(g_sequenceHooks.pUpdateCameraChannels, nullptr);
+}
+
+// In the application's frame the sequence manager's camera hook runs the main channel, which
+// hands its current camera to the engine camera of scene manager 12 (the renderer's main pass;
+// the test stands in for the renderer that attaches it).
+TEST_F(ApplicationTest, FrameHandsTheMainChannelToSceneManagerTwelve)
+{
+    _sSceneManager frame;
+    _sCamera engine;
+    ASSERT_TRUE(frame.initialize(12));
+    frame.attachCamera(&engine);
+    ASSERT_TRUE(app.create());
+    cCameraChannel* main = cCameraInterface::_pInstance->getMainChannel();
+    ASSERT_NE(main, nullptr);
+    cCamera* current = main->getCurrent();
+    ASSERT_NE(current, nullptr);
+    current->position = {1.2f, 1.8f, 5.5f};
+    current->interest = {0.6f, 1.0f, 0.0f};
+    ASSERT_TRUE(app.run());
+    EXPECT_FLOAT_EQ(engine.vEye.x, 1.2f);
+    EXPECT_FLOAT_EQ(engine.vEye.y, 1.8f);
+    EXPECT_FLOAT_EQ(engine.vEye.z, 5.5f);
+    EXPECT_FLOAT_EQ(engine.vTarget.x, 0.6f);
+    EXPECT_TRUE(engine.mView == current->view);
+    EXPECT_FLOAT_EQ(engine.fFovY, current->fov);
+    EXPECT_FLOAT_EQ(engine.fAspect,
+                    float(_sSystem::ulWindowSizeX) / float(_sSystem::ulWindowSizeY));
+    app.destroy();
+    EXPECT_EQ(cCameraInterface::_pInstance, nullptr);
+    frame.attachCamera(nullptr);
+    frame.terminate();
 }
 
 TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
