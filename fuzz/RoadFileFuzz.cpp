@@ -1,0 +1,133 @@
+// Fuzz target: road-collision files of any bytes, loaded through the course collision from a
+// file and through the solver from memory, then road and wall queries at points taken from the
+// input, at the road's vertices and between them, each with a fresh and a carried record.
+// Checked: a refused file leaves the empty road, an answer names an area and a triangle of the
+// road, and a failure leaves the record reset.
+#include "core/nuvoset/Platform.h"
+#include "course/RoadSolver.h"
+#include "course/cCourseCollision.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+float floatAt(const uint8_t* data, size_t size, size_t offset)
+{
+    if (size < 4)
+        return 0.0f;
+    float value;
+    std::memcpy(&value, data + offset % (size - 3), 4);
+    return value;
+}
+
+void expectSound(const _cResult& r, int answer)
+{
+    const _cRoad* road = cGetCurrentRoad();
+    if (answer == 1) {
+        check(r.nArea >= 0 && r.nArea < road->nArea);
+        check(r.nTriangle >= 0 && r.nTriangle < road->nTriangle);
+    } else {
+        check(answer == 0);
+        check(r.nArea == -1 && r.nTriangle == -1);
+        check(r.vNormal.y == 1.0f && r.fDistance == 0.0f);
+    }
+}
+
+const std::string& scratchFile()
+{
+    static const std::string name = [] {
+        std::string n = "/tmp/road_fuzz_XXXXXX";
+        const int fd = ::mkstemp(n.data());
+        if (fd >= 0)
+            ::close(fd);
+        return n;
+    }();
+    return name;
+}
+
+void queries(cCourseCollision& collision, const uint8_t* data, size_t size)
+{
+    std::vector<_sSerial::_sVector3d> points;
+    for (size_t i = 0; i < 12; ++i)
+        points.emplace_back(floatAt(data, size, 12 * i), floatAt(data, size, 12 * i + 4),
+                            floatAt(data, size, 12 * i + 8));
+    const _cRoad* road = cGetCurrentRoad();
+    for (int i = 0; i < road->nVertex && i < 12; ++i) {
+        const float* p = road->pVertex[i].position;
+        points.emplace_back(p[0], p[1] + 1.0f, p[2]);
+        if (i > 0) {
+            const float* q = road->pVertex[i - 1].position;
+            points.emplace_back((p[0] + q[0]) * 0.5f, p[1], (p[2] + q[2]) * 0.5f);
+        }
+    }
+    cCrsColliResult carried;
+    for (size_t i = 0; i < points.size(); ++i) {
+        cCrsColliResult fresh;
+        const _sSerial::_sVector3d& p = points[i];
+        const _sSerial::_sVector3d& before = points[(i + 1) % points.size()];
+        expectSound(fresh, collision.check(&fresh, p) ? 1 : 0);
+        expectSound(carried, collision.check(&carried, p) ? 1 : 0);
+        cCrsColliResult wall;
+        expectSound(wall, collision.checkWall(&wall, p, before) ? 1 : 0);
+        expectSound(carried, collision.checkWall(&carried, before, p) ? 1 : 0);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (size_t(1) << 22))
+        return 0;
+    static bool quiet = [] {
+        std::FILE* sink = std::fopen("/dev/null", "w");
+        if (sink != nullptr)
+            nuvo::Platform::setOutputStream(sink);
+        return true;
+    }();
+    (void)quiet;
+
+    // From memory: an aligned copy, as the course collision's buffer is.
+    std::vector<uint32_t> aligned((size + 3) / 4 + 1);
+    if (size > 0)
+        std::memcpy(aligned.data(), data, size);
+    const int accepted = cSetCurrentRoad(aligned.data(), size);
+    if (!accepted) {
+        check(cGetCurrentRoad()->nTriangle == 0 && cGetCurrentRoad()->nArea == 0);
+        check(pVertexAttr == nullptr);
+    }
+    cReleaseRoad(aligned.data());
+
+    // Through the file, as a course loads it.
+    const std::string& name = scratchFile();
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    std::fclose(file);
+    if (!written)
+        return 0;
+    cCourseCollision collision;
+    collision.load(name.c_str(), "", "");
+    // The same bytes are judged alike from memory and from the file.
+    if (!accepted)
+        check(cGetCurrentRoad()->nTriangle == 0 && cGetCurrentRoad()->nArea == 0);
+    for (const long direction : {0L, 1L, 2L}) {
+        collision.setRoadDirection(direction);
+        queries(collision, data, size);
+    }
+    return 0;
+}
