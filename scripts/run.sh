@@ -10,6 +10,8 @@
 # or the I/O board.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
+# `bash scripts/run.sh data` builds the data generator and writes ./data/ instead: the game
+# databases' records and, below data/COURSE/, the files of the courses they name.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -20,6 +22,8 @@ targets=(torvane xshot)
 if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
+elif [ "${1:-}" = data ]; then
+  targets=(gamedbgen_tool)
 fi
 
 bash scripts/deps.sh
@@ -27,6 +31,10 @@ bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=OFF -DRC_BENCH="$bench" \
       -DRC_TOOLS=OFF -DRC_UNITY=ON
 cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
+
+if [ "${1:-}" = data ]; then
+  exec build/release/tools/gamedbgen/gamedbgen data
+fi
 
 # The engine builds its shaders at start-up from the programs under this root.
 export NUVO_DIR="${NUVO_DIR:-$PWD/engine}"

@@ -59,12 +59,13 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
             EXPECT_EQ(c.courseType, want.courseType);
             EXPECT_EQ(c.lapCount, want.laps);
             EXPECT_EQ(c.flags, int32_t(i * 16));
-            EXPECT_EQ(c.checkpointCount, want.checkpoints);
-            if (want.checkpoints > 0) {
-                EXPECT_FLOAT_EQ(c.checkpoints[0], 100.5f);
-            }
-            EXPECT_EQ(std::string(c.centerPath), gamedbgen::coursePath(want, "center.pth"));
-            EXPECT_EQ(std::string(c.cornerSegment), gamedbgen::coursePath(want, "corner.seg"));
+            ASSERT_EQ(c.checkpointCount, int32_t(want.checkpoints.size()));
+            for (size_t k = 0; k < want.checkpoints.size(); ++k)
+                EXPECT_FLOAT_EQ(c.checkpoints[k], want.checkpoints[k]) << k;
+            // The generated course files lie below the data folder, the rest in the archive.
+            EXPECT_EQ(std::string(c.centerPath), gamedbgen::courseFile(want, "center.pth"));
+            EXPECT_EQ(std::string(c.cornerSegment), gamedbgen::courseFile(want, "corner.seg"));
+            EXPECT_EQ(std::string(c.naviMap), gamedbgen::coursePath(want, "navimap.nav"));
             EXPECT_FLOAT_EQ(c.treeLodBias[0], 0.5f);
             EXPECT_FLOAT_EQ(c.treeLodBias[2], 1.0f) << "missing: 1.0";
             EXPECT_EQ(c.songForNight, int32_t(i + 16)) << "read with automatic base";

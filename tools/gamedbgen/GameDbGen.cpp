@@ -1,5 +1,6 @@
 #include "tools/gamedbgen/GameDbGen.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,32 @@ const CourseName kCOURSES[] = {
     {"KUROISHI", "黒石", "Kuroishi"},    {"HIBARA", "火原", "Hibara"},
 };
 
+// Centre-path point counts of the generated courses (tools/coursegen), 2 m apart.
+constexpr int kMOUNTAIN_POINTS = 600;
+constexpr int kCIRCUIT_POINTS = 400;
+// Whole points of run-off before the first and after the last checkpoint of a point-to-point
+// course, so that both grids stand on the road in either direction.
+constexpr int kRUN_OFF = 20;
+
+// count checkpoints of a point-to-point course, evenly from start to goal, each half-way between
+// two centre points.
+std::vector<float> pointToPoint(int points, int count)
+{
+    std::vector<float> out;
+    const double first = kRUN_OFF + 0.5;
+    const double span = double(points - 1 - 2 * kRUN_OFF);
+    for (int k = 0; k < count; ++k)
+        out.push_back(float(std::floor(first + span * k / (count - 1)) + 0.5));
+    return out;
+}
+
+// A circuit's line is centre point 0: the forward grid stands 5 points before it (checkpoint 0
+// less 1), the reverse grid 5 points after it (the last checkpoint plus 1).
+std::vector<float> circuit(int points)
+{
+    return {float(points - 4), 4.0f};
+}
+
 const char* const kRIVAL_NAMES[] = {"レン", "カイ", "ミオ", "ソウ", "ユナ", "ハル", "リク", "アオ"};
 const char* const kRIVAL_NAMES_ENG[] = {"Ren", "Kai", "Mio", "Sou", "Yuna", "Haru", "Riku", "Ao"};
 const char* const kAREAS[] = {"札幌", "品川", "横浜", "大阪", "福岡", "沖縄"};
@@ -69,9 +96,11 @@ Model makeSmall()
     b.cars.push_back({"BEN00", "ベンリ BEN00", "Benri BEN00", 0, 2, 2, 1, 1, 0});
     b.cars.push_back({"BEN01", "ベンリ BEN01", "Benri BEN01", 1, 1, 1, 0, 0, 0});
     m.makers = {a, b};
-    m.courses.push_back({"0", "KIRIMI", "霧見峠", "Kirimi Pass", 0, 0, 3, true, true, true});
-    m.courses.push_back({"1", "SORAGATA", "空潟", "Soragata", 3, 2, 2, false, false, false});
-    m.courses.push_back({"2", "URAMICHI", "裏道", "Uramichi", -1, 0, 0, false, false, false});
+    m.courses.push_back({"0", "KIRIMI", "霧見峠", "Kirimi Pass", 0, 0,
+                         pointToPoint(kMOUNTAIN_POINTS, 3), kMOUNTAIN_POINTS, true, true, true});
+    m.courses.push_back({"1", "SORAGATA", "空潟", "Soragata", 3, 2, circuit(kCIRCUIT_POINTS),
+                         kCIRCUIT_POINTS, false, false, false});
+    m.courses.push_back({"2", "URAMICHI", "裏道", "Uramichi", -1, 0, {}, 0, false, false, false});
     m.specs.push_back({"SPEC_00", "D15", 2, {1, 2, 3, 4, 5}, 1, "札幌", "さ", 1234, 123456});
     m.specs.push_back({"SPEC_01", "KC11R", 1, {0, 0, 7, 0, 1}, 0, "品川", "ろ", 55, 4321});
     RivalModel r0{
@@ -124,7 +153,10 @@ Model makeFull()
         course.nameEng = kCOURSES[c].nameEng;
         course.courseType = c % 4 == 3 ? 3 : int32_t(c % 3);
         course.laps = course.courseType == 3 ? 3 : 0;
-        course.checkpoints = 3 + int(c % 6);
+        course.pathPoints = course.courseType == 3 ? kCIRCUIT_POINTS : kMOUNTAIN_POINTS;
+        course.checkpoints = course.courseType == 3
+                                 ? circuit(kCIRCUIT_POINTS)
+                                 : pointToPoint(kMOUNTAIN_POINTS, 3 + int(c % 6));
         course.rainSet = c % 2 == 0;
         course.nightSets = c % 3 != 1;
         course.timeSections = true;
@@ -229,6 +261,9 @@ const char* const kMODEL_KEYS[] = {"ModelData",
 const char* const kCOURSE_FILES[] = {"center.pth",      "side_l.pth",    "side_r.pth",
                                      "record.pth",      "collision.col", "navimap.nav",
                                      "model_index.dat", "light.lst",     "corner.seg"};
+// The one file of kCOURSE_FILES that tools/coursegen does not write: the record names it in the
+// archive.
+constexpr size_t kNAVIMAP = 5;
 
 const CarModel* carOf(const Model& m, const std::string& prefix)
 {
@@ -273,6 +308,11 @@ std::string coursePath(const CourseModel& course, const char* file)
     return course.section + "/" + file;
 }
 
+std::string courseFile(const CourseModel& course, const char* file)
+{
+    return kCOURSE_FOLDER + coursePath(course, file);
+}
+
 std::string courseText(const Model& m)
 {
     std::string out = ";; Courses of the game's world.\n";
@@ -291,8 +331,8 @@ std::string courseText(const Model& m)
         line(out, "Flag", format("0x%zx", i * 16));
         line(out, "CourseType", format("%d", c.courseType));
         line(out, "NumLaps", format("%d", c.laps != 0 ? c.laps : 2));
-        for (int k = 0; k < c.checkpoints; ++k)
-            line(out, format("Checkpoint%d", k), format("%d.5", 100 * (k + 1)));
+        for (size_t k = 0; k < c.checkpoints.size(); ++k)
+            line(out, format("Checkpoint%zu", k), format("%.1f", double(c.checkpoints[k])));
         line(out, "TreePath0", coursePath(c, "tree0.pth"));
         line(out, "TreePath1", coursePath(c, "tree1.pth"));
         line(out, "TreeLODBias0", "0.5");
@@ -301,7 +341,8 @@ std::string courseText(const Model& m)
                                             "RecordPath",     "Collision",    "Navimap",
                                             "ModelIndexData", "LightSetting", "CornerSegment"};
         for (size_t k = 0; k < sizeof(kKeys) / sizeof(kKeys[0]); ++k)
-            line(out, kKeys[k], coursePath(c, kCOURSE_FILES[k]));
+            line(out, kKeys[k], k == kNAVIMAP ? coursePath(c, kCOURSE_FILES[k])
+                                              : courseFile(c, kCOURSE_FILES[k]));
         line(out, "SongForDay", format("%zu", i));
         line(out, "SongForNight", format("0x%zx", i + 16));
         static const char* const kRanks[] = {"TAResult_S_FD", "TAResult_S_FW", "TAResult_S_BD",

@@ -43,7 +43,10 @@ struct CourseModel
     std::string nameEng;
     int32_t courseType = 0;
     int32_t laps = 0;
-    int checkpoints = 0;
+    // Centre-path positions. A circuit has two on either side of its line (path point 0), where
+    // the grid stands forward and in reverse; tools/coursegen builds the course to fit them.
+    std::vector<float> checkpoints;
+    int pathPoints = 0; // the centre path's point count the checkpoints are laid out on
     bool rainSet = false;      // a "Day_Rain" section of its own
     bool nightSets = false;    // "Night_Dry" and "Night_Rain" sections of their own
     bool timeSections = false; // its four condition sections in the settings file
@@ -123,8 +126,12 @@ std::vector<Table> carTables(const Model& model, bool japanese);
 
 // The course archive: a few data files per course under its section name.
 xafgen::Spec courseArchiveSpec(const Model& model);
-// The archive paths of a course's files, as its record names them.
+// The archive path of a course's file ("KIRIMI/center.pth").
 std::string coursePath(const CourseModel& course, const char* file);
+// The file a course record names for one of its generated files (tools/coursegen writes them
+// below the data folder): "./data/COURSE/KIRIMI/center.pth".
+constexpr const char* kCOURSE_FOLDER = "./data/COURSE/";
+std::string courseFile(const CourseModel& course, const char* file);
 
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);

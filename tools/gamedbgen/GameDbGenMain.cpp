@@ -1,5 +1,5 @@
 // gamedbgen: writes the game databases' data folder (the full set, or the small set with
-// --small), or with --seeds the fuzz seeds of car_tables, course_db, rival_db and game_db below
+// --small) with the course files of its courses (tools/coursegen), or with --seeds the fuzz seeds of car_tables, course_db, rival_db and game_db below
 // a corpus folder.
 #include <cstdio>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/coursegen/CourseGen.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
@@ -57,7 +58,9 @@ int main(int argc, char** argv)
     if (at != argc - 1 || argv[at][0] == '-')
         return usage();
     std::string error;
-    if (!gamedbgen::writeDataFolder(gamedbgen::makeModel(size), argv[at], &error)) {
+    const gamedbgen::Model model = gamedbgen::makeModel(size);
+    if (!gamedbgen::writeDataFolder(model, argv[at], &error)
+        || !coursegen::writeCourseFiles(model, argv[at], &error)) {
         std::fprintf(stderr, "gamedbgen: %s\n", error.c_str());
         return 1;
     }

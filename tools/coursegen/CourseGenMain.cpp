@@ -1,0 +1,45 @@
+// coursegen: writes the course files of gamedbgen's courses (the full set, or the small set with
+// --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
+// road_file, light_file and model_index below a corpus folder.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/coursegen/CourseGen.h"
+#include "tools/gamedbgen/GameDbGen.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: coursegen [--small] <data folder>\n"
+                         "       coursegen --seeds <corpus folder>\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    if (argc == 3 && std::strcmp(argv[1], "--seeds") == 0) {
+        if (!coursegen::writeSeeds(argv[2], &error)) {
+            std::fprintf(stderr, "coursegen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    gamedbgen::SetSize size = gamedbgen::SetSize::Full;
+    int at = 1;
+    if (argc == 3 && std::strcmp(argv[1], "--small") == 0) {
+        size = gamedbgen::SetSize::Small;
+        at = 2;
+    }
+    if (at != argc - 1 || argv[at][0] == '-')
+        return usage();
+    if (!coursegen::writeCourseFiles(gamedbgen::makeModel(size), argv[at], &error)) {
+        std::fprintf(stderr, "coursegen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
