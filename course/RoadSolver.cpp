@@ -344,6 +344,8 @@ int cTestWall_Init(_cTestWallC* w, const _cResult* result)
     // No neighbour entry holds the triangle count, so the first step skips no edge.
     w->previous = rc != nullptr ? rc->nTriangle : 0;
     w->hit = 0;
+    // Set only by a hit; defined here so that a copied or inspected walk holds no garbage.
+    w->nx = w->nz = w->d = w->t = 0.0f;
     w->active = 0;
     w->current = -1;
     if (rc == nullptr || result->nArea < 0 || result->nArea >= rc->nArea)
