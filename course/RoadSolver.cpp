@@ -3,6 +3,7 @@
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -151,6 +152,53 @@ int walk(int start, float x, float z)
         previous = current;
         current = next;
     }
+}
+
+// A triangle that stops a movement entering it: a wall triangle, or one of the barrier kind.
+bool blocks(int triangle)
+{
+    const uint16_t attribute = rc->pTriangle[triangle].attribute;
+    return (attribute & roadfile::kATTR_WALL) != 0
+           || (attribute & roadfile::kATTR_KIND_MASK) == _wallChkData;
+}
+
+bool holds(int triangle, float x, float z)
+{
+    const _cTriangle& t = rc->pTriangle[triangle];
+    for (int k = 0; k < 3; ++k)
+        if (outside(edgeStart(t, k), edgeEnd(t, k), x, z))
+            return false;
+    return true;
+}
+
+// Triangles looked at around a start on a blocking triangle's edge or corner: more than a
+// corner's fan on any road the tool builds.
+constexpr int kSTART_FAN_LIMIT = 16;
+
+// The triangle a movement starts in. A point on an edge counts inside both triangles by the edge
+// test, so a walk toward a start on a wall's edge line may stop on the wall's side of it, and the
+// movement would then cross no edge into the wall. Of the triangles that hold the start, reached
+// over edges that hold it (a corner's fan at most), the first passable one is taken.
+int movementStart(int triangle, float x, float z)
+{
+    if (!blocks(triangle) || !std::isfinite(x) || !std::isfinite(z))
+        return triangle;
+    int seen[kSTART_FAN_LIMIT] = {triangle};
+    int count = 1;
+    for (int i = 0; i < count; ++i) {
+        const _cTriangle& t = rc->pTriangle[seen[i]];
+        for (int k = 0; k < 3; ++k) {
+            const int next = t.neighbour[k];
+            if (next < 0 || std::find(seen, seen + count, next) != seen + count
+                || !holds(next, x, z))
+                continue;
+            if (!blocks(next))
+                return next;
+            if (count < kSTART_FAN_LIMIT)
+                seen[count++] = next;
+        }
+    }
+    return triangle;
 }
 
 } // namespace
@@ -360,7 +408,7 @@ int cTestWall_Init(_cTestWallC* w, const _cResult* result)
         start = walk(first, w->startX, w->startZ);
     if (start < 0 || w->dx * w->dx + w->dz * w->dz < kMinMovement)
         return 0;
-    w->current = start;
+    w->current = movementStart(start, w->startX, w->startZ);
     w->active = 1;
     return 1;
 }
@@ -387,9 +435,7 @@ int cTestWall_Test(_cTestWallC* w)
         w->previous = w->current;
         w->current = next;
         if (next >= 0) {
-            const uint16_t attribute = rc->pTriangle[next].attribute;
-            if ((attribute & roadfile::kATTR_WALL) == 0
-                && (attribute & roadfile::kATTR_KIND_MASK) != _wallChkData)
+            if (!blocks(next))
                 return 0;
         }
         const float length = std::sqrt(ex * ex + ez * ez);

@@ -80,7 +80,8 @@ const _cAttribute* cGetAttribute(int index);
 int cGetRoadOnly(_cResult* result);
 // The movement from vPrevPosition to vPosition against walls: 1 with a wall result (attribute
 // with bit 15 set) or, when no wall is crossed, the road under vPosition; 0 with the failure
-// reset, whose attribute is left alone when the start is not found or nothing moved in x-z.
+// reset, whose attribute is left alone when the start is not found or nothing moved in x-z. A
+// start on the edge of a wall or barrier triangle starts in a passable triangle holding it.
 int cGetRoadCollision(_cResult* result);
 
 // A surface table made anew from the triangles and vertex normals, made current; the file's own

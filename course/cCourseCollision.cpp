@@ -130,10 +130,25 @@ bool cCourseCollision::checkWall(cCrsColliResult* r, const _sSerial::_sVector3d&
 
     const _sSerial::_sVector3d q = r->vContact;
     const long hint = pointIndex(r->fSidePathPos);
-    const float tL = _apSidePath[0]->searchPointEx(q, hint, 1);
-    const float tR = _apSidePath[1]->searchPointEx(q, hint, 1);
-    const float dL = squaredDistance(q, _apSidePath[0]->getPointEx(tL));
-    const float dR = squaredDistance(q, _apSidePath[1]->getPointEx(tR));
+    float tL = _apSidePath[0]->searchPointEx(q, hint, 1);
+    float tR = _apSidePath[1]->searchPointEx(q, hint, 1);
+    float dL = squaredDistance(q, _apSidePath[0]->getPointEx(tL));
+    float dR = squaredDistance(q, _apSidePath[1]->getPointEx(tR));
+    // The search sees only the half of a path around the hint, and the hint moves only at wall
+    // contacts: after a long run without one the nearest point lies in the other half. A contact
+    // this far from both paths is not where the hint says; the other halves decide then.
+    if (std::min(dL, dR) > kSIDE_PATH_REACH * kSIDE_PATH_REACH) {
+        const auto otherHalf = [&](const cPathUtil* path, float& t, float& d) {
+            const float other = path->searchPointEx(q, hint + long(path->pointCount) / 2, 1);
+            const float squared = squaredDistance(q, path->getPointEx(other));
+            if (squared < d) {
+                t = other;
+                d = squared;
+            }
+        };
+        otherHalf(_apSidePath[0], tL, dL);
+        otherHalf(_apSidePath[1], tR, dR);
+    }
     // A tie goes to the right path.
     const bool right = dR <= dL;
     const cPathUtil* path = _apSidePath[right ? 1 : 0];

@@ -20,6 +20,13 @@ public:
     // or below it.
     static constexpr float kDRAW_RADIUS = 30.0f;
     static constexpr float kDRAW_HEIGHT = 5.0f;
+    // The side paths run along the wall lines, and a wall contact lies on a wall edge beside its
+    // line (the barrier aprons and the band's outer edge within 1.5 m of it) at about a probe
+    // point's height over the road: the right side-path point lies within this distance. Beyond
+    // it the hint is stale and the other half of each path is searched too, the nearer answer
+    // kept; the other half of a path, where it passes near, is a road's width or a bridge's
+    // clearance away.
+    static constexpr float kSIDE_PATH_REACH = 3.0f;
 
     std::string _pRoadFile;   // the whole road file; the solver points into it while current
     cCrsColliResult result;   // the collision's own record, for the path-trace test car

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -233,6 +234,23 @@ RoadMesh bandedRoad()
     return road;
 }
 
+// The same road `cells` long, under two areas over the whole of it.
+RoadMesh bandedRoadOfLength(int cells)
+{
+    GridSpec spec;
+    spec.cellsX = cells;
+    spec.cellsZ = 3;
+    spec.cell = 1.0f;
+    spec.z0 = -1.0f;
+    spec.height = [](float, float) { return 0.0f; };
+    spec.attribute = [](int, int j) -> uint16_t { return j == 0 ? 0x8000 : 0x10; };
+    RoadMesh road = grid(spec);
+    const float x1 = float(cells) + 1.0f;
+    road.areas.push_back(area(-1, -5, x1, -5, x1, 5, -10, 2 * cells * 2));
+    road.areas.push_back(area(-1, -5, x1, 5, -1, 5, -10, 2 * cells * 2));
+    return road;
+}
+
 path_files::Bytes sidePath(float z, const std::vector<int>& marked)
 {
     std::vector<PATH_VERTEX> points;
@@ -303,6 +321,73 @@ TEST(CourseCollisionSidePath, MarkedWallNeedsUOneAtBothPointsOfTheNearerPath)
         ASSERT_TRUE(collision.checkWall(&r, {3.5f, 0, -0.5f}, {3.5f, 0, 1.0f}));
         EXPECT_NE(r.ulAttribute & 0x8000u, 0u);
         EXPECT_FALSE(r.bMarkedWall);
+    }
+}
+
+// Points 0 to 60 at x = 0 to 60: along the line z from x = 20 to 40, beyond that bending away
+// from the road (toward `away`, 3 m a point) as a winding road's side paths leave a straight's
+// line, so that a segment far from the contact does not lead back to it.
+path_files::Bytes windingSidePath(float z, float away, const std::vector<int>& marked)
+{
+    std::vector<PATH_VERTEX> points;
+    for (int i = 0; i <= 60; ++i) {
+        const float off = i < 20 ? float(20 - i) : i > 40 ? float(i - 40) : 0.0f;
+        const bool rail = std::find(marked.begin(), marked.end(), i) != marked.end();
+        points.push_back(
+            path_files::vertex(float(i), 0.0f, z + away * 3.0f * off, rail ? 1.0f : 0.0f));
+    }
+    return path_files::pathFile(cPathUtil::kKIND_POINT, points);
+}
+
+// A contact far from the hint: a fresh record's (hint 0) or one whose last contact lies far
+// back along the road. The search around the hint sees only the half of each side path away from
+// the contact; the contact is judged on the stretch where it is all the same.
+struct FarContactCase
+{
+    const char* name;
+    float hint;
+    bool railAtContact; // else rails everywhere but around the contact
+    bool marked;
+};
+
+TEST(CourseCollisionSidePath, AContactFarFromTheHintIsJudgedWhereItIs)
+{
+    constexpr int kCELLS = 60;
+    TempFile roadFile(coursegen::writeRoadFile(bandedRoadOfLength(kCELLS)));
+    const std::vector<int> around = {30, 31};
+    std::vector<int> elsewhere;
+    for (int i = 0; i <= kCELLS; ++i)
+        if (i < 28 || i > 33)
+            elsewhere.push_back(i);
+    TempFile left(windingSidePath(2.5f, 1.0f, {}));
+    TempFile railed(windingSidePath(-0.2f, -1.0f, around));
+    TempFile plain(windingSidePath(-0.2f, -1.0f, elsewhere));
+
+    const FarContactCase cases[] = {
+        {"fresh record, guard rail mid-course", 0.0f, true, true},
+        {"fresh record, plain wall mid-course", 0.0f, false, false},
+        {"stale hint near the start, guard rail", 2.0f, true, true},
+        {"stale hint near the start, plain wall", 2.0f, false, false},
+        {"stale hint near the end, guard rail", 58.0f, true, true},
+        {"stale hint near the end, plain wall", 58.0f, false, false},
+        {"hint at the contact, guard rail", 30.0f, true, true},
+        {"hint at the contact, plain wall", 30.0f, false, false},
+    };
+    for (const FarContactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cCourseCollision collision;
+        collision.load(roadFile.name.c_str(), left.name.c_str(),
+                       (c.railAtContact ? railed : plain).name.c_str());
+        ASSERT_TRUE(collision._bSidePath);
+        collision.setRoadDirection(0);
+        cCrsColliResult r;
+        r.fSidePathPos = c.hint;
+        ASSERT_TRUE(collision.checkWall(&r, {30.5f, 0, -0.5f}, {30.5f, 0, 1.0f}));
+        ASSERT_NE(r.ulAttribute & 0x8000u, 0u) << "the border is a wall";
+        EXPECT_NEAR(r.vContact.x, 30.5f, 1e-5);
+        EXPECT_NEAR(r.vContact.z, 0.0f, 1e-5);
+        EXPECT_EQ(r.bMarkedWall, c.marked);
+        EXPECT_NEAR(r.fSidePathPos, 30.5f, 1e-3) << "the position where the contact is";
     }
 }
 

@@ -427,24 +427,26 @@ struct Drift
     cCrsColliResult result;
 };
 
-Drift drift(cCourse& course, float row, float side, bool reverse, float hint)
+// Drift steps a tick: one that ends no tick on a band's edge line, and one that ends a tick
+// exactly on the wall line 5.5 m out (the next tick starts there).
+constexpr float kDRIFT_OFF_LINES = 0.07f;
+constexpr float kDRIFT_ON_LINE = 0.1f;
+
+// A fresh record, as at a car's first wall contact of the race: its side-path hint is 0, far
+// from most contacts.
+Drift drift(cCourse& course, float row, float side, bool reverse, float step)
 {
     const cPathUtil& centre = *course.getCenterPath();
     Drift out;
-    // The side-path hint of a car whose last wall contact was near here: the hint moves only
-    // with wall contacts, and the side paths are searched within half their length around it.
-    out.result.fSidePathPos = hint;
     const ProbePoint body = kPROBES[4];
     _sVector3d previous = probePosition(centre, row, reverse, body);
     EXPECT_TRUE(course.getCollision()->check(&out.result, previous)) << "row " << row;
     const _sVector3d h = heading(centre, row, reverse);
     const _sVector3d right(-h.z, 0.0f, h.x);
-    // 7 cm a tick, so that no tick ends on a band's edge line.
-    constexpr float kDRIFT = 0.07f;
-    for (int t = 1; t <= int(8.0f / kDRIFT); ++t) {
-        const _sVector3d now = probePosition(centre, row, reverse, body, side * kDRIFT * float(t));
+    for (int t = 1; t <= int(8.0f / step); ++t) {
+        const _sVector3d now = probePosition(centre, row, reverse, body, side * step * float(t));
         if (!course.getCollision()->checkWall(&out.result, now, previous)) {
-            ADD_FAILURE() << "row " << row << ": the drift left the road at " << kDRIFT * float(t);
+            ADD_FAILURE() << "row " << row << ": the drift left the road at " << step * float(t);
             return out;
         }
         if (isWall(out.result)) {
@@ -480,20 +482,25 @@ TEST_F(CourseProbe, ASidewaysDriftHitsTheEdgeWall)
     };
     for (const Case& c : cases) {
         for (uint32_t direction : {0u, 1u}) {
-            SCOPED_TRACE(std::string(c.section) + " row " + std::to_string(c.row) + " side "
-                         + std::to_string(int(c.side)) + " direction " + std::to_string(direction));
-            auto course = create(c.section, direction);
-            // The car's frame turns with the direction: right in reverse is the course's left.
-            const float side = direction ? -c.side : c.side;
-            const Drift d = drift(*course, c.row, side, direction != 0, c.row);
-            ASSERT_TRUE(d.hit) << "no wall";
-            EXPECT_NEAR(d.lateral * side, coursegen::kWALL_LINE, 0.2f)
-                << "the wall is not at the edge";
-            const _sVector3d h = heading(*course->getCenterPath(), c.row, direction != 0);
-            const _sVector3d outward = _sVector3d(-h.z, 0.0f, h.x) * side;
-            EXPECT_LT(d.result.vNormal.dot(outward), -0.9f) << "the normal does not point back";
-            EXPECT_NEAR(d.result.vNormal.y, 0.0f, 1e-6f);
-            EXPECT_EQ(d.result.bMarkedWall, c.marked);
+            for (const float step : {kDRIFT_OFF_LINES, kDRIFT_ON_LINE}) {
+                SCOPED_TRACE(std::string(c.section) + " row " + std::to_string(c.row) + " side "
+                             + std::to_string(int(c.side)) + " direction "
+                             + std::to_string(direction) + " step " + std::to_string(step));
+                auto course = create(c.section, direction);
+                // The car's frame turns with the direction: right in reverse is the course's left.
+                const float side = direction ? -c.side : c.side;
+                const Drift d = drift(*course, c.row, side, direction != 0, step);
+                ASSERT_TRUE(d.hit) << "no wall";
+                EXPECT_NEAR(d.lateral * side, coursegen::kWALL_LINE, 0.2f)
+                    << "the wall is not at the edge";
+                const _sVector3d h = heading(*course->getCenterPath(), c.row, direction != 0);
+                const _sVector3d outward = _sVector3d(-h.z, 0.0f, h.x) * side;
+                EXPECT_LT(d.result.vNormal.dot(outward), -0.9f) << "the normal does not point back";
+                EXPECT_NEAR(d.result.vNormal.y, 0.0f, 1e-6f);
+                EXPECT_EQ(d.result.bMarkedWall, c.marked);
+                EXPECT_GT(d.result.fDistance, -1e-4f) << "the end lies past the wall";
+                EXPECT_LT(d.result.fDistance, step + 1e-3f) << "the end lies past the wall";
+            }
         }
     }
 }
@@ -522,7 +529,7 @@ TEST_F(CourseProbe, TheOneWayApronsStopOnlyTheirDirection)
         SCOPED_TRACE(c.name);
         auto course = create("KIRIMI", c.direction);
         const float side = c.direction ? -c.courseSide : c.courseSide;
-        const Drift d = drift(*course, c.row, side, c.direction != 0, c.row);
+        const Drift d = drift(*course, c.row, side, c.direction != 0, kDRIFT_OFF_LINES);
         ASSERT_TRUE(d.hit);
         EXPECT_NEAR(d.lateral * side, c.stop, 0.15f);
     }

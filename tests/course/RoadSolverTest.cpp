@@ -487,6 +487,116 @@ TEST(RoadSolverWall, BarrierKinds)
     _wallChkData = 0;
 }
 
+// A start exactly on the line of a blocking triangle's edge lies inside both triangles by the
+// edge test; the movement still starts on the road's side and meets the wall at the line.
+struct EdgeStartCase
+{
+    const char* name;
+    uint32_t wallCheck;
+    uint16_t barrier;
+    bool stops;
+};
+
+const EdgeStartCase kEDGE_STARTS[] = {
+    {"bit 15", 0x8000, 0x8011, true},
+    {"bit 15, just loaded", 0, 0x8012, true},
+    {"forward: top", 0x40, 0x42, true},
+    {"reverse: btm", 0x50, 0x5F, true},
+    {"just loaded: kind wall", 0, 0x05, true},
+    {"reverse: top passes", 0x50, 0x43, false},
+};
+
+void expectWallAtLine(const _cResult& r, uint16_t there, float line, float end)
+{
+    EXPECT_EQ(r.ulAttribute, uint32_t(there) | 0x8000u) << std::hex << r.ulAttribute;
+    EXPECT_NEAR(r.vNormal.x, -1.0f, 1e-6) << "back toward the road";
+    EXPECT_EQ(r.vNormal.y, 0.0f);
+    EXPECT_NEAR(r.vNormal.z, 0.0f, 1e-6);
+    EXPECT_NEAR(r.vContact.x, line, 1e-5) << "on the line the movement started from";
+    EXPECT_NEAR(r.fDistance, end - line, 1e-5);
+}
+
+TEST(RoadSolverWall, AStartOnABlockingEdgeLineStartsOnTheRoadSide)
+{
+    for (const EdgeStartCase& c : kEDGE_STARTS) {
+        SCOPED_TRACE(c.name);
+        Installed road(barrierStrip(c.barrier));
+        ASSERT_EQ(road.accepted, 1);
+        _wallChkData = c.wallCheck;
+        // From the road's side: a fresh record whose movement starts on the line x = 3 and ends
+        // in the barrier cell, or through it in cell 4.
+        for (const float end : {3.5f, 4.5f}) {
+            SCOPED_TRACE(testing::Message() << "end x " << end);
+            const uint16_t there = end < 4.0f ? c.barrier : uint16_t(0x11);
+            _cResult r = at(end, 1.0f, 0.5f);
+            r.vPrevPosition = {3.0f, 1.0f, 0.5f};
+            ASSERT_EQ(cGetRoadCollision(&r), 1);
+            if (c.stops)
+                expectWallAtLine(r, there, 3.0f, end);
+            else
+                EXPECT_EQ(r.ulAttribute, there);
+        }
+        // As a drift: a kept record moving a quarter a tick, one tick ending on the line (not
+        // past it: road) and the next one in the barrier cell.
+        _cResult r = at(2.0f, 1.0f, 0.5f);
+        ASSERT_EQ(cGetRoadOnly(&r), 1);
+        for (float x = 2.25f; x <= 3.0f; x += 0.25f) {
+            r.vPrevPosition = r.vPosition;
+            r.vPosition = {x, 1.0f, 0.5f};
+            ASSERT_EQ(cGetRoadCollision(&r), 1) << "x " << x;
+            EXPECT_EQ(r.ulAttribute, 0x11u) << "x " << x;
+        }
+        r.vPrevPosition = r.vPosition;
+        r.vPosition = {3.25f, 1.0f, 0.5f};
+        ASSERT_EQ(cGetRoadCollision(&r), 1);
+        if (c.stops)
+            expectWallAtLine(r, c.barrier, 3.0f, 3.25f);
+        else
+            EXPECT_EQ(r.ulAttribute, c.barrier);
+    }
+    _wallChkData = 0;
+}
+
+TEST(RoadSolverWall, AStartOnABlockingCornerStartsOnTheRoadSide)
+{
+    // Three rows of cells, column 3 the barrier: the corner (3, 1) is held by three road
+    // triangles and three barrier ones, of which the walk from the end reaches a barrier one.
+    GridSpec spec;
+    spec.cellsX = 6;
+    spec.cellsZ = 3;
+    spec.cell = 1.0f;
+    spec.attribute = [](int i, int) { return i == 3 ? uint16_t(0x8011) : uint16_t(0x11); };
+    RoadMesh mesh = grid(spec);
+    mesh.areas.push_back(area(-1, -1, 20, -1, -1, 8, -10, 0));
+    Installed road(mesh);
+    ASSERT_EQ(road.accepted, 1);
+    for (const float endZ : {1.0f, 0.8f, 1.2f}) {
+        SCOPED_TRACE(testing::Message() << "end z " << endZ);
+        _cResult r = at(3.25f, 1.0f, endZ);
+        r.vPrevPosition = {3.0f, 1.0f, 1.0f};
+        ASSERT_EQ(cGetRoadCollision(&r), 1);
+        EXPECT_EQ(r.ulAttribute, 0x8011u) << std::hex << r.ulAttribute;
+        EXPECT_NEAR(r.vContact.x, 3.0f, 1e-5);
+        EXPECT_NEAR(r.vContact.z, 1.0f, 1e-5);
+        EXPECT_NEAR(r.vNormal.x, -1.0f, 1e-6);
+    }
+    // A drift along the grid line z = 1, every tick ending on an edge or a corner.
+    _cResult r = at(2.0f, 1.0f, 1.0f);
+    ASSERT_EQ(cGetRoadOnly(&r), 1);
+    for (float x = 2.25f; x <= 3.25f; x += 0.25f) {
+        r.vPrevPosition = r.vPosition;
+        r.vPosition = {x, 1.0f, 1.0f};
+        ASSERT_EQ(cGetRoadCollision(&r), 1) << "x " << x;
+        if (x <= 3.0f) {
+            EXPECT_EQ(r.ulAttribute, 0x11u) << "x " << x;
+        } else {
+            EXPECT_EQ(r.ulAttribute, 0x8011u) << std::hex << r.ulAttribute;
+            EXPECT_NEAR(r.vContact.x, 3.0f, 1e-5);
+            EXPECT_NEAR(r.fDistance, 0.25f, 1e-5);
+        }
+    }
+}
+
 TEST(RoadSolverWall, NoHorizontalMovementReturnsZeroAndKeepsTheAttribute)
 {
     Installed road(barrierStrip(0x11));
