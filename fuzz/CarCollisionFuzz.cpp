@@ -1,0 +1,143 @@
+// Fuzz target: car-to-car collision over up to 8 car boxes of any floats. Input: byte 0, bits 0-2
+// the record count - 1 and bit 3 the physics car's step on the first two records; then per record
+// 40 bytes: id (int32), half extents, position and angles (3 floats each); then 26 floats for the
+// physics car's step: its geometry (11), the opponent's (11), the opponent's last x and z and the
+// push x and z. Bytes past the end read 0. Checked: the point list and every hit count stay in
+// bounds, every hit names a car of the list, a second run gives the same bytes, a hit count out of
+// range is never used as an index, and the push stays a number within its limits.
+#include "car/CarCollision.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+struct Reader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+
+    uint32_t word()
+    {
+        uint8_t bytes[4] = {};
+        for (uint8_t& b : bytes)
+            b = at < size ? data[at++] : 0;
+        uint32_t w;
+        std::memcpy(&w, bytes, sizeof(w));
+        return w;
+    }
+    float real()
+    {
+        const uint32_t w = word();
+        float f;
+        std::memcpy(&f, &w, sizeof(f));
+        return f;
+    }
+    Vector vector()
+    {
+        const float x = real(), y = real();
+        return {x, y, real()};
+    }
+};
+
+constexpr int kMAX_RECORDS = 8;
+
+void run(CC_Param* records, int count)
+{
+    CC_Param* list[kMAX_RECORDS];
+    for (int i = 0; i < count; ++i)
+        list[i] = &records[i];
+    CarCollision(list, count);
+    check(nbXlist >= 0 && nbXlist <= kCC_MAX_XLIST);
+    for (int i = 0; i < count; ++i)
+    {
+        const CC_Param& p = records[i];
+        check(p.nbHit >= 0 && p.nbHit <= kCC_MAX_HIT && p.nbHit <= count - 1);
+        for (int h = 0; h < p.nbHit; ++h)
+        {
+            bool named = false;
+            for (int j = 0; j < count; ++j)
+                named = named || (j != i && records[j].id == p.hit[h].otherId);
+            check(named);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    Reader in{data, size, 1};
+    const int count = (data[0] & 7) + 1;
+    const bool physics = (data[0] & 8) != 0;
+
+    CC_Param records[kMAX_RECORDS];
+    std::memset(records, 0, sizeof(records));
+    for (int i = 0; i < count; ++i)
+    {
+        records[i].id = static_cast<int32_t>(in.word());
+        records[i].halfSize = in.vector();
+        records[i].pos = in.vector();
+        records[i].rot = in.vector();
+    }
+
+    CC_Param again[kMAX_RECORDS];
+    std::memcpy(again, records, sizeof(records));
+    run(records, count);
+    run(again, count);
+    check(std::memcmp(records, again, sizeof(records)) == 0);
+
+    // A pair whose first hit count is whatever the input says.
+    if (count >= 2)
+    {
+        const int32_t before = again[0].id;
+        again[0].nbHit = before;
+        again[1].nbHit = 0;
+        CarCollision1(&again[0], &again[1]);
+        if (before >= 0 && before < kCC_MAX_HIT)
+            check(again[0].nbHit == before || again[0].nbHit == before + 1);
+        else
+            check(again[0].nbHit == before);
+        check(again[1].nbHit <= 1);
+    }
+
+    if (physics && count >= 2)
+    {
+        float geometry[2][11];
+        for (auto& g : geometry)
+            for (float& v : g)
+                v = in.real();
+        CC_CarContact state{};
+        state.opponentLastX = in.real();
+        state.opponentLastZ = in.real();
+        state.pushX = in.real();
+        state.pushZ = in.real();
+        CAR_GEO ownPrev{}, other{};
+        ownPrev.id = static_cast<uint8_t>(records[0].id);
+        other.id = static_cast<uint8_t>(records[1].id);
+        other.pos = records[1].pos;
+        other.rot = records[1].rot;
+        CC_Param params[2];
+        std::memset(params, 0, sizeof(params));
+        for (int step = 0; step < 2; ++step)
+        {
+            CommonCarCollision(params, &state, &ownPrev, records[0].pos, records[0].rot,
+                               geometry[0], &other, geometry[1], true);
+            check(state.pushX >= -1.5f && state.pushX <= 1.5f);
+            check(state.pushZ >= -1.5f && state.pushZ <= 1.5f);
+            check(state.contact == 0 || state.contact == 1);
+            check(params[0].nbHit == state.contact);
+        }
+    }
+    return 0;
+}
