@@ -107,10 +107,24 @@ CourseDescription circuit(int points)
     d.profile = Profile::Waves;
     d.climb = 4.0f;
     d.maxBank = 0.03f;
+    // Level at the middle of the first corner (and, half a lap on, of the third), so that the
+    // bank's cross slope and the grade never add up under one wheel; the second wave's crest
+    // carries the jump.
+    namespace m = circuit_marks;
+    d.waveTrough = (m::kBANK.first + m::kBANK.last + 1) / 2;
+    d.banks = {{m::kBANK, m::kBANK_DEGREES, m::kBANK_TAPER}};
+    d.bumps = {m::kJUMP};
+    const int kLanesL = 3, kLanesR = 6, kWallR = 8;
     d.attributes = {
-        {{150, 170}, 3, 6, attribute(roadfile::kKIND_ROAD, 14)},
+        {{150, 170}, kLanesL, kLanesR, attribute(roadfile::kKIND_ROAD, 14)},
         {{200, 215}, 1, 1, attribute(roadfile::kKIND_APRON, 10)},
-        {{300, 310}, 3, 6, attribute(roadfile::kKIND_ROAD, 8)},
+        {{300, 310}, kLanesL, kLanesR, attribute(roadfile::kKIND_ROAD, 8)},
+        // Off the road before the right wall: wide enough for a car's four wheels.
+        {{m::kOFF_ROAD.first, m::kOFF_ROAD.last + 1}, m::kOFF_ROAD_FIRST_STRIP, kWallR,
+         uint16_t(m::kOFF_ROAD_CODE)},
+        {{m::kJUMP_CODE.first, m::kJUMP_CODE.last + 1}, kLanesL, kLanesR, uint16_t(m::kJUMP_SURFACE)},
+        {{m::kROUGH.first, m::kROUGH.last + 1}, kLanesL, 4, uint16_t(m::kROUGH_LEFT)},
+        {{m::kROUGH.first, m::kROUGH.last + 1}, 5, kLanesR, uint16_t(m::kROUGH_RIGHT)},
     };
     d.guardRailRight = {{250, 285}}; // outside the third corner
     d.modelStretch = 50;

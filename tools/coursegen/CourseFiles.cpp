@@ -143,13 +143,19 @@ bool writeWhole(const std::string& path, const std::string& bytes, std::string* 
 
 bool writeCourseFiles(const gamedbgen::Model& model, const std::string& folder, std::string* error)
 {
-    for (const gamedbgen::CourseModel& record : model.courses) {
+    // The database index of a course is its place in the model.
+    for (size_t index = 0; index < model.courses.size(); ++index) {
+        const gamedbgen::CourseModel& record = model.courses[index];
         if (record.checkpoints.size() < 2 || record.pathPoints < 2)
             continue;
         const Course course = buildCourse(record);
         const std::string dir = folder + "/COURSE/" + record.section + "/";
         for (const NamedBytes& file : courseFiles(course))
             if (!writeWhole(dir + file.name, file.bytes, error))
+                return false;
+        // "./data/PATH/..." below the data folder.
+        for (const GuidePath& path : guidePaths(course, int(index)))
+            if (!writeWhole(folder + "/" + path.name.substr(7), guidePathFile(path.points), error))
                 return false;
     }
     return true;

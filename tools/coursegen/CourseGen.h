@@ -1,8 +1,9 @@
 #pragma once
 // coursegen: our own courses, built from one description per course in code, and the files the
 // course reads: centre, record and side paths ("Path", kind 'P'), the road-collision file
-// ("2LCR", through the road file writer), the light file ("CLSF"), the model index text and the
-// corner-segment file. The course records come from tools/gamedbgen: a record's course type, its
+// ("2LCR", through the road file writer), the light file ("CLSF"), the model index text, the
+// corner-segment file, and the guide paths of both directions ("./data/PATH/", named by
+// FileTableH of the car path file) of the courses with guide path names. The course records come from tools/gamedbgen: a record's course type, its
 // checkpoints and its centre-path point count decide the course built for it, so the records
 // never need the geometry.
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/cPathUtil.h"
+#include "car/OtherCarPath.h"
 #include "tools/coursegen/road/RoadFileWriter.h"
 
 namespace gamedbgen {
@@ -75,7 +77,26 @@ struct AttributeStretch
 
 enum class Profile {
     Climb, // rises by `climb` from the first to the last point; the crossing `clearance` apart
-    Waves  // closed: rises and falls by `climb` twice around the lap
+    Waves  // closed: rises and falls by `climb` twice around the lap, lowest at `waveTrough`
+};
+
+// A corner banked at `degrees` over rows (falling toward the corner's inside), blended from and
+// back to the course's own cross slope over `taper` rows on either side.
+struct BankStretch
+{
+    RowRange rows;
+    float degrees;
+    int taper;
+};
+
+// A crest over the profile: rises by `height` from row `first` to row `crest`, falls back by row
+// `last` (straight ramps).
+struct Bump
+{
+    int first;
+    int crest;
+    int last;
+    float height;
 };
 
 struct CourseDescription
@@ -90,6 +111,9 @@ struct CourseDescription
     float climb = 0.0f;
     float clearance = 0.0f; // height of the upper road over the lower one where the plan crosses
     float maxBank = 0.0f;   // cross slope in the sharpest corners, falling toward their inside
+    int waveTrough = 0;     // Waves: a row where the road is lowest (and level along)
+    std::vector<BankStretch> banks;
+    std::vector<Bump> bumps;
     std::vector<AttributeStretch> attributes; // over the defaults, later entries win
     std::vector<RowRange> guardRailLeft;      // U = 1 on the left side path
     std::vector<RowRange> guardRailRight;
@@ -99,10 +123,29 @@ struct CourseDescription
 };
 
 // The two descriptions of the small set: the point-to-point mountain road (two hairpins, a loop
-// that passes over its own approach on a bridge) and the circuit. `points` is the centre path's
-// point count of the record the course is built for.
+// that passes over its own approach on a bridge) and the circuit (with the places the physics
+// car's tests drive to, below). `points` is the centre path's point count of the record the
+// course is built for.
 CourseDescription mountainRoad(int points);
 CourseDescription circuit(int points);
+
+// The circuit's places, in centre-path rows of the forward direction. Surface codes are the low
+// byte of the attribute: below 16 off the road, 28 a jump, 45 and 47 rough.
+namespace circuit_marks {
+constexpr RowRange kBANK = {55, 78};          // the first corner, banked at kBANK_DEGREES
+constexpr float kBANK_DEGREES = 8.0f;
+constexpr int kBANK_TAPER = 8;
+constexpr RowRange kOFF_ROAD = {90, 122};     // right of +2 m to the right wall: code 9
+constexpr int kOFF_ROAD_FIRST_STRIP = 6;
+constexpr uint8_t kOFF_ROAD_CODE = 9;
+constexpr Bump kJUMP = {156, 166, 172, 1.0f}; // on the second wave's crest
+constexpr RowRange kJUMP_CODE = {163, 166};   // code 28 on the lanes, up to the crest
+constexpr uint8_t kJUMP_SURFACE = 28;
+constexpr RowRange kROUGH = {178, 188};       // code 45 on the left lanes, 47 on the right ones
+constexpr uint8_t kROUGH_LEFT = 45;
+constexpr uint8_t kROUGH_RIGHT = 47;
+} // namespace circuit_marks
+
 // The description a record is built from: a circuit for course type 3, else the mountain road.
 CourseDescription describe(const gamedbgen::CourseModel& record);
 
@@ -152,6 +195,33 @@ Course buildCourse(const CourseDescription& description, const std::vector<float
 // The course of a record (describe, then buildCourse with its checkpoints).
 Course buildCourse(const gamedbgen::CourseModel& record);
 
+// ---- Guide paths ----
+
+// Guide paths: the record line (toward each corner's inside), a point every kGUIDE_SPACING
+// metres in the direction of travel, from 50 points behind the grid (so that a car's start index
+// 50 is its grid) to the road's end, or on a circuit over as many whole laps as fit
+// kGUIDE_MAX_POINTS; then empty records to the end of the block. Each point holds the heading of
+// travel to the next point, the steering recording of its curve (x pi x 0.235 = the front wheel
+// angle of a kGUIDE_WHEELBASE car) and the seconds the line takes for it at a speed limited by
+// the curve, acceleration and braking.
+constexpr float kGUIDE_SPACING = 0.25f;
+constexpr int kGUIDE_MAX_POINTS = 29000;
+constexpr float kGUIDE_WHEELBASE = 2.6f;
+constexpr float kGUIDE_TOP_SPEED = 60.0f; // m/s
+
+struct GuidePath
+{
+    int courseDirection = 0; // course index x 2 + 1 forward, + 0 reverse
+    std::string name;        // FileTableH's
+    std::vector<OtherCarPath> points;
+};
+
+// Both directions' guide paths (reverse first) of a course of the given database index; none for
+// an index without guide path names or a course without checkpoints.
+std::vector<GuidePath> guidePaths(const Course& course, int courseIndex);
+// The 840,000-byte block of a guide path (points beyond the block are dropped).
+std::string guidePathFile(const std::vector<OtherCarPath>& points);
+
 // ---- Files ----
 
 // The record keys' files of a course, named as gamedbgen's records name them below the course's
@@ -165,7 +235,8 @@ std::string modelIndexFile(const std::vector<uint32_t>& numbers);
 std::string cornerFile(const std::vector<Corner>& corners);
 
 // Writes the files of every course of the model that has at least two checkpoints into
-// folder/COURSE/<section>/ (each file replaced whole); false with a reason.
+// folder/COURSE/<section>/, and their guide paths into folder/PATH/ (each file replaced whole);
+// false with a reason.
 bool writeCourseFiles(const gamedbgen::Model& model, const std::string& folder,
                       std::string* error);
 // Writes bytes to path through a temporary file renamed over it, making the folders it needs.

@@ -134,9 +134,18 @@ std::vector<double> heights(const CourseDescription& d, const Crossing& crossing
 {
     const int n = d.points;
     std::vector<double> h(static_cast<size_t>(n), 0.0);
+    auto addBumps = [&] {
+        for (const Bump& b : d.bumps)
+            for (int i = std::max(b.first, 0); i <= b.last && i < n; ++i) {
+                const double rise = i <= b.crest ? double(i - b.first) / std::max(b.crest - b.first, 1)
+                                                 : double(b.last - i) / std::max(b.last - b.crest, 1);
+                h[size_t(i)] += b.height * rise;
+            }
+    };
     if (d.profile == Profile::Waves) {
         for (int i = 0; i < n; ++i)
-            h[size_t(i)] = d.climb * 0.5 * (1.0 - std::cos(4.0 * kPI * i / n));
+            h[size_t(i)] = d.climb * 0.5 * (1.0 - std::cos(4.0 * kPI * (i - d.waveTrough) / n));
+        addBumps();
         return h;
     }
     const bool bridge = crossing.lower >= 0.0f && d.clearance > 0.0f;
@@ -174,6 +183,7 @@ std::vector<double> heights(const CourseDescription& d, const Crossing& crossing
         const double s = i * kSTEP;
         h[size_t(i)] = d.climb * (s + a * Bat(s)) / total;
     }
+    addBumps();
     return h;
 }
 
@@ -350,6 +360,20 @@ Course buildCourse(const CourseDescription& d, const std::vector<float>& checkpo
     for (int i = 0; i < n; ++i)
         slope[size_t(i)] =
             d.maxBank * std::clamp(double(course.curvature[size_t(i)]) * kFULL_BANK_RADIUS, -1.0, 1.0);
+    // Banked corners: the full bank over their rows, blended linearly over the tapers.
+    for (const BankStretch& b : d.banks) {
+        const int middle = (b.rows.first + b.rows.last) / 2;
+        const double side = middle >= 0 && middle < n && course.curvature[size_t(middle)] < 0 ? -1.0 : 1.0;
+        const double full = side * std::tan(double(b.degrees) * kPI / 180.0);
+        for (int i = b.rows.first - b.taper; i <= b.rows.last + b.taper; ++i) {
+            const int row = d.closed ? ((i % n) + n) % n : i;
+            if (row < 0 || row >= n)
+                continue;
+            const int outside = i < b.rows.first ? b.rows.first - i : i > b.rows.last ? i - b.rows.last : 0;
+            const double w = b.taper > 0 ? 1.0 - double(outside) / double(b.taper + 1) : 1.0;
+            slope[size_t(row)] = slope[size_t(row)] * (1.0 - w) + full * w;
+        }
+    }
     auto roadPoint = [&](int i, double offset) {
         const Row& r = rows[size_t(i)];
         const double lateral = std::clamp(offset, -double(kWALL_LINE), double(kWALL_LINE));
