@@ -1,0 +1,468 @@
+// The physics car's test bench (see CarHarness.h).
+#include "tests/car/CarHarness.h"
+
+#include "app/base/cTimer.h"
+#include "app/base/tInterfaceSupport.h"
+#include "app/cPathUtil.h"
+#include "cabinet/cUi.h"
+#include "cabinet/cUiJVS.h"
+#include "cabinet/sInterface.h"
+#include "cabinet/sInterfaceJvsManager.h"
+#include "course/cCourse.h"
+#include "course/cCourseCollision.h"
+#include "engine/system/sSystem.h"
+#include "platform/baseboard/JvsSimBoard.h"
+#include "player/database/cCarDB.h"
+#include "player/database/cCarData.h"
+#include "player/database/cCourseDB.h"
+#include "tools/coursegen/CourseGen.h"
+#include "tools/gamedbgen/GameDbGen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace car_harness {
+
+namespace {
+
+namespace fs = std::filesystem;
+using _sSerial::_sVector3d;
+using Jvs = _sInterfaceJvsManager;
+
+struct DataState
+{
+    bool ready = false;
+    std::string folder;
+    std::string previousFolder;
+    cCourseDB_Dynamic* courseDb = nullptr;
+    cCourseDB* previousCourseDb = nullptr;
+    cCarDB_CSV* carDb = nullptr;
+    cCarDB* previousCarDb = nullptr;
+    std::vector<coursegen::Course> built;
+    std::vector<std::string> sections;
+};
+
+DataState& data()
+{
+    // Never destroyed: the remover below runs at exit after function statics may have gone.
+    static DataState* s = new DataState;
+    return *s;
+}
+
+// A small car's geometry: half track, (unused), axle distances, half widths, lengths from the
+// body centre, tyre radii, body height; then the suspension arm values.
+constexpr float kCAR_GEOMETRY[14] = {0.75f, 0.75f, 1.3f,  1.3f,  0.85f, 0.85f, 2.1f,
+                                     2.1f,  0.31f, 0.31f, 0.2f,  0.02f, 0.04f, 0.02f};
+
+void putFloat(std::string& out, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((bits >> (8 * i)) & 0xFF));
+}
+
+// A stand-in guide path for a course direction coursegen wrote none for: the centre line
+// densified to a point every kGUIDE_STEP metres from a little behind the grid, laps repeated on
+// a circuit until the block is nearly full, then the empty tail.
+std::string guidePath(const coursegen::Course& course, bool reverse, int gridPoint)
+{
+    std::vector<_sVector3d> centre;
+    for (const PATH_POINT& p : course.centre)
+        centre.push_back(_sVector3d(p.x, p.y, p.z));
+    if (reverse)
+        std::reverse(centre.begin(), centre.end());
+    const int n = int(centre.size());
+    const int first = reverse ? n - 1 - gridPoint : gridPoint;
+    const int perSegment = int(coursegen::kSTEP / kGUIDE_STEP + 0.5f);
+    const int laps = course.description.closed ? (kOTHER_CAR_PATH_POINTS - 400) / (n * perSegment) : 1;
+    const int segments = course.description.closed ? laps * n : n - 1 - 0;
+    std::string out;
+    long written = 0;
+    // Start 12 centre points (24 m) behind the grid.
+    for (int s = 0; s < segments && written < kOTHER_CAR_PATH_POINTS - 1; ++s) {
+        int i0 = first - 12 + s;
+        if (!course.description.closed && (i0 < 0 || i0 + 1 >= n))
+            continue;
+        i0 = ((i0 % n) + n) % n;
+        const _sVector3d a = centre[size_t(i0)];
+        const _sVector3d b = centre[size_t((i0 + 1) % n)];
+        const float heading = std::atan2(-(b.x - a.x), -(b.z - a.z));
+        for (int k = 0; k < perSegment; ++k) {
+            const float t = float(k) / float(perSegment);
+            putFloat(out, a.x + (b.x - a.x) * t);
+            putFloat(out, a.y + (b.y - a.y) * t);
+            putFloat(out, a.z + (b.z - a.z) * t);
+            putFloat(out, heading);
+            putFloat(out, 0.0f);
+            putFloat(out, 0.0f);
+            putFloat(out, kGUIDE_STEP / 40.0f);
+            ++written;
+        }
+    }
+    out.resize(kOTHER_CAR_PATH_BYTES, '\0');
+    return out;
+}
+
+} // namespace
+
+// The folder goes with the program.
+struct DataRemover
+{
+    ~DataRemover() { Data::tearDown(); }
+} g_remover;
+
+bool Data::setUp(std::string* error)
+{
+    DataState& s = data();
+    if (s.ready) {
+        s.previousFolder = fs::current_path().string();
+        fs::current_path(s.folder);
+        return true;
+    }
+    char stem[] = "/tmp/car_harness_XXXXXX";
+    if (::mkdtemp(stem) == nullptr) {
+        *error = "no temporary folder";
+        return false;
+    }
+    s.folder = stem;
+    const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+    if (!gamedbgen::writeDataFolder(model, s.folder + "/data", error))
+        return false;
+    if (!coursegen::writeCourseFiles(model, s.folder + "/data", error))
+        return false;
+    s.previousFolder = fs::current_path().string();
+    fs::current_path(s.folder);
+    s.courseDb = new cCourseDB_Dynamic;
+    s.courseDb->prepare();
+    s.previousCourseDb = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = s.courseDb;
+    s.carDb = new cCarDB_CSV;
+    s.carDb->setTableFolder(cCarDB_CSV::kFOLDER_JAPANESE);
+    s.carDb->prepare();
+    s.previousCarDb = cCarDB::_pInstance;
+    cCarDB::_pInstance = s.carDb;
+    // The generated cars' measurements are arbitrary; the cars driven here get a small car's.
+    for (uint16_t id : {kTEST_CAR, kOTHER_CAR}) {
+        const cCarData* record = s.carDb->getCar(id);
+        if (record == nullptr) {
+            *error = "the car database lacks the test cars";
+            return false;
+        }
+        std::memcpy(const_cast<cCarData*>(record)->parameters, kCAR_GEOMETRY, sizeof(kCAR_GEOMETRY));
+    }
+    // Guide paths for every course of the set with tables (course index 0..5), both directions.
+    fs::create_directories(s.folder + "/data/PATH");
+    for (const gamedbgen::CourseModel& record : model.courses) {
+        if (record.checkpoints.size() < 2)
+            continue;
+        s.built.push_back(coursegen::buildCourse(record));
+        s.sections.push_back(record.section);
+        const int32_t index = courseIndex(record.section.c_str());
+        if (index < 0 || index >= 6)
+            continue;
+        // Where the grid stands: the centre point the course answers for slot 0.
+        long grid[2] = {0, 0};
+        for (uint32_t direction : {0u, 1u}) {
+            cCourse c;
+            c.create((unsigned long)(uint32_t(index) | direction << 28), false);
+            _sVector3d pos, rot;
+            grid[direction] = c.isCreated() ? c.getStartPosition(0, pos, rot) : 0;
+        }
+        for (int direction = 0; direction < 2; ++direction) {
+            const int cd = index * 2 + (direction == 0 ? 1 : 0);
+            // tools/coursegen's own, when it wrote them.
+            if (fs::exists(FileTableH[cd]))
+                continue;
+            const std::string bytes = guidePath(s.built.back(), direction != 0, int(grid[direction]));
+            if (!coursegen::writeWhole(FileTableH[cd], bytes, error))
+                return false;
+        }
+    }
+    s.ready = true;
+    return true;
+}
+
+void Data::leave()
+{
+    DataState& s = data();
+    std::error_code ignored;
+    if (s.ready && !s.previousFolder.empty())
+        fs::current_path(s.previousFolder, ignored);
+}
+
+void Data::tearDown()
+{
+    DataState& s = data();
+    if (!s.ready)
+        return;
+    cCourseDB::_pInstance = s.previousCourseDb;
+    cCarDB::_pInstance = s.previousCarDb;
+    delete s.courseDb;
+    delete s.carDb;
+    s.courseDb = nullptr;
+    s.carDb = nullptr;
+    std::error_code ignored;
+    fs::current_path(s.previousFolder, ignored);
+    fs::remove_all(s.folder, ignored);
+    s.ready = false;
+    s.built.clear();
+    s.sections.clear();
+}
+
+int32_t Data::courseIndex(const char* section)
+{
+    const cCourseDB_Dynamic* db = data().courseDb;
+    const cCourseData* record = db ? db->find(section) : nullptr;
+    return record ? int32_t(record - db->records.data()) : -1;
+}
+
+float Data::centreLength(const char* section)
+{
+    const DataState& s = data();
+    for (size_t i = 0; i < s.sections.size(); ++i)
+        if (s.sections[i] == section) {
+            const coursegen::Course& c = s.built[i];
+            const float n = float(c.centre.size());
+            return (c.description.closed ? n : n - 1.0f) * coursegen::kSTEP;
+        }
+    return 0.0f;
+}
+
+const std::string& Data::folder() { return data().folder; }
+
+// ---- characters ----
+
+TestCharacter::TestCharacter(uint16_t carId, uint16_t tuning) : cCharacter(KIND_PLAYER)
+{
+    spec.init();
+    spec.carId = carId;
+    spec.tuning = tuning;
+}
+
+// ---- inputs ----
+
+Inputs::Inputs()
+{
+    Jvs::terminate();
+    Jvs::initialize(Jvs::Setup::Internal);
+    _board = Jvs::getSimBoard();
+    _sInterface::reset();
+    cUiJVS::resetErrorLatch();
+    _ui = std::make_unique<cUiJVS>();
+    // Identity pedal range and no wheel offset: the byte set is the byte read.
+    cUiJVS::nAccAdjMin = cUiJVS::nBrkAdjMin = 0;
+    cUiJVS::nAccAdjMax = cUiJVS::nBrkAdjMax = 255;
+    cUiJVS::nSteerAdj = 0;
+    tInterfaceSupport<cUi>::pInstance = _ui.get();
+    set(0, 0, 0);
+}
+
+Inputs::~Inputs()
+{
+    if (tInterfaceSupport<cUi>::pInstance == _ui.get())
+        tInterfaceSupport<cUi>::pInstance = nullptr;
+    Jvs::terminate();
+    _sInterface::reset();
+}
+
+void Inputs::set(uint8_t gas, uint8_t brake, int steer)
+{
+    if (_board == nullptr)
+        return;
+    const int raw = std::max(0, std::min(255, steer + 128));
+    _board->setAnalog(0, uint16_t(raw << 8));
+    _board->setAnalog(1, uint16_t(gas << 8));
+    _board->setAnalog(2, uint16_t(brake << 8));
+}
+
+void Inputs::setShift(bool down, bool up)
+{
+    if (_board == nullptr)
+        return;
+    // The lever's down and up contacts.
+    _board->setSwitchByte(1, 0, uint8_t((down ? 0x10 : 0) | (up ? 0x20 : 0)));
+}
+
+void Inputs::poll(uint32_t frameTime)
+{
+    _sSystem::ulUserExecuteStartTime = frameTime;
+    _ui->execute();
+    _ui->postExecute();
+}
+
+cUi& Inputs::ui() { return *_ui; }
+
+// ---- the race ----
+
+Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits)
+{
+    _race = std::make_unique<cRace>(1);
+    _race->init(nullptr);
+    const int32_t index = Data::courseIndex(section);
+    _race->createCourse((unsigned long)((uint32_t(index) | direction << 28) | codeBits), false);
+    _clockBase = 100000;
+    _clock = _clockBase;
+    cTimer::advanceFrame(_clock);
+    _race->setClock(int32_t(_clock), 0);
+    for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot)
+        _characters.push_back(std::make_unique<TestCharacter>(cars[slot].carId, cars[slot].tuning));
+    for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot) {
+        cCharacter* opponent = cars.size() > 1 ? _characters[1 - slot].get() : nullptr;
+        auto* program = new cTolvaCar(cars[slot].mode, opponent);
+        auto* actor = new cActor(_characters[slot].get(), program);
+        _actors.push_back(actor);
+        _race->addActor(long(slot), actor);
+    }
+    _race->initCarProgram();
+    for (size_t slot = 0; slot < _actors.size(); ++slot) {
+        cCourseProgress* p = _race->getProgress(long(slot));
+        p->lapShot.initialize(&course());
+    }
+}
+
+Rig::~Rig()
+{
+    for (cActor* a : _actors)
+        a->exit();
+    _race.reset();
+}
+
+void Rig::setCondition(int slot, cActor::ACTOR_CONDITION condition)
+{
+    actor(slot).setCondition(condition, 0);
+}
+
+void Rig::start()
+{
+    for (size_t slot = 0; slot < _actors.size(); ++slot) {
+        setCondition(int(slot), cActor::ACTOR_CONDITION_RACE);
+        setCondition(int(slot), cActor::ACTOR_CONDITION_STANDING);
+    }
+    for (size_t slot = 0; slot < _actors.size(); ++slot) {
+        setCondition(int(slot), cActor::ACTOR_CONDITION_RACE);
+        _race->getProgress(long(slot))->lapShot.start(actor(int(slot)).pathPosition);
+    }
+    _race->setState(cRace::RACE_STATE_RACE);
+}
+
+void Rig::frame(const Controls& controls)
+{
+    // 60 Hz on whole milliseconds: 16 or 17 ms, 1000 every 60 frames.
+    const uint32_t next = _clockBase + uint32_t((uint64_t(_frames + 1) * 1000u) / 60u);
+    frameAfter(next - _clock, controls);
+}
+
+void Rig::frameAfter(uint32_t elapsedMs, const Controls& controls)
+{
+    _clock += elapsedMs;
+    ++_frames;
+    cTimer::advanceFrame(_clock);
+    if (beforeFrame)
+        beforeFrame();
+    _inputs.set(controls.gas, controls.brake, controls.steer);
+    _inputs.poll(_clock);
+    const unsigned long actorClock = (unsigned long)uint32_t(_race->getActorClock());
+    // Several races may stand side by side (the benchmark's pairs): this race's cars see each
+    // other.
+    for (size_t slot = 0; slot < _actors.size(); ++slot)
+        g_pCarStateRef[slot] = &_actors[slot]->currentCarState;
+    for (cActor* a : _actors)
+        a->tick(actorClock);
+    for (cActor* a : _actors)
+        a->update();
+    for (size_t slot = 0; slot < _actors.size(); ++slot) {
+        cCourseProgress* p = _race->getProgress(long(slot));
+        p->fPrevPathPos = p->fPathPos;
+        p->fPathPos = _actors[slot]->pathPosition;
+        p->lapShot.tick(_actors[slot]->pathPosition);
+        if (course().isCheckPointPassed(p))
+            _actors[slot]->onCheckpoint(0, p->nCheckpoint);
+    }
+    _race->updateDifference();
+}
+
+cTolvaCar& Rig::car(int slot) { return *static_cast<cTolvaCar*>(_actors[size_t(slot)]->carProgram); }
+cActor& Rig::actor(int slot) { return *_actors[size_t(slot)]; }
+cCarState& Rig::state(int slot) { return *_actors[size_t(slot)]->currentCarState; }
+cCourse& Rig::course() { return *_race->getCourse(); }
+cCourseProgress& Rig::progress(int slot) { return *_race->getProgress(slot); }
+
+TraceRow Rig::traceRow(int slot)
+{
+    const cCarState& s = state(slot);
+    const sCarPhysics& p = car(slot).physics();
+    TraceRow row = {};
+    row.position[0] = s.position.x;
+    row.position[1] = s.position.y;
+    row.position[2] = s.position.z;
+    row.angles[0] = s.pitch;
+    row.angles[1] = s.yaw;
+    row.angles[2] = s.roll;
+    row.speed = s.speed;
+    row.revs = p.revs;
+    row.gear = p.gear;
+    return row;
+}
+
+bool Rig::overRoad(int slot, std::string* found)
+{
+    cCrsColliResult r;
+    const bool hit = course().getCollision()->check(&r, state(slot).position);
+    if (hit && (r.ulAttribute & 0x8000u) == 0)
+        return true;
+    char text[96];
+    std::snprintf(text, sizeof(text), "hit %d attribute 0x%x at (%.2f, %.2f, %.2f)", int(hit),
+                  unsigned(r.ulAttribute), double(state(slot).position.x),
+                  double(state(slot).position.y), double(state(slot).position.z));
+    *found = text;
+    return false;
+}
+
+// ---- the driver ----
+
+Controls ScriptedDriver::drive(const cTolvaCar& car, const cCarState& state)
+{
+    constexpr float kPI = 3.14159265f;
+    Controls c;
+    c.gas = 255;
+    const float x = state.position.x, z = state.position.z;
+    // The travel direction, in the physics heading's convention (travel (-sin, -cos)); the
+    // body's heading (the car state's yaw - pi) until the car has moved.
+    float travel = state.yaw - kPI;
+    if (_hasPrevious) {
+        const float dx = x - _previous[0], dz = z - _previous[1];
+        travel = dx * dx + dz * dz > 1.0e-6f ? std::atan2(-dx, -dz) : _travel;
+    }
+    _hasPrevious = true;
+    _previous[0] = x;
+    _previous[1] = z;
+    _travel = travel;
+    const float speed = state.speed / 3.6f;
+    const float ahead = lookAheadBase + lookAheadPerSpeed * speed;
+    const OtherCarPath& target = car.pathPoint(state.pathTrackStore.fPathPos + ahead);
+    const float t = std::atan2(-(target.x - x), -(target.z - z));
+    float error = t - travel;
+    while (error > kPI)
+        error -= 2.0f * kPI;
+    while (error < -kPI)
+        error += 2.0f * kPI;
+    // A positive heading error turns left: the wheel to the left, a negative byte.
+    c.steer = int(std::max(-128.0f, std::min(127.0f, -error * gain)));
+    return c;
+}
+
+std::string traceBytes(const std::vector<TraceRow>& rows)
+{
+    std::string out(rows.size() * sizeof(TraceRow), '\0');
+    if (!rows.empty())
+        std::memcpy(out.data(), rows.data(), out.size());
+    return out;
+}
+
+} // namespace car_harness

@@ -1,0 +1,182 @@
+#pragma once
+// The physics car's test bench, for this tests and the next ones: a data folder written
+// by tools/gamedbgen and tools/coursegen (with guide paths) and made the working folder, the
+// course and car databases read from it, the input device on the simulated I/O board, a race of
+// one or two participants driven on a stepped 60 Hz frame clock with the lap tracker ticked as
+// the race will, a scripted driver (wheel and pedals set on the board each frame) and a trace of
+// every frame.
+#include "car/OtherCarPath.h"
+#include "car/cActor.h"
+#include "car/cTolvaCar.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "carmodel/state/cCarState.h"
+#include "player/cCharacter.h"
+#include "race/base/cRace.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class amJvsSimBoard;
+class cCourseDB_Dynamic;
+class cCourseDB;
+class cCarDB_CSV;
+class cCarDB;
+class cUiJVS;
+class cUi;
+
+namespace car_harness {
+
+// The circuit's section in the small set, and the car every test drives (maker 0, car 0).
+constexpr const char* kCIRCUIT = "SORAGATA";
+constexpr uint16_t kTEST_CAR = 0x0000;
+constexpr uint16_t kOTHER_CAR = 0x0001;
+
+// Guide paths: a point every kGUIDE_STEP metres.
+constexpr float kGUIDE_STEP = 0.25f;
+
+// The data folder, the databases and the car geometry, once per test program.
+class Data
+{
+public:
+    // Writes the folder (first call) and makes it the working folder; false with a reason.
+    static bool setUp(std::string* error);
+    // Back to the working folder of before setUp (the files stay for the next suite).
+    static void leave();
+    // Removes the folder (at the program's end).
+    static void tearDown();
+    // The course database index of a section, -1 when missing.
+    static int32_t courseIndex(const char* section);
+    // The centre path's length in metres of a section's course (as generated).
+    static float centreLength(const char* section);
+    static const std::string& folder();
+};
+
+// A driver of a car set-up.
+class TestCharacter : public cCharacter
+{
+public:
+    explicit TestCharacter(uint16_t carId, uint16_t tuning = 0);
+    uint32_t getCharaID() override { return 1; }
+    cCarSpec* getCurrentCar() override { return &spec; }
+    const char* getName() override { return "test"; }
+    const char* getTeamName() override { return "team"; }
+
+    cCarSpec spec;
+};
+
+// The cabinet's input through the simulated I/O board: the board's analogue channels set, then
+// one poll of the device as the application's pre-update does it.
+class Inputs
+{
+public:
+    Inputs();
+    ~Inputs();
+    Inputs(const Inputs&) = delete;
+    Inputs& operator=(const Inputs&) = delete;
+
+    // gas and brake 0..255; steer -128 (left) .. 127 (right).
+    void set(uint8_t gas, uint8_t brake, int steer);
+    // The lever (bits of the second player's switch byte), held until released.
+    void setShift(bool down, bool up);
+    void poll(uint32_t frameTime);
+    cUi& ui();
+
+private:
+    amJvsSimBoard* _board = nullptr;
+    std::unique_ptr<cUiJVS> _ui;
+};
+
+// One frame of a car, for the determinism traces.
+struct TraceRow
+{
+    float position[3];
+    float angles[3];
+    float speed;
+    float revs;
+    int32_t gear;
+};
+
+// Pedals and wheel for the next frame.
+struct Controls
+{
+    uint8_t gas = 0;
+    uint8_t brake = 0;
+    int steer = 0;
+};
+
+// A race on a course with one or two physics cars.
+class Rig
+{
+public:
+    struct CarSetup
+    {
+        uint16_t carId = kTEST_CAR;
+        uint16_t tuning = 0;
+        CAR_DRIVE_MODE mode = CAR_DRIVE_PLAYER;
+    };
+
+    // The course of section in a direction; cars in slots 0 and 1 (each other's opponent).
+    Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits = 0);
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // Conditions as the race sets them: 4 waiting, 3 ready (the car stands), then 4 racing.
+    void start();
+    void setCondition(int slot, cActor::ACTOR_CONDITION condition);
+    // One frame: the clock steps by 1/60 s (stepped), the inputs are polled (slot 0's controls
+    // drive the board), every participant ticks and updates, the lap tracker follows.
+    void frame(const Controls& controls);
+    // A frame with a clock step of its own (ms).
+    void frameAfter(uint32_t elapsedMs, const Controls& controls);
+
+    cTolvaCar& car(int slot = 0);
+    cActor& actor(int slot = 0);
+    cCarState& state(int slot = 0);
+    cCourse& course();
+    cRace& race() { return *_race; }
+    cCourseProgress& progress(int slot = 0);
+    Inputs& inputs() { return _inputs; }
+    // Called at the start of every frame (the cabinet services the application runs then).
+    std::function<void()> beforeFrame;
+    uint32_t frames() const { return _frames; }
+    TraceRow traceRow(int slot = 0);
+    // Whether the road right under the body centre is a road triangle (not a wall): false with
+    // what was found.
+    bool overRoad(int slot, std::string* found);
+
+private:
+    Inputs _inputs;
+    std::unique_ptr<cRace> _race;
+    std::vector<std::unique_ptr<TestCharacter>> _characters;
+    std::vector<cActor*> _actors; // owned by the race
+    uint32_t _clock = 0;
+    uint32_t _frames = 0;
+    uint32_t _clockBase = 0;
+};
+
+// The scripted driver: floored throttle, steering toward a guide-path point ahead of the car,
+// from the car state's position (its travel from frame to frame) and the path position the car
+// publishes in the car state.
+class ScriptedDriver
+{
+public:
+    Controls drive(const cTolvaCar& car, const cCarState& state);
+    // How far ahead the driver looks: points (a quarter metre each) at rest, and per m/s.
+    float lookAheadBase = 16.0f;
+    float lookAheadPerSpeed = 1.7f;
+    float gain = 200.0f;
+
+private:
+    bool _hasPrevious = false;
+    float _previous[2] = {0.0f, 0.0f};
+    float _travel = 0.0f;
+};
+
+// The byte form of a trace, for comparisons.
+std::string traceBytes(const std::vector<TraceRow>& rows);
+
+} // namespace car_harness

@@ -1,0 +1,75 @@
+// The physics car driven round the generated circuit by the scripted driver on the simulated I/O
+// board: a lap within the centre path's length over 40 % of the top speed, counted by the lap
+// tracker as the race ticks it, the body over a road triangle every frame; and the same lap with
+// the guide path driving (drive mode 2).
+#include "car/PhysicsTables.h"
+#include "course/cCourse.h"
+#include "tests/car/CarHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace physics_car_lap_test {
+
+using namespace car_harness;
+
+class PhysicsCarLap : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(Data::setUp(&error)) << error;
+    }
+    static void TearDownTestSuite() { Data::leave(); }
+};
+
+struct LapCase
+{
+    const char* name;
+    CAR_DRIVE_MODE mode;
+    // The lap limit's share of the centre length over 40 % of the top speed. The guide path's
+    // own driving takes the throttle back to 0.1 whenever the car gains two points a step, so it
+    // is held to twice that.
+    float limitShare;
+};
+
+TEST_F(PhysicsCarLap, TheScriptedDriverLapsTheCircuitInTime)
+{
+    const LapCase cases[] = {
+        {"player_driven", CAR_DRIVE_PLAYER, 1.0f},
+        {"path_driven", CAR_DRIVE_PATH, 2.0f},
+    };
+    for (const LapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR, 0, c.mode}});
+        ASSERT_TRUE(rig.course().isCircuit());
+        rig.start();
+        ScriptedDriver driver;
+        const float topSpeed = rig.car().physics().topSpeed > 0.0f
+                                   ? rig.car().physics().topSpeed
+                                   : SetMaxV[rig.car().getCourseDirection()] / 3.6f;
+        const float limitSeconds = c.limitShare * Data::centreLength(kCIRCUIT) / (0.4f * topSpeed);
+        const uint32_t limitFrames = uint32_t(limitSeconds * 60.0f);
+        uint32_t lapFrame = 0;
+        std::string found;
+        int offRoad = 0;
+        for (uint32_t f = 0; f < limitFrames + 600 && lapFrame == 0; ++f) {
+            rig.frame(driver.drive(rig.car(), rig.state()));
+            if (!rig.overRoad(0, &found) && offRoad++ < 3)
+                ADD_FAILURE() << "frame " << rig.frames() << ": " << found;
+            if (rig.progress().nLap >= 1)
+                lapFrame = rig.frames();
+        }
+        EXPECT_EQ(offRoad, 0) << "frames off the road";
+        ASSERT_GT(lapFrame, 0u) << "no lap counted; path position " << rig.car().getPathPosition()
+                                << ", speed " << rig.state().speed << " km/h";
+        RecordProperty(std::string(c.name) + "_lap_seconds", std::to_string(float(lapFrame) / 60.0f));
+        RecordProperty(std::string(c.name) + "_limit_seconds", std::to_string(limitSeconds));
+        EXPECT_LT(lapFrame, limitFrames) << "the lap took " << float(lapFrame) / 60.0f
+                                         << " s, the limit is " << limitSeconds << " s";
+    }
+}
+
+} // namespace physics_car_lap_test

@@ -1,0 +1,360 @@
+// What the physics car shows as it drives: held on the grid until racing, the automatic's shifts
+// from first to fifth, the rev limiter, pitch and roll on the road's slopes, the reset onto the
+// path after a hard wall hit, the wrong-way test driving backwards, the last good state when the
+// wheels leave the road, the step length's clamps, and the catch-up of the versus modes.
+#include "car/PhysicsTables.h"
+#include "carmodel/state/cCarState.h"
+#include "course/cCourse.h"
+#include "course/cCourseCollision.h"
+#include "player/cGameSession.h"
+#include "race/base/cRace.h"
+#include "tests/car/CarHarness.h"
+#include "tools/coursegen/CourseGen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace physics_car_shown_test {
+
+using namespace car_harness;
+
+class PhysicsCarShown : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(Data::setUp(&error)) << error;
+    }
+    static void TearDownTestSuite() { Data::leave(); }
+};
+
+constexpr Controls kFLOORED = {255, 0, 0};
+
+TEST_F(PhysicsCarShown, TheCarIsHeldOnTheGridUntilRacing)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    const _sSerial::_sVector3d grid = rig.state().position;
+    rig.setCondition(0, cActor::ACTOR_CONDITION_RACE); // waiting
+    rig.setCondition(0, cActor::ACTOR_CONDITION_STANDING);
+    for (int f = 0; f < 120; ++f) {
+        rig.frame(kFLOORED);
+        ASSERT_FLOAT_EQ(rig.state().position.x, grid.x) << "frame " << f;
+        ASSERT_FLOAT_EQ(rig.state().position.z, grid.z) << "frame " << f;
+        ASSERT_EQ(rig.car().physics().gear, 0) << "in gear before the start";
+        ASSERT_EQ(rig.car().physics().throttle, 0.0f) << "the input is locked";
+        ASSERT_EQ(rig.car().physics().brake, 1.0f) << "the brake reads full before the start";
+    }
+    rig.setCondition(0, cActor::ACTOR_CONDITION_RACE);
+    for (int f = 0; f < 60; ++f)
+        rig.frame(kFLOORED);
+    const float dx = rig.state().position.x - grid.x, dz = rig.state().position.z - grid.z;
+    EXPECT_GT(std::sqrt(dx * dx + dz * dz), 1.0f) << "the car did not leave the grid";
+}
+
+TEST_F(PhysicsCarShown, TheAutomaticShiftsUpFromFirstToFifth)
+{
+    // The path drives (no wall contact) while the pedal stays floored.
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR, 0, CAR_DRIVE_PLAYER}});
+    rig.start();
+    ScriptedDriver driver;
+    std::vector<int> gears;
+    for (int f = 0; f < 60 * 120 && (gears.empty() || gears.back() < 5); ++f) {
+        rig.frame(driver.drive(rig.car(), rig.state()));
+        const int g = rig.state().gear;
+        if (gears.empty() || gears.back() != g)
+            gears.push_back(g);
+    }
+    ASSERT_FALSE(gears.empty());
+    EXPECT_EQ(gears.front(), 1);
+    EXPECT_EQ(gears.back(), 5) << "top gear never reached";
+    // Floored on the way, every shift is one gear up (a corner may take one back for a while).
+    int ups = 0;
+    for (size_t i = 1; i < gears.size(); ++i)
+        if (gears[i] == gears[i - 1] + 1)
+            ++ups;
+    EXPECT_GE(ups, 4);
+}
+
+TEST_F(PhysicsCarShown, TheLimiterBouncesTheShownRevsAroundItsPeak)
+{
+    // A manual gearbox stays in first: the revs climb to the redline and the limiter takes over.
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR, uint16_t(0x8000), CAR_DRIVE_PLAYER}});
+    rig.start();
+    ASSERT_TRUE(rig.car().physics().manual);
+    const float v = shiftRowOf(rig.car().physics().carIndex).redline;
+    bool limited = false;
+    float low = 1e9f, high = -1e9f;
+    for (int f = 0; f < 600; ++f) {
+        rig.frame(kFLOORED);
+        const sCarPhysics& p = rig.car().physics();
+        ASSERT_EQ(p.gear, 1) << "a manual gearbox shifted by itself";
+        if (p.limiter) {
+            limited = true;
+            low = std::fmin(low, p.shownRevs);
+            high = std::fmax(high, p.shownRevs);
+        }
+    }
+    ASSERT_TRUE(limited) << "the limiter never came in";
+    EXPECT_GE(low, v + 1540.0f - 100.0f - 0.5f);
+    EXPECT_LE(high, v + 1540.0f + 100.0f + 0.5f);
+    EXPECT_GT(high - low, 20.0f) << "the shown revs do not bounce";
+}
+
+TEST_F(PhysicsCarShown, PitchAndRollFollowTheRoad)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    ScriptedDriver driver;
+    int checked = 0;
+    float worst = 0.0f, maxRoll = 0.0f;
+    for (int f = 0; f < 1800; ++f) {
+        rig.frame(driver.drive(rig.car(), rig.state()));
+        const sCarPhysics& p = rig.car().physics();
+        ASSERT_LE(p.roll, 0.07f + 1e-6f) << "frame " << f;
+        maxRoll = std::fmax(maxRoll, std::fabs(p.roll));
+        if (p.airborne > 0 || f < 10)
+            continue;
+        // The body's up axis against the mean normal of the road under its four wheels.
+        _sSerial::_sVector3d n(0.0f, 0.0f, 0.0f);
+        bool road = true;
+        for (int w = 0; w < 4; ++w) {
+            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
+            // Lanes only (kind 1): the aprons and gutters have slopes of their own.
+            road = road && r.bHit && (r.ulAttribute & 0x80F0u) == 0x10u;
+            const float l = r.vNormal.length();
+            if (l > 0.0f)
+                n += r.vNormal * (1.0f / l);
+        }
+        const float len = n.length();
+        if (!road || len <= 0.0f)
+            continue;
+        rig.state().updateMatrix();
+        const _sSerial::_sMatrix34& m = rig.state().bodyMatrix;
+        const float up[3] = {m.m[0][1], m.m[1][1], m.m[2][1]};
+        const float c = (up[0] * n.x + up[1] * n.y + up[2] * n.z) / len;
+        const float angle = std::acos(std::fmin(1.0f, c));
+        worst = std::fmax(worst, angle);
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_LT(worst, 0.03f) << "the body leaves the road's slope by " << worst << " rad";
+    EXPECT_GT(maxRoll, 0.01f) << "the body never rolled on the banked corners";
+}
+
+TEST_F(PhysicsCarShown, AHardWallHitPutsTheCarBackOnThePath)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    ScriptedDriver driver;
+    for (int f = 0; f < 240; ++f)
+        rig.frame(driver.drive(rig.car(), rig.state()));
+    cTolvaCar& car = rig.car();
+    const float speed = car.physics().speed;
+    ASSERT_GT(speed, 5.0f);
+    // A push beyond 4 in the last pose step.
+    car.physics().hardWall = true;
+    car.physics().pos[0] += 3.0f;
+    const float pathPosition = car.getPathPosition();
+    const OtherCarPath& point = car.pathPoint(pathPosition);
+    car.execTolvaCar();
+    const sCarPhysics& p = car.physics();
+    EXPECT_FALSE(p.hardWall);
+    // Put on the point, then moved one step along the path's direction.
+    const float dx = p.pos[0] - point.x, dz = p.pos[2] - point.z;
+    EXPECT_LT(std::sqrt(dx * dx + dz * dz), speed * p.dt * 1.01f + 0.3f);
+    const float heading = std::atan2(-(car.pathPoint(pathPosition + 1.0f).x - point.x),
+                                     -(car.pathPoint(pathPosition + 1.0f).z - point.z));
+    EXPECT_NEAR(p.yaw, heading, 1e-4f);
+    EXPECT_EQ(p.wallPush[0], 0.0f);
+    EXPECT_EQ(p.wallPush[1], 0.0f);
+}
+
+TEST_F(PhysicsCarShown, DrivingBackwardsSetsTheWrongWay)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    ScriptedDriver driver;
+    for (int f = 0; f < 300; ++f)
+        rig.frame(driver.drive(rig.car(), rig.state()));
+    ASSERT_EQ(rig.car().getWrongWayCountdown(), 0);
+    EXPECT_EQ(rig.state().pathTrackStore.aulWord[0], 0u);
+    // Turned round: the body and the travel face back along the path.
+    sCarPhysics& p = rig.car().physics();
+    p.yawAcc += 3.14159265f;
+    p.bodyHeading += 3.14159265f;
+    int wrongFrame = -1;
+    for (int f = 0; f < 400 && wrongFrame < 0; ++f) {
+        rig.frame({255, 0, 0});
+        if (rig.car().getWrongWayCountdown() == 800)
+            wrongFrame = f;
+    }
+    ASSERT_GE(wrongFrame, 0) << "no wrong way after driving backwards";
+    EXPECT_LT(wrongFrame, 128) << "128 steps backwards did not turn the mean";
+    EXPECT_GT(wrongFrame, 10) << "the mean of 128 samples turned at once";
+    EXPECT_EQ(rig.state().pathTrackStore.aulWord[0], 1u);
+    EXPECT_LE(rig.car().getMeanProgress(), 0.0f);
+    // It stays while the car goes on backwards.
+    for (int f = 0; f < 60; ++f) {
+        rig.frame({255, 0, 0});
+        ASSERT_EQ(rig.car().getWrongWayCountdown(), 800) << "frame " << f;
+    }
+}
+
+TEST_F(PhysicsCarShown, ThreeWheelsOffTheRoadRestoreTheSavedState)
+{
+    struct Case
+    {
+        const char* name;
+        float fromCentrePoint; // where the car turns off, on the centre path
+    };
+    // The wall band right after the start, and the off-road strip (code 9) before the right wall
+    // of centre points 90 to 122.
+    const Case cases[] = {
+        {"wall_band", 20.0f},
+        {"off_road_strip", float(coursegen::circuit_marks::kOFF_ROAD.first) + 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kCIRCUIT, 0, {{}});
+        rig.start();
+        ScriptedDriver driver;
+        for (int f = 0; f < 3000 && !(rig.actor().pathPosition >= c.fromCentrePoint
+                                      && rig.actor().pathPosition < c.fromCentrePoint + 5.0f);
+             ++f)
+            rig.frame(driver.drive(rig.car(), rig.state()));
+        ASSERT_GE(rig.actor().pathPosition, c.fromCentrePoint);
+        ASSERT_TRUE(rig.car().hasSavedState());
+        // Hard right: the car never stays with three wheels there.
+        int restored = 0;
+        std::vector<_sSerial::_sVector3d> seen;
+        for (int f = 0; f < 300; ++f) {
+            rig.frame({255, 0, 127});
+            const sCarPhysics& p = rig.car().physics();
+            int off = 0;
+            for (int w = 0; w < 4; ++w)
+                off += p.wheelSurface[w] < 16 ? 1 : 0;
+            ASSERT_LE(off, 2) << "frame " << f << ": three wheels off the road were kept";
+            // Put back: the pose of an earlier frame, exactly.
+            const _sSerial::_sVector3d now = rig.state().position;
+            for (const _sSerial::_sVector3d& earlier : seen)
+                if (earlier.x == now.x && earlier.z == now.z) {
+                    ++restored;
+                    break;
+                }
+            seen.push_back(now);
+        }
+        EXPECT_GT(restored, 0) << "the car was never put back";
+    }
+}
+
+TEST_F(PhysicsCarShown, TheJumpFliesAndLands)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    ScriptedDriver driver;
+    int takeOff = -1, landed = -1;
+    float highest = 0.0f;
+    for (int f = 0; f < 2400 && landed < 0; ++f) {
+        rig.frame(driver.drive(rig.car(), rig.state()));
+        const sCarPhysics& p = rig.car().physics();
+        if (takeOff < 0 && p.airborne == 40)
+            takeOff = f;
+        if (takeOff >= 0 && p.airborne > 0 && p.airborne < 40) {
+            // Flying level, never more than 2 over the road the wheels see.
+            float road = 0.0f;
+            for (int w = 0; w < 4; ++w)
+                road += rig.state().colliResult[cCarState::kCOLLI_TIRE + w].vContact.y * 0.25f;
+            highest = std::fmax(highest, p.pos[1] - road);
+            ASSERT_LE(p.pos[1] - road, 2.0f + 0.5f) << "frame " << f;
+            if (!rig.car().isLanded()) {
+                ASSERT_EQ(p.pitch, 0.0f) << "frame " << f;
+                ASSERT_EQ(p.roll, 0.0f) << "frame " << f;
+            }
+        }
+        if (takeOff >= 0 && rig.car().isLanded()) {
+            landed = f;
+            EXPECT_NE(rig.car().pose().jump & 0x04, 0) << "the published pose misses the landing";
+        }
+    }
+    ASSERT_GE(takeOff, 0) << "the car never met the code-28 surface";
+    ASSERT_GE(landed, 0) << "the car never landed";
+    EXPECT_GT(landed, takeOff);
+    EXPECT_GT(highest, 0.3f) << "the body never left the road";
+}
+
+TEST_F(PhysicsCarShown, TheStepLengthIsClamped)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    // The first tick after init has no previous clock.
+    rig.frame(kFLOORED);
+    EXPECT_FLOAT_EQ(rig.car().physics().dt, 0.008333334f);
+    rig.frame(kFLOORED);
+    EXPECT_NEAR(rig.car().physics().dt, 1.0f / 60.0f, 0.0011f);
+    struct Case
+    {
+        const char* name;
+        uint32_t elapsedMs;
+        float dt;
+    };
+    const Case cases[] = {
+        {"stalled_frame", 5000, 1.0f},
+        {"one_second", 1000, 1.0f},
+        {"short_frame", 2, 0.008333334f},
+        {"clock_backwards", 0xFFFFFF00u, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.frameAfter(c.elapsedMs, kFLOORED);
+        EXPECT_FLOAT_EQ(rig.car().physics().dt, c.dt);
+        EXPECT_TRUE(std::isfinite(rig.state().position.x));
+    }
+}
+
+TEST_F(PhysicsCarShown, CatchUpActsInTheVersusModes)
+{
+    struct Case
+    {
+        const char* name;
+        cGameSession::SESSION_MODE mode;
+        float difference;
+        bool active;
+    };
+    const Case cases[] = {
+        {"in_shop_behind", cGameSession::SESSION_MODE_STORE_VERSUS, -100.0f, true},
+        {"online_behind", cGameSession::SESSION_MODE_ONLINE_BATTLE, -100.0f, true},
+        {"in_shop_ahead", cGameSession::SESSION_MODE_STORE_VERSUS, 50.0f, false},
+        {"story_behind", cGameSession::SESSION_MODE_STORY, -100.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cGameSession session;
+        cGameSession::_pInstance = &session;
+        session.setMode(c.mode);
+        {
+            Rig rig(kCIRCUIT, 0, {{}});
+            session.setRace(&rig.race());
+            rig.race().setCatchUpEnabled(true);
+            rig.start();
+            ScriptedDriver driver;
+            for (int f = 0; f < 300; ++f) {
+                rig.race().setDifference(c.difference);
+                rig.frame(driver.drive(rig.car(), rig.state()));
+            }
+            const sCarPhysics& p = rig.car().physics();
+            EXPECT_EQ(p.catchUpActive, c.active);
+            if (c.active)
+                EXPECT_GT(p.catchUp, 1.0f) << "the factor did not rise";
+            else
+                EXPECT_FLOAT_EQ(p.catchUp, 1.0f);
+            session.setRace(nullptr);
+        }
+        cGameSession::_pInstance = nullptr;
+    }
+}
+
+} // namespace physics_car_shown_test
