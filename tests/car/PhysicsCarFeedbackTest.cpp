@@ -1,16 +1,19 @@
 // The physics car's force feedback against the board simulator on a pseudo-terminal, through
 // the cabinet's device on its slave side: the servo off and on around the warm-up, on again at
-// step 19, the torque within the strength's limit, the vibration at a wall, and a board fault
-// while racing latched for the rest of the race.
+// step 19, the torque within the strength's limit, the vibration at a wall, on the shaking
+// surface and not on the plain lanes, and a board fault while racing latched for the rest of the
+// race.
 #include "cabinet/FeedbackBoardSim.h"
 #include "cabinet/SerialFrame.h"
 #include "cabinet/cFeedbackSCI.h"
 #include "cabinet/cSystem.h"
 #include "car/PhysicsTables.h"
 #include "tests/car/CarHarness.h"
+#include "tools/coursegen/CourseGen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -148,6 +151,115 @@ TEST_F(PhysicsCarFeedback, AWallShakesTheWheel)
     for (const SerialFrame& f : frames)
         shaken = shaken || (f.opcode == arcade::SERIAL_VIBRATION && f.arg1 > 0 && f.arg2 == 8);
     EXPECT_TRUE(shaken) << "no wall vibration (period 8)";
+}
+
+// A wheel on code 20 shakes the wheel by the speed: the circuit's full-width stretch on a straight
+// (and the kerbs on the inner lane of its tighter corners, where the driver cuts them); nothing
+// else on the lanes, the jump's and the rough stretches' codes included, shakes it.
+TEST_F(PhysicsCarFeedback, TheShakingSurfaceShakesTheWheelAndThePlainLanesDoNot)
+{
+    namespace m = coursegen::circuit_marks;
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    ScriptedDriver driver;
+    auto touchesWall = [&rig] {
+        for (int i = 0; i < 4; ++i)
+            if (rig.car().physics().wallDepth[i] > 0.0f)
+                return true;
+        return false;
+    };
+    auto reached = [&rig](int row) {
+        return rig.actor().pathPosition >= float(row) && rig.actor().pathPosition < float(row) + 5.0f;
+    };
+    struct Sent
+    {
+        int level;
+        int period;
+        bool operator==(const Sent&) const = default;
+    };
+    struct Run
+    {
+        std::vector<Sent> expected; // every change of level, as the board must get it
+        int shakingFrames = 0;
+        int plainFrames = 0;
+        bool wall = false; // a wall's vibration took over somewhere: no expected list then
+    };
+    // Drives up to `row` (at most `limit` frames), checking the level of every frame away from
+    // the walls: (speed ratio - 0.1) x 200 up to 120 with period 10 on code 20, else 0.
+    auto driveTo = [&](int row, int limit, Run* run) {
+        int last = rig.car().getLastVibration();
+        for (int f = 0; f < limit && !reached(row); ++f) {
+            const bool wallBefore = touchesWall();
+            rig.frame(driver.drive(rig.car(), rig.state()));
+            const sCarPhysics& p = rig.car().physics();
+            ASSERT_FALSE(p.carContact);
+            const int now = rig.car().getLastVibration();
+            if (wallBefore || touchesWall()) {
+                run->wall = true;
+                last = now;
+                continue;
+            }
+            int level = 0, period = 0;
+            if (p.onCode20) {
+                ++run->shakingFrames;
+                level = int(std::clamp((p.speedRatio - 0.1f) * 200.0f, 0.0f, 120.0f));
+                period = 10;
+            } else {
+                ++run->plainFrames;
+            }
+            ASSERT_EQ(now, level) << "frame " << f << " at " << rig.actor().pathPosition
+                                  << ", speed ratio " << p.speedRatio << ", code 20 " << p.onCode20;
+            if (level != last)
+                run->expected.push_back({level, period});
+            last = level;
+        }
+        ASSERT_TRUE(reached(row)) << "the car never got to row " << row;
+    };
+    auto sentVibrations = [&] {
+        std::vector<Sent> sent;
+        for (const SerialFrame& f : commands())
+            if (f.opcode == arcade::SERIAL_VIBRATION)
+                sent.push_back({int(f.arg1), int(f.arg2)});
+        return sent;
+    };
+
+    // From the grid over the plain lanes, the first corners, the jump and the rough stretches
+    // up to just before the stretch.
+    Run approach;
+    driveTo(m::kSHAKE.first - 10, 3000, &approach);
+    if (HasFatalFailure())
+        return;
+    EXPECT_GT(approach.plainFrames, 300);
+    EXPECT_EQ(rig.car().getLastVibration(), 0) << "the straight before the stretch shakes";
+    const std::vector<Sent> before = sentVibrations();
+    for (const Sent& s : before) {
+        EXPECT_TRUE(s.period == 10 || s.period == 0 || (approach.wall && s.period == 8))
+            << "level " << s.level << " period " << s.period;
+    }
+    if (!approach.wall) {
+        EXPECT_EQ(before, approach.expected);
+    }
+    _board.clearRecord();
+    markSent();
+
+    // Over the stretch and on to the plain lanes beyond it.
+    Run over;
+    driveTo(m::kSHAKE.last + 10, 600, &over);
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(over.wall) << "a wall on the straight";
+    EXPECT_GT(over.shakingFrames, 10) << "the wheels hardly touched it";
+    EXPECT_GT(over.plainFrames, 10);
+    ASSERT_FALSE(over.expected.empty()) << "the stretch never shook the wheel";
+    EXPECT_GT(over.expected.front().level, 0);
+    EXPECT_EQ(over.expected.front().period, 10);
+    EXPECT_EQ(over.expected.back(), (Sent{0, 0})) << "the wheel still shakes beyond it";
+    const std::vector<Sent> sent = sentVibrations();
+    ASSERT_EQ(sent.size(), over.expected.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].level, over.expected[i].level) << "command " << i;
+        EXPECT_EQ(sent[i].period, over.expected[i].period) << "command " << i;
+    }
 }
 
 TEST_F(PhysicsCarFeedback, ACarContactShakesTheWheelLess)

@@ -125,6 +125,7 @@ CourseDescription circuit(int points)
         {{m::kJUMP_CODE.first, m::kJUMP_CODE.last + 1}, kLanesL, kLanesR, uint16_t(m::kJUMP_SURFACE)},
         {{m::kROUGH.first, m::kROUGH.last + 1}, kLanesL, 4, uint16_t(m::kROUGH_LEFT)},
         {{m::kROUGH.first, m::kROUGH.last + 1}, 5, kLanesR, uint16_t(m::kROUGH_RIGHT)},
+        {{m::kSHAKE.first, m::kSHAKE.last + 1}, kLanesL, kLanesR, uint16_t(m::kSHAKE_SURFACE)},
     };
     d.guardRailRight = {{250, 285}}; // outside the third corner
     d.modelStretch = 50;

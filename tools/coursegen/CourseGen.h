@@ -130,7 +130,8 @@ CourseDescription mountainRoad(int points);
 CourseDescription circuit(int points);
 
 // The circuit's places, in centre-path rows of the forward direction. Surface codes are the low
-// byte of the attribute: below 16 off the road, 28 a jump, 45 and 47 rough.
+// byte of the attribute: below 16 off the road, 20 shakes the wheel (as the kerbs on the inner
+// lane of the tighter corners do), 28 a jump, 45 and 47 rough.
 namespace circuit_marks {
 constexpr RowRange kBANK = {55, 78};          // the first corner, banked at kBANK_DEGREES
 constexpr float kBANK_DEGREES = 8.0f;
@@ -144,6 +145,9 @@ constexpr uint8_t kJUMP_SURFACE = 28;
 constexpr RowRange kROUGH = {178, 188};       // code 45 on the left lanes, 47 on the right ones
 constexpr uint8_t kROUGH_LEFT = 45;
 constexpr uint8_t kROUGH_RIGHT = 47;
+// On the long straight after the rough stretch, clear of walls and corners: all four lanes.
+constexpr RowRange kSHAKE = {225, 240};
+constexpr uint8_t kSHAKE_SURFACE = 20;
 } // namespace circuit_marks
 
 // The description a record is built from: a circuit for course type 3, else the mountain road.
