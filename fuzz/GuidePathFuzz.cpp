@@ -1,21 +1,32 @@
 // Fuzz target: any bytes as a guide path file, read from memory and from a file, then 600 frames
 // of the reads the physics car and the rival make of a path (start index, look-ahead with the
 // patches, the 400-point position scan, the heading points ahead, the reset point, the rival's
-// look 48 points ahead) and the closest-point search at points from the input. The physics car
-// itself is not stepped here. Checked: a file read and a memory read give the same block, every
-// value in the block is finite, the block holds zeros past what the input gave, the start index
-// lies in 50..10,000, and every index a read makes lies in the block.
+// look 48 points ahead) and the closest-point search at points from the input. Checked: a file
+// read and a memory read give the same block, every value in the block is finite, the block holds
+// zeros past what the input gave, the start index lies in 50..10,000, and every index a read
+// makes lies in the block.
+//
+// Then the same bytes are the circuit's guide path file and a physics car is raced on it for 600
+// steps, steered by the scripted driver toward the path (so a wild path steers it anywhere),
+// in the drive mode the input's last byte picks (player, player with the path taking over, the
+// path driving). After every step: the published pose, the speed and the revs are finite, and
+// every index the car keeps (path, course, course direction, car, gear) lies in its range.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
+#include "car/cTolvaCar.h"
+#include "tests/car/CarHarness.h"
+#include "tools/coursegen/CourseGen.h"
 
 namespace {
 
@@ -100,6 +111,72 @@ void frames(const OtherCarPath* block, const uint8_t* data, size_t size)
     (void)keep;
 }
 
+bool finite(const _sSerial::_sVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool within(long value, long low, long high) { return value >= low && value <= high; }
+
+void checkCar(car_harness::Rig& rig)
+{
+    const cTolvaCar& car = rig.car();
+    const sCarPhysics& p = car.physics();
+    const cCarState& s = rig.state();
+    const CAR_GEO& pose = car.pose();
+    check(finite(pose.pos) && finite(pose.rot) && finite(pose.posDelta) && std::isfinite(pose.steerAngle));
+    check(finite(s.position) && std::isfinite(s.pitch) && std::isfinite(s.yaw) && std::isfinite(s.roll));
+    check(std::isfinite(s.speed) && std::isfinite(p.speed) && std::isfinite(p.revs)
+          && std::isfinite(p.shownRevs) && std::isfinite(p.targetRevs));
+    for (float v : {p.pos[0], p.pos[1], p.pos[2], p.pitch, p.yaw, p.roll})
+        check(std::isfinite(v));
+    check(within(p.pathIndex, 0, kOTHER_CAR_PATH_POINTS - 1));
+    check(std::isfinite(car.getPathPosition()) && std::isfinite(p.startPathIndex)
+          && std::isfinite(s.pathTrackStore.fPathPos));
+    check(within(otherCarPathIndex(car.getPathPosition()), 0, kOTHER_CAR_PATH_POINTS - 1));
+    check(within(p.course, 0, kPHYSICS_COURSES - 1) && within(car.getCourseDirection(), 0, kPHYSICS_COURSE_DIRECTIONS - 1));
+    check(within(p.carIndex, 0, kPHYSICS_CARS - 1));
+    check(within(p.gear, 0, 6) && within(p.gearCount, 0, 6));
+}
+
+// The bench's data folder (databases, course files) is written by the first input and made the
+// working folder for each input's race only: libFuzzer reads its corpus by relative paths
+// between inputs.
+struct InDataFolder
+{
+    InDataFolder()
+    {
+        std::string error;
+        if (!car_harness::Data::setUp(&error)) {
+            std::fprintf(stderr, "guide_path: no test data: %s\n", error.c_str());
+            std::abort();
+        }
+    }
+    ~InDataFolder() { car_harness::Data::leave(); }
+    InDataFolder(const InDataFolder&) = delete;
+    InDataFolder& operator=(const InDataFolder&) = delete;
+};
+
+void race(const uint8_t* data, size_t size)
+{
+    const InDataFolder inFolder;
+    // The circuit's forward guide path.
+    const int32_t index = car_harness::Data::courseIndex(car_harness::kCIRCUIT);
+    check(index >= 0 && index < kPHYSICS_COURSES);
+    std::string error;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    check(coursegen::writeWhole(FileTableH[index * 2 + 1], bytes, &error));
+    const CAR_DRIVE_MODE mode = size > 0 ? CAR_DRIVE_MODE(data[size - 1] % 3) : CAR_DRIVE_PLAYER;
+    car_harness::Rig rig(car_harness::kCIRCUIT, 0, {{car_harness::kTEST_CAR, 0, mode}});
+    rig.start();
+    checkCar(rig);
+    car_harness::ScriptedDriver driver;
+    for (int step = 0; step < 600; ++step) {
+        rig.frame(driver.drive(rig.car(), rig.state()));
+        checkCar(rig);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -134,5 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long start = otherCarPathStartIndex(memory.get());
     check(start >= kOTHER_CAR_PATH_START && start <= kOTHER_CAR_PATH_START_LIMIT);
     frames(memory.get(), data, size);
+    race(data, size);
     return 0;
 }

@@ -68,7 +68,9 @@ public:
 };
 
 // The cabinet's input through the simulated I/O board: the board's analogue channels set, then
-// one poll of the device as the application's pre-update does it.
+// one poll of the device as the application's pre-update does it. The board is process-wide and
+// each Inputs restarts it, so only the newest Inputs (the newest Rig's) may be driven: controls
+// set through an older one wait on a board that was shut down.
 class Inputs
 {
 public:

@@ -357,4 +357,99 @@ TEST_F(PhysicsCarShown, CatchUpActsInTheVersusModes)
     }
 }
 
+// The rough stretch of the circuit: code 45 on the left lanes, 47 on the right ones, so a car on
+// the centre line has a wheel pair on each. Each wheel on 45 costs 0.03 m/s a step while the
+// speed ratio is between 0.1 and 0.5, each on 47 0.01 above 0.1; the pose step leaves that loss
+// for the next driving step, and on the plain lanes it leaves none. The same drive (the same
+// controls every frame) is then run again with that loss taken away before every driving step:
+// identical up to the stretch, faster after it.
+TEST_F(PhysicsCarShown, TheRoughStretchCostsSpeed)
+{
+    namespace marks = coursegen::circuit_marks;
+    struct Case
+    {
+        const char* name;
+        float targetRatio; // gas while the speed ratio is below this
+        bool lowCostsToo;  // the code-45 wheels cost speed on the stretch
+    };
+    const Case cases[] = {
+        {"part_throttle", 0.3f, true},
+        {"floored", 10.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Controls> drive;
+        std::vector<TraceRow> trace;
+        int wheelsLow = 0, wheelsRight = 0, costedLow = 0, firstRough = -1;
+        float lossSum = 0.0f, roughSpeed = 0.0f;
+        {
+            Rig rig(kCIRCUIT, 0, {{}});
+            rig.start();
+            ScriptedDriver driver;
+            // Until 30 frames past the stretch.
+            int past = 0;
+            for (int f = 0; f < 4000 && past < 30; ++f) {
+                Controls controls = driver.drive(rig.car(), rig.state());
+                controls.gas = rig.car().physics().speedRatio < c.targetRatio ? 255 : 0;
+                rig.frame(controls);
+                drive.push_back(controls);
+                trace.push_back(rig.traceRow());
+                const sCarPhysics& p = rig.car().physics();
+                float expected = 0.0f;
+                int low = 0, right = 0;
+                for (int w = 0; w < 4; ++w) {
+                    if (p.wheelSurface[w] == marks::kROUGH_LEFT) {
+                        ++low;
+                        if (p.speedRatio > 0.1f && p.speedRatio < 0.5f) {
+                            expected += 0.03f;
+                            ++costedLow;
+                        }
+                    }
+                    if (p.wheelSurface[w] == marks::kROUGH_RIGHT) {
+                        ++right;
+                        if (p.speedRatio > 0.1f)
+                            expected += 0.01f;
+                    }
+                }
+                ASSERT_FLOAT_EQ(p.speedLoss, expected) << "frame " << f << ": " << low << " wheels on 45, "
+                                                       << right << " on 47, ratio " << p.speedRatio;
+                wheelsLow += low;
+                wheelsRight += right;
+                lossSum += expected;
+                if (firstRough < 0 && low + right > 0)
+                    firstRough = f;
+                past = firstRough >= 0 && low + right == 0 ? past + 1 : 0;
+            }
+            ASSERT_GE(firstRough, 0) << "the car never met the rough stretch; path position "
+                                     << rig.actor().pathPosition;
+            roughSpeed = rig.car().physics().speed;
+        }
+        EXPECT_GT(firstRough, 60);
+        // The floored car takes the stretch on its right lanes.
+        EXPECT_GT(c.lowCostsToo ? wheelsLow : wheelsRight, 0);
+        if (c.lowCostsToo)
+            EXPECT_GT(costedLow, 0) << "no code-45 wheel within the speed-ratio window";
+        else
+            EXPECT_EQ(costedLow, 0) << "the speed ratio fell below 0.5 on the stretch";
+        ASSERT_GT(lossSum, 0.0f);
+
+        Rig plain(kCIRCUIT, 0, {{}});
+        plain.start();
+        for (size_t f = 0; f < drive.size(); ++f) {
+            plain.frame(drive[f]);
+            if (int(f) < firstRough) {
+                ASSERT_EQ(traceBytes({plain.traceRow()}), traceBytes({trace[f]})) << "frame " << f;
+            }
+            // The same drive without the surface's cost.
+            plain.car().physics().speedLoss = 0.0f;
+        }
+        // Most of the loss is still missing from the speed past the stretch.
+        const float behind = plain.car().physics().speed - roughSpeed;
+        RecordProperty(std::string(c.name) + "_loss", std::to_string(lossSum));
+        RecordProperty(std::string(c.name) + "_behind", std::to_string(behind));
+        EXPECT_GT(behind, 0.5f * lossSum) << "loss " << lossSum << " m/s";
+        EXPECT_LT(behind, 1.5f * lossSum) << "loss " << lossSum << " m/s";
+    }
+}
+
 } // namespace physics_car_shown_test
