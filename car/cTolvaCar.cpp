@@ -152,7 +152,7 @@ void cTolvaCar::init(unsigned long)
         courseIndex = 0;
     }
     _nCourseDirection = courseIndex * 2 + (code < 0x10000000 ? 1 : 0);
-    // 3. tune levels from the spec
+    // 3. tune levels from the car spec
     const uint16_t tuning = carSpec != nullptr ? carSpec->tuning : 0;
     p.tuneEngine = tuning & 7;
     p.tuneBody = (tuning >> 3) & 7;
