@@ -1,8 +1,8 @@
 #pragma once
-// The physics car's test bench, for its tests and those of the cars built on it: a data folder written
-// by tools/gamedbgen and tools/coursegen (with guide paths) and made the working folder, the
-// course and car databases read from it, the input device on the simulated I/O board, a race of
-// one or two participants driven on a stepped 60 Hz frame clock with the lap tracker ticked as
+// The physics car's test bench, for its tests and those of the cars built on it: a data folder
+// written by tools/gamedbgen and tools/coursegen (with guide paths) and made the working folder,
+// the course and car databases read from it, the input device on the simulated I/O board, a race
+// of one or two participants driven on a stepped 60 Hz frame clock with the lap tracker ticked as
 // the race will, a scripted driver (wheel and pedals set on the board each frame) and a trace of
 // every frame.
 #include "car/OtherCarPath.h"
