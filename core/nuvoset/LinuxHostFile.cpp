@@ -207,10 +207,16 @@ HostFile::Result HostFile::replace(const char* path, const void* data, size_t si
             result = file.write(data, size, &done);
         if (result == RESULT_OK && flush)
             result = file.sync();
-        if (result != RESULT_OK)
+        if (result != RESULT_OK) {
+            // A half-written temporary file would only be found and taken for data later.
+            if (file.isOpen())
+                ::unlink(temporary.c_str());
             return result;
+        }
     }
     const Result renamed = rename(temporary.c_str(), path);
+    if (renamed != RESULT_OK)
+        ::unlink(temporary.c_str());
     if (renamed != RESULT_OK || !flush)
         return renamed;
     const size_t slash = target.find_last_of('/');

@@ -301,4 +301,6 @@ TEST_F(HostFileTest, ReplacePutsTheWholeFileInPlaceOrLeavesThePathAsItWas)
     HostFile still;
     ASSERT_EQ(still.open(folder.c_str(), HostFile::MODE_READ), HostFile::RESULT_OK);
     EXPECT_FALSE(still.isRegular());
+    EXPECT_FALSE(HostFile::exists((folder + ".tmp").c_str()))
+        << "a failed replace leaves no temporary file behind";
 }
