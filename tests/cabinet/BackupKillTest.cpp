@@ -1,17 +1,14 @@
 // A writer process killed with SIGKILL at random points, many times over: after every kill one
 // good copy of the record remains, whole, and never older than what was read before.
 #include "cabinet/amBackup.h"
+#include "tests/KilledWriter.h"
 #include "tests/cabinet/BackupTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace backup_kill_test {
 
@@ -44,27 +41,6 @@ bool wholeGeneration(const Bytes& data, uint32_t* g)
     return data == generation(*g);
 }
 
-// The child writes generation `first` whole, tells the parent how long that write took, and
-// writes the generations after it until it is killed (or, should the parent be gone, for ten
-// seconds at most).
-[[noreturn]] void writeForever(uint32_t first, int report)
-{
-    const auto start = std::chrono::steady_clock::now();
-    if (amBackupRecordWriteDup(&kJournal, generation(first).data()) != AM_BACKUP_OK)
-        _exit(2);
-    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
-    if (write(report, &us, sizeof us) != ssize_t(sizeof us))
-        _exit(3);
-    const auto end = start + std::chrono::seconds(10);
-    for (uint32_t g = first + 1; std::chrono::steady_clock::now() < end; ++g) {
-        if (amBackupRecordWriteDup(&kJournal, generation(g).data()) != AM_BACKUP_OK)
-            _exit(2);
-    }
-    _exit(0);
-}
-
 class BackupKill : public ::testing::TestWithParam<Policy>
 {};
 
@@ -81,24 +57,12 @@ TEST_P(BackupKill, OneGoodCopyRemainsWhereverTheWriterIsKilled)
     uint32_t last = 0;
     int recovered = 0;
     for (int round = 0; round < rounds; ++round) {
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            writeForever(last + 1, report[1]);
-        close(report[1]);
-        // The kill lands anywhere in about three of the child's own writes.
-        int64_t writeUs = 0;
-        const bool reported = read(report[0], &writeUs, sizeof writeUs) == ssize_t(sizeof writeUs);
-        close(report[0]);
-        if (reported)
-            usleep(useconds_t(std::uniform_int_distribution<int64_t>(0, 3 * writeUs)(random)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(reported) << "the writer failed before its first write in round " << round;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself in round " << round;
+        SCOPED_TRACE("round " + std::to_string(round));
+        killedwriter::killAWriter(last + 1, random, [](uint32_t g) {
+            return amBackupRecordWriteDup(&kJournal, generation(g).data()) == AM_BACKUP_OK;
+        });
+        if (HasFatalFailure())
+            return;
 
         Bytes data(kJournal.size);
         const int result = amBackupRecordReadDup(&kJournal, data.data());

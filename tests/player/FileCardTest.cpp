@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CardTestSupport.h"
+#include "tests/KilledWriter.h"
 #include "app/cJobThread.h"
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cSystem.h"
@@ -841,56 +842,21 @@ TEST_F(FileCard, AWriterKilledAtRandomLeavesTheOldOrTheNewFileWhole)
     };
     std::mt19937 random(12345);
     uint32_t lastSeen = 0;
-    int kills = 0;
     for (int round = 0; round < 100; ++round) {
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Only this thread lives in the child. It writes one generation whole, tells the
-            // parent how long that took, and writes the following ones until it is killed (or
-            // for ten seconds at most).
-            close(report[0]);
-            const auto start = std::chrono::steady_clock::now();
-            uint32_t g = lastSeen + 1;
-            for (;; ++g) {
-                uint8_t image[1808];
-                std::memset(image, uint8_t(g), sizeof image);
-                card->updateStamp = g;
-                if (card->rewriteCard(image) != 1)
-                    _exit(2);
-                if (g == lastSeen + 1) {
-                    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                           std::chrono::steady_clock::now() - start)
-                                           .count();
-                    if (::write(report[1], &us, sizeof us) != ssize_t(sizeof us))
-                        _exit(3);
-                }
-                if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
-                    _exit(0);
-            }
-        }
-        close(report[1]);
-        int64_t us = 0;
-        const bool reported = ::read(report[0], &us, sizeof us) == ssize_t(sizeof us);
-        close(report[0]);
-        // Somewhere within the next few writes, often in the middle of one.
-        if (reported)
-            std::this_thread::sleep_for(
-                std::chrono::microseconds(random() % uint64_t(3 * (us > 0 ? us : 1) + 1)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(reported) << "round " << round << ": the writer ended early, status " << status;
-        if (WIFSIGNALED(status))
-            ++kills;
+        SCOPED_TRACE("round " + std::to_string(round));
+        killedwriter::killAWriter(lastSeen + 1, random, [&](uint32_t g) {
+            uint8_t image[1808];
+            std::memset(image, uint8_t(g), sizeof image);
+            card->updateStamp = g;
+            return card->rewriteCard(image) == 1;
+        });
+        if (HasFatalFailure())
+            return;
         uint32_t stamp = 0;
         ASSERT_TRUE(check(readFile(folder.file("k.crd")), &stamp)) << "round " << round;
         EXPECT_GT(stamp, lastSeen) << "round " << round << ": the reported write is kept";
         lastSeen = stamp;
     }
-    EXPECT_GT(kills, 90);
 }
 
 } // namespace file_card_test
