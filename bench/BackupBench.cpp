@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchStats.h"
 #include "cabinet/amBackup.h"
 #include "cabinet/cBackup.h"
@@ -29,27 +30,8 @@ using benchstats::Clock;
 using benchstats::median;
 using benchstats::secondsBetween;
 
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "backup_bench_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            _path = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        if (!_path.empty())
-            std::filesystem::remove_all(_path, ignored);
-    }
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
+using benchstats::BenchFolder;
+constexpr const char* kFOLDER_STEM = "backup_bench";
 
 bool writeOnce(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -62,7 +44,7 @@ bool writeOnce(const std::string& path, const std::vector<uint8_t>& bytes)
 
 void BM_BackupUpdateAfterCount(benchmark::State& state)
 {
-    BenchFolder folder;
+    BenchFolder folder(kFOLDER_STEM);
     if (folder.path().empty() || amBackupInit(folder.path().c_str()) != AM_BACKUP_OK) {
         state.SkipWithError("no state folder");
         return;
@@ -122,7 +104,7 @@ BENCHMARK(BM_BackupUpdateAfterCount)->Unit(benchmark::kMicrosecond)->Iterations(
 // update() with nothing changed: the comparison of the three records alone.
 void BM_BackupUpdateUnchanged(benchmark::State& state)
 {
-    BenchFolder folder;
+    BenchFolder folder(kFOLDER_STEM);
     if (folder.path().empty() || amBackupInit(folder.path().c_str()) != AM_BACKUP_OK) {
         state.SkipWithError("no state folder");
         return;

@@ -13,6 +13,7 @@
 // brute_over_hinted (aim: at least 100), reset_over_hinted, and eight_cars_frame_percent, 8 cars'
 // hinted queries as a share of a 60 Hz frame (aim: under 0.5%). Before timing, the whole drive is
 // answered all three ways and the benchmark refuses to time answers that differ.
+#include "bench/BenchFolder.h"
 #include "bench/BenchStats.h"
 #include "course/RoadSolver.h"
 #include "course/cCourseCollision.h"
@@ -65,27 +66,8 @@ constexpr float kPROBE[kPROBES][3] = {
 
 using FramePoints = std::array<_sVector3d, kPROBES>;
 
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "road_collision_bench_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            _path = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        if (!_path.empty())
-            std::filesystem::remove_all(_path, ignored);
-    }
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
+using benchstats::BenchFolder;
+constexpr const char* kFOLDER_STEM = "road_collision_bench";
 
 // The probe points of every frame of the drive along the mesh's centre column (lateral offset 0)
 // from 5 m after its start to 5 m before its end, so that no probe leaves the mesh.
@@ -259,7 +241,7 @@ const char* disagreement(cCourseCollision& collision, const _cRoad& road,
 
 void BM_RoadCollisionCarFrame(benchmark::State& state)
 {
-    BenchFolder folder;
+    BenchFolder folder(kFOLDER_STEM);
     const coursegen::RoadMesh mesh = coursegen::benchRoad();
     const std::string file = folder.path() + "/bench.col";
     std::string error;

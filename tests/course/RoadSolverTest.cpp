@@ -444,6 +444,17 @@ struct BarrierCase
     bool stops;
 };
 
+// A wall met at the line x = line, the end point at x = end, there the end's triangle.
+void expectWallAtLine(const _cResult& r, uint16_t there, float line, float end)
+{
+    EXPECT_EQ(r.ulAttribute, uint32_t(there) | 0x8000u) << std::hex << r.ulAttribute;
+    EXPECT_NEAR(r.vNormal.x, -1.0f, 1e-6) << "back toward the start";
+    EXPECT_EQ(r.vNormal.y, 0.0f);
+    EXPECT_NEAR(r.vNormal.z, 0.0f, 1e-6);
+    EXPECT_NEAR(r.vContact.x, line, 1e-5) << "on the line of the crossed edge";
+    EXPECT_NEAR(r.fDistance, end - line, 1e-5);
+}
+
 TEST(RoadSolverWall, BarrierKinds)
 {
     const BarrierCase cases[] = {
@@ -472,12 +483,7 @@ TEST(RoadSolverWall, BarrierKinds)
             r.vPrevPosition = {1.5f, 1.0f, 0.5f};
             ASSERT_EQ(cGetRoadCollision(&r), 1);
             if (c.stops) {
-                EXPECT_EQ(r.ulAttribute, uint32_t(there) | 0x8000u) << std::hex << r.ulAttribute;
-                EXPECT_NEAR(r.vNormal.x, -1.0f, 1e-6) << "back toward the start";
-                EXPECT_EQ(r.vNormal.y, 0.0f);
-                EXPECT_NEAR(r.vNormal.z, 0.0f, 1e-6);
-                EXPECT_NEAR(r.vContact.x, 3.0f, 1e-5) << "on the edge into cell 3";
-                EXPECT_NEAR(r.fDistance, end - 3.0f, 1e-5);
+                expectWallAtLine(r, there, 3.0f, end);
             } else {
                 EXPECT_EQ(r.ulAttribute, there);
                 EXPECT_NEAR(r.vContact.x, end, 1e-6);
@@ -505,16 +511,6 @@ const EdgeStartCase kEDGE_STARTS[] = {
     {"just loaded: kind wall", 0, 0x05, true},
     {"reverse: top passes", 0x50, 0x43, false},
 };
-
-void expectWallAtLine(const _cResult& r, uint16_t there, float line, float end)
-{
-    EXPECT_EQ(r.ulAttribute, uint32_t(there) | 0x8000u) << std::hex << r.ulAttribute;
-    EXPECT_NEAR(r.vNormal.x, -1.0f, 1e-6) << "back toward the road";
-    EXPECT_EQ(r.vNormal.y, 0.0f);
-    EXPECT_NEAR(r.vNormal.z, 0.0f, 1e-6);
-    EXPECT_NEAR(r.vContact.x, line, 1e-5) << "on the line the movement started from";
-    EXPECT_NEAR(r.fDistance, end - line, 1e-5);
-}
 
 TEST(RoadSolverWall, AStartOnABlockingEdgeLineStartsOnTheRoadSide)
 {

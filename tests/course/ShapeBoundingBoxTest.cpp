@@ -58,7 +58,7 @@ public:
             object->unlink();
     }
 
-    // A header with one shape per spec; a null entry leaves its shape slot empty.
+    // A header with one shape per entry; a null entry leaves its shape slot empty.
     _sSerial::_sShapeHeader* header(const std::vector<const ShapeSpec*>& specs)
     {
         _sSerial::_sShapeHeader* h = _sSerial::_sShapeHeader::_create();
