@@ -241,7 +241,9 @@ TEST(AnimCurveDelegater, CopiesOwnTheirCurveAndMovesHandItOver)
     pelo::AnimCurveDelegater assigned;
     assigned = copy;
     EXPECT_NE(assigned.get(), copy.get());
-    assigned = assigned; // self-assignment keeps the curve
+    // Self-assignment through an alias, as a caller's aliasing reference would reach it.
+    const pelo::AnimCurveDelegater& self = assigned;
+    assigned = self; // keeps the curve
     ASSERT_NE(assigned.get(), nullptr);
     EXPECT_EQ(assigned.get()->calcValue(10.0f), 5.0f);
 

@@ -114,7 +114,8 @@ TEST(SceneElementPropertyPrimitive, CopiesOwnTheirCurves)
     pelo::SceneNodePropertyPrimitive target = nodePrimitive("other", 0, true);
     target = source;
     EXPECT_EQ(target.calcScale(1.5f), source.calcScale(1.5f));
-    target = target;
+    const pelo::SceneNodePropertyPrimitive& self = target;
+    target = self;
     EXPECT_EQ(target.calcScale(1.5f), source.calcScale(1.5f));
 
     // A copied table: destroying the source leaves the copy's curves intact.
