@@ -12,7 +12,11 @@
 #include "engine/render/gl/sShaderConstantTable.h"
 #include "engine/render/gl/sShaderManager.h"
 #include "engine/render/gl/sVertexShader.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "render/cRenderer.h"
+#include "render/shaders/cShaderGroupManager.h"
 #include "render/shaders/cShaderState.h"
 #include "render/shaders/cShaderUtility.h"
 
@@ -274,4 +278,65 @@ void cShaderGroup::setConstAttribute(_sSerial::_sState* state) const
         if (const ShaderGroupConst* entry = getShaderGroupConst(parameter.getName()))
             parameter.setUserID(entry->slotId | (entry->pixel ? 0x80000000u : 0u));
     }
+}
+
+void cShaderGroup::loadPixelProgram(const _sShader* shader)
+{
+    auto* shaders = static_cast<_sShaderManager*>(_sScene::pShaderManager);
+    if (shaders && shader)
+        shaders->loadPixelShader(shader->getPixelShader());
+}
+
+bool cShaderGroup::loadVertexProgram(const _sShader* shader)
+{
+    auto* shaders = static_cast<_sShaderManager*>(_sScene::pShaderManager);
+    if (!shaders || !shader)
+        return false;
+    const bool changed = _sShaderManager::getCurrentVertexShader() != shader->getVertexShader();
+    shaders->loadVertexShader(shader->getVertexShader());
+    return changed;
+}
+
+const _sSerial::_sMatrix34& cShaderGroup::currentView()
+{
+    const _sSceneManager* manager = _sSceneManager::getCurrent();
+    return manager ? manager->getViewMatrix() : _sSerial::_sMatrix34::unit;
+}
+
+const _sSerial::_sMatrix44& cShaderGroup::currentProjection()
+{
+    const _sSceneManager* manager = _sSceneManager::getCurrent();
+    return manager ? manager->getProjectionMatrix() : _sSerial::_sMatrix44::unit;
+}
+
+void cShaderGroup::loadWriteStateOf(const cShaderState* shaderState) const
+{
+    if (!m_bWriteColor || !shaderState) {
+        _sRender::setColorMask(false, false, false, false);
+        return;
+    }
+    shaderState->loadWriteState();
+}
+
+const char* cShaderGroup::shaderNameOf(const _sSerial::_sState* state)
+{
+    const char* name = state ? state->shaderName.getText() : nullptr;
+    return name ? name : "";
+}
+
+void cShaderGroup::attachAgain(_sSerial::_sState* state)
+{
+    if (!state)
+        return;
+    if (cShaderGroupManager* manager = cRenderer::shaderGroupManager()) {
+        manager->attachShaderGroup(state, nullptr);
+        return;
+    }
+    _sShader* shader = getShader(shaderNameOf(state));
+    if (!shader)
+        return;
+    if (cShaderState* shaderState = getShaderState(state))
+        shaderState->initialize();
+    state->shader = shader;
+    updateMaterial(state, nullptr);
 }

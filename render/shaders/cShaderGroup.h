@@ -18,7 +18,9 @@ class cShaderConfig;
 class cShaderState;
 namespace _sSerial {
 class _sState;
-}
+struct _sMatrix34;
+struct _sMatrix44;
+} // namespace _sSerial
 
 class cShaderGroup
 {
@@ -48,6 +50,10 @@ public:
     // Write states the group tables share.
     static constexpr WriteState kWRITE_STANDARD = {1, 1, 0, 0, 4, 5};
     static constexpr WriteState kWRITE_NO_ALPHA = {1, 0, 0, 0, 4, 5};
+    // The target's alpha by an equation of its own: add, one, zero.
+    static constexpr WriteState kWRITE_SEPARATE = {1, 1, 1, 0, 1, 0};
+    static constexpr WriteState kWRITE_COLOR_ONLY = {1, 0, 0, 0, 1, 0};
+    static constexpr WriteState kWRITE_ALPHA_ONLY = {0, 1, 0, 0, 4, 5};
 
     // Texture types of a material's textures (the type byte of a texture).
     enum : uint8_t {
@@ -119,6 +125,22 @@ public:
     // Uploads count registers of data at the slot's register when that is 0 or more.
     static bool uploadSlot(const _sShader* shader, bool pixel, uint32_t slotId, uint32_t count,
                            const float* data);
+
+    // ---- Draw-time helpers of the render callbacks ----
+    // Binds the shader's pixel program / vertex program; the vertex one answers whether another
+    // program was bound before.
+    static void loadPixelProgram(const _sShader* shader);
+    static bool loadVertexProgram(const _sShader* shader);
+    // The current scene manager's camera as its list began (unit matrices without one).
+    static const _sSerial::_sMatrix34& currentView();
+    static const _sSerial::_sMatrix44& currentProjection();
+    // Binds a material anew after its shader name changed: through the renderer's manager, or,
+    // without one, to this group's shader of that name.
+    void attachAgain(_sSerial::_sState* state);
+    // A material's shader name ("" for none).
+    static const char* shaderNameOf(const _sSerial::_sState* state);
+    // The material's write state, or every channel off while the group's colour writes are off.
+    void loadWriteStateOf(const cShaderState* shaderState) const;
 
 private:
     bool m_bWriteColor = true;

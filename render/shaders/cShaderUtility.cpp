@@ -608,17 +608,7 @@ void cShaderUtility::loadState(const _sSerial::_sState* state)
 {
     if (!state)
         return;
-    const uint8_t mode = state->cullMode;
-    if (mode != _sRender::bk_CullMode && mode < _sSerial::_sState::kCULL_MODES) {
-        if (mode == _sSceneState::kCULLMODE_NONE) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            if (_sRender::bk_CullMode == _sSceneState::kCULLMODE_NONE)
-                glEnable(GL_CULL_FACE);
-            glCullFace(mode == _sSceneState::kCULLMODE_CCW ? GL_BACK : GL_FRONT);
-        }
-        _sRender::bk_CullMode = mode;
-    }
+    setCullMode(state->cullMode);
     const int32_t n = state->texture.getSize();
     for (int32_t i = 0; i < n && i < int32_t(_sSerial::_sState::kTEXTURE_UNITS); ++i)
         if (state->texture[i])
@@ -649,6 +639,20 @@ void cShaderUtility::loadState(const _sSerial::_sState* state)
         else
             glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     }
+}
+
+void cShaderUtility::setCullMode(uint8_t mode)
+{
+    if (mode == _sRender::bk_CullMode || mode >= _sSerial::_sState::kCULL_MODES)
+        return;
+    if (mode == _sSceneState::kCULLMODE_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (_sRender::bk_CullMode == _sSceneState::kCULLMODE_NONE)
+            glEnable(GL_CULL_FACE);
+        glCullFace(mode == _sSceneState::kCULLMODE_CCW ? GL_BACK : GL_FRONT);
+    }
+    _sRender::bk_CullMode = mode;
 }
 
 void cShaderUtility::convertTriangles2Points(_sSerial::_sDisplayList* list, bool single)

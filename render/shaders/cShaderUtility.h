@@ -99,6 +99,9 @@ public:
 
     // ---- Drawing ----
     static void loadState(const _sSerial::_sState* state);
+    // Face culling by a material's cull mode through the render-state cache: 0 culls front
+    // faces, 1 back faces, 2 none; other values change nothing.
+    static void setCullMode(uint8_t mode);
     static void convertTriangles2Points(_sSerial::_sDisplayList* list, bool single);
     static void loadDisplayListWithoutIB(const _sSerial::_sDisplayList* list);
 
