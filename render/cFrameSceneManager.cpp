@@ -23,7 +23,9 @@
 #include "engine/scene/scene/sScenePacket.h"
 #include "engine/scene/scene/opengl/sRenderModel.h"
 #include "render/cRenderer.h"
+#include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
+#include "render/shaders/cEffectShader.h"
 #include "render/shaders/cPrimitiveShaderPreset.h"
 #include "render/shaders/cShaderGroup.h"
 #include "render/shaders/cShaderGroupManager.h"
@@ -296,6 +298,10 @@ void cFrameSceneManager::executeFramePacketList()
     if (m_bPrerenderOpaqueDepth)
         prerenderOpaqueDepth(cRenderer::s_m4ViewProj);
     cCourseShader::initializeCommonStatus();
+    // The remembered world matrices belong to the previous pass, whose camera may differ: the
+    // first car and effect shapes of this pass upload their transforms afresh.
+    cCarShader::s_pmWorld_Backup = nullptr;
+    cEffectShader::ms_pmWorld_Backup = nullptr;
     cCourseShader::s_ulCallNumber = 0;
     cCourseShader::s_ulModelNumber = 0;
 
