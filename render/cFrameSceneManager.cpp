@@ -29,6 +29,7 @@
 #include "render/shaders/cPrimitiveShaderPreset.h"
 #include "render/shaders/cShaderGroup.h"
 #include "render/shaders/cShaderGroupManager.h"
+#include "render/shaders/cShaderState.h"
 
 namespace frame_scene_manager {
 namespace {
@@ -213,11 +214,14 @@ void cFrameSceneManager::writeTransparentDepth()
     if (groups)
         groups->setEnableWriteColor(false);
     _sRender::setColorMask(false, false, false, false);
+    // The shapes' own fill states would turn depth writes off for transparent materials.
+    cShaderState::setForceWriteDepth(true);
     for (uint32_t i = first; i < ulPacketNumber && i < ulPacketListSize; ++i) {
         scenePacket* packet = ppPacketList[i];
         if (packet && packet->ignore == 0 && packet->type == scenePacket::kTYPE_MODEL)
             drawModelShapes(packet);
     }
+    cShaderState::setForceWriteDepth(false);
     _sRender::setEnableWriteDepth(true);
     if (groups)
         groups->setEnableWriteColor(saved);

@@ -146,7 +146,7 @@ void cShaderState::loadFillState(uint32_t fillType, uint32_t alphaRef)
         _sRender::setEnablePunchThrough(false, alphaRef);
         _sRender::setEnableAlphaBlend(true);
         _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL,
-                               false);
+                               s_bForceWriteDepth);
         break;
     default:
         break;

@@ -87,8 +87,10 @@ public:
     // Separate blending on or off, then the colour blend from the arguments (with the alpha
     // blend of this state when separate). Codes outside the engine's tables change nothing.
     void loadBlendState(uint32_t mode, uint32_t src, uint32_t dst) const;
-    // Opaque 0, punch-through 1, transparent 2; any other type changes nothing.
+    // Opaque 0, punch-through 1, transparent 2; any other type changes nothing. While depth is
+    // forced (the frame scene manager's transparent depth pass) every type writes depth.
     static void loadFillState(uint32_t fillType, uint32_t alphaRef);
+    static void setForceWriteDepth(bool on) { s_bForceWriteDepth = on; }
     void loadAlphaBlendState(const _sAttribute* attribute) const;
     void loadAlphaBlendState(const _sSerial::_sState* state) const;
     void loadAlphaBlendState(const _sSerial::_sState* state, const _sModel* model) const;
@@ -96,6 +98,7 @@ public:
     void dump() const {}
 
 private:
+    static inline bool s_bForceWriteDepth = false;
     static void freeArray(ShaderConstArray& array);
 
     ShaderConstArray m_vertexConsts;
