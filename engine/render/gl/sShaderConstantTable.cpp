@@ -256,6 +256,7 @@ void _sShaderConstantTable::writeRegisters(bool vertex, int32_t index, int32_t c
 {
     if (count <= 0 || !data || index < 0)
         return;
+    ++s_ullWriteCalls;
     const GLenum target = vertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
     if (const _sGpuProgram::ProgramParametersProc bulk = _sGpuProgram::bulkEnvParameters()) {
         bulk(target, GLuint(index), count, data);

@@ -81,6 +81,8 @@ public:
     // when the driver has it (the loader then switched every program to environment
     // parameters), else into the bound program's local parameters: bind first, then upload.
     static void writeRegisters(bool vertex, int32_t index, int32_t count, const float* data);
+    // Calls of the writer that reached GL, for benchmarks and tests.
+    static inline uint64_t s_ullWriteCalls = 0;
 
 private:
     void writeRegisters(int32_t index, int32_t count, const float* data) const
