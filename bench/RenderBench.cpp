@@ -21,6 +21,7 @@
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sShader.h"
 #include "engine/render/gl/sShaderConstantTable.h"
+#include "engine/render/gl/sSceneView.h"
 #include "engine/render/gl/sShaderManager.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
@@ -139,19 +140,30 @@ struct Bench
         ready = true;
     }
 
-    // One pass: the packets queued, then drawn by the engine's draw phase.
+    // One pass: the packets queued, then executed as the engine's draw phase executes a begun
+    // manager (the manager made current with the view it shows); the rest of the draw phase
+    // (other managers, the overlay, the buffer swap) is not the pass's.
     void pass()
     {
         scenePacket::rewind();
         frame.beginPacketList();
         for (auto& model : models)
             frame.addModel(model.get());
-        _sScene::execute();
+        _sSceneView view{};
+        frame.fillSceneView(&view);
+        _sScene::pCurrentSceneManager = &frame;
+        _sScene::pCurrentSceneView = &view;
+        frame.executePacketList();
+        frame.initializePacketList();
+        _sScene::pCurrentSceneManager = nullptr;
+        _sScene::pCurrentSceneView = nullptr;
         glFinish();
     }
 
-    // The reference: the same display lists with one program pair, a matrix per model.
-    void plainLoop()
+    // The reference: the same display lists with one program pair, a matrix per model. With
+    // perMaterial, each shape binds its own material's programs and textures as well, which
+    // shows what the driver's state switches cost apart from the pass's own work.
+    void plainLoop(bool perMaterial = false)
     {
         _sRender::setViewport(0, 0, 16, 16);
         _sRender::clear(true, true, false, _sSerial::_sColor8(0xFF000000u), 1.0f, 0);
@@ -166,8 +178,17 @@ struct Bench
             wvp.setMul(viewProjection, worlds[std::size_t(m)]);
             _sShaderConstantTable::writeRegisters(true, 0, 4, &wvp.m[0][0]);
             const _sSerial::_sShapeHeader* header = models[std::size_t(m)]->getShapeHeader();
-            for (int k = 0; k < kSHAPES_PER_MODEL; ++k)
+            for (int k = 0; k < kSHAPES_PER_MODEL; ++k) {
+                if (perMaterial) {
+                    const _sSerial::_sState* material = header->shape[k]->state;
+                    shaders.loadVertexShader(material->shader->getVertexShader());
+                    shaders.loadPixelShader(material->shader->getPixelShader());
+                    for (int t = 0; t < material->texture.getSize(); ++t)
+                        _sRender::loadTexture(static_cast<unsigned long>(t), material->texture[t]);
+                    _sShaderConstantTable::writeRegisters(true, 0, 4, &wvp.m[0][0]);
+                }
                 _sRender::loadDisplayList(header->shape[k]->displayList, nullptr);
+            }
         }
         glFinish();
     }
@@ -212,6 +233,18 @@ void BM_PlainLoop(benchmark::State& state)
         b.plainLoop();
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLoopPerMaterialPrograms(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics or no programs");
+        return;
+    }
+    for (auto _ : state)
+        b.plainLoop(true);
+}
+BENCHMARK(BM_PlainLoopPerMaterialPrograms)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "engine/scene/math/sVector4d.h"
 #include "render/shaders/cShaderGroup.h"
 
+class _sModel;
 namespace _sSerial {
 class _sTexture;
 }
