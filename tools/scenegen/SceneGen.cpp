@@ -399,6 +399,8 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
         _sTextureImage* image = makeImage(spec, i);
         adopt(db->textureImage, int(i), image);
         adopt(db->texture, int(i), makeTexture(spec, i, image));
+        if (i < spec.textureTypes.size() && db->texture[int(i)])
+            db->texture[int(i)]->textureType = spec.textureTypes[i];
     }
 
     db->shapeHeader.setArraySize(int(spec.shapeHeaders));
@@ -433,6 +435,23 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
                 state->shaderName.set(spec.stateShaderNames[s].c_str());
             if (s < spec.stateShaderDescs.size())
                 state->shaderDesc = spec.stateShaderDescs[s];
+            if (s < spec.stateTextures.size()) {
+                const std::vector<uint32_t>& units = spec.stateTextures[s];
+                state->texture.setArraySize(int(units.size()));
+                for (std::size_t u = 0; u < units.size(); ++u)
+                    state->texture[int(u)] =
+                        units[u] < spec.textures ? db->texture[int(units[u])] : nullptr;
+            }
+            if (s < spec.stateUserParameters.size()) {
+                const auto& parameters = spec.stateUserParameters[s];
+                state->userParameter.setArraySize(int(parameters.size()));
+                for (std::size_t p = 0; p < parameters.size(); ++p) {
+                    const SceneSpec::UserParameter& given = parameters[p];
+                    state->userParameter[int(p)].setName(given.name.c_str());
+                    state->userParameter[int(p)].setValue(
+                        _sVariant(_sVector4d{given.x, given.y, given.z, given.w}));
+                }
+            }
             const ShapeLook* look = s < spec.shapeLooks.size() ? &spec.shapeLooks[s] : nullptr;
             const bool skinned = look && look->skinned;
             const uint32_t vertices = skinned              ? kSkinnedVertices

@@ -111,6 +111,19 @@ struct SceneSpec
     // stores. States past the end of a list keep the defaults (no name, description 0).
     std::vector<std::string> stateShaderNames;
     std::vector<uint32_t> stateShaderDescs;
+    // Per render state, in state order: user parameters (colour values) it stores, and the
+    // indices of the textures on its units (an index past the textures leaves its unit empty).
+    // States past the end keep none and their one texture.
+    struct UserParameter
+    {
+        std::string name;
+        float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
+    };
+    std::vector<std::vector<UserParameter>> stateUserParameters;
+    std::vector<std::vector<uint32_t>> stateTextures;
+    // Per texture, in order: its texture type byte (shader groups place textures by it); textures
+    // past the end keep the default type 1.
+    std::vector<uint8_t> textureTypes;
     // Per shape, in header order then shape order; shapes past the end keep the defaults.
     std::vector<ShapeLook> shapeLooks;
     uint32_t version = 0x04112904;

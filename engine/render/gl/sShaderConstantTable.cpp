@@ -127,7 +127,8 @@ bool _sShaderConstantTable::initialize(const char* text, bool vertexFlag)
 
     const std::size_t entries =
         std::min<std::size_t>(mapParam.size(), INT32_MAX - kAUTOMATIC_SLOTS);
-    slSlotNumber = int32_t(entries) + kAUTOMATIC_SLOTS;
+    // Game code binds its constants under slot ids up to 255 whatever the program declares.
+    slSlotNumber = std::max<int32_t>(int32_t(entries) + kAUTOMATIC_SLOTS, kMIN_SLOTS);
     pSlot = new ShaderParam[std::size_t(slSlotNumber)];
     for (int32_t i = 0; i < kAUTOMATIC_SLOTS; ++i) {
         const auto found = mapParam.find(_sShaderConstant::aConstantName[i]);
@@ -250,17 +251,19 @@ void _sShaderConstantTable::addShaderParamID(const char* name, int32_t id)
     pSlot[id] = found->second;
 }
 
-void _sShaderConstantTable::writeRegisters(int32_t index, int32_t count, const float* data) const
+void _sShaderConstantTable::writeRegisters(bool vertex, int32_t index, int32_t count,
+                                           const float* data)
 {
-    if (count <= 0 || !data)
+    if (count <= 0 || !data || index < 0)
         return;
-    const GLenum target = bVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+    ++s_ullWriteCalls;
+    const GLenum target = vertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
     if (const _sGpuProgram::ProgramParametersProc bulk = _sGpuProgram::bulkEnvParameters()) {
         bulk(target, GLuint(index), count, data);
         return;
     }
     if (const _sGpuProgram::ProgramParametersProc nv = _sGpuProgram::nvProgramParameters()) {
-        if (bVertex) {
+        if (vertex) {
             nv(target, GLuint(index), count, data);
             return;
         }

@@ -18,7 +18,7 @@ class _sShaderConstantTable
 public:
     enum Kind { kKIND_TEXUNIT = 0, kKIND_ATTRIBUTE = 1, kKIND_CONSTANT = 2, kKIND_NONE = 3 };
     // Automatic slots come first; an int array write converts at most this many values.
-    enum { kAUTOMATIC_SLOTS = 42, kINT_ARRAY_MAX = 64 };
+    enum { kAUTOMATIC_SLOTS = 42, kINT_ARRAY_MAX = 64, kMIN_SLOTS = 256 };
 
     struct ShaderParam
     {
@@ -76,9 +76,19 @@ public:
     // Textures are bound by the draw code.
     void setTexture(const ShaderParam& param, uint32_t texture) const;
 
+    // The one register writer: count registers of four floats of the vertex or fragment target
+    // from index on (a negative index writes nothing), through the bulk or NV environment path
+    // when the driver has it (the loader then switched every program to environment
+    // parameters), else into the bound program's local parameters: bind first, then upload.
+    static void writeRegisters(bool vertex, int32_t index, int32_t count, const float* data);
+    // Calls of the writer that reached GL, for benchmarks and tests.
+    static inline uint64_t s_ullWriteCalls = 0;
+
 private:
-    // count registers of four floats from param.index on, through the bulk, NV or local path.
-    void writeRegisters(int32_t index, int32_t count, const float* data) const;
+    void writeRegisters(int32_t index, int32_t count, const float* data) const
+    {
+        writeRegisters(bVertex, index, count, data);
+    }
 
     std::map<std::string, ShaderParam> mapParam;
     ShaderParam* pSlot = nullptr;

@@ -703,6 +703,7 @@ void _sShaderManager::loadVertexShader(_sVertexShader* shader)
         return;
     if (shader != bk_pVertexShader) {
         bk_pVertexShader = shader;
+        ++s_ullProgramBinds;
         glBindProgramARB(GL_VERTEX_PROGRAM_ARB, shader->getProgramID());
     }
     // Checked on every bind: other code may have switched the target off through the cache.
@@ -719,6 +720,7 @@ void _sShaderManager::loadPixelShader(_sPixelShader* shader)
         return;
     if (shader != bk_pPixelShader) {
         bk_pPixelShader = shader;
+        ++s_ullProgramBinds;
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, shader->getProgramID());
     }
     if (!_sRender::bk_fragmentProgram) {

@@ -125,6 +125,8 @@ public:
         bk_pPixelShader = nullptr;
     }
     static _sVertexAttribute* getVertexAttr() { return pVertexAttr; }
+    // Program binds that reached GL, for benchmarks and tests.
+    static inline uint64_t s_ullProgramBinds = 0;
     static void setVertexAttr(_sVertexAttribute* attribute) { pVertexAttr = attribute; }
 
 private:

@@ -1,0 +1,77 @@
+// Fuzz target: bytes as the settings file of each shader group that has one (car "CFSF", course
+// "LSSF", effect "ESSF", toon "SSSF"). A refused file leaves the group's values as they were;
+// an accepted one leaves values that write and read back to the same file. No GL.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/base/cFileUtil.h"
+#include "render/shaders/cCarShader.h"
+#include "render/shaders/cCourseShader.h"
+#include "render/shaders/cEffectShader.h"
+#include "render/shaders/cSorvelShader.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+std::string folder()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/shader_settings_fuzz_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return path;
+}
+
+std::string saved(cShaderGroup& group, const std::string& path)
+{
+    std::string bytes;
+    check(group.saveShaderSetting(path.c_str()));
+    check(cFileUtil::readFile(path.c_str(), 4096, &bytes) == cFileUtil::READ_OK);
+    return bytes;
+}
+
+void run(cShaderGroup& group, const std::string& input)
+{
+    const std::string before = saved(group, folder() + "/before");
+    const bool loaded = group.loadShaderSetting(input.c_str());
+    const std::string after = saved(group, folder() + "/after");
+    if (!loaded) {
+        check(after == before);
+        return;
+    }
+    // What the group now holds survives its own file.
+    check(group.loadShaderSetting((folder() + "/after").c_str()));
+    check(saved(group, folder() + "/again") == after);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input = folder() + "/input";
+    FILE* file = std::fopen(input.c_str(), "wb");
+    if (!file)
+        return 0;
+    if (size > 0)
+        std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    cCarShader car;
+    cCourseShader course;
+    cEffectShader effect;
+    cSorvelShader toon;
+    for (cShaderGroup* group : {static_cast<cShaderGroup*>(&car), static_cast<cShaderGroup*>(&course),
+                                static_cast<cShaderGroup*>(&effect), static_cast<cShaderGroup*>(&toon)})
+        run(*group, input);
+    cEffectShader::setShadowColor({0.0f, 0.0f, 0.0f});
+    return 0;
+}

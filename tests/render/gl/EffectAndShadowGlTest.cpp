@@ -1,0 +1,118 @@
+// The borer's stencil hole and a skinned shadow caster, drawn under Xvfb through a frame scene
+// manager, and the uploads a car pass makes per shape.
+#include "tests/render/gl/RenderGlSupport.h"
+
+#include "engine/render/gl/sShader.h"
+#include "engine/render/gl/sShaderConstantTable.h"
+
+namespace {
+
+using rendergl::RenderGlTest;
+using rendergl::Scene;
+
+TEST_F(RenderGlTest, TheBorerLeavesTheStencilTestOnForTheHole)
+{
+    const float savedFog = s_groups->car->getFogScale();
+    s_groups->car->setFogScale(0.0f);
+    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
+    s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
+    rendergl::QuadSpec wall{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu, 0, 4.0f};
+    rendergl::QuadSpec hole{"borer", {}, {}, 0xFFFFFFFFu, 2, 0.5f};
+    Scene scene(rendergl::quadScene({wall, hole}, {0xFFFFFFFFu}));
+    ASSERT_NE(scene.db, nullptr);
+    s_groups->car->setShadowMap(0, scene.texture(0));
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_EQ(scene.state(1)->preDrawCallback, &cEffectShader::_onRenderShape_Borer);
+    frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF0000FFu));
+    frame.setEnableClearStencil(true);
+    draw({scene.model(0, 0.0f, 0.0f, -1.0f), scene.model(1, 0.0f, 0.0f, 1.0f)});
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(10, 10), 0xFFFF0000u, 2)) << "the wall";
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    GLint func = 0, ref = 0;
+    glGetIntegerv(GL_STENCIL_FUNC, &func);
+    glGetIntegerv(GL_STENCIL_REF, &ref);
+    EXPECT_EQ(func, GL_EQUAL) << "what follows draws only into the hole";
+    EXPECT_EQ(ref, 1);
+    EXPECT_TRUE(s_groups->effect->isEnableWriteColor());
+    bool write = false;
+    _sRender::getEnableWriteDepth(&write);
+    EXPECT_TRUE(write);
+    glDisable(GL_STENCIL_TEST);
+    _sRender::initializeRenderStatus();
+    s_groups->car->setFogScale(savedFog);
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
+TEST_F(RenderGlTest, ASkinnedShadowCasterFollowsItsBlendMatrices)
+{
+    scenegen::SceneSpec spec;
+    spec.bones = 0;
+    spec.stateShaderNames = {"shadowMapW2"};
+    scenegen::ShapeLook look = scenegen::flatQuad(-4, -4, 4, 4, false);
+    look.skinned = true;
+    look.skinIndex[0] = 0;
+    look.skinIndex[1] = 1;
+    spec.shapeLooks = {look};
+    Scene scene(spec);
+    ASSERT_NE(scene.db, nullptr);
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_STREQ(scene.state(0)->shader->getName(), "shadowMapW2");
+    EXPECT_EQ(scene.state(0)->texture.getSize(), 0) << "the skinned variant samples no texture";
+
+    _sSerial::_sMatrix34 world = _sSerial::_sMatrix34::unit;
+    _sSerial::_sMatrix34 palette[2] = {_sSerial::_sMatrix34::unit, _sSerial::_sMatrix34::unit};
+    _sVertexBlendModel model;
+    model.initialize(scene.db->getShapeHeader(0));
+    model.entryWorldMatrix(&world);
+    model.setVertexBlendMtx(palette, 2);
+    ASSERT_TRUE(model.isVertexBlendModel());
+    frame.beginPacketList();
+    frame.addModel(&model);
+    gltest::drawPhase();
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(64, 128), 0xFFFFFFFFu, 2)) << "left half";
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(192, 128), 0xFFFFFFFFu, 2)) << "right half";
+    // The right half's matrix lifts it out of view.
+    palette[1].setTranslation({0.0f, 20.0f, 0.0f});
+    frame.beginPacketList();
+    frame.addModel(&model);
+    gltest::drawPhase();
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(64, 128), 0xFFFFFFFFu, 2)) << "left half";
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(192, 128), 0xFF000000u, 2)) << "moved away";
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
+TEST_F(RenderGlTest, ALaterShapeOfOneModelAndProgramMakesNoBindAndNoTransform)
+{
+    const float savedFog = s_groups->car->getFogScale();
+    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
+    s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
+    Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 1, 1, 1}}, {}}}, {0xFFFFFFFFu}));
+    ASSERT_NE(scene.db, nullptr);
+    s_groups->car->setShadowMap(0, scene.texture(0));
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    _sModel* model = scene.model(0);
+    const auto countPass = [&](int shapes, uint64_t* binds, uint64_t* uploads) {
+        _sShaderManager::clearShadowingShader();
+        frame.beginPacketList();
+        for (int i = 0; i < shapes; ++i)
+            frame.addShapeList(model, 0, 1, 0.1f + 0.1f * float(i), 0);
+        const uint64_t b = _sShaderManager::s_ullProgramBinds;
+        const uint64_t u = _sShaderConstantTable::s_ullWriteCalls;
+        gltest::drawPhase();
+        *binds = _sShaderManager::s_ullProgramBinds - b;
+        *uploads = _sShaderConstantTable::s_ullWriteCalls - u;
+    };
+    uint64_t oneBinds = 0, oneUploads = 0, threeBinds = 0, threeUploads = 0;
+    countPass(1, &oneBinds, &oneUploads);
+    countPass(3, &threeBinds, &threeUploads);
+    EXPECT_EQ(threeBinds, oneBinds) << "later shapes bind no program";
+    // A later shape uploads only the material's own constants and the two material slots.
+    const uint64_t perLaterShape = (threeUploads - oneUploads) / 2;
+    EXPECT_EQ((threeUploads - oneUploads) % 2, 0u);
+    EXPECT_LE(perLaterShape, 3u) << "no transform of a later shape";
+    EXPECT_GE(oneUploads, perLaterShape + 4) << "the first shape's transforms and fog";
+    s_groups->car->setFogScale(savedFog);
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+# Writes the game's compiled program texts (the shader groups' caches) into FOLDER/data/Shader/:
+# "v<stem>.asm_kvx" and "p<stem>.asm_kvx" for every stem of the car, course (each variant its
+# own), effect, shadow-map, toon and outline tables, and "<program>.asm_kvx" for the programs
+# that createShader names. A file is the program text plus one byte, which the reader drops.
+# Every program is ARB text, whatever profile its table names; the "#var" lines, registers,
+# vertex bindings and fog come from the one writer of make_default_programs.py. Usage:
+#     make_game_programs.py FOLDER
+#
+# Conventions the shader groups rely on (numbers ours):
+# - Vertex constants: "mtxWorldViewProj" at c[0..3], rows as the callbacks upload them
+#   (clip = (row0.p, row1.p, row2.p, row3.p)); 3x4 matrices three rows; "aVertexBlend" rows,
+#   three registers a matrix, 64 matrices.
+# - Colour = material colour x vertex colour x base map (unit of s2ColorMap) x second map x
+#   shadow, then the variant, then fog or scattering, as each row lists its terms.
+# - Car fog: g_v4FogParameter (fog colour, scale); f = clamp(scale x view depth),
+#   colour = lerp(colour, fog colour, f). Course scattering: f = clamp(g_f4SunColor.w x view
+#   depth), colour = lerp(colour, g_f3Rayleigh, f).
+# - Night variants multiply the colour by 0.5, rain variants by 0.75 (NR by both).
+# - Error stems draw flat magenta (1, 0, 1, 1).
+import os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_default_programs import Prog
+
+NIGHT, RAIN = 0.5, 0.75
+PALETTE = 64
+
+def decl_parts(decl):
+    text = decl[3:] if decl.startswith('vd_') else decl
+    parts, i = [], 0
+    while i < len(text):
+        for token in ('T2', 'W2', 'W4', 'P', 'N', 'C', 'T', 'B'):
+            if text.startswith(token, i):
+                parts.append(token)
+                i += len(token)
+                break
+        else:
+            i += 1
+    return parts
+
+def textured(decl):
+    parts = decl_parts(decl)
+    return 'T' in parts or 'T2' in parts
+
+class Row:
+    def __init__(self, stem, decl, terms, vconsts=(), pconsts=(), samplers=()):
+        self.stem, self.decl, self.terms = stem, decl, set(terms)
+        self.vconsts, self.pconsts, self.samplers = list(vconsts), list(pconsts), list(samplers)
+
+def clamp01(target):
+    return ['MAX rTmp.x, rTmp.x, kUnit.x;', 'MIN %s, rTmp.x, kUnit.y;' % target]
+
+def vertex_program(row):
+    parts = decl_parts(row.decl)
+    p = Prog()
+    p.inp('Position')
+    skin = 'W2' in parts and 'skin' in row.terms
+    if skin:
+        p.inp('Weight0')
+    if 'N' in parts:
+        p.inp('Normal')
+    if 'C' in parts and 'vcolor' in row.terms:
+        p.inp('Color')
+    sets = 2 if 'T2' in parts else (1 if 'T' in parts else 0)
+    if sets >= 1:
+        p.inp('TexCoord0')
+    if sets == 2:
+        p.inp('TexCoord1')
+    p.const('float4x4', 'mtxWorldViewProj', 4, matrix=True)
+    for name, count in row.vconsts:
+        if count == 1:
+            p.const('float4', name)
+        elif name == 'aVertexBlend':
+            p.const('float4', name, count)
+        else:
+            p.const('float%dx4' % count, name, count, matrix=True)
+    names = [n for n, _ in row.vconsts]
+    temps, code = ['rPos', 'rTmp'], []
+    if skin:
+        temps += ['rIndex', 'rSkin']
+        p.decl.append('PARAM kBlend = { 765, 0.5, %.1f, 1 };' % (3 * (PALETTE - 1) + 0.5))
+        code.append('# two influences: weights in x, y, matrix indices in z, w (bytes / 255)')
+        code.append('MAD rIndex, iWeight0, kBlend.x, kBlend.y;')
+        code.append('MIN rIndex, rIndex, kBlend.z;')
+        for n, (w, idx) in enumerate((('iWeight0.x', 'rIndex.z'), ('iWeight0.y', 'rIndex.w'))):
+            code.append('ARL aBlend.x, %s;' % idx)
+            for r, c in enumerate('xyz'):
+                code.append('DP4 rSkin.%s, aVertexBlend[aBlend.x%s], iPosition;'
+                            % (c, '' if r == 0 else ' + %d' % r))
+            if n == 0:
+                code.append('MUL rPos.xyz, rSkin, %s;' % w)
+            else:
+                code.append('MAD rPos.xyz, rSkin, %s, rPos;' % w)
+        code.append('MOV rPos.w, kBlend.w;')
+    else:
+        code.append('MOV rPos, iPosition;')
+    code.append('# clip position: the rows of mtxWorldViewProj')
+    for k, c in enumerate('xyzw'):
+        code.append('DP4 result.position.%s, mtxWorldViewProj[%d], rPos;' % (c, k))
+    if 'vcolor' in row.terms and 'C' in parts:
+        code.append('MOV result.color, iColor.zyxw;')
+    elif 'matcolor' in row.terms and 'g_f4MaterialColor' in names:
+        code.append('MOV result.color, g_f4MaterialColor;')
+    else:
+        p.decl.append('PARAM kWhite = { 1, 1, 1, 1 };')
+        code.append('MOV result.color, kWhite;')
+    if 'matcolor' in row.terms and 'vcolor' in row.terms and 'C' in parts and 'g_f4MaterialColor' in names:
+        code[-1:] = ['MUL result.color, iColor.zyxw, g_f4MaterialColor;']
+    if sets >= 1:
+        code.append('MOV result.texcoord[0], iTexCoord0;')
+        code.append('MOV result.texcoord[1], %s;' % ('iTexCoord1' if sets == 2 else 'iTexCoord0'))
+    if 'shadow' in row.terms:
+        mtx = 'm4Local2ShadowMap' if 'm4Local2ShadowMap' in names else 'm4Local2ShadowMap0'
+        code.append('# shadow-map coordinates of the vertex')
+        for k, c in enumerate('xyzw'):
+            code.append('DP4 result.texcoord[2].%s, %s[%d], rPos;' % (c, mtx, k))
+    fog = 'fog' in row.terms or 'scatter' in row.terms
+    if fog:
+        # Vertex programs have no saturation: the factor is clamped to [0, 1] by hand.
+        p.decl.append('PARAM kUnit = { 0, 1, 0, 0 };')
+        code.append('# fog: the view depth is -(row 2 of the world-view matrix . p)')
+        code.append('DP4 rTmp.x, mtxWorldView[2], rPos;')
+        if 'fog' in row.terms:
+            code.append('MUL rTmp.x, -rTmp.x, g_v4FogParameter.w;')
+            code += clamp01('result.texcoord[7].w')
+            code.append('MOV result.texcoord[7].xyz, g_v4FogParameter;')
+        else:
+            code[-1:] = ['# scattering: the distance from the camera, in world space']
+            code.append('DP4 rTmp.x, mtxWorld[0], rPos;')
+            code.append('DP4 rTmp.y, mtxWorld[1], rPos;')
+            code.append('DP4 rTmp.z, mtxWorld[2], rPos;')
+            code.append('SUB rTmp.xyz, rTmp, g_f4CameraPos_World;')
+            code.append('DP3 rTmp.w, rTmp, rTmp;')
+            code.append('RSQ rTmp.w, rTmp.w;')
+            code.append('RCP rTmp.w, rTmp.w;')
+            code.append('MUL rTmp.x, rTmp.w, g_f4SunColor.w;')
+            code += clamp01('result.texcoord[7].w')
+            code.append('MOV result.texcoord[7].xyz, g_f3Rayleigh;')
+    if 'toon' in row.terms:
+        code.append('# the normal in world space for the toon tone')
+        for r, c in enumerate('xyz'):
+            code.append('DP3 result.texcoord[3].%s, mtxWorld[%d], iNormal;' % (c, r))
+    if 'point' in row.terms:
+        p.decl.append('PARAM kPointSize = { 8, 0, 0, 0 };')
+        code.append('MOV result.pointsize, kPointSize.x;')
+    out = ['!!ARBvp1.0', '# v%s: %s.' % (row.stem, ', '.join(sorted(row.terms)) or 'transform'),
+           '# Compiled program text, profile arbvp1, entry main.']
+    out += p.var + p.decl
+    out.append('TEMP %s;' % ', '.join(temps))
+    if skin:
+        out.append('ADDRESS aBlend;')
+    out += code + ['END']
+    return '\n'.join(out) + '\n'
+
+def pixel_program(row, variant=''):
+    p = Prog()
+    code, temps = [], ['rColor', 'rTex']
+    if 'error' in row.terms:
+        p.decl.append('PARAM kMagenta = { 1, 0, 1, 1 };')
+        out = ['!!ARBfp1.0', '# p%s: flat magenta, the error material.' % row.stem,
+               '# Compiled program text, profile arbfp1, entry main.']
+        out += p.var + p.decl + ['MOV result.color, kMagenta;', 'END']
+        return '\n'.join(out) + '\n'
+    for name in row.pconsts:
+        p.const('float4', name)
+    for name, unit in row.samplers:
+        p.sampler(name, unit)
+    code.append('MOV rColor, fragment.color;')
+    if 'nuvoSA_color' in row.pconsts:
+        code.append('MUL rColor, rColor, nuvoSA_color;')
+    units = dict(row.samplers)
+    for name, coord in (('s2ColorMap', 0), ('s2BaseMap', 0), ('s2ColorMap2', 1)):
+        if name in units:
+            code.append('TEX rTex, fragment.texcoord[%d], texture[%d], 2D;' % (coord, units[name]))
+            code.append('MUL rColor, rColor, rTex;')
+    for name in ('s2Shadow', 's2Shadow0'):
+        if name in units and 'shadow' in row.terms:
+            code.append('# shadow: the map at the projected position modulates the colour')
+            code.append('TXP rTex, fragment.texcoord[2], texture[%d], 2D;' % units[name])
+            code.append('MUL rColor.xyz, rColor, rTex;')
+    if 'toon' in row.terms:
+        temps.append('rTone')
+        p.decl.append('PARAM kTone = { 1, 0.5, 0, 0 };')
+        code.append('# toon tone: full light where N . -light is above the threshold, half else')
+        code.append('DP3 rTone.x, fragment.texcoord[3], -h4AmbientLight;')
+        code.append('SUB rTone.x, rTone.x, h4FresnelParameter.z;')
+        code.append('CMP rTone.x, rTone.x, kTone.y, kTone.x;')
+        code.append('MUL rColor.xyz, rColor, rTone.x;')
+    factor = 1.0
+    if 'N' in variant:
+        factor *= NIGHT
+    if 'R' in variant:
+        factor *= RAIN
+    if factor != 1.0:
+        p.decl.append('PARAM kVariant = { %s, 0, 0, 0 };' % repr(factor))
+        code.append('# the %s variant' % {'N': 'night', 'R': 'rain', 'NR': 'night and rain'}[variant])
+        code.append('MUL rColor.xyz, rColor, kVariant.x;')
+    if 'fog' in row.terms or 'scatter' in row.terms:
+        code.append('# fog: lerp towards the colour in texcoord[7] by its w')
+        code.append('LRP rColor.xyz, fragment.texcoord[7].w, fragment.texcoord[7], rColor;')
+    code.append('MOV result.color, rColor;')
+    out = ['!!ARBfp1.0', '# p%s%s: %s.' % (row.stem, '_' + variant if variant else '',
+                                          ', '.join(sorted(row.terms)) or 'colour'),
+           '# Compiled program text, profile arbfp1, entry main.']
+    out += p.var + p.decl
+    out.append('TEMP %s;' % ', '.join(temps))
+    out += code + ['END']
+    return '\n'.join(out) + '\n'
+
+# ---- Tables: one per group; a row names stem, vertex declaration, terms, constants, samplers.
+
+CAR_V = [('mtxWorldView', 3), ('mtxWorld', 3), ('m4Local2ShadowMap', 4), ('g_v4FogParameter', 1),
+         ('g_f4MaterialColor', 1)]
+CAR_P = ['nuvoSA_color', 'nuvoSA_fresnel', 'nuvoSA_shadowColor', 'g_f4TestParam']
+
+def car_rows():
+    rows = []
+    stems = [('carbonDSF', 'vd_PNC'), ('carDC1F', 'vd_PNCT'), ('carDC1FA', 'vd_PNCT'),
+             ('carDC1GF', 'vd_PNCT'), ('carDSGF', 'vd_PNCT'), ('carDSF', 'vd_PNC'),
+             ('carDF', 'vd_PNC'), ('carDC1', 'vd_PNT'), ('carDSC1G', 'vd_PNT'), ('carSF', 'vd_PNC'),
+             ('carDSC1GF', 'vd_PNCT'), ('carDSC1GFA', 'vd_PNCT'), ('carDSC1F', 'vd_PNCT'),
+             ('carDSC1A', 'vd_PNCT'), ('constantC1', 'vd_PT'), ('constantC1A', 'vd_PT'),
+             ('constant', 'vd_P'), ('glassSpecular', 'vd_PNC'), ('glass', 'vd_PNC'),
+             ('lamp', 'vd_PCT'), ('lampG', 'vd_PCT'), ('lampCover', 'vd_PCT'),
+             ('lampSpecular', 'vd_PNCT'), ('constant2', 'vd_P'), ('interior', 'vd_PNCT'),
+             ('constantV', 'vd_PC'), ('constantC1V', 'vd_PCT'), ('carAddVT', 'vd_PCT'),
+             ('carAddV', 'vd_PC'), ('carError', 'vd_P')]
+    for stem, decl in stems:
+        if stem == 'carError':
+            rows.append(Row(stem, decl, ['error'], CAR_V, []))
+            continue
+        terms = ['vcolor']
+        samplers = []
+        if 'C1' in stem:
+            samplers.append(('s2ColorMap', 0))
+        if stem.startswith('car') and 'F' in stem:
+            terms.append('fog')
+        if stem.startswith('car') and not stem.startswith('carAdd'):
+            terms.append('shadow')
+            samplers.append(('s2Shadow', 2))
+        rows.append(Row(stem, decl, terms, CAR_V, CAR_P, samplers))
+    return rows
+
+COURSE_V = [('mtxWorldView', 3), ('mtxWorld', 3), ('mtxProj', 4), ('g_f2UVSetIndex', 1),
+            ('g_f4SunColor', 1), ('g_f4Mie', 1), ('g_f3Rayleigh', 1), ('g_f4SunDir_World', 1),
+            ('m4Local2ShadowMap0', 4), ('m4Local2ShadowMap1', 4), ('m4Local2LightMap0', 4),
+            ('m4Local2LightMap1', 4), ('g_f4LocalAxis_ViewXY', 1), ('g_f4CameraPos_World', 1),
+            ('m2Local2Env', 2), ('g_f4UVAnime', 1)]
+# The background programs read only what their callback uploads.
+COURSE_BG_V = [('mtxWorld', 3), ('g_f4SunColor', 1), ('g_f4Mie', 1), ('g_f3Rayleigh', 1),
+               ('g_f4SunDir_World', 1), ('g_f4CameraPos_World', 1), ('g_f4UVAnime', 1),
+               ('mtxWorldView', 3)]
+COURSE_P = ['nuvoSA_shadowColor', 'nuvoSA_fresnel']
+COURSE_STEMS = [('road', 'vd_PCT2'), ('roadSide', 'vd_PCT2'), ('roadBush', 'vd_PNCT'),
+                ('bgBush', 'vd_PNCT'), ('bgCliff', 'vd_PCT2'), ('bgGgV', 'vd_PCT'),
+                ('bgGgVMul', 'vd_PCT'), ('bgSmog', 'vd_PCT'), ('spPunch', 'vd_PCT'), ('spN', 'vd_PCT'),
+                ('sp', 'vd_PT'), ('spNO', 'vd_PCT'), ('spO', 'vd_PT'), ('spDust', 'vd_PC'),
+                ('spCarSpec', 'vd_PCT'), ('bgEnv', 'vd_PNCT'), ('bgMulti', 'vd_PCT2'),
+                ('bgMultiGs', 'vd_PCT2'), ('bgLuxuriant', 'vd_PNCT'), ('bgLuxuriantMulti', 'vd_PNCT2'),
+                ('bgLuxuriantCliff', 'vd_PNCT2'), ('courseError', 'vd_P'), ('bgV', 'vd_PCT'),
+                ('bgGsV', 'vd_PCT'), ('bgGsVMul', 'vd_PCT'), ('bgShadeV', 'vd_PCT'), ('bgTree', 'vd_PCT'),
+                ('bgTreeTrans', 'vd_PCT'), ('bgVAnim', 'vd_PCT'), ('bgGsVAnim', 'vd_PCT'),
+                ('bgShadeVAnim', 'vd_PCT'), ('bgGgVAnim', 'vd_PCT'), ('bgLuxuriantAnim', 'vd_PNCT'),
+                ('bgTreeTransAnim', 'vd_PCT'), ('bgSky', 'vd_PT'), ('bgSkyLuxuriantAnim', 'vd_PNCT'),
+                ('bgGallery', 'vd_PNCT'), ('bgGalleryTrans', 'vd_PNCT'), ('bg', 'vd_PT'),
+                ('bgVMul', 'vd_PCT')]
+
+def course_rows():
+    rows = []
+    for stem, decl in COURSE_STEMS:
+        if stem == 'courseError':
+            rows.append(Row(stem, decl, ['error'], COURSE_V, []))
+            continue
+        background = stem in ('bgV', 'bgGsV', 'bgShadeV')
+        terms = ['vcolor']
+        samplers = []
+        if textured(decl):
+            samplers.append(('s2ColorMap', 0))
+        if 'T2' in decl_parts(decl):
+            samplers.append(('s2ColorMap2', 1))
+        if not stem.startswith('bgSky') and not stem.startswith('sp') and not background:
+            terms.append('shadow')
+            samplers.append(('s2Shadow0', 3))
+        if stem.startswith('bg') and not stem.startswith('bgSky'):
+            terms.append('scatter')
+        if stem == 'spDust':
+            terms.append('point')
+        rows.append(Row(stem, decl, terms, COURSE_BG_V if background else COURSE_V, COURSE_P,
+                        samplers))
+    return rows
+
+EFFECT_V = [('m2Local2Env', 2), ('g_f4MaterialColor', 1), ('g_f4AlphaScaledMaterialColor', 1),
+            ('g_f4SunVectorView', 1), ('g_f4ShadowColor', 1)]
+EFFECT_STEMS = [('addOL', 'vd_PCT'), ('addOLGg', 'vd_PCT'), ('shimmer', 'vd_PCT'),
+                ('monochrome', 'vd_PT'), ('saturation', 'vd_PT'), ('anisotropy', 'vd_PNCT'),
+                ('anisotropyTrans', 'vd_PNCT'), ('YUVComposer', 'vd_PT2'), ('add', 'vd_PCT'),
+                ('addGg', 'vd_PCT'), ('addGgA', 'vd_PCT'), ('addV', 'vd_PC'), ('ef', 'vd_PCT'),
+                ('efA', 'vd_PCT'), ('efGg', 'vd_PCT'), ('negaposiA', 'vd_PCT'),
+                ('brilliancyA', 'vd_PCT'), ('roadRefC1V', 'vd_PCT'), ('roadRefSky', 'vd_PCT'),
+                ('roadRefV', 'vd_PC'), ('cstmPT_A', 'vd_PT'), ('cstmP_A', 'vd_P'),
+                ('smokeM', 'vd_PNT'), ('smokeV', 'vd_PCT'), ('scar', 'vd_PCT'),
+                ('effectError', 'vd_P'), ('smoke', 'vd_PT')]
+
+def effect_rows():
+    rows = []
+    for stem, decl in EFFECT_STEMS:
+        terms = ['matcolor', 'vcolor']
+        samplers = []
+        if stem == 'effectError':
+            # The borer draws only into the stencil and depth; its colour is never seen.
+            rows.append(Row(stem, decl, ['error'], EFFECT_V, []))
+            continue
+        if textured(decl):
+            samplers.append(('s2ColorMap', 0))
+        if stem == 'monochrome':
+            samplers.append(('s2ScreenMap', 1))
+        pconsts = ['g_h4ChromeBlendFactor'] if stem == 'saturation' else []
+        rows.append(Row(stem, decl, terms, EFFECT_V, pconsts, samplers))
+    return rows
+
+def shadow_rows():
+    return [Row('shadowMap', 'vd_P', [], [], []),
+            Row('shadowMapOT', 'vd_PT', [], [], [], [('s2ColorMap', 0)]),
+            Row('shadowMapOT2', 'vd_PT2', [], [], [], [('s2ColorMap', 0)]),
+            Row('shadowMapW2', 'vd_PW2', ['skin'], [('aVertexBlend', 3 * PALETTE)], [])]
+
+TOON_V = [('mtxWorldView', 3), ('mtxWorld', 3), ('m4Local2ShadowMap', 4),
+          ('aVertexBlend', 3 * PALETTE)]
+TOON_P = ['h4Fresnel', 'h4FresnelParameter', 'h4CameraLight', 'h4AmbientLight']
+
+def toon_rows():
+    rows = [Row('sorvelS', 'vd_PNT', ['toon'], TOON_V, TOON_P, [('s2BaseMap', 0)]),
+            Row('sorvelW2', 'vd_PNTW2', ['toon', 'skin'], TOON_V, TOON_P, [('s2BaseMap', 0)]),
+            Row('sorvelSW2', 'vd_PNTW2', ['toon', 'skin'], TOON_V, TOON_P,
+                [('s2BaseMap', 0), ('s2HighLightMap', 1)]),
+            Row('sorvelError', 'vd_PNTW2', ['error'], TOON_V, [])]
+    return rows
+
+EDGE_V = [('f4CameraPos', 1), ('f3LocalCameraPos', 1), ('f4ObjectCenter', 1),
+          ('aVertexBlend', 3 * PALETTE)]
+
+def edge_rows():
+    return [Row('edge', 'vd_PC', ['vcolor'], EDGE_V, ['g_h4AlphaScale']),
+            Row('edgeW2', 'vd_PC', ['vcolor'], EDGE_V, ['g_h4AlphaScale'])]
+
+# Programs named by createShader: the occlusion proxy draws positions only.
+NAMED = [('vOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), True),
+         ('pOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), False)]
+
+def programs():
+    out = []
+    for rows, variants in ((car_rows(), ['']), (course_rows(), ['', 'N', 'R', 'NR']),
+                           (effect_rows(), ['']), (shadow_rows(), ['']), (toon_rows(), ['']),
+                           (edge_rows(), [''])):
+        for row in rows:
+            for variant in variants:
+                stem = row.stem + ('_' + variant if variant else '')
+                out.append(('v' + stem, vertex_program(row)))
+                out.append(('p' + stem, pixel_program(row, variant)))
+    for name, row, vertex in NAMED:
+        out.append((name, vertex_program(row) if vertex else pixel_program(row)))
+    return out
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write('usage: make_game_programs.py FOLDER\n')
+        return 2
+    folder = os.path.join(argv[1], 'data', 'Shader')
+    os.makedirs(folder, exist_ok=True)
+    for name, text in programs():
+        path = os.path.join(folder, name + '.asm_kvx')
+        data = text.encode('ascii') + b'\0'
+        # Unchanged files keep their times, so the caches stay older than nothing.
+        try:
+            with open(path, 'rb') as f:
+                if f.read() == data:
+                    continue
+        except OSError:
+            pass
+        with open(path + '.tmp', 'wb') as f:
+            f.write(data)
+        os.replace(path + '.tmp', path)
+    return 0
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
