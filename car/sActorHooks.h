@@ -30,6 +30,8 @@ struct sActorHooks
     void (*pDrawModel)(cCarModel* model);
     void (*pDrawSpecularObject)(cCarModel* model);
     void (*pForceHeadLightOff)(cCarModel* model);
+    // Whether the model carries its own custom muffler (the engine sound's table).
+    bool (*pIsCustomMufflerOwn)(const cCarModel* model);
 
     // ---- Renderer ----
     void (*pSetEnableDrawSpecularMap)(long slot, bool enable);
