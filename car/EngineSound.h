@@ -71,6 +71,8 @@ public:
     int32_t table = TABLE_NORMAL;
     int32_t row = 0;
 
+    // A sound without sheets: it plays nothing.
+    EngineSound() = default;
     // Chooses the table, loads the sheets (engine and squeal with 2 players, turbo and road with
     // 1; other cars the engine only).
     EngineSound(caManager* manager, int32_t kind, bool customMuffler, bool wet, bool isOtherCar,

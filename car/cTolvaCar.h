@@ -179,6 +179,8 @@ public:
     // The two steps, public for the tools that step the model themselves.
     void execTolvaCar();
     void execMCar();
+    // The sounds and driving events of the step just run (the tick's step 8).
+    void tickSound();
 
     // ---- Reads for the race, the tests and the tools ----
     const sCarPhysics& physics() const { return *_pPhysics; }
@@ -284,7 +286,6 @@ private:
     float pathDirection(float from, float to) const;
     // ---- sounds (TolvaSound.cpp) ----
     void makeEngineSound();
-    void tickSound();
     void engineSounds();
     void blowOffEvent();
     void collisionSounds();

@@ -30,11 +30,13 @@ struct sActorHooks
     void (*pDrawModel)(cCarModel* model);
     void (*pDrawSpecularObject)(cCarModel* model);
     void (*pForceHeadLightOff)(cCarModel* model);
-    // Whether the model carries its own custom muffler (the engine sound's table).
-    bool (*pIsCustomMufflerOwn)(const cCarModel* model);
 
     // ---- Renderer ----
     void (*pSetEnableDrawSpecularMap)(long slot, bool enable);
+
+    // ---- Car model, for the engine sound ----
+    // Whether the model carries its own custom muffler (the engine sound's table).
+    bool (*pIsCustomMufflerOwn)(const cCarModel* model);
 };
 
 // Process-wide, zero at start; main thread only.

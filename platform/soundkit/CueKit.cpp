@@ -17,7 +17,8 @@ CueServer& CueServer::instance()
     return *server;
 }
 
-void CueServer::log(test::CueCallKind kind, const void* target, double value, bool accepted)
+void CueServer::log(test::CueCallKind kind, const void* target, double value, bool accepted,
+                    const void* sheet)
 {
     if (!recording)
         return;
@@ -27,7 +28,7 @@ void CueServer::log(test::CueCallKind kind, const void* target, double value, bo
         ++dropped;
         return;
     }
-    calls.push_back(test::CueCall{kind, target, value, accepted});
+    calls.push_back(test::CueCall{kind, target, value, accepted, sheet});
 }
 
 } // namespace soundkit
@@ -232,7 +233,7 @@ void criAuPly_PlayCue(CriAuPlayer player, CriAuCueSheet sheet, int32_t cue)
         p->status = ok ? CRIAUPLY_STATUS_PLAYING : CRIAUPLY_STATUS_ERROR;
         p->stepsLeft = ok ? sheet->lengths[size_t(cue)] : 0;
     }
-    s.log(Kind::PlayCue, player, double(cue), ok);
+    s.log(Kind::PlayCue, player, double(cue), ok, sheet);
 }
 
 void criAuPly_Stop(CriAuPlayer player)

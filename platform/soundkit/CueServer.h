@@ -53,7 +53,8 @@ public:
     uint32_t failLoads = 0;
 
     // Under the lock.
-    void log(test::CueCallKind kind, const void* target, double value, bool accepted);
+    void log(test::CueCallKind kind, const void* target, double value, bool accepted,
+             const void* sheet = nullptr);
 };
 
 } // namespace soundkit

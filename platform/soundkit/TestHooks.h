@@ -74,6 +74,7 @@ struct CueCall
     const void* target = nullptr; // the player, sheet or heap named (the new one for a create)
     double value = 0.0;
     bool accepted = false; // false: refused (unknown handle, bad image, cue the sheet lacks)
+    const void* sheet = nullptr; // the sheet a play names
 };
 
 // What a live player holds now; false for an unknown handle.
