@@ -16,6 +16,7 @@
 #include "player/database/cCarData.h"
 #include "player/database/cCourseDB.h"
 #include "app/base/sVolumeTables.h"
+#include "core/morvane/Object.h"
 #include "car/CarSoundCues.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheet.h"
@@ -147,7 +148,8 @@ bool Data::setUp(std::string* error)
         return false;
     if (!coursegen::writeCourseFiles(model, s.folder + "/data", error))
         return false;
-    if (!cuegen::writeSoundFolder(s.folder + "/data", error))
+    // The cue sheets are object streams: a program without the object system plays nothing.
+    if (morvane::Object::getObjectSystem() != nullptr && !cuegen::writeSoundFolder(s.folder + "/data", error))
         return false;
     s.previousFolder = fs::current_path().string();
     fs::current_path(s.folder);

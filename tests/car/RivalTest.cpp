@@ -11,6 +11,7 @@
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/TestHooks.h"
 #include "player/database/cRivalDB.h"
+#include "tests/CorpusCheck.h"
 #include "tests/car/CarHarness.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,59 @@ TEST_F(Rival, FortyEightMetresAwayItPlaysAtTheMinimum)
     soundkit::test::CuePlayerView v;
     ASSERT_TRUE(soundkit::test::cuePlayer(rival().engineSound->players[EngineSound::LOOP_A]->handle, &v));
     EXPECT_EQ(v.volume, 0.001f);
+}
+
+// Seeds of the fuzz target rival_path: pieces of paths (the first byte picks the rival, the
+// second how near the end it starts), bendy and straight, with repeats and values no path has.
+struct Seed
+{
+    std::string name;
+    std::string bytes;
+};
+
+std::string pathBytes(const std::vector<OtherCarPath>& points)
+{
+    return std::string(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(OtherCarPath));
+}
+
+std::vector<Seed> rivalPathSeeds()
+{
+    std::vector<OtherCarPath> bendy;
+    float x = 0.0f, z = 0.0f, heading = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        if (i % 60 >= 40)
+            heading += 0.08f;
+        bendy.push_back(OtherCarPath{x, 0.0f, z, heading, 0.1f, 0.0f, 0.25f / 40.0f});
+        x += -std::sin(heading) * 0.25f;
+        z += -std::cos(heading) * 0.25f;
+    }
+    std::vector<Seed> out;
+    for (int id : {8, 18, 21, 25, 9, 200}) {
+        std::string b = pathBytes(bendy);
+        b[0] = char(id);
+        b[1] = char(30);
+        out.push_back({"gen_bendy_rival" + std::to_string(id), b});
+    }
+    std::vector<OtherCarPath> still(120, OtherCarPath{3.0f, 1.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    out.push_back({"gen_repeating_points", pathBytes(still)});
+    std::vector<OtherCarPath> odd = bendy;
+    odd.resize(80);
+    odd[60].duration = 1e-30f;
+    odd[61].duration = -1.0f;
+    odd[62].heading = 1e30f;
+    odd[63].x = 3e38f;
+    out.push_back({"gen_tiny_durations_and_huge_values", pathBytes(odd)});
+    out.push_back({"gen_empty", ""});
+    return out;
+}
+
+TEST(RivalPathCorpus, SeedsAreTheCheckedInCorpus)
+{
+    const std::vector<Seed> seeds = rivalPathSeeds();
+    for (const Seed& s : seeds)
+        EXPECT_LE(s.bytes.size(), 8192u) << s.name;
+    corpustest::expectCorpus(corpustest::fuzzCorpus("rival_path"), seeds,
+                             {.rewriteVariable = "RC_WRITE_RIVAL_PATH_CORPUS", .othersAllowed = true});
 }
 
 } // namespace rival_test
