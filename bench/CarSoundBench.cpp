@@ -168,6 +168,8 @@ void BM_RivalTick(benchmark::State& state)
         for (int f = 0; f < 60; ++f)
             rig.frame({});
         cTolvaOther& rival = rig.rival(1);
+        // The game keeps no record of kit calls.
+        soundkit::test::setCueRecording(false);
         cCourseCollision& collision = *rig.course().getCollision();
         cCrsColliResult results[8];
         const float* g = rival.geometry;
@@ -210,3 +212,4 @@ void BM_RivalTick(benchmark::State& state)
 
 BENCHMARK(BM_CarSoundsEightCars)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RivalTick)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -249,7 +249,8 @@ void EngineSound::accel_rival(int32_t, int32_t control)
     currentVolume = v;
     if (players[LOOP_A] == nullptr)
         return;
-    enginePhase = (enginePhase + 1) % 3;
+    if (++enginePhase == 3)
+        enginePhase = 0;
     if (enginePhase != 0 || c == lastControl)
         return;
     setControl(LOOP_A, c);

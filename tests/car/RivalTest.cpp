@@ -180,6 +180,23 @@ TEST_F(Rival, ItStandsUntilTheStartThenFollowsItsPace)
     EXPECT_LT(rival().physics->launchRevs, 450.0f) << "the launch revs fade in about 128 frames";
 }
 
+TEST_F(Rival, TheTimeStepIsClampedButTheSpeedUsesTheWholeGap)
+{
+    race(8);
+    rig->start();
+    rival().lastClock = cTolvaOther::kNO_CLOCK;
+    rival().tick(clock);
+    EXPECT_FLOAT_EQ(rival().physics->dt, 1.0f / 120.0f) << "the first tick";
+    rival().tick(clock += 17);
+    const _sSerial::_sVector3d before = rig->state(1).position;
+    rival().tick(clock += 2000);
+    EXPECT_FLOAT_EQ(rival().physics->dt, 1.0f);
+    const _sSerial::_sVector3d after = rig->state(1).position;
+    const float moved = std::sqrt((after.x - before.x) * (after.x - before.x) + (after.y - before.y) * (after.y - before.y)
+                                  + (after.z - before.z) * (after.z - before.z));
+    EXPECT_NEAR(rig->state(1).speed, moved / 2.0f * 3.6f, 1e-3f);
+}
+
 TEST_F(Rival, ItWaitsBelowTheLowLimitAndCatchesUpAboveTheHigh)
 {
     race(8);

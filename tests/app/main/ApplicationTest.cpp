@@ -278,6 +278,10 @@ TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
         run.courseArchive = path.c_str();
         run.testMode = true;
         ASSERT_TRUE(run.create());
+        // The test mode has the audio manager but no effect sheet and no reserved player.
+        EXPECT_NE(run.audioManager, nullptr);
+        EXPECT_EQ(run.seCueSheet, nullptr);
+        EXPECT_EQ(g_caAppAudio.sePlayers[0], nullptr);
         ostrel::FileManager* manager = ostrel::FileManager::_pInstance;
         ASSERT_NE(manager, nullptr);
         ostrel::FileManager::VolumeSlot* slot = manager->searchVolume("COURSE");
