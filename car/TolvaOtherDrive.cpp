@@ -231,7 +231,9 @@ void cTolvaOther::OtherCarTest()
     pathEnd = getPosi(smoothPos, &out);
     headingAhead = heading(otherCarPathIndex(pathPos));
     pointDuration = out.duration;
-    const float dx = (out.x - p.pos[0]) * 0.2f, dz = (out.z - p.pos[2]) * 0.2f;
+    // In double: a wild path's far points must not overflow the step.
+    const float dx = float((double(out.x) - double(p.pos[0])) * 0.2);
+    const float dz = float((double(out.z) - double(p.pos[2])) * 0.2);
     p.move[0] = dx;
     p.move[1] = 0.0f;
     p.move[2] = dz;
@@ -240,6 +242,10 @@ void cTolvaOther::OtherCarTest()
     velocity[2] = dz * p.dt;
     p.pos[0] += dx;
     p.pos[2] += dz;
+    if (!std::isfinite(p.pos[0]) || !std::isfinite(p.pos[2])) {
+        p.pos[0] = out.x;
+        p.pos[2] = out.z;
+    }
     p.yaw = out.heading;
     if (cs != nullptr) {
         const float u = std::sqrt(dx * dx + dz * dz) * 3.6f;
@@ -252,6 +258,7 @@ void cTolvaOther::OtherCarTest()
         if (steersByPath(id))
             cs->steerAngle = std::min(0.55f, std::max(-0.55f, 0.7f * driveWrap(driveWrap(headingAhead) - driveWrap(p.yaw))));
         else
-            cs->steerAngle = std::isfinite(out.steer) ? out.steer * 3.141592f * 0.235f : 0.0f;
+            // The recording is -1..1; a path holding more steers no further.
+            cs->steerAngle = std::min(1.0f, std::max(-1.0f, out.steer)) * 3.141592f * 0.235f;
     }
 }

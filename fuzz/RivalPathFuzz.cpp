@@ -58,39 +58,46 @@ struct InDataFolder
 
 bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
+// Checks inside the data folder only note a failure: the trap comes once the working folder is
+// back, so that libFuzzer writes the input where its relative artifact path points.
+bool g_failed = false;
+
+void soft(bool condition)
+{
+    if (!condition)
+        g_failed = true;
+}
+
 void checkRival(car_harness::Rig& rig)
 {
     const cTolvaOther& r = rig.rival(1);
     const sCarPhysics& p = *r.physics;
-    check(finite3(p.pos) && std::isfinite(p.pitch) && std::isfinite(p.yaw) && std::isfinite(p.roll));
-    check(p.pitch <= 0.28f && p.roll <= 0.07f);
-    check(std::isfinite(r.pathPos) && r.pathPos >= 0.0f && r.pathPos <= float(kOTHER_CAR_PATH_POINTS));
-    check(std::isfinite(r.smoothPos) && std::isfinite(r.speed) && std::fabs(r.speed) <= 1000.0f);
-    check(r.rivalId >= 0 && r.rivalId < kRIVAL_IDS);
+    soft(finite3(p.pos) && std::isfinite(p.pitch) && std::isfinite(p.yaw) && std::isfinite(p.roll));
+    soft(p.pitch <= 0.28f && p.roll <= 0.07f);
+    soft(std::isfinite(r.pathPos) && r.pathPos >= 0.0f && r.pathPos <= float(kOTHER_CAR_PATH_POINTS));
+    soft(std::isfinite(r.smoothPos) && std::isfinite(r.speed) && std::fabs(r.speed) <= 1000.0f);
+    soft(r.rivalId >= 0 && r.rivalId < kRIVAL_IDS);
     const int32_t s = cTolvaOther::sectionOf(r.pathPos);
-    check(s >= 0 && s < kRIVAL_SECTIONS);
-    check(r.skidIntensity >= 0 && r.skidIntensity <= 255);
-    check(p.airborne >= 0 && p.airborne <= 300);
+    soft(s >= 0 && s < kRIVAL_SECTIONS);
+    soft(r.skidIntensity >= 0 && r.skidIntensity <= 255);
+    soft(p.airborne >= 0 && p.airborne <= 300);
     const cCarState& cs = rig.state(1);
-    check(std::isfinite(cs.position.x) && std::isfinite(cs.position.y) && std::isfinite(cs.position.z));
-    check(std::isfinite(cs.speed) && std::isfinite(cs.steerAngle) && std::fabs(cs.steerAngle) <= 4.0f);
+    soft(std::isfinite(cs.position.x) && std::isfinite(cs.position.y) && std::isfinite(cs.position.z));
+    soft(std::isfinite(cs.speed) && std::isfinite(cs.steerAngle) && std::fabs(cs.steerAngle) <= 4.0f);
     for (int w = 0; w < 4; ++w) {
-        check(cs.tireTravel[w] >= 0.0f && cs.tireTravel[w] <= 240.0f);
-        check(std::isfinite(cs.tireSpin[w]) && std::isfinite(cs.skidSmoke[w]));
-        check(cs.susStroke[w] >= -1.0f && cs.susStroke[w] <= 1.0f);
+        soft(cs.tireTravel[w] >= 0.0f && cs.tireTravel[w] <= 240.0f);
+        soft(std::isfinite(cs.tireSpin[w]) && std::isfinite(cs.skidSmoke[w]));
+        soft(cs.susStroke[w] >= -1.0f && cs.susStroke[w] <= 1.0f);
     }
     if (const EngineSound* sound = r.engineSound) {
-        check(sound->pitch >= -600 && sound->pitch <= 600);
-        check(std::fabs(sound->panAngle) <= 30.0f);
-        check(sound->externalVolume >= 0.0f && sound->externalVolume <= 1.0f);
+        soft(sound->pitch >= -600 && sound->pitch <= 600);
+        soft(std::fabs(sound->panAngle) <= 30.0f);
+        soft(sound->externalVolume >= 0.0f && sound->externalVolume <= 1.0f);
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void race(const uint8_t* data, size_t size)
 {
-    startOnce();
     const InDataFolder inFolder;
     const int32_t index = car_harness::Data::courseIndex(car_harness::kCIRCUIT);
     check(index >= 0 && index < 6);
@@ -110,9 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rival.pathPos = rival.smoothPos = float(start < kOTHER_CAR_PATH_POINTS ? start : kOTHER_CAR_PATH_POINTS - 1);
     checkRival(rig);
     car_harness::ScriptedDriver driver;
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < 600 && !g_failed; ++step) {
         rig.frame(driver.drive(rig.car(0), rig.state(0)));
         checkRival(rig);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    startOnce();
+    g_failed = false;
+    race(data, size);
+    check(!g_failed);
     return 0;
 }

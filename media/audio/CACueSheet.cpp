@@ -46,8 +46,9 @@ int32_t CACueSheet::getCueID(const char* name) const
     for (int i = 0; i < count; ++i) {
         const CACueList& cue = _cuelist[i];
         const char* stored = cue.name.getText();
+        // A number beyond the signed range names no cue (and would read as another answer).
         if (cue.hash == h && std::strcmp(stored != nullptr ? stored : "", name) == 0)
-            return int32_t(cue.number);
+            return cue.number <= 0x7FFFFFFFu ? int32_t(cue.number) : -1;
     }
     return -1;
 }

@@ -53,7 +53,8 @@ class CACueSheet : public morvane::Object
 
 public:
     // The number of the first cue whose hash and name match name exactly; -1 when none does
-    // (an empty list, a null name). The empty name matches only an entry named "" of hash 0.
+    // (an empty list, a null name, a stored number beyond the signed range). The empty name
+    // matches only an entry named "" of hash 0.
     int32_t getCueID(const char* name) const;
     // Appends a cue with the hash of its name.
     void addCue(const char* name, uint32_t number);

@@ -57,6 +57,12 @@ TEST(CACueSheet, GetCueIdNeedsHashAndName_TheFirstOfEqualNamesWins)
     // An empty stored name with a hash other than 0 does not match "".
     s.object->_cuelist[3].hash = 5;
     EXPECT_EQ(s.object->getCueID(""), -1);
+    // A stored number beyond the signed range names no cue (found by the cue_sheet fuzz target:
+    // it read as a negative answer other than -1).
+    s.object->addCue("big", 0x80000000u);
+    s.object->addCue("top", 0x7FFFFFFFu);
+    EXPECT_EQ(s.object->getCueID("big"), -1);
+    EXPECT_EQ(s.object->getCueID("top"), 0x7FFFFFFF);
 }
 
 TEST(CACueSheet, AStreamCarriesImageNamesAndNumbers)
