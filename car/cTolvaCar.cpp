@@ -6,14 +6,17 @@
 #include "app/base/tInterfaceSupport.h"
 #include "cabinet/cFeedback.h"
 #include "cabinet/cSystem.h"
+#include "car/EngineSound.h"
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
 #include "car/cActor.h"
+#include "car/cTolvaOther.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
 #include "course/cCourseCollision.h"
+#include "media/audio/caAppAudio.h"
 #include "player/cCharacter.h"
 #include "player/cGameSession.h"
 #include "player/database/cCarDB.h"
@@ -164,6 +167,7 @@ void cTolvaCar::init(unsigned long)
                   + TuneExhaust[p.tuneExhaust] + TuneElectrical[p.tuneElectrical];
     // 4. gears and the collision sounds
     p.gear = p.prevGear = p.shiftTimer = 0;
+    _sound = SoundState{};
     // 5. geometry, own and the opponent's
     readGeometry(carId, _afGeometry);
     if (_pOpponent != nullptr) {
@@ -256,8 +260,9 @@ void cTolvaCar::init(unsigned long)
     _nWallHoldLength = _nCarHoldLength = kCONTACT_HOLD;
     _nWallHold = _nCarHold = _nWallCount = _nCarCount = 0;
     _ulDrivingFlags = ((code >> 20) & 0xF) == 1 ? uint32_t(DRIVE_NIGHT) : 0u;
-    // 14. exhaust kind; the engine sound stays with the sound steps
+    // 14. exhaust kind and the engine sound
     p.exhaustType = (p.specWord & (1u << 16)) != 0 ? 1 : ((p.specWord & (1u << 17)) != 0 ? 2 : 0);
+    makeEngineSound();
 }
 
 void cTolvaCar::initTolvaCar()
@@ -298,6 +303,8 @@ void cTolvaCar::changeCondition(long condition)
         _bInputLocked = true;
         _bRacing = _bFinished = false;
         _bEngineSoundOn = true;
+        if (engineSound != nullptr)
+            engineSound->start();
         if (cFeedback* ff = feedback()) {
             ff->setViscosity(6, 9);
             ff->SetRequest_(31);
@@ -318,11 +325,15 @@ void cTolvaCar::changeCondition(long condition)
         _bInputLocked = false;
         _bRacing = true;
         _bEngineSoundOn = true;
+        if (engineSound != nullptr)
+            engineSound->start();
         break;
     case 10: // replay editor: stop
         _bInputLocked = true;
         _bRacing = false;
         _bEngineSoundOn = false;
+        if (engineSound != nullptr)
+            engineSound->stop();
         break;
     default:
         break;
@@ -335,11 +346,19 @@ void cTolvaCar::supplyInitializationForStandalone(unsigned long, cGameSession::S
     _nDriveMode = driveMode;
     if (clock != 0)
         _nPrevClock = int32_t(clock);
+    makeEngineSound();
 }
 
+// The kit players of the application's twelve car players go; the reserved records stay for the
+// next race.
 void cTolvaCar::exit()
 {
     _bEngineSoundOn = false;
+    if (engineSound != nullptr)
+        engineSound->stop();
+    for (int seat = 0; seat < caAppAudio::kCAR_PLAYERS; ++seat)
+        destroyPlayer(seat);
+    _sound.windOn = _sound.innerOn = _sound.outerOn = false;
 }
 
 void cTolvaCar::tick(unsigned long clockMs)
@@ -368,6 +387,8 @@ void cTolvaCar::tick(unsigned long clockMs)
     execMCar();
     if (cs != nullptr)
         publishCarState(elapsed);
+    // 8. sounds and driving events
+    tickSound();
     // 9. previous inputs
     p.prevThrottle = p.throttle;
     p.prevSteering = p.steering;
@@ -447,6 +468,14 @@ void cTolvaCar::drivingRecord()
     if ((_ulDrivingFlags & DRIVE_NIGHT) != 0 && (_ulDrivingFlags & DRIVE_OVERTAKING) != 0
         && cs != nullptr && (cs->flags & 1u) == 0)
         _ulDrivingFlags |= DRIVE_DARK;
+    // The rival's lights-off event while the monologue reports an overtake.
+    if ((_ulDrivingFlags & DRIVE_OVERTAKEN) != 0 && slot >= 0 && slot <= 1)
+        if (const cRace* race = session->getRace())
+            if (const cActor* other = race->getActor(1 - slot))
+                if (other->carProgram != nullptr && other->carProgram->kind == cTolvaOther::kKIND
+                    && (static_cast<const cTolvaOther*>(other->carProgram)->eventBits()
+                        & cTolvaOther::EVENT_LIGHTS_OFF) != 0)
+                    _ulDrivingFlags |= DRIVE_RIVAL;
     if (_nWallHold > 0)
         --_nWallHold;
     if (_nCarHold > 0)

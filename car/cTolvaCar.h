@@ -23,6 +23,7 @@
 
 class cCharacter;
 struct OtherCarPath;
+struct caPlayAudio;
 
 enum CAR_DRIVE_MODE : int32_t {
     CAR_DRIVE_PLAYER = 0,    // the player drives
@@ -178,6 +179,8 @@ public:
     // The two steps, public for the tools that step the model themselves.
     void execTolvaCar();
     void execMCar();
+    // The sounds and driving events of the step just run (the tick's step 8).
+    void tickSound();
 
     // ---- Reads for the race, the tests and the tools ----
     const sCarPhysics& physics() const { return *_pPhysics; }
@@ -216,6 +219,48 @@ public:
     // block).
     const OtherCarPath& pathPoint(float position) const;
 
+    // ---- Sounds (TolvaSound.cpp) ----
+    // Collision and surface flags of a step.
+    enum : uint32_t {
+        SOUND_DRAIN_L = 0x1, SOUND_DRAIN_R = 0x2, SOUND_CAP_L = 0x4, SOUND_CAP_R = 0x8,
+        SOUND_PUDDLE_L = 0x10, SOUND_PUDDLE_R = 0x20, SOUND_DROP_L = 0x40, SOUND_DROP_R = 0x80,
+        SOUND_LANDED = 0x100, SOUND_RUMBLE = 0x200, SOUND_LEAVES = 0x400, SOUND_GUARD_L = 0x800,
+        SOUND_GUARD_C = 0x1000, SOUND_GUARD_R = 0x2000, SOUND_WALL_L = 0x4000,
+        SOUND_WALL_C = 0x8000, SOUND_WALL_R = 0x10000, SOUND_CAR = 0x40000,
+    };
+    // Event flags of a step.
+    enum : uint32_t {
+        EVENT_LIGHT = 0x1, EVENT_AFTERFIRE = 0x2, EVENT_SHIFT_DOWN = 0x4, EVENT_SHIFT_UP = 0x8,
+        EVENT_LIMITER = 0x20, EVENT_BLOW_OFF = 0x40, EVENT_SPECIAL_AFTERFIRE = 0x80,
+    };
+    // Slots of the application's block of twelve car players.
+    enum : int {
+        PLAYER_ONE_SHOT = 0, PLAYER_ONE_SHOTS = 4, PLAYER_AREA = 4, PLAYER_HARD_WALL = 6,
+        PLAYER_REV_ALERT = 7, PLAYER_TYRE_INNER = 9, PLAYER_TYRE_OUTER = 10, PLAYER_WIND = 11,
+    };
+    struct SoundState
+    {
+        uint32_t flags = 0, prevFlags = 0;
+        int32_t cooldown = 0;
+        int32_t area = 0, prevArea = 0;
+        bool hardWall = false;
+        int32_t hardWallCounter = 0;
+        bool windOn = false, innerOn = false, outerOn = false; // the loops this car started
+        int32_t revAlert = 0;
+        uint32_t prevEvents = 0;
+        int32_t lastOneShot = 3; // the next one-shot plays on (last + 1) mod 4
+        float prevShownRevs = 0.0f;
+        float tyrePan = 0.0f; // the inner tyre's pan offset last set
+    };
+    const SoundState& soundState() const { return _sound; }
+    uint32_t getEventFlagsOut() const { return _ulEventFlagsOut; }
+    // Car id and course index of the collision sounds (they depend on both).
+    static uint32_t surfaceFlags(const cCarState& state, int32_t courseIndex, bool finished,
+                                 bool carContact, bool landed);
+    static int32_t areaKind(const cCarState& state);
+    static const char* blowOffCue(uint32_t carId);
+    static const char* revAlertCue(uint32_t carId);
+
 private:
     // ---- life cycle (cTolvaCar.cpp) ----
     void initTolvaCar();
@@ -239,6 +284,17 @@ private:
     // false when the step ends at the board check
     bool stepFeedback();
     float pathDirection(float from, float to) const;
+    // ---- sounds (TolvaSound.cpp) ----
+    void makeEngineSound();
+    void engineSounds();
+    void blowOffEvent();
+    void collisionSounds();
+    void eventSounds();
+    void windAndTyres();
+    // Plays a cue on one of the application's car players with a volume-table entry's volume;
+    // the player, or null.
+    caPlayAudio* playCue(int seat, const char* cue, int entry);
+    void destroyPlayer(int seat);
     // ---- pose step (TolvaPose.cpp) ----
     void makeCommonCG();
     void calcTireColli(int wheel, const float world[3]);
@@ -298,4 +354,5 @@ private:
     float _fMeanProgress = 1.0f;
     bool _bSaved = false; // a saved pose exists
     bool _bEngineSoundOn = false;
+    SoundState _sound;
 };

@@ -33,6 +33,10 @@ struct sActorHooks
 
     // ---- Renderer ----
     void (*pSetEnableDrawSpecularMap)(long slot, bool enable);
+
+    // ---- Car model, for the engine sound ----
+    // Whether the model carries its own custom muffler (the engine sound's table).
+    bool (*pIsCustomMufflerOwn)(const cCarModel* model);
 };
 
 // Process-wide, zero at start; main thread only.

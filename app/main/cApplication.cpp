@@ -35,6 +35,10 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caCueSheet.h"
+#include "media/audio/caManager.h"
+#include "media/audio/caUtil.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cQuarnetWrapper.h"
 #include "net/cSocket.h"
@@ -58,6 +62,10 @@ const uint32_t kPRIMITIVE_VERTEX_BYTES = 4194304;
 const uint32_t kPRIMITIVE_ATTRIBUTES = 4096;
 const uint32_t kMAIN_SCENE_MANAGER = 1;
 const uint32_t kMAIN_LIGHT = 1;
+const int kCUE_PLAYERS = 50;
+const int kSOUND_HEAP_BYTES = 25165824;
+const int kSTREAM_PLAYERS = 6;
+const char* const kSE_CUE_SHEET = "./data/SOUND/vmr/se.qko";
 
 // ---- The steps of create, with their tear-downs ----
 
@@ -325,6 +333,53 @@ void tearDownScene(cApplication& app)
     app.termScene();
 }
 
+// The level of one of the sound kinds that come in three: the story or the other-mode level in a
+// player session, else the attract level while the operator's advertise sound is on.
+uint8_t appModeVol(uint8_t attract, uint8_t story, uint8_t other)
+{
+    const cApplication* app = cApplication::pInst;
+    const cSystem* machine = cSystem::_pInstance;
+    const bool attractSound = machine == nullptr || machine->_config._bAdvertiseSound;
+    return sVolumeTables::getModeVol(app ? app->sceneKind : 0, app ? app->playMode : 0, attractSound,
+                                     attract, story, other);
+}
+
+// The audio manager, and outside the test mode the distance curve and the in-race effect sheet
+// with its fourteen reserved players: the rain, the other car's afterfire, the physics car's
+// twelve. What the cars read of them goes into g_caAppAudio.
+bool buildAudio(cApplication& app)
+{
+    app.audioManager = new caManager(kCUE_PLAYERS, kSOUND_HEAP_BYTES, kSTREAM_PLAYERS, 0, nullptr, true);
+    caAppAudio& audio = g_caAppAudio;
+    audio = caAppAudio{};
+    audio.manager = app.audioManager;
+    audio.volumes = &app.volumes;
+    audio.getModeVol = &appModeVol;
+    audio.sceneKind = &app.sceneKind;
+    audio.playMode = &app.playMode;
+    if (app.testMode)
+        return true;
+    caUtil::setGlobalAttenuationCurve(false, 1.0f, 0.02f, 0.001f);
+    app.seCueSheet = new caCueSheetAudio(app.audioManager);
+    app.seCueSheet->load(kSE_CUE_SHEET, caAppAudio::kRESERVED);
+    audio.seCueSheet = app.seCueSheet;
+    caPlayAudio** players = audio.sePlayers;
+    app.seCueSheet->reserveHandles(1, players + caAppAudio::kRAIN);
+    app.seCueSheet->reserveHandles(1, players + caAppAudio::kOTHER_AFTERFIRE);
+    app.seCueSheet->reserveHandles(caAppAudio::kCAR_PLAYERS, players + caAppAudio::kCAR_FIRST);
+    return true;
+}
+
+// The sheet goes before the manager it borrows its players from.
+void tearDownAudio(cApplication& app)
+{
+    g_caAppAudio = caAppAudio{};
+    delete app.seCueSheet;
+    app.seCueSheet = nullptr;
+    delete app.audioManager;
+    app.audioManager = nullptr;
+}
+
 bool buildVolumeTables(cApplication& app)
 {
     app.volumes = sVolumeTables();
@@ -450,7 +505,7 @@ bool buildSeed(cApplication&)
 } // namespace
 
 // The build order. Steps of services that are not in the program yet have no row: 11, 13,
-// 14, 17, 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
+// 17, 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
 // tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
@@ -464,6 +519,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {9, "scene set-up", &buildScene, &tearDownScene},
     {10, "database-server clients", &buildDatabaseClients, &tearDownDatabaseClients},
     {12, "network-service wrapper", &buildNetService, &tearDownNetService},
+    {14, "audio manager, cue sheet and reserved players", &buildAudio, &tearDownAudio},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
     {18, "camera interface and its main channel", &buildCameraInterface, &tearDownCameraInterface},
@@ -635,6 +691,8 @@ bool cApplication::run()
     // frame's debug keys and services.
     if (sequenceManager->orderCount == 0)
         return false;
+    if (audioManager)
+        audioManager->exec();
 
     const _sInterface::PORT_NUMBER port = _sInterface::PORT_KEYBOARD_MOUSE;
     uint32_t pressed = 0;

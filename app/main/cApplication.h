@@ -10,6 +10,8 @@
 
 #include "app/base/sVolumeTables.h"
 
+class caCueSheetAudio;
+class caManager;
 class cJobThread;
 class cMicroTimer;
 class cSequenceManager;
@@ -81,6 +83,8 @@ public:
     _sSceneManager* sceneManager = nullptr;    // scene manager 1 of initScene
     _sCamera* mainCamera = nullptr;
     _sLight* light = nullptr;
+    caManager* audioManager = nullptr;
+    caCueSheetAudio* seCueSheet = nullptr; // the in-race effects; none in test mode
 
     // What create and destroy ran, by step number, in order.
     int32_t createdSteps[kSTEP_COUNT] = {};

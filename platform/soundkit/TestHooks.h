@@ -56,7 +56,58 @@ struct StartCall
 std::vector<StartCall> startCalls();
 void clearStartCalls();
 
-// Completion delay 0, no injected errors, no chunk pause, no chunk budget, counters 0, no recorded starts.
+// ---- the cue layer ----
+
+// The calls of the cue layer (CueKit.h), one kind each.
+enum class CueCallKind {
+    HeapCreate, HeapDestroy, Setup, Initialize, Finalize, EffectParameter,
+    SheetCreate, SheetLoad, SheetDestroy,
+    PlayerCreate, PlayCue, Stop, Status, PlayerDestroy,
+    Control, Volume, Pitch, WetSend, PanOffset,
+};
+
+// One call of the cue layer, in the order made. value: the size of a heap or image, the cue of
+// a play, the status read, the control, volume, pitch, send or pan set, the players of a set-up.
+struct CueCall
+{
+    CueCallKind call = CueCallKind::PlayCue;
+    const void* target = nullptr; // the player, sheet or heap named (the new one for a create)
+    double value = 0.0;
+    bool accepted = false; // false: refused (unknown handle, bad image, cue the sheet lacks)
+    const void* sheet = nullptr; // the sheet a play names
+};
+
+// What a live player holds now; false for an unknown handle.
+struct CuePlayerView
+{
+    const void* sheet = nullptr;
+    int32_t cue = -1;
+    int32_t status = 0;
+    int32_t control = 0;
+    float volume = 0.0f;
+    int32_t pitch = 0;
+    float wet = 0.0f;
+    float pan = 0.0f;
+};
+bool cuePlayer(const void* player, CuePlayerView* out);
+
+std::vector<CueCall> cueCalls();
+// The calls of one kind made on one target (any target when null).
+std::vector<CueCall> cueCalls(CueCallKind kind, const void* target = nullptr);
+void clearCueCalls();
+// Off: calls are no longer recorded (benchmarks). The record also stops growing at a million
+// calls; the calls left out are counted.
+void setCueRecording(bool on);
+uint64_t droppedCueCalls();
+// The next `count` sheet loads are refused as if their image were bad.
+void failNextSheetLoads(uint32_t count);
+int liveCuePlayers();
+int liveCueSheets();
+// criAu_ExecuteMain steps run since the last reset.
+uint64_t cueSteps();
+
+// Completion delay 0, no injected errors, no chunk pause, no chunk budget, counters 0, no recorded
+// starts or cue calls, recording on, no failing loads. Live cue objects stay.
 void reset();
 
 } // namespace soundkit::test

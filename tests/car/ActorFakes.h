@@ -147,7 +147,7 @@ struct ModelHooks
         specularSlot = -1;
         specularOn = false;
         g_actorHooks = {create, destroy, partText, update, draw, drawSpecular, headLightOff,
-                        specularMap};
+                        specularMap, nullptr};
     }
     ~ModelHooks() { g_actorHooks = {}; }
     ModelHooks(const ModelHooks&) = delete;

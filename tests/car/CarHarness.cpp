@@ -15,7 +15,17 @@
 #include "player/database/cCarDB.h"
 #include "player/database/cCarData.h"
 #include "player/database/cCourseDB.h"
+#include "app/base/sVolumeTables.h"
+#include "core/morvane/Object.h"
+#include "car/CarSoundCues.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caCueSheet.h"
+#include "media/audio/caManager.h"
+#include "platform/soundkit/TestHooks.h"
+#include "player/cGameSession.h"
+#include "player/database/cRivalDB.h"
 #include "tools/coursegen/CourseGen.h"
+#include "tools/cuegen/CueGen.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 #include <cmath>
@@ -43,6 +53,8 @@ struct DataState
     cCourseDB* previousCourseDb = nullptr;
     cCarDB_CSV* carDb = nullptr;
     cCarDB* previousCarDb = nullptr;
+    cRivalDB_Dynamic* rivalDb = nullptr;
+    cRivalDB* previousRivalDb = nullptr;
     std::vector<coursegen::Course> built;
     std::vector<std::string> sections;
 };
@@ -136,6 +148,9 @@ bool Data::setUp(std::string* error)
         return false;
     if (!coursegen::writeCourseFiles(model, s.folder + "/data", error))
         return false;
+    // The cue sheets are object streams: a program without the object system plays nothing.
+    if (morvane::Object::getObjectSystem() != nullptr && !cuegen::writeSoundFolder(s.folder + "/data", error))
+        return false;
     s.previousFolder = fs::current_path().string();
     fs::current_path(s.folder);
     s.courseDb = new cCourseDB_Dynamic;
@@ -147,6 +162,11 @@ bool Data::setUp(std::string* error)
     s.carDb->prepare();
     s.previousCarDb = cCarDB::_pInstance;
     cCarDB::_pInstance = s.carDb;
+    // gamedbgen's rivals, read against the databases above.
+    s.rivalDb = new cRivalDB_Dynamic;
+    s.rivalDb->prepare();
+    s.previousRivalDb = cRivalDB::_pInstance;
+    cRivalDB::_pInstance = s.rivalDb;
     // The generated cars' measurements are arbitrary; the cars driven here get a small car's.
     for (uint16_t id : {kTEST_CAR, kOTHER_CAR}) {
         const cCarData* record = s.carDb->getCar(id);
@@ -203,8 +223,11 @@ void Data::tearDown()
         return;
     cCourseDB::_pInstance = s.previousCourseDb;
     cCarDB::_pInstance = s.previousCarDb;
+    cRivalDB::_pInstance = s.previousRivalDb;
     delete s.courseDb;
     delete s.carDb;
+    delete s.rivalDb;
+    s.rivalDb = nullptr;
     s.courseDb = nullptr;
     s.carDb = nullptr;
     std::error_code ignored;
@@ -238,7 +261,8 @@ const std::string& Data::folder() { return data().folder; }
 
 // ---- characters ----
 
-TestCharacter::TestCharacter(uint16_t carId, uint16_t tuning) : cCharacter(KIND_PLAYER)
+TestCharacter::TestCharacter(uint16_t carId, uint16_t tuning, uint32_t id)
+    : cCharacter(KIND_PLAYER), charaId(id)
 {
     spec.init();
     spec.carId = carId;
@@ -310,11 +334,20 @@ Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, ui
     _clock = _clockBase;
     cTimer::advanceFrame(_clock);
     _race->setClock(int32_t(_clock), 0);
-    for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot)
-        _characters.push_back(std::make_unique<TestCharacter>(cars[slot].carId, cars[slot].tuning));
+    // The session's race, as the cars find it in init.
+    if (cGameSession* session = cGameSession::_pInstance)
+        session->setRace(_race.get());
+    for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot) {
+        const uint32_t id = cars[slot].rival >= 0 ? 0xFF000000u | uint32_t(cars[slot].rival & 0xFF) : 1u;
+        _characters.push_back(std::make_unique<TestCharacter>(cars[slot].carId, cars[slot].tuning, id));
+    }
     for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot) {
         cCharacter* opponent = cars.size() > 1 ? _characters[1 - slot].get() : nullptr;
-        auto* program = new cTolvaCar(cars[slot].mode, opponent);
+        cCarProgram* program = nullptr;
+        if (cars[slot].rival >= 0)
+            program = new cTolvaOther;
+        else
+            program = new cTolvaCar(cars[slot].mode, opponent);
         auto* actor = new cActor(_characters[slot].get(), program);
         _actors.push_back(actor);
         _race->addActor(long(slot), actor);
@@ -330,6 +363,9 @@ Rig::~Rig()
 {
     for (cActor* a : _actors)
         a->exit();
+    if (cGameSession* session = cGameSession::_pInstance)
+        if (session->getRace() == _race.get())
+            session->setRace(nullptr);
     _race.reset();
 }
 
@@ -388,6 +424,7 @@ void Rig::frameAfter(uint32_t elapsedMs, const Controls& controls)
 }
 
 cTolvaCar& Rig::car(int slot) { return *static_cast<cTolvaCar*>(_actors[size_t(slot)]->carProgram); }
+cTolvaOther& Rig::rival(int slot) { return *static_cast<cTolvaOther*>(_actors[size_t(slot)]->carProgram); }
 cActor& Rig::actor(int slot) { return *_actors[size_t(slot)]; }
 cCarState& Rig::state(int slot) { return *_actors[size_t(slot)]->currentCarState; }
 cCourse& Rig::course() { return *_race->getCourse(); }
@@ -455,6 +492,74 @@ Controls ScriptedDriver::drive(const cTolvaCar& car, const cCarState& state)
     // A positive heading error turns left: the wheel to the left, a negative byte.
     c.steer = int(std::max(-128.0f, std::min(127.0f, -error * gain)));
     return c;
+}
+
+// ---- sound ----
+
+bool Audio::story = true;
+
+namespace {
+
+uint8_t testModeVol(uint8_t attract, uint8_t storyVol, uint8_t other)
+{
+    (void)attract;
+    return Audio::story ? storyVol : other;
+}
+
+} // namespace
+
+Audio::Audio(int32_t sessionMode)
+{
+    soundkit::test::reset();
+    caManager::forgetManagerForTests();
+    volumes = std::make_unique<sVolumeTables>();
+    manager = std::make_unique<caManager>(50, 25165824, 6, 0, nullptr, true);
+    effects = std::make_unique<caCueSheetAudio>(manager.get());
+    effects->load("./data/SOUND/vmr/se.qko", caAppAudio::kRESERVED);
+    caAppAudio& app = g_caAppAudio;
+    app = caAppAudio{};
+    app.manager = manager.get();
+    app.seCueSheet = effects.get();
+    effects->reserveHandles(1, app.sePlayers + caAppAudio::kRAIN);
+    effects->reserveHandles(1, app.sePlayers + caAppAudio::kOTHER_AFTERFIRE);
+    effects->reserveHandles(caAppAudio::kCAR_PLAYERS, app.sePlayers + caAppAudio::kCAR_FIRST);
+    app.volumes = volumes.get();
+    app.getModeVol = &testModeVol;
+    app.sceneKind = &sceneKind;
+    app.playMode = &playMode;
+    story = true;
+    session = std::make_unique<cGameSession>();
+    session->setMode(cGameSession::SESSION_MODE(sessionMode));
+    cGameSession::_pInstance = session.get();
+    soundkit::test::clearCueCalls();
+}
+
+Audio::~Audio()
+{
+    if (cGameSession::_pInstance == session.get())
+        cGameSession::_pInstance = nullptr;
+    session.reset();
+    g_caAppAudio = caAppAudio{};
+    effects.reset();
+    manager.reset();
+    caManager::forgetManagerForTests();
+    soundkit::test::reset();
+}
+
+std::string Audio::effectName(int32_t cue)
+{
+    const int32_t count = int32_t(sizeof(kCAR_SOUND_CUES) / sizeof(kCAR_SOUND_CUES[0]));
+    return cue >= 0 && cue < count ? kCAR_SOUND_CUES[cue].name : "";
+}
+
+std::vector<std::string> Audio::effectsPlayed(const void* kitPlayer) const
+{
+    std::vector<std::string> names;
+    for (const soundkit::test::CueCall& c : soundkit::test::cueCalls(soundkit::test::CueCallKind::PlayCue))
+        // Only the effect sheet's: the engine sheets play numbers of their own.
+        if (c.accepted && c.sheet == effects->sheet && (kitPlayer == nullptr || c.target == kitPlayer))
+            names.push_back(effectName(int32_t(c.value)));
+    return names;
 }
 
 std::string traceBytes(const std::vector<TraceRow>& rows)

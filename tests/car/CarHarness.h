@@ -8,6 +8,7 @@
 #include "car/OtherCarPath.h"
 #include "car/cActor.h"
 #include "car/cTolvaCar.h"
+#include "car/cTolvaOther.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
 #include "player/cCharacter.h"
@@ -20,6 +21,11 @@
 #include <vector>
 
 class amJvsSimBoard;
+class caCueSheetAudio;
+class caManager;
+class cGameSession;
+class cRivalDB_Dynamic;
+struct sVolumeTables;
 class cCourseDB_Dynamic;
 class cCourseDB;
 class cCarDB_CSV;
@@ -58,13 +64,14 @@ public:
 class TestCharacter : public cCharacter
 {
 public:
-    explicit TestCharacter(uint16_t carId, uint16_t tuning = 0);
-    uint32_t getCharaID() override { return 1; }
+    explicit TestCharacter(uint16_t carId, uint16_t tuning = 0, uint32_t charaId = 1);
+    uint32_t getCharaID() override { return charaId; }
     cCarSpec* getCurrentCar() override { return &spec; }
     const char* getName() override { return "test"; }
     const char* getTeamName() override { return "team"; }
 
     cCarSpec spec;
+    uint32_t charaId = 1; // a rival's: 0xFF000000 | its record's index
 };
 
 // The cabinet's input through the simulated I/O board: the board's analogue channels set, then
@@ -118,6 +125,9 @@ public:
         uint16_t carId = kTEST_CAR;
         uint16_t tuning = 0;
         CAR_DRIVE_MODE mode = CAR_DRIVE_PLAYER;
+        // The computer rival of this rival id (0xFF000000 | id as its driver's id) instead of a
+        // physics car; -1 a physics car.
+        int32_t rival = -1;
     };
 
     // The course of section in a direction; cars in slots 0 and 1 (each other's opponent).
@@ -136,6 +146,7 @@ public:
     void frameAfter(uint32_t elapsedMs, const Controls& controls);
 
     cTolvaCar& car(int slot = 0);
+    cTolvaOther& rival(int slot = 1);
     cActor& actor(int slot = 0);
     cCarState& state(int slot = 0);
     cCourse& course();
@@ -176,6 +187,33 @@ private:
     bool _hasPrevious = false;
     float _previous[2] = {0.0f, 0.0f};
     float _travel = 0.0f;
+};
+
+// The sound the cars play through: a working audio manager, the in-race effect sheet written by
+// tools/cuegen with its fourteen reserved players, volume tables whose choice the test sets, and
+// a game session (story mode by default) whose race the rigs made afterwards join. One at a time;
+// the kit's record is cleared at the start.
+class Audio
+{
+public:
+    explicit Audio(int32_t sessionMode = 3);
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // The volume choice: the story or the other-mode column of the tables (true: story).
+    static bool story;
+    std::unique_ptr<sVolumeTables> volumes;
+    std::unique_ptr<caManager> manager;
+    std::unique_ptr<caCueSheetAudio> effects;
+    std::unique_ptr<cGameSession> session;
+
+    // The name of an effect cue number of the sheet ("" when none).
+    static std::string effectName(int32_t cue);
+    // The effect cues played so far, on one kit player or on any (null), by name.
+    std::vector<std::string> effectsPlayed(const void* kitPlayer = nullptr) const;
+    int32_t sceneKind = 2;
+    int32_t playMode = 2;
 };
 
 // The byte form of a trace, for comparisons.

@@ -27,6 +27,11 @@
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caCueSheet.h"
+#include "media/audio/caManager.h"
+#include "media/audio/caUtil.h"
+#include "platform/soundkit/TestHooks.h"
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
 #include "tests/app/main/AppMainTestSupport.h"
@@ -42,11 +47,11 @@
 
 namespace {
 
-const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                          12, 15, 16, 18, 19, 20, 21, 22, 24, 26};
+const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12,
+                                          14, 15, 16, 18, 19, 20, 21, 22, 24, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 12,
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 14, 12,
                                              10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
@@ -79,6 +84,8 @@ protected:
         arcade::test::setStateFolder(folder.path.c_str());
         // The card files' emulated unit timing would outlast the frame limit.
         cFileCardIF::setSleepScale(0.0);
+        // Each test's application brings the sound kit up afresh.
+        caManager::forgetManagerForTests();
     }
 
     void TearDown() override
@@ -168,8 +175,27 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     // Card files stand in for the card unit.
     ASSERT_NE(dynamic_cast<cFileCardIF*>(Card()), nullptr);
     EXPECT_EQ(Card()->unitEnabled, 1);
+    // The audio manager works; the effect sheet is missing here and plays nothing, but its
+    // fourteen players exist, reserved, for the cars.
+    ASSERT_NE(app.audioManager, nullptr);
+    EXPECT_TRUE(app.audioManager->isWorking());
+    EXPECT_EQ(app.audioManager->cuePlayerCount, 50);
+    EXPECT_EQ(app.audioManager->initRecord.soundMemory, 24117248);
+    EXPECT_EQ(g_caAppAudio.manager, app.audioManager);
+    ASSERT_NE(app.seCueSheet, nullptr);
+    EXPECT_FALSE(app.seCueSheet->playsSomething());
+    EXPECT_EQ(g_caAppAudio.seCueSheet, app.seCueSheet);
+    for (caPlayAudio* player : g_caAppAudio.sePlayers) {
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->reserved, 1);
+        EXPECT_EQ(player->owner, app.seCueSheet);
+    }
+    EXPECT_FLOAT_EQ(caUtil::slope, 0.02f);
 
     app.destroy();
+    EXPECT_EQ(app.audioManager, nullptr);
+    EXPECT_EQ(g_caAppAudio.manager, nullptr);
+    EXPECT_EQ(soundkit::test::liveCuePlayers(), 0);
     EXPECT_EQ(Card(), nullptr);
     EXPECT_EQ(cCourseDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance, nullptr);
@@ -252,6 +278,10 @@ TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
         run.courseArchive = path.c_str();
         run.testMode = true;
         ASSERT_TRUE(run.create());
+        // The test mode has the audio manager but no effect sheet and no reserved player.
+        EXPECT_NE(run.audioManager, nullptr);
+        EXPECT_EQ(run.seCueSheet, nullptr);
+        EXPECT_EQ(g_caAppAudio.sePlayers[0], nullptr);
         ostrel::FileManager* manager = ostrel::FileManager::_pInstance;
         ASSERT_NE(manager, nullptr);
         ostrel::FileManager::VolumeSlot* slot = manager->searchVolume("COURSE");

@@ -1,0 +1,3 @@
+#include "media/audio/caAppAudio.h"
+
+caAppAudio g_caAppAudio;

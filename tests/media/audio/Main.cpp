@@ -1,0 +1,7 @@
+// The cue-sheet descriptions are objects of the object system, started once for every test.
+#include "tests/TestMain.h"
+
+int main(int argc, char** argv)
+{
+    return testmain::run(argc, argv, new testmain::ObjectSystemEnvironment);
+}

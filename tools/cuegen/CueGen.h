@@ -1,0 +1,32 @@
+#pragma once
+// Writer of the cars' cue sheets: cue-sheet descriptions (serialised CAudio::CACueSheet streams,
+// ".qko") carrying our own kit images, written into a data folder's "SOUND/vmr": "se.qko" with
+// every in-race effect the cars play, the 64 engine sheets of the four engine tables, the two
+// squeal sheets, turbo, supercharger and road noise. The object system must be running.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cuegen {
+
+struct Cue
+{
+    std::string name; // empty for the engine sheets, played by number
+    uint32_t length;  // per-frame steps; 0 loops
+};
+
+// The kit's image of a sheet of these cue lengths.
+std::string sheetImage(const std::vector<uint32_t>& lengths);
+// A description stream: the image of the cues' lengths and the named cues numbered in order
+// (unnamed cues get no entry). Empty when the object system could not write it.
+std::string describe(const std::vector<Cue>& cues);
+// The same with a given image (for damaged variants).
+std::string describeWithImage(const std::vector<Cue>& cues, const std::string& image);
+
+// The cues of "se.qko", in order.
+std::vector<Cue> effectCues();
+
+// Writes every sheet under dataFolder + "/SOUND/vmr"; false with a reason.
+bool writeSoundFolder(const std::string& dataFolder, std::string* error);
+
+} // namespace cuegen
