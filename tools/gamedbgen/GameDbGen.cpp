@@ -1,5 +1,6 @@
 #include "tools/gamedbgen/GameDbGen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -631,7 +632,10 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const File& file : textFiles(m)) {
+    std::vector<File> files = textFiles(m);
+    for (File& font : printerFonts())
+        files.push_back(std::move(font));
+    for (const File& file : files) {
         const fs::path path = fs::path(folder) / file.path;
         fs::create_directories(path.parent_path(), ec);
         std::ofstream out(path, std::ios::binary);
@@ -652,6 +656,78 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
         return false;
     }
     return true;
+}
+
+// ---- Printer fonts ----
+
+namespace {
+
+// A glyph's columns of `height` bytes: a 3 x 4 grid of blocks chosen by the bits of a mixed
+// index, one blank dot around it.
+std::string glyphData(uint32_t index, int width, int height)
+{
+    std::string data(size_t(width) * size_t(height), '\0');
+    if (index == 0)
+        return data; // the space
+    uint32_t bits = index * 2654435761u;
+    bits ^= bits >> 13;
+    bits |= 1u; // never blank
+    for (int c = 1; c < width - 1; ++c)
+        for (int r = 1; r < height - 1; ++r) {
+            const int bx = (c - 1) * 3 / std::max(1, width - 2);
+            const int by = (r - 1) * 4 / std::max(1, height - 2);
+            if ((bits >> (by * 3 + bx)) & 1)
+                data[size_t(c) * size_t(height) + size_t(r)] = char(1);
+        }
+    return data;
+}
+
+void put16(std::string& out, uint16_t v)
+{
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+} // namespace
+
+std::string printerFont(int height)
+{
+    const int singles = 162; // codes 0x20-0x80 and the half-width kana, with the gap at 97
+    const int shared = 64;
+    const int doubles = 188 * 47; // leads 0x81-0x9F and 0xE0-0xEF
+    const int count = singles + doubles;
+    const int narrow = std::max(2, height / 2);
+    std::string records;
+    std::vector<uint32_t> table(size_t(count), 0);
+    const uint32_t base = 6 + 4 * uint32_t(count);
+    for (int i = 0; i < singles; ++i) {
+        const std::string data = glyphData(uint32_t(i), narrow, height);
+        table[size_t(i)] = (base + uint32_t(records.size())) | uint32_t(narrow) << 24;
+        put16(records, uint16_t(data.size()));
+        records += data;
+    }
+    std::vector<uint32_t> sharedOffsets;
+    for (int k = 0; k < shared; ++k) {
+        const std::string data = glyphData(uint32_t(1000 + k), height, height);
+        sharedOffsets.push_back(base + uint32_t(records.size()));
+        put16(records, uint16_t(data.size()));
+        records += data;
+    }
+    for (int i = 0; i < doubles; ++i)
+        table[size_t(singles + i)] = sharedOffsets[size_t(i % shared)] | uint32_t(height) << 24;
+    std::string out;
+    put16(out, uint16_t(count));
+    put16(out, uint16_t(height * height));
+    put16(out, uint16_t(height));
+    for (uint32_t entry : table)
+        for (int b = 0; b < 4; ++b)
+            out += char((entry >> (8 * b)) & 0xFF);
+    return out + records;
+}
+
+std::vector<File> printerFonts()
+{
+    return {{"FONT/MAVOGOTHIC.22.FON", printerFont(22)}, {"FONT/MAVOGOTHIC.38.FON", printerFont(38)}};
 }
 
 // ---- Fuzz seeds ----

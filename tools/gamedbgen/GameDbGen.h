@@ -136,6 +136,13 @@ std::string courseFile(const CourseModel& course, const char* file);
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);
 
+// A printer bitmap font (carmodel/spec/cBmpImageGS.h) of glyphs `height` rows high: every
+// single-byte code its own glyph (half as wide as high), the double-byte codes 64 shared glyphs
+// (as wide as high); each glyph a pattern of blocks drawn from its index, the space blank.
+std::string printerFont(int height);
+// The two printer fonts below the data folder: "FONT/MAVOGOTHIC.22.FON", "FONT/MAVOGOTHIC.38.FON".
+std::vector<File> printerFonts();
+
 // Shift-JIS of a UTF-8 text; the text itself when it cannot be converted.
 std::string sjis(const std::string& utf8);
 
