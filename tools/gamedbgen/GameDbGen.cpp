@@ -635,6 +635,8 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
     std::vector<File> files = textFiles(m);
     for (File& font : printerFonts())
         files.push_back(std::move(font));
+    for (File& avatar : avatarFiles())
+        files.push_back(std::move(avatar));
     for (const File& file : files) {
         const fs::path path = fs::path(folder) / file.path;
         fs::create_directories(path.parent_path(), ec);
@@ -728,6 +730,107 @@ std::string printerFont(int height)
 std::vector<File> printerFonts()
 {
     return {{"FONT/MAVOGOTHIC.22.FON", printerFont(22)}, {"FONT/MAVOGOTHIC.38.FON", printerFont(38)}};
+}
+
+// ---- Avatar files ----
+
+namespace {
+
+struct AvatarLayer
+{
+    int x, y, w, h;
+};
+// The default body (slot 0), then layer kinds 1 to 7 in slots 1 to 7.
+constexpr AvatarLayer kAVATAR_LAYERS[8] = {
+    {48, 96, 160, 160}, {80, 40, 96, 112}, {40, 150, 176, 106}, {96, 80, 64, 16},
+    {112, 120, 32, 12}, {104, 150, 48, 24}, {88, 76, 80, 24},   {72, 24, 112, 48},
+};
+constexpr uint32_t kAVATAR_COLOURS[8] = {0xE0B090u, 0x3050C0u, 0xC03030u, 0x30A040u,
+                                          0x202020u, 0xF0E040u, 0x8040A0u, 0x806040u};
+
+void put32(std::string& out, uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        out += char((v >> (8 * b)) & 0xFF);
+}
+
+// One layer picture: an ellipse, opaque inside, alpha 128 on its outer band.
+std::string avatarLayer(int slot, uint32_t rgb)
+{
+    const AvatarLayer& l = kAVATAR_LAYERS[slot];
+    std::string out;
+    out += char(0);
+    out += char(slot == 1 ? 15 : slot);
+    put16(out, uint16_t(l.x));
+    put16(out, uint16_t(l.y));
+    put16(out, uint16_t(l.w));
+    put16(out, uint16_t(l.h));
+    for (int r = 0; r < l.h; ++r)
+        for (int c = 0; c < l.w; ++c) {
+            const double dx = (c + 0.5) / l.w * 2 - 1, dy = (r + 0.5) / l.h * 2 - 1;
+            const double d = dx * dx + dy * dy;
+            const uint32_t alpha = d < 0.8 ? 255 : d < 1.0 ? 128 : 0;
+            put32(out, rgb << 8 | alpha);
+        }
+    return out;
+}
+
+} // namespace
+
+std::string avatarFile(int type)
+{
+    const int parts = (type & 1) ? 388 : 390;
+    // Pictures: the default body, then one chain per kind and colour.
+    std::string pictures;
+    std::vector<uint32_t> offsets;
+    offsets.push_back(0);
+    pictures += avatarLayer(0, kAVATAR_COLOURS[0]);
+    for (int kind = 1; kind <= 7; ++kind)
+        for (int colour = 0; colour < 8; ++colour) {
+            offsets.push_back(uint32_t(pictures.size()));
+            pictures += avatarLayer(kind, kAVATAR_COLOURS[colour]);
+        }
+    std::string directory;
+    auto record = [&](uint8_t first, uint8_t sub, uint16_t id, uint32_t offset, const char* name) {
+        std::string r(32, '\0');
+        r[0] = char(first);
+        r[1] = char(sub);
+        r[2] = char(id & 0xFF);
+        r[3] = char(id >> 8);
+        for (int b = 0; b < 4; ++b)
+            r[size_t(4 + b)] = char((offset >> (8 * b)) & 0xFF);
+        if (name != nullptr)
+            std::snprintf(&r[8], 24, "%s", name);
+        directory += r;
+    };
+    record(0xEF, 0, 0, offsets[0], nullptr);
+    for (int id = 1; id <= parts; ++id) {
+        const int kind = (id - 1) % 7 + 1;
+        const int colour = (id - 1) / 7 % 8;
+        char name[24];
+        std::snprintf(name, sizeof name, "part %d", id);
+        record(uint8_t(0xE0 | kind), 0, uint16_t(id), offsets[size_t(1 + (kind - 1) * 8 + colour)],
+               name);
+    }
+    for (int kind = 1; kind <= 7; ++kind) {
+        std::string r(32, '\0');
+        r[0] = char(kind);
+        for (int b = 6; b < 32; ++b)
+            r[size_t(b)] = char(kind * 16 + b);
+        directory += r;
+    }
+    directory += std::string(1, char(0xF0)) + std::string(31, '\0');
+    std::string out;
+    put32(out, 0xFFFFFFFFu);
+    put32(out, uint32_t(32 + directory.size()));
+    out += std::string(24, '\0');
+    return out + directory + pictures;
+}
+
+std::vector<File> avatarFiles()
+{
+    return {{"AVATAR/man_256_fix_bis_full.avt", avatarFile(0)},
+            {"AVATAR/wmn_256_fix_bis_full.avt", avatarFile(1)}};
 }
 
 // ---- Fuzz seeds ----

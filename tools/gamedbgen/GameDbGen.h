@@ -143,6 +143,13 @@ std::string printerFont(int height);
 // The two printer fonts below the data folder: "FONT/MAVOGOTHIC.22.FON", "FONT/MAVOGOTHIC.38.FON".
 std::vector<File> printerFonts();
 
+// The avatar file of a body type (player/card/AvatarBuilder.h): a default body and one part per
+// item id 1 to 390 (388 for type 1), of layer kind (id - 1) mod 7 + 1, each drawn in its kind's
+// slot as a half-transparent-edged ellipse in one of eight colours.
+std::string avatarFile(int type);
+// Both avatar files: "AVATAR/man_256_fix_bis_full.avt", "AVATAR/wmn_256_fix_bis_full.avt".
+std::vector<File> avatarFiles();
+
 // Shift-JIS of a UTF-8 text; the text itself when it cannot be converted.
 std::string sjis(const std::string& utf8);
 
