@@ -25,6 +25,17 @@ using namespace cardunit;
 namespace {
 
 std::atomic<double> g_deadlineScale{1.0};
+std::atomic<double> g_pollScale{1.0};
+
+// The sleep between two looks at the mailbox.
+void pollSleep(int ms)
+{
+    const double us = ms * 1000.0 * g_pollScale.load();
+    if (us < 1.0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(long(us)));
+}
 std::mutex g_procMutex;
 std::string g_procFolder = "/proc";
 
@@ -123,6 +134,11 @@ cRealCardIF::~cRealCardIF()
 void cRealCardIF::setDeadlineScale(double scale)
 {
     g_deadlineScale = scale > 0.0 ? scale : 1.0;
+}
+
+void cRealCardIF::setPollScale(double scale)
+{
+    g_pollScale = scale >= 0.0 ? scale : 1.0;
 }
 
 void cRealCardIF::setProcFolder(const char* folder)
@@ -259,7 +275,7 @@ int cRealCardIF::command(cJobDesc* job, uint8_t code, uint32_t argument, int sle
             const int progress = std::min<int>(lib->getprogress(), 256);
             _printer_progress = std::max(10, (progress * 1000 / 256 + 1000 * area) / areas);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        pollSleep(sleepMs);
     }
     if (area >= 0 && areas > 0) {
         const int progress = std::min<int>(lib->getprogress(), 256);

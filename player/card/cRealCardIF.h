@@ -111,6 +111,8 @@ public:
     // ---- For tests ----
     // Every deadline multiplied by `scale`.
     static void setDeadlineScale(double scale);
+    // Every sleep between two looks at the mailbox multiplied by `scale` (0: none).
+    static void setPollScale(double scale);
     // The folder isDaemonEnable scans ("/proc").
     static void setProcFolder(const char* folder);
 
