@@ -14,6 +14,7 @@
 #include "player/cUserTeamStickerData.h"
 #include "player/card/cStickerRender.h"
 #include "tests/text/OlfTestFonts.h"
+#include "tools/gamedbgen/GameDbGen.h"
 
 namespace sticker_test {
 
@@ -353,5 +354,37 @@ TEST(FontContainer, GreyLevelsAndLines)
     EXPECT_FALSE(bad.openRender());
 }
 
+
+} // namespace sticker_test
+
+namespace sticker_test {
+
+// gamedbgen's sticker fonts draw a player's design into a whole sticker.
+TEST(StickerFonts, TheGeneratedFontsDrawADesign)
+{
+    char pattern[] = "/tmp/stickerfonts-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::vector<gamedbgen::File> fonts = gamedbgen::stickerFonts();
+    ASSERT_EQ(fonts.size(), 6u);
+    for (const gamedbgen::File& font : fonts) {
+        const std::filesystem::path path = std::filesystem::path(folder) / "data" / font.path;
+        std::filesystem::create_directories(path.parent_path());
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(font.bytes.data(), 1, font.bytes.size(), f);
+        std::fclose(f);
+    }
+    cUserTeamSticker::setFontFolder(folder.c_str());
+    cUserTeamStickerData d = design(4);
+    cStickerRender render;
+    ASSERT_TRUE(cUserTeamSticker::renderDesign(d, render));
+    EXPECT_EQ(render.paletteCount, 49 + 3 * 31);
+    int text = 0;
+    for (uint8_t v : render.picture)
+        text += v >= 49;
+    EXPECT_GT(text, 300) << "three lines of text";
+    cUserTeamSticker::setFontFolder(nullptr);
+    std::filesystem::remove_all(folder);
+}
 
 } // namespace sticker_test

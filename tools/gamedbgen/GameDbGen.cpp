@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "carmodel/spec/ShiftJisText.h"
+#include "tools/olfgen/OlfGen.h"
 
 namespace gamedbgen {
 namespace {
@@ -637,6 +638,8 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
         files.push_back(std::move(font));
     for (File& avatar : avatarFiles())
         files.push_back(std::move(avatar));
+    for (File& font : stickerFonts())
+        files.push_back(std::move(font));
     for (const File& file : files) {
         const fs::path path = fs::path(folder) / file.path;
         fs::create_directories(path.parent_path(), ec);
@@ -730,6 +733,37 @@ std::string printerFont(int height)
 std::vector<File> printerFonts()
 {
     return {{"FONT/MAVOGOTHIC.22.FON", printerFont(22)}, {"FONT/MAVOGOTHIC.38.FON", printerFont(38)}};
+}
+
+// ---- Sticker fonts ----
+
+std::vector<File> stickerFonts()
+{
+    static const char* const kNAMES[6] = {
+        "OlfGothL-U.olf",           "Olf1KMinchoV-B-U.olf",          "Olf1KNovaBrush-B-U.olf",
+        "Olf1KNovaGoth-B-U.olf",    "Olf1KMAVO_KakuGothic-DB-U.olf", "Olf1KMAVO_MaruGothic-DB-U.olf",
+    };
+    std::vector<File> files;
+    for (int slot = 0; slot < 6; ++slot) {
+        olfgen::FontSpec spec = olfgen::normalSpec();
+        spec.name = std::string("sticker ") + kNAMES[slot];
+        for (uint16_t code = 0x21; code < 0x7F; ++code) {
+            const int32_t right = std::min(200, 16 + 8 * (1 + (code + slot) % 20));
+            const int32_t top = std::min(200, 40 + 6 * ((code + 2 * slot) % 25));
+            spec.glyphs.push_back(olfgen::squareGlyph(code, 16, 0, right, top, right + 16));
+        }
+        olfgen::Glyph space;
+        space.code = 0x20;
+        space.advance = 80;
+        spec.glyphs.push_back(space);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!olfgen::build(spec, &bytes, &error))
+            continue;
+        files.push_back({std::string("FONT/Olf_FONT/") + kNAMES[slot],
+                         std::string(bytes.begin(), bytes.end())});
+    }
+    return files;
 }
 
 // ---- Avatar files ----

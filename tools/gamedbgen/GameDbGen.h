@@ -143,6 +143,11 @@ std::string printerFont(int height);
 // The two printer fonts below the data folder: "FONT/MAVOGOTHIC.22.FON", "FONT/MAVOGOTHIC.38.FON".
 std::vector<File> printerFonts();
 
+// The six team-sticker outline fonts below the data folder ("FONT/Olf_FONT/...olf", the names
+// player/cUserTeamStickerData.h gives), written through tools/olfgen: every printable ASCII code a
+// box of its own size, slightly different in each font.
+std::vector<File> stickerFonts();
+
 // The avatar file of a body type (player/card/AvatarBuilder.h): a default body and one part per
 // item id 1 to 390 (388 for type 1), of layer kind (id - 1) mod 7 + 1, each drawn in its kind's
 // slot as a half-transparent-edged ellipse in one of eight colours.
