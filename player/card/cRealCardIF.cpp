@@ -114,7 +114,7 @@ struct cRealCardIF::Job
     {
         if (_pSkesh != nullptr && _pSkesh->isunitalive())
             return true;
-        card->errorNumber = kERROR_NOT_ALIVE;
+        card->errorNumber = kUNIT_NOT_ALIVE;
         end(UNIT_ERROR, RESULT_NOT_ALIVE);
         return false;
     }
@@ -261,12 +261,20 @@ int cRealCardIF::command(cJobDesc* job, uint8_t code, uint32_t argument, int sle
     const long deadline =
         wait == WAIT_LOAD ? -1 : scaledMs(wait == WAIT_PRINT ? kPRINT_DEADLINE_MS : kREPLY_DEADLINE_MS);
     int ret;
-    while ((ret = lib->auto_wait()) < 0) {
+    for (;;) {
+        // A step that moved on is followed by the next one at once; the sleeps fall only where
+        // the daemon has not answered yet, so the mailbox is still looked at every sleepMs.
+        const int32_t step = lib->waitStep;
+        ret = lib->auto_wait();
+        if (ret >= 0)
+            break;
+        if (lib->waitStep != step)
+            continue;
         const long waited = long(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
                                      .count());
         if ((deadline >= 0 && waited >= deadline) || abandon != 0) {
-            errorNumber = kERROR_NOT_ALIVE;
+            errorNumber = kUNIT_NOT_ALIVE;
             unitState = UNIT_ERROR;
             setJobResult(job, RESULT_NOT_ALIVE);
             return -2;
@@ -360,7 +368,7 @@ bool cRealCardIF::guardCard(cJobDesc* job, int32_t result)
 {
     if (cardState != CARD_NONE)
         return true;
-    refuse(job, result, kERROR_NO_CARD);
+    refuse(job, result, kUNIT_NO_CARD);
     return false;
 }
 
@@ -368,7 +376,7 @@ bool cRealCardIF::guardAlive(cJobDesc* job)
 {
     if (isCardIFAlive())
         return true;
-    refuse(job, RESULT_NOT_ALIVE, kERROR_NOT_ALIVE);
+    refuse(job, RESULT_NOT_ALIVE, kUNIT_NOT_ALIVE);
     return false;
 }
 
@@ -494,7 +502,7 @@ void cRealCardIF::reqDrawout(cJobDesc* job)
         return;
     }
     if (cardState != CARD_NONE) {
-        refuse(job, RESULT_WRONG_CARD_STATE, kERROR_NO_CARD);
+        refuse(job, RESULT_WRONG_CARD_STATE, kUNIT_NO_CARD);
         return;
     }
     queue(job, jobDrawout, 0);
@@ -817,7 +825,7 @@ int32_t cRealCardIF::jobRead(cJobDesc* desc)
                 self->cardState = CARD_VOID;
                 headerResult = RESULT_READ_FAILED;
             } else if (rc == RET_NOT_READABLE && region == REGION_BASIC_CHECK) {
-                self->errorNumber = kERROR_WRONG_SIDE;
+                self->errorNumber = kUNIT_WRONG_SIDE;
                 self->cardState = CARD_UNKNOWN;
                 job.end(UNIT_ERROR, RESULT_READ_FAILED);
                 return 0;
@@ -1036,7 +1044,7 @@ int32_t cRealCardIF::jobDrawout(cJobDesc* desc)
         self->cardState = CARD_INTERIM;
         job.end(UNIT_ERROR, RESULT_LOAD_FAILED);
     } else if (rc == RET_STOCK_EMPTY) {
-        self->errorNumber = kERROR_OUT_OF_STOCK;
+        self->errorNumber = kUNIT_OUT_OF_STOCK;
         job.end(UNIT_ERROR, RESULT_OUT_OF_STOCK);
     } else {
         job.end(UNIT_ERROR, RESULT_LOAD_FAILED);

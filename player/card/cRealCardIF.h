@@ -26,10 +26,10 @@ class cRealCardIF : public cCardIF
 public:
     // The error numbers the interface sets itself.
     enum : int32_t {
-        kERROR_WRONG_SIDE = 409,
-        kERROR_NO_CARD = 421,
-        kERROR_NOT_ALIVE = 423,
-        kERROR_OUT_OF_STOCK = 426,
+        kUNIT_WRONG_SIDE = 409,
+        kUNIT_NO_CARD = 421,
+        kUNIT_NOT_ALIVE = 423,
+        kUNIT_OUT_OF_STOCK = 426,
     };
     static constexpr int kREPLY_DEADLINE_MS = 30000;
     static constexpr int kPRINT_DEADLINE_MS = 60000;

@@ -1,6 +1,7 @@
 #include "player/card/sKeshLib.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -177,21 +178,32 @@ bool sKeshLib::setimagebuffer(const unsigned char* image, bool turned)
         return false;
     uint8_t* out = mailbox + MB_PRINT_IMAGE;
     if (turned) {
-        // Eight source rows at a time give one byte of every column: rows 399-8k down to 392-8k.
-        for (uint32_t k = 0; k < kPRINT_COLUMN_BYTES; ++k) {
-            const unsigned char* rows[8];
-            for (int b = 0; b < 8; ++b)
-                rows[b] = image + size_t(kPRINT_HEIGHT - 1 - int(8 * k) - b) * kEXPORT_ROW_BYTES;
-            for (int xb = 0; xb < int(kEXPORT_ROW_BYTES); ++xb) {
-                uint8_t src[8];
-                for (int b = 0; b < 8; ++b)
-                    src[b] = rows[b][xb];
-                const int columns = xb * 8 + 8 <= kPRINT_WIDTH ? 8 : kPRINT_WIDTH - xb * 8;
-                for (int bit = 0; bit < columns; ++bit) {
-                    uint8_t v = 0;
-                    for (int b = 0; b < 8; ++b)
-                        v = uint8_t(v | (((src[b] >> bit) & 1) << (7 - b)));
-                    out[size_t(xb * 8 + bit) * kPRINT_COLUMN_BYTES + k] = v;
+        // Eight source rows at a time give one byte of every column (rows 399-8k down to
+        // 392-8k): an 8 x 8 bit block turned at once, row b in byte 7 - b, column c comes out in
+        // byte c. Columns are written whole, one after another.
+        for (int xb = 0; xb < int(kEXPORT_ROW_BYTES); ++xb) {
+            const int columns = xb * 8 + 8 <= kPRINT_WIDTH ? 8 : kPRINT_WIDTH - xb * 8;
+            uint8_t* column = out + size_t(xb) * 8 * kPRINT_COLUMN_BYTES;
+            for (uint32_t k = 0; k < kPRINT_COLUMN_BYTES; ++k) {
+                const unsigned char* row =
+                    image + size_t(kPRINT_HEIGHT - 1 - int(8 * k)) * kEXPORT_ROW_BYTES + size_t(xb);
+                constexpr ptrdiff_t kUP = -ptrdiff_t(kEXPORT_ROW_BYTES);
+                uint64_t v = uint64_t(row[0]) << 56 | uint64_t(row[kUP]) << 48 |
+                             uint64_t(row[2 * kUP]) << 40 | uint64_t(row[3 * kUP]) << 32 |
+                             uint64_t(row[4 * kUP]) << 24 | uint64_t(row[5 * kUP]) << 16 |
+                             uint64_t(row[6 * kUP]) << 8 | uint64_t(row[7 * kUP]);
+                v = (v & 0xAA55AA55AA55AA55ull) | ((v & 0x00AA00AA00AA00AAull) << 7) |
+                    ((v >> 7) & 0x00AA00AA00AA00AAull);
+                v = (v & 0xCCCC3333CCCC3333ull) | ((v & 0x0000CCCC0000CCCCull) << 14) |
+                    ((v >> 14) & 0x0000CCCC0000CCCCull);
+                v = (v & 0xF0F0F0F00F0F0F0Full) | ((v & 0x00000000F0F0F0F0ull) << 28) |
+                    ((v >> 28) & 0x00000000F0F0F0F0ull);
+                if (columns == 8) {
+                    for (int bit = 0; bit < 8; ++bit)
+                        column[size_t(bit) * kPRINT_COLUMN_BYTES + k] = uint8_t(v >> (8 * bit));
+                } else {
+                    for (int bit = 0; bit < columns; ++bit)
+                        column[size_t(bit) * kPRINT_COLUMN_BYTES + k] = uint8_t(v >> (8 * bit));
                 }
             }
         }
