@@ -22,6 +22,12 @@
 //   MEDIA_BOARD_ID    at most 15 characters                                       - "MEDIA-0000"
 //   USE_KEYBOARD, USE_MOUSE, USE_JOYSTICK   0/1: development input                - 0
 //   JOYSTICK_DEVICE   the Linux joystick device                                   - "/dev/input/js0"
+//   CARD_USE_FILE     0/1: card files in the working folder stand in for the card
+//                     unit; 0: the card unit through its daemon's mailbox          - 1
+//   CARD_UNIT_TRACE   0/1: the card unit client's byte dumps and status lines      - 0
+//   ACCESS_CODE_KEY   16 hexadecimal digits keying the card access codes; a secret,
+//                     never logged; empty: no access codes                        - ""
+//   IC_KEY_CONSTANT   the constant of the card's IC key derivation                - 0
 // [Credit]
 //   FREE_PLAY         0/1                                                         - 0
 //   COINS_PER_CREDIT  1-99                                                        - 1
@@ -48,6 +54,7 @@ struct sDeviceSettings
         kPATH_SIZE = 256,
         kSERIAL_SIZE = 12,
         kBOARD_ID_SIZE = 16,
+        kACCESS_KEY_SIZE = 17,
     };
 
     JvsTransport jvsTransport = JVS_INTERNAL;
@@ -67,6 +74,10 @@ struct sDeviceSettings
     bool useMouse = false;
     bool useJoystick = false;
     char joystickDevice[kPATH_SIZE] = "/dev/input/js0";
+    bool cardUseFile = true;
+    bool cardUnitTrace = false;
+    char accessCodeKey[kACCESS_KEY_SIZE] = "";
+    int32_t icKeyConstant = 0;
 };
 
 struct sCreditSettings

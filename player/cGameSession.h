@@ -9,10 +9,28 @@
 
 class cCharacter;
 class cGameConfig;
+class cJobDesc;
 class cMatchInterface;
 class cPlayer;
 class cPlayerDataManager;
 class cRace;
+class cTextureCombiner;
+
+// What the session needs of the race, which lies above this library: the race's owner fills the
+// table (null entries: no race is made, nothing is read).
+struct sGameSessionRaceHooks
+{
+    // A new race of the course code, initialised with the combiner.
+    cRace* (*create)(long courseCode, cTextureCombiner* combiner) = nullptr;
+    void (*destroy)(cRace* race) = nullptr;
+    void (*setPlayerActorIndex)(cRace* race, int32_t index) = nullptr;
+    void (*setPlayerDriven)(cRace* race, bool driven) = nullptr;
+    // End code (0 goal, 1 time up, ...), course code and the player's rank (0 first).
+    int32_t (*getEndCode)(const cRace* race) = nullptr;
+    uint32_t (*getCourseCode)(const cRace* race) = nullptr;
+    int32_t (*getPlayerRank)(const cRace* race, int32_t actorIndex) = nullptr;
+};
+extern sGameSessionRaceHooks g_gameSessionRaceHooks;
 
 class cGameSession : public tSingletonSupport<cGameSession>
 {
@@ -34,6 +52,32 @@ public:
     enum GAME_OPTION : int32_t { GAME_OPTION_NONE = 0 };
 
     static constexpr uint32_t kSTAGE_RECORD_BYTES = 4;
+    enum : uint32_t {
+        FLAG_SERVER_FLAG = 0x4000000,
+        FLAG_CHEAT_PENALTY = 0x10000000,
+    };
+
+    // The result of the last in-shop or online battle.
+    struct sBattleSide
+    {
+        int32_t userId;
+        int32_t teamId;
+        uint16_t carId;
+        uint16_t driverClass;
+        char name[32];     // cut to 31 bytes
+        char teamName[32]; // cut to 31 bytes
+    };
+    struct sBattleResult
+    {
+        static constexpr uint32_t kEMPTY_COURSE = 0xFFFF00FFu;
+        uint32_t courseCode;
+        int32_t inShop; // 1 for session mode 4
+        int32_t lost;   // 1 when the player did not finish first; -1 when empty
+        sBattleSide player;
+        sBattleSide opponent;
+        void clear();
+        bool isEmpty() const { return lost == -1; }
+    };
 
     cGameSession();
     cGameSession(const cGameSession&) = delete;
@@ -45,8 +89,40 @@ public:
     // Destroys any previous content, clears, draws a new session id, makes the player, the
     // player-data manager over its record and the game options; both matching counters 0.
     void initialize();
-    // Deletes the opponent, the game options, the player-data manager and the player.
+    // Deletes the opponent, the game options, the player-data manager, the player and the race.
     void destroy();
+
+    // ---- Races ----
+    // Stores mode and option, makes the race through g_gameSessionRaceHooks, makes the opponent
+    // of the mode (story: an empty rival; in-shop and online battles: a player) and tells the
+    // race the player's actor index and whether the player drives. False when no race was made.
+    bool createRace(long courseCode, SESSION_MODE mode, GAME_OPTION option,
+                    cTextureCombiner* combiner);
+    // Deletes the race and the opponent.
+    void destroyRace();
+    // Empties the battle result, then fills it after a finished in-shop or online battle.
+    void updateRaceResult();
+    const sBattleResult& getBattleResult() const { return _battleResult; }
+    sBattleResult& getBattleResult() { return _battleResult; }
+    bool isRecordUpdateNeeded() const { return _ucRecordUpdateNeeded != 0; }
+    void setRecordUpdateNeeded(bool needed) { _ucRecordUpdateNeeded = needed ? 1 : 0; }
+
+    // ---- Cheat counters (the card's flag word: recover 16-18, disconnects 19-23, power-offs
+    // 24-27); each job operation returns 0 for a null job, else 1, and ends with the card
+    // interface's flag-word write on that job ----
+    // Raises the recover counter towards the player's recover count (at most 7); no write.
+    void resetRecoverCounter();
+    int reqIncrementPowerOffCheatCounter(cJobDesc* job);
+    int reqDecrementPowerOffCheatCounter(cJobDesc* job);
+    int reqIncrementWanDisconnectCheatCounter(cJobDesc* job);
+    int reqDecrementWanDisconnectCheatCounter(cJobDesc* job);
+    int reqRecoverCardCheatCounter(cJobDesc* job);
+    int reqAllClearCardCheatCounter(cJobDesc* job);
+
+    // The fields of a cheat counter word.
+    static uint32_t recoverCounter(uint32_t word) { return (word >> 16) & 0x7; }
+    static uint32_t wanDisconnectCounter(uint32_t word) { return (word >> 19) & 0x1F; }
+    static uint32_t powerOffCounter(uint32_t word) { return (word >> 24) & 0xF; }
 
     // ---- What the cars and the race read ----
     SESSION_MODE getMode() const { return _eMode; }
@@ -56,7 +132,12 @@ public:
     uint32_t getFlags() const { return _ulFlags; }
     void setFlags(uint32_t flags) { _ulFlags = flags; }
     cRace* getRace() const { return _pRace; }
-    void setRace(cRace* race) { _pRace = race; } // not owned here
+    // A race set here is not owned (createRace's are).
+    void setRace(cRace* race)
+    {
+        _pRace = race;
+        _bOwnsRace = false;
+    }
     cGameConfig* getGameConfig() const { return _pGameConfig; }
     cPlayer* getPlayer() const { return _pPlayer; }
     cPlayerDataManager* getPlayerDataManager() const { return _pPlayerDataManager; }
@@ -103,4 +184,9 @@ private:
     int32_t _nSeat = 0;
     uint8_t _aucStageRecord[kSTAGE_RECORD_BYTES] = {};
     int32_t _nRetryCount = 0;
+    sBattleResult _battleResult{};
+    bool _bOwnsRace = false;
+    void releaseRace();
+
+    void writeCheatCounter(cJobDesc* job);
 };

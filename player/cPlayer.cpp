@@ -51,10 +51,18 @@ void cPlayer::createUserTeamSticker()
     if (!data.hasTeam()) {
         data.teamSticker.layout = 0;
     }
+    if (!data.teamSticker.hasLayout()) {
+        return;
+    }
+    teamSticker = new cUserTeamSticker;
+    teamSticker->setup(&data.teamSticker);
 }
 
 void cPlayer::destroyUserTeamSticker()
 {
+    if (teamSticker != nullptr) {
+        teamSticker->destroy();
+    }
     delete teamSticker;
     teamSticker = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "app/cJobDesc.h"
 #include "cabinet/cSystem.h"
+#include "carmodel/spec/cNumberPlate.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayer.h"
@@ -250,6 +251,39 @@ bool cPlayerDataManager::writeCardData(cJobDesc* job, unsigned long mode)
 }
 
 // ---- Checks ----
+
+bool cPlayerDataManager::printCard(cJobDesc* job)
+{
+    cCardIF* card = Card();
+    if (card == nullptr || job == nullptr)
+        return false;
+    const int left = card->getLeftCount();
+    card->clearBmp();
+    char shop[65];
+    std::memcpy(shop, image + OFF_SHOP_NAME, 64);
+    shop[64] = '\0';
+    // "オフライン店舗" for a card issued without a shop name.
+    card->setIssuerName(shop[0] != '\0' ? shop : "\x83\x49\x83\x74\x83\x89\x83\x43\x83\x93\x93\x58\x95\xDC");
+    card->setClass(image[OFF_CLASS]);
+    // The prefecture by its first number-plate area's name.
+    const cNumberPlateData::sPrefInfo& pref = cNumberPlateData::getPrefInfo(image[OFF_HOME]);
+    if (const char* area = cNumberPlateData::getAreaName(pref.firstArea))
+        card->setHomeArea(area);
+    const uint32_t user = loadLE<uint32_t>(image + OFF_USER);
+    card->setCharaID(user == 0 || user == cPlayerData::kNO_USER ? -1 : int(user & 0x7FFFFFFF));
+    card->setOccupiedFlag(loadLE<uint16_t>(image + OFF_CONQUERED));
+    card->setAroundCounts(loadLE<uint16_t>(image + OFF_STORY));
+    char name[15];
+    std::memcpy(name, image + OFF_NAME, 14);
+    name[14] = '\0';
+    card->setUserName(name);
+    if (current != nullptr && current->avatarPrintImage != nullptr)
+        card->setAvatar(static_cast<const unsigned char*>(current->avatarPrintImage));
+    if (left <= 9)
+        card->setExpireCount(left);
+    card->reqPrint(job, left < 10);
+    return true;
+}
 
 bool cPlayerDataManager::isOfflineCard() const
 {

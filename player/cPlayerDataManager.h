@@ -101,6 +101,10 @@ public:
     bool readBasicCardData(cJobDesc* job, bool checkSide);
     bool readProgressExtraCardData(cJobDesc* job);
     bool writeCardData(cJobDesc* job, unsigned long mode);
+    // Composes the card face from the image (issuer, class, home area, licence number, conquered
+    // courses, story rounds, name) and the record's avatar print image, then starts the print,
+    // with the writes-left badge when fewer than 10 prints are left.
+    bool printCard(cJobDesc* job);
 
     // ---- Checks ----
     uint32_t checkCRC() const { return cCardIF::CheckAllCRC(image); }

@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bench=OFF
-targets=(torvane xshot)
+targets=(torvane xshot keshdaemon)
 if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
@@ -62,8 +62,19 @@ for a in "${args[@]}"; do
   [ "$a" = -t ] && test_mode=1
 done
 
+# The card unit daemon's stand-in on state/cards/, for [Device] CARD_USE_FILE=0; stopped by its
+# pid when the game ends.
+mkdir -p state/cards
+build/release/platform/cardunit/keshdaemon --folder state/cards < /dev/null \
+  > build/release/keshdaemon.log 2>&1 &
+kesh_pid=$!
+stop_daemon() { kill "$kesh_pid" 2> /dev/null || true; wait "$kesh_pid" 2> /dev/null || true; }
+
 if [ -n "${DISPLAY:-}" ] || [ "$test_mode" -eq 0 ]; then
-  exec "${display[@]}" build/release/app/main/torvane "${args[@]}"
+  status=0
+  "${display[@]}" build/release/app/main/torvane "${args[@]}" || status=$?
+  stop_daemon
+  exit "$status"
 fi
 
 # The test menu under the virtual X server: nobody is there to press a switch, so the script
@@ -117,5 +128,8 @@ drive_test_menu() {
   [ -f state/platform/testmode ] && echo "test-mode marker: state/platform/testmode"
   return "$status"
 }
-exec "${display[@]}" bash -c "$(declare -f drive_test_menu); drive_test_menu \"\$@\"" drive \
-     build/release/app/main/torvane "${args[@]}"
+status=0
+"${display[@]}" bash -c "$(declare -f drive_test_menu); drive_test_menu \"\$@\"" drive \
+  build/release/app/main/torvane "${args[@]}" || status=$?
+stop_daemon
+exit "$status"

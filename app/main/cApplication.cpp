@@ -44,6 +44,8 @@
 #include "net/cSocket.h"
 #include "platform/netservice/NetServiceClient.h"
 #include "player/card/cFileCardIF.h"
+#include "player/card/cRealCardIF.h"
+#include "player/card/sKeshLib.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
@@ -166,11 +168,21 @@ void tearDownDevices(cApplication&)
     cUiJVS::setErrorPolicy({});
 }
 
-// The card interface. Until the real card unit's client exists, the card files in the working
-// folder stand in for it whatever [Device] CARD_USE_FILE says.
+// The card interface: [Device] CARD_USE_FILE=1 (the default) lets the card files in the working
+// folder stand in for the card unit; 0 drives the unit through its daemon's mailbox (disabled for
+// the run when there is no daemon).
 bool buildCardInterface(cApplication&)
 {
-    cCardIF::pInstance = new cFileCardIF(".");
+    bool useFile = true;
+    if (cSystem* machine = cSystem::_pInstance) {
+        const arcade::sDeviceSettings& device = machine->_platformSettings.device;
+        useFile = device.cardUseFile;
+        sKeshLib::setTrace(device.cardUnitTrace);
+    }
+    if (useFile)
+        cCardIF::pInstance = new cFileCardIF(".");
+    else
+        cCardIF::pInstance = new cRealCardIF();
     cCardIF::pInstance->initialize();
     return true;
 }

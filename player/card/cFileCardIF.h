@@ -5,14 +5,7 @@
 // every job imitates the unit's timing with sleeps (scaled by setSleepScale for tests, and
 // reported to the recorder setSleepRecorder installs).
 //
-// Card file, little-endian, 1828 bytes: the 20-byte header below, then the 1808-byte image.
-//   0 u32 card id (random, 31 bits)      4 u32 update stamp
-//   8 u16 writes left (0xFFFF never written with a counted write; a counted write turns it into
-//         0xFFF0 and lowers any other non-zero value by one)
-//  10 u16 interim marker (non-zero: interim card)   12 u16 void marker (non-zero: void card)
-//  14 u16 generation                                 16 u32 flag word
-// A file of any other size is the older form: a 16-byte header without the flag word (read as
-// 0), the image at offset 16. Every write produces the 1828-byte form.
+// Card files: platform/cardunit/CardFileRecord.h.
 //
 // Writes never leave a half-written card: the bytes go to a temporary file whose name does not
 // end in ".crd" (so it is never listed as a card), which is flushed, renamed over the card and
@@ -31,6 +24,7 @@
 #include <vector>
 
 #include "app/base/tSelecter.h"
+#include "platform/cardunit/CardFileRecord.h"
 #include "player/cCardIF.h"
 
 // One listed card file.
@@ -38,32 +32,6 @@ struct cCardFileInfo
 {
     static constexpr int kNAME_SIZE = 256;
     char name[kNAME_SIZE]; // up to 255 characters
-};
-
-// The header of a card file.
-struct sCardFileHeader
-{
-    static constexpr uint32_t kSIZE = 20;
-    static constexpr uint32_t kOLD_SIZE = 16;
-    static constexpr uint32_t kFILE_SIZE = kSIZE + cCardIF::kIMAGE_SIZE;         // 1828
-    static constexpr uint32_t kOLD_FILE_SIZE = kOLD_SIZE + cCardIF::kIMAGE_SIZE; // 1824
-    static constexpr uint16_t kNEVER_WRITTEN = 0xFFFF;
-    static constexpr uint16_t kCOUNTED = 0xFFF0;
-
-    uint32_t cardId = 0;
-    uint32_t updateStamp = 0;
-    uint16_t writesLeft = 0;
-    uint16_t interimMarker = 0;
-    uint16_t voidMarker = 0;
-    uint16_t generation = 0;
-    uint32_t flagWord = 0;
-
-    void store(uint8_t out[kSIZE]) const;
-    // From `size` bytes of a file of `fileSize` bytes: false when the bytes are short of the
-    // file's header. *imageOffset gets where the image starts (20, or 16 in the older form).
-    bool load(const uint8_t* bytes, uint64_t size, uint64_t fileSize, uint32_t* imageOffset);
-    // One counted write against the writes left.
-    void countWrite();
 };
 
 class cFileCardIF : public cCardIF

@@ -270,7 +270,7 @@ TEST(Player, NoTeamMeansNoSticker)
     member.data.teamSticker.layout = 3;
     member.createUserTeamSticker();
     EXPECT_EQ(member.data.teamSticker.layout, 3);
-    EXPECT_EQ(member.getTeamStickerTexture(), nullptr); // stickers are not drawn yet
+    EXPECT_EQ(member.getTeamStickerTexture(), nullptr); // no sticker fonts here: no texture
 }
 
 TEST(Player, InitDataRefreshesTheShopAndTheClass)

@@ -1,5 +1,6 @@
 #include "tools/gamedbgen/GameDbGen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fstream>
 
 #include "carmodel/spec/ShiftJisText.h"
+#include "tools/olfgen/OlfGen.h"
 
 namespace gamedbgen {
 namespace {
@@ -631,7 +633,14 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const File& file : textFiles(m)) {
+    std::vector<File> files = textFiles(m);
+    for (File& font : printerFonts())
+        files.push_back(std::move(font));
+    for (File& avatar : avatarFiles())
+        files.push_back(std::move(avatar));
+    for (File& font : stickerFonts())
+        files.push_back(std::move(font));
+    for (const File& file : files) {
         const fs::path path = fs::path(folder) / file.path;
         fs::create_directories(path.parent_path(), ec);
         std::ofstream out(path, std::ios::binary);
@@ -652,6 +661,210 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
         return false;
     }
     return true;
+}
+
+// ---- Printer fonts ----
+
+namespace {
+
+// A glyph's columns of `height` bytes: a 3 x 4 grid of blocks chosen by the bits of a mixed
+// index, one blank dot around it.
+std::string glyphData(uint32_t index, int width, int height)
+{
+    std::string data(size_t(width) * size_t(height), '\0');
+    if (index == 0)
+        return data; // the space
+    uint32_t bits = index * 2654435761u;
+    bits ^= bits >> 13;
+    bits |= 1u; // never blank
+    for (int c = 1; c < width - 1; ++c)
+        for (int r = 1; r < height - 1; ++r) {
+            const int bx = (c - 1) * 3 / std::max(1, width - 2);
+            const int by = (r - 1) * 4 / std::max(1, height - 2);
+            if ((bits >> (by * 3 + bx)) & 1)
+                data[size_t(c) * size_t(height) + size_t(r)] = char(1);
+        }
+    return data;
+}
+
+void put16(std::string& out, uint16_t v)
+{
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+} // namespace
+
+std::string printerFont(int height)
+{
+    const int singles = 162; // codes 0x20-0x80 and the half-width kana, with the gap at 97
+    const int shared = 64;
+    const int doubles = 188 * 47; // leads 0x81-0x9F and 0xE0-0xEF
+    const int count = singles + doubles;
+    const int narrow = std::max(2, height / 2);
+    std::string records;
+    std::vector<uint32_t> table(size_t(count), 0);
+    const uint32_t base = 6 + 4 * uint32_t(count);
+    for (int i = 0; i < singles; ++i) {
+        const std::string data = glyphData(uint32_t(i), narrow, height);
+        table[size_t(i)] = (base + uint32_t(records.size())) | uint32_t(narrow) << 24;
+        put16(records, uint16_t(data.size()));
+        records += data;
+    }
+    std::vector<uint32_t> sharedOffsets;
+    for (int k = 0; k < shared; ++k) {
+        const std::string data = glyphData(uint32_t(1000 + k), height, height);
+        sharedOffsets.push_back(base + uint32_t(records.size()));
+        put16(records, uint16_t(data.size()));
+        records += data;
+    }
+    for (int i = 0; i < doubles; ++i)
+        table[size_t(singles + i)] = sharedOffsets[size_t(i % shared)] | uint32_t(height) << 24;
+    std::string out;
+    put16(out, uint16_t(count));
+    put16(out, uint16_t(height * height));
+    put16(out, uint16_t(height));
+    for (uint32_t entry : table)
+        for (int b = 0; b < 4; ++b)
+            out += char((entry >> (8 * b)) & 0xFF);
+    return out + records;
+}
+
+std::vector<File> printerFonts()
+{
+    return {{"FONT/MAVOGOTHIC.22.FON", printerFont(22)}, {"FONT/MAVOGOTHIC.38.FON", printerFont(38)}};
+}
+
+// ---- Sticker fonts ----
+
+std::vector<File> stickerFonts()
+{
+    static const char* const kNAMES[6] = {
+        "OlfGothL-U.olf",           "Olf1KMinchoV-B-U.olf",          "Olf1KNovaBrush-B-U.olf",
+        "Olf1KNovaGoth-B-U.olf",    "Olf1KMAVO_KakuGothic-DB-U.olf", "Olf1KMAVO_MaruGothic-DB-U.olf",
+    };
+    std::vector<File> files;
+    for (int slot = 0; slot < 6; ++slot) {
+        olfgen::FontSpec spec = olfgen::normalSpec();
+        spec.name = std::string("sticker ") + kNAMES[slot];
+        for (uint16_t code = 0x21; code < 0x7F; ++code) {
+            const int32_t right = std::min(200, 16 + 8 * (1 + (code + slot) % 20));
+            const int32_t top = std::min(200, 40 + 6 * ((code + 2 * slot) % 25));
+            spec.glyphs.push_back(olfgen::squareGlyph(code, 16, 0, right, top, right + 16));
+        }
+        olfgen::Glyph space;
+        space.code = 0x20;
+        space.advance = 80;
+        spec.glyphs.push_back(space);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!olfgen::build(spec, &bytes, &error))
+            continue;
+        files.push_back({std::string("FONT/Olf_FONT/") + kNAMES[slot],
+                         std::string(bytes.begin(), bytes.end())});
+    }
+    return files;
+}
+
+// ---- Avatar files ----
+
+namespace {
+
+struct AvatarLayer
+{
+    int x, y, w, h;
+};
+// The default body (slot 0), then layer kinds 1 to 7 in slots 1 to 7.
+constexpr AvatarLayer kAVATAR_LAYERS[8] = {
+    {48, 96, 160, 160}, {80, 40, 96, 112}, {40, 150, 176, 106}, {96, 80, 64, 16},
+    {112, 120, 32, 12}, {104, 150, 48, 24}, {88, 76, 80, 24},   {72, 24, 112, 48},
+};
+constexpr uint32_t kAVATAR_COLOURS[8] = {0xE0B090u, 0x3050C0u, 0xC03030u, 0x30A040u,
+                                          0x202020u, 0xF0E040u, 0x8040A0u, 0x806040u};
+
+void put32(std::string& out, uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        out += char((v >> (8 * b)) & 0xFF);
+}
+
+// One layer picture: an ellipse, opaque inside, alpha 128 on its outer band.
+std::string avatarLayer(int slot, uint32_t rgb)
+{
+    const AvatarLayer& l = kAVATAR_LAYERS[slot];
+    std::string out;
+    out += char(0);
+    out += char(slot == 1 ? 15 : slot);
+    put16(out, uint16_t(l.x));
+    put16(out, uint16_t(l.y));
+    put16(out, uint16_t(l.w));
+    put16(out, uint16_t(l.h));
+    for (int r = 0; r < l.h; ++r)
+        for (int c = 0; c < l.w; ++c) {
+            const double dx = (c + 0.5) / l.w * 2 - 1, dy = (r + 0.5) / l.h * 2 - 1;
+            const double d = dx * dx + dy * dy;
+            const uint32_t alpha = d < 0.8 ? 255 : d < 1.0 ? 128 : 0;
+            put32(out, rgb << 8 | alpha);
+        }
+    return out;
+}
+
+} // namespace
+
+std::string avatarFile(int type)
+{
+    const int parts = (type & 1) ? 388 : 390;
+    // Pictures: the default body, then one chain per kind and colour.
+    std::string pictures;
+    std::vector<uint32_t> offsets;
+    offsets.push_back(0);
+    pictures += avatarLayer(0, kAVATAR_COLOURS[0]);
+    for (int kind = 1; kind <= 7; ++kind)
+        for (int colour = 0; colour < 8; ++colour) {
+            offsets.push_back(uint32_t(pictures.size()));
+            pictures += avatarLayer(kind, kAVATAR_COLOURS[colour]);
+        }
+    std::string directory;
+    auto record = [&](uint8_t first, uint8_t sub, uint16_t id, uint32_t offset, const char* name) {
+        std::string r(32, '\0');
+        r[0] = char(first);
+        r[1] = char(sub);
+        r[2] = char(id & 0xFF);
+        r[3] = char(id >> 8);
+        for (int b = 0; b < 4; ++b)
+            r[size_t(4 + b)] = char((offset >> (8 * b)) & 0xFF);
+        if (name != nullptr)
+            std::snprintf(&r[8], 24, "%s", name);
+        directory += r;
+    };
+    record(0xEF, 0, 0, offsets[0], nullptr);
+    for (int id = 1; id <= parts; ++id) {
+        const int kind = (id - 1) % 7 + 1;
+        const int colour = (id - 1) / 7 % 8;
+        char name[24];
+        std::snprintf(name, sizeof name, "part %d", id);
+        record(uint8_t(0xE0 | kind), 0, uint16_t(id), offsets[size_t(1 + (kind - 1) * 8 + colour)],
+               name);
+    }
+    for (int kind = 1; kind <= 7; ++kind) {
+        std::string r(32, '\0');
+        r[0] = char(kind);
+        for (int b = 6; b < 32; ++b)
+            r[size_t(b)] = char(kind * 16 + b);
+        directory += r;
+    }
+    directory += std::string(1, char(0xF0)) + std::string(31, '\0');
+    std::string out;
+    put32(out, 0xFFFFFFFFu);
+    put32(out, uint32_t(32 + directory.size()));
+    out += std::string(24, '\0');
+    return out + directory + pictures;
+}
+
+std::vector<File> avatarFiles()
+{
+    return {{"AVATAR/man_256_fix_bis_full.avt", avatarFile(0)},
+            {"AVATAR/wmn_256_fix_bis_full.avt", avatarFile(1)}};
 }
 
 // ---- Fuzz seeds ----

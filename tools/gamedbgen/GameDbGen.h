@@ -136,6 +136,25 @@ std::string courseFile(const CourseModel& course, const char* file);
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);
 
+// A printer bitmap font (carmodel/spec/cBmpImageGS.h) of glyphs `height` rows high: every
+// single-byte code its own glyph (half as wide as high), the double-byte codes 64 shared glyphs
+// (as wide as high); each glyph a pattern of blocks drawn from its index, the space blank.
+std::string printerFont(int height);
+// The two printer fonts below the data folder: "FONT/MAVOGOTHIC.22.FON", "FONT/MAVOGOTHIC.38.FON".
+std::vector<File> printerFonts();
+
+// The six team-sticker outline fonts below the data folder ("FONT/Olf_FONT/...olf", the names
+// player/cUserTeamStickerData.h gives), written through tools/olfgen: every printable ASCII code a
+// box of its own size, slightly different in each font.
+std::vector<File> stickerFonts();
+
+// The avatar file of a body type (player/card/AvatarBuilder.h): a default body and one part per
+// item id 1 to 390 (388 for type 1), of layer kind (id - 1) mod 7 + 1, each drawn in its kind's
+// slot as a half-transparent-edged ellipse in one of eight colours.
+std::string avatarFile(int type);
+// Both avatar files: "AVATAR/man_256_fix_bis_full.avt", "AVATAR/wmn_256_fix_bis_full.avt".
+std::vector<File> avatarFiles();
+
 // Shift-JIS of a UTF-8 text; the text itself when it cannot be converted.
 std::string sjis(const std::string& utf8);
 

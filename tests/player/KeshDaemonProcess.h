@@ -1,0 +1,164 @@
+#pragma once
+// keshdaemon as a second process on a card folder, with its control lines and command lines
+// through pipes. Every instance takes a mailbox key of its own (the test process's id and a
+// count), so tests running side by side never share a segment.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kesh_test {
+
+class DaemonProcess
+{
+public:
+    explicit DaemonProcess(const std::string& folder)
+    {
+        static std::atomic<int> count{0};
+        key = 0x4B000000 | (int(getpid() & 0xFFFF) << 8) | (count.fetch_add(1) & 0xFF);
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            const std::string keyText = std::to_string(key);
+            execl(KESHDAEMON_PATH, "keshdaemon", "--folder", folder.c_str(), "--key",
+                  keyText.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toDaemon = in[1];
+        fromDaemon = out[0];
+        started = waitFor("ready", 10000);
+    }
+
+    ~DaemonProcess()
+    {
+        if (pid > 0) {
+            send("quit");
+            if (!reap(5000)) {
+                kill(pid, SIGKILL);
+                reap(5000);
+            }
+        }
+        if (toDaemon >= 0)
+            ::close(toDaemon);
+        if (fromDaemon >= 0)
+            ::close(fromDaemon);
+        removeSegment();
+    }
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
+
+    void send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        if (toDaemon >= 0 && ::write(toDaemon, text.data(), text.size()) < 0)
+            return;
+    }
+
+    // The next line from the daemon within `ms`, or "" (and timedOut) when none came.
+    std::string line(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const size_t at = buffered.find('\n');
+            if (at != std::string::npos) {
+                std::string one = buffered.substr(0, at);
+                buffered.erase(0, at + 1);
+                lines.push_back(one);
+                return one;
+            }
+            const long left = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       end - std::chrono::steady_clock::now())
+                                       .count());
+            if (left <= 0 || fromDaemon < 0)
+                return "";
+            struct pollfd p = {fromDaemon, POLLIN, 0};
+            if (::poll(&p, 1, int(left)) <= 0)
+                continue;
+            char bytes[4096];
+            const ssize_t n = ::read(fromDaemon, bytes, sizeof bytes);
+            if (n <= 0)
+                return "";
+            buffered.append(bytes, size_t(n));
+        }
+    }
+
+    // Reads lines until one starts with `prefix`; false when none came within `ms`.
+    bool waitFor(const std::string& prefix, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string l = line(50);
+            if (l.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Every command line so far (read until the daemon is quiet for `quietMs`).
+    std::vector<std::string> commands(int quietMs = 100)
+    {
+        while (!line(quietMs).empty()) {
+        }
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.compare(0, 4, "cmd ") == 0)
+                out.push_back(l);
+        return out;
+    }
+
+    void killHard()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            reap(5000);
+        }
+    }
+
+    void removeSegment()
+    {
+        const int id = shmget(key_t(key), 0, 0);
+        if (id >= 0)
+            shmctl(id, IPC_RMID, nullptr);
+    }
+
+    int key = 0;
+    pid_t pid = -1;
+    bool started = false;
+
+private:
+    int toDaemon = -1;
+    int fromDaemon = -1;
+    std::string buffered;
+    std::vector<std::string> lines;
+
+    bool reap(int ms)
+    {
+        for (int waited = 0; waited < ms; ++waited) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return true;
+            }
+            usleep(1000);
+        }
+        return false;
+    }
+};
+
+} // namespace kesh_test
