@@ -76,8 +76,7 @@ uint32_t VlkAttachMomentumTable(VlkMomServer* server, const VlkMomentumTableRow*
 const VlkMomentumTableRow* VlkGetLibraryMomentumTable(uint32_t* count);
 uint32_t VlkInitializeLibraryMomentums(VlkMomServer* server);
 
-// The highest colour palette index text boxes accept, 2 at start; the text box module's setting,
-// kept here until that class exists.
-extern uint8_t _gVlmTextBoxColorPalleteMax;
+// The number of palette entries text boxes take from their parameter blocks, 2 at start: they
+// forward to _vlmTextBox's setting.
 void VlkSetColorPalleteMax(uint8_t max);
 uint8_t VlkGetColorPalleteMax();
