@@ -5,3 +5,4 @@
 #include "layout/momentum/vlmTextBox.h"
 #include "layout/momentum/vlmTextBoxEasy.h"
 #include "layout/momentum/vlmParticleBillboard.h"
+#include "layout/momentum/vlmThunder.h"
