@@ -13,7 +13,6 @@ namespace layoutgen {
 namespace {
 
 constexpr uint32_t kKIND_FONT = 4;
-constexpr uint32_t kKIND_CAMERA = 5;
 constexpr uint32_t kKIND_QUAD = 8;
 constexpr uint32_t kHEADER_WORDS = 4;
 
@@ -26,8 +25,6 @@ LeafDesc moduleLeaf(const MomDesc& mom, uint32_t kind)
         leaf.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE)};
     else if (kind == kKIND_FONT)
         leaf.lists[0] = {int32_t(kMODULE_SLOT_TABLE)};
-    leaf.quad[0] = leaf.quad[1] = -0.5f;
-    leaf.quad[2] = leaf.quad[3] = 0.5f;
     MomListDesc list;
     list.listId = 1;
     list.moms = {mom};
@@ -35,21 +32,11 @@ LeafDesc moduleLeaf(const MomDesc& mom, uint32_t kind)
     return leaf;
 }
 
-VldDesc moduleDesc(const MomDesc& mom, uint32_t kind, bool camera)
+VldDesc moduleDesc(const MomDesc& mom, uint32_t kind)
 {
     BranchDesc branch;
     branch.flags = 0x01;
     branch.branchId = 1;
-    if (camera) {
-        LeafDesc cam;
-        cam.kind = kKIND_CAMERA;
-        cam.nearMin = 1.0f;
-        cam.lists[0] = {int32_t(kMODULE_SLOT_CAMERA)};
-        MomListDesc list;
-        list.listId = 1;
-        cam.momLists = {list};
-        branch.leaves.push_back(cam);
-    }
     branch.leaves.push_back(moduleLeaf(mom, kind));
     TrunkDesc trunk;
     trunk.branches = {branch};
@@ -66,9 +53,9 @@ void putWord(Bytes& bytes, uint32_t at, uint32_t value)
 
 } // namespace
 
-Bytes moduleVld(const MomDesc& mom, uint32_t kind, bool camera)
+Bytes moduleVld(const MomDesc& mom, uint32_t kind)
 {
-    return writePlayingVld(moduleDesc(mom, kind, camera), LeafMaking{});
+    return writePlayingVld(moduleDesc(mom, kind), LeafMaking{});
 }
 
 Bytes moduleFuzzVld(uint32_t id, uint32_t kind, uint32_t flags, uint32_t paramNum,
@@ -78,7 +65,7 @@ Bytes moduleFuzzVld(uint32_t id, uint32_t kind, uint32_t flags, uint32_t paramNu
     mom.typeId = id;
     mom.flags = flags;
     mom.param = words;
-    Bytes bytes = writePlayingVld(moduleDesc(mom, kind, false), LeafMaking{});
+    Bytes bytes = writePlayingVld(moduleDesc(mom, kind), LeafMaking{});
     // The record's count says how much of the words is the block; the rest lies behind it.
     if (!words.empty()) {
         const uint32_t block = moduleFuzzParamOffset(id, kind, flags, uint32_t(words.size()));
@@ -94,7 +81,7 @@ uint32_t moduleFuzzParamOffset(uint32_t id, uint32_t kind, uint32_t flags, uint3
     mom.typeId = id;
     mom.flags = flags;
     mom.param.assign(words ? words : 1u, 0u);
-    AlignedImage image(writePlayingVld(moduleDesc(mom, kind, false), LeafMaking{}));
+    AlignedImage image(writePlayingVld(moduleDesc(mom, kind), LeafMaking{}));
     VlkDataInst data(image.chunk(), image.size, false);
     if (!data.SetCurrentTrunkData(0) || !data.SetCurrentBranchData(0)
         || !data.SetCurrentLeafData(0) || !data.SetCurrentMomData(uint32_t(-1), 0)

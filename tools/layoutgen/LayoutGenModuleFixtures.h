@@ -1,9 +1,9 @@
 #pragma once
 // layoutgen: layouts that play the library's modules, for the drawing tests, the layout_modules
 // fuzz target and the benchmarks. A module layout has one trunk, one branch started at once and
-// up to two leaf controls making one leaf each at the start: an optional camera leaf (on the
-// camera resource slot) and the module's leaf, of kind 8 on the texture slot, of kind 4 on the
-// text table slot (the leaf binds the table's font), or of another kind with nothing.
+// one leaf control making one leaf at the start: the module's leaf, of kind 8 on the texture slot
+// (its own quad of no size), of kind 4 on the text table slot (the leaf binds the table's font),
+// or of another kind with nothing. The player's camera shows it.
 //
 //     layoutgen::Bytes vld = layoutgen::moduleVld(layoutgen::paramMom(611, block), 8);
 //     layoutgen::Bytes seed = layoutgen::moduleFuzzInput(611, 8, 0, block);
@@ -20,11 +20,8 @@
 
 namespace layoutgen {
 
-// Slots of the module resources (moduleResources) and, with a camera, a third: the camera.
-constexpr uint32_t kMODULE_SLOT_CAMERA = 2;
-
-// The module layout; with camera a kind-5 leaf on slot 2 comes first.
-Bytes moduleVld(const MomDesc& mom, uint32_t kind, bool camera = false);
+// The module layout over moduleResources().
+Bytes moduleVld(const MomDesc& mom, uint32_t kind);
 
 // The fuzz target's layout: the module (id, flags, window from 0 on) on a leaf of that kind,
 // with `words` as the parameter block's words and paramNum as its parameter count (the words
