@@ -93,13 +93,13 @@ _vlmThunder::_vlmThunder(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkL
     _pointNum = segments + 1;
     // A ribbon past a frame's vertex budget could never be drawn whole.
     if (_pointNum <= 1 || segments > kMAX_SEGMENTS) {
-        _state |= kSTATE_FAILED;
+        invalidate();
         return;
     }
     _pointNumF = float(_pointNum);
     _keyNum = VlmList::at(p, kKEY_LIST).count();
     if (_keyNum <= 1) {
-        _state |= kSTATE_FAILED;
+        invalidate();
         return;
     }
     _positionTimer = _colorTimer = 0.0f;
@@ -107,7 +107,7 @@ _vlmThunder::_vlmThunder(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkL
     _groupNum = p.u32(2);
     // No group: the points per group cannot be counted.
     if (_groupNum == 0) {
-        _state |= kSTATE_FAILED;
+        invalidate();
         return;
     }
     _groupLength = (_pointNum - 1) / _groupNum;
@@ -132,6 +132,12 @@ _vlmThunder::_vlmThunder(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkL
     _widthRange = w ? w[1] : 0.0f;
     if (_widthRange != 0.0f)
         _state |= kWIDTH_RANDOM;
+}
+
+void _vlmThunder::invalidate()
+{
+    _invalid = true;
+    _state |= kSTATE_FAILED;
 }
 
 _vlmThunder::~_vlmThunder()

@@ -77,7 +77,7 @@ public:
     void _Refresh(const ZrMatrix* matrix);
     void _release();
 
-    bool IsFailed() const { return (_state & kSTATE_FAILED) != 0; }
+    bool IsFailed() const { return _invalid || (_state & kSTATE_FAILED) != 0; }
 
     uint32_t _blendMode = 0;
     ZrInterpolationKBSpline _spline;
@@ -108,6 +108,10 @@ private:
     const float* pointClassData(uint32_t index) const;
     float positionInterval() const;
     float colorInterval() const;
+    void invalidate();
     uint32_t _startSectionNum = 0;
     uint32_t _endSectionNum = 0;
+    // A block that cannot make a ribbon: kept apart from the state word, whose failed bit a
+    // restart clears, so that the module stays without effect.
+    bool _invalid = false;
 };

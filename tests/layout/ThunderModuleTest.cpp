@@ -209,6 +209,9 @@ TEST_F(ThunderModule, BlocksThatCannotMakeARibbonSetTheErrorBit)
         EXPECT_TRUE(m->IsFailed()) << c.what;
         newFrame();
         frame(m, 1.0f);
+        m->initializeState(0.0f); // a restart clears the failed bit, not the block's fault
+        frame(m, 1.0f);
+        EXPECT_TRUE(m->IsFailed()) << c.what;
         EXPECT_EQ(m->_pPoints, nullptr) << c.what << ": nothing allocated";
         EXPECT_EQ(packetCount(), 0u) << c.what;
     }
