@@ -71,8 +71,8 @@ struct VlkMomentumTableRow
 // every row the registry refuses. The number of rows registered.
 uint32_t VlkAttachMomentumTable(VlkMomServer* server, const VlkMomentumTableRow* rows,
                                 uint32_t count);
-// The library's module classes in id order, and their registration (the binding's
-// initializeMomentums). Rows are added as the classes are built.
+// The library's module classes in id order (one row each in layout/momentum/VlmLibrary.def), and
+// their registration (the binding's initializeMomentums).
 const VlkMomentumTableRow* VlkGetLibraryMomentumTable(uint32_t* count);
 uint32_t VlkInitializeLibraryMomentums(VlkMomServer* server);
 
