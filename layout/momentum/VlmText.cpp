@@ -6,6 +6,7 @@
 #include "layout/adaptor/OvSarithFont.h"
 #include "layout/adaptor/ZrUtility.h"
 #include "text/sFont.h"
+#include "text/sFontTextBox.h"
 
 using sarith_text_table_morvane::SarithText;
 using sarith_text_table_morvane::SarithTextTable;
@@ -50,6 +51,15 @@ const uint16_t* VlmConvertText(_sFont& font, const char* text)
     }
     // Nothing taken: what lies there is not this text.
     return manager->pStringCur != at ? at : kEMPTY;
+}
+
+void VlmPutBoxText(_sFontTextBox& box, const char* text)
+{
+    const int encoding = _sFont::_idEncoding;
+    if (encoding < 0 || encoding > 2)
+        _sFont::_idEncoding = 0;
+    box.putText(text);
+    _sFont::_idEncoding = encoding;
 }
 
 uint32_t VlmFirstItemColor(VlmRef colourList, uint32_t alpha)

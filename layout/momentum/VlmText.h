@@ -8,6 +8,7 @@
 #include "layout/momentum/VlmList.h"
 
 class _sFont;
+class _sFontTextBox;
 class _sFontManager;
 struct _vlkLeafStatus;
 
@@ -25,6 +26,10 @@ bool VlmTakeText(const _vlkLeafStatus* leaf, int32_t number,
 // manager's write position; the converted string, or an empty one when nothing was taken (the
 // buffer full, an invalid text).
 const uint16_t* VlmConvertText(_sFont& font, const char* text);
+
+// box.putText(text), an engine-wide encoding outside 0 to 2 taken as UTF-8 as for the other text
+// modules (the text box alone would show nothing).
+void VlmPutBoxText(_sFontTextBox& box, const char* text);
 
 // Red, green and blue (three s32, low 8 bits each) of the first colour item of a colour list
 // record (its second word points to the items' offsets) packed with alpha; white with alpha

@@ -164,5 +164,5 @@ void _vlmTextBox::DrawCallingNow(ZrMatrix* matrix, float)
     _box.fDepth = p.f32(7) + t.z;
     _box.fPosX = float(x);
     _box.fPosY = float(y);
-    _box.putText(_text.text.getText());
+    VlmPutBoxText(_box, _text.text.getText());
 }

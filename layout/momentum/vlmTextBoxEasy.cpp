@@ -216,7 +216,7 @@ void _vlmTextBoxEasy::DrawCallingNow(ZrMatrix* matrix, float)
     _box.mtxLocal = box;
     _box.fPosX = 0.0f;
     _box.fPosY = 0.0f;
-    _box.putText(_text.text.getText());
+    VlmPutBoxText(_box, _text.text.getText());
 
     if (!_pFrameVertices || !g_pEnv)
         return;

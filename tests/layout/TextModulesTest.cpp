@@ -312,6 +312,19 @@ TEST_F(TextModules, TheBoxIsSizedByTheDrawMatrixAndAlignedAboutItsAnchor)
         EXPECT_EQ(glyphCount(), 2u);
     }
 
+    // An engine-wide encoding the program never sets converts as UTF-8 here too.
+    {
+        TextBoxParams p;
+        _vlmTextBox* m = start<_vlmTextBox>(layoutgen::textBoxBlock(p), 1001);
+        ASSERT_NE(m, nullptr);
+        _sFont::_idEncoding = 7;
+        newFrame();
+        frame(m, 1.0f);
+        EXPECT_EQ(glyphCount(), 2u);
+        EXPECT_EQ(_sFont::_idEncoding, 7) << "the setting is left as it was";
+        _sFont::_idEncoding = 0;
+    }
+
     // A scale of 0.004 on x makes a 200 wide box 0 wide: nothing that frame.
     TextBoxParams p;
     _vlmTextBox* m = start<_vlmTextBox>(layoutgen::textBoxBlock(p), 1001);
