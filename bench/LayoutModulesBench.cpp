@@ -4,8 +4,9 @@
 //   bare particle system's step and draw of the same set-up (aim: within 1.1x);
 // - a 64-character text box (module 1001) against _sFontTextBox::putText of the same box
 //   (aim: within 1.2x);
-// - a flickering 64-segment bolt (module 600, jitter and colours drawn every frame) against
-//   building its key spline and sampling it at its 65 points (aim: within 3x).
+// - a flickering 64-segment bolt (module 600, jitter and colours drawn every frame), its update
+//   against building its key spline and sampling it at its 65 points (aim: within 3x), and the
+//   same with its draw queued as well (no aim: the reference queues nothing).
 // Counters: ours_us, reference_us and ratio, medians of the per-iteration times.
 #include "bench/BenchStats.h"
 #include "core/morvane/System.h"
@@ -19,6 +20,7 @@
 #include "layout/VlkDataInst.h"
 #include "layout/VlkMomBase.h"
 #include "layout/adaptor/OvEnv.h"
+#include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/TzParticleBillboard.h"
 #include "layout/adaptor/ZrBase.h"
 #include "layout/adaptor/ZrInterpolation.h"
@@ -147,6 +149,28 @@ public:
     std::unique_ptr<_vlkMomBase> module;
 };
 
+// As benchstats::timePaired, with the frame's queues emptied before each timed run (the scene
+// draw's work, not the module's).
+template <class Ours, class Reference>
+benchstats::PairedSeconds timeFrames(benchmark::State& state, Rig& rig, Ours&& ours,
+                                     Reference&& reference)
+{
+    std::vector<double> ourTimes, referenceTimes;
+    for (auto _ : state) {
+        rig.newFrame();
+        const auto t0 = benchstats::Clock::now();
+        ours();
+        const auto t1 = benchstats::Clock::now();
+        rig.newFrame();
+        const auto t2 = benchstats::Clock::now();
+        reference();
+        const auto t3 = benchstats::Clock::now();
+        ourTimes.push_back(benchstats::secondsBetween(t0, t1));
+        referenceTimes.push_back(benchstats::secondsBetween(t2, t3));
+    }
+    return {benchstats::median(std::move(ourTimes)), benchstats::median(std::move(referenceTimes))};
+}
+
 void report(benchmark::State& state, const benchstats::PairedSeconds& t)
 {
     state.counters["ours_us"] = t.ours * 1e6;
@@ -205,14 +229,9 @@ void BM_ParticleModuleAgainstTheBareSystem(benchmark::State& state)
         rig.frame(m, kFrame);
         TzParticleBillboardCalculateOrbit(bare, time, &rig.matrix);
     }
-    const auto t = benchstats::timePaired(
-        state,
+    const auto t = timeFrames(
+        state, rig, [&] { rig.frame(m, kFrame); },
         [&] {
-            rig.newFrame();
-            rig.frame(m, kFrame);
-        },
-        [&] {
-            rig.newFrame();
             time += kFrame;
             TzParticleBillboardCalculateOrbit(bare, time, &rig.matrix);
             g_pEnv->SetTexture(rig.leaf.texture, 0);
@@ -246,22 +265,15 @@ void BM_TextBoxAgainstPutText(benchmark::State& state)
     }
     rig.frame(m, kFrame);
     _sFontTextBox box = m->_box; // the same box as the module leaves it
-    const auto t = benchstats::timePaired(
-        state,
-        [&] {
-            rig.newFrame();
-            rig.frame(m, kFrame);
-        },
-        [&] {
-            rig.newFrame();
-            box.putText(text.c_str());
-        });
+    const auto t = timeFrames(
+        state, rig, [&] { rig.frame(m, kFrame); }, [&] { box.putText(text.c_str()); });
     report(state, t);
     state.counters["glyphs"] = double(rig.fonts.pSlots[0].drawItems.size());
 }
 BENCHMARK(BM_TextBoxAgainstPutText)->Unit(benchmark::kMicrosecond);
 
-void BM_FlickeringBoltAgainstItsSpline(benchmark::State& state)
+// bool: whether the module's draw (four strips queued) is timed with its update.
+void flickeringBolt(benchmark::State& state, bool withDraw)
 {
     Rig rig;
     layoutgen::ThunderParams p;
@@ -298,11 +310,15 @@ void BM_FlickeringBoltAgainstItsSpline(benchmark::State& state)
                                         p.keys[k].position[1], 0.0f, 0, 0, 0, 0, 0);
     ZrInterpolationKBSpline spline;
     std::vector<TzVector> points(65);
-    const auto t = benchstats::timePaired(
-        state,
+    const auto t = timeFrames(
+        state, rig,
         [&] {
-            rig.newFrame();
-            rig.frame(m, kFrame);
+            if (withDraw) {
+                rig.frame(m, kFrame);
+            } else {
+                m->_serverExec(&rig.matrix, kFrame);
+                m->_localTime += kFrame;
+            }
         },
         [&] {
             spline.Create(keys.data(), uint32_t(keys.size()));
@@ -315,7 +331,18 @@ void BM_FlickeringBoltAgainstItsSpline(benchmark::State& state)
         });
     report(state, t);
 }
+// The update: key jitter, spline, per-point values and the ribbon's vertices.
+void BM_FlickeringBoltAgainstItsSpline(benchmark::State& state)
+{
+    flickeringBolt(state, false);
+}
 BENCHMARK(BM_FlickeringBoltAgainstItsSpline)->Unit(benchmark::kMicrosecond);
+// The same with the draw: four strips of 34 and 38 vertices queued.
+void BM_FlickeringBoltDrawnAgainstItsSpline(benchmark::State& state)
+{
+    flickeringBolt(state, true);
+}
+BENCHMARK(BM_FlickeringBoltDrawnAgainstItsSpline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

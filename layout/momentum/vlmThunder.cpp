@@ -40,8 +40,8 @@ TzVector unitOr(const TzVector& v)
     const float l2 = v.x * v.x + v.y * v.y + v.z * v.z;
     if (!(l2 > _sMath::EPSILON))
         return TzVector{0.0f, 1.0f, 0.0f, 0.0f};
-    const float l = std::sqrt(l2);
-    return TzVector{v.x / l, v.y / l, v.z / l, 0.0f};
+    const float inverse = 1.0f / std::sqrt(l2);
+    return TzVector{v.x * inverse, v.y * inverse, v.z * inverse, 0.0f};
 }
 
 OvColorReal colourOf(const float* c)
@@ -345,6 +345,7 @@ void _vlmThunder::_RefreshPolyLine()
             point.offset = TzVector{0.0f, 0.0f, 0.0f, 0.0f};
         }
         point.color = col;
+        point.packed = _vlkPackColorUnit(col.r, col.g, col.b, col.a);
         const OvColorReal* d = point.section < 0 ? &step1 : point.section > 0 ? &step2 : nullptr;
         if (d) {
             col.r += d->r;
@@ -423,12 +424,13 @@ void _vlmThunder::_Refresh(const ZrMatrix*)
                                               E.x * G.y - E.y * G.x, 0.0f});
         const TzVector H{side.x * point.halfWidth, side.y * point.halfWidth,
                          side.z * point.halfWidth, 0.0f};
-        OvColorReal c = point.color;
+        _sSerial::_sColor8 packed{point.packed};
         if (tinted) {
+            OvColorReal c = point.color;
             SetColor(&c, blend, &_pLeafStatus->color, &point.color);
             _vlkColorRealClipUnderZero(&c);
+            packed.color = _vlkPackColorUnit(c.r, c.g, c.b, c.a);
         }
-        const _sSerial::_sColor8 packed{_vlkPackColorUnit(c.r, c.g, c.b, c.a)};
         OvTextureVertex* pair = &_pVertices[2 * i];
         pair[0].x = point.position.x + H.x;
         pair[0].y = point.position.y + H.y;

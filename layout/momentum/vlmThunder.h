@@ -59,6 +59,7 @@ public:
         float halfWidth;
         OvColorReal color;
         int32_t section; // -1 start, 0 middle, 1 end
+        uint32_t packed; // color as the vertices take it, kept by the colour stage
     };
 
     _vlmThunder(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf);
