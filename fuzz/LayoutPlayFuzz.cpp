@@ -1,7 +1,7 @@
 // Fuzz target: a layout played as the game plays it, headless. The input is the layout_load
 // target's (a little-endian word with the native data's length, the native data, then the
 // resource chunk); the resources are attached, then up to four trunks of the data are started
-// with the test modules of tools/layoutgen registered and played for 60 frames of varied steps
+// with the test modules of tools/layoutgen and the library's modules registered and played for 60 frames of varied steps
 // (refresh frames of step 0, a seek and a restart among them): exec, then draw and post between
 // the layout system's pre- and post-trunk draw on two scene managers without a GL context, whose
 // packet lists are begun and dropped, never drawn. Bytes either play or are refused; nothing
@@ -65,7 +65,8 @@ struct Headless
         NuvoVelotraSystem::initialize(1, &main, nullptr, 4096);
         if (NuvoVelotraSystem::_pInstance == nullptr
             || !NuvoVelotraSystem::_pInstance->addSceneManager(&second, nullptr, false, 1)
-            || !layoutgen::registerTestModules(&moms))
+            || !layoutgen::registerTestModules(&moms)
+            || VlkInitializeLibraryMomentums(&moms) == 0)
             __builtin_trap();
         layoutgen::setCallRecording(false);
     }

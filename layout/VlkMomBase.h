@@ -50,6 +50,7 @@ public:
     uint32_t size() const { return _count; }
     bool has(uint32_t words) const { return words <= _count; }
     const uint32_t* data() const { return _pWords; }
+    const ZrChunk* chunk() const { return _pChunk; }
 
     uint32_t u32(uint32_t index) const { return index < _count ? _pWords[index] : 0; }
     int32_t s32(uint32_t index) const { return static_cast<int32_t>(u32(index)); }

@@ -2,17 +2,21 @@
 
 #include <new>
 
+#include "layout/momentum/VlmLibrary.h"
+
 bool VlkMomServer::_bRefuseAllocation = false;
-uint8_t _gVlmTextBoxColorPalleteMax = 2;
 
 namespace {
 
 VlkMomServer* s_pDefaultServer = nullptr;
 
-// The library's module classes. Empty until the effect and animation module classes are built;
-// each adds its row here, in id order.
-constexpr VlkMomentumTableRow* kLIBRARY_TABLE = nullptr;
-constexpr uint32_t kLIBRARY_TABLE_NUM = 0;
+// The library's module classes, in id order.
+const VlkMomentumTableRow kLIBRARY_TABLE[] = {
+#define VLM_LIBRARY_ROW(id, cls) {id, cls::SetUp, cls::GetId},
+#include "layout/momentum/VlmLibrary.def"
+#undef VLM_LIBRARY_ROW
+};
+constexpr uint32_t kLIBRARY_TABLE_NUM = sizeof kLIBRARY_TABLE / sizeof kLIBRARY_TABLE[0];
 
 } // namespace
 
@@ -109,10 +113,10 @@ uint32_t VlkInitializeLibraryMomentums(VlkMomServer* server)
 
 void VlkSetColorPalleteMax(uint8_t max)
 {
-    _gVlmTextBoxColorPalleteMax = max;
+    _vlmTextBox::setColorPalleteMax(max);
 }
 
 uint8_t VlkGetColorPalleteMax()
 {
-    return _gVlmTextBoxColorPalleteMax;
+    return _vlmTextBox::getColorPalleteMax();
 }

@@ -71,13 +71,12 @@ struct VlkMomentumTableRow
 // every row the registry refuses. The number of rows registered.
 uint32_t VlkAttachMomentumTable(VlkMomServer* server, const VlkMomentumTableRow* rows,
                                 uint32_t count);
-// The library's module classes in id order, and their registration (the binding's
-// initializeMomentums). Rows are added as the classes are built.
+// The library's module classes in id order (one row each in layout/momentum/VlmLibrary.def), and
+// their registration (the binding's initializeMomentums).
 const VlkMomentumTableRow* VlkGetLibraryMomentumTable(uint32_t* count);
 uint32_t VlkInitializeLibraryMomentums(VlkMomServer* server);
 
-// The highest colour palette index text boxes accept, 2 at start; the text box module's setting,
-// kept here until that class exists.
-extern uint8_t _gVlmTextBoxColorPalleteMax;
+// The number of palette entries text boxes take from their parameter blocks, 2 at start: they
+// forward to _vlmTextBox's setting.
 void VlkSetColorPalleteMax(uint8_t max);
 uint8_t VlkGetColorPalleteMax();

@@ -8,10 +8,11 @@
 #include "engine/scene/math/sRandom.h"
 #include "layout/adaptor/OvAttribute.h"
 #include "layout/adaptor/OvEnv.h"
+#include "layout/adaptor/ZrUtility.h"
 
 namespace {
 
-constexpr float kDegreeToAngle = 182.04445f;    // 65536 / 360
+constexpr float kDegreeToAngle = kVLK_DEGREE_TO_ANGLE;
 constexpr float kAngleToRadian = 9.5873802e-5f; // 2 pi / 65536 in single precision
 constexpr uint32_t kPATTERN_TABLES = 3;
 constexpr uint32_t kROTATION_PATTERNS = 6;
@@ -44,24 +45,14 @@ constexpr float baseinit[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr TzVector pivotsrc{0.0f, 1.0f, 0.0f, 0.0f};
 constexpr TzVector calmWind{0.0f, 0.0f, 0.0f, 0.0f};
 
-// Float-to-integer conversions of data values: a value beyond the target's range would be
-// undefined, so not a number gives 0 and out-of-range values the nearest end.
 template <typename Int>
 Int truncChecked(float value)
 {
-    constexpr float lo = float(std::numeric_limits<Int>::min());
-    constexpr float hi = float(std::numeric_limits<Int>::max()); // rounds up to a power of two
-    if (std::isnan(value))
-        return 0;
-    if (value <= lo)
-        return std::numeric_limits<Int>::min();
-    if (value >= hi)
-        return std::numeric_limits<Int>::max();
-    return static_cast<Int>(value);
+    return _vlkTruncChecked<Int>(value);
 }
 int32_t truncS32(float value)
 {
-    return truncChecked<int32_t>(value);
+    return _vlkTruncS32(value);
 }
 
 // 32-bit arithmetic that wraps, as the angle sums and products do.

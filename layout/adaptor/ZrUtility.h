@@ -4,7 +4,9 @@
 // clamping and wrapping of floats, colour clipping, a sine of 16-bit angles, the conversion of a
 // direction into 16-bit angles, frame-buffer texture coordinates and a debug picture of a key
 // spline. No state besides the two counters. Main thread only.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "layout/adaptor/ZrVector.h"
 
@@ -31,6 +33,59 @@ float _vlkGetEasyRndFloat(unsigned long index);
 // Advance the counter, then its entry: the first call of the program gives entry 1.
 long _vlkGetEasyRndIntegerAuto();
 float _vlkGetEasyRndFloatAuto();
+
+// Float-to-integer conversion of a value read from layout data: a value beyond the target's
+// range would be undefined, so not a number gives 0 and out-of-range values the nearest end;
+// within the range it truncates toward zero.
+template <typename Int>
+Int _vlkTruncChecked(float value)
+{
+    constexpr float lo = float(std::numeric_limits<Int>::min());
+    constexpr float hi = float(std::numeric_limits<Int>::max()); // rounds up to a power of two
+    if (std::isnan(value))
+        return 0;
+    if (value <= lo)
+        return std::numeric_limits<Int>::min();
+    if (value >= hi)
+        return std::numeric_limits<Int>::max();
+    return static_cast<Int>(value);
+}
+inline int32_t _vlkTruncS32(float value)
+{
+    return _vlkTruncChecked<int32_t>(value);
+}
+
+// Degrees of layout data in 1/65536 turn (65536 / 360 in single precision), truncated toward
+// zero with the range check above.
+constexpr float kVLK_DEGREE_TO_ANGLE = 182.04445f;
+inline int32_t _vlkDegreeToAngle(float degrees)
+{
+    return _vlkTruncS32(degrees * kVLK_DEGREE_TO_ANGLE);
+}
+
+// Sums of whole numbers from layout data (pixel positions): they wrap as 32-bit values.
+inline int32_t _vlkWrapAdd(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
+// Packed colours, 0xAARRGGBB. A channel of 0..1 becomes trunc(channel * 255) saturated to
+// 0..255 (not a number 0); integer channels of layout data keep their low 8 bits.
+inline uint32_t _vlkUnitToByte(float channel)
+{
+    const int32_t v = _vlkTruncS32(channel * 255.0f);
+    return v < 0 ? 0u : v > 255 ? 255u : uint32_t(v);
+}
+inline uint32_t _vlkPackColorUnit(float r, float g, float b, float a)
+{
+    return _vlkUnitToByte(a) << 24 | _vlkUnitToByte(r) << 16 | _vlkUnitToByte(g) << 8
+           | _vlkUnitToByte(b);
+}
+inline uint32_t _vlkPackColorBytes(int32_t r, int32_t g, int32_t b, int32_t a)
+{
+    return (uint32_t(a) & 0xFFu) << 24 | (uint32_t(r) & 0xFFu) << 16 | (uint32_t(g) & 0xFFu) << 8
+           | (uint32_t(b) & 0xFFu);
+}
 
 enum VLK_CLAMP : int32_t {
     VLK_CLAMP_CLAMP = 1, // to the nearer bound

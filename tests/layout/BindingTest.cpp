@@ -528,12 +528,15 @@ TEST_F(TextTables, DataInstancesRegisterTheirTablesWhileAttachedOnly)
 
 // ---- Module types ----
 
-TEST_F(Binding, TheLibraryTableIsEmptyAndHostTypesRegisterBesideIt)
+TEST_F(Binding, TheLibraryModulesRegisterAtStartAndHostTypesBesideThem)
 {
     NuvoVelotraSystem* system = start(64);
-    uint32_t rows = 99;
-    VlkGetLibraryMomentumTable(&rows);
-    EXPECT_EQ(rows, 0u) << "the library's module classes come later";
+    uint32_t rows = 0;
+    const VlkMomentumTableRow* table = VlkGetLibraryMomentumTable(&rows);
+    ASSERT_GT(rows, 0u);
+    for (uint32_t i = 0; i < rows; ++i)
+        EXPECT_EQ(system->getMomentumServer()->_GetMomentumSetup(table[i].id), table[i].setUp)
+            << "registered by the binding's start: " << table[i].id;
     VlkMomServer fresh;
     EXPECT_EQ(NuvoVelotraSystem::initializeMomentums(&fresh), rows);
     EXPECT_EQ(NuvoVelotraSystem::initializeMomentums(nullptr), 0u);

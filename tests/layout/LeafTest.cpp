@@ -630,7 +630,7 @@ TEST_F(Leaf, SwitchingModuleListsRebuildsTheChain)
     Play p(layoutOf(
         {leafOf(7, {listOf(1, {recording(1), recording(2)}), listOf(5, {recording(50)}),
                     listOf(6, {recording(60)}, 1, 0),
-                    listOf(7, {recording(70), layoutgen::MomDesc{0, 2999, 71, 0, -1, {}, {}}})})}));
+                    listOf(7, {recording(70), layoutgen::MomDesc{0, 2999, 71, 0, -1, {}, {}, {}}})})}));
     auto leaf = p.make();
     ASSERT_EQ(chainIds(*leaf), (std::vector<int32_t>{1, 2}));
 

@@ -3,6 +3,7 @@
 // registry, registration tables, the text boxes' palette setting and the test modules' ids.
 
 #include "layout/VlkMomServer.h"
+#include "layout/momentum/vlmTextBox.h"
 #include "tools/layoutgen/LayoutGenModules.h"
 
 #include <gtest/gtest.h>
@@ -153,8 +154,15 @@ TEST(MomServer, LibraryTableRegistersEachOfItsRowsUnderItsOwnId)
     const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
     ASSERT_NE(count, 0xFFFFFFFFu);
     VlkMomServer server;
-    // No library module class exists yet: the table is empty and registers nothing. As classes
-    // land their rows must register one by one, under their class's id.
+    // Every row registers, under its class's id.
+    const uint32_t kIds[] = {100, 600, 611, 1000, 1001, 1002};
+    ASSERT_GE(count, std::size(kIds));
+    for (uint32_t id : kIds) {
+        bool listed = false;
+        for (uint32_t i = 0; i < count; ++i)
+            listed = listed || rows[i].id == id;
+        EXPECT_TRUE(listed) << id;
+    }
     EXPECT_EQ(VlkInitializeLibraryMomentums(&server), count);
     for (uint32_t i = 0; i < count; ++i) {
         EXPECT_EQ(rows[i].getId(), rows[i].id) << "row " << i;
@@ -172,7 +180,7 @@ TEST(MomServer, ColorPaletteMaximumStartsAtTwoAndKeepsWhatIsSet)
     EXPECT_EQ(VlkGetColorPalleteMax(), 2);
     VlkSetColorPalleteMax(7);
     EXPECT_EQ(VlkGetColorPalleteMax(), 7);
-    EXPECT_EQ(_gVlmTextBoxColorPalleteMax, 7);
+    EXPECT_EQ(_vlmTextBox::getColorPalleteMax(), 7);
     VlkSetColorPalleteMax(255);
     EXPECT_EQ(VlkGetColorPalleteMax(), 255);
     VlkSetColorPalleteMax(2);

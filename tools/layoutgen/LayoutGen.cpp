@@ -1,4 +1,5 @@
 #include "tools/layoutgen/LayoutGen.h"
+#include "tools/layoutgen/LayoutGenParams.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -43,6 +44,18 @@ void emitTable(ChunkWriter& w, uint32_t countAt, uint32_t tableAt, const std::ve
         w.setPointer(table + uint32_t(i) * 4, emit(items[i]));
 }
 
+// A block and, after it, every block it points to, depth first.
+uint32_t emitBlock(ChunkWriter& w, const ParamBlock& block)
+{
+    if (block.words.empty())
+        return 0;
+    const uint32_t at = w.appendWords(block.words);
+    for (const auto& [index, target] : block.pointers)
+        if (index < block.words.size() && target)
+            w.setPointer(at + index * 4, emitBlock(w, *target));
+    return at;
+}
+
 uint32_t emitMom(ChunkWriter& w, const MomDesc& mom)
 {
     const uint32_t at = w.alloc(kMomWords);
@@ -51,6 +64,11 @@ uint32_t emitMom(ChunkWriter& w, const MomDesc& mom)
     w.setWord(at + 8, uint32_t(mom.controlId));
     w.setFloat(at + 12, mom.start);
     w.setFloat(at + 16, mom.end);
+    if (mom.block) {
+        w.setWord(at + 20, mom.block->size());
+        w.setPointer(at + 24, emitBlock(w, *mom.block));
+        return at;
+    }
     w.setWord(at + 20, uint32_t(mom.param.size()));
     if (!mom.param.empty()) {
         const uint32_t param = w.appendWords(mom.param);

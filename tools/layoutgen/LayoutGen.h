@@ -23,12 +23,15 @@
 // finish() appends the POF0 block and fills the common header.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct ZrChunk;
 
 namespace layoutgen {
+
+struct ParamBlock;
 
 // The bits of a float as the word that holds it in a chunk.
 uint32_t floatWord(float value);
@@ -55,6 +58,8 @@ struct MomDesc
     std::vector<uint32_t> param;
     // Words of the parameter block that point to further data: (word index, that data's words).
     std::vector<std::pair<uint32_t, std::vector<uint32_t>>> paramPointers;
+    // When set, the parameter block with its nested blocks (LayoutGenParams.h) instead of param.
+    std::shared_ptr<const ParamBlock> block;
 };
 
 struct MomListDesc

@@ -1,0 +1,8 @@
+#pragma once
+// The headers of the library's module classes, one per row of VlmLibrary.def.
+#include "layout/momentum/vlmTexScreen.h"
+#include "layout/momentum/vlmFontSet.h"
+#include "layout/momentum/vlmTextBox.h"
+#include "layout/momentum/vlmTextBoxEasy.h"
+#include "layout/momentum/vlmParticleBillboard.h"
+#include "layout/momentum/vlmThunder.h"
