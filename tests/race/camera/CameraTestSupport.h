@@ -166,13 +166,15 @@ inline _sSerial::_sMatrix34 referenceLookAt(const _sSerial::_sVector3d& eye,
     return out;
 }
 
-// Element by element within tolerance (1e-5 unless said).
+// Element by element within tolerance (1e-5 unless said), relative for elements above 1: a
+// translation of a point 100 m away is good to its float's last place, not to 1e-5 m.
 inline void expectMatrixNear(const _sSerial::_sMatrix34& actual,
                              const _sSerial::_sMatrix34& expected, float tolerance = 1e-5f)
 {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c],
+                        tolerance * std::fmax(1.0f, std::fabs(expected.m[r][c])))
                 << "row " << r << " column " << c;
 }
 
