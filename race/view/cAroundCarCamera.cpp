@@ -69,7 +69,10 @@ void cAroundCarCamera::doUi()
         tool = (tool + 1) % kTOOLS;
     if (tool < 0 || tool >= kTOOLS)
         tool = 0;
-    (this->*fnUiTbl[tool])();
+    // Through a pointer: g++ 12's bounds check misreads an index into an array of
+    // member-function pointers.
+    const UiFunction* entry = fnUiTbl + tool;
+    (this->**entry)();
 }
 
 void cAroundCarCamera::update(bool paused)
