@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cPathUtil.h"
+#include "cabinet/cUi.h"
 #include "tests/app/PathFiles.h"
 #include "tests/race/camera/CameraTestSupport.h"
 #include "tests/race/camera/DevInput.h"
@@ -206,6 +207,30 @@ TEST_F(PathCameraTest, SpeedKeysAndHome)
     input.poll(0, 0);
     camera.update(false);
     EXPECT_EQ(camera.speed, 0.0f);
+}
+
+TEST_F(PathCameraTest, TheCabinetsDirectionsChangeSpeedAndTurn)
+{
+    cUi ui;
+    cUi::pInstance = &ui;
+    cPathCamera camera(file.c_str());
+    ui._ulStatus = cUi::KEY_UP;
+    for (int i = 0; i < 4; ++i)
+        camera.update(false);
+    EXPECT_FLOAT_EQ(camera.speed, 2.0f);
+    ui._ulStatus = cUi::KEY_DOWN;
+    camera.update(false);
+    EXPECT_FLOAT_EQ(camera.speed, 1.75f);
+    camera.speed = 0.0f;
+    ui._ulStatus = cUi::KEY_LEFT_SELECT;
+    clock.step(250);
+    camera.update(false);
+    EXPECT_NEAR(camera.yaw, 0.25f, 1e-6f);
+    ui._ulStatus = cUi::KEY_RIGHT_SELECT;
+    clock.step(500);
+    camera.update(false);
+    EXPECT_NEAR(camera.yaw, -0.25f, 1e-6f);
+    cUi::pInstance = nullptr;
 }
 
 TEST_F(PathCameraTest, APathThatDidNotLoadStandsStill)
