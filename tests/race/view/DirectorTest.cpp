@@ -216,6 +216,18 @@ TEST_F(DirectorTest, CornersArePickedByLengthAndEntryDistance)
     }
 }
 
+TEST_F(DirectorTest, WithoutSideCameraPathsNoCornerShotIsPicked)
+{
+    RaceRig::Options options;
+    options.sidePaths = false;
+    start(options);
+    EXPECT_FALSE(director->hasCameraPaths());
+    setState(cRace::RACE_STATE_RACE);
+    // At the entry of the 31-point corner, where the corner list would be picked.
+    for (int32_t m : picksAt(281.5f))
+        EXPECT_TRUE(m == 1 || m == 3 || m == 4 || m == 5) << m;
+}
+
 TEST_F(DirectorTest, ForbiddenZonesKeepTheirModesOut)
 {
     struct Case
@@ -262,6 +274,9 @@ TEST_F(DirectorTest, AnAllForbiddenListGivesModeOne)
         _sRandom::initRandMT(seed);
         EXPECT_EQ(director->findNextMode(path, 3, 10, -1), 1);
     }
+    // An empty list has nothing to pick from: the rising car camera, with no division by zero.
+    EXPECT_EQ(director->findNextMode(path, 0, 10, -1), 1);
+    EXPECT_EQ(director->findNextMode(nullptr, 3, 10, -1), 1);
     // Range edges: one that ends on the zone's first point is clear, one that starts on its last
     // point is not.
     EXPECT_EQ(director->isForbidden(3, 64, 80), 1);

@@ -109,6 +109,20 @@ TEST_F(RaceCameraTest, ChaseTrailsATurningCarByTwoHundredMillisecondsAndAFrame)
     }
 }
 
+TEST_F(RaceCameraTest, TwoUpdatesInOneGameMillisecondKeepAFiniteView)
+{
+    cBackViewCamera camera;
+    camera.target = &carRef;
+    viewtest::pose(car, {1, 0, 1}, 0.4f);
+    for (int i = 0; i < 20; ++i) {
+        camera.update(false); // no time passes: every sample has the same time
+        for (const auto& row : camera.view.m)
+            for (float f : row)
+                ASSERT_TRUE(std::isfinite(f));
+    }
+    expectMatrixNear(camera.view, chaseView({1, 0, 1}, 0.4));
+}
+
 TEST_F(RaceCameraTest, ChaseUpFollowsATiltAtItsRatesAndComesBack)
 {
     cBackViewCamera camera;
