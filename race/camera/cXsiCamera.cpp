@@ -21,9 +21,9 @@ void cXsiCamera::update(bool paused)
 
 void cXsiCamera::doUiCamera()
 {
-    constexpr auto kPORT = _sInterface::PORT_KEYBOARD_MOUSE;
-    const bool left = _sInterface::checkStsOn(kPORT, _sInterface::kMOUSE_BUTTON_1);
-    const bool right = _sInterface::checkStsOn(kPORT, _sInterface::kMOUSE_BUTTON_3);
+    constexpr auto kMOUSE_PORT = _sInterface::PORT_KEYBOARD_MOUSE;
+    const bool left = _sInterface::checkStsOn(kMOUSE_PORT, _sInterface::kMOUSE_BUTTON_1);
+    const bool right = _sInterface::checkStsOn(kMOUSE_PORT, _sInterface::kMOUSE_BUTTON_3);
     const float mx = float(_sInterface::getMouseVecX());
     const float my = float(_sInterface::getMouseVecY());
 
