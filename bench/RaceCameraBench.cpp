@@ -5,7 +5,8 @@
 // plain float code. Both sides alternate within each iteration; the counters are medians of the
 // per-iteration times: ours_us, reference_us, ratio (ours / the reference's; the aim is within
 // 3x) and frame_share (ours over a 60 Hz frame; the aim is under 0.5%). The director's search of
-// the centre path is part of ours: it is what the shot needs every frame.
+// the centre path for both cars (half the path around each car's last position, as the shots
+// need it every frame) is part of ours; argument 0 runs the frame without the director.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -127,11 +128,14 @@ void BM_MainChannelFrameVsPlainLookAts(benchmark::State& state)
     chase->target = &first.currentCarState;
     auto* onboard = new cOnboardCamera;
     onboard->target = &first.currentCarState;
+    // Argument 0: the director is left out, to show the channel and race cameras alone.
+    const bool withDirector = state.range(0) != 0;
     auto* director = new cSuperPlayCamera;
     director->initialize(race.getCourse(), &first, &second);
     const long chaseSlot = channel.add(chase);
     const long onboardSlot = channel.add(onboard);
-    channel.add(director);
+    if (withDirector)
+        channel.add(director);
     channel.setCurrent(chaseSlot);
     // A corner ahead of the first car, the shot on it: the inner fixed camera.
     float position = 285.0f;
@@ -145,15 +149,17 @@ void BM_MainChannelFrameVsPlainLookAts(benchmark::State& state)
     channel.update(false);
     // A blend that runs for the whole benchmark.
     channel.interpolate(onboardSlot, 1000000000L);
-    const int lookAts = 5; // default, chase, on-board, director, blend
+    const int lookAts = withDirector ? 5 : 4; // default, chase, on-board, director, blend
 
+    // The cars rock back and forth before the corner, so that the shot stays on it.
+    int frame = 0;
     float matrices[5][3][4];
     float eye[5][3], at[5][3];
     double sink = 0;
     const benchstats::PairedSeconds t = benchstats::timePaired(
         state,
         [&] {
-            position += 0.01f;
+            position = 285.0f + 0.5f * std::sin(0.05f * float(++frame));
             place(first.carState, position);
             place(second.carState, position - 4.0f);
             cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 16);
@@ -174,7 +180,8 @@ void BM_MainChannelFrameVsPlainLookAts(benchmark::State& state)
         });
     benchmark::DoNotOptimize(sink);
     benchmark::DoNotOptimize(matrices);
-    if (director->currentMode < cSuperPlayCamera::MODE_CORNER_FIX_IN || !channel.isInterpolating())
+    if ((withDirector && director->currentMode < cSuperPlayCamera::MODE_CORNER_FIX_IN)
+        || !channel.isInterpolating())
         state.SkipWithError("the director left its corner shot or the blend ended");
     state.counters["ours_us"] = t.ours * 1e6;
     state.counters["reference_us"] = t.reference * 1e6;
@@ -182,6 +189,8 @@ void BM_MainChannelFrameVsPlainLookAts(benchmark::State& state)
     state.counters["frame_share_percent"] = t.ours / (1.0 / 60.0) * 100.0;
     state.counters["mode"] = director->currentMode;
 
+    if (!withDirector)
+        delete director;
     session.setRace(nullptr);
     cGameSession::_pInstance = nullptr;
     manager.attachCamera(nullptr);
@@ -192,5 +201,5 @@ void BM_MainChannelFrameVsPlainLookAts(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MainChannelFrameVsPlainLookAts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainChannelFrameVsPlainLookAts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
