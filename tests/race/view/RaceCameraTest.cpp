@@ -244,6 +244,29 @@ TEST_F(OnboardRamp, LooksUpTheSlopeOfTheRoadAhead)
     EXPECT_NEAR(camera.slopeValue, r - t, 1e-3f);
 }
 
+TEST_F(OnboardRamp, TheChaseSetsItselfInThePlaneOfTheRoad)
+{
+    cBackViewCamera camera;
+    camera.target = &carRef;
+    camera.collision = &collision;
+    const PATH_POINT& a = ramp.centre[100];
+    const PATH_POINT& b = ramp.centre[101];
+    const float yaw = std::atan2(b.x - a.x, b.z - a.z);
+    viewtest::pose(car, {a.x, a.y, a.z}, yaw);
+    for (int i = 0; i < 20; ++i)
+        frame(camera);
+    const _sVector3d at{a.x, a.y + 1.25f, a.z};
+    cCrsColliResult result;
+    ASSERT_TRUE(probe.check(&result, at));
+    // The solver's normal is not of unit length: the camera takes its direction.
+    const _sVector3d n = result.vNormal.normalized();
+    EXPECT_LT(n.y, 0.9995f) << "the ramp tilts the road's normal";
+    const _sVector3d side{-std::cos(yaw), 0.0f, std::sin(yaw)};
+    const _sVector3d eye = at + n.cross(side) * -5.0f + n * 0.2f;
+    expectVectorNear(camera.offsetNormal, n);
+    expectMatrixNear(camera.view, referenceLookAt(eye, at));
+}
+
 TEST_F(OnboardRamp, WithoutRoadCollisionItLooksLevel)
 {
     cOnboardCamera camera;
