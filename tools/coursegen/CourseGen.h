@@ -246,6 +246,32 @@ bool writeCourseFiles(const gamedbgen::Model& model, const std::string& folder,
 // Writes bytes to path through a temporary file renamed over it, making the folders it needs.
 bool writeWhole(const std::string& path, const std::string& bytes, std::string* error);
 
+// ---- Camera courses ----
+
+// Two closed courses of kCAMERA_COURSE_POINTS centre points for the replay cameras, sectioned
+// "Wenrozaka" and "BorunLake" (the names the replay director's course table knows): a ring 2 m a
+// point with side camera paths along the wall lines and corners of 12, 31, 32 and 64 points among
+// others (kCAMERA_CORNERS), the same geometry for both.
+constexpr int kCAMERA_COURSE_POINTS = 2500;
+extern const char* const kCAMERA_COURSE_SECTIONS[2];
+extern const Corner kCAMERA_CORNERS[];
+extern const int kCAMERA_CORNER_COUNT;
+
+struct CameraCourse
+{
+    std::string section;
+    std::vector<PATH_POINT> centre;
+    std::vector<PATH_POINT> sideLeft;
+    std::vector<PATH_POINT> sideRight;
+    std::vector<Corner> corners;
+};
+
+CameraCourse cameraCourse(const std::string& section);
+// "center.pth", "side_l.pth", "side_r.pth" and "corner.seg".
+std::vector<NamedBytes> cameraCourseFiles(const CameraCourse& course);
+// Both camera courses' files into folder/COURSE/<section>/; false with a reason.
+bool writeCameraCourses(const std::string& folder, std::string* error);
+
 // ---- Benchmark, fixtures and fuzz seeds ----
 
 // A road of about 100,000 triangles: a long serpentine of straights and wide hairpins.

@@ -1,6 +1,7 @@
 // coursegen: writes the course files of gamedbgen's courses (the full set, or the small set with
 // --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
-// road_file, light_file and model_index below a corpus folder.
+// road_file, light_file and model_index below a corpus folder, or with --camera the replay
+// cameras' two courses (paths and corners) below a data folder.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,7 +14,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: coursegen [--small] <data folder>\n"
-                         "       coursegen --seeds <corpus folder>\n");
+                         "       coursegen --seeds <corpus folder>\n"
+                         "       coursegen --camera <data folder>\n");
     return 2;
 }
 
@@ -24,6 +26,13 @@ int main(int argc, char** argv)
     std::string error;
     if (argc == 3 && std::strcmp(argv[1], "--seeds") == 0) {
         if (!coursegen::writeSeeds(argv[2], &error)) {
+            std::fprintf(stderr, "coursegen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--camera") == 0) {
+        if (!coursegen::writeCameraCourses(argv[2], &error)) {
             std::fprintf(stderr, "coursegen: %s\n", error.c_str());
             return 1;
         }

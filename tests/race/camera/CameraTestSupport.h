@@ -4,6 +4,7 @@
 // comparisons of the engine's matrices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -129,6 +130,60 @@ inline _sSerial::_sMatrix44 perspective(float fov, float aspect, float nearClip,
     _sCamera reference;
     reference.setPerspective(fov, aspect, nearClip, farClip);
     return reference.mProjection;
+}
+
+// The look-at rule computed in double from the formula, as the tests' own reference:
+// Z = normalize(eye - at), X = normalize(up x Z), Y = Z x X, rows (A, -A . eye).
+inline _sSerial::_sMatrix34 referenceLookAt(const _sSerial::_sVector3d& eye,
+                                            const _sSerial::_sVector3d& at,
+                                            const _sSerial::_sVector3d& up = {0.0f, 1.0f, 0.0f})
+{
+    const double e[3] = {eye.x, eye.y, eye.z};
+    double z[3] = {double(eye.x) - at.x, double(eye.y) - at.y, double(eye.z) - at.z};
+    const double u[3] = {up.x, up.y, up.z};
+    auto normalize = [](double* v) {
+        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+    };
+    auto cross = [](const double* a, const double* b, double* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    normalize(z);
+    double x[3], y[3];
+    cross(u, z, x);
+    normalize(x);
+    cross(z, x, y);
+    const double* rows[3] = {x, y, z};
+    _sSerial::_sMatrix34 out;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            out.m[r][c] = float(rows[r][c]);
+        out.m[r][3] = float(-(rows[r][0] * e[0] + rows[r][1] * e[1] + rows[r][2] * e[2]));
+    }
+    return out;
+}
+
+// Element by element within tolerance (1e-5 unless said), relative for elements above 1: a
+// translation of a point 100 m away is good to its float's last place, not to 1e-5 m.
+inline void expectMatrixNear(const _sSerial::_sMatrix34& actual,
+                             const _sSerial::_sMatrix34& expected, float tolerance = 1e-5f)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c],
+                        tolerance * std::fmax(1.0f, std::fabs(expected.m[r][c])))
+                << "row " << r << " column " << c;
+}
+
+inline void expectVectorNear(const _sSerial::_sVector3d& actual,
+                             const _sSerial::_sVector3d& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 } // namespace cameratest
