@@ -300,7 +300,8 @@ cUi& Inputs::ui() { return *_ui; }
 
 // ---- the race ----
 
-Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits)
+Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits,
+         std::vector<ProgramFactory> programs)
 {
     _race = std::make_unique<cRace>(1);
     _race->init(nullptr);
@@ -314,7 +315,9 @@ Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, ui
         _characters.push_back(std::make_unique<TestCharacter>(cars[slot].carId, cars[slot].tuning));
     for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot) {
         cCharacter* opponent = cars.size() > 1 ? _characters[1 - slot].get() : nullptr;
-        auto* program = new cTolvaCar(cars[slot].mode, opponent);
+        cCarProgram* program = slot < programs.size() && programs[slot]
+                                   ? programs[slot](_characters[slot].get(), opponent)
+                                   : new cTolvaCar(cars[slot].mode, opponent);
         auto* actor = new cActor(_characters[slot].get(), program);
         _actors.push_back(actor);
         _race->addActor(long(slot), actor);
