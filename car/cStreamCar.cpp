@@ -85,10 +85,13 @@ void cStreamCar::tick(unsigned long clockMs)
 
     const int n = kHISTORY - 1;
     const float e = float(uint32_t(clock) - uint32_t(timeHist[n])) * 0.001f;
-    if (consumedFrames > 0 && std::fabs(e) < kEXTRAPOLATION_LIMIT) {
+    // The first frame is differenced against the zero history and the second's acceleration
+    // against that: velocity counts from two frames, acceleration from three.
+    if (consumedFrames >= 2 && std::fabs(e) < kEXTRAPOLATION_LIMIT) {
+        const float a = consumedFrames >= 3 ? e * e * 0.5f : 0.0f;
         float pos[3];
         for (int k = 0; k < 3; ++k)
-            pos[k] = posHist[n][k] + velHist[n][k] * e + accel[1][k] * e * e * 0.5f;
+            pos[k] = posHist[n][k] + velHist[n][k] * e + accel[1][k] * a;
         float yaw = yawHist[n] + yawRateHist[n] * e;
         if (yaw >= kTWO_PI_F)
             yaw -= kTWO_PI_F;

@@ -6,9 +6,10 @@
 // extrapolated with velocity and acceleration for up to 0.1 s; a stalled stream leaves the car
 // where its last frame left it.
 //
-// Before its first frame the car stays on the pose its car state was given: nothing is
-// extrapolated from the zero history (which would show it at the origin in the race's first
-// 100 ms).
+// Nothing is extrapolated from the zero history: before its first frame the car stays on the
+// pose its car state was given (the history would show it at the origin in the race's first
+// 100 ms), after it on that frame (its velocity is taken against the origin); velocity counts
+// from the second frame, acceleration from the third.
 #include <cstdint>
 
 #include "car/cCarProgram.h"

@@ -56,12 +56,34 @@ TEST(StreamCar, VelocityAndExtrapolationFromTwoFrames)
     EXPECT_EQ(car.timeHist[1], 1000);
     EXPECT_EQ(car.timeHist[2], 1050);
     car.tick(1080);
-    const float e = 0.03f;
-    EXPECT_NEAR(car.state.position.x, 1.0f + 20.0f * e + 0.5f * 400.0f * e * e, 1e-5f);
+    // Two frames: the first one's velocity against the origin gives no acceleration.
+    EXPECT_NEAR(car.state.position.x, 1.0f + 20.0f * 0.03f, 1e-5f) << "0.6 m further";
     EXPECT_FLOAT_EQ(car.state.throttle, 0.5f);
     EXPECT_FLOAT_EQ(car.state.susStroke[0], 1.0f) << "the suspension share held to 1";
-    EXPECT_NEAR(car.state.speed, (car.state.position.x - (1.0f + 20.0f * 0.001f + 200.0f * 1e-6f)) /
-                                     0.029f * 3.6f, 1e-2f);
+    EXPECT_NEAR(car.state.speed, (1.6f - 1.02f) / 0.029f * 3.6f, 0.01f) << "from the last tick's pose";
+}
+
+TEST(StreamCar, AccelerationFromThreeFrames)
+{
+    ScriptedStream car;
+    car.frames = {{1000, 0.0f, 0.0f, 0.0f, 0.0f}, {1050, 1.0f, 0.0f, 0.0f, 0.0f},
+                  {1100, 3.0f, 0.0f, 0.0f, 0.0f}};
+    car.tick(1101);
+    EXPECT_FLOAT_EQ(car.velHist[2][0], 40.0f);
+    EXPECT_FLOAT_EQ(car.accel[1][0], 400.0f);
+    car.tick(1130);
+    const float e = 0.03f;
+    EXPECT_NEAR(car.state.position.x, 3.0f + 40.0f * e + 0.5f * 400.0f * e * e, 1e-4f);
+}
+
+TEST(StreamCar, TheFirstFrameIsShownWhereItIs)
+{
+    ScriptedStream car;
+    car.frames = {{1000, 300.0f, 2.0f, -500.0f, 1.0f}};
+    car.tick(1017);
+    EXPECT_FLOAT_EQ(car.state.position.x, 300.0f) << "not extrapolated from the origin";
+    EXPECT_FLOAT_EQ(car.state.position.z, -500.0f);
+    EXPECT_FLOAT_EQ(car.state.yaw, 1.0f);
 }
 
 TEST(StreamCar, NoExtrapolationOnceTheNewestFrameIs100msOld)
