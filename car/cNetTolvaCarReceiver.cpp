@@ -279,7 +279,7 @@ void cNetTolvaCarReceiver::tick(unsigned long raceTimeArg)
     sCarPhysics& p = *physics;
     const int32_t raceTime = int32_t(uint32_t(raceTimeArg));
     // 1. time step
-    if (prevClock == kNO_CLOCK)
+    if (prevClock < 0)
         prevClock = raceTime;
     const uint32_t delta = uint32_t(raceTime) - uint32_t(prevClock);
     p.dt = clampf(float(delta) * 0.001f, 1.0f / 120.0f, 1.0f);
@@ -542,8 +542,10 @@ void cNetTolvaCarReceiver::execOtherCar()
     const float height = (h[0] + h[1] + h[2] + h[3]) * 0.25f + (g[8] + g[9]) * 0.25f;
     const float axles = g[2] + g[3];
     const float track = g[0] + g[0];
-    float pitch = axles > 0.0f ? std::asin(clampf(((h[2] + h[3]) - (h[0] + h[1])) * 0.5f / axles, -0.99f, 0.99f)) : 0.0f;
-    float roll = track > 0.0f ? std::asin(clampf(((h[0] + h[2]) - (h[1] + h[3])) * 0.5f / track, -0.99f, 0.99f)) : 0.0f;
+    const float rise = ((h[2] + h[3]) - (h[0] + h[1])) * 0.5f;
+    const float lean = ((h[0] + h[2]) - (h[1] + h[3])) * 0.5f;
+    float pitch = axles > 0.0f ? std::asin(clampf(rise / axles, -0.99f, 0.99f)) : 0.0f;
+    float roll = track > 0.0f ? std::asin(clampf(lean / track, -0.99f, 0.99f)) : 0.0f;
     pitch = std::min(pitch, 0.28f);
     roll = std::min(roll, 0.07f);
     if (std::isfinite(height) && std::isfinite(pitch) && std::isfinite(roll)) {

@@ -39,27 +39,38 @@ void cNetworkCar::init(unsigned long raceClockMs)
     watcher = w;
 }
 
+bool cNetworkCar::holdNext()
+{
+    if (_bPending)
+        return true;
+    if (watcher == nullptr || !watcher->getData(_pending))
+        return false;
+    _bPending = true;
+    return true;
+}
+
 int32_t cNetworkCar::getNextFrameTime()
 {
-    uint8_t packet[pktVehicleTolva::kSIZE];
-    if (watcher == nullptr || !watcher->peekData(packet))
+    if (!holdNext())
         return -1;
+    uint8_t header[32];
+    std::memcpy(header, _pending, sizeof header);
     if (cMatchInterface* match = currentMatchInterface())
-        match->decodePacket(packet, 32);
-    return vehicleTolvaRaceTime(packet);
+        match->decodePacket(header, 32);
+    return vehicleTolvaRaceTime(header);
 }
 
 int32_t cNetworkCar::getNextFrame(cCarState* out)
 {
-    uint8_t packet[pktVehicleTolva::kSIZE];
-    if (watcher == nullptr || !watcher->getData(packet))
+    if (!holdNext())
         return -1;
+    _bPending = false;
     if (cMatchInterface* match = currentMatchInterface())
-        match->decodePacket(packet, pktVehicleTolva::kSIZE);
+        match->decodePacket(_pending, pktVehicleTolva::kSIZE);
     pktVehicleTolva frame;
-    if (!readVehicleTolva(packet, pktVehicleTolva::kSIZE, &frame)) {
+    if (!readVehicleTolva(_pending, pktVehicleTolva::kSIZE, &frame)) {
         ++refusedFrames;
-        return vehicleTolvaRaceTime(packet);
+        return vehicleTolvaRaceTime(_pending);
     }
     applyVehicleFrame(frame, out);
     return frame.raceTime;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "car/cStreamCar.h"
+#include "car/pktVehicleTolva.h"
 
 class cRingQueueBuffer;
 class cUDPVehicleWatcher;
@@ -27,8 +28,17 @@ public:
     // Registers the watcher for tag 0x564D. When the tag is taken (or there is no UDP client)
     // the car is left without frames, on its last pose; logged.
     void init(unsigned long raceClockMs) override;
+    // The oldest packet's race time. The packet is taken out of the ring then and held until
+    // getNextFrame consumes it, so that each packet is copied out of the ring once.
     int32_t getNextFrameTime() override;
     int32_t getNextFrame(cCarState* out) override;
+
+private:
+    // Takes the oldest packet into _pending when none is held; false when there is none.
+    bool holdNext();
+
+    uint8_t _pending[pktVehicleTolva::kSIZE] = {};
+    bool _bPending = false;
 };
 
 class cLiveNetCar : public cStreamCar

@@ -42,11 +42,12 @@ void cStreamCar::pushFrame(const cCarState& f, int32_t time)
     timeHist[n] = time;
     const float dt = float(int64_t(timeHist[n]) - int64_t(timeHist[n - 1])) * 0.001f;
     if (dt > kMIN_FRAME_DT) {
+        const float perSecond = 1.0f / dt;
         for (int k = 0; k < 3; ++k) {
-            velHist[n][k] = (posHist[n][k] - posHist[n - 1][k]) / dt;
-            accel[1][k] = (velHist[n][k] - velHist[n - 1][k]) / dt;
+            velHist[n][k] = (posHist[n][k] - posHist[n - 1][k]) * perSecond;
+            accel[1][k] = (velHist[n][k] - velHist[n - 1][k]) * perSecond;
         }
-        yawRateHist[n] = wrapOnce(yawHist[n] - yawHist[n - 1]) / dt;
+        yawRateHist[n] = wrapOnce(yawHist[n] - yawHist[n - 1]) * perSecond;
     }
     ++consumedFrames;
 }

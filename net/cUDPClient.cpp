@@ -104,8 +104,10 @@ uint32_t cUDPWatcher::notify(const void* record, long length)
     const uint32_t stamp =
         length >= UDP_HEADER::kBYTES ? nuvo::loadLE<uint32_t>(packet + UDP_HEADER::kSTAMP) : 0;
     // The ring refuses a packet longer than its slots.
-    if (!onReceive(packet) && pQueue != nullptr && pQueue->add(packet, length) >= 0)
+    if (!onReceive(packet) && pQueue != nullptr && pQueue->add(packet, length) >= 0) {
         nLastReceiveTime.store(_current.clock, std::memory_order_relaxed);
+        nQueuedCount.fetch_add(1, std::memory_order_release);
+    }
     nLastStamp.store(stamp, std::memory_order_relaxed);
     return stamp;
 }

@@ -104,6 +104,8 @@ public:
     cRingQueueBuffer* pQueue = nullptr;
     int32_t nQueueDepth = kQUEUE_DEPTH;
     std::atomic<uint32_t> nLastReceiveTime{0};
+    // Packets put into the ring since construction (counted once they are in it).
+    std::atomic<uint32_t> nQueuedCount{0};
 
     cUDPWatcher(uint16_t tag, int32_t dataSize);
     ~cUDPWatcher() override;

@@ -2,10 +2,11 @@
 // generated circuit with its own physics car as versus sender and the other's car as a network
 // car (in-shop versus) or an opponent receiver (the online form, with in-shop packet ids), its
 // client bound to port 0 of 127.0.0.1, the two port numbers exchanged by pipe. Both step one race
-// clock from a shared monotonic start, 60 frames a second; before a frame that needs the other's
-// previous packet, a cabinet waits for it to be queued, so that the comparison does not depend on
-// how the machine schedules the two processes. At the end each sends its own car's trace to the
-// other, and each judges how it showed the other's car.
+// clock from a shared monotonic start, named once both have their watchers registered, 60 frames
+// a second; before a frame that needs the other's previous packet, a cabinet waits until it has
+// been received, so that the comparison does not depend on how the machine schedules the two
+// processes. At the end each sends its own car's trace to the other, and each judges how it
+// showed the other's car.
 #include "app/cRingQueueBuffer.h"
 #include "car/cNetTolvaCarReceiver.h"
 #include "car/cNetTolvaCarSender.h"
@@ -81,22 +82,13 @@ bool readAll(int fd, void* data, size_t size)
 // One cabinet: seat 0 or 1, its own car in the slot of its seat. Writes its port and, after the
 // race, its trace to `out`; reads the other's from `in`. The judgement of how it showed the other
 // car, "" when sound.
-std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
-                    std::chrono::steady_clock::time_point start)
+std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out)
 {
     const bool online = mode == cGameSession::SESSION_MODE_ONLINE_BATTLE;
     Session session(seat, true, mode);
     Client client(true);
     if (client.created != 1)
         return "client not created";
-    const uint16_t port = client.port();
-    uint16_t otherPort = 0;
-    if (!writeAll(out, &port, sizeof port) || !readAll(in, &otherPort, sizeof otherPort))
-        return "no port exchange";
-    cHostEntry peer;
-    peer.set(cHostEntry::kLOOPBACK, otherPort);
-    client.client->setPeerHost(peer);
-
     const int own = seat, other = 1 - seat;
     const uint32_t otherId = uint32_t(other);
     std::vector<Rig::ProgramFactory> programs(2);
@@ -122,6 +114,27 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
         return "watcher not registered";
     rig.start();
 
+    // Ready, watcher registered: exchange the ports; seat 0 then names the start, on the
+    // machine's monotonic clock, which both processes read alike.
+    const uint16_t port = client.port();
+    uint16_t otherPort = 0;
+    if (!writeAll(out, &port, sizeof port) || !readAll(in, &otherPort, sizeof otherPort))
+        return "no port exchange";
+    cHostEntry peer;
+    peer.set(cHostEntry::kLOOPBACK, otherPort);
+    client.client->setPeerHost(peer);
+    int64_t startTicks = 0;
+    if (seat == 0) {
+        startTicks = (std::chrono::steady_clock::now() + std::chrono::milliseconds(100))
+                         .time_since_epoch()
+                         .count();
+        if (!writeAll(out, &startTicks, sizeof startTicks))
+            return "no start sent";
+    } else if (!readAll(in, &startTicks, sizeof startTicks)) {
+        return "no start received";
+    }
+    const std::chrono::steady_clock::time_point start{std::chrono::steady_clock::duration(startTicks)};
+
     std::vector<Row> rows;
     ScriptedDriver driver;
     Controls controls;
@@ -132,8 +145,14 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
         // online until it stops.
         const int previous = std::min(k - 1, online ? kSTOP_FRAME - 1 : k - 1);
         const int32_t expected = online ? (previous + 1) / 2 : previous;
-        if (!waitFor([&] { return watcher->receivedCount.load() >= expected; }, 5000))
-            return "the packet of frame " + std::to_string(previous) + " did not arrive";
+        const auto queued = [watcher] {
+            return int32_t(watcher->nQueuedCount.load(std::memory_order_acquire));
+        };
+        if (!waitFor([&] { return queued() >= expected; }, 5000))
+            return "the packet of frame " + std::to_string(previous) + " did not arrive (" +
+                   std::to_string(queued()) + " of " + std::to_string(expected) +
+                   " queued; " + std::to_string(sender.sentPackets) + " sent, " +
+                   std::to_string(sender.failedSends) + " failed)";
         if (online && k == kSTOP_FRAME)
             sender.stopFlag = true;
         rig.frame(controls);
@@ -163,7 +182,8 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
     if (!writeAll(out, rows.data(), rows.size() * sizeof(Row)) ||
         !readAll(in, theirs.data(), theirs.size() * sizeof(Row)))
         return "no trace exchange";
-    if (watcher->droppedCount.load() != 0)
+    if (watcher->droppedCount.load() != 0 ||
+        int32_t(watcher->nQueuedCount.load()) != watcher->receivedCount.load())
         return "packets of the other cabinet were dropped";
 
     char why[256];
@@ -180,8 +200,8 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
             const float error = std::hypot(rows[k].shown[0] - theirs[k].own[0],
                                            rows[k].shown[2] - theirs[k].own[2]);
             if (error > travel + 0.01f || std::fabs(rows[k].shown[1] - theirs[k].own[1]) > 0.1f) {
-                std::snprintf(why, sizeof why, "frame %zu: shown %.3f m off, travel %.3f m", k,
-                              double(error), double(travel));
+                std::snprintf(why, sizeof why, "frame %zu: shown %.3f m off (%.3f m in height), travel %.3f m",
+                              k, double(error), double(rows[k].shown[1] - theirs[k].own[1]), double(travel));
                 return why;
             }
         }
@@ -192,8 +212,8 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
     }
     // Online: while reports come the receiver stays within 5 m of the reported path position
     // (the sender's + 1). From the start it runs at least 0.3 points a frame, ahead of a car
-    // that is still slower; once the car is faster it runs behind on the whole, by at most the
-    // steady gap of its fastest pull (a braking sender is overtaken for a while).
+    // that is still slower; once the car is faster it keeps on the whole within the steady gap
+    // of its fastest pull (behind a car that speeds up, ahead of one held up by the other car).
     const float pull = cNetTolvaCarReceiver::PaceAjust1[rig.car(own).getCourseDirection() & 15];
     float settledGap = 0.0f;
     for (size_t k = 2; k + 1 < size_t(kSTOP_FRAME); ++k) {
@@ -206,7 +226,7 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out,
             return why;
         }
     }
-    if (settledGap < 0.0f || settledGap > 3.0f / pull + 2.0f) {
+    if (std::fabs(settledGap) > 3.0f / pull + 2.0f) {
         std::snprintf(why, sizeof why, "%.2f points behind the report on the whole", double(settledGap));
         return why;
     }
@@ -227,21 +247,20 @@ std::string twoCabinets(cGameSession::SESSION_MODE mode)
     int toChild[2], toParent[2];
     if (::pipe(toChild) != 0 || ::pipe(toParent) != 0)
         return "no pipes";
-    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     const pid_t pid = ::fork();
     if (pid < 0)
         return "no fork";
     if (pid == 0) {
         ::close(toChild[1]);
         ::close(toParent[0]);
-        const std::string verdict = cabinet(1, mode, toChild[0], toParent[1], start);
+        const std::string verdict = cabinet(1, mode, toChild[0], toParent[1]);
         if (!verdict.empty())
             std::fprintf(stderr, "seat 1: %s\n", verdict.c_str());
         ::_exit(verdict.empty() ? 0 : 1);
     }
     ::close(toChild[0]);
     ::close(toParent[1]);
-    std::string verdict = cabinet(0, mode, toParent[0], toChild[1], start);
+    std::string verdict = cabinet(0, mode, toParent[0], toChild[1]);
     ::close(toParent[0]);
     ::close(toChild[1]);
     int status = 0;

@@ -134,12 +134,14 @@ TEST_F(UdpClient, DispatchByTagWithTheReceiveRecord)
     EXPECT_EQ(ntohs(uint16_t(watcher.record.port)), sender.localPort());
     EXPECT_EQ(watcher.nLastStamp.load(), 0x01020304u);
     EXPECT_EQ(watcher.nLastReceiveTime.load(), 5000u);
+    EXPECT_EQ(watcher.nQueuedCount.load(), 1u);
     EXPECT_FALSE(watcher.getData(out)) << "taken";
 
     // Longer than a slot: offered, not queued.
     ASSERT_TRUE(deliver(datagram(0x564D, 113, 113)));
     EXPECT_EQ(watcher.length, 113);
     EXPECT_FALSE(watcher.getData(out));
+    EXPECT_EQ(watcher.nQueuedCount.load(), 1u) << "not counted as queued";
 
     // No watcher for the tag: dropped, but the last stamp is kept.
     client.nLastRecvStamp = 0;
