@@ -324,7 +324,8 @@ cUi& Inputs::ui() { return *_ui; }
 
 // ---- the race ----
 
-Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits)
+Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits,
+         std::vector<ProgramFactory> programs)
 {
     _race = std::make_unique<cRace>(1);
     _race->init(nullptr);
@@ -344,7 +345,9 @@ Rig::Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, ui
     for (size_t slot = 0; slot < cars.size() && slot < 2; ++slot) {
         cCharacter* opponent = cars.size() > 1 ? _characters[1 - slot].get() : nullptr;
         cCarProgram* program = nullptr;
-        if (cars[slot].rival >= 0)
+        if (slot < programs.size() && programs[slot])
+            program = programs[slot](_characters[slot].get(), opponent);
+        else if (cars[slot].rival >= 0)
             program = new cTolvaOther;
         else
             program = new cTolvaCar(cars[slot].mode, opponent);

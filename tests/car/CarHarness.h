@@ -130,8 +130,12 @@ public:
         int32_t rival = -1;
     };
 
+    // Another controller for a slot (driver, opponent); a physics car where empty.
+    using ProgramFactory = std::function<cCarProgram*(cCharacter* driver, cCharacter* opponent)>;
+
     // The course of section in a direction; cars in slots 0 and 1 (each other's opponent).
-    Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits = 0);
+    Rig(const char* section, uint32_t direction, std::vector<CarSetup> cars, uint32_t codeBits = 0,
+        std::vector<ProgramFactory> programs = {});
     ~Rig();
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;

@@ -2,6 +2,8 @@
 // the clock words, and the distance between the two cars.
 #include <gtest/gtest.h>
 
+#include "player/database/cCourseDB.h"
+
 #include "app/base/cTimer.h"
 #include "car/cActor.h"
 #include "race/base/cRace.h"
@@ -211,8 +213,12 @@ TEST_F(RaceBase, ClockWordsWrapAsThirtyTwoBits)
 
 TEST_F(RaceBase, CreateCourseSetsTheCameraDirection)
 {
-    // No course database: the course stays empty but is owned and deleted with the race.
+    // No course database (another suite of the program may have set one up): the course stays
+    // empty but is owned and deleted with the race.
+    cCourseDB* const database = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = nullptr;
     race.createCourse(0x10000000ul, false);
+    cCourseDB::_pInstance = database;
     ASSERT_NE(race.getCourse(), nullptr);
     EXPECT_FALSE(race.getCourse()->isCreated());
 }

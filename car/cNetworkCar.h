@@ -1,0 +1,63 @@
+#pragma once
+// The stream cars whose frames come from the other cabinet.
+//   cNetworkCar: the in-shop versus opponent; its frames are the opponent's versus car-state
+//   packets, collected by a watcher it registers with the UDP client at init and removes when
+//   destroyed.
+//   cLiveNetCar: one of the two cars of a race the paired cabinet casts live; the live race view
+//   puts the live-cast packets into the car's own ring.
+#include <cstdint>
+
+#include "car/cStreamCar.h"
+#include "car/pktVehicleTolva.h"
+
+class cRingQueueBuffer;
+class cUDPVehicleWatcher;
+
+class cNetworkCar : public cStreamCar
+{
+public:
+    uint32_t peerId;
+    cUDPVehicleWatcher* watcher = nullptr; // owned; null when not registered
+    // Frames that did not read back after decoding (never shown).
+    int32_t refusedFrames = 0;
+
+    explicit cNetworkCar(uint32_t peer);
+    // The watcher is removed from the UDP client, then deleted.
+    ~cNetworkCar() override;
+
+    // Registers the watcher for tag 0x564D. When the tag is taken (or there is no UDP client)
+    // the car is left without frames, on its last pose; logged.
+    void init(unsigned long raceClockMs) override;
+    // The oldest packet's race time. The packet is taken out of the ring then and held until
+    // getNextFrame consumes it, so that each packet is copied out of the ring once.
+    int32_t getNextFrameTime() override;
+    int32_t getNextFrame(cCarState* out) override;
+
+private:
+    // Takes the oldest packet into _pending when none is held; false when there is none.
+    bool holdNext();
+
+    uint8_t _pending[pktVehicleTolva::kSIZE] = {};
+    bool _bPending = false;
+};
+
+class cLiveNetCar : public cStreamCar
+{
+public:
+    static constexpr int32_t kRING = 64;
+
+    int32_t carIndex;
+    cRingQueueBuffer* ring = nullptr; // owned, 64 packets of 152 bytes
+    int32_t refusedPackets = 0;
+
+    explicit cLiveNetCar(int32_t index);
+    ~cLiveNetCar() override;
+
+    void init(unsigned long raceClockMs) override;
+    void exit() override {}
+    // The live race view's call: queues a live-cast packet; false (counted) unless it is exactly
+    // 152 bytes with tag 0x564C, size field 152 and finite floats in this car's block.
+    bool addPacket(const void* packet, long length);
+    int32_t getNextFrameTime() override;
+    int32_t getNextFrame(cCarState* out) override;
+};

@@ -1,0 +1,235 @@
+// The network car and the live-cast car: frames into the car state, what the versus watcher
+// refuses (size, tag, size field, sender id, sender address, floats), the watcher's tag freed
+// by the car's destruction, a refused registration, and live-cast blocks.
+#include "app/cRingQueueBuffer.h"
+#include "car/cNetworkCar.h"
+#include "car/cUDPVehicleWatcher.h"
+#include "car/pktVehicleTolva.h"
+#include "carmodel/state/cCarState.h"
+#include "tests/car/NetCarSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace network_car_test {
+namespace {
+
+using namespace net_car_support;
+
+constexpr float kPI = 3.14159265358979f;
+
+// A network car bound to a car state of its own.
+struct BoundCar
+{
+    explicit BoundCar(cStreamCar* c) : car(c)
+    {
+        state.init();
+        statePtr = &state;
+        car->carState = &statePtr;
+    }
+    std::unique_ptr<cStreamCar> car;
+    cCarState state;
+    cCarState* statePtr;
+};
+
+class NetworkCar : public ::testing::Test
+{
+protected:
+    // Sends and lets the client read everything waiting.
+    void deliver(Sender& from, const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_EQ(from.send(client.port(), bytes.data(), long(bytes.size())), long(bytes.size()));
+        ASSERT_TRUE(waitFor([&] { return client.client->pollOnce(); }));
+    }
+    Session session{0, true};
+    Client client{false};
+    Sender sender;
+};
+
+TEST_F(NetworkCar, AFrameIntoTheCarState)
+{
+    BoundCar bound(new cNetworkCar(1));
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    car.init(0);
+    ASSERT_NE(car.watcher, nullptr);
+    EXPECT_EQ(car.kind, cCarProgram::KIND_STREAM);
+
+    pktVehicleTolva p = frameAt(1234, 10.0f, 2.0f, -30.0f);
+    p.angles[0] = 0.1f;
+    p.angles[1] = 2.0f;
+    p.angles[2] = -0.1f;
+    p.accel = 255;
+    p.brake = 51;
+    p.flags = 0x09;
+    p.steerAngle = -0.2f;
+    const uint8_t spins[4] = {128, 0, 64, 255};
+    std::memcpy(p.spin, spins, 4);
+    const float sus[4] = {1.5f, -3.0f, 0.25f, -0.5f};
+    std::memcpy(p.suspension, sus, sizeof sus);
+    deliver(sender, bytesOf(p));
+
+    EXPECT_EQ(car.getNextFrameTime(), 1234);
+    cCarState out;
+    out.init();
+    EXPECT_EQ(car.getNextFrame(&out), 1234);
+    EXPECT_FLOAT_EQ(out.position.x, 10.0f);
+    EXPECT_FLOAT_EQ(out.position.z, -30.0f);
+    EXPECT_FLOAT_EQ(out.pitch, 0.1f);
+    EXPECT_FLOAT_EQ(out.yaw, 2.0f);
+    EXPECT_FLOAT_EQ(out.roll, -0.1f);
+    EXPECT_FLOAT_EQ(out.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(out.brake, 0.2f);
+    EXPECT_EQ(out.flags, 0x09u);
+    EXPECT_FLOAT_EQ(out.steerAngle, -0.2f);
+    EXPECT_FLOAT_EQ(out.tireSpin[0], kPI / 2.0f) << "byte 128";
+    EXPECT_FLOAT_EQ(out.tireSpin[1], 0.0f);
+    EXPECT_FLOAT_EQ(out.tireSpin[3], 255.0f * kPI / 256.0f);
+    EXPECT_FLOAT_EQ(out.susStroke[0], 1.0f) << "1.5 held to 1";
+    EXPECT_FLOAT_EQ(out.susStroke[1], -1.0f) << "-3 held to -1";
+    EXPECT_FLOAT_EQ(out.susStroke[2], 0.25f);
+    EXPECT_EQ(car.getNextFrameTime(), -1) << "taken";
+    EXPECT_EQ(car.getNextFrame(&out), -1);
+}
+
+TEST_F(NetworkCar, TheWatcherTakesOnlyThePeersWholePackets)
+{
+    BoundCar bound(new cNetworkCar(1));
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    car.init(0);
+    ASSERT_NE(car.watcher, nullptr);
+    const std::vector<uint8_t> good = bytesOf(frameAt(100, 1.0f, 0.0f, 1.0f));
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> change;
+        bool accepted;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"the peer's packet", [](std::vector<uint8_t>&) {}, true},
+        {"another sender id", [](std::vector<uint8_t>& b) { b[8] = 0; }, false},
+        {"short", [](std::vector<uint8_t>& b) { b.resize(111); }, false},
+        {"long", [](std::vector<uint8_t>& b) { b.push_back(0); }, false},
+        {"size field", [](std::vector<uint8_t>& b) { b[2] = 80; }, false},
+        {"nan position", [nan](std::vector<uint8_t>& b) { std::memcpy(b.data() + 36, &nan, 4); }, false},
+        {"nan difference", [nan](std::vector<uint8_t>& b) { std::memcpy(b.data() + 104, &nan, 4); }, false},
+    };
+    int expectedDropped = 0;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        c.change(b);
+        deliver(sender, b);
+        if (!c.accepted)
+            ++expectedDropped;
+        EXPECT_EQ(car.watcher->pQueue->getCount(), c.accepted ? 1 : 0) << c.name;
+        car.watcher->getData(b.data());
+    }
+    EXPECT_EQ(car.watcher->droppedCount.load(), expectedDropped);
+    EXPECT_EQ(car.watcher->receivedCount.load(), int32_t(std::size(cases)));
+
+    // A datagram of another tag never reaches the watcher.
+    std::vector<uint8_t> other = good;
+    other[0] = 0x4C;
+    deliver(sender, other);
+    EXPECT_EQ(car.watcher->receivedCount.load(), int32_t(std::size(cases)));
+
+    // The peer's id from another address of this machine: not the peer host.
+    Sender stranger(0x7F000002u);
+    ASSERT_NE(stranger.socket.localPort(), 0) << "127.0.0.2 is bindable here";
+    deliver(stranger, good);
+    EXPECT_EQ(car.watcher->pQueue->getCount(), 0);
+    EXPECT_EQ(car.watcher->droppedCount.load(), expectedDropped + 1);
+}
+
+TEST_F(NetworkCar, RemovingACarFreesTheTagAndARefusedCarStays)
+{
+    BoundCar first(new cNetworkCar(1));
+    first.car->init(0);
+    ASSERT_NE(static_cast<cNetworkCar&>(*first.car).watcher, nullptr);
+
+    BoundCar refused(new cNetworkCar(1));
+    refused.state.position = _sSerial::_sVector3d(3.0f, 0.0f, 4.0f);
+    refused.car->init(0);
+    EXPECT_EQ(static_cast<cNetworkCar&>(*refused.car).watcher, nullptr) << "tag 0x564D is taken";
+    deliver(sender, bytesOf(frameAt(10, 50.0f, 0.0f, 50.0f)));
+    refused.car->tick(500);
+    EXPECT_FLOAT_EQ(refused.state.position.x, 3.0f) << "the refused car stays on its last pose";
+    EXPECT_EQ(refused.car->getNextFrameTime(), -1);
+
+    first.car.reset();
+    BoundCar next(new cNetworkCar(1));
+    next.car->init(0);
+    auto& car = static_cast<cNetworkCar&>(*next.car);
+    ASSERT_NE(car.watcher, nullptr) << "the destroyed car's watcher was removed";
+    deliver(sender, bytesOf(frameAt(20, 7.0f, 0.0f, 8.0f)));
+    next.car->tick(500);
+    EXPECT_FLOAT_EQ(next.state.position.x, 7.0f);
+}
+
+TEST_F(NetworkCar, AStreamThroughTheWatchJob)
+{
+    // The same car fed by the client's own watch thread, as in a race.
+    Client threaded(true);
+    ASSERT_EQ(threaded.created, 1);
+    BoundCar bound(new cNetworkCar(1));
+    bound.car->init(0);
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    ASSERT_NE(car.watcher, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        const std::vector<uint8_t> b = bytesOf(frameAt(1000 + 16 * i, float(i), 0.0f, 0.0f));
+        ASSERT_EQ(sender.send(threaded.port(), b.data(), 112), 112);
+    }
+    ASSERT_TRUE(waitFor([&] { return car.watcher->pQueue->getCount() == 10; }));
+    bound.car->tick(1150);
+    EXPECT_EQ(car.consumedFrames, 10);
+    EXPECT_NEAR(bound.state.position.x, 9.0f + 0.006f * 62.5f, 0.05f);
+}
+
+TEST(LiveNetCar, BlockOneWithBlockZerosTime)
+{
+    BoundCar bound(new cLiveNetCar(1));
+    auto& car = static_cast<cLiveNetCar&>(*bound.car);
+    EXPECT_EQ(car.kind, cCarProgram::KIND_LIVE_NET);
+    car.init(0);
+    pktVehicleTolva cars[2] = {frameAt(3000, 1.0f, 0.0f, 1.0f), frameAt(9999, 40.0f, 1.0f, -4.0f)};
+    cars[1].suspension[1] = 1.5f;
+    cars[1].spin[0] = 128;
+    uint8_t bytes[152];
+    writeLiveCast(cars, bytes);
+    EXPECT_TRUE(car.addPacket(bytes, 152));
+    EXPECT_EQ(car.getNextFrameTime(), 3000);
+    cCarState out;
+    out.init();
+    EXPECT_EQ(car.getNextFrame(&out), 3000) << "block 0's race time";
+    EXPECT_FLOAT_EQ(out.position.x, 40.0f) << "block 1's car";
+    EXPECT_FLOAT_EQ(out.susStroke[1], 1.0f);
+    EXPECT_FLOAT_EQ(out.tireSpin[0], kPI / 2.0f);
+    EXPECT_EQ(car.getNextFrameTime(), -1);
+
+    // What the ring refuses.
+    EXPECT_FALSE(car.addPacket(bytes, 151));
+    bytes[0] = 0x4D;
+    EXPECT_FALSE(car.addPacket(bytes, 152));
+    bytes[0] = 0x4C;
+    const float inf = INFINITY;
+    std::memcpy(bytes + 16 + 64 + 16, &inf, 4);
+    EXPECT_FALSE(car.addPacket(bytes, 152));
+    EXPECT_FALSE(car.addPacket(nullptr, 152));
+    EXPECT_EQ(car.refusedPackets, 4);
+
+    // The ring keeps the newest 64.
+    std::memset(bytes + 16 + 64 + 16, 0, 4);
+    for (int i = 0; i < 70; ++i) {
+        cars[0].raceTime = i;
+        writeLiveCast(cars, bytes);
+        ASSERT_TRUE(car.addPacket(bytes, 152));
+    }
+    EXPECT_EQ(car.getNextFrameTime(), 6);
+}
+
+} // namespace
+} // namespace network_car_test
