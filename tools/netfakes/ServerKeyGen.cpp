@@ -1,17 +1,21 @@
 #include "tools/netfakes/ServerKeyGen.h"
 
+#include "tools/netfakes/FakeDbServer.h"
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace netfakes {
 
@@ -191,19 +195,33 @@ bool generateKeySet(DbKeySet& keys, int count)
     if (count < 0 || count > kSERVER_KEY_RECORDS) {
         return false;
     }
-    uint32_t words[18];
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(words), int(sizeof(words))) != 1) {
-        return false;
-    }
-    keys.m = words[0];
-    keys.k = words[1];
-    std::memcpy(keys.t, words + 2, sizeof(keys.t));
     for (int r = 0; r < count; ++r) {
         if (!generateRecord(keys.records[size_t(r)])) {
             return false;
         }
     }
-    return true;
+    // The client finds its record by the hash of the modulus, so two records of one file must
+    // never share a hash. An even multiplier shifts the early characters out of the word, and the
+    // hash then depends on the last few digits alone: the multiplier is odd, and hash words are
+    // drawn again in the rare case that two records still meet.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        uint32_t words[18];
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(words), int(sizeof(words))) != 1) {
+            return false;
+        }
+        keys.m = words[0] | 1u;
+        keys.k = words[1];
+        std::memcpy(keys.t, words + 2, sizeof(keys.t));
+        std::vector<uint32_t> hashes;
+        for (int r = 0; r < count; ++r) {
+            hashes.push_back(keyHash(keys, keys.records[size_t(r)].modulus));
+        }
+        std::sort(hashes.begin(), hashes.end());
+        if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string formatKeyFile(const DbKeySet& keys)
