@@ -12,6 +12,13 @@ using tolva_math::wrapOnce;
 // Below this a time difference is no difference (the smallest normal float).
 static constexpr float kMIN_FRAME_DT = 1.1754944e-38f;
 
+// Frames far apart in a short time (finite each, outside input) overflow a difference: such a
+// rate means nothing, and carried on it would put the car at infinity.
+static float finiteRate(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
 cStreamCar::cStreamCar()
 {
     kind = KIND_STREAM;
@@ -44,10 +51,10 @@ void cStreamCar::pushFrame(const cCarState& f, int32_t time)
     if (dt > kMIN_FRAME_DT) {
         const float perSecond = 1.0f / dt;
         for (int k = 0; k < 3; ++k) {
-            velHist[n][k] = (posHist[n][k] - posHist[n - 1][k]) * perSecond;
-            accel[1][k] = (velHist[n][k] - velHist[n - 1][k]) * perSecond;
+            velHist[n][k] = finiteRate((posHist[n][k] - posHist[n - 1][k]) * perSecond);
+            accel[1][k] = finiteRate((velHist[n][k] - velHist[n - 1][k]) * perSecond);
         }
-        yawRateHist[n] = wrapOnce(yawHist[n] - yawHist[n - 1]) * perSecond;
+        yawRateHist[n] = finiteRate(wrapOnce(yawHist[n] - yawHist[n - 1]) * perSecond);
     }
     ++consumedFrames;
 }
@@ -100,7 +107,14 @@ void cStreamCar::tick(unsigned long clockMs)
             yaw += kTWO_PI_F;
         const float dtYaw = float(int64_t(timeHist[n]) - int64_t(timeHist[n - 1])) * 0.001f;
         if (dtYaw != 0.0f)
-            yawRateHist[n] = wrapOnce(yawHist[n] - yawHist[n - 1]) / dtYaw;
+            yawRateHist[n] = finiteRate(wrapOnce(yawHist[n] - yawHist[n - 1]) / dtYaw);
+        // A sum that overflows keeps the newest frame's values.
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(pos[k]))
+                pos[k] = posHist[n][k];
+        }
+        if (!std::isfinite(yaw))
+            yaw = yawHist[n];
 
         const _sSerial::_sVector3d at(pos[0], pos[1], pos[2]);
         if (course != nullptr && course->getCollision() != nullptr)
@@ -108,7 +122,7 @@ void cStreamCar::tick(unsigned long clockMs)
         if (clock != prevClock) {
             const float dx = at.x - start.x, dy = at.y - start.y, dz = at.z - start.z;
             const float span = float(int64_t(clock) - int64_t(prevClock)) * 0.001f;
-            cs->speed = std::sqrt(dx * dx + dy * dy + dz * dz) / span * 3.6f;
+            cs->speed = finiteRate(std::sqrt(dx * dx + dy * dy + dz * dz) / span * 3.6f);
         }
         cs->throttle = f.throttle;
         cs->brake = f.brake;

@@ -149,6 +149,14 @@ std::vector<Seed> versusSeeds()
         }
         out.push_back({"gen_clock_jumps", s});
     }
+    {
+        std::string s;
+        datagram(s, bytesOf(car(100, -3.0e38f, 3.0e38f)));
+        datagram(s, bytesOf(car(101, 3.0e38f, -3.0e38f)));
+        datagram(s, bytesOf(car(102, -3.0e38f, 3.0e38f)));
+        frames(s, 3);
+        out.push_back({"gen_far_apart", s});
+    }
     return out;
 }
 
@@ -192,6 +200,14 @@ std::vector<Seed> liveSeeds()
         live(s, putFloat(good, 16 + 48, std::numeric_limits<float>::quiet_NaN()), 1);
         live(s, good, 3);
         out.push_back({"gen_refused", s});
+    }
+    {
+        // Positions far apart 1 ms apart: every rate overflows.
+        std::string s;
+        live(s, livePacket(100, -3.0e38f, 3.0e38f), 0);
+        live(s, livePacket(101, 3.0e38f, -3.0e38f), 0);
+        live(s, livePacket(102, -3.0e38f, 3.0e38f), 2);
+        out.push_back({"gen_far_apart", s});
     }
     {
         std::string s;

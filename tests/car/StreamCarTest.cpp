@@ -156,6 +156,22 @@ TEST(StreamCar, BeforeTheFirstFrameTheCarKeepsItsPose)
     }
 }
 
+TEST(StreamCar, FramesFarApartInAShortTimeStayFinite)
+{
+    // Finite positions each, but their difference over 1 ms overflows a float.
+    ScriptedStream car;
+    car.frames = {{1000, -3.0e38f, 0.0f, 3.0e38f, 0.0f}, {1001, 3.0e38f, 0.0f, -3.0e38f, 3.0f},
+                  {1002, -3.0e38f, 1.0f, 3.0e38f, -3.0f}};
+    for (uint32_t clock : {1002u, 1003u, 1010u}) {
+        car.tick(clock);
+        EXPECT_TRUE(std::isfinite(car.state.position.x)) << clock;
+        EXPECT_TRUE(std::isfinite(car.state.position.z)) << clock;
+        EXPECT_TRUE(std::isfinite(car.state.yaw)) << clock;
+        EXPECT_TRUE(std::isfinite(car.state.speed)) << clock;
+    }
+    EXPECT_FLOAT_EQ(car.state.position.x, -3.0e38f) << "the newest frame, not beyond it";
+}
+
 TEST(StreamCar, AFloodOfDueFramesIsTakenInBoundedTicks)
 {
     ScriptedStream car;
