@@ -12,10 +12,6 @@ using rendergl::Scene;
 
 TEST_F(RenderGlTest, TheBorerLeavesTheStencilTestOnForTheHole)
 {
-    const float savedFog = s_groups->car->getFogScale();
-    s_groups->car->setFogScale(0.0f);
-    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
-    s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
     rendergl::QuadSpec wall{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu, 0, 4.0f};
     rendergl::QuadSpec hole{"borer", {}, {}, 0xFFFFFFFFu, 2, 0.5f};
     Scene scene(rendergl::quadScene({wall, hole}, {0xFFFFFFFFu}));
@@ -39,7 +35,6 @@ TEST_F(RenderGlTest, TheBorerLeavesTheStencilTestOnForTheHole)
     EXPECT_TRUE(write);
     glDisable(GL_STENCIL_TEST);
     _sRender::initializeRenderStatus();
-    s_groups->car->setFogScale(savedFog);
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
@@ -83,9 +78,6 @@ TEST_F(RenderGlTest, ASkinnedShadowCasterFollowsItsBlendMatrices)
 
 TEST_F(RenderGlTest, ALaterShapeOfOneModelAndProgramMakesNoBindAndNoTransform)
 {
-    const float savedFog = s_groups->car->getFogScale();
-    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
-    s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 1, 1, 1}}, {}}}, {0xFFFFFFFFu}));
     ASSERT_NE(scene.db, nullptr);
     s_groups->car->setShadowMap(0, scene.texture(0));
@@ -111,7 +103,6 @@ TEST_F(RenderGlTest, ALaterShapeOfOneModelAndProgramMakesNoBindAndNoTransform)
     EXPECT_EQ((threeUploads - oneUploads) % 2, 0u);
     EXPECT_LE(perLaterShape, 3u) << "no transform of a later shape";
     EXPECT_GE(oneUploads, perLaterShape + 4) << "the first shape's transforms and fog";
-    s_groups->car->setFogScale(savedFog);
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
