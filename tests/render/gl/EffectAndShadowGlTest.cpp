@@ -107,3 +107,26 @@ TEST_F(RenderGlTest, ALaterShapeOfOneModelAndProgramMakesNoBindAndNoTransform)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderGlTest, TheGeneralAndSaturationCallbacksDrawTheirColours)
+{
+    Scene scene(rendergl::quadScene({{"ef", {}, {0}}, {"saturation", {}, {0}}}, {0xFFFFFFFFu}));
+    ASSERT_NE(scene.db, nullptr);
+    scene.state(0)->diffuse = _sSerial::_sColor8(0xFF3366CCu);
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_EQ(scene.state(0)->preDrawCallback, &cEffectShader::_onRenderShape);
+    ASSERT_EQ(scene.state(1)->preDrawCallback, &cEffectShader::_onRenderShape_Saturation);
+    // General: the material's diffuse colour x the model's filter colour (white) x the base map.
+    draw({scene.model(0)});
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF3366CCu, 2));
+    // Saturation: the model's effect colour.
+    _sModel* tinted = scene.model(1);
+    tinted->setEffectColor(_sSerial::_sColor8(0xFF80FF40u));
+    draw({tinted});
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF80FF40u, 2));
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
+} // namespace
