@@ -32,11 +32,12 @@ void alignAndRead(const char* text, uint32_t length, const cShaderUtility::Sampl
     for (bool vertex : {true, false}) {
         _sShaderConstantTable table;
         table.initialize(copy, vertex);
-        check(table.getSlotNumber() >= _sShaderConstantTable::kMIN_SLOTS);
+        check(table.getSlotNumber() >= _sShaderConstantTable::kAUTOMATIC_SLOTS);
         _sShaderConstantTable::ShaderParam param;
         table.getParameter("s2ColorMap", &param);
-        table.addShaderParamID("s2ColorMap", 255);
-        check(table.getParamByID(255) != nullptr);
+        // The groups bind their constants under slot ids below the automatic slots' count.
+        table.addShaderParamID("s2ColorMap", 41);
+        check(table.getParamByID(41) != nullptr);
         check(table.getParamByID(int32_t(table.getSlotNumber())) == nullptr);
         table.destroy();
     }

@@ -368,11 +368,13 @@ void cEffectShader::onRenderPrimitive(void* useMaterialBlend)
     loadPixelProgram(shader);
     loadVertexProgram(shader);
     ms_pmWorld_Backup = nullptr;
+    // A mode outside the table loads no matrices.
     switch (attribute->ulMatrixMode) {
+    case _sAttribute::kMATRIX_CAMERA: _sRender::setProjectCameraMatrix(); break;
     case _sAttribute::kMATRIX_2D_SCREEN: _sRender::set2DScreenMatrix(); break;
     case _sAttribute::kMATRIX_UNPROJECT_Z_WORLD: _sRender::setUnprojectZWorldMatrix(); break;
     case _sAttribute::kMATRIX_UNPROJECT_Z_VIEW: _sRender::setUnprojectZViewMatrix(); break;
-    default: _sRender::setProjectCameraMatrix(); break;
+    default: break;
     }
     _sSerial::_sMatrix44 worldViewProj = _sSerial::_sMatrix44::unit;
     if (const _sShaderConstant* current = _sRender::pShaderConstant) {

@@ -127,8 +127,7 @@ bool _sShaderConstantTable::initialize(const char* text, bool vertexFlag)
 
     const std::size_t entries =
         std::min<std::size_t>(mapParam.size(), INT32_MAX - kAUTOMATIC_SLOTS);
-    // Game code binds its constants under slot ids up to 255 whatever the program declares.
-    slSlotNumber = std::max<int32_t>(int32_t(entries) + kAUTOMATIC_SLOTS, kMIN_SLOTS);
+    slSlotNumber = int32_t(entries) + kAUTOMATIC_SLOTS;
     pSlot = new ShaderParam[std::size_t(slSlotNumber)];
     for (int32_t i = 0; i < kAUTOMATIC_SLOTS; ++i) {
         const auto found = mapParam.find(_sShaderConstant::aConstantName[i]);

@@ -18,7 +18,7 @@ class _sShaderConstantTable
 public:
     enum Kind { kKIND_TEXUNIT = 0, kKIND_ATTRIBUTE = 1, kKIND_CONSTANT = 2, kKIND_NONE = 3 };
     // Automatic slots come first; an int array write converts at most this many values.
-    enum { kAUTOMATIC_SLOTS = 42, kINT_ARRAY_MAX = 64, kMIN_SLOTS = 256 };
+    enum { kAUTOMATIC_SLOTS = 42, kINT_ARRAY_MAX = 64 };
 
     struct ShaderParam
     {

@@ -12,10 +12,6 @@ using rendergl::Scene;
 
 TEST_F(RenderGlTest, TheBorerLeavesTheStencilTestOnForTheHole)
 {
-    const float savedFog = s_groups->car->getFogScale();
-    s_groups->car->setFogScale(0.0f);
-    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
-    s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
     rendergl::QuadSpec wall{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu, 0, 4.0f};
     rendergl::QuadSpec hole{"borer", {}, {}, 0xFFFFFFFFu, 2, 0.5f};
     Scene scene(rendergl::quadScene({wall, hole}, {0xFFFFFFFFu}));
@@ -39,7 +35,6 @@ TEST_F(RenderGlTest, TheBorerLeavesTheStencilTestOnForTheHole)
     EXPECT_TRUE(write);
     glDisable(GL_STENCIL_TEST);
     _sRender::initializeRenderStatus();
-    s_groups->car->setFogScale(savedFog);
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
@@ -83,9 +78,6 @@ TEST_F(RenderGlTest, ASkinnedShadowCasterFollowsItsBlendMatrices)
 
 TEST_F(RenderGlTest, ALaterShapeOfOneModelAndProgramMakesNoBindAndNoTransform)
 {
-    const float savedFog = s_groups->car->getFogScale();
-    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
-    s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 1, 1, 1}}, {}}}, {0xFFFFFFFFu}));
     ASSERT_NE(scene.db, nullptr);
     s_groups->car->setShadowMap(0, scene.texture(0));
@@ -111,7 +103,29 @@ TEST_F(RenderGlTest, ALaterShapeOfOneModelAndProgramMakesNoBindAndNoTransform)
     EXPECT_EQ((threeUploads - oneUploads) % 2, 0u);
     EXPECT_LE(perLaterShape, 3u) << "no transform of a later shape";
     EXPECT_GE(oneUploads, perLaterShape + 4) << "the first shape's transforms and fog";
-    s_groups->car->setFogScale(savedFog);
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderGlTest, TheGeneralAndSaturationCallbacksDrawTheirColours)
+{
+    Scene scene(rendergl::quadScene({{"ef", {}, {0}}, {"saturation", {}, {0}}}, {0xFFFFFFFFu}));
+    ASSERT_NE(scene.db, nullptr);
+    scene.state(0)->diffuse = _sSerial::_sColor8(0xFF3366CCu);
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_EQ(scene.state(0)->preDrawCallback, &cEffectShader::_onRenderShape);
+    ASSERT_EQ(scene.state(1)->preDrawCallback, &cEffectShader::_onRenderShape_Saturation);
+    // General: the material's diffuse colour x the model's filter colour (white) x the base map.
+    draw({scene.model(0)});
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF3366CCu, 2));
+    // Saturation: the model's effect colour.
+    _sModel* tinted = scene.model(1);
+    tinted->setEffectColor(_sSerial::_sColor8(0xFF80FF40u));
+    draw({tinted});
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF80FF40u, 2));
     s_groups->manager.detachShaderGroup(scene.db);
 }
 

@@ -37,28 +37,7 @@ void countCall(void* data)
             counter->groups.push_back(uint32_t(counter->frame->getPacketList()[i]->key >> 60));
 }
 
-class FrameGl : public RenderGlTest
-{
-protected:
-    void SetUp() override
-    {
-        RenderGlTest::SetUp();
-        s_groups->car->setWorld2ShadowMapMatrix(0, &toMap);
-        s_groups->car->setWorld2ShadowMapMatrix(1, &toMap);
-        // No fog: the colours below are the materials' own.
-        savedFogScale = s_groups->car->getFogScale();
-        s_groups->car->setFogScale(0.0f);
-    }
-    void TearDown() override
-    {
-        s_groups->car->setFogScale(savedFogScale);
-        RenderGlTest::TearDown();
-    }
-    float savedFogScale = 0.0f;
-    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
-};
-
-TEST_F(FrameGl, ANoDrawPassDrawsNothingAndCallsNoCallback)
+TEST_F(RenderGlTest, ANoDrawPassDrawsNothingAndCallsNoCallback)
 {
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu}},
                                     {0xFFFFFFFFu}));
@@ -83,7 +62,7 @@ TEST_F(FrameGl, ANoDrawPassDrawsNothingAndCallsNoCallback)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(FrameGl, PunchThroughShapesMergeIntoTheOpaqueGroupWhenAsked)
+TEST_F(RenderGlTest, PunchThroughShapesMergeIntoTheOpaqueGroupWhenAsked)
 {
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu, 0},
                                      {"carSF", {{"nuvoSA_color", 0, 0, 1, 1}}, {}, 0xFFFFFFFFu, 1}},
@@ -105,7 +84,7 @@ TEST_F(FrameGl, PunchThroughShapesMergeIntoTheOpaqueGroupWhenAsked)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(FrameGl, OneWorldViewProjectionPerModelAndOneCarUploadPerModel)
+TEST_F(RenderGlTest, OneWorldViewProjectionPerModelAndOneCarUploadPerModel)
 {
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 1, 1, 1}}, {}, 0xFFFFFFFFu}},
                                     {0xFFFFFFFFu}));
@@ -128,7 +107,7 @@ TEST_F(FrameGl, OneWorldViewProjectionPerModelAndOneCarUploadPerModel)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(FrameGl, TheDepthPassesWriteDepthAndNoColour)
+TEST_F(RenderGlTest, TheDepthPassesWriteDepthAndNoColour)
 {
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu, 0},
                                      {"carSF", {{"nuvoSA_color", 0, 1, 0, 1}}, {}, 0xFFFFFFFFu, 2}},
@@ -166,7 +145,7 @@ TEST_F(FrameGl, TheDepthPassesWriteDepthAndNoColour)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(FrameGl, LayoutPrimitivesTakeTheirPresetsByTextureName)
+TEST_F(RenderGlTest, LayoutPrimitivesTakeTheirPresetsByTextureName)
 {
     struct Case
     {
@@ -213,7 +192,7 @@ TEST_F(FrameGl, LayoutPrimitivesTakeTheirPresetsByTextureName)
     frame.initializePacketList();
 }
 
-TEST_F(FrameGl, EveryPresetDrawsAsAnImmediatePrimitive)
+TEST_F(RenderGlTest, EveryPresetDrawsAsAnImmediatePrimitive)
 {
     Scene scene(rendergl::quadScene({{"", {}, {0}}}, {0xFFFFFFFFu}));
     ASSERT_NE(scene.db, nullptr);
@@ -260,7 +239,7 @@ TEST_F(FrameGl, EveryPresetDrawsAsAnImmediatePrimitive)
     cEffectShader::setPreviousFrameBuffer(nullptr);
 }
 
-TEST_F(FrameGl, PresetsCloneAndTheirBlends)
+TEST_F(RenderGlTest, PresetsCloneAndTheirBlends)
 {
     _sSerial::_sState* monochrome = s_groups->presets.getState(13);
     ASSERT_NE(monochrome, nullptr);
@@ -284,7 +263,7 @@ TEST_F(FrameGl, PresetsCloneAndTheirBlends)
     EXPECT_EQ(own.getState(0), nullptr);
 }
 
-TEST_F(FrameGl, TheManagersAttachRules)
+TEST_F(RenderGlTest, TheManagersAttachRules)
 {
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 1, 1, 1}, {"unknown", 1, 1, 1, 1}}, {}},
                                      {"noSuchShader", {}, {0}}},
@@ -324,7 +303,7 @@ TEST_F(FrameGl, TheManagersAttachRules)
     EXPECT_EQ(car->userObject, nullptr);
 }
 
-TEST_F(FrameGl, TexturesMoveToTheirSamplersAndTheRestIsDropped)
+TEST_F(RenderGlTest, TexturesMoveToTheirSamplersAndTheRestIsDropped)
 {
     // Types base, specular and bump on a car material: base to s2ColorMap, specular to
     // s2GrossMap (which this program lacks: dropped), bump dropped.

@@ -1,5 +1,6 @@
 #pragma once
-// The renderer's drawing tests: the engine's shipped programs lent for the suite, the six shader
+// The renderer's drawing tests, one suite (the groups are made once a process): the engine's
+// shipped programs lent for the suite, the six shader
 // groups made from the programs tools/shadergen wrote (the groups read "./data/Shader/" of the
 // build's data folder), the group manager and the presets behind a renderer instance, and a
 // frame scene manager over the window with a perspective camera. Scenes come from
@@ -185,11 +186,21 @@ protected:
         frame.attachCamera(&camera);
         frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
         lookFrom(4.0f);
+        // No car fog unless a test sets it; identity map matrices; no car shadow maps.
+        savedFogScale = s_groups->car->getFogScale();
+        s_groups->car->setFogScale(0.0f);
+        for (uint8_t i = 0; i < 2; ++i) {
+            s_groups->car->setShadowMap(i, nullptr);
+            s_groups->car->setWorld2ShadowMapMatrix(i, &toMap);
+            s_groups->course->setWorld2ShadowMapMatrix(i, &toMap);
+            s_groups->course->setWorld2LightMapMatrix(i, &toMap);
+        }
         gltest::clearGlErrors();
     }
     void TearDown() override
     {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "drawing left a GL error";
+        s_groups->car->setFogScale(savedFogScale);
         frame.terminate();
         gltest::endWorkBuffer();
         glDisable(GL_STENCIL_TEST);
@@ -220,6 +231,8 @@ protected:
     static inline Groups* s_groups = nullptr;
     _sCamera camera;
     cFrameSceneManager frame;
+    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
+    float savedFogScale = 0.0f;
 };
 
 // A scene of one quad per entry, each its own header, in camera-facing flat quads over the whole

@@ -160,22 +160,7 @@ TEST_F(RenderGlTest, TheOcclusionProxyComesThroughCreateShaderFromItsCache)
     EXPECT_EQ(defined->getPixelShader(), shader->getPixelShader());
 }
 
-// The car quad of the fog and shadow cases: vertex colour grey, material colour given.
-class CarGl : public RenderGlTest
-{
-protected:
-    void SetUp() override
-    {
-        RenderGlTest::SetUp();
-        s_groups->car->setShadowMap(0, nullptr);
-        s_groups->car->setShadowMap(1, nullptr);
-        for (int i = 0; i < 2; ++i)
-            s_groups->car->setWorld2ShadowMapMatrix(uint8_t(i), &toShadow);
-    }
-    _sSerial::_sMatrix44 toShadow = _sSerial::_sMatrix44::unit;
-};
-
-TEST_F(CarGl, FogGrowsWithDepthTowardsTheFogColour)
+TEST_F(RenderGlTest, FogGrowsWithDepthTowardsTheFogColour)
 {
     Scene scene(rendergl::quadScene(
         {{"carDF", {{"nuvoSA_color", 1.0f, 0.5f, 0.25f, 1.0f}}, {}, 0xFF808080u}},
@@ -201,11 +186,10 @@ TEST_F(CarGl, FogGrowsWithDepthTowardsTheFogColour)
                                        2));
     }
     s_groups->car->setFogColor({0.390625f, 0.5742189884185791f, 0.6679689884185791f});
-    s_groups->car->setFogScale(0.008593999780714512f);
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(CarGl, TheConfigurationChoosesTheShadowMap)
+TEST_F(RenderGlTest, TheConfigurationChoosesTheShadowMap)
 {
     Scene scene(rendergl::quadScene({{"carSF", {{"nuvoSA_color", 1, 1, 1, 1}}, {}, 0xFFFFFFFFu},
                                      {"carSF", {{"nuvoSA_color", 1, 1, 1, 1}}, {}, 0xFFFFFFFFu}},
@@ -213,7 +197,6 @@ TEST_F(CarGl, TheConfigurationChoosesTheShadowMap)
     ASSERT_NE(scene.db, nullptr);
     s_groups->car->setShadowMap(0, scene.texture(0));
     s_groups->car->setShadowMap(1, scene.texture(1));
-    s_groups->car->setFogScale(0.0f);
     cShaderConfig second;
     second.setS32(cCarShader::s_szConfig_ShadowMapIndex, 1);
     s_groups->manager.attachShaderGroup(scene.state(0), nullptr);
@@ -231,11 +214,10 @@ TEST_F(CarGl, TheConfigurationChoosesTheShadowMap)
     draw({scene.model(1)});
     EXPECT_TRUE(gltest::colourNear(centre(), 0xFF20C040u, 2)) << "shadow map 1";
     EXPECT_EQ(s_groups->car->getShadowmapMatrixSetNumber(), 2);
-    s_groups->car->setFogScale(0.008593999780714512f);
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(CarGl, ADiscardedShaderOrAMissingTextureDrawsAsCarError)
+TEST_F(RenderGlTest, ADiscardedShaderOrAMissingTextureDrawsAsCarError)
 {
     rendertest::DebugMessages messages;
     Scene scene(rendergl::quadScene({{"lampG", {}, {0}, 0xFFFFFFFFu},
@@ -258,21 +240,7 @@ TEST_F(CarGl, ADiscardedShaderOrAMissingTextureDrawsAsCarError)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-class CourseGl : public RenderGlTest
-{
-protected:
-    void SetUp() override
-    {
-        RenderGlTest::SetUp();
-        for (int i = 0; i < 2; ++i) {
-            s_groups->course->setWorld2ShadowMapMatrix(uint8_t(i), &toMap);
-            s_groups->course->setWorld2LightMapMatrix(uint8_t(i), &toMap);
-        }
-    }
-    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
-};
-
-TEST_F(CourseGl, NightAndRainVariantsDarkenTheRoad)
+TEST_F(RenderGlTest, NightAndRainVariantsDarkenTheRoad)
 {
     // Base map, second map (specular type lands on s2ColorMap2), the shadow map: all white but
     // the base.
@@ -313,7 +281,7 @@ TEST_F(CourseGl, NightAndRainVariantsDarkenTheRoad)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
-TEST_F(CourseGl, TheSkyWritesNoDepthAndTheBackgroundCallbackDraws)
+TEST_F(RenderGlTest, TheSkyWritesNoDepthAndTheBackgroundCallbackDraws)
 {
     // The sky quad nearer than the background quad: without its depth the background covers it.
     Scene scene(rendergl::quadScene({{"bgSky", {}, {0}, 0xFFFFFFFFu},
