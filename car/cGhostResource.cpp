@@ -3,7 +3,13 @@
 #include <cstring>
 #include <ctime>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/base/cFileUtil.h"
+#include "car/cActor.h"
+#include "car/cCarProgram.h"
+#include "carmodel/state/cCarState.h"
 #include "core/nuvoset/HostFile.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/database/opengl/sTexture.h"
@@ -14,6 +20,8 @@ cGhostResource* cGhostResource::pApplication = nullptr;
 
 cGhostResource::cGhostResource()
 {
+    previousPos[0] = _sSerial::_sVector3d(0.0f, 0.0f, 0.0f);
+    previousPos[1] = _sSerial::_sVector3d(0.0f, 0.0f, 0.0f);
     ghostfile::initHeader(&header);
     teamSticker[0].init();
     teamSticker[1].init();
@@ -145,4 +153,245 @@ bool cGhostResource::rewrite(const char* path) const
     h.frameCount = frameCount;
     h.carsPerFrame = carsPerFrame;
     return writeFile(path, h, frameCount);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+namespace {
+
+constexpr int32_t kRACE_STATE_RACING = 4;
+
+} // namespace
+
+void cGhostResource::prepareRecording(int32_t cars)
+{
+    clear();
+    if (cars < 1 || cars > ghostfile::kMAX_CARS)
+        return;
+    ghostfile::initHeader(&header);
+    frames.assign(size_t(ghostfile::kMAX_FRAMES) * size_t(cars), RECORD{});
+    frameCount = ghostfile::kMAX_FRAMES;
+    carsPerFrame = cars;
+    highestFrame = 0;
+    searchStart = 0;
+    state = STATE_RECORDING;
+}
+
+bool cGhostResource::set(int32_t slot, int32_t frame, int32_t raceTime, int32_t raceState,
+                         const cCarState& carState)
+{
+    if (state != STATE_RECORDING || slot < 0 || slot >= carsPerFrame || frame < 0 || frame >= frameCount)
+        return false;
+    RECORD& r = frames[size_t(frame) * size_t(carsPerFrame) + size_t(slot)];
+    r.time = raceTime;
+    const _sSerial::_sVector3d at = carState.bodyMatrix.getTranslation();
+    r.pos[0] = at.x;
+    r.pos[1] = at.y;
+    r.pos[2] = at.z;
+    matrixToQuaternion(carState.bodyMatrix, r.rot);
+    r.steer = carState.steerAngle;
+    r.brake = carState.brake;
+    r.flags = (carState.flags & RECORD::kFLAG_LIGHTS) | (raceState == kRACE_STATE_RACING ? RECORD::kFLAG_RACING : 0u);
+    highestFrame = std::max(highestFrame, frame);
+    return true;
+}
+
+void cGhostResource::closeRecording(uint32_t courseCode, cActor* actor0, cActor* actor1)
+{
+    if (state != STATE_RECORDING)
+        return;
+    ghostfile::initHeader(&header);
+    header.version = ghostfile::kVERSION;
+    header.courseCode = courseCode;
+    header.frameCount = highestFrame + 1;
+    header.carsPerFrame = carsPerFrame;
+    cActor* actors[2] = {actor0, actor1};
+    for (int i = 0; i < 2; ++i) {
+        const cActor* actor = actors[i];
+        if (actor != nullptr && actor->carProgram != nullptr && actor->carProgram->carSpec != nullptr)
+            header.spec[i] = *actor->carProgram->carSpec;
+    }
+    destroyAvatarTexture();
+    teamSticker[0] = header.sticker[0];
+    teamSticker[1] = header.sticker[1];
+    // Only the recorded frames are kept.
+    frameCount = header.frameCount;
+    frames.resize(size_t(frameCount) * size_t(carsPerFrame));
+    frames.shrink_to_fit();
+    searchStart = 0;
+    state = STATE_COMPLETE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotations
+
+void cGhostResource::matrixToQuaternion(const _sSerial::_sMatrix34& mat, float* q)
+{
+    const auto& m = mat.m;
+    const float trace = m[0][0] + m[1][1] + m[2][2];
+    float x, y, z, w;
+    if (trace >= 0.0f) {
+        const float s = std::sqrt(trace + 1.0f);
+        w = s * 0.5f;
+        x = (m[2][1] - m[1][2]) / (2.0f * s);
+        y = (m[0][2] - m[2][0]) / (2.0f * s);
+        z = (m[1][0] - m[0][1]) / (2.0f * s);
+    } else if (m[2][2] > std::max(m[0][0], m[1][1])) {
+        const float s = std::sqrt(m[2][2] - m[0][0] - m[1][1] + 1.0f);
+        z = s * 0.5f;
+        x = (m[2][0] + m[0][2]) / (2.0f * s);
+        y = (m[2][1] + m[1][2]) / (2.0f * s);
+        w = (m[1][0] - m[0][1]) / (2.0f * s);
+    } else if (m[0][0] < m[1][1]) {
+        const float s = std::sqrt(m[1][1] - m[0][0] - m[2][2] + 1.0f);
+        y = s * 0.5f;
+        x = (m[0][1] + m[1][0]) / (2.0f * s);
+        z = (m[2][1] + m[1][2]) / (2.0f * s);
+        w = (m[0][2] - m[2][0]) / (2.0f * s);
+    } else {
+        const float s = std::sqrt(m[0][0] - m[1][1] - m[2][2] + 1.0f);
+        x = s * 0.5f;
+        y = (m[0][1] + m[1][0]) / (2.0f * s);
+        z = (m[2][0] + m[0][2]) / (2.0f * s);
+        w = (m[2][1] - m[1][2]) / (2.0f * s);
+    }
+    q[0] = x;
+    q[1] = y;
+    q[2] = z;
+    q[3] = w;
+}
+
+void cGhostResource::quaternionToMatrix(const float* q, const _sSerial::_sVector3d& p, _sSerial::_sMatrix34* mat)
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    auto& m = mat->m;
+    m[0][0] = 1.0f - 2.0f * (y * y + z * z);
+    m[0][1] = 2.0f * (x * y - z * w);
+    m[0][2] = 2.0f * (x * z + y * w);
+    m[1][0] = 2.0f * (x * y + z * w);
+    m[1][1] = 1.0f - 2.0f * (x * x + z * z);
+    m[1][2] = 2.0f * (y * z - x * w);
+    m[2][0] = 2.0f * (x * z - y * w);
+    m[2][1] = 2.0f * (y * z + x * w);
+    m[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    m[0][3] = p.x;
+    m[1][3] = p.y;
+    m[2][3] = p.z;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback
+
+void cGhostResource::createState(int32_t frame, int32_t slot, cCarState& carState) const
+{
+    const RECORD* r = record(frame, slot);
+    if (r == nullptr)
+        return;
+    carState.position = _sSerial::_sVector3d(r->pos[0], r->pos[1], r->pos[2]);
+    quaternionToMatrix(r->rot, carState.position, &carState.bodyMatrix);
+    carState.updateTireMatrix();
+}
+
+void cGhostResource::interpolate(int32_t slot, const RECORD& a, const RECORD& b, float t, cCarState& cs)
+{
+    // Rotation along the shorter arc; nearly equal rotations blend linearly, where the sine
+    // of the angle would divide by almost nothing.
+    float bq[4] = {b.rot[0], b.rot[1], b.rot[2], b.rot[3]};
+    float dot = a.rot[0] * bq[0] + a.rot[1] * bq[1] + a.rot[2] * bq[2] + a.rot[3] * bq[3];
+    if (dot < 0.0f) {
+        dot = -dot;
+        for (float& v : bq)
+            v = -v;
+    }
+    float wa = 1.0f - t, wb = t;
+    if (1.0f - dot >= 1.1920929e-7f) {
+        const float theta = std::acos(std::min(dot, 1.0f));
+        const float s = std::sin(theta);
+        wa = std::sin((1.0f - t) * theta) / s;
+        wb = std::sin(t * theta) / s;
+    }
+    float q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = wa * a.rot[i] + wb * bq[i];
+    cs.position = _sSerial::_sVector3d(a.pos[0] + t * (b.pos[0] - a.pos[0]), a.pos[1] + t * (b.pos[1] - a.pos[1]),
+                                       a.pos[2] + t * (b.pos[2] - a.pos[2]));
+    quaternionToMatrix(q, cs.position, &cs.bodyMatrix);
+
+    _sSerial::_sVector3d& previous = previousPos[slot];
+    if (&b == frames.data() + 1) {
+        // Between the first two records there is no earlier pose to measure a move from.
+        cs.speed = 0.0f;
+        for (int i = 0; i < cCarState::kTIRES; ++i)
+            cs.skidSmoke[i] = cs.skidDust[i] = cs.tireTravel[i] = 0.0f;
+    } else {
+        const auto& m = cs.bodyMatrix.m;
+        const float dx = cs.position.x - previous.x, dy = cs.position.y - previous.y, dz = cs.position.z - previous.z;
+        const float forward = dx * m[0][2] + dy * m[1][2] + dz * m[2][2];
+        cs.speed = forward * 216.0f; // metres per frame at 60 frames per second, in km/h
+        // A larger move is a jump of the clock (a seek or a restart), not driving.
+        if (forward > -2.0f && forward < 2.0f) {
+            const float side = std::fabs(dx * m[0][0] + dy * m[1][0] + dz * m[2][0]);
+            const float slip = std::clamp((side - 0.1f) * 2.0f, 0.0f, 0.4f);
+            for (int i = 0; i < cCarState::kTIRES; ++i) {
+                cs.tireSpin[i] += forward / 0.31f;
+                cs.tireTravel[i] = forward;
+                cs.skidSmoke[i] = cs.skidDust[i] = i < 2 ? 0.8f * slip : slip;
+            }
+        }
+        previous = cs.position;
+    }
+    cs.updateTireMatrix();
+    cs.steerAngle = a.steer + t * (b.steer - a.steer);
+    cs.brake = a.brake + t * (b.brake - a.brake);
+
+    // Brake glow rises with braking at speed and fades otherwise.
+    float glow = cs.brakeHeat[0];
+    const float p = (cs.tireTravel[0] * cs.brake - 0.09259259f) / 0.18518518f;
+    if (p > 1.0f)
+        glow += 1.0f / 30.0f;
+    else if (p > 0.0f)
+        glow += p / 30.0f;
+    else
+        glow -= 0.015f;
+    glow = std::clamp(glow, 0.0f, 1.0f);
+    for (float& heat : cs.brakeHeat)
+        heat = glow;
+    cs.flags = (cs.flags & ~RECORD::kFLAG_LIGHTS) | (b.flags & RECORD::kFLAG_LIGHTS);
+}
+
+bool cGhostResource::get(int32_t slot, int32_t raceTime, cCarState& carState)
+{
+    if (state != STATE_COMPLETE || slot < 0 || slot >= carsPerFrame || frameCount < 1
+        || frames.size() < size_t(frameCount) * size_t(carsPerFrame))
+        return false;
+    const size_t cars = size_t(carsPerFrame);
+    auto at = [&](int32_t f) -> const RECORD& { return frames[size_t(f) * cars + size_t(slot)]; };
+    const int32_t n = frameCount;
+    if (n == 1) {
+        // One frame: its pose, at any time.
+        interpolate(slot, at(0), at(0), 0.0f, carState);
+        return raceTime == at(0).time;
+    }
+    if (raceTime < at(0).time) {
+        interpolate(slot, at(0), at(1), 0.0f, carState);
+        return false;
+    }
+    if (raceTime > at(n - 1).time) {
+        interpolate(slot, at(n - 2), at(n - 1), 1.0f, carState);
+        return false;
+    }
+    // The frames' times are those of slot 0's records.
+    for (int32_t f = 1; f < n; ++f) {
+        const int32_t time = frames[size_t(f) * cars].time;
+        if (time < raceTime)
+            continue;
+        const int32_t before = frames[size_t(f - 1) * cars].time;
+        const float span = float(int64_t(time) - int64_t(before));
+        float t = span > 1e-6f ? float(int64_t(raceTime) - int64_t(before)) / span : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        interpolate(slot, at(f - 1), at(f), t, carState);
+        return true;
+    }
+    return false;
 }

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "car/GhostFile.h"
+#include "engine/scene/math/sMatrix34.h"
 #include "engine/scene/math/sVector3d.h"
 
 namespace _sSerial {
 class _sTexture;
 }
+class cActor;
+struct cCarState;
 
 class cGhostResource
 {
@@ -53,6 +56,28 @@ public:
     // Writes the header and the records as they are, replacing the file whole.
     bool rewrite(const char* path) const;
 
+    // Recording, as the race drives it: prepareRecording once, set once per update for every
+    // car with a rising frame index, closeRecording at the end.
+    // 21,600 cleared frames of `cars` cars (1 or 2, else nothing is prepared), state recording.
+    void prepareRecording(int32_t cars);
+    // Stores one car's pose; false, storing nothing, outside the slots and frames or when not
+    // recording. raceState 4 (racing) marks the record.
+    bool set(int32_t slot, int32_t frame, int32_t raceTime, int32_t raceState, const cCarState& carState);
+    // Makes the recording a complete ghost of highestFrame + 1 frames with the cars'
+    // specifications (actor1 may be null). Nothing happens unless recording.
+    void closeRecording(uint32_t courseCode, cActor* actor0, cActor* actor1);
+
+    // Playback: the slot's pose at raceTime into the car state. True when raceTime lies inside
+    // the recording and was interpolated; false when clamped to the first or last frame, and
+    // when the slot or the ghost has nothing to show (the car state is then left as it was).
+    bool get(int32_t slot, int32_t raceTime, cCarState& carState);
+    // Body matrix, position and tyre matrices from one record, without interpolation.
+    void createState(int32_t frame, int32_t slot, cCarState& carState) const;
+
+    // Rotation of a body matrix as a unit quaternion x, y, z, w, and back.
+    static void matrixToQuaternion(const _sSerial::_sMatrix34& m, float* q);
+    static void quaternionToMatrix(const float* q, const _sSerial::_sVector3d& position, _sSerial::_sMatrix34* m);
+
     // No frames, counts 0, no avatars, state empty.
     void clear();
     void destroyAvatarTexture();
@@ -63,5 +88,6 @@ public:
     static std::string defaultName(uint32_t courseCode);
 
 private:
+    void interpolate(int32_t slot, const RECORD& a, const RECORD& b, float t, cCarState& carState);
     bool writeFile(const std::string& path, const sGhostHeader& h, int32_t frames) const;
 };

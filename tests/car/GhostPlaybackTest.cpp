@@ -1,0 +1,331 @@
+// Ghost recording and playback: the rotation conversions, the recording bounds, closing, and the
+// poses and derived wheel values handed out between and at the recorded frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "car/cActor.h"
+#include "car/cGhostResource.h"
+#include "carmodel/state/cCarState.h"
+#include "tests/car/ActorFakes.h"
+
+namespace ghost_playback_test {
+
+using _sSerial::_sMatrix34;
+using _sSerial::_sVector3d;
+
+// Ry(yaw) Rx(pitch) Rz(roll) with translation p.
+_sMatrix34 pose(float yaw, float pitch, float roll, const _sVector3d& p)
+{
+    cCarState s;
+    s.init();
+    s.position = p;
+    s.yaw = yaw;
+    s.pitch = pitch;
+    s.roll = roll;
+    s.updateMatrix();
+    return s.bodyMatrix;
+}
+
+void expectRotationNear(const _sMatrix34& a, const _sMatrix34& b, float tolerance)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " column " << c;
+}
+
+TEST(GhostRotation, MatrixToQuaternionAndBackInEveryBranch)
+{
+    const float pi = 3.14159265f;
+    struct Case
+    {
+        const char* name;
+        _sMatrix34 m;
+    };
+    const Case cases[] = {
+        {"trace_positive", pose(0.3f, 0.1f, -0.05f, {1, 2, 3})},
+        {"identity", pose(0, 0, 0, {0, 0, 0})},
+        {"z_largest_half_turn_about_z", pose(0, 0, pi, {0, 0, 0})},
+        {"z_largest_near_half_turn", pose(0.1f, 0.05f, pi - 0.2f, {0, 0, 0})},
+        {"y_largest_half_turn_about_y", pose(pi, 0, 0, {0, 0, 0})},
+        {"y_largest_near_half_turn", pose(pi - 0.15f, 0.1f, 0.05f, {0, 0, 0})},
+        {"x_largest_half_turn_about_x", pose(0, pi, 0, {0, 0, 0})},
+        {"x_largest_near_half_turn", pose(0.05f, pi - 0.2f, 0.1f, {0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float q[4];
+        cGhostResource::matrixToQuaternion(c.m, q);
+        const double n = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
+        EXPECT_NEAR(n, 1.0, 1e-6);
+        _sMatrix34 back;
+        cGhostResource::quaternionToMatrix(q, {4, 5, 6}, &back);
+        expectRotationNear(back, c.m, 2e-6f);
+        EXPECT_EQ(back.getTranslation().x, 4.0f);
+        EXPECT_EQ(back.getTranslation().z, 6.0f);
+    }
+}
+
+// A recorded drive: per frame and car a pose, the steering, the brake and the flags.
+struct Frame
+{
+    int32_t time;
+    _sVector3d pos[2];
+    float yaw[2];
+};
+
+cCarState stateAt(const _sVector3d& p, float yaw, float steer, float brake, uint32_t flags)
+{
+    cCarState s;
+    s.init();
+    s.bodyMatrix = pose(yaw, 0.02f, -0.01f, p);
+    s.steerAngle = steer;
+    s.brake = brake;
+    s.flags = flags;
+    return s;
+}
+
+struct GhostPlaybackTest : ::testing::Test
+{
+    cGhostResource ghost;
+
+    // Records frames of `cars` cars: car c at x = 5c + 0.5 f, z = -f, heading 0.01 f.
+    void record(int cars, const std::vector<int32_t>& times)
+    {
+        ghost.prepareRecording(cars);
+        for (size_t f = 0; f < times.size(); ++f)
+            for (int c = 0; c < cars; ++c)
+                ASSERT_TRUE(ghost.set(c, int32_t(f), times[f], f > 0 ? 4 : 3, state(c, int32_t(f))));
+        ghost.closeRecording(0x00000001, nullptr, nullptr);
+    }
+    static cCarState state(int car, int32_t f)
+    {
+        return stateAt({5.0f * float(car) + 0.5f * float(f), 0.1f, -float(f)}, 0.01f * float(f) + 0.4f * float(car),
+                       0.01f * float(f), f % 2 == 0 ? 0.0f : 1.0f, uint32_t(f & 3) | 0x04);
+    }
+};
+
+TEST_F(GhostPlaybackTest, RecordingBoundsAndState)
+{
+    cCarState s = state(0, 0);
+    EXPECT_FALSE(ghost.set(0, 0, 0, 4, s)) << "not recording";
+    ghost.prepareRecording(3);
+    EXPECT_EQ(ghost.state, cGhostResource::STATE_EMPTY) << "three cars";
+    ghost.prepareRecording(2);
+    EXPECT_EQ(ghost.state, cGhostResource::STATE_RECORDING);
+    EXPECT_EQ(ghost.frameCount, 21600);
+    EXPECT_EQ(ghost.frames.size(), 43200u);
+    struct Case
+    {
+        const char* name;
+        int32_t slot, frame;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"slot_negative", -1, 0, false}, {"slot_two", 2, 0, false},  {"frame_negative", 0, -1, false},
+        {"frame_21600", 0, 21600, false}, {"last_frame", 1, 21599, true}, {"first", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ghost.set(c.slot, c.frame, 7, 4, s), c.stored);
+    }
+    EXPECT_EQ(ghost.highestFrame, 21599);
+    const RECORD& r = ghost.frames[size_t(21599) * 2 + 1];
+    EXPECT_EQ(r.time, 7);
+    EXPECT_EQ(r.flags, 0x100u) << "lights bits and the racing mark only";
+    ghost.set(0, 5, 9, 3, state(0, 3));
+    EXPECT_EQ(ghost.frames[10].flags, 0x3u) << "not racing: no mark";
+    EXPECT_FLOAT_EQ(ghost.frames[10].brake, 1.0f);
+    EXPECT_FLOAT_EQ(ghost.frames[10].steer, 0.03f);
+}
+
+TEST_F(GhostPlaybackTest, EveryRecordedTimeShowsTheRecordedPoseBeforeAndAfterSaving)
+{
+    std::vector<int32_t> times;
+    for (int f = 0; f < 120; ++f)
+        times.push_back(f * 16 + f / 3); // 16 and 17 ms steps
+    record(2, times);
+    ASSERT_EQ(ghost.state, cGhostResource::STATE_COMPLETE);
+    EXPECT_EQ(ghost.frameCount, 120);
+    EXPECT_EQ(ghost.header.frameCount, 120);
+    EXPECT_EQ(ghost.header.carsPerFrame, 2);
+    EXPECT_EQ(ghost.header.courseCode, 1u);
+    EXPECT_EQ(ghost.header.spec[1].carId, 0xFFFF) << "no second actor: default specification";
+    EXPECT_EQ(ghost.header.info[1].version, 0u);
+
+    char name[] = "/tmp/ghost_playback_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string path = std::string(name) + "/g.gst";
+    ASSERT_TRUE(ghost.save(path.c_str(), 1, &ghost.header.spec[0], nullptr, nullptr));
+    cGhostResource loaded;
+    ASSERT_TRUE(loaded.load(path.c_str()));
+    std::filesystem::remove_all(name);
+
+    for (cGhostResource* g : {&ghost, &loaded}) {
+        for (int c = 0; c < 2; ++c) {
+            cCarState shown;
+            shown.init();
+            for (int f = 0; f < 120; ++f) {
+                SCOPED_TRACE(testing::Message() << "car " << c << " frame " << f);
+                EXPECT_EQ(g->get(c, times[size_t(f)], shown), true);
+                const cCarState want = state(c, f);
+                EXPECT_NEAR(shown.position.x, want.bodyMatrix.m[0][3], 1e-5);
+                EXPECT_NEAR(shown.position.y, want.bodyMatrix.m[1][3], 1e-5);
+                EXPECT_NEAR(shown.position.z, want.bodyMatrix.m[2][3], 1e-5);
+                expectRotationNear(shown.bodyMatrix, want.bodyMatrix, 1e-6f);
+                EXPECT_FLOAT_EQ(shown.steerAngle, want.steerAngle);
+                // The lights come from the later record of the pair shown: frame 1 at frame 0's time.
+                EXPECT_EQ(shown.flags & 3, state(c, f > 0 ? f : 1).flags & 3);
+            }
+        }
+    }
+}
+
+TEST_F(GhostPlaybackTest, InterpolatesBetweenFramesAndClampsOutside)
+{
+    record(1, {100, 200, 300});
+    cCarState s;
+    s.init();
+    EXPECT_TRUE(ghost.get(0, 250, s));
+    EXPECT_NEAR(s.position.x, 0.75f, 1e-6) << "halfway from frame 1 to 2";
+    EXPECT_NEAR(s.steerAngle, 0.015f, 1e-7);
+    EXPECT_NEAR(s.brake, 0.5f, 1e-7);
+    EXPECT_FALSE(ghost.get(0, 50, s)) << "before the first frame";
+    EXPECT_EQ(s.position.x, 0.0f);
+    EXPECT_FALSE(ghost.get(0, 400, s)) << "after the last";
+    EXPECT_NEAR(s.position.x, 1.0f, 1e-6);
+    EXPECT_TRUE(ghost.get(0, 200, s)) << "on a frame: all the way to it";
+    EXPECT_NEAR(s.position.x, 0.5f, 1e-6);
+    EXPECT_FALSE(ghost.get(1, 200, s)) << "no second car";
+    EXPECT_FALSE(ghost.get(-1, 200, s));
+}
+
+TEST_F(GhostPlaybackTest, EqualTimesShowTheEarlierFrame)
+{
+    record(1, {10, 10, 20});
+    cCarState s;
+    s.init();
+    EXPECT_TRUE(ghost.get(0, 10, s));
+    EXPECT_EQ(s.position.x, 0.0f) << "frame 0's pose, not frame 1's";
+}
+
+TEST_F(GhostPlaybackTest, OneFrameGhostShowsThatFrame)
+{
+    record(2, {40});
+    cCarState s;
+    s.init();
+    for (int32_t t : {0, 40, 90}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(ghost.get(1, t, s), t == 40);
+        EXPECT_NEAR(s.position.x, 5.0f, 1e-6);
+    }
+}
+
+TEST_F(GhostPlaybackTest, WheelValuesFollowTheForwardMove)
+{
+    // One car: between its first two records there is no move to measure.
+    record(1, {0, 16, 32, 48});
+    cCarState s;
+    s.init();
+    s.speed = 50.0f;
+    for (int i = 0; i < 4; ++i) {
+        s.skidSmoke[i] = s.skidDust[i] = s.tireTravel[i] = 0.3f;
+    }
+    ghost.get(0, 8, s);
+    EXPECT_EQ(s.speed, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.skidSmoke[i], 0.0f);
+        EXPECT_EQ(s.skidDust[i], 0.0f);
+        EXPECT_EQ(s.tireTravel[i], 0.0f);
+    }
+    // Then every step measures from the position shown before.
+    ghost.get(0, 24, s);
+    const _sVector3d before = s.position;
+    const float spin = s.tireSpin[0];
+    ghost.get(0, 40, s);
+    const auto& m = s.bodyMatrix.m;
+    const float dx = s.position.x - before.x, dy = s.position.y - before.y, dz = s.position.z - before.z;
+    const float forward = dx * m[0][2] + dy * m[1][2] + dz * m[2][2];
+    const float side = std::fabs(dx * m[0][0] + dy * m[1][0] + dz * m[2][0]);
+    const float slip = std::fmin(std::fmax((side - 0.1f) * 2.0f, 0.0f), 0.4f);
+    EXPECT_NEAR(s.speed, forward * 216.0f, 1e-3);
+    EXPECT_NEAR(s.tireSpin[0] - spin, forward / 0.31f, 1e-5);
+    EXPECT_NEAR(s.tireTravel[3], forward, 1e-6);
+    EXPECT_GT(slip, 0.0f) << "the drive moves sideways as well";
+    EXPECT_NEAR(s.skidSmoke[0], 0.8f * slip, 1e-6);
+    EXPECT_NEAR(s.skidSmoke[2], slip, 1e-6);
+    EXPECT_NEAR(s.skidDust[1], 0.8f * slip, 1e-6);
+    EXPECT_NEAR(s.skidDust[3], slip, 1e-6);
+}
+
+TEST_F(GhostPlaybackTest, AJumpOfTwoMetresKeepsSpinAndSlipButSetsTheSpeed)
+{
+    ghost.prepareRecording(1);
+    for (int f = 0; f < 4; ++f) {
+        // Straight ahead (about the body's +z), 2.5 m per frame from frame 2 on.
+        const float z = f < 2 ? 0.1f * float(f) : 0.1f + 2.5f * float(f - 1);
+        ASSERT_TRUE(ghost.set(0, f, f * 16, 4, stateAt({0.0f, 0.0f, z}, 0.0f, 0.0f, 0.0f, 0)));
+    }
+    ghost.closeRecording(0, nullptr, nullptr);
+    cCarState s;
+    s.init();
+    ghost.get(0, 16, s);
+    ghost.get(0, 32, s);
+    const cCarState before = s;
+    ghost.get(0, 48, s);
+    EXPECT_NEAR(s.speed, 2.5f * std::cos(0.02f) * 216.0f, 0.01f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.tireSpin[i], before.tireSpin[i]);
+        EXPECT_EQ(s.skidSmoke[i], before.skidSmoke[i]);
+        EXPECT_EQ(s.tireTravel[i], before.tireTravel[i]);
+    }
+}
+
+TEST_F(GhostPlaybackTest, BrakeGlowRisesWhileBrakingAtSpeedAndFades)
+{
+    ghost.prepareRecording(1);
+    for (int f = 0; f < 40; ++f)
+        ASSERT_TRUE(ghost.set(0, f, f * 16, 4, stateAt({0.0f, 0.0f, 0.5f * float(f)}, 0.0f, 0.0f, f < 20 ? 1.0f : 0.0f, 0)));
+    ghost.closeRecording(0, nullptr, nullptr);
+    cCarState s;
+    s.init();
+    for (int f = 1; f < 20; ++f)
+        ghost.get(0, f * 16, s);
+    // Frame 1 shows no move, so the glow fades (held at 0); then 0.5 m per frame with the brake
+    // full on gives p > 1, 1/30 per frame for frames 2 to 19.
+    EXPECT_NEAR(s.brakeHeat[0], 18.0f / 30.0f, 1e-5);
+    EXPECT_EQ(s.brakeHeat[3], s.brakeHeat[0]);
+    for (int f = 20; f < 40; ++f)
+        ghost.get(0, f * 16, s);
+    EXPECT_GE(s.brakeHeat[0], 0.0f);
+    EXPECT_NEAR(s.brakeHeat[0], 18.0f / 30.0f - 20 * 0.015f, 1e-5) << "0.015 less per frame without the brake";
+}
+
+TEST_F(GhostPlaybackTest, ClosingTakesTheActorsSpecifications)
+{
+    actortest::FakeDriver driver(0x0203);
+    auto* program = new actortest::FakeProgram;
+    cActor actor(&driver, program);
+    program->carSpec = &driver.spec;
+    ghost.prepareRecording(2);
+    ghost.set(0, 0, 0, 4, state(0, 0));
+    ghost.set(1, 3, 50, 4, state(1, 3));
+    ghost.closeRecording(0x10000004, &actor, nullptr);
+    EXPECT_EQ(ghost.state, cGhostResource::STATE_COMPLETE);
+    EXPECT_EQ(ghost.frameCount, 4) << "the highest frame written and those before";
+    EXPECT_EQ(ghost.frames.size(), 8u);
+    EXPECT_EQ(ghost.header.spec[0].carId, 0x0203);
+    EXPECT_EQ(ghost.header.spec[1].carId, 0xFFFF);
+    EXPECT_EQ(ghost.avatarTexture[1], nullptr);
+    EXPECT_EQ(ghost.header.version, 0x00010300u);
+    const int32_t frames = ghost.frameCount;
+    ghost.closeRecording(0, &actor, &actor);
+    EXPECT_EQ(ghost.frameCount, frames) << "a complete ghost is closed once";
+}
+
+} // namespace ghost_playback_test
