@@ -12,7 +12,9 @@
 #include "car/cActor.h"
 #include "car/cGhostResource.h"
 #include "carmodel/state/cCarState.h"
+#include "race/base/cRace.h"
 #include "tests/car/ActorFakes.h"
+#include "tests/car/CarHarness.h"
 
 namespace ghost_playback_test {
 
@@ -326,6 +328,80 @@ TEST_F(GhostPlaybackTest, ClosingTakesTheActorsSpecifications)
     const int32_t frames = ghost.frameCount;
     ghost.closeRecording(0, &actor, &actor);
     EXPECT_EQ(ghost.frameCount, frames) << "a complete ghost is closed once";
+}
+
+// A story race (session mode 3) of the physics car and rival 2 on the harness circuit, recorded
+// as the race records it, closed, saved and loaded; two ghost poses then replay it.
+class GhostRace : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(car_harness::Data::setUp(&error)) << error;
+    }
+    static void TearDownTestSuite() { car_harness::Data::leave(); }
+};
+
+TEST_F(GhostRace, ARecordedRaceReplaysAtTheRecordedPoses)
+{
+    car_harness::Audio audio(3);
+    car_harness::Rig rig(car_harness::kCIRCUIT, 0,
+                         {{car_harness::kTEST_CAR}, {car_harness::kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 2}});
+    rig.start();
+    car_harness::ScriptedDriver driver;
+    cGhostResource ghost;
+    ghost.prepareRecording(2);
+    std::vector<int32_t> times;
+    std::vector<cCarState> shown[2];
+    for (int f = 0; f < 360; ++f) {
+        rig.frame(driver.drive(rig.car(), rig.state()));
+        const int32_t time = rig.race().getRaceTime();
+        times.push_back(time);
+        for (int slot = 0; slot < 2; ++slot) {
+            ASSERT_TRUE(ghost.set(slot, f, time, 4, rig.state(slot)));
+            shown[slot].push_back(rig.state(slot));
+        }
+    }
+    for (size_t f = 1; f < times.size(); ++f)
+        ASSERT_GT(times[f], times[f - 1]) << "the race clock rises every frame";
+    for (int slot = 0; slot < 2; ++slot) {
+        const _sVector3d a = shown[slot].front().bodyMatrix.getTranslation(), b = shown[slot].back().bodyMatrix.getTranslation();
+        EXPECT_GT(std::hypot(b.x - a.x, b.z - a.z), 10.0f) << "car " << slot << " raced";
+    }
+    ghost.closeRecording(uint32_t(car_harness::Data::courseIndex(car_harness::kCIRCUIT)),
+                         &rig.actor(0), &rig.actor(1));
+    ASSERT_EQ(ghost.frameCount, 360);
+    EXPECT_EQ(ghost.header.spec[0].carId, car_harness::kTEST_CAR);
+    EXPECT_EQ(ghost.header.spec[1].carId, car_harness::kOTHER_CAR);
+
+    char name[] = "/tmp/ghost_race_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string path = std::string(name) + "/race.gst";
+    ASSERT_TRUE(ghost.save(path.c_str(), ghost.header.courseCode, &ghost.header.spec[0], &ghost.header.spec[1], nullptr));
+    cGhostResource replay;
+    ASSERT_TRUE(replay.load(path.c_str()));
+    std::filesystem::remove_all(name);
+    EXPECT_EQ(replay.header.spec[1].carId, car_harness::kOTHER_CAR);
+
+    for (int slot = 0; slot < 2; ++slot) {
+        cCarState car;
+        car.init();
+        float moved = 0.0f;
+        for (size_t f = 0; f < times.size(); ++f) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " frame " << f);
+            ASSERT_TRUE(replay.get(slot, times[f], car));
+            const _sMatrix34& want = shown[slot][f].bodyMatrix;
+            for (int r = 0; r < 3; ++r) {
+                ASSERT_NEAR(car.bodyMatrix.m[r][3], want.m[r][3], 1e-5);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(car.bodyMatrix.m[r][c], want.m[r][c], 1e-6) << r << "," << c;
+            }
+            if (f > 0)
+                moved += std::fabs(car.speed);
+        }
+        EXPECT_GT(moved, 0.0f) << "the replayed car drives";
+    }
 }
 
 } // namespace ghost_playback_test
