@@ -14,6 +14,9 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/sScene.h"
+#include "player/cDriverClass.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "player/database/cCourseDB.h"
 
 cGhostResource* cGhostResource::pApplication = nullptr;
@@ -213,6 +216,10 @@ void cGhostResource::closeRecording(uint32_t courseCode, cActor* actor0, cActor*
             header.spec[i] = *actor->carProgram->carSpec;
     }
     destroyAvatarTexture();
+    const cGameSession* session = cGameSession::_pInstance;
+    const int32_t mode = session ? int32_t(session->getMode()) : 0;
+    for (int i = 0; i < 2; ++i)
+        fillPlayerInfo(actors[i], mode, &header.info[i], &header.sticker[i]);
     teamSticker[0] = header.sticker[0];
     teamSticker[1] = header.sticker[1];
     // Only the recorded frames are kept.
@@ -221,6 +228,67 @@ void cGhostResource::closeRecording(uint32_t courseCode, cActor* actor0, cActor*
     frames.shrink_to_fit();
     searchStart = 0;
     state = STATE_COMPLETE;
+}
+
+namespace {
+
+// Zero-terminated, cut so that the field's last two bytes stay zero.
+template <size_t N>
+void putName(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    if (text == nullptr)
+        return;
+    const size_t length = strnlen(text, N - 2);
+    std::memcpy(field, text, length);
+}
+
+constexpr const char kTWO_DASHES[] = "\x81\x7c\x81\x7c"; // "－－" in Shift-JIS
+constexpr const char kNO_DATA[] = "no data";
+
+} // namespace
+
+void cGhostResource::fillPlayerInfo(const cActor* actor, int32_t sessionMode, PLAYERINFO* info,
+                                    cUserTeamStickerData* sticker)
+{
+    std::memset(info, 0, sizeof *info);
+    if (actor == nullptr)
+        return;
+    sticker->init();
+    sticker->texture = nullptr;
+    info->version = PLAYERINFO::kVERSION;
+    info->flags = 0;
+    cCharacter* driver = actor->character;
+    if (driver != nullptr && driver->kind == cCharacter::KIND_RIVAL) {
+        info->winCount = -1;
+        info->flags = PLAYERINFO::kFLAG_STORY_RIVAL;
+        putName(info->homeArea, kTWO_DASHES);
+        putName(info->storeName, "Torvane");
+        putName(info->driverName, driver->getName());
+        putName(info->teamName, driver->getTeamName());
+        putName(info->className, "??");
+        return;
+    }
+    const cPlayer* player = driver != nullptr && driver->kind == cCharacter::KIND_PLAYER ? dynamic_cast<const cPlayer*>(driver) : nullptr;
+    if (player != nullptr) {
+        const cPlayerData& d = player->data;
+        if (sessionMode == cGameSession::SESSION_MODE_ONLINE_BATTLE || sessionMode == cGameSession::SESSION_MODE_7
+            || sessionMode == cGameSession::SESSION_MODE_9)
+            info->flags |= PLAYERINFO::kFLAG_ONLINE_MODE;
+        putName(info->storeName, d.shopName);
+        putName(info->driverName, d.name);
+        putName(info->teamName, d.teamName);
+        const int32_t classNo = d.driverClass.classNo >= cDriverClass::kNUM_CLASSES ? 0 : d.driverClass.classNo;
+        putName(info->className, cDriverClass::static_getClassLetter(classNo));
+        std::memcpy(static_cast<void*>(sticker), &d.teamSticker, cUserTeamStickerData::kDESIGN_SIZE);
+        sticker->texture = nullptr;
+        return;
+    }
+    putName(info->homeArea, kNO_DATA);
+    putName(info->storeName, kNO_DATA);
+    putName(info->driverName, kNO_DATA);
+    putName(info->teamName, kNO_DATA);
+    putName(info->battleComment, kNO_DATA);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -67,6 +67,11 @@ public:
     // specifications (actor1 may be null). Nothing happens unless recording.
     void closeRecording(uint32_t courseCode, cActor* actor0, cActor* actor1);
 
+    // Driver information of an actor's driver, as closing writes it: a story rival, a player
+    // (from the player record) or "no data"; without an actor all empty and the sticker left alone.
+    static void fillPlayerInfo(const cActor* actor, int32_t sessionMode, PLAYERINFO* info,
+                               cUserTeamStickerData* sticker);
+
     // Playback: the slot's pose at raceTime into the car state. True when raceTime lies inside
     // the recording and was interpolated; false when clamped to the first or last frame, and
     // when the slot or the ghost has nothing to show (the car state is then left as it was).

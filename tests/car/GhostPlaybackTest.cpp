@@ -12,6 +12,8 @@
 #include "car/cActor.h"
 #include "car/cGhostResource.h"
 #include "carmodel/state/cCarState.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "race/base/cRace.h"
 #include "tests/car/ActorFakes.h"
 #include "tests/car/CarHarness.h"
@@ -330,6 +332,75 @@ TEST_F(GhostPlaybackTest, ClosingTakesTheActorsSpecifications)
     EXPECT_EQ(ghost.frameCount, frames) << "a complete ghost is closed once";
 }
 
+TEST(GhostDriverInfo, RivalsPlayersAndOtherDrivers)
+{
+    PLAYERINFO info;
+    cUserTeamStickerData sticker;
+    std::memset(static_cast<void*>(&sticker), 0x5A, sizeof sticker);
+
+    // No actor: all empty, the sticker as it was.
+    std::memset(&info, 0x33, sizeof info);
+    cGhostResource::fillPlayerInfo(nullptr, 3, &info, &sticker);
+    EXPECT_EQ(info.version, 0u);
+    EXPECT_STREQ(info.driverName, "");
+    EXPECT_EQ(sticker.layout, 0x5A5A);
+
+    // A story rival.
+    actortest::FakeDriver rivalDriver;
+    rivalDriver.kind = cCharacter::KIND_RIVAL;
+    cActor rival(&rivalDriver, new actortest::FakeProgram);
+    cGhostResource::fillPlayerInfo(&rival, 3, &info, &sticker);
+    EXPECT_EQ(info.version, 0x00010000u);
+    EXPECT_EQ(info.winCount, -1);
+    EXPECT_EQ(info.flags, 1u);
+    EXPECT_STREQ(info.homeArea, "\x81\x7c\x81\x7c");
+    EXPECT_STREQ(info.storeName, "Torvane");
+    EXPECT_STREQ(info.driverName, "driver");
+    EXPECT_STREQ(info.teamName, "team");
+    EXPECT_STREQ(info.className, "??");
+    EXPECT_STREQ(info.battleComment, "");
+    EXPECT_EQ(sticker.layout, 0) << "cleared";
+
+    // A player: names from the record, cut to leave two zero bytes; the online modes flagged.
+    cPlayer player;
+    std::strcpy(player.data.name, "ABCDEFGHIJKLMNOPQR");
+    std::strcpy(player.data.teamName, "Night Runners");
+    std::strcpy(player.data.shopName, "Harbour Arcade");
+    player.data.teamSticker.layout = 3;
+    player.data.teamSticker.colors[2] = 0x123456;
+    cActor playerActor(&player, new actortest::FakeProgram);
+    struct Mode
+    {
+        int32_t mode;
+        uint32_t flags;
+    };
+    for (const Mode m : {Mode{3, 0u}, Mode{4, 0u}, Mode{5, 2u}, Mode{7, 2u}, Mode{9, 2u}}) {
+        SCOPED_TRACE(m.mode);
+        player.data.driverClass.classNo = m.mode == 9 ? 17 : 16;
+        cGhostResource::fillPlayerInfo(&playerActor, m.mode, &info, &sticker);
+        EXPECT_EQ(info.flags, m.flags);
+        EXPECT_STREQ(info.driverName, "ABCDEFGHIJKLMN") << "14 bytes";
+        EXPECT_STREQ(info.teamName, "Night Runners");
+        EXPECT_STREQ(info.storeName, "Harbour Arcade");
+        EXPECT_STREQ(info.className, cDriverClass::static_getClassLetter(m.mode == 9 ? 0 : 16));
+        EXPECT_EQ(sticker.layout, 3);
+        EXPECT_EQ(sticker.colors[2], 0x123456u);
+        EXPECT_EQ(sticker.texture, nullptr);
+    }
+
+    // Any other driver.
+    actortest::FakeDriver other;
+    other.kind = 7;
+    cActor otherActor(&other, new actortest::FakeProgram);
+    cGhostResource::fillPlayerInfo(&otherActor, 3, &info, &sticker);
+    EXPECT_EQ(info.flags, 0u);
+    EXPECT_EQ(info.winCount, 0);
+    EXPECT_STREQ(info.homeArea, "no dat") << "cut to the 8-byte field less two";
+    for (const char* text : {info.storeName, info.driverName, info.teamName, info.battleComment})
+        EXPECT_STREQ(text, "no data");
+    EXPECT_STREQ(info.className, "");
+}
+
 // A story race (session mode 3) of the physics car and rival 2 on the harness circuit, recorded
 // as the race records it, closed, saved and loaded; two ghost poses then replay it.
 class GhostRace : public ::testing::Test
@@ -369,11 +440,17 @@ TEST_F(GhostRace, ARecordedRaceReplaysAtTheRecordedPoses)
         const _sVector3d a = shown[slot].front().bodyMatrix.getTranslation(), b = shown[slot].back().bodyMatrix.getTranslation();
         EXPECT_GT(std::hypot(b.x - a.x, b.z - a.z), 10.0f) << "car " << slot << " raced";
     }
+    // The harness drives the rival with a stand-in character; it is the story rival here.
+    rig.actor(1).character->kind = cCharacter::KIND_RIVAL;
     ghost.closeRecording(uint32_t(car_harness::Data::courseIndex(car_harness::kCIRCUIT)),
                          &rig.actor(0), &rig.actor(1));
     ASSERT_EQ(ghost.frameCount, 360);
     EXPECT_EQ(ghost.header.spec[0].carId, car_harness::kTEST_CAR);
     EXPECT_EQ(ghost.header.spec[1].carId, car_harness::kOTHER_CAR);
+    EXPECT_EQ(ghost.header.info[1].winCount, -1) << "slot 1 is the story rival";
+    EXPECT_EQ(ghost.header.info[1].flags, 1u);
+    EXPECT_STREQ(ghost.header.info[1].driverName, "test");
+    EXPECT_STREQ(ghost.header.info[0].driverName, "no data") << "a stand-in, not a player record";
 
     char name[] = "/tmp/ghost_race_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
