@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "app/base/cFileUtil.h"
@@ -361,6 +362,17 @@ void cGhostResource::createState(int32_t frame, int32_t slot, cCarState& carStat
     carState.updateTireMatrix();
 }
 
+namespace {
+
+// Between two finite floats, in double so that their difference cannot overflow; the result lies
+// between them.
+float lerp(float a, float b, float t)
+{
+    return float(double(a) + double(t) * (double(b) - double(a)));
+}
+
+} // namespace
+
 void cGhostResource::interpolate(int32_t slot, const RECORD& a, const RECORD& b, float t, cCarState& cs)
 {
     // Rotation along the shorter arc; nearly equal rotations blend linearly, where the sine
@@ -382,8 +394,7 @@ void cGhostResource::interpolate(int32_t slot, const RECORD& a, const RECORD& b,
     float q[4];
     for (int i = 0; i < 4; ++i)
         q[i] = wa * a.rot[i] + wb * bq[i];
-    cs.position = _sSerial::_sVector3d(a.pos[0] + t * (b.pos[0] - a.pos[0]), a.pos[1] + t * (b.pos[1] - a.pos[1]),
-                                       a.pos[2] + t * (b.pos[2] - a.pos[2]));
+    cs.position = _sSerial::_sVector3d(lerp(a.pos[0], b.pos[0], t), lerp(a.pos[1], b.pos[1], t), lerp(a.pos[2], b.pos[2], t));
     quaternionToMatrix(q, cs.position, &cs.bodyMatrix);
 
     _sSerial::_sVector3d& previous = previousPos[slot];
@@ -393,14 +404,18 @@ void cGhostResource::interpolate(int32_t slot, const RECORD& a, const RECORD& b,
         for (int i = 0; i < cCarState::kTIRES; ++i)
             cs.skidSmoke[i] = cs.skidDust[i] = cs.tireTravel[i] = 0.0f;
     } else {
+        // In double: a file may hold any finite positions, whose differences overflow a float.
         const auto& m = cs.bodyMatrix.m;
-        const float dx = cs.position.x - previous.x, dy = cs.position.y - previous.y, dz = cs.position.z - previous.z;
-        const float forward = dx * m[0][2] + dy * m[1][2] + dz * m[2][2];
-        cs.speed = forward * 216.0f; // metres per frame at 60 frames per second, in km/h
+        const double dx = double(cs.position.x) - previous.x, dy = double(cs.position.y) - previous.y,
+                     dz = double(cs.position.z) - previous.z;
+        const double forwardMove = dx * m[0][2] + dy * m[1][2] + dz * m[2][2];
+        // Metres per frame at 60 frames per second, in km/h.
+        cs.speed = float(std::clamp(forwardMove * 216.0, -double(FLT_MAX), double(FLT_MAX)));
+        const float forward = float(std::clamp(forwardMove, -double(FLT_MAX), double(FLT_MAX)));
         // A larger move is a jump of the clock (a seek or a restart), not driving.
         if (forward > -2.0f && forward < 2.0f) {
-            const float side = std::fabs(dx * m[0][0] + dy * m[1][0] + dz * m[2][0]);
-            const float slip = std::clamp((side - 0.1f) * 2.0f, 0.0f, 0.4f);
+            const double side = std::fabs(dx * m[0][0] + dy * m[1][0] + dz * m[2][0]);
+            const float slip = float(std::clamp((side - 0.1) * 2.0, 0.0, 0.4));
             for (int i = 0; i < cCarState::kTIRES; ++i) {
                 cs.tireSpin[i] += forward / 0.31f;
                 cs.tireTravel[i] = forward;
@@ -410,8 +425,8 @@ void cGhostResource::interpolate(int32_t slot, const RECORD& a, const RECORD& b,
         previous = cs.position;
     }
     cs.updateTireMatrix();
-    cs.steerAngle = a.steer + t * (b.steer - a.steer);
-    cs.brake = a.brake + t * (b.brake - a.brake);
+    cs.steerAngle = lerp(a.steer, b.steer, t);
+    cs.brake = lerp(a.brake, b.brake, t);
 
     // Brake glow rises with braking at speed and fades otherwise.
     float glow = cs.brakeHeat[0];

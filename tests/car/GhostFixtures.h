@@ -305,6 +305,15 @@ inline std::vector<Seed> seeds()
     odd.cars[0].carId = 0x7F7F; // no such car
     std::memset(odd.info[0].storeName, 'S', 64);
     out.push_back({"gen_odd_rotation_car_and_text", file(odd)});
+    Ghost huge = sample(ghostfile::kVERSION, 1, 3);
+    for (int f = 0; f < 3; ++f) {
+        const float sign = f % 2 == 0 ? 1.0f : -1.0f;
+        huge.records[size_t(f)].pos[0] = sign * 3.4e38f;
+        huge.records[size_t(f)].pos[2] = -sign * 3.4e38f;
+        huge.records[size_t(f)].steer = sign * 3.4e38f;
+        huge.records[size_t(f)].brake = -sign * 3.4e38f;
+    }
+    out.push_back({"gen_huge_values", file(huge)});
     Ghost nan = sample(ghostfile::kVERSION, 1, 2);
     nan.records[1].pos[0] = std::nanf("");
     out.push_back({"gen_nan_position", file(nan)});

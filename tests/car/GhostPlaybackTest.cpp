@@ -310,6 +310,28 @@ TEST_F(GhostPlaybackTest, BrakeGlowRisesWhileBrakingAtSpeedAndFades)
     EXPECT_NEAR(s.brakeHeat[0], 18.0f / 30.0f - 20 * 0.015f, 1e-5) << "0.015 less per frame without the brake";
 }
 
+TEST_F(GhostPlaybackTest, HugeFiniteValuesPlayAsFiniteValues)
+{
+    // A file may hold any finite floats: their differences must not overflow into the car state.
+    ghost.prepareRecording(1);
+    for (int f = 0; f < 4; ++f) {
+        const float sign = f % 2 == 0 ? 1.0f : -1.0f;
+        cCarState s = stateAt({sign * 3.4e38f, 0.0f, -sign * 3.4e38f}, 0.0f, sign * 3.4e38f, -sign * 3.4e38f, 0);
+        s.steerAngle = sign * 3.4e38f;
+        s.brake = -sign * 3.4e38f;
+        ASSERT_TRUE(ghost.set(0, f, f * 16, 4, s));
+    }
+    ghost.closeRecording(0, nullptr, nullptr);
+    cCarState s;
+    s.init();
+    for (int32_t t : {8, 24, 40, 48, 24}) {
+        SCOPED_TRACE(t);
+        ghost.get(0, t, s);
+        for (float v : {s.position.x, s.position.z, s.speed, s.steerAngle, s.brake, s.tireSpin[0], s.brakeHeat[0]})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+    }
+}
+
 TEST_F(GhostPlaybackTest, ClosingTakesTheActorsSpecifications)
 {
     actortest::FakeDriver driver(0x0203);
