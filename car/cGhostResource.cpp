@@ -122,30 +122,60 @@ bool cGhostResource::writeFile(const std::string& path, const sGhostHeader& h, i
     return true;
 }
 
+bool cGhostResource::saveHeader(uint32_t courseCode, const cCarSpec* spec0, const cCarSpec* spec1,
+                                sGhostHeader* h) const
+{
+    // Only what was recorded is written: a ghost without records has nothing to save.
+    const int32_t count = highestFrame + 1;
+    if (carsPerFrame < 1 || carsPerFrame > ghostfile::kMAX_CARS || count < 1 || count > frameCount
+        || frames.size() < size_t(count) * size_t(carsPerFrame))
+        return false;
+    ghostfile::initHeader(h);
+    h->version = ghostfile::kVERSION;
+    h->courseCode = courseCode;
+    h->frameCount = count;
+    h->carsPerFrame = carsPerFrame;
+    if (spec0)
+        h->spec[0] = *spec0;
+    if (spec1 && carsPerFrame > 1)
+        h->spec[1] = *spec1;
+    return true;
+}
+
 bool cGhostResource::save(const char* path, uint32_t courseCode, const cCarSpec* spec0,
                           const cCarSpec* spec1, std::string* outPath)
 {
     const std::string name = path ? std::string(path) : defaultName(courseCode);
     if (outPath)
         *outPath = name;
-    // Only what was recorded is written: a ghost without records has nothing to save.
-    const int32_t count = highestFrame + 1;
-    if (carsPerFrame < 1 || carsPerFrame > ghostfile::kMAX_CARS || count < 1 || count > frameCount
-        || frames.size() < size_t(count) * size_t(carsPerFrame)) {
+    sGhostHeader h;
+    if (!saveHeader(courseCode, spec0, spec1, &h)) {
         nuvo::Platform::printf("cGhostResource: no recording to write to %s\n", name.c_str());
         return false;
     }
+    return writeFile(name, h, h.frameCount);
+}
+
+bool cGhostResource::save(const char* path, uint32_t courseCode, const cActor* actor0,
+                          const cActor* actor1, std::string* outPath)
+{
+    const std::string name = path ? std::string(path) : defaultName(courseCode);
+    if (outPath)
+        *outPath = name;
+    auto specOf = [](const cActor* actor) -> const cCarSpec* {
+        return actor && actor->carProgram ? actor->carProgram->carSpec : nullptr;
+    };
     sGhostHeader h;
-    ghostfile::initHeader(&h);
-    h.version = ghostfile::kVERSION;
-    h.courseCode = courseCode;
-    h.frameCount = count;
-    h.carsPerFrame = carsPerFrame;
-    if (spec0)
-        h.spec[0] = *spec0;
-    if (spec1 && carsPerFrame > 1)
-        h.spec[1] = *spec1;
-    return writeFile(name, h, count);
+    if (!saveHeader(courseCode, specOf(actor0), specOf(actor1), &h)) {
+        nuvo::Platform::printf("cGhostResource: no recording to write to %s\n", name.c_str());
+        return false;
+    }
+    const cGameSession* session = cGameSession::_pInstance;
+    const int32_t mode = session ? int32_t(session->getMode()) : 0;
+    const cActor* actors[2] = {actor0, carsPerFrame > 1 ? actor1 : nullptr};
+    for (int i = 0; i < 2; ++i)
+        fillPlayerInfo(actors[i], mode, &h.info[i], &h.sticker[i]);
+    return writeFile(name, h, h.frameCount);
 }
 
 bool cGhostResource::rewrite(const char* path) const

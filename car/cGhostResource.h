@@ -53,6 +53,10 @@ public:
     // receives the name used even when nothing could be written. The file is replaced whole.
     bool save(const char* path, uint32_t courseCode, const cCarSpec* spec0, const cCarSpec* spec1,
               std::string* outPath);
+    // The same with specifications, driver information and stickers taken from the actors
+    // (actor1 may be null), as closing takes them.
+    bool save(const char* path, uint32_t courseCode, const cActor* actor0, const cActor* actor1,
+              std::string* outPath);
     // Writes the header and the records as they are, replacing the file whole.
     bool rewrite(const char* path) const;
 
@@ -95,4 +99,7 @@ public:
 private:
     void interpolate(int32_t slot, const RECORD& a, const RECORD& b, float t, cCarState& carState);
     bool writeFile(const std::string& path, const sGhostHeader& h, int32_t frames) const;
+    // The header of a save: what is recorded, and the specifications given; false when there is
+    // nothing recorded to write.
+    bool saveHeader(uint32_t courseCode, const cCarSpec* spec0, const cCarSpec* spec1, sGhostHeader* h) const;
 };

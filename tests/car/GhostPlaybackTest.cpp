@@ -480,6 +480,18 @@ TEST_F(GhostRace, ARecordedRaceReplaysAtTheRecordedPoses)
     ASSERT_TRUE(ghost.save(path.c_str(), ghost.header.courseCode, &ghost.header.spec[0], &ghost.header.spec[1], nullptr));
     cGhostResource replay;
     ASSERT_TRUE(replay.load(path.c_str()));
+    EXPECT_EQ(replay.header.info[1].version, 0u) << "the specification form writes no driver";
+    // The actor form writes the drivers as closing took them.
+    const std::string fromActors = std::string(name) + "/actors.gst";
+    ASSERT_TRUE(ghost.save(fromActors.c_str(), ghost.header.courseCode, &rig.actor(0), &rig.actor(1), nullptr));
+    cGhostResource withDrivers;
+    ASSERT_TRUE(withDrivers.load(fromActors.c_str()));
+    EXPECT_EQ(withDrivers.header.spec[0].carId, car_harness::kTEST_CAR);
+    EXPECT_EQ(withDrivers.header.spec[1].carId, car_harness::kOTHER_CAR);
+    EXPECT_EQ(withDrivers.header.info[1].winCount, -1);
+    EXPECT_STREQ(withDrivers.header.info[1].storeName, "Torvane");
+    EXPECT_STREQ(withDrivers.header.info[0].storeName, "no data");
+    EXPECT_EQ(withDrivers.frames.size(), replay.frames.size());
     std::filesystem::remove_all(name);
     EXPECT_EQ(replay.header.spec[1].carId, car_harness::kOTHER_CAR);
 
