@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "car/cActor.h"
+#include "car/cGhostCar.h"
 #include "car/cGhostResource.h"
 #include "carmodel/state/cCarState.h"
 #include "player/cGameSession.h"
@@ -513,6 +514,37 @@ TEST_F(GhostRace, ARecordedRaceReplaysAtTheRecordedPoses)
         }
         EXPECT_GT(moved, 0.0f) << "the replayed car drives";
     }
+
+    // Two ghost cars in a race of their own on the same course and clock show the recorded poses.
+    std::vector<car_harness::Rig::ProgramFactory> ghosts;
+    for (int slot = 0; slot < 2; ++slot)
+        ghosts.push_back([&replay, slot](cCharacter*, cCharacter*) -> cCarProgram* { return new cGhostCar(&replay, slot); });
+    car_harness::Rig ghostRig(car_harness::kCIRCUIT, 0, {{car_harness::kTEST_CAR}, {car_harness::kOTHER_CAR}}, 0, ghosts);
+    ghostRig.start();
+    ASSERT_EQ(ghostRig.actor(1).carProgram->kind, cCarProgram::KIND_GHOST);
+    int compared = 0;
+    for (size_t f = 0; f < times.size(); ++f) {
+        ghostRig.frame({});
+        if (ghostRig.race().getRaceTime() != times[f])
+            continue;
+        ++compared;
+        for (int slot = 0; slot < 2; ++slot) {
+            SCOPED_TRACE(testing::Message() << "ghost car " << slot << " frame " << f);
+            const _sMatrix34& want = shown[slot][f].bodyMatrix;
+            const _sMatrix34& got = ghostRig.state(slot).bodyMatrix;
+            for (int r = 0; r < 3; ++r) {
+                ASSERT_NEAR(got.m[r][3], want.m[r][3], 1e-5);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(got.m[r][c], want.m[r][c], 1e-6);
+            }
+        }
+    }
+    EXPECT_EQ(compared, int(times.size())) << "the second race runs on the same clock";
+    auto* ghostCar = static_cast<cGhostCar*>(ghostRig.actor(0).carProgram);
+    EXPECT_NE(ghostCar->corner[0][0], 0.0f) << "corners from the car's geometry";
+    ghostCar->exit();
+    EXPECT_EQ(ghostCar->ghostSlot, -1);
+    EXPECT_EQ(ghostCar->ghost, nullptr);
 }
 
 } // namespace ghost_playback_test
