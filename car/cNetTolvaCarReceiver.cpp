@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/cRingQueueBuffer.h"
+#include "car/EngineSound.h"
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
 #include "car/TolvaMath.h"
@@ -179,6 +180,8 @@ void cNetTolvaCarReceiver::init(unsigned long raceClockMs)
             s = 0.0f;
     }
     initOtherCar();
+    // 8. the engine sound
+    makeOtherCarEngineSound(race);
     // 9. the watcher
     if (watcher == nullptr) {
         cUDPClient* client = cUDPClient::_pInstance;
@@ -224,7 +227,10 @@ void cNetTolvaCarReceiver::initOtherCar()
 
 void cNetTolvaCarReceiver::changeCondition(long condition)
 {
-    if (condition == 4)
+    if (condition == 3) {
+        if (engineSound != nullptr)
+            engineSound->start();
+    } else if (condition == 4)
         racing = true;
     else if (condition == 5 || condition == 6)
         finished = true;
@@ -334,6 +340,16 @@ void cNetTolvaCarReceiver::tick(unsigned long raceTimeArg)
     cs->flags = packet.flags;
     p.brake = clampf(float(packet.brake) / 255.0f, 0.0f, 1.0f);
     cs->updateMatrix();
+    // 8. sounds
+    if (cGameSession::_pInstance != nullptr && engineSound != nullptr)
+        static_cast<cEngineSoundOtherCar*>(engineSound)->execute(race, cs);
+    tickSE();
+}
+
+void cNetTolvaCarReceiver::exit()
+{
+    if (engineSound != nullptr)
+        engineSound->stop();
 }
 
 void cNetTolvaCarReceiver::OtherCarTest(const Yosoku& y)

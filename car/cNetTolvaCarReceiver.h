@@ -5,13 +5,14 @@
 // catch-up distance, lateral offsets, wrong-way flag). Its path speed is pulled toward the
 // reported position at per-course rates, it coasts toward a per-course pace between packets,
 // and it sits on the road with a sprung body; a wall that pushes too hard or a wheel off the
-// road snaps it onto the reported position. Pedals and flags are copied through.
+// road snaps it onto the reported position. Pedals and flags are copied through, so the
+// other-car engine sound and the afterfire cues follow the opponent.
 //
 // Every prediction is taken inside bounds before use: the path position within the guide path,
 // the offsets within +-7 m, the catch-up distance within 0..50 points.
 #include <cstdint>
 
-#include "car/cCarProgram.h"
+#include "car/cOtherCarBase.h"
 #include "car/cTolvaCar.h"
 #include "car/pktVehicleTolva.h"
 
@@ -19,7 +20,7 @@ class cRace;
 class cUDPVecicleTolvaWatcher;
 struct OtherCarPath;
 
-class cNetTolvaCarReceiver : public cCarProgram, public TolvaBase
+class cNetTolvaCarReceiver : public cOtherCarBase, public TolvaBase
 {
 public:
     static constexpr int32_t kNO_CLOCK = -1000000;
@@ -70,8 +71,10 @@ public:
 
     void init(unsigned long raceClockMs) override;
     void tick(unsigned long raceTime) override;
-    void exit() override {}
+    // Stops the engine sound.
+    void exit() override;
     void customDraw() override {}
+    // 3 starts the engine sound, 4 sets racing, 5 and 6 set finished.
     void changeCondition(long condition) override;
 
     int32_t getNextFrameTime();

@@ -92,7 +92,8 @@ cLiveNetCar::~cLiveNetCar()
 
 void cLiveNetCar::init(unsigned long raceClockMs)
 {
-    cStreamCar::init(raceClockMs);
+    (void)raceClockMs;
+    initCollyAndEffect();
 }
 
 bool cLiveNetCar::addPacket(const void* packet, long length)

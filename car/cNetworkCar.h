@@ -25,7 +25,7 @@ public:
     // The watcher is removed from the UDP client, then deleted.
     ~cNetworkCar() override;
 
-    // Registers the watcher for tag 0x564D. When the tag is taken (or there is no UDP client)
+    // The stream car's init (corners, engine sound), then registers the watcher for tag 0x564D. When the tag is taken (or there is no UDP client)
     // the car is left without frames, on its last pose; logged.
     void init(unsigned long raceClockMs) override;
     // The oldest packet's race time. The packet is taken out of the ring then and held until
@@ -53,6 +53,7 @@ public:
     explicit cLiveNetCar(int32_t index);
     ~cLiveNetCar() override;
 
+    // The body corners only: a live-cast car has no engine sound.
     void init(unsigned long raceClockMs) override;
     void exit() override {}
     // The live race view's call: queues a live-cast packet; false (counted) unless it is exactly

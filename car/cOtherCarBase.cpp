@@ -2,6 +2,7 @@
 
 #include "car/EngineSound.h"
 #include "car/cActor.h"
+#include "car/sActorHooks.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
 #include "course/cCourse.h"
@@ -9,6 +10,7 @@
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheet.h"
 #include "player/database/cCarData.h"
+#include "race/base/cRace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,4 +108,23 @@ void cOtherCarBase::tickSE()
         return;
     criAuPly_SetVolume(player->handle, volume);
     criAuPly_Set3dPanOffset(player->handle, pan);
+}
+
+void cOtherCarBase::makeOtherCarEngineSound(cRace* race)
+{
+    if (!engineSoundWanted)
+        return;
+    bool muffler = false;
+    if (race != nullptr && g_actorHooks.pIsCustomMufflerOwn != nullptr)
+        for (long s = 0; s < cRace::kMAX_ACTORS; ++s) {
+            const cActor* actor = race->getActor(s);
+            if (actor != nullptr && actor->carProgram == this && actor->carModel != nullptr)
+                muffler = g_actorHooks.pIsCustomMufflerOwn(actor->carModel);
+        }
+    delete engineSound;
+    engineSound = nullptr;
+    auto* sound = new cEngineSoundOtherCar(g_caAppAudio.manager, engineSoundKind, muffler, false, true,
+                                           EngineSound::TURBO_NONE, true);
+    sound->clearHistory();
+    engineSound = sound;
 }

@@ -7,6 +7,8 @@
 // afterfire cues (tickSE) for all of them.
 #include "car/cCarProgram.h"
 
+class cRace;
+
 class cOtherCarBase : public cCarProgram
 {
 public:
@@ -27,4 +29,10 @@ public:
     // Once per frame after the engine sound: "missfiresys_rival" for the special afterfire bit,
     // else "afterfire" for the afterfire bit, on the application's other-car afterfire player.
     void tickSE();
+
+protected:
+    // Replaces the engine sound with an other car's (wet false, other car, no turbo, scaled,
+    // history cleared), with the custom muffler of the race's participant that drives this
+    // controller. Only while engineSoundWanted.
+    void makeOtherCarEngineSound(cRace* race);
 };

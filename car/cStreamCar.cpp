@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "car/EngineSound.h"
 #include "car/TolvaMath.h"
 #include "course/cCourse.h"
 #include "course/cCourseCollision.h"
+#include "player/cGameSession.h"
+#include "race/base/cRace.h"
 
 using tolva_math::kTWO_PI_F;
 using tolva_math::wrapOnce;
@@ -28,6 +31,21 @@ cStreamCar::cStreamCar()
 void cStreamCar::init(unsigned long raceClockMs)
 {
     (void)raceClockMs;
+    initCollyAndEffect();
+    const cGameSession* session = cGameSession::_pInstance;
+    makeOtherCarEngineSound(session != nullptr ? session->getRace() : nullptr);
+}
+
+void cStreamCar::changeCondition(long condition)
+{
+    if (condition == 3 && engineSound != nullptr)
+        engineSound->start();
+}
+
+void cStreamCar::exit()
+{
+    if (engineSound != nullptr)
+        engineSound->stop();
 }
 
 void cStreamCar::pushFrame(const cCarState& f, int32_t time)
@@ -139,4 +157,8 @@ void cStreamCar::tick(unsigned long clockMs)
         pendingTime = w;
     }
     cs->updateMatrix();
+    tickCollyAndEffect();
+    if (const cGameSession* session = cGameSession::_pInstance; session != nullptr && engineSound != nullptr)
+        static_cast<cEngineSoundOtherCar*>(engineSound)->execute(session->getRace(), cs);
+    tickSE();
 }

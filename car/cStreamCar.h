@@ -4,7 +4,8 @@
 // the frames. Each tick consumes every frame whose time has come, keeps the last three
 // positions, velocities and yaws, and shows the car where the newest frame puts it,
 // extrapolated with velocity and acceleration for up to 0.1 s; a stalled stream leaves the car
-// where its last frame left it.
+// where its last frame left it. Effects and the engine sound then follow the shown pose as for
+// every other car (cOtherCarBase).
 //
 // Nothing is extrapolated from the zero history: before its first frame the car stays on the
 // pose its car state was given (the history would show it at the origin in the race's first
@@ -12,10 +13,10 @@
 // from the second frame, acceleration from the third.
 #include <cstdint>
 
-#include "car/cCarProgram.h"
+#include "car/cOtherCarBase.h"
 #include "carmodel/state/cCarState.h"
 
-class cStreamCar : public cCarProgram
+class cStreamCar : public cOtherCarBase
 {
 public:
     static constexpr int kHISTORY = 3;
@@ -43,8 +44,13 @@ public:
     cStreamCar();
     ~cStreamCar() override = default;
 
+    // The body corners, and the other-car engine sound while one is wanted.
     void init(unsigned long raceClockMs) override;
     void tick(unsigned long clockMs) override;
+    // Condition 3 (standing at the start) starts the engine sound.
+    void changeCondition(long condition) override;
+    // Stops the engine sound.
+    void exit() override;
     void customDraw() override {}
 
     // The race time (ms) of the next frame not yet consumed, or -1 when none is buffered.

@@ -187,20 +187,7 @@ void cTolvaOther::init(unsigned long)
     pathPos = float(start);
     smoothPos = pathPos;
     // 9. the engine sound
-    if (engineSoundWanted) {
-        bool muffler = false;
-        if (race != nullptr && g_actorHooks.pIsCustomMufflerOwn != nullptr)
-            for (long s = 0; s < cRace::kMAX_ACTORS; ++s) {
-                const cActor* actor = race->getActor(s);
-                if (actor != nullptr && actor->carProgram == this && actor->carModel != nullptr)
-                    muffler = g_actorHooks.pIsCustomMufflerOwn(actor->carModel);
-            }
-        delete engineSound;
-        auto* sound = new cEngineSoundOtherCar(g_caAppAudio.manager, engineSoundKind, muffler, false,
-                                               true, EngineSound::TURBO_NONE, true);
-        sound->clearHistory();
-        engineSound = sound;
-    }
+    makeOtherCarEngineSound(race);
     // 10. to 12.
     if (cs != nullptr)
         for (float& d : cs->skidDust)

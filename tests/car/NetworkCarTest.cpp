@@ -2,10 +2,13 @@
 // refuses (size, tag, size field, sender id, sender address, floats), the watcher's tag freed
 // by the car's destruction, a refused registration, and live-cast blocks.
 #include "app/cRingQueueBuffer.h"
+#include "car/EngineSound.h"
 #include "car/cNetworkCar.h"
 #include "car/cUDPVehicleWatcher.h"
 #include "car/pktVehicleTolva.h"
+#include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
+#include "platform/soundkit/TestHooks.h"
 #include "tests/car/NetCarSupport.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +190,117 @@ TEST_F(NetworkCar, AStreamThroughTheWatchJob)
     bound.car->tick(1150);
     EXPECT_EQ(car.consumedFrames, 10);
     EXPECT_NEAR(bound.state.position.x, 9.0f + 0.006f * 62.5f, 0.05f);
+}
+
+// A network car of the bench's car with the sound kit: its effects and its engine sound.
+class NetworkCarSound : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(car_harness::Data::setUp(&error)) << error;
+    }
+    static void TearDownTestSuite() { car_harness::Data::leave(); }
+
+    void SetUp() override
+    {
+        spec.init();
+        spec.carId = car_harness::kTEST_CAR;
+        bound.car->carSpec = &spec;
+    }
+    // A frame at z metres facing +z with the given pedals and flags, read by the client.
+    void deliver(int32_t time, float z, uint8_t brake, uint32_t flags)
+    {
+        pktVehicleTolva p = frameAt(time, 0.0f, 0.0f, z);
+        p.brake = brake;
+        p.flags = flags;
+        const std::vector<uint8_t> b = bytesOf(p);
+        ASSERT_EQ(sender.send(client.port(), b.data(), 112), 112);
+        ASSERT_TRUE(waitFor([&] { return client.client->pollOnce(); }));
+    }
+    cNetworkCar& car() { return static_cast<cNetworkCar&>(*bound.car); }
+    int32_t engineControls() const
+    {
+        int32_t sum = 0;
+        for (const auto& h : static_cast<const cEngineSoundOtherCar*>(bound.car->engineSound)->history)
+            sum += h.control;
+        return sum;
+    }
+
+    car_harness::Audio audio{4};
+    Session session{0, true};
+    Client client{false};
+    Sender sender;
+    cCarSpec spec;
+    BoundCar bound{new cNetworkCar(1)};
+};
+
+TEST_F(NetworkCarSound, EffectsAndTheEngineSoundFollowTheFrames)
+{
+    car().init(0);
+    ASSERT_NE(car().watcher, nullptr);
+    EXPECT_FLOAT_EQ(car().corner[0][0], 0.85f) << "the body corners from the car's geometry";
+    EXPECT_FLOAT_EQ(car().corner[3][2], -2.1f);
+    ASSERT_NE(car().engineSound, nullptr);
+    EXPECT_EQ(car().engineSound->otherCar, 1);
+    EXPECT_EQ(car().engineSound->table, EngineSound::TABLE_RIVAL_NORMAL);
+    EXPECT_FALSE(car().engineSound->isStarted());
+    car().changeCondition(3);
+    EXPECT_TRUE(car().engineSound->isStarted()) << "standing at the start";
+    EXPECT_EQ(engineControls(), 0);
+
+    // 0.5 m a frame under full brake, a frame every 50 ms and a tick 1 ms after each: the tick's
+    // step is the frame's once the stream has a velocity, so the effects read 108 km/h and the skid
+    // rises by 1/30 a tick from the second tick (the first one's step from the origin is a jump).
+    int32_t time = 1000;
+    for (int i = 0; i < 4; ++i, time += 50) {
+        deliver(time, 10.0f + 0.5f * float(i), 255, 0);
+        car().tick(uint32_t(time + 1));
+    }
+    EXPECT_NEAR(bound.state.speed, 108.0f, 1e-3f);
+    EXPECT_NEAR(bound.state.tireTravel[2], 0.5f, 1e-5f);
+    EXPECT_EQ(bound.state.skidSmoke[0], 0.0f) << "no side slip";
+    EXPECT_NEAR(bound.state.brakeHeat[1], 3.0f / 30.0f, 1e-5f);
+    EXPECT_GT(engineControls(), 0) << "the engine follows the car's speed";
+    EXPECT_TRUE(audio.effectsPlayed().empty());
+
+    // The frames' flags play the afterfire cues; the special afterfire wins.
+    struct Case
+    {
+        uint32_t flags;
+        const char* cue;
+    };
+    const Case cases[] = {
+        {cCarState::kFLAG_AFTERFIRE, "afterfire"},
+        {cCarState::kFLAG_AFTERFIRE | cCarState::kFLAG_MISFIRE_SOUND, "missfiresys_rival"},
+    };
+    float z = 12.0f;
+    for (const Case& c : cases) {
+        soundkit::test::clearCueCalls();
+        deliver(time, z, 0, c.flags);
+        car().tick(uint32_t(time + 1));
+        EXPECT_EQ(bound.state.flags, c.flags);
+        EXPECT_EQ(audio.effectsPlayed(), (std::vector<std::string>{c.cue})) << c.cue;
+        time += 50;
+        z += 0.5f;
+    }
+    car().exit();
+    EXPECT_FALSE(car().engineSound->isStarted()) << "exit stops it";
+}
+
+TEST_F(NetworkCarSound, AnUnwantedSoundIsNotMadeAndALiveCastCarHasNone)
+{
+    bound.car->engineSoundWanted = false;
+    car().init(0);
+    EXPECT_EQ(car().engineSound, nullptr);
+    EXPECT_FLOAT_EQ(car().corner[1][0], -0.85f);
+
+    BoundCar live(new cLiveNetCar(0));
+    live.car->carSpec = &spec;
+    live.car->init(0);
+    EXPECT_EQ(live.car->engineSound, nullptr);
+    EXPECT_FLOAT_EQ(live.car->corner[2][2], -2.1f) << "its corners still come from the geometry";
 }
 
 TEST(LiveNetCar, BlockOneWithBlockZerosTime)

@@ -3,9 +3,12 @@
 // toward the course's pace without packets, the wrong-way turn, its own first time step, bounded
 // predictions and a sender's negative race time.
 #include "app/cRingQueueBuffer.h"
+#include "car/EngineSound.h"
 #include "car/OtherCarPath.h"
 #include "car/cNetTolvaCarReceiver.h"
 #include "car/cUDPVehicleWatcher.h"
+#include "carmodel/state/cCarState.h"
+#include "platform/soundkit/TestHooks.h"
 #include "tests/car/CarHarness.h"
 #include "tests/car/NetCarSupport.h"
 
@@ -56,13 +59,13 @@ protected:
 
     // Sends one packet with a prediction (wrong way as given) and waits until it is read.
     void report(float pathPos, int32_t steps, float offsetX = 0.0f, float offsetZ = 0.0f,
-                int wrongWay = 0, float catchUp = 1.0f, int32_t time = INT32_MIN)
+                int wrongWay = 0, float catchUp = 1.0f, int32_t time = INT32_MIN, uint32_t flags = 0x01)
     {
         pktVehicleTolva p = frameAt(time == INT32_MIN ? raceTime() : time, 0.0f, 0.0f, 0.0f);
         p.mark = pktVehicleTolva::kPREDICTION_MARK + uint32_t(wrongWay);
         p.prediction = Yosoku{pathPos, catchUp, offsetX, offsetZ, wrongWay, steps};
         p.accel = 200;
-        p.flags = 0x01;
+        p.flags = flags;
         const std::vector<uint8_t> b = bytesOf(p);
         ASSERT_EQ(sender.send(client.port(), b.data(), 112), 112);
         ASSERT_TRUE(waitFor([&] { return client.client->pollOnce(); }));
@@ -188,6 +191,59 @@ TEST_F(OpponentReceiver, EachRaceStartsWithItsOwnTimeStep)
     rig->beforeFrame = [this] { client.drain(); };
     rig->frame({});
     EXPECT_FLOAT_EQ(rx().physics->dt, 1.0f / 120.0f) << "not a 1 s step from the earlier race";
+}
+
+TEST_F(OpponentReceiver, ItsEngineSoundAndAfterfireFollowTheReports)
+{
+    // The sound kit, with the race's session kept current; the receiver made again on it.
+    Audio audio(int32_t(cGameSession::SESSION_MODE_ONLINE_BATTLE));
+    cGameSession::_pInstance = &session.session;
+    rx().init(0);
+    ASSERT_NE(rx().engineSound, nullptr);
+    EXPECT_EQ(rx().engineSound->otherCar, 1);
+    rx().changeCondition(3);
+    EXPECT_TRUE(rx().engineSound->isStarted()) << "standing at the start";
+    rig->start();
+    const auto& sound = static_cast<const cEngineSoundOtherCar&>(*rx().engineSound);
+    float reported = 60.0f;
+    for (int f = 0; f < 30; ++f) {
+        reported += 1.2f;
+        report(reported, f + 1);
+        rig->frame({});
+    }
+    int32_t controls = 0;
+    for (const auto& h : sound.history)
+        controls += h.control;
+    EXPECT_GT(controls, 0) << "the engine follows the receiver's speed";
+    EXPECT_TRUE(audio.effectsPlayed().empty());
+    struct Case
+    {
+        uint32_t flags;
+        const char* cue;
+    };
+    const Case cases[] = {
+        {cCarState::kFLAG_AFTERFIRE, "afterfire"},
+        {cCarState::kFLAG_AFTERFIRE | cCarState::kFLAG_MISFIRE_SOUND, "missfiresys_rival"},
+        {0u, nullptr},
+    };
+    int32_t step = 31;
+    for (const Case& c : cases) {
+        soundkit::test::clearCueCalls();
+        reported += 1.2f;
+        report(reported, step++, 0.0f, 0.0f, 0, 1.0f, INT32_MIN, c.flags);
+        rig->frame({});
+        EXPECT_EQ(rig->state(1).flags, c.flags);
+        const std::vector<std::string> played = audio.effectsPlayed();
+        if (c.cue == nullptr)
+            EXPECT_TRUE(played.empty());
+        else
+            EXPECT_EQ(played, (std::vector<std::string>{c.cue})) << c.cue;
+    }
+    rx().exit();
+    EXPECT_FALSE(rx().engineSound->isStarted()) << "exit stops it";
+    // Its players belong to the kit's manager, which goes with the test.
+    delete rx().engineSound;
+    rx().engineSound = nullptr;
 }
 
 } // namespace

@@ -60,7 +60,22 @@ TEST(StreamCar, VelocityAndExtrapolationFromTwoFrames)
     EXPECT_NEAR(car.state.position.x, 1.0f + 20.0f * 0.03f, 1e-5f) << "0.6 m further";
     EXPECT_FLOAT_EQ(car.state.throttle, 0.5f);
     EXPECT_FLOAT_EQ(car.state.susStroke[0], 1.0f) << "the suspension share held to 1";
-    EXPECT_NEAR(car.state.speed, (1.6f - 1.02f) / 0.029f * 3.6f, 0.01f) << "from the last tick's pose";
+    // The speed shown is the effects' estimate of the tick's step along the body (a metre a frame
+    // is 216 km/h), which follows the stream car's own from the last tick's pose.
+    EXPECT_NEAR(car.state.speed, car.state.bodyMatrix.m[0][2] * (1.6f - 1.02f) * 216.0f, 0.01f);
+}
+
+TEST(StreamCar, ItsOwnSpeedStandsWhenTheStepIsAJump)
+{
+    // Facing +z at 100 m/s: a tick 29 ms on moves the car 2.9 m, more than the effects take for a
+    // frame's step, so the speed from the last tick's pose stands.
+    ScriptedStream car;
+    car.frames = {{1000, 0.0f, 0.0f, 0.0f, 0.0f}, {1050, 0.0f, 0.0f, 5.0f, 0.0f}};
+    car.tick(1051);
+    car.tick(1080);
+    EXPECT_NEAR(car.state.position.z, 5.0f + 100.0f * 0.03f, 1e-4f);
+    EXPECT_NEAR(car.state.speed, (8.0f - 5.1f) / 0.029f * 3.6f, 0.05f);
+    EXPECT_FLOAT_EQ(car.prevPos[2], car.state.position.z) << "the effects saw the tick";
 }
 
 TEST(StreamCar, AccelerationFromThreeFrames)
