@@ -10,8 +10,9 @@
 # or the I/O board.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
-# `bash scripts/run.sh data` builds the data generator and writes ./data/ instead: the game
-# databases' records and, below data/COURSE/, the files of the courses they name.
+# `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
+# databases' records, below data/COURSE/ the files of the courses they name, and below
+# data/SOUND/ the cars' cue sheets.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -23,7 +24,7 @@ if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
-  targets=(gamedbgen_tool)
+  targets=(gamedbgen_tool cuegen_tool)
 fi
 
 bash scripts/deps.sh
@@ -33,7 +34,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=OFF -
 cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
 
 if [ "${1:-}" = data ]; then
-  exec build/release/tools/gamedbgen/gamedbgen data
+  build/release/tools/gamedbgen/gamedbgen data
+  exec build/release/tools/cuegen/cuegen data
 fi
 
 # The engine builds its shaders at start-up from the programs under this root.
