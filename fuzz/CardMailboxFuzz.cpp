@@ -68,7 +68,9 @@ struct FakeUnit
                 fill = next();
                 field = next();
             }
-            if (code == 0xEE) { // no answer: the game's wait meets its deadline
+            // No answer: the game's wait meets its deadline. A load has none (it waits until the
+            // game cancels it, and nothing here cancels), so a load is always answered.
+            if (code == 0xEE && mailbox[MB_COMMAND] != CMD_LOAD) {
                 dropControlBit(mailbox, CONTROL_DAEMON_BUSY);
                 continue;
             }
