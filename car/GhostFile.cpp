@@ -13,7 +13,7 @@ namespace ghostfile {
 namespace {
 
 // Header offsets of the current layout; the older ones are its prefixes, but for the oldest,
-// whose specifications are 100 bytes.
+// whose car set-ups are 100 bytes.
 constexpr size_t kSPEC_AT = 16;
 constexpr size_t kINFO_AT = kSPEC_AT + 2 * kCAR_SPEC_SIZE;      // 208
 constexpr size_t kSTICKER_AT = kINFO_AT + 2 * kPLAYER_INFO_SIZE; // 552
@@ -306,7 +306,7 @@ Load decode(const uint8_t* bytes, size_t size, sGhostHeader* h, std::vector<RECO
         return Load::BAD_SIZE;
 
     if (version <= kVERSION_OLD_SPEC) {
-        // Slots past the cars of the file keep the default specification.
+        // Slots past the cars of the file keep the default set-up.
         for (int32_t i = 0; i < h->carsPerFrame; ++i)
             decodeOldCarSpec(bytes + kSPEC_AT + size_t(i) * kOLD_CAR_SPEC_SIZE, &h->spec[i]);
     } else {

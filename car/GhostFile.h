@@ -61,7 +61,7 @@ namespace ghostfile {
 
 constexpr uint32_t kVERSION = 0x00010300;
 // The last version word of each older layout (compared unsigned).
-constexpr uint32_t kVERSION_OLD_SPEC = 0x00010000;     // 100-byte car specifications
+constexpr uint32_t kVERSION_OLD_SPEC = 0x00010000;     // 100-byte car set-ups
 constexpr uint32_t kVERSION_NO_PLAYER = 0x00010100;    // no driver information
 constexpr uint32_t kVERSION_NO_STICKER = 0x00010200;   // no team stickers
 
@@ -75,7 +75,7 @@ constexpr int32_t kMAX_FRAMES = 21600; // six minutes at 60 frames per second
 constexpr int32_t kMAX_CARS = 2;
 constexpr size_t kMAX_FILE_SIZE = kHEADER_SIZE + size_t(kMAX_FRAMES) * kMAX_CARS * kRECORD_SIZE;
 
-// Option bits an old 100-byte specification hands on; the others meant something else then.
+// Option bits an old 100-byte car set-up hands on; the others meant something else then.
 constexpr uint16_t kOLD_OPTION_MASK = 0xB6DB;
 
 // "？？" in Shift-JIS: what files without driver information show for every name.
@@ -99,7 +99,7 @@ void encodeHeader(const sGhostHeader& header, uint8_t* out);
 void encodeRecord(const RECORD& record, uint8_t* out);
 void encodeCarSpec(const cCarSpec& spec, uint8_t* out);
 void decodeCarSpec(const uint8_t* in, cCarSpec* spec);
-// An old 100-byte specification over a default one, by the old field mapping.
+// An old 100-byte car set-up over a default one, by the old field mapping.
 void decodeOldCarSpec(const uint8_t* in, cCarSpec* spec);
 void encodePlayerInfo(const PLAYERINFO& info, uint8_t* out);
 // Every text field gets its last two bytes zeroed, so each one ends within its field.
@@ -113,7 +113,7 @@ void decodeSticker(const uint8_t* in, cUserTeamStickerData* sticker);
 // the identity); unit ones are kept bit for bit, so that loading and saving again changes nothing.
 Load decode(const uint8_t* bytes, size_t size, sGhostHeader* header, std::vector<RECORD>* records);
 
-// The header a save starts from: both specifications default, everything else zero.
+// The header a save starts from: both car set-ups default, everything else zero.
 void initHeader(sGhostHeader* header);
 // Driver information of files without it: version 0x00010000, flags 0, win count 0, "？？"
 // in every name but the class name.

@@ -48,12 +48,12 @@ public:
     // Reads a ghost file of any version and makes the ghost complete. A file that is missing or
     // refused (see ghostfile::decode) empties the ghost and gives false.
     bool load(const char* path);
-    // Writes the recording with the two car specifications (spec1 null for one car), driver
+    // Writes the recording with the two car set-ups (spec1 null for one car), driver
     // information and stickers zero. A null path takes the default name; outPath, when given,
     // receives the name used even when nothing could be written. The file is replaced whole.
     bool save(const char* path, uint32_t courseCode, const cCarSpec* spec0, const cCarSpec* spec1,
               std::string* outPath);
-    // The same with specifications, driver information and stickers taken from the actors
+    // The same with the car set-ups, driver information and stickers taken from the actors
     // (actor1 may be null), as closing takes them.
     bool save(const char* path, uint32_t courseCode, const cActor* actor0, const cActor* actor1,
               std::string* outPath);
@@ -68,7 +68,7 @@ public:
     // recording. raceState 4 (racing) marks the record.
     bool set(int32_t slot, int32_t frame, int32_t raceTime, int32_t raceState, const cCarState& carState);
     // Makes the recording a complete ghost of highestFrame + 1 frames with the cars'
-    // specifications (actor1 may be null). Nothing happens unless recording.
+    // car set-ups (actor1 may be null). Nothing happens unless recording.
     void closeRecording(uint32_t courseCode, cActor* actor0, cActor* actor1);
 
     // Driver information of an actor's driver, as closing writes it: a story rival, a player
@@ -99,7 +99,7 @@ public:
 private:
     void interpolate(int32_t slot, const RECORD& a, const RECORD& b, float t, cCarState& carState);
     bool writeFile(const std::string& path, const sGhostHeader& h, int32_t frames) const;
-    // The header of a save: what is recorded, and the specifications given; false when there is
+    // The header of a save: what is recorded, and the car set-ups given; false when there is
     // nothing recorded to write.
     bool saveHeader(uint32_t courseCode, const cCarSpec* spec0, const cCarSpec* spec1, sGhostHeader* h) const;
 };
