@@ -64,14 +64,19 @@ TEST_F(RenderGlTest, ASkinnedShadowCasterFollowsItsBlendMatrices)
     frame.beginPacketList();
     frame.addModel(&model);
     gltest::drawPhase();
-    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(64, 128), 0xFFFFFFFFu, 2)) << "left half";
-    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(192, 128), 0xFFFFFFFFu, 2)) << "right half";
+    // The caster writes its depth as its colour.
+    float depth = 0.0f;
+    glReadPixels(64, 128, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    ASSERT_LT(depth, 1.0f) << "drawn";
+    const uint32_t caster = rendergl::argb(depth, depth, depth);
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(64, 128), caster, 2)) << "left half";
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(192, 128), caster, 2)) << "right half";
     // The right half's matrix lifts it out of view.
     palette[1].setTranslation({0.0f, 20.0f, 0.0f});
     frame.beginPacketList();
     frame.addModel(&model);
     gltest::drawPhase();
-    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(64, 128), 0xFFFFFFFFu, 2)) << "left half";
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(64, 128), caster, 2)) << "left half";
     EXPECT_TRUE(gltest::colourNear(gltest::readPixel(192, 128), 0xFF000000u, 2)) << "moved away";
     s_groups->manager.detachShaderGroup(scene.db);
 }
