@@ -444,8 +444,107 @@ EDGE_V = [('f4CameraPos', 1), ('f3LocalCameraPos', 1), ('f4ObjectCenter', 1),
           ('aVertexBlend', 3 * PALETTE)]
 
 def edge_rows():
-    return [Row('edge', 'vd_PC', ['vcolor'], EDGE_V, ['g_h4AlphaScale']),
-            Row('edgeW2', 'vd_PC', ['vcolor'], EDGE_V, ['g_h4AlphaScale'])]
+    return [Row('edge', 'vd_PBCT2W4', ['outline'], EDGE_V, ['g_h4AlphaScale'],
+                [('s2StrokeMap', 0)]),
+            Row('edgeW2', 'vd_PBCT2W4', ['outline'], EDGE_V, ['g_h4AlphaScale'],
+                [('s2StrokeMap', 0)])]
+
+def edge_vertex_program(row):
+    # An outline quad vertex carries its edge's ends P (position) and Q (normal), the opposite
+    # vertices R (tangent xyz) and S (texcoord0 xy, tangent w), its corner (texcoord1 x: 0 and 3
+    # at P, 1 and 2 at Q; 2 and 3 outside) and the border flag (texcoord1 y). The edge is drawn
+    # where one of its triangles faces the camera and the other does not, or always on a border;
+    # else its four corners fall on P and the quad has no area. Drawn, the corners 2 and 3 move
+    # f4CameraPos.w (normalised device units) across the edge on screen, away from the object's
+    # centre.
+    p = Prog()
+    for name in ('Position', 'Normal', 'Color', 'TexCoord0', 'TexCoord1', 'Tangent'):
+        p.inp(name)
+    p.const('float4x4', 'mtxWorldViewProj', 4, matrix=True)
+    for name, count in row.vconsts:
+        if count == 1:
+            p.const('float4', name)
+        else:
+            p.const('float4', name, count)
+    p.decl.append('PARAM kEdge = { 0.5, 1.5, 2.5, 0 };')
+    p.decl.append('PARAM kSign = { 2, -1, 1, 0 };')
+    code = [
+        '# the two face normals (both outward for a consistently wound mesh) against the camera',
+        'MOV rS.xy, iTexCoord0;',
+        'MOV rS.z, iTangent.w;',
+        'SUB rE, iNormal, iPosition;',
+        'SUB rR, iTangent, iPosition;',
+        'SUB rS.xyz, rS, iPosition;',
+        'XPD rN1, rE, rR;',
+        'XPD rN2, rS, rE;',
+        'SUB rV, f3LocalCameraPos, iPosition;',
+        'DP3 rF.x, rN1, rV;',
+        'DP3 rF.y, rN2, rV;',
+        'MUL rF.z, rF.x, rF.y;',
+        'SLT rF.w, rF.z, kEdge.w;',
+        '# drawn: a silhouette or a border',
+        'MAX rF.w, rF.w, iTexCoord1.y;',
+        '# which end, and whether outside: corner 1 or 2 at Q, 2 or 3 outside',
+        'SGE rK.x, iTexCoord1.x, kEdge.x;',
+        'SLT rK.y, iTexCoord1.x, kEdge.z;',
+        'MUL rK.x, rK.x, rK.y;',
+        'SGE rK.z, iTexCoord1.x, kEdge.y;',
+        'MUL rK.xz, rK, rF.w;',
+        '# clip positions of both ends',
+    ]
+    for k, c in enumerate('xyzw'):
+        code.append('DP4 rP.%s, mtxWorldViewProj[%d], iPosition;' % (c, k))
+    for k, c in enumerate('xyzw'):
+        code.append('DP4 rQ.%s, mtxWorldViewProj[%d], iNormal;' % (c, k))
+    code += [
+        '# the edge on screen and its normal there, turned away from the object centre',
+        'RCP rE.x, rP.w;',
+        'RCP rE.y, rQ.w;',
+        'MUL rR.xy, rP, rE.x;',
+        'MAD rS.xy, rQ, rE.y, -rR;',
+        'MOV rS.z, kEdge.w;',
+        'DP3 rS.w, rS, rS;',
+        'RSQ rS.w, rS.w;',
+        'MUL rS.xy, rS, rS.w;',
+        'MOV rN1.x, -rS.y;',
+        'MOV rN1.y, rS.x;',
+        'MOV rN1.z, kEdge.w;',
+        'SUB rN2.xy, rR, f4ObjectCenter;',
+        'MOV rN2.z, kEdge.w;',
+        'DP3 rN2.w, rN1, rN2;',
+        'SGE rN2.w, rN2.w, kEdge.w;',
+        'MAD rN2.w, rN2.w, kSign.x, kSign.y;',
+        'MUL rN1.xy, rN1, rN2.w;',
+        '# the corner: P or Q, pushed out by the width in device units (x w for clip space)',
+        'SUB rQ, rQ, rP;',
+        'MAD rP, rQ, rK.x, rP;',
+        'MUL rN1.xy, rN1, f4CameraPos.w;',
+        'MUL rN1.xy, rN1, rK.z;',
+        'MAD rP.xy, rN1, rP.w, rP;',
+        'MOV result.position, rP;',
+        'MOV result.texcoord[0].x, rK.z;',
+        'MOV result.texcoord[0].y, kEdge.x;',
+        'MOV result.color, kSign.z;',
+    ]
+    out = ['!!ARBvp1.0', '# v%s: outline quads extruded on the silhouette.' % row.stem,
+           '# Compiled program text, profile vp40, entry main.']
+    out += p.var + p.decl
+    out.append('TEMP rE, rR, rS, rN1, rN2, rV, rF, rK, rP, rQ;')
+    out += code + ['END']
+    return '\n'.join(out) + '\n'
+
+def edge_pixel_program(row):
+    p = Prog()
+    for name in row.pconsts:
+        p.const('float4', name)
+    for name, unit in row.samplers:
+        p.sampler(name, unit)
+    out = ['!!ARBfp1.0', '# p%s: the stroke map, its alpha scaled by g_h4AlphaScale.x.' % row.stem,
+           '# Compiled program text, profile arbfp1, entry main.']
+    out += p.var + p.decl
+    out += ['TEMP rColor;', 'TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+            'MUL rColor.w, rColor.w, g_h4AlphaScale.x;', 'MOV result.color, rColor;', 'END']
+    return '\n'.join(out) + '\n'
 
 # Programs named by createShader: the occlusion proxy draws positions only.
 NAMED = [('vOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), True),
@@ -459,6 +558,10 @@ def programs():
         for row in rows:
             for variant in variants:
                 stem = row.stem + ('_' + variant if variant else '')
+                if 'outline' in row.terms:
+                    out.append(('v' + stem, edge_vertex_program(row)))
+                    out.append(('p' + stem, edge_pixel_program(row)))
+                    continue
                 out.append(('v' + stem, vertex_program(row)))
                 out.append(('p' + stem, pixel_program(row, variant)))
     for name, row, vertex in NAMED:
