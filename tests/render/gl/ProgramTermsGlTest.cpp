@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+#include "engine/database/opengl/sDisplayList.h"
+#include "render/shaders/cShaderUtility.h"
+
 namespace {
 
 using rendergl::argb;
@@ -262,6 +265,39 @@ TEST_F(RenderGlTest, SaturationBlendsTowardsGreyAndShimmerReadsTheBentPreviousFr
     EXPECT_TRUE(gltest::colourNear(gltest::readPixel(191, 128), 0xFFFF0000u, 2))
         << "no red bends it a quarter to the left, into the red half";
     cEffectShader::setPreviousFrameBuffer(nullptr);
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderGlTest, DustDrawsItsVerticesAsPointSprites)
+{
+    Scene scene(rendergl::quadScene({{"spDust", {}, {}, 0xFF30A0E0u, 0, 1.0f}}, {0xFFFFFFFFu}));
+    ASSERT_NE(scene.db, nullptr);
+    ASSERT_TRUE(s_groups->manager.isUseForPointSprite("spDust"));
+    _sSerial::_sDisplayList* list = scene.db->getShapeHeader(0)->shape[0]->displayList;
+    cShaderUtility::convertTriangles2Points(list, false);
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_STREQ(scene.state(0)->shader->getName(), "spDust");
+    // Some other geometry's buffer bound last: the sprites must bind their own.
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    draw({scene.model(0)});
+    // The corners (+-1, +-1) at distance 4 fall 55.4 pixels from the centre; the programs' points
+    // are 8 pixels wide.
+    const float off = 128.0f / (4.0f * std::tan(0.5235988f));
+    for (int sx : {-1, 1}) {
+        for (int sy : {-1, 1}) {
+            SCOPED_TRACE(sx * 10 + sy);
+            const int x = int(128.0f + float(sx) * off), y = int(128.0f + float(sy) * off);
+            EXPECT_TRUE(gltest::colourNear(gltest::readPixel(x, y), 0xFF30A0E0u, 2)) << "a sprite";
+            EXPECT_TRUE(gltest::colourNear(gltest::readPixel(x + 6 * sx, y), 0xFF000000u, 2))
+                << "beyond its 8 pixels";
+        }
+    }
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF000000u, 2)) << "no triangles";
+    EXPECT_TRUE(glIsEnabled(GL_POINT_SPRITE_ARB)) << "sprites stay on";
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
