@@ -24,6 +24,8 @@ from make_default_programs import Prog
 
 NIGHT, RAIN = 0.5, 0.75
 DEPTH_BIAS = 0.005
+# The narrowest toon ramp: a boundary width of 1 still ramps, over this much of N . -light.
+TONE_BAND_MIN = 1e-4
 PALETTE = 64
 
 def decl_parts(decl):
@@ -246,11 +248,16 @@ def pixel_program(row, variant=''):
             code.append('MAD rColor.xyz, nuvoSA_fresnel, rNormal.z, rColor;')
     if 'toon' in row.terms:
         temps.append('rTone')
-        p.decl.append('PARAM kTone = { 1, 0.5, 0, 0 };')
-        code.append('# toon tone: full light where N . -light is above the threshold, half else')
+        p.decl.append('PARAM kTone = { 1, 0.5, 0, %s };' % repr(TONE_BAND_MIN))
+        code.append('# toon tone: half light below the threshold of N . -light, full light from')
+        code.append('# (1 - boundary width) above it, a ramp between')
         code.append('DP3 rTone.x, fragment.texcoord[3], -h4AmbientLight;')
         code.append('SUB rTone.x, rTone.x, h4FresnelParameter.z;')
-        code.append('CMP rTone.x, rTone.x, kTone.y, kTone.x;')
+        code.append('SUB rTone.y, kTone.x, h4FresnelParameter.w;')
+        code.append('MAX rTone.y, rTone.y, kTone.w;')
+        code.append('RCP rTone.y, rTone.y;')
+        code.append('MUL_SAT rTone.x, rTone.x, rTone.y;')
+        code.append('MAD rTone.x, rTone.x, kTone.y, kTone.y;')
         if lit:
             code.append('# in the shadow map\'s shadow at most the half tone')
             code.append('CMP rTone.y, -%s, kTone.x, kTone.y;' % lit)

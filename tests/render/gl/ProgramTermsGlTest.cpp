@@ -173,12 +173,14 @@ TEST_F(RenderGlTest, ToonCameraLightRimAndShadow)
         float yaw;
         bool shadowed;
     };
+    const float width = toon.getBoundaryWidth();
     for (const Case& c : {Case{"facing", 0.0f, false}, Case{"turned", kTurn, false},
                           Case{"in the map's shadow", 0.0f, true}}) {
         SCOPED_TRACE(c.name);
         s_groups->toon->setShadowMap(scene.texture(c.shadowed ? 2 : 1));
         s_groups->manager.attachShaderGroup(scene.state(0), nullptr);
-        // n.v with the camera on +z; the light along -z lights both (cos 60 above 0.25).
+        // n.v with the camera on +z; the light along -z lights both (cos 60 is 0.25 above the
+        // threshold, past the default ramp of 1 - 0.994792).
         const float nv = std::cos(c.yaw);
         const float tone = (c.shadowed ? 0.5f : 1.0f) + 0.25f * nv;
         const float rim = std::min(1.0f, 0.125f + 0.5f * (1.0f - nv));
@@ -189,6 +191,21 @@ TEST_F(RenderGlTest, ToonCameraLightRimAndShadow)
                  byteOf(0xFF806040u, 0) * tone + 0.4f * rim),
             2));
     }
+    // A wide boundary: N . -light = 0.5 lies halfway up a ramp of 0.5 from the threshold 0.25.
+    toon.setBoundaryWidth(0.5f);
+    toon.setCameraLightIntensity(0.0f);
+    toon.setFresnelBias(0.0f);
+    s_groups->toon->setShadowMap(scene.texture(1));
+    s_groups->manager.attachShaderGroup(scene.state(0), nullptr);
+    draw({scene.model(0, 0, 0, 0, kTurn)});
+    const float rim = std::min(1.0f, 0.5f * (1.0f - 0.5f));
+    EXPECT_TRUE(gltest::colourNear(centre(),
+                                   argb(byteOf(0xFF806040u, 16) * 0.75f + 0.2f * rim,
+                                        byteOf(0xFF806040u, 8) * 0.75f + 0.1f * rim,
+                                        byteOf(0xFF806040u, 0) * 0.75f + 0.4f * rim),
+                                   2))
+        << "the tone ramp";
+    toon.setBoundaryWidth(width);
     toon.setCameraLightIntensity(savedCamera);
     toon.setFresnelColor(savedFresnel);
     toon.setFresnelScale(savedScale);
