@@ -251,20 +251,48 @@ void applyLookState(const ShapeLook& look, _sState* state)
     }
 }
 
+// A box's corners: corner i has x, y, z at +h where bit 0, 1, 2 of i is set, else at -h. Its
+// twelve triangles, counter-clockwise seen from outside.
+const uint16_t kBoxTriangles[12][3] = {{4, 5, 7}, {4, 7, 6}, {1, 0, 2}, {1, 2, 3},
+                                       {5, 1, 3}, {5, 3, 7}, {0, 4, 6}, {0, 6, 2},
+                                       {6, 7, 3}, {6, 3, 2}, {0, 1, 5}, {0, 5, 4}};
+
+_sVectorStruct3d boxCorner(uint32_t i, float h)
+{
+    return {i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h};
+}
+
+// A closed box: its eight corners, in the look's colour, and its twelve triangles.
+void fillSolidBox(_sGeometry* geometry, _sDisplayList* list, const ShapeLook& look)
+{
+    fillGeometry(geometry, 8, 0);
+    auto* array = static_cast<_sVertexArrayPnCT*>(geometry->vertexArray);
+    _sVertexPnCT* v = array ? array->getRecords() : nullptr;
+    for (uint32_t i = 0; v && i < 8; ++i) {
+        v[i].position = boxCorner(i, look.boxHalf);
+        v[i].color = look.color;
+    }
+    fillDisplayList(list, geometry, 8);
+    list->index.setArraySize(36);
+    for (int t = 0; t < 12; ++t)
+        for (int k = 0; k < 3; ++k)
+            list->index[t * 3 + k] = kBoxTriangles[t][k];
+    list->polygonNumber = 12;
+    if (list->primitiveList.getSize() > 0 && list->primitiveList[0]) {
+        list->primitiveList[0]->primitiveNumber = 12;
+        list->primitiveList[0]->indexNumber = 36;
+    }
+}
+
 // The edges of a box's triangles with their opposite vertices, packed four corners an edge.
 void fillOutlineGeometry(_sGeometry* geometry, const ShapeLook& look)
 {
     auto* array = _sVertexArrayPBCT2W4::_create();
     if (!array)
         return;
-    const float h = look.boxHalf;
     _sVectorStruct3d corner[8];
     for (uint32_t i = 0; i < 8; ++i)
-        corner[i] = {i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h};
-    // Counter-clockwise seen from outside.
-    static const uint16_t kTriangles[12][3] = {{4, 5, 7}, {4, 7, 6}, {1, 0, 2}, {1, 2, 3},
-                                               {5, 1, 3}, {5, 3, 7}, {0, 4, 6}, {0, 6, 2},
-                                               {6, 7, 3}, {6, 3, 2}, {0, 1, 5}, {0, 5, 4}};
+        corner[i] = boxCorner(i, look.boxHalf);
     std::map<uint32_t, std::vector<uint16_t>> opposites;
     const auto receive = [&opposites](uint16_t a, uint16_t b, uint16_t c) {
         const uint32_t id = a > b ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
@@ -272,7 +300,7 @@ void fillOutlineGeometry(_sGeometry* geometry, const ShapeLook& look)
         if (std::find(list.begin(), list.end(), c) == list.end())
             list.push_back(c);
     };
-    for (const auto& t : kTriangles) {
+    for (const auto& t : kBoxTriangles) {
         receive(t[0], t[1], t[2]);
         receive(t[1], t[2], t[0]);
         receive(t[0], t[2], t[1]);
@@ -513,6 +541,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             const ShapeLook* look = s < spec.shapeLooks.size() ? &spec.shapeLooks[s] : nullptr;
             const bool skinned = look && look->skinned;
             const bool outline = look && look->outlineBox && !skinned;
+            const bool solid = look && look->solidBox && !skinned && !outline;
             const uint32_t vertices = skinned              ? kSkinnedVertices
                                       : outline            ? kBoxEdges * 4
                                       : look && look->quad ? 4
@@ -523,11 +552,14 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
                 header->flag |= _sShapeHeader::kFLAG_VERTEX_BLEND;
             } else if (outline) {
                 fillOutlineGeometry(geometry, *look);
-            } else {
+            } else if (!solid) {
                 fillGeometry(geometry, vertices, s);
             }
             list->name.set(numbered("displayList", s).c_str());
-            fillDisplayList(list, geometry, vertices, skinned || outline);
+            if (solid)
+                fillSolidBox(geometry, list, *look);
+            else
+                fillDisplayList(list, geometry, vertices, skinned || outline);
             _sShape* shape = header->shape[int(k)];
             shape->name.set(numbered("shape", s).c_str());
             shape->state = state;
@@ -536,7 +568,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             shape->BBoxSize = header->BBoxSize;
             if (look)
                 applyLookState(*look, state);
-            if (look && !skinned && !outline)
+            if (look && !skinned && !outline && !solid)
                 applyLookVertices(*look, geometry);
         }
     }

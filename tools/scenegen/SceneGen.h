@@ -73,6 +73,9 @@ struct ShapeLook
     // for a border edge), the quad corner 0 to 3 and the border flag, as the outline shaders
     // read them; weight bytes are 0. Every edge of the box has two triangles.
     bool outlineBox = false;
+    // A closed box of that half-size instead (PnCT, eight corners in the look's colour, twelve
+    // triangles counter-clockwise seen from outside).
+    bool solidBox = false;
     float boxHalf = 1.0f;
 };
 

@@ -65,6 +65,49 @@ TEST_F(RenderGlTest, TheBorerCutsAHoleAndLeavesTheStencilTestOnForIt)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
+TEST_F(RenderGlTest, ABorerBoxCutsOnlyWhereItReachesIntoTheScene)
+{
+    // A closed borer: its near faces mark, its far faces clear the mark where they lie in front
+    // of the scene, so only a box that pierces the wall leaves a hole.
+    rendergl::QuadSpec wall{"carSF", {{"nuvoSA_color", 1, 0, 0, 1}}, {}, 0xFFFFFFFFu, 0, 4.0f};
+    rendergl::QuadSpec hole{"borer", {}, {}, 0xFFFFFFFFu, 2, 0.5f};
+    scenegen::SceneSpec spec = rendergl::quadScene({wall, hole}, {0xFFFFFFFFu});
+    spec.shapeLooks[0].cullMode = 0;
+    spec.shapeLooks[1].cullMode = 0;
+    spec.shapeLooks[1].quad = false;
+    spec.shapeLooks[1].solidBox = true;
+    spec.shapeLooks[1].boxHalf = 0.5f;
+    Scene scene(spec);
+    ASSERT_NE(scene.db, nullptr);
+    s_groups->car->setShadowMap(0, scene.texture(0));
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_EQ(scene.state(1)->preDrawCallback, &cEffectShader::_onRenderShape_Borer);
+    frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF0000FFu));
+    frame.setEnableClearStencil(true);
+    _sModel* wallModel = scene.model(0, 0.0f, 0.0f, -1.0f);
+    struct Case
+    {
+        const char* name;
+        float z;
+        bool hole;
+    };
+    for (const Case& c : {Case{"in front of the wall", 1.0f, false},
+                          Case{"through the wall", -1.0f, true}}) {
+        SCOPED_TRACE(c.name);
+        _sRender::setEnableStencil(false);
+        _sRender::setStencilFunc(_sSceneState::kCMP_ALWAYS);
+        draw({wallModel, scene.model(1, 0.0f, 0.0f, c.z)});
+        EXPECT_TRUE(gltest::colourNear(gltest::readPixel(10, 10), 0xFFFF0000u, 2)) << "the wall";
+        EXPECT_TRUE(gltest::colourNear(centre(), c.hole ? 0xFF0000FFu : 0xFFFF0000u, 2));
+        GLint mark = -1;
+        glReadPixels(128, 128, 1, 1, GL_STENCIL_INDEX, GL_INT, &mark);
+        EXPECT_EQ(mark, c.hole ? 1 : 0);
+    }
+    _sRender::setEnableStencil(false);
+    _sRender::initializeRenderStatus();
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
 TEST_F(RenderGlTest, ASkinnedShadowCasterFollowsItsBlendMatrices)
 {
     scenegen::SceneSpec spec;
