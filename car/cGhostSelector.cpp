@@ -56,6 +56,12 @@ cGhostResource::cAnalysisHandle* cGhostResource::beginAnalysis() const
     h->direction = reverse ? -1 : 1;
     const _sVector3d start = firstCarAt(*this, 0);
     const long startPoint = reverse ? h->path.searchPoint(start, h->path.pointCount - 1, -1) : h->path.searchPoint(start, 0, 1);
+    // A position too far off for any path point to be measured (searchPoint's -1) places
+    // nothing: such a start gives no analysis, such a frame is passed over.
+    if (startPoint < 0) {
+        delete h;
+        return nullptr;
+    }
     h->lastPoint = int32_t(startPoint);
     h->currentCorner = -1;
     if (!reverse) {
@@ -84,7 +90,7 @@ bool cGhostResource::continueAnalysis(cAnalysisHandle* h) const
     long s = long(h->lastPoint) - h->direction;
     for (int32_t frame = h->nextFrame; frame < frameCount; ++frame) {
         const long p = h->path.searchPoint(firstCarAt(*this, frame), s, h->direction);
-        if (p == s)
+        if (p == s || p < 0)
             continue;
         const long lo = std::min(s, p), hi = std::max(s, p);
         const long cornerStart = h->corners.corners[h->currentCorner].start;

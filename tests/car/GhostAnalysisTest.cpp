@@ -303,6 +303,32 @@ TEST_F(GhostAnalysis, AForwardGhostPassesTheCornersOneStepEach)
     }
 }
 
+TEST_F(GhostAnalysis, FramesTooFarOffForAPathPointArePassedOver)
+{
+    cGhostResource g;
+    record(g, "KIRIMI", 0, 30.0f, 60 * 21);
+    cGhostResource::cAnalysisHandle* clean = g.beginAnalysis();
+    ASSERT_NE(clean, nullptr);
+    while (!g.continueAnalysis(clean)) {
+    }
+    // Finite, but so far that every distance to the path overflows (found by fuzzing).
+    for (int32_t f = 100; f < 110; ++f)
+        const_cast<RECORD*>(g.record(f, 0))->pos[0] = 3.0e38f;
+    cGhostResource::cAnalysisHandle* h = g.beginAnalysis();
+    ASSERT_NE(h, nullptr);
+    while (!g.continueAnalysis(h)) {
+    }
+    ASSERT_EQ(h->hitCount, clean->hitCount);
+    for (int32_t k = 0; k < h->hitCount; ++k) {
+        EXPECT_GE(h->hits[size_t(k)].point, 0);
+        EXPECT_EQ(h->hits[size_t(k)].time, clean->hits[size_t(k)].time);
+    }
+    cGhostResource::endAnalysis(h);
+    cGhostResource::endAnalysis(clean);
+    const_cast<RECORD*>(g.record(0, 0))->pos[2] = -3.0e38f;
+    EXPECT_EQ(g.beginAnalysis(), nullptr) << "a start that no path point is measured from";
+}
+
 TEST_F(GhostAnalysis, AReverseGhostWalksTheCornersFromTheEnd)
 {
     cGhostResource g;
