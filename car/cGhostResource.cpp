@@ -18,6 +18,7 @@
 #include "player/cDriverClass.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
+#include "player/cPrefNameDB.h"
 #include "player/database/cCourseDB.h"
 
 cGhostResource* cGhostResource::pApplication = nullptr;
@@ -306,6 +307,9 @@ void cGhostResource::fillPlayerInfo(const cActor* actor, int32_t sessionMode, PL
         if (sessionMode == cGameSession::SESSION_MODE_ONLINE_BATTLE || sessionMode == cGameSession::SESSION_MODE_7
             || sessionMode == cGameSession::SESSION_MODE_9)
             info->flags |= PLAYERINFO::kFLAG_ONLINE_MODE;
+        char area[32];
+        cPrefNameDB::getName(d.homeArea, area, sizeof area);
+        putName(info->homeArea, area);
         putName(info->storeName, d.shopName);
         putName(info->driverName, d.name);
         putName(info->teamName, d.teamName);
