@@ -111,6 +111,14 @@ public:
     int32_t searchStartRaceTime() const;
     int32_t searchEndRaceTime() const;
 
+    // An independent copy of an avatar texture: a texture of the same size, format and sampling
+    // with the source's pixels (4 bytes each in format 1, 2 in formats 0, 2 and 3). Null for a
+    // null source, another format or a source without pixels in memory. The caller owns it
+    // (_sScene::destroyTexture, then unlink).
+    static _sSerial::_sTexture* copyTexture(const _sSerial::_sTexture* texture);
+    // A copy of the avatar texture of a player actor's record, or null.
+    static _sSerial::_sTexture* extractAvatarTexture(const cActor* actor);
+
     // No frames, counts 0, no avatars, state empty.
     void clear();
     void destroyAvatarTexture();
