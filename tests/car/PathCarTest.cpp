@@ -197,6 +197,22 @@ TEST_F(PathOtherCarUnit, AQuarterOfTheSetSpeedAtARightAngleAndAStopThatFades)
     EXPECT_LT(ticks, 200);
 }
 
+TEST_F(PathOtherCarUnit, AClockSetBackOrASegmentOfNoLengthMovesNothing)
+{
+    car.changeCondition(4);
+    car.tick(8000);
+    const float at = car.pathPos;
+    const float speed = state.speed;
+    car.tick(7000); // set back
+    EXPECT_EQ(car.pathPos, at);
+    EXPECT_EQ(state.speed, speed) << "no speed from a negative time";
+    EXPECT_EQ(car.lastClock, 7000);
+    car.segmentLength = 0.0f; // two points in one place at the start
+    car.tick(7100);
+    EXPECT_EQ(car.pathPos, at);
+    EXPECT_TRUE(std::isfinite(state.position.x));
+}
+
 // Races of path cars on the harness courses.
 class PathCarRace : public ::testing::Test
 {
