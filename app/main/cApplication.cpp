@@ -553,6 +553,16 @@ cApplication::cApplication()
 cApplication::~cApplication()
 {
     delete settingFile;
+    if (cGhostResource::pApplication == &ghostResource)
+        cGhostResource::pApplication = nullptr;
+}
+
+void cApplication::clearGhost()
+{
+    ghostResource.clear();
+    ghostfile::initHeader(&ghostResource.header);
+    ghostResource.teamSticker[0].init();
+    ghostResource.teamSticker[1].init();
 }
 
 void cApplication::checkCmdLine()
@@ -644,6 +654,8 @@ bool cApplication::create()
     created = true;
     createdCount = 0;
     destroyedCount = 0;
+    // The race and the replays, below this layer, find the ghost here.
+    cGhostResource::pApplication = &ghostResource;
     for (int32_t i = 0; i < kCreateStepCount; ++i) {
         const CreateStep& step = kCreateSteps[i];
         const bool built = step.build(*this);
@@ -663,17 +675,24 @@ void cApplication::destroy()
         return;
     // Bottom up through what create ran, a failed step included: it may have built part of its
     // service.
+    bool ghostCleared = false;
     for (int32_t i = createdCount - 1; i >= 0; --i) {
         const CreateStep* step = nullptr;
         for (int32_t k = 0; k < kCreateStepCount; ++k) {
             if (kCreateSteps[k].number == createdSteps[i])
                 step = &kCreateSteps[k];
         }
+        if (!ghostCleared && createdSteps[i] < kGHOST_CLEARED_BELOW) {
+            clearGhost();
+            ghostCleared = true;
+        }
         if (!step || !step->tearDown)
             continue;
         step->tearDown(*this);
         destroyedSteps[destroyedCount++] = step->number;
     }
+    if (!ghostCleared)
+        clearGhost();
     createdCount = 0;
     created = false;
 }
