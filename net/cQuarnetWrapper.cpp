@@ -1,5 +1,7 @@
 #include "net/cQuarnetWrapper.h"
 
+#include "net/cNetStatMonitor.h"
+
 #include <cstring>
 
 #include "app/base/cTimer.h"
@@ -266,6 +268,8 @@ void cQuarnetWrapper::setRunning(bool running)
 void cQuarnetWrapper::setAvailable(bool available)
 {
     serviceAvailable.store(available);
+    if (cNetStatMonitor* monitor = cNetStatMonitor::_pInstance)
+        monitor->setQuarnetAuthorized(available);
 }
 
 void cQuarnetWrapper::setStoreInfo(const netservice::StoreInfo& info)
