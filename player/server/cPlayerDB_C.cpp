@@ -13,6 +13,7 @@
 #include "cabinet/cSystem.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/spec/cGarage.h"
+#include "core/nuvoset/ByteOrder.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
@@ -33,22 +34,19 @@ void put8(unsigned char* b, int32_t at, uint32_t v)
 }
 void put16(unsigned char* b, int32_t at, uint32_t v)
 {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
+    nuvo::storeLE<uint16_t>(b + at, uint16_t(v));
 }
 void put32(unsigned char* b, int32_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (8 * i));
+    nuvo::storeLE<uint32_t>(b + at, v);
 }
 uint32_t get16(const unsigned char* b, int32_t at)
 {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8);
+    return nuvo::loadLE<uint16_t>(b + at);
 }
 uint32_t get32(const unsigned char* b, int32_t at)
 {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16)
-           | (uint32_t(b[at + 3]) << 24);
+    return nuvo::loadLE<uint32_t>(b + at);
 }
 void put24be(unsigned char* b, int32_t at, uint32_t v)
 {

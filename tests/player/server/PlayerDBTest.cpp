@@ -766,5 +766,103 @@ TEST_F(PlayerDB, TheEnemyRecordFillsTheOpponent)
     EXPECT_EQ(record.storyRounds, 99);
 }
 
+// A card whose id and cheat counter word the test sets.
+class IdCard : public cCardIF
+{
+public:
+    int getCardID() override
+    {
+        ++asked;
+        return id;
+    }
+    int id = 0x0BADCAFE;
+    int asked = 0;
+};
+
+TEST_F(PlayerDB, TheManagerStartsTheServerJobsFromTheImageAndTheCard)
+{
+    IdCard card;
+    card.flagWord = (9u << cCardIF::FLAG_POWER_OFF_SHIFT) | (17u << cCardIF::FLAG_WAN_SHIFT);
+    cCardIF* previous = cCardIF::pInstance;
+    cCardIF::pInstance = &card;
+    const uint8_t header[16] = {0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+    std::memcpy(manager.image, header, sizeof header);
+    std::memcpy(manager.image + 160, "ABCDEFGHIJKLMNOP", 14); // no terminator in the field
+    record.serverFlags = 3;
+    manager.server.serverFlags = 3;
+    manager.cardStamp = 8;
+
+    Block reply(10);
+    fillUserBlock(reply, 4);
+    reply.w8(5, 0);
+    server.reply(0, reply);
+    ASSERT_TRUE(manager.getServerData(&job));
+    ASSERT_EQ(finish(job), 0);
+    EXPECT_EQ(job.buffer, nullptr) << "reply 10 clears the garage buffer";
+    Bytes sent = server.request(0);
+    EXPECT_EQ(u32(sent, 4), 0x11223344u);
+    EXPECT_EQ(u32(sent, 8), uint32_t(card.id));
+    EXPECT_EQ(u32(sent, 12), 0x12345678u);
+    EXPECT_EQ(u32(sent, 16), 8u);
+    EXPECT_EQ(record.userId, 0x11223344u) << "the current record gets the image's identity too";
+    EXPECT_STREQ(record.name, "ABCDEFGHIJKLM") << "the card keeps 13 bytes of the name";
+    EXPECT_EQ(record.serverFlags, 0);
+    EXPECT_EQ(record.powerOffCounter, 9);
+    EXPECT_EQ(record.wanDisconnectCounter, 17);
+    EXPECT_EQ(manager.server.userId, 123456u) << "the reply goes into the server copy";
+    EXPECT_EQ(manager.server.recoverCount, 10);
+
+    // Update with the card's counters (9 - 1 sent), then with 255 for both.
+    for (const bool take : {true, false}) {
+        const int connection = take ? 1 : 2;
+        server.reply(connection, Block(1).w32(8, 20 + connection));
+        job.reset();
+        ASSERT_TRUE(manager.updateServerData(&job, take));
+        ASSERT_EQ(finish(job), 0);
+        sent = server.request(connection);
+        EXPECT_EQ(sent[411], take ? 8 : 255);
+        EXPECT_EQ(sent[412], take ? 17 : 255);
+        EXPECT_EQ(manager.cardStamp, 20 + connection);
+    }
+
+    server.reply(3, Block(1).w32(4, 31337));
+    job.reset();
+    record.cardId = 0x5151;
+    ASSERT_TRUE(manager.createServerData(&job));
+    ASSERT_EQ(finish(job), 0);
+    EXPECT_EQ(card.asked, 2) << "create asks the card for its id";
+    EXPECT_EQ(record.userId, 31337u);
+    EXPECT_EQ(u32(server.request(3), 28), 0x5151u);
+
+    cPlayerData other;
+    other.userId = 4040;
+    job.reset();
+    ASSERT_TRUE(manager.garageUpdate(&job, &other));
+    ASSERT_EQ(finish(job), 0);
+    EXPECT_EQ(u32(server.request(4), 4), 4040u);
+    job.reset();
+    ASSERT_TRUE(manager.garageUpdate(&job));
+    ASSERT_EQ(finish(job), 0);
+    EXPECT_EQ(u32(server.request(5), 4), 31337u);
+    job.reset();
+    ASSERT_TRUE(manager.updateUserVersion(&job));
+    ASSERT_EQ(finish(job), 0);
+    sent = server.request(6);
+    EXPECT_EQ(u16(sent, 0), 36u);
+    EXPECT_EQ(u32(sent, 8), 0x5151u);
+
+    // Without the service the job reads done with 13; without a record service nothing starts.
+    monitor.setQuarnetAuthorized(false);
+    job.reset();
+    EXPECT_FALSE(manager.updateUserVersion(&job));
+    EXPECT_EQ(job.getState(), cJobDesc::STATE_DONE);
+    EXPECT_EQ(cCardIF::jobResult(&job), cPlayerDB::kRESULT_UNUSABLE);
+    cPlayerDB::_pInstance = nullptr;
+    job.reset();
+    EXPECT_FALSE(manager.getServerData(&job));
+    EXPECT_EQ(job.getState(), cJobDesc::STATE_IDLE);
+    cCardIF::pInstance = previous;
+}
+
 } // namespace
 #endif // RC_NETFAKES_PROGRAM
