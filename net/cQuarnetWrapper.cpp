@@ -101,6 +101,8 @@ void cQuarnetWrapper::execute()
     }
 
     const bool available = serviceAvailable.load();
+    if (cNetStatMonitor* monitor = cNetStatMonitor::_pInstance)
+        monitor->setQuarnetAuthorized(available);
     if (available && !wasAvailable) {
         std::lock_guard<std::mutex> lock(jobMutex);
         SlsReport report = g_slsReport.load();

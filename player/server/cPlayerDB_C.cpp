@@ -1079,18 +1079,12 @@ int32_t mergeLocalTA(cJobDesc* job)
     return 0;
 }
 
-// The wrapper's SLS report hook.
-void slsReport(cJobDesc* job, std::mutex* jobMutex)
+// The wrapper's SLS report hook; the wrapper holds the job's mutex around the call.
+void slsReport(cJobDesc* job, std::mutex*)
 {
     cPlayerDB_C* db = self();
-    if (db == nullptr || job == nullptr)
-        return;
-    if (jobMutex) {
-        std::lock_guard<std::mutex> lock(*jobMutex);
+    if (db != nullptr && job != nullptr)
         db->reportSLS(job);
-    } else {
-        db->reportSLS(job);
-    }
 }
 
 } // namespace

@@ -21,6 +21,9 @@
 #include "app/cJobDesc.h"
 #include "app/cJobThread.h"
 #include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
+#include "app/base/cTimer.h"
 #include "carmodel/spec/cCarDBLink.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cNetStatMonitor.h"
@@ -30,6 +33,8 @@
 #include "player/cPlayerDataManager.h"
 #include "player/database/cCarDB.h"
 #include "player/server/cPlayerDB_C.h"
+#include "platform/netservice/TestHooks.h"
+#include "tests/net/SocketTestSupport.h"
 #include "tests/net/DbTestSupport.h"
 #include "tests/player/DatabaseTestSupport.h"
 
@@ -862,6 +867,49 @@ TEST_F(PlayerDB, TheManagerStartsTheServerJobsFromTheImageAndTheCard)
     EXPECT_FALSE(manager.getServerData(&job));
     EXPECT_EQ(job.getState(), cJobDesc::STATE_IDLE);
     cCardIF::pInstance = previous;
+}
+
+TEST_F(PlayerDB, TheServiceComingUpSendsTheSlsReport)
+{
+    std::mutex books;
+    cSystem::_pInstance->getBookKeeping()->attach(nullptr, &books);
+    db.applicationStatus.store(0x0102);
+    netservice::test::reset();
+    netservice::Settings settings;
+    settings.available = true;
+    settings.info.placeId = dbtest::kPLACE_ID;
+    settings.info.serviceValue = 77;
+    netservice::configure(settings);
+    cTimer::advanceFrame(1000);
+    {
+        cQuarnetWrapper wrapper;
+        wrapper.options.shutdownAgentPort = socktest::closedPort();
+        cQuarnetWrapper* previous = cQuarnetWrapper::_pInstance;
+        cQuarnetWrapper::_pInstance = &wrapper;
+        monitor.setQuarnetAuthorized(false);
+        wrapper.initialize();
+        ASSERT_TRUE(wrapper.isInitialized());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!wrapper.serviceAvailable.load() && std::chrono::steady_clock::now() < end) {
+            wrapper.execute();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(wrapper.serviceAvailable.load());
+        wrapper.execute();
+        EXPECT_TRUE(monitor.isQuarnetAuthorized()) << "the wrapper tells the monitor";
+        EXPECT_EQ(finish(wrapper.job), 0) << "the hook queued the report on the wrapper's job";
+        const Bytes sent = server.request(0);
+        ASSERT_EQ(sent.size(), 1304u);
+        EXPECT_EQ(u16(sent, 0), 34u);
+        EXPECT_EQ(u16(sent, 4), uint32_t(cPlayerDB_C::seatNumber()));
+        EXPECT_EQ(u32(sent, 8), 0x0102u);
+        EXPECT_EQ(u32(sent, 16), 77u);
+        EXPECT_EQ(u32(sent, 20), cPlayerDB_C::kREPORT_WORD);
+        EXPECT_EQ(u32(sent, 104), uint32_t(sBookKeepingRecord::kVERSION)) << "the bookkeeping record follows";
+        wrapper.terminate();
+        cQuarnetWrapper::_pInstance = previous;
+    }
+    netservice::test::reset();
 }
 
 } // namespace
