@@ -13,7 +13,8 @@ class cNetStatMonitor : public tSingletonSupport<cNetStatMonitor>
 public:
     // Up until a link check finds it down. Read by senders on any thread.
     std::atomic<bool> bLinkUp{true};
-    std::atomic<bool> bQuarnetAuthorized{false};
+    std::atomic<bool> bQuarnetAuthorized{false}; // the wrapper's service available
+    std::atomic<bool> bOffline{false};           // the network boot step keeps the cabinet offline
     std::atomic<bool> bStoreLinkUp{false};
     std::atomic<bool> bStoreLinkError{false};
 
@@ -24,7 +25,12 @@ public:
 
     bool isLinkUp() const { return bLinkUp.load(std::memory_order_relaxed); }
     void setLinkUp(bool up) { bLinkUp.store(up, std::memory_order_relaxed); }
-    bool isQuarnetAuthorized() const { return bQuarnetAuthorized.load(); }
+    // The link up, not kept offline, and the network service available.
+    bool isQuarnetAuthorized() const
+    {
+        return isLinkUp() && !bOffline.load() && bQuarnetAuthorized.load();
+    }
+    void setOffline(bool offline) { bOffline.store(offline); }
     void setQuarnetAuthorized(bool authorized) { bQuarnetAuthorized.store(authorized); }
     // The in-shop link is up and reports no error.
     bool isStoreLinkUsable() const { return bStoreLinkUp.load() && !bStoreLinkError.load(); }

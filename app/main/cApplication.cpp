@@ -50,6 +50,7 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCameraInterface.h"
 
 bool g_useFix = true;
@@ -484,8 +485,11 @@ void tearDownCarDatabase(cApplication&)
 }
 
 // The rivals read the course and car databases; the game settings the course database.
-bool buildRivalAndGameDatabases(cApplication& app)
+bool buildPlayerRivalAndGameDatabases(cApplication& app)
 {
+    // The player database: the record jobs with the database servers (it takes the clients of
+    // step 10 when a job runs).
+    cPlayerDB::_pInstance = new cPlayerDB_C;
     auto* rivals = new cRivalDB_Dynamic;
     cRivalDB::_pInstance = rivals;
     rivals->dataPath = std::string(app.dataFolder) + "/GAME/RIVAL_DATA.ini";
@@ -498,12 +502,14 @@ bool buildRivalAndGameDatabases(cApplication& app)
     return true;
 }
 
-void tearDownRivalAndGameDatabases(cApplication&)
+void tearDownPlayerRivalAndGameDatabases(cApplication&)
 {
     delete cGameDB::_pInstance;
     cGameDB::_pInstance = nullptr;
     delete cRivalDB::_pInstance;
     cRivalDB::_pInstance = nullptr;
+    delete cPlayerDB::_pInstance;
+    cPlayerDB::_pInstance = nullptr;
 }
 
 bool buildSeed(cApplication&)
@@ -517,7 +523,7 @@ bool buildSeed(cApplication&)
 } // namespace
 
 // The build order. Steps of services that are not in the program yet have no row: 11, 13,
-// 17, 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
+// 17, 23 and 25 are missing. destroy runs the
 // tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
@@ -538,7 +544,8 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
     {20, "course database and its archive volume", &buildCourseDatabase, &tearDownCourseDatabase},
     {21, "car database", &buildCarDatabase, &tearDownCarDatabase},
-    {22, "rival and game databases", &buildRivalAndGameDatabases, &tearDownRivalAndGameDatabases},
+    {22, "player, rival and game databases", &buildPlayerRivalAndGameDatabases,
+     &tearDownPlayerRivalAndGameDatabases},
     {24, "random seed", &buildSeed, nullptr},
     {26, "backup", &buildBackup, &tearDownBackup},
 };

@@ -18,7 +18,6 @@
 
 class Torv_Database_Client;
 class cPlayerDataManager;
-class cGarage;
 class cBackup;
 struct cCarSpec;
 

@@ -40,6 +40,7 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
 #include "tools/gamedbgen/GameDbGen.h"
@@ -168,6 +169,7 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(cCourseDB::_pInstance->count, 0);
     ASSERT_NE(cCarDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance->makerCount, 0);
+    EXPECT_NE(dynamic_cast<cPlayerDB_C*>(cPlayerDB::_pInstance), nullptr);
     ASSERT_NE(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cRivalDB::_pInstance->recordCount, 0);
     ASSERT_NE(cGameDB::_pInstance, nullptr);
@@ -199,6 +201,7 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(Card(), nullptr);
     EXPECT_EQ(cCourseDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance, nullptr);
+    EXPECT_EQ(cPlayerDB::_pInstance, nullptr);
     EXPECT_EQ(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cGameDB::_pInstance, nullptr);
     EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps);
