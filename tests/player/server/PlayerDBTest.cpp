@@ -771,6 +771,62 @@ TEST_F(PlayerDB, TheEnemyRecordFillsTheOpponent)
     EXPECT_EQ(record.storyRounds, 99);
 }
 
+TEST_F(PlayerDB, RecoverEmptiesTheGarageAndInheritAndUploadSendTheirArguments)
+{
+    cCarSpec old = car(d15);
+    record.garage.init();
+    record.garage.add(&old, false);
+    record.garage.add(&old, false);
+    Block reply(31);
+    fillUserBlock(reply, 4);
+    reply.w8(5, 0).w8(1440, 0x21).w8(1441, 42).w16(1442, 1).w16(1984, 6).w16(1994, 8);
+    reply.w16(1888 + 2 * 44, 0x0A0B);
+    cPlayerDB_C::putCar(&reply.bytes[1444], car(d15));
+    server.reply(0, reply);
+    ASSERT_EQ(db.getRecover(&job, 0x3030, &record), 0);
+    ASSERT_EQ(finish(job), 0);
+    EXPECT_EQ(u32(server.request(0), 4), 0x3030u);
+    EXPECT_EQ(record.garage.carCount, 1) << "the recovered record replaces the garage";
+    EXPECT_EQ(record.garage.cars[0].vsCount, 6);
+    EXPECT_EQ(record.garage.cars[0].vsWin, 8);
+    EXPECT_EQ(record.garage.stockTable[44], 0x0A0B);
+    EXPECT_EQ(record.rivalBattle.conquered, 0x21u);
+    EXPECT_EQ(record.storyRounds, 42);
+    EXPECT_EQ(record.avatarItemValue2, 0xABCDEFu);
+    EXPECT_EQ(record.avatarItems[0], 0x5A);
+    EXPECT_EQ(std::string(record.name), std::string(20, 'N')) << "the recovered name always";
+
+    // Inherit: both values and the card's id (none installed: -1).
+    unsigned long first = 0x10, second = 0x20;
+    job.reset();
+    ASSERT_EQ(db.inherit(&job, &first, &second), 0);
+    EXPECT_EQ(finish(job), 0);
+    Bytes sent = server.request(1);
+    ASSERT_EQ(sent.size(), 32u);
+    EXPECT_EQ(u16(sent, 0), 25u);
+    EXPECT_EQ(u32(sent, 4), 0x10u);
+    EXPECT_EQ(u32(sent, 8), 0x20u);
+    EXPECT_EQ(u32(sent, 12), 0xFFFFFFFFu);
+
+    job.reset();
+    ASSERT_EQ(db.reissue(&job, 0x99), 0);
+    EXPECT_EQ(finish(job), 0);
+    EXPECT_EQ(u32(server.request(2), 4), 0x99u);
+
+    // An upload longer than the block goes out as 4088 bytes.
+    std::vector<unsigned char> image(5000);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = uint8_t(i * 7);
+    long length = 5000;
+    job.reset();
+    ASSERT_EQ(db.upBinaryImage(&job, image.data(), &length), 0);
+    EXPECT_EQ(finish(job), 0);
+    sent = server.request(3);
+    ASSERT_EQ(sent.size(), 4096u);
+    EXPECT_EQ(u32(sent, 4), 4088u);
+    EXPECT_EQ(sent[8 + 4087], image[4087]);
+}
+
 // A card whose id and cheat counter word the test sets.
 class IdCard : public cCardIF
 {
