@@ -197,8 +197,21 @@ uint32_t commandSize(uint32_t type)
 
 uint32_t replyTypeFor(uint32_t requestType, bool plain)
 {
-    if (plain)
-        return requestType == 99 ? 15 : requestType == 100 ? 100 : 0;
+    if (plain) {
+        // The shop's server: its rank check and table merge, and the ranking downloads.
+        switch (requestType) {
+        case 99:
+            return 15;
+        case 100:
+            return 100;
+        case 16:
+            return 17;
+        case 18:
+            return 19;
+        default:
+            return 0;
+        }
+    }
     switch (requestType) {
     case 9:
         return 10;

@@ -643,6 +643,12 @@ TEST_F(PlayerDB, GarageUserVersionReissueConfigAndRanks)
     EXPECT_EQ(u32(sent, 16), 4000u);
 }
 
+// Race 7: course 1, wet, reverse.
+uint32_t courseOfRace7()
+{
+    return 1 | (1u << 24) | (1u << 28);
+}
+
 // A ten-best block for `race`: its ten records dated date + place.
 void tenBestBlock(Block& reply, size_t at, uint16_t race, uint32_t date)
 {
@@ -742,6 +748,35 @@ TEST_F(PlayerDB, CarBestDownloadsGoTableByTableAndShopTablesMerge)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[20 + 20]), 4), "MINE");
     EXPECT_EQ(u16(shop.request(23), 424), 23u);
     EXPECT_STREQ(backup.getTenBestRecord(1, race23, 0)->name, "R0");
+}
+
+TEST_F(PlayerDB, AShopTableWithoutThisSeatIsMergedFirst)
+{
+    const uint32_t seatMask = 1u << cPlayerDB_C::seatNumber();
+    Block reply(17);
+    reply.w16(2, 2);
+    tenBestBlock(reply, 4, 6, 100);         // this seat's table: stored as it is
+    tenBestBlock(reply, 4 + 416, 7, 200);   // another seat's: merged with ours
+    reply.w16(4 + 2, seatMask).w16(4 + 416 + 2, uint16_t(~seatMask));
+    shop.reply(0, reply);
+    Block merged(100);
+    tenBestBlock(merged, 4, 7, 900);
+    merged.text(4 + 16 + 20, "MRG");
+    shop.reply(1, merged);
+    cRanker* mine = backup.getTenBestRecord(1, courseOfRace7(), 0);
+    mine->set("OURS", 0x0101, 3, 0x81, 0, 5, 0, 0, 0, 1111);
+    ASSERT_EQ(db.updateLocalTenBestRecord(&job), 0);
+    ASSERT_EQ(finish(job), 0);
+    EXPECT_EQ(shop.requestCount(), 2);
+    const Bytes merge = shop.request(1);
+    ASSERT_EQ(merge.size(), 1780u);
+    EXPECT_EQ(u16(merge, 0), 100u);
+    EXPECT_EQ(u16(merge, 4), 7u);
+    EXPECT_EQ(u16(merge, 6), seatMask);
+    EXPECT_EQ(u32(merge, 20), 1111u) << "our own record goes up";
+    EXPECT_STREQ(backup.getTenBestRecord(1, courseOfRace7(), 0)->name, "MRG");
+    EXPECT_STREQ(backup.getTenBestRecord(1, 1 | (1u << 28), 0)->name, "R6");
+    EXPECT_EQ(backup.getTenBestUpdateTime(1, courseOfRace7()), 909u);
 }
 
 TEST_F(PlayerDB, TheEnemyRecordFillsTheOpponent)
