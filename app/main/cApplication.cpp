@@ -40,6 +40,7 @@
 #include "media/audio/caManager.h"
 #include "media/audio/caUtil.h"
 #include "net/Torv_Database_Client.h"
+#include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
 #include "net/cSocket.h"
 #include "platform/netservice/NetServiceClient.h"
@@ -304,6 +305,21 @@ void tearDownNetService(cApplication&)
     cQuarnetWrapper::_pInstance = nullptr;
 }
 
+// The network status monitor: the link, the service's authorisation (the wrapper of step 12
+// keeps it current) and the shop link, which the player-record jobs ask before they start. Its
+// link and server checks are not in the program yet.
+bool buildNetStatMonitor(cApplication&)
+{
+    cNetStatMonitor::_pInstance = new cNetStatMonitor;
+    return true;
+}
+
+void tearDownNetStatMonitor(cApplication&)
+{
+    delete cNetStatMonitor::_pInstance;
+    cNetStatMonitor::_pInstance = nullptr;
+}
+
 bool buildFrameTimer(cApplication& app)
 {
     app.timer = new cTimer;
@@ -522,8 +538,8 @@ bool buildSeed(cApplication&)
 
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 11, 13,
-// 17, 23 and 25 are missing. destroy runs the
+// The build order. Steps of services that are not in the program yet have no row: 11, 17, 23
+// and 25 are missing. destroy runs the
 // tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
@@ -537,6 +553,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {9, "scene set-up", &buildScene, &tearDownScene},
     {10, "database-server clients", &buildDatabaseClients, &tearDownDatabaseClients},
     {12, "network-service wrapper", &buildNetService, &tearDownNetService},
+    {13, "network status monitor", &buildNetStatMonitor, &tearDownNetStatMonitor},
     {14, "audio manager, cue sheet and reserved players", &buildAudio, &tearDownAudio},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
