@@ -43,11 +43,13 @@
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
 #include "tests/app/main/AppMainTestSupport.h"
+#include "net/cNetStatMonitor.h"
 #include "player/card/cFileCardIF.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
 #include "tools/gamedbgen/GameDbGen.h"
@@ -56,11 +58,11 @@
 namespace {
 
 const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12,
-                                          14, 15, 16, 18, 19, 20, 21, 22, 24, 26};
+                                          13, 14, 15, 16, 18, 19, 20, 21, 22, 24, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 14, 12,
-                                             10, 9,  8,  7,  6,  5,  3,  2};
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 14, 13,
+                                             12, 10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
@@ -176,6 +178,8 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(cCourseDB::_pInstance->count, 0);
     ASSERT_NE(cCarDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance->makerCount, 0);
+    EXPECT_NE(dynamic_cast<cPlayerDB_C*>(cPlayerDB::_pInstance), nullptr);
+    EXPECT_NE(cNetStatMonitor::_pInstance, nullptr);
     ASSERT_NE(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cRivalDB::_pInstance->recordCount, 0);
     ASSERT_NE(cGameDB::_pInstance, nullptr);
@@ -207,6 +211,8 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(Card(), nullptr);
     EXPECT_EQ(cCourseDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance, nullptr);
+    EXPECT_EQ(cPlayerDB::_pInstance, nullptr);
+    EXPECT_EQ(cNetStatMonitor::_pInstance, nullptr);
     EXPECT_EQ(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cGameDB::_pInstance, nullptr);
     EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps);
