@@ -6,3 +6,5 @@
 #include "layout/momentum/vlmTextBoxEasy.h"
 #include "layout/momentum/vlmParticleBillboard.h"
 #include "layout/momentum/vlmThunder.h"
+#include "layout/momentum/vlmParticleBillboardEx.h"
+#include "layout/momentum/vlmParticleBillboardPV.h"
