@@ -8,3 +8,4 @@
 #include "layout/momentum/vlmThunder.h"
 #include "layout/momentum/vlmParticleBillboardEx.h"
 #include "layout/momentum/vlmParticleBillboardPV.h"
+#include "layout/momentum/vlmSparklingTail.h"

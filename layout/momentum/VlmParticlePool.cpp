@@ -8,6 +8,7 @@
 #include "layout/VlkStatus.h"
 #include "layout/adaptor/OvCamera.h"
 #include "layout/adaptor/OvEnv.h"
+#include "layout/adaptor/OvPrimitive.h"
 #include "layout/adaptor/ZrUtility.h"
 
 namespace vlmparticlepool {
@@ -432,6 +433,29 @@ void VlmParticlePool::createParticle(VlmParticle& p, const ZrMatrix* matrix)
     } else {
         p.velocity = TzVector{0, 0, 0, 0}; // a mode the data does not define
     }
+    finishBirth(p);
+}
+
+void VlmParticlePool::createParticleAt(VlmParticle& p, const TzVector& point)
+{
+    const VlmParticleSpec& s = _spec;
+    p.position = point;
+    if (s.velocityMode == 0) {
+        p.velocity = poolRangeVector(s.velocityRange);
+    } else if (s.velocityMode == 1) {
+        const float rz = poolMt(), ry = poolMt(), rx = poolMt();
+        const TzVector u = poolUnit(TzVector{2 * rx - 1, 2 * ry - 1, 2 * rz - 1, 0.0f});
+        const float speed = s.radialSpeedMin + (s.radialSpeedMax - s.radialSpeedMin) * poolMt();
+        p.velocity = TzVector{u.x * speed, u.y * speed, u.z * speed, 0.0f};
+    } else {
+        p.velocity = TzVector{0, 0, 0, 0}; // a mode the data does not define
+    }
+    finishBirth(p);
+}
+
+void VlmParticlePool::finishBirth(VlmParticle& p)
+{
+    const VlmParticleSpec& s = _spec;
     p.acceleration = poolRangeVector(s.accelerationRange);
     p.width = poolBetween(s.widthMin, s.widthMax);
     p.height = s.keepAspect ? p.width / s.widthMin * s.heightMin : poolBetween(s.heightMin, s.heightMax);
@@ -703,4 +727,39 @@ VlmParticleSpec VlmReadParticleSpec(const VlkMomParamView& p, uint32_t b)
     s.patternDirection = p.u32(b + 56);
     s.patternRandomStart = p.u32(b + 57);
     return s;
+}
+
+void VlmParticlePool::storeVertices(const _vlkLeafStatus* leaf, int32_t surfaceIndex,
+                                    int32_t velocityRotation)
+{
+    const float dt = drawStep;
+    const bool leafColoured = _spec.useLeafColor != 0;
+    for (VlmParticle* p = activeHead; p; p = p->next) {
+        float uv[4];
+        stepPattern(*p, dt, uv);
+        float sx, sy;
+        stepScale(*p, dt, &sx, &sy);
+        p->velocity.x += dt * p->acceleration.x;
+        p->velocity.y += dt * p->acceleration.y;
+        p->velocity.z += dt * p->acceleration.z;
+        p->position.x += dt * p->velocity.x;
+        p->position.y += dt * p->velocity.y;
+        p->position.z += dt * p->velocity.z;
+        if (velocityRotation > 0)
+            p->rotation = vector2Angle(p->velocity, velocityRotation == 1);
+        checkDelete(*p, dt);
+        uint32_t colour = 0;
+        if (!p->deleteFlag) {
+            if (leafColoured) {
+                colour = leafColour(leaf);
+            } else {
+                stepColourTime(*p, dt);
+                colour = colourAt(p->colorTime);
+            }
+        }
+        OvPrimitiveStoreParticleVertex(p->position.x, p->position.y, p->position.z,
+                                       p->width * sx, p->height * sy, uv[0], uv[1], uv[2], uv[3],
+                                       _sSerial::_sColor8{colour}, p->rotation, surfaceIndex);
+    }
+    drawStep = 0.0f;
 }

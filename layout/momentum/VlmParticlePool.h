@@ -153,7 +153,15 @@ public:
     int32_t vector2Angle(const TzVector& v, bool exact) const;
     // Birth of one record taken from the idle list.
     void createParticle(VlmParticle& p, const ZrMatrix* matrix);
+    // Birth at a given point (the sparkling tail): velocity mode 1 is a random direction.
+    void createParticleAt(VlmParticle& p, const TzVector& point);
+    // Takes the first idle record (null when none is left).
+    VlmParticle* takeIdle();
     int32_t randomPattern() const;
+    // The particle-vertex draw of every living particle (103, 105): cell, scale, motion, angle
+    // (velocityRotation > 0: 1 exact, else banded), removal and colour, one vertex each into the
+    // open particle run; the draw step is used up.
+    void storeVertices(const _vlkLeafStatus* leaf, int32_t surfaceIndex, int32_t velocityRotation);
     // The pre-run step of one particle.
     void preExec(VlmParticle& p, float step) const;
 
@@ -183,7 +191,7 @@ public:
 
 private:
     void pushActive(VlmParticle& p);
-    VlmParticle* takeIdle();
+    void finishBirth(VlmParticle& p);
     void emitterBase(TzVector* base) const;
 
     VlmParticleSpec _spec;

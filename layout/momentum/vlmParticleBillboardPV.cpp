@@ -62,36 +62,7 @@ void _vlmParticleBillboardPV::DrawCallingNow(ZrMatrix* matrix, float)
     OvPrimitiveSetTexture(texture, surfaceIndex);
     OvPrimitiveSetBlendMode(OvBlendMode(blendMode));
     OvPrimitiveBeginParticleVertex();
-    const float dt = pool.drawStep;
-    const int32_t turn = velocityRotation();
-    for (VlmParticle* p = pool.active(); p; p = p->next) {
-        float uv[4];
-        pool.stepPattern(*p, dt, uv);
-        float sx, sy;
-        pool.stepScale(*p, dt, &sx, &sy);
-        p->velocity.x += dt * p->acceleration.x;
-        p->velocity.y += dt * p->acceleration.y;
-        p->velocity.z += dt * p->acceleration.z;
-        p->position.x += dt * p->velocity.x;
-        p->position.y += dt * p->velocity.y;
-        p->position.z += dt * p->velocity.z;
-        if (turn > 0)
-            p->rotation = pool.vector2Angle(p->velocity, turn == 1);
-        pool.checkDelete(*p, dt);
-        uint32_t colour = 0;
-        if (!p->deleteFlag) {
-            if (spec.useLeafColor) {
-                colour = pool.leafColour(_pLeafStatus);
-            } else {
-                pool.stepColourTime(*p, dt);
-                colour = pool.colourAt(p->colorTime);
-            }
-        }
-        OvPrimitiveStoreParticleVertex(p->position.x, p->position.y, p->position.z,
-                                       p->width * sx, p->height * sy, uv[0], uv[1], uv[2], uv[3],
-                                       _sSerial::_sColor8{colour}, p->rotation, surfaceIndex);
-    }
+    pool.storeVertices(_pLeafStatus, surfaceIndex, velocityRotation());
     OvPrimitiveEndParticleVertex();
     OvPrimitiveEnd();
-    pool.drawStep = 0.0f;
 }

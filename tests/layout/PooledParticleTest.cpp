@@ -5,12 +5,15 @@
 // the error bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <climits>
 
 #include "layout/adaptor/OvEnv.h"
 #include "layout/adaptor/ZrMatrix.h"
 #include "layout/momentum/vlmParticleBillboardEx.h"
 #include "layout/momentum/vlmParticleBillboardPV.h"
+#include "layout/momentum/vlmSparklingTail.h"
 #include "tests/layout/ModuleTestSupport.h"
 #include "tools/layoutgen/LayoutGenParticles.h"
 
@@ -645,6 +648,158 @@ TEST_F(PooledParticles, AFullPoolLosesAttemptsUntilTheSweep)
     run(m, 1);
     EXPECT_FALSE(m->IsFailed());
     EXPECT_EQ(m->pool.activeCount(), 4u);
+}
+
+} // namespace
+} // namespace pooledparticletest
+
+namespace pooledparticletest {
+namespace {
+
+class SparklingTail : public PooledParticles
+{
+protected:
+    _vlmSparklingTail* tail(const layoutgen::SparklingParams& s)
+    {
+        loadListed(layoutgen::paramMom(105, layoutgen::sparklingBlock(s)));
+        return make<_vlmSparklingTail>();
+    }
+    // A frame with the leaf at (x, 0, 0).
+    void at(_vlkMomBase* m, float x, float step = 1.0f)
+    {
+        ZrMatrix leafMatrix = identity;
+        leafMatrix.m[0][3] = x;
+        newFrame();
+        frame(m, step, &leafMatrix);
+    }
+    static std::vector<float> xs(const VlmParticlePool& pool)
+    {
+        std::vector<float> v;
+        for (const VlmParticle* p = pool.active(); p; p = p->next)
+            v.push_back(p->position.x);
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+TEST_F(SparklingTail, ParticlesLieAlongThePathOfTheLeaf)
+{
+    layoutgen::SparklingParams s;
+    s.particles = still();
+    s.emitNumMin = s.emitNumMax = 4;
+    _vlmSparklingTail* m = tail(s);
+    ASSERT_NE(m, nullptr);
+    at(m, 0.0f);
+    ASSERT_FALSE(m->IsFailed());
+    EXPECT_EQ(xs(m->pool), std::vector<float>{0.0f}) << "the first frame: one at the point";
+    at(m, 4.0f);
+    // Four at t = 0, 0.25, 0.5, 0.75 from the newest (4) toward the previous (0): 4, 3, 2, 1.
+    EXPECT_EQ(xs(m->pool), (std::vector<float>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(m->historyFilled, 2u);
+
+    // A paused frame: one at the current point, the history not shifted; then nothing more.
+    at(m, 5.0f, 0.0f);
+    EXPECT_EQ(m->pool.emitCount, 6);
+    EXPECT_FLOAT_EQ(m->history[1].x, 0.0f);
+    EXPECT_FLOAT_EQ(m->history[0].x, 5.0f);
+    at(m, 6.0f, 0.0f);
+    EXPECT_EQ(m->pool.emitCount, 6);
+    at(m, 8.0f);
+    EXPECT_EQ(m->pool.emitCount, 10);
+    EXPECT_FLOAT_EQ(m->history[1].x, 5.0f);
+}
+
+TEST_F(SparklingTail, CurvesStartOnceTheirPositionsAreCounted)
+{
+    for (uint32_t mode : {1u, 2u}) {
+        SCOPED_TRACE(mode);
+        layoutgen::SparklingParams s;
+        s.interpolationMode = mode;
+        s.particles = still();
+        s.emitNumMin = s.emitNumMax = 2;
+        _vlmSparklingTail* m = tail(s);
+        ASSERT_NE(m, nullptr);
+        const uint32_t n = mode == 1 ? 3u : 5u;
+        for (uint32_t f = 0; f < n + 1; ++f)
+            at(m, float(f) * 2.0f);
+        ASSERT_FALSE(m->IsFailed());
+        EXPECT_EQ(m->historyFilled, n);
+        // The newest two: the positions 2n and 2n - 2; the newest frame's pair lies from the
+        // newest point toward the previous one, the first exactly on it.
+        std::vector<float> v = xs(m->pool);
+        const float newest = float(n) * 2.0f;
+        EXPECT_EQ(v.back(), newest);
+        const VlmParticle* latest = m->pool.active();
+        ASSERT_NE(latest->next, nullptr);
+        EXPECT_GT(latest->position.x, newest - 2.0f);
+        EXPECT_LT(latest->position.x, newest);
+    }
+}
+
+TEST_F(SparklingTail, CountsDelaysAndLimits)
+{
+    layoutgen::SparklingParams s;
+    s.particles = still();
+    s.emitNumMin = 3;
+    s.emitNumMax = 1; // below the minimum: the minimum
+    EXPECT_EQ(tail(s)->drawCount(), 3u);
+    s.emitNumMin = -2;
+    EXPECT_EQ(tail(s)->drawCount(), 0u);
+    s.emitNumMin = 2;
+    s.emitNumMax = 5;
+    _vlmSparklingTail* ranged = tail(s);
+    for (int i = 0; i < 50; ++i) {
+        const uint32_t c = ranged->drawCount();
+        EXPECT_GE(c, 2u);
+        EXPECT_LE(c, 5u);
+    }
+    s.emitNumMin = 0;
+    s.emitNumMax = INT32_MAX; // a huge count ends with the pool
+    s.particles.particleNum = 16;
+    _vlmSparklingTail* huge = tail(s);
+    at(huge, 0.0f);
+    at(huge, 1.0f);
+    EXPECT_LE(huge->pool.activeCount(), 16u);
+
+    // The start delay; the time limit counts it as well.
+    s.emitNumMin = s.emitNumMax = 1;
+    s.particles.particleNum = 64;
+    s.startDelay = 2.5f;
+    s.particles.emitLimitMode = 2;
+    s.particles.emitLimit = 4.5f;
+    _vlmSparklingTail* delayed = tail(s);
+    for (int f = 0; f < 6; ++f)
+        at(delayed, float(f));
+    EXPECT_EQ(delayed->pool.emitCount, 2) << "at elapsed 3 and 4";
+
+    // Follows a node's offset in world axes without a model.
+    layoutgen::SparklingParams o;
+    o.particles = still();
+    o.nodeIndex = 3;
+    o.nodeOffset[1] = 2.0f;
+    _vlmSparklingTail* offset = tail(o);
+    at(offset, 1.0f);
+    EXPECT_FLOAT_EQ(offset->pool.active()->position.y, 2.0f);
+    EXPECT_FLOAT_EQ(offset->pool.active()->position.x, 1.0f);
+
+    layoutgen::SparklingParams bad;
+    bad.particles = still();
+    bad.interpolationMode = 3;
+    _vlmSparklingTail* refused = tail(bad);
+    at(refused, 0.0f);
+    EXPECT_TRUE(refused->IsFailed());
+}
+
+TEST_F(SparklingTail, KeyColoursSaturate)
+{
+    layoutgen::SparklingParams s;
+    s.particles = still();
+    s.particles.colorKeys = {colourKey(0, 1.1f, -0.5f, 0.5f, 1)};
+    _vlmSparklingTail* m = tail(s);
+    at(m, 0.0f);
+    EXPECT_EQ(m->pool.colourAt(0.0f), 0xFFFF007Fu);
+    ASSERT_EQ(packetCount(), 1u);
+    EXPECT_EQ(vertices(0)[0].colour, 0xFFFF007Fu);
 }
 
 } // namespace

@@ -92,4 +92,27 @@ ParamBlock particlePVBlock(const PooledParticleParams& p)
     return b;
 }
 
+ParamBlock sparklingBlock(const SparklingParams& s)
+{
+    const PooledParticleParams& p = s.particles;
+    ParamBlock b;
+    b.u(s.interpolationMode).f(s.startDelay).s(s.emitNumMin).s(s.emitNumMax).s(s.nodeIndex);
+    for (float v : s.nodeOffset)
+        b.f(v);
+    b.f(p.widthMin).f(p.widthMax).f(p.heightMin).f(p.heightMax).u(p.keepAspect);
+    b.u(p.scaleKeyOn).ptr(scaleKeyList(p.scaleKeys)).u(p.scaleLoop).u(p.useLeafColor);
+    b.u(p.blendMode).s(p.particleNum).u(p.emitLimitMode).f(p.emitLimit);
+    b.f(p.rotationMin).f(p.rotationMax).s(p.rotateMode).u(p.velocityMode);
+    for (float v : p.velocityRange)
+        b.f(v);
+    b.f(p.radialSpeedMin).f(p.radialSpeedMax);
+    for (float v : p.accelerationRange)
+        b.f(v);
+    b.u(p.deleteMode).f(p.deleteLimit).ptr(colourKeyList(p.colorKeys)).u(p.colorLoop);
+    b.u(p.patternOn).s(p.resourceIndex).s(p.surfaceIndex).f(p.patternFrameTime);
+    b.u(p.patternLoop).s(p.patternDivision).s(p.patternStart).s(p.patternEnd);
+    b.u(p.patternDirection).u(p.patternRandomStart);
+    return b;
+}
+
 } // namespace layoutgen

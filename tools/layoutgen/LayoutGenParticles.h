@@ -81,4 +81,17 @@ struct PooledParticleParams
 ParamBlock particleExBlock(const PooledParticleParams& p);
 ParamBlock particlePVBlock(const PooledParticleParams& p);
 
+// Module 105's block (53 words): its own head, then the particle fields of p in its order
+// (rotateMode is the velocity rotation, radialSpeedMin/Max the speed range).
+struct SparklingParams
+{
+    uint32_t interpolationMode = 0;
+    float startDelay = 0;
+    int32_t emitNumMin = 1, emitNumMax = 1;
+    int32_t nodeIndex = -1;
+    float nodeOffset[3] = {0, 0, 0};
+    PooledParticleParams particles;
+};
+ParamBlock sparklingBlock(const SparklingParams& s);
+
 } // namespace layoutgen
