@@ -9,3 +9,4 @@
 #include "layout/momentum/vlmParticleBillboardEx.h"
 #include "layout/momentum/vlmParticleBillboardPV.h"
 #include "layout/momentum/vlmSparklingTail.h"
+#include "layout/momentum/vlmLineEx.h"

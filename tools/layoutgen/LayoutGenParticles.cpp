@@ -115,4 +115,24 @@ ParamBlock sparklingBlock(const SparklingParams& s)
     return b;
 }
 
+ParamBlock lineBlock(const LineParams& p)
+{
+    ParamBlock b;
+    b.u(p.polygonMode).s(p.pointNum).s(p.emitShape);
+    for (float v : p.emitPosition)
+        b.f(v);
+    b.u(p.cameraRelative).f(p.emitRadius);
+    for (float v : p.emitBox)
+        b.f(v);
+    b.f(p.lineWidth).s(p.surfaceIndex).s(p.blendMode).f(p.emitEndTime).f(p.emitInterval);
+    b.f(p.lineLife).s(p.emitNum).s(p.velocityType);
+    for (float v : p.velocity)
+        b.f(v);
+    b.f(p.speed[0]).f(p.speed[1]);
+    for (float v : p.accel)
+        b.f(v);
+    b.f(p.speedRate).s(p.speedClamp).ptr(colourKeyList(p.colorKeys)).u(p.colorLoop);
+    return b;
+}
+
 } // namespace layoutgen

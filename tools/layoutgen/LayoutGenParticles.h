@@ -94,4 +94,32 @@ struct SparklingParams
 };
 ParamBlock sparklingBlock(const SparklingParams& s);
 
+// Module 102's block (37 words).
+struct LineParams
+{
+    uint32_t polygonMode = 0;
+    int32_t pointNum = 4;
+    int32_t emitShape = 0;
+    float emitPosition[3] = {0, 0, 0};
+    uint32_t cameraRelative = 0;
+    float emitRadius = 0;
+    float emitBox[3] = {0, 0, 0};
+    float lineWidth = 1;
+    int32_t surfaceIndex = 0;
+    int32_t blendMode = 0;
+    float emitEndTime = 1000;
+    float emitInterval = 1;
+    float lineLife = 10;
+    int32_t emitNum = 1;
+    int32_t velocityType = 0;
+    float velocity[6] = {0, 0, 0, 0, 0, 0}; // x min, max, y min, max, z min, max
+    float speed[2] = {0, 0};
+    float accel[6] = {0, 0, 0, 0, 0, 0};
+    float speedRate = 0;
+    int32_t speedClamp = 0;
+    std::vector<ColourKey> colorKeys{ColourKey{}};
+    uint32_t colorLoop = 0;
+};
+ParamBlock lineBlock(const LineParams& p);
+
 } // namespace layoutgen
