@@ -10,3 +10,4 @@
 #include "layout/momentum/vlmParticleBillboardPV.h"
 #include "layout/momentum/vlmSparklingTail.h"
 #include "layout/momentum/vlmLineEx.h"
+#include "layout/momentum/vlmBillboardTail.h"

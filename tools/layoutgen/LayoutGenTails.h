@@ -1,0 +1,34 @@
+#pragma once
+// layoutgen: parameter blocks of the tail and belt modules (122 billboard tail).
+#include <cstdint>
+#include <vector>
+
+#include "tools/layoutgen/LayoutGenParams.h"
+
+namespace layoutgen {
+
+struct BillboardTailParams
+{
+    uint32_t useModelFrame = 0;
+    float beginTime = 0;
+    float emitEndTime = -1;
+    float fadeTime = 0;
+    int32_t historyLength = 8;
+    int32_t segmentNum = 4;
+    float alphaStep = 0;
+    uint32_t uvMode = 0;
+    int32_t blendMode = 0;
+    int32_t nodeIndex = -1;
+    float headWidth = 1, tailWidth = 1;
+    uint32_t faceEachPoint = 0;
+    uint32_t useLinear = 1;
+    float nodeOffset[3] = {0, 0, 0};
+    float colour[3] = {1, 1, 1};
+    float headAlpha = 1;
+    float cameraApproach = 0;
+    float fbRangeU[2] = {0, 0}, fbRangeV[2] = {0, 0};
+};
+// Module 122's block (26 words).
+ParamBlock billboardTailBlock(const BillboardTailParams& p);
+
+} // namespace layoutgen
