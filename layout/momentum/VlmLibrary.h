@@ -11,3 +11,5 @@
 #include "layout/momentum/vlmSparklingTail.h"
 #include "layout/momentum/vlmLineEx.h"
 #include "layout/momentum/vlmBillboardTail.h"
+#include "layout/momentum/vlmBlurBelt.h"
+#include "layout/momentum/vlmNodeBelt.h"
