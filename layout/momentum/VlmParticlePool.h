@@ -97,7 +97,7 @@ class VlmParticlePool
 public:
     static constexpr float kTHRESHOLD = 1e-4f;
     // A pre-run longer than this many emission steps is cut there: each step walks the pool.
-    static constexpr uint32_t kMAX_PRERUN_STEPS = 4096;
+    static constexpr uint32_t kMAX_PRERUN_STEPS = 1024;
 
     VlmParticlePool() = default;
     VlmParticlePool(const VlmParticlePool&) = delete;

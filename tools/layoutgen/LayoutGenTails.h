@@ -79,4 +79,8 @@ struct NodeBeltParams
 // Module 121's block (6 words and the node list).
 ParamBlock nodeBeltBlock(const NodeBeltParams& p);
 
+// The layout_modules seeds of the pooled particle, line, tail and belt modules (fixture blocks
+// and damaged ones); moduleFuzzSeeds lists them too.
+std::vector<Variant> effectModuleFuzzSeeds();
+
 } // namespace layoutgen
