@@ -6,6 +6,7 @@
 #include "engine/scene/math/sMath.h"
 #include "layout/adaptor/OvEnv.h"
 #include "layout/adaptor/OvObject3D.h"
+#include "layout/adaptor/ZrUtility.h"
 
 namespace vlmbillboardtail {
 namespace {

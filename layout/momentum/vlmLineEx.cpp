@@ -129,8 +129,11 @@ void _vlmLineEx::ExecCalling1st(ZrMatrix*, float)
         }
     }
     colorCycle = 0.0f;
+    colourKeys.assign(keys.count(), kNO_LINE_KEY);
     for (uint32_t i = 0; i < keys.count(); ++i) {
         const float* k = keys.item<float>(i, kLINE_COLOUR_FLOATS);
+        if (k)
+            colourKeys[i] = k;
         const float duration = k ? k[0] : 0.0f;
         if (duration < 0.0f) {
             _state |= kSTATE_FAILED;
@@ -143,12 +146,8 @@ void _vlmLineEx::ExecCalling1st(ZrMatrix*, float)
 
 uint32_t _vlmLineEx::_getLineColor(float t) const
 {
-    const VlmList keys = VlmList::at(param(), 35);
-    const uint32_t n = keys.count();
-    auto key = [&](uint32_t i) {
-        const float* k = keys.item<float>(i, kLINE_COLOUR_FLOATS);
-        return k ? k : kNO_LINE_KEY;
-    };
+    const uint32_t n = uint32_t(colourKeys.size());
+    auto key = [&](uint32_t i) { return colourKeys[i]; };
     const float* c = n ? key(n - 1) : kNO_LINE_KEY;
     float mixed[5];
     if (n > 1) {
@@ -288,7 +287,26 @@ void _vlmLineEx::_deleteCheck()
     }
 }
 
-void _vlmLineEx::_main(_line& line, OvTextureVertex* slot, float dt, const ZrMatrix* matrix)
+TzVector _vlmLineEx::_viewDirection(const ZrMatrix* matrix) const
+{
+    ZrMatrix inverse;
+    if (matrix)
+        ZrMatrixInvert(&inverse, matrix);
+    else
+        ZrMatrixInit(&inverse);
+    const OvCamera* camera = g_pEnv ? g_pEnv->GetCurrentCamera() : nullptr;
+    TzVector eye{0, 0, 0, 0}, target{0, 0, 0, 0};
+    if (camera) {
+        camera->GetPosition(&eye);
+        camera->GetTarget(&target);
+    }
+    const TzVector look{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f};
+    TzVector turned;
+    ZrMatrixCalcVector(&turned, &inverse, &look);
+    return lineUnit(turned);
+}
+
+void _vlmLineEx::_main(_line& line, OvTextureVertex* slot, float dt, const TzVector& E)
 {
     const VlkMomParamView& p = param();
     line.age += dt;
@@ -317,21 +335,6 @@ void _vlmLineEx::_main(_line& line, OvTextureVertex* slot, float dt, const ZrMat
         }
         return;
     }
-    ZrMatrix inverse;
-    if (matrix)
-        ZrMatrixInvert(&inverse, matrix);
-    else
-        ZrMatrixInit(&inverse);
-    const OvCamera* camera = g_pEnv ? g_pEnv->GetCurrentCamera() : nullptr;
-    TzVector eye{0, 0, 0, 0}, target{0, 0, 0, 0};
-    if (camera) {
-        camera->GetPosition(&eye);
-        camera->GetTarget(&target);
-    }
-    const TzVector look{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f};
-    TzVector turned;
-    ZrMatrixCalcVector(&turned, &inverse, &look);
-    const TzVector E = lineUnit(turned);
     const float h = p.f32(11) * 0.5f;
     for (uint32_t j = 0; j < n; ++j) {
         const TzVector& from = j + 1 < n ? pt[j] : pt[j - 1];
@@ -368,10 +371,12 @@ void _vlmLineEx::ExecCallingNow(ZrMatrix* matrix, float dt)
     _deleteCheck();
     lineCount = 0;
     const uint32_t size = slotSize();
+    // The ribbons' view direction in the leaf's space, the same for every line of the frame.
+    const TzVector E = polygonMode == 1 ? _viewDirection(matrix) : TzVector{0, 1, 0, 0};
     for (_line* l = lines; l; l = l->older) {
         // Lines past the buffer move on but are not written.
         OvTextureVertex* slot = lineCount < capacity ? &vertices[size_t(lineCount) * size] : nullptr;
-        _main(*l, slot, dt, matrix);
+        _main(*l, slot, dt, E);
         if (slot)
             ++lineCount;
     }

@@ -17,6 +17,7 @@
 // polygon mode other than 0 and 1 or an empty colour list sets the error bit. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "layout/VlkMomBase.h"
 #include "layout/adaptor/OvPrimitive.h"
@@ -55,8 +56,10 @@ public:
     int _create();
     void _deleteCheck();
     uint32_t _getLineColor(float age) const;
-    // One frame of a line; slot null: moved but not written.
-    void _main(_line& line, OvTextureVertex* slot, float step, const ZrMatrix* matrix);
+    // One frame of a line; slot null: moved but not written. eye: the view direction in the
+    // leaf's space (ribbons).
+    void _main(_line& line, OvTextureVertex* slot, float step, const TzVector& eye);
+    TzVector _viewDirection(const ZrMatrix* matrix) const;
     uint32_t pointNum() const; // the raised points a line
     uint32_t slotSize() const { return polygonMode == 1 ? 2 * pointNum() : pointNum(); }
     uint32_t count() const; // living lines
@@ -71,6 +74,7 @@ public:
     uint32_t blendMode = 3;
     uint32_t polygonMode = 0;
     float colorCycle = 0.0f;
+    std::vector<const float*> colourKeys; // time, red, green, blue, alpha each
 
 private:
     void freeLines();

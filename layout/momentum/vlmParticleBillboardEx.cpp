@@ -119,9 +119,18 @@ void _vlmParticleBillboardEx::particleStep(VlmParticle& p, float s, ZrMatrix* m,
     p.position.x += p.velocity.x * s;
     p.position.y += p.velocity.y * s;
     p.position.z += p.velocity.z * s;
+    const int32_t rotate = rotateMode();
+    if (rotate != 0 && rotate <= 1 && face != 1) {
+        // No turn of its own: the orientation with the particle's place as its translation.
+        const ZrMatrix* turn = face == 0 ? &billboardMatrix : pool.particleMatrix(p);
+        *m = turn ? *turn : _sSerial::_sMatrix44::unit;
+        m->m[0][3] = p.position.x;
+        m->m[1][3] = p.position.y;
+        m->m[2][3] = p.position.z;
+        return;
+    }
     ZrMatrixInit(m);
     ZrMatrixTranslate(m, &p.position);
-    const int32_t rotate = rotateMode();
     if (rotate == 0)
         ZrMatrixRotateZ(m, p.rotation);
     if (face == 0)

@@ -65,7 +65,7 @@ struct PooledParticleParams
     uint32_t deleteMode = 0;
     float deleteLimit = 100;
     float preRunTime = 0;
-    std::vector<ColourKey> colorKeys{ColourKey{}};
+    std::vector<ColourKey> colorKeys = std::vector<ColourKey>(1);
     uint32_t colorLoop = 0;
     uint32_t patternOn = 0;
     int32_t resourceIndex = 0;
@@ -117,7 +117,7 @@ struct LineParams
     float accel[6] = {0, 0, 0, 0, 0, 0};
     float speedRate = 0;
     int32_t speedClamp = 0;
-    std::vector<ColourKey> colorKeys{ColourKey{}};
+    std::vector<ColourKey> colorKeys = std::vector<ColourKey>(1);
     uint32_t colorLoop = 0;
 };
 ParamBlock lineBlock(const LineParams& p);
