@@ -30,11 +30,17 @@
 #include "layout/adaptor/OvEnv.h"
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrBase.h"
+#include "layout/VldRecords.h"
+#include "layout/adaptor/OvModel.h"
+#include "layout/adaptor/OvObject3D.h"
 #include "layout/momentum/vlmBillboardTail.h"
+#include "layout/momentum/vlmBlurBelt.h"
+#include "layout/momentum/vlmNodeBelt.h"
 #include "layout/momentum/vlmLineEx.h"
 #include "layout/momentum/vlmParticleBillboardEx.h"
 #include "layout/momentum/vlmParticleBillboardPV.h"
 #include "layout/momentum/vlmSparklingTail.h"
+#include "tests/anim/AnimSceneSupport.h"
 #include "tests/engine/database/SceneDatabaseTestSupport.h"
 #include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
@@ -113,7 +119,7 @@ protected:
 
     // The module on a textured-quad leaf (the texture in its first resource list) after the
     // moving module, over the cell texture or the two-surface texture of the other modules.
-    void play(const layoutgen::MomDesc& mom, bool cells = true)
+    void play(const layoutgen::MomDesc& mom, bool cells = true, OvObject3D* coordinate = nullptr)
     {
         resources = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVlr(
             cells ? layoutgen::cellTextureResources() : layoutgen::moduleResources()));
@@ -137,13 +143,24 @@ protected:
             layoutgen::writePlayingVld(desc, layoutgen::LeafMaking{}));
         data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
         ASSERT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);
+        if (coordinate) {
+            // The branch on the trunk's coordinate model (mode 1), not moved onto a node.
+            ASSERT_TRUE(data->SetCurrentTrunkData(0) && data->SetCurrentBranchData(0));
+            data->_pCurrentBranch->coordinateMode = 1;
+            data->_pCurrentBranch->nodeIndex = -1;
+        }
         trunk = std::make_unique<VlkTrunk>(1.0f);
-        ASSERT_EQ(trunk->Start(data.get(), 0, nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(trunk->Start(data.get(), 0, coordinate, nullptr, nullptr), 1);
         played = 0;
     }
 
     void frame()
     {
+        if (movingTrunk) {
+            // The trunk's coordinate matrix at (played, 0, 0): one unit a frame.
+            ZrMatrixInit(&trunk->GetStatus()->coordMatrix);
+            trunk->GetStatus()->coordMatrix.m[0][3] = float(played);
+        }
         view.beginUpdate();
         trunk->ServerExec(1.0f);
         system->preTrunkDraw();
@@ -198,6 +215,31 @@ protected:
     std::unique_ptr<VlkDataInst> data;
     std::unique_ptr<VlkTrunk> trunk;
     int played = 0;
+    bool movingTrunk = false;
+};
+
+// The three-bone model (bone i at (0, i, 0)) the belts' branch stands on.
+class BeltModulesGl : public EffectModulesGl
+{
+protected:
+    void SetUp() override
+    {
+        EffectModulesGl::SetUp();
+        ASSERT_NE(scene.db, nullptr);
+        model = std::make_unique<OvModel>(scene.db, false);
+        object = std::make_unique<OvObject3D>(model.get(), nullptr);
+        movingTrunk = true;
+    }
+    void TearDown() override
+    {
+        trunk.reset();
+        object.reset();
+        model.reset();
+        EffectModulesGl::TearDown();
+    }
+    animscene::Scene scene{{"root", "arm", "hand"}};
+    std::unique_ptr<OvModel> model;
+    std::unique_ptr<OvObject3D> object;
 };
 
 // One particle of 2 x 2 on one cell, born in the first frame, never moving by itself.
@@ -327,6 +369,57 @@ TEST_F(EffectModulesGl, TheTailStripTrailsTheLeafFromHeadToTailAlpha)
     EXPECT_TRUE(colourNear(at(3.0f, 1.5f), kBlack)) << "one unit each side";
     EXPECT_TRUE(colourNear(at(5.6f, 0.0f), kBlack)) << "ahead of the leaf";
     EXPECT_TRUE(colourNear(at(0.5f, 0.0f), kBlack)) << "behind the last point";
+    expectReleased();
+}
+
+TEST_F(BeltModulesGl, TheBlurBeltSpansTheTwoMovingEdges)
+{
+    // Edges on nodes 0 and 2 (y 0 and 2), white, u kept at 0: the first column (red) shows.
+    layoutgen::BlurBeltParams p;
+    p.a.node = 0;
+    p.b.node = 2;
+    p.segmentNum = 8;
+    p.historyLength = 16;
+    p.uvMode = 3;
+    play(layoutgen::paramMom(120, layoutgen::blurBeltBlock(p)), false, object.get());
+    playTo(7);
+    ASSERT_FALSE(module<_vlmBlurBelt>()->IsFailed());
+    // The trunk at x 6; the belt swept from x 0 to 6 between y 0 and 2.
+    const uint32_t red = layoutgen::kColumnTexels[0];
+    for (float x : {1.0f, 3.0f, 5.5f})
+        EXPECT_TRUE(colourNear(at(x, 1.0f), red, 40)) << x;
+    EXPECT_TRUE(colourNear(at(3.0f, 2.5f), kBlack)) << "beyond edge B";
+    EXPECT_TRUE(colourNear(at(3.0f, -0.5f), kBlack)) << "beyond edge A";
+    EXPECT_TRUE(colourNear(at(7.0f, 1.0f), kBlack)) << "ahead of the edges";
+    expectReleased();
+}
+
+TEST_F(BeltModulesGl, TheNodeBeltRunsBetweenTheNodes)
+{
+    // Nodes 0, 1, 2 (y 0, 1, 2), width 2, eight frames a segment, a belt of eight frames: after
+    // twelve frames its head lies at y 1.5 and its tail at y 0.625, over the trunk's x.
+    layoutgen::NodeBeltParams p;
+    p.frameNum = 8;
+    p.segmentFrames = 8;
+    for (int32_t i = 0; i < 3; ++i) {
+        layoutgen::BeltNode n;
+        n.node = i;
+        n.width = 2;
+        p.nodes.push_back(n);
+    }
+    play(layoutgen::paramMom(121, layoutgen::nodeBeltBlock(p)), false, object.get());
+    playTo(12);
+    _vlmNodeBelt* m = module<_vlmNodeBelt>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->IsFailed());
+    EXPECT_EQ(m->frames[0].segment, 1);
+    EXPECT_FLOAT_EQ(m->frames[0].fraction, 0.5f);
+    const float cx = float(played - 1); // the trunk's x of the last frame
+    for (float y : {0.8f, 1.2f})
+        EXPECT_FALSE(colourNear(at(cx, y), kBlack, 24)) << y;
+    EXPECT_TRUE(colourNear(at(cx, 1.8f), kBlack)) << "ahead of the head";
+    EXPECT_TRUE(colourNear(at(cx, 0.3f), kBlack)) << "behind the tail";
+    EXPECT_TRUE(colourNear(at(cx + 1.4f, 1.0f), kBlack)) << "one unit each side";
     expectReleased();
 }
 
