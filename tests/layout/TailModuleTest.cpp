@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 
+#include "layout/adaptor/OvScreen.h"
 #include "layout/momentum/VlmTail.h"
 #include "layout/momentum/vlmBillboardTail.h"
 #include "tests/layout/ModuleTestSupport.h"
@@ -161,6 +162,31 @@ TEST_F(TailModule, TheApproachAndTheSplineSampling)
     EXPECT_NEAR(m->samples[0].x, head.x, 1e-3f);
     EXPECT_NEAR(m->samples[0].z, head.z, 1e-3f);
     EXPECT_LT(m->samples[4].x, m->samples[0].x);
+}
+
+TEST_F(TailModule, FrameBufferCoordinatesAreTheScreenPlaceOverTheTextureSize)
+{
+    // Ranges (0, 640) and (0, 480) on the 640 x 480 window: a vertex samples the pixel behind it;
+    // the rig's texture is 4 x 4 texels.
+    BillboardTailParams p;
+    p.uvMode = 2;
+    p.fbRangeU[1] = 640;
+    p.fbRangeV[1] = 480;
+    _vlmBillboardTail* m = start(p);
+    at(m, 0.0f);
+    at(m, 0.0f);
+    ASSERT_FALSE(m->IsFailed());
+    for (int i = 0; i < m->vertexNum; ++i) {
+        const OvTextureVertex& v = m->vertices[i];
+        const TzVector point{v.x, v.y, v.z, 0.0f};
+        float sx = 0, sy = 0;
+        OvScreen::CalculateProjection(nullptr, &point, &sx, &sy);
+        EXPECT_NEAR(v.u, sx / 4.0f, 1e-3f) << i;
+        EXPECT_NEAR(v.v, sy / 4.0f, 1e-3f) << i;
+    }
+    // The head's pair at the origin straddles the window's centre.
+    EXPECT_NEAR((m->vertices[0].u + m->vertices[1].u) / 2, 320.0f / 4.0f, 0.5f);
+    EXPECT_NEAR((m->vertices[0].v + m->vertices[1].v) / 2, 240.0f / 4.0f, 0.5f);
 }
 
 TEST_F(TailModule, BlocksThatCannotMakeAStripSetTheFailedBit)
