@@ -6,7 +6,8 @@
 // - a 64-entry, 32-segment billboard tail (122) in spline mode, its update, against building its
 //   64-key spline and sampling it 33 times (aim: within 1.5x);
 // - 100 ribbon lines of 16 points (102), one frame, against shifting the same points and writing
-//   the same ribbon vertices (aim: within 2x).
+//   the same ribbon vertices (aim: within 2x), and the update alone (the vertices written into
+//   the module's buffer, nothing queued) against the same.
 // Counters: ours_us, reference_us and ratio, medians of the per-iteration times.
 #include "bench/BenchStats.h"
 #include "core/morvane/System.h"
@@ -342,7 +343,8 @@ void BM_SplineTailAgainstItsSpline(benchmark::State& state)
 }
 BENCHMARK(BM_SplineTailAgainstItsSpline)->Unit(benchmark::kMicrosecond);
 
-void BM_RibbonLinesAgainstShiftingThePoints(benchmark::State& state)
+// bool: whether the module's draw (the lines queued as one primitive) is timed with its update.
+void ribbonLines(benchmark::State& state, bool withDraw)
 {
     Rig rig;
     layoutgen::LineParams p;
@@ -389,7 +391,15 @@ void BM_RibbonLinesAgainstShiftingThePoints(benchmark::State& state)
     std::vector<OvTextureVertex> out(100 * 32);
     const TzVector E{0, 0, -1, 0};
     const auto t = timeFrames(
-        state, rig, [&] { rig.frame(m, kFrame); },
+        state, rig,
+        [&] {
+            if (withDraw) {
+                rig.frame(m, kFrame);
+            } else {
+                rig.exec(m, kFrame);
+                m->_localTime += kFrame;
+            }
+        },
         [&] {
             OvTextureVertex* v = out.data();
             for (PlainLine& l : plain) {
@@ -420,7 +430,17 @@ void BM_RibbonLinesAgainstShiftingThePoints(benchmark::State& state)
         });
     report(state, t);
 }
+void BM_RibbonLinesAgainstShiftingThePoints(benchmark::State& state)
+{
+    ribbonLines(state, true);
+}
 BENCHMARK(BM_RibbonLinesAgainstShiftingThePoints)->Unit(benchmark::kMicrosecond);
+// The update alone: the same vertices written into the module's own buffer, nothing queued.
+void BM_RibbonLinesUpdateAgainstShiftingThePoints(benchmark::State& state)
+{
+    ribbonLines(state, false);
+}
+BENCHMARK(BM_RibbonLinesUpdateAgainstShiftingThePoints)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

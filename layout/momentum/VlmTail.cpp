@@ -88,6 +88,8 @@ TzVector VlmTailEye()
 
 void VlmApproach(TzVector* point, const TzVector& eye, float distance)
 {
+    if (distance == 0.0f)
+        return; // nothing to move by
     TzVector d{eye.x - point->x, eye.y - point->y, eye.z - point->z, 0.0f};
     const float l2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (l2 > _sMath::EPSILON) {
