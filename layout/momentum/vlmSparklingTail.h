@@ -8,8 +8,8 @@
 //
 // Parameter block (words): 0 interpolation (0 line, 1 Bezier, 2 spline), 1 start delay, 2 and 3
 // the particles a frame (min, max), 4 node (negative: the leaf matrix), 5 to 7 the offset from
-// it, 8 to 13 width, height and keep-aspect, 13 to 17 scale keys (on, list, loop), leaf colour,
-// 17 blend mode, 18 particles, 19 and 20 the emission limit, 21 and 22 the angle range, 23 the
+// it, 8 to 12 width, height and keep-aspect, 13 to 15 scale keys (on, list, loop), 16 leaf
+// colour, 17 blend mode, 18 particles, 19 and 20 the emission limit, 21 and 22 the angle range, 23 the
 // velocity rotation, 24 velocity mode (1: a random direction), 25 to 30 its ranges, 31 and 32
 // the speed range, 33 to 38 acceleration, 39 and 40 deletion, 41 and 42 colour keys, 43 to 52
 // the pattern animation.
