@@ -15,6 +15,8 @@
 #include "layout/momentum/VlmTail.h"
 #include "layout/momentum/vlmBlurBelt.h"
 #include "layout/momentum/vlmNodeBelt.h"
+#include "layout/momentum/vlmSparklingTail.h"
+#include "tools/layoutgen/LayoutGenParticles.h"
 #include "tests/anim/AnimSceneSupport.h"
 #include "tests/layout/ModuleTestSupport.h"
 #include "tools/layoutgen/LayoutGenTails.h"
@@ -208,6 +210,43 @@ TEST_F(BeltModules, BlurBeltBlocksThatCannotRunSetTheFailedBit)
     _vlmBlurBelt* quick = blur(p);
     at(quick, 0.0f);
     EXPECT_EQ(quick->fadeRate, INT32_MAX);
+}
+
+TEST_F(BeltModules, SparklesFollowANodeOfTheModelAndTheBlurBeltKeepsItsUvWithoutATexture)
+{
+    // 105 on node 2 (y 2) with an offset in the node's axes, the trunk moved to x 3.
+    layoutgen::SparklingParams s;
+    s.particles.particleNum = 8;
+    s.particles.deleteLimit = 100;
+    s.nodeIndex = 2;
+    s.nodeOffset[2] = 1.0f;
+    load(layoutgen::paramMom(105, layoutgen::sparklingBlock(s)));
+    placeBranch();
+    _vlmSparklingTail* sparks = make<_vlmSparklingTail>();
+    ASSERT_NE(sparks, nullptr);
+    at(sparks, 3.0f);
+    ASSERT_FALSE(sparks->IsFailed());
+    ASSERT_NE(sparks->pool.active(), nullptr);
+    EXPECT_NEAR(sparks->pool.active()->position.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(sparks->pool.active()->position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(sparks->pool.active()->position.z, 1.0f, 1e-5f);
+
+    // 120 in uv mode 2 on a leaf without a texture: drawn untextured, its reset's coordinates.
+    BlurBeltParams p;
+    p.a.node = 0;
+    p.b.node = 2;
+    p.uvMode = 2;
+    _vlmBlurBelt* m = blur(p);
+    leaf.texture = nullptr;
+    for (int f = 0; f < 4; ++f)
+        at(m, float(f));
+    ASSERT_FALSE(m->IsFailed());
+    for (int32_t j = 0; j < m->pointNum; ++j) {
+        EXPECT_EQ(m->vertices[2 * j].u, 0.0f);
+        EXPECT_EQ(m->vertices[2 * j].v, 0.0f);
+        EXPECT_EQ(m->vertices[2 * j + 1].v, 1.0f);
+    }
+    EXPECT_NEAR(m->vertices[1].y, 2.0f, 1e-4f) << "the belt itself is built";
 }
 
 NodeBeltParams threeNodes()
