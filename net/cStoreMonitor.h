@@ -12,6 +12,20 @@
 
 class cHostEntry;
 
+// What the monitors ask of the application above: null entries answer "past the start-up
+// scene" and "not in attract".
+struct sStoreMonitorHooks
+{
+    bool (*isStartupScene)() = nullptr;
+    bool (*isAttract)() = nullptr;
+};
+extern sStoreMonitorHooks g_storeMonitorHooks;
+
+class cJobDesc;
+// Waits for a network job to leave the queue and its worker: the socket and records it reads
+// may be freed only then. After kSTOP_WAIT_MS the platform's fatal diagnosis.
+void waitNetJobEnd(cJobDesc* job);
+
 class cStoreMonitor : public tSingletonSupport<cStoreMonitor>
 {
 public:
@@ -60,9 +74,9 @@ public:
     virtual void forceStandAloneMode() {}
     virtual bool isPrimarySeat() { return false; }
     virtual void setEnableStoreMatchMode(bool enable) { (void)enable; }
-    virtual const cHostEntry* getOwnHost() = 0;
-    virtual const cHostEntry* getPairHost() = 0;
-    virtual const cHostEntry* getBoxHost() { return nullptr; }
+    virtual const sHostStatus* getOwnHost() = 0;
+    virtual const sHostStatus* getPairHost() = 0;
+    virtual const sHostStatus* getBoxHost() { return nullptr; }
     virtual void debugPrint(long x, long y)
     {
         (void)x;

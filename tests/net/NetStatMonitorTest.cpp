@@ -222,8 +222,8 @@ public:
     int initialize() override { return 1; }
     void terminate() override {}
     void destroy() override {}
-    const cHostEntry* getOwnHost() override { return nullptr; }
-    const cHostEntry* getPairHost() override { return nullptr; }
+    const sHostStatus* getOwnHost() override { return nullptr; }
+    const sHostStatus* getPairHost() override { return nullptr; }
 };
 
 bool g_linkUp = true;
