@@ -549,7 +549,10 @@ void cStoreMatchServer::onRecvRaceStartReady(int s)
     seats[s].nSeatState = SEAT_START_READY;
     if (++nPending < 2)
         return;
-    const uint32_t start = netMilliseconds() + kSTART_DELAY_MS;
+    const uint32_t clock = netMilliseconds();
+    const uint32_t start = clock + kSTART_DELAY_MS;
+    nSecondReadyClock = clock;
+    nSentStartTime = start;
     sendTo(0, SMS_START_TIME, &start, sizeof(start));
     sendTo(1, SMS_START_TIME, &start, sizeof(start));
     nPending = 0;

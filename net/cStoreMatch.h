@@ -198,6 +198,9 @@ public:
     // Logins are taken only from these addresses (host order; 0: none): the cabinet's own and
     // its pair's.
     uint32_t allowedLogin[2] = {0, 0};
+    // The server clock at the second race-start-ready and the start time sent then.
+    std::atomic<uint32_t> nSecondReadyClock{0};
+    std::atomic<uint32_t> nSentStartTime{0};
 
     cStoreMatchServer();
     ~cStoreMatchServer();
