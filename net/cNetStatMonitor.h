@@ -33,8 +33,9 @@ public:
     std::atomic<bool> bMatchServerAlive{false};
     bool bDBCheckRunning = false;
     bool bMatchCheckRunning = false;
-    // Up until a link check finds it down. Read by senders on any thread.
-    std::atomic<bool> bLinkUp{true};
+    // The carrier as the last link check found it; down until the first. Read by senders on
+    // any thread.
+    std::atomic<bool> bLinkUp{false};
     int32_t nDBRetryCounter = 0;
     int32_t nMatchRetryCounter = 0;
     uint32_t nDBCheckTime = 0;
