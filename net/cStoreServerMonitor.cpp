@@ -43,14 +43,16 @@ void waitNetJobEnd(cJobDesc* job)
 
 namespace {
 
-// The time of day the records carry: the wall clock at the first call, moved on by the network
-// clock, so that a stepped clock moves both.
-uint32_t timeOfDay()
+} // namespace
+
+uint32_t cStoreServerMonitor::timeOfDay()
 {
     static const int64_t wallAtStart = int64_t(std::time(nullptr));
     static const int64_t netAtStart = cStoreServerMonitor::seconds();
     return uint32_t(wallAtStart + (cStoreServerMonitor::seconds() - netAtStart));
 }
+
+namespace {
 
 int64_t silence(int64_t now, int64_t offset, uint32_t theirTime)
 {
@@ -160,6 +162,11 @@ int cStoreServerMonitor::initialize()
         return 0;
     if (_bJobStarted || prepare() == 0)
         return 0;
+    return startJob();
+}
+
+int cStoreServerMonitor::startJob()
+{
     cJobThread* queue = cJobThread::_pInstance;
     if (queue == nullptr)
         return 0;

@@ -76,18 +76,22 @@ public:
     int prepare();
     // One pass of the job's loop without its sleep: drains records, runs the match server,
     // searches, checks and sends.
-    void pass();
+    virtual void pass();
     // One received datagram.
-    void processPacket(const cHostEntry& sender, const void* data, long length);
+    virtual void processPacket(const cHostEntry& sender, const void* data, long length);
 
     // The monitor's seconds: the network clock's, so that tests can step them.
     static int64_t seconds();
+    // The time of day the records carry: the wall clock at the first call, moved on by the
+    // network clock, so that a stepped clock moves both.
+    static uint32_t timeOfDay();
     // "a.b.c.d/n": the broadcast address of a network without host bits, the address itself
     // otherwise; 0 for anything else. *broadcast tells which.
     static uint32_t broadcastOf(const char* network, bool* broadcast);
 
-private:
+protected:
     static int32_t monitorThread(cJobDesc* job);
+    int startJob();
     void send(const sHostStatus& record, uint32_t address, uint16_t port);
     void sendOwn(uint32_t type, uint32_t value, uint32_t address);
     void onAlive(const cHostEntry& sender, const sHostStatus& record);

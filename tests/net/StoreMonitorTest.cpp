@@ -14,6 +14,7 @@
 #include "net/cHostEntry.h"
 #include "net/cNetClock.h"
 #include "net/cStoreMatch.h"
+#include "net/cStorePairLinkMonitor.h"
 #include "net/cStoreServerMonitor.h"
 #include "net/cUDPSocket.h"
 #include "tests/net/SocketTestSupport.h"
@@ -406,3 +407,131 @@ TEST(StoreNetwork, BroadcastAddressOfTheShopNetwork)
 
 } // namespace
 } // namespace store_monitor_test
+
+// ---- The pair-link variant: two monitors linked directly, 127.0.0.1 and 127.0.0.2 ----
+
+namespace store_pair_link_test {
+namespace {
+
+using store_monitor_test::g_now;
+
+class PairLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_now = 2000000;
+        setNetClock([] { return g_now; });
+        machine = std::make_unique<cSystem>();
+        cSystem::_pInstance = machine.get();
+        port = socktest::closedPort();
+        for (int i = 0; i < 2; ++i) {
+            side[i].usPort = port;
+            side[i].nBindAddress = 0x7F000001u + uint32_t(i);
+            side[i].destination.set(0x7F000002u - uint32_t(i), port);
+        }
+    }
+    void TearDown() override
+    {
+        side[0].destroy();
+        side[1].destroy();
+        cSystem::_pInstance = nullptr;
+        setNetClock(nullptr);
+    }
+    bool prepare(int i, int32_t seat)
+    {
+        machine->_config.setSeat(seat);
+        return side[i].preparePairLink() == 1;
+    }
+    void passes(int count, uint32_t ms = 500)
+    {
+        for (int n = 0; n < count; ++n) {
+            g_now += ms;
+            side[0].pass();
+            usleep(500);
+            side[1].pass();
+            usleep(500);
+        }
+    }
+    std::unique_ptr<cSystem> machine;
+    uint16_t port = 0;
+    cStorePairLinkMonitor side[2];
+};
+
+TEST_F(PairLink, TwoSeatsLinkAndTheFirstRunsTheMatchServer)
+{
+    ASSERT_TRUE(prepare(0, 1));
+    ASSERT_TRUE(prepare(1, 2));
+    EXPECT_EQ(side[0].nLinkState.load(), cStoreMonitor::LINK_LOOKING);
+    passes(4);
+    for (cStorePairLinkMonitor& m : side) {
+        EXPECT_EQ(m.nState.load(), cStoreMonitor::STATE_RUNNING);
+        EXPECT_EQ(m.nLinkState.load(), cStoreMonitor::LINK_LINKED);
+        EXPECT_EQ(m.nResult.load(), 0);
+        EXPECT_EQ(m.getBoxHost(), nullptr);
+    }
+    EXPECT_TRUE(side[0].isPrimarySeat());
+    EXPECT_FALSE(side[1].isPrimarySeat());
+    EXPECT_NE(side[0].pMatchServer, nullptr);
+    // Match mode from the secondary starts the primary's server at its request.
+    side[1].setEnableStoreMatchMode(true);
+    passes(1);
+    EXPECT_TRUE(side[0].bMatchServerRunning.load());
+    EXPECT_EQ(side[0].pMatchServer->nStarter, cStoreMatchServer::STARTER_OTHER);
+    // The partner falls silent: after 10 s the link is looked for again.
+    for (int n = 0; n < 24; ++n) {
+        g_now += 500;
+        side[0].pass();
+    }
+    EXPECT_EQ(side[0].nLinkState.load(), cStoreMonitor::LINK_LOOKING);
+}
+
+TEST_F(PairLink, ASeatConflictRefusesAndUnansweredSearchesGiveUp)
+{
+    ASSERT_TRUE(prepare(0, 1));
+    ASSERT_TRUE(prepare(1, 1));
+    passes(2);
+    // The side that hears the other's search first refuses it.
+    EXPECT_EQ(side[1].nResult.load(), cStoreMonitor::RESULT_REFUSED);
+    EXPECT_EQ(side[1].nState.load(), cStoreMonitor::STATE_FAILED);
+    EXPECT_NE(side[0].nLinkState.load(), cStoreMonitor::LINK_LINKED);
+
+    cStorePairLinkMonitor lonely;
+    lonely.usPort = socktest::closedPort();
+    lonely.nBindAddress = 0x7F000001u;
+    lonely.destination.set(0x7F000005u, lonely.usPort);
+    machine->_config.setSeat(2);
+    ASSERT_EQ(lonely.preparePairLink(), 1);
+    for (int n = 0; n < 16; ++n) {
+        g_now += 1000;
+        lonely.pass();
+    }
+    EXPECT_EQ(lonely.nState.load(), cStoreMonitor::STATE_RUNNING);
+    EXPECT_EQ(lonely.nResult.load(), cStoreMonitor::RESULT_PAIR_TIMEOUT);
+    lonely.destroy();
+
+    machine->_config.setSeat(0);
+    cStorePairLinkMonitor alone;
+    EXPECT_EQ(alone.preparePairLink(), 0);
+    EXPECT_EQ(alone.nState.load(), cStoreMonitor::STATE_RUNNING) << "stand-alone";
+    EXPECT_EQ(alone.nLinkState.load(), cStoreMonitor::LINK_STANDALONE);
+}
+
+TEST_F(PairLink, RecordsFromElsewhereAreIgnored)
+{
+    ASSERT_TRUE(prepare(0, 1));
+    sHostStatus accept;
+    accept.init();
+    accept.nType = HOST_STATUS_PAIR_ACCEPT;
+    cHostEntry stranger;
+    stranger.set(0x7F000009u, port);
+    side[0].processPacket(stranger, &accept, sizeof accept);
+    EXPECT_EQ(side[0].nLinkState.load(), cStoreMonitor::LINK_LOOKING);
+    side[0].processPacket(side[0].destination, &accept, sizeof accept - 1);
+    EXPECT_EQ(side[0].nLinkState.load(), cStoreMonitor::LINK_LOOKING);
+    side[0].processPacket(side[0].destination, &accept, sizeof accept);
+    EXPECT_EQ(side[0].nLinkState.load(), cStoreMonitor::LINK_LINKED);
+}
+
+} // namespace
+} // namespace store_pair_link_test

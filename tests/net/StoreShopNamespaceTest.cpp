@@ -328,6 +328,20 @@ std::string refusals(Shop& shop)
     return out;
 }
 
+std::string pairLink(Shop& shop)
+{
+    std::string out;
+    Member* a = shop.cabinet("A", 2, "A1", {"--pair-link", "10.77.0.3", "--match"});
+    Member* b = shop.cabinet("B", 3, "A2", {"--pair-link", "10.77.0.2", "--match"});
+    if (a == nullptr || b == nullptr)
+        return "skip a member could not join the bridge\n";
+    out += "a-linked " + a->waitLine("link 3 .*primary 1", 15000) + "\n";
+    out += "b-linked " + b->waitLine("link 3", 15000) + "\n";
+    out += "a-result " + a->waitLine("^result ", 20000) + "\n";
+    out += "b-result " + b->waitLine("^result ", 20000) + "\n";
+    return out;
+}
+
 bool has(const std::string& findings, const std::string& line)
 {
     return findings.find(line) != std::string::npos;
@@ -384,6 +398,17 @@ TEST(StoreShopRefusals, DenyForeignMagicAndMonitorOff)
     EXPECT_TRUE(has(f, "a-denied state 3 link 0 result 2")) << f;
     EXPECT_TRUE(has(f, "c-off state 0 link 0")) << f;
     EXPECT_TRUE(has(f, "magic state 3 link 0 result 5")) << f;
+}
+
+TEST(StoreShopPairLink, TwoCabinetsLinkedDirectlyMatch)
+{
+    const std::string f = runScenario(&pairLink);
+    if (f.rfind("skip ", 0) == 0)
+        GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << f.substr(5);
+    EXPECT_TRUE(has(f, "a-linked state 2 link 3")) << f;
+    EXPECT_TRUE(has(f, "b-linked state 2 link 3")) << f;
+    EXPECT_TRUE(has(f, "a-result result 1 opponent B count 99 pointers 0 garage 1")) << f;
+    EXPECT_TRUE(has(f, "b-result result 1 opponent A count 99 pointers 0 garage 1")) << f;
 }
 
 #endif

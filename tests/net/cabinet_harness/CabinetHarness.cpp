@@ -5,7 +5,9 @@
 // matching the way the versus sequences do and a live-cast request, printing what they give.
 //
 //   cabinet_harness --settings FILE --name NAME [--attract] [--match] [--livecast]
-//                   [--match-port N]
+//                   [--match-port N] [--pair-link A.B.C.D]
+//
+// --pair-link runs the monitor of two cabinets linked directly, the destination its partner.
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -21,10 +24,12 @@
 #include "app/cJobThread.h"
 #include "cabinet/cSystem.h"
 #include "carmodel/spec/cCarDBLink.h"
+#include "net/cHostEntry.h"
 #include "net/cMatchInterfaceStoreNet.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cSocket.h"
 #include "net/cStoreMatch.h"
+#include "net/cStorePairLinkMonitor.h"
 #include "net/cStoreServerMonitor.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -126,6 +131,7 @@ int main(int argc, char** argv)
     const char* name = "Driver";
     bool match = false, livecast = false;
     int matchPort = 12222;
+    const char* pairLink = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--settings" && i + 1 < argc)
@@ -134,6 +140,8 @@ int main(int argc, char** argv)
             name = argv[++i];
         else if (arg == "--match-port" && i + 1 < argc)
             matchPort = std::atoi(argv[++i]);
+        else if (arg == "--pair-link" && i + 1 < argc)
+            pairLink = argv[++i];
         else if (arg == "--attract")
             g_attract = true;
         else if (arg == "--match")
@@ -181,10 +189,26 @@ int main(int argc, char** argv)
     cNetStatMonitor status;
     cNetStatMonitor::_pInstance = &status;
     status.initialize();
-    cStoreServerMonitor monitor;
+    std::unique_ptr<cStoreServerMonitor> owned;
+    if (pairLink != nullptr) {
+        auto direct = std::make_unique<cStorePairLinkMonitor>();
+        cHostEntry partner;
+        if (partner.determine(pairLink, machine._config._usStoreNetmonitorPort) != cHostEntry::kOK) {
+            std::fprintf(stderr, "cabinet_harness: bad partner %s\n", pairLink);
+            return 2;
+        }
+        direct->destination = partner;
+        owned = std::move(direct);
+    } else {
+        owned = std::make_unique<cStoreServerMonitor>();
+    }
+    cStoreServerMonitor& monitor = *owned;
     monitor.usMatchPort = uint16_t(matchPort);
     cStoreMonitor::_pInstance = &monitor;
-    if (monitor.initialize() != 1)
+    const bool started = pairLink != nullptr || machine._config._bStoreUseServerMonitor
+                             ? monitor.initialize() == 1
+                             : false;
+    if (!started)
         say("monitor not started\n");
     say("started seat %u group %c\n", unsigned(monitor.ownHost.ucSeat), monitor.ownHost.cGroup);
 
@@ -194,6 +218,7 @@ int main(int argc, char** argv)
     int32_t last[6] = {-1, -1, -1, -1, -1, -1};
     for (;;) {
         status.execute();
+        (void)started;
         const int32_t now[6] = {monitor.nState.load(), monitor.nLinkState.load(),
                                 monitor.nResult.load(), monitor.nLiveCastRole.load(),
                                 monitor.bLiveInfoReceived.load() ? 1 : 0,
