@@ -4,7 +4,10 @@
 // against Python's http.server.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -460,6 +463,45 @@ TEST_F(Monitor, IdlesInTheTestMenuAndRefusesChecksWhileOffline)
     monitor.requestCheckMatchServer(1);
     EXPECT_FALSE(monitor.bMatchCheckRunning) << "service unavailable";
 }
+
+#ifdef RC_NETFAKES_PROGRAM
+// The record server fake with --alive answers the probes on its port + 1.
+TEST_F(Monitor, TheFakeServersAliveEchoAnswersTheCheck)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], 1);
+        ::close(out[0]);
+        execl(RC_NETFAKES_PROGRAM, RC_NETFAKES_PROGRAM, "recordserver", "--alive", nullptr);
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    pollfd entry = {out[0], POLLIN, 0};
+    while (line.size() < 32 && ::poll(&entry, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 &&
+           c != '\n')
+        line += c;
+    ::close(out[0]);
+    const int port = line.rfind("port ", 0) == 0 ? std::atoi(line.c_str() + 5) : 0;
+    ASSERT_GT(port, 0) << line;
+    machine->_config._usUserDbServerPortTcp = uint16_t(port);
+    online();
+    monitor.requestCheckDBServer(1);
+    for (int i = 0; i < 200 && monitor.bDBCheckRunning; ++i) {
+        usleep(2000);
+        g_now += 10;
+        monitor.execute();
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(monitor.bDBServerAlive.load());
+    EXPECT_EQ(monitor.nDBRetryCounter, 0);
+}
+#endif
 
 // The configuration update: the local file at an absolute path, the server's copy below its
 // folder at the same path.

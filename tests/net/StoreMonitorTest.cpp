@@ -384,6 +384,32 @@ TEST_F(StoreMonitor, StatusQueryIsAnsweredAndTheSettingSwitchesTheMonitorOff)
     EXPECT_EQ(off.nState.load(), cStoreMonitor::STATE_NOT_STARTED);
 }
 
+bool g_startup = true;
+bool startupScene()
+{
+    return g_startup;
+}
+
+TEST_F(StoreMonitor, WithoutAShopNetworkNoSearchIsSentAndTheBoxIsMissedAfter30s)
+{
+    std::strcpy(machine->_config._szStoreNetwork, "");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(monitor.prepare(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("STORE_NETWORK not set"),
+              std::string::npos);
+    g_storeMonitorHooks.isStartupScene = &startupScene;
+    for (int i = 0; i < 60; ++i) {
+        g_now += 500;
+        monitor.pass();
+    }
+    EXPECT_EQ(monitor.nResult.load(), 0) << "30 s are not over";
+    g_now += 1500;
+    monitor.pass();
+    EXPECT_EQ(monitor.nResult.load(), cStoreMonitor::RESULT_NO_BOX);
+    EXPECT_EQ(box->drain(HOST_STATUS_BOX_SEARCH), 0) << "no search without a shop network";
+    EXPECT_EQ(monitor.ownHost.nStartupMark, 0) << "in the start-up scene";
+}
+
 TEST(StoreNetwork, BroadcastAddressOfTheShopNetwork)
 {
     struct Case
