@@ -251,7 +251,13 @@ std::string linkMatchCastAndLosePair(Shop& shop)
     if (box->waitLine("boxhost ready", 5000).empty())
         return "skip the box-host fake did not start\n";
     out += "a-linked " + a->waitLine("link 3 .*primary 1", 30000) + "\n";
+    const size_t afterLink = a->seen;
     out += "b-linked " + b->waitLine("link 3", 30000) + "\n";
+    // A stranger at .9 forges box, partner and login records at A while the matching runs.
+    Member* stranger = shop.start("X", 9, {RC_NETFAKES_PROGRAM, "forger", "10.77.0.2", "3"});
+    if (stranger == nullptr)
+        return "skip the stranger could not join the bridge\n";
+    out += "stranger " + stranger->waitLine("^forged [1-9]", 10000) + "\n";
     // Live cast: B in attract accepts A's request; ready, start, end follow.
     out += "b-viewer " + b->waitLine("role 2 received 1", 10000) + "\n";
     out += "a-casting " + a->waitLine("role 1 received 0 casting 1", 10000) + "\n";
@@ -269,6 +275,13 @@ std::string linkMatchCastAndLosePair(Shop& shop)
     out += "server-ready " + field(server, "ready") + "\nserver-start " + field(server, "start") +
            "\n";
     out += "b-cast-ended " + b->waitLine("role 0 received 0 casting 0", 10000) + "\n";
+    // Nothing the stranger sent changed A's states.
+    const std::string since = a->text.substr(afterLink);
+    const bool changed = since.find("state 3") != std::string::npos ||
+                         since.find("state 1 link") != std::string::npos ||
+                         since.find("link 0 ") != std::string::npos ||
+                         since.find("link 1 ") != std::string::npos;
+    out += std::string("a-unchanged ") + (changed ? "no" : "yes") + "\n";
     // B killed: A falls back to looking for its pair.
     b->kill();
     const auto killed = std::chrono::steady_clock::now();
@@ -375,6 +388,8 @@ TEST(StoreShop, CabinetsLinkMatchCastAndNoticeALostPartner)
     EXPECT_TRUE(has(f, "a-result result 1 opponent B count 99 pointers 0 garage 1")) << f;
     EXPECT_TRUE(has(f, "b-result result 1 opponent A count 99 pointers 0 garage 1")) << f;
     EXPECT_TRUE(has(f, "b-cast-ended state")) << f;
+    EXPECT_TRUE(has(f, "stranger forged")) << f;
+    EXPECT_TRUE(has(f, "a-unchanged yes")) << "forged records moved A's states:\n" << f;
     const std::regex lost("a-pair-lost state 2 link 1 .* after ([0-9]+)");
     std::smatch l;
     ASSERT_TRUE(std::regex_search(f, l, lost)) << f;

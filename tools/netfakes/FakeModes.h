@@ -3,6 +3,7 @@
 // function in its own header; a new mode is one line in kFAKE_MODES.
 #include "tools/netfakes/DbFuzzSeeds.h"
 #include "tools/netfakes/FakeBoxHost.h"
+#include "tools/netfakes/FakeForger.h"
 #include "tools/netfakes/FakeDbServer.h"
 #include "tools/netfakes/FakeFetcher.h"
 #include "tools/netfakes/FakeShutdownAgent.h"
@@ -25,6 +26,8 @@ inline constexpr FakeMode kFAKE_MODES[] = {
      "server; --alive echoes 32-byte probes on its port + 1"},
     {"recordserver", &runRecordServerMode,
      "recordserver [--stall-after N] [--alive]: the shop's record server"},
+    {"forger", &runForgerMode,
+     "forger TARGET [SECONDS]: a stranger's box, partner and login records to a cabinet"},
     {"boxhost", &runBoxHostMode,
      "boxhost [--port N] [--bind ADDR] [--deny] [--foreign-magic] [--silent]: the shop's box host"},
     {"keygen", &runKeygenMode,
