@@ -23,6 +23,7 @@
 #include "net/cUDPClient.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
+#include "player/database/cCourseDB.h"
 #include "player/sSessionHooks.h"
 #include "tests/net/SocketTestSupport.h"
 
@@ -171,6 +172,33 @@ TEST_F(StoreMatching, LoginToStartTimeEndsWithResultOne)
     ASSERT_TRUE(until([&] { return !match.matchJob.isInFlight(); }));
     EXPECT_EQ(monitor.modeOff.load(), 1);
     EXPECT_EQ(match.pClient, nullptr);
+}
+
+TEST_F(StoreMatching, ACourseOutsideTheCourseDatabaseFailsTheMatch)
+{
+    cCourseDB courses;
+    courses.count = 3;
+    cCourseDB::_pInstance = &courses;
+    match.initialize();
+    ASSERT_EQ(match.entry(), 1);
+    ASSERT_TRUE(until([&] { return server.nLogins == 1; }));
+    partner.login(&partnerData);
+    ASSERT_TRUE(until([&] { return partner.bLoggedIn.load(); }));
+    partner.entry(&partnerData, 0);
+    ASSERT_TRUE(until([&] { return partner.bOpponentLogin.load(); }));
+    partner.sendCommand(SMS_OFFER_OK);
+    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_REQ_OPPONENT; }));
+    match.requestOpponentInfo();
+    ASSERT_TRUE(
+        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECT_READY; }));
+    match.sendCourseSelectReady();
+    partner.sendCommand(SMS_COURSE_SELECT_READY);
+    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
+    partner.sendCourseNumber(0x10000003, false); // index 3 of 3 courses
+    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::MATCH_FINISHED; }));
+    EXPECT_EQ(match.getResult(), cMatchInterfaceStoreNet::RESULT_FAILED);
+    ASSERT_TRUE(until([&] { return !match.matchJob.isInFlight(); }));
+    cCourseDB::_pInstance = nullptr;
 }
 
 TEST_F(StoreMatching, ServerAbortAndLeaveEndTheJob)
