@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     auto opponent = std::make_unique<cPlayerData>();
     rig->client.setOpponentInfo(opponent.get());
-    if (opponent->storyRounds > 99 || opponent->avatarTexture != nullptr ||
-        opponent->avatarPrintImage != nullptr || opponent->teamSticker.texture != nullptr)
+    if (opponent->storyRounds > 99 || opponent->avatarTexture != nullptr
+        || opponent->avatarPrintImage != nullptr || opponent->teamSticker.texture != nullptr)
         std::abort();
     return 0;
 }

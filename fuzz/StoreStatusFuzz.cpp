@@ -87,12 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += take;
     }
     // The words stay within their enumerations whatever came in.
-    if (monitor->nState.load() < 0 || monitor->nState.load() > 3 ||
-        monitor->nLinkState.load() < 0 || monitor->nLinkState.load() > 3 ||
-        monitor->nLiveCastRole.load() < 0 || monitor->nLiveCastRole.load() > 2)
+    if (monitor->nState.load() < 0 || monitor->nState.load() > 3 || monitor->nLinkState.load() < 0
+        || monitor->nLinkState.load() > 3 || monitor->nLiveCastRole.load() < 0
+        || monitor->nLiveCastRole.load() > 2)
         std::abort();
-    if (monitor->bLiveInfoReceived.load() &&
-        !monitor->getLiveRaceInfo().isSound(uint32_t(256)))
+    if (monitor->bLiveInfoReceived.load() && !monitor->getLiveRaceInfo().isSound(uint32_t(256)))
         std::abort();
     monitor->destroy();
     return 0;

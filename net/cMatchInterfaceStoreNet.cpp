@@ -65,8 +65,8 @@ bool cMatchInterfaceStoreNet::networkReady() const
     if (status != nullptr && !status->isLinkUp())
         return false;
     const cStoreMonitor* store = cStoreMonitor::_pInstance;
-    return store != nullptr && store->nState.load() == cStoreMonitor::STATE_RUNNING &&
-           store->nLinkState.load() == cStoreMonitor::LINK_LINKED;
+    return store != nullptr && store->nState.load() == cStoreMonitor::STATE_RUNNING
+           && store->nLinkState.load() == cStoreMonitor::LINK_LINKED;
 }
 
 void cMatchInterfaceStoreNet::setProgress(int32_t progress)

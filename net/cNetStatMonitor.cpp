@@ -99,8 +99,7 @@ bool cNetStatMonitor::checkStoreNetwork()
     const cStoreMonitor* store = cStoreMonitor::_pInstance;
     const bool ok = store != nullptr && store->nState.load() == cStoreMonitor::STATE_RUNNING;
     bStoreOk.store(ok);
-    bPairLinkOk.store(store != nullptr &&
-                      store->nLinkState.load() == cStoreMonitor::LINK_LINKED);
+    bPairLinkOk.store(store != nullptr && store->nLinkState.load() == cStoreMonitor::LINK_LINKED);
     if (ok)
         bStoreNotConfirmed.store(false);
     return ok;
@@ -233,9 +232,9 @@ int32_t cNetStatMonitor::readConfigFile(cJobDesc* job)
     const std::string url = std::string(base) + path;
 
     std::string local;
-    const bool haveLocal = cFileUtil::readFile(path, size_t(kCONFIG_LIMIT), &local) ==
-                               cFileUtil::READ_OK &&
-                           !local.empty();
+    const bool haveLocal =
+        cFileUtil::readFile(path, size_t(kCONFIG_LIMIT), &local) == cFileUtil::READ_OK
+        && !local.empty();
     unsigned char localDigest[md5::kDIGEST] = {};
     if (haveLocal)
         md5::generate(reinterpret_cast<const unsigned char*>(local.data()), long(local.size()),
@@ -261,11 +260,12 @@ int32_t cNetStatMonitor::readConfigFile(cJobDesc* job)
     if (haveLocal) {
         std::string backup(path);
         backup.replace(size_t(ini - path), 4, ".bak");
-        if (nuvo::HostFile::replace(backup.c_str(), local.data(), local.size(), true) !=
-            nuvo::HostFile::RESULT_OK)
+        if (nuvo::HostFile::replace(backup.c_str(), local.data(), local.size(), true)
+            != nuvo::HostFile::RESULT_OK)
             return configResult(job, kCONFIG_FAILED);
     }
-    if (nuvo::HostFile::replace(path, content, size_t(contentLength), true) != nuvo::HostFile::RESULT_OK)
+    if (nuvo::HostFile::replace(path, content, size_t(contentLength), true)
+        != nuvo::HostFile::RESULT_OK)
         return configResult(job, kCONFIG_FAILED);
     return configResult(job, kCONFIG_WRITTEN);
 }

@@ -6,8 +6,7 @@
 
 cSVAliveChecker::cSVAliveChecker()
     : pSocket(new cUDPSocket), pTcpSocket(new cTCPSocket(kSOCK_BLOCKING))
-{
-}
+{}
 
 cSVAliveChecker::~cSVAliveChecker()
 {
@@ -23,10 +22,10 @@ long cSVAliveChecker::start(const char* host, unsigned short port, unsigned long
     nAliveResult = RESULT_PENDING;
     pSocket->close();
     target.clear();
-    if (host == nullptr || host[0] == 0 ||
-        target.determine(host, (unsigned short)(port + 1u), now, uint32_t(timeoutMs)) !=
-            cHostEntry::kOK ||
-        pSocket->open()) {
+    if (host == nullptr || host[0] == 0
+        || target.determine(host, (unsigned short)(port + 1u), now, uint32_t(timeoutMs))
+               != cHostEntry::kOK
+        || pSocket->open()) {
         finish(RESULT_TIMEOUT);
         return -1;
     }

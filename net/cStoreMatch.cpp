@@ -60,9 +60,9 @@ cStoreMatchClient::~cStoreMatchClient()
 
 void cStoreMatchClient::init()
 {
-    for (std::atomic<bool>* flag : {&bAborted, &bLoggedIn, &bEntered, &bOpponentLogin,
-                                    &bOpponentEntry, &bCourseSelectReady, &bCourseDecided,
-                                    &bStartTime, &bLeaving, &bBoost})
+    for (std::atomic<bool>* flag :
+         {&bAborted, &bLoggedIn, &bEntered, &bOpponentLogin, &bOpponentEntry, &bCourseSelectReady,
+          &bCourseDecided, &bStartTime, &bLeaving, &bBoost})
         flag->store(false);
     nHighestCommand = 0;
     nPlayerIndex = -1;
@@ -204,8 +204,8 @@ uint32_t cStoreMatchClient::receiveCommand()
     // One byte more than a packet, so a longer datagram is told from a whole one.
     uint8_t buffer[pktSMServer::kBYTES + 1];
     const long got = pSocket->receiveFrom(&from, buffer, sizeof(buffer));
-    if (got != pktSMServer::kBYTES || from.address() != server.address() ||
-        from.port() != server.port())
+    if (got != pktSMServer::kBYTES || from.address() != server.address()
+        || from.port() != server.port())
         return 0;
     std::memcpy(&packet, buffer, sizeof(packet));
     if (packet.nSize > pktSMServer::kPAYLOAD)

@@ -63,8 +63,8 @@ struct sSMLoginBlock
 {
     static constexpr long kRECORD_BYTES = 1024;
     uint8_t record[kRECORD_BYTES];
-    uint32_t seat;        // 0 primary seat, 1 the other; -1 in the server's copy to the opponent
-    int32_t playerIndex;  // -1 from the client; the receiver's index from the server
+    uint32_t seat;       // 0 primary seat, 1 the other; -1 in the server's copy to the opponent
+    int32_t playerIndex; // -1 from the client; the receiver's index from the server
 };
 static_assert(sizeof(sSMLoginBlock) == 1032, "wire record");
 

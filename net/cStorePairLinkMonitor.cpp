@@ -95,11 +95,10 @@ void cStorePairLinkMonitor::sendType(uint32_t type, uint32_t value)
         pSocket->sendTo(destination, &ownHost, sHostStatus::kBYTES);
 }
 
-void cStorePairLinkMonitor::processPacket(const cHostEntry& sender, const void* data,
-                                          long length)
+void cStorePairLinkMonitor::processPacket(const cHostEntry& sender, const void* data, long length)
 {
-    if (data == nullptr || length != sHostStatus::kBYTES || !destination.isSet() ||
-        sender.address() != destination.address())
+    if (data == nullptr || length != sHostStatus::kBYTES || !destination.isSet()
+        || sender.address() != destination.address())
         return;
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     std::memcpy(&pairHost, data, sizeof(pairHost));

@@ -41,9 +41,7 @@ void waitNetJobEnd(cJobDesc* job)
     }
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 uint32_t cStoreServerMonitor::timeOfDay()
 {
@@ -88,9 +86,9 @@ uint32_t cStoreServerMonitor::broadcastOf(const char* network, bool* broadcast)
     *broadcast = false;
     unsigned a = 0, b = 0, c = 0, d = 0, bits = 0;
     char tail = 0;
-    if (network == nullptr ||
-        std::sscanf(network, "%u.%u.%u.%u/%u%c", &a, &b, &c, &d, &bits, &tail) != 5 || a > 255 ||
-        b > 255 || c > 255 || d > 255 || bits > 32)
+    if (network == nullptr
+        || std::sscanf(network, "%u.%u.%u.%u/%u%c", &a, &b, &c, &d, &bits, &tail) != 5 || a > 255
+        || b > 255 || c > 255 || d > 255 || bits > 32)
         return 0;
     const uint32_t address = a << 24 | b << 16 | c << 8 | d;
     const uint32_t hostMask = bits == 32 ? 0u : (0xFFFFFFFFu >> bits);
@@ -283,8 +281,8 @@ void cStoreServerMonitor::sendOwn(uint32_t type, uint32_t value, uint32_t addres
 
 bool cStoreServerMonitor::fromBox(const cHostEntry& sender) const
 {
-    return boxHost.nAddress == 0 || boxHost.nAddress == 0xFFFFFFFFu ||
-           sender.address() == boxHost.nAddress;
+    return boxHost.nAddress == 0 || boxHost.nAddress == 0xFFFFFFFFu
+           || sender.address() == boxHost.nAddress;
 }
 
 bool cStoreServerMonitor::fromPair(const cHostEntry& sender) const
@@ -333,10 +331,9 @@ void cStoreServerMonitor::processPacket(const cHostEntry& sender, const void* da
             return;
         }
         // The other seat of the own group: seats 2k-1 and 2k pair up.
-        const bool partner = !standalone() && record.cGroup == ownHost.cGroup &&
-                             record.ucSeat >= 1 && record.ucSeat <= 8 &&
-                             record.ucSeat != ownHost.ucSeat &&
-                             (record.ucSeat + 1) / 2 == (ownHost.ucSeat + 1) / 2;
+        const bool partner = !standalone() && record.cGroup == ownHost.cGroup && record.ucSeat >= 1
+                             && record.ucSeat <= 8 && record.ucSeat != ownHost.ucSeat
+                             && (record.ucSeat + 1) / 2 == (ownHost.ucSeat + 1) / 2;
         if (partner) {
             pairHost = record;
             nPairTimeOffset = seconds() - int64_t(record.nTime);
@@ -413,8 +410,7 @@ void cStoreServerMonitor::checkHostAlive()
 {
     const int64_t t = seconds();
     // Only a box once found can fall silent; while searching there is none to lose.
-    if (nState.load() == STATE_RUNNING &&
-        silence(t, nBoxTimeOffset, boxHost.nTime) > kSILENCE_S) {
+    if (nState.load() == STATE_RUNNING && silence(t, nBoxTimeOffset, boxHost.nTime) > kSILENCE_S) {
         nState = STATE_SEARCHING;
         nLinkState = standalone() ? LINK_STANDALONE : LINK_LOOKING;
         resetBox();
@@ -424,8 +420,8 @@ void cStoreServerMonitor::checkHostAlive()
             deleteMatchServer();
         return;
     }
-    if (nLinkState.load() >= LINK_COUNTING && !standalone() &&
-        silence(t, nPairTimeOffset, pairHost.nTime) > kSILENCE_S) {
+    if (nLinkState.load() >= LINK_COUNTING && !standalone()
+        && silence(t, nPairTimeOffset, pairHost.nTime) > kSILENCE_S) {
         nLinkState = LINK_LOOKING;
         resetPair();
     }
@@ -549,7 +545,8 @@ void cStoreServerMonitor::sendLiveCastingCtrl(CMD_LIVECAST_CTRL code)
     if (linked())
         sendOwn(HOST_STATUS_LIVECAST_CTRL, code, pairHost.nAddress);
     const int32_t role = nLiveCastRole.load();
-    if (role == LIVECAST_VIEWER && (code == LIVECAST_VIEWER_READY || code == LIVECAST_VIEWER_STOPPED))
+    if (role == LIVECAST_VIEWER
+        && (code == LIVECAST_VIEWER_READY || code == LIVECAST_VIEWER_STOPPED))
         bLiveInfoReceived = false;
     if (role == LIVECAST_CASTER && code == LIVECAST_END)
         nLiveCastRole = LIVECAST_NONE;

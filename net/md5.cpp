@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr uint32_t kSHIFT[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+constexpr uint32_t kSHIFT[4][4] = {
+    {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
 // floor(abs(sin(i + 1)) * 2^32), RFC 1321 section 3.4.
 constexpr uint32_t kSINE[64] = {
@@ -50,8 +51,8 @@ void md5::init(MD5_CTX* context)
 void md5::update(MD5_CTX* context, const unsigned char* data, unsigned long length)
 {
     unsigned long index = (context->count[0] >> 3) & 0x3F;
-    const uint64_t bits = (uint64_t(context->count[1]) << 32 | context->count[0]) +
-                          (uint64_t(length) << 3);
+    const uint64_t bits =
+        (uint64_t(context->count[1]) << 32 | context->count[0]) + (uint64_t(length) << 3);
     context->count[0] = uint32_t(bits);
     context->count[1] = uint32_t(bits >> 32);
     const unsigned long part = 64 - index;
@@ -133,8 +134,8 @@ void md5::encode(unsigned char* out, const uint32_t* in, unsigned long length)
 void md5::decode(uint32_t* out, const unsigned char* in, unsigned long length)
 {
     for (unsigned long i = 0, j = 0; j < length; ++i, j += 4)
-        out[i] = uint32_t(in[j]) | uint32_t(in[j + 1]) << 8 | uint32_t(in[j + 2]) << 16 |
-                 uint32_t(in[j + 3]) << 24;
+        out[i] = uint32_t(in[j]) | uint32_t(in[j + 1]) << 8 | uint32_t(in[j + 2]) << 16
+                 | uint32_t(in[j + 3]) << 24;
 }
 
 void md5::generate(const unsigned char* data, long length, unsigned char* digest)

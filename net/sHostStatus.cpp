@@ -89,8 +89,8 @@ bool cNetLiveRaceInfo::isSound(uint32_t courseCount) const
     if ((courseCode & 0xFFu) >= courseCount)
         return false;
     for (const cLiveCharaInfo& c : chara) {
-        if (!terminated(c.name) || !terminated(c.teamName) || !terminated(c.shopName) ||
-            !terminated(c.comment))
+        if (!terminated(c.name) || !terminated(c.teamName) || !terminated(c.shopName)
+            || !terminated(c.comment))
             return false;
     }
     return true;

@@ -67,8 +67,9 @@ struct cLiveCharaInfo
 };
 static_assert(sizeof(cLiveCharaInfo) == 460, "wire record");
 static_assert(offsetof(cLiveCharaInfo, car) == 160 && offsetof(cLiveCharaInfo, driverClass) == 256);
-static_assert(offsetof(cLiveCharaInfo, onlineStreak) == 264 &&
-              offsetof(cLiveCharaInfo, sticker) == 268 && offsetof(cLiveCharaInfo, flags) == 456);
+static_assert(offsetof(cLiveCharaInfo, onlineStreak) == 264
+              && offsetof(cLiveCharaInfo, sticker) == 268
+              && offsetof(cLiveCharaInfo, flags) == 456);
 
 // The race a cabinet offers for live casting.
 struct cNetLiveRaceInfo
@@ -124,7 +125,7 @@ struct sHostStatus
     void setSerial(const char* serialId);
 };
 static_assert(sizeof(sHostStatus) == sHostStatus::kBYTES, "wire record");
-static_assert(offsetof(sHostStatus, nFlags) == 32 && offsetof(sHostStatus, usPlaceId) == 40 &&
-              offsetof(sHostStatus, ucSeat) == 42 && offsetof(sHostStatus, nValue) == 44 &&
-              offsetof(sHostStatus, payload) == 48);
+static_assert(offsetof(sHostStatus, nFlags) == 32 && offsetof(sHostStatus, usPlaceId) == 40
+              && offsetof(sHostStatus, ucSeat) == 42 && offsetof(sHostStatus, nValue) == 44
+              && offsetof(sHostStatus, payload) == 48);
 static_assert(sizeof(cNetLiveRaceInfo) <= sHostStatus::kPAYLOAD);

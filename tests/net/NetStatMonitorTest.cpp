@@ -123,7 +123,8 @@ struct Echo
         sockaddr_in from = {};
         socklen_t length = sizeof from;
         while (::recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT,
-                          reinterpret_cast<sockaddr*>(&from), &length) == 32) {
+                          reinterpret_cast<sockaddr*>(&from), &length)
+               == 32) {
             ++count;
             if (reply != 0) {
                 std::vector<uint8_t> bytes(reply, 0x5A);
@@ -187,9 +188,9 @@ TEST_F(AliveChecker, ProbesPortPlusOneEvery500MsAndTakesOnlyWholeRepliesFromTheT
     uint8_t buffer[64];
     sockaddr_in from = {};
     socklen_t length = sizeof from;
-    ASSERT_EQ(::recvfrom(echo.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                         &length),
-              32);
+    ASSERT_EQ(
+        ::recvfrom(echo.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length),
+        32);
     uint8_t reply[33] = {};
     ::sendto(other, reply, 32, 0, reinterpret_cast<sockaddr*>(&from), length);
     ::close(other);
@@ -482,8 +483,8 @@ TEST_F(Monitor, TheFakeServersAliveEchoAnswersTheCheck)
     std::string line;
     char c = 0;
     pollfd entry = {out[0], POLLIN, 0};
-    while (line.size() < 32 && ::poll(&entry, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 &&
-           c != '\n')
+    while (line.size() < 32 && ::poll(&entry, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1
+           && c != '\n')
         line += c;
     ::close(out[0]);
     const int port = line.rfind("port ", 0) == 0 ? std::atoi(line.c_str() + 5) : 0;

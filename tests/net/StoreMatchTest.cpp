@@ -125,8 +125,8 @@ TEST_F(StoreMatch, LoginToStartTimeGivesBothOneStartTime)
         c.sendCommand(SMS_OFFER_OK);
     ASSERT_TRUE(both(&cStoreMatchClient::bOpponentEntry));
     EXPECT_TRUE(pump([&] {
-        return server.seats[0].nSeatState == cStoreMatchServer::SEAT_MATCH_OK &&
-               server.seats[1].nSeatState == cStoreMatchServer::SEAT_MATCH_OK;
+        return server.seats[0].nSeatState == cStoreMatchServer::SEAT_MATCH_OK
+               && server.seats[1].nSeatState == cStoreMatchServer::SEAT_MATCH_OK;
     })) << "each client answers the opponent's entry at once";
     for (cStoreMatchClient& c : client)
         c.sendCommand(SMS_COURSE_SELECT_READY);

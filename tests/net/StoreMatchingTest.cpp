@@ -47,10 +47,7 @@ public:
     void terminate() override {}
     void destroy() override {}
     bool isPrimarySeat() override { return primary; }
-    void setEnableStoreMatchMode(bool on) override
-    {
-        (on ? modeOn : modeOff).fetch_add(1);
-    }
+    void setEnableStoreMatchMode(bool on) override { (on ? modeOn : modeOff).fetch_add(1); }
     const sHostStatus* getOwnHost() override { return &own; }
     const sHostStatus* getPairHost() override { return &pair; }
     sHostStatus own, pair;
@@ -154,7 +151,8 @@ TEST_F(StoreMatching, LoginToStartTimeEndsWithResultOne)
 
     match.sendCourseSelectReady();
     partner.sendCommand(SMS_COURSE_SELECT_READY);
-    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
+    ASSERT_TRUE(
+        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
     match.sendCourseNumber(0x10000001, true);
     ASSERT_TRUE(
         until([&] { return match.getProgress() == cMatchInterface::WAIT_RESOURCE_LOAD_READY; }));
@@ -193,7 +191,8 @@ TEST_F(StoreMatching, ACourseOutsideTheCourseDatabaseFailsTheMatch)
         until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECT_READY; }));
     match.sendCourseSelectReady();
     partner.sendCommand(SMS_COURSE_SELECT_READY);
-    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
+    ASSERT_TRUE(
+        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
     partner.sendCourseNumber(0x10000003, false); // index 3 of 3 courses
     ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::MATCH_FINISHED; }));
     EXPECT_EQ(match.getResult(), cMatchInterfaceStoreNet::RESULT_FAILED);

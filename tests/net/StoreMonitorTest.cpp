@@ -219,13 +219,11 @@ TEST_F(StoreMonitor, RefusalsAndForeignMagicEndInStateThree)
     };
     const Case cases[] = {
         {"deny 6001 from the box", true, kBOX, HOST_STATUS_DENY, 6001, false, 3, 0, 2},
-        {"deny before the box is known", false, kSTRANGER, HOST_STATUS_DENY, 6001, false, 3, 0,
-         2},
-        {"deny from another address once known", true, kSTRANGER, HOST_STATUS_DENY, 6001, false,
-         2, 1, 0},
+        {"deny before the box is known", false, kSTRANGER, HOST_STATUS_DENY, 6001, false, 3, 0, 2},
+        {"deny from another address once known", true, kSTRANGER, HOST_STATUS_DENY, 6001, false, 2,
+         1, 0},
         {"deny of another value", true, kBOX, HOST_STATUS_DENY, 5, false, 2, 1, 0},
-        {"pair search with a foreign magic", true, kBOX, HOST_STATUS_PAIR_SEARCH, 0, true, 3, 0,
-         5},
+        {"pair search with a foreign magic", true, kBOX, HOST_STATUS_PAIR_SEARCH, 0, true, 3, 0, 5},
     };
     for (const Case& c : cases) {
         monitor.nResult = 0;
@@ -419,10 +417,15 @@ TEST(StoreNetwork, BroadcastAddressOfTheShopNetwork)
         bool broadcast;
     };
     const Case cases[] = {
-        {"10.77.0.0/24", 0x0A4D00FFu, true}, {"10.77.0.5/24", 0x0A4D0005u, false},
-        {"192.168.0.0/16", 0xC0A8FFFFu, true}, {"10.0.0.1/32", 0x0A000001u, false},
-        {"", 0, false}, {"10.77.0.0", 0, false}, {"300.1.1.0/24", 0, false},
-        {"10.77.0.0/33", 0, false}, {"10.77.0.0/24x", 0, false},
+        {"10.77.0.0/24", 0x0A4D00FFu, true},
+        {"10.77.0.5/24", 0x0A4D0005u, false},
+        {"192.168.0.0/16", 0xC0A8FFFFu, true},
+        {"10.0.0.1/32", 0x0A000001u, false},
+        {"", 0, false},
+        {"10.77.0.0", 0, false},
+        {"300.1.1.0/24", 0, false},
+        {"10.77.0.0/33", 0, false},
+        {"10.77.0.0/24x", 0, false},
     };
     for (const Case& c : cases) {
         bool broadcast = true;

@@ -95,7 +95,8 @@ public:
             return;
         }
         if (std::system("ip link add br0 type bridge >/dev/null 2>&1 && "
-                        "ip link set br0 up >/dev/null 2>&1") != 0) {
+                        "ip link set br0 up >/dev/null 2>&1")
+            != 0) {
             why = "cannot make a bridge with ip(8)";
             return;
         }
@@ -142,10 +143,10 @@ public:
             if (!made || ::read(go[0], &byte, 1) != 1)
                 _exit(3);
             const std::string veth = "v" + name;
-            const std::string setup = "ip link set " + veth + " name eth0 && ip addr add 10.77.0." +
-                                      std::to_string(host) +
-                                      "/24 broadcast 10.77.0.255 dev eth0 && ip link set eth0 up"
-                                      " && ip link set lo up";
+            const std::string setup = "ip link set " + veth + " name eth0 && ip addr add 10.77.0."
+                                      + std::to_string(host)
+                                      + "/24 broadcast 10.77.0.255 dev eth0 && ip link set eth0 up"
+                                        " && ip link set lo up";
             if (std::system((setup + " >/dev/null 2>&1").c_str()) != 0)
                 _exit(4);
             const std::string cwd = folder + "/" + name;
@@ -167,9 +168,9 @@ public:
             return nullptr;
         const std::string veth = "v" + name;
         const std::string peer = "p" + name;
-        const std::string link = "ip link add " + veth + " type veth peer name " + peer +
-                                 " && ip link set " + peer + " master br0 && ip link set " + peer +
-                                 " up && ip link set " + veth + " netns " + std::to_string(child);
+        const std::string link = "ip link add " + veth + " type veth peer name " + peer
+                                 + " && ip link set " + peer + " master br0 && ip link set " + peer
+                                 + " up && ip link set " + veth + " netns " + std::to_string(child);
         if (std::system((link + " >/dev/null 2>&1").c_str()) != 0)
             return nullptr;
         byte = 'g';
@@ -272,23 +273,23 @@ std::string linkMatchCastAndLosePair(Shop& shop)
     out += "a-result " + a->waitLine("^result ", 20000) + "\n";
     out += "b-result " + b->waitLine("^result ", 20000) + "\n";
     const std::string server = a->waitLine("^server ready", 5000);
-    out += "server-ready " + field(server, "ready") + "\nserver-start " + field(server, "start") +
-           "\n";
+    out += "server-ready " + field(server, "ready") + "\nserver-start " + field(server, "start")
+           + "\n";
     out += "b-cast-ended " + b->waitLine("role 0 received 0 casting 0", 10000) + "\n";
     // Nothing the stranger sent changed A's states.
     const std::string since = a->text.substr(afterLink);
-    const bool changed = since.find("state 3") != std::string::npos ||
-                         since.find("state 1 link") != std::string::npos ||
-                         since.find("link 0 ") != std::string::npos ||
-                         since.find("link 1 ") != std::string::npos;
+    const bool changed = since.find("state 3") != std::string::npos
+                         || since.find("state 1 link") != std::string::npos
+                         || since.find("link 0 ") != std::string::npos
+                         || since.find("link 1 ") != std::string::npos;
     out += std::string("a-unchanged ") + (changed ? "no" : "yes") + "\n";
     // B killed: A falls back to looking for its pair.
     b->kill();
     const auto killed = std::chrono::steady_clock::now();
     const std::string lost = a->waitLine("state 2 link 1", 30000);
-    const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::steady_clock::now() - killed)
-                                  .count());
+    const long seconds = long(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - killed)
+            .count());
     out += "a-pair-lost " + lost + " after " + std::to_string(seconds) + "\n";
     return out;
 }
@@ -329,14 +330,14 @@ std::string refusals(Shop& shop)
     // Whichever cabinet hears the other's relayed search first refuses the shop and stops
     // searching, so the other may never hear one.
     const char* kMagic = "state 3 link 0 result 5";
-    for (int i = 0; i < 300 && a2->text.find(kMagic) == std::string::npos &&
-                    b2->text.find(kMagic) == std::string::npos;
+    for (int i = 0; i < 300 && a2->text.find(kMagic) == std::string::npos
+                    && b2->text.find(kMagic) == std::string::npos;
          ++i) {
         a2->read(25);
         b2->read(25);
     }
-    const bool refused = a2->text.find(kMagic) != std::string::npos ||
-                         b2->text.find(kMagic) != std::string::npos;
+    const bool refused =
+        a2->text.find(kMagic) != std::string::npos || b2->text.find(kMagic) != std::string::npos;
     out += std::string("magic ") + (refused ? kMagic : "not seen") + "\n";
     return out;
 }

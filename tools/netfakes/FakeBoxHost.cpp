@@ -38,8 +38,8 @@ constexpr uint32_t kALIVE = 16;
 
 uint32_t word(const uint8_t* record, size_t offset)
 {
-    return uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8 |
-           uint32_t(record[offset + 2]) << 16 | uint32_t(record[offset + 3]) << 24;
+    return uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8
+           | uint32_t(record[offset + 2]) << 16 | uint32_t(record[offset + 3]) << 24;
 }
 
 void putWord(uint8_t* record, size_t offset, uint32_t value)

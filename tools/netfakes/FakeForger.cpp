@@ -68,12 +68,12 @@ int runForgerMode(int argc, char** argv)
         return a;
     };
     std::vector<std::vector<uint8_t>> records = {
-        status(16, 0xFF, 'Z', 0),         // the box's alive record
-        status(7, 0xFF, 'Z', 6001),       // the box's deny
-        status(15, 0xFF, 'Z', 0),         // a box announce
-        status(9, 2, 'A', 1),             // the partner's match-mode request
-        status(4, 2, 'A', 0, "TVBX"),     // a relayed pair search of a foreign magic
-        status(16, 2, 'A', 0),            // the partner's alive record
+        status(16, 0xFF, 'Z', 0),     // the box's alive record
+        status(7, 0xFF, 'Z', 6001),   // the box's deny
+        status(15, 0xFF, 'Z', 0),     // a box announce
+        status(9, 2, 'A', 1),         // the partner's match-mode request
+        status(4, 2, 'A', 0, "TVBX"), // a relayed pair search of a foreign magic
+        status(16, 2, 'A', 0),        // the partner's alive record
     };
     std::vector<uint8_t> shortRecord = status(15, 0xFF, 'Z', 0);
     shortRecord.pop_back();
@@ -84,13 +84,16 @@ int runForgerMode(int argc, char** argv)
         const sockaddr_in match = to(12222);
         for (const std::vector<uint8_t>& r : records)
             sent += ::sendto(fd, r.data(), r.size(), 0, reinterpret_cast<const sockaddr*>(&status),
-                             sizeof status) > 0;
+                             sizeof status)
+                    > 0;
         sent += ::sendto(fd, shortRecord.data(), shortRecord.size(), 0,
-                         reinterpret_cast<const sockaddr*>(&status), sizeof status) > 0;
+                         reinterpret_cast<const sockaddr*>(&status), sizeof status)
+                > 0;
         for (uint32_t seat : {0u, 1u}) {
             const std::vector<uint8_t> p = login(seat);
             sent += ::sendto(fd, p.data(), p.size(), 0, reinterpret_cast<const sockaddr*>(&match),
-                             sizeof match) > 0;
+                             sizeof match)
+                    > 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -89,13 +89,15 @@ struct Versus
             match.sendCourseSelectReady();
             selectReady = true;
         }
-        if (progress == cMatchInterface::WAIT_COURSE_SELECTED && !courseSent && monitor.isPrimarySeat()) {
+        if (progress == cMatchInterface::WAIT_COURSE_SELECTED && !courseSent
+            && monitor.isPrimarySeat()) {
             match.sendCourseNumber(0x02, true);
             courseSent = true;
         }
         if (progress == cMatchInterface::WAIT_RESOURCE_LOAD_READY && !startReady) {
             say("course %08x boost %d latency %d\n", match.getCourseNumber(),
-                match.isBoostEnable() ? 1 : 0, match.pClient != nullptr ? match.pClient->nMinLatency.load() : -1);
+                match.isBoostEnable() ? 1 : 0,
+                match.pClient != nullptr ? match.pClient->nMinLatency.load() : -1);
             match.sendRaceStartReady();
             startReady = true;
         }
@@ -104,7 +106,8 @@ struct Versus
             if (start > 0)
                 say("start %d\n", start);
         }
-        if (progress == cMatchInterface::MATCH_FINISHED || progress == cMatchInterface::MATCH_ERROR) {
+        if (progress == cMatchInterface::MATCH_FINISHED
+            || progress == cMatchInterface::MATCH_ERROR) {
             const cGameSession* session = cGameSession::_pInstance;
             const cPlayerData& other = static_cast<cPlayer*>(session->getOpponent())->data;
             bool inGarage = false;
@@ -193,7 +196,8 @@ int main(int argc, char** argv)
     if (pairLink != nullptr) {
         auto direct = std::make_unique<cStorePairLinkMonitor>();
         cHostEntry partner;
-        if (partner.determine(pairLink, machine._config._usStoreNetmonitorPort) != cHostEntry::kOK) {
+        if (partner.determine(pairLink, machine._config._usStoreNetmonitorPort)
+            != cHostEntry::kOK) {
             std::fprintf(stderr, "cabinet_harness: bad partner %s\n", pairLink);
             return 2;
         }
@@ -219,8 +223,10 @@ int main(int argc, char** argv)
     for (;;) {
         status.execute();
         (void)started;
-        const int32_t now[6] = {monitor.nState.load(), monitor.nLinkState.load(),
-                                monitor.nResult.load(), monitor.nLiveCastRole.load(),
+        const int32_t now[6] = {monitor.nState.load(),
+                                monitor.nLinkState.load(),
+                                monitor.nResult.load(),
+                                monitor.nLiveCastRole.load(),
                                 monitor.bLiveInfoReceived.load() ? 1 : 0,
                                 monitor.bLiveCasting.load() ? 1 : 0};
         if (std::memcmp(now, last, sizeof now) != 0) {
@@ -243,12 +249,13 @@ int main(int argc, char** argv)
             say("livecast requested\n");
         }
         // The caster's race is over once the matching ended.
-        if (castRequested && matchDone && monitor.nLiveCastRole.load() == cStoreMonitor::LIVECAST_CASTER &&
-            monitor.bLiveCasting.load())
+        if (castRequested && matchDone
+            && monitor.nLiveCastRole.load() == cStoreMonitor::LIVECAST_CASTER
+            && monitor.bLiveCasting.load())
             monitor.sendLiveCastingCtrl(LIVECAST_END);
         // A viewer that accepted says it is ready, as the live race does.
-        if (monitor.nLiveCastRole.load() == cStoreMonitor::LIVECAST_VIEWER &&
-            monitor.bLiveInfoReceived.load())
+        if (monitor.nLiveCastRole.load() == cStoreMonitor::LIVECAST_VIEWER
+            && monitor.bLiveInfoReceived.load())
             monitor.sendLiveCastingCtrl(LIVECAST_VIEWER_READY);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
