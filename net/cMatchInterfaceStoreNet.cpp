@@ -90,12 +90,11 @@ int cMatchInterfaceStoreNet::initialize()
             pClient = new cStoreMatchClient;
         pClient->init();
     }
-    const sHostStatus* pair = cStoreMonitor::_pInstance->getPairHost();
     const uint16_t port = cSystem::_pInstance != nullptr
                               ? cSystem::_pInstance->_config._usStoreMatchUdpSend
                               : uint16_t(13349);
     cHostEntry peer;
-    peer.set(pair != nullptr ? pair->nAddress : 0, port);
+    peer.set(cStoreMonitor::_pInstance->getPairAddress(), port);
     delete cUDPClient::_pInstance;
     cUDPClient::_pInstance = new cUDPClient;
     cUDPClient::_pInstance->initialize();
@@ -261,11 +260,11 @@ void cMatchInterfaceStoreNet::connectClient()
 {
     cStoreMonitor* store = cStoreMonitor::_pInstance;
     const bool primary = store != nullptr && store->isPrimarySeat();
-    const sHostStatus* host = store == nullptr ? nullptr
-                              : primary        ? store->getOwnHost()
-                                               : store->getPairHost();
+    const uint32_t address = store == nullptr ? 0
+                             : primary        ? store->getOwnAddress()
+                                              : store->getPairAddress();
     pClient->nSeatWord = primary ? 0u : 1u;
-    pClient->connect(host != nullptr ? host->nAddress : 0, usServerPort);
+    pClient->connect(address, usServerPort);
 }
 
 int32_t cMatchInterfaceStoreNet::matchingThread(cJobDesc* job)

@@ -77,6 +77,18 @@ public:
     virtual const sHostStatus* getOwnHost() = 0;
     virtual const sHostStatus* getPairHost() = 0;
     virtual const sHostStatus* getBoxHost() { return nullptr; }
+    // The addresses of the own and the pair record (host order), read safely while the
+    // monitor's job may write the records.
+    virtual uint32_t getOwnAddress()
+    {
+        const sHostStatus* own = getOwnHost();
+        return own != nullptr ? own->nAddress : 0;
+    }
+    virtual uint32_t getPairAddress()
+    {
+        const sHostStatus* pair = getPairHost();
+        return pair != nullptr ? pair->nAddress : 0;
+    }
     virtual void debugPrint(long x, long y)
     {
         (void)x;

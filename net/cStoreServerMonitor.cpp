@@ -427,6 +427,18 @@ void cStoreServerMonitor::checkHostAlive()
     }
 }
 
+uint32_t cStoreServerMonitor::getOwnAddress()
+{
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    return ownHost.nAddress;
+}
+
+uint32_t cStoreServerMonitor::getPairAddress()
+{
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    return pairHost.nAddress;
+}
+
 void cStoreServerMonitor::forceStandAloneMode()
 {
     nLinkState = LINK_STANDALONE;

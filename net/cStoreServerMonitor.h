@@ -68,6 +68,8 @@ public:
     const sHostStatus* getOwnHost() override { return &ownHost; }
     const sHostStatus* getPairHost() override { return &pairHost; }
     const sHostStatus* getBoxHost() override { return &boxHost; }
+    uint32_t getOwnAddress() override;
+    uint32_t getPairAddress() override;
     void requestLiveCasting(const cNetLiveRaceInfo& info) override;
     void sendLiveCastingCtrl(CMD_LIVECAST_CTRL code) override;
 
