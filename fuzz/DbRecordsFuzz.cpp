@@ -12,6 +12,7 @@
 #include "cabinet/cBackup.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
 #include "player/cCardIF.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
@@ -50,6 +51,7 @@ int32_t answer(Torv_Database_Client* client, bool, cJobDesc*)
 struct World
 {
     cNetStatMonitor monitor;
+    cQuarnetWrapper service;
     cJobThread jobs;
     Torv_Database_Client network;
     Torv_Database_Client local;
@@ -60,8 +62,10 @@ struct World
 
     World()
     {
-        monitor.setQuarnetAuthorized(true);
-        monitor.setStoreLink(true, false);
+        monitor.bLinkUp = true;
+        monitor.bStoreNotConfirmed = false;
+        monitor.bStoreOk = true;
+        service.serviceAvailable = true;
         jobs.initialize(0);
         backup.setDefaultData();
         db.manager = &manager;
@@ -82,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static World* world = new World;
     cNetStatMonitor::_pInstance = &world->monitor;
+    cQuarnetWrapper::_pInstance = &world->service;
     cJobThread::_pInstance = &world->jobs;
     cPlayerDB::_pInstance = &world->db;
     cPlayerDB_C::setExchange(&answer);
@@ -191,5 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cPlayerDB::_pInstance = nullptr;
     cJobThread::_pInstance = nullptr;
     cNetStatMonitor::_pInstance = nullptr;
+    cQuarnetWrapper::_pInstance = nullptr;
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "player/cGameSession.h"
+#include "player/sSessionHooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "player/cPlayerDataManager.h"
 
 sGameSessionRaceHooks g_gameSessionRaceHooks;
+sSessionHooks g_sessionHooks;
 
 namespace {
 
@@ -138,8 +140,39 @@ void cGameSession::initialize()
     _nLostBackground = 0;
 }
 
+void cGameSession::attachMatchInterface(cMatchInterface* match)
+{
+    if (match == _pMatchInterface)
+        return;
+    releaseMatchInterface();
+    _pMatchInterface = match;
+    _bOwnsMatchInterface = match != nullptr;
+}
+
+void cGameSession::releaseMatchInterface()
+{
+    cMatchInterface* match = _pMatchInterface;
+    const bool owned = _bOwnsMatchInterface;
+    _pMatchInterface = nullptr;
+    _bOwnsMatchInterface = false;
+    if (match == nullptr || !owned)
+        return;
+    if (g_sessionHooks.leave != nullptr)
+        g_sessionHooks.leave(match);
+    if (g_sessionHooks.destroy != nullptr)
+        g_sessionHooks.destroy(match);
+}
+
+int32_t cGameSession::getMatchProgress() const
+{
+    if (_pMatchInterface == nullptr || g_sessionHooks.getProgress == nullptr)
+        return 0;
+    return g_sessionHooks.getProgress(_pMatchInterface);
+}
+
 void cGameSession::destroy()
 {
+    releaseMatchInterface();
     releaseRace();
     delete _pOpponent;
     _pOpponent = nullptr;

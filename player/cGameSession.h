@@ -157,8 +157,22 @@ public:
     int32_t getRetryCount() const { return _nRetryCount; }
     void setRetryCount(int32_t count) { _nRetryCount = count; }
     cMatchInterface* getMatchInterface() const { return _pMatchInterface; }
-    void setMatchInterface(cMatchInterface* match) { _pMatchInterface = match; } // not owned here
+    void setMatchInterface(cMatchInterface* match) // not owned here
+    {
+        releaseMatchInterface();
+        _pMatchInterface = match;
+    }
+    // Owned from then on: left and deleted through g_sessionHooks when replaced, released or
+    // the session is destroyed.
+    void attachMatchInterface(cMatchInterface* match);
+    void releaseMatchInterface();
+    // The attached interface's progress; 0 without one (or without the hook).
+    int32_t getMatchProgress() const;
     int32_t getSessionID() const { return _nSessionID; }
+    // The boost of an in-shop versus as the two cabinets agreed; the card's game options have
+    // no room for it.
+    bool isBoostEnable() const { return _bBoostEnable; }
+    void setBoostEnable(bool on) { _bBoostEnable = on; }
 
     // ---- Matching counters ----
     bool isEnableRematching() const { return _nLostBackground <= 1 && _nLostForeground <= 3; }
@@ -181,6 +195,8 @@ private:
     int32_t _nLostForeground = 0;
     int32_t _nLostBackground = 0;
     cMatchInterface* _pMatchInterface = nullptr;
+    bool _bOwnsMatchInterface = false;
+    bool _bBoostEnable = false;
     int32_t _nSeat = 0;
     uint8_t _aucStageRecord[kSTAGE_RECORD_BYTES] = {};
     int32_t _nRetryCount = 0;

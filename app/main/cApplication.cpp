@@ -40,9 +40,11 @@
 #include "media/audio/caManager.h"
 #include "media/audio/caUtil.h"
 #include "net/Torv_Database_Client.h"
+#include "net/cMatchInterfaceStoreNet.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
 #include "net/cSocket.h"
+#include "net/cStoreServerMonitor.h"
 #include "platform/netservice/NetServiceClient.h"
 #include "player/card/cFileCardIF.h"
 #include "player/card/cRealCardIF.h"
@@ -271,6 +273,43 @@ void tearDownDatabaseClients(cApplication&)
     }
 }
 
+// The in-shop server monitor as the in-shop monitor singleton; the network boot step starts it.
+// The session reaches the match interfaces through the hooks filled here.
+bool buildStoreMonitor(cApplication&)
+{
+    cStoreMonitor::_pInstance = new cStoreServerMonitor;
+    installMatchSessionHooks();
+    return true;
+}
+
+void tearDownStoreMonitor(cApplication&)
+{
+    if (cStoreMonitor* monitor = cStoreMonitor::_pInstance) {
+        monitor->destroy();
+        delete monitor;
+    }
+    cStoreMonitor::_pInstance = nullptr;
+}
+
+// The network status monitor; it idles while the operator test menu runs.
+bool buildNetStatMonitor(cApplication& app)
+{
+    cNetStatMonitor* monitor = new cNetStatMonitor;
+    monitor->bTestMode = app.testMode;
+    cNetStatMonitor::_pInstance = monitor;
+    monitor->initialize();
+    return true;
+}
+
+void tearDownNetStatMonitor(cApplication&)
+{
+    if (cNetStatMonitor* monitor = cNetStatMonitor::_pInstance) {
+        monitor->terminate();
+        delete monitor;
+    }
+    cNetStatMonitor::_pInstance = nullptr;
+}
+
 // The network-service wrapper, with the agents' places from [Network] and the service client's
 // [NetService] settings. Started at once only in test mode; otherwise the network boot step
 // starts it.
@@ -303,21 +342,6 @@ void tearDownNetService(cApplication&)
         delete wrapper;
     }
     cQuarnetWrapper::_pInstance = nullptr;
-}
-
-// The network status monitor: the link, the service's authorisation (the wrapper of step 12
-// keeps it current) and the shop link, which the player-record jobs ask before they start. Its
-// link and server checks are not in the program yet.
-bool buildNetStatMonitor(cApplication&)
-{
-    cNetStatMonitor::_pInstance = new cNetStatMonitor;
-    return true;
-}
-
-void tearDownNetStatMonitor(cApplication&)
-{
-    delete cNetStatMonitor::_pInstance;
-    cNetStatMonitor::_pInstance = nullptr;
 }
 
 bool buildFrameTimer(cApplication& app)
@@ -552,6 +576,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {8, "card interface", &buildCardInterface, &tearDownCardInterface},
     {9, "scene set-up", &buildScene, &tearDownScene},
     {10, "database-server clients", &buildDatabaseClients, &tearDownDatabaseClients},
+    {11, "in-shop server monitor", &buildStoreMonitor, &tearDownStoreMonitor},
     {12, "network-service wrapper", &buildNetService, &tearDownNetService},
     {13, "network status monitor", &buildNetStatMonitor, &tearDownNetStatMonitor},
     {14, "audio manager, cue sheet and reserved players", &buildAudio, &tearDownAudio},
@@ -736,6 +761,8 @@ bool cApplication::run()
     // The network service: agents' steps, the client's pump and status.
     if (cQuarnetWrapper::_pInstance)
         cQuarnetWrapper::_pInstance->execute();
+    if (cNetStatMonitor::_pInstance)
+        cNetStatMonitor::_pInstance->execute();
 
     cTimer::advanceFrame();
 

@@ -83,6 +83,8 @@ public:
         cQuarnetWrapper::_pInstance = previousWrapper;
         cSystem::_pInstance = previousSystem;
     }
+    // The wrapper standing for the network service (its availability, the place id).
+    cQuarnetWrapper& quarnet() { return wrapper; }
 
 private:
     cSystem system;

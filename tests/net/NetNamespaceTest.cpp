@@ -13,7 +13,13 @@
 #include <cstring>
 #include <string>
 
+#include "cabinet/amBackup.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
 #include "net/cHostEntry.h"
+#include "net/cNetClock.h"
+#include "net/cNetStatMonitor.h"
 #include "net/cSocket.h"
 #include "tests/net/SocketTestSupport.h"
 
@@ -52,7 +58,60 @@ std::string findingsInNamespace()
     return out;
 }
 
-std::string runInChild()
+uint32_t g_stepped = 100000;
+uint32_t steppedClock()
+{
+    return g_stepped;
+}
+
+// Runs in the child: the network status monitor over a veth eth0 whose peer goes down.
+std::string linkDropInNamespace()
+{
+    if (unshare(CLONE_NEWNET) != 0)
+        return std::string("skip unshare(CLONE_NEWNET): ") + std::strerror(errno) + "\n";
+    if (std::system("ip link add eth0 type veth peer name peer0 >/dev/null 2>&1"
+                    " && ip link set eth0 up >/dev/null 2>&1"
+                    " && ip link set peer0 up >/dev/null 2>&1") != 0)
+        return "skip cannot make a veth pair with ip(8) in the namespace\n";
+    char folder[] = "/tmp/net_linkdrop_XXXXXX";
+    if (mkdtemp(folder) == nullptr || amBackupInit(folder) != AM_BACKUP_OK)
+        return "skip no backup folder\n";
+    setNetClock(&steppedClock);
+    cSocket::setInterfaceName("eth0");
+    std::string out;
+    char line[128];
+    {
+        cSystem machine;
+        cBackup::_bResident = true;
+        machine.getBackup()->create();
+        cSystem::_pInstance = &machine;
+        cNetStatMonitor monitor;
+        socktest::waitFor([] { return isEthLinkUp("eth0"); }, 3000);
+        monitor.initialize();
+        std::snprintf(line, sizeof line, "up %d\n", monitor.isLinkUp() ? 1 : 0);
+        out += line;
+        const uint64_t writes = machine.getBackup()->getWriteCount();
+        std::system("ip link set peer0 down >/dev/null 2>&1");
+        socktest::waitFor([] { return !isEthLinkUp("eth0"); }, 3000);
+        for (int i = 0; i < 10; ++i) {
+            g_stepped += 2000;
+            monitor.execute();
+        }
+        std::snprintf(line, sizeof line, "down %d errors %d written %d\n",
+                      monitor.isLinkUp() ? 0 : 1, int(machine.getBookKeeping()->getNetError(0)),
+                      machine.getBackup()->getWriteCount() > writes ? 1 : 0);
+        out += line;
+        monitor.terminate();
+        cSystem::_pInstance = nullptr;
+    }
+    cBackup::_bResident = false;
+    amBackupExit();
+    setNetClock(nullptr);
+    std::system((std::string("rm -rf ") + folder).c_str());
+    return out;
+}
+
+std::string runInChild(std::string (*findingsOf)() = &findingsInNamespace)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -63,7 +122,7 @@ std::string runInChild()
         return "skip no fork\n";
     if (child == 0) {
         ::close(channel[0]);
-        const std::string findings = findingsInNamespace();
+        const std::string findings = findingsOf();
         const ssize_t written = ::write(channel[1], findings.data(), findings.size());
         _exit(written == ssize_t(findings.size()) ? 0 : 1);
     }
@@ -97,6 +156,17 @@ TEST(NetNamespaceTest, UnknownNamesFailAndTheVethEth0GivesAddressAndCarrier)
         << findings;
     EXPECT_NE(findings.find("peerup 1\n"), std::string::npos)
         << "with the peer up the link is up; findings:\n"
+        << findings;
+}
+
+TEST(NetNamespaceTest, ALinkDropCountsOneNetworkErrorAndWritesTheBackup)
+{
+    const std::string findings = runInChild(&linkDropInNamespace);
+    if (findings.rfind("skip ", 0) == 0)
+        GTEST_SKIP() << "this machine does not allow a network namespace: " << findings.substr(5);
+    EXPECT_NE(findings.find("up 1\n"), std::string::npos) << findings;
+    EXPECT_NE(findings.find("down 1 errors 1 written 1\n"), std::string::npos)
+        << "one error however long the link stays down; findings:\n"
         << findings;
 }
 

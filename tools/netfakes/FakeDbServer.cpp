@@ -674,6 +674,30 @@ bool loadKeySet(const std::string& path, DbKeySet& keys, std::string& error)
 
 namespace dbserver_detail {
 
+// The alive port: every datagram of exactly 32 bytes goes back to its sender; others are
+// dropped. Serves until killed; a port that cannot be bound is reported.
+void serveAliveProbes(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        std::fprintf(stderr, "netfakes: alive port %u cannot be bound\n", unsigned(port));
+        return;
+    }
+    uint8_t probe[64];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        const ssize_t got = recvfrom(fd, probe, sizeof(probe), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &length);
+        if (got == 32)
+            sendto(fd, probe, 32, 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+}
+
 // Serves until killed; prints the port so that the starter can connect.
 int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
 {
@@ -682,8 +706,13 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     DbConnectionScript script;
     std::string replies;
     std::string requests;
+    bool alive = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--alive") {
+            alive = true;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long number = 0;
         if (!value) {
@@ -726,6 +755,8 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     }
     std::printf("port %u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
+    if (alive)
+        serveAliveProbes(uint16_t(server.port() + 1));
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }

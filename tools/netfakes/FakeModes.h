@@ -2,6 +2,8 @@
 // The modes of the netfakes program: `netfakes <mode> [arguments]`. Each fake brings one entry
 // function in its own header; a new mode is one line in kFAKE_MODES.
 #include "tools/netfakes/DbFuzzSeeds.h"
+#include "tools/netfakes/FakeBoxHost.h"
+#include "tools/netfakes/FakeForger.h"
 #include "tools/netfakes/FakeDbServer.h"
 #include "tools/netfakes/FakeFetcher.h"
 #include "tools/netfakes/FakeShutdownAgent.h"
@@ -21,9 +23,15 @@ struct FakeMode
 inline constexpr FakeMode kFAKE_MODES[] = {
     {"dbserver", &runDbServerMode,
      "dbserver --keys FILE [--serial TEXT] [--place N] [--stall-after N] [--replies DIR]"
-     " [--requests DIR]: the database server (scripted replies, requests kept)"},
+     " [--requests DIR] [--alive]: the database server (scripted replies, requests kept); --alive"
+     " echoes 32-byte probes on its port + 1"},
     {"recordserver", &runRecordServerMode,
-     "recordserver [--stall-after N] [--replies DIR] [--requests DIR]: the shop's record server"},
+     "recordserver [--stall-after N] [--replies DIR] [--requests DIR] [--alive]: the shop's record"
+     " server"},
+    {"forger", &runForgerMode,
+     "forger TARGET [SECONDS]: a stranger's box, partner and login records to a cabinet"},
+    {"boxhost", &runBoxHostMode,
+     "boxhost [--port N] [--bind ADDR] [--deny] [--foreign-magic] [--silent]: the shop's box host"},
     {"keygen", &runKeygenMode,
      "keygen FILE | keygen --corpus DIR: a fresh server key file / fuzz seeds"},
     {"dbseeds", &runDbSeedsMode, "dbseeds DIR: the fuzz seeds of net_framing and net_db_reply"},

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "net/cNetStatMonitor.h"
+#include "net/cStoreServerMonitor.h"
 #include "app/base/cMicroTimer.h"
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
@@ -57,12 +59,12 @@
 
 namespace {
 
-const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12,
+const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                           13, 14, 15, 16, 18, 19, 20, 21, 22, 24, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 14, 13,
-                                             12, 10, 9,  8,  7,  6,  5,  3,  2};
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 14, 13, 12,
+                                             11, 10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
@@ -141,6 +143,12 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
 
     EXPECT_GT(app.startTime, 0);
     EXPECT_GT(_sInterfaceJvsManager::_nDetectNodes, 0) << "the simulated I/O board is detected";
+    ASSERT_NE(dynamic_cast<cStoreServerMonitor*>(cStoreMonitor::_pInstance), nullptr);
+    EXPECT_EQ(cStoreMonitor::_pInstance->nState.load(), cStoreMonitor::STATE_NOT_STARTED)
+        << "the network boot step starts it";
+    ASSERT_NE(cNetStatMonitor::_pInstance, nullptr);
+    EXPECT_EQ(cNetStatMonitor::_pInstance->bTestMode, app.testMode);
+    EXPECT_NE(cNetStatMonitor::_pInstance->pDBChecker, nullptr) << "initialized";
     ASSERT_NE(app.jobThread, nullptr);
     EXPECT_EQ(cJobThread::_pInstance, app.jobThread);
     EXPECT_EQ(app.jobThread->workerCount, 5);
@@ -216,6 +224,8 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cGameDB::_pInstance, nullptr);
     EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps);
+    EXPECT_EQ(cStoreMonitor::_pInstance, nullptr);
+    EXPECT_EQ(cNetStatMonitor::_pInstance, nullptr);
     EXPECT_EQ(app.jobThread, nullptr);
     EXPECT_EQ(cJobThread::_pInstance, nullptr);
     EXPECT_EQ(cJobThread::getLiveWorkerCount(), 0);

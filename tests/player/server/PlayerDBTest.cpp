@@ -27,6 +27,7 @@
 #include "carmodel/spec/cCarDBLink.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
 #include "player/cCardIF.h"
 #include "player/cGameSession.h"
 #include "player/cPlayerData.h"
@@ -176,8 +177,11 @@ protected:
         ASSERT_TRUE(data->ok) << data->error;
         ASSERT_GT(server.port, 0) << "the fake database server did not start";
         ASSERT_GT(shop.port, 0) << "the fake record server did not start";
-        monitor.setQuarnetAuthorized(true);
-        monitor.setStoreLink(true, false);
+        // Link up, shop network confirmed and ok, the network service available.
+        monitor.bLinkUp = true;
+        monitor.bStoreNotConfirmed = false;
+        monitor.bStoreOk = true;
+        identity.quarnet().serviceAvailable = true;
         cNetStatMonitor::_pInstance = &monitor;
         jobs.initialize(2);
         cJobThread::_pInstance = &jobs;
@@ -279,8 +283,8 @@ void fillUserBlock(Block& b, size_t at)
 
 TEST_F(PlayerDB, WithoutTheServiceEveryOperationEndsAtOnceWithThirteen)
 {
-    monitor.setQuarnetAuthorized(false);
-    monitor.setStoreLink(true, true);
+    identity.quarnet().serviceAvailable = false;
+    monitor.bStoreOk = false;
     unsigned long a = 1, b = 2;
     long values[5] = {};
     unsigned char image[8] = {};
@@ -948,7 +952,7 @@ TEST_F(PlayerDB, TheManagerStartsTheServerJobsFromTheImageAndTheCard)
     EXPECT_EQ(u32(sent, 8), 0x5151u);
 
     // Without the service the job reads done with 13; without a record service nothing starts.
-    monitor.setQuarnetAuthorized(false);
+    identity.quarnet().serviceAvailable = false;
     job.reset();
     EXPECT_FALSE(manager.updateUserVersion(&job));
     EXPECT_EQ(job.getState(), cJobDesc::STATE_DONE);
@@ -977,7 +981,7 @@ TEST_F(PlayerDB, TheServiceComingUpSendsTheSlsReport)
         wrapper.options.shutdownAgentPort = socktest::closedPort();
         cQuarnetWrapper* previous = cQuarnetWrapper::_pInstance;
         cQuarnetWrapper::_pInstance = &wrapper;
-        monitor.setQuarnetAuthorized(false);
+        EXPECT_FALSE(monitor.isQuarnetAuthorized()) << "a wrapper whose service is not up yet";
         wrapper.initialize();
         ASSERT_TRUE(wrapper.isInitialized());
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -987,7 +991,7 @@ TEST_F(PlayerDB, TheServiceComingUpSendsTheSlsReport)
         }
         ASSERT_TRUE(wrapper.serviceAvailable.load());
         wrapper.execute();
-        EXPECT_TRUE(monitor.isQuarnetAuthorized()) << "the wrapper tells the monitor";
+        EXPECT_TRUE(monitor.isQuarnetAuthorized()) << "the monitor asks the wrapper";
         EXPECT_EQ(finish(wrapper.job), 0) << "the hook queued the report on the wrapper's job";
         const Bytes sent = server.request(0);
         ASSERT_EQ(sent.size(), 1304u);

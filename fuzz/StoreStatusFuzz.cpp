@@ -1,0 +1,98 @@
+// In-shop status records at the server monitor's processPacket, from any of four senders (the
+// box, the pair, a stranger, the pair's address on another port) and of any length, after the
+// monitor was brought to one of four states (searching, box found, pair counting, linked). The
+// monitor has no socket here, so nothing is sent. Input: a state byte, then records as a sender
+// byte, a two-byte length (little-endian) and that many bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cabinet/cSystem.h"
+#include "net/cHostEntry.h"
+#include "net/cStoreServerMonitor.h"
+#include "net/cUDPSocket.h"
+
+namespace {
+
+constexpr uint32_t kBOX = 0x0A4D0001u;
+constexpr uint32_t kPAIR = 0x0A4D0003u;
+constexpr uint32_t kSTRANGER = 0x0A4D0009u;
+
+cSystem* g_machine = nullptr;
+
+sHostStatus record(uint32_t type, uint8_t seat, char group, uint32_t address)
+{
+    sHostStatus r;
+    r.init();
+    r.nType = type;
+    r.nFlags = sHostStatus::kFLAG_VALID;
+    r.ucSeat = seat;
+    r.cGroup = group;
+    r.nAddress = address;
+    return r;
+}
+
+void deliver(cStoreServerMonitor& monitor, uint32_t from, uint16_t port, const void* data,
+             long length)
+{
+    cHostEntry sender;
+    sender.set(from, port);
+    monitor.processPacket(sender, data, length);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    if (g_machine == nullptr) {
+        g_machine = new cSystem;
+        cSystem::_pInstance = g_machine;
+        g_machine->_config._bStoreUseServerMonitor = true;
+        g_machine->_config.setSeat(1);
+    }
+    auto monitor = std::make_unique<cStoreServerMonitor>();
+    monitor->usPort = 0;
+    monitor->nBindAddress = 0x7F000001u;
+    monitor->usMatchPort = 0;
+    if (monitor->prepare() != 1)
+        return 0;
+    delete monitor->pSocket;
+    monitor->pSocket = nullptr;
+    const int state = data[0] & 3;
+    if (state >= 1) {
+        const sHostStatus announce = record(HOST_STATUS_BOX_ANNOUNCE, 0xFF, 'Z', kBOX);
+        deliver(*monitor, kBOX, 13346, &announce, sizeof announce);
+    }
+    if (state >= 2) {
+        const sHostStatus search = record(HOST_STATUS_PAIR_SEARCH, 2, 'A', kPAIR);
+        deliver(*monitor, kBOX, 13346, &search, sizeof search);
+    }
+    if (state >= 3) {
+        const sHostStatus alive = record(HOST_STATUS_ALIVE, 2, 'A', kPAIR);
+        for (int i = 0; i < 11; ++i)
+            deliver(*monitor, kPAIR, 13346, &alive, sizeof alive);
+    }
+    static const uint32_t kSENDERS[4] = {kBOX, kPAIR, kSTRANGER, kPAIR};
+    size_t at = 1;
+    while (at + 3 <= size) {
+        const uint8_t who = data[at] & 3;
+        const size_t length = size_t(data[at + 1]) | size_t(data[at + 2]) << 8;
+        at += 3;
+        const size_t take = length < size - at ? length : size - at;
+        deliver(*monitor, kSENDERS[who], who == 3 ? 40000 : 13346, data + at, long(take));
+        at += take;
+    }
+    // The words stay within their enumerations whatever came in.
+    if (monitor->nState.load() < 0 || monitor->nState.load() > 3 || monitor->nLinkState.load() < 0
+        || monitor->nLinkState.load() > 3 || monitor->nLiveCastRole.load() < 0
+        || monitor->nLiveCastRole.load() > 2)
+        std::abort();
+    if (monitor->bLiveInfoReceived.load() && !monitor->getLiveRaceInfo().isSound(uint32_t(256)))
+        std::abort();
+    monitor->destroy();
+    return 0;
+}
