@@ -6,3 +6,6 @@
 #include "layout/momentum/vlmTextBoxEasy.h"
 #include "layout/momentum/vlmParticleBillboard.h"
 #include "layout/momentum/vlmThunder.h"
+#include "layout/momentum/vlmTranslate.h"
+#include "layout/momentum/vlmRotate.h"
+#include "layout/momentum/vlmScale.h"
