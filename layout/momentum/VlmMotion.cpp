@@ -90,8 +90,8 @@ void VlmMotionBase::ExecCallingAfter(ZrMatrix*, float)
 
 void VlmMotionBase::readTail(uint32_t at, bool transType, bool uniform, uint32_t execOffBit)
 {
-    _execOff = execOffBit;
     if (transType) {
+        _execOff = execOffBit;
         _type = param().u32(at);
         _drawArg = param().s32(at + 1);
         if (_type == TRANS_VEC_DRAW_A || _type == TRANS_VEC_DRAW_B) {

@@ -1,4 +1,5 @@
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenMotion.h"
 
 #include <cmath>
 #include <cstring>
@@ -283,6 +284,8 @@ std::vector<Variant> moduleFuzzSeeds()
     add("font_set_short", 1000, kKIND_FONT, shortBlock);
     add("text_box_on_quad_leaf", 1001, kKIND_QUAD, textBoxBlock(TextBoxParams{}));
     add("thunder_on_font_leaf", 600, kKIND_FONT, thunderBlock(bolt));
+    // The value-motion modules.
+    appendMotionSeeds(out);
     return out;
 }
 

@@ -1,0 +1,705 @@
+// The value-motion modules without GL: each kind's table run over the translate, rotate and scale
+// families (frame sequences, the random sources and their keys, the goal loop with its holds,
+// zero-duration cycles, huge clocks and control jumps, keep flags, restarts), read from the leaf
+// matrix the module leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "layout/VlkMomServer.h"
+#include "layout/VldRecords.h"
+#include "layout/momentum/vlmRotate.h"
+#include "layout/momentum/vlmScale.h"
+#include "layout/momentum/vlmTranslate.h"
+#include "tests/layout/ModuleTestSupport.h"
+#include "tools/layoutgen/LayoutGenMotion.h"
+
+namespace motionmodulestest {
+namespace {
+
+using layoutgen::MotionFamily;
+using layoutgen::MotionGoalItem;
+using layoutgen::MotionKind;
+using layoutgen::MotionParams;
+
+constexpr MotionFamily kFAMILIES[] = {MotionFamily::kTRANSLATE, MotionFamily::kROTATE,
+                                      MotionFamily::kSCALE};
+const char* name(MotionFamily f)
+{
+    return f == MotionFamily::kTRANSLATE ? "translate" : f == MotionFamily::kROTATE ? "rotate"
+                                                                                    : "scale";
+}
+
+class MotionModule : public moduletest::ModuleRig
+{
+protected:
+    // The member of that family and kind over the record, made through the library table.
+    VlmMotionBase* start(MotionFamily f, MotionKind k, const MotionParams& p, uint32_t flags = 0,
+                         float end = -1.0f)
+    {
+        const uint32_t id = layoutgen::motionId(f, k);
+        keep(layoutgen::paramMom(id, layoutgen::motionBlock(f, k, p), 0.0f, end, flags));
+        uint32_t count = 0;
+        const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (rows[i].id != id)
+                continue;
+            _vlkMomBase* m = rows[i].setUp(&trunk, &branch, &leaf);
+            if (m)
+                modules.emplace_back(m);
+            return static_cast<VlmMotionBase*>(m);
+        }
+        return nullptr;
+    }
+
+    void TearDown() override
+    {
+        modules.clear();
+        kept.clear();
+        ModuleRig::TearDown();
+    }
+
+    // Loads the module's layout (no resources: the motions read none) and keeps it, so that
+    // modules of several layouts play side by side.
+    void keep(const layoutgen::MomDesc& mom)
+    {
+        Kept k;
+        k.image = std::make_unique<layoutgen::AlignedImage>(
+            layoutgen::writeVld(moduletest::moduleLayout(mom, _vlkLeafStatus::kKIND_PLAIN)));
+        k.data = std::make_unique<VlkDataInst>(k.image->chunk(), k.image->size, false);
+        ASSERT_TRUE(k.data->SetCurrentTrunkData(0));
+        ASSERT_TRUE(k.data->SetCurrentBranchData(0));
+        ASSERT_TRUE(k.data->SetCurrentLeafData(0));
+        ASSERT_TRUE(k.data->SetCurrentMomData(uint32_t(-1), 0));
+        trunk.dataInst = k.data.get();
+        branch.trunkStatus = &trunk;
+        branch.dataInst = k.data.get();
+        leaf.trunkStatus = &trunk;
+        leaf.branchStatus = &branch;
+        leaf.dataInst = k.data.get();
+        leaf.kind = _vlkLeafStatus::kKIND_PLAIN;
+        kept.push_back(std::move(k));
+    }
+    struct Kept
+    {
+        std::unique_ptr<layoutgen::AlignedImage> image;
+        std::unique_ptr<VlkDataInst> data;
+    };
+    std::vector<Kept> kept;
+
+    // One frame from the identity (or the given matrix): the matrix the module leaves.
+    ZrMatrix step(_vlkMomBase* m, float dt, const ZrMatrix* from = nullptr)
+    {
+        ZrMatrix local = from ? *from : identity;
+        m->_serverExec(&local, dt);
+        m->_localTime += dt;
+        return local;
+    }
+    static TzVector where(const ZrMatrix& m) { return {m.m[0][3], m.m[1][3], m.m[2][3], 0}; }
+};
+
+// ---- angles, weights ----
+
+TEST(MotionAngles, DegreesBecomeTruncatedSixteenBitAngles)
+{
+    const struct
+    {
+        float degrees;
+        int32_t angle;
+    } cases[] = {{90, 16384}, {180, 32768}, {-90, -16384}, {30, 5461},
+                 {1, 182},    {0.5f, 91},   {0.004f, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(vlm::angle(c.degrees), c.angle) << c.degrees;
+}
+
+TEST(MotionAngles, APeriodOfZeroOrNotFiniteHoldsTheSwingAtItsPhase)
+{
+    EXPECT_EQ(vlm::sinRate(0.0f), 0.0f);
+    EXPECT_EQ(vlm::sinRate(std::nanf("")), 0.0f);
+    EXPECT_EQ(vlm::sinRate(INFINITY), 0.0f);
+    EXPECT_FLOAT_EQ(vlm::sinRate(120.0f), 3.0f);
+    EXPECT_FLOAT_EQ(vlm::sinSwing(1e30f, 0.0f, 90.0f), 1.0f);
+}
+
+TEST(MotionAngles, TheSineEaseStartsFastAndTheCosineEaseSlowly)
+{
+    // A tenth of the way: sine above linear, one minus cosine below it.
+    EXPECT_GT(vlm::goalWeight(1, 0, 10, 9, 1), 0.1f);
+    EXPECT_LT(vlm::goalWeight(1, 1, 10, 9, 1), 0.1f);
+    EXPECT_FLOAT_EQ(vlm::goalWeight(2, 1, 10, 5, 2), 0.25f);
+    EXPECT_FLOAT_EQ(vlm::goalWeight(2, 0, 10, 5, 2), 0.75f);
+    EXPECT_EQ(vlm::goalWeight(7, 0, 10, 5, 2), 0.0f);
+}
+
+// ---- the first eight kinds ----
+
+TEST_F(MotionModule, NormalAppliesOneFramesValueAfreshInEachFrame)
+{
+    MotionParams p;
+    p.vector[0] = 1.0f;
+    VlmMotionBase* t = start(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, p);
+    ASSERT_NE(t, nullptr);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_FLOAT_EQ(step(t, 1.0f).m[0][3], 1.0f) << "an offset, not a growing amount";
+
+    MotionParams r;
+    r.vector[2] = 90.0f;
+    VlmMotionBase* rot = start(MotionFamily::kROTATE, MotionKind::kNORMAL, r);
+    ASSERT_NE(rot, nullptr);
+    for (int f = 0; f < 2; ++f) {
+        const ZrMatrix m = step(rot, 1.0f);
+        EXPECT_NEAR(m.m[0][0], 0.0f, 1e-5f) << "a fixed quarter turn";
+        EXPECT_NEAR(std::fabs(m.m[1][0]), 1.0f, 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(step(rot, 0.0f).m[0][0], 1.0f) << "a paused trunk is not turned";
+
+    MotionParams s;
+    s.vector[0] = s.vector[1] = s.vector[2] = 1.0f;
+    VlmMotionBase* sc = start(MotionFamily::kSCALE, MotionKind::kNORMAL, s);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_FLOAT_EQ(step(sc, 1.0f).m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(step(sc, 0.5f).m[1][1], 0.5f);
+    EXPECT_FLOAT_EQ(step(sc, 0.0f).m[2][2], 0.0f);
+}
+
+TEST_F(MotionModule, TranslateAddRecomputesRotateAddIntegratesTruncatedAnglesScaleAddGrowsFromOne)
+{
+    MotionParams p;
+    p.vector[0] = 2.0f;
+    VlmMotionBase* t = start(MotionFamily::kTRANSLATE, MotionKind::kADD, p);
+    ASSERT_NE(t, nullptr);
+    for (int f = 0; f < 5; ++f)
+        EXPECT_FLOAT_EQ(step(t, 1.0f).m[0][3], 2.0f * float(f)) << f;
+
+    MotionParams r;
+    r.vector[1] = 1.0f;
+    VlmMotionBase* rot = start(MotionFamily::kROTATE, MotionKind::kADD, r);
+    ASSERT_NE(rot, nullptr);
+    for (int f = 0; f < 361; ++f)
+        step(rot, 1.0f);
+    EXPECT_EQ(rot->_rotation.y, 65520) << "360 additions of 182, not a whole turn";
+    r.vector[1] = 0.004f;
+    VlmMotionBase* slow = start(MotionFamily::kROTATE, MotionKind::kADD, r);
+    for (int f = 0; f < 100; ++f)
+        step(slow, 1.0f);
+    EXPECT_EQ(slow->_rotation.y, 0) << "a speed below one unit a frame never turns";
+
+    MotionParams s;
+    s.vector[0] = s.vector[1] = s.vector[2] = 0.5f;
+    VlmMotionBase* sc = start(MotionFamily::kSCALE, MotionKind::kADD, s);
+    EXPECT_FLOAT_EQ(step(sc, 1.0f).m[0][0], 1.0f);
+    step(sc, 1.0f);
+    EXPECT_FLOAT_EQ(step(sc, 1.0f).m[0][0], 2.0f) << "1 + 0.5 t at t = 2";
+}
+
+TEST_F(MotionModule, AccelFollowsHalfATSquaredInEveryFamily)
+{
+    MotionParams p;
+    p.vector[0] = 2.0f;
+    p.counter = 0;
+    VlmMotionBase* t = start(MotionFamily::kTRANSLATE, MotionKind::kACCEL, p);
+    VlmMotionBase* s = start(MotionFamily::kSCALE, MotionKind::kACCEL, p);
+    MotionParams r = p;
+    r.vector[0] = 4.0f;
+    VlmMotionBase* rot = start(MotionFamily::kROTATE, MotionKind::kACCEL, r);
+    for (int f = 0; f < 8; ++f) {
+        const float tt = float(f);
+        EXPECT_FLOAT_EQ(step(t, 1.0f).m[0][3], tt * tt) << f;
+        EXPECT_FLOAT_EQ(step(s, 1.0f).m[0][0], 1.0f + tt * tt) << f;
+        step(rot, 1.0f);
+        // Each frame's truncated step lands a frame later: 2 t^2 degrees within a unit a frame.
+        EXPECT_NEAR(float(rot->_rotation.x), 2.0f * tt * tt * 182.04445f, float(f) + 1.0f) << f;
+    }
+}
+
+TEST_F(MotionModule, SinSwingsBetweenItsEndsFromItsPhase)
+{
+    MotionParams r;
+    r.period[0] = 360;
+    r.endA[0][0] = 0;
+    r.endB[0][0] = 90;
+    VlmMotionBase* rot = start(MotionFamily::kROTATE, MotionKind::kSIN, r);
+    ASSERT_NE(rot, nullptr);
+    for (int f = 0; f <= 270; ++f) {
+        step(rot, 1.0f);
+        if (f == 0) {
+            EXPECT_EQ(rot->_rotation.x, 8192);
+        }
+        if (f == 90) {
+            EXPECT_EQ(rot->_rotation.x, 16384);
+        }
+        if (f == 270) {
+            EXPECT_EQ(rot->_rotation.x, 0);
+        }
+    }
+
+    MotionParams t;
+    t.period[0] = 60;
+    t.endA[1][0] = 10;
+    t.endB[1][0] = -10;
+    t.phase[0] = 90;
+    VlmMotionBase* tr = start(MotionFamily::kTRANSLATE, MotionKind::kSIN, t);
+    EXPECT_FLOAT_EQ(step(tr, 1.0f).m[1][3], 10.0f) << "a phase of 90 starts at the top";
+    for (int f = 1; f < 30; ++f)
+        step(tr, 1.0f);
+    EXPECT_NEAR(step(tr, 1.0f).m[1][3], -10.0f, 1e-4f);
+
+    MotionParams s;
+    s.period[0] = 120;
+    s.endA[0][0] = 1;
+    s.endB[0][0] = 2;
+    s.endA[1][0] = s.endB[1][0] = s.endA[2][0] = s.endB[2][0] = 1;
+    VlmMotionBase* sc = start(MotionFamily::kSCALE, MotionKind::kSIN, s);
+    EXPECT_FLOAT_EQ(step(sc, 1.0f).m[0][0], 1.5f);
+    EXPECT_GT(step(sc, 1.0f).m[0][0], 1.5f) << "rising";
+}
+
+// A random member over one-value ranges moves exactly as its plain twin.
+TEST_F(MotionModule, OneValueRandomRangesEqualThePlainKindInEveryFamily)
+{
+    const struct
+    {
+        MotionKind random, plain;
+    } pairs[] = {{MotionKind::kRANDOM_NORMAL, MotionKind::kNORMAL},
+                 {MotionKind::kRANDOM_ADD, MotionKind::kADD},
+                 {MotionKind::kRANDOM_ACCEL, MotionKind::kACCEL},
+                 {MotionKind::kRANDOM_SIN, MotionKind::kSIN}};
+    for (MotionFamily f : kFAMILIES) {
+        for (const auto& pr : pairs) {
+            SCOPED_TRACE(std::string(name(f)) + " kind " + std::to_string(int(pr.random)));
+            MotionParams p;
+            const float v[3] = {3.0f, -1.5f, 0.75f};
+            for (int i = 0; i < 3; ++i) {
+                p.vector[i] = p.minimum[i] = p.maximum[i] = v[i];
+                p.endA[i][0] = p.endA[i][1] = v[i];
+                p.endB[i][0] = p.endB[i][1] = -2.0f * v[i];
+            }
+            p.period[0] = p.period[1] = 40;
+            p.phase[0] = p.phase[1] = 30;
+            p.counter = 1; // the branch clock
+            p.source = 2;
+            VlmMotionBase* a = start(f, pr.random, p);
+            VlmMotionBase* b = start(f, pr.plain, p);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            for (int n = 0; n < 30; ++n) {
+                branch.time = float(n);
+                const ZrMatrix ma = step(a, 1.0f), mb = step(b, 1.0f);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_NEAR(ma.m[r][c], mb.m[r][c], 2e-4f * (1.0f + std::fabs(mb.m[r][c])))
+                            << "frame " << n << " [" << r << "][" << c << "]";
+                if (f == MotionFamily::kROTATE) {
+                    ASSERT_EQ(a->_rotation.x, b->_rotation.x) << "frame " << n;
+                    ASSERT_EQ(a->_rotation.z, b->_rotation.z) << "frame " << n;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MotionModule, RandomSourcesKeysAndRedraws)
+{
+    MotionParams p;
+    p.maximum[0] = p.maximum[1] = p.maximum[2] = 100.0f;
+    // Source 0: the batch index is part of the key, so two leaves of a batch differ.
+    p.source = 0;
+    leaf.makeIndex = 0;
+    VlmMotionBase* a = start(MotionFamily::kTRANSLATE, MotionKind::kRANDOM_NORMAL, p);
+    const float first0 = step(a, 1.0f).m[0][3];
+    leaf.makeIndex = 1;
+    VlmMotionBase* b = start(MotionFamily::kTRANSLATE, MotionKind::kRANDOM_NORMAL, p);
+    EXPECT_NE(first0, step(b, 1.0f).m[0][3]);
+    // The table value of key 0 + 2 for z, 0 + 1 for y, 0 for x (leaf 0).
+    leaf.makeIndex = 0;
+    VlmMotionBase* c = start(MotionFamily::kTRANSLATE, MotionKind::kRANDOM_NORMAL, p);
+    const ZrMatrix mc = step(c, 1.0f);
+    EXPECT_FLOAT_EQ(mc.m[0][3], 100.0f * _vlkGetEasyRndFloat(0));
+    EXPECT_FLOAT_EQ(mc.m[2][3], 100.0f * _vlkGetEasyRndFloat(2));
+
+    // A source outside 0 to 3 draws 0, not the minimum: such a scale flattens, such a
+    // RandomAdd keeps 1.
+    p.source = 7;
+    p.minimum[0] = p.minimum[1] = p.minimum[2] = 5.0f;
+    VlmMotionBase* z = start(MotionFamily::kTRANSLATE, MotionKind::kRANDOM_NORMAL, p);
+    EXPECT_EQ(step(z, 1.0f).m[0][3], 0.0f);
+    VlmMotionBase* flat = start(MotionFamily::kSCALE, MotionKind::kRANDOM_NORMAL, p);
+    EXPECT_EQ(step(flat, 1.0f).m[0][0], 0.0f);
+    VlmMotionBase* one = start(MotionFamily::kSCALE, MotionKind::kRANDOM_ADD, p);
+    step(one, 1.0f);
+    EXPECT_EQ(step(one, 1.0f).m[1][1], 1.0f);
+
+    // Source 3 draws again in every frame but the window's first and frames of dt 0.
+    p.source = 3;
+    p.minimum[0] = 0.0f;
+    VlmMotionBase* r = start(MotionFamily::kROTATE, MotionKind::kRANDOM_NORMAL, p);
+    auto* rn = static_cast<_vlmRotateRandomNormal*>(r);
+    step(r, 1.0f);
+    const float first = rn->_drawn[0];
+    step(r, 0.0f);
+    EXPECT_EQ(rn->_drawn[0], first) << "dt 0 keeps the draw";
+    step(r, 1.0f);
+    EXPECT_NE(rn->_drawn[0], first);
+
+    // Uniform scale: one factor from the x range, whatever y and z hold.
+    p.source = 2;
+    p.uniform = 1;
+    p.minimum[0] = 0.5f;
+    p.maximum[0] = 2.0f;
+    p.minimum[1] = p.maximum[1] = 9.0f;
+    VlmMotionBase* u = start(MotionFamily::kSCALE, MotionKind::kRANDOM_NORMAL, p);
+    const ZrMatrix mu = step(u, 1.0f);
+    EXPECT_EQ(mu.m[0][0], mu.m[1][1]);
+    EXPECT_EQ(mu.m[0][0], mu.m[2][2]);
+    EXPECT_GE(mu.m[0][0], 0.5f);
+    EXPECT_LE(mu.m[0][0], 2.0f);
+}
+
+TEST_F(MotionModule, AfterTheWindowTheValueStaysOnlyWithKeepRunningAndKeepAffection)
+{
+    const struct
+    {
+        uint32_t flags;
+        bool stays;
+    } cases[] = {{0, false},
+                 {VLD_MOM_AFTER_CALLS, false},
+                 {VLD_MOM_KEEP_AFFECTION, false},
+                 {VLD_MOM_AFTER_CALLS | VLD_MOM_KEEP_AFFECTION, true}};
+    for (const auto& c : cases) {
+        MotionParams p;
+        p.vector[0] = 3.0f;
+        VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kADD, p, c.flags, 4.0f);
+        float last = 0.0f;
+        for (int f = 0; f <= 4; ++f)
+            last = step(m, 1.0f).m[0][3];
+        EXPECT_FLOAT_EQ(last, 12.0f);
+        EXPECT_FLOAT_EQ(step(m, 1.0f).m[0][3], c.stays ? 12.0f : 0.0f) << "flags " << c.flags;
+    }
+}
+
+TEST_F(MotionModule, DrawSideTypesNeverMoveTheElement)
+{
+    for (uint32_t type : {5u, 6u}) {
+        MotionParams p;
+        p.vector[0] = 3.0f;
+        p.transType = type;
+        VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, p);
+        EXPECT_TRUE(m->_stateBits & _vlkMomBase::kDRAW);
+        EXPECT_EQ(step(m, 1.0f).m[0][3], 0.0f);
+        VlmMotionBase* r = start(MotionFamily::kTRANSLATE, MotionKind::kRANDOM_ADD, p);
+        EXPECT_EQ(step(r, 1.0f).m[0][3], 0.0f);
+    }
+}
+
+// ---- the goal kinds ----
+
+MotionGoalItem item(float x, float y, float z, float duration, int32_t cont = 1)
+{
+    MotionGoalItem it;
+    it.value[0] = x;
+    it.value[1] = y;
+    it.value[2] = z;
+    it.duration[0] = it.duration[1] = duration;
+    it.range[0][0] = it.range[0][1] = x;
+    it.range[1][0] = it.range[1][1] = y;
+    it.range[2][0] = it.range[2][1] = z;
+    it.cont = cont;
+    return it;
+}
+
+TEST_F(MotionModule, TranslateGoalWalksItsLocalPointsForEverOrHoldsAtTheLast)
+{
+    for (int32_t lastContinue : {1, 0}) {
+        MotionParams p;
+        p.items = {item(10, 0, 0, 60), item(10, 20, 0, 60, lastContinue)};
+        VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kGOAL, p);
+        ASSERT_NE(m, nullptr);
+        TzVector at[241];
+        for (int f = 0; f <= 240; ++f)
+            at[f] = where(step(m, 1.0f));
+        EXPECT_FLOAT_EQ(at[0].x, 0.0f);
+        EXPECT_NEAR(at[30].x, 5.0f, 1e-4f);
+        EXPECT_NEAR(at[60].x, 10.0f, 1e-4f);
+        EXPECT_NEAR(at[90].y, 10.0f, 1e-4f);
+        EXPECT_NEAR(at[120].y, 20.0f, 1e-4f);
+        if (lastContinue) {
+            EXPECT_NEAR(at[150].y, 10.0f, 1e-3f) << "back towards point 0";
+            EXPECT_NEAR(at[180].y, 0.0f, 1e-3f);
+        } else {
+            EXPECT_FLOAT_EQ(at[180].y, 20.0f) << "holds at point 1";
+            EXPECT_FLOAT_EQ(at[240].x, 10.0f);
+        }
+    }
+}
+
+TEST_F(MotionModule, RotateAndScaleGoalFrameSequences)
+{
+    MotionParams r;
+    r.items = {item(0, 90, 0, 10, 0)};
+    VlmMotionBase* rot = start(MotionFamily::kROTATE, MotionKind::kGOAL, r);
+    for (int n = 1; n <= 12; ++n) {
+        step(rot, 1.0f);
+        const int32_t expected = n <= 10 ? vlm::angle(9.0f * float(n - 1)) : 16384;
+        EXPECT_EQ(rot->_rotation.y, expected) << "frame " << n;
+    }
+    // Entered five units late, it starts half way.
+    VlmMotionBase* late = start(MotionFamily::kROTATE, MotionKind::kGOAL, r);
+    late->_localTime = 5.0f;
+    step(late, 1.0f);
+    EXPECT_EQ(late->_rotation.y, 8192);
+
+    MotionParams s;
+    s.items = {item(2, 2, 2, 10, 0)};
+    VlmMotionBase* sc = start(MotionFamily::kSCALE, MotionKind::kGOAL, s);
+    for (int n = 1; n <= 12; ++n) {
+        const float expected = n <= 10 ? 1.0f + 0.1f * float(n - 1) : 2.0f;
+        EXPECT_NEAR(step(sc, 1.0f).m[0][0], expected, 1e-5f) << "frame " << n;
+    }
+
+    // AddGoal: the scale starts at 0 and its rate at 1, easing to 0 over ten frames.
+    MotionParams a;
+    a.items = {item(0, 0, 0, 10, 0)};
+    VlmMotionBase* ag = start(MotionFamily::kSCALE, MotionKind::kADD_GOAL, a);
+    const float expected[] = {1.0f, 1.9f, 2.7f, 3.4f, 4.0f, 4.5f, 4.9f, 5.2f, 5.4f, 5.5f, 5.5f, 5.5f};
+    for (int n = 0; n < 12; ++n)
+        EXPECT_NEAR(step(ag, 1.0f).m[0][0], expected[n], 1e-5f) << "frame " << n + 1;
+}
+
+TEST_F(MotionModule, AZeroDurationCycleDisablesGoalsAndEachFamilyAppliesWhatItsGoalKeeps)
+{
+    MotionParams p;
+    p.items = {item(30, 0, 0, 0), item(60, 0, 0, 0), item(90, 0, 0, 0)};
+    for (MotionFamily f : kFAMILIES) {
+        SCOPED_TRACE(name(f));
+        VlmMotionBase* g = start(f, MotionKind::kGOAL, p);
+        const ZrMatrix m = step(g, 1.0f);
+        EXPECT_TRUE(g->disabled());
+        if (f == MotionFamily::kROTATE) {
+            EXPECT_EQ(g->_rotation.x, vlm::angle(30)) << "item 0's rotation, loaded last";
+            EXPECT_NEAR(m.m[1][1], std::cos(float(vlm::angle(30)) * vlm::kANGLE_TO_RADIAN), 1e-5f);
+        } else {
+            EXPECT_EQ(m.m[0][3], 0.0f) << "no offset";
+            EXPECT_EQ(m.m[0][0], 1.0f) << "no scale";
+        }
+        VlmMotionBase* rg = start(f, MotionKind::kRANDOM_GOAL, p);
+        const ZrMatrix mr = step(rg, 1.0f);
+        EXPECT_TRUE(rg->disabled());
+        EXPECT_EQ(mr.m[0][0], 1.0f);
+        EXPECT_EQ(mr.m[0][3], 0.0f);
+        EXPECT_EQ(mr.m[1][1], 1.0f);
+    }
+}
+
+TEST_F(MotionModule, AHugeClockTakesItsPlaceInTheCycleInBoundedTime)
+{
+    MotionParams p;
+    p.counter = 1; // the branch clock
+    p.items = {item(10, 0, 0, 10), item(30, 0, 0, 20)};
+    for (MotionFamily f : kFAMILIES) {
+        SCOPED_TRACE(name(f));
+        // One cycle of 30 and 5 in: the segment to item 0 starts from item 1's goal.
+        branch.time = 35.0f;
+        VlmMotionBase* near = start(f, MotionKind::kGOAL, p);
+        const ZrMatrix a = step(near, 1.0f);
+        if (f == MotionFamily::kTRANSLATE) {
+            EXPECT_FLOAT_EQ(a.m[0][3], 20.0f) << "half way from item 1's goal to item 0's";
+        }
+        // 33332 whole cycles later: the same place.
+        branch.time = 30.0f * 33333.0f + 5.0f; // 999995, exact in a float
+        VlmMotionBase* far = start(f, MotionKind::kGOAL, p);
+        const ZrMatrix b = step(far, 1.0f);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << r << "," << c;
+        // Beyond any count of rounds, and NaN: it ends.
+        for (float t : {3e38f, std::nanf(""), -1e30f}) {
+            branch.time = t;
+            VlmMotionBase* m = start(f, MotionKind::kGOAL, p);
+            step(m, 1.0f);
+            step(m, 1.0f);
+        }
+        // Negative durations count as 0.
+        MotionParams n = p;
+        n.items[1].duration[0] = -20.0f;
+        branch.time = 1e30f;
+        VlmMotionBase* neg = start(f, MotionKind::kGOAL, n);
+        step(neg, 1.0f);
+    }
+}
+
+TEST_F(MotionModule, ControlCallsJumpToItemsInsideTheList)
+{
+    MotionParams p;
+    p.items = {item(10, 0, 0, 10), item(20, 0, 0, 10), item(30, 0, 0, 10)};
+    p.items[0].next = 2;
+    for (MotionFamily f : kFAMILIES) {
+        SCOPED_TRACE(name(f));
+        auto* g = static_cast<VlmGoalBase*>(start(f, MotionKind::kGOAL, p));
+        for (int n = 0; n < 5; ++n)
+            step(g, 1.0f);
+        const float before = g->_cur[0];
+        g->ControlCallback(1, 5);
+        g->ControlCallback(1, -1);
+        g->ControlCallback(3, 0);
+        EXPECT_EQ(g->_index, 0u) << "targets outside the list and other kinds do nothing";
+        g->ControlCallback(0, 0);
+        EXPECT_EQ(g->_index, 2u) << "kind 0 takes the item's next";
+        EXPECT_EQ(g->_start[0], before) << "from where it was";
+        g->ControlCallback(1, 1);
+        EXPECT_EQ(g->_index, 1u);
+        EXPECT_FLOAT_EQ(g->_remaining, 10.0f);
+    }
+    // Through the trunk's control call: the record's code addresses the module.
+    auto* g = static_cast<VlmGoalBase*>(start(MotionFamily::kROTATE, MotionKind::kGOAL, p));
+    step(g, 1.0f);
+    g->_setMomentumControlId(0, 1, 2);
+    EXPECT_EQ(g->_index, 2u);
+}
+
+TEST_F(MotionModule, LocalThenAbsoluteItemsKeepTheElementWhereItWas)
+{
+    ZrMatrix moved = identity;
+    moved.m[0][3] = 100.0f;
+    MotionParams p;
+    p.items = {item(10, 0, 0, 0), item(0, 0, 0, 10, 0)};
+    p.items[0].position = 0;
+    p.items[1].position = 1;
+    VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kGOAL, p);
+    EXPECT_FLOAT_EQ(step(m, 1.0f, &moved).m[0][3], 110.0f) << "the local jump, in the leaf's axes";
+    // The absolute segment starts at the converted point (110) and ends at 0.
+    EXPECT_NEAR(step(m, 1.0f, &moved).m[0][3], 99.0f, 1e-4f);
+
+    // Position kind 2 follows the matrix; kind -1 without a model and kind 7 hold the result.
+    MotionParams r;
+    r.items = {item(5, 0, 0, 0, 0)};
+    r.items[0].position = 2;
+    VlmMotionBase* rel = start(MotionFamily::kTRANSLATE, MotionKind::kGOAL, r);
+    EXPECT_FLOAT_EQ(step(rel, 1.0f, &moved).m[0][3], 105.0f);
+    moved.m[0][3] = 200.0f;
+    EXPECT_FLOAT_EQ(step(rel, 1.0f, &moved).m[0][3], 205.0f);
+    for (int32_t kind : {-1, 7}) {
+        r.items = {item(5, 0, 0, 10, 0)};
+        r.items[0].position = kind;
+        VlmMotionBase* h = start(MotionFamily::kTRANSLATE, MotionKind::kGOAL, r);
+        EXPECT_FLOAT_EQ(step(h, 1.0f, &moved).m[0][3], 0.0f) << kind;
+    }
+}
+
+TEST_F(MotionModule, AddGoalCountsFramesAndStopsWhenItsOnlyItemRunsOut)
+{
+    MotionParams p;
+    p.items = {item(2, 0, 0, 4)};
+    VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kADD_GOAL, p);
+    // dt 0.5: four calls make the segment whatever the step.
+    for (int n = 0; n < 4; ++n)
+        step(m, 0.5f);
+    EXPECT_FALSE(m->disabled());
+    step(m, 0.5f);
+    EXPECT_TRUE(m->disabled());
+    EXPECT_EQ(step(m, 0.5f).m[0][3], 0.0f) << "a disabled AddGoal applies nothing";
+
+    // Rotate AddGoal: once the item holds, the angle keeps growing at the goal speed.
+    p.items = {item(1, 0, 0, 2, 0)};
+    VlmMotionBase* r = start(MotionFamily::kROTATE, MotionKind::kADD_GOAL, p);
+    for (int n = 0; n < 3; ++n)
+        step(r, 1.0f);
+    const int32_t held = r->_rotation.x;
+    step(r, 1.0f);
+    EXPECT_EQ(r->_rotation.x - held, 182);
+}
+
+TEST_F(MotionModule, ARandomGoalOfMaximumDurationZeroJumpsToItsDrawnPoint)
+{
+    MotionParams p;
+    p.source = 2;
+    p.items = {item(0, 0, 0, 0, 0)};
+    p.items[0].range[0][0] = 4.0f;
+    p.items[0].range[0][1] = 8.0f;
+    p.items[0].position = 1;
+    VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kRANDOM_GOAL, p);
+    const float x = step(m, 1.0f).m[0][3];
+    EXPECT_GE(x, 4.0f);
+    EXPECT_LE(x, 8.0f);
+}
+
+TEST_F(MotionModule, ModulesDisabledAtConstructionStayDisabledAfterARestart)
+{
+    MotionParams empty;
+    MotionParams oneKey;
+    oneKey.keys = {{0, {1, 2, 3}}};
+    const struct
+    {
+        MotionFamily family;
+        MotionKind kind;
+        const MotionParams* p;
+    } cases[] = {{MotionFamily::kTRANSLATE, MotionKind::kGOAL, &empty},
+                 {MotionFamily::kTRANSLATE, MotionKind::kSPLINE, &oneKey},
+                 {MotionFamily::kROTATE, MotionKind::kADD_GOAL, &empty},
+                 {MotionFamily::kSCALE, MotionKind::kRANDOM_GOAL, &empty}};
+    for (const auto& c : cases) {
+        VlmMotionBase* m = start(c.family, c.kind, *c.p);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->disabled());
+        m->initializeState(0.0f);
+        EXPECT_TRUE(m->disabled()) << name(c.family) << " " << int(c.kind);
+        const ZrMatrix after = step(m, 1.0f);
+        EXPECT_EQ(after.m[0][3], 0.0f);
+        EXPECT_EQ(after.m[0][0], 1.0f);
+    }
+    // A Goal disabled by its cycle runs its loop again after a restart.
+    MotionParams zero;
+    zero.items = {item(1, 0, 0, 0)};
+    VlmMotionBase* g = start(MotionFamily::kSCALE, MotionKind::kGOAL, zero);
+    step(g, 1.0f);
+    EXPECT_TRUE(g->disabled());
+    g->initializeState(0.0f);
+    EXPECT_FALSE(g->disabled());
+}
+
+TEST_F(MotionModule, ASplineFollowsItsKeysAndHoldsTheLast)
+{
+    MotionParams p;
+    p.keys = {{0, {0, 0, 0}}, {60, {60, 0, 0}}};
+    p.coordinate = -1;
+    VlmMotionBase* m = start(MotionFamily::kTRANSLATE, MotionKind::kSPLINE, p);
+    ASSERT_NE(m, nullptr);
+    float x[70];
+    for (int f = 0; f < 70; ++f)
+        x[f] = step(m, 1.0f).m[0][3];
+    EXPECT_FLOAT_EQ(x[0], 0.0f);
+    EXPECT_GT(x[30], 10.0f);
+    EXPECT_LT(x[30], 50.0f);
+    EXPECT_NEAR(x[65], 60.0f, 1e-2f);
+    EXPECT_EQ(x[65], x[69]) << "holds the end point";
+    // Equal key times make no spline: off for the window.
+    p.keys[1].time = 0;
+    VlmMotionBase* flat = start(MotionFamily::kTRANSLATE, MotionKind::kSPLINE, p);
+    EXPECT_EQ(step(flat, 1.0f).m[0][3], 0.0f);
+    EXPECT_TRUE(flat->disabled());
+}
+
+TEST_F(MotionModule, AShortRecordIsRefusedAtSetUp)
+{
+    for (MotionFamily f : kFAMILIES) {
+        for (int k = 0; k < 12; ++k) {
+            const uint32_t id = layoutgen::motionId(f, MotionKind(k));
+            if (id == 0xFFFFFFFFu)
+                continue;
+            layoutgen::ParamBlock b = layoutgen::motionBlock(f, MotionKind(k), MotionParams{});
+            b.words.pop_back();
+            b.pointers.clear();
+            keep(layoutgen::paramMom(id, b));
+            uint32_t count = 0;
+            const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+            for (uint32_t i = 0; i < count; ++i) {
+                if (rows[i].id == id) {
+                    EXPECT_EQ(rows[i].setUp(&trunk, &branch, &leaf), nullptr) << id;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace motionmodulestest

@@ -1,0 +1,81 @@
+#pragma once
+// layoutgen: parameter blocks of the value-motion modules (translate 0 to 11, rotate 20 to 30,
+// scale 40 to 50), one writer for every family and kind with the records' fields by name, and
+// their fuzz seeds.
+//
+//     layoutgen::MotionParams p;
+//     p.vector[1] = 90.0f;                       // Normal: 90 degrees per time unit about y
+//     layoutgen::ParamBlock b = layoutgen::motionBlock(MotionFamily::kROTATE, MotionKind::kNORMAL, p);
+//     layoutgen::MomDesc m = layoutgen::paramMom(motionId(MotionFamily::kROTATE, MotionKind::kNORMAL), b);
+#include <cstdint>
+#include <vector>
+
+#include "tools/layoutgen/LayoutGen.h"
+#include "tools/layoutgen/LayoutGenParams.h"
+
+namespace layoutgen {
+
+enum class MotionFamily { kTRANSLATE, kROTATE, kSCALE };
+enum class MotionKind {
+    kNORMAL,
+    kADD,
+    kACCEL,
+    kRANDOM_NORMAL,
+    kRANDOM_ADD,
+    kRANDOM_ACCEL,
+    kSIN,
+    kRANDOM_SIN,
+    kGOAL,
+    kSPLINE, // translate only
+    kADD_GOAL,
+    kRANDOM_GOAL,
+};
+// The module id of a family's member; 0xFFFFFFFF for a kind the family has not (a rotate or
+// scale Spline).
+uint32_t motionId(MotionFamily family, MotionKind kind);
+
+struct MotionGoalItem
+{
+    float value[3] = {0, 0, 0};       // goal point, angles, factors or speeds
+    float range[3][2] = {};           // random items: x, y, z (minimum, maximum)
+    int32_t interpolation = 0;        // 0 linear, 1 sine ease, 2 power ease
+    float duration[2] = {0, 0};       // random items: minimum, maximum; else [0]
+    float exponent[2] = {1, 1};
+    int32_t direction = 0;
+    int32_t position = 0; // translate Goal and RandomGoal: 0 local, 1 absolute, 2 relative, -1 node
+    int32_t node = 0;
+    int32_t cont = 1;
+    int32_t next = -1;
+};
+
+struct MotionSplineKey
+{
+    float time = 0;
+    float point[3] = {0, 0, 0};
+    float tension = 0, continuity = 0, bias = 0, easeTo = 0, easeFrom = 0;
+};
+
+struct MotionParams
+{
+    float vector[3] = {0, 0, 0};          // Normal, Add, Accel
+    float minimum[3] = {0, 0, 0};         // RandomNormal, RandomAdd, RandomAccel
+    float maximum[3] = {0, 0, 0};
+    float period[2] = {60, 60};           // Sin: [0]; RandomSin: minimum, maximum
+    float endA[3][2] = {}, endB[3][2] = {};
+    float phase[2] = {0, 0};
+    int32_t source = 0;
+    uint32_t counter = 0;                 // GT_COUNTER
+    uint32_t transType = 0;               // TRANS_VEC_TYPE (translate)
+    int32_t drawArg = 0;
+    uint32_t uniform = 0;                 // scale random members
+    int32_t coordinate = -1;              // Spline: 0 absolute, -1 local, else a TRANS_VEC_TYPE
+    std::vector<MotionGoalItem> items;    // goal kinds
+    std::vector<MotionSplineKey> keys;    // Spline
+};
+
+ParamBlock motionBlock(MotionFamily family, MotionKind kind, const MotionParams& p);
+
+// Seeds of layout_modules for every member and damaged records.
+void appendMotionSeeds(std::vector<Variant>& out);
+
+} // namespace layoutgen
