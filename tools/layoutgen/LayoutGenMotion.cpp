@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenPlaySeeds.h"
 
 namespace layoutgen {
 
@@ -132,6 +133,126 @@ ParamBlock motionBlock(MotionFamily family, MotionKind kind, const MotionParams&
     }
     tail(b, family, kind, p);
     return b;
+}
+
+std::vector<MotionCell> motionFixtureCells(MotionFamily family)
+{
+    constexpr MotionKind kKINDS[] = {
+        MotionKind::kNORMAL,   MotionKind::kADD,         MotionKind::kACCEL,
+        MotionKind::kRANDOM_NORMAL, MotionKind::kRANDOM_ADD, MotionKind::kRANDOM_ACCEL,
+        MotionKind::kSIN,      MotionKind::kRANDOM_SIN,  MotionKind::kGOAL,
+        MotionKind::kSPLINE,   MotionKind::kADD_GOAL,    MotionKind::kRANDOM_GOAL};
+    // The channel each family moves: x offset, z angle, x factor.
+    const int axis = family == MotionFamily::kROTATE ? 2 : 0;
+    const float neutral = family == MotionFamily::kSCALE ? 1.0f : 0.0f;
+    // What every member reaches at t = 20: 3 units, 90 degrees, twice the width.
+    const float target = family == MotionFamily::kTRANSLATE ? 3.0f
+                         : family == MotionFamily::kROTATE  ? 90.0f
+                                                            : 2.0f;
+    const float gain = target - neutral;
+    std::vector<MotionCell> cells;
+    for (MotionKind kind : kKINDS) {
+        if (motionId(family, kind) == 0xFFFFFFFFu)
+            continue;
+        const uint32_t n = uint32_t(cells.size());
+        MotionCell cell{kind, -8.4f + 8.4f * float(n % 3), 9.0f - 6.0f * float(n / 3), {}, target};
+        MotionParams& p = cell.params;
+        p.source = 2;
+        for (int i = 0; i < 3; ++i) {
+            p.endA[i][0] = p.endA[i][1] = p.endB[i][0] = p.endB[i][1] = neutral;
+            p.vector[i] = p.minimum[i] = p.maximum[i] = family == MotionFamily::kSCALE ? 1.0f : 0.0f;
+        }
+        float v = 0.0f;
+        switch (kind) {
+        case MotionKind::kNORMAL:
+        case MotionKind::kRANDOM_NORMAL:
+            v = target; // one frame's value at dt 1
+            break;
+        case MotionKind::kADD:
+        case MotionKind::kRANDOM_ADD:
+            v = gain / 20.0f;
+            break;
+        case MotionKind::kACCEL:
+        case MotionKind::kRANDOM_ACCEL:
+            v = gain / 200.0f; // half of a t^2 at t = 20
+            break;
+        case MotionKind::kSIN:
+        case MotionKind::kRANDOM_SIN:
+            // From the neutral value through the target at the swing's centre at t = 20.
+            p.period[0] = p.period[1] = 80.0f;
+            p.endA[axis][0] = p.endA[axis][1] = neutral;
+            p.endB[axis][0] = p.endB[axis][1] = 2.0f * target - neutral;
+            p.phase[0] = p.phase[1] = -90.0f;
+            break;
+        case MotionKind::kGOAL:
+        case MotionKind::kRANDOM_GOAL: {
+            MotionGoalItem it;
+            for (int i = 0; i < 3; ++i)
+                it.value[i] = it.range[i][0] = it.range[i][1] = neutral;
+            it.value[axis] = it.range[axis][0] = it.range[axis][1] = target;
+            it.duration[0] = it.duration[1] = 20.0f;
+            it.cont = 0;
+            p.items = {it};
+            break;
+        }
+        case MotionKind::kADD_GOAL: {
+            // The speed reaches its goal after one call; 20 calls later the sum is the target.
+            MotionGoalItem it;
+            it.value[axis] = gain / 20.0f;
+            it.duration[0] = 1.0f;
+            it.cont = 0;
+            p.items = {it};
+            break;
+        }
+        case MotionKind::kSPLINE:
+            p.keys = {{0, {0, 0, 0}}, {20, {target, 0, 0}}};
+            p.coordinate = -1;
+            break;
+        }
+        if (v != 0.0f)
+            p.vector[axis] = p.minimum[axis] = p.maximum[axis] = v;
+        if (family == MotionFamily::kSCALE && kind != MotionKind::kNORMAL
+            && kind != MotionKind::kRANDOM_NORMAL)
+            for (int i = 0; i < 3; ++i)
+                if (i != axis)
+                    p.vector[i] = p.minimum[i] = p.maximum[i] = 0.0f;
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+Bytes motionFixtureVld(MotionFamily family)
+{
+    const float half[3][2] = {{0.8f, 0.8f}, {2.0f, 1.0f}, {1.0f, 1.0f}};
+    const float* h = half[int(family)];
+    BranchDesc branch;
+    branch.flags = 0x01;
+    branch.branchId = 1;
+    for (const MotionCell& cell : motionFixtureCells(family)) {
+        LeafDesc leaf;
+        leaf.kind = 8;
+        leaf.nearMin = 1.0f;
+        leaf.quad[0] = -h[0];
+        leaf.quad[1] = -h[1];
+        leaf.quad[2] = h[0];
+        leaf.quad[3] = h[1];
+        leaf.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE)};
+        MotionParams place;
+        place.vector[0] = cell.x;
+        place.vector[1] = cell.y;
+        place.transType = 1;
+        MomListDesc list;
+        list.listId = 1;
+        list.moms = {paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place)),
+                     paramMom(motionId(family, cell.kind), motionBlock(family, cell.kind, cell.params))};
+        leaf.momLists = {list};
+        branch.leaves.push_back(leaf);
+    }
+    TrunkDesc trunk;
+    trunk.branches = {branch};
+    VldDesc desc;
+    desc.trunks = {trunk};
+    return writePlayingVld(desc, LeafMaking{});
 }
 
 void appendMotionSeeds(std::vector<Variant>& out)

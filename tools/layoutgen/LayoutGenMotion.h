@@ -75,6 +75,24 @@ struct MotionParams
 
 ParamBlock motionBlock(MotionFamily family, MotionKind kind, const MotionParams& p);
 
+// ---- the drawing fixtures ----
+// One quad leaf per member of a family, each in its own cell of a 3 x 4 grid (cell centres x
+// -8.4, 0, 8.4 and y 9, 3, -3, -9 in world units) on the modules' texture (surface 0: columns
+// red, green, blue, white from left to right). Each leaf's chain is a translate Normal of type 1
+// that puts the quad in its cell, then the member. The records are chosen so that at frame 21
+// (t = 20 of a 1-frame step) every translate member has moved its quad (1.6 x 1.6) by the cell's
+// `expected` units along x, every rotate member has turned its quad (4 x 2) by `expected`
+// degrees about z and every scale member has stretched its quad (2 x 2) by `expected` along x.
+struct MotionCell
+{
+    MotionKind kind;
+    float x, y;
+    MotionParams params;
+    float expected;
+};
+std::vector<MotionCell> motionFixtureCells(MotionFamily family);
+Bytes motionFixtureVld(MotionFamily family);
+
 // Seeds of layout_modules for every member and damaged records.
 void appendMotionSeeds(std::vector<Variant>& out);
 
