@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenModules.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 
 namespace layoutgen {
@@ -248,6 +249,53 @@ Bytes motionFixtureVld(MotionFamily family)
         leaf.momLists = {list};
         branch.leaves.push_back(leaf);
     }
+    TrunkDesc trunk;
+    trunk.branches = {branch};
+    VldDesc desc;
+    desc.trunks = {trunk};
+    return writePlayingVld(desc, LeafMaking{});
+}
+
+Bytes motionFieldVld(uint32_t leaves, bool motion)
+{
+    LeafDesc leaf;
+    leaf.kind = 8;
+    leaf.nearMin = float(leaves);
+    leaf.quad[0] = leaf.quad[1] = -0.5f;
+    leaf.quad[2] = leaf.quad[3] = 0.5f;
+    MomListDesc list;
+    list.listId = 1;
+    if (motion) {
+        MotionParams sin;
+        sin.period[0] = 120.0f;
+        sin.endA[0][0] = -2.0f;
+        sin.endB[0][0] = 2.0f;
+        MotionParams add;
+        add.vector[2] = 3.0f;
+        MotionParams goal;
+        MotionGoalItem a, b;
+        a.value[0] = a.value[1] = a.value[2] = 2.0f;
+        a.duration[0] = 60.0f;
+        b.value[0] = b.value[1] = b.value[2] = 0.5f;
+        b.duration[0] = 60.0f;
+        b.interpolation = 1;
+        goal.items = {a, b};
+        list.moms = {
+            paramMom(motionId(MotionFamily::kTRANSLATE, MotionKind::kSIN),
+                     motionBlock(MotionFamily::kTRANSLATE, MotionKind::kSIN, sin)),
+            paramMom(motionId(MotionFamily::kROTATE, MotionKind::kADD),
+                     motionBlock(MotionFamily::kROTATE, MotionKind::kADD, add)),
+            paramMom(motionId(MotionFamily::kSCALE, MotionKind::kGOAL),
+                     motionBlock(MotionFamily::kSCALE, MotionKind::kGOAL, goal))};
+    } else {
+        for (int i = 0; i < 3; ++i)
+            list.moms.push_back(movingMomDesc(1e-4f, 2e-4f, 0.0f, 1e6f, 1.0f, 0.5f));
+    }
+    leaf.momLists = {list};
+    BranchDesc branch;
+    branch.flags = 0x01;
+    branch.branchId = 1;
+    branch.leaves = {leaf};
     TrunkDesc trunk;
     trunk.branches = {branch};
     VldDesc desc;

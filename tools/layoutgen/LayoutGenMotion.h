@@ -93,6 +93,11 @@ struct MotionCell
 std::vector<MotionCell> motionFixtureCells(MotionFamily family);
 Bytes motionFixtureVld(MotionFamily family);
 
+// One trunk, one branch, one textured-quad leaf control making `leaves` endless leaves at the
+// start, each with a translate Sin, a rotate Add and a scale Goal (motion), or with three moving
+// test modules instead (the benchmark's reference).
+Bytes motionFieldVld(uint32_t leaves, bool motion);
+
 // Seeds of layout_modules for every member and damaged records.
 void appendMotionSeeds(std::vector<Variant>& out);
 
