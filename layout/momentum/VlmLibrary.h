@@ -9,3 +9,4 @@
 #include "layout/momentum/vlmTranslate.h"
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
+#include "layout/momentum/vlmMaterialColor.h"

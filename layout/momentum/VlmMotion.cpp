@@ -169,7 +169,7 @@ namespace {
 
 // After this many rounds of the list in one call, E is dropped: a list of drawn durations can
 // come round again and again with an E just above each new round's time.
-constexpr uint32_t kMAX_ROUNDS = 4;
+constexpr uint32_t kGOAL_MAX_ROUNDS = 4;
 
 } // namespace
 
@@ -284,7 +284,7 @@ void VlmGoalBase::runGoal(const ZrMatrix* matrix, float step, const VlmGoalOps& 
             setDisabled();
             return;
         }
-        if (++rounds >= kMAX_ROUNDS)
+        if (++rounds >= kGOAL_MAX_ROUNDS)
             _E = 0.0f;
         else if (std::isfinite(round))
             _E = std::fmod(_E, round);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TzVector vec(const float v[3])
+TzVector motionVector(const float v[3])
 {
     return {v[0], v[1], v[2], 0.0f};
 }
@@ -18,7 +18,7 @@ TzVector vec(const float v[3])
 void translateStart(VlmGoalBase& m, const ZrMatrix* matrix, float out[3])
 {
     const bool local = m._item.position == 0;
-    TzVector s = vec(m._start), r = s;
+    TzVector s = motionVector(m._start), r = s;
     if (!local && m._prevLocal) {
         ZrMatrixCalcPoint(&r, matrix, &s);
     } else if (local && !m._prevLocal) {
@@ -35,7 +35,7 @@ void translateStart(VlmGoalBase& m, const ZrMatrix* matrix, float out[3])
 // -1 to 2, has none.
 bool translateEnd(VlmGoalBase& m, const ZrMatrix* matrix, float out[3])
 {
-    const TzVector g = vec(m._goal);
+    const TzVector g = motionVector(m._goal);
     TzVector p = g;
     switch (m._item.position) {
     case 0:
@@ -76,13 +76,13 @@ const VlmGoalOps kTRANSLATE_GOAL_OPS = {&translateEnd, &translateStart};
 
 void VlmTranslateFamily::apply(VlmMotionBase& m, ZrMatrix* matrix)
 {
-    const TzVector v = vec(m._result);
+    const TzVector v = motionVector(m._result);
     m.CalcTranslateVectorMain(matrix, _vlkMomBase::TRANS_VEC_TYPE(m._type), &v, m._drawArg);
 }
 
 void VlmTranslateFamily::applyGoal(VlmGoalBase& m, ZrMatrix* matrix, bool addGoal)
 {
-    const TzVector v = vec(m._result);
+    const TzVector v = motionVector(m._result);
     if (addGoal || m._item.position == 0)
         ZrMatrixTranslate(matrix, &v, nullptr);
     else
@@ -180,7 +180,7 @@ void _vlmTranslateSpline::Draw(ZrMatrix* matrix, float)
 {
     if (disabled() || !active())
         return;
-    const TzVector v = vec(_result);
+    const TzVector v = motionVector(_result);
     CalcTranslateVectorDraw(matrix, TRANS_VEC_TYPE(_type), &v, _drawArg);
     if (IsDebug() && (_type == TRANS_VEC_LOCAL || _type == TRANS_VEC_WORLD_ADD))
         _vlkDebugDrawKBSpline(&_spline, _length, &_debugMatrix, 100,

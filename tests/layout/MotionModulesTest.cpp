@@ -9,6 +9,7 @@
 
 #include "layout/VlkMomServer.h"
 #include "layout/VldRecords.h"
+#include "layout/momentum/vlmMaterialColor.h"
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
 #include "layout/momentum/vlmTranslate.h"
@@ -87,6 +88,32 @@ protected:
         std::unique_ptr<VlkDataInst> data;
     };
     std::vector<Kept> kept;
+
+    // A colour member over its record.
+    VlmColorBase* colour(uint32_t id, const layoutgen::ColorParams& p)
+    {
+        keep(layoutgen::paramMom(id, layoutgen::colorBlock(id, p)));
+        uint32_t count = 0;
+        const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (rows[i].id != id)
+                continue;
+            _vlkMomBase* m = rows[i].setUp(&trunk, &branch, &leaf);
+            if (m)
+                modules.emplace_back(m);
+            return static_cast<VlmColorBase*>(m);
+        }
+        return nullptr;
+    }
+    // One frame as the leaf runs it: both colours reset, then the module.
+    OvColorReal paint(_vlkMomBase* m, float dt, bool subColour = false)
+    {
+        leaf.color = {1, 1, 1, 1};
+        leaf.subColor = {1, 1, 1, 1};
+        leaf.flags = 0;
+        step(m, dt);
+        return subColour ? leaf.subColor : leaf.color;
+    }
 
     // One frame from the identity (or the given matrix): the matrix the module leaves.
     ZrMatrix step(_vlkMomBase* m, float dt, const ZrMatrix* from = nullptr)
@@ -698,6 +725,171 @@ TEST_F(MotionModule, AShortRecordIsRefusedAtSetUp)
                 }
             }
         }
+    }
+}
+
+// ---- material colours ----
+
+TEST_F(MotionModule, ColourNormalBlendsIntoItsTargetByItsMode)
+{
+    const struct
+    {
+        uint32_t target, blend;
+        OvColorReal expected;
+        bool changed;
+    } cases[] = {{0, 0, {0.5f, 0.25f, 1.0f, 0.5f}, true},
+                 {0, 1, {1.5f, 1.25f, 2.0f, 1.5f}, true},
+                 {0, 2, {0.5f, 0.75f, 0.0f, 0.5f}, true},
+                 {0, 9, {1, 1, 1, 1}, true}, // no change, still marked
+                 {1, 0, {0.5f, 0.25f, 1.0f, 0.5f}, false}};
+    for (const auto& c : cases) {
+        layoutgen::ColorParams p;
+        p.colour[0] = 0.5f;
+        p.colour[1] = 0.25f;
+        p.colour[2] = 1.0f;
+        p.colour[3] = 0.5f;
+        p.target = c.target;
+        p.blend = c.blend;
+        VlmColorBase* m = colour(200, p);
+        ASSERT_NE(m, nullptr);
+        const OvColorReal got = paint(m, 1.0f, c.target != 0);
+        SCOPED_TRACE(testing::Message() << "target " << c.target << ", blend " << c.blend);
+        EXPECT_FLOAT_EQ(got.r, c.expected.r);
+        EXPECT_FLOAT_EQ(got.g, c.expected.g);
+        EXPECT_FLOAT_EQ(got.b, c.expected.b);
+        EXPECT_FLOAT_EQ(got.a, c.expected.a);
+        EXPECT_EQ((leaf.flags & _vlkLeafStatus::kFLAG_COLOR_CHANGED) != 0, c.changed);
+    }
+}
+
+TEST_F(MotionModule, ColourSinRunsFromTroughToCrest)
+{
+    layoutgen::ColorParams p;
+    p.period[0] = 120;
+    p.phase[0] = -90;
+    for (int c = 0; c < 4; ++c) {
+        p.crest[c][0] = 1.0f;
+        p.trough[c][0] = 0.0f;
+    }
+    p.crest[3][0] = p.trough[3][0] = 1.0f;
+    VlmColorBase* m = colour(201, p);
+    float r[61];
+    for (int f = 0; f <= 60; ++f)
+        r[f] = paint(m, 1.0f).r;
+    EXPECT_NEAR(r[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(r[30], 0.5f, 1e-4f);
+    EXPECT_NEAR(r[60], 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(leaf.color.a, 1.0f);
+}
+
+TEST_F(MotionModule, ColourRandomSourcesDrawInRangeAndSourceThreeWaitsForAMovingFrame)
+{
+    layoutgen::ColorParams p;
+    p.source = 3;
+    for (int c = 0; c < 4; ++c) {
+        p.lowest[c] = 0.25f;
+        p.highest[c] = 0.5f;
+    }
+    VlmColorBase* m = colour(202, p);
+    EXPECT_FLOAT_EQ(paint(m, 0.0f).r, 1.0f) << "white until a frame moves";
+    const OvColorReal drawn = paint(m, 1.0f);
+    EXPECT_GE(drawn.r, 0.25f);
+    EXPECT_LE(drawn.a, 0.5f);
+    EXPECT_NE(paint(m, 1.0f).g, drawn.g) << "drawn again";
+    p.source = 7;
+    VlmColorBase* zero = colour(202, p);
+    const OvColorReal z = paint(zero, 1.0f);
+    EXPECT_EQ(z.r + z.g + z.b + z.a, 0.0f);
+    // RandomSin over one-value ranges equals Sin.
+    layoutgen::ColorParams s;
+    s.source = 2;
+    s.period[0] = s.period[1] = 90;
+    s.phase[0] = s.phase[1] = 10;
+    for (int c = 0; c < 4; ++c) {
+        s.crest[c][0] = s.crest[c][1] = 0.2f * float(c + 1);
+        s.trough[c][0] = s.trough[c][1] = 0.1f;
+    }
+    VlmColorBase* a = colour(203, s);
+    VlmColorBase* b = colour(201, s);
+    for (int f = 0; f < 40; ++f) {
+        const OvColorReal ca = paint(a, 1.0f), cb = paint(b, 1.0f);
+        ASSERT_FLOAT_EQ(ca.g, cb.g) << f;
+        ASSERT_FLOAT_EQ(ca.a, cb.a) << f;
+    }
+}
+
+TEST_F(MotionModule, ColourGoalStepsEachChannelAndStopsAZeroCycleAlone)
+{
+    layoutgen::ColorParams p;
+    // r eases linearly to 0 over 10 and holds; g cycles two zero-duration keys; b and a hold 1.
+    p.keys[0] = {{{0, 0}, 0, {10, 10}, {1, 1}, 0, 0, -1}, {{0.5f, 0.5f}, 0, {0, 0}, {1, 1}, 0, 0, -1}};
+    p.keys[1] = {{{0.3f, 0.3f}, 0, {0, 0}}, {{0.6f, 0.6f}, 0, {0, 0}}};
+    p.keys[2] = {{{1, 1}, 0, {0, 0}, {1, 1}, 0, 0}};
+    p.keys[3] = p.keys[2];
+    auto* m = static_cast<_vlmMaterialColorGoal*>(colour(204, p));
+    ASSERT_NE(m, nullptr);
+    for (int n = 1; n <= 12; ++n) {
+        const OvColorReal c = paint(m, 1.0f);
+        const float r = n <= 10 ? 1.0f - 0.1f * float(n - 1) : 0.0f;
+        EXPECT_NEAR(c.r, r, 1e-5f) << "frame " << n;
+        EXPECT_FLOAT_EQ(c.g, 0.3f) << "stopped at key 0, loaded last";
+        EXPECT_FLOAT_EQ(c.b, 1.0f);
+    }
+    EXPECT_FALSE(m->_channels[1].hasKey);
+    EXPECT_TRUE(m->_channels[0].hasKey);
+    // Command 1, channels r and g, key 1: r jumps to 0.5 at once; g runs again.
+    m->ControlCallback(1, (1 << 16) | 0x3);
+    EXPECT_TRUE(m->_channels[1].hasKey);
+    const OvColorReal c = paint(m, 1.0f);
+    EXPECT_FLOAT_EQ(c.r, 0.5f);
+    // Out of range and unselected channels do nothing.
+    m->ControlCallback(1, (7 << 16) | 0xF);
+    EXPECT_EQ(m->_channels[0].index, 1u);
+    // An empty list for any channel disables the module for good.
+    layoutgen::ColorParams e = p;
+    e.keys[3].clear();
+    VlmColorBase* off = colour(204, e);
+    EXPECT_TRUE(off->disabled());
+    off->initializeState(0.0f);
+    EXPECT_TRUE(off->disabled());
+    EXPECT_FLOAT_EQ(paint(off, 1.0f).r, 1.0f);
+}
+
+TEST_F(MotionModule, ColourRandomGoalOfOneValueRangesEqualsGoal)
+{
+    layoutgen::ColorParams p;
+    p.source = 2;
+    for (int c = 0; c < 4; ++c)
+        p.keys[c] = {{{0.2f * float(c), 0.2f * float(c)}, c % 3, {8, 8}, {2, 2}, 1, 1},
+                     {{0.9f, 0.9f}, 1, {5, 5}, {1, 1}, 0, 1}};
+    VlmColorBase* a = colour(205, p);
+    VlmColorBase* b = colour(204, p);
+    for (int f = 0; f < 40; ++f) {
+        const OvColorReal ca = paint(a, 1.0f), cb = paint(b, 1.0f);
+        ASSERT_NEAR(ca.r, cb.r, 1e-6f) << f;
+        ASSERT_NEAR(ca.b, cb.b, 1e-6f) << f;
+    }
+}
+
+TEST_F(MotionModule, ColourByCameraDistanceInterpolatesItsTable)
+{
+    layoutgen::ColorParams p;
+    p.table = {{5, {1, 0, 0, 1}}, {15, {0, 0, 1, 1}}};
+    VlmColorBase* m = colour(206, p);
+    ASSERT_NE(m, nullptr);
+    // The camera stands at (0, 0, 10).
+    ZrMatrix at = identity;
+    const struct
+    {
+        float z;
+        OvColorReal c;
+    } cases[] = {{0, {0.5f, 0, 0.5f, 1}}, {8, {1, 0, 0, 1}}, {-20, {0, 0, 1, 1}}};
+    for (const auto& c : cases) {
+        at.m[2][3] = c.z;
+        leaf.color = {1, 1, 1, 1};
+        step(m, 1.0f, &at);
+        EXPECT_NEAR(leaf.color.r, c.c.r, 1e-5f) << c.z;
+        EXPECT_NEAR(leaf.color.b, c.c.b, 1e-5f) << c.z;
     }
 }
 

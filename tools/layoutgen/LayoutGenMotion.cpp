@@ -136,6 +136,71 @@ ParamBlock motionBlock(MotionFamily family, MotionKind kind, const MotionParams&
     return b;
 }
 
+ParamBlock colorBlock(uint32_t id, const ColorParams& p)
+{
+    ParamBlock b;
+    auto tail = [&] { b.u(p.target).u(p.blend); };
+    switch (id) {
+    case 200:
+        b.f(p.colour[0]).f(p.colour[1]).f(p.colour[2]).f(p.colour[3]);
+        tail();
+        break;
+    case 201:
+        b.f(p.period[0]);
+        for (int c = 0; c < 4; ++c)
+            b.f(p.crest[c][0]).f(p.trough[c][0]);
+        b.f(p.phase[0]).u(p.counter);
+        tail();
+        break;
+    case 202:
+        for (int c = 0; c < 4; ++c)
+            b.f(p.lowest[c]).f(p.highest[c]);
+        b.s(p.source);
+        tail();
+        break;
+    case 203:
+        b.f(p.period[0]).f(p.period[1]);
+        for (int c = 0; c < 4; ++c)
+            b.f(p.crest[c][0]).f(p.crest[c][1]).f(p.trough[c][0]).f(p.trough[c][1]);
+        b.f(p.phase[0]).f(p.phase[1]).s(p.source).u(p.counter);
+        tail();
+        break;
+    case 204:
+    case 205:
+        for (const auto& keys : p.keys) {
+            std::vector<ParamBlock> items;
+            for (const ColorGoalKey& k : keys) {
+                ParamBlock key;
+                if (id == 204)
+                    key.f(k.goal[0]).s(k.curve).f(k.duration[0]).f(k.exponent[0]).u(k.curveFlag);
+                else
+                    key.f(k.goal[0]).f(k.goal[1]).s(k.curve).f(k.duration[0]).f(k.duration[1])
+                        .f(k.exponent[0]).f(k.exponent[1]).u(k.curveFlag);
+                key.u(k.cont).s(k.jump);
+                items.push_back(key);
+            }
+            b.ptr(countedList(items));
+        }
+        if (id == 205)
+            b.s(p.source);
+        b.u(p.counter);
+        tail();
+        break;
+    case 206: {
+        tail();
+        std::vector<ParamBlock> entries;
+        for (const ColorDistance& e : p.table)
+            entries.push_back(
+                floats({e.distance, e.colour[0], e.colour[1], e.colour[2], e.colour[3]}));
+        b.ptr(countedList(entries));
+        break;
+    }
+    default:
+        break;
+    }
+    return b;
+}
+
 std::vector<MotionCell> motionFixtureCells(MotionFamily family)
 {
     constexpr MotionKind kKINDS[] = {
@@ -373,6 +438,35 @@ void appendMotionSeeds(std::vector<Variant>& out)
             out.push_back(
                 {name + "_wild", moduleFuzzInput(id, 8, 0x7F00'0000u, motionBlock(family, kind, w))});
         }
+    }
+    // Colours: each member, and wild ones (NaN, huge and zero durations, bad modes and sources,
+    // control arguments selecting every channel).
+    for (uint32_t id = 200; id <= 206; ++id) {
+        ColorParams p;
+        p.crest[0][1] = 1;
+        p.trough[3][1] = 0.5f;
+        for (int ch = 0; ch < 4; ++ch)
+            p.keys[ch] = {ColorGoalKey{{0.5f, 1}, ch % 3, {10, 20}, {2, 3}, 1, 1, 1},
+                          ColorGoalKey{{1, 0}, 1, {0, 0}, {1, 1}, 0, 1, 0}};
+        p.table = {{5, {1, 0, 0, 1}}, {15, {0, 0, 1, 1}}};
+        const std::string name = "colour_" + std::to_string(id);
+        out.push_back({name, moduleFuzzInput(id, 8, 0x0F01'0000u, colorBlock(id, p))});
+        ColorParams w = p;
+        w.period[0] = 0;
+        w.period[1] = nan;
+        w.phase[0] = huge;
+        w.source = -3;
+        w.blend = 9;
+        w.target = 1;
+        for (auto& keys : w.keys)
+            for (auto& k : keys) {
+                k.duration[0] = k.duration[1] = 0;
+                k.goal[0] = nan;
+                k.curve = 11;
+                k.jump = 1 << 20;
+            }
+        w.table = {{nan, {huge, 0, 0, 1}}, {nan, {0, 0, 0, 0}}, {3, {0, 1, 0, 1}}};
+        out.push_back({name + "_wild", moduleFuzzInput(id, 8, 0x0F00'0000u, colorBlock(id, w))});
     }
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;

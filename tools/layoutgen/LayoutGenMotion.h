@@ -75,6 +75,38 @@ struct MotionParams
 
 ParamBlock motionBlock(MotionFamily family, MotionKind kind, const MotionParams& p);
 
+// ---- material colour modules (200 to 206) ----
+struct ColorGoalKey
+{
+    float goal[2] = {1, 1}; // random keys: lowest, highest; else [0]
+    int32_t curve = 0;
+    float duration[2] = {0, 0};
+    float exponent[2] = {1, 1};
+    uint32_t curveFlag = 0;
+    uint32_t cont = 1;
+    int32_t jump = -1;
+};
+struct ColorDistance
+{
+    float distance = 0;
+    float colour[4] = {1, 1, 1, 1};
+};
+struct ColorParams
+{
+    float colour[4] = {1, 1, 1, 1};           // Normal
+    float period[2] = {60, 60};               // Sin: [0]; RandomSin: shortest, longest
+    float crest[4][2] = {}, trough[4][2] = {}; // per channel r, g, b, a; random: lowest, highest
+    float phase[2] = {0, 0};
+    float lowest[4] = {0, 0, 0, 0}, highest[4] = {1, 1, 1, 1}; // RandomNormal
+    int32_t source = 2;
+    uint32_t counter = 0;
+    uint32_t target = 0;
+    uint32_t blend = 0;
+    std::vector<ColorGoalKey> keys[4]; // Goal, RandomGoal: per channel
+    std::vector<ColorDistance> table;  // SetByCamDist
+};
+ParamBlock colorBlock(uint32_t id, const ColorParams& p);
+
 // ---- the drawing fixtures ----
 // One quad leaf per member of a family, each in its own cell of a 3 x 4 grid (cell centres x
 // -8.4, 0, 8.4 and y 9, 3, -3, -9 in world units) on the modules' texture (surface 0: columns
