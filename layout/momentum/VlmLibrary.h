@@ -10,3 +10,4 @@
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
 #include "layout/momentum/vlmMaterialColor.h"
+#include "layout/momentum/vlmUv.h"

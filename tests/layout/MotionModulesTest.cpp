@@ -13,6 +13,7 @@
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
 #include "layout/momentum/vlmTranslate.h"
+#include "layout/momentum/vlmUv.h"
 #include "tests/layout/ModuleTestSupport.h"
 #include "tools/layoutgen/LayoutGenMotion.h"
 
@@ -891,6 +892,126 @@ TEST_F(MotionModule, ColourByCameraDistanceInterpolatesItsTable)
         EXPECT_NEAR(leaf.color.r, c.c.r, 1e-5f) << c.z;
         EXPECT_NEAR(leaf.color.b, c.c.b, 1e-5f) << c.z;
     }
+}
+
+// ---- UV ----
+
+TEST_F(MotionModule, UvScrollsWrapSwingAndAddUpOnTheLeafsRectangle)
+{
+    auto make = [&](uint32_t id, const layoutgen::UvParams& p) {
+        keep(layoutgen::paramMom(id, layoutgen::uvBlock(id, p)));
+        leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+        uint32_t count = 0;
+        const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (rows[i].id == id) {
+                _vlkMomBase* m = rows[i].setUp(&trunk, &branch, &leaf);
+                modules.emplace_back(m);
+                return m;
+            }
+        return static_cast<_vlkMomBase*>(nullptr);
+    };
+    auto rect = [&](_vlkMomBase* m, float dt) {
+        leaf.uvRect[0] = leaf.uvRect[1] = 0.0f;
+        leaf.uvRect[2] = leaf.uvRect[3] = 1.0f;
+        step(m, dt);
+        return leaf.uvRect[0];
+    };
+    layoutgen::UvParams n;
+    n.speed[0] = 0.25f;
+    n.counter = 1;
+    _vlkMomBase* scroll = make(301, n);
+    const struct
+    {
+        float clock, u;
+    } cases[] = {{5.0f, 0.25f}, {-5.0f, -0.25f}, {3.0f, 0.75f}, {1e30f, 0.0f}};
+    for (const auto& c : cases) {
+        branch.time = c.clock;
+        EXPECT_FLOAT_EQ(rect(scroll, 1.0f), c.u) << c.clock;
+        EXPECT_FLOAT_EQ(leaf.uvRect[2], 1.0f + c.u);
+    }
+    branch.time = 0.0f;
+
+    layoutgen::UvParams s;
+    s.period = 40;
+    s.endsU[1] = 1.0f;
+    _vlkMomBase* swing = make(302, s);
+    float u[11];
+    for (int f = 0; f <= 10; ++f)
+        u[f] = rect(swing, 1.0f);
+    EXPECT_FLOAT_EQ(u[0], 0.5f);
+    EXPECT_NEAR(u[10], 1.0f, 1e-5f) << "a quarter period later";
+}
+
+TEST_F(MotionModule, UvSetTakesTheStepsSentValuesOnly)
+{
+    keep(layoutgen::paramMom(303, layoutgen::uvBlock(303, layoutgen::UvParams{})));
+    leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+    auto* m = static_cast<_vlmUvSet*>(_vlmUvSet::SetUp(&trunk, &branch, &leaf));
+    ASSERT_NE(m, nullptr);
+    modules.emplace_back(m);
+    leaf.uvRect[0] = 0.0f;
+    m->SetExternControlParam(0, 0.1f);
+    m->SetExternControlParam(0, 0.1f);
+    m->SetExternControlParam(4, 5.0f);
+    step(m, 1.0f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[0], 0.2f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[2], 1.2f);
+    m->ClearExternControlParam();
+    leaf.uvRect[0] = 0.0f;
+    step(m, 1.0f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[0], 0.0f) << "nothing unless sent again";
+    // Corners: each value to its own edge.
+    layoutgen::UvParams c;
+    c.corners = 1;
+    keep(layoutgen::paramMom(303, layoutgen::uvBlock(303, c)));
+    leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+    auto* k = static_cast<_vlmUvSet*>(_vlmUvSet::SetUp(&trunk, &branch, &leaf));
+    modules.emplace_back(k);
+    for (uint32_t i = 0; i < 4; ++i)
+        k->SetExternControlParam(i, 0.1f * float(i + 1));
+    leaf.uvRect[0] = leaf.uvRect[1] = 0.0f;
+    leaf.uvRect[2] = leaf.uvRect[3] = 1.0f;
+    step(k, 1.0f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[1], 0.2f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[3], 1.4f);
+}
+
+TEST_F(MotionModule, UvCurveOfTheCameraHeadingWrapsNegativeAngles)
+{
+    VlmList none;
+    EXPECT_EQ(_vlmUvScrollByCameraDirection::CurveValue(none, 30.0f), 0.0f);
+    layoutgen::UvParams p;
+    p.curveU = {{0, 180, 1.0f / 360.0f}};
+    p.curveV = {{0, 10, 0.01f}, {10, 20, 0.02f}};
+    keep(layoutgen::paramMom(300, layoutgen::uvBlock(300, p)));
+    auto* m = static_cast<_vlmUvScrollByCameraDirection*>(
+        _vlmUvScrollByCameraDirection::SetUp(&trunk, &branch, &leaf));
+    ASSERT_NE(m, nullptr);
+    modules.emplace_back(m);
+    EXPECT_FLOAT_EQ(m->CurveValue(m->_curveU, 90.0f), 0.25f);
+    EXPECT_FLOAT_EQ(m->CurveValue(m->_curveU, -90.0f), 0.75f);
+    EXPECT_FLOAT_EQ(m->CurveValue(m->_curveV, 15.0f), 0.1f + 0.1f) << "the segments passed add up";
+    EXPECT_EQ(m->CurveValue(m->_curveV, 25.0f), 0.0f) << "outside every segment";
+    // The rig's camera looks down -z; a reference direction along view x turns to a heading of
+    // 90 degrees about y.
+    p.direction[0] = 1.0f;
+    p.direction[2] = 0.0f;
+    keep(layoutgen::paramMom(300, layoutgen::uvBlock(300, p)));
+    leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+    auto* h = static_cast<_vlmUvScrollByCameraDirection*>(
+        _vlmUvScrollByCameraDirection::SetUp(&trunk, &branch, &leaf));
+    modules.emplace_back(h);
+    leaf.uvRect[0] = 0.0f;
+    step(h, 1.0f);
+    EXPECT_NEAR(std::fabs(h->_u - 0.5f), 0.25f, 1e-3f) << h->_u;
+    EXPECT_FLOAT_EQ(leaf.uvRect[0], h->_u);
+    // An empty curve disables it for good.
+    p.curveV.clear();
+    keep(layoutgen::paramMom(300, layoutgen::uvBlock(300, p)));
+    auto* off = _vlmUvScrollByCameraDirection::SetUp(&trunk, &branch, &leaf);
+    modules.emplace_back(off);
+    EXPECT_TRUE(static_cast<VlmMotionBase*>(off)->disabled());
 }
 
 } // namespace

@@ -201,6 +201,36 @@ ParamBlock colorBlock(uint32_t id, const ColorParams& p)
     return b;
 }
 
+ParamBlock uvBlock(uint32_t id, const UvParams& p)
+{
+    ParamBlock b;
+    auto curve = [](const std::vector<UvSegment>& segments) {
+        std::vector<ParamBlock> items;
+        for (const UvSegment& s : segments)
+            items.push_back(floats({s.from, s.to, s.rate}));
+        return countedList(items);
+    };
+    switch (id) {
+    case 300:
+        b.f(p.direction[0]).f(p.direction[1]).f(p.direction[2]).s(p.surface);
+        b.ptr(curve(p.curveU)).ptr(curve(p.curveV));
+        break;
+    case 301:
+        b.f(p.speed[0]).f(p.speed[1]).s(p.surface).u(p.counter);
+        break;
+    case 302:
+        b.f(p.period).f(p.endsU[0]).f(p.endsU[1]).f(p.endsV[0]).f(p.endsV[1]).f(p.phase)
+            .u(p.counter);
+        break;
+    case 303:
+        b.s(p.surface).u(p.corners);
+        break;
+    default:
+        break;
+    }
+    return b;
+}
+
 std::vector<MotionCell> motionFixtureCells(MotionFamily family)
 {
     constexpr MotionKind kKINDS[] = {
@@ -467,6 +497,27 @@ void appendMotionSeeds(std::vector<Variant>& out)
             }
         w.table = {{nan, {huge, 0, 0, 1}}, {nan, {0, 0, 0, 0}}, {3, {0, 1, 0, 1}}};
         out.push_back({name + "_wild", moduleFuzzInput(id, 8, 0x0F00'0000u, colorBlock(id, w))});
+    }
+    // UV: each member, and wild ones.
+    for (uint32_t id = 300; id <= 303; ++id) {
+        UvParams p;
+        p.curveU = {{0, 90, 0.01f}, {90, 180, 0.002f}};
+        p.curveV = {{0, 45, 0.02f}};
+        p.speed[0] = 0.25f;
+        p.endsU[1] = 1;
+        const std::string name = "uv_" + std::to_string(id);
+        out.push_back({name, moduleFuzzInput(id, 8, 0, uvBlock(id, p))});
+        UvParams w = p;
+        w.direction[0] = nan;
+        w.curveU = {{nan, huge, huge}, {-huge, 0, 1}};
+        w.speed[0] = huge;
+        w.speed[1] = nan;
+        w.period = 0;
+        w.phase = huge;
+        w.surface = 9;
+        w.counter = 5;
+        w.corners = 1;
+        out.push_back({name + "_wild", moduleFuzzInput(id, 0, 0, uvBlock(id, w))});
     }
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;

@@ -107,6 +107,25 @@ struct ColorParams
 };
 ParamBlock colorBlock(uint32_t id, const ColorParams& p);
 
+// ---- UV modules (300 to 303) ----
+struct UvSegment
+{
+    float from = 0, to = 0, rate = 0; // degrees, degrees, UV units per degree
+};
+struct UvParams
+{
+    float direction[3] = {0, 0, 1}; // 300: in the camera's view space
+    std::vector<UvSegment> curveU, curveV;
+    float speed[2] = {0, 0}; // 301
+    float period = 60;       // 302
+    float endsU[2] = {0, 0}, endsV[2] = {0, 0};
+    float phase = 0;
+    int32_t surface = 0;
+    uint32_t counter = 0;
+    uint32_t corners = 0; // 303
+};
+ParamBlock uvBlock(uint32_t id, const UvParams& p);
+
 // ---- the drawing fixtures ----
 // One quad leaf per member of a family, each in its own cell of a 3 x 4 grid (cell centres x
 // -8.4, 0, 8.4 and y 9, 3, -3, -9 in world units) on the modules' texture (surface 0: columns
