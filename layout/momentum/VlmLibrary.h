@@ -11,3 +11,4 @@
 #include "layout/momentum/vlmScale.h"
 #include "layout/momentum/vlmMaterialColor.h"
 #include "layout/momentum/vlmUv.h"
+#include "layout/momentum/vlmSendParam.h"

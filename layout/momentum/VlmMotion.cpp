@@ -359,3 +359,97 @@ void VlmGoalBase::ControlCallback(int32_t kind, int32_t value)
         return;
     load(uint32_t(target), true);
 }
+
+// ---- scalar key sequences ----
+
+namespace {
+
+constexpr uint32_t kSEQUENCE_KEY_WORDS = 7;
+constexpr uint32_t kSEQUENCE_RANDOM_KEY_WORDS = 10;
+constexpr uint32_t kSEQUENCE_MAX_ROUNDS = 4;
+
+} // namespace
+
+void VlmKeySequence::load(uint32_t i, bool random, const vlm::Random* draws, const float* from)
+{
+    start = from ? *from : goal;
+    index = i;
+    hasKey = true;
+    const uint32_t* w = keys.itemRef(i).as<uint32_t>(random ? kSEQUENCE_RANDOM_KEY_WORDS : kSEQUENCE_KEY_WORDS);
+    // A key outside the chunk reads as zeros: it reaches 0 at once and holds there.
+    uint32_t z[kSEQUENCE_RANDOM_KEY_WORDS] = {};
+    if (!w)
+        w = z;
+    if (random) {
+        goalRange[0] = VlmWordFloat(w, 0);
+        goalRange[1] = VlmWordFloat(w, 1);
+        curve = int32_t(w[2]);
+        exponentRange[0] = VlmWordFloat(w, 5);
+        exponentRange[1] = VlmWordFloat(w, 6);
+        curveFlag = w[7];
+        cont = w[8];
+        jump = int32_t(w[9]);
+        duration = vlm::duration(draws->draw(VlmWordFloat(w, 3), VlmWordFloat(w, 4), 0));
+        goal = draws->draw(goalRange[0], goalRange[1], 1);
+        exponent = draws->draw(exponentRange[0], exponentRange[1], 2);
+    } else {
+        goal = VlmWordFloat(w, 0);
+        curve = int32_t(w[1]);
+        duration = vlm::duration(VlmWordFloat(w, 2));
+        exponent = VlmWordFloat(w, 3);
+        curveFlag = w[4];
+        cont = w[5];
+        jump = int32_t(w[6]);
+    }
+    remaining = duration;
+    if (remaining == 0.0f)
+        value = goal;
+}
+
+VlmKeySequence::Result VlmKeySequence::step(float dt, bool random, const vlm::Random* draws)
+{
+    const uint32_t n = keys.count();
+    const uint32_t entry = index;
+    bool allZero = true;
+    float round = 0.0f;
+    uint32_t rounds = 0;
+    for (;;) {
+        if (spend < remaining) {
+            remaining -= spend;
+            spend = vlm::finite(dt);
+            if (duration == 0.0f) {
+                value = goal;
+            } else {
+                const float f = curve < 0 || curve > 2
+                                    ? otherCurve
+                                    : vlm::goalWeight(curve, curveFlag != 0 ? 1 : 0, duration,
+                                                      remaining, exponent);
+                value = start + (goal - start) * f;
+            }
+            return kRUNNING;
+        }
+        if (cont == 0) {
+            value = goal;
+            return kRUNNING;
+        }
+        spend -= remaining;
+        const uint32_t next = index + 1 >= n ? 0 : index + 1;
+        if (rates && next == entry)
+            return kCAME_ROUND;
+        load(next, random, draws);
+        round += duration;
+        if (duration != 0.0f)
+            allZero = false;
+        if (index != entry)
+            continue;
+        // Once round the list: without time spent it would loop for ever (the value holds its
+        // last goal); with time, whole rounds change nothing but the time to spend.
+        if (allZero)
+            return kSTOPPED;
+        if (++rounds >= kSEQUENCE_MAX_ROUNDS)
+            spend = 0.0f;
+        else if (std::isfinite(round))
+            spend = std::fmod(spend, round);
+        round = 0.0f;
+    }
+}

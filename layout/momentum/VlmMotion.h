@@ -563,6 +563,34 @@ private:
 
 // ---- the list-driven kinds ----
 
+// A scalar goal-key sequence over a key list (colour channels, sending modules): a key is
+// [goal][curve][duration][exponent][curve flag][continue][jump], a random key [goal lowest,
+// highest][curve][duration lowest, highest][exponent lowest, highest][curve flag][continue]
+// [jump]. `spend` is the time the next step consumes.
+struct VlmKeySequence
+{
+    enum Result { kRUNNING, kSTOPPED, kCAME_ROUND };
+    VlmList keys;
+    uint32_t index = 0;
+    bool hasKey = false; // a current key; cleared when a cycle of zero durations stops it
+    bool rates = false;  // AddGoal: the value is a rate, a curve outside 0 to 2 reaches the goal
+    float otherCurve = 1.0f; // the factor of a curve outside 0 to 2
+    float value = 0.0f, start = 0.0f, goal = 0.0f;
+    float remaining = 0.0f, spend = 0.0f;
+    float duration = 0.0f, exponent = 0.0f; // of the current key (drawn for random keys)
+    int32_t curve = 0;
+    uint32_t curveFlag = 0, cont = 0;
+    int32_t jump = -1;
+    float goalRange[2] = {0, 0}, exponentRange[2] = {0, 0}; // random keys
+
+    // Loads key i; the start is the previous goal, or `from` when given.
+    void load(uint32_t i, bool random, const vlm::Random* draws, const float* from = nullptr);
+    // One step of dt. kSTOPPED: the keys came round without time (the value holds the last
+    // goal); kCAME_ROUND (rates only): the index came back to where the step began.
+    Result step(float dt, bool random, const vlm::Random* draws);
+};
+
+
 // One goal item, read from its record whatever the family's layout.
 struct VlmGoalItem
 {

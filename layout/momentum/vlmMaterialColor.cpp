@@ -13,20 +13,6 @@ float* colorChannel(OvColorReal& c, uint32_t i)
     return ch[i];
 }
 
-constexpr uint32_t kCOLOR_KEY_WORDS = 7;
-constexpr uint32_t kCOLOR_RANDOM_KEY_WORDS = 10;
-// After this many rounds of a key list in one step the time to spend is dropped (drawn
-// durations can make every round just shorter than what is left).
-constexpr uint32_t kCOLOR_MAX_ROUNDS = 4;
-
-// The curve factor at elapsed time d - r; a curve outside 0 to 2 reaches the goal.
-float colorCurveFactor(int32_t curve, uint32_t flag, float d, float r, float exponent)
-{
-    if (curve < 0 || curve > 2)
-        return 1.0f;
-    return vlm::goalWeight(curve, flag != 0 ? 1 : 0, d, r, exponent);
-}
-
 } // namespace
 
 // ---- the family's blending ----
@@ -168,84 +154,6 @@ void _vlmMaterialColorRandomSin::ExecCallingNow(ZrMatrix*, float step)
 
 // ---- goal-key sequences ----
 
-void VlmColorChannel::load(uint32_t i, bool random, const vlm::Random* draws, const float* from)
-{
-    start = from ? *from : goal;
-    index = i;
-    hasKey = true;
-    const uint32_t* w = keys.itemRef(i).as<uint32_t>(random ? kCOLOR_RANDOM_KEY_WORDS : kCOLOR_KEY_WORDS);
-    // A key outside the chunk reads as zeros: it reaches 0 at once and holds there.
-    uint32_t z[kCOLOR_RANDOM_KEY_WORDS] = {};
-    if (!w)
-        w = z;
-    if (random) {
-        goalRange[0] = VlmWordFloat(w, 0);
-        goalRange[1] = VlmWordFloat(w, 1);
-        curve = int32_t(w[2]);
-        exponentRange[0] = VlmWordFloat(w, 5);
-        exponentRange[1] = VlmWordFloat(w, 6);
-        curveFlag = w[7];
-        cont = w[8];
-        jump = int32_t(w[9]);
-        duration = vlm::duration(draws->draw(VlmWordFloat(w, 3), VlmWordFloat(w, 4), 0));
-        goal = draws->draw(goalRange[0], goalRange[1], 1);
-        exponent = draws->draw(exponentRange[0], exponentRange[1], 2);
-    } else {
-        goal = VlmWordFloat(w, 0);
-        curve = int32_t(w[1]);
-        duration = vlm::duration(VlmWordFloat(w, 2));
-        exponent = VlmWordFloat(w, 3);
-        curveFlag = w[4];
-        cont = w[5];
-        jump = int32_t(w[6]);
-    }
-    remaining = duration;
-    if (remaining == 0.0f)
-        value = goal;
-}
-
-void VlmColorChannel::step(float dt, bool random, const vlm::Random* draws)
-{
-    const uint32_t n = keys.count();
-    const uint32_t entry = index;
-    bool allZero = true;
-    float round = 0.0f;
-    uint32_t rounds = 0;
-    for (;;) {
-        if (spend < remaining) {
-            remaining -= spend;
-            spend = vlm::finite(dt);
-            value = duration == 0.0f
-                        ? goal
-                        : start + (goal - start) * colorCurveFactor(curve, curveFlag, duration,
-                                                               remaining, exponent);
-            return;
-        }
-        if (cont == 0) {
-            value = goal;
-            return;
-        }
-        spend -= remaining;
-        load(index + 1 >= n ? 0 : index + 1, random, draws);
-        round += duration;
-        if (duration != 0.0f)
-            allZero = false;
-        if (index != entry)
-            continue;
-        // Once round the list: without time spent it would loop for ever (the channel stops at
-        // its last goal); with time, whole rounds change nothing but the time to spend.
-        if (allZero) {
-            hasKey = false;
-            return;
-        }
-        if (++rounds >= kCOLOR_MAX_ROUNDS)
-            spend = 0.0f;
-        else if (std::isfinite(round))
-            spend = std::fmod(spend, round);
-        round = 0.0f;
-    }
-}
-
 _vlmMaterialColorGoal::_vlmMaterialColorGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b,
                                              _vlkLeafStatus* l)
     : VlmColorBase(t, b, l, 5)
@@ -261,7 +169,7 @@ _vlmMaterialColorGoal::_vlmMaterialColorGoal(_vlkTrunkStatus* t, _vlkBranchStatu
 void _vlmMaterialColorGoal::ExecCalling1st(ZrMatrix*, float)
 {
     if (!disabled()) {
-        for (VlmColorChannel& ch : _channels) {
+        for (VlmKeySequence& ch : _channels) {
             ch.start = ch.goal = 1.0f;
             ch.index = 0;
             ch.spend = 0.0f;
@@ -270,7 +178,7 @@ void _vlmMaterialColorGoal::ExecCalling1st(ZrMatrix*, float)
     }
     _color = {1.0f, 1.0f, 1.0f, 1.0f};
     const float t = vlm::finite(clock());
-    for (VlmColorChannel& ch : _channels)
+    for (VlmKeySequence& ch : _channels)
         ch.spend = t;
     setActive();
 }
@@ -280,9 +188,9 @@ void _vlmMaterialColorGoal::ExecCallingNow(ZrMatrix*, float step)
     if (disabled())
         return;
     for (uint32_t c = 0; c < 4; ++c) {
-        VlmColorChannel& ch = _channels[c];
-        if (ch.hasKey)
-            ch.step(step, false, nullptr);
+        VlmKeySequence& ch = _channels[c];
+        if (ch.hasKey && ch.step(step, false, nullptr) == VlmKeySequence::kSTOPPED)
+            ch.hasKey = false;
         *colorChannel(_color, c) = ch.value;
     }
 }
@@ -294,7 +202,7 @@ void _vlmMaterialColorGoal::ControlCallback(int32_t command, int32_t argument)
     for (uint32_t c = 0; c < 4; ++c) {
         if (!(uint32_t(argument) & (1u << c)))
             continue;
-        VlmColorChannel& ch = _channels[c];
+        VlmKeySequence& ch = _channels[c];
         int64_t target;
         if (command == 0) {
             if (!ch.hasKey)
@@ -326,7 +234,7 @@ _vlmMaterialColorRandomGoal::_vlmMaterialColorRandomGoal(_vlkTrunkStatus* t, _vl
     if (disabled())
         return;
     for (uint32_t c = 0; c < 4; ++c) {
-        VlmColorChannel& ch = _channels[c];
+        VlmKeySequence& ch = _channels[c];
         ch.start = ch.goal = 1.0f;
         const vlm::Random draws = channelDraws(c);
         ch.load(0, true, &draws);
@@ -344,7 +252,7 @@ vlm::Random _vlmMaterialColorRandomGoal::channelDraws(uint32_t c)
 void _vlmMaterialColorRandomGoal::ExecCalling1st(ZrMatrix*, float)
 {
     const float t = vlm::finite(clock());
-    for (VlmColorChannel& ch : _channels)
+    for (VlmKeySequence& ch : _channels)
         ch.spend = t;
     setActive();
 }
@@ -354,7 +262,7 @@ void _vlmMaterialColorRandomGoal::ExecCallingNow(ZrMatrix*, float step)
     if (disabled())
         return;
     for (uint32_t c = 0; c < 4; ++c) {
-        VlmColorChannel& ch = _channels[c];
+        VlmKeySequence& ch = _channels[c];
         if (ch.hasKey) {
             const vlm::Random draws = channelDraws(c);
             if (hasRun() && _random.source == 3 && step != 0.0f) {
@@ -364,7 +272,8 @@ void _vlmMaterialColorRandomGoal::ExecCallingNow(ZrMatrix*, float step)
                 if (ch.remaining == 0.0f)
                     ch.value = ch.goal;
             }
-            ch.step(step, true, &draws);
+            if (ch.step(step, true, &draws) == VlmKeySequence::kSTOPPED)
+                ch.hasKey = false;
         }
         *colorChannel(_color, c) = ch.value;
     }

@@ -103,25 +103,6 @@ private:
     void draw();
 };
 
-// One channel's goal-key sequence: a key list of its own, stepped by the time it is given.
-struct VlmColorChannel
-{
-    VlmList keys;
-    uint32_t index = 0;
-    bool hasKey = false; // a current key; cleared when a cycle of zero durations stops it
-    float value = 1.0f, start = 1.0f, goal = 1.0f;
-    float remaining = 0.0f, spend = 0.0f;
-    float duration = 0.0f, exponent = 0.0f; // of the current key (drawn for random keys)
-    int32_t curve = 0;
-    uint32_t curveFlag = 0, cont = 0;
-    int32_t jump = -1;
-    float goalRange[2] = {0, 0}, exponentRange[2] = {0, 0}; // random keys
-
-    // Loads key i; the start is the previous goal, or `from` when given.
-    void load(uint32_t i, bool random, const vlm::Random* draws, const float* from = nullptr);
-    void step(float dt, bool random, const vlm::Random* draws);
-};
-
 class _vlmMaterialColorGoal final : public VlmColorBase
 {
 public:
@@ -138,7 +119,7 @@ public:
     // index; command 1: to key (argument >> 16).
     void ControlCallback(int32_t command, int32_t argument) override;
 
-    VlmColorChannel _channels[4];
+    VlmKeySequence _channels[4];
 };
 
 class _vlmMaterialColorRandomGoal final : public VlmColorBase
@@ -155,7 +136,7 @@ public:
     void ExecCallingNow(ZrMatrix* matrix, float step) override;
 
     vlm::Random _random;
-    VlmColorChannel _channels[4];
+    VlmKeySequence _channels[4];
 
 private:
     // The draws of channel c: the key base of the moment plus the channel number.

@@ -12,6 +12,7 @@
 #include "layout/momentum/vlmMaterialColor.h"
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
+#include "layout/momentum/vlmSendParam.h"
 #include "layout/momentum/vlmTranslate.h"
 #include "layout/momentum/vlmUv.h"
 #include "tests/layout/ModuleTestSupport.h"
@@ -1012,6 +1013,199 @@ TEST_F(MotionModule, UvCurveOfTheCameraHeadingWrapsNegativeAngles)
     auto* off = _vlmUvScrollByCameraDirection::SetUp(&trunk, &branch, &leaf);
     modules.emplace_back(off);
     EXPECT_TRUE(static_cast<VlmMotionBase*>(off)->disabled());
+}
+
+// ---- senders ----
+
+class SendRig : public MotionModule
+{
+protected:
+    // A sender of that record, its chain continued by `next`.
+    VlmSendParam* sender(uint32_t id, const layoutgen::SendParams& p, _vlkMomBase* next)
+    {
+        keep(layoutgen::paramMom(id, layoutgen::sendBlock(id, p)));
+        uint32_t count = 0;
+        const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (rows[i].id != id)
+                continue;
+            _vlkMomBase* m = rows[i].setUp(&trunk, &branch, &leaf);
+            if (!m)
+                return nullptr;
+            modules.emplace_back(m);
+            m->_pNext = next;
+            return static_cast<VlmSendParam*>(m);
+        }
+        return nullptr;
+    }
+    _vlmUvSet* receiver()
+    {
+        keep(layoutgen::paramMom(303, layoutgen::uvBlock(303, layoutgen::UvParams{})));
+        leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+        auto* r = static_cast<_vlmUvSet*>(_vlmUvSet::SetUp(&trunk, &branch, &leaf));
+        modules.emplace_back(r);
+        return r;
+    }
+    // One frame of the chain from `first` to the receiver; what the receiver got.
+    float run(_vlkMomBase* first, _vlmUvSet* r, float dt, uint32_t channel = 0)
+    {
+        r->ClearExternControlParam();
+        for (_vlkMomBase* m = first; m; m = m->_pNext) {
+            ZrMatrix local = identity;
+            m->_serverExec(&local, dt);
+            if (m == r)
+                break;
+        }
+        const float got = r->_values[channel];
+        for (_vlkMomBase* m = first; m; m = m->_pNext) {
+            m->_localTime += dt;
+            if (m == r)
+                break;
+        }
+        return got;
+    }
+};
+
+TEST_F(SendRig, SendersAddUpInTheReceiverAndFindItPastOtherSenders)
+{
+    _vlmUvSet* r = receiver();
+    layoutgen::SendParams three;
+    three.rate[0] = 3;
+    VlmSendParam* b = sender(700, three, r);
+    layoutgen::SendParams two;
+    two.rate[0] = 2;
+    two.channels = {0, 0, 1};
+    VlmSendParam* a = sender(700, two, b);
+    EXPECT_FLOAT_EQ(run(a, r, 0.5f), 0.5f * (2 + 2 + 3)) << "channel 0 named twice";
+    EXPECT_EQ(a->_target, r) << "past the other sender";
+    EXPECT_FLOAT_EQ(r->_values[1], 1.0f);
+    r->ClearExternControlParam();
+    EXPECT_EQ(r->_values[0], 0.0f);
+    // Nothing after it, or only senders: disabled, nothing sent.
+    VlmSendParam* alone = sender(700, two, nullptr);
+    VlmSendParam* before = sender(700, two, alone);
+    ZrMatrix m = identity;
+    before->_serverExec(&m, 1.0f);
+    alone->_serverExec(&m, 1.0f);
+    EXPECT_TRUE(before->disabled());
+    EXPECT_TRUE(alone->disabled());
+    // No channel: disabled for good.
+    layoutgen::SendParams none;
+    none.channels.clear();
+    VlmSendParam* mute = sender(700, none, r);
+    mute->initializeState(0.0f);
+    EXPECT_TRUE(mute->disabled());
+}
+
+TEST_F(SendRig, AddLimitsClampWrapOrPass)
+{
+    const struct
+    {
+        uint32_t mode;
+        float t, sent;
+    } cases[] = {{1, 7, 10}, {2, 7, 4}, {2, -3, 4}, {0, 7, 14}};
+    for (const auto& c : cases) {
+        _vlmUvSet* r = receiver();
+        layoutgen::SendParams p;
+        p.rate[0] = 2;
+        p.counter = 1;
+        p.limitMode = c.mode;
+        p.limit[1] = 10;
+        VlmSendParam* s = sender(701, p, r);
+        branch.time = c.t;
+        EXPECT_FLOAT_EQ(run(s, r, 1.0f), c.sent) << "mode " << c.mode << " t " << c.t;
+    }
+    branch.time = 0.0f;
+}
+
+TEST_F(SendRig, GoalAndAddGoalSequences)
+{
+    _vlmUvSet* r = receiver();
+    layoutgen::SendParams p;
+    p.keys = {{{10, 10}, 0, {4, 4}}, {{0, 0}, 0, {4, 4}}};
+    VlmSendParam* g = sender(708, p, r);
+    const float goal[] = {0, 2.5f, 5, 7.5f, 10, 7.5f, 5, 2.5f, 0, 2.5f};
+    for (float v : goal)
+        EXPECT_FLOAT_EQ(run(g, r, 1.0f), v);
+
+    layoutgen::SendParams a;
+    a.keys = {{{1, 1}, 0, {4, 4}}};
+    VlmSendParam* ag = sender(709, a, r);
+    const float sums[] = {0, 0.25f, 0.75f, 1.5f};
+    for (float v : sums)
+        EXPECT_FLOAT_EQ(run(ag, r, 1.0f), v);
+    EXPECT_EQ(run(ag, r, 1.0f), 0.0f) << "the key's time is over: disabled, nothing sent";
+    EXPECT_TRUE(ag->disabled());
+
+    // One key holding its goal keeps sending it; zero durations cycling disable the module.
+    layoutgen::SendParams hold;
+    hold.keys = {{{6, 6}, 0, {2, 2}, {1, 1}, 0, 0}};
+    VlmSendParam* h = sender(708, hold, r);
+    for (int n = 0; n < 5; ++n)
+        run(h, r, 1.0f);
+    EXPECT_FLOAT_EQ(run(h, r, 1.0f), 6.0f);
+    layoutgen::SendParams zero;
+    zero.keys = {{{1, 1}, 0, {0, 0}}, {{2, 2}, 0, {0, 0}}};
+    VlmSendParam* z = sender(708, zero, r);
+    run(z, r, 1.0f);
+    EXPECT_TRUE(z->disabled());
+    // Control: key 1 from where it is.
+    VlmSendParam* c = sender(708, p, r);
+    run(c, r, 1.0f);
+    run(c, r, 1.0f);
+    c->ControlCallback(1, 1);
+    EXPECT_EQ(c->_sequence.index, 1u);
+    EXPECT_FLOAT_EQ(c->_sequence.start, 2.5f);
+    c->ControlCallback(1, 2);
+    EXPECT_EQ(c->_sequence.index, 1u) << "outside the list";
+}
+
+TEST_F(SendRig, EqualSpaceSplineAndRandomKinds)
+{
+    _vlmUvSet* r = receiver();
+    layoutgen::SendParams e;
+    e.rate[0] = 0;
+    e.rate[1] = 8;
+    leaf.makeCount = 5;
+    for (int16_t k = 0; k < 5; ++k) {
+        leaf.makeIndex = k;
+        VlmSendParam* s = sender(712, e, r);
+        EXPECT_FLOAT_EQ(run(s, r, 1.0f), 2.0f * float(k));
+    }
+    leaf.makeCount = 1;
+    leaf.makeIndex = 0;
+    EXPECT_FLOAT_EQ(run(sender(712, e, r), r, 1.0f), 4.0f);
+
+    layoutgen::SendParams sp;
+    sp.spline = {{2, 0}, {3, 4}, {99, 1}};
+    VlmSendParam* s = sender(710, sp, r);
+    float v[8];
+    for (float& x : v)
+        x = run(s, r, 1.0f);
+    EXPECT_FLOAT_EQ(v[0], 0.0f);
+    EXPECT_NEAR(v[2], 4.0f, 1e-4f) << "the second key at time 2";
+    EXPECT_NEAR(v[5], v[7], 1e-6f) << "held from time 5";
+    EXPECT_NEAR(v[5], 1.0f, 1e-3f);
+
+    // One-value ranges equal the plain kinds.
+    layoutgen::SendParams rp;
+    rp.rate[0] = rp.rate[1] = 1.5f;
+    rp.counter = 1;
+    rp.period[0] = rp.period[1] = 30;
+    rp.endA[0] = rp.endA[1] = -2;
+    rp.endB[0] = rp.endB[1] = 6;
+    rp.phase[0] = rp.phase[1] = 45;
+    const uint32_t pairs[][2] = {{704, 700}, {705, 701}, {707, 703}};
+    for (const auto& pr : pairs) {
+        VlmSendParam* a = sender(pr[0], rp, r);
+        VlmSendParam* b = sender(pr[1], rp, r);
+        for (int n = 0; n < 12; ++n) {
+            branch.time = float(n);
+            const float va = run(a, r, 1.0f), vb = run(b, r, 1.0f);
+            ASSERT_NEAR(va, vb, 1e-4f) << pr[0] << " frame " << n;
+        }
+    }
+    branch.time = 0.0f;
 }
 
 } // namespace

@@ -231,6 +231,74 @@ ParamBlock uvBlock(uint32_t id, const UvParams& p)
     return b;
 }
 
+ParamBlock sendBlock(uint32_t id, const SendParams& p)
+{
+    ParamBlock b;
+    std::vector<ParamBlock> channels;
+    for (uint32_t ch : p.channels)
+        channels.push_back(ParamBlock{}.u(ch));
+    b.ptr(countedList(channels));
+    auto keys = [&](bool random) {
+        std::vector<ParamBlock> items;
+        for (const ColorGoalKey& k : p.keys) {
+            ParamBlock key;
+            if (random)
+                key.f(k.goal[0]).f(k.goal[1]).s(k.curve).f(k.duration[0]).f(k.duration[1])
+                    .f(k.exponent[0]).f(k.exponent[1]).u(k.curveFlag);
+            else
+                key.f(k.goal[0]).s(k.curve).f(k.duration[0]).f(k.exponent[0]).u(k.curveFlag);
+            key.u(k.cont).s(k.jump);
+            items.push_back(key);
+        }
+        return countedList(items);
+    };
+    switch (id) {
+    case 700:
+        b.f(p.rate[0]);
+        break;
+    case 701:
+    case 702:
+        b.f(p.rate[0]).u(p.counter).u(p.limitMode).f(p.limit[0]).f(p.limit[1]);
+        break;
+    case 703:
+        b.f(p.period[0]).f(p.endA[0]).f(p.endB[0]).f(p.phase[0]).u(p.counter);
+        break;
+    case 704:
+        b.f(p.rate[0]).f(p.rate[1]).s(p.source);
+        break;
+    case 705:
+    case 706:
+        b.f(p.rate[0]).f(p.rate[1]).s(p.source).u(p.counter).u(p.limitMode).f(p.limit[0])
+            .f(p.limit[1]);
+        break;
+    case 707:
+        b.f(p.period[0]).f(p.period[1]).f(p.endA[0]).f(p.endA[1]).f(p.endB[0]).f(p.endB[1])
+            .f(p.phase[0]).f(p.phase[1]).s(p.source).u(p.counter);
+        break;
+    case 708:
+    case 709:
+        b.ptr(keys(false)).u(p.counter);
+        break;
+    case 710: {
+        std::vector<ParamBlock> items;
+        for (const SendSplineKey& k : p.spline)
+            items.push_back(floats({k.next, k.value, k.tension, k.continuity, k.bias, k.easeTo,
+                                    k.easeFrom}));
+        b.ptr(countedList(items)).u(p.counter);
+        break;
+    }
+    case 711:
+        b.ptr(keys(true)).s(p.source).u(p.counter);
+        break;
+    case 712:
+        b.f(p.rate[0]).f(p.rate[1]);
+        break;
+    default:
+        break;
+    }
+    return b;
+}
+
 std::vector<MotionCell> motionFixtureCells(MotionFamily family)
 {
     constexpr MotionKind kKINDS[] = {
@@ -518,6 +586,31 @@ void appendMotionSeeds(std::vector<Variant>& out)
         w.counter = 5;
         w.corners = 1;
         out.push_back({name + "_wild", moduleFuzzInput(id, 0, 0, uvBlock(id, w))});
+    }
+    // Senders: each member on a leaf whose chain has no receiver (the fuzz layout holds one
+    // module), and wild ones.
+    for (uint32_t id = 700; id <= 712; ++id) {
+        SendParams p;
+        p.channels = {0, 1, 7};
+        p.rate[1] = 2;
+        p.limitMode = id % 3;
+        p.limit[1] = 5;
+        p.keys = {ColorGoalKey{{1, 2}, 1, {4, 6}, {2, 2}, 1, 1, 1}, ColorGoalKey{}};
+        p.spline = {{2, 0}, {3, 1}, {0, 5}};
+        const std::string name = "send_" + std::to_string(id);
+        out.push_back({name, moduleFuzzInput(id, 8, 0x0101'0000u, sendBlock(id, p))});
+        SendParams w = p;
+        w.channels = {0xFFFFFFFFu};
+        w.rate[0] = nan;
+        w.period[0] = 0;
+        w.phase[1] = huge;
+        w.limitMode = 2;
+        w.limit[0] = w.limit[1] = 1;
+        w.source = 3;
+        for (auto& k : w.keys)
+            k.duration[0] = k.duration[1] = 0;
+        w.spline[1].next = nan;
+        out.push_back({name + "_wild", moduleFuzzInput(id, 8, 0x7F00'0000u, sendBlock(id, w))});
     }
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;

@@ -126,6 +126,28 @@ struct UvParams
 };
 ParamBlock uvBlock(uint32_t id, const UvParams& p);
 
+// ---- parameter-sending modules (700 to 712) ----
+struct SendSplineKey
+{
+    float next = 0; // time from this key to the next
+    float value = 0;
+    float tension = 0, continuity = 0, bias = 0, easeTo = 0, easeFrom = 0;
+};
+struct SendParams
+{
+    std::vector<uint32_t> channels = {0};
+    float rate[2] = {0, 0};  // Normal, Add, Accel: [0]; random: lowest, highest; EqualSpace: first, last
+    uint32_t counter = 0;
+    uint32_t limitMode = 0;
+    float limit[2] = {0, 0};
+    float period[2] = {60, 60}; // Sin: [0]; RandomSin: shortest, longest
+    float endA[2] = {0, 0}, endB[2] = {0, 0}, phase[2] = {0, 0};
+    int32_t source = 2;
+    std::vector<ColorGoalKey> keys; // Goal, AddGoal, RandomGoal (the same key records)
+    std::vector<SendSplineKey> spline;
+};
+ParamBlock sendBlock(uint32_t id, const SendParams& p);
+
 // ---- the drawing fixtures ----
 // One quad leaf per member of a family, each in its own cell of a 3 x 4 grid (cell centres x
 // -8.4, 0, 8.4 and y 9, 3, -3, -9 in world units) on the modules' texture (surface 0: columns
