@@ -1,6 +1,6 @@
 // One frame of a trunk whose branch holds 1000 textured-quad leaves, each with a translate Sin, a
-// rotate Add and a scale Goal (the value-motion modules), against the same leaves with three
-// moving test modules each (translation and fade by their counters), back to back in the same
+// rotate Add, a scale Goal, a colour Sin and a sender feeding a UV set, against the same leaves
+// with five moving test modules each (translation and fade by their counters), back to back in the same
 // iterations: the trunk's exec, then its draw and post between the layout system's pre- and
 // post-trunk draw, queued into a headless scene manager's packet list and dropped between
 // frames, untimed (aim: within 1.5x). Counters: motion_us, reference_us and ratio, medians of
@@ -94,8 +94,8 @@ void BM_MotionModulesThousandQuadLeaves(benchmark::State& state)
     Field fields[2]; // 0 the motion modules, 1 the reference
     for (int i = 0; i < 2; ++i) {
         Field& f = fields[i];
-        f.image = std::make_unique<layoutgen::AlignedImage>(
-            layoutgen::motionFieldVld(kLeaves, i == 0));
+        f.image =
+            std::make_unique<layoutgen::AlignedImage>(layoutgen::motionFieldVld(kLeaves, i == 0));
         f.data = std::make_unique<VlkDataInst>(f.image->chunk(), f.image->size, false);
         f.trunk = std::make_unique<VlkTrunk>(1.0f);
         if (f.trunk->Start(f.data.get(), 0, nullptr, &moms, nullptr) != 1) {

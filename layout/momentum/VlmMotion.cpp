@@ -204,8 +204,7 @@ void VlmGoalBase::load(uint32_t index, bool jumping)
         _random.begin(*this);
         _duration = vlm::duration(_random.draw(_item.duration, _item.durationMax, 0));
         if (_uniform) {
-            _goal[0] = _goal[1] = _goal[2] =
-                _random.draw(_item.range[0][0], _item.range[0][1], 1);
+            _goal[0] = _goal[1] = _goal[2] = _random.draw(_item.range[0][0], _item.range[0][1], 1);
         } else {
             for (int i = 2; i >= 0; --i)
                 _goal[i] = _random.draw(_item.range[i][0], _item.range[i][1], 1 + uint32_t(i));
@@ -375,7 +374,8 @@ void VlmKeySequence::load(uint32_t i, bool random, const vlm::Random* draws, con
     start = from ? *from : goal;
     index = i;
     hasKey = true;
-    const uint32_t* w = keys.itemRef(i).as<uint32_t>(random ? kSEQUENCE_RANDOM_KEY_WORDS : kSEQUENCE_KEY_WORDS);
+    const uint32_t* w =
+        keys.itemRef(i).as<uint32_t>(random ? kSEQUENCE_RANDOM_KEY_WORDS : kSEQUENCE_KEY_WORDS);
     // A key outside the chunk reads as zeros: it reaches 0 at once and holds there.
     uint32_t z[kSEQUENCE_RANDOM_KEY_WORDS] = {};
     if (!w)

@@ -88,8 +88,7 @@ struct Random
 class VlmMotionBase : public _vlkMomBase
 {
 public:
-    VlmMotionBase(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
-        : _vlkMomBase(t, b, l)
+    VlmMotionBase(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l) : _vlkMomBase(t, b, l)
     {}
 
     void initializeState(float time) override;
@@ -590,7 +589,6 @@ struct VlmKeySequence
     Result step(float dt, bool random, const vlm::Random* draws);
 };
 
-
 // One goal item, read from its record whatever the family's layout.
 struct VlmGoalItem
 {
@@ -669,8 +667,7 @@ class VlmGoalKind : public VlmGoalBase
 {
 public:
     static constexpr bool kRANDOM = M == VlmGoalMode::kRANDOM_GOAL;
-    static constexpr uint32_t kPARAM_WORDS =
-        (kRANDOM ? 3 : 2) + (kRANDOM && F::kUNIFORM ? 1 : 0);
+    static constexpr uint32_t kPARAM_WORDS = (kRANDOM ? 3 : 2) + (kRANDOM && F::kUNIFORM ? 1 : 0);
 
     VlmGoalKind(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l) : VlmGoalBase(t, b, l)
     {
@@ -763,8 +760,11 @@ protected:
 // One line per member class: the id and the set-up through VlkMomCreate.
 #define VLM_MOTION_CLASS(Class, Kind, Id)                                                          \
     static constexpr uint32_t kPARAM_WORDS = Kind::kPARAM_WORDS;                                   \
-    static uint32_t GetId() { return Id; }                                                         \
-    static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)         \
+    static uint32_t GetId()                                                                        \
+    {                                                                                              \
+        return Id;                                                                                 \
+    }                                                                                              \
+    static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)          \
     {                                                                                              \
         return VlkMomCreate<Class>(t, b, l);                                                       \
     }                                                                                              \

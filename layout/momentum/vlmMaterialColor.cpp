@@ -79,8 +79,7 @@ void _vlmMaterialColorSin::ExecCallingNow(ZrMatrix*, float)
 // ---- drawn colours ----
 
 _vlmMaterialColorRandomNormal::_vlmMaterialColorRandomNormal(_vlkTrunkStatus* t,
-                                                             _vlkBranchStatus* b,
-                                                             _vlkLeafStatus* l)
+                                                             _vlkBranchStatus* b, _vlkLeafStatus* l)
     : VlmColorBase(t, b, l, 9)
 {
     _random.source = param().s32(8);
@@ -123,7 +122,9 @@ void _vlmMaterialColorRandomSin::draw()
     _random.begin(*this);
     const VlkMomParamView& p = param();
     // Pairs: 0 period, then per channel (crest, trough) at 1 + 2c and 2 + 2c, 9 phase.
-    auto pair = [&](uint32_t n, uint32_t key) { return _random.draw(p.f32(2 * n), p.f32(2 * n + 1), key); };
+    auto pair = [&](uint32_t n, uint32_t key) {
+        return _random.draw(p.f32(2 * n), p.f32(2 * n + 1), key);
+    };
     _swing.rate = vlm::sinRate(pair(0, 0));
     float trough[4], crest[4];
     for (int i = 3; i >= 0; --i)
@@ -318,8 +319,8 @@ void _vlmMaterialColorSetByCamDist::ExecCallingNow(ZrMatrix* matrix, float)
         if (d <= d1) {
             // Entries of one distance give the later colour rather than a division by zero.
             const float f = d1 > d0 ? (d - d0) / (d1 - d0) : 1.0f;
-            _color = {c0.r + f * (c1.r - c0.r), c0.g + f * (c1.g - c0.g),
-                      c0.b + f * (c1.b - c0.b), c0.a + f * (c1.a - c0.a)};
+            _color = {c0.r + f * (c1.r - c0.r), c0.g + f * (c1.g - c0.g), c0.b + f * (c1.b - c0.b),
+                      c0.a + f * (c1.a - c0.a)};
             return;
         }
         d0 = d1;

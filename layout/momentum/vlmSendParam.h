@@ -69,7 +69,7 @@ private:
     public:                                                                                        \
         static constexpr uint32_t kPARAM_WORDS = kWORDS[uint32_t(Kind)];                           \
         static uint32_t GetId() { return Id; }                                                     \
-        static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)     \
+        static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)      \
         {                                                                                          \
             return VlkMomCreate<Class>(t, b, l);                                                   \
         }                                                                                          \

@@ -52,9 +52,9 @@ bool translateEnd(VlmGoalBase& m, const ZrMatrix* matrix, float out[3])
         if (!object)
             return false;
         const _vldBranchControl* data = m._pBranchStatus->branchData;
-        const ZrMatrix* base =
-            data && data->coordinateMode == 1 && m._pTrunkStatus ? &m._pTrunkStatus->coordMatrix
-                                                                 : matrix;
+        const ZrMatrix* base = data && data->coordinateMode == 1 && m._pTrunkStatus
+                                   ? &m._pTrunkStatus->coordMatrix
+                                   : matrix;
         ZrMatrix node;
         if (!object->GetNodeConverted(&node, base, m._item.node))
             return false;
@@ -96,8 +96,7 @@ const VlmGoalOps& VlmTranslateFamily::goalOps()
 
 // ---- Spline ----
 
-_vlmTranslateSpline::_vlmTranslateSpline(_vlkTrunkStatus* t, _vlkBranchStatus* b,
-                                         _vlkLeafStatus* l)
+_vlmTranslateSpline::_vlmTranslateSpline(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
     : VlmMotion<VlmTranslateFamily>(t, b, l)
 {
     ZrMatrixInit(&_debugMatrix);
@@ -117,8 +116,9 @@ _vlmTranslateSpline::_vlmTranslateSpline(_vlkTrunkStatus* t, _vlkBranchStatus* b
     }
     if (IsDebug())
         _stateBits |= kDRAW;
-    _type = kind == 0 ? uint32_t(TRANS_VEC_WORLD_SET) : kind == -1 ? uint32_t(TRANS_VEC_LOCAL)
-                                                                   : uint32_t(kind);
+    _type = kind == 0    ? uint32_t(TRANS_VEC_WORLD_SET)
+            : kind == -1 ? uint32_t(TRANS_VEC_LOCAL)
+                         : uint32_t(kind);
 }
 
 void _vlmTranslateSpline::ExecCalling1st(ZrMatrix* matrix, float)

@@ -31,8 +31,7 @@ void VlmUvShift::Exec(ZrMatrix*, float)
 // ---- 300 ----
 
 _vlmUvScrollByCameraDirection::_vlmUvScrollByCameraDirection(_vlkTrunkStatus* t,
-                                                             _vlkBranchStatus* b,
-                                                             _vlkLeafStatus* l)
+                                                             _vlkBranchStatus* b, _vlkLeafStatus* l)
     : VlmUvShift(t, b, l)
 {
     _surface = param().s32(3);

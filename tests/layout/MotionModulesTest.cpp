@@ -30,8 +30,9 @@ constexpr MotionFamily kFAMILIES[] = {MotionFamily::kTRANSLATE, MotionFamily::kR
                                       MotionFamily::kSCALE};
 const char* name(MotionFamily f)
 {
-    return f == MotionFamily::kTRANSLATE ? "translate" : f == MotionFamily::kROTATE ? "rotate"
-                                                                                    : "scale";
+    return f == MotionFamily::kTRANSLATE ? "translate"
+           : f == MotionFamily::kROTATE  ? "rotate"
+                                         : "scale";
 }
 
 class MotionModule : public moduletest::ModuleRig
@@ -490,7 +491,8 @@ TEST_F(MotionModule, RotateAndScaleGoalFrameSequences)
     MotionParams a;
     a.items = {item(0, 0, 0, 10, 0)};
     VlmMotionBase* ag = start(MotionFamily::kSCALE, MotionKind::kADD_GOAL, a);
-    const float expected[] = {1.0f, 1.9f, 2.7f, 3.4f, 4.0f, 4.5f, 4.9f, 5.2f, 5.4f, 5.5f, 5.5f, 5.5f};
+    const float expected[] = {1.0f, 1.9f, 2.7f, 3.4f, 4.0f, 4.5f,
+                              4.9f, 5.2f, 5.4f, 5.5f, 5.5f, 5.5f};
     for (int n = 0; n < 12; ++n)
         EXPECT_NEAR(step(ag, 1.0f).m[0][0], expected[n], 1e-5f) << "frame " << n + 1;
 }
@@ -824,7 +826,8 @@ TEST_F(MotionModule, ColourGoalStepsEachChannelAndStopsAZeroCycleAlone)
 {
     layoutgen::ColorParams p;
     // r eases linearly to 0 over 10 and holds; g cycles two zero-duration keys; b and a hold 1.
-    p.keys[0] = {{{0, 0}, 0, {10, 10}, {1, 1}, 0, 0, -1}, {{0.5f, 0.5f}, 0, {0, 0}, {1, 1}, 0, 0, -1}};
+    p.keys[0] = {{{0, 0}, 0, {10, 10}, {1, 1}, 0, 0, -1},
+                 {{0.5f, 0.5f}, 0, {0, 0}, {1, 1}, 0, 0, -1}};
     p.keys[1] = {{{0.3f, 0.3f}, 0, {0, 0}}, {{0.6f, 0.6f}, 0, {0, 0}}};
     p.keys[2] = {{{1, 1}, 0, {0, 0}, {1, 1}, 0, 0}};
     p.keys[3] = p.keys[2];

@@ -174,8 +174,14 @@ ParamBlock colorBlock(uint32_t id, const ColorParams& p)
                 if (id == 204)
                     key.f(k.goal[0]).s(k.curve).f(k.duration[0]).f(k.exponent[0]).u(k.curveFlag);
                 else
-                    key.f(k.goal[0]).f(k.goal[1]).s(k.curve).f(k.duration[0]).f(k.duration[1])
-                        .f(k.exponent[0]).f(k.exponent[1]).u(k.curveFlag);
+                    key.f(k.goal[0])
+                        .f(k.goal[1])
+                        .s(k.curve)
+                        .f(k.duration[0])
+                        .f(k.duration[1])
+                        .f(k.exponent[0])
+                        .f(k.exponent[1])
+                        .u(k.curveFlag);
                 key.u(k.cont).s(k.jump);
                 items.push_back(key);
             }
@@ -219,7 +225,12 @@ ParamBlock uvBlock(uint32_t id, const UvParams& p)
         b.f(p.speed[0]).f(p.speed[1]).s(p.surface).u(p.counter);
         break;
     case 302:
-        b.f(p.period).f(p.endsU[0]).f(p.endsU[1]).f(p.endsV[0]).f(p.endsV[1]).f(p.phase)
+        b.f(p.period)
+            .f(p.endsU[0])
+            .f(p.endsU[1])
+            .f(p.endsV[0])
+            .f(p.endsV[1])
+            .f(p.phase)
             .u(p.counter);
         break;
     case 303:
@@ -243,8 +254,14 @@ ParamBlock sendBlock(uint32_t id, const SendParams& p)
         for (const ColorGoalKey& k : p.keys) {
             ParamBlock key;
             if (random)
-                key.f(k.goal[0]).f(k.goal[1]).s(k.curve).f(k.duration[0]).f(k.duration[1])
-                    .f(k.exponent[0]).f(k.exponent[1]).u(k.curveFlag);
+                key.f(k.goal[0])
+                    .f(k.goal[1])
+                    .s(k.curve)
+                    .f(k.duration[0])
+                    .f(k.duration[1])
+                    .f(k.exponent[0])
+                    .f(k.exponent[1])
+                    .u(k.curveFlag);
             else
                 key.f(k.goal[0]).s(k.curve).f(k.duration[0]).f(k.exponent[0]).u(k.curveFlag);
             key.u(k.cont).s(k.jump);
@@ -268,12 +285,25 @@ ParamBlock sendBlock(uint32_t id, const SendParams& p)
         break;
     case 705:
     case 706:
-        b.f(p.rate[0]).f(p.rate[1]).s(p.source).u(p.counter).u(p.limitMode).f(p.limit[0])
+        b.f(p.rate[0])
+            .f(p.rate[1])
+            .s(p.source)
+            .u(p.counter)
+            .u(p.limitMode)
+            .f(p.limit[0])
             .f(p.limit[1]);
         break;
     case 707:
-        b.f(p.period[0]).f(p.period[1]).f(p.endA[0]).f(p.endA[1]).f(p.endB[0]).f(p.endB[1])
-            .f(p.phase[0]).f(p.phase[1]).s(p.source).u(p.counter);
+        b.f(p.period[0])
+            .f(p.period[1])
+            .f(p.endA[0])
+            .f(p.endA[1])
+            .f(p.endB[0])
+            .f(p.endB[1])
+            .f(p.phase[0])
+            .f(p.phase[1])
+            .s(p.source)
+            .u(p.counter);
         break;
     case 708:
     case 709:
@@ -282,8 +312,8 @@ ParamBlock sendBlock(uint32_t id, const SendParams& p)
     case 710: {
         std::vector<ParamBlock> items;
         for (const SendSplineKey& k : p.spline)
-            items.push_back(floats({k.next, k.value, k.tension, k.continuity, k.bias, k.easeTo,
-                                    k.easeFrom}));
+            items.push_back(
+                floats({k.next, k.value, k.tension, k.continuity, k.bias, k.easeTo, k.easeFrom}));
         b.ptr(countedList(items)).u(p.counter);
         break;
     }
@@ -302,10 +332,10 @@ ParamBlock sendBlock(uint32_t id, const SendParams& p)
 std::vector<MotionCell> motionFixtureCells(MotionFamily family)
 {
     constexpr MotionKind kKINDS[] = {
-        MotionKind::kNORMAL,   MotionKind::kADD,         MotionKind::kACCEL,
+        MotionKind::kNORMAL,        MotionKind::kADD,        MotionKind::kACCEL,
         MotionKind::kRANDOM_NORMAL, MotionKind::kRANDOM_ADD, MotionKind::kRANDOM_ACCEL,
-        MotionKind::kSIN,      MotionKind::kRANDOM_SIN,  MotionKind::kGOAL,
-        MotionKind::kSPLINE,   MotionKind::kADD_GOAL,    MotionKind::kRANDOM_GOAL};
+        MotionKind::kSIN,           MotionKind::kRANDOM_SIN, MotionKind::kGOAL,
+        MotionKind::kSPLINE,        MotionKind::kADD_GOAL,   MotionKind::kRANDOM_GOAL};
     // The channel each family moves: x offset, z angle, x factor.
     const int axis = family == MotionFamily::kROTATE ? 2 : 0;
     const float neutral = family == MotionFamily::kSCALE ? 1.0f : 0.0f;
@@ -324,7 +354,8 @@ std::vector<MotionCell> motionFixtureCells(MotionFamily family)
         p.source = 2;
         for (int i = 0; i < 3; ++i) {
             p.endA[i][0] = p.endA[i][1] = p.endB[i][0] = p.endB[i][1] = neutral;
-            p.vector[i] = p.minimum[i] = p.maximum[i] = family == MotionFamily::kSCALE ? 1.0f : 0.0f;
+            p.vector[i] = p.minimum[i] = p.maximum[i] =
+                family == MotionFamily::kSCALE ? 1.0f : 0.0f;
         }
         float v = 0.0f;
         switch (kind) {
@@ -407,8 +438,9 @@ Bytes motionFixtureVld(MotionFamily family)
         place.transType = 1;
         MomListDesc list;
         list.listId = 1;
-        list.moms = {paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place)),
-                     paramMom(motionId(family, cell.kind), motionBlock(family, cell.kind, cell.params))};
+        list.moms = {
+            paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place)),
+            paramMom(motionId(family, cell.kind), motionBlock(family, cell.kind, cell.params))};
         leaf.momLists = {list};
         branch.leaves.push_back(leaf);
     }
@@ -443,15 +475,23 @@ Bytes motionFieldVld(uint32_t leaves, bool motion)
         b.duration[0] = 60.0f;
         b.interpolation = 1;
         goal.items = {a, b};
-        list.moms = {
-            paramMom(motionId(MotionFamily::kTRANSLATE, MotionKind::kSIN),
-                     motionBlock(MotionFamily::kTRANSLATE, MotionKind::kSIN, sin)),
-            paramMom(motionId(MotionFamily::kROTATE, MotionKind::kADD),
-                     motionBlock(MotionFamily::kROTATE, MotionKind::kADD, add)),
-            paramMom(motionId(MotionFamily::kSCALE, MotionKind::kGOAL),
-                     motionBlock(MotionFamily::kSCALE, MotionKind::kGOAL, goal))};
+        list.moms = {paramMom(motionId(MotionFamily::kTRANSLATE, MotionKind::kSIN),
+                              motionBlock(MotionFamily::kTRANSLATE, MotionKind::kSIN, sin)),
+                     paramMom(motionId(MotionFamily::kROTATE, MotionKind::kADD),
+                              motionBlock(MotionFamily::kROTATE, MotionKind::kADD, add)),
+                     paramMom(motionId(MotionFamily::kSCALE, MotionKind::kGOAL),
+                              motionBlock(MotionFamily::kSCALE, MotionKind::kGOAL, goal))};
+        ColorParams colour;
+        colour.period[0] = 90.0f;
+        for (auto& c : colour.crest)
+            c[0] = 1.0f;
+        list.moms.push_back(paramMom(201, colorBlock(201, colour)));
+        SendParams send;
+        send.rate[0] = 0.01f;
+        list.moms.push_back(paramMom(700, sendBlock(700, send)));
+        list.moms.push_back(paramMom(303, uvBlock(303, UvParams{})));
     } else {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 5; ++i)
             list.moms.push_back(movingMomDesc(1e-4f, 2e-4f, 0.0f, 1e6f, 1.0f, 0.5f));
     }
     leaf.momLists = {list};
@@ -471,9 +511,9 @@ void appendMotionSeeds(std::vector<Variant>& out)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float huge = 3e38f;
     const char* families[] = {"translate", "rotate", "scale"};
-    const char* kinds[] = {"normal", "add",  "accel",  "random_normal", "random_add",
-                           "random_accel", "sin", "random_sin", "goal", "spline",
-                           "add_goal", "random_goal"};
+    const char* kinds[] = {"normal",     "add",          "accel",    "random_normal",
+                           "random_add", "random_accel", "sin",      "random_sin",
+                           "goal",       "spline",       "add_goal", "random_goal"};
     // An ordinary record of each member, and a wild one: NaN and huge values, period 0, source
     // and counter out of range, zero-duration cycles, control targets outside the list.
     for (int f = 0; f < 3; ++f) {
@@ -512,7 +552,8 @@ void appendMotionSeeds(std::vector<Variant>& out)
             p.coordinate = 0;
             const std::string name = std::string("motion_") + families[f] + "_" + kinds[k];
             // Control calls from the flags' high bytes: kind 1 to item 2.
-            out.push_back({name, moduleFuzzInput(id, 8, 0x0201'0000u, motionBlock(family, kind, p))});
+            out.push_back(
+                {name, moduleFuzzInput(id, 8, 0x0201'0000u, motionBlock(family, kind, p))});
 
             MotionParams w = p;
             w.vector[0] = nan;
@@ -533,8 +574,8 @@ void appendMotionSeeds(std::vector<Variant>& out)
             }
             w.items[1].duration[0] = -5;
             w.keys[1].time = nan;
-            out.push_back(
-                {name + "_wild", moduleFuzzInput(id, 8, 0x7F00'0000u, motionBlock(family, kind, w))});
+            out.push_back({name + "_wild",
+                           moduleFuzzInput(id, 8, 0x7F00'0000u, motionBlock(family, kind, w))});
         }
     }
     // Colours: each member, and wild ones (NaN, huge and zero durations, bad modes and sources,
@@ -627,8 +668,9 @@ void appendMotionSeeds(std::vector<Variant>& out)
         it.duration[0] = i == 0 ? 1e-30f : 0.0f;
         late.items.push_back(it);
     }
-    out.push_back({"motion_goal_tiny_cycle",
-                   moduleFuzzInput(8, 8, 0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kGOAL, late))});
+    out.push_back(
+        {"motion_goal_tiny_cycle",
+         moduleFuzzInput(8, 8, 0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kGOAL, late))});
 }
 
 } // namespace layoutgen

@@ -36,10 +36,10 @@ uint32_t motionId(MotionFamily family, MotionKind kind);
 
 struct MotionGoalItem
 {
-    float value[3] = {0, 0, 0};       // goal point, angles, factors or speeds
-    float range[3][2] = {};           // random items: x, y, z (minimum, maximum)
-    int32_t interpolation = 0;        // 0 linear, 1 sine ease, 2 power ease
-    float duration[2] = {0, 0};       // random items: minimum, maximum; else [0]
+    float value[3] = {0, 0, 0}; // goal point, angles, factors or speeds
+    float range[3][2] = {};     // random items: x, y, z (minimum, maximum)
+    int32_t interpolation = 0;  // 0 linear, 1 sine ease, 2 power ease
+    float duration[2] = {0, 0}; // random items: minimum, maximum; else [0]
     float exponent[2] = {1, 1};
     int32_t direction = 0;
     int32_t position = 0; // translate Goal and RandomGoal: 0 local, 1 absolute, 2 relative, -1 node
@@ -57,20 +57,20 @@ struct MotionSplineKey
 
 struct MotionParams
 {
-    float vector[3] = {0, 0, 0};          // Normal, Add, Accel
-    float minimum[3] = {0, 0, 0};         // RandomNormal, RandomAdd, RandomAccel
+    float vector[3] = {0, 0, 0};  // Normal, Add, Accel
+    float minimum[3] = {0, 0, 0}; // RandomNormal, RandomAdd, RandomAccel
     float maximum[3] = {0, 0, 0};
-    float period[2] = {60, 60};           // Sin: [0]; RandomSin: minimum, maximum
+    float period[2] = {60, 60}; // Sin: [0]; RandomSin: minimum, maximum
     float endA[3][2] = {}, endB[3][2] = {};
     float phase[2] = {0, 0};
     int32_t source = 0;
-    uint32_t counter = 0;                 // GT_COUNTER
-    uint32_t transType = 0;               // TRANS_VEC_TYPE (translate)
+    uint32_t counter = 0;   // GT_COUNTER
+    uint32_t transType = 0; // TRANS_VEC_TYPE (translate)
     int32_t drawArg = 0;
-    uint32_t uniform = 0;                 // scale random members
-    int32_t coordinate = -1;              // Spline: 0 absolute, -1 local, else a TRANS_VEC_TYPE
-    std::vector<MotionGoalItem> items;    // goal kinds
-    std::vector<MotionSplineKey> keys;    // Spline
+    uint32_t uniform = 0;              // scale random members
+    int32_t coordinate = -1;           // Spline: 0 absolute, -1 local, else a TRANS_VEC_TYPE
+    std::vector<MotionGoalItem> items; // goal kinds
+    std::vector<MotionSplineKey> keys; // Spline
 };
 
 ParamBlock motionBlock(MotionFamily family, MotionKind kind, const MotionParams& p);
@@ -93,8 +93,8 @@ struct ColorDistance
 };
 struct ColorParams
 {
-    float colour[4] = {1, 1, 1, 1};           // Normal
-    float period[2] = {60, 60};               // Sin: [0]; RandomSin: shortest, longest
+    float colour[4] = {1, 1, 1, 1};            // Normal
+    float period[2] = {60, 60};                // Sin: [0]; RandomSin: shortest, longest
     float crest[4][2] = {}, trough[4][2] = {}; // per channel r, g, b, a; random: lowest, highest
     float phase[2] = {0, 0};
     float lowest[4] = {0, 0, 0, 0}, highest[4] = {1, 1, 1, 1}; // RandomNormal
@@ -136,7 +136,8 @@ struct SendSplineKey
 struct SendParams
 {
     std::vector<uint32_t> channels = {0};
-    float rate[2] = {0, 0};  // Normal, Add, Accel: [0]; random: lowest, highest; EqualSpace: first, last
+    float rate[2] = {
+        0, 0}; // Normal, Add, Accel: [0]; random: lowest, highest; EqualSpace: first, last
     uint32_t counter = 0;
     uint32_t limitMode = 0;
     float limit[2] = {0, 0};
@@ -167,8 +168,9 @@ std::vector<MotionCell> motionFixtureCells(MotionFamily family);
 Bytes motionFixtureVld(MotionFamily family);
 
 // One trunk, one branch, one textured-quad leaf control making `leaves` endless leaves at the
-// start, each with a translate Sin, a rotate Add and a scale Goal (motion), or with three moving
-// test modules instead (the benchmark's reference).
+// start, each with a translate Sin, a rotate Add, a scale Goal, a colour Sin and a sender
+// feeding a UV set (motion), or with five moving test modules instead (the benchmark's
+// reference).
 Bytes motionFieldVld(uint32_t leaves, bool motion);
 
 // Seeds of layout_modules for every member and damaged records.

@@ -167,7 +167,6 @@ protected:
     int played = 0;
 };
 
-
 bool movesAtOnce(MotionKind k)
 {
     return k == MotionKind::kNORMAL || k == MotionKind::kRANDOM_NORMAL;
