@@ -12,3 +12,4 @@
 #include "layout/momentum/vlmMaterialColor.h"
 #include "layout/momentum/vlmUv.h"
 #include "layout/momentum/vlmSendParam.h"
+#include "layout/momentum/vlmTexture.h"

@@ -13,6 +13,7 @@
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
 #include "layout/momentum/vlmSendParam.h"
+#include "layout/momentum/vlmTexture.h"
 #include "layout/momentum/vlmTranslate.h"
 #include "layout/momentum/vlmUv.h"
 #include "tests/layout/ModuleTestSupport.h"
@@ -1209,6 +1210,151 @@ TEST_F(SendRig, EqualSpaceSplineAndRandomKinds)
         }
     }
     branch.time = 0.0f;
+}
+
+// ---- texture animation ----
+
+class TextureRig : public MotionModule
+{
+protected:
+    // The module on a texture leaf whose list 0 names the two-surface texture twice.
+    _vlkMomBase* textured(uint32_t id, const layoutgen::ParamBlock& block)
+    {
+        layoutgen::VldDesc desc =
+            moduletest::moduleLayout(layoutgen::paramMom(id, block), _vlkLeafStatus::kKIND_QUAD);
+        desc.trunks[0].branches[0].leaves[0].lists[0] = {int32_t(layoutgen::kMODULE_SLOT_TEXTURE),
+                                                         int32_t(layoutgen::kMODULE_SLOT_TEXTURE)};
+        layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVld(desc));
+        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
+        EXPECT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);
+        EXPECT_TRUE(data->SetCurrentTrunkData(0) && data->SetCurrentBranchData(0)
+                    && data->SetCurrentLeafData(0) && data->SetCurrentMomData(uint32_t(-1), 0));
+        trunk.dataInst = data.get();
+        branch.trunkStatus = &trunk;
+        leaf.trunkStatus = &trunk;
+        leaf.branchStatus = &branch;
+        leaf.dataInst = data.get();
+        leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+        uint32_t count = 0;
+        const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (rows[i].id == id) {
+                _vlkMomBase* m = rows[i].setUp(&trunk, &branch, &leaf);
+                if (m)
+                    modules.emplace_back(m);
+                return m;
+            }
+        return nullptr;
+    }
+    static layoutgen::ParamBlock timeline(const std::vector<std::vector<float>>& frames,
+                                          uint32_t loop)
+    {
+        std::vector<layoutgen::ParamBlock> items;
+        for (const auto& f : frames) {
+            layoutgen::ParamBlock b;
+            b.f(f[0]);
+            for (size_t i = 1; i < f.size(); ++i)
+                b.s(int32_t(f[i]));
+            items.push_back(b);
+        }
+        layoutgen::ParamBlock p;
+        p.ptr(layoutgen::countedList(items)).u(loop).u(0);
+        return p;
+    }
+};
+
+TEST_F(TextureRig, ATimelineShowsEachFrameForItsDurationAndFinishesOnItsLast)
+{
+    _vlkMomBase* m = textured(250, timeline({{2, 0, 0}, {3, 1, 1}}, 0));
+    ASSERT_NE(m, nullptr);
+    auto* t = static_cast<VlmTextureTimeline*>(m);
+    const int32_t surfaces[] = {0, 0, 1, 1, 1, 1};
+    for (int n = 0; n < 6; ++n) {
+        step(m, 1.0f);
+        EXPECT_EQ(leaf.textureSurface, surfaces[n]) << "step " << n + 1;
+        EXPECT_EQ(t->finished(), n == 5) << "step " << n + 1;
+    }
+    EXPECT_EQ(leaf.texture, texture());
+}
+
+TEST_F(TextureRig, ZeroDurationsDisableALoopingTimelineAndFinishAnOther)
+{
+    auto* looping = static_cast<VlmTextureTimeline*>(textured(255, timeline({{0, 0}, {0, 1}}, 1)));
+    step(looping, 1.0f);
+    EXPECT_TRUE(looping->disabled());
+}
+
+TEST_F(TextureRig, ZeroDurationsWithoutLoopFinish)
+{
+    auto* once = static_cast<VlmTextureTimeline*>(textured(255, timeline({{0, 0}, {0, 1}}, 0)));
+    step(once, 1.0f);
+    EXPECT_TRUE(once->finished());
+}
+
+TEST_F(TextureRig, APatternFrameShowsItsCell)
+{
+    auto* m = static_cast<VlmTextureTimeline*>(textured(251, timeline({{10, 0, 1, 4, 0, 5}}, 1)));
+    step(m, 1.0f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[0], 0.25f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[1], 0.25f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[2], 0.5f);
+    EXPECT_FLOAT_EQ(leaf.uvRect[3], 0.5f);
+    EXPECT_EQ(leaf.textureSurface, 1);
+}
+
+TEST_F(TextureRig, APatternGridWithoutColumnsFails)
+{
+    auto* m = static_cast<VlmTextureTimeline*>(textured(251, timeline({{10, 0, 0, 0, 0, 5}}, 1)));
+    step(m, 1.0f);
+    EXPECT_TRUE(m->disabled());
+}
+
+TEST_F(TextureRig, ASurfaceBeyondTheTextureFails)
+{
+    auto* m = static_cast<VlmTextureTimeline*>(textured(250, timeline({{10, 0, 2}}, 1)));
+    step(m, 1.0f);
+    EXPECT_TRUE(m->disabled());
+}
+
+TEST_F(TextureRig, TheEasyPatternWrapsUpwardsThroughTheGridAndEnds)
+{
+    layoutgen::ParamBlock p;
+    p.f(1.0f).s(4).s(2).s(0).s(0).s(6).s(1).u(0).u(0).u(0);
+    auto* m = static_cast<_vlmTexturePatternAnimationEasy*>(textured(254, p));
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->disabled());
+    std::vector<int32_t> cells;
+    for (int n = 0; n < 6 && !m->finished(); ++n) {
+        step(m, 1.0f);
+        if (!m->finished())
+            cells.push_back(m->_cell);
+    }
+    EXPECT_EQ(cells, (std::vector<int32_t>{6, 7, 0, 1}));
+    EXPECT_TRUE(m->finished());
+    leaf.uvRect[0] = 0.0f;
+    step(m, 1.0f);
+    EXPECT_EQ(leaf.uvRect[0], 0.0f) << "an ended run applies nothing";
+}
+
+TEST_F(TextureRig, TheEasyPatternRefusesRunsOutsideTheGridAndOtherDirections)
+{
+    const struct
+    {
+        int32_t columns, first, last;
+        uint32_t direction;
+    } cases[] = {{4, 0, 8, 0}, {0, 0, 0, 0}, {4, 1, 3, 2}, {-4, 0, 1, 0}};
+    for (const auto& c : cases) {
+        layoutgen::ParamBlock p;
+        p.f(1.0f).s(c.columns).s(2).s(0).s(0).s(c.first).s(c.last).u(1).u(c.direction).u(0);
+        _vlkMomBase* m = textured(254, p);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(static_cast<VlmMotionBase*>(m)->disabled()) << c.columns << " " << c.last;
+        m->initializeState(0.0f);
+        EXPECT_TRUE(static_cast<VlmMotionBase*>(m)->disabled());
+        modules.clear();
+        data->DetachResource(0, 1);
+        data.reset();
+    }
 }
 
 } // namespace

@@ -329,6 +329,34 @@ ParamBlock sendBlock(uint32_t id, const SendParams& p)
     return b;
 }
 
+ParamBlock textureTimelineBlock(const std::vector<TextureFrame>& frames, uint32_t loop,
+                                uint32_t randomStart)
+{
+    std::vector<ParamBlock> items;
+    for (const TextureFrame& f : frames)
+        items.push_back(
+            ParamBlock{}.f(f.duration).s(f.texture).s(f.surface).s(f.columns).s(f.rows).s(f.cell));
+    ParamBlock b;
+    b.ptr(countedList(items)).u(loop).u(randomStart);
+    return b;
+}
+
+ParamBlock texturePatternEasyBlock(const TexturePatternEasy& p)
+{
+    ParamBlock b;
+    b.f(p.timePerCell)
+        .s(p.columns)
+        .s(p.rows)
+        .s(p.texture)
+        .s(p.surface)
+        .s(p.first)
+        .s(p.last)
+        .u(p.loop)
+        .u(p.direction)
+        .u(p.randomStart);
+    return b;
+}
+
 std::vector<MotionCell> motionFixtureCells(MotionFamily family)
 {
     constexpr MotionKind kKINDS[] = {
@@ -653,6 +681,31 @@ void appendMotionSeeds(std::vector<Variant>& out)
         w.spline[1].next = nan;
         out.push_back({name + "_wild", moduleFuzzInput(id, 8, 0x7F00'0000u, sendBlock(id, w))});
     }
+    // Texture timelines and the easy pattern, and wild ones.
+    for (uint32_t id : {250u, 251u, 255u}) {
+        const std::vector<TextureFrame> frames = {{2, 0, 0, 4, 0, 5}, {3, 0, 1, 2, 2, 3}};
+        const std::string name = "texture_" + std::to_string(id);
+        out.push_back({name, moduleFuzzInput(id, 8, 0, textureTimelineBlock(frames, 1, 1))});
+        const std::vector<TextureFrame> wild = {
+            {nan, 7, -1, 0, -3, 1 << 30}, {0, 0, 99, 1, 0, 0}, {-2, -1, 0, -5, 0, -7}};
+        out.push_back(
+            {name + "_wild", moduleFuzzInput(id, 8, 0, textureTimelineBlock(wild, 1, 1))});
+    }
+    for (uint32_t direction : {0u, 1u, 5u}) {
+        TexturePatternEasy e;
+        e.first = 6;
+        e.last = 1;
+        e.rows = 2;
+        e.direction = direction;
+        e.randomStart = 1;
+        out.push_back({"texture_254_" + std::to_string(direction),
+                       moduleFuzzInput(254, 8, 0, texturePatternEasyBlock(e))});
+    }
+    TexturePatternEasy tiny;
+    tiny.timePerCell = 0.0001f;
+    tiny.columns = 46341; // a grid of more cells than 32 bits count
+    tiny.last = 2000000000;
+    out.push_back({"texture_254_wild", moduleFuzzInput(254, 8, 0, texturePatternEasyBlock(tiny))});
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;
     empty.ptr(countedList({})).u(0);

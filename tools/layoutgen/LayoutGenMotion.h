@@ -149,6 +149,23 @@ struct SendParams
 };
 ParamBlock sendBlock(uint32_t id, const SendParams& p);
 
+// ---- texture animation modules (250, 251, 254, 255) ----
+struct TextureFrame
+{
+    float duration = 1;
+    int32_t texture = 0, surface = 0, columns = 1, rows = 0, cell = 0;
+};
+// 250, 251, 255: the frames (each written whole; 255 and 250 read the first words).
+ParamBlock textureTimelineBlock(const std::vector<TextureFrame>& frames, uint32_t loop,
+                                uint32_t randomStart);
+struct TexturePatternEasy
+{
+    float timePerCell = 1;
+    int32_t columns = 4, rows = 0, texture = 0, surface = 0, first = 0, last = 3;
+    uint32_t loop = 1, direction = 0, randomStart = 0;
+};
+ParamBlock texturePatternEasyBlock(const TexturePatternEasy& p);
+
 // ---- the drawing fixtures ----
 // One quad leaf per member of a family, each in its own cell of a 3 x 4 grid (cell centres x
 // -8.4, 0, 8.4 and y 9, 3, -3, -9 in world units) on the modules' texture (surface 0: columns
