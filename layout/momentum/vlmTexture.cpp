@@ -343,3 +343,111 @@ void _vlmTexturePatternAnimationEasy::ExecCallingAfter(ZrMatrix*, float)
     _rect[2] = _rect[3] = 1.0f;
     _cell = _first;
 }
+
+// ---- the easy surface run ----
+
+_vlmTextureSurfaceAnimationEasy::_vlmTextureSurfaceAnimationEasy(_vlkTrunkStatus* t,
+                                                                 _vlkBranchStatus* b,
+                                                                 _vlkLeafStatus* l)
+    : VlmTextureBase(t, b, l)
+{
+    const VlkMomParamView& p = param();
+    _period = p.f32(0);
+    const int32_t firstTex = p.s32(1), firstSurf = p.s32(2), lastTex = p.s32(3),
+                  lastSurf = p.s32(4);
+    const uint32_t n = textureCount();
+    bool valid = n > 0 && firstTex >= 0 && firstTex <= lastTex && uint32_t(lastTex) < n
+                 && (firstTex != lastTex || lastSurf >= firstSurf);
+    if (valid) {
+        _index = firstTex;
+        _surface = firstSurf;
+        if (p.u32(6) == 1) {
+            if (firstTex != lastTex)
+                _index =
+                    firstTex + int32_t(_sRandom::getRandMT_U32() % uint32_t(lastTex - firstTex));
+            const OvTexture* start = texture(_index);
+            const int32_t m = _index == lastTex ? lastSurf : start ? start->GetSurfaceNumber() : 0;
+            // A run of no surface to draw from starts at the first one.
+            const uint32_t r = _sRandom::getRandMT_U32();
+            if (m > 0)
+                _surface = int32_t(r % uint32_t(m));
+        }
+        valid = loadTexture() && firstSurf >= 0 && firstSurf < _surfaces && _period >= 0.0001f
+                && std::isfinite(_period);
+    }
+    if (!valid)
+        disableForGood();
+}
+
+bool _vlmTextureSurfaceAnimationEasy::loadTexture()
+{
+    _texture = texture(_index);
+    _surfaces = _texture ? _texture->GetSurfaceNumber() : 0;
+    return _texture != nullptr;
+}
+
+void _vlmTextureSurfaceAnimationEasy::ExecCalling1st(ZrMatrix*, float)
+{
+    if (disabled())
+        return;
+    _remaining = _period;
+    if (quadLeaf()) {
+        _pLeafStatus->texture = _texture;
+        _pLeafStatus->textureSurface = _surface;
+    }
+    _remaining -= vlm::finite(GetMyCounter());
+}
+
+void _vlmTextureSurfaceAnimationEasy::ExecCallingNow(ZrMatrix*, float step)
+{
+    if (disabled() || finished())
+        return;
+    const VlkMomParamView& p = param();
+    const int32_t lastTex = p.s32(3), lastSurf = p.s32(4);
+    float dt = vlm::finite(step);
+    uint32_t steps = 0;
+    while (dt > _remaining) {
+        if (++steps > kMAX_STEPS) {
+            dt = 0.0f;
+            break;
+        }
+        dt -= _remaining;
+        _remaining = _period;
+        bool end = false;
+        if (_index < lastTex) {
+            if (++_surface >= _surfaces) {
+                ++_index;
+                _surface = 0;
+            }
+        } else if (_surface >= lastSurf || _surface >= _surfaces - 1) {
+            end = true;
+        } else {
+            ++_surface;
+        }
+        if (end) {
+            if (p.u32(5) == 0) {
+                _state |= kFINISHED;
+                return;
+            }
+            _index = p.s32(1);
+            _surface = p.s32(2);
+        }
+        if (!loadTexture()) {
+            setDisabled();
+            return;
+        }
+        if (quadLeaf()) {
+            _pLeafStatus->texture = _texture;
+            _pLeafStatus->textureSurface = _surface;
+        }
+    }
+    _remaining -= dt;
+}
+
+void _vlmTextureSurfaceAnimationEasy::ExecCallingAfter(ZrMatrix*, float)
+{
+    if (_isKeepAffection())
+        return;
+    _index = param().s32(1);
+    _surface = param().s32(2);
+}

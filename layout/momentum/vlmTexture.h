@@ -102,3 +102,31 @@ private:
     int64_t runLength() const;
     void show();
 };
+
+// 253: [time per surface][first texture][first surface][last texture][last surface][loop]
+// [random start]: every surface of the textures from the first to the last, one after another.
+class _vlmTextureSurfaceAnimationEasy final : public VlmTextureBase
+{
+public:
+    static constexpr uint32_t kPARAM_WORDS = 7;
+    // Surfaces passed in one step at most; a longer step drops the rest of its time.
+    static constexpr uint32_t kMAX_STEPS = 65536;
+    static uint32_t GetId() { return 253; }
+    static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
+    {
+        return VlkMomCreate<_vlmTextureSurfaceAnimationEasy>(t, b, l);
+    }
+    _vlmTextureSurfaceAnimationEasy(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l);
+
+    void ExecCalling1st(ZrMatrix* matrix, float step) override;
+    void ExecCallingNow(ZrMatrix* matrix, float step) override;
+    void ExecCallingAfter(ZrMatrix* matrix, float step) override;
+
+    OvTexture* _texture = nullptr;
+    int32_t _index = 0, _surface = 0, _surfaces = 0;
+    float _period = 0.0f, _remaining = 0.0f;
+
+private:
+    // Loads the current texture; false when it is missing.
+    bool loadTexture();
+};

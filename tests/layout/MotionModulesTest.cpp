@@ -1357,5 +1357,36 @@ TEST_F(TextureRig, TheEasyPatternRefusesRunsOutsideTheGridAndOtherDirections)
     }
 }
 
+TEST_F(TextureRig, TheEasySurfaceRunPassesSeveralSurfacesInALongStep)
+{
+    // Texture 0 surface 0 to texture 1 surface 1: four surfaces, a quarter unit each.
+    layoutgen::ParamBlock p;
+    p.f(0.25f).s(0).s(0).s(1).s(1).u(1).u(0);
+    auto* m = static_cast<_vlmTextureSurfaceAnimationEasy*>(textured(253, p));
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->disabled());
+    step(m, 0.6f); // the local time 0 is taken first, then 0.6 passes two surfaces
+    EXPECT_EQ(m->_index, 1);
+    EXPECT_EQ(m->_surface, 0);
+    EXPECT_NEAR(m->_remaining, 0.15f, 1e-5f) << "the rest carries over";
+    step(m, 0.5f); // texture 1 surface 1, then past the run's end: looped
+    EXPECT_EQ(m->_index, 0);
+    EXPECT_EQ(m->_surface, 0);
+    EXPECT_EQ(leaf.textureSurface, 0);
+    step(m, 0.3f);
+    EXPECT_EQ(m->_surface, 1);
+    EXPECT_EQ(leaf.textureSurface, 1);
+    // A huge step ends in bounded time.
+    step(m, 3e38f);
+    // A last surface beyond the run's start, or a too short time per surface, is refused.
+    layoutgen::ParamBlock bad;
+    bad.f(0.00001f).s(0).s(0).s(1).s(1).u(1).u(0);
+    modules.clear();
+    data->DetachResource(0, 1);
+    data.reset();
+    auto* off = static_cast<_vlmTextureSurfaceAnimationEasy*>(textured(253, bad));
+    EXPECT_TRUE(off->disabled());
+}
+
 } // namespace
 } // namespace motionmodulestest
