@@ -701,10 +701,12 @@ void appendMotionSeeds(std::vector<Variant>& out)
         out.push_back({"texture_254_" + std::to_string(direction),
                        moduleFuzzInput(254, 8, 0, texturePatternEasyBlock(e))});
     }
-    out.push_back({"texture_253", moduleFuzzInput(253, 8, 0,
-                                                  floats({0.25f, 0, 0, 1, 1, 1, 1}))});
-    out.push_back({"texture_253_wild",
-                   moduleFuzzInput(253, 8, 0, floats({0.0001f, 0, 1, 1, 0, 1, 1}))});
+    out.push_back(
+        {"texture_253",
+         moduleFuzzInput(253, 8, 0, ParamBlock{}.f(0.25f).s(0).s(0).s(1).s(1).u(1).u(1))});
+    out.push_back(
+        {"texture_253_wild",
+         moduleFuzzInput(253, 8, 0, ParamBlock{}.f(0.0001f).s(0).s(1).s(1).s(0).u(1).u(1))});
     TexturePatternEasy tiny;
     tiny.timePerCell = 0.0001f;
     tiny.columns = 46341; // a grid of more cells than 32 bits count
