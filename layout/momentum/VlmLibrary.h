@@ -13,3 +13,4 @@
 #include "layout/momentum/vlmUv.h"
 #include "layout/momentum/vlmSendParam.h"
 #include "layout/momentum/vlmTexture.h"
+#include "layout/momentum/vlmPlace.h"

@@ -4,12 +4,14 @@
 // matrix the module leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "layout/VlkMomServer.h"
 #include "layout/VldRecords.h"
 #include "layout/momentum/vlmMaterialColor.h"
+#include "layout/momentum/vlmPlace.h"
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
 #include "layout/momentum/vlmSendParam.h"
@@ -1386,6 +1388,107 @@ TEST_F(TextureRig, TheEasySurfaceRunPassesSeveralSurfacesInALongStep)
     data.reset();
     auto* off = static_cast<_vlmTextureSurfaceAnimationEasy*>(textured(253, bad));
     EXPECT_TRUE(off->disabled());
+}
+
+// ---- placement ----
+
+class PlaceRig : public MotionModule
+{
+protected:
+    _vlkMomBase* place(uint32_t id, const layoutgen::ParamBlock& block, int16_t n, int16_t i)
+    {
+        keep(layoutgen::paramMom(id, block));
+        leaf.makeCount = n;
+        leaf.makeIndex = i;
+        uint32_t count = 0;
+        const VlkMomentumTableRow* rows = VlkGetLibraryMomentumTable(&count);
+        for (uint32_t r = 0; r < count; ++r)
+            if (rows[r].id == id) {
+                _vlkMomBase* m = rows[r].setUp(&trunk, &branch, &leaf);
+                if (m)
+                    modules.emplace_back(m);
+                return m;
+            }
+        return nullptr;
+    }
+};
+
+TEST_F(PlaceRig, AFanSpacesItsBatchEvenlyOverItsArcOrCircle)
+{
+    const struct
+    {
+        int32_t start, end;
+        int16_t n;
+        std::vector<int32_t> angles;
+    } cases[] = {{0, 0, 4, {0, 16384, 32768, 49152}},
+                 {0, 16384, 3, {0, 8192, 16384}},
+                 {0, 16384, 1, {0}},
+                 // A span near the 32-bit range times the index stays exact in 64 bits.
+                 {-2000000000, 2000000000, 3, {-2000000000, 0, 2000000000}}};
+    for (const auto& c : cases) {
+        for (int16_t i = 0; i < c.n; ++i) {
+            layoutgen::ParamBlock p;
+            p.u(2).s(c.start).s(c.end).f(5.0f).u(0);
+            auto* m = static_cast<_vlmPlaceFanShaped*>(place(60, p, c.n, i));
+            const ZrMatrix at = step(m, 1.0f);
+            EXPECT_EQ(m->_angle, c.angles[size_t(i)]) << c.start << ".." << c.end << " leaf " << i;
+            if (c.n == 4 && i == 1) {
+                EXPECT_NEAR(at.m[0][3], 0.0f, 1e-4f);
+                EXPECT_NEAR(at.m[1][3], 5.0f, 1e-4f) << "a quarter turn, dt x radius out";
+            }
+        }
+    }
+    layoutgen::ParamBlock p;
+    p.u(2).s(0).s(0).f(5.0f).u(0);
+    _vlkMomBase* paused = place(60, p, 4, 1);
+    const ZrMatrix still = step(paused, 0.0f);
+    EXPECT_EQ(still.m[1][3], 0.0f) << "dt 0 leaves every leaf at the centre";
+    layoutgen::ParamBlock q;
+    q.u(7).s(0).s(0).f(5.0f).u(1);
+    EXPECT_EQ(step(place(60, q, 4, 1), 1.0f).m[0][0], 1.0f) << "an axis above 2 places nothing";
+}
+
+TEST_F(PlaceRig, ALineOffsetsItsBatchFromFirstToLastPoint)
+{
+    layoutgen::ParamBlock p = layoutgen::floats({-4, 0, 0, 4, 2, 0});
+    const float xs[] = {-4, 0, 4}, ys[] = {0, 1, 2};
+    for (int16_t i = 0; i < 3; ++i) {
+        const ZrMatrix at = step(place(61, p, 3, i), 1.0f);
+        EXPECT_FLOAT_EQ(at.m[0][3], xs[i]);
+        EXPECT_FLOAT_EQ(at.m[1][3], ys[i]);
+    }
+    EXPECT_EQ(step(place(61, p, 1, 0), 1.0f).m[0][3], 0.0f) << "one leaf is not moved";
+}
+
+TEST_F(PlaceRig, SelectLocationPicksByIndexOrDrawAndRedrawsOnlyWhenMoving)
+{
+    auto locations = [](uint32_t selection) {
+        std::vector<layoutgen::ParamBlock> items;
+        for (int k = 0; k < 3; ++k)
+            items.push_back(layoutgen::floats({float(10 * k), 0, 0, 0, 0, 0, 1, 1, 1}));
+        layoutgen::ParamBlock b;
+        b.ptr(layoutgen::countedList(items)).u(selection);
+        return b;
+    };
+    for (int16_t i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(step(place(62, locations(0), 5, i), 1.0f).m[0][3], float(10 * (i % 3)));
+    auto* m = static_cast<_vlmPlaceSelectLocation*>(place(62, locations(4), 1, 0));
+    std::vector<uint32_t> seen;
+    for (int f = 0; f < 12; ++f) {
+        step(m, 1.0f);
+        seen.push_back(m->_index);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_NE(seen.front(), seen.back()) << "a new pick in moving steps";
+    const uint32_t held = m->_index;
+    for (int f = 0; f < 5; ++f)
+        step(m, 0.0f);
+    EXPECT_EQ(m->_index, held) << "held while dt is 0";
+    layoutgen::ParamBlock empty;
+    empty.ptr(layoutgen::countedList({})).u(0);
+    auto* off = static_cast<VlmMotionBase*>(place(62, empty, 1, 0));
+    EXPECT_TRUE(off->disabled());
+    EXPECT_EQ(step(off, 1.0f).m[0][3], 0.0f);
 }
 
 } // namespace

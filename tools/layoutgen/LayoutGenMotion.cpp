@@ -712,6 +712,23 @@ void appendMotionSeeds(std::vector<Variant>& out)
     tiny.columns = 46341; // a grid of more cells than 32 bits count
     tiny.last = 2000000000;
     out.push_back({"texture_254_wild", moduleFuzzInput(254, 8, 0, texturePatternEasyBlock(tiny))});
+    // Placement: fans (an arc across the 32-bit range, a bad axis), lines, locations.
+    out.push_back({"place_fan", moduleFuzzInput(60, 8, 0, ParamBlock{}.u(1).s(0).s(0).f(3).u(1))});
+    out.push_back({"place_fan_wild", moduleFuzzInput(60, 8, 0,
+                                                     ParamBlock{}
+                                                         .u(9)
+                                                         .s(std::numeric_limits<int32_t>::min())
+                                                         .s(std::numeric_limits<int32_t>::max())
+                                                         .f(nan)
+                                                         .u(0))});
+    out.push_back({"place_line", moduleFuzzInput(61, 8, 0, floats({-1, 0, 0, 1, huge, nan}))});
+    for (uint32_t selection : {0u, 1u, 4u, 9u}) {
+        std::vector<ParamBlock> items = {floats({1, 2, 3, 90, 0, 45, 1, 1, 1}),
+                                         floats({nan, huge, 0, huge, nan, 0, 0, -1, huge})};
+        ParamBlock b;
+        b.ptr(countedList(items)).u(selection);
+        out.push_back({"place_select_" + std::to_string(selection), moduleFuzzInput(62, 8, 0, b)});
+    }
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;
     empty.ptr(countedList({})).u(0);
