@@ -14,3 +14,4 @@
 #include "layout/momentum/vlmSendParam.h"
 #include "layout/momentum/vlmTexture.h"
 #include "layout/momentum/vlmPlace.h"
+#include "layout/momentum/vlmDetachCoordinate.h"

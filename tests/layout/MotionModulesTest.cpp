@@ -10,6 +10,7 @@
 
 #include "layout/VlkMomServer.h"
 #include "layout/VldRecords.h"
+#include "layout/momentum/vlmDetachCoordinate.h"
 #include "layout/momentum/vlmMaterialColor.h"
 #include "layout/momentum/vlmPlace.h"
 #include "layout/momentum/vlmRotate.h"
@@ -1489,6 +1490,26 @@ TEST_F(PlaceRig, SelectLocationPicksByIndexOrDrawAndRedrawsOnlyWhenMoving)
     auto* off = static_cast<VlmMotionBase*>(place(62, empty, 1, 0));
     EXPECT_TRUE(off->disabled());
     EXPECT_EQ(step(off, 1.0f).m[0][3], 0.0f);
+}
+
+// ---- detaching ----
+
+TEST_F(MotionModule, DetachCoordinateReleasesTheLeafOnceItsClockReachesItsTime)
+{
+    keep(layoutgen::paramMom(602, layoutgen::ParamBlock{}.f(30.0f).u(0)));
+    auto* m =
+        static_cast<_vlmDetachCoordinate*>(_vlmDetachCoordinate::SetUp(&trunk, &branch, &leaf));
+    ASSERT_NE(m, nullptr);
+    modules.emplace_back(m);
+    for (int f = 0; f < 30; ++f) {
+        step(m, 1.0f);
+        ASSERT_FALSE(leaf.flags & _vlkLeafStatus::kFLAG_DETACHED) << "frame " << f;
+    }
+    step(m, 1.0f);
+    EXPECT_TRUE(leaf.flags & _vlkLeafStatus::kFLAG_DETACHED) << "at local time 30";
+    leaf.flags = 0;
+    step(m, 1.0f);
+    EXPECT_FALSE(leaf.flags & _vlkLeafStatus::kFLAG_DETACHED) << "only once";
 }
 
 } // namespace

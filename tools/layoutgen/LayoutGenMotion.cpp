@@ -729,6 +729,9 @@ void appendMotionSeeds(std::vector<Variant>& out)
         b.ptr(countedList(items)).u(selection);
         out.push_back({"place_select_" + std::to_string(selection), moduleFuzzInput(62, 8, 0, b)});
     }
+    out.push_back({"detach_coordinate", moduleFuzzInput(602, 8, 0, ParamBlock{}.f(3).u(0))});
+    out.push_back(
+        {"detach_coordinate_wild", moduleFuzzInput(602, 8, 0, ParamBlock{}.f(nan).u(77))});
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;
     empty.ptr(countedList({})).u(0);
