@@ -15,3 +15,4 @@
 #include "layout/momentum/vlmTexture.h"
 #include "layout/momentum/vlmPlace.h"
 #include "layout/momentum/vlmDetachCoordinate.h"
+#include "layout/momentum/vlmCamera.h"

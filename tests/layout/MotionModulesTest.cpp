@@ -10,6 +10,8 @@
 
 #include "layout/VlkMomServer.h"
 #include "layout/VldRecords.h"
+#include "layout/adaptor/OvCamera.h"
+#include "layout/momentum/vlmCamera.h"
 #include "layout/momentum/vlmDetachCoordinate.h"
 #include "layout/momentum/vlmMaterialColor.h"
 #include "layout/momentum/vlmPlace.h"
@@ -1510,6 +1512,115 @@ TEST_F(MotionModule, DetachCoordinateReleasesTheLeafOnceItsClockReachesItsTime)
     leaf.flags = 0;
     step(m, 1.0f);
     EXPECT_FALSE(leaf.flags & _vlkLeafStatus::kFLAG_DETACHED) << "only once";
+}
+
+// ---- camera ----
+
+class CameraRig : public MotionModule
+{
+protected:
+    template <class T>
+    T* cameraModule(const layoutgen::ParamBlock& block)
+    {
+        keep(layoutgen::paramMom(T::GetId(), block));
+        auto* m = static_cast<T*>(T::SetUp(&trunk, &branch, &leaf));
+        modules.emplace_back(m);
+        return m;
+    }
+    static TzVector eye()
+    {
+        TzVector v;
+        VlmCurrentCamera()->GetPosition(&v);
+        return v;
+    }
+};
+
+TEST_F(CameraRig, TheCameraFollowsTheElementsPositionAndTarget)
+{
+    ASSERT_NE(VlmCurrentCamera(), nullptr);
+    ZrMatrix at = identity;
+    at.m[0][3] = 3.0f;
+    at.m[1][3] = 4.0f;
+    at.m[2][3] = 5.0f;
+    auto* direct = cameraModule<_vlmCameraPosition>(layoutgen::ParamBlock{}.s(0));
+    step(direct, 1.0f, &at);
+    EXPECT_FLOAT_EQ(eye().x, 3.0f);
+    EXPECT_FLOAT_EQ(eye().z, 5.0f);
+    // Mode 1: the camera's position at the window's start, (3, 4, 5), rides in the element's
+    // axes.
+    auto* offset = cameraModule<_vlmCameraPosition>(layoutgen::ParamBlock{}.s(1));
+    ZrMatrix moved = identity;
+    moved.m[0][3] = 10.0f;
+    step(offset, 1.0f, &moved);
+    EXPECT_FLOAT_EQ(eye().x, 13.0f);
+    EXPECT_FLOAT_EQ(eye().y, 4.0f);
+    // The target carried by a matrix of translation (1, 0, 0) moves one unit a frame.
+    auto* target = cameraModule<_vlmCameraTarget>(layoutgen::ParamBlock{}.s(1));
+    ZrMatrix one = identity;
+    one.m[0][3] = 1.0f;
+    TzVector before;
+    VlmCurrentCamera()->GetTarget(&before);
+    step(target, 1.0f, &one);
+    step(target, 1.0f, &one);
+    TzVector after;
+    VlmCurrentCamera()->GetTarget(&after);
+    EXPECT_NEAR(after.x - before.x, 2.0f, 1e-4f);
+}
+
+TEST_F(CameraRig, RollAndFieldOfViewTakeWhatWasSentInTheFrame)
+{
+    auto* roll = cameraModule<_vlmCameraRoll>(layoutgen::ParamBlock{}.s(0));
+    roll->SetExternControlParam(0, 30.0f);
+    roll->SetExternControlParam(0, 15.0f);
+    roll->SetExternControlParam(1, 90.0f);
+    step(roll, 1.0f);
+    EXPECT_EQ(roll->_roll, 8192);
+    roll->ClearExternControlParam();
+    step(roll, 1.0f);
+    EXPECT_EQ(roll->_roll, 0) << "a frame without senders, mode 0";
+
+    _sCamera* engine = VlmCurrentCamera()->GetEngineCamera();
+    const float fov = engine->fFovY;
+    auto* screen = cameraModule<_vlmScreenPerspective>(layoutgen::ParamBlock{}.u(0));
+    step(screen, 1.0f);
+    EXPECT_EQ(engine->fFovY, fov) << "nothing received: the projection stays";
+    for (float bad : {0.0f, 180.0f, -10.0f, std::nanf("")}) {
+        screen->SetExternControlParam(0, bad);
+        step(screen, 1.0f);
+        screen->ClearExternControlParam();
+        EXPECT_EQ(engine->fFovY, fov) << bad;
+    }
+    screen->SetExternControlParam(0, 60.0f);
+    step(screen, 1.0f);
+    EXPECT_NEAR(engine->fFovY, 1.0471976f, 1e-5f);
+}
+
+TEST_F(CameraRig, TurnCameraFacesTheCameraAndMovesTowardIt)
+{
+    // The camera stands at (0, 0, 10). An element whose -z faces it turns a half turn about y.
+    ZrMatrix away = identity;
+    ZrMatrixRotateY(&away, 0x8000);
+    auto* face = cameraModule<_vlmTurnCamera>(layoutgen::ParamBlock{}.s(0).f(0.0f).s(0));
+    const ZrMatrix turned = step(face, 1.0f, &away);
+    EXPECT_NEAR(turned.m[2][2], 1.0f, 1e-4f) << "its z axis now points at the camera";
+    EXPECT_EQ(turned.m[2][3], 0.0f) << "distance 0 leaves the translation";
+    // Facing from the side, then 5 units toward the camera.
+    ZrMatrix side = identity;
+    side.m[0][3] = 10.0f;
+    side.m[2][3] = 10.0f;
+    auto* near = cameraModule<_vlmTurnCamera>(layoutgen::ParamBlock{}.s(0).f(5.0f).s(0));
+    const ZrMatrix m = step(near, 1.0f, &side);
+    EXPECT_NEAR(m.m[0][2], -1.0f, 1e-4f) << "z turned toward -x";
+    EXPECT_NEAR(m.m[0][3], 5.0f, 1e-4f);
+    // Mode 2 about y: the same turn as a 16-bit angle.
+    auto* axis = cameraModule<_vlmTurnCamera>(layoutgen::ParamBlock{}.s(2).f(0.0f).s(1));
+    const ZrMatrix a = step(axis, 1.0f, &side);
+    EXPECT_NEAR(a.m[0][2], -1.0f, 1e-3f);
+    // Mode 1: the billboard keeps the camera's up.
+    auto* board = cameraModule<_vlmTurnCamera>(layoutgen::ParamBlock{}.s(1).f(0.0f).s(0));
+    const ZrMatrix b = step(board, 1.0f, &side);
+    EXPECT_NEAR(b.m[1][1], 1.0f, 1e-4f);
+    EXPECT_NEAR(b.m[0][2], -1.0f, 1e-4f);
 }
 
 } // namespace

@@ -732,6 +732,16 @@ void appendMotionSeeds(std::vector<Variant>& out)
     out.push_back({"detach_coordinate", moduleFuzzInput(602, 8, 0, ParamBlock{}.f(3).u(0))});
     out.push_back(
         {"detach_coordinate_wild", moduleFuzzInput(602, 8, 0, ParamBlock{}.f(nan).u(77))});
+    // Camera: each mode, and turns with NaN and huge distances.
+    for (uint32_t id : {450u, 451u, 452u})
+        for (int32_t mode : {0, 1})
+            out.push_back({"camera_" + std::to_string(id) + "_" + std::to_string(mode),
+                           moduleFuzzInput(id, 8, 0, ParamBlock{}.s(mode))});
+    out.push_back({"camera_550", moduleFuzzInput(550, 8, 0, ParamBlock{})});
+    for (int32_t mode : {0, 1, 2, 7})
+        out.push_back({"camera_turn_" + std::to_string(mode),
+                       moduleFuzzInput(
+                           150, 8, 0, ParamBlock{}.s(mode).f(mode == 2 ? nan : huge).s(mode - 1))});
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;
     empty.ptr(countedList({})).u(0);
