@@ -16,3 +16,4 @@
 #include "layout/momentum/vlmPlace.h"
 #include "layout/momentum/vlmDetachCoordinate.h"
 #include "layout/momentum/vlmCamera.h"
+#include "layout/momentum/vlmNotice.h"

@@ -13,7 +13,9 @@
 #include "layout/adaptor/OvCamera.h"
 #include "layout/momentum/vlmCamera.h"
 #include "layout/momentum/vlmDetachCoordinate.h"
+#include "layout/adaptor/OvObject3D.h"
 #include "layout/momentum/vlmMaterialColor.h"
+#include "layout/momentum/vlmNotice.h"
 #include "layout/momentum/vlmPlace.h"
 #include "layout/momentum/vlmRotate.h"
 #include "layout/momentum/vlmScale.h"
@@ -1621,6 +1623,94 @@ TEST_F(CameraRig, TurnCameraFacesTheCameraAndMovesTowardIt)
     const ZrMatrix b = step(board, 1.0f, &side);
     EXPECT_NEAR(b.m[1][1], 1.0f, 1e-4f);
     EXPECT_NEAR(b.m[0][2], -1.0f, 1e-4f);
+}
+
+// ---- notices ----
+
+struct Notice
+{
+    uint32_t kind;
+    float time;
+    intptr_t a;
+    int32_t b;
+};
+std::vector<Notice> g_notices;
+void recordNotice(uint32_t kind, float time, intptr_t a, int32_t b)
+{
+    g_notices.push_back({kind, time, a, b});
+}
+
+TEST_F(MotionModule, NoticesByFrameFollowTheirIntervalsAndRepeats)
+{
+    const struct
+    {
+        int32_t repeats;
+        std::vector<int> frames;
+    } cases[] = {{0, {10, 30}}, {1, {10, 30, 40, 60}}, {-1, {10, 30, 40, 60, 70, 90}}, {-2, {}}};
+    for (const auto& c : cases) {
+        std::vector<layoutgen::ParamBlock> items = {
+            layoutgen::ParamBlock{}.f(10).f(1.9f).f(-2.5f).u(0),
+            layoutgen::ParamBlock{}.f(20).f(3).f(4).u(0)};
+        layoutgen::ParamBlock p;
+        p.s(c.repeats).ptr(layoutgen::countedList(items));
+        keep(layoutgen::paramMom(606, p));
+        trunk.messageCallBack = &recordNotice;
+        _vlkMomBase* m = _vlmSimpleNoticeByFrame::SetUp(&trunk, &branch, &leaf);
+        modules.emplace_back(m);
+        g_notices.clear();
+        std::vector<int> at;
+        for (int f = 0; f <= 95; ++f) {
+            const size_t before = g_notices.size();
+            step(m, 1.0f);
+            if (g_notices.size() != before)
+                at.push_back(f);
+        }
+        EXPECT_EQ(at, c.frames) << "repeats " << c.repeats;
+        if (!g_notices.empty()) {
+            EXPECT_EQ(g_notices[0].kind, 3u);
+            EXPECT_EQ(g_notices[0].a, 1) << "the integer part";
+            EXPECT_EQ(g_notices[0].b, -2);
+            EXPECT_FLOAT_EQ(g_notices[0].time, 10.0f) << "the interval";
+        }
+    }
+    trunk.messageCallBack = nullptr;
+}
+
+TEST_F(MotionModule, NoticesByMotionAreSentOnceALoopAndStillOnTheWrap)
+{
+    OvObject3D model(nullptr, nullptr);
+    branch.coordObject = &model;
+    std::vector<layoutgen::ParamBlock> items = {layoutgen::floats({59, 7, 0}),
+                                                layoutgen::floats({10, 8, 0})};
+    layoutgen::ParamBlock p;
+    p.ptr(layoutgen::countedList(items));
+    keep(layoutgen::paramMom(603, p));
+    trunk.messageCallBack = &recordNotice;
+    _vlkMomBase* m = _vlmSimpleNoticeByMotion::SetUp(&trunk, &branch, &leaf);
+    modules.emplace_back(m);
+    g_notices.clear();
+    for (float frame : {0.0f, 20.0f, 40.0f, 58.0f}) {
+        model.SetFrameMotion(frame, nullptr);
+        step(m, 1.0f);
+    }
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0].a, 8) << "frame 10's notice";
+    // The loop jumps from 58 to 2: 59's notice goes in the wrap frame, once.
+    model.SetFrameMotion(2.0f, nullptr);
+    step(m, 1.0f);
+    ASSERT_EQ(g_notices.size(), 2u);
+    EXPECT_EQ(g_notices[1].a, 7);
+    model.SetFrameMotion(30.0f, nullptr);
+    step(m, 1.0f);
+    EXPECT_EQ(g_notices.size(), 3u) << "frame 10's again in the new loop";
+    // Without a callback the notices are still marked as sent.
+    trunk.messageCallBack = nullptr;
+    model.SetFrameMotion(60.0f, nullptr);
+    step(m, 1.0f);
+    EXPECT_EQ(g_notices.size(), 3u);
+    EXPECT_TRUE(static_cast<_vlmSimpleNoticeByMotion*>(m)->_sent[0]);
+    branch.coordObject = nullptr;
+    modules.clear();
 }
 
 } // namespace

@@ -742,6 +742,21 @@ void appendMotionSeeds(std::vector<Variant>& out)
         out.push_back({"camera_turn_" + std::to_string(mode),
                        moduleFuzzInput(
                            150, 8, 0, ParamBlock{}.s(mode).f(mode == 2 ? nan : huge).s(mode - 1))});
+    // Notices: by frame with each repeat kind, by motion (no model follows in the fuzz layout).
+    for (int32_t repeats : {0, 2, -1, -5}) {
+        std::vector<ParamBlock> items = {ParamBlock{}.f(3).f(huge).f(nan).u(0),
+                                         ParamBlock{}.f(0).f(1).f(2).u(9),
+                                         ParamBlock{}.f(-4).f(1).f(2).u(1)};
+        ParamBlock b;
+        b.s(repeats).ptr(countedList(items));
+        out.push_back(
+            {"notice_frame_" + std::to_string(repeats + 5), moduleFuzzInput(606, 8, 0, b)});
+    }
+    {
+        ParamBlock b;
+        b.ptr(countedList({floats({59, 1, 2}), floats({nan, huge, -huge})}));
+        out.push_back({"notice_motion", moduleFuzzInput(603, 8, 0, b)});
+    }
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;
     empty.ptr(countedList({})).u(0);
