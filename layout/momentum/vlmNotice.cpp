@@ -1,6 +1,9 @@
 #include "layout/momentum/vlmNotice.h"
 
+#include <cstring>
+
 #include "layout/adaptor/OvObject3D.h"
+#include "layout/adaptor/ZrMatrix.h"
 
 namespace {
 
@@ -119,5 +122,65 @@ void _vlmSimpleNoticeByMotion::ExecCallingNow(ZrMatrix*, float)
             _sent[i] = 1;
         }
     }
+    _previous = _current;
+}
+
+// ---- node matrices by motion ----
+
+_vlmSimpleNoticeNMByMotion::_vlmSimpleNoticeNMByMotion(_vlkTrunkStatus* t, _vlkBranchStatus* b,
+                                                       _vlkLeafStatus* l)
+    : VlmMotionBase(t, b, l)
+{
+    _notices = VlmList::at(param(), 0);
+    _sent.assign(_notices.count(), 0);
+    if (_sent.empty())
+        disableForGood();
+}
+
+void _vlmSimpleNoticeNMByMotion::_Callback(const float* w, OvObject3D* model)
+{
+    if (!_pTrunkStatus || !_pTrunkStatus->messageCallBack)
+        return;
+    int32_t node;
+    std::memcpy(&node, &w[1], sizeof node);
+    model->SetFrameMotion(w[0], nullptr);
+    ZrMatrix m;
+    ZrMatrixInit(&m);
+    model->GetNodeMatrix(&m, node);
+    ZrMatrixTranslateXYZ(&m, w[2], w[3], w[4]);
+    const ZrRotation r = {vlm::angle(w[5]), vlm::angle(w[6]), vlm::angle(w[7])};
+    ZrMatrixRotate(&m, &r);
+    ZrMatrixScaleXYZ(&m, w[8], w[9], w[10]);
+    _pTrunkStatus->messageCallBack(kNOTICE_MESSAGE, w[0], reinterpret_cast<intptr_t>(&m), node);
+}
+
+void _vlmSimpleNoticeNMByMotion::ExecCallingNow(ZrMatrix*, float)
+{
+    OvObject3D* model = _pBranchStatus ? _pBranchStatus->coordObject : nullptr;
+    if (disabled() || !model)
+        return;
+    _current = model->GetFrameMotion();
+    const uint32_t n = uint32_t(_sent.size());
+    const float z[kNOTICE_WORDS] = {};
+    auto record = [&](uint32_t i) {
+        const float* w = _notices.item<float>(i, kNOTICE_WORDS);
+        return w ? w : z;
+    };
+    if (_current < _previous) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (!_sent[i] && record(i)[0] >= 0.0f)
+                _Callback(record(i), model);
+        for (uint8_t& s : _sent)
+            s = 0;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const float* w = record(i);
+        if (w[0] < 0.0f || (!_sent[i] && !(w[0] > _current))) {
+            _Callback(w, model);
+            _sent[i] = 1;
+        }
+    }
+    // The animation back where it stands.
+    model->SetFrameMotion(_current, nullptr);
     _previous = _current;
 }

@@ -8,6 +8,8 @@
 
 #include "layout/momentum/VlmMotion.h"
 
+class OvObject3D;
+
 // 606: [repeats][-> notices]; a notice is [interval][first value][second value][GT_COUNTER].
 class _vlmSimpleNoticeByFrame final : public VlmMotionBase
 {
@@ -54,4 +56,28 @@ public:
 
 private:
     void send(uint32_t i);
+};
+
+// 604: [-> notices]; a notice is [frame (negative: every frame)][node][translation x, y, z]
+// [rotation x, y, z degrees][scale x, y, z]. Delivers the node's world matrix at the notice's
+// frame, moved by the notice's transform, as the message's first value (its address).
+class _vlmSimpleNoticeNMByMotion final : public VlmMotionBase
+{
+public:
+    static constexpr uint32_t kPARAM_WORDS = 1;
+    static constexpr uint32_t kNOTICE_WORDS = 11;
+    static uint32_t GetId() { return 604; }
+    static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
+    {
+        return VlkMomCreate<_vlmSimpleNoticeNMByMotion>(t, b, l);
+    }
+    _vlmSimpleNoticeNMByMotion(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l);
+    void ExecCallingNow(ZrMatrix* matrix, float step) override;
+
+    VlmList _notices;
+    std::vector<uint8_t> _sent;
+    float _current = 0.0f, _previous = 0.0f;
+
+private:
+    void _Callback(const float* notice, OvObject3D* model);
 };

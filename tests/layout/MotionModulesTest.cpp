@@ -1713,5 +1713,38 @@ TEST_F(MotionModule, NoticesByMotionAreSentOnceALoopAndStillOnTheWrap)
     modules.clear();
 }
 
+float g_noticeX = 0.0f;
+int g_noticeCount = 0;
+void readNoticeMatrix(uint32_t, float, intptr_t a, int32_t)
+{
+    g_noticeX = reinterpret_cast<const ZrMatrix*>(a)->m[0][3];
+    ++g_noticeCount;
+}
+
+TEST_F(MotionModule, NodeNoticesPassTheirMatrixAndPutTheAnimationBack)
+{
+    OvObject3D model(nullptr, nullptr);
+    branch.coordObject = &model;
+    layoutgen::ParamBlock every;
+    every.f(-1).s(0).f(1).f(2).f(3).f(0).f(0).f(0).f(1).f(1).f(1);
+    layoutgen::ParamBlock p;
+    p.ptr(layoutgen::countedList({every}));
+    keep(layoutgen::paramMom(604, p));
+    trunk.messageCallBack = &readNoticeMatrix;
+    _vlkMomBase* m = _vlmSimpleNoticeNMByMotion::SetUp(&trunk, &branch, &leaf);
+    modules.emplace_back(m);
+    g_noticeCount = 0;
+    for (float frame : {5.0f, 6.0f, 7.0f}) {
+        model.SetFrameMotion(frame, nullptr);
+        step(m, 1.0f);
+        EXPECT_EQ(model.GetFrameMotion(), frame) << "set back to the current frame";
+    }
+    EXPECT_EQ(g_noticeCount, 3) << "a negative frame delivers in every frame";
+    EXPECT_FLOAT_EQ(g_noticeX, 1.0f) << "the node matrix moved by the notice's translation";
+    trunk.messageCallBack = nullptr;
+    branch.coordObject = nullptr;
+    modules.clear();
+}
+
 } // namespace
 } // namespace motionmodulestest

@@ -756,6 +756,10 @@ void appendMotionSeeds(std::vector<Variant>& out)
         ParamBlock b;
         b.ptr(countedList({floats({59, 1, 2}), floats({nan, huge, -huge})}));
         out.push_back({"notice_motion", moduleFuzzInput(603, 8, 0, b)});
+        ParamBlock nm;
+        nm.ptr(countedList({floats({-1, 0, 1, 2, 3, 90, 0, 0, 1, 1, 1}),
+                            floats({nan, huge, nan, 0, 0, huge, 0, 0, 0, 0, 0})}));
+        out.push_back({"notice_node", moduleFuzzInput(604, 8, 0, nm)});
     }
     // Lists: empty, and a count far beyond the chunk.
     ParamBlock empty;
