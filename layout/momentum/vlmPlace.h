@@ -3,6 +3,7 @@
 // index in the batch and the batch's size: an angle of a fan (60), a point of a segment (61), or
 // one location picked from a list (62). Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "layout/adaptor/ZrMatrix.h"
 #include "layout/momentum/VlmMotion.h"
@@ -68,4 +69,45 @@ public:
 
 private:
     void build();
+};
+
+// 63: [closed][spacing][up direction][-> vertices]; a vertex is [x, y, z][leaf count of the edge
+// from it][facing on that edge: 1 along it, 2 and 3 turned +-90 degrees about the up vector].
+class _vlmPlacePolygonShaped final : public VlmMotionBase
+{
+public:
+    static constexpr uint32_t kPARAM_WORDS = 4;
+    static constexpr uint32_t kVERTEX_WORDS = 5;
+    struct Point
+    {
+        float x, y, z;
+        int32_t count;
+        uint32_t facing;
+    };
+    struct Quaternion
+    {
+        float x, y, z, w;
+    };
+    static uint32_t GetId() { return 63; }
+    static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
+    {
+        return VlkMomCreate<_vlmPlacePolygonShaped>(t, b, l);
+    }
+    using VlmMotionBase::VlmMotionBase;
+    void ExecCalling1st(ZrMatrix* matrix, float step) override;
+    void ExecCallingNow(ZrMatrix* matrix, float step) override;
+
+    // The shortest arc from unit a to unit b; opposed vectors turn half about the fallback axis
+    // (or one across a when there is none).
+    static Quaternion _TwoVectors_to_Quaternion(const TzVector& a, const TzVector& b,
+                                                const TzVector* fallback);
+    // v turned about the unit axis by a 16-bit angle.
+    static TzVector _ArbitraryRotation(const TzVector& v, const TzVector& axis, int32_t angle);
+    // The leaf's rotation from the up vector and the edge vector.
+    void _Establishment(const TzVector& up, const TzVector& edge);
+
+    std::vector<Point> _points;
+    TzVector _position = {0, 0, 0, 0};
+    ZrRotation _rotation = {0, 0, 0};
+    TzVector _reference = {0, 0, 0, 0}, _up = {0, 0, 0, 0};
 };

@@ -1746,5 +1746,48 @@ TEST_F(MotionModule, NodeNoticesPassTheirMatrixAndPutTheAnimationBack)
     modules.clear();
 }
 
+TEST_F(PlaceRig, APolygonSpacesItsBatchAlongThePathAndTurnsLeavesToIt)
+{
+    auto polygon = [](uint32_t closed, uint32_t spacing, uint32_t up,
+                      const std::vector<std::vector<float>>& vertices) {
+        std::vector<layoutgen::ParamBlock> items;
+        for (const auto& v : vertices)
+            items.push_back(
+                layoutgen::ParamBlock{}.f(v[0]).f(v[1]).f(v[2]).s(int32_t(v[3])).u(uint32_t(v[4])));
+        layoutgen::ParamBlock b;
+        b.u(closed).u(spacing).u(up).ptr(layoutgen::countedList(items));
+        return b;
+    };
+    // Open, two vertices 10 apart, three leaves: 0.1 (not the vertex), 5, 10.
+    const layoutgen::ParamBlock open = polygon(0, 0, 2, {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}});
+    const float xs[] = {0.1f, 5.0f, 10.0f};
+    for (int16_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(step(place(63, open, 3, i), 1.0f).m[0][3], xs[i], 1e-5f) << i;
+    // Closed square: leaf 0 0.1 along the first edge, the others on corners 1 to 3.
+    const layoutgen::ParamBlock square =
+        polygon(1, 0, 2, {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {10, 0, 10, 0, 0}, {0, 0, 10, 0, 0}});
+    const float corners[4][2] = {{0.1f, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int16_t i = 0; i < 4; ++i) {
+        const ZrMatrix at = step(place(63, square, 4, i), 1.0f);
+        EXPECT_NEAR(at.m[0][3], corners[i][0], 1e-4f) << i;
+        EXPECT_NEAR(at.m[2][3], corners[i][1], 1e-4f) << i;
+    }
+    // Up +y, facing 1: on an edge along +x the y axis points up and z along -x; on an edge along
+    // +z the axes stay the parent's.
+    const ZrMatrix alongX =
+        step(place(63, polygon(0, 0, 2, {{0, 0, 0, 0, 1}, {10, 0, 0, 0, 1}}), 2, 1), 1.0f);
+    EXPECT_NEAR(alongX.m[1][1], 1.0f, 1e-3f);
+    EXPECT_NEAR(alongX.m[0][2], -1.0f, 1e-3f);
+    const ZrMatrix alongZ =
+        step(place(63, polygon(0, 0, 2, {{0, 0, 0, 0, 1}, {0, 0, 10, 0, 1}}), 2, 1), 1.0f);
+    EXPECT_NEAR(alongZ.m[0][0], 1.0f, 1e-3f);
+    EXPECT_NEAR(alongZ.m[2][2], 1.0f, 1e-3f);
+    // Counted spacing beyond the counts, and a batch of one.
+    const layoutgen::ParamBlock counted = polygon(0, 1, 2, {{0, 0, 0, 2, 0}, {10, 0, 0, 0, 0}});
+    EXPECT_NEAR(step(place(63, counted, 4, 2), 1.0f).m[0][3], 0.1f, 1e-5f) << "index = the sum";
+    EXPECT_NEAR(step(place(63, counted, 4, 3), 1.0f).m[0][3], 5.0f, 1e-5f);
+    EXPECT_EQ(step(place(63, open, 1, 0), 1.0f).m[0][3], 0.0f);
+}
+
 } // namespace
 } // namespace motionmodulestest

@@ -742,6 +742,16 @@ void appendMotionSeeds(std::vector<Variant>& out)
         out.push_back({"camera_turn_" + std::to_string(mode),
                        moduleFuzzInput(
                            150, 8, 0, ParamBlock{}.s(mode).f(mode == 2 ? nan : huge).s(mode - 1))});
+    // Polygons: open, closed, counted, every up direction and facing, and degenerate vertices.
+    for (uint32_t up = 0; up <= 6; up += 3) {
+        std::vector<ParamBlock> vertices = {ParamBlock{}.f(0).f(0).f(0).s(3).u(1),
+                                            ParamBlock{}.f(10).f(0).f(0).s(-2).u(2),
+                                            ParamBlock{}.f(10).f(0).f(10).s(0).u(3),
+                                            ParamBlock{}.f(nan).f(huge).f(0).s(1 << 30).u(9)};
+        ParamBlock b;
+        b.u(up % 2).u(up / 3 % 2).u(up).ptr(countedList(vertices));
+        out.push_back({"place_polygon_" + std::to_string(up), moduleFuzzInput(63, 8, 0, b)});
+    }
     // Notices: by frame with each repeat kind, by motion (no model follows in the fuzz layout).
     for (int32_t repeats : {0, 2, -1, -5}) {
         std::vector<ParamBlock> items = {ParamBlock{}.f(3).f(huge).f(nan).u(0),
