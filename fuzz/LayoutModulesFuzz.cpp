@@ -2,11 +2,10 @@
 // record flags and a parameter block with words after it (tools/layoutgen's
 // readModuleFuzzInput); they go into a generated layout whose leaf stands on the modules'
 // resources (two texture surfaces, a text table), so the block's offset words may point
-// anywhere in the chunk. The layout plays 60 frames of varied steps, with a seek and a restart,
-// with control calls from the input, through the layout system with every library module
-// registered, on a scene manager without a
-// GL context and a font manager holding the sample font. Nothing crashes, overruns, hangs or
-// leaks. Seeds written by tools/layoutgen (checked by tests/layout/ModuleSeedsTest.cpp).
+// anywhere in the chunk. The layout plays 60 frames of varied steps, with a seek, a restart and
+// control calls from the input, through the layout system with every library module registered,
+// on a scene manager without a GL context and a font manager holding the sample font. Nothing
+// crashes, overruns, hangs or leaks. Seeds written by tools/layoutgen (checked by tests/layout/ModuleSeedsTest.cpp).
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/math/sRandom.h"
