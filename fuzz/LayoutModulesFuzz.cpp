@@ -2,10 +2,10 @@
 // record flags and a parameter block with words after it (tools/layoutgen's
 // readModuleFuzzInput); they go into a generated layout whose leaf stands on the modules'
 // resources (two texture surfaces, a text table), so the block's offset words may point
-// anywhere in the chunk. The layout plays 60 frames of varied steps, with a seek and a restart,
-// through the layout system with every library module registered, on a scene manager without a
-// GL context and a font manager holding the sample font. Nothing crashes, overruns, hangs or
-// leaks. Seeds written by tools/layoutgen (checked by tests/layout/ModuleSeedsTest.cpp).
+// anywhere in the chunk. The layout plays 60 frames of varied steps, with a seek, a restart and
+// control calls from the input, through the layout system with every library module registered,
+// on a scene manager without a GL context and a font manager holding the sample font. Nothing
+// crashes, overruns, hangs or leaks. Seeds written by tools/layoutgen (checked by tests/layout/ModuleSeedsTest.cpp).
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/math/sRandom.h"
@@ -117,12 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VlkTrunk trunk(1.0f);
         if (trunk.Start(&instance, 0, nullptr, nullptr, &h.lights) == 1) {
             const uint32_t phase = uint32_t(size % (sizeof kSteps / sizeof kSteps[0]));
+            // Control calls to the module's code 0: kind and value from the flags' high bytes
+            // (the record reads only the low bits).
+            const int32_t controlKind = int32_t((input.flags >> 16) & 0xFFu);
+            const int32_t controlValue = int8_t(input.flags >> 24);
             for (uint32_t f = 0; f < kFrames; ++f) {
                 const float step = kSteps[(f + phase) % (sizeof kSteps / sizeof kSteps[0])];
                 if (f == 20)
                     trunk.setFrame(trunk.GetClock() + 7.5f);
                 if (f == 40)
                     (void)trunk.Restart();
+                if (f == 10 || f == 30 || f == 50)
+                    trunk.SetMomentumControlId(-1, 0, controlKind, controlValue);
                 trunk.ServerExec(step);
                 NuvoVelotraSystem::_pInstance->preTrunkDraw();
                 trunk.ServerDraw();

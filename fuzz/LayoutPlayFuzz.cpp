@@ -34,7 +34,7 @@
 namespace {
 
 void quiet(nuvo::ErrorLevel, const char*) {}
-void ignoreMessage(uint32_t, float, int32_t, int32_t) {}
+void ignoreMessage(uint32_t, float, intptr_t, int32_t) {}
 
 constexpr uint32_t kFrames = 60;
 constexpr uint32_t kTrunksMax = 4;

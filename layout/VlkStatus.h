@@ -20,8 +20,10 @@ class _vlkSprite;
 struct _vldBranchControl;
 struct _vldLeafControl;
 
-// kind 0 a timed trunk message, 1 a branch was made, 2 a batch of leaves was made.
-typedef void (*VlkMessageCallBack)(uint32_t kind, float time, int32_t a, int32_t b);
+// kind 0 a timed trunk message, 1 a branch was made, 2 a batch of leaves was made, 3 a module's
+// notice. `a` is pointer-wide: a node notice passes a matrix's address there; every other
+// message passes its 32-bit value widened.
+typedef void (*VlkMessageCallBack)(uint32_t kind, float time, intptr_t a, int32_t b);
 
 // Kept inside the trunk; its address identifies the trunk to the modules (and to the text tables'
 // per-trunk user data).

@@ -17,11 +17,11 @@
 namespace vlmthunder {
 namespace {
 
-constexpr uint32_t kKEY_WORDS = 14;
+constexpr uint32_t kTHUNDER_KEY_WORDS = 14;
 constexpr uint32_t kCLASS_FLOATS = 11;
 constexpr uint32_t kKEY_LIST = 12;
 const float kNO_CLASS[kCLASS_FLOATS] = {};
-const uint32_t kNO_KEY[kKEY_WORDS] = {};
+const uint32_t kNO_KEY[kTHUNDER_KEY_WORDS] = {};
 
 float random01()
 {
@@ -259,7 +259,7 @@ void _vlmThunder::_RefreshCenterPos(const ZrMatrix* matrix, uint32_t redraw)
         ZrMatrixInit(&leaf);
     OvObject3D* model = _pBranchStatus ? _pBranchStatus->coordObject : nullptr;
     for (uint32_t k = 0; k < _keyNum; ++k) {
-        const uint32_t* words = keys.item<uint32_t>(k, vlmthunder::kKEY_WORDS);
+        const uint32_t* words = keys.item<uint32_t>(k, kTHUNDER_KEY_WORDS);
         if (!words)
             words = kNO_KEY;
         auto f = [words](uint32_t i) { return VlmWordFloat(words, i); };

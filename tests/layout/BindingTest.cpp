@@ -547,7 +547,7 @@ TEST_F(Binding, TheLibraryModulesRegisterAtStartAndHostTypesBesideThem)
     EXPECT_EQ(system->initializeMomentums(), 0u);
     EXPECT_NE(server->_GetMomentumSetup(layoutgen::kRECORDING_MOM_ID), nullptr)
         << "host types stay registered";
-    EXPECT_EQ(server->_GetMomentumSetup(0), nullptr);
+    EXPECT_EQ(server->_GetMomentumSetup(1999), nullptr);
 }
 
 // ---- Switches ----

@@ -312,9 +312,9 @@ TEST(BranchTest, RepeatGateAndBatchMessage)
         play.leaf(0, 0)->interval = -1.0f;
         play.leaf(0, 0)->message[0] = 31;
         play.leaf(0, 0)->message[1] = 32;
-        play.trunk.messageCallBack = [](uint32_t kind, float, int32_t a, int32_t b) {
+        play.trunk.messageCallBack = [](uint32_t kind, float, intptr_t a, int32_t b) {
             if (kind == 2 && a == 31 && b == 32)
-                s_seen->push_back(a);
+                s_seen->push_back(int32_t(a));
         };
         // The gate compares the probability with [0, 1] unscaled (the count draw scales by 100);
         // the message comes with the decision, before the count is drawn.
@@ -337,7 +337,7 @@ TEST(BranchTest, HostEndingTheBranchFromTheBatchMessageIsSafe)
         LeafDesc child = plainLeaf(2.0f);
         (endingLevel == 0 ? parent : child).flags = 0x01;
         Play play({branchOf({parent, child}, 0x01 | kHIERARCHICAL)});
-        play.trunk.messageCallBack = [](uint32_t, float, int32_t, int32_t) { s_branch->_end(); };
+        play.trunk.messageCallBack = [](uint32_t, float, intptr_t, int32_t) { s_branch->_end(); };
         s_branch = &play.make();
         play.frame(1.0f);
         EXPECT_TRUE(isEnded(*s_branch));

@@ -103,9 +103,9 @@ struct Message
     int32_t a, b;
 };
 std::vector<Message> g_messages;
-void recordMessage(uint32_t kind, float time, int32_t a, int32_t b)
+void recordMessage(uint32_t kind, float time, intptr_t a, int32_t b)
 {
-    g_messages.push_back({kind, time, a, b});
+    g_messages.push_back({kind, time, int32_t(a), b});
 }
 uint32_t countKind(uint32_t kind)
 {

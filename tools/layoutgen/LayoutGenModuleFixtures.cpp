@@ -1,4 +1,5 @@
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenMotion.h"
 
 #include <cmath>
 #include <cstring>
@@ -286,6 +287,8 @@ std::vector<Variant> moduleFuzzSeeds()
     add("thunder_on_font_leaf", 600, kKIND_FONT, thunderBlock(bolt));
     for (Variant& v : effectModuleFuzzSeeds())
         out.push_back(std::move(v));
+    // The value-motion modules.
+    appendMotionSeeds(out);
     return out;
 }
 
