@@ -496,6 +496,7 @@ TEST_F(PathCarRace, ANetworkPathCarSendsItsPoseEveryFrame)
     peerHost.set(cHostEntry::kLOOPBACK, peer.localPort());
     client.client->setPeerHost(peerHost);
     cNetStatMonitor monitor;
+    monitor.setLinkUp(true); // down until a link check finds it up
     cNetStatMonitor::_pInstance = &monitor;
 
     auto rig = rigWith<cNetPathTraceCar>(car_harness::kCIRCUIT, 0);
