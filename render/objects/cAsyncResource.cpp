@@ -228,12 +228,17 @@ void cAsyncSceneDatabase::onPostProcess()
     if (database) {
         m_pSceneDatabase = database;
         m_eState = kSTATE_COMPLETE;
-        database->initialize();
-        if (database->isDependencyComplete())
-            database->deleteTextureFile();
-        destroyDummySceneDatabase();
-        if (m_ulPlaceholder != 0)
-            _sSceneState::setSceneDatabase(m_ulPlaceholder, database);
+        if (s_bDeserializeOnly) {
+            destroyDummySceneDatabase();
+            m_ulPlaceholder = 0;
+        } else {
+            database->initialize();
+            if (database->isDependencyComplete())
+                database->deleteTextureFile();
+            destroyDummySceneDatabase();
+            if (m_ulPlaceholder != 0)
+                _sSceneState::setSceneDatabase(m_ulPlaceholder, database);
+        }
     } else {
         m_eState = kSTATE_FAILED_TO_READ;
     }

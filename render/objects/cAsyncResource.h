@@ -98,6 +98,11 @@ public:
     static constexpr const char* s_szDummySceneDatabase = "dummySDB";
     enum STAGE : int32_t { kSTAGE_IDLE = 0, kSTAGE_READY = 1, kSTAGE_RUNNING = 2, kSTAGE_DONE = 3 };
 
+    // Databases are deserialised only: neither initialised nor entered into the scene table,
+    // so nothing reaches GL (for reading untrusted files without a context, as the fuzz target
+    // does).
+    static inline bool s_bDeserializeOnly = false;
+
     cAsyncSceneDatabase() : cAsyncResource(kTYPE_SCENE_DATA_BASE) {}
     bool initialize(const char* fileName) override;
     void destroy() override;
