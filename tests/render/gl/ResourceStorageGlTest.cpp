@@ -140,6 +140,18 @@ TEST(ResourceStorage, AnEmptyStorageCompletesAndUnknownTypesAreSkipped)
     EXPECT_FALSE(storage.isCompletedLoad());
     storage.updateLoadingState(10);
     EXPECT_TRUE(storage.isCompletedLoad());
+
+    cResourceList list;
+    list.appendFile("odd.bin", cResourceList::TYPE(7));
+    list.appendFile("car.efo", cResourceList::kTYPE_UNKNOWN);
+    cResourceStorage other;
+    other.initialize(&list);
+    list.destroy();
+    ASSERT_EQ(other.getResourceNumber(), 1u) << "the entry of type 7 is skipped";
+    EXPECT_EQ(other.getResource(0)->getType(), cAsyncResource::kTYPE_SCENE_DATA_BASE);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages.at(0).find("odd.bin"), std::string::npos);
+    other.destroy();
 }
 
 // A resource that records where its bytes arrived.
