@@ -24,6 +24,7 @@
 #include "engine/database/sShapeHeader.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
+#include "engine/scene/scene/sPrimitive.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "render/cFrameSceneManager.h"
 #include "render/objects/cCourseObject.h"
