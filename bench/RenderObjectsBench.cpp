@@ -2,6 +2,7 @@
 // - a resource storage loading 64 generated scene files in the background (updateLoadingState(10)
 //   each frame, the file manager served each frame, deserialising on two job workers, uploaded on
 //   the main thread) against read() of the same files; the longest call is reported. Aim: 3x.
+//   The same load deserialising only, and synchronously, show where the time goes.
 // - queueing 64 model objects into a frame pass against queueing their models in a plain loop.
 //   Aim: 1.2x.
 // - culling a course of 256 blocks by camera against the same sphere tests in a plain loop.
@@ -159,6 +160,40 @@ void BM_StorageLoad64(benchmark::State& state)
     state.counters["calls_per_load"] = double(calls) / double(state.iterations());
 }
 BENCHMARK(BM_StorageLoad64)->Unit(benchmark::kMillisecond);
+
+// The same load with the databases deserialised only (no initialisation, no GL upload): the
+// share of the upload in the time above.
+void BM_StorageLoad64DeserialiseOnly(benchmark::State& state)
+{
+    cAsyncSceneDatabase::s_bDeserializeOnly = true;
+    BM_StorageLoad64(state);
+    cAsyncSceneDatabase::s_bDeserializeOnly = false;
+}
+BENCHMARK(BM_StorageLoad64DeserialiseOnly)->Unit(benchmark::kMillisecond);
+
+// The same load, synchronous: every file read from the host and post-processed in one call.
+void BM_StorageLoad64Synchronous(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics");
+        return;
+    }
+    for (auto _ : state) {
+        cResourceList list;
+        for (const std::string& path : b.files)
+            list.appendFile(path.c_str(), cResourceList::kTYPE_UNKNOWN);
+        cResourceStorage storage;
+        storage.initialize(&list);
+        list.destroy();
+        storage.load(true);
+        storage.updateLoadingState(10);
+        if (!storage.isCompletedLoad() || !storage.getSceneDatabase(63ul))
+            state.SkipWithError("a file did not load");
+        storage.destroy();
+    }
+}
+BENCHMARK(BM_StorageLoad64Synchronous)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFiles64(benchmark::State& state)
 {
