@@ -77,7 +77,8 @@ public:
     // The caller keeps owning the database (not null); always true.
     virtual bool load(_sSerial::_sSceneDatabase* database, const cShaderConfig* config, void* arg);
     // Queues the file read on the application's job queue (an arranged object is destroyed
-    // first); the caller keeps path alive until the job has run. False when the job is refused.
+    // first); the caller keeps path alive until the job has run, and the job until the request
+    // is completed or the object destroyed. False when the job is refused.
     virtual bool loadRequest(cJobDesc* job, char* path);
     virtual bool arrange(const cShaderConfig* config, void* arg);
     virtual void update(void*) {}
