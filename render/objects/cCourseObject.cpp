@@ -519,11 +519,13 @@ void cCourseObject::cloneMaterial(const cShaderConfig* config)
         auto* copy = static_cast<_sSerial::_sShapeHeader*>(morvane::ClassObject::clone(header, true));
         if (!copy)
             continue;
+        // Initialised over the source materials, whose slots are complete; the bound copies
+        // may hold empty sampler slots.
+        copy->initialize();
         for (int32_t s = 0; s < copy->shape.getSize(); ++s)
             if (_sSerial::_sShape* shape = copy->shape[s])
                 if (auto found = m_materialCopies.find(shape->state); found != m_materialCopies.end())
                     shape->state = found->second;
-        copy->initialize();
         m_headerCopies[header] = copy;
     }
     for (_sModel* model : m_models)

@@ -272,3 +272,42 @@ TEST_F(CarObjectTest, LocatorsFollowTheParentAndTexturesAreReplaced)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CarObjectTest, AShadowModelObjectClipsEveryModelAndFollowsItsMatrix)
+{
+    Scene scene(carScene({{"a", "m0", "shadowMap", 0}, {"b", "m1", "shadowMap", 0}}));
+    ASSERT_NE(scene.db, nullptr);
+    static int moved = 0;
+    moved = 0;
+    cShadowingObject::s_hooks.entryWorldMatrix = [](cShadowClipper*, _sSerial::_sMatrix34*) {
+        ++moved;
+    };
+    cShadowModelObject combined;
+    combined.m_ulSceneManagerID = 16;
+    combined.setShadowMapIndex(2);
+    ASSERT_TRUE(combined.load(scene.db, nullptr, nullptr));
+    ASSERT_EQ(combined.getModels().size(), 2u);
+    EXPECT_EQ(g_clippers.made, 2) << "one clipper per model";
+    combined.clip();
+    ASSERT_EQ(g_clippers.appended.size(), 2u);
+    EXPECT_EQ(g_clippers.appended[1].first, 2u);
+    _sSerial::_sMatrix34 carPose = _sSerial::_sMatrix34::unit;
+    combined.entryWorldMatrix(&carPose);
+    EXPECT_EQ(combined.getModels()[1]->getWorldMatrix(), &carPose);
+    EXPECT_EQ(moved, 2);
+    combined.entryWorldMatrix(nullptr);
+    EXPECT_EQ(combined.getModels()[0]->getWorldMatrix(), &combined.getWorldMatrix());
+    frame.beginPacketList();
+    shadowPass.beginPacketList();
+    mirrorPass.beginPacketList();
+    combined.draw(nullptr);
+    EXPECT_EQ(shadowPass.getPacketNumber(), 2u) << "its models into its own pass";
+    EXPECT_EQ(frame.getPacketNumber(), 0u);
+    gltest::drawPhase();
+    combined.destroy();
+    EXPECT_EQ(g_clippers.released, 2);
+}
+
+} // namespace

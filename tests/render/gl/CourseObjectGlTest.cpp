@@ -294,4 +294,30 @@ TEST_F(CourseObjectTest, RoadShadowShapesLeaveTheCourseAndOnlyRoadsDrawInTheShad
     shadow.destroy();
 }
 
+TEST_F(CourseObjectTest, ClonedMaterialsLetOneDatabaseBeDrawnTwiceDifferently)
+{
+    Scene scene(courseScene(2, 20.0f));
+    ASSERT_NE(scene.db, nullptr);
+    cCourseObject sky(1, 0), mirror(2, 0);
+    ASSERT_TRUE(sky.load(scene.db, nullptr, nullptr));
+    ASSERT_TRUE(mirror.load(scene.db, nullptr, nullptr));
+    mirror.cloneMaterial(nullptr);
+    _sSerial::_sShapeHeader* own = mirror.getModels()[0]->getShapeHeader();
+    EXPECT_NE(own, scene.db->getShapeHeader(0));
+    EXPECT_NE(own->shape[0]->state, scene.db->getState(0));
+    EXPECT_EQ(mirror.getModels()[1]->getShapeHeader(), own) << "one copy per header";
+    const uint8_t before = scene.db->getState(0)->cullMode;
+    mirror.inverseBackFaceCulling();
+    EXPECT_EQ(scene.db->getState(0)->cullMode, before) << "the database's material is not touched";
+    EXPECT_EQ(sky.getModels()[0]->getShapeHeader(), scene.db->getShapeHeader(0));
+    look({0, 0, 5}, {0, 0, -10});
+    EXPECT_EQ(queue([&] {
+                  sky.draw(nullptr);
+                  mirror.draw(nullptr);
+              }),
+              4u);
+    mirror.destroy();
+    sky.destroy();
+}
+
 } // namespace
