@@ -488,4 +488,33 @@ TEST_F(ResourceStorageTest, ReadPathsFollowTheFileSize)
     longStem.destroy();
 }
 
+TEST_F(ResourceStorageTest, ADatabaseWaitingForAnotherCompletesOnceThatOneIsLoaded)
+{
+    folder.write("user.efo", text(layoutgen::importingSceneStream("user", "base")));
+    folder.write("base.efo", text(layoutgen::exportingSceneStream("base")));
+    cResourceList alone;
+    alone.appendFile(folder.at("user.efo").c_str(), cResourceList::kTYPE_UNKNOWN);
+    cResourceStorage waiting;
+    waiting.initialize(&alone);
+    alone.destroy();
+    waiting.load(true);
+    waiting.updateLoadingState(10);
+    ASSERT_TRUE(waiting.isCompletedLoad());
+    ASSERT_NE(waiting.getSceneDatabase(0ul), nullptr);
+    EXPECT_FALSE(waiting.completeDependency()) << "its base is not loaded";
+
+    cResourceList both;
+    both.appendFile(folder.at("base.efo").c_str(), cResourceList::kTYPE_UNKNOWN);
+    cResourceStorage bases;
+    bases.initialize(&both);
+    both.destroy();
+    bases.load(true);
+    bases.updateLoadingState(10);
+    ASSERT_NE(bases.getSceneDatabase(0ul), nullptr);
+    EXPECT_TRUE(waiting.completeDependency()) << "resolved against the base loaded since";
+    EXPECT_TRUE(waiting.getSceneDatabase(0ul)->isDependencyComplete());
+    waiting.destroy();
+    bases.destroy();
+}
+
 } // namespace
