@@ -320,4 +320,30 @@ TEST_F(CourseObjectTest, ClonedMaterialsLetOneDatabaseBeDrawnTwiceDifferently)
     sky.destroy();
 }
 
+TEST_F(CourseObjectTest, ThePerModelTestDecidesInsideBeforeItDivides)
+{
+    Scene scene(courseScene(1, 0.0f)); // the header's sphere: centre 0, radius 1.5
+    ASSERT_NE(scene.db, nullptr);
+    cCourseObject course(1, 0);
+    ASSERT_TRUE(course.load(scene.db, nullptr, nullptr));
+    const _sModel* model = course.getModels().at(0);
+    const V dir{0, 0, -1};
+    struct Case
+    {
+        const char* what;
+        V eye;
+        float range;
+        bool visible;
+    } const cases[] = {
+        {"eye at the centre", {0, 0, 0}, 200, true},
+        {"eye inside, facing away", {0, 0, -1}, 200, true},
+        {"behind, outside", {0, 0, -10}, 200, false},
+        {"ahead within range", {0, 0, 10}, 200, true},
+        {"ahead beyond range, near relative to its size", {0, 0, 5}, 1, true},
+        {"ahead beyond range and far", {0, 0, 100}, 10, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(course.isVisible(model, c.eye, dir, c.range), c.visible) << c.what;
+}
+
 } // namespace
