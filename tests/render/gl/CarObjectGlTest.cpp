@@ -221,6 +221,78 @@ TEST_F(CarObjectTest, PartsCastShadowsIntoTheShadowPassLightTheirLampsAndShowInT
     EXPECT_FALSE(car.hasBackMirrorModel());
 }
 
+// A mirror's camera turns x over, which reverses the winding of every face. The mirror copy
+// shows the parts in the mirror pass on the other side of the picture, and its culling is the
+// reverse of the object's: through the mirror's camera, the copy draws a one-sided part exactly
+// when the object's own models cull it.
+TEST_F(CarObjectTest, TheBackMirrorShowsThePartsTurnedOverWithReversedCulling)
+{
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kBlack = 0xFF000000u;
+    _sCamera mirrored = camera;
+    mirrored.mProjection.m[0][0] = -mirrored.mProjection.m[0][0];
+    mirrorPass.attachCamera(&mirrored);
+    // One pass clears and draws at a time: the other one runs in the same frame, into the same
+    // window.
+    const auto clear = [&](cFrameSceneManager& on, cFrameSceneManager& off) {
+        on.setViewportClearMode(true, true, _sSerial::_sColor8(kBlack));
+        off.setViewportClearMode(false, false, _sSerial::_sColor8(kBlack));
+    };
+    // Right of the centre in the ordinary view, left of it in the mirror.
+    const int right = 200, left = 56;
+    int oneSidedShown = 0;
+    for (uint8_t cull : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "cull mode " << int(cull));
+        scenegen::SceneSpec spec = carScene({{"body", "paint", "carSF", 0}});
+        spec.shapeLooks.assign(1, scenegen::flatQuad(0.5f, -1.0f, 2.5f, 1.0f, true, 0xFFFFFFFFu));
+        spec.shapeLooks[0].cullMode = cull;
+        Scene scene(spec);
+        ASSERT_NE(scene.db, nullptr);
+        cCarObject car;
+        ASSERT_TRUE(car.load(scene.db, nullptr, nullptr));
+        car.updateAttachedMaterial(nullptr);
+        ASSERT_TRUE(car.hasBackMirrorModel());
+
+        if (cull == 2) {
+            clear(frame, mirrorPass);
+            frame.beginPacketList();
+            mirrorPass.beginPacketList();
+            car.draw(nullptr);
+            gltest::drawPhase();
+            EXPECT_TRUE(gltest::colourNear(gltest::readPixel(right, 128), kRed, 2));
+            EXPECT_EQ(gltest::readPixel(left, 128), kBlack);
+        }
+
+        clear(mirrorPass, frame);
+        frame.beginPacketList();
+        mirrorPass.beginPacketList();
+        car.drawBackMirrorModel(nullptr);
+        EXPECT_EQ(frame.getPacketNumber(), 0u) << "nothing in the ordinary pass";
+        EXPECT_EQ(mirrorPass.getPacketNumber(), 1u);
+        gltest::drawPhase();
+        const uint32_t copy = gltest::readPixel(left, 128);
+        EXPECT_EQ(gltest::readPixel(right, 128), kBlack) << "nothing where the part is unmirrored";
+        if (copy != kBlack) {
+            EXPECT_TRUE(gltest::colourNear(copy, kRed, 2));
+        }
+
+        frame.beginPacketList();
+        mirrorPass.beginPacketList();
+        for (_sModel* model : car.getModels())
+            mirrorPass.addModel(model);
+        gltest::drawPhase();
+        const uint32_t own = gltest::readPixel(left, 128);
+        if (cull == 2) {
+            EXPECT_TRUE(gltest::colourNear(copy, kRed, 2)) << "the copy of a two-sided part";
+            EXPECT_TRUE(gltest::colourNear(own, kRed, 2));
+        } else {
+            EXPECT_NE(copy != kBlack, own != kBlack) << "the copy culls the other face";
+            oneSidedShown += copy != kBlack;
+        }
+    }
+    EXPECT_EQ(oneSidedShown, 1) << "one of the two one-sided modes faces the mirror";
+}
+
 TEST_F(CarObjectTest, LocatorsFollowTheParentAndTexturesAreReplaced)
 {
     Scene scene(carScene({{"body", "paint", "carSF", 0}}));
