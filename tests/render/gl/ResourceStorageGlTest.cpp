@@ -452,9 +452,13 @@ TEST_F(ResourceStorageTest, ReadPathsFollowTheFileSize)
     cAsyncRawData raw;
     raw.initialize(folder.at("some.bin").c_str());
     ASSERT_TRUE(raw.load(false));
+    // The medium is read by the sound kit's worker: frames paced as the game's, not spun, or a
+    // busy machine ends the loop before the worker has read the file.
     for (int i = 0; i < 5000 && !raw.isFinished(); ++i) {
         manager->execute();
         raw.updateLoadingState();
+        if (!raw.isFinished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(raw.getState(), cAsyncResource::kSTATE_COMPLETE);
     EXPECT_EQ(raw.getRawDataBytes(), 5000u);
