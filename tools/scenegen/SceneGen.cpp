@@ -185,10 +185,10 @@ void fillDisplayList(_sDisplayList* list, _sGeometry* geometry, uint32_t n,
 }
 
 void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sSceneDatabase* db,
-                  const std::vector<BoneLook>& looks)
+                  const std::vector<BoneLook>& looks, const std::string& name = "skeleton0")
 {
-    skeleton->name.set("skeleton0");
-    skeleton->fullName.set("skeletons/skeleton0");
+    skeleton->name.set(name.c_str());
+    skeleton->fullName.set(("skeletons/" + name).c_str());
     skeleton->createBone(bones);
     skeleton->blendBoneNumber = bones > 1 ? bones - 1 : 0;
     // Entries that createBone could not fill stay empty and are passed over.
@@ -199,7 +199,7 @@ void fillSkeleton(_sSkeleton* skeleton, uint32_t bones, _sSceneDatabase* db,
         if (!bone)
             continue;
         bone->name.set(numbered("bone", i).c_str());
-        bone->fullName.set(("skeleton0/" + numbered("bone", i)).c_str());
+        bone->fullName.set((name + "/" + numbered("bone", i)).c_str());
         bone->parentIndex = i == 0 ? -1 : 0;
         bone->blendIndex = i == 0 ? -1 : int32_t(i - 1);
         bone->vertexBlendTarget = i != 0;
@@ -464,6 +464,15 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
     for (const BoneLook& bone : spec.boneLooks)
         if (bone.shapeHeader >= int64_t(spec.shapeHeaders))
             return nullptr;
+    uint64_t moreBones = 0;
+    for (const std::vector<BoneLook>& skeleton : spec.moreSkeletons) {
+        moreBones += 1 + skeleton.size();
+        for (const BoneLook& bone : skeleton)
+            if (bone.shapeHeader >= int64_t(spec.shapeHeaders))
+                return nullptr;
+    }
+    if (objects + moreBones > kMaxStreamObjects || (spec.bones == 0 && !spec.moreSkeletons.empty()))
+        return nullptr;
     for (const std::vector<uint32_t>& texels : spec.textureTexels)
         if (!texels.empty()
             && (spec.textureFormat != TEXTURE_RGBA8
@@ -513,7 +522,8 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
                 db->unlink();
                 return nullptr;
             }
-            state->name.set(numbered("state", s).c_str());
+            state->name.set(s < spec.stateNames.size() ? spec.stateNames[s].c_str()
+                                                       : numbered("state", s).c_str());
             state->fullName.set(("states/" + numbered("state", s)).c_str());
             state->texture.setArraySize(1);
             state->texture[0] = db->texture[int(s % spec.textures)];
@@ -561,7 +571,8 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             else
                 fillDisplayList(list, geometry, vertices, skinned || outline);
             _sShape* shape = header->shape[int(k)];
-            shape->name.set(numbered("shape", s).c_str());
+            shape->name.set(s < spec.shapeNames.size() ? spec.shapeNames[s].c_str()
+                                                       : numbered("shape", s).c_str());
             shape->state = state;
             shape->displayList = list;
             shape->BSphere = header->BSphere;
@@ -574,10 +585,18 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
     }
 
     if (spec.bones > 0) {
-        db->skeleton.setArraySize(1);
+        db->skeleton.setArraySize(int(1 + spec.moreSkeletons.size()));
         _sSkeleton* skeleton = _sSkeleton::_create();
         adopt(db->skeleton, 0, skeleton);
         fillSkeleton(skeleton, spec.bones, db, spec.boneLooks);
+        for (size_t k = 0; k < spec.moreSkeletons.size(); ++k) {
+            const std::vector<BoneLook>& looks = spec.moreSkeletons[k];
+            _sSkeleton* more = _sSkeleton::_create();
+            adopt(db->skeleton, int(k + 1), more);
+            if (more)
+                fillSkeleton(more, uint32_t(looks.empty() ? 1 : looks.size()), db, looks,
+                             numbered("skeleton", uint32_t(k + 1)));
+        }
     }
     db->textureSize = uint32_t(db->texture.getSize());
     db->textureImageSize = uint32_t(db->textureImage.getSize());

@@ -113,6 +113,9 @@ struct SceneSpec
     // sits at (0, i, 0)); bones past the end of a list carry nothing and sit at (0, i, 0). Bone
     // i > 0 is always a child of bone 0 with blend index i - 1.
     std::vector<BoneLook> boneLooks;
+    // Skeletons after skeleton 0 ("skeleton1", ...), each of its looks' bones (one bone when
+    // empty), laid out as skeleton 0; needs bones > 0.
+    std::vector<std::vector<BoneLook>> moreSkeletons;
     // Per texture, in order: its level-0 texels, 0xAARRGGBB row by row from the bottom
     // (textureSize squared words), instead of bytes derived from a seed. RGBA8 images only;
     // further levels keep derived bytes. Textures past the end keep derived texels.
@@ -120,6 +123,10 @@ struct SceneSpec
     // Per render state, in state order: the shader name and the shader description word it
     // stores. States past the end of a list keep the defaults (no name, description 0).
     std::vector<std::string> stateShaderNames;
+    // Per render state and per shape (header order, then shape order): names other than
+    // "state<i>" and "shape<i>".
+    std::vector<std::string> stateNames;
+    std::vector<std::string> shapeNames;
     std::vector<uint32_t> stateShaderDescs;
     // Per render state, in state order: user parameters (colour values) it stores, and the
     // indices of the textures on its units (an index past the textures leaves its unit empty).

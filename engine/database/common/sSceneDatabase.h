@@ -322,10 +322,13 @@ public:
     // Clears the run-time members after creation.
     void postCreate() override;
 
+    // An empty database named "dummySDB", marked as a load placeholder for table slot id (not
+    // entered); loaders of the game put it into the slot while they read the real one.
+    static _sSceneDatabase* createPlaceholder(uint32_t id);
+
 private:
     static _sSceneDatabase* loadAtOnce(void* data, uint32_t size, const char* path, uint32_t bank,
                                        uint32_t id);
-    static _sSceneDatabase* createPlaceholder(uint32_t id);
     // A loader's serializer passes to the database it read (freed on release).
     void takeSerializer(morvane::Serializer* ser, uint32_t bank, uint32_t id);
     // The common tail of every release: GL objects, serializer, slot, last link.

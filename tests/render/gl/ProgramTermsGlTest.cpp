@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/database/opengl/sDisplayList.h"
+#include "engine/render/gl/sShader.h"
 #include "render/shaders/cShaderUtility.h"
 
 namespace {
