@@ -76,7 +76,10 @@ void checkLoaded(const cGhostResource& ghost)
 void play(cGhostResource& ghost, const uint8_t* data, size_t size)
 {
     const int32_t first = ghost.frames.front().time, last = ghost.frames.back().time;
-    std::vector<int32_t> times = {first, last, first - 1, last + 1, INT32_MIN, INT32_MAX, first / 2 + last / 2};
+    // Just outside the recording, unless a time in the file lies at the end of the range.
+    const int32_t before = first > INT32_MIN ? first - 1 : first;
+    const int32_t after = last < INT32_MAX ? last + 1 : last;
+    std::vector<int32_t> times = {first, last, before, after, INT32_MIN, INT32_MAX, first / 2 + last / 2};
     for (size_t at = 0; at + 4 <= size && times.size() < 64; at += 37) {
         int32_t t;
         std::memcpy(&t, data + at, 4);

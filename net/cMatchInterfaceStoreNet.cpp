@@ -387,9 +387,8 @@ int32_t cMatchInterfaceStoreNet::step(int32_t state)
     case WAIT_GET_OPPONENT: {
         cCharacter* other = session != nullptr ? session->getOpponent() : nullptr;
         if (other != nullptr && other->kind == cCharacter::KIND_PLAYER) {
-            uint32_t first = 0;
-            std::memcpy(&first, &static_cast<cPlayer*>(other)->data, sizeof(first));
-            opponent.firstWord = int32_t(first);
+            // The record's first word, its server id.
+            opponent.firstWord = int32_t(static_cast<cPlayer*>(other)->data.userId);
         }
         opponent.playerIndex =
             other != nullptr && session != nullptr ? 1 - (session->getSeat() & 1) : -1;

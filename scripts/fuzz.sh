@@ -41,8 +41,9 @@ done
 # target stalls at about a dozen, the smallest seeing target starts above a hundred.
 min_edges=${FUZZ_MIN_EDGES:-60}
 # A target whose whole parser is smaller than that has its own floor: the force-feedback line's
-# frame reader is about 40 edges, every one of which its harness reaches.
-declare -A min_edges_of=([serial_frame]=30)
+# frame reader is about 40 edges, every one of which its harness reaches; the live-cast race
+# description's check about 30.
+declare -A min_edges_of=([serial_frame]=30 [live_info]=20)
 
 bash scripts/deps.sh
 build=${FUZZ_BUILD_DIR:-build/fuzz}
