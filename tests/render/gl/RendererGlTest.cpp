@@ -1,0 +1,398 @@
+// The renderer's frame under Xvfb: every pass and frame buffer as initialize makes them, the
+// frame cycle's attachments and cameras, the callbacks of begun passes, the frame reaching the
+// window through the after-effect buffer (read back), and a terminate that gives every GL object
+// back. One renderer for the suite, made by the first case and ended by the last.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/sScene.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "engine/scene/scene/sScenePacket.h"
+#include "render/cRenderer.h"
+#include "render/shadow/cShadowCamera.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
+
+namespace {
+
+using R = cRenderer;
+
+struct Suite
+{
+    _sSceneManager engine;
+    _sCamera camera;
+    cRenderer renderer;
+    bool made = false;
+};
+Suite* s_suite = nullptr;
+
+class RendererGl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_suite = new Suite();
+        s_suite->engine.initialize(1);
+        _sCamera& c = s_suite->camera;
+        c.vEye = {0, 2, 10};
+        c.vTarget = {0, 0, 0};
+        c.vUp = {0, 1, 0};
+        c.setLookAt();
+        c.setPerspective(0.8f, 962.0f / 768.0f, 1.0f, 200.0f);
+        char cwd[4096];
+        const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
+        if (chdir(RC_RENDER_DATA) == 0) {
+            cRenderer::_pInstance = &s_suite->renderer;
+            s_suite->made = s_suite->renderer.initialize(&s_suite->engine, &c);
+            if (saved && chdir(cwd) != 0)
+                s_suite->made = false;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        s_suite->renderer.terminate();
+        cRenderer::_pInstance = nullptr;
+        s_suite->engine.terminate();
+        delete s_suite;
+        s_suite = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_suite->made); }
+
+    cRenderer& r() { return s_suite->renderer; }
+
+    // One frame as the sequence manager runs it, then the engine's draw phase.
+    void frame()
+    {
+        r().beginUpdate();
+        r().endUpdate();
+        r().beginDraw();
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+
+    static bool hasCallback(const _sSceneManager* pass, _sSceneManager::CallbackProc proc)
+    {
+        for (uint32_t i = 0; i < pass->getPacketNumber(); ++i)
+            if (pass->getPacketList()[i]->pCallback == proc)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(RendererGl, EveryPassHasItsTargetCameraClearsViewportAndListSize)
+{
+    const uint32_t W = gltest::kWindowWidth, H = gltest::kWindowHeight;
+    _sCamera* main = &s_suite->camera;
+    constexpr int kWindow = -1;
+    struct Row
+    {
+        uint32_t id;
+        uint32_t packets;
+        int target; // a FRAME_BUFFER, or the window
+        _sCamera* camera;
+        bool colour, depth, stencil;
+        _sViewport viewport;
+    };
+    const _sViewport screen = {0, 0, W, H, int32_t(W), int32_t(H)};
+    const _sViewport frame = {0, 0, 962, 768, 962, 768};
+    _sViewport navimap, mirror;
+    r().getScaledViewport(73, 513, 263, 703, 1360, 768, W, H, W, H, navimap);
+    r().getScaledViewport(424, 32, 936, 134, 1360, 768, 962, 768, W, H, mirror);
+    const Row rows[] = {
+        {4, 2048, kWindow, main, false, true, true, screen},
+        {2, 1024, kWindow, r().getNavimapCamera(), false, false, false, navimap},
+        {3, 1024, kWindow, main, false, false, true, screen},
+        {12, 2048, R::kFB_FRAME_0, main, false, true, true, frame},
+        {10, 512, R::kFB_FRAME_0, main, false, true, false, frame},
+        {11, 512, R::kFB_FRAME_0, main, false, false, false, frame},
+        {9, 512, R::kFB_FRAME_1, main, true, true, true, frame},
+        {7, 512, R::kFB_REDUCED, main, false, false, false, {0, 0, 240, 192, 240, 192}},
+        {6, 512, R::kFB_AFTER_EFFECT_0, main, false, false, false, frame},
+        {5, 2048, R::kFB_FRAME_0, r().getBackMirrorCamera(), false, true, false, mirror},
+        {8, 1024, R::kFB_COURSE_SPECULAR, main, false, true, true, {0, 0, 64, 64, 64, 64}},
+        {16, 1024, R::kFB_SHADOWMAP_0, r().getShadowCamera(0), false, true, true,
+         {0, 0, 512, 512, 512, 512}},
+        {18, 1024, R::kFB_SHADOWMAP_0, r().getShadowCamera(0), true, true, true,
+         {0, 0, 512, 512, 512, 512}},
+        {17, 1024, R::kFB_SHADOWMAP_1, r().getShadowCamera(1), false, true, true,
+         {0, 0, 512, 512, 512, 512}},
+        {19, 1024, R::kFB_SHADOWMAP_1, r().getShadowCamera(1), true, true, true,
+         {0, 0, 512, 512, 512, 512}},
+        {15, 1024, R::kFB_CHARACTER_SHADOWMAP, r().getShadowCamera(2), false, true, true,
+         {0, 0, 512, 512, 512, 512}},
+        {13, 1024, R::kFB_SPECULAR_0, r().getSpecularCamera(0), false, true, true,
+         {0, 0, 512, 256, 512, 256}},
+        {14, 1024, R::kFB_SPECULAR_1, r().getSpecularCamera(1), false, true, true,
+         {0, 0, 512, 256, 512, 256}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(cRenderer::getSceneManagerName(row.id));
+        _sSceneManager* pass = r().getPass(row.id);
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(_sSceneManager::get(row.id), pass);
+        EXPECT_EQ(pass->getPacketListSize(), row.packets);
+        EXPECT_EQ(pass->getFrameBuffer(),
+                  row.target == kWindow ? nullptr : r().getFrameBuffer(R::FRAME_BUFFER(row.target)));
+        EXPECT_EQ(pass->getAttachedCamera(), row.camera);
+        EXPECT_EQ(pass->isEnableClearColor(), row.colour);
+        EXPECT_EQ(pass->isEnableClearDepth(), row.depth);
+        EXPECT_EQ(pass->isEnableClearStencil(), row.stencil);
+        _sViewport v;
+        pass->getViewport(&v);
+        EXPECT_EQ(v.x, row.viewport.x);
+        EXPECT_EQ(v.y, row.viewport.y);
+        EXPECT_EQ(v.width, row.viewport.width);
+        EXPECT_EQ(v.height, row.viewport.height);
+        EXPECT_EQ(v.targetWidth, row.viewport.targetWidth);
+        EXPECT_EQ(v.targetHeight, row.viewport.targetHeight);
+    }
+    EXPECT_EQ(r().getPass(1), &s_suite->engine);
+    EXPECT_FALSE(r().getPass(1)->isEnableClearColor());
+    EXPECT_TRUE(r().getPass(1)->isEnableClearStencil());
+    EXPECT_EQ(r().getPass(12)->getBackgroundColor().color, 0xE6000000u);
+    EXPECT_EQ(r().getPass(5)->getBackgroundColor().color, 0xE60000FFu);
+    EXPECT_EQ(r().getPass(13)->getBackgroundColor().color, 0xE6004000u);
+    EXPECT_EQ(r().getPass(18)->getBackgroundColor().color, 0xFFFFFFFFu);
+    EXPECT_EQ(r().getPass(4)->getFlags() & 0x80000u, 0x80000u);
+}
+
+TEST_F(RendererGl, EveryFrameBufferHasItsSizeNamesAndSampling)
+{
+    struct Row
+    {
+        R::FRAME_BUFFER which;
+        uint32_t width, height;
+        const char* colour;
+        const char* depth; // null: not checked
+        bool object;
+        uint8_t filter;
+    } rows[] = {
+        {R::kFB_FRAME_0, 962, 768, "_user_Frame0", nullptr, true, 1},
+        {R::kFB_FRAME_1, 962, 768, "_user_Frame1", nullptr, true, 1},
+        {R::kFB_COURSE_SPECULAR, 64, 64, "_user_CourseSpecular", nullptr, true, 1},
+        {R::kFB_SHADOWMAP_0, 512, 512, "_user_ShadowMapColor0", "_user_ShadowMapDepth0", true, 0},
+        {R::kFB_SHADOWMAP_1, 512, 512, "_user_ShadowMapColor1", "_user_ShadowMapDepth1", true, 0},
+        {R::kFB_CHARACTER_SHADOWMAP, 512, 512, "_user_ShadowMapColor0",
+         "_user_CharacterShadowMapDepth", true, 0},
+        {R::kFB_SPECULAR_WORK, 512, 256, "_user_SpecularWork", nullptr, true, 1},
+        {R::kFB_SPECULAR_WORK_SMALL, 64, 32, "_user_SpecularWorkSmall", nullptr, true, 1},
+        {R::kFB_SPECULAR_0, 512, 256, "_user_Specular0", nullptr, true, 1},
+        {R::kFB_SPECULAR_1, 512, 256, "_user_Specular1", nullptr, true, 1},
+        {R::kFB_GLARE_0, 400, 300, "_user_Glare0", nullptr, true, 1},
+        {R::kFB_GLARE_1, 400, 300, "_user_Glare1", nullptr, true, 1},
+        {R::kFB_REDUCED, 240, 192, "_user_ReducedColor", "_user_ReducedDepth", true, 1},
+        {R::kFB_SCREEN, 1360, 768, "_user_Screen", nullptr, false, 1},
+        {R::kFB_SNAPSHOT, 1360, 768, "_user_SnapshotedTexture", nullptr, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.colour);
+        _sSceneFrameBuffer* buffer = r().getFrameBuffer(row.which);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->getWidth(), row.width);
+        EXPECT_EQ(buffer->getHeight(), row.height);
+        EXPECT_EQ(buffer->isFrameBufferObject(), row.object);
+        _sSerial::_sTexture* colour = r().getColorTexture(row.which);
+        ASSERT_NE(colour, nullptr);
+        EXPECT_STREQ(colour->name.getText(), row.colour);
+        EXPECT_NE(colour->glTextureName, 0u);
+        EXPECT_EQ(colour->minFilter, row.filter);
+        EXPECT_EQ(colour->magFilter, row.filter);
+        if (row.depth != nullptr) {
+            EXPECT_STREQ(r().getDepthTexture(row.which)->name.getText(), row.depth);
+        }
+    }
+    // The after-effect buffers write the other frame's colour over this frame's depth.
+    EXPECT_EQ(r().getColorTexture(R::kFB_AFTER_EFFECT_0), r().getColorTexture(R::kFB_FRAME_1));
+    EXPECT_EQ(r().getDepthTexture(R::kFB_AFTER_EFFECT_0), r().getDepthTexture(R::kFB_FRAME_0));
+    EXPECT_EQ(r().getColorTexture(R::kFB_AFTER_EFFECT_1), r().getColorTexture(R::kFB_FRAME_0));
+    EXPECT_EQ(r().getDepthTexture(R::kFB_AFTER_EFFECT_1), r().getDepthTexture(R::kFB_FRAME_1));
+    EXPECT_EQ(r().getDepthTexture(R::kFB_FRAME_0)->format,
+              _sSceneState::kTEXFORMAT_DEPTH24_STENCIL8);
+    EXPECT_EQ(r().getDepthTexture(R::kFB_SHADOWMAP_0)->format, _sSceneState::kTEXFORMAT_DEPTH24);
+    EXPECT_EQ(r().getColorTexture(R::kFB_FRAME_0)->wrapV, 1);
+    EXPECT_EQ(r().getSnapshotTexture(), r().getColorTexture(R::kFB_SNAPSHOT));
+}
+
+TEST_F(RendererGl, TheFrameIndexFlipsTheFrameBuffersOfThePasses)
+{
+    const uint32_t before = r().getFrameIndex();
+    r().beginUpdate();
+    const uint32_t now = r().getFrameIndex();
+    EXPECT_EQ(now, 1 - before);
+    const R::FRAME_BUFFER frame = R::FRAME_BUFFER(R::kFB_FRAME_0 + now);
+    const R::FRAME_BUFFER other = R::FRAME_BUFFER(R::kFB_FRAME_0 + before);
+    EXPECT_EQ(r().getPreviousFrameBuffer(), r().getColorTexture(other));
+    for (uint32_t id : {12u, 10u, 11u})
+        EXPECT_EQ(r().getPass(id)->getFrameBuffer(), r().getFrameBuffer(frame));
+    EXPECT_EQ(r().getPass(9)->getFrameBuffer(), r().getFrameBuffer(other));
+    for (uint32_t id : {6u, 5u})
+        EXPECT_EQ(r().getPass(id)->getFrameBuffer(),
+                  r().getFrameBuffer(R::FRAME_BUFFER(R::kFB_AFTER_EFFECT_0 + now)));
+    r().beginUpdate();
+    EXPECT_EQ(r().getFrameIndex(), before);
+    EXPECT_EQ(r().getPreviousFrameBuffer(), r().getColorTexture(frame));
+}
+
+TEST_F(RendererGl, OnlyBegunPassesGetTheirCallbacksAndColourMasks)
+{
+    r().setEnableDrawBackMirror(false);
+    r().setEnableBlendFrame(false);
+    r().beginUpdate();
+    r().endUpdate();
+    r().beginDraw();
+    r().endDraw();
+    EXPECT_FALSE(r().getPass(5)->isBeginPacketList());
+    EXPECT_FALSE(r().getPass(9)->isBeginPacketList());
+    EXPECT_FALSE(r().getPass(7)->isBeginPacketList());
+    EXPECT_FALSE(r().getPass(1)->isBeginPacketList()); // no snapshot, no navigation map
+    EXPECT_TRUE(hasCallback(r().getPass(6), &cRenderer::onBeginFrameAfterPostEffect));
+    EXPECT_TRUE(hasCallback(r().getPass(4), &cRenderer::onEndScreen));
+    for (uint32_t id : {16u, 17u})
+        EXPECT_TRUE(hasCallback(r().getPass(id), &cRenderer::setColorMaskRed));
+    for (uint32_t id : {18u, 19u})
+        EXPECT_TRUE(hasCallback(r().getPass(id), &cRenderer::setColorMaskGreen));
+    EXPECT_TRUE(hasCallback(r().getPass(15), &cRenderer::setColorMaskNone));
+    for (uint32_t id : {15u, 16u, 17u, 18u, 19u})
+        EXPECT_TRUE(hasCallback(r().getPass(id), &cRenderer::setColorMaskAll));
+    _sScene::execute();
+    glFinish();
+
+    r().setEnableDrawBackMirror(true);
+    r().beginUpdate();
+    r().endUpdate();
+    r().beginDraw();
+    r().endDraw();
+    EXPECT_TRUE(r().getPass(5)->isBeginPacketList());
+    EXPECT_TRUE(hasCallback(r().getPass(5), &cRenderer::onBeginBackMirror));
+    _sScene::execute();
+    glFinish();
+    r().setEnableDrawBackMirror(false);
+
+    // The masks themselves.
+    struct Mask
+    {
+        void (*proc)(void*);
+        GLboolean r, g, b, a;
+    } masks[] = {{&cRenderer::setColorMaskRed, 1, 0, 0, 0},
+                 {&cRenderer::setColorMaskGreen, 0, 1, 0, 0},
+                 {&cRenderer::setColorMaskNone, 0, 0, 0, 0},
+                 {&cRenderer::setColorMaskAll, 1, 1, 1, 1}};
+    for (const Mask& m : masks) {
+        m.proc(nullptr);
+        GLboolean got[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, got);
+        EXPECT_EQ(got[0], m.r);
+        EXPECT_EQ(got[1], m.g);
+        EXPECT_EQ(got[2], m.b);
+        EXPECT_EQ(got[3], m.a);
+    }
+}
+
+TEST_F(RendererGl, TheFrameReachesTheWindowThroughTheAfterEffectBuffer)
+{
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
+    frame(); // the first post-effect pass switches pass 12's colour clear on
+    frame();
+    EXPECT_TRUE(r().getPass(12)->isEnableClearColor());
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(10, 10), 0xFF3080C0u));
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(200, 120), 0xFF3080C0u));
+
+    r().setScreenBrightness(128);
+    frame();
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(10, 10), 0xFF184060u, 2));
+    r().setScreenBrightness(255);
+
+    // The cross-fade: at 255 the frame is pass 9's clear colour, at 0 it is left as it was.
+    r().setEnableBlendFrame(true);
+    r().setBlendFrameRatio(255);
+    frame();
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(10, 10), 0xFF000040u));
+    r().setBlendFrameRatio(0);
+    frame();
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(10, 10), 0xFF3080C0u));
+    r().setEnableBlendFrame(false);
+
+    // The snapshot copies the window into its texture once.
+    r().snapshotToTexture();
+    frame();
+    EXPECT_FALSE(r().isSnapshotToTextureRequested());
+    std::vector<uint8_t> pixels(1360 * 768 * 4);
+    _sRender::setTexture(0, GL_TEXTURE_2D, r().getSnapshotTexture()->glTextureName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+    // Top-left origins: the window's top row lands on the texture's top row.
+    const size_t top = size_t(767) * 1360 * 4;
+    EXPECT_NEAR(pixels[top], 0x30, 3);
+    EXPECT_NEAR(pixels[top + 1], 0x80, 3);
+    EXPECT_NEAR(pixels[top + 2], 0xC0, 3);
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+}
+
+TEST_F(RendererGl, TheUpdatePlacesTheLightAndSpecularCameras)
+{
+    // Straight down: the shadow camera turns its up to +Z.
+    r().setShadowMapLightVector(0, {0, -1, 0});
+    r().setShadowCasterPosition(0, {1, 0, 2});
+    r().beginUpdate();
+    r().endUpdate();
+    cShadowCamera* light = r().getShadowCamera(0);
+    EXPECT_EQ(_sSerial::_sVector3d(light->vUp), _sSerial::_sVector3d::unitPZ);
+    EXPECT_EQ(_sSerial::_sVector3d(light->vEye), _sSerial::_sVector3d(1, 1, 2));
+    EXPECT_EQ(_sSerial::_sVector3d(r().getShadowCamera(1)->vUp), _sSerial::_sVector3d::unitPY);
+    r().setShadowMapLightVector(0, {0.0f, -0.70710677f, -0.70710677f});
+
+    // A specular camera at the main eye keeps its place and looks along +Z only.
+    _sCamera* specular = r().getSpecularCamera(0);
+    specular->vEye = {5, 5, 5};
+    r().setSpecularCameraPosition(0, s_suite->camera.vEye);
+    r().endUpdate();
+    EXPECT_EQ(_sSerial::_sVector3d(specular->vEye), _sSerial::_sVector3d(5, 5, 5));
+    EXPECT_EQ(_sSerial::_sVector3d(specular->vDirection), _sSerial::_sVector3d::unitPZ);
+    // Elsewhere it looks at the eye, lifted by a fifth of the distance off the line.
+    r().setSpecularCameraPosition(0, {0, 2, 20});
+    r().endUpdate();
+    EXPECT_EQ(_sSerial::_sVector3d(specular->vEye), _sSerial::_sVector3d(0, 2, 20));
+    EXPECT_NEAR(specular->vTarget.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(specular->vTarget.z, 10.0f, 1e-5f);
+    r().setSpecularCameraPosition(0, {0, 0, 0});
+    EXPECT_FALSE(r().setSpecularCameraPosition(2, {0, 0, 0}));
+    EXPECT_FALSE(r().appendShadowClipper(3, nullptr));
+}
+
+// Last: the suite's renderer ends here and must leave nothing behind in GL.
+TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
+{
+    std::vector<GLuint> textures, objects;
+    for (_sSerial::_sTexture* texture : r().getCreatedTextures())
+        textures.push_back(texture->glTextureName);
+    for (uint32_t i = 0; i < R::kFRAME_BUFFERS; ++i)
+        if (r().getFrameBuffer(R::FRAME_BUFFER(i))->fbo != 0)
+            objects.push_back(r().getFrameBuffer(R::FRAME_BUFFER(i))->fbo);
+    EXPECT_GE(textures.size(), 23u); // 23 of the targets, and the stand-ins of missing files
+    EXPECT_GE(objects.size(), 15u);
+    for (GLuint name : textures)
+        EXPECT_TRUE(glIsTexture(name));
+    r().terminate();
+    for (GLuint name : textures)
+        EXPECT_FALSE(glIsTexture(name)) << name;
+    for (GLuint name : objects)
+        EXPECT_FALSE(glIsFramebufferEXT(name)) << name;
+    EXPECT_EQ(_sSceneManager::get(12), nullptr);
+    EXPECT_EQ(_sSceneManager::get(1), &s_suite->engine); // the engine's manager stays
+    EXPECT_EQ(r().getPass(4), nullptr);
+}
+
+} // namespace
