@@ -292,6 +292,27 @@ public:
     static void setStartingDirectory(const char* path);
     static const char* getStartingDirectory() { return s_szStartingDirectory; }
 
+    // The shader groups' settings files (false when the group is missing or the file does not
+    // read or write). Loading the course settings takes its light vectors into the renderer.
+    bool saveLightScatteringSetting(const char* path) const;
+    bool loadLightScatteringSetting(const char* path);
+    bool saveCarFogSetting(const char* path) const;
+    bool loadCarFogSetting(const char* path);
+    bool saveSorvelShaderSetting(const char* path) const;
+    bool loadSorvelShaderSetting(const char* path);
+    bool saveEffectShaderSetting(const char* path) const;
+    bool loadEffectShaderSetting(const char* path);
+    void setRayleighColor(const _sSerial::_sVector3d& colour);
+    // For a renderer that is not initialised (tests, tools): the groups it forwards to.
+    void setShaderGroups(cCourseShader* course, cCarShader* car, cEffectShader* effect,
+                         cSorvelShader* sorvel)
+    {
+        m_pCourseShader = course;
+        m_pCarShader = car;
+        m_pEffectShader = effect;
+        m_pSorvelShader = sorvel;
+    }
+
     // Diagnostic vectors for pass 12; false when the frame's 128 are taken.
     bool drawVector(const _sSerial::_sVector3d& from, const _sSerial::_sVector3d& to,
                     const _sSerial::_sColor8* colour, bool arrowHead);

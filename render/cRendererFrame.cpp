@@ -795,6 +795,59 @@ void cRenderer::setStartingDirectory(const char* path)
     std::snprintf(s_szStartingDirectory, sizeof s_szStartingDirectory, "%s", path ? path : "");
 }
 
+bool cRenderer::saveLightScatteringSetting(const char* path) const
+{
+    return m_pCourseShader != nullptr && m_pCourseShader->saveShaderSetting(path);
+}
+
+bool cRenderer::loadLightScatteringSetting(const char* path)
+{
+    if (m_pCourseShader == nullptr || !m_pCourseShader->loadShaderSetting(path))
+        return false;
+    _sVector3d light, scattering;
+    m_pCourseShader->getShadowMapLightVector(light);
+    m_pCourseShader->getLightScatteringLightVector(scattering);
+    m_v3ShadowMapLight[0] = m_v3ShadowMapLight[1] = light;
+    m_v3Scattering = scattering;
+    return true;
+}
+
+bool cRenderer::saveCarFogSetting(const char* path) const
+{
+    return m_pCarShader != nullptr && m_pCarShader->saveShaderSetting(path);
+}
+
+bool cRenderer::loadCarFogSetting(const char* path)
+{
+    return m_pCarShader != nullptr && m_pCarShader->loadShaderSetting(path);
+}
+
+bool cRenderer::saveSorvelShaderSetting(const char* path) const
+{
+    return m_pSorvelShader != nullptr && m_pSorvelShader->saveShaderSetting(path);
+}
+
+bool cRenderer::loadSorvelShaderSetting(const char* path)
+{
+    return m_pSorvelShader != nullptr && m_pSorvelShader->loadShaderSetting(path);
+}
+
+bool cRenderer::saveEffectShaderSetting(const char* path) const
+{
+    return m_pEffectShader != nullptr && m_pEffectShader->saveShaderSetting(path);
+}
+
+bool cRenderer::loadEffectShaderSetting(const char* path)
+{
+    return m_pEffectShader != nullptr && m_pEffectShader->loadShaderSetting(path);
+}
+
+void cRenderer::setRayleighColor(const _sVector3d& colour)
+{
+    if (m_pCourseShader != nullptr)
+        m_pCourseShader->setRayleighColor(colour);
+}
+
 bool cRenderer::appendShadowClipper(uint32_t which, cShadowClipper* clipper)
 {
     if (which >= kSHADOW_CLIPPERS || m_apShadowClipperCamera[which] == nullptr) {
