@@ -29,6 +29,7 @@ class cSorvelShader;
 class cShadowCamera;
 class cShadowClipper;
 class cFrameSceneManager;
+class cOcclusionCuller;
 class _sSceneManager;
 class _sSceneFrameBuffer;
 namespace _sSerial {
@@ -200,6 +201,7 @@ public:
     cCourseShader* getCourseShader() const { return m_pCourseShader; }
     cEffectShader* getEffectShader() const { return m_pEffectShader; }
     cSorvelShader* getSorvelShader() const { return m_pSorvelShader; }
+    cOcclusionCuller* getOcclusionCuller() const { return m_pOcclusionCuller; }
 
     // Clippers of one light camera; values above 2 are refused and logged.
     bool appendShadowClipper(uint32_t which, cShadowClipper* clipper);
@@ -323,6 +325,7 @@ public:
     static void drawTexture(const _sSerial::_sTexture* texture);
 
     // ---- Pass callbacks (run inside the engine's draw phase) ----
+    static void onBeginFrame(void* renderer);
     static void onBeginFrameAfterPostEffect(void* renderer);
     static void onBeginScreen(void* renderer);
     static void onEndScreen(void* renderer);
@@ -366,6 +369,7 @@ private:
     cEffectShader* m_pEffectShader = nullptr;
     cShadowMapShader* m_pShadowMapShader = nullptr;
     cEdgeShader* m_pEdgeShader = nullptr;
+    cOcclusionCuller* m_pOcclusionCuller = nullptr;
     _sSceneManager* m_apPass[kPASSES] = {};
     _sSceneFrameBuffer* m_apFrameBuffer[kFRAME_BUFFERS] = {};
     std::vector<_sSerial::_sTexture*> m_textures;

@@ -21,6 +21,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "render/cFrameSceneManager.h"
+#include "render/cOcclusionCuller.h"
 #include "render/cRenderer.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
@@ -353,6 +354,8 @@ cFrameSceneManager* cRenderer::makePass(uint32_t id, uint32_t packets, FRAME_BUF
 {
     cFrameSceneManager* pass = new cFrameSceneManager();
     if ((packets != 0 && !pass->createPacketList(packets)) || !pass->initialize(id)) {
+        outputDebugString("renderer: pass %u could not be made\n", unsigned(id));
+        pass->destroyPacketList();
         delete pass;
         return nullptr;
     }
@@ -594,6 +597,8 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     m_apShadowClipperCamera[kSHADOW_CLIPPER_CHARACTER] = m_pCharacterShadowCamera;
     for (cShadowCamera* camera : m_apShadowClipperCamera)
         camera->removeClippers();
+    m_pOcclusionCuller = new cOcclusionCuller();
+    m_pOcclusionCuller->initialize(64, 64, 1024);
     m_bGammaControl = false;
     m_ulVectorNumber = 0;
     m_stretchViewport = {0, 0, primaryWidth(), primaryHeight(), int32_t(primaryWidth()),
@@ -615,6 +620,8 @@ void cRenderer::terminate()
         m_apPass[id] = nullptr;
     }
     m_apPass[1] = nullptr;
+    delete m_pOcclusionCuller;
+    m_pOcclusionCuller = nullptr;
     delete m_pNavimapCamera;
     delete m_pBackMirrorCamera;
     m_pNavimapCamera = m_pBackMirrorCamera = nullptr;
@@ -1046,6 +1053,8 @@ void cRenderer::registerCallbacks()
         pass4->addCallBack(kCALLBACK_2D_END, &onEndScreen, this);
         pass4->setExecutePacketListBeginCallback(&onBeginScreen, this);
     }
+    if (begun(12))
+        m_apPass[12]->addCallBack(kCALLBACK_FIRST, &onBeginFrame, this);
     if (begun(6))
         m_apPass[6]->addCallBack(kCALLBACK_FIRST, &onBeginFrameAfterPostEffect, this);
     if (begun(5)) {
@@ -1130,6 +1139,21 @@ void cRenderer::drawTexture(const _sTexture* texture)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_TEXTURE_2D);
     _sRender::disableTextureUnits();
+}
+
+void cRenderer::onBeginFrame(void* data)
+{
+    cRenderer* self = static_cast<cRenderer*>(data);
+    cOcclusionCuller* culler = self->m_pOcclusionCuller;
+    if (culler == nullptr || culler->getEntryNumber() == 0)
+        return;
+    _sSceneManager* frame = self->m_apPass[12];
+    culler->updateEntries(frame->getAttachedCamera());
+    _sSceneFrameBuffer* target = frame->getFrameBuffer();
+    _sRender::setRenderTarget(target, true, false);
+    const _sViewport whole = wholeOf(target);
+    _sRender::setViewport(&whole);
+    culler->pumpVisibleModels(12);
 }
 
 void cRenderer::onBeginFrameAfterPostEffect(void* data)
