@@ -30,6 +30,7 @@ class cShadowCamera;
 class cShadowClipper;
 class cFrameSceneManager;
 class cOcclusionCuller;
+class cSun;
 class _sSceneManager;
 class _sSceneFrameBuffer;
 namespace _sSerial {
@@ -202,6 +203,9 @@ public:
     cEffectShader* getEffectShader() const { return m_pEffectShader; }
     cSorvelShader* getSorvelShader() const { return m_pSorvelShader; }
     cOcclusionCuller* getOcclusionCuller() const { return m_pOcclusionCuller; }
+    cSun* getSun() const { return m_pSun; }
+    bool isEnableDrawSun() const;
+    void setEnableDrawSun(bool on);
 
     // Clippers of one light camera; values above 2 are refused and logged.
     bool appendShadowClipper(uint32_t which, cShadowClipper* clipper);
@@ -326,6 +330,7 @@ public:
 
     // ---- Pass callbacks (run inside the engine's draw phase) ----
     static void onBeginFrame(void* renderer);
+    static void onSun(void* renderer);
     static void onBeginFrameAfterPostEffect(void* renderer);
     static void onBeginScreen(void* renderer);
     static void onEndScreen(void* renderer);
@@ -370,6 +375,7 @@ private:
     cShadowMapShader* m_pShadowMapShader = nullptr;
     cEdgeShader* m_pEdgeShader = nullptr;
     cOcclusionCuller* m_pOcclusionCuller = nullptr;
+    cSun* m_pSun = nullptr;
     _sSceneManager* m_apPass[kPASSES] = {};
     _sSceneFrameBuffer* m_apFrameBuffer[kFRAME_BUFFERS] = {};
     std::vector<_sSerial::_sTexture*> m_textures;

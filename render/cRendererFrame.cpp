@@ -22,6 +22,7 @@
 #include "engine/system/sSystem.h"
 #include "render/cFrameSceneManager.h"
 #include "render/cOcclusionCuller.h"
+#include "render/cSun.h"
 #include "render/cRenderer.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
@@ -43,6 +44,7 @@ namespace {
 
 // Engine callback positions.
 constexpr uint32_t kCALLBACK_FIRST = 256;   // before every packet
+constexpr uint32_t kCALLBACK_TRANSPARENT_START = 257;
 constexpr uint32_t kCALLBACK_2D_START = 259; // start of the 2D group
 constexpr uint32_t kCALLBACK_2D_END = 3;     // after the 2D group
 constexpr uint32_t kCALLBACK_LAST = 4;
@@ -597,6 +599,8 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     m_apShadowClipperCamera[kSHADOW_CLIPPER_CHARACTER] = m_pCharacterShadowCamera;
     for (cShadowCamera* camera : m_apShadowClipperCamera)
         camera->removeClippers();
+    m_pSun = new cSun();
+    m_pSun->initialize(nullptr); // the probe draws with fixed function
     m_pOcclusionCuller = new cOcclusionCuller();
     m_pOcclusionCuller->initialize(64, 64, 1024);
     m_bGammaControl = false;
@@ -622,6 +626,8 @@ void cRenderer::terminate()
     m_apPass[1] = nullptr;
     delete m_pOcclusionCuller;
     m_pOcclusionCuller = nullptr;
+    delete m_pSun;
+    m_pSun = nullptr;
     delete m_pNavimapCamera;
     delete m_pBackMirrorCamera;
     m_pNavimapCamera = m_pBackMirrorCamera = nullptr;
@@ -998,8 +1004,16 @@ void cRenderer::endUpdate()
         pv.setMul(m_lightMapCamera[i].mProjection, m_lightMapCamera[i].mView);
         m_m4World2LightMap[i] = bias * pv;
     }
-    if (m_pCourseShader != nullptr)
-        m_pCourseShader->setSunVisibilityFactor(0.0f); // no sun probe: no sun gamma
+    if (m_pSun != nullptr)
+        m_pSun->setDirection(m_v3Scattering);
+    if (m_pSun != nullptr && m_pCourseShader != nullptr) {
+        const float measured = m_pSun->getVisibility();
+        const float old = m_pCourseShader->getSunVisibilityFactor();
+        m_pCourseShader->setSunVisibilityFactor(
+            !m_bSunGammaControl ? 0.0f
+                                : (m_bResetSunVisibility ? measured
+                                                         : 0.965f * old + 0.035f * measured));
+    }
     m_bResetSunVisibility = false;
     if (m_pSorvelShader != nullptr)
         m_pSorvelShader->setAmbientLightVector(m_v3CharacterLight);
@@ -1053,8 +1067,11 @@ void cRenderer::registerCallbacks()
         pass4->addCallBack(kCALLBACK_2D_END, &onEndScreen, this);
         pass4->setExecutePacketListBeginCallback(&onBeginScreen, this);
     }
-    if (begun(12))
+    if (begun(12)) {
         m_apPass[12]->addCallBack(kCALLBACK_FIRST, &onBeginFrame, this);
+        // The sun is probed against the frame's opaque geometry.
+        m_apPass[12]->addCallBack(kCALLBACK_TRANSPARENT_START, &onSun, this);
+    }
     if (begun(6))
         m_apPass[6]->addCallBack(kCALLBACK_FIRST, &onBeginFrameAfterPostEffect, this);
     if (begun(5)) {
@@ -1154,6 +1171,24 @@ void cRenderer::onBeginFrame(void* data)
     const _sViewport whole = wholeOf(target);
     _sRender::setViewport(&whole);
     culler->pumpVisibleModels(12);
+}
+
+void cRenderer::onSun(void* data)
+{
+    cRenderer* self = static_cast<cRenderer*>(data);
+    if (self->m_pSun != nullptr)
+        self->m_pSun->update();
+}
+
+bool cRenderer::isEnableDrawSun() const
+{
+    return m_pSun != nullptr && m_pSun->isEnableDrawBox();
+}
+
+void cRenderer::setEnableDrawSun(bool on)
+{
+    if (m_pSun != nullptr)
+        m_pSun->setEnableDrawBox(on);
 }
 
 void cRenderer::onBeginFrameAfterPostEffect(void* data)
