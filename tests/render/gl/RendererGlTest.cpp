@@ -23,6 +23,7 @@
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/render/gl/RenderGlSupport.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ class RendererGl : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        gltest::SuiteShaders::startSuite();
+        s_lender = new gltest::SuiteShaders();
+        s_lender->lend();
         s_suite = new Suite();
         s_suite->engine.initialize(1);
         _sCamera& c = s_suite->camera;
@@ -66,7 +70,12 @@ protected:
         s_suite->engine.terminate();
         delete s_suite;
         s_suite = nullptr;
+        s_lender->giveBack();
+        delete s_lender;
+        s_lender = nullptr;
+        gltest::SuiteShaders::endSuite();
     }
+    static inline gltest::SuiteShaders* s_lender = nullptr;
     void SetUp() override { ASSERT_TRUE(s_suite->made); }
 
     cRenderer& r() { return s_suite->renderer; }
@@ -370,6 +379,30 @@ TEST_F(RendererGl, TheUpdatePlacesTheLightAndSpecularCameras)
     r().setSpecularCameraPosition(0, {0, 0, 0});
     EXPECT_FALSE(r().setSpecularCameraPosition(2, {0, 0, 0}));
     EXPECT_FALSE(r().appendShadowClipper(3, nullptr));
+}
+
+// A model queued into pass 12 is drawn into the frame buffer, composed into the after-effect
+// buffer and stretched to the window.
+TEST_F(RendererGl, AModelInTheFramePassReachesTheWindow)
+{
+    rendergl::Scene scene(rendergl::quadScene({{"ef", {}, {0}}}, {0xFF204060u}));
+    ASSERT_NE(scene.db, nullptr);
+    r().getShaderGroupManager()->attachShaderGroup(scene.db, nullptr);
+    _sModel* model = scene.model(0);
+    for (int i = 0; i < 2; ++i) {
+        r().beginUpdate();
+        r().endUpdate();
+        r().beginDraw();
+        r().getPass(12)->addModel(model);
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+    ASSERT_STREQ(scene.state(0)->shader->getName(), "ef");
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(128, 128), 0xFF204060u));
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(2, 2), 0xFF000000u)) << "outside the quad";
+    r().getShaderGroupManager()->detachShaderGroup(scene.db);
 }
 
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
