@@ -105,6 +105,25 @@ void screenDrawState()
     cShaderUtility::setCullMode(_sSceneState::kCULLMODE_NONE);
 }
 
+// A pass of the renderer. The light cameras are fitted at the end of the draw, after their
+// passes were begun (which takes the camera's matrices): those passes take them again.
+class cRendererPass : public cFrameSceneManager
+{
+public:
+    void takeCamera()
+    {
+        if (pCamera == nullptr)
+            return;
+        mView = pCamera->mView;
+        mProjection = pCamera->mProjection;
+        vEye = pCamera->vEye;
+        fNear = pCamera->fNear;
+        fFar = pCamera->fFar;
+        vViewDirection = pCamera->vDirection;
+        mViewProjection.setMul(mProjection, mView);
+    }
+};
+
 } // namespace
 
 cRenderer::cRenderer() = default;
@@ -354,7 +373,7 @@ void releaseProxy(_sTexture*& proxy)
 cFrameSceneManager* cRenderer::makePass(uint32_t id, uint32_t packets, FRAME_BUFFER target,
                                         _sCamera* camera)
 {
-    cFrameSceneManager* pass = new cFrameSceneManager();
+    cFrameSceneManager* pass = new cRendererPass();
     if ((packets != 0 && !pass->createPacketList(packets)) || !pass->initialize(id)) {
         outputDebugString("renderer: pass %u could not be made\n", unsigned(id));
         pass->destroyPacketList();
@@ -1107,6 +1126,9 @@ void cRenderer::endDraw()
     m_pCharacterShadowCamera->update(view, true, m_fCharacterShadowDepthBias);
     m_apShadowCamera[0]->update(view, true, 0.0f);
     m_apShadowCamera[1]->update(view, true, 0.0f);
+    for (uint32_t id : {15u, 16u, 17u, 18u, 19u})
+        if (m_apPass[id]->isBeginPacketList())
+            static_cast<cRendererPass*>(m_apPass[id])->takeCamera();
     registerCallbacks();
     static_cast<cFrameSceneManager*>(m_apPass[12])->setEnableWriteAlphaDepth(m_bCSG);
     m_ulVectorNumber = 0; // the vectors are kept for tests of the queue only

@@ -405,6 +405,56 @@ TEST_F(RendererGl, AModelInTheFramePassReachesTheWindow)
     r().getShaderGroupManager()->detachShaderGroup(scene.db);
 }
 
+// The shadow passes draw with the light camera as fitted at the end of the draw: a caster added
+// to pass 16 with a clipper on light 0 lands in the middle of shadow map 0, and pass 18 clears
+// the map white first. (The material's own colour writes win over the passes' channel masks:
+// the effect material here writes every channel.)
+TEST_F(RendererGl, ShadowPassesWriteTheirOwnChannelsOfShadowMapZero)
+{
+    // Culling off: the light's warp may turn the quad's winding.
+    scenegen::SceneSpec spec = rendergl::quadScene({{"ef", {}, {0}}}, {0xFF204060u});
+    spec.shapeLooks[0].cullMode = 2;
+    rendergl::Scene scene(spec);
+    ASSERT_NE(scene.db, nullptr);
+    r().getShaderGroupManager()->attachShaderGroup(scene.db, nullptr);
+    _sModel* caster = scene.model(0);
+    cShadowClipper clipper;
+    _sSerial::_sMatrix34 world = _sSerial::_sMatrix34::unit;
+    clipper.initialize({0, 0, 0}, {8, 8, 0.5f}, &world);
+    auto texel = [&](int x, int y) {
+        std::vector<uint8_t> pixels(512 * 512 * 4);
+        _sRender::setTexture(0, GL_TEXTURE_2D,
+                             r().getColorTexture(R::kFB_SHADOWMAP_0)->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+        const uint8_t* p = &pixels[(size_t(y) * 512 + size_t(x)) * 4];
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    for (int round = 0; round < 2; ++round) {
+        const bool receivers = round == 1;
+        SCOPED_TRACE(receivers);
+        r().beginUpdate();
+        r().setShadowCasterPosition(0, {0, 0, 0});
+        ASSERT_TRUE(r().appendShadowClipper(R::kSHADOW_CLIPPER_SHADOWMAP_0, &clipper));
+        r().endUpdate();
+        r().beginDraw();
+        r().getPass(16)->addModel(caster);
+        if (receivers)
+            r().getPass(18)->addModel(caster);
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+        const uint32_t centre = texel(256, 256);
+        EXPECT_NEAR(gltest::channel(centre, 16), 0x20, 3) << "the caster's red";
+        EXPECT_NEAR(gltest::channel(centre, 8), 0x40, 3) << "the caster's green";
+        // Outside the fitted box the map keeps pass 18's white.
+        EXPECT_TRUE(gltest::colourNear(texel(0, 0), 0xFFFFFFFFu, 3, true));
+    }
+    clipper.destroy();
+    r().getShaderGroupManager()->detachShaderGroup(scene.db);
+}
+
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
