@@ -309,6 +309,24 @@ public:
     bool saveEffectShaderSetting(const char* path) const;
     bool loadEffectShaderSetting(const char* path);
     void setRayleighColor(const _sSerial::_sVector3d& colour);
+
+    // Proxy textures: the light-map proxies show projected light map i or the dummy light.
+    bool setEnableProjectionLightmap(uint32_t index, bool on);
+    bool isEnableProjectionLightmap(uint32_t index) const;
+    bool setLightMap(uint32_t index, _sSerial::_sTexture* texture);
+    bool resetLightMap(uint32_t index);
+    _sSerial::_sTexture* getLightMapProxy(uint32_t index) const
+    {
+        return index < 2 ? m_apLightMapProxy[index] : nullptr;
+    }
+    _sSerial::_sTexture* getDummyLight() const { return m_apFixed[kFIX_DUMMY]; }
+    // The diffuse-map proxy takes texture `index` of the file; a file that does not load, or has
+    // no such texture, leaves the proxy as it was (false).
+    bool loadDiffuseMap(const char* path, uint32_t index);
+    _sSerial::_sTexture* getDiffuseMapProxy() const { return m_pDiffuseProxy; }
+    void setGammaMap(_sSerial::_sTexture* texture);
+    void resetGammaMap() { setGammaMap(m_apFixed[kFIX_GAMMA]); }
+    _sSerial::_sTexture* getGammaMap() const { return m_pGammaMap; }
     // For a renderer that is not initialised (tests, tools): the groups it forwards to.
     void setShaderGroups(cCourseShader* course, cCarShader* car, cEffectShader* effect,
                          cSorvelShader* sorvel)
@@ -387,6 +405,8 @@ private:
     _sSerial::_sSceneDatabase* m_apFixedDatabase[kFIXED] = {};
     _sSerial::_sTexture* m_apLightMap[2] = {};
     _sSerial::_sTexture* m_pDiffuseProxy = nullptr;
+    _sSerial::_sTexture* m_pGammaMap = nullptr;
+    _sSerial::_sSceneDatabase* m_pDiffuseDatabase = nullptr; // a later loadDiffuseMap's
     _sSerial::_sTexture* m_apLightMapProxy[2] = {};
     _sCamera* m_pMainCamera = nullptr;
     _sCamera* m_pBackMirrorCamera = nullptr;

@@ -613,6 +613,7 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     takeOver(m_pDiffuseProxy, m_apFixed[kFIX_DIFFUSE]);
     for (uint32_t i = 0; i < 2; ++i)
         takeOver(m_apLightMapProxy[i], m_apFixed[kFIX_DUMMY]);
+    m_pGammaMap = m_apFixed[kFIX_GAMMA];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_SHADOWMAP_0] = m_apShadowCamera[0];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_SHADOWMAP_1] = m_apShadowCamera[1];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_CHARACTER] = m_pCharacterShadowCamera;
@@ -671,6 +672,10 @@ void cRenderer::terminate()
     cEffectShader::setPreviousFrameBuffer(nullptr);
     m_pPreviousFrame = nullptr;
     releaseProxy(m_pDiffuseProxy);
+    if (m_pDiffuseDatabase != nullptr)
+        m_pDiffuseDatabase->destroy();
+    m_pDiffuseDatabase = nullptr;
+    m_pGammaMap = nullptr;
     for (_sTexture*& proxy : m_apLightMapProxy)
         releaseProxy(proxy);
     for (uint32_t i = 0; i < kFIXED; ++i) {
@@ -872,6 +877,69 @@ bool cRenderer::saveEffectShaderSetting(const char* path) const
 bool cRenderer::loadEffectShaderSetting(const char* path)
 {
     return m_pEffectShader != nullptr && m_pEffectShader->loadShaderSetting(path);
+}
+
+bool cRenderer::setEnableProjectionLightmap(uint32_t index, bool on)
+{
+    if (index >= 2 || m_apLightMapProxy[index] == nullptr) {
+        outputDebugString("renderer: light map %u refused\n", unsigned(index));
+        return false;
+    }
+    takeOver(m_apLightMapProxy[index], on ? m_apLightMap[index] : m_apFixed[kFIX_DUMMY]);
+    return true;
+}
+
+bool cRenderer::isEnableProjectionLightmap(uint32_t index) const
+{
+    const _sTexture* dummy = m_apFixed[kFIX_DUMMY];
+    return index < 2 && m_apLightMapProxy[index] != nullptr && dummy != nullptr &&
+           m_apLightMapProxy[index]->glTextureName != dummy->glTextureName;
+}
+
+bool cRenderer::setLightMap(uint32_t index, _sTexture* texture)
+{
+    if (index >= 2) {
+        outputDebugString("renderer: light map %u refused\n", unsigned(index));
+        return false;
+    }
+    const bool enabled = isEnableProjectionLightmap(index);
+    m_apLightMap[index] = texture;
+    if (enabled)
+        takeOver(m_apLightMapProxy[index], texture);
+    return true;
+}
+
+bool cRenderer::resetLightMap(uint32_t index)
+{
+    return setLightMap(index, m_apFixed[kFIX_LIGHT]);
+}
+
+bool cRenderer::loadDiffuseMap(const char* path, uint32_t index)
+{
+    _sSerial::_sSceneDatabase* db = path ? cFileUtil::createSceneDatabaseFromFile(path) : nullptr;
+    _sTexture* texture = db && index < 0x7FFFFFFFu ? db->getTexture(int32_t(index)) : nullptr;
+    if (texture == nullptr) {
+        outputDebugString("renderer: diffuse map %s (%u) did not load\n", path ? path : "",
+                          unsigned(index));
+        if (db != nullptr)
+            db->destroy();
+        return false;
+    }
+    db->deleteTextureFile();
+    takeOver(m_pDiffuseProxy, texture);
+    if (m_pDiffuseDatabase != nullptr)
+        m_pDiffuseDatabase->destroy();
+    m_pDiffuseDatabase = db;
+    return true;
+}
+
+void cRenderer::setGammaMap(_sTexture* texture)
+{
+    m_pGammaMap = texture;
+    if (texture != nullptr) {
+        texture->textureType = kTYPE_RENDERER;
+        texture->refresh();
+    }
 }
 
 void cRenderer::setRayleighColor(const _sVector3d& colour)

@@ -455,6 +455,44 @@ TEST_F(RendererGl, ShadowPassesWriteTheirOwnChannelsOfShadowMapZero)
     r().getShaderGroupManager()->detachShaderGroup(scene.db);
 }
 
+TEST_F(RendererGl, LightMapProxiesShowTheDummyUntilSwitchedOn)
+{
+    _sSerial::_sTexture* dummy = r().getDummyLight();
+    _sSerial::_sTexture* proxy = r().getLightMapProxy(0);
+    ASSERT_NE(dummy, nullptr);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_FALSE(r().isEnableProjectionLightmap(0));
+    EXPECT_EQ(proxy->glTextureName, dummy->glTextureName);
+    _sSerial::_sTexture* a = r().getColorTexture(R::kFB_GLARE_0);
+    _sSerial::_sTexture* b = r().getColorTexture(R::kFB_GLARE_1);
+    ASSERT_TRUE(r().setLightMap(0, a));
+    EXPECT_EQ(proxy->glTextureName, dummy->glTextureName) << "stored, not shown";
+    ASSERT_TRUE(r().setEnableProjectionLightmap(0, true));
+    EXPECT_TRUE(r().isEnableProjectionLightmap(0));
+    EXPECT_EQ(proxy->glTextureName, a->glTextureName);
+    r().setLightMap(0, b);
+    EXPECT_EQ(proxy->glTextureName, b->glTextureName) << "an enabled proxy follows at once";
+    EXPECT_EQ(r().getLightMapProxy(1)->glTextureName, dummy->glTextureName);
+    r().setEnableProjectionLightmap(0, false);
+    EXPECT_EQ(proxy->glTextureName, dummy->glTextureName);
+    EXPECT_TRUE(r().resetLightMap(0));
+    EXPECT_FALSE(r().setLightMap(2, a));
+    EXPECT_FALSE(r().setEnableProjectionLightmap(2, true));
+
+    // A diffuse file that does not load leaves the proxy as it was.
+    const GLuint diffuse = r().getDiffuseMapProxy()->glTextureName;
+    EXPECT_FALSE(r().loadDiffuseMap("./no/such/diffuse.efo", 0));
+    EXPECT_EQ(r().getDiffuseMapProxy()->glTextureName, diffuse);
+    EXPECT_NE(diffuse, 0u);
+
+    _sSerial::_sTexture* gamma = r().getGammaMap();
+    r().setGammaMap(a);
+    EXPECT_EQ(r().getGammaMap(), a);
+    EXPECT_EQ(a->textureType, 14);
+    r().resetGammaMap();
+    EXPECT_EQ(r().getGammaMap(), gamma);
+}
+
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
