@@ -22,6 +22,7 @@
 #include "engine/system/sSystem.h"
 #include "render/cFrameSceneManager.h"
 #include "render/cOcclusionCuller.h"
+#include "render/cRendererUtility.h"
 #include "render/cSun.h"
 #include "render/cRenderer.h"
 #include "render/shaders/cCarShader.h"
@@ -1199,7 +1200,10 @@ void cRenderer::endDraw()
             static_cast<cRendererPass*>(m_apPass[id])->takeCamera();
     registerCallbacks();
     static_cast<cFrameSceneManager*>(m_apPass[12])->setEnableWriteAlphaDepth(m_bCSG);
-    m_ulVectorNumber = 0; // the vectors are kept for tests of the queue only
+    for (uint32_t i = 0; i < m_ulVectorNumber; ++i)
+        cRendererUtility::drawVector(m_aVector[i].from, m_aVector[i].to, m_apPass[12],
+                                     &m_aVector[i].colour, m_aVector[i].arrowHead);
+    m_ulVectorNumber = 0;
 }
 
 // ---- Callbacks ----

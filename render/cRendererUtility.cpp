@@ -10,7 +10,13 @@
 #include "core/nuvoset/HostFile.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/scene/math/sMath.h"
+#include "engine/render/gl/sSceneState.h"
+#include "engine/scene/math/sColor8.h"
 #include "engine/scene/physics/sMath2.h"
+#include "engine/scene/scene/sAttribute.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 
 using _sSerial::_sVector3d;
@@ -78,6 +84,45 @@ bool cRendererUtility::isIntersectLine2Quad(const Vec3& point, const Vec3& direc
 float cRendererUtility::getScreenDepth(float z, float w, const _sSerial::_sMatrix44& projection)
 {
     return (z - 0.5f * projection.m[2][3]) / w;
+}
+
+void cRendererUtility::drawVector(const Vec3& from, const Vec3& to, _sSceneManager* manager,
+                                  const _sSerial::_sColor8* colour, bool arrowHead)
+{
+    const _sSerial::_sColor8 red(0xFFFF0000u);
+    _sPrimitive::uColorCurrent = colour ? *colour : red;
+    _sPrimitive::pSceneManagerCurrent = manager;
+    const Vec3 line[2] = {from, to};
+    _sPrimitive::drawPrimitive(line, 2, _sAttribute::kMATRIX_CAMERA,
+                               _sSceneState::kPRIMITIVE_LINES, _sPrimitive::kFORMAT_POSITION);
+    const _sCamera* camera = manager ? manager->getAttachedCamera() : nullptr;
+    if (arrowHead && camera != nullptr) {
+        _sSerial::_sMatrix44 m;
+        m.setMul(camera->mProjection, camera->mView);
+        const _sSerial::_sVector4d a = m.transform({from.x, from.y, from.z, 1.0f});
+        const _sSerial::_sVector4d b = m.transform({to.x, to.y, to.z, 1.0f});
+        const float width = float(_sSystem::ulWindowSizeX), height = float(_sSystem::ulWindowSizeY);
+        auto pixel = [&](const _sSerial::_sVector4d& p) {
+            return Vec3(((p.x / p.w) * 0.5f + 0.5f) * width, (-(p.y / p.w) * 0.5f + 0.5f) * height,
+                        0.0f);
+        };
+        const Vec3 pa = pixel(a), pb = pixel(b);
+        const Vec3 d = pb - pa;
+        const float length = d.length();
+        if (a.w != 0.0f && b.w != 0.0f && length > 0.0f) {
+            const float f = 16.0f / length;
+            const Vec3 base = pb - d * f;
+            const Vec3 side = Vec3(-d.y, d.x, 0.0f) * (3.0f / length);
+            const float depth = getScreenDepth(b.z, b.w, camera->mProjection);
+            const Vec3 head[3] = {{pb.x, pb.y, depth},
+                                  {base.x + side.x, base.y + side.y, depth},
+                                  {base.x - side.x, base.y - side.y, depth}};
+            _sPrimitive::drawPrimitive(head, 3, _sAttribute::kMATRIX_2D_SCREEN,
+                                       _sSceneState::kPRIMITIVE_TRIANGLES,
+                                       _sPrimitive::kFORMAT_POSITION);
+        }
+    }
+    _sPrimitive::uColorCurrent = red;
 }
 
 uint32_t cRendererUtility::getBMPImageSize(uint32_t width, uint32_t height)

@@ -9,8 +9,10 @@
 #include "engine/scene/math/sMatrix44.h"
 #include "engine/scene/math/sVector3d.h"
 
+class _sSceneManager;
 namespace _sSerial {
 class _sTexture;
+struct _sColor8;
 }
 
 class cRendererUtility
@@ -30,6 +32,12 @@ public:
                                      const Vec3& b, const Vec3& c, const Vec3& d);
     // (z - 0.5 x projection[2][3]) / w
     static float getScreenDepth(float z, float w, const _sSerial::_sMatrix44& projection);
+
+    // A line from `from` to `to` queued into the manager as an immediate primitive in the colour
+    // given (opaque red without one), with a 2D arrow head 16 pixels long and 6 wide at `to`. The
+    // current primitive colour is opaque red afterwards.
+    static void drawVector(const Vec3& from, const Vec3& to, _sSceneManager* manager,
+                           const _sSerial::_sColor8* colour, bool arrowHead);
 
     // The BMP bytes of rows of width x 3 bytes (blue, green, red) in the caller's order, each
     // row padded to a multiple of 4.

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/scene/sAttribute.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "engine/scene/scene/sScenePacket.h"
 #include "render/cRendererUtility.h"
 #include "tests/render/RenderTestSupport.h"
 
@@ -131,6 +136,42 @@ TEST(CostCounter, AveragesTheNewestSamplesOfItsRing)
     counter.destroy();
     counter.setCostTime(3); // no ring: nothing stored, nothing overrun
     EXPECT_EQ(counter.getAverageTime(), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The diagnostic vector as immediate primitives: a line, and a 2D arrow head when asked and
+// the projected line has a length.
+TEST(RendererUtility, VectorsQueueALineAndAnArrowHead)
+{
+    _sPrimitive::initializeWorkBuffer(1 << 14, 64);
+    _sCamera camera;
+    camera.vEye = {0, 0, 10};
+    camera.vTarget = {0, 0, 0};
+    camera.setLookAt();
+    camera.setPerspective(1.0f, 1.0f, 0.5f, 100.0f);
+    _sSceneManager manager;
+    ASSERT_TRUE(manager.initialize(41));
+    manager.attachCamera(&camera);
+    manager.beginPacketList();
+    const _sSerial::_sColor8 green(0xFF00FF00u);
+    cRendererUtility::drawVector({0, 0, 0}, {1, 0, 0}, &manager, &green, false);
+    ASSERT_EQ(manager.getPacketNumber(), 1u);
+    EXPECT_EQ(manager.getPacketList()[0]->pAttribute->Color.color, 0xFF00FF00u);
+    EXPECT_EQ(_sPrimitive::uColorCurrent.color, 0xFFFF0000u);
+    cRendererUtility::drawVector({0, 0, 0}, {1, 1, 0}, &manager, nullptr, true);
+    ASSERT_EQ(manager.getPacketNumber(), 3u);
+    EXPECT_EQ(manager.getPacketList()[1]->pAttribute->Color.color, 0xFFFF0000u);
+    EXPECT_EQ(manager.getPacketList()[2]->pAttribute->ulMatrixMode,
+              uint32_t(_sAttribute::kMATRIX_2D_SCREEN));
+    // A vector seen end on has no projected length: no head.
+    cRendererUtility::drawVector({0, 0, 0}, {0, 0, 1}, &manager, nullptr, true);
+    EXPECT_EQ(manager.getPacketNumber(), 4u);
+    manager.terminate();
+    _sPrimitive::pSceneManagerCurrent = nullptr;
+    _sPrimitive::terminateWorkBuffer();
 }
 
 } // namespace
