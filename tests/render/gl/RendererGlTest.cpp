@@ -493,6 +493,24 @@ TEST_F(RendererGl, LightMapProxiesShowTheDummyUntilSwitchedOn)
     EXPECT_EQ(r().getGammaMap(), gamma);
 }
 
+TEST_F(RendererGl, TheStretchViewportChoosesTheFrameSampling)
+{
+    const _sViewport kept = r().getStretchViewport();
+    r().setStretchViewport(0, 0, 962, 768);
+    for (R::FRAME_BUFFER f : {R::kFB_FRAME_0, R::kFB_FRAME_1}) {
+        EXPECT_EQ(r().getColorTexture(f)->minFilter, 0);
+        EXPECT_EQ(r().getColorTexture(f)->magFilter, 0);
+    }
+    r().setStretchViewport(10, 0, 972, 768); // the size alone counts
+    EXPECT_EQ(r().getColorTexture(R::kFB_FRAME_0)->minFilter, 0);
+    r().setStretchViewport(0, 0, 800, 600);
+    EXPECT_EQ(r().getStretchViewport().width, 800u);
+    EXPECT_EQ(r().getStretchViewport().height, 600u);
+    for (R::FRAME_BUFFER f : {R::kFB_FRAME_0, R::kFB_FRAME_1})
+        EXPECT_EQ(r().getColorTexture(f)->minFilter, 1);
+    r().setStretchViewport(kept.x, kept.y, kept.x + kept.width, kept.y + kept.height);
+}
+
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
