@@ -409,7 +409,7 @@ TEST_F(RendererGl, AModelInTheFramePassReachesTheWindow)
 // to pass 16 with a clipper on light 0 lands in the middle of shadow map 0, and pass 18 clears
 // the map white first. (The material's own colour writes win over the passes' channel masks:
 // the effect material here writes every channel.)
-TEST_F(RendererGl, ShadowPassesWriteTheirOwnChannelsOfShadowMapZero)
+TEST_F(RendererGl, CastersLandInShadowMapZeroWhereTheFitPutsThem)
 {
     // Culling off: the light's warp may turn the quad's winding.
     scenegen::SceneSpec spec = rendergl::quadScene({{"ef", {}, {0}}}, {0xFF204060u});
