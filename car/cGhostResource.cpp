@@ -18,6 +18,7 @@
 #include "player/cDriverClass.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
+#include "player/cPrefNameDB.h"
 #include "player/database/cCourseDB.h"
 
 cGhostResource* cGhostResource::pApplication = nullptr;
@@ -45,6 +46,71 @@ void cGhostResource::destroyAvatarTexture()
         texture->unlink();
         texture = nullptr;
     }
+}
+
+_sSerial::_sTexture* cGhostResource::copyTexture(const _sSerial::_sTexture* source)
+{
+    if (source == nullptr)
+        return nullptr;
+    size_t pixelBytes = 0;
+    switch (source->format) {
+    case _sScene::kTEXFORMAT_ARGB8:
+        pixelBytes = 4;
+        break;
+    case _sScene::kTEXFORMAT_RGB565:
+    case _sScene::kTEXFORMAT_ARGB4:
+    case _sScene::kTEXFORMAT_ARGB1555:
+        pixelBytes = 2;
+        break;
+    default:
+        return nullptr;
+    }
+    const void* from = source->lockImage(nullptr, 0);
+    if (from == nullptr)
+        return nullptr;
+    _sSerial::_sTexture* copy = _sSerial::_sTexture::_create();
+    if (copy == nullptr)
+        return nullptr;
+    _sScene::createTexture(copy, source->width, source->height, source->format);
+    void* to = copy->lockImage(nullptr, 0);
+    if (to == nullptr) {
+        _sScene::destroyTexture(copy);
+        copy->unlink();
+        return nullptr;
+    }
+    copy->wrapU = source->wrapU;
+    copy->wrapV = source->wrapV;
+    copy->minFilter = source->minFilter;
+    copy->magFilter = source->magFilter;
+    copy->mipFilter = source->mipFilter;
+    copy->useMipmap = source->useMipmap;
+    copy->maxMipmapLevel = source->maxMipmapLevel;
+    copy->anisoNumber = source->anisoNumber;
+    copy->lodBias = source->lodBias;
+    copy->alphaRef = source->alphaRef;
+    copy->alphaMode = source->alphaMode;
+    copy->resetParameter = 1; // the sampling is applied again at the next bind
+    const size_t count = size_t(source->width) * size_t(source->height);
+    std::memcpy(to, from, count * pixelBytes);
+    if (source->format == _sScene::kTEXFORMAT_RGB565) {
+        // Uploading turns 5:6:5 pixels' red and blue round in the buffer itself: the source's
+        // buffer holds them as uploaded, so they are turned back first and the upload gives the
+        // copy the source's image and buffer.
+        uint16_t* pixels = static_cast<uint16_t*>(to);
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t p = pixels[i];
+            pixels[i] = uint16_t(((p << 11) | (p & 0x07E0u) | (p >> 11)) & 0xFFFFu);
+        }
+    }
+    copy->unlockImage(0);
+    return copy;
+}
+
+_sSerial::_sTexture* cGhostResource::extractAvatarTexture(const cActor* actor)
+{
+    const cCharacter* driver = actor != nullptr ? actor->character : nullptr;
+    const cPlayer* player = driver != nullptr && driver->kind == cCharacter::KIND_PLAYER ? dynamic_cast<const cPlayer*>(driver) : nullptr;
+    return player != nullptr ? copyTexture(player->data.avatarTexture) : nullptr;
 }
 
 void cGhostResource::clear()
@@ -247,6 +313,8 @@ void cGhostResource::closeRecording(uint32_t courseCode, cActor* actor0, cActor*
             header.spec[i] = *actor->carProgram->carSpec;
     }
     destroyAvatarTexture();
+    for (int i = 0; i < 2; ++i)
+        avatarTexture[i] = extractAvatarTexture(actors[i]);
     const cGameSession* session = cGameSession::_pInstance;
     const int32_t mode = session ? int32_t(session->getMode()) : 0;
     for (int i = 0; i < 2; ++i)
@@ -306,6 +374,9 @@ void cGhostResource::fillPlayerInfo(const cActor* actor, int32_t sessionMode, PL
         if (sessionMode == cGameSession::SESSION_MODE_ONLINE_BATTLE || sessionMode == cGameSession::SESSION_MODE_7
             || sessionMode == cGameSession::SESSION_MODE_9)
             info->flags |= PLAYERINFO::kFLAG_ONLINE_MODE;
+        char area[32];
+        cPrefNameDB::getName(d.homeArea, area, sizeof area);
+        putName(info->homeArea, area);
         putName(info->storeName, d.shopName);
         putName(info->driverName, d.name);
         putName(info->teamName, d.teamName);

@@ -87,6 +87,38 @@ public:
     static void matrixToQuaternion(const _sSerial::_sMatrix34& m, float* q);
     static void quaternionToMatrix(const float* q, const _sSerial::_sVector3d& position, _sSerial::_sMatrix34* m);
 
+    // ---- Analysis, for the replays' cut (car/cGhostSelector.h) ----
+    // The walk of a complete ghost along its course's centre path, noting when the first car
+    // passes the start of each corner.
+    struct cAnalysisHandle;
+    // A handle for a complete ghost whose course record has a centre path and corner file that
+    // load and a corner ahead of the start; else null.
+    cAnalysisHandle* beginAnalysis() const;
+    // One step: up to the next corner passing. True when the analysis is finished (a null handle
+    // is).
+    bool continueAnalysis(cAnalysisHandle* handle) const;
+    // Releases the handle with its path, corners and hits; null does nothing.
+    static void endAnalysis(cAnalysisHandle* handle);
+
+    // Race times of the racing flag of the first car (its last switch on and off): start 0 and
+    // end the last record's time when it never switches; both 0 on a ghost that is not complete.
+    void searchStartEndRaceTime(int32_t& start, int32_t& end) const;
+    // The time of the first frame whose first car lies more than 0.01 from the frame before; 0
+    // when none or not complete.
+    int32_t searchFirstMoveTime() const;
+    // The first switch of the racing flag on (else 0), and off (else the last record's time);
+    // 0 on a ghost that is not complete.
+    int32_t searchStartRaceTime() const;
+    int32_t searchEndRaceTime() const;
+
+    // An independent copy of an avatar texture: a texture of the same size, format and sampling
+    // with the source's pixels (4 bytes each in format 1, 2 in formats 0, 2 and 3). Null for a
+    // null source, another format or a source without pixels in memory. The caller owns it
+    // (_sScene::destroyTexture, then unlink).
+    static _sSerial::_sTexture* copyTexture(const _sSerial::_sTexture* texture);
+    // A copy of the avatar texture of a player actor's record, or null.
+    static _sSerial::_sTexture* extractAvatarTexture(const cActor* actor);
+
     // No frames, counts 0, no avatars, state empty.
     void clear();
     void destroyAvatarTexture();

@@ -3,6 +3,9 @@
 if(RC_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Position-dependent programs: the undefined-behaviour checks' descriptors are pointers, which
+  # a position-independent program carries as run-time relocations, a third of its size.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 if(RC_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -153,16 +156,20 @@ function(rc_library name)
   rc_warnings(${name})
 endfunction()
 
-# rc_link_whole(<target> <lib>...)
+# rc_link_whole(<target> <lib>... [PLAIN <lib>...])
 # Links the given libraries and every library of ours they depend on, each once, as one
-# whole-archive group, so that no static registrar is dropped and none is linked twice.
+# whole-archive group, so that no static registrar is dropped and none is linked twice. PLAIN
+# libraries (fixture generators and the like) are linked as usual, in the same order, so that
+# the libraries of ours they need are not linked a second time after them.
 function(rc_link_whole target)
+  cmake_parse_arguments(ARG "" "" "PLAIN" ${ARGN})
   get_property(ours GLOBAL PROPERTY RC_LIBRARIES)
-  # Depth-first post-order over our libraries, reversed: every library comes before the
-  # libraries it depends on, so the linker never needs one of them a second time.
+  set(whole_named ${ARG_UNPARSED_ARGUMENTS})
+  # Depth-first post-order over the project's static libraries, reversed: every library comes
+  # before the libraries it depends on, so the linker never needs one of them a second time.
   set(order)
   set(stack)
-  foreach(lib IN LISTS ARGN)
+  foreach(lib IN LISTS ARG_UNPARSED_ARGUMENTS ARG_PLAIN)
     list(APPEND stack "enter:${lib}")
   endforeach()
   list(REVERSE stack)
@@ -179,12 +186,18 @@ function(rc_link_whole target)
     endif()
     list(APPEND seen ${lib})
     list(APPEND stack "leave:${lib}")
-    if(lib IN_LIST ours)
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
       get_target_property(deps ${lib} LINK_LIBRARIES)
-      if(deps)
+      if(deps AND NOT imported)
         list(REVERSE deps)
         foreach(dep IN LISTS deps)
-          if(dep IN_LIST ours AND NOT dep IN_LIST seen)
+          if(dep IN_LIST seen OR NOT TARGET ${dep})
+            continue()
+          endif()
+          get_target_property(dep_type ${dep} TYPE)
+          get_target_property(dep_imported ${dep} IMPORTED)
+          if(dep_type STREQUAL "STATIC_LIBRARY" AND NOT dep_imported)
             list(APPEND stack "enter:${dep}")
           endif()
         endforeach()
@@ -192,12 +205,16 @@ function(rc_link_whole target)
     endif()
   endwhile()
   list(REVERSE order)
-  set(whole)
+  set(items)
   foreach(lib IN LISTS order)
-    list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    if(lib IN_LIST ours OR lib IN_LIST whole_named)
+      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    else()
+      list(APPEND items ${lib})
+    endif()
   endforeach()
-  target_link_libraries(${target} PRIVATE ${whole})
+  target_link_libraries(${target} PRIVATE ${items})
 endfunction()
 
 # The GoogleTest and standard headers nearly every test file includes, precompiled once by the
@@ -270,21 +287,92 @@ rc_suite_tests([==[${target}]==] [==[$<TARGET_FILE:${target}>]==]
 endfunction()
 
 # rc_fuzz(<name> SOURCE <file> LIBS <lib>...)
-# A fuzz target. In the normal build it is linked with the replay driver and CTest replays the
-# checked-in corpus in fuzz/corpus/<name>; with RC_LIBFUZZER it is a libFuzzer binary.
+# A fuzz target: its source, compiled on its own with LLVMFuzzerTestOneInput (and
+# LLVMFuzzerInitialize) renamed after the target, is an object library fuzz_<name>, to which
+# target_link_libraries adds what only it needs. rc_fuzz_program() then links every target into
+# one program, fuzz_driver: linked once, where one program per target took a few gigabytes of
+# disk and most of the fuzz build's time. In the normal build the program replays a target's
+# checked-in corpus (fuzz_driver <name> fuzz/corpus/<name>), which CTest runs; with RC_LIBFUZZER
+# it is a libFuzzer binary fuzzing the target named by FUZZ_TARGET.
 function(rc_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
-  add_executable(fuzz_${name} ${ARG_SOURCE})
-  rc_link_whole(fuzz_${name} ${ARG_LIBS})
+  if(NOT name MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "fuzz target name ${name}: letters, digits and underscores only")
+  endif()
+  add_library(fuzz_${name} OBJECT ${ARG_SOURCE})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(fuzz_${name} PRIVATE
+      LLVMFuzzerTestOneInput=rcFuzzTestOneInput_${name}
+      LLVMFuzzerInitialize=rcFuzzInitialize_${name})
   rc_warnings(fuzz_${name})
-  if(RC_LIBFUZZER)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    target_link_libraries(fuzz_${name} PRIVATE fuzz_replay_driver)
+  set_property(GLOBAL APPEND PROPERTY RC_FUZZ_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY RC_FUZZ_LIBS ${ARG_LIBS})
+  if(NOT RC_LIBFUZZER)
     add_test(NAME fuzz_replay.${name}
-             COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+             COMMAND fuzz_driver ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
+  endif()
+endfunction()
+
+# rc_fuzz_program(<driver source>)
+# The one program of every rc_fuzz target, with the table of their entry points generated at
+# configure time; the target names are also written to fuzz/targets.txt of the build, one a line,
+# for scripts/fuzz.sh.
+function(rc_fuzz_program driver)
+  get_property(targets GLOBAL PROPERTY RC_FUZZ_TARGETS)
+  # The libraries of every target, those given to rc_fuzz and those added to it since, all linked
+  # whole once: the objects join the program as sources, so that no library comes twice.
+  get_property(named GLOBAL PROPERTY RC_FUZZ_LIBS)
+  list(REMOVE_DUPLICATES named)
+  set(libs)
+  set(objects)
+  foreach(name IN LISTS targets)
+    get_target_property(linked fuzz_${name} LINK_LIBRARIES)
+    if(linked)
+      list(APPEND libs ${linked})
+    endif()
+    list(APPEND objects $<TARGET_OBJECTS:fuzz_${name}>)
+  endforeach()
+  list(REMOVE_DUPLICATES libs)
+  set(declarations "")
+  set(rows "")
+  foreach(name IN LISTS targets)
+    string(APPEND declarations
+"extern \"C\" int rcFuzzTestOneInput_${name}(const uint8_t* data, size_t size);
+extern \"C\" __attribute__((weak)) int rcFuzzInitialize_${name}(int* argc, char*** argv);
+")
+    string(APPEND rows "    {\"${name}\", rcFuzzTestOneInput_${name}, rcFuzzInitialize_${name}},\n")
+  endforeach()
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/FuzzTargetTable.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT
+"// Generated by rc_fuzz_program (cmake/Project.cmake): every fuzz target's entry points.
+#include \"fuzz/driver/FuzzTargets.h\"
+
+${declarations}
+namespace rcfuzz {
+
+const Target kTargets[] = {
+${rows}};
+const size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
+
+} // namespace rcfuzz
+" @ONLY)
+  string(REPLACE ";" "\n" listed "${targets}")
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/targets.txt CONTENT "${listed}\n" @ONLY)
+  add_executable(fuzz_driver ${driver} ${PROJECT_SOURCE_DIR}/fuzz/driver/FuzzTargets.cpp ${table}
+                 ${objects})
+  # One source: the generated table must not join a unity batch with the driver.
+  set_target_properties(fuzz_driver PROPERTIES UNITY_BUILD OFF)
+  target_include_directories(fuzz_driver PRIVATE ${PROJECT_SOURCE_DIR})
+  rc_warnings(fuzz_driver)
+  # What the targets named in rc_fuzz linked whole, as each did alone; what was added to a target
+  # after (fixture generators and the like) as usual.
+  set(plain ${libs})
+  list(REMOVE_ITEM plain ${named})
+  rc_link_whole(fuzz_driver ${named} PLAIN ${plain})
+  if(RC_LIBFUZZER)
+    target_link_options(fuzz_driver PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
 

@@ -3,6 +3,11 @@
 // records as its counts, finite unit rotations and texts that end within their fields. A loaded
 // ghost is played at fuzzed times (finite poses, rotations that stay rotations, wheel values in
 // range), rewritten and saved, and both files load again to the same records, byte for byte.
+// A loaded ghost is also analysed on a small course database of its own (course indices 0 to 3:
+// a path along the seeds' tracks with corners every five points, corners out of order and out of
+// range, a missing corner file, a circle): the walk ends within one step per corner, the hits
+// stay within the corners and the frames' times, and the scenes chosen for the two callers' cuts
+// and for fuzzed lengths rise strictly and start half a minimum scene before a passing.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +22,10 @@
 
 #include "car/GhostFile.h"
 #include "car/cGhostResource.h"
+#include "car/cGhostSelector.h"
 #include "carmodel/state/cCarState.h"
+#include "core/nuvoset/ByteOrder.h"
+#include "player/database/cCourseDB.h"
 
 namespace {
 
@@ -107,6 +115,172 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size)
     return out.good();
 }
 
+// The course files the analysis reads, written once per process into a folder removed at exit.
+class AnalysisCourses
+{
+public:
+    AnalysisCourses()
+    {
+        char name[] = "/tmp/ghost_file_fuzz_courses_XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            return;
+        folder = name;
+        // The seeds' cars run from (10, 0, -20) by (1.5, 0, -0.75) a frame.
+        std::vector<float> line, circle;
+        for (int i = 0; i < 200; ++i) {
+            const float t = float(i) - 10.0f;
+            line.insert(line.end(), {10.0f + t * 0.894427f, 0.0f, -20.0f - t * 0.447214f});
+        }
+        for (int i = 0; i < 64; ++i) {
+            const float a = float(i) * 6.2831853f / 64.0f;
+            circle.insert(circle.end(), {40.0f * std::sin(a), 0.0f, 40.0f * std::cos(a)});
+        }
+        std::vector<int16_t> every5, odd;
+        for (int16_t k = 5; k < 200; k = int16_t(k + 5))
+            every5.insert(every5.end(), {0, k, int16_t(k + 2), int16_t(k + 1)});
+        for (int16_t start : {int16_t(-7), int16_t(30), int16_t(12), int16_t(12), int16_t(32767), int16_t(150), int16_t(-32768)})
+            odd.insert(odd.end(), {1, start, start, start});
+        ok = writePath("line.pth", line) && writePath("circle.pth", circle) && writeCorners("every5.seg", every5)
+             && writeCorners("odd.seg", odd);
+        db.records.resize(4);
+        setRecord(db.records[0], "circle.pth", "odd.seg");
+        setRecord(db.records[1], "line.pth", "missing.seg");
+        setRecord(db.records[2], "line.pth", "every5.seg");
+        setRecord(db.records[3], "line.pth", "odd.seg");
+        db.count = 4;
+    }
+    ~AnalysisCourses()
+    {
+        for (const char* file : {"line.pth", "circle.pth", "every5.seg", "odd.seg"})
+            std::remove((folder + "/" + file).c_str());
+        if (!folder.empty())
+            rmdir(folder.c_str());
+    }
+
+    std::string folder;
+    bool ok = false;
+    cCourseDB db;
+
+private:
+    bool writePath(const char* file, const std::vector<float>& xyz)
+    {
+        const size_t n = xyz.size() / 3;
+        std::vector<uint8_t> b(cPathUtil::kHEADER_BYTES + n * 16, 0);
+        std::memcpy(b.data(), "Path", 4);
+        b[4] = cPathUtil::kKIND_POINT;
+        nuvo::storeLE<int32_t>(b.data() + 8, int32_t(n * 16));
+        nuvo::storeLE<int32_t>(b.data() + 12, int32_t(n));
+        for (size_t i = 0; i < n; ++i)
+            for (size_t k = 0; k < 3; ++k)
+                nuvo::storeLE<float>(b.data() + cPathUtil::kHEADER_BYTES + i * 16 + k * 4, xyz[i * 3 + k]);
+        return writeFile(folder + "/" + file, b.data(), b.size());
+    }
+    bool writeCorners(const char* file, const std::vector<int16_t>& words)
+    {
+        std::vector<uint8_t> b(cCornerSegment::kHEADER_BYTES + words.size() * 2, 0);
+        nuvo::storeLE<uint32_t>(b.data(), cCornerSegment::kVERSION);
+        nuvo::storeLE<int32_t>(b.data() + 4, int32_t(words.size() / 4));
+        for (size_t i = 0; i < words.size(); ++i)
+            nuvo::storeLE<int16_t>(b.data() + cCornerSegment::kHEADER_BYTES + i * 2, words[i]);
+        return writeFile(folder + "/" + file, b.data(), b.size());
+    }
+    void setRecord(cCourseData& r, const char* path, const char* corners) const
+    {
+        std::snprintf(r.centerPath, sizeof r.centerPath, "%s/%s", folder.c_str(), path);
+        std::snprintf(r.cornerSegment, sizeof r.cornerSegment, "%s/%s", folder.c_str(), corners);
+    }
+};
+
+AnalysisCourses& analysisCourses()
+{
+    static AnalysisCourses courses;
+    return courses;
+}
+
+bool isFrameTime(const cGhostResource& g, int32_t t)
+{
+    for (int32_t f = 0; f < g.frameCount; ++f)
+        if (g.record(f, 0)->time == t)
+            return true;
+    return false;
+}
+
+// The walk and the cut of a loaded ghost on the analysis courses.
+void analyse(cGhostResource& ghost, const uint8_t* data, size_t size)
+{
+    AnalysisCourses& courses = analysisCourses();
+    if (!courses.ok)
+        return;
+    cCourseDB* previous = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = &courses.db;
+
+    std::vector<int32_t> passings;
+    if (cGhostResource::cAnalysisHandle* h = ghost.beginAnalysis()) {
+        check(h->cornerCount == h->corners.count && h->hits.size() == size_t(h->cornerCount));
+        check(h->currentCorner >= 0 && h->currentCorner < h->cornerCount);
+        int32_t steps = 0;
+        bool finished = false;
+        while (!finished) {
+            const int32_t before = h->hitCount;
+            finished = ghost.continueAnalysis(h);
+            check(finished || h->hitCount == before + 1);
+            check(++steps <= h->cornerCount + 1);
+        }
+        check(h->hitCount >= 0 && h->hitCount <= h->cornerCount);
+        for (int32_t k = 0; k < h->hitCount; ++k) {
+            check(isFrameTime(ghost, h->hits[size_t(k)].time));
+            check(h->hits[size_t(k)].point >= 0 && h->hits[size_t(k)].point < h->path.pointCount);
+            passings.push_back(h->hits[size_t(k)].time);
+        }
+        cGhostResource::endAnalysis(h);
+    }
+
+    int32_t fuzzedLength = 0, fuzzedScene = 0;
+    if (size >= 8) {
+        std::memcpy(&fuzzedLength, data + size - 8, 4);
+        std::memcpy(&fuzzedScene, data + size - 4, 4);
+    }
+    const int32_t cuts[3][2] = {{90000, 10000}, {63500, 6000}, {fuzzedLength, fuzzedScene}};
+    for (const auto& cut : cuts) {
+        cGhostSelector selector;
+        selector.initialize(&ghost, cut[0], cut[1]);
+        int32_t result = 0;
+        for (int calls = 0; result != 3 && result != 4; ++calls) {
+            check(calls <= int(passings.size()) + 8);
+            result = selector.analyze();
+        }
+        check(result == 3 && selector.handle == nullptr);
+        check(selector.sceneTimes.size() == size_t(selector.sceneCount));
+        check(selector.sceneCount == 0 || (cut[0] > 0 && cut[1] > 0));
+        for (size_t i = 0; i < selector.sceneTimes.size(); ++i) {
+            check(i == 0 || selector.sceneTimes[i] > selector.sceneTimes[i - 1]);
+            bool onAPassing = false;
+            for (int32_t t : passings)
+                onAPassing |= int64_t(selector.sceneTimes[i]) + cut[1] / 2 == t;
+            check(onAPassing);
+        }
+        for (int32_t t : {0, 16, INT32_MIN, INT32_MAX, cut[0], fuzzedLength}) {
+            const int32_t hooked = selector.hookRaceTime(t);
+            bool known = hooked == t;
+            for (int32_t scene : selector.sceneTimes)
+                known |= hooked == scene;
+            check(known);
+            (void)selector.isEndRaceTime(t);
+        }
+    }
+
+    int32_t start = 0, end = 0;
+    ghost.searchStartEndRaceTime(start, end);
+    check(isFrameTime(ghost, start) || start == 0);
+    check(isFrameTime(ghost, end));
+    const int32_t first = ghost.searchStartRaceTime(), last = ghost.searchEndRaceTime();
+    check(isFrameTime(ghost, first) || first == 0);
+    check(isFrameTime(ghost, last));
+    const int32_t moved = ghost.searchFirstMoveTime();
+    check(isFrameTime(ghost, moved) || moved == 0);
+    cCourseDB::_pInstance = previous;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -133,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             checkLoaded(ghost);
             play(ghost, data, size);
+            analyse(ghost, data, size);
             check(std::memcmp(ghost.frames.data(), records.data(), records.size() * sizeof(RECORD)) == 0);
             check(ghost.rewrite(rewritten.c_str()));
             check(ghost.save(saved.c_str(), ghost.header.courseCode, &ghost.header.spec[0],

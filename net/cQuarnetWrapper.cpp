@@ -1,5 +1,7 @@
 #include "net/cQuarnetWrapper.h"
 
+#include "net/cNetStatMonitor.h"
+
 #include <cstring>
 
 #include "app/base/cTimer.h"
@@ -99,6 +101,8 @@ void cQuarnetWrapper::execute()
     }
 
     const bool available = serviceAvailable.load();
+    if (cNetStatMonitor* monitor = cNetStatMonitor::_pInstance)
+        monitor->setQuarnetAuthorized(available);
     if (available && !wasAvailable) {
         std::lock_guard<std::mutex> lock(jobMutex);
         SlsReport report = g_slsReport.load();
@@ -266,6 +270,8 @@ void cQuarnetWrapper::setRunning(bool running)
 void cQuarnetWrapper::setAvailable(bool available)
 {
     serviceAvailable.store(available);
+    if (cNetStatMonitor* monitor = cNetStatMonitor::_pInstance)
+        monitor->setQuarnetAuthorized(available);
 }
 
 void cQuarnetWrapper::setStoreInfo(const netservice::StoreInfo& info)

@@ -1,5 +1,7 @@
 #include "player/cPlayerDataManager.h"
 
+#include "player/cPlayerDB.h"
+
 #include <cstring>
 
 #include "app/cJobDesc.h"
@@ -8,6 +10,7 @@
 #include "core/nuvoset/ByteOrder.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerDB.h"
 #include "player/cShopIdentity.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
@@ -251,6 +254,87 @@ bool cPlayerDataManager::writeCardData(cJobDesc* job, unsigned long mode)
 }
 
 // ---- Checks ----
+
+// ---- Record jobs ----
+
+namespace {
+
+// The power-off and disconnect counters of the card's cheat counter word.
+void takeCheatCounters(cPlayerData& record, const cCardIF* card)
+{
+    const uint32_t word = card ? card->flagWord : 0;
+    record.powerOffCounter = uint8_t((word & cCardIF::FLAG_POWER_OFF_MASK) >> cCardIF::FLAG_POWER_OFF_SHIFT);
+    record.wanDisconnectCounter = uint8_t((word & cCardIF::FLAG_WAN_MASK) >> cCardIF::FLAG_WAN_SHIFT);
+}
+
+} // namespace
+
+bool cPlayerDataManager::getServerData(cJobDesc* job)
+{
+    cPlayerDB* db = cPlayerDB::_pInstance;
+    if (db == nullptr || job == nullptr || current == nullptr)
+        return false;
+    cCardIF* card = Card();
+    const uint32_t userId = loadLE<uint32_t>(image + 4);
+    const uint32_t value = loadLE<uint32_t>(image + 12);
+    char name[kNAME_BYTES + 1];
+    const size_t length = strnlen(reinterpret_cast<const char*>(image + 160), kNAME_BYTES);
+    std::memcpy(name, image + 160, length);
+    name[length] = '\0';
+    const uint32_t cardId = card ? uint32_t(card->getCardID()) : cPlayerData::kNO_USER;
+    for (cPlayerData* record : {current, &server}) {
+        record->userId = userId;
+        record->cardId = cardId;
+        record->recordValue = value;
+        cPlayerData::copyText(record->name, name, cPlayerData::kNAME_SIZE);
+        record->serverFlags = 0;
+        takeCheatCounters(*record, card);
+    }
+    job->buffer = &server.garage;
+    return db->get(job, &server) == 0;
+}
+
+bool cPlayerDataManager::createServerData(cJobDesc* job)
+{
+    cPlayerDB* db = cPlayerDB::_pInstance;
+    if (db == nullptr || job == nullptr || current == nullptr)
+        return false;
+    if (cCardIF* card = Card())
+        card->getCardID(); // asked as the card sequence does; the record carries its own
+    return db->create(job, current) == 0;
+}
+
+bool cPlayerDataManager::updateServerData(cJobDesc* job, bool takeCounters)
+{
+    cPlayerDB* db = cPlayerDB::_pInstance;
+    if (db == nullptr || job == nullptr || current == nullptr)
+        return false;
+    if (takeCounters) {
+        takeCheatCounters(*current, Card());
+    } else {
+        current->powerOffCounter = 255;
+        current->wanDisconnectCounter = 255;
+    }
+    return db->update(job, current) == 0;
+}
+
+bool cPlayerDataManager::garageUpdate(cJobDesc* job, cPlayerData* record)
+{
+    cPlayerDB* db = cPlayerDB::_pInstance;
+    if (record == nullptr)
+        record = current;
+    if (db == nullptr || job == nullptr || record == nullptr)
+        return false;
+    return db->garageUpdate(job, record) == 0;
+}
+
+bool cPlayerDataManager::updateUserVersion(cJobDesc* job)
+{
+    cPlayerDB* db = cPlayerDB::_pInstance;
+    if (db == nullptr || job == nullptr || current == nullptr)
+        return false;
+    return db->updateUserVersion(job, current) == 0;
+}
 
 bool cPlayerDataManager::printCard(cJobDesc* job)
 {

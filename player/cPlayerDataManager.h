@@ -106,6 +106,22 @@ public:
     // with the writes-left badge when fewer than 10 prints are left.
     bool printCard(cJobDesc* job);
 
+    // ---- Record jobs with the database server (false when there is no record service, job or
+    // current record; else whether the job was queued: a job the service refuses reads done
+    // with its result) ----
+    // The record request into the server copy: the image's user id, record value and name and
+    // the card's id and cheat counters go into the current record and the server copy first; the
+    // job's buffer becomes the server copy's garage.
+    bool getServerData(cJobDesc* job);
+    // Asks the card for its id, then creates the server's record from the current record.
+    bool createServerData(cJobDesc* job);
+    // Sends the current record; with `takeCounters` its power-off and disconnect counters come
+    // from the card's cheat counter word first, else both become 255.
+    bool updateServerData(cJobDesc* job, bool takeCounters);
+    // The garage of `record` (null: the current record).
+    bool garageUpdate(cJobDesc* job, cPlayerData* record = nullptr);
+    bool updateUserVersion(cJobDesc* job);
+
     // ---- Checks ----
     uint32_t checkCRC() const { return cCardIF::CheckAllCRC(image); }
     int32_t checkCardData();

@@ -51,7 +51,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DRC_SANITIZE=ON -DRC_LIBFUZZER=ON -DRC_BENCH=OFF \
     -DRC_UNITY=ON >/dev/null
 
-mapfile -t all < <(ninja -C "$build" -t targets all | sed -n 's/^fuzz_\([A-Za-z0-9_]*\): phony$/\1/p' | sort)
+# Every target is linked into one program, fuzz_driver; FUZZ_TARGET picks the one a run fuzzes.
+mapfile -t all < <(sort "$build/fuzz/targets.txt")
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
@@ -71,8 +72,8 @@ if [ -n "$budget" ]; then
   [ "$seconds" -ge "$floor" ] || seconds=$floor
 fi
 
-# Only the fuzz targets and the libraries they link.
-cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+# Only the fuzz program and the libraries it links.
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_driver
 
 # Every object of ours with code must carry coverage counters (section __sancov_cntrs); one
 # without would be code the fuzzer cannot see.
@@ -107,7 +108,7 @@ mkdir -p "$logs"
 # Runs one target; its verdict goes to $logs/<target>.result as "executions edges features status".
 fuzz_one() {
   local t=$1
-  local binary="$build/fuzz/fuzz_$t"
+  local binary="$build/fuzz/fuzz_driver"
   local work="$build/work/$t" findings="$build/findings/$t" log="$logs/$t.log"
   rm -rf "$findings"
   mkdir -p "$work" "$findings"
@@ -115,7 +116,7 @@ fuzz_one() {
                  -artifact_prefix="$findings/")
   [ -f "fuzz/dict/$t.dict" ] && options+=(-dict="fuzz/dict/$t.dict")
   local code=0
-  "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || code=$?
+  FUZZ_TARGET=$t "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || code=$?
   local execs edges features
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   # The last status line libFuzzer printed: "#N <event> cov: E ft: F ...".

@@ -40,6 +40,7 @@
 #include "media/audio/caManager.h"
 #include "media/audio/caUtil.h"
 #include "net/Torv_Database_Client.h"
+#include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
 #include "net/cSocket.h"
 #include "platform/netservice/NetServiceClient.h"
@@ -50,6 +51,7 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
 
@@ -304,6 +306,21 @@ void tearDownNetService(cApplication&)
     cQuarnetWrapper::_pInstance = nullptr;
 }
 
+// The network status monitor: the link, the service's authorisation (the wrapper of step 12
+// keeps it current) and the shop link, which the player-record jobs ask before they start. Its
+// link and server checks are not in the program yet.
+bool buildNetStatMonitor(cApplication&)
+{
+    cNetStatMonitor::_pInstance = new cNetStatMonitor;
+    return true;
+}
+
+void tearDownNetStatMonitor(cApplication&)
+{
+    delete cNetStatMonitor::_pInstance;
+    cNetStatMonitor::_pInstance = nullptr;
+}
+
 bool buildFrameTimer(cApplication& app)
 {
     app.timer = new cTimer;
@@ -539,8 +556,11 @@ void tearDownCarDatabase(cApplication&)
 }
 
 // The rivals read the course and car databases; the game settings the course database.
-bool buildRivalAndGameDatabases(cApplication& app)
+bool buildPlayerRivalAndGameDatabases(cApplication& app)
 {
+    // The player database: the record jobs with the database servers (it takes the clients of
+    // step 10 when a job runs).
+    cPlayerDB::_pInstance = new cPlayerDB_C;
     auto* rivals = new cRivalDB_Dynamic;
     cRivalDB::_pInstance = rivals;
     rivals->dataPath = std::string(app.dataFolder) + "/GAME/RIVAL_DATA.ini";
@@ -553,12 +573,14 @@ bool buildRivalAndGameDatabases(cApplication& app)
     return true;
 }
 
-void tearDownRivalAndGameDatabases(cApplication&)
+void tearDownPlayerRivalAndGameDatabases(cApplication&)
 {
     delete cGameDB::_pInstance;
     cGameDB::_pInstance = nullptr;
     delete cRivalDB::_pInstance;
     cRivalDB::_pInstance = nullptr;
+    delete cPlayerDB::_pInstance;
+    cPlayerDB::_pInstance = nullptr;
 }
 
 bool buildSeed(cApplication&)
@@ -571,8 +593,8 @@ bool buildSeed(cApplication&)
 
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 11, 13,
-// 23 and 25 are missing, and step 22 has no player database yet. destroy runs the
+// The build order. Steps of services that are not in the program yet have no row: 11, 23 and 25
+// are missing. destroy runs the
 // tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
@@ -586,6 +608,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {9, "scene set-up", &buildScene, &tearDownScene},
     {10, "database-server clients", &buildDatabaseClients, &tearDownDatabaseClients},
     {12, "network-service wrapper", &buildNetService, &tearDownNetService},
+    {13, "network status monitor", &buildNetStatMonitor, &tearDownNetStatMonitor},
     {14, "audio manager, cue sheet and reserved players", &buildAudio, &tearDownAudio},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
@@ -594,7 +617,8 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
     {20, "course database and its archive volume", &buildCourseDatabase, &tearDownCourseDatabase},
     {21, "car database", &buildCarDatabase, &tearDownCarDatabase},
-    {22, "rival and game databases", &buildRivalAndGameDatabases, &tearDownRivalAndGameDatabases},
+    {22, "player, rival and game databases", &buildPlayerRivalAndGameDatabases,
+     &tearDownPlayerRivalAndGameDatabases},
     {24, "random seed", &buildSeed, nullptr},
     {26, "backup", &buildBackup, &tearDownBackup},
 };
@@ -609,6 +633,16 @@ cApplication::cApplication()
 cApplication::~cApplication()
 {
     delete settingFile;
+    if (cGhostResource::pApplication == &ghostResource)
+        cGhostResource::pApplication = nullptr;
+}
+
+void cApplication::clearGhost()
+{
+    ghostResource.clear();
+    ghostfile::initHeader(&ghostResource.header);
+    ghostResource.teamSticker[0].init();
+    ghostResource.teamSticker[1].init();
 }
 
 void cApplication::checkCmdLine()
@@ -700,6 +734,8 @@ bool cApplication::create()
     created = true;
     createdCount = 0;
     destroyedCount = 0;
+    // The race and the replays, below this layer, find the ghost here.
+    cGhostResource::pApplication = &ghostResource;
     for (int32_t i = 0; i < kCreateStepCount; ++i) {
         const CreateStep& step = kCreateSteps[i];
         const bool built = step.build(*this);
@@ -719,17 +755,24 @@ void cApplication::destroy()
         return;
     // Bottom up through what create ran, a failed step included: it may have built part of its
     // service.
+    bool ghostCleared = false;
     for (int32_t i = createdCount - 1; i >= 0; --i) {
         const CreateStep* step = nullptr;
         for (int32_t k = 0; k < kCreateStepCount; ++k) {
             if (kCreateSteps[k].number == createdSteps[i])
                 step = &kCreateSteps[k];
         }
+        if (!ghostCleared && createdSteps[i] < kGHOST_CLEARED_BELOW) {
+            clearGhost();
+            ghostCleared = true;
+        }
         if (!step || !step->tearDown)
             continue;
         step->tearDown(*this);
         destroyedSteps[destroyedCount++] = step->number;
     }
+    if (!ghostCleared)
+        clearGhost();
     createdCount = 0;
     created = false;
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/base/sVolumeTables.h"
+#include "car/cGhostResource.h"
 
 class caCueSheetAudio;
 class caManager;
@@ -29,6 +30,9 @@ class cApplication
 public:
     static constexpr int kSETTING_NAME_SIZE = 260; // 259 characters and the terminator
     static constexpr int kSTEP_COUNT = 26;         // the numbered steps of create
+    // The ghost goes after the backup and the cut-scene database (steps 25 and 26) and before
+    // the layout managers and the databases, while the scene its avatar textures live in stands.
+    static constexpr int32_t kGHOST_CLEARED_BELOW = 25;
     static constexpr const char* kDEFAULT_SETTING_FILE = "torvane.ini";
     static constexpr const char* kCOURSE_ARCHIVE = "./data/COURSE.xaf";
     static constexpr const char* kCOURSE_VOLUME = "COURSE";
@@ -73,6 +77,10 @@ public:
     int32_t errorCode = 0; // set at most once per run (setError)
     int32_t rootSlot = -1;
     sVolumeTables volumes;
+    // The ghost kept for the whole run: the race records into it and the replays play it, both
+    // through cGhostResource::pApplication, which create points at it. Its car set-ups start as
+    // the defaults; destroy clears it once the steps from kGHOST_CLEARED_BELOW on are torn down.
+    cGhostResource ghostResource;
     const char* courseArchive = kCOURSE_ARCHIVE;
     const char* dataFolder = kDATA_FOLDER;
 
@@ -121,8 +129,10 @@ public:
     bool create();
     // One frame; false ends the program.
     bool run();
-    // Tears down what create built, in reverse order.
+    // Tears down what create built, in reverse order, clearing the ghost on the way.
     void destroy();
+    // The ghost back to its state at start: no frames, default car set-ups, no avatar textures.
+    void clearGhost();
 
     void initScene();
     void termScene();

@@ -604,11 +604,14 @@ void _sScene::terminateDirectRender()
     _sRender::resetDepthBias();
     _sRender::setMaterialColor(_sSerial::_sVector4d{1.0f, 1.0f, 1.0f, 1.0f});
 
-    if (_sRender::bk_CullMode != kCULLMODE_CW) {
+    // Back faces culled, and the cache says so: GL_BACK is the counter-clockwise mode (the front
+    // face is clockwise). Recorded as the clockwise mode, a later material culling clockwise
+    // faces would find its mode cached and keep culling the other faces.
+    if (_sRender::bk_CullMode != kCULLMODE_CCW) {
         if (_sRender::bk_CullMode == kCULLMODE_NONE)
             glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        _sRender::bk_CullMode = kCULLMODE_CW;
+        _sRender::bk_CullMode = kCULLMODE_CCW;
     }
     _sRender::setBlendMode(kBLENDMODE_ADD, kBLENDFACTOR_SRCALPHA, kBLENDFACTOR_INVSRCALPHA);
     _sRender::setEnableFog(true);

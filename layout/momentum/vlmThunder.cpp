@@ -259,7 +259,7 @@ void _vlmThunder::_RefreshCenterPos(const ZrMatrix* matrix, uint32_t redraw)
         ZrMatrixInit(&leaf);
     OvObject3D* model = _pBranchStatus ? _pBranchStatus->coordObject : nullptr;
     for (uint32_t k = 0; k < _keyNum; ++k) {
-        const uint32_t* words = keys.item<uint32_t>(k, kKEY_WORDS);
+        const uint32_t* words = keys.item<uint32_t>(k, vlmthunder::kKEY_WORDS);
         if (!words)
             words = kNO_KEY;
         auto f = [words](uint32_t i) { return VlmWordFloat(words, i); };

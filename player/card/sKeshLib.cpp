@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/nuvoset/ByteOrder.h"
 #include "platform/cardunit/CardUnitMailbox.h"
 #include "player/card/platform/linux/zmSharedMem.h"
@@ -20,6 +24,65 @@ namespace {
 std::atomic<int> g_mailboxKey{kMAILBOX_KEY};
 std::atomic<bool> g_trace{false};
 
+
+#if defined(__SSE2__)
+// The turned print image, sixteen unit rows at a time: sixteen export rows of sixteen bytes are
+// transposed byte-wise, so that one register holds one export byte of every row; its top bits
+// are then one pixel column of the sixteen rows (a mask), and doubling the bytes brings the next
+// column's bits up. The rows go into the lanes so that a mask's low byte is column byte 2g and
+// its high byte column byte 2g + 1.
+void turnImage(const unsigned char* image, uint8_t* out)
+{
+    // 70 export bytes a row in chunks of 16; the last chunk overlaps the one before.
+    constexpr int kCHUNKS[5] = {0, 16, 32, 48, int(kEXPORT_ROW_BYTES) - 16};
+    // A chunk's columns (6400 bytes) are finished before the next chunk: they stay in the cache
+    // while all 25 row groups are written into them.
+    for (int chunk = 0; chunk < 5; ++chunk) {
+        const int first = kCHUNKS[chunk];
+        for (int g = 0; g < kPRINT_HEIGHT / 16; ++g) {
+            const unsigned char* rows[16];
+            for (int lane = 0; lane < 16; ++lane) {
+                const int u = 16 * g + (lane < 8 ? 7 - lane : 23 - lane); // unit row, bottom up
+                rows[lane] = image + size_t(kPRINT_HEIGHT - 1 - u) * kEXPORT_ROW_BYTES;
+            }
+            __m128i a[16], b[16], c[16], d[16], e[16];
+            for (int l = 0; l < 16; ++l)
+                a[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[l] + first));
+            for (int l = 0; l < 16; l += 2) {
+                b[l] = _mm_unpacklo_epi8(a[l], a[l + 1]);
+                b[l + 1] = _mm_unpackhi_epi8(a[l], a[l + 1]);
+            }
+            for (int l = 0; l < 16; l += 4) {
+                c[l] = _mm_unpacklo_epi16(b[l], b[l + 2]);
+                c[l + 1] = _mm_unpackhi_epi16(b[l], b[l + 2]);
+                c[l + 2] = _mm_unpacklo_epi16(b[l + 1], b[l + 3]);
+                c[l + 3] = _mm_unpackhi_epi16(b[l + 1], b[l + 3]);
+            }
+            for (int l = 0; l < 16; l += 8)
+                for (int m = 0; m < 4; ++m) {
+                    d[l + 2 * m] = _mm_unpacklo_epi32(c[l + m], c[l + m + 4]);
+                    d[l + 2 * m + 1] = _mm_unpackhi_epi32(c[l + m], c[l + m + 4]);
+                }
+            for (int m = 0; m < 8; ++m) {
+                e[2 * m] = _mm_unpacklo_epi64(d[m], d[m + 8]);
+                e[2 * m + 1] = _mm_unpackhi_epi64(d[m], d[m + 8]);
+            }
+            // e[i]: export byte first + i of the sixteen rows.
+            for (int i = chunk == 4 ? 64 - first : 0; i < 16; ++i) {
+                const int xb = first + i;
+                const int columns = xb * 8 + 8 <= kPRINT_WIDTH ? 8 : kPRINT_WIDTH - xb * 8;
+                __m128i v = e[i];
+                for (int bit = 7; bit >= 0; --bit) {
+                    if (bit < columns)
+                        storeLE<uint16_t>(out + size_t(xb * 8 + bit) * kPRINT_COLUMN_BYTES + size_t(2 * g),
+                                          uint16_t(_mm_movemask_epi8(v)));
+                    v = _mm_add_epi8(v, v);
+                }
+            }
+        }
+    }
+}
+#endif
 } // namespace
 
 void sKeshLib::setMailboxKey(int key)
@@ -177,6 +240,13 @@ bool sKeshLib::setimagebuffer(const unsigned char* image, bool turned)
     if (image == nullptr || !lock())
         return false;
     uint8_t* out = mailbox + MB_PRINT_IMAGE;
+#if defined(__SSE2__)
+    if (turned) {
+        turnImage(image, out);
+        unlock();
+        return true;
+    }
+#endif
     if (turned) {
         // Eight source rows at a time give one byte of every column (rows 399-8k down to
         // 392-8k): an 8 x 8 bit block turned at once, row b in byte 7 - b, column c comes out in

@@ -226,9 +226,10 @@ void cEffectShader::drawGeneral(bool blink)
     if (!state || !state->shader)
         return;
     const _sShader* shader = state->shader;
+    beginShape(state, model);
+    // After the state's own textures, which would cover unit 0 again.
     if (!blink && effect_shader::named(shader, s_psShimmer))
         _sRender::loadTexture(0, s_ptPreviousFrame);
-    beginShape(state, model);
     if (!blink) {
         _sSerial::_sVector4d environment[2];
         _sSerial::_sMatrix34 worldView =

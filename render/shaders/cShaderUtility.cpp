@@ -698,8 +698,15 @@ void cShaderUtility::loadDisplayListWithoutIB(const _sSerial::_sDisplayList* lis
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     _sSerial::_sGeometry* geometry = list->geometry;
-    _sRender::setVertexBuffer(geometry);
-    if (const _sVertexAttribute* attribute = _sShaderManager::getVertexAttr())
+    // The attribute offsets are relative to the geometry's own buffer, which must be bound here:
+    // without it they would read through whatever buffer (or client memory) was bound last.
+    if (geometry->vertexBufferObjectID == 0)
+        return;
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, geometry->vertexBufferObjectID);
+    const _sVertexAttribute* attribute = _sShaderManager::getVertexAttr();
+    if (attribute && geometry->vertexDeclaration)
+        _sRender::setVertexAttr(geometry->vertexDeclaration, attribute, nullptr);
+    else if (attribute)
         _sRender::setVertexAttr(attribute, geometry->vertexDesc, geometry->strideSize, nullptr);
     for (int32_t p = 0; p < list->primitiveList.getSize(); ++p) {
         const _sSerial::_sPrimitiveList* primitive = list->primitiveList[p];
@@ -710,6 +717,7 @@ void cShaderUtility::loadDisplayListWithoutIB(const _sSerial::_sDisplayList* lis
         glDrawArrays(_sRender::getNativePrimitiveType(primitive->primitiveType),
                      GLint(primitive->startNumber), GLsizei(primitive->vertexNumber));
     }
+    _sRender::unsetVertexAttr();
 }
 
 // ---- Debug text ----

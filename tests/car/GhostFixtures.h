@@ -320,6 +320,20 @@ inline std::vector<Seed> seeds()
     Ghost counts = sample(ghostfile::kVERSION, 2, 2);
     counts.frameCount = 21601;
     out.push_back({"gen_too_many_frames", file(counts)});
+    // Long runs along the analysis courses' path of the fuzz target (course index 2; its point i
+    // lies i - 10 metres from (10, 0, -20) along (2, 0, -1)): forward from the path's start, and
+    // on the reverse course back from near its end.
+    Ghost track = sample(ghostfile::kVERSION, 1, 72);
+    track.courseCode = 0x00000002;
+    out.push_back({"gen_long_track_forward", file(track)});
+    Ghost back = track;
+    back.courseCode = 0x10000002;
+    for (size_t f = 0; f < back.records.size(); ++f) {
+        const float t = 175.0f - 1.677f * float(f);
+        back.records[f].pos[0] = 10.0f + t * 0.894427f;
+        back.records[f].pos[2] = -20.0f - t * 0.447214f;
+    }
+    out.push_back({"gen_long_track_reverse", file(back)});
     Bytes cut = file(sample(ghostfile::kVERSION, 2, 2));
     cut.resize(cut.size() - 7);
     out.push_back({"gen_cut_record", cut});

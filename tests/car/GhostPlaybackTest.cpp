@@ -389,6 +389,7 @@ TEST(GhostDriverInfo, RivalsPlayersAndOtherDrivers)
     std::strcpy(player.data.name, "ABCDEFGHIJKLMNOPQR");
     std::strcpy(player.data.teamName, "Night Runners");
     std::strcpy(player.data.shopName, "Harbour Arcade");
+    player.data.homeArea = 12;
     player.data.teamSticker.layout = 3;
     player.data.teamSticker.colors[2] = 0x123456;
     cActor playerActor(&player, new actortest::FakeProgram);
@@ -409,7 +410,16 @@ TEST(GhostDriverInfo, RivalsPlayersAndOtherDrivers)
         EXPECT_EQ(sticker.layout, 3);
         EXPECT_EQ(sticker.colors[2], 0x123456u);
         EXPECT_EQ(sticker.texture, nullptr);
+        EXPECT_STREQ(info.homeArea, "\x93\x8c\x8b\x9e\x93\x73") << "home area 12";
     }
+    // A four-character prefecture keeps its first three in the 8-byte field; an index beyond the
+    // table leaves the field empty.
+    player.data.homeArea = 13;
+    cGhostResource::fillPlayerInfo(&playerActor, 3, &info, &sticker);
+    EXPECT_STREQ(info.homeArea, "\x90\x5f\x93\xde\x90\xec");
+    player.data.homeArea = 47;
+    cGhostResource::fillPlayerInfo(&playerActor, 3, &info, &sticker);
+    EXPECT_STREQ(info.homeArea, "");
 
     // Any other driver.
     actortest::FakeDriver other;

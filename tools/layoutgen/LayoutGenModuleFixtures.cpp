@@ -8,6 +8,7 @@
 #include "layout/VldRecords.h"
 #include "layout/VlkDataInst.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
+#include "tools/layoutgen/LayoutGenTails.h"
 
 namespace layoutgen {
 namespace {
@@ -283,6 +284,8 @@ std::vector<Variant> moduleFuzzSeeds()
     add("font_set_short", 1000, kKIND_FONT, shortBlock);
     add("text_box_on_quad_leaf", 1001, kKIND_QUAD, textBoxBlock(TextBoxParams{}));
     add("thunder_on_font_leaf", 600, kKIND_FONT, thunderBlock(bolt));
+    for (Variant& v : effectModuleFuzzSeeds())
+        out.push_back(std::move(v));
     return out;
 }
 

@@ -197,8 +197,21 @@ uint32_t commandSize(uint32_t type)
 
 uint32_t replyTypeFor(uint32_t requestType, bool plain)
 {
-    if (plain)
-        return requestType == 99 ? 15 : requestType == 100 ? 100 : 0;
+    if (plain) {
+        // The shop's server: its rank check and table merge, and the ranking downloads.
+        switch (requestType) {
+        case 99:
+            return 15;
+        case 100:
+            return 100;
+        case 16:
+            return 17;
+        case 18:
+            return 19;
+        default:
+            return 0;
+        }
+    }
     switch (requestType) {
     case 9:
         return 10;
@@ -297,6 +310,71 @@ void FakeDbServer::setExpectation(const DbExpectation& expectationIn)
     expectation = expectationIn;
 }
 
+void FakeDbServer::setReplyFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    replyFolder = folder;
+}
+
+void FakeDbServer::setRequestFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    requestFolder = folder;
+}
+
+bool FakeDbServer::scriptedReply(size_t index, std::vector<uint8_t>& reply, bool& stall) const
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        folder = replyFolder;
+    }
+    stall = false;
+    if (folder.empty())
+        return false;
+    const std::string base = folder + "/reply-" + std::to_string(index);
+    if (std::FILE* held = std::fopen((base + ".stall").c_str(), "rb")) {
+        std::fclose(held);
+        stall = true;
+        return true;
+    }
+    std::FILE* file = std::fopen((base + ".bin").c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() < 65536;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    if (bytes.size() < 2)
+        return false;
+    const uint32_t size = commandSize(dbserver_detail::getU16(bytes.data()));
+    bytes.resize(size == 0 ? bytes.size() : size, 0);
+    reply = std::move(bytes);
+    return true;
+}
+
+void FakeDbServer::saveRequest(size_t index, const std::vector<uint8_t>& request) const
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        folder = requestFolder;
+    }
+    if (folder.empty())
+        return;
+    const std::string path = folder + "/request-" + std::to_string(index) + ".bin";
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return;
+    const bool written = std::fwrite(request.data(), 1, request.size(), file) == request.size();
+    if (std::fclose(file) == 0 && written)
+        std::rename(temporary.c_str(), path.c_str());
+    else
+        std::remove(temporary.c_str());
+}
+
 std::vector<DbConnectionLog> FakeDbServer::log() const
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -357,6 +435,7 @@ void FakeDbServer::handle(int fd, size_t index)
         std::lock_guard<std::mutex> guard(lock);
         script = scripts[index < scripts.size() ? index : scripts.size() - 1];
         entry = entries[index];
+        servingIndex = index;
     }
     if (protocol == Protocol::Plain)
         handlePlain(fd, script, entry);
@@ -420,7 +499,15 @@ void FakeDbServer::handlePlain(int fd, const DbConnectionScript& script, DbConne
         entry.refusal = "short request";
         return;
     }
-    entry.reply = makeReplyBlock(replyType, entry.request);
+    saveRequest(servingIndex, entry.request);
+    bool stall = false;
+    if (!scriptedReply(servingIndex, entry.reply, stall))
+        entry.reply = makeReplyBlock(replyType, entry.request);
+    if (stall) {
+        entry.reply = {};
+        drain(fd, 60000);
+        return;
+    }
     sendReply(fd, script, entry.reply, entry);
 }
 
@@ -552,8 +639,15 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
     }
     request.resize(size);
     entry.request = request;
-
-    entry.reply = makeReplyBlock(replyType, entry.request);
+    saveRequest(servingIndex, entry.request);
+    bool stall = false;
+    if (!scriptedReply(servingIndex, entry.reply, stall))
+        entry.reply = makeReplyBlock(replyType, entry.request);
+    if (stall) {
+        entry.reply = {};
+        drain(fd, 60000);
+        return;
+    }
     std::vector<uint8_t> replyWire(dbserver_detail::roundUp16(static_cast<uint32_t>(entry.reply.size())), 0);
     std::memcpy(replyWire.data(), entry.reply.data(), entry.reply.size());
     if (!dbserver_detail::aesEcb(true, key, replyWire.data(), replyWire.data(), replyWire.size())) {
@@ -586,6 +680,8 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     DbKeySet keys;
     DbExpectation expectation;
     DbConnectionScript script;
+    std::string replies;
+    std::string requests;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -605,6 +701,10 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
             expectation.serial = value;
         } else if (arg == "--place" && dbserver_detail::parseNumber(value, 0xFFFF, number)) {
             expectation.placeId = static_cast<uint16_t>(number);
+        } else if (arg == "--replies") {
+            replies = value;
+        } else if (arg == "--requests") {
+            requests = value;
         } else if (arg == "--stall-after" && dbserver_detail::parseNumber(value, UINT32_MAX, number)) {
             script.stallAfterReplyBytes = static_cast<uint32_t>(number);
         } else {
@@ -618,6 +718,8 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     }
     FakeDbServer server(protocol, keys, expectation);
     server.setScripts({script});
+    server.setReplyFolder(replies);
+    server.setRequestFolder(requests);
     if (!server.start()) {
         std::fprintf(stderr, "netfakes: cannot listen on 127.0.0.1\n");
         return 1;

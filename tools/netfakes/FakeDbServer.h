@@ -121,6 +121,15 @@ public:
     void setKeepPayloads(bool keep);
     void setExpectation(const DbExpectation& expectation);
 
+    // Scripted exchanges for a fake run as a process of its own: the n-th connection (from 0)
+    // answers with the bytes of "<replies>/reply-<n>.bin" (its type first, cut or zero-filled to
+    // the type's size) or, when "<replies>/reply-<n>.stall" exists, holds the connection without a
+    // word until the client closes it; without either file it answers as before. Each request is
+    // written whole to "<requests>/request-<n>.bin" (through a temporary file and a rename) once
+    // it is read. Empty folders: off.
+    void setReplyFolder(const std::string& folder);
+    void setRequestFolder(const std::string& folder);
+
     std::vector<DbConnectionLog> log() const;
     size_t connectionCount() const;
     // Waits until `n` connections have ended (served or dropped); false after `timeoutMs`.
@@ -131,6 +140,10 @@ private:
     void handle(int fd, size_t index);
     void handleEncrypted(int fd, const DbConnectionScript& script, DbConnectionLog& entry);
     void handlePlain(int fd, const DbConnectionScript& script, DbConnectionLog& entry);
+    // The scripted reply of connection `index`: false when there is none (the default reply goes);
+    // `stall` when the connection is to be held without a reply.
+    bool scriptedReply(size_t index, std::vector<uint8_t>& reply, bool& stall) const;
+    void saveRequest(size_t index, const std::vector<uint8_t>& request) const;
     bool sendReply(int fd, const DbConnectionScript& script, const std::vector<uint8_t>& wire,
                    DbConnectionLog& entry);
     // Reads until the peer closes or the server stops (at most `timeoutMs`).
@@ -145,6 +158,9 @@ private:
     std::vector<DbConnectionLog> entries;
     size_t doneCount = 0;
     bool keepPayloads = true;
+    std::string replyFolder;
+    std::string requestFolder;
+    size_t servingIndex = 0; // the connection being served (one at a time)
 
     // The block and key of the last certificate, for reuseBlock.
     bool haveLastBlock = false;

@@ -20,9 +20,10 @@ struct FakeMode
 
 inline constexpr FakeMode kFAKE_MODES[] = {
     {"dbserver", &runDbServerMode,
-     "dbserver --keys FILE [--serial TEXT] [--place N] [--stall-after N]: the database server"},
+     "dbserver --keys FILE [--serial TEXT] [--place N] [--stall-after N] [--replies DIR]"
+     " [--requests DIR]: the database server (scripted replies, requests kept)"},
     {"recordserver", &runRecordServerMode,
-     "recordserver [--stall-after N]: the shop's record server"},
+     "recordserver [--stall-after N] [--replies DIR] [--requests DIR]: the shop's record server"},
     {"keygen", &runKeygenMode,
      "keygen FILE | keygen --corpus DIR: a fresh server key file / fuzz seeds"},
     {"dbseeds", &runDbSeedsMode, "dbseeds DIR: the fuzz seeds of net_framing and net_db_reply"},

@@ -15,6 +15,9 @@
 #include "engine/database/sSkeleton.h"
 #include "engine/database/sState.h"
 #include "engine/vertex/sVertexArray.h"
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,12 @@ constexpr uint32_t kPnTW2Desc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_N
                                 | _sGeometry::kDESC_TEXCOORD0 | _sGeometry::kDESC_WEIGHT0;
 constexpr uint32_t kPnTW2Stride = sizeof(_sVertexPnTW2);
 static_assert(sizeof(_sVertexPnTW2) == 32, "PnTW2 records are 32 bytes");
+// An outline quad vertex: position P, normal Q, tangent (R, S.z), colour, two texture pairs
+// ((S.x, S.y), (corner, border)), two weight words.
+constexpr uint32_t kPBCT2W4Desc = 0x1E6F;
+static_assert(sizeof(_sVertexPBCT2W4) == 68, "PBCT2W4 records are 68 bytes");
+// A box has 12 triangles and 18 edges (12 sides and 6 face diagonals).
+constexpr uint32_t kBoxEdges = 18;
 // A skinned shape is two quads of four vertices.
 constexpr uint32_t kSkinnedVertices = 8;
 // Description words of the two-weight lit skinning shaders (the shader manager's table).
@@ -240,6 +249,83 @@ void applyLookState(const ShapeLook& look, _sState* state)
         state->shaderName.set(look.textured ? "s_L_T_W2" : "s_L_W2");
         state->shaderDesc = look.textured ? kDescLitTexturedW2 : kDescLitW2;
     }
+}
+
+// A box's corners: corner i has x, y, z at +h where bit 0, 1, 2 of i is set, else at -h. Its
+// twelve triangles, counter-clockwise seen from outside.
+const uint16_t kBoxTriangles[12][3] = {{4, 5, 7}, {4, 7, 6}, {1, 0, 2}, {1, 2, 3},
+                                       {5, 1, 3}, {5, 3, 7}, {0, 4, 6}, {0, 6, 2},
+                                       {6, 7, 3}, {6, 3, 2}, {0, 1, 5}, {0, 5, 4}};
+
+_sVectorStruct3d boxCorner(uint32_t i, float h)
+{
+    return {i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h};
+}
+
+// A closed box: its eight corners, in the look's colour, and its twelve triangles.
+void fillSolidBox(_sGeometry* geometry, _sDisplayList* list, const ShapeLook& look)
+{
+    fillGeometry(geometry, 8, 0);
+    auto* array = static_cast<_sVertexArrayPnCT*>(geometry->vertexArray);
+    _sVertexPnCT* v = array ? array->getRecords() : nullptr;
+    for (uint32_t i = 0; v && i < 8; ++i) {
+        v[i].position = boxCorner(i, look.boxHalf);
+        v[i].color = look.color;
+    }
+    fillDisplayList(list, geometry, 8);
+    list->index.setArraySize(36);
+    for (int t = 0; t < 12; ++t)
+        for (int k = 0; k < 3; ++k)
+            list->index[t * 3 + k] = kBoxTriangles[t][k];
+    list->polygonNumber = 12;
+    if (list->primitiveList.getSize() > 0 && list->primitiveList[0]) {
+        list->primitiveList[0]->primitiveNumber = 12;
+        list->primitiveList[0]->indexNumber = 36;
+    }
+}
+
+// The edges of a box's triangles with their opposite vertices, packed four corners an edge.
+void fillOutlineGeometry(_sGeometry* geometry, const ShapeLook& look)
+{
+    auto* array = _sVertexArrayPBCT2W4::_create();
+    if (!array)
+        return;
+    _sVectorStruct3d corner[8];
+    for (uint32_t i = 0; i < 8; ++i)
+        corner[i] = boxCorner(i, look.boxHalf);
+    std::map<uint32_t, std::vector<uint16_t>> opposites;
+    const auto receive = [&opposites](uint16_t a, uint16_t b, uint16_t c) {
+        const uint32_t id = a > b ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
+        std::vector<uint16_t>& list = opposites[id];
+        if (std::find(list.begin(), list.end(), c) == list.end())
+            list.push_back(c);
+    };
+    for (const auto& t : kBoxTriangles) {
+        receive(t[0], t[1], t[2]);
+        receive(t[1], t[2], t[0]);
+        receive(t[0], t[2], t[1]);
+    }
+    array->setVertexNumber(uint32_t(opposites.size()) * 4);
+    _sVertexPBCT2W4* v = array->getRecords();
+    uint32_t n = 0;
+    for (const auto& [id, list] : opposites) {
+        const uint16_t p = uint16_t(id >> 16), q = uint16_t(id & 0xFFFF);
+        const uint16_t r = list[0], s = list.size() > 1 ? list[1] : p;
+        for (uint32_t k = 0; v && k < 4; ++k, ++n) {
+            _sVertexPBCT2W4& out = v[n];
+            std::memset(&out, 0, sizeof out);
+            out.position = corner[p];
+            out.normal = corner[q];
+            out.tangent = {corner[r].x, corner[r].y, corner[r].z, corner[s].z};
+            out.texCoord0 = {corner[s].x, corner[s].y};
+            out.texCoord1 = {float(k), s == p ? 1.0f : 0.0f};
+        }
+    }
+    geometry->vertexDesc = kPBCT2W4Desc;
+    geometry->vertexNumber = n;
+    geometry->strideSize = sizeof(_sVertexPBCT2W4);
+    geometry->vertexSize = n * uint32_t(sizeof(_sVertexPBCT2W4));
+    geometry->vertexArray = array;
 }
 
 // The two halves of a skinned look, left then right, each a quad of corners (x0, y0), (x1, y0),
@@ -454,18 +540,26 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             }
             const ShapeLook* look = s < spec.shapeLooks.size() ? &spec.shapeLooks[s] : nullptr;
             const bool skinned = look && look->skinned;
+            const bool outline = look && look->outlineBox && !skinned;
+            const bool solid = look && look->solidBox && !skinned && !outline;
             const uint32_t vertices = skinned              ? kSkinnedVertices
+                                      : outline            ? kBoxEdges * 4
                                       : look && look->quad ? 4
                                                            : spec.verticesPerShape;
             geometry->name.set(numbered("geometry", s).c_str());
             if (skinned) {
                 fillSkinnedGeometry(geometry, *look);
                 header->flag |= _sShapeHeader::kFLAG_VERTEX_BLEND;
-            } else {
+            } else if (outline) {
+                fillOutlineGeometry(geometry, *look);
+            } else if (!solid) {
                 fillGeometry(geometry, vertices, s);
             }
             list->name.set(numbered("displayList", s).c_str());
-            fillDisplayList(list, geometry, vertices, skinned);
+            if (solid)
+                fillSolidBox(geometry, list, *look);
+            else
+                fillDisplayList(list, geometry, vertices, skinned || outline);
             _sShape* shape = header->shape[int(k)];
             shape->name.set(numbered("shape", s).c_str());
             shape->state = state;
@@ -474,7 +568,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             shape->BBoxSize = header->BBoxSize;
             if (look)
                 applyLookState(*look, state);
-            if (look && !skinned)
+            if (look && !skinned && !outline && !solid)
                 applyLookVertices(*look, geometry);
         }
     }

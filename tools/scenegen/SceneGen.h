@@ -67,6 +67,16 @@ struct ShapeLook
     // default skinning shader "s_L_W2" ("s_L_T_W2" textured) with its description word.
     bool skinned = false;
     uint8_t skinIndex[2] = {0, 1};
+    // Outline quads of a box of half-size boxHalf at the origin: the geometry is PBCT2W4 (vertex
+    // description 0x1E6F), four vertices per edge of the box's twelve triangles, each carrying
+    // the edge's ends P (the larger welded index) and Q, its opposite vertices R and S (S = P
+    // for a border edge), the quad corner 0 to 3 and the border flag, as the outline shaders
+    // read them; weight bytes are 0. Every edge of the box has two triangles.
+    bool outlineBox = false;
+    // A closed box of that half-size instead (PnCT, eight corners in the look's colour, twelve
+    // triangles counter-clockwise seen from outside).
+    bool solidBox = false;
+    float boxHalf = 1.0f;
 };
 
 // A flat quad over [x0, x1] x [y0, y1] at height 0 facing +z, drawn from both sides (cull mode

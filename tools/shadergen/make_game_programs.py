@@ -23,6 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_default_programs import Prog
 
 NIGHT, RAIN = 0.5, 0.75
+DEPTH_BIAS = 0.005
+# The narrowest toon ramp: a boundary width of 1 still ramps, over this much of N . -light.
+TONE_BAND_MIN = 1e-4
 PALETTE = 64
 
 def decl_parts(decl):
@@ -97,14 +100,19 @@ def vertex_program(row):
     code.append('# clip position: the rows of mtxWorldViewProj')
     for k, c in enumerate('xyzw'):
         code.append('DP4 result.position.%s, mtxWorldViewProj[%d], rPos;' % (c, k))
-    if 'vcolor' in row.terms and 'C' in parts:
+    if 'shimmer' in row.terms:
+        # The vertex colour bends the lookup; the colour is the material's alone.
+        code.append('MOV result.texcoord[4], iColor.zyxw;')
+        code.append('MOV result.color, g_f4MaterialColor;')
+    elif 'vcolor' in row.terms and 'C' in parts:
         code.append('MOV result.color, iColor.zyxw;')
     elif 'matcolor' in row.terms and 'g_f4MaterialColor' in names:
         code.append('MOV result.color, g_f4MaterialColor;')
     else:
         p.decl.append('PARAM kWhite = { 1, 1, 1, 1 };')
         code.append('MOV result.color, kWhite;')
-    if 'matcolor' in row.terms and 'vcolor' in row.terms and 'C' in parts and 'g_f4MaterialColor' in names:
+    if ('matcolor' in row.terms and 'vcolor' in row.terms and 'C' in parts
+            and 'g_f4MaterialColor' in names and 'shimmer' not in row.terms):
         code[-1:] = ['MUL result.color, iColor.zyxw, g_f4MaterialColor;']
     if sets >= 1:
         code.append('MOV result.texcoord[0], iTexCoord0;')
@@ -114,6 +122,15 @@ def vertex_program(row):
         code.append('# shadow-map coordinates of the vertex')
         for k, c in enumerate('xyzw'):
             code.append('DP4 result.texcoord[2].%s, %s[%d], rPos;' % (c, mtx, k))
+    if 'lightmap' in row.terms:
+        code.append('# light-map coordinates of the vertex, one set a map')
+        for m in range(2):
+            for k, c in enumerate('xyzw'):
+                code.append('DP4 result.texcoord[%d].%s, m4Local2LightMap%d[%d], rPos;' % (5 + m, c, m, k))
+    if ('specular' in row.terms or 'fresnel' in row.terms) and 'N' in parts:
+        code.append('# the normal in view space for specular and fresnel')
+        for r, c in enumerate('xyz'):
+            code.append('DP3 result.texcoord[4].%s, mtxWorldView[%d], iNormal;' % (c, r))
     fog = 'fog' in row.terms or 'scatter' in row.terms
     if fog:
         # Vertex programs have no saturation: the factor is clamped to [0, 1] by hand.
@@ -170,22 +187,98 @@ def pixel_program(row, variant=''):
         code.append('MUL rColor, rColor, nuvoSA_color;')
     units = dict(row.samplers)
     for name, coord in (('s2ColorMap', 0), ('s2BaseMap', 0), ('s2ColorMap2', 1)):
-        if name in units:
+        if name in units and not (name == 's2ColorMap' and 'shimmer' in row.terms):
             code.append('TEX rTex, fragment.texcoord[%d], texture[%d], 2D;' % (coord, units[name]))
             code.append('MUL rColor, rColor, rTex;')
-    for name in ('s2Shadow', 's2Shadow0'):
-        if name in units and 'shadow' in row.terms:
-            code.append('# shadow: the map at the projected position modulates the colour')
-            code.append('TXP rTex, fragment.texcoord[2], texture[%d], 2D;' % units[name])
+    if 'shimmer' in row.terms:
+        p.decl.append('PARAM kShimmer = { 0.5, 0.5, 0, 0 };')
+        code.append('# shimmer: the map (the previous frame) read where the vertex colour bends it,')
+        code.append('# (colour - 0.5) x 0.5 in texture space')
+        code.append('SUB rTex.xy, fragment.texcoord[4], kShimmer;')
+        code.append('MAD rTex.xy, rTex, kShimmer.x, fragment.texcoord[0];')
+        code.append('TEX rTex, rTex, texture[%d], 2D;' % units['s2ColorMap'])
+        code.append('MUL rColor, rColor, rTex;')
+    if 'lightmap' in row.terms:
+        temps.append('rLight')
+        code.append('# light maps: the two maps added, at most full light, light the colour')
+        code.append('TXP rTex, fragment.texcoord[5], texture[%d], 2D;' % units['s2Light0'])
+        code.append('TXP rLight, fragment.texcoord[6], texture[%d], 2D;' % units['s2Light1'])
+        code.append('ADD_SAT rLight, rLight, rTex;')
+        code.append('MUL rColor.xyz, rColor, rLight;')
+    shadow_unit = next((units[n] for n in ('s2Shadow', 's2Shadow0') if n in units), None)
+    if 'shadow' in row.terms and shadow_unit is not None and 'depth' not in row.terms:
+        code.append('# shadow: the map at the projected position picks between the shadow colour')
+        code.append('# and full light')
+        p.decl.append('PARAM kOne = { 1, 1, 1, 1 };')
+        code.append('TXP rTex, fragment.texcoord[2], texture[%d], 2D;' % shadow_unit)
+        code.append('LRP rTex.xyz, rTex, kOne, nuvoSA_shadowColor;')
+        code.append('MUL rColor.xyz, rColor, rTex;')
+    lit = None
+    if 'shadow' in row.terms and shadow_unit is not None and 'depth' in row.terms:
+        # The shadow map holds window depth in red (the shadow-map programs write it); a point
+        # farther from the light than the stored depth, beyond the bias, is in shadow.
+        temps.append('rLit')
+        p.decl.append('PARAM kDepth = { %s, 0, 1, 0.5 };' % repr(DEPTH_BIAS))
+        code.append('# shadow: depth compare of the projected depth with the stored one')
+        code.append('TXP rTex, fragment.texcoord[2], texture[%d], 2D;' % shadow_unit)
+        code.append('RCP rLit.y, fragment.texcoord[2].w;')
+        code.append('MUL rLit.y, fragment.texcoord[2].z, rLit.y;')
+        code.append('ADD rLit.x, rTex.x, kDepth.x;')
+        code.append('SUB rLit.x, rLit.x, rLit.y;')
+        code.append('CMP rLit.x, rLit.x, kDepth.y, kDepth.z;')
+        lit = 'rLit.x'
+        if 'toon' not in row.terms:
+            p.decl.append('PARAM kOne = { 1, 1, 1, 1 };')
+            code.append('LRP rTex.xyz, rLit.x, kOne, nuvoSA_shadowColor;')
             code.append('MUL rColor.xyz, rColor, rTex;')
+    if 'specular' in row.terms or 'fresnel' in row.terms:
+        temps.append('rNormal')
+        p.decl.append('PARAM kFacing = { 1, 0, 0, 0 };')
+        code.append('# d: how squarely the surface faces the viewer (view space, viewer along +z)')
+        code.append('DP3 rNormal.w, fragment.texcoord[4], fragment.texcoord[4];')
+        code.append('RSQ rNormal.w, rNormal.w;')
+        code.append('MUL_SAT rNormal.x, fragment.texcoord[4].z, rNormal.w;')
+        if 'specular' in row.terms:
+            code.append('# specular: nuvoSA_spec.rgb x d ^ nuvoSA_spec.w, added')
+            code.append('POW rNormal.y, rNormal.x, nuvoSA_spec.w;')
+            code.append('MAD rColor.xyz, nuvoSA_spec, rNormal.y, rColor;')
+        if 'fresnel' in row.terms:
+            code.append('# fresnel: nuvoSA_fresnel.rgb x (1 - d), added')
+            code.append('SUB rNormal.z, kFacing.x, rNormal.x;')
+            code.append('MAD rColor.xyz, nuvoSA_fresnel, rNormal.z, rColor;')
     if 'toon' in row.terms:
         temps.append('rTone')
-        p.decl.append('PARAM kTone = { 1, 0.5, 0, 0 };')
-        code.append('# toon tone: full light where N . -light is above the threshold, half else')
+        p.decl.append('PARAM kTone = { 1, 0.5, 0, %s };' % repr(TONE_BAND_MIN))
+        code.append('# toon tone: half light below the threshold of N . -light, full light from')
+        code.append('# (1 - boundary width) above it, a ramp between')
         code.append('DP3 rTone.x, fragment.texcoord[3], -h4AmbientLight;')
         code.append('SUB rTone.x, rTone.x, h4FresnelParameter.z;')
-        code.append('CMP rTone.x, rTone.x, kTone.y, kTone.x;')
+        code.append('SUB rTone.y, kTone.x, h4FresnelParameter.w;')
+        code.append('MAX rTone.y, rTone.y, kTone.w;')
+        code.append('RCP rTone.y, rTone.y;')
+        code.append('MUL_SAT rTone.x, rTone.x, rTone.y;')
+        code.append('MAD rTone.x, rTone.x, kTone.y, kTone.y;')
+        if lit:
+            code.append('# in the shadow map\'s shadow at most the half tone')
+            code.append('CMP rTone.y, -%s, kTone.x, kTone.y;' % lit)
+            code.append('MIN rTone.x, rTone.x, rTone.y;')
+        code.append('# camera light: n.v x h4CameraLight.w added to the tone (v = -camera')
+        code.append('# forward, h4CameraLight.xyz)')
+        code.append('DP3_SAT rTone.z, fragment.texcoord[3], -h4CameraLight;')
+        code.append('MAD rTone.x, rTone.z, h4CameraLight.w, rTone.x;')
         code.append('MUL rColor.xyz, rColor, rTone.x;')
+        code.append('# rim: h4Fresnel x clamp(bias + scale x (1 - n.v)), added')
+        code.append('SUB rTone.w, kTone.x, rTone.z;')
+        code.append('MAD_SAT rTone.w, rTone.w, h4FresnelParameter.x, h4FresnelParameter.y;')
+        code.append('MAD rColor.xyz, h4Fresnel, rTone.w, rColor;')
+    if 'depthout' in row.terms:
+        code.append('# the shadow map keeps window depth in its colour; alpha stays the map\'s')
+        code.append('MOV rColor.xyz, fragment.position.z;')
+    if 'saturation' in row.terms:
+        p.decl.append('PARAM kLuma = { 0.299, 0.587, 0.114, 0 };')
+        code.append('# saturation: from grey (the luma) to the colour by g_h4ChromeBlendFactor.x')
+        code.append('DP3 rTex.x, rColor, kLuma;')
+        code.append('LRP rColor.xyz, g_h4ChromeBlendFactor.x, rColor, rTex.x;')
     factor = 1.0
     if 'N' in variant:
         factor *= NIGHT
@@ -211,7 +304,7 @@ def pixel_program(row, variant=''):
 
 CAR_V = [('mtxWorldView', 3), ('mtxWorld', 3), ('m4Local2ShadowMap', 4), ('g_v4FogParameter', 1),
          ('g_f4MaterialColor', 1)]
-CAR_P = ['nuvoSA_color', 'nuvoSA_fresnel', 'nuvoSA_shadowColor', 'g_f4TestParam']
+CAR_P = ['nuvoSA_color', 'nuvoSA_fresnel', 'nuvoSA_shadowColor', 'nuvoSA_spec', 'g_f4TestParam']
 
 def car_rows():
     rows = []
@@ -238,6 +331,14 @@ def car_rows():
         if stem.startswith('car') and not stem.startswith('carAdd'):
             terms.append('shadow')
             samplers.append(('s2Shadow', 2))
+        # Lit car paint: the S of the name (or a Specular stem) adds a highlight, every paint
+        # and glass with a normal the fresnel edge.
+        if 'N' in decl_parts(decl):
+            code = stem[6:] if stem.startswith('carbon') else stem[3:] if stem.startswith('car') else ''
+            if 'S' in code or stem.endswith('Specular'):
+                terms.append('specular')
+            if stem.startswith('car') or stem.startswith('glass'):
+                terms.append('fresnel')
         rows.append(Row(stem, decl, terms, CAR_V, CAR_P, samplers))
     return rows
 
@@ -265,6 +366,9 @@ COURSE_STEMS = [('road', 'vd_PCT2'), ('roadSide', 'vd_PCT2'), ('roadBush', 'vd_P
                 ('bgGallery', 'vd_PNCT'), ('bgGalleryTrans', 'vd_PNCT'), ('bg', 'vd_PT'),
                 ('bgVMul', 'vd_PCT')]
 
+# Multi-textured backgrounds take the two light maps.
+LIGHT_MAPPED = ('bgMulti', 'bgMultiGs', 'bgLuxuriantMulti')
+
 def course_rows():
     rows = []
     for stem, decl in COURSE_STEMS:
@@ -279,8 +383,11 @@ def course_rows():
         if 'T2' in decl_parts(decl):
             samplers.append(('s2ColorMap2', 1))
         if not stem.startswith('bgSky') and not stem.startswith('sp') and not background:
-            terms.append('shadow')
+            terms += ['shadow', 'depth']
             samplers.append(('s2Shadow0', 3))
+        if stem in LIGHT_MAPPED:
+            terms.append('lightmap')
+            samplers += [('s2Light0', 5), ('s2Light1', 6)]
         if stem.startswith('bg') and not stem.startswith('bgSky'):
             terms.append('scatter')
         if stem == 'spDust':
@@ -315,24 +422,28 @@ def effect_rows():
         if stem == 'monochrome':
             samplers.append(('s2ScreenMap', 1))
         pconsts = ['g_h4ChromeBlendFactor'] if stem == 'saturation' else []
+        if stem in ('saturation', 'shimmer'):
+            terms.append(stem)
         rows.append(Row(stem, decl, terms, EFFECT_V, pconsts, samplers))
     return rows
 
 def shadow_rows():
-    return [Row('shadowMap', 'vd_P', [], [], []),
-            Row('shadowMapOT', 'vd_PT', [], [], [], [('s2ColorMap', 0)]),
-            Row('shadowMapOT2', 'vd_PT2', [], [], [], [('s2ColorMap', 0)]),
-            Row('shadowMapW2', 'vd_PW2', ['skin'], [('aVertexBlend', 3 * PALETTE)], [])]
+    return [Row('shadowMap', 'vd_P', ['depthout'], [], []),
+            Row('shadowMapOT', 'vd_PT', ['depthout'], [], [], [('s2ColorMap', 0)]),
+            Row('shadowMapOT2', 'vd_PT2', ['depthout'], [], [], [('s2ColorMap', 0)]),
+            Row('shadowMapW2', 'vd_PW2', ['skin', 'depthout'], [('aVertexBlend', 3 * PALETTE)], [])]
 
 TOON_V = [('mtxWorldView', 3), ('mtxWorld', 3), ('m4Local2ShadowMap', 4),
           ('aVertexBlend', 3 * PALETTE)]
 TOON_P = ['h4Fresnel', 'h4FresnelParameter', 'h4CameraLight', 'h4AmbientLight']
 
 def toon_rows():
-    rows = [Row('sorvelS', 'vd_PNT', ['toon'], TOON_V, TOON_P, [('s2BaseMap', 0)]),
-            Row('sorvelW2', 'vd_PNTW2', ['toon', 'skin'], TOON_V, TOON_P, [('s2BaseMap', 0)]),
-            Row('sorvelSW2', 'vd_PNTW2', ['toon', 'skin'], TOON_V, TOON_P,
-                [('s2BaseMap', 0), ('s2HighLightMap', 1)]),
+    lit = ['toon', 'shadow', 'depth']
+    rows = [Row('sorvelS', 'vd_PNT', lit, TOON_V, TOON_P, [('s2BaseMap', 0), ('s2Shadow', 2)]),
+            Row('sorvelW2', 'vd_PNTW2', lit + ['skin'], TOON_V, TOON_P,
+                [('s2BaseMap', 0), ('s2Shadow', 2)]),
+            Row('sorvelSW2', 'vd_PNTW2', lit + ['skin'], TOON_V, TOON_P,
+                [('s2BaseMap', 0), ('s2HighLightMap', 1), ('s2Shadow', 2)]),
             Row('sorvelError', 'vd_PNTW2', ['error'], TOON_V, [])]
     return rows
 
@@ -340,8 +451,107 @@ EDGE_V = [('f4CameraPos', 1), ('f3LocalCameraPos', 1), ('f4ObjectCenter', 1),
           ('aVertexBlend', 3 * PALETTE)]
 
 def edge_rows():
-    return [Row('edge', 'vd_PC', ['vcolor'], EDGE_V, ['g_h4AlphaScale']),
-            Row('edgeW2', 'vd_PC', ['vcolor'], EDGE_V, ['g_h4AlphaScale'])]
+    return [Row('edge', 'vd_PBCT2W4', ['outline'], EDGE_V, ['g_h4AlphaScale'],
+                [('s2StrokeMap', 0)]),
+            Row('edgeW2', 'vd_PBCT2W4', ['outline'], EDGE_V, ['g_h4AlphaScale'],
+                [('s2StrokeMap', 0)])]
+
+def edge_vertex_program(row):
+    # An outline quad vertex carries its edge's ends P (position) and Q (normal), the opposite
+    # vertices R (tangent xyz) and S (texcoord0 xy, tangent w), its corner (texcoord1 x: 0 and 3
+    # at P, 1 and 2 at Q; 2 and 3 outside) and the border flag (texcoord1 y). The edge is drawn
+    # where one of its triangles faces the camera and the other does not, or always on a border;
+    # else its four corners fall on P and the quad has no area. Drawn, the corners 2 and 3 move
+    # f4CameraPos.w (normalised device units) across the edge on screen, away from the object's
+    # centre.
+    p = Prog()
+    for name in ('Position', 'Normal', 'Color', 'TexCoord0', 'TexCoord1', 'Tangent'):
+        p.inp(name)
+    p.const('float4x4', 'mtxWorldViewProj', 4, matrix=True)
+    for name, count in row.vconsts:
+        if count == 1:
+            p.const('float4', name)
+        else:
+            p.const('float4', name, count)
+    p.decl.append('PARAM kEdge = { 0.5, 1.5, 2.5, 0 };')
+    p.decl.append('PARAM kSign = { 2, -1, 1, 0 };')
+    code = [
+        '# the two face normals (both outward for a consistently wound mesh) against the camera',
+        'MOV rS.xy, iTexCoord0;',
+        'MOV rS.z, iTangent.w;',
+        'SUB rE, iNormal, iPosition;',
+        'SUB rR, iTangent, iPosition;',
+        'SUB rS.xyz, rS, iPosition;',
+        'XPD rN1, rE, rR;',
+        'XPD rN2, rS, rE;',
+        'SUB rV, f3LocalCameraPos, iPosition;',
+        'DP3 rF.x, rN1, rV;',
+        'DP3 rF.y, rN2, rV;',
+        'MUL rF.z, rF.x, rF.y;',
+        'SLT rF.w, rF.z, kEdge.w;',
+        '# drawn: a silhouette or a border',
+        'MAX rF.w, rF.w, iTexCoord1.y;',
+        '# which end, and whether outside: corner 1 or 2 at Q, 2 or 3 outside',
+        'SGE rK.x, iTexCoord1.x, kEdge.x;',
+        'SLT rK.y, iTexCoord1.x, kEdge.z;',
+        'MUL rK.x, rK.x, rK.y;',
+        'SGE rK.z, iTexCoord1.x, kEdge.y;',
+        'MUL rK.xz, rK, rF.w;',
+        '# clip positions of both ends',
+    ]
+    for k, c in enumerate('xyzw'):
+        code.append('DP4 rP.%s, mtxWorldViewProj[%d], iPosition;' % (c, k))
+    for k, c in enumerate('xyzw'):
+        code.append('DP4 rQ.%s, mtxWorldViewProj[%d], iNormal;' % (c, k))
+    code += [
+        '# the edge on screen and its normal there, turned away from the object centre',
+        'RCP rE.x, rP.w;',
+        'RCP rE.y, rQ.w;',
+        'MUL rR.xy, rP, rE.x;',
+        'MAD rS.xy, rQ, rE.y, -rR;',
+        'MOV rS.z, kEdge.w;',
+        'DP3 rS.w, rS, rS;',
+        'RSQ rS.w, rS.w;',
+        'MUL rS.xy, rS, rS.w;',
+        'MOV rN1.x, -rS.y;',
+        'MOV rN1.y, rS.x;',
+        'MOV rN1.z, kEdge.w;',
+        'SUB rN2.xy, rR, f4ObjectCenter;',
+        'MOV rN2.z, kEdge.w;',
+        'DP3 rN2.w, rN1, rN2;',
+        'SGE rN2.w, rN2.w, kEdge.w;',
+        'MAD rN2.w, rN2.w, kSign.x, kSign.y;',
+        'MUL rN1.xy, rN1, rN2.w;',
+        '# the corner: P or Q, pushed out by the width in device units (x w for clip space)',
+        'SUB rQ, rQ, rP;',
+        'MAD rP, rQ, rK.x, rP;',
+        'MUL rN1.xy, rN1, f4CameraPos.w;',
+        'MUL rN1.xy, rN1, rK.z;',
+        'MAD rP.xy, rN1, rP.w, rP;',
+        'MOV result.position, rP;',
+        'MOV result.texcoord[0].x, rK.z;',
+        'MOV result.texcoord[0].y, kEdge.x;',
+        'MOV result.color, kSign.z;',
+    ]
+    out = ['!!ARBvp1.0', '# v%s: outline quads extruded on the silhouette.' % row.stem,
+           '# Compiled program text, profile vp40, entry main.']
+    out += p.var + p.decl
+    out.append('TEMP rE, rR, rS, rN1, rN2, rV, rF, rK, rP, rQ;')
+    out += code + ['END']
+    return '\n'.join(out) + '\n'
+
+def edge_pixel_program(row):
+    p = Prog()
+    for name in row.pconsts:
+        p.const('float4', name)
+    for name, unit in row.samplers:
+        p.sampler(name, unit)
+    out = ['!!ARBfp1.0', '# p%s: the stroke map, its alpha scaled by g_h4AlphaScale.x.' % row.stem,
+           '# Compiled program text, profile arbfp1, entry main.']
+    out += p.var + p.decl
+    out += ['TEMP rColor;', 'TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+            'MUL rColor.w, rColor.w, g_h4AlphaScale.x;', 'MOV result.color, rColor;', 'END']
+    return '\n'.join(out) + '\n'
 
 # Programs named by createShader: the occlusion proxy draws positions only.
 NAMED = [('vOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), True),
@@ -355,6 +565,10 @@ def programs():
         for row in rows:
             for variant in variants:
                 stem = row.stem + ('_' + variant if variant else '')
+                if 'outline' in row.terms:
+                    out.append(('v' + stem, edge_vertex_program(row)))
+                    out.append(('p' + stem, edge_pixel_program(row)))
+                    continue
                 out.append(('v' + stem, vertex_program(row)))
                 out.append(('p' + stem, pixel_program(row, variant)))
     for name, row, vertex in NAMED:

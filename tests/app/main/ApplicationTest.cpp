@@ -5,8 +5,11 @@
 // without a jump.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -18,6 +21,11 @@
 #include "app/cSequenceHooks.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "car/cGhostResource.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "carmodel/state/cCarState.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/sScene.h"
 #include "cabinet/sArcadeManager.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/sInterfaceJvsManager.h"
@@ -35,11 +43,13 @@
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
 #include "tests/app/main/AppMainTestSupport.h"
+#include "net/cNetStatMonitor.h"
 #include "player/card/cFileCardIF.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
@@ -49,11 +59,11 @@
 namespace {
 
 const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12,
-                                          14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 26};
+                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 17, 16, 14, 12,
-                                             10, 9,  8,  7,  6,  5,  3,  2};
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 17, 16, 14, 13,
+                                             12, 10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
@@ -169,6 +179,8 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(cCourseDB::_pInstance->count, 0);
     ASSERT_NE(cCarDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance->makerCount, 0);
+    EXPECT_NE(dynamic_cast<cPlayerDB_C*>(cPlayerDB::_pInstance), nullptr);
+    EXPECT_NE(cNetStatMonitor::_pInstance, nullptr);
     ASSERT_NE(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cRivalDB::_pInstance->recordCount, 0);
     ASSERT_NE(cGameDB::_pInstance, nullptr);
@@ -200,6 +212,8 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(Card(), nullptr);
     EXPECT_EQ(cCourseDB::_pInstance, nullptr);
     EXPECT_EQ(cCarDB::_pInstance, nullptr);
+    EXPECT_EQ(cPlayerDB::_pInstance, nullptr);
+    EXPECT_EQ(cNetStatMonitor::_pInstance, nullptr);
     EXPECT_EQ(cRivalDB::_pInstance, nullptr);
     EXPECT_EQ(cGameDB::_pInstance, nullptr);
     EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps);
@@ -215,6 +229,47 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(app.rootSlot, -1);
     EXPECT_EQ(cCameraInterface::_pInstance, nullptr);
     EXPECT_EQ(g_sequenceHooks.pUpdateCameraChannels, nullptr);
+}
+
+// The application's ghost exists from the start with the default car set-ups; create makes it
+// the one the race and the replays reach, and destroy clears it with its avatar textures.
+TEST_F(ApplicationTest, TheGhostLastsTheRunAndDestroyClearsIt)
+{
+    cCarSpec defaults;
+    defaults.init();
+    EXPECT_EQ(app.ghostResource.state, cGhostResource::STATE_EMPTY);
+    for (const cCarSpec& spec : app.ghostResource.header.spec)
+        EXPECT_EQ(std::memcmp(&spec, &defaults, sizeof spec), 0);
+
+    ASSERT_TRUE(app.create());
+    EXPECT_EQ(cGhostResource::pApplication, &app.ghostResource);
+    // A race's recording, with an avatar texture in slot 1.
+    cGhostResource& ghost = *cGhostResource::pApplication;
+    ghost.prepareRecording(2);
+    cCarState state;
+    state.init();
+    state.updateMatrix();
+    ASSERT_TRUE(ghost.set(0, 0, 0, 4, state));
+    ASSERT_TRUE(ghost.set(1, 0, 0, 4, state));
+    ghost.closeRecording(1, nullptr, nullptr);
+    ghost.header.spec[1].carId = 0x0305;
+    _sSerial::_sTexture* avatar = _sSerial::_sTexture::_create();
+    ASSERT_NE(avatar, nullptr);
+    _sScene::createTexture(avatar, 8, 8, _sScene::kTEXFORMAT_ARGB8);
+    const GLuint name = avatar->glTextureName;
+    ASSERT_TRUE(glIsTexture(name));
+    ghost.avatarTexture[1] = avatar;
+    ASSERT_EQ(ghost.state, cGhostResource::STATE_COMPLETE);
+
+    app.destroy();
+    EXPECT_EQ(app.ghostResource.state, cGhostResource::STATE_EMPTY);
+    EXPECT_TRUE(app.ghostResource.frames.empty());
+    EXPECT_EQ(app.ghostResource.frames.capacity(), 0u) << "the buffer is freed";
+    EXPECT_EQ(app.ghostResource.avatarTexture[1], nullptr);
+    EXPECT_FALSE(glIsTexture(name)) << "the avatar's texture is gone";
+    for (const cCarSpec& spec : app.ghostResource.header.spec)
+        EXPECT_EQ(std::memcmp(&spec, &defaults, sizeof spec), 0) << "set-ups reset";
+    EXPECT_EQ(recordOf(app.destroyedSteps, app.destroyedCount), kTornDownSteps) << "no step added";
 }
 
 // In the application's frame the sequence manager's camera hook runs the main channel, which

@@ -116,11 +116,14 @@ public:
 
     _sSerial::_sState* state(int i) const { return db ? db->getState(i) : nullptr; }
     _sSerial::_sTexture* texture(int i) const { return db ? db->getTexture(i) : nullptr; }
-    // A model of header h at the given world translation.
-    _sModel* model(int h, float x = 0.0f, float y = 0.0f, float z = 0.0f)
+    // A model of header h at the given world translation, turned by yaw radians about y.
+    _sModel* model(int h, float x = 0.0f, float y = 0.0f, float z = 0.0f, float yaw = 0.0f)
     {
         auto holder = std::make_unique<Holder>();
         holder->world = _sSerial::_sMatrix34::unit;
+        holder->world.m[0][0] = holder->world.m[2][2] = std::cos(yaw);
+        holder->world.m[0][2] = std::sin(yaw);
+        holder->world.m[2][0] = -std::sin(yaw);
         holder->world.setTranslation({x, y, z});
         holder->model.initialize(db->getShapeHeader(h));
         holder->model.entryWorldMatrix(&holder->world);

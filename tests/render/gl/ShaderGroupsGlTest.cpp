@@ -345,19 +345,33 @@ TEST_F(RenderGlTest, BlinkingEffectFollowsTheFrameCounter)
 
 TEST_F(RenderGlTest, ToonTonesFollowTheLight)
 {
-    Scene scene(rendergl::quadScene({{"sorvelS", {}, {0}, 0xFFFFFFFFu}}, {0xFFC08040u}));
+    Scene scene(rendergl::quadScene({{"sorvelS", {}, {0}, 0xFFFFFFFFu}}, {0xFFC08040u, 0xFFFFFFFFu}));
     ASSERT_NE(scene.db, nullptr);
+    // No camera light and no rim: the tone alone; the shadow map stores the far depth.
+    cSorvelShader& toon = *s_groups->toon;
+    const float cameraLight = toon.getCameraLightIntensity(), bias = toon.getFresnelBias();
+    _sSerial::_sVector3d fresnel;
+    toon.getFresnelColor(fresnel);
+    toon.setCameraLightIntensity(0.0f);
+    toon.setFresnelColor({0.0f, 0.0f, 0.0f});
+    toon.setShadowMap(scene.texture(1));
+    toon.setWorld2ShadowMapMatrix(&toMap);
     s_groups->manager.attachShaderGroup(scene.db, nullptr);
     ASSERT_STREQ(scene.state(0)->shader->getName(), "sorvelS");
     _sModel* model = scene.model(0);
-    s_groups->toon->setAmbientLightVector({0.0f, 0.0f, -1.0f});
+    toon.setAmbientLightVector({0.0f, 0.0f, -1.0f});
     draw({model});
     EXPECT_TRUE(gltest::colourNear(centre(), 0xFFC08040u, 2)) << "lit side";
-    s_groups->toon->setAmbientLightVector({0.0f, 0.0f, 1.0f});
+    toon.setAmbientLightVector({0.0f, 0.0f, 1.0f});
     draw({model});
     EXPECT_TRUE(gltest::colourNear(centre(), argb(0xC0 / 510.0f, 0x80 / 510.0f, 0x40 / 510.0f), 2))
         << "shadow side";
-    s_groups->toon->setAmbientLightVector({0.0f, -1.0f, 0.0f});
+    toon.setAmbientLightVector({0.0f, -1.0f, 0.0f});
+    toon.setCameraLightIntensity(cameraLight);
+    toon.setFresnelColor(fresnel);
+    toon.setFresnelBias(bias);
+    toon.setShadowMap(nullptr);
+    toon.setWorld2ShadowMapMatrix(nullptr);
     s_groups->manager.detachShaderGroup(scene.db);
 }
 

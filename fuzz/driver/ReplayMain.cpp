@@ -1,6 +1,10 @@
-// Replays a fuzz target's corpus in the normal build: every file named on the command line, or
-// found in a folder named there, is fed once to LLVMFuzzerTestOneInput. A crash or a sanitizer
-// report fails the run, so every input that once broke a parser stays fixed.
+// Replays a fuzz target's corpus in the normal build: every file named on the command line after
+// the target's name, or found in a folder named there, is fed once to the target. A crash or a
+// sanitizer report fails the run, so every input that once broke a parser stays fixed.
+//
+//     fuzz_driver TARGET FILE_OR_FOLDER...
+#include "fuzz/driver/FuzzTargets.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,11 +12,9 @@
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 namespace {
 
-bool replayFile(const std::filesystem::path& path)
+bool replayFile(const rcfuzz::Target& target, const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -23,7 +25,7 @@ bool replayFile(const std::filesystem::path& path)
                                std::istreambuf_iterator<char>());
     // A copy of exactly the file's size, so that reads past the end are caught by the sanitizer.
     std::vector<uint8_t> exact(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+    target.testOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
     return true;
 }
 
@@ -31,19 +33,28 @@ bool replayFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s TARGET FILE_OR_FOLDER...\n", argv[0]);
+        return 2;
+    }
+    const rcfuzz::Target* target = rcfuzz::findTarget(argv[1]);
+    if (target == nullptr)
+        return 2;
+    if (target->initialize)
+        target->initialize(&argc, &argv);
     int count = 0;
     bool ok = true;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);
         if (std::filesystem::is_directory(arg)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
                 if (entry.is_regular_file()) {
-                    ok = replayFile(entry.path()) && ok;
+                    ok = replayFile(*target, entry.path()) && ok;
                     ++count;
                 }
             }
         } else {
-            ok = replayFile(arg) && ok;
+            ok = replayFile(*target, arg) && ok;
             ++count;
         }
     }
