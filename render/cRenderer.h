@@ -16,6 +16,7 @@
 #include "engine/scene/math/sMatrix44.h"
 #include "engine/scene/math/sVector2d.h"
 #include "engine/scene/math/sVector3d.h"
+#include "engine/scene/math/sVector4d.h"
 #include "engine/scene/scene/sCamera.h"
 
 class cShaderGroupManager;
@@ -31,6 +32,7 @@ class cShadowClipper;
 class cFrameSceneManager;
 class cOcclusionCuller;
 class cSun;
+class cPostEffect;
 class _sSceneManager;
 class _sSceneFrameBuffer;
 namespace _sSerial {
@@ -204,6 +206,9 @@ public:
     cSorvelShader* getSorvelShader() const { return m_pSorvelShader; }
     cOcclusionCuller* getOcclusionCuller() const { return m_pOcclusionCuller; }
     cSun* getSun() const { return m_pSun; }
+    cPostEffect* getPostEffect() const { return m_pPostEffect; }
+    // Fills the current target with the post effect's fill shader (nothing without it).
+    void fillRenderTarget(const _sSerial::_sVector4d& colour);
     bool isEnableDrawSun() const;
     void setEnableDrawSun(bool on);
 
@@ -394,6 +399,7 @@ private:
     cEdgeShader* m_pEdgeShader = nullptr;
     cOcclusionCuller* m_pOcclusionCuller = nullptr;
     cSun* m_pSun = nullptr;
+    cPostEffect* m_pPostEffect = nullptr;
     _sSceneManager* m_apPass[kPASSES] = {};
     _sSceneFrameBuffer* m_apFrameBuffer[kFRAME_BUFFERS] = {};
     std::vector<_sSerial::_sTexture*> m_textures;

@@ -22,6 +22,7 @@
 #include "engine/system/sSystem.h"
 #include "render/cFrameSceneManager.h"
 #include "render/cOcclusionCuller.h"
+#include "render/cPostEffect.h"
 #include "render/cRendererUtility.h"
 #include "render/cSun.h"
 #include "render/cRenderer.h"
@@ -620,6 +621,8 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     m_apShadowClipperCamera[kSHADOW_CLIPPER_CHARACTER] = m_pCharacterShadowCamera;
     for (cShadowCamera* camera : m_apShadowClipperCamera)
         camera->removeClippers();
+    m_pPostEffect = new cPostEffect();
+    m_pPostEffect->initialize();
     m_pSun = new cSun();
     m_pSun->initialize(nullptr); // the probe draws with fixed function
     m_pOcclusionCuller = new cOcclusionCuller();
@@ -649,6 +652,10 @@ void cRenderer::terminate()
     m_pOcclusionCuller = nullptr;
     delete m_pSun;
     m_pSun = nullptr;
+    if (m_pPostEffect != nullptr)
+        m_pPostEffect->destroy();
+    delete m_pPostEffect;
+    m_pPostEffect = nullptr;
     delete m_pNavimapCamera;
     delete m_pBackMirrorCamera;
     m_pNavimapCamera = m_pBackMirrorCamera = nullptr;
@@ -1285,17 +1292,63 @@ void cRenderer::setEnableDrawSun(bool on)
         m_pSun->setEnableDrawBox(on);
 }
 
+void cRenderer::fillRenderTarget(const _sSerial::_sVector4d& colour)
+{
+    if (m_pPostEffect != nullptr) {
+        m_pPostEffect->fillRenderTarget(colour);
+        cPostEffect::unloadShader();
+    }
+}
+
 void cRenderer::onBeginFrameAfterPostEffect(void* data)
 {
     cRenderer* self = static_cast<cRenderer*>(data);
     _sSceneManager* frame = self->m_apPass[12];
     frame->setViewportClearMode(true, frame->isEnableClearDepth(), frame->getBackgroundColor());
     _sRender::setEnableAlphaBlend(false);
+    _sRender::setEnableStencil(false);
+    cPostEffect* effect = self->m_pPostEffect;
+    self->m_bComposed = false;
+    if (effect == nullptr)
+        return;
+    _sSceneFrameBuffer* after = self->m_apPass[6]->getFrameBuffer();
+    _sViewport remembered;
+    _sRender::getViewport(&remembered);
+    _sSceneFrameBuffer* glare0 = self->m_apFrameBuffer[kFB_GLARE_0];
+    _sSceneFrameBuffer* glare1 = self->m_apFrameBuffer[kFB_GLARE_1];
+    _sRender::setRenderTarget(glare0, true, false);
+    const _sViewport glareWhole = wholeOf(glare0);
+    _sRender::setViewport(&glareWhole);
     screenDrawState();
-    // The plain combination: the finished frame into the after-effect buffer.
-    _sSceneFrameBuffer* target = frame->getFrameBuffer();
-    drawTexture(target ? static_cast<_sTexture*>(target->param.pColorTexture) : nullptr);
-    self->m_bComposed = true;
+    _sRender::setEnableAlphaBlend(false);
+    _sSceneFrameBuffer* frameTarget = frame->getFrameBuffer();
+    _sTexture* source =
+        frameTarget ? static_cast<_sTexture*>(frameTarget->param.pColorTexture) : nullptr;
+    effect->pickoutGlaredPixel(source);
+    _sSceneFrameBuffer* a = effect->blurGlareBuffer(glare0, glare1, s_ulGlareBlurNumber);
+    _sSceneFrameBuffer* b = a == glare0 ? glare1 : glare0;
+    _sRender::setRenderTarget(b, true, false);
+    const _sViewport bWhole = wholeOf(b);
+    _sRender::setViewport(&bWhole);
+    cCourseShader* course = self->m_pCourseShader;
+    _sTexture* finish = self->m_apFixed[kFIX_DUMMY];
+    float factor = -1.0f;
+    if (self->m_bGammaControl) {
+        finish = self->m_pGammaMap;
+        factor = self->m_bSunGammaControl && course != nullptr
+                     ? 0.6f * course->getSunVisibilityFactor()
+                     : 0.0f;
+    }
+    effect->finalizeGlareBuffer(static_cast<_sTexture*>(a->param.pColorTexture), finish, factor,
+                                s_ulGlareBlurNumber);
+    _sRender::setRenderTarget(after, true, true);
+    _sRender::setViewport(&remembered);
+    screenDrawState();
+    self->m_bComposed = effect->combine(
+        self->m_ulCombinerFlag, source, static_cast<_sTexture*>(b->param.pColorTexture),
+        self->getColorTexture(kFB_COURSE_SPECULAR),
+        course != nullptr ? course->getWetUVScaleFactor() : 0.0f, nullptr, nullptr);
+    cPostEffect::unloadShader();
 }
 
 void cRenderer::onBeginScreen(void* data)
@@ -1303,6 +1356,21 @@ void cRenderer::onBeginScreen(void* data)
     cRenderer* self = static_cast<cRenderer*>(data);
     _sSceneManager* frame = self->m_apPass[12];
     frame->setViewportClearMode(true, frame->isEnableClearDepth(), frame->getBackgroundColor());
+    cPostEffect* effect = self->m_pPostEffect;
+    _sSceneFrameBuffer* after = self->m_apPass[6]->getFrameBuffer();
+    cCourseShader* course = self->m_pCourseShader;
+    if (self->m_bDOF && effect != nullptr && after != nullptr && self->m_bComposed) {
+        _sSceneFrameBuffer* window = self->m_apPass[4]->getFrameBuffer();
+        _sViewport remembered;
+        _sRender::getViewport(&remembered);
+        effect->processDOF(after, self->m_apFrameBuffer[kFB_SPECULAR_0],
+                           self->m_apFrameBuffer[kFB_SPECULAR_1], self->m_fDOFDepthScale,
+                           self->m_fDOFDepthScale * self->m_fDOFDepthBias,
+                           self->m_fDOFBlurOffset);
+        cPostEffect::unloadShader();
+        _sRender::setRenderTarget(window, true, true);
+        _sRender::setViewport(&remembered);
+    }
     screenDrawState();
     if (self->m_ucBrightness == 255) {
         _sRender::setEnableAlphaBlend(false);
@@ -1319,10 +1387,17 @@ void cRenderer::onBeginScreen(void* data)
     stretch.targetWidth = own.targetWidth;
     stretch.targetHeight = own.targetHeight;
     _sRender::setViewport(&stretch);
-    _sSceneFrameBuffer* after = self->m_apPass[6]->getFrameBuffer();
-    if (after != nullptr && self->m_bComposed) {
-        drawTexture(static_cast<_sTexture*>(after->param.pColorTexture));
-    } else {
+    const _sSerial::_sVectorStruct2d offset = {self->m_v2ScreenOffset.x, self->m_v2ScreenOffset.y};
+    const _sSerial::_sVectorStruct2d margin = {self->m_v2ScreenMargin.x, self->m_v2ScreenMargin.y};
+    const bool drawn =
+        after != nullptr && self->m_bComposed && effect != nullptr &&
+        effect->combine(self->m_ulStretchCombinerFlag,
+                        static_cast<_sTexture*>(after->param.pColorTexture),
+                        self->getColorTexture(kFB_GLARE_1),
+                        self->getColorTexture(kFB_COURSE_SPECULAR),
+                        course != nullptr ? course->getWetUVScaleFactor() : 0.0f, &offset, &margin);
+    cPostEffect::unloadShader();
+    if (!drawn) {
         // The window never keeps the last frame.
         _sRender::setEnableAlphaBlend(false);
         fillRenderTarget(_sColor8(0xFF000000u));

@@ -101,6 +101,22 @@ protected:
     }
 };
 
+// The plain combiner for the frame and the stretch while it lives; the defaults after.
+struct PlainCombiners
+{
+    explicit PlainCombiners(cRenderer& renderer) : r(renderer)
+    {
+        r.setCombinerFlag(0);
+        r.setStretchCombinerFlag(0);
+    }
+    ~PlainCombiners()
+    {
+        r.setCombinerFlag(10);
+        r.setStretchCombinerFlag(20);
+    }
+    cRenderer& r;
+};
+
 TEST_F(RendererGl, EveryPassHasItsTargetCameraClearsViewportAndListSize)
 {
     const uint32_t W = gltest::kWindowWidth, H = gltest::kWindowHeight;
@@ -310,8 +326,10 @@ TEST_F(RendererGl, OnlyBegunPassesGetTheirCallbacksAndColourMasks)
     }
 }
 
+// With the plain combiners for the frame and the stretch.
 TEST_F(RendererGl, TheFrameReachesTheWindowThroughTheAfterEffectBuffer)
 {
+    PlainCombiners plain(r());
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
     frame(); // the first post-effect pass switches pass 12's colour clear on
     frame();
@@ -385,6 +403,7 @@ TEST_F(RendererGl, TheUpdatePlacesTheLightAndSpecularCameras)
 // buffer and stretched to the window.
 TEST_F(RendererGl, AModelInTheFramePassReachesTheWindow)
 {
+    PlainCombiners plain(r());
     rendergl::Scene scene(rendergl::quadScene({{"ef", {}, {0}}}, {0xFF204060u}));
     ASSERT_NE(scene.db, nullptr);
     r().getShaderGroupManager()->attachShaderGroup(scene.db, nullptr);
