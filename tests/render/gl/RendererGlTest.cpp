@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
+#include "render/cPostEffect.h"
 #include "render/cRenderer.h"
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
@@ -528,6 +530,314 @@ TEST_F(RendererGl, TheStretchViewportChoosesTheFrameSampling)
     for (R::FRAME_BUFFER f : {R::kFB_FRAME_0, R::kFB_FRAME_1})
         EXPECT_EQ(r().getColorTexture(f)->minFilter, 1);
     r().setStretchViewport(kept.x, kept.y, kept.x + kept.width, kept.y + kept.height);
+}
+
+// ---- Post effects, drawn straight into the renderer's buffers ----
+
+// Fills columns [x0, x1) of the whole height of fb with the fill shader.
+void fillColumns(_sSceneFrameBuffer* fb, uint32_t x0, uint32_t x1, const _sSerial::_sVector4d& c)
+{
+    cPostEffect::setRenderTarget(fb, false, false);
+    const _sViewport v = {x0, 0, x1 - x0, fb->getHeight(), int32_t(fb->getWidth()),
+                          int32_t(fb->getHeight())};
+    _sRender::setViewport(&v);
+    cRenderer::_pInstance->getPostEffect()->fillRenderTarget(c);
+    cPostEffect::unloadShader();
+}
+
+void fillWhole(_sSceneFrameBuffer* fb, const _sSerial::_sVector4d& c)
+{
+    fillColumns(fb, 0, fb->getWidth(), c);
+}
+
+uint32_t readBuffer(_sSceneFrameBuffer* fb, int x, int y)
+{
+    _sRender::setRenderTarget(fb, false, true);
+    glFinish();
+    return gltest::readPixel(x, y);
+}
+
+uint32_t argbOf(float r, float g, float b, float a = 1.0f)
+{
+    auto byte = [](float f) {
+        return uint32_t(std::lround(std::min(1.0f, std::max(0.0f, f)) * 255.0f));
+    };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+// Point sampling on a buffer's colour while it lives, so that taps land on texel centres.
+struct PointSampled
+{
+    explicit PointSampled(_sSceneFrameBuffer* fb)
+        : texture(static_cast<_sSerial::_sTexture*>(fb->param.pColorTexture)),
+          min(texture->minFilter), mag(texture->magFilter)
+    {
+        texture->minFilter = texture->magFilter = 0;
+    }
+    ~PointSampled()
+    {
+        texture->minFilter = min;
+        texture->magFilter = mag;
+    }
+    _sSerial::_sTexture* texture;
+    uint8_t min, mag;
+};
+
+TEST_F(RendererGl, GlareGenerationAlternatesTheBuffersAndWidensItsTaps)
+{
+    cPostEffect* effect = r().getPostEffect();
+    ASSERT_NE(effect, nullptr);
+    _sSceneFrameBuffer* a = r().getFrameBuffer(R::kFB_GLARE_0);
+    _sSceneFrameBuffer* b = r().getFrameBuffer(R::kFB_GLARE_1);
+    const int W = int(a->getWidth()), half = W / 2, y = int(a->getHeight()) / 2;
+    PointSampled pa(a), pb(b);
+    // The model: white left of the middle; pass i averages the columns 2 (i + 1) either side.
+    auto model = [&](uint32_t passes, int column) {
+        std::vector<float> row(static_cast<size_t>(W));
+        for (int x = 0; x < W; ++x)
+            row[size_t(x)] = x < half ? 1.0f : 0.0f;
+        for (uint32_t i = 0; i < passes; ++i) {
+            const int off = int(2 * (i + 1));
+            std::vector<float> next(row);
+            for (int x = off; x + off < W; ++x)
+                next[size_t(x)] = 0.5f * (row[size_t(x - off)] + row[size_t(x + off)]);
+            row = next;
+        }
+        return row[size_t(column)];
+    };
+    for (uint32_t passes : {0u, 1u, 2u}) {
+        SCOPED_TRACE(passes);
+        fillWhole(a, {0, 0, 0, 1});
+        fillWhole(b, {0, 0, 1, 1});
+        fillColumns(a, 0, uint32_t(half), {1, 1, 1, 1});
+        _sSceneFrameBuffer* result = effect->blurGlareBuffer(a, b, passes);
+        cPostEffect::unloadShader();
+        EXPECT_EQ(result, passes == 1 ? b : a);
+        for (int x = half - 12; x <= half + 12; ++x) {
+            const float v = model(passes, x);
+            EXPECT_TRUE(gltest::colourNear(readBuffer(result, x, y), argbOf(v, v, v), 2))
+                << "column " << x;
+        }
+    }
+}
+
+TEST_F(RendererGl, TheBrightPassAndTheFinishOfTheGlare)
+{
+    cPostEffect* effect = r().getPostEffect();
+    _sSceneFrameBuffer* a = r().getFrameBuffer(R::kFB_GLARE_0);
+    _sSceneFrameBuffer* b = r().getFrameBuffer(R::kFB_GLARE_1);
+    _sSceneFrameBuffer* source = r().getFrameBuffer(R::kFB_SPECULAR_WORK);
+    auto* sourceColour = static_cast<_sSerial::_sTexture*>(source->param.pColorTexture);
+    auto* glare = static_cast<_sSerial::_sTexture*>(a->param.pColorTexture);
+    // 2 x max(c - 0.5, 0): black and dark stay black.
+    struct Bright
+    {
+        float in, out;
+    } const bright[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {0.75f, 0.5f}, {1.0f, 1.0f}};
+    for (const Bright& row : bright) {
+        fillWhole(source, {row.in, row.in, row.in, 1});
+        cPostEffect::setRenderTarget(a, false, false);
+        effect->pickoutGlaredPixel(sourceColour);
+        cPostEffect::unloadShader();
+        EXPECT_TRUE(gltest::colourNear(readBuffer(a, 200, 150), argbOf(row.out, row.out, row.out),
+                                       2))
+            << row.in;
+    }
+    // g x (1 + (1 + s) x gamma): the dummy light with -1 leaves the glare, the white gamma map
+    // (the stand-in) scales it by 2 + s; black stays black.
+    struct Finish
+    {
+        float glare;
+        bool gamma;
+        float sun, out;
+    } const finish[] = {{0.25f, false, -1.0f, 0.25f}, {0.25f, true, 0.0f, 0.5f},
+                        {0.25f, true, 0.5f, 0.625f},  {0.0f, true, 0.6f, 0.0f}};
+    for (const Finish& row : finish) {
+        fillWhole(a, {row.glare, row.glare, row.glare, 1});
+        cPostEffect::setRenderTarget(b, false, false);
+        effect->finalizeGlareBuffer(glare, row.gamma ? r().getGammaMap() : r().getDummyLight(),
+                                    row.sun, 2);
+        cPostEffect::unloadShader();
+        EXPECT_TRUE(gltest::colourNear(readBuffer(b, 200, 150), argbOf(row.out, row.out, row.out),
+                                       2))
+            << row.glare << " " << row.sun;
+    }
+}
+
+TEST_F(RendererGl, EachCombinerAddsItsTermsAndBlackStaysBlack)
+{
+    cPostEffect* effect = r().getPostEffect();
+    for (uint32_t flags : {0u, 10u, 3u, 20u, 16u, 42u, 35u, 52u, 48u})
+        EXPECT_TRUE(effect->isExistCombiner(flags)) << flags;
+    EXPECT_FALSE(effect->isExistCombiner(1));
+    EXPECT_EQ(effect->getCombinerIndex(1), 9u);
+    EXPECT_EQ(effect->getCombinerIndex(52), 16u);
+    EXPECT_FALSE(effect->loadShader(20));
+    EXPECT_FALSE(effect->loadShader(1000));
+    char line[64];
+    const char* const definition[] = {
+        "#define CV_ENABLE_APPLY_WET_EFFECT 1\r\n",  "#define CV_ENABLE_COMBINE_GLARE 1\r\n",
+        "#define CV_ENABLE_COMBINE_SPECULAR 0\r\n",  "#define CV_ENABLE_COMBINE_SHADE 0\r\n",
+        "#define CV_ENABLE_CONTROL_GAMMA 0\r\n",     "#define CV_ENABLE_APPLY_SEPIA_EFFECT 0\r\n",
+        "#define CV_ENABLE_2DOT5D_BLUR 0\r\n"};
+    for (uint32_t bit = 0; bit < 7; ++bit) {
+        cPostEffect::getDefinition(3, bit, line, sizeof line);
+        EXPECT_STREQ(line, definition[bit]);
+    }
+
+    _sSceneFrameBuffer* source = r().getFrameBuffer(R::kFB_SPECULAR_WORK);
+    _sSceneFrameBuffer* glare = r().getFrameBuffer(R::kFB_GLARE_0);
+    _sSceneFrameBuffer* specular = r().getFrameBuffer(R::kFB_COURSE_SPECULAR);
+    _sSceneFrameBuffer* target = r().getFrameBuffer(R::kFB_GLARE_1);
+    auto colour = [](_sSceneFrameBuffer* fb) {
+        return static_cast<_sSerial::_sTexture*>(fb->param.pColorTexture);
+    };
+    const float S[3] = {0.4f, 0.2f, 0.1f}, G[3] = {0.2f, 0.2f, 0.2f}, P[3] = {0.1f, 0.3f, 0.0f};
+    // The terms as the programs apply them, at texture coordinates (u, v).
+    auto model = [&](uint32_t flags, float u, float v) {
+        float c[3];
+        for (int k = 0; k < 3; ++k) {
+            c[k] = S[k];
+            if (flags & 2)
+                c[k] = std::min(1.0f, c[k] + G[k]);
+            if (flags & 4)
+                c[k] = std::min(1.0f, c[k] + P[k]);
+            if (flags & 8)
+                c[k] *= 1.0f - ((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+            if (flags & 16)
+                c[k] *= 2.0f - c[k];
+        }
+        if (flags & 32) {
+            const float l = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+            c[0] = std::min(1.0f, 1.07f * l);
+            c[1] = 0.74f * l;
+            c[2] = 0.43f * l;
+        }
+        return argbOf(c[0], c[1], c[2]);
+    };
+    const int W = int(target->getWidth()), H = int(target->getHeight());
+    for (uint32_t flags : {0u, 10u, 3u, 20u, 16u, 42u, 35u, 52u, 48u, 1u, 64u | 128u}) {
+        SCOPED_TRACE(flags);
+        fillWhole(source, {S[0], S[1], S[2], 1});
+        fillWhole(glare, {G[0], G[1], G[2], 1});
+        fillWhole(specular, {P[0], P[1], P[2], 1});
+        cPostEffect::setRenderTarget(target, false, false);
+        ASSERT_TRUE(effect->combine(flags, colour(source), colour(glare), colour(specular), 0.0f,
+                                    nullptr, nullptr));
+        cPostEffect::unloadShader();
+        // Outside the nine: the plain combiner.
+        const uint32_t terms = effect->isExistCombiner(flags) ? flags : 0u;
+        const float u = (float(W / 2) + 0.5f) / float(W), v = (float(H / 2) + 0.5f) / float(H);
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, W / 2, H / 2), model(terms, u, v), 2));
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, 0, 0),
+                                       model(terms, 0.5f / float(W), 0.5f / float(H)), 2));
+        // A black frame and black glare (and specular) give black.
+        fillWhole(source, {0, 0, 0, 1});
+        fillWhole(glare, {0, 0, 0, 1});
+        fillWhole(specular, {0, 0, 0, 1});
+        cPostEffect::setRenderTarget(target, false, false);
+        effect->combine(flags, colour(source), colour(glare), colour(specular), 0.5f, nullptr,
+                        nullptr);
+        cPostEffect::unloadShader();
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, W / 2, H / 2), 0xFF000000u, 1));
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, 3, 3), 0xFF000000u, 1));
+    }
+
+    // Wet: the source is read where the glare bends it, (0.2 - 0.5) x 0.5 to the left; without
+    // an offset the inset is ignored, with one the coordinates run from inset + offset.
+    {
+        PointSampled point(source);
+        fillWhole(source, {0, 0, 1, 1});
+        fillColumns(source, 0, source->getWidth() / 2, {1, 0, 0, 1});
+        fillWhole(glare, {G[0], G[1], G[2], 1});
+        cPostEffect::setRenderTarget(target, false, false);
+        effect->combine(3, colour(source), colour(glare), colour(specular), 0.5f, nullptr, nullptr);
+        cPostEffect::unloadShader();
+        // u = 0.6 reads u = 0.45 (red) plus the glare; u = 0.7 reads 0.55 (blue).
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, int(0.6f * W), H / 2),
+                                       argbOf(1.0f, 0.2f, 0.2f), 2));
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, int(0.7f * W), H / 2),
+                                       argbOf(0.2f, 0.2f, 1.0f), 2));
+        const _sSerial::_sVectorStruct2d offset = {0.25f, 0.0f}, inset = {0.0f, 0.0f};
+        cPostEffect::setRenderTarget(target, false, false);
+        effect->combine(0, colour(source), colour(glare), colour(specular), 0.0f, nullptr, &inset);
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, int(0.4f * W), H / 2), 0xFFFF0000u, 2));
+        cPostEffect::setRenderTarget(target, false, false);
+        effect->combine(0, colour(source), colour(glare), colour(specular), 0.0f, &offset, &inset);
+        cPostEffect::unloadShader();
+        // Shifted by a quarter: x = 0.4 W reads u = 0.65.
+        EXPECT_TRUE(gltest::colourNear(readBuffer(target, int(0.4f * W), H / 2), 0xFF0000FFu, 2));
+    }
+}
+
+TEST_F(RendererGl, DepthOfFieldBlursByDepthAndKeepsAlpha)
+{
+    cPostEffect* effect = r().getPostEffect();
+    _sSceneFrameBuffer* frame = r().getFrameBuffer(R::kFB_FRAME_0);
+    _sSceneFrameBuffer* work1 = r().getFrameBuffer(R::kFB_SPECULAR_0);
+    _sSceneFrameBuffer* work2 = r().getFrameBuffer(R::kFB_SPECULAR_1);
+    const int W = int(frame->getWidth()), H = int(frame->getHeight()), half = W / 2;
+    // Red left, blue right, alpha 0.5; depth 0 in the lower half and 1 in the upper half.
+    fillWhole(frame, {0, 0, 1, 0.5f});
+    fillColumns(frame, 0, uint32_t(half), {1, 0, 0, 0.5f});
+    _sRender::setRenderTarget(frame, false, true);
+    _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL, true);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, W, H / 2);
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glScissor(0, H / 2, W, H - H / 2);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    // alpha = clamp(1 x depth + 0): sharp near, the blurred copy far.
+    effect->processDOF(frame, work1, work2, 1.0f, 0.0f, 8.0f / float(W));
+    cPostEffect::unloadShader();
+    const int nearRow = H / 4, farRow = 3 * H / 4;
+    EXPECT_TRUE(gltest::colourNear(readBuffer(frame, half - 1, nearRow), 0xFFFF0000u, 1));
+    EXPECT_TRUE(gltest::colourNear(readBuffer(frame, half, nearRow), 0xFF0000FFu, 1));
+    // Far, the edge is mixed; away from it the colour stays.
+    for (int x : {half - 1, half}) {
+        const uint32_t mixed = readBuffer(frame, x, farRow);
+        EXPECT_GT(gltest::channel(mixed, 16), 40) << x;
+        EXPECT_GT(gltest::channel(mixed, 0), 40) << x;
+    }
+    EXPECT_TRUE(gltest::colourNear(readBuffer(frame, half / 2, farRow), 0xFFFF0000u, 2));
+    EXPECT_TRUE(gltest::colourNear(readBuffer(frame, half + half / 2, farRow), 0xFF0000FFu, 2));
+    EXPECT_NEAR(gltest::channel(readBuffer(frame, half, farRow), 24), 128, 2) << "alpha kept";
+}
+
+TEST_F(RendererGl, TheSpecularMorphReadsWhereTheTablePointsAndFillsFill)
+{
+    cPostEffect* effect = r().getPostEffect();
+    _sSceneFrameBuffer* a = r().getFrameBuffer(R::kFB_SPECULAR_0);
+    _sSceneFrameBuffer* b = r().getFrameBuffer(R::kFB_SPECULAR_WORK);
+    _sSceneFrameBuffer* c = r().getFrameBuffer(R::kFB_SPECULAR_WORK_SMALL);
+    _sSceneFrameBuffer* table = r().getFrameBuffer(R::kFB_COURSE_SPECULAR);
+    auto* tableColour = static_cast<_sSerial::_sTexture*>(table->param.pColorTexture);
+    struct Row
+    {
+        float u, v;
+        uint32_t out;
+    } const rows[] = {{0.25f, 0.75f, 0xFFFF0000u}, {0.75f, 0.25f, 0xFF00FF00u}};
+    for (const Row& row : rows) {
+        fillWhole(a, {0, 1, 0, 1});
+        fillColumns(a, 0, a->getWidth() / 2, {1, 0, 0, 1});
+        fillWhole(table, {row.u, row.v, 0, 1});
+        effect->morphSpherically(a, b, c, tableColour);
+        cPostEffect::unloadShader();
+        // Every texel of the table points at one place: the whole map takes its colour.
+        for (int x : {10, int(a->getWidth()) - 10})
+            EXPECT_TRUE(gltest::colourNear(readBuffer(a, x, 100), row.out, 2)) << row.u << " " << x;
+        EXPECT_TRUE(gltest::colourNear(readBuffer(c, 5, 5), row.out, 2));
+    }
+    // Fill writes its colour, alpha included.
+    _sSceneFrameBuffer* glare = r().getFrameBuffer(R::kFB_GLARE_0);
+    cPostEffect::setRenderTarget(glare, false, false);
+    r().fillRenderTarget(_sSerial::_sVector4d(0.2f, 0.4f, 0.6f, 0.8f));
+    EXPECT_TRUE(gltest::colourNear(readBuffer(glare, 7, 9), argbOf(0.2f, 0.4f, 0.6f, 0.8f), 1,
+                                   true));
+    _sRender::setRenderTarget(nullptr, true, true);
 }
 
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
