@@ -362,6 +362,8 @@ public:
     static void onBeginBackMirror(void* renderer);
     static void onEndAfterBore(void* renderer);
     static void onBeginReduced(void* renderer);
+    static void onEndFrameAfterPostEffect(void* renderer);
+    static void onEndSpecularMap(void* renderer);
     static void setColorMaskRed(void*);
     static void setColorMaskGreen(void*);
     static void setColorMaskNone(void*);
@@ -384,6 +386,7 @@ private:
     cFrameSceneManager* makePass(uint32_t id, uint32_t packets, FRAME_BUFFER target,
                                  _sCamera* camera);
     void registerCallbacks();
+    void composeReduced();
 
     cShaderGroupManager* m_pShaderGroupManager = nullptr;
     cPrimitiveShaderPreset* m_pPrimitiveShaderPreset = nullptr;

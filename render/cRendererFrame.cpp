@@ -1178,6 +1178,11 @@ void cRenderer::registerCallbacks()
     m_apPass[9]->setExecutePacketListEndCallback(begun(9) ? &onEndFrameBlended : nullptr, this);
     if (begun(7))
         m_apPass[7]->addCallBack(kCALLBACK_FIRST, &onBeginReduced, this);
+    if (begun(6) && m_bReduced && m_bReducedLate)
+        m_apPass[6]->addCallBack(kCALLBACK_2D_END, &onEndFrameAfterPostEffect, this);
+    for (uint32_t id : {13u, 14u})
+        m_apPass[id]->setExecutePacketListEndCallback(begun(id) ? &onEndSpecularMap : nullptr,
+                                                      this);
     for (uint32_t id : {18u, 19u})
         if (begun(id)) {
             m_apPass[id]->addCallBack(kCALLBACK_FIRST, &setColorMaskGreen, nullptr);
@@ -1312,8 +1317,8 @@ void cRenderer::onBeginFrameAfterPostEffect(void* data)
     if (effect == nullptr)
         return;
     _sSceneFrameBuffer* after = self->m_apPass[6]->getFrameBuffer();
-    _sViewport remembered;
-    _sRender::getViewport(&remembered);
+    // The pass's own viewport covers its buffer; the cached one is given against the window.
+    const _sViewport remembered = wholeOf(after);
     _sSceneFrameBuffer* glare0 = self->m_apFrameBuffer[kFB_GLARE_0];
     _sSceneFrameBuffer* glare1 = self->m_apFrameBuffer[kFB_GLARE_1];
     _sRender::setRenderTarget(glare0, true, false);
@@ -1348,6 +1353,44 @@ void cRenderer::onBeginFrameAfterPostEffect(void* data)
         self->m_ulCombinerFlag, source, static_cast<_sTexture*>(b->param.pColorTexture),
         self->getColorTexture(kFB_COURSE_SPECULAR),
         course != nullptr ? course->getWetUVScaleFactor() : 0.0f, nullptr, nullptr);
+    if (self->m_bReduced && !self->m_bReducedLate)
+        self->composeReduced();
+    cPostEffect::unloadShader();
+}
+
+// The reduced pass's particles over the combined frame, by their alpha.
+void cRenderer::composeReduced()
+{
+    screenDrawState();
+    _sRender::setColorMask(true, true, true, false);
+    _sRender::setEnableAlphaBlend(true);
+    _sRender::setEnablePunchThrough(true, 0);
+    _sRender::setBlendMode(_sSceneState::kBLENDMODE_ADD, _sSceneState::kBLENDFACTOR_SRCALPHA,
+                           _sSceneState::kBLENDFACTOR_INVSRCALPHA);
+    m_pPostEffect->drawTexture(getColorTexture(kFB_REDUCED));
+    cPostEffect::unloadShader();
+    _sRender::setEnablePunchThrough(false, 0);
+    _sRender::setEnableAlphaBlend(false);
+    _sRender::setColorMask(true, true, true, true);
+}
+
+void cRenderer::onEndFrameAfterPostEffect(void* data)
+{
+    cRenderer* self = static_cast<cRenderer*>(data);
+    if (self->m_pPostEffect != nullptr && self->m_bReduced && self->m_bReducedLate)
+        self->composeReduced();
+}
+
+void cRenderer::onEndSpecularMap(void* data)
+{
+    cRenderer* self = static_cast<cRenderer*>(data);
+    if (self->m_pPostEffect == nullptr)
+        return;
+    const bool second = _sSceneManager::getCurrent() == self->m_apPass[14];
+    self->m_pPostEffect->morphSpherically(
+        self->m_apFrameBuffer[second ? kFB_SPECULAR_1 : kFB_SPECULAR_0],
+        self->m_apFrameBuffer[kFB_SPECULAR_WORK], self->m_apFrameBuffer[kFB_SPECULAR_WORK_SMALL],
+        self->m_apFixed[kFIX_MORPH]);
     cPostEffect::unloadShader();
 }
 
@@ -1467,7 +1510,13 @@ void cRenderer::onBeginReduced(void* data)
     _sRender::setColorMask(true, true, true, false);
     _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL, true);
     _sSceneFrameBuffer* frame = self->m_apPass[12]->getFrameBuffer();
-    drawTexture(frame ? static_cast<_sTexture*>(frame->param.pColorTexture) : nullptr);
+    if (frame != nullptr && self->m_pPostEffect != nullptr) {
+        // The frame's depth too, so that the particles are tested against the scene.
+        self->m_pPostEffect->stretchFrameBuffer(
+            static_cast<_sTexture*>(frame->param.pColorTexture),
+            static_cast<_sTexture*>(frame->param.pZBufferTexture));
+        cPostEffect::unloadShader();
+    }
 }
 
 void cRenderer::setColorMaskRed(void*)

@@ -840,6 +840,35 @@ TEST_F(RendererGl, TheSpecularMorphReadsWhereTheTablePointsAndFillsFill)
     _sRender::setRenderTarget(nullptr, true, true);
 }
 
+// The default chain: the frame glared and combined with glare and shade (flags 10) into the
+// after-effect buffer, stretched with specular and gamma (flags 20). A black scene stays black.
+TEST_F(RendererGl, TheDefaultChainGlaresShadesAndLiftsTheFrameAndBlackStaysBlack)
+{
+    ASSERT_EQ(r().getCombinerFlag(), 10u);
+    ASSERT_EQ(r().getStretchCombinerFlag(), 20u);
+    fillWhole(r().getFrameBuffer(R::kFB_COURSE_SPECULAR), {0, 0, 0, 1});
+    _sRender::setRenderTarget(nullptr, true, true);
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF000000u));
+    frame();
+    frame();
+    for (int xy : {2, 128, 250})
+        EXPECT_TRUE(gltest::colourNear(gltest::readPixel(xy, xy), 0xFF000000u, 1)) << xy;
+    // 0.75 grey: the bright pass gives 0.5 everywhere, the glare adds it (1 at the centre), the
+    // shade halves the corners, gamma lifts c to c (2 - c).
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFFC0C0C0u));
+    frame();
+    frame();
+    const float grey = 192.0f / 255.0f;
+    const float bright = 2.0f * (grey - 0.5f);
+    const float centre = std::min(1.0f, grey + bright);
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(128, 128), argbOf(centre, centre, centre),
+                                   3));
+    const float corner = std::min(1.0f, grey + bright) * 0.5f;
+    const float lifted = corner * (2.0f - corner);
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(0, 0), argbOf(lifted, lifted, lifted), 4));
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+}
+
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
