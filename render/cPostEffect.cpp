@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/glh_helper.h"
@@ -492,6 +493,8 @@ void cPostEffect::copyDepth2Color(uint32_t width, uint32_t height)
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     if (hasDepthToColourCopy()) {
         // Two copies: the driver copies at most 512 rows at once.
         const uint32_t first = height > 512 ? 512 : height;
@@ -502,12 +505,19 @@ void cPostEffect::copyDepth2Color(uint32_t width, uint32_t height)
             glCopyPixels(0, 512, GLsizei(width), GLsizei(height - 512),
                          GL_DEPTH_STENCIL_TO_RGBA_NV);
         }
-        glPopAttrib();
-        return;
+        // A target without stencil refuses the copy: the program below serves.
+        if (glGetError() == GL_NO_ERROR) {
+            glPopAttrib();
+            return;
+        }
     }
     glPopAttrib();
-    // Without it: the depth copied into a texture of our own and drawn by the plain combiner,
-    // which reads it as grey.
+    // Without it: the depth read back into a grey texture of our own and drawn by the plain
+    // combiner.
+    std::vector<float> depth(std::size_t(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_DEPTH_COMPONENT, GL_FLOAT,
+                 depth.data());
     if (m_ulDepthCopy == 0) {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -517,10 +527,11 @@ void cPostEffect::copyDepth2Color(uint32_t width, uint32_t height)
     _sRender::setTexture(0, GL_TEXTURE_2D, m_ulDepthCopy);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 0, 0, GLsizei(width),
-                     GLsizei(height), 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, GLsizei(width), GLsizei(height), 0,
+                 GL_LUMINANCE, GL_FLOAT, depth.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_NONE, _sSceneState::kCMP_ALWAYS, false);
     _sRender::setEnableStencil(false);
     if (loadShader(kCOMBINER)) {

@@ -869,6 +869,42 @@ TEST_F(RendererGl, TheDefaultChainGlaresShadesAndLiftsTheFrameAndBlackStaysBlack
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
 }
 
+// Depth into colour: the driver's copy when it lists it, else the plain combiner reading a copy
+// of the depth; red carries the depth either way.
+TEST_F(RendererGl, DepthIsCopiedIntoTheColour)
+{
+    cPostEffect* effect = r().getPostEffect();
+    // Without stencil the driver refuses its copy and the program serves; the frame (962 x 768,
+    // with stencil) takes the driver's copy where it is listed.
+    for (R::FRAME_BUFFER which : {R::kFB_SPECULAR_0, R::kFB_FRAME_0}) {
+        SCOPED_TRACE(which);
+        _sSceneFrameBuffer* target = r().getFrameBuffer(which);
+        const int W = int(target->getWidth()), H = int(target->getHeight());
+        fillWhole(target, {1, 0, 1, 1});
+        cPostEffect::setRenderTarget(target, false, false);
+        _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL, true);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, W / 2, H);
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glScissor(W / 2, 0, W - W / 2, H);
+        glClearDepth(0.75);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glClearDepth(1.0);
+        _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_NONE, _sSceneState::kCMP_ALWAYS, false);
+        effect->copyDepth2Color(uint32_t(W), uint32_t(H));
+        cPostEffect::unloadShader();
+        EXPECT_NEAR(gltest::channel(readBuffer(target, W / 4, H / 2), 16), 64, 2);
+        EXPECT_NEAR(gltest::channel(readBuffer(target, 3 * W / 4, H / 2), 16), 191, 2);
+        // Rows past 512 come with the second copy.
+        if (H > 512) {
+            EXPECT_NEAR(gltest::channel(readBuffer(target, W / 4, 600), 16), 64, 2);
+        }
+    }
+    _sRender::setRenderTarget(nullptr, true, true);
+}
+
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
