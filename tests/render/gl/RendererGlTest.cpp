@@ -882,7 +882,8 @@ TEST_F(RendererGl, DepthIsCopiedIntoTheColour)
         const int W = int(target->getWidth()), H = int(target->getHeight());
         fillWhole(target, {1, 0, 1, 1});
         cPostEffect::setRenderTarget(target, false, false);
-        _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL, true);
+        _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL,
+                               true);
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, W / 2, H);
         glClearDepth(0.25);
