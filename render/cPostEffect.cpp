@@ -308,6 +308,18 @@ void cPostEffect::drawRectangle() const
         drawMovedQuad(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, true);
 }
 
+void cPostEffect::stretchRectangle(float u, float v, float du, float dv, float x, float y,
+                                   float w, float h) const
+{
+    if (m_pCurrent == nullptr)
+        return;
+    const QuadVertex quad[4] = {{x, -y - h, 0.0f, u, v},
+                                {x + w, -y - h, 0.0f, u + du, v},
+                                {x + w, -y, 0.0f, u + du, v + dv},
+                                {x, -y, 0.0f, u, v + dv}};
+    drawQuad(quad, true);
+}
+
 void cPostEffect::drawTexture(const _sTexture* texture)
 {
     if (!loadShader(kCOMBINER))

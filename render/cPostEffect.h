@@ -73,6 +73,10 @@ public:
                      const _sSerial::_sVectorStruct2d& uv0, const _sSerial::_sVectorStruct2d& uv1);
     // The quad alone with the current shader.
     void drawRectangle() const;
+    // With the current shader: positions x to x + w and -y - h to -y, texture coordinates u to
+    // u + du and v to v + dv.
+    void stretchRectangle(float u, float v, float du, float dv, float x, float y, float w,
+                          float h) const;
     void fillRenderTarget(const _sSerial::_sVector4d& colour);
     void stretchFrameBuffer(const _sSerial::_sTexture* colour, const _sSerial::_sTexture* depth);
     void drawDepthCoverage(const _sSerial::_sTexture* a, const _sSerial::_sTexture* b,

@@ -906,6 +906,34 @@ TEST_F(RendererGl, DepthIsCopiedIntoTheColour)
     _sRender::setRenderTarget(nullptr, true, true);
 }
 
+// A stretched rectangle with the current shader: x 0 to 1 and y from -1 to 0 is the lower right
+// quarter; the moved texture copy reads the coordinates it is given.
+TEST_F(RendererGl, StretchedAndMovedRectanglesLandWhereTheyAreGiven)
+{
+    cPostEffect* effect = r().getPostEffect();
+    _sSceneFrameBuffer* source = r().getFrameBuffer(R::kFB_SPECULAR_WORK);
+    _sSceneFrameBuffer* target = r().getFrameBuffer(R::kFB_GLARE_1);
+    const int W = int(target->getWidth()), H = int(target->getHeight());
+    fillWhole(source, {0, 0, 1, 1});
+    fillColumns(source, 0, source->getWidth() / 2, {1, 0, 0, 1});
+    auto* colour = static_cast<_sSerial::_sTexture*>(source->param.pColorTexture);
+    cPostEffect::setRenderTarget(target, false, false);
+    effect->drawTexture(colour); // the plain combiner stays current with the source bound
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    effect->stretchRectangle(0.0f, 0.0f, 0.25f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    cPostEffect::unloadShader();
+    EXPECT_TRUE(gltest::colourNear(readBuffer(target, 3 * W / 4, H / 4), 0xFFFF0000u, 2));
+    EXPECT_TRUE(gltest::colourNear(readBuffer(target, W / 4, H / 4), 0xFF000000u, 1));
+    EXPECT_TRUE(gltest::colourNear(readBuffer(target, 3 * W / 4, 3 * H / 4), 0xFF000000u, 1));
+    // Moved by half a screen to the left, reading the right half: blue from the left edge.
+    cPostEffect::setRenderTarget(target, false, false);
+    effect->drawTexture(colour, -0.5f, 0.0f, {0.6f, 0.0f}, {1.0f, 1.0f});
+    cPostEffect::unloadShader();
+    EXPECT_TRUE(gltest::colourNear(readBuffer(target, W / 8, H / 2), 0xFF0000FFu, 2));
+    _sRender::setRenderTarget(nullptr, true, true);
+}
+
 // Last: the suite's renderer ends here and must leave nothing behind in GL.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
