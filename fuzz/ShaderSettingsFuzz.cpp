@@ -1,6 +1,7 @@
 // Fuzz target: bytes as the settings file of each shader group that has one (car "CFSF", course
-// "LSSF", effect "ESSF", toon "SSSF"). A refused file leaves the group's values as they were;
-// an accepted one leaves values that write and read back to the same file. No GL.
+// "LSSF", effect "ESSF", toon "SSSF") and as the course blend file ("CBSF"). A refused file
+// leaves the group's values as they were; an accepted one leaves values that write and read back
+// to the same file. No GL.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/base/cFileUtil.h"
+#include "render/cShaderParamBlender.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
 #include "render/shaders/cEffectShader.h"
@@ -54,6 +56,25 @@ void run(cShaderGroup& group, const std::string& input)
     check(saved(group, folder() + "/again") == after);
 }
 
+// A blend file: read points survive a write and a read; a refused one leaves points 0 and 0.
+void runBlend(const std::string& input)
+{
+    cShaderParamBlender blender;
+    blender.setBeginPathPoint(5);
+    const bool read = blender.deserialize(input.c_str());
+    if (!read) {
+        check(blender.getBeginPathPoint() == 0 && blender.getEndPathPoint() == 0);
+        return;
+    }
+    const std::string copy = folder() + "/blend";
+    check(blender.serialize(copy.c_str()));
+    cShaderParamBlender again;
+    check(again.deserialize(copy.c_str()));
+    check(again.getBeginPathPoint() == blender.getBeginPathPoint());
+    check(again.getEndPathPoint() == blender.getEndPathPoint());
+    check(again.isEnableLoopBlend() == blender.isEnableLoopBlend());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (cShaderGroup* group : {static_cast<cShaderGroup*>(&car), static_cast<cShaderGroup*>(&course),
                                 static_cast<cShaderGroup*>(&effect), static_cast<cShaderGroup*>(&toon)})
         run(*group, input);
+    runBlend(input);
     cEffectShader::setShadowColor({0.0f, 0.0f, 0.0f});
     return 0;
 }

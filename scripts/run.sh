@@ -43,7 +43,7 @@ export NUVO_DIR="${NUVO_DIR:-$PWD/engine}"
 
 display=()
 if [ -z "${DISPLAY:-}" ]; then
-  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  display=(xvfb-run -a -s "-screen 0 1600x1200x24")
 fi
 
 if [ "$bench" = ON ]; then

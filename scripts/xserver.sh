@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command with a virtual X server of its own (Xvfb, 1280x1024, 24 bits) and exits with the
+# Runs a command with a virtual X server of its own (Xvfb, 1600x1200, 24 bits) and exits with the
 # command's status; the server ends with it. The drawing tests run on it, many at once.
 #
 #     bash scripts/xserver.sh COMMAND [ARG...]
@@ -36,7 +36,7 @@ trap 'exit 143' TERM
 cookie=$(mcookie)
 xauth -q -f "$dir/server.auth" add :0 . "$cookie" 2>/dev/null
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$dir/server.auth" -screen 0 1280x1024x24 \
+Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$dir/server.auth" -screen 0 1600x1200x24 \
      3>"$dir/display" >"$dir/server.log" 2>&1 &
 server=$!
 display=""

@@ -40,7 +40,10 @@ void seqTestmode::clearWhenNobodyDoes(void*)
 {
     for (uint32_t i = 0; i < _sScene::kSCENE_MANAGERS; ++i) {
         const _sSceneManager* manager = _sSceneManager::get(i);
-        if (manager && manager->isBeginPacketList() && manager->isEnableClearColor())
+        // Only a manager that draws into the window clears it; one clearing a render target
+        // (a shadow map, a frame buffer) leaves the window as it was.
+        if (manager && manager->isBeginPacketList() && manager->isEnableClearColor()
+            && manager->getFrameBuffer() == nullptr)
             return;
     }
     _sRender::clear(true, true, false, _sSerial::_sColor8(0xFF000000u), 1.0f, 0);

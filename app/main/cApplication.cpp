@@ -55,6 +55,7 @@
 #include "player/database/cRivalDB.h"
 #include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCameraInterface.h"
+#include "render/cRenderer.h"
 
 bool g_useFix = true;
 cApplication gApp;
@@ -455,6 +456,60 @@ void tearDownFileManager(cApplication&)
     ostrel::FileManager::destroy();
 }
 
+// The game renderer over scene manager 1 and the main camera: from here on every frame is drawn
+// through its passes. The sequence manager reaches it through the renderer hooks, which live
+// exactly as long as it does. Missing data does not stop it: fixed files stand in as plain
+// textures and groups without programs draw nothing.
+void rendererBeginUpdate()
+{
+    if (cRenderer::_pInstance)
+        cRenderer::_pInstance->beginUpdate();
+}
+void rendererEndUpdate()
+{
+    if (cRenderer::_pInstance)
+        cRenderer::_pInstance->endUpdate();
+}
+void rendererBeginDraw()
+{
+    if (cRenderer::_pInstance)
+        cRenderer::_pInstance->beginDraw();
+}
+void rendererEndDraw()
+{
+    if (cRenderer::_pInstance)
+        cRenderer::_pInstance->endDraw();
+}
+
+bool buildRenderer(cApplication& app)
+{
+    if (!app.sceneManager || !app.mainCamera)
+        return false;
+    auto* renderer = new cRenderer;
+    cRenderer::_pInstance = renderer;
+    if (!renderer->initialize(app.sceneManager, app.mainCamera))
+        return false;
+    _sSceneManager* frame = renderer->getPass(cRenderer::kSCENE_MANAGER_FRAME);
+    frame->setViewportClearMode(true, true, frame->getBackgroundColor());
+    g_sequenceHooks.pRendererBeginUpdate = &rendererBeginUpdate;
+    g_sequenceHooks.pRendererEndUpdate = &rendererEndUpdate;
+    g_sequenceHooks.pRendererBeginDraw = &rendererBeginDraw;
+    g_sequenceHooks.pRendererEndDraw = &rendererEndDraw;
+    return true;
+}
+
+void tearDownRenderer(cApplication&)
+{
+    g_sequenceHooks.pRendererBeginUpdate = nullptr;
+    g_sequenceHooks.pRendererEndUpdate = nullptr;
+    g_sequenceHooks.pRendererBeginDraw = nullptr;
+    g_sequenceHooks.pRendererEndDraw = nullptr;
+    if (cRenderer::_pInstance)
+        cRenderer::_pInstance->terminate();
+    delete cRenderer::_pInstance;
+    cRenderer::_pInstance = nullptr;
+}
+
 // The camera interface with its main channel on scene manager 12; the sequence manager updates
 // its channels every frame through the camera hook, which lives exactly as long as it does.
 bool buildCameraInterface(cApplication&)
@@ -562,8 +617,8 @@ bool buildSeed(cApplication&)
 
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 11, 17, 23
-// and 25 are missing. destroy runs the
+// The build order. Steps of services that are not in the program yet have no row: 23 and 25
+// are missing. destroy runs the
 // tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
@@ -582,6 +637,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {14, "audio manager, cue sheet and reserved players", &buildAudio, &tearDownAudio},
     {15, "volume tables", &buildVolumeTables, nullptr},
     {16, "file manager", &buildFileManager, &tearDownFileManager},
+    {17, "game renderer", &buildRenderer, &tearDownRenderer},
     {18, "camera interface and its main channel", &buildCameraInterface, &tearDownCameraInterface},
     {19, "sequence manager and root", &buildSequenceManager, &tearDownSequenceManager},
     {20, "course database and its archive volume", &buildCourseDatabase, &tearDownCourseDatabase},

@@ -557,6 +557,183 @@ def edge_pixel_program(row):
 NAMED = [('vOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), True),
          ('pOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), False)]
 
+# ---- Post effects: full-screen quads. The vertex programs pass the position through (the quad
+# is given in clip space) and the texture coordinates; the "offset" ones add four diagonal taps,
+# uv +- (offset.x, offset.y), in texcoord[1] to [4]. Pixel arithmetic, ours:
+# - glareSampler (bright pass): 2 x max(c - 0.5, 0) per channel, alpha 1.
+# - glareGenerator: the mean of the four taps.
+# - glareFinalizer: g = the mean of the four taps; g x (1 + (1 + s) x gamma map at the quad's
+#   coordinates), s = g_h4SunVisibility.x (-1, with the black dummy light, leaves g alone).
+# - combiners, in this order: wet (source read at uv + (glare.rg - 0.5) x g_h4WetUVScale.x),
+#   2.5D blur (the mean of the source at uv and uv +- (1/512, 0)), glare added, specular added,
+#   shade (x (1 - |uv - 0.5|^2)), gamma (c x (2 - c)), sepia (luma x (1.07, 0.74, 0.43));
+#   alpha the source's. Black in gives black out for every set.
+# - dof: alpha = clamp(curve.x x depth + curve.y), the blurred image with that alpha.
+# - blur: the mean of the four taps. morphImage: the frame read where the morph table's red and
+#   green point. specularCombiner: the mean of the large and the small map.
+# - stretchFrameBuffer: colour from unit 0, depth from unit 1's red. depthConverage: unit 0 and
+#   unit 1 mixed by unit 2's red. fill: g_h4FillColor. sun: white.
+COMBINER_BITS = ['CV_ENABLE_APPLY_WET_EFFECT', 'CV_ENABLE_COMBINE_GLARE',
+                 'CV_ENABLE_COMBINE_SPECULAR', 'CV_ENABLE_COMBINE_SHADE',
+                 'CV_ENABLE_CONTROL_GAMMA', 'CV_ENABLE_APPLY_SEPIA_EFFECT',
+                 'CV_ENABLE_2DOT5D_BLUR']
+COMBINERS = [('combiner', 0), ('combinerGC', 10), ('combinerWG', 3), ('combinerRM', 20),
+             ('combinerM', 16), ('combinerGCS', 42), ('combinerWGS', 35), ('combinerRMS', 52),
+             ('combinerMS', 48)]
+
+def post_vertex(name, textured=True, offset=None):
+    p = Prog()
+    p.inp('Position')
+    if textured:
+        p.inp('TexCoord0')
+    if offset:
+        p.const('float4', offset)
+    code = ['MOV result.position, iPosition;']
+    if textured:
+        code.append('MOV result.texcoord[0], iTexCoord0;')
+    if offset:
+        p.decl.append('PARAM kFlip = { 1, -1, 0, 0 };')
+        code += ['ADD result.texcoord[1], iTexCoord0, %s.xyzz;' % offset,
+                 'SUB result.texcoord[2], iTexCoord0, %s.xyzz;' % offset,
+                 'MAD result.texcoord[3], %s.xyzz, kFlip.xyzz, iTexCoord0;' % offset,
+                 'MAD result.texcoord[4], %s.xyzz, -kFlip.xyzz, iTexCoord0;' % offset]
+    out = ['!!ARBvp1.0', '# %s: a full-screen quad%s.' % (name, ', four taps' if offset else ''),
+           '# Compiled program text, profile arbvp1, entry main.']
+    return '\n'.join(out + p.var + p.decl + code + ['END']) + '\n'
+
+def post_pixel(name, consts, samplers, code, temps=('rColor', 'rTex')):
+    p = Prog()
+    for c in consts:
+        p.const('float4', c)
+    for n, unit in samplers:
+        p.sampler(n, unit)
+    decl = [line for line in code if line.startswith('PARAM')]
+    body = [line for line in code if not line.startswith('PARAM')]
+    out = ['!!ARBfp1.0', '# %s.' % name, '# Compiled program text, profile arbfp1, entry main.']
+    return '\n'.join(out + p.var + p.decl + decl + ['TEMP %s;' % ', '.join(temps)] + body +
+                     ['END']) + '\n'
+
+def four_taps(unit):
+    return ['TEX rColor, fragment.texcoord[1], texture[%d], 2D;' % unit,
+            'TEX rTex, fragment.texcoord[2], texture[%d], 2D;' % unit,
+            'ADD rColor, rColor, rTex;',
+            'TEX rTex, fragment.texcoord[3], texture[%d], 2D;' % unit,
+            'ADD rColor, rColor, rTex;',
+            'TEX rTex, fragment.texcoord[4], texture[%d], 2D;' % unit,
+            'ADD rColor, rColor, rTex;',
+            'PARAM kQuarter = { 0.25, 0.25, 0.25, 0.25 };',
+            'MUL rColor, rColor, kQuarter;']
+
+def combiner_pixel(name, flags):
+    on = lambda bit: flags & (1 << bit)
+    code = ['PARAM kHalf = { 0.5, 0.5, 0, 0 };', 'PARAM kOne = { 1, 1, 1, 1 };',
+            'PARAM kTwo = { 2, 2, 2, 2 };', 'PARAM kLuma = { 0.299, 0.587, 0.114, 0 };',
+            'PARAM kSepia = { 1.07, 0.74, 0.43, 0 };', 'PARAM kBlur = { 0.001953125, 0, 0, 0 };',
+            'PARAM kThird = { 0.33333334, 0.33333334, 0.33333334, 0.33333334 };',
+            'MOV rUV, fragment.texcoord[0];',
+            'TEX rGlare, fragment.texcoord[0], texture[1], 2D;']
+    if on(0):
+        code += ['# wet: the source read where the glare bends it',
+                 'SUB rTex.xy, rGlare, kHalf;',
+                 'MAD rUV.xy, rTex, g_h4WetUVScale.x, rUV;']
+    code.append('TEX rColor, rUV, texture[0], 2D;')
+    if on(6):
+        code += ['# 2.5D blur: the source beside the point as well',
+                 'ADD rTex, rUV, kBlur;', 'TEX rTex, rTex, texture[0], 2D;',
+                 'ADD rColor, rColor, rTex;', 'SUB rTex, rUV, kBlur;',
+                 'TEX rTex, rTex, texture[0], 2D;', 'ADD rColor, rColor, rTex;',
+                 'MUL rColor, rColor, kThird;']
+    if on(1):
+        code += ['# glare added', 'ADD_SAT rColor.xyz, rColor, rGlare;']
+    if on(2):
+        code += ['# specular added', 'TEX rTex, fragment.texcoord[0], texture[2], 2D;',
+                 'ADD_SAT rColor.xyz, rColor, rTex;']
+    if on(3):
+        code += ['# shade: darker towards the corners', 'SUB rTex.xy, fragment.texcoord[0], kHalf;',
+                 'MOV rTex.z, kHalf.z;', 'DP3 rTex.x, rTex, rTex;', 'SUB rTex.x, kOne.x, rTex.x;',
+                 'MUL rColor.xyz, rColor, rTex.x;']
+    if on(4):
+        code += ['# gamma: c x (2 - c)', 'SUB rTex, kTwo, rColor;', 'MUL rColor.xyz, rColor, rTex;']
+    if on(5):
+        code += ['# sepia: the luma, tinted', 'DP3 rTex.x, rColor, kLuma;',
+                 'MUL_SAT rColor.xyz, kSepia, rTex.x;']
+    code.append('MOV result.color, rColor;')
+    terms = [b for i, b in enumerate(COMBINER_BITS) if on(i)] or ['the source alone']
+    return post_pixel('p%s: %s' % (name, ', '.join(terms)), ['g_h4WetUVScale'],
+                      [('s2Source', 0), ('s2Glare', 1), ('s2Specular', 2)], code,
+                      ('rColor', 'rTex', 'rGlare', 'rUV'))
+
+def post_effect_programs():
+    out = []
+    for name, flags in COMBINERS:
+        out.append(('v' + name, post_vertex('v' + name)))
+        out.append(('p' + name, combiner_pixel(name, flags)))
+    out.append(('vSpecularCombiner', post_vertex('vSpecularCombiner')))
+    out.append(('pSpecularCombiner', post_pixel(
+        'pSpecularCombiner: the mean of the large and the small map', [],
+        [('s2Large', 0), ('s2Small', 1)],
+        ['PARAM kHalf = { 0.5, 0.5, 0.5, 0.5 };',
+         'TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+         'TEX rTex, fragment.texcoord[0], texture[1], 2D;', 'ADD rColor, rColor, rTex;',
+         'MUL result.color, rColor, kHalf;'])))
+    out.append(('morphImage_vs', post_vertex('morphImage_vs')))
+    out.append(('morphImage_ps', post_pixel(
+        'morphImage_ps: the frame read where the morph table points', [],
+        [('sFrameBuffer', 0), ('sMorphTable', 1)],
+        ['TEX rTex, fragment.texcoord[0], texture[1], 2D;',
+         'TEX result.color, rTex, texture[0], 2D;'])))
+    out.append(('vGlareSampler', post_vertex('vGlareSampler')))
+    out.append(('pGlareSampler', post_pixel(
+        'pGlareSampler: the bright pass, 2 x max(c - 0.5, 0)', [], [('s2Source', 0)],
+        ['PARAM kBright = { 0.5, 2, 0, 1 };',
+         'TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+         'SUB rColor, rColor, kBright.x;', 'MAX rColor, rColor, kBright.z;',
+         'MUL_SAT result.color.xyz, rColor, kBright.y;', 'MOV result.color.w, kBright.w;'])))
+    out.append(('vGlareGenerator', post_vertex('vGlareGenerator', offset='f2UV_Offset')))
+    out.append(('pGlareGenerator', post_pixel(
+        'pGlareGenerator: the mean of four diagonal taps', [], [('s2Source', 0)],
+        four_taps(0) + ['MOV result.color, rColor;'])))
+    out.append(('vGlareFinalizer', post_vertex('vGlareFinalizer', offset='f2UV_Offset')))
+    out.append(('pGlareFinalizer', post_pixel(
+        'pGlareFinalizer: the taps tinted by the gamma map, weighted by 1 + sun visibility',
+        ['g_h4SunVisibility'], [('s2Source', 0), ('s2Gamma', 1)],
+        four_taps(0) + ['PARAM kOne = { 1, 1, 1, 1 };',
+                        'ADD rTex.w, kOne.x, g_h4SunVisibility.x;',
+                        'TEX rTex.xyz, fragment.texcoord[0], texture[1], 2D;',
+                        'MAD rTex.xyz, rTex, rTex.w, kOne;',
+                        'MUL_SAT result.color.xyz, rColor, rTex;',
+                        'MOV result.color.w, kOne.w;'])))
+    out.append(('vSun', post_vertex('vSun', textured=False)))
+    out.append(('pSun', post_pixel('pSun: white', [], [],
+                                   ['PARAM kWhite = { 1, 1, 1, 1 };', 'MOV result.color, kWhite;'])))
+    out.append(('vDOF', post_vertex('vDOF')))
+    out.append(('pDOF', post_pixel(
+        'pDOF: the blurred image over the frame by clamp(curve.x x depth + curve.y)',
+        ['g_h4GradationCurve'], [('s2Blured', 0), ('s2Depth', 1)],
+        ['TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+         'TEX rTex, fragment.texcoord[0], texture[1], 2D;',
+         'MAD_SAT rColor.w, rTex.x, g_h4GradationCurve.x, g_h4GradationCurve.y;',
+         'MOV result.color, rColor;'])))
+    out.append(('vBlur', post_vertex('vBlur', offset='g_f4UVOffset')))
+    out.append(('pBlur', post_pixel('pBlur: the mean of four diagonal taps', [], [],
+                                    four_taps(0) + ['MOV result.color, rColor;'])))
+    out.append(('vFill', post_vertex('vFill', textured=False)))
+    out.append(('pFill', post_pixel('pFill: one colour', ['g_h4FillColor'], [],
+                                    ['MOV result.color, g_h4FillColor;'])))
+    out.append(('vStretchFrameBuffer', post_vertex('vStretchFrameBuffer')))
+    out.append(('pStretchFrameBuffer', post_pixel(
+        'pStretchFrameBuffer: colour from unit 0, depth from unit 1', [], [],
+        ['TEX result.color, fragment.texcoord[0], texture[0], 2D;',
+         'TEX rTex, fragment.texcoord[0], texture[1], 2D;', 'MOV result.depth.z, rTex.x;'])))
+    out.append(('vDepthConverage', post_vertex('vDepthConverage')))
+    out.append(('pDepthConverage', post_pixel(
+        'pDepthConverage: units 0 and 1 mixed by the red of unit 2', [], [],
+        ['TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+         'TEX rTex, fragment.texcoord[0], texture[1], 2D;',
+         'TEX rTex.w, fragment.texcoord[0], texture[2], 2D;',
+         'LRP result.color, rTex.w, rTex, rColor;'])))
+    return out
+
 def programs():
     out = []
     for rows, variants in ((car_rows(), ['']), (course_rows(), ['', 'N', 'R', 'NR']),
@@ -573,7 +750,7 @@ def programs():
                 out.append(('p' + stem, pixel_program(row, variant)))
     for name, row, vertex in NAMED:
         out.append((name, vertex_program(row) if vertex else pixel_program(row)))
-    return out
+    return out + post_effect_programs()
 
 def main(argv):
     if len(argv) != 2:

@@ -54,16 +54,17 @@
 #include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
+#include "render/cRenderer.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #include "tools/xafgen/XafWriter.h"
 
 namespace {
 
 const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                          13, 14, 15, 16, 18, 19, 20, 21, 22, 24, 26};
+                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 16, 14, 13, 12,
+const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 17, 16, 14, 13, 12,
                                              11, 10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
@@ -282,15 +283,16 @@ TEST_F(ApplicationTest, TheGhostLastsTheRunAndDestroyClearsIt)
 }
 
 // In the application's frame the sequence manager's camera hook runs the main channel, which
-// hands its current camera to the engine camera of scene manager 12 (the renderer's main pass;
-// the test stands in for the renderer that attaches it).
+// hands its current camera to the engine camera of scene manager 12, the renderer's main pass.
 TEST_F(ApplicationTest, FrameHandsTheMainChannelToSceneManagerTwelve)
 {
-    _sSceneManager frame;
-    _sCamera engine;
-    ASSERT_TRUE(frame.initialize(12));
-    frame.attachCamera(&engine);
     ASSERT_TRUE(app.create());
+    ASSERT_NE(cRenderer::_pInstance, nullptr);
+    _sSceneManager* frame = _sSceneManager::get(12);
+    ASSERT_EQ(frame, cRenderer::_pInstance->getPass(12));
+    ASSERT_NE(frame->getAttachedCamera(), nullptr);
+    _sCamera& engine = *frame->getAttachedCamera();
+    EXPECT_NE(g_sequenceHooks.pRendererBeginUpdate, nullptr);
     cCameraChannel* main = cCameraInterface::_pInstance->getMainChannel();
     ASSERT_NE(main, nullptr);
     cCamera* current = main->getCurrent();
@@ -308,8 +310,9 @@ TEST_F(ApplicationTest, FrameHandsTheMainChannelToSceneManagerTwelve)
                     float(_sSystem::ulWindowSizeX) / float(_sSystem::ulWindowSizeY));
     app.destroy();
     EXPECT_EQ(cCameraInterface::_pInstance, nullptr);
-    frame.attachCamera(nullptr);
-    frame.terminate();
+    EXPECT_EQ(cRenderer::_pInstance, nullptr);
+    EXPECT_EQ(g_sequenceHooks.pRendererBeginUpdate, nullptr);
+    EXPECT_EQ(_sSceneManager::get(12), nullptr);
 }
 
 TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
