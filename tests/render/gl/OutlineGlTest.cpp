@@ -3,6 +3,8 @@
 // the distance from the camera.
 #include "tests/render/gl/RenderGlSupport.h"
 
+#include "engine/render/gl/sShader.h"
+
 #include <cmath>
 #include <utility>
 #include <vector>
