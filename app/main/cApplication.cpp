@@ -56,6 +56,7 @@
 #include "player/server/cPlayerDB_C.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
+#include "render/objects/cShadowingObject.h"
 
 bool g_useFix = true;
 cApplication gApp;
@@ -495,6 +496,7 @@ bool buildRenderer(cApplication& app)
     g_sequenceHooks.pRendererEndUpdate = &rendererEndUpdate;
     g_sequenceHooks.pRendererBeginDraw = &rendererBeginDraw;
     g_sequenceHooks.pRendererEndDraw = &rendererEndDraw;
+    cShadowingObject::s_hooks = cShadowingObject::rendererHooks();
     return true;
 }
 
@@ -504,6 +506,7 @@ void tearDownRenderer(cApplication&)
     g_sequenceHooks.pRendererEndUpdate = nullptr;
     g_sequenceHooks.pRendererBeginDraw = nullptr;
     g_sequenceHooks.pRendererEndDraw = nullptr;
+    cShadowingObject::s_hooks = sShadowClipperHooks();
     if (cRenderer::_pInstance)
         cRenderer::_pInstance->terminate();
     delete cRenderer::_pInstance;

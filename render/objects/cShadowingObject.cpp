@@ -10,6 +10,7 @@
 #include "render/cRenderer.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/shaders/cShaderGroupManager.h"
+#include "render/shadow/cShadowCamera.h"
 
 namespace {
 
@@ -35,6 +36,27 @@ void releaseShadowMaterials(std::map<_sSerial::_sState*, _sSerial::_sState*>& ma
 } // namespace
 
 // ---- cShadowingObject ----
+
+sShadowClipperHooks cShadowingObject::rendererHooks()
+{
+    sShadowClipperHooks hooks;
+    hooks.create = [](_sSerial::_sShapeHeader* header, _sSerial::_sMatrix34* world) {
+        auto* clipper = new cShadowClipper();
+        clipper->initialize(header, world);
+        return clipper;
+    };
+    hooks.release = [](cShadowClipper* clipper) {
+        clipper->destroy();
+        delete clipper;
+    };
+    hooks.append = [](uint32_t shadowMap, cShadowClipper* clipper) {
+        return cRenderer::_pInstance && cRenderer::_pInstance->appendShadowClipper(shadowMap, clipper);
+    };
+    hooks.entryWorldMatrix = [](cShadowClipper* clipper, _sSerial::_sMatrix34* world) {
+        clipper->entryWorldMatrix(world);
+    };
+    return hooks;
+}
 
 cShadowingObject::~cShadowingObject()
 {

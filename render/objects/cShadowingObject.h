@@ -32,6 +32,9 @@ class cShadowingObject : public cModelObject
 {
 public:
     static inline sShadowClipperHooks s_hooks;
+    // Hooks over the renderer's own clippers and light cameras (cRenderer::_pInstance at the
+    // time of the call); the application installs them once the renderer exists.
+    static sShadowClipperHooks rendererHooks();
 
     cShadowingObject() = default;
     ~cShadowingObject() override;

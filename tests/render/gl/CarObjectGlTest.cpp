@@ -2,8 +2,8 @@
 // the casting shapes (one shadow material per source material, one clipper per casting model),
 // the draw and clip switches, the dynamic lamp groups by suffix with their opacity, the
 // back-mirror copy with mirrored culling in its own pass, locators and the sort-group offset.
-// The renderer's light cameras are not in this tree: the clippers go through the hook table to a
-// recorder here, and the shadow and mirror passes are frame managers of those ids set up by the
+// The clippers go through the hook table to a recorder here (CarShadowGlTest.cpp casts through
+// the real renderer), and the shadow and mirror passes are frame managers of those ids set up by the
 // test, whose queues are counted.
 #include "tests/render/gl/RenderGlSupport.h"
 

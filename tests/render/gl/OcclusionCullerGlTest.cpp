@@ -9,6 +9,7 @@
 #include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sTextureGL.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "render/cOcclusionCuller.h"

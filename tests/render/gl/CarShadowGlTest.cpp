@@ -1,0 +1,247 @@
+// A generated car's parts cast shadows through a real renderer frame: the car object's clippers
+// reach light 0 through the renderer's clipper hooks, and its shadow model, drawn into pass 16,
+// lands in shadow map 0 where the fit puts it. Only "shadow_" parts are cast: a "noshadow_" part
+// between the caster and the light leaves the map as the caster alone made it. One renderer for
+// the suite.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/sScene.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "render/cRenderer.h"
+#include "render/objects/cCarObject.h"
+#include "render/objects/cResourceDuplicator.h"
+#include "render/shadow/cShadowCamera.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
+#include "tests/render/gl/RenderGlSupport.h"
+
+namespace {
+
+struct CarShadowSuite
+{
+    _sSceneManager engine;
+    _sCamera camera;
+    cRenderer renderer;
+    bool made = false;
+};
+CarShadowSuite* s_carShadow = nullptr;
+_sSerial::_sTexture* s_carShadowSpare = nullptr;
+
+class CarShadowGl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        gltest::SuiteShaders::startSuite();
+        s_lender = new gltest::SuiteShaders();
+        s_lender->lend();
+        s_carShadow = new CarShadowSuite();
+        s_carShadow->engine.initialize(1);
+        _sCamera& c = s_carShadow->camera;
+        c.vEye = {0, 2, 10};
+        c.vTarget = {0, 0, 0};
+        c.vUp = {0, 1, 0};
+        c.setLookAt();
+        c.setPerspective(0.8f, 962.0f / 768.0f, 1.0f, 200.0f);
+        char cwd[4096];
+        const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
+        if (chdir(RC_RENDER_DATA) == 0) {
+            cRenderer::_pInstance = &s_carShadow->renderer;
+            s_carShadow->made = s_carShadow->renderer.initialize(&s_carShadow->engine, &c);
+            if (saved && chdir(cwd) != 0)
+                s_carShadow->made = false;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        s_carShadow->renderer.terminate();
+        cRenderer::_pInstance = nullptr;
+        s_carShadow->engine.terminate();
+        delete s_carShadow;
+        s_carShadow = nullptr;
+        s_lender->giveBack();
+        delete s_lender;
+        s_lender = nullptr;
+        gltest::SuiteShaders::endSuite();
+    }
+    static inline gltest::SuiteShaders* s_lender = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_carShadow->made);
+        cShadowingObject::s_hooks = cShadowingObject::rendererHooks();
+    }
+    void TearDown() override
+    {
+        cShadowingObject::s_hooks = sShadowClipperHooks();
+        cResourceDuplicator::s_pSpareTextureHook = nullptr;
+    }
+
+public:
+    cRenderer& r() { return s_carShadow->renderer; }
+
+    // One frame as the sequence manager runs it, the car drawn between beginDraw and endDraw.
+    void frame(cCarObject& car)
+    {
+        r().beginUpdate();
+        r().setShadowCasterPosition(0, {0, 0, 0});
+        r().endUpdate();
+        r().beginDraw();
+        car.draw(nullptr);
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+
+    // Shadow map 0 as RGBA bytes.
+    std::vector<uint8_t> shadowMap()
+    {
+        std::vector<uint8_t> pixels(512 * 512 * 4);
+        _sRender::setTexture(0, GL_TEXTURE_2D,
+                             r().getColorTexture(cRenderer::kFB_SHADOWMAP_0)->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+
+    std::vector<uint8_t> redChannel()
+    {
+        const std::vector<uint8_t> pixels = shadowMap();
+        std::vector<uint8_t> red(512 * 512);
+        for (size_t i = 0; i < red.size(); ++i)
+            red[i] = pixels[i * 4];
+        return red;
+    }
+
+    // A texel of shadow map 0 as 0xAARRGGBB.
+    uint32_t texel(int x, int y)
+    {
+        const std::vector<uint8_t> pixels = shadowMap();
+        const uint8_t* p = &pixels[(size_t(y) * 512 + size_t(x)) * 4];
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+struct CarPart
+{
+    const char* shape;
+    float size;
+    float z;
+};
+
+// One header per part, each its own "ef" material. Culling off: the light's warp may turn the
+// winding.
+scenegen::SceneSpec carShadowScene(const std::vector<CarPart>& parts)
+{
+    std::vector<rendergl::QuadSpec> quads(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        quads[i].shader = "ef";
+        quads[i].size = parts[i].size;
+        quads[i].color = 0xFF204060u;
+    }
+    scenegen::SceneSpec spec = rendergl::quadScene(quads, {0xFFFFFFFFu});
+    spec.stateTextures.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        spec.shapeNames.push_back(parts[i].shape);
+        spec.stateNames.push_back(std::string("m") + char('0' + i));
+        spec.shapeLooks[i].cullMode = 2;
+        spec.shapeLooks[i].z = parts[i].z;
+    }
+    return spec;
+}
+
+// A body (not cast: its shader is no caster's) and a "shadow_" underside.
+const CarPart kBody{"body", 1.0f, 0.0f};
+const CarPart kUnder{"shadow_under", 4.0f, 0.0f};
+
+struct CarShadowGlCar
+{
+    explicit CarShadowGlCar(const std::vector<CarPart>& parts) : scene(carShadowScene(parts)) {}
+    rendergl::Scene scene;
+    cCarObject car;
+};
+
+// Shadow map 0's red channel (pass 16 writes window depth there) after two frames of the car.
+std::vector<uint8_t> castMap(CarShadowGl& test, const std::vector<CarPart>& parts, size_t clippers)
+{
+    std::vector<uint8_t> red;
+    CarShadowGlCar c(parts);
+    EXPECT_NE(c.scene.db, nullptr);
+    if (!c.scene.db)
+        return red;
+    s_carShadowSpare = c.scene.texture(0);
+    cResourceDuplicator::s_pSpareTextureHook = [] { return s_carShadowSpare; };
+    EXPECT_TRUE(c.car.load(c.scene.db, nullptr, nullptr));
+    c.car.createShadowModel(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0);
+    EXPECT_EQ(c.car.getClippers().size(), clippers);
+    for (int round = 0; round < 2; ++round)
+        test.frame(c.car);
+    red = test.redChannel();
+    c.car.destroy();
+    return red;
+}
+
+} // namespace
+
+TEST_F(CarShadowGl, ShadowPartsLandInShadowMapZeroThroughTheRendererClippers)
+{
+    rendergl::Scene scene(carShadowScene({kBody, kUnder}));
+    ASSERT_NE(scene.db, nullptr);
+    s_carShadowSpare = scene.texture(0);
+    cResourceDuplicator::s_pSpareTextureHook = [] { return s_carShadowSpare; };
+    cCarObject car;
+    ASSERT_TRUE(car.load(scene.db, nullptr, nullptr));
+    car.createShadowModel(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0);
+    ASSERT_NE(car.getShadowModel(), nullptr);
+    ASSERT_EQ(car.getClippers().size(), 1u) << "the underside's model only";
+    ASSERT_EQ(car.getShadowModel()->getShapeHeader()->shape.getSize(), 1);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        frame(car);
+        EXPECT_EQ(r().getShadowCamera(0)->getAppendedClipperNumber(), 0u)
+            << "the fit empties the list";
+        // The fit spreads the underside over the map; pass 16 writes its window depth into red
+        // only, green and blue keep pass 18's white.
+        const uint32_t centre = texel(256, 256);
+        EXPECT_LT(gltest::channel(centre, 16), 0xF0u) << std::hex << centre;
+        EXPECT_EQ(gltest::channel(centre, 8), 0xFFu);
+        EXPECT_EQ(gltest::channel(centre, 0), 0xFFu);
+    }
+
+    // Clip only: the light still fits, nothing reaches the map.
+    car.setEnableDrawShadow(false);
+    frame(car);
+    EXPECT_TRUE(gltest::colourNear(texel(256, 256), 0xFFFFFFFFu, 3, true));
+    car.destroy();
+    EXPECT_TRUE(car.getClippers().empty());
+}
+
+// A part between the underside and the light changes the map when it is a "shadow_" part and
+// leaves it as the underside alone made it when it is a "noshadow_" part.
+TEST_F(CarShadowGl, NoshadowPartsLeaveTheMapAsTheCastersMadeIt)
+{
+    const std::vector<uint8_t> alone = castMap(*this, {kBody, kUnder}, 1);
+    const std::vector<uint8_t> hidden = castMap(*this, {kBody, kUnder, {"noshadow_badge", 2.0f, 0.5f}}, 1);
+    const std::vector<uint8_t> cast = castMap(*this, {kBody, kUnder, {"shadow_badge", 2.0f, 0.5f}}, 2);
+    ASSERT_EQ(alone.size(), size_t(512 * 512));
+    ASSERT_EQ(hidden.size(), alone.size());
+    ASSERT_EQ(cast.size(), alone.size());
+    EXPECT_LT(alone[256 * 512 + 256], 0xF0u);
+    EXPECT_TRUE(hidden == alone) << "the noshadow_ badge reached the map";
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.size(); ++i)
+        differ += cast[i] != alone[i];
+    EXPECT_GT(differ, size_t(512 * 16)) << "a shadow_ badge shows in the map";
+}
+
