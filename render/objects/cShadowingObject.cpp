@@ -50,7 +50,8 @@ sShadowClipperHooks cShadowingObject::rendererHooks()
         delete clipper;
     };
     hooks.append = [](uint32_t shadowMap, cShadowClipper* clipper) {
-        return cRenderer::_pInstance && cRenderer::_pInstance->appendShadowClipper(shadowMap, clipper);
+        cRenderer* renderer = cRenderer::_pInstance;
+        return renderer && renderer->appendShadowClipper(shadowMap, clipper);
     };
     hooks.entryWorldMatrix = [](cShadowClipper* clipper, _sSerial::_sMatrix34* world) {
         clipper->entryWorldMatrix(world);

@@ -3,8 +3,8 @@
 // the draw and clip switches, the dynamic lamp groups by suffix with their opacity, the
 // back-mirror copy with mirrored culling in its own pass, locators and the sort-group offset.
 // The clippers go through the hook table to a recorder here (CarShadowGlTest.cpp casts through
-// the real renderer), and the shadow and mirror passes are frame managers of those ids set up by the
-// test, whose queues are counted.
+// the real renderer), and the shadow and mirror passes are frame managers of those ids set up by
+// the test, whose queues are counted.
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <set>

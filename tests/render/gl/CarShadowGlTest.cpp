@@ -232,8 +232,10 @@ TEST_F(CarShadowGl, ShadowPartsLandInShadowMapZeroThroughTheRendererClippers)
 TEST_F(CarShadowGl, NoshadowPartsLeaveTheMapAsTheCastersMadeIt)
 {
     const std::vector<uint8_t> alone = castMap(*this, {kBody, kUnder}, 1);
-    const std::vector<uint8_t> hidden = castMap(*this, {kBody, kUnder, {"noshadow_badge", 2.0f, 0.5f}}, 1);
-    const std::vector<uint8_t> cast = castMap(*this, {kBody, kUnder, {"shadow_badge", 2.0f, 0.5f}}, 2);
+    const std::vector<uint8_t> hidden =
+        castMap(*this, {kBody, kUnder, {"noshadow_badge", 2.0f, 0.5f}}, 1);
+    const std::vector<uint8_t> cast =
+        castMap(*this, {kBody, kUnder, {"shadow_badge", 2.0f, 0.5f}}, 2);
     ASSERT_EQ(alone.size(), size_t(512 * 512));
     ASSERT_EQ(hidden.size(), alone.size());
     ASSERT_EQ(cast.size(), alone.size());
@@ -244,4 +246,3 @@ TEST_F(CarShadowGl, NoshadowPartsLeaveTheMapAsTheCastersMadeIt)
         differ += cast[i] != alone[i];
     EXPECT_GT(differ, size_t(512 * 16)) << "a shadow_ badge shows in the map";
 }
-
