@@ -1,8 +1,8 @@
 // A generated car's parts cast shadows through a real renderer frame: the car object's clippers
 // reach light 0 through the renderer's clipper hooks, and its shadow model, drawn into pass 16,
 // lands in shadow map 0 where the fit puts it. Only "shadow_" parts are cast: a "noshadow_" part
-// between the caster and the light leaves the map as the caster alone made it. One renderer for
-// the suite.
+// between the caster and the light leaves the map as the caster alone made it. A shadow course
+// object in pass 18 draws its road shapes only into the same map. One renderer for the suite.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -18,6 +18,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "render/cRenderer.h"
 #include "render/objects/cCarObject.h"
+#include "render/objects/cCourseObject.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
@@ -114,13 +115,14 @@ public:
         return pixels;
     }
 
-    std::vector<uint8_t> redChannel()
+    // One channel of shadow map 0: byte 0 red (pass 16 writes there), 1 green (pass 18).
+    std::vector<uint8_t> mapChannel(size_t byte)
     {
         const std::vector<uint8_t> pixels = shadowMap();
-        std::vector<uint8_t> red(512 * 512);
-        for (size_t i = 0; i < red.size(); ++i)
-            red[i] = pixels[i * 4];
-        return red;
+        std::vector<uint8_t> channel(512 * 512);
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = pixels[i * 4 + byte];
+        return channel;
     }
 
     // A texel of shadow map 0 as 0xAARRGGBB.
@@ -186,7 +188,7 @@ std::vector<uint8_t> castMap(CarShadowGl& test, const std::vector<CarPart>& part
     EXPECT_EQ(c.car.getClippers().size(), clippers);
     for (int round = 0; round < 2; ++round)
         test.frame(c.car);
-    red = test.redChannel();
+    red = test.mapChannel(0);
     c.car.destroy();
     return red;
 }
@@ -245,4 +247,89 @@ TEST_F(CarShadowGl, NoshadowPartsLeaveTheMapAsTheCastersMadeIt)
     for (size_t i = 0; i < alone.size(); ++i)
         differ += cast[i] != alone[i];
     EXPECT_GT(differ, size_t(512 * 16)) << "a shadow_ badge shows in the map";
+}
+
+namespace {
+
+// A one-block course whose header holds the given shapes (road shapes by shader), with the
+// type-6 texture the road copies take.
+scenegen::SceneSpec shadowCourseScene(const std::vector<CarPart>& parts,
+                                      const std::vector<std::string>& shaders)
+{
+    std::vector<rendergl::QuadSpec> quads(1);
+    quads[0].shader = shaders[0];
+    scenegen::SceneSpec spec = rendergl::quadScene(quads, {0xFFFFFFFFu}, {6});
+    spec.shapesPerHeader = uint32_t(shaders.size());
+    spec.stateShaderNames = shaders;
+    spec.shapeLooks.clear();
+    for (const CarPart& part : parts) {
+        scenegen::ShapeLook look =
+            scenegen::flatQuad(-part.size, -part.size, part.size, part.size, true);
+        look.cullMode = 2;
+        look.z = part.z;
+        spec.shapeLooks.push_back(look);
+    }
+    spec.stateTextures.clear();
+    spec.bones = 1;
+    spec.boneLooks = {{0, 0.0f, 0.0f, 0.0f}};
+    return spec;
+}
+
+// Shadow map 0's green channel (pass 18 writes window depth there) after two frames of a shadow
+// course drawn into pass 18, light 0 fitted around a box over the road.
+std::vector<uint8_t> courseMap(CarShadowGl& test, const std::vector<CarPart>& parts,
+                               const std::vector<std::string>& shaders)
+{
+    std::vector<uint8_t> green;
+    rendergl::Scene scene(shadowCourseScene(parts, shaders));
+    EXPECT_NE(scene.db, nullptr);
+    if (!scene.db)
+        return green;
+    s_carShadowSpare = scene.texture(0);
+    cResourceDuplicator::s_pSpareTextureHook = [] { return s_carShadowSpare; };
+    cShadowCourseObject course(1, 0);
+    course.m_ulSceneManagerID = cRenderer::kSCENE_MANAGER_PROJECTIVESHADOWMAP_0;
+    EXPECT_TRUE(course.load(scene.db, nullptr, nullptr));
+    cShadowClipper clipper;
+    _sSerial::_sMatrix34 world = _sSerial::_sMatrix34::unit;
+    clipper.initialize({0, 0, 0}, {8, 8, 0.5f}, &world);
+    for (int round = 0; round < 2; ++round) {
+        cRenderer& r = test.r();
+        r.beginUpdate();
+        r.setShadowCasterPosition(0, {0, 0, 0});
+        EXPECT_TRUE(r.appendShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0, &clipper));
+        r.endUpdate();
+        r.beginDraw();
+        course.draw(nullptr);
+        r.endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+    green = test.mapChannel(1);
+    clipper.destroy();
+    course.destroy();
+    return green;
+}
+
+} // namespace
+
+// The shadow course draws its road shapes into pass 18 with the shadow copies; a shape of
+// another shader between the road and the light leaves the map as the road alone made it.
+TEST_F(CarShadowGl, TheShadowCourseDrawsOnlyRoadShapesIntoPassEighteen)
+{
+    const CarPart road{"road", 4.0f, 0.0f};
+    const CarPart over{"over", 2.0f, 0.5f};
+    const std::vector<uint8_t> alone = courseMap(*this, {road}, {"road"});
+    const std::vector<uint8_t> hidden = courseMap(*this, {road, over}, {"road", "carSF"});
+    const std::vector<uint8_t> cast = courseMap(*this, {road, over}, {"road", "road"});
+    ASSERT_EQ(alone.size(), size_t(512 * 512));
+    ASSERT_EQ(hidden.size(), alone.size());
+    ASSERT_EQ(cast.size(), alone.size());
+    EXPECT_LT(alone[256 * 512 + 256], 0xF0u) << "the road's depth";
+    EXPECT_TRUE(hidden == alone) << "a shape that is no road reached the map";
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.size(); ++i)
+        differ += cast[i] != alone[i];
+    EXPECT_GT(differ, size_t(512 * 16)) << "a second road shape shows in the map";
 }
