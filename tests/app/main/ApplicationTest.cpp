@@ -55,6 +55,7 @@
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
+#include "render/objects/cShadowingObject.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #include "tools/xafgen/XafWriter.h"
 
@@ -293,6 +294,7 @@ TEST_F(ApplicationTest, FrameHandsTheMainChannelToSceneManagerTwelve)
     ASSERT_NE(frame->getAttachedCamera(), nullptr);
     _sCamera& engine = *frame->getAttachedCamera();
     EXPECT_NE(g_sequenceHooks.pRendererBeginUpdate, nullptr);
+    EXPECT_NE(cShadowingObject::s_hooks.append, nullptr) << "shadowing objects reach the renderer";
     cCameraChannel* main = cCameraInterface::_pInstance->getMainChannel();
     ASSERT_NE(main, nullptr);
     cCamera* current = main->getCurrent();
@@ -312,6 +314,7 @@ TEST_F(ApplicationTest, FrameHandsTheMainChannelToSceneManagerTwelve)
     EXPECT_EQ(cCameraInterface::_pInstance, nullptr);
     EXPECT_EQ(cRenderer::_pInstance, nullptr);
     EXPECT_EQ(g_sequenceHooks.pRendererBeginUpdate, nullptr);
+    EXPECT_EQ(cShadowingObject::s_hooks.append, nullptr);
     EXPECT_EQ(_sSceneManager::get(12), nullptr);
 }
 
