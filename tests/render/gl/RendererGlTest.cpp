@@ -1,7 +1,10 @@
 // The renderer's frame under Xvfb: every pass and frame buffer as initialize makes them, the
 // frame cycle's attachments and cameras, the callbacks of begun passes, the frame reaching the
 // window through the after-effect buffer (read back), and a terminate that gives every GL object
-// back. One renderer for the suite, made by the first case and ended by the last.
+// back. One renderer for the suite, and the cases run in any order: each puts back what it
+// changes, the terminate case makes the renderer again, and the pass table, which reads the
+// passes as initialize leaves them (a frame switches pass 12's colour clear on and flips the
+// frame index), starts from a fresh one.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -56,14 +59,22 @@ protected:
         c.vUp = {0, 1, 0};
         c.setLookAt();
         c.setPerspective(0.8f, 962.0f / 768.0f, 1.0f, 200.0f);
+        remake();
+    }
+    // Ends the suite's renderer if it lives and initializes it again from the data folder.
+    static bool remake()
+    {
+        s_suite->renderer.terminate();
+        s_suite->made = false;
         char cwd[4096];
         const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
         if (chdir(RC_RENDER_DATA) == 0) {
             cRenderer::_pInstance = &s_suite->renderer;
-            s_suite->made = s_suite->renderer.initialize(&s_suite->engine, &c);
+            s_suite->made = s_suite->renderer.initialize(&s_suite->engine, &s_suite->camera);
             if (saved && chdir(cwd) != 0)
                 s_suite->made = false;
         }
+        return s_suite->made;
     }
     static void TearDownTestSuite()
     {
@@ -121,6 +132,7 @@ struct PlainCombiners
 
 TEST_F(RendererGl, EveryPassHasItsTargetCameraClearsViewportAndListSize)
 {
+    ASSERT_TRUE(remake()); // the passes as initialize leaves them
     const uint32_t W = gltest::kWindowWidth, H = gltest::kWindowHeight;
     _sCamera* main = &s_suite->camera;
     constexpr int kWindow = -1;
@@ -472,6 +484,8 @@ TEST_F(RendererGl, CastersLandInShadowMapZeroWhereTheFitPutsThem)
         // Outside the fitted box the map keeps pass 18's white.
         EXPECT_TRUE(gltest::colourNear(texel(0, 0), 0xFFFFFFFFu, 3, true));
     }
+    // Light 0 keeps its clippers until the next update begins: take this one off before it goes.
+    EXPECT_TRUE(r().removeShadowClipper(R::kSHADOW_CLIPPER_SHADOWMAP_0));
     clipper.destroy();
     r().getShaderGroupManager()->detachShaderGroup(scene.db);
 }
@@ -934,7 +948,8 @@ TEST_F(RendererGl, StretchedAndMovedRectanglesLandWhereTheyAreGiven)
     _sRender::setRenderTarget(nullptr, true, true);
 }
 
-// Last: the suite's renderer ends here and must leave nothing behind in GL.
+// The suite's renderer ends here and must leave nothing behind in GL; it is made again for the
+// cases that follow.
 TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 {
     std::vector<GLuint> textures, objects;
@@ -955,6 +970,7 @@ TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
     EXPECT_EQ(_sSceneManager::get(12), nullptr);
     EXPECT_EQ(_sSceneManager::get(1), &s_suite->engine); // the engine's manager stays
     EXPECT_EQ(r().getPass(4), nullptr);
+    EXPECT_TRUE(remake());
 }
 
 } // namespace
