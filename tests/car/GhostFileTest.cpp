@@ -201,7 +201,7 @@ TEST_F(GhostFileTest, OneCarGhostKeepsSlotOneDefault)
             EXPECT_EQ(std::memcmp(&ghost.header.spec[1], &fresh, sizeof fresh), 0);
         }
     }
-    // A one-car save leaves slot 1's specification default and its driver and sticker zero.
+    // A one-car save leaves slot 1's car set-up at its default and its driver and sticker zero.
     const ghostfixture::Ghost g = ghostfixture::sample(0x00010300, 1, 4);
     cGhostResource ghost;
     ASSERT_TRUE(ghost.load(put("one.gst", ghostfixture::file(g)).c_str()));

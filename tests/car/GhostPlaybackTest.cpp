@@ -160,7 +160,7 @@ TEST_F(GhostPlaybackTest, EveryRecordedTimeShowsTheRecordedPoseBeforeAndAfterSav
     EXPECT_EQ(ghost.header.frameCount, 120);
     EXPECT_EQ(ghost.header.carsPerFrame, 2);
     EXPECT_EQ(ghost.header.courseCode, 1u);
-    EXPECT_EQ(ghost.header.spec[1].carId, 0xFFFF) << "no second actor: default specification";
+    EXPECT_EQ(ghost.header.spec[1].carId, 0xFFFF) << "no second actor: default car set-up";
     EXPECT_EQ(ghost.header.info[1].version, 0u);
 
     char name[] = "/tmp/ghost_playback_XXXXXX";
@@ -333,7 +333,7 @@ TEST_F(GhostPlaybackTest, HugeFiniteValuesPlayAsFiniteValues)
     }
 }
 
-TEST_F(GhostPlaybackTest, ClosingTakesTheActorsSpecifications)
+TEST_F(GhostPlaybackTest, ClosingTakesTheActorsCarSetUps)
 {
     actortest::FakeDriver driver(0x0203);
     auto* program = new actortest::FakeProgram;
@@ -491,7 +491,7 @@ TEST_F(GhostRace, ARecordedRaceReplaysAtTheRecordedPoses)
     ASSERT_TRUE(ghost.save(path.c_str(), ghost.header.courseCode, &ghost.header.spec[0], &ghost.header.spec[1], nullptr));
     cGhostResource replay;
     ASSERT_TRUE(replay.load(path.c_str()));
-    EXPECT_EQ(replay.header.info[1].version, 0u) << "the specification form writes no driver";
+    EXPECT_EQ(replay.header.info[1].version, 0u) << "the set-up-only form writes no driver";
     // The actor form writes the drivers as closing took them.
     const std::string fromActors = std::string(name) + "/actors.gst";
     ASSERT_TRUE(ghost.save(fromActors.c_str(), ghost.header.courseCode, &rig.actor(0), &rig.actor(1), nullptr));
