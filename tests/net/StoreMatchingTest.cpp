@@ -258,7 +258,11 @@ TEST_F(StoreMatching, TheSessionLeavesAndDeletesAnAttachedInterface)
     session.attachMatchInterface(attached);
     ASSERT_EQ(attached->entry(), 1);
     ASSERT_TRUE(until([&] { return server.nLogins == 1; }));
-    EXPECT_EQ(session.getMatchProgress(), cMatchInterface::WAIT_CONNECT);
+    // The session reports the attached interface's progress: logged in, so at least waiting for
+    // the connection, and possibly past it once the server's answer has arrived.
+    const int32_t progress = session.getMatchProgress();
+    EXPECT_GE(progress, cMatchInterface::WAIT_CONNECT);
+    EXPECT_LT(progress, cMatchInterface::MATCH_FINISHED);
     session.releaseMatchInterface(); // leaves, waits and deletes: ASan sees any use after
     EXPECT_EQ(session.getMatchInterface(), nullptr);
     EXPECT_EQ(cUDPClient::_pInstance, nullptr);
