@@ -103,7 +103,10 @@ void _vlmLineEx::ExecCalling1st(ZrMatrix*, float)
     if (!vertices) {
         const int64_t perBatch = int64_t(_vlkTruncS32(p.f32(16) / p.f32(15))) + 1;
         const int64_t slots = perBatch * int64_t(p.s32(17));
-        if (slots > kMAX_VERTICES || slots * int64_t(slotSize()) > kMAX_VERTICES) {
+        // Each factor is bounded before the product, which would overflow for counts near the
+        // 32-bit limits; no batches at all leave nothing to size.
+        const int64_t size = int64_t(slotSize());
+        if (size > kMAX_VERTICES || slots > kMAX_VERTICES || (slots > 0 && slots * size > kMAX_VERTICES)) {
             _state |= kSTATE_FAILED;
             return;
         }
