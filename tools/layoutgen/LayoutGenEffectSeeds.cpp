@@ -106,6 +106,10 @@ std::vector<Variant> effectModuleFuzzSeeds()
     LineParams rough = lines;
     rough.pointNum = std::numeric_limits<int32_t>::max();
     add("lines_huge_points", 102, lineBlock(rough));
+    // A negative life gives a negative batch count; with that many points a slot's size times it
+    // overflowed the vertex bound's product.
+    rough.lineLife = -1e10f;
+    add("lines_huge_points_negative_life", 102, lineBlock(rough));
     rough = lines;
     rough.emitInterval = 0;
     rough.lineLife = huge;
