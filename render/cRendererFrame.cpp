@@ -629,6 +629,7 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     m_pOcclusionCuller->initialize(64, 64, 1024);
     m_bGammaControl = false;
     m_ulVectorNumber = 0;
+    initializeDiagnostics();
     m_stretchViewport = {0, 0, primaryWidth(), primaryHeight(), int32_t(primaryWidth()),
                          int32_t(primaryHeight())};
     return true;
@@ -640,6 +641,7 @@ void cRenderer::terminate()
         return;
     m_bInitialized = false;
     m_ulVectorNumber = 0;
+    terminateDiagnostics();
     for (uint32_t id = 2; id < kPASSES; ++id) {
         if (m_apPass[id] != nullptr) {
             static_cast<cFrameSceneManager*>(m_apPass[id])->terminate();
@@ -1216,6 +1218,7 @@ void cRenderer::endDraw()
         cRendererUtility::drawVector(m_aVector[i].from, m_aVector[i].to, m_apPass[12],
                                      &m_aVector[i].colour, m_aVector[i].arrowHead);
     m_ulVectorNumber = 0;
+    queueDiagnostics();
 }
 
 // ---- Callbacks ----
