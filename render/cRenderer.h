@@ -326,6 +326,13 @@ public:
         return index < 2 ? m_apLightMapProxy[index] : nullptr;
     }
     _sSerial::_sTexture* getDummyLight() const { return m_apFixed[kFIX_DUMMY]; }
+    // "_user_padding", the dummy light's image; the instance's (null without one or before
+    // initialize) is what header copies put into empty texture slots.
+    _sSerial::_sTexture* getSpareTexture() const { return m_pSpareTexture; }
+    static _sSerial::_sTexture* spareTexture()
+    {
+        return _pInstance ? _pInstance->m_pSpareTexture : nullptr;
+    }
     // The diffuse-map proxy takes texture `index` of the file; a file that does not load, or has
     // no such texture, leaves the proxy as it was (false).
     bool loadDiffuseMap(const char* path, uint32_t index);
@@ -439,6 +446,7 @@ private:
     _sSerial::_sTexture* m_pGammaMap = nullptr;
     _sSerial::_sSceneDatabase* m_pDiffuseDatabase = nullptr; // a later loadDiffuseMap's
     _sSerial::_sTexture* m_apLightMapProxy[2] = {};
+    _sSerial::_sTexture* m_pSpareTexture = nullptr;
     _sCamera* m_pMainCamera = nullptr;
     _sCamera* m_pBackMirrorCamera = nullptr;
     _sCamera* m_pNavimapCamera = nullptr;
