@@ -3,7 +3,9 @@
 // the after-effect buffer and stretched to the window) from beginUpdate to the end of the draw
 // phase with glFinish, against the engine drawing the same models in one pass into the window in
 // the same run. Counters: packets of the frame pass and of each shadow pass, and the shadow
-// passes' share of the draw phase (aim: at most a quarter). Aim: the frame within 5x.
+// passes' share of the draw phase (aim: at most a quarter), and the share of the screen and
+// post-effect passes (the glare, the combiners and the stretch run at their starts). Aim: the
+// frame within 5x.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -190,16 +192,20 @@ void BM_RendererFrame(benchmark::State& state)
         state.SkipWithError("no graphics or no programs");
         return;
     }
-    double shadow = 0.0, total = 0.0;
+    double shadow = 0.0, post = 0.0, total = 0.0;
     for (auto _ : state) {
         b.frame();
         for (uint32_t n = 1; n < cRenderer::kPASSES; ++n) {
             total += double(_sSystem::ulSceneGraphTime[n]);
             if (n >= 15)
                 shadow += double(_sSystem::ulSceneGraphTime[n]);
+            // The glare and combination at the start of pass 6, the stretch at the start of 4.
+            if (n == 4 || n == 6)
+                post += double(_sSystem::ulSceneGraphTime[n]);
         }
     }
     state.counters["shadow_share"] = total > 0.0 ? shadow / total : 0.0;
+    state.counters["post_effect_share"] = total > 0.0 ? post / total : 0.0;
     state.counters["frame_pass_models"] = 1 + kBOXES;
     state.counters["shadow_pass_models"] = kBOXES;
     state.counters["shapes_frame_pass"] = kGROUND + kBOXES;

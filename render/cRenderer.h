@@ -35,6 +35,7 @@ class cSun;
 class cPostEffect;
 class _sSceneManager;
 class _sSceneFrameBuffer;
+class _sModel;
 namespace _sSerial {
 class _sTexture;
 class _sSceneDatabase;
@@ -325,6 +326,13 @@ public:
         return index < 2 ? m_apLightMapProxy[index] : nullptr;
     }
     _sSerial::_sTexture* getDummyLight() const { return m_apFixed[kFIX_DUMMY]; }
+    // "_user_padding", the dummy light's image; the instance's (null without one or before
+    // initialize) is what header copies put into empty texture slots.
+    _sSerial::_sTexture* getSpareTexture() const { return m_pSpareTexture; }
+    static _sSerial::_sTexture* spareTexture()
+    {
+        return _pInstance ? _pInstance->m_pSpareTexture : nullptr;
+    }
     // The diffuse-map proxy takes texture `index` of the file; a file that does not load, or has
     // no such texture, leaves the proxy as it was (false).
     bool loadDiffuseMap(const char* path, uint32_t index);
@@ -346,6 +354,24 @@ public:
     bool drawVector(const _sSerial::_sVector3d& from, const _sSerial::_sVector3d& to,
                     const _sSerial::_sColor8* colour, bool arrowHead);
     uint32_t getQueuedVectorNumber() const { return m_ulVectorNumber; }
+
+    // ---- Diagnostics (cRendererDiagnostic.cpp) ----
+
+    // The next of the 128 models of "./data/RENDERER/Sphere.efo" placed at (x, y, z), scaled by
+    // w, for pass 12 this frame; false when the 128 are taken, or the file did not load.
+    bool drawBoundingSphere(const _sSerial::_sVector4d* sphere);
+    uint32_t getQueuedSphereNumber() const { return m_ulSphereNumber; }
+    bool hasDiagnosticSpheres() const { return !m_diagnosticSpheres.empty(); }
+    _sSerial::_sSceneDatabase* getSphereDatabase() const { return m_pSphereDatabase; }
+    // The buffer's current image into its own colour texture (a pbuffer's; a frame-buffer object
+    // draws into its texture already) and the stencil of its depth texture written as the BMP
+    // file "<name>_stencil.bmp". False when no file was written.
+    static bool writeToFile(_sSceneFrameBuffer* buffer, const char* name);
+    // The developer display of this frame's draw: the buffer drawn over the window at the start
+    // of the screen pass's 2D group (null: none), and whether the text overlay is cleared.
+    _sSerial::_sTexture* getDiagnosticTexture() const { return m_pDiagnosticTexture; }
+    bool isTextOverlayCleared() const { return m_bClearTextOverlay; }
+    static void onDrawDiagnosticTexture(void* renderer);
 
     // Draws a colour texture over the whole current viewport with the current blend, depth and
     // mask state; fixed function, programs off (the state cache is told).
@@ -387,6 +413,9 @@ private:
                                  _sCamera* camera);
     void registerCallbacks();
     void composeReduced();
+    void initializeDiagnostics();
+    void terminateDiagnostics();
+    void queueDiagnostics();
 
     cShaderGroupManager* m_pShaderGroupManager = nullptr;
     cPrimitiveShaderPreset* m_pPrimitiveShaderPreset = nullptr;
@@ -417,6 +446,7 @@ private:
     _sSerial::_sTexture* m_pGammaMap = nullptr;
     _sSerial::_sSceneDatabase* m_pDiffuseDatabase = nullptr; // a later loadDiffuseMap's
     _sSerial::_sTexture* m_apLightMapProxy[2] = {};
+    _sSerial::_sTexture* m_pSpareTexture = nullptr;
     _sCamera* m_pMainCamera = nullptr;
     _sCamera* m_pBackMirrorCamera = nullptr;
     _sCamera* m_pNavimapCamera = nullptr;
@@ -470,5 +500,15 @@ private:
     bool m_bComposed = false; // the after-effect buffer holds this frame
     DiagnosticVector m_aVector[kDIAGNOSTIC_QUEUE] = {};
     uint32_t m_ulVectorNumber = 0;
+    struct DiagnosticSphere
+    {
+        _sSerial::_sMatrix34 world;
+        _sModel* model;
+    };
+    _sSerial::_sSceneDatabase* m_pSphereDatabase = nullptr;
+    std::vector<DiagnosticSphere> m_diagnosticSpheres; // 128 once made, never resized
+    uint32_t m_ulSphereNumber = 0;
+    _sSerial::_sTexture* m_pDiagnosticTexture = nullptr;
+    bool m_bClearTextOverlay = false;
     static inline char s_szStartingDirectory[260] = {};
 };

@@ -25,6 +25,7 @@
 #include "render/cPostEffect.h"
 #include "render/cRendererUtility.h"
 #include "render/cSun.h"
+#include "render/objects/cResourceDuplicator.h"
 #include "render/cRenderer.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
@@ -338,6 +339,7 @@ bool cRenderer::initializeFrameBuffers()
     }
     m_apFixed[kFIX_STROKE] = loadFixedTexture("./data/CHARACTER/drawline.efo", false,
                                               &m_apFixedDatabase[kFIX_STROKE]);
+    m_pSpareTexture = newTexture("_user_padding");
     return true;
 }
 
@@ -615,6 +617,9 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     takeOver(m_pDiffuseProxy, m_apFixed[kFIX_DIFFUSE]);
     for (uint32_t i = 0; i < 2; ++i)
         takeOver(m_apLightMapProxy[i], m_apFixed[kFIX_DUMMY]);
+    // Header copies fill their empty texture slots with it while they make their lists.
+    takeOver(m_pSpareTexture, m_apFixed[kFIX_DUMMY]);
+    cResourceDuplicator::s_pSpareTextureHook = &spareTexture;
     m_pGammaMap = m_apFixed[kFIX_GAMMA];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_SHADOWMAP_0] = m_apShadowCamera[0];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_SHADOWMAP_1] = m_apShadowCamera[1];
@@ -629,6 +634,7 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     m_pOcclusionCuller->initialize(64, 64, 1024);
     m_bGammaControl = false;
     m_ulVectorNumber = 0;
+    initializeDiagnostics();
     m_stretchViewport = {0, 0, primaryWidth(), primaryHeight(), int32_t(primaryWidth()),
                          int32_t(primaryHeight())};
     return true;
@@ -640,6 +646,7 @@ void cRenderer::terminate()
         return;
     m_bInitialized = false;
     m_ulVectorNumber = 0;
+    terminateDiagnostics();
     for (uint32_t id = 2; id < kPASSES; ++id) {
         if (m_apPass[id] != nullptr) {
             static_cast<cFrameSceneManager*>(m_apPass[id])->terminate();
@@ -686,6 +693,9 @@ void cRenderer::terminate()
     m_pGammaMap = nullptr;
     for (_sTexture*& proxy : m_apLightMapProxy)
         releaseProxy(proxy);
+    if (cResourceDuplicator::s_pSpareTextureHook == &spareTexture)
+        cResourceDuplicator::s_pSpareTextureHook = nullptr;
+    releaseProxy(m_pSpareTexture);
     for (uint32_t i = 0; i < kFIXED; ++i) {
         if (m_apFixedDatabase[i] != nullptr)
             m_apFixedDatabase[i]->destroy();
@@ -1216,6 +1226,7 @@ void cRenderer::endDraw()
         cRendererUtility::drawVector(m_aVector[i].from, m_aVector[i].to, m_apPass[12],
                                      &m_aVector[i].colour, m_aVector[i].arrowHead);
     m_ulVectorNumber = 0;
+    queueDiagnostics();
 }
 
 // ---- Callbacks ----

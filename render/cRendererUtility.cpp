@@ -10,6 +10,7 @@
 #include "core/nuvoset/HostFile.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/scene/math/sMath.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneState.h"
 #include "engine/scene/math/sColor8.h"
 #include "engine/scene/physics/sMath2.h"
@@ -192,9 +193,10 @@ bool cRendererUtility::writeStencilToFile(_sSerial::_sTexture* depthStencil, con
     const uint32_t width = depthStencil->width;
     const uint32_t height = depthStencil->height;
     std::vector<uint32_t> packed(size_t(width) * height);
-    glBindTexture(GL_TEXTURE_2D, depthStencil->glTextureName);
+    // Through the state cache, which would otherwise think unit 0 still holds its texture.
+    _sRender::setTexture(0, GL_TEXTURE_2D, depthStencil->glTextureName);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, packed.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    _sRender::setTexture(0, GL_TEXTURE_2D, 0);
     std::vector<uint8_t> pixels(packed.size() * 3u);
     for (size_t i = 0; i < packed.size(); ++i) {
         const uint8_t v = (packed[i] & 0xFFu) != 0 ? 0xFF : 0x00;

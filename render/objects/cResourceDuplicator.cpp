@@ -1,5 +1,9 @@
 #include "render/objects/cResourceDuplicator.h"
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "core/morvane/ClassObject.h"
 #include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
@@ -19,11 +23,27 @@ _sSerial::_sShapeHeader* cResourceDuplicator::cloneShapeHeader(
     if (!copy)
         return nullptr;
     _sSerial::_sTexture* spare = s_pSpareTextureHook ? s_pSpareTextureHook() : nullptr;
-    if (spare)
-        cShaderUtility::replaceTexture(copy, nullptr, spare);
+    if (!spare) {
+        copy->initialize();
+        return copy;
+    }
+    // The copy's shapes still name the source materials, so the padding goes into materials that
+    // other objects draw. Only the slots padded here are emptied again: a slot that held the spare
+    // texture already (a map the spare texture also serves as) keeps it.
+    std::set<_sSerial::_sState*> states;
+    for (int32_t i = 0; i < copy->shape.getSize(); ++i)
+        if (copy->shape[i] && copy->shape[i]->state)
+            states.insert(copy->shape[i]->state);
+    std::vector<std::pair<_sSerial::_sState*, int32_t>> padded;
+    for (_sSerial::_sState* state : states)
+        for (int32_t i = 0; i < state->texture.getSize(); ++i)
+            if (!state->texture[i]) {
+                state->texture.setItem(i, spare);
+                padded.push_back({state, i});
+            }
     copy->initialize();
-    if (spare)
-        cShaderUtility::replaceTexture(copy, spare, nullptr);
+    for (const auto& [state, i] : padded)
+        state->texture.setItem(i, nullptr);
     return copy;
 }
 

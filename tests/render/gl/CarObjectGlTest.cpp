@@ -224,7 +224,9 @@ TEST_F(CarObjectTest, PartsCastShadowsIntoTheShadowPassLightTheirLampsAndShowInT
 // A mirror's camera turns x over, which reverses the winding of every face. The mirror copy
 // shows the parts in the mirror pass on the other side of the picture, and its culling is the
 // reverse of the object's: through the mirror's camera, the copy draws a one-sided part exactly
-// when the object's own models cull it.
+// when the object's own models cull it, which is when the ordinary view shows it. The fixture's
+// spare texture is also the car shader's shadow map, so making the copy (which pads the empty
+// slots of the shared materials with it) must leave that slot of the ordinary materials alone.
 TEST_F(CarObjectTest, TheBackMirrorShowsThePartsTurnedOverWithReversedCulling)
 {
     constexpr uint32_t kRed = 0xFFFF0000u;
@@ -253,14 +255,15 @@ TEST_F(CarObjectTest, TheBackMirrorShowsThePartsTurnedOverWithReversedCulling)
         car.updateAttachedMaterial(nullptr);
         ASSERT_TRUE(car.hasBackMirrorModel());
 
-        if (cull == 2) {
-            clear(frame, mirrorPass);
-            frame.beginPacketList();
-            mirrorPass.beginPacketList();
-            car.draw(nullptr);
-            gltest::drawPhase();
-            EXPECT_TRUE(gltest::colourNear(gltest::readPixel(right, 128), kRed, 2));
-            EXPECT_EQ(gltest::readPixel(left, 128), kBlack);
+        clear(frame, mirrorPass);
+        frame.beginPacketList();
+        mirrorPass.beginPacketList();
+        car.draw(nullptr);
+        gltest::drawPhase();
+        const uint32_t ordinary = gltest::readPixel(right, 128);
+        EXPECT_EQ(gltest::readPixel(left, 128), kBlack);
+        if (ordinary != kBlack || cull == 2) {
+            EXPECT_TRUE(gltest::colourNear(ordinary, kRed, 2));
         }
 
         clear(mirrorPass, frame);
@@ -275,6 +278,7 @@ TEST_F(CarObjectTest, TheBackMirrorShowsThePartsTurnedOverWithReversedCulling)
         if (copy != kBlack) {
             EXPECT_TRUE(gltest::colourNear(copy, kRed, 2));
         }
+        EXPECT_EQ(copy != kBlack, ordinary != kBlack) << "the mirror shows what the view shows";
 
         frame.beginPacketList();
         mirrorPass.beginPacketList();

@@ -2,17 +2,21 @@
 // reach light 0 through the renderer's clipper hooks, and its shadow model, drawn into pass 16,
 // lands in shadow map 0 where the fit puts it. Only "shadow_" parts are cast: a "noshadow_" part
 // between the caster and the light leaves the map as the caster alone made it. A shadow course
-// object in pass 18 draws its road shapes only into the same map. One renderer for the suite.
+// object in pass 18 draws its road shapes only into the same map. A ground in pass 12 takes the
+// shadow through the car group and through the course group. One renderer for the suite.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sShader.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
@@ -20,6 +24,8 @@
 #include "render/objects/cCarObject.h"
 #include "render/objects/cCourseObject.h"
 #include "render/objects/cResourceDuplicator.h"
+#include "render/shaders/cCarShader.h"
+#include "render/shaders/cShaderGroupManager.h"
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
@@ -332,4 +338,147 @@ TEST_F(CarShadowGl, TheShadowCourseDrawsOnlyRoadShapesIntoPassEighteen)
     for (size_t i = 0; i < alone.size(); ++i)
         differ += cast[i] != alone[i];
     EXPECT_GT(differ, size_t(512 * 16)) << "a second road shape shows in the map";
+}
+
+namespace {
+
+// A ground quad of the given shader lying in y = 0 (the scene's quads stand in z = 0: the model
+// turns them about x), with white base and second maps for the course group's samplers.
+struct Ground
+{
+    explicit Ground(const char* shader)
+        : scene(rendergl::quadScene(
+              {{shader,
+                {{"nuvoSA_color", 1, 1, 1, 1},
+                 {"nuvoSA_shadowColor", kShadow, kShadow, kShadow, 1},
+                 {"nuvoSA_spec", 0, 0, 0, 0},
+                 {"nuvoSA_fresnel", 0, 0, 0, 0}},
+                {0, 1},
+                kColour}},
+              {0xFFFFFFFFu, 0xFFFFFFFFu}, {1, 5}))
+    {
+        world = _sSerial::_sMatrix34::unit;
+        world.m[1][1] = 0.0f;
+        world.m[1][2] = 1.0f;
+        world.m[2][1] = -1.0f;
+        world.m[2][2] = 0.0f;
+        if (!scene.db)
+            return;
+        scene.state(0)->cullMode = 2;
+        cRenderer::shaderGroupManager()->attachShaderGroup(scene.db, nullptr);
+        model.initialize(scene.db->getShapeHeader(0));
+        model.entryWorldMatrix(&world);
+    }
+    ~Ground()
+    {
+        if (scene.db)
+            cRenderer::shaderGroupManager()->detachShaderGroup(scene.db);
+    }
+    static constexpr float kShadow = 0.25f;
+    static constexpr uint32_t kColour = 0xFFC0C0C0u;
+    rendergl::Scene scene;
+    _sSerial::_sMatrix34 world;
+    _sModel model;
+};
+
+// Where a world point lands in the window, through the suite camera and the final stretch.
+std::pair<int, int> windowPixel(const _sCamera& camera, const _sSerial::_sVector3d& p)
+{
+    _sSerial::_sMatrix44 viewProjection;
+    viewProjection.setMul(camera.mProjection, camera.mView);
+    const _sSerial::_sVector4d clip = viewProjection.transform({p.x, p.y, p.z, 1.0f});
+    return {int((clip.x / clip.w + 1.0f) * 0.5f * float(gltest::kWindowWidth)),
+            int((clip.y / clip.w + 1.0f) * 0.5f * float(gltest::kWindowHeight))};
+}
+
+} // namespace
+
+// A car's "shadow_" underside one unit over the ground casts, with the light coming down at 45
+// degrees from behind the camera, a shadow one unit farther off. Through the car group the
+// ground takes the shadow colour by the map's colour where its point projects (pass 16 leaves the
+// caster's depth in red, pass 18's white in green and blue); through the course group by the
+// depth compare with the map's depth. Beside the shadow the ground keeps its colour. The caster is
+// drawn into the frame too, out of the way (it hides ground far behind what the camera sees).
+TEST_F(CarShadowGl, TheGroundTakesTheCarsShadowThroughTheCarAndTheCourseGroup)
+{
+    // The plain combiners: the frame reaches the window as it was drawn.
+    r().setCombinerFlag(0);
+    r().setStretchCombinerFlag(0);
+    const float savedFog = r().getCarShader()->getFogScale();
+    r().getCarShader()->setFogScale(0.0f);
+    CarShadowGlCar c({{"shadow_under", 0.5f, 0.0f}});
+    ASSERT_NE(c.scene.db, nullptr);
+    s_carShadowSpare = c.scene.texture(0);
+    cResourceDuplicator::s_pSpareTextureHook = [] { return s_carShadowSpare; };
+    ASSERT_TRUE(c.car.load(c.scene.db, nullptr, nullptr));
+    c.car.createShadowModel(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0);
+    _sSerial::_sMatrix34& pose = c.car.getWorldMatrix();
+    pose = _sSerial::_sMatrix34::unit;
+    pose.m[1][1] = 0.0f;
+    pose.m[1][2] = 1.0f;
+    pose.m[2][1] = -1.0f;
+    pose.m[2][2] = 0.0f;
+    pose.setTranslation({0.0f, 1.0f, 0.0f});
+    // The fit covers the ground around the car as well, so that the ground lies within the
+    // light's depth range.
+    cShadowClipper around;
+    _sSerial::_sMatrix34 identity = _sSerial::_sMatrix34::unit;
+    around.initialize({0.0f, 0.5f, 0.0f}, {8.0f, 1.2f, 8.0f}, &identity);
+    const _sSerial::_sVector3d inShadow(0.0f, 0.0f, -1.0f), beside(2.5f, 0.0f, -1.0f);
+    const auto [sx, sy] = windowPixel(s_carShadow->camera, inShadow);
+    const auto [lx, ly] = windowPixel(s_carShadow->camera, beside);
+
+    for (const char* shader : {"carSF", "road"}) {
+        SCOPED_TRACE(shader);
+        Ground ground(shader);
+        ASSERT_NE(ground.scene.db, nullptr);
+        ASSERT_STREQ(ground.scene.state(0)->shader->getName(), shader);
+        const auto frame = [&] {
+            r().beginUpdate();
+            r().setShadowCasterPosition(0, {0, 0, 0});
+            ASSERT_TRUE(r().appendShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0, &around));
+            r().endUpdate();
+            r().beginDraw();
+            c.car.draw(nullptr);
+            r().getPass(cRenderer::kSCENE_MANAGER_FRAME)->addModel(&ground.model);
+            r().endDraw();
+            _sScene::execute();
+            glFinish();
+            _sRender::setRenderTarget(nullptr, true, true);
+        };
+        frame();
+        frame();
+        const uint32_t lit = gltest::readPixel(lx, ly);
+        const uint32_t shaded = gltest::readPixel(sx, sy);
+        EXPECT_TRUE(gltest::colourNear(lit, Ground::kColour, 2)) << std::hex << lit;
+        const float g = float(gltest::channel(Ground::kColour, 16)) / 255.0f;
+        uint32_t expected = 0;
+        if (std::string(shader) == "road") {
+            expected = rendergl::argb(g * Ground::kShadow, g * Ground::kShadow, g * Ground::kShadow);
+        } else {
+            // The map's red where the shadowed point projects, as the car group reads it.
+            const _sSerial::_sVector4d uv =
+                r().getShadowCamera(0)->getWorld2ShadowMapMatrix(false)->transform(
+                    {inShadow.x, inShadow.y, inShadow.z, 1.0f});
+            const int tx = int(uv.x / uv.w * 512.0f), ty = int(uv.y / uv.w * 512.0f);
+            ASSERT_TRUE(tx >= 0 && tx < 512 && ty >= 0 && ty < 512) << tx << ", " << ty;
+            const float m = float(gltest::channel(texel(tx, ty), 16)) / 255.0f;
+            EXPECT_LT(m, 0.9f) << "the caster's depth in red";
+            expected = rendergl::argb(g * (Ground::kShadow + (1.0f - Ground::kShadow) * m), g, g);
+        }
+        EXPECT_TRUE(gltest::colourNear(shaded, expected, 3))
+            << std::hex << shaded << " against " << expected;
+        // Without the caster in the map the same point is lit.
+        c.car.setEnableDrawShadow(false);
+        frame();
+        EXPECT_TRUE(gltest::colourNear(gltest::readPixel(sx, sy), Ground::kColour, 2))
+            << std::hex << gltest::readPixel(sx, sy);
+        c.car.setEnableDrawShadow(true);
+    }
+    r().getCarShader()->setFogScale(savedFog);
+    r().setCombinerFlag(10);
+    r().setStretchCombinerFlag(20);
+    EXPECT_TRUE(r().removeShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0));
+    around.destroy();
+    c.car.destroy();
 }

@@ -324,6 +324,8 @@ TEST_F(ModelObjectTest, TheDuplicatorCopiesOnceAndRestoresPaddedSlots)
     ASSERT_EQ(padded->shape[0]->state->texture.getSize(), 2);
     EXPECT_EQ(padded->shape[0]->state->texture[1], nullptr);
     EXPECT_EQ(scene.db->getState(1)->texture[1], nullptr);
+    EXPECT_EQ(scene.db->getState(1)->texture[0], scene.texture(0))
+        << "a slot that held the spare texture before the copy keeps it";
     duplicator.destroy();
     EXPECT_EQ(duplicator.getShapeHeaderCopyNumber(), 0u);
     EXPECT_EQ(duplicator.getMaterialCopyNumber(), 0u);

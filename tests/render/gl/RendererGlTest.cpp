@@ -1,7 +1,7 @@
 // The renderer's frame under Xvfb: every pass and frame buffer as initialize makes them, the
 // frame cycle's attachments and cameras, the callbacks of begun passes, the frame reaching the
-// window through the after-effect buffer (read back), and a terminate that gives every GL object
-// back. One renderer for the suite, and the cases run in any order: each puts back what it
+// window through the after-effect buffer (read back), the culler at the start of the frame, the
+// back mirror, the spare texture, and a terminate that gives every GL object back. One renderer for the suite, and the cases run in any order: each puts back what it
 // changes, the terminate case makes the renderer again, and the pass table, which reads the
 // passes as initialize leaves them (a frame switches pass 12's colour clear on and flips the
 // frame index), starts from a fresh one.
@@ -14,17 +14,21 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/database/opengl/sTexture.h"
+#include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
+#include "render/cOcclusionCuller.h"
 #include "render/cPostEffect.h"
 #include "render/cRenderer.h"
+#include "render/objects/cResourceDuplicator.h"
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
@@ -974,3 +978,172 @@ TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
 }
 
 } // namespace
+
+namespace {
+
+// Where a world point lands in the window through the suite camera and the final stretch.
+std::pair<int, int> framePixel(const _sSerial::_sVector3d& p)
+{
+    _sSerial::_sMatrix44 viewProjection;
+    viewProjection.setMul(s_suite->camera.mProjection, s_suite->camera.mView);
+    const _sSerial::_sVector4d clip = viewProjection.transform({p.x, p.y, p.z, 1.0f});
+    return {int((clip.x / clip.w + 1.0f) * 0.5f * float(gltest::kWindowWidth)),
+            int((clip.y / clip.w + 1.0f) * 0.5f * float(gltest::kWindowHeight))};
+}
+
+// An entry of the culler over one model.
+struct CullerEntry
+{
+    explicit CullerEntry(_sModel* m) : model(m)
+    {
+        query.initialize(2);
+        entry.modelLists.push_back({&model, 1});
+        entry.pQuery = &query;
+    }
+    _sModel* model;
+    cOcclusionQuery query;
+    cOcclusionCuller::Entry entry{};
+};
+
+} // namespace
+
+// The culler runs at the start of pass 12 with the frame's camera: the entries the course adds
+// every frame are drawn as proxies, and those whose queries counted samples are queued into the
+// frame. A quad behind a nearer one counts none and is not queued; one beside it is drawn.
+TEST_F(RendererGl, TheCullerQueuesIntoTheFrameOnlyEntriesWithSamples)
+{
+    PlainCombiners plain(r());
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF000000u));
+    constexpr uint32_t kWall = 0xFF2060A0u, kHidden = 0xFFA02020u, kAside = 0xFF20A040u;
+    scenegen::SceneSpec spec = rendergl::quadScene(
+        {{"ef", {}, {0}, 0xFFFFFFFFu, 0, 1.0f}, {"ef", {}, {1}, 0xFFFFFFFFu, 0, 1.0f},
+         {"ef", {}, {2}, 0xFFFFFFFFu, 0, 1.0f}},
+        {kWall, kHidden, kAside});
+    rendergl::Scene scene(spec);
+    ASSERT_NE(scene.db, nullptr);
+    r().getShaderGroupManager()->attachShaderGroup(scene.db, nullptr);
+    // The proxies are the headers' 2-unit boxes: the wall's covers the hidden one's box as the
+    // camera (at (0, 2, 10)) sees it.
+    CullerEntry wall(scene.model(0, 0.0f, 1.2f, 4.0f));
+    CullerEntry hidden(scene.model(1, 0.0f, 0.0f, -4.0f));
+    CullerEntry aside(scene.model(2, 6.0f, 0.0f, -4.0f));
+    cOcclusionCuller* culler = r().getOcclusionCuller();
+    ASSERT_NE(culler, nullptr);
+    for (int round = 0; round < 4; ++round) {
+        r().beginUpdate();
+        r().endUpdate();
+        r().beginDraw();
+        for (CullerEntry* e : {&hidden, &wall, &aside})
+            EXPECT_GT(culler->addEntry(&e->entry), 0u);
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+    EXPECT_EQ(hidden.entry.ulVisibleSamples, 0u);
+    EXPECT_GT(wall.entry.ulVisibleSamples, 15u);
+    EXPECT_GT(aside.entry.ulVisibleSamples, 0u);
+    EXPECT_EQ(culler->getVisibleEntryNumber(), 2u);
+    EXPECT_EQ(culler->getVisibleModelNumber(), 2u);
+    EXPECT_EQ(culler->getEntryNumber(), 0u) << "entries live for one frame";
+    const auto [wx, wy] = framePixel({0.0f, 1.2f, 4.0f});
+    const auto [ax, ay] = framePixel({6.0f, 0.0f, -4.0f});
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(wx, wy), kWall, 2));
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(ax, ay), kAside, 2));
+
+    // Not added again: nothing is queued.
+    frame();
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(ax, ay), 0xFF000000u, 2));
+    r().getShaderGroupManager()->detachShaderGroup(scene.db);
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+}
+
+// The back mirror: pass 5 draws with the renderer's back-mirror camera, whose projection turns x
+// over, into the after-effect buffer over the composed frame, in the mirror's rectangle at the
+// top of the layout; the stretch takes it to the window. A quad left of the mirror camera's view
+// shows on the right of the mirror; with the mirror off nothing is there.
+TEST_F(RendererGl, TheBackMirrorShowsItsSceneTurnedOverInItsRectangle)
+{
+    PlainCombiners plain(r());
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF000000u));
+    constexpr uint32_t kQuad = 0xFFC04020u;
+    scenegen::SceneSpec spec =
+        rendergl::quadScene({{"ef", {}, {0}, 0xFFFFFFFFu, 0, 1.0f}}, {kQuad});
+    spec.shapeLooks[0].cullMode = 2;
+    rendergl::Scene scene(spec);
+    ASSERT_NE(scene.db, nullptr);
+    r().getShaderGroupManager()->attachShaderGroup(scene.db, nullptr);
+    _sCamera* mirror = r().getBackMirrorCamera();
+    const _sCamera saved = *mirror;
+    mirror->vEye = {0.0f, 0.0f, 10.0f};
+    mirror->vTarget = {0.0f, 0.0f, 0.0f};
+    mirror->vUp = {0.0f, 1.0f, 0.0f};
+    mirror->setLookAt();
+    // The quad a little left of the mirror camera's view axis, within its narrow field.
+    _sModel* quad = scene.model(0, -1.0f, 0.0f, 0.0f);
+    _sSerial::_sMatrix44 viewProjection;
+    viewProjection.setMul(mirror->mProjection, mirror->mView);
+    const _sSerial::_sVector4d clip = viewProjection.transform({-1.0f, 0.0f, 0.0f, 1.0f});
+    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+    ASSERT_GT(ndcX, 0.05f) << "the mirror's projection turns x over";
+    ASSERT_LT(ndcX, 0.9f);
+    _sViewport vp;
+    r().getPass(5)->getViewport(&vp);
+    // Mirror coordinates to the window: the viewport has a top-left origin on the 962 x 768
+    // after-effect buffer, which the stretch spreads over the whole window.
+    const auto at = [&](float x, float y) {
+        const float bx = float(vp.x) + (x + 1.0f) * 0.5f * float(vp.width);
+        const float by = float(vp.y) + (1.0f - y) * 0.5f * float(vp.height);
+        return std::pair<int, int>{int(bx * float(gltest::kWindowWidth) / 962.0f),
+                                   int((768.0f - by) * float(gltest::kWindowHeight) / 768.0f)};
+    };
+    const auto [qx, qy] = at(ndcX, ndcY);
+    const auto [px, py] = at(-ndcX, ndcY);
+    const auto mirrorFrame = [&](bool on) {
+        r().setEnableDrawBackMirror(on);
+        for (int round = 0; round < 2; ++round) {
+            r().beginUpdate();
+            r().endUpdate();
+            r().beginDraw();
+            if (r().getPass(5)->isBeginPacketList())
+                r().getPass(5)->addModel(quad);
+            r().endDraw();
+            _sScene::execute();
+            glFinish();
+            _sRender::setRenderTarget(nullptr, true, true);
+        }
+    };
+    mirrorFrame(true);
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(qx, qy), kQuad, 2))
+        << std::hex << gltest::readPixel(qx, qy) << " at " << std::dec << qx << ", " << qy;
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(px, py), 0xFF000000u, 2)) << "unmirrored";
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(128, 128), 0xFF000000u, 2))
+        << "the frame below the mirror";
+    mirrorFrame(false);
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(qx, qy), 0xFF000000u, 2)) << "mirror off";
+    *mirror = saved;
+    r().getShaderGroupManager()->detachShaderGroup(scene.db);
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+}
+
+// The renderer's spare texture stands in for empty texture slots while header copies make their
+// lists, and the slots are empty again afterwards.
+TEST_F(RendererGl, TheSpareTextureStandsInForEmptySlotsOfHeaderCopies)
+{
+    _sSerial::_sTexture* spare = r().getSpareTexture();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_STREQ(spare->name.getText(), "_user_padding");
+    EXPECT_EQ(spare->glTextureName, r().getDummyLight()->glTextureName);
+    ASSERT_NE(cResourceDuplicator::s_pSpareTextureHook, nullptr);
+    EXPECT_EQ(cResourceDuplicator::s_pSpareTextureHook(), spare);
+    scenegen::SceneSpec spec = rendergl::quadScene({{"ef", {}, {0}}}, {0xFF204060u});
+    spec.stateTextures = {{0, 7}}; // unit 1 empty
+    rendergl::Scene scene(spec);
+    ASSERT_NE(scene.db, nullptr);
+    _sSerial::_sShapeHeader* copy =
+        cResourceDuplicator::cloneShapeHeader(scene.db->getShapeHeader(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->opaqueShapeNumber + copy->transparentShapeNumber, 1) << "made its lists";
+    EXPECT_EQ(scene.state(0)->texture[1], nullptr);
+    copy->unlink();
+}
