@@ -1,0 +1,41 @@
+#pragma once
+// layoutgen: drawing fixtures of the texture animation and material colour modules, one textured
+// quad leaf per member in its own cell of a 3 x 4 grid (cell centres x -8.4, 0, 8.4 and y 9, 3,
+// -3, -9 in world units). Each quad is 2 x 2 on the modules' texture (list 0 holds it twice);
+// its chain is a translate Normal of type 1 that puts it in its cell, then the member. A cell
+// says what the quad shows at frame 1 (t = 0) and frame 21 (t = 20) of a 1-frame step: at the
+// middles of its left and right quarters (the red and the white column of surface 0 when nothing
+// changes them), or, where the quad shows one grid cell, at its centre (0: not checked).
+//
+//     for (const layoutgen::FamilyCell& c : layoutgen::textureFixtureCells()) ...
+//     layoutgen::Bytes vld = layoutgen::familyFixtureVld(layoutgen::textureFixtureCells());
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/layoutgen/LayoutGen.h"
+#include "tools/layoutgen/LayoutGenParams.h"
+
+namespace layoutgen {
+
+struct FamilyCell
+{
+    std::string name;
+    uint32_t id = 0;
+    float x = 0.0f, y = 0.0f;
+    ParamBlock block;
+    // 0xAARRGGBB at frames 1 and 21.
+    uint32_t left[2] = {0, 0}, right[2] = {0, 0}, centre[2] = {0, 0};
+};
+
+// 250 surface timeline (surface 0 for 10, then 1), 251 pattern timeline (cell 0 of a 4 x 1 grid
+// for 10, then cell 3), 253 surface run (15 a surface), 254 cell run (10 a cell: cell 0, then 2
+// at t = 20) and 255 texture list.
+std::vector<FamilyCell> textureFixtureCells();
+// 200 to 206, each turning the material colour into a grey: fixed 0.5, a swing from 0 through
+// 0.5 at t = 20 (Sin, one-value RandomSin), a fixed draw of 0.25 (one-value RandomNormal), a goal
+// from 1 down to 0 over 40 (Goal, one-value RandomGoal), 0.75 at every camera distance.
+std::vector<FamilyCell> colourFixtureCells();
+Bytes familyFixtureVld(const std::vector<FamilyCell>& cells);
+
+} // namespace layoutgen
