@@ -131,6 +131,24 @@ std::vector<FamilyCell> colourFixtureCells()
     return placed(out);
 }
 
+std::vector<FamilyCell> uvFixtureCells()
+{
+    const uint32_t green = kColumnTexels[1];
+    std::vector<FamilyCell> out;
+    UvParams scroll;
+    scroll.speed[0] = 0.0125f;
+    out.push_back(cell("scroll", 301, uvBlock(301, scroll), kRED, kWHITE, green, 0));
+    UvParams swing;
+    swing.period = 80;
+    swing.endsU[1] = 0.5f;
+    out.push_back(cell("swing", 302, uvBlock(302, swing), green, 0, kBLUE, 0));
+    out.push_back(cell("set", 303, uvBlock(303, UvParams{}), kRED, kWHITE, green, 0));
+    SendParams add;
+    add.rate[0] = 0.0125f;
+    out.back().before = {paramMom(701, sendBlock(701, add))};
+    return placed(out);
+}
+
 Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
 {
     BranchDesc branch;
@@ -150,8 +168,9 @@ Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
         place.transType = 1;
         MomListDesc list;
         list.listId = 1;
-        list.moms = {paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place)),
-                     paramMom(c.id, c.block)};
+        list.moms = {paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place))};
+        list.moms.insert(list.moms.end(), c.before.begin(), c.before.end());
+        list.moms.push_back(paramMom(c.id, c.block));
         leaf.momLists = {list};
         branch.leaves.push_back(leaf);
     }

@@ -24,6 +24,7 @@ struct FamilyCell
     uint32_t id = 0;
     float x = 0.0f, y = 0.0f;
     ParamBlock block;
+    std::vector<MomDesc> before; // modules between the placing one and the member (senders)
     // 0xAARRGGBB at frames 1 and 21.
     uint32_t left[2] = {0, 0}, right[2] = {0, 0}, centre[2] = {0, 0};
 };
@@ -36,6 +37,10 @@ std::vector<FamilyCell> textureFixtureCells();
 // 0.5 at t = 20 (Sin, one-value RandomSin), a fixed draw of 0.25 (one-value RandomNormal), a goal
 // from 1 down to 0 over 40 (Goal, one-value RandomGoal), 0.75 at every camera distance.
 std::vector<FamilyCell> colourFixtureCells();
+// 301 scroll by 0.0125 a frame, 302 swing between 0 and 0.5 (period 80), 303 set by a sender Add
+// of 0.0125 a frame before it: each shifts surface 0 by a quarter (one column) by t = 20, which
+// the left quarter shows (the right one wraps and is not checked then).
+std::vector<FamilyCell> uvFixtureCells();
 Bytes familyFixtureVld(const std::vector<FamilyCell>& cells);
 
 } // namespace layoutgen

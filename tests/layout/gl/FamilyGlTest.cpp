@@ -1,4 +1,4 @@
-// The texture animation and material colour modules drawn for real: each family's fixture of
+// The texture animation, material colour and UV modules drawn for real: each family's fixture of
 // tools/layoutgen (one quad leaf per member, each in its own cell) plays frame by frame through
 // the layout system, seen orthographically at ten pixels a world unit. At frames 1 and 21 the
 // quarters or the centre of every quad show the texel or colour its record gives for t = 0 and
@@ -208,6 +208,15 @@ TEST_F(FamilyGl, ColourCellsTintTheirQuadsByTheirRecords)
 {
     const auto cells = layoutgen::colourFixtureCells();
     ASSERT_EQ(cells.size(), 7u);
+    play(cells);
+    expectCells(cells);
+    expectReleased();
+}
+
+TEST_F(FamilyGl, UvCellsShiftTheirTexturesByAColumn)
+{
+    const auto cells = layoutgen::uvFixtureCells();
+    ASSERT_EQ(cells.size(), 3u);
     play(cells);
     expectCells(cells);
     expectReleased();
