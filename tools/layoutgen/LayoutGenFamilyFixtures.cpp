@@ -182,3 +182,79 @@ Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
 }
 
 } // namespace layoutgen
+
+namespace layoutgen {
+namespace {
+
+LeafDesc driverLeaf(std::vector<MomDesc> moms)
+{
+    LeafDesc leaf;
+    leaf.kind = 7;
+    leaf.nearMin = 1.0f;
+    MomListDesc list;
+    list.listId = 1;
+    list.moms = std::move(moms);
+    leaf.momLists = {list};
+    return leaf;
+}
+
+MomDesc translate(MotionKind kind, float x, float y, float z, uint32_t type)
+{
+    MotionParams p;
+    p.vector[0] = x;
+    p.vector[1] = y;
+    p.vector[2] = z;
+    p.transType = type;
+    return paramMom(motionId(MotionFamily::kTRANSLATE, kind), motionBlock(MotionFamily::kTRANSLATE,
+                                                                         kind, p));
+}
+
+MomDesc senderAdd(float rate)
+{
+    SendParams p;
+    p.rate[0] = rate;
+    return paramMom(701, sendBlock(701, p));
+}
+
+} // namespace
+
+Bytes cameraFixtureVld(CameraFixture which, float subjectX)
+{
+    BranchDesc branch;
+    branch.flags = 0x01;
+    branch.branchId = 1;
+    switch (which) {
+    case CameraFixture::kEYE_AND_TARGET:
+        branch.leaves.push_back(driverLeaf({translate(MotionKind::kNORMAL, 0, 0, 10, 2),
+                                            translate(MotionKind::kADD, 0.1f, 0, 0, 1),
+                                            paramMom(450, ParamBlock{}.s(0))}));
+        branch.leaves.push_back(driverLeaf({translate(MotionKind::kNORMAL, 0, 0, 0, 2),
+                                            translate(MotionKind::kADD, 0.1f, 0, 0, 1),
+                                            paramMom(451, ParamBlock{}.s(0))}));
+        break;
+    case CameraFixture::kROLL:
+        branch.leaves.push_back(driverLeaf({senderAdd(4.5f), paramMom(452, ParamBlock{}.s(0))}));
+        break;
+    case CameraFixture::kFIELD_OF_VIEW:
+        branch.leaves.push_back(driverLeaf({senderAdd(1.5f), paramMom(550, ParamBlock{})}));
+        break;
+    }
+    LeafDesc subject;
+    subject.kind = 8;
+    subject.nearMin = 1.0f;
+    subject.quad[0] = subject.quad[1] = -1.0f;
+    subject.quad[2] = subject.quad[3] = 1.0f;
+    subject.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE)};
+    MomListDesc list;
+    list.listId = 1;
+    list.moms = {translate(MotionKind::kNORMAL, subjectX, 0, 0, 1)};
+    subject.momLists = {list};
+    branch.leaves.push_back(subject);
+    TrunkDesc trunk;
+    trunk.branches = {branch};
+    VldDesc desc;
+    desc.trunks = {trunk};
+    return writePlayingVld(desc, LeafMaking{});
+}
+
+} // namespace layoutgen

@@ -43,4 +43,15 @@ std::vector<FamilyCell> colourFixtureCells();
 std::vector<FamilyCell> uvFixtureCells();
 Bytes familyFixtureVld(const std::vector<FamilyCell>& cells);
 
+// The camera fixture: a 2 x 2 quad leaf on the modules' texture standing at (subjectX, 0, 0),
+// after plain leaves (kind 7) that drive the environment's current camera with a 1-frame step:
+//   kEYE_AND_TARGET  one leaf set to (0, 0, 10) and one to the origin, both moved by a translate
+//                    Add of 0.1 a frame along x, the first giving the camera's position (450),
+//                    the second its target (451): at t = 20 the view has slid 2 along x;
+//   kROLL            a sender Add of 4.5 degrees a frame feeding the roll (452): 90 at t = 20;
+//   kFIELD_OF_VIEW   a sender Add of 1.5 degrees a frame feeding the field of view (550): 0 at
+//                    t = 0 (not a field of view: the projection stays), 30 at t = 20.
+enum class CameraFixture { kEYE_AND_TARGET, kROLL, kFIELD_OF_VIEW };
+Bytes cameraFixtureVld(CameraFixture which, float subjectX);
+
 } // namespace layoutgen

@@ -1,9 +1,12 @@
-// The texture animation, material colour and UV modules drawn for real: each family's fixture of
-// tools/layoutgen (one quad leaf per member, each in its own cell) plays frame by frame through
-// the layout system, seen orthographically at ten pixels a world unit. At frames 1 and 21 the
-// quarters or the centre of every quad show the texel or colour its record gives for t = 0 and
-// t = 20, and the outside of the quad stays black. After detaching, no GL object of the
-// resources stays.
+// Modules drawn for real, frame by frame through the layout system. The texture animation,
+// material colour and UV families: each family's fixture of tools/layoutgen (one quad leaf per
+// member, each in its own cell), seen orthographically at ten pixels a world unit; at frames 1
+// and 21 the quarters or the centre of every quad show the texel or colour its record gives for
+// t = 0 and t = 20, and the outside of the quad stays black. The camera members: a quad seen in
+// perspective while plain leaves move the current camera's position and target, or senders feed
+// its roll and field of view; the quad is read back where a camera of the expected view, made by
+// the test, shows it, and is gone from where the first view showed it. After detaching, no GL
+// object of the resources stays.
 
 // First: the scene headers bring GL/gl.h, and the files after this one in a unity batch call
 // extension entry points.
@@ -146,7 +149,8 @@ protected:
     // One frame as the game runs it.
     void frame()
     {
-        view.beginUpdate();
+        if (beginBeforeExec)
+            view.beginUpdate();
         trunk->ServerExec(1.0f);
         system->preTrunkDraw();
         trunk->ServerDraw();
@@ -192,6 +196,7 @@ protected:
     std::unique_ptr<VlkDataInst> data;
     std::unique_ptr<VlkTrunk> trunk;
     int played = 0;
+    bool beginBeforeExec = true;
 };
 
 
@@ -219,6 +224,97 @@ TEST_F(FamilyGl, UvCellsShiftTheirTexturesByAColumn)
     ASSERT_EQ(cells.size(), 3u);
     play(cells);
     expectCells(cells);
+    expectReleased();
+}
+
+// ---- camera ----
+
+constexpr float kFovY = 0.78539816f; // 45 degrees
+constexpr float kAspect = float(gltest::kWindowWidth) / float(gltest::kWindowHeight);
+
+// A camera of the expected view, independent of the one the modules move.
+_sCamera expectedCamera(const _sSerial::_sVector3d& eye, const _sSerial::_sVector3d& target,
+                        const _sSerial::_sVector3d& up, float fovY)
+{
+    _sCamera c;
+    c.vEye = eye;
+    c.vTarget = target;
+    c.vUp = up;
+    c.setLookAt();
+    c.setPerspective(fovY, kAspect, 1.0f, 100.0f);
+    return c;
+}
+
+class CameraGl : public FamilyGl
+{
+protected:
+    void SetUp() override
+    {
+        FamilyGl::SetUp();
+        view.camera.setPerspective(kFovY, kAspect, 1.0f, 100.0f);
+        view.lookFrom({0, 0, 10}, {0, 0, 0});
+        original = expectedCamera({0, 0, 10}, {0, 0, 0}, {0, 1, 0}, kFovY);
+        // As in the game, the manager's packet list begins at the system's pre-draw step, after
+        // the modules have moved the camera: the frame is drawn with the view it set.
+        beginBeforeExec = false;
+    }
+    void playCamera(layoutgen::CameraFixture which, float subjectX)
+    {
+        layout = std::make_unique<layoutgen::AlignedImage>(
+            layoutgen::cameraFixtureVld(which, subjectX));
+        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
+        ASSERT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);
+        trunk = std::make_unique<VlkTrunk>(1.0f);
+        ASSERT_EQ(trunk->Start(data.get(), 0, nullptr, nullptr, nullptr), 1);
+        played = 0;
+    }
+    // The quad at (x, 0, 0) seen through c: its red left and white right quarter.
+    void expectQuad(const _sCamera& c, float x)
+    {
+        const uint32_t left = gltest::pixelThrough(c, {x - 0.75f, 0, 0});
+        const uint32_t right = gltest::pixelThrough(c, {x + 0.75f, 0, 0});
+        EXPECT_TRUE(colourNear(left, layoutgen::kColumnTexels[0], 24)) << std::hex << left;
+        EXPECT_TRUE(colourNear(right, layoutgen::kColumnTexels[3], 24)) << std::hex << right;
+    }
+
+    _sCamera original;
+};
+
+TEST_F(CameraGl, TheViewFollowsTheElementsPositionAndTarget)
+{
+    playCamera(layoutgen::CameraFixture::kEYE_AND_TARGET, 0.0f);
+    playTo(1);
+    expectQuad(original, 0.0f);
+    playTo(21);
+    expectQuad(expectedCamera({2, 0, 10}, {2, 0, 0}, {0, 1, 0}, kFovY), 0.0f);
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(original, {0.75f, 0, 0}), kBlack))
+        << "the quad has left its place on screen";
+    expectReleased();
+}
+
+TEST_F(CameraGl, TheViewRollsByTheDegreesSentToIt)
+{
+    playCamera(layoutgen::CameraFixture::kROLL, 3.0f);
+    playTo(1);
+    expectQuad(original, 3.0f);
+    playTo(21);
+    // 90 degrees about the view direction (right-hand): world x is now up on screen.
+    expectQuad(expectedCamera({0, 0, 10}, {0, 0, 0}, {1, 0, 0}, kFovY), 3.0f);
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(original, {3.0f, 0, 0}), kBlack));
+    expectReleased();
+}
+
+TEST_F(CameraGl, TheFieldOfViewTakesTheDegreesSentToIt)
+{
+    playCamera(layoutgen::CameraFixture::kFIELD_OF_VIEW, 1.5f);
+    playTo(1);
+    // 0 degrees received: not a field of view, the projection stays.
+    expectQuad(original, 1.5f);
+    EXPECT_FALSE(colourNear(gltest::pixelThrough(original, {0.6f, 0, 0}), kBlack));
+    playTo(21);
+    expectQuad(expectedCamera({0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 0.52359878f), 1.5f);
+    EXPECT_TRUE(colourNear(gltest::pixelThrough(original, {0.6f, 0, 0}), kBlack))
+        << "zoomed in, the quad lies farther out";
     expectReleased();
 }
 
