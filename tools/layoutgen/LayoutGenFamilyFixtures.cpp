@@ -149,6 +149,36 @@ std::vector<FamilyCell> uvFixtureCells()
     return placed(out);
 }
 
+std::vector<FamilyCell> placeFixtureCells()
+{
+    std::vector<FamilyCell> out;
+    auto placeCell = [&](const char* name, uint32_t id, const ParamBlock& block,
+                         std::vector<std::pair<float, float>> batch) {
+        FamilyCell c;
+        c.name = name;
+        c.id = id;
+        c.block = block;
+        c.batch = std::move(batch);
+        out.push_back(c);
+    };
+    placeCell("fan", 60, ParamBlock{}.u(2).s(0).s(0).f(2.0f).u(0),
+              {{2, 0}, {0, 2}, {-2, 0}, {0, -2}});
+    placeCell("line", 61, floats({-2, 0, 0, 2, 0, 0}),
+              {{-2, 0}, {-2.0f / 3.0f, 0}, {2.0f / 3.0f, 0}, {2, 0}});
+    const float corners[4][2] = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    std::vector<ParamBlock> locations, vertices;
+    for (const auto& k : corners) {
+        locations.push_back(floats({k[0], k[1], 0, 0, 0, 0, 1, 1, 1}));
+        vertices.push_back(ParamBlock{}.f(k[0]).f(k[1]).f(0).s(0).u(0));
+    }
+    placeCell("select", 62, ParamBlock{}.ptr(countedList(locations)).u(0),
+              {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    // Closed, spaced by length: leaf 0 stands 0.1 along the first edge, the others on corners.
+    placeCell("polygon", 63, ParamBlock{}.u(1).u(0).u(2).ptr(countedList(vertices)),
+              {{-1.9f, -2}, {2, -2}, {2, 2}, {-2, 2}});
+    return placed(out);
+}
+
 Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
 {
     BranchDesc branch;
@@ -158,9 +188,10 @@ Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
         const FamilyCell& c = cells[n];
         LeafDesc leaf;
         leaf.kind = 8;
-        leaf.nearMin = 1.0f;
-        leaf.quad[0] = leaf.quad[1] = -1.0f;
-        leaf.quad[2] = leaf.quad[3] = 1.0f;
+        const float half = c.batch.empty() ? 1.0f : 0.5f;
+        leaf.nearMin = leaf.nearMax = c.batch.empty() ? 1.0f : float(c.batch.size());
+        leaf.quad[0] = leaf.quad[1] = -half;
+        leaf.quad[2] = leaf.quad[3] = half;
         leaf.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE), int32_t(kMODULE_SLOT_TEXTURE)};
         MotionParams place;
         place.vector[0] = c.x;

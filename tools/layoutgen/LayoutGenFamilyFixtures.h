@@ -25,6 +25,9 @@ struct FamilyCell
     float x = 0.0f, y = 0.0f;
     ParamBlock block;
     std::vector<MomDesc> before; // modules between the placing one and the member (senders)
+    // Placement members: the batch's leaves (one per entry, 1 x 1 quads) and where each stands
+    // relative to the cell's centre.
+    std::vector<std::pair<float, float>> batch;
     // 0xAARRGGBB at frames 1 and 21.
     uint32_t left[2] = {0, 0}, right[2] = {0, 0}, centre[2] = {0, 0};
 };
@@ -41,6 +44,10 @@ std::vector<FamilyCell> colourFixtureCells();
 // of 0.0125 a frame before it: each shifts surface 0 by a quarter (one column) by t = 20, which
 // the left quarter shows (the right one wraps and is not checked then).
 std::vector<FamilyCell> uvFixtureCells();
+// 60 fan (a full circle of radius 2 about z), 61 line (from (-2, 0) to (2, 0)), 62 locations
+// picked by the batch index, 63 closed square path of corners (+-2, +-2): each on a batch of
+// four.
+std::vector<FamilyCell> placeFixtureCells();
 Bytes familyFixtureVld(const std::vector<FamilyCell>& cells);
 
 // The camera fixture: a 2 x 2 quad leaf on the modules' texture standing at (subjectX, 0, 0),

@@ -227,6 +227,27 @@ TEST_F(FamilyGl, UvCellsShiftTheirTexturesByAColumn)
     expectReleased();
 }
 
+TEST_F(FamilyGl, PlacementCellsSpreadTheirBatchesOfFour)
+{
+    const auto cells = layoutgen::placeFixtureCells();
+    ASSERT_EQ(cells.size(), 4u);
+    play(cells);
+    for (int n : {1, 21}) {
+        playTo(n);
+        for (const auto& c : cells) {
+            SCOPED_TRACE(testing::Message() << "frame " << n << ", " << c.name << " (" << c.id
+                                            << ")");
+            ASSERT_EQ(c.batch.size(), 4u);
+            for (size_t i = 0; i < c.batch.size(); ++i) {
+                const float x = c.x + c.batch[i].first, y = c.y + c.batch[i].second;
+                EXPECT_FALSE(colourNear(at(x, y), kBlack)) << "leaf " << i;
+            }
+            EXPECT_TRUE(colourNear(at(c.x, c.y), kBlack)) << "nothing stays at the centre";
+        }
+    }
+    expectReleased();
+}
+
 // ---- camera ----
 
 constexpr float kFovY = 0.78539816f; // 45 degrees
