@@ -200,13 +200,13 @@ void _vlmMotionSet::setUpInfo()
     _loopsLeft = _info.loops;
     _loopHoldLeft = _info.loopHold;
     _endHoldLeft = _info.endHold;
-    const float span = std::fabs(_end - _loopStart);
+    const float span = spanOf();
 
     // A span of 0 has no phase and no whole spans to count.
     if (_info.timeBase == 0 || !(span > 0.0f))
         return;
     const float offset = vlm::finite(GetGTCounter(GT_COUNTER(_info.timeBase)) * _speed);
-    _frame += std::fmod(offset, span);
+    _frame = vlm::finite(_frame + std::fmod(offset, span));
     if (_info.countElapsed == 0 || _loopsLeft < 0)
         return;
     const double n = std::floor(std::fabs(double(offset) / double(span)));
@@ -310,10 +310,19 @@ void _vlmMotionSet::ExecCallingNow(ZrMatrix* matrix, float step)
     }
 }
 
+float _vlmMotionSet::spanOf() const
+{
+    // Ends far apart would give an infinite span, and a frame stepped by it no number at all.
+    return vlm::finite(std::fabs(_end - _loopStart));
+}
+
 void _vlmMotionSet::advance(float step)
 {
-    _frame += step * _speed;
-    const float span = std::fabs(_end - _loopStart);
+    // A frame past the float range is held where it was: the animation is never asked for it.
+    const float next = _frame + step * _speed;
+    if (std::isfinite(next))
+        _frame = next;
+    const float span = spanOf();
     if (_loopsLeft != 0) {
         if (!backwards() && _frame >= _end) {
             if (_loopHoldLeft > 0.0f) {
@@ -322,7 +331,7 @@ void _vlmMotionSet::advance(float step)
                 return;
             }
             report();
-            _frame -= span;
+            _frame = vlm::finite(_frame - span);
         } else if (backwards() && _frame <= _end) {
             if (_loopHoldLeft > 0.0f) {
                 _loopHoldLeft -= step;
@@ -330,7 +339,7 @@ void _vlmMotionSet::advance(float step)
                 return;
             }
             report();
-            _frame += span;
+            _frame = vlm::finite(_frame + span);
         } else {
             return;
         }

@@ -101,4 +101,6 @@ private:
     void* listResource(uint32_t list, int32_t index, uint32_t kind) const;
     void applyToElement(ZrMatrix* matrix);
     void advance(float step);
+    // |end - loop start|, 0 when not finite.
+    float spanOf() const;
 };

@@ -140,8 +140,8 @@ protected:
         leaf.dataInst = data.get();
         leaf.kind = kind;
         if (kind == 0 && !model) {
-            auto* m = static_cast<OvModel*>(static_cast<OvContainer*>(
-                data->GetResourcePtr(layoutgen::kMOTION_SET_SLOT_MODEL)));
+            auto* m = static_cast<OvModel*>(
+                static_cast<OvContainer*>(data->GetResourcePtr(layoutgen::kMOTION_SET_SLOT_MODEL)));
             EXPECT_NE(m, nullptr);
             model = new OvObject3D(m, nullptr);
             leaf.object = model;
@@ -261,7 +261,11 @@ TEST_F(MotionSet, BackwardsLoopsHoldsAndLoopingFromTheMotionsStart)
         // Negative start and end: from slide's last frame minus 1 down to 0.
         {"backwards whole", {0, -20, -1, -1, 0}, 4, {59, 39, 19, 0}, 0},
         {"forwards range looped twice", {0, 1, 2, 4, 2}, 7, {2, 3, 2, 3, 2, 3, 3}, 2},
-        {"loop from the motion's start", {0, 1, 2, 4, 1, 0, 0, 0, 0, 0, 1}, 6, {2, 3, 0, 1, 2, 3}, 1},
+        {"loop from the motion's start",
+         {0, 1, 2, 4, 1, 0, 0, 0, 0, 0, 1},
+         6,
+         {2, 3, 0, 1, 2, 3},
+         1},
         {"loop hold of 2", {0, 1, 2, 4, 1, 0, 0, 0, 2}, 7, {2, 3, 3, 3, 2, 3, 3}, 1},
         {"end hold of 2", {0, 1, 2, 4, 0, 0, 0, 0, 0, 2}, 5, {2, 3, 3, 3, 3}, 0},
         {"backwards range looped", {0, -1, 3, 1, 1}, 5, {3, 2, 3, 2, 1}, 1},
@@ -423,6 +427,33 @@ TEST_F(MotionSet, NothingToPlayDisablesTheSet)
     layoutgen::ParamBlock shortRecord;
     shortRecord.u(0).s(0).u(0);
     EXPECT_EQ(start(shortRecord), nullptr) << "a short record is refused at set-up";
+}
+
+TEST_F(MotionSet, HugeAndNotANumberFramesKeepTheFrameANumber)
+{
+    const struct
+    {
+        const char* name;
+        MotionSetInfo info;
+    } cases[] = {
+        {"huge start, speed and loop", {0, 3e38f, 3e38f, 1e30f, -1}},
+        {"ends a float range apart", {0, -3e38f, 3e38f, 0, -1, 0, 1, 1}},
+        {"not a number", {0, std::nanf(""), std::nanf(""), std::nanf(""), 2, 0, 0, 0,
+                          std::nanf(""), std::nanf("")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionSetParams p;
+        p.motions = {c.info};
+        branch.time = 3e38f;
+        _vlmMotionSet* m = start(p);
+        for (int i = 0; i < 6; ++i) {
+            step(m);
+            ASSERT_TRUE(std::isfinite(m->_frame)) << "step " << i;
+            ASSERT_TRUE(std::isfinite(model->GetFrameMotion()));
+        }
+    }
+    branch.time = 0.0f;
 }
 
 TEST_F(MotionSet, ALinkRunsForItsDurationFromTheSecondMotionOn)

@@ -70,13 +70,12 @@ std::vector<FamilyCell> textureFixtureCells()
     first.cell = 0;
     second.surface = 0;
     second.cell = 3;
-    out.push_back(cell("pattern timeline", 251, textureTimelineBlock({first, second}, 0, 0), 0, 0,
-                       0, 0));
+    out.push_back(
+        cell("pattern timeline", 251, textureTimelineBlock({first, second}, 0, 0), 0, 0, 0, 0));
     out.back().centre[0] = kRED;
     out.back().centre[1] = kWHITE;
-    out.push_back(cell("surface run", 253,
-                       ParamBlock{}.f(15).s(0).s(0).s(0).s(1).u(0).u(0), kRED, kWHITE, kYELLOW,
-                       kYELLOW));
+    out.push_back(cell("surface run", 253, ParamBlock{}.f(15).s(0).s(0).s(0).s(1).u(0).u(0), kRED,
+                       kWHITE, kYELLOW, kYELLOW));
     TexturePatternEasy run;
     run.timePerCell = 10;
     run.rows = 1;
@@ -88,8 +87,8 @@ std::vector<FamilyCell> textureFixtureCells()
     a.duration = 10;
     b.duration = 100;
     b.texture = 1;
-    out.push_back(cell("texture list", 255, textureTimelineBlock({a, b}, 0, 0), kRED, kWHITE,
-                       kRED, kWHITE));
+    out.push_back(
+        cell("texture list", 255, textureTimelineBlock({a, b}, 0, 0), kRED, kWHITE, kRED, kWHITE));
     return placed(out);
 }
 
@@ -199,7 +198,8 @@ Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
         place.transType = 1;
         MomListDesc list;
         list.listId = 1;
-        list.moms = {paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place))};
+        list.moms = {
+            paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place))};
         list.moms.insert(list.moms.end(), c.before.begin(), c.before.end());
         list.moms.push_back(paramMom(c.id, c.block));
         leaf.momLists = {list};
@@ -236,8 +236,8 @@ MomDesc translate(MotionKind kind, float x, float y, float z, uint32_t type)
     p.vector[1] = y;
     p.vector[2] = z;
     p.transType = type;
-    return paramMom(motionId(MotionFamily::kTRANSLATE, kind), motionBlock(MotionFamily::kTRANSLATE,
-                                                                         kind, p));
+    return paramMom(motionId(MotionFamily::kTRANSLATE, kind),
+                    motionBlock(MotionFamily::kTRANSLATE, kind, p));
 }
 
 MomDesc senderAdd(float rate)

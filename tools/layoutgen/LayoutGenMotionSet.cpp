@@ -137,10 +137,18 @@ void appendMotionSetSeeds(std::vector<Variant>& out)
     out.push_back({"motion_set_empty", moduleFuzzInput(500, 0, 0, motionSetBlock(none))});
     // A short record, and a list count far beyond the chunk.
     out.push_back({"motion_set_short", moduleFuzzInput(500, 0, 0, ParamBlock{}.u(0).s(0).u(0))});
-    out.push_back({"motion_set_huge_count",
-                   moduleFuzzInput(500, 6, 0,
-                                   ParamBlock{}.u(1).s(0).u(2).u(0).f(1).ptr(
-                                       ParamBlock{}.u(0x7FFFFFFFu).u(0)).u(1).s(0).s(0))});
+    out.push_back(
+        {"motion_set_huge_count", moduleFuzzInput(500, 6, 0,
+                                                  ParamBlock{}
+                                                      .u(1)
+                                                      .s(0)
+                                                      .u(2)
+                                                      .u(0)
+                                                      .f(1)
+                                                      .ptr(ParamBlock{}.u(0x7FFFFFFFu).u(0))
+                                                      .u(1)
+                                                      .s(0)
+                                                      .s(0))});
 }
 
 } // namespace layoutgen
