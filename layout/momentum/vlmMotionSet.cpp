@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/scene/math/sRandom.h"
 #include "layout/VldRecords.h"
@@ -271,8 +272,14 @@ void _vlmMotionSet::applyToElement(ZrMatrix* matrix)
             // No screen resource exists in the data: an entry of list 0 installs nothing.
             return;
         }
+        // The screen stands in one environment at a time: while the one it went into lives, a
+        // change of the current environment leaves it there.
+        if (_screenEnv && _screenEnv != g_pEnv && envAlive(_screenEnv))
+            return;
         if (!_screen) {
-            _screen = new OvScreen();
+            _screen = new (std::nothrow) OvScreen();
+            if (!_screen)
+                return;
             _state |= kOWNS_OBJECT;
         }
         g_pEnv->SetScreen(_screen);
@@ -283,8 +290,9 @@ void _vlmMotionSet::applyToElement(ZrMatrix* matrix)
         if (resource >= 0 && uint32_t(resource) < listCount(kLIST_OBJECT))
             return; // no light resource exists in the data either
         if (!_light) {
-            _light = new OvLight();
-            _state |= kOWNS_OBJECT;
+            _light = new (std::nothrow) OvLight();
+            if (_light)
+                _state |= kOWNS_OBJECT;
         }
     }
 }
