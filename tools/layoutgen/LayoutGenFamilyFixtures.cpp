@@ -269,6 +269,8 @@ Bytes cameraFixtureVld(CameraFixture which, float subjectX)
     case CameraFixture::kFIELD_OF_VIEW:
         branch.leaves.push_back(driverLeaf({senderAdd(1.5f), paramMom(550, ParamBlock{})}));
         break;
+    case CameraFixture::kTURN:
+        break;
     }
     LeafDesc subject;
     subject.kind = 8;
@@ -279,6 +281,8 @@ Bytes cameraFixtureVld(CameraFixture which, float subjectX)
     MomListDesc list;
     list.listId = 1;
     list.moms = {translate(MotionKind::kNORMAL, subjectX, 0, 0, 1)};
+    if (which == CameraFixture::kTURN)
+        list.moms.push_back(paramMom(150, ParamBlock{}.s(0).f(5.0f).s(0)));
     subject.momLists = {list};
     branch.leaves.push_back(subject);
     TrunkDesc trunk;

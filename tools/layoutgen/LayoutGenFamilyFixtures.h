@@ -57,8 +57,10 @@ Bytes familyFixtureVld(const std::vector<FamilyCell>& cells);
 //                    the second its target (451): at t = 20 the view has slid 2 along x;
 //   kROLL            a sender Add of 4.5 degrees a frame feeding the roll (452): 90 at t = 20;
 //   kFIELD_OF_VIEW   a sender Add of 1.5 degrees a frame feeding the field of view (550): 0 at
-//                    t = 0 (not a field of view: the projection stays), 30 at t = 20.
-enum class CameraFixture { kEYE_AND_TARGET, kROLL, kFIELD_OF_VIEW };
+//                    t = 0 (not a field of view: the projection stays), 30 at t = 20;
+//   kTURN            no driver: the quad itself turns to face the camera and moves 5 units
+//                    toward it (150): from the origin to (0, 0, 5), halfway to the camera.
+enum class CameraFixture { kEYE_AND_TARGET, kROLL, kFIELD_OF_VIEW, kTURN };
 Bytes cameraFixtureVld(CameraFixture which, float subjectX);
 
 } // namespace layoutgen

@@ -4,7 +4,7 @@
 // and 21 the quarters or the centre of every quad show the texel or colour its record gives for
 // t = 0 and t = 20, and the outside of the quad stays black. The camera members: a quad seen in
 // perspective while plain leaves move the current camera's position and target, or senders feed
-// its roll and field of view; the quad is read back where a camera of the expected view, made by
+// its roll and field of view, or while it turns to the camera and comes toward it; the quad is read back where a camera of the expected view, made by
 // the test, shows it, and is gone from where the first view showed it. After detaching, no GL
 // object of the resources stays.
 
@@ -198,6 +198,22 @@ TEST_F(CameraGl, TheFieldOfViewTakesTheDegreesSentToIt)
     expectQuad(expectedCamera({0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 0.52359878f), 1.5f);
     EXPECT_TRUE(colourNear(gltest::pixelThrough(original, {0.6f, 0, 0}), kBlack))
         << "zoomed in, the quad lies farther out";
+    expectReleased();
+}
+
+TEST_F(CameraGl, AnElementTurnedToTheCameraComesHalfWayTowardIt)
+{
+    playCamera(layoutgen::CameraFixture::kTURN, 0.0f);
+    for (int n : {1, 21}) {
+        playTo(n);
+        SCOPED_TRACE(testing::Message() << "frame " << n);
+        // At z 5 the 2 x 2 quad covers what a 4 x 4 one at z 0 would.
+        EXPECT_FALSE(colourNear(gltest::pixelThrough(original, {1.7f, 0, 0}), kBlack))
+            << "inside the nearer quad";
+        EXPECT_FALSE(colourNear(gltest::pixelThrough(original, {0, -1.7f, 0}), kBlack));
+        EXPECT_TRUE(colourNear(gltest::pixelThrough(original, {2.3f, 0, 0}), kBlack))
+            << "beyond its edge";
+    }
     expectReleased();
 }
 
