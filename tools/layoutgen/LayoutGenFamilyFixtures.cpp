@@ -54,6 +54,62 @@ std::vector<FamilyCell> placed(std::vector<FamilyCell> cells)
     return cells;
 }
 
+LeafDesc driverLeaf(std::vector<MomDesc> moms)
+{
+    LeafDesc leaf;
+    leaf.kind = 7;
+    leaf.nearMin = 1.0f;
+    MomListDesc list;
+    list.listId = 1;
+    list.moms = std::move(moms);
+    leaf.momLists = {list};
+    return leaf;
+}
+
+MomDesc translate(MotionKind kind, float x, float y, float z, uint32_t type)
+{
+    MotionParams p;
+    p.vector[0] = x;
+    p.vector[1] = y;
+    p.vector[2] = z;
+    p.transType = type;
+    return paramMom(motionId(MotionFamily::kTRANSLATE, kind),
+                    motionBlock(MotionFamily::kTRANSLATE, kind, p));
+}
+
+MomDesc senderAdd(float rate)
+{
+    SendParams p;
+    p.rate[0] = rate;
+    return paramMom(701, sendBlock(701, p));
+}
+
+// A quad leaf of 2 half x 2 half on the modules' texture (listed `textures` times), with moms.
+LeafDesc quadLeaf(float half, uint32_t leaves, int textures, std::vector<MomDesc> moms)
+{
+    LeafDesc leaf;
+    leaf.kind = 8;
+    leaf.nearMin = leaf.nearMax = float(leaves);
+    leaf.quad[0] = leaf.quad[1] = -half;
+    leaf.quad[2] = leaf.quad[3] = half;
+    leaf.lists[0].assign(size_t(textures), int32_t(kMODULE_SLOT_TEXTURE));
+    MomListDesc list;
+    list.listId = 1;
+    list.moms = std::move(moms);
+    leaf.momLists = {list};
+    return leaf;
+}
+
+// One trunk of the branch, its leaves made at the start.
+Bytes playingVld(const BranchDesc& branch)
+{
+    TrunkDesc trunk;
+    trunk.branches = {branch};
+    VldDesc desc;
+    desc.trunks = {trunk};
+    return writePlayingVld(desc, LeafMaking{});
+}
+
 } // namespace
 
 std::vector<FamilyCell> textureFixtureCells()
@@ -183,71 +239,16 @@ Bytes familyFixtureVld(const std::vector<FamilyCell>& cells)
     BranchDesc branch;
     branch.flags = 0x01;
     branch.branchId = 1;
-    for (size_t n = 0; n < cells.size(); ++n) {
-        const FamilyCell& c = cells[n];
-        LeafDesc leaf;
-        leaf.kind = 8;
-        const float half = c.batch.empty() ? 1.0f : 0.5f;
-        leaf.nearMin = leaf.nearMax = c.batch.empty() ? 1.0f : float(c.batch.size());
-        leaf.quad[0] = leaf.quad[1] = -half;
-        leaf.quad[2] = leaf.quad[3] = half;
-        leaf.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE), int32_t(kMODULE_SLOT_TEXTURE)};
-        MotionParams place;
-        place.vector[0] = c.x;
-        place.vector[1] = c.y;
-        place.transType = 1;
-        MomListDesc list;
-        list.listId = 1;
-        list.moms = {
-            paramMom(0, motionBlock(MotionFamily::kTRANSLATE, MotionKind::kNORMAL, place))};
-        list.moms.insert(list.moms.end(), c.before.begin(), c.before.end());
-        list.moms.push_back(paramMom(c.id, c.block));
-        leaf.momLists = {list};
-        branch.leaves.push_back(leaf);
+    for (const FamilyCell& c : cells) {
+        std::vector<MomDesc> moms = {translate(MotionKind::kNORMAL, c.x, c.y, 0, 1)};
+        moms.insert(moms.end(), c.before.begin(), c.before.end());
+        moms.push_back(paramMom(c.id, c.block));
+        const bool batch = !c.batch.empty();
+        branch.leaves.push_back(
+            quadLeaf(batch ? 0.5f : 1.0f, batch ? uint32_t(c.batch.size()) : 1u, 2, moms));
     }
-    TrunkDesc trunk;
-    trunk.branches = {branch};
-    VldDesc desc;
-    desc.trunks = {trunk};
-    return writePlayingVld(desc, LeafMaking{});
+    return playingVld(branch);
 }
-
-} // namespace layoutgen
-
-namespace layoutgen {
-namespace {
-
-LeafDesc driverLeaf(std::vector<MomDesc> moms)
-{
-    LeafDesc leaf;
-    leaf.kind = 7;
-    leaf.nearMin = 1.0f;
-    MomListDesc list;
-    list.listId = 1;
-    list.moms = std::move(moms);
-    leaf.momLists = {list};
-    return leaf;
-}
-
-MomDesc translate(MotionKind kind, float x, float y, float z, uint32_t type)
-{
-    MotionParams p;
-    p.vector[0] = x;
-    p.vector[1] = y;
-    p.vector[2] = z;
-    p.transType = type;
-    return paramMom(motionId(MotionFamily::kTRANSLATE, kind),
-                    motionBlock(MotionFamily::kTRANSLATE, kind, p));
-}
-
-MomDesc senderAdd(float rate)
-{
-    SendParams p;
-    p.rate[0] = rate;
-    return paramMom(701, sendBlock(701, p));
-}
-
-} // namespace
 
 Bytes cameraFixtureVld(CameraFixture which, float subjectX)
 {
@@ -272,24 +273,11 @@ Bytes cameraFixtureVld(CameraFixture which, float subjectX)
     case CameraFixture::kTURN:
         break;
     }
-    LeafDesc subject;
-    subject.kind = 8;
-    subject.nearMin = 1.0f;
-    subject.quad[0] = subject.quad[1] = -1.0f;
-    subject.quad[2] = subject.quad[3] = 1.0f;
-    subject.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE)};
-    MomListDesc list;
-    list.listId = 1;
-    list.moms = {translate(MotionKind::kNORMAL, subjectX, 0, 0, 1)};
+    std::vector<MomDesc> moms = {translate(MotionKind::kNORMAL, subjectX, 0, 0, 1)};
     if (which == CameraFixture::kTURN)
-        list.moms.push_back(paramMom(150, ParamBlock{}.s(0).f(5.0f).s(0)));
-    subject.momLists = {list};
-    branch.leaves.push_back(subject);
-    TrunkDesc trunk;
-    trunk.branches = {branch};
-    VldDesc desc;
-    desc.trunks = {trunk};
-    return writePlayingVld(desc, LeafMaking{});
+        moms.push_back(paramMom(150, ParamBlock{}.s(0).f(5.0f).s(0)));
+    branch.leaves.push_back(quadLeaf(1.0f, 1, 1, moms));
+    return playingVld(branch);
 }
 
 } // namespace layoutgen

@@ -148,17 +148,7 @@ Bytes cameraStream(const CameraDesc& desc)
 
 Bytes motionStream(const std::string& name, int32_t frames)
 {
-    Link<pelo::AnimDatabase> database(pelo::AnimDatabase::_create());
-    pelo::SceneProperty* scene = pelo::SceneProperty::_create();
-    if (!database.object || !scene) {
-        if (scene)
-            scene->unlink();
-        return Bytes();
-    }
-    scene->_animationName.set(name.c_str());
-    scene->_frameNumber = frames;
-    database.object->_pSceneProperty = scene; // the created link becomes the database's
-    return objectStream(database.object, name.c_str());
+    return motionStream(name, frames, {});
 }
 
 Bytes motionStream(const std::string& name, int32_t frames,
