@@ -371,6 +371,19 @@ TEST_F(MotionSet, ElapsedLoopsOfTheTimeBaseParkAMotionAtItsRestFrame)
         EXPECT_FLOAT_EQ(m->_frame, c.frame);
         EXPECT_EQ(m->_loopsLeft, c.loopsLeft);
     }
+    // A span of 0 (start and end both 5) takes no phase and no elapsed loops.
+    MotionSetParams zero;
+    MotionSetInfo still;
+    still.start = still.end = 5;
+    still.loops = 2;
+    still.timeBase = 1;
+    still.countElapsed = 1;
+    zero.motions = {still};
+    branch.time = 250.0f;
+    _vlmMotionSet* z = start(zero);
+    z->ExecCalling1st(&identity, 1.0f);
+    EXPECT_FLOAT_EQ(z->_frame, 5.0f);
+    EXPECT_EQ(z->_loopsLeft, 2);
     branch.time = 0.0f;
 }
 
@@ -515,6 +528,31 @@ TEST_F(MotionSet, AScreenLeafInstallsItsOwnScreenUntilItsWindowEnds)
     EXPECT_EQ(g_pEnv->GetScreen(), own->_screen);
     modules.clear();
     EXPECT_EQ(g_pEnv->GetScreen(), nullptr);
+}
+
+TEST_F(MotionSet, ItsScreenStaysInTheEnvironmentItWentInto)
+{
+    _sSceneManager other;
+    ASSERT_TRUE(other.initialize(kManagerId + 1));
+    OvEnv::createOvEnv(&other, false, 1);
+    OvEnv* first = g_pEnv;
+    OvEnv* second = OvEnv::get(kManagerId + 1);
+    ASSERT_NE(second, nullptr);
+    MotionSetParams p = twoMotions();
+    p.motions[0].end = 100;
+    _vlmMotionSet* m = start(p, _vlmMotionSet::kLEAF_SCREEN, 0);
+    step(m);
+    ASSERT_EQ(first->GetScreen(), m->_screen);
+    OvEnv::setCurrent(kManagerId + 1);
+    ASSERT_EQ(g_pEnv, second);
+    step(m);
+    EXPECT_EQ(second->GetScreen(), nullptr) << "not installed in a second environment";
+    OvEnv::setCurrent(kManagerId);
+    modules.clear();
+    EXPECT_EQ(first->GetScreen(), nullptr) << "cleared where it was installed";
+    OvEnv::TerminateOvEnv();
+    other.terminate();
+    OvEnv::createOvEnv(&manager, true, 0);
 }
 
 TEST_F(MotionSet, ALightLeafTakesItsLightIndexAndADefaultLight)
