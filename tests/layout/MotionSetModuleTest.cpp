@@ -451,8 +451,9 @@ TEST_F(MotionSet, HugeAndNotANumberFramesKeepTheFrameANumber)
     } cases[] = {
         {"huge start, speed and loop", {0, 3e38f, 3e38f, 1e30f, -1}},
         {"ends a float range apart", {0, -3e38f, 3e38f, 0, -1, 0, 1, 1}},
-        {"not a number", {0, std::nanf(""), std::nanf(""), std::nanf(""), 2, 0, 0, 0,
-                          std::nanf(""), std::nanf("")}},
+        {"not a number",
+         {0, std::nanf(""), std::nanf(""), std::nanf(""), 2, 0, 0, 0, std::nanf(""),
+          std::nanf("")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
