@@ -91,7 +91,10 @@ public:
     bool IsAutoPerPixel() const { return ucAutoPerPixel != 0; }
     void SetFontManager(_sFontManager* manager) { pFontManager = manager; }
     _sFontManager* GetFontManager() const { return pFontManager; }
+    // The current screen: a screen object a module installed (the environment does not own it;
+    // the module clears it before freeing it), null when none.
     OvScreen* GetScreen() const { return pScreen; }
+    void SetScreen(OvScreen* screen) { pScreen = screen; }
 
     // ---- Cameras ----
     // A name already registered, or a full table, registers nothing (the latter with a
@@ -204,7 +207,7 @@ private:
     uint8_t ucCameraCount = 0;
     _sSceneManager* pSceneManager = nullptr;
     _sFontManager* pFontManager = nullptr;
-    OvScreen* pScreen = nullptr;              // never assigned: OvScreen has no state
+    OvScreen* pScreen = nullptr;
     OvAttribute* pWorkingAttribute = nullptr; // one record
     OvAttribute* pAttributeStack = nullptr;   // [kATTRIBUTE_STACK]
     OvAttribute* pAttribute = nullptr;        // top of the stack

@@ -24,3 +24,4 @@
 #include "layout/momentum/vlmDetachCoordinate.h"
 #include "layout/momentum/vlmCamera.h"
 #include "layout/momentum/vlmNotice.h"
+#include "layout/momentum/vlmMotionSet.h"

@@ -10,6 +10,7 @@
 #include "layout/adaptor/OvEnv.h"
 #include "layout/adaptor/OvPrimitive.h"
 #include "layout/adaptor/ZrUtility.h"
+#include "layout/momentum/VlmVector.h"
 
 namespace vlmparticlepool {
 namespace {
@@ -19,24 +20,9 @@ constexpr uint32_t kPOOL_COLOUR_FLOATS = 5;
 constexpr float kPOOL_ANGLE_TO_RADIAN = 9.5873802e-5f;
 const float kNO_POOL_KEY[kPOOL_SCALE_FLOATS] = {};
 
-float poolMt()
-{
-    return _sRandom::getRandMT_F32();
-}
-
 float poolBetween(float a, float b)
 {
     return a + (b - a) * _vlkGetEasyRndFloatAuto();
-}
-
-// The unit vector of v, or (0, 1, 0) when it is too short to have a direction.
-TzVector poolUnit(const TzVector& v)
-{
-    const float l2 = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (!(l2 > _sMath::EPSILON))
-        return TzVector{0.0f, 1.0f, 0.0f, 0.0f};
-    const float inverse = 1.0f / std::sqrt(l2);
-    return TzVector{v.x * inverse, v.y * inverse, v.z * inverse, 0.0f};
 }
 
 float poolLength(const TzVector& v)
@@ -287,8 +273,8 @@ void VlmParticlePool::cameraAxes()
     const TzVector right{-f.z, 0.0f, f.x, 0.0f};
     const TzVector up{right.y * f.z - right.z * f.y, right.z * f.x - right.x * f.z,
                       right.x * f.y - right.y * f.x, 0.0f};
-    cameraRight = poolUnit(right);
-    cameraUp = poolUnit(up);
+    cameraRight = VlmUnitOrUp(right);
+    cameraUp = VlmUnitOrUp(up);
 }
 
 VlmParticle* VlmParticlePool::takeIdle()
@@ -352,8 +338,9 @@ void VlmParticlePool::emitterBase(TzVector* base) const
         camera->GetPosition(&eye);
         camera->GetTarget(&target);
     }
-    const TzVector F = poolUnit(TzVector{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0});
-    const TzVector R = poolUnit(TzVector{-F.z, 0.0f, F.x, 0.0f});
+    const TzVector F =
+        VlmUnitOrUp(TzVector{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0});
+    const TzVector R = VlmUnitOrUp(TzVector{-F.z, 0.0f, F.x, 0.0f});
     *base = TzVector{eye.x + R.x * c[0] - F.x * c[2], eye.y + R.y * c[0] + c[1] - F.y * c[2],
                      eye.z + R.z * c[0] - F.z * c[2], 0.0f};
 }
@@ -362,7 +349,7 @@ void VlmParticlePool::createParticle(VlmParticle& p, const ZrMatrix* matrix)
 {
     const VlmParticleSpec& s = _spec;
     if (s.randomDirection && matrices) {
-        const TzVector d = poolUnit(poolRangeVector(s.directionRange));
+        const TzVector d = VlmUnitOrUp(poolRangeVector(s.directionRange));
         poolOrientation(&matrices[p.poolIndex], d);
     }
     TzVector b;
@@ -370,7 +357,7 @@ void VlmParticlePool::createParticle(VlmParticle& p, const ZrMatrix* matrix)
     TzVector pos = b;
     switch (s.emitterShape) {
     case VlmParticleSpec::kBOX_VOLUME: {
-        const float rz = poolMt(), ry = poolMt(), rx = poolMt();
+        const float rz = VlmRandom01(), ry = VlmRandom01(), rx = VlmRandom01();
         pos.x += s.boxSize[0] * (rx - 0.5f);
         pos.y += s.boxSize[1] * (ry - 0.5f);
         pos.z += s.boxSize[2] * (rz - 0.5f);
@@ -381,21 +368,21 @@ void VlmParticlePool::createParticle(VlmParticle& p, const ZrMatrix* matrix)
         const float sign = (face & 1u) ? -0.5f : 0.5f;
         if (face < 2) {
             pos.x += s.boxSize[0] * sign;
-            pos.z += s.boxSize[2] * (poolMt() - 0.5f);
-            pos.y += s.boxSize[1] * (poolMt() - 0.5f);
+            pos.z += s.boxSize[2] * (VlmRandom01() - 0.5f);
+            pos.y += s.boxSize[1] * (VlmRandom01() - 0.5f);
         } else if (face < 4) {
             pos.y += s.boxSize[1] * sign;
-            pos.z += s.boxSize[2] * (poolMt() - 0.5f);
-            pos.x += s.boxSize[0] * (poolMt() - 0.5f);
+            pos.z += s.boxSize[2] * (VlmRandom01() - 0.5f);
+            pos.x += s.boxSize[0] * (VlmRandom01() - 0.5f);
         } else {
             pos.z += s.boxSize[2] * sign;
-            pos.y += s.boxSize[1] * (poolMt() - 0.5f);
-            pos.x += s.boxSize[0] * (poolMt() - 0.5f);
+            pos.y += s.boxSize[1] * (VlmRandom01() - 0.5f);
+            pos.x += s.boxSize[0] * (VlmRandom01() - 0.5f);
         }
         break;
     }
     case VlmParticleSpec::kSPHERE_SURFACE: {
-        const float rz = poolMt(), ry = poolMt(), rx = poolMt();
+        const float rz = VlmRandom01(), ry = VlmRandom01(), rx = VlmRandom01();
         TzVector v{2 * rx - 1, 2 * ry - 1, 2 * rz - 1, 0.0f};
         ZrVectorUnit(&v);
         pos.x += v.x * s.sphereRadius;
@@ -404,9 +391,9 @@ void VlmParticlePool::createParticle(VlmParticle& p, const ZrMatrix* matrix)
         break;
     }
     default: {
-        const float rho = poolMt() * s.sphereRadius;
-        const float rz = poolMt(), ry = poolMt(), rx = poolMt();
-        const TzVector v = poolUnit(TzVector{2 * rx - 1, 2 * ry - 1, 2 * rz - 1, 0.0f});
+        const float rho = VlmRandom01() * s.sphereRadius;
+        const float rz = VlmRandom01(), ry = VlmRandom01(), rx = VlmRandom01();
+        const TzVector v = VlmUnitOrUp(TzVector{2 * rx - 1, 2 * ry - 1, 2 * rz - 1, 0.0f});
         pos.x += v.x * rho;
         pos.y += v.y * rho;
         pos.z += v.z * rho;
@@ -427,8 +414,8 @@ void VlmParticlePool::createParticle(VlmParticle& p, const ZrMatrix* matrix)
         p.velocity = poolRangeVector(s.velocityRange);
     } else if (s.velocityMode == 1) {
         const TzVector u =
-            poolUnit(TzVector{local.x - b.x, local.y - b.y, local.z - b.z, 0.0f});
-        const float speed = s.radialSpeedMin + poolMt() * (s.radialSpeedMax - s.radialSpeedMin);
+            VlmUnitOrUp(TzVector{local.x - b.x, local.y - b.y, local.z - b.z, 0.0f});
+        const float speed = s.radialSpeedMin + VlmRandom01() * (s.radialSpeedMax - s.radialSpeedMin);
         p.velocity = TzVector{u.x * speed, u.y * speed, u.z * speed, 0.0f};
     } else {
         p.velocity = TzVector{0, 0, 0, 0}; // a mode the data does not define
@@ -443,9 +430,9 @@ void VlmParticlePool::createParticleAt(VlmParticle& p, const TzVector& point)
     if (s.velocityMode == 0) {
         p.velocity = poolRangeVector(s.velocityRange);
     } else if (s.velocityMode == 1) {
-        const float rz = poolMt(), ry = poolMt(), rx = poolMt();
-        const TzVector u = poolUnit(TzVector{2 * rx - 1, 2 * ry - 1, 2 * rz - 1, 0.0f});
-        const float speed = s.radialSpeedMin + (s.radialSpeedMax - s.radialSpeedMin) * poolMt();
+        const float rz = VlmRandom01(), ry = VlmRandom01(), rx = VlmRandom01();
+        const TzVector u = VlmUnitOrUp(TzVector{2 * rx - 1, 2 * ry - 1, 2 * rz - 1, 0.0f});
+        const float speed = s.radialSpeedMin + (s.radialSpeedMax - s.radialSpeedMin) * VlmRandom01();
         p.velocity = TzVector{u.x * speed, u.y * speed, u.z * speed, 0.0f};
     } else {
         p.velocity = TzVector{0, 0, 0, 0}; // a mode the data does not define
@@ -463,13 +450,13 @@ void VlmParticlePool::finishBirth(VlmParticle& p)
     if (s.vertexOrder) {
         if (s.patternRandomStart) {
             p.pattern = randomPattern();
-            p.patternTimer = poolMt() * s.patternFrameTime;
+            p.patternTimer = VlmRandom01() * s.patternFrameTime;
         } else {
             p.pattern = s.patternStart;
             p.patternTimer = s.patternFrameTime;
         }
     } else {
-        p.patternTimer = s.patternRandomStart ? poolMt() * s.patternFrameTime : s.patternFrameTime;
+        p.patternTimer = s.patternRandomStart ? VlmRandom01() * s.patternFrameTime : s.patternFrameTime;
         p.pattern = s.patternOn != 1          ? 0
                     : !s.patternRandomStart ? s.patternStart
                                             : randomPattern();

@@ -23,6 +23,11 @@ class _vlkMomBase;
 // Counts above this (segments, history entries, frames) are refused by the modules: the arrays
 // of one strip stay within a frame's primitive budget.
 constexpr int32_t kVLM_TAIL_MAX_COUNT = 4095;
+// A count of segments, history entries or frames that the arrays can hold: 1 to the maximum.
+inline bool VlmTailCountFits(int32_t count)
+{
+    return count >= 1 && count <= kVLM_TAIL_MAX_COUNT;
+}
 // Clock values within this of the begin time restart a tail; steps at most this are pauses.
 constexpr float kVLM_TAIL_EPSILON = 1e-4f;
 

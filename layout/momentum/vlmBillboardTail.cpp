@@ -59,8 +59,7 @@ void _vlmBillboardTail::ExecCalling1st(ZrMatrix*, float)
     const int32_t historyLength = p.s32(4), segments = p.s32(5);
     const float fadeTime = p.f32(3);
     // Counts the arrays cannot hold, and a fade that never starts, are refused.
-    if (historyLength < 1 || historyLength > kVLM_TAIL_MAX_COUNT || segments < 1
-        || segments > kVLM_TAIL_MAX_COUNT || !(fadeTime >= 0.0f)) {
+    if (!VlmTailCountFits(historyLength) || !VlmTailCountFits(segments) || !(fadeTime >= 0.0f)) {
         _state |= kSTATE_FAILED;
         return;
     }

@@ -50,8 +50,7 @@ void _vlmBlurBelt::ExecCalling1st(ZrMatrix*, float)
     const VlkMomParamView& p = param();
     const int32_t historyLength = p.s32(4), segments = p.s32(5);
     const float fadeTime = p.f32(3);
-    if (historyLength < 1 || historyLength > kVLM_TAIL_MAX_COUNT || segments < 1
-        || segments > kVLM_TAIL_MAX_COUNT || !(fadeTime > 0.0f)) {
+    if (!VlmTailCountFits(historyLength) || !VlmTailCountFits(segments) || !(fadeTime > 0.0f)) {
         _state |= kSTATE_FAILED;
         return;
     }

@@ -9,31 +9,13 @@
 #include "layout/adaptor/OvEnv.h"
 #include "layout/adaptor/ZrMatrix.h"
 #include "layout/adaptor/ZrUtility.h"
+#include "layout/momentum/VlmVector.h"
 
 namespace vlmlineex {
 namespace {
 
 constexpr uint32_t kLINE_COLOUR_FLOATS = 5;
 const float kNO_LINE_KEY[kLINE_COLOUR_FLOATS] = {};
-
-float lineRandom()
-{
-    return _sRandom::getRandMT_F32();
-}
-
-float lineBetween(float a, float b)
-{
-    return a + (b - a) * lineRandom();
-}
-
-TzVector lineUnit(const TzVector& v)
-{
-    const float l2 = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (!(l2 > _sMath::EPSILON))
-        return TzVector{0.0f, 1.0f, 0.0f, 0.0f};
-    const float inverse = 1.0f / std::sqrt(l2);
-    return TzVector{v.x * inverse, v.y * inverse, v.z * inverse, 0.0f};
-}
 
 uint32_t lineByte(float c)
 {
@@ -186,8 +168,9 @@ int _vlmLineEx::_create()
             camera->GetPosition(&eye);
             camera->GetTarget(&target);
         }
-        const TzVector F = lineUnit(TzVector{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0});
-        const TzVector S = lineUnit(TzVector{-F.z, 0.0f, F.x, 0.0f});
+        const TzVector F =
+            VlmUnitOrUp(TzVector{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0});
+        const TzVector S = VlmUnitOrUp(TzVector{-F.z, 0.0f, F.x, 0.0f});
         const TzVector o = b;
         b = TzVector{eye.x + S.x * o.x - F.x * o.z, eye.y + S.y * o.x + o.y - F.y * o.z,
                      eye.z + S.z * o.x - F.z * o.z, 0.0f};
@@ -197,16 +180,16 @@ int _vlmLineEx::_create()
     TzVector q = b;
     switch (p.s32(2)) {
     case 1: {
-        const float r1 = lineRandom(), r2 = lineRandom(), r3 = lineRandom();
+        const float r1 = VlmRandom01(), r2 = VlmRandom01(), r3 = VlmRandom01();
         TzVector d{2 * r3 - 1, 2 * r2 - 1, 2 * r1 - 1, 0.0f};
         ZrVectorUnit(&d);
         q = TzVector{b.x + d.x * radius, b.y + d.y * radius, b.z + d.z * radius, 0.0f};
         break;
     }
     case 2:
-        q.z = b.z - Z / 2 + Z * lineRandom();
-        q.y = b.y - Y / 2 + Y * lineRandom();
-        q.x = b.x - X / 2 + X * lineRandom();
+        q.z = b.z - Z / 2 + Z * VlmRandom01();
+        q.y = b.y - Y / 2 + Y * VlmRandom01();
+        q.x = b.x - X / 2 + X * VlmRandom01();
         break;
     case 3: {
         const uint32_t face = _sRandom::getRandMT_U32() % 6u;
@@ -214,39 +197,39 @@ int _vlmLineEx::_create()
         if (face >= 4)
             q.z = b.z + Z * sign;
         else
-            q.z = b.z - Z / 2 + Z * lineRandom();
+            q.z = b.z - Z / 2 + Z * VlmRandom01();
         if (face == 2 || face == 3)
             q.y = b.y + Y * sign;
         else
-            q.y = b.y - Y / 2 + Y * lineRandom();
+            q.y = b.y - Y / 2 + Y * VlmRandom01();
         if (face < 2)
             q.x = b.x + X * sign;
         else
-            q.x = b.x - X / 2 + X * lineRandom();
+            q.x = b.x - X / 2 + X * VlmRandom01();
         break;
     }
     default: {
-        const float r1 = lineRandom(), r2 = lineRandom(), r3 = lineRandom(), r4 = lineRandom();
+        const float r1 = VlmRandom01(), r2 = VlmRandom01(), r3 = VlmRandom01(), r4 = VlmRandom01();
         const float r = radius * r1;
-        const TzVector d = lineUnit(TzVector{2 * r4 - 1, 2 * r3 - 1, 2 * r2 - 1, 0.0f});
+        const TzVector d = VlmUnitOrUp(TzVector{2 * r4 - 1, 2 * r3 - 1, 2 * r2 - 1, 0.0f});
         q = TzVector{b.x + d.x * r, b.y + d.y * r, b.z + d.z * r, 0.0f};
         break;
     }
     }
     TzVector v{0, 0, 0, 0}; // a velocity type the data does not define
     if (p.s32(18) == 0) {
-        v.z = lineBetween(p.f32(23), p.f32(24));
-        v.y = lineBetween(p.f32(21), p.f32(22));
-        v.x = lineBetween(p.f32(19), p.f32(20));
+        v.z = VlmRandomBetween(p.f32(23), p.f32(24));
+        v.y = VlmRandomBetween(p.f32(21), p.f32(22));
+        v.x = VlmRandomBetween(p.f32(19), p.f32(20));
     } else if (p.s32(18) == 1) {
-        const TzVector d = lineUnit(TzVector{q.x - b.x, q.y - b.y, q.z - b.z, 0.0f});
-        const float speed = lineBetween(p.f32(25), p.f32(26));
+        const TzVector d = VlmUnitOrUp(TzVector{q.x - b.x, q.y - b.y, q.z - b.z, 0.0f});
+        const float speed = VlmRandomBetween(p.f32(25), p.f32(26));
         v = TzVector{d.x * speed, d.y * speed, d.z * speed, 0.0f};
     }
     TzVector a{0, 0, 0, 0};
-    a.z = lineBetween(p.f32(31), p.f32(32));
-    a.y = lineBetween(p.f32(29), p.f32(30));
-    a.x = lineBetween(p.f32(27), p.f32(28));
+    a.z = VlmRandomBetween(p.f32(31), p.f32(32));
+    a.y = VlmRandomBetween(p.f32(29), p.f32(30));
+    a.x = VlmRandomBetween(p.f32(27), p.f32(28));
 
     _line* line = new (std::nothrow) _line;
     if (!line) {
@@ -306,7 +289,7 @@ TzVector _vlmLineEx::_viewDirection(const ZrMatrix* matrix) const
     const TzVector look{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f};
     TzVector turned;
     ZrMatrixCalcVector(&turned, &inverse, &look);
-    return lineUnit(turned);
+    return VlmUnitOrUp(turned);
 }
 
 void _vlmLineEx::_main(_line& line, OvTextureVertex* slot, float dt, const TzVector& E)
@@ -343,7 +326,7 @@ void _vlmLineEx::_main(_line& line, OvTextureVertex* slot, float dt, const TzVec
         const TzVector& from = j + 1 < n ? pt[j] : pt[j - 1];
         const TzVector& to = j + 1 < n ? pt[j + 1] : pt[j];
         const TzVector G{from.x - to.x, from.y - to.y, from.z - to.z, 0.0f};
-        const TzVector side = lineUnit(TzVector{E.y * G.z - E.z * G.y, E.z * G.x - E.x * G.z,
+        const TzVector side = VlmUnitOrUp(TzVector{E.y * G.z - E.z * G.y, E.z * G.x - E.x * G.z,
                                                 E.x * G.y - E.y * G.x, 0.0f});
         OvTextureVertex* pair = &slot[2 * j];
         pair[0].x = pt[j].x + side.x * h;

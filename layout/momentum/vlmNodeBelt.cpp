@@ -53,8 +53,7 @@ void _vlmNodeBelt::ExecCalling1st(ZrMatrix*, float dt)
     segmentFrames = p.s32(1);
     const VlmList list = VlmList::at(p, 5);
     // Arrays the head step and the rebuild would overrun, or a head that never moves on.
-    if (!texture || frameNum < 1 || frameNum > kVLM_TAIL_MAX_COUNT || list.count() < 2
-        || segmentFrames < 1) {
+    if (!texture || !VlmTailCountFits(frameNum) || list.count() < 2 || segmentFrames < 1) {
         _state |= kSTATE_FAILED;
         return;
     }

@@ -1,5 +1,6 @@
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "tools/layoutgen/LayoutGenMotion.h"
+#include "tools/layoutgen/LayoutGenMotionSet.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,12 @@ LeafDesc moduleLeaf(const MomDesc& mom, uint32_t kind)
         leaf.lists[0] = {int32_t(kMODULE_SLOT_TEXTURE)};
     else if (kind == kKIND_FONT)
         leaf.lists[0] = {int32_t(kMODULE_SLOT_TABLE)};
+    // Model, camera, screen and light leaves: the motion for the motion set (a model's morph
+    // list too).
+    if (kind == 0 || (kind >= 5 && kind <= 7))
+        leaf.lists[1] = {int32_t(kMODULE_SLOT_MOTION)};
+    if (kind == 0)
+        leaf.lists[2] = {int32_t(kMODULE_SLOT_MOTION)};
     MomListDesc list;
     list.listId = 1;
     list.moms = {mom};
@@ -289,6 +296,7 @@ std::vector<Variant> moduleFuzzSeeds()
         out.push_back(std::move(v));
     // The value-motion modules.
     appendMotionSeeds(out);
+    appendMotionSetSeeds(out);
     return out;
 }
 

@@ -37,6 +37,7 @@ std::vector<ResourceDesc> moduleResources()
     return {
         {"texture", twoSurfaceTextureStream("moduleTexture"), 600},
         {"table", textTableStream(moduleTextTable()), 601},
+        {"slide", motionStream("slide", 60, {{"bone0", 0, 0.0f, 6.0f}}), 602},
     };
 }
 

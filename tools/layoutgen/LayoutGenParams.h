@@ -24,10 +24,16 @@ namespace layoutgen {
 // ---- the modules' resources ----
 // Slot 0 (virtual id 600): a texture-only database of two 4 x 4 surfaces. Surface 0's columns
 // are kColumnTexels from u 0 to 1 on every row; surface 1 is kSecondSurfaceTexel throughout.
-// Slot 1 (601): the text table moduleTextTable().
+// Slot 1 (601): the text table moduleTextTable(). Slot 2 (602): the motion "slide" (60 frames,
+// the node "bone0" moving along x from 0 to 6).
 constexpr uint32_t kColumnTexels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
 constexpr uint32_t kSecondSurfaceTexel = 0xFFFFFF00u;
-enum ModuleSlot : uint32_t { kMODULE_SLOT_TEXTURE, kMODULE_SLOT_TABLE, kMODULE_SLOTS };
+enum ModuleSlot : uint32_t {
+    kMODULE_SLOT_TEXTURE,
+    kMODULE_SLOT_TABLE,
+    kMODULE_SLOT_MOTION,
+    kMODULE_SLOTS
+};
 // Texts in the sample font's glyphs: 0 "AB", 1 "ABCDE", 2 "A $[0]" (default int 42), 3 "",
 // 4 "E$C1D" (palette entry 1 for "D").
 TextTableDesc moduleTextTable();

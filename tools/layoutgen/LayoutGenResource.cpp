@@ -1,6 +1,8 @@
 #include "tools/layoutgen/LayoutGenResource.h"
 
+#include "anim/AnimCurve.h"
 #include "anim/AnimDatabase.h"
+#include "anim/SceneNodeProperty.h"
 #include "anim/SceneProperty.h"
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/Serializer.h"
@@ -13,6 +15,7 @@
 #include "layout/VelotraCameraResource.h"
 #include "tools/scenegen/SceneGen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace layoutgen {
@@ -145,6 +148,12 @@ Bytes cameraStream(const CameraDesc& desc)
 
 Bytes motionStream(const std::string& name, int32_t frames)
 {
+    return motionStream(name, frames, {});
+}
+
+Bytes motionStream(const std::string& name, int32_t frames,
+                   const std::vector<MotionNodeCurve>& curves)
+{
     Link<pelo::AnimDatabase> database(pelo::AnimDatabase::_create());
     pelo::SceneProperty* scene = pelo::SceneProperty::_create();
     if (!database.object || !scene) {
@@ -154,7 +163,37 @@ Bytes motionStream(const std::string& name, int32_t frames)
     }
     scene->_animationName.set(name.c_str());
     scene->_frameNumber = frames;
-    database.object->_pSceneProperty = scene; // the created link becomes the database's
+    database.object->_pSceneProperty = scene;
+    std::vector<std::string> nodes;
+    for (const MotionNodeCurve& c : curves)
+        if (std::find(nodes.begin(), nodes.end(), c.node) == nodes.end())
+            nodes.push_back(c.node);
+    auto& properties = database.object->_sceneNodePropertyVector;
+    properties.setArraySize(int(nodes.size()));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        pelo::SceneNodeProperty* property = pelo::SceneNodeProperty::_create();
+        if (!property)
+            return Bytes();
+        property->_name.set(nodes[i].c_str());
+        property->_translation = _sSerial::_sVector3d::zero;
+        property->_scale = _sSerial::_sVector3d::one;
+        property->_quaternion = _sSerial::_sQuaternion::unit;
+        property->_bHasAnim = true;
+        for (const MotionNodeCurve& c : curves) {
+            if (c.node != nodes[i])
+                continue;
+            pelo::AnimCurveFloat* curve = pelo::AnimCurveFloat::_create();
+            if (!curve)
+                break;
+            curve->_keyVec.setArraySize(2);
+            curve->_keyVec[0] = pelo::HermiteKey{0.0f, c.from, 0.0f, 0.0f};
+            curve->_keyVec[1] = pelo::HermiteKey{float(frames), c.to, 0.0f, 0.0f};
+            property->setCurve(c.slot, curve); // the property takes its own link
+            curve->unlink();
+        }
+        properties.setItem(int(i), property);
+        property->unlink();
+    }
     return objectStream(database.object, name.c_str());
 }
 

@@ -83,6 +83,18 @@ Bytes textTableStream(const TextTableDesc& desc);
 Bytes cameraStream(const CameraDesc& desc);
 // An animation database with its scene property only: the name and the frame count.
 Bytes motionStream(const std::string& name, int32_t frames);
+// One animated component of a node: transform slot `slot` (0 to 2 translation x, y, z) of the
+// node named `node` runs from `from` at frame 0 to `to` at the last frame, with flat tangents
+// (it eases in and out); the node's other components stay at the identity.
+struct MotionNodeCurve
+{
+    std::string node = "bone0";
+    uint32_t slot = 0;
+    float from = 0.0f, to = 0.0f;
+};
+// The same database with a node property for every curve (one property per node named).
+Bytes motionStream(const std::string& name, int32_t frames,
+                   const std::vector<MotionNodeCurve>& curves);
 // A scene from tools/scenegen: the basic scene, or with textureOnly no shape headers and no
 // skeleton (texels of the one texture as given when not empty, 4x4 RGBA8 rows from the bottom).
 Bytes sceneStream(const std::string& name, bool textureOnly,
