@@ -229,7 +229,8 @@ void cEdgeGeometry::updateVertexPos(const _sGeometry* geometry)
 
 uint64_t cEdgeGeometry::getSerializedSize() const
 {
-    return 22 + uint64_t(m_name.size()) + uint64_t(kSTORED_INFO_BYTES) * m_infos.size()
+    // Six u32 words: the name length and five counts.
+    return 24 + uint64_t(m_name.size()) + uint64_t(kSTORED_INFO_BYTES) * m_infos.size()
            + 2 * uint64_t(m_bound.size())
            + 4 * uint64_t(m_show.size() + m_hide.size() + m_registered.size());
 }

@@ -190,7 +190,9 @@ void cFaceModel::destroy()
     for (FaceTexture* set : m_textures) {
         for (_sSerial::_sTexture* t : {set->base, set->highlight}) {
             if (t) {
-                t->terminate();
+                // A clone that never took a GL texture has nothing to delete.
+                if (t->glTextureName)
+                    t->terminate();
                 t->unlink();
             }
         }
@@ -283,7 +285,8 @@ void cFaceModel::setTextureImage(uint32_t index, _sSerial::_sTextureImage* base,
                                   std::pair{m_textures[index]->base, base}}) {
         if (!texture)
             continue;
-        texture->terminate();
+        if (texture->glTextureName)
+            texture->terminate();
         texture->textureImage = image;
         texture->initialize();
     }
@@ -377,9 +380,9 @@ uint32_t cFaceModel::createIgnoreCombineVertecies(_sSerial::_sVectorStruct3d** o
         };
         int64_t hit = -1;
         for (uint32_t j = 0; j < i && hit < 0; ++j)
-            hit = parts(j) ? j : -1;
+            hit = parts(j) ? int64_t(j) : -1;
         for (uint32_t j = i + 1; j < n && hit < 0; ++j)
-            hit = parts(j) ? j : -1;
+            hit = parts(j) ? int64_t(j) : -1;
         if (hit >= 0) {
             float q[3];
             std::memcpy(q, destinationPosition(uint32_t(hit)), sizeof q);
