@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
@@ -42,7 +43,8 @@ struct Vertex
     float u, v;
 };
 
-// 24 vertices (four a face, counter-clockwise seen from outside) and 36 indices.
+// 24 vertices (four a face, counter-clockwise seen from outside) and 36 indices, whose triangles
+// run clockwise seen from outside: the engine's front faces (its cull mode 1 drops the others).
 void boxVertices(Vec c, Vec h, std::vector<Vertex>* vertices, std::vector<uint16_t>* indices)
 {
     for (int axis = 0; axis < 3; ++axis) {
@@ -61,19 +63,37 @@ void boxVertices(Vec c, Vec h, std::vector<Vertex>* vertices, std::vector<uint16
                 vertices->push_back({{p[0], p[1], p[2]}, {n[0], n[1], n[2]}, su[kk] * 0.5f + 0.5f,
                                      sv[kk] * 0.5f + 0.5f});
             }
-            for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            for (uint16_t i : {0, 2, 1, 0, 3, 2})
                 indices->push_back(uint16_t(base + i));
         }
     }
 }
 
+// Objects waiting for their database list: a list's size is set once (setting it again drops
+// what it held), when the database is finished.
+std::map<const void*, std::vector<void*>> g_pending;
+
 template <class T, bool strong>
-int append(morvane::ObjectVector<T, strong>& list, T* object)
+void append(morvane::ObjectVector<T, strong>& list, T* object)
 {
-    const int at = list.getSize();
-    list.setArraySize(at + 1);
-    list[at] = object;
-    return at;
+    g_pending[&list].push_back(object);
+}
+
+template <class T, bool strong>
+const std::vector<void*>& pendingOf(morvane::ObjectVector<T, strong>& list)
+{
+    return g_pending[&list];
+}
+
+template <class T, bool strong>
+void commit(morvane::ObjectVector<T, strong>& list)
+{
+    std::vector<void*>& objects = g_pending[&list];
+    list.setArraySize(int(objects.size()));
+    // The creation link of each object becomes the list's.
+    for (size_t i = 0; i < objects.size(); ++i)
+        list[int(i)] = static_cast<T*>(objects[i]);
+    g_pending.erase(&list);
 }
 
 _sTextureImage* colourImage(const std::string& name, uint32_t colour)
@@ -198,7 +218,7 @@ _sShapeHeader* header(_sSceneDatabase* db, const std::string& name, _sState* sta
     h->name.set(name.c_str());
     h->fullName.set(("headers/" + name).c_str());
     h->createShape(1);
-    h->flag = skinned ? _sShapeHeader::kFLAG_VERTEX_BLEND : 0;
+    h->flag = skinned ? uint32_t(_sShapeHeader::kFLAG_VERTEX_BLEND) : 0u;
     const float radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
     h->BSphere = {centre.x, centre.y, centre.z, radius};
     h->BBoxCenter = {centre.x, centre.y, centre.z};
@@ -261,9 +281,10 @@ void addSkeleton(_sSceneDatabase* db, const char* name, const std::vector<BoneDe
             bone->mtxDefault.setTranslation({-world[i].x, -world[i].y, -world[i].z});
         if (d.shape) {
             bone->shapeHeader = d.shape;
-            for (int k = 0; k < db->shapeHeader.getSize(); ++k)
-                if (db->shapeHeader[k] == d.shape)
-                    bone->shapeHeaderIndex = k;
+            const std::vector<void*>& headers = pendingOf(db->shapeHeader);
+            for (size_t k = 0; k < headers.size(); ++k)
+                if (headers[k] == d.shape)
+                    bone->shapeHeaderIndex = int32_t(k);
         }
         if (d.parent >= 0) {
             bone->parent = skeleton->bone[d.parent];
@@ -284,6 +305,13 @@ void addSkeleton(_sSceneDatabase* db, const char* name, const std::vector<BoneDe
 
 void finish(_sSceneDatabase* db)
 {
+    commit(db->textureImage);
+    commit(db->texture);
+    commit(db->state);
+    commit(db->geometry);
+    commit(db->displayList);
+    commit(db->shapeHeader);
+    commit(db->skeleton);
     db->textureSize = uint32_t(db->texture.getSize());
     db->textureImageSize = uint32_t(db->textureImage.getSize());
     db->shapeHeaderSize = uint32_t(db->shapeHeader.getSize());
