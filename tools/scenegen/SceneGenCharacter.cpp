@@ -411,7 +411,7 @@ Bytes writeCharacterFace(uint32_t targets)
                                    {{-0.2f, y1 + lift, z}, {0, 0, 1}, 0, 1}};
     };
     _sGeometry* g = skinnedGeometry(db, "face_plate", plate(0), kHeadMatrix);
-    _sDisplayList* list = triangleList(db, "face_plate_dl", g, {0, 1, 2, 0, 2, 3});
+    _sDisplayList* list = triangleList(db, "face_plate_dl", g, {0, 2, 1, 0, 3, 2});
     list->blendGeometry.setArraySize(int(targets > 0 ? targets - 1 : 0));
     for (uint32_t t = 1; t < targets; ++t) {
         const float lift = float(t / 7) * kCAST_EXPRESSION_STEP + float(t % 7) * 0.001f;

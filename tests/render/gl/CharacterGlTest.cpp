@@ -216,6 +216,21 @@ TEST_F(CharacterGlTest, GeneratedCastPlaysWithToonOutlinesExpressionsAndPoses)
             << light.x << " " << light.y << " " << light.z << ": " << std::hex << got;
     }
     toon.setAmbientLightVector({0.0f, 0.0f, 1.0f});
+    // The face plate shows the texture of the expression set the blend picks.
+    toon.setAmbientLightVector({0.0f, 0.0f, -1.0f});
+    // Below the glasses and the eyes, which lie in front of the plate.
+    const _sSerial::_sVector3d faceCentre = {0.0f, 1.38f, scenegen::kCAST_FACE_Z};
+    for (uint32_t set : {1u, 2u, 0u}) {
+        a->setExpression(set, 0, 0, 0, 1.0f);
+        drawScene(scene);
+        const _sSerial::_sVector3d lifted = {faceCentre.x,
+                                             faceCentre.y + float(set) * scenegen::kCAST_EXPRESSION_STEP,
+                                             faceCentre.z};
+        const uint32_t got = gltest::pixelThrough(camera, lifted);
+        EXPECT_TRUE(gltest::colourNear(got, scenegen::kCAST_FACE_COLOURS[set], 2))
+            << "set " << set << ": " << std::hex << got;
+    }
+    toon.setAmbientLightVector({0.0f, 0.0f, 1.0f});
     // The rim: a fresnel colour brightens the faces seen edge-on more than the front.
     toon.setFresnelColor({1.0f, 1.0f, 1.0f});
     drawScene(scene);
