@@ -104,7 +104,7 @@ void cEdgeList::applyEdgeFlag(const std::vector<uint32_t>& hide, const std::vect
     for (uint32_t id : show) {
         auto it = map->find(id);
         if (it != map->end() && it->second.size() >= 2)
-            it->second.resize(1);
+            it->second.erase(it->second.begin() + 1, it->second.end());
     }
 }
 
