@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "anim/Animation.h"
 #include "anim/SceneObject.h"
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/scene/node/sModelNode.h"
@@ -16,6 +17,7 @@
 #include "render/characters/cFaceModel.h"
 #include "render/characters/cRivalScene.h"
 #include "render/shaders/cShaderUtility.h"
+#include "tests/anim/AnimTestSupport.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
@@ -307,6 +309,47 @@ TEST_F(CharacterGlTest, GeneratedCastPlaysWithToonOutlinesExpressionsAndPoses)
     toon.setAmbientLightVector({0.0f, -1.0f, 0.0f});
     toon.setShadowMap(nullptr);
     toon.setWorld2ShadowMapMatrix(nullptr);
+    scene.destroy();
+}
+
+// The character's scene object plays an animation of its head bone: the face base, the head's
+// blend matrix that body, outline and shadow models share, and the head shadow's frame follow
+// it frame by frame.
+TEST_F(CharacterGlTest, TheCastPlaysItsAnimation)
+{
+    CastFolder folder;
+    ASSERT_TRUE(folder.cast.ok);
+    cRivalScene scene;
+    scene.initialize(folder.cast.settings.c_str());
+    cCharacterModel* a = scene.createCharacter("CAST00", true);
+    ASSERT_NE(a, nullptr);
+    animtest::DatabaseSpec spec;
+    spec.nodeNames = {"head"};
+    spec.frameNumber = 60;
+    animtest::Owned<pelo::AnimDatabase> anim(animtest::buildDatabase(spec));
+    pelo::Animation* playing = a->getSceneObject()->addResource(anim.get(), 0, true, false);
+    ASSERT_NE(playing, nullptr);
+    playing->start(pelo::Animation::kPLAY_MODE_ONCE, 0.0f);
+    const _sSerial::_sMatrix34* base = a->getShadowClipperBaseMatrix();
+    ASSERT_NE(base, nullptr);
+    _sSerial::_sMatrix34* blend = a->getTree()->getVertexBlendBuffer();
+    ASSERT_NE(blend, nullptr);
+    lookAtCharacter(4.0f);
+    drawScene(scene); // frame 0: the rest pose
+    float lastX = base->getTranslation().x;
+    EXPECT_NEAR(lastX, 0.0f, 1e-6);
+    for (int step = 1; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        drawScene(scene);
+        // The head's translation x rises with the frames (its curve runs 0 to 60 over 60).
+        EXPECT_GT(base->getTranslation().x, lastX);
+        lastX = base->getTranslation().x;
+        // Blend matrix 1 (the head) carries the same move to the skinned head vertices: the head
+        // sits at the face base at rest, so its blend matrix moves by the same amount.
+        EXPECT_NEAR(blend[1].getTranslation().x, base->getTranslation().x, 1e-4);
+        const _sSerial::_sMatrix34 frameOf = cCharacterModel::computeClipperMatrix(*base);
+        EXPECT_FLOAT_EQ(a->getShadowClipperMatrix().m[0][3], frameOf.m[0][3]);
+    }
     scene.destroy();
 }
 
