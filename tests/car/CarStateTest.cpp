@@ -368,3 +368,23 @@ TEST(CarState, ACopyKeepsItsSourcesPathTrack)
 
 } // namespace
 } // namespace carstate_test
+
+TEST(CarState, CopiesPointAtTheirOwnPathTrackStoreWhenTheSourceDid)
+{
+    cCarPathTrack outside{};
+    auto* source = new cCarState();
+    source->init();
+    source->pathTrackStore.fPathPos = 12.5f;
+    cCarState copy(*source);
+    cCarState assigned;
+    assigned = *source;
+    cCarState elsewhere;
+    elsewhere.init();
+    elsewhere.pathTrack = &outside;
+    cCarState shared(elsewhere);
+    delete source; // copies outlive their source
+    EXPECT_EQ(copy.pathTrack, &copy.pathTrackStore);
+    EXPECT_EQ(assigned.pathTrack, &assigned.pathTrackStore);
+    EXPECT_FLOAT_EQ(copy.pathTrack->fPathPos, 12.5f);
+    EXPECT_EQ(shared.pathTrack, &outside); // a record kept elsewhere stays shared
+}
