@@ -7,6 +7,7 @@
 
 #include "app/base/cTimer.h"
 #include "carmodel/model/cCarModelParts.h"
+#include "carmodel/model/cCarPartsFunc.h"
 #include "carmodel/model/cCarTireModel.h"
 #include "carmodel/model/cNumberPlateTexture.h"
 #include "carmodel/spec/cCarPartsChangeManager.h"
@@ -25,6 +26,9 @@
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
+#include "render/cSun.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "render/objects/cCarObject.h"
 #include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
@@ -33,6 +37,7 @@
 namespace {
 constexpr uint32_t kSHADOW_MANAGER_BASE = 16;
 constexpr uint32_t kPOST_MANAGER = 6;
+constexpr uint32_t kBACK_MIRROR_MANAGER = 5;
 constexpr uint32_t kSPECULAR_MANAGER = 8;
 constexpr uint32_t kFRAME_MANAGER = 12;
 constexpr uint8_t kFILL_TRANSPARENT = 2;
@@ -267,10 +272,15 @@ void cCarModel::create(long mapSlot, unsigned char shadowMap, bool paint, bool b
 
 void cCarModel::destroy()
 {
-    if (lightMapSlot || commandQueue) {
+    if (commandQueue)
         if (cRenderer* renderer = cRenderer::_pInstance)
             renderer->resetLightMap(lightMapSlot);
+    if (projectionLight) {
+        projectionLight->destroy();
+        delete projectionLight;
+        projectionLight = nullptr;
     }
+    destroyConeLight();
     for (cCarObject** object : {&staticShadowModel, &mirroredModel}) {
         if (*object) {
             (*object)->destroy();
@@ -414,7 +424,7 @@ bool cCarModel::runCommand(const cCommandQueue::Command& command)
     const unsigned long argument = command.first;
     switch (command.id) {
     case kCOMMAND_ID_UPDATE_ATTACHED_MATERIAL: updateAttachedMaterial(); return true;
-    case kCOMMAND_ID_CREATE_CONE_LIGHT: return true; // lamp cones: no cone models yet
+    case kCOMMAND_ID_CREATE_CONE_LIGHT: createConeLight(long(argument)); return true;
     case kCOMMAND_ID_CREATE_BACK_MIRROR_MODEL: return onCreateBackMirrorModel();
     case kCOMMAND_ID_WAIT_FOR_LOADED_RESOURCE: return onWaitForLoadedResource(argument);
     case kCOMMAND_ID_CREATE_NUMBER_PLATE_TEXTURE: onCreateNumberPlateTexture(); return true;
@@ -683,9 +693,13 @@ void cCarModel::createModelObject(unsigned short partId)
         return;
     }
     _sSerial::_sSceneDatabase* data = getPartDatabase(part->stem, "efo");
-    if (uint32_t(part->attribute) & cCarModelParts::kATTR_HAS_LOCATOR)
-        createLocatorParts(carSpec->carId, partId, data, locatorParts, functionalParts,
-                           hasRetracLight);
+    if (uint32_t(part->attribute) & cCarModelParts::kATTR_HAS_LOCATOR) {
+        char ini[kPATH_SIZE];
+        const bool hasIni = format(ini, sizeof ini, "%s/%s/%s.ini", s_szResourceBasePath,
+                                   car->prefix.c_str(), part->stem);
+        createLocatorParts(carSpec->carId, data, hasIni ? ini : nullptr, resourceStorage,
+                           locatorParts, functionalParts, hasRetracLight);
+    }
     tireModel->setFenderOffset(uint32_t(part->attribute));
     cCarObject* object = new cCarObject();
     object->m_usPartsID = partId;
@@ -725,12 +739,11 @@ void cCarModel::createModelObject(unsigned short partId)
     partObjects.push_back(object);
 }
 
-void cCarModel::createLocatorParts(unsigned short carId, uint16_t partId,
-                                   _sSerial::_sSceneDatabase* data,
+void cCarModel::createLocatorParts(unsigned short carId, _sSerial::_sSceneDatabase* data,
+                                   const char* iniPath, cResourceStorage* storage,
                                    std::vector<cCarModelParts*>& locators,
                                    std::vector<cCarModelParts*>& functionals, bool& hasRetracLight)
 {
-    (void)partId;
     if (!data || data->skeleton.getSize() == 0 || !data->skeleton[0])
         return;
     static const char* const prefixes[] = {
@@ -774,8 +787,13 @@ void cCarModel::createLocatorParts(unsigned short carId, uint16_t partId,
             std::snprintf(record->name, sizeof record->name, "%s", name);
             record->localMatrix = bone->mtxLocal;
             locators.push_back(record);
-            if (!isFunctional(record->mountedPartId) || record->mountedPartId == 0xF8FF)
-                continue; // configured lamp files come with the functional parts
+            if (!isFunctional(record->mountedPartId))
+                continue;
+            if (record->mountedPartId == 0xF8FF) {
+                cCarPartsFuncConfig::createFunctionalObject(iniPath, functionals, low, name,
+                                                            record->parameter != 0);
+                continue;
+            }
             cCarModelParts* functional = new cCarModelParts();
             functional->id = record->mountedPartId;
             functional->attribute = cCarModelParts::kATTR_FUNCTIONAL;
@@ -783,6 +801,11 @@ void cCarModel::createLocatorParts(unsigned short carId, uint16_t partId,
             functional->targetPartId = low;
             functional->parameter = record->parameter;
             functional->localMatrix = _sSerial::_sMatrix34::unit;
+            if (record->mountedPartId == 0xF801) {
+                auto* light = new cCarPartsFunc_NumberPlateLight();
+                light->initialize(0, 0xFFFF, _sSerial::_sMatrix34::unit, storage);
+                functional->function = light;
+            }
             functionals.push_back(functional);
         }
     }
@@ -855,6 +878,9 @@ void cCarModel::createFunctionlParts()
                 located->setLocalMatrix(rotationX(float(located->m_ulLocatorValue[0]) * kDEGREE));
                 located->update(nullptr);
                 record->localMatrix = *located->getWorldMatrixPtr() * locator->localMatrix;
+                if (kind == 0xF811 && record->function)
+                    static_cast<cCarPartsFunc_Irradiate*>(record->function)->lightMatrix =
+                        record->localMatrix;
                 located->setLocalMatrix(_sSerial::_sMatrix34::unit);
             } else if (kind == 0xF812 || kind == 0xF815) {
                 record->localMatrix = *located->getWorldMatrixPtr() * locator->localMatrix;
@@ -895,6 +921,73 @@ void cCarModel::onCreateSubObject()
             tailLampEffectMatrices.push_back(record->localMatrix);
         }
     }
+    createLightMap();
+}
+
+void cCarModel::createLightMap()
+{
+    const char* file = getLightColor() == 2 ? s_szLightMapBlueModelPath : s_szLightMapYellowModelPath;
+    _sSerial::_sSceneDatabase* data = resourceStorage ? resourceStorage->getSceneDatabase(file) : nullptr;
+    if (!data || data->texture.getSize() == 0)
+        return;
+    projectionLight = new cProjectionLight();
+    projectionLight->initialize(data->texture[0]);
+    projectionLight->setPerspective(1.0471976f, 1.0f, 2.0f, 6.0f);
+    if (cRenderer* renderer = cRenderer::_pInstance)
+        renderer->setLightMap(lightMapSlot, projectionLight->getMap());
+}
+
+int32_t cCarModel::getLightColor() const
+{
+    for (const cCarModelParts* record : functionalParts)
+        if (record->partId() == 0xF811)
+            return record->parameter;
+    return 2;
+}
+
+void cCarModel::destroyConeLight()
+{
+    for (cCarPartsFunc_Irradiate* cone : coneLights)
+        cone->destroyConeLight();
+    coneLights.clear();
+}
+
+void cCarModel::createConeLight(long weather)
+{
+    destroyConeLight();
+    const bool blue = getLightColor() == 2;
+    const char* file = blue ? (weather ? s_szConeBlueRainModelPath : s_szConeBlueDryModelPath)
+                            : (weather ? s_szConeYellowRainModelPath : s_szConeYellowDryModelPath);
+    _sSerial::_sSceneDatabase* data = resourceStorage ? resourceStorage->getSceneDatabase(file) : nullptr;
+    for (cCarModelParts* record : functionalParts) {
+        // A record made straight from a locator has no lamp object and so no cone.
+        if (record->partId() != 0xF811 || !record->function)
+            continue;
+        auto* cone = static_cast<cCarPartsFunc_Irradiate*>(record->function);
+        cone->createConeLight(data, shaderConfig);
+        coneLights.push_back(cone);
+    }
+}
+
+void cCarModel::updateProjectionLight()
+{
+    cRenderer* renderer = cRenderer::_pInstance;
+    if (projectionLight) {
+        const _sSerial::_sMatrix34& m = carMatrix;
+        const _sSerial::_sVector3d r{m.m[2][0], m.m[2][1], m.m[2][2]};
+        const float c = std::cos(-1.5707964f), sn = std::sin(-1.5707964f);
+        const _sSerial::_sVector3d v{r.z * c + r.x * sn, r.y, r.x * c - r.z * sn};
+        const _sSerial::_sVector3d eye = m.getTranslation() + _sSerial::_sVector3d{0.0f, 6.0f, 0.0f} + v;
+        projectionLight->vEye = eye;
+        projectionLight->vTarget = eye + _sSerial::_sVector3d{v.x, -1.0f, v.z};
+        projectionLight->vUp = {0.0f, 1.0f, 0.0f};
+        projectionLight->setLookAt();
+        if (renderer)
+            renderer->setLightmapCamera(lightMapSlot, projectionLight);
+    }
+    const bool wanted = headLightOpacity > 0.5f;
+    if (renderer && renderer->isEnableProjectionLightmap(lightMapSlot) != wanted)
+        renderer->setEnableProjectionLightmap(lightMapSlot, wanted);
 }
 
 bool cCarModel::isCustomMufflerOwn() const
@@ -1052,6 +1145,7 @@ void cCarModel::poseUpdate(cCarState* state)
             renderer->setEnableDrawSpecularMap(specularMapIndex, enableDrawSpecularMap);
         }
     updateStaticShadowModel();
+    updateProjectionLight();
 }
 
 void cCarModel::forceHeadLightOff()
@@ -1187,7 +1281,13 @@ void cCarModel::draw(void*)
             mirroredModel->draw(nullptr);
         }
     }
-    if (!enableDrawBackMirrorModel)
+    if (enableDrawConeLight && (visible || distance < 36.0f) &&
+        headLightOpacity > s_fLightConeCutoffThreshold)
+        for (cCarPartsFunc_Irradiate* cone : coneLights) {
+            cone->setSortGroupOffset(offset);
+            cone->drawConeLight();
+        }
+    if (!enableDrawBackMirrorModel || !mirrorVisible())
         return;
     for (cCarObject* object : partObjects)
         if (object->m_bVisible)
@@ -1195,6 +1295,16 @@ void cCarModel::draw(void*)
     tireModel->drawBackMirrorModel();
     if (enableDrawStaticShadow && staticShadowModel)
         staticShadowModel->drawBackMirrorModel(nullptr);
+    if (headLightOpacity > s_fLightConeCutoffThreshold)
+        for (cCarPartsFunc_Irradiate* cone : coneLights)
+            cone->drawBackMirrorConeLight();
+}
+
+bool cCarModel::mirrorVisible() const
+{
+    const _sSceneManager* mirror = _sSceneManager::get(kBACK_MIRROR_MANAGER);
+    const _sCamera* camera = mirror ? mirror->getAttachedCamera() : nullptr;
+    return !camera || isCarVisible(camera->vEye, camera->vTarget);
 }
 
 void cCarModel::setCarObjectMatrix(std::vector<cCarObject*>& objects, _sSerial::_sMatrix34& matrix)

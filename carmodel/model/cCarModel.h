@@ -32,7 +32,9 @@ class _sTexture;
 } // namespace _sSerial
 
 class cCarObject;
+class cCarPartsFunc_Irradiate;
 class cCarTireModel;
+class cProjectionLight;
 class cMaterial;
 class cNumberPlateTexture;
 class cMOTTexture;
@@ -150,6 +152,8 @@ public:
     std::vector<_sSerial::_sMatrix34> tailLampEffectMatrices;
     std::vector<cCarModelParts*> mufflerLocators;
     cCarObject* mufflerObject = nullptr;
+    cProjectionLight* projectionLight = nullptr;
+    std::vector<cCarPartsFunc_Irradiate*> coneLights;
     float retracLightOpeningRate = 0.0f;
     uint8_t lightMapSlot = 0;
     bool hasRetracLight = false;
@@ -218,8 +222,10 @@ public:
     void createModelObject(unsigned short partId);
     // Reads the locator nodes of a part's scene database into records (at most
     // cCarModelParts::kMAX_LOCATORS over the car; more are dropped with a warning).
-    static void createLocatorParts(unsigned short carId, uint16_t partId,
-                                   _sSerial::_sSceneDatabase* database,
+    // iniPath names the part's lamp settings file (null: none); the storage gives the plate
+    // light its model.
+    static void createLocatorParts(unsigned short carId, _sSerial::_sSceneDatabase* database,
+                                   const char* iniPath, cResourceStorage* storage,
                                    std::vector<cCarModelParts*>& locators,
                                    std::vector<cCarModelParts*>& functionals, bool& hasRetracLight);
     void onCreateSubObject();
@@ -291,6 +297,12 @@ public:
     void onCreateUserTeamSticker();
     // Replaces the placeholder "Tx_cmn_teamST_dummy" in a scene database by the sticker; false
     // when the database has no such texture.
+    // Cones for every head lamp with a light-cone object, from the cone model of the lamp colour
+    // and weather (0 dry).
+    void createConeLight(long weather);
+    void destroyConeLight();
+    // The colour type of the first light-cone record; 2 (blue-white) without one.
+    int32_t getLightColor() const;
     static bool replaceTeamSticker(_sSerial::_sSceneDatabase* database, _sSerial::_sTexture* sticker);
 
 private:
@@ -298,6 +310,10 @@ private:
     bool runCommand(const cCommandQueue::Command& command);
     bool onWaitForLoadedResource(unsigned long budgetMs);
     void poseUpdate(cCarState* state);
+    void createLightMap();
+    // The car against the camera attached to the back-mirror scene manager (visible without one).
+    bool mirrorVisible() const;
+    void updateProjectionLight();
     // The scene database of a part file under the car's folder, or null.
     _sSerial::_sSceneDatabase* getPartDatabase(const char* stem, const char* extension) const;
     cCarObject* findObject(uint16_t id, bool wildcard) const;

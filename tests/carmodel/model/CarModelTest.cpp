@@ -10,6 +10,7 @@
 
 #include "app/base/cTGAImage.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cCarTable.h"
 #include "carmodel/model/cCarTireModel.h"
 #include "carmodel/model/cNumberPlateTexture.h"
 #include "carmodel/spec/cCarSpec.h"
@@ -654,4 +655,25 @@ TEST(MOTTexture, StickerPictureByFlagsAndClass)
         EXPECT_EQ(c, r.column) << r.flags << " " << r.classNumber;
         EXPECT_EQ(w, r.row) << r.flags << " " << r.classNumber;
     }
+}
+
+TEST(CarTable, MakerOrderAndChassisCodes)
+{
+    const long positions[] = {0, 3, 5, 6, 7, -1};
+    const uint32_t makers[] = {0, 4, 3, 6, 0, 0};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(cCarTable::getMaker(positions[i]), makers[i]) << positions[i];
+    struct Row
+    {
+        const char* name;
+        int32_t id;
+    };
+    const Row rows[] = {{"KR16T", 0}, {"LN9B", 17}, {"PXBF", 25}, {"KC11R", 26},
+                        {"NONE", -1}, {"kr16t", -1}, {"KR16", -1}};
+    for (const Row& row : rows) {
+        cCarData car;
+        car.name = row.name;
+        EXPECT_EQ(cCarTable::getId(&car), row.id) << row.name;
+    }
+    EXPECT_EQ(cCarTable::getId(nullptr), -1);
 }
