@@ -159,6 +159,7 @@ void cCarTireModel::update(const cCarState* state)
             spun.m[r][3] += q * spun.m[r][0];
             base.m[r][3] += side * base.m[r][0];
         }
+        setBrakeRotorOpacity(unsigned(i), state->brakeHeat[i]);
         wheelMatrix[i] = spun;
         if (cCarObject* w = wheel[i]) {
             w->setEnableDrawShadow(enableDrawShadow);
@@ -218,6 +219,13 @@ uint8_t cCarTireModel::toLevel(float x)
     if (x > 1.0f)
         return 255;
     return uint8_t(x * 255.0f);
+}
+
+void cCarTireModel::setBrakeRotorOpacity(unsigned long wheelIndex, float x)
+{
+    cCarObject* w = wheelIndex < kWHEELS ? wheel[wheelIndex] : nullptr;
+    if (w && w->getDynamicGroupRef(kROTOR_GROUP).active)
+        w->setDynamicOpacity(kROTOR_GROUP, toLevel(x));
 }
 
 void cCarTireModel::setShadowMapIndex(uint8_t index)

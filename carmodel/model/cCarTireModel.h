@@ -66,6 +66,10 @@ public:
     uint8_t setFenderOffset(unsigned long value);
     // 0 below 0, 255 above 1, else x * 255 truncated.
     static uint8_t toLevel(float x);
+    // The glow of a wheel's brake rotor: its heat-lit material group (the car object's group 3,
+    // "disc_heat"); nothing for a wheel without one.
+    void setBrakeRotorOpacity(unsigned long wheelIndex, float x);
+    static constexpr uint32_t kROTOR_GROUP = 3;
 
     void setShadowMapIndex(uint8_t index);
     void setSceneManager(unsigned long id);

@@ -530,6 +530,27 @@ TEST(CarTireModel, FenderOffsetsAndLevels)
     EXPECT_FALSE(cCarTireModel::isHandledParts(0x4001));
 }
 
+TEST(CarTireModel, BrakeHeatLightsTheRotorsThatHaveOne)
+{
+    cCarTireModel tires;
+    for (int i = 0; i < 4; ++i)
+        tires.wheel[i] = new cCarObject();
+    tires.wheel[0]->getDynamicGroupRef(cCarTireModel::kROTOR_GROUP).active = true;
+    tires.wheel[1]->getDynamicGroupRef(cCarTireModel::kROTOR_GROUP).active = true;
+    tires.wheel[2]->getDynamicGroupRef(cCarTireModel::kROTOR_GROUP).active = true;
+    cCarState state;
+    state.init();
+    state.brakeHeat[0] = 1.5f;
+    state.brakeHeat[1] = -0.2f;
+    state.brakeHeat[2] = 0.5f;
+    state.brakeHeat[3] = 0.9f;
+    tires.update(&state);
+    const uint8_t expected[4] = {255, 0, 127, 0}; // wheel 3 has no rotor
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tires.wheel[i]->getDynamicGroupRef(cCarTireModel::kROTOR_GROUP).opacity,
+                  expected[i]) << i;
+}
+
 TEST(CarTireModel, FenderOffsetsPushTheWheelsOutward)
 {
     cCarTireModel tires;
