@@ -1090,9 +1090,10 @@ void cCarModel::poseUpdate(cCarState* state)
 {
     carMatrix = state->bodyMatrix;
     for (cCarObject* object : partObjects) {
-        if (object->hasLocator())
-            object->getWorldMatrix() = carMatrix; // the base a parentless locator starts from
-        else
+        // The base matrix: a parentless located object starts from it, and children of this
+        // object read it as their parent's matrix.
+        object->getWorldMatrix() = carMatrix;
+        if (!object->hasLocator())
             object->entryWorldMatrix(&carMatrix);
     }
     updateLamps(state, float(s_pFrameStep()));

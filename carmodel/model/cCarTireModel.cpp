@@ -67,8 +67,11 @@ cCarObject* cCarTireModel::makeObject(_sSerial::_sSceneDatabase* database,
 {
     cCarObject* object = new cCarObject();
     object->m_usPartsID = partId;
-    if (database) {
-        object->load(database, config, nullptr);
+    if (!database)
+        return object;
+    object->load(database, config, nullptr);
+    // Only the wheels cast shadows; the calipers lie inside them.
+    if (isWheel(partId)) {
         object->createShadowModel(shadowMapIndex);
         object->setSceneManagerShadow(kTIRE_SHADOW_MANAGER + shadowMapIndex);
     }
@@ -122,7 +125,7 @@ void cCarTireModel::modelValidCheck(uint8_t shadowMapIndex, cResourceStorage* st
         storage ? storage->getSceneDatabase(s_szDummyCaliperModel) : nullptr;
     for (int i = 0; i < kWHEELS; ++i) {
         if (!wheel[i]) {
-            wheel[i] = makeObject(dummyWheel, nullptr, shadowMapIndex, 0xFFFF);
+            wheel[i] = makeObject(dummyWheel, nullptr, shadowMapIndex, 0);
             if (!dummyWheel && wheel[i]->load(s_szDummyWheelModel, nullptr, nullptr)) {
                 wheel[i]->createShadowModel(shadowMapIndex);
                 wheel[i]->setSceneManagerShadow(kTIRE_SHADOW_MANAGER + shadowMapIndex);

@@ -35,14 +35,14 @@ const unsigned long kMOT[4][4][2] = {
 
 uint8_t* lockedPixels(_sSerial::_sTexture* texture)
 {
-    return texture ? static_cast<uint8_t*>(texture->lockBuffer) : nullptr;
+    return texture ? static_cast<uint8_t*>(texture->lockImage(nullptr, 0)) : nullptr;
 }
 
-// The scene's texture is drawn again from its lock buffer at the next bind.
+// Uploads what was drawn into the lock buffer.
 void markChanged(_sSerial::_sTexture* texture)
 {
     if (texture)
-        texture->resetParameter = 1;
+        texture->unlockImage(0);
 }
 } // namespace
 
