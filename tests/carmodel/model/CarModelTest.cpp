@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/base/cTGAImage.h"
+#include "car/sActorHooks.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cCarModelActorHooks.h"
 #include "carmodel/model/cCarTable.h"
 #include "carmodel/model/cCarTireModel.h"
 #include "carmodel/model/cNumberPlateTexture.h"
@@ -697,4 +699,32 @@ TEST(CarTable, MakerOrderAndChassisCodes)
         EXPECT_EQ(cCarTable::getId(&car), row.id) << row.name;
     }
     EXPECT_EQ(cCarTable::getId(nullptr), -1);
+}
+
+TEST_F(CarModelTest, ActorHooksMakeRaceCarsAndGoAgain)
+{
+    cCarModelActorHooks::install("/opt/cars");
+    EXPECT_STREQ(cCarModel::getColorRoot(), "/opt/cars");
+    ASSERT_NE(g_actorHooks.pCreateModel, nullptr);
+    cCarSpec s = spec(0x0000);
+    cCarModel* model = g_actorHooks.pCreateModel(&s, 1, nullptr, 3, 2);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->tailLampMode, 3);
+    EXPECT_EQ(model->lightMapSlot, 1);
+    EXPECT_EQ(model->shadowMapIndex, 1);
+    const std::vector<std::string> q = queued(*model);
+    ASSERT_GE(q.size(), 3u);
+    EXPECT_EQ(q[q.size() - 2], "kCOMMAND_ID_UPDATE_ATTACHED_MATERIAL");
+    EXPECT_EQ(q.back(), "kCOMMAND_ID_CREATE_CONE_LIGHT");
+    EXPECT_EQ(model->commandQueue->commands[(uint32_t(model->commandQueue->head) + model->commandQueue->count - 1) % model->commandQueue->capacity].first, 2u);
+    EXPECT_EQ(g_actorHooks.pGetPartText(model, 0x4001), nullptr) << "no objects yet";
+    cCarState state;
+    state.init();
+    g_actorHooks.pUpdateModel(model, &state);
+    g_actorHooks.pDrawModel(model);
+    EXPECT_FALSE(g_actorHooks.pIsCustomMufflerOwn(model));
+    g_actorHooks.pDeleteModel(model);
+    cCarModelActorHooks::uninstall();
+    EXPECT_EQ(g_actorHooks.pCreateModel, nullptr);
+    EXPECT_STREQ(cCarModel::getColorRoot(), "./data/CAR");
 }
