@@ -355,13 +355,13 @@ TEST(CarState, StrokeMatrixOfATyreOutsideTheFourChangesNothing)
         EXPECT_TRUE(state.tireStrokeMatrix[i] == before.tireStrokeMatrix[i]) << i;
 }
 
-TEST(CarState, ACopyKeepsItsSourcesPathTrack)
+TEST(CarState, ACopyKeepsItsSourcesPathTrackValuesInItsOwnStore)
 {
     cCarState source = freshState();
     source.pathTrackStore.fPathPos = 123.5f;
     source.speed = 88.0f;
     const cCarState copy = source;
-    EXPECT_EQ(copy.pathTrack, &source.pathTrackStore);
+    EXPECT_EQ(copy.pathTrack, &copy.pathTrackStore);
     EXPECT_EQ(copy.pathTrackStore.fPathPos, 123.5f);
     EXPECT_EQ(copy.speed, 88.0f);
 }

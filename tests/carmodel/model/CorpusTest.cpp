@@ -173,7 +173,7 @@ std::vector<Seed> sceneSeeds()
 
 } // namespace
 
-TEST(CarModelCorpus, CheckedInSeedsAreWhatTheTestsMake)
+TEST(CarModelFuzzCorpus, CheckedInSeedsAreWhatTheTestsMake)
 {
     const corpustest::Keeping keeping{.rewriteVariable = "RC_WRITE_CARMODEL_CORPUS"};
     corpustest::expectCorpus(corpustest::fuzzCorpus("car_spec"), specSeeds(), keeping);
