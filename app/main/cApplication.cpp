@@ -28,6 +28,7 @@
 #include "cabinet/sArcadeManagerSettings.h"
 #include "cabinet/sInterface.h"
 #include "cabinet/sInterfaceJvsManager.h"
+#include "carmodel/model/cCarModelActorHooks.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sLight.h"
@@ -497,6 +498,8 @@ bool buildRenderer(cApplication& app)
     g_sequenceHooks.pRendererBeginDraw = &rendererBeginDraw;
     g_sequenceHooks.pRendererEndDraw = &rendererEndDraw;
     cShadowingObject::s_hooks = cShadowingObject::rendererHooks();
+    cCarModelActorHooks::install(cSystem::_pInstance ? cSystem::_pInstance->_config._szCarEfoReadBasePath
+                                                     : nullptr);
     return true;
 }
 
@@ -507,6 +510,7 @@ void tearDownRenderer(cApplication&)
     g_sequenceHooks.pRendererBeginDraw = nullptr;
     g_sequenceHooks.pRendererEndDraw = nullptr;
     cShadowingObject::s_hooks = sShadowClipperHooks();
+    cCarModelActorHooks::uninstall();
     if (cRenderer::_pInstance)
         cRenderer::_pInstance->terminate();
     delete cRenderer::_pInstance;

@@ -1,5 +1,7 @@
 #include "carmodel/state/cCarState.h"
 
+#include <cstring>
+
 #include <cmath>
 
 using _sSerial::_sMatrix34;
@@ -164,4 +166,20 @@ float cCarState::getSusStrokeCoefficient(unsigned long tire, bool relative) cons
     if (relative && relativeStroke)
         return susStroke[tire] - susStrokeReference;
     return susStroke[tire];
+}
+
+cCarState::cCarState(const cCarState& other)
+{
+    *this = other;
+}
+
+cCarState& cCarState::operator=(const cCarState& other)
+{
+    if (this == &other)
+        return *this;
+    // Every field is plain data; the collision results copy as records.
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(cCarState));
+    if (other.pathTrack == &other.pathTrackStore)
+        pathTrack = &pathTrackStore;
+    return *this;
 }

@@ -78,8 +78,10 @@ struct cCarState
 
     // Every field but the collision results is undefined until init; those are prepared here.
     cCarState();
-    cCarState(const cCarState&) = default;
-    cCarState& operator=(const cCarState&) = default;
+    // A copy points pathTrack at its own store when the source pointed at the source's own:
+    // copies (the participant's history ring) outlive their source.
+    cCarState(const cCarState& other);
+    cCarState& operator=(const cCarState& other);
 
     // The initial values; called right after construction and again to reset a car. Leaves the
     // collision results alone.

@@ -355,16 +355,36 @@ TEST(CarState, StrokeMatrixOfATyreOutsideTheFourChangesNothing)
         EXPECT_TRUE(state.tireStrokeMatrix[i] == before.tireStrokeMatrix[i]) << i;
 }
 
-TEST(CarState, ACopyKeepsItsSourcesPathTrack)
+TEST(CarState, ACopyKeepsItsSourcesPathTrackValuesInItsOwnStore)
 {
     cCarState source = freshState();
     source.pathTrackStore.fPathPos = 123.5f;
     source.speed = 88.0f;
     const cCarState copy = source;
-    EXPECT_EQ(copy.pathTrack, &source.pathTrackStore);
+    EXPECT_EQ(copy.pathTrack, &copy.pathTrackStore);
     EXPECT_EQ(copy.pathTrackStore.fPathPos, 123.5f);
     EXPECT_EQ(copy.speed, 88.0f);
 }
 
 } // namespace
 } // namespace carstate_test
+
+TEST(CarState, CopiesPointAtTheirOwnPathTrackStoreWhenTheSourceDid)
+{
+    cCarPathTrack outside{};
+    auto* source = new cCarState();
+    source->init();
+    source->pathTrackStore.fPathPos = 12.5f;
+    cCarState copy(*source);
+    cCarState assigned;
+    assigned = *source;
+    cCarState elsewhere;
+    elsewhere.init();
+    elsewhere.pathTrack = &outside;
+    cCarState shared(elsewhere);
+    delete source; // copies outlive their source
+    EXPECT_EQ(copy.pathTrack, &copy.pathTrackStore);
+    EXPECT_EQ(assigned.pathTrack, &assigned.pathTrackStore);
+    EXPECT_FLOAT_EQ(copy.pathTrack->fPathPos, 12.5f);
+    EXPECT_EQ(shared.pathTrack, &outside); // a record kept elsewhere stays shared
+}

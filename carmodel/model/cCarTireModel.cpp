@@ -1,0 +1,292 @@
+#include "carmodel/model/cCarTireModel.h"
+
+#include <cstdio>
+
+#include "app/base/cFileUtil.h"
+#include "carmodel/state/cCarState.h"
+#include "player/database/cCarData.h"
+#include "render/objects/cCarObject.h"
+#include "render/objects/cResourceStorage.h"
+
+namespace {
+constexpr uint32_t kTIRE_SHADOW_MANAGER = 16;
+constexpr uint8_t kTIRE_CALIPER_CATEGORY = 0x94;
+constexpr size_t kPATH = 260;
+
+// "folder/stem.efo" or "folder/stem_suffix.efo"; false when it does not fit.
+bool formatPath(char (&out)[kPATH], const char* folder, const char* stem, const char* suffix)
+{
+    const int n = suffix ? std::snprintf(out, kPATH, "%s/%s_%s.efo", folder, stem, suffix)
+                         : std::snprintf(out, kPATH, "%s/%s.efo", folder, stem);
+    return n > 0 && size_t(n) < kPATH;
+}
+
+bool canRead(const char* path)
+{
+    return cFileUtil::probeFile(path) == cFileUtil::READ_OK;
+}
+} // namespace
+
+void cCarTireModel::initialize()
+{
+    destroy();
+    frontFenderOffset = 0;
+    rearFenderOffset = 0;
+}
+
+bool cCarTireModel::isHandledParts(uint16_t partId)
+{
+    return isWheel(partId) || (partId >> 8) == kTIRE_CALIPER_CATEGORY;
+}
+
+void cCarTireModel::getResourceFileName(const cCarParts* part, const char* folder,
+                                        cResourceList* list)
+{
+    if (!part || !list)
+        return;
+    const uint16_t id = uint16_t(part->id);
+    char path[kPATH];
+    if (isWheel(id)) {
+        for (const char* suffix : s_szWheelLoadSuffix) {
+            if (formatPath(path, folder, part->stem, suffix) && canRead(path))
+                list->appendFile(path, cResourceList::kTYPE_UNKNOWN);
+            else
+                list->appendFile(s_szDummyWheelModel, cResourceList::kTYPE_UNKNOWN);
+        }
+        return;
+    }
+    if (formatPath(path, folder, part->stem, nullptr) && canRead(path))
+        list->appendFile(path, cResourceList::kTYPE_UNKNOWN);
+    else
+        list->appendFile(s_szDummyCaliperModel, cResourceList::kTYPE_UNKNOWN);
+}
+
+cCarObject* cCarTireModel::makeObject(_sSerial::_sSceneDatabase* database,
+                                      const cShaderConfig* config, uint8_t shadowMapIndex,
+                                      uint16_t partId)
+{
+    cCarObject* object = new cCarObject();
+    object->m_usPartsID = partId;
+    if (!database)
+        return object;
+    object->load(database, config, nullptr);
+    // Only the wheels cast shadows; the calipers lie inside them.
+    if (isWheel(partId)) {
+        object->createShadowModel(shadowMapIndex);
+        object->setSceneManagerShadow(kTIRE_SHADOW_MANAGER + shadowMapIndex);
+    }
+    return object;
+}
+
+void cCarTireModel::create(const cCarParts* part, cResourceStorage* storage, const char* folder,
+                           uint8_t shadowMapIndex, const cShaderConfig* config)
+{
+    if (!part || !storage)
+        return;
+    const uint16_t id = uint16_t(part->id);
+    char path[kPATH];
+    if (isWheel(id)) {
+        for (int i = 0; i < kWHEELS; ++i) {
+            if (wheel[i])
+                continue;
+            _sSerial::_sSceneDatabase* database = nullptr;
+            if (formatPath(path, folder, part->stem, s_szWheelLoadSuffix[i]))
+                database = storage->getSceneDatabase(path);
+            if (!database)
+                database = storage->getSceneDatabase(s_szDummyWheelModel);
+            if (database)
+                wheel[i] = makeObject(database, config, shadowMapIndex, id);
+        }
+        return;
+    }
+    if ((id >> 8) != kTIRE_CALIPER_CATEGORY)
+        return;
+    _sSerial::_sSceneDatabase* database = nullptr;
+    if (formatPath(path, folder, part->stem, nullptr))
+        database = storage->getSceneDatabase(path);
+    if (!database)
+        database = storage->getSceneDatabase(s_szDummyCaliperModel);
+    if (!database)
+        return;
+    for (int i = 0; i < kWHEELS; ++i) {
+        if (caliper[i])
+            continue;
+        caliper[i] = makeObject(database, config, shadowMapIndex, id);
+        // One file holds both axles: each caliper hides the other axle's shapes.
+        caliper[i]->hideModelByFooter(i < 2 ? "CALIPER_Rr_Shape" : "CALIPER_Fr_Shape", true);
+    }
+}
+
+void cCarTireModel::modelValidCheck(uint8_t shadowMapIndex, cResourceStorage* storage)
+{
+    _sSerial::_sSceneDatabase* dummyWheel =
+        storage ? storage->getSceneDatabase(s_szDummyWheelModel) : nullptr;
+    _sSerial::_sSceneDatabase* dummyCaliper =
+        storage ? storage->getSceneDatabase(s_szDummyCaliperModel) : nullptr;
+    for (int i = 0; i < kWHEELS; ++i) {
+        if (!wheel[i]) {
+            wheel[i] = makeObject(dummyWheel, nullptr, shadowMapIndex, 0);
+            if (!dummyWheel && wheel[i]->load(s_szDummyWheelModel, nullptr, nullptr)) {
+                wheel[i]->createShadowModel(shadowMapIndex);
+                wheel[i]->setSceneManagerShadow(kTIRE_SHADOW_MANAGER + shadowMapIndex);
+            }
+        }
+        if (!caliper[i]) {
+            caliper[i] = makeObject(dummyCaliper, nullptr, shadowMapIndex, 0xFFFF);
+            if (!dummyCaliper)
+                caliper[i]->load(s_szDummyCaliperModel, nullptr, nullptr);
+        }
+    }
+}
+
+void cCarTireModel::update(const cCarState* state)
+{
+    if (!state)
+        return;
+    for (int i = 0; i < kWHEELS; ++i) {
+        _sSerial::_sMatrix34 spun = state->tireMatrix[i];
+        _sSerial::_sMatrix34 base = state->tireBaseMatrix[i];
+        const bool minusSide = (i & 1) != 0;
+        if (minusSide) {
+            // Half a turn about the wheel's own Y: columns 0 and 2 change sign.
+            for (int r = 0; r < 3; ++r) {
+                spun.m[r][0] = -spun.m[r][0];
+                spun.m[r][2] = -spun.m[r][2];
+            }
+        }
+        const float q = i < 2 ? frontFenderOffset * kFRONT_FENDER_STEP
+                              : rearFenderOffset * kREAR_FENDER_STEP;
+        const float side = minusSide ? -q : q;
+        for (int r = 0; r < 3; ++r) {
+            // Column 0 of the turned wheel points outward on both sides.
+            spun.m[r][3] += q * spun.m[r][0];
+            base.m[r][3] += side * base.m[r][0];
+        }
+        setBrakeRotorOpacity(unsigned(i), state->brakeHeat[i]);
+        wheelMatrix[i] = spun;
+        if (cCarObject* w = wheel[i]) {
+            w->setEnableDrawShadow(enableDrawShadow);
+            w->setEnableClipShadow(enableClipShadow);
+            w->getWorldMatrix() = spun;
+            w->update(nullptr);
+        }
+        if (cCarObject* c = caliper[i]) {
+            c->getWorldMatrix() = base;
+            c->update(nullptr);
+        }
+    }
+}
+
+void cCarTireModel::draw()
+{
+    for (int i = 0; i < kWHEELS; ++i) {
+        if (wheel[i])
+            wheel[i]->draw(nullptr);
+        if (caliper[i])
+            caliper[i]->draw(nullptr);
+    }
+}
+
+void cCarTireModel::drawBackMirrorModel()
+{
+    for (cCarObject* w : wheel)
+        if (w)
+            w->drawBackMirrorModel(nullptr);
+}
+
+bool cCarTireModel::createBackMirrorModel()
+{
+    for (int i = 0; i < kWHEELS; ++i) {
+        if (!wheel[i] || wheel[i]->hasBackMirrorModel())
+            continue;
+        wheel[i]->createBackMirrorModel();
+        return i == kWHEELS - 1;
+    }
+    return true;
+}
+
+uint8_t cCarTireModel::setFenderOffset(unsigned long value)
+{
+    const uint8_t v = uint8_t(value & 0xF);
+    if (v == 0)
+        return 0;
+    if (v <= 3)
+        return frontFenderOffset = v;
+    return rearFenderOffset = uint8_t(v - 3);
+}
+
+uint8_t cCarTireModel::toLevel(float x)
+{
+    if (!(x >= 0.0f))
+        return 0;
+    if (x > 1.0f)
+        return 255;
+    return uint8_t(x * 255.0f);
+}
+
+void cCarTireModel::setBrakeRotorOpacity(unsigned long wheelIndex, float x)
+{
+    cCarObject* w = wheelIndex < kWHEELS ? wheel[wheelIndex] : nullptr;
+    if (w && w->getDynamicGroupRef(kROTOR_GROUP).active)
+        w->setDynamicOpacity(kROTOR_GROUP, toLevel(x));
+}
+
+void cCarTireModel::setShadowMapIndex(uint8_t index)
+{
+    for (cCarObject* w : wheel)
+        if (w) {
+            w->setShadowMapIndex(index);
+            w->setSceneManagerShadow(kTIRE_SHADOW_MANAGER + index);
+        }
+}
+
+void cCarTireModel::setSceneManager(unsigned long id)
+{
+    for (int n = 0; n < 2 * kWHEELS; ++n)
+        if (cCarObject* object = getCarObject(n))
+            object->m_ulSceneManagerID = uint32_t(id);
+}
+
+void cCarTireModel::setSortGroupOffset(uint16_t offset)
+{
+    for (int n = 0; n < 2 * kWHEELS; ++n)
+        if (cCarObject* object = getCarObject(n))
+            object->setSortGroupOffset(offset);
+}
+
+void cCarTireModel::updateAttachedMaterial(const cShaderConfig* config)
+{
+    for (cCarObject* w : wheel)
+        if (w)
+            w->updateAttachedMaterial(config);
+}
+
+cCarObject* cCarTireModel::getCarObject(unsigned long n) const
+{
+    if (n < kWHEELS)
+        return wheel[n];
+    if (n < 2 * kWHEELS)
+        return caliper[n - kWHEELS];
+    return nullptr;
+}
+
+int cCarTireModel::getCarObjectNumber() const
+{
+    int count = 0;
+    for (int n = 0; n < 2 * kWHEELS; ++n)
+        count += getCarObject(n) ? 1 : 0;
+    return count;
+}
+
+void cCarTireModel::destroy()
+{
+    for (int i = 0; i < kWHEELS; ++i) {
+        for (cCarObject** slot : {&wheel[i], &caliper[i]}) {
+            if (*slot) {
+                (*slot)->destroy();
+                delete *slot;
+                *slot = nullptr;
+            }
+        }
+    }
+}

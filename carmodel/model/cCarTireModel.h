@@ -1,0 +1,88 @@
+#pragma once
+// The four wheels of a car and the brake calipers behind them. Every frame each wheel takes its
+// spun matrix from the car state, the wheels of the -X side turned half round so that one model
+// serves both sides, the track widened by the fender offsets; each caliper takes the wheel's
+// matrix without spin. A wheel or caliper whose file is missing is replaced by a dummy model.
+// Main thread only.
+#include <cstdint>
+
+#include "engine/scene/math/sMatrix34.h"
+
+namespace _sSerial {
+class _sSceneDatabase;
+}
+class cCarObject;
+class cCarParts;
+class cResourceList;
+class cResourceStorage;
+class cShaderConfig;
+struct cCarState;
+
+class cCarTireModel
+{
+public:
+    static constexpr int kWHEELS = 4;
+    static constexpr const char* s_szWheelLoadSuffix[kWHEELS] = {"FL", "FR", "RL", "RR"};
+    static constexpr const char* s_szDummyWheelModel = "./data/CAR/wheel_test.efo";
+    static constexpr const char* s_szDummyCaliperModel = "./data/TEST/dummy_caliper.efo";
+    static constexpr float kFRONT_FENDER_STEP = 0.01f;
+    static constexpr float kREAR_FENDER_STEP = 0.02f;
+
+    cCarObject* wheel[kWHEELS] = {};
+    cCarObject* caliper[kWHEELS] = {};
+    uint8_t frontFenderOffset = 0;
+    uint8_t rearFenderOffset = 0;
+    bool enableDrawShadow = true;
+    bool enableClipShadow = false;
+    _sSerial::_sMatrix34 wheelMatrix[kWHEELS];
+
+    cCarTireModel() = default;
+    virtual ~cCarTireModel() { destroy(); }
+    cCarTireModel(const cCarTireModel&) = delete;
+    cCarTireModel& operator=(const cCarTireModel&) = delete;
+
+    void initialize();
+    // Wheels: ids below 0x4000; calipers: category 0x94.
+    static bool isHandledParts(uint16_t partId);
+    static bool isWheel(uint16_t partId) { return (partId & 0xC000) == 0; }
+    // The files of a part: the four wheel files (the dummy wheel for each that cannot be opened)
+    // or the caliper file (else the dummy caliper). Names too long for the buffer are left out.
+    static void getResourceFileName(const cCarParts* part, const char* folder, cResourceList* list);
+    // The wheel or caliper objects of a part, from the storage.
+    void create(const cCarParts* part, cResourceStorage* storage, const char* folder,
+                uint8_t shadowMapIndex, const cShaderConfig* config);
+    // Every slot still empty gets the dummy model (from the storage, else read from its file).
+    void modelValidCheck(uint8_t shadowMapIndex, cResourceStorage* storage);
+
+    void update(const cCarState* state);
+    void draw();
+    void drawBackMirrorModel();
+    // The back-mirror model of the first wheel without one; true when that was the last wheel
+    // or when every wheel had one already.
+    bool createBackMirrorModel();
+
+    // Low four bits: 1-3 the front offset, 4-15 the rear offset (value - 3), 0 nothing. The
+    // value stored, 0 when nothing.
+    uint8_t setFenderOffset(unsigned long value);
+    // 0 below 0, 255 above 1, else x * 255 truncated.
+    static uint8_t toLevel(float x);
+    // The glow of a wheel's brake rotor: its heat-lit material group (the car object's group 3,
+    // "disc_heat"); nothing for a wheel without one.
+    void setBrakeRotorOpacity(unsigned long wheelIndex, float x);
+    static constexpr uint32_t kROTOR_GROUP = 3;
+
+    void setShadowMapIndex(uint8_t index);
+    void setSceneManager(unsigned long id);
+    void setSortGroupOffset(uint16_t offset);
+    void updateAttachedMaterial(const cShaderConfig* config);
+    void setEnableDrawShadow(bool on) { enableDrawShadow = on; }
+    void setEnableClipShadow(bool on) { enableClipShadow = on; }
+    // 0-3 the wheels, 4-7 the calipers; null outside.
+    cCarObject* getCarObject(unsigned long n) const;
+    int getCarObjectNumber() const;
+    void destroy();
+
+private:
+    static cCarObject* makeObject(_sSerial::_sSceneDatabase* database, const cShaderConfig* config,
+                                  uint8_t shadowMapIndex, uint16_t partId);
+};

@@ -1,0 +1,107 @@
+// Fuzz target: a 96-byte car set-up as a card hands it over, against the small generated car
+// database: the part expansion, the resource list and a whole immediate build of a car model on
+// an empty storage. Checked: the expansion's count and list agree and stay within what 32 slots
+// and 8 levels of sets can name, every listed file name fits its buffer, a model of an unknown
+// car builds nothing, and a colour beyond the car's count becomes 0.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "carmodel/model/cCarModel.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "player/database/cCarDB.h"
+#include "render/objects/cResourceStorage.h"
+#include "tools/gamedbgen/GameDbGen.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+class MemoryTables : public cCarDB_External
+{
+public:
+    explicit MemoryTables(std::vector<gamedbgen::Table> tables) : tables_(std::move(tables)) {}
+
+    int readDatabase(CAR_DYN_DB_CMD, const void*, char* buffer, int capacity) override
+    {
+        if (next_ >= tables_.size())
+            return -1;
+        const std::string& text = tables_[next_++].bytes;
+        return cCarDB_CSV::joinTableText(text.data(), text.size(), buffer, capacity);
+    }
+
+private:
+    std::vector<gamedbgen::Table> tables_;
+    size_t next_ = 0;
+};
+
+MemoryTables& database()
+{
+    static MemoryTables* db = [] {
+        auto* tables = new MemoryTables(
+            gamedbgen::carTables(gamedbgen::makeModel(gamedbgen::SetSize::Small), true));
+        tables->prepare();
+        tables->link();
+        cCarDB::_pInstance = tables;
+        return tables;
+    }();
+    return *db;
+}
+
+uint32_t stillClock()
+{
+    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const MemoryTables& db = database();
+    cCarModel::s_pClock = stillClock;
+    cCarSpec spec;
+    std::memset(&spec, 0xFF, sizeof spec);
+    std::memcpy(&spec, data, size < sizeof spec ? size : sizeof spec);
+
+    std::vector<unsigned short> leaves;
+    cCarModel::createPartsIDArray(spec.carId, spec.parts, leaves);
+    check(leaves.size() == cCarModel::getPartsNumber(spec.carId, spec.parts));
+    // Sets are expanded and empty slots dropped.
+    for (unsigned short id : leaves)
+        check(id < 0xFE00 && ((id & 0xFF) != 0xFF || id >= 0xFC00));
+
+    cResourceList list;
+    cCarModel::getResourceList(&spec, true, true, true, true, &list);
+    for (unsigned long i = 0; i < list.getResourceNumber(); ++i) {
+        const char* name = list.getResourceName(i);
+        check(name && name[0] && std::strlen(name) < cCarModel::kPATH_SIZE);
+    }
+    list.destroy();
+
+    cResourceStorage storage;
+    cResourceList empty;
+    storage.initialize(&empty);
+    storage.load(true);
+    storage.updateLoadingState(0);
+    const cCarData* car = db.getCar(spec.carId);
+    const bool valid = car && !car->isDisabled();
+    {
+        cCarModel model(&spec);
+        model.create(0, 1, true, true, true, true, &storage, nullptr, 3, true);
+        check(model.isCompletedLoading() && model.getUnprocessedCommandNumber() == 0);
+        check(model.hasValidCar() == valid);
+        if (!valid)
+            check(model.partObjects.empty() && model.functionalParts.empty());
+        else
+            check(spec.bodyColor < car->colors.size() || car->colors.empty());
+        model.update(nullptr);
+        model.draw(nullptr);
+    }
+    storage.destroy();
+    return 0;
+}

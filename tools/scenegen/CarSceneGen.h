@@ -1,0 +1,50 @@
+#pragma once
+// Car folders for the car model's tests: the scene files of a small car (a body whose bones are
+// the locator nodes of plate, plate light, sticker, two head lamps with their lamp settings file,
+// a lamp cover and a muffler; a window, a team-sticker part, a driver, four wheels and a
+// caliper), two colour files, the fixed models every car uses and the plate glyph sheets, below
+// "data/CAR" of a folder. Every part is a camera-facing quad drawn by the car shader in one
+// colour; the body also carries the two head-lamp glare points.
+//
+// Needs what scenegen needs (a started object system, the engine linked whole).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scenegen {
+
+struct CarPart
+{
+    uint16_t id;
+    std::string stem; // file stem below the car's folder; empty: none
+};
+
+struct CarFolder
+{
+    std::string prefix = "CARGEN";
+    // 0xAARRGGBB of the body quad, of the two colour files' paint, of the other parts.
+    uint32_t body = 0xFFFF0000u;
+    uint32_t colours[2] = {0xFF00FF00u, 0xFF0000FFu};
+    uint32_t wheel = 0xFFFFFF00u;
+    uint32_t sticker = 0xFF00FFFFu;
+    // Sizes of the home-city and numeric glyph sheets (plate glyph cells lie inside them).
+    uint16_t homeCityWidth = 720, homeCityHeight = 512;
+    uint16_t numericWidth = 512, numericHeight = 240;
+};
+
+// The parts the folder holds, with their ids as the car database lists them: body 0x4001 (with
+// locators), window 0x8501, team sticker 0x8880, lamp cover 0x5001, muffler 0x7C01, driver
+// 0xA501, wheel 0x0101, caliper 0x9401.
+std::vector<CarPart> carFolderParts();
+// The grey level of glyph sheet pixel (x, y) (top row first), for tests that compose plates.
+uint8_t homeCityLevel(int x, int y);
+uint8_t numericLevel(int x, int y);
+// The sticker sheet's pixel (x, y) as 0xAARRGGBB.
+uint32_t stickerTexel(int x, int y);
+// A TGA of the given size from a level function (32 bits per pixel, rows bottom-up).
+std::vector<uint8_t> greyTga(uint16_t width, uint16_t height, uint8_t (*level)(int, int));
+
+// Writes the files below root/data/CAR; false on any failure.
+bool writeCarFolder(const std::string& root, const CarFolder& folder);
+
+} // namespace scenegen
