@@ -363,7 +363,7 @@ void FakeMatchServer::offer(size_t to, size_t other)
     const MatchFakeCabinet& them = seen[other];
     std::vector<uint8_t> m = message(7, 160);
     uint8_t* p = m.data() + 4;
-    put32(p + 0, kLOOPBACK);
+    put32(p + 0, them.recvAddress);
     put16(p + 4, them.recvPort);
     put16(p + 6, them.recvPort);
     put32(p + 20, them.placeId);
@@ -592,9 +592,13 @@ void FakeMatchServer::readUdp(int fd)
         if (c.udpId == id)
             cabinet = &c;
     if (tag == 0x5047 && got == 32) {
-        // A ping: back with the server's clock in the stamp, the send time as it came.
+        // A ping: back with the server's clock in the stamp, the send time as it came, to where
+        // the cabinet reads (its registered receive socket; the sender otherwise).
         put32(packet + 4, clock());
-        sendto(fd, packet, 32, 0, reinterpret_cast<sockaddr*>(&from), len);
+        if (cabinet != nullptr && cabinet->recvPort != 0)
+            sendTo(fd, packet, 32, cabinet->recvAddress, cabinet->recvPort);
+        else
+            sendto(fd, packet, 32, 0, reinterpret_cast<sockaddr*>(&from), len);
         if (cabinet != nullptr)
             ++cabinet->pings;
         return;
@@ -603,8 +607,10 @@ void FakeMatchServer::readUdp(int fd)
         return;
     const uint32_t kind = get16(packet + 16);
     ++cabinet->registrations;
-    if (kind == 2)
+    if (kind == 2) {
         cabinet->recvPort = ntohs(from.sin_port);
+        cabinet->recvAddress = ntohl(from.sin_addr.s_addr);
+    }
     if (fd != sendFd)
         return;
     const uint32_t bit = kind == 1 ? 1u : kind == 2 ? 2u : 0u;
@@ -615,7 +621,7 @@ void FakeMatchServer::readUdp(int fd)
     put16(reply + 18, cabinet->registeredBits);
     // The answer goes where the cabinet reads: its receive socket.
     if (cabinet->recvPort != 0)
-        sendTo(sendFd, reply, 24, kLOOPBACK, cabinet->recvPort);
+        sendTo(sendFd, reply, 24, cabinet->recvAddress, cabinet->recvPort);
 }
 
 void FakeMatchServer::readPhantom()
@@ -639,7 +645,7 @@ void FakeMatchServer::readPhantom()
     put32(packet + 12, a);
     for (const MatchFakeCabinet& cabinet : seen)
         if (&cabinet != &seen[0] && cabinet.recvPort != 0) {
-            sendTo(phantomFd, packet, 48, kLOOPBACK, cabinet.recvPort);
+            sendTo(phantomFd, packet, 48, cabinet.recvAddress, cabinet.recvPort);
             phantomAnswered.fetch_add(1);
         }
 }

@@ -76,7 +76,8 @@ struct MatchFakeCabinet
     uint32_t matchOk = 0;
     uint32_t leaves = 0;
     bool closed = false;
-    uint16_t recvPort = 0; // the receive socket's port, from its registration
+    uint16_t recvPort = 0; // the receive socket's address and port, from its registration
+    uint32_t recvAddress = 0x7F000001u;
     uint32_t registrations = 0;
     uint32_t registeredBits = 0; // bit 0 the send socket, bit 1 the receive socket
     uint32_t pings = 0;
