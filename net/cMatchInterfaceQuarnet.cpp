@@ -673,6 +673,8 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             const uint32_t count = client != nullptr ? client->nRegReplyCount.load() : 0;
             const uint32_t registration =
                 count != 0 ? client->nRegReplyTimeSum.load() / count : 0;
+            nTestProbes = probes;
+            nTestReplies = replies;
             sendOfferOk(rtt, loss, registration);
         }
         setDeadline(kMATCH_WAIT_MS);
@@ -733,6 +735,7 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
     case WAIT_COURSE_SELECT_READY:
         if (_bCourseSelectReady) {
             const int32_t offset = _pPing != nullptr ? _pPing->nClockOffset.load() : 0;
+            nPingMinRtt = _pPing != nullptr ? _pPing->nMinRtt.load() : -1;
             nSyncTimeOffset = offset;
             replaceWatcher(_pConditionTest, static_cast<cP2PConditionTestWatcher*>(nullptr));
             replaceWatcher(_pPing, static_cast<cUDPPingWatcher*>(nullptr));

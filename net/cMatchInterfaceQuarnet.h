@@ -68,6 +68,10 @@ public:
     // The figures of the last Offer_OK sent.
     std::atomic<uint32_t> nOfferRtt{0}, nOfferLoss{0}, nOfferRegistration{0};
     std::atomic<uint32_t> nOfferOkCount{0};
+    // The direct-path test behind the last Offer_OK (probes sent, replies counted), and the
+    // ping's smallest round trip when the clock offset was taken.
+    std::atomic<uint32_t> nTestProbes{0}, nTestReplies{0};
+    std::atomic<int32_t> nPingMinRtt{-1};
     // The reply fields the game reads.
     std::atomic<uint32_t> nCourseCode{0};
     std::atomic<uint32_t> nBoostFlag{0};
