@@ -398,6 +398,37 @@ TEST_F(OnlineMatching, AReplyOfNoKnownSizeDropsTheConnectionAndTheEntryIsTriedAg
         << "a second connection";
 }
 
+TEST_F(OnlineMatching, AStalledEntryIsTriedAgainOnANewConnection)
+{
+    netfakes::MatchFakeOptions options = phantom();
+    options.stallAfter = 2; // the login result goes, the entry's answer never
+    startFake(options);
+    begin();
+    ASSERT_EQ(waitProgress(cMatchInterface::WAIT_ENTRY), cMatchInterface::WAIT_ENTRY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(match.getProgress(), cMatchInterface::WAIT_ENTRY);
+    EXPECT_EQ(fake->cabinets().size(), 2u);
+    dbtest::SteppedClock::advance(cMatchInterfaceQuarnet::kENTRY_WAIT_MS);
+    EXPECT_TRUE(socktest::waitFor([&] { return fake->cabinets().size() >= 3; }, 5000))
+        << "a second connection";
+}
+
+TEST_F(OnlineMatching, AConnectionClosedWhileWaitingForAnOfferWaitsForLeave)
+{
+    netfakes::MatchFakeOptions options = phantom();
+    options.closeAfterEntry = true;
+    startFake(options);
+    begin();
+    ASSERT_EQ(waitProgress(cMatchInterface::WAIT_OFFER), cMatchInterface::WAIT_OFFER);
+    EXPECT_TRUE(socktest::waitFor([&] { return !match.pTcp->bConnected; }, 2000))
+        << "the close is seen as a lost connection";
+    dbtest::SteppedClock::advance(60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(match.getProgress(), cMatchInterface::WAIT_OFFER) << "no deadline of its own";
+    EXPECT_EQ(match.leave(), 1);
+    EXPECT_FALSE(match.matchJob.isInFlight());
+}
+
 TEST_F(OnlineMatching, LeaveWhileWaitingForAnOfferEndsTheJobAtOnce)
 {
     startFake({}); // no phantom: no offer ever comes
