@@ -6,6 +6,7 @@
 //
 // One thread steps the connection at a time (the matching job, under its mutex); the commands the
 // game sends take the same mutex.
+#include <atomic>
 #include <cstdint>
 
 #include "net/Torv_Crypt.h"
@@ -57,7 +58,7 @@ public:
     cTCPSocket socket;
     Torv_Crypt crypt;
     Torv_AES session;
-    bool bConnected = false;
+    std::atomic<bool> bConnected{false}; // also read by the game thread
     int32_t nStep = 0;
     // The server: set by init from the settings (MATCH_SERVER_ADDR_<n>, MATCH_SERVER_PORT_TCP
     // + 2 x the port-pair index); tests may change them before connect.

@@ -144,7 +144,8 @@ int cMatchInterfaceQuarnet::initialize()
         (machine != nullptr ? machine->_config._usMatchServerPortUdpRecv : 12350) + pair);
     cHostEntry server, second;
     const uint32_t now = netMilliseconds();
-    if (server.determine(pTcp->szHost, sendPort, now, 2000) != cHostEntry::kOK)
+    if (pTcp->szHost[0] == '\0'
+        || server.determine(pTcp->szHost, sendPort, now, 2000) != cHostEntry::kOK)
         server.set(0, sendPort);
     second = server;
     second.set(server.address(), recvPort);
