@@ -96,7 +96,20 @@ cMatchInterfaceQuarnet::~cMatchInterfaceQuarnet()
 void cMatchInterfaceQuarnet::setProgress(int32_t progress)
 {
     std::lock_guard<std::mutex> lock(_jobMutex);
+    moveTo(progress);
+}
+
+void cMatchInterfaceQuarnet::moveTo(int32_t progress)
+{
+    if (progress != nProgress && _history.size() < 64)
+        _history.push_back(progress);
     nProgress = progress;
+}
+
+std::vector<int32_t> cMatchInterfaceQuarnet::getProgressHistory()
+{
+    std::lock_guard<std::mutex> lock(_jobMutex);
+    return _history;
 }
 
 bool cMatchInterfaceQuarnet::deadlinePassed() const
@@ -184,7 +197,11 @@ int cMatchInterfaceQuarnet::entry()
     matchJob.callback = &matchingThread;
     matchJob.userData = this;
     _nResult = RESULT_NONE;
-    setProgress(CONNECT_GAMESERVER);
+    {
+        std::lock_guard<std::mutex> lock(_jobMutex);
+        _history.clear();
+        moveTo(CONNECT_GAMESERVER);
+    }
     _bJobQueued = queue->addJob(&matchJob) != 0;
     if (!_bJobQueued) {
         setProgress(MATCH_DISABLED);
@@ -200,7 +217,7 @@ int cMatchInterfaceQuarnet::leave()
         std::lock_guard<std::mutex> lock(_jobMutex);
         if (nProgress == MATCH_FINISHED || nProgress == MATCH_DISABLED)
             return 1;
-        nProgress = MATCH_DISABLED;
+        moveTo(MATCH_DISABLED);
         if (pTcp != nullptr)
             pTcp->com_Leav();
     }
@@ -214,7 +231,7 @@ int cMatchInterfaceQuarnet::requestOpponentInfo()
     std::lock_guard<std::mutex> lock(_jobMutex);
     if (nProgress != WAIT_REQ_OPPONENT)
         return 0;
-    nProgress = REQUEST_OPPONENT_INFO;
+    moveTo(REQUEST_OPPONENT_INFO);
     return 1;
 }
 
@@ -269,7 +286,7 @@ int cMatchInterfaceQuarnet::getStartTime()
         return -1;
     // Only the wait for the start moves on: a later call must not take a finished match back.
     if (nProgress == WAIT_RESOURCE_LOAD_READY)
-        nProgress = WAIT_SYNCHRONIZED;
+        moveTo(WAIT_SYNCHRONIZED);
     return start;
 }
 
@@ -330,7 +347,7 @@ int32_t cMatchInterfaceQuarnet::matchingThread(cJobDesc* job)
         self->_bCourseSelectReady = false;
         self->_bCourseDecided = false;
         for (;;) {
-            self->nProgress = self->step(self->nProgress);
+            self->moveTo(self->step(self->nProgress));
             lock.unlock();
             if (self->nPassSleepMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(self->nPassSleepMs));

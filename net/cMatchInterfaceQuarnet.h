@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "app/cJobDesc.h"
 #include "net/cHostEntry.h"
@@ -110,6 +111,10 @@ public:
     // An abort notice ("AB", 16 bytes) to the peer host.
     void abort() override;
 
+    // The progress values in the order they were taken since entry (the first 64), for
+    // diagnosis: states the job passes in one step are seen here even when no poll saw them.
+    std::vector<int32_t> getProgressHistory();
+
     // A received packet of exactly its kind's size whose ids are this match's two.
     bool acceptPacket(const void* packet, long length);
 
@@ -130,7 +135,11 @@ private:
     bool deadlinePassed() const;
     void setDeadline(uint32_t ms);
 
+    // nProgress = progress and its note in the history; the job mutex is held.
+    void moveTo(int32_t progress);
+
     std::mutex _jobMutex;
+    std::vector<int32_t> _history;
     std::atomic<int32_t> _nResult{RESULT_NONE};
     bool _bJobQueued = false;
     uint32_t _nDeadline = 0;

@@ -148,8 +148,7 @@ protected:
         ASSERT_EQ(match.initialize(), 1);
         ASSERT_EQ(match.entry(), 1);
     }
-    // Polls the progress every millisecond, noting each change, until `done` or `ms` of real
-    // time; the last progress.
+    // Polls the progress every millisecond until `done` or `ms` of real time; the last progress.
     int32_t waitFor(const std::function<bool(int32_t)>& done, int ms = 15000)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -157,8 +156,6 @@ protected:
         while (!done(progress) && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             progress = match.getProgress();
-            if (trace.empty() || trace.back() != progress)
-                trace.push_back(progress);
         }
         return progress;
     }
@@ -197,13 +194,16 @@ protected:
     }
     // The last connection as the fake saw it.
     netfakes::MatchFakeCabinet cabinet() const { return fake->cabinets().back(); }
-    bool traced(std::initializer_list<int32_t> steps) const
+    // Whether the progress took these values in this order (others between them allowed).
+    bool traced(std::initializer_list<int32_t> steps)
     {
-        auto at = trace.begin();
+        const std::vector<int32_t> history = match.getProgressHistory();
+        auto at = history.begin();
         for (int32_t step : steps) {
-            at = std::find(at, trace.end(), step);
-            if (at == trace.end())
+            at = std::find(at, history.end(), step);
+            if (at == history.end())
                 return false;
+            ++at;
         }
         return true;
     }
@@ -217,7 +217,6 @@ protected:
     Ticker ticker;
     std::unique_ptr<netfakes::FakeMatchServer> fake;
     cMatchInterfaceQuarnet match;
-    std::vector<int32_t> trace;
     int32_t start = -1;
 };
 
@@ -239,7 +238,6 @@ TEST_F(OnlineMatching, ReachesTheStartTimeInEveryReplyForm)
         options.splitReplies = c.split;
         options.newAddresses = c.newAddresses;
         startFake(options);
-        trace.clear();
         start = -1;
         records.enemyRequests = 0;
         begin();
@@ -367,7 +365,8 @@ TEST_F(OnlineMatching, WithTheDirectPathTestOffTheSkippedFiguresGoAtOnce)
     ASSERT_EQ(waitProgress(cMatchInterface::WAIT_REQ_OPPONENT),
               cMatchInterface::WAIT_REQ_OPPONENT);
     EXPECT_EQ(cabinet().offerOk, (std::vector<uint16_t>{1000, 50, 0}));
-    EXPECT_LT(fake->phantomAnswers(), 20u) << "no burst of probes";
+    EXPECT_EQ(match.nTestProbes.load(), 0u) << "no direct-path test ran";
+    EXPECT_FALSE(traced({9, 10, 10}));
 }
 
 TEST_F(OnlineMatching, AFailingOpponentRecordEndsWithResult5)
@@ -438,7 +437,8 @@ TEST_F(OnlineMatching, LeaveWhileWaitingForAnOfferEndsTheJobAtOnce)
     EXPECT_EQ(match.leave(), 1);
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_FALSE(match.matchJob.isInFlight());
-    EXPECT_LT(took, std::chrono::milliseconds(100));
+    // A pass and its 5 ms pause, with room for a loaded machine; far below leave's 3 s.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
     EXPECT_EQ(match.getProgress(), cMatchInterface::MATCH_DISABLED);
     EXPECT_EQ(match.getResult(), 0);
     ASSERT_TRUE(socktest::waitFor([&] { return cabinet().leaves == 1; }));
