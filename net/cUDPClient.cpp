@@ -11,6 +11,7 @@
 
 #include "app/cJobThread.h"
 #include "app/cRingQueueBuffer.h"
+#include "cabinet/cSystem.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "net/cNetClock.h"
 #include "net/cNetStatMonitor.h"
@@ -149,8 +150,13 @@ int cUDPClient::initialize()
     }
     bRunning.store(true);
     nPollInterval = kPOLL_INTERVAL_MS;
+    bRegSendReplied = false;
+    bRegRecvReplied = false;
+    nRegReplyCount = 0;
+    nRegReplyTimeSum = 0;
     bSentSinceCheck = false;
     nLastSendTime = 0;
+    nKeepAliveCount = 0;
     nLastRecvStamp.store(0);
     return 1;
 }
@@ -169,15 +175,15 @@ int cUDPClient::create(const cHostEntry& server, const cHostEntry& second)
     waitWatchJob();
     closeSockets();
     serverHost = server;
-    lastSender = second;
+    setLastSender(second);
     setPeerHost(server);
 
     pSendSocket = new cUDPSocket;
     pRecvSocket = new cUDPSocket;
-    if (pSendSocket->open() || pRecvSocket->open() ||
-        !pRecvSocket->bindTo(server.port(), nBindAddress)) {
+    const uint16_t port = receivePortFor(server.port());
+    if (pSendSocket->open() || pRecvSocket->open() || !pRecvSocket->bindTo(port, nBindAddress)) {
         std::fprintf(stderr, "[cUDPClient] sockets not ready (receive port %u)\n",
-                     unsigned(server.port()));
+                     unsigned(port));
         closeSockets();
         return 0;
     }
@@ -193,6 +199,35 @@ int cUDPClient::create(const cHostEntry& server, const cHostEntry& second)
     const int queued = queue->addJob(&watchJob);
     _bJobStarted = queued != 0;
     return queued;
+}
+
+uint16_t cUDPClient::receivePortFor(uint16_t serverPort)
+{
+    const cSystem* machine = cSystem::_pInstance;
+    if (machine == nullptr || machine->_ucFixedPort != 0)
+        return serverPort;
+    int32_t seat = machine->getSeatNumber();
+    if (seat < 0 || seat > 8)
+        seat = 0;
+    return uint16_t(kSEAT_PORT_BASE + kSEAT_PORT_STEP * seat);
+}
+
+bool cUDPClient::rebindReceiveSocket(uint16_t port)
+{
+    const bool restart = _bJobStarted;
+    waitWatchJob();
+    delete pRecvSocket;
+    pRecvSocket = new cUDPSocket;
+    const bool bound = !pRecvSocket->open() && pRecvSocket->bindTo(port, nBindAddress);
+    if (!bound) {
+        delete pRecvSocket;
+        pRecvSocket = nullptr;
+    }
+    if (restart && cJobThread::_pInstance != nullptr && watchJob.reset()) {
+        bRunning.store(true);
+        _bJobStarted = cJobThread::_pInstance->addJob(&watchJob) != 0;
+    }
+    return bound;
 }
 
 void cUDPClient::waitWatchJob()
@@ -234,6 +269,91 @@ long cUDPClient::send(void* packet, long length, const cHostEntry* host)
     bSentSinceCheck = true;
     nLastSendTime = now;
     return pSendSocket->sendTo(*host, packet, length);
+}
+
+long cUDPClient::receiverSend(const cHostEntry* host, const void* packet, long length)
+{
+    if (packet == nullptr || host == nullptr || length < UDP_HEADER::kBYTES
+        || pRecvSocket == nullptr)
+        return -1;
+    uint8_t* bytes = static_cast<uint8_t*>(const_cast<void*>(packet));
+    nuvo::storeLE<uint32_t>(bytes + UDP_HEADER::kSTAMP, clock() - uint32_t(nTimeBase));
+    return pRecvSocket->sendTo(*host, packet, length);
+}
+
+long cUDPClient::send_KeepAlive(const cHostEntry* host, uint32_t id)
+{
+    if (host == nullptr || pSendSocket == nullptr)
+        return -1;
+    uint8_t packet[UDP_HEADER::kBYTES] = {};
+    nuvo::storeLE<uint16_t>(packet + UDP_HEADER::kTAG, kTAG_KEEP_ALIVE);
+    nuvo::storeLE<uint16_t>(packet + UDP_HEADER::kSIZE, uint16_t(UDP_HEADER::kBYTES));
+    nuvo::storeLE<uint32_t>(packet + UDP_HEADER::kSENDER, id);
+    nuvo::storeLE<uint32_t>(packet + UDP_HEADER::kRECEIVER, id);
+    nLastSendTime = clock();
+    nKeepAliveCount.fetch_add(1);
+    return pSendSocket->sendTo(*host, packet, UDP_HEADER::kBYTES);
+}
+
+bool cUDPClient::sendFirstPacket(uint32_t id)
+{
+    if (pRecvSocket == nullptr)
+        return false;
+    uint8_t packet[kFIRST_PACKET_BYTES] = {};
+    nuvo::storeLE<uint16_t>(packet + UDP_HEADER::kTAG, kTAG_PING);
+    nuvo::storeLE<uint16_t>(packet + UDP_HEADER::kSIZE, uint16_t(kFIRST_PACKET_BYTES));
+    nuvo::storeLE<uint32_t>(packet + UDP_HEADER::kSENDER, id);
+    nuvo::storeLE<uint32_t>(packet + UDP_HEADER::kRECEIVER, id);
+    const cHostEntry peer = getPeerHost();
+    return pRecvSocket->sendTo(peer, packet, kFIRST_PACKET_BYTES) == kFIRST_PACKET_BYTES;
+}
+
+long cUDPClient::sendRegistration(cUDPSocket* socket, const cHostEntry& host, uint32_t id,
+                                  uint16_t kind, uint32_t time)
+{
+    if (socket == nullptr)
+        return -1;
+    uint8_t packet[kREGISTRATION_BYTES] = {};
+    nuvo::storeLE<uint16_t>(packet + UDP_HEADER::kTAG, kTAG_REGISTRATION);
+    nuvo::storeLE<uint16_t>(packet + UDP_HEADER::kSIZE, uint16_t(kREGISTRATION_BYTES));
+    nuvo::storeLE<uint32_t>(packet + UDP_HEADER::kSENDER, id);
+    nuvo::storeLE<uint32_t>(packet + UDP_HEADER::kRECEIVER, id);
+    nuvo::storeLE<uint16_t>(packet + kREGISTRATION_KIND, kind);
+    nuvo::storeLE<uint32_t>(packet + kREGISTRATION_TIME, time);
+    return socket->sendTo(host, packet, kREGISTRATION_BYTES);
+}
+
+bool cUDPClient::sendRegistrationSend(uint32_t id)
+{
+    return sendRegistration(pSendSocket, serverHost, id, 1, clock()) == kREGISTRATION_BYTES;
+}
+
+bool cUDPClient::sendRegistrationRecv(uint32_t id)
+{
+    return sendRegistration(pRecvSocket, serverHost, id, 2, clock()) == kREGISTRATION_BYTES;
+}
+
+bool cUDPClient::sendHolePunching_SV(uint32_t id)
+{
+    return sendRegistration(pRecvSocket, getLastSender(), id, 2, 0) == kREGISTRATION_BYTES;
+}
+
+cHostEntry cUDPClient::getLastSender()
+{
+    std::lock_guard<std::mutex> lock(_watchMutex);
+    return _lastSender;
+}
+
+void cUDPClient::setLastSender(const cHostEntry& host)
+{
+    std::lock_guard<std::mutex> lock(_watchMutex);
+    _lastSender = host;
+}
+
+bool cUDPClient::isKnownSenderLocked(uint32_t address) const
+{
+    return (_peerHost.isSet() && _peerHost._addr.sin_addr.s_addr == address)
+           || (serverHost.isSet() && serverHost._addr.sin_addr.s_addr == address);
 }
 
 cUDPNotifier* cUDPClient::addWatcher(cUDPNotifier* w)
@@ -278,21 +398,26 @@ bool cUDPClient::pollOnce()
     if (pRecvSocket == nullptr)
         return false;
     uint8_t* datagram = _buffer + sizeof(sUDPReceiveRecord);
-    const long count = pRecvSocket->receiveFrom(&lastSender, datagram, kMAX_DATAGRAM);
+    cHostEntry from;
+    const long count = pRecvSocket->receiveFrom(&from, datagram, kMAX_DATAGRAM);
     if (count <= 0)
         return false;
-    // Fields a short datagram lacks read as zero.
-    const uint16_t tag = count >= 2 ? nuvo::loadLE<uint16_t>(datagram + UDP_HEADER::kTAG) : 0;
-    const uint16_t size = count >= 4 ? nuvo::loadLE<uint16_t>(datagram + UDP_HEADER::kSIZE) : 0;
-    const uint32_t stamp =
-        count >= 8 ? nuvo::loadLE<uint32_t>(datagram + UDP_HEADER::kSTAMP) : 0;
+    // Not a packet: shorter than a header, or than its own size field says.
+    if (count < UDP_HEADER::kBYTES)
+        return true;
+    const uint16_t tag = nuvo::loadLE<uint16_t>(datagram + UDP_HEADER::kTAG);
+    const uint16_t size = nuvo::loadLE<uint16_t>(datagram + UDP_HEADER::kSIZE);
+    const uint32_t stamp = nuvo::loadLE<uint32_t>(datagram + UDP_HEADER::kSTAMP);
+    if (count < long(size))
+        return true;
     {
         std::lock_guard<std::mutex> lock(_watchMutex);
+        _lastSender = from;
         auto found = _watchers.find(tag);
         if (found != _watchers.end() && found->second != nullptr) {
             sUDPReceiveRecord record;
-            record.address = lastSender._addr.sin_addr.s_addr;
-            record.port = lastSender._addr.sin_port;
+            record.address = from._addr.sin_addr.s_addr;
+            record.port = from._addr.sin_port;
             record.size = size;
             record.clock = clock();
             std::memcpy(_buffer, &record, sizeof record);

@@ -124,21 +124,35 @@ public:
     // The largest datagram the watch job reads (an Ethernet frame's UDP payload).
     static constexpr long kMAX_DATAGRAM = 1472;
     static constexpr int32_t kPOLL_INTERVAL_MS = 5;
+    // The matching's own packets.
+    static constexpr uint16_t kTAG_KEEP_ALIVE = 0x4B41;  // "AK", 16 bytes
+    static constexpr uint16_t kTAG_PING = 0x5047;        // "PG", 32 bytes
+    static constexpr uint16_t kTAG_REGISTRATION = 0x5052; // "PR", 24 bytes
+    static constexpr uint16_t kTAG_TRACE = 0x5452;       // "TR", 48 bytes
+    static constexpr long kFIRST_PACKET_BYTES = 32;
+    static constexpr long kREGISTRATION_BYTES = 24;
+    static constexpr long kREGISTRATION_KIND = 16; // u16 1 send socket, 2 receive socket
+    static constexpr long kREGISTRATION_BITS = 18; // u16 in a reply: bit 0 send, bit 1 receive
+    static constexpr long kREGISTRATION_TIME = 20; // u32 the clock when sent
 
     std::atomic<bool> bRunning{false};
     std::atomic<uint32_t> nLastRecvStamp{0};
     int32_t nPollInterval = kPOLL_INTERVAL_MS;
     cJobDesc watchJob;
-    int32_t nTimeBase = 0;
+    std::atomic<int32_t> nTimeBase{0};
     cHostEntry serverHost;
-    cHostEntry lastSender; // the watch thread's own once the job runs
     cUDPSocket* pSendSocket = nullptr;
     cUDPSocket* pRecvSocket = nullptr;
     // The address the receive socket binds to, host order; 0 any. Set before create.
     uint32_t nBindAddress = 0;
-    // Sending statistics of the matching.
-    bool bSentSinceCheck = false;
-    uint32_t nLastSendTime = 0;
+    // The matching's statistics, shared with the matching job.
+    std::atomic<bool> bRegSendReplied{false}; // the send socket's registration was answered
+    std::atomic<bool> bRegRecvReplied{false}; // the receive socket's registration was answered
+    std::atomic<uint32_t> nRegReplyCount{0};
+    std::atomic<uint32_t> nRegReplyTimeSum{0}; // their round trips, milliseconds
+    std::atomic<bool> bSentSinceCheck{false};  // set by every send
+    std::atomic<uint32_t> nLastSendTime{0};    // clock at the last send or keep-alive
+    std::atomic<uint32_t> nKeepAliveCount{0};
 
     cUDPClient();
     cUDPClient(const cUDPClient&) = delete;
@@ -148,9 +162,14 @@ public:
 
     // Marks the client running, clears sockets, watchers and statistics; poll interval 5 ms.
     int initialize();
+    // The receive ports without the fixed-port flag: 10000 + 16 x the seat (+ an offset).
+    static constexpr uint16_t kSEAT_PORT_BASE = 10000;
+    static constexpr uint16_t kSEAT_PORT_STEP = 16;
+
     // Copies server into the server and peer hosts and second into lastSender, opens both
-    // sockets, binds the receive one to the bind address and the server's port, and queues the
-    // watch job. The job queue's answer: 1 queued, 0 when there is no job queue, a socket could
+    // sockets, binds the receive one to the bind address and the receive port (the server's port
+    // with the machine's fixed-port flag, or without a machine; else 10000 + 16 x the seat), and
+    // queues the watch job. The job queue's answer: 1 queued, 0 when there is no job queue, a socket could
     // not be opened or bound (sockets then closed).
     int create(const cHostEntry& server, const cHostEntry& second);
     // Stops and waits for the watch job, then closes and deletes both sockets.
@@ -162,6 +181,25 @@ public:
     // socket. The bytes sent, -1 on a socket error or a packet shorter than its header, 0 without
     // sending while the network status monitor reports the link down.
     long send(void* packet, long length, const cHostEntry* host);
+
+    // From the receive socket, without the link check or the statistics: the bytes sent or -1.
+    long receiverSend(const cHostEntry* host, const void* packet, long length);
+    // A keep-alive (16 bytes, "AK") from the send socket; the bytes sent.
+    long send_KeepAlive(const cHostEntry* host, uint32_t id);
+    // A first packet (32 bytes, "PG", stamp 0) from the receive socket to the peer host.
+    bool sendFirstPacket(uint32_t id);
+    // A registration (24 bytes, "PR") of kind 1 from the send socket, or of kind 2 from the
+    // receive socket, to the server host, with the clock in its last word.
+    bool sendRegistrationSend(uint32_t id);
+    bool sendRegistrationRecv(uint32_t id);
+    // A registration of kind 2 with a zero time word from the receive socket to lastSender.
+    bool sendHolePunching_SV(uint32_t id);
+    // Replaces the receive socket by one bound to `port` (the watch job paused meanwhile); false
+    // when it could not be bound (there is then no receive socket).
+    bool rebindReceiveSocket(uint16_t port);
+
+    // The receive port create binds: see create.
+    static uint16_t receivePortFor(uint16_t serverPort);
 
     // Registers w under its tag and runs its init; w, or null (w untouched) when the tag is
     // taken or w is null.
@@ -177,6 +215,12 @@ public:
     const cHostEntry& peerHostLocked() const { return _peerHost; }
     // The receive socket's bound port (host order), 0 when not bound.
     uint16_t receivePort() const;
+    // The sender of the last datagram (the second host of create before any).
+    cHostEntry getLastSender();
+    void setLastSender(const cHostEntry& host);
+    // For watchers in onReceive: whether a datagram's sender address is the peer's or the
+    // server's.
+    bool isKnownSenderLocked(uint32_t addressNetworkOrder) const;
 
     // The client clock in milliseconds.
     static uint32_t clock();
@@ -190,9 +234,13 @@ private:
     void waitWatchJob();
     void closeSockets();
 
-    std::mutex _watchMutex; // guards _watchers, _peerHost and each dispatch
+    long sendRegistration(cUDPSocket* socket, const cHostEntry& host, uint32_t id, uint16_t kind,
+                          uint32_t time);
+
+    std::mutex _watchMutex; // guards _watchers, _peerHost, _lastSender and each dispatch
     std::map<uint16_t, cUDPNotifier*> _watchers;
     cHostEntry _peerHost;
+    cHostEntry _lastSender;
     bool _bJobStarted = false;
     // The watch thread's receive buffer: the record, then the datagram.
     alignas(8) uint8_t _buffer[sizeof(sUDPReceiveRecord) + kMAX_DATAGRAM] = {};

@@ -110,35 +110,38 @@ TEST_F(NetworkCar, TheWatcherTakesOnlyThePeersWholePackets)
         const char* name;
         std::function<void(std::vector<uint8_t>&)> change;
         bool accepted;
+        bool offered = true; // false: the client drops it before any watcher
     };
     const float nan = std::nanf("");
     const Case cases[] = {
         {"the peer's packet", [](std::vector<uint8_t>&) {}, true},
         {"another sender id", [](std::vector<uint8_t>& b) { b[8] = 0; }, false},
-        {"short", [](std::vector<uint8_t>& b) { b.resize(111); }, false},
+        {"short of its size field", [](std::vector<uint8_t>& b) { b.resize(111); }, false, false},
         {"long", [](std::vector<uint8_t>& b) { b.push_back(0); }, false},
         {"size field", [](std::vector<uint8_t>& b) { b[2] = 80; }, false},
         {"nan position", [nan](std::vector<uint8_t>& b) { std::memcpy(b.data() + 36, &nan, 4); }, false},
         {"nan difference", [nan](std::vector<uint8_t>& b) { std::memcpy(b.data() + 104, &nan, 4); }, false},
     };
-    int expectedDropped = 0;
+    int expectedDropped = 0, expectedOffered = 0;
     for (const Case& c : cases) {
         std::vector<uint8_t> b = good;
         c.change(b);
         deliver(sender, b);
-        if (!c.accepted)
+        if (!c.accepted && c.offered)
             ++expectedDropped;
+        if (c.offered)
+            ++expectedOffered;
         EXPECT_EQ(car.watcher->pQueue->getCount(), c.accepted ? 1 : 0) << c.name;
         car.watcher->getData(b.data());
     }
     EXPECT_EQ(car.watcher->droppedCount.load(), expectedDropped);
-    EXPECT_EQ(car.watcher->receivedCount.load(), int32_t(std::size(cases)));
+    EXPECT_EQ(car.watcher->receivedCount.load(), expectedOffered);
 
     // A datagram of another tag never reaches the watcher.
     std::vector<uint8_t> other = good;
     other[0] = 0x4C;
     deliver(sender, other);
-    EXPECT_EQ(car.watcher->receivedCount.load(), int32_t(std::size(cases)));
+    EXPECT_EQ(car.watcher->receivedCount.load(), expectedOffered);
 
     // The peer's id from another address of this machine: not the peer host.
     Sender stranger(0x7F000002u);

@@ -151,14 +151,19 @@ TEST_F(UdpClient, DispatchByTagWithTheReceiveRecord)
     EXPECT_EQ(client.nLastRecvStamp.load(), 0xCAFE0000u);
     EXPECT_FALSE(watcher.getData(out));
 
-    // Datagrams too short for a header read their missing fields as zero.
+    // Not packets: shorter than a header, or than their own size field. Dropped before any
+    // watcher sees them, and their stamps are not taken.
+    client.nLastRecvStamp = 7;
     ASSERT_TRUE(deliver(std::vector<uint8_t>{0x4D}));
-    ASSERT_TRUE(deliver(std::vector<uint8_t>{0x4D, 0x56, 0x70}));
-    EXPECT_EQ(watcher.length, 3);
-    EXPECT_EQ(watcher.record.size, 0u);
-    ASSERT_TRUE(watcher.getData(out)) << "a short datagram of the tag is queued as it is";
-    EXPECT_EQ(out[2], 0x70);
-    EXPECT_EQ(out[3], 0x00) << "the slot's rest is zero";
+    ASSERT_TRUE(deliver(datagram(0x564D, 112, 15)));
+    ASSERT_TRUE(deliver(datagram(0x564D, 112, 111)));
+    EXPECT_EQ(watcher.length, 113) << "the watcher saw none of them";
+    EXPECT_FALSE(watcher.getData(out));
+    EXPECT_EQ(client.nLastRecvStamp.load(), 7u);
+    // Longer than its size field says: a packet (enciphered kinds fill whole blocks).
+    ASSERT_TRUE(deliver(datagram(0x564D, 100, 112)));
+    EXPECT_EQ(watcher.length, 112);
+    ASSERT_TRUE(watcher.getData(out));
 
     EXPECT_TRUE(client.removeWatcher(&watcher));
     setNetClock(nullptr);
@@ -183,13 +188,14 @@ TEST_F(UdpClient, TheNotifierKeepsTheNewestPacket)
     ASSERT_NE(client.addWatcher(&notifier), nullptr);
     uint8_t out[16];
     EXPECT_FALSE(notifier.getData(out));
-    std::vector<uint8_t> a = datagram(0x4B41, 16, 16), b = datagram(0x4B41, 16, 12);
+    std::vector<uint8_t> a = datagram(0x4B41, 16, 16), b = datagram(0x4B41, 16, 16);
     a[15] = 0x11;
+    b[15] = 0x22;
     ASSERT_TRUE(deliver(a));
     ASSERT_TRUE(deliver(b));
     ASSERT_TRUE(notifier.getData(out));
     EXPECT_EQ(out[11], 0xA5);
-    EXPECT_EQ(out[15], 0x00) << "the newest, shorter packet; no stale bytes after it";
+    EXPECT_EQ(out[15], 0x22) << "the newest packet";
     EXPECT_FALSE(notifier.getData(out));
     EXPECT_TRUE(client.removeWatcher(&notifier));
 }

@@ -6,6 +6,7 @@
 #include "tools/netfakes/FakeForger.h"
 #include "tools/netfakes/FakeDbServer.h"
 #include "tools/netfakes/FakeFetcher.h"
+#include "tools/netfakes/FakeMatchServer.h"
 #include "tools/netfakes/FakeShutdownAgent.h"
 #include "tools/netfakes/ServerKeyGen.h"
 #include "tools/netfakes/ServerKeyGen.h"
@@ -43,6 +44,10 @@ inline constexpr FakeMode kFAKE_MODES[] = {
      "sockseeds FOLDER: writes the http_response and watch_report fuzz seeds"},
     {"keygen", &runKeygenMode,
      "keygen FILE | keygen --corpus DIR: a fresh server key file, or the server_keys fuzz seeds"},
+    {"matchserver", &runMatchServerMode,
+     "matchserver --keys FILE [--tcp-port N] [--udp-send-port N] [--udp-recv-port N]"
+     " [--clock-offset MS] [--type11] [--withdraw] [--reoffer] [--stall-after N] [--bad-type N]"
+     " [--entry-reply N] [--split] [--close] [--start-delay MS] [--alive]: the match server"},
 };
 
 } // namespace netfakes

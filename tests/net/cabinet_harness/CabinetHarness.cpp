@@ -6,8 +6,13 @@
 //
 //   cabinet_harness --settings FILE --name NAME [--attract] [--match] [--livecast]
 //                   [--match-port N] [--pair-link A.B.C.D]
+//   cabinet_harness --settings FILE --name NAME --online TCP SEND RECV --keys FILE
+//                   [--place N] [--region N]
 //
 // --pair-link runs the monitor of two cabinets linked directly, the destination its partner.
+// --online runs an online matching against the match server on 127.0.0.1 at those ports (the
+// fixed-port flag off, so the seat gives the receive port), then exchanges a trace and a car-state
+// packet with the opponent, and prints what the Parts of it gave.
 #include <unistd.h>
 
 #include <chrono>
@@ -25,7 +30,13 @@
 #include "cabinet/cSystem.h"
 #include "carmodel/spec/cCarDBLink.h"
 #include "net/cHostEntry.h"
+#include "core/nuvoset/ByteOrder.h"
+#include "net/Torv_UDP_Match.h"
+#include "net/cMatchInterfaceQuarnet.h"
 #include "net/cMatchInterfaceStoreNet.h"
+#include "net/cQuarnetWrapper.h"
+#include "net/cUDPClient.h"
+#include "net/cUDPMatchWatchers.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cSocket.h"
 #include "net/cStoreMatch.h"
@@ -33,6 +44,7 @@
 #include "net/cStoreServerMonitor.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
+#include "player/cPlayerDB.h"
 
 namespace {
 
@@ -126,6 +138,152 @@ struct Versus
     }
 };
 
+// The opponent's record, at once: the server's record jobs are not part of this test.
+class InstantPlayerDB : public cPlayerDB
+{
+public:
+    int32_t getEnemy(cJobDesc* job, cPlayerData* record, long argument) override
+    {
+        (void)argument;
+        std::snprintf(record->name, sizeof record->name, "%s", "Rival");
+        job->userExtra = kRESULT_OK;
+        job->state.store(cJobDesc::STATE_DONE);
+        return 1;
+    }
+    int32_t get(cJobDesc*, cPlayerData*) override { return 1; }
+    int32_t update(cJobDesc*, cPlayerData*) override { return 1; }
+    int32_t create(cJobDesc*, cPlayerData*) override { return 1; }
+    int32_t checkTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
+    int32_t checkLocalTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
+    int32_t updateCarBestRecord(cJobDesc*) override { return 1; }
+    int32_t updateTenBestRecord(cJobDesc*) override { return 1; }
+    int32_t updateLocalCarBestRecord(cJobDesc*) override { return 1; }
+    int32_t updateLocalTenBestRecord(cJobDesc*) override { return 1; }
+    int32_t inherit(cJobDesc*, unsigned long*, unsigned long*) override { return 1; }
+    int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
+    int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
+    int32_t garageUpdate(cJobDesc*, cPlayerData*) override { return 1; }
+    int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
+    int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
+    int32_t updateUserVersion(cJobDesc*, cPlayerData*) override { return 1; }
+};
+
+// A versus car-state packet of a player: its bytes depend on the player id only, so that the
+// opponent can tell what it should have received.
+void carStatePacket(uint32_t playerId, uint8_t out[112])
+{
+    std::memset(out, 0, 112);
+    nuvo::storeLE<uint16_t>(out, Torv_UDP_Match::kTAG_VM);
+    nuvo::storeLE<uint16_t>(out + 2, 112);
+    for (int i = 16; i < 112; ++i)
+        out[i] = uint8_t(playerId >> (8 * (i & 3))) ^ uint8_t(i * 29);
+}
+
+// The online matching, then one trace and one car-state packet each way. 0 when all of it went.
+int runOnline(cGameSession& session, uint32_t playerId)
+{
+    cMatchInterfaceQuarnet match;
+    session.setMatchInterface(&match);
+    if (match.initialize() != 1 || match.entry() != 1) {
+        say("online not started\n");
+        return 1;
+    }
+    int32_t last = -2, start = -1;
+    bool asked = false, ready = false, course = false, loaded = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const int32_t progress = match.getProgress();
+        if (progress != last)
+            say("progress %d\n", last = progress);
+        if (progress == cMatchInterface::WAIT_REQ_OPPONENT && !asked)
+            asked = match.requestOpponentInfo() == 1;
+        if (progress == cMatchInterface::WAIT_COURSE_SELECT_READY && !ready) {
+            match.sendCourseSelectReady();
+            ready = true;
+        }
+        if (progress == cMatchInterface::WAIT_COURSE_SELECTED && !course
+            && match.opponent.ownIndex == 0) {
+            match.sendCourseNumber(0x0203, true);
+            course = true;
+        }
+        if (progress == cMatchInterface::WAIT_RESOURCE_LOAD_READY && !loaded) {
+            match.sendRaceStartReady();
+            loaded = true;
+        }
+        if (loaded && start <= 0)
+            start = match.getStartTime();
+        if (progress == cMatchInterface::MATCH_FINISHED || progress == cMatchInterface::MATCH_ERROR)
+            break;
+        if (std::chrono::steady_clock::now() > until) {
+            say("timed out at %d\n", progress);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const cMatchInterface::sOpponent& o = match.opponent;
+    char key[33] = {};
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(key + 2 * i, 3, "%02x", o.udpKey[i]);
+    const cSystem* machine = cSystem::_pInstance;
+    say("result %d course %08x boost %d start %d\n", match.getResult(), match.getCourseNumber(),
+        match.isBoostEnable() ? 1 : 0, start);
+    say("opponent %08x place %u region %u own %d key %s shop %s\n", uint32_t(o.firstWord),
+        unsigned(o.placeId), unsigned(o.region), o.ownIndex, key, o.shopName);
+    say("tuning %d %d %d %d\n", machine->_acTuning[0], machine->_acTuning[1],
+        machine->_acTuning[2], machine->_acTuning[3]);
+    say("offer_ok %u %u %u probes %u replies %u\n", match.nOfferRtt.load(),
+        match.nOfferLoss.load(), match.nOfferRegistration.load(), match.nTestProbes.load(),
+        match.nTestReplies.load());
+    cUDPClient* client = cUDPClient::_pInstance;
+    say("offset %d minrtt %d\n", client != nullptr ? client->nTimeBase.load() : 0,
+        match.nPingMinRtt.load());
+    if (match.getResult() != cMatchInterfaceQuarnet::RESULT_OK || client == nullptr)
+        return 1;
+
+    // One trace and one car-state packet each way, enciphered; both sides keep answering for a
+    // while after their own exchange is done, so that the other finishes too.
+    cUDPTraceWatcher trace;
+    cUDPWatcher cars(Torv_UDP_Match::kTAG_VM, 112);
+    client->addWatcher(&trace);
+    client->addWatcher(&cars);
+    uint8_t expected[112];
+    carStatePacket(uint32_t(o.firstWord), expected);
+    bool traceBack = false, carEqual = false, carEnciphered = false;
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    auto doneAt = std::chrono::steady_clock::time_point::max();
+    while (std::chrono::steady_clock::now() < stop
+           && std::chrono::steady_clock::now() < doneAt) {
+        trace.send();
+        uint8_t packet[112];
+        carStatePacket(playerId, packet);
+        if (match.encodePacket(packet) == 112) {
+            const cHostEntry peer = client->getPeerHost();
+            client->send(packet, 112, &peer);
+        }
+        uint8_t got[112];
+        while (trace.getData(got))
+            traceBack = traceBack
+                        || nuvo::loadLE<uint32_t>(got + sTracePacket::kECHO_TIME)
+                               != sTracePacket::kNONE;
+        while (cars.getData(got)) {
+            carEnciphered = std::memcmp(got + 16, expected + 16, 96) != 0;
+            if (!match.acceptPacket(got, 112))
+                continue;
+            match.decodePacket(got, 112);
+            carEqual = carEqual || (carEnciphered && std::memcmp(got + 16, expected + 16, 96) == 0);
+        }
+        if (traceBack && carEqual && doneAt == std::chrono::steady_clock::time_point::max())
+            doneAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    say("exchange trace %d car %d\n", traceBack ? 1 : 0, carEqual ? 1 : 0);
+    client->removeWatcher(&trace);
+    client->removeWatcher(&cars);
+    session.setMatchInterface(nullptr);
+    match.cleanup();
+    return traceBack && carEqual ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +293,10 @@ int main(int argc, char** argv)
     bool match = false, livecast = false;
     int matchPort = 12222;
     const char* pairLink = nullptr;
+    bool online = false;
+    int onlinePorts[3] = {0, 0, 0};
+    const char* keysPath = "";
+    int place = 0xF000, region = 12;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--settings" && i + 1 < argc)
@@ -151,6 +313,16 @@ int main(int argc, char** argv)
             match = true;
         else if (arg == "--livecast")
             livecast = true;
+        else if (arg == "--online" && i + 3 < argc) {
+            online = true;
+            for (int k = 0; k < 3; ++k)
+                onlinePorts[k] = std::atoi(argv[++i]);
+        } else if (arg == "--keys" && i + 1 < argc)
+            keysPath = argv[++i];
+        else if (arg == "--place" && i + 1 < argc)
+            place = std::atoi(argv[++i]);
+        else if (arg == "--region" && i + 1 < argc)
+            region = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "cabinet_harness: bad argument %s\n", arg.c_str());
             return 2;
@@ -188,6 +360,33 @@ int main(int argc, char** argv)
     own.garage.carCount = 1;
     own.garage.currentCar = 0;
     session.setOpponent(new cPlayer);
+
+    if (online) {
+        for (auto& host : machine._config._aszMatchServerAddr)
+            std::snprintf(host, sizeof host, "%s", "127.0.0.1");
+        machine._config._usMatchServerPortTcp = uint16_t(onlinePorts[0]);
+        machine._config._usMatchServerPortUdpSend = uint16_t(onlinePorts[1]);
+        machine._config._usMatchServerPortUdpRecv = uint16_t(onlinePorts[2]);
+        std::snprintf(machine._config._szServerKeyFile, sizeof machine._config._szServerKeyFile,
+                      "%s", keysPath);
+        // Two cabinets on one machine: each seat its own receive port.
+        machine._ucFixedPort = 0;
+        cQuarnetWrapper wrapper;
+        netservice::StoreInfo shop;
+        std::snprintf(shop.shopName, sizeof shop.shopName, "Shop of %s", name);
+        shop.placeId = place;
+        shop.region = region;
+        wrapper.setStoreInfo(shop);
+        cQuarnetWrapper::_pInstance = &wrapper;
+        InstantPlayerDB records;
+        cPlayerDB::_pInstance = &records;
+        say("started online seat %d\n", machine.getSeatNumber());
+        const int status = runOnline(session, own.userId);
+        cPlayerDB::_pInstance = nullptr;
+        cQuarnetWrapper::_pInstance = nullptr;
+        say("done %d\n", status);
+        return status;
+    }
 
     cNetStatMonitor status;
     cNetStatMonitor::_pInstance = &status;
