@@ -8,8 +8,9 @@
 #include "testmenu/TclMenuGameAssignments.h"
 #include "testmenu/TclMenuCloseSetting.h"
 #include "testmenu/TclMenuBackupDataClear.h"
+#include "testmenu/TclMenuBookKeeping.h"
 
-// The pages in link order; the four without a maker are not in the program yet.
+// The pages in link order; those without a maker are not in the program yet.
 const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
     {"INPUT TEST", &TclMakePage<TCL_MENU_INPUT_TEST_TRV>},
     {"OUTPUT TEST", &TclMakePage<TCL_MENU_OUTPUT_TEST_TRV>},
@@ -20,7 +21,7 @@ const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
     {"IC CARD RESTORATION", nullptr},
     {"NETWORK TEST", nullptr},
     {"CLOSE SETTING", &TclMakePage<TCL_MENU_CLOSE_SETTING_TRV>},
-    {"BOOKKEEPING", nullptr},
+    {"BOOKKEEPING", &TclMakePage<TCL_MENU_BOOKKEEPING_TRV>},
     {"BACKUP DATA CLEAR", &TclMakePage<TCL_MENU_BACKUP_DATA_CLEAR_TRV>},
 };
 

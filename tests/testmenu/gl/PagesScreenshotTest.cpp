@@ -257,6 +257,18 @@ protected:
         return {-1, -1};
     }
 
+    // SERVICE until the root's cursor is on `link`, then TEST.
+    void openFromRoot(TCL_MENU* root, const char* link)
+    {
+        int guard = 0;
+        while (std::string(root->GetItem(root->GetCursor())->GetCaption()).find(link)
+                   == std::string::npos
+               && guard++ < 20)
+            pressService();
+        ASSERT_LT(guard, 20) << "the root's cursor never reached " << link;
+        pressTest();
+    }
+
     Cabinet m_cabinet;
     std::unique_ptr<Board> m_board;
     gltest::SuiteShaders m_shaders;
@@ -299,6 +311,25 @@ TEST_F(PagesScreenshot, EveryPageOpenedByTheSwitchesDrawsItsCellsAndNothingElse)
         ASSERT_EQ(top(), root) << "the page closed";
         drawAndCheck("root again", 0);
     }
+}
+
+TEST_F(PagesScreenshot, BookkeepingChainDrawsEachOfItsPages)
+{
+    frame();
+    TCL_MENU* root = top();
+    ASSERT_NE(root, nullptr);
+    openFromRoot(root, "BOOKKEEPING");
+    const char* const pages[] = {"coin page", "play-count page", "play-time page"};
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_NE(top(), root);
+        frame();
+        drawAndCheck(page, 0);
+        pressTest();
+        frame();
+    }
+    ASSERT_EQ(top(), root) << "TEST on the last page returns to the root";
+    drawAndCheck("root again", 0);
 }
 
 TEST_F(PagesScreenshot, ClearedBlinksOutInTheLastQuarterSecond)
