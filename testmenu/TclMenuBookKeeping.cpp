@@ -135,7 +135,6 @@ namespace {
 
 using Row = TclBookKeepingRow;
 
-constexpr const char* kCONTINUE = "PRESS TEST BUTTON TO CONTINUE";
 
 // In the order of the credit library's eight counters, then the two blank lines. Chutes 3 and
 // 4 are counted but this cabinet has no such chutes, so they get no line.
@@ -166,14 +165,12 @@ constexpr Row kPLAYNUM_ROWS[] = {
 };
 constexpr int32_t kPLAYNUM_ROW_COUNT = int32_t(sizeof kPLAYNUM_ROWS / sizeof kPLAYNUM_ROWS[0]);
 char s_playNumValues[kPLAYNUM_ROW_COUNT][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE];
-// Rows 3 to 6 show the game modes in this order: story, time attack, in-shop, online.
-constexpr long kMODE_OF_ROW[] = {0, 1, 3, 2};
 
 } // namespace
 
 TCL_MENU_BOOKKEEPING_COIN_TRV::TCL_MENU_BOOKKEEPING_COIN_TRV(TCL_GENERAL_CONTINUOUS_MENU* owner)
     : TCL_BOOKKEEPING_PAGE(owner, 26, kCOIN_ROWS, kCOIN_ROW_COUNT, &s_coinValues[0][0],
-                           kVALUE_SIZE, kCONTINUE)
+                           kVALUE_SIZE, kGUIDE_CONTINUE)
 {}
 
 TCL_MENU_BOOKKEEPING_COIN_TRV::~TCL_MENU_BOOKKEEPING_COIN_TRV() = default;
@@ -195,7 +192,7 @@ void TCL_MENU_BOOKKEEPING_COIN_TRV::OnEnter()
 TCL_MENU_BOOKKEEPING_PLAYNUM_TRV::TCL_MENU_BOOKKEEPING_PLAYNUM_TRV(
     TCL_GENERAL_CONTINUOUS_MENU* owner)
     : TCL_BOOKKEEPING_PAGE(owner, 26, kPLAYNUM_ROWS, kPLAYNUM_ROW_COUNT, &s_playNumValues[0][0],
-                           kVALUE_SIZE, kCONTINUE)
+                           kVALUE_SIZE, kGUIDE_CONTINUE)
 {}
 
 TCL_MENU_BOOKKEEPING_PLAYNUM_TRV::~TCL_MENU_BOOKKEEPING_PLAYNUM_TRV() = default;
@@ -208,9 +205,9 @@ void TCL_MENU_BOOKKEEPING_PLAYNUM_TRV::OnEnter()
     for (int i = 0; i < 4; ++i) {
         char played[kSCRATCH_SIZE];
         char continued[kSCRATCH_SIZE];
-        am::Uint32Count2Str(played, sizeof played, record.getGameModePlayed(kMODE_OF_ROW[i]));
+        am::Uint32Count2Str(played, sizeof played, record.getGameModePlayed(kMODE_OF_LINE[i]));
         am::Uint32Count2Str(continued, sizeof continued,
-                            record.getGameModeContinued(kMODE_OF_ROW[i]));
+                            record.getGameModeContinued(kMODE_OF_LINE[i]));
         TclFormat(Value(3 + i), m_nValueSize, "%10s /%10s", played, continued);
     }
     PutCount(8, "%22s", record.getCardIssued());

@@ -34,6 +34,9 @@ class TCL_BOOKKEEPING_PAGE : public TCL_GENERAL_CONTINUOUS_MENU_SUB
 public:
     static constexpr size_t kVALUE_SIZE = 64;
     static constexpr size_t kSCRATCH_SIZE = 128;
+    static constexpr const char* kGUIDE_CONTINUE = "PRESS TEST BUTTON TO CONTINUE";
+    // The game modes of the mode lines, in their order: story, time attack, in-shop, online.
+    static constexpr long kMODE_OF_LINE[4] = {0, 1, 3, 2};
 
     ~TCL_BOOKKEEPING_PAGE() override;
 

@@ -77,8 +77,6 @@ constexpr int32_t kMONTHLY_ROW_COUNT = int32_t(sizeof kMONTHLY_ROWS / sizeof kMO
 char s_monthlyValues[kMONTHLY_ROW_COUNT][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE];
 // The number rows of the monthly page.
 constexpr int32_t kMONTHLY_NUMBER_ROWS[] = {0, 4, 5, 6, 7, 8, 10, 11, 12};
-// Rows 5 to 8: story, time attack, in-shop, online.
-constexpr long kMODE_OF_ROW[] = {0, 1, 3, 2};
 
 } // namespace
 
@@ -121,7 +119,7 @@ void TCL_MENU_BOOKKEEPING_PLAYTIME_TRV::OnEnter()
 TCL_MENU_BOOKKEEPING_MONTHLY_TRV::TCL_MENU_BOOKKEEPING_MONTHLY_TRV(
     TCL_GENERAL_CONTINUOUS_MENU* owner)
     : TCL_BOOKKEEPING_PAGE(owner, 26, kMONTHLY_ROWS, kMONTHLY_ROW_COUNT, &s_monthlyValues[0][0],
-                           kVALUE_SIZE, "PRESS TEST BUTTON TO CONTINUE")
+                           kVALUE_SIZE, kGUIDE_CONTINUE)
 {}
 
 TCL_MENU_BOOKKEEPING_MONTHLY_TRV::~TCL_MENU_BOOKKEEPING_MONTHLY_TRV() = default;
@@ -142,8 +140,8 @@ void TCL_MENU_BOOKKEEPING_MONTHLY_TRV::OnEnter()
         PutCount(4, "%18s", record.getPlayTotalCountMonthly());
         for (int i = 0; i < 4; ++i)
             PutCount(5 + i, "%18s",
-                     uint32_t(record.getGameModePlayedMonthly(kMODE_OF_ROW[i]))
-                         + record.getGameModeContinuedMonthly(kMODE_OF_ROW[i]));
+                     uint32_t(record.getGameModePlayedMonthly(kMODE_OF_LINE[i]))
+                         + record.getGameModeContinuedMonthly(kMODE_OF_LINE[i]));
         PutCount(10, "%18s", record.getCardIssuedMonthly());
         PutCount(11, "%18s", record.getCardPlayedMonthly());
         PutCount(12, "%18s", record.getCarAdditionMonthly());

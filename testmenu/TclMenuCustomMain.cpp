@@ -9,6 +9,8 @@
 #include "testmenu/TclMenuCloseSetting.h"
 #include "testmenu/TclMenuBackupDataClear.h"
 #include "testmenu/TclMenuBookKeeping.h"
+#include "testmenu/TclMenuCardRestoration.h"
+#include "testmenu/TclMenuCardTest.h"
 
 // The pages in link order; those without a maker are not in the program yet.
 const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
@@ -17,8 +19,8 @@ const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
     {"FORCE FEEDBACK", &TclMakePage<TCL_MENU_FORCE_FEEDBACK_TRV>},
     {"INPUT ASSIGNMENTS", &TclMakePage<TCL_MENU_INPUT_ASSIGNMENTS_TRV>},
     {"GAME ASSIGNMENTS", &TclMakePage<TCL_MENU_GAME_ASSIGNMENTS_TRV>},
-    {"IC CARD R/W & PRINTER TEST", nullptr},
-    {"IC CARD RESTORATION", nullptr},
+    {"IC CARD R/W & PRINTER TEST", &TclMakePage<TCL_MENU_CARD_TEST_TRV>},
+    {"IC CARD RESTORATION", &TclMakePage<TCL_MENU_CARD_RESTORATION_TRV>},
     {"NETWORK TEST", nullptr},
     {"CLOSE SETTING", &TclMakePage<TCL_MENU_CLOSE_SETTING_TRV>},
     {"BOOKKEEPING", &TclMakePage<TCL_MENU_BOOKKEEPING_TRV>},

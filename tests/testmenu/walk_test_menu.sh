@@ -125,7 +125,7 @@ hold() {
 # Each page opens on its EXIT or cancel line, so TEST leaves it; the input test page is left
 # only with TEST and SERVICE held together. Back on the root the cursor stays on the page left.
 # The bookkeeping is a chain of three pages: TEST shows the next one, after the last the root.
-pages="INPUT_TEST OUTPUT_TEST FORCE_FEEDBACK INPUT_ASSIGNMENTS GAME_ASSIGNMENTS CLOSE_SETTING BOOKKEEPING BACKUP_DATA_CLEAR"
+pages="INPUT_TEST OUTPUT_TEST FORCE_FEEDBACK INPUT_ASSIGNMENTS GAME_ASSIGNMENTS IC_CARD_TEST IC_CARD_RESTORATION CLOSE_SETTING BOOKKEEPING BACKUP_DATA_CLEAR"
 n=0
 before=root0.png
 for page in $pages; do

@@ -284,8 +284,14 @@ TEST_F(PagesScreenshot, EveryPageOpenedByTheSwitchesDrawsItsCellsAndNothingElse)
     drawAndCheck("root page", 0);
 
     // The root's links in order; SERVICE steps over the grey ones.
-    const char* const pages[] = {"INPUT TEST",        "OUTPUT TEST",      "FORCE FEEDBACK",
-                                 "INPUT ASSIGNMENTS", "GAME ASSIGNMENTS", "CLOSE SETTING",
+    const char* const pages[] = {"INPUT TEST",
+                                 "OUTPUT TEST",
+                                 "FORCE FEEDBACK",
+                                 "INPUT ASSIGNMENTS",
+                                 "GAME ASSIGNMENTS",
+                                 "IC CARD R/W & PRINTER TEST",
+                                 "IC CARD RESTORATION",
+                                 "CLOSE SETTING",
                                  "BACKUP DATA CLEAR"};
     for (const char* page : pages) {
         SCOPED_TRACE(page);
