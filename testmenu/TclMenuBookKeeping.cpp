@@ -135,7 +135,6 @@ namespace {
 
 using Row = TclBookKeepingRow;
 
-
 // In the order of the credit library's eight counters, then the two blank lines. Chutes 3 and
 // 4 are counted but this cabinet has no such chutes, so they get no line.
 constexpr Row kCOIN_ROWS[] = {
@@ -169,8 +168,8 @@ char s_playNumValues[kPLAYNUM_ROW_COUNT][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE];
 } // namespace
 
 TCL_MENU_BOOKKEEPING_COIN_TRV::TCL_MENU_BOOKKEEPING_COIN_TRV(TCL_GENERAL_CONTINUOUS_MENU* owner)
-    : TCL_BOOKKEEPING_PAGE(owner, 26, kCOIN_ROWS, kCOIN_ROW_COUNT, &s_coinValues[0][0],
-                           kVALUE_SIZE, kGUIDE_CONTINUE)
+    : TCL_BOOKKEEPING_PAGE(owner, 26, kCOIN_ROWS, kCOIN_ROW_COUNT, &s_coinValues[0][0], kVALUE_SIZE,
+                           kGUIDE_CONTINUE)
 {}
 
 TCL_MENU_BOOKKEEPING_COIN_TRV::~TCL_MENU_BOOKKEEPING_COIN_TRV() = default;

@@ -76,9 +76,11 @@ char s_car2Values[rowCount(kCAR2_ROWS)]
 constexpr const char* kDRY_WET = "                                   DRY               WET";
 
 // Five rows per course: total, header, first direction, second direction, blank.
-#define TCL_COURSE_ROWS(total, first, second)                                                    \
-    {total, Row::VALUE}, {kDRY_WET, Row::PLAIN}, {first, Row::VALUE}, {second, Row::VALUE},      \
-        {" ", Row::VALUE}
+#define TCL_COURSE_ROWS(total, first, second)                                                      \
+    {total, Row::VALUE}, {kDRY_WET, Row::PLAIN}, {first, Row::VALUE}, {second, Row::VALUE},        \
+    {                                                                                              \
+        " ", Row::VALUE                                                                            \
+    }
 constexpr int32_t kROWS_PER_COURSE = 5;
 
 constexpr Row kCOURSE1_ROWS[] = {
@@ -99,36 +101,43 @@ char s_course2Values[rowCount(kCOURSE2_ROWS)][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE]
 // ---- Story rivals ----
 
 constexpr Row kVIRANE1_ROWS[] = {
-    {"GAME / VIRANE SENKI", Row::PLAIN},    {" ", Row::PLAIN},
-    {"VESKALA-1           ", Row::VALUE},   {"VESKALA-2           ", Row::VALUE},
-    {"VESKALA-3           ", Row::VALUE},   {" ", Row::VALUE},
-    {"TERVO-1             ", Row::VALUE},   {"TERVO-2             ", Row::VALUE},
-    {"TERVO-3             ", Row::VALUE},   {" ", Row::VALUE},
-    {"ONDRA-1             ", Row::VALUE},   {"ONDRA-2             ", Row::VALUE},
-    {"ONDRA-3             ", Row::VALUE},   {" ", Row::VALUE},
-    {"BORUN-1             ", Row::VALUE},   {"BORUN-2             ", Row::VALUE},
-    {"BORUN-3             ", Row::VALUE},   {"BORUN-4             ", Row::VALUE},
-    {"BORUN-5             ", Row::VALUE},   {" ", Row::VALUE},
+    {"GAME / VIRANE SENKI", Row::PLAIN},  {" ", Row::PLAIN},
+    {"VESKALA-1           ", Row::VALUE}, {"VESKALA-2           ", Row::VALUE},
+    {"VESKALA-3           ", Row::VALUE}, {" ", Row::VALUE},
+    {"TERVO-1             ", Row::VALUE}, {"TERVO-2             ", Row::VALUE},
+    {"TERVO-3             ", Row::VALUE}, {" ", Row::VALUE},
+    {"ONDRA-1             ", Row::VALUE}, {"ONDRA-2             ", Row::VALUE},
+    {"ONDRA-3             ", Row::VALUE}, {" ", Row::VALUE},
+    {"BORUN-1             ", Row::VALUE}, {"BORUN-2             ", Row::VALUE},
+    {"BORUN-3             ", Row::VALUE}, {"BORUN-4             ", Row::VALUE},
+    {"BORUN-5             ", Row::VALUE}, {" ", Row::VALUE},
 };
 constexpr TclBookKeepingRivalRow kVIRANE1_RIVALS[] = {
-    {-1, 0}, {-1, 0}, {0, 0}, {0, 1}, {0, 2}, {-1, 0}, {1, 0}, {1, 1}, {1, 2}, {-1, 0},
-    {2, 0},  {2, 1},  {2, 2}, {-1, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {-1, 0},
+    {-1, 0}, {-1, 0}, {0, 0}, {0, 1},  {0, 2}, {-1, 0}, {1, 0}, {1, 1}, {1, 2}, {-1, 0},
+    {2, 0},  {2, 1},  {2, 2}, {-1, 0}, {3, 0}, {3, 1},  {3, 2}, {3, 3}, {3, 4}, {-1, 0},
 };
 static_assert(sizeof kVIRANE1_RIVALS / sizeof kVIRANE1_RIVALS[0] == rowCount(kVIRANE1_ROWS));
 char s_virane1Values[rowCount(kVIRANE1_ROWS)][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE];
 
 constexpr Row kVIRANE2_ROWS[] = {
-    {"GAME / VIRANE SENKI", Row::PLAIN},    {" ", Row::PLAIN},
-    {"WENROZAKA-1         ", Row::VALUE},   {"WENROZAKA-2         ", Row::VALUE},
-    {"WENROZAKA-3         ", Row::VALUE},   {" ", Row::VALUE},
-    {"KARVELO-1           ", Row::VALUE},   {"KARVELO-2           ", Row::VALUE},
-    {"KARVELO-3           ", Row::VALUE},   {"KARVELO-4           ", Row::VALUE},
-    {"KARVELO-5           ", Row::VALUE},   {"KARVELO-6           ", Row::VALUE},
-    {" ", Row::VALUE},                      {"SPECIAL             ", Row::VALUE},
+    {"GAME / VIRANE SENKI", Row::PLAIN},
+    {" ", Row::PLAIN},
+    {"WENROZAKA-1         ", Row::VALUE},
+    {"WENROZAKA-2         ", Row::VALUE},
+    {"WENROZAKA-3         ", Row::VALUE},
+    {" ", Row::VALUE},
+    {"KARVELO-1           ", Row::VALUE},
+    {"KARVELO-2           ", Row::VALUE},
+    {"KARVELO-3           ", Row::VALUE},
+    {"KARVELO-4           ", Row::VALUE},
+    {"KARVELO-5           ", Row::VALUE},
+    {"KARVELO-6           ", Row::VALUE},
+    {" ", Row::VALUE},
+    {"SPECIAL             ", Row::VALUE},
     {" ", Row::VALUE},
 };
 constexpr TclBookKeepingRivalRow kVIRANE2_RIVALS[] = {
-    {-1, 0}, {-1, 0}, {4, 0}, {4, 1}, {4, 2}, {-1, 0}, {5, 0}, {5, 1},
+    {-1, 0}, {-1, 0}, {4, 0}, {4, 1}, {4, 2},  {-1, 0}, {5, 0},  {5, 1},
     {5, 2},  {5, 3},  {5, 4}, {5, 5}, {-1, 0}, {-1, 0}, {-1, 0},
 };
 static_assert(sizeof kVIRANE2_RIVALS / sizeof kVIRANE2_RIVALS[0] == rowCount(kVIRANE2_ROWS));
@@ -139,8 +148,8 @@ char s_virane2Values[rowCount(kVIRANE2_ROWS)][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE]
 // ---- Cars ----
 
 TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT_PAGE(
-    TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count,
-    char* values, long firstSlot)
+    TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
+    long firstSlot)
     : TCL_BOOKKEEPING_PAGE(owner, kSLOTS, rows, count, values, kCAR_VALUE_SIZE, kGUIDE_CONTINUE),
       m_nFirstSlot(firstSlot)
 {}
@@ -188,8 +197,8 @@ TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT2_TRV::~TCL_MENU_BOOKKEEPING_PLAYNUM_CARSE
 // ---- Courses ----
 
 TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE(
-    TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count,
-    char* values, long firstCourse, enmTRV_PLAYNUM_COURSESELECT selection)
+    TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
+    long firstCourse, enmTRV_PLAYNUM_COURSESELECT selection)
     : TCL_BOOKKEEPING_PAGE(owner, kSLOTS, rows, count, values, kVALUE_SIZE, kGUIDE_CONTINUE),
       m_nFirstCourse(firstCourse), m_nSelection(selection)
 {}
@@ -198,7 +207,7 @@ void TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE::OnEnter()
 {
     SetTitle();
     const cBookKeeping& record = Record();
-    auto read = [&](long course, long night, uint16_t (&c)[4]) {
+    auto read = [&](long course, long night, uint16_t(&c)[4]) {
         switch (m_nSelection) {
         case TRV_PLAYNUM_COURSESELECT_TIMEATTACK:
             return record.getChooseCourseTA(course, night, c[0], c[1], c[2], c[3]);
@@ -222,8 +231,7 @@ void TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE::OnEnter()
         for (int direction = 0; direction < 2; ++direction) {
             char dry[kSCRATCH_SIZE];
             char wet[kSCRATCH_SIZE];
-            am::Uint32Count2Str(dry, sizeof dry,
-                                uint32_t(day[direction]) + night[direction]);
+            am::Uint32Count2Str(dry, sizeof dry, uint32_t(day[direction]) + night[direction]);
             am::Uint32Count2Str(wet, sizeof wet,
                                 uint32_t(day[2 + direction]) + night[2 + direction]);
             TclFormat(Value(row + 2 + direction), m_nValueSize, "%18s%18s", dry, wet);
@@ -234,8 +242,7 @@ void TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE::OnEnter()
 
 TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT1_TRV::TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT1_TRV(
     TCL_GENERAL_CONTINUOUS_MENU* owner, enmTRV_PLAYNUM_COURSESELECT selection)
-    : TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE(owner, kCOURSE1_ROWS,
-                                                     rowCount(kCOURSE1_ROWS),
+    : TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE(owner, kCOURSE1_ROWS, rowCount(kCOURSE1_ROWS),
                                                      &s_course1Values[0][0], 0, selection)
 {}
 
@@ -244,8 +251,7 @@ TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT1_TRV::~TCL_MENU_BOOKKEEPING_PLAYNUM_CO
 
 TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT2_TRV::TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT2_TRV(
     TCL_GENERAL_CONTINUOUS_MENU* owner, enmTRV_PLAYNUM_COURSESELECT selection)
-    : TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE(owner, kCOURSE2_ROWS,
-                                                     rowCount(kCOURSE2_ROWS),
+    : TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE(owner, kCOURSE2_ROWS, rowCount(kCOURSE2_ROWS),
                                                      &s_course2Values[0][0], 4, selection)
 {}
 
@@ -255,8 +261,8 @@ TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT2_TRV::~TCL_MENU_BOOKKEEPING_PLAYNUM_CO
 // ---- Story rivals ----
 
 TCL_MENU_BOOKKEEPING_PLAYNUM_VIRANE_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_VIRANE_PAGE(
-    TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count,
-    char* values, const TclBookKeepingRivalRow* rivals)
+    TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
+    const TclBookKeepingRivalRow* rivals)
     : TCL_BOOKKEEPING_PAGE(owner, kSLOTS, rows, count, values, kVALUE_SIZE, kGUIDE_CONTINUE),
       m_pRivals(rivals)
 {}

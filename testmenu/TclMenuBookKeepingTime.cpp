@@ -12,34 +12,20 @@ namespace {
 using Row = TclBookKeepingRow;
 
 constexpr Row kPLAYTIME_ROWS[] = {
-    {"TOTAL TIME             ", Row::VALUE},
-    {"PLAY  TIME             ", Row::VALUE},
-    {" AVERAGE  PLAY TIME    ", Row::VALUE},
-    {" LONGEST  PLAY TIME    ", Row::VALUE},
-    {" SHORTEST PLAY TIME    ", Row::VALUE},
-    {" ", Row::VALUE},
-    {"PLAY TIME HISTOGRAM", Row::VALUE},
-    {" ", Row::VALUE},
-    {" 0M00S - 0M59S          ", Row::VALUE},
-    {" 1M00S - 1M59S          ", Row::VALUE},
-    {" 2M00S - 2M29S          ", Row::VALUE},
-    {" 2M30S - 2M59S          ", Row::VALUE},
-    {" 3M00S - 3M29S          ", Row::VALUE},
-    {" 3M30S - 3M59S          ", Row::VALUE},
-    {" 4M00S - 4M29S          ", Row::VALUE},
-    {" 4M30S - 4M59S          ", Row::VALUE},
-    {" 5M00S - 5M29S          ", Row::VALUE},
-    {" 5M30S - 5M59S          ", Row::VALUE},
-    {" 6M00S - 6M29S          ", Row::VALUE},
-    {" 6M30S - 6M59S          ", Row::VALUE},
-    {" 7M00S - 7M29S          ", Row::VALUE},
-    {" 7M30S - 7M59S          ", Row::VALUE},
-    {" 8M00S - 8M29S          ", Row::VALUE},
-    {" 8M30S - 8M59S          ", Row::VALUE},
-    {" 9M00S - 9M29S          ", Row::VALUE},
-    {" 9M30S - 9M59S          ", Row::VALUE},
-    {"10M00S -10M29S          ", Row::VALUE},
-    {"OVER    10M30S          ", Row::VALUE},
+    {"TOTAL TIME             ", Row::VALUE},  {"PLAY  TIME             ", Row::VALUE},
+    {" AVERAGE  PLAY TIME    ", Row::VALUE},  {" LONGEST  PLAY TIME    ", Row::VALUE},
+    {" SHORTEST PLAY TIME    ", Row::VALUE},  {" ", Row::VALUE},
+    {"PLAY TIME HISTOGRAM", Row::VALUE},      {" ", Row::VALUE},
+    {" 0M00S - 0M59S          ", Row::VALUE}, {" 1M00S - 1M59S          ", Row::VALUE},
+    {" 2M00S - 2M29S          ", Row::VALUE}, {" 2M30S - 2M59S          ", Row::VALUE},
+    {" 3M00S - 3M29S          ", Row::VALUE}, {" 3M30S - 3M59S          ", Row::VALUE},
+    {" 4M00S - 4M29S          ", Row::VALUE}, {" 4M30S - 4M59S          ", Row::VALUE},
+    {" 5M00S - 5M29S          ", Row::VALUE}, {" 5M30S - 5M59S          ", Row::VALUE},
+    {" 6M00S - 6M29S          ", Row::VALUE}, {" 6M30S - 6M59S          ", Row::VALUE},
+    {" 7M00S - 7M29S          ", Row::VALUE}, {" 7M30S - 7M59S          ", Row::VALUE},
+    {" 8M00S - 8M29S          ", Row::VALUE}, {" 8M30S - 8M59S          ", Row::VALUE},
+    {" 9M00S - 9M29S          ", Row::VALUE}, {" 9M30S - 9M59S          ", Row::VALUE},
+    {"10M00S -10M29S          ", Row::VALUE}, {"OVER    10M30S          ", Row::VALUE},
 };
 constexpr int32_t kPLAYTIME_ROW_COUNT = int32_t(sizeof kPLAYTIME_ROWS / sizeof kPLAYTIME_ROWS[0]);
 char s_playTimeValues[kPLAYTIME_ROW_COUNT][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE];
@@ -59,18 +45,12 @@ constexpr BinRange kHISTO_BINS[] = {
 static_assert(kFIRST_HISTO_ROW + sizeof kHISTO_BINS / sizeof kHISTO_BINS[0] == kPLAYTIME_ROW_COUNT);
 
 constexpr Row kMONTHLY_ROWS[] = {
-    {"MONTHLY RECORD OF ...  ", Row::VALUE},
-    {" ", Row::VALUE},
-    {"STORED TIME            ", Row::VALUE},
-    {" ", Row::VALUE},
-    {"NUMBER OF GAMES        ", Row::VALUE},
-    {" NUMBER OF VIRANE      ", Row::VALUE},
-    {" NUMBER OF TIME ATTACK ", Row::VALUE},
-    {" NUMBER OF IN-STORE VS ", Row::VALUE},
-    {" NUMBER OF QUARNET VS  ", Row::VALUE},
-    {" ", Row::VALUE},
-    {"NUMBER OF CARD SELL    ", Row::VALUE},
-    {"NUMBER OF CARD PLAY    ", Row::VALUE},
+    {"MONTHLY RECORD OF ...  ", Row::VALUE}, {" ", Row::VALUE},
+    {"STORED TIME            ", Row::VALUE}, {" ", Row::VALUE},
+    {"NUMBER OF GAMES        ", Row::VALUE}, {" NUMBER OF VIRANE      ", Row::VALUE},
+    {" NUMBER OF TIME ATTACK ", Row::VALUE}, {" NUMBER OF IN-STORE VS ", Row::VALUE},
+    {" NUMBER OF QUARNET VS  ", Row::VALUE}, {" ", Row::VALUE},
+    {"NUMBER OF CARD SELL    ", Row::VALUE}, {"NUMBER OF CARD PLAY    ", Row::VALUE},
     {"NUMBER OF CAR ADDITION ", Row::VALUE},
 };
 constexpr int32_t kMONTHLY_ROW_COUNT = int32_t(sizeof kMONTHLY_ROWS / sizeof kMONTHLY_ROWS[0]);
@@ -82,8 +62,8 @@ constexpr int32_t kMONTHLY_NUMBER_ROWS[] = {0, 4, 5, 6, 7, 8, 10, 11, 12};
 
 TCL_MENU_BOOKKEEPING_PLAYTIME_TRV::TCL_MENU_BOOKKEEPING_PLAYTIME_TRV(
     TCL_GENERAL_CONTINUOUS_MENU* owner)
-    : TCL_BOOKKEEPING_PAGE(owner, 32, kPLAYTIME_ROWS, kPLAYTIME_ROW_COUNT,
-                           &s_playTimeValues[0][0], kVALUE_SIZE, "PRESS TEST BUTTON TO EXIT")
+    : TCL_BOOKKEEPING_PAGE(owner, 32, kPLAYTIME_ROWS, kPLAYTIME_ROW_COUNT, &s_playTimeValues[0][0],
+                           kVALUE_SIZE, "PRESS TEST BUTTON TO EXIT")
 {}
 
 TCL_MENU_BOOKKEEPING_PLAYTIME_TRV::~TCL_MENU_BOOKKEEPING_PLAYTIME_TRV() = default;

@@ -120,8 +120,8 @@ TCL_MENU_CARD_RESTORATION_TRV::TCL_MENU_CARD_RESTORATION_TRV()
     m_ppItems = new TCL_ITEM*[kITEM_SLOTS]();
     Add(new TCL_TITLE_ITEM("CARD RESTORATION"));
     Add(new TCL_ITEM(" "));
-    m_pSelect = new TCL_INTEGER_ITEM("SELECT ACCESS CODE :                              ",
-                                     &g_nClickSelect, 0, 1);
+    m_pSelect = new TCL_INTEGER_ITEM(
+        "SELECT ACCESS CODE :                              ", &g_nClickSelect, 0, 1);
     g_nItemIndexSelect = Add(m_pSelect);
     m_pRestore = new TCL_INTEGER_ITEM("RESTORE", &g_nClickRestore, 0, 1);
     g_nItemIndexRestore = Add(m_pRestore);
@@ -293,10 +293,18 @@ int32_t TCL_MENU_CARD_RESTORATION_TRV::CheckCard(uint32_t& storedLength)
 void TCL_MENU_CARD_RESTORATION_TRV::ShowError(int32_t ejectStep, int32_t pauseStep)
 {
     switch (nError) {
-    case ERROR_READ: setresult("READ ERROR"); break;
-    case ERROR_DIFFERENT_CARD: setresult("DIFFERENT ACCESS CODE"); break;
-    case ERROR_WRITE: setresult("WRITE ERROR"); break;
-    case ERROR_CANCELLED: setresult("CANCELLED"); break;
+    case ERROR_READ:
+        setresult("READ ERROR");
+        break;
+    case ERROR_DIFFERENT_CARD:
+        setresult("DIFFERENT ACCESS CODE");
+        break;
+    case ERROR_WRITE:
+        setresult("WRITE ERROR");
+        break;
+    case ERROR_CANCELLED:
+        setresult("CANCELLED");
+        break;
     case ERROR_NO_RESPONSE:
         setresult("CARD R/W UNIT NO RESPONSES");
         setstatus(nullptr);
@@ -315,7 +323,8 @@ void TCL_MENU_CARD_RESTORATION_TRV::ShowError(int32_t ejectStep, int32_t pauseSt
             nStep = 6;
         }
         return;
-    default: break;
+    default:
+        break;
     }
     setstatus("EJECT");
     card()->reqEject(&jobDescCard);
@@ -340,8 +349,12 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
         nError = ERROR_NO_RESPONSE;
     }
     switch (nStep) {
-    case 0: StepLoad(); return false;
-    case 1: StepWaitLoad(); return false;
+    case 0:
+        StepLoad();
+        return false;
+    case 1:
+        StepWaitLoad();
+        return false;
     case 2: {
         uint32_t length = 0;
         const int32_t slot = CheckCard(length);
@@ -355,9 +368,9 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
         }
         pCardData = new uint8_t[kIMAGE_LENGTH];
         uint32_t flagWord = 0, updateStamp = 0, generation = 0;
-        const bool taken = store()->checkOutAsSaveFailure(slot, aCardID.cardId[nSelected],
-                                                          pCardData, kIMAGE_LENGTH, flagWord,
-                                                          updateStamp, generation);
+        const bool taken =
+            store()->checkOutAsSaveFailure(slot, aCardID.cardId[nSelected], pCardData,
+                                           kIMAGE_LENGTH, flagWord, updateStamp, generation);
         bool posted = false;
         if (taken) {
             card()->flagWord = flagWord;
@@ -427,7 +440,8 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
             nStep = 6;
         }
         return false;
-    case 8: return Elapsed(kRETRY_S) ? EndWork() : false;
+    case 8:
+        return Elapsed(kRETRY_S) ? EndWork() : false;
     case 9:
         if (Elapsed(kRETRY_S)) {
             prepareJob();
@@ -443,8 +457,11 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
             return EndWork();
         card()->reqClose(&jobDescCard);
         return false;
-    case -1: ShowError(6, 8); return false;
-    default: return EndWork();
+    case -1:
+        ShowError(6, 8);
+        return false;
+    default:
+        return EndWork();
     }
 }
 
@@ -455,8 +472,12 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_clearflag()
         nError = ERROR_NO_RESPONSE;
     }
     switch (nStep) {
-    case 0: StepLoad(); return false;
-    case 1: StepWaitLoad(); return false;
+    case 0:
+        StepLoad();
+        return false;
+    case 1:
+        StepWaitLoad();
+        return false;
     case 2: {
         uint32_t length = 0;
         const int32_t slot = CheckCard(length);
@@ -493,7 +514,8 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_clearflag()
         prepareJob();
         card()->reqEject(&jobDescCard);
         return false;
-    case 5: return Elapsed(kRETRY_S) ? EndWork() : false;
+    case 5:
+        return Elapsed(kRETRY_S) ? EndWork() : false;
     case 6:
         if (!finished())
             return false;
@@ -501,8 +523,11 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_clearflag()
             return EndWork();
         card()->reqClose(&jobDescCard);
         return false;
-    case -1: ShowError(4, 5); return false;
-    default: return EndWork();
+    case -1:
+        ShowError(4, 5);
+        return false;
+    default:
+        return EndWork();
     }
 }
 

@@ -22,7 +22,7 @@ uint8_t g_nClickCleanRoller = 0;
 uint8_t g_nClickCleanStocker = 0;
 uint8_t g_nClickErasePrint = 0;
 uint8_t* const kCLICKS[TCL_MENU_CARD_TEST_TRV::kOPERATIONS] = {
-    &g_nClickReset,       &g_nClickCheckCard,   &g_nClickCheckPrinter, &g_nClickCheckStocker,
+    &g_nClickReset,       &g_nClickCheckCard,    &g_nClickCheckPrinter, &g_nClickCheckStocker,
     &g_nClickCleanRoller, &g_nClickCleanStocker, &g_nClickErasePrint,
 };
 constexpr const char* kOPERATION_CAPTIONS[TCL_MENU_CARD_TEST_TRV::kOPERATIONS] = {
@@ -215,7 +215,6 @@ uint32_t cardWordAt(const uint8_t* p)
 
 int32_t TCL_MENU_CARD_TEST_TRV::g_enmCurrentWork = WORK_NONE;
 
-
 TCL_MENU_CARD_TEST_TRV::TCL_MENU_CARD_TEST_TRV()
 {
     // Allocation failure ends the program (operator new).
@@ -235,7 +234,7 @@ TCL_MENU_CARD_TEST_TRV::TCL_MENU_CARD_TEST_TRV()
     g_nItemIndexExit = Add(m_pExit);
     Add(new TCL_ITEM(" "));
     m_pStatus = new TCL_ITEM(_pSkesh && _pSkesh->isunitalive() ? "UNIT STATUS : ---"
-                                                                : "UNIT STATUS : NOT FOUND");
+                                                               : "UNIT STATUS : NOT FOUND");
     g_nItemIndexStatus = Add(m_pStatus);
     m_pResult = new TCL_ITEM("UNIT RESULT : ---");
     g_nItemIndexCheckRW = Add(m_pResult);
@@ -354,9 +353,10 @@ void TCL_MENU_CARD_TEST_TRV::EvaluateCard()
         m_pResult->SetCaption("UNIT RESULT : DEADLINE CARD");
     } else {
         const uint32_t player = cardWordAt(_sCardImage + 4);
-        m_pResult->SetCaption(player == 0 || player == 0xFFFFFFFFu
-                                  ? "UNIT RESULT : OFFLINE CARD"
-                                  : "UNIT RESULT : NORMAL (CAN BE UNUSABLE DUE TO NETWORK PROBLEM)");
+        m_pResult->SetCaption(
+            player == 0 || player == 0xFFFFFFFFu
+                ? "UNIT RESULT : OFFLINE CARD"
+                : "UNIT RESULT : NORMAL (CAN BE UNUSABLE DUE TO NETWORK PROBLEM)");
     }
 }
 
@@ -404,14 +404,29 @@ void TCL_MENU_CARD_TEST_TRV::OnTick(uint32_t word)
     } else if (g_enmCurrentWork != WORK_NONE) {
         const char* status = nullptr;
         switch (g_enmCurrentWork) {
-        case WORK_RESET: resetunit(pollCard, status); break;
-        case WORK_CHECK_CARD: checkcard(pollCard, status); break;
-        case WORK_CHECK_PRINTER: checkprinter(pollCard, status); break;
-        case WORK_CHECK_STOCKER: checkstocker(pollCard, status); break;
-        case WORK_CLEAN_ROLLER: cleanroller(pollCard, status); break;
-        case WORK_CLEAN_STOCKER: cleanstocker(pollCard, status); break;
-        case WORK_ERASE_PRINT: eraseprint(pollCard, status); break;
-        default: break;
+        case WORK_RESET:
+            resetunit(pollCard, status);
+            break;
+        case WORK_CHECK_CARD:
+            checkcard(pollCard, status);
+            break;
+        case WORK_CHECK_PRINTER:
+            checkprinter(pollCard, status);
+            break;
+        case WORK_CHECK_STOCKER:
+            checkstocker(pollCard, status);
+            break;
+        case WORK_CLEAN_ROLLER:
+            cleanroller(pollCard, status);
+            break;
+        case WORK_CLEAN_STOCKER:
+            cleanstocker(pollCard, status);
+            break;
+        case WORK_ERASE_PRINT:
+            eraseprint(pollCard, status);
+            break;
+        default:
+            break;
         }
         char line[TCL_ITEM::kCAPTION_SIZE];
         TclFormat(line, sizeof line, "UNIT STATUS : %s", status ? status : "---");

@@ -20,7 +20,6 @@ int Uint32Count2Str(char* buffer, size_t size, uint32_t value);
 // Null format: "%luM%2luS", "%luH%2luM%2luS", "%4luD%2luH%2luM%2luS".
 int Uint32Second2strMS(char* buffer, size_t size, uint32_t value, const char* format = nullptr);
 int Uint32Second2strHMS(char* buffer, size_t size, uint32_t value, const char* format = nullptr);
-int Uint32Second2strDHMS(char* buffer, size_t size, uint32_t value,
-                         const char* format = nullptr);
+int Uint32Second2strDHMS(char* buffer, size_t size, uint32_t value, const char* format = nullptr);
 
 } // namespace am

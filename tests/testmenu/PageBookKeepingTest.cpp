@@ -59,10 +59,18 @@ TEST(BookKeepingFormat, TextsOfCountsAndDurations)
         std::memset(buffer, 'x', sizeof buffer);
         int result = 0;
         switch (c.fn) {
-        case COUNT: result = am::Uint32Count2Str(buffer, c.size, c.value); break;
-        case MS: result = am::Uint32Second2strMS(buffer, c.size, c.value, c.format); break;
-        case HMS: result = am::Uint32Second2strHMS(buffer, c.size, c.value, c.format); break;
-        case DHMS: result = am::Uint32Second2strDHMS(buffer, c.size, c.value, c.format); break;
+        case COUNT:
+            result = am::Uint32Count2Str(buffer, c.size, c.value);
+            break;
+        case MS:
+            result = am::Uint32Second2strMS(buffer, c.size, c.value, c.format);
+            break;
+        case HMS:
+            result = am::Uint32Second2strHMS(buffer, c.size, c.value, c.format);
+            break;
+        case DHMS:
+            result = am::Uint32Second2strDHMS(buffer, c.size, c.value, c.format);
+            break;
         }
         EXPECT_EQ(result, c.result);
         EXPECT_STREQ(buffer, c.text);
@@ -340,7 +348,7 @@ TEST_F(PageBookKeeping, CoursePagesFollowTheirSelection)
     }
     // Totals are summed in 32 bits: eight counts of 65535.
     TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT2_TRV second(nullptr,
-                                                         TRV_PLAYNUM_COURSESELECT_TIMEATTACK);
+                                                          TRV_PLAYNUM_COURSESELECT_TIMEATTACK);
     enter(second);
     EXPECT_EQ(captionOf(second, 6), right("KARVELO     ", "524280", 14));
     EXPECT_EQ(captionOf(second, 8), directions("  OUTBOUND          ", "131070", "131070"));
@@ -424,23 +432,17 @@ TEST_F(PageBookKeeping, MonthlyPageNeedsACompletedMonth)
     when.tm_isdst = -1;
     const time_t stored = mktime(&when);
     r.monthly[0] = {uint32_t(stored), 1290, 1, 30, {5, 7, 9, 11}, {1, 1, 1, 1}, 9, 8, 3, 0};
-    r.monthly[1] = {uint32_t(stored - 86400 * 30), 1289, 1, 10, {1, 2, 3, 4}, {0, 0, 0, 0},
-                    4, 4, 1, 0};
+    r.monthly[1] = {
+        uint32_t(stored - 86400 * 30), 1289, 1, 10, {1, 2, 3, 4}, {0, 0, 0, 0}, 4, 4, 1, 0};
     install(r);
     page.OnEnter();
     const Lines expected = {
-        "MONTHLY RECORD OF ...  2007 / 06",
-        " ",
-        "STORED TIME            2007/07/02 09:05",
-        " ",
-        right("NUMBER OF GAMES        ", "20", 18),
-        right(" NUMBER OF VIRANE      ", "5", 18),
-        right(" NUMBER OF TIME ATTACK ", "6", 18),
-        right(" NUMBER OF IN-STORE VS ", "8", 18),
-        right(" NUMBER OF QUARNET VS  ", "7", 18),
-        " ",
-        right("NUMBER OF CARD SELL    ", "5", 18),
-        right("NUMBER OF CARD PLAY    ", "4", 18),
+        "MONTHLY RECORD OF ...  2007 / 06",         " ",
+        "STORED TIME            2007/07/02 09:05",  " ",
+        right("NUMBER OF GAMES        ", "20", 18), right(" NUMBER OF VIRANE      ", "5", 18),
+        right(" NUMBER OF TIME ATTACK ", "6", 18),  right(" NUMBER OF IN-STORE VS ", "8", 18),
+        right(" NUMBER OF QUARNET VS  ", "7", 18),  " ",
+        right("NUMBER OF CARD SELL    ", "5", 18),  right("NUMBER OF CARD PLAY    ", "4", 18),
         right("NUMBER OF CAR ADDITION ", "2", 18),
     };
     EXPECT_EQ(lines(page), expected);

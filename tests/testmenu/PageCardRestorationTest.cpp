@@ -21,8 +21,8 @@ namespace page_card_restoration_test {
 
 using namespace page_test;
 using card_page_test::Bytes;
-using card_page_test::CardUnit;
 using card_page_test::cardFile;
+using card_page_test::CardUnit;
 using Page = TCL_MENU_CARD_RESTORATION_TRV;
 
 constexpr const char* kKEY = "0123456789ABCDEF";
@@ -97,7 +97,10 @@ protected:
         }
         return true;
     }
-    bool idle() { return until([] { return Page::GetCurrentWork() == Page::WORK_IDLE; }); }
+    bool idle()
+    {
+        return until([] { return Page::GetCurrentWork() == Page::WORK_IDLE; });
+    }
     void restore()
     {
         ASSERT_TRUE(moveTo(run, *page, page->g_nItemIndexRestore));
@@ -236,8 +239,7 @@ TEST_F(PageCardRestoration, AnotherCardKeepsTheEntry)
     EXPECT_TRUE(results.count("RESULT : DIFFERENT ACCESS CODE"));
     EXPECT_FALSE(results.count("RESULT : FINISHED NORMALLY"));
     EXPECT_EQ(entries(), 1);
-    EXPECT_EQ(backup_test::readFile(unit.folder.file("other.crd")),
-              cardFile(0x200, 0xFFFF, 9, 1));
+    EXPECT_EQ(backup_test::readFile(unit.folder.file("other.crd")), cardFile(0x200, 0xFFFF, 9, 1));
 }
 
 TEST_F(PageCardRestoration, NoCardWithinTenSecondsCancels)

@@ -16,8 +16,8 @@
 namespace page_card_test {
 
 using namespace page_test;
-using card_page_test::CardUnit;
 using card_page_test::cardFile;
+using card_page_test::CardUnit;
 using Page = TCL_MENU_CARD_TEST_TRV;
 
 class PageCardTest : public ::testing::Test
@@ -187,9 +187,12 @@ TEST_F(PageCardTest, SensorLinesFollowTheFirstStatusByte)
     // A card in the unit: 0x11, PT1 and PT6.
     unit.insert("in.crd", cardFile(41, 0xFFFF, 5, 5));
     choose(1);
-    ASSERT_TRUE(until([&] { return status() == "UNIT STATUS : READING HEADER..."
-                                   || status() == "UNIT STATUS : READING BODY..."; }));
-    ASSERT_TRUE(until([&] { return captionOf(*page, page->g_nItemIndexSensor[0]).substr(21) == "ON"; }));
+    ASSERT_TRUE(until([&] {
+        return status() == "UNIT STATUS : READING HEADER..."
+               || status() == "UNIT STATUS : READING BODY...";
+    }));
+    ASSERT_TRUE(
+        until([&] { return captionOf(*page, page->g_nItemIndexSensor[0]).substr(21) == "ON"; }));
     const char* const expected[] = {"ON", "OFF", "OFF", "OFF", "ON", "OFF", "OFF", "OFF"};
     for (int i = 0; i < Page::kSENSORS; ++i)
         EXPECT_EQ(captionOf(*page, page->g_nItemIndexSensor[i]).substr(21), expected[i]) << i;
