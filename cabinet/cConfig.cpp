@@ -63,6 +63,8 @@ const KeyRow kKeys[] = {
     {"Network",     "CARDB_SERVER_PORT_HTTP",     Kind::Port,        0,   65535,  RC_FIELD(_usCardbServerPortHttp)},
     {"Network",     "ADV_NEWS_SERVER_URL_",       Kind::ServerText,  0,   0,      RC_TEXTS(_aszAdvNewsServerUrl)},
     {"Network",     "STORE_NETWORK",              Kind::Text,        0,   0,      RC_TEXT(_szStoreNetwork)},
+    {"Network",     "SERVICE_SERVER_HOST",        Kind::Text,        0,   0,      RC_TEXT(_szServiceServerHost)},
+    {"Network",     "SERVICE_SERVER_ADDR",        Kind::Text,        0,   0,      RC_TEXT(_szServiceServerAddr)},
     {"Network",     "STORE_ROUTER_HOST",          Kind::Text,        0,   0,      RC_TEXT(_szStoreRouterHost)},
     {"Network",     "BROADBAND_ROUTER_HOST",      Kind::Text,        0,   0,      RC_TEXT(_szBroadbandRouterHost)},
     {"Network",     "NET_INTERFACE",              Kind::Text,        0,   0,      RC_TEXT(_szNetInterface)},

@@ -11,6 +11,7 @@
 #include "testmenu/TclMenuBookKeeping.h"
 #include "testmenu/TclMenuCardRestoration.h"
 #include "testmenu/TclMenuCardTest.h"
+#include "testmenu/TclMenuNetworkTest.h"
 
 // The pages in link order; those without a maker are not in the program yet.
 const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
@@ -21,7 +22,7 @@ const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
     {"GAME ASSIGNMENTS", &TclMakePage<TCL_MENU_GAME_ASSIGNMENTS_TRV>},
     {"IC CARD R/W & PRINTER TEST", &TclMakePage<TCL_MENU_CARD_TEST_TRV>},
     {"IC CARD RESTORATION", &TclMakePage<TCL_MENU_CARD_RESTORATION_TRV>},
-    {"NETWORK TEST", nullptr},
+    {"NETWORK TEST", &TclMakePage<TCL_MENU_NETWORK_TEST_TRV>},
     {"CLOSE SETTING", &TclMakePage<TCL_MENU_CLOSE_SETTING_TRV>},
     {"BOOKKEEPING", &TclMakePage<TCL_MENU_BOOKKEEPING_TRV>},
     {"BACKUP DATA CLEAR", &TclMakePage<TCL_MENU_BACKUP_DATA_CLEAR_TRV>},

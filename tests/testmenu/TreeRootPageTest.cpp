@@ -167,7 +167,7 @@ TEST(TclRootPage, GameTableNamesItsPagesAndThoseInTheProgram)
         "INPUT ASSIGNMENTS",   "GAME ASSIGNMENTS", "IC CARD R/W & PRINTER TEST",
         "IC CARD RESTORATION", "NETWORK TEST",     "CLOSE SETTING",
         "BOOKKEEPING",         "BACKUP DATA CLEAR"};
-    const bool made[] = {true, true, true, true, true, true, true, false, true, true, true};
+    const bool made[] = {true, true, true, true, true, true, true, true, true, true, true};
     for (int i = 0; i < TCL_MENU_CustomMAIN::kPAGES; ++i) {
         SCOPED_TRACE(captions[i]);
         EXPECT_STREQ(TCL_MENU_CustomMAIN::kGamePages[i].caption, captions[i]);

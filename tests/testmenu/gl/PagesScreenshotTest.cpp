@@ -27,6 +27,7 @@
 #include "engine/system/sSystem.h"
 #include "testmenu/TclDraw.h"
 #include "testmenu/TclMenuCustomMain.h"
+#include "testmenu/TclMenuNetworkTest.h"
 #include "testmenu/TclStandardDraw.h"
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
@@ -284,15 +285,10 @@ TEST_F(PagesScreenshot, EveryPageOpenedByTheSwitchesDrawsItsCellsAndNothingElse)
     drawAndCheck("root page", 0);
 
     // The root's links in order; SERVICE steps over the grey ones.
-    const char* const pages[] = {"INPUT TEST",
-                                 "OUTPUT TEST",
-                                 "FORCE FEEDBACK",
-                                 "INPUT ASSIGNMENTS",
-                                 "GAME ASSIGNMENTS",
-                                 "IC CARD R/W & PRINTER TEST",
-                                 "IC CARD RESTORATION",
-                                 "CLOSE SETTING",
-                                 "BACKUP DATA CLEAR"};
+    const char* const pages[] = {
+        "INPUT TEST",          "OUTPUT TEST",      "FORCE FEEDBACK",
+        "INPUT ASSIGNMENTS",   "GAME ASSIGNMENTS", "IC CARD R/W & PRINTER TEST",
+        "IC CARD RESTORATION", "CLOSE SETTING",    "BACKUP DATA CLEAR"};
     for (const char* page : pages) {
         SCOPED_TRACE(page);
         // From "EXIT" (where the root starts) or the link of the page before.
@@ -336,6 +332,25 @@ TEST_F(PagesScreenshot, BookkeepingChainDrawsEachOfItsPages)
     }
     ASSERT_EQ(top(), root) << "TEST on the last page returns to the root";
     drawAndCheck("root again", 0);
+}
+
+TEST_F(PagesScreenshot, NetworkTestDrawsItsVerdictsAtItsEnd)
+{
+    frame();
+    TCL_MENU* root = top();
+    ASSERT_NE(root, nullptr);
+    openFromRoot(root, "NETWORK TEST");
+    ASSERT_NE(top(), root);
+    for (int i = 0;
+         i < 5000 && TCL_MENU_NETWORK_TEST_TRV::GetPhase() != TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE;
+         ++i)
+        frame();
+    ASSERT_EQ(TCL_MENU_NETWORK_TEST_TRV::GetPhase(), TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE);
+    frame();
+    drawAndCheck("network test", 0);
+    pressTest();
+    frame();
+    ASSERT_EQ(top(), root) << "TEST leaves at the end";
 }
 
 TEST_F(PagesScreenshot, ClearedBlinksOutInTheLastQuarterSecond)
