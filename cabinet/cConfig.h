@@ -22,6 +22,10 @@
 //   CARDB_SERVER_PORT_HTTP         u16                                             - 80
 //   ADV_NEWS_SERVER_URL_<n>        the attract loop's news address, n = 0-5        - "" (no news)
 //   STORE_NETWORK                  the shop's network, "a.b.c.0/24"                - ""
+//   SERVICE_SERVER_HOST            the network service's server, for the test menu - ""
+//   SERVICE_SERVER_ADDR            its address when the name does not resolve      - ""
+//   PAIR_SEAT_ADDR_0 .. _2         the pair ping test's fixed addresses by seat
+//                                  (single, 1P, 2P)           - 192.168.0.100, .101, .102
 //   STORE_ROUTER_HOST, BROADBAND_ROUTER_HOST   host names for the boot's check     - ""
 //   NET_INTERFACE                  the cabinet's network interface, < 16 bytes     - "eth0"
 //   SHUTDOWN_AGENT_PORT            u16, the shop's shutdown agent on loopback      - 40004
@@ -84,6 +88,9 @@ public:
     uint16_t _usCardbServerPortHttp = 80;
     char _aszAdvNewsServerUrl[kSERVER_SET_COUNT][kHOST_SIZE] = {};
     char _szStoreNetwork[kHOST_SIZE] = "";
+    char _szServiceServerHost[kHOST_SIZE] = "";
+    char _szServiceServerAddr[kHOST_SIZE] = "";
+    char _aszPairSeatAddr[3][16] = {"192.168.0.100", "192.168.0.101", "192.168.0.102"};
     char _szStoreRouterHost[kHOST_SIZE] = "";
     char _szBroadbandRouterHost[kHOST_SIZE] = "";
     char _szNetInterface[kINTERFACE_SIZE] = "eth0";

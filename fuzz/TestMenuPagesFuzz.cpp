@@ -6,6 +6,10 @@
 // each page can show, every caption keeps within 63 characters, and every drawn line stays
 // within the draw engine's limit and the grid. Seeds are written by
 // tests/testmenu/PageFuzzSeedsTest.cpp.
+//
+// The bookkeeping pages read a bookkeeping record made from the same input: its 1092 bytes are
+// the frame bytes repeated (so a run of 0xFF gives counters at 0xFFFFFFFF), with the version
+// word set so that the record is taken.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +18,8 @@
 #include <memory>
 
 #include "cabinet/cBackup_eeprom.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
 #include "cabinet/cFeedback.h"
 #include "cabinet/cFeedbackSCI.h"
 #include "cabinet/cUiJVS.h"
@@ -24,7 +30,9 @@
 #include "testmenu/TclInput.h"
 #include "testmenu/TclMenuAdjustment.h"
 #include "testmenu/TclMenuBackupDataClear.h"
+#include "testmenu/TclMenuBookKeeping.h"
 #include "testmenu/TclMenuCloseSetting.h"
+#include "testmenu/TclMenuDebugAssignments.h"
 #include "testmenu/TclMenuForceFeedback.h"
 #include "testmenu/TclMenuGameAssignments.h"
 #include "testmenu/TclMenuInputAssignments.h"
@@ -94,17 +102,38 @@ struct Pages
     TCL_MENU_GAME_ASSIGNMENTS_TRV game;
     TCL_MENU_CLOSE_SETTING_TRV close;
     TCL_MENU_BACKUP_DATA_CLEAR_TRV backup;
+    TCL_MENU_DEBUG_ASSIGNMENTS_TRV debug;
+    TCL_MENU_BOOKKEEPING_TRV bookkeeping;
+    TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT1_TRV cars1{nullptr};
+    TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT2_TRV cars2{nullptr};
+    TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT1_TRV courses1{nullptr,
+                                                            TRV_PLAYNUM_COURSESELECT_TIMEATTACK};
+    TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT2_TRV courses2{nullptr,
+                                                            enmTRV_PLAYNUM_COURSESELECT(9)};
+    TCL_MENU_BOOKKEEPING_PLAYNUM_VIRANE1_TRV rivals1{nullptr};
+    TCL_MENU_BOOKKEEPING_PLAYNUM_VIRANE2_TRV rivals2{nullptr};
+    TCL_MENU_BOOKKEEPING_MONTHLY_TRV monthly{nullptr};
 
-    TCL_MENU* all[10] = {&input,
-                         &output,
-                         &feedback,
-                         &assignments,
-                         &adjust.GetSteeringPage(),
-                         &adjust.GetAccelPage(),
-                         &adjust.GetBrakePage(),
-                         &game,
-                         &close,
-                         &backup};
+    static constexpr int kCOUNT = 19;
+    TCL_MENU* all[kCOUNT] = {&input,
+                             &output,
+                             &feedback,
+                             &assignments,
+                             &adjust.GetSteeringPage(),
+                             &adjust.GetAccelPage(),
+                             &adjust.GetBrakePage(),
+                             &game,
+                             &close,
+                             &backup,
+                             &debug,
+                             &bookkeeping,
+                             &cars1,
+                             &cars2,
+                             &courses1,
+                             &courses2,
+                             &rivals1,
+                             &rivals2,
+                             &monthly};
 };
 
 // What each page shows of the record stays within its lists and ranges.
@@ -142,8 +171,11 @@ struct Services
         cFeedbackSCI::configure("", false, false);
         ui = std::make_unique<cUiJVS>();
         tInterfaceSupport<cUi>::pInstance = ui.get();
+        tSingletonSupport<cSystem>::_pInstance = &machine;
     }
     std::unique_ptr<cUiJVS> ui;
+    // The machine only for its bookkeeping record; nothing of it is started.
+    cSystem machine;
 };
 
 } // namespace
@@ -162,11 +194,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(record.bytes(), data, kRECORD);
     g_pBackup_eeprom = &record;
 
+    // The bookkeeping record from the frame bytes.
+    sBookKeepingRecord book;
+    uint8_t* bookBytes = reinterpret_cast<uint8_t*>(&book);
+    const size_t rest = size - kRECORD;
+    for (size_t i = 0; i < sizeof book; ++i)
+        bookBytes[i] = rest ? data[kRECORD + i % rest] : 0;
+    book.version = sBookKeepingRecord::kVERSION;
+    if (book.timeShortest != 0xFFFFFFFFu && book.timeShortest > book.timeLongest)
+        book.timeShortest = book.timeLongest;
+    services.machine.getBookKeeping()->attach(&book, nullptr);
+
     {
         CheckingDraw draw;
         Pages pages;
-        TCL_TEST roots[10];
-        for (int p = 0; p < 10; ++p)
+        constexpr int kPAGES = Pages::kCOUNT;
+        TCL_TEST roots[kPAGES];
+        for (int p = 0; p < kPAGES; ++p)
             require(roots[p].AddMenu(pages.all[p]) == 0);
 
         const size_t frames = (size - kRECORD) / kFRAME;
@@ -181,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 board->setAnalog(2, static_cast<uint16_t>(frame[3] << 8));
             }
             services.ui->execute();
-            for (int p = 0; p < 10; ++p) {
+            for (int p = 0; p < kPAGES; ++p) {
                 if (roots[p].GetMenuCount() == 0)
                     roots[p].AddMenu(pages.all[p]);
                 roots[p].OnTick(levels);
@@ -194,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             checkShown(pages);
         }
         // Leave every page that is open, so each one's exit (and its save) runs too.
-        for (int p = 0; p < 10; ++p) {
+        for (int p = 0; p < kPAGES; ++p) {
             roots[p].DeleteMenu();
             roots[p].OnTick(0);
             roots[p].OnTick(0);

@@ -197,6 +197,10 @@ size_t TclFormat(char* out, size_t size, const char* format, const TclFormatArg*
             ++p;
             ok = readNumber(p);
         }
+        // A length modifier ("%lu", "%lld") changes nothing here: integers are long long.
+        const char* modifier = p;
+        while (*p == 'l' && p - modifier < 2)
+            ++p;
         const char conversion = *p;
         const bool integer = conversion == 'd' || conversion == 'i' || conversion == 'u'
                              || conversion == 'x' || conversion == 'X' || conversion == 'c';
@@ -212,7 +216,7 @@ size_t TclFormat(char* out, size_t size, const char* format, const TclFormatArg*
         ++next;
         // The common shapes (only '-' or '0' flags, a width, a precision only on texts) are put
         // by hand, exactly as the C library would; anything else goes through it.
-        Spec spec = readSpec(start + 1, p);
+        Spec spec = readSpec(start + 1, modifier);
         if (text) {
             if (spec.simpleText) {
                 putText(output, spec, arg->text ? arg->text : "(null)");
@@ -232,7 +236,7 @@ size_t TclFormat(char* out, size_t size, const char* format, const TclFormatArg*
         // The conversion was checked character by character above, so it is a fixed, short
         // format of ours (at most "%-0 +#99.99d" plus the length modifier).
         char conversionText[24];
-        const size_t conversionLength = size_t(p - start);
+        const size_t conversionLength = size_t(modifier - start);
         std::memcpy(conversionText, start, conversionLength);
         char converted[kCONVERTED_SIZE];
         if (text) {

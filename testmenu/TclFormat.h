@@ -2,9 +2,10 @@
 // Formatting of the test menu's lines without handing any text to printf as its format. The
 // menu's captions double as formats (a label with "%d", a line format "%-20s   %3s"); this reads
 // such a format itself, accepts only flags "-0 +#", a width and a precision of at most two digits
-// each and the conversions d i u x X c s, takes one argument per conversion in order, and copies
-// anything else (a stray '%', an argument of the wrong kind or none left) as it stands, so a
-// caption from a record or a packet can never read arguments that are not there.
+// each, a length modifier l or ll (ignored: integers are carried as long long) and the
+// conversions d i u x X c s, takes one argument per conversion in order, and copies anything
+// else (a stray '%', an argument of the wrong kind or none left) as it stands, so a caption from
+// a record or a packet can never read arguments that are not there.
 #include <cstddef>
 #include <cstdint>
 

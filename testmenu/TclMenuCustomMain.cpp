@@ -8,19 +8,23 @@
 #include "testmenu/TclMenuGameAssignments.h"
 #include "testmenu/TclMenuCloseSetting.h"
 #include "testmenu/TclMenuBackupDataClear.h"
+#include "testmenu/TclMenuBookKeeping.h"
+#include "testmenu/TclMenuCardRestoration.h"
+#include "testmenu/TclMenuCardTest.h"
+#include "testmenu/TclMenuNetworkTest.h"
 
-// The pages in link order; the four without a maker are not in the program yet.
+// The pages in link order; those without a maker are not in the program yet.
 const TclPageEntry TCL_MENU_CustomMAIN::kGamePages[kPAGES] = {
     {"INPUT TEST", &TclMakePage<TCL_MENU_INPUT_TEST_TRV>},
     {"OUTPUT TEST", &TclMakePage<TCL_MENU_OUTPUT_TEST_TRV>},
     {"FORCE FEEDBACK", &TclMakePage<TCL_MENU_FORCE_FEEDBACK_TRV>},
     {"INPUT ASSIGNMENTS", &TclMakePage<TCL_MENU_INPUT_ASSIGNMENTS_TRV>},
     {"GAME ASSIGNMENTS", &TclMakePage<TCL_MENU_GAME_ASSIGNMENTS_TRV>},
-    {"IC CARD R/W & PRINTER TEST", nullptr},
-    {"IC CARD RESTORATION", nullptr},
-    {"NETWORK TEST", nullptr},
+    {"IC CARD R/W & PRINTER TEST", &TclMakePage<TCL_MENU_CARD_TEST_TRV>},
+    {"IC CARD RESTORATION", &TclMakePage<TCL_MENU_CARD_RESTORATION_TRV>},
+    {"NETWORK TEST", &TclMakePage<TCL_MENU_NETWORK_TEST_TRV>},
     {"CLOSE SETTING", &TclMakePage<TCL_MENU_CLOSE_SETTING_TRV>},
-    {"BOOKKEEPING", nullptr},
+    {"BOOKKEEPING", &TclMakePage<TCL_MENU_BOOKKEEPING_TRV>},
     {"BACKUP DATA CLEAR", &TclMakePage<TCL_MENU_BACKUP_DATA_CLEAR_TRV>},
 };
 

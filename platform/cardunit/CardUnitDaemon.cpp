@@ -143,6 +143,8 @@ bool CardUnitDaemon::control(const std::string& line)
         mCardName.clear();
     else if (verb == "stock" && parseNumber(first, &a) && a >= 0)
         mStock = int(a > 100000 ? 100000 : a);
+    else if (verb == "counter2" && parseNumber(first, &a) && a >= 0 && a < 65536)
+        mCounter2 = uint16_t(a);
     else if (verb == "fail" && parseNumber(first, &a) && parseNumber(second, &b) && a >= 0 &&
              a < 256 && b >= 0 && b < 256)
         mInjections.push_back({int(a), int(b)});
@@ -250,8 +252,9 @@ bool CardUnitDaemon::writeCard(const sCardFileHeader& header, const uint8_t* ima
 void CardUnitDaemon::showCard(const sCardFileHeader& header)
 {
     storeLE<uint32_t>(mMailbox + MB_CARD_ID, header.cardId);
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n < 2; ++n)
         storeLE<uint16_t>(mMailbox + MB_COUNTERS + 2 * n, 0);
+    storeLE<uint16_t>(mMailbox + MB_COUNTERS + 4, mCounter2);
     storeLE<uint16_t>(mMailbox + MB_COUNTERS + 6, header.writesLeft);
     storeLE<uint32_t>(mMailbox + MB_FLAG_WORD, header.flagWord);
     storeLE<uint32_t>(mMailbox + MB_UPDATE_STAMP, header.updateStamp);
@@ -468,6 +471,11 @@ bool CardUnitDaemon::work()
         answer(savePrint(loadLE<uint32_t>(mMailbox + MB_CARD_ID)) ? uint8_t(RET_DONE) : kRET_WRITE_FAILED);
         return true;
     case CMD_COUNTER:
+        // Counter 2 steps by one (the only counter a command moves here).
+        if ((argument & 3) == 2) {
+            ++mCounter2;
+            storeLE<uint16_t>(mMailbox + MB_COUNTERS + 4, mCounter2);
+        }
         answer(RET_DONE);
         return true;
     case CMD_STOP:

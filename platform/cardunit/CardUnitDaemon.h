@@ -68,6 +68,7 @@ private:
 
     std::string mCardName; // the inserted card's file name, empty when none
     int mStock = 100;
+    uint16_t mCounter2 = 0; // the unit's counter 2 (control line "counter2 N"; CMD_COUNTER 2 steps it)
     int mNextName = 0;
     std::vector<Injection> mInjections;
     uint32_t mRandom = 0x2545F491u;

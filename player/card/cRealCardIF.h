@@ -103,6 +103,8 @@ public:
     int pollingCard() override;
 
     virtual void printDebug() {}
+    // A job of this interface is queued or running (it then owns the mailbox client).
+    bool isJobInFlight() const { return jobsInFlight.load() > 0; }
     // Whether a running process's command line names "keshdaemon".
     static bool isDaemonEnable();
     // Posts the daemon's stop command; 0.

@@ -162,6 +162,9 @@ TEST(TclFormatting, ReadsOnlyTheConversionsItAccepts)
         {"unknown conversions stay", "%n%p%f", {5, 5, 5}, "%n%p%f"},
         {"a three-digit width is refused", "%100d", {5}, "%100d"},
         {"a trailing percent stays", "5%", {5}, "5%"},
+        {"length modifiers are taken", "%luM%2luS|%lld", {2, 5, -7}, "2M 5S|-7"},
+        {"a third l is refused", "%lllu", {5}, "%lllu"},
+        {"a modifier on a padded form", "%-+5ld|", {5}, "+5   |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -160,14 +160,14 @@ TEST(TclRootPage, OwnsAndDeletesEveryPage)
     EXPECT_EQ(PlainPage::destroyed, 7);
 }
 
-TEST(TclRootPage, GameTableNamesItsPagesAndLeavesFourForLater)
+TEST(TclRootPage, GameTableNamesItsPagesAndThoseInTheProgram)
 {
     const char* const captions[] = {
         "INPUT TEST",          "OUTPUT TEST",      "FORCE FEEDBACK",
         "INPUT ASSIGNMENTS",   "GAME ASSIGNMENTS", "IC CARD R/W & PRINTER TEST",
         "IC CARD RESTORATION", "NETWORK TEST",     "CLOSE SETTING",
         "BOOKKEEPING",         "BACKUP DATA CLEAR"};
-    const bool made[] = {true, true, true, true, true, false, false, false, true, false, true};
+    const bool made[] = {true, true, true, true, true, true, true, true, true, true, true};
     for (int i = 0; i < TCL_MENU_CustomMAIN::kPAGES; ++i) {
         SCOPED_TRACE(captions[i]);
         EXPECT_STREQ(TCL_MENU_CustomMAIN::kGamePages[i].caption, captions[i]);

@@ -124,7 +124,9 @@ hold() {
 # The cursor starts on EXIT; SERVICE moves it to the next page in the program, TEST enters it.
 # Each page opens on its EXIT or cancel line, so TEST leaves it; the input test page is left
 # only with TEST and SERVICE held together. Back on the root the cursor stays on the page left.
-pages="INPUT_TEST OUTPUT_TEST FORCE_FEEDBACK INPUT_ASSIGNMENTS GAME_ASSIGNMENTS CLOSE_SETTING BACKUP_DATA_CLEAR"
+# The bookkeeping is a chain of three pages: TEST shows the next one, after the last the root.
+# The network test runs by itself and takes TEST only at its end, when its screen holds still.
+pages="INPUT_TEST OUTPUT_TEST FORCE_FEEDBACK INPUT_ASSIGNMENTS GAME_ASSIGNMENTS IC_CARD_TEST IC_CARD_RESTORATION NETWORK_TEST CLOSE_SETTING BOOKKEEPING BACKUP_DATA_CLEAR"
 n=0
 before=root0.png
 for page in $pages; do
@@ -132,6 +134,21 @@ for page in $pages; do
   hold "root$n.png" differs "$before" "SERVICE did not move the cursor to $page" F10
   hold "page$n.png" differs "root$n.png" "$page: the screen did not change on entering" F9
   same "root$n.png" "page$n.png" && fail "$page: the screen went back to the root on entering"
+  if [ "$page" = NETWORK_TEST ]; then
+    end=$(deadline 90)
+    cp "page$n.png" prev.png
+    while :; do
+      sleep 2
+      shot "page$n.png"
+      same prev.png "page$n.png" && break
+      [ "$(date +%s)" -lt "$end" ] || fail "$page: the test did not come to its end"
+      cp "page$n.png" prev.png
+    done
+  fi
+  if [ "$page" = BOOKKEEPING ]; then
+    hold "chain2_$n.png" differs "page$n.png" "$page: TEST did not show the second page" F9
+    hold "chain3_$n.png" differs "chain2_$n.png" "$page: TEST did not show the third page" F9
+  fi
   leave="F9"
   [ "$page" = INPUT_TEST ] && leave="F9 F10"
   hold "back$n.png" is "root$n.png" "$page: leaving did not bring the root back as it was" $leave

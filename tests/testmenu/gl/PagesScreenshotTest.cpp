@@ -27,6 +27,7 @@
 #include "engine/system/sSystem.h"
 #include "testmenu/TclDraw.h"
 #include "testmenu/TclMenuCustomMain.h"
+#include "testmenu/TclMenuNetworkTest.h"
 #include "testmenu/TclStandardDraw.h"
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
@@ -257,6 +258,18 @@ protected:
         return {-1, -1};
     }
 
+    // SERVICE until the root's cursor is on `link`, then TEST.
+    void openFromRoot(TCL_MENU* root, const char* link)
+    {
+        int guard = 0;
+        while (std::string(root->GetItem(root->GetCursor())->GetCaption()).find(link)
+                   == std::string::npos
+               && guard++ < 20)
+            pressService();
+        ASSERT_LT(guard, 20) << "the root's cursor never reached " << link;
+        pressTest();
+    }
+
     Cabinet m_cabinet;
     std::unique_ptr<Board> m_board;
     gltest::SuiteShaders m_shaders;
@@ -272,9 +285,10 @@ TEST_F(PagesScreenshot, EveryPageOpenedByTheSwitchesDrawsItsCellsAndNothingElse)
     drawAndCheck("root page", 0);
 
     // The root's links in order; SERVICE steps over the grey ones.
-    const char* const pages[] = {"INPUT TEST",        "OUTPUT TEST",      "FORCE FEEDBACK",
-                                 "INPUT ASSIGNMENTS", "GAME ASSIGNMENTS", "CLOSE SETTING",
-                                 "BACKUP DATA CLEAR"};
+    const char* const pages[] = {
+        "INPUT TEST",          "OUTPUT TEST",      "FORCE FEEDBACK",
+        "INPUT ASSIGNMENTS",   "GAME ASSIGNMENTS", "IC CARD R/W & PRINTER TEST",
+        "IC CARD RESTORATION", "CLOSE SETTING",    "BACKUP DATA CLEAR"};
     for (const char* page : pages) {
         SCOPED_TRACE(page);
         // From "EXIT" (where the root starts) or the link of the page before.
@@ -299,6 +313,44 @@ TEST_F(PagesScreenshot, EveryPageOpenedByTheSwitchesDrawsItsCellsAndNothingElse)
         ASSERT_EQ(top(), root) << "the page closed";
         drawAndCheck("root again", 0);
     }
+}
+
+TEST_F(PagesScreenshot, BookkeepingChainDrawsEachOfItsPages)
+{
+    frame();
+    TCL_MENU* root = top();
+    ASSERT_NE(root, nullptr);
+    openFromRoot(root, "BOOKKEEPING");
+    const char* const pages[] = {"coin page", "play-count page", "play-time page"};
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_NE(top(), root);
+        frame();
+        drawAndCheck(page, 0);
+        pressTest();
+        frame();
+    }
+    ASSERT_EQ(top(), root) << "TEST on the last page returns to the root";
+    drawAndCheck("root again", 0);
+}
+
+TEST_F(PagesScreenshot, NetworkTestDrawsItsVerdictsAtItsEnd)
+{
+    frame();
+    TCL_MENU* root = top();
+    ASSERT_NE(root, nullptr);
+    openFromRoot(root, "NETWORK TEST");
+    ASSERT_NE(top(), root);
+    for (int i = 0;
+         i < 5000 && TCL_MENU_NETWORK_TEST_TRV::GetPhase() != TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE;
+         ++i)
+        frame();
+    ASSERT_EQ(TCL_MENU_NETWORK_TEST_TRV::GetPhase(), TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE);
+    frame();
+    drawAndCheck("network test", 0);
+    pressTest();
+    frame();
+    ASSERT_EQ(top(), root) << "TEST leaves at the end";
 }
 
 TEST_F(PagesScreenshot, ClearedBlinksOutInTheLastQuarterSecond)
