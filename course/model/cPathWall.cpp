@@ -84,6 +84,15 @@ cPathWall::cutRuns(const Side& side, const std::vector<_sVector3d>& centre)
     return runs;
 }
 
+int cPathWall::sideOf(const _sVector3d& s, const std::vector<_sVector3d>& centre)
+{
+    const uint32_t k = nearestCentre(s, centre, nullptr);
+    const _sVector3d& c = centre[k];
+    const _sVector3d& d = centre[(k + 1) % centre.size()];
+    const float v = (d.x - c.x) * (s.z - c.z) - (d.z - c.z) * (s.x - c.x);
+    return v > 0.0f ? 1 : 0;
+}
+
 void cPathWall::appendStrip(const std::vector<_sVector3d>& sidePoints,
                             const std::vector<_sVector3d>& centre, std::vector<_sVertexP>& out)
 {
@@ -93,17 +102,15 @@ void cPathWall::appendStrip(const std::vector<_sVector3d>& sidePoints,
     Side sides[2];
     for (const _sVector3d& s : sidePoints) {
         const uint32_t k = nearestCentre(s, centre, nullptr);
-        const _sVector3d& c = centre[k];
-        const _sVector3d& d = centre[(k + 1) % n];
-        const float v = (d.x - c.x) * (s.z - c.z) - (d.z - c.z) * (s.x - c.x);
-        Side& side = sides[v > 0.0f ? 1 : 0];
+        Side& side = sides[sideOf(s, centre)];
         // Ordered by index, equal indices in insertion order: insert after the last equal one.
         const auto at = std::upper_bound(side.begin(), side.end(), k,
                                          [](uint32_t key, const auto& e) { return key < e.first; });
         side.insert(at, {k, &s});
     }
     for (Side& side : sides) {
-        if (side.empty())
+        // A lone point makes no wall, closed or not.
+        if (side.size() < 2)
             continue;
         // The side ends with its first point again, under its largest index.
         const auto first = side.front().second;

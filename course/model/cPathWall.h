@@ -29,6 +29,10 @@ public:
     static void appendStrip(const std::vector<_sSerial::_sVector3d>& sidePoints,
                             const std::vector<_sSerial::_sVector3d>& centrePoints,
                             std::vector<_sSerial::_sVertexP>& out);
+    // The side (0 or 1) a side point goes to: 1 when it lies left of the direction from its
+    // nearest centre point to the next (seen from above, y up), else 0. Needs centre points.
+    static int sideOf(const _sSerial::_sVector3d& point,
+                      const std::vector<_sSerial::_sVector3d>& centrePoints);
     // The runs of one side in order (each 2 points or more), as create cuts them.
     static std::vector<std::vector<const _sSerial::_sVector3d*>>
     cutRuns(const Side& side, const std::vector<_sSerial::_sVector3d>& centrePoints);
