@@ -50,9 +50,9 @@ private:
 
 void cRenderer::cacheTexture(_sSerial::_sTexture* texture)
 {
-    if (!texture)
-        return;
     ++s_ulCachedTextures;
+    if (!texture || !_pInstance)
+        return;
     CacheScope scope;
     glDisable(GL_VERTEX_PROGRAM_ARB);
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
@@ -86,9 +86,9 @@ void cRenderer::cacheTexture(_sSerial::_sTexture* texture)
 
 void cRenderer::cacheDisplayList(_sSerial::_sDisplayList* displayList)
 {
-    if (!displayList)
-        return;
     ++s_ulCachedDisplayLists;
+    if (!displayList || !_pInstance)
+        return;
     auto* shaders = static_cast<_sShaderManager*>(_sScene::pShaderManager);
     _sShader* shader = shaders ? shaders->getShaderByName("constant2") : nullptr;
     if (!shader) {
