@@ -17,9 +17,11 @@
 
 namespace {
 
-using rendergl::RenderGlTest;
+// The renderer's drawing fixture under a suite name of its own.
+class CourseModelHelpersGl : public rendergl::RenderGlTest
+{};
 
-TEST_F(RenderGlTest, QuadBatchesHoldAtMost256Quads)
+TEST_F(CourseModelHelpersGl, QuadBatchesHoldAtMost256Quads)
 {
     struct Case
     {
@@ -49,7 +51,7 @@ TEST_F(RenderGlTest, QuadBatchesHoldAtMost256Quads)
     }
 }
 
-TEST_F(RenderGlTest, RunTimeStripsAreBuiltOnce)
+TEST_F(CourseModelHelpersGl, RunTimeStripsAreBuiltOnce)
 {
     std::vector<_sSerial::_sVertexP> strip(6);
     for (size_t i = 0; i < strip.size(); ++i)
@@ -94,7 +96,7 @@ scenegen::SceneSpec fillScene(const std::vector<uint8_t>& fills, const std::vect
     return spec;
 }
 
-TEST_F(RenderGlTest, ClonedHeadersOrderTheirShapesByFillType)
+TEST_F(CourseModelHelpersGl, ClonedHeadersOrderTheirShapesByFillType)
 {
     // The scene lists its shapes in draw-group order; a header whose states were changed
     // afterwards to 2, 0, 1, 0 is sorted by the clone.
@@ -128,7 +130,7 @@ TEST_F(RenderGlTest, ClonedHeadersOrderTheirShapesByFillType)
     EXPECT_EQ(pointer.aCloneSkeleton[1], pointer.aCloneSkeleton[0]);
 }
 
-TEST_F(RenderGlTest, ClonesAreReleasedOnceAndSurviveOtherHolders)
+TEST_F(CourseModelHelpersGl, ClonesAreReleasedOnceAndSurviveOtherHolders)
 {
     rendergl::Scene scene(fillScene({0}, {"bg"}));
     ASSERT_NE(scene.db, nullptr);
@@ -147,7 +149,7 @@ TEST_F(RenderGlTest, ClonesAreReleasedOnceAndSurviveOtherHolders)
     EXPECT_EQ(kept->unlink(), before - 1);
 }
 
-TEST_F(RenderGlTest, ShadersAttachWithTheFallbackAndStayOffExcludedNames)
+TEST_F(CourseModelHelpersGl, ShadersAttachWithTheFallbackAndStayOffExcludedNames)
 {
     rendergl::Scene scene(fillScene({0, 0, 0}, {"noSuchShader", "roadShadow", "bg"}));
     ASSERT_NE(scene.db, nullptr);
@@ -175,6 +177,46 @@ TEST_F(RenderGlTest, ShadersAttachWithTheFallbackAndStayOffExcludedNames)
     ASSERT_TRUE(pointer.clearShader());
     EXPECT_TRUE(pointer.aShadedState.empty());
     EXPECT_EQ(unknown->userObject, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CourseModelHelpersGl, OwnersReleaseWhatTheyHoldOnce)
+{
+    rendergl::Scene scene(fillScene({0}, {"bg"}));
+    ASSERT_NE(scene.db, nullptr);
+    // The shape-header array drops one reference per header.
+    _sSerial::_sShapeHeader* header = scene.db->getShapeHeader(0);
+    const int held = header->getReferenceCount();
+    {
+        sShapeHeaderArray headers;
+        header->link();
+        headers.aShapeHeader.push_back(header);
+    }
+    EXPECT_EQ(header->getReferenceCount(), held);
+    // A strip's shape, display list and geometry go with it; a holder elsewhere keeps them.
+    _sSerial::_sShapeHeader* shape = nullptr;
+    _sSerial::_sDisplayList* list = nullptr;
+    {
+        sPolyStrip3D strip;
+        strip.initialize(std::vector<_sSerial::_sVertexP>(4), nullptr);
+        ASSERT_NE(strip.pShapeHeader, nullptr);
+        shape = strip.pShapeHeader;
+        list = strip.pDisplayList;
+        shape->link();
+        list->link();
+        EXPECT_EQ(shape->getReferenceCount(), 2);
+    }
+    EXPECT_EQ(shape->getReferenceCount(), 1);
+    EXPECT_EQ(list->getReferenceCount(), 1);
+    shape->unlink();
+    list->unlink();
+    // A quad pack deletes its batches (the leak checker of the test build sees one left behind).
+    cQuardsPack pack;
+    pack.mapQuards[header] = new cQuards(nullptr, 2, 0);
+    EXPECT_EQ(pack.mapQuards.size(), 1u);
 }
 
 } // namespace

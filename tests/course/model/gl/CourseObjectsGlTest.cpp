@@ -333,6 +333,33 @@ TEST_F(CourseObjectsGlTest, VisibilityIsComputedStoredReloadedAndRecomputed)
     EXPECT_EQ(fifth->aVisible[1].mapList, first->aVisible[1].mapList);
 }
 
+TEST_F(CourseObjectsGlTest, WithoutTheCubeNothingIsComputed)
+{
+    ASSERT_EQ(std::remove("data/RENDERER/cube.efo"), 0);
+    rendertest::DebugMessages messages;
+    const uint64_t before = cOcclusionRender::s_ulQueryCount;
+    auto set = makeSet();
+    ASSERT_GT(complete(*set), 0);
+    EXPECT_EQ(cOcclusionRender::s_ulQueryCount, before);
+    for (const cVisibleManager& manager : set->aVisible) {
+        EXPECT_TRUE(manager.avPoint.empty());
+        EXPECT_TRUE(manager.isComplete());
+    }
+    EXPECT_TRUE(messages.contains("no cube"));
+    EXPECT_EQ(modified("data/COURSE/ModelData.efo.tbl"), 0) << "no file is written";
+    // Without visibility data every model of a level passes on to the frustum tests.
+    camera.setPerspective(1.0471976f, 1.0f, 0.5f, 1000.0f);
+    camera.vEye = {30, 3, kRoadZ};
+    camera.vTarget = {80, 1, kRoadZ};
+    camera.vUp = {0, 1, 0};
+    camera.setLookAt();
+    camera.updateViewFrustum();
+    frame.beginPacketList();
+    set->draw(&frame, nullptr);
+    EXPECT_GT(set->getDrawCounts().uQueued, 0u);
+    gltest::drawPhase();
+}
+
 TEST_F(CourseObjectsGlTest, ABoxAroundTheEyeIsVisibleWithoutAQuery)
 {
     cOcclusionRender render;
