@@ -369,7 +369,7 @@ TEST_F(CourseObjectsGlTest, ABoxAroundTheEyeIsVisibleWithoutAQuery)
     ahead.box = {{0, 3, 30}, {4, 4, 4}};
     ahead.uId = 1;
     ASSERT_TRUE(render.setUp({around}, false));
-    cVisibleManager holder; // the GPU state of a visibility batch, as updated() makes it
+    // The GPU state of a visibility batch, as updated() makes it.
     _sRender::setRenderTarget(cOcclusionRender::occlusionMap(), true, true);
     _sRender::loadShader(render.pShader, 0);
     _sRender::setColorMask(false, false, false, false);
