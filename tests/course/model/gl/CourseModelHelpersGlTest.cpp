@@ -220,3 +220,30 @@ TEST_F(CourseModelHelpersGl, OwnersReleaseWhatTheyHoldOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CourseModelHelpersGl, CachingATextureDrawsNoColour)
+{
+    rendergl::Scene scene(rendergl::quadScene({{"bg", {}, {}, 0xFFFFFFFFu}}, {0xFF00FF00u}));
+    ASSERT_NE(scene.db, nullptr);
+    // A frame cleared to black; the green texture drawn over it with alpha writes only leaves
+    // the colour black.
+    draw({});
+    ASSERT_TRUE(gltest::colourNear(centre(), 0xFF000000u, 2));
+    const uint64_t textures = cRenderer::s_ulCachedTextures;
+    const uint64_t lists = cRenderer::s_ulCachedDisplayLists;
+    cRenderer::cacheTexture(scene.texture(0));
+    cRenderer::cacheDisplayList(scene.db->getShapeHeader(0)->shape[0]->displayList);
+    glFinish();
+    EXPECT_EQ(cRenderer::s_ulCachedTextures, textures + 1);
+    EXPECT_EQ(cRenderer::s_ulCachedDisplayLists, lists + 1);
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF000000u, 2)) << "only alpha is written";
+    bool mask[4] = {false, false, false, false};
+    _sRender::getColorMask(&mask[0], &mask[1], &mask[2], &mask[3]);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << "the colour mask comes back";
+    cRenderer::cacheTexture(nullptr);
+    EXPECT_EQ(cRenderer::s_ulCachedTextures, textures + 2);
+}
+
+} // namespace
