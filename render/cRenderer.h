@@ -37,6 +37,7 @@ class _sSceneManager;
 class _sSceneFrameBuffer;
 class _sModel;
 namespace _sSerial {
+class _sDisplayList;
 class _sTexture;
 class _sSceneDatabase;
 } // namespace _sSerial
@@ -118,6 +119,16 @@ public:
     // Covers the current viewport with colour (alpha included), under the current stencil test;
     // no programs, no depth test, no blending. The render state cache is told of every change.
     static void fillRenderTarget(const _sSerial::_sColor8& colour);
+    // Draw a texture, or a display list with the engine shader "constant2", once into the primary
+    // frame buffer with only the alpha channel written, so that the driver uploads it before a
+    // frame needs it: culling off, no blending, no punch-through, the whole viewport. Null, or no
+    // renderer instance (no frame to draw for, as in tools without GL), draws nothing; the
+    // counts below count every call. (cRendererCache.cpp)
+    static void cacheTexture(_sSerial::_sTexture* texture);
+    static void cacheDisplayList(_sSerial::_sDisplayList* displayList);
+    // Textures and display lists handed to the two, for the tests.
+    static uint64_t s_ulCachedTextures;
+    static uint64_t s_ulCachedDisplayLists;
 
     // ---- The frame (cRendererFrame.cpp) ----
 

@@ -11,7 +11,8 @@
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
-# databases' records, below data/COURSE/ the files of the courses they name, and below
+# databases' records, below data/COURSE/ the files of the courses they name (and the mountain
+# road's course-object scenery, with data/RENDERER/cube.efo), and below
 # data/SOUND/ the cars' cue sheets.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
@@ -24,7 +25,7 @@ if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
-  targets=(gamedbgen_tool cuegen_tool)
+  targets=(gamedbgen_tool cuegen_tool coursegen_tool)
 fi
 
 bash scripts/deps.sh
@@ -35,6 +36,7 @@ cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
 
 if [ "${1:-}" = data ]; then
   build/release/tools/gamedbgen/gamedbgen data
+  build/release/tools/coursegen/coursegen --objects data
   exec build/release/tools/cuegen/cuegen data
 fi
 

@@ -1,12 +1,15 @@
 // coursegen: writes the course files of gamedbgen's courses (the full set, or the small set with
 // --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
-// cameras' two courses (paths and corners) below a data folder.
+// cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
+// road's Day_Dry course-object scenery and the occlusion queries' unit cube below a data folder.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/morvane/System.h"
 #include "tools/coursegen/CourseGen.h"
+#include "tools/coursegen/CourseObjects.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
@@ -15,7 +18,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: coursegen [--small] <data folder>\n"
                          "       coursegen --seeds <corpus folder>\n"
-                         "       coursegen --camera <data folder>\n");
+                         "       coursegen --camera <data folder>\n"
+                         "       coursegen --objects <data folder>\n");
     return 2;
 }
 
@@ -33,6 +37,19 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--camera") == 0) {
         if (!coursegen::writeCameraCourses(argv[2], &error)) {
+            std::fprintf(stderr, "coursegen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--objects") == 0) {
+        // The scene classes write the scenery: the object system runs for the call.
+        morvane::System::initializeSystem(0, nullptr);
+        const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+        const bool written = coursegen::writeCourseObjects(coursegen::buildCourse(model.courses[0]),
+                                                           "KIRIMI", argv[2], &error);
+        morvane::System::terminateSystem();
+        if (!written) {
             std::fprintf(stderr, "coursegen: %s\n", error.c_str());
             return 1;
         }

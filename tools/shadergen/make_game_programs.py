@@ -557,6 +557,30 @@ def edge_pixel_program(row):
 NAMED = [('vOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), True),
          ('pOcclusionProxy', Row('OcclusionProxy', 'vd_P', [], [], []), False)]
 
+# The course's occlusion culler: positions by g_mtxWorldViewProj, which the course code uploads
+# through the constant table's setMatrix44 (register k holds column k), and a flat white pixel;
+# only depth and the query's sample count matter.
+def occlusion_culler_vertex():
+    p = Prog()
+    p.inp('Position')
+    p.const('float4x4', 'g_mtxWorldViewProj', 4, matrix=True)
+    out = ['!!ARBvp1.0', '# occlusionCuller_v: the position by g_mtxWorldViewProj (columns).',
+           '# Compiled program text, profile arbvp1, entry main.']
+    out += p.var + p.decl
+    out += ['TEMP rPos;',
+            'MUL rPos, g_mtxWorldViewProj[0], iPosition.x;',
+            'MAD rPos, g_mtxWorldViewProj[1], iPosition.y, rPos;',
+            'MAD rPos, g_mtxWorldViewProj[2], iPosition.z, rPos;',
+            'ADD result.position, g_mtxWorldViewProj[3], rPos;',
+            'END']
+    return '\n'.join(out) + '\n'
+
+def occlusion_culler_pixel():
+    out = ['!!ARBfp1.0', '# occlusionCuller_p: white; colour writes are off while it draws.',
+           '# Compiled program text, profile arbfp1, entry main.',
+           'PARAM kWhite = { 1, 1, 1, 1 };', 'MOV result.color, kWhite;', 'END']
+    return '\n'.join(out) + '\n'
+
 # ---- Post effects: full-screen quads. The vertex programs pass the position through (the quad
 # is given in clip space) and the texture coordinates; the "offset" ones add four diagonal taps,
 # uv +- (offset.x, offset.y), in texcoord[1] to [4]. Pixel arithmetic, ours:
@@ -750,6 +774,8 @@ def programs():
                 out.append(('p' + stem, pixel_program(row, variant)))
     for name, row, vertex in NAMED:
         out.append((name, vertex_program(row) if vertex else pixel_program(row)))
+    out.append(('occlusionCuller_v', occlusion_culler_vertex()))
+    out.append(('occlusionCuller_p', occlusion_culler_pixel()))
     return out + post_effect_programs()
 
 def main(argv):

@@ -1,0 +1,72 @@
+#pragma once
+// The course-object scenery of a generated course, through tools/scenegen: for a set ("ModelData"
+// near, "LowestModelData" its far copy, "MountainModelData" the distant hills) one skeleton per
+// object whose bone carries the object's shape header at the inverse of its place (the default
+// matrices are inverse binds), placed beside the centre path. The near set holds boxes of every
+// fill type in flat colours, pairs of bones with equal default matrices, the state families the
+// draw modes hide ("downhill_", "hillclimb_"), a "makersign_" board under 2 m high with over 1000
+// polygons, a "roadShadow" shape and a hill that hides the box behind it from the road beside it.
+// Also the unit cube the occlusion queries draw, and visibility files of our own (every candidate
+// within 300 units of a sample point, nearest first) with damaged copies, as the loader's fixtures
+// and the visibility_file fuzz seeds.
+//
+//     scenegen::SceneSpec near = coursegen::courseObjectScene(kirimi, coursegen::kMODEL_DATA);
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/coursegen/CourseGen.h"
+#include "tools/scenegen/SceneGen.h"
+
+namespace coursegen {
+
+enum ObjectSet { kMODEL_DATA, kLOWEST_MODEL_DATA, kMOUNTAIN_MODEL_DATA };
+
+// The file name of a set ("ModelData.efo", ...).
+const char* objectSetFile(ObjectSet set);
+
+// One object of a set: where it stands, its state name and shader, its cube's half size (0: the
+// scene's many-polygon fan) and its colour (0xAARRGGBB), its fill type and the bones it has.
+struct CourseObject
+{
+    std::string state;
+    std::string shader;
+    float x, y, z;
+    float half;
+    uint32_t colour;
+    uint8_t fillType;
+    uint32_t bones; // 2: a second bone with an equal default matrix, carrying its own header
+};
+// The objects of a set, in skeleton order.
+std::vector<CourseObject> courseObjects(const Course& course, ObjectSet set);
+scenegen::SceneSpec courseObjectScene(const Course& course, ObjectSet set);
+// The unit cube of "./data/RENDERER/cube.efo": shape header 0, a closed cube of edge 1.
+scenegen::SceneSpec unitCubeScene();
+
+// ---- Visibility files ----
+
+// The sampling of the course-object sets: centre points 1, 5, 9, ... below the last.
+std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre);
+// A visibility file: key, the points, and one list per sample of the candidates within 300
+// units (horizontal), nearest first (equal distances by id).
+std::string visibilityFile(uint32_t key, const std::vector<PATH_POINT>& samples,
+                           const std::vector<PATH_POINT>& candidates);
+
+struct VisibilityVariant
+{
+    std::string name;
+    std::string bytes;
+    bool accepted; // for kVISIBILITY_CANDIDATES candidates and key 242
+    std::string fault;
+};
+constexpr uint32_t kVISIBILITY_CANDIDATES = 64;
+// Good files over the course's centre path (and a short one) and a damaged copy per check of the
+// loader.
+std::vector<VisibilityVariant> visibilityFileVariants(const Course& course);
+
+// Writes the sets of the course's Day_Dry folder (folder/COURSE/<section>/Day_Dry/) and the cube
+// (folder/RENDERER/cube.efo), each replaced whole; false with a reason.
+bool writeCourseObjects(const Course& course, const std::string& section,
+                        const std::string& folder, std::string* error);
+
+} // namespace coursegen
