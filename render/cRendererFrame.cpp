@@ -25,6 +25,7 @@
 #include "render/cPostEffect.h"
 #include "render/cRendererUtility.h"
 #include "render/cSun.h"
+#include "render/objects/cModelObject.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/cRenderer.h"
 #include "render/shaders/cCarShader.h"
@@ -620,6 +621,8 @@ bool cRenderer::initialize(_sSceneManager* engineSceneManager, _sCamera* mainCam
     // Header copies fill their empty texture slots with it while they make their lists.
     takeOver(m_pSpareTexture, m_apFixed[kFIX_DUMMY]);
     cResourceDuplicator::s_pSpareTextureHook = &spareTexture;
+    // Model objects hand every texture they load to the renderer to be uploaded before use.
+    cModelObject::s_pCacheTextureHook = &cRenderer::cacheTexture;
     m_pGammaMap = m_apFixed[kFIX_GAMMA];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_SHADOWMAP_0] = m_apShadowCamera[0];
     m_apShadowClipperCamera[kSHADOW_CLIPPER_SHADOWMAP_1] = m_apShadowCamera[1];
@@ -695,6 +698,8 @@ void cRenderer::terminate()
         releaseProxy(proxy);
     if (cResourceDuplicator::s_pSpareTextureHook == &spareTexture)
         cResourceDuplicator::s_pSpareTextureHook = nullptr;
+    if (cModelObject::s_pCacheTextureHook == &cRenderer::cacheTexture)
+        cModelObject::s_pCacheTextureHook = nullptr;
     releaseProxy(m_pSpareTexture);
     for (uint32_t i = 0; i < kFIXED; ++i) {
         if (m_apFixedDatabase[i] != nullptr)

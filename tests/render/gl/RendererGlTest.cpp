@@ -28,6 +28,7 @@
 #include "render/cOcclusionCuller.h"
 #include "render/cPostEffect.h"
 #include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
@@ -1124,6 +1125,19 @@ TEST_F(RendererGl, TheBackMirrorShowsItsSceneTurnedOverInItsRectangle)
     *mirror = saved;
     r().getShaderGroupManager()->detachShaderGroup(scene.db);
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+}
+
+// Model objects hand the textures they load to the renderer's pre-loader while it runs.
+TEST_F(RendererGl, ModelObjectsPreloadTheirTexturesThroughTheRenderer)
+{
+    ASSERT_EQ(cModelObject::s_pCacheTextureHook, &cRenderer::cacheTexture);
+    rendergl::Scene scene(rendergl::quadScene({{"ef", {}, {0}}}, {0xFF204060u}));
+    ASSERT_NE(scene.db, nullptr);
+    const uint64_t before = cRenderer::s_ulCachedTextures;
+    cModelObject object;
+    ASSERT_TRUE(object.load(scene.db, nullptr, nullptr));
+    EXPECT_GT(cRenderer::s_ulCachedTextures, before);
+    object.destroy();
 }
 
 // The renderer's spare texture stands in for empty texture slots while header copies make their
