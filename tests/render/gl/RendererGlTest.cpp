@@ -21,6 +21,7 @@
 #include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sShader.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
