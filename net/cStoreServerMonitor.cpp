@@ -554,10 +554,14 @@ void cStoreServerMonitor::onLiveCastRequest(const cHostEntry& sender, const sHos
 void cStoreServerMonitor::sendLiveCastingCtrl(CMD_LIVECAST_CTRL code)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (linked())
+    // A request can be accepted while the pair is still being counted, before anything can be
+    // sent to it: a viewer's answer that did not go out keeps its flag, so that it is sent again
+    // once the link stands.
+    const bool sent = linked();
+    if (sent)
         sendOwn(HOST_STATUS_LIVECAST_CTRL, code, pairHost.nAddress);
     const int32_t role = nLiveCastRole.load();
-    if (role == LIVECAST_VIEWER
+    if (sent && role == LIVECAST_VIEWER
         && (code == LIVECAST_VIEWER_READY || code == LIVECAST_VIEWER_STOPPED))
         bLiveInfoReceived = false;
     if (role == LIVECAST_CASTER && code == LIVECAST_END)

@@ -369,6 +369,38 @@ TEST_F(StoreMonitor, LiveCastHandshake)
     EXPECT_EQ(monitor.nLiveCastRole.load(), 0);
 }
 
+// The pair's request can arrive while its alive records are still being counted: the viewer's
+// ready cannot go out yet, and goes out once the link stands.
+TEST_F(StoreMonitor, AViewersReadyBeforeTheLinkStandsIsSentOnceLinked)
+{
+    g_attract = true;
+    deliver(kBOX, record(HOST_STATUS_BOX_ANNOUNCE, 0xFF, 'Z', kBOX));
+    deliver(kBOX, record(HOST_STATUS_PAIR_SEARCH, 2, 'A', kPAIR));
+    deliver(kPAIR, record(HOST_STATUS_ALIVE, 2, 'A', kPAIR));
+    ASSERT_EQ(monitor.nLinkState.load(), cStoreMonitor::LINK_COUNTING);
+    cNetLiveRaceInfo info;
+    info.clear();
+    info.participants = 1;
+    info.courseCode = 2;
+    sHostStatus request = record(HOST_STATUS_LIVECAST_REQUEST, 2, 'A', kPAIR);
+    std::memcpy(request.payload, &info, sizeof info);
+    deliver(kPAIR, request);
+    ASSERT_EQ(monitor.nLiveCastRole.load(), cStoreMonitor::LIVECAST_VIEWER);
+
+    sHostStatus answer;
+    monitor.sendLiveCastingCtrl(LIVECAST_VIEWER_READY);
+    EXPECT_EQ(pair->drain(HOST_STATUS_LIVECAST_CTRL, &answer), 0) << "nothing goes out unlinked";
+    EXPECT_TRUE(monitor.bLiveInfoReceived.load()) << "the ready is still owed";
+
+    for (int i = 0; i < 10; ++i)
+        deliver(kPAIR, record(HOST_STATUS_ALIVE, 2, 'A', kPAIR));
+    ASSERT_EQ(monitor.nLinkState.load(), cStoreMonitor::LINK_LINKED);
+    monitor.sendLiveCastingCtrl(LIVECAST_VIEWER_READY);
+    EXPECT_EQ(pair->drain(HOST_STATUS_LIVECAST_CTRL, &answer), 1);
+    EXPECT_EQ(answer.nValue, uint32_t(LIVECAST_VIEWER_READY));
+    EXPECT_FALSE(monitor.bLiveInfoReceived.load());
+}
+
 TEST_F(StoreMonitor, StatusQueryIsAnsweredAndTheSettingSwitchesTheMonitorOff)
 {
     deliver(kSTRANGER, record(HOST_STATUS_QUERY, 0, 'Z', kSTRANGER));

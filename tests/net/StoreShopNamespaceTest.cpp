@@ -37,6 +37,7 @@ struct Member
     int out = -1;
     std::string text;
     size_t seen = 0;
+    size_t events = 0; // the cursor of waitEvent
 
     // Reads what arrived within `ms`.
     void read(int ms)
@@ -54,14 +55,25 @@ struct Member
     // Waits until a line after the last match matches `pattern`; the line, or empty.
     std::string waitLine(const std::string& pattern, int ms)
     {
+        return waitAfter(seen, pattern, ms);
+    }
+    // The same over the harness's "cast" lines, with a cursor of their own: the monitor's job
+    // prints them as it handles a record, so they interleave with the sampled lines in no fixed
+    // order.
+    std::string waitEvent(const std::string& pattern, int ms)
+    {
+        return waitAfter(events, "^cast " + pattern, ms);
+    }
+    std::string waitAfter(size_t& cursor, const std::string& pattern, int ms)
+    {
         const std::regex re(pattern);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            size_t start = seen;
+            size_t start = cursor;
             for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
                 const std::string line = text.substr(start, end - start);
                 if (std::regex_search(line, re)) {
-                    seen = end + 1;
+                    cursor = end + 1;
                     return line;
                 }
             }
@@ -259,10 +271,11 @@ std::string linkMatchCastAndLosePair(Shop& shop)
     if (stranger == nullptr)
         return "skip the stranger could not join the bridge\n";
     out += "stranger " + stranger->waitLine("^forged [1-9]", 10000) + "\n";
-    // Live cast: B in attract accepts A's request; ready, start, end follow.
-    out += "b-viewer " + b->waitLine("role 2 received 1", 10000) + "\n";
-    out += "a-casting " + a->waitLine("role 1 received 0 casting 1", 10000) + "\n";
-    out += "b-casting " + b->waitLine("role 2 received 0 casting 1", 10000) + "\n";
+    // Live cast: B in attract accepts A's request; ready, start, end follow, each a record the
+    // other's monitor handles.
+    out += "b-viewer " + b->waitEvent("role 2 received 1 casting 0", 10000) + "\n";
+    out += "a-casting " + a->waitEvent("role 1 received 0 casting 1", 10000) + "\n";
+    out += "b-casting " + b->waitEvent("role 2 received 0 casting 1", 10000) + "\n";
     // Matching.
     const std::string aCourse = a->waitLine("^course ", 20000);
     const std::string bCourse = b->waitLine("^course ", 20000);
@@ -275,7 +288,7 @@ std::string linkMatchCastAndLosePair(Shop& shop)
     const std::string server = a->waitLine("^server ready", 5000);
     out += "server-ready " + field(server, "ready") + "\nserver-start " + field(server, "start")
            + "\n";
-    out += "b-cast-ended " + b->waitLine("role 0 received 0 casting 0", 10000) + "\n";
+    out += "b-cast-ended " + b->waitEvent("role 0 received 0 casting 0", 10000) + "\n";
     // Nothing the stranger sent changed A's states.
     const std::string since = a->text.substr(afterLink);
     const bool changed = since.find("state 3") != std::string::npos
@@ -368,9 +381,9 @@ TEST(StoreShop, CabinetsLinkMatchCastAndNoticeALostPartner)
         GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << f.substr(5);
     EXPECT_TRUE(has(f, "a-linked state 2 link 3")) << f;
     EXPECT_TRUE(has(f, "b-linked state 2 link 3")) << f;
-    EXPECT_TRUE(has(f, "b-viewer state")) << f;
-    EXPECT_TRUE(has(f, "a-casting state")) << f;
-    EXPECT_TRUE(has(f, "b-casting state")) << f;
+    EXPECT_TRUE(has(f, "b-viewer cast role 2 received 1 casting 0")) << f;
+    EXPECT_TRUE(has(f, "a-casting cast role 1 received 0 casting 1")) << f;
+    EXPECT_TRUE(has(f, "b-casting cast role 2 received 0 casting 1")) << f;
     EXPECT_TRUE(has(f, "a-course course 00000002 boost 1")) << f;
     EXPECT_TRUE(has(f, "b-course course 00000002 boost 1")) << f;
     const std::regex starts("a-start ([0-9]+)\nb-start ([0-9]+)\n");
@@ -388,7 +401,7 @@ TEST(StoreShop, CabinetsLinkMatchCastAndNoticeALostPartner)
         EXPECT_LE(std::stoi((*it)[1].str()), 2) << f;
     EXPECT_TRUE(has(f, "a-result result 1 opponent B count 99 pointers 0 garage 1")) << f;
     EXPECT_TRUE(has(f, "b-result result 1 opponent A count 99 pointers 0 garage 1")) << f;
-    EXPECT_TRUE(has(f, "b-cast-ended state")) << f;
+    EXPECT_TRUE(has(f, "b-cast-ended cast role 0 received 0 casting 0")) << f;
     EXPECT_TRUE(has(f, "stranger forged")) << f;
     EXPECT_TRUE(has(f, "a-unchanged yes")) << "forged records moved A's states:\n" << f;
     const std::regex lost("a-pair-lost state 2 link 1 .* after ([0-9]+)");

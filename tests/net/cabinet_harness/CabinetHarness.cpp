@@ -1,8 +1,9 @@
 // One cabinet's network side as a process of its own, for the shop tests: the settings file, the
 // machine services, the job queue, the sockets, the network status monitor and the in-shop
 // monitor, a session with a generated player record, and a root that is in attract or in a
-// session. It prints each change of the monitor's words and, when asked, runs an in-shop
-// matching the way the versus sequences do and a live-cast request, printing what they give.
+// session. It prints each change of the monitor's words it samples, each change of the live-cast
+// words a received record makes and, when asked, runs an in-shop matching the way the versus
+// sequences do and a live-cast request, printing what they give.
 //
 //   cabinet_harness --settings FILE --name NAME [--attract] [--match] [--livecast]
 //                   [--match-port N] [--pair-link A.B.C.D]
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -284,6 +286,35 @@ int runOnline(cGameSession& session, uint32_t playerId)
     return traceBack && carEqual ? 0 : 1;
 }
 
+// Prints the change of the live-cast words that a received record makes, as it is handled. The
+// loop's samples cannot stand in for it: a viewer's monitor drains its socket once a pass, so a
+// start and an end that arrive within one of its cycles leave no sampled state between them.
+template <class Monitor>
+class Watched : public Monitor
+{
+public:
+    void processPacket(const cHostEntry& sender, const void* data, long length) override
+    {
+        int32_t before[3], after[3];
+        {
+            std::lock_guard<std::recursive_mutex> lock(this->_mutex);
+            castWords(before);
+            Monitor::processPacket(sender, data, length);
+            castWords(after);
+        }
+        if (std::memcmp(before, after, sizeof before) != 0)
+            say("cast role %d received %d casting %d\n", after[0], after[1], after[2]);
+    }
+
+private:
+    void castWords(int32_t* words) const
+    {
+        words[0] = this->nLiveCastRole.load();
+        words[1] = this->bLiveInfoReceived.load() ? 1 : 0;
+        words[2] = this->bLiveCasting.load() ? 1 : 0;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -393,7 +424,7 @@ int main(int argc, char** argv)
     status.initialize();
     std::unique_ptr<cStoreServerMonitor> owned;
     if (pairLink != nullptr) {
-        auto direct = std::make_unique<cStorePairLinkMonitor>();
+        auto direct = std::make_unique<Watched<cStorePairLinkMonitor>>();
         cHostEntry partner;
         if (partner.determine(pairLink, machine._config._usStoreNetmonitorPort)
             != cHostEntry::kOK) {
@@ -403,7 +434,7 @@ int main(int argc, char** argv)
         direct->destination = partner;
         owned = std::move(direct);
     } else {
-        owned = std::make_unique<cStoreServerMonitor>();
+        owned = std::make_unique<Watched<cStoreServerMonitor>>();
     }
     cStoreServerMonitor& monitor = *owned;
     monitor.usMatchPort = uint16_t(matchPort);
