@@ -9,7 +9,7 @@ namespace {
 
 using Row = TclBookKeepingRow;
 
-constexpr int32_t kSLOTS = 26;
+constexpr int32_t kPAGE_SLOTS = 26;
 
 template <size_t N>
 constexpr int32_t rowCount(const Row (&)[N])
@@ -150,7 +150,7 @@ char s_virane2Values[rowCount(kVIRANE2_ROWS)][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE]
 TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT_PAGE(
     TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
     long firstSlot)
-    : TCL_BOOKKEEPING_PAGE(owner, kSLOTS, rows, count, values, kCAR_VALUE_SIZE, kGUIDE_CONTINUE),
+    : TCL_BOOKKEEPING_PAGE(owner, kPAGE_SLOTS, rows, count, values, kCAR_VALUE_SIZE, kGUIDE_CONTINUE),
       m_nFirstSlot(firstSlot)
 {}
 
@@ -199,7 +199,7 @@ TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT2_TRV::~TCL_MENU_BOOKKEEPING_PLAYNUM_CARSE
 TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT_PAGE(
     TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
     long firstCourse, enmTRV_PLAYNUM_COURSESELECT selection)
-    : TCL_BOOKKEEPING_PAGE(owner, kSLOTS, rows, count, values, kVALUE_SIZE, kGUIDE_CONTINUE),
+    : TCL_BOOKKEEPING_PAGE(owner, kPAGE_SLOTS, rows, count, values, kVALUE_SIZE, kGUIDE_CONTINUE),
       m_nFirstCourse(firstCourse), m_nSelection(selection)
 {}
 
@@ -263,7 +263,7 @@ TCL_MENU_BOOKKEEPING_PLAYNUM_COURSESELECT2_TRV::~TCL_MENU_BOOKKEEPING_PLAYNUM_CO
 TCL_MENU_BOOKKEEPING_PLAYNUM_VIRANE_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_VIRANE_PAGE(
     TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
     const TclBookKeepingRivalRow* rivals)
-    : TCL_BOOKKEEPING_PAGE(owner, kSLOTS, rows, count, values, kVALUE_SIZE, kGUIDE_CONTINUE),
+    : TCL_BOOKKEEPING_PAGE(owner, kPAGE_SLOTS, rows, count, values, kVALUE_SIZE, kGUIDE_CONTINUE),
       m_pRivals(rivals)
 {}
 

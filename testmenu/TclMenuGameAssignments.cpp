@@ -19,7 +19,7 @@ const char* const kWIN_LIMIT_STORE[] = {" 1 TIME", " 3 TIMES", " 5 TIMES", "INFI
 const char* const kWIN_LIMIT_ONLINE[] = {" 1 TIME", " 3 TIMES", nullptr};
 
 // Entry counts of the lists, by setting (CARD R/W USE has two in both of its lists).
-constexpr int32_t kVALUE_COUNT[TCL_MENU_GAME_ASSIGNMENTS_TRV::kSETTINGS] = {2, 5, 2, 9, 2, 2, 4, 2};
+constexpr int32_t kSETTING_VALUE_COUNT[TCL_MENU_GAME_ASSIGNMENTS_TRV::kSETTINGS] = {2, 5, 2, 9, 2, 2, 4, 2};
 
 bool cardUnitWorks()
 {
@@ -31,7 +31,7 @@ bool cardUnitWorks()
 
 int32_t TCL_MENU_GAME_ASSIGNMENTS_TRV::ValueCount(int32_t setting)
 {
-    return setting >= 0 && setting < kSETTINGS ? kVALUE_COUNT[setting] : 0;
+    return setting >= 0 && setting < kSETTINGS ? kSETTING_VALUE_COUNT[setting] : 0;
 }
 
 TCL_MENU_GAME_ASSIGNMENTS_TRV::TCL_MENU_GAME_ASSIGNMENTS_TRV()
@@ -86,7 +86,7 @@ void TCL_MENU_GAME_ASSIGNMENTS_TRV::OnEnter()
         // loaded as that entry, so that stepping it goes on from what the operator sees.
         for (int32_t i = 0; i < kSETTINGS; ++i) {
             const uint8_t stored = g_pBackup_eeprom->getByte(kFIRST_BYTE + i);
-            const int32_t last = kVALUE_COUNT[i] - 1;
+            const int32_t last = kSETTING_VALUE_COUNT[i] - 1;
             game_assign_trv[i] = stored > last ? static_cast<uint8_t>(last) : stored;
         }
         g_bIsUseContinue = game_assign_trv[SETTING_CONTINUE];

@@ -16,7 +16,7 @@ using _sSerial::_sSkeleton;
 using _sSerial::_sState;
 
 template <class T>
-cSceneDatabasePtr::Clones<T>::~Clones()
+cSceneDatabasePtr::Clones<T>::Clones::~Clones()
 {
     for (auto& [source, clone] : map)
         if (clone)
