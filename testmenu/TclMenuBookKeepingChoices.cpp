@@ -150,7 +150,8 @@ char s_virane2Values[rowCount(kVIRANE2_ROWS)][TCL_BOOKKEEPING_PAGE::kVALUE_SIZE]
 TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT_PAGE::TCL_MENU_BOOKKEEPING_PLAYNUM_CARSELECT_PAGE(
     TCL_GENERAL_CONTINUOUS_MENU* owner, const TclBookKeepingRow* rows, int32_t count, char* values,
     long firstSlot)
-    : TCL_BOOKKEEPING_PAGE(owner, kPAGE_SLOTS, rows, count, values, kCAR_VALUE_SIZE, kGUIDE_CONTINUE),
+    : TCL_BOOKKEEPING_PAGE(owner, kPAGE_SLOTS, rows, count, values, kCAR_VALUE_SIZE,
+                           kGUIDE_CONTINUE),
       m_nFirstSlot(firstSlot)
 {}
 

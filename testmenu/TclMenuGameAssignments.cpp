@@ -19,7 +19,8 @@ const char* const kWIN_LIMIT_STORE[] = {" 1 TIME", " 3 TIMES", " 5 TIMES", "INFI
 const char* const kWIN_LIMIT_ONLINE[] = {" 1 TIME", " 3 TIMES", nullptr};
 
 // Entry counts of the lists, by setting (CARD R/W USE has two in both of its lists).
-constexpr int32_t kSETTING_VALUE_COUNT[TCL_MENU_GAME_ASSIGNMENTS_TRV::kSETTINGS] = {2, 5, 2, 9, 2, 2, 4, 2};
+constexpr int32_t kSETTING_VALUE_COUNT[TCL_MENU_GAME_ASSIGNMENTS_TRV::kSETTINGS] = {2, 5, 2, 9,
+                                                                                    2, 2, 4, 2};
 
 bool cardUnitWorks()
 {
