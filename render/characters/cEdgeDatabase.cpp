@@ -213,9 +213,10 @@ bool cEdgeDatabase::deserializeFromMemory(const uint8_t* data, uint64_t size)
 {
     destroy();
     cEdgeRecordReader r(data, size);
+    // Bytes past the last section are not ours: such a file is damaged, not merely longer.
     const bool ok = readSection(&r, data, size, &m_geometries)
                     && readSection(&r, data, size, &m_vertexArrays)
-                    && readSection(&r, data, size, &m_lists) && isConsistent();
+                    && readSection(&r, data, size, &m_lists) && r.left() == 0 && isConsistent();
     if (!ok)
         destroy();
     return ok;

@@ -74,6 +74,8 @@ TEST(CharacterCorpus, EdgeFileSeeds)
 {
     const std::vector<uint8_t> database = databaseFile();
     std::vector<uint8_t> shortDatabase(database.begin(), database.end() - 5);
+    std::vector<uint8_t> longDatabase = database;
+    longDatabase.insert(longDatabase.end(), database.end() - 79, database.end());
     std::vector<uint8_t> flags = flagFile();
     std::vector<uint8_t> badFlags = flags;
     nuvo::storeLE<uint32_t>(badFlags.data() + 16 + 36, 7);
@@ -82,6 +84,7 @@ TEST(CharacterCorpus, EdgeFileSeeds)
         {"flags_index_beyond", tagged(0, badFlags)},
         {"database_quad", tagged(1, database)},
         {"database_short", tagged(1, shortDatabase)},
+        {"database_trailing_bytes", tagged(1, longDatabase)},
     };
     corpustest::expectCorpus(corpustest::fuzzCorpus("edge_files"), seeds, kKeeping);
 }

@@ -409,6 +409,12 @@ TEST(EdgeDatabase, DamagedFilesLeaveItEmpty)
         cEdgeDatabase db;
         EXPECT_FALSE(db.deserializeFromMemory(file.data(), cut)) << cut;
     }
+    // A whole file followed by more bytes (a second list record, as found by fuzzing).
+    std::vector<uint8_t> longer = file;
+    longer.insert(longer.end(), file.begin() + long(listRecord), file.end());
+    cEdgeDatabase trailing;
+    EXPECT_FALSE(trailing.deserializeFromMemory(longer.data(), longer.size()));
+    EXPECT_TRUE(trailing.getEdgeGeometries().empty());
     cEdgeDatabase missing;
     EXPECT_FALSE(missing.deserialize("/nonexistent/edge.dat"));
 }
