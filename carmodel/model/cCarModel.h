@@ -10,7 +10,7 @@
 //     each frame: model.update(&carState); model.draw(nullptr);
 //     model.destroy();
 //
-// The spec comes from a card, so `create` checks it: an unknown or disabled car gives a model
+// The car set-up comes from a card, so `create` checks it: an unknown or disabled car gives a model
 // that loads and draws nothing, a colour beyond the car's count becomes 0, part ids the car
 // database does not know are skipped, and part sets expand at most kMAX_SET_DEPTH deep.
 // Main thread only.

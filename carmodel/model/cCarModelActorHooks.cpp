@@ -18,7 +18,7 @@ cCarModel* createModel(const cCarSpec* spec, long slot, _sSerial::_sTexture* tea
 {
     if (!spec)
         return nullptr;
-    // The model reads the spec it is given for its whole life: the participant's record.
+    // The model reads the car set-up it is given for its whole life: the participant's record.
     auto* model = new cCarModel(const_cast<cCarSpec*>(spec));
     model->tailLampMode = int32_t(lightingMode);
     model->create(slot, 1, true, true, false, false, nullptr, teamSticker, 0, false);

@@ -16,7 +16,7 @@ void cCarSpec::init()
 
 int cCarSpec::setPartsList(const uint16_t* list)
 {
-    // The source may be this spec's own list, so it is read whole before anything is written.
+    // The source may be this set-up's own list, so it is read whole before anything is written.
     uint16_t source[kLIST_SLOTS];
     int n = 0;
     if (list != nullptr) {

@@ -191,7 +191,7 @@ TEST_F(CarModelTest, OwnStorageWaitsFirstAndAllColoursListEveryIndex)
     int colours = 0;
     for (const std::string& n : q)
         colours += n == "kCOMMAND_ID_CREATE_COLOR_MATERIAL";
-    EXPECT_EQ(colours, 3); // allColors already made the spec's colour
+    EXPECT_EQ(colours, 3); // allColors already made the set-up's colour
     EXPECT_EQ(q.back(), "kCOMMAND_ID_SET_LOADING_STATE");
 }
 
@@ -230,7 +230,7 @@ TEST_F(CarModelTest, ImmediateCreateReturnsLoaded)
     EXPECT_EQ(model.getUnprocessedCommandNumber(), 0u);
     EXPECT_TRUE(model.isCompletedLoading());
     EXPECT_TRUE(model.hasValidCar());
-    // Default parts body and wheel, then the spec's bumper; files missing: empty objects.
+    // Default parts body and wheel, then the set-up's bumper; files missing: empty objects.
     std::vector<uint16_t> ids;
     for (const cCarObject* o : model.partObjects)
         ids.push_back(o->m_usPartsID);
