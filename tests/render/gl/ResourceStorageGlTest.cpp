@@ -357,19 +357,30 @@ TEST_F(ResourceStorageTest, AZeroBudgetStillVisitsOneResourceAndTheRotationGoesO
 TEST_F(ResourceStorageTest, DestroyCancelsAQueuedDeserialisationAndWaitsForARunningOne)
 {
     folder.write("car.efo", text(sceneBytes("car", 60000)));
-    // Both workers held, so the deserialisation stays queued.
-    std::atomic<bool> release{false};
+    // Both workers held, so the deserialisation stays queued. Both must have started before it
+    // is queued: on a loaded machine a worker may not have taken its blocker yet, which would
+    // leave the blocker in the queue beside the deserialisation.
+    struct Hold
+    {
+        std::atomic<bool> release{false};
+        std::atomic<int> started{0};
+    } hold;
+    std::atomic<bool>& release = hold.release;
     cJobDesc blockers[2];
     for (cJobDesc& blocker : blockers) {
-        blocker.userData = &release;
+        blocker.userData = &hold;
         blocker.callback = [](cJobDesc* job) {
-            auto* flag = static_cast<std::atomic<bool>*>(job->userData);
-            while (!flag->load())
+            auto* held = static_cast<Hold*>(job->userData);
+            ++held->started;
+            while (!held->release.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return int32_t(0);
         };
         ASSERT_EQ(jobs.addJob(&blocker), 1);
     }
+    for (int i = 0; i < 5000 && hold.started.load() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(hold.started.load(), 2) << "both workers hold a blocker";
     cAsyncSceneDatabase queued;
     queued.initialize(folder.at("car.efo").c_str());
     ASSERT_TRUE(queued.load(false));

@@ -209,7 +209,24 @@ void sWinProc_OffPointerCursor()
     XFreePixmap(dpy, pixmap);
 }
 
-bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
+namespace {
+
+// Chooses the visual and makes the window of it; false, with the reason, when no visual fits.
+bool sWinProc_MakeWindowOfVisual(uint32_t fsaaSamples)
+{
+    XVisualInfo* visual = fgChooseVisual(fsaaSamples);
+    if (!visual) {
+        fail("no GLX visual with the requested buffers");
+        return false;
+    }
+    sWinProc_MakeWindowSub(visual);
+    XFree(visual);
+    return true;
+}
+
+} // namespace
+
+bool sWinProc_ChangeFullScreen(uint32_t fsaaSamples)
 {
     Display* dpy = g_pDisplay;
     g_GameModeSizeX = int(_sSystem::ulWindowSizeX);
@@ -227,8 +244,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
         nuvo::Platform::printf("[_sWinProc] the display has no video-mode extension: a %dx%d "
                                "window stands in for full screen\n",
                                g_GameModeSizeX, g_GameModeSizeY);
-        sWinProc_MakeWindowSub(visual);
-        return true;
+        return sWinProc_MakeWindowOfVisual(fsaaSamples);
     }
     g_sWinProcVideoModeCalls.getViewPort(dpy, g_Screen, &g_DisplayViewPortX, &g_DisplayViewPortY);
     {
@@ -272,10 +288,19 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual)
         fail("no full-screen video mode of the window size");
         return false;
     }
+    // The visual is chosen only once a mode fits, so that no mode is switched without a window
+    // to show, and a display without a fitting mode fails before the GL driver is loaded.
+    XVisualInfo* visual = fgChooseVisual(fsaaSamples);
+    if (!visual) {
+        XFree(modes);
+        fail("no GLX visual with the requested buffers");
+        return false;
+    }
     g_sWinProcVideoModeCalls.switchToMode(dpy, g_Screen, modes[chosen]);
     XFree(modes);
 
     sWinProc_MakeWindowSub(visual);
+    XFree(visual);
     XMoveWindow(dpy, g_hWin, 0, 0);
     XSync(dpy, False);
     XWarpPointer(dpy, None, g_hRootWin, 0, 0, 0, 0, g_GameModeSizeX / 2, g_GameModeSizeY / 2);
@@ -336,18 +361,9 @@ bool sWinProc_MakeWindow(uint32_t fsaaSamples)
     g_ScreenHeightMM = DisplayHeightMM(dpy, g_Screen);
     g_Connection = ConnectionNumber(dpy);
 
-    XVisualInfo* visual = fgChooseVisual(fsaaSamples);
-    if (!visual) {
-        fail("no GLX visual with the requested buffers");
-        return false;
-    }
-    bool ok = true;
     if (!isFullScreen())
-        sWinProc_MakeWindowSub(visual);
-    else
-        ok = sWinProc_ChangeFullScreen(visual);
-    XFree(visual);
-    return ok;
+        return sWinProc_MakeWindowOfVisual(fsaaSamples);
+    return sWinProc_ChangeFullScreen(fsaaSamples);
 }
 
 int sWinProc_ChangeNormalScreen()

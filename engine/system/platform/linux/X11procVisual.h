@@ -11,9 +11,9 @@
 XVisualInfo* fgChooseVisual(uint32_t fsaaSamples);
 // Creates, describes and maps the window for a visual; returns 1.
 int sWinProc_MakeWindowSub(XVisualInfo* visual);
-// The full-screen path: switch the video mode, create the window and take the input; false when no
-// mode fits or the input cannot be taken.
-bool sWinProc_ChangeFullScreen(XVisualInfo* visual);
+// The full-screen path: find the mode, choose the visual, switch the mode, create the window and
+// take the input; false when no mode or visual fits or the input cannot be taken.
+bool sWinProc_ChangeFullScreen(uint32_t fsaaSamples);
 // The engine's X error hook: hands the error to the handler installed before it.
 int sHookXErrorHandler(Display* display, XErrorEvent* event);
 // Handles one X event as the main loop does.
