@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/FuzzSupport.h"
 #include "player/card/AccessCode.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

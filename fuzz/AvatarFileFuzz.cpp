@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/FuzzSupport.h"
 #include "player/card/AvatarBuilder.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

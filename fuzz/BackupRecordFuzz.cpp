@@ -8,6 +8,7 @@
 #include "cabinet/amEeprom.h"
 #include "core/morvane/ChunkProcessor.h"
 #include "core/nuvoset/ByteOrder.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +21,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void fixCrc(std::vector<uint8_t>& image, size_t copyAt, size_t copySize)
 {

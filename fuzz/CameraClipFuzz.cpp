@@ -1,6 +1,7 @@
 // Fuzz target: camera clip files from memory, posed onto a camera at frames inside, between,
 // past and before the clip's (NaN included). Checked: a loaded clip never counts more frames than
 // the input holds, and a camera it poses has a finite view, eye and interest.
+#include "fuzz/FuzzSupport.h"
 #include "media/clip/cAdvCameraClip.h"
 
 #include <cmath>
@@ -11,11 +12,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 bool finite(const cCamera& camera)
 {

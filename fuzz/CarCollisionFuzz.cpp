@@ -6,6 +6,7 @@
 // bounds, every hit names a car of the list, a second run gives the same bytes, a hit count out of
 // range is never used as an index, and the push stays a number within its limits.
 #include "car/CarCollision.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 struct Reader
 {

@@ -11,14 +11,11 @@
 #include "app/base/cSettingFile.h"
 #include "carmodel/model/cCarModelParts.h"
 #include "carmodel/model/cCarPartsFunc.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

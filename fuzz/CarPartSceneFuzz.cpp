@@ -16,16 +16,11 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sSkeleton.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 void start()
 {
@@ -33,14 +28,9 @@ void start()
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    if (!morvane::ClassObject::isReady(_sSerial::_sSceneDatabase::__pClassObject))
-        __builtin_trap();
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::startObjectSystem();
+    fuzzsupport::requireClasses({_sSerial::_sSceneDatabase::__pClassObject});
+    fuzzsupport::silenceOutput();
 }
 
 } // namespace

@@ -10,17 +10,14 @@
 
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/spec/cCarSpec.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/database/cCarDB.h"
 #include "render/objects/cResourceStorage.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 class MemoryTables : public cCarDB_External
 {

@@ -10,16 +10,13 @@
 
 #include "carmodel/spec/cCarDBLink.h"
 #include "carmodel/spec/cCarSpec.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/database/cCarDB.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 class MemoryTables : public cCarDB_External
 {

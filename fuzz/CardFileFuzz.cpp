@@ -17,15 +17,12 @@
 #include <vector>
 
 #include "app/cJobThread.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/card/cFileCardIF.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 // A folder of this process's own, removed at exit.
 struct Folder

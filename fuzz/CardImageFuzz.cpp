@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "carmodel/spec/cCarDBLink.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/cCardIF.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayerDataManager.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 // Cars of makers 0 to 3 with a low byte below 16 exist; every part is known.
 bool findCar(uint16_t carId, uint32_t* flags, bool* enabled)

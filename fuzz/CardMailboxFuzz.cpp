@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/cJobThread.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/cardunit/CardUnitMailbox.h"
 #include "player/card/cRealCardIF.h"
 #include "player/card/sKeshLib.h"
@@ -26,11 +27,7 @@ using namespace cardunit;
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 struct FakeUnit;
 FakeUnit* g_unit = nullptr;

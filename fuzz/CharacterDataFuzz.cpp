@@ -9,18 +9,13 @@
 #include "app/base/cSettingFile.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
+#include "fuzz/FuzzSupport.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 void start()
 {
@@ -28,9 +23,7 @@ void start()
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // terminated, contiguous prefix of what a roomy destination receives, returns that conversion's
 // count when it fits and -1, having filled the room up to its last whole character, when it does
 // not; the UTF-8 operations write a prefix of a roomy run and survive a round trip.
+#include "fuzz/FuzzSupport.h"
 #include "text/CodeUtils.h"
 
 #include <algorithm>
@@ -18,11 +19,7 @@
 
 namespace codefuzz {
 
-inline void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 constexpr size_t kINPUT_LIMIT = 1u << 16;
 constexpr size_t kGUARD = 16;

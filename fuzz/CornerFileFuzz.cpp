@@ -2,6 +2,7 @@
 // from the file. Checked: a read table never holds more records than the input, every corner
 // returned is one of the table's, and a saved table reads back record for record.
 #include "app/base/cCornerSegment.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

@@ -5,15 +5,12 @@
 #include <cstring>
 
 #include "app/base/cSettingFile.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/database/cCourseDB.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 template <size_t N>
 bool bounded(const char (&field)[N])

@@ -11,6 +11,7 @@
 #include "car/CarSoundCues.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
+#include "fuzz/FuzzSupport.h"
 #include "media/audio/caCueSheet.h"
 #include "media/audio/caManager.h"
 #include "platform/soundkit/CueKit.h"
@@ -18,20 +19,12 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 caManager& manager()
 {
     static caManager* m = [] {
-        nuvo::Platform::setDiagnosisHandler(&quiet);
-        morvane::System::initializeSystem(0, nullptr);
-        nuvo::Platform::setDiagnosisHandler(&quiet);
+        fuzzsupport::startObjectSystem();
         return new caManager(16, 1 << 20, 0, 0, nullptr, true);
     }();
     return *m;

@@ -10,6 +10,7 @@
 #include "app/cJobDesc.h"
 #include "app/cJobThread.h"
 #include "cabinet/cBackup.h"
+#include "fuzz/FuzzSupport.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 const uint8_t* g_input = nullptr;
 size_t g_left = 0;

@@ -10,6 +10,7 @@
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/vertex/sVertexArray.h"
+#include "fuzz/FuzzSupport.h"
 #include "render/characters/cEdgeDatabase.h"
 #include "render/characters/cEdgeFlag.h"
 #include "render/characters/cEdgeGeometry.h"
@@ -18,13 +19,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 void start()
 {
@@ -32,9 +27,7 @@ void start()
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabase.h"
+#include "fuzz/FuzzSupport.h"
 #include "text/Database.h"
 #include "text/Glyph.h"
 #include "text/KerningInfo.h"
@@ -18,24 +19,16 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
 void start()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
     // Without the font classes every input would be a plain refusal.
-    if (!morvane::ClassObject::isReady(sarith::Database::__pClassObject)
-        || !morvane::ClassObject::isReady(sarith::Glyph::__pClassObject))
-        __builtin_trap();
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::requireClasses({sarith::Database::__pClassObject, sarith::Glyph::__pClassObject});
+    fuzzsupport::silenceOutput();
 }
 
 uint32_t lookUp(const sarith::Database* db)

@@ -7,6 +7,7 @@
 // same public steps) fits one list line is caught by a list holding just that form, full or
 // partial.
 #include "app/cNGWordChecker.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <unistd.h>
 
@@ -19,11 +20,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 const std::string& folder()
 {

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "app/base/cSettingFile.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

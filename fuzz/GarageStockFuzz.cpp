@@ -6,6 +6,7 @@
 #include "carmodel/spec/cCarDBLink.h"
 #include "carmodel/spec/cGarage.h"
 #include "carmodel/spec/cPartsStocker.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 // Cars whose low byte is below 8 exist; 0x..07 is disabled. Every ordinary part is known.
 bool findCar(uint16_t carId, uint32_t* flags, bool* enabled)

@@ -25,15 +25,12 @@
 #include "car/cGhostSelector.h"
 #include "carmodel/state/cCarState.h"
 #include "core/nuvoset/ByteOrder.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/database/cCourseDB.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 template <size_t N>
 bool endsInField(const char (&text)[N])

@@ -25,16 +25,13 @@
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
 #include "car/cTolvaCar.h"
+#include "fuzz/FuzzSupport.h"
 #include "tests/car/CarHarness.h"
 #include "tools/coursegen/CourseGen.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 float floatAt(const uint8_t* data, size_t size, size_t offset)
 {

@@ -7,6 +7,7 @@
 #include "core/morvane/System.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
+#include "fuzz/FuzzSupport.h"
 #include "layout/VlkDataInst.h"
 #include "layout/adaptor/ZrBase.h"
 
@@ -18,21 +19,15 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
 void start()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
     // The solvers print their refusals; a fuzzing run has no use for them.
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::silenceOutput();
     // Attached scene databases are read but never initialised: no GL here.
     VlkDataInst::_bDeserializeOnly = true;
     OvContainer::Init(64);

@@ -13,6 +13,7 @@
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
+#include "fuzz/FuzzSupport.h"
 #include "layout/NuvoVelotraSystem.h"
 #include "layout/VlkDataInst.h"
 #include "layout/VlkLightServer.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(nuvo::ErrorLevel, const char*) {}
 
 constexpr uint32_t kFrames = 60;
 constexpr size_t kInputMax = 1u << 18;
@@ -75,9 +74,7 @@ struct Headless
 Headless& start()
 {
     static Headless* headless = [] {
-        nuvo::Platform::setDiagnosisHandler(&quiet);
-        morvane::System::initializeSystem(0, nullptr);
-        nuvo::Platform::setDiagnosisHandler(&quiet);
+        fuzzsupport::startObjectSystem();
         static FILE* sink = std::fopen("/dev/null", "w");
         if (sink)
             nuvo::Platform::setOutputStream(sink);

@@ -15,6 +15,7 @@
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
+#include "fuzz/FuzzSupport.h"
 #include "layout/NuvoVelotraSystem.h"
 #include "layout/VlkDataInst.h"
 #include "layout/VlkLightServer.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
 void ignoreMessage(uint32_t, float, intptr_t, int32_t) {}
 
 constexpr uint32_t kFrames = 60;
@@ -75,9 +75,7 @@ struct Headless
 Headless& start()
 {
     static Headless* headless = [] {
-        nuvo::Platform::setDiagnosisHandler(&quiet);
-        morvane::System::initializeSystem(0, nullptr);
-        nuvo::Platform::setDiagnosisHandler(&quiet);
+        fuzzsupport::startObjectSystem();
         static FILE* sink = std::fopen("/dev/null", "w");
         if (sink)
             nuvo::Platform::setOutputStream(sink);

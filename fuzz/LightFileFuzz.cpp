@@ -3,6 +3,7 @@
 // sorted with one light per path point and never holds more lights than the input, every light a
 // query gives is one of the list's, and what is written reads back to the same bytes.
 #include "course/cCourseLight.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 bool holds(const cCourseLight& lights, const cCourseLight::Light* light)
 {

@@ -14,14 +14,11 @@
 #include "car/cNetworkCar.h"
 #include "car/pktVehicleTolva.h"
 #include "carmodel/state/cCarState.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 struct BoundLiveCar
 {

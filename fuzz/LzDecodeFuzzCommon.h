@@ -5,6 +5,7 @@
 // what a stream decodes to without failing compresses and decodes back to the same bytes.
 #include "core/morvane/CodecStreamAdapter.h"
 #include "core/morvane/MemoryStream.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +18,7 @@ namespace lzfuzz {
 // Makes a fresh adapter of the codec under test.
 using MakeAdapter = morvane::CodecStreamAdapter* (*)();
 
-inline void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 // Far more than a small input decodes to with either codec (LZSS expands at most 9-fold, two
 // bytes to 18; every LZW code of a small input may be a long string), so decoding never stops

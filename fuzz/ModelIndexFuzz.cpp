@@ -3,6 +3,7 @@
 // sorted, each covers first to last with first <= last, there is never more than one per number,
 // and every look-up gives a stretch number below the count of numbers with a position in [0, 1].
 #include "course/cPathModelIndexer.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void ask(const cPathModelIndexer& indexer, unsigned long index, size_t numbers)
 {

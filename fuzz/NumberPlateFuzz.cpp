@@ -10,14 +10,11 @@
 #include "app/base/cTGAImage.h"
 #include "carmodel/model/cNumberPlateTexture.h"
 #include "carmodel/spec/cNumberPlate.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 uint32_t pixel(const std::vector<uint8_t>& px, unsigned long width, unsigned long x, unsigned long y)
 {

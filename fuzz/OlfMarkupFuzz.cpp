@@ -3,6 +3,7 @@
 // the parse ends within a bound of the text and the values it may insert, every command is of a
 // known kind with a terminated name and readable colours, a sprite command carries the record of
 // a known name, and an escaped text reads as the literal parse of the text itself.
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/OlfMarkupFuzz.h"
 #include "text/CodeUtils.h"
 #include "text/Lib_sFontDef.h"
@@ -15,11 +16,7 @@ namespace {
 
 using Parser = _sOlfFontStringParser;
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 int gSprite;
 // Colours are read through here, so that the sanitizer sees every word of them.

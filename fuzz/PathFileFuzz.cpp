@@ -4,6 +4,7 @@
 // path never holds more records than the input, and every index or position a query gives lies
 // inside the path.
 #include "app/cPathUtil.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <climits>
 #include <cmath>
@@ -18,11 +19,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 bool isEmpty(const cPathUtil& path)
 {

@@ -5,17 +5,12 @@
 #include "core/morvane/MemoryStream.h"
 #include "core/morvane/PrimitiveOperatorBE.h"
 #include "core/morvane/PrimitiveOperatorLE.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace fuzzsupport {
-
-inline void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Calls read(op, stream, flags) with an operator of the chosen byte order over the stream.
 template <class Read>

@@ -3,6 +3,7 @@
 // success gives fields within their ranges and, where the encoder could have written the block
 // (kind 1, flag 5 clear), encodes back to the same symbols; names give codes of the alphabet and
 // full-width names within their room.
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/RankingCodeFuzz.h"
 
 #include <cstring>
@@ -13,11 +14,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 // The decoded car index as its own id, so that a decoded entry can be encoded again.
 int sameIndex(unsigned short carId)

@@ -21,6 +21,7 @@
 #include "car/cActor.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "course/cCourse.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/cGameSession.h"
 #include "player/database/cCourseDB.h"
 #include "race/base/cRace.h"
@@ -36,11 +37,7 @@ constexpr size_t kFRAME_BYTES = 36;
 constexpr size_t kMAX_FRAMES = 400;
 const char* const kNAMES[4] = {"Wenrozaka", "BorunLake", "Tervo", "Elsewhere"};
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 bool finite(const _sSerial::_sMatrix34& m)
 {

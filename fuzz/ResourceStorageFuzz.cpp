@@ -8,6 +8,7 @@
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 #include "filesystem/ostrel/FileManager.h"
+#include "fuzz/FuzzSupport.h"
 #include "layout/VlkDataInst.h"
 #include "render/objects/cResourceStorage.h"
 
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-void quiet(nuvo::ErrorLevel, const char*) {}
 
 std::string& folder()
 {
@@ -36,12 +35,8 @@ bool start()
     if (started)
         return ready;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::startObjectSystem();
+    fuzzsupport::silenceOutput();
     char pattern[] = "/tmp/resource_storage_fuzz_XXXXXX";
     if (!mkdtemp(pattern))
         return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/base/cSettingFile.h"
+#include "fuzz/FuzzSupport.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cRivalDB.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 template <size_t N>
 bool bounded(const char (&field)[N])

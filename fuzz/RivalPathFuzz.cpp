@@ -17,18 +17,13 @@
 #include "car/cTolvaOther.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
+#include "fuzz/FuzzSupport.h"
 #include "tests/car/CarHarness.h"
 #include "tools/coursegen/CourseGen.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 void startOnce()
 {
@@ -36,9 +31,7 @@ void startOnce()
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
 }
 
 struct InDataFolder

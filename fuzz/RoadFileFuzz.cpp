@@ -6,6 +6,7 @@
 #include "core/nuvoset/Platform.h"
 #include "course/RoadSolver.h"
 #include "course/cCourseCollision.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 float floatAt(const uint8_t* data, size_t size, size_t offset)
 {

@@ -14,6 +14,7 @@
 #include "engine/database/sBone.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sSkeleton.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,25 +22,18 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
 void start()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
     // Without the scene classes every input would be a plain refusal.
-    if (!morvane::ClassObject::isReady(_sSerial::_sSceneDatabase::__pClassObject)
-        || !morvane::ClassObject::isReady(_sSerial::_sSkeleton::__pClassObject))
-        __builtin_trap();
+    fuzzsupport::requireClasses({_sSerial::_sSceneDatabase::__pClassObject,
+                                 _sSerial::_sSkeleton::__pClassObject});
     // The refusals print their reasons; a fuzzing run has no use for them.
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::silenceOutput();
 }
 
 // The steps of initialisation that make no GL call, on a database read by a serializer of our own.

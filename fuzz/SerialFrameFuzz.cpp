@@ -3,6 +3,7 @@
 // every frame passed on is valid (it re-encodes to the bytes it came from), every byte is
 // accounted for (in a frame, dropped, or waiting as a partial frame), and the counters agree.
 #include "cabinet/SerialFrame.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 struct Passed
 {

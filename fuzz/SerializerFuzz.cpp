@@ -17,6 +17,7 @@
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/vertex/sVertexArray.h"
+#include "fuzz/FuzzSupport.h"
 #include "tests/core/morvane_testlib/SerialProbe.h"
 
 #include <cstddef>
@@ -25,12 +26,9 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
 void requireRegistered(const morvane::ClassObject* classObject)
 {
-    if (!morvane::ClassObject::isReady(classObject))
-        __builtin_trap();
+    fuzzsupport::requireClasses({classObject});
 }
 
 void start()
@@ -39,9 +37,7 @@ void start()
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
+    fuzzsupport::startObjectSystem();
     if (!morvane_test::SerialProbe::getClassObject())
         __builtin_trap();
         // A vertex array class missing from the link would turn its seeds into plain rejections.

@@ -4,6 +4,7 @@
 // once gives the same keys); a refusal leaves no record, no constant and no ready flag; a taken
 // file holds only what the format allows (digit texts of at most 160, the exponent below the
 // modulus, at least one record) and its hash is computable for every record.
+#include "fuzz/FuzzSupport.h"
 #include "net/VLONG.h"
 #include "net/cServerKeys.h"
 
@@ -13,11 +14,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 struct ChunkSource
 {

@@ -2,6 +2,7 @@
 // a save and reload. Checked: the entries stay sorted and bounded, the walks cover every entry
 // once, and a saved file whose lines the layout can carry reads back the same.
 #include "app/base/cSettingFile.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +13,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 bool bounded(const char* field)
 {

@@ -10,6 +10,7 @@
 #include "app/base/cSettingFile.h"
 #include "cabinet/cBackup_eeprom.h"
 #include "cabinet/cConfig.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,11 +19,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 bool bounded(const char* field, size_t size)
 {

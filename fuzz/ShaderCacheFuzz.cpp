@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "engine/render/gl/sShaderConstantTable.h"
+#include "fuzz/FuzzSupport.h"
 #include "render/shaders/cShaderUtility.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void alignAndRead(const char* text, uint32_t length, const cShaderUtility::SamplerMap& map)
 {

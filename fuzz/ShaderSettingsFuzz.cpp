@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/base/cFileUtil.h"
+#include "fuzz/FuzzSupport.h"
 #include "render/cShaderParamBlender.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 std::string folder()
 {

@@ -11,17 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzSupport.h"
 #include "player/cUserTeamStickerData.h"
 #include "player/card/cStickerRender.h"
 #include "tests/text/OlfTestFonts.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 const std::string& fontPath()
 {

@@ -14,6 +14,7 @@
 #include "core/morvane/ClassObject.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
+#include "fuzz/FuzzSupport.h"
 #include "tests/text/FontTestSupport.h"
 #include "text/Lib_sFontDef.h"
 #include "text/sFontManager.h"
@@ -28,13 +29,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 // ASCII in several sizes with kerning pairs, a blank, kana, full-width forms and members of both
 // line-break sets, so that every rule of the layout meets glyphs that have metrics.
@@ -70,12 +65,8 @@ fonttest::OfflineFont* start()
     static fonttest::OfflineFont* font = nullptr;
     if (font)
         return font;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::startObjectSystem();
+    fuzzsupport::silenceOutput();
     font = new fonttest::OfflineFont(fuzzFont());
     // Without a font every layout would measure nothing.
     check(font->ready());

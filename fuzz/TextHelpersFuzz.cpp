@@ -8,6 +8,7 @@
 // urlDecode of the raw text stays within the text's size; processCommaString splits the text
 // into fields that rebuild it up to the line's end.
 #include "app/TextHelpers.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,11 +17,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 using Block = std::vector<unsigned char>;
 

@@ -2,6 +2,7 @@
 // header declares is present and no larger than the input, a refused image is left empty, and
 // both forms read the same.
 #include "app/base/cTGAImage.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,7 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

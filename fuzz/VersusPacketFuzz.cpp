@@ -32,6 +32,7 @@
 #include "car/cUDPVehicleWatcher.h"
 #include "car/pktVehicleTolva.h"
 #include "carmodel/state/cCarState.h"
+#include "fuzz/FuzzSupport.h"
 #include "net/cUDPClient.h"
 #include "tests/car/CarHarness.h"
 
@@ -40,11 +41,7 @@ namespace {
 constexpr uint32_t kPEER_ID = 1;
 constexpr uint16_t kPEER_PORT = 5000;
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 void checkState(const cCarState& s)
 {
