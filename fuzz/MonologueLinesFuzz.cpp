@@ -1,8 +1,8 @@
 // Fuzz target: a lines file of the rival's monologue loaded from memory, then walked in its
 // shuffled order with every part and condition read and every condition evaluated against facts
-// drawn from the input. Checked: a refused file is an empty set, a walk visits each entry once,
-// cue names stay terminated within their 64 bytes. The input's first 256 bytes are also
-// evaluated as a bare condition.
+// drawn from the input. Checked: a refused file is an empty set, a walk visits each entry not yet
+// marked used once, cue names stay terminated within their 64 bytes. The input's first 256 bytes
+// are also evaluated as a bare condition.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cMonologueResource lines;
     const bool loaded = lines.initializeFromMemory(data, size, (seed & 2) != 0);
     check(loaded || lines.getCount() == 0);
+    // Entries whose file already holds the used mark are never offered.
+    int32_t unused = 0;
+    for (long i = 0; i < long(lines.getOrder().size()); ++i)
+        unused += (lines.entryAt(i)->flags & MONOLOGUE::VOICEHEADER::FLAG_USED) == 0;
     long cursor = -1;
     int32_t visited = 0;
     while (MONOLOGUE::VOICEHEADER* entry = lines.findNextUnused(cursor)) {
@@ -47,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)facts.testCondition(cMonologueResource::conditionOf(entry));
         entry->flags |= MONOLOGUE::VOICEHEADER::FLAG_USED;
     }
-    check(visited == (lines.getOrder().empty() ? 0 : lines.getCount()));
+    check(visited == unused);
     cursor = -1;
     check(lines.findNextUnused(cursor) == nullptr);
 
