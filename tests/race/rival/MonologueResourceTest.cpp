@@ -6,6 +6,9 @@
 #include <set>
 #include <string>
 
+#include <filesystem>
+
+#include "player/database/cRivalDB.h"
 #include "race/rival/cMonologueResource.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
@@ -162,4 +165,30 @@ TEST(MonologueResourceTest, FileOnDiskLoadsWhole)
     lines.terminate();
     EXPECT_EQ(lines.getCount(), 0);
     std::remove(path.c_str());
+}
+
+TEST(MonologueResourceTest, GeneratedRivalsNameLinesFilesThatLoad)
+{
+    const std::string folder = ::testing::TempDir() + "monologue_data_"
+                               + std::to_string(reinterpret_cast<uintptr_t>(&folder));
+    const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+    std::string error;
+    ASSERT_TRUE(gamedbgen::writeDataFolder(model, folder, &error)) << error;
+    cRivalDB_Dynamic rivals;
+    rivals.dataPath = folder + "/GAME/RIVAL_DATA.ini";
+    rivals.specPath = folder + "/GAME/RIVALSPEC_DATA.ini";
+    rivals.prepare();
+    ASSERT_EQ(rivals.records.size(), model.rivals.size());
+    const std::string prefix = gamedbgen::kDATA_PREFIX;
+    for (const cRivalData& rival : rivals.records) {
+        for (int row = 0; row < cRivalData::kLINES; ++row) {
+            const std::string path = rival.lines[row];
+            ASSERT_EQ(path.rfind(prefix, 0), 0u) << rival.sectionName << " row " << row;
+            cMonologueResource lines;
+            EXPECT_TRUE(lines.initialize((folder + "/" + path.substr(prefix.size())).c_str(), true))
+                << path << ": " << lines.getError();
+            EXPECT_EQ(lines.getCount(), 3) << path;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }

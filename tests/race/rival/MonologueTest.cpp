@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -443,4 +444,35 @@ TEST_F(MonologueTest, MissingLinesFilesAreSilentRows)
     runTo(60000);
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(audio.cues.empty());
+}
+
+TEST_F(MonologueTest, ConditionsOfTheGeneratedRivalLinesChooseAmongThem)
+{
+    for (int row = 0; row < 7; ++row)
+        rows[size_t(row)] = gamedbgen::rivalLines(0, row);
+    helper.getPlayerData().flags = cRivalSceneHelper::kFEMALE_FLAG;
+    start();
+    runTo(100);
+    // Untuned car, female player, dry course: only the line without a condition fits.
+    for (int i = 0; i < 4; ++i) {
+        const MONOLOGUE::VOICEHEADER* entry = monologue.getVoice(cMonologue::ROW_LEADER);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(cMonologueResource::partOf(entry, 0)->cue, "R00_Leader_A") << "try " << i;
+    }
+    monologue.terminate();
+
+    // A tuned car: the near line of two parts joins; on a wet course at middle distance the
+    // third line fits as well.
+    helper.getCurrentCarSpec().setLevel(cCarSpec::ENGINE, 1);
+    race.courseCode = 0x01000000;
+    start();
+    runTo(100);
+    std::set<std::string> chosen;
+    for (int i = 0; i < 2; ++i)
+        chosen.insert(cMonologueResource::partOf(monologue.getVoice(cMonologue::ROW_LEADER), 0)->cue);
+    EXPECT_EQ(chosen, (std::set<std::string>{"R00_Leader_A", "R00_Leader_B1"}));
+    monologue.getBattle(-5.0f); // the rival leads
+    monologue.getBattle(-60.0f); // at middle distance
+    EXPECT_STREQ(cMonologueResource::partOf(monologue.getVoice(cMonologue::ROW_LEADER), 0)->cue,
+                 "R00_Leader_C");
 }
