@@ -18,7 +18,7 @@ void cRanker::set(const char* newName, uint16_t car, uint8_t newClass, uint8_t n
     std::memset(name, 0, sizeof name);
     if (newName) {
         // The terminator stays in byte 19 at the latest, whatever the caller's text holds.
-        std::memcpy(name, newName, strnlen(newName, kNAME_LENGTH_MAX));
+        std::memcpy(name, newName, nameLength(newName));
     }
     carId = car;
     driverClass = newClass;
@@ -39,4 +39,24 @@ void cRanker::setDefaultData()
     date = kDEFAULT_DATE;
     for (uint32_t& time : sectionTime)
         time = kDEFAULT_SECTION_MS;
+}
+
+size_t cRanker::nameLength(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    size_t length = 0;
+    while (length < kNAME_LENGTH_MAX && text[length] != '\0') {
+        const uint8_t lead = uint8_t(text[length]);
+        const bool doubleByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        if (!doubleByte) {
+            ++length;
+            continue;
+        }
+        // A lead byte without its trail byte (cut text, or the last byte that fits) ends the name.
+        if (length + 2 > kNAME_LENGTH_MAX || text[length + 1] == '\0')
+            break;
+        length += 2;
+    }
+    return length;
 }

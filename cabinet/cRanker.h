@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct cPlayerData;
+struct cRecordData;
+
 class cRanker
 {
 public:
@@ -37,11 +40,20 @@ public:
     // Nothing: an entry is plain data and keeps what it holds.
     void init() {}
     bool isValid() const { return name[0] != '\0'; }
-    // Copies at most 19 bytes of the name (a null name is empty) and terminates it; the other
-    // values are stored as they are.
+    // Copies at most 19 bytes of the name (a null name is empty), never half a Shift-JIS
+    // character, and terminates it; the other values are stored as they are.
     void set(const char* newName, uint16_t car, uint8_t newClass, uint8_t newFlags, uint32_t player,
              uint32_t newDate, uint32_t time1, uint32_t time2, uint32_t time3, uint32_t total);
+    // The entry of a time-attack record: the player's name, current car, class and id, today's
+    // date and the record's times. The record's flag bits 0 (night) and 1 (transmission) land
+    // in bits 1 and 0; the entry's other flag bits stay. Nothing happens with either null.
+    // Defined with the time records of the race, which stand above the player record.
+    void set(cPlayerData* player, cRecordData* record);
     void setDefaultData();
+
+    // The bytes of name that fit the 19 a name may hold, ending at a Shift-JIS character
+    // boundary: a double-byte character that would be cut is left out whole.
+    static size_t nameLength(const char* name);
 };
 
 static_assert(sizeof(cRanker) == 48, "cRanker is stored byte for byte");

@@ -89,3 +89,19 @@ TEST(RankerTest, DefaultEntryIsTheTitleWithClassNineAndNinetySecondSections)
 }
 
 } // namespace ranker_test
+
+TEST(RankerTest, ShiftJisNamesAreNeverCutInsideACharacter)
+{
+    // Nine double-byte characters and 'A' fill 19 bytes; a tenth double-byte character would
+    // need bytes 19 and 20, so it is left out whole.
+    std::string nine;
+    for (int i = 0; i < 9; ++i)
+        nine += "\x83\x67";
+    const std::string full = nine + "\x83\x67";
+    cRanker entry;
+    entry.set(full.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, 9);
+    EXPECT_EQ(std::string(entry.name), nine);
+    entry.set((std::string(18, 'A') + "\x83\x67").c_str(), 1, 2, 3, 4, 5, 6, 7, 8, 9);
+    EXPECT_EQ(std::string(entry.name), std::string(18, 'A'));
+    EXPECT_EQ(cRanker::nameLength((nine + "A").c_str()), 19u);
+}

@@ -421,11 +421,8 @@ std::string rivalText(const Model& m)
             line(out, "CarSpec2", r.spec2);
         line(out, "RaceBGMIndex", format("%zu", i % 5));
         line(out, "Scenario", format("SCN_%02zu", i));
-        static const char* const kLines[] = {"MlgStart",     "MlgLeader", "MlgBehind",
-                                             "MlgStride",    "MlgTaken",  "MlgPassLeader",
-                                             "MlgPassBehind"};
-        for (const char* key : kLines)
-            line(out, key, sjis("行くぞ") + format("%s_%02zu", key, i));
+        for (int row = 0; row < kLINE_ROWS; ++row)
+            line(out, kLINE_KEYS[row], std::string(kDATA_PREFIX) + rivalLinesPath(r, row));
         if (i % 2 == 0) {
             line(out, "MlgRangeMid", "35.5");
             line(out, "MlgRangeFar", "120");
@@ -636,6 +633,8 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
     std::vector<File> files = textFiles(m);
     for (File& font : printerFonts())
         files.push_back(std::move(font));
+    for (File& lines : rivalLinesFiles(m))
+        files.push_back(std::move(lines));
     for (File& avatar : avatarFiles())
         files.push_back(std::move(avatar));
     for (File& font : stickerFonts())
@@ -969,6 +968,148 @@ std::vector<Seed> gameSeeds()
                                         "[ DrvClassPointTable ]\nClassS_WinnerAddition = 1,2\n"
                                         "[ CheatPenaltyRecover ]\nPowerOffCounterRecover = 9\n"})});
     return seeds;
+}
+
+} // namespace gamedbgen
+
+// ---- The rivals' lines files ----
+
+namespace gamedbgen {
+
+const char* const kLINE_KEYS[kLINE_ROWS] = {"MlgStart",  "MlgLeader",     "MlgBehind",
+                                            "MlgStride", "MlgTaken",      "MlgPassLeader",
+                                            "MlgPassBehind"};
+
+std::string linesFile(const std::vector<LineModel>& lines)
+{
+    auto put = [](std::string& out, uint32_t word) {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(char((word >> (8 * b)) & 0xFF));
+    };
+    // Each entry: header, part offsets, condition, then its parts.
+    std::vector<std::string> entries;
+    for (const LineModel& l : lines) {
+        std::string entry;
+        const uint32_t partTable = 12;
+        const uint32_t condition = partTable + 4 * uint32_t(l.parts.size());
+        const uint32_t firstPart = condition + 4 + 4 * uint32_t(l.condition.size());
+        put(entry, uint32_t(l.parts.size()));
+        put(entry, l.flags);
+        put(entry, condition);
+        for (size_t k = 0; k < l.parts.size(); ++k)
+            put(entry, firstPart + uint32_t(k) * 68);
+        put(entry, uint32_t(l.condition.size()));
+        for (int32_t word : l.condition)
+            put(entry, uint32_t(word));
+        for (const LinePart& part : l.parts) {
+            std::string cue = part.cue.substr(0, 63);
+            cue.resize(64, '\0');
+            entry += cue;
+            put(entry, uint32_t(part.face));
+        }
+        entries.push_back(std::move(entry));
+    }
+    uint32_t offset = 8 + 4 * uint32_t(entries.size());
+    std::string table;
+    for (const std::string& entry : entries) {
+        put(table, offset);
+        offset += uint32_t(entry.size());
+    }
+    std::string out;
+    put(out, offset);
+    put(out, uint32_t(entries.size()));
+    out += table;
+    for (const std::string& entry : entries)
+        out += entry;
+    return out;
+}
+
+std::vector<LineModel> rivalLines(size_t rival, int row)
+{
+    const std::string stem = format("R%02zu_%s", rival, kLINE_KEYS[row] + 3);
+    const uint32_t allSections = 0x78; // bits 3 to 6
+    std::vector<LineModel> lines;
+    // Any distance, any section, always, and said again once the row has run out.
+    lines.push_back({LineModel::kNEAR | LineModel::kMIDDLE | LineModel::kFAR | allSections
+                         | LineModel::kREPEATABLE,
+                     {},
+                     {{stem + "_A", 2}}});
+    // Near only, in the last stretch too, for a tuned car: two parts, two faces.
+    lines.push_back({LineModel::kNEAR | allSections | LineModel::kLAST_STRETCH,
+                     {257, 2, 1},
+                     {{stem + "_B1", 3}, {stem + "_B2", 1}}});
+    // Middle and far, for a male player or on a wet course.
+    lines.push_back({LineModel::kMIDDLE | LineModel::kFAR | allSections,
+                     {265, 0, 336, 7, 264, 0, 0},
+                     {{stem + "_C", 4}}});
+    return lines;
+}
+
+std::string rivalLinesPath(const RivalModel& rival, int row)
+{
+    return "GAME/MONOLOGUE/" + rival.section + "/" + kLINE_KEYS[row] + ".mlg";
+}
+
+std::vector<Seed> linesSeeds()
+{
+    auto setWord = [](std::string& bytes, size_t at, uint32_t word) {
+        for (int b = 0; b < 4; ++b)
+            bytes[at + size_t(b)] = char((word >> (8 * b)) & 0xFF);
+    };
+    auto wordAt = [](const std::string& bytes, size_t at) {
+        uint32_t word = 0;
+        for (int b = 0; b < 4; ++b)
+            word |= uint32_t(uint8_t(bytes[at + size_t(b)])) << (8 * b);
+        return word;
+    };
+    std::vector<Seed> seeds;
+    for (int row : {0, 1, 6})
+        seeds.push_back({format("row_%s.mlg", kLINE_KEYS[row]), linesFile(rivalLines(1, row))});
+    // Sixteen terms of every kind, joined by AND and OR in turn.
+    std::vector<int32_t> words;
+    const int32_t terms[16][3] = {
+        {256, 0, 270}, {256, 1, 295}, {257, 2, 3},   {258, 0, 305}, {259, 3, 306}, {260, 4, 307},
+        {261, 0, 330}, {262, 5, 331}, {262, 0, 332}, {263, 0, 0},   {264, 1, 9},   {265, 0, 336},
+        {265, 2, 1},   {256, 9, 300}, {257, 7, 1},   {999, 0, 0},
+    };
+    for (int t = 0; t < 16; ++t) {
+        if (t > 0)
+            words.push_back(t % 2 ? 6 : 7);
+        words.insert(words.end(), terms[t], terms[t] + 3);
+    }
+    seeds.push_back({"sixteen_terms.mlg",
+                     linesFile({{LineModel::kNEAR | 0x78, words, {{"R01_Sixteen_A", 2}}}})});
+    seeds.push_back({"empty_set.mlg", linesFile({})});
+
+    const std::string good = linesFile(rivalLines(2, 3));
+    const uint32_t entry = wordAt(good, 8);
+    auto broken = [&](const char* name, size_t at, uint32_t word) {
+        std::string bytes = good;
+        setWord(bytes, at, word);
+        seeds.push_back({name, bytes});
+    };
+    broken("bad_size_word.mlg", 0, uint32_t(good.size()) + 8);
+    broken("bad_entry_count.mlg", 4, 0x3FFFFFFFu);
+    broken("bad_entry_offset.mlg", 8, 0xFFFFFFF0u);
+    broken("bad_part_count.mlg", entry, 0x7FFFFFFFu);
+    broken("bad_condition_count.mlg", entry + wordAt(good, entry + 8), 64);
+    std::string unterminated = good;
+    const uint32_t part = entry + wordAt(good, entry + 12);
+    for (size_t i = 0; i < 64; ++i)
+        unterminated[part + i] = 'A';
+    seeds.push_back({"bad_cue_name.mlg", unterminated});
+    seeds.push_back({"truncated.mlg", good.substr(0, good.size() / 2)});
+    return seeds;
+}
+
+std::vector<File> rivalLinesFiles(const Model& m)
+{
+    std::vector<File> files;
+    for (size_t i = 0; i < m.rivals.size(); ++i) {
+        for (int row = 0; row < kLINE_ROWS; ++row)
+            files.push_back({rivalLinesPath(m.rivals[i], row), linesFile(rivalLines(i, row))});
+    }
+    return files;
 }
 
 } // namespace gamedbgen

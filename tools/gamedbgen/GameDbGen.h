@@ -155,6 +155,35 @@ std::string avatarFile(int type);
 // Both avatar files: "AVATAR/man_256_fix_bis_full.avt", "AVATAR/wmn_256_fix_bis_full.avt".
 std::vector<File> avatarFiles();
 
+// The rivals' lines files of the monologue (race/rival/cMonologueResource.h has the format).
+// Each rival's record names one file per row, below the data folder.
+constexpr int kLINE_ROWS = 7;
+extern const char* const kLINE_KEYS[kLINE_ROWS]; // "MlgStart" ... "MlgPassBehind"
+constexpr const char* kDATA_PREFIX = "./data/";
+struct LinePart
+{
+    std::string cue; // at most 63 bytes kept
+    int32_t face = 0; // the face shown plus 1
+};
+struct LineModel
+{
+    enum : uint32_t {
+        kNEAR = 0x1, kMIDDLE = 0x2, kFAR = 0x4, kSECTION_FIRST = 0x8, kLAST_STRETCH = 0x80,
+        kREPEATABLE = 0x100,
+    };
+    uint32_t flags = 0;
+    std::vector<int32_t> condition; // the words after the count
+    std::vector<LinePart> parts;
+};
+std::string linesFile(const std::vector<LineModel>& lines);
+// Three lines of a rival's row: one for any distance and section, repeatable, without a
+// condition; one near (and in the last stretch) of two parts for a car tuned at all; one middle
+// or far for a male player or a wet course.
+std::vector<LineModel> rivalLines(size_t rival, int row);
+// "GAME/MONOLOGUE/RIVAL_00/MlgStart.mlg"
+std::string rivalLinesPath(const RivalModel& rival, int row);
+std::vector<File> rivalLinesFiles(const Model& model);
+
 // Shift-JIS of a UTF-8 text; the text itself when it cannot be converted.
 std::string sjis(const std::string& utf8);
 
@@ -170,6 +199,9 @@ std::vector<Seed> carTableSeeds();
 std::vector<Seed> courseSeeds();
 std::vector<Seed> rivalSeeds();
 std::vector<Seed> gameSeeds();
+// Lines files of the monologue: rows as the rivals have them, a file of sixteen-term conditions,
+// an empty set, and files that break one rule each (size word, offsets, counts, cue names).
+std::vector<Seed> linesSeeds();
 constexpr char kPIECE_SEPARATOR = '\f';
 std::vector<std::string> splitPieces(const uint8_t* data, size_t size);
 
