@@ -26,12 +26,6 @@ const cCamera* currentCamera()
     return channel ? channel->getCurrent() : nullptr;
 }
 
-const _sCamera* attachedCamera(uint32_t manager)
-{
-    const _sSceneManager* scene = _sSceneManager::get(manager);
-    return scene ? scene->getAttachedCamera() : nullptr;
-}
-
 void updateObject(cCourseObject* object)
 {
     if (object)

@@ -6,6 +6,9 @@
 // fill type in flat colours, pairs of bones with equal default matrices, the state families the
 // draw modes hide ("downhill_", "hillclimb_"), a "makersign_" board under 2 m high with over 1000
 // polygons, a "roadShadow" shape and a hill that hides the box behind it from the road beside it.
+// The reflections' copies ("SpecularModelData", "MirroredModelData": the roadside boxes in one
+// colour each), the three sky boxes, and the blender files the records name complete the
+// mountain road's model set; the whole set also goes into "COURSE.xaf".
 // Also the unit cube the occlusion queries draw, and visibility files of our own (every candidate
 // within 300 units of a sample point, nearest first) with damaged copies, as the loader's fixtures
 // and the visibility_file fuzz seeds.

@@ -275,7 +275,8 @@ TEST_F(CourseModelGlTest, AFrameQueuesThePartsAndDrawsTheSky)
     cCourseModel* model = create(0);
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->_pcoNormal, nullptr);
-    standOn(40);
+    // A "rock_" box stands ahead; the "hillclimb_" one the forward draw mode hides is behind.
+    standOn(65);
     for (const bool backMirror : {false, true}) {
         SCOPED_TRACE(backMirror ? "back mirror on" : "back mirror off");
         s_groups->renderer.setEnableDrawBackMirror(backMirror);

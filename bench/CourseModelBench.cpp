@@ -1,0 +1,245 @@
+// The generated mountain road's course model (gamedbgen's records, coursegen's scenery and
+// blenders): one frame of update, draw and the execution of scene manager 12 into a 64 x 64
+// viewport with the camera moving along the road, against the same frame drawing every model of
+// the model set's scene databases whole as plain models (aim: at most half). The creation runs
+// once before, on the engine clock; its longest frame and frame count are reported.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cPathUtil.h"
+#include "bench/EngineGraphics.h"
+#include "course/model/cCourseModel.h"
+#include "course/model/cCourseObjectEx.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sShaderManager.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sModel.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sScenePacket.h"
+#include "engine/system/sSystem.h"
+#include "player/database/cCourseDB.h"
+#include "render/cFrameSceneManager.h"
+#include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
+#include "render/shaders/cCarShader.h"
+#include "render/shaders/cCourseShader.h"
+#include "render/shaders/cEffectShader.h"
+#include "render/shaders/cShaderGroupManager.h"
+#include "render/shaders/cSorvelShader.h"
+#include "tools/coursegen/CourseGen.h"
+#include "tools/coursegen/CourseObjects.h"
+#include "tools/gamedbgen/GameDbGen.h"
+
+namespace {
+
+constexpr uint32_t kVIEW = 64;
+
+struct Bench
+{
+    bool ready = false;
+    _sShaderManager shaders;
+    cShaderGroupManager groups;
+    cCourseShader* course = nullptr;
+    cRenderer renderer;
+    cCourseDB_Dynamic db;
+    cPathUtil centre;
+    cCourseModel model;
+    std::vector<std::unique_ptr<cModelObject>> plain;
+    _sCamera camera;
+    cFrameSceneManager frame;
+    long point = 10;
+    uint32_t longestCreationFrame = 0;
+    uint32_t creationFrames = 0;
+
+    Bench()
+    {
+        if (!enginegraphics::start())
+            return;
+        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
+        _sScene::pShaderManager = &shaders;
+        if (!shaders.initialize())
+            return;
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
+            return;
+        groups.addShaderGroup(init(new cCarShader()));
+        course = init(new cCourseShader());
+        groups.addShaderGroup(course);
+        groups.addShaderGroup(init(new cSorvelShader()));
+        groups.addShaderGroup(init(new cEffectShader()));
+        renderer.setShaderGroupManager(&groups);
+        cRenderer::_pInstance = &renderer;
+        char folder[] = "/tmp/course_model_bench_XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0755) != 0)
+            return;
+        if (symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader") != 0)
+            return;
+        if (!writeData())
+            return;
+        db.dataPath = "./data/COURSE/COURSE_DATA.ini";
+        db.prepare();
+        cCourseDB::_pInstance = &db;
+        const cCourseData* record = db.get(0);
+        if (!record || !centre.load(record->centerPath))
+            return;
+        _sPrimitive::initializeWorkBuffer(1 << 20, 4096);
+        if (!frame.initialize(12))
+            return;
+        frame.attachCamera(&camera);
+        frame.setViewport(0, 0, kVIEW, kVIEW);
+        frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
+        standOn(point);
+        if (!create(*record))
+            return;
+        course->setDistanceScale(0.0f);
+        // The reference: every model of every scene database of the set, whole.
+        for (const std::string& name : model.getStorage()->_astrFile) {
+            _sSerial::_sSceneDatabase* scene = model.getStorage()->getSceneDatabase(name.c_str());
+            if (!scene)
+                continue;
+            auto object = std::make_unique<cModelObject>();
+            object->load(scene, model.getShaderConfig(), nullptr);
+            groups.attachShaderGroup(object->getModels(), model.getShaderConfig());
+            plain.push_back(std::move(object));
+        }
+        ready = !plain.empty();
+    }
+
+    template <class T>
+    static T* init(T* group)
+    {
+        group->initialize();
+        return group;
+    }
+
+    static bool writeData()
+    {
+        const gamedbgen::Model m = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+        std::string error;
+        for (const gamedbgen::File& file : gamedbgen::textFiles(m))
+            if (file.path == "COURSE/COURSE_DATA.ini" &&
+                !coursegen::writeWhole("data/" + file.path, file.bytes, &error))
+                return false;
+        return coursegen::writeCourseFiles(m, "data", &error) &&
+               coursegen::writeCourseObjects(coursegen::buildCourse(m.courses[0]), "KIRIMI", "data",
+                                             &error);
+    }
+
+    bool create(const cCourseData& record)
+    {
+        cCourseModel::bBlockingLoadResourse = true;
+        model.initialize(&record, &centre, nullptr, 0, point, false);
+        for (creationFrames = 1; creationFrames < 100000; ++creationFrames) {
+            const uint32_t start = _sSystem::getTime();
+            const bool done = model.createPolling();
+            longestCreationFrame = std::max(longestCreationFrame, _sSystem::getTime() - start);
+            if (done)
+                return true;
+        }
+        return false;
+    }
+
+    void standOn(long i)
+    {
+        const _sSerial::_sVector3d p = centre.getPoint(i);
+        const _sSerial::_sVector3d q = centre.getPoint(i + 10);
+        camera.vEye = {p.x, p.y + 1.5f, p.z};
+        camera.vTarget = {q.x, q.y + 1.5f, q.z};
+        camera.vUp = {0.0f, 1.0f, 0.0f};
+        camera.setLookAt();
+        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 300.0f);
+    }
+
+    // The camera one point further along the road each frame, round its length.
+    void advance()
+    {
+        point = point + 1 >= centre.pointCount - 11 ? 10 : point + 1;
+        standOn(point);
+    }
+
+    void execute()
+    {
+        _sSceneView view{};
+        frame.fillSceneView(&view);
+        _sScene::pCurrentSceneManager = &frame;
+        _sScene::pCurrentSceneView = &view;
+        frame.executePacketList();
+        frame.initializePacketList();
+        _sScene::pCurrentSceneManager = nullptr;
+        _sScene::pCurrentSceneView = nullptr;
+        glFinish();
+    }
+
+    void courseFrame()
+    {
+        advance();
+        scenePacket::rewind();
+        model.update();
+        frame.beginPacketList();
+        model.draw();
+        execute();
+    }
+
+    void plainFrame()
+    {
+        advance();
+        scenePacket::rewind();
+        frame.beginPacketList();
+        for (auto& object : plain)
+            for (_sModel* m : object->getModels())
+                frame.addModel(m);
+        execute();
+    }
+};
+
+Bench& bench()
+{
+    static Bench* instance = new Bench();
+    return *instance;
+}
+
+void BM_CourseModelFrame(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics, programs or course");
+        return;
+    }
+    for (auto _ : state)
+        b.courseFrame();
+    state.counters["longest_creation_frame_ms"] = double(b.longestCreationFrame);
+    state.counters["creation_frames"] = double(b.creationFrames);
+    state.counters["queued"] = double(b.model._pcoNormal ? b.model._pcoNormal->getDrawCounts().uQueued : 0);
+}
+BENCHMARK(BM_CourseModelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainModelsFrame(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics, programs or course");
+        return;
+    }
+    size_t models = 0;
+    for (auto& object : b.plain)
+        models += object->getModels().size();
+    for (auto _ : state)
+        b.plainFrame();
+    state.counters["models"] = double(models);
+}
+BENCHMARK(BM_PlainModelsFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
