@@ -265,6 +265,22 @@ TEST_F(CourseModelGlTest, EachBlockMakesItsParts)
                       ->getEndPathPoint(),
                   static_cast<unsigned long>(s_points - 1));
         EXPECT_EQ(s_groups->renderer.isEnableSunGammaControl(), c.code == 0);
+        EXPECT_EQ(model->getSceneDatabase(""), nullptr);
+        EXPECT_EQ(model->getSceneDatabase("./data/COURSE/KIRIMI/Day_Dry/ModelData.efo") != nullptr,
+                  c.normal);
+        // The combiner flags of the weather, set by each draw.
+        frame.beginPacketList();
+        model->draw();
+        const uint32_t combiner = s_groups->renderer.getCombinerFlag();
+        const uint32_t stretch = s_groups->renderer.getStretchCombinerFlag();
+        if (c.code & kWET) {
+            EXPECT_EQ(combiner & 0xBu, 0x3u) << std::hex << combiner;
+            EXPECT_EQ(stretch & 0x14u, 0x10u) << std::hex << stretch;
+        } else {
+            EXPECT_EQ(combiner & 0xBu, 0xAu) << std::hex << combiner;
+            EXPECT_EQ(stretch & 0x14u, 0x14u) << std::hex << stretch;
+        }
+        gltest::drawPhase();
         EXPECT_LE(longestFrame, cCourseModel::kCREATE_FRAME_MS + g_step);
         course.reset();
     }
@@ -277,13 +293,20 @@ TEST_F(CourseModelGlTest, AFrameQueuesThePartsAndDrawsTheSky)
     ASSERT_NE(model->_pcoNormal, nullptr);
     // A "rock_" box stands ahead; the "hillclimb_" one the forward draw mode hides is behind.
     standOn(65);
+    cFrameSceneManager specular;
+    ASSERT_TRUE(specular.initialize(cRenderer::kSCENE_MANAGER_SPECULARMAP_0));
+    specular.attachCamera(&camera);
     for (const bool backMirror : {false, true}) {
         SCOPED_TRACE(backMirror ? "back mirror on" : "back mirror off");
         s_groups->renderer.setEnableDrawBackMirror(backMirror);
         model->update();
         frame.beginPacketList();
         mirror.beginPacketList();
+        // Only a begun specular map gets the specular course; the skies follow the camera there.
+        if (backMirror)
+            specular.beginPacketList();
         model->draw();
+        EXPECT_EQ(queued(specular) > 0, backMirror);
         EXPECT_GT(model->_pcoNormal->getDrawCounts().uQueued, 0u);
         EXPECT_EQ(model->_pcoNormalBM->getDrawCounts().uQueued > 0, backMirror);
         EXPECT_EQ(queued(mirror) > 0, backMirror) << "scene manager 5 only with the mirror";
@@ -298,7 +321,9 @@ TEST_F(CourseModelGlTest, AFrameQueuesThePartsAndDrawsTheSky)
         const uint32_t top = gltest::readPixel(128, 250);
         EXPECT_NE(top & 0x00FFFFFFu, 0u) << std::hex << top;
         EXPECT_GT(top & 0xFFu, (top >> 16) & 0xFFu) << "blue over red: " << std::hex << top;
+        specular.initializePacketList();
     }
+    specular.terminate();
 }
 
 TEST_F(CourseModelGlTest, TheCameraIsFollowedAlongTheCentrePath)
