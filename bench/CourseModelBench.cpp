@@ -3,6 +3,11 @@
 // viewport with the camera moving along the road, against the same frame drawing every model of
 // the model set's scene databases whole as plain models (aim: at most half). The creation runs
 // once before, on the engine clock; its longest frame and frame count are reported.
+//
+// The course-object set alone over about 1,900 generated models along a long road (its
+// visibility files written by coursegen, so nothing is computed): its draw against a loop
+// queueing every model untested, and the frame executed with and without the visible lists
+// (aim: with them at most half).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +15,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +25,7 @@
 #include "bench/EngineGraphics.h"
 #include "course/model/cCourseModel.h"
 #include "course/model/cCourseObjectEx.h"
+#include "course/model/cVisibleManager.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneView.h"
@@ -42,6 +49,8 @@
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
+
+constexpr int kOBJECT_ROAD_POINTS = 40000; // an object every 25 points: about 1,600
 
 constexpr uint32_t kVIEW = 64;
 
@@ -208,6 +217,181 @@ Bench& bench()
     static Bench* instance = new Bench();
     return *instance;
 }
+
+// The course-object set over the long road, once with its visibility files and once without a
+// visibility set-up (every model a candidate of the frustum test alone).
+struct ObjectsBench
+{
+    bool ready = false;
+    coursegen::Course road;
+    cPathUtil centre;
+    scenegen::Bytes bytes; // the database reads from them
+    _sSerial::_sSceneDatabase* db = nullptr;
+    std::unique_ptr<cCourseObjectEx> lists;
+    std::unique_ptr<cCourseObjectEx> noLists;
+    long point = 10;
+    size_t models = 0;
+
+    ObjectsBench()
+    {
+        Bench& b = bench();
+        if (!b.ready)
+            return;
+        road = coursegen::buildCourse(coursegen::mountainRoad(kOBJECT_ROAD_POINTS),
+                                      {10.0f, float(kOBJECT_ROAD_POINTS - 10)});
+        const std::string paths = coursegen::pathFile(road.centre);
+        if (!centre.loadFromMemory(reinterpret_cast<const uint8_t*>(paths.data()), paths.size()))
+            return;
+        const scenegen::SceneSpec spec = coursegen::courseObjectScene(road, coursegen::kMODEL_DATA);
+        // About 1,900 models: near the scene stream's object limit (each object brings its
+        // state, texture, header, shape and skeleton).
+        bytes = scenegen::writeScene(spec);
+        const std::string scene = "data/objects.efo";
+        std::string error;
+        if (!coursegen::writeWhole(scene, std::string(bytes.begin(), bytes.end()), &error))
+            return;
+        // Candidate i is the i-th shape of the set: each object's bones in order.
+        std::vector<PATH_POINT> candidates;
+        for (const coursegen::CourseObject& object :
+             coursegen::courseObjects(road, coursegen::kMODEL_DATA))
+            for (uint32_t k = 0; k < object.bones; ++k) {
+                PATH_POINT p{};
+                p.x = object.x;
+                p.y = object.y;
+                p.z = object.z;
+                candidates.push_back(p);
+            }
+        models = candidates.size();
+        const std::string table = coursegen::visibilityFile(
+            cVisibleManager::keyOf(4), coursegen::visibilitySamples(road.centre), candidates);
+        if (!coursegen::writeWhole(scene + ".tbl", table, &error) ||
+            !coursegen::writeWhole(scene + ".wall.tbl", table, &error))
+            return;
+        db = _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+        if (!db)
+            return;
+        lists = make(true, scene);
+        noLists = make(false, scene);
+        ready = lists && noLists && !lists->aVisible[0].avPoint.empty();
+        if (!ready)
+            std::fprintf(stderr, "course objects: %zu models, sets %d %d, %zu sample points\n",
+                         models, lists != nullptr, noLists != nullptr,
+                         lists ? lists->aVisible[0].avPoint.size() : size_t(0));
+    }
+
+    std::unique_ptr<cCourseObjectEx> make(bool withLists, const std::string& scene)
+    {
+        auto set = std::make_unique<cCourseObjectEx>(cRenderer::kSCENE_MANAGER_FRAME);
+        set->aArgs.push_back({db, 4096, 0});
+        if (withLists)
+            set->initializeVisibleManager(&centre, nullptr, scene.c_str(), "", db, nullptr);
+        for (int calls = 0; calls < 100000; ++calls)
+            if (set->createPolling())
+                return set;
+        return nullptr;
+    }
+
+    // The main camera one point further along the long road each frame.
+    void advance()
+    {
+        point = point + 1 >= centre.pointCount - 11 ? 10 : point + 1;
+        Bench& b = bench();
+        const _sSerial::_sVector3d p = centre.getPoint(point);
+        const _sSerial::_sVector3d q = centre.getPoint(point + 10);
+        b.camera.vEye = {p.x, p.y + 1.5f, p.z};
+        b.camera.vTarget = {q.x, q.y + 1.5f, q.z};
+        b.camera.setLookAt();
+    }
+
+    void queueAll()
+    {
+        Bench& b = bench();
+        for (auto& [key, object] : lists->mapObject)
+            for (cCourseObjectEx::sModel& m : object.aModel[0])
+                b.frame.addModel(&m.model);
+    }
+};
+
+ObjectsBench& objects()
+{
+    static ObjectsBench* instance = new ObjectsBench();
+    return *instance;
+}
+
+void BM_CourseObjectsDraw(benchmark::State& state)
+{
+    ObjectsBench& o = objects();
+    if (!o.ready) {
+        state.SkipWithError("no graphics, programs or course objects");
+        return;
+    }
+    Bench& b = bench();
+    uint64_t queued = 0, frames = 0;
+    for (auto _ : state) {
+        o.advance();
+        scenePacket::rewind();
+        b.frame.beginPacketList();
+        o.lists->draw(&b.frame, nullptr);
+        queued += o.lists->getDrawCounts().uQueued;
+        ++frames;
+        b.frame.initializePacketList();
+    }
+    state.counters["models"] = double(o.models);
+    state.counters["queued_per_frame"] = double(queued) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_CourseObjectsDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_QueueEveryModelUntested(benchmark::State& state)
+{
+    ObjectsBench& o = objects();
+    if (!o.ready) {
+        state.SkipWithError("no graphics, programs or course objects");
+        return;
+    }
+    Bench& b = bench();
+    for (auto _ : state) {
+        o.advance();
+        scenePacket::rewind();
+        b.frame.beginPacketList();
+        o.queueAll();
+        b.frame.initializePacketList();
+    }
+}
+BENCHMARK(BM_QueueEveryModelUntested)->Unit(benchmark::kMicrosecond);
+
+void objectsFrame(benchmark::State& state, bool withLists)
+{
+    ObjectsBench& o = objects();
+    if (!o.ready) {
+        state.SkipWithError("no graphics, programs or course objects");
+        return;
+    }
+    Bench& b = bench();
+    cCourseObjectEx& set = withLists ? *o.lists : *o.noLists;
+    uint64_t queued = 0, frames = 0;
+    for (auto _ : state) {
+        o.advance();
+        scenePacket::rewind();
+        b.frame.beginPacketList();
+        set.draw(&b.frame, nullptr);
+        queued += set.getDrawCounts().uQueued;
+        ++frames;
+        b.execute();
+    }
+    state.counters["queued_per_frame"] = double(queued) / double(frames ? frames : 1);
+}
+
+void BM_CourseObjectsFrameWithLists(benchmark::State& state)
+{
+    objectsFrame(state, true);
+}
+BENCHMARK(BM_CourseObjectsFrameWithLists)->Unit(benchmark::kMicrosecond);
+
+void BM_CourseObjectsFrameWithoutLists(benchmark::State& state)
+{
+    objectsFrame(state, false);
+}
+BENCHMARK(BM_CourseObjectsFrameWithoutLists)->Unit(benchmark::kMicrosecond);
 
 void BM_CourseModelFrame(benchmark::State& state)
 {
