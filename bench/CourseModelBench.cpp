@@ -2,7 +2,8 @@
 // blenders): one frame of update, draw and the execution of scene manager 12 into a 64 x 64
 // viewport with the camera moving along the road, against the same frame drawing every model of
 // the model set's scene databases whole as plain models (aim: at most half). The creation runs
-// once before, on the engine clock; its longest frame and frame count are reported.
+// twice before, on the engine clock, first computing the visibility files and then reading
+// them; the longest frame and the frame count of each are reported.
 //
 // The course-object set alone over about 1,900 generated models along a long road (its
 // visibility files written by coursegen, so nothing is computed): its draw against a loop
@@ -70,6 +71,8 @@ struct Bench
     long point = 10;
     uint32_t longestCreationFrame = 0;
     uint32_t creationFrames = 0;
+    uint32_t firstLongestCreationFrame = 0;
+    uint32_t firstCreationFrames = 0;
 
     Bench()
     {
@@ -109,6 +112,14 @@ struct Bench
         frame.setViewport(0, 0, kVIEW, kVIEW);
         frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
         standOn(point);
+        // The first creation computes the visibility files (each step one occlusion update of
+        // 16 samples); the second reads them, as a race does.
+        if (!create(*record))
+            return;
+        firstLongestCreationFrame = longestCreationFrame;
+        firstCreationFrames = creationFrames;
+        model.destroy();
+        longestCreationFrame = 0;
         if (!create(*record))
             return;
         course->setDistanceScale(0.0f);
@@ -404,6 +415,8 @@ void BM_CourseModelFrame(benchmark::State& state)
         b.courseFrame();
     state.counters["longest_creation_frame_ms"] = double(b.longestCreationFrame);
     state.counters["creation_frames"] = double(b.creationFrames);
+    state.counters["first_longest_creation_frame_ms"] = double(b.firstLongestCreationFrame);
+    state.counters["first_creation_frames"] = double(b.firstCreationFrames);
     state.counters["queued"] = double(b.model._pcoNormal ? b.model._pcoNormal->getDrawCounts().uQueued : 0);
 }
 BENCHMARK(BM_CourseModelFrame)->Unit(benchmark::kMicrosecond);
