@@ -232,6 +232,9 @@ void cCourseModel::initialize(const cCourseData* record, cPathUtil* centrePath,
                               cPathUtil** treePaths, unsigned long code, long startPathPoint,
                               bool withNavimap)
 {
+    // A second initialise starts over rather than leak the first one's storage and parts.
+    if (_pResourceStorage || _pShaderConfig)
+        destroy();
     _pCourseData = record;
     _pCenterPath = centrePath;
     _ppTreePath = treePaths;

@@ -125,6 +125,14 @@ TEST(CourseModelSet, NightAndWetLoadsTheNightRainBlockWithBothKeys)
     day.initialize(&record, nullptr, nullptr, 0, 0, false);
     EXPECT_FALSE(day.getShaderConfig()->isExist("COURSE_NIGHT"));
     EXPECT_FALSE(day.getShaderConfig()->isExist("COURSE_RAIN"));
+
+    // Initialised again, the model takes the new code's block whole.
+    model.initialize(&record, nullptr, nullptr, kWET, 0, false);
+    const std::vector<std::string> wet = {"./data/COURSE/X/Day_Rain/ModelData.efo",
+                                          "./data/COURSE/X/Day_Rain/Sky.efo"};
+    EXPECT_EQ(model.getStorage()->_astrFile, wet);
+    EXPECT_FALSE(model.getShaderConfig()->isExist("COURSE_NIGHT"));
+    EXPECT_EQ(model.getShaderConfig()->getS32("COURSE_RAIN", 0), 1);
 }
 
 TEST(CourseModelSet, NamesAreDistinctInByteOrderAndSkipUnloadedSlots)
