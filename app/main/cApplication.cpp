@@ -55,8 +55,12 @@
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
 #include "player/server/cPlayerDB_C.h"
+#include "course/model/cCourseModel.h"
+#include "race/camera/cCamera.h"
+#include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
+#include "render/objects/cCourseObject.h"
 #include "render/objects/cShadowingObject.h"
 
 bool g_useFix = true;
@@ -482,6 +486,14 @@ void rendererEndDraw()
     if (cRenderer::_pInstance)
         cRenderer::_pInstance->endDraw();
 }
+// The course objects draw as far as the main channel's current camera reaches.
+float mainCameraLens()
+{
+    const cCameraInterface* cameras = cCameraInterface::_pInstance;
+    const cCameraChannel* channel = cameras ? cameras->getMainChannel() : nullptr;
+    const cCamera* camera = channel ? channel->getCurrent() : nullptr;
+    return camera ? camera->lens : cCamera::kDEFAULT_LENS;
+}
 
 bool buildRenderer(cApplication& app)
 {
@@ -500,6 +512,8 @@ bool buildRenderer(cApplication& app)
     cShadowingObject::s_hooks = cShadowingObject::rendererHooks();
     cCarModelActorHooks::install(cSystem::_pInstance ? cSystem::_pInstance->_config._szCarEfoReadBasePath
                                                      : nullptr);
+    cCourseObject::s_pCullingDistanceHook = &mainCameraLens;
+    cCourseModel::installHooks();
     return true;
 }
 
@@ -511,6 +525,8 @@ void tearDownRenderer(cApplication&)
     g_sequenceHooks.pRendererEndDraw = nullptr;
     cShadowingObject::s_hooks = sShadowClipperHooks();
     cCarModelActorHooks::uninstall();
+    cCourseModel::uninstallHooks();
+    cCourseObject::s_pCullingDistanceHook = nullptr;
     if (cRenderer::_pInstance)
         cRenderer::_pInstance->terminate();
     delete cRenderer::_pInstance;

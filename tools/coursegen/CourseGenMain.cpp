@@ -2,7 +2,8 @@
 // --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
 // cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
-// road's Day_Dry course-object scenery and the occlusion queries' unit cube below a data folder.
+// road's Day_Dry course-object scenery with its blender files and the occlusion queries' unit
+// cube below a data folder, and "COURSE.xaf" with that scenery added to gamedbgen's entries.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,8 +47,13 @@ int main(int argc, char** argv)
         // The scene classes write the scenery: the object system runs for the call.
         morvane::System::initializeSystem(0, nullptr);
         const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
-        const bool written = coursegen::writeCourseObjects(coursegen::buildCourse(model.courses[0]),
-                                                           "KIRIMI", argv[2], &error);
+        const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
+        // The archive holds gamedbgen's full set of entries, as gamedbgen writes it, and the
+        // scenery.
+        const bool written =
+            coursegen::writeCourseObjects(kirimi, "KIRIMI", argv[2], &error) &&
+            coursegen::writeCourseArchive(gamedbgen::makeModel(gamedbgen::SetSize::Full), kirimi,
+                                          "KIRIMI", argv[2], &error);
         morvane::System::terminateSystem();
         if (!written) {
             std::fprintf(stderr, "coursegen: %s\n", error.c_str());

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+
+#include "tools/gamedbgen/GameDbGen.h"
+#include "tools/xafgen/XafWriter.h"
 
 namespace coursegen {
 
@@ -72,6 +76,16 @@ const char* objectSetFile(ObjectSet set)
         return "ModelData.efo";
     case kLOWEST_MODEL_DATA:
         return "LowestModelData.efo";
+    case kSPECULAR_MODEL_DATA:
+        return "SpecularModelData.efo";
+    case kMIRRORED_MODEL_DATA:
+        return "MirroredModelData.efo";
+    case kDETAILED_SKY_MODEL_DATA:
+        return "DetailedSkyModelData.efo";
+    case kSPECULAR_SKY_MODEL_DATA:
+        return "SpecularSkyModelData.efo";
+    case kMIRRORED_SKY_MODEL_DATA:
+        return "MirroredSkyModelData.efo";
     default:
         return "MountainModelData.efo";
     }
@@ -83,6 +97,25 @@ std::vector<CourseObject> courseObjects(const Course& course, ObjectSet set)
     const std::vector<PATH_POINT>& centre = course.centre;
     if (centre.size() < 2)
         return out;
+    const uint32_t skies[3] = {kSKY_COLOUR, kSPECULAR_SKY_COLOUR, kMIRRORED_SKY_COLOUR};
+    if (set >= kDETAILED_SKY_MODEL_DATA) {
+        out.push_back({"sky", "bg", 0.0f, 0.0f, 0.0f, kSKY_HALF,
+                       skies[set - kDETAILED_SKY_MODEL_DATA], 0, 1});
+        return out;
+    }
+    if (set == kSPECULAR_MODEL_DATA || set == kMIRRORED_MODEL_DATA) {
+        // The roadside boxes only, in one reflection colour each.
+        for (CourseObject object : courseObjects(course, kMODEL_DATA)) {
+            if (object.half <= 0.0f || object.shader != "bg")
+                continue;
+            object.state = (set == kSPECULAR_MODEL_DATA ? "specular_" : "mirrored_") + object.state;
+            object.colour = set == kSPECULAR_MODEL_DATA ? 0xFFE0E0E0u : 0xFF303030u;
+            object.fillType = 0;
+            object.bones = 1;
+            out.push_back(object);
+        }
+        return out;
+    }
     if (set == kMOUNTAIN_MODEL_DATA) {
         // Four hills far off the road, seen over it.
         for (size_t k = 0; k < 4; ++k) {
@@ -257,23 +290,125 @@ std::vector<VisibilityVariant> visibilityFileVariants(const Course& course)
     return out;
 }
 
+// ---- Blenders ----
+
+std::string blenderFile(uint32_t beginPoint, uint32_t endPoint, bool loop)
+{
+    std::string out = "CBSF";
+    put32(out, 1);
+    put32(out, beginPoint);
+    put32(out, endPoint);
+    put32(out, loop ? 1u : 0u);
+    return out;
+}
+
+namespace {
+
+// A shader settings file: four-letter magic, version, little-endian floats.
+std::string settingFile(const char* magic, uint32_t version, std::initializer_list<float> values)
+{
+    std::string out(magic, 4);
+    put32(out, version);
+    for (float v : values)
+        putFloat(out, v);
+    return out;
+}
+
+// Slot 0 bright, slot 1 dimmer: the four settings of one slot, in record order (light
+// scattering, car fog, effect, character), as the groups save them.
+std::vector<std::string> slotSettings(int slot)
+{
+    const float light = slot == 0 ? 1.0f : 0.6f;
+    return {
+        // LSSF 4: shadow-map light, sun direction, sun, Mie and Rayleigh colours, distance
+        // scale (0: no scattering), gamma scale, wet UV scale.
+        settingFile("LSSF", 4, {0.3f, -0.9f, 0.3f, 0.0f, 0.8f, 0.6f, light, light, light, 0.2f,
+                                0.2f, 0.2f, 0.1f, 0.2f, 0.4f, 0.0f, 1.0f, 1.0f}),
+        // CFSF 2: fog colour and scale (0: none), car shadow scale, Fresnel scale.
+        settingFile("CFSF", 2, {0.5f, 0.5f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}),
+        // ESSF 0: the effects' shadow colour.
+        settingFile("ESSF", 0, {0.5f * light, 0.5f * light, 0.5f * light}),
+        // SSSF 1: ambient and camera light, Fresnel colour, scale, bias, binarise threshold and
+        // boundary width.
+        settingFile("SSSF", 1, {0.5f * light, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.1f}),
+    };
+}
+
+} // namespace
+
+std::vector<NamedBytes> blenderFiles(const Course& course)
+{
+    std::vector<NamedBytes> out;
+    const uint32_t last = course.centre.empty() ? 0u : uint32_t(course.centre.size() - 1);
+    static const char* const kKinds[4] = {"LightScattering", "CarFogSetting", "EffectShaderSetting",
+                                          "SorvelShaderSetting"};
+    for (const char* who : {"Race", "Demo"}) {
+        out.push_back({std::string(who) + "BlenderSetting.cbs", blenderFile(0, last, false)});
+        for (int slot = 0; slot < 2; ++slot) {
+            const std::vector<std::string> settings = slotSettings(slot);
+            for (int k = 0; k < 4; ++k)
+                out.push_back({std::string(who) + kKinds[k] + char('0' + slot) + ".ssf",
+                               settings[size_t(k)]});
+        }
+    }
+    return out;
+}
+
+std::vector<NamedBytes> courseObjectFiles(const Course& course, const std::string& section)
+{
+    std::vector<NamedBytes> out;
+    const std::string base = "COURSE/" + section + "/Day_Dry/";
+    for (ObjectSet set : kALL_OBJECT_SETS) {
+        const scenegen::Bytes bytes = scenegen::writeScene(courseObjectScene(course, set));
+        if (bytes.empty())
+            return {};
+        out.push_back({base + objectSetFile(set), std::string(bytes.begin(), bytes.end())});
+    }
+    for (NamedBytes& file : blenderFiles(course))
+        out.push_back({base + file.name, std::move(file.bytes)});
+    return out;
+}
+
 bool writeCourseObjects(const Course& course, const std::string& section, const std::string& folder,
                         std::string* error)
 {
-    const std::string base = folder + "/COURSE/" + section + "/Day_Dry/";
-    for (ObjectSet set : {kMODEL_DATA, kLOWEST_MODEL_DATA, kMOUNTAIN_MODEL_DATA}) {
-        const scenegen::Bytes bytes = scenegen::writeScene(courseObjectScene(course, set));
-        if (bytes.empty()) {
-            if (error)
-                *error = std::string("scene ") + objectSetFile(set) + " could not be built";
-            return false;
-        }
-        if (!writeWhole(base + objectSetFile(set), std::string(bytes.begin(), bytes.end()), error))
-            return false;
+    const std::vector<NamedBytes> files = courseObjectFiles(course, section);
+    if (files.empty()) {
+        if (error)
+            *error = "the course-object scenes could not be built";
+        return false;
     }
+    for (const NamedBytes& file : files)
+        if (!writeWhole(folder + "/" + file.name, file.bytes, error))
+            return false;
     const scenegen::Bytes cube = scenegen::writeScene(unitCubeScene());
     return !cube.empty() &&
            writeWhole(folder + "/RENDERER/cube.efo", std::string(cube.begin(), cube.end()), error);
+}
+
+bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,
+                        const std::string& section, const std::string& folder, std::string* error)
+{
+    xafgen::Spec spec = gamedbgen::courseArchiveSpec(model);
+    const std::vector<NamedBytes> files = courseObjectFiles(course, section);
+    if (files.empty()) {
+        if (error)
+            *error = "the course-object scenes could not be built";
+        return false;
+    }
+    for (const NamedBytes& file : files) {
+        xafgen::Entry entry;
+        entry.path = file.name;
+        entry.data.assign(file.bytes.begin(), file.bytes.end());
+        spec.entries.push_back(std::move(entry));
+    }
+    xafgen::Image image;
+    if (!xafgen::build(spec, &image, error))
+        return false;
+    // Written beside and renamed over, so that a reader never opens half an archive.
+    const std::string path = folder + "/COURSE.xaf";
+    std::string bytes(image.archive.begin(), image.archive.end());
+    return writeWhole(path, bytes, error);
 }
 
 } // namespace coursegen

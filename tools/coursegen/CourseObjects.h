@@ -6,6 +6,9 @@
 // fill type in flat colours, pairs of bones with equal default matrices, the state families the
 // draw modes hide ("downhill_", "hillclimb_"), a "makersign_" board under 2 m high with over 1000
 // polygons, a "roadShadow" shape and a hill that hides the box behind it from the road beside it.
+// The reflections' copies ("SpecularModelData", "MirroredModelData": the roadside boxes in one
+// colour each), the three sky boxes, and the blender files the records name complete the
+// mountain road's model set; the whole set also goes into "COURSE.xaf".
 // Also the unit cube the occlusion queries draw, and visibility files of our own (every candidate
 // within 300 units of a sample point, nearest first) with damaged copies, as the loader's fixtures
 // and the visibility_file fuzz seeds.
@@ -20,9 +23,29 @@
 
 namespace coursegen {
 
-enum ObjectSet { kMODEL_DATA, kLOWEST_MODEL_DATA, kMOUNTAIN_MODEL_DATA };
+enum ObjectSet {
+    kMODEL_DATA,
+    kLOWEST_MODEL_DATA,
+    kMOUNTAIN_MODEL_DATA,
+    // The course seen in reflections: the roadside boxes in their reflection colours.
+    kSPECULAR_MODEL_DATA,
+    kMIRRORED_MODEL_DATA,
+    // Skies: one box around the origin, seen from inside, that follows the camera.
+    kDETAILED_SKY_MODEL_DATA,
+    kSPECULAR_SKY_MODEL_DATA,
+    kMIRRORED_SKY_MODEL_DATA,
+};
+constexpr ObjectSet kALL_OBJECT_SETS[] = {
+    kMODEL_DATA,          kLOWEST_MODEL_DATA,       kMOUNTAIN_MODEL_DATA,
+    kSPECULAR_MODEL_DATA, kMIRRORED_MODEL_DATA,     kDETAILED_SKY_MODEL_DATA,
+    kSPECULAR_SKY_MODEL_DATA, kMIRRORED_SKY_MODEL_DATA};
+// The sky boxes' half edge and colours (0xAARRGGBB).
+constexpr float kSKY_HALF = 60.0f;
+constexpr uint32_t kSKY_COLOUR = 0xFF80C0F0u;
+constexpr uint32_t kSPECULAR_SKY_COLOUR = 0xFFA0A0F0u;
+constexpr uint32_t kMIRRORED_SKY_COLOUR = 0xFF6090C0u;
 
-// The file name of a set ("ModelData.efo", ...).
+// The file name of a set ("ModelData.efo", ...): its model-set key with ".efo".
 const char* objectSetFile(ObjectSet set);
 
 // One object of a set: where it stands, its state name and shader, its cube's half size (0: the
@@ -64,9 +87,28 @@ constexpr uint32_t kVISIBILITY_CANDIDATES = 64;
 // loader.
 std::vector<VisibilityVariant> visibilityFileVariants(const Course& course);
 
-// Writes the sets of the course's Day_Dry folder (folder/COURSE/<section>/Day_Dry/) and the cube
-// (folder/RENDERER/cube.efo), each replaced whole; false with a reason.
+// ---- Blenders ----
+
+// The shader-parameter blender files of a model set, in the renderer's formats, named by their
+// model-set keys ("RaceBlenderSetting.cbs", "RaceLightScattering0.ssf", ...): the race and the
+// demo blender each blend from the course's first to its last centre point, from a bright slot
+// 0 to a dimmer slot 1. Scattering is off (distance scale 0) in both slots.
+std::vector<NamedBytes> blenderFiles(const Course& course);
+// A blender file: "CBSF", version 1, the begin and end points and the loop flag.
+std::string blenderFile(uint32_t beginPoint, uint32_t endPoint, bool loop);
+
+// Writes the sets of the course's Day_Dry folder (folder/COURSE/<section>/Day_Dry/), its blender
+// files and the cube (folder/RENDERER/cube.efo), each replaced whole; false with a reason.
 bool writeCourseObjects(const Course& course, const std::string& section,
                         const std::string& folder, std::string* error);
+// Every file writeCourseObjects writes for the course, named below the data folder
+// ("COURSE/<section>/Day_Dry/ModelData.efo", ...), without the cube.
+std::vector<NamedBytes> courseObjectFiles(const Course& course, const std::string& section);
+// folder/COURSE.xaf: the archive gamedbgen writes for the model with the course's scenery files
+// added under their names below the data folder ("COURSE/KIRIMI/Day_Dry/ModelData.efo"), as
+// the volume "COURSE" resolves the records' redirected names; false with a reason.
+bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,
+                        const std::string& section, const std::string& folder,
+                        std::string* error);
 
 } // namespace coursegen

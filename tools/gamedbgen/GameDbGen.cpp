@@ -295,6 +295,9 @@ Model makeModel(SetSize size)
 {
     Model m = size == SetSize::Small ? makeSmall() : makeFull();
     numberCars(m);
+    // The mountain road coursegen writes the scenery of.
+    if (!m.courses.empty())
+        m.courses[0].scenery = true;
     return m;
 }
 
@@ -360,11 +363,49 @@ std::string courseText(const Model& m)
             if (!own[s])
                 continue;
             section(out, c.section + "_" + kSets[s]);
-            for (const char* key : kMODEL_KEYS)
-                line(out, key, coursePath(c, (std::string(kSets[s]) + "_" + key + ".efo").c_str()));
+            for (int k = 0; k < kMODEL_SET_FIELDS; ++k) {
+                const std::string file = modelSetFile(c, s, k);
+                if (!file.empty())
+                    line(out, kMODEL_KEYS[k], file);
+            }
         }
     }
     return out;
+}
+
+const char* modelSetKey(int field)
+{
+    return field >= 0 && field < kMODEL_SET_FIELDS ? kMODEL_KEYS[field] : "";
+}
+
+std::string modelSetFile(const CourseModel& c, int set, int field)
+{
+    static const char* const kSets[] = {"Day_Dry", "Day_Rain", "Night_Dry", "Night_Rain"};
+    const std::string key = modelSetKey(field);
+    if (set < 0 || set > 3 || key.empty())
+        return std::string();
+    if (!c.scenery)
+        return coursePath(c, (std::string(kSets[set]) + "_" + key + ".efo").c_str());
+    // Scenes coursegen writes; the trees, spectators and renderer maps have none of their own.
+    static const char* const kScenes[] = {"ModelData",          "LowestModelData",
+                                          "SpecularModelData",  "DetailedSkyModelData",
+                                          "SpecularSkyModelData", "MountainModelData",
+                                          "MirroredModelData",  "MirroredSkyModelData"};
+    const auto folderFile = [&](const char* folder, const std::string& name) {
+        return courseFile(c, (std::string(folder) + "/" + name).c_str());
+    };
+    const bool scene = std::find(std::begin(kScenes), std::end(kScenes), key) != std::end(kScenes);
+    const bool blender = key.find("BlenderSetting") != std::string::npos;
+    const bool setting = !blender && (key.rfind("Race", 0) == 0 || key.rfind("Demo", 0) == 0);
+    if (!scene && !blender && !setting)
+        return std::string();
+    if (set == 1 && key == "MirroredModelData")
+        return folderFile("Day_Rain", key + ".efo"); // never written
+    if (set == 2 && key == "SpecularModelData")
+        return folderFile("Day_Dry", "MirroredModelData.efo");
+    if (set == 3 && key == "ModelData")
+        return std::string();
+    return folderFile("Day_Dry", key + (scene ? ".efo" : blender ? ".cbs" : ".ssf"));
 }
 
 std::string rivalSpecText(const Model& m)

@@ -50,6 +50,7 @@ struct CourseModel
     bool rainSet = false;      // a "Day_Rain" section of its own
     bool nightSets = false;    // "Night_Dry" and "Night_Rain" sections of their own
     bool timeSections = false; // its four condition sections in the settings file
+    bool scenery = false;      // its model sets name the scenery tools/coursegen writes
 };
 
 struct SpecModel
@@ -132,6 +133,18 @@ std::string coursePath(const CourseModel& course, const char* file);
 // below the data folder): "./data/COURSE/KIRIMI/center.pth".
 constexpr const char* kCOURSE_FOLDER = "./data/COURSE/";
 std::string courseFile(const CourseModel& course, const char* file);
+
+// The file a course record names for field k of model set s (0 "Day_Dry" .. 3 "Night_Rain", k
+// in the course database's key order); empty when the set has none. A course with scenery
+// names the files tools/coursegen writes below "./data/COURSE/<section>/Day_Dry/" ("<key>.efo"
+// for the scenes, "<key>.cbs" for the blenders, "<key>.ssf" for their settings), and its other
+// sets vary that: "Day_Rain" names a mirrored file that is never written, "Night_Dry" names the
+// mirrored file for its specular one too, "Night_Rain" has no "ModelData". Sets of other courses
+// name "<section>/<set>_<key>.efo" for every key.
+std::string modelSetFile(const CourseModel& course, int set, int field);
+// The model-set keys in the course database's order.
+constexpr int kMODEL_SET_FIELDS = 31;
+const char* modelSetKey(int field);
 
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);

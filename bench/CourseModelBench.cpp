@@ -1,0 +1,442 @@
+// The generated mountain road's course model (gamedbgen's records, coursegen's scenery and
+// blenders): one frame of update, draw and the execution of scene manager 12 into a 64 x 64
+// viewport with the camera moving along the road, against the same frame drawing every model of
+// the model set's scene databases whole as plain models (aim: at most half). The creation runs
+// twice before, on the engine clock, first computing the visibility files and then reading
+// them; the longest frame and the frame count of each are reported.
+//
+// The course-object set alone over about 1,900 generated models along a long road (its
+// visibility files written by coursegen, so nothing is computed): its draw against a loop
+// queueing every model untested, and the frame executed with and without the visible lists
+// (aim: with them at most half).
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cPathUtil.h"
+#include "bench/EngineGraphics.h"
+#include "course/model/cCourseModel.h"
+#include "course/model/cCourseObjectEx.h"
+#include "course/model/cVisibleManager.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sShaderManager.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sModel.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sScenePacket.h"
+#include "engine/system/sSystem.h"
+#include "player/database/cCourseDB.h"
+#include "render/cFrameSceneManager.h"
+#include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
+#include "render/shaders/cCarShader.h"
+#include "render/shaders/cCourseShader.h"
+#include "render/shaders/cEffectShader.h"
+#include "render/shaders/cShaderGroupManager.h"
+#include "render/shaders/cSorvelShader.h"
+#include "tools/coursegen/CourseGen.h"
+#include "tools/coursegen/CourseObjects.h"
+#include "tools/gamedbgen/GameDbGen.h"
+
+namespace {
+
+constexpr int kOBJECT_ROAD_POINTS = 40000; // an object every 25 points: about 1,600
+
+constexpr uint32_t kVIEW = 64;
+
+struct Bench
+{
+    bool ready = false;
+    _sShaderManager shaders;
+    cShaderGroupManager groups;
+    cCourseShader* course = nullptr;
+    cRenderer renderer;
+    cCourseDB_Dynamic db;
+    cPathUtil centre;
+    cCourseModel model;
+    std::vector<std::unique_ptr<cModelObject>> plain;
+    _sCamera camera;
+    cFrameSceneManager frame;
+    long point = 10;
+    uint32_t longestCreationFrame = 0;
+    uint32_t creationFrames = 0;
+    uint32_t firstLongestCreationFrame = 0;
+    uint32_t firstCreationFrames = 0;
+
+    Bench()
+    {
+        if (!enginegraphics::start())
+            return;
+        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
+        _sScene::pShaderManager = &shaders;
+        if (!shaders.initialize())
+            return;
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
+            return;
+        groups.addShaderGroup(init(new cCarShader()));
+        course = init(new cCourseShader());
+        groups.addShaderGroup(course);
+        groups.addShaderGroup(init(new cSorvelShader()));
+        groups.addShaderGroup(init(new cEffectShader()));
+        renderer.setShaderGroupManager(&groups);
+        cRenderer::_pInstance = &renderer;
+        char folder[] = "/tmp/course_model_bench_XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0755) != 0)
+            return;
+        if (symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader") != 0)
+            return;
+        if (!writeData())
+            return;
+        db.dataPath = "./data/COURSE/COURSE_DATA.ini";
+        db.prepare();
+        cCourseDB::_pInstance = &db;
+        const cCourseData* record = db.get(0);
+        if (!record || !centre.load(record->centerPath))
+            return;
+        _sPrimitive::initializeWorkBuffer(1 << 20, 4096);
+        if (!frame.initialize(12))
+            return;
+        frame.attachCamera(&camera);
+        frame.setViewport(0, 0, kVIEW, kVIEW);
+        frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
+        standOn(point);
+        // The first creation computes the visibility files (each step one occlusion update of
+        // 16 samples); the second reads them, as a race does.
+        if (!create(*record))
+            return;
+        firstLongestCreationFrame = longestCreationFrame;
+        firstCreationFrames = creationFrames;
+        model.destroy();
+        longestCreationFrame = 0;
+        if (!create(*record))
+            return;
+        course->setDistanceScale(0.0f);
+        // The reference: every model of every scene database of the set, whole.
+        for (const std::string& name : model.getStorage()->_astrFile) {
+            _sSerial::_sSceneDatabase* scene = model.getStorage()->getSceneDatabase(name.c_str());
+            if (!scene)
+                continue;
+            auto object = std::make_unique<cModelObject>();
+            object->load(scene, model.getShaderConfig(), nullptr);
+            groups.attachShaderGroup(object->getModels(), model.getShaderConfig());
+            plain.push_back(std::move(object));
+        }
+        ready = !plain.empty();
+    }
+
+    template <class T>
+    static T* init(T* group)
+    {
+        group->initialize();
+        return group;
+    }
+
+    static bool writeData()
+    {
+        const gamedbgen::Model m = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+        std::string error;
+        for (const gamedbgen::File& file : gamedbgen::textFiles(m))
+            if (file.path == "COURSE/COURSE_DATA.ini" &&
+                !coursegen::writeWhole("data/" + file.path, file.bytes, &error))
+                return false;
+        return coursegen::writeCourseFiles(m, "data", &error) &&
+               coursegen::writeCourseObjects(coursegen::buildCourse(m.courses[0]), "KIRIMI", "data",
+                                             &error);
+    }
+
+    bool create(const cCourseData& record)
+    {
+        cCourseModel::bBlockingLoadResourse = true;
+        model.initialize(&record, &centre, nullptr, 0, point, false);
+        for (creationFrames = 1; creationFrames < 100000; ++creationFrames) {
+            const uint32_t start = _sSystem::getTime();
+            const bool done = model.createPolling();
+            longestCreationFrame = std::max(longestCreationFrame, _sSystem::getTime() - start);
+            if (done)
+                return true;
+        }
+        return false;
+    }
+
+    void standOn(long i)
+    {
+        const _sSerial::_sVector3d p = centre.getPoint(i);
+        const _sSerial::_sVector3d q = centre.getPoint(i + 10);
+        camera.vEye = {p.x, p.y + 1.5f, p.z};
+        camera.vTarget = {q.x, q.y + 1.5f, q.z};
+        camera.vUp = {0.0f, 1.0f, 0.0f};
+        camera.setLookAt();
+        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 300.0f);
+    }
+
+    // The camera one point further along the road each frame, round its length.
+    void advance()
+    {
+        point = point + 1 >= centre.pointCount - 11 ? 10 : point + 1;
+        standOn(point);
+    }
+
+    void execute()
+    {
+        _sSceneView view{};
+        frame.fillSceneView(&view);
+        _sScene::pCurrentSceneManager = &frame;
+        _sScene::pCurrentSceneView = &view;
+        frame.executePacketList();
+        frame.initializePacketList();
+        _sScene::pCurrentSceneManager = nullptr;
+        _sScene::pCurrentSceneView = nullptr;
+        glFinish();
+    }
+
+    void courseFrame()
+    {
+        advance();
+        scenePacket::rewind();
+        model.update();
+        frame.beginPacketList();
+        model.draw();
+        execute();
+    }
+
+    void plainFrame()
+    {
+        advance();
+        scenePacket::rewind();
+        frame.beginPacketList();
+        for (auto& object : plain)
+            for (_sModel* m : object->getModels())
+                frame.addModel(m);
+        execute();
+    }
+};
+
+Bench& bench()
+{
+    static Bench* instance = new Bench();
+    return *instance;
+}
+
+// The course-object set over the long road, once with its visibility files and once without a
+// visibility set-up (every model a candidate of the frustum test alone).
+struct ObjectsBench
+{
+    bool ready = false;
+    coursegen::Course road;
+    cPathUtil centre;
+    scenegen::Bytes bytes; // the database reads from them
+    _sSerial::_sSceneDatabase* db = nullptr;
+    std::unique_ptr<cCourseObjectEx> lists;
+    std::unique_ptr<cCourseObjectEx> noLists;
+    long point = 10;
+    size_t models = 0;
+
+    ObjectsBench()
+    {
+        Bench& b = bench();
+        if (!b.ready)
+            return;
+        road = coursegen::buildCourse(coursegen::mountainRoad(kOBJECT_ROAD_POINTS),
+                                      {10.0f, float(kOBJECT_ROAD_POINTS - 10)});
+        const std::string paths = coursegen::pathFile(road.centre);
+        if (!centre.loadFromMemory(reinterpret_cast<const uint8_t*>(paths.data()), paths.size()))
+            return;
+        const scenegen::SceneSpec spec = coursegen::courseObjectScene(road, coursegen::kMODEL_DATA);
+        // About 1,900 models: near the scene stream's object limit (each object brings its
+        // state, texture, header, shape and skeleton).
+        bytes = scenegen::writeScene(spec);
+        const std::string scene = "data/objects.efo";
+        std::string error;
+        if (!coursegen::writeWhole(scene, std::string(bytes.begin(), bytes.end()), &error))
+            return;
+        // Candidate i is the i-th shape of the set: each object's bones in order.
+        std::vector<PATH_POINT> candidates;
+        for (const coursegen::CourseObject& object :
+             coursegen::courseObjects(road, coursegen::kMODEL_DATA))
+            for (uint32_t k = 0; k < object.bones; ++k) {
+                PATH_POINT p{};
+                p.x = object.x;
+                p.y = object.y;
+                p.z = object.z;
+                candidates.push_back(p);
+            }
+        models = candidates.size();
+        const std::string table = coursegen::visibilityFile(
+            cVisibleManager::keyOf(4), coursegen::visibilitySamples(road.centre), candidates);
+        if (!coursegen::writeWhole(scene + ".tbl", table, &error) ||
+            !coursegen::writeWhole(scene + ".wall.tbl", table, &error))
+            return;
+        db = _sSerial::_sSceneDatabase::createFromMemory(bytes.data(), uint32_t(bytes.size()), 0, 0);
+        if (!db)
+            return;
+        lists = make(true, scene);
+        noLists = make(false, scene);
+        ready = lists && noLists && !lists->aVisible[0].avPoint.empty();
+        if (!ready)
+            std::fprintf(stderr, "course objects: %zu models, sets %d %d, %zu sample points\n",
+                         models, lists != nullptr, noLists != nullptr,
+                         lists ? lists->aVisible[0].avPoint.size() : size_t(0));
+    }
+
+    std::unique_ptr<cCourseObjectEx> make(bool withLists, const std::string& scene)
+    {
+        auto set = std::make_unique<cCourseObjectEx>(cRenderer::kSCENE_MANAGER_FRAME);
+        set->aArgs.push_back({db, 4096, 0});
+        if (withLists)
+            set->initializeVisibleManager(&centre, nullptr, scene.c_str(), "", db, nullptr);
+        for (int calls = 0; calls < 100000; ++calls)
+            if (set->createPolling())
+                return set;
+        return nullptr;
+    }
+
+    // The main camera one point further along the long road each frame.
+    void advance()
+    {
+        point = point + 1 >= centre.pointCount - 11 ? 10 : point + 1;
+        Bench& b = bench();
+        const _sSerial::_sVector3d p = centre.getPoint(point);
+        const _sSerial::_sVector3d q = centre.getPoint(point + 10);
+        b.camera.vEye = {p.x, p.y + 1.5f, p.z};
+        b.camera.vTarget = {q.x, q.y + 1.5f, q.z};
+        b.camera.setLookAt();
+    }
+
+    void queueAll()
+    {
+        Bench& b = bench();
+        for (auto& [key, object] : lists->mapObject)
+            for (cCourseObjectEx::sModel& m : object.aModel[0])
+                b.frame.addModel(&m.model);
+    }
+};
+
+ObjectsBench& objects()
+{
+    static ObjectsBench* instance = new ObjectsBench();
+    return *instance;
+}
+
+void BM_CourseObjectsDraw(benchmark::State& state)
+{
+    ObjectsBench& o = objects();
+    if (!o.ready) {
+        state.SkipWithError("no graphics, programs or course objects");
+        return;
+    }
+    Bench& b = bench();
+    uint64_t queued = 0, frames = 0;
+    for (auto _ : state) {
+        o.advance();
+        scenePacket::rewind();
+        b.frame.beginPacketList();
+        o.lists->draw(&b.frame, nullptr);
+        queued += o.lists->getDrawCounts().uQueued;
+        ++frames;
+        b.frame.initializePacketList();
+    }
+    state.counters["models"] = double(o.models);
+    state.counters["queued_per_frame"] = double(queued) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_CourseObjectsDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_QueueEveryModelUntested(benchmark::State& state)
+{
+    ObjectsBench& o = objects();
+    if (!o.ready) {
+        state.SkipWithError("no graphics, programs or course objects");
+        return;
+    }
+    Bench& b = bench();
+    for (auto _ : state) {
+        o.advance();
+        scenePacket::rewind();
+        b.frame.beginPacketList();
+        o.queueAll();
+        b.frame.initializePacketList();
+    }
+}
+BENCHMARK(BM_QueueEveryModelUntested)->Unit(benchmark::kMicrosecond);
+
+void objectsFrame(benchmark::State& state, bool withLists)
+{
+    ObjectsBench& o = objects();
+    if (!o.ready) {
+        state.SkipWithError("no graphics, programs or course objects");
+        return;
+    }
+    Bench& b = bench();
+    cCourseObjectEx& set = withLists ? *o.lists : *o.noLists;
+    uint64_t queued = 0, frames = 0;
+    for (auto _ : state) {
+        o.advance();
+        scenePacket::rewind();
+        b.frame.beginPacketList();
+        set.draw(&b.frame, nullptr);
+        queued += set.getDrawCounts().uQueued;
+        ++frames;
+        b.execute();
+    }
+    state.counters["queued_per_frame"] = double(queued) / double(frames ? frames : 1);
+}
+
+void BM_CourseObjectsFrameWithLists(benchmark::State& state)
+{
+    objectsFrame(state, true);
+}
+BENCHMARK(BM_CourseObjectsFrameWithLists)->Unit(benchmark::kMicrosecond);
+
+void BM_CourseObjectsFrameWithoutLists(benchmark::State& state)
+{
+    objectsFrame(state, false);
+}
+BENCHMARK(BM_CourseObjectsFrameWithoutLists)->Unit(benchmark::kMicrosecond);
+
+void BM_CourseModelFrame(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics, programs or course");
+        return;
+    }
+    for (auto _ : state)
+        b.courseFrame();
+    state.counters["longest_creation_frame_ms"] = double(b.longestCreationFrame);
+    state.counters["creation_frames"] = double(b.creationFrames);
+    state.counters["first_longest_creation_frame_ms"] = double(b.firstLongestCreationFrame);
+    state.counters["first_creation_frames"] = double(b.firstCreationFrames);
+    state.counters["queued"] = double(b.model._pcoNormal ? b.model._pcoNormal->getDrawCounts().uQueued : 0);
+}
+BENCHMARK(BM_CourseModelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainModelsFrame(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics, programs or course");
+        return;
+    }
+    size_t models = 0;
+    for (auto& object : b.plain)
+        models += object->getModels().size();
+    for (auto _ : state)
+        b.plainFrame();
+    state.counters["models"] = double(models);
+}
+BENCHMARK(BM_PlainModelsFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

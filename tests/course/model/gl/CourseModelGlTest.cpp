@@ -1,0 +1,443 @@
+// The course model over the generated data folder (gamedbgen's records, coursegen's courses,
+// scenery, blenders and "COURSE.xaf"): cCourse::create through the installed hooks on a stepped
+// engine clock, each model-set block's parts, the frame's queues into scene managers 12 and 5,
+// the frame executed and read back, the same course read from the archive, and destroy leaving
+// no buffer or texture.
+#include "tests/render/gl/RenderGlSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/cPathUtil.h"
+#include "course/cCourse.h"
+#include "course/model/cCourseModel.h"
+#include "course/model/cCourseObjectEx.h"
+#include "course/model/cOcclusionRender.h"
+#include "engine/database/opengl/sGeometry.h"
+#include "engine/vertex/sVertexArray.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "player/database/cCourseDB.h"
+#include "race/camera/cCamera.h"
+#include "race/camera/cCameraChannel.h"
+#include "race/camera/cCameraInterface.h"
+#include "render/cShaderParamBlender.h"
+#include "render/objects/cCourseObject.h"
+#include "tools/coursegen/CourseGen.h"
+#include "tools/coursegen/CourseObjects.h"
+#include "tools/gamedbgen/GameDbGen.h"
+
+namespace {
+
+using rendergl::RenderGlTest;
+
+constexpr unsigned long kWET = 1ul << 24;
+constexpr unsigned long kNIGHT = 1ul << 20;
+
+// The engine clock of the creation, stepped by each read; the reads of one frame are kept.
+uint32_t g_now = 0;
+uint32_t g_step = 3;
+std::vector<uint32_t> g_reads;
+uint32_t steppedClock()
+{
+    g_reads.push_back(g_now);
+    const uint32_t t = g_now;
+    g_now += g_step;
+    return t;
+}
+
+class CourseModelGlTest : public RenderGlTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RenderGlTest::SetUpTestSuite();
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        s_previous = cwd;
+        char folder[] = "/tmp/course_model_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        s_root = folder;
+        ASSERT_EQ(chdir(s_root.c_str()), 0);
+        ASSERT_EQ(mkdir("data", 0755), 0);
+        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+        std::string error;
+        for (const gamedbgen::File& file : gamedbgen::textFiles(model)) {
+            if (file.path == "COURSE/COURSE_DATA.ini") {
+                ASSERT_TRUE(coursegen::writeWhole("data/" + file.path, file.bytes, &error)) << error;
+            }
+        }
+        ASSERT_TRUE(coursegen::writeCourseFiles(model, "data", &error)) << error;
+        const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
+        ASSERT_TRUE(coursegen::writeCourseObjects(kirimi, "KIRIMI", "data", &error)) << error;
+        ASSERT_TRUE(coursegen::writeCourseArchive(model, kirimi, "KIRIMI", "data", &error)) << error;
+        s_points = int32_t(kirimi.centre.size());
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_previous.empty()) {
+            EXPECT_EQ(chdir(s_previous.c_str()), 0);
+        }
+        if (!s_root.empty()) {
+            EXPECT_EQ(std::system(("rm -rf " + s_root).c_str()), 0);
+        }
+        RenderGlTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        RenderGlTest::SetUp();
+        manager = ostrel::FileManager::create(nullptr, 1, nullptr);
+        ASSERT_NE(manager, nullptr);
+        db = std::make_unique<cCourseDB_Dynamic>();
+        db->dataPath = "./data/COURSE/COURSE_DATA.ini";
+        db->prepare();
+        ASSERT_GE(db->count, 1);
+        previousDB = cCourseDB::_pInstance;
+        cCourseDB::_pInstance = db.get();
+        cCourseModel::installHooks();
+        previousClock = cCourseModel::s_pClock;
+        cCourseModel::s_pClock = &steppedClock;
+        mirror.initialize(cRenderer::kSCENE_MANAGER_BACKMIRROR);
+        mirror.attachCamera(&camera);
+        s_groups->renderer.setEnableDrawBackMirror(false);
+        savedScale = s_groups->course->getDistanceScale();
+        white = std::make_unique<rendergl::Scene>(
+            rendergl::quadScene({{"bg", {}, {}, 0xFFFFFFFFu}}, {0xFFFFFFFFu}));
+        s_groups->course->setShadowMap(0, white->texture(0));
+        s_groups->course->setShadowMap(1, white->texture(0));
+    }
+    void TearDown() override
+    {
+        course.reset();
+        cameras.reset();
+        s_groups->course->setShadowMap(0, nullptr);
+        s_groups->course->setShadowMap(1, nullptr);
+        white.reset();
+        s_groups->course->setDistanceScale(savedScale);
+        s_groups->renderer.setEnableDrawBackMirror(false);
+        mirror.terminate();
+        cCourseModel::s_pClock = previousClock;
+        cCourseModel::uninstallHooks();
+        cCourseDB::_pInstance = previousDB;
+        db.reset(); // unregisters its volume from the file manager
+        ostrel::FileManager::destroy();
+        RenderGlTest::TearDown();
+    }
+
+    // The course of the code, polled one frame at a time until its model is created; every
+    // frame's clock reads are checked against the 14 ms a frame may start steps in.
+    cCourseModel* create(unsigned long code)
+    {
+        course = std::make_unique<cCourse>();
+        course->create(code, false);
+        cCourseModel* model = course->getModel();
+        if (!model) {
+            ADD_FAILURE() << "no model for code " << std::hex << code;
+            return nullptr;
+        }
+        bool wasCreated = false;
+        for (frames = 0; frames < 20000; ++frames) {
+            manager->execute();
+            g_reads.clear();
+            const bool done = course->waitCreateAsyncModel();
+            if (g_reads.size() > 1) {
+                // The last read decides to stop; every read before it started a step.
+                const uint32_t lastStart = g_reads[g_reads.size() - 2] - g_reads.front();
+                EXPECT_LE(lastStart, cCourseModel::kCREATE_FRAME_MS) << "frame " << frames;
+                longestFrame = std::max(longestFrame, g_reads.back() - g_reads.front());
+            }
+            if (model->isCreated() && !wasCreated) {
+                EXPECT_FALSE(done) << "the completing call returns false";
+                wasCreated = true;
+                continue;
+            }
+            if (done) {
+                EXPECT_TRUE(wasCreated);
+                // Night and wet settings leave the scattering; the pixels below want none.
+                s_groups->course->setDistanceScale(0.0f);
+                return model;
+            }
+        }
+        ADD_FAILURE() << "creation did not complete";
+        return model;
+    }
+
+    // The camera on centre point i, 1.5 m up, looking along the road.
+    void standOn(long i)
+    {
+        const _sSerial::_sVector3d p = course->getCenterPath()->getPoint(i);
+        const _sSerial::_sVector3d q = course->getCenterPath()->getPoint(i + 10);
+        camera.vEye = {p.x, p.y + 1.5f, p.z};
+        camera.vTarget = {q.x, q.y + 1.5f, q.z};
+        camera.vUp = {0.0f, 1.0f, 0.0f};
+        camera.setLookAt();
+        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 100.0f);
+    }
+
+    static size_t queued(const _sSceneManager& scene)
+    {
+        size_t n = 0;
+        for (uint32_t k = 0; k < scene.getPacketListSize(); ++k)
+            n += scene.getPacketList()[k] != nullptr;
+        return n;
+    }
+
+    static inline std::string s_previous, s_root;
+    static inline int32_t s_points = 0;
+    ostrel::FileManager* manager = nullptr;
+    std::unique_ptr<cCourseDB_Dynamic> db;
+    cCourseDB* previousDB = nullptr;
+    cCourseModel::Clock previousClock = nullptr;
+    std::unique_ptr<cCourse> course;
+    std::unique_ptr<cCameraInterface> cameras;
+    cFrameSceneManager mirror;
+    std::unique_ptr<rendergl::Scene> white;
+    float savedScale = 0.0f;
+    int frames = 0;
+    uint32_t longestFrame = 0;
+};
+
+TEST_F(CourseModelGlTest, EachBlockMakesItsParts)
+{
+    const struct
+    {
+        const char* name;
+        unsigned long code;
+        bool normal, shadow, mirrored;
+        size_t files;
+    } kCases[] = {
+        {"day and dry: every part", 0, true, true, true, 8},
+        {"day and wet: the mirrored file is missing", kWET, true, true, false, 8},
+        {"night and dry: no shadow; one file for specular and mirrored", kNIGHT, true, false, true,
+         7},
+        {"night and wet: no ModelData", kNIGHT | kWET, false, false, true, 7},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cCourseModel* model = create(c.code);
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(model->isCreated());
+        EXPECT_EQ(model->_pcoNormal != nullptr, c.normal);
+        EXPECT_EQ(model->_pcoNormalBM != nullptr, c.normal);
+        EXPECT_EQ(model->_pscoShadow != nullptr, c.shadow);
+        EXPECT_EQ(model->_pcoMirrored != nullptr, c.mirrored);
+        // Sky, mountains and the reflections' skies stand in every block.
+        EXPECT_NE(model->_pcoDetailedSky, nullptr);
+        EXPECT_NE(model->_pcoBackMirrorSky, nullptr);
+        EXPECT_NE(model->_pcoMirroredSky, nullptr);
+        EXPECT_NE(model->_apcoSpecularSky[0], nullptr);
+        EXPECT_NE(model->_apcoSpecularSky[1], nullptr);
+        EXPECT_NE(model->_pcoMountain, nullptr);
+        EXPECT_NE(model->_pcoMountainBM, nullptr);
+        ASSERT_NE(model->_pcoSpecular, nullptr);
+        EXPECT_TRUE(model->_pcoSpecular->isLoaded());
+        // Distinct names: the night set's shared file is listed once.
+        const std::vector<std::string>& files = model->getStorage()->_astrFile;
+        EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), files.size());
+        EXPECT_EQ(files.size(), c.files);
+        // The main-memory copies went; the GL copies stayed.
+        for (const std::string& name : files) {
+            _sSerial::_sSceneDatabase* scene = model->getStorage()->getSceneDatabase(name.c_str());
+            if (!scene)
+                continue;
+            for (int g = 0; g < scene->geometry.getSize(); ++g)
+                if (_sSerial::_sGeometry* geometry = scene->geometry[g]) {
+                    if (geometry->vertexArray) {
+                        EXPECT_EQ(geometry->vertexArray->getVertexNumber(), 0ul) << name;
+                    }
+                    EXPECT_NE(geometry->vertexBufferObjectID, 0u) << name;
+                }
+        }
+        // The blenders read from the generated settings; the race one is current.
+        EXPECT_EQ(model->getCurrentShaderParamBlender(), cCourseModel::kSHADER_PARAM_BLENDER_RACE);
+        ASSERT_NE(model->getShaderParamBlenderInstance(cCourseModel::kSHADER_PARAM_BLENDER_DEMO),
+                  nullptr);
+        EXPECT_EQ(model->getShaderParamBlenderInstance(cCourseModel::kSHADER_PARAM_BLENDER_RACE)
+                      ->getEndPathPoint(),
+                  static_cast<unsigned long>(s_points - 1));
+        EXPECT_EQ(s_groups->renderer.isEnableSunGammaControl(), c.code == 0);
+        EXPECT_EQ(model->getSceneDatabase(""), nullptr);
+        EXPECT_EQ(model->getSceneDatabase("./data/COURSE/KIRIMI/Day_Dry/ModelData.efo") != nullptr,
+                  c.normal);
+        // The combiner flags of the weather, set by each draw.
+        frame.beginPacketList();
+        model->draw();
+        const uint32_t combiner = s_groups->renderer.getCombinerFlag();
+        const uint32_t stretch = s_groups->renderer.getStretchCombinerFlag();
+        if (c.code & kWET) {
+            EXPECT_EQ(combiner & 0xBu, 0x3u) << std::hex << combiner;
+            EXPECT_EQ(stretch & 0x14u, 0x10u) << std::hex << stretch;
+        } else {
+            EXPECT_EQ(combiner & 0xBu, 0xAu) << std::hex << combiner;
+            EXPECT_EQ(stretch & 0x14u, 0x14u) << std::hex << stretch;
+        }
+        gltest::drawPhase();
+        EXPECT_LE(longestFrame, cCourseModel::kCREATE_FRAME_MS + g_step);
+        course.reset();
+    }
+}
+
+TEST_F(CourseModelGlTest, AFrameQueuesThePartsAndDrawsTheSky)
+{
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->_pcoNormal, nullptr);
+    // A "rock_" box stands ahead; the "hillclimb_" one the forward draw mode hides is behind.
+    standOn(65);
+    cFrameSceneManager specular;
+    ASSERT_TRUE(specular.initialize(cRenderer::kSCENE_MANAGER_SPECULARMAP_0));
+    specular.attachCamera(&camera);
+    for (const bool backMirror : {false, true}) {
+        SCOPED_TRACE(backMirror ? "back mirror on" : "back mirror off");
+        s_groups->renderer.setEnableDrawBackMirror(backMirror);
+        model->update();
+        frame.beginPacketList();
+        mirror.beginPacketList();
+        // Only a begun specular map gets the specular course; the skies follow the camera there.
+        if (backMirror)
+            specular.beginPacketList();
+        model->draw();
+        EXPECT_EQ(queued(specular) > 0, backMirror);
+        EXPECT_GT(model->_pcoNormal->getDrawCounts().uQueued, 0u);
+        EXPECT_EQ(model->_pcoNormalBM->getDrawCounts().uQueued > 0, backMirror);
+        EXPECT_EQ(queued(mirror) > 0, backMirror) << "scene manager 5 only with the mirror";
+        EXPECT_GT(queued(frame), model->_pcoNormal->getDrawCounts().uQueued)
+            << "the sky and the mountains join the sets";
+        EXPECT_GT(model->_pcoDetailedSky->getDrawModelNumber(), 0u);
+        // The combiner flags of dry weather.
+        EXPECT_EQ(s_groups->renderer.getCombinerFlag() & 0xBu, 0xAu);
+        EXPECT_EQ(s_groups->renderer.getStretchCombinerFlag() & 0x14u, 0x14u);
+        gltest::drawPhase();
+        // Above the horizon only the sky box stands: not the black of the clear colour.
+        const uint32_t top = gltest::readPixel(128, 250);
+        EXPECT_NE(top & 0x00FFFFFFu, 0u) << std::hex << top;
+        EXPECT_GT(top & 0xFFu, (top >> 16) & 0xFFu) << "blue over red: " << std::hex << top;
+        specular.initializePacketList();
+    }
+    specular.terminate();
+}
+
+TEST_F(CourseModelGlTest, TheCameraIsFollowedAlongTheCentrePath)
+{
+    cameras = std::make_unique<cCameraInterface>();
+    cCameraInterface::_pInstance = cameras.get();
+    ASSERT_GE(cameras->attachMainChannel(), 0);
+    cCamera* current = cameras->getMainChannel()->getCurrent();
+    ASSERT_NE(current, nullptr);
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    frame.attachCamera(&camera);
+    standOn(120);
+    current->position = camera.vEye;
+    frame.beginPacketList();
+    model->draw();
+    EXPECT_NEAR(double(model->getCurrentPathPoint()), 120.0, 2.0);
+    // Far from the road the search gives -1 and the shadow is drawn whole.
+    current->position = {1.0e5f, 0.0f, 1.0e5f};
+    frame.beginPacketList();
+    model->draw();
+    gltest::drawPhase();
+    cCameraInterface::_pInstance = nullptr;
+}
+
+TEST_F(CourseModelGlTest, TheDrawModeSwitchReachesBothNormalSets)
+{
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    model->update();
+    EXPECT_EQ(model->_nAppliedDrawMode, uint32_t(cCourseObjectEx::kDRAW_MODE_3));
+    const auto shaded = [&](const char* prefix) {
+        size_t n = 0;
+        for (cCourseObjectEx* set : {model->_pcoNormal, model->_pcoNormalBM})
+            for (const cSceneDatabasePtr& pointer : set->pSceneDatabase)
+                for (const _sSerial::_sState* state : pointer.aShadedState)
+                    n += std::strncmp(state->name.getText(), prefix, std::strlen(prefix)) == 0;
+        return n;
+    };
+    EXPECT_EQ(shaded("hillclimb_"), 0u);
+    EXPECT_GT(shaded("downhill_"), 0u);
+    model->setDrawMode(cCourseObjectEx::kDRAW_MODE_2);
+    model->update();
+    EXPECT_GT(shaded("hillclimb_"), 0u) << "reappear";
+    EXPECT_EQ(shaded("downhill_"), 0u) << "disappear";
+    model->setDrawFlagCourse(true, false, true);
+    EXPECT_TRUE(model->_pcoNormal->abDrawLevel[0]);
+    EXPECT_FALSE(model->_pcoNormal->abDrawLevel[1]);
+}
+
+TEST_F(CourseModelGlTest, TheArchiveServesTheSceneryAndNoVisibilityIsComputed)
+{
+    // The visibility files are made once from the host files.
+    ASSERT_NE(create(0), nullptr);
+    course.reset();
+    // Then the scenes are only in the archive.
+    for (const coursegen::ObjectSet set : coursegen::kALL_OBJECT_SETS)
+        ASSERT_EQ(std::remove((std::string("data/COURSE/KIRIMI/Day_Dry/") +
+                               coursegen::objectSetFile(set))
+                                  .c_str()),
+                  0);
+    ASSERT_TRUE(db->openArchive(cCourseDB::kARCHIVE_PATH));
+    const uint64_t queries = cOcclusionRender::s_ulQueryCount;
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getStorage()->_astrFile.front().rfind("COURSE:COURSE/KIRIMI/", 0), 0u);
+    ASSERT_NE(model->_pcoNormal, nullptr);
+    EXPECT_NE(model->_pcoDetailedSky, nullptr);
+    EXPECT_NE(model->_pcoMirrored, nullptr);
+    // A scene file found only in the archive counts as missing: the files beside the record's
+    // names are read, nothing is computed.
+    EXPECT_EQ(cOcclusionRender::s_ulQueryCount, queries);
+    EXPECT_FALSE(model->_pcoNormal->aVisible[0].avPoint.empty());
+    standOn(40);
+    frame.beginPacketList();
+    model->draw();
+    EXPECT_GT(model->_pcoNormal->getDrawCounts().uQueued, 0u);
+    gltest::drawPhase();
+    course.reset();
+    // Put the host files back for the other cases.
+    std::string error;
+    const gamedbgen::Model small = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+    ASSERT_TRUE(coursegen::writeCourseObjects(coursegen::buildCourse(small.courses[0]), "KIRIMI",
+                                              "data", &error))
+        << error;
+}
+
+TEST_F(CourseModelGlTest, DestroyLeavesNoBufferOrTexture)
+{
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    std::vector<GLuint> buffers, textures;
+    for (const std::string& name : model->getStorage()->_astrFile) {
+        _sSerial::_sSceneDatabase* scene = model->getStorage()->getSceneDatabase(name.c_str());
+        ASSERT_NE(scene, nullptr) << name;
+        for (int g = 0; g < scene->geometry.getSize(); ++g)
+            if (scene->geometry[g] && scene->geometry[g]->vertexBufferObjectID)
+                buffers.push_back(scene->geometry[g]->vertexBufferObjectID);
+        for (int t = 0; t < scene->texture.getSize(); ++t)
+            if (scene->texture[t] && scene->texture[t]->glTextureName)
+                textures.push_back(scene->texture[t]->glTextureName);
+    }
+    ASSERT_FALSE(buffers.empty());
+    ASSERT_FALSE(textures.empty());
+    for (GLuint b : buffers)
+        EXPECT_EQ(glIsBuffer(b), GLboolean(GL_TRUE));
+    course.reset();
+    for (GLuint b : buffers)
+        EXPECT_EQ(glIsBuffer(b), GLboolean(GL_FALSE)) << b;
+    for (GLuint t : textures)
+        EXPECT_EQ(glIsTexture(t), GLboolean(GL_FALSE)) << t;
+    EXPECT_EQ(s_groups->renderer.getCombinerFlag(), 10u);
+    EXPECT_EQ(s_groups->renderer.getStretchCombinerFlag(), 0u);
+    EXPECT_FALSE(s_groups->renderer.isEnableSunGammaControl());
+}
+
+} // namespace
