@@ -2,7 +2,8 @@
 // --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
 // cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
-// road's Day_Dry course-object scenery and the occlusion queries' unit cube below a data folder.
+// road's Day_Dry course-object scenery, its trees, spectators and the rain ripple, and the
+// occlusion queries' unit cube below a data folder.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/morvane/System.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/coursegen/CourseObjects.h"
+#include "tools/coursegen/CourseTrees.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
@@ -46,8 +48,9 @@ int main(int argc, char** argv)
         // The scene classes write the scenery: the object system runs for the call.
         morvane::System::initializeSystem(0, nullptr);
         const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
-        const bool written = coursegen::writeCourseObjects(coursegen::buildCourse(model.courses[0]),
-                                                           "KIRIMI", argv[2], &error);
+        const coursegen::Course course = coursegen::buildCourse(model.courses[0]);
+        const bool written = coursegen::writeCourseObjects(course, "KIRIMI", argv[2], &error) &&
+                             coursegen::writeCourseTrees(course, "KIRIMI", argv[2], &error);
         morvane::System::terminateSystem();
         if (!written) {
             std::fprintf(stderr, "coursegen: %s\n", error.c_str());
