@@ -1,5 +1,6 @@
 #include "course/model/cCourseRain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -210,8 +211,10 @@ void cCourseRain::tick(long pathIndex)
         ucVisible = 0;
     } else {
         ucVisible = 1;
-        long index = pathIndex + long((speed * 5.0f * 0.5f + 2.0f) * float(iLookAhead));
-        index = index < 0 ? 0 : index > pCenterPath->pointCount - 1 ? pCenterPath->pointCount - 1 : index;
+        // In 64 bits from a bounded start: any position and look-ahead clamp without overflow.
+        const int64_t start = std::clamp<int64_t>(pathIndex, -(int64_t(1) << 40), int64_t(1) << 40);
+        const int64_t ahead = int64_t((speed * 5.0f * 0.5f + 2.0f) * float(iLookAhead));
+        const long index = long(std::clamp<int64_t>(start + ahead, 0, pCenterPath->pointCount - 1));
         const _sVector3d p = pCenterPath->getPoint(index);
         const float y = p.y + 0.3f;
         const int group = int(uint32_t(iCounter) % 5u);

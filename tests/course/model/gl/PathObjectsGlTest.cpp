@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "course/model/cCourseRain.h"
 #include "course/model/cPathGalleryObject.h"
 #include "course/model/cPathTreeObjectEx.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sGeometry.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/database/sShapeHeader.h"
 #include "tests/app/PathFiles.h"
 #include "tests/render/RenderTestSupport.h"
@@ -482,9 +485,27 @@ TEST_F(RainGlTest, RipplesAgeByFrameWhileTheCameraStandsStill)
     EXPECT_NEAR(rain.aRipple[3].model.getTransparency(), cCourseRain::alphaTbl[4], 0.01f);
     tickFrame(rain, 10);
     EXPECT_NEAR(scaleOf(rain.aRipple[3]), cCourseRain::horzTbl[0], 1e-6f);
+    // terminate leaves none of the effect's textures and buffers, and hides the ripples.
+    std::vector<uint32_t> textures, buffers;
+    for (int t = 0; t < rain.pSceneDatabase->texture.getSize(); ++t)
+        textures.push_back(rain.pSceneDatabase->texture[t]->glTextureName);
+    for (int g = 0; g < rain.pSceneDatabase->geometry.getSize(); ++g)
+        buffers.push_back(rain.pSceneDatabase->geometry[g]->vertexBufferObjectID);
+    ASSERT_FALSE(textures.empty());
+    EXPECT_TRUE(glIsTexture(textures[0]));
     rain.terminate();
     EXPECT_EQ(rain.pSceneDatabase, nullptr);
     EXPECT_FALSE(rain.isVisible());
+    for (uint32_t texture : textures)
+        EXPECT_FALSE(glIsTexture(texture));
+    for (uint32_t buffer : buffers)
+        EXPECT_FALSE(glIsBuffer(buffer));
+    frame.beginPacketList();
+    rain.draw();
+    EXPECT_EQ(frame.getPacketNumber(), 0u);
+    gltest::drawPhase();
+    tickFrame(rain, 10);
+    EXPECT_FALSE(rain.isVisible()) << "no effect, nothing placed";
 }
 
 TEST_F(RainGlTest, AMovingCameraHidesTheRipples)
@@ -528,7 +549,8 @@ TEST_F(RainGlTest, ThePathIndexIsClampedToThePath)
     {
         long index;
         float x;
-    } const cases[] = {{kTreeRoad - 1, 400}, {kTreeRoad + 50, 400}, {-40, 0}, {5, 28}};
+    } const cases[] = {{kTreeRoad - 1, 400}, {kTreeRoad + 50, 400}, {-40, 0}, {5, 28},
+                       {LONG_MAX, 400},      {LONG_MIN, 0}};
     for (const Case& c : cases) {
         tickFrame(rain, c.index);
         const int group = (rain.iCounter - 1) % 5;
