@@ -359,6 +359,26 @@ TEST(PathTrees, NoPathsStillBecomeReady)
     EXPECT_EQ(polls(empty), 1);
 }
 
+TEST(PathTrees, InstancesPast65536AreNotPlaced)
+{
+    // Two paths of 40,000 points: the tables name trees in 16 bits, so 65,536 are kept.
+    std::vector<PATH_VERTEX> points(40000, treePoint({0, 0, 0}, 1));
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i].x = float(i);
+    LoadedPath path(points);
+    ASSERT_TRUE(path.loaded);
+    cPathUtil* paths[2] = {&path.path, &path.path};
+    cPathTreeObjectEx trees(cRenderer::kSCENE_MANAGER_FRAME);
+    trees.request_initializePathData(paths);
+    EXPECT_EQ(trees.aTreeObjectData.size(), cPathTreeObjectEx::kMaxInstances);
+    EXPECT_EQ(trees.aPathData.size(), cPathTreeObjectEx::kMaxInstances);
+    EXPECT_EQ(trees.queRequest[cPathTreeObjectEx::kREQUEST_PATH].size(),
+              cPathTreeObjectEx::kMaxInstances);
+    // The second path's first point follows the first path's last.
+    EXPECT_EQ(trees.aPathData[40000].x, 0.0f);
+    EXPECT_EQ(trees.aPathData[65535].x, 25535.0f);
+}
+
 TEST(PathTrees, FarDistanceFollowsTheThirdDistance)
 {
     struct Case
