@@ -262,6 +262,12 @@ cQuards::cQuards(const _sSerial::_sState* state, unsigned long quadCount, unsign
     }
     static_assert(sizeof(_sSerial::_sVertexPCT) == 24);
     resource.initialize(state, aVertex.data(), 4 * q, 24, 0x29, indices);
+    // The strip names 4q vertices through 6q indices: its range is that of the vertices.
+    if (resource.pDisplayList && resource.pDisplayList->primitiveList.getSize() > 0)
+        if (_sSerial::_sPrimitiveList* list = resource.pDisplayList->primitiveList[0]) {
+            list->endNumber = q ? uint32_t(4 * q - 1) : 0;
+            list->vertexNumber = uint32_t(4 * q);
+        }
     model.initialize(resource.pShapeHeader);
     model.setWorldMatrix(_sMatrix34::unit);
     model.setSortGroup(sortGroup);
@@ -271,28 +277,13 @@ cQuards::cQuards(const _sSerial::_sState* state, unsigned long quadCount, unsign
 
 cQuardsPack::~cQuardsPack()
 {
-    for (auto& [header, quads] : mapQuards)
+    for (auto& [state, quads] : mapQuards)
         delete quads;
-    setState.clear();
     mapQuards.clear();
+    mapShapeAttr.clear();
 }
 
 // ---- Placement ----
-
-_sMatrix34 cPathObject::cPathModelAttr::createMatrix(const _sVector3d& d, const _sVector3d& p)
-{
-    static const _sVector3d kUp{0.0f, 1.0f, 0.0f};
-    const _sVector3d x = kUp.cross(d);
-    const _sVector3d y = d.cross(x);
-    _sMatrix34 m;
-    const _sVector3d columns[4] = {x, y, d, p};
-    for (int c = 0; c < 4; ++c) {
-        m.m[0][c] = columns[c].x;
-        m.m[1][c] = columns[c].y;
-        m.m[2][c] = columns[c].z;
-    }
-    return m;
-}
 
 _sMatrix34 inverseDefaultMatrix(const _sMatrix34& m)
 {

@@ -167,7 +167,17 @@ public:
     float fHalfRightZ = 0.0f;
 };
 
-// Quad batches by shape header, with the states they use.
+// The billboard of one far tree shape: the render state of its card shape, the card's vertex
+// colour and texture rectangle, and how many placed trees start their far list with the shape.
+struct ShapeAttr
+{
+    const _sSerial::_sState* pState = nullptr;
+    uint32_t uColor = 0x80808080u;
+    float afRect[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u minimum, v minimum, u maximum, v maximum
+    uint32_t uTrees = 0;
+};
+
+// The billboard descriptions of the far tree shapes and one quad batch per render state.
 class cQuardsPack
 {
 public:
@@ -177,20 +187,8 @@ public:
     cQuardsPack(const cQuardsPack&) = delete;
     cQuardsPack& operator=(const cQuardsPack&) = delete;
 
-    std::map<_sSerial::_sShapeHeader*, cQuards*> mapQuards;
-    std::set<_sSerial::_sState*> setState;
-};
-
-// The base of the objects placed along the course paths, as far as they share its placement.
-class cPathObject
-{
-public:
-    struct cPathModelAttr
-    {
-        // Columns X = up x d, Y = d x X, d and p with up = (0, 1, 0); nothing normalised.
-        static _sSerial::_sMatrix34 createMatrix(const _sSerial::_sVector3d& direction,
-                                                 const _sSerial::_sVector3d& position);
-    };
+    std::map<const _sSerial::_sShapeHeader*, ShapeAttr> mapShapeAttr;
+    std::map<const _sSerial::_sState*, cQuards*> mapQuards;
 };
 
 // The affine inverse of a bone's default matrix as the course objects take it: the identity

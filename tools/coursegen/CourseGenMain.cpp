@@ -2,8 +2,9 @@
 // --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
 // cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
-// road's Day_Dry course-object scenery with its blender files and the occlusion queries' unit
-// cube below a data folder, and "COURSE.xaf" with that scenery added to gamedbgen's entries.
+// road's Day_Dry course-object scenery with its blender files, its trees, spectators and the
+// rain ripple, and the occlusion queries' unit cube below a data folder, and "COURSE.xaf" with
+// that scenery added to gamedbgen's entries.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/morvane/System.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/coursegen/CourseObjects.h"
+#include "tools/coursegen/CourseTrees.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
         // scenery.
         const bool written =
             coursegen::writeCourseObjects(kirimi, "KIRIMI", argv[2], &error) &&
+            coursegen::writeCourseTrees(kirimi, "KIRIMI", argv[2], &error) &&
             coursegen::writeCourseArchive(gamedbgen::makeModel(gamedbgen::SetSize::Full), kirimi,
                                           "KIRIMI", argv[2], &error);
         morvane::System::terminateSystem();

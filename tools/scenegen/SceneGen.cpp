@@ -91,6 +91,11 @@ uint32_t fullChainLevels(uint32_t width, uint32_t height)
     return levels;
 }
 
+uint32_t textureHeight(const SceneSpec& spec)
+{
+    return spec.textureHeight ? spec.textureHeight : spec.textureSize;
+}
+
 _sTextureImage* makeImage(const SceneSpec& spec, uint32_t i)
 {
     _sTextureImage* image = _sTextureImage::_create();
@@ -98,7 +103,7 @@ _sTextureImage* makeImage(const SceneSpec& spec, uint32_t i)
         return nullptr;
     image->name.set(numbered("image", i).c_str());
     image->fullName.set(("images/" + numbered("image", i)).c_str());
-    Bytes dds = makeDds(spec.textureSize, spec.textureSize, spec.mipLevels, spec.textureFormat,
+    Bytes dds = makeDds(spec.textureSize, textureHeight(spec), spec.mipLevels, spec.textureFormat,
                         uint8_t(i * 37 + 1));
     // buildScene checked the count and the format.
     if (i < spec.textureTexels.size())
@@ -107,7 +112,7 @@ _sTextureImage* makeImage(const SceneSpec& spec, uint32_t i)
     image->setFileName((numbered("image", i) + ".dds").c_str());
     image->readFileFromMemory(dds.data(), dds.size());
     const uint32_t levels =
-        spec.mipLevels ? spec.mipLevels : fullChainLevels(spec.textureSize, spec.textureSize);
+        spec.mipLevels ? spec.mipLevels : fullChainLevels(spec.textureSize, textureHeight(spec));
     image->setMaxMipmapLevel(uint8_t(levels - 1));
     // serializeScene moves the data out of the stream for images that announce a separate size.
     if (spec.separateImage)
@@ -123,7 +128,7 @@ _sTexture* makeTexture(const SceneSpec& spec, uint32_t i, _sTextureImage* image)
     texture->name.set(numbered("texture", i).c_str());
     texture->fullName.set(("textures/" + numbered("texture", i)).c_str());
     texture->width = uint16_t(spec.textureSize);
-    texture->height = uint16_t(spec.textureSize);
+    texture->height = uint16_t(textureHeight(spec));
     texture->useMipmap = spec.mipLevels != 1 ? 1 : 0;
     texture->textureImage = image;
     return texture;
@@ -356,6 +361,29 @@ void fillSkinnedGeometry(_sGeometry* geometry, const ShapeLook& look)
     geometry->vertexArray = array;
 }
 
+// A far card: the look's quad of PCT vertices in its colour.
+void fillCardGeometry(_sGeometry* geometry, const ShapeLook& look)
+{
+    auto* array = _sVertexArrayPCT::_create();
+    if (!array)
+        return;
+    array->setVertexNumber(4);
+    _sVertexPCT* v = array->getRecords();
+    const float corner[4][2] = {
+        {look.x0, look.y0}, {look.x1, look.y0}, {look.x1, look.y1}, {look.x0, look.y1}};
+    for (uint32_t i = 0; v && i < 4; ++i) {
+        v[i].position = {corner[i][0], corner[i][1], look.z};
+        v[i].color = look.color;
+        v[i].texCoord0 = {i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f};
+    }
+    geometry->vertexDesc = _sGeometry::kDESC_POSITION | _sGeometry::kDESC_COLOR
+                           | _sGeometry::kDESC_TEXCOORD0;
+    geometry->vertexNumber = 4;
+    geometry->strideSize = sizeof(_sVertexPCT);
+    geometry->vertexSize = 4 * sizeof(_sVertexPCT);
+    geometry->vertexArray = array;
+}
+
 // The look's vertex colours, and the corners of its quad (the geometry was made with 4 vertices
 // for a quad).
 void applyLookVertices(const ShapeLook& look, const _sGeometry* geometry)
@@ -458,7 +486,8 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
                              + (spec.bones ? 1 + uint64_t(spec.bones) : 0);
     if (spec.verticesPerShape < 3 || spec.verticesPerShape > 0xFFFF || spec.textures == 0
         || spec.textureSize == 0 || spec.textureSize > 4096
-        || (spec.textureSize & (spec.textureSize - 1)) != 0 || spec.shapesPerHeader == 0
+        || (spec.textureSize & (spec.textureSize - 1)) != 0 || spec.textureHeight > 4096
+        || (spec.textureHeight & (spec.textureHeight - 1)) != 0 || spec.shapesPerHeader == 0
         || spec.shapesPerHeader > _sShapeHeader::kMaxShapes || objects > kMaxStreamObjects)
         return nullptr;
     for (const BoneLook& bone : spec.boneLooks)
@@ -476,7 +505,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
     for (const std::vector<uint32_t>& texels : spec.textureTexels)
         if (!texels.empty()
             && (spec.textureFormat != TEXTURE_RGBA8
-                || texels.size() != uint64_t(spec.textureSize) * spec.textureSize))
+                || texels.size() != uint64_t(spec.textureSize) * textureHeight(spec)))
             return nullptr;
     _sSceneDatabase* db = _sSceneDatabase::_create();
     if (!db)
@@ -552,16 +581,19 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             const bool skinned = look && look->skinned;
             const bool outline = look && look->outlineBox && !skinned;
             const bool solid = look && look->solidBox && !skinned && !outline;
-            const uint32_t vertices = skinned              ? kSkinnedVertices
-                                      : outline            ? kBoxEdges * 4
-                                      : look && look->quad ? 4
-                                                           : spec.verticesPerShape;
+            const bool card = look && look->card && !skinned && !outline && !solid;
+            const uint32_t vertices = skinned                          ? kSkinnedVertices
+                                      : outline                        ? kBoxEdges * 4
+                                      : look && (look->quad || card) ? 4
+                                                                       : spec.verticesPerShape;
             geometry->name.set(numbered("geometry", s).c_str());
             if (skinned) {
                 fillSkinnedGeometry(geometry, *look);
                 header->flag |= _sShapeHeader::kFLAG_VERTEX_BLEND;
             } else if (outline) {
                 fillOutlineGeometry(geometry, *look);
+            } else if (card) {
+                fillCardGeometry(geometry, *look);
             } else if (!solid) {
                 fillGeometry(geometry, vertices, s);
             }
@@ -579,7 +611,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             shape->BBoxSize = header->BBoxSize;
             if (look)
                 applyLookState(*look, state);
-            if (look && !skinned && !outline && !solid)
+            if (look && !skinned && !outline && !solid && !card)
                 applyLookVertices(*look, geometry);
         }
     }

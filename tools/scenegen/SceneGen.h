@@ -77,6 +77,10 @@ struct ShapeLook
     // triangles counter-clockwise seen from outside).
     bool solidBox = false;
     float boxHalf = 1.0f;
+    // A flat quad (the corners above, at height z, facing +z) of 24-byte PCT vertices (position,
+    // colour, texture coordinates 0 to 1; vertex description 0x29), every vertex in the look's
+    // colour: the far cards of trees.
+    bool card = false;
 };
 
 // A flat quad over [x0, x1] x [y0, y1] at height 0 facing +z, drawn from both sides (cull mode
@@ -104,6 +108,7 @@ struct SceneSpec
     uint32_t verticesPerShape = 4;
     uint32_t textures = 1;
     uint32_t textureSize = 4; // width and height, a power of two
+    uint32_t textureHeight = 0; // a power of two up to 4096 instead of textureSize; 0: square
     uint32_t mipLevels = 1;   // 0: the whole chain down to 1x1
     TextureFormat textureFormat = TEXTURE_RGBA8;
     // The DDS data of every image after the object stream instead of inside it.
@@ -117,7 +122,7 @@ struct SceneSpec
     // empty), laid out as skeleton 0; needs bones > 0.
     std::vector<std::vector<BoneLook>> moreSkeletons;
     // Per texture, in order: its level-0 texels, 0xAARRGGBB row by row from the bottom
-    // (textureSize squared words), instead of bytes derived from a seed. RGBA8 images only;
+    // (width times height words), instead of bytes derived from a seed. RGBA8 images only;
     // further levels keep derived bytes. Textures past the end keep derived texels.
     std::vector<std::vector<uint32_t>> textureTexels;
     // Per render state, in state order: the shader name and the shader description word it

@@ -12,6 +12,7 @@
 #include "course/model/CourseModelHelpers.h"
 #include "course/model/cCourseObjectEx.h"
 #include "course/model/cOcclusionRender.h"
+#include "course/model/cPathObject.h"
 #include "course/model/cPathWall.h"
 #include "course/model/cVisibleManager.h"
 

@@ -40,7 +40,9 @@ TEST_F(CourseModelHelpersGl, QuadBatchesHoldAtMost256Quads)
         EXPECT_EQ(size_t(list->index.getSize()), c.indices);
         ASSERT_EQ(list->primitiveList.getSize(), 1);
         EXPECT_EQ(list->primitiveList[0]->primitiveNumber, c.triangles);
-        EXPECT_EQ(list->primitiveList[0]->endNumber, uint32_t(c.indices - 1));
+        // The range the strip's indices name: the batch's vertices.
+        EXPECT_EQ(list->primitiveList[0]->endNumber, uint32_t(c.vertices - 1));
+        EXPECT_EQ(list->primitiveList[0]->vertexNumber, uint32_t(c.vertices));
         EXPECT_EQ(quads.model.getShapeHeader(), quads.resource.pShapeHeader);
         if (c.asked == 1) {
             std::vector<uint16_t> indices;
@@ -215,7 +217,7 @@ TEST_F(CourseModelHelpersGl, OwnersReleaseWhatTheyHoldOnce)
     list->unlink();
     // A quad pack deletes its batches (the leak checker of the test build sees one left behind).
     cQuardsPack pack;
-    pack.mapQuards[header] = new cQuards(nullptr, 2, 0);
+    pack.mapQuards[nullptr] = new cQuards(nullptr, 2, 0);
     EXPECT_EQ(pack.mapQuards.size(), 1u);
 }
 
