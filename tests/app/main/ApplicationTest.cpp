@@ -71,7 +71,8 @@ const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 17, 16, 14,
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
 // the start-up jobs, the run ends after the closing ones): a few milliseconds on an idle machine,
-// any number of frames on a loaded one. Such a run is bounded by time instead.
+// any number of frames on a loaded one. Such a run is bounded by time instead, and so is a run
+// through the boot chain, whose model step holds its finished bar for 2 s of the clock.
 const auto kTestModeLimit = std::chrono::seconds(30);
 
 std::vector<int32_t> recordOf(const int32_t* steps, int32_t count)
@@ -485,8 +486,7 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         bool ended = false;
         bool left = false;
         const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
-        while (!ended && (c.testMode ? std::chrono::steady_clock::now() < deadline
-                                     : frames < kFrameLimit)) {
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             ++frames;
             ended = !run.run();
@@ -495,8 +495,7 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
                 TclSystem::g_pTclTest->DeleteMenu();
                 left = true;
             }
-            if (c.testMode)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
