@@ -19,11 +19,13 @@
 #include "carmodel/cache/cCarModelFactory.h"
 #include "carmodel/cache/cCarResourceLoader.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/selector/cCarSelector.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "player/database/cCarDB.h"
+#include "render/cRenderer.h"
 #include "render/objects/cResourceStorage.h"
 
 namespace car_cache_test {
@@ -534,6 +536,177 @@ TEST_F(CarCacheTest, ResourceAndModelCachesBuildCarsAndReportEvictions)
     factory.destroy();
     loader.releaseResource(2);
     loader.destroy();
+}
+
+// The selector on caches of 8 resource and 4 model slots, paging through 5 cars: the model
+// cache evicts the car wanted least recently that is neither shown nor fading, the loader's
+// resources of an evicted model are released, a car change fades over 8 frames and a colour
+// change wipes over 16.
+TEST_F(CarCacheTest, SelectorPagesThroughFiveCarsInFourModelSlots)
+{
+    CacheCarDB db(2); // 0x0000, 0x0001, 0x0100, 0x0101, 0x0102
+    cRenderer renderer;
+    cRenderer* savedRenderer = cRenderer::_pInstance;
+    cRenderer::_pInstance = &renderer;
+    cCarSelector selector;
+    selector.initialize(8, 4, true, "Selector");
+    EXPECT_EQ(selector.stage, nullptr) << "no course database: no stand";
+    selector.setRenderingConfig();
+    EXPECT_TRUE(renderer.isEnableCSG());
+    EXPECT_FALSE(renderer.isEnableBlendFrame());
+    EXPECT_FALSE(renderer.isEnableDrawBackMirror());
+    const uint16_t cars[] = {0x0000, 0x0001, 0x0100, 0x0101, 0x0102};
+    for (uint16_t car : cars) {
+        cCarSpec spec = carSpec(car);
+        ASSERT_TRUE(selector.requestLoadResource(car, 0, &spec));
+    }
+    _sSerial::_sMatrix34 placement = _sSerial::_sMatrix34::unit;
+    // Shows a car: frames until it is current; the frame count.
+    const auto show = [&](uint16_t car, bool release) {
+        int frames = 0;
+        for (; frames < 3000; ++frames) {
+            ++_sSystem::ulCount;
+            manager->execute();
+            selector.pumpRequest();
+            selector.pumpCarChanger(car, car);
+            if (selector.current.model && selector.current.key == car)
+                break; // the frame's update follows in the caller
+            selector.update(placement, release);
+            selector.draw();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return frames;
+    };
+    const auto cached = [&]() {
+        std::vector<uint32_t> keys;
+        for (unsigned long i = 0; i < selector.pool->getSlotNumber(); ++i)
+            if (const cCacheScheduler::Slot* s = selector.pool->getSlot(i))
+                keys.push_back(s->key);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const auto references = [&](const cCacheScheduler& cache, uint32_t key) {
+        unsigned long index;
+        return cache.getSlotIndex(key, index) ? cache.getSlot(index)->referenceCount : -1;
+    };
+
+    const struct
+    {
+        uint16_t car;
+        std::vector<uint32_t> cachedAfter;
+    } pages[] = {
+        {0x0000, {0x0000}},
+        {0x0001, {0x0000, 0x0001}},
+        {0x0100, {0x0000, 0x0001, 0x0100}},
+        {0x0101, {0x0000, 0x0001, 0x0100, 0x0101}},
+        // Full: 0x0101 shown and 0x0100 fading out are held; 0x0000 was wanted least recently.
+        {0x0102, {0x0001, 0x0100, 0x0101, 0x0102}},
+    };
+    for (const auto& page : pages) {
+        ASSERT_LT(show(page.car, false), 3000) << std::hex << page.car;
+        EXPECT_EQ(cached(), page.cachedAfter) << std::hex << page.car;
+        EXPECT_EQ(selector.fade, 255);
+        EXPECT_EQ(selector.current.sceneManager, cCarSelector::kSCENE_SHOWN);
+        if (selector.outgoing.model) {
+            EXPECT_EQ(selector.outgoing.sceneManager, cCarSelector::kSCENE_BLENDED);
+        }
+    }
+    EXPECT_EQ(references(*selector.loader, 0x0000), 0) << "the evicted model's resources released";
+    EXPECT_EQ(references(*selector.loader, 0x0101), 1) << "held by its model";
+    EXPECT_EQ(references(*selector.pool, 0x0102), 1);
+    EXPECT_EQ(references(*selector.pool, 0x0101), 1) << "fading out";
+
+    // The shown car again: nothing changes.
+    cCarModel* shown = selector.current.model;
+    selector.pumpCarChanger(0x0102, 0x0102);
+    EXPECT_EQ(selector.current.model, shown);
+    EXPECT_EQ(selector.fade, 255);
+
+    // The cross-fade: 8 frames of blending, then none; the outgoing model stays while the
+    // frames do not release it.
+    std::vector<int> fades;
+    std::vector<bool> blending;
+    for (int i = 0; i < 10; ++i) {
+        selector.update(placement, false);
+        fades.push_back(selector.fade);
+        blending.push_back(renderer.isEnableBlendFrame());
+        EXPECT_EQ(renderer.getBlendFrameRatio(), selector.fade);
+    }
+    EXPECT_EQ(fades, (std::vector<int>{223, 191, 159, 127, 95, 63, 31, 0, 0, 0}));
+    EXPECT_EQ(blending, (std::vector<bool>{true, true, true, true, true, true, true, true, false,
+                                           false}));
+    EXPECT_NE(selector.outgoing.model, nullptr);
+    selector.update(placement, true);
+    EXPECT_EQ(selector.outgoing.model, nullptr) << "released once the fade is over";
+    EXPECT_EQ(references(*selector.pool, 0x0101), 0);
+
+    // A colour change: the colour model of the shown car is prepared, then the wipe.
+    EXPECT_FALSE(selector.setColor(0x0102, 0)) << "the current colour";
+    EXPECT_FALSE(selector.setColor(0x0101, 1)) << "not the car shown";
+    const uint32_t colourKey = 0x0102 | cCarSelector::kCOLOR_MODEL;
+    for (int i = 0; i < 3000 && selector.outgoing.key != colourKey; ++i) {
+        ++_sSystem::ulCount;
+        manager->execute();
+        selector.pumpRequest();
+        selector.pumpColorChanger(0x0102, 0x0102);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_EQ(selector.outgoing.key, colourKey);
+    EXPECT_EQ(selector.outgoing.sceneManager, cCarSelector::kSCENE_AFTER_BORER);
+    EXPECT_EQ(cached().size(), 4u);
+    ASSERT_TRUE(selector.setColor(0x0102, 1));
+    EXPECT_EQ(selector.current.key, colourKey) << "the prepared model is shown";
+    EXPECT_EQ(selector.current.colour, 1u);
+    EXPECT_EQ(selector.outgoing.key, 0x0102u) << "the old one is wiped away";
+    EXPECT_EQ(selector.outgoing.sceneManager, cCarSelector::kSCENE_AFTER_BORER);
+    std::vector<int> wipes;
+    std::vector<float> depths;
+    for (int i = 0; i < 17; ++i) {
+        selector.update(placement, false);
+        wipes.push_back(selector.wipe);
+        depths.push_back(selector.borerMatrix.m[2][2]);
+        EXPECT_EQ(renderer.isEnableCSG(), selector.wipe > 0 || i < 16) << i;
+        EXPECT_FALSE(renderer.isEnableBlendFrame()) << i;
+    }
+    EXPECT_EQ(wipes, (std::vector<int>{239, 223, 207, 191, 175, 159, 143, 127, 111, 95, 79, 63, 47,
+                                       31, 15, 0, 0}));
+    EXPECT_FLOAT_EQ(depths[0], 239.0f / 255.0f * 5.0f) << "the cube shrinks with the wipe";
+    EXPECT_FLOAT_EQ(depths[15], 0.0f);
+
+    // Back to colour 0: the car model is shown again, cross-faded from the colour model.
+    selector.resetColor();
+    EXPECT_EQ(selector.current.key, 0x0102u);
+    EXPECT_EQ(selector.outgoing.key, colourKey);
+    EXPECT_EQ(selector.outgoing.sceneManager, cCarSelector::kSCENE_BLENDED);
+    EXPECT_EQ(selector.fade, 255);
+    EXPECT_EQ(selector.wipe, 0);
+
+    // Fading the car out leaves nothing shown.
+    selector.fadeout();
+    EXPECT_EQ(selector.current.model, nullptr);
+    EXPECT_EQ(selector.outgoing.key, 0x0102u);
+    EXPECT_FALSE(selector.setColor(0x0102, 1)) << "no car shown";
+
+    selector.resetRenderingConfig();
+    EXPECT_FALSE(renderer.isEnableCSG());
+    selector.destroy();
+    EXPECT_EQ(selector.pool, nullptr);
+    cRenderer::_pInstance = savedRenderer;
+}
+
+TEST(CarSelectorBorer, WorldMatrixFollowsThePlacementAndTheWipe)
+{
+    _sSerial::_sMatrix34 placement = _sSerial::_sMatrix34::unit;
+    placement.setTranslation({1.0f, 2.0f, 3.0f});
+    const _sSerial::_sMatrix34 m = cCarSelector::borerWorld(placement, 255);
+    // Third row of the unit placement (0, 0, 1): T moves by (0, 0, -2.5).
+    EXPECT_FLOAT_EQ(m.m[0][3], 1.0f);
+    EXPECT_FLOAT_EQ(m.m[1][3], 2.0f);
+    EXPECT_FLOAT_EQ(m.m[2][3], 3.0f - 2.5f);
+    EXPECT_FLOAT_EQ(m.m[0][0], 2.5f);
+    EXPECT_FLOAT_EQ(m.m[1][1], 2.5f);
+    EXPECT_FLOAT_EQ(m.m[2][2], 5.0f);
+    EXPECT_FLOAT_EQ(cCarSelector::borerWorld(placement, 0).m[2][2], 0.0f);
 }
 
 } // namespace car_cache_test
