@@ -25,7 +25,10 @@ float seqInitModel::barFraction(float completedRate)
 void seqInitModel::onCreate(void*)
 {
     step = kSTEP_SHOW;
-    delete cCarModelCacher::_pInstance;
+    if (cCarModelCacher* earlier = cCarModelCacher::_pInstance) {
+        earlier->destroy();
+        delete earlier;
+    }
     cCarModelCacher::_pInstance = new cCarModelCacher;
     cCarModelCacher::_pInstance->initialize();
 }
