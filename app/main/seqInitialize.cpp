@@ -2,6 +2,7 @@
 
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "app/main/seqInitModel.h"
 #include "app/main/seqInitSystem.h"
 #include "app/main/seqInitWheel.h"
 #include "core/nuvoset/Platform.h"
@@ -19,7 +20,7 @@ cSequence* makeStep()
 // The boot order: system, model, wheel, card, network, network configuration.
 const seqInitialize::BootStep seqInitialize::kBootSteps[] = {
     {0, "seqInitSystem", &makeStep<seqInitSystem>, 5},
-    {5, "seqInitModel", nullptr, 2},
+    {5, "seqInitModel", &makeStep<seqInitModel>, 2},
     {2, "seqInitWheel", &makeStep<seqInitWheel>, 4},
     {4, "seqInitCard", nullptr, 1},
     {1, "seqInitNetwork", nullptr, 3},

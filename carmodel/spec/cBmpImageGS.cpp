@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/base/cFileUtil.h"
 #include "core/nuvoset/ByteOrder.h"
@@ -39,7 +40,15 @@ int cBmpImageGS::OpenFont(const char* path)
     if (path == nullptr)
         return -1;
     std::string bytes;
-    if (cFileUtil::readFile(path, kMAX_FONT_FILE, &bytes) != cFileUtil::READ_OK || bytes.size() < 6)
+    if (cFileUtil::readFile(path, kMAX_FONT_FILE, &bytes) != cFileUtil::READ_OK)
+        return -1;
+    return OpenFontImage(std::move(bytes));
+}
+
+int cBmpImageGS::OpenFontImage(std::string bytes)
+{
+    CloseFont();
+    if (bytes.size() < 6 || bytes.size() > kMAX_FONT_FILE)
         return -1;
     const uint16_t count = loadLE<uint16_t>(bytes.data());
     if (6 + size_t(count) * 4 > bytes.size())
@@ -96,9 +105,9 @@ int cBmpImageGS::DrawString(const unsigned char* text, int x, int y, int maxWidt
         const int index = glyphIndex(p, &used);
         if (index < 0)
             break;
-        p += used;
         if (index >= glyphCount)
-            continue; // a code the font lacks: no glyph, no advance
+            break; // a code the font lacks has no table entry to advance by
+        p += used;
         const uint32_t entry = loadLE<uint32_t>(font + 6 + size_t(index) * 4);
         const int w = int(entry >> 24);
         const size_t offset = entry & 0xFFFFFF;
@@ -128,6 +137,17 @@ void cBmpImageGS::DrawBitmapGS(const unsigned char* block, int w, int h, int x, 
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
             set(x + c, y + r, block[size_t(r) * size_t(w) + size_t(c)]);
+}
+
+void cBmpImageGS::DrawBitmapBW(const unsigned char* bits, int w, int h, int x, int y)
+{
+    if (bits == nullptr || w <= 0 || h <= 0)
+        return;
+    const size_t rowBytes = (size_t(w) + 7) / 8;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            if ((bits[size_t(r) * rowBytes + size_t(c) / 8] >> (c % 8)) & 1)
+                set(x + c, y + r, kLINE_INK);
 }
 
 void cBmpImageGS::DrawLineW(int x, int y, int n)

@@ -8,7 +8,9 @@
 // Glyph record: u16 L, then L bytes in column order (W columns of H bytes, top to bottom),
 // non-zero meaning ink. A glyph whose record lies outside the file, is longer than the largest
 // size, or holds fewer than W x H bytes draws nothing (its advance still counts); a table that
-// does not fit in the file is refused by OpenFont. Drawing is clipped to the bitmap.
+// does not fit in the file is refused by OpenFont. A code whose glyph index is at or beyond the
+// glyph count ends the string, as an invalid code does. Every pixel written is clipped to the
+// bitmap.
 //
 // Glyph index of a code: 0x20-0x80 b - 0x20; 0xA0-0xDF b - 62; 0x81-0x9F and 0xE0-0xEF with a
 // trail byte 0x40-0x7E or 0x80-0xFC: 162 + 188 x (lead - 0x81, or - 0xC1 from 0xE0) + trail
@@ -31,6 +33,8 @@ public:
     int Clear();
     // 0, or -1 (no font open) when the file cannot be read or is no font.
     int OpenFont(const char* path);
+    // The same for a font file's bytes in memory.
+    int OpenFontImage(std::string bytes);
     void CloseFont();
     bool hasFont() const { return glyphCount > 0 || !fontBytes.empty(); }
 
@@ -38,6 +42,9 @@ public:
     int DrawString(const unsigned char* text, int x, int y, int maxWidth, bool inverted);
     // Copies a w x h block of grey bytes with its top-left at (x, y).
     void DrawBitmapGS(const unsigned char* block, int w, int h, int x, int y);
+    // Sets 255 where a bit of a 1-bit w x h bitmap is set, in the export's layout: rows of
+    // (w + 7) / 8 bytes, dot x of a row in bit x mod 8; clear bits leave the pixel as it is.
+    void DrawBitmapBW(const unsigned char* bits, int w, int h, int x, int y);
     void DrawLineW(int x, int y, int n);
     void DrawLineH(int x, int y, int n);
     // (width + 7) / 8 x height bytes, dot x of a row in bit x mod 8; 0.

@@ -770,6 +770,52 @@ std::string printerFont(int height)
     return out + records;
 }
 
+const std::vector<std::string>& sampleGlyphRows(int glyph)
+{
+    static const std::vector<std::string> rows[3] = {
+        {".#.", "#.#", "###", "#.#", "#.#"},
+        {"####", "...#", ".##.", ".#..", "#..."},
+        {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"},
+    };
+    return rows[glyph < 0 || glyph > 2 ? 0 : glyph];
+}
+
+std::string sampleFont()
+{
+    constexpr int kCOUNT = 163;
+    constexpr int kHEIGHT = 5;
+    const int inked[3] = {'A' - 0x20, 0xB1 - 62, 162};
+    const uint32_t base = 6 + 4 * uint32_t(kCOUNT);
+    std::string records;
+    std::vector<uint32_t> table(size_t(kCOUNT), 0);
+    const uint32_t empty = base;
+    put16(records, 0);
+    size_t largest = 0;
+    for (int g = 0; g < 3; ++g) {
+        const std::vector<std::string>& rows = sampleGlyphRows(g);
+        const size_t width = rows[0].size();
+        std::string data;
+        for (size_t c = 0; c < width; ++c)
+            for (int r = 0; r < kHEIGHT; ++r)
+                data += rows[size_t(r)][c] == '#' ? '\x01' : '\0';
+        table[size_t(inked[g])] = (base + uint32_t(records.size())) | uint32_t(width) << 24;
+        put16(records, uint16_t(data.size()));
+        records += data;
+        largest = std::max(largest, data.size());
+    }
+    for (uint32_t& entry : table)
+        if (entry == 0)
+            entry = empty;
+    std::string out;
+    put16(out, uint16_t(kCOUNT));
+    put16(out, uint16_t(largest));
+    put16(out, uint16_t(kHEIGHT));
+    for (uint32_t entry : table)
+        for (int b = 0; b < 4; ++b)
+            out += char((entry >> (8 * b)) & 0xFF);
+    return out + records;
+}
+
 std::vector<File> printerFonts()
 {
     return {{"FONT/MAVOGOTHIC.22.FON", printerFont(22)}, {"FONT/MAVOGOTHIC.38.FON", printerFont(38)}};

@@ -153,6 +153,14 @@ bool writeDataFolder(const Model& model, const std::string& folder, std::string*
 // single-byte code its own glyph (half as wide as high), the double-byte codes 64 shared glyphs
 // (as wide as high); each glyph a pattern of blocks drawn from its index, the space blank.
 std::string printerFont(int height);
+// A small printer font for tests and fuzz seeds: 163 table entries (every single-byte code and
+// the first double-byte code, 0x81 0x40), glyphs 5 rows high; only three have ink, given row by
+// row in sampleGlyphRows ('A' 3 wide, the kana 0xB1 4 wide, 0x81 0x40 5 wide); every other entry
+// is 0 wide with an empty record.
+std::string sampleFont();
+// The rows of the three inked glyphs of sampleFont, top first, '#' for ink: index 0 'A', 1 0xB1,
+// 2 0x81 0x40.
+const std::vector<std::string>& sampleGlyphRows(int glyph);
 // The two printer fonts below the data folder: "FONT/MAVOGOTHIC.22.FON", "FONT/MAVOGOTHIC.38.FON".
 std::vector<File> printerFonts();
 

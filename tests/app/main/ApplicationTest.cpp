@@ -24,6 +24,7 @@
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
 #include "car/cGhostResource.h"
+#include "carmodel/cache/cCarModelCacher.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
 #include "engine/database/opengl/sTexture.h"
@@ -71,7 +72,8 @@ const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 17, 16, 14,
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
 // the start-up jobs, the run ends after the closing ones): a few milliseconds on an idle machine,
-// any number of frames on a loaded one. Such a run is bounded by time instead.
+// any number of frames on a loaded one. Such a run is bounded by time instead, and so is a run
+// through the boot chain, whose model step holds its finished bar for 2 s of the clock.
 const auto kTestModeLimit = std::chrono::seconds(30);
 
 std::vector<int32_t> recordOf(const int32_t* steps, int32_t count)
@@ -485,8 +487,7 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         bool ended = false;
         bool left = false;
         const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
-        while (!ended && (c.testMode ? std::chrono::steady_clock::now() < deadline
-                                     : frames < kFrameLimit)) {
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             ++frames;
             ended = !run.run();
@@ -495,8 +496,7 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
                 TclSystem::g_pTclTest->DeleteMenu();
                 left = true;
             }
-            if (c.testMode)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -520,6 +520,60 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         run.destroy();
         cApplication::pInst = &app;
     }
+}
+
+// With the generated data folder the boot chain's model step preloads every generated car (its
+// work units all done before the step ends) and the run goes on to the step after the chain.
+TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
+{
+    const std::string data = folder.file("data");
+    std::string error;
+    const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+    ASSERT_TRUE(gamedbgen::writeDataFolder(model, data, &error)) << error;
+    const std::string archive = data + "/COURSE.xaf";
+    _sSystem::slTerminateStatus = 0;
+    cApplication run;
+    cApplication::pInst = &run;
+    run.courseArchive = archive.c_str();
+    run.dataFolder = data.c_str();
+    ASSERT_TRUE(run.create());
+    ASSERT_NE(cCarDB::_pInstance, nullptr);
+    uint32_t enabled = 0, units = 0;
+    for (const sCarMaker& maker : cCarDB::_pInstance->makers)
+        for (const cCarData& car : maker.cars)
+            if (!car.isDisabled()) {
+                ++enabled;
+                units += uint32_t(car.colors.size()) + 1;
+            }
+    ASSERT_GT(enabled, 0u);
+
+    ::testing::internal::CaptureStdout();
+    bool ended = false;
+    bool sawCacher = false;
+    uint32_t totalSeen = 0, doneSeen = 0;
+    size_t pendingSeen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+        ended = !run.run();
+        if (const cCarModelCacher* cacher = cCarModelCacher::_pInstance) {
+            sawCacher = true;
+            totalSeen = cacher->totalWork;
+            doneSeen = cacher->doneWork;
+            pendingSeen = std::max(pendingSeen, cacher->pendingCarIds.size());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(sawCacher);
+    EXPECT_EQ(totalSeen, units) << "every enabled car, one unit more than its colours";
+    EXPECT_EQ(doneSeen, units) << "all done before the step ended";
+    EXPECT_EQ(pendingSeen, size_t(enabled) - 1) << "the first car started on the first update";
+    EXPECT_EQ(out.find("seqInitModel is not in the program yet"), std::string::npos) << out;
+    EXPECT_NE(out.find("seqAdvertise is not in the program yet"), std::string::npos) << out;
+    run.destroy();
+    cApplication::pInst = &app;
 }
 
 // The frame reads the debug keys from the window's keyboard (input port 1): Control and Home

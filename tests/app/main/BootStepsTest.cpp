@@ -11,12 +11,22 @@
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "app/main/seqInitModel.h"
 #include "app/main/seqInitSystem.h"
 #include "app/main/seqInitWheel.h"
 #include "app/main/seqInitialize.h"
 #include "cabinet/FeedbackBoardSim.h"
 #include "cabinet/cFeedbackSCI.h"
+#include "carmodel/cache/cCarModelCacher.h"
 #include "engine/render/sFix.h"
+#include "engine/system/sSystem.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "player/database/cCarDB.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace boot_steps_test {
 
@@ -230,8 +240,9 @@ TEST_F(BootStepsTest, WheelStepRunsTheBoardsStartUp)
     EXPECT_EQ(cTimer::_nCounter, counterBefore);
 }
 
-// The chain runs the system step for one tick, then the wheel step until the device is done,
-// skips the steps not in the program yet and ends with result 1.
+// The chain runs the system step for one tick, the model step (no car database: complete at
+// once, then held 2 s), then the wheel step until the device is done, skips the steps not in the
+// program yet and ends with result 1.
 TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
 {
     ScriptedFeedback device(500);
@@ -245,7 +256,7 @@ TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
     int32_t result = 0;
     uint32_t ms = 0;
     frameAt(ms);
-    while (manager.get(chainSlot) && ms < 5000) {
+    while (manager.get(chainSlot) && ms < 8000) {
         const cSequence* child = manager.get(chain->firstChild);
         running.push_back(child && child->name ? child->name : "-");
         started.assign(chain->started, chain->started + chain->startedCount);
@@ -260,8 +271,10 @@ TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
     EXPECT_EQ(running[2], "InitSystem") << "killed on its first tick, exiting on the next";
     EXPECT_NE(running[3], "InitSystem") << "gone a frame later";
     EXPECT_NE(std::find(running.begin(), running.end(), "InitWheel"), running.end());
-    EXPECT_EQ(started, (std::vector<std::string>{"seqInitSystem", "seqInitWheel"}));
-    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitModel", "seqInitCard", "seqInitNetwork",
+    EXPECT_NE(std::find(running.begin(), running.end(), "InitModel"), running.end());
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"seqInitSystem", "seqInitModel", "seqInitWheel"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitCard", "seqInitNetwork",
                                                  "seqInitNetConfig"}));
     EXPECT_EQ(result, 1);
     ASSERT_FALSE(device.polls.empty());
@@ -269,6 +282,187 @@ TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
     EXPECT_GE(device.polls.back(), 500);
     EXPECT_LT(device.polls[device.polls.size() - 2], 500);
     EXPECT_EQ(cTimer::_nCounter, counterBefore);
+}
+
+TEST(BootStepsModelBar, FractionIsWholePercentsBetweenOneAndAHundred)
+{
+    const struct
+    {
+        float rate;
+        float fraction;
+    } cases[] = {{0.0f, 0.01f}, {0.005f, 0.01f}, {0.0101f, 0.01f}, {0.257f, 0.25f},
+                 {0.999f, 0.99f}, {1.0f, 1.0f},   {1.5f, 1.0f},     {-0.5f, 0.01f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(seqInitModel::barFraction(c.rate), c.fraction) << c.rate;
+}
+
+// One car maker with cars of 1, 2 and 3 colours; each car's texture file exists in the test's
+// folder (no scene: it fails when read), so its load waits for the file manager.
+class BootCarDB : public cCarDB
+{
+public:
+    BootCarDB()
+    {
+        makers.resize(1);
+        for (int colours = 1; colours <= 3; ++colours) {
+            cCarData car;
+            car.name = car.prefix = "BOOT" + std::to_string(colours);
+            for (int i = 0; i < colours; ++i) {
+                cCarColor color;
+                color.name = "C" + std::to_string(i);
+                car.colors.push_back(color);
+            }
+            makers[0].cars.push_back(std::move(car));
+        }
+        makerCount = 1;
+        _pInstance = this;
+        link();
+    }
+    ~BootCarDB() override
+    {
+        if (_pInstance == this)
+            _pInstance = nullptr;
+    }
+    int prepare() override { return 0; }
+};
+
+uint32_t g_cacherClock = 0;
+uint32_t cacherClock()
+{
+    return g_cacherClock++;
+}
+
+class BootModelTest : public BootStepsTest
+{
+protected:
+    void SetUp() override
+    {
+        BootStepsTest::SetUp();
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedCwd = cwd;
+        folder = std::filesystem::temp_directory_path() / ("bootmodel-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        for (const char* car : {"BOOT1", "BOOT2", "BOOT3"}) {
+            std::filesystem::create_directories(folder / "data/CAR" / car);
+            std::ofstream(folder / "data/CAR" / car / "texture.efo") << "not a scene";
+        }
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        files = ostrel::FileManager::create(nullptr, 1, nullptr);
+        ASSERT_NE(files, nullptr);
+        savedClock = cCarModelCacher::s_pClock;
+        savedLimit = cCarModelCacher::s_ulLoadLimitMs;
+        cCarModelCacher::s_pClock = cacherClock;
+        _sSystem::ulWindowSizeX = 640;
+        _sSystem::ulWindowSizeY = 480;
+    }
+    void TearDown() override
+    {
+        BootStepsTest::TearDown();
+        cCarModelCacher::s_pClock = savedClock;
+        cCarModelCacher::s_ulLoadLimitMs = savedLimit;
+        ostrel::FileManager::destroy();
+        ASSERT_EQ(chdir(savedCwd.c_str()), 0);
+        std::filesystem::remove_all(folder);
+    }
+
+    struct Trace
+    {
+        std::vector<int32_t> steps;      // the step after each frame
+        std::vector<float> rates;        // the cacher's rate after each frame
+        uint32_t completedAt = 0;        // frame clock (past the base) of the finishing tick
+        uint32_t endedAt = 0;            // of the tick that killed the step
+        uint32_t maxLoading = 0;
+        unsigned long maxEntries = 0;
+        bool cacherGone = false;
+    };
+    Trace runStep(bool serveFiles, uint32_t limitMs)
+    {
+        Trace t;
+        auto* step = new seqInitModel;
+        const int32_t slot = manager.regist(step, -1);
+        uint32_t ms = 0;
+        frameAt(ms);
+        while (manager.get(slot) && ms < limitMs) {
+            const cCarModelCacher* cacher = cCarModelCacher::_pInstance;
+            if (cacher) {
+                t.maxLoading = std::max(t.maxLoading, cacher->getLoadingNumber());
+                t.maxEntries = std::max(t.maxEntries, cacher->getResourceNumber());
+                t.rates.push_back(cacher->getCompletedRate());
+            }
+            t.steps.push_back(step->step);
+            if (step->step == seqInitModel::kSTEP_FINISHED && !t.completedAt)
+                t.completedAt = ms;
+            if (step->nextLife == cSequence::LIFE_EXITING && !t.endedAt)
+                t.endedAt = ms;
+            if (serveFiles)
+                files->execute();
+            ms += kFRAME_MS;
+            frameAt(ms);
+        }
+        t.cacherGone = cCarModelCacher::_pInstance == nullptr;
+        return t;
+    }
+
+    ostrel::FileManager* files = nullptr;
+    std::filesystem::path folder;
+    std::string savedCwd;
+    cCarModelCacher::Clock savedClock = nullptr;
+    uint32_t savedLimit = 0;
+};
+
+TEST_F(BootModelTest, ModelStepPreloadsTheDatabaseAndEndsTwoSecondsAfterTheCacher)
+{
+    BootCarDB db;
+    const Trace t = runStep(true, 20000);
+    ASSERT_FALSE(t.steps.empty());
+    EXPECT_EQ(t.steps.front(), seqInitModel::kSTEP_LOADING) << "the first tick starts loading";
+    ASSERT_NE(t.completedAt, 0u) << "the cacher completed";
+    EXPECT_GE(t.endedAt - t.completedAt, 2000u - kFRAME_MS);
+    EXPECT_LE(t.endedAt - t.completedAt, 2000u + kFRAME_MS);
+    EXPECT_LE(t.maxLoading, 2u);
+    EXPECT_LE(t.maxEntries, 8u);
+    EXPECT_TRUE(std::is_sorted(t.rates.begin(), t.rates.end()));
+    EXPECT_FLOAT_EQ(t.rates.back(), 1.0f);
+    EXPECT_TRUE(t.cacherGone) << "the cacher is deleted on exit";
+}
+
+TEST_F(BootModelTest, ModelStepEndsAtTheLoadLimitWhenFilesNeverArrive)
+{
+    BootCarDB db;
+    cCarModelCacher::s_ulLoadLimitMs = 300;
+    const Trace t = runStep(false, 60000);
+    ASSERT_NE(t.completedAt, 0u) << "the limit ended the wait";
+    EXPECT_NE(t.endedAt, 0u);
+    EXPECT_FLOAT_EQ(t.rates.back(), 1.0f);
+    EXPECT_TRUE(t.cacherGone);
+}
+
+TEST_F(BootModelTest, ModelStepBlinksItsProgressLine)
+{
+    BootCarDB db;
+    auto* step = new seqInitModel;
+    const int32_t slot = manager.regist(step, -1);
+    // Frames at game clock values whose bits 9 and 10 decide: the line is one entry, the text
+    // put here, or none.
+    int shownFrames = 0;
+    int hiddenFrames = 0;
+    for (uint32_t ms = 0; ms < 4096; ms += 128) {
+        frameAt(ms);
+        const bool shown = seqInitModel::isTextShown(cTimer::now());
+        EXPECT_EQ(_sFix::getEntryCount(), shown ? 1u : 0u) << ms;
+        (shown ? shownFrames : hiddenFrames) += 1;
+        if (!shown)
+            continue;
+        const unsigned long bytes = _sFix::getTextBytesUsed();
+        _sFix::clear();
+        _sFix::put(640 / 16 - 13, 480 / 32, _sFix::FIX_COLOR_WHITE, "Initializing Model... %3.0f %%",
+                   double(cCarModelCacher::_pInstance->getCompletedRate()) * 100.0);
+        EXPECT_EQ(bytes, _sFix::getTextBytesUsed()) << ms;
+    }
+    EXPECT_EQ(hiddenFrames, 8) << "512 ms of every 2048";
+    EXPECT_EQ(shownFrames, 24);
+    manager.killSequence(slot);
 }
 
 } // namespace boot_steps_test

@@ -82,22 +82,26 @@ TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
         state = step->next;
     }
     EXPECT_EQ(table, order) << "the table's chain from state 0";
-    // The system and wheel steps run (the wheel ends at once without a force-feedback device);
-    // the others are not in the program yet and are skipped, in the boot order.
+    // The system, model and wheel steps run (the model step holds 2 s after its cacher, complete
+    // at once without a car database; the wheel ends at once without a force-feedback device);
+    // the others are not in the program yet and are skipped, in the boot order. Frames are 50 ms
+    // of the frame clock.
     std::vector<std::string> started;
     std::vector<std::string> skipped;
     int32_t result = 0;
     int frames = 0;
+    const uint32_t start = cTimer::readClock();
     while (manager.get(chainSlot) && frames < 100) {
         started.assign(chain->started, chain->started + chain->startedCount);
         skipped.assign(chain->skipped, chain->skipped + chain->skippedCount);
         result = chain->result;
-        cTimer::advanceFrame(cTimer::readClock());
+        cTimer::advanceFrame(start + 50 * uint32_t(frames + 1));
         manager.routine(false);
         ++frames;
     }
-    EXPECT_EQ(started, (std::vector<std::string>{"seqInitSystem", "seqInitWheel"}));
-    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitModel", "seqInitCard", "seqInitNetwork",
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"seqInitSystem", "seqInitModel", "seqInitWheel"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitCard", "seqInitNetwork",
                                                  "seqInitNetConfig"}));
     EXPECT_EQ(result, 1);
     EXPECT_LT(runToTheEnd(), 100);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "carmodel/spec/cBmpImageGS.h"
+#include "tools/gamedbgen/GameDbGen.h"
 
 namespace bmp_image_test {
 
@@ -97,8 +98,8 @@ TEST(BmpImageGS, StringsAdvanceWithinTheLimitAndStopAtControlCodes)
     EXPECT_EQ(image.DrawString(control, 0, 0, 40, false), 6);
     const unsigned char badTrail[] = {'A', 0x81, 0x7F, 'C', 0};
     EXPECT_EQ(image.DrawString(badTrail, 0, 0, 40, false), 3);
-    const unsigned char missing[] = {0x88, 0x9F, 'A', 0}; // index past the font's glyphs
-    EXPECT_EQ(image.DrawString(missing, 0, 0, 40, false), 3);
+    const unsigned char missing[] = {'A', 0x88, 0x9F, 'A', 0}; // an index past the font's glyphs
+    EXPECT_EQ(image.DrawString(missing, 0, 0, 40, false), 3) << "ends the string";
     // Drawing off the bitmap is clipped, not written past it.
     EXPECT_EQ(image.DrawString(text, 35, 8, 40, false), 11);
     image.DrawLineW(30, 9, 100);
@@ -157,6 +158,102 @@ TEST(BmpImageGS, GlyphIndexesOfTheCodes)
             EXPECT_EQ(used, c.bytes);
         }
     }
+}
+
+// The picture of a bitmap as rows of '#' (255), '+' (128), '.' (0) and '?' (anything else).
+std::vector<std::string> picture(const cBmpImageGS& image)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < image.getHeight(); ++y) {
+        std::string row;
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const uint8_t v = image.at(x, y);
+            row += v == 255 ? '#' : v == 128 ? '+' : v == 0 ? '.' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(BmpImageGS, GeneratedFontDrawsShiftJisText)
+{
+    const std::string bytes = gamedbgen::sampleFont();
+    ASSERT_GE(bytes.size(), 6u + 163 * 4);
+    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8, 163);
+    cBmpImageGS image(16, 7);
+    ASSERT_EQ(image.OpenFontImage(bytes), 0);
+    // 'A', the kana 0xB1, a blank code (0 wide), 0x81 0x40, then 0x81 0x41: glyph 163, past the
+    // table, which ends the text before the final 'A'.
+    const unsigned char text[] = {'A', 0xB1, ' ', 0x81, 0x40, 0x81, 0x41, 'A', 0};
+    EXPECT_EQ(image.DrawString(text, 1, 1, 15, false), 3 + 4 + 5);
+    const std::vector<std::string> expected = {
+        "................",
+        "..+.+++++...+...",
+        ".+.+...+.+.+....",
+        ".+++.++...+.....",
+        ".+.+.+...+.+....",
+        ".+.++...+...+...",
+        "................",
+    };
+    EXPECT_EQ(picture(image), expected);
+    // Each glyph as the generator gives it.
+    for (int g = 0; g < 3; ++g)
+        EXPECT_FALSE(gamedbgen::sampleGlyphRows(g).empty());
+
+    // Inverted, cut at 5 columns: 'A' with its blanks inked, then the kana's first 2 columns.
+    image.Clear();
+    EXPECT_EQ(image.DrawString(text, 0, 0, 5, true), 12);
+    const std::vector<std::string> inverted = {
+        "+.+..", ".+.++", "...+.", ".+.+.", ".+..+",
+    };
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(picture(image)[size_t(y)].substr(0, 6), inverted[size_t(y)] + ".") << y;
+}
+
+TEST(BmpImageGS, ExportOfDrawnTextAsGoldenBytes)
+{
+    cBmpImageGS image(10, 3);
+    ASSERT_EQ(image.OpenFontImage(gamedbgen::sampleFont()), 0);
+    const unsigned char text[] = {'A', 0xB1, 0};
+    ASSERT_EQ(image.DrawString(text, 0, 0, 10, false), 7);
+    image.DrawLineW(7, 2, 10); // 255 to the edge, clipped
+    // Rows of 2 bytes, bit 0 first; a 128 sets a dot unless the blanks before it passed on a
+    // share, and blanks pass on nothing. Rows ".+.++++...", "+.+...+...", "+++.++.###".
+    std::vector<uint8_t> out(6, 0xEE);
+    ASSERT_EQ(image.ExportAsBW(out.data()), 0);
+    const std::vector<uint8_t> golden = {0x7A, 0x00, 0x45, 0x00, 0xB7, 0x03};
+    EXPECT_EQ(out, golden);
+}
+
+TEST(BmpImageGS, OneBitBitmapsTakeBitZeroFirstAndRoundTripTheExport)
+{
+    // A 1-bit picture drawn and exported again gives its own bytes: 255 always sets a dot.
+    const struct
+    {
+        const char* name;
+        int w, h;
+        std::vector<uint8_t> bits;
+    } cases[] = {
+        {"one dot", 1, 1, {0x01}},
+        {"row of 9", 9, 1, {0x81, 0x01}},
+        {"checker 3x3", 3, 3, {0x05, 0x02, 0x05}},
+        {"bit 7 of byte 0 and bit 0 of byte 1", 12, 2, {0x80, 0x01, 0x01, 0x08}},
+    };
+    for (const auto& c : cases) {
+        cBmpImageGS image(c.w, c.h);
+        image.DrawBitmapBW(c.bits.data(), c.w, c.h, 0, 0);
+        std::vector<uint8_t> out(c.bits.size(), 0xEE);
+        ASSERT_EQ(image.ExportAsBW(out.data()), 0);
+        EXPECT_EQ(out, c.bits) << c.name;
+    }
+    // Clear bits keep what lies below; drawing off the edges is clipped.
+    cBmpImageGS image(4, 2);
+    image.getPixels()[2] = 7;
+    const uint8_t bits[] = {0x0D, 0x0F};
+    image.DrawBitmapBW(bits, 4, 2, 1, 0);
+    EXPECT_EQ(picture(image), (std::vector<std::string>{".#?#", ".###"}));
+    image.DrawBitmapBW(bits, 4, 2, -3, -1);
+    EXPECT_EQ(image.at(0, 0), 255);
 }
 
 } // namespace bmp_image_test

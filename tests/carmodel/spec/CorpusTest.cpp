@@ -3,7 +3,9 @@
 // RC_WRITE_CARMODEL_CORPUS set it writes them anew.
 #include "carmodel/spec/cGarage.h"
 #include "carmodel/spec/cPartsStocker.h"
+#include "carmodel/spec/cBmpImageGS.h"
 #include "tests/CorpusCheck.h"
+#include "tools/gamedbgen/GameDbGen.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,62 @@ TEST(CarModelCorpus, CheckedInSeedsAreWhatTheTestsMake)
                              {.rewriteVariable = "RC_WRITE_CARMODEL_CORPUS"});
     for (const Seed& s : made)
         EXPECT_EQ(decoded(s.bytes), s.stocked) << s.name;
+}
+
+// A bitmap_font seed: the header the target reads (size, position, limit, inversion, text
+// length), the text, then the font file.
+Bytes fontSeed(uint8_t w, uint8_t h, int8_t x, int8_t y, uint8_t maxWidth, bool inverted,
+               const std::string& text, const std::string& font)
+{
+    Bytes b = {uint8_t(w - 1), uint8_t(h - 1), uint8_t(x), uint8_t(y), maxWidth,
+               uint8_t(inverted ? 1 : 0)};
+    put16(b, uint16_t(text.size()));
+    b.insert(b.end(), text.begin(), text.end());
+    b.insert(b.end(), font.begin(), font.end());
+    return b;
+}
+
+struct FontSeed
+{
+    std::string name;
+    Bytes bytes;
+    int advance; // what the seed's text draws to
+};
+
+std::vector<FontSeed> fontSeeds()
+{
+    const std::string font = gamedbgen::sampleFont();
+    const std::string sjis = "A\xB1 \x81\x40"; // 'A', a kana, a blank, the double-byte glyph
+    std::string longRecord = font;
+    longRecord[2] = 1; // the largest glyph size below what the records hold
+    longRecord[3] = 0;
+    return {
+        {"sample_text", fontSeed(16, 7, 1, 1, 15, false, sjis, font), 12},
+        {"inverted_cut", fontSeed(16, 7, 0, 0, 5, true, sjis, font), 12},
+        {"off_the_edge", fontSeed(8, 4, -2, 2, 64, false, sjis + "A", font), 15},
+        {"past_the_table", fontSeed(16, 7, 0, 0, 16, false, "A\x81\x41" "A", font), 3},
+        {"control_code", fontSeed(16, 7, 0, 0, 16, false, "A\nA", font), 3},
+        {"long_records", fontSeed(16, 7, 0, 0, 16, false, sjis, longRecord), 12},
+        {"cut_table", fontSeed(16, 7, 0, 0, 16, false, sjis, font.substr(0, 100)), -1},
+    };
+}
+
+TEST(CarModelCorpus, BitmapFontSeedsAreWhatTheTestsMake)
+{
+    const std::vector<FontSeed> made = fontSeeds();
+    corpustest::expectCorpus(corpustest::fuzzCorpus("bitmap_font"), made,
+                             {.rewriteVariable = "RC_WRITE_CARMODEL_CORPUS"});
+    for (const FontSeed& s : made) {
+        const Bytes& b = s.bytes;
+        const size_t n = size_t(b[6] | b[7] << 8);
+        std::vector<unsigned char> text(b.begin() + 8, b.begin() + 8 + long(n));
+        text.push_back(0);
+        cBmpImageGS image(b[0] + 1, b[1] + 1);
+        image.OpenFontImage(std::string(b.begin() + 8 + long(n), b.end()));
+        EXPECT_EQ(image.DrawString(text.data(), int8_t(b[2]), int8_t(b[3]), b[4], b[5] & 1),
+                  s.advance)
+            << s.name;
+    }
 }
 
 } // namespace
