@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "carmodel/spec/cBmpImageGS.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::check;
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sSkeleton.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,23 +25,16 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
 void start()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    if (!morvane::ClassObject::isReady(_sSerial::_sSceneDatabase::__pClassObject)
-        || !morvane::ClassObject::isReady(_sSerial::_sSkeleton::__pClassObject))
-        __builtin_trap();
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::startObjectSystem();
+    fuzzsupport::requireClasses({_sSerial::_sSceneDatabase::__pClassObject,
+                                 _sSerial::_sSkeleton::__pClassObject});
+    fuzzsupport::silenceOutput();
 }
 
 void trees(_sSerial::_sSceneDatabase* db, cPathUtil* path, uint8_t kind)
