@@ -32,7 +32,10 @@ class _sTexture;
 } // namespace _sSerial
 
 class cCarObject;
+class cCarObjectCombiner;
 class cCarPartsFunc_Irradiate;
+class cShadowCarObjectCombiner;
+class cTextureCombiner;
 class cCarTireModel;
 class cProjectionLight;
 class cMaterial;
@@ -159,6 +162,9 @@ public:
     bool hasRetracLight = false;
     uint8_t drawingPriority = 0;
     bool enableCombinedObject = true;
+    cCarObjectCombiner* mainCombiner = nullptr;
+    cCarObjectCombiner* postCombiner = nullptr;
+    cShadowCarObjectCombiner* shadowCombiner = nullptr;
     int32_t tailLampMode = 0; // 0 day dry, 1 day wet, 2 night dry, 3 night wet
     float tailLampLevel = 0.0f;
     bool tailLampHold = false;
@@ -280,6 +286,19 @@ public:
     void setEnableDrawBackMirrorModel(bool on) { enableDrawBackMirrorModel = on; }
     bool isEnableDrawBackMirrorModel() const { return enableDrawBackMirrorModel; }
     void setEnableCombinedObject(bool on) { enableCombinedObject = on; }
+    // Merges the loaded parts into the main, post and shadow combined objects (the wheels into
+    // their combined shadows); false, with nothing changed, while the car is not loaded or a
+    // command is queued. The texture combiner (may be null) must have built its atlas already.
+    bool combineCarObject(cTextureCombiner* textureCombiner);
+    // Draws every shape of the combined and remaining objects once into the frame with colour
+    // writes on alpha only, so the driver has uploaded everything before the car is first seen.
+    void cacheCombinedShapes();
+    // The main (or post) combined object; null until combined.
+    cCarObject* getCombinedObject(bool post = false) const;
+    // The parts drawn after the post effect, and the post combined object, move there.
+    void setPostSceneManager(unsigned long sceneManager);
+    void setStaticShadowDepthBias(signed char bias, float rate, float slope);
+    void enumShape(std::set<_sSerial::_sShape*>& shapes) const;
     void setDrawingPriority(unsigned char priority) { drawingPriority = priority; }
     unsigned char getShadowMapIndex() const { return shadowMapIndex; }
     unsigned char getSpecularMapIndex() const { return specularMapIndex; }
