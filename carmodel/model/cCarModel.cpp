@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/base/cTimer.h"
+#include "core/nuvoset/Platform.h"
 #include "carmodel/model/cCarModelParts.h"
 #include "carmodel/model/cCarObjectCombiner.h"
 #include "carmodel/model/cCarPartsFunc.h"
@@ -289,6 +290,8 @@ void cCarModel::create(long mapSlot, unsigned char shadowMap, bool paint, bool b
 
 void cCarModel::destroy()
 {
+    // A clone draws from this model's storage and materials.
+    NUVO_ASSERT(cloneNumber == 0);
     if (commandQueue)
         if (cRenderer* renderer = cRenderer::_pInstance)
             renderer->resetLightMap(lightMapSlot);

@@ -33,6 +33,7 @@ class _sTexture;
 
 class cCarObject;
 class cCarObjectCombiner;
+class cClonedMaterialCarModel;
 class cCarPartsFunc_Irradiate;
 class cShadowCarObjectCombiner;
 class cTextureCombiner;
@@ -171,6 +172,8 @@ public:
     std::map<uint32_t, cMaterial*> colorMaterials;
     cResourceStorage* resourceStorage = nullptr;
     bool externalStorage = false;
+    // Clones made over this model's storage (cClonedMaterialCarModel); they must go first.
+    uint32_t cloneNumber = 0;
     cCommandQueue* commandQueue = nullptr;
     std::vector<uint16_t> pendingPartIds;
     std::set<_sSerial::_sTexture*> texturesToCache;
@@ -187,6 +190,10 @@ public:
                 bool immediate, cResourceStorage* storage, _sSerial::_sTexture* teamSticker,
                 unsigned short sortGroup, bool cacheShapes);
     virtual void destroy();
+    // A model over this one's storage and sticker; it must be deleted before this one.
+    cClonedMaterialCarModel* createClone(long mapSlot, unsigned char shadowMap, bool paint,
+                                         bool backMirror, bool allColors, bool immediate,
+                                         unsigned short sortGroup);
     virtual void update(void* carState);
     virtual void draw(void*);
     virtual void drawSpecularObject(void*) {}

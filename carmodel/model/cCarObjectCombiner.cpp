@@ -547,38 +547,43 @@ void cCarObjectCombiner::realignTransparentShape(const std::vector<SourceObject>
             records.push_back({shape, owner->shapeHeader, index});
     }
 
+    reorderRecords(records);
+    out.insert(out.end(), records.begin(), records.end());
+}
+
+void cCarObjectCombiner::reorderRecords(std::vector<SortShapeInfo>& list) const
+{
     auto sameName = [](const SortShapeInfo& a, const SortShapeInfo& b) {
         return std::strcmp(shaderNameOf(a.shape), shaderNameOf(b.shape)) == 0;
     };
     // Pull forward: a record joins an equal shader among the other headers' records before it.
-    for (size_t k = 1; k < records.size(); ++k) {
-        if (records[k - 1].shapeHeader == records[k].shapeHeader)
+    for (size_t k = 1; k < list.size(); ++k) {
+        if (list[k - 1].shapeHeader == list[k].shapeHeader)
             continue;
         long target = -1;
-        for (long j = long(k) - 1; j >= 0 && records[size_t(j)].shapeHeader != records[k].shapeHeader; --j)
-            if (sameName(records[size_t(j)], records[k]))
+        for (long j = long(k) - 1; j >= 0 && list[size_t(j)].shapeHeader != list[k].shapeHeader; --j)
+            if (sameName(list[size_t(j)], list[k]))
                 target = j;
         if (target < 0)
             continue;
-        const SortShapeInfo moved = records[k];
-        records.erase(records.begin() + long(k));
-        records.insert(records.begin() + target + 1, moved);
+        const SortShapeInfo moved = list[k];
+        list.erase(list.begin() + long(k));
+        list.insert(list.begin() + target + 1, moved);
     }
     // Push back: a record joins an equal shader among the other headers' records after it.
-    for (size_t p = records.size(); p-- > 0;) {
-        if (p + 1 >= records.size() || records[p + 1].shapeHeader == records[p].shapeHeader)
+    for (size_t p = list.size(); p-- > 0;) {
+        if (p + 1 >= list.size() || list[p + 1].shapeHeader == list[p].shapeHeader)
             continue;
         long target = -1;
-        for (size_t j = p + 1; j < records.size() && records[j].shapeHeader != records[p].shapeHeader; ++j)
-            if (sameName(records[j], records[p]))
+        for (size_t j = p + 1; j < list.size() && list[j].shapeHeader != list[p].shapeHeader; ++j)
+            if (sameName(list[j], list[p]))
                 target = long(j);
         if (target < 0)
             continue;
-        const SortShapeInfo moved = records[p];
-        records.erase(records.begin() + long(p));
-        records.insert(records.begin() + (target - 1), moved);
+        const SortShapeInfo moved = list[p];
+        list.erase(list.begin() + long(p));
+        list.insert(list.begin() + (target - 1), moved);
     }
-    out.insert(out.end(), records.begin(), records.end());
 }
 
 // ---------------------------------------------------------------------------------------------

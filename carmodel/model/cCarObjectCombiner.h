@@ -125,6 +125,10 @@ public:
     int getShaderSwitchNumber(const std::vector<_sSerial::_sShape*>& list) const;
     void realignTransparentShape(const std::vector<SourceObject>& sources,
                                  std::vector<SortShapeInfo>& out) const;
+    // The last two steps of the ordering: each record moves next to an equal shader among the
+    // neighbouring records of other headers, first forward, then back, never past a record of its
+    // own header.
+    void reorderRecords(std::vector<SortShapeInfo>& records) const;
 
     _sSerial::_sState* getMaterialByName(std::vector<_sSerial::_sState*>& materialList,
                                          const char* name) const;
