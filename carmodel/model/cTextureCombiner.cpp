@@ -351,8 +351,8 @@ void cTextureCombiner::releaseAtlases()
 void cTextureCombiner::renderAtlas(_sTexture* atlas, bool specular)
 {
     cRenderer* renderer = cRenderer::_pInstance;
-    cPostEffect* effect = renderer ? renderer->getPostEffect() : nullptr;
-    if (!effect)
+    cPostEffect* effect = postEffect ? postEffect : renderer ? renderer->getPostEffect() : nullptr;
+    if (!effect || !renderer)
         return;
     const int32_t W = atlas->width, H = atlas->height;
     _sSceneFrameBuffer* target = renderer->createFrameBuffer(uint16_t(W), uint16_t(H), 0, 0,

@@ -27,6 +27,8 @@ class _sState;
 class _sTexture;
 } // namespace _sSerial
 
+class cPostEffect;
+
 class cTextureCombiner
 {
 public:
@@ -60,6 +62,8 @@ public:
     _sSerial::_sTexture* baseAtlas = nullptr;
     _sSerial::_sTexture* specularAtlas = nullptr;
     uint16_t margin = 0;
+    // What fills and draws the atlases; null: the renderer's (no atlas is drawn without one).
+    cPostEffect* postEffect = nullptr;
 
     cTextureCombiner() = default;
     // Frees the list storage only: owners call destroy() first.
