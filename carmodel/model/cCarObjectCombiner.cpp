@@ -433,7 +433,7 @@ _sShape* cCarObjectCombiner::combineShape(std::vector<_sShape*>& shapes,
     _sPrimitiveList* primitive = list->primitiveList[0];
     const _sDisplayList* firstList = work[0].shape->displayList;
     primitive->primitiveType = firstList->primitiveList[0]->primitiveType;
-    primitive->primitiveNumber = uint32_t(indexTotal - 2);
+    primitive->primitiveNumber = uint32_t(indexTotal >= 2 ? indexTotal - 2 : 0);
     primitive->indexStart = uint32_t(oldIndexCount);
     primitive->indexNumber = uint32_t(indexTotal);
     primitive->startNumber = lowest;

@@ -126,7 +126,7 @@ bool cShadowCarObjectCombiner::build()
     displayList->createPrimitiveList(1);
     _sPrimitiveList* strip = displayList->primitiveList[0];
     strip->primitiveType = _sPrimitiveList::kTRIANGLE_STRIP;
-    strip->primitiveNumber = uint32_t(indices - 2);
+    strip->primitiveNumber = uint32_t(indices >= 2 ? indices - 2 : 0);
     strip->indexStart = 0;
     strip->indexNumber = uint32_t(indices);
     strip->startNumber = 0;

@@ -413,6 +413,11 @@ void cTextureCombiner::combine(unsigned short width, unsigned short height, unsi
             continue;
         std::set<_sDisplayList*> lists;
         for (_sShape* shape : entry->shapes) {
+            if (_sState* material = shape->state; material && !savedSlots_.count(material)) {
+                std::vector<_sTexture*>& saved = savedSlots_[material];
+                for (int32_t t = 0; t < material->texture.getSize(); ++t)
+                    saved.push_back(material->texture[t]);
+            }
             repoint(shape->state, baseAtlas, specularAtlas);
             if (shape->displayList)
                 lists.insert(shape->displayList);
@@ -464,10 +469,15 @@ void cTextureCombiner::split()
     std::set<_sGeometry*> geometries;
     for (const TextureInfo* entry : infos)
         for (_sShape* shape : entry->shapes) {
-            repoint(shape->state, entry->baseTexture, entry->specularTexture);
+            // Only what combine repointed goes back, slot by slot as it was.
+            const auto saved = savedSlots_.find(shape->state);
+            if (saved != savedSlots_.end() && int32_t(saved->second.size()) == shape->state->texture.getSize())
+                for (size_t t = 0; t < saved->second.size(); ++t)
+                    shape->state->texture.setItem(int32_t(t), saved->second[t]);
             if (shape->displayList && shape->displayList->geometry)
                 geometries.insert(shape->displayList->geometry);
         }
+    savedSlots_.clear();
     for (const _sGeometry* geometry : geometries) {
         const uint64_t vertices = sharedVertexNumber(geometry);
         if (!vertices)
@@ -483,6 +493,7 @@ void cTextureCombiner::split()
 void cTextureCombiner::destroy()
 {
     releaseAtlases();
+    savedSlots_.clear();
     for (TextureInfo* entry : infos)
         delete entry;
     infos.clear();

@@ -15,6 +15,7 @@
 //
 // Main thread only (render targets, buffer mapping).
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -108,4 +109,8 @@ private:
     bool scan(TextureInfo* entry, int32_t W, int32_t H,
               std::vector<TextureInfo*>::const_iterator first,
               std::vector<TextureInfo*>::const_iterator last, bool specularOnly);
+
+    // Every slot of the materials `combine` repointed, as it was before the first combine: a
+    // material may hold several base-typed textures, and the entry names only one of them.
+    std::map<_sSerial::_sState*, std::vector<_sSerial::_sTexture*>> savedSlots_;
 };

@@ -34,6 +34,7 @@
 #include "engine/database/sState.h"
 #include "engine/scene/scene/sModel.h"
 #include "render/cPostEffect.h"
+#include "render/shaders/cShaderUtility.h"
 #include "render/objects/cCarObject.h"
 #include "render/objects/cShadowingObject.h"
 #include "render/objects/cResourceDuplicator.h"
@@ -650,6 +651,24 @@ TEST_F(CarModelGlTest, TwoCarsShareOneAtlasAndSplitBackByteForByte)
     std::set<_sSerial::_sShape*> shapes;
     a.enumShape(shapes);
     b.enumShape(shapes);
+    // A material with a second colour texture: the atlas stands in for both, and split must give
+    // each slot its own texture back.
+    rendergl::Scene extraScene(rendergl::quadScene({{}}, {0xFF00FF00u}));
+    _sSerial::_sTexture* extra = extraScene.texture(0);
+    ASSERT_NE(extra, nullptr);
+    extra->textureType = 0;
+    _sSerial::_sState* twoColours = nullptr;
+    _sSerial::_sShape* twoColoursShape = nullptr;
+    for (_sSerial::_sShape* shape : shapes)
+        for (int32_t t = 0; !twoColours && shape->state && t < shape->state->texture.getSize(); ++t)
+            if (const _sSerial::_sTexture* slot = shape->state->texture[t]; slot && slot->textureType <= 1) {
+                twoColours = shape->state;
+                twoColoursShape = shape;
+            }
+    ASSERT_NE(twoColours, nullptr);
+    const int32_t extraSlot = twoColours->texture.getSize();
+    cShaderUtility::resizeTextures(twoColours, extraSlot + 1);
+    twoColours->texture.setItem(extraSlot, extra);
     const auto buffersBefore = gpuBuffers(shapes);
     const auto slotsBefore = slots(shapes);
     ASSERT_FALSE(buffersBefore.empty());
@@ -709,6 +728,9 @@ TEST_F(CarModelGlTest, TwoCarsShareOneAtlasAndSplitBackByteForByte)
         }
     }
 
+    if (const cTextureCombiner::TextureInfo* e = atlas.getTextureInfo(twoColoursShape); e && e->placed) {
+        EXPECT_EQ(twoColours->texture[extraSlot], atlas.baseAtlas) << "the second colour texture too";
+    }
     ASSERT_TRUE(a.combineCarObject(&atlas));
     ASSERT_TRUE(b.combineCarObject(&atlas));
     frameOf(a, &state);
@@ -754,4 +776,43 @@ TEST_F(CarModelGlTest, AClonePaintsFromItsSourcesStorageAndRemembersTheColour)
     EXPECT_EQ(source.cloneNumber, 0u);
     EXPECT_NE(source.resourceStorage, nullptr) << "the source keeps its storage";
     source.destroy();
+}
+
+TEST_F(CarModelGlTest, ShapesWarmUpUnseenAndTheGlassMovesToAnotherPass)
+{
+    cCarModel model(&spec);
+    model.create(0, 0, true, false, false, false, nullptr, nullptr, 0, true);
+    EXPECT_EQ(queuedNames(model)[queuedNames(model).size() - 2], "kCOMMAND_ID_CACHE_ALL_RESOURCE_SHAPES");
+    ASSERT_TRUE(build(model));
+    EXPECT_TRUE(model.shapesToCache.empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // The warm-up draws with colour writes on alpha only: the window keeps its clear colour.
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint32_t before = gltest::readPixel(128, 128);
+    model.cacheCombinedShapes();
+    glFinish();
+    EXPECT_EQ(gltest::readPixel(128, 128) & 0x00FFFFFFu, before & 0x00FFFFFFu);
+
+    // The window part and the post combined object follow setPostSceneManager; the body stays.
+    ASSERT_TRUE(model.combineCarObject(nullptr));
+    ASSERT_NE(model.getCombinedObject(true), nullptr) << "the window glass";
+    EXPECT_EQ(model.getCombinedObject(true)->m_ulSceneManagerID, 6u);
+    model.setPostSceneManager(7);
+    EXPECT_EQ(object(model, 0x8501)->m_ulSceneManagerID, 7u);
+    EXPECT_EQ(object(model, 0x4001)->m_ulSceneManagerID, 12u);
+    EXPECT_EQ(model.getCombinedObject(true)->m_ulSceneManagerID, 7u);
+
+    // The static shadow's materials take the depth bias.
+    ASSERT_NE(model.staticShadowModel, nullptr);
+    model.setStaticShadowDepthBias(-3, 2.5f, 1.25f);
+    std::set<_sSerial::_sState*> materials;
+    model.staticShadowModel->enumCurrentMaterial(materials);
+    ASSERT_FALSE(materials.empty());
+    for (const _sSerial::_sState* m : materials) {
+        EXPECT_EQ(m->depthBias, -3);
+        EXPECT_FLOAT_EQ(m->depthBiasRate, 2.5f);
+        EXPECT_FLOAT_EQ(m->depthBiasSlope, 1.25f);
+    }
+    model.destroy();
 }
