@@ -1,8 +1,8 @@
 // The car combiners against the work they replace, in the same run, on tools/scenegen's generated
 // car through the game renderer:
 // - the draw pass of 8 cars into a 64 x 64 viewport (the frame's queueing, sorting and execution,
-//   glFinish at the end), the cars combined against the same cars drawn part by part. Aim: at
-//   most 0.5x.
+//   glFinish at the end), the cars combined against the same cars drawn part by part, and the
+//   renderer's frame without cars, whose passes both runs share. Aim: at most 0.5x.
 // - combining 2 cars (their shared texture atlas, then each car's combined objects, then the
 //   atlas split and released again) against loading the same 2 cars' resource storages from
 //   their files. Aim: within 1x.
@@ -175,15 +175,15 @@ struct Bench
         return car.isCompletedLoading();
     }
 
-    void frame()
+    void frame(bool withCars = true)
     {
         renderer.beginUpdate();
-        for (int i = 0; i < kCARS; ++i)
+        for (int i = 0; withCars && i < kCARS; ++i)
             cars[i]->update(&state[i]);
         renderer.endUpdate();
         renderer.beginDraw();
-        for (std::unique_ptr<cCarModel>& car : cars)
-            car->draw(nullptr);
+        for (int i = 0; withCars && i < kCARS; ++i)
+            cars[i]->draw(nullptr);
         renderer.endDraw();
         _sScene::execute();
         glFinish();
@@ -226,6 +226,20 @@ void BM_EightCarsPartWise(benchmark::State& st)
     drawPass(st, false);
 }
 BENCHMARK(BM_EightCarsPartWise)->Unit(benchmark::kMillisecond);
+
+// The renderer's frame without cars: its passes cost the same in both runs above, so the cars'
+// share is each run's time less this one.
+void BM_FrameWithoutCars(benchmark::State& st)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        st.SkipWithError("no graphics, no programs or no car");
+        return;
+    }
+    for (auto _ : st)
+        b.frame(false);
+}
+BENCHMARK(BM_FrameWithoutCars)->Unit(benchmark::kMillisecond);
 
 void BM_CombineTwoCarsWithAtlas(benchmark::State& st)
 {
