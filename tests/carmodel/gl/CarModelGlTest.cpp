@@ -699,23 +699,36 @@ TEST_F(CarModelGlTest, TwoCarsShareOneAtlasAndSplitBackByteForByte)
     }
     EXPECT_GT(placed, 0u);
 
-    // Each placed base texture's used region lies at its rectangle: the middle texel of the
-    // rectangle is a texel of the source about the middle of the used range.
+    // Each placed base texture's used region lies at its rectangle: every atlas texel of the
+    // rectangle is the source texel its place maps to (the margin drawn from the texels around
+    // the range), give or take one texel of the nearest sampling.
     const std::vector<uint8_t> base = readTexture(atlas.baseAtlas);
+    size_t checkedTexels = 0;
     for (const cTextureCombiner::TextureInfo* p : atlas.infos) {
         if (!p->placed || !p->baseTexture || !p->baseTexture->glTextureName)
             continue;
         const _sSerial::_sTexture* t = p->baseTexture;
         const std::vector<uint8_t> source = readTexture(t);
-        const uint32_t got = texelAt(base, 960, 728, p->x + p->width / 2, p->y + p->height / 2);
-        const int u = int(std::floor((p->uvMin.x + p->uvMax.x) * 0.5f * t->width));
-        const int v = int(std::floor((p->uvMin.y + p->uvMax.y) * 0.5f * t->height));
-        bool found = false;
-        for (int dy = -1; dy <= 1 && !found; ++dy)
-            for (int dx = -1; dx <= 1 && !found; ++dx)
-                found = bool(gltest::colourNear(got, texelAt(source, t->width, t->height, u + dx, v + dy), 8));
-        EXPECT_TRUE(found) << t->name.getText() << " at " << p->x << "," << p->y;
+        const double m = atlas.margin;
+        const double u0 = p->uvMin.x - m / t->width, du = (p->uvMax.x - p->uvMin.x) + 2 * m / t->width;
+        const double v0 = p->uvMin.y - m / t->height, dv = (p->uvMax.y - p->uvMin.y) + 2 * m / t->height;
+        size_t wrong = 0;
+        for (int j = 0; j < p->height; ++j)
+            for (int i = 0; i < p->width; ++i) {
+                const uint32_t got = texelAt(base, 960, 728, p->x + i, p->y + j);
+                const int u = int(std::floor((u0 + (i + 0.5) / p->width * du) * t->width));
+                const int v = int(std::floor((v0 + (j + 0.5) / p->height * dv) * t->height));
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = bool(gltest::colourNear(got, texelAt(source, t->width, t->height, u + dx, v + dy), 8));
+                wrong += found ? 0 : 1;
+                ++checkedTexels;
+            }
+        EXPECT_EQ(wrong, 0u) << t->name.getText() << " at " << p->x << "," << p->y << " of " << p->width
+                             << "x" << p->height;
     }
+    EXPECT_GT(checkedTexels, 0u);
     // The placed entries' shapes now draw from the atlases.
     for (const cTextureCombiner::TextureInfo* p : atlas.infos) {
         for (const _sSerial::_sShape* shape : p->shapes) {
