@@ -6,10 +6,14 @@
 #include <cstring>
 
 #include "app/base/cTimer.h"
+#include "core/nuvoset/Platform.h"
 #include "carmodel/model/cCarModelParts.h"
+#include "carmodel/model/cCarObjectCombiner.h"
 #include "carmodel/model/cCarPartsFunc.h"
 #include "carmodel/model/cCarTireModel.h"
 #include "carmodel/model/cNumberPlateTexture.h"
+#include "carmodel/model/cShadowCarObjectCombiner.h"
+#include "carmodel/model/cTextureCombiner.h"
 #include "carmodel/spec/cCarPartsChangeManager.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
@@ -21,10 +25,14 @@
 #include "engine/database/sSkeleton.h"
 #include "engine/database/sState.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/database/opengl/sDisplayList.h"
+#include "engine/render/gl/sGpuProgram.h"
+#include "engine/render/gl/sRender.h"
 #include "engine/system/sSystem.h"
 #include "player/database/cCarDB.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
+#include "render/cPostEffect.h"
 #include "render/cRenderer.h"
 #include "render/cSun.h"
 #include "engine/scene/scene/sCamera.h"
@@ -32,6 +40,10 @@
 #include "render/objects/cCarObject.h"
 #include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
+#include "render/objects/cShadowingObject.h"
+#include "render/shaders/cShaderState.h"
+#include "render/shaders/cShaderGroup.h"
+#include "render/shaders/cShaderUtility.h"
 #include "render/shaders/cShaderConfig.h"
 
 namespace {
@@ -227,6 +239,12 @@ void cCarModel::create(long mapSlot, unsigned char shadowMap, bool paint, bool b
 
     tireModel = new cCarTireModel();
     tireModel->initialize();
+    mainCombiner = new cCarObjectCombiner();
+    mainCombiner->initialize();
+    postCombiner = new cCarObjectCombiner();
+    postCombiner->initialize();
+    shadowCombiner = new cShadowCarObjectCombiner();
+    shadowCombiner->initialize();
     commandQueue = new cCommandQueue();
     commandQueue->initialize(kQUEUE_CAPACITY);
 
@@ -272,6 +290,8 @@ void cCarModel::create(long mapSlot, unsigned char shadowMap, bool paint, bool b
 
 void cCarModel::destroy()
 {
+    // A clone draws from this model's storage and materials.
+    NUVO_ASSERT(cloneNumber == 0);
     if (commandQueue)
         if (cRenderer* renderer = cRenderer::_pInstance)
             renderer->resetLightMap(lightMapSlot);
@@ -321,6 +341,17 @@ void cCarModel::destroy()
     motTexture = nullptr;
     destroyMaterial();
     teamStickerTexture = nullptr;
+    if (shadowCombiner) {
+        shadowCombiner->destroy();
+        delete shadowCombiner;
+        shadowCombiner = nullptr;
+    }
+    for (cCarObjectCombiner** combiner : {&postCombiner, &mainCombiner})
+        if (*combiner) {
+            (*combiner)->destroy();
+            delete *combiner;
+            *combiner = nullptr;
+        }
     if (resourceStorage && !externalStorage) {
         resourceStorage->destroy();
         delete resourceStorage;
@@ -1098,12 +1129,38 @@ void cCarModel::poseUpdate(cCarState* state)
     }
     updateLamps(state, float(s_pFrameStep()));
 
-    for (cCarObject* object : partObjects) {
-        setDynamicMaterialOpacity(object, brakeLightLevel, headLightOpacity, tailLampLevel);
-        object->update(state);
-        if (object->hasLocator() && categoryOf(object->m_usPartsID) == 0x50)
-            object->setLocalMatrix(rotationX(float(int32_t(object->m_ulLocatorValue[0])) * kDEGREE *
-                                             retracLightOpeningRate));
+    cCarObject* combined = enableCombinedObject ? getCombinedObject(false) : nullptr;
+    auto coverRotation = [this](const cCarObject* object) {
+        return rotationX(float(int32_t(object->m_ulLocatorValue[0])) * kDEGREE * retracLightOpeningRate);
+    };
+    if (combined) {
+        // The merged parts draw from the combined objects; only the lamp covers still move alone.
+        for (cCarObject* object : partObjects) {
+            if (!(object->hasLocator() && categoryOf(object->m_usPartsID) == 0x50)) {
+                object->updateMatrix();
+                continue;
+            }
+            object->setLocalMatrix(coverRotation(object));
+            setDynamicMaterialOpacity(object, brakeLightLevel, headLightOpacity, tailLampLevel);
+            object->update(state);
+        }
+        for (cCarObject* object : {combined, getCombinedObject(true)})
+            if (object) {
+                object->entryWorldMatrix(&carMatrix);
+                setDynamicMaterialOpacity(object, brakeLightLevel, headLightOpacity, tailLampLevel);
+                object->update(nullptr);
+            }
+    } else {
+        for (cCarObject* object : partObjects) {
+            setDynamicMaterialOpacity(object, brakeLightLevel, headLightOpacity, tailLampLevel);
+            object->update(state);
+            if (object->hasLocator() && categoryOf(object->m_usPartsID) == 0x50)
+                object->setLocalMatrix(coverRotation(object));
+        }
+    }
+    if (enableCombinedObject && shadowCombiner && shadowCombiner->getCombinedObject()) {
+        shadowCombiner->getCombinedObject()->entryWorldMatrix(&carMatrix);
+        shadowCombiner->getCombinedObject()->update(nullptr);
     }
     tireModel->update(state);
 
@@ -1248,6 +1305,9 @@ void cCarModel::draw(void*)
     if (shadowSettingChanged) {
         for (cCarObject* object : partObjects)
             object->setEnableDrawShadow(enableDrawShadow);
+        for (cCarObject* object : {getCombinedObject(false), getCombinedObject(true)})
+            if (object)
+                object->setEnableDrawShadow(enableDrawShadow);
         tireModel->setEnableDrawShadow(enableDrawShadow);
         shadowSettingChanged = false;
     }
@@ -1260,12 +1320,35 @@ void cCarModel::draw(void*)
         mirroredModel->updateMaterial();
     }
     const uint16_t offset = uint16_t(drawingPriority * 4);
+    const bool combined = enableCombinedObject && getCombinedObject(false);
     if (visible) {
-        for (cCarObject* object : partObjects)
-            if (object->m_bVisible) {
-                object->setSortGroupOffset(offset);
-                object->draw(nullptr);
+        if (combined) {
+            for (cCarObject* object : partObjects)
+                if (object->hasLocator() && categoryOf(object->m_usPartsID) == 0x50) {
+                    object->setEnableClipShadow(enableClipShadow);
+                    object->setSortGroupOffset(offset);
+                    object->draw(nullptr);
+                }
+            for (cCarObject* object : {getCombinedObject(false), getCombinedObject(true)})
+                if (object) {
+                    object->setSortGroupOffset(offset);
+                    object->draw(nullptr);
+                }
+        } else {
+            for (cCarObject* object : partObjects)
+                if (object->m_bVisible) {
+                    object->setSortGroupOffset(offset);
+                    object->draw(nullptr);
+                }
+        }
+        if (cShadowModelObject* shadow = enableCombinedObject ? shadowCombiner->getCombinedObject() : nullptr) {
+            if (enableDrawShadow) {
+                shadow->clip();
+                shadow->draw(nullptr);
+            } else if (enableClipShadow) {
+                shadow->clip();
             }
+        }
         tireModel->setSortGroupOffset(offset);
         tireModel->draw();
         if (enableDrawStaticShadow && staticShadowModel) {
@@ -1290,9 +1373,18 @@ void cCarModel::draw(void*)
         }
     if (!enableDrawBackMirrorModel || !mirrorVisible())
         return;
-    for (cCarObject* object : partObjects)
-        if (object->m_bVisible)
-            object->drawBackMirrorModel(nullptr);
+    if (combined) {
+        for (cCarObject* object : partObjects)
+            if (object->hasLocator() && categoryOf(object->m_usPartsID) == 0x50)
+                object->drawBackMirrorModel(nullptr);
+        for (cCarObject* object : {getCombinedObject(false), getCombinedObject(true)})
+            if (object)
+                object->drawBackMirrorModel(nullptr);
+    } else {
+        for (cCarObject* object : partObjects)
+            if (object->m_bVisible)
+                object->drawBackMirrorModel(nullptr);
+    }
     tireModel->drawBackMirrorModel();
     if (enableDrawStaticShadow && staticShadowModel)
         staticShadowModel->drawBackMirrorModel(nullptr);
@@ -1324,6 +1416,9 @@ void cCarModel::updateAttachedMaterial()
         object->updateAttachedMaterial(shaderConfig);
     if (tireModel)
         tireModel->updateAttachedMaterial(shaderConfig);
+    for (cCarObject* object : {getCombinedObject(false), getCombinedObject(true)})
+        if (object)
+            object->updateAttachedMaterial(shaderConfig);
 }
 
 void cCarModel::onSetShadowMapIndex(unsigned char index)
@@ -1336,8 +1431,17 @@ void cCarModel::onSetShadowMapIndex(unsigned char index)
         object->setShadowMapIndex(index);
         object->setSceneManagerShadow(kSHADOW_MANAGER_BASE + index);
     }
+    for (cCarObject* object : {getCombinedObject(false), getCombinedObject(true)})
+        if (object) {
+            object->setShadowMapIndex(index);
+            object->setSceneManagerShadow(kSHADOW_MANAGER_BASE + index);
+        }
     if (tireModel)
         tireModel->setShadowMapIndex(index);
+    if (cShadowModelObject* shadow = shadowCombiner ? shadowCombiner->getCombinedObject() : nullptr) {
+        shadow->setShadowMapIndex(index);
+        shadow->m_ulSceneManagerID = kSHADOW_MANAGER_BASE + index;
+    }
 }
 
 void cCarModel::onSetSpecularMapIndex(unsigned char index)
@@ -1412,22 +1516,209 @@ bool cCarModel::onCacheAllResourceTextures(unsigned long budgetMs)
     return texturesToCache.empty();
 }
 
+namespace {
+
+constexpr uint32_t kVERTEX_PROGRAM_NV = 0x8620;
+
+// Draws a shape once with colour writes on alpha only: the driver then holds its programs,
+// buffers and textures, and the frame shows nothing of it. The first four vertex program
+// parameters get the given matrix.
+void warmUpShape(const _sSerial::_sShape* shape, const float (&matrix)[16])
+{
+    const _sSerial::_sState* state = shape ? shape->state : nullptr;
+    if (!state || !shape->displayList)
+        return;
+    cShaderUtility::loadState(state);
+    if (state->shader)
+        _sRender::loadShader(state->shader, 0);
+    if (const cShaderState* constants = cShaderGroup::getShaderState(state)) {
+        constants->loadVertexShaderConst();
+        constants->loadPixelShaderConst();
+    }
+    if (_sGpuProgram::ProgramParametersProc parameters = _sGpuProgram::nvProgramParameters())
+        parameters(kVERTEX_PROGRAM_NV, 0, 4, matrix);
+    _sRender::setColorMask(false, false, false, true);
+    _sRender::loadDisplayList(shape->displayList, nullptr);
+    _sRender::setColorMask(true, true, true, true);
+}
+
+} // namespace
+
 bool cCarModel::onCacheAllResourceShapes(unsigned long budgetMs)
 {
-    // Warming shapes up needs the renderer's shader loading; here every shape is only listed and
-    // let go within the budget, so the command keeps its place and timing in the build.
     if (shapesToCache.empty()) {
         for (const cCarObject* object : partObjects)
             object->enumCurrentShape(shapesToCache);
         return shapesToCache.empty();
     }
+    static constexpr float kTENTH[16] = {0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 1.0f};
+    cPostEffect::setRenderTarget(nullptr, false, true);
     const uint32_t start = s_pClock();
     while (!shapesToCache.empty()) {
-        shapesToCache.erase(std::prev(shapesToCache.end()));
+        auto last = std::prev(shapesToCache.end());
+        warmUpShape(*last, kTENTH);
+        shapesToCache.erase(last);
         if (s_pClock() - start > budgetMs)
             break;
     }
     return shapesToCache.empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Combining
+
+cCarObject* cCarModel::getCombinedObject(bool post) const
+{
+    const cCarObjectCombiner* combiner = post ? postCombiner : mainCombiner;
+    return combiner ? combiner->combinedObject : nullptr;
+}
+
+bool cCarModel::combineCarObject(cTextureCombiner* textureCombiner)
+{
+    if (loadingState != kLOADING_STATE_LOADED || getUnprocessedCommandNumber() > 0 || !mainCombiner)
+        return false;
+    _sSerial::_sMatrix34 identity = _sSerial::_sMatrix34::unit;
+    setCarObjectMatrix(partObjects, identity);
+    mainCombiner->destroy();
+    postCombiner->destroy();
+    shadowCombiner->destroy();
+
+    for (cCarObject* object : partObjects) {
+        if (!object->m_bVisible || !object->getSceneDatabase())
+            continue;
+        const uint8_t category = categoryOf(object->m_usPartsID);
+        if (object->hasLocator() && category == 0x50)
+            continue;
+        std::set<_sSerial::_sShapeHeader*> headers;
+        object->enumCurrentShapeHeader(headers);
+        _sSerial::_sMatrix34* world = object->getWorldMatrixPtr();
+        const uint16_t group = object->getSortGroup();
+        for (_sSerial::_sShapeHeader* header : headers) {
+            const uint32_t n = uint32_t(std::max(header->shape.getSize(), 0));
+            auto one = [&](cCarObjectCombiner* to, uint32_t first, uint32_t count) {
+                to->sources.push_back({header, first, count, world, group});
+            };
+            switch (category) {
+            case s_ucWindowPartsCategoryID:
+            case s_ucRoofPartsCategoryID:
+                for (uint32_t i = 0; i < n; ++i) {
+                    const _sSerial::_sShape* shape = header->shape[int32_t(i)];
+                    const bool glass = isTranslucent(shape) && (std::strstr(shape->name.getText(), "WIN_glass") ||
+                                                                std::strstr(shape->name.getText(), "TP_winshield"));
+                    one(glass ? postCombiner : mainCombiner, i, 1);
+                }
+                break;
+            case s_ucStickerPartsCategoryID:
+            case s_ucDecalPartsCategoryID:
+                one(postCombiner, 0, n);
+                break;
+            case s_ucDoorVisorCategoryID: {
+                const uint32_t t = std::min(translucentCount(header), n);
+                for (uint32_t i = 0; i < n; ++i)
+                    one(i < n - t ? mainCombiner : postCombiner, i, 1);
+                break;
+            }
+            default:
+                one(mainCombiner, 0, n);
+                break;
+            }
+            shadowCombiner->sources.push_back({header, 0, n, world, group});
+        }
+    }
+
+    mainCombiner->dump();
+    mainCombiner->combine(shaderConfig, textureCombiner);
+    if (cCarObject* combined = mainCombiner->combinedObject) {
+        combined->entryWorldMatrix(&carMatrix);
+        combined->createBackMirrorModel();
+        combined->setSortGroup(10);
+    }
+    if (!postCombiner->sources.empty()) {
+        postCombiner->dump();
+        postCombiner->combine(shaderConfig, textureCombiner);
+        if (cCarObject* combined = postCombiner->combinedObject) {
+            combined->entryWorldMatrix(&carMatrix);
+            combined->createBackMirrorModel();
+            combined->m_ulSceneManagerID = kPOST_MANAGER;
+            combined->setSortGroup(0x200B);
+        }
+    }
+    if (shadowCombiner->combine(shaderConfig)) {
+        cShadowModelObject* shadow = shadowCombiner->getCombinedObject();
+        shadow->entryWorldMatrix(&carMatrix);
+        shadow->m_ulSceneManagerID = kSHADOW_MANAGER_BASE + shadowMapIndex;
+        shadow->setShadowMapIndex(shadowMapIndex);
+    }
+    setCarObjectMatrix(partObjects, carMatrix);
+    tireModel->combineShadowObject(shaderConfig, shadowMapIndex);
+    tireModel->setEnableCombinedShadowObject(true);
+    shadowSettingChanged = true;
+    return true;
+}
+
+void cCarModel::enumShape(std::set<_sSerial::_sShape*>& shapes) const
+{
+    for (const cCarObject* object : partObjects)
+        object->enumCurrentShape(shapes);
+    for (int i = 0; tireModel && i < tireModel->getCarObjectNumber(); ++i)
+        if (const cCarObject* object = tireModel->getCarObject(i))
+            object->enumCurrentShape(shapes);
+}
+
+void cCarModel::cacheCombinedShapes()
+{
+    std::set<_sSerial::_sShape*> shapes;
+    for (const cCarObject* object : {getCombinedObject(false), getCombinedObject(true), staticShadowModel})
+        if (object)
+            object->enumCurrentShape(shapes);
+    for (const cCarObject* object : partObjects)
+        if (object->m_bVisible)
+            object->enumCurrentShape(shapes);
+    for (int i = 0; tireModel && i < tireModel->getCarObjectNumber(); ++i)
+        if (const cCarObject* object = tireModel->getCarObject(i))
+            object->enumCurrentShape(shapes);
+    const _sSceneManager* frame = _sSceneManager::get(kFRAME_MANAGER);
+    cPostEffect::setRenderTarget(frame ? frame->getFrameBuffer() : nullptr, false, true);
+    static constexpr float kIDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const _sSerial::_sShape* shape : shapes) {
+        const _sSerial::_sState* state = shape->state;
+        for (int32_t t = 0; state && cModelObject::s_pCacheTextureHook && t < state->texture.getSize(); ++t)
+            if (state->texture[t])
+                cModelObject::s_pCacheTextureHook(state->texture[t]);
+        warmUpShape(shape, kIDENTITY);
+    }
+}
+
+void cCarModel::setPostSceneManager(unsigned long sceneManager)
+{
+    for (cCarObject* object : partObjects) {
+        const uint8_t category = categoryOf(object->m_usPartsID);
+        bool moves = category == s_ucWindowPartsCategoryID || category == s_ucStickerPartsCategoryID ||
+                     category == s_ucDecalPartsCategoryID || category == s_ucDoorVisorCategoryID;
+        if (category == s_ucRoofPartsCategoryID) {
+            std::set<_sSerial::_sShapeHeader*> headers;
+            object->enumCurrentShapeHeader(headers);
+            for (const _sSerial::_sShapeHeader* header : headers)
+                moves = moves || hasTranslucentNamed(header, "TP_winshield");
+        }
+        if (moves)
+            object->m_ulSceneManagerID = uint32_t(sceneManager);
+    }
+    if (cCarObject* post = getCombinedObject(true))
+        post->m_ulSceneManagerID = uint32_t(sceneManager);
+}
+
+void cCarModel::setStaticShadowDepthBias(signed char bias, float rate, float slope)
+{
+    if (!staticShadowModel)
+        return;
+    std::set<_sSerial::_sState*> materials;
+    staticShadowModel->enumCurrentMaterial(materials);
+    for (_sSerial::_sState* material : materials) {
+        material->depthBias = bias;
+        material->depthBiasRate = rate;
+        material->depthBiasSlope = slope;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

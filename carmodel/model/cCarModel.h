@@ -32,7 +32,11 @@ class _sTexture;
 } // namespace _sSerial
 
 class cCarObject;
+class cCarObjectCombiner;
+class cClonedMaterialCarModel;
 class cCarPartsFunc_Irradiate;
+class cShadowCarObjectCombiner;
+class cTextureCombiner;
 class cCarTireModel;
 class cProjectionLight;
 class cMaterial;
@@ -159,12 +163,17 @@ public:
     bool hasRetracLight = false;
     uint8_t drawingPriority = 0;
     bool enableCombinedObject = true;
+    cCarObjectCombiner* mainCombiner = nullptr;
+    cCarObjectCombiner* postCombiner = nullptr;
+    cShadowCarObjectCombiner* shadowCombiner = nullptr;
     int32_t tailLampMode = 0; // 0 day dry, 1 day wet, 2 night dry, 3 night wet
     float tailLampLevel = 0.0f;
     bool tailLampHold = false;
     std::map<uint32_t, cMaterial*> colorMaterials;
     cResourceStorage* resourceStorage = nullptr;
     bool externalStorage = false;
+    // Clones made over this model's storage (cClonedMaterialCarModel); they must go first.
+    uint32_t cloneNumber = 0;
     cCommandQueue* commandQueue = nullptr;
     std::vector<uint16_t> pendingPartIds;
     std::set<_sSerial::_sTexture*> texturesToCache;
@@ -181,6 +190,10 @@ public:
                 bool immediate, cResourceStorage* storage, _sSerial::_sTexture* teamSticker,
                 unsigned short sortGroup, bool cacheShapes);
     virtual void destroy();
+    // A model over this one's storage and sticker; it must be deleted before this one.
+    cClonedMaterialCarModel* createClone(long mapSlot, unsigned char shadowMap, bool paint,
+                                         bool backMirror, bool allColors, bool immediate,
+                                         unsigned short sortGroup);
     virtual void update(void* carState);
     virtual void draw(void*);
     virtual void drawSpecularObject(void*) {}
@@ -280,6 +293,19 @@ public:
     void setEnableDrawBackMirrorModel(bool on) { enableDrawBackMirrorModel = on; }
     bool isEnableDrawBackMirrorModel() const { return enableDrawBackMirrorModel; }
     void setEnableCombinedObject(bool on) { enableCombinedObject = on; }
+    // Merges the loaded parts into the main, post and shadow combined objects (the wheels into
+    // their combined shadows); false, with nothing changed, while the car is not loaded or a
+    // command is queued. The texture combiner (may be null) must have built its atlas already.
+    bool combineCarObject(cTextureCombiner* textureCombiner);
+    // Draws every shape of the combined and remaining objects once into the frame with colour
+    // writes on alpha only, so the driver has uploaded everything before the car is first seen.
+    void cacheCombinedShapes();
+    // The main (or post) combined object; null until combined.
+    cCarObject* getCombinedObject(bool post = false) const;
+    // The parts drawn after the post effect, and the post combined object, move there.
+    void setPostSceneManager(unsigned long sceneManager);
+    void setStaticShadowDepthBias(signed char bias, float rate, float slope);
+    void enumShape(std::set<_sSerial::_sShape*>& shapes) const;
     void setDrawingPriority(unsigned char priority) { drawingPriority = priority; }
     unsigned char getShadowMapIndex() const { return shadowMapIndex; }
     unsigned char getSpecularMapIndex() const { return specularMapIndex; }

@@ -1,12 +1,17 @@
 #include "carmodel/model/cCarTireModel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "app/base/cFileUtil.h"
+#include "carmodel/model/cShadowCarObjectCombiner.h"
 #include "carmodel/state/cCarState.h"
+#include "engine/database/sShapeHeader.h"
 #include "player/database/cCarData.h"
 #include "render/objects/cCarObject.h"
 #include "render/objects/cResourceStorage.h"
+#include "render/objects/cShadowingObject.h"
 
 namespace {
 constexpr uint32_t kTIRE_SHADOW_MANAGER = 16;
@@ -164,8 +169,11 @@ void cCarTireModel::update(const cCarState* state)
         }
         setBrakeRotorOpacity(unsigned(i), state->brakeHeat[i]);
         wheelMatrix[i] = spun;
+        if (enableDrawShadow && combinedShadow && shadowCombiner[i])
+            if (cShadowModelObject* shadow = shadowCombiner[i]->getCombinedObject())
+                shadow->update(nullptr);
         if (cCarObject* w = wheel[i]) {
-            w->setEnableDrawShadow(enableDrawShadow);
+            w->setEnableDrawShadow(enableDrawShadow && !combinedShadow);
             w->setEnableClipShadow(enableClipShadow);
             w->getWorldMatrix() = spun;
             w->update(nullptr);
@@ -185,6 +193,56 @@ void cCarTireModel::draw()
         if (caliper[i])
             caliper[i]->draw(nullptr);
     }
+    if (!combinedShadow)
+        return;
+    for (cShadowCarObjectCombiner* combiner : shadowCombiner) {
+        cShadowModelObject* shadow = combiner ? combiner->getCombinedObject() : nullptr;
+        if (!shadow)
+            continue;
+        if (enableDrawShadow) {
+            shadow->clip();
+            shadow->draw(nullptr);
+        } else if (enableClipShadow) {
+            shadow->clip();
+        }
+    }
+}
+
+void cCarTireModel::combineShadowObject(const cShaderConfig* config, unsigned long shadowMapIndex)
+{
+    for (int i = 0; i < kWHEELS; ++i) {
+        cCarObject* w = wheel[i];
+        if (!w)
+            continue;
+        if (shadowCombiner[i]) {
+            shadowCombiner[i]->destroy();
+            shadowCombiner[i]->initialize();
+        } else {
+            shadowCombiner[i] = new cShadowCarObjectCombiner();
+        }
+        cShadowCarObjectCombiner* combiner = shadowCombiner[i];
+        w->getWorldMatrix() = _sSerial::_sMatrix34::unit;
+        std::set<_sSerial::_sShapeHeader*> headers;
+        w->enumCurrentShapeHeader(headers);
+        for (_sSerial::_sShapeHeader* header : headers)
+            combiner->sources.push_back({header, 0, uint32_t(std::max(header->shape.getSize(), 0)),
+                                         &w->getWorldMatrix(), w->getSortGroup()});
+        combiner->combine(config);
+        w->getWorldMatrix() = wheelMatrix[i];
+        if (cShadowModelObject* shadow = combiner->getCombinedObject()) {
+            shadow->setShadowMapIndex(shadowMapIndex);
+            shadow->m_ulSceneManagerID = uint32_t(kTIRE_SHADOW_MANAGER + shadowMapIndex);
+            shadow->entryWorldMatrix(&wheelMatrix[i]);
+        }
+    }
+}
+
+void cCarTireModel::setEnableCombinedShadowObject(bool on)
+{
+    combinedShadow = on;
+    for (cCarObject* w : wheel)
+        if (w)
+            w->setEnableDrawShadow(enableDrawShadow && !on);
 }
 
 void cCarTireModel::drawBackMirrorModel()
@@ -238,6 +296,11 @@ void cCarTireModel::setShadowMapIndex(uint8_t index)
             w->setShadowMapIndex(index);
             w->setSceneManagerShadow(kTIRE_SHADOW_MANAGER + index);
         }
+    for (cShadowCarObjectCombiner* combiner : shadowCombiner)
+        if (cShadowModelObject* shadow = combiner ? combiner->getCombinedObject() : nullptr) {
+            shadow->setShadowMapIndex(index);
+            shadow->m_ulSceneManagerID = uint32_t(kTIRE_SHADOW_MANAGER + index);
+        }
 }
 
 void cCarTireModel::setSceneManager(unsigned long id)
@@ -280,6 +343,13 @@ int cCarTireModel::getCarObjectNumber() const
 
 void cCarTireModel::destroy()
 {
+    for (cShadowCarObjectCombiner*& combiner : shadowCombiner)
+        if (combiner) {
+            combiner->destroy();
+            delete combiner;
+            combiner = nullptr;
+        }
+    combinedShadow = false;
     for (int i = 0; i < kWHEELS; ++i) {
         for (cCarObject** slot : {&wheel[i], &caliper[i]}) {
             if (*slot) {

@@ -13,6 +13,7 @@ class _sSceneDatabase;
 }
 class cCarObject;
 class cCarParts;
+class cShadowCarObjectCombiner;
 class cResourceList;
 class cResourceStorage;
 class cShaderConfig;
@@ -35,6 +36,8 @@ public:
     bool enableDrawShadow = true;
     bool enableClipShadow = false;
     _sSerial::_sMatrix34 wheelMatrix[kWHEELS];
+    cShadowCarObjectCombiner* shadowCombiner[kWHEELS] = {};
+    bool combinedShadow = false;
 
     cCarTireModel() = default;
     virtual ~cCarTireModel() { destroy(); }
@@ -76,6 +79,10 @@ public:
     void setSortGroupOffset(uint16_t offset);
     void updateAttachedMaterial(const cShaderConfig* config);
     void setEnableDrawShadow(bool on) { enableDrawShadow = on; }
+    // Each wheel's shadow merged into one position-only strip, placed by its wheel matrix.
+    void combineShadowObject(const cShaderConfig* config, unsigned long shadowMapIndex);
+    // The combined shadows stand in for the wheels' own (which go off while on).
+    void setEnableCombinedShadowObject(bool on);
     void setEnableClipShadow(bool on) { enableClipShadow = on; }
     // 0-3 the wheels, 4-7 the calipers; null outside.
     cCarObject* getCarObject(unsigned long n) const;

@@ -3,7 +3,9 @@
 //     scenegen <directory>            basic.efo, basic.efz, separate_image.efo, the well-formed
 //                                     and the damaged variants
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
+//     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 
+#include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
 #include "core/morvane/System.h"
@@ -15,9 +17,16 @@
 int main(int argc, char** argv)
 {
     const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
-    if (argc != 2 && !corpus) {
-        std::fprintf(stderr, "usage: scenegen [--corpus] <directory>\n");
+    const bool car = argc == 3 && std::strcmp(argv[1], "--car") == 0;
+    if (argc != 2 && !corpus && !car) {
+        std::fprintf(stderr, "usage: scenegen [--corpus | --car] <directory>\n");
         return 2;
+    }
+    if (car) {
+        morvane::System::initializeSystem(0, nullptr);
+        const bool written = scenegen::writeCarFolder(argv[2], scenegen::CarFolder());
+        morvane::System::terminateSystem();
+        return written ? 0 : 1;
     }
     const std::string dir = std::string(argv[argc - 1]) + "/";
     morvane::System::initializeSystem(0, nullptr);

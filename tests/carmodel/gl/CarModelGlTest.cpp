@@ -13,6 +13,10 @@
 #include "app/base/cTGAImage.h"
 #include "app/cJobThread.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cCarObjectCombiner.h"
+#include "carmodel/model/cClonedMaterialCarModel.h"
+#include "carmodel/model/cShadowCarObjectCombiner.h"
+#include "carmodel/model/cTextureCombiner.h"
 #include "carmodel/model/cCarModelParts.h"
 #include "carmodel/model/cCarPartsFunc.h"
 #include "carmodel/model/cCarTireModel.h"
@@ -23,7 +27,16 @@
 #include "player/database/cCarDB.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraInterface.h"
+#include "engine/database/opengl/sDisplayList.h"
+#include "engine/database/opengl/sGeometry.h"
+#include "engine/database/sShape.h"
+#include "engine/database/sShapeHeader.h"
+#include "engine/database/sState.h"
+#include "engine/scene/scene/sModel.h"
+#include "render/cPostEffect.h"
+#include "render/shaders/cShaderUtility.h"
 #include "render/objects/cCarObject.h"
+#include "render/objects/cShadowingObject.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/render/RenderTestSupport.h"
@@ -206,6 +219,71 @@ protected:
         size_t n = 0;
         for (uint32_t v : px)
             n += gltest::colourNear(v, colour, 8) ? 1 : 0;
+        return n;
+    }
+    // The frame alone, the other passes emptied before the draw phase (they draw into the
+    // window too), read back.
+    std::vector<uint32_t> pictureOf(cCarModel& model, cCarState* carState)
+    {
+        manager->execute();
+        for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1, &post})
+            pass->terminate();
+        frame.beginPacketList();
+        model.update(carState);
+        model.draw(nullptr);
+        gltest::drawPhase();
+        std::vector<uint32_t> picture = depthWindow();
+        const uint32_t ids[4] = {5, 16, 17, 6};
+        int i = 0;
+        for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1, &post}) {
+            EXPECT_TRUE(pass->initialize(ids[i++]));
+            pass->attachCamera(&camera);
+        }
+        return picture;
+    }
+    // The window's depth, as 24-bit values in 32-bit words (the car's colour does not show under
+    // the test's lighting; its depth does). 0xFFFFFF: nothing drawn.
+    static std::vector<uint32_t> depthWindow()
+    {
+        std::vector<float> depth(256 * 256);
+        glReadPixels(0, 0, 256, 256, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        std::vector<uint32_t> out(depth.size());
+        for (size_t i = 0; i < depth.size(); ++i)
+            out[i] = uint32_t(std::lround(double(depth[i]) * 0xFFFFFF));
+        return out;
+    }
+    // Depth pixels further apart than the tolerance (in 1/2^24 of the depth range).
+    static size_t depthDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t tolerance)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += (a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]) > tolerance ? 1 : 0;
+        return n;
+    }
+    static size_t depthCovered(const std::vector<uint32_t>& px)
+    {
+        size_t n = 0;
+        for (uint32_t v : px)
+            n += v < 0xFFFFFF ? 1 : 0;
+        return n;
+    }
+    // What one object queues into the first shadow map alone.
+    uint32_t shadowPacketsOf(cCarObject* object)
+    {
+        shadow0.beginPacketList();
+        object->draw(nullptr);
+        const uint32_t n = shadow0.getPacketNumber();
+        shadow0.beginPacketList();
+        frame.beginPacketList();
+        return n;
+    }
+    // What one object queues into the frame alone.
+    uint32_t packetsOf(cCarObject* object)
+    {
+        frame.beginPacketList();
+        object->draw(nullptr);
+        const uint32_t n = frame.getPacketNumber();
+        frame.beginPacketList();
         return n;
     }
     // The texture's GL image, 32-bit pixels as uploaded (blue, green, red, alpha).
@@ -420,3 +498,334 @@ TEST_F(CarModelGlTest, PlateAndStickerTexturesAreThePicturesOfTheSheets)
 }
 
 } // namespace
+
+namespace {
+
+// Every GPU vertex buffer of the shapes, read back.
+std::map<const _sSerial::_sGeometry*, std::vector<uint8_t>> gpuBuffers(const std::set<_sSerial::_sShape*>& shapes)
+{
+    std::map<const _sSerial::_sGeometry*, std::vector<uint8_t>> out;
+    for (const _sSerial::_sShape* shape : shapes) {
+        const _sSerial::_sGeometry* g = shape->displayList ? shape->displayList->geometry : nullptr;
+        if (!g || !g->vertexBufferObjectID || out.count(g))
+            continue;
+        std::vector<uint8_t>& bytes = out[g];
+        bytes.resize(g->vertexSize);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, g->vertexBufferObjectID);
+        glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(bytes.size()), bytes.data());
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    return out;
+}
+
+// Every material slot of the shapes.
+std::map<const _sSerial::_sState*, std::vector<const _sSerial::_sTexture*>> slots(const std::set<_sSerial::_sShape*>& shapes)
+{
+    std::map<const _sSerial::_sState*, std::vector<const _sSerial::_sTexture*>> out;
+    for (const _sSerial::_sShape* shape : shapes)
+        if (const _sSerial::_sState* m = shape->state)
+            for (int32_t t = 0; t < m->texture.getSize(); ++t)
+                out[m].push_back(m->texture[t]);
+    return out;
+}
+
+// The texel of a texture read back at texel coordinates, wrapped.
+uint32_t texelAt(const std::vector<uint8_t>& px, int w, int h, int x, int y)
+{
+    x = ((x % w) + w) % w;
+    y = ((y % h) + h) % h;
+    uint32_t v;
+    std::memcpy(&v, px.data() + (size_t(y) * w + x) * 4, 4);
+    return v;
+}
+
+} // namespace
+
+TEST_F(CarModelGlTest, ACombinedCarDrawsAsItsPartsInAFewDraws)
+{
+    cCarModel model(&spec);
+    model.create(0, 0, true, false, false, false, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(build(model));
+    EXPECT_EQ(model.getCombinedObject(), nullptr);
+    frameOf(model, &state);
+    const Packets parts = frameOf(model, &state);
+    const std::vector<uint32_t> partWise = pictureOf(model, &state);
+    ASSERT_GT(depthCovered(partWise), 2000u) << "the car is in view";
+    // Refused while a command waits, and nothing changes.
+    model.postCommand(cCarModel::kCOMMAND_ID_PAINT_COLOR, 0, 0);
+    EXPECT_FALSE(model.combineCarObject(nullptr));
+    EXPECT_EQ(model.getCombinedObject(), nullptr);
+    EXPECT_TRUE(model.mainCombiner->sources.empty());
+    frameOf(model, &state);
+
+    // What the merged parts queue on their own.
+    uint32_t mergedPackets = 0, aloneShadows = 0;
+    for (cCarObject* object : model.partObjects) {
+        const bool alone = object->hasLocator() && (object->m_usPartsID >> 8) == 0x50;
+        if (object->m_bVisible && !alone && object->m_ulSceneManagerID == 12)
+            mergedPackets += packetsOf(object);
+        if (alone)
+            aloneShadows += shadowPacketsOf(object);
+    }
+
+    ASSERT_TRUE(model.combineCarObject(nullptr));
+    cCarObject* main = model.getCombinedObject(false);
+    ASSERT_NE(main, nullptr);
+    // At most one strip per material name and one shape per transparent shape.
+    std::set<std::string> names;
+    size_t transparent = 0;
+    for (const iCarObjectCombiner::SourceObject& source : model.mainCombiner->sources)
+        for (uint32_t s = source.firstShape; s < iCarObjectCombiner::rangeEnd(source); ++s) {
+            const _sSerial::_sShape* shape = source.shapeHeader->shape[int32_t(s)];
+            if (shape->state->fillType == 2)
+                ++transparent;
+            else
+                names.insert(shape->state->name.getText());
+        }
+    EXPECT_LE(model.mainCombiner->opaqueShapes.size(), names.size());
+    EXPECT_GT(model.mainCombiner->opaqueShapes.size(), 0u);
+    EXPECT_EQ(model.mainCombiner->transparentShapes.size(), transparent);
+    // One model whose shapes are the draws: one per strip, one per transparent shape.
+    const uint32_t mainPackets = packetsOf(main);
+    EXPECT_EQ(mainPackets, 1u);
+    ASSERT_EQ(main->getModels().size(), 1u);
+    EXPECT_EQ(size_t(main->getModels()[0]->getShapeHeader()->shape.getSize()),
+              model.mainCombiner->opaqueShapes.size() + transparent);
+
+    const Packets combined = frameOf(model, &state);
+    const std::vector<uint32_t> merged = pictureOf(model, &state);
+    EXPECT_EQ(combined.frame, parts.frame - mergedPackets + mainPackets);
+    EXPECT_LT(combined.frame, parts.frame);
+    // One shadow for the body, one for each wheel.
+    uint32_t wheelShadows = 0;
+    for (const cShadowCarObjectCombiner* c : model.tireModel->shadowCombiner)
+        wheelShadows += c && c->getCombinedObject() ? 1 : 0;
+    EXPECT_EQ(wheelShadows, 4u);
+    ASSERT_NE(model.shadowCombiner->getCombinedObject(), nullptr);
+    EXPECT_EQ(combined.shadow0, 1u + wheelShadows + aloneShadows) << "lamp covers still cast their own";
+    EXPECT_EQ(combined.post, parts.post) << "the window glass, now one combined shape";
+    const size_t off = depthDiffering(partWise, merged, 64);
+    EXPECT_LE(off, partWise.size() / 100) << off << " pixels differ";
+
+    // The combined car follows the car state.
+    state.position = {0.5f, 0.0f, 0.0f};
+    state.updateMatrix();
+    EXPECT_GT(depthDiffering(merged, pictureOf(model, &state), 64), 1000u);
+    EXPECT_FLOAT_EQ(main->getWorldMatrixPtr()->m[0][3], 0.5f);
+
+    // Part-wise again on request.
+    state.position = {0.0f, 0.0f, 0.0f};
+    state.updateMatrix();
+    model.setEnableCombinedObject(false);
+    frameOf(model, &state);
+    EXPECT_EQ(frameOf(model, &state).frame, parts.frame);
+    model.setEnableCombinedObject(true);
+
+    // Combining again leaves one set of combined resources.
+    ASSERT_TRUE(model.combineCarObject(nullptr));
+    EXPECT_EQ(frameOf(model, &state).frame, combined.frame);
+    model.destroy();
+}
+
+TEST_F(CarModelGlTest, TwoCarsShareOneAtlasAndSplitBackByteForByte)
+{
+    cPostEffect effect;
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(RC_RENDER_DATA), 0);
+        effect.initialize();
+        ASSERT_EQ(chdir(cwd), 0);
+    }
+    cCarSpec second = spec;
+    second.bodyColor = 1;
+    cCarModel a(&spec), b(&second);
+    a.create(0, 0, true, false, false, false, nullptr, nullptr, 0, false);
+    b.create(1, 0, true, false, false, false, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(build(a));
+    ASSERT_TRUE(build(b));
+    frameOf(a, &state);
+    const std::vector<uint32_t> partWise = pictureOf(a, &state);
+    ASSERT_GT(depthCovered(partWise), 2000u) << "the car is in view";
+
+    std::set<_sSerial::_sShape*> shapes;
+    a.enumShape(shapes);
+    b.enumShape(shapes);
+    // A material with a second colour texture: the atlas stands in for both, and split must give
+    // each slot its own texture back.
+    rendergl::Scene extraScene(rendergl::quadScene({{}}, {0xFF00FF00u}));
+    _sSerial::_sTexture* extra = extraScene.texture(0);
+    ASSERT_NE(extra, nullptr);
+    extra->textureType = 0;
+    _sSerial::_sState* twoColours = nullptr;
+    _sSerial::_sShape* twoColoursShape = nullptr;
+    for (_sSerial::_sShape* shape : shapes)
+        for (int32_t t = 0; !twoColours && shape->state && t < shape->state->texture.getSize(); ++t)
+            if (const _sSerial::_sTexture* slot = shape->state->texture[t]; slot && slot->textureType <= 1) {
+                twoColours = shape->state;
+                twoColoursShape = shape;
+            }
+    ASSERT_NE(twoColours, nullptr);
+    const int32_t extraSlot = twoColours->texture.getSize();
+    cShaderUtility::resizeTextures(twoColours, extraSlot + 1);
+    twoColours->texture.setItem(extraSlot, extra);
+    const auto buffersBefore = gpuBuffers(shapes);
+    const auto slotsBefore = slots(shapes);
+    ASSERT_FALSE(buffersBefore.empty());
+
+    cTextureCombiner atlas;
+    atlas.postEffect = &effect;
+    for (_sSerial::_sShape* shape : shapes)
+        atlas.appendShape(shape);
+    atlas.combine(960, 728, 2);
+    ASSERT_NE(atlas.baseAtlas, nullptr);
+    ASSERT_NE(atlas.specularAtlas, nullptr);
+    EXPECT_EQ(atlas.baseAtlas->width, 960);
+    EXPECT_EQ(atlas.baseAtlas->height, 728);
+
+    size_t placed = 0;
+    for (const cTextureCombiner::TextureInfo* p : atlas.infos) {
+        if (!p->placed)
+            continue;
+        ++placed;
+        for (const cTextureCombiner::TextureInfo* q : atlas.infos) {
+            if (p == q || !q->placed)
+                continue;
+            const bool overlap = p->x < q->x + q->width && q->x < p->x + p->width &&
+                                 p->y < q->y + q->height && q->y < p->y + p->height;
+            const bool sameAtlas = (p->baseTexture && q->baseTexture) || (p->specularTexture && q->specularTexture);
+            EXPECT_FALSE(overlap && sameAtlas);
+        }
+    }
+    EXPECT_GT(placed, 0u);
+
+    // Each placed base texture's used region lies at its rectangle: every atlas texel of the
+    // rectangle is the source texel its place maps to (the margin drawn from the texels around
+    // the range), give or take one texel of the nearest sampling.
+    const std::vector<uint8_t> base = readTexture(atlas.baseAtlas);
+    size_t checkedTexels = 0;
+    for (const cTextureCombiner::TextureInfo* p : atlas.infos) {
+        if (!p->placed || !p->baseTexture || !p->baseTexture->glTextureName)
+            continue;
+        const _sSerial::_sTexture* t = p->baseTexture;
+        const std::vector<uint8_t> source = readTexture(t);
+        const double m = atlas.margin;
+        const double u0 = p->uvMin.x - m / t->width, du = (p->uvMax.x - p->uvMin.x) + 2 * m / t->width;
+        const double v0 = p->uvMin.y - m / t->height, dv = (p->uvMax.y - p->uvMin.y) + 2 * m / t->height;
+        size_t wrong = 0;
+        for (int j = 0; j < p->height; ++j)
+            for (int i = 0; i < p->width; ++i) {
+                const uint32_t got = texelAt(base, 960, 728, p->x + i, p->y + j);
+                const int u = int(std::floor((u0 + (i + 0.5) / p->width * du) * t->width));
+                const int v = int(std::floor((v0 + (j + 0.5) / p->height * dv) * t->height));
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = bool(gltest::colourNear(got, texelAt(source, t->width, t->height, u + dx, v + dy), 8));
+                wrong += found ? 0 : 1;
+                ++checkedTexels;
+            }
+        EXPECT_EQ(wrong, 0u) << t->name.getText() << " at " << p->x << "," << p->y << " of " << p->width
+                             << "x" << p->height;
+    }
+    EXPECT_GT(checkedTexels, 0u);
+    // The placed entries' shapes now draw from the atlases.
+    for (const cTextureCombiner::TextureInfo* p : atlas.infos) {
+        for (const _sSerial::_sShape* shape : p->shapes) {
+            for (int32_t i = 0; p->placed && i < shape->state->texture.getSize(); ++i) {
+                const _sSerial::_sTexture* slot = shape->state->texture[i];
+                if (slot && slot->textureType != 5) {
+                    EXPECT_EQ(slot, atlas.baseAtlas);
+                }
+            }
+        }
+    }
+
+    if (const cTextureCombiner::TextureInfo* e = atlas.getTextureInfo(twoColoursShape); e && e->placed) {
+        EXPECT_EQ(twoColours->texture[extraSlot], atlas.baseAtlas) << "the second colour texture too";
+    }
+    ASSERT_TRUE(a.combineCarObject(&atlas));
+    ASSERT_TRUE(b.combineCarObject(&atlas));
+    frameOf(a, &state);
+    const size_t off = depthDiffering(partWise, pictureOf(a, &state), 64);
+    EXPECT_LE(off, partWise.size() / 50) << off << " pixels differ with the atlas";
+
+    atlas.split();
+    EXPECT_EQ(gpuBuffers(shapes), buffersBefore) << "split restores every vertex buffer";
+    EXPECT_EQ(slots(shapes), slotsBefore) << "split restores every material slot";
+    a.destroy();
+    b.destroy();
+    atlas.destroy();
+    EXPECT_EQ(atlas.baseAtlas, nullptr);
+    effect.destroy();
+}
+
+TEST_F(CarModelGlTest, AClonePaintsFromItsSourcesStorageAndRemembersTheColour)
+{
+    cCarModel source(&spec);
+    source.create(0, 0, true, false, true, false, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(build(source));
+    cClonedMaterialCarModel* clone = source.createClone(1, 0, false, false, true, false, 0);
+    EXPECT_EQ(source.cloneNumber, 1u);
+    EXPECT_TRUE(clone->isUseExternalResource());
+    EXPECT_EQ(clone->resourceStorage, source.resourceStorage);
+    unsigned long colour = 99;
+    EXPECT_FALSE(clone->getCurrentBodyColorIndex(colour)) << "a fresh clone has no colour";
+    EXPECT_EQ(colour, 99u);
+    ASSERT_TRUE(build(*clone));
+    EXPECT_EQ(clone->getBodyColorNumber(), 2u) << "allColors: the car's two colours";
+    clone->postCommand(cCarModel::kCOMMAND_ID_PAINT_COLOR, 2, 0);
+    frameOf(*clone, &state);
+    EXPECT_TRUE(clone->getCurrentBodyColorIndex(colour));
+    EXPECT_EQ(colour, 2u) << "also without a material for it";
+    clone->postCommand(cCarModel::kCOMMAND_ID_PAINT_COLOR, 1, 0);
+    frameOf(*clone, &state);
+    EXPECT_TRUE(clone->getCurrentBodyColorIndex(colour));
+    EXPECT_EQ(colour, 1u);
+    clone->resetMaterial();
+    EXPECT_FALSE(clone->getCurrentBodyColorIndex(colour));
+    EXPECT_TRUE(clone->isEnableDrawShadowMap());
+    delete clone;
+    EXPECT_EQ(source.cloneNumber, 0u);
+    EXPECT_NE(source.resourceStorage, nullptr) << "the source keeps its storage";
+    source.destroy();
+}
+
+TEST_F(CarModelGlTest, ShapesWarmUpUnseenAndTheGlassMovesToAnotherPass)
+{
+    cCarModel model(&spec);
+    model.create(0, 0, true, false, false, false, nullptr, nullptr, 0, true);
+    EXPECT_EQ(queuedNames(model)[queuedNames(model).size() - 2], "kCOMMAND_ID_CACHE_ALL_RESOURCE_SHAPES");
+    ASSERT_TRUE(build(model));
+    EXPECT_TRUE(model.shapesToCache.empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // The warm-up draws with colour writes on alpha only: the window keeps its clear colour.
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint32_t before = gltest::readPixel(128, 128);
+    model.cacheCombinedShapes();
+    glFinish();
+    EXPECT_EQ(gltest::readPixel(128, 128) & 0x00FFFFFFu, before & 0x00FFFFFFu);
+
+    // The window part and the post combined object follow setPostSceneManager; the body stays.
+    ASSERT_TRUE(model.combineCarObject(nullptr));
+    ASSERT_NE(model.getCombinedObject(true), nullptr) << "the window glass";
+    EXPECT_EQ(model.getCombinedObject(true)->m_ulSceneManagerID, 6u);
+    model.setPostSceneManager(7);
+    EXPECT_EQ(object(model, 0x8501)->m_ulSceneManagerID, 7u);
+    EXPECT_EQ(object(model, 0x4001)->m_ulSceneManagerID, 12u);
+    EXPECT_EQ(model.getCombinedObject(true)->m_ulSceneManagerID, 7u);
+
+    // The static shadow's materials take the depth bias.
+    ASSERT_NE(model.staticShadowModel, nullptr);
+    model.setStaticShadowDepthBias(-3, 2.5f, 1.25f);
+    std::set<_sSerial::_sState*> materials;
+    model.staticShadowModel->enumCurrentMaterial(materials);
+    ASSERT_FALSE(materials.empty());
+    for (const _sSerial::_sState* m : materials) {
+        EXPECT_EQ(m->depthBias, -3);
+        EXPECT_FLOAT_EQ(m->depthBiasRate, 2.5f);
+        EXPECT_FLOAT_EQ(m->depthBiasSlope, 1.25f);
+    }
+    model.destroy();
+}

@@ -12,6 +12,7 @@
 #include "car/sActorHooks.h"
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/model/cCarModelActorHooks.h"
+#include "carmodel/model/cClonedMaterialCarModel.h"
 #include "carmodel/model/cCarTable.h"
 #include "carmodel/model/cCarTireModel.h"
 #include "carmodel/model/cNumberPlateTexture.h"
@@ -727,4 +728,28 @@ TEST_F(CarModelTest, ActorHooksMakeRaceCarsAndGoAgain)
     cCarModelActorHooks::uninstall();
     EXPECT_EQ(g_actorHooks.pCreateModel, nullptr);
     EXPECT_STREQ(cCarModel::getColorRoot(), "./data/CAR");
+}
+
+TEST_F(CarModelTest, ASourceCountsItsClonesAndMayNotGoFirst)
+{
+    cCarSpec s = spec(0x0000);
+    {
+        cCarModel source(&s);
+        source.create(0, 0, false, false, false, true, nullptr, nullptr, 0, false);
+        cClonedMaterialCarModel* clone = source.createClone(1, 0, false, false, false, true, 0);
+        EXPECT_EQ(source.cloneNumber, 1u);
+        EXPECT_EQ(clone->resourceStorage, source.resourceStorage);
+        EXPECT_TRUE(clone->isCompletedLoading());
+        delete clone;
+        EXPECT_EQ(source.cloneNumber, 0u);
+        source.destroy();
+    }
+    EXPECT_DEATH(
+        {
+            cCarModel source(&s);
+            source.create(0, 0, false, false, false, true, nullptr, nullptr, 0, false);
+            source.createClone(1, 0, false, false, false, true, 0);
+            source.destroy();
+        },
+        ""); // the diagnosis goes to the platform's output stream, not to stderr
 }
