@@ -23,16 +23,11 @@
 #include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sState.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void quiet(nuvo::ErrorLevel, const char*) {}
+using fuzzsupport::check;
 
 void start()
 {
@@ -40,14 +35,9 @@ void start()
     if (started)
         return;
     started = true;
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    if (!morvane::ClassObject::isReady(_sSerial::_sSceneDatabase::__pClassObject))
-        __builtin_trap();
-    static FILE* sink = std::fopen("/dev/null", "w");
-    if (sink)
-        nuvo::Platform::setOutputStream(sink);
+    fuzzsupport::startObjectSystem();
+    fuzzsupport::requireClasses({_sSerial::_sSceneDatabase::__pClassObject});
+    fuzzsupport::silenceOutput();
 }
 
 uint32_t word(const uint8_t* data, size_t size, size_t from)
