@@ -276,6 +276,47 @@ TEST_F(RendererDiagnosticGl, TerminateReleasesTheSpheres)
     EXPECT_TRUE(r().hasDiagnosticSpheres());
 }
 
+// The suite's folder holds only the sphere of the fixed files: every other one is named once on
+// standard error and stands in as a 1 x 1 texture, white, the dummy light black.
+TEST_F(RendererDiagnosticGl, MissingFixedFilesAreNamedOnceAndStandInAsPlainTextures)
+{
+    r().terminate();
+    testing::internal::CaptureStderr();
+    const bool made = start();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made);
+    const struct
+    {
+        const char* path;
+        const _sSerial::_sTexture* texture;
+        uint32_t texel;
+    } files[] = {
+        {"./data/CAR/morphmap.efo", r().getMorphMap(), 0xFFFFFFFFu},
+        {"./data/RENDERER/GammaTable.efo", r().getGammaMap(), 0xFFFFFFFFu},
+        {"./data/CAR/hdlit2.efo", r().getProjectedLightMap(0), 0xFFFFFFFFu},
+        {"./data/CAR/dummyLight.efo", r().getDummyLight(), 0xFF000000u},
+        {"./data/CHARACTER/drawline.efo", r().getStrokeMap(), 0xFFFFFFFFu},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        const size_t at = err.find(file.path);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(file.path, at + 1), std::string::npos) << "named once";
+        ASSERT_NE(file.texture, nullptr);
+        EXPECT_EQ(file.texture->width, 1u);
+        EXPECT_EQ(file.texture->height, 1u);
+        uint8_t rgba[4] = {};
+        _sRender::setTexture(0, GL_TEXTURE_2D, file.texture->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+        const uint32_t got = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16
+                             | uint32_t(rgba[1]) << 8 | rgba[2];
+        EXPECT_EQ(got, file.texel);
+    }
+    EXPECT_NE(err.find("./data/RENDERER/diffuse.efo"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Sphere.efo"), std::string::npos) << "the sphere is in the folder";
+}
+
 std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
