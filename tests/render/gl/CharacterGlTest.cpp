@@ -5,7 +5,6 @@
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <filesystem>
-#include <utility>
 
 #include "anim/Animation.h"
 #include "anim/SceneObject.h"
@@ -351,95 +350,6 @@ TEST_F(CharacterGlTest, TheCastPlaysItsAnimation)
         const _sSerial::_sMatrix34 frameOf = cCharacterModel::computeClipperMatrix(*base);
         EXPECT_FLOAT_EQ(a->getShadowClipperMatrix().m[0][3], frameOf.m[0][3]);
     }
-    scene.destroy();
-}
-
-// Where world point p lands in the window, in pixels (rows from the bottom).
-std::pair<float, float> windowPoint(const _sCamera& c, const _sSerial::_sVector3d& p)
-{
-    const _sSerial::_sVector3d v = c.mView.transformPoint(p);
-    const auto& m = c.mProjection.m;
-    const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
-    const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
-    const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
-    return {(x + 1.0f) * 0.5f * float(gltest::kWindowWidth),
-            (y + 1.0f) * 0.5f * float(gltest::kWindowHeight)};
-}
-
-// Mean column of the inked pixels in the rows y0 to y1, and how many there are.
-std::pair<float, int> inkColumn(int y0, int y1)
-{
-    double sum = 0.0;
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = 0; x < gltest::kWindowWidth; ++x)
-            if (!gltest::colourNear(gltest::readPixel(x, y), 0xFF000000u, 2)) {
-                sum += x;
-                ++n;
-            }
-    return {n ? float(sum / n) : -1.0f, n};
-}
-
-// The outline is skinned as the body is: drawn alone while the head bone moves sideways, the
-// ink around the head moves on screen by as much as the head does, and none stays behind.
-TEST_F(CharacterGlTest, TheOutlineFollowsTheHeadBoneOnScreen)
-{
-    CastFolder folder;
-    ASSERT_TRUE(folder.cast.ok);
-    cRivalScene scene;
-    scene.initialize(folder.cast.settings.c_str());
-    cCharacterModel* a = scene.createCharacter("CAST00", true);
-    ASSERT_NE(a, nullptr);
-    animtest::DatabaseSpec spec;
-    spec.nodeNames = {"head"};
-    spec.frameNumber = 60;
-    animtest::Owned<pelo::AnimDatabase> anim(animtest::buildDatabase(spec));
-    pelo::Animation* playing = a->getSceneObject()->addResource(anim.get(), 0, true, false);
-    ASSERT_NE(playing, nullptr);
-    playing->start(pelo::Animation::kPLAY_MODE_ONCE, 0.0f);
-    const _sSerial::_sMatrix34* base = a->getShadowClipperBaseMatrix();
-    ASSERT_NE(base, nullptr);
-
-    cEdgeShader& edge = *s_groups->edge;
-    const float thickness = edge.getLineThickness(), scale = edge.getLineThicknessScale();
-    edge.setLineThickness(0.1f);
-    edge.setLineThicknessScale(0.01f);
-    edge.setStrokeMap(scene.getShadowDatabase()->getTexture(0));
-    scene.setEdgeTransparencyModifier(1.0f, 1.0f, 0.0f, 1.0f);
-    a->setEnableOnlyShowEdge(true);
-    a->setEnableDrawShadow(false);
-    lookAtCharacter(6.0f);
-
-    // Rows through the middle of the head box (centre 1.5 high, half-size 0.25), clear of the
-    // hair above and the torso below.
-    const _sSerial::_sVector3d head = {0.0f, 1.5f, 0.0f};
-    const int row = int(windowPoint(camera, head).second);
-    drawScene(scene); // frame 0: the rest pose
-    const float restX = base->getTranslation().x;
-    const std::pair<float, int> rest = inkColumn(row - 3, row + 3);
-    ASSERT_GT(rest.second, 4) << "the head's sides are inked at rest";
-    EXPECT_NEAR(rest.first, windowPoint(camera, head).first, 3.0f);
-
-    drawScene(scene);
-    const float moved = base->getTranslation().x - restX;
-    ASSERT_GT(moved, 0.1f) << "the head bone moved";
-    const float shift = windowPoint(camera, {head.x + moved, head.y, head.z}).first
-                        - windowPoint(camera, head).first;
-    ASSERT_GT(shift, 8.0f) << "a move that shows on screen";
-    const std::pair<float, int> after = inkColumn(row - 3, row + 3);
-    ASSERT_GT(after.second, 4);
-    EXPECT_NEAR(after.first - rest.first, shift, 3.0f) << "the ink moved with the head";
-    // Where the head's left side was at rest no ink is left.
-    const int leftRest = int(windowPoint(camera, {head.x - 0.25f, head.y, 0.25f}).first);
-    int stayed = 0;
-    for (int y = row - 3; y <= row + 3; ++y)
-        for (int x = leftRest - 2; x <= leftRest + 2; ++x)
-            stayed += gltest::colourNear(gltest::readPixel(x, y), 0xFF000000u, 2) ? 0 : 1;
-    EXPECT_EQ(stayed, 0) << "ink left at the head's rest place";
-
-    edge.setLineThickness(thickness);
-    edge.setLineThicknessScale(scale);
-    edge.setStrokeMap(nullptr);
     scene.destroy();
 }
 

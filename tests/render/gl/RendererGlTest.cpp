@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
