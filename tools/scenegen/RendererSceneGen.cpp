@@ -109,7 +109,8 @@ Bytes sphereScene()
             out.normal = {int16_t(std::lround(x * 32767.0f)), int16_t(std::lround(y * 32767.0f)),
                           int16_t(std::lround(z * 32767.0f)), 0};
             out.color = 0xFFFFFFFFu;
-            out.texCoord0 = {float(seg) / float(kSphereSegments), float(ring) / float(kSphereRings)};
+            out.texCoord0 = {float(seg) / float(kSphereSegments),
+                             float(ring) / float(kSphereRings)};
         }
     }
     constexpr uint32_t triangles = 2 * kSphereRings * kSphereSegments;

@@ -310,8 +310,8 @@ TEST_F(RendererDiagnosticGl, MissingFixedFilesAreNamedOnceAndStandInAsPlainTextu
         _sRender::setTexture(0, GL_TEXTURE_2D, file.texture->glTextureName);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         _sRender::setTexture(0, GL_TEXTURE_2D, 0);
-        const uint32_t got = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16
-                             | uint32_t(rgba[1]) << 8 | rgba[2];
+        const uint32_t got =
+            uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
         EXPECT_EQ(got, file.texel);
     }
     EXPECT_NE(err.find("./data/RENDERER/diffuse.efo"), std::string::npos) << err;
@@ -385,8 +385,8 @@ TEST_F(RendererDiagnosticGl, WriteToFileDumpsTheStencilOfItsDepthTexture)
     _sRender::setTexture(0, GL_TEXTURE_2D, screenColour->glTextureName);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     _sRender::setTexture(0, GL_TEXTURE_2D, 0);
-    for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {tw / 2, th / 2},
-                               {tw - 1, th - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair<uint32_t, uint32_t>{0, 0}, {tw / 2, th / 2}, {tw - 1, th - 1}}) {
         const uint8_t* p = &texels[(size_t(y) * tw + x) * 4];
         EXPECT_EQ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]), 0x3366CCu)
             << "texel " << x << ", " << y;

@@ -534,8 +534,7 @@ TEST_F(RendererGl, TheFixedTexturesAreTheGeneratedSceneFiles)
          scenegen::lightTexel},
         {"dummy light", r().getDummyLight(), scenegen::kPlainMapSize, black},
         {"stroke map", r().getStrokeMap(), scenegen::kPlainMapSize, black},
-        {"diffuse map", r().getDiffuseMapProxy(), scenegen::kPlainMapSize,
-         scenegen::diffuseTexel},
+        {"diffuse map", r().getDiffuseMapProxy(), scenegen::kPlainMapSize, scenegen::diffuseTexel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,8 +545,7 @@ TEST_F(RendererGl, TheFixedTexturesAreTheGeneratedSceneFiles)
         int wrong = 0;
         for (uint32_t y = 0; y < c.size; ++y)
             for (uint32_t x = 0; x < c.size; ++x)
-                wrong += gltest::colourNear(texels[size_t(y) * c.size + x], c.texel(x, y), 1,
-                                            true)
+                wrong += gltest::colourNear(texels[size_t(y) * c.size + x], c.texel(x, y), 1, true)
                              ? 0
                              : 1;
         EXPECT_EQ(wrong, 0);

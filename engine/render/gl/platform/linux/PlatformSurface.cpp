@@ -166,8 +166,9 @@ bool createPbuffer(SurfaceRecord* surface, const SurfaceFormat& format, __GLXcon
     if (context && hasCorePbuffers(dpy)) {
         // The size is asked for exactly: a server that may shrink it ("largest") hands back a
         // surface smaller than the record says, on some servers one of no pixels at all.
-        const int exact[] = {GLX_PBUFFER_WIDTH, int(surface->width), GLX_PBUFFER_HEIGHT,
-                                    int(surface->height), GLX_PRESERVED_CONTENTS, True, None};
+        const int w = int(surface->width), h = int(surface->height);
+        const int exact[] = {
+            GLX_PBUFFER_WIDTH, w, GLX_PBUFFER_HEIGHT, h, GLX_PRESERVED_CONTENTS, True, None};
         pbuffer = glXCreatePbuffer(dpy, chosen, exact);
     } else if (context) {
         int preserved[] = {GLX_PRESERVED_CONTENTS_SGIX, True, None};
