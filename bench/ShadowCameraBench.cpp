@@ -72,7 +72,12 @@ void BM_ShadowCameraUpdate(benchmark::State& state)
                                       _sVector3d(-0.4f, -0.7f, 0.2f).normalized(),
                                       _sVector3d(0.1f, -0.9f, -0.3f).normalized()};
     uint64_t points = 0;
+    bool odd = false;
     for (auto _ : state) {
+        // The casters move every frame, as cars do: the first camera to update a clipper moves
+        // its corners, the others find them moved.
+        odd = !odd;
+        scene.world.m[0][3] = odd ? 1e-3f : 0.0f;
         for (int k = 0; k < 3; ++k) {
             scene.place(scene.lights[k], directions[k]);
             for (auto& c : scene.clippers)

@@ -337,6 +337,12 @@ public:
         return index < 2 ? m_apLightMapProxy[index] : nullptr;
     }
     _sSerial::_sTexture* getDummyLight() const { return m_apFixed[kFIX_DUMMY]; }
+    _sSerial::_sTexture* getMorphMap() const { return m_apFixed[kFIX_MORPH]; }
+    _sSerial::_sTexture* getStrokeMap() const { return m_apFixed[kFIX_STROKE]; }
+    _sSerial::_sTexture* getProjectedLightMap(uint32_t index) const
+    {
+        return index < 2 ? m_apLightMap[index] : nullptr;
+    }
     // "_user_padding", the dummy light's image; the instance's (null without one or before
     // initialize) is what header copies put into empty texture slots.
     _sSerial::_sTexture* getSpareTexture() const { return m_pSpareTexture; }

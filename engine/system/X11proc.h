@@ -44,6 +44,11 @@ void sWinProc_OffPointerCursor();
 // X errors the engine's error hook has seen; a call that raises one failed even when it returned
 // success (errors reach the client after the call).
 unsigned long sWinProc_GetXErrorCount();
+// Of those, the errors of GLX requests and about windows and drawables. Drivers raise others of
+// their own while a context switch runs (a software renderer mirroring a pbuffer into the server
+// with shared-memory images, which a pbuffer of another depth than the window refuses), and they
+// say nothing about the switch.
+unsigned long sWinProc_GetXDrawableErrorCount();
 // Why the last sWinProc_MakeWindow failed ("" after a success).
 const char* sWinProc_GetLastError();
 

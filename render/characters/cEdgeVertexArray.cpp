@@ -27,12 +27,15 @@ bool cEdgeVertexArray::packEdgeToPBCT2W4(uint16_t a, uint16_t b, uint16_t c, uin
     out->position = {p.position[0], p.position[1], p.position[2]};
     out->normal = {q.position[0], q.position[1], q.position[2]};
     out->tangent = {r.position[0], r.position[1], r.position[2], s.position[2]};
-    // Bytes 0 to 3 of each word are those of P, Q, R and S, in memory order.
+    // Bytes 0 to 3 of each word are those of P, Q, R and S, in memory order. A weight word holds
+    // weight A, weight B, matrix index A and matrix index B: the outline skins each point by
+    // weight A and both indices (weight B is 1 - weight A), so byte 2 is kept rather than byte 1,
+    // without which no point would know its first matrix.
     const uint8_t w0[4] = {p.weight[0], q.weight[0], r.weight[0], s.weight[0]};
     std::memcpy(&out->color, w0, 4);
-    const uint8_t w1[4] = {p.weight[1], q.weight[1], r.weight[1], s.weight[1]};
+    const uint8_t w2[4] = {p.weight[2], q.weight[2], r.weight[2], s.weight[2]};
     const uint8_t w3[4] = {p.weight[3], q.weight[3], r.weight[3], s.weight[3]};
-    std::memcpy(&out->weight0, w1, 4);
+    std::memcpy(&out->weight0, w2, 4);
     std::memcpy(&out->weight1, w3, 4);
     out->texCoord0 = {s.position[0], s.position[1]};
     // An open border: the second neighbour is the edge's own end (S = P).

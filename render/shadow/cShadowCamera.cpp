@@ -2,6 +2,7 @@
 #include "render/shadow/cShadowCamera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/database/sShapeHeader.h"
 #include "engine/scene/math/sMath.h"
@@ -43,7 +44,20 @@ _sMatrix44 scale(float x, float y, float z)
 _sVector3d project(const _sMatrix44& m, const _sVector4d& p)
 {
     const _sVector4d q = m.transform(p);
-    return {q.x / q.w, q.y / q.w, q.z / q.w};
+    const float k = 1.0f / q.w;
+    return {q.x * k, q.y * k, q.z * k};
+}
+
+// Plain comparisons rather than std::fmin and std::fmax, which are library calls here. A NaN
+// point leaves the bound as it was.
+inline float lower(float bound, float v)
+{
+    return v < bound ? v : bound;
+}
+
+inline float upper(float bound, float v)
+{
+    return v > bound ? v : bound;
 }
 
 // The inverse of an affine view: the 3x3 part by cofactors (identity when singular), then -R^-1 t.
@@ -133,14 +147,21 @@ void cShadowClipper::appendBox(const _sVector3d& c, const _sVector3d& s)
     m_ulNumber += 8;
     delete[] m_pWorldPositions;
     m_pWorldPositions = new _sVector3d[m_ulNumber]();
+    m_bFresh = false;
 }
 
 void cShadowClipper::update()
 {
     if (m_ulNumber == 0)
         return;
+    // Exact compare: the corners are what this matrix gives them.
+    if (m_bFresh && m_pWorld && std::memcmp(&m_lastWorld, m_pWorld, sizeof m_lastWorld) == 0)
+        return;
     for (uint32_t i = 0; i < m_ulNumber; ++i)
         m_pWorldPositions[i] = m_pWorld ? m_pWorld->transformPoint(m_pLocal[i]) : m_pLocal[i];
+    m_bFresh = m_pWorld != nullptr;
+    if (m_pWorld)
+        m_lastWorld = *m_pWorld;
 }
 
 void cShadowClipper::destroy()
@@ -150,6 +171,7 @@ void cShadowClipper::destroy()
     m_pLocal = nullptr;
     m_pWorldPositions = nullptr;
     m_ulNumber = 0;
+    m_bFresh = false;
 }
 
 cShadowCamera::cShadowCamera() = default;
@@ -332,20 +354,19 @@ bool cShadowCamera::clipShadowMap(const _sVector4d* points, unsigned long count,
     _sMatrix44 M;
     M.setMul(lightCamera.mProjection, lightCamera.mView);
 
-    m_projected.clear();
-    m_projected.reserve(count);
-    for (unsigned long i = 0; i < count; ++i)
-        m_projected.push_back(project(M, points[i]));
-
+    m_projected.resize(count);
     float mx = 0.0f, my = 0.0f;
-    float minX = m_projected[0].x, maxX = minX, minY = m_projected[0].y, maxY = minY;
-    for (const _sVector3d& q : m_projected) {
+    const _sVector3d first = project(M, points[0]);
+    float minX = first.x, maxX = minX, minY = first.y, maxY = minY;
+    for (unsigned long i = 0; i < count; ++i) {
+        const _sVector3d q = project(M, points[i]);
+        m_projected[i] = q;
         mx += q.x;
         my += q.y;
-        minX = std::fmin(minX, q.x);
-        maxX = std::fmax(maxX, q.x);
-        minY = std::fmin(minY, q.y);
-        maxY = std::fmax(maxY, q.y);
+        minX = lower(minX, q.x);
+        maxX = upper(maxX, q.x);
+        minY = lower(minY, q.y);
+        maxY = upper(maxY, q.y);
     }
     mx /= float(count);
     my /= float(count);
@@ -374,19 +395,27 @@ bool cShadowCamera::clipShadowMap(const _sVector4d* points, unsigned long count,
     M.pre(translation(-cx, -cy, 0.0f));
     M.pre(scale(g, f, 1.0f));
     M.pre(translation(-(mx - cx) * g, -(my - cy) * f, 0.0f));
+    const float cosTheta = std::cos(theta), sinTheta = std::sin(theta);
     _sMatrix44 R = _sMatrix44::unit;
-    R.m[0][0] = std::cos(theta);
-    R.m[0][1] = -std::sin(theta);
-    R.m[1][0] = std::sin(theta);
-    R.m[1][1] = std::cos(theta);
+    R.m[0][0] = cosTheta;
+    R.m[0][1] = -sinTheta;
+    R.m[1][0] = sinTheta;
+    R.m[1][1] = cosTheta;
     M.pre(R);
 
-    _sVector3d lo = project(M, points[0]);
+    // The four steps above move x and y only and keep w, so a point projected through the new M
+    // is its first projection moved by the same plane transform: x' = R (s (q - c) - (m - c) s).
+    const auto moved = [&](const _sVector3d& q) {
+        const float x = g * (q.x - cx) - (mx - cx) * g;
+        const float y = f * (q.y - cy) - (my - cy) * f;
+        return _sVector3d(cosTheta * x - sinTheta * y, sinTheta * x + cosTheta * y, q.z);
+    };
+    _sVector3d lo = moved(m_projected[0]);
     _sVector3d hi = lo;
     for (unsigned long i = 1; i < count; ++i) {
-        const _sVector3d q = project(M, points[i]);
-        lo.set(std::fmin(lo.x, q.x), std::fmin(lo.y, q.y), std::fmin(lo.z, q.z));
-        hi.set(std::fmax(hi.x, q.x), std::fmax(hi.y, q.y), std::fmax(hi.z, q.z));
+        const _sVector3d q = moved(m_projected[i]);
+        lo.set(lower(lo.x, q.x), lower(lo.y, q.y), lower(lo.z, q.z));
+        hi.set(upper(hi.x, q.x), upper(hi.y, q.y), upper(hi.z, q.z));
     }
     if (!(hi.x - lo.x > 0.0f) || !(hi.y - lo.y > 0.0f) || !(hi.z - lo.z > 0.0f))
         return false; // a flat or degenerate fit: the last projection stands

@@ -37,7 +37,11 @@ public:
     // World corners = world x local corners.
     void update();
     uint32_t getPositionNumber() const { return m_ulNumber; }
-    void entryWorldMatrix(_sSerial::_sMatrix34* world) { m_pWorld = world; }
+    void entryWorldMatrix(_sSerial::_sMatrix34* world)
+    {
+        m_pWorld = world;
+        m_bFresh = false;
+    }
     void destroy();
 
     const _sSerial::_sVector3d* getLocalPositions() const { return m_pLocal; }
@@ -48,6 +52,10 @@ private:
     uint32_t m_ulNumber = 0;
     _sSerial::_sMatrix34* m_pWorld = nullptr;
     _sSerial::_sVector3d* m_pWorldPositions = nullptr;
+    // The world matrix the corners were last moved by: every light camera a clipper is appended
+    // to updates it in the same frame, and only the first needs to move them.
+    _sSerial::_sMatrix34 m_lastWorld;
+    bool m_bFresh = false;
 };
 
 class cShadowCamera : public _sCamera

@@ -453,8 +453,30 @@ EDGE_V = [('f4CameraPos', 1), ('f3LocalCameraPos', 1), ('f4ObjectCenter', 1),
 def edge_rows():
     return [Row('edge', 'vd_PBCT2W4', ['outline'], EDGE_V, ['g_h4AlphaScale'],
                 [('s2StrokeMap', 0)]),
-            Row('edgeW2', 'vd_PBCT2W4', ['outline'], EDGE_V, ['g_h4AlphaScale'],
+            Row('edgeW2', 'vd_PBCT2W4', ['outline', 'skin'], EDGE_V, ['g_h4AlphaScale'],
                 [('s2StrokeMap', 0)])]
+
+# The outline of a skinned body moves its four points as the body's two-influence skinning moves
+# those vertices. A quad vertex carries, for P, Q, R and S in its x, y, z and w, the first weight
+# (colour word), the first matrix index (first weight word) and the second matrix index (second
+# weight word); the second weight is 1 - the first, as for every skin whose weights sum to one.
+EDGE_POINTS = [('rEndP', 'x'), ('rEndQ', 'y'), ('rOppR', 'z'), ('rOppS', 'w')]
+
+def edge_skinning():
+    code = ['# skinning: each point by its own two matrices',
+            'MAD rIndexA, iWeight0, kBlend.x, kBlend.y;',
+            'MIN rIndexA, rIndexA, kBlend.z;',
+            'MAD rIndexB, iWeight1, kBlend.x, kBlend.y;',
+            'MIN rIndexB, rIndexB, kBlend.z;']
+    for point, c in EDGE_POINTS:
+        for index, skin in (('rIndexA', 'rSkinA'), ('rIndexB', 'rSkinB')):
+            code.append('ARL aBlend.x, %s.%s;' % (index, c))
+            for r, axis in enumerate('xyz'):
+                code.append('DP4 %s.%s, aVertexBlend[aBlend.x%s], %s;'
+                            % (skin, axis, '' if r == 0 else ' + %d' % r, point))
+        code += ['SUB rSkinA.xyz, rSkinA, rSkinB;',
+                 'MAD %s.xyz, rSkinA, iColor.%s, rSkinB;' % (point, c)]
+    return code
 
 def edge_vertex_program(row):
     # An outline quad vertex carries its edge's ends P (position) and Q (normal), the opposite
@@ -464,8 +486,10 @@ def edge_vertex_program(row):
     # else its four corners fall on P and the quad has no area. Drawn, the corners 2 and 3 move
     # f4CameraPos.w (normalised device units) across the edge on screen, away from the object's
     # centre.
+    skin = 'skin' in row.terms
     p = Prog()
-    for name in ('Position', 'Normal', 'Color', 'TexCoord0', 'TexCoord1', 'Tangent'):
+    names = ('Position', 'Normal', 'Color', 'TexCoord0', 'TexCoord1', 'Tangent')
+    for name in names + (('Weight0', 'Weight1') if skin else ()):
         p.inp(name)
     p.const('float4x4', 'mtxWorldViewProj', 4, matrix=True)
     for name, count in row.vconsts:
@@ -476,15 +500,28 @@ def edge_vertex_program(row):
     p.decl.append('PARAM kEdge = { 0.5, 1.5, 2.5, 0 };')
     p.decl.append('PARAM kSign = { 2, -1, 1, 0 };')
     code = [
+        '# the points P, Q, R and S',
+        'MOV rEndP, iPosition;',
+        'MOV rEndP.w, kSign.z;',
+        'MOV rEndQ, iNormal;',
+        'MOV rEndQ.w, kSign.z;',
+        'MOV rOppR, iTangent;',
+        'MOV rOppR.w, kSign.z;',
+        'MOV rOppS.xy, iTexCoord0;',
+        'MOV rOppS.z, iTangent.w;',
+        'MOV rOppS.w, kSign.z;',
+    ]
+    if skin:
+        p.decl.append('PARAM kBlend = { 765, 0.5, %.1f, 1 };' % (3 * (PALETTE - 1) + 0.5))
+        code += edge_skinning()
+    code += [
         '# the two face normals (both outward for a consistently wound mesh) against the camera',
-        'MOV rS.xy, iTexCoord0;',
-        'MOV rS.z, iTangent.w;',
-        'SUB rE, iNormal, iPosition;',
-        'SUB rR, iTangent, iPosition;',
-        'SUB rS.xyz, rS, iPosition;',
+        'SUB rE, rEndQ, rEndP;',
+        'SUB rR, rOppR, rEndP;',
+        'SUB rS.xyz, rOppS, rEndP;',
         'XPD rN1, rE, rR;',
         'XPD rN2, rS, rE;',
-        'SUB rV, f3LocalCameraPos, iPosition;',
+        'SUB rV, f3LocalCameraPos, rEndP;',
         'DP3 rF.x, rN1, rV;',
         'DP3 rF.y, rN2, rV;',
         'MUL rF.z, rF.x, rF.y;',
@@ -500,9 +537,9 @@ def edge_vertex_program(row):
         '# clip positions of both ends',
     ]
     for k, c in enumerate('xyzw'):
-        code.append('DP4 rP.%s, mtxWorldViewProj[%d], iPosition;' % (c, k))
+        code.append('DP4 rP.%s, mtxWorldViewProj[%d], rEndP;' % (c, k))
     for k, c in enumerate('xyzw'):
-        code.append('DP4 rQ.%s, mtxWorldViewProj[%d], iNormal;' % (c, k))
+        code.append('DP4 rQ.%s, mtxWorldViewProj[%d], rEndQ;' % (c, k))
     code += [
         '# the edge on screen and its normal there, turned away from the object centre',
         'RCP rE.x, rP.w;',
@@ -533,10 +570,14 @@ def edge_vertex_program(row):
         'MOV result.texcoord[0].y, kEdge.x;',
         'MOV result.color, kSign.z;',
     ]
-    out = ['!!ARBvp1.0', '# v%s: outline quads extruded on the silhouette.' % row.stem,
+    out = ['!!ARBvp1.0', '# v%s: outline quads extruded on the silhouette%s.'
+           % (row.stem, ' of a skinned body' if skin else ''),
            '# Compiled program text, profile vp40, entry main.']
     out += p.var + p.decl
-    out.append('TEMP rE, rR, rS, rN1, rN2, rV, rF, rK, rP, rQ;')
+    out.append('TEMP rE, rR, rS, rN1, rN2, rV, rF, rK, rP, rQ, rEndP, rEndQ, rOppR, rOppS;')
+    if skin:
+        out.append('TEMP rIndexA, rIndexB, rSkinA, rSkinB;')
+        out.append('ADDRESS aBlend;')
     out += code + ['END']
     return '\n'.join(out) + '\n'
 

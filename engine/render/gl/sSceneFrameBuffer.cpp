@@ -57,6 +57,14 @@ void bindOnUnit0(const _sTextureGL& texture)
                          texture.glTextureName);
 }
 
+// In a context the copy switched to for the moment, past the state cache: the cache describes
+// the context that was current before, which the switch back finds as it left it.
+void bindOnUnit0Directly(const _sTextureGL& texture)
+{
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(texture.glTarget ? texture.glTarget : GL_TEXTURE_2D, texture.glTextureName);
+}
+
 // True when [offset, offset + length) lies inside [0, extent), without the sum wrapping round.
 bool fitsIn(unsigned long offset, unsigned long length, unsigned long extent)
 {
@@ -243,8 +251,9 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
     const GLint texY = GLint(texture->height - dstY - height);
     const GLint frameY = GLint(param.ulHeight - srcY - height);
     bool copied = true;
+    const auto bind = switched ? bindOnUnit0Directly : bindOnUnit0;
     if (ko::g_glh_helper.bTextureCopy) {
-        bindOnUnit0(*texture);
+        bind(*texture);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLint(srcX), frameY,
                             GLsizei(width), GLsizei(height));
     } else if (unsigned char* pixels =
@@ -253,7 +262,7 @@ bool _sSceneFrameBuffer::copyFrameToTexture(_sTextureGL* texture, unsigned long 
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(GLint(srcX), frameY, GLsizei(width), GLsizei(height), GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels);
-        bindOnUnit0(*texture);
+        bind(*texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(dstX), texY, GLsizei(width), GLsizei(height),
                         GL_RGBA, GL_UNSIGNED_BYTE, pixels);

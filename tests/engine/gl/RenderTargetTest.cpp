@@ -354,9 +354,6 @@ TEST_F(RenderTarget, FloatFrameBufferObjectKeepsValuesAboveOne)
 
 TEST_F(RenderTarget, PbufferTargetSwitchesToItsOwnContextAndBack)
 {
-    // Mesa's software renderer on the virtual X server gives pbuffers no pixels (the largest
-    // pbuffer it can offer is empty), so only the context switches are checked here; drawing into
-    // targets is checked on frame-buffer objects.
     _sSceneFrameBuffer pbuffer;
     _sSceneFrameBuffer::Param param = targetParam(64, nullptr, nullptr, false);
     ASSERT_TRUE(pbuffer.initialize(&param));
@@ -373,11 +370,28 @@ TEST_F(RenderTarget, PbufferTargetSwitchesToItsOwnContextAndBack)
     EXPECT_FALSE(_sRender::bk_isAlphaBlend) << "a new context starts from the reset state";
     EXPECT_FALSE(gltest::isEnabled(GL_BLEND));
 
-    // A copy from the pbuffer while the window is current switches to it and back.
+    // It has pixels of its own: drawn into, it keeps them while the window draws.
+    _sRender::setViewport(0, 0, 64, 64);
+    _sRender::clear(true, true, true, _sSerial::_sColor8(0xFF000000u), 1.0f, 0);
+    drawQuadrants();
+    EXPECT_EQ(gltest::readPixel(10, 50), kRed);
+
+    // A copy from the pbuffer while the window is current switches to it and back; the copy
+    // binds the texture in the pbuffer's context, which leaves the window's binding and the state
+    // cache that describes it as they were.
     ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
     EXPECT_EQ(glXGetCurrentContext(), g_hGLContext);
+    GLint boundBefore = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundBefore);
     EXPECT_TRUE(pbuffer.copyFrameToTexture(&copy, 0, 0, 0, 0, 16, 16, true));
     EXPECT_EQ(glXGetCurrentContext(), g_hGLContext);
+    GLint boundAfter = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundAfter);
+    EXPECT_EQ(boundAfter, boundBefore);
+    // The pbuffer's top-left 16 x 16, red, in the texture's top-left corner (both rectangles
+    // have top-left origins; texel rows count from the bottom).
+    EXPECT_EQ(texel(copy, 0, 31), kRed);
+    EXPECT_EQ(texel(copy, 15, 16), kRed);
 
     // Terminating the current pbuffer target hands the drawing back to the window first.
     ASSERT_TRUE(_sRender::setRenderTarget(&pbuffer, true, true));

@@ -263,8 +263,12 @@ TEST(EdgeVertexArray, QuadPackingAndBorderFlag)
     EXPECT_EQ(colour[3], 32);
     const uint8_t* w0 = reinterpret_cast<const uint8_t*>(&v.weight0);
     const uint8_t* w1 = reinterpret_cast<const uint8_t*>(&v.weight1);
-    EXPECT_EQ(w0[1], 17); // weight byte 1 of Q
-    EXPECT_EQ(w1[2], 3);  // weight byte 3 of R
+    // The matrix indices (weight bytes 2 and 3), which the outline's skinning needs.
+    EXPECT_EQ(w0[0], 34); // weight byte 2 of P
+    EXPECT_EQ(w0[1], 18); // of Q
+    EXPECT_EQ(w0[2], 2);  // of R
+    EXPECT_EQ(w1[1], 19); // weight byte 3 of Q
+    EXPECT_EQ(w1[2], 3);  // of R
     // Two neighbours: no border.
     ASSERT_TRUE(cEdgeVertexArray::packEdgeToPBCT2W4(2, 1, 0, 1, infos, &v));
     EXPECT_EQ(v.texCoord1.y, 0.0f);

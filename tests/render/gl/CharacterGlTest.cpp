@@ -4,7 +4,9 @@
 // shadow.
 #include "tests/render/gl/RenderGlSupport.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "anim/Animation.h"
 #include "anim/SceneObject.h"
@@ -350,6 +352,114 @@ TEST_F(CharacterGlTest, TheCastPlaysItsAnimation)
         const _sSerial::_sMatrix34 frameOf = cCharacterModel::computeClipperMatrix(*base);
         EXPECT_FLOAT_EQ(a->getShadowClipperMatrix().m[0][3], frameOf.m[0][3]);
     }
+    scene.destroy();
+}
+
+// Where world point p lands in the window, in pixels (rows from the bottom).
+std::pair<float, float> windowPoint(const _sCamera& c, const _sSerial::_sVector3d& p)
+{
+    const _sSerial::_sVector3d v = c.mView.transformPoint(p);
+    const auto& m = c.mProjection.m;
+    const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
+    const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
+    const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
+    return {(x + 1.0f) * 0.5f * float(gltest::kWindowWidth),
+            (y + 1.0f) * 0.5f * float(gltest::kWindowHeight)};
+}
+
+// Leftmost and rightmost columns of the pixels in rows y0 to y1 that are not black, and how many
+// there are.
+struct Ink
+{
+    int left = -1, right = -1, count = 0;
+};
+Ink inkIn(int y0, int y1)
+{
+    Ink ink;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < int(gltest::kWindowWidth); ++x)
+            if (!gltest::colourNear(gltest::readPixel(x, y), 0xFF000000u, 2)) {
+                ink.left = ink.count == 0 || x < ink.left ? x : ink.left;
+                ink.right = ink.count == 0 || x > ink.right ? x : ink.right;
+                ++ink.count;
+            }
+    return ink;
+}
+
+// The horizontal extent on screen of the head box (half-size 0.25) centred at (x, 1.5, 0), at
+// its middle height.
+std::pair<float, float> headExtent(const _sCamera& c, float x)
+{
+    float lo = 1e9f, hi = -1e9f;
+    for (float dx : {-0.25f, 0.25f})
+        for (float dz : {-0.25f, 0.25f}) {
+            const float at = windowPoint(c, {x + dx, 1.5f, dz}).first;
+            lo = std::min(lo, at);
+            hi = std::max(hi, at);
+        }
+    return {lo, hi};
+}
+
+// The outline is skinned as the body is: drawn alone while the head bone moves sideways, the
+// ink about the head moves on screen by as much as the head, and none stays where it was.
+TEST_F(CharacterGlTest, TheOutlineFollowsTheHeadBoneOnScreen)
+{
+    CastFolder folder;
+    ASSERT_TRUE(folder.cast.ok);
+    cRivalScene scene;
+    scene.initialize(folder.cast.settings.c_str());
+    cCharacterModel* a = scene.createCharacter("CAST00", true);
+    ASSERT_NE(a, nullptr);
+    auto* headBone = dynamic_cast<_sSceneNode*>(a->getTree()->getNodeByName("head"));
+    ASSERT_NE(headBone, nullptr);
+    const _sSerial::_sMatrix34 rest = headBone->getLocalMatrix();
+    _sSerial::_sMatrix34* blend = a->getTree()->getVertexBlendBuffer();
+    ASSERT_NE(blend, nullptr);
+
+    cEdgeShader& edge = *s_groups->edge;
+    const float thickness = edge.getLineThickness(), scale = edge.getLineThicknessScale();
+    edge.setLineThickness(0.1f);
+    edge.setLineThicknessScale(0.01f);
+    edge.setStrokeMap(scene.getShadowDatabase()->getTexture(0));
+    scene.setEdgeTransparencyModifier(1.0f, 1.0f, 0.0f, 1.0f);
+    a->setEnableOnlyShowEdge(true);
+    a->setEnableDrawShadow(false);
+    lookAtCharacter(6.0f);
+
+    // Rows through the middle of the head box (centre 1.5 high, half-size 0.25), clear of the
+    // hair above and the torso below. At rest the ink lies just outside the box's silhouette on
+    // each side.
+    const int row = int(windowPoint(camera, {0.0f, 1.5f, 0.0f}).second);
+    drawScene(scene);
+    const Ink still = inkIn(row - 3, row + 3);
+    ASSERT_GT(still.count, 4) << "the head's sides are inked";
+    const std::pair<float, float> box = headExtent(camera, 0.0f);
+    EXPECT_NEAR(float(still.left), box.first, 4.0f);
+    EXPECT_NEAR(float(still.right), box.second, 4.0f);
+
+    constexpr float kMove = 0.8f;
+    _sSerial::_sMatrix34 moved = rest;
+    moved.m[0][3] += kMove;
+    headBone->setLocalMatrix(&moved);
+    drawScene(scene);
+    EXPECT_NEAR(blend[1].getTranslation().x, kMove, 1e-5) << "the head's blend matrix moved";
+    const std::pair<float, float> movedBox = headExtent(camera, kMove);
+    ASSERT_GT(movedBox.first - box.second, 2.0f) << "a move past the head's own width";
+    const Ink after = inkIn(row - 3, row + 3);
+    ASSERT_GT(after.count, 4);
+    // The right side's ink moved as its silhouette did. The quads are pushed away from the
+    // model's centre on screen, which the head has now passed: its left side's ink lies inside
+    // the head's new place.
+    EXPECT_NEAR(float(after.right - still.right), movedBox.second - box.second, 2.0f)
+        << "the right ink moved with the head";
+    EXPECT_GE(float(after.left), movedBox.first - 2.0f) << "the left ink moved with the head";
+    EXPECT_LT(float(after.left), movedBox.second);
+    EXPECT_GT(after.left, still.right) << "no ink stayed at the head's old place";
+
+    headBone->setLocalMatrix(&rest);
+    edge.setLineThickness(thickness);
+    edge.setLineThicknessScale(scale);
+    edge.setStrokeMap(nullptr);
     scene.destroy();
 }
 

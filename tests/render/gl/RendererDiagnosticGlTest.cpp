@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/database/common/sSceneDatabase.h"
@@ -276,6 +277,47 @@ TEST_F(RendererDiagnosticGl, TerminateReleasesTheSpheres)
     EXPECT_TRUE(r().hasDiagnosticSpheres());
 }
 
+// The suite's folder holds only the sphere of the fixed files: every other one is named once on
+// standard error and stands in as a 1 x 1 texture, white, the dummy light black.
+TEST_F(RendererDiagnosticGl, MissingFixedFilesAreNamedOnceAndStandInAsPlainTextures)
+{
+    r().terminate();
+    testing::internal::CaptureStderr();
+    const bool made = start();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made);
+    const struct
+    {
+        const char* path;
+        const _sSerial::_sTexture* texture;
+        uint32_t texel;
+    } files[] = {
+        {"./data/CAR/morphmap.efo", r().getMorphMap(), 0xFFFFFFFFu},
+        {"./data/RENDERER/GammaTable.efo", r().getGammaMap(), 0xFFFFFFFFu},
+        {"./data/CAR/hdlit2.efo", r().getProjectedLightMap(0), 0xFFFFFFFFu},
+        {"./data/CAR/dummyLight.efo", r().getDummyLight(), 0xFF000000u},
+        {"./data/CHARACTER/drawline.efo", r().getStrokeMap(), 0xFFFFFFFFu},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        const size_t at = err.find(file.path);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(file.path, at + 1), std::string::npos) << "named once";
+        ASSERT_NE(file.texture, nullptr);
+        EXPECT_EQ(file.texture->width, 1u);
+        EXPECT_EQ(file.texture->height, 1u);
+        uint8_t rgba[4] = {};
+        _sRender::setTexture(0, GL_TEXTURE_2D, file.texture->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+        const uint32_t got =
+            uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+        EXPECT_EQ(got, file.texel);
+    }
+    EXPECT_NE(err.find("./data/RENDERER/diffuse.efo"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Sphere.efo"), std::string::npos) << "the sphere is in the folder";
+}
+
 std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -283,7 +325,8 @@ std::vector<uint8_t> readFile(const std::string& path)
 }
 
 // The stencil of frame buffer 0 as a BMP file: a rectangle of stencil 1 in a buffer of 0 comes
-// out white on black, rows from the bottom. A buffer without stencil writes nothing.
+// out white on black, rows from the bottom. A buffer without stencil writes nothing; a pbuffer's
+// frame is copied into its colour texture first.
 TEST_F(RendererDiagnosticGl, WriteToFileDumpsTheStencilOfItsDepthTexture)
 {
     _sSceneFrameBuffer* frame0 = r().getFrameBuffer(cRenderer::kFB_FRAME_0);
@@ -315,6 +358,43 @@ TEST_F(RendererDiagnosticGl, WriteToFileDumpsTheStencilOfItsDepthTexture)
     EXPECT_EQ(at(99, 205), 0x00);
     EXPECT_EQ(at(110, 220), 0x00);
     EXPECT_EQ(at(0, 0), 0x00);
+
+    // The screen buffer is a pbuffer with a context of its own: drawn into, left for the window,
+    // then written, its frame is copied into its colour texture (it has no stencil to dump) and
+    // the window's context is current again.
+    _sSceneFrameBuffer* screen = r().getFrameBuffer(cRenderer::kFB_SCREEN);
+    ASSERT_FALSE(screen->isFrameBufferObject());
+    auto* screenColour = static_cast<_sSerial::_sTexture*>(screen->param.pColorTexture);
+    ASSERT_NE(screenColour, nullptr);
+    const uint32_t tw = screenColour->width, th = screenColour->height;
+    std::vector<uint8_t> texels(size_t(tw) * th * 4, 0);
+    _sRender::setTexture(0, GL_TEXTURE_2D, screenColour->glTextureName);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(tw), GLsizei(th), GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+    ASSERT_TRUE(_sRender::setRenderTarget(screen, true, true));
+    _sRender::setViewport(0, 0, screen->getWidth(), screen->getHeight());
+    _sRender::clear(true, false, false, _sSerial::_sColor8(0xFF3366CCu), 1.0f, 0);
+    glFinish();
+    ASSERT_TRUE(_sRender::setRenderTarget(nullptr, true, true));
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), _sScene::_pPrimaryFrameBuffer);
+    const std::string screenStem = s_diag->folder + "/screen";
+    EXPECT_FALSE(cRenderer::writeToFile(screen, screenStem.c_str()));
+    EXPECT_TRUE(readFile(screenStem + "_stencil.bmp").empty());
+    EXPECT_EQ(_sRender::getCurrentFrameBuffer(), _sScene::_pPrimaryFrameBuffer);
+    _sRender::setTexture(0, GL_TEXTURE_2D, screenColour->glTextureName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+    for (const auto& [x, y] :
+         {std::pair<uint32_t, uint32_t>{0, 0}, {tw / 2, th / 2}, {tw - 1, th - 1}}) {
+        const uint8_t* p = &texels[(size_t(y) * tw + x) * 4];
+        EXPECT_EQ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]), 0x3366CCu)
+            << "texel " << x << ", " << y;
+    }
+    // The window draws again.
+    _sRender::setViewport(0, 0, gltest::kWindowWidth, gltest::kWindowHeight);
+    _sRender::clear(true, false, false, _sSerial::_sColor8(0xFF00FF00u), 1.0f, 0);
+    EXPECT_TRUE(gltest::colourNear(gltest::readPixel(5, 5), 0xFF00FF00u, 2));
 
     // Glare 0 has neither depth nor stencil.
     const std::string glare = s_diag->folder + "/glare";

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
@@ -35,6 +36,7 @@
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/render/gl/RenderGlSupport.h"
+#include "tools/scenegen/RendererSceneGen.h"
 
 namespace {
 
@@ -494,6 +496,82 @@ TEST_F(RendererGl, CastersLandInShadowMapZeroWhereTheFitPutsThem)
     EXPECT_TRUE(r().removeShadowClipper(R::kSHADOW_CLIPPER_SHADOWMAP_0));
     clipper.destroy();
     r().getShaderGroupManager()->detachShaderGroup(scene.db);
+}
+
+// Every texel of a texture as 0xAARRGGBB, rows from the bottom.
+std::vector<uint32_t> texelsOf(const _sSerial::_sTexture* texture)
+{
+    std::vector<uint8_t> bytes(size_t(texture->width) * texture->height * 4);
+    _sRender::setTexture(0, GL_TEXTURE_2D, texture->glTextureName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+    std::vector<uint32_t> out(bytes.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = uint32_t(bytes[i * 4 + 3]) << 24 | uint32_t(bytes[i * 4]) << 16
+                 | uint32_t(bytes[i * 4 + 1]) << 8 | bytes[i * 4 + 2];
+    return out;
+}
+
+// The data folder holds the fixed files scenegen writes: each texture the renderer took is the
+// generated one, texel for texel, and none is a stand-in.
+TEST_F(RendererGl, TheFixedTexturesAreTheGeneratedSceneFiles)
+{
+    using Texel = uint32_t (*)(uint32_t, uint32_t);
+    const auto white = [](uint32_t, uint32_t) { return 0xFFFFFFFFu; };
+    const auto black = [](uint32_t, uint32_t) { return 0xFF000000u; };
+    struct Case
+    {
+        const char* name;
+        const _sSerial::_sTexture* texture;
+        uint32_t size;
+        Texel texel;
+    } const cases[] = {
+        {"morph map", r().getMorphMap(), scenegen::kMorphMapSize, scenegen::morphTexel},
+        {"gamma map", r().getGammaMap(), scenegen::kPlainMapSize, white},
+        {"projected light 0", r().getProjectedLightMap(0), scenegen::kLightMapSize,
+         scenegen::lightTexel},
+        {"projected light 1", r().getProjectedLightMap(1), scenegen::kLightMapSize,
+         scenegen::lightTexel},
+        {"dummy light", r().getDummyLight(), scenegen::kPlainMapSize, black},
+        {"stroke map", r().getStrokeMap(), scenegen::kPlainMapSize, black},
+        {"diffuse map", r().getDiffuseMapProxy(), scenegen::kPlainMapSize, scenegen::diffuseTexel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.texture, nullptr);
+        ASSERT_EQ(c.texture->width, c.size);
+        ASSERT_EQ(c.texture->height, c.size);
+        const std::vector<uint32_t> texels = texelsOf(c.texture);
+        int wrong = 0;
+        for (uint32_t y = 0; y < c.size; ++y)
+            for (uint32_t x = 0; x < c.size; ++x)
+                wrong += gltest::colourNear(texels[size_t(y) * c.size + x], c.texel(x, y), 1, true)
+                             ? 0
+                             : 1;
+        EXPECT_EQ(wrong, 0);
+    }
+    // What the tables mean: the sphere map's middle looks straight ahead at the middle of the
+    // specular image, its rim at the image's border; the light is brightest in its middle.
+    const std::vector<uint32_t> morph = texelsOf(r().getMorphMap());
+    const uint32_t m = scenegen::kMorphMapSize;
+    EXPECT_NEAR(gltest::channel(morph[size_t(m / 2) * m + m / 2], 16), 0x80, 3);
+    EXPECT_NEAR(gltest::channel(morph[size_t(m / 2) * m + m / 2], 8), 0x80, 3);
+    EXPECT_EQ(gltest::channel(morph[size_t(m / 2) * m], 16), 0x00);
+    EXPECT_EQ(gltest::channel(morph[size_t(m / 2) * m + m - 1], 16), 0xFF);
+    const std::vector<uint32_t> light = texelsOf(r().getProjectedLightMap(0));
+    const uint32_t l = scenegen::kLightMapSize;
+    EXPECT_GT(gltest::channel(light[size_t(l / 2) * l + l / 2], 16), 0xF0);
+    EXPECT_EQ(light[0], 0xFF000000u);
+
+    // The diagnostic sphere: a closed unit sphere of rings and segments.
+    const _sSerial::_sSceneDatabase* sphere = r().getSphereDatabase();
+    ASSERT_NE(sphere, nullptr);
+    const _sSerial::_sShapeHeader* header = sphere->getShapeHeader(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_FLOAT_EQ(header->BSphere.w, 1.0f);
+    ASSERT_GT(header->shape.getSize(), 0);
+    EXPECT_EQ(header->shape[0]->displayList->polygonNumber,
+              2 * scenegen::kSphereRings * scenegen::kSphereSegments);
 }
 
 TEST_F(RendererGl, LightMapProxiesShowTheDummyUntilSwitchedOn)
@@ -964,7 +1042,11 @@ TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
     for (uint32_t i = 0; i < R::kFRAME_BUFFERS; ++i)
         if (r().getFrameBuffer(R::FRAME_BUFFER(i))->fbo != 0)
             objects.push_back(r().getFrameBuffer(R::FRAME_BUFFER(i))->fbo);
-    EXPECT_GE(textures.size(), 23u); // 23 of the targets, and the stand-ins of missing files
+    EXPECT_GE(textures.size(), 23u); // 23 of the targets
+    // The fixed textures, from the data folder's scene databases.
+    for (_sSerial::_sTexture* texture : {r().getMorphMap(), r().getGammaMap(), r().getDummyLight(),
+                                         r().getStrokeMap(), r().getProjectedLightMap(0)})
+        textures.push_back(texture->glTextureName);
     EXPECT_GE(objects.size(), 15u);
     for (GLuint name : textures)
         EXPECT_TRUE(glIsTexture(name));

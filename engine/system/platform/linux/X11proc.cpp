@@ -49,6 +49,10 @@ int g_DisplayModeClock = 0;
 XErrorHandler sOldXErrorHandler = nullptr;
 bool g_errorHookInstalled = false;
 unsigned long g_xErrorCount = 0;
+// Errors of GLX requests and about windows and drawables; the GLX major opcode of the display
+// (0 before it is open).
+unsigned long g_xDrawableErrorCount = 0;
+int g_glxOpcode = 0;
 const char* g_lastError = "";
 
 // 16 by 16 pixels, all bits 0.
@@ -144,6 +148,9 @@ XVisualInfo* fgChooseVisual(uint32_t fsaaSamples)
 int sHookXErrorHandler(Display* display, XErrorEvent* event)
 {
     ++g_xErrorCount;
+    if (event->error_code == BadWindow || event->error_code == BadDrawable
+        || (g_glxOpcode != 0 && event->request_code == g_glxOpcode))
+        ++g_xDrawableErrorCount;
     if (sOldXErrorHandler)
         sOldXErrorHandler(display, event);
     return event->error_code;
@@ -353,6 +360,9 @@ bool sWinProc_MakeWindow(uint32_t fsaaSamples)
         return false;
     }
     g_pDisplay = dpy;
+    int glxEvent = 0, glxError = 0;
+    if (!XQueryExtension(dpy, "GLX", &g_glxOpcode, &glxEvent, &glxError))
+        g_glxOpcode = 0;
     g_Screen = DefaultScreen(dpy);
     g_hRootWin = RootWindow(dpy, g_Screen);
     g_ScreenWidth = DisplayWidth(dpy, g_Screen);
@@ -404,6 +414,11 @@ int sWinProc_ChangeNormalScreen()
 unsigned long sWinProc_GetXErrorCount()
 {
     return g_xErrorCount;
+}
+
+unsigned long sWinProc_GetXDrawableErrorCount()
+{
+    return g_xDrawableErrorCount;
 }
 
 const char* sWinProc_GetLastError()

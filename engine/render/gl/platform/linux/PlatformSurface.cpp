@@ -42,6 +42,15 @@ bool matches(Display* dpy, GLXFBConfigSGIX config, const SurfaceFormat& format)
            && (visualType == GLX_TRUE_COLOR || visualType == GLX_DIRECT_COLOR);
 }
 
+// GLX 1.3 makes pbuffers of the size asked for. The extension's entry point of the same job
+// makes surfaces of no pixels on some servers (Mesa's software renderer among them), so it is
+// only the fallback of an older server. A display answers the same every time it is asked.
+bool hasCorePbuffers(Display* dpy)
+{
+    int major = 0, minor = 0;
+    return dpy && glXQueryVersion(dpy, &major, &minor) && (major > 1 || (major == 1 && minor >= 3));
+}
+
 // Keeps a surface that was made in the record (recordDisplay null for the window); one that was
 // not gives back its context, when it got one, on dpy.
 bool keepSurface(SurfaceRecord* surface, bool made, Display* dpy, GLXDrawable drawable,
@@ -153,11 +162,18 @@ bool createPbuffer(SurfaceRecord* surface, const SurfaceFormat& format, __GLXcon
     GLXContext context = glXCreateContextWithConfigSGIX(
         dpy, chosen, format.floating ? GLX_RGBA_FLOAT_TYPE_ARB : GLX_RGBA_TYPE_SGIX, shareWith,
         True);
-    int pbufferAttributes[] = {GLX_LARGEST_PBUFFER_SGIX, True, GLX_PRESERVED_CONTENTS_SGIX, True,
-                               None};
-    GLXPbufferSGIX pbuffer = context ? glXCreateGLXPbufferSGIX(dpy, chosen, surface->width,
-                                                               surface->height, pbufferAttributes)
-                                     : 0;
+    GLXDrawable pbuffer = 0;
+    if (context && hasCorePbuffers(dpy)) {
+        // The size is asked for exactly: a server that may shrink it ("largest") hands back a
+        // surface smaller than the record says, on some servers one of no pixels at all.
+        const int w = int(surface->width), h = int(surface->height);
+        const int exact[] = {
+            GLX_PBUFFER_WIDTH, w, GLX_PBUFFER_HEIGHT, h, GLX_PRESERVED_CONTENTS, True, None};
+        pbuffer = glXCreatePbuffer(dpy, chosen, exact);
+    } else if (context) {
+        int preserved[] = {GLX_PRESERVED_CONTENTS_SGIX, True, None};
+        pbuffer = glXCreateGLXPbufferSGIX(dpy, chosen, surface->width, surface->height, preserved);
+    }
     XFree(configs);
     const bool made = context && pbuffer;
     if (!made)
@@ -168,7 +184,10 @@ bool createPbuffer(SurfaceRecord* surface, const SurfaceFormat& format, __GLXcon
 void destroyPbuffer(const SurfaceRecord& surface)
 {
     glXDestroyContext(surface.display, surface.context);
-    glXDestroyGLXPbufferSGIX(surface.display, surface.drawable);
+    if (hasCorePbuffers(surface.display))
+        glXDestroyPbuffer(surface.display, surface.drawable);
+    else
+        glXDestroyGLXPbufferSGIX(surface.display, surface.drawable);
 }
 
 void destroyWindowContext(const SurfaceRecord& surface)
@@ -199,11 +218,12 @@ bool makeCurrent(const SurfaceRecord& surface)
         return false;
     const CurrentSurface previous = currentSurface();
     // A drawable that is gone is reported by an X error after the call, which may itself have
-    // returned success: the switch counts only when the server took it without an error.
-    const unsigned long errors = sWinProc_GetXErrorCount();
+    // returned success: the switch counts only when the server took it without an error about
+    // the GLX request or a drawable.
+    const unsigned long errors = sWinProc_GetXDrawableErrorCount();
     const bool made = glXMakeCurrent(dpy, surface.drawable, surface.context) == True;
     XSync(dpy, False);
-    if (made && sWinProc_GetXErrorCount() == errors && isCurrent(surface))
+    if (made && sWinProc_GetXDrawableErrorCount() == errors && isCurrent(surface))
         return true;
     if (previous.context && previous.display)
         makeCurrent(previous);
