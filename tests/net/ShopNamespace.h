@@ -145,6 +145,10 @@ public:
         if (child < 0)
             return nullptr;
         if (child == 0) {
+            // Only the ends it uses: with the scenario gone, the wait for "go" ends.
+            ::close(ready[0]);
+            ::close(go[1]);
+            ::close(out[0]);
             char byte = 0;
             const bool made = unshare(CLONE_NEWNET) == 0;
             byte = made ? 'r' : 'x';
@@ -163,7 +167,6 @@ public:
             if (chdir(cwd.c_str()) != 0)
                 _exit(5);
             dup2(out[1], 1);
-            ::close(out[0]);
             std::vector<char*> args;
             for (std::string& a : argv)
                 args.push_back(a.data());
@@ -171,19 +174,36 @@ public:
             execv(args[0], args.data());
             _exit(6);
         }
+        ::close(ready[1]);
+        ::close(go[0]);
         ::close(out[1]);
+        // A child that cannot join is ended here, so that nothing of it outlives the scenario.
+        auto fail = [&]() -> Member* {
+            ::kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ::close(ready[0]);
+            ::close(go[1]);
+            ::close(out[0]);
+            return nullptr;
+        };
         char byte = 0;
         if (::read(ready[0], &byte, 1) != 1 || byte != 'r')
-            return nullptr;
+            return fail();
         const std::string veth = "v" + name;
         const std::string peer = "p" + name;
-        const std::string link = "ip link add " + veth + " type veth peer name " + peer
-                                 + " && ip link set " + peer + " master br0 && ip link set " + peer
-                                 + " up && ip link set " + veth + " netns " + std::to_string(child);
-        if (std::system((link + " >/dev/null 2>&1").c_str()) != 0)
-            return nullptr;
+        // A member of the same name that ended may still have its pair here while its namespace
+        // is taken down: that pair goes first.
+        const std::string link = "ip link del " + peer + " >/dev/null 2>&1; ip link add " + veth
+                                 + " type veth peer name " + peer + " && ip link set " + peer
+                                 + " master br0 && ip link set " + peer + " up && ip link set "
+                                 + veth + " netns " + std::to_string(child);
+        if (std::system(("(" + link + ") >/dev/null 2>&1").c_str()) != 0)
+            return fail();
         byte = 'g';
         (void)!::write(go[1], &byte, 1);
+        ::close(ready[0]);
+        ::close(go[1]);
         Member& m = members[name];
         m.name = name;
         m.pid = child;
