@@ -166,8 +166,7 @@ public:
     {
         require(text && std::strlen(text) <= kTEXT_MAX);
     }
-    void DrawText(const TCL_LOCATOR&, const char* text, uint32_t, TCL_TEXT_ALIGN,
-                  uint32_t) override
+    void DrawText(const TCL_LOCATOR&, const char* text, uint32_t, TCL_TEXT_ALIGN, uint32_t) override
     {
         char buffer[kTEXT_MAX + 1];
         GetTextString(buffer, sizeof buffer, text);
@@ -196,8 +195,8 @@ void feedNetwork(const uint8_t* data, size_t size)
     size_t at = kHEADER;
     for (size_t n = 0; n < kMAX_CHUNKS && at + 3 <= size; ++n) {
         const uint8_t kind = data[at];
-        const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8,
-                                               kMAX_CHUNK);
+        const size_t length =
+            std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, kMAX_CHUNK);
         at += 3;
         const size_t taken = std::min(length, size - at);
         const uint8_t* bytes = data + at;
@@ -223,8 +222,8 @@ void feedNetwork(const uint8_t* data, size_t size)
             require(pageText(page.GetResult(line)));
     }
     // To the end: without a settings file the gateway is unknown, so the remote lines are N/A.
-    for (int i = 0; i < 2000 && TCL_MENU_NETWORK_TEST_TRV::GetPhase()
-                                    != TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE;
+    for (int i = 0;
+         i < 2000 && TCL_MENU_NETWORK_TEST_TRV::GetPhase() != TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE;
          ++i)
         root.OnTick(0);
     require(TCL_MENU_NETWORK_TEST_TRV::GetPhase() == TCL_MENU_NETWORK_TEST_TRV::PHASE_DONE);

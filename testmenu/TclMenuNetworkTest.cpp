@@ -268,8 +268,9 @@ void TCL_MENU_NETWORK_TEST_TRV::TakeRecord(const void* data, long length, bool p
     std::memcpy(&record, data, sizeof record);
     if (!record.isValid() || record.nType != 16)
         return;
-    const bool wanted = pair ? record.cGroup == g_ownHost.cGroup && record.ucSeat != g_ownHost.ucSeat
-                             : record.ucSeat == sHostStatus::kBOX_SEAT && record.cGroup == ' ';
+    const bool wanted = pair
+                            ? record.cGroup == g_ownHost.cGroup && record.ucSeat != g_ownHost.ucSeat
+                            : record.ucSeat == sHostStatus::kBOX_SEAT && record.cGroup == ' ';
     if (!wanted)
         return;
     // Names are compared within their 16 bytes, terminated or not.

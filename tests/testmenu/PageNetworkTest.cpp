@@ -314,6 +314,34 @@ std::string shopLine(const char* name, const Page& page)
     return line + " status " + page.GetStatus() + "\n";
 }
 
+// Whether the member at `address` answers a query (type 3) within `ms`: a program that has
+// printed its start may not hear the shop yet.
+bool answersQueries(const char* address, int ms)
+{
+    uint16_t port = 0;
+    const int fd = boundSocket(SOCK_DGRAM, "10.77.0.2", 0, port);
+    if (fd < 0)
+        return false;
+    sHostStatus query = Responder::record("PROBE", 1, 'A');
+    query.nType = 3;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(sHostStatus::kPORT);
+    inet_pton(AF_INET, address, &to.sin_addr);
+    bool answered = false;
+    for (int waited = 0; waited < ms && !answered; waited += 100) {
+        ::sendto(fd, &query, sizeof query, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        sHostStatus answer;
+        answered =
+            ::recv(fd, &answer, sizeof answer, 0) == sHostStatus::kBYTES && answer.nType == 16;
+    }
+    ::close(fd);
+    return answered;
+}
+
 std::string runPageInShop(shop_ns::Shop& shop)
 {
     if (std::system("ip addr add 10.77.0.2/24 broadcast 10.77.0.255 dev br0 >/dev/null 2>&1"
@@ -328,6 +356,8 @@ std::string runPageInShop(shop_ns::Shop& shop)
         return "skip the box-host fake did not start\n";
     std::string out;
     out += "partner " + partner->waitLine("^state 2 link", 30000) + "\n";
+    out += std::string("answering ") + (answersQueries("10.77.0.1", 5000) ? "box" : "-") + " "
+           + (answersQueries("10.77.0.3", 5000) ? "partner" : "-") + "\n";
 
     uint16_t servicePort = 0, matchPort = 0, userDbPort = 0;
     const int service = boundSocket(SOCK_STREAM, "10.77.0.2", 80, servicePort);
@@ -373,6 +403,8 @@ std::string runPageInShop(shop_ns::Shop& shop)
             second = shop.box({"--serial", "BOX-TWO"}, "box2", 4);
             if (second == nullptr || second->waitLine("boxhost ready", 5000).empty())
                 return out + "skip the second box could not join the bridge\n";
+            out += std::string("answering ") + (answersQueries("10.77.0.4", 5000) ? "second" : "-")
+                   + "\n";
         }
         g_pBackup_eeprom->setByte(trv::cBackup_eeprom::OFS_SEAT, uint8_t(c.seat));
         const int userDb = boundSocket(SOCK_STREAM, "10.77.0.2", 0, userDbPort);
@@ -419,6 +451,8 @@ TEST(PageNetworkShop, EachPartnerGetsItsVerdictInAShopOfNamespaces)
     if (f.rfind("skip ", 0) == 0)
         GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << f.substr(5);
     EXPECT_NE(f.find("partner state 2 link"), std::string::npos) << f;
+    EXPECT_NE(f.find("answering box partner\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("answering second\n"), std::string::npos) << f;
     EXPECT_NE(f.find("available 1\n"), std::string::npos) << "[NetService] AVAILABLE = 1\n" << f;
     for (const ShopCase& c : kSHOP_CASES) {
         std::string expected = std::string("case ") + c.name + " lines ";
