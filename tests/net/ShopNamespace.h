@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -123,6 +124,16 @@ public:
         std::error_code ignored;
         if (!folder.empty())
             std::filesystem::remove_all(folder, ignored);
+    }
+
+    // The scenario's own address on the bridge, 10.77.0.<host>, with its loopback up; false when
+    // ip(8) cannot give it.
+    bool joinBridge(int host) const
+    {
+        const std::string command = "ip addr add 10.77.0." + std::to_string(host)
+                                    + "/24 broadcast 10.77.0.255 dev br0 >/dev/null 2>&1"
+                                      " && ip link set lo up >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
     }
 
     std::string settings(const std::string& name, const std::string& seat, bool monitorOn) const
@@ -236,11 +247,9 @@ public:
     std::map<std::string, Member> members;
 };
 
-// The scenario in the test's namespace: findings, one per line; "skip ..." when the shop cannot
-// be made.
-typedef std::string (*Scenario)(Shop& shop);
-
-inline std::string runScenario(Scenario scenario)
+// Runs `findingsOf` in a forked child (so that what it does to its namespaces stays there) and
+// returns the text it gave; "skip ..." when no child can be made.
+inline std::string runInChild(const std::function<std::string()>& findingsOf)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -251,11 +260,7 @@ inline std::string runScenario(Scenario scenario)
         return "skip no fork\n";
     if (child == 0) {
         ::close(channel[0]);
-        std::string findings;
-        {
-            Shop shop;
-            findings = shop.why.empty() ? scenario(shop) : "skip " + shop.why + "\n";
-        }
+        const std::string findings = findingsOf();
         const ssize_t written = ::write(channel[1], findings.data(), findings.size());
         _exit(written == ssize_t(findings.size()) ? 0 : 1);
     }
@@ -268,6 +273,18 @@ inline std::string runScenario(Scenario scenario)
     int status = 0;
     waitpid(child, &status, 0);
     return out;
+}
+
+// The scenario in the test's namespace: findings, one per line; "skip ..." when the shop cannot
+// be made.
+typedef std::string (*Scenario)(Shop& shop);
+
+inline std::string runScenario(Scenario scenario)
+{
+    return runInChild([scenario] {
+        Shop shop;
+        return shop.why.empty() ? scenario(shop) : "skip " + shop.why + "\n";
+    });
 }
 
 } // namespace shop_ns

@@ -189,9 +189,7 @@ std::string connectFinding(const char* name, const char* address, uint16_t port)
 
 std::string connectInShop(shop_ns::Shop& shop)
 {
-    if (std::system("ip addr add 10.77.0.2/24 broadcast 10.77.0.255 dev br0 >/dev/null 2>&1"
-                    " && ip link set lo up >/dev/null 2>&1")
-        != 0)
+    if (!shop.joinBridge(2))
         return "skip cannot give the bridge an address with ip(8)\n";
     // A host with no listener: its kernel refuses.
     shop_ns::Member* host = shop.start("H", 3, {"/bin/sleep", "60"});

@@ -143,9 +143,7 @@ TEST_F(PagePing, ASeatWithoutAnAddressEndsBad)
 // first with the partner on its veth peer, then with the partner's bridge port down.
 std::string pingInShop(shop_ns::Shop& shop)
 {
-    if (std::system("ip addr add 10.77.0.2/24 broadcast 10.77.0.255 dev br0 >/dev/null 2>&1"
-                    " && ip link set lo up >/dev/null 2>&1")
-        != 0)
+    if (!shop.joinBridge(2))
         return "skip cannot give the bridge an address with ip(8)\n";
     // Any program keeps the namespace; its kernel answers the echo.
     shop_ns::Member* partner = shop.start("P", 3, {"/bin/sleep", "60"});

@@ -344,9 +344,7 @@ bool answersQueries(const char* address, int ms)
 
 std::string runPageInShop(shop_ns::Shop& shop)
 {
-    if (std::system("ip addr add 10.77.0.2/24 broadcast 10.77.0.255 dev br0 >/dev/null 2>&1"
-                    " && ip link set lo up >/dev/null 2>&1")
-        != 0)
+    if (!shop.joinBridge(2))
         return "skip cannot give the bridge an address with ip(8)\n";
     shop_ns::Member* box = shop.box({"--serial", "BOX-ONE"});
     shop_ns::Member* partner = shop.cabinet("B", 3, "A2");
