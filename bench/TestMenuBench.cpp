@@ -1,10 +1,13 @@
-// One frame of the operator test menu on the root, input test and output test pages (the tick
-// and the draw into the debug text overlay's queue) against snprintf plus _sFix::putPlain of the
-// same lines in the same iterations; and the output test page's entry tick (all outputs off,
+// One frame of the operator test menu on the root, input test, output test, card test, network
+// test and bookkeeping pages (the tick and the draw into the debug text overlay's queue) against
+// snprintf plus _sFix::putPlain of the same lines in the same iterations; and the output test page's entry tick (all outputs off,
 // five times sent and acknowledged) against one poll of the JVS bus. The overlay runs on a font
 // stand-in of its own, so nothing needs GL: only the queueing is timed, as in a frame's update.
 // "ratio" is the median of ours over the median of the reference (aim: within 2x);
-// "frame_percent" our median's share of a 60 Hz frame (aim: under 1%).
+// "frame_percent" our median's share of a 60 Hz frame (aim: under 1%). The bookkeeping page reads
+// a generated record of large counts; the card test page runs without a card unit (it looks for
+// one about once a second); the network test runs its checks without a shop network and
+// gateway, so after its two in-shop waits its lines stand (none of its 1 ms waits come).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "bench/BenchStats.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
 #include "cabinet/cUiJVS.h"
 #include "cabinet/sInterfaceJvsManager.h"
 #include "engine/render/sFix.h"
@@ -90,9 +95,19 @@ struct Menu
 {
     bool ok = false;
     std::unique_ptr<cUiJVS> ui;
+    // The machine only for the bookkeeping record the bookkeeping page reads; nothing started.
+    cSystem machine;
+    sBookKeepingRecord book{};
 
     Menu()
     {
+        tSingletonSupport<cSystem>::_pInstance = &machine;
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(&book);
+        for (size_t i = 0; i < sizeof book; ++i)
+            bytes[i] = uint8_t(0x30 + i * 7);
+        book.version = sBookKeepingRecord::kVERSION;
+        book.timeShortest = book.timeLongest;
+        machine.getBookKeeping()->attach(&book, nullptr);
         _sInterfaceJvsManager::initialize(_sInterfaceJvsManager::Setup::Internal);
         ui = std::make_unique<cUiJVS>();
         tInterfaceSupport<cUi>::pInstance = ui.get();
@@ -114,9 +129,11 @@ struct Menu
         _sFix::terminate();
         tInterfaceSupport<cUi>::pInstance = nullptr;
         _sInterfaceJvsManager::terminate();
+        tSingletonSupport<cSystem>::_pInstance = nullptr;
     }
 
-    // Opens the root's page `index` (0 input test, 1 output test); -1 keeps the root.
+    // Opens the root's page `index` (0 input test, 1 output test, 5 card test, 7 network test,
+    // 9 bookkeeping); -1 keeps the root.
     void show(int index)
     {
         TCL_TEST* test = TclSystem::g_pTclTest;
@@ -199,7 +216,15 @@ void BM_MenuFrame(benchmark::State& state)
     state.counters["reference_us"] = theirs * 1e6;
     _sFix::clear();
 }
-BENCHMARK(BM_MenuFrame)->Arg(-1)->Arg(0)->Arg(1)->ArgName("page")->Iterations(3000);
+BENCHMARK(BM_MenuFrame)
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(9)
+    ->ArgName("page")
+    ->Iterations(3000);
 
 // The output page's entry tick against one JVS poll.
 void BM_OutputEntryTick(benchmark::State& state)

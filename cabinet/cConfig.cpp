@@ -22,6 +22,7 @@ enum class Kind {
     Port,       // 0-65535
     Number,     // [min, max]
     Text,       // fits its buffer
+    Address,    // a dotted IPv4 address "a.b.c.d", kept as a number in host order
     ServerText, // one of kSERVER_SET_COUNT buffers, chosen by the key's "_<n>"
     Livecast,   // any number; only 1 enables
     Seat,       // "A1" .. "D2", anything else stand-alone
@@ -68,6 +69,7 @@ const KeyRow kKeys[] = {
     {"Network",     "PAIR_SEAT_ADDR_0",           Kind::Text,        0,   0,      RC_TEXT(_aszPairSeatAddr[0])},
     {"Network",     "PAIR_SEAT_ADDR_1",           Kind::Text,        0,   0,      RC_TEXT(_aszPairSeatAddr[1])},
     {"Network",     "PAIR_SEAT_ADDR_2",           Kind::Text,        0,   0,      RC_TEXT(_aszPairSeatAddr[2])},
+    {"Network",     "STORE_SERVER_ADDR",          Kind::Address,     0,   0,      RC_FIELD(_nStoreServerAddr)},
     {"Network",     "STORE_ROUTER_HOST",          Kind::Text,        0,   0,      RC_TEXT(_szStoreRouterHost)},
     {"Network",     "BROADBAND_ROUTER_HOST",      Kind::Text,        0,   0,      RC_TEXT(_szBroadbandRouterHost)},
     {"Network",     "NET_INTERFACE",              Kind::Text,        0,   0,      RC_TEXT(_szNetInterface)},
@@ -157,6 +159,14 @@ bool store(const KeyRow& row, cConfig& config, int32_t serverSet, const char* va
     case Kind::ServerText:
         return copyText(static_cast<char*>(field) + size_t(serverSet) * row.size, row.size, value,
                         length);
+    case Kind::Address: {
+        char text[16];
+        uint32_t address = 0;
+        if (!copyText(text, sizeof text, value, length) || !cConfig::parseAddress(text, &address))
+            return false;
+        *static_cast<uint32_t*>(field) = address;
+        return true;
+    }
     case Kind::Seat: {
         const int32_t seat = parseSeat(value, length);
         if (seat == 0 && !(length == 10 && std::memcmp(value, "STANDALONE", 10) == 0))
@@ -201,6 +211,32 @@ bool store(const KeyRow& row, cConfig& config, int32_t serverSet, const char* va
 }
 
 } // namespace
+
+bool cConfig::parseAddress(const char* text, uint32_t* address)
+{
+    if (!text || !address)
+        return false;
+    uint32_t value = 0;
+    const char* p = text;
+    for (int part = 0; part < 4; ++part) {
+        uint32_t number = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (++digits > 3)
+                return false;
+            number = number * 10 + uint32_t(*p - '0');
+        }
+        if (digits == 0 || number > 255)
+            return false;
+        value = value << 8 | number;
+        if (part < 3 && *p++ != '.')
+            return false;
+    }
+    if (*p != '\0')
+        return false;
+    *address = value;
+    return true;
+}
 
 void cConfig::load(const cSettingFile& file)
 {

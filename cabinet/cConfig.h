@@ -26,6 +26,8 @@
 //   SERVICE_SERVER_ADDR            its address when the name does not resolve      - ""
 //   PAIR_SEAT_ADDR_0 .. _2         the pair ping test's fixed addresses by seat
 //                                  (single, 1P, 2P)           - 192.168.0.100, .101, .102
+//   STORE_SERVER_ADDR              the in-shop server's address that a fresh operator record
+//                                  holds (its bytes 92-95), "a.b.c.d"             - 0.0.0.0
 //   STORE_ROUTER_HOST, BROADBAND_ROUTER_HOST   host names for the boot's check     - ""
 //   NET_INTERFACE                  the cabinet's network interface, < 16 bytes     - "eth0"
 //   SHUTDOWN_AGENT_PORT            u16, the shop's shutdown agent on loopback      - 40004
@@ -91,6 +93,7 @@ public:
     char _szServiceServerHost[kHOST_SIZE] = "";
     char _szServiceServerAddr[kHOST_SIZE] = "";
     char _aszPairSeatAddr[3][16] = {"192.168.0.100", "192.168.0.101", "192.168.0.102"};
+    uint32_t _nStoreServerAddr = 0; // host order: 0xC0A80001 is 192.168.0.1
     char _szStoreRouterHost[kHOST_SIZE] = "";
     char _szBroadbandRouterHost[kHOST_SIZE] = "";
     char _szNetInterface[kINTERFACE_SIZE] = "eth0";
@@ -128,6 +131,10 @@ public:
     void checkTestModeSetting(const trv::cBackup_eeprom& record);
     // The seat and its group from a seat number 0-8; anything else is stand-alone.
     void setSeat(int32_t seat);
+
+    // "a.b.c.d" (each part 0-255, nothing after it) into a host-order address; false for
+    // anything else, and `address` is then untouched.
+    static bool parseAddress(const char* text, uint32_t* address);
 
     // ---- <n> lookups (server set 0-5; "" outside) ----
     const char* getUserDbServerAddr(int32_t serverSet) const;

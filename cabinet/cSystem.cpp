@@ -134,7 +134,8 @@ void cSystem::loadOperatorRecord()
         amEepromInit(nullptr);
     }
     _bEepromStarted = true;
-    trv::cBackup_eeprom::createGlobal();
+    // A fresh record takes the configured in-shop server address.
+    trv::cBackup_eeprom::createGlobal(_config._nStoreServerAddr);
     // The record, when there is one, wins over the settings file.
     if (g_pBackup_eeprom)
         _config.checkTestModeSetting(*g_pBackup_eeprom);

@@ -17,6 +17,7 @@
 #include "app/cJobDesc.h"
 #include "net/cHostEntry.h"
 #include "net/cMatchInterface.h"
+#include "net/cMatchJob.h"
 
 class Torv_TCP_Match;
 class Torv_UDP_Match;
@@ -25,7 +26,7 @@ class cUDPHolePunchingWatcher;
 class cUDPPingWatcher;
 class cP2PConditionTestWatcher;
 
-class cMatchInterfaceQuarnet : public cMatchInterface
+class cMatchInterfaceQuarnet : public cMatchInterface, public cMatchJob
 {
 public:
     enum RESULT : int32_t {
@@ -52,14 +53,11 @@ public:
     static constexpr uint16_t kSKIPPED_LOSS = 50;
     static constexpr uint16_t kNO_REPLY_RTT = 10000;
 
-    cJobDesc matchJob;
     cJobDesc enemyJob; // the opponent's record
     Torv_TCP_Match* pTcp = nullptr;
     Torv_UDP_Match* pUdp = nullptr;
     std::atomic<bool> bEntry{false};
     std::atomic<bool> bStartTime{false};
-    // The pass pause of the job.
-    int32_t nPassSleepMs = 5;
     // The address the UDP client's receive socket binds to (host order, 0 any); set before
     // initialize.
     uint32_t nBindAddress = 0;
@@ -138,12 +136,7 @@ private:
     // nProgress = progress and its note in the history; the job mutex is held.
     void moveTo(int32_t progress);
 
-    std::mutex _jobMutex;
     std::vector<int32_t> _history;
-    std::atomic<int32_t> _nResult{RESULT_NONE};
-    bool _bJobQueued = false;
-    uint32_t _nDeadline = 0;
-    int32_t _nRetries = 0;
     int32_t _nPortOffset = 1;
     bool _bCourseSelectReady = false;
     bool _bCourseDecided = false;

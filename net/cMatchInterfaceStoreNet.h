@@ -12,10 +12,11 @@
 
 #include "app/cJobDesc.h"
 #include "net/cMatchInterface.h"
+#include "net/cMatchJob.h"
 
 class cStoreMatchClient;
 
-class cMatchInterfaceStoreNet : public cMatchInterface
+class cMatchInterfaceStoreNet : public cMatchInterface, public cMatchJob
 {
 public:
     // The second id word of a packet when the session has no opponent.
@@ -33,12 +34,9 @@ public:
         RESULT_ABORTED = 4,
     };
 
-    cJobDesc matchJob;
     cStoreMatchClient* pClient = nullptr;
     // The match server's port; tests move it.
     uint16_t usServerPort = 12222;
-    // The pass pause of the job; benchmarks set 0.
-    int32_t nPassSleepMs = 5;
 
     cMatchInterfaceStoreNet();
     // Waits for the job, then deletes the UDP client singleton and the match client.
@@ -83,11 +81,6 @@ private:
     void setProgress(int32_t progress);
     void connectClient();
 
-    std::mutex _jobMutex;
-    std::atomic<int32_t> _nResult{RESULT_NONE};
-    uint32_t _nDeadline = 0;
-    int32_t _nRetries = 0;
-    bool _bJobQueued = false;
 };
 
 // Fills the session's hooks with the match interface's progress, leave and deletion.

@@ -342,24 +342,36 @@ bool TCL_MENU_CARD_RESTORATION_TRV::EndWork()
     return true;
 }
 
-bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
+int32_t TCL_MENU_CARD_RESTORATION_TRV::ReadHeader(int32_t lastLiveStep, uint32_t& storedLength)
 {
-    if (!cardAlive() && nStep <= 5) {
+    if (!cardAlive() && nStep <= lastLiveStep) {
         nStep = -1;
         nError = ERROR_NO_RESPONSE;
     }
     switch (nStep) {
     case 0:
         StepLoad();
-        return false;
+        return kHEADER_BUSY;
     case 1:
         StepWaitLoad();
-        return false;
+        return kHEADER_BUSY;
     case 2: {
-        uint32_t length = 0;
-        const int32_t slot = CheckCard(length);
-        if (slot < 0)
-            return false;
+        const int32_t slot = CheckCard(storedLength);
+        return slot < 0 ? kHEADER_BUSY : slot;
+    }
+    default:
+        return kHEADER_OTHER_STEP;
+    }
+}
+
+bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
+{
+    uint32_t length = 0;
+    const int32_t slot = ReadHeader(5, length);
+    if (slot == kHEADER_BUSY)
+        return false;
+    switch (nStep) {
+    case 2: {
         // Only a whole card image can be written back.
         if (length != kIMAGE_LENGTH) {
             nError = ERROR_READ;
@@ -467,22 +479,12 @@ bool TCL_MENU_CARD_RESTORATION_TRV::restore_rewrite()
 
 bool TCL_MENU_CARD_RESTORATION_TRV::restore_clearflag()
 {
-    if (!cardAlive() && nStep <= 3) {
-        nStep = -1;
-        nError = ERROR_NO_RESPONSE;
-    }
+    uint32_t length = 0;
+    const int32_t slot = ReadHeader(3, length);
+    if (slot == kHEADER_BUSY)
+        return false;
     switch (nStep) {
-    case 0:
-        StepLoad();
-        return false;
-    case 1:
-        StepWaitLoad();
-        return false;
     case 2: {
-        uint32_t length = 0;
-        const int32_t slot = CheckCard(length);
-        if (slot < 0)
-            return false;
         // setCounter waits for the unit; a unit that never changes the counter is an error.
         int steps = 0;
         while (card()->getCounter(2) & 1) {

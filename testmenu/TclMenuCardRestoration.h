@@ -76,6 +76,14 @@ private:
     bool StepWaitLoad();
     // Step 2: the inserted card against the selected entry; the slot or -1 (error set).
     int32_t CheckCard(uint32_t& storedLength);
+    // The steps both works begin with: a unit that stops answering at a step up to
+    // `lastLiveStep` ends the work with no response; steps 0 and 1 load and wait; step 2 checks
+    // the inserted card. The entry's slot once step 2 found the card (its stored length in
+    // `storedLength`); kHEADER_BUSY when a shared step took the frame; kHEADER_OTHER_STEP when
+    // the work is past them (or at its error step).
+    static constexpr int32_t kHEADER_OTHER_STEP = -1;
+    static constexpr int32_t kHEADER_BUSY = -2;
+    int32_t ReadHeader(int32_t lastLiveStep, uint32_t& storedLength);
     // Step -1: the error's result line and the step it goes on with.
     void ShowError(int32_t ejectStep, int32_t pauseStep);
     bool EndWork();

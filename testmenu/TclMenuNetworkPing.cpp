@@ -2,6 +2,7 @@
 
 #include "cabinet/amOsinfo.h"
 #include "cabinet/cBackup_eeprom.h"
+#include "cabinet/cConfig.h"
 #include "cabinet/cSystem.h"
 #include "testmenu/TclFormat.h"
 
@@ -19,12 +20,8 @@ constexpr uint32_t kSEAT_MASK = 0xFFFFFF00u;
 // "a.b.c.d" into a host-order address, 0 for anything else.
 uint32_t dottedAddress(const char* text)
 {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char rest = 0;
-    if (!text || std::sscanf(text, "%3u.%3u.%3u.%3u%c", &a, &b, &c, &d, &rest) != 4 || a > 255
-        || b > 255 || c > 255 || d > 255)
-        return 0;
-    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d;
+    uint32_t address = 0;
+    return cConfig::parseAddress(text, &address) ? address : 0;
 }
 
 } // namespace

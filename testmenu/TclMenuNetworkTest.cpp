@@ -2,6 +2,7 @@
 
 #include "cabinet/amOsinfo.h"
 #include "cabinet/cBackup_eeprom.h"
+#include "cabinet/cConfig.h"
 #include "cabinet/cSystem.h"
 #include "net/cHostEntry.h"
 #include "net/cQuarnetWrapper.h"
@@ -42,39 +43,21 @@ cSystem* machine()
     return tSingletonSupport<cSystem>::_pInstance;
 }
 
-// "a.b.c.d" into a host-order address; false for anything else.
-bool parseDotted(const char* text, uint32_t& address)
-{
-    uint32_t value = 0;
-    const char* p = text;
-    for (int part = 0; part < 4; ++part) {
-        if (*p < '0' || *p > '9')
-            return false;
-        uint32_t number = 0;
-        for (int digits = 0; *p >= '0' && *p <= '9'; ++p) {
-            if (++digits > 3)
-                return false;
-            number = number * 10 + uint32_t(*p - '0');
-        }
-        if (number > 255)
-            return false;
-        value = value << 8 | number;
-        if (part < 3 && *p++ != '.')
-            return false;
-    }
-    if (*p != '\0' && *p != '/')
-        return false;
-    address = value;
-    return true;
-}
-
 // "a.b.c.d/n": the network and its prefix length (24 without one).
 bool parseNetwork(const char* text, uint32_t& address, int& prefix)
 {
-    if (!text || !parseDotted(text, address))
+    if (!text)
+        return false;
+    const char* slash = std::strchr(text, '/');
+    char dotted[16];
+    const size_t length = slash ? size_t(slash - text) : std::strlen(text);
+    if (length >= sizeof dotted)
+        return false;
+    std::memcpy(dotted, text, length);
+    dotted[length] = '\0';
+    if (!cConfig::parseAddress(dotted, &address))
         return false;
     prefix = 24;
-    const char* slash = std::strchr(text, '/');
     if (!slash)
         return true;
     int value = 0;
@@ -265,29 +248,38 @@ void TCL_MENU_NETWORK_TEST_TRV::SendOwnRecord()
 
 void TCL_MENU_NETWORK_TEST_TRV::ReceiveRecords(bool pair)
 {
+    // One byte more than a record, so that a longer datagram shows and is not taken cut.
+    uint8_t datagram[sHostStatus::kBYTES + 1];
     for (int i = 0; i < 10; ++i) {
-        sHostStatus record;
         cHostEntry from;
-        const long got = g_pSockUDP->receiveFrom(&from, &record, sHostStatus::kBYTES);
+        const long got = g_pSockUDP->receiveFrom(&from, datagram, sizeof datagram);
         if (got <= 0)
             return;
-        // Only whole records are read.
-        if (got != sHostStatus::kBYTES || !record.isValid() || record.nType != 16)
-            continue;
-        const bool wanted =
-            pair ? record.cGroup == g_ownHost.cGroup && record.ucSeat != g_ownHost.ucSeat
-                 : record.ucSeat == sHostStatus::kBOX_SEAT && record.cGroup == ' ';
-        if (!wanted)
-            continue;
-        bool known = false;
-        for (int32_t n = 0; n < m_nNames && n < kMAX_NAMES && !known; ++n)
-            known = std::memcmp(m_aNames[n], record.serial, sizeof record.serial) == 0;
-        if (known)
-            continue;
-        if (m_nNames < kMAX_NAMES)
-            std::memcpy(m_aNames[m_nNames], record.serial, sizeof record.serial);
-        ++m_nNames;
+        TakeRecord(datagram, got, pair);
     }
+}
+
+void TCL_MENU_NETWORK_TEST_TRV::TakeRecord(const void* data, long length, bool pair)
+{
+    // Only whole records are read.
+    if (!data || length != sHostStatus::kBYTES)
+        return;
+    sHostStatus record;
+    std::memcpy(&record, data, sizeof record);
+    if (!record.isValid() || record.nType != 16)
+        return;
+    const bool wanted = pair
+                            ? record.cGroup == g_ownHost.cGroup && record.ucSeat != g_ownHost.ucSeat
+                            : record.ucSeat == sHostStatus::kBOX_SEAT && record.cGroup == ' ';
+    if (!wanted)
+        return;
+    // Names are compared within their 16 bytes, terminated or not.
+    for (int32_t n = 0; n < m_nNames && n < kMAX_NAMES; ++n)
+        if (std::memcmp(m_aNames[n], record.serial, sizeof record.serial) == 0)
+            return;
+    if (m_nNames < kMAX_NAMES)
+        std::memcpy(m_aNames[m_nNames], record.serial, sizeof record.serial);
+    ++m_nNames;
 }
 
 void TCL_MENU_NETWORK_TEST_TRV::CheckServer(int line,
@@ -316,7 +308,7 @@ void TCL_MENU_NETWORK_TEST_TRV::CheckServer(int line,
             address = entry.addresses[0];
         } else {
             uint32_t dotted = 0;
-            if (fallback && parseDotted(fallback, dotted))
+            if (cConfig::parseAddress(fallback, &dotted))
                 address = toNetwork(dotted);
         }
         if (address == 0 || address == 0xFFFFFFFFu || connect.SetTargetInfo(address) != 0) {

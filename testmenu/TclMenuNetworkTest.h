@@ -49,9 +49,14 @@ public:
     static void SetStorePort(uint16_t port);
     // Connection time limit of the three server checks (30 s; tests shorten it).
     void SetConnectTimeOut(int32_t seconds);
+    // One received datagram of an in-shop check (the pair link's when `pair`): listed when it is
+    // a whole record of a wanted partner whose name is new.
+    void TakeRecord(const void* data, long length, bool pair);
+    // The distinct partners the running in-shop check has heard.
+    int32_t GetHeard() const { return m_nNames; }
 
 private:
-    // The in-shop checks' receiving: a datagram that `accept` takes and whose name is new.
+    // The in-shop checks' receiving: up to ten datagrams a tick, never waiting.
     void ReceiveRecords(bool pair);
     void SendOwnRecord();
     void SetResult(int line, const char* text);

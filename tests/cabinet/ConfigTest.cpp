@@ -84,6 +84,7 @@ TEST(ConfigTest, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(c._ucDefaultView, 1);
     EXPECT_TRUE(c._bTimeAttackEnable);
     EXPECT_STREQ(c._szCarEfoReadBasePath, "./data/CAR");
+    EXPECT_EQ(c._nStoreServerAddr, 0u) << "0.0.0.0";
 }
 
 struct KeyCase
@@ -140,6 +141,18 @@ TEST(ConfigTest, KeysTakeTheirValuesWithinTheirLimits)
          [](const cConfig& c) { return std::strcmp(c._szStoreRouterHost, "router") == 0; }},
         {"broadband host", "Network", "BROADBAND_ROUTER_HOST", "bb", cConfig::APPLIED,
          [](const cConfig& c) { return std::strcmp(c._szBroadbandRouterHost, "bb") == 0; }},
+        {"store server", "Network", "STORE_SERVER_ADDR", "192.168.0.1 ", cConfig::APPLIED,
+         [](const cConfig& c) { return c._nStoreServerAddr == 0xC0A80001u; }},
+        {"store server part above 255", "Network", "STORE_SERVER_ADDR", "10.0.0.256",
+         cConfig::REFUSED, [](const cConfig& c) { return c._nStoreServerAddr == 0; }},
+        {"store server three parts", "Network", "STORE_SERVER_ADDR", "10.0.1", cConfig::REFUSED,
+         [](const cConfig& c) { return c._nStoreServerAddr == 0; }},
+        {"store server host name", "Network", "STORE_SERVER_ADDR", "box.local", cConfig::REFUSED,
+         [](const cConfig& c) { return c._nStoreServerAddr == 0; }},
+        {"store server with a prefix", "Network", "STORE_SERVER_ADDR", "10.0.0.1/24",
+         cConfig::REFUSED, [](const cConfig& c) { return c._nStoreServerAddr == 0; }},
+        {"store server too long", "Network", "STORE_SERVER_ADDR", "0010.0000.0000.0001",
+         cConfig::REFUSED, [](const cConfig& c) { return c._nStoreServerAddr == 0; }},
         {"english", "Assignments", "LANGUAGE_SETTING", "1", cConfig::APPLIED,
          [](const cConfig& c) { return c._nLanguage == 1 && c.isEnglish(); }},
         {"language 2 refused", "Assignments", "LANGUAGE_SETTING", "2", cConfig::REFUSED,

@@ -183,6 +183,42 @@ TEST_F(SystemTest, TheOperatorRecordWinsAndSurvivesARestart)
     EXPECT_EQ(system.getForceFeedbackStrength(), 9);
 }
 
+TEST_F(SystemTest, AFreshRecordTakesTheConfiguredStoreServerAddress)
+{
+    using trv::cBackup_eeprom;
+    const cSettingFile file = settingsOf("[ Device ]\n"
+                                         "EEPROM_FILE = eeprom.bin\n"
+                                         "[ Network ]\n"
+                                         "STORE_SERVER_ADDR = 10.20.30.1\n");
+    {
+        cSystem system;
+        ASSERT_TRUE(system.initialize(&file));
+        ASSERT_NE(g_pBackup_eeprom, nullptr);
+        EXPECT_EQ(g_pBackup_eeprom->getWord(cBackup_eeprom::OFS_SHOP_SERVER_ADDR), 0x0A141E01u);
+        EXPECT_EQ(g_pBackup_eeprom->getWord(cBackup_eeprom::OFS_SHOP_SERVER_MASK), 0xFFFFFF00u);
+        // A record cleared to its defaults takes the same address again.
+        g_pBackup_eeprom->setWord(cBackup_eeprom::OFS_SHOP_SERVER_ADDR, 0x01020304u);
+        g_pBackup_eeprom->setDefaultData();
+        EXPECT_EQ(g_pBackup_eeprom->getWord(cBackup_eeprom::OFS_SHOP_SERVER_ADDR), 0x0A141E01u);
+        g_pBackup_eeprom->setWord(cBackup_eeprom::OFS_SHOP_SERVER_ADDR, 0x01020304u);
+        ASSERT_TRUE(g_pBackup_eeprom->update());
+    }
+    // A stored record keeps its own address whatever the file says.
+    cSystem system;
+    ASSERT_TRUE(system.initialize(&file));
+    ASSERT_NE(g_pBackup_eeprom, nullptr);
+    EXPECT_EQ(g_pBackup_eeprom->getWord(cBackup_eeprom::OFS_SHOP_SERVER_ADDR), 0x01020304u);
+}
+
+TEST_F(SystemTest, WithoutTheKeyAFreshRecordHoldsNoStoreServer)
+{
+    const cSettingFile file = settingsOf("[ Device ]\nEEPROM_FILE = eeprom.bin\n");
+    cSystem system;
+    ASSERT_TRUE(system.initialize(&file));
+    ASSERT_NE(g_pBackup_eeprom, nullptr);
+    EXPECT_EQ(g_pBackup_eeprom->getWord(trv::cBackup_eeprom::OFS_SHOP_SERVER_ADDR), 0u);
+}
+
 TEST_F(SystemTest, BackupFolderAndNetworkRecord)
 {
     const cSettingFile file = settingsOf("[ Device ]\nBACKUP_FOLDER = records\nEEPROM_FILE = \n");

@@ -21,6 +21,7 @@
 #include "net/cNetClock.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cSocket.h"
+#include "tests/net/ShopNamespace.h"
 #include "tests/net/SocketTestSupport.h"
 
 namespace {
@@ -71,7 +72,8 @@ std::string linkDropInNamespace()
         return std::string("skip unshare(CLONE_NEWNET): ") + std::strerror(errno) + "\n";
     if (std::system("ip link add eth0 type veth peer name peer0 >/dev/null 2>&1"
                     " && ip link set eth0 up >/dev/null 2>&1"
-                    " && ip link set peer0 up >/dev/null 2>&1") != 0)
+                    " && ip link set peer0 up >/dev/null 2>&1")
+        != 0)
         return "skip cannot make a veth pair with ip(8) in the namespace\n";
     char folder[] = "/tmp/net_linkdrop_XXXXXX";
     if (mkdtemp(folder) == nullptr || amBackupInit(folder) != AM_BACKUP_OK)
@@ -113,28 +115,7 @@ std::string linkDropInNamespace()
 
 std::string runInChild(std::string (*findingsOf)() = &findingsInNamespace)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "skip no pipe\n";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return "skip no fork\n";
-    if (child == 0) {
-        ::close(channel[0]);
-        const std::string findings = findingsOf();
-        const ssize_t written = ::write(channel[1], findings.data(), findings.size());
-        _exit(written == ssize_t(findings.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, size_t(count));
-    ::close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return out;
+    return shop_ns::runInChild(findingsOf);
 }
 
 TEST(NetNamespaceTest, UnknownNamesFailAndTheVethEth0GivesAddressAndCarrier)

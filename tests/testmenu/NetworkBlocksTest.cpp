@@ -1,6 +1,10 @@
 // The network test's look-up and connection workers on loopback: a closed port, a listener, a
-// listener whose backlog is full (a short time limit), refused targets, and look-ups.
+// listener whose backlog is full (a short time limit), refused targets, and look-ups. Then the
+// connection worker in a shop of network namespaces (tests/net/ShopNamespace.h): a closed port of
+// a host in a namespace of its own, a host that is not there and a full backlog, each with a
+// short limit.
 #include "testmenu/TclGeneralNetwork.h"
+#include "tests/net/ShopNamespace.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -11,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,18 +24,19 @@ namespace network_blocks_test {
 
 using Connect = TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER;
 
-// A TCP socket on 127.0.0.1 at a port of the system's choice, listening with `backlog` unless
-// negative (then bound only and closed by the caller to leave a closed port).
+// A TCP socket on `at` (host order; 127.0.0.1 by default) at a port of the system's choice,
+// listening with `backlog` unless negative (then bound only and closed by the caller to leave a
+// closed port).
 struct Listener
 {
     int fd = -1;
     uint16_t port = 0;
-    explicit Listener(int backlog)
+    explicit Listener(int backlog, uint32_t at = INADDR_LOOPBACK)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(at);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             return;
         socklen_t length = sizeof address;
@@ -88,21 +95,27 @@ TEST(NetworkBlocks, AListenerConnects)
     EXPECT_EQ(pollToEnd(connect).back(), 1);
 }
 
-TEST(NetworkBlocks, AFullBacklogTimesOut)
+// Fills a listener's accept queue with connections that are never accepted; the clients.
+std::vector<int> fillBacklog(const Listener& busy, uint32_t at)
 {
-    Listener busy(0);
-    // Fill the accept queue: connections that are never accepted.
     std::vector<int> clients;
     for (int i = 0; i < 4; ++i) {
         const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_port = htons(busy.port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(at);
         ::connect(c, reinterpret_cast<sockaddr*>(&address), sizeof address);
         clients.push_back(c);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return clients;
+}
+
+TEST(NetworkBlocks, AFullBacklogTimesOut)
+{
+    Listener busy(0);
+    const std::vector<int> clients = fillBacklog(busy, INADDR_LOOPBACK);
     Connect connect;
     connect.SetTargetPort(busy.port);
     connect.SetTargetInfo("127.0.0.1");
@@ -152,6 +165,68 @@ TEST(NetworkBlocks, LookUpsGiveTheirAddresses)
     ASSERT_EQ(status, 0);
     lookup.GetDnsResult(entry);
     EXPECT_EQ(entry.count, 0);
+}
+
+// "NAME answers A,B,..,Z in MS" for a one-second limit against `address`:`port`.
+std::string connectFinding(const char* name, const char* address, uint16_t port)
+{
+    Connect connect;
+    connect.SetTargetPort(port);
+    connect.SetTargetInfo(address);
+    connect.SetTimeOut(1);
+    const auto begin = std::chrono::steady_clock::now();
+    const std::vector<int> answers = pollToEnd(connect, 5000);
+    const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - begin)
+                             .count());
+    std::string line = std::string(name) + " answers ";
+    // The first two and the last: the polls in between are all 2.
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (i < 2 || i + 1 == answers.size())
+            line += std::to_string(answers[i]) + (i + 1 < answers.size() ? "," : "");
+    return line + " in " + std::to_string(ms) + "\n";
+}
+
+std::string connectInShop(shop_ns::Shop& shop)
+{
+    if (!shop.joinBridge(2))
+        return "skip cannot give the bridge an address with ip(8)\n";
+    // A host with no listener: its kernel refuses.
+    shop_ns::Member* host = shop.start("H", 3, {"/bin/sleep", "60"});
+    if (host == nullptr)
+        return "skip the host could not join the bridge\n";
+    // Its address may take a moment to come up: until then the attempt runs out its limit.
+    std::string out;
+    for (int i = 0; i < 10; ++i) {
+        out = connectFinding("closed", "10.77.0.3", 9);
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex(" in ([0-9]+)")) && std::stol(m[1].str()) < 900)
+            break;
+    }
+    out += connectFinding("nobody", "10.77.0.99", 80);
+    Listener busy(0, 0x0A4D0002u);
+    const std::vector<int> clients = fillBacklog(busy, 0x0A4D0002u);
+    out += connectFinding("full", "10.77.0.2", busy.port);
+    for (int c : clients)
+        ::close(c);
+    return out;
+}
+
+TEST(NetworkBlocksShop, RefusedUnreachableAndFullTargetsFail)
+{
+    const std::string f = shop_ns::runScenario(&connectInShop);
+    if (f.rfind("skip ", 0) == 0)
+        GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << f.substr(5);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(f, m, std::regex("closed answers 2,2,3 in ([0-9]+)"))) << f;
+    EXPECT_LT(std::stol(m[1].str()), 900) << "a refusal ends before the limit\n" << f;
+    for (const char* name : {"nobody", "full"}) {
+        ASSERT_TRUE(
+            std::regex_search(f, m, std::regex(std::string(name) + " answers 2,2,.*3 in ([0-9]+)")))
+            << name << "\n"
+            << f;
+        EXPECT_GE(std::stol(m[1].str()), 900) << name << " waited for its limit\n" << f;
+    }
 }
 
 } // namespace network_blocks_test

@@ -2,15 +2,20 @@
 // (fuzz/TestMenuPagesFuzz.cpp): the 100-byte operator record, then 4 bytes per frame: key levels
 // (bits 0-5) with the gear lever (bits 6-7), raw steering, gas, brake. The test checks that the
 // checked-in seeds are what it makes today; with RC_WRITE_TESTMENU_CORPUS set it writes them
-// anew.
+// anew. The same for the network and card pages' target (fuzz/corpus/testmenu_net, layout in
+// fuzz/TestMenuNetFuzz.cpp): seat and key bytes, then chunks of kind, 16-bit length and bytes.
 #include "cabinet/cBackup_eeprom.h"
+#include "cabinet/cCardBackup.h"
+#include "net/sHostStatus.h"
 #include "testmenu/TclInput.h"
 #include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +128,107 @@ std::vector<Seed> makeSeeds()
     }
     seeds.push_back({"record_only", defaultRecord()});
     return seeds;
+}
+
+// ---- The network and card pages ----
+
+void chunk(Bytes& out, uint8_t kind, const Bytes& bytes)
+{
+    out.push_back(kind);
+    out.push_back(static_cast<uint8_t>(bytes.size()));
+    out.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+Bytes hostRecord(const char* serial, uint8_t seat, char group, size_t length = sHostStatus::kBYTES)
+{
+    sHostStatus r;
+    r.init();
+    r.nType = 16;
+    r.nFlags = sHostStatus::kFLAG_VALID;
+    r.ucSeat = seat;
+    r.cGroup = group;
+    std::memcpy(r.serial, serial, strnlen(serial, sizeof r.serial));
+    Bytes bytes(length, 0);
+    std::memcpy(bytes.data(), &r, std::min(length, sizeof r));
+    return bytes;
+}
+
+// An IP datagram from 10.77.0.3 with `ihl` header words and an ICMP message of `type`.
+Bytes icmp(int ihl, uint8_t type, size_t length = 0)
+{
+    Bytes d(length ? length : size_t(ihl) * 4 + 8, 0);
+    d[0] = static_cast<uint8_t>(0x40 | (ihl & 0x0F));
+    const uint8_t source[4] = {10, 77, 0, 3};
+    for (size_t i = 0; i < 4 && 12 + i < d.size(); ++i)
+        d[12 + i] = source[i];
+    if (size_t(ihl) * 4 < d.size())
+        d[size_t(ihl) * 4] = type;
+    return d;
+}
+
+// One slot's 1840 bytes such that the input, repeated from its start, makes every slot of the
+// store this one (the store's header is 8 bytes).
+Bytes storeRing(bool renew, uint32_t length)
+{
+    sCardBackupSlot slot = {};
+    slot.used = 1;
+    slot.renew = renew ? 1 : 0;
+    slot.cardId = 0x00012345u;
+    slot.value = 77;
+    slot.length = length;
+    for (size_t i = 0; i < sizeof slot.image; ++i)
+        slot.image[i] = static_cast<uint8_t>(i * 31);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&slot);
+    Bytes ring(sizeof slot, 0);
+    for (size_t j = 0; j < sizeof slot; ++j)
+        ring[(8 + j) % sizeof slot] = bytes[j];
+    return ring;
+}
+
+std::vector<Seed> makeNetSeeds()
+{
+    std::vector<Seed> seeds;
+    {
+        Bytes b = {1, 1};
+        chunk(b, 0, hostRecord("BOX-ONE", 0xFF, ' '));
+        chunk(b, 0, hostRecord("BOX-ONE", 0xFF, ' '));
+        chunk(b, 1, hostRecord("PAIR-TWO", 2, 'A'));
+        chunk(b, 3, icmp(5, 0));
+        chunk(b, 2, icmp(5, 8));
+        seeds.push_back({"box_partner_reply", b});
+    }
+    {
+        Bytes b = {2, 0};
+        chunk(b, 0, hostRecord("BOX-CUT", 0xFF, ' ', 1023));
+        chunk(b, 0, hostRecord("BOX-LONG", 0xFF, ' ', 1025));
+        chunk(b, 0, hostRecord("ABCDEFGHIJKLMNOP", 0xFF, ' '));
+        chunk(b, 1, hostRecord("SELF", 2, 'A'));
+        chunk(b, 3, icmp(4, 0, 40));
+        chunk(b, 3, icmp(15, 0, 40));
+        chunk(b, 3, icmp(5, 3));
+        seeds.push_back({"cut_long_and_bad_headers", b});
+    }
+    seeds.push_back({"store_whole_images", storeRing(false, 1808)});
+    seeds.push_back({"store_renewed", storeRing(true, 1808)});
+    seeds.push_back({"store_short_image", storeRing(false, 1000)});
+    {
+        uint32_t state = 0x9E3779B9u;
+        Bytes bytes;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            bytes.push_back(static_cast<uint8_t>(state >> 24));
+        }
+        seeds.push_back({"noise", bytes});
+    }
+    return seeds;
+}
+
+TEST(PageFuzzSeeds, CheckedInNetSeedsAreCurrent)
+{
+    corpustest::expectCorpus(
+        corpustest::fuzzCorpus("testmenu_net"), makeNetSeeds(),
+        {.rewriteVariable = "RC_WRITE_TESTMENU_CORPUS", .othersAllowed = true});
 }
 
 TEST(PageFuzzSeeds, CheckedInSeedsAreCurrent)

@@ -2,11 +2,19 @@
 // asked, a second box and the paired cabinet), the scripted gateway of the platform stand-in,
 // TCP listeners for the service, match and database servers, and the network-service wrapper's
 // availability. Each case runs the test to its end and reads the six verdicts and the status.
+//
+// Then the same page in a shop of network namespaces (tests/net/ShopNamespace.h): the page at
+// 10.77.0.2 on the bridge, the box-host fake (and a second one) and the paired cabinet (the cabinet
+// harness) as programs in namespaces of their own, found by real broadcast; the wrapper made
+// available by its settings section; the servers' listeners on the page's own address.
+#include "app/base/cSettingFile.h"
 #include "cabinet/amOsinfo.h"
 #include "cabinet/cBackup_eeprom.h"
 #include "net/cQuarnetWrapper.h"
 #include "net/sHostStatus.h"
+#include "platform/netservice/NetServiceClient.h"
 #include "testmenu/TclMenuNetworkTest.h"
+#include "tests/net/ShopNamespace.h"
 #include "tests/testmenu/PageTestSupport.h"
 
 #include <arpa/inet.h>
@@ -17,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -201,6 +210,64 @@ TEST_P(PageNetwork, EachPartnerGetsItsVerdict)
         ::close(fd);
 }
 
+// What an in-shop check takes of a datagram, in order on one page (seat 1, group A): each row
+// the datagram and the distinct partners heard after it.
+TEST(PageNetworkRecords, OnlyWholeRecordsOfANewPartnerCount)
+{
+    Cabinet cabinet;
+    ASSERT_TRUE(cabinet.start());
+    g_pBackup_eeprom->setByte(35, 1);
+    Page page;
+    Runner run;
+    run.open(page);
+    run.frame(0);
+    ASSERT_EQ(Page::GetPhase(), Page::PHASE_STORE_SERVER);
+    ASSERT_EQ(page.GetHeard(), 0);
+
+    auto bytesOf = [](const sHostStatus& r, size_t length = sHostStatus::kBYTES) {
+        std::vector<uint8_t> b(length, 0);
+        std::memcpy(b.data(), &r, std::min(length, sizeof r));
+        return b;
+    };
+    sHostStatus full = Responder::record("", 0xFF, ' ');
+    std::memcpy(full.serial, "ABCDEFGHIJKLMNOP", 16); // no terminator within the 16 bytes
+    sHostStatus lastDiffers = full;
+    lastDiffers.serial[15] = 'Q';
+    sHostStatus query = Responder::record("QUERY", 0xFF, ' ');
+    query.nType = 3;
+    sHostStatus invalid = Responder::record("INVALID", 0xFF, ' ');
+    invalid.nFlags = 0;
+    struct Row
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool pair;
+        int heard;
+    };
+    const Row rows[] = {
+        {"a box", bytesOf(Responder::record("BOX-ONE", 0xFF, ' ')), false, 1},
+        {"the same box again", bytesOf(Responder::record("BOX-ONE", 0xFF, ' ')), false, 1},
+        {"a 16-byte name", bytesOf(full), false, 2},
+        {"its last byte differs", bytesOf(lastDiffers), false, 3},
+        {"cut by one byte", bytesOf(Responder::record("BOX-CUT", 0xFF, ' '), 1023), false, 3},
+        {"one byte too long", bytesOf(Responder::record("BOX-LONG", 0xFF, ' '), 1025), false, 3},
+        {"empty", {}, false, 3},
+        {"a query, not an answer", bytesOf(query), false, 3},
+        {"flag bit 0 clear", bytesOf(invalid), false, 3},
+        {"a box of a group", bytesOf(Responder::record("BOX-Z", 0xFF, 'Z')), false, 3},
+        {"a cabinet in the box check", bytesOf(Responder::record("PAIR-TWO", 2, 'A')), false, 3},
+        {"the partner", bytesOf(Responder::record("PAIR-TWO", 2, 'A')), true, 4},
+        {"the own seat", bytesOf(Responder::record("SELF", 1, 'A')), true, 4},
+        {"another group", bytesOf(Responder::record("PAIR-B", 2, 'B')), true, 4},
+        {"a box in the pair check", bytesOf(Responder::record("BOX-TWO", 0xFF, ' ')), true, 4},
+    };
+    for (const Row& row : rows) {
+        page.TakeRecord(row.bytes.empty() ? nullptr : row.bytes.data(), long(row.bytes.size()),
+                        row.pair);
+        EXPECT_EQ(page.GetHeard(), row.heard) << row.name;
+    }
+}
+
 constexpr const char* G = "GOOD ";
 constexpr const char* B = "BAD  ";
 constexpr const char* N = "N/A  ";
@@ -214,5 +281,186 @@ INSTANTIATE_TEST_SUITE_P(
                       Shop{"closed_port", 1, false, true, true, false, {G, G, G, G, G, B}, B},
                       Shop{"no_pair", 1, false, false, true, true, {G, B, G, G, G, G}, B}),
     [](const ::testing::TestParamInfo<Shop>& shop) { return std::string(shop.param.name); });
+
+#if defined(RC_CABINET_HARNESS) && defined(RC_NETFAKES_PROGRAM)
+
+// One run of the page in the shop. The partner is the cabinet harness at A2 (10.77.0.3); a
+// second box joins at 10.77.0.4 for the case that asks for it and stays for the cases after.
+struct ShopCase
+{
+    const char* name;
+    int seat;       // of the operator record: 1 A1, 0 single
+    bool secondBox; // a second box answers too
+    bool gateway;   // the platform reports one
+    bool userDbOpen;
+    const char* expect[Page::kLINES];
+    const char* status;
+};
+
+const ShopCase kSHOP_CASES[] = {
+    {"all_good", 1, false, true, true, {G, G, G, G, G, G}, G},
+    {"standalone", 0, false, true, true, {G, N, G, G, G, G}, G},
+    {"no_gateway", 1, false, false, true, {G, G, N, N, N, N}, G},
+    {"closed_port", 1, false, true, false, {G, G, G, G, G, B}, B},
+    {"second_box", 1, true, true, true, {B, G, G, G, G, G}, B},
+};
+
+// The findings line of a run: "case NAME lines L0|L1|..|L5 status S".
+std::string shopLine(const char* name, const Page& page)
+{
+    std::string line = std::string("case ") + name + " lines ";
+    for (int i = 0; i < Page::kLINES; ++i)
+        line += std::string(i ? "|" : "") + page.GetResult(i);
+    return line + " status " + page.GetStatus() + "\n";
+}
+
+// Whether the member at `address` answers a query (type 3) within `ms`: a program that has
+// printed its start may not hear the shop yet.
+bool answersQueries(const char* address, int ms)
+{
+    uint16_t port = 0;
+    const int fd = boundSocket(SOCK_DGRAM, "10.77.0.2", 0, port);
+    if (fd < 0)
+        return false;
+    sHostStatus query = Responder::record("PROBE", 1, 'A');
+    query.nType = 3;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(sHostStatus::kPORT);
+    inet_pton(AF_INET, address, &to.sin_addr);
+    bool answered = false;
+    for (int waited = 0; waited < ms && !answered; waited += 100) {
+        ::sendto(fd, &query, sizeof query, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        sHostStatus answer;
+        answered =
+            ::recv(fd, &answer, sizeof answer, 0) == sHostStatus::kBYTES && answer.nType == 16;
+    }
+    ::close(fd);
+    return answered;
+}
+
+std::string runPageInShop(shop_ns::Shop& shop)
+{
+    if (!shop.joinBridge(2))
+        return "skip cannot give the bridge an address with ip(8)\n";
+    shop_ns::Member* box = shop.box({"--serial", "BOX-ONE"});
+    shop_ns::Member* partner = shop.cabinet("B", 3, "A2");
+    if (box == nullptr || partner == nullptr)
+        return "skip a member could not join the bridge\n";
+    if (box->waitLine("boxhost ready", 5000).empty())
+        return "skip the box-host fake did not start\n";
+    std::string out;
+    out += "partner " + partner->waitLine("^state 2 link", 30000) + "\n";
+    out += std::string("answering ") + (answersQueries("10.77.0.1", 5000) ? "box" : "-") + " "
+           + (answersQueries("10.77.0.3", 5000) ? "partner" : "-") + "\n";
+
+    uint16_t servicePort = 0, matchPort = 0, userDbPort = 0;
+    const int service = boundSocket(SOCK_STREAM, "10.77.0.2", 80, servicePort);
+    const int match = boundSocket(SOCK_STREAM, "10.77.0.2", 0, matchPort);
+    if (service < 0 || match < 0)
+        return "skip the servers' ports cannot be bound in the namespace\n";
+    ::listen(service, 8);
+    ::listen(match, 8);
+
+    Cabinet cabinet;
+    if (!cabinet.start() || g_pBackup_eeprom == nullptr)
+        return out + "the cabinet did not start\n";
+    cConfig& config = cabinet.system()._config;
+    const int32_t mode = cabinet.system()._netConfig.getServerMode();
+    std::strcpy(config._szStoreNetwork, "10.77.0.0/24"); // no host bit: broadcast
+    // A name no one resolves here: the fallback address is taken.
+    std::strcpy(config._szServiceServerHost, "service-server.invalid");
+    std::strcpy(config._szServiceServerAddr, "10.77.0.2");
+    std::strcpy(config._aszMatchServerAddr[mode], "10.77.0.2");
+    std::strcpy(config._aszUserDbServerAddr[mode], "10.77.0.2");
+    config._usMatchServerPortTcp = matchPort;
+
+    // The service is available by its settings section, as the application hands it over.
+    cSettingFile file;
+    const char text[] = "[ NetService ]\nAVAILABLE = 1\n";
+    file.loadFromMemory(text, sizeof text - 1);
+    netservice::Settings serviceSettings;
+    for (const settingKeyData& entry : file.entries)
+        serviceSettings.apply(entry.section, entry.key, entry.value);
+    netservice::configure(serviceSettings);
+    cQuarnetWrapper wrapper;
+    cQuarnetWrapper::_pInstance = &wrapper;
+    wrapper.initialize();
+    for (int i = 0; i < 3000 && !wrapper.serviceAvailable.load(); ++i) {
+        wrapper.execute();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    out += std::string("available ") + (wrapper.serviceAvailable.load() ? "1" : "0") + "\n";
+
+    shop_ns::Member* second = nullptr;
+    for (const ShopCase& c : kSHOP_CASES) {
+        if (c.secondBox && second == nullptr) {
+            second = shop.box({"--serial", "BOX-TWO"}, "box2", 4);
+            if (second == nullptr || second->waitLine("boxhost ready", 5000).empty())
+                return out + "skip the second box could not join the bridge\n";
+            out += std::string("answering ") + (answersQueries("10.77.0.4", 5000) ? "second" : "-")
+                   + "\n";
+        }
+        g_pBackup_eeprom->setByte(trv::cBackup_eeprom::OFS_SEAT, uint8_t(c.seat));
+        const int userDb = boundSocket(SOCK_STREAM, "10.77.0.2", 0, userDbPort);
+        if (c.userDbOpen)
+            ::listen(userDb, 8);
+        config._usUserDbServerPortTcp = userDbPort;
+        amOsinfoConfig os;
+        amOsinfoDefaultConfig(&os);
+        os.property[0] = {AM_OSINFO_OK, 1};
+        os.propertySteps = 1;
+        os.reported.address = 0x0A4D0002u;
+        os.reported.mask = 0xFFFFFF00u;
+        os.reported.gateway = c.gateway ? 0x0A4D00FEu : 0;
+        amOsinfoConfigure(&os);
+        {
+            Page page;
+            page.SetConnectTimeOut(2);
+            Runner run;
+            run.open(page);
+            // The in-shop checks at about a third of the frame rate: the partner's monitor reads
+            // its socket every 500 ms, so a check must span more than that (at 60 Hz it spans 5 s).
+            for (int i = 0; i < 30000 && Page::GetPhase() != Page::PHASE_DONE; ++i) {
+                wrapper.execute();
+                run.frame(0);
+                const bool inShop = Page::GetPhase() <= Page::PHASE_PAIR_LINK;
+                std::this_thread::sleep_for(std::chrono::microseconds(inShop ? 3000 : 200));
+            }
+            out += shopLine(c.name, page);
+            run.decide();
+            run.frames(2);
+        }
+        ::close(userDb);
+    }
+    wrapper.terminate();
+    cQuarnetWrapper::_pInstance = nullptr;
+    ::close(service);
+    ::close(match);
+    return out;
+}
+
+TEST(PageNetworkShop, EachPartnerGetsItsVerdictInAShopOfNamespaces)
+{
+    const std::string f = shop_ns::runScenario(&runPageInShop);
+    if (f.rfind("skip ", 0) == 0)
+        GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << f.substr(5);
+    EXPECT_NE(f.find("partner state 2 link"), std::string::npos) << f;
+    EXPECT_NE(f.find("answering box partner\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("answering second\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("available 1\n"), std::string::npos) << "[NetService] AVAILABLE = 1\n" << f;
+    for (const ShopCase& c : kSHOP_CASES) {
+        std::string expected = std::string("case ") + c.name + " lines ";
+        for (int i = 0; i < Page::kLINES; ++i)
+            expected += std::string(i ? "|" : "") + c.expect[i];
+        expected += std::string(" status ") + c.status + "\n";
+        EXPECT_NE(f.find(expected), std::string::npos) << "wanted: " << expected << f;
+    }
+}
+
+#endif
 
 } // namespace page_network_test

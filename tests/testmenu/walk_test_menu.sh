@@ -135,12 +135,20 @@ for page in $pages; do
   hold "page$n.png" differs "root$n.png" "$page: the screen did not change on entering" F9
   same "root$n.png" "page$n.png" && fail "$page: the screen went back to the root on entering"
   if [ "$page" = NETWORK_TEST ]; then
+    # Still over three shots in a row: two shots alone may meet the running test's dots and
+    # blinking lines at the same point of their cycles.
     end=$(deadline 90)
     cp "page$n.png" prev.png
+    still=0
     while :; do
-      sleep 2
+      sleep 1.5
       shot "page$n.png"
-      same prev.png "page$n.png" && break
+      if same prev.png "page$n.png"; then
+        still=$((still + 1))
+        [ $still -ge 2 ] && break
+      else
+        still=0
+      fi
       [ "$(date +%s)" -lt "$end" ] || fail "$page: the test did not come to its end"
       cp "page$n.png" prev.png
     done

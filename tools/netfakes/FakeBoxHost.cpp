@@ -30,6 +30,7 @@ constexpr size_t kSEAT = 42;
 constexpr size_t kGROUP = 43;
 constexpr size_t kVALUE = 44;
 
+constexpr uint32_t kQUERY = 3;
 constexpr uint32_t kPAIR_SEARCH = 4;
 constexpr uint32_t kDENY = 7;
 constexpr uint32_t kBOX_SEARCH = 14;
@@ -62,6 +63,7 @@ struct Box
     bool deny = false;
     bool foreignMagic = false;
     bool silent = false;
+    char serial[16] = "BOXHOST";
     std::vector<Cabinet> cabinets;
 
     // The box's own record of a type.
@@ -72,7 +74,7 @@ struct Box
         putWord(r.data(), kTYPE, type);
         putWord(r.data(), 8, 0xFFFFFFFFu);
         putWord(r.data(), kTIME, uint32_t(std::time(nullptr)));
-        std::memcpy(r.data() + kSERIAL, "BOXHOST", 7);
+        std::memcpy(r.data() + kSERIAL, serial, sizeof serial);
         putWord(r.data(), kFLAGS, 1);
         putWord(r.data(), kADDRESS, self);
         r[40] = 0xFF;
@@ -112,6 +114,13 @@ struct Box
         if ((word(record, kFLAGS) & 1u) == 0 || record[kSEAT] == 0xFF)
             return;
         const uint32_t type = word(record, kTYPE);
+        // The test menu's query: the box's record, its group a blank, to whoever asked.
+        if (type == kQUERY) {
+            std::vector<uint8_t> answer = own(kALIVE, 0);
+            answer[kGROUP] = ' ';
+            send(answer, from);
+            return;
+        }
         if (type == kBOX_SEARCH) {
             if (deny) {
                 send(own(kDENY, 6001), from);
@@ -163,6 +172,8 @@ int runBoxHostMode(int argc, char** argv)
             box.foreignMagic = true;
         } else if (arg == "--silent") {
             box.silent = true;
+        } else if (arg == "--serial" && i + 1 < argc) {
+            std::snprintf(box.serial, sizeof box.serial, "%s", argv[++i]);
         } else if (arg == "--port" && i + 1 < argc) {
             box.port = uint16_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--bind" && i + 1 < argc && parseAddress(argv[i + 1], &bindAddress)) {
