@@ -1121,8 +1121,8 @@ void cCarModel::poseUpdate(cCarState* state)
 {
     carMatrix = state->bodyMatrix;
     for (cCarObject* object : partObjects) {
-        // The base matrix: a parentless located object starts from it, and children of this
-        // object read it as their parent's matrix.
+        // The base matrix: a parentless located object starts from it. Children read their
+        // parent's world matrix, the attached pose for objects without a locator.
         object->getWorldMatrix() = carMatrix;
         if (!object->hasLocator())
             object->entryWorldMatrix(&carMatrix);

@@ -141,9 +141,11 @@ void cCarObject::updateMatrix()
 {
     if (!m_bHasLocator)
         return;
-    if (m_pLocatorParent)
-        m_worldMatrix = m_pLocatorParent->m_worldMatrix;
-    m_worldMatrix = m_worldMatrix * m_locatorMatrix * m_localMatrix;
+    // The parent's current world matrix: a parent drawn through an attached matrix (the car's
+    // pose) leaves its own stored one behind.
+    const _sSerial::_sMatrix34 base =
+        m_pLocatorParent ? *m_pLocatorParent->getWorldMatrixPtr() : m_worldMatrix;
+    m_worldMatrix = base * m_locatorMatrix * m_localMatrix;
 }
 
 void cCarObject::updateMaterial()

@@ -1,10 +1,11 @@
 #pragma once
 // One part of a car (body, wheels, lights, number plate, driver, combined objects) as a scene
 // object: a shadowing model object whose casting shapes follow the car rule (shape name
-// prefixes, then the material's shader), positioned by a locator (the parent part's matrix times
-// two local matrices), with five groups of additive lamp materials found by name suffix whose
-// opacity the car model sets each frame, a back-mirror copy with cloned, culling-mirrored
-// materials, a sort-group offset and texture replacement for plates and stickers.
+// prefixes, then the material's shader), positioned by a locator (the parent part's world
+// matrix, attached or its own, times two local matrices), with five groups of additive lamp
+// materials found by name suffix whose opacity the car model sets each frame, a back-mirror copy
+// with cloned, culling-mirrored materials, a sort-group offset and texture replacement for
+// plates and stickers.
 // Main thread only.
 #include <cstdint>
 #include <map>

@@ -347,6 +347,72 @@ TEST_F(CarObjectTest, LocatorsFollowTheParentAndTexturesAreReplaced)
     EXPECT_TRUE(untouched) << "another object over the same file keeps its texture";
 }
 
+TEST_F(CarObjectTest, LocatedPartsFollowTheWorldMatrixTheirParentIsDrawnWith)
+{
+    Scene scene(carScene({{"body", "paint", "carSF", 0}}));
+    ASSERT_NE(scene.db, nullptr);
+    cCarObject body, wheel, cap;
+    for (cCarObject* object : {&body, &wheel, &cap})
+        ASSERT_TRUE(object->load(scene.db, nullptr, nullptr));
+    // The body draws through the car's pose; its own stored matrix is never written here.
+    _sSerial::_sMatrix34 pose = _sSerial::_sMatrix34::unit;
+    body.entryWorldMatrix(&pose);
+    _sSerial::_sMatrix34 wheelOffset = _sSerial::_sMatrix34::unit;
+    wheelOffset.setTranslation({1, 0, 2});
+    wheel.setLocator(&body, wheelOffset);
+    _sSerial::_sMatrix34 capOffset = _sSerial::_sMatrix34::unit;
+    capOffset.setTranslation({0, 1, 0});
+    cap.setLocator(&wheel, capOffset);
+
+    // Over several frames the pose turns a quarter about y and moves; each frame only updates.
+    struct Frame
+    {
+        float x, z;
+        bool quarterTurn;
+        _sSerial::_sVector3d wheel, cap;
+    };
+    const Frame frames[] = {
+        {0, 0, false, {1, 0, 2}, {1, 1, 2}},
+        {5, -3, false, {6, 0, -1}, {6, 1, -1}},
+        // Rows (0 0 1) (0 1 0) (-1 0 0): the offset (1, 0, 2) turns to (2, 0, -1).
+        {5, -3, true, {7, 0, -4}, {7, 1, -4}},
+        {-8, 4, true, {-6, 0, 3}, {-6, 1, 3}},
+    };
+    for (const Frame& f : frames) {
+        pose = _sSerial::_sMatrix34::unit;
+        if (f.quarterTurn) {
+            pose.m[0][0] = 0;
+            pose.m[0][2] = 1;
+            pose.m[2][0] = -1;
+            pose.m[2][2] = 0;
+        }
+        pose.setTranslation({f.x, 0, f.z});
+        for (cCarObject* object : {&body, &wheel, &cap})
+            object->update(nullptr);
+        const _sSerial::_sVector3d w = wheel.getWorldMatrix().getTranslation();
+        const _sSerial::_sVector3d c = cap.getWorldMatrix().getTranslation();
+        SCOPED_TRACE(testing::Message() << "pose at " << f.x << ", " << f.z);
+        EXPECT_FLOAT_EQ(w.x, f.wheel.x);
+        EXPECT_FLOAT_EQ(w.y, f.wheel.y);
+        EXPECT_FLOAT_EQ(w.z, f.wheel.z);
+        EXPECT_FLOAT_EQ(c.x, f.cap.x) << "a part on a located part follows the chain";
+        EXPECT_FLOAT_EQ(c.y, f.cap.y);
+        EXPECT_FLOAT_EQ(c.z, f.cap.z);
+        EXPECT_FLOAT_EQ(wheel.getWorldMatrix().m[0][2], pose.m[0][2]) << "the turn is taken";
+    }
+    EXPECT_TRUE(body.getWorldMatrix() == _sSerial::_sMatrix34::unit) << "never written";
+    // The wheel's models draw with the matrix the locator computed.
+    ASSERT_FALSE(wheel.getModels().empty());
+    EXPECT_EQ(wheel.getModels()[0]->getWorldMatrix(), wheel.getWorldMatrixPtr());
+
+    // Detached again, the body is drawn with its own matrix, and the wheel follows that one.
+    body.entryWorldMatrix(nullptr);
+    body.getWorldMatrix().setTranslation({0, 0, 10});
+    wheel.update(nullptr);
+    EXPECT_FLOAT_EQ(wheel.getWorldMatrix().getTranslation().x, 1.0f);
+    EXPECT_FLOAT_EQ(wheel.getWorldMatrix().getTranslation().z, 12.0f);
+}
+
 } // namespace
 
 namespace {
