@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     float step = 0.0f;
     bool free = false; // moves in any condition
     int32_t condition = 0;
+    // Applied to the car state at the end of each tick, when set.
+    std::function<void(cCarState&)> pose;
 
     void init(unsigned long) override
     {
@@ -64,13 +67,16 @@ public:
         s->position = centre->getPointEx(pathPos);
         // Points are 2 m apart, 60 ticks a second, km/h.
         s->speed = moves ? std::fabs(step) * 2.0f * 60.0f * 3.6f : 0.0f;
+        if (pose)
+            pose(*s);
     }
 };
 
 class Character : public cCharacter
 {
 public:
-    explicit Character(uint32_t id = 1) : cCharacter(KIND_PLAYER), charaId(id) { spec.init(); }
+    // A rival's kind: the records that read a player's data take only its names.
+    explicit Character(uint32_t id = 1) : cCharacter(KIND_RIVAL), charaId(id) { spec.init(); }
     uint32_t getCharaID() override { return charaId; }
     cCarSpec* getCurrentCar() override { return &spec; }
     const char* getName() override { return "DRIVER"; }
