@@ -8,6 +8,7 @@
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
 #include "net/cMatchInterface.h"
+#include "player/sSessionHooks.h"
 #include "race/effect/cEffStartCount.h"
 #include "race/effect/cEffTimeExtended.h"
 #include "race/sRaceRivalHooks.h"
@@ -403,14 +404,17 @@ TEST(RaceFrame, AnIncomingMatchEndsTheRaceAndAbortEndsItAtOnce)
         rig.frame();
     EXPECT_FALSE(rig.race->checkIncomingMatch());
     match.progress = 12;
-    // The progress runs through the session's hook; without it the session reads 0.
-    const bool hooked = rig.session.getMatchProgress() == 12;
-    EXPECT_EQ(rig.race->checkIncomingMatch(), hooked);
-    if (hooked) {
-        EXPECT_EQ(rig.race->getState(), cRace::RACE_STATE_END);
-        EXPECT_EQ(rig.race->getAbortReason(), cRace::ABORT_REASON_INCOMING_MATCH);
-    }
+    // The session reads the progress through its hook, which the network layer fills.
+    const sSessionHooks saved = g_sessionHooks;
+    g_sessionHooks.getProgress = [](cMatchInterface* m) { return int32_t(m->getProgress()); };
+    EXPECT_TRUE(rig.race->checkIncomingMatch());
+    EXPECT_EQ(rig.race->getState(), cRace::RACE_STATE_END);
+    EXPECT_EQ(rig.race->getAbortReason(), cRace::ABORT_REASON_INCOMING_MATCH);
+    EXPECT_EQ(rig.race->getEndTime(), rig.race->getRaceTime());
+    EXPECT_EQ(match.aborts, 0) << "not a network battle";
     EXPECT_EQ(match.leaves, 1) << "no further challengers once the ratio passes 0";
+    EXPECT_FALSE(rig.race->checkIncomingMatch()) << "only while racing";
+    g_sessionHooks = saved;
     rig.session.setMatchInterface(nullptr);
 
     Rig other;
