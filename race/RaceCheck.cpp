@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "car/cActor.h"
+#include "car/cCarProgram.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "net/cMatchInterface.h"
 #include "player/cCharacter.h"
@@ -256,7 +257,10 @@ void cRace::frameDrawVelo2D()
         if (const cActor* rival = race_ctx::other(*this))
             hud->setEnableOpponentHeadLight((rival->carState.flags & cCarState::kFLAG_HEADLAMP) != 0);
     if (own != nullptr) {
-        const cCarSpec* spec = own->character != nullptr ? own->character->getCurrentCar() : nullptr;
+        // The set-up as the car program holds it; the driver's current car without a program.
+        const cCarSpec* spec = own->carProgram != nullptr && own->carProgram->carSpec != nullptr
+                                   ? own->carProgram->carSpec
+                                   : (own->character != nullptr ? own->character->getCurrentCar() : nullptr);
         // Bit 7 of the set-up's sixth byte: the gearbox chosen at car selection.
         const bool automatic = spec != nullptr && (spec->tuning & 0x8000) != 0;
         hud->setTacho(automatic, own->carState.tacho, own->carState.speed, own->carState.gear);

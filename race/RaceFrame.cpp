@@ -108,6 +108,10 @@ void clearProgressValues(cCourseProgress& progress)
 
 void frameInit(cRace* race)
 {
+    if (cRenderer* r = race_ctx::renderer()) {
+        r->setEnableDrawSpecularMap(0, false);
+        r->setEnableDrawSpecularMap(1, false);
+    }
     const int32_t mode = race_ctx::sessionMode();
     race->setNetworkBattle(mode == cGameSession::SESSION_MODE_STORE_VERSUS
                            || mode == cGameSession::SESSION_MODE_ONLINE_BATTLE);
