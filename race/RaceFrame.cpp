@@ -31,11 +31,13 @@
 #include "race/effect/cEffStartCount.h"
 #include "race/effect/cEffTimeExtended.h"
 #include "race/iRaceHud.h"
+#include "race/sDemoScenarioHooks.h"
 #include "race/sRaceRivalHooks.h"
 #include "render/cRenderer.h"
 
 sRaceHudHooks g_raceHudHooks;
 sRaceRivalHooks g_raceRivalHooks;
+sDemoScenarioHooks g_demoScenarioHooks;
 
 namespace race_ctx {
 uint32_t (*systemTime)() = &_sSystem::getTime;

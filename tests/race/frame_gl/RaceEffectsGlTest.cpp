@@ -73,15 +73,16 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
 
-    // Draws the task's frame n (after n ticks) alone and reads the window's centre.
-    uint32_t centreAfter(cPetitTask& task, int n)
+    // Draws the task's frame n (after n ticks) alone and reads a pixel (top-left origin),
+    // the window's centre by default.
+    uint32_t centreAfter(cPetitTask& task, int n, int y = int(gltest::kWindowHeight / 2))
     {
         for (int i = 0; i < n; ++i)
             task.onTick();
         m_frame.beginUpdate();
         task.onDraw();
         gltest::drawPhase();
-        return gltest::readPixel(int(gltest::kWindowWidth / 2), int(gltest::kWindowHeight / 2));
+        return gltest::readPixelTopLeft(int(gltest::kWindowWidth / 2), y);
     }
 
     std::filesystem::path m_previous;
@@ -132,12 +133,14 @@ TEST_F(RaceEffectsGl, TheNoticeShowsItsUpperPartAndBlinksAfterThirtyFrames)
     cEffTimeExtended::loadResource();
     ASSERT_TRUE(cEffTimeExtended::isLoaded());
     cEffTimeExtended notice;
-    // Frame 0: the steady notice (u 0..0.875, v 0..0.4375: red into green at the centre), the
-    // glow over it, the flash (v from 0.5: blue and white) added on top.
-    const uint32_t steady = centreAfter(notice, 0);
+    // The notice stands 256 pixels down, at this window's bottom edge: read 6 pixels above it.
+    // Frame 0: the steady notice (u 0..0.875, v 0..0.4375: red in the window's middle column),
+    // the glow over it, the flash (v from 0.5: blue and white) added on top.
+    const int y = 250;
+    const uint32_t steady = centreAfter(notice, 0, y);
     EXPECT_GT((steady >> 16) & 0xFF, 200u) << std::hex << steady;
     cEffTimeExtended later;
     // Frame 32 has bit 2 clear: the steady notice is off; the faded glow and flash remain.
-    const uint32_t off = centreAfter(later, 32);
+    const uint32_t off = centreAfter(later, 32, y);
     EXPECT_LT((off >> 16) & 0xFF, (steady >> 16) & 0xFF) << std::hex << off;
 }
