@@ -17,7 +17,6 @@
 namespace race_live {
 namespace {
 
-constexpr int kCAR_RECORD_BYTES = 56;
 constexpr int kOFF_RACE_CLOCK = 16;
 constexpr int kOFF_MICROS = 20;
 constexpr int kOFF_CAR[2] = {24, 88};

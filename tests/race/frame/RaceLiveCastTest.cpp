@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cabinet/cSystem.h"
+#include "engine/system/sSystem.h"
 #include "net/cHostEntry.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cStoreMonitor.h"
