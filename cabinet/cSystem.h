@@ -73,6 +73,7 @@ public:
     int32_t _nPartsPatchLevel = 0; // for the avatar lottery
     int32_t _nEventBits = 0;
     uint8_t _ucCardClass = 0;       // always 0 from the settings
+    uint8_t _ucLiveCasting = 0;     // the race is cast to the paired cabinet when not 0
     uint16_t _usServerSetValue = 0; // 1-3 from the database configuration reply; nobody reads it
 
     cSystem();

@@ -96,6 +96,10 @@ function(rc_add_suite_tests name program list_file working_directory labels)
                          SKIP_RETURN_CODE 77  # testmain::kSuiteSkipped
                          COST ${cases}
                          LABELS "${labels}")
+    # A suite named ...OnPort<n> binds that fixed port: such suites never run at once.
+    if(suite MATCHES "OnPort([0-9]+)$")
+      set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "port_${CMAKE_MATCH_1}")
+    endif()
     if(cases EQUAL 0)
       # Only DISABLED_ cases: CTest reports the suite as not run, disabled.
       set_tests_properties("${test}" PROPERTIES DISABLED TRUE)

@@ -122,6 +122,11 @@ void cGameSession::clear()
     _nPlayerActorIndex = -1;
 }
 
+cCharacter* cGameSession::getPlayerCharacter() const
+{
+    return _pPlayer;
+}
+
 void cGameSession::initialize()
 {
     if (_pPlayer != nullptr || _pOpponent != nullptr || _pGameConfig != nullptr ||

@@ -14,6 +14,8 @@ class cMatchInterface;
 class cPlayer;
 class cPlayerDataManager;
 class cRace;
+class cRivalData;
+class cRivalSceneHelper;
 class cTextureCombiner;
 
 // What the session needs of the race, which lies above this library: the race's owner fills the
@@ -174,6 +176,23 @@ public:
     bool isBoostEnable() const { return _bBoostEnable; }
     void setBoostEnable(bool on) { _bBoostEnable = on; }
 
+    // A challenger's match has arrived: a match interface with progress 12.
+    static constexpr int32_t kMATCH_PROGRESS_INCOMING = 12;
+    bool isIncomingMatch() const
+    {
+        return _pMatchInterface != nullptr && getMatchProgress() == kMATCH_PROGRESS_INCOMING;
+    }
+    // The rival record of a story race (the rival database's; not owned), the rival scene
+    // helper (owned by the story flow), and whether a new card was made in this game.
+    const cRivalData* getRivalRecord() const { return _pRivalRecord; }
+    void setRivalRecord(const cRivalData* rival) { _pRivalRecord = rival; }
+    cRivalSceneHelper* getSceneHelper() const { return _pSceneHelper; }
+    void setSceneHelper(cRivalSceneHelper* helper) { _pSceneHelper = helper; }
+    bool isNewCard() const { return _bNewCard; }
+    void setNewCard(bool created) { _bNewCard = created; }
+    // The player's character (null without a player).
+    cCharacter* getPlayerCharacter() const;
+
     // ---- Matching counters ----
     bool isEnableRematching() const { return _nLostBackground <= 1 && _nLostForeground <= 3; }
     bool incMatchingLostCounterForeground() { return _nLostForeground++ <= 3; }
@@ -202,6 +221,9 @@ private:
     int32_t _nRetryCount = 0;
     sBattleResult _battleResult{};
     bool _bOwnsRace = false;
+    const cRivalData* _pRivalRecord = nullptr;
+    cRivalSceneHelper* _pSceneHelper = nullptr;
+    bool _bNewCard = false;
     void releaseRace();
 
     void writeCheatCounter(cJobDesc* job);

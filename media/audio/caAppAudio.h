@@ -9,10 +9,13 @@
 // spare, inner tyre, outer tyre, wind).
 #include <cstdint>
 
+#include "app/base/sVolumeTables.h"
+
 class caManager;
 class caCueSheetAudio;
+class caCueSheetADX;
+struct caPlayADX;
 struct caPlayAudio;
-struct sVolumeTables;
 
 struct caAppAudio
 {
@@ -34,6 +37,35 @@ struct caAppAudio
     // The application's scene words, as the sequences set them.
     const int32_t* sceneKind = nullptr;
     const int32_t* playMode = nullptr;
+
+    // The application's archive cue sheet and its stream players (music, voice, the two effect
+    // players the race alternates), its audio cue sheet and the environment player (the rain).
+    caCueSheetADX* adxCueSheet = nullptr;
+    caPlayADX* musicPlayer = nullptr;
+    caPlayADX* voicePlayer = nullptr;
+    caPlayADX* effectPlayers[2] = {};
+    caCueSheetAudio* audioCueSheet = nullptr;
+    caPlayAudio* envPlayer = nullptr;
+    // The engine sounds' volume factor, 1 normally; the monologue lowers it while it ducks.
+    float engineVolumeFactor = 1.0f;
+
+    // Positions of the mode tables.
+    static constexpr int kVOL_MUSIC = 0;
+    static constexpr int kVOL_VOICE = 2;
+    static constexpr int kVOL_ENVIRONMENT = 3;
+    static constexpr int kVOL_EFFECT = 9;
+    // The level of a mode-table position for the current scene; 0 without tables or choice.
+    uint8_t modeVol(int position) const
+    {
+        if (volumes == nullptr || getModeVol == nullptr || position < 0
+            || position >= sVolumeTables::kMODE_ENTRIES)
+            return 0;
+        return getModeVol(volumes->attract[position], volumes->story[position],
+                          volumes->other[position]);
+    }
+    // The time-left warning level and the music level while a rival speaks.
+    uint8_t alertVol() const { return volumes != nullptr ? volumes->single[1] : 0; }
+    uint8_t duckedMusicVol() const { return volumes != nullptr ? volumes->story[1] : 0; }
 
     caPlayAudio** carPlayers() { return sePlayers + kCAR_FIRST; }
     int32_t scene() const { return sceneKind != nullptr ? *sceneKind : 0; }

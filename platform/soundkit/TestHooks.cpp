@@ -136,6 +136,8 @@ void reset()
 {
     FileServer::instance().resetHooks();
     clearStartCalls();
+    clearAdxtCalls();
+    setPlayEndAfter(0);
     CueServer& s = CueServer::instance();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.clear();

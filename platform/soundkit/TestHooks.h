@@ -106,8 +106,25 @@ int liveCueSheets();
 // criAu_ExecuteMain steps run since the last reset.
 uint64_t cueSteps();
 
+// ---- the stream player's controls ----
+
+enum class AdxtCallKind { SetOutVol, GetOutVol, Stop, GetStat };
+
+// One control call of a stream player (adx_talk.h), in the order made. value: the volume set or
+// read, the status read.
+struct AdxtCall
+{
+    AdxtCallKind call = AdxtCallKind::SetOutVol;
+    const void* handle = nullptr;
+    int32_t value = 0;
+};
+std::vector<AdxtCall> adxtCalls();
+void clearAdxtCalls();
+// A play started from now on reports ADXT_STAT_PLAYEND at its pumps-th status read (0: never).
+void setPlayEndAfter(uint32_t pumps);
+
 // Completion delay 0, no injected errors, no chunk pause, no chunk budget, counters 0, no recorded
-// starts or cue calls, recording on, no failing loads. Live cue objects stay.
+// starts, stream controls or cue calls, plays that never end, recording on, no failing loads. Live cue objects stay.
 void reset();
 
 } // namespace soundkit::test

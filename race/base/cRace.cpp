@@ -5,6 +5,7 @@
 
 cCarState** g_pCarStateRef[2] = {nullptr, nullptr};
 sRaceActorHooks g_raceActorHooks = {};
+sRaceFrameHooks g_raceFrameHooks = {};
 
 namespace {
 
@@ -16,10 +17,15 @@ int32_t raceClockSub(int32_t a, int32_t b)
 
 } // namespace
 
-cRace::cRace(long id) : _nRaceID(int32_t(id)) {}
+cRace::cRace(long id) : _nRaceID(int32_t(id))
+{
+    _effectTasks.initialize();
+}
 
 cRace::~cRace()
 {
+    if (g_raceFrameHooks.pDestroy != nullptr)
+        g_raceFrameHooks.pDestroy(this);
     for (cActor*& actor : _apActor) {
         if (actor != nullptr && g_raceActorHooks.pDelete != nullptr)
             g_raceActorHooks.pDelete(actor);
@@ -27,6 +33,32 @@ cRace::~cRace()
     }
     delete _pCourse;
     _pCourse = nullptr;
+    // Tasks the frame left behind go without their hooks.
+    _effectTasks.terminate();
+}
+
+void cRace::tick()
+{
+    if (g_raceFrameHooks.pTick != nullptr)
+        g_raceFrameHooks.pTick(this);
+}
+
+void cRace::update()
+{
+    if (g_raceFrameHooks.pUpdate != nullptr)
+        g_raceFrameHooks.pUpdate(this);
+}
+
+void cRace::draw()
+{
+    if (g_raceFrameHooks.pDraw != nullptr)
+        g_raceFrameHooks.pDraw(this);
+}
+
+void cRace::drawVelo2D()
+{
+    if (g_raceFrameHooks.pDrawVelo2D != nullptr)
+        g_raceFrameHooks.pDrawVelo2D(this);
 }
 
 void cRace::init(cTextureCombiner* combiner)
@@ -35,6 +67,7 @@ void cRace::init(cTextureCombiner* combiner)
     _nTimeOffset = kINITIAL_TIME_OFFSET;
     _nActorCount = 0;
     _fCarDistance = 0.0f;
+    _timeLimit.lastExtendedCheckpoint = -1;
     _nRestartCounter = 0;
     _nPlayerIndex = 0;
     _bNetworkBattle = false;
@@ -55,7 +88,16 @@ void cRace::init(cTextureCombiner* combiner)
         progress.fDistanceToGo = 0.0f;
         progress.fTripDistance = 0.0f;
     }
+    for (sActorRecord& record : _aRecord)
+        record = sActorRecord{};
     _pTextureCombiner = combiner;
+    _bOwnsTextureCombiner = false;
+    _pLivePeer = nullptr;
+    _pLiveSocket = nullptr;
+    _nGhostFrame = 0;
+    _timeLimit.alertSeconds = kALERT_SECONDS;
+    if (g_raceFrameHooks.pInit != nullptr)
+        g_raceFrameHooks.pInit(this);
 }
 
 long cRace::addActor(long slot, cActor* actor)

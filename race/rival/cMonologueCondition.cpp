@@ -5,9 +5,7 @@
 #include "player/database/cRivalDB.h"
 #include "race/rival/cMonologueResource.h"
 #include "race/rival/cRivalSceneHelper.h"
-#include "race/rival/sDemoScenarioHooks.h"
-
-sDemoScenarioHooks g_demoScenarioHooks;
+#include "race/sDemoScenarioHooks.h"
 
 namespace {
 
@@ -32,8 +30,8 @@ void cMonologueCondition::initialize(const cRivalSceneHelper& helper, unsigned l
     const cCarDB* cars = cCarDB::_pInstance;
     const cCarData* record = cars != nullptr ? cars->getCar(helper.getCurrentCarSpec().carId)
                                              : nullptr;
-    if (record != nullptr && g_demoScenarioHooks.getCarInfo != nullptr)
-        g_demoScenarioHooks.getCarInfo(record->prefix.c_str(), car, found);
+    if (record != nullptr)
+        demoScenarioCarInfo(record->prefix.c_str(), car, found);
     playerCar = car >= 0 ? int32_t(car + kCAR_VALUE_OFFSET) : kUNKNOWN_CAR;
     int present = 0;
     for (long attribute : found) {
@@ -45,9 +43,9 @@ void cMonologueCondition::initialize(const cRivalSceneHelper& helper, unsigned l
 
     facts = sFacts();
     if (const cRivalDB* rivals = cRivalDB::_pInstance;
-        rivals != nullptr && g_demoScenarioHooks.getStageInfo != nullptr) {
+        rivals != nullptr && g_demoScenarioHooks.pGetStageInfo != nullptr) {
         for (const cRivalData& rival : rivals->records) {
-            const long stage = g_demoScenarioHooks.getStageInfo(rival.sectionName);
+            const long stage = demoScenarioStageInfo(rival.sectionName);
             if (stage < 1 || stage > kSTAGES)
                 continue;
             int32_t& word = facts.stages[stage - 1];

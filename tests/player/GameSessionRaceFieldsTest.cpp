@@ -1,0 +1,45 @@
+// What the race reads of the session besides the race itself: the incoming match (a match
+// interface at progress 12), the rival record, the scene helper and the new-card flag.
+#include <gtest/gtest.h>
+
+#include "player/cGameSession.h"
+#include "player/sSessionHooks.h"
+
+namespace {
+
+int32_t g_progress = 0;
+
+} // namespace
+
+TEST(GameSessionRaceFields, AnIncomingMatchIsAMatchInterfaceAtProgress12)
+{
+    const sSessionHooks saved = g_sessionHooks;
+    g_sessionHooks.getProgress = [](cMatchInterface*) { return g_progress; };
+    cGameSession session;
+    EXPECT_FALSE(session.isIncomingMatch()) << "no match interface";
+    auto* match = reinterpret_cast<cMatchInterface*>(&g_progress); // never called through
+    session.setMatchInterface(match);
+    for (int32_t progress : {0, 11, 13}) {
+        g_progress = progress;
+        EXPECT_FALSE(session.isIncomingMatch()) << progress;
+    }
+    g_progress = 12;
+    EXPECT_TRUE(session.isIncomingMatch());
+    session.setMatchInterface(nullptr);
+    EXPECT_FALSE(session.isIncomingMatch());
+    g_sessionHooks = saved;
+}
+
+TEST(GameSessionRaceFields, RivalRecordHelperAndNewCardAreKept)
+{
+    cGameSession session;
+    EXPECT_EQ(session.getRivalRecord(), nullptr);
+    EXPECT_EQ(session.getSceneHelper(), nullptr);
+    EXPECT_FALSE(session.isNewCard());
+    EXPECT_EQ(session.getPlayerCharacter(), nullptr);
+    session.setNewCard(true);
+    EXPECT_TRUE(session.isNewCard());
+    session.initialize();
+    EXPECT_NE(session.getPlayerCharacter(), nullptr);
+    session.destroy();
+}
