@@ -13,6 +13,7 @@
 // containing "Shadow" (where the circle shadow hangs).
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/scene/math/sMatrix34.h"
