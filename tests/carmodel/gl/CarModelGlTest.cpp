@@ -7,6 +7,7 @@
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -350,6 +351,86 @@ TEST_F(CarModelGlTest, BuildsOverFramesThenFollowsTheCarStateWithItsPartsInPlace
     EXPECT_EQ(p.shadow0, 0u);
     EXPECT_GT(p.shadow1, 0u);
 
+    model.destroy();
+}
+
+// The window pixel of a world point through the fixture's camera.
+uint32_t pixelAt(const _sCamera& camera, const _sSerial::_sVector3d& p)
+{
+    _sSerial::_sMatrix44 viewProjection;
+    viewProjection.setMul(camera.mProjection, camera.mView);
+    const _sSerial::_sVector4d c = viewProjection.transform({p.x, p.y, p.z, 1.0f});
+    return gltest::readPixel(int((c.x / c.w + 1.0f) * 0.5f * float(gltest::kWindowWidth)),
+                             int((c.y / c.w + 1.0f) * 0.5f * float(gltest::kWindowHeight)));
+}
+
+// Read back where the parts project: the painted body, the four wheels (the front ones steered),
+// the lamp cover, the sticker and, from behind, the plate with its glyphs.
+TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
+{
+    cCarModel model(&spec);
+    model.create(0, 0, true, false, true, false, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(build(model));
+    // The shadow and post passes share the window: keep them in a corner no part reaches.
+    for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1, &post})
+        pass->setViewport(0, 0, 4, 4);
+    const _sSerial::_sVector3d mounts[4] = {
+        {1.4f, -0.7f, 1.2f}, {-1.4f, -0.7f, 1.2f}, {1.4f, -0.7f, -1.2f}, {-1.4f, -0.7f, -1.2f}};
+    for (int i = 0; i < 4; ++i)
+        state.tireMountOffset[i] = mounts[i];
+    state.position = {0.0f, 0.0f, 0.0f};
+    state.steerAngle = 0.3f;
+    state.updateMatrix();
+    frameOf(model, &state);
+    frameOf(model, &state);
+    const cCarObject* body = object(model, 0x4001);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.0f, 0.0f, 0.0f}), 0xFF00FF00u, 8))
+        << "the body in colour 0";
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {-0.5f, 0.5f, 0.0f}), 0xFF00FF00u, 8));
+    for (int i = 0; i < 4; ++i) {
+        const _sSerial::_sMatrix34& w = model.tireModel->wheelMatrix[i];
+        // Above the wheel's centre, clear of the caliper there.
+        const _sSerial::_sVector3d p = w.getTranslation() + _sSerial::_sVector3d{0.0f, 0.2f, 0.0f};
+        EXPECT_NEAR(p.x, mounts[i].x, 0.05f) << "wheel " << i;
+        EXPECT_TRUE(gltest::colourNear(pixelAt(camera, p), 0xFFFFFF00u, 8)) << "wheel " << i;
+        // The front wheels turned by the steering, the rear ones straight.
+        EXPECT_NEAR(std::fabs(w.m[2][0]), i < 2 ? std::sin(0.3f) : 0.0f, 0.02f) << "wheel " << i;
+    }
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.0f, 0.5f, 1.5f}), 0xFF808080u, 8)) << "cover";
+    // The inspection sticker draws its texture, not its white material or the body behind.
+    const uint32_t sticker = pixelAt(camera, {0.65f, 0.65f, 0.9f});
+    EXPECT_FALSE(gltest::colourNear(sticker, 0xFFFFFFFFu, 24)) << std::hex << sticker;
+    EXPECT_FALSE(gltest::colourNear(sticker, 0xFF00FF00u, 24)) << std::hex << sticker;
+    EXPECT_FALSE(gltest::colourNear(sticker, 0xFF000000u, 24)) << std::hex << sticker;
+
+    // The second colour on screen.
+    model.postCommand(cCarModel::kCOMMAND_ID_PAINT_COLOR, 1, 0);
+    frameOf(model, &state);
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.0f, 0.0f, 0.0f}), 0xFF0000FFu, 8))
+        << "the body in colour 1";
+
+    // The plate at the rear, seen from behind the car close up: its pixels are the plate
+    // texture's (light ground, dark glyphs), not the body's.
+    camera.vEye = {0.0f, -0.5f, -2.2f};
+    camera.vTarget = {0.0f, -0.5f, -1.5f};
+    camera.setLookAt();
+    frameOf(model, &state);
+    const cCarObject* plate = object(model, 0xF800);
+    ASSERT_NE(plate, nullptr);
+    const _sSerial::_sMatrix34* at = const_cast<cCarObject*>(plate)->getWorldMatrixPtr();
+    EXPECT_NEAR(at->m[2][3], -1.5f, 0.01f);
+    int plateLike = 0;
+    for (float lx : {-0.25f, -0.15f, 0.15f, 0.25f})
+        for (float ly : {-0.2f, 0.0f, 0.2f}) {
+            const uint32_t px = pixelAt(camera, {at->m[0][3] + lx, at->m[1][3] + ly, at->m[2][3]});
+            EXPECT_FALSE(gltest::colourNear(px, 0xFF0000FFu, 24)) << lx << " " << ly;
+            EXPECT_FALSE(gltest::colourNear(px, 0xFF000000u, 8)) << lx << " " << ly;
+            // Grey: the sheets are grey levels.
+            const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+            plateLike += std::abs(r - g) <= 12 && std::abs(g - b) <= 12 ? 1 : 0;
+        }
+    EXPECT_EQ(plateLike, 12);
     model.destroy();
 }
 
