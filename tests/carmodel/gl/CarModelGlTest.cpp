@@ -6,6 +6,7 @@
 // same glyph sheets.
 #include "tests/render/gl/RenderGlSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -364,16 +365,20 @@ uint32_t pixelAt(const _sCamera& camera, const _sSerial::_sVector3d& p)
                              int((c.y / c.w + 1.0f) * 0.5f * float(gltest::kWindowHeight)));
 }
 
-// Read back where the parts project: the painted body, the four wheels (the front ones steered),
-// the lamp cover, the sticker and, from behind, the plate with its glyphs.
+// Read back where the parts project: the painted body, the team sticker in the player's image
+// under the window, the four wheels (the front ones steered), the lamp cover, the inspection
+// sticker and, from behind, the plate with its glyphs.
 TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
 {
+    rendergl::Scene stickerScene(rendergl::quadScene({{}}, {0xFFFF8000u}));
     cCarModel model(&spec);
-    model.create(0, 0, true, false, true, false, nullptr, nullptr, 0, false);
+    model.create(0, 0, true, false, true, false, nullptr, stickerScene.texture(0), 0, false);
     ASSERT_TRUE(build(model));
-    // The shadow and post passes share the window: keep them in a corner no part reaches.
-    for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1, &post})
+    // The mirror and shadow passes share the window here: keep them in a corner no part reaches.
+    // The pass after the post effect draws over the frame, as it does over the composed one.
+    for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1})
         pass->setViewport(0, 0, 4, 4);
+    post.setViewportClearMode(false, false, _sSerial::_sColor8(0xFF000000u));
     const _sSerial::_sVector3d mounts[4] = {
         {1.4f, -0.7f, 1.2f}, {-1.4f, -0.7f, 1.2f}, {1.4f, -0.7f, -1.2f}, {-1.4f, -0.7f, -1.2f}};
     for (int i = 0; i < 4; ++i)
@@ -385,9 +390,15 @@ TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
     frameOf(model, &state);
     const cCarObject* body = object(model, 0x4001);
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.0f, 0.0f, 0.0f}), 0xFF00FF00u, 8))
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {-0.5f, 0.5f, 0.0f}), 0xFF00FF00u, 8))
         << "the body in colour 0";
-    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {-0.5f, 0.5f, 0.0f}), 0xFF00FF00u, 8));
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.5f, -0.5f, 0.0f}), 0xFF00FF00u, 8));
+    // The team sticker in the middle wears the player's image (orange) in its placeholder's
+    // place, times its cyan material; the half-transparent window around it lets the body show.
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.1f, 0.1f, 0.05f}), 0xFF008000u, 8))
+        << "the team sticker";
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.25f, 0.25f, 0.0f}) | 0xFF000000u, 0xFF80FF80u, 8))
+        << "the window over the body";
     for (int i = 0; i < 4; ++i) {
         const _sSerial::_sMatrix34& w = model.tireModel->wheelMatrix[i];
         // Above the wheel's centre, clear of the caliper there.
@@ -407,11 +418,11 @@ TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
     // The second colour on screen.
     model.postCommand(cCarModel::kCOMMAND_ID_PAINT_COLOR, 1, 0);
     frameOf(model, &state);
-    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.0f, 0.0f, 0.0f}), 0xFF0000FFu, 8))
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {-0.5f, 0.5f, 0.0f}), 0xFF0000FFu, 8))
         << "the body in colour 1";
 
-    // The plate at the rear, seen from behind the car close up: its pixels are the plate
-    // texture's (light ground, dark glyphs), not the body's.
+    // The plate at the rear, seen from behind the car close up (about a texel a pixel): the
+    // pixels where its texels project are those texels, glyphs and ground.
     camera.vEye = {0.0f, -0.5f, -2.2f};
     camera.vTarget = {0.0f, -0.5f, -1.5f};
     camera.setLookAt();
@@ -420,17 +431,41 @@ TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
     ASSERT_NE(plate, nullptr);
     const _sSerial::_sMatrix34* at = const_cast<cCarObject*>(plate)->getWorldMatrixPtr();
     EXPECT_NEAR(at->m[2][3], -1.5f, 0.01f);
-    int plateLike = 0;
-    for (float lx : {-0.25f, -0.15f, 0.15f, 0.25f})
-        for (float ly : {-0.2f, 0.0f, 0.2f}) {
-            const uint32_t px = pixelAt(camera, {at->m[0][3] + lx, at->m[1][3] + ly, at->m[2][3]});
-            EXPECT_FALSE(gltest::colourNear(px, 0xFF0000FFu, 24)) << lx << " " << ly;
-            EXPECT_FALSE(gltest::colourNear(px, 0xFF000000u, 8)) << lx << " " << ly;
-            // Grey: the sheets are grey levels.
-            const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
-            plateLike += std::abs(r - g) <= 12 && std::abs(g - b) <= 12 ? 1 : 0;
+    const _sSerial::_sTexture* plateTexture = model.numberPlateTexture->getTexture();
+    const std::vector<uint8_t> texels = readTexture(plateTexture);
+    const int w = plateTexture->width, h = plateTexture->height;
+    const auto texel = [&](int x, int y) {
+        const uint8_t* q = &texels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return uint32_t(q[3]) << 24 | uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    };
+    // A filtered sample lies between the texels around it: each channel of the pixel within the
+    // range of the 5 x 5 texels about its point (half a pixel and the rounding to a pixel).
+    int dark = 0, light = 0;
+    for (int y = 3; y < h - 3; y += 5)
+        for (int x = 3; x < w - 3; x += 5) {
+            const float lx = (float(x) + 0.5f) / float(w) * 0.6f - 0.3f;
+            const float ly = (float(y) + 0.5f) / float(h) * 0.6f - 0.3f;
+            if (std::fabs(lx) < 0.12f && std::fabs(ly) < 0.12f)
+                continue; // the plate light sits in front of the middle
+            const uint32_t got = pixelAt(camera, {at->m[0][3] + lx, at->m[1][3] + ly, at->m[2][3]});
+            bool inside = true;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int lo = 255, hi = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int v = int((texel(x + dx, y + dy) >> shift) & 0xFF);
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                const int v = int((got >> shift) & 0xFF);
+                inside = inside && v >= lo - 8 && v <= hi + 8;
+            }
+            EXPECT_TRUE(inside) << "plate texel " << x << ", " << y << ": pixel " << std::hex << got;
+            dark += (got & 0xFF) < 0x60 ? 1 : 0;
+            light += (got & 0xFF) > 0xC0 ? 1 : 0;
         }
-    EXPECT_EQ(plateLike, 12);
+    EXPECT_GT(dark, 10) << "glyphs on screen";
+    EXPECT_GT(light, 10) << "ground on screen";
     model.destroy();
 }
 
