@@ -2,8 +2,9 @@
 // manager and job workers in a temporary folder; the build runs one command per update and
 // draws nothing until it is done; then the car follows a scripted car state, is painted, hides
 // its driver, is culled behind the camera, draws its cones, its back-mirror copy and its
-// shadows, and its plate and sticker textures read back as the pictures composed here from the
-// same glyph sheets.
+// shadows; the window read back shows body, wheels, stickers and plate where they project; and
+// its plate and sticker textures read back as the pictures composed here from the same glyph
+// sheets.
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <algorithm>
