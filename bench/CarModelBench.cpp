@@ -340,4 +340,17 @@ BENCHMARK(BM_PoseAndQueueingOfEightCars)->UseRealTime()->Iterations(2000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The generated car folder goes; the loaded cars stay to the end of the process.
+    if (!bench().folder.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(bench().folder, error);
+    }
+    return 0;
+}
