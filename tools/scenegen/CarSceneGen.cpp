@@ -34,7 +34,7 @@ const Locator kBodyLocators[] = {
     {"Locator_Muffler", 0x4001, 0xF815, 0, 0.4f, -0.3f, -2.0f},
 };
 
-// One camera-facing quad of half-size `half` at height z in one colour, drawn by `shader`, with
+// One camera-facing quad of half-size `half`, z in front of its origin, in one colour, drawn by `shader`, with
 // the state and shape names given; textured with a uniform texture of the same colour. The car
 // programs multiply the vertex colour by the material's, so the colour is the material's alone
 // (vertices white, with the colour's alpha): a painted body then shows its paint.
