@@ -34,11 +34,13 @@ const Locator kBodyLocators[] = {
     {"Locator_Muffler", 0x4001, 0xF815, 0, 0.4f, -0.3f, -2.0f},
 };
 
-// One camera-facing quad of half-size `half` in one colour, drawn by `shader`, with the state
-// and shape names given; textured with a uniform texture of the same colour.
+// One camera-facing quad of half-size `half`, z in front of its origin, in one colour, drawn by `shader`, with
+// the state and shape names given; textured with a uniform texture of the same colour. The car
+// programs multiply the vertex colour by the material's, so the colour is the material's alone
+// (vertices white, with the colour's alpha): a painted body then shows its paint.
 SceneSpec quad(const std::string& name, const char* state, const char* shape, uint32_t colour,
                float half, const char* shader = "carSF", uint8_t fillType = 0,
-               uint32_t textureSize = 4)
+               uint32_t textureSize = 4, float z = 0.0f)
 {
     SceneSpec spec;
     spec.name = name;
@@ -53,8 +55,9 @@ SceneSpec quad(const std::string& name, const char* state, const char* shape, ui
                 b = float(colour & 0xFF) / 255.0f;
     spec.stateUserParameters.push_back({{"nuvoSA_color", r, g, b, 1.0f}});
     spec.stateTextures.push_back({0});
-    ShapeLook look = flatQuad(-half, -half, half, half, true, colour);
+    ShapeLook look = flatQuad(-half, -half, half, half, true, (colour & 0xFF000000u) | 0x00FFFFFFu);
     look.fillType = fillType;
+    look.z = z;
     spec.shapeLooks.push_back(look);
     return spec;
 }
@@ -180,7 +183,8 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
     ok = ok && write(own / "window.efo",
                      writeScene(quad("window", "glass", "WIN_glass", 0x80FFFFFFu, 0.3f, "carSF", 2)));
     ok = ok && writeNamedTexture(own / "teamst.efo",
-                                 quad("teamst", "sticker", "teamst_Si_Shape", folder.sticker, 0.2f),
+                                 quad("teamst", "sticker", "teamst_Si_Shape", folder.sticker, 0.2f,
+                                      "carDC1F", 0, 4, 0.05f),
                                  "Tx_cmn_teamST_dummy", nullptr);
     ok = ok && write(own / "cover.efo", writeScene(quad("cover", "cover", "cover", 0xFF808080u, 0.2f)));
     ok = ok && write(own / "muffler.efo",
@@ -209,7 +213,7 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
         ok = ok && write(car / "LIGHT" / (std::string(cone) + ".efo"),
                          writeScene(quad(cone, "cone", "noshadow_cone", 0xFFFFFFFFu, 0.5f)));
     ok = ok && writeNamedTexture(car / "NUMBER_PLATE" / "LicensePlate.efo",
-                                 quad("plate", "plate", "noshadow_plate", 0xFFFFFFFFu, 0.3f, "carSF",
+                                 quad("plate", "plate", "noshadow_plate", 0xFFFFFFFFu, 0.3f, "carDC1F",
                                       0, 256),
                                  "Tx_plate_dummy", nullptr);
     ok = ok && write(car / "NUMBER_PLATE" / "LicensePlateLight.efo",
@@ -219,7 +223,7 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
     ok = ok && write(car / "NUMBER_PLATE" / "lp_numeric_k.tga",
                      greyTga(folder.numericWidth, folder.numericHeight, numericLevel));
     ok = ok && writeNamedTexture(car / "MOT" / "MOT.efo",
-                                 quad("mot", "mot", "noshadow_mot", 0xFFFFFFFFu, 0.1f, "carSF", 0, 64),
+                                 quad("mot", "mot", "noshadow_mot", 0xFFFFFFFFu, 0.1f, "carDC1F", 0, 64),
                                  nullptr, "mot_all_k");
     std::vector<uint8_t> sheet(18, 0);
     sheet[2] = 2;

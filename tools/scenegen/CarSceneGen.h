@@ -3,8 +3,10 @@
 // the locator nodes of plate, plate light, sticker, two head lamps with their lamp settings file,
 // a lamp cover and a muffler; a window, a team-sticker part, a driver, four wheels and a
 // caliper), two colour files, the fixed models every car uses and the plate glyph sheets, below
-// "data/CAR" of a folder. Every part is a camera-facing quad drawn by the car shader in one
-// colour; the body also carries the two head-lamp glare points.
+// "data/CAR" of a folder. Every part is a camera-facing quad drawn by the car shader in its
+// material's colour (white vertices); plate, inspection sticker and team sticker also show their
+// textures, the team sticker just in front of the body. The body also carries the two head-lamp
+// glare points.
 //
 // Needs what scenegen needs (a started object system, the engine linked whole).
 #include <cstdint>
@@ -22,7 +24,7 @@ struct CarPart
 struct CarFolder
 {
     std::string prefix = "CARGEN";
-    // 0xAARRGGBB of the body quad, of the two colour files' paint, of the other parts.
+    // 0xAARRGGBB of the body's material, of the two colour files' paint, of the other parts.
     uint32_t body = 0xFFFF0000u;
     uint32_t colours[2] = {0xFF00FF00u, 0xFF0000FFu};
     uint32_t wheel = 0xFFFFFF00u;

@@ -2,11 +2,14 @@
 // manager and job workers in a temporary folder; the build runs one command per update and
 // draws nothing until it is done; then the car follows a scripted car state, is painted, hides
 // its driver, is culled behind the camera, draws its cones, its back-mirror copy and its
-// shadows, and its plate and sticker textures read back as the pictures composed here from the
-// same glyph sheets.
+// shadows; the window read back shows body, wheels, stickers and plate where they project; and
+// its plate and sticker textures read back as the pictures composed here from the same glyph
+// sheets.
 #include "tests/render/gl/RenderGlSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -509,6 +512,118 @@ TEST_F(CarModelGlTest, APosedCarKeepsItsPartsWheelsAndLampsWhereTheySitOnTheCar)
         SCOPED_TRACE(testing::Message() << "combined, yaw " << pose.yaw);
         expectPlacedAlike(reference, placementOf(pose.x, pose.z, pose.yaw, pose.pitch));
     }
+
+// The window pixel of a world point through the fixture's camera.
+uint32_t pixelAt(const _sCamera& camera, const _sSerial::_sVector3d& p)
+{
+    _sSerial::_sMatrix44 viewProjection;
+    viewProjection.setMul(camera.mProjection, camera.mView);
+    const _sSerial::_sVector4d c = viewProjection.transform({p.x, p.y, p.z, 1.0f});
+    return gltest::readPixel(int((c.x / c.w + 1.0f) * 0.5f * float(gltest::kWindowWidth)),
+                             int((c.y / c.w + 1.0f) * 0.5f * float(gltest::kWindowHeight)));
+}
+
+// Read back where the parts project: the painted body, the team sticker in the player's image
+// under the window, the four wheels (the front ones steered), the lamp cover, the inspection
+// sticker and, from behind, the plate with its glyphs.
+TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
+{
+    rendergl::Scene stickerScene(rendergl::quadScene({{}}, {0xFFFF8000u}));
+    cCarModel model(&spec);
+    model.create(0, 0, true, false, true, false, nullptr, stickerScene.texture(0), 0, false);
+    ASSERT_TRUE(build(model));
+    // The mirror and shadow passes share the window here: keep them in a corner no part reaches.
+    // The pass after the post effect draws over the frame, as it does over the composed one.
+    for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1})
+        pass->setViewport(0, 0, 4, 4);
+    post.setViewportClearMode(false, false, _sSerial::_sColor8(0xFF000000u));
+    const _sSerial::_sVector3d mounts[4] = {
+        {1.4f, -0.7f, 1.2f}, {-1.4f, -0.7f, 1.2f}, {1.4f, -0.7f, -1.2f}, {-1.4f, -0.7f, -1.2f}};
+    for (int i = 0; i < 4; ++i)
+        state.tireMountOffset[i] = mounts[i];
+    state.position = {0.0f, 0.0f, 0.0f};
+    state.steerAngle = 0.3f;
+    state.updateMatrix();
+    frameOf(model, &state);
+    frameOf(model, &state);
+    const cCarObject* body = object(model, 0x4001);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {-0.5f, 0.5f, 0.0f}), 0xFF00FF00u, 8))
+        << "the body in colour 0";
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.5f, -0.5f, 0.0f}), 0xFF00FF00u, 8));
+    // The team sticker in the middle wears the player's image (orange) in its placeholder's
+    // place, times its cyan material; the half-transparent window around it lets the body show.
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.1f, 0.1f, 0.05f}), 0xFF008000u, 8))
+        << "the team sticker";
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.25f, 0.25f, 0.0f}) | 0xFF000000u, 0xFF80FF80u, 8))
+        << "the window over the body";
+    for (int i = 0; i < 4; ++i) {
+        const _sSerial::_sMatrix34& w = model.tireModel->wheelMatrix[i];
+        // Above the wheel's centre, clear of the caliper there.
+        const _sSerial::_sVector3d p = w.getTranslation() + _sSerial::_sVector3d{0.0f, 0.2f, 0.0f};
+        EXPECT_NEAR(p.x, mounts[i].x, 0.05f) << "wheel " << i;
+        EXPECT_TRUE(gltest::colourNear(pixelAt(camera, p), 0xFFFFFF00u, 8)) << "wheel " << i;
+        // The front wheels turned by the steering, the rear ones straight.
+        EXPECT_NEAR(std::fabs(w.m[2][0]), i < 2 ? std::sin(0.3f) : 0.0f, 0.02f) << "wheel " << i;
+    }
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {0.0f, 0.5f, 1.5f}), 0xFF808080u, 8)) << "cover";
+    // The inspection sticker draws its texture, not its white material or the body behind.
+    const uint32_t sticker = pixelAt(camera, {0.65f, 0.65f, 0.9f});
+    EXPECT_FALSE(gltest::colourNear(sticker, 0xFFFFFFFFu, 24)) << std::hex << sticker;
+    EXPECT_FALSE(gltest::colourNear(sticker, 0xFF00FF00u, 24)) << std::hex << sticker;
+    EXPECT_FALSE(gltest::colourNear(sticker, 0xFF000000u, 24)) << std::hex << sticker;
+
+    // The second colour on screen.
+    model.postCommand(cCarModel::kCOMMAND_ID_PAINT_COLOR, 1, 0);
+    frameOf(model, &state);
+    EXPECT_TRUE(gltest::colourNear(pixelAt(camera, {-0.5f, 0.5f, 0.0f}), 0xFF0000FFu, 8))
+        << "the body in colour 1";
+
+    // The plate at the rear, seen from behind the car close up (about a texel a pixel): the
+    // pixels where its texels project are those texels, glyphs and ground.
+    camera.vEye = {0.0f, -0.5f, -2.2f};
+    camera.vTarget = {0.0f, -0.5f, -1.5f};
+    camera.setLookAt();
+    frameOf(model, &state);
+    const cCarObject* plate = object(model, 0xF800);
+    ASSERT_NE(plate, nullptr);
+    const _sSerial::_sMatrix34* at = const_cast<cCarObject*>(plate)->getWorldMatrixPtr();
+    EXPECT_NEAR(at->m[2][3], -1.5f, 0.01f);
+    const _sSerial::_sTexture* plateTexture = model.numberPlateTexture->getTexture();
+    const std::vector<uint8_t> texels = readTexture(plateTexture);
+    const int w = plateTexture->width, h = plateTexture->height;
+    const auto texel = [&](int x, int y) {
+        const uint8_t* q = &texels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return uint32_t(q[3]) << 24 | uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    };
+    // A filtered sample lies between the texels around it: each channel of the pixel within the
+    // range of the 5 x 5 texels about its point (half a pixel and the rounding to a pixel).
+    int dark = 0, light = 0;
+    for (int y = 3; y < h - 3; y += 5)
+        for (int x = 3; x < w - 3; x += 5) {
+            const float lx = (float(x) + 0.5f) / float(w) * 0.6f - 0.3f;
+            const float ly = (float(y) + 0.5f) / float(h) * 0.6f - 0.3f;
+            if (std::fabs(lx) < 0.12f && std::fabs(ly) < 0.12f)
+                continue; // the plate light sits in front of the middle
+            const uint32_t got = pixelAt(camera, {at->m[0][3] + lx, at->m[1][3] + ly, at->m[2][3]});
+            bool inside = true;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int lo = 255, hi = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int v = int((texel(x + dx, y + dy) >> shift) & 0xFF);
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                const int v = int((got >> shift) & 0xFF);
+                inside = inside && v >= lo - 8 && v <= hi + 8;
+            }
+            EXPECT_TRUE(inside) << "plate texel " << x << ", " << y << ": pixel " << std::hex << got;
+            dark += (got & 0xFF) < 0x60 ? 1 : 0;
+            light += (got & 0xFF) > 0xC0 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 10) << "glyphs on screen";
+    EXPECT_GT(light, 10) << "ground on screen";
     model.destroy();
 }
 

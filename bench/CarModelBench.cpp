@@ -1,0 +1,356 @@
+// Eight loaded car models of tools/scenegen's car folder in one frame pass, against the same run:
+// - a frame of the eight cars (each posed by a car state, queued, then the pass executed) against
+//   the shape headers of their part objects as plain _sModels at the same world matrices, queued
+//   and executed in the same pass (the window, which goes to the pass after the post effect, is
+//   left out of both). Aim: within 1.5x.
+// - the pose and queueing of the eight cars alone (update with a car state and draw, no
+//   execution), against 1% of a 60 Hz frame per car.
+// The storage loads through the file manager and two job workers in a temporary folder; the
+// shader groups read the programs tools/shadergen wrote.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cJobThread.h"
+#include "bench/BenchStats.h"
+#include "bench/EngineGraphics.h"
+#include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cCarTireModel.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "carmodel/state/cCarState.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/sShapeHeader.h"
+#include "engine/render/gl/sSceneView.h"
+#include "engine/render/gl/sShaderManager.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sModel.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sScenePacket.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "player/database/cCarDB.h"
+#include "render/cFrameSceneManager.h"
+#include "render/cRenderer.h"
+#include "render/objects/cCarObject.h"
+#include "render/objects/cResourceDuplicator.h"
+#include "render/shaders/cCarShader.h"
+#include "render/shaders/cCourseShader.h"
+#include "render/shaders/cEdgeShader.h"
+#include "render/shaders/cEffectShader.h"
+#include "render/shaders/cPrimitiveShaderPreset.h"
+#include "render/shaders/cShaderGroupManager.h"
+#include "render/shaders/cShadowMapShader.h"
+#include "render/shaders/cSorvelShader.h"
+#include "tools/scenegen/CarSceneGen.h"
+#include "tools/scenegen/SceneGen.h"
+
+namespace {
+
+constexpr int kCARS = 8;
+constexpr double kFRAME_60HZ = 1.0 / 60.0;
+
+// The generated car as the car database lists it: its parts, one default set of all of them.
+class GeneratedCarDB : public cCarDB
+{
+public:
+    GeneratedCarDB()
+    {
+        makers.resize(1);
+        cCarData car;
+        car.name = car.prefix = scenegen::CarFolder().prefix;
+        for (const char* name : {"RED", "BLUE"}) {
+            cCarColor color;
+            color.name = name;
+            car.colors.push_back(color);
+        }
+        cCarParts defaults;
+        defaults.id = 0xFE00;
+        size_t n = 0;
+        for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
+            cCarParts part;
+            part.id = p.id;
+            part.attribute = p.id == 0x4001 ? 0x20000001 : 0;
+            std::snprintf(part.stem, sizeof part.stem, "%s", p.stem.c_str());
+            car.parts.push_back(part);
+            defaults.list[n++] = p.id;
+        }
+        for (; n < 32; ++n)
+            defaults.list[n] = 0xFF00;
+        car.partsSets.push_back(defaults);
+        makers[0].cars.push_back(std::move(car));
+        makerCount = 1;
+        _pInstance = this;
+        link();
+    }
+    int prepare() override { return 0; }
+};
+
+struct Bench
+{
+    bool ready = false;
+    std::string folder;
+    _sShaderManager shaders;
+    cShaderGroupManager groups;
+    cCarShader* car = nullptr;
+    cPrimitiveShaderPreset presets;
+    cRenderer renderer;
+    scenegen::Bytes mapBytes;
+    _sSerial::_sSceneDatabase* mapDb = nullptr;
+    _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
+    ostrel::FileManager* manager = nullptr;
+    cJobThread jobs;
+    std::unique_ptr<GeneratedCarDB> db;
+    std::vector<std::unique_ptr<cCarSpec>> specs;
+    std::vector<std::unique_ptr<cCarModel>> cars;
+    std::vector<cCarState> states;
+    std::vector<std::unique_ptr<_sModel>> plain;
+    _sCamera camera;
+    cFrameSceneManager frame;
+
+    Bench()
+    {
+        if (!enginegraphics::start())
+            return;
+        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
+        _sScene::pShaderManager = &shaders;
+        if (!shaders.initialize())
+            return;
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
+            return;
+        car = add(new cCarShader());
+        add(new cShadowMapShader());
+        add(new cCourseShader());
+        add(new cSorvelShader());
+        add(new cEdgeShader());
+        add(new cEffectShader());
+        renderer.setShaderGroupManager(&groups);
+        renderer.setPrimitiveShaderPreset(&presets);
+        cRenderer::_pInstance = &renderer;
+        presets.initialize(&groups);
+
+        // A white map for both car shadow maps and the storage's spare texture.
+        scenegen::SceneSpec maps;
+        maps.bones = 0;
+        maps.textureTexels.push_back(std::vector<uint32_t>(16, 0xFFFFFFFFu));
+        mapBytes = scenegen::writeScene(maps);
+        mapDb = _sSerial::_sSceneDatabase::createFromMemory(mapBytes.data(),
+                                                             uint32_t(mapBytes.size()), 0, 0);
+        if (!mapDb || !mapDb->getTexture(0))
+            return;
+        static _sSerial::_sTexture* spare = nullptr;
+        spare = mapDb->getTexture(0);
+        cResourceDuplicator::s_pSpareTextureHook = [] { return spare; };
+        for (uint8_t i = 0; i < 2; ++i) {
+            car->setShadowMap(i, spare);
+            car->setWorld2ShadowMapMatrix(i, &toMap);
+        }
+
+        char pattern[] = "/tmp/rc_bench_car_XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = pattern;
+        if (!scenegen::writeCarFolder(folder, scenegen::CarFolder()) || chdir(folder.c_str()) != 0)
+            return;
+        manager = ostrel::FileManager::create(nullptr, 1, nullptr);
+        if (!manager)
+            return;
+        cJobThread::_pInstance = &jobs;
+        jobs.initialize(2);
+        db = std::make_unique<GeneratedCarDB>();
+
+        camera.vEye = {0.0f, 6.0f, 12.0f};
+        camera.vTarget = {0.0f, 0.0f, 0.0f};
+        camera.vUp = {0.0f, 1.0f, 0.0f};
+        camera.setLookAt();
+        camera.setPerspective(1.0f, 1.0f, 0.5f, 200.0f);
+        _sPrimitive::initializeWorkBuffer(1 << 16, 256);
+        if (!frame.initialize(12))
+            return;
+        frame.attachCamera(&camera);
+        frame.setViewport(0, 0, 64, 64);
+        frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
+
+        // Eight cars in a row, each with its own spec and state; built one command an update.
+        states.resize(kCARS);
+        for (int c = 0; c < kCARS; ++c) {
+            specs.push_back(std::make_unique<cCarSpec>());
+            specs.back()->init();
+            specs.back()->carId = 0x0000;
+            specs.back()->plate = {38, 10, 33, 1000 + c};
+            cars.push_back(std::make_unique<cCarModel>(specs.back().get()));
+            cars.back()->create(0, 0, true, false, false, false, nullptr, nullptr, 0, false);
+            cCarState& s = states[std::size_t(c)];
+            s.init();
+            const float mounts[4][3] = {{0.9f, -0.6f, 1.3f}, {-0.9f, -0.6f, 1.3f},
+                                        {0.9f, -0.6f, -1.3f}, {-0.9f, -0.6f, -1.3f}};
+            for (int t = 0; t < 4; ++t)
+                s.tireMountOffset[t] = {mounts[t][0], mounts[t][1], mounts[t][2]};
+            s.position = {float(c % 4) * 3.0f - 4.5f, 0.0f, float(c / 4) * -5.0f};
+            s.steerAngle = 0.2f;
+            s.updateMatrix();
+        }
+        bool loading = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (loading && std::chrono::steady_clock::now() < until) {
+            loading = false;
+            manager->execute();
+            frame.beginPacketList();
+            for (auto& model : cars) {
+                model->update(nullptr);
+                model->draw(nullptr);
+                loading = loading || !model->isCompletedLoading();
+            }
+            executePass();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (loading)
+            return;
+        // One posed frame, so that every part object holds its world matrix; then the plain
+        // models over the same headers and matrices.
+        carFrame();
+        for (auto& model : cars) {
+            const auto addPlain = [this](cCarObject* object) {
+                if (!object || !object->m_bVisible)
+                    return;
+                for (_sModel* m : object->getModels()) {
+                    plain.push_back(std::make_unique<_sModel>());
+                    plain.back()->initialize(m->getShapeHeader());
+                    plain.back()->entryWorldMatrix(object->getWorldMatrixPtr());
+                }
+            };
+            // The window goes to the pass after the post effect, which this frame has not.
+            for (cCarObject* o : model->partObjects)
+                if (o->m_usPartsID != 0x8501)
+                    addPlain(o);
+            for (int i = 0; i < model->tireModel->getCarObjectNumber(); ++i)
+                addPlain(model->tireModel->getCarObject(i));
+        }
+        ready = !plain.empty();
+    }
+
+    template <class T>
+    T* add(T* group)
+    {
+        group->initialize();
+        groups.addShaderGroup(group);
+        return group;
+    }
+
+    // The pass's draw phase: the begun manager made current with its view and executed.
+    void executePass()
+    {
+        _sSceneView view{};
+        frame.fillSceneView(&view);
+        _sScene::pCurrentSceneManager = &frame;
+        _sScene::pCurrentSceneView = &view;
+        frame.executePacketList();
+        frame.initializePacketList();
+        _sScene::pCurrentSceneManager = nullptr;
+        _sScene::pCurrentSceneView = nullptr;
+        glFinish();
+    }
+    void queueCars()
+    {
+        scenePacket::rewind();
+        frame.beginPacketList();
+        for (int c = 0; c < kCARS; ++c) {
+            cars[std::size_t(c)]->update(&states[std::size_t(c)]);
+            cars[std::size_t(c)]->draw(nullptr);
+        }
+    }
+    void carFrame()
+    {
+        queueCars();
+        executePass();
+    }
+    void plainFrame()
+    {
+        scenePacket::rewind();
+        frame.beginPacketList();
+        for (auto& m : plain)
+            frame.addModel(m.get());
+        executePass();
+    }
+};
+
+Bench& bench()
+{
+    static Bench* instance = new Bench();
+    return *instance;
+}
+
+void BM_EightCarsAgainstTheirPlainModels(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no X server, shader programs or car folder");
+        return;
+    }
+    const benchstats::PairedSeconds t =
+        benchstats::timePaired(state, [&b] { b.carFrame(); }, [&b] { b.plainFrame(); });
+    state.counters["car_frame_us"] = t.ours * 1e6;
+    state.counters["plain_frame_us"] = t.reference * 1e6;
+    state.counters["ratio"] = t.reference > 0 ? t.ours / t.reference : 0;
+    state.counters["plain_models"] = double(b.plain.size());
+    // Both sides queue the same shapes: the packets of one frame of each.
+    b.queueCars();
+    state.counters["car_packets"] = double(b.frame.getPacketNumber());
+    b.executePass();
+    scenePacket::rewind();
+    b.frame.beginPacketList();
+    for (auto& m : b.plain)
+        b.frame.addModel(m.get());
+    state.counters["plain_packets"] = double(b.frame.getPacketNumber());
+    b.executePass();
+}
+BENCHMARK(BM_EightCarsAgainstTheirPlainModels)->UseRealTime()->Iterations(300);
+
+void BM_PoseAndQueueingOfEightCars(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no X server, shader programs or car folder");
+        return;
+    }
+    // The queued packets are dropped unexecuted, as the next frame's begin does; the reference
+    // is a 60 Hz frame.
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto t0 = benchstats::Clock::now();
+        b.queueCars();
+        seconds.push_back(benchstats::secondsBetween(t0, benchstats::Clock::now()));
+        b.frame.initializePacketList();
+    }
+    const double perCar = benchstats::median(std::move(seconds)) / kCARS;
+    state.counters["per_car_us"] = perCar * 1e6;
+    state.counters["per_car_percent_of_60hz_frame"] = perCar / kFRAME_60HZ * 100.0;
+}
+BENCHMARK(BM_PoseAndQueueingOfEightCars)->UseRealTime()->Iterations(2000);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The generated car folder goes; the loaded cars stay to the end of the process.
+    if (!bench().folder.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(bench().folder, error);
+    }
+    return 0;
+}
