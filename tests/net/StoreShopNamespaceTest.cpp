@@ -175,16 +175,24 @@ public:
             _exit(6);
         }
         ::close(out[1]);
+        // A member that is not started is ended: left waiting for its go, it would hold the
+        // scenario's findings pipe open and the test would wait for it for ever.
+        const auto abandon = [child, &out] {
+            ::kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            ::close(out[0]);
+            return static_cast<Member*>(nullptr);
+        };
         char byte = 0;
         if (::read(ready[0], &byte, 1) != 1 || byte != 'r')
-            return nullptr;
+            return abandon();
         const std::string veth = "v" + name;
         const std::string peer = "p" + name;
         const std::string link = "ip link add " + veth + " type veth peer name " + peer
                                  + " && ip link set " + peer + " master br0 && ip link set " + peer
                                  + " up && ip link set " + veth + " netns " + std::to_string(child);
         if (std::system((link + " >/dev/null 2>&1").c_str()) != 0)
-            return nullptr;
+            return abandon();
         byte = 'g';
         (void)!::write(go[1], &byte, 1);
         Member& m = members[name];
