@@ -202,11 +202,13 @@ public:
         return &m;
     }
 
-    Member* box(std::vector<std::string> options = {})
+    // name: a box that replaces a killed one takes another, since the kernel removes the killed
+    // one's link pair only some time after its namespace is gone.
+    Member* box(std::vector<std::string> options = {}, const std::string& name = "box")
     {
         std::vector<std::string> argv = {RC_NETFAKES_PROGRAM, "boxhost", "--bind", "10.77.0.1"};
         argv.insert(argv.end(), options.begin(), options.end());
-        return start("box", 1, argv);
+        return start(name, 1, argv);
     }
     Member* cabinet(const std::string& name, int host, const std::string& seat,
                     std::vector<std::string> options = {}, bool monitorOn = true)
@@ -343,7 +345,7 @@ std::string refusals(Shop& shop)
     out += "c-off " + off->waitLine("state 0 link 0", 5000) + "\n";
     box->kill();
     a->kill();
-    Member* magic = shop.box({"--foreign-magic"});
+    Member* magic = shop.box({"--foreign-magic"}, "box2");
     Member* a2 = shop.cabinet("A2", 5, "A1");
     Member* b2 = shop.cabinet("B2", 6, "A2");
     if (magic == nullptr || a2 == nullptr || b2 == nullptr)
