@@ -1,12 +1,13 @@
 // Fuzz target: any stream of datagrams offered to the versus car-state watcher, as the UDP
-// client's watch thread offers them, between frames of a network car and of an opponent
-// receiver racing on the test bench's circuit.
+// client's watch thread offers them, between frames of a network car (no match interface: the
+// packets read as they came) and of an opponent receiver racing on the test bench's circuit
+// (under an online match interface with a key: the watcher and the car decipher what they read).
 //
 // The input is a list of steps, each an opcode byte:
 //   op % 4 == 0 or 1: a datagram: a u16 length (little-endian, at most 1,472), then its bytes;
 //                     bit 2 of op: from the peer's address, else from another one; bit 3: the
-//                     sender id field (offset 8) forced to the peer's id, so that more datagrams
-//                     reach the later checks.
+//                     sender id field (offset 8) forced to the peer's id and the receiver id
+//                     (offset 12) to the own one, so that more datagrams reach the later checks.
 //   op % 4 == 2:      the next byte % 8 + 1 frames of 16 ms.
 //   op % 4 == 3:      a signed 32-bit jump of the clock (the next four bytes) for the network car.
 // Checked after every frame: the shown pose and speed are finite; the receiver's path position
@@ -33,12 +34,18 @@
 #include "car/pktVehicleTolva.h"
 #include "carmodel/state/cCarState.h"
 #include "fuzz/FuzzSupport.h"
+#include "net/Torv_UDP_Match.h"
+#include "net/cMatchInterfaceQuarnet.h"
 #include "net/cUDPClient.h"
+#include "player/cGameSession.h"
 #include "tests/car/CarHarness.h"
 
 namespace {
 
 constexpr uint32_t kPEER_ID = 1;
+constexpr uint32_t kOWN_ID = 2;
+const unsigned char kKEY[16] = {0x5D, 0x02, 0xB8, 0x61, 0x3F, 0xC4, 0x97, 0x1A,
+                                0xE0, 0x4B, 0x76, 0x28, 0x0D, 0xF3, 0x85, 0x6C};
 constexpr uint16_t kPEER_PORT = 5000;
 
 using fuzzsupport::check;
@@ -91,6 +98,10 @@ void play(const uint8_t* data, size_t size, const std::function<void(const uint8
             if ((op & 8) != 0 && length >= 12) {
                 datagram[8] = uint8_t(kPEER_ID);
                 datagram[9] = datagram[10] = datagram[11] = 0;
+            }
+            if ((op & 8) != 0 && length >= 16) {
+                datagram[12] = uint8_t(kOWN_ID);
+                datagram[13] = datagram[14] = datagram[15] = 0;
             }
             offer(datagram.data(), long(length), (op & 4) != 0);
             break;
@@ -201,7 +212,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     peer.set(cHostEntry::kLOOPBACK, kPEER_PORT);
     client.setPeerHost(peer);
     networkCar(data, size);
-    receiver(data, size);
+    {
+        cGameSession session;
+        cGameSession::_pInstance = &session;
+        cMatchInterfaceQuarnet online;
+        online.pUdp = new Torv_UDP_Match;
+        online.pUdp->nOwnId = kOWN_ID;
+        online.pUdp->nPeerId = kPEER_ID;
+        online.pUdp->setKey(kKEY);
+        session.setMatchInterface(&online);
+        receiver(data, size);
+        session.setMatchInterface(nullptr);
+        cGameSession::_pInstance = nullptr;
+        // The interface's destruction deletes the current UDP client: this one is on the stack.
+        cUDPClient::_pInstance = nullptr;
+    }
     cUDPClient::_pInstance = nullptr;
     return 0;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// What the versus-car tests share: a game session with the in-shop match interface, and a UDP
+// What the versus-car tests share: a game session with the in-shop match interface (or, put in
+// its place, the online one with a key and the two ids as a matching leaves them), and a UDP
 // client on loopback (receive socket bound to port 0 of an address, the peer host its own
 // receive port unless told otherwise), read by hand with pollOnce or by its watch job on a job
 // queue of one worker.
 #include "app/cJobThread.h"
 #include "car/pktVehicleTolva.h"
+#include "net/Torv_UDP_Match.h"
 #include "net/cHostEntry.h"
+#include "net/cMatchInterfaceQuarnet.h"
 #include "net/cMatchInterfaceStoreNet.h"
 #include "net/cUDPClient.h"
 #include "net/cUDPSocket.h"
@@ -47,6 +50,32 @@ public:
 
     cGameSession session;
     cMatchInterfaceStoreNet match;
+};
+
+// The online match interface of a matched battle, in the session while it lives: its UDP side with
+// the two ids and, when keyed, the match's key. Declare it before the Client: the interface's
+// destruction deletes the UDP client that is current then.
+class OnlineMatch
+{
+public:
+    static constexpr unsigned char kKEY[16] = {0x3A, 0x91, 0x0C, 0x55, 0xE2, 0x17, 0x6B, 0xD4,
+                                               0x08, 0x7F, 0xA3, 0x40, 0x19, 0xC6, 0x2E, 0x8D};
+
+    OnlineMatch(Session& s, uint32_t own, uint32_t peer, bool keyed = true) : session(s)
+    {
+        match.pUdp = new Torv_UDP_Match;
+        match.pUdp->nOwnId = own;
+        match.pUdp->nPeerId = peer;
+        if (keyed)
+            match.pUdp->setKey(kKEY);
+        session.session.setMatchInterface(&match);
+    }
+    ~OnlineMatch() { session.session.setMatchInterface(&session.match); }
+    OnlineMatch(const OnlineMatch&) = delete;
+    OnlineMatch& operator=(const OnlineMatch&) = delete;
+
+    Session& session;
+    cMatchInterfaceQuarnet match;
 };
 
 // The UDP client singleton on loopback.

@@ -1,7 +1,9 @@
 // Seeds of the fuzz targets versus_packet and live_packet, in the inputs' step forms (see
 // fuzz/VersusPacketFuzz.cpp and fuzz/LivePacketFuzz.cpp): streams of sound packets, with and
-// without predictions, and every refusal of the watchers and the live-cast car.
+// without predictions, plain and enciphered as the online peer sends them, and every refusal of
+// the watchers and the live-cast car.
 #include "car/pktVehicleTolva.h"
+#include "net/Torv_UDP_Match.h"
 #include "tests/CorpusCheck.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,11 @@ struct Seed
 constexpr uint8_t kFROM_PEER = 0x04;
 constexpr uint8_t kOP_FRAMES = 2;
 constexpr uint8_t kOP_JUMP = 3;
+// The online match of the versus target: its key and the peer's and own ids.
+const unsigned char kONLINE_KEY[16] = {0x5D, 0x02, 0xB8, 0x61, 0x3F, 0xC4, 0x97, 0x1A,
+                                       0xE0, 0x4B, 0x76, 0x28, 0x0D, 0xF3, 0x85, 0x6C};
+constexpr uint32_t kPEER_ID = 1;
+constexpr uint32_t kOWN_ID = 2;
 
 pktVehicleTolva car(int32_t time, float x, float z)
 {
@@ -92,6 +99,33 @@ std::vector<Seed> versusSeeds()
         }
         frames(s, 8);
         out.push_back({"gen_prediction_stream", s});
+    }
+    {
+        // As the peer's UDP side sends them: its ids, the body enciphered; then one with a nan.
+        Torv_UDP_Match peer;
+        peer.nOwnId = kPEER_ID;
+        peer.nPeerId = kOWN_ID;
+        peer.setKey(kONLINE_KEY);
+        const auto enciphered = [&peer](const pktVehicleTolva& p) {
+            uint8_t b[112];
+            writeVehicleTolva(p, b);
+            peer.encode_udp(b);
+            return std::string(reinterpret_cast<const char*>(b), 112);
+        };
+        std::string s;
+        for (int i = 0; i < 30; ++i) {
+            pktVehicleTolva p = car(32 * i, 0.0f, 0.0f);
+            p.mark = pktVehicleTolva::kPREDICTION_MARK + (i >= 24 ? 1u : 0u);
+            p.prediction = Yosoku{60.0f + 1.2f * float(i), 1.0f, 0.5f, -0.5f, i >= 24 ? 1 : 0, i + 1};
+            p.difference = -3.0f;
+            datagram(s, enciphered(p));
+            frames(s, 2);
+        }
+        pktVehicleTolva bad = car(32 * 30, 0.0f, 0.0f);
+        bad.position[1] = nan;
+        datagram(s, enciphered(bad));
+        frames(s, 8);
+        out.push_back({"gen_online_prediction_stream", s});
     }
     {
         pktVehicleTolva p = car(0, 0.0f, 0.0f);

@@ -1,7 +1,8 @@
 // Two processes race as two cabinets over loopback UDP. Each runs the harness race on the
 // generated circuit with its own physics car as versus sender and the other's car as a network
-// car (in-shop versus) or an opponent receiver (the online form, with in-shop packet ids), its
-// client bound to port 0 of 127.0.0.1, the two port numbers exchanged by pipe. Both step one race
+// car (in-shop versus) or an opponent receiver (the online form: the online match interface with
+// the match's two ids and key enciphers each packet sent and the watcher judges it deciphered),
+// its client bound to port 0 of 127.0.0.1, the two port numbers exchanged by pipe. Both step one race
 // clock from a shared monotonic start, named once both have their watchers registered, 60 frames
 // a second; before a frame that needs the other's previous packet, a cabinet waits until it has
 // been received, so that the comparison does not depend on how the machine schedules the two
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,11 +88,15 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out)
 {
     const bool online = mode == cGameSession::SESSION_MODE_ONLINE_BATTLE;
     Session session(seat, true, mode);
+    const int own = seat, other = 1 - seat;
+    const uint32_t matchIds[2] = {0x2C41D907u, 0x6E0B5A13u};
+    std::unique_ptr<OnlineMatch> match;
+    if (online)
+        match = std::make_unique<OnlineMatch>(session, matchIds[own], matchIds[other]);
     Client client(true);
     if (client.created != 1)
         return "client not created";
-    const int own = seat, other = 1 - seat;
-    const uint32_t otherId = uint32_t(other);
+    const uint32_t otherId = online ? matchIds[other] : uint32_t(other);
     std::vector<Rig::ProgramFactory> programs(2);
     programs[size_t(own)] = [](cCharacter* driver, cCharacter*) -> cCarProgram* {
         return new cNetTolvaCarSender(driver);

@@ -111,7 +111,8 @@ std::string refusals(Shop& shop)
     out += "c-off " + off->waitLine("state 0 link 0", 5000) + "\n";
     box->kill();
     a->kill();
-    Member* magic = shop.box({"--foreign-magic"});
+    // Another name: the kernel removes the killed box's link pair only some time later.
+    Member* magic = shop.box({"--foreign-magic"}, "box2");
     Member* a2 = shop.cabinet("A2", 5, "A1");
     Member* b2 = shop.cabinet("B2", 6, "A2");
     if (magic == nullptr || a2 == nullptr || b2 == nullptr)

@@ -13,7 +13,8 @@
 // --pair-link runs the monitor of two cabinets linked directly, the destination its partner.
 // --online runs an online matching against the match server on 127.0.0.1 at those ports (the
 // fixed-port flag off, so the seat gives the receive port), then exchanges a trace and a car-state
-// packet with the opponent, and prints what the Parts of it gave.
+// packet with the opponent (received by the opponent receiver's watcher), and prints what each
+// step gave.
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,8 @@
 #include "app/base/cSettingFile.h"
 #include "app/cJobThread.h"
 #include "cabinet/cSystem.h"
+#include "car/cUDPVehicleWatcher.h"
+#include "car/pktVehicleTolva.h"
 #include "carmodel/spec/cCarDBLink.h"
 #include "net/cHostEntry.h"
 #include "core/nuvoset/ByteOrder.h"
@@ -172,13 +175,23 @@ public:
 
 // A versus car-state packet of a player: its bytes depend on the player id only, so that the
 // opponent can tell what it should have received.
+// A car-state frame whose fields both cabinets derive from the sender's player id.
 void carStatePacket(uint32_t playerId, uint8_t out[112])
 {
-    std::memset(out, 0, 112);
-    nuvo::storeLE<uint16_t>(out, Torv_UDP_Match::kTAG_VM);
-    nuvo::storeLE<uint16_t>(out + 2, 112);
-    for (int i = 16; i < 112; ++i)
-        out[i] = uint8_t(playerId >> (8 * (i & 3))) ^ uint8_t(i * 29);
+    pktVehicleTolva p;
+    p.raceTime = int32_t(playerId & 0xFFFFF);
+    p.flags = playerId;
+    p.steerAngle = float(playerId & 0xFF) / 512.0f;
+    for (int i = 0; i < 3; ++i) {
+        p.position[i] = float((playerId >> (8 * i)) & 0xFFF) - 1000.0f;
+        p.angles[i] = float(i + 1) / 8.0f;
+    }
+    p.accel = uint8_t(playerId);
+    p.brake = uint8_t(playerId >> 8);
+    p.mark = pktVehicleTolva::kPREDICTION_MARK;
+    p.prediction = Yosoku{float(playerId & 0x3FF) + 1.0f, 2.0f, 0.5f, -0.5f, 0, int32_t(playerId & 0xFFFF)};
+    p.difference = -float(playerId & 0xF);
+    writeVehicleTolva(p, out);
 }
 
 // The online matching, then one trace and one car-state packet each way. 0 when all of it went.
@@ -243,9 +256,10 @@ int runOnline(cGameSession& session, uint32_t playerId)
         return 1;
 
     // One trace and one car-state packet each way, enciphered; both sides keep answering for a
-    // while after their own exchange is done, so that the other finishes too.
+    // while after their own exchange is done, so that the other finishes too. The car-state
+    // packets go to the opponent receiver's watcher on the id the opponent's packets carry.
     cUDPTraceWatcher trace;
-    cUDPWatcher cars(Torv_UDP_Match::kTAG_VM, 112);
+    cUDPVecicleTolvaWatcher cars(match.pUdp != nullptr ? match.pUdp->nPeerId.load() : 0);
     client->addWatcher(&trace);
     client->addWatcher(&cars);
     uint8_t expected[112];
@@ -269,8 +283,6 @@ int runOnline(cGameSession& session, uint32_t playerId)
                                != sTracePacket::kNONE;
         while (cars.getData(got)) {
             carEnciphered = std::memcmp(got + 16, expected + 16, 96) != 0;
-            if (!match.acceptPacket(got, 112))
-                continue;
             match.decodePacket(got, 112);
             carEqual = carEqual || (carEnciphered && std::memcmp(got + 16, expected + 16, 96) == 0);
         }
@@ -279,6 +291,9 @@ int runOnline(cGameSession& session, uint32_t playerId)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     say("exchange trace %d car %d\n", traceBack ? 1 : 0, carEqual ? 1 : 0);
+    if (cars.droppedCount.load() != 0)
+        say("car-state packets refused %d of %d\n", cars.droppedCount.load(),
+            cars.receivedCount.load());
     client->removeWatcher(&trace);
     client->removeWatcher(&cars);
     session.setMatchInterface(nullptr);
