@@ -434,85 +434,6 @@ TEST_F(CarModelGlTest, BuildsOverFramesThenFollowsTheCarStateWithItsPartsInPlace
     model.destroy();
 }
 
-// Over frames of different poses, every located part, the wheels and the functional records
-// keep where they sit on the car; parts without a locator draw through the car's matrix. Part
-// by part and combined.
-TEST_F(CarModelGlTest, APosedCarKeepsItsPartsWheelsAndLampsWhereTheySitOnTheCar)
-{
-    cCarModel model(&spec);
-    model.create(0, 0, true, false, false, false, nullptr, nullptr, 0, false);
-    ASSERT_TRUE(build(model));
-    // Where things sit in the car's frame: inverse(carMatrix) x their world matrix.
-    struct Placement
-    {
-        std::vector<_sSerial::_sMatrix34> located, records;
-        std::vector<_sSerial::_sVector3d> wheels;
-    };
-    auto placementOf = [&](float x, float z, float yaw, float pitch) {
-        state.position = {x, 0.25f, z};
-        state.yaw = yaw;
-        state.pitch = pitch;
-        state.updateMatrix();
-        frameOf(model, &state);
-        EXPECT_TRUE(model.carMatrix == state.bodyMatrix);
-        _sSerial::_sMatrix34 toCar;
-        toCar.setInverse(model.carMatrix);
-        Placement p;
-        for (cCarObject* object : model.partObjects) {
-            if (object->hasLocator())
-                p.located.push_back(toCar * *object->getWorldMatrixPtr());
-            else
-                EXPECT_EQ(object->getWorldMatrixPtr(), &model.carMatrix) << object->m_usPartsID;
-        }
-        for (const cCarModelParts* record : model.functionalParts)
-            p.records.push_back(toCar * record->localMatrix);
-        for (const _sSerial::_sMatrix34& wheel : model.tireModel->wheelMatrix)
-            p.wheels.push_back(toCar.transformPoint(wheel.getTranslation()));
-        return p;
-    };
-    auto expectSame = [](const _sSerial::_sMatrix34& a, const _sSerial::_sMatrix34& b) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << "row " << r << " column " << c;
-    };
-    auto expectPlacedAlike = [&](const Placement& reference, const Placement& now) {
-        ASSERT_EQ(now.located.size(), reference.located.size());
-        for (size_t i = 0; i < now.located.size(); ++i)
-            expectSame(now.located[i], reference.located[i]);
-        ASSERT_EQ(now.records.size(), reference.records.size());
-        for (size_t i = 0; i < now.records.size(); ++i)
-            expectSame(now.records[i], reference.records[i]);
-        for (size_t i = 0; i < now.wheels.size(); ++i) {
-            EXPECT_NEAR(now.wheels[i].x, reference.wheels[i].x, 1e-3f) << "wheel " << i;
-            EXPECT_NEAR(now.wheels[i].y, reference.wheels[i].y, 1e-3f) << "wheel " << i;
-            EXPECT_NEAR(now.wheels[i].z, reference.wheels[i].z, 1e-3f) << "wheel " << i;
-        }
-    };
-    struct Pose
-    {
-        float x, z, yaw, pitch;
-    };
-    const Pose poses[] = {
-        {3.0f, -2.0f, 0.7f, 0.0f}, {-6.0f, 9.0f, -2.1f, 0.1f}, {0.5f, 0.5f, 3.0f, -0.05f}};
-
-    const Placement reference = placementOf(0, 0, 0, 0);
-    ASSERT_FALSE(reference.located.empty()) << "plate, sticker and lamp cover";
-    // The plate sits on the body, off the car's origin.
-    const cCarObject* plate = object(model, 0xF800);
-    ASSERT_NE(plate, nullptr);
-    EXPECT_GT(std::fabs(const_cast<cCarObject*>(plate)->getWorldMatrixPtr()->m[2][3]), 0.5f);
-    for (const Pose& pose : poses) {
-        SCOPED_TRACE(testing::Message() << "part by part, yaw " << pose.yaw);
-        expectPlacedAlike(reference, placementOf(pose.x, pose.z, pose.yaw, pose.pitch));
-    }
-
-    ASSERT_TRUE(model.combineCarObject(nullptr));
-    ASSERT_NE(model.getCombinedObject(), nullptr);
-    for (const Pose& pose : poses) {
-        SCOPED_TRACE(testing::Message() << "combined, yaw " << pose.yaw);
-        expectPlacedAlike(reference, placementOf(pose.x, pose.z, pose.yaw, pose.pitch));
-    }
-
 // The window pixel of a world point through the fixture's camera.
 uint32_t pixelAt(const _sCamera& camera, const _sSerial::_sVector3d& p)
 {
@@ -624,6 +545,87 @@ TEST_F(CarModelGlTest, ReadBackShowsThePartsWhereTheyProject)
         }
     EXPECT_GT(dark, 10) << "glyphs on screen";
     EXPECT_GT(light, 10) << "ground on screen";
+    model.destroy();
+}
+
+// Over frames of different poses, every located part, the wheels and the functional records
+// keep where they sit on the car; parts without a locator draw through the car's matrix. Part
+// by part and combined.
+TEST_F(CarModelGlTest, APosedCarKeepsItsPartsWheelsAndLampsWhereTheySitOnTheCar)
+{
+    cCarModel model(&spec);
+    model.create(0, 0, true, false, false, false, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(build(model));
+    // Where things sit in the car's frame: inverse(carMatrix) x their world matrix.
+    struct Placement
+    {
+        std::vector<_sSerial::_sMatrix34> located, records;
+        std::vector<_sSerial::_sVector3d> wheels;
+    };
+    auto placementOf = [&](float x, float z, float yaw, float pitch) {
+        state.position = {x, 0.25f, z};
+        state.yaw = yaw;
+        state.pitch = pitch;
+        state.updateMatrix();
+        frameOf(model, &state);
+        EXPECT_TRUE(model.carMatrix == state.bodyMatrix);
+        _sSerial::_sMatrix34 toCar;
+        toCar.setInverse(model.carMatrix);
+        Placement p;
+        for (cCarObject* object : model.partObjects) {
+            if (object->hasLocator())
+                p.located.push_back(toCar * *object->getWorldMatrixPtr());
+            else
+                EXPECT_EQ(object->getWorldMatrixPtr(), &model.carMatrix) << object->m_usPartsID;
+        }
+        for (const cCarModelParts* record : model.functionalParts)
+            p.records.push_back(toCar * record->localMatrix);
+        for (const _sSerial::_sMatrix34& wheel : model.tireModel->wheelMatrix)
+            p.wheels.push_back(toCar.transformPoint(wheel.getTranslation()));
+        return p;
+    };
+    auto expectSame = [](const _sSerial::_sMatrix34& a, const _sSerial::_sMatrix34& b) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << "row " << r << " column " << c;
+    };
+    auto expectPlacedAlike = [&](const Placement& reference, const Placement& now) {
+        ASSERT_EQ(now.located.size(), reference.located.size());
+        for (size_t i = 0; i < now.located.size(); ++i)
+            expectSame(now.located[i], reference.located[i]);
+        ASSERT_EQ(now.records.size(), reference.records.size());
+        for (size_t i = 0; i < now.records.size(); ++i)
+            expectSame(now.records[i], reference.records[i]);
+        for (size_t i = 0; i < now.wheels.size(); ++i) {
+            EXPECT_NEAR(now.wheels[i].x, reference.wheels[i].x, 1e-3f) << "wheel " << i;
+            EXPECT_NEAR(now.wheels[i].y, reference.wheels[i].y, 1e-3f) << "wheel " << i;
+            EXPECT_NEAR(now.wheels[i].z, reference.wheels[i].z, 1e-3f) << "wheel " << i;
+        }
+    };
+    struct Pose
+    {
+        float x, z, yaw, pitch;
+    };
+    const Pose poses[] = {
+        {3.0f, -2.0f, 0.7f, 0.0f}, {-6.0f, 9.0f, -2.1f, 0.1f}, {0.5f, 0.5f, 3.0f, -0.05f}};
+
+    const Placement reference = placementOf(0, 0, 0, 0);
+    ASSERT_FALSE(reference.located.empty()) << "plate, sticker and lamp cover";
+    // The plate sits on the body, off the car's origin.
+    const cCarObject* plate = object(model, 0xF800);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_GT(std::fabs(const_cast<cCarObject*>(plate)->getWorldMatrixPtr()->m[2][3]), 0.5f);
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(testing::Message() << "part by part, yaw " << pose.yaw);
+        expectPlacedAlike(reference, placementOf(pose.x, pose.z, pose.yaw, pose.pitch));
+    }
+
+    ASSERT_TRUE(model.combineCarObject(nullptr));
+    ASSERT_NE(model.getCombinedObject(), nullptr);
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(testing::Message() << "combined, yaw " << pose.yaw);
+        expectPlacedAlike(reference, placementOf(pose.x, pose.z, pose.yaw, pose.pitch));
+    }
     model.destroy();
 }
 
