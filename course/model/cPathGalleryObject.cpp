@@ -19,14 +19,7 @@ using _sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
-
-float columnLength(const _sMatrix34& w, int column)
-{
-    return std::sqrt(w.m[0][column] * w.m[0][column] + w.m[1][column] * w.m[1][column] +
-                     w.m[2][column] * w.m[2][column]);
-}
 
 // c0' = cos a c0 - sin a c2, c2' = sin a c0 + cos a c2: the frame turned about its own y axis.
 _sMatrix34 turnedY(const _sMatrix34& m, float a)
@@ -93,7 +86,7 @@ void cPathGalleryObject::parseName(const char* name, GalleryObjectData* data)
             data->fRate = 1.0f / float(f);
     }
     if (const long long l = number("l"); l >= 0)
-        data->fLimit = float(l) * kDegrees;
+        data->fLimit = float(l) * cPathObject::kDegrees;
 }
 
 float cPathGalleryObject::partAngle(const GalleryObjectData& data, const _sVector3d& target,
@@ -197,7 +190,7 @@ void cPathGalleryObject::initializePathData(const std::vector<PATH_VERTEX>& poin
             const _sShapeHeader* header = model.getShapeHeader();
             if (!header)
                 continue;
-            const float r = columnLength(model.mWorld, 0) * header->BSphere.w;
+            const float r = cPathObject::columnLength(model.mWorld, 0) * header->BSphere.w;
             if (r <= radius)
                 continue;
             radius = r;

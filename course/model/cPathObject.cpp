@@ -30,6 +30,12 @@ _sMatrix34 cPathObject::cPathModelAttr::createMatrix(const _sVector3d& d, const 
     return m;
 }
 
+float cPathObject::columnLength(const _sSerial::_sMatrix34& w, int column)
+{
+    return std::sqrt(w.m[0][column] * w.m[0][column] + w.m[1][column] * w.m[1][column] +
+                     w.m[2][column] * w.m[2][column]);
+}
+
 bool cPathObject::modelIdOf(float value, uint32_t* modelId)
 {
     if (!std::isfinite(value))

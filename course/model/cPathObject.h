@@ -60,6 +60,11 @@ public:
         _sSerial::_sVector3d vBoxSize = {0.0f, 0.0f, 0.0f}; // full extents
     };
 
+    // Radians per degree.
+    static constexpr float kDegrees = 0.017453292f;
+    // The length of one column of w: the scale along that axis.
+    static float columnLength(const _sSerial::_sMatrix34& w, int column);
+
     // A point's model id: finite and truncating toward zero into 0 .. 2^32 - 1, else false.
     static bool modelIdOf(float value, uint32_t* modelId);
 

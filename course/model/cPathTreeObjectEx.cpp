@@ -20,14 +20,13 @@ using _sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 const char kTable[] = ".tbl";
 const char kWallTable[] = ".wall.tbl";
 
 // A rotation about one axis as a matrix without translation.
 _sMatrix34 rotation(int axis, float degrees)
 {
-    const float a = degrees * kDegrees;
+    const float a = degrees * cPathObject::kDegrees;
     const float c = std::cos(a), s = std::sin(a);
     _sMatrix34 r = _sMatrix34::unit;
     const int i = (axis + 1) % 3, j = (axis + 2) % 3;
@@ -51,12 +50,6 @@ void mergeBox(const _sShapeHeader* header, const _sMatrix34& w, _sVector3d* lo, 
         lo->set(std::fmin(lo->x, p.x), std::fmin(lo->y, p.y), std::fmin(lo->z, p.z));
         hi->set(std::fmax(hi->x, p.x), std::fmax(hi->y, p.y), std::fmax(hi->z, p.z));
     }
-}
-
-float columnLength(const _sMatrix34& w, int column)
-{
-    return std::sqrt(w.m[0][column] * w.m[0][column] + w.m[1][column] * w.m[1][column] +
-                     w.m[2][column] * w.m[2][column]);
 }
 
 } // namespace
@@ -203,7 +196,7 @@ void cPathTreeObjectEx::initializePathData(unsigned int index)
         const _sShapeHeader* header = model.getShapeHeader();
         if (!header)
             continue;
-        const float r = header->BSphere.w * columnLength(model.mWorld, 0);
+        const float r = header->BSphere.w * cPathObject::columnLength(model.mWorld, 0);
         if (r > sphere[3]) {
             const _sVector3d c = model.mWorld.transformPoint(
                 {header->BSphere.x, header->BSphere.y, header->BSphere.z});

@@ -66,12 +66,14 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
             EXPECT_EQ(std::string(c.centerPath), gamedbgen::courseFile(want, "center.pth"));
             EXPECT_EQ(std::string(c.cornerSegment), gamedbgen::courseFile(want, "corner.seg"));
             EXPECT_EQ(std::string(c.naviMap), gamedbgen::coursePath(want, "navimap.nav"));
-            EXPECT_FLOAT_EQ(c.treeLodBias[0], 0.5f);
-            EXPECT_FLOAT_EQ(c.treeLodBias[2], 1.0f) << "missing: 1.0";
+            EXPECT_EQ(std::string(c.treePaths[1]), gamedbgen::courseFile(want, "tree1.pth"));
+            EXPECT_FLOAT_EQ(c.treeLodBias[0], want.scenery ? 40.0f : 0.5f);
+            EXPECT_FLOAT_EQ(c.treeLodBias[2], want.scenery ? 400.0f : 1.0f) << "missing: 1.0";
             EXPECT_EQ(c.songForNight, int32_t(i + 16)) << "read with automatic base";
             EXPECT_EQ(c.rankTimes[0], 120 + int32_t(i * 3) % 60);
-            ASSERT_EQ(c.galleryPaths.size(), 2u);
-            EXPECT_EQ(c.galleryPaths[1], gamedbgen::coursePath(want, "gallery4.pth"));
+            // Keys 0, 1 and 4: the gap is skipped.
+            ASSERT_EQ(c.galleryPaths.size(), 3u);
+            EXPECT_EQ(c.galleryPaths[2], gamedbgen::courseFile(want, "gallery2.pth"));
             EXPECT_EQ(db.find(want.section.c_str()), &c);
             EXPECT_EQ(db.get(int32_t(i)), &c);
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tools/coursegen/CourseTrees.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #include "tools/xafgen/XafWriter.h"
 
@@ -390,12 +391,15 @@ bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,
                         const std::string& section, const std::string& folder, std::string* error)
 {
     xafgen::Spec spec = gamedbgen::courseArchiveSpec(model);
-    const std::vector<NamedBytes> files = courseObjectFiles(course, section);
-    if (files.empty()) {
+    std::vector<NamedBytes> files = courseObjectFiles(course, section);
+    std::vector<NamedBytes> trees = courseTreeScenes(section);
+    if (files.empty() || trees.empty()) {
         if (error)
-            *error = "the course-object scenes could not be built";
+            *error = "the course-object, tree or gallery scenes could not be built";
         return false;
     }
+    for (NamedBytes& tree : trees)
+        files.push_back(std::move(tree));
     for (const NamedBytes& file : files) {
         xafgen::Entry entry;
         entry.path = file.name;

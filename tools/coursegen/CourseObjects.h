@@ -105,6 +105,7 @@ bool writeCourseObjects(const Course& course, const std::string& section,
 // ("COURSE/<section>/Day_Dry/ModelData.efo", ...), without the cube.
 std::vector<NamedBytes> courseObjectFiles(const Course& course, const std::string& section);
 // folder/COURSE.xaf: the archive gamedbgen writes for the model with the course's scenery files
+// (the sets, the blender files, the tree and gallery scenes)
 // added under their names below the data folder ("COURSE/KIRIMI/Day_Dry/ModelData.efo"), as
 // the volume "COURSE" resolves the records' redirected names; false with a reason.
 bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,

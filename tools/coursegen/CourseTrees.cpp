@@ -387,26 +387,35 @@ std::vector<PathObjectSeed> pathObjectSeeds(const Course& course)
     return out;
 }
 
+std::vector<NamedBytes> courseTreeScenes(const std::string& section)
+{
+    const scenegen::Bytes trees = treeSceneFile();
+    const scenegen::Bytes gallery = gallerySceneFile();
+    if (trees.empty() || gallery.empty())
+        return {};
+    const std::string base = "COURSE/" + section + "/Day_Dry/";
+    return {{base + "TreeModelData.efo", std::string(trees.begin(), trees.end())},
+            {base + "GalleryModel.efo", std::string(gallery.begin(), gallery.end())}};
+}
+
 bool writeCourseTrees(const Course& course, const std::string& section, const std::string& folder,
                       std::string* error)
 {
     const std::string base = folder + "/COURSE/" + section + "/";
-    const scenegen::Bytes trees = treeSceneFile();
-    const scenegen::Bytes gallery = gallerySceneFile();
+    const std::vector<NamedBytes> scenes = courseTreeScenes(section);
     const scenegen::Bytes ripple = scenegen::writeScene(rippleScene());
-    if (trees.empty() || gallery.empty() || ripple.empty()) {
+    if (scenes.empty() || ripple.empty()) {
         if (error)
             *error = "the tree, gallery or ripple scene could not be built";
         return false;
     }
-    if (!writeWhole(base + "Day_Dry/TreeModelData.efo", std::string(trees.begin(), trees.end()),
-                    error) ||
-        !writeWhole(base + "tree0.pth", vertexPathFile(treePoints(course.centre, 9.0f, kTREES_PER_PATH, 0.0f)),
+    for (const NamedBytes& scene : scenes)
+        if (!writeWhole(folder + "/" + scene.name, scene.bytes, error))
+            return false;
+    if (!writeWhole(base + "tree0.pth", vertexPathFile(treePoints(course.centre, 9.0f, kTREES_PER_PATH, 0.0f)),
                     error) ||
         !writeWhole(base + "tree1.pth",
-                    vertexPathFile(treePoints(course.centre, -9.0f, kTREES_PER_PATH, 0.5f)), error) ||
-        !writeWhole(base + "Day_Dry/GalleryModel.efo",
-                    std::string(gallery.begin(), gallery.end()), error))
+                    vertexPathFile(treePoints(course.centre, -9.0f, kTREES_PER_PATH, 0.5f)), error))
         return false;
     for (uint32_t k = 0; k < kGALLERY_PATHS; ++k)
         if (!writeWhole(base + "gallery" + std::to_string(k) + ".pth",

@@ -74,6 +74,11 @@ struct PathObjectSeed
 std::vector<PathObjectSeed> pathObjectSeeds(const Course& course);
 std::string pathObjectInput(uint8_t kind, const scenegen::Bytes& scene, const std::string& path);
 
+// The tree and gallery scenes named below the data folder, as the records name them:
+// "COURSE/<section>/Day_Dry/TreeModelData.efo" and ".../GalleryModel.efo"; empty when a scene
+// cannot be built.
+std::vector<NamedBytes> courseTreeScenes(const std::string& section);
+
 // The files, each replaced whole, below folder: COURSE/<section>/Day_Dry/TreeModelData.efo,
 // COURSE/<section>/tree0.pth and tree1.pth, COURSE/<section>/Day_Dry/GalleryModel.efo,
 // COURSE/<section>/gallery0.pth to gallery2.pth and DEMO/eff_raindrop_ripple_m.efo. False with a

@@ -338,10 +338,15 @@ std::string courseText(const Model& m)
         line(out, "NumLaps", format("%d", c.laps != 0 ? c.laps : 2));
         for (size_t k = 0; k < c.checkpoints.size(); ++k)
             line(out, format("Checkpoint%zu", k), format("%.1f", double(c.checkpoints[k])));
-        line(out, "TreePath0", coursePath(c, "tree0.pth"));
-        line(out, "TreePath1", coursePath(c, "tree1.pth"));
-        line(out, "TreeLODBias0", "0.5");
-        line(out, "TreeLODBias1", "0.75");
+        // The tree paths are read from the host folder, beside the centre path. The biases are
+        // the tree object's distances; the third, its far distance, is left out on the courses
+        // without scenery (read as 1.0).
+        line(out, "TreePath0", courseFile(c, "tree0.pth"));
+        line(out, "TreePath1", courseFile(c, "tree1.pth"));
+        line(out, "TreeLODBias0", c.scenery ? "40" : "0.5");
+        line(out, "TreeLODBias1", c.scenery ? "120" : "0.75");
+        if (c.scenery)
+            line(out, "TreeLODBias2", "400");
         static const char* const kKeys[] = {"CenterPath",     "SidePathL",    "SidePathR",
                                             "RecordPath",     "Collision",    "Navimap",
                                             "ModelIndexData", "LightSetting", "CornerSegment"};
@@ -355,8 +360,10 @@ std::string courseText(const Model& m)
                                              "TAResult_A_BD", "TAResult_A_BW"};
         for (int k = 0; k < 8; ++k)
             line(out, kRanks[k], format("%d:%02d", 2 + k / 4, int(i * 3 + size_t(k)) % 60));
-        line(out, "GalleryPath1", coursePath(c, "gallery1.pth"));
-        line(out, "GalleryPath4", coursePath(c, "gallery4.pth"));
+        // coursegen's three gallery paths; the keys leave gaps, which the reader skips.
+        line(out, "GalleryPath0", courseFile(c, "gallery0.pth"));
+        line(out, "GalleryPath1", courseFile(c, "gallery1.pth"));
+        line(out, "GalleryPath4", courseFile(c, "gallery2.pth"));
         const bool own[4] = {true, c.rainSet, c.nightSets, c.nightSets};
         static const char* const kSets[] = {"Day_Dry", "Day_Rain", "Night_Dry", "Night_Rain"};
         for (int s = 0; s < 4; ++s) {
@@ -386,11 +393,13 @@ std::string modelSetFile(const CourseModel& c, int set, int field)
         return std::string();
     if (!c.scenery)
         return coursePath(c, (std::string(kSets[set]) + "_" + key + ".efo").c_str());
-    // Scenes coursegen writes; the trees, spectators and renderer maps have none of their own.
+    // Scenes coursegen writes, the trees and spectators among them; the renderer maps have none
+    // of their own.
     static const char* const kScenes[] = {"ModelData",          "LowestModelData",
                                           "SpecularModelData",  "DetailedSkyModelData",
                                           "SpecularSkyModelData", "MountainModelData",
-                                          "MirroredModelData",  "MirroredSkyModelData"};
+                                          "MirroredModelData",  "MirroredSkyModelData",
+                                          "TreeModelData",      "GalleryModel"};
     const auto folderFile = [&](const char* folder, const std::string& name) {
         return courseFile(c, (std::string(folder) + "/" + name).c_str());
     };

@@ -1,8 +1,8 @@
 // The course model over the generated data folder (gamedbgen's records, coursegen's courses,
 // scenery, blenders and "COURSE.xaf"): cCourse::create through the installed hooks on a stepped
 // engine clock, each model-set block's parts, the frame's queues into scene managers 12 and 5,
-// the frame executed and read back, the same course read from the archive, and destroy leaving
-// no buffer or texture.
+// the frame executed and read back (sky, trees near and far, spectators, rain ripples), the same
+// course read from the archive, and destroy leaving no buffer or texture.
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <sys/stat.h>
@@ -20,7 +20,10 @@
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
 #include "course/model/cCourseObjectEx.h"
+#include "course/model/cCourseRain.h"
 #include "course/model/cOcclusionRender.h"
+#include "course/model/cPathGalleryObject.h"
+#include "course/model/cPathTreeObjectEx.h"
 #include "engine/database/opengl/sGeometry.h"
 #include "engine/vertex/sVertexArray.h"
 #include "filesystem/ostrel/FileManager.h"
@@ -32,6 +35,7 @@
 #include "render/objects/cCourseObject.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/coursegen/CourseObjects.h"
+#include "tools/coursegen/CourseTrees.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
@@ -78,8 +82,51 @@ protected:
         ASSERT_TRUE(coursegen::writeCourseFiles(model, "data", &error)) << error;
         const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
         ASSERT_TRUE(coursegen::writeCourseObjects(kirimi, "KIRIMI", "data", &error)) << error;
+        ASSERT_TRUE(coursegen::writeCourseTrees(kirimi, "KIRIMI", "data", &error)) << error;
+        writeTreeTables(kirimi);
         ASSERT_TRUE(coursegen::writeCourseArchive(model, kirimi, "KIRIMI", "data", &error)) << error;
         s_points = int32_t(kirimi.centre.size());
+    }
+    // The trees' visibility tables beside the first tree path, made here by distance rather than
+    // by the occlusion render (2,000 trees would take minutes at -O0): every tree within 600
+    // units seen, those within 150 with models, nearest first.
+    static void writeTreeTables(const coursegen::Course& kirimi)
+    {
+        std::vector<PATH_VERTEX> trees =
+            coursegen::treePoints(kirimi.centre, 9.0f, coursegen::kTREES_PER_PATH, 0.0f);
+        const std::vector<PATH_VERTEX> right =
+            coursegen::treePoints(kirimi.centre, -9.0f, coursegen::kTREES_PER_PATH, 0.5f);
+        trees.insert(trees.end(), right.begin(), right.end());
+        std::vector<_sSerial::_sVector3d> points;
+        cVisibleManager::Lists seen, models;
+        for (size_t i = 0; i < kirimi.centre.size(); i += cPathTreeObjectEx::kVisibleStep) {
+            const PATH_POINT& c = kirimi.centre[i];
+            const _sSerial::_sVector3d p{c.x, c.y, c.z};
+            std::vector<std::pair<float, uint16_t>> near;
+            for (size_t t = 0; t < trees.size(); ++t) {
+                const float d =
+                    (_sSerial::_sVector3d{trees[t].x, trees[t].y, trees[t].z} - p).length();
+                if (d < 600.0f)
+                    near.push_back({d, uint16_t(t)});
+            }
+            std::sort(near.begin(), near.end());
+            const uint32_t k = uint32_t(points.size());
+            for (const auto& [d, t] : near) {
+                seen[k].push_back(t);
+                if (d < 150.0f)
+                    models[k].push_back(t);
+            }
+            points.push_back(p);
+        }
+        const uint32_t key = cVisibleManager::keyOf(cPathTreeObjectEx::kVisibleStep);
+        const std::string stem = "data/COURSE/KIRIMI/tree0.pth";
+        std::string error;
+        ASSERT_TRUE(coursegen::writeWhole(stem + ".tbl", cVisibleManager::build(key, points, seen),
+                                          &error))
+            << error;
+        ASSERT_TRUE(coursegen::writeWhole(stem + ".wall.tbl",
+                                          cVisibleManager::build(key, points, models), &error))
+            << error;
     }
     static void TearDownTestSuite()
     {
@@ -106,6 +153,9 @@ protected:
         cCourseModel::installHooks();
         previousClock = cCourseModel::s_pClock;
         cCourseModel::s_pClock = &steppedClock;
+        // The third of the month: gallery path 0; ripples without random offsets.
+        cPathGalleryObject::s_pfnDayOfMonth = [] { return 3; };
+        cCourseRain::s_pfnRand = [] { return 128; };
         mirror.initialize(cRenderer::kSCENE_MANAGER_BACKMIRROR);
         mirror.attachCamera(&camera);
         s_groups->renderer.setEnableDrawBackMirror(false);
@@ -126,6 +176,8 @@ protected:
         s_groups->renderer.setEnableDrawBackMirror(false);
         mirror.terminate();
         cCourseModel::s_pClock = previousClock;
+        cPathGalleryObject::s_pfnDayOfMonth = &cPathGalleryObject::localDayOfMonth;
+        cCourseRain::s_pfnRand = &std::rand;
         cCourseModel::uninstallHooks();
         cCourseDB::_pInstance = previousDB;
         db.reset(); // unregisters its volume from the file manager
@@ -171,8 +223,8 @@ protected:
         return model;
     }
 
-    // The camera on centre point i, 1.5 m up, looking along the road.
-    void standOn(long i)
+    // The camera on centre point i, 1.5 m up, looking along the road, seeing as far as far.
+    void standOn(long i, float far = 100.0f)
     {
         const _sSerial::_sVector3d p = course->getCenterPath()->getPoint(i);
         const _sSerial::_sVector3d q = course->getCenterPath()->getPoint(i + 10);
@@ -180,7 +232,59 @@ protected:
         camera.vTarget = {q.x, q.y + 1.5f, q.z};
         camera.vUp = {0.0f, 1.0f, 0.0f};
         camera.setLookAt();
-        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 100.0f);
+        camera.setPerspective(1.0471976f, 1.0f, 0.5f, far);
+        camera.updateViewFrustum();
+    }
+
+    // One frame: update, draw into the frame (and the mirror), executed.
+    void drawFrame(cCourseModel* model)
+    {
+        model->update();
+        frame.beginPacketList();
+        mirror.beginPacketList();
+        model->draw();
+        gltest::drawPhase();
+    }
+
+    // The window pixel of world point p when it lies in front of the camera and on the screen.
+    bool onScreen(const _sSerial::_sVector3d& p, uint32_t* pixel) const
+    {
+        const _sSerial::_sVector3d v = camera.mView.transformPoint(p);
+        const auto& m = camera.mProjection.m;
+        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
+        if (w <= 0.0f)
+            return false;
+        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
+        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
+        if (x < -0.95f || x > 0.95f || y < -0.95f || y > 0.95f)
+            return false;
+        *pixel = gltest::pixelThrough(camera, p);
+        return true;
+    }
+
+    static const coursegen::TreeKind* kindOf(float id)
+    {
+        for (const coursegen::TreeKind& kind : coursegen::treeKinds())
+            if (float(kind.id) == id)
+                return &kind;
+        return nullptr;
+    }
+    // The course's lights shade the scenes' colours: a pixel shows a colour when its strongest
+    // and weakest channels are the colour's.
+    static bool sameHue(uint32_t pixel, uint32_t want)
+    {
+        const auto order = [](uint32_t c) {
+            const int r = int(c >> 16 & 0xFFu), g = int(c >> 8 & 0xFFu), b = int(c & 0xFFu);
+            const int most = r >= g && r >= b ? 0 : g >= b ? 1 : 2;
+            const int least = r < g && r < b ? 0 : g < b ? 1 : 2;
+            return std::pair<int, int>(most, least);
+        };
+        return order(pixel) == order(want);
+    }
+    static bool queuedAt(const cPathTreeObjectEx::TreeObjectData& tree, int level)
+    {
+        return !tree.aModel[level].empty() &&
+               (tree.aModel[level][0].getFlags() & _sModel::kFLAG_QUEUED) != 0;
     }
 
     static size_t queued(const _sSceneManager& scene)
@@ -215,11 +319,11 @@ TEST_F(CourseModelGlTest, EachBlockMakesItsParts)
         bool normal, shadow, mirrored;
         size_t files;
     } kCases[] = {
-        {"day and dry: every part", 0, true, true, true, 8},
-        {"day and wet: the mirrored file is missing", kWET, true, true, false, 8},
+        {"day and dry: every part", 0, true, true, true, 10},
+        {"day and wet: the mirrored file is missing", kWET, true, true, false, 10},
         {"night and dry: no shadow; one file for specular and mirrored", kNIGHT, true, false, true,
-         7},
-        {"night and wet: no ModelData", kNIGHT | kWET, false, false, true, 7},
+         9},
+        {"night and wet: no ModelData", kNIGHT | kWET, false, false, true, 9},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +342,16 @@ TEST_F(CourseModelGlTest, EachBlockMakesItsParts)
         EXPECT_NE(model->_apcoSpecularSky[1], nullptr);
         EXPECT_NE(model->_pcoMountain, nullptr);
         EXPECT_NE(model->_pcoMountainBM, nullptr);
+        // Trees (main view and mirror) and spectators too, ready with the model.
+        for (const cPathTreeObjectEx* trees : {model->_pPathTreeObject, model->_pPathTreeObjectBM}) {
+            ASSERT_NE(trees, nullptr);
+            EXPECT_TRUE(trees->bReady);
+            EXPECT_EQ(trees->aTreeObjectData.size(), 2 * coursegen::kTREES_PER_PATH);
+            EXPECT_FLOAT_EQ(trees->afLodBias[2], 400.0f) << "the record's distance";
+        }
+        ASSERT_NE(model->_pPathGalleryObject, nullptr);
+        EXPECT_EQ(model->_pPathGalleryObject->aGalleryObjectData.size(),
+                  size_t(coursegen::kGALLERY_SPECTATORS));
         ASSERT_NE(model->_pcoSpecular, nullptr);
         EXPECT_TRUE(model->_pcoSpecular->isLoaded());
         // Distinct names: the night set's shared file is listed once.
@@ -374,6 +488,218 @@ TEST_F(CourseModelGlTest, TheDrawModeSwitchReachesBothNormalSets)
     EXPECT_FALSE(model->_pcoNormal->abDrawLevel[1]);
 }
 
+TEST_F(CourseModelGlTest, TreesAndSpectatorsQueueInTheMainViewAndTheMirror)
+{
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    cPathTreeObjectEx* trees = model->_pPathTreeObject;
+    cPathTreeObjectEx* back = model->_pPathTreeObjectBM;
+    cPathGalleryObject* gallery = model->_pPathGalleryObject;
+    ASSERT_NE(trees, nullptr);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(trees->pSceneManager, _sSceneManager::get(cRenderer::kSCENE_MANAGER_FRAME));
+    EXPECT_EQ(back->pSceneManager, _sSceneManager::get(cRenderer::kSCENE_MANAGER_BACKMIRROR));
+    standOn(14, 1000.0f);
+    for (const bool backMirror : {false, true}) {
+        SCOPED_TRACE(backMirror ? "back mirror on" : "back mirror off");
+        s_groups->renderer.setEnableDrawBackMirror(backMirror);
+        const uint32_t mirrorFrame = back->uFrameCounter;
+        model->update();
+        frame.beginPacketList();
+        mirror.beginPacketList();
+        model->draw();
+        size_t level0 = 0, level1 = 0;
+        for (const cPathTreeObjectEx::TreeObjectData& tree : trees->aTreeObjectData) {
+            level0 += queuedAt(tree, 0);
+            level1 += queuedAt(tree, 1);
+        }
+        EXPECT_GT(level0, 0u);
+        EXPECT_LE(level0, size_t(cPathTreeObjectEx::kLevel0Trees));
+        EXPECT_LE(level0 + level1, size_t(cPathTreeObjectEx::kModelTrees));
+        EXPECT_EQ(trees->getDrawCounts().uLevel0, level0);
+        EXPECT_EQ(trees->getDrawCounts().uLevel1, level1);
+        EXPECT_GT(trees->getDrawCounts().uBillboards, 0u) << "cards for the rest";
+        if (backMirror) {
+            EXPECT_EQ(back->uFrameCounter, (mirrorFrame + 1) & 3u);
+            EXPECT_EQ(back->getDrawCounts().uLevel0, 0u);
+            EXPECT_GT(back->getDrawCounts().uLevel1, 0u);
+            EXPECT_LE(back->getDrawCounts().uLevel1,
+                      cPathTreeObjectEx::kModelTrees - cPathTreeObjectEx::kMirrorStart);
+            EXPECT_GT(back->getDrawCounts().uBillboards, 0u);
+        } else {
+            EXPECT_EQ(back->uFrameCounter, mirrorFrame) << "the mirror's trees are not drawn";
+        }
+        // Spectators near the start: those queued stand within 75 units of the eye.
+        EXPECT_GT(gallery->getDrawnCount(), 0u);
+        uint32_t drawn = 0;
+        for (const cPathGalleryObject::GalleryObjectData& spectator : gallery->aGalleryObjectData) {
+            if (!(spectator.aModel[0][0].getFlags() & _sModel::kFLAG_QUEUED))
+                continue;
+            ++drawn;
+            const _sSerial::_sVector3d centre{spectator.afSphere[0], spectator.afSphere[1],
+                                              spectator.afSphere[2]};
+            EXPECT_LT((centre - camera.vEye).length(), 75.0f);
+        }
+        EXPECT_EQ(drawn, gallery->getDrawnCount());
+        gltest::drawPhase();
+    }
+    // Where every spectator stands 75 units away or more, none is queued.
+    long away = -1;
+    for (long i = s_points - 11; i > 0 && away < 0; i -= 10) {
+        const _sSerial::_sVector3d p = course->getCenterPath()->getPoint(i);
+        float nearest = 1e30f;
+        for (const cPathGalleryObject::GalleryObjectData& spectator : gallery->aGalleryObjectData)
+            nearest = std::min(nearest, (_sSerial::_sVector3d{spectator.afSphere[0],
+                                                              spectator.afSphere[1],
+                                                              spectator.afSphere[2]} -
+                                         _sSerial::_sVector3d{p.x, p.y + 1.5f, p.z})
+                                            .length());
+        if (nearest > 80.0f)
+            away = i;
+    }
+    ASSERT_GE(away, 0);
+    standOn(away, 1000.0f);
+    drawFrame(model);
+    EXPECT_EQ(gallery->getDrawnCount(), 0u);
+    // The switches reach the objects.
+    model->setDrawFlagTrees(true, false, true);
+    EXPECT_FALSE(trees->abDrawLayer[1]);
+    EXPECT_TRUE(trees->abDrawLayer[2]);
+    model->setDrawFlagGallery(false);
+    EXPECT_FALSE(gallery->bDraw);
+}
+
+TEST_F(CourseModelGlTest, TheNearestTreeIsReadBackAndFarTreesAreCards)
+{
+    cCourseModel* model = create(0);
+    ASSERT_NE(model, nullptr);
+    cPathTreeObjectEx* trees = model->_pPathTreeObject;
+    ASSERT_NE(trees, nullptr);
+    const cPathGalleryObject* gallery = model->_pPathGalleryObject;
+    ASSERT_NE(gallery, nullptr);
+    // Only the sky behind the trees.
+    model->setDrawFlagCourse(false, false, false);
+    model->setDrawFlagMountain(false);
+    model->setDrawFlagGallery(false);
+    const long at = 14;
+    standOn(at, 1000.0f);
+    const _sSerial::_sVector3d eye = camera.vEye;
+    const auto distance = [&](size_t t) { return (trees->aTreeObjectData[t].vBoxCenter - eye).length(); };
+    // From the road, looking at tree t: the pixel at its centre, and whether it had models.
+    const auto lookAtTree = [&](size_t t, uint32_t* pixel) {
+        camera.vTarget = trees->aTreeObjectData[t].vBoxCenter;
+        camera.setLookAt();
+        camera.updateViewFrustum();
+        model->update();
+        frame.beginPacketList();
+        model->draw();
+        const int level = queuedAt(trees->aTreeObjectData[t], 0)   ? 0
+                          : queuedAt(trees->aTreeObjectData[t], 1) ? 1
+                                                                   : -1;
+        gltest::drawPhase();
+        EXPECT_TRUE(onScreen(trees->aTreeObjectData[t].vBoxCenter, pixel));
+        return level;
+    };
+    // The nearest tree has its model (its rank in the table is counted from the table's point,
+    // not the eye: level 0 or 1), in its colour.
+    size_t nearest = 0;
+    for (size_t t = 1; t < trees->aTreeObjectData.size(); ++t)
+        if (distance(t) < distance(nearest))
+            nearest = t;
+    uint32_t pixel = 0;
+    const int level = lookAtTree(nearest, &pixel);
+    EXPECT_GE(level, 0);
+    const coursegen::TreeKind* kind = kindOf(trees->aPathData[nearest].U);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_TRUE(sameHue(pixel, level == 0 ? kind->nearColour : kind->middleColour))
+        << "tree " << nearest << std::hex << " " << pixel;
+    // The trees switched off: the sky there.
+    model->setDrawFlagTrees(false, false, false);
+    uint32_t sky = 0;
+    lookAtTree(nearest, &sky);
+    EXPECT_FALSE(gltest::colourNear(sky, pixel, 8)) << std::hex << sky;
+    model->setDrawFlagTrees(true, true, true);
+    // Trees 200 to 400 units away have no models: they are written as cards.
+    model->setDrawFlagTrees(false, false, true);
+    size_t tried = 0;
+    for (size_t t = 0; t < trees->aTreeObjectData.size() && tried < 4; t += 7) {
+        if (distance(t) < 200.0f || distance(t) > 400.0f)
+            continue;
+        ++tried;
+        EXPECT_EQ(lookAtTree(t, &pixel), -1) << "tree " << t;
+        EXPECT_GT(trees->getDrawCounts().uBillboards, 0u);
+    }
+    EXPECT_GT(tried, 0u);
+}
+
+TEST_F(CourseModelGlTest, WithoutModelDataTheSkyAndTheTreesStillDraw)
+{
+    cCourseModel* model = create(kNIGHT | kWET);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->_pcoNormal, nullptr);
+    EXPECT_EQ(model->_pscoShadow, nullptr);
+    ASSERT_NE(model->_pPathTreeObject, nullptr);
+    ASSERT_NE(model->_pcoDetailedSky, nullptr);
+    standOn(14, 1000.0f);
+    drawFrame(model);
+    EXPECT_GT(model->_pPathTreeObject->getDrawCounts().uLevel0, 0u);
+    EXPECT_GT(model->_pPathTreeObject->getDrawCounts().uBillboards, 0u);
+    EXPECT_GT(model->_pcoDetailedSky->getDrawModelNumber(), 0u);
+}
+
+TEST_F(CourseModelGlTest, RainRipplesShowOnTheWetCourseWhileTheCameraStandsStill)
+{
+    cCourseModel* model = create(kWET);
+    ASSERT_NE(model, nullptr);
+    cCourseRain rain;
+    rain.initialize(course.get());
+    ASSERT_NE(rain.pSceneDatabase, nullptr);
+    EXPECT_EQ(rain.pCenterPath, course->getCenterPath());
+    const long at = 30;
+    // One race frame: the course, then the rain ticked with the car's point and drawn; the
+    // packets the rain added.
+    const auto raceFrame = [&](bool drawRain) {
+        model->update();
+        frame.beginPacketList();
+        mirror.beginPacketList();
+        model->draw();
+        const uint32_t before = frame.getPacketNumber();
+        rain.tick(at);
+        if (drawRain)
+            rain.draw();
+        const uint32_t added = frame.getPacketNumber() - before;
+        gltest::drawPhase();
+        return added;
+    };
+    // Looking down at the point the ripples take: two ahead of the car's.
+    standOn(at, 1000.0f);
+    const _sSerial::_sVector3d target = course->getCenterPath()->getPoint(at + 2);
+    camera.vTarget = {target.x, target.y + 0.3f, target.z};
+    camera.setLookAt();
+    camera.updateViewFrustum();
+    raceFrame(true); // from the origin: moved
+    for (int f = 0; f < 3; ++f)
+        EXPECT_GT(raceFrame(true), 0u) << "still, frame " << f;
+    ASSERT_TRUE(rain.isVisible());
+    // On the course's centre path, just above it, without offsets.
+    const _sSerial::_sVector3d ripple =
+        rain.aRipple[3 * ((rain.iCounter - 1) % 5)].mWorld.getTranslation();
+    EXPECT_NEAR(double(ripple.x), double(target.x), 1e-3);
+    EXPECT_NEAR(double(ripple.y), double(target.y) + 0.3, 1e-3);
+    EXPECT_NEAR(double(ripple.z), double(target.z), 1e-3);
+    // A moving camera hides them.
+    for (int f = 1; f <= 3; ++f) {
+        const _sSerial::_sVector3d eye = camera.vEye;
+        camera.vEye = {eye.x + 0.5f, eye.y, eye.z};
+        camera.setLookAt();
+        camera.updateViewFrustum();
+        EXPECT_EQ(raceFrame(true), 0u) << "moving, frame " << f;
+        EXPECT_FALSE(rain.isVisible());
+    }
+    rain.terminate();
+}
+
 TEST_F(CourseModelGlTest, TheArchiveServesTheSceneryAndNoVisibilityIsComputed)
 {
     // The visibility files are made once from the host files.
@@ -385,6 +711,8 @@ TEST_F(CourseModelGlTest, TheArchiveServesTheSceneryAndNoVisibilityIsComputed)
                                coursegen::objectSetFile(set))
                                   .c_str()),
                   0);
+    for (const char* scene : {"TreeModelData.efo", "GalleryModel.efo"})
+        ASSERT_EQ(std::remove((std::string("data/COURSE/KIRIMI/Day_Dry/") + scene).c_str()), 0);
     ASSERT_TRUE(db->openArchive(cCourseDB::kARCHIVE_PATH));
     const uint64_t queries = cOcclusionRender::s_ulQueryCount;
     cCourseModel* model = create(0);
@@ -397,18 +725,46 @@ TEST_F(CourseModelGlTest, TheArchiveServesTheSceneryAndNoVisibilityIsComputed)
     // names are read, nothing is computed.
     EXPECT_EQ(cOcclusionRender::s_ulQueryCount, queries);
     EXPECT_FALSE(model->_pcoNormal->aVisible[0].avPoint.empty());
+    ASSERT_NE(model->_pPathTreeObject, nullptr);
+    ASSERT_NE(model->_pPathGalleryObject, nullptr);
+    EXPECT_FALSE(model->_pPathTreeObject->aVisible[0].avPoint.empty()) << "the host's tables";
     standOn(40);
     frame.beginPacketList();
     model->draw();
     EXPECT_GT(model->_pcoNormal->getDrawCounts().uQueued, 0u);
+    EXPECT_GT(model->_pPathTreeObject->getDrawCounts().uLevel0, 0u);
     gltest::drawPhase();
+    // The trees read back as from the host files.
+    model->setDrawFlagCourse(false, false, false);
+    model->setDrawFlagMountain(false);
+    model->setDrawFlagGallery(false);
+    standOn(14, 1000.0f);
+    model->update();
+    frame.beginPacketList();
+    model->draw();
+    const cPathTreeObjectEx* trees = model->_pPathTreeObject;
+    size_t nearestTree = trees->aTreeObjectData.size();
+    for (size_t t = 0; t < trees->aTreeObjectData.size(); ++t)
+        if (queuedAt(trees->aTreeObjectData[t], 0) &&
+            (nearestTree == trees->aTreeObjectData.size() ||
+             (trees->aTreeObjectData[t].vBoxCenter - camera.vEye).length() <
+                 (trees->aTreeObjectData[nearestTree].vBoxCenter - camera.vEye).length()))
+            nearestTree = t;
+    gltest::drawPhase();
+    ASSERT_LT(nearestTree, trees->aTreeObjectData.size());
+    uint32_t pixel = 0;
+    if (onScreen(trees->aTreeObjectData[nearestTree].vBoxCenter, &pixel)) {
+        const coursegen::TreeKind* kind = kindOf(trees->aPathData[nearestTree].U);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_TRUE(gltest::colourNear(pixel, kind->nearColour, 3));
+    }
     course.reset();
     // Put the host files back for the other cases.
     std::string error;
     const gamedbgen::Model small = gamedbgen::makeModel(gamedbgen::SetSize::Small);
-    ASSERT_TRUE(coursegen::writeCourseObjects(coursegen::buildCourse(small.courses[0]), "KIRIMI",
-                                              "data", &error))
-        << error;
+    const coursegen::Course kirimi = coursegen::buildCourse(small.courses[0]);
+    ASSERT_TRUE(coursegen::writeCourseObjects(kirimi, "KIRIMI", "data", &error)) << error;
+    ASSERT_TRUE(coursegen::writeCourseTrees(kirimi, "KIRIMI", "data", &error)) << error;
 }
 
 TEST_F(CourseModelGlTest, DestroyLeavesNoBufferOrTexture)
@@ -426,6 +782,19 @@ TEST_F(CourseModelGlTest, DestroyLeavesNoBufferOrTexture)
             if (scene->texture[t] && scene->texture[t]->glTextureName)
                 textures.push_back(scene->texture[t]->glTextureName);
     }
+    // The trees' card batches have buffers of their own.
+    size_t batches = 0;
+    for (const cPathTreeObjectEx* trees : {model->_pPathTreeObject, model->_pPathTreeObjectBM}) {
+        ASSERT_NE(trees, nullptr);
+        for (const cQuardsPack& pack : trees->aQuardsPack)
+            for (const auto& entry : pack.mapQuards)
+                if (entry.second && entry.second->resource.pGeometry &&
+                    entry.second->resource.pGeometry->vertexBufferObjectID) {
+                    buffers.push_back(entry.second->resource.pGeometry->vertexBufferObjectID);
+                    ++batches;
+                }
+    }
+    EXPECT_GT(batches, 0u);
     ASSERT_FALSE(buffers.empty());
     ASSERT_FALSE(textures.empty());
     for (GLuint b : buffers)
