@@ -4,6 +4,7 @@
 // frames (read back frame by frame against the two pictures), and a colour change's borer marks
 // pass 11's stencil where the shown car's surface lies inside its box, so that the car being
 // wiped away is drawn there and nowhere else, for as long as the box still reaches the body.
+// The stand is the "Selector" course record's model set, one course object behind the car.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -30,11 +31,14 @@
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "player/database/cCarDB.h"
+#include "course/model/cCourseModel.h"
+#include "player/database/cCourseDB.h"
 #include "render/cRenderer.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/render/gl/RenderGlSupport.h"
+#include "tools/coursegen/CourseObjects.h"
 #include "tools/scenegen/CarSceneGen.h"
 
 namespace car_selector_gl {
@@ -249,6 +253,8 @@ protected:
     // A point of the body clear of its smaller parts (lower left), and one of the background.
     static uint32_t body() { return gltest::readPixel(75, 75); }
     static uint32_t background() { return gltest::readPixel(4, 4); }
+    // A point beside the car that the stand's box covers (left middle).
+    static uint32_t standPoint() { return gltest::readPixel(36, 128); }
 
     static inline gltest::SuiteShaders* s_lender = nullptr;
     static inline Suite* s_suite = nullptr;
@@ -378,6 +384,73 @@ TEST_F(CarSelectorGl, PagesFadesAndWipesThroughTheRenderer)
     selector.destroy();
     frame(selector, nullptr);
     EXPECT_TRUE(gltest::colourNear(body(), backgroundBefore, 2)) << "nothing drawn after destroy";
+}
+
+TEST_F(CarSelectorGl, TheStandIsMadeOverTheFramesAndDrawnUnderTheCar)
+{
+    // The stand's record names one object in its day-dry set: a box of half-size 1.5 whose
+    // front face lies 0.5 behind the car's plane, wider than the car.
+    constexpr uint32_t kSTAND = 0xFF3060A0u;
+    const std::string file = "./data/COURSE/SELECTOR/ModelData.efo";
+    const coursegen::CourseObject box{"stand", "bg", 0.0f, 0.0f, -2.0f, 1.5f, kSTAND, 0, 1};
+    const scenegen::Bytes bytes = scenegen::writeScene(coursegen::objectScene("ModelData", {box}));
+    std::filesystem::create_directories("data/COURSE/SELECTOR");
+    ASSERT_TRUE(scenegen::writeFile(file, bytes));
+    cCourseDB courses;
+    cCourseData record;
+    std::snprintf(record.sectionName, sizeof record.sectionName, "Selector");
+    std::snprintf(record.modelSets[0].files[cCourseModel::kSLOT_MODEL], 128, "%s", file.c_str());
+    courses.records.push_back(record);
+    courses.count = 1;
+    cCourseDB* savedCourses = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = &courses;
+
+    cCarSelector selector;
+    selector.initialize(8, 4, true, "Selector");
+    ASSERT_NE(selector.stage, nullptr);
+    EXPECT_EQ(selector.stage->_pCourseData, &courses.records[0]);
+    EXPECT_FALSE(selector.stage->isCreated()) << "made by the frames";
+    selector.setRenderingConfig();
+    const uint32_t empty = background();
+    // The selector's frames make the stand; it shows before any car does.
+    int frames = 0;
+    for (; frames < 3000 && !selector.stage->isPostLoaded(); ++frames) {
+        frame(selector, nullptr);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_TRUE(selector.stage->isPostLoaded()) << frames << " frames";
+    frame(selector, nullptr);
+    const uint32_t standAlone = standPoint();
+    EXPECT_FALSE(gltest::colourNear(standAlone, empty, 8)) << "the stand is drawn";
+    const uint32_t standBehindCar = body();
+    EXPECT_FALSE(gltest::colourNear(standBehindCar, empty, 8)) << "the box reaches behind the car";
+    EXPECT_TRUE(gltest::colourNear(background(), empty, 2)) << "beyond the stand";
+
+    cCarSpec spec;
+    spec.init();
+    spec.carId = 1;
+    ASSERT_TRUE(selector.requestLoadResource(1, 0, &spec));
+    ASSERT_TRUE(show(selector, 1));
+    settle(selector);
+    const uint32_t car = body();
+    EXPECT_FALSE(gltest::colourNear(car, standBehindCar, 8)) << "the car stands in front of the stand";
+    EXPECT_TRUE(gltest::colourNear(standPoint(), standAlone, 2)) << "the stand around the car";
+    // The same frame without the stand: the car's picture is unchanged where it stands.
+    cCourseModel* stand = selector.stage;
+    selector.stage = nullptr;
+    frame(selector, nullptr);
+    EXPECT_TRUE(gltest::colourNear(body(), car, 2));
+    EXPECT_TRUE(gltest::colourNear(standPoint(), empty, 2)) << "no stand: the cleared background";
+    selector.stage = stand;
+    frame(selector, nullptr);
+    EXPECT_TRUE(gltest::colourNear(standPoint(), standAlone, 2));
+
+    selector.resetRenderingConfig();
+    selector.destroy();
+    EXPECT_EQ(selector.stage, nullptr);
+    frame(selector, nullptr);
+    EXPECT_TRUE(gltest::colourNear(standPoint(), empty, 2)) << "destroyed with the selector";
+    cCourseDB::_pInstance = savedCourses;
 }
 
 } // namespace car_selector_gl
