@@ -31,7 +31,7 @@ class cCarModelFactory;
 class cCarResourceLoader;
 class cCourseData;
 class cCourseModel;
-class cNumberPlate;
+struct cNumberPlate;
 struct cCarSpec;
 struct cCarState;
 
