@@ -8,6 +8,7 @@
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
+#include "course/model/cCourseModel.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
@@ -63,11 +64,17 @@ void cCarSelector::initialize(unsigned long loaderSlots, unsigned long poolSlots
     destroy();
     loaderFlag = flag;
     const cCourseDB* courses = cCourseDB::_pInstance;
-    stage = courses && stageName ? courses->find(stageName) : nullptr;
+    const cCourseData* record = courses && stageName ? courses->find(stageName) : nullptr;
     stageSettingsLoaded = false;
+    if (record) {
+        // No path data: the stand is drawn whole where its scenes place it.
+        stage = new cCourseModel();
+        stage->initialize(record, nullptr, nullptr,
+                          stageCode(int32_t(record - courses->records.data())), 0, false);
+    }
     cRenderer* renderer = cRenderer::_pInstance;
-    if (stage && renderer) {
-        const cCourseModelSet& set = stage->modelSets[0];
+    if (record && renderer) {
+        const cCourseModelSet& set = record->modelSets[0];
         // Each setter takes a file name; an empty or unreadable one leaves its group as it was.
         const bool shader = renderer->loadSorvelShaderSetting(set.files[kSETTING_SHADER]);
         const bool scattering =
@@ -296,6 +303,11 @@ bool cCarSelector::setNumberPlate(const cNumberPlate* plate)
     return true;
 }
 
+unsigned long cCarSelector::stageCode(int32_t courseIndex)
+{
+    return (1ul << 28) | (static_cast<unsigned long>(courseIndex) & 0xFFul);
+}
+
 _sSerial::_sMatrix34 cCarSelector::borerWorld(const _sSerial::_sMatrix34& placement, uint8_t level)
 {
     _sSerial::_sMatrix34 t = _sSerial::_sMatrix34::unit;
@@ -335,6 +347,9 @@ void cCarSelector::update(const _sSerial::_sMatrix34& placement, bool release)
         slot->state->updateTireMatrix();
         slot->model->update(slot->state);
     }
+    // Until the stand is created this is one frame's share of its creation.
+    if (stage)
+        stage->update();
 }
 
 void cCarSelector::draw()
@@ -358,6 +373,8 @@ void cCarSelector::draw()
             camera->setLookAt();
         }
     }
+    if (stage)
+        stage->draw();
     if (cFrameSceneManager* borer = framePass(kSCENE_AFTER_BORER)) {
         if (renderer && renderer->isEnableCSG())
             borer->setExecutePacketListBeginCallback(&_onDrawWipingBorer, this);
@@ -443,7 +460,11 @@ void cCarSelector::destroy()
     delete loader;
     loader = nullptr;
     modelResources.clear();
-    stage = nullptr;
+    if (stage) {
+        stage->destroy();
+        delete stage;
+        stage = nullptr;
+    }
     stageSettingsLoaded = false;
     fade = 0;
     wipe = 0;

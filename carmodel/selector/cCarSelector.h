@@ -12,10 +12,10 @@
 //     selector.resetRenderingConfig(); selector.destroy();
 //
 // Scene managers: 12 the car shown, 9 a car fading out, 11 the car being wiped away (the borer
-// is drawn when 11 begins its packets), 13 + specular index the car's specular camera. The
-// course model of the lit stand does not exist yet: initialize takes the stand's course record
-// and its four renderer settings, and the car shows on the cleared background. The player's
-// team sticker is none until the game session exists. Main thread only.
+// is drawn when 11 begins its packets), 13 + specular index the car's specular camera. The lit
+// stand is the course model of the stand's course record, created over the first frames by the
+// selector's update and drawn with the car; without the record the car shows on the cleared
+// background. The player's team sticker is none until the game session exists. Main thread only.
 #include <cstdint>
 #include <map>
 
@@ -30,7 +30,8 @@ class cCarModel;
 class cCarModelFactory;
 class cCarResourceLoader;
 class cCourseData;
-class cNumberPlate;
+class cCourseModel;
+struct cNumberPlate;
 struct cCarSpec;
 struct cCarState;
 
@@ -66,8 +67,8 @@ public:
     _sModel* borerModel = nullptr;
     _sSerial::_sMatrix34 borerMatrix = _sSerial::_sMatrix34::unit;
     bool loaderFlag = false;
-    const cCourseData* stage = nullptr; // the stand's course record, until the stand exists
-    bool stageSettingsLoaded = false;   // all four of its renderer settings read
+    cCourseModel* stage = nullptr;    // the lit stand; owned
+    bool stageSettingsLoaded = false; // all four of its renderer settings read
 
     cCarSelector() = default;
     ~cCarSelector() = default;
@@ -97,6 +98,8 @@ public:
     // 2.5 x (p20, -p21, -p22) of the placement's third row, S scaling x and y by 2.5 and z by
     // wipe / 255 x 5.
     static _sSerial::_sMatrix34 borerWorld(const _sSerial::_sMatrix34& placement, uint8_t wipe);
+    // The stand's course code: the record's index, direction value 1, day, dry.
+    static unsigned long stageCode(int32_t courseIndex);
 
 private:
     // Which loader entry each requested model was built from, so that an evicted model's

@@ -154,9 +154,13 @@ std::vector<CourseObject> courseObjects(const Course& course, ObjectSet set)
 
 scenegen::SceneSpec courseObjectScene(const Course& course, ObjectSet set)
 {
-    const std::vector<CourseObject> objects = courseObjects(course, set);
+    return objectScene(objectSetFile(set), courseObjects(course, set));
+}
+
+scenegen::SceneSpec objectScene(const std::string& name, const std::vector<CourseObject>& objects)
+{
     scenegen::SceneSpec spec;
-    spec.name = objectSetFile(set);
+    spec.name = name;
     spec.shapesPerHeader = 1;
     spec.verticesPerShape = 1100; // the board's fan: 1098 triangles, under 1 m high
     spec.bones = 0;

@@ -63,6 +63,8 @@ struct CourseObject
 // The objects of a set, in skeleton order.
 std::vector<CourseObject> courseObjects(const Course& course, ObjectSet set);
 scenegen::SceneSpec courseObjectScene(const Course& course, ObjectSet set);
+// A course-object scene of the objects given, one skeleton each, as the sets above are made.
+scenegen::SceneSpec objectScene(const std::string& name, const std::vector<CourseObject>& objects);
 // The unit cube of "./data/RENDERER/cube.efo": shape header 0, a closed cube of edge 1.
 scenegen::SceneSpec unitCubeScene();
 

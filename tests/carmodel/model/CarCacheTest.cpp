@@ -22,9 +22,11 @@
 #include "carmodel/selector/cCarSelector.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
+#include "course/model/cCourseModel.h"
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "player/database/cCarDB.h"
+#include "player/database/cCourseDB.h"
 #include "render/cRenderer.h"
 #include "render/objects/cResourceStorage.h"
 
@@ -692,6 +694,35 @@ TEST_F(CarCacheTest, SelectorPagesThroughFiveCarsInFourModelSlots)
     selector.destroy();
     EXPECT_EQ(selector.pool, nullptr);
     cRenderer::_pInstance = savedRenderer;
+}
+
+// The stand is the course model of the record named, chosen by its index in the course code.
+TEST_F(CarCacheTest, SelectorMakesItsStandFromTheNamedCourseRecord)
+{
+    cCourseDB courses;
+    for (const char* name : {"Mountain", "Harbour", "Selector"}) {
+        cCourseData record;
+        std::snprintf(record.sectionName, sizeof record.sectionName, "%s", name);
+        courses.records.push_back(record);
+    }
+    courses.count = 3;
+    cCourseDB* saved = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = &courses;
+    cCarSelector selector;
+    selector.initialize(8, 4, true, "Harbour2");
+    EXPECT_EQ(selector.stage, nullptr) << "no such record: no stand";
+    selector.initialize(8, 4, true, "Selector");
+    ASSERT_NE(selector.stage, nullptr);
+    EXPECT_EQ(selector.stage->_pCourseData, &courses.records[2]);
+    EXPECT_FALSE(selector.stage->isCreated());
+    EXPECT_EQ(cCarSelector::stageCode(2), 0x10000002ul) << "index 2, direction value 1, day, dry";
+    EXPECT_EQ(cCourseModel::blockIndex(cCarSelector::stageCode(2)), 0u) << "the day-dry set";
+    selector.initialize(8, 4, true, "Mountain");
+    ASSERT_NE(selector.stage, nullptr) << "a second initialize starts over";
+    EXPECT_EQ(selector.stage->_pCourseData, &courses.records[0]);
+    selector.destroy();
+    EXPECT_EQ(selector.stage, nullptr);
+    cCourseDB::_pInstance = saved;
 }
 
 TEST(CarSelectorBorer, WorldMatrixFollowsThePlacementAndTheWipe)
