@@ -37,7 +37,6 @@ set(RC_UNITY_SKIP
   engine/scene/physics/sMath2.cpp                  # inRange: IntersectLineSegments.cpp
   engine/render/gl/platform/linux/glh_helper_glx.cpp  # orEmpty: glh_helper.cpp
   engine/database/common/sSceneDatabaseLoad.cpp    # kJobWaitMilliseconds: sSceneDatabaseFile.cpp
-  course/model/cPathGalleryObject.cpp              # kDegrees, columnLength: cPathTreeObjectEx.cpp
   engine/render/gl/sShaderCache.cpp                # GL/gl.h without the extension prototypes (through
                                                    # platform/cg/Cg.h) reaches later files
   tests/core/dravik/LockObjectTests.cpp            # kBlockedWindowMs: CriticalSectionTests.cpp; waitersReach: EventTests.cpp
