@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +28,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +89,22 @@ public:
         std::strncpy(r.serial, serial, sizeof r.serial - 1);
         return r;
     }
+    // Waits until every question sent so far is answered (loopback datagrams are in the
+    // receiver's buffer when sendto returns): the page counts its wait in frames, and a loaded
+    // machine may not run this thread within the frames the test runs in a few milliseconds.
+    void settle()
+    {
+        for (int tries = 0; tries < 5000; ++tries) {
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                int pending = 0;
+                if (::ioctl(m_fd, FIONREAD, &pending) != 0 || pending == 0)
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     uint16_t port = 0;
     std::atomic<int> asked{0};
 
@@ -96,6 +115,9 @@ private:
             pollfd p = {m_fd, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0)
                 continue;
+            // A question is taken and answered under the lock, so that settle() sees none
+            // half-answered.
+            const std::lock_guard<std::mutex> hold(m_lock);
             sHostStatus in;
             sockaddr_in from = {};
             socklen_t length = sizeof from;
@@ -112,6 +134,7 @@ private:
     }
     std::vector<sHostStatus> m_answers;
     int m_fd = -1;
+    std::mutex m_lock;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -188,6 +211,7 @@ TEST_P(PageNetwork, EachPartnerGetsItsVerdict)
         EXPECT_FALSE(page.GetGuide()->GetVisible());
         for (int i = 0; i < 30000 && Page::GetPhase() != Page::PHASE_DONE; ++i) {
             run.frame(i == 10 ? uint32_t(TCL_KEY_TEST) : 0u); // TEST before the end does nothing
+            responder.settle();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_EQ(Page::GetPhase(), Page::PHASE_DONE);
