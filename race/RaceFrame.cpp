@@ -128,6 +128,8 @@ void frameInit(cRace* race)
 
 void frameDestroy(cRace* race)
 {
+    if (g_raceRivalHooks.pOnDestroy != nullptr)
+        g_raceRivalHooks.pOnDestroy(race);
     race_live::close(*race);
     race->effectTasks().terminate();
     if (cEffStartCount::isLoaded())
