@@ -3,10 +3,12 @@
 // the shadow light of each car from the street lights and the other car's headlights.
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "app/cPathUtil.h"
 #include "car/cActor.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cTextureCombiner.h"
 #include "course/cCourseLight.h"
 #include "engine/scene/math/sVector4d.h"
 #include "engine/scene/scene/sCamera.h"
@@ -29,6 +31,9 @@ constexpr float kSPECULAR_OFFSET_Y = 0.26f;
 constexpr float kMIRROR_EYE_HEIGHT = 0.7f;
 constexpr float kMIRROR_PITCH = -0.018f * 3.14159265358979f;
 constexpr float kWARM_UP_REACH = 6.0f;
+constexpr unsigned short kATLAS_WIDTH = 960;
+constexpr unsigned short kATLAS_HEIGHT = 728;
+constexpr unsigned short kATLAS_MARGIN = 2;
 
 _sVector3d modelPosition(const cActor& actor)
 {
@@ -282,5 +287,45 @@ void cRace::setEnableUseSameSpecularMap(bool same)
             model->postCommand(cCarModel::kCOMMAND_ID_SET_SPECULAR_MAP_INDEX, flags.savedSpecularMap[slot], 0);
         }
         model->processAllCommands();
+    }
+}
+
+// ---- Combining ----
+
+void cRace::combineTexture()
+{
+    cTextureCombiner* combiner = getTextureCombiner();
+    if (combiner == nullptr || race_ctx::renderer() == nullptr)
+        return;
+    std::set<_sSerial::_sShape*> shapes;
+    for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
+        const cActor* actor = getActor(slot);
+        if (actor != nullptr && actor->carModel != nullptr)
+            actor->carModel->enumShape(shapes);
+    }
+    for (_sSerial::_sShape* shape : shapes)
+        combiner->appendShape(shape);
+    combiner->combine(kATLAS_WIDTH, kATLAS_HEIGHT, kATLAS_MARGIN);
+}
+
+void cRace::combineCarObject()
+{
+    if (race_ctx::renderer() == nullptr)
+        return;
+    for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
+        cActor* actor = getActor(slot);
+        if (actor == nullptr || actor->carModel == nullptr)
+            continue;
+        // A model still loading refuses and draws its parts singly.
+        if (actor->carModel->combineCarObject(getTextureCombiner()))
+            actor->carModel->cacheCombinedShapes();
+    }
+}
+
+void cRace::splitTexture()
+{
+    if (cTextureCombiner* combiner = getTextureCombiner()) {
+        combiner->split();
+        combiner->destroy();
     }
 }

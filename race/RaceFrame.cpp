@@ -13,6 +13,7 @@
 #include "car/cActor.h"
 #include "car/cGhostResource.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cTextureCombiner.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
@@ -59,6 +60,11 @@ constexpr int32_t kWRONG_WAY_FRAMES = 180;
 constexpr int32_t kRECOVERY_FRAMES = 8;
 constexpr float kSTOPPED_SPEED = 0.1f;
 constexpr uint32_t kHEADLIGHT_OFF_HOLD_MS = 1999;
+// The cars' static shadow bias, and where their post parts draw: after the post effect on a wet
+// course (the rain lies over the frame), else in the main frame.
+constexpr signed char kSTATIC_SHADOW_BIAS = 127;
+constexpr float kSTATIC_SHADOW_RATE = 0.5208333f;
+constexpr unsigned long kSCENE_MANAGER_POST_EFFECT = 6;
 
 bool raceSoundsOn(const cRace& race)
 {
@@ -115,6 +121,12 @@ void frameInit(cRace* race)
         r->setEnableDrawSpecularMap(1, false);
     }
     const int32_t mode = race_ctx::sessionMode();
+    // Without a given combiner the race makes and owns its own.
+    if (race->getTextureCombiner() == nullptr) {
+        cTextureCombiner* combiner = new cTextureCombiner();
+        combiner->initialize();
+        race->setTextureCombiner(combiner, true);
+    }
     race->setNetworkBattle(mode == cGameSession::SESSION_MODE_STORE_VERSUS
                            || mode == cGameSession::SESSION_MODE_ONLINE_BATTLE);
     if (!cEffStartCount::isLoaded())
@@ -137,6 +149,13 @@ void frameDestroy(cRace* race)
     if (cEffTimeExtended::isLoaded())
         cEffTimeExtended::unloadResource();
     race->setGhost(nullptr);
+    // The shapes get their own textures back before the cars go; a given combiner is its giver's.
+    if (race->ownsTextureCombiner()) {
+        cTextureCombiner* combiner = race->getTextureCombiner();
+        race->splitTexture();
+        race->setTextureCombiner(nullptr, false);
+        delete combiner;
+    }
 }
 
 cRace* sessionCreate(long courseCode, cTextureCombiner* combiner)
@@ -301,10 +320,14 @@ void cRace::onStartReady()
     if (iRaceHud* hud = getRaceHud())
         hud->isLapTime(race_ctx::isCircuit(*this));
     const bool dayWet = !night && race_ctx::isWet(*this);
+    const unsigned long postManager =
+        race_ctx::isWet(*this) ? kSCENE_MANAGER_POST_EFFECT : race_ctx::kSCENE_MANAGER_FRAME;
     for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
         cActor* actor = getActor(slot);
         if (actor == nullptr || actor->carModel == nullptr)
             continue;
+        actor->carModel->setStaticShadowDepthBias(kSTATIC_SHADOW_BIAS, kSTATIC_SHADOW_RATE, 0.0f);
+        actor->carModel->setPostSceneManager(postManager);
         if (dayWet) {
             actor->carModel->setEnableClipShadow(true);
             actor->carModel->setEnableDrawShadow(false);
@@ -623,6 +646,8 @@ bool cRace::checkIncomingMatch()
 
 void cRace::reset()
 {
+    // The owner combines again after the retry's set-up.
+    splitTexture();
     setClock(0, kINITIAL_TIME_OFFSET);
     setDifference(0.0f);
     timeLimit().lastExtendedCheckpoint = -1;

@@ -244,6 +244,13 @@ public:
     void checkTimeExtension(long actor, long checkpoint);
     int32_t getExtendTime(long n) const;
     void checkTimeLeft();
+    // The cars' combining, after their models are loaded: every shape of every car model into
+    // the texture combiner's atlas (960 x 728, margin 2), then each model's combined objects
+    // with their shapes warmed up; splitTexture gives the textures back and frees the atlas.
+    // Headless (no renderer) or without a combiner nothing is done.
+    void combineTexture();
+    void combineCarObject();
+    void splitTexture();
     // Drawing state.
     void setEnableUseSameSpecularMap(bool same);
     // A car's shadow: clipped on a day course with wet weather, drawn otherwise.
