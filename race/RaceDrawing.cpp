@@ -10,6 +10,7 @@
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/model/cTextureCombiner.h"
 #include "course/cCourseLight.h"
+#include "course/model/cCourseModel.h"
 #include "engine/scene/math/sVector4d.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
@@ -19,6 +20,7 @@
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
+#include "render/cShaderParamBlender.h"
 
 using _sSerial::_sVector3d;
 
@@ -34,6 +36,18 @@ constexpr float kWARM_UP_REACH = 6.0f;
 constexpr unsigned short kATLAS_WIDTH = 960;
 constexpr unsigned short kATLAS_HEIGHT = 728;
 constexpr unsigned short kATLAS_MARGIN = 2;
+
+// Sort keys of the mirror pass's callbacks around the course.
+constexpr uint32_t kMIRROR_BEGIN_KEY = 256;
+constexpr uint32_t kMIRROR_END_KEY = 259;
+
+const cShaderParamBlender* currentBlender(const cRace& race)
+{
+    const cCourse* course = race.getCourse();
+    const cCourseModel* model = course != nullptr ? course->getModel() : nullptr;
+    return model != nullptr ? model->getShaderParamBlenderInstance(model->getCurrentShaderParamBlender())
+                            : nullptr;
+}
 
 _sVector3d modelPosition(const cActor& actor)
 {
@@ -213,6 +227,20 @@ void cRace::updateCourseDrawingState()
             r->setLightScatteringLightVector(v.normalized());
     }
     const cCourse* course = getCourse();
+    // The blender follows the player's headlights, and so does the screen's brightness; the
+    // mirror pass draws with the blender's end parameters.
+    cCourseModel* courseModel = course != nullptr ? course->getModel() : nullptr;
+    const bool blender = courseModel != nullptr && courseModel->isEnableShaderParamBlender();
+    if (blender && own != nullptr && own->carModel != nullptr) {
+        const float o = own->carModel->getHeadLightOpacity();
+        courseModel->updateCurrentParamBlenderDirectly(o);
+        r->setScreenBrightness(uint8_t(int((o * 0.5f + 0.5f) * 255.0f) & 255));
+    }
+    if (_sSceneManager* mirror = _sSceneManager::get(race_ctx::kSCENE_MANAGER_MIRROR);
+        blender && mirror != nullptr && mirror->isBeginPacketList()) {
+        mirror->addCallBack(kMIRROR_BEGIN_KEY, &cRace::_onBeginDrawBackMirror, this);
+        mirror->addCallBack(kMIRROR_END_KEY, &cRace::_onEndDrawBackMirror, this);
+    }
     const cCourseLight* lights = course != nullptr ? course->getLight() : nullptr;
     const cPathUtil* path = course != nullptr ? course->getCenterPath() : nullptr;
     const bool circuit = race_ctx::isCircuit(*this);
@@ -248,12 +276,16 @@ void cRace::updateCourseDrawingState()
 
 void cRace::onBeginDrawBackMirror()
 {
+    if (const cShaderParamBlender* blender = currentBlender(*this))
+        blender->setEndParamToShader(false, true);
     if (cRenderer* r = race_ctx::renderer())
         r->setLightScatteringLightVector(-r->getLightScatteringLightVector());
 }
 
 void cRace::onEndDrawBackMirror()
 {
+    if (const cShaderParamBlender* blender = currentBlender(*this))
+        blender->setParamToShader(false, true);
     if (cRenderer* r = race_ctx::renderer())
         r->setLightScatteringLightVector(-r->getLightScatteringLightVector());
 }

@@ -3,6 +3,7 @@
 // end of a race.
 #include "race/RaceFrame.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/base/cMicroTimer.h"
@@ -14,6 +15,7 @@
 #include "car/cGhostResource.h"
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/model/cTextureCombiner.h"
+#include "course/model/cCourseRain.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
@@ -98,6 +100,17 @@ const cRivalData* storyRival(const cRace& race)
     return cRivalDB::_pInstance->getById(uint32_t(id));
 }
 
+// The player's path position as whole points for the rain; a car without a position, or one
+// beyond any course, stands at a bounded point.
+long rainPathIndex(const cActor* own)
+{
+    const float position = own != nullptr ? own->pathPosition : 0.0f;
+    if (!std::isfinite(position))
+        return 0;
+    constexpr float kLIMIT = 1.0e9f;
+    return long(std::trunc(position < -kLIMIT ? -kLIMIT : (position > kLIMIT ? kLIMIT : position)));
+}
+
 void clearProgressValues(cCourseProgress& progress)
 {
     progress.ulRaceWord = 0;
@@ -149,6 +162,12 @@ void frameDestroy(cRace* race)
     if (cEffTimeExtended::isLoaded())
         cEffTimeExtended::unloadResource();
     race->setGhost(nullptr);
+    // The rain goes before the course.
+    if (cCourseRain* rain = race->getCourseRain()) {
+        rain->terminate();
+        race->setCourseRain(nullptr);
+        delete rain;
+    }
     // The shapes get their own textures back before the cars go; a given combiner is its giver's.
     if (race->ownsTextureCombiner()) {
         cTextureCombiner* combiner = race->getTextureCombiner();
@@ -270,6 +289,8 @@ void cRace::frameTick()
         }
     }
     checkWrongWay();
+    if (cCourseRain* rain = getCourseRain(); rain != nullptr && race_ctx::isWet(*this))
+        rain->tick(rainPathIndex(own));
     effectTasks().tick();
     if (g_raceRivalHooks.pOnTick != nullptr && getState() >= RACE_STATE_READY)
         g_raceRivalHooks.pOnTick(this);
@@ -570,6 +591,8 @@ void cRace::frameDraw()
     } else if (hud != nullptr) {
         hud->setWrongWay(false);
     }
+    if (cCourseRain* rain = getCourseRain(); rain != nullptr && race_ctx::isWet(*this))
+        rain->draw();
     effectTasks().draw();
 }
 
@@ -582,6 +605,14 @@ void cRace::createCourseCore()
         cActor* actor = getActor(slot);
         if (actor != nullptr && actor->carModel != nullptr)
             actor->carModel->updateAttachedMaterial();
+    }
+    if (race_ctx::isWet(*this) && getCourse() != nullptr) {
+        cCourseRain* rain = getCourseRain();
+        if (rain == nullptr) {
+            rain = new cCourseRain();
+            setCourseRain(rain);
+        }
+        rain->initialize(getCourse());
     }
 }
 

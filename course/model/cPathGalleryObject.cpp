@@ -19,14 +19,7 @@ using _sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
-
-float columnLength(const _sMatrix34& w, int column)
-{
-    return std::sqrt(w.m[0][column] * w.m[0][column] + w.m[1][column] * w.m[1][column] +
-                     w.m[2][column] * w.m[2][column]);
-}
 
 // c0' = cos a c0 - sin a c2, c2' = sin a c0 + cos a c2: the frame turned about its own y axis.
 _sMatrix34 turnedY(const _sMatrix34& m, float a)

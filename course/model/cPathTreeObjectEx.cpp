@@ -20,7 +20,6 @@ using _sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 const char kTable[] = ".tbl";
 const char kWallTable[] = ".wall.tbl";
 
@@ -51,12 +50,6 @@ void mergeBox(const _sShapeHeader* header, const _sMatrix34& w, _sVector3d* lo, 
         lo->set(std::fmin(lo->x, p.x), std::fmin(lo->y, p.y), std::fmin(lo->z, p.z));
         hi->set(std::fmax(hi->x, p.x), std::fmax(hi->y, p.y), std::fmax(hi->z, p.z));
     }
-}
-
-float columnLength(const _sMatrix34& w, int column)
-{
-    return std::sqrt(w.m[0][column] * w.m[0][column] + w.m[1][column] * w.m[1][column] +
-                     w.m[2][column] * w.m[2][column]);
 }
 
 } // namespace

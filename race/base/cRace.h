@@ -21,6 +21,7 @@
 class cActor;
 class cCarModel;
 class cCharacter;
+class cCourseRain;
 class cGhostResource;
 class cHostEntry;
 class cTextureCombiner;
@@ -317,6 +318,10 @@ public:
     // The rain's environment player while it plays; not owned.
     caPlayAudio* getRainPlayer() const { return _pRainPlayer; }
     void setRainPlayer(caPlayAudio* player) { _pRainPlayer = player; }
+    // The rain's ripples on a wet course: made by createCourseCore, owned and freed by the
+    // frame; null on a dry course.
+    cCourseRain* getCourseRain() const { return _pCourseRain; }
+    void setCourseRain(cCourseRain* rain) { _pCourseRain = rain; }
     // Microseconds of the race timer at the ready.
     int64_t getReadyMicros() const { return _nReadyMicros; }
     void setReadyMicros(int64_t micros) { _nReadyMicros = micros; }
@@ -358,6 +363,7 @@ private:
     cHostEntry* _pLivePeer = nullptr;  // owned while casting
     cUDPSocket* _pLiveSocket = nullptr; // owned while casting
     caPlayAudio* _pRainPlayer = nullptr;
+    cCourseRain* _pCourseRain = nullptr; // the frame's
     cPetitTaskManager _effectTasks;
     cGhostResource* _pGhost = nullptr; // the application's, not owned
     int32_t _nGhostFrame = 0;
