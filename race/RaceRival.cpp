@@ -55,7 +55,7 @@ struct sActiveMonologue
 std::unique_ptr<sActiveMonologue> s_active;
 sRaceGoalRecord s_goalRecord;
 
-const cRivalData* storyRival(const cRace& race)
+const cRivalData* lineRival(const cRace& race)
 {
     if (race_ctx::sessionMode() != cGameSession::SESSION_MODE_STORY || race.getActorCount() != 2)
         return nullptr;
@@ -65,10 +65,10 @@ const cRivalData* storyRival(const cRace& race)
     return cRivalDB::_pInstance->getById(uint32_t(id));
 }
 
-void onTick(cRace* race)
+void monologueTick(cRace* race)
 {
     if (s_active == nullptr) {
-        const cRivalData* rival = storyRival(*race);
+        const cRivalData* rival = lineRival(*race);
         cGameSession* session = cGameSession::_pInstance;
         const cRivalSceneHelper* helper = session != nullptr ? session->getSceneHelper() : nullptr;
         if (rival == nullptr)
@@ -82,7 +82,7 @@ void onTick(cRace* race)
     s_active->monologue.execute();
 }
 
-void onExit(cRace* race)
+void monologueEnd(cRace* race)
 {
     // The ticks of the ended state have faded the lines; the exit stops them and gives the
     // music its level back.
@@ -90,7 +90,7 @@ void onExit(cRace* race)
         s_active.reset();
 }
 
-void onPlayerGoal(cRace* race, int32_t time)
+void recordPlayerGoal(cRace* race, int32_t time)
 {
     if (race_ctx::sessionMode() != cGameSession::SESSION_MODE_TIME_ATTACK)
         return;
@@ -263,10 +263,10 @@ void cAppMonologueAudio::setOutVol(caPlayADX* player, int32_t volume)
 
 void installRaceRival()
 {
-    g_raceRivalHooks.pOnTick = &onTick;
-    g_raceRivalHooks.pOnExit = &onExit;
-    g_raceRivalHooks.pOnPlayerGoal = &onPlayerGoal;
-    g_raceRivalHooks.pOnDestroy = &onExit;
+    g_raceRivalHooks.pOnTick = &monologueTick;
+    g_raceRivalHooks.pOnExit = &monologueEnd;
+    g_raceRivalHooks.pOnPlayerGoal = &recordPlayerGoal;
+    g_raceRivalHooks.pOnDestroy = &monologueEnd;
 }
 
 void uninstallRaceRival()

@@ -259,3 +259,24 @@ TEST(RaceRival, ATimeAttackGoalMakesTheTimeRecordAndTheRankingEntry)
         EXPECT_EQ(goal.entry.totalTime, goal.record.time) << c.label;
     }
 }
+
+TEST(RaceRival, AnAbortedStoryRaceFadesTheLineOnTheVoicePlayer)
+{
+    race_harness::Sound sound;
+    Installed installed;
+    Rig rig(storyOptions());
+    ASSERT_NE(rig.race, nullptr);
+    RivalLines lines(rig, sound);
+    soundkit::test::setPlayEndAfter(100000); // the first part plays on
+    rig.startRace();
+    ASSERT_TRUE(rig.runUntil([&] { return raceMonologue()->getVoicePlayer() != nullptr; }, 1000));
+    const AdxtHandle voice = &sound.talks[kVOICE_PLAYER];
+    const int32_t before = ADXT_GetOutVol(voice);
+    rig.race->abort(cRace::ABORT_REASON_TIME_UP, cRace::RACE_STATE_END);
+    for (int i = 0; i < 3; ++i)
+        rig.frame();
+    EXPECT_EQ(raceMonologue()->getState(), cMonologue::STATE_ABORT);
+    EXPECT_EQ(ADXT_GetOutVol(voice), before - 3 * cMonologue::kABORT_FADE) << "faded each frame";
+    rig.race->exit();
+    EXPECT_EQ(raceMonologue(), nullptr);
+}
