@@ -3,11 +3,14 @@
 // the shadow light of each car from the street lights and the other car's headlights.
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "app/cPathUtil.h"
 #include "car/cActor.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cTextureCombiner.h"
 #include "course/cCourseLight.h"
+#include "course/model/cCourseModel.h"
 #include "engine/scene/math/sVector4d.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
@@ -17,6 +20,7 @@
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
+#include "render/cShaderParamBlender.h"
 
 using _sSerial::_sVector3d;
 
@@ -29,6 +33,21 @@ constexpr float kSPECULAR_OFFSET_Y = 0.26f;
 constexpr float kMIRROR_EYE_HEIGHT = 0.7f;
 constexpr float kMIRROR_PITCH = -0.018f * 3.14159265358979f;
 constexpr float kWARM_UP_REACH = 6.0f;
+constexpr unsigned short kATLAS_WIDTH = 960;
+constexpr unsigned short kATLAS_HEIGHT = 728;
+constexpr unsigned short kATLAS_MARGIN = 2;
+
+// Sort keys of the mirror pass's callbacks around the course.
+constexpr uint32_t kMIRROR_BEGIN_KEY = 256;
+constexpr uint32_t kMIRROR_END_KEY = 259;
+
+const cShaderParamBlender* currentBlender(const cRace& race)
+{
+    const cCourse* course = race.getCourse();
+    const cCourseModel* model = course != nullptr ? course->getModel() : nullptr;
+    return model != nullptr ? model->getShaderParamBlenderInstance(model->getCurrentShaderParamBlender())
+                            : nullptr;
+}
 
 _sVector3d modelPosition(const cActor& actor)
 {
@@ -208,6 +227,20 @@ void cRace::updateCourseDrawingState()
             r->setLightScatteringLightVector(v.normalized());
     }
     const cCourse* course = getCourse();
+    // The blender follows the player's headlights, and so does the screen's brightness; the
+    // mirror pass draws with the blender's end parameters.
+    cCourseModel* courseModel = course != nullptr ? course->getModel() : nullptr;
+    const bool blender = courseModel != nullptr && courseModel->isEnableShaderParamBlender();
+    if (blender && own != nullptr && own->carModel != nullptr) {
+        const float o = own->carModel->getHeadLightOpacity();
+        courseModel->updateCurrentParamBlenderDirectly(o);
+        r->setScreenBrightness(uint8_t(int((o * 0.5f + 0.5f) * 255.0f) & 255));
+    }
+    if (_sSceneManager* mirror = _sSceneManager::get(race_ctx::kSCENE_MANAGER_MIRROR);
+        blender && mirror != nullptr && mirror->isBeginPacketList()) {
+        mirror->addCallBack(kMIRROR_BEGIN_KEY, &cRace::_onBeginDrawBackMirror, this);
+        mirror->addCallBack(kMIRROR_END_KEY, &cRace::_onEndDrawBackMirror, this);
+    }
     const cCourseLight* lights = course != nullptr ? course->getLight() : nullptr;
     const cPathUtil* path = course != nullptr ? course->getCenterPath() : nullptr;
     const bool circuit = race_ctx::isCircuit(*this);
@@ -243,12 +276,16 @@ void cRace::updateCourseDrawingState()
 
 void cRace::onBeginDrawBackMirror()
 {
+    if (const cShaderParamBlender* blender = currentBlender(*this))
+        blender->setEndParamToShader(false, true);
     if (cRenderer* r = race_ctx::renderer())
         r->setLightScatteringLightVector(-r->getLightScatteringLightVector());
 }
 
 void cRace::onEndDrawBackMirror()
 {
+    if (const cShaderParamBlender* blender = currentBlender(*this))
+        blender->setParamToShader(false, true);
     if (cRenderer* r = race_ctx::renderer())
         r->setLightScatteringLightVector(-r->getLightScatteringLightVector());
 }
@@ -282,5 +319,45 @@ void cRace::setEnableUseSameSpecularMap(bool same)
             model->postCommand(cCarModel::kCOMMAND_ID_SET_SPECULAR_MAP_INDEX, flags.savedSpecularMap[slot], 0);
         }
         model->processAllCommands();
+    }
+}
+
+// ---- Combining ----
+
+void cRace::combineTexture()
+{
+    cTextureCombiner* combiner = getTextureCombiner();
+    if (combiner == nullptr || race_ctx::renderer() == nullptr)
+        return;
+    std::set<_sSerial::_sShape*> shapes;
+    for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
+        const cActor* actor = getActor(slot);
+        if (actor != nullptr && actor->carModel != nullptr)
+            actor->carModel->enumShape(shapes);
+    }
+    for (_sSerial::_sShape* shape : shapes)
+        combiner->appendShape(shape);
+    combiner->combine(kATLAS_WIDTH, kATLAS_HEIGHT, kATLAS_MARGIN);
+}
+
+void cRace::combineCarObject()
+{
+    if (race_ctx::renderer() == nullptr)
+        return;
+    for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
+        cActor* actor = getActor(slot);
+        if (actor == nullptr || actor->carModel == nullptr)
+            continue;
+        // A model still loading refuses and draws its parts singly.
+        if (actor->carModel->combineCarObject(getTextureCombiner()))
+            actor->carModel->cacheCombinedShapes();
+    }
+}
+
+void cRace::splitTexture()
+{
+    if (cTextureCombiner* combiner = getTextureCombiner()) {
+        combiner->split();
+        combiner->destroy();
     }
 }

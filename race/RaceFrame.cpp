@@ -3,6 +3,7 @@
 // end of a race.
 #include "race/RaceFrame.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/base/cMicroTimer.h"
@@ -13,6 +14,8 @@
 #include "car/cActor.h"
 #include "car/cGhostResource.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cTextureCombiner.h"
+#include "course/model/cCourseRain.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
@@ -59,6 +62,11 @@ constexpr int32_t kWRONG_WAY_FRAMES = 180;
 constexpr int32_t kRECOVERY_FRAMES = 8;
 constexpr float kSTOPPED_SPEED = 0.1f;
 constexpr uint32_t kHEADLIGHT_OFF_HOLD_MS = 1999;
+// The cars' static shadow bias, and where their post parts draw: after the post effect on a wet
+// course (the rain lies over the frame), else in the main frame.
+constexpr signed char kSTATIC_SHADOW_BIAS = 127;
+constexpr float kSTATIC_SHADOW_RATE = 0.5208333f;
+constexpr unsigned long kSCENE_MANAGER_POST_EFFECT = 6;
 
 bool raceSoundsOn(const cRace& race)
 {
@@ -92,6 +100,17 @@ const cRivalData* storyRival(const cRace& race)
     return cRivalDB::_pInstance->getById(uint32_t(id));
 }
 
+// The player's path position as whole points for the rain; a car without a position, or one
+// beyond any course, stands at a bounded point.
+long rainPathIndex(const cActor* own)
+{
+    const float position = own != nullptr ? own->pathPosition : 0.0f;
+    if (!std::isfinite(position))
+        return 0;
+    constexpr float kLIMIT = 1.0e9f;
+    return long(std::trunc(position < -kLIMIT ? -kLIMIT : (position > kLIMIT ? kLIMIT : position)));
+}
+
 void clearProgressValues(cCourseProgress& progress)
 {
     progress.ulRaceWord = 0;
@@ -115,6 +134,12 @@ void frameInit(cRace* race)
         r->setEnableDrawSpecularMap(1, false);
     }
     const int32_t mode = race_ctx::sessionMode();
+    // Without a given combiner the race makes and owns its own.
+    if (race->getTextureCombiner() == nullptr) {
+        cTextureCombiner* combiner = new cTextureCombiner();
+        combiner->initialize();
+        race->setTextureCombiner(combiner, true);
+    }
     race->setNetworkBattle(mode == cGameSession::SESSION_MODE_STORE_VERSUS
                            || mode == cGameSession::SESSION_MODE_ONLINE_BATTLE);
     if (!cEffStartCount::isLoaded())
@@ -128,6 +153,8 @@ void frameInit(cRace* race)
 
 void frameDestroy(cRace* race)
 {
+    if (g_raceRivalHooks.pOnDestroy != nullptr)
+        g_raceRivalHooks.pOnDestroy(race);
     race_live::close(*race);
     race->effectTasks().terminate();
     if (cEffStartCount::isLoaded())
@@ -135,6 +162,19 @@ void frameDestroy(cRace* race)
     if (cEffTimeExtended::isLoaded())
         cEffTimeExtended::unloadResource();
     race->setGhost(nullptr);
+    // The rain goes before the course.
+    if (cCourseRain* rain = race->getCourseRain()) {
+        rain->terminate();
+        race->setCourseRain(nullptr);
+        delete rain;
+    }
+    // The shapes get their own textures back before the cars go; a given combiner is its giver's.
+    if (race->ownsTextureCombiner()) {
+        cTextureCombiner* combiner = race->getTextureCombiner();
+        race->splitTexture();
+        race->setTextureCombiner(nullptr, false);
+        delete combiner;
+    }
 }
 
 cRace* sessionCreate(long courseCode, cTextureCombiner* combiner)
@@ -249,6 +289,8 @@ void cRace::frameTick()
         }
     }
     checkWrongWay();
+    if (cCourseRain* rain = getCourseRain(); rain != nullptr && race_ctx::isWet(*this))
+        rain->tick(rainPathIndex(own));
     effectTasks().tick();
     if (g_raceRivalHooks.pOnTick != nullptr && getState() >= RACE_STATE_READY)
         g_raceRivalHooks.pOnTick(this);
@@ -299,10 +341,14 @@ void cRace::onStartReady()
     if (iRaceHud* hud = getRaceHud())
         hud->isLapTime(race_ctx::isCircuit(*this));
     const bool dayWet = !night && race_ctx::isWet(*this);
+    const unsigned long postManager =
+        race_ctx::isWet(*this) ? kSCENE_MANAGER_POST_EFFECT : race_ctx::kSCENE_MANAGER_FRAME;
     for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
         cActor* actor = getActor(slot);
         if (actor == nullptr || actor->carModel == nullptr)
             continue;
+        actor->carModel->setStaticShadowDepthBias(kSTATIC_SHADOW_BIAS, kSTATIC_SHADOW_RATE, 0.0f);
+        actor->carModel->setPostSceneManager(postManager);
         if (dayWet) {
             actor->carModel->setEnableClipShadow(true);
             actor->carModel->setEnableDrawShadow(false);
@@ -545,6 +591,8 @@ void cRace::frameDraw()
     } else if (hud != nullptr) {
         hud->setWrongWay(false);
     }
+    if (cCourseRain* rain = getCourseRain(); rain != nullptr && race_ctx::isWet(*this))
+        rain->draw();
     effectTasks().draw();
 }
 
@@ -557,6 +605,14 @@ void cRace::createCourseCore()
         cActor* actor = getActor(slot);
         if (actor != nullptr && actor->carModel != nullptr)
             actor->carModel->updateAttachedMaterial();
+    }
+    if (race_ctx::isWet(*this) && getCourse() != nullptr) {
+        cCourseRain* rain = getCourseRain();
+        if (rain == nullptr) {
+            rain = new cCourseRain();
+            setCourseRain(rain);
+        }
+        rain->initialize(getCourse());
     }
 }
 
@@ -621,6 +677,8 @@ bool cRace::checkIncomingMatch()
 
 void cRace::reset()
 {
+    // The owner combines again after the retry's set-up.
+    splitTexture();
     setClock(0, kINITIAL_TIME_OFFSET);
     setDifference(0.0f);
     timeLimit().lastExtendedCheckpoint = -1;

@@ -15,6 +15,8 @@ struct sRaceRivalHooks
     void (*pOnTick)(cRace* race) = nullptr;
     // The race ends (exit): the lines stop and fade.
     void (*pOnExit)(cRace* race) = nullptr;
+    // The race is being destroyed (with or without its exit): nothing may keep it.
+    void (*pOnDestroy)(cRace* race) = nullptr;
 };
 
 // Process-wide; main thread only.

@@ -21,6 +21,7 @@
 class cActor;
 class cCarModel;
 class cCharacter;
+class cCourseRain;
 class cGhostResource;
 class cHostEntry;
 class cTextureCombiner;
@@ -244,6 +245,13 @@ public:
     void checkTimeExtension(long actor, long checkpoint);
     int32_t getExtendTime(long n) const;
     void checkTimeLeft();
+    // The cars' combining, after their models are loaded: every shape of every car model into
+    // the texture combiner's atlas (960 x 728, margin 2), then each model's combined objects
+    // with their shapes warmed up; splitTexture gives the textures back and frees the atlas.
+    // Headless (no renderer) or without a combiner nothing is done.
+    void combineTexture();
+    void combineCarObject();
+    void splitTexture();
     // Drawing state.
     void setEnableUseSameSpecularMap(bool same);
     // A car's shadow: clipped on a day course with wet weather, drawn otherwise.
@@ -310,6 +318,10 @@ public:
     // The rain's environment player while it plays; not owned.
     caPlayAudio* getRainPlayer() const { return _pRainPlayer; }
     void setRainPlayer(caPlayAudio* player) { _pRainPlayer = player; }
+    // The rain's ripples on a wet course: made by createCourseCore, owned and freed by the
+    // frame; null on a dry course.
+    cCourseRain* getCourseRain() const { return _pCourseRain; }
+    void setCourseRain(cCourseRain* rain) { _pCourseRain = rain; }
     // Microseconds of the race timer at the ready.
     int64_t getReadyMicros() const { return _nReadyMicros; }
     void setReadyMicros(int64_t micros) { _nReadyMicros = micros; }
@@ -351,6 +363,7 @@ private:
     cHostEntry* _pLivePeer = nullptr;  // owned while casting
     cUDPSocket* _pLiveSocket = nullptr; // owned while casting
     caPlayAudio* _pRainPlayer = nullptr;
+    cCourseRain* _pCourseRain = nullptr; // the frame's
     cPetitTaskManager _effectTasks;
     cGhostResource* _pGhost = nullptr; // the application's, not owned
     int32_t _nGhostFrame = 0;

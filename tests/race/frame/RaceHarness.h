@@ -210,6 +210,7 @@ struct Options
     int32_t rivalSong = 7;
     float steps[2] = {0.5f, 0.4f};
     bool raceSounds = true;
+    bool player = false; // the session makes its player (and its record) first
 };
 
 class Rig
@@ -221,6 +222,8 @@ public:
             installRaceFrame();
         _previousSession = cGameSession::_pInstance;
         cGameSession::_pInstance = &session;
+        if (o.player)
+            session.initialize();
         session.setMode(cGameSession::SESSION_MODE(o.mode));
         _previousGameDB = cGameDB::_pInstance;
         gameDB.setting = std::make_unique<sGameSetting>();
