@@ -56,6 +56,8 @@
 #include "player/database/cRivalDB.h"
 #include "player/server/cPlayerDB_C.h"
 #include "course/model/cCourseModel.h"
+#include "race/RaceFrame.h"
+#include "race/RaceRival.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
@@ -551,8 +553,11 @@ void tearDownCameraInterface(cApplication&)
     cCameraInterface::_pInstance = nullptr;
 }
 
+// The race frame and the story rival's hooks stand before any sequence can make a race.
 bool buildSequenceManager(cApplication& app)
 {
+    installRaceFrame();
+    installRaceRival();
     app.sequenceManager = new cSequenceManager;
     cSequenceManager::_pInstance = app.sequenceManager;
     app.rootSlot = app.sequenceManager->regist(new seqStartup, -1);
@@ -565,6 +570,8 @@ void tearDownSequenceManager(cApplication& app)
     app.sequenceManager = nullptr;
     cSequenceManager::_pInstance = nullptr;
     app.rootSlot = -1;
+    uninstallRaceRival();
+    uninstallRaceFrame();
 }
 
 // The course database opens the course archive itself and registers it as the volume "COURSE"

@@ -46,9 +46,3 @@ bool cPathObject::modelIdOf(float value, uint32_t* modelId)
     *modelId = uint32_t(t);
     return true;
 }
-
-float columnLength(const _sMatrix34& w, int column)
-{
-    return std::sqrt(w.m[0][column] * w.m[0][column] + w.m[1][column] * w.m[1][column] +
-                     w.m[2][column] * w.m[2][column]);
-}

@@ -83,8 +83,3 @@ public:
 
 // The largest f32 halved: a box search starts from it so that maximum - minimum stays finite.
 inline constexpr float kPathBoxStart = 1.7014117e38f;
-
-// Shared by the path objects' placements: degrees to radians, and the length of a column of a
-// placement matrix (its scale along that axis).
-inline constexpr float kDegrees = 0.017453292f;
-float columnLength(const _sSerial::_sMatrix34& w, int column);
