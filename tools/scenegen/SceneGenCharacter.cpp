@@ -251,6 +251,10 @@ struct BoneDef
     int blend;
     Vec at;
     _sShapeHeader* shape;
+    // The face base's frame as the modelling tool leaves it: its X axis forward, Y down and Z
+    // sideways, so that the character's head-shadow frame (this frame turned -90 degrees about
+    // Y, then 180 about X) is upright and the head clippers lie on the head parts.
+    bool faceBaseFrame = false;
 };
 
 void addSkeleton(_sSceneDatabase* db, const char* name, const std::vector<BoneDef>& bones,
@@ -274,6 +278,12 @@ void addSkeleton(_sSceneDatabase* db, const char* name, const std::vector<BoneDe
         bone->blendIndex = d.blend;
         bone->vertexBlendTarget = d.blend >= 0;
         bone->mtxLocal.setTranslation({d.at.x, d.at.y, d.at.z});
+        if (d.faceBaseFrame) {
+            const float frame[3][3] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    bone->mtxLocal.m[r][c] = frame[r][c];
+        }
         bone->translation = {d.at.x, d.at.y, d.at.z};
         // A joint's blend matrix is its world matrix times this: identity at rest.
         bone->mtxDefault = _sMatrix34::unit;
@@ -348,15 +358,23 @@ Bytes writeCharacterBody()
     _sSceneDatabase* db = newDatabase("character_body");
     _sTexture* skin = colourTexture(db, "body_tex", kCAST_BODY_COLOUR, 1);
     _sState* body = newState(db, "m_body", {skin}, true);
-    _sState* head = newState(db, "m_face", {skin}, true);
+    // The head parts' self-shadow shader reads a highlight map beside the base map.
+    _sTexture* highlight = colourTexture(db, "head_spec", 0xFF000000u, 5);
+    _sState* head = newState(db, "m_face", {skin, highlight}, true);
     _sState* lens = newState(db, "m_glass_lens", {skin}, true, 2);
     const float hy = kHeadY;
     _sShapeHeader* torso = skinnedBox(db, "c_body", body, {0, 0.6f, 0}, {0.35f, 0.6f, 0.2f},
                                       kSpineMatrix);
     _sShapeHeader* face = skinnedBox(db, "c_face", head, {0, hy, 0}, {0.25f, 0.25f, 0.25f},
                                      kHeadMatrix);
-    _sShapeHeader* hair = skinnedBox(db, "c_fronthair", head, {0, hy + 0.3f, 0.05f},
-                                     {0.27f, 0.06f, 0.2f}, kHeadMatrix);
+    // The fringe overhangs the face plate: light from above the camera puts a band of the
+    // forehead in its shadow.
+    const float hairTop = hy + 0.36f, hairBack = -0.15f;
+    _sShapeHeader* hair = skinnedBox(
+        db, "c_fronthair", head,
+        {0, (hairTop + kCAST_FRINGE_BOTTOM) * 0.5f, (hairBack + kCAST_FRINGE_FRONT) * 0.5f},
+        {0.27f, (hairTop - kCAST_FRINGE_BOTTOM) * 0.5f, (kCAST_FRINGE_FRONT - hairBack) * 0.5f},
+        kHeadMatrix);
     _sShapeHeader* glass = skinnedBox(db, "c_glass_lens", lens, {0, hy + 0.05f, 0.3f},
                                       {0.2f, 0.05f, 0.02f}, kHeadMatrix);
     const Vec hand = {0.08f, 0.08f, 0.08f};
@@ -377,7 +395,7 @@ Bytes writeCharacterBody()
                     {"root", -1, -1, {0, 0, 0}, nullptr},
                     {"spine", 0, 0, {0, 0, 0}, nullptr},
                     {"head", 1, 1, {0, hy, 0}, nullptr},
-                    {"kao", 2, -1, {0, 0, 0}, nullptr},
+                    {"kao", 2, -1, {0, 0, 0}, nullptr, true},
                     {"c_body", 0, -1, {0, 0, 0}, torso},
                     {"c_face", 0, -1, {0, 0, 0}, face},
                     {"c_fronthair", 0, -1, {0, 0, 0}, hair},

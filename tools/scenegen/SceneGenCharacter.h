@@ -4,10 +4,12 @@
 //     scenegen::CastFiles cast = scenegen::writeCast("/tmp/cast/");   // false members on failure
 //
 // Per character key ("CAST00", "CAST01"): a skinned body "<key>_body.efo" (boxes of PNTW2
-// vertices on two blend matrices, spine and head: "c_body", the head parts "c_face",
-// "c_fronthair", a "_lens" glasses box with a translucent material, hands "_te_0R" / "_te_3R" /
-// "_te_0" / "_te_2" with the "_handR_DEFAULT_" / "_handL_DEFAULT_" defaults, an "eye_ctrl" node
-// with "eye_EX0" and "eye_EX2" poses, the face base "kao" and a "Shadow" node); a face
+// vertices on two blend matrices, spine and head: "c_body", the head parts "c_face" and
+// "c_fronthair" (a fringe overhanging the face, in a material with base and highlight maps), a
+// "_lens" glasses box with a translucent material, hands "_te_0R" / "_te_3R" / "_te_0" / "_te_2"
+// with the "_handR_DEFAULT_" / "_handL_DEFAULT_" defaults, an "eye_ctrl" node with "eye_EX0"
+// and "eye_EX2" poses, the face base "kao" in the bone frame that makes the head-shadow frame
+// upright, and a "Shadow" node); a face
 // "<key>_face.efo" of one plate with 21 blend targets (expression e moves the plate up by
 // 0.05 e); a texture database "<key>_tex.efo" of three base and three highlight images and its
 // table "<key>_tex.tbl"; an edge flag file "<key>_flag.bin" (the body's lower front edge shown,
@@ -30,6 +32,9 @@ constexpr uint32_t kCAST_SHADOW_COLOUR = 0xFF202020u;
 // The face plate lies in front of the head at this depth; expression e lifts it by e * step.
 constexpr float kCAST_FACE_Z = 0.26f;
 constexpr float kCAST_EXPRESSION_STEP = 0.05f;
+// The front hair's underside and front: it overhangs the face plate, above the eyes.
+constexpr float kCAST_FRINGE_BOTTOM = 1.68f;
+constexpr float kCAST_FRINGE_FRONT = 0.56f;
 
 struct CastFiles
 {
