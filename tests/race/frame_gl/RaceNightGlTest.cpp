@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "course/model/cCourseModel.h"
 #include "course/model/cCourseObjectEx.h"
 #include "course/model/cPathTreeObjectEx.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
@@ -397,6 +399,20 @@ protected:
     }
 
     cRenderer& r() { return s_suite->renderer; }
+    // Texels of a car shadow map that a caster wrote (its passes write depth into red over the
+    // white the course's pass clears it to).
+    size_t castTexels(uint32_t map)
+    {
+        std::vector<uint8_t> pixels(512 * 512 * 4);
+        _sRender::setTexture(0, GL_TEXTURE_2D,
+                             r().getColorTexture(cRenderer::FRAME_BUFFER(cRenderer::kFB_SHADOWMAP_0 + map))->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+        size_t n = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            n += pixels[i] < 250 ? 1 : 0;
+        return n;
+    }
     cActor& actor(int slot) { return *race->getActor(slot); }
     // Loaded, with every set-up command run.
     bool built(int slot)
@@ -484,17 +500,12 @@ protected:
         r().endUpdate();
         r().beginDraw();
         race->draw();
-        tracePackets = r().getPass(4)->getPacketNumber();
         if (onDraw)
             onDraw();
         r().endDraw();
         _sScene::execute();
         glFinish();
         _sRender::setRenderTarget(nullptr, true, true);
-        if (std::getenv("RACE_NIGHT_TRACE"))
-            std::printf("trace p4=%u loaded=%d t=%d state=%d centre=%08x road=%08x low=%08x mirror=%08x\n", tracePackets, int(cEffStartCount::isLoaded()), race->getRaceTime(),
-                        int(race->getState()), gltest::readPixelTopLeft(128, 128), gltest::readPixel(20, 200),
-                        gltest::readPixelTopLeft(128, 250), gltest::readPixel(180, 230));
     }
 
     // State 2 with the race time at raceTime on the next tick.
@@ -524,7 +535,6 @@ protected:
     PathProgram* programs[2] = {nullptr, nullptr}; // owned by the actors
     uint32_t clock = 0;
     std::function<void()> onDraw;
-    uint32_t tracePackets = 0;
 };
 
 } // namespace
@@ -612,9 +622,18 @@ TEST_F(RaceNightGl, MirrorAndShadowChoicesFollowTheViewerAndReachTheMirrorAndThe
         step(); // the ready, then the warm-up
     ASSERT_EQ(race->getState(), cRace::RACE_STATE_START_WAIT);
     ASSERT_FALSE(r().isEnableDrawBackMirror());
+    // What the cars queue into their shadow maps (slot k's is map k at night).
+    ASSERT_EQ(model(0).getShadowMapIndex(), 0);
+    ASSERT_EQ(model(1).getShadowMapIndex(), 1);
+    uint32_t cast[2] = {0, 0};
+    onDraw = [&] {
+        for (uint32_t k = 0; k < 2; ++k)
+            cast[k] = r().getPass(cRenderer::kSCENE_MANAGER_SHADOWMAP_0 + k)->getPacketNumber();
+    };
 
     // Without the mirror: the cars within 70 units of the near plane cast; the player's car
     // also draws its specular map; the nearest car to the eye draws first.
+    step();
     EXPECT_TRUE(model(0).enableDrawShadow);
     EXPECT_TRUE(model(0).enableDrawSpecularMap);
     EXPECT_FALSE(model(1).enableDrawShadow) << "behind the camera";
@@ -624,12 +643,19 @@ TEST_F(RaceNightGl, MirrorAndShadowChoicesFollowTheViewerAndReachTheMirrorAndThe
     EXPECT_EQ(model(1).drawingPriority, 0);
     EXPECT_TRUE(r().isEnableDrawSpecularMap(0));
     EXPECT_FALSE(r().isEnableDrawSpecularMap(1));
+    EXPECT_GT(cast[0], 0u);
+    EXPECT_GT(castTexels(0), 0u) << "the player's shadow lands in its map";
     const uint32_t mirrorOff = gltest::readPixel(180, 230);
 
-    // The mirror on, as the sequences switch it for the driver's view.
+    // The mirror on, as the sequences switch it for the driver's view: the player's car casts
+    // nothing, the other one near along the path does and draws its specular map; only the
+    // other car has a mirror model.
     r().setEnableDrawBackMirror(true);
     step();
-    EXPECT_FALSE(model(0).enableDrawShadow) << "the player's car casts nothing with the mirror";
+    step();
+    EXPECT_FALSE(model(0).enableDrawShadow);
+    EXPECT_EQ(cast[0], 0u);
+    EXPECT_EQ(castTexels(0), 0u);
     EXPECT_TRUE(model(1).enableDrawShadow) << "8 points from the camera";
     EXPECT_TRUE(model(1).enableDrawSpecularMap);
     EXPECT_FALSE(model(0).isEnableDrawBackMirrorModel());
@@ -655,7 +681,6 @@ TEST_F(RaceNightGl, MirrorAndShadowChoicesFollowTheViewerAndReachTheMirrorAndThe
     const float by = float(vp.y) + (1.0f - clip.y / clip.w) * 0.5f * float(vp.height);
     const int px = int(bx * float(gltest::kWindowWidth) / 962.0f);
     const int py = int((768.0f - by) * float(gltest::kWindowHeight) / 768.0f);
-    step();
     const uint32_t withCar = gltest::readPixel(px, py);
     actor(1).modelHidden = 1;
     step();
@@ -666,14 +691,37 @@ TEST_F(RaceNightGl, MirrorAndShadowChoicesFollowTheViewerAndReachTheMirrorAndThe
         << std::hex << withCar << " " << withoutCar << " at " << std::dec << px << ", " << py;
     EXPECT_FALSE(gltest::colourNear(gltest::readPixel(180, 230), mirrorOff, 2)) << "the mirror drew";
 
-    // The other car 40 points back: far along the path, no shadow, no specular map.
-    programs[1]->pathPos = 160.0f;
+    // The other car 12 points ahead, in view: it casts into its map. 40 points ahead, far along
+    // the path: no shadow, no specular map, though still in view.
+    programs[1]->pathPos = 212.0f;
+    step();
+    step();
+    EXPECT_TRUE(model(1).enableDrawShadow);
+    EXPECT_GT(cast[1], 0u);
+    EXPECT_GT(castTexels(1), 0u) << "the other car's shadow lands in its map";
+    EXPECT_EQ(model(0).drawingPriority, 1);
+    programs[1]->pathPos = 240.0f;
+    step();
     step();
     EXPECT_FALSE(model(1).enableDrawShadow);
     EXPECT_FALSE(model(1).enableDrawSpecularMap);
     EXPECT_FALSE(r().isEnableDrawSpecularMap(0));
+    EXPECT_EQ(cast[1], 0u);
+    EXPECT_EQ(castTexels(1), 0u);
     EXPECT_TRUE(model(1).isEnableDrawBackMirrorModel()) << "the mirror models do not depend on distance";
+
+    // Without the mirror the frustum cut at 70 units decides: 12 points ahead casts, 40 do not.
     r().setEnableDrawBackMirror(false);
+    step();
+    EXPECT_FALSE(model(1).enableDrawShadow) << "beyond 70 units of the near plane";
+    EXPECT_FALSE(model(1).isEnableDrawBackMirrorModel());
+    programs[1]->pathPos = 212.0f;
+    step();
+    step();
+    EXPECT_TRUE(model(1).enableDrawShadow);
+    EXPECT_GT(cast[1], 0u);
+    EXPECT_GT(castTexels(1), 0u);
+    onDraw = nullptr;
 }
 
 TEST_F(RaceNightGl, TheMirrorPassDrawsWithTheBlendersEndParameters)
