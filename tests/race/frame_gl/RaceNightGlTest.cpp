@@ -4,7 +4,8 @@
 // renderer's whole frame, read back: the course the race draws, the countdown digits and the
 // time-extended notice over it; which car casts its shadow, draws its specular map and shows in
 // the back mirror; the mirror pass with the blender's end parameters; the cars' night light
-// vectors relaxing toward their targets by a tenth a frame.
+// vectors relaxing toward their targets by a tenth a frame, and their shadows darkening by the
+// lamps.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -813,9 +814,24 @@ TEST_F(RaceNightGl, TheShadowLightsRelaxTowardTheStreetLampsByATenthAFrame)
         const float c = a * light->fDirectionBlend;
         return _sVector3d(0.0f, -1.0f, 0.0f) * b + (D * (1.0f - c) + light->vDirection * c) * a;
     };
+    // The darkness of each car's projected shadow: its pass's background alpha, 84 % of the
+    // last one plus 16 % of the lamp's weight.
+    const auto darkness = [&](int slot) {
+        const float pos = actor(slot).pathPosition;
+        const cCourseLight::Light* light =
+            course->getLight()->getNearestLight((unsigned long)(pos), false, (unsigned long)centre->pointCount);
+        const float dist = light != nullptr ? std::fabs(float(light->ulPathPoint) - pos) : 1e9f;
+        return light != nullptr ? std::max(0.0f, 1.0f - dist / light->fIntensityRange) : 0.0f;
+    };
+    const auto alphaOf = [&](int slot) {
+        return r().getPass(cRenderer::kSCENE_MANAGER_PROJECTIVESHADOWMAP_0 + model(slot).getShadowMapIndex())
+            ->getBackgroundColor()
+            .getA();
+    };
     std::vector<float> angles[2];
     for (int frame = 0; frame < 6; ++frame) {
         const _sVector3d prev[2] = {r().getShadowMapLightVector(0), r().getShadowMapLightVector(1)};
+        const uint8_t alpha[2] = {alphaOf(0), alphaOf(1)};
         step();
         for (int j = 0; j < 2; ++j) {
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", car " << j);
@@ -827,6 +843,9 @@ TEST_F(RaceNightGl, TheShadowLightsRelaxTowardTheStreetLampsByATenthAFrame)
             EXPECT_NEAR(got.y, want.y, 1e-5f);
             EXPECT_NEAR(got.z, want.z, 1e-5f);
             angles[j].push_back(angleBetween(got, T));
+            const float w = darkness(j);
+            EXPECT_GT(w, 0.5f) << "near its lamp";
+            EXPECT_EQ(int(alphaOf(j)), int(255.0f * (float(alpha[j]) * 0.84f / 255.0f + 0.16f * w)));
         }
     }
     for (int j = 0; j < 2; ++j)
