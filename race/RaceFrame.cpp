@@ -15,6 +15,7 @@
 #include "car/cGhostResource.h"
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/model/cTextureCombiner.h"
+#include "course/model/cCourseModel.h"
 #include "course/model/cCourseRain.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
@@ -109,6 +110,12 @@ long rainPathIndex(const cActor* own)
         return 0;
     constexpr float kLIMIT = 1.0e9f;
     return long(std::trunc(position < -kLIMIT ? -kLIMIT : (position > kLIMIT ? kLIMIT : position)));
+}
+
+cCourseModel* courseModel(const cRace& race)
+{
+    const cCourse* course = race.getCourse();
+    return course != nullptr ? course->getModel() : nullptr;
 }
 
 void clearProgressValues(cCourseProgress& progress)
@@ -515,6 +522,8 @@ void cRace::frameUpdate()
             r->setShadowCasterPosition(actor->carModel->getShadowMapIndex(), actor->carState.position);
         }
     }
+    if (cCourseModel* model = courseModel(*this))
+        model->update();
     for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot) {
         cActor* actor = getActor(slot);
         if (actor == nullptr)
@@ -567,6 +576,9 @@ void cRace::frameDraw()
 {
     if (getState() <= RACE_STATE_READY)
         return;
+    // The course first: the drawing state then overrides its blender with the headlights'.
+    if (cCourseModel* model = courseModel(*this))
+        model->draw();
     updateCourseDrawingState();
     for (int32_t slot = 0; slot < kMAX_ACTORS; ++slot)
         if (cActor* actor = getActor(slot))
