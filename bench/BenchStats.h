@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks that time one of our paths against a reference in the same iterations
 // share: medians of per-iteration times (one slow iteration that neither side caused moves no
-// figure) and the loop that takes them, page-fault counts, and the reference read of a range of a
+// figure), the loops that take them and their counters, page-fault counts, and the reference read of a range of a
 // file.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,6 +54,37 @@ PairedSeconds timePaired(State& state, Ours&& ours, Reference&& reference)
         referenceTimes.push_back(secondsBetween(t1, t2));
     }
     return {median(std::move(ourTimes)), median(std::move(referenceTimes))};
+}
+
+// As timePaired, with `between` run untimed before each of the two timed runs (a frame's queues
+// emptied, say): what it costs counts on neither side.
+template <class State, class Between, class Ours, class Reference>
+PairedSeconds timePairedAfter(State& state, Between&& between, Ours&& ours, Reference&& reference)
+{
+    std::vector<double> ourTimes;
+    std::vector<double> referenceTimes;
+    for (auto _ : state) {
+        between();
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        between();
+        const auto t2 = Clock::now();
+        reference();
+        const auto t3 = Clock::now();
+        ourTimes.push_back(secondsBetween(t0, t1));
+        referenceTimes.push_back(secondsBetween(t2, t3));
+    }
+    return {median(std::move(ourTimes)), median(std::move(referenceTimes))};
+}
+
+// The counters of a paired timing: ours_us, reference_us and ratio (0 without a reference time).
+template <class State>
+void reportPaired(State& state, const PairedSeconds& t)
+{
+    state.counters["ours_us"] = t.ours * 1e6;
+    state.counters["reference_us"] = t.reference * 1e6;
+    state.counters["ratio"] = t.reference > 0 ? t.ours / t.reference : 0;
 }
 
 // Page faults of the process so far: first touches of new memory, a large part of a load's cost.

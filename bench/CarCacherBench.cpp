@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,57 +19,35 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "player/database/cCarDB.h"
 #include "render/objects/cResourceStorage.h"
+#include "tests/carmodel/GeneratedCarDB.h"
 #include "tools/scenegen/CarSceneGen.h"
 
 namespace {
 
-cCarParts part(uint16_t id, const std::string& stem, int32_t attribute)
-{
-    cCarParts p;
-    p.id = id;
-    p.attribute = attribute;
-    std::snprintf(p.stem, sizeof p.stem, "%s", stem.c_str());
-    return p;
-}
-
 // Three generated cars, each in a folder of its own, with 1, 2 and 3 colours.
-class BenchCarDB : public cCarDB
+class BenchCarDB : public carfoldertest::GeneratedCarDB
 {
 public:
-    BenchCarDB()
+    BenchCarDB() : GeneratedCarDB(cars()) {}
+
+private:
+    static std::vector<cCarData> cars()
     {
-        makers.resize(1);
-        const char* colourNames[] = {"RED", "BLUE", "GREEN"};
+        const std::vector<std::string> colourNames = {"RED", "BLUE", "GREEN"};
+        std::vector<cCarData> out;
         for (int c = 1; c <= 3; ++c) {
-            cCarData car;
-            car.name = car.prefix = "CARGEN" + std::to_string(c);
-            for (int i = 0; i < c; ++i) {
-                cCarColor colour;
-                colour.name = colourNames[i];
-                car.colors.push_back(colour);
-            }
-            cCarParts defaults;
-            defaults.id = 0xFE00;
-            size_t n = 0;
-            for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
-                car.parts.push_back(part(p.id, p.stem, p.id == 0x4001 ? 0x20000001 : 0));
-                defaults.list[n++] = p.id;
-            }
-            for (; n < 32; ++n)
-                defaults.list[n] = 0xFF00;
-            car.partsSets.push_back(defaults);
+            cCarData car = carfoldertest::generatedCar(
+                "CARGEN" + std::to_string(c),
+                std::vector<std::string>(colourNames.begin(), colourNames.begin() + c));
             car.defaultSpec = std::make_unique<cCarSpec>();
             car.defaultSpec->init();
             car.defaultSpec->carId = uint16_t(c - 1);
             car.defaultSpec->parts[0] = 0xFE00;
             car.defaultSpec->parts[1] = cCarSpec::kLIST_END;
-            makers[0].cars.push_back(std::move(car));
+            out.push_back(std::move(car));
         }
-        makerCount = 1;
-        _pInstance = this;
-        link();
+        return out;
     }
-    int prepare() override { return 0; }
 };
 
 struct Bench

@@ -36,52 +36,14 @@
 #include "player/database/cCarDB.h"
 #include "render/cRenderer.h"
 #include "render/objects/cResourceStorage.h"
+#include "tests/carmodel/GeneratedCarDB.h"
 #include "tools/scenegen/CarSceneGen.h"
 
 namespace {
 
 constexpr int kCARS = 8;
 
-// The generated car as the car database lists it (the car model tests' database).
-class GeneratedCarDB : public cCarDB
-{
-public:
-    GeneratedCarDB()
-    {
-        makers.resize(1);
-        cCarData car;
-        car.name = car.prefix = scenegen::CarFolder().prefix;
-        for (const char* name : {"RED", "BLUE"}) {
-            cCarColor color;
-            color.name = name;
-            car.colors.push_back(color);
-        }
-        cCarParts defaults;
-        defaults.id = 0xFE00;
-        size_t n = 0;
-        for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
-            cCarParts part;
-            part.id = p.id;
-            part.attribute = p.id == 0x4001 ? 0x20000001 : 0;
-            std::snprintf(part.stem, sizeof part.stem, "%s", p.stem.c_str());
-            car.parts.push_back(part);
-            defaults.list[n++] = p.id;
-        }
-        for (; n < 32; ++n)
-            defaults.list[n] = 0xFF00;
-        car.partsSets.push_back(defaults);
-        makers[0].cars.push_back(std::move(car));
-        makerCount = 1;
-        _pInstance = this;
-        link();
-    }
-    ~GeneratedCarDB() override
-    {
-        if (_pInstance == this)
-            _pInstance = nullptr;
-    }
-    int prepare() override { return 0; }
-};
+using carfoldertest::GeneratedCarDB;
 
 struct Bench
 {

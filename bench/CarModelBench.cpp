@@ -51,6 +51,7 @@
 #include "render/shaders/cShaderGroupManager.h"
 #include "render/shaders/cShadowMapShader.h"
 #include "render/shaders/cSorvelShader.h"
+#include "tests/carmodel/GeneratedCarDB.h"
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -59,41 +60,7 @@ namespace {
 constexpr int kCARS = 8;
 constexpr double kFRAME_60HZ = 1.0 / 60.0;
 
-// The generated car as the car database lists it: its parts, one default set of all of them.
-class GeneratedCarDB : public cCarDB
-{
-public:
-    GeneratedCarDB()
-    {
-        makers.resize(1);
-        cCarData car;
-        car.name = car.prefix = scenegen::CarFolder().prefix;
-        for (const char* name : {"RED", "BLUE"}) {
-            cCarColor color;
-            color.name = name;
-            car.colors.push_back(color);
-        }
-        cCarParts defaults;
-        defaults.id = 0xFE00;
-        size_t n = 0;
-        for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
-            cCarParts part;
-            part.id = p.id;
-            part.attribute = p.id == 0x4001 ? 0x20000001 : 0;
-            std::snprintf(part.stem, sizeof part.stem, "%s", p.stem.c_str());
-            car.parts.push_back(part);
-            defaults.list[n++] = p.id;
-        }
-        for (; n < 32; ++n)
-            defaults.list[n] = 0xFF00;
-        car.partsSets.push_back(defaults);
-        makers[0].cars.push_back(std::move(car));
-        makerCount = 1;
-        _pInstance = this;
-        link();
-    }
-    int prepare() override { return 0; }
-};
+using carfoldertest::GeneratedCarDB;
 
 struct Bench
 {

@@ -10,6 +10,7 @@
 //   the module's buffer, nothing queued) against the same.
 // Counters: ours_us, reference_us and ratio, medians of the per-iteration times.
 #include "bench/BenchStats.h"
+#include "bench/ModuleRig.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/math/sMath.h"
@@ -42,122 +43,15 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
-// One module on a textured-quad leaf in a headless environment, its resources attached.
-class Rig
+// One module on a textured-quad leaf over the cell texture.
+class Rig : public benchmodules::ModuleRig
 {
 public:
     bool start(const layoutgen::MomDesc& mom)
     {
-        _sRandom::initRandMT(5489);
-        _sPrimitive::initializeWorkBuffer(1 << 22, 8192);
-        scenePacket::rewind();
-        OvContainer::Init(64);
-        if (!scene.initialize(7) || !scene.createPacketList(8192))
-            return false;
-        camera.vEye = {0, 0, 30};
-        camera.vTarget = {0, 0, 0};
-        camera.setLookAt();
-        camera.setPerspective(1.0f, 640.0f / 480.0f, 1.0f, 200.0f);
-        scene.attachCamera(&camera);
-        scene.beginPacketList();
-        OvEnv::createOvEnv(&scene, true, 0);
-        resources = std::make_unique<layoutgen::AlignedImage>(
-            layoutgen::writeVlr(layoutgen::cellTextureResources()));
-        layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::moduleVld(mom, 8));
-        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
-        if (data->AttachResource(resources->chunk(), resources->size, 0) != 1
-            || !data->SetCurrentTrunkData(0) || !data->SetCurrentBranchData(0)
-            || !data->SetCurrentLeafData(0) || !data->SetCurrentMomData(uint32_t(-1), 0))
-            return false;
-        trunk.dataInst = data.get();
-        branch.trunkStatus = &trunk;
-        leaf.trunkStatus = &trunk;
-        leaf.branchStatus = &branch;
-        leaf.dataInst = data.get();
-        leaf.kind = 8;
-        leaf.texture = static_cast<OvTexture*>(
-            static_cast<OvContainer*>(data->GetResourcePtr(layoutgen::kMODULE_SLOT_TEXTURE)));
-        ZrMatrixInit(&matrix);
-        return true;
+        return ModuleRig::start(mom, 8, layoutgen::cellTextureResources(), false);
     }
-
-    void newFrame()
-    {
-        OvEnv::DrawAllPrimitive(g_pEnv);
-        scene.beginPacketList();
-        _sPrimitive::reset();
-        scenePacket::rewind();
-    }
-
-    void exec(_vlkMomBase* m, float step) { m->_serverExec(&matrix, step); }
-    void draw(_vlkMomBase* m, float step)
-    {
-        _sMatrixStack::push();
-        _sMatrixStack::getCurrent() = matrix;
-        m->_serverDraw(&_sMatrixStack::getCurrent(), step);
-        _sMatrixStack::pop();
-    }
-    void frame(_vlkMomBase* m, float step)
-    {
-        exec(m, step);
-        draw(m, step);
-        m->_localTime += step;
-    }
-
-    ~Rig()
-    {
-        module.reset();
-        if (data && data->GetResourcePtr(0))
-            data->DetachResource(0, 1);
-        data.reset();
-        OvContainer::DeleteCheck();
-        OvContainer::DeleteCheck();
-        OvEnv::TerminateOvEnv();
-        OvContainer::Terminate();
-        scene.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        scenePacket::rewind();
-    }
-
-    _sSceneManager scene;
-    _sCamera camera;
-    std::unique_ptr<layoutgen::AlignedImage> resources, layout;
-    std::unique_ptr<VlkDataInst> data;
-    _vlkTrunkStatus trunk;
-    _vlkBranchStatus branch;
-    _vlkLeafStatus leaf;
-    ZrMatrix matrix;
-    std::unique_ptr<_vlkMomBase> module;
 };
-
-template <class Ours, class Reference>
-benchstats::PairedSeconds timeFrames(benchmark::State& state, Rig& rig, Ours&& ours,
-                                     Reference&& reference)
-{
-    std::vector<double> ourTimes, referenceTimes;
-    for (auto _ : state) {
-        rig.newFrame();
-        const auto t0 = benchstats::Clock::now();
-        ours();
-        const auto t1 = benchstats::Clock::now();
-        rig.newFrame();
-        const auto t2 = benchstats::Clock::now();
-        reference();
-        const auto t3 = benchstats::Clock::now();
-        ourTimes.push_back(benchstats::secondsBetween(t0, t1));
-        referenceTimes.push_back(benchstats::secondsBetween(t2, t3));
-    }
-    return {benchstats::median(std::move(ourTimes)), benchstats::median(std::move(referenceTimes))};
-}
-
-void report(benchmark::State& state, const benchstats::PairedSeconds& t)
-{
-    state.counters["ours_us"] = t.ours * 1e6;
-    state.counters["reference_us"] = t.reference * 1e6;
-    state.counters["ratio"] = t.reference > 0 ? t.ours / t.reference : 0;
-}
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kParticles = 1000;
@@ -224,8 +118,8 @@ void BM_ExtendedParticlesAgainstAPlainLoop(benchmark::State& state)
     std::vector<PlainParticle> plain = plainCopy(m->pool);
     std::vector<OvTextureVertex> out(size_t(kParticles) * 4);
     const ZrMatrix& b = m->billboardMatrix;
-    const auto t = timeFrames(
-        state, rig, [&] { rig.frame(m, kFrame); },
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); }, [&] { rig.frame(m, kFrame); },
         [&] {
             // The same motion, and the four corners turned by the billboard, into an array.
             OvTextureVertex* v = out.data();
@@ -244,7 +138,7 @@ void BM_ExtendedParticlesAgainstAPlainLoop(benchmark::State& state)
             }
             benchmark::DoNotOptimize(out.data());
         });
-    report(state, t);
+    benchstats::reportPaired(state, t);
 }
 BENCHMARK(BM_ExtendedParticlesAgainstAPlainLoop)->Unit(benchmark::kMicrosecond);
 
@@ -266,8 +160,8 @@ void BM_ParticleVerticesAgainstAPlainLoop(benchmark::State& state)
     }
     std::vector<PlainParticle> plain = plainCopy(m->pool);
     std::vector<OvParticleVertex> out(static_cast<size_t>(kParticles));
-    const auto t = timeFrames(
-        state, rig, [&] { rig.frame(m, kFrame); },
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); }, [&] { rig.frame(m, kFrame); },
         [&] {
             OvParticleVertex* v = out.data();
             for (PlainParticle& p : plain) {
@@ -278,7 +172,7 @@ void BM_ParticleVerticesAgainstAPlainLoop(benchmark::State& state)
             }
             benchmark::DoNotOptimize(out.data());
         });
-    report(state, t);
+    benchstats::reportPaired(state, t);
 }
 BENCHMARK(BM_ParticleVerticesAgainstAPlainLoop)->Unit(benchmark::kMicrosecond);
 
@@ -318,8 +212,8 @@ void BM_SplineTailAgainstItsSpline(benchmark::State& state)
     std::vector<ZrInterpolationKBSpline::Key> keys(64);
     std::vector<TzVector> points(33);
     ZrInterpolationKBSpline spline;
-    const auto t = timeFrames(
-        state, rig,
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); },
         [&] {
             move();
             rig.exec(m, 1.0f);
@@ -339,7 +233,7 @@ void BM_SplineTailAgainstItsSpline(benchmark::State& state)
             }
             benchmark::DoNotOptimize(points.data());
         });
-    report(state, t);
+    benchstats::reportPaired(state, t);
 }
 BENCHMARK(BM_SplineTailAgainstItsSpline)->Unit(benchmark::kMicrosecond);
 
@@ -390,8 +284,8 @@ void ribbonLines(benchmark::State& state, bool withDraw)
     }
     std::vector<OvTextureVertex> out(100 * 32);
     const TzVector E{0, 0, -1, 0};
-    const auto t = timeFrames(
-        state, rig,
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); },
         [&] {
             if (withDraw) {
                 rig.frame(m, kFrame);
@@ -428,7 +322,7 @@ void ribbonLines(benchmark::State& state, bool withDraw)
             }
             benchmark::DoNotOptimize(out.data());
         });
-    report(state, t);
+    benchstats::reportPaired(state, t);
 }
 void BM_RibbonLinesAgainstShiftingThePoints(benchmark::State& state)
 {
@@ -446,14 +340,5 @@ BENCHMARK(BM_RibbonLinesUpdateAgainstShiftingThePoints)->Unit(benchmark::kMicros
 
 int main(int argc, char** argv)
 {
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    VlkDataInst::_bDeserializeOnly = true;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    morvane::System::terminateSystem();
-    return 0;
+    return benchmodules::runBenchmarks(argc, argv);
 }

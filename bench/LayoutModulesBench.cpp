@@ -9,6 +9,7 @@
 //   same with its draw queued as well (no aim: the reference queues nothing).
 // Counters: ours_us, reference_us and ratio, medians of the per-iteration times.
 #include "bench/BenchStats.h"
+#include "bench/ModuleRig.h"
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/math/sMatrixStack.h"
@@ -39,144 +40,22 @@
 
 namespace {
 
-void quiet(nuvo::ErrorLevel, const char*) {}
-
-// One module on its leaf in a headless environment, its resources attached.
-class Rig
+// One module on its leaf with the sample font, the text table holding `text` as text 20.
+class Rig : public benchmodules::ModuleRig
 {
 public:
     bool start(const layoutgen::MomDesc& mom, uint32_t kind, const std::string& text)
     {
-        _sRandom::initRandMT(5489);
-        _sPrimitive::initializeWorkBuffer(1 << 22, 8192);
-        scenePacket::rewind();
-        OvContainer::Init(64);
-        if (!scene.initialize(7) || !scene.createPacketList(8192))
-            return false;
-        camera.vEye = {0, 0, 30};
-        camera.vTarget = {0, 0, 0};
-        camera.setLookAt();
-        camera.setPerspective(1.0f, 640.0f / 480.0f, 1.0f, 200.0f);
-        scene.attachCamera(&camera);
-        scene.beginPacketList();
-        OvEnv::createOvEnv(&scene, true, 0);
-        if (!font.ready())
-            return false;
-        fonts.lMatrixMode = 1;
-        fonts.initialize(2, 4096);
-        fonts.setDatabase(0, &font.font, &scene);
-        g_pEnv->SetFontManager(&fonts);
         std::vector<layoutgen::ResourceDesc> res = layoutgen::moduleResources();
         layoutgen::TextTableDesc table = layoutgen::moduleTextTable();
         table.texts.push_back({20, text});
         res[layoutgen::kMODULE_SLOT_TABLE].data = layoutgen::textTableStream(table);
-        resources = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVlr(res));
-        layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::moduleVld(mom, kind));
-        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
-        if (data->AttachResource(resources->chunk(), resources->size, 0) != 1
-            || !data->SetCurrentTrunkData(0) || !data->SetCurrentBranchData(0)
-            || !data->SetCurrentLeafData(0) || !data->SetCurrentMomData(uint32_t(-1), 0))
+        if (!ModuleRig::start(mom, kind, res, true))
             return false;
-        trunk.dataInst = data.get();
-        branch.trunkStatus = &trunk;
-        leaf.trunkStatus = &trunk;
-        leaf.branchStatus = &branch;
-        leaf.dataInst = data.get();
-        if (kind == 8) {
-            leaf.kind = 8;
-            leaf.texture = static_cast<OvTexture*>(
-                static_cast<OvContainer*>(data->GetResourcePtr(layoutgen::kMODULE_SLOT_TEXTURE)));
-        } else {
-            leaf.kind = VlkDataInst::kKIND_OSFT;
-            leaf.resource = data->GetResourcePtr(layoutgen::kMODULE_SLOT_TABLE);
-        }
         leaf.subColor = {1, 1, 1, 1};
-        ZrMatrixInit(&matrix);
         return true;
     }
-
-    // The frame's queues emptied, as the scene draw and the font manager's draw leave them.
-    void newFrame()
-    {
-        OvEnv::DrawAllPrimitive(g_pEnv);
-        scene.beginPacketList();
-        _sPrimitive::reset();
-        scenePacket::rewind();
-        for (uint32_t s = 0; s < fonts.ulSlotNum; ++s)
-            fonts.pSlots[s].drawItems.clear();
-        fonts.pStringCur = fonts.pStringBuffer;
-        fonts.ulStringUsed = 0;
-        fonts.pVertexCur = fonts.pVertexBuffer;
-    }
-
-    // One frame of the module as its leaf runs it.
-    void frame(_vlkMomBase* m, float step)
-    {
-        m->_serverExec(&matrix, step);
-        _sMatrixStack::push();
-        _sMatrixStack::getCurrent() = matrix;
-        m->_serverDraw(&matrix, step);
-        _sMatrixStack::pop();
-        m->_localTime += step;
-    }
-
-    ~Rig()
-    {
-        module.reset();
-        if (data && data->GetResourcePtr(0))
-            data->DetachResource(0, 1);
-        data.reset();
-        OvContainer::DeleteCheck();
-        OvContainer::DeleteCheck();
-        fonts.terminate();
-        OvEnv::TerminateOvEnv();
-        OvContainer::Terminate();
-        scene.terminate();
-        _sPrimitive::terminateWorkBuffer();
-        scenePacket::rewind();
-    }
-
-    _sSceneManager scene;
-    _sCamera camera;
-    fonttest::OfflineFont font{fontgen::sampleFont()};
-    _sFontManager fonts;
-    std::unique_ptr<layoutgen::AlignedImage> resources, layout;
-    std::unique_ptr<VlkDataInst> data;
-    _vlkTrunkStatus trunk;
-    _vlkBranchStatus branch;
-    _vlkLeafStatus leaf;
-    ZrMatrix matrix;
-    std::unique_ptr<_vlkMomBase> module;
 };
-
-// As benchstats::timePaired, with the frame's queues emptied before each timed run (the scene
-// draw's work, not the module's).
-template <class Ours, class Reference>
-benchstats::PairedSeconds timeFrames(benchmark::State& state, Rig& rig, Ours&& ours,
-                                     Reference&& reference)
-{
-    std::vector<double> ourTimes, referenceTimes;
-    for (auto _ : state) {
-        rig.newFrame();
-        const auto t0 = benchstats::Clock::now();
-        ours();
-        const auto t1 = benchstats::Clock::now();
-        rig.newFrame();
-        const auto t2 = benchstats::Clock::now();
-        reference();
-        const auto t3 = benchstats::Clock::now();
-        ourTimes.push_back(benchstats::secondsBetween(t0, t1));
-        referenceTimes.push_back(benchstats::secondsBetween(t2, t3));
-    }
-    return {benchstats::median(std::move(ourTimes)), benchstats::median(std::move(referenceTimes))};
-}
-
-void report(benchmark::State& state, const benchstats::PairedSeconds& t)
-{
-    state.counters["ours_us"] = t.ours * 1e6;
-    state.counters["reference_us"] = t.reference * 1e6;
-    state.counters["ratio"] = t.reference > 0 ? t.ours / t.reference : 0;
-}
 
 layoutgen::ParticleParams particles512()
 {
@@ -229,15 +108,15 @@ void BM_ParticleModuleAgainstTheBareSystem(benchmark::State& state)
         rig.frame(m, kFrame);
         TzParticleBillboardCalculateOrbit(bare, time, &rig.matrix);
     }
-    const auto t = timeFrames(
-        state, rig, [&] { rig.frame(m, kFrame); },
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); }, [&] { rig.frame(m, kFrame); },
         [&] {
             time += kFrame;
             TzParticleBillboardCalculateOrbit(bare, time, &rig.matrix);
             g_pEnv->SetTexture(rig.leaf.texture, 0);
             OvParticleBillboardDraw(bare);
         });
-    report(state, t);
+    benchstats::reportPaired(state, t);
 }
 BENCHMARK(BM_ParticleModuleAgainstTheBareSystem)->Unit(benchmark::kMicrosecond);
 
@@ -265,9 +144,10 @@ void BM_TextBoxAgainstPutText(benchmark::State& state)
     }
     rig.frame(m, kFrame);
     _sFontTextBox box = m->_box; // the same box as the module leaves it
-    const auto t = timeFrames(
-        state, rig, [&] { rig.frame(m, kFrame); }, [&] { box.putText(text.c_str()); });
-    report(state, t);
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); }, [&] { rig.frame(m, kFrame); },
+        [&] { box.putText(text.c_str()); });
+    benchstats::reportPaired(state, t);
     state.counters["glyphs"] = double(rig.fonts.pSlots[0].drawItems.size());
 }
 BENCHMARK(BM_TextBoxAgainstPutText)->Unit(benchmark::kMicrosecond);
@@ -310,8 +190,8 @@ void flickeringBolt(benchmark::State& state, bool withDraw)
                                         p.keys[k].position[1], 0.0f, 0, 0, 0, 0, 0);
     ZrInterpolationKBSpline spline;
     std::vector<TzVector> points(65);
-    const auto t = timeFrames(
-        state, rig,
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); },
         [&] {
             if (withDraw) {
                 rig.frame(m, kFrame);
@@ -329,7 +209,7 @@ void flickeringBolt(benchmark::State& state, bool withDraw)
             }
             benchmark::DoNotOptimize(points.data());
         });
-    report(state, t);
+    benchstats::reportPaired(state, t);
 }
 // The update: key jitter, spline, per-point values and the ribbon's vertices.
 void BM_FlickeringBoltAgainstItsSpline(benchmark::State& state)
@@ -348,14 +228,5 @@ BENCHMARK(BM_FlickeringBoltDrawnAgainstItsSpline)->Unit(benchmark::kMicrosecond)
 
 int main(int argc, char** argv)
 {
-    nuvo::Platform::setDiagnosisHandler(&quiet);
-    morvane::System::initializeSystem(0, nullptr);
-    VlkDataInst::_bDeserializeOnly = true;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    morvane::System::terminateSystem();
-    return 0;
+    return benchmodules::runBenchmarks(argc, argv);
 }

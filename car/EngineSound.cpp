@@ -70,15 +70,6 @@ struct Rows
 
 const Rows kROWS;
 
-constexpr float kMIN_VOLUME = 0.001f;
-
-float clampVolume(float v)
-{
-    if (!std::isfinite(v))
-        return kMIN_VOLUME;
-    return std::min(1.0f, std::max(kMIN_VOLUME, v));
-}
-
 // A control value of the engine: negative ones are 0.
 int32_t engineControl(int32_t c) { return std::min(1000, std::max(0, c)); }
 
@@ -142,6 +133,13 @@ uint8_t EngineSound::engineVolume()
     const float ducked = float(v.story[kENTRY_ENGINE_DUCKED])
                          + float(int(v.story[kENTRY_ENGINE]) - int(v.story[kENTRY_ENGINE_DUCKED])) * duck;
     return app.getModeVol(v.attract[kENTRY_ENGINE], uint8_t(int(ducked)), v.other[kENTRY_ENGINE]);
+}
+
+float EngineSound::clampVolume(float v)
+{
+    if (!std::isfinite(v))
+        return kMIN_VOLUME;
+    return std::min(1.0f, std::max(kMIN_VOLUME, v));
 }
 
 // ---- life cycle ----

@@ -92,6 +92,10 @@ public:
     static uint8_t modeVolume(int entry);
     // The engine volume E, moved between entries 6 and 5 by the ducking factor in story mode.
     static uint8_t engineVolume();
+    // The quietest volume a player is given: 0 would stop the sound library's voice.
+    static constexpr float kMIN_VOLUME = 0.001f;
+    // A player volume within kMIN_VOLUME and 1; kMIN_VOLUME for a value that is not finite.
+    static float clampVolume(float v);
 
     // ---- Operations ----
     void start();

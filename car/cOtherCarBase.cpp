@@ -92,7 +92,7 @@ void cOtherCarBase::tickSE()
     const cCarState* cs = getCarState();
     if (sound == nullptr || cs == nullptr)
         return;
-    const float volume = std::min(1.0f, std::max(0.001f, std::isfinite(sound->currentVolume) ? sound->currentVolume : 0.001f));
+    const float volume = EngineSound::clampVolume(sound->currentVolume);
     const float pan = std::min(30.0f, std::max(-30.0f, sound->panAngle / 30.0f));
     const char* cue = nullptr;
     if (cs->flags & cCarState::kFLAG_MISFIRE_SOUND)

@@ -23,6 +23,7 @@
 #include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sState.h"
+#include "fuzz/FuzzScene.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -66,20 +67,10 @@ void checkStrip(const _sSerial::_sShape* shape, const _sSerial::_sDisplayList* s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     start();
-    if (size == 0 || size > (4u << 20))
-        return 0;
-    const uint32_t length = static_cast<uint32_t>(size);
-    if (_sSerial::_sSceneDatabase::verifyFromMemory(data, length) != _sSerial::_sSceneDatabase::kLOAD_OK)
-        return 0;
     morvane::Serializer serializer;
-    morvane::Object* root =
-        serializer.deserializeFromMemory(data, length, morvane::Serializer::BUFFER_TYPE_AUTO);
-    _sSerial::_sSceneDatabase* db = _sSerial::_sSceneDatabase::dynamicCast(root);
-    if (!db) {
-        if (root)
-            root->unlink();
+    _sSerial::_sSceneDatabase* db = fuzzsupport::readScene(serializer, data, size);
+    if (!db)
         return 0;
-    }
     _sSerial::_sMatrix34 matrices[2] = {_sSerial::_sMatrix34::unit, _sSerial::_sMatrix34::unit};
     matrices[1].m[0][3] = 1.5f;
     matrices[1].m[0][0] = -1.0f;
@@ -126,6 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(list->index.getData()[i] < shadow.geometry->vertexNumber);
     }
     shadow.destroy();
-    root->unlink();
+    db->unlink();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sSkeleton.h"
+#include "fuzz/FuzzScene.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -38,20 +39,10 @@ void start()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     start();
-    if (size == 0 || size > (4u << 20))
-        return 0;
-    const uint32_t length = static_cast<uint32_t>(size);
-    if (_sSerial::_sSceneDatabase::verifyFromMemory(data, length) != _sSerial::_sSceneDatabase::kLOAD_OK)
-        return 0;
     morvane::Serializer serializer;
-    morvane::Object* root =
-        serializer.deserializeFromMemory(data, length, morvane::Serializer::BUFFER_TYPE_AUTO);
-    _sSerial::_sSceneDatabase* db = _sSerial::_sSceneDatabase::dynamicCast(root);
-    if (!db) {
-        if (root)
-            root->unlink();
+    _sSerial::_sSceneDatabase* db = fuzzsupport::readScene(serializer, data, size);
+    if (!db)
         return 0;
-    }
     std::vector<cCarModelParts*> locators, functionals;
     bool retractable = false;
     cCarModel::createLocatorParts(0x0102, db, nullptr, nullptr, locators, functionals, retractable);
@@ -72,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete r;
     for (cCarModelParts* r : functionals)
         delete r;
-    root->unlink();
+    db->unlink();
     return 0;
 }

@@ -148,20 +148,8 @@ void cStorePairLinkMonitor::processPacket(const cHostEntry& sender, const void* 
 
 void cStorePairLinkMonitor::pass()
 {
-    uint8_t buffer[sHostStatus::kBYTES + 1];
-    for (;;) {
-        cHostEntry from;
-        long got = 0;
-        {
-            std::lock_guard<std::recursive_mutex> lock(_mutex);
-            if (pSocket == nullptr)
-                return;
-            got = pSocket->receiveFrom(&from, buffer, sizeof(buffer));
-        }
-        if (got <= 0)
-            break;
-        processPacket(from, buffer, got);
-    }
+    if (!receivePackets())
+        return;
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (bMatchServerRunning.load() && pMatchServer != nullptr)
         pMatchServer->execute();

@@ -213,7 +213,7 @@ void cStoreServerMonitor::destroy()
     pSocket = nullptr;
 }
 
-void cStoreServerMonitor::pass()
+bool cStoreServerMonitor::receivePackets()
 {
     uint8_t buffer[sHostStatus::kBYTES + 1];
     for (;;) {
@@ -222,13 +222,20 @@ void cStoreServerMonitor::pass()
         {
             std::lock_guard<std::recursive_mutex> lock(_mutex);
             if (pSocket == nullptr)
-                return;
+                return false;
             got = pSocket->receiveFrom(&from, buffer, sizeof(buffer));
         }
         if (got <= 0)
             break;
         processPacket(from, buffer, got);
     }
+    return true;
+}
+
+void cStoreServerMonitor::pass()
+{
+    if (!receivePackets())
+        return;
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (bMatchServerRunning.load() && pMatchServer != nullptr)
         pMatchServer->execute();

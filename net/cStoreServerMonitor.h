@@ -94,6 +94,9 @@ public:
 protected:
     static int32_t monitorThread(cJobDesc* job);
     int startJob();
+    // Every datagram waiting on the socket to processPacket, the socket taken under the mutex
+    // for each read and the packet handled outside it. False without a socket.
+    bool receivePackets();
     void send(const sHostStatus& record, uint32_t address, uint16_t port);
     void sendOwn(uint32_t type, uint32_t value, uint32_t address);
     void onAlive(const cHostEntry& sender, const sHostStatus& record);

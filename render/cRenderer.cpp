@@ -9,6 +9,7 @@
 
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sShaderManager.h"
+#include "render/cRendererUtility.h"
 
 _sSerial::_sMatrix44 cRenderer::s_m4ViewProj = _sSerial::_sMatrix44::unit;
 const _sSerial::_sMatrix34* cRenderer::s_pm3World = nullptr;
@@ -77,22 +78,7 @@ void cRenderer::fillRenderTarget(const _sSerial::_sColor8& colour)
     _sRender::setEnableAlphaBlend(false);
     _sRender::setEnablePunchThrough(false, 0);
     _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_NONE, _sSceneState::kCMP_ALWAYS, false);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glColor4ub(colour.getR(), colour.getG(), colour.getB(), colour.getA());
-    glBegin(GL_QUADS);
-    glVertex3f(-1.0f, -1.0f, 0.0f);
-    glVertex3f(1.0f, -1.0f, 0.0f);
-    glVertex3f(1.0f, 1.0f, 0.0f);
-    glVertex3f(-1.0f, 1.0f, 0.0f);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    cRendererUtility::drawViewportQuad(false);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }

@@ -11,6 +11,7 @@
 #include "engine/render/gl/sShaderManager.h"
 #include "engine/render/sScene.h"
 #include "render/cRenderer.h"
+#include "render/cRendererUtility.h"
 #include "render/shaders/cShaderUtility.h"
 
 uint64_t cRenderer::s_ulCachedTextures = 0;
@@ -61,26 +62,7 @@ void cRenderer::cacheTexture(_sSerial::_sTexture* texture)
     _sShaderManager::clearShadowingShader();
     _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_NONE, _sSceneState::kCMP_ALWAYS, false);
     _sRender::loadTexture(0, texture);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-1.0f, -1.0f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.0f, -1.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-1.0f, 1.0f, 0.0f);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    cRendererUtility::drawViewportQuad(true);
     _sRender::loadTexture(0, nullptr);
 }
 

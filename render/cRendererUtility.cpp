@@ -87,6 +87,28 @@ float cRendererUtility::getScreenDepth(float z, float w, const _sSerial::_sMatri
     return (z - 0.5f * projection.m[2][3]) / w;
 }
 
+void cRendererUtility::drawViewportQuad(bool texCoords)
+{
+    static const float kCORNERS[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    for (const float* corner : kCORNERS) {
+        if (texCoords)
+            glTexCoord2f(corner[0] > 0 ? 1.0f : 0.0f, corner[1] > 0 ? 1.0f : 0.0f);
+        glVertex3f(corner[0], corner[1], 0.0f);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void cRendererUtility::drawVector(const Vec3& from, const Vec3& to, _sSceneManager* manager,
                                   const _sSerial::_sColor8* colour, bool arrowHead)
 {

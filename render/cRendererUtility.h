@@ -1,7 +1,7 @@
 #pragma once
 // Static helpers of the renderer: the eight corners of a view frustum (the light cameras fit
 // their projections to them), line tests against triangles and quads, the screen depth of a
-// clip-space point and 24-bit BMP dumps of images and stencil buffers. cCostCounter keeps a ring
+// clip-space point, the full-viewport quad of the renderer's fills and copies, and 24-bit BMP dumps of images and stencil buffers. cCostCounter keeps a ring
 // of millisecond samples of a piece of work. Main thread only.
 #include <cstdint>
 
@@ -38,6 +38,11 @@ public:
     // current primitive colour is opaque red afterwards.
     static void drawVector(const Vec3& from, const Vec3& to, _sSceneManager* manager,
                            const _sSerial::_sColor8* colour, bool arrowHead);
+
+    // A quad over the whole viewport at depth 0, both matrices identity for it and restored after
+    // it (the model-view matrix current again); with texCoords its corners carry the texture's
+    // corners. Colour, texture and the rest of the state are the caller's.
+    static void drawViewportQuad(bool texCoords);
 
     // The BMP bytes of rows of width x 3 bytes (blue, green, red) in the caller's order, each
     // row padded to a multiple of 4.

@@ -31,6 +31,21 @@ bool VlmTakeText(const _vlkLeafStatus* leaf, int32_t number, SarithText& out, _s
     return true;
 }
 
+void VlmTakeBoxLayout(const VlkMomParamView& p, _sFontTextBox& box)
+{
+    box.bShadow = p.s32(13) == 1;
+    box.ulSlot = p.u32(1);
+    box.bVertical = p.s32(2) == 1;
+    const int32_t alignment = p.s32(14);
+    box.lLayoutMode = alignment >= 0 && alignment <= 8 ? alignment : 0;
+    if (p.s32(15) == 1)
+        box.ucFlags |= _sFontTextBox::FLAG_KINSOKU;
+    else
+        box.ucFlags &= uint8_t(~_sFontTextBox::FLAG_KINSOKU);
+    box.fLinePitch = p.f32(11);
+    box.fCharPitch = p.f32(12);
+}
+
 const uint16_t* VlmConvertText(_sFont& font, const char* text)
 {
     static const uint16_t kEMPTY[1] = {0};

@@ -1,7 +1,7 @@
 #pragma once
 // What the bitmap-font text modules share: the text table of their leaf, the text entry they copy
-// from it, the conversion of a text into the font manager's string buffer, and the palette
-// records of their parameter blocks.
+// from it, the box words of the text box modules, the conversion of a text into the font
+// manager's string buffer, and the palette records of their parameter blocks.
 #include <cstdint>
 
 #include "layout/SarithTextTable.h"
@@ -26,6 +26,11 @@ bool VlmTakeText(const _vlkLeafStatus* leaf, int32_t number,
 // manager's write position; the converted string, or an empty one when nothing was taken (the
 // buffer full, an invalid text).
 const uint16_t* VlmConvertText(_sFont& font, const char* text);
+
+// The box words both text box modules keep: shadow (word 13 is 1), font slot (1), vertical (2
+// is 1), alignment (14; outside 0 to 8 it is 0), line-break rules (15 is 1), line and character
+// pitch (11, 12).
+void VlmTakeBoxLayout(const VlkMomParamView& p, _sFontTextBox& box);
 
 // box.putText(text), an engine-wide encoding outside 0 to 2 taken as UTF-8 as for the other text
 // modules (the text box alone would show nothing).

@@ -71,17 +71,7 @@ _vlmTextBox::_vlmTextBox(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkL
         _disabled = true;
         _state |= kSTATE_FAILED;
     }
-    _box.bShadow = p.s32(13) == 1;
-    _box.ulSlot = p.u32(1);
-    _box.bVertical = p.s32(2) == 1;
-    const int32_t alignment = p.s32(14);
-    _box.lLayoutMode = alignment >= 0 && alignment <= 8 ? alignment : 0;
-    if (p.s32(15) == 1)
-        _box.ucFlags |= _sFontTextBox::FLAG_KINSOKU;
-    else
-        _box.ucFlags &= uint8_t(~_sFontTextBox::FLAG_KINSOKU);
-    _box.fLinePitch = p.f32(11);
-    _box.fCharPitch = p.f32(12);
+    VlmTakeBoxLayout(p, _box);
 
     const uint32_t alpha = _vlkUnitToByte(p.f32(8));
     for (uint32_t i = 0; i < kPALETTE; ++i) {

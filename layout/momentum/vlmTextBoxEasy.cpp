@@ -53,17 +53,7 @@ _vlmTextBoxEasy::_vlmTextBoxEasy(_vlkTrunkStatus* trunk, _vlkBranchStatus* branc
         _disabled = true;
         _state |= kSTATE_FAILED;
     }
-    _box.bShadow = p.s32(13) == 1;
-    _box.ulSlot = p.u32(1);
-    _box.bVertical = p.s32(2) == 1;
-    const int32_t alignment = p.s32(14);
-    _box.lLayoutMode = alignment >= 0 && alignment <= 8 ? alignment : 0;
-    if (p.s32(15) == 1)
-        _box.ucFlags |= _sFontTextBox::FLAG_KINSOKU;
-    else
-        _box.ucFlags &= uint8_t(~_sFontTextBox::FLAG_KINSOKU);
-    _box.fLinePitch = p.f32(11);
-    _box.fCharPitch = p.f32(12);
+    VlmTakeBoxLayout(p, _box);
 
     const uint32_t alpha = _vlkUnitToByte(p.f32(8));
     const VlmList palette = VlmList::at(p, 17);
@@ -91,6 +81,7 @@ _vlmTextBoxEasy::_vlmTextBoxEasy(_vlkTrunkStatus* trunk, _vlkBranchStatus* branc
 
     _boxX = p.s32(3);
     _boxY = p.s32(4);
+    const int32_t alignment = p.s32(14);
     if (alignment >= 0 && alignment <= 8) {
         switch (alignment % 3) {
         case 0:

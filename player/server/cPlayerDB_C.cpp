@@ -922,17 +922,37 @@ int32_t exeReportSLS(cJobDesc* job)
     return 0;
 }
 
+// enter for a job on the cabinet's record tables, and their backup; null (the job failed) when
+// the frame could not be entered or there is no backup.
+cBackup* enterTables(cJobDesc* job, bool local, Frame& f)
+{
+    if (!enter(job, local, false, f))
+        return nullptr;
+    cBackup* backup = f.db->getBackup();
+    if (backup == nullptr)
+        setResult(job, cPlayerDB::kRESULT_FAILED);
+    return backup;
+}
+
+// The body of a table download request: the seat's bit, then every race's index and the update
+// time of the table this cabinet holds for it.
+void putTableRequest(unsigned char* q, uint32_t seatMask,
+                     const uint32_t (&times)[cPlayerDB_C::kRACES])
+{
+    put16(q, 2, seatMask);
+    for (int i = 0; i < cPlayerDB_C::kRACES; ++i) {
+        put16(q, 4 + 2 * i, uint32_t(i));
+        put32(q, 100 + 4 * i, times[i]);
+    }
+}
+
 // Ten-best download (network tables: mode 0 on the network client; in-shop: mode 1).
 int32_t getTenBest(cJobDesc* job, bool local)
 {
     Frame f;
-    if (!enter(job, local, false, f))
+    cBackup* backup = enterTables(job, local, f);
+    if (backup == nullptr)
         return 0;
-    cBackup* backup = f.db->getBackup();
-    if (backup == nullptr) {
-        setResult(job, cPlayerDB::kRESULT_FAILED);
-        return 0;
-    }
     std::lock_guard<std::mutex> lock(f.client->mutex);
     const long mode = local ? 1 : 0;
     const uint32_t seatMask = 1u << cPlayerDB_C::seatNumber();
@@ -943,11 +963,7 @@ int32_t getTenBest(cJobDesc* job, bool local)
         if (sent > 0)
             pause(g_tablePause.load());
         unsigned char* q = request(f.client, 16);
-        put16(q, 2, seatMask);
-        for (int i = 0; i < cPlayerDB_C::kRACES; ++i) {
-            put16(q, 4 + 2 * i, uint32_t(i));
-            put32(q, 100 + 4 * i, times[i]);
-        }
+        putTableRequest(q, seatMask, times);
         if (!run(job, f, local)) {
             backup->update();
             return 0;
@@ -995,13 +1011,9 @@ int32_t getTenBestLocal(cJobDesc* job)
 int32_t getCarBest(cJobDesc* job, bool local)
 {
     Frame f;
-    if (!enter(job, local, false, f))
+    cBackup* backup = enterTables(job, local, f);
+    if (backup == nullptr)
         return 0;
-    cBackup* backup = f.db->getBackup();
-    if (backup == nullptr) {
-        setResult(job, cPlayerDB::kRESULT_FAILED);
-        return 0;
-    }
     std::lock_guard<std::mutex> lock(f.client->mutex);
     const long mode = local ? 1 : 0;
     const uint32_t seatMask = 1u << cPlayerDB_C::seatNumber();
@@ -1014,11 +1026,7 @@ int32_t getCarBest(cJobDesc* job, bool local)
         if (sent > 0)
             pause(g_tablePause.load());
         unsigned char* q = request(f.client, 18);
-        put16(q, 2, seatMask);
-        for (int i = 0; i < cPlayerDB_C::kRACES; ++i) {
-            put16(q, 4 + 2 * i, uint32_t(i));
-            put32(q, 100 + 4 * i, times[i]);
-        }
+        putTableRequest(q, seatMask, times);
         if (!run(job, f, local) || !expect(job, f, 19)) {
             backup->update();
             return 0;
@@ -1058,13 +1066,9 @@ int32_t getCarBestLocal(cJobDesc* job)
 int32_t mergeLocalTA(cJobDesc* job)
 {
     Frame f;
-    if (!enter(job, true, false, f))
+    cBackup* backup = enterTables(job, true, f);
+    if (backup == nullptr)
         return 0;
-    cBackup* backup = f.db->getBackup();
-    if (backup == nullptr) {
-        setResult(job, cPlayerDB::kRESULT_FAILED);
-        return 0;
-    }
     std::lock_guard<std::mutex> lock(f.client->mutex);
     for (int race = 0; race < cPlayerDB_C::kRACES; ++race) {
         if (race > 0)

@@ -18,48 +18,14 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerDB.h"
+#include "tests/net/RivalRecordDB.h"
 #include "tests/net/SocketTestSupport.h"
 #include "tools/netfakes/FakeMatchServer.h"
 
 namespace online_matching_test {
 namespace {
 
-// The opponent's record job, scripted: done at once with the result the test sets.
-class ScriptedPlayerDB : public cPlayerDB
-{
-public:
-    int32_t result = kRESULT_OK;
-    std::atomic<int> enemyRequests{0};
-    long lastArgument = -1;
-    uint32_t requestedId = 0;
-
-    int32_t getEnemy(cJobDesc* job, cPlayerData* record, long argument) override
-    {
-        ++enemyRequests;
-        lastArgument = argument;
-        requestedId = record->userId;
-        std::snprintf(record->name, sizeof record->name, "%s", "Rival");
-        job->userExtra = result;
-        job->state.store(cJobDesc::STATE_DONE);
-        return 1;
-    }
-    int32_t get(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t update(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t create(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t checkTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
-    int32_t checkLocalTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
-    int32_t updateCarBestRecord(cJobDesc*) override { return 1; }
-    int32_t updateTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t updateLocalCarBestRecord(cJobDesc*) override { return 1; }
-    int32_t updateLocalTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t inherit(cJobDesc*, unsigned long*, unsigned long*) override { return 1; }
-    int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
-    int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
-    int32_t garageUpdate(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
-    int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
-    int32_t updateUserVersion(cJobDesc*, cPlayerData*) override { return 1; }
-};
+using nettest::RivalRecordDB;
 
 // The network clock: four milliseconds a millisecond by a ticker thread (the direct-path test's
 // 3.8 s take about one), and jumps by the test.
@@ -213,7 +179,7 @@ protected:
     cQuarnetWrapper wrapper;
     cJobThread queue;
     cGameSession session;
-    ScriptedPlayerDB records;
+    RivalRecordDB records;
     Ticker ticker;
     std::unique_ptr<netfakes::FakeMatchServer> fake;
     cMatchInterfaceQuarnet match;

@@ -1,10 +1,14 @@
 #pragma once
 // What the card tests share: a scripted card interface, the small databases the card image
-// reads (cars "D15", "KC11R" and one more, twelve courses, the game settings) and a record whose
-// every stored field holds a distinct value.
+// reads (cars "D15", "KC11R" and one more, twelve courses, the game settings), a record whose
+// every stored field holds a distinct value, and the reads and writes of card files.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "player/cCardIF.h"
@@ -91,5 +95,32 @@ uint16_t bitwiseCrc(const uint8_t* image, int firstWord, int lastWord);
 
 // Path of a file under tests/player/data.
 std::string dataPath(const char* name);
+
+// The bytes of a card file the test wrote or read (empty when there is none), and a card file
+// written whole.
+inline std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Little-endian fields of a card file.
+inline uint16_t get16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
+
+inline uint32_t get32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16
+           | uint32_t(b[at + 3]) << 24;
+}
 
 } // namespace cardtest

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CardTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "tests/KilledWriter.h"
 #include "app/cJobThread.h"
 #include "cabinet/cBookKeeping.h"
@@ -94,51 +95,7 @@ private:
     bool savedKeyboard = false;
 };
 
-// A fresh folder under the system's temporary folder, removed with its files.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/filecard-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return path + "/" + name; }
-
-    std::string path;
-};
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-uint32_t get32(const Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16
-           | uint32_t(b[at + 3]) << 24;
-}
-
-uint16_t get16(const Bytes& b, size_t at)
-{
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
+using dbtest::TempFolder;
 
 // A card file made by the test: header fields, then an image of `fill` bytes (CRCs stored).
 Bytes cardFile(uint32_t id, uint16_t writesLeft, uint16_t interim, uint16_t voided, uint32_t flags,

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "CardTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "KeshDaemonProcess.h"
 #include "app/CardNumber.h"
 #include "app/cJobThread.h"
@@ -31,48 +33,11 @@ namespace real_card_test {
 using kesh_test::DaemonProcess;
 typedef std::vector<uint8_t> Bytes;
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/realcard-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-uint16_t get16(const Bytes& b, size_t at)
-{
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-
-uint32_t get32(const Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
+using cardtest::get16;
+using cardtest::get32;
+using cardtest::readFile;
+using cardtest::writeFile;
+using dbtest::TempFolder;
 
 // A card file: header fields, then an image of a byte pattern with its CRCs.
 Bytes cardFile(uint32_t id, uint16_t writesLeft, uint32_t stamp, uint32_t flags)

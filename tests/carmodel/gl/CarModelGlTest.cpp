@@ -42,59 +42,14 @@
 #include "render/objects/cShadowingObject.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/objects/cResourceStorage.h"
+#include "tests/carmodel/GeneratedCarDB.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tools/scenegen/CarSceneGen.h"
 
 namespace {
 
+using carfoldertest::GeneratedCarDB;
 using rendergl::RenderGlTest;
-
-cCarParts part(uint16_t id, const std::string& stem, int32_t attribute = 0)
-{
-    cCarParts p;
-    p.id = id;
-    p.attribute = attribute;
-    std::snprintf(p.stem, sizeof p.stem, "%s", stem.c_str());
-    return p;
-}
-
-// The generated car as the car database lists it.
-class GeneratedCarDB : public cCarDB
-{
-public:
-    GeneratedCarDB()
-    {
-        makers.resize(1);
-        cCarData car;
-        car.name = car.prefix = scenegen::CarFolder().prefix;
-        for (const char* name : {"RED", "BLUE"}) {
-            cCarColor color;
-            color.name = name;
-            car.colors.push_back(color);
-        }
-        cCarParts defaults;
-        defaults.id = 0xFE00;
-        size_t n = 0;
-        for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
-            // The body's scene carries the locators; bit 0 of the rest gives a front fender step.
-            car.parts.push_back(part(p.id, p.stem, p.id == 0x4001 ? 0x20000001 : 0));
-            defaults.list[n++] = p.id;
-        }
-        for (; n < 32; ++n)
-            defaults.list[n] = 0xFF00;
-        car.partsSets.push_back(defaults);
-        makers[0].cars.push_back(std::move(car));
-        makerCount = 1;
-        _pInstance = this;
-        link();
-    }
-    ~GeneratedCarDB() override
-    {
-        if (_pInstance == this)
-            _pInstance = nullptr;
-    }
-    int prepare() override { return 0; }
-};
 
 uint32_t g_frameStep = 0;
 uint32_t frameStep() { return g_frameStep; }

@@ -34,6 +34,7 @@
 #include "course/model/cCourseModel.h"
 #include "player/database/cCourseDB.h"
 #include "render/cRenderer.h"
+#include "tests/carmodel/GeneratedCarDB.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/render/RenderTestSupport.h"
@@ -59,47 +60,19 @@ std::string paintNameOf(int car)
 }
 
 // Five generated cars in maker 0 (ids 0x0000 to 0x0004), each with its own first colour.
-class SelectorCarDB : public cCarDB
+class SelectorCarDB : public carfoldertest::GeneratedCarDB
 {
 public:
-    SelectorCarDB()
+    SelectorCarDB() : GeneratedCarDB(cars()) {}
+
+private:
+    static std::vector<cCarData> cars()
     {
-        makers.resize(1);
-        for (int i = 0; i < kCARS; ++i) {
-            cCarData car;
-            car.name = car.prefix = prefixOf(i);
-            for (const std::string& name : {paintNameOf(i), std::string("BLUE")}) {
-                cCarColor color;
-                color.name = name;
-                car.colors.push_back(color);
-            }
-            // The default parts set lists every part of the folder.
-            cCarParts defaults;
-            defaults.id = 0xFE00;
-            size_t n = 0;
-            for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
-                defaults.list[n++] = p.id;
-                cCarParts part;
-                part.id = p.id;
-                part.attribute = p.id == 0x4001 ? 0x20000001 : 0;
-                std::snprintf(part.stem, sizeof part.stem, "%s", p.stem.c_str());
-                car.parts.push_back(part);
-            }
-            for (; n < 32; ++n)
-                defaults.list[n] = 0xFF00;
-            car.partsSets.push_back(defaults);
-            makers[0].cars.push_back(std::move(car));
-        }
-        makerCount = 1;
-        _pInstance = this;
-        link();
+        std::vector<cCarData> out;
+        for (int i = 0; i < kCARS; ++i)
+            out.push_back(carfoldertest::generatedCar(prefixOf(i), {paintNameOf(i), "BLUE"}));
+        return out;
     }
-    ~SelectorCarDB() override
-    {
-        if (_pInstance == this)
-            _pInstance = nullptr;
-    }
-    int prepare() override { return 0; }
 };
 
 struct Suite

@@ -48,6 +48,7 @@
 #include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
 #include "tests/layout/gl/LayoutDrawTestSupport.h"
+#include "tests/layout/gl/ModuleViewFixture.h"
 #include "text/sFontDatabase.h"
 #include "text/sFontManager.h"
 #include "tools/fontgen/FontGen.h"
@@ -61,60 +62,15 @@ namespace effectmodulesgltest {
 
 using gltest::colourNear;
 
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kManager = 40;
-constexpr float kPixelsPerUnit = 10.0f;
-
-class EffectModulesGl : public ::testing::Test
+class EffectModulesGl : public layoutgltest::ModuleView
 {
 protected:
-    static void SetUpTestSuite() { gltest::SuiteShaders::startSuite(); }
-    static void TearDownTestSuite() { gltest::SuiteShaders::endSuite(); }
-
     void SetUp() override
     {
-        gltest::clearGlErrors();
-        ASSERT_TRUE(gltest::SuiteShaders::started()) << "shipped programs under " << RC_SHADER_ROOT;
-        shaders.lend();
-        gltest::startWorkBuffer(1 << 18, 1024);
-        _sMatrixStack::initialize();
-        _sRandom::initRandMT(5489);
-        ASSERT_TRUE(view.start(kManager));
-        view.clearTo(kBlack);
-        view.lookFrom({0, 0, 10}, {0, 0, 0});
-        const float hx = float(gltest::kWindowWidth) / 2 / kPixelsPerUnit;
-        const float hy = float(gltest::kWindowHeight) / 2 / kPixelsPerUnit;
-        view.camera.setOrtho(-hy, hy, -hx, hx, 1.0f, 100.0f);
-        const fontgen::Bytes sfz = fontgen::writeFont(fontgen::sampleFont(), "sfz");
-        ASSERT_TRUE(font.createFromMemory(sfz.data(), sfz.size(), 0));
-        fonts.lMatrixMode = 1;
-        fonts.initialize(2, 256);
-        fonts.setDatabase(0, &font, &view.scene);
-        system = NuvoVelotraSystem::initialize(1, &view.scene, &fonts, 4096);
-        ASSERT_NE(system, nullptr);
+        ModuleView::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(layoutgen::registerTestModules(system->getMomentumServer()));
-    }
-
-    void TearDown() override
-    {
-        trunk.reset();
-        if (data && data->GetResourcePtr(0) != nullptr)
-            data->DetachResource(0, 1);
-        data.reset();
-        OvContainer::DeleteCheck();
-        OvContainer::DeleteCheck();
-        if (NuvoVelotraSystem::_pInstance == system)
-            NuvoVelotraSystem::_pInstance = nullptr;
-        delete system;
-        system = nullptr;
-        fonts.terminate();
-        font.destroy();
-        view.end();
-        _sScene::executeEnd();
-        gltest::endWorkBuffer();
-        layoutgltest::endLayoutAdaptor(nullptr);
-        shaders.giveBack();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
     // The module on a textured-quad leaf (the texture in its first resource list) after the
@@ -154,29 +110,15 @@ protected:
         played = 0;
     }
 
-    void frame()
+    void frame() override
     {
         if (movingTrunk) {
             // The trunk's coordinate matrix at (played, 0, 0): one unit a frame.
             ZrMatrixInit(&trunk->GetStatus()->coordMatrix);
             trunk->GetStatus()->coordMatrix.m[0][3] = float(played);
         }
-        view.beginUpdate();
-        trunk->ServerExec(1.0f);
-        system->preTrunkDraw();
-        trunk->ServerDraw();
-        trunk->ServerPostExec();
-        system->postTrunkDraw();
-        gltest::drawPhase();
-        ++played;
+        ModuleView::frame();
     }
-    void playTo(int n)
-    {
-        while (played < n)
-            frame();
-    }
-
-    uint32_t at(float x, float y) const { return view.pixelAt({x, y, 0.0f}); }
 
     // The module after the moving one on the leaf.
     template <class T>
@@ -188,33 +130,9 @@ protected:
         return first ? static_cast<T*>(first->_pNext) : nullptr;
     }
 
-    void expectReleased()
-    {
-        gltest::GlNames names;
-        gltest::addNames(names,
-                         layoutgltest::slotAs<OvTexture>(*data, layoutgen::kMODULE_SLOT_TEXTURE)
-                             ->GetSceneDatabase());
-        ASSERT_FALSE(names.textures.empty());
-        ASSERT_EQ(gltest::liveCount(names), int(names.textures.size() + names.buffers.size()));
-        trunk.reset();
-        EXPECT_EQ(data->DetachResource(0, 1), 1);
-        OvContainer::DeleteCheck();
-        OvContainer::DeleteCheck();
-        EXPECT_EQ(OvContainer::GetListedCount(), 0u);
-        EXPECT_EQ(gltest::liveCount(names), 0) << "GL objects are left";
-    }
+    // The cell texture may be a single one.
+    void expectReleased() { ModuleView::expectReleased({}, 1); }
 
-    gltest::SuiteShaders shaders;
-    scenedbtest::SceneTableScope sceneTable;
-    gltest::SceneFrame view;
-    _sFontDatabase font;
-    _sFontManager fonts;
-    NuvoVelotraSystem* system = nullptr;
-    std::unique_ptr<layoutgen::AlignedImage> resources;
-    std::unique_ptr<layoutgen::AlignedImage> layout;
-    std::unique_ptr<VlkDataInst> data;
-    std::unique_ptr<VlkTrunk> trunk;
-    int played = 0;
     bool movingTrunk = false;
 };
 

@@ -106,7 +106,7 @@ protected:
     // One frame as the game runs it. With beginBeforeExec off the manager's packet list begins
     // at the system's pre-draw step, as the game's layout managers do, after the modules have
     // moved the camera: the frame is then drawn with the view they set.
-    void frame()
+    virtual void frame()
     {
         if (beginBeforeExec)
             view.beginUpdate();
@@ -128,8 +128,9 @@ protected:
     uint32_t at(float x, float y) const { return view.pixelAt({x, y, 0.0f}); }
 
     // No GL texture or buffer of the databases (default: the modules' texture, two surfaces)
-    // after detaching and two checks.
-    void expectReleased(std::vector<const _sSerial::_sSceneDatabase*> databases = {})
+    // after detaching and two checks; they held at least fewestTextures textures before.
+    void expectReleased(std::vector<const _sSerial::_sSceneDatabase*> databases = {},
+                        size_t fewestTextures = 2)
     {
         if (databases.empty())
             databases = {
@@ -137,7 +138,7 @@ protected:
         gltest::GlNames names;
         for (const _sSerial::_sSceneDatabase* db : databases)
             gltest::addNames(names, db);
-        ASSERT_GE(names.textures.size(), 2u);
+        ASSERT_GE(names.textures.size(), fewestTextures);
         ASSERT_EQ(gltest::liveCount(names), int(names.textures.size() + names.buffers.size()));
         trunk.reset();
         EXPECT_EQ(data->DetachResource(0, 1), 1);

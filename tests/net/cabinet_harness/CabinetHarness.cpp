@@ -50,6 +50,7 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerDB.h"
+#include "tests/net/RivalRecordDB.h"
 
 namespace {
 
@@ -141,36 +142,6 @@ struct Versus
         }
         return false;
     }
-};
-
-// The opponent's record, at once: the server's record jobs are not part of this test.
-class InstantPlayerDB : public cPlayerDB
-{
-public:
-    int32_t getEnemy(cJobDesc* job, cPlayerData* record, long argument) override
-    {
-        (void)argument;
-        std::snprintf(record->name, sizeof record->name, "%s", "Rival");
-        job->userExtra = kRESULT_OK;
-        job->state.store(cJobDesc::STATE_DONE);
-        return 1;
-    }
-    int32_t get(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t update(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t create(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t checkTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
-    int32_t checkLocalTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
-    int32_t updateCarBestRecord(cJobDesc*) override { return 1; }
-    int32_t updateTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t updateLocalCarBestRecord(cJobDesc*) override { return 1; }
-    int32_t updateLocalTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t inherit(cJobDesc*, unsigned long*, unsigned long*) override { return 1; }
-    int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
-    int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
-    int32_t garageUpdate(cJobDesc*, cPlayerData*) override { return 1; }
-    int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
-    int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
-    int32_t updateUserVersion(cJobDesc*, cPlayerData*) override { return 1; }
 };
 
 // A versus car-state packet of a player: its bytes depend on the player id only, so that the
@@ -424,7 +395,8 @@ int main(int argc, char** argv)
         shop.region = region;
         wrapper.setStoreInfo(shop);
         cQuarnetWrapper::_pInstance = &wrapper;
-        InstantPlayerDB records;
+        // The opponent's record, at once: the server's record jobs are not part of this test.
+        nettest::RivalRecordDB records;
         cPlayerDB::_pInstance = &records;
         say("started online seat %d\n", machine.getSeatNumber());
         const int status = runOnline(session, own.userId);
