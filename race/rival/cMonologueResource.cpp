@@ -24,6 +24,30 @@ bool aligned(int64_t offset)
     return offset % 4 == 0;
 }
 
+// What each word of a lines file was checked as: nothing, data that is only read, or an
+// entry's flags word. A flags word that is also anything else is a clash.
+struct WordRoles
+{
+    enum : uint8_t { FREE, READ, FLAGS };
+    std::vector<uint8_t> role;
+    bool clash = false;
+
+    explicit WordRoles(size_t words) : role(words, FREE) {}
+    // Offsets and lengths were checked inside the file and aligned before they come here.
+    void read(int64_t offset, int64_t length)
+    {
+        for (int64_t w = offset / 4; w < (offset + length + 3) / 4; ++w) {
+            clash |= role[size_t(w)] == FLAGS;
+            role[size_t(w)] = READ;
+        }
+    }
+    void mark(int64_t offset)
+    {
+        clash |= role[size_t(offset / 4)] != FREE;
+        role[size_t(offset / 4)] = FLAGS;
+    }
+};
+
 } // namespace
 
 bool cMonologueResource::initialize(const char* path, bool shuffleOrder)
@@ -81,6 +105,11 @@ bool cMonologueResource::check(size_t size)
         _error = "the offset table runs past the file";
         return false;
     }
+    // The used mark is written into each entry's flags word at run time, so no flags word may
+    // share its place with anything else that was checked: setting a mark would rewrite an
+    // offset, a count or another entry's mark. Parts and conditions may be shared.
+    WordRoles roles(_buffer.size());
+    roles.read(0, kHEADER_BYTES + int64_t(count) * 4);
     for (int32_t i = 0; i < count; ++i) {
         const int64_t entry = _buffer[2 + i];
         if (!aligned(entry) || !inside(entry, sizeof(VOICEHEADER), size)) {
@@ -93,6 +122,9 @@ bool cMonologueResource::check(size_t size)
             _error = "an entry's part table lies outside the file";
             return false;
         }
+        roles.read(entry, 4);
+        roles.mark(entry + 4);
+        roles.read(entry + 8, 4 + int64_t(header->partCount) * 4);
         const uint32_t* parts = reinterpret_cast<const uint32_t*>(header + 1);
         for (int32_t k = 0; k < header->partCount; ++k) {
             const int64_t part = entry + int64_t(parts[k]);
@@ -100,6 +132,7 @@ bool cMonologueResource::check(size_t size)
                 _error = "a part lies outside the file";
                 return false;
             }
+            roles.read(part, sizeof(VOICEPART));
             const auto* record = reinterpret_cast<const VOICEPART*>(bytes() + part);
             if (std::memchr(record->cue, '\0', sizeof record->cue) == nullptr) {
                 _error = "a cue name is not terminated within its 64 bytes";
@@ -112,6 +145,7 @@ bool cMonologueResource::check(size_t size)
             return false;
         }
         const int32_t c = reinterpret_cast<const CONDITION*>(bytes() + condition)->count;
+        roles.read(condition, sizeof(CONDITION));
         if (c <= 0)
             continue; // holds; no word is read
         if (c > CONDITION::kMAX_WORDS || (c + 1) % 4 != 0
@@ -119,6 +153,11 @@ bool cMonologueResource::check(size_t size)
             _error = "a condition is not a whole number of terms inside the file";
             return false;
         }
+        roles.read(condition + int64_t(sizeof(CONDITION)), int64_t(c) * 4);
+    }
+    if (roles.clash) {
+        _error = "an entry's flags word overlaps other data or another entry";
+        return false;
     }
     _nCount = count;
     return true;

@@ -35,6 +35,16 @@ uint32_t word(const std::string& bytes, size_t at)
     return w;
 }
 
+// A file from its words, the size word filled in.
+std::string fromWords(std::vector<uint32_t> words)
+{
+    words[0] = uint32_t(words.size() * 4);
+    std::string bytes(words.size() * 4, '\0');
+    for (size_t w = 0; w < words.size(); ++w)
+        putWord(bytes, 4 * w, words[w]);
+    return bytes;
+}
+
 } // namespace
 
 TEST(MonologueResourceTest, GeneratedFileLoadsWithItsEntriesPartsAndConditions)
@@ -118,6 +128,30 @@ TEST(MonologueResourceTest, BadFilesLeaveAnEmptySet)
         std::string bytes = good;
         std::memset(&bytes[part1], 'A', 64);
         cases.push_back({"cue name without its terminator", bytes});
+    }
+    // The used mark is written into an entry's flags word while lines are offered: a flags word
+    // that is also checked data or another entry's would let a walk rewrite what was checked.
+    with("two entries share one header", 12, entry0);
+    {
+        // The entry at 4 reads the count as its part count and the table's offset as its flags.
+        std::vector<uint32_t> words(24, 0);
+        words[1] = 1;
+        words[2] = 4;
+        words[3] = 20; // condition at 24: holds
+        words[4] = 24; // part at 28
+        words[7] = 'A';
+        words[23] = 1;
+        cases.push_back({"flags word on the offset table", fromWords(words)});
+    }
+    {
+        // Entry 1's condition is entry 0's flags word.
+        std::vector<uint32_t> words(12, 0);
+        words[1] = 2;
+        words[2] = 16;
+        words[3] = 32;
+        words[6] = 12; // entry 0's condition at 28: holds
+        words[10] = uint32_t(-12); // entry 1's condition at 20
+        cases.push_back({"condition on another entry's flags word", fromWords(words)});
     }
     for (const Case& c : cases) {
         cMonologueResource lines;
