@@ -52,6 +52,8 @@ std::string vertexPathFile(const std::vector<PATH_VERTEX>& points);
 
 // Spectator templates: skeleton names in order.
 const std::vector<std::string>& gallerySkeletons();
+// The texture colour (0xAARRGGBB) of part 0 (body) or 1 (head) of template k.
+uint32_t galleryColour(size_t k, uint32_t part);
 _sSerial::_sSceneDatabase* buildGalleryScene();
 scenegen::Bytes gallerySceneFile();
 // Gallery path k (0 to 2): spectators near the start, left of the road, facing it.
