@@ -334,7 +334,8 @@ scenegen::SceneSpec rippleScene()
     look.opacity = 160;
     spec.shapeLooks = {look};
     spec.stateNames = {"ripple"};
-    spec.stateShaderNames = {"bg"};
+    // An effect material: the ripples' transparency by age reaches its colour.
+    spec.stateShaderNames = {"efA"};
     spec.textureTexels = {std::vector<uint32_t>(16, 0xFFFFFFFFu)};
     return spec;
 }

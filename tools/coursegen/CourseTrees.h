@@ -61,7 +61,8 @@ std::vector<PATH_VERTEX> galleryPoints(const std::vector<PATH_POINT>& centre, ui
 constexpr uint32_t kGALLERY_PATHS = 3;
 constexpr uint32_t kGALLERY_SPECTATORS = 24;
 
-// The ripple of the rain effect: one transparent white box in the course shader.
+// The ripple of the rain effect: one transparent white box in the effect shader "efA", which
+// takes the model's transparency.
 scenegen::SceneSpec rippleScene();
 
 // The seeds of the path_objects fuzz target: a kind byte (0 trees, 1 spectators), the scene
