@@ -364,8 +364,8 @@ protected:
             const coursegen::TreeKind* kind = kindOf(trees.aPathData[t].U);
             for (const cStandardModel& m : trees.aTreeObjectData[t].aModel[level]) {
                 float s = 0.0f;
-                if (kind && m.getShapeHeader() && entersBox(m.mWorld, *m.getShapeHeader(), dir, &s) &&
-                    s < best) {
+                if (kind && m.getShapeHeader() &&
+                    entersBox(m.mWorld, *m.getShapeHeader(), dir, &s) && s < best) {
                     best = s;
                     *colour = level == 0 ? kind->nearColour : kind->middleColour;
                 }
@@ -374,10 +374,13 @@ protected:
         return best < 1e30f;
     }
     // The same among the cards written this frame: the nearest quad the ray meets, in the card
-    // colour of the kind its render state ("tree<id>_c") belongs to.
+    // colour of the kind its render state ("tree<id>_c") belongs to. *own tells whether the ray
+    // also meets the card standing at tree's box (centred on it, 80% of its height).
     bool firstCard(const cPathTreeObjectEx& trees, const _sSerial::_sVector3d& dir,
-                   uint32_t* colour) const
+                   const cPathTreeObjectEx::TreeObjectData& tree, uint32_t* colour,
+                   bool* own) const
     {
+        *own = false;
         float best = 1e30f;
         const cQuardsPack& pack = trees.aQuardsPack[trees.getDrawCounts().uPack & 3u];
         for (const auto& [state, quads] : pack.mapQuards) {
@@ -400,7 +403,15 @@ protected:
                 const _sSerial::_sVector3d hit = camera.vEye + dir * s - v0;
                 const float u = hit.dot(across) / across.dot(across);
                 const float h = hit.dot(up) / up.dot(up);
-                if (s > 0.0f && s < best && u >= 0.0f && u <= 1.0f && h >= 0.0f && h <= 1.0f) {
+                if (s <= 0.0f || u < 0.0f || u > 1.0f || h < 0.0f || h > 1.0f)
+                    continue;
+                const _sSerial::_sVector3d mid = v0 + across * 0.5f;
+                const _sSerial::_sVector3d& c = tree.vBoxCenter;
+                if (std::fabs(mid.x - c.x) < 1e-3f && std::fabs(mid.z - c.z) < 1e-3f &&
+                    std::fabs(v0.y - (c.y - 0.45f * tree.vBoxSize.y)) < 1e-3f &&
+                    std::fabs(up.y - 0.8f * tree.vBoxSize.y) < 1e-3f)
+                    *own = true;
+                if (s < best) {
                     best = s;
                     *colour = kind->cardColour;
                 }
@@ -809,9 +820,12 @@ TEST_F(CourseModelGlTest, TheNearestTreeIsReadBackAndFarTreesAreCards)
         EXPECT_EQ(lookAtTree(t, &pixel), -1) << "tree " << t;
         EXPECT_GT(trees->getDrawCounts().uBillboards, 0u);
         EXPECT_GT(trees->getDrawCounts().uBatches, 0u);
-        // The nearest card along the ray: often the tree's own, else one in front of it.
+        // The ray meets the tree's own card; the pixel shows the nearest card along it (the
+        // roadside trees stand a card's width apart: often one in front of the tree's own).
         uint32_t card = 0;
-        ASSERT_TRUE(firstCard(*trees, ray, &card)) << "tree " << t;
+        bool own = false;
+        ASSERT_TRUE(firstCard(*trees, ray, trees->aTreeObjectData[t], &card, &own)) << "tree " << t;
+        EXPECT_TRUE(own) << "tree " << t;
         EXPECT_TRUE(gltest::colourNear(pixel, card, 3)) << "tree " << t;
         model->setDrawFlagTrees(false, false, false);
         lookAtTree(t, &pixel);
