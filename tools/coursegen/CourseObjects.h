@@ -39,8 +39,11 @@ constexpr ObjectSet kALL_OBJECT_SETS[] = {
     kMODEL_DATA,          kLOWEST_MODEL_DATA,       kMOUNTAIN_MODEL_DATA,
     kSPECULAR_MODEL_DATA, kMIRRORED_MODEL_DATA,     kDETAILED_SKY_MODEL_DATA,
     kSPECULAR_SKY_MODEL_DATA, kMIRRORED_SKY_MODEL_DATA};
-// The sky boxes' half edge and colours (0xAARRGGBB).
-constexpr float kSKY_HALF = 60.0f;
+// The sky boxes' half edge and colours (0xAARRGGBB). A sky box follows the camera and is drawn
+// after the scenery with the depth test, so whatever stands beyond its walls is hidden: the walls
+// stand past the hills (500 units off the road) and the far trees' cards (200 to 400 units and
+// more), and its corners (953 units off) inside a far clip of 1000.
+constexpr float kSKY_HALF = 550.0f;
 constexpr uint32_t kSKY_COLOUR = 0xFF80C0F0u;
 constexpr uint32_t kSPECULAR_SKY_COLOUR = 0xFFA0A0F0u;
 constexpr uint32_t kMIRRORED_SKY_COLOUR = 0xFF6090C0u;

@@ -123,7 +123,6 @@ scenegen::SceneSpec gallerySpec()
     const std::vector<std::string>& names = gallerySkeletons();
     spec.shapeHeaders = uint32_t(2 * names.size());
     spec.textures = spec.shapeHeaders;
-    static const uint32_t kColours[] = {0xFF2040C0u, 0xFFE0B090u, 0xFFC02040u, 0xFFE0B090u};
     for (size_t k = 0; k < names.size(); ++k) {
         std::vector<scenegen::BoneLook> bones;
         for (uint32_t part = 0; part < 2; ++part) {
@@ -136,7 +135,7 @@ scenegen::SceneSpec gallerySpec()
             spec.stateNames.push_back(names[k] + (part == 0 ? "_body" : "_head"));
             spec.stateShaderNames.push_back("bg");
             spec.stateTextures.push_back({h});
-            spec.textureTexels.push_back(uniform(kColours[h % 4], 16));
+            spec.textureTexels.push_back(uniform(galleryColour(k, part), 16));
             // The body on the ground, the head above it.
             bones.push_back({int32_t(h), 0.0f, part == 0 ? -0.4f : -1.0f, 0.0f});
         }
@@ -260,6 +259,12 @@ const std::vector<std::string>& gallerySkeletons()
     return names;
 }
 
+uint32_t galleryColour(size_t k, uint32_t part)
+{
+    static const uint32_t kColours[] = {0xFF2040C0u, 0xFFE0B090u, 0xFFC02040u, 0xFFE0B090u};
+    return kColours[(2 * k + (part ? 1 : 0)) % 4];
+}
+
 _sSerial::_sSceneDatabase* buildGalleryScene()
 {
     _sSerial::_sSceneDatabase* db = scenegen::buildScene(gallerySpec());
@@ -329,7 +334,8 @@ scenegen::SceneSpec rippleScene()
     look.opacity = 160;
     spec.shapeLooks = {look};
     spec.stateNames = {"ripple"};
-    spec.stateShaderNames = {"bg"};
+    // An effect material: the ripples' transparency by age reaches its colour.
+    spec.stateShaderNames = {"efA"};
     spec.textureTexels = {std::vector<uint32_t>(16, 0xFFFFFFFFu)};
     return spec;
 }

@@ -52,6 +52,8 @@ std::string vertexPathFile(const std::vector<PATH_VERTEX>& points);
 
 // Spectator templates: skeleton names in order.
 const std::vector<std::string>& gallerySkeletons();
+// The texture colour (0xAARRGGBB) of part 0 (body) or 1 (head) of template k.
+uint32_t galleryColour(size_t k, uint32_t part);
 _sSerial::_sSceneDatabase* buildGalleryScene();
 scenegen::Bytes gallerySceneFile();
 // Gallery path k (0 to 2): spectators near the start, left of the road, facing it.
@@ -59,7 +61,8 @@ std::vector<PATH_VERTEX> galleryPoints(const std::vector<PATH_POINT>& centre, ui
 constexpr uint32_t kGALLERY_PATHS = 3;
 constexpr uint32_t kGALLERY_SPECTATORS = 24;
 
-// The ripple of the rain effect: one transparent white box in the course shader.
+// The ripple of the rain effect: one transparent white box in the effect shader "efA", which
+// takes the model's transparency.
 scenegen::SceneSpec rippleScene();
 
 // The seeds of the path_objects fuzz target: a kind byte (0 trees, 1 spectators), the scene

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -158,6 +159,16 @@ protected:
         cCourseRain::s_pfnRand = [] { return 128; };
         mirror.initialize(cRenderer::kSCENE_MANAGER_BACKMIRROR);
         mirror.attachCamera(&camera);
+        // The renderer's mirror: a strip at the top of the frame that clears only its depth. Drawn
+        // after the frame (managers run from 47 down), a mirror over the whole window would clear
+        // the frame away.
+        mirror.setViewport(80, 11, 96, 34);
+        mirror.setViewportClearMode(false, true, _sSerial::_sColor8(0xFF000000u));
+        // The white shadow maps shade nothing: every point maps in front of their depth.
+        lit = _sSerial::_sMatrix44::unit;
+        lit.m[2][2] = 0.0f;
+        for (uint8_t i = 0; i < 2; ++i)
+            s_groups->course->setWorld2ShadowMapMatrix(i, &lit);
         s_groups->renderer.setEnableDrawBackMirror(false);
         savedScale = s_groups->course->getDistanceScale();
         white = std::make_unique<rendergl::Scene>(
@@ -169,6 +180,8 @@ protected:
     {
         course.reset();
         cameras.reset();
+        for (uint8_t i = 0; i < 2; ++i)
+            s_groups->course->setWorld2ShadowMapMatrix(i, &toMap);
         s_groups->course->setShadowMap(0, nullptr);
         s_groups->course->setShadowMap(1, nullptr);
         white.reset();
@@ -214,8 +227,10 @@ protected:
             }
             if (done) {
                 EXPECT_TRUE(wasCreated);
-                // Night and wet settings leave the scattering; the pixels below want none.
+                // Night and wet settings leave the scattering, and the blender would set it
+                // again each frame; the pixels below want none.
                 s_groups->course->setDistanceScale(0.0f);
+                model->setEnableShaderParamBlender(false);
                 return model;
             }
         }
@@ -236,12 +251,22 @@ protected:
         camera.updateViewFrustum();
     }
 
+    // The frame's packet lists begun, and the mirror's while the back mirror is on (as the
+    // renderer begins them); a mirror left begun would be drawn again with the next frame.
+    void beginFrame()
+    {
+        frame.beginPacketList();
+        if (s_groups->renderer.isEnableDrawBackMirror())
+            mirror.beginPacketList();
+        else
+            mirror.initializePacketList();
+    }
+
     // One frame: update, draw into the frame (and the mirror), executed.
     void drawFrame(cCourseModel* model)
     {
         model->update();
-        frame.beginPacketList();
-        mirror.beginPacketList();
+        beginFrame();
         model->draw();
         gltest::drawPhase();
     }
@@ -262,24 +287,145 @@ protected:
         return true;
     }
 
+    // The pixel through world point p (as onScreen reads it) and the direction from the eye
+    // through that pixel's centre, in world space.
+    bool pixelRay(const _sSerial::_sVector3d& p, uint32_t* pixel, _sSerial::_sVector3d* dir) const
+    {
+        if (!onScreen(p, pixel))
+            return false;
+        const _sSerial::_sVector3d v = camera.mView.transformPoint(p);
+        const auto& m = camera.mProjection.m;
+        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
+        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
+        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
+        const auto centre = [](float ndc, uint32_t size) {
+            const int i = int((ndc + 1.0f) * 0.5f * float(size));
+            return (float(i) + 0.5f) / (0.5f * float(size)) - 1.0f;
+        };
+        // The symmetric perspective: view direction (x / P00, y / P11, -1), turned to the world.
+        const _sSerial::_sVector3d d{centre(x, gltest::kWindowWidth) / m[0][0],
+                                     centre(y, gltest::kWindowHeight) / m[1][1], -1.0f};
+        const auto& r = camera.mView.m;
+        *dir = {r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
+                r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
+                r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z};
+        return true;
+    }
+    // Where the ray eye + s dir enters the header box of a model with world matrix world; false
+    // when it misses.
+    bool entersBox(const _sSerial::_sMatrix34& world, const _sSerial::_sShapeHeader& header,
+                   const _sSerial::_sVector3d& dir, float* s) const
+    {
+        _sSerial::_sMatrix34 inverse;
+        inverse.setInverse(world);
+        const _sSerial::_sVector3d o = inverse.transformPoint(camera.vEye);
+        const _sSerial::_sVector3d d = inverse.transformPoint(camera.vEye + dir) - o;
+        const float lo[3] = {header.BBoxCenter.x - header.BBoxSize.x * 0.5f,
+                             header.BBoxCenter.y - header.BBoxSize.y * 0.5f,
+                             header.BBoxCenter.z - header.BBoxSize.z * 0.5f};
+        const float hi[3] = {lo[0] + header.BBoxSize.x, lo[1] + header.BBoxSize.y,
+                             lo[2] + header.BBoxSize.z};
+        const float oa[3] = {o.x, o.y, o.z}, da[3] = {d.x, d.y, d.z};
+        float enter = 0.0f, leave = 1e30f;
+        for (int a = 0; a < 3; ++a) {
+            if (std::fabs(da[a]) < 1e-12f) {
+                if (oa[a] < lo[a] || oa[a] > hi[a])
+                    return false;
+                continue;
+            }
+            float t0 = (lo[a] - oa[a]) / da[a], t1 = (hi[a] - oa[a]) / da[a];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        *s = enter;
+        return enter <= leave;
+    }
+    // The trees with a queued model, by level (0, 1); read before the frame executes, which
+    // clears the queued flags.
+    static std::vector<std::pair<size_t, int>> queuedModels(const cPathTreeObjectEx& trees)
+    {
+        std::vector<std::pair<size_t, int>> out;
+        for (size_t t = 0; t < trees.aTreeObjectData.size(); ++t)
+            for (int level = 0; level < 2; ++level)
+                if (queuedAt(trees.aTreeObjectData[t], level))
+                    out.push_back({t, level});
+        return out;
+    }
+    // The colour the ray through a pixel should show among those tree models (a flat box each
+    // in its kind's near or middle colour): the nearest box it enters.
+    bool firstTreeModel(const cPathTreeObjectEx& trees,
+                        const std::vector<std::pair<size_t, int>>& models,
+                        const _sSerial::_sVector3d& dir, uint32_t* colour) const
+    {
+        float best = 1e30f;
+        for (const auto& [t, level] : models) {
+            const coursegen::TreeKind* kind = kindOf(trees.aPathData[t].U);
+            for (const cStandardModel& m : trees.aTreeObjectData[t].aModel[level]) {
+                float s = 0.0f;
+                if (kind && m.getShapeHeader() &&
+                    entersBox(m.mWorld, *m.getShapeHeader(), dir, &s) && s < best) {
+                    best = s;
+                    *colour = level == 0 ? kind->nearColour : kind->middleColour;
+                }
+            }
+        }
+        return best < 1e30f;
+    }
+    // The same among the cards written this frame: the nearest quad the ray meets, in the card
+    // colour of the kind its render state ("tree<id>_c") belongs to. *own tells whether the ray
+    // also meets the card standing at tree's box (centred on it, 80% of its height).
+    bool firstCard(const cPathTreeObjectEx& trees, const _sSerial::_sVector3d& dir,
+                   const cPathTreeObjectEx::TreeObjectData& tree, uint32_t* colour,
+                   bool* own) const
+    {
+        *own = false;
+        float best = 1e30f;
+        const cQuardsPack& pack = trees.aQuardsPack[trees.getDrawCounts().uPack & 3u];
+        for (const auto& [state, quads] : pack.mapQuards) {
+            unsigned id = 0;
+            if (!state || std::sscanf(state->name.getText(), "tree%u_c", &id) != 1)
+                continue;
+            const coursegen::TreeKind* kind = kindOf(float(id));
+            for (size_t q = 0; kind && q + 3 < quads->aVertex.size(); q += 4) {
+                const auto at = [&](size_t k) {
+                    const auto& p = quads->aVertex[q + k].position;
+                    return _sSerial::_sVector3d{p.x, p.y, p.z};
+                };
+                // Corners bottom and top at x0, then at x1.
+                const _sSerial::_sVector3d v0 = at(0), up = at(1) - v0, across = at(2) - v0;
+                const _sSerial::_sVector3d n = across.cross(up);
+                const float facing = n.dot(dir);
+                if (std::fabs(facing) < 1e-12f)
+                    continue;
+                const float s = n.dot(v0 - camera.vEye) / facing;
+                const _sSerial::_sVector3d hit = camera.vEye + dir * s - v0;
+                const float u = hit.dot(across) / across.dot(across);
+                const float h = hit.dot(up) / up.dot(up);
+                if (s <= 0.0f || u < 0.0f || u > 1.0f || h < 0.0f || h > 1.0f)
+                    continue;
+                const _sSerial::_sVector3d mid = v0 + across * 0.5f;
+                const _sSerial::_sVector3d& c = tree.vBoxCenter;
+                if (std::fabs(mid.x - c.x) < 1e-3f && std::fabs(mid.z - c.z) < 1e-3f &&
+                    std::fabs(v0.y - (c.y - 0.45f * tree.vBoxSize.y)) < 1e-3f &&
+                    std::fabs(up.y - 0.8f * tree.vBoxSize.y) < 1e-3f)
+                    *own = true;
+                if (s < best) {
+                    best = s;
+                    *colour = kind->cardColour;
+                }
+            }
+        }
+        return best < 1e30f;
+    }
+
     static const coursegen::TreeKind* kindOf(float id)
     {
         for (const coursegen::TreeKind& kind : coursegen::treeKinds())
             if (float(kind.id) == id)
                 return &kind;
         return nullptr;
-    }
-    // The course's lights shade the scenes' colours: a pixel shows a colour when its strongest
-    // and weakest channels are the colour's.
-    static bool sameHue(uint32_t pixel, uint32_t want)
-    {
-        const auto order = [](uint32_t c) {
-            const int r = int(c >> 16 & 0xFFu), g = int(c >> 8 & 0xFFu), b = int(c & 0xFFu);
-            const int most = r >= g && r >= b ? 0 : g >= b ? 1 : 2;
-            const int least = r < g && r < b ? 0 : g < b ? 1 : 2;
-            return std::pair<int, int>(most, least);
-        };
-        return order(pixel) == order(want);
     }
     static bool queuedAt(const cPathTreeObjectEx::TreeObjectData& tree, int level)
     {
@@ -304,6 +450,7 @@ protected:
     std::unique_ptr<cCourse> course;
     std::unique_ptr<cCameraInterface> cameras;
     cFrameSceneManager mirror;
+    _sSerial::_sMatrix44 lit = _sSerial::_sMatrix44::unit;
     std::unique_ptr<rendergl::Scene> white;
     float savedScale = 0.0f;
     int frames = 0;
@@ -406,7 +553,7 @@ TEST_F(CourseModelGlTest, AFrameQueuesThePartsAndDrawsTheSky)
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->_pcoNormal, nullptr);
     // A "rock_" box stands ahead; the "hillclimb_" one the forward draw mode hides is behind.
-    standOn(65);
+    standOn(65, 1000.0f);
     cFrameSceneManager specular;
     ASSERT_TRUE(specular.initialize(cRenderer::kSCENE_MANAGER_SPECULARMAP_0));
     specular.attachCamera(&camera);
@@ -414,8 +561,7 @@ TEST_F(CourseModelGlTest, AFrameQueuesThePartsAndDrawsTheSky)
         SCOPED_TRACE(backMirror ? "back mirror on" : "back mirror off");
         s_groups->renderer.setEnableDrawBackMirror(backMirror);
         model->update();
-        frame.beginPacketList();
-        mirror.beginPacketList();
+        beginFrame();
         // Only a begun specular map gets the specular course; the skies follow the camera there.
         if (backMirror)
             specular.beginPacketList();
@@ -506,8 +652,7 @@ TEST_F(CourseModelGlTest, TreesAndSpectatorsQueueInTheMainViewAndTheMirror)
         s_groups->renderer.setEnableDrawBackMirror(backMirror);
         const uint32_t mirrorFrame = back->uFrameCounter;
         model->update();
-        frame.beginPacketList();
-        mirror.beginPacketList();
+        beginFrame();
         model->draw();
         size_t level0 = 0, level1 = 0;
         for (const cPathTreeObjectEx::TreeObjectData& tree : trees->aTreeObjectData) {
@@ -544,6 +689,46 @@ TEST_F(CourseModelGlTest, TreesAndSpectatorsQueueInTheMainViewAndTheMirror)
         EXPECT_EQ(drawn, gallery->getDrawnCount());
         gltest::drawPhase();
     }
+    // The nearest spectator, looked at from the road with only the sky behind it: the colour
+    // of its template's body; with the gallery off, the sky.
+    s_groups->renderer.setEnableDrawBackMirror(false);
+    model->setDrawFlagCourse(false, false, false);
+    model->setDrawFlagMountain(false);
+    model->setDrawFlagTrees(false, false, false);
+    const auto centreOf = [](const cPathGalleryObject::GalleryObjectData& data) {
+        return _sSerial::_sVector3d{data.afSphere[0], data.afSphere[1], data.afSphere[2]};
+    };
+    size_t near = 0;
+    for (size_t i = 1; i < gallery->aGalleryObjectData.size(); ++i)
+        if ((centreOf(gallery->aGalleryObjectData[i]) - camera.vEye).length() <
+            (centreOf(gallery->aGalleryObjectData[near]) - camera.vEye).length())
+            near = i;
+    const cPathGalleryObject::GalleryObjectData& closest = gallery->aGalleryObjectData[near];
+    ASSERT_FALSE(closest.aModel[0].empty());
+    EXPECT_LT((centreOf(closest) - camera.vEye).length(), 75.0f);
+    uint32_t body = 0;
+    bool found = false;
+    for (const auto& [k, data] : gallery->mapGallery)
+        if (!data.aModel[0].empty() &&
+            data.aModel[0][0].getShapeHeader() == closest.aModel[0][0].getShapeHeader()) {
+            body = coursegen::galleryColour(k, 0);
+            found = true;
+        }
+    ASSERT_TRUE(found) << "spectator " << near;
+    camera.vTarget = centreOf(closest);
+    camera.setLookAt();
+    camera.updateViewFrustum();
+    drawFrame(model);
+    EXPECT_GT(gallery->getDrawnCount(), 0u);
+    uint32_t pixel = 0;
+    ASSERT_TRUE(onScreen(centreOf(closest), &pixel));
+    EXPECT_TRUE(gltest::colourNear(pixel, body, 3)) << "spectator " << near;
+    model->setDrawFlagGallery(false);
+    drawFrame(model);
+    EXPECT_EQ(gallery->getDrawnCount(), 0u);
+    ASSERT_TRUE(onScreen(centreOf(closest), &pixel));
+    EXPECT_TRUE(gltest::colourNear(pixel, coursegen::kSKY_COLOUR, 3));
+    model->setDrawFlagGallery(true);
     // Where every spectator stands 75 units away or more, none is queued.
     long away = -1;
     for (long i = s_points - 11; i > 0 && away < 0; i -= 10) {
@@ -586,23 +771,28 @@ TEST_F(CourseModelGlTest, TheNearestTreeIsReadBackAndFarTreesAreCards)
     standOn(at, 1000.0f);
     const _sSerial::_sVector3d eye = camera.vEye;
     const auto distance = [&](size_t t) { return (trees->aTreeObjectData[t].vBoxCenter - eye).length(); };
-    // From the road, looking at tree t: the pixel at its centre, and whether it had models.
+    // From the road, looking at tree t: the pixel at its centre (and the ray through it), and
+    // whether it had models.
+    _sSerial::_sVector3d ray{0.0f, 0.0f, -1.0f};
+    std::vector<std::pair<size_t, int>> models;
     const auto lookAtTree = [&](size_t t, uint32_t* pixel) {
         camera.vTarget = trees->aTreeObjectData[t].vBoxCenter;
         camera.setLookAt();
         camera.updateViewFrustum();
         model->update();
-        frame.beginPacketList();
+        beginFrame();
         model->draw();
         const int level = queuedAt(trees->aTreeObjectData[t], 0)   ? 0
                           : queuedAt(trees->aTreeObjectData[t], 1) ? 1
                                                                    : -1;
+        models = queuedModels(*trees);
         gltest::drawPhase();
-        EXPECT_TRUE(onScreen(trees->aTreeObjectData[t].vBoxCenter, pixel));
+        EXPECT_TRUE(pixelRay(trees->aTreeObjectData[t].vBoxCenter, pixel, &ray));
         return level;
     };
     // The nearest tree has its model (its rank in the table is counted from the table's point,
-    // not the eye: level 0 or 1), in its colour.
+    // not the eye: level 0 or 1). The trees stand closer than their boxes are wide: the pixel
+    // shows the model box the ray enters first, in its kind's colour for its level.
     size_t nearest = 0;
     for (size_t t = 1; t < trees->aTreeObjectData.size(); ++t)
         if (distance(t) < distance(nearest))
@@ -610,25 +800,37 @@ TEST_F(CourseModelGlTest, TheNearestTreeIsReadBackAndFarTreesAreCards)
     uint32_t pixel = 0;
     const int level = lookAtTree(nearest, &pixel);
     EXPECT_GE(level, 0);
-    const coursegen::TreeKind* kind = kindOf(trees->aPathData[nearest].U);
-    ASSERT_NE(kind, nullptr);
-    EXPECT_TRUE(sameHue(pixel, level == 0 ? kind->nearColour : kind->middleColour))
-        << "tree " << nearest << std::hex << " " << pixel;
+    uint32_t model0 = 0;
+    ASSERT_TRUE(firstTreeModel(*trees, models, ray, &model0)) << "tree " << nearest;
+    EXPECT_TRUE(gltest::colourNear(pixel, model0, 3)) << "tree " << nearest;
     // The trees switched off: the sky there.
     model->setDrawFlagTrees(false, false, false);
     uint32_t sky = 0;
     lookAtTree(nearest, &sky);
-    EXPECT_FALSE(gltest::colourNear(sky, pixel, 8)) << std::hex << sky;
+    EXPECT_TRUE(gltest::colourNear(sky, coursegen::kSKY_COLOUR, 3));
     model->setDrawFlagTrees(true, true, true);
-    // Trees 200 to 400 units away have no models: they are written as cards.
-    model->setDrawFlagTrees(false, false, true);
+    // Trees 200 to 400 units away have no models: they are drawn as cards, in the colour the
+    // generator gave their kind's card texture; with the cards off the sky stands there.
     size_t tried = 0;
     for (size_t t = 0; t < trees->aTreeObjectData.size() && tried < 4; t += 7) {
         if (distance(t) < 200.0f || distance(t) > 400.0f)
             continue;
         ++tried;
+        model->setDrawFlagTrees(false, false, true);
         EXPECT_EQ(lookAtTree(t, &pixel), -1) << "tree " << t;
         EXPECT_GT(trees->getDrawCounts().uBillboards, 0u);
+        EXPECT_GT(trees->getDrawCounts().uBatches, 0u);
+        // The ray meets the tree's own card; the pixel shows the nearest card along it (the
+        // roadside trees stand a card's width apart: often one in front of the tree's own).
+        uint32_t card = 0;
+        bool own = false;
+        ASSERT_TRUE(firstCard(*trees, ray, trees->aTreeObjectData[t], &card, &own)) << "tree " << t;
+        EXPECT_TRUE(own) << "tree " << t;
+        EXPECT_TRUE(gltest::colourNear(pixel, card, 3)) << "tree " << t;
+        model->setDrawFlagTrees(false, false, false);
+        lookAtTree(t, &pixel);
+        EXPECT_EQ(trees->getDrawCounts().uBillboards, 0u);
+        EXPECT_TRUE(gltest::colourNear(pixel, coursegen::kSKY_COLOUR, 3)) << "tree " << t;
     }
     EXPECT_GT(tried, 0u);
 }
@@ -661,8 +863,7 @@ TEST_F(CourseModelGlTest, RainRipplesShowOnTheWetCourseWhileTheCameraStandsStill
     // packets the rain added.
     const auto raceFrame = [&](bool drawRain) {
         model->update();
-        frame.beginPacketList();
-        mirror.beginPacketList();
+        beginFrame();
         model->draw();
         const uint32_t before = frame.getPacketNumber();
         rain.tick(at);
@@ -678,9 +879,24 @@ TEST_F(CourseModelGlTest, RainRipplesShowOnTheWetCourseWhileTheCameraStandsStill
     camera.vTarget = {target.x, target.y + 0.3f, target.z};
     camera.setLookAt();
     camera.updateViewFrustum();
+    // The course alone, the rain neither ticked nor drawn: the same frame without the rain.
+    const auto courseFrame = [&] {
+        model->update();
+        beginFrame();
+        model->draw();
+        gltest::drawPhase();
+    };
+    const _sSerial::_sVector3d point{target.x, target.y + 0.3f, target.z};
     raceFrame(true); // from the origin: moved
-    for (int f = 0; f < 3; ++f)
+    for (int f = 0; f < 3; ++f) {
         EXPECT_GT(raceFrame(true), 0u) << "still, frame " << f;
+        uint32_t withRain = 0, without = 0;
+        ASSERT_TRUE(onScreen(point, &withRain));
+        courseFrame();
+        ASSERT_TRUE(onScreen(point, &without));
+        EXPECT_FALSE(gltest::colourNear(withRain, without, 8))
+            << "still, frame " << f << std::hex << ": " << withRain << " " << without;
+    }
     ASSERT_TRUE(rain.isVisible());
     // On the course's centre path, just above it, without offsets.
     const _sSerial::_sVector3d ripple =
@@ -696,6 +912,11 @@ TEST_F(CourseModelGlTest, RainRipplesShowOnTheWetCourseWhileTheCameraStandsStill
         camera.updateViewFrustum();
         EXPECT_EQ(raceFrame(true), 0u) << "moving, frame " << f;
         EXPECT_FALSE(rain.isVisible());
+        uint32_t withRain = 0, without = 0;
+        ASSERT_TRUE(onScreen(point, &withRain));
+        courseFrame();
+        ASSERT_TRUE(onScreen(point, &without));
+        EXPECT_EQ(withRain, without) << "moving, frame " << f;
     }
     rain.terminate();
 }
