@@ -223,12 +223,12 @@ def pixel_program(row, variant=''):
         code.append('TXP rTex, fragment.texcoord[2], texture[%d], 2D;' % shadow_unit)
         code.append('RCP rLit.y, fragment.texcoord[2].w;')
         code.append('MUL rLit.y, fragment.texcoord[2].z, rLit.y;')
-        if 'toon' in row.terms:
-            # The character map's depth fills [0.5, 1] over its casters only: a body point
-            # farther from the light is compared as at the far end, behind a stored caster in
-            # shadow and lit where the map holds nothing.
-            code.append('# beyond the map\'s far end compared as at it')
-            code.append('MIN rLit.y, rLit.y, kDepth.z;')
+        # Every depth map is fitted over its casters only, whose depth fills [0.5, 1]: a
+        # receiver farther from the light (a body point behind the head parts, a road point
+        # under or beyond the cars, where the light-space warp stretches depth) is compared as
+        # at the far end, behind a stored caster in shadow and lit where the map holds nothing.
+        code.append('# beyond the map\'s far end compared as at it')
+        code.append('MIN rLit.y, rLit.y, kDepth.z;')
         code.append('ADD rLit.x, rTex.x, kDepth.x;')
         code.append('SUB rLit.x, rLit.x, rLit.y;')
         code.append('CMP rLit.x, rLit.x, kDepth.y, kDepth.z;')

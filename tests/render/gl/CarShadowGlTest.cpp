@@ -3,7 +3,9 @@
 // lands in shadow map 0 where the fit puts it. Only "shadow_" parts are cast: a "noshadow_" part
 // between the caster and the light leaves the map as the caster alone made it. A shadow course
 // object in pass 18 draws its road shapes only into the same map. A ground in pass 12 takes the
-// shadow through the car group and through the course group. One renderer for the suite.
+// shadow through the car group and through the course group, and through the course group keeps
+// its colour beyond the light's fitted depth range where the map holds no caster. One renderer
+// for the suite.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -480,5 +482,125 @@ TEST_F(CarShadowGl, TheGroundTakesTheCarsShadowThroughTheCarAndTheCourseGroup)
     r().setStretchCombinerFlag(20);
     EXPECT_TRUE(r().removeShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0));
     around.destroy();
+    c.car.destroy();
+}
+
+// Light 0 fitted to the car alone, as in a race: the depth range ends with the car's clipper
+// box (two units high, its floor half a unit over the ground), and the ground under the car's
+// front and between it and the viewer, where the light-space warp stretches depth, lies beyond the
+// map's far end. Shadow map 0's depth holds the caster under its shadow and the clear elsewhere.
+// Through the course group the ground takes the shadow colour under the caster only; beyond the
+// far end it keeps its colour inside the map where no caster is stored and outside the map. The
+// car group, which weighs the shadow by the map's colour without a depth compare, agrees.
+TEST_F(CarShadowGl, TheCourseGroupLightsTheGroundBeyondTheFitWhereTheMapHoldsNoCaster)
+{
+    r().setCombinerFlag(0);
+    r().setStretchCombinerFlag(0);
+    CarShadowGlCar c({{"shadow_under", 0.5f, 0.0f}});
+    ASSERT_NE(c.scene.db, nullptr);
+    s_carShadowSpare = c.scene.texture(0);
+    cResourceDuplicator::s_pSpareTextureHook = [] { return s_carShadowSpare; };
+    ASSERT_TRUE(c.car.load(c.scene.db, nullptr, nullptr));
+    c.car.createShadowModel(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0);
+    ASSERT_EQ(c.car.getClippers().size(), 1u);
+    _sSerial::_sMatrix34& pose = c.car.getWorldMatrix();
+    pose = _sSerial::_sMatrix34::unit;
+    pose.m[1][1] = 0.0f;
+    pose.m[1][2] = 1.0f;
+    pose.m[2][1] = -1.0f;
+    pose.m[2][2] = 0.0f;
+    pose.setTranslation({0.0f, 1.5f, 0.0f});
+    // Shadow map 0: its depth, which the course group compares with, and its red, which the car
+    // group takes as the shadow's weight.
+    std::vector<float> depth(512 * 512);
+    const auto readDepth = [&] {
+        _sRender::setTexture(0, GL_TEXTURE_2D,
+                             r().getDepthTexture(cRenderer::kFB_SHADOWMAP_0)->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+    };
+    const float g = float(gltest::channel(Ground::kColour, 16)) / 255.0f;
+    struct Case
+    {
+        const char* name;
+        _sSerial::_sVector3d point;
+        bool inMap;
+        bool beyond;
+        bool underCaster;
+    };
+    // The underside's shadow on the ground spans x -0.5 to 0.5, z -2 to -1.
+    const Case cases[] = {
+        {"under the caster", {0.0f, 0.0f, -1.5f}, true, false, true},
+        {"behind the caster's shadow", {0.0f, 0.0f, -3.0f}, true, false, false},
+        {"under the car's front", {0.0f, 0.0f, 0.5f}, true, true, false},
+        {"between the car and the viewer", {0.0f, 0.0f, 1.0f}, false, true, false},
+        {"beside the car", {2.5f, 0.0f, 1.0f}, false, true, false}};
+    const float savedFog = r().getCarShader()->getFogScale();
+    r().getCarShader()->setFogScale(0.0f);
+    for (const char* shader : {"road", "carSF"}) {
+        SCOPED_TRACE(shader);
+        const bool course = std::string(shader) == "road";
+        Ground ground(shader);
+        ASSERT_NE(ground.scene.db, nullptr);
+        ASSERT_STREQ(ground.scene.state(0)->shader->getName(), shader);
+        for (int round = 0; round < 2; ++round) {
+            r().beginUpdate();
+            r().setShadowCasterPosition(0, {0, 0, 0});
+            r().endUpdate();
+            r().beginDraw();
+            c.car.draw(nullptr);
+            r().getPass(cRenderer::kSCENE_MANAGER_FRAME)->addModel(&ground.model);
+            r().endDraw();
+            _sScene::execute();
+            glFinish();
+            _sRender::setRenderTarget(nullptr, true, true);
+        }
+        EXPECT_EQ(r().getShadowCamera(0)->getCasterPointNumber(), 8u) << "the car's box alone";
+        readDepth();
+        const std::vector<uint8_t> red = mapChannel(0);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            const _sSerial::_sVector4d q =
+                r().getShadowCamera(0)->getWorld2ShadowMapMatrix(true)->transform(
+                    {k.point.x, k.point.y, k.point.z, 1.0f});
+            const float u = q.x / q.w, v = q.y / q.w, d = q.z / q.w;
+            if (k.beyond)
+                EXPECT_GT(d, 1.01f) << "beyond the far end by more than the bias";
+            else
+                EXPECT_LT(d, 0.99f) << "within the fitted range";
+            const bool inMap = u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
+            ASSERT_EQ(inMap, k.inMap) << u << ", " << v;
+            float weight = 1.0f;
+            if (inMap) {
+                const size_t at = size_t(v * 512.0f) * 512 + size_t(u * 512.0f);
+                if (k.underCaster) {
+                    EXPECT_LT(depth[at], 0.9f) << "the caster's depth";
+                    weight = float(red[at]) / 255.0f;
+                } else {
+                    EXPECT_EQ(depth[at], 1.0f) << "the clear: no caster";
+                    EXPECT_EQ(red[at], 0xFFu) << "the clear: no caster";
+                }
+            }
+            // The course group: the shadow colour under the caster; the car group: the shadow
+            // colour weighted by the map's red, whose green and blue stay white.
+            uint32_t expected = Ground::kColour;
+            if (k.underCaster && course)
+                expected =
+                    rendergl::argb(g * Ground::kShadow, g * Ground::kShadow, g * Ground::kShadow);
+            else if (k.underCaster)
+                expected =
+                    rendergl::argb(g * (Ground::kShadow + (1.0f - Ground::kShadow) * weight), g, g);
+            const auto [x, y] = windowPixel(s_carShadow->camera, k.point);
+            ASSERT_TRUE(x >= 0 && x < int(gltest::kWindowWidth) && y >= 0
+                        && y < int(gltest::kWindowHeight))
+                << x << ", " << y;
+            const uint32_t got = gltest::readPixel(x, y);
+            EXPECT_TRUE(gltest::colourNear(got, expected, 3))
+                << std::hex << got << " against " << expected;
+        }
+    }
+    r().getCarShader()->setFogScale(savedFog);
+    r().setCombinerFlag(10);
+    r().setStretchCombinerFlag(20);
     c.car.destroy();
 }
