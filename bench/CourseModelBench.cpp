@@ -188,8 +188,11 @@ struct Bench
         standOn(point);
     }
 
+    uint64_t packets = 0; // packets executed, summed over frames
+
     void execute()
     {
+        packets += frame.getPacketNumber();
         _sSceneView view{};
         frame.fillSceneView(&view);
         _sScene::pCurrentSceneManager = &frame;
@@ -411,13 +414,19 @@ void BM_CourseModelFrame(benchmark::State& state)
         state.SkipWithError("no graphics, programs or course");
         return;
     }
-    for (auto _ : state)
+    uint64_t queued = 0, frames = 0;
+    b.packets = 0;
+    for (auto _ : state) {
         b.courseFrame();
+        queued += b.model._pcoNormal ? b.model._pcoNormal->getDrawCounts().uQueued : 0;
+        ++frames;
+    }
+    state.counters["normal_set_queued_per_frame"] = double(queued) / double(frames ? frames : 1);
+    state.counters["packets_per_frame"] = double(b.packets) / double(frames ? frames : 1);
     state.counters["longest_creation_frame_ms"] = double(b.longestCreationFrame);
     state.counters["creation_frames"] = double(b.creationFrames);
     state.counters["first_longest_creation_frame_ms"] = double(b.firstLongestCreationFrame);
     state.counters["first_creation_frames"] = double(b.firstCreationFrames);
-    state.counters["queued"] = double(b.model._pcoNormal ? b.model._pcoNormal->getDrawCounts().uQueued : 0);
 }
 BENCHMARK(BM_CourseModelFrame)->Unit(benchmark::kMicrosecond);
 
@@ -431,9 +440,14 @@ void BM_PlainModelsFrame(benchmark::State& state)
     size_t models = 0;
     for (auto& object : b.plain)
         models += object->getModels().size();
-    for (auto _ : state)
+    uint64_t frames = 0;
+    b.packets = 0;
+    for (auto _ : state) {
         b.plainFrame();
+        ++frames;
+    }
     state.counters["models"] = double(models);
+    state.counters["packets_per_frame"] = double(b.packets) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainModelsFrame)->Unit(benchmark::kMicrosecond);
 
