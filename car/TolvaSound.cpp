@@ -19,21 +19,21 @@
 
 namespace {
 
-constexpr float kMIN_VOLUME = 0.001f;
+constexpr float kMIN_TOLVA_VOLUME = 0.001f;
 // Below this car-state speed no surface loop starts and no hard wall is held.
 constexpr float kSURFACE_KMH = 20.0f;
 
 float entryVolume(int entry)
 {
     const float v = float(EngineSound::modeVolume(entry)) / 255.0f;
-    return v > 1.0f ? 1.0f : std::max(v, kMIN_VOLUME);
+    return v > 1.0f ? 1.0f : std::max(v, kMIN_TOLVA_VOLUME);
 }
 
 // Level bytes of the loops: the entry's byte x level / 255 / 255.
 float loopVolume(int entry, int32_t level)
 {
     const float v = float(EngineSound::modeVolume(entry)) * float(level) / 255.0f / 255.0f;
-    return std::min(1.0f, std::max(kMIN_VOLUME, v));
+    return std::min(1.0f, std::max(kMIN_TOLVA_VOLUME, v));
 }
 
 uint32_t codeOf(const cCrsColliResult& r) { return r.bHit ? (r.ulAttribute & 0xFFu) : 0u; }
