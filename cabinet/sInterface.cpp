@@ -45,7 +45,7 @@ bool validPort(_sInterface::PORT_NUMBER port)
 }
 
 // Frame times wrap at 32 bits; a due time is reached when the signed distance is not negative.
-bool reached(uint32_t now, uint32_t due)
+bool dueReached(uint32_t now, uint32_t due)
 {
     return int32_t(now - due) >= 0;
 }
@@ -62,11 +62,11 @@ void updatePort(InterfacePortState& port, uint32_t word, uint32_t now)
         if (!(port.previous & mask)) {
             port.repeat |= mask;
             port.due[bit] = now + _sInterface::kREPEAT_DELAY_MS;
-        } else if (reached(now, port.due[bit])) {
+        } else if (dueReached(now, port.due[bit])) {
             port.repeat |= mask;
             port.due[bit] += _sInterface::kREPEAT_INTERVAL_MS;
             // After a stall, one pulse and the interval from now: no burst of missed pulses.
-            if (reached(now, port.due[bit]))
+            if (dueReached(now, port.due[bit]))
                 port.due[bit] = now + _sInterface::kREPEAT_INTERVAL_MS;
         }
     }

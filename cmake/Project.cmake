@@ -53,6 +53,7 @@ set(RC_UNITY_SKIP
   tests/engine/vertex/VertexArrayBulkTest.cpp      # arrayFieldOf, makeOperator: VertexArrayTest.cpp
   tests/engine/vertex/VertexArrayCorpusTest.cpp    # corpusDir: SceneGenTest.cpp
   tests/engine/gl/GeometryGlTest.cpp               # liveBuffers: DisplayListGlTest.cpp
+  tests/engine/gl/FrameLoopTest.cpp                # the X11 macros of X11/Xlib.h (Status ...) reach later files
   tests/engine/gl/RenderTargetTest.cpp             # the X11 macros of GL/glx.h (Status, None ...) reach later files
   tests/engine/gl/Main.cpp                         # the X11 macros of X11/Xlib.h (Status ...) and GL/gl.h without
                                                    # the extension prototypes reach later files

@@ -13,7 +13,7 @@
 
 namespace {
 
-uint32_t engineClock()
+uint32_t cacherClock()
 {
     return _sSystem::getTime();
 }
@@ -34,7 +34,7 @@ cCarSpec defaultSpecOf(uint16_t carId)
 
 } // namespace
 
-cCarModelCacher::Clock cCarModelCacher::s_pClock = engineClock;
+cCarModelCacher::Clock cCarModelCacher::s_pClock = cacherClock;
 uint32_t cCarModelCacher::s_ulLoadLimitMs = cCarModelCacher::kDEFAULT_LOAD_LIMIT_MS;
 
 void cCarModelCacher::initialize()

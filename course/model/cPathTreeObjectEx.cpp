@@ -20,8 +20,8 @@ using _sSerial::_sVector3d;
 
 namespace {
 
-const char kTable[] = ".tbl";
-const char kWallTable[] = ".wall.tbl";
+const char kTreeTable[] = ".tbl";
+const char kTreeWallTable[] = ".wall.tbl";
 
 // A rotation about one axis as a matrix without translation.
 _sMatrix34 rotation(int axis, float degrees)
@@ -235,14 +235,14 @@ void cPathTreeObjectEx::initializeVisibleManager(const VisibleArgs& args)
         levelZeroBox(aTreeObjectData[i], &geometries[i].box.vCenter, &geometries[i].box.vSize);
         geometries[i].uId = uint16_t(i);
     }
-    aVisible[0].initialize(args.aArgs[0], geometries, kTable, kVisibleStep, true);
+    aVisible[0].initialize(args.aArgs[0], geometries, kTreeTable, kVisibleStep, true);
     for (cOcclusionRender::Geometry& geometry : geometries) {
         // An instance without level-0 models keeps its negative size: doubled it would overflow.
         if (geometry.box.vSize.x >= 0.0f && geometry.box.vSize.y >= 0.0f &&
             geometry.box.vSize.z >= 0.0f)
             geometry.box.vSize = geometry.box.vSize * 2.0f;
     }
-    aVisible[1].initialize(args.aArgs[1], geometries, kWallTable, kVisibleStep, true);
+    aVisible[1].initialize(args.aArgs[1], geometries, kTreeWallTable, kVisibleStep, true);
 }
 
 bool cPathTreeObjectEx::createPolling()

@@ -24,8 +24,8 @@ namespace {
 constexpr float kDEFAULT_CULLING_DISTANCE = 200.0f;
 // The eye this close to a block's sphere sees it whatever the view cone says.
 constexpr float kNEAR_BLOCK = 50.0f;
-constexpr uint8_t kTEXTURE_TYPE_TEXTURE_LIGHTING = 6;
-constexpr uint8_t kTEXTURE_TYPE_EX0 = 7;
+constexpr uint8_t kLIGHTING_TEXTURE_TYPE = 6;
+constexpr uint8_t kEX0_TEXTURE_TYPE = 7;
 
 const char* shaderNameOf(const _sSerial::_sState* state)
 {
@@ -601,8 +601,8 @@ bool cShadowCourseObject::arrange(const cShaderConfig*, void*)
             _sSerial::_sTexture* lighting = nullptr;
             for (int32_t t = 0; t < state->texture.getSize() && !lighting; ++t)
                 if (state->texture[t]
-                    && (state->texture[t]->textureType == kTEXTURE_TYPE_EX0
-                        || state->texture[t]->textureType == kTEXTURE_TYPE_TEXTURE_LIGHTING))
+                    && (state->texture[t]->textureType == kEX0_TEXTURE_TYPE
+                        || state->texture[t]->textureType == kLIGHTING_TEXTURE_TYPE))
                     lighting = state->texture[t];
             copy->texture.setArraySize(1);
             copy->texture.setItem(0, lighting);

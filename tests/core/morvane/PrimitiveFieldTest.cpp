@@ -61,7 +61,7 @@ struct Sample
     Bytes big;
 };
 
-const Sample samples[] = {
+const Sample kSamples[] = {
     {"vLong", {0xFE, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFE}},
     {"vULong", {0x04, 0x03, 0x02, 0x01}, {0x01, 0x02, 0x03, 0x04}},
     {"vInt", {0x90, 0xEE, 0xFE, 0xFF}, {0xFF, 0xFE, 0xEE, 0x90}},
@@ -203,7 +203,7 @@ TEST(PrimitiveFieldTransfer, EveryBuiltInTypeDumpsItsStreamFormInBothByteOrders)
 {
     auto object = make<AllTypes>();
     setSample(object.get());
-    for (const Sample& sample : samples) {
+    for (const Sample& sample : kSamples) {
         const PrimitiveFieldAbstract* field = valueField(sample.member);
         ASSERT_NE(field, nullptr) << sample.member;
         EXPECT_EQ(dumpOne(field, object.get(), false), sample.little) << sample.member;
@@ -217,7 +217,7 @@ TEST(PrimitiveFieldTransfer, EveryBuiltInTypeRestoresWhatWasDumped)
     setSample(source.get());
     for (bool big : {false, true}) {
         auto target = make<AllTypes>();
-        for (const Sample& sample : samples) {
+        for (const Sample& sample : kSamples) {
             const PrimitiveFieldAbstract* field = valueField(sample.member);
             Reader reader(big ? sample.big : sample.little, big);
             EXPECT_TRUE(field->restore(target.get(), reader.op())) << sample.member;

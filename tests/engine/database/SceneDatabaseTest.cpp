@@ -31,7 +31,7 @@ using _sSerial::_sState;
 using _sSerial::_sTexture;
 using _sSerial::_sTextureImage;
 
-struct FieldRow
+struct RecordField
 {
     const char* name;
     int storageSize;
@@ -40,7 +40,7 @@ struct FieldRow
 
 TEST(SceneDatabaseRecord, FieldTableIsTheSceneFileFormat)
 {
-    const FieldRow expected[] = {
+    const RecordField expected[] = {
         {"magic", 4, false},
         {"fileSize", 4, false},
         {"version", 4, false},
@@ -65,7 +65,7 @@ TEST(SceneDatabaseRecord, FieldTableIsTheSceneFileFormat)
     const morvane::ClassObject* classObject = _sSceneDatabase::getClassObject();
     ASSERT_STREQ(classObject->getClassName(), "_sSerial::_sSceneDatabase");
     const morvane::FieldObject* field = classObject->getFirstField();
-    for (const FieldRow& row : expected) {
+    for (const RecordField& row : expected) {
         ASSERT_NE(field, nullptr) << "missing " << row.name;
         EXPECT_STREQ(field->getFieldName(), row.name);
         EXPECT_EQ(field->getStorageSize(), row.storageSize) << row.name;

@@ -32,7 +32,7 @@ using morvanetest::own;
 namespace {
 
 // Owns the states, textures and display lists that the shapes of a test point at.
-class Scene
+class ShapeScene
 {
 public:
     _sTexture* texture(const char* name)
@@ -233,7 +233,7 @@ TEST(ShapeHeader, InitializeCountsTheDrawGroups)
         {"out-of-table values count as opaque", {255, 3, 1}, {2, 1, 0}},
     };
     for (const Case& c : cases) {
-        Scene scene;
+        ShapeScene scene;
         auto header = make<_sShapeHeader>();
         header->createShape(static_cast<uint32_t>(c.fills.size()));
         for (size_t i = 0; i < c.fills.size(); ++i) {
@@ -252,7 +252,7 @@ TEST(ShapeHeader, InitializeCountsTheDrawGroups)
 
 TEST(ShapeHeader, NameListsListEachNameOnceInOrderOfFirstUse)
 {
-    Scene scene;
+    ShapeScene scene;
     _sTexture* rock = scene.texture("rock");
     _sTexture* moss = scene.texture("moss");
     _sTexture* unnamed = scene.texture("");
@@ -285,7 +285,7 @@ TEST(ShapeHeader, SuppliedNameListsStayAsTheyAre)
          {{-1, 1}}},
     };
     for (const Case& c : cases) {
-        Scene scene;
+        ShapeScene scene;
         _sTexture* detail = scene.texture("tex_detail");
         _sTexture* short_ = scene.texture("te"); // only the beginning of an entry
         auto header = scene.header({scene.state("st", {detail, short_})});
@@ -304,7 +304,7 @@ TEST(ShapeHeader, SuppliedNameListsStayAsTheyAre)
 
 TEST(ShapeHeader, InitializeTwiceGivesTheSameMap)
 {
-    Scene scene;
+    ShapeScene scene;
     _sTexture* a = scene.texture("a");
     auto header = scene.header({scene.state("s", {a, a}), scene.state("t", {a})});
     ASSERT_TRUE(header->initialize());
@@ -318,7 +318,7 @@ TEST(ShapeHeader, InitializeTwiceGivesTheSameMap)
 
 TEST(ShapeHeader, CreateShapeReplacesTheShapes)
 {
-    Scene scene;
+    ShapeScene scene;
     auto header = scene.header({scene.state("s", {scene.texture("x")}, 2)});
     ASSERT_TRUE(header->initialize());
     _sShape* old = header->shape[0];
@@ -365,7 +365,7 @@ TEST(ShapeHeader, InitializeRefusesHeadersWithEmptySlots)
         {"more shapes than the counts hold", [](_sShapeHeader& h) { h.shape.setArraySize(65536); }},
     };
     for (const Case& c : cases) {
-        Scene scene;
+        ShapeScene scene;
         auto header = scene.header(
             {scene.state("a", {scene.texture("t")}), scene.state("b", {scene.texture("u")}, 1)});
         ASSERT_TRUE(header->initialize()) << c.what;
@@ -378,7 +378,7 @@ TEST(ShapeHeader, InitializeRefusesHeadersWithEmptySlots)
 
 TEST(ShapeHeader, StreamKeepsShapesLinksAndNames)
 {
-    Scene scene;
+    ShapeScene scene;
     _sState* state = scene.state("st", {});
     auto header = scene.header({state});
     header->name.set("car");

@@ -18,9 +18,12 @@ using _sSerial::_sBone;
 using _sSerial::_sMatrix34;
 using _sSerial::_sShapeHeader;
 using _sSerial::_sSkeleton;
-using enginetest::Owned;
 
 namespace modelnodetest {
+
+// Not at file scope, where a unity batch meets the vertex tests' Owned of any object.
+using enginetest::Owned;
+
 namespace {
 
 // Counts its destructions, so a test sees which model a node destroyed.

@@ -19,9 +19,12 @@ using _sSerial::_sColor8;
 using _sSerial::_sMatrix34;
 using _sSerial::_sShapeHeader;
 using _sSerial::_sVector2d;
-using enginetest::Owned;
 
 namespace modeltest {
+
+// Not at file scope, where a unity batch meets the vertex tests' Owned of any object.
+using enginetest::Owned;
+
 namespace {
 
 void setNames(morvane::Vector<morvane::String>& list, std::initializer_list<const char*> names)

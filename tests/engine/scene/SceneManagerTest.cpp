@@ -32,9 +32,12 @@ using _sSerial::_sMatrix44;
 using _sSerial::_sShapeHeader;
 using _sSerial::_sState;
 using _sSerial::_sVector3d;
-using enginetest::Owned;
 
 namespace scenemanagertest {
+
+// Not at file scope, where a unity batch meets the vertex tests' Owned of any object.
+using enginetest::Owned;
+
 namespace {
 
 constexpr float kMinDepth = 1.0f / 8388608.0f;

@@ -15,7 +15,8 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+// The hooks' calls, in the order they came.
+std::vector<std::string> g_order;
 
 // Stand-ins for scene managers and databases: the tables only hold their addresses.
 char g_objects[4];
@@ -32,7 +33,7 @@ protected:
     {
         savedHooks = g_engineHooks;
         savedFlags = _sSystem::ulFlags;
-        g_calls.clear();
+        g_order.clear();
     }
     void TearDown() override
     {
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(SceneTables, InitializeClearsTheTablesAndRewindsThePackets)
 {
-    g_engineHooks.pInitializePacket = [] { g_calls.push_back("packets"); };
+    g_engineHooks.pInitializePacket = [] { g_order.push_back("packets"); };
     _sScene::pSceneDatabaseList[7] = object<_sSerial::_sSceneDatabase>(0);
     _sScene::pSceneManagerList[3] = object<_sSceneManager>(1);
     _sScene::pLightList[255] = object<_sLight>(2);
@@ -60,7 +61,7 @@ TEST_F(SceneTables, InitializeClearsTheTablesAndRewindsThePackets)
     EXPECT_EQ(_sScene::pCurrentSceneManager, nullptr);
     ASSERT_NE(_sScene::pMapSceneDatabase, nullptr);
     EXPECT_TRUE(_sScene::pMapSceneDatabase->empty());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"packets"}));
+    EXPECT_EQ(g_order, (std::vector<std::string>{"packets"}));
 }
 
 TEST_F(SceneTables, DatabaseSlotsOutsideTheTableAreRefused)
@@ -80,11 +81,11 @@ TEST_F(SceneTables, TerminateEndsManagersInOrderThenTheDatabases)
     _sScene::pSceneManagerList[30] = object<_sSceneManager>(1);
     _sScene::pSceneManagerList[2] = object<_sSceneManager>(0);
     g_engineHooks.pTerminateSceneManager = [](_sSceneManager* m) {
-        g_calls.push_back(m == object<_sSceneManager>(0) ? "manager 2" : "manager 30");
+        g_order.push_back(m == object<_sSceneManager>(0) ? "manager 2" : "manager 30");
     };
-    g_engineHooks.pTerminateSceneDatabases = [] { g_calls.push_back("databases"); };
+    g_engineHooks.pTerminateSceneDatabases = [] { g_order.push_back("databases"); };
     _sScene::terminate();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"manager 2", "manager 30", "databases"}));
+    EXPECT_EQ(g_order, (std::vector<std::string>{"manager 2", "manager 30", "databases"}));
     EXPECT_EQ(_sScene::pMapSceneDatabase, nullptr);
 }
 
@@ -136,22 +137,22 @@ TEST_F(SceneTables, EngineShutDownRunsOnceInItsOrder)
 {
     _sScene::initialize();
     _sScene::pSceneManagerList[0] = object<_sSceneManager>(0);
-    _sSystem::setUserHooks({nullptr, nullptr, [] { g_calls.push_back("game"); }});
-    g_engineHooks.pFixTerminate = [] { g_calls.push_back("overlay"); };
-    g_engineHooks.pTerminateSceneManager = [](_sSceneManager*) { g_calls.push_back("managers"); };
+    _sSystem::setUserHooks({nullptr, nullptr, [] { g_order.push_back("game"); }});
+    g_engineHooks.pFixTerminate = [] { g_order.push_back("overlay"); };
+    g_engineHooks.pTerminateSceneManager = [](_sSceneManager*) { g_order.push_back("managers"); };
     // The shader manager ends after the databases, whose states point at its shaders.
     g_engineHooks.pTerminateSceneDatabases = [] {
-        g_calls.push_back(_sScene::pShaderManager ? "databases, shaders up" : "databases");
+        g_order.push_back(_sScene::pShaderManager ? "databases, shaders up" : "databases");
     };
     _sScene::pShaderManager = new _sShaderManager();
     _sSystem::ulFlags &= ~_sSystem::kFLAG_TERMINATED;
     _sSystem::terminate();
-    EXPECT_EQ(g_calls,
+    EXPECT_EQ(g_order,
               (std::vector<std::string>{"game", "overlay", "managers", "databases, shaders up"}));
     EXPECT_EQ(_sScene::pShaderManager, nullptr) << "the shader manager is ended and deleted";
     EXPECT_TRUE(_sSystem::ulFlags & _sSystem::kFLAG_TERMINATED);
     _sSystem::terminate();
-    EXPECT_EQ(g_calls.size(), 4u) << "the shut-down runs once";
+    EXPECT_EQ(g_order.size(), 4u) << "the shut-down runs once";
 }
 
 } // namespace

@@ -42,14 +42,14 @@ namespace {
 
 using R = cRenderer;
 
-struct Suite
+struct RendererSuite
 {
     _sSceneManager engine;
     _sCamera camera;
     cRenderer renderer;
     bool made = false;
 };
-Suite* s_suite = nullptr;
+RendererSuite* s_rendererSuite = nullptr;
 
 class RendererGl : public ::testing::Test
 {
@@ -59,9 +59,9 @@ protected:
         gltest::SuiteShaders::startSuite();
         s_lender = new gltest::SuiteShaders();
         s_lender->lend();
-        s_suite = new Suite();
-        s_suite->engine.initialize(1);
-        _sCamera& c = s_suite->camera;
+        s_rendererSuite = new RendererSuite();
+        s_rendererSuite->engine.initialize(1);
+        _sCamera& c = s_rendererSuite->camera;
         c.vEye = {0, 2, 10};
         c.vTarget = {0, 0, 0};
         c.vUp = {0, 1, 0};
@@ -72,34 +72,35 @@ protected:
     // Ends the suite's renderer if it lives and initializes it again from the data folder.
     static bool remake()
     {
-        s_suite->renderer.terminate();
-        s_suite->made = false;
+        s_rendererSuite->renderer.terminate();
+        s_rendererSuite->made = false;
         char cwd[4096];
         const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
         if (chdir(RC_RENDER_DATA) == 0) {
-            cRenderer::_pInstance = &s_suite->renderer;
-            s_suite->made = s_suite->renderer.initialize(&s_suite->engine, &s_suite->camera);
+            cRenderer::_pInstance = &s_rendererSuite->renderer;
+            s_rendererSuite->made = s_rendererSuite->renderer.initialize(&s_rendererSuite->engine,
+                                                                         &s_rendererSuite->camera);
             if (saved && chdir(cwd) != 0)
-                s_suite->made = false;
+                s_rendererSuite->made = false;
         }
-        return s_suite->made;
+        return s_rendererSuite->made;
     }
     static void TearDownTestSuite()
     {
-        s_suite->renderer.terminate();
+        s_rendererSuite->renderer.terminate();
         cRenderer::_pInstance = nullptr;
-        s_suite->engine.terminate();
-        delete s_suite;
-        s_suite = nullptr;
+        s_rendererSuite->engine.terminate();
+        delete s_rendererSuite;
+        s_rendererSuite = nullptr;
         s_lender->giveBack();
         delete s_lender;
         s_lender = nullptr;
         gltest::SuiteShaders::endSuite();
     }
     static inline gltest::SuiteShaders* s_lender = nullptr;
-    void SetUp() override { ASSERT_TRUE(s_suite->made); }
+    void SetUp() override { ASSERT_TRUE(s_rendererSuite->made); }
 
-    cRenderer& r() { return s_suite->renderer; }
+    cRenderer& r() { return s_rendererSuite->renderer; }
 
     // One frame as the sequence manager runs it, then the engine's draw phase.
     void frame()
@@ -142,7 +143,7 @@ TEST_F(RendererGl, EveryPassHasItsTargetCameraClearsViewportAndListSize)
 {
     ASSERT_TRUE(remake()); // the passes as initialize leaves them
     const uint32_t W = gltest::kWindowWidth, H = gltest::kWindowHeight;
-    _sCamera* main = &s_suite->camera;
+    _sCamera* main = &s_rendererSuite->camera;
     constexpr int kWindow = -1;
     struct Row
     {
@@ -206,7 +207,7 @@ TEST_F(RendererGl, EveryPassHasItsTargetCameraClearsViewportAndListSize)
         EXPECT_EQ(v.targetWidth, row.viewport.targetWidth);
         EXPECT_EQ(v.targetHeight, row.viewport.targetHeight);
     }
-    EXPECT_EQ(r().getPass(1), &s_suite->engine);
+    EXPECT_EQ(r().getPass(1), &s_rendererSuite->engine);
     EXPECT_FALSE(r().getPass(1)->isEnableClearColor());
     EXPECT_TRUE(r().getPass(1)->isEnableClearStencil());
     EXPECT_EQ(r().getPass(12)->getBackgroundColor().color, 0xE6000000u);
@@ -406,7 +407,7 @@ TEST_F(RendererGl, TheUpdatePlacesTheLightAndSpecularCameras)
     // A specular camera at the main eye keeps its place and looks along +Z only.
     _sCamera* specular = r().getSpecularCamera(0);
     specular->vEye = {5, 5, 5};
-    r().setSpecularCameraPosition(0, s_suite->camera.vEye);
+    r().setSpecularCameraPosition(0, s_rendererSuite->camera.vEye);
     r().endUpdate();
     EXPECT_EQ(_sSerial::_sVector3d(specular->vEye), _sSerial::_sVector3d(5, 5, 5));
     EXPECT_EQ(_sSerial::_sVector3d(specular->vDirection), _sSerial::_sVector3d::unitPZ);
@@ -1056,7 +1057,7 @@ TEST_F(RendererGl, TerminateGivesEveryGlObjectBack)
     for (GLuint name : objects)
         EXPECT_FALSE(glIsFramebufferEXT(name)) << name;
     EXPECT_EQ(_sSceneManager::get(12), nullptr);
-    EXPECT_EQ(_sSceneManager::get(1), &s_suite->engine); // the engine's manager stays
+    EXPECT_EQ(_sSceneManager::get(1), &s_rendererSuite->engine); // the engine's manager stays
     EXPECT_EQ(r().getPass(4), nullptr);
     EXPECT_TRUE(remake());
 }
@@ -1069,7 +1070,7 @@ namespace {
 std::pair<int, int> framePixel(const _sSerial::_sVector3d& p)
 {
     _sSerial::_sMatrix44 viewProjection;
-    viewProjection.setMul(s_suite->camera.mProjection, s_suite->camera.mView);
+    viewProjection.setMul(s_rendererSuite->camera.mProjection, s_rendererSuite->camera.mView);
     const _sSerial::_sVector4d clip = viewProjection.transform({p.x, p.y, p.z, 1.0f});
     return {int((clip.x / clip.w + 1.0f) * 0.5f * float(gltest::kWindowWidth)),
             int((clip.y / clip.w + 1.0f) * 0.5f * float(gltest::kWindowHeight))};
