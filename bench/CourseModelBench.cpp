@@ -9,6 +9,11 @@
 // visibility files written by coursegen, so nothing is computed): its draw against a loop
 // queueing every model untested, and the frame executed with and without the visible lists
 // (aim: with them at most half).
+//
+// The visibility of the generated course computed again by a set made as the course model makes
+// its normal set (both levels and the wall over the road's side paths): one occlusion
+// update of 16 samples, the whole computation from its set-up to the stored lists, and the
+// wall's creation.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +21,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +33,8 @@
 #include "bench/EngineGraphics.h"
 #include "course/model/cCourseModel.h"
 #include "course/model/cCourseObjectEx.h"
+#include "course/model/cOcclusionRender.h"
+#include "course/model/cPathWall.h"
 #include "course/model/cVisibleManager.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/render/gl/sRender.h"
@@ -450,6 +459,210 @@ void BM_PlainModelsFrame(benchmark::State& state)
     state.counters["packets_per_frame"] = double(b.packets) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainModelsFrame)->Unit(benchmark::kMicrosecond);
+
+// Last, as a computation leaves the occlusion target bound. Sets over the generated course's
+// model, lowest and mountain databases with the visibility of scene files of the bench's own
+// (only their times are read), so that no visibility file is found until a computation writes
+// one.
+struct VisibilityBench
+{
+    static constexpr const char* kSCENE[2] = {"data/visibility/ModelData.efo",
+                                              "data/visibility/LowestModelData.efo"};
+
+    bool ready = false;
+    cPathUtil roadSides[2];
+    cPathUtil* sides[2] = {&roadSides[0], &roadSides[1]};
+    _sSerial::_sSceneDatabase* model = nullptr;
+    _sSerial::_sSceneDatabase* lowest = nullptr;
+    _sSerial::_sSceneDatabase* mountain = nullptr;
+    std::vector<_sSerial::_sVector3d> centrePoints; // the wall's points, as the manager takes them
+    std::vector<_sSerial::_sVector3d> sidePoints;
+    std::unique_ptr<cCourseObjectEx> stepping; // its level-0 manager stepped call by call
+
+    VisibilityBench()
+    {
+        Bench& b = bench();
+        if (!b.ready)
+            return;
+        const cCourseData& record = *b.model._pCourseData;
+        const cCourseModelSet& files = record.modelSets[cCourseModel::blockIndex(0)];
+        model = b.model.getSceneDatabase(files.files[cCourseModel::kSLOT_MODEL]);
+        lowest = b.model.getSceneDatabase(files.files[cCourseModel::kSLOT_LOWEST]);
+        mountain = b.model.getSceneDatabase(files.files[cCourseModel::kSLOT_MOUNTAIN]);
+        if (!model || !roadSides[0].load(record.sidePathL) ||
+            !roadSides[1].load(record.sidePathR)) {
+            std::fprintf(stderr, "visibility: model %d, side paths \"%s\" %d \"%s\" %d\n",
+                         model != nullptr, record.sidePathL, int(roadSides[0].pointCount),
+                         record.sidePathR, int(roadSides[1].pointCount));
+            return;
+        }
+        for (long i = 0; i < b.centre.pointCount; ++i)
+            centrePoints.push_back(b.centre.getPoint(i));
+        for (cPathUtil* side : sides)
+            for (long i = 0; i < side->pointCount; ++i)
+                sidePoints.push_back(side->getPoint(i));
+        std::string error;
+        if (mkdir("data/visibility", 0755) != 0 || !coursegen::writeWhole(kSCENE[0], "", &error) ||
+            !coursegen::writeWhole(kSCENE[1], "", &error))
+            return;
+        stepping = loaded();
+        // The set-up step: every manager computes, none has a file yet.
+        if (!stepping || stepping->createPolling() || !stepping->aVisible[0].isPending())
+            return;
+        ready = stepping->aVisible[0].avPoint.size() > cVisibleManager::kPointsPerCall;
+        if (!ready)
+            std::fprintf(stderr, "visibility: %zu sample points\n",
+                         stepping->aVisible[0].avPoint.size());
+    }
+
+    // A set polled through its loading, its visibility set-up the next step, with no
+    // visibility file left from an earlier computation.
+    std::unique_ptr<cCourseObjectEx> loaded()
+    {
+        for (const char* scene : kSCENE)
+            std::remove((std::string(scene) + ".tbl").c_str());
+        std::remove((std::string(kSCENE[0]) + ".wall.tbl").c_str());
+        auto set = std::make_unique<cCourseObjectEx>(cRenderer::kSCENE_MANAGER_FRAME);
+        set->aArgs.push_back({model, 4096, 0});
+        set->pShaderConfig = bench().model.getShaderConfig();
+        if (lowest)
+            set->aArgs.push_back({lowest, 4097, 1});
+        set->initializeVisibleManager(&bench().centre, sides, kSCENE[0], kSCENE[1], model,
+                                      mountain);
+        for (int calls = 0; calls < 100000; ++calls) {
+            if (set->aArgs.empty() && set->queLoad.empty())
+                return set;
+            if (set->createPolling())
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    static bool computed(const cCourseObjectEx& set)
+    {
+        return std::all_of(std::begin(set.aVisible), std::end(set.aVisible),
+                           [](const cVisibleManager& m) {
+                               return m.isComplete() && !m.isPending();
+                           });
+    }
+};
+
+VisibilityBench& visibility()
+{
+    static VisibilityBench* instance = new VisibilityBench();
+    return *instance;
+}
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One call of updated as the set's creation makes it: 16 samples of level 0, each six views of
+// occluders and queries. The final call, which also stores the lists, is never timed: the
+// manager is rewound before it.
+void BM_OcclusionUpdate16Samples(benchmark::State& state)
+{
+    VisibilityBench& v = visibility();
+    if (!v.ready) {
+        state.SkipWithError("no graphics, programs, course or side paths");
+        return;
+    }
+    cVisibleManager& manager = v.stepping->aVisible[0];
+    const uint32_t n = uint32_t(manager.avPoint.size());
+    uint64_t samples = 0, calls = 0;
+    const uint64_t queries = cOcclusionRender::s_ulQueryCount;
+    for (auto _ : state) {
+        if (manager.uCursor + cVisibleManager::kPointsPerCall >= n) {
+            // A sample with a result is not computed again.
+            manager.uCursor = 0;
+            manager.mapWork.clear();
+        }
+        const uint32_t before = manager.uCursor;
+        const auto start = std::chrono::steady_clock::now();
+        if (manager.updated()) {
+            state.SkipWithError("the manager left the computation");
+            return;
+        }
+        state.SetIterationTime(seconds(start));
+        samples += manager.uCursor - before;
+        ++calls;
+    }
+    state.counters["samples_per_call"] = double(samples) / double(calls ? calls : 1);
+    state.counters["queries_per_call"] =
+        double(cOcclusionRender::s_ulQueryCount - queries) / double(calls ? calls : 1);
+    state.counters["candidates"] = double(manager.render.aGeometry.size());
+    state.counters["occluders"] = double(manager.render.aOccluder.size());
+}
+BENCHMARK(BM_OcclusionUpdate16Samples)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole visibility of the generated course: from the set-up step of the three managers to
+// the last stored lists (each file written), one creation step a call of the set.
+void BM_VisibilityComputation(benchmark::State& state)
+{
+    VisibilityBench& v = visibility();
+    if (!v.ready) {
+        state.SkipWithError("no graphics, programs, course or side paths");
+        return;
+    }
+    uint64_t steps = 0, computations = 0, samples = 0;
+    const uint64_t queries = cOcclusionRender::s_ulQueryCount;
+    for (auto _ : state) {
+        std::unique_ptr<cCourseObjectEx> set = v.loaded();
+        if (!set) {
+            state.SkipWithError("the set did not load");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        // Before its set-up step every manager counts as complete.
+        uint64_t calls = 0;
+        do {
+            set->createPolling();
+            ++calls;
+        } while (!VisibilityBench::computed(*set) && calls < 100000);
+        state.SetIterationTime(seconds(start));
+        if (!VisibilityBench::computed(*set)) {
+            state.SkipWithError("the computation did not end");
+            return;
+        }
+        steps += calls;
+        ++computations;
+        for (const cVisibleManager& m : set->aVisible)
+            samples += m.avPoint.size();
+    }
+    const double count = double(computations ? computations : 1);
+    state.counters["steps"] = double(steps) / count;
+    state.counters["samples"] = double(samples) / count;
+    state.counters["queries"] = double(cOcclusionRender::s_ulQueryCount - queries) / count;
+}
+BENCHMARK(BM_VisibilityComputation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The wall of the generated road's two side paths as the wall manager creates it:
+// the strip and its shape.
+void BM_PathWallCreate(benchmark::State& state)
+{
+    VisibilityBench& v = visibility();
+    if (!v.ready) {
+        state.SkipWithError("no graphics, programs, course or side paths");
+        return;
+    }
+    size_t vertices = 0;
+    for (auto _ : state) {
+        auto wall = std::make_unique<cPathWall>();
+        const auto start = std::chrono::steady_clock::now();
+        wall->create(v.sidePoints, v.centrePoints);
+        state.SetIterationTime(seconds(start));
+        if (!wall->pShapeHeader) {
+            state.SkipWithError("no wall shape");
+            return;
+        }
+        vertices = wall->aVertex.size();
+    }
+    state.counters["side_points"] = double(v.sidePoints.size());
+    state.counters["centre_points"] = double(v.centrePoints.size());
+    state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_PathWallCreate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
