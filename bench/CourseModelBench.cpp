@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
+
+// The folder the data is generated in, removed at exit.
+std::string g_generatedFolder;
 
 constexpr int kOBJECT_ROAD_POINTS = 40000; // an object every 25 points: about 1,600
 
@@ -102,7 +106,15 @@ struct Bench
         renderer.setShaderGroupManager(&groups);
         cRenderer::_pInstance = &renderer;
         char folder[] = "/tmp/course_model_bench_XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("data", 0755) != 0)
+        if (!mkdtemp(folder))
+            return;
+        // The generated course is megabytes: gone when the program ends.
+        g_generatedFolder = folder;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(g_generatedFolder, error);
+        });
+        if (chdir(folder) != 0 || mkdir("data", 0755) != 0)
             return;
         if (symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader") != 0)
             return;
