@@ -30,6 +30,18 @@ std::vector<T*> tasksOf(cRace& race)
     return out;
 }
 
+// The application's ghost for one test; the earlier one is put back even when an assertion ends
+// the test early, so no later test reaches a ghost that is gone.
+struct AppGhost
+{
+    cGhostResource ghost;
+    cGhostResource* saved = cGhostResource::pApplication;
+    AppGhost() { cGhostResource::pApplication = &ghost; }
+    ~AppGhost() { cGhostResource::pApplication = saved; }
+    AppGhost(const AppGhost&) = delete;
+    AppGhost& operator=(const AppGhost&) = delete;
+};
+
 } // namespace
 
 TEST(RaceFrame, StatesRunFromReadyThroughCountdownToRacingAndGoal)
@@ -512,9 +524,8 @@ TEST(RaceFrame, HeadlightsSwitchOnAPressAndOffAfterHoldingTwoSeconds)
 TEST(RaceFrame, GhostFramesAreRecordedFromTheReadyAndClosedAtExit)
 {
     race_harness::Sound sound;
-    cGhostResource ghost;
-    cGhostResource* saved = cGhostResource::pApplication;
-    cGhostResource::pApplication = &ghost;
+    AppGhost app;
+    cGhostResource& ghost = app.ghost;
     {
         Options o;
         o.steps[0] = 2.0f;
@@ -539,15 +550,12 @@ TEST(RaceFrame, GhostFramesAreRecordedFromTheReadyAndClosedAtExit)
         rig.startRace();
         EXPECT_EQ(rig.race->getGhostFrame(), 0);
     }
-    cGhostResource::pApplication = saved;
 }
 
 TEST(RaceFrame, DemoRacesCycleThroughTheSixDemoGhosts)
 {
     race_harness::Sound sound;
-    cGhostResource ghost;
-    cGhostResource* saved = cGhostResource::pApplication;
-    cGhostResource::pApplication = &ghost;
+    AppGhost app;
     gstDoviIndex = 0;
     Options o;
     o.mode = cGameSession::SESSION_MODE_DEMO;
@@ -560,15 +568,13 @@ TEST(RaceFrame, DemoRacesCycleThroughTheSixDemoGhosts)
     gstDoviIndex = 42;
     { Rig rig(o); }
     EXPECT_EQ(gstDoviIndex, 1) << "a wild index starts over";
-    cGhostResource::pApplication = saved;
 }
 
 TEST(RaceFrame, ExitInTheStoryEndingKeepsTheGhost)
 {
     race_harness::Sound sound;
-    cGhostResource ghost;
-    cGhostResource* saved = cGhostResource::pApplication;
-    cGhostResource::pApplication = &ghost;
+    AppGhost app;
+    cGhostResource& ghost = app.ghost;
     for (int32_t mode : {int32_t(cGameSession::SESSION_MODE_STORY_ENDING), int32_t(cGameSession::SESSION_MODE_DEMO)}) {
         SCOPED_TRACE(mode);
         g_raceReplaySource = 2; // the ghost already held is kept
@@ -581,7 +587,6 @@ TEST(RaceFrame, ExitInTheStoryEndingKeepsTheGhost)
                   mode == cGameSession::SESSION_MODE_STORY_ENDING);
         g_raceReplaySource = 0;
     }
-    cGhostResource::pApplication = saved;
 }
 
 TEST(RaceFrame, RaceSoundsOffPlaysNoCueButTheMusic)
