@@ -9,6 +9,7 @@
 #include "testmenu/TclFormat.h"
 #include "testmenu/TclPageTexts.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -195,8 +196,7 @@ void TCL_MENU_CARD_RESTORATION_TRV::store_accesscode(int renewMark, uint32_t car
     }
     if (renewMark != 0)
         std::strncat(text, " [*]", sizeof text - std::strlen(text) - 1);
-    std::strncpy(szSelectCaption, text, sizeof szSelectCaption - 1);
-    szSelectCaption[sizeof szSelectCaption - 1] = '\0';
+    std::snprintf(szSelectCaption, sizeof szSelectCaption, "%s", text);
 }
 
 void TCL_MENU_CARD_RESTORATION_TRV::setstatus(const char* text)

@@ -10,6 +10,7 @@
 #include "testmenu/TclFormat.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -129,10 +130,10 @@ TCL_MENU_NETWORK_TEST_TRV::TCL_MENU_NETWORK_TEST_TRV()
 
     if (cSystem* system = machine()) {
         const cConfig& config = system->_config;
-        std::strncpy(g_strMatchServerAddr, system->getMatchServerAddr(),
-                     sizeof g_strMatchServerAddr - 1);
-        std::strncpy(g_strUserDBServerAddr, system->getUserDbServerAddr(),
-                     sizeof g_strUserDBServerAddr - 1);
+        std::snprintf(g_strMatchServerAddr, sizeof g_strMatchServerAddr, "%s",
+                      system->getMatchServerAddr());
+        std::snprintf(g_strUserDBServerAddr, sizeof g_strUserDBServerAddr, "%s",
+                      system->getUserDbServerAddr());
         if (config._usMatchServerPortTcp != 0)
             g_hsMatchServerPortTCP = config._usMatchServerPortTcp;
         if (config._usUserDbServerPortTcp != 0)

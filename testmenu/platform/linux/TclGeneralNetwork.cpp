@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -50,8 +51,7 @@ int TCL_GENERAL_GET_IP_BY_NAME::GetDnsRequest(const char* name)
     {
         std::lock_guard<std::mutex> hold(m_requestLock);
         m_bStarted = 0;
-        std::strncpy(m_szHostName, name, sizeof m_szHostName - 1);
-        m_szHostName[sizeof m_szHostName - 1] = '\0';
+        std::snprintf(m_szHostName, sizeof m_szHostName, "%s", name);
     }
     m_bEnded = false;
     if (!startWorker(m_worker, [this] { Work(); })) {
@@ -150,8 +150,7 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::SetTargetInfo(const char* address)
         return -1;
     SetStatus(STATUS_NONE);
     m_nRequestState = REQUEST_IDLE;
-    std::strncpy(m_szAddress, address, sizeof m_szAddress - 1);
-    m_szAddress[sizeof m_szAddress - 1] = '\0';
+    std::snprintf(m_szAddress, sizeof m_szAddress, "%s", address);
     in_addr parsed = {};
     if (inet_pton(AF_INET, m_szAddress, &parsed) != 1) {
         m_ulAddress = 0;
