@@ -154,7 +154,9 @@ bool cStoreMatchClient::entry(const cPlayerData* player, unsigned long option)
     }
     std::memcpy(block.values, carriedWords(record), sizeof(block.values));
     block.option = uint32_t(option);
-    block.count = uint16_t(std::clamp<int32_t>(record.storyRounds, 0, sSMEntryBlock::kCOUNT_MAX));
+    // The record keeps the clamped count too, so what this seat shows matches what it sent.
+    record.storyRounds = std::clamp<int32_t>(record.storyRounds, 0, sSMEntryBlock::kCOUNT_MAX);
+    block.count = uint16_t(record.storyRounds);
     block.value = record.progressA;
     std::memcpy(packet.payload, &block, sizeof(block));
     packet.nSize = sizeof(block);
@@ -341,8 +343,10 @@ int cStoreMatchServer::shutdown()
 
 void cStoreMatchServer::abortSeats()
 {
-    for (int s = 0; s < std::min(nLogins, 2); ++s)
-        sendTo(s, SMS_ABORT, nullptr, 0);
+    // Every seat that logged in, whichever index it took: seat 1 may be the only one.
+    for (int s = 0; s < 2; ++s)
+        if (seats[s].nSeatState != SEAT_NONE)
+            sendTo(s, SMS_ABORT, nullptr, 0);
 }
 
 void cStoreMatchServer::execute()

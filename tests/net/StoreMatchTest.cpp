@@ -149,8 +149,79 @@ TEST_F(StoreMatch, LoginToStartTimeGivesBothOneStartTime)
 
     // A leave closes the server and aborts both seats.
     client[1].sendCommand(SMS_LEAVE);
-    ASSERT_TRUE(both(&cStoreMatchClient::bAborted) || server.nServerState == 5);
+    EXPECT_TRUE(both(&cStoreMatchClient::bAborted)) << "each seat received an abort";
     EXPECT_EQ(server.nServerState.load(), cStoreMatchServer::STATE_CLOSED);
+}
+
+TEST_F(StoreMatch, EveryLoggedInSeatIsAbortedWhicheverSeatsLoggedIn)
+{
+    struct Case
+    {
+        const char* name;
+        bool seat0, seat1; // logged in
+        bool leave;        // ended by a leave of a logged-in seat, else by a shutdown
+    };
+    const Case cases[] = {
+        {"seat 1 alone, shutdown", false, true, false},
+        {"seat 1 alone, leave", false, true, true},
+        {"seat 0 alone, shutdown", true, false, false},
+        {"seat 0 alone, leave", true, false, true},
+        {"both, shutdown", true, true, false},
+    };
+    server.nPort = server.boundPort(); // the clients' port, after a case closed the socket too
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.shutdown();
+        ASSERT_EQ(server.start(cStoreMatchServer::STARTER_PRIMARY), 1);
+        for (cStoreMatchClient& m : client) {
+            m.init();
+            while (m.receiveCommand() != 0) {
+            }
+        }
+        const bool in[2] = {c.seat0, c.seat1};
+        for (int s = 0; s < 2; ++s)
+            if (in[s])
+                client[s].login(&player[s]);
+        ASSERT_TRUE(pump([&] {
+            return (!in[0] || client[0].bLoggedIn.load()) && (!in[1] || client[1].bLoggedIn.load());
+        }));
+        ASSERT_EQ(server.nLogins, int(in[0]) + int(in[1]));
+        if (c.leave) {
+            client[in[1] ? 1 : 0].sendCommand(SMS_LEAVE);
+            ASSERT_TRUE(pump([&] { return server.nServerState == cStoreMatchServer::STATE_CLOSED; }));
+        } else {
+            server.shutdown();
+        }
+        pump([&] {
+            return (!in[0] || client[0].bAborted.load()) && (!in[1] || client[1].bAborted.load());
+        });
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ(client[s].bAborted.load(), in[s]) << "seat " << s;
+    }
+}
+
+TEST_F(StoreMatch, TheEntryClampsTheCountInTheBlockAndInTheRecord)
+{
+    struct Case
+    {
+        int32_t rounds, sent;
+    };
+    const Case cases[] = {{250, 99}, {99, 99}, {98, 98}, {0, 0}, {-5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rounds " + std::to_string(c.rounds));
+        server.nPort = server.boundPort();
+        server.shutdown();
+        ASSERT_EQ(server.start(cStoreMatchServer::STARTER_PRIMARY), 1);
+        for (cStoreMatchClient& m : client) {
+            m.init();
+            while (m.receiveCommand() != 0) {
+            }
+        }
+        player[1].storyRounds = c.rounds;
+        enter(0, 0);
+        EXPECT_EQ(player[1].storyRounds, c.sent) << "the sender's record";
+        EXPECT_EQ(server.seats[1].entry.count, c.sent) << "the entry block";
+    }
 }
 
 TEST_F(StoreMatch, PlayerOrderFollowsTheOptionBitsAndTheStarter)
