@@ -555,8 +555,11 @@ int32_t cFileCardIF::jobEject(cJobDesc* desc)
     cFileCardIF* self = job.card;
     self->unitState = UNIT_EJECTING;
     self->sleepSteps(desc, 80, 30);
-    // The bookkeeping and the backup take the backup lock themselves (it is not recursive).
-    if (cSystem* machine = cSystem::_pInstance) {
+    // Only a card that leaves the unit counts: the start-up polling ejects an empty unit on
+    // every boot. The bookkeeping and the backup take the backup lock themselves (it is not
+    // recursive).
+    cSystem* machine = self->cardState != CARD_NONE ? cSystem::_pInstance : nullptr;
+    if (machine != nullptr) {
         if (cBookKeeping* book = machine->getBookKeeping())
             book->incCardPrint();
         if (cBackup* backup = machine->getBackup())

@@ -699,7 +699,8 @@ TEST_F(FileCard, JobsImitateTheUnitsTimingInTheirUnitStates)
     start();
     cJobDesc job;
     load(job);
-    const int printed = machine.cardsPrinted(); // the eject of the start-up polling counts too
+    const int printed = machine.cardsPrinted();
+    EXPECT_EQ(printed, 0) << "the start-up polling's eject of an empty unit printed no card";
     SleepLog log;
 
     static uint8_t image[1808];
@@ -772,6 +773,10 @@ TEST_F(FileCard, JobsImitateTheUnitsTimingInTheirUnitStates)
     expectSleeps(log.take(), "draw out", cCardIF::UNIT_DRAWING_OUT, 80, 5);
     run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqEject(&j); });
     EXPECT_EQ(machine.cardsPrinted(), printed + 2);
+    log.take();
+    run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqEject(&j); });
+    EXPECT_EQ(resultOf(job), cCardIF::RESULT_OK);
+    EXPECT_EQ(machine.cardsPrinted(), printed + 2) << "an eject without a card counts none";
     log.take();
     run(job, [](cFileCardIF& c, cJobDesc& j) { c.reqVoidCard(&j); });
     EXPECT_EQ(resultOf(job), cCardIF::RESULT_NO_CARD);
