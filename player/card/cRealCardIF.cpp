@@ -698,7 +698,8 @@ int cRealCardIF::setCounter(int n)
     const int rc = command(&scratch, CMD_COUNTER, uint32_t(n & 3), 1, WAIT_REPLY);
     if (rc < 0)
         return 0;
-    return _pSkesh->getcounter(n & 3);
+    // The unit has counters 0 to 3 only: another n reads none, whatever the post stepped.
+    return _pSkesh->getcounter(n);
 }
 
 int cRealCardIF::killhim()
@@ -806,9 +807,11 @@ int32_t cRealCardIF::jobRead(cJobDesc* desc)
     const uint32_t offset = getDataOffset(region);
     const uint32_t size = getDataSize(region);
     unsigned char* buffer = static_cast<unsigned char*>(desc->buffer);
+    // False when the client refused the copy (the mailbox was locked): the buffer then holds
+    // what it held before, which must not pass for the card's data.
     auto copyData = [&]() {
-        if (buffer != nullptr && size > 0)
-            _pSkesh->getcardbuffer(buffer, offset, int(size));
+        return buffer == nullptr || size == 0 ||
+               _pSkesh->getcardbuffer(buffer, offset, int(size));
     };
 
     if (region == REGION_BASIC || region == REGION_BASIC_CHECK) {
@@ -843,11 +846,13 @@ int32_t cRealCardIF::jobRead(cJobDesc* desc)
         rc = self->command(desc, CMD_READ, 1, 1, WAIT_REPLY);
         if (rc < 0)
             return 0;
-        copyData();
+        const bool copied = copyData();
         if (headerResult != RESULT_OK) {
             self->errorDetail = headerDetail;
             self->errorNumber = headerNumber;
             job.end(UNIT_ERROR, headerResult);
+        } else if (rc < 128 && !copied) {
+            job.end(UNIT_ERROR, RESULT_READ_FAILED);
         } else if (rc < 128) {
             job.end(UNIT_READY, RESULT_OK);
         } else if (rc == RET_NOT_CARRIED_OUT) {
@@ -864,8 +869,8 @@ int32_t cRealCardIF::jobRead(cJobDesc* desc)
         job.end(UNIT_ERROR, RESULT_NOT_CARRIED_OUT);
         return 0;
     }
-    copyData();
-    job.end(rc < 128 ? UNIT_READY : UNIT_ERROR, rc < 128 ? RESULT_OK : RESULT_READ_FAILED);
+    const bool good = copyData() && rc < 128;
+    job.end(good ? UNIT_READY : UNIT_ERROR, good ? RESULT_OK : RESULT_READ_FAILED);
     return 0;
 }
 
@@ -1090,6 +1095,10 @@ int32_t cRealCardIF::jobPrint(cJobDesc* desc)
     const int last = cPrintImage::getImageAreaNum(withExpire);
     const int areas = last + 1;
     int32_t failure = RESULT_OK;
+    // The error detail and number of the failing area; the good areas sent after it would
+    // overwrite them.
+    uint32_t failureDetail = 0;
+    int32_t failureNumber = 0;
     for (int i = 0; i <= last; ++i) {
         int x, y, w, h;
         cPrintImage::getImageArea(i, x, y, w, h, withExpire);
@@ -1114,9 +1123,13 @@ int32_t cRealCardIF::jobPrint(cJobDesc* desc)
             failure = rc == RET_NOT_READY ? RESULT_NOT_READY
                       : rc == RET_SHUTTER ? RESULT_SHUTTER
                                           : RESULT_PRINT_FAILED;
+            failureDetail = self->errorDetail;
+            failureNumber = self->errorNumber;
         }
     }
     if (failure != RESULT_OK) {
+        self->errorDetail = failureDetail;
+        self->errorNumber = failureNumber;
         job.end(UNIT_ERROR, failure);
         return 0;
     }

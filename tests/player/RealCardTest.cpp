@@ -2,6 +2,12 @@
 // stand-in, running as a second process on a temporary card folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +31,7 @@
 #include "platform/cardunit/CardUnitMailbox.h"
 #include "player/card/cPrintImage.h"
 #include "player/card/cRealCardIF.h"
+#include "player/card/platform/linux/zmSharedMem.h"
 #include "player/card/sKeshLib.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
@@ -517,6 +524,9 @@ TEST_F(RealCard, AFailedPrintAreaStillSendsTheRemainingAreas)
         areas += line.compare(0, 8, "cmd 0x16") == 0;
     EXPECT_EQ(areas, 9) << "all nine areas went out";
     EXPECT_EQ(card->unitState, cCardIF::UNIT_ERROR);
+    EXPECT_EQ(card->errorDetail, 0x00168100u)
+        << "the failing first area's command and reply, not the eight good ones after it";
+    EXPECT_EQ(card->errorNumber, 403);
 
     daemon->send("fail 0x16 0x95");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -526,6 +536,25 @@ TEST_F(RealCard, AFailedPrintAreaStillSendsTheRemainingAreas)
     for (const std::string& line : daemon->commands())
         areas += line.compare(0, 8, "cmd 0x16") == 0;
     EXPECT_EQ(areas, 10) << "0x95 on the first area ends the job";
+}
+
+TEST_F(RealCard, SetCounterStepsCounterNAndReadsNoCounterOutsideZeroToThree)
+{
+    start();
+    daemon->send("counter2 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(card->setCounter(2), 6);
+    EXPECT_EQ(card->setCounter(6), 0) << "there is no counter 6";
+    EXPECT_EQ(card->getCounter(2), 7) << "the post went out for counter 6 & 3";
+    EXPECT_EQ(card->setCounter(-1), 0) << "there is no counter -1";
+    EXPECT_EQ(card->errorDetail, 0x00470000u) << "the counter command's good reply";
+    const std::vector<std::string> commands = daemon->commands();
+    std::vector<std::string> posted;
+    for (size_t i = commands.size() >= 3 ? commands.size() - 3 : 0; i < commands.size(); ++i)
+        posted.push_back(commands[i].substr(0, 23));
+    const std::vector<std::string> wanted = {"cmd 0x47 arg 0x00000002", "cmd 0x47 arg 0x00000002",
+                                             "cmd 0x47 arg 0x00000003"};
+    EXPECT_EQ(posted, wanted);
 }
 
 TEST_F(RealCard, AnEmptyStockerRefusesTheDrawOut)
@@ -641,6 +670,111 @@ TEST_F(RealCard, WithoutAMailboxTheInterfaceIsDisabled)
     card->reqLoad(&job);
     EXPECT_EQ(job.getState(), cJobDesc::STATE_IDLE) << "nothing queued";
     EXPECT_EQ(card->reqCancel(), 0);
+}
+
+// The card interface against a mailbox the test answers by hand, for what the daemon's stand-in
+// cannot do on cue: a good reply after which the mailbox stays locked, as while another poster
+// holds the game's lock.
+class HandMailbox : public ::testing::Test
+{
+protected:
+    zmSharedMem segment;
+    uint8_t* box = nullptr;
+    cJobThread jobs;
+    std::unique_ptr<cRealCardIF> card;
+    std::thread unit;
+    std::atomic<bool> stop{false};
+    std::atomic<int> lockAfter{-1}; // the command after whose reply the game's lock stays taken
+
+    void SetUp() override
+    {
+        const int key = 0x4D000000 | int(getpid() & 0xFFFFF);
+        box = static_cast<uint8_t*>(segment.create(key, cardunit::kMAILBOX_SIZE));
+        ASSERT_NE(box, nullptr);
+        std::memset(box, 0, cardunit::kMAILBOX_SIZE);
+        box[cardunit::MB_STATUS] = cardunit::STATUS_ALIVE | cardunit::STATUS_INSERTED;
+        for (uint32_t i = 0; i < cardunit::kCARD_DATA_SIZE; ++i)
+            box[cardunit::MB_CARD_DATA + i] = uint8_t(i * 5 + 1);
+        unit = std::thread([this] { serve(); });
+        jobs.initialize(1);
+        cJobThread::_pInstance = &jobs;
+        sKeshLib::setMailboxKey(key);
+        card = std::make_unique<cRealCardIF>();
+        card->initialize();
+        ASSERT_EQ(card->unitEnabled, 1);
+        card->unitState = cCardIF::UNIT_READY;
+        card->cardState = cCardIF::CARD_TAKEN_IN;
+    }
+
+    void TearDown() override
+    {
+        if (card)
+            card->terminate();
+        card.reset();
+        cJobThread::_pInstance = nullptr;
+        sKeshLib::setMailboxKey(cardunit::kMAILBOX_KEY);
+        stop = true;
+        if (unit.joinable())
+            unit.join();
+    }
+
+    // The daemon's half of the handshake; every command done.
+    void serve()
+    {
+        uint16_t seen = cardunit::loadSequence(box);
+        while (!stop) {
+            if (cardunit::loadSequence(box) == seen ||
+                !cardunit::takeControlBit(box, cardunit::CONTROL_DAEMON_BUSY,
+                                          cardunit::CONTROL_GAME_LOCK)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
+            const int command = box[cardunit::MB_COMMAND];
+            box[cardunit::MB_RETURN_CODE] = cardunit::RET_DONE;
+            box[cardunit::MB_SUB_CODE] = 0;
+            if (command == lockAfter)
+                cardunit::raiseControlBit(box, cardunit::CONTROL_GAME_LOCK);
+            seen = uint16_t(cardunit::loadSequence(box) + 1);
+            cardunit::storeSequence(box, seen);
+            cardunit::dropControlBit(box, cardunit::CONTROL_DAEMON_BUSY);
+        }
+    }
+
+    int32_t read(cCardIF::DATA_ACCESS_REGION region, uint8_t* buffer)
+    {
+        cJobDesc job;
+        job.buffer = buffer;
+        card->reqRead(&job, region);
+        for (int i = 0; i < 20000 && job.getState() != cJobDesc::STATE_DONE; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        EXPECT_EQ(job.getState(), cJobDesc::STATE_DONE) << "the job did not end";
+        return cCardIF::jobResult(&job);
+    }
+};
+
+TEST_F(HandMailbox, AReadWhoseCopyTheClientRefusesFails)
+{
+    for (const cCardIF::DATA_ACCESS_REGION region :
+         {cCardIF::REGION_BASIC, cCardIF::REGION_BASIC_CHECK, cCardIF::REGION_EXTRA}) {
+        SCOPED_TRACE("region " + std::to_string(int(region)));
+        const uint32_t offset = cCardIF::getDataOffset(region);
+        Bytes buffer(cCardIF::getDataSize(region), 0xEE);
+        lockAfter = cardunit::CMD_READ;
+        EXPECT_EQ(read(region, buffer.data()), cCardIF::RESULT_READ_FAILED);
+        EXPECT_EQ(card->unitState, cCardIF::UNIT_ERROR);
+        EXPECT_EQ(buffer, Bytes(buffer.size(), 0xEE)) << "nothing was copied";
+
+        lockAfter = -1;
+        cardunit::dropControlBit(box, cardunit::CONTROL_GAME_LOCK);
+        card->unitState = cCardIF::UNIT_READY;
+        card->cardState = cCardIF::CARD_TAKEN_IN;
+        EXPECT_EQ(read(region, buffer.data()), cCardIF::RESULT_OK);
+        EXPECT_EQ(card->unitState, cCardIF::UNIT_READY);
+        Bytes data(buffer.size());
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t((offset + i) * 5 + 1);
+        EXPECT_EQ(buffer, data) << "an unlocked mailbox gives the card's data";
+    }
 }
 
 TEST(DaemonScan, TheProcessScanFindsTheDaemonByItsCommandLine)
