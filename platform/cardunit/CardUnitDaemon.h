@@ -38,6 +38,8 @@ public:
     // Detaches and removes the segment.
     void destroy();
     uint8_t* mailbox() { return mMailbox; }
+    // The segment's id, -1 when there is none.
+    int segment() const { return mSegment; }
 
     // One control line; false for "quit".
     bool control(const std::string& line);

@@ -1,7 +1,7 @@
 #pragma once
 // keshdaemon as a second process on a card folder, with its control lines and command lines
 // through pipes. Every instance takes a mailbox key of its own (the test process's id and a
-// count), so tests running side by side never share a segment.
+// count), so tests running side by side never share a segment, unless a test names the key.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -20,10 +20,12 @@ namespace kesh_test {
 class DaemonProcess
 {
 public:
-    explicit DaemonProcess(const std::string& folder)
+    // givenKey 0: a key of its own.
+    explicit DaemonProcess(const std::string& folder, int givenKey = 0)
     {
         static std::atomic<int> count{0};
-        key = 0x4B000000 | (int(getpid() & 0xFFFF) << 8) | (count.fetch_add(1) & 0xFF);
+        key = givenKey != 0 ? givenKey
+                            : 0x4B000000 | (int(getpid() & 0xFFFF) << 8) | (count.fetch_add(1) & 0xFF);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             return;
@@ -58,7 +60,9 @@ public:
             ::close(toDaemon);
         if (fromDaemon >= 0)
             ::close(fromDaemon);
-        removeSegment();
+        // A daemon that never started may share its key with one that serves it.
+        if (started)
+            removeSegment();
     }
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;
@@ -92,8 +96,10 @@ public:
                 continue;
             char bytes[4096];
             const ssize_t n = ::read(fromDaemon, bytes, sizeof bytes);
-            if (n <= 0)
+            if (n <= 0) {
+                ended = true;
                 return "";
+            }
             buffered.append(bytes, size_t(n));
         }
     }
@@ -106,8 +112,18 @@ public:
             const std::string l = line(50);
             if (l.compare(0, prefix.size(), prefix) == 0)
                 return true;
+            if (ended && buffered.find('\n') == std::string::npos)
+                return false; // the daemon's output ended: nothing more will come
         }
         return false;
+    }
+
+    // The daemon's exit status once it ended within `ms`, else -1.
+    int exitStatus(int ms)
+    {
+        if (pid > 0 && !reap(ms))
+            return -1;
+        return reaped && WIFEXITED(lastStatus) ? WEXITSTATUS(lastStatus) : -1;
     }
 
     // Every command line so far (read until the daemon is quiet for `quietMs`).
@@ -144,6 +160,9 @@ public:
 private:
     int toDaemon = -1;
     int fromDaemon = -1;
+    bool ended = false; // end of file on the daemon's output
+    bool reaped = false;
+    int lastStatus = 0;
     std::string buffered;
     std::vector<std::string> lines;
 
@@ -152,6 +171,8 @@ private:
         for (int waited = 0; waited < ms; ++waited) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
+                lastStatus = status;
+                reaped = true;
                 pid = -1;
                 return true;
             }

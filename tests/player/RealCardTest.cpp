@@ -619,19 +619,69 @@ TEST_F(RealCard, TheSaveFailureStoreHoldsTheImageUntilTheWritesReply)
     EXPECT_EQ(machine.store().getQueryResidentsAsSaveFailure(residents), 0);
 }
 
-TEST_F(RealCard, AKilledDaemonEndsTheJobAtTheDeadline)
+TEST_F(RealCard, AHungDaemonEndsTheJobAtTheDeadline)
 {
     start();
     insertCard("mine.crd", cardFile(5, 0xFFFF, 1, 0));
     EXPECT_TRUE(cRealCardIF::isDaemonEnable());
-    daemon->killHard();
+    ASSERT_EQ(kill(daemon->pid, SIGSTOP), 0); // alive by its bit, answering nothing
     cRealCardIF::setDeadlineScale(0.002); // 30 s become 60 ms
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(eject(), cCardIF::RESULT_NOT_ALIVE);
     const auto took = std::chrono::steady_clock::now() - begin;
+    kill(daemon->pid, SIGCONT);
     EXPECT_EQ(card->errorNumber, 423);
     EXPECT_EQ(card->unitState, cCardIF::UNIT_ERROR);
     EXPECT_GE(took, std::chrono::milliseconds(60));
+}
+
+TEST_F(RealCard, ADaemonKilledHardIsSeenDeadAndItsKeyServesTheNextStart)
+{
+    start();
+    insertCard("mine.crd", cardFile(5, 0xFFFF, 1, 0));
+    const int key = daemon->key;
+    {
+        DaemonProcess second(folder.path, key);
+        EXPECT_FALSE(second.started) << "a second daemon on a served key";
+        EXPECT_EQ(second.exitStatus(5000), 1);
+    }
+    EXPECT_TRUE(card->isCardIFAlive()) << "the refused start left the serving daemon's mailbox";
+    ASSERT_EQ(eject(), cCardIF::RESULT_OK);
+
+    daemon->killHard();
+    bool dead = false;
+    for (int waited = 0; waited < 5000 && !dead; ++waited) {
+        dead = !card->isCardIFAlive();
+        if (!dead)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(dead) << "the alive bit outlived the daemon";
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(eject(), cCardIF::RESULT_NOT_ALIVE);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5))
+        << "refused at once, not at the 30 s deadline";
+    EXPECT_EQ(card->errorNumber, 423);
+    bool removed = false;
+    for (int waited = 0; waited < 5000 && !removed; ++waited) {
+        removed = shmget(key_t(key), 0, 0) < 0;
+        if (!removed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(removed) << "the killed daemon's segment is gone";
+
+    // The game's next start finds no unit; the daemon's next start on the key serves it.
+    card->terminate();
+    card = std::make_unique<cRealCardIF>();
+    card->initialize();
+    EXPECT_EQ(card->unitEnabled, 0);
+    card->terminate();
+    daemon.reset(); // before the next start: it removes the segment of its key
+    daemon = std::make_unique<DaemonProcess>(folder.path, key);
+    ASSERT_TRUE(daemon->started) << "the next daemon on the key of a killed one";
+    start();
+    EXPECT_TRUE(card->isCardIFAlive());
+    insertCard("mine.crd", cardFile(5, 0xFFFF, 1, 0));
+    EXPECT_EQ(eject(), cCardIF::RESULT_OK);
 }
 
 TEST_F(RealCard, TerminateEndsAWaitingLoadAndTheTestPatternEndsOnCancel)

@@ -4,7 +4,9 @@
 //
 // Control lines on standard input, one line per command on standard output. Ends on "quit",
 // the stop command, SIGTERM or SIGINT, and removes the mailbox segment; an end of standard input
-// only stops the reading of control lines.
+// only stops the reading of control lines. However it ends, even by SIGKILL, its watcher
+// (platform/cardunit/DaemonGuard.h, this program's --watch mode) clears the alive bit and
+// removes the segment. A key that a live daemon serves is refused with status 1.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,10 +18,14 @@
 
 #include "platform/cardunit/CardUnitDaemon.h"
 #include "platform/cardunit/CardUnitMailbox.h"
+#include "platform/cardunit/DaemonGuard.h"
 
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+
+// How long a start waits for the watcher of a daemon that just died to let go of the key.
+constexpr int kKEY_WAIT_MS = 2000;
 
 void onSignal(int)
 {
@@ -32,6 +38,13 @@ int main(int argc, char** argv)
 {
     std::string folder = ".";
     long key = cardunit::kMAILBOX_KEY;
+    if (argc == 3 && std::strcmp(argv[1], "--watch") == 0) {
+        char* end = nullptr;
+        const long segment = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || segment < 0 || segment > 0x7FFFFFFF)
+            return 2;
+        return cardunit::runWatcher(int(segment));
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             folder = argv[++i];
@@ -54,9 +67,18 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    cardunit::DaemonGuard guard;
+    if (!guard.lockKey(int(key), kKEY_WAIT_MS)) {
+        std::fprintf(stderr, "keshdaemon: another daemon serves key %ld\n", key);
+        return 1;
+    }
     cardunit::CardUnitDaemon daemon(folder, stdout);
     if (!daemon.create(int(key))) {
         std::fprintf(stderr, "keshdaemon: cannot create the mailbox\n");
+        return 1;
+    }
+    if (!guard.startWatcher(daemon.segment())) {
+        std::fprintf(stderr, "keshdaemon: cannot start the mailbox's watcher\n");
         return 1;
     }
     std::fprintf(stdout, "ready\n");
