@@ -619,6 +619,37 @@ TEST_F(RealCard, TheSaveFailureStoreHoldsTheImageUntilTheWritesReply)
     EXPECT_EQ(machine.store().getQueryResidentsAsSaveFailure(residents), 0);
 }
 
+// Whether `done` holds within `ms`, looked at every millisecond.
+template <class Done>
+bool within(int ms, Done done)
+{
+    for (int waited = 0; waited < ms; ++waited) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// Running processes whose command line is the watcher's of `segment` (not a "keshdaemon", which
+// the game's process scan would take for a daemon).
+int watchersOf(int segment)
+{
+    const std::string wanted = std::string("cardunit-watch") + '\0' + "--watch" + '\0' +
+                               std::to_string(segment) + '\0';
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] < '0' || name[0] > '9')
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        found += line == wanted;
+    }
+    return found;
+}
+
 TEST_F(RealCard, AHungDaemonEndsTheJobAtTheDeadline)
 {
     start();
@@ -647,27 +678,23 @@ TEST_F(RealCard, ADaemonKilledHardIsSeenDeadAndItsKeyServesTheNextStart)
     }
     EXPECT_TRUE(card->isCardIFAlive()) << "the refused start left the serving daemon's mailbox";
     ASSERT_EQ(eject(), cCardIF::RESULT_OK);
+    const int segment = shmget(key_t(key), 0, 0);
+    ASSERT_GE(segment, 0);
+    EXPECT_TRUE(within(5000, [&] { return watchersOf(segment) == 1; }))
+        << "the daemon's watcher runs under a name of its own";
 
     daemon->killHard();
-    bool dead = false;
-    for (int waited = 0; waited < 5000 && !dead; ++waited) {
-        dead = !card->isCardIFAlive();
-        if (!dead)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(dead) << "the alive bit outlived the daemon";
+    ASSERT_TRUE(within(5000, [&] { return !card->isCardIFAlive(); }))
+        << "the alive bit outlived the daemon";
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(eject(), cCardIF::RESULT_NOT_ALIVE);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5))
         << "refused at once, not at the 30 s deadline";
     EXPECT_EQ(card->errorNumber, 423);
-    bool removed = false;
-    for (int waited = 0; waited < 5000 && !removed; ++waited) {
-        removed = shmget(key_t(key), 0, 0) < 0;
-        if (!removed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(removed) << "the killed daemon's segment is gone";
+    EXPECT_TRUE(within(5000, [&] { return shmget(key_t(key), 0, 0) < 0; }))
+        << "the killed daemon's segment is gone";
+    EXPECT_TRUE(within(5000, [&] { return watchersOf(segment) == 0; }))
+        << "the watcher ended after its work";
 
     // The game's next start finds no unit; the daemon's next start on the key serves it.
     card->terminate();
