@@ -1,7 +1,7 @@
 // A whole time-attack race of the physics car through the race frame, headless: the generated
 // circuit (tools/gamedbgen, tools/coursegen) with its guide paths, the scripted driver on the
 // simulated I/O board, the stepped 60 Hz frame clock; from the ready through the countdown and
-// the laps to the goal. RaceRun twice in one process the traces are equal bit for bit and equal to
+// the laps to the goal. Run twice in one process the traces are equal bit for bit and equal to
 // the short golden trace kept beside this file; the race's ghost, saved to a file and loaded,
 // replays in a ghost-replay race at the recorded positions.
 #include "tests/race/frame/RaceHarness.h"
