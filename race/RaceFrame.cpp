@@ -149,6 +149,9 @@ void frameInit(cRace* race)
     }
     race->setNetworkBattle(mode == cGameSession::SESSION_MODE_STORE_VERSUS
                            || mode == cGameSession::SESSION_MODE_ONLINE_BATTLE);
+    // Both effects' textures before the first frame: a notice drawn without one is a blank quad.
+    if (!cEffTimeExtended::isLoaded())
+        cEffTimeExtended::loadResource();
     if (!cEffStartCount::isLoaded())
         cEffStartCount::loadResource();
     race->initGhostPlay();
@@ -243,6 +246,8 @@ void cRace::frameTick()
         onStartReady();
         break;
     case RACE_STATE_START_WAIT:
+        if (cCourseModel* model = courseModel(*this))
+            model->setNavimapVisible(true);
         onStartWait();
         break;
     case RACE_STATE_RACE:
@@ -309,6 +314,10 @@ void cRace::onStartReady()
     drawingFlags().mirrorWarmUpPending = true;
     drawingFlags().mirrorWarmUpDrawn = false;
     setState(RACE_STATE_START_WAIT);
+    // The car-state senders stamp their packets with the timer's time since the race became
+    // ready.
+    if (cMicroTimer* timer = cMicroTimer::_pInstance)
+        timer->restart();
     setReadyMicros(race_ctx::microTime());
 
     const int32_t mode = race_ctx::sessionMode();

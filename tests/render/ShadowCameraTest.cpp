@@ -171,6 +171,37 @@ TEST(ShadowCamera, ACasterAheadIsWarpedAndFittedToTheMap)
     EXPECT_LE(q.y / q.w, 1.0f);
 }
 
+TEST(ShadowCamera, TheWarpPutsTheNearestCasterAtOneAndDividesByItsDistance)
+{
+    // Light straight down, the view along -z from the origin: the warp's up vector is the view
+    // direction, its axes x, -z (y) and y (z). The box's near face (z = -9) lands at y = 1.0
+    // whatever n the warp computes.
+    _sCamera view = viewCamera();
+    cShadowCamera light;
+    light.initialize(8, 64);
+    placeLight(light, {0, -1, 0});
+    Box box({0, 1, -10}, {2, 2, 2});
+    light.appendClipper(&box.clipper);
+    light.update(&view, true, 0.0f);
+    const float expected[3][4] = {{1, 0, 0, 0}, {0, 0, -1, -8}, {0, 1, 0, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(light.mView.m[r][c], expected[r][c], 1e-5f) << "view row " << r << " column " << c;
+    // The projection divides by that y: its last row is (0, 1, 0, 0).
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(light.mProjection.m[3][c], c == 1 ? 1.0f : 0.0f, 1e-6f) << "column " << c;
+    // The box's centre (y = 2, between the faces at 1 and 3) after the divide and the fit: clip y
+    // goes as -1 / y, so it lies three quarters of the way from the near face's to the far
+    // face's, at x 0; depth -z / y, fitted between -2 and 0, is 0.75.
+    _sMatrix44 m;
+    m.setMul(light.mProjection, light.mView);
+    const _sVector4d q = m.transform({0, 1, -10, 1});
+    const float limit = 510.0f / 512.0f;
+    EXPECT_NEAR(q.x / q.w, 0.0f, 1e-4f);
+    EXPECT_NEAR(q.y / q.w, -limit + 2.0f * limit * 0.75f, 1e-4f);
+    EXPECT_NEAR(q.z / q.w, 0.75f, 1e-4f);
+}
+
 TEST(ShadowCamera, NearPlaneCasterOrLightAlongTheViewIsOnlyCropped)
 {
     struct Case
@@ -217,6 +248,17 @@ TEST(ShadowCamera, TheCropTurnsOnlyForCorrelatedPoints)
     _sCamera turned;
     ASSERT_TRUE(light.clipShadowMap(band, 4, turned));
     EXPECT_NE(turned.mProjection.m[0][1], 0.0f);
+    // Equal spreads along x and y, correlated: the principal axis is the diagonal, the larger
+    // root lambda = Cxx + Cxy and theta = atan(-1), a turn by -45 degrees.
+    const _sVector4d diagonal[4] = {{-2, -2, 0, 1}, {2, 2, 1, 1}, {-1, 1, 0, 1}, {1, -1, 1, 1}};
+    _sCamera half;
+    ASSERT_TRUE(light.clipShadowMap(diagonal, 4, half));
+    const _sMatrix44& d = half.mProjection;
+    EXPECT_NEAR(d.m[0][1] / d.m[0][0], 1.0f, 1e-5f) << "-sin / cos of the turn";
+    EXPECT_NEAR(d.m[1][0] / d.m[1][1], -1.0f, 1e-5f) << "sin / cos of the turn";
+    // The turned square's corners reach +-2 sqrt 2 along the first axis: its scale 510 / 512
+    // over that half width.
+    EXPECT_NEAR(std::hypot(d.m[0][0], d.m[0][1]), 510.0f / 512.0f / (2.0f * std::sqrt(2.0f)), 1e-5f);
 
     // All points on one line across the light: no extent to fit, the projection stands.
     const _sVector4d line[3] = {{0, 0, 0, 1}, {0, 1, 1, 1}, {0, 2, 2, 1}};

@@ -34,6 +34,7 @@
 #include "course/cCourseLight.h"
 #include "course/model/cCourseModel.h"
 #include "course/model/cCourseObjectEx.h"
+#include "course/model/cNavimapHooks.h"
 #include "course/model/cPathTreeObjectEx.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
@@ -424,7 +425,7 @@ protected:
 
     // The session's race on the night mountain road, its course model created over frames, two
     // cars at the given path positions (slot 0 the player's) built over frames of state 0.
-    void makeRace(float playerAt, float otherAt)
+    void makeRace(float playerAt, float otherAt, bool navimap = false)
     {
         const unsigned long code = kNIGHT; // course index 0, forward, dry night
         ASSERT_TRUE(session.createRace(long(code), cGameSession::SESSION_MODE_TIME_ATTACK,
@@ -432,7 +433,7 @@ protected:
         race = session.getRace();
         ASSERT_NE(race, nullptr);
         race->setRaceSounds(false);
-        race->createCourse(code, false);
+        race->createCourse(code, navimap);
         cCourse* course = race->getCourse();
         ASSERT_NE(course, nullptr);
         ASSERT_NE(course->getModel(), nullptr) << "the course model hooks make a model";
@@ -544,6 +545,8 @@ TEST_F(RaceNightGl, TheRaceDrawsTheCourseAndItsCountdownAndNoticeShowOverIt)
 {
     // The player 4 points before the second checkpoint (299.5), the other car behind.
     ASSERT_NO_FATAL_FAILURE(makeRace(295.5f, 287.0f));
+    ASSERT_TRUE(cEffTimeExtended::isLoaded()) << "the race loads the notice's texture";
+    ASSERT_NE(cEffTimeExtended::pTex, nullptr);
     cCourseModel* course = race->getCourse()->getModel();
     ASSERT_NE(course->_pcoNormal, nullptr);
     _sSceneManager* frame = r().getPass(cRenderer::kSCENE_MANAGER_FRAME);
@@ -609,9 +612,80 @@ TEST_F(RaceNightGl, TheRaceDrawsTheCourseAndItsCountdownAndNoticeShowOverIt)
     }
     ASSERT_TRUE(passed) << "the player's car passes the second checkpoint";
     programs[0]->step = 0.0f;
-    // Red the notice's part of the texture, added over the road.
+    // Red the notice's part of the texture, added over the road, the flash's blue over it; no
+    // green, which an untextured (white) notice would add.
     const uint32_t notice = gltest::readPixelTopLeft(128, 250);
     EXPECT_GT((notice >> 16) & 0xFF, ((before >> 16) & 0xFF) + 64) << std::hex << notice << " over " << before;
+    EXPECT_LT(2 * (((notice >> 8) & 0xFF) - ((before >> 8) & 0xFF)), ((notice >> 16) & 0xFF) - ((before >> 16) & 0xFF))
+        << std::hex << notice << " over " << before;
+    session.destroyRace();
+    race = nullptr;
+    EXPECT_FALSE(cEffTimeExtended::isLoaded()) << "the race's end unloads it";
+}
+
+namespace {
+
+// The navigation map the HUD would make, recorded: the course model makes one, the race shows it.
+struct NavimapLog
+{
+    int created = 0;
+    std::vector<std::pair<int, bool>> shown; // (tick, visible)
+    int tick = 0;
+};
+NavimapLog* s_navimap = nullptr;
+
+class NavimapHooks
+{
+public:
+    explicit NavimapHooks(NavimapLog& log) : _saved(g_navimapHooks)
+    {
+        s_navimap = &log;
+        g_navimapHooks = {};
+        g_navimapHooks.pCreate = [](const char*) {
+            ++s_navimap->created;
+            return reinterpret_cast<cNavimap*>(s_navimap);
+        };
+        g_navimapHooks.pSetVisible = [](cNavimap* map, bool on) {
+            EXPECT_EQ(map, reinterpret_cast<cNavimap*>(s_navimap));
+            s_navimap->shown.emplace_back(s_navimap->tick, on);
+        };
+        g_navimapHooks.pDelete = [](cNavimap*) {};
+    }
+    ~NavimapHooks()
+    {
+        g_navimapHooks = _saved;
+        s_navimap = nullptr;
+    }
+    NavimapHooks(const NavimapHooks&) = delete;
+    NavimapHooks& operator=(const NavimapHooks&) = delete;
+
+private:
+    cNavimapHooks _saved;
+};
+
+} // namespace
+
+TEST_F(RaceNightGl, EveryTickOfTheStartWaitShowsTheNavigationMap)
+{
+    NavimapLog log;
+    NavimapHooks hooks(log);
+    ASSERT_NO_FATAL_FAILURE(makeRace(200.0f, 192.0f, true));
+    ASSERT_EQ(log.created, 1) << "the course model makes the map";
+    EXPECT_TRUE(log.shown.empty()) << "not shown while the cars are built";
+    // The ready's tick (state 2) leaves it; each tick of state 3 shows it, before the countdown's
+    // own steps; the race's ticks do not touch it again.
+    ready(-3016);
+    std::vector<std::pair<int, bool>> expected;
+    for (log.tick = 0; log.tick < 400 && race->getState() != cRace::RACE_STATE_RACE; ++log.tick) {
+        if (race->getState() == cRace::RACE_STATE_START_WAIT)
+            expected.emplace_back(log.tick, true);
+        step(false);
+    }
+    ASSERT_EQ(race->getState(), cRace::RACE_STATE_RACE);
+    EXPECT_GE(expected.size(), size_t(3000 / 16)) << "three seconds of countdown";
+    for (int i = 0; i < 5; ++i, ++log.tick)
+        step(false);
+    EXPECT_EQ(log.shown, expected);
 }
 
 TEST_F(RaceNightGl, MirrorAndShadowChoicesFollowTheViewerAndReachTheMirrorAndTheShadowMaps)

@@ -161,6 +161,31 @@ TEST_F(RaceCameraTest, ChaseUpFollowsATiltAtItsRatesAndComesBack)
     expectMatrixNear(camera.view, referenceLookAt(eye, at, up));
 }
 
+TEST_F(RaceCameraTest, ChaseTakesATiltFromACosineBelowPoint9973)
+{
+    // The threshold is on the cosine between the road normal and the body's up: 0.9973 (about
+    // 4.2 degrees). A roll whose cosine is just above keeps the full rate; just below, the view
+    // turns to the body at the tilt rate, the rate recovering by 0.01 from it.
+    struct Case
+    {
+        float cosine;
+        float rate;
+    };
+    const Case cases[] = {{0.9974f, 1.0f}, {0.9972f, 0.017f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cosine);
+        cBackViewCamera camera;
+        camera.target = &carRef;
+        const _sVector3d p{0, 0, 0};
+        viewtest::pose(car, p, 0.0f);
+        for (int i = 0; i < 20; ++i)
+            frame(camera);
+        viewtest::pose(car, p, 0.0f, 0.0f, std::acos(c.cosine));
+        frame(camera);
+        EXPECT_NEAR(camera.smoothingRate, c.rate, 1e-6f);
+    }
+}
+
 TEST_F(RaceCameraTest, WithoutATargetNeitherCameraMoves)
 {
     cBackViewCamera chase;
