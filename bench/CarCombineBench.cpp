@@ -12,24 +12,18 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/cJobThread.h"
+#include "bench/BenchFolder.h"
 #include "bench/EngineGraphics.h"
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/model/cTextureCombiner.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
-#include "engine/render/gl/sShaderManager.h"
-#include "engine/render/sScene.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "filesystem/ostrel/FileManager.h"
@@ -37,6 +31,7 @@
 #include "render/cRenderer.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/carmodel/GeneratedCarDB.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/CarSceneGen.h"
 
 namespace {
@@ -47,14 +42,11 @@ using carfoldertest::GeneratedCarDB;
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics, no programs or no car";
     bool ready = false;
-    _sShaderManager shaders;
-    _sSceneManager engine;
-    _sCamera camera;
-    cRenderer renderer;
+    rendergl::RendererRig rig;
     cJobThread jobs;
     GeneratedCarDB db;
-    std::string folder, cwd;
     cCarSpec spec[kCARS];
     cCarState state[kCARS];
     std::unique_ptr<cCarModel> cars[kCARS];
@@ -62,33 +54,19 @@ struct Bench
 
     Bench()
     {
-        if (!enginegraphics::start())
-            return;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        _sScene::pShaderManager = &shaders;
-        if (!shaders.initialize())
+        if (!enginegraphics::start() || !rig.startShaders(RC_SHADER_ROOT))
             return;
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        camera.vEye = {0.0f, 3.0f, 12.0f};
-        camera.vTarget = {0.0f, 0.0f, 0.0f};
-        camera.setLookAt();
-        camera.setPerspective(0.8f, 1.0f, 0.5f, 300.0f);
-        engine.initialize(1);
-        char here[4096];
-        if (!getcwd(here, sizeof here) || chdir(RC_RENDER_DATA) != 0)
-            return;
-        cwd = here;
-        cRenderer::_pInstance = &renderer;
-        const bool made = renderer.initialize(&engine, &camera);
-        if (chdir(cwd.c_str()) != 0 || !made)
+        rig.look({0.0f, 3.0f, 12.0f}, {0.0f, 0.0f, 0.0f}, 0.8f, 1.0f, 0.5f, 300.0f);
+        if (!rig.startRenderer(RC_RENDER_DATA))
             return;
         if (_sSceneManager* frame = _sSceneManager::get(cRenderer::kSCENE_MANAGER_FRAME))
             frame->setViewport(0, 0, 64, 64);
-        char pattern[] = "/tmp/car_combine_bench_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (!dir || !scenegen::writeCarFolder(dir, scenegen::CarFolder()) || chdir(dir) != 0)
+        // The generated car folder goes when the program ends.
+        static benchstats::BenchFolder folder("car_combine_bench");
+        if (folder.path().empty() || !scenegen::writeCarFolder(folder.path(), scenegen::CarFolder())
+            || chdir(folder.path().c_str()) != 0)
             return;
-        folder = dir;
         files = ostrel::FileManager::create(nullptr, 1, nullptr);
         if (!files)
             return;
@@ -108,23 +86,6 @@ struct Bench
         }
         ready = true;
     }
-    ~Bench()
-    {
-        for (std::unique_ptr<cCarModel>& car : cars)
-            if (car)
-                car->destroy();
-        cJobThread::_pInstance = nullptr;
-        if (files)
-            ostrel::FileManager::destroy();
-        renderer.terminate();
-        cRenderer::_pInstance = nullptr;
-        engine.terminate();
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-            std::fprintf(stderr, "car_combine bench: cannot return to %s\n", cwd.c_str());
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
 
     bool build(cCarModel& car)
     {
@@ -139,32 +100,28 @@ struct Bench
 
     void frame(bool withCars = true)
     {
-        renderer.beginUpdate();
-        for (int i = 0; withCars && i < kCARS; ++i)
-            cars[i]->update(&state[i]);
-        renderer.endUpdate();
-        renderer.beginDraw();
-        for (int i = 0; withCars && i < kCARS; ++i)
-            cars[i]->draw(nullptr);
-        renderer.endDraw();
-        _sScene::execute();
-        glFinish();
+        rig.rendererFrame(
+            [&] {
+                for (int i = 0; withCars && i < kCARS; ++i)
+                    cars[i]->update(&state[i]);
+            },
+            [&] {
+                for (int i = 0; withCars && i < kCARS; ++i)
+                    cars[i]->draw(nullptr);
+            });
     }
 };
 
 Bench& bench()
 {
-    static Bench b;
-    return b;
+    return enginegraphics::shared<Bench>();
 }
 
 void drawPass(benchmark::State& st, bool combined)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        st.SkipWithError("no graphics, no programs or no car");
+    if (enginegraphics::skipped(st, b))
         return;
-    }
     for (std::unique_ptr<cCarModel>& car : b.cars) {
         if (combined && !car->getCombinedObject() && !car->combineCarObject(nullptr)) {
             st.SkipWithError("a car did not combine");
@@ -194,10 +151,8 @@ BENCHMARK(BM_EightCarsPartWise)->Unit(benchmark::kMillisecond);
 void BM_FrameWithoutCars(benchmark::State& st)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        st.SkipWithError("no graphics, no programs or no car");
+    if (enginegraphics::skipped(st, b))
         return;
-    }
     for (auto _ : st)
         b.frame(false);
 }
@@ -206,10 +161,8 @@ BENCHMARK(BM_FrameWithoutCars)->Unit(benchmark::kMillisecond);
 void BM_CombineTwoCarsWithAtlas(benchmark::State& st)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        st.SkipWithError("no graphics, no programs or no car");
+    if (enginegraphics::skipped(st, b))
         return;
-    }
     for (auto _ : st) {
         cTextureCombiner atlas;
         std::set<_sSerial::_sShape*> shapes;
@@ -233,10 +186,8 @@ BENCHMARK(BM_CombineTwoCarsWithAtlas)->Unit(benchmark::kMillisecond);
 void BM_LoadTwoCarStorages(benchmark::State& st)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        st.SkipWithError("no graphics, no programs or no car");
+    if (enginegraphics::skipped(st, b))
         return;
-    }
     for (auto _ : st) {
         for (int i = 0; i < 2; ++i) {
             cResourceList list;

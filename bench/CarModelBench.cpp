@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,27 +30,16 @@
 #include "carmodel/state/cCarState.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sShapeHeader.h"
-#include "engine/render/gl/sSceneView.h"
-#include "engine/render/gl/sShaderManager.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sScenePacket.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "player/database/cCarDB.h"
-#include "render/cFrameSceneManager.h"
-#include "render/cRenderer.h"
 #include "render/objects/cCarObject.h"
 #include "render/objects/cResourceDuplicator.h"
 #include "render/shaders/cCarShader.h"
-#include "render/shaders/cCourseShader.h"
-#include "render/shaders/cEdgeShader.h"
-#include "render/shaders/cEffectShader.h"
-#include "render/shaders/cPrimitiveShaderPreset.h"
-#include "render/shaders/cShaderGroupManager.h"
-#include "render/shaders/cShadowMapShader.h"
-#include "render/shaders/cSorvelShader.h"
 #include "tests/carmodel/GeneratedCarDB.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -64,13 +52,10 @@ using carfoldertest::GeneratedCarDB;
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no X server, shader programs or car folder";
     bool ready = false;
     std::string folder;
-    _sShaderManager shaders;
-    cShaderGroupManager groups;
-    cCarShader* car = nullptr;
-    cPrimitiveShaderPreset presets;
-    cRenderer renderer;
+    rendergl::RendererRig rig;
     scenegen::Bytes mapBytes;
     _sSerial::_sSceneDatabase* mapDb = nullptr;
     _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
@@ -81,30 +66,12 @@ struct Bench
     std::vector<std::unique_ptr<cCarModel>> cars;
     std::vector<cCarState> states;
     std::vector<std::unique_ptr<_sModel>> plain;
-    _sCamera camera;
-    cFrameSceneManager frame;
 
     Bench()
     {
-        if (!enginegraphics::start())
+        if (!enginegraphics::start() || !rig.startShaders(RC_SHADER_ROOT)
+            || !rig.startGroups(RC_RENDER_DATA, rendergl::RendererRig::kALL_GROUPS, true))
             return;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        _sScene::pShaderManager = &shaders;
-        if (!shaders.initialize())
-            return;
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
-            return;
-        car = add(new cCarShader());
-        add(new cShadowMapShader());
-        add(new cCourseShader());
-        add(new cSorvelShader());
-        add(new cEdgeShader());
-        add(new cEffectShader());
-        renderer.setShaderGroupManager(&groups);
-        renderer.setPrimitiveShaderPreset(&presets);
-        cRenderer::_pInstance = &renderer;
-        presets.initialize(&groups);
 
         // A white map for both car shadow maps and the storage's spare texture.
         scenegen::SceneSpec maps;
@@ -119,8 +86,8 @@ struct Bench
         spare = mapDb->getTexture(0);
         cResourceDuplicator::s_pSpareTextureHook = [] { return spare; };
         for (uint8_t i = 0; i < 2; ++i) {
-            car->setShadowMap(i, spare);
-            car->setWorld2ShadowMapMatrix(i, &toMap);
+            rig.car->setShadowMap(i, spare);
+            rig.car->setWorld2ShadowMapMatrix(i, &toMap);
         }
 
         char pattern[] = "/tmp/rc_bench_car_XXXXXX";
@@ -136,17 +103,10 @@ struct Bench
         jobs.initialize(2);
         db = std::make_unique<GeneratedCarDB>();
 
-        camera.vEye = {0.0f, 6.0f, 12.0f};
-        camera.vTarget = {0.0f, 0.0f, 0.0f};
-        camera.vUp = {0.0f, 1.0f, 0.0f};
-        camera.setLookAt();
-        camera.setPerspective(1.0f, 1.0f, 0.5f, 200.0f);
+        rig.look({0.0f, 6.0f, 12.0f}, {0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0.5f, 200.0f);
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        if (!frame.initialize(12))
+        if (!rig.startFrame(64))
             return;
-        frame.attachCamera(&camera);
-        frame.setViewport(0, 0, 64, 64);
-        frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
 
         // Eight cars in a row, each with its own spec and state; built one command an update.
         states.resize(kCARS);
@@ -172,13 +132,13 @@ struct Bench
         while (loading && std::chrono::steady_clock::now() < until) {
             loading = false;
             manager->execute();
-            frame.beginPacketList();
+            rig.frame.beginPacketList();
             for (auto& model : cars) {
                 model->update(nullptr);
                 model->draw(nullptr);
                 loading = loading || !model->isCompletedLoading();
             }
-            executePass();
+            rig.executeFrame();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         if (loading)
@@ -206,31 +166,10 @@ struct Bench
         ready = !plain.empty();
     }
 
-    template <class T>
-    T* add(T* group)
-    {
-        group->initialize();
-        groups.addShaderGroup(group);
-        return group;
-    }
-
-    // The pass's draw phase: the begun manager made current with its view and executed.
-    void executePass()
-    {
-        _sSceneView view{};
-        frame.fillSceneView(&view);
-        _sScene::pCurrentSceneManager = &frame;
-        _sScene::pCurrentSceneView = &view;
-        frame.executePacketList();
-        frame.initializePacketList();
-        _sScene::pCurrentSceneManager = nullptr;
-        _sScene::pCurrentSceneView = nullptr;
-        glFinish();
-    }
     void queueCars()
     {
         scenePacket::rewind();
-        frame.beginPacketList();
+        rig.frame.beginPacketList();
         for (int c = 0; c < kCARS; ++c) {
             cars[std::size_t(c)]->update(&states[std::size_t(c)]);
             cars[std::size_t(c)]->draw(nullptr);
@@ -239,31 +178,28 @@ struct Bench
     void carFrame()
     {
         queueCars();
-        executePass();
+        rig.executeFrame();
     }
     void plainFrame()
     {
         scenePacket::rewind();
-        frame.beginPacketList();
+        rig.frame.beginPacketList();
         for (auto& m : plain)
-            frame.addModel(m.get());
-        executePass();
+            rig.frame.addModel(m.get());
+        rig.executeFrame();
     }
 };
 
 Bench& bench()
 {
-    static Bench* instance = new Bench();
-    return *instance;
+    return enginegraphics::shared<Bench>();
 }
 
 void BM_EightCarsAgainstTheirPlainModels(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no X server, shader programs or car folder");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     const benchstats::PairedSeconds t =
         benchstats::timePaired(state, [&b] { b.carFrame(); }, [&b] { b.plainFrame(); });
     state.counters["car_frame_us"] = t.ours * 1e6;
@@ -272,24 +208,22 @@ void BM_EightCarsAgainstTheirPlainModels(benchmark::State& state)
     state.counters["plain_models"] = double(b.plain.size());
     // Both sides queue the same shapes: the packets of one frame of each.
     b.queueCars();
-    state.counters["car_packets"] = double(b.frame.getPacketNumber());
-    b.executePass();
+    state.counters["car_packets"] = double(b.rig.frame.getPacketNumber());
+    b.rig.executeFrame();
     scenePacket::rewind();
-    b.frame.beginPacketList();
+    b.rig.frame.beginPacketList();
     for (auto& m : b.plain)
-        b.frame.addModel(m.get());
-    state.counters["plain_packets"] = double(b.frame.getPacketNumber());
-    b.executePass();
+        b.rig.frame.addModel(m.get());
+    state.counters["plain_packets"] = double(b.rig.frame.getPacketNumber());
+    b.rig.executeFrame();
 }
 BENCHMARK(BM_EightCarsAgainstTheirPlainModels)->UseRealTime()->Iterations(300);
 
 void BM_PoseAndQueueingOfEightCars(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no X server, shader programs or car folder");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     // The queued packets are dropped unexecuted, as the next frame's begin does; the reference
     // is a 60 Hz frame.
     std::vector<double> seconds;
@@ -297,7 +231,7 @@ void BM_PoseAndQueueingOfEightCars(benchmark::State& state)
         const auto t0 = benchstats::Clock::now();
         b.queueCars();
         seconds.push_back(benchstats::secondsBetween(t0, benchstats::Clock::now()));
-        b.frame.initializePacketList();
+        b.rig.frame.initializePacketList();
     }
     const double perCar = benchstats::median(std::move(seconds)) / kCARS;
     state.counters["per_car_us"] = perCar * 1e6;

@@ -3,83 +3,48 @@
 // bodies drawn toon-shaded without outline and shadow, in the same run, from beginUpdate to the
 // end of the draw phase with glFinish. Aim: within 3x.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "bench/EngineGraphics.h"
-#include "engine/render/gl/sShaderManager.h"
-#include "engine/render/sScene.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sPrimitive.h"
-#include "engine/scene/scene/sSceneManager.h"
 #include "render/cRenderer.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics, no programs or no cast";
     bool ready = false;
-    _sShaderManager shaders;
-    _sSceneManager engine;
-    _sCamera camera;
-    cRenderer renderer;
+    rendergl::RendererRig rig;
     cRivalScene scene;
-    std::string folder;
     cCharacterModel* cast[2] = {};
 
     Bench()
     {
-        if (!enginegraphics::start())
-            return;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        _sScene::pShaderManager = &shaders;
-        if (!shaders.initialize())
+        if (!enginegraphics::start() || !rig.startShaders(RC_SHADER_ROOT))
             return;
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        camera.vEye = {0, 1.2f, 5};
-        camera.vTarget = {0, 1.2f, 0};
-        camera.setLookAt();
-        camera.setPerspective(0.8f, 1.0f, 0.5f, 300.0f);
-        engine.initialize(1);
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
+        rig.look({0, 1.2f, 5}, {0, 1.2f, 0}, 0.8f, 1.0f, 0.5f, 300.0f);
+        if (!rig.startRenderer(RC_RENDER_DATA))
             return;
-        cRenderer::_pInstance = &renderer;
-        const bool made = renderer.initialize(&engine, &camera);
-        if (chdir(cwd) != 0 || !made)
+        // The cast's files go when the program ends.
+        static benchstats::BenchFolder folder("cast_bench");
+        if (folder.path().empty())
             return;
-        char pattern[] = "/tmp/cast_bench_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (!dir)
-            return;
-        folder = std::string(dir) + "/";
-        const scenegen::CastFiles files = scenegen::writeCast(folder);
+        const scenegen::CastFiles files = scenegen::writeCast(folder.path() + "/");
         if (!files.ok)
             return;
         scene.initialize(files.settings.c_str());
         cast[0] = scene.createCharacter("CAST00", true);
         cast[1] = scene.createCharacter("CAST01", true);
         ready = cast[0] && cast[1];
-    }
-    ~Bench()
-    {
-        scene.destroy();
-        renderer.terminate();
-        cRenderer::_pInstance = nullptr;
-        engine.terminate();
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
     }
 
     // Outlines and head shadow on, or the toon bodies alone.
@@ -98,30 +63,21 @@ struct Bench
 
     void frame()
     {
-        renderer.beginUpdate();
-        scene.update();
-        renderer.endUpdate();
-        renderer.beginDraw();
-        scene.draw(cRenderer::kSCENE_MANAGER_FRAME);
-        renderer.endDraw();
-        _sScene::execute();
-        glFinish();
+        rig.rendererFrame([this] { scene.update(); },
+                          [this] { scene.draw(cRenderer::kSCENE_MANAGER_FRAME); });
     }
 };
 
 Bench& bench()
 {
-    static Bench b;
-    return b;
+    return enginegraphics::shared<Bench>();
 }
 
 void run(benchmark::State& state, bool full)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics, no programs or no cast");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     b.setFull(full);
     size_t models = 0;
     for (cCharacterModel* c : b.cast)

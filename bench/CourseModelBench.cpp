@@ -18,9 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,22 +36,15 @@
 #include "course/model/cVisibleManager.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/render/gl/sRender.h"
-#include "engine/render/gl/sSceneView.h"
-#include "engine/render/gl/sShaderManager.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sScenePacket.h"
 #include "engine/system/sSystem.h"
 #include "player/database/cCourseDB.h"
-#include "render/cFrameSceneManager.h"
 #include "render/cRenderer.h"
 #include "render/objects/cModelObject.h"
-#include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
-#include "render/shaders/cEffectShader.h"
-#include "render/shaders/cShaderGroupManager.h"
-#include "render/shaders/cSorvelShader.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/coursegen/CourseObjects.h"
 #include "tools/gamedbgen/GameDbGen.h"
@@ -70,17 +60,13 @@ constexpr uint32_t kVIEW = 64;
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics, programs or course";
     bool ready = false;
-    _sShaderManager shaders;
-    cShaderGroupManager groups;
-    cCourseShader* course = nullptr;
-    cRenderer renderer;
+    rendergl::RendererRig rig;
     cCourseDB_Dynamic db;
     cPathUtil centre;
     cCourseModel model;
     std::vector<std::unique_ptr<cModelObject>> plain;
-    _sCamera camera;
-    cFrameSceneManager frame;
     long point = 10;
     uint32_t longestCreationFrame = 0;
     uint32_t creationFrames = 0;
@@ -89,22 +75,11 @@ struct Bench
 
     Bench()
     {
-        if (!enginegraphics::start())
+        using Rig = rendergl::RendererRig;
+        if (!enginegraphics::start() || !rig.startShaders(RC_SHADER_ROOT)
+            || !rig.startGroups(RC_RENDER_DATA,
+                                Rig::kCAR | Rig::kCOURSE | Rig::kTOON | Rig::kEFFECT, false))
             return;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        _sScene::pShaderManager = &shaders;
-        if (!shaders.initialize())
-            return;
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
-            return;
-        groups.addShaderGroup(init(new cCarShader()));
-        course = init(new cCourseShader());
-        groups.addShaderGroup(course);
-        groups.addShaderGroup(init(new cSorvelShader()));
-        groups.addShaderGroup(init(new cEffectShader()));
-        renderer.setShaderGroupManager(&groups);
-        cRenderer::_pInstance = &renderer;
         char folder[] = "/tmp/course_model_bench_XXXXXX";
         if (!mkdtemp(folder))
             return;
@@ -127,11 +102,8 @@ struct Bench
         if (!record || !centre.load(record->centerPath))
             return;
         _sPrimitive::initializeWorkBuffer(1 << 20, 4096);
-        if (!frame.initialize(12))
+        if (!rig.startFrame(kVIEW))
             return;
-        frame.attachCamera(&camera);
-        frame.setViewport(0, 0, kVIEW, kVIEW);
-        frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
         standOn(point);
         // The first creation computes the visibility files (each step one occlusion update of
         // 16 samples); the second reads them, as a race does.
@@ -143,7 +115,7 @@ struct Bench
         longestCreationFrame = 0;
         if (!create(*record))
             return;
-        course->setDistanceScale(0.0f);
+        rig.course->setDistanceScale(0.0f);
         // The reference: every model of every scene database of the set, whole.
         for (const std::string& name : model.getStorage()->_astrFile) {
             _sSerial::_sSceneDatabase* scene = model.getStorage()->getSceneDatabase(name.c_str());
@@ -151,17 +123,10 @@ struct Bench
                 continue;
             auto object = std::make_unique<cModelObject>();
             object->load(scene, model.getShaderConfig(), nullptr);
-            groups.attachShaderGroup(object->getModels(), model.getShaderConfig());
+            rig.manager.attachShaderGroup(object->getModels(), model.getShaderConfig());
             plain.push_back(std::move(object));
         }
         ready = !plain.empty();
-    }
-
-    template <class T>
-    static T* init(T* group)
-    {
-        group->initialize();
-        return group;
     }
 
     static bool writeData()
@@ -195,11 +160,7 @@ struct Bench
     {
         const _sSerial::_sVector3d p = centre.getPoint(i);
         const _sSerial::_sVector3d q = centre.getPoint(i + 10);
-        camera.vEye = {p.x, p.y + 1.5f, p.z};
-        camera.vTarget = {q.x, q.y + 1.5f, q.z};
-        camera.vUp = {0.0f, 1.0f, 0.0f};
-        camera.setLookAt();
-        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 300.0f);
+        rig.look({p.x, p.y + 1.5f, p.z}, {q.x, q.y + 1.5f, q.z}, 1.0471976f, 1.0f, 0.5f, 300.0f);
     }
 
     // The camera one point further along the road each frame, round its length.
@@ -213,16 +174,8 @@ struct Bench
 
     void execute()
     {
-        packets += frame.getPacketNumber();
-        _sSceneView view{};
-        frame.fillSceneView(&view);
-        _sScene::pCurrentSceneManager = &frame;
-        _sScene::pCurrentSceneView = &view;
-        frame.executePacketList();
-        frame.initializePacketList();
-        _sScene::pCurrentSceneManager = nullptr;
-        _sScene::pCurrentSceneView = nullptr;
-        glFinish();
+        packets += rig.frame.getPacketNumber();
+        rig.executeFrame();
     }
 
     void courseFrame()
@@ -230,7 +183,7 @@ struct Bench
         advance();
         scenePacket::rewind();
         model.update();
-        frame.beginPacketList();
+        rig.frame.beginPacketList();
         model.draw();
         execute();
     }
@@ -239,24 +192,24 @@ struct Bench
     {
         advance();
         scenePacket::rewind();
-        frame.beginPacketList();
+        rig.frame.beginPacketList();
         for (auto& object : plain)
             for (_sModel* m : object->getModels())
-                frame.addModel(m);
+                rig.frame.addModel(m);
         execute();
     }
 };
 
 Bench& bench()
 {
-    static Bench* instance = new Bench();
-    return *instance;
+    return enginegraphics::shared<Bench>();
 }
 
 // The course-object set over the long road, once with its visibility files and once without a
 // visibility set-up (every model a candidate of the frustum test alone).
 struct ObjectsBench
 {
+    static constexpr const char* kLACK = "no graphics, programs or course objects";
     bool ready = false;
     coursegen::Course road;
     cPathUtil centre;
@@ -333,9 +286,9 @@ struct ObjectsBench
         Bench& b = bench();
         const _sSerial::_sVector3d p = centre.getPoint(point);
         const _sSerial::_sVector3d q = centre.getPoint(point + 10);
-        b.camera.vEye = {p.x, p.y + 1.5f, p.z};
-        b.camera.vTarget = {q.x, q.y + 1.5f, q.z};
-        b.camera.setLookAt();
+        b.rig.camera.vEye = {p.x, p.y + 1.5f, p.z};
+        b.rig.camera.vTarget = {q.x, q.y + 1.5f, q.z};
+        b.rig.camera.setLookAt();
     }
 
     void queueAll()
@@ -343,33 +296,30 @@ struct ObjectsBench
         Bench& b = bench();
         for (auto& [key, object] : lists->mapObject)
             for (cCourseObjectEx::sModel& m : object.aModel[0])
-                b.frame.addModel(&m.model);
+                b.rig.frame.addModel(&m.model);
     }
 };
 
 ObjectsBench& objects()
 {
-    static ObjectsBench* instance = new ObjectsBench();
-    return *instance;
+    return enginegraphics::shared<ObjectsBench>();
 }
 
 void BM_CourseObjectsDraw(benchmark::State& state)
 {
     ObjectsBench& o = objects();
-    if (!o.ready) {
-        state.SkipWithError("no graphics, programs or course objects");
+    if (enginegraphics::skipped(state, o))
         return;
-    }
     Bench& b = bench();
     uint64_t queued = 0, frames = 0;
     for (auto _ : state) {
         o.advance();
         scenePacket::rewind();
-        b.frame.beginPacketList();
-        o.lists->draw(&b.frame, nullptr);
+        b.rig.frame.beginPacketList();
+        o.lists->draw(&b.rig.frame, nullptr);
         queued += o.lists->getDrawCounts().uQueued;
         ++frames;
-        b.frame.initializePacketList();
+        b.rig.frame.initializePacketList();
     }
     state.counters["models"] = double(o.models);
     state.counters["queued_per_frame"] = double(queued) / double(frames ? frames : 1);
@@ -379,17 +329,15 @@ BENCHMARK(BM_CourseObjectsDraw)->Unit(benchmark::kMicrosecond);
 void BM_QueueEveryModelUntested(benchmark::State& state)
 {
     ObjectsBench& o = objects();
-    if (!o.ready) {
-        state.SkipWithError("no graphics, programs or course objects");
+    if (enginegraphics::skipped(state, o))
         return;
-    }
     Bench& b = bench();
     for (auto _ : state) {
         o.advance();
         scenePacket::rewind();
-        b.frame.beginPacketList();
+        b.rig.frame.beginPacketList();
         o.queueAll();
-        b.frame.initializePacketList();
+        b.rig.frame.initializePacketList();
     }
 }
 BENCHMARK(BM_QueueEveryModelUntested)->Unit(benchmark::kMicrosecond);
@@ -397,18 +345,16 @@ BENCHMARK(BM_QueueEveryModelUntested)->Unit(benchmark::kMicrosecond);
 void objectsFrame(benchmark::State& state, bool withLists)
 {
     ObjectsBench& o = objects();
-    if (!o.ready) {
-        state.SkipWithError("no graphics, programs or course objects");
+    if (enginegraphics::skipped(state, o))
         return;
-    }
     Bench& b = bench();
     cCourseObjectEx& set = withLists ? *o.lists : *o.noLists;
     uint64_t queued = 0, frames = 0;
     for (auto _ : state) {
         o.advance();
         scenePacket::rewind();
-        b.frame.beginPacketList();
-        set.draw(&b.frame, nullptr);
+        b.rig.frame.beginPacketList();
+        set.draw(&b.rig.frame, nullptr);
         queued += set.getDrawCounts().uQueued;
         ++frames;
         b.execute();
@@ -431,10 +377,8 @@ BENCHMARK(BM_CourseObjectsFrameWithoutLists)->Unit(benchmark::kMicrosecond);
 void BM_CourseModelFrame(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics, programs or course");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     uint64_t queued = 0, frames = 0;
     b.packets = 0;
     for (auto _ : state) {
@@ -454,10 +398,8 @@ BENCHMARK(BM_CourseModelFrame)->Unit(benchmark::kMicrosecond);
 void BM_PlainModelsFrame(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics, programs or course");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     size_t models = 0;
     for (auto& object : b.plain)
         models += object->getModels().size();
@@ -481,6 +423,7 @@ struct VisibilityBench
     static constexpr const char* kSCENE[2] = {"data/visibility/ModelData.efo",
                                               "data/visibility/LowestModelData.efo"};
 
+    static constexpr const char* kLACK = "no graphics, programs, course or side paths";
     bool ready = false;
     cPathUtil roadSides[2];
     cPathUtil* sides[2] = {&roadSides[0], &roadSides[1]};
@@ -561,8 +504,7 @@ struct VisibilityBench
 
 VisibilityBench& visibility()
 {
-    static VisibilityBench* instance = new VisibilityBench();
-    return *instance;
+    return enginegraphics::shared<VisibilityBench>();
 }
 
 double seconds(std::chrono::steady_clock::time_point start)
@@ -576,10 +518,8 @@ double seconds(std::chrono::steady_clock::time_point start)
 void BM_OcclusionUpdate16Samples(benchmark::State& state)
 {
     VisibilityBench& v = visibility();
-    if (!v.ready) {
-        state.SkipWithError("no graphics, programs, course or side paths");
+    if (enginegraphics::skipped(state, v))
         return;
-    }
     cVisibleManager& manager = v.stepping->aVisible[0];
     const uint32_t n = uint32_t(manager.avPoint.size());
     uint64_t samples = 0, calls = 0;
@@ -613,10 +553,8 @@ BENCHMARK(BM_OcclusionUpdate16Samples)->UseManualTime()->Unit(benchmark::kMillis
 void BM_VisibilityComputation(benchmark::State& state)
 {
     VisibilityBench& v = visibility();
-    if (!v.ready) {
-        state.SkipWithError("no graphics, programs, course or side paths");
+    if (enginegraphics::skipped(state, v))
         return;
-    }
     uint64_t steps = 0, computations = 0, samples = 0;
     const uint64_t queries = cOcclusionRender::s_ulQueryCount;
     for (auto _ : state) {
@@ -654,10 +592,8 @@ BENCHMARK(BM_VisibilityComputation)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_PathWallCreate(benchmark::State& state)
 {
     VisibilityBench& v = visibility();
-    if (!v.ready) {
-        state.SkipWithError("no graphics, programs, course or side paths");
+    if (enginegraphics::skipped(state, v))
         return;
-    }
     size_t vertices = 0;
     for (auto _ : state) {
         auto wall = std::make_unique<cPathWall>();

@@ -1,7 +1,10 @@
 #pragma once
 // The engine's graphics for a benchmark: the object system, then a window and GL context opened
-// through the engine's own start-up (Mesa's software renderer under xvfb-run). Include it in one
-// source file of a benchmark: it defines the leak checker's suppressions for the GL driver.
+// through the engine's own start-up (Mesa's software renderer under xvfb-run); and the one set-up
+// a program's cases share on them, with the skip of a case when it could not be made. Include it
+// in one source file of a benchmark: it defines the leak checker's suppressions for the GL driver.
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 
 #include "core/morvane/System.h"
@@ -24,6 +27,26 @@ inline bool start()
     if ((_sSystem::ulFlags & _sSystem::kFLAG_GRAPHICS_UP) == 0)
         return false;
     _sScene::initialize();
+    return true;
+}
+
+// The program's one T, made at its first use and left to the end of the process: what it holds
+// draws through the engine, which is never ended either.
+template <class T>
+T& shared()
+{
+    static T* instance = new T();
+    return *instance;
+}
+
+// True, with the case skipped for T::kLACK, when the set-up could not be made (its `ready`
+// false: no X server, no programs, no data).
+template <class T>
+bool skipped(benchmark::State& state, const T& setUp)
+{
+    if (setUp.ready)
+        return false;
+    state.SkipWithError(T::kLACK);
     return true;
 }
 

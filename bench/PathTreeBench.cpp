@@ -16,9 +16,8 @@
 #include "course/model/cPathTreeObjectEx.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/render/sScene.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sPrimitive.h"
-#include "render/cFrameSceneManager.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/coursegen/CourseTrees.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -31,10 +30,10 @@ constexpr size_t kMODEL_SET = 200;
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics";
     bool ready = false;
     std::string folder;
-    _sCamera camera;
-    cFrameSceneManager frame;
+    rendergl::RendererRig rig;
     scenegen::Bytes treeBytes;
     _sSerial::_sSceneDatabase* treeDb = nullptr;
     cPathUtil centre;
@@ -50,16 +49,11 @@ struct Bench
         if (!mkdtemp(pattern))
             return;
         folder = pattern;
-        camera.vEye = {-20, 6, 0};
-        camera.vTarget = {200, 2, 0};
-        camera.vUp = {0, 1, 0};
-        camera.setLookAt();
-        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 1000.0f);
-        camera.updateViewFrustum();
+        rig.look({-20, 6, 0}, {200, 2, 0}, 1.0471976f, 1.0f, 0.5f, 1000.0f);
+        rig.camera.updateViewFrustum();
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        if (!frame.initialize(12))
+        if (!rig.startFrame())
             return;
-        frame.attachCamera(&camera);
 
         std::vector<PATH_POINT> road;
         for (int i = 0; i < kROAD_POINTS; ++i)
@@ -124,21 +118,18 @@ struct Bench
 
 Bench& bench()
 {
-    static Bench* b = new Bench();
-    return *b;
+    return enginegraphics::shared<Bench>();
 }
 
 void BM_TreeDraw2000(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
-        b.frame.beginPacketList();
+        b.rig.frame.beginPacketList();
         b.trees->draw();
-        benchmark::DoNotOptimize(b.frame.getPacketNumber());
+        benchmark::DoNotOptimize(b.rig.frame.getPacketNumber());
     }
     const cPathTreeObjectEx::DrawCounts& counts = b.trees->getDrawCounts();
     state.counters["model_trees"] = double(counts.uLevel0 + counts.uLevel1);
@@ -150,15 +141,13 @@ BENCHMARK(BM_TreeDraw2000);
 void BM_QueueLevel0PlainLoop(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
-        b.frame.beginPacketList();
+        b.rig.frame.beginPacketList();
         for (_sModel* model : b.level0)
-            b.frame.addModel(model);
-        benchmark::DoNotOptimize(b.frame.getPacketNumber());
+            b.rig.frame.addModel(model);
+        benchmark::DoNotOptimize(b.rig.frame.getPacketNumber());
     }
     state.counters["models"] = double(b.level0.size());
 }
@@ -167,12 +156,10 @@ BENCHMARK(BM_QueueLevel0PlainLoop);
 void BM_TreeDraw2000Executed(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
-        b.frame.beginPacketList();
+        b.rig.frame.beginPacketList();
         b.trees->draw();
         _sScene::execute();
         glFinish();
@@ -183,14 +170,12 @@ BENCHMARK(BM_TreeDraw2000Executed)->Unit(benchmark::kMillisecond);
 void BM_QueueLevel0PlainLoopExecuted(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
-        b.frame.beginPacketList();
+        b.rig.frame.beginPacketList();
         for (_sModel* model : b.level0)
-            b.frame.addModel(model);
+            b.rig.frame.addModel(model);
         _sScene::execute();
         glFinish();
     }

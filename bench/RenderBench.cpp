@@ -4,12 +4,10 @@
 // shape. The counters give the program binds and register uploads per shape of the pass; a later
 // shape of one model and program makes neither. Aim: the pass within 2x of the loop.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -21,18 +19,14 @@
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sShader.h"
 #include "engine/render/gl/sShaderConstantTable.h"
-#include "engine/render/gl/sSceneView.h"
 #include "engine/render/gl/sShaderManager.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sScenePacket.h"
-#include "render/cFrameSceneManager.h"
-#include "render/cRenderer.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
 #include "render/shaders/cShaderConfig.h"
-#include "render/shaders/cShaderGroupManager.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace {
@@ -48,41 +42,21 @@ const char* const kCourseShaders[8] = {"road", "roadSide", "bgBush", "bgCliff",
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics or no programs";
     bool ready = false;
-    _sShaderManager shaders;
-    cShaderGroupManager groups;
-    cCarShader* car = nullptr;
-    cCourseShader* course = nullptr;
-    cRenderer renderer;
+    rendergl::RendererRig rig;
     _sSerial::_sSceneDatabase* db = nullptr;
     scenegen::Bytes bytes;
     std::vector<std::unique_ptr<_sModel>> models;
     std::vector<_sSerial::_sMatrix34> worlds;
-    _sCamera camera;
-    cFrameSceneManager frame;
     _sSerial::_sMatrix44 toMap = _sSerial::_sMatrix44::unit;
 
     Bench()
     {
-        if (!enginegraphics::start())
+        using Rig = rendergl::RendererRig;
+        if (!enginegraphics::start() || !rig.startShaders(RC_SHADER_ROOT)
+            || !rig.startGroups(RC_RENDER_DATA, Rig::kCAR | Rig::kCOURSE, false))
             return;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        _sScene::pShaderManager = &shaders;
-        if (!shaders.initialize())
-            return;
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
-            return;
-        car = new cCarShader();
-        car->initialize();
-        groups.addShaderGroup(car);
-        course = new cCourseShader();
-        course->initialize();
-        groups.addShaderGroup(course);
-        if (chdir(cwd) != 0)
-            return;
-        renderer.setShaderGroupManager(&groups);
-        cRenderer::_pInstance = &renderer;
 
         // 8 headers of 8 shapes; states reassigned so that 16 materials serve the 64 shapes.
         scenegen::SceneSpec spec;
@@ -109,17 +83,17 @@ struct Bench
                     db->getState(h % 2 == 0 ? k : kSHAPES_PER_MODEL + k);
         }
         for (int i = 0; i < 2; ++i) {
-            car->setShadowMap(uint8_t(i), db->getTexture(0));
-            car->setSpecularMap(uint8_t(i), db->getTexture(0));
-            car->setDiffuseMap(uint8_t(i), db->getTexture(0));
-            car->setWorld2ShadowMapMatrix(uint8_t(i), &toMap);
-            course->setShadowMap(uint8_t(i), db->getTexture(0));
-            course->setLightMap(uint8_t(i), db->getTexture(0));
-            course->setWorld2ShadowMapMatrix(uint8_t(i), &toMap);
-            course->setWorld2LightMapMatrix(uint8_t(i), &toMap);
+            rig.car->setShadowMap(uint8_t(i), db->getTexture(0));
+            rig.car->setSpecularMap(uint8_t(i), db->getTexture(0));
+            rig.car->setDiffuseMap(uint8_t(i), db->getTexture(0));
+            rig.car->setWorld2ShadowMapMatrix(uint8_t(i), &toMap);
+            rig.course->setShadowMap(uint8_t(i), db->getTexture(0));
+            rig.course->setLightMap(uint8_t(i), db->getTexture(0));
+            rig.course->setWorld2ShadowMapMatrix(uint8_t(i), &toMap);
+            rig.course->setWorld2LightMapMatrix(uint8_t(i), &toMap);
         }
         for (int s = 0; s < kMATERIALS; ++s)
-            groups.attachShaderGroup(db->getState(s), nullptr);
+            rig.manager.attachShaderGroup(db->getState(s), nullptr);
         worlds.resize(kMODELS, _sSerial::_sMatrix34::unit);
         for (int m = 0; m < kMODELS; ++m) {
             worlds[std::size_t(m)].setTranslation({float(m % 8) - 4.0f, float(m / 8) - 4.0f, -float(m)});
@@ -127,16 +101,10 @@ struct Bench
             models.back()->initialize(db->getShapeHeader(m % 8));
             models.back()->entryWorldMatrix(&worlds[std::size_t(m)]);
         }
-        camera.vEye = {0, 0, 10};
-        camera.vTarget = {0, 0, 0};
-        camera.setLookAt();
-        camera.setPerspective(1.0f, 1.0f, 0.5f, 200.0f);
+        rig.look({0, 0, 10}, {0, 0, 0}, 1.0f, 1.0f, 0.5f, 200.0f);
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        if (!frame.initialize(12))
+        if (!rig.startFrame(16))
             return;
-        frame.attachCamera(&camera);
-        frame.setViewport(0, 0, 16, 16);
-        frame.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
         ready = true;
     }
 
@@ -146,18 +114,10 @@ struct Bench
     void pass()
     {
         scenePacket::rewind();
-        frame.beginPacketList();
+        rig.frame.beginPacketList();
         for (auto& model : models)
-            frame.addModel(model.get());
-        _sSceneView view{};
-        frame.fillSceneView(&view);
-        _sScene::pCurrentSceneManager = &frame;
-        _sScene::pCurrentSceneView = &view;
-        frame.executePacketList();
-        frame.initializePacketList();
-        _sScene::pCurrentSceneManager = nullptr;
-        _sScene::pCurrentSceneView = nullptr;
-        glFinish();
+            rig.frame.addModel(model.get());
+        rig.executeFrame();
     }
 
     // The reference: the same display lists with one program pair, a matrix per model. With
@@ -167,12 +127,12 @@ struct Bench
     {
         _sRender::setViewport(0, 0, 16, 16);
         _sRender::clear(true, true, false, _sSerial::_sColor8(0xFF000000u), 1.0f, 0);
-        const _sShader* shader = car->getShader("carSF");
+        const _sShader* shader = rig.car->getShader("carSF");
         _sShaderManager::clearShadowingShader();
-        shaders.loadVertexShader(shader->getVertexShader());
-        shaders.loadPixelShader(shader->getPixelShader());
+        rig.shaders->loadVertexShader(shader->getVertexShader());
+        rig.shaders->loadPixelShader(shader->getPixelShader());
         _sSerial::_sMatrix44 viewProjection;
-        viewProjection.setMul(camera.mProjection, camera.mView);
+        viewProjection.setMul(rig.camera.mProjection, rig.camera.mView);
         for (int m = 0; m < kMODELS; ++m) {
             _sSerial::_sMatrix44 wvp;
             wvp.setMul(viewProjection, worlds[std::size_t(m)]);
@@ -181,8 +141,8 @@ struct Bench
             for (int k = 0; k < kSHAPES_PER_MODEL; ++k) {
                 if (perMaterial) {
                     const _sSerial::_sState* material = header->shape[k]->state;
-                    shaders.loadVertexShader(material->shader->getVertexShader());
-                    shaders.loadPixelShader(material->shader->getPixelShader());
+                    rig.shaders->loadVertexShader(material->shader->getVertexShader());
+                    rig.shaders->loadPixelShader(material->shader->getPixelShader());
                     for (int t = 0; t < material->texture.getSize(); ++t)
                         _sRender::loadTexture(static_cast<unsigned long>(t), material->texture[t]);
                     _sShaderConstantTable::writeRegisters(true, 0, 4, &wvp.m[0][0]);
@@ -196,17 +156,14 @@ struct Bench
 
 Bench& bench()
 {
-    static Bench* instance = new Bench();
-    return *instance;
+    return enginegraphics::shared<Bench>();
 }
 
 void BM_FramePass(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics or no programs");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     b.pass();
     const uint64_t binds = _sShaderManager::s_ullProgramBinds;
     const uint64_t uploads = _sShaderConstantTable::s_ullWriteCalls;
@@ -225,10 +182,8 @@ BENCHMARK(BM_FramePass)->Unit(benchmark::kMicrosecond);
 void BM_PlainLoop(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics or no programs");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state)
         b.plainLoop();
 }
@@ -237,10 +192,8 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
 void BM_PlainLoopPerMaterialPrograms(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics or no programs");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state)
         b.plainLoop(true);
 }

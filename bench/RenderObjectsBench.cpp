@@ -23,7 +23,6 @@
 #include "bench/EngineGraphics.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sShapeHeader.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "filesystem/ostrel/FileManager.h"
@@ -31,6 +30,7 @@
 #include "render/objects/cCourseObject.h"
 #include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace {
@@ -41,12 +41,13 @@ constexpr int kBLOCKS = 256;
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics";
     bool ready = false;
     std::string folder;
     std::vector<std::string> files;
     cJobThread jobs;
-    _sCamera camera;
-    cFrameSceneManager frame;
+    rendergl::RendererRig rig;
+    cFrameSceneManager& frame = rig.frame;
     scenegen::Bytes objectBytes;
     _sSerial::_sSceneDatabase* objectDb = nullptr;
     std::vector<std::unique_ptr<cModelObject>> objects;
@@ -78,15 +79,10 @@ struct Bench
         cJobThread::_pInstance = &jobs;
         jobs.initialize(2);
 
-        camera.vEye = {0, 0, 5};
-        camera.vTarget = {0, 0, -10};
-        camera.vUp = {0, 1, 0};
-        camera.setLookAt();
-        camera.setPerspective(1.0471976f, 1.0f, 0.5f, 1000.0f);
+        rig.look({0, 0, 5}, {0, 0, -10}, 1.0471976f, 1.0f, 0.5f, 1000.0f);
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        if (!frame.initialize(12))
+        if (!rig.startFrame())
             return;
-        frame.attachCamera(&camera);
 
         scenegen::SceneSpec spec;
         spec.shapeHeaders = 4;
@@ -121,17 +117,14 @@ struct Bench
 
 Bench& bench()
 {
-    static Bench* b = new Bench();
-    return *b;
+    return enginegraphics::shared<Bench>();
 }
 
 void BM_StorageLoad64(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     double longestMs = 0.0;
     long calls = 0;
     for (auto _ : state) {
@@ -175,10 +168,8 @@ BENCHMARK(BM_StorageLoad64DeserialiseOnly)->Unit(benchmark::kMillisecond);
 void BM_StorageLoad64Synchronous(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
         cResourceList list;
         for (const std::string& path : b.files)
@@ -198,10 +189,8 @@ BENCHMARK(BM_StorageLoad64Synchronous)->Unit(benchmark::kMillisecond);
 void BM_ReadFiles64(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     std::vector<char> buffer(1 << 20);
     for (auto _ : state) {
         size_t total = 0;
@@ -220,10 +209,8 @@ BENCHMARK(BM_ReadFiles64)->Unit(benchmark::kMillisecond);
 void BM_QueueModelObjects(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
         b.frame.beginPacketList();
         for (auto& object : b.objects)
@@ -236,10 +223,8 @@ BENCHMARK(BM_QueueModelObjects);
 void BM_QueueModelsPlainLoop(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     std::vector<_sModel*> models;
     for (auto& object : b.objects)
         models.insert(models.end(), object->getModels().begin(), object->getModels().end());
@@ -255,10 +240,8 @@ BENCHMARK(BM_QueueModelsPlainLoop);
 void BM_CullCourse256(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state) {
         b.frame.beginPacketList();
         b.course->draw(nullptr);
@@ -271,10 +254,8 @@ BENCHMARK(BM_CullCourse256);
 void BM_SphereTestsPlainLoop(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     struct Sphere
     {
         _sSerial::_sVector3d c;

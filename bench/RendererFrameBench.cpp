@@ -7,12 +7,10 @@
 // post-effect passes (the glare, the combiners and the stretch run at their starts). Aim: the
 // frame within 5x.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -20,9 +18,7 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
-#include "engine/render/gl/sShaderManager.h"
 #include "engine/render/sScene.h"
-#include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sSceneManager.h"
@@ -30,6 +26,7 @@
 #include "render/cRenderer.h"
 #include "render/shaders/cShaderGroupManager.h"
 #include "render/shadow/cShadowCamera.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace {
@@ -39,12 +36,10 @@ constexpr int kBOXES = 8;
 
 struct Bench
 {
+    static constexpr const char* kLACK = "no graphics or no programs";
     bool ready = false;
-    _sShaderManager shaders;
-    _sSceneManager engine;
+    rendergl::RendererRig rig;
     _sSceneManager plain;
-    _sCamera camera;
-    cRenderer renderer;
     scenegen::Bytes bytes, boxBytes;
     _sSerial::_sSceneDatabase* db = nullptr;
     _sSerial::_sSceneDatabase* boxDb = nullptr;
@@ -54,26 +49,13 @@ struct Bench
 
     Bench()
     {
-        if (!enginegraphics::start())
-            return;
-        setenv("NUVO_DIR", RC_SHADER_ROOT, 1);
-        _sScene::pShaderManager = &shaders;
-        if (!shaders.initialize())
+        if (!enginegraphics::start() || !rig.startShaders(RC_SHADER_ROOT))
             return;
         _sPrimitive::initializeWorkBuffer(1 << 16, 256);
-        camera.vEye = {0, 6, 30};
-        camera.vTarget = {0, 0, 0};
-        camera.setLookAt();
-        camera.setPerspective(0.8f, 1.0f, 0.5f, 300.0f);
-        engine.initialize(1);
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(RC_RENDER_DATA) != 0)
+        rig.look({0, 6, 30}, {0, 0, 0}, 0.8f, 1.0f, 0.5f, 300.0f);
+        if (!rig.startRenderer(RC_RENDER_DATA))
             return;
-        cRenderer::_pInstance = &renderer;
-        const bool made = renderer.initialize(&engine, &camera);
-        if (chdir(cwd) != 0 || !made)
-            return;
-        renderer.getPass(12)->setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
+        rig.renderer.getPass(12)->setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
 
         // The ground: one header of 400 tiles of 2 x 2. The boxes: 8 headers of one quad.
         scenegen::SceneSpec spec;
@@ -105,8 +87,8 @@ struct Bench
                                                            uint32_t(boxBytes.size()), 0, 0);
         if (!db || !boxDb)
             return;
-        renderer.getShaderGroupManager()->attachShaderGroup(boxDb, nullptr);
-        renderer.getShaderGroupManager()->attachShaderGroup(db, nullptr);
+        rig.renderer.getShaderGroupManager()->attachShaderGroup(boxDb, nullptr);
+        rig.renderer.getShaderGroupManager()->attachShaderGroup(db, nullptr);
         worlds.resize(1 + kBOXES, _sSerial::_sMatrix34::unit);
         // The ground lies flat (x, -z); the boxes stand on it.
         worlds[0].m[1][1] = 0.0f, worlds[0].m[1][2] = -1.0f;
@@ -124,48 +106,31 @@ struct Bench
             clippers.back()->initialize({0, 0, 0}, {2, 2, 2}, &worlds[std::size_t(1 + b)]);
         }
         plain.initialize(40);
-        plain.attachCamera(&camera);
+        plain.attachCamera(&rig.camera);
         plain.setViewportClearMode(true, true, _sSerial::_sColor8(0xFF000000u));
         ready = true;
     }
-    ~Bench()
-    {
-        for (auto& c : clippers)
-            c->destroy();
-        ground.clear();
-        boxes.clear();
-        for (_sSerial::_sSceneDatabase* d : {db, boxDb})
-            if (d) {
-                renderer.getShaderGroupManager()->detachShaderGroup(d);
-                d->destroy();
-            }
-        plain.terminate();
-        renderer.terminate();
-        cRenderer::_pInstance = nullptr;
-        engine.terminate();
-    }
-
     void frame()
     {
-        renderer.beginUpdate();
-        for (auto& c : clippers) {
-            renderer.appendShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0, c.get());
-            renderer.appendShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_1, c.get());
-        }
-        renderer.endUpdate();
-        renderer.beginDraw();
-        _sSceneManager* pass12 = renderer.getPass(12);
-        pass12->addModel(ground[0].get());
-        for (auto& b : boxes) {
-            pass12->addModel(b.get());
-            renderer.getPass(16)->addModel(b.get());
-            renderer.getPass(17)->addModel(b.get());
-        }
-        renderer.getPass(18)->addModel(ground[0].get());
-        renderer.getPass(19)->addModel(ground[0].get());
-        renderer.endDraw();
-        _sScene::execute();
-        glFinish();
+        cRenderer& renderer = rig.renderer;
+        rig.rendererFrame(
+            [&] {
+                for (auto& c : clippers) {
+                    renderer.appendShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_0, c.get());
+                    renderer.appendShadowClipper(cRenderer::kSHADOW_CLIPPER_SHADOWMAP_1, c.get());
+                }
+            },
+            [&] {
+                _sSceneManager* pass12 = renderer.getPass(12);
+                pass12->addModel(ground[0].get());
+                for (auto& b : boxes) {
+                    pass12->addModel(b.get());
+                    renderer.getPass(16)->addModel(b.get());
+                    renderer.getPass(17)->addModel(b.get());
+                }
+                renderer.getPass(18)->addModel(ground[0].get());
+                renderer.getPass(19)->addModel(ground[0].get());
+            });
     }
 
     void onePass()
@@ -181,17 +146,14 @@ struct Bench
 
 Bench& bench()
 {
-    static Bench b;
-    return b;
+    return enginegraphics::shared<Bench>();
 }
 
 void BM_RendererFrame(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics or no programs");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     double shadow = 0.0, post = 0.0, total = 0.0;
     for (auto _ : state) {
         b.frame();
@@ -215,10 +177,8 @@ BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond);
 void BM_EngineOnePass(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("no graphics or no programs");
+    if (enginegraphics::skipped(state, b))
         return;
-    }
     for (auto _ : state)
         b.onePass();
 }

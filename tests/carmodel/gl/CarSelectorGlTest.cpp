@@ -75,50 +75,18 @@ private:
     }
 };
 
-struct Suite
-{
-    _sSceneManager engine;
-    _sCamera camera;
-    cRenderer renderer;
-    bool made = false;
-};
-
 class CarSelectorGl : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        gltest::SuiteShaders::startSuite();
-        s_lender = new gltest::SuiteShaders();
-        s_lender->lend();
-        s_suite = new Suite();
-        s_suite->engine.initialize(1);
-        _sCamera& c = s_suite->camera;
-        c.vEye = {0.0f, 0.0f, 4.0f};
-        c.vTarget = {0.0f, 0.0f, 0.0f};
-        c.vUp = {0.0f, 1.0f, 0.0f};
-        c.setLookAt();
-        c.setPerspective(0.8f, 1.0f, 0.5f, 100.0f);
-        char cwd[4096];
-        const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
-        if (chdir(RC_RENDER_DATA) == 0) {
-            cRenderer::_pInstance = &s_suite->renderer;
-            s_suite->made = s_suite->renderer.initialize(&s_suite->engine, &s_suite->camera);
-            if (saved && chdir(cwd) != 0)
-                s_suite->made = false;
-        }
+        s_suite = new rendergl::RendererSuite({0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 0.0f}, 0.8f, 1.0f,
+                                              0.5f, 100.0f);
     }
     static void TearDownTestSuite()
     {
-        s_suite->renderer.terminate();
-        cRenderer::_pInstance = nullptr;
-        s_suite->engine.terminate();
         delete s_suite;
         s_suite = nullptr;
-        s_lender->giveBack();
-        delete s_lender;
-        s_lender = nullptr;
-        gltest::SuiteShaders::endSuite();
     }
 
     void SetUp() override
@@ -175,7 +143,7 @@ protected:
         _sRender::initializeRenderStatus();
     }
 
-    cRenderer& r() { return s_suite->renderer; }
+    cRenderer& r() { return s_suite->rig.renderer; }
 
     // One game frame as the sequence runs the selector: requests, the changers, the update
     // between the renderer's update brackets, the draw between its draw brackets, execution.
@@ -229,8 +197,7 @@ protected:
     // A point beside the car that the stand's box covers (left middle).
     static uint32_t standPoint() { return gltest::readPixel(36, 128); }
 
-    static inline gltest::SuiteShaders* s_lender = nullptr;
-    static inline Suite* s_suite = nullptr;
+    static inline rendergl::RendererSuite* s_suite = nullptr;
     rendertest::TempFolder folder;
     std::string savedCwd;
     ostrel::FileManager* manager = nullptr;

@@ -35,14 +35,7 @@
 
 namespace {
 
-struct CarShadowSuite
-{
-    _sSceneManager engine;
-    _sCamera camera;
-    cRenderer renderer;
-    bool made = false;
-};
-CarShadowSuite* s_carShadow = nullptr;
+rendergl::RendererSuite* s_carShadow = nullptr;
 _sSerial::_sTexture* s_carShadowSpare = nullptr;
 
 class CarShadowGl : public ::testing::Test
@@ -50,39 +43,14 @@ class CarShadowGl : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        gltest::SuiteShaders::startSuite();
-        s_lender = new gltest::SuiteShaders();
-        s_lender->lend();
-        s_carShadow = new CarShadowSuite();
-        s_carShadow->engine.initialize(1);
-        _sCamera& c = s_carShadow->camera;
-        c.vEye = {0, 2, 10};
-        c.vTarget = {0, 0, 0};
-        c.vUp = {0, 1, 0};
-        c.setLookAt();
-        c.setPerspective(0.8f, 962.0f / 768.0f, 1.0f, 200.0f);
-        char cwd[4096];
-        const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
-        if (chdir(RC_RENDER_DATA) == 0) {
-            cRenderer::_pInstance = &s_carShadow->renderer;
-            s_carShadow->made = s_carShadow->renderer.initialize(&s_carShadow->engine, &c);
-            if (saved && chdir(cwd) != 0)
-                s_carShadow->made = false;
-        }
+        s_carShadow = new rendergl::RendererSuite({0, 2, 10}, {0, 0, 0}, 0.8f, 962.0f / 768.0f,
+                                                  1.0f, 200.0f);
     }
     static void TearDownTestSuite()
     {
-        s_carShadow->renderer.terminate();
-        cRenderer::_pInstance = nullptr;
-        s_carShadow->engine.terminate();
         delete s_carShadow;
         s_carShadow = nullptr;
-        s_lender->giveBack();
-        delete s_lender;
-        s_lender = nullptr;
-        gltest::SuiteShaders::endSuite();
     }
-    static inline gltest::SuiteShaders* s_lender = nullptr;
 
     void SetUp() override
     {
@@ -96,7 +64,7 @@ protected:
     }
 
 public:
-    cRenderer& r() { return s_carShadow->renderer; }
+    cRenderer& r() { return s_carShadow->rig.renderer; }
 
     // One frame as the sequence manager runs it, the car drawn between beginDraw and endDraw.
     void frame(cCarObject& car)
@@ -427,8 +395,8 @@ TEST_F(CarShadowGl, TheGroundTakesTheCarsShadowThroughTheCarAndTheCourseGroup)
     _sSerial::_sMatrix34 identity = _sSerial::_sMatrix34::unit;
     around.initialize({0.0f, 0.5f, 0.0f}, {8.0f, 1.2f, 8.0f}, &identity);
     const _sSerial::_sVector3d inShadow(0.0f, 0.0f, -1.0f), beside(2.5f, 0.0f, -1.0f);
-    const auto [sx, sy] = windowPixel(s_carShadow->camera, inShadow);
-    const auto [lx, ly] = windowPixel(s_carShadow->camera, beside);
+    const auto [sx, sy] = windowPixel(s_carShadow->rig.camera, inShadow);
+    const auto [lx, ly] = windowPixel(s_carShadow->rig.camera, beside);
 
     for (const char* shader : {"carSF", "road"}) {
         SCOPED_TRACE(shader);
@@ -590,7 +558,7 @@ TEST_F(CarShadowGl, TheCourseGroupLightsTheGroundBeyondTheFitWhereTheMapHoldsNoC
             else if (k.underCaster)
                 expected =
                     rendergl::argb(g * (Ground::kShadow + (1.0f - Ground::kShadow) * weight), g, g);
-            const auto [x, y] = windowPixel(s_carShadow->camera, k.point);
+            const auto [x, y] = windowPixel(s_carShadow->rig.camera, k.point);
             ASSERT_TRUE(x >= 0 && x < int(gltest::kWindowWidth) && y >= 0
                         && y < int(gltest::kWindowHeight))
                 << x << ", " << y;

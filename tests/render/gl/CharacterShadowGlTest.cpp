@@ -30,57 +30,26 @@
 #include "render/shadow/cShadowCamera.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/render/gl/RenderGlSupport.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
 
-struct CharacterShadowSuite
-{
-    _sSceneManager engine;
-    _sCamera camera;
-    cRenderer renderer;
-    bool made = false;
-};
-CharacterShadowSuite* s_suite = nullptr;
+rendergl::RendererSuite* s_suite = nullptr;
 
 class CharacterShadowGl : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        gltest::SuiteShaders::startSuite();
-        s_lender = new gltest::SuiteShaders();
-        s_lender->lend();
-        s_suite = new CharacterShadowSuite();
-        s_suite->engine.initialize(1);
-        _sCamera& c = s_suite->camera;
-        c.vEye = {0, 1.2f, 4};
-        c.vTarget = {0, 1.2f, 0};
-        c.vUp = {0, 1, 0};
-        c.setLookAt();
-        c.setPerspective(0.8f, 962.0f / 768.0f, 1.0f, 200.0f);
-        char cwd[4096];
-        const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
-        if (chdir(RC_RENDER_DATA) == 0) {
-            cRenderer::_pInstance = &s_suite->renderer;
-            s_suite->made = s_suite->renderer.initialize(&s_suite->engine, &c);
-            if (saved && chdir(cwd) != 0)
-                s_suite->made = false;
-        }
+        s_suite = new rendergl::RendererSuite({0, 1.2f, 4}, {0, 1.2f, 0}, 0.8f, 962.0f / 768.0f,
+                                              1.0f, 200.0f);
     }
     static void TearDownTestSuite()
     {
-        s_suite->renderer.terminate();
-        cRenderer::_pInstance = nullptr;
-        s_suite->engine.terminate();
         delete s_suite;
         s_suite = nullptr;
-        s_lender->giveBack();
-        delete s_lender;
-        s_lender = nullptr;
-        gltest::SuiteShaders::endSuite();
     }
-    static inline gltest::SuiteShaders* s_lender = nullptr;
 
     // Frame buffer 0 as pass 12 leaves it, before the post effects draw over it: 0xAARRGGBB
     // texels, rows from the bottom.
@@ -96,7 +65,7 @@ protected:
     static void grabFrame(void* into)
     {
         Frame& f = *static_cast<Frame*>(into);
-        _sSceneFrameBuffer* target = s_suite->renderer.getFrameBuffer(cRenderer::kFB_FRAME_0);
+        _sSceneFrameBuffer* target = s_suite->rig.renderer.getFrameBuffer(cRenderer::kFB_FRAME_0);
         f.width = int(target->getWidth());
         f.height = int(target->getHeight());
         std::vector<uint8_t> rgba(size_t(f.width) * size_t(f.height) * 4);
@@ -128,7 +97,7 @@ protected:
     // Where world point p lands in frame buffer 0 through the suite's camera, in texels.
     std::pair<int, int> texelOf(const Frame& f, const _sSerial::_sVector3d& p) const
     {
-        const _sCamera& c = s_suite->camera;
+        const _sCamera& c = s_suite->rig.camera;
         const _sSerial::_sVector3d v = c.mView.transformPoint(p);
         const auto& m = c.mProjection.m;
         const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
@@ -142,7 +111,7 @@ protected:
         return f.at(x, y);
     }
 
-    cRenderer& r() { return s_suite->renderer; }
+    cRenderer& r() { return s_suite->rig.renderer; }
 
     // Texels of the character map's depth nearer than the far plane. Pass 15 masks colour off:
     // the head parts' depth is what the toon shader's self-shadow compares with.

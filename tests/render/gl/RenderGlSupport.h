@@ -1,10 +1,11 @@
 #pragma once
 // The renderer's drawing tests, one suite (the groups are made once a process): the engine's
-// shipped programs lent for the suite, the six shader
-// groups made from the programs tools/shadergen wrote (the groups read "./data/Shader/" of the
-// build's data folder), the group manager and the presets behind a renderer instance, and a
-// frame scene manager over the window with a perspective camera. Scenes come from
-// tools/scenegen: flat quads with shader names, user parameters and texture types.
+// shipped programs lent for the suite, the six shader groups made by the renderer rig from the
+// programs tools/shadergen wrote (the groups read "./data/Shader/" of the build's data folder),
+// the group manager and the presets behind a renderer instance, and a frame scene manager over
+// the window with a perspective camera; and the whole renderer of a suite that draws through its
+// passes. Scenes come from tools/scenegen: flat quads with shader names, user parameters and
+// texture types.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -43,55 +44,41 @@
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace rendergl {
 
-// The groups of a suite, made in the renderer's order.
-struct Groups
+// The six groups of a suite, made in the renderer's order, with the presets over them.
+struct Groups : RendererRig
 {
-    cShaderGroupManager manager;
-    cCarShader* car = nullptr;
-    cShadowMapShader* shadow = nullptr;
-    cCourseShader* course = nullptr;
-    cSorvelShader* toon = nullptr;
-    cEdgeShader* edge = nullptr;
-    cEffectShader* effect = nullptr;
-    cPrimitiveShaderPreset presets;
-    cRenderer renderer;
+    Groups() { startGroups(RC_RENDER_DATA, kALL_GROUPS, true); }
+};
 
-    Groups()
+// A whole renderer for a suite of drawing tests: the shipped programs lent for the suite, the
+// renderer made from the build's data folder with its main camera looking from eye to target.
+struct RendererSuite
+{
+    RendererSuite(const _sSerial::_sVector3d& eye, const _sSerial::_sVector3d& target, float fovY,
+                  float aspect, float nearZ, float farZ)
     {
-        char cwd[4096];
-        const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
-        if (chdir(RC_RENDER_DATA) != 0)
-            return;
-        car = add(new cCarShader());
-        shadow = add(new cShadowMapShader());
-        course = add(new cCourseShader());
-        toon = add(new cSorvelShader());
-        edge = add(new cEdgeShader());
-        effect = add(new cEffectShader());
-        renderer.setShaderGroupManager(&manager);
-        renderer.setPrimitiveShaderPreset(&presets);
-        cRenderer::_pInstance = &renderer;
-        presets.initialize(&manager);
-        if (saved && chdir(cwd) != 0)
-            return;
+        gltest::SuiteShaders::startSuite();
+        lender.lend();
+        rig.look(eye, target, fovY, aspect, nearZ, farZ);
+        made = rig.startRenderer(RC_RENDER_DATA);
     }
-    ~Groups()
+    ~RendererSuite()
     {
-        presets.destroy();
-        manager.destroy();
-        cRenderer::_pInstance = nullptr;
+        rig.terminate();
+        lender.giveBack();
+        gltest::SuiteShaders::endSuite();
     }
-    template <class T>
-    T* add(T* group)
-    {
-        group->initialize();
-        manager.addShaderGroup(group);
-        return group;
-    }
+    RendererSuite(const RendererSuite&) = delete;
+    RendererSuite& operator=(const RendererSuite&) = delete;
+
+    gltest::SuiteShaders lender;
+    RendererRig rig;
+    bool made = false;
 };
 
 // A scene database uploaded from a scenegen spec; destroyed with the holder.
