@@ -123,15 +123,32 @@ std::vector<std::string> run()
         ~Session() { cGameSession::_pInstance = previous; }
     } story;
     Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, kRIVAL}});
-    rig.start();
+    for (int slot = 0; slot < 2; ++slot) {
+        rig.setCondition(slot, cActor::ACTOR_CONDITION_RACE);
+        rig.setCondition(slot, cActor::ACTOR_CONDITION_STANDING);
+    }
     ScriptedDriver driver;
-    for (int f = 1; f <= kFRAMES; ++f) {
-        rig.frame(driver.drive(rig.car(0), rig.state(0)));
-        // The first frames too: the start from the grid settles there.
-        if (f % kEVERY != 0 && f > 4)
-            continue;
+    auto sample = [&](int f) {
+        // The first frames of each part too: the start from the grid settles there.
+        if (f % kEVERY != 0 && f > 4 && !(f > kGRID_FRAMES && f <= kGRID_FRAMES + 4))
+            return;
         lines.push_back(carLine(f, rig));
         lines.push_back(rivalLine(f, rig));
+    };
+    int f = 1;
+    for (; f <= kGRID_FRAMES; ++f) {
+        rig.frame({255, 0, 0});
+        sample(f);
+    }
+    rig.start();
+    for (int raced = 1; raced <= kFRAMES; ++raced, ++f) {
+        Controls c = driver.drive(rig.car(0), rig.state(0));
+        if (raced >= kBRAKE_FIRST && raced < kBRAKE_LAST) {
+            c.gas = 0;
+            c.brake = 200;
+        }
+        rig.frame(c);
+        sample(f);
     }
     return lines;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The driving core's golden trace: the physics car (the scripted driver) and the computer rival
-// on the generated circuit from the start over the physics car's first lap, every kEVERY-th
+// on the generated circuit from the grid over the physics car's first lap, every kEVERY-th
 // frame one line per car with its pose, speed, engine and path values as the bits of their
 // floats. The file under tests/car/data/ pins them; the test build (car_tests) and the optimised
 // build (tools/cartrace) compare the same run against it, so a changed constant or step order of
@@ -12,8 +12,12 @@ namespace car_harness {
 
 namespace golden {
 
-// Frames of the run (the physics car's first lap takes fewer) and the sampling.
+// Frames of the run: the countdown on the grid with the pedal floored (the launch revs), then
+// the race (the physics car's first lap takes fewer), with a stretch where the driver lifts and
+// brakes (the brake's loss, the automatic's shifts down); and the sampling.
+constexpr int kGRID_FRAMES = 60;
 constexpr int kFRAMES = 1500;
+constexpr int kBRAKE_FIRST = 700, kBRAKE_LAST = 760;
 constexpr int kEVERY = 10;
 // The rival's id: one that steers by the guide path, with pops on entering bends.
 constexpr int kRIVAL = 8;

@@ -153,7 +153,8 @@ std::vector<CarCheck> carChecks()
              return R[1 + f.after.gear] * (f.after.revs / 10000.0f) * f.after.topSpeed - f.after.speed;
          },
          [](const CarFrame& f) { return f.after.speedChange; }},
-        {"launch_revs_decay", always, [](const CarFrame& f) { return f.before.launchRevs * 0.98f; },
+        {"launch_revs_decay", [](const CarFrame& f) { return f.car.isRacing(); },
+         [](const CarFrame& f) { return f.before.launchRevs * 0.98f; },
          [](const CarFrame& f) { return f.after.launchRevs; }},
         {"shown_revs_follow_a_fifth", [](const CarFrame& f) { return !f.after.limiter; },
          [](const CarFrame& f) {
@@ -200,17 +201,39 @@ std::vector<CarCheck> carChecks()
 TEST_F(PhysicsCarStep, EveryFrameOfALapFollowsTheStepsFormulas)
 {
     Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
+    // The countdown with the pedal floored (the launch revs), then the lap with a stretch of
+    // braking.
+    rig.setCondition(0, cActor::ACTOR_CONDITION_RACE);
+    rig.setCondition(0, cActor::ACTOR_CONDITION_STANDING);
+    for (int f = 0; f < 60; ++f)
+        rig.frame({255, 0, 0});
     rig.start();
     ScriptedDriver driver;
     const std::vector<CarCheck> checks = carChecks();
     std::vector<int> applied(checks.size(), 0), failed(checks.size(), 0);
-    int turning = 0, counterSteering = 0;
+    int turning = 0, counterSteering = 0, restored = 0;
     for (int f = 0; f < 1500; ++f) {
         const sCarPhysics before = rig.car().physics();
         const float pathBefore = rig.car().getPathPosition();
-        rig.frame(driver.drive(rig.car(), rig.state()));
+        Controls c = driver.drive(rig.car(), rig.state());
+        if (f >= 700 && f < 760) {
+            c.gas = 0;
+            c.brake = 200;
+        }
+        rig.frame(c);
         const sCarPhysics& after = rig.car().physics();
         const CarFrame frame{before, after, rig.car(), pathBefore};
+        // Three wheels off the road codes put the last good state back, and a hard wall hit
+        // puts the car back onto the path: not steps of these formulas.
+        int offRoad = 0;
+        for (int w = 0; w < 4; ++w) {
+            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
+            offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
+        }
+        if (offRoad > 2 || before.hardWall) {
+            ++restored;
+            continue;
+        }
         for (size_t i = 0; i < checks.size(); ++i) {
             if (!checks[i].applies(frame))
                 continue;
@@ -226,6 +249,7 @@ TEST_F(PhysicsCarStep, EveryFrameOfALapFollowsTheStepsFormulas)
         EXPECT_GT(applied[i], 100) << checks[i].name << " was checked on too few frames";
         EXPECT_EQ(failed[i], 0) << checks[i].name << " failed on " << failed[i] << " frames";
     }
+    EXPECT_LT(restored, 10) << "the lap left the road or hit hard walls";
     // The lap exercises what the formulas weigh.
     EXPECT_GT(turning, 200);
     EXPECT_GT(counterSteering, 100);
@@ -299,12 +323,16 @@ TEST_F(PhysicsCarStep, BrakeDragAndSlideMakeTheSpeedLoss)
         const char* name;
         uint8_t gas, brake;
         float slideRate; // before the step
+        // Wall-contact frames before the step: above 60 x the course's rule time the path
+        // guidance adds 3.2 to the loss before the speed step takes it, clamped to 3.
+        int32_t wallFrames;
     };
     const Case cases[] = {
-        {"drag_only", 255, 0, 0.0f},
-        {"half_brake", 255, 127, 0.0f},
-        {"sliding", 255, 0, 0.004f},
-        {"braking_and_sliding", 200, 222, -0.003f},
+        {"drag_only", 255, 0, 0.0f, 0},
+        {"half_brake", 255, 127, 0.0f, 0},
+        {"sliding", 255, 0, 0.004f, 0},
+        {"braking_and_sliding", 200, 222, -0.003f, 0},
+        {"wall_rule_before_the_speed", 255, 0, 0.0f, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,17 +341,24 @@ TEST_F(PhysicsCarStep, BrakeDragAndSlideMakeTheSpeedLoss)
         p.speedLoss = p.scrub = p.slide = p.slideMemory = 0.0f;
         p.wallPush[0] = p.wallPush[1] = 0.0f;
         p.slideRate = c.slideRate;
-        p.wallFrames = 0;
+        p.wallFrames = c.wallFrames;
+        const int32_t extraBefore = p.extraCounter;
         const float speedBefore = p.speed;
         bench.step();
+        if (c.wallFrames > 0) {
+            EXPECT_EQ(p.wallFrames, 0);
+            EXPECT_EQ(p.extraCounter, extraBefore + 1);
+        }
         ASSERT_EQ(bench.rig.car().getCornerComplement(), 1.0f) << "no cornering penalty on the straight";
         ASSERT_GE(p.gear, 1);
         ASSERT_GT(p.speedRatio, 0.1f);
         const float* R = gearsOf(p);
         const float drive = R[1 + p.gear] * (p.revs / 10000.0f) * p.topSpeed;
         const float loss = drive + speedBefore - 2.0f * p.speed;
-        const float expected = (1.0f - p.speedRatio) * p.brake * 0.07f + p.speedRatio * 0.001f + std::fabs(p.slideRate * 1.6f)
-                               + p.slide / 700.0f;
+        float expected = (1.0f - p.speedRatio) * p.brake * 0.07f + p.speedRatio * 0.001f + std::fabs(p.slideRate * 1.6f)
+                         + p.slide / 700.0f;
+        if (c.wallFrames > 0)
+            expected = 3.0f;
         EXPECT_NEAR(loss, expected, 2.0e-5f) << "brake " << p.brake << ", speed ratio " << p.speedRatio
                                              << ", slide rate " << p.slideRate;
         EXPECT_EQ(p.speedLoss, 0.0f) << "the loss is consumed by the step";
