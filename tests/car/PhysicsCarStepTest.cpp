@@ -153,9 +153,6 @@ std::vector<CarCheck> carChecks()
              return R[1 + f.after.gear] * (f.after.revs / 10000.0f) * f.after.topSpeed - f.after.speed;
          },
          [](const CarFrame& f) { return f.after.speedChange; }},
-        {"launch_revs_decay", [](const CarFrame& f) { return f.car.isRacing(); },
-         [](const CarFrame& f) { return f.before.launchRevs * 0.98f; },
-         [](const CarFrame& f) { return f.after.launchRevs; }},
         {"shown_revs_follow_a_fifth", [](const CarFrame& f) { return !f.after.limiter; },
          [](const CarFrame& f) {
              const sCarPhysics& p = f.after;
@@ -380,6 +377,24 @@ TEST_F(PhysicsCarStep, TheCounterSteerTargetIsSmoothedAndDecays)
     EXPECT_FLOAT_EQ(p.counterSmoothed, 10.0f + 90.0f * 0.02f);
     EXPECT_FLOAT_EQ(p.counterTarget, 100.0f - 0.27f);
     EXPECT_FLOAT_EQ(p.counterShare, p.counterTarget / 114.3f);
+}
+
+TEST_F(PhysicsCarStep, LaunchRevsFallTwoPercentAStepWhileRacingAndLiftTheShownRevs)
+{
+    // The grid's input lock keeps the player's launch revs at 0 in a race: set them.
+    StepBench bench({255, 0, 0});
+    sCarPhysics& p = bench.p();
+    p.counterTarget = p.counterSmoothed = 0.0f;
+    p.slide = 0.0f;
+    for (float& h : p.steerHistory)
+        h = 0.0f;
+    p.launchRevs = 9000.0f;
+    const float shownBefore = p.shownRevs;
+    bench.step();
+    EXPECT_FLOAT_EQ(p.launchRevs, 9000.0f * 0.98f);
+    ASSERT_FALSE(p.limiter);
+    // The shown revs follow a fifth of the way toward the launch revs over the engine's.
+    EXPECT_FLOAT_EQ(p.shownRevs, shownBefore + (std::fmax(800.0f, 8820.0f + std::fmax(800.0f, p.revs)) - shownBefore) * 0.2f);
 }
 
 TEST_F(PhysicsCarStep, TheSuspensionSpringSettlesAtItsRates)
