@@ -4,9 +4,11 @@
 // constant fails with the quantity it moved.
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
+#include "car/RivalTables.h"
 #include "car/TolvaMath.h"
 #include "carmodel/state/cCarState.h"
 #include "engine/scene/math/sRandom.h"
+#include "player/cGameSession.h"
 #include "tests/car/CarHarness.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +488,45 @@ TEST_F(PhysicsCarStep, TheRivalsPaceClosesEightyPercentOfTheGap)
         rival.OtherCarTest();
         EXPECT_FLOAT_EQ(rival.speed, c.speed + (0.98f - c.speed) * 0.8f);
         EXPECT_FLOAT_EQ(rival.pathPos, pathPos + rival.speed);
+    }
+}
+
+TEST_F(PhysicsCarStep, TheRivalsTargetPaceWeighsItsSectionAndLevel)
+{
+    // A story race: the rival reads its id's rows through the session's race. The holder puts
+    // the previous session back however the test ends.
+    struct StorySession
+    {
+        cGameSession session;
+        cGameSession* previous = cGameSession::_pInstance;
+        StorySession()
+        {
+            session.setMode(cGameSession::SESSION_MODE_STORY);
+            cGameSession::_pInstance = &session;
+        }
+        ~StorySession() { cGameSession::_pInstance = previous; }
+    } story;
+    {
+        // Rival 0: its first section's factor is 1.21.
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 0}});
+        rig.start();
+        for (int f = 0; f < 30; ++f)
+            rig.frame({});
+        cTolvaOther& rival = rig.rival(1);
+        ASSERT_EQ(rival.rivalId, 0);
+        ASSERT_LT(rival.pathPos, 1000.0f);
+        const sCarPhysics& p = *rival.physics;
+        ASSERT_FALSE(p.wet);
+        rival.physics->raceDifference = 0.0f;
+        rival.keepUp[0] = -1000.0f;
+        rival.keepUp[1] = 1000.0f;
+        rival.pointDuration = 0.005f;
+        rival.speed = 0.0f;
+        rival.OtherCarTest();
+        const float v = p.dt / 0.005f;
+        const float target = (0.6f * 1.21f + 0.4f) * RivalLevel[0] * v * rival.racePace * rival.level;
+        EXPECT_FLOAT_EQ(RivalSectionLevel[0][0], 1.21f);
+        EXPECT_FLOAT_EQ(rival.speed, target * 0.8f) << "v " << v << ", pace " << rival.racePace << ", level " << rival.level;
     }
 }
 
