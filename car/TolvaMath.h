@@ -1,5 +1,7 @@
 #pragma once
 // Small float helpers of the physics car's steps.
+#include "engine/scene/math/sRandom.h"
+
 #include <cmath>
 
 namespace tolva_math {
@@ -49,5 +51,9 @@ inline float wrapFull(float a)
 
 // A table row of the course direction, 0..11.
 inline int cdIndex(int cd) { return cd < 0 ? 0 : (cd > 11 ? 11 : cd); }
+
+// A physics state's random start value: a 15-bit draw (the C library's rand() range the value
+// was made for) of the game's own generator, so a race set-up stays reproducible from its seed.
+inline float randomStartValue() { return float(_sRandom::getRandMT_U32() & 0x7FFFu) * 0.01f + 0.001f; }
 
 } // namespace tolva_math

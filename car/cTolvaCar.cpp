@@ -9,6 +9,7 @@
 #include "car/EngineSound.h"
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
+#include "car/TolvaMath.h"
 #include "car/cActor.h"
 #include "car/cTolvaOther.h"
 #include "carmodel/spec/cCarSpec.h"
@@ -287,7 +288,7 @@ void cTolvaCar::initTolvaCar()
     p.catchUpActive = false;
     p.catchUp = 1.0f;
     p.grip = 1.0f;
-    p.randomStart = float(std::rand()) * 0.01f + 0.001f;
+    p.randomStart = tolva_math::randomStartValue();
     p.gear = 1;
     p.revLimit = 10000.0f;
     p.idleRevs = 800.0f;

@@ -5,6 +5,7 @@
 #include "car/OtherCarPath.h"
 #include "car/PhysicsTables.h"
 #include "car/RivalTables.h"
+#include "car/TolvaMath.h"
 #include "car/cActor.h"
 #include "car/sActorHooks.h"
 #include "carmodel/spec/cCarSpec.h"
@@ -235,7 +236,7 @@ void cTolvaOther::initOtherCar()
     velocity[0] = velocity[1] = velocity[2] = 0.0f;
     prevVelocity[0] = prevVelocity[1] = prevVelocity[2] = 0.0f;
     resetMotion();
-    p.randomStart = float(std::rand()) * 0.01f + 0.001f;
+    p.randomStart = tolva_math::randomStartValue();
 }
 
 void cTolvaOther::tick(unsigned long clockMs)

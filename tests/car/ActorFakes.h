@@ -171,12 +171,19 @@ public:
         makerCount = int32_t(makers.size());
     }
 
-    MemoryCarDB() { _pInstance = this; }
+    // Stands in for the process's database while it lives, then gives the previous one back
+    // (the generated data's database of the other suites in the same process).
+    MemoryCarDB() : _previous(_pInstance) { _pInstance = this; }
     ~MemoryCarDB() override
     {
         if (_pInstance == this)
-            _pInstance = nullptr;
+            _pInstance = _previous;
     }
+    MemoryCarDB(const MemoryCarDB&) = delete;
+    MemoryCarDB& operator=(const MemoryCarDB&) = delete;
+
+private:
+    cCarDB* _previous;
 };
 
 // Geometry of a plausible car: half track, (unused), axle distances, body half widths, body

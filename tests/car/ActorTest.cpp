@@ -429,7 +429,14 @@ TEST_F(ActorTest, ACarTheDatabaseCannotServeTakesTheFirstCarsRecord)
 TEST_F(ActorTest, WithoutACarDatabaseTheCornersStayZero)
 {
     nuvotest::OutputCapture log;
-    ASSERT_EQ(cCarDB::_pInstance, nullptr);
+    // None for this test; the one of the process (the generated data's, when another suite made
+    // it) comes back after.
+    struct NoCarDB
+    {
+        cCarDB* kept = cCarDB::_pInstance;
+        NoCarDB() { cCarDB::_pInstance = nullptr; }
+        ~NoCarDB() { cCarDB::_pInstance = kept; }
+    } none;
     EXPECT_EQ(cActor::findCarRecord(0x0000), nullptr);
     FakeDriver driver;
     cActor actor(&driver, new FakeProgram);

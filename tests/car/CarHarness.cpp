@@ -135,6 +135,10 @@ bool Data::setUp(std::string* error)
     if (s.ready) {
         s.previousFolder = fs::current_path().string();
         fs::current_path(s.folder);
+        // A suite in between may have put fakes of its own in their place.
+        cCourseDB::_pInstance = s.courseDb;
+        cCarDB::_pInstance = s.carDb;
+        cRivalDB::_pInstance = s.rivalDb;
         return true;
     }
     char stem[] = "/tmp/car_harness_XXXXXX";

@@ -1,0 +1,566 @@
+// The driving step's own numbers: the rates, factors, thresholds and dampings the physics car's
+// and the rival's steps apply, each checked as the value it gives on a frame of a lap (from the
+// state before and after the frame) or on one step of a state set up for it, so a changed
+// constant fails with the quantity it moved.
+#include "car/OtherCarPath.h"
+#include "car/PhysicsTables.h"
+#include "car/RivalTables.h"
+#include "car/TolvaMath.h"
+#include "carmodel/state/cCarState.h"
+#include "engine/scene/math/sRandom.h"
+#include "player/cGameSession.h"
+#include "tests/car/CarHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace physics_car_step_test {
+
+using namespace car_harness;
+using namespace tolva_math;
+
+class PhysicsCarStep : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(Data::setUp(&error)) << error;
+    }
+    static void TearDownTestSuite() { Data::leave(); }
+};
+
+// Within float rounding of the same formula (a changed constant moves the value far more).
+bool near(float expected, float actual)
+{
+    return std::fabs(expected - actual) <= 1.0e-5f * std::fmax(1.0f, std::fabs(expected));
+}
+
+// What a frame gives the checks: the physics state before and after it, and the cars.
+struct CarFrame
+{
+    const sCarPhysics& before;
+    const sCarPhysics& after;
+    const cTolvaCar& car;
+    float pathBefore; // the path position the guidance of the frame saw
+};
+
+struct CarCheck
+{
+    const char* name;
+    // Whether the frame is one the check applies to.
+    std::function<bool(const CarFrame&)> applies;
+    // The expected value and the value the step gave.
+    std::function<float(const CarFrame&)> expected;
+    std::function<float(const CarFrame&)> actual;
+};
+
+const float* gearsOf(const sCarPhysics& p) { return gearRecordOf(p.course, shiftRowOf(p.carIndex & 31).gearSet); }
+
+// The formulas of the driving step for the frames of a lap. The pose step of the same tick does
+// not touch these fields (only its fall-back to a saved state would, and the lap keeps the road).
+std::vector<CarCheck> carChecks()
+{
+    auto always = [](const CarFrame&) { return true; };
+    return {
+        {"yaw_rate_increment", [](const CarFrame& f) { return f.after.speedRatio != 0.0f; },
+         [](const CarFrame& f) {
+             const sCarPhysics& p = f.after;
+             const int car = p.carIndex & 31;
+             const float b = std::fmin(((1.0f - p.throttle) * 0.6f + 1.0f) * std::fmin(p.speedRatio * 2.55f, 1.0f)
+                                           * (p.brake * 0.5f + 1.0f),
+                                       1.0f);
+             const float a = clampf(p.steering * kPI_F / 6.0f, -kPI_F / 6.0f, kPI_F / 6.0f);
+             return a * b * 0.85f * 1.3f * p.dt * 5.76f * 1.23f * 0.854f * CarSetddry[car] * CourseSetddry[p.course & 7];
+         },
+         [](const CarFrame& f) { return f.after.yawRateSteer; }},
+        {"yaw_accumulates_the_rate", [](const CarFrame& f) { return f.after.speedRatio != 0.0f; },
+         [](const CarFrame& f) {
+             return f.before.yawAcc + clampf(f.before.yawRate + f.after.yawRateSteer, -kPI_F / 4.0f, kPI_F / 4.0f);
+         },
+         [](const CarFrame& f) { return f.after.yawAcc; }},
+        {"yaw_rate_damping", [](const CarFrame& f) { return f.after.speedRatio != 0.0f; },
+         [](const CarFrame& f) {
+             const float y = clampf(f.before.yawRate + f.after.yawRateSteer, -kPI_F / 4.0f, kPI_F / 4.0f);
+             const float s = f.after.speedRatio;
+             const float r = std::fabs(y) * (1.0f - std::fmin(s * s * 1.1f * 0.9f * 0.1f, 0.01f));
+             return towardZero(y, r * f.after.dt * 60.0f);
+         },
+         [](const CarFrame& f) { return f.after.yawRate; }},
+        {"slip_angle", always,
+         [](const CarFrame& f) { return f.after.steering * 0.4487989505f + f.after.yawAcc - f.before.bodyHeading; },
+         [](const CarFrame& f) { return f.after.slipAngle; }},
+        {"slide_increment", [](const CarFrame& f) { return !f.after.wet && !f.after.onCode32; },
+         [](const CarFrame& f) {
+             const sCarPhysics& p = f.after;
+             const int cd = cdIndex(f.car.getCourseDirection());
+             return 0.9f * 60.0f * 1.3f * p.slipAngle * 0.00111f * p.dt * 3.68f * 0.8f
+                    * (1.0f - (1.0f - SetddFai[cd]) * p.counterSmoothedShare * p.throttle)
+                    * CarSetddfai[p.carIndex & 31] * CourseSetddfai[p.course & 7] * p.grip;
+         },
+         [](const CarFrame& f) { return f.after.slideInc; }},
+        {"slide_rate_damping", always,
+         [](const CarFrame& f) {
+             const float r = f.before.slideRate + f.after.slideInc;
+             return towardZero(r, 0.15f * std::fabs(r) * f.after.dt * 60.0f);
+         },
+         [](const CarFrame& f) { return f.after.slideRate; }},
+        {"steering_filter", always,
+         [](const CarFrame& f) {
+             const float c = clampf(f.after.counterSmoothed / 140.0f, -0.6f, 0.6f);
+             const float s = f.before.steering;
+             return clampf(s + (c + float(f.car._nSteerInput) / 180.0f - s) / CarSetSteerDelay[f.after.carIndex & 31],
+                           -1.0f, 1.0f);
+         },
+         [](const CarFrame& f) { return f.after.steering; }},
+        {"pull_weight", [](const CarFrame& f) { return f.after.slide <= 5.5f && f.car.getStartPathIndex() < f.pathBefore; },
+         [](const CarFrame& f) {
+             const int cd = cdIndex(f.car.getCourseDirection());
+             return std::fmin(HandlePathLimit[cd], std::fabs(f.after.steering * f.after.grip)) * -43.3f + 20.0f;
+         },
+         [](const CarFrame& f) { return f.after.pullWeight; }},
+        {"cornering_complement", always,
+         [](const CarFrame& f) {
+             const int cd = cdIndex(f.car.getCourseDirection());
+             const float e = f.car.getHeadingError();
+             return 1.0f - clampf(20.0f * clampf(e - 0.3f * ForcePenaCourner[cd], 0.0f, 1.0f)
+                                      * clampf(f.after.speedRatio - 0.48f * ForcePenaVRate[cd], 0.0f, 1.0f),
+                                  0.0f, 1.0f);
+         },
+         [](const CarFrame& f) { return f.car.getCornerComplement(); }},
+        {"revs_rate_in_gear", [](const CarFrame& f) { return f.after.gear >= 1 && f.after.revsRate != 0.0f; },
+         [](const CarFrame& f) {
+             const float* R = gearsOf(f.after);
+             const int g = f.after.gear;
+             return f.after.targetRevs > f.after.revs - f.after.revsRate ? 60.0f * R[8 + g] * 0.1f * f.after.dt
+                                                                           : 60.0f * R[15 + g] * -0.1f * f.after.dt;
+         },
+         [](const CarFrame& f) { return f.after.revsRate; }},
+        {"target_revs", always,
+         [](const CarFrame& f) {
+             const float a = (f.after.gear != 0 && f.after.throttle > 0.1f) ? 1.0f : f.after.throttle;
+             return 800.0f + a * (10000.0f - 800.0f - 500.0f);
+         },
+         [](const CarFrame& f) { return f.after.targetRevs; }},
+        // The engine drives the speed half-way toward the gear's speed at the new revs: what is
+        // left after the step equals the change made.
+        {"engine_drives_half_way", [](const CarFrame& f) { return f.after.gear >= 1 && f.after.speed > 0.0f; },
+         [](const CarFrame& f) {
+             const float* R = gearsOf(f.after);
+             return R[1 + f.after.gear] * (f.after.revs / 10000.0f) * f.after.topSpeed - f.after.speed;
+         },
+         [](const CarFrame& f) { return f.after.speedChange; }},
+        {"shown_revs_follow_a_fifth", [](const CarFrame& f) { return !f.after.limiter; },
+         [](const CarFrame& f) {
+             const sCarPhysics& p = f.after;
+             const float v = shiftRowOf(p.carIndex & 31).redline;
+             const float extra = std::fmax(p.launchRevs, std::fmin(std::fmax(v + 1500.0f - f.before.shownRevs, 0.0f), 2600.0f)
+                                                             / 50.0f * std::fabs(p.counterSmoothed));
+             const float goal = std::fmax(800.0f, extra + std::fmax(800.0f, p.revs));
+             return f.before.shownRevs + (goal - f.before.shownRevs) * 0.2f;
+         },
+         [](const CarFrame& f) { return f.after.shownRevs; }},
+        {"tacho_needle", always,
+         [](const CarFrame& f) { return f.before.needle + (f.after.shownRevs - f.before.needle) * 0.27f; },
+         [](const CarFrame& f) { return f.after.needle; }},
+        // Frames whose target decayed to 0 leave its value before the decay open.
+        {"counter_steer_smoothing", [](const CarFrame& f) { return f.after.counterTarget != 0.0f; },
+         [](const CarFrame& f) {
+             // The target the step set is the decayed value plus what the decay took.
+             const float decay = 0.27f * f.after.dt * 60.0f;
+             const float target = f.after.counterTarget + (f.after.counterTarget > 0.0f ? decay : -decay);
+             return f.before.counterSmoothed + (target - f.before.counterSmoothed) * 0.02f;
+         },
+         [](const CarFrame& f) { return f.after.counterSmoothed; }},
+        {"motion_along_the_travel", [](const CarFrame& f) { return f.after.speed > 0.0f; },
+         [](const CarFrame& f) { return -std::sin(f.after.travelDir) * f.after.speed * f.after.catchUp * f.after.dt; },
+         [](const CarFrame& f) { return f.after.move[0]; }},
+        {"stroke_change", always,
+         [](const CarFrame& f) {
+             const sCarPhysics& p = f.after;
+             const float dot = p.accel[0] * p.wheelOffset[0][0] + p.accel[1] * p.wheelOffset[0][1]
+                               + p.accel[2] * p.wheelOffset[0][2];
+             return (clampf(2.0f * dot, -0.1f, 0.1f) - f.before.susStroke[0]) * 0.7f;
+         },
+         [](const CarFrame& f) { return f.after.strokeChange[0]; }},
+        {"stroke_speed_damping", always,
+         [](const CarFrame& f) {
+             const float speed = clampf(f.before.strokeSpeed[0] + f.after.strokeChange[0], -0.002f, 0.002f);
+             return speed * 0.92f;
+         },
+         [](const CarFrame& f) { return f.after.strokeSpeed[0]; }},
+    };
+}
+
+TEST_F(PhysicsCarStep, EveryFrameOfALapFollowsTheStepsFormulas)
+{
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
+    // The countdown with the pedal floored (the launch revs), then the lap with a stretch of
+    // braking.
+    rig.setCondition(0, cActor::ACTOR_CONDITION_RACE);
+    rig.setCondition(0, cActor::ACTOR_CONDITION_STANDING);
+    for (int f = 0; f < 60; ++f)
+        rig.frame({255, 0, 0});
+    rig.start();
+    ScriptedDriver driver;
+    const std::vector<CarCheck> checks = carChecks();
+    std::vector<int> applied(checks.size(), 0), failed(checks.size(), 0);
+    int turning = 0, counterSteering = 0, restored = 0;
+    for (int f = 0; f < 1500; ++f) {
+        const sCarPhysics before = rig.car().physics();
+        const float pathBefore = rig.car().getPathPosition();
+        Controls c = driver.drive(rig.car(), rig.state());
+        if (f >= 700 && f < 760) {
+            c.gas = 0;
+            c.brake = 200;
+        }
+        rig.frame(c);
+        const sCarPhysics& after = rig.car().physics();
+        const CarFrame frame{before, after, rig.car(), pathBefore};
+        // Three wheels off the road codes put the last good state back, and a hard wall hit
+        // puts the car back onto the path: not steps of these formulas.
+        int offRoad = 0;
+        for (int w = 0; w < 4; ++w) {
+            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
+            offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
+        }
+        if (offRoad > 2 || before.hardWall) {
+            ++restored;
+            continue;
+        }
+        for (size_t i = 0; i < checks.size(); ++i) {
+            if (!checks[i].applies(frame))
+                continue;
+            ++applied[i];
+            const float e = checks[i].expected(frame), a = checks[i].actual(frame);
+            if (!near(e, a) && failed[i]++ < 2)
+                ADD_FAILURE() << checks[i].name << " at frame " << rig.frames() << ": expected " << e << ", the step gave " << a;
+        }
+        turning += after.yawRateSteer != 0.0f ? 1 : 0;
+        counterSteering += after.counterSmoothed != 0.0f ? 1 : 0;
+    }
+    for (size_t i = 0; i < checks.size(); ++i) {
+        EXPECT_GT(applied[i], 100) << checks[i].name << " was checked on too few frames";
+        EXPECT_EQ(failed[i], 0) << checks[i].name << " failed on " << failed[i] << " frames";
+    }
+    EXPECT_LT(restored, 10) << "the lap left the road or hit hard walls";
+    // The lap exercises what the formulas weigh.
+    EXPECT_GT(turning, 200);
+    EXPECT_GT(counterSteering, 100);
+}
+
+// ---- single steps of a set-up state ----
+
+// A racing car at speed on the straight after the grid, its pedals held for two frames.
+struct StepBench
+{
+    Rig rig{kCIRCUIT, 0, {{kTEST_CAR}}};
+    StepBench(const Controls& controls)
+    {
+        rig.start();
+        ScriptedDriver driver;
+        for (int f = 0; f < 240; ++f)
+            rig.frame(driver.drive(rig.car(), rig.state()));
+        for (int f = 0; f < 2; ++f) {
+            Controls c = driver.drive(rig.car(), rig.state());
+            c.gas = controls.gas;
+            c.brake = controls.brake;
+            rig.frame(c);
+        }
+    }
+    sCarPhysics& p() { return rig.car().physics(); }
+    // One driving step of 1/60 s.
+    void step()
+    {
+        rig.car()._fStepLength = 1.0f / 60.0f;
+        rig.car().execTolvaCar();
+    }
+};
+
+TEST_F(PhysicsCarStep, TheAutomaticShiftsDownOnlyFivePercentBelowTheGearsShare)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t gear;
+        // The speed ratio as a share of R[0] x R[3], the upper bound of second gear.
+        float share;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"just_under_second_stays_in_third", 3, 0.96f, 3},
+        {"six_percent_under_shifts_to_second", 3, 0.94f, 2},
+        {"at_95_percent_shifts", 3, 0.9499f, 2},
+        {"above_second_shifts_up_at_once", 2, 1.01f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepBench bench({255, 0, 0});
+        sCarPhysics& p = bench.p();
+        ASSERT_FALSE(p.manual);
+        const float* R = gearsOf(p);
+        ASSERT_LT(R[0] * R[2], 0.9f * R[0] * R[3]) << "second gear's band is too narrow for the cases";
+        p.gear = c.gear;
+        p.shiftTimer = 0;
+        p.speed = c.share * R[0] * R[3] * p.topSpeed;
+        bench.step();
+        EXPECT_EQ(p.gear, c.expected) << "speed ratio " << p.speedRatio << " against " << R[0] * R[3];
+    }
+}
+
+// The speed loss of a step on the straight, from the speed before and after it: the engine
+// drives the speed half-way toward the gear's speed from the speed less the loss.
+TEST_F(PhysicsCarStep, BrakeDragAndSlideMakeTheSpeedLoss)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t gas, brake;
+        float slideRate; // before the step
+        // Wall-contact frames before the step: above 60 x the course's rule time the path
+        // guidance adds 3.2 to the loss before the speed step takes it, clamped to 3.
+        int32_t wallFrames;
+    };
+    const Case cases[] = {
+        {"drag_only", 255, 0, 0.0f, 0},
+        {"half_brake", 255, 127, 0.0f, 0},
+        {"sliding", 255, 0, 0.004f, 0},
+        {"braking_and_sliding", 200, 222, -0.003f, 0},
+        {"wall_rule_before_the_speed", 255, 0, 0.0f, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepBench bench({c.gas, c.brake, 0});
+        sCarPhysics& p = bench.p();
+        p.speedLoss = p.scrub = p.slide = p.slideMemory = 0.0f;
+        p.wallPush[0] = p.wallPush[1] = 0.0f;
+        p.slideRate = c.slideRate;
+        p.wallFrames = c.wallFrames;
+        const int32_t extraBefore = p.extraCounter;
+        const float speedBefore = p.speed;
+        bench.step();
+        if (c.wallFrames > 0) {
+            EXPECT_EQ(p.wallFrames, 0);
+            EXPECT_EQ(p.extraCounter, extraBefore + 1);
+        }
+        ASSERT_EQ(bench.rig.car().getCornerComplement(), 1.0f) << "no cornering penalty on the straight";
+        ASSERT_GE(p.gear, 1);
+        ASSERT_GT(p.speedRatio, 0.1f);
+        const float* R = gearsOf(p);
+        const float drive = R[1 + p.gear] * (p.revs / 10000.0f) * p.topSpeed;
+        const float loss = drive + speedBefore - 2.0f * p.speed;
+        float expected = (1.0f - p.speedRatio) * p.brake * 0.07f + p.speedRatio * 0.001f + std::fabs(p.slideRate * 1.6f)
+                         + p.slide / 700.0f;
+        if (c.wallFrames > 0)
+            expected = 3.0f;
+        EXPECT_NEAR(loss, expected, 2.0e-5f) << "brake " << p.brake << ", speed ratio " << p.speedRatio
+                                             << ", slide rate " << p.slideRate;
+        EXPECT_EQ(p.speedLoss, 0.0f) << "the loss is consumed by the step";
+    }
+}
+
+TEST_F(PhysicsCarStep, TheCounterSteerTargetIsSmoothedAndDecays)
+{
+    StepBench bench({255, 0, 0});
+    sCarPhysics& p = bench.p();
+    // No event sets a target of its own in this step.
+    p.slide = 0.0f;
+    for (float& h : p.steerHistory)
+        h = 0.0f;
+    p.shiftTimer = 0;
+    p.counterTarget = 100.0f;
+    p.counterSmoothed = 10.0f;
+    bench.step();
+    EXPECT_FLOAT_EQ(p.counterSmoothed, 10.0f + 90.0f * 0.02f);
+    EXPECT_FLOAT_EQ(p.counterTarget, 100.0f - 0.27f);
+    EXPECT_FLOAT_EQ(p.counterShare, p.counterTarget / 114.3f);
+}
+
+TEST_F(PhysicsCarStep, LaunchRevsFallTwoPercentAStepWhileRacingAndLiftTheShownRevs)
+{
+    // The grid's input lock keeps the player's launch revs at 0 in a race: set them.
+    StepBench bench({255, 0, 0});
+    sCarPhysics& p = bench.p();
+    p.counterTarget = p.counterSmoothed = 0.0f;
+    p.slide = 0.0f;
+    for (float& h : p.steerHistory)
+        h = 0.0f;
+    p.launchRevs = 9000.0f;
+    const float shownBefore = p.shownRevs;
+    bench.step();
+    EXPECT_FLOAT_EQ(p.launchRevs, 9000.0f * 0.98f);
+    ASSERT_FALSE(p.limiter);
+    // The shown revs follow a fifth of the way toward the launch revs over the engine's.
+    EXPECT_FLOAT_EQ(p.shownRevs, shownBefore + (std::fmax(800.0f, 8820.0f + std::fmax(800.0f, p.revs)) - shownBefore) * 0.2f);
+}
+
+TEST_F(PhysicsCarStep, TheSuspensionSpringSettlesAtItsRates)
+{
+    // Without a change of motion the target is 0: the stroke is pulled back at 0.7 of its
+    // offset, the stroke speed clamped to 0.002 and damped by 0.92.
+    struct Case
+    {
+        const char* name;
+        float stroke;
+        float strokeSpeed; // after the step, before its damping
+    };
+    const Case cases[] = {
+        {"small_offset", 0.001f, -0.0007f},
+        {"clamped_speed", 0.01f, -0.002f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepBench bench({255, 0, 0});
+        sCarPhysics& p = bench.p();
+        for (int k = 0; k < 3; ++k)
+            p.move[k] = p.prevMove[k];
+        p.susStroke[0] = c.stroke;
+        p.strokeSpeed[0] = 0.0f;
+        bench.rig.car().execMCar();
+        EXPECT_FLOAT_EQ(p.strokeChange[0], -c.stroke * 0.7f);
+        EXPECT_FLOAT_EQ(p.susStroke[0], c.stroke + c.strokeSpeed);
+        EXPECT_FLOAT_EQ(p.strokeSpeed[0], c.strokeSpeed * 0.92f);
+        EXPECT_FLOAT_EQ(p.susDeflection[0], p.susStroke[0] / 0.04f);
+    }
+}
+
+// ---- the rival ----
+
+TEST_F(PhysicsCarStep, TheRivalsFramesFollowItsFormulas)
+{
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 8}});
+    rig.start();
+    ScriptedDriver driver;
+    cTolvaOther& rival = rig.rival(1);
+    int checked = 0, sprung = 0;
+    for (int f = 0; f < 900; ++f) {
+        const sCarPhysics before = *rival.physics;
+        const float smooth = rival.smoothPos, pathPos = rival.pathPos;
+        rig.frame(driver.drive(rig.car(0), rig.state(0)));
+        const sCarPhysics& p = *rival.physics;
+        SCOPED_TRACE("frame " + std::to_string(rig.frames()));
+        // The pace: 80 % of the way to the target each frame, then the path position moves on.
+        EXPECT_TRUE(near(pathPos + rival.speed, rival.pathPos)) << pathPos << " + " << rival.speed;
+        // The smoothed position half-way to the path position; the body a fifth of the way to
+        // the smoothed path point.
+        ASSERT_TRUE(near(smooth + (rival.pathPos - smooth) * 0.5f, rival.smoothPos));
+        OtherCarPath out;
+        rival.getPosi(rival.smoothPos, &out);
+        ASSERT_TRUE(near(before.pos[0] + float((double(out.x) - double(before.pos[0])) * 0.2), p.pos[0]));
+        ASSERT_TRUE(near(before.pos[2] + float((double(out.z) - double(before.pos[2])) * 0.2), p.pos[2]));
+        ASSERT_TRUE(near(before.launchRevs * 0.98f, p.launchRevs));
+        // The spring of wheel 0: its speed damped by 0.92 after the stroke took it.
+        const float T = rival.suspensionTravel;
+        const float undamped = p.strokeSpeed[0] / 0.92f;
+        if (std::fabs(undamped) > 1.0e-5f && std::fabs(p.susStroke[0]) < 0.2f * T) {
+            ++sprung;
+            EXPECT_NEAR(p.susStroke[0], before.susStroke[0] + undamped, 1.0e-7f);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 900);
+    EXPECT_GT(sprung, 50) << "the rival's springs hardly moved";
+}
+
+TEST_F(PhysicsCarStep, TheRivalsPaceClosesEightyPercentOfTheGap)
+{
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 8}});
+    rig.start();
+    cTolvaOther& rival = rig.rival(1);
+    for (int f = 0; f < 120; ++f)
+        rig.frame({});
+    // A point without a duration makes the target 0.98 points a frame whatever the tables say.
+    struct Case
+    {
+        const char* name;
+        float speed;
+    };
+    for (const Case& c : {Case{"from_rest", 0.0f}, Case{"from_fast", 3.0f}}) {
+        SCOPED_TRACE(c.name);
+        rival.pointDuration = 0.0f;
+        rival.speed = c.speed;
+        const float pathPos = rival.pathPos;
+        rival.OtherCarTest();
+        EXPECT_FLOAT_EQ(rival.speed, c.speed + (0.98f - c.speed) * 0.8f);
+        EXPECT_FLOAT_EQ(rival.pathPos, pathPos + rival.speed);
+    }
+}
+
+TEST_F(PhysicsCarStep, TheRivalsTargetPaceWeighsItsSectionAndLevel)
+{
+    // A story race: the rival reads its id's rows through the session's race. The holder puts
+    // the previous session back however the test ends.
+    struct StorySession
+    {
+        cGameSession session;
+        cGameSession* previous = cGameSession::_pInstance;
+        StorySession()
+        {
+            session.setMode(cGameSession::SESSION_MODE_STORY);
+            cGameSession::_pInstance = &session;
+        }
+        ~StorySession() { cGameSession::_pInstance = previous; }
+    } story;
+    {
+        // Rival 0: its first section's factor is 1.21.
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 0}});
+        rig.start();
+        for (int f = 0; f < 30; ++f)
+            rig.frame({});
+        cTolvaOther& rival = rig.rival(1);
+        ASSERT_EQ(rival.rivalId, 0);
+        ASSERT_LT(rival.pathPos, 1000.0f);
+        const sCarPhysics& p = *rival.physics;
+        ASSERT_FALSE(p.wet);
+        rival.physics->raceDifference = 0.0f;
+        rival.keepUp[0] = -1000.0f;
+        rival.keepUp[1] = 1000.0f;
+        rival.pointDuration = 0.005f;
+        rival.speed = 0.0f;
+        rival.OtherCarTest();
+        const float v = p.dt / 0.005f;
+        const float target = (0.6f * 1.21f + 0.4f) * RivalLevel[0] * v * rival.racePace * rival.level;
+        EXPECT_FLOAT_EQ(RivalSectionLevel[0][0], 1.21f);
+        EXPECT_FLOAT_EQ(rival.speed, target * 0.8f) << "v " << v << ", pace " << rival.racePace << ", level " << rival.level;
+    }
+}
+
+// ---- the random start value ----
+
+TEST_F(PhysicsCarStep, TheRandomStartValueComesFromTheGamesGenerator)
+{
+    struct Draw
+    {
+        float car, rival;
+        int nextCDraw; // the C library's next draw after the set-up
+    };
+    auto make = [](unsigned long seed, unsigned cSeed) {
+        _sRandom::initRandMT(seed);
+        std::srand(cSeed);
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 8}});
+        const int next = std::rand();
+        return Draw{rig.car(0).physics().randomStart, rig.rival(1).physics->randomStart, next};
+    };
+    const Draw a = make(1234, 1), b = make(1234, 99), c = make(4321, 1);
+    EXPECT_EQ(a.car, b.car) << "the C library's generator decided it";
+    EXPECT_EQ(a.rival, b.rival) << "the C library's generator decided it";
+    EXPECT_TRUE(a.car != c.car || a.rival != c.rival) << "the game generator's seed did not matter";
+    // A 15-bit draw x 0.01 + 0.001.
+    for (float v : {a.car, a.rival, c.car, c.rival}) {
+        const float units = (v - 0.001f) / 0.01f;
+        EXPECT_GE(units, -0.01f);
+        EXPECT_LE(units, 32767.01f);
+        EXPECT_NEAR(units, std::round(units), 0.02f) << v;
+    }
+    // The set-up draws nothing from the C library's generator.
+    std::srand(1);
+    EXPECT_EQ(a.nextCDraw, std::rand());
+    _sRandom::initRandMT(5489);
+}
+
+} // namespace physics_car_step_test
