@@ -210,10 +210,7 @@ int cSetCurrentRoad(const void* image, size_t size)
     uint32_t offsets[roadfile::kTableCount] = {};
     if (const char* why = refusal(bytes, size, counts, offsets)) {
         nuvo::Platform::printf("[cSetCurrentRoad] road refused: %s\n", why);
-        if (bytes != nullptr && size >= 8) {
-            _rc.ulMagic = nuvo::loadLE<uint32_t>(bytes + roadfile::kMagicAt);
-            _rc.ulVersion = nuvo::loadLE<uint32_t>(bytes + roadfile::kVersionAt);
-        }
+        // The descriptor keeps the magic and version of the road before; only its tables go.
         setEmptyRoad();
         return 0;
     }

@@ -133,18 +133,27 @@ TEST(RoadSolverLoad, EveryDamagedVariantIsRefusedAndLeavesTheEmptyRoad)
     _wallChkData = 0;
 }
 
+// A refused file's words never reach the descriptor: it keeps those of the road before it.
 TEST(RoadSolverLoad, RefusedBadMagicKeepsTheDescriptorsMagicAndVersionWords)
 {
-    const std::string good = coursegen::writeRoadFile(coveredGrid());
+    RoadMesh mesh = coveredGrid();
+    mesh.version = 1;
+    const std::string good = coursegen::writeRoadFile(mesh);
+    int refused = 0;
     for (const coursegen::NamedBytes& variant : coursegen::damagedRoadFiles(good)) {
-        if (variant.name != "version_3")
-            continue;
+        SCOPED_TRACE(variant.name);
+        Installed before(good);
+        ASSERT_EQ(before.accepted, 1);
         testing::internal::CaptureStdout();
         Installed road(variant.bytes);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(cGetCurrentRoad()->ulVersion, 3u);
+        ASSERT_EQ(road.accepted, 0);
         EXPECT_EQ(cGetCurrentRoad()->ulMagic, roadfile::kMagic);
+        EXPECT_EQ(cGetCurrentRoad()->ulVersion, 1u);
+        EXPECT_EQ(cGetCurrentRoad()->nTriangle, 0);
+        refused += variant.name == "version_3" || variant.name.find("magic") != std::string::npos;
     }
+    EXPECT_GE(refused, 2) << "the variants hold a wrong magic and a version above 2";
 }
 
 TEST(RoadSolverLoad, AMisalignedImageOrNoImageIsRefused)
