@@ -293,7 +293,9 @@ Load decode(const uint8_t* bytes, size_t size, sGhostHeader* h, std::vector<RECO
     if (size < headerBytes)
         return Load::SHORT_HEADER;
 
-    h->version = kVERSION;
+    // A current-layout header keeps its word, so that a rewrite gives back the file it read; an
+    // older one is converted and carries the current word from here on.
+    h->version = version > kVERSION_NO_STICKER ? version : kVERSION;
     h->courseCode = getU32(bytes, 4);
     h->frameCount = int32_t(getU32(bytes, 8));
     h->carsPerFrame = int32_t(getU32(bytes, 12));

@@ -1,5 +1,6 @@
 #include "car/cGhostResource.h"
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -371,9 +372,13 @@ void cGhostResource::fillPlayerInfo(const cActor* actor, int32_t sessionMode, PL
     const cPlayer* player = driver != nullptr && driver->kind == cCharacter::KIND_PLAYER ? dynamic_cast<const cPlayer*>(driver) : nullptr;
     if (player != nullptr) {
         const cPlayerData& d = player->data;
-        if (sessionMode == cGameSession::SESSION_MODE_ONLINE_BATTLE || sessionMode == cGameSession::SESSION_MODE_7
-            || sessionMode == cGameSession::SESSION_MODE_9)
+        const bool online = sessionMode == cGameSession::SESSION_MODE_ONLINE_BATTLE
+                            || sessionMode == cGameSession::SESSION_MODE_7 || sessionMode == cGameSession::SESSION_MODE_9;
+        if (online)
             info->flags |= PLAYERINFO::kFLAG_ONLINE_MODE;
+        // The plate shows the run of wins of the kind of battle the ghost was recorded in.
+        const uint32_t streak = d.battleCounters[online ? cPlayerData::kONLINE_WIN_STREAK : cPlayerData::kSTORE_WIN_STREAK];
+        info->winCount = int32_t(std::min<uint32_t>(streak, INT32_MAX));
         char area[32];
         cPrefNameDB::getName(d.homeArea, area, sizeof area);
         putName(info->homeArea, area);
@@ -382,6 +387,7 @@ void cGhostResource::fillPlayerInfo(const cActor* actor, int32_t sessionMode, PL
         putName(info->teamName, d.teamName);
         const int32_t classNo = d.driverClass.classNo >= cDriverClass::kNUM_CLASSES ? 0 : d.driverClass.classNo;
         putName(info->className, cDriverClass::static_getClassLetter(classNo));
+        putName(info->battleComment, d.teamText);
         std::memcpy(static_cast<void*>(sticker), &d.teamSticker, cUserTeamStickerData::kDESIGN_SIZE);
         sticker->texture = nullptr;
         return;

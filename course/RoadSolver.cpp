@@ -210,10 +210,7 @@ int cSetCurrentRoad(const void* image, size_t size)
     uint32_t offsets[roadfile::kTableCount] = {};
     if (const char* why = refusal(bytes, size, counts, offsets)) {
         nuvo::Platform::printf("[cSetCurrentRoad] road refused: %s\n", why);
-        if (bytes != nullptr && size >= 8) {
-            _rc.ulMagic = nuvo::loadLE<uint32_t>(bytes + roadfile::kMagicAt);
-            _rc.ulVersion = nuvo::loadLE<uint32_t>(bytes + roadfile::kVersionAt);
-        }
+        // The descriptor keeps the magic and version of the road before; only its tables go.
         setEmptyRoad();
         return 0;
     }
@@ -398,14 +395,11 @@ int cTestWall_Init(_cTestWallC* w, const _cResult* result)
     w->current = -1;
     if (rc == nullptr || result->nArea < 0 || result->nArea >= rc->nArea)
         return 0;
-    // The start lies a step or two from the end's triangle in a moving car; the area's first
-    // triangle is the way when the straight walk from there leaves the mesh.
-    int start = -1;
-    if (result->nTriangle >= 0 && result->nTriangle < rc->nTriangle)
-        start = walk(result->nTriangle, w->startX, w->startZ);
+    // The walk toward the start begins at the area's first triangle, never at the end's: a start
+    // on an edge of the end's triangle would be found in it, and the movement would then cross
+    // no edge at all, so one starting inside a wall band would pass through the wall.
     const int first = rc->pArea[result->nArea].startTriangle;
-    if (start < 0 && first >= 0)
-        start = walk(first, w->startX, w->startZ);
+    const int start = first >= 0 ? walk(first, w->startX, w->startZ) : -1;
     if (start < 0 || w->dx * w->dx + w->dz * w->dz < kMinMovement)
         return 0;
     w->current = movementStart(start, w->startX, w->startZ);

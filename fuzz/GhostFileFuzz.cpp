@@ -44,13 +44,15 @@ std::vector<uint8_t> readAll(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void checkLoaded(const cGhostResource& ghost)
+// A current-layout header keeps its version word; an older one reads as the current version.
+void checkLoaded(const cGhostResource& ghost, uint32_t version)
 {
     check(ghost.state == cGhostResource::STATE_COMPLETE);
     check(ghost.frameCount >= 1 && ghost.frameCount <= ghostfile::kMAX_FRAMES);
     check(ghost.carsPerFrame == 1 || ghost.carsPerFrame == 2);
     check(ghost.frames.size() == size_t(ghost.frameCount) * size_t(ghost.carsPerFrame));
-    check(ghost.header.version == ghostfile::kVERSION);
+    check(ghost.header.version == version);
+    check(version == ghostfile::kVERSION || version > ghostfile::kVERSION_NO_STICKER);
     for (const RECORD& r : ghost.frames) {
         double n2 = 0.0;
         for (float v : r.rot) {
@@ -305,7 +307,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(ghost.frameCount == 0 && ghost.carsPerFrame == 0);
             check(!ghost.rewrite(rewritten.c_str()));
         } else {
-            checkLoaded(ghost);
+            const uint32_t word = nuvo::loadLE<uint32_t>(data);
+            checkLoaded(ghost, word > ghostfile::kVERSION_NO_STICKER ? word : ghostfile::kVERSION);
             play(ghost, data, size);
             analyse(ghost, data, size);
             check(std::memcmp(ghost.frames.data(), records.data(), records.size() * sizeof(RECORD)) == 0);
@@ -315,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const std::string& path : {rewritten, saved}) {
                 cGhostResource again;
                 check(again.load(path.c_str()));
-                checkLoaded(again);
+                checkLoaded(again, path == rewritten ? ghost.header.version : ghostfile::kVERSION);
                 check(again.frames.size() == ghost.frames.size());
                 check(std::memcmp(again.frames.data(), ghost.frames.data(), ghost.frames.size() * sizeof(RECORD)) == 0);
                 const std::string copy = path + ".again";

@@ -27,6 +27,12 @@ struct cPlayerData
     static constexpr int32_t kPOINTS_MAX = 999999999;
     static constexpr int32_t kSTORY_ROUNDS_MAX = 99;
     static constexpr uint8_t kNUM_HOME_AREAS = 47;
+    // Battle counters read by meaning (indices into battleCounters). The online record is
+    // counters 1 to 5 and the in-shop versus record 6 to 10, laid out alike on the card and the
+    // wire; the fifth of each is the current run of wins (the cheat penalty, which counts a lost
+    // battle, clears counter 5).
+    static constexpr int kONLINE_WIN_STREAK = 4;
+    static constexpr int kSTORE_WIN_STREAK = 9;
     // Default name per language, UTF-8 here; the record holds Shift-JIS.
     static const char* const kDEFAULT_NAME_JA;
     static const char* const kDEFAULT_NAME;
@@ -47,7 +53,7 @@ struct cPlayerData
     char name[kNAME_SIZE]; // Shift-JIS, terminated; 13 bytes kept on the card
     char teamName[kNAME_SIZE];
     char shopName[kSHOP_NAME_SIZE];
-    char teamText[kNAME_SIZE];
+    char teamText[kNAME_SIZE]; // shown as the driver's battle comment
     uint32_t flags; // bit 0 avatar base type, bits 24-31 the mobile flags
     int32_t teamValueB;
     uint32_t playCount;

@@ -57,6 +57,7 @@ constexpr uint32_t kCALLBACK_LAST = 4;
 constexpr uint8_t kFILTER_POINT = 0;
 constexpr uint8_t kFILTER_LINEAR = 1;
 constexpr uint8_t kMIP_NONE = 3;
+constexpr uint8_t kWRAP_REPEAT = 0;
 constexpr uint8_t kTYPE_RENDERER = 14;
 
 void setSampling(_sTexture* texture, uint8_t filter)
@@ -340,6 +341,13 @@ bool cRenderer::initializeFrameBuffers()
     }
     m_apFixed[kFIX_STROKE] = loadFixedTexture("./data/CHARACTER/drawline.efo", false,
                                               &m_apFixedDatabase[kFIX_STROKE]);
+    // The outline repeats its stroke along the edge, whatever the file or the stand-in says.
+    if (_sTexture* stroke = m_apFixed[kFIX_STROKE]) {
+        stroke->wrapU = stroke->wrapV = kWRAP_REPEAT;
+        stroke->mipFilter = kMIP_NONE;
+        stroke->textureType = kTYPE_RENDERER;
+        stroke->refresh();
+    }
     m_pSpareTexture = newTexture("_user_padding");
     return true;
 }

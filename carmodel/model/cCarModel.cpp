@@ -422,13 +422,11 @@ bool cCarModel::processCommand()
         commandQueue->removeCommand();
         return true;
     }
-    if (!commandStarted_) {
-        commandStart_ = s_pClock();
-        commandStarted_ = true;
-    }
+    // A sliced command's budget counts from each call, so that every frame advances the build
+    // by a slice rather than by one item once the first slice is spent.
+    commandStart_ = s_pClock();
     if (!runCommand(command))
         return false;
-    commandStarted_ = false;
     commandQueue->removeCommand();
     return true;
 }

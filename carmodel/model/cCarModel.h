@@ -345,6 +345,5 @@ private:
     cCarObject* findObject(uint16_t id, bool wildcard) const;
 
     bool validCar_ = false;
-    uint32_t commandStart_ = 0;
-    bool commandStarted_ = false;
+    uint32_t commandStart_ = 0; // clock reading at the start of this call's slice
 };

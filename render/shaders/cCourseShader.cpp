@@ -56,6 +56,30 @@ const char* const kVertexConsts[18] = {
     "m2Local2Env",        "g_f4UVAnime",
 };
 
+// The group's constants that come from the material. Program registers keep their value from
+// one draw to the next (environment registers are even shared by every program), so a material
+// without one of them still sets its register, to zero: what a program's parameter holds before
+// anything writes it. Otherwise it would show whatever the material drawn before left there.
+struct MaterialConst
+{
+    const char* name;
+    uint32_t slot;
+    bool pixel;
+};
+const MaterialConst kMaterialConsts[] = {
+    {"nuvoSA_air", kCOURSE_SLOT_AIR, false},
+    {"nuvoSA_shadowColor", 0, true},
+    {"nuvoSA_fresnel", 1, true},
+};
+
+bool hasParameter(const _sSerial::_sState* state, const char* name)
+{
+    for (int32_t i = 0; i < state->userParameter.getSize(); ++i)
+        if (const char* own = state->userParameter[i].getName(); own && std::strcmp(own, name) == 0)
+            return true;
+    return false;
+}
+
 const char* const kBackgroundNames[] = {"bgV", "bgGsV", "bgShadeV"};
 const char* const kSkyNames[] = {"bgSky", "bgSkyLuxuriantAnim"};
 const char* const kRoadNames[] = {"road", "road_R", "road_N", "road_NR"};
@@ -261,6 +285,17 @@ void cCourseShader::updateMaterial(_sSerial::_sState* state, const cShaderConfig
     }
     dumpLackedState(state);
     updateShaderState(state);
+    if (cShaderState* shaderState = getShaderState(state)) {
+        for (const MaterialConst& c : kMaterialConsts) {
+            const int32_t reg = getRegister(state->shader, c.pixel, c.slot);
+            if (reg < 0 || hasParameter(state, c.name))
+                continue;
+            if (c.pixel)
+                shaderState->registPixelShaderConst(uint32_t(reg), {0.0f, 0.0f, 0.0f, 0.0f}, true);
+            else
+                shaderState->registVertexShaderConst(uint32_t(reg), {0.0f, 0.0f, 0.0f, 0.0f}, true);
+        }
+    }
 }
 
 void cCourseShader::dumpLackedState(_sSerial::_sState* state) const

@@ -16,6 +16,7 @@
 
 #include "car/GhostFile.h"
 #include "car/cGhostResource.h"
+#include "core/nuvoset/ByteOrder.h"
 #include "tests/CorpusCheck.h"
 #include "tests/car/GhostFixtures.h"
 
@@ -62,17 +63,18 @@ struct VersionCase
     bool oldSpec;
     bool hasPlayer;
     bool hasSticker;
+    uint32_t loadedVersion; // an older layout is converted to the current version
 };
 
 const VersionCase kVERSIONS[] = {
-    {"oldest", 0x00010000, 216, true, false, false},
-    {"first_96_byte_spec", 0x00010001, 208, false, false, false},
-    {"last_without_driver", 0x00010100, 208, false, false, false},
-    {"first_with_driver", 0x00010101, 552, false, true, false},
-    {"last_without_sticker", 0x00010200, 552, false, true, false},
-    {"first_with_sticker", 0x00010201, 864, false, true, true},
-    {"current", 0x00010300, 864, false, true, true},
-    {"newer_read_as_current", 0x00020000, 864, false, true, true},
+    {"oldest", 0x00010000, 216, true, false, false, 0x00010300},
+    {"first_96_byte_spec", 0x00010001, 208, false, false, false, 0x00010300},
+    {"last_without_driver", 0x00010100, 208, false, false, false, 0x00010300},
+    {"first_with_driver", 0x00010101, 552, false, true, false, 0x00010300},
+    {"last_without_sticker", 0x00010200, 552, false, true, false, 0x00010300},
+    {"first_with_sticker", 0x00010201, 864, false, true, true, 0x00010201},
+    {"current", 0x00010300, 864, false, true, true, 0x00010300},
+    {"newer_read_as_current", 0x00020000, 864, false, true, true, 0x00020000},
 };
 
 TEST_F(GhostFileTest, EveryVersionWordPicksItsLayoutAndConverts)
@@ -87,7 +89,7 @@ TEST_F(GhostFileTest, EveryVersionWordPicksItsLayoutAndConverts)
         cGhostResource ghost;
         ASSERT_TRUE(ghost.load(put(std::string(c.name) + ".gst", bytes).c_str()));
         EXPECT_EQ(ghost.state, cGhostResource::STATE_COMPLETE);
-        EXPECT_EQ(ghost.header.version, ghostfile::kVERSION);
+        EXPECT_EQ(ghost.header.version, c.loadedVersion);
         EXPECT_EQ(ghost.header.courseCode, g.courseCode);
         EXPECT_EQ(ghost.frameCount, 3);
         EXPECT_EQ(ghost.carsPerFrame, 2);
@@ -411,9 +413,10 @@ TEST_F(GhostFileTest, SaveLoadSaveIsByteIdentical)
             ASSERT_TRUE(third.rewrite(r2.c_str()));
             EXPECT_EQ(readAll(r1), readAll(r2));
             EXPECT_STREQ(third.header.info[cars - 1].storeName, first.header.info[cars - 1].storeName);
-            if (c.version == 0x00010300) {
-                EXPECT_EQ(readAll(r1), ghostfixture::file(g)) << "a current file is rewritten as it was";
+            if (c.headerSize == ghostfile::kHEADER_SIZE) {
+                EXPECT_EQ(readAll(r1), ghostfixture::file(g)) << "a current-layout file is rewritten as it was";
             }
+            EXPECT_EQ(nuvo::loadLE<uint32_t>(bytesA.data()), ghostfile::kVERSION) << "saving writes the current version";
         }
     }
 }

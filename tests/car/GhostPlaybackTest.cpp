@@ -392,17 +392,24 @@ TEST(GhostDriverInfo, RivalsPlayersAndOtherDrivers)
     player.data.homeArea = 12;
     player.data.teamSticker.layout = 3;
     player.data.teamSticker.colors[2] = 0x123456;
+    // Every battle counter differs, so that a plate reading the wrong one shows it.
+    for (int i = 0; i < cPlayerData::kNUM_BATTLE_COUNTERS; ++i)
+        player.data.battleCounters[i] = 100u + uint32_t(i);
+    std::strcpy(player.data.teamText, "0123456789abcdefghijklmnopqrstu"); // 31 bytes
     cActor playerActor(&player, new actortest::FakeProgram);
     struct Mode
     {
         int32_t mode;
         uint32_t flags;
+        int32_t winCount; // battle counter 5 online (modes 5, 7, 9), counter 10 otherwise
     };
-    for (const Mode m : {Mode{3, 0u}, Mode{4, 0u}, Mode{5, 2u}, Mode{7, 2u}, Mode{9, 2u}}) {
+    for (const Mode m : {Mode{3, 0u, 109}, Mode{4, 0u, 109}, Mode{5, 2u, 104}, Mode{7, 2u, 104}, Mode{9, 2u, 104}}) {
         SCOPED_TRACE(m.mode);
         player.data.driverClass.classNo = m.mode == 9 ? 17 : 16;
         cGhostResource::fillPlayerInfo(&playerActor, m.mode, &info, &sticker);
         EXPECT_EQ(info.flags, m.flags);
+        EXPECT_EQ(info.winCount, m.winCount) << "the run of wins of the recorded kind of battle";
+        EXPECT_STREQ(info.battleComment, "0123456789abcdefghijklmnopqrst") << "the player's comment, 30 bytes";
         EXPECT_STREQ(info.driverName, "ABCDEFGHIJKLMN") << "14 bytes";
         EXPECT_STREQ(info.teamName, "Night Runners");
         EXPECT_STREQ(info.storeName, "Harbour Arcade");
@@ -412,6 +419,10 @@ TEST(GhostDriverInfo, RivalsPlayersAndOtherDrivers)
         EXPECT_EQ(sticker.texture, nullptr);
         EXPECT_STREQ(info.homeArea, "\x93\x8c\x8b\x9e\x93\x73") << "home area 12";
     }
+    // A run beyond the stored field's range shows its largest value, never a negative one.
+    player.data.battleCounters[cPlayerData::kSTORE_WIN_STREAK] = 0xFFFFFFFFu;
+    cGhostResource::fillPlayerInfo(&playerActor, 3, &info, &sticker);
+    EXPECT_EQ(info.winCount, INT32_MAX);
     // A four-character prefecture keeps its first three in the 8-byte field; an index beyond the
     // table leaves the field empty.
     player.data.homeArea = 13;

@@ -133,18 +133,27 @@ TEST(RoadSolverLoad, EveryDamagedVariantIsRefusedAndLeavesTheEmptyRoad)
     _wallChkData = 0;
 }
 
+// A refused file's words never reach the descriptor: it keeps those of the road before it.
 TEST(RoadSolverLoad, RefusedBadMagicKeepsTheDescriptorsMagicAndVersionWords)
 {
-    const std::string good = coursegen::writeRoadFile(coveredGrid());
+    RoadMesh mesh = coveredGrid();
+    mesh.version = 1;
+    const std::string good = coursegen::writeRoadFile(mesh);
+    int refused = 0;
     for (const coursegen::NamedBytes& variant : coursegen::damagedRoadFiles(good)) {
-        if (variant.name != "version_3")
-            continue;
+        SCOPED_TRACE(variant.name);
+        Installed before(good);
+        ASSERT_EQ(before.accepted, 1);
         testing::internal::CaptureStdout();
         Installed road(variant.bytes);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(cGetCurrentRoad()->ulVersion, 3u);
+        ASSERT_EQ(road.accepted, 0);
         EXPECT_EQ(cGetCurrentRoad()->ulMagic, roadfile::kMagic);
+        EXPECT_EQ(cGetCurrentRoad()->ulVersion, 1u);
+        EXPECT_EQ(cGetCurrentRoad()->nTriangle, 0);
+        refused += variant.name == "version_3" || variant.name.find("magic") != std::string::npos;
     }
+    EXPECT_GE(refused, 2) << "the variants hold a wrong magic and a version above 2";
 }
 
 TEST(RoadSolverLoad, AMisalignedImageOrNoImageIsRefused)
@@ -590,6 +599,30 @@ TEST(RoadSolverWall, AStartOnABlockingCornerStartsOnTheRoadSide)
             EXPECT_NEAR(r.vContact.x, 3.0f, 1e-5);
             EXPECT_NEAR(r.fDistance, 0.25f, 1e-5);
         }
+    }
+}
+
+TEST(RoadSolverWall, AStartOnAnEdgeInsideAWallBandMeetsTheWallAhead)
+{
+    // Columns 3 and 4 are wall. A start on the line x = 4 between them is held by a triangle of
+    // either column; walked to from the area's first triangle (cell 0) it is found in column 3,
+    // so the movement into column 4 crosses that wall edge. Found from the end's triangle, it
+    // would cross nothing and end on the wall as if it were road.
+    GridSpec spec;
+    spec.cellsX = 6;
+    spec.cellsZ = 1;
+    spec.cell = 1.0f;
+    spec.attribute = [](int i, int) { return i == 3 || i == 4 ? uint16_t(0x8011) : uint16_t(0x11); };
+    RoadMesh mesh = grid(spec);
+    mesh.areas.push_back(area(-1, -1, 20, -1, -1, 5, -10, 0));
+    Installed road(mesh);
+    ASSERT_EQ(road.accepted, 1);
+    for (const float endZ : {0.5f, 0.2f, 0.8f}) {
+        SCOPED_TRACE(testing::Message() << "end z " << endZ);
+        _cResult r = at(4.5f, 1.0f, endZ);
+        r.vPrevPosition = {4.0f, 1.0f, 0.5f};
+        ASSERT_EQ(cGetRoadCollision(&r), 1);
+        expectWallAtLine(r, 0x8011, 4.0f, 4.5f);
     }
 }
 

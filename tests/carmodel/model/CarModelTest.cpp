@@ -327,6 +327,74 @@ TEST_F(CarModelTest, ProcessAllCommandsGivesUpAfterThirtySecondsOfClock)
     EXPECT_TRUE(model.isCompletedLoading());
 }
 
+// Every reading of the clock moves it 3 ms on: a 10 ms slice, checked after each item, holds
+// four items (3, 6 and 9 ms pass, 12 does not), and each call of a sliced command has a slice of
+// its own.
+uint32_t threeMsClock()
+{
+    return g_clock += 3;
+}
+
+TEST_F(CarModelTest, EveryCallOfThePartAndMirrorCommandsHasATenMillisecondSlice)
+{
+    cCarSpec s = spec(0x0000);
+    cResourceStorage storage;
+    cResourceList empty;
+    storage.initialize(&empty);
+    storage.load(true);
+    storage.updateLoadingState(10);
+    cCarModel model(&s);
+    model.create(0, 0, false, true, false, false, &storage, nullptr, 0, false); // with back-mirror models
+    const auto runUpTo = [&](const std::string& name) {
+        cCarModel::s_pClock = testClock; // a still clock: every command finishes in one call
+        while (!queued(model).empty() && queued(model).front() != name)
+            model.processCommand();
+        cCarModel::s_pClock = threeMsClock;
+    };
+    const auto mirrored = [&] {
+        size_t n = 0;
+        for (const cCarObject* object : model.partObjects)
+            n += object->hasBackMirrorModel() ? 1 : 0;
+        return n;
+    };
+
+    runUpTo("kCOMMAND_ID_CREATE_PARTS_OBJECT");
+    ASSERT_FALSE(queued(model).empty());
+    model.pendingPartIds.assign(12, 0x6001);
+    std::vector<size_t> perCall;
+    for (int call = 0; call < 12 && !model.pendingPartIds.empty(); ++call) {
+        const size_t before = model.pendingPartIds.size();
+        const bool finished = model.processCommand();
+        perCall.push_back(before - model.pendingPartIds.size());
+        EXPECT_EQ(finished, model.pendingPartIds.empty()) << "call " << call;
+    }
+    EXPECT_EQ(perCall, (std::vector<size_t>{4, 4, 4}));
+    ASSERT_EQ(model.partObjects.size(), 12u);
+
+    runUpTo("kCOMMAND_ID_CREATE_BACK_MIRROR_MODEL");
+    ASSERT_FALSE(queued(model).empty());
+    ASSERT_EQ(mirrored(), 0u);
+    perCall.clear();
+    bool finished = false;
+    for (int call = 0; call < 12 && !finished; ++call) {
+        const size_t before = mirrored();
+        finished = model.processCommand();
+        perCall.push_back(mirrored() - before);
+    }
+    // The twelfth object's check is spent, so the wheels take a fourth call of their own.
+    EXPECT_EQ(perCall, (std::vector<size_t>{4, 4, 4, 0}));
+    EXPECT_TRUE(finished);
+    for (const cCarObject* wheel : model.tireModel->wheel) {
+        ASSERT_NE(wheel, nullptr);
+        EXPECT_TRUE(wheel->hasBackMirrorModel());
+    }
+    cCarModel::s_pClock = testClock;
+    model.processAllCommands();
+    EXPECT_TRUE(model.isCompletedLoading());
+    model.destroy();
+    storage.destroy();
+}
+
 TEST_F(CarModelTest, ResourceListsFollowTheColourFlagsAndTheColourRoot)
 {
     cCarSpec s = spec(0x0000);

@@ -106,6 +106,36 @@ TEST_F(RenderGlTest, TheCourseShadowComparesDepthWithTheMap)
     s_groups->manager.detachShaderGroup(scene.db);
 }
 
+// A course material without a shadow colour shadows with zero, the value of a program parameter
+// nothing wrote, whichever material was drawn before it.
+TEST_F(RenderGlTest, ACourseMaterialWithoutAShadowColourDoesNotTakeThePreviousOnes)
+{
+    // Base and second map white, then a shadow map storing depth 0.25: every road point, at
+    // depth 0.5 from the light, is in shadow.
+    Scene scene(rendergl::quadScene({{"road", {{"nuvoSA_shadowColor", 0.25f, 0.5f, 0.75f, 1}}, {0, 1}},
+                                     {"road", {}, {0, 1}}},
+                                    {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF400000u}, {1, 5, 0}));
+    ASSERT_NE(scene.db, nullptr);
+    _sSerial::_sMatrix44 toShadow = _sSerial::_sMatrix44::unit;
+    toShadow.m[2][3] = 0.5f;
+    s_groups->course->setWorld2ShadowMapMatrix(0, &toShadow);
+    s_groups->course->setShadowMap(0, scene.texture(2));
+    s_groups->course->setShadowMap(1, scene.texture(2));
+    s_groups->manager.attachShaderGroup(scene.db, nullptr);
+    ASSERT_STREQ(scene.state(0)->shader->getName(), "road");
+    ASSERT_STREQ(scene.state(1)->shader->getName(), "road");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        draw({scene.model(0)});
+        EXPECT_TRUE(gltest::colourNear(centre(), argb(0.25f, 0.5f, 0.75f), 2)) << "its own colour";
+        draw({scene.model(1)});
+        EXPECT_TRUE(gltest::colourNear(centre(), 0xFF000000u, 2))
+            << std::hex << centre() << ": not the colour of the road drawn before";
+    }
+    s_groups->course->setWorld2ShadowMapMatrix(0, &toMap);
+    s_groups->manager.detachShaderGroup(scene.db);
+}
+
 TEST_F(RenderGlTest, LightMapsLightTheMultiTexturedBackground)
 {
     Scene scene(rendergl::quadScene({{"bgMulti", {}, {0, 1}, 0xFFFFFFFFu}},

@@ -316,6 +316,14 @@ TEST_F(RendererDiagnosticGl, MissingFixedFilesAreNamedOnceAndStandInAsPlainTextu
     }
     EXPECT_NE(err.find("./data/RENDERER/diffuse.efo"), std::string::npos) << err;
     EXPECT_EQ(err.find("Sphere.efo"), std::string::npos) << "the sphere is in the folder";
+    // The stroke map's stand-in samples as the file would: repeated, without mip levels (a
+    // plain stand-in is made clamped).
+    const _sSerial::_sTexture* stroke = r().getStrokeMap();
+    EXPECT_EQ(stroke->wrapU, 0);
+    EXPECT_EQ(stroke->wrapV, 0);
+    EXPECT_EQ(stroke->mipFilter, 3);
+    EXPECT_EQ(stroke->textureType, 14);
+    EXPECT_EQ(r().getDummyLight()->wrapU, 2) << "only the stroke map is set";
 }
 
 std::vector<uint8_t> readFile(const std::string& path)

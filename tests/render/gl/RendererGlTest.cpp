@@ -551,6 +551,14 @@ TEST_F(RendererGl, TheFixedTexturesAreTheGeneratedSceneFiles)
                              : 1;
         EXPECT_EQ(wrong, 0);
     }
+    // The outline's stroke repeats along the edge and has no mip levels, whatever the file
+    // stores (the generated one keeps the texture defaults: mip filter 1, type 1).
+    const _sSerial::_sTexture* stroke = r().getStrokeMap();
+    EXPECT_EQ(stroke->wrapU, 0);
+    EXPECT_EQ(stroke->wrapV, 0);
+    EXPECT_EQ(stroke->mipFilter, 3);
+    EXPECT_EQ(stroke->textureType, 14);
+
     // What the tables mean: the sphere map's middle looks straight ahead at the middle of the
     // specular image, its rim at the image's border; the light is brightest in its middle.
     const std::vector<uint32_t> morph = texelsOf(r().getMorphMap());
