@@ -2,7 +2,8 @@
 // - a resource storage loading 64 generated scene files in the background (updateLoadingState(10)
 //   each frame, the file manager served each frame, deserialising on two job workers, uploaded on
 //   the main thread) against read() of the same files; the longest call is reported. Aim: 3x.
-//   The same load deserialising only, and synchronously, show where the time goes.
+//   The same load deserialising only, and synchronously, show where the time goes; the
+//   deserialiser alone, on the calling thread, against the same reference.
 // - queueing 64 model objects into a frame pass against queueing their models in a plain loop.
 //   Aim: 1.2x.
 // - culling a course of 256 blocks by camera against the same sphere tests in a plain loop.
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 
 #include "app/cJobThread.h"
 #include "bench/EngineGraphics.h"
+#include "core/morvane/Serializer.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/scene/scene/sModel.h"
@@ -185,6 +188,47 @@ void BM_StorageLoad64Synchronous(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StorageLoad64Synchronous)->Unit(benchmark::kMillisecond);
+
+// The deserialiser alone: the 64 files' bytes, read once, deserialised on this thread without
+// the job queue and the file manager, against the same read() reference.
+void BM_Deserialise64(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("no graphics");
+        return;
+    }
+    std::vector<std::vector<unsigned char>> images;
+    for (const std::string& path : b.files) {
+        std::vector<unsigned char> bytes;
+        unsigned char piece[65536];
+        const int fd = open(path.c_str(), O_RDONLY);
+        ssize_t n;
+        while (fd >= 0 && (n = read(fd, piece, sizeof piece)) > 0) {
+            const size_t at = bytes.size();
+            bytes.resize(at + size_t(n));
+            std::memcpy(bytes.data() + at, piece, size_t(n));
+        }
+        if (fd >= 0)
+            close(fd);
+        images.push_back(std::move(bytes));
+    }
+    for (auto _ : state) {
+        for (const std::vector<unsigned char>& bytes : images) {
+            _sSerial::_sSceneDatabase* db = nullptr;
+            auto* serializer = new morvane::Serializer();
+            _sSerial::_sSceneDatabase::deserializeFromMemory(
+                &db, serializer, bytes.data(), uint32_t(bytes.size()), 1, 0);
+            if (!db) {
+                delete serializer;
+                state.SkipWithError("a file did not deserialise");
+                return;
+            }
+            db->destroy();
+        }
+    }
+}
+BENCHMARK(BM_Deserialise64)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFiles64(benchmark::State& state)
 {

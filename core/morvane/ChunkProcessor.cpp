@@ -644,6 +644,22 @@ bool ChunkProcessorBinary::readShortName(String& text)
     return true;
 }
 
+bool ChunkProcessorBinary::readShortName(char* text)
+{
+    text[0] = '\0';
+    unsigned length = 0;
+    if (!readU8(length))
+        return broken("stream ended early");
+    if (length >= kNAME_BUFFER)
+        return broken("name length is out of range");
+    if (!readBytes(text, length))
+        return broken("stream ended early");
+    // As the String form: the last byte (the writer's zero) is not taken, nor anything after a
+    // zero before it.
+    text[length ? strnlen(text, length - 1) : 0] = '\0';
+    return true;
+}
+
 bool ChunkProcessorBinary::readLongText(String& text)
 {
     unsigned length = 0;
@@ -747,25 +763,24 @@ bool ChunkProcessorBinary::processHeader()
 bool ChunkProcessorBinary::readLibraries()
 {
     for (;;) {
-        String name;
+        char name[kNAME_BUFFER];
         if (!readShortName(name))
             return false;
-        if (name.isEmpty())
+        if (!name[0])
             return true;
         uint32_t version = 0;
         if (!readU32(version))
             return broken("stream ended early");
         if (!_verifyClass)
             continue;
-        const LibraryBase* library = Object::getObjectSystem()->getLibraryByName(name.getText());
+        const LibraryBase* library = Object::getObjectSystem()->getLibraryByName(name);
         if (!library) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library not found <%s> \n",
-                                      name.getText());
+            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library not found <%s> \n", name);
             return false;
         }
         if (!library->testVersion(static_cast<int>(version))) {
             nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "library <%s> rejects version %d \n",
-                                      name.getText(), static_cast<int>(version));
+                                      name, static_cast<int>(version));
             return false;
         }
         _pDatabase->addLibrary(library);
@@ -782,10 +797,43 @@ void ChunkProcessorBinary::addClassTag(int number, const ClassObject* classObjec
         ClassTag{classObject, static_cast<int>(_fieldTags.getSize()), 0, superNumber};
 }
 
+namespace {
+
+ChunkProcessorBinary::FieldKind kindOf(const FieldObject* field)
+{
+    if (!field)
+        return ChunkProcessorBinary::FIELD_SKIPPED;
+    if (PrimitiveFieldAbstract::dynamicCast(field))
+        return ChunkProcessorBinary::FIELD_PRIMITIVE;
+    if (ObjectFieldAbstract::dynamicCast(field))
+        return ChunkProcessorBinary::FIELD_OBJECT;
+    if (ArrayFieldAbstract::dynamicCast(field))
+        return ChunkProcessorBinary::FIELD_ARRAY;
+    if (ObjectArrayFieldAbstract::dynamicCast(field))
+        return ChunkProcessorBinary::FIELD_OBJECT_ARRAY;
+    return ChunkProcessorBinary::FIELD_SKIPPED;
+}
+
+// The live field of a stored name. Streams list a class's fields in the order the class
+// declares them, so the one after the field found last is tried first; names are unique
+// within a class, so the answer is the full search's.
+const FieldObject* findField(const ClassObject* live, const FieldObject* previous,
+                             const char* name)
+{
+    if (const FieldObject* next = previous ? previous->getNext() : live->getFirstField()) {
+        const char* nextName = next->getFieldName();
+        if (nextName && std::strcmp(nextName, name) == 0)
+            return next;
+    }
+    return live->getFieldByName(name);
+}
+
+} // namespace
+
 void ChunkProcessorBinary::addFieldToClassTag(int number, const FieldObject* field,
                                               unsigned storageSize)
 {
-    _fieldTags.append(FieldTag{field, storageSize});
+    _fieldTags.append(FieldTag{field, storageSize, kindOf(field)});
     ++_classTags[static_cast<unsigned>(number)].numFields;
 }
 
@@ -795,10 +843,10 @@ bool ChunkProcessorBinary::readClasses()
     _fieldTags.trunc();
     addClassTag(0, nullptr, 0);
     for (int number = 1;; ++number) {
-        String name;
-        if (!readShortName(name))
+        char className[kNAME_BUFFER];
+        if (!readShortName(className))
             return false;
-        if (name.isEmpty())
+        if (!className[0])
             return true;
         if (number > 32767)
             return broken("class number is out of range");
@@ -811,10 +859,10 @@ bool ChunkProcessorBinary::readClasses()
             nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "class dependency has a probrem.");
             return false;
         }
-        const ClassObject* live = Object::getObjectSystem()->getClassByName(name.getText());
+        const ClassObject* live = Object::getObjectSystem()->getClassByName(className);
         if (!live && (flags & 1)) {
             nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "missing required class [%s].\n",
-                                      name.getText());
+                                      className);
             return false;
         }
         for (int other = 1; live && other < number; ++other) {
@@ -830,12 +878,12 @@ bool ChunkProcessorBinary::readClasses()
             return false;
         }
         addClassTag(number, live, superNumber);
-        const char* className = name.getText();
+        const FieldObject* previous = nullptr;
         for (;;) {
-            String fieldName;
+            char fieldName[kNAME_BUFFER];
             if (!readShortName(fieldName))
                 return false;
-            if (fieldName.isEmpty())
+            if (!fieldName[0])
                 break;
             unsigned fieldFlags = 0;
             unsigned size = 0;
@@ -843,20 +891,22 @@ bool ChunkProcessorBinary::readClasses()
                 return broken("stream ended early");
             if (size > 32767)
                 return broken("storage size is out of range");
-            const FieldObject* field = live ? live->getFieldByName(fieldName.getText()) : nullptr;
+            const FieldObject* field = live ? findField(live, previous, fieldName) : nullptr;
             if (live && !field && (fieldFlags & 1)) {
                 nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
                                           "in class [%s] : required field [%s] missing.\n",
-                                          className, fieldName.getText());
+                                          className, fieldName);
                 return false;
             }
+            if (field)
+                previous = field;
             const ClassTag& tag = _classTags[static_cast<unsigned>(number)];
             for (int f = 0; field && f < tag.numFields; ++f) {
                 // A field read twice would be set twice over links still waiting for it.
                 if (_fieldTags[static_cast<unsigned>(tag.firstField + f)].field == field) {
                     nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
                                               "in class [%s] : field [%s] stored twice.\n",
-                                              className, fieldName.getText());
+                                              className, fieldName);
                     return false;
                 }
             }
@@ -879,26 +929,26 @@ bool ChunkProcessorBinary::readSymbols()
     _exports.trunc();
     _imports.trunc();
     for (;;) {
-        String symbol;
+        char symbol[kNAME_BUFFER];
         if (!readShortName(symbol))
             return false;
-        if (symbol.isEmpty())
+        if (!symbol[0])
             break;
         unsigned reference = 0;
         if (!readU16(reference))
             return broken("stream ended early");
-        appendExportSymbol(symbol.getText(),
+        appendExportSymbol(symbol,
                            static_cast<int>(reference) - ObjectDatabase::REFERENCE_BASE);
     }
     for (int index = 0;; ++index) {
-        String symbol;
+        char symbol[kNAME_BUFFER];
         if (!readShortName(symbol))
             return false;
-        if (symbol.isEmpty())
+        if (!symbol[0])
             return true;
         if (index >= 32768)
             return broken("import index is out of range");
-        appendImportSymbol(symbol.getText(), index);
+        appendImportSymbol(symbol, index);
     }
 }
 
@@ -935,22 +985,21 @@ bool ChunkProcessorBinary::processField(Object* object, const ClassTag& tag)
         const uint64_t remaining = _pInput->getRemainingSize();
         if (remaining != Stream::SIZE_UNKNOWN && size > remaining)
             return broken("value size is beyond the stream");
-        const FieldObject* field = fieldTag.field;
-        if (!field) {
+        if (!fieldTag.field) {
             if (!skipBytes(size))
                 return false;
             continue;
         }
         const bool ok = remaining == Stream::SIZE_UNKNOWN && size > kDIRECT_VALUE_SIZE
-                            ? processBufferedValue(object, field, size)
-                            : processValue(object, field, size);
+                            ? processBufferedValue(object, fieldTag, size)
+                            : processValue(object, fieldTag, size);
         if (!ok)
             return false;
     }
     return true;
 }
 
-bool ChunkProcessorBinary::processBufferedValue(Object* object, const FieldObject* field,
+bool ChunkProcessorBinary::processBufferedValue(Object* object, const FieldTag& tag,
                                                 uint32_t size)
 {
     // A stream of unknown length (a decompressing adapter) cannot bound the counts inside a
@@ -969,27 +1018,32 @@ bool ChunkProcessorBinary::processBufferedValue(Object* object, const FieldObjec
     Stream* const outer = _pInput;
     _pInput = &value;
     _pOperator->setInputStream(&value);
-    const bool ok = processValue(object, field, size);
+    const bool ok = processValue(object, tag, size);
     _pInput = outer;
     _pOperator->setInputStream(outer);
     return ok;
 }
 
-bool ChunkProcessorBinary::processValue(Object* object, const FieldObject* field, uint32_t size)
+bool ChunkProcessorBinary::processValue(Object* object, const FieldTag& tag, uint32_t size)
 {
-    if (const PrimitiveFieldAbstract* primitive = PrimitiveFieldAbstract::dynamicCast(field)) {
+    // The kind was taken from the field's class when the class table was read.
+    const FieldObject* field = tag.field;
+    if (tag.kind == FIELD_PRIMITIVE) {
+        const auto* primitive = static_cast<const PrimitiveFieldAbstract*>(field);
         if (!primitive->restore(object, *_pOperator) || _pOperator->getError()) {
             nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from binary");
             return false;
         }
-    } else if (const ObjectFieldAbstract* single = ObjectFieldAbstract::dynamicCast(field)) {
+    } else if (tag.kind == FIELD_OBJECT) {
+        const auto* single = static_cast<const ObjectFieldAbstract*>(field);
         unsigned reference = 0;
         if (!readU16(reference))
             return broken("stream ended early");
         if (!resolveObjectField(object, single,
                                 static_cast<int16_t>(static_cast<uint16_t>(reference))))
             return false;
-    } else if (const ArrayFieldAbstract* array = ArrayFieldAbstract::dynamicCast(field)) {
+    } else if (tag.kind == FIELD_ARRAY) {
+        const auto* array = static_cast<const ArrayFieldAbstract*>(field);
         uint32_t raw = 0;
         if (!readU32(raw))
             return broken("stream ended early");
@@ -1005,8 +1059,8 @@ bool ChunkProcessorBinary::processValue(Object* object, const FieldObject* field
             nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "failed restoring from text");
             return false;
         }
-    } else if (const ObjectArrayFieldAbstract* list =
-                   ObjectArrayFieldAbstract::dynamicCast(field)) {
+    } else if (tag.kind == FIELD_OBJECT_ARRAY) {
+        const auto* list = static_cast<const ObjectArrayFieldAbstract*>(field);
         uint32_t raw = 0;
         if (!readU32(raw))
             return broken("stream ended early");

@@ -140,10 +140,20 @@ public:
         int numFields;
         int superNumber;
     };
+    // How a stored field's value is read, decided once per stream from the live field's class
+    // instead of once per value.
+    enum FieldKind : unsigned char {
+        FIELD_SKIPPED = 0, // no live field of the name, or one of no readable kind
+        FIELD_PRIMITIVE,
+        FIELD_OBJECT,
+        FIELD_ARRAY,
+        FIELD_OBJECT_ARRAY,
+    };
     struct FieldTag
     {
         const FieldObject* field;
         unsigned storageSize;
+        FieldKind kind;
     };
 
     explicit ChunkProcessorBinary(int format);
@@ -173,6 +183,8 @@ protected:
 private:
     // Values up to this size are read straight from a stream of unknown length.
     static constexpr uint32_t kDIRECT_VALUE_SIZE = 65536;
+    // A stored name's length is below 128, its zero included.
+    static constexpr unsigned kNAME_BUFFER = 128;
 
     bool processHeader();
     bool readLibraries();
@@ -180,8 +192,8 @@ private:
     bool readSymbols();
     bool buildObjects(int count);
     bool processField(Object* object, const ClassTag& tag);
-    bool processBufferedValue(Object* object, const FieldObject* field, uint32_t size);
-    bool processValue(Object* object, const FieldObject* field, uint32_t size);
+    bool processBufferedValue(Object* object, const FieldTag& tag, uint32_t size);
+    bool processValue(Object* object, const FieldTag& tag, uint32_t size);
     bool skipBytes(uint32_t count);
     void addClassTag(int number, const ClassObject* classObject, int superNumber);
     void addFieldToClassTag(int number, const FieldObject* field, unsigned storageSize);
@@ -190,6 +202,9 @@ private:
     bool readU16(unsigned& value);
     bool readU32(uint32_t& value);
     bool readShortName(String& text);
+    // The same into a buffer of kNAME_BUFFER bytes, without an allocation: the name's bytes up
+    // to its first zero, always zero-terminated; an empty text for an empty name.
+    bool readShortName(char* text);
     bool readLongText(String& text);
     void putU16(unsigned value);
     void putU32(uint32_t value);

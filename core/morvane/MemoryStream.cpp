@@ -4,7 +4,7 @@
 
 namespace morvane {
 
-MemoryStream::MemoryStream() : _pReadBuffer(nullptr), _readLength(0), _readPosition(0) {}
+MemoryStream::MemoryStream() : _pReadBuffer(nullptr) {}
 
 MemoryStream::~MemoryStream() = default;
 
@@ -15,8 +15,8 @@ void MemoryStream::initializeReadBuffer(const unsigned char* data, unsigned leng
     _state = STREAM_STATE_READY;
     _pReadBuffer = data;
     // Without a block there is nothing to read, whatever length was given.
-    _readLength = data ? length : 0;
-    _readPosition = 0;
+    _pView = data;
+    _pViewEnd = data ? data + length : nullptr;
 }
 
 void MemoryStream::initializeWriteBuffer(unsigned reserve)
@@ -34,18 +34,18 @@ bool MemoryStream::isTerminated() const
         return true;
     // A stream set up for reading without a block has nothing to deliver: it is at its end.
     if (_pReadBuffer || _mode == STREAM_MODE_READ)
-        return _readPosition >= _readLength;
+        return _pView >= _pViewEnd;
     return false;
 }
 
 unsigned MemoryStream::_read(unsigned char* buffer, unsigned count)
 {
-    const unsigned left = _readLength - _readPosition;
+    const unsigned left = static_cast<unsigned>(_pViewEnd - _pView);
     const unsigned n = count < left ? count : left;
     if (n == 0)
         return 0;
-    nuvo::Platform::fastMemCopy(buffer, _pReadBuffer + _readPosition, n);
-    _readPosition += n;
+    nuvo::Platform::fastMemCopy(buffer, _pView, n);
+    _pView += n;
     return n;
 }
 
@@ -59,7 +59,7 @@ void MemoryStream::_flush() {}
 
 uint64_t MemoryStream::_getRemainingSize() const
 {
-    return _readLength - _readPosition;
+    return static_cast<uint64_t>(_pViewEnd - _pView);
 }
 
 } // namespace morvane

@@ -18,7 +18,8 @@ public:
     void initializeWriteBuffer(unsigned reserve);
 
     bool isTerminated() const override;
-    unsigned _read(unsigned char* buffer, unsigned count) override;
+    // Final: reads are served from the stream's view (Stream.h) without calling it.
+    unsigned _read(unsigned char* buffer, unsigned count) final;
     unsigned _write(const unsigned char* data, unsigned count) override;
     void _flush() override;
     uint64_t _getRemainingSize() const override;
@@ -28,9 +29,8 @@ public:
     const Extensible<unsigned char, 64>& getWriteBuffer() const { return _writeBuffer; }
 
 private:
+    // The read position is the view's start (Stream.h); the view ends at the block's end.
     const unsigned char* _pReadBuffer;
-    unsigned _readLength;
-    unsigned _readPosition;
     Extensible<unsigned char, 64> _writeBuffer;
 };
 

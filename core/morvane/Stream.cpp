@@ -2,7 +2,10 @@
 
 namespace morvane {
 
-Stream::Stream() : _mode(STREAM_MODE_NONE), _state(STREAM_STATE_IDLE), _pending(-1) {}
+Stream::Stream()
+    : _mode(STREAM_MODE_NONE), _state(STREAM_STATE_IDLE), _pending(-1), _pView(nullptr),
+      _pViewEnd(nullptr)
+{}
 
 Stream::~Stream() = default;
 
@@ -41,18 +44,6 @@ uint64_t Stream::_getRemainingSize() const
     return SIZE_UNKNOWN;
 }
 
-unsigned Stream::read(unsigned char* buffer, unsigned count)
-{
-    if (count == 0)
-        return 0;
-    if (_pending >= 0) {
-        buffer[0] = static_cast<unsigned char>(_pending);
-        _pending = -1;
-        return _read(buffer + 1, count - 1) + 1;
-    }
-    return _read(buffer, count);
-}
-
 unsigned Stream::write(const unsigned char* data, unsigned count)
 {
     return _write(data, count);
@@ -74,14 +65,6 @@ unsigned char Stream::peek()
     if (_read(&cell, 1) == 1)
         _pending = cell;
     return cell;
-}
-
-uint64_t Stream::getRemainingSize() const
-{
-    const uint64_t remaining = _getRemainingSize();
-    if (remaining == SIZE_UNKNOWN)
-        return remaining;
-    return remaining + (_pending >= 0 ? 1 : 0);
 }
 
 } // namespace morvane

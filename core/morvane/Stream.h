@@ -4,6 +4,8 @@
 // _write and _flush.
 #include <cstdint>
 
+#include "core/nuvoset/Platform.h"
+
 namespace morvane {
 
 class Stream
@@ -59,6 +61,46 @@ protected:
     STREAM_MODE _mode;
     STREAM_STATE _state;
     int _pending; // byte pushed back by peek, 0 to 255; -1 when none
+    // A stream whose unread bytes lie in memory lends them here, from _pView up to _pViewEnd,
+    // so that the many small reads of a deserialisation need no virtual call. Such a stream
+    // keeps its position in _pView and does not let subclasses change _read. Null when none.
+    const unsigned char* _pView;
+    const unsigned char* _pViewEnd;
+
+private:
+    unsigned readFromView(unsigned char* buffer, unsigned count);
 };
+
+inline unsigned Stream::readFromView(unsigned char* buffer, unsigned count)
+{
+    const size_t left = static_cast<size_t>(_pViewEnd - _pView);
+    const unsigned n = count < left ? count : static_cast<unsigned>(left);
+    if (n == 0)
+        return 0;
+    nuvo::Platform::fastMemCopy(buffer, _pView, n);
+    _pView += n;
+    return n;
+}
+
+inline unsigned Stream::read(unsigned char* buffer, unsigned count)
+{
+    if (count == 0)
+        return 0;
+    if (_pending >= 0) {
+        buffer[0] = static_cast<unsigned char>(_pending);
+        _pending = -1;
+        return _read(buffer + 1, count - 1) + 1;
+    }
+    return _pView ? readFromView(buffer, count) : _read(buffer, count);
+}
+
+inline uint64_t Stream::getRemainingSize() const
+{
+    // Always asked of the subclass: a stream over memory may still hide its length.
+    const uint64_t remaining = _getRemainingSize();
+    if (remaining == SIZE_UNKNOWN)
+        return remaining;
+    return remaining + (_pending >= 0 ? 1 : 0);
+}
 
 } // namespace morvane

@@ -373,6 +373,13 @@ TEST(Serializer, ClassEvolution)
          [](StreamBuilder& s) { s.field("id", 1, 2); }, [](StreamBuilder& s) { s.u32(9); }, 0, ""},
         {"resized field, lenient", false, nullptr, [](StreamBuilder& s) { s.field("id", 1, 2); },
          [](StreamBuilder& s) { s.u32(9); }, 9, ""},
+        {"fields in another order than the class's", true, nullptr,
+         [](StreamBuilder& s) { s.field("name", 0, 0).field("id", 1, 4); },
+         [](StreamBuilder& s) { s.u32(4).text("xy").u32(9); }, 9, "xy"},
+        {"field stored twice after its neighbour", true,
+         "in class [morvane_test::Part] : field [name] stored twice.\n",
+         [](StreamBuilder& s) { s.field("name", 0, 0).field("id", 1, 4).field("name", 0, 0); },
+         [](StreamBuilder& s) { s.u32(4).text("xy").u32(9).u32(4).text("zw"); }, 0, ""},
     };
     for (const Case& c : cases) {
         StreamBuilder s;

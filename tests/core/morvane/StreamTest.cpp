@@ -128,6 +128,59 @@ TEST(MemoryStream, DeliversItsBytesThenNothing)
     EXPECT_TRUE(memory.isTerminated());
 }
 
+// A memory stream serves reads from its view without the virtual _read; both must deliver the
+// same bytes and leave the same position, with peeked bytes, reads past the end and empty reads.
+TEST(MemoryStream, ReadsFromItsViewMatchItsVirtualRead)
+{
+    struct Step
+    {
+        const char* name;
+        int count; // bytes asked for; -1 peeks
+    };
+    const Step steps[] = {
+        {"nothing", 0}, {"one", 1},   {"peek", -1},   {"peek again", -1}, {"after a peek", 3},
+        {"none", 0},    {"peek", -1}, {"empty read keeps it", 0}, {"past the end", 8},
+        {"at the end", 4}, {"peek at the end", -1}, {"one at the end", 1},
+    };
+    MemoryStream viewed;
+    MemoryStream direct;
+    viewed.initializeReadBuffer(kTen, 10);
+    direct.initializeReadBuffer(kTen, 10);
+    int pending = -1; // what the direct side's peek keeps, as Stream::read would
+    for (const Step& step : steps) {
+        unsigned char a[16] = {};
+        unsigned char b[16] = {};
+        if (step.count < 0) {
+            unsigned char expected = 0;
+            if (pending >= 0) {
+                expected = static_cast<unsigned char>(pending);
+            } else if (direct._read(b, 1) == 1) {
+                pending = b[0];
+                expected = b[0];
+            }
+            EXPECT_EQ(viewed.peek(), expected) << step.name;
+            continue;
+        }
+        const unsigned count = static_cast<unsigned>(step.count);
+        unsigned gotDirect = 0;
+        if (count > 0 && pending >= 0) {
+            b[0] = static_cast<unsigned char>(pending);
+            pending = -1;
+            gotDirect = 1 + direct._read(b + 1, count - 1);
+        } else if (count > 0) {
+            gotDirect = direct._read(b, count);
+        }
+        EXPECT_EQ(viewed.read(a, count), gotDirect) << step.name;
+        EXPECT_EQ(std::vector<unsigned char>(a, a + 16), std::vector<unsigned char>(b, b + 16))
+            << step.name;
+        EXPECT_EQ(viewed.getRemainingSize(),
+                  direct._getRemainingSize() + (pending >= 0 ? 1u : 0u))
+            << step.name;
+        EXPECT_EQ(viewed.isTerminated(), direct.isTerminated()) << step.name;
+    }
+    EXPECT_EQ(viewed.getRemainingSize(), 0u);
+}
+
 TEST(MemoryStream, WriteBufferGrowsByTheArrayRule)
 {
     MemoryStream memory;
