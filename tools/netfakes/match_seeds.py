@@ -5,7 +5,8 @@
 
 match_tcp: [first state index][split count][splits, u16 each][plain replies], the replies as the
 match server sends them. udp_dispatch: [trace watcher kind] then records of [sender][u16 length]
-[datagram], the datagrams as the server and the opponent's cabinet send them.
+[datagram], the datagrams as the server and the opponent's cabinet send them before the cipher
+(the target enciphers the kinds that travel enciphered).
 """
 import os
 import struct
