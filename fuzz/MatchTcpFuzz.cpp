@@ -1,6 +1,8 @@
 // The match server's replies through the TCP side's receive step and the online matching's
-// handling of them, fed over a socket pair in the splits the input chooses. Input: [first state]
-// [split count][splits, u16 little-endian each][reply bytes, plain]. The bytes are enciphered
+// handling of them, fed over a socket pair in the splits the input chooses. Input: [first state:
+// bits 0-6 its index, bit 7 the cabinet has left the entry][split count][splits, u16 little-
+// endian each][reply bytes, plain]. An entered cabinet takes the offers it gets (their peer
+// address, ports and shop texts); one that left ignores them. The bytes are enciphered
 // under a fixed session key and written piece by piece; after each piece the matching takes
 // passes until nothing more is delivered. Whatever the bytes, the held count stays a multiple of
 // 16 within the buffer, a delivered reply has its type's size, the progress stays an enumerated
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    int32_t state = kSTATES[data[0] % (sizeof kSTATES / sizeof kSTATES[0])];
+    int32_t state = kSTATES[(data[0] & 0x7F) % (sizeof kSTATES / sizeof kSTATES[0])];
+    const bool entered = (data[0] & 0x80) == 0;
     size_t splitCount = data[1];
     size_t at = 2;
     std::vector<size_t> splits;
@@ -71,13 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
-    cUDPClient client;
-    client.initialize();
-    client.nBindAddress = cHostEntry::kLOOPBACK;
+    // The interface's clean-up takes its watchers off the UDP client and deletes the client.
+    auto* client = new cUDPClient;
+    client->initialize();
+    client->nBindAddress = cHostEntry::kLOOPBACK;
     cHostEntry server;
     server.set(cHostEntry::kLOOPBACK, 0);
-    client.create(server, server);
-    cUDPClient::_pInstance = &client;
+    client->create(server, server);
+    cUDPClient::_pInstance = client;
     cGameSession session;
     session.initialize();
     cGameSession::_pInstance = &session;
@@ -87,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         match.pUdp = new Torv_UDP_Match;
         match.pTcp->socket._fd = fds[0];
         match.pTcp->bConnected = true;
+        // As entry() leaves it once the matching job is queued; the job itself is this loop.
+        match.bEntry = entered;
         match.pTcp->session.tcpCipher.ReadCipherKey(kKEY);
         match.pTcp->session.tcpCipher.KeySetup();
         AES cipher;
@@ -115,11 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         session.setMatchInterface(nullptr);
-        // The interface deletes the UDP client it finds: this one is the test's.
-        cUDPClient::_pInstance = nullptr;
     }
     cGameSession::_pInstance = nullptr;
-    client.destroy();
+    delete cUDPClient::_pInstance;
+    cUDPClient::_pInstance = nullptr;
     close(fds[1]);
     return 0;
 }
