@@ -1,8 +1,11 @@
 // The match server's replies through the TCP side's receive step and the online matching's
 // handling of them, fed over a socket pair in the splits the input chooses. Input: [first state:
-// bits 0-6 its index, bit 7 the cabinet has left the entry][split count][splits, u16 little-
-// endian each][reply bytes, plain]. An entered cabinet takes the offers it gets (their peer
-// address, ports and shop texts); one that left ignores them. The bytes are enciphered
+// bits 0-5 its index, bit 6 the network clock runs 5 s a pass, bit 7 the cabinet has left the
+// entry][split count][splits, u16 little-endian each][reply bytes, plain]. An entered cabinet
+// takes the offers it gets (their peer address, ports and shop texts); one that left ignores
+// them. On the fast clock the hole punching's and the match's waits run out within a few passes,
+// so that a decision after an offer hands the offer's texts to the opponent. The bytes are
+// enciphered
 // under a fixed session key and written piece by piece; after each piece the matching takes
 // passes until nothing more is delivered. Whatever the bytes, the held count stays a multiple of
 // 16 within the buffer, a delivered reply has its type's size, the progress stays an enumerated
@@ -19,10 +22,18 @@
 #include "net/Torv_TCP_Match.h"
 #include "net/Torv_UDP_Match.h"
 #include "net/cMatchInterfaceQuarnet.h"
+#include "net/cNetClock.h"
 #include "net/cUDPClient.h"
 #include "player/cGameSession.h"
 
 namespace {
+
+uint32_t g_clock = 0;
+
+uint32_t fastClock()
+{
+    return g_clock;
+}
 
 const unsigned char kKEY[16] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93,
                                 0x23, 0x84, 0x62, 0x64, 0x33, 0x83, 0x27, 0x95};
@@ -59,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    int32_t state = kSTATES[(data[0] & 0x7F) % (sizeof kSTATES / sizeof kSTATES[0])];
+    int32_t state = kSTATES[(data[0] & 0x3F) % (sizeof kSTATES / sizeof kSTATES[0])];
+    const bool fast = (data[0] & 0x40) != 0;
     const bool entered = (data[0] & 0x80) == 0;
     size_t splitCount = data[1];
     size_t at = 2;
@@ -85,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cGameSession session;
     session.initialize();
     cGameSession::_pInstance = &session;
+    g_clock = 1000000;
+    if (fast)
+        setNetClock(&fastClock);
     {
         cMatchInterfaceQuarnet match;
         match.pTcp = new Torv_TCP_Match;
@@ -113,16 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int pass = 0; pass < 64 && state != -1 && state != 20; ++pass) {
                 state = match.step(state);
                 check(match, state);
+                g_clock += 5000;
                 if (match.pTcp->nLastType == Torv_TCP_Match::kTYPE_NONE
                     && !match.pTcp->bConnected)
                     break;
-                if (match.pTcp->nLastType == Torv_TCP_Match::kTYPE_NONE && pass > 2)
+                if (match.pTcp->nLastType == Torv_TCP_Match::kTYPE_NONE && pass > (fast ? 8 : 2))
                     break;
             }
         }
         session.setMatchInterface(nullptr);
     }
     cGameSession::_pInstance = nullptr;
+    setNetClock(nullptr);
     delete cUDPClient::_pInstance;
     cUDPClient::_pInstance = nullptr;
     close(fds[1]);
