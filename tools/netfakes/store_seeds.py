@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seeds of the store_status, store_match and live_info fuzz targets.
+"""Writes the seeds of the store_status, store_match, live_info and pair_link fuzz targets.
 
     python3 tools/netfakes/store_seeds.py fuzz/corpus
 
@@ -90,6 +90,20 @@ def main(root):
     write(m, "bad_sizes", frame(0, packet(0x20000002, size=1473)) + frame(0, login(0)[:1487]) +
           frame(3, packet(1, size=2000)))
     write(m, "leave", frame(0, login(0)) + frame(0, packet(0x20000009)))
+    # pair_link: a state byte (bit 0 own seat 2, bit 1 attract, bit 2 accepting a pairing), then
+    # records from the destination (0) or a stranger (1).
+    DEST, OTHER = 0, 1
+    p = os.path.join(root, "pair_link")
+    write(p, "search_accepted_then_live_cast", bytes([2]) + frame(DEST, status(4, 2, b"Z")) +
+          frame(DEST, status(6, 2, b"Z")) + frame(DEST, status(12, 2, b"Z", payload=live(2, 3))) +
+          frame(DEST, status(13, 2, b"Z", 0x1001)) + frame(DEST, status(13, 2, b"Z", 0x1002)))
+    write(p, "same_seat_refused", bytes([4]) + frame(DEST, status(4, 1, b"Z")))
+    write(p, "accept_and_match_mode", bytes([1]) + frame(DEST, status(5, 1, b"Z")) +
+          frame(DEST, status(9, 1, b"Z", 1)) + frame(DEST, status(9, 1, b"Z", 0)))
+    write(p, "stranger_and_short", bytes([3]) + frame(OTHER, status(5, 2, b"Z")) +
+          frame(OTHER, status(12, 2, b"Z", payload=live())) + frame(DEST, status(5, 2, b"Z")[:1023]))
+    write(p, "live_cast_outside_attract", bytes([0]) + frame(DEST, status(5, 2, b"Z")) +
+          frame(DEST, status(12, 2, b"Z", payload=live())))
     li = os.path.join(root, "live_info")
     write(li, "one_participant", bytes([4]) + live())
     write(li, "two_participants", bytes([4]) + live(2, 3))
