@@ -134,8 +134,9 @@ TEST_F(StoreMonitorHooksTest, LiveCastIsTakenOnlyWhileTheRootRunsTheAttractLoop)
                   c.taken ? cStoreMonitor::LIVECAST_VIEWER : cStoreMonitor::LIVECAST_NONE);
         EXPECT_EQ(monitor->ownHost.nType, uint32_t(HOST_STATUS_LIVECAST_CTRL));
         EXPECT_EQ(monitor->ownHost.nValue, c.taken ? 0u : uint32_t(LIVECAST_VIEWER_REFUSE));
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(monitor->getLiveRaceInfo().courseCode, 2u);
+        }
     }
 }
 
