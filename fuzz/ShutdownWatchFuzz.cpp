@@ -5,7 +5,7 @@
 // is the accept or the refusal word, refusals only while not allowed, an accept only when allowed
 // and never followed by another answer, no more answers than requests the bytes held (matched on
 // the last four bytes, a request's bytes never counting towards the next), and a watch the agent
-// closed stays closed.
+// closed (before the watch accepted) stays closed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++answered;
         }
         check(answered <= requests);
-        if (closedByAgent)
+        // Unless it accepted first: then it shut down without reading on.
+        if (closedByAgent && !accepted)
             check(!watch.isOpen());
     }
     if (accepted) {
