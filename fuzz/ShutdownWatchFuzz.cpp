@@ -1,13 +1,15 @@
 // Fuzz target: what the shop's shutdown agent sends on the shutdown watch's loopback connection.
 // A listening socket of this process plays the agent. Input: steps of [flags: bit 0 shutting down
 // is allowed, bit 1 the agent closes its side after the bytes][length][that many bytes]; the
-// bytes are sent, then the watch takes frame steps until it has read them. Checked: every answer
+// bytes are sent and, once they wait on the watch's side, the watch takes frame steps until it
+// has read them. Checked: every answer
 // is the accept or the refusal word, refusals only while not allowed, an accept only when allowed
-// and never followed by another answer, no more answers than requests the bytes held (matched on
-// the last four bytes, a request's bytes never counting towards the next), and a watch the agent
-// closed (before the watch accepted) stays closed.
+// and never followed by another answer, every request the bytes held answered (matched on the
+// last four bytes, a request's bytes never counting towards the next) and no more, and a watch
+// the agent closed (before the watch accepted) stays closed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +67,18 @@ std::vector<uint32_t> answers(int agent)
     return words;
 }
 
+// Waits (at most 200 ms) until `bytes` wait unread on the descriptor: loopback delivery is quick
+// but not immediate, in either direction.
+void waitQueued(int descriptor, size_t bytes)
+{
+    for (int i = 0; i < 200; ++i) {
+        int queued = 0;
+        if (::ioctl(descriptor, FIONREAD, &queued) != 0 || size_t(queued) >= bytes)
+            return;
+        usleep(1000);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -104,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ::shutdown(peer, SHUT_WR);
             closedByAgent = true;
         }
+        // The bytes reach the watch's side before its frames, so that each step's answers are
+        // given under that step's permission.
+        waitQueued(watch.getDescriptor(), length);
         // Enough frames to read every byte sent, 64 at a time, and to see the close.
         for (size_t step = 0; step <= length / cShutdownWatch::kREAD_LIMIT + 2; ++step) {
             if (watch.execute(allowed)) {
@@ -112,11 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
         }
+        // The answers, once those the requests ask for have arrived.
+        if (requests > answered)
+            waitQueued(peer, size_t(requests - answered) * 4);
         for (const uint32_t word : answers(peer)) {
             check(word == (allowed ? cShutdownWatch::kACCEPT : cShutdownWatch::kREFUSE));
             ++answered;
         }
         check(answered <= requests);
+        // Every request the step's bytes completed is answered in the step.
+        if (!accepted && !closedByAgent)
+            check(answered == requests);
         // Unless it accepted first: then it shut down without reading on.
         if (closedByAgent && !accepted)
             check(!watch.isOpen());
