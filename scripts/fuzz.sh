@@ -179,8 +179,11 @@ fuzz_one() {
   local work="$build/work/$t" findings="$build/findings/$t" log="$logs/$t.log"
   rm -rf "$findings"
   mkdir -p "$work" "$findings"
+  # The program's log is silenced (the driver sends it to /dev/null); what parts of it print
+  # straight to standard output or error goes too (-close_fd_mask=3): libFuzzer keeps its own
+  # copy of standard error for its status and the sanitizers' reports.
   local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
-                 -artifact_prefix="$findings/")
+                 -close_fd_mask=3 -artifact_prefix="$findings/")
   [ -f "fuzz/dict/$t.dict" ] && options+=(-dict="fuzz/dict/$t.dict")
   if [ -f "fuzz/options/$t.options" ]; then
     local own
