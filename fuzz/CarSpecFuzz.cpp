@@ -3,12 +3,18 @@
 // an empty storage. Checked: the expansion's count and list agree and stay within what 32 slots
 // and 8 levels of sets can name, every listed file name fits its buffer, a model of an unknown
 // car builds nothing, and a colour beyond the car's count becomes 0.
+//
+// The generated database's parts are all wheels (ids below 0x4000); here they are spread over the
+// kinds a car model tells apart: wheels, calipers, body parts with locators, windows, stickers
+// and roofs, so that the body-part path sees the card's part ids too.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cCarModelParts.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "fuzz/FuzzSupport.h"
 #include "player/database/cCarDB.h"
@@ -37,11 +43,70 @@ private:
     size_t next_ = 0;
 };
 
+// The category (high byte) each generated category (1 to 6) becomes.
+// 0x94: the calipers'; 0x50: body parts that carry locators.
+constexpr uint16_t kCATEGORIES[7] = {0, 0x01, 0x94, 0x50,
+                                     cCarModel::s_ucWindowPartsCategoryID,
+                                     cCarModel::s_ucStickerPartsCategoryID,
+                                     cCarModel::s_ucRoofPartsCategoryID};
+
+// The generated part id, 0x0100 * (1 + k % 6) + k, as a part of its new kind; 0 for any other
+// number.
+uint16_t spreadId(long id)
+{
+    const long category = id >> 8, k = id & 0xFF;
+    if (id < 0x100 || id >= 0x0800 || category != 1 + k % 6)
+        return 0;
+    return uint16_t(kCATEGORIES[category] << 8 | k);
+}
+
+// Every part id in a car's parts and parts-set tables spread over the kinds; the body parts
+// (category 0x50) also say that their scene files have locators.
+std::vector<gamedbgen::Table> spreadParts(std::vector<gamedbgen::Table> tables)
+{
+    const auto endsWith = [](const std::string& a, const char* b) {
+        const size_t n = std::strlen(b);
+        return a.size() >= n && a.compare(a.size() - n, n, b) == 0;
+    };
+    for (gamedbgen::Table& table : tables) {
+        const bool parts = endsWith(table.file, "car_parts_info.txt");
+        if (!parts && !endsWith(table.file, "car_partsset_info.txt"))
+            continue;
+        std::string out, token;
+        bool locatorRow = false, rowStart = true;
+        const auto flush = [&](char separator) {
+            char* end = nullptr;
+            const long n = std::strtol(token.c_str(), &end, 10);
+            const bool number = !token.empty() && end != nullptr && *end == '\0';
+            const uint16_t spread = number ? spreadId(n) : 0;
+            if (rowStart)
+                locatorRow = parts && (spread >> 8) == 0x50;
+            if (spread != 0)
+                token = std::to_string(spread);
+            else if (locatorRow && number && separator == ';')
+                token = std::to_string(n | long(cCarModelParts::kATTR_HAS_LOCATOR));
+            out += token;
+            out += separator;
+            token.clear();
+            rowStart = separator == '\n';
+        };
+        for (const char c : table.bytes) {
+            if (c == ',' || c == ';' || c == '\n')
+                flush(c);
+            else
+                token += c;
+        }
+        out += token;
+        table.bytes = out;
+    }
+    return tables;
+}
+
 MemoryTables& database()
 {
     static MemoryTables* db = [] {
-        auto* tables = new MemoryTables(
-            gamedbgen::carTables(gamedbgen::makeModel(gamedbgen::SetSize::Small), true));
+        auto* tables = new MemoryTables(spreadParts(
+            gamedbgen::carTables(gamedbgen::makeModel(gamedbgen::SetSize::Small), true)));
         tables->prepare();
         tables->link();
         cCarDB::_pInstance = tables;

@@ -1,6 +1,11 @@
 // The match server's replies through the TCP side's receive step and the online matching's
-// handling of them, fed over a socket pair in the splits the input chooses. Input: [first state]
-// [split count][splits, u16 little-endian each][reply bytes, plain]. The bytes are enciphered
+// handling of them, fed over a socket pair in the splits the input chooses. Input: [first state:
+// bits 0-5 its index, bit 6 the network clock runs 5 s a pass, bit 7 the cabinet has left the
+// entry][split count][splits, u16 little-endian each][reply bytes, plain]. An entered cabinet
+// takes the offers it gets (their peer address, ports and shop texts); one that left ignores
+// them. On the fast clock the hole punching's and the match's waits run out within a few passes,
+// so that a decision after an offer hands the offer's texts to the opponent. The bytes are
+// enciphered
 // under a fixed session key and written piece by piece; after each piece the matching takes
 // passes until nothing more is delivered. Whatever the bytes, the held count stays a multiple of
 // 16 within the buffer, a delivered reply has its type's size, the progress stays an enumerated
@@ -17,10 +22,18 @@
 #include "net/Torv_TCP_Match.h"
 #include "net/Torv_UDP_Match.h"
 #include "net/cMatchInterfaceQuarnet.h"
+#include "net/cNetClock.h"
 #include "net/cUDPClient.h"
 #include "player/cGameSession.h"
 
 namespace {
+
+uint32_t g_clock = 0;
+
+uint32_t fastClock()
+{
+    return g_clock;
+}
 
 const unsigned char kKEY[16] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93,
                                 0x23, 0x84, 0x62, 0x64, 0x33, 0x83, 0x27, 0x95};
@@ -57,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    int32_t state = kSTATES[data[0] % (sizeof kSTATES / sizeof kSTATES[0])];
+    int32_t state = kSTATES[(data[0] & 0x3F) % (sizeof kSTATES / sizeof kSTATES[0])];
+    const bool fast = (data[0] & 0x40) != 0;
+    const bool entered = (data[0] & 0x80) == 0;
     size_t splitCount = data[1];
     size_t at = 2;
     std::vector<size_t> splits;
@@ -71,22 +86,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
-    cUDPClient client;
-    client.initialize();
-    client.nBindAddress = cHostEntry::kLOOPBACK;
+    // The interface's clean-up takes its watchers off the UDP client and deletes the client.
+    auto* client = new cUDPClient;
+    client->initialize();
+    client->nBindAddress = cHostEntry::kLOOPBACK;
     cHostEntry server;
     server.set(cHostEntry::kLOOPBACK, 0);
-    client.create(server, server);
-    cUDPClient::_pInstance = &client;
+    client->create(server, server);
+    cUDPClient::_pInstance = client;
     cGameSession session;
     session.initialize();
     cGameSession::_pInstance = &session;
+    g_clock = 1000000;
+    if (fast)
+        setNetClock(&fastClock);
     {
         cMatchInterfaceQuarnet match;
         match.pTcp = new Torv_TCP_Match;
         match.pUdp = new Torv_UDP_Match;
         match.pTcp->socket._fd = fds[0];
         match.pTcp->bConnected = true;
+        // As entry() leaves it once the matching job is queued; the job itself is this loop.
+        match.bEntry = entered;
         match.pTcp->session.tcpCipher.ReadCipherKey(kKEY);
         match.pTcp->session.tcpCipher.KeySetup();
         AES cipher;
@@ -107,19 +128,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int pass = 0; pass < 64 && state != -1 && state != 20; ++pass) {
                 state = match.step(state);
                 check(match, state);
+                g_clock += 5000;
                 if (match.pTcp->nLastType == Torv_TCP_Match::kTYPE_NONE
                     && !match.pTcp->bConnected)
                     break;
-                if (match.pTcp->nLastType == Torv_TCP_Match::kTYPE_NONE && pass > 2)
+                if (match.pTcp->nLastType == Torv_TCP_Match::kTYPE_NONE && pass > (fast ? 8 : 2))
                     break;
             }
         }
         session.setMatchInterface(nullptr);
-        // The interface deletes the UDP client it finds: this one is the test's.
-        cUDPClient::_pInstance = nullptr;
     }
     cGameSession::_pInstance = nullptr;
-    client.destroy();
+    setNetClock(nullptr);
+    delete cUDPClient::_pInstance;
+    cUDPClient::_pInstance = nullptr;
     close(fds[1]);
     return 0;
 }

@@ -1,8 +1,11 @@
 // Fuzz target: road-collision files of any bytes, loaded through the course collision from a
 // file and through the solver from memory, then road and wall queries at points taken from the
-// input, at the road's vertices and between them, each with a fresh and a carried record.
-// Checked: a refused file leaves the empty road, an answer names an area and a triangle of the
-// road, and a failure leaves the record reset.
+// input, at the road's vertices and between them, each with a fresh and a carried record. Then
+// the same again with two side paths along the road read from it: its even and its odd vertices,
+// each point marked as a guard rail (U = 1) or not by a bit of the input, so that the wall
+// contacts are told apart on what the file holds. Checked: a refused file leaves the empty road,
+// an answer names an area and a triangle of the road, a failure leaves the record reset, and only
+// a wall that was hit is a marked one.
 #include "core/nuvoset/Platform.h"
 #include "course/RoadSolver.h"
 #include "course/cCourseCollision.h"
@@ -43,16 +46,54 @@ void expectSound(const _cResult& r, int answer)
     }
 }
 
+std::string makeScratchFile()
+{
+    std::string n = "/tmp/road_fuzz_XXXXXX";
+    const int fd = ::mkstemp(n.data());
+    if (fd >= 0)
+        ::close(fd);
+    return n;
+}
+
 const std::string& scratchFile()
 {
-    static const std::string name = [] {
-        std::string n = "/tmp/road_fuzz_XXXXXX";
-        const int fd = ::mkstemp(n.data());
-        if (fd >= 0)
-            ::close(fd);
-        return n;
-    }();
+    static const std::string name = makeScratchFile();
     return name;
+}
+
+// Writes a 'P' path file of the points: "Path", the kind, the block's size and the count, then
+// x, y, z, U records.
+bool writeSidePath(const std::string& name, const std::vector<float>& records)
+{
+    const int32_t count = int32_t(records.size() / 4);
+    uint8_t header[32] = {'P', 'a', 't', 'h', 'P'};
+    const int32_t bytes = count * 16;
+    std::memcpy(header + 8, &bytes, 4);
+    std::memcpy(header + 12, &count, 4);
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header
+                         && std::fwrite(records.data(), 4, records.size(), file) == records.size();
+    std::fclose(file);
+    return written;
+}
+
+// The current road's even (left) and odd (right) vertices as side paths, at most 256 points
+// each, marked by the input's bits; false when the road has too few vertices for two paths.
+bool writeSidePaths(const uint8_t* data, size_t size, const std::string& left,
+                    const std::string& right)
+{
+    const _cRoad* road = cGetCurrentRoad();
+    if (road == nullptr || road->nVertex < 4 || size == 0)
+        return false;
+    std::vector<float> paths[2];
+    for (int i = 0; i < road->nVertex && i < 512; ++i) {
+        const float* p = road->pVertex[i].position;
+        const bool marked = (data[size_t(i / 8) % size] >> (i % 8) & 1) != 0;
+        paths[i % 2].insert(paths[i % 2].end(), {p[0], p[1], p[2], marked ? 1.0f : 0.0f});
+    }
+    return writeSidePath(left, paths[0]) && writeSidePath(right, paths[1]);
 }
 
 void queries(cCourseCollision& collision, const uint8_t* data, size_t size)
@@ -79,7 +120,9 @@ void queries(cCourseCollision& collision, const uint8_t* data, size_t size)
         expectSound(carried, collision.check(&carried, p) ? 1 : 0);
         cCrsColliResult wall;
         expectSound(wall, collision.checkWall(&wall, p, before) ? 1 : 0);
+        check(!wall.bMarkedWall || wall.bHit);
         expectSound(carried, collision.checkWall(&carried, before, p) ? 1 : 0);
+        check(!carried.bMarkedWall || carried.bHit);
     }
 }
 
@@ -122,6 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same bytes are judged alike from memory and from the file.
     if (!accepted)
         check(cGetCurrentRoad()->nTriangle == 0 && cGetCurrentRoad()->nArea == 0);
+    for (const long direction : {0L, 1L, 2L}) {
+        collision.setRoadDirection(direction);
+        queries(collision, data, size);
+    }
+
+    static const std::string left = makeScratchFile(), right = makeScratchFile();
+    if (!writeSidePaths(data, size, left, right))
+        return 0;
+    collision.load(name.c_str(), left.c_str(), right.c_str());
+    check(collision.getPath(0) != nullptr && collision.getPath(1) != nullptr);
     for (const long direction : {0L, 1L, 2L}) {
         collision.setRoadDirection(direction);
         queries(collision, data, size);

@@ -1,8 +1,11 @@
 // In-shop status records at the server monitor's processPacket, from any of four senders (the
 // box, the pair, a stranger, the pair's address on another port) and of any length, after the
 // monitor was brought to one of four states (searching, box found, pair counting, linked). The
-// monitor has no socket here, so nothing is sent. Input: a state byte, then records as a sender
-// byte, a two-byte length (little-endian) and that many bytes.
+// monitor has no socket here, so nothing is sent. Input: a state byte (bits 0-1 the state, bit 2
+// the game in its attract loop, where a live-cast request is taken, bit 3 the game in its
+// start-up scene), then records as a sender byte, a two-byte length (little-endian) and that many
+// bytes. A live-cast description the monitor took is read as the live race reads it: every
+// text within its field.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <memory>
 
 #include "cabinet/cSystem.h"
+#include "fuzz/FuzzSupport.h"
 #include "net/cHostEntry.h"
 #include "net/cStoreServerMonitor.h"
 #include "net/cUDPSocket.h"
@@ -21,6 +25,24 @@ constexpr uint32_t kPAIR = 0x0A4D0003u;
 constexpr uint32_t kSTRANGER = 0x0A4D0009u;
 
 cSystem* g_machine = nullptr;
+bool g_attract = false;
+bool g_startup = false;
+
+bool attract()
+{
+    return g_attract;
+}
+
+bool startupScene()
+{
+    return g_startup;
+}
+
+template <size_t N>
+void checkText(const char (&field)[N])
+{
+    fuzzsupport::check(strnlen(field, N) < N);
+}
 
 sHostStatus record(uint32_t type, uint8_t seat, char group, uint32_t address)
 {
@@ -53,7 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cSystem::_pInstance = g_machine;
         g_machine->_config._bStoreUseServerMonitor = true;
         g_machine->_config.setSeat(1);
+        g_storeMonitorHooks.isAttract = &attract;
+        g_storeMonitorHooks.isStartupScene = &startupScene;
     }
+    g_attract = (data[0] & 4) != 0;
+    g_startup = (data[0] & 8) != 0;
     auto monitor = std::make_unique<cStoreServerMonitor>();
     monitor->usPort = 0;
     monitor->nBindAddress = 0x7F000001u;
@@ -91,8 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || monitor->nLinkState.load() > 3 || monitor->nLiveCastRole.load() < 0
         || monitor->nLiveCastRole.load() > 2)
         std::abort();
-    if (monitor->bLiveInfoReceived.load() && !monitor->getLiveRaceInfo().isSound(uint32_t(256)))
-        std::abort();
+    if (monitor->bLiveInfoReceived.load()) {
+        const cNetLiveRaceInfo info = monitor->getLiveRaceInfo();
+        if (!info.isSound(uint32_t(256)))
+            std::abort();
+        for (const cLiveCharaInfo& c : info.chara) {
+            checkText(c.name);
+            checkText(c.teamName);
+            checkText(c.shopName);
+            checkText(c.comment);
+        }
+        // The live race's answers once it is ready and when it leaves.
+        monitor->sendLiveCastingCtrl(LIVECAST_VIEWER_READY);
+        monitor->sendLiveCastingCtrl(LIVECAST_VIEWER_STOPPED);
+    }
     monitor->destroy();
     return 0;
 }

@@ -1,15 +1,22 @@
 // Datagrams through the UDP client's dispatch into the matching's watchers and the online
 // match interface's checks and cipher. Input: [trace watcher kind: 0 trace, 1 hole punching,
-// 2 direct-path test] then records of [sender: 0 the peer, 1 a stranger][u16 length, little-
-// endian][bytes]. Each datagram goes to the client's receive socket and through one watch pass;
-// then every queue is emptied, each packet taken checked (isTORV_udp) and deciphered
-// (decode_udp) at its length. The direct-path test never counts more replies than probes.
+// 2 direct-path test] then records of [sender: bit 0 a stranger, else the peer; bit 1 sent as
+// it is, else as the peer sends it][u16 length, little-endian][bytes]. The peer enciphers a
+// datagram of an enciphered kind (its whole blocks after the header, under the match key), but
+// for its hole-punching and direct-path traces, which go out plain: so the watchers read what
+// the bytes say. Each goes to the client's receive
+// socket and through one watch pass; then every queue is emptied, each packet taken checked
+// (isTORV_udp) and deciphered (decode_udp) at its length. The direct-path test never counts more
+// replies than probes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "core/nuvoset/ByteOrder.h"
+#include "fuzz/UdpCipherFuzz.h"
 #include "net/Torv_UDP_Match.h"
 #include "net/cMatchInterfaceQuarnet.h"
 #include "net/cUDPClient.h"
@@ -96,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int datagrams = 0;
     while (at + 3 <= size && datagrams < 64) {
         const uint8_t who = data[at] & 1;
+        const bool asItIs = (data[at] & 2) != 0;
         size_t length = size_t(data[at + 1] | (data[at + 2] << 8));
         at += 3;
         if (length > size - at)
@@ -103,7 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (length > size_t(cUDPClient::kMAX_DATAGRAM))
             length = size_t(cUDPClient::kMAX_DATAGRAM);
         cUDPSocket& from = who == 0 ? rig->peer : rig->stranger;
-        if (from.sendTo(rig->to, data + at, long(length)) == long(length)) {
+        std::vector<uint8_t> datagram(data + at, data + at + length);
+        const bool plainTrace = traceWatcher != &trace && length >= 2
+                                && nuvo::loadLE<uint16_t>(datagram.data()) == cUDPClient::kTAG_TRACE;
+        if (!asItIs && !plainTrace)
+            fuzzsupport::encipherAsPeer(datagram, kKEY);
+        if (from.sendTo(rig->to, datagram.data(), long(length)) == long(length)) {
             for (int i = 0; i < 200 && !client.pollOnce(); ++i) {
             }
         }

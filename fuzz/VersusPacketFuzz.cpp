@@ -7,7 +7,10 @@
 //   op % 4 == 0 or 1: a datagram: a u16 length (little-endian, at most 1,472), then its bytes;
 //                     bit 2 of op: from the peer's address, else from another one; bit 3: the
 //                     sender id field (offset 8) forced to the peer's id and the receiver id
-//                     (offset 12) to the own one, so that more datagrams reach the later checks.
+//                     (offset 12) to the own one, so that more datagrams reach the later checks;
+//                     bit 4: online, sent as the peer's UDP side sends it (the whole blocks after
+//                     the header enciphered under the match key), so that what the receiver
+//                     deciphers is what the bytes say; else as it is.
 //   op % 4 == 2:      the next byte % 8 + 1 frames of 16 ms.
 //   op % 4 == 3:      a signed 32-bit jump of the clock (the next four bytes) for the network car.
 // Checked after every frame: the shown pose and speed are finite; the receiver's path position
@@ -34,6 +37,7 @@
 #include "car/pktVehicleTolva.h"
 #include "carmodel/state/cCarState.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UdpCipherFuzz.h"
 #include "net/Torv_UDP_Match.h"
 #include "net/cMatchInterfaceQuarnet.h"
 #include "net/cUDPClient.h"
@@ -81,7 +85,8 @@ struct Reader
 };
 
 // Walks the input: datagrams go to offer, frames to frame.
-void play(const uint8_t* data, size_t size, const std::function<void(const uint8_t*, long, bool)>& offer,
+void play(const uint8_t* data, size_t size,
+          const std::function<void(const uint8_t*, long, bool, bool)>& offer,
           const std::function<void()>& frame, const std::function<void(int32_t)>& jump)
 {
     Reader r{data, size};
@@ -103,7 +108,7 @@ void play(const uint8_t* data, size_t size, const std::function<void(const uint8
                 datagram[12] = uint8_t(kOWN_ID);
                 datagram[13] = datagram[14] = datagram[15] = 0;
             }
-            offer(datagram.data(), long(length), (op & 4) != 0);
+            offer(datagram.data(), long(length), (op & 4) != 0, (op & 16) != 0);
             break;
         }
         case 2:
@@ -163,7 +168,9 @@ void networkCar(const uint8_t* data, size_t size)
     uint32_t clock = 0;
     play(
         data, size,
-        [&](const uint8_t* b, long n, bool fromPeer) { offerTo(car.watcher, b, n, fromPeer, clock); },
+        [&](const uint8_t* b, long n, bool fromPeer, bool) {
+            offerTo(car.watcher, b, n, fromPeer, clock);
+        },
         [&] {
             clock += 16;
             car.tick(clock);
@@ -186,8 +193,11 @@ void receiver(const uint8_t* data, size_t size)
     rig.start();
     play(
         data, size,
-        [&](const uint8_t* b, long n, bool fromPeer) {
-            offerTo(rx.watcher, b, n, fromPeer, uint32_t(rig.race().getActorClock()));
+        [&](const uint8_t* b, long n, bool fromPeer, bool enciphered) {
+            std::vector<uint8_t> datagram(b, b + n);
+            if (enciphered)
+                fuzzsupport::encipherAsPeer(datagram, kKEY);
+            offerTo(rx.watcher, datagram.data(), n, fromPeer, uint32_t(rig.race().getActorClock()));
         },
         [&] {
             rig.frame({});

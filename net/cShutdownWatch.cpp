@@ -48,11 +48,12 @@ void cShutdownWatch::close()
 {
     _socket.close();
     _windowCount = 0;
+    _accepted = false;
 }
 
 bool cShutdownWatch::execute(bool allowed)
 {
-    if (!_socket.isOpen() || !_socket.receivePolling())
+    if (!_socket.isOpen() || _accepted || !_socket.receivePolling())
         return false;
     char buffer[kREAD_LIMIT + 1]; // receive keeps a byte for its terminator
     const long count = _socket.receive(buffer, sizeof buffer);
@@ -73,6 +74,7 @@ bool cShutdownWatch::execute(bool allowed)
         _socket.send(answer, sizeof answer);
         if (allowed) {
             ::shutdown(_socket.getDescriptor(), SHUT_RDWR);
+            _accepted = true;
             return true;
         }
     }

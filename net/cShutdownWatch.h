@@ -30,7 +30,7 @@ public:
     bool isOpen() const { return _socket.isOpen(); }
     // One frame's step: reads what the agent sent and answers every request in it; true when it
     // asked to shut down and `allowed` let it (the connection is then shut down and the rest
-    // is not read).
+    // is not read, by this step or a later one).
     bool execute(bool allowed);
     int32_t getDescriptor() const { return _socket.getDescriptor(); }
 
@@ -40,4 +40,7 @@ private:
     // order), and how many of them arrived since the last request.
     uint32_t _window = 0;
     int32_t _windowCount = 0;
+    // Set by an accepted request: bytes still buffered after the shutdown are not read, so no
+    // request behind it is answered or accepted a second time.
+    bool _accepted = false;
 };

@@ -7,6 +7,7 @@
 # reaches from its seeds.
 #
 #     bash scripts/fuzz.sh [-t SECONDS | -b SECONDS] [-j PARALLEL] [TARGET...]
+#     bash scripts/fuzz.sh --coverage [TARGET...]
 #
 # -t: seconds per target (default 180, or FUZZ_SECONDS; with every target and -j 1 that is more
 # than two hours); -b: a budget of wall time for the whole fuzzing instead, shared out over the
@@ -15,9 +16,74 @@
 # TARGET: names as in fuzz/CMakeLists.txt (PrimitiveString, serializer ...), all by default.
 # FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build.
 # Findings go to build/fuzz/findings/<target>/; inputs found on the way go to
-# build/fuzz/work/<target>/ (kept between runs, never to fuzz/corpus/).
+# build/fuzz/work/<target>/ (kept between runs, never to fuzz/corpus/). A target's own libFuzzer
+# options (one a line, such as -max_len for a file larger than its seeds) are read from
+# fuzz/options/<target>.options.
+#
+# --coverage: builds the replay program with clang's source coverage instead (no sanitizers, in
+# build/fuzz-coverage or FUZZ_COVERAGE_DIR), replays each target's corpus and the inputs it kept
+# in build/fuzz/work/<target>/, and prints per target the line coverage of the files it reads
+# with, as fuzz/reach.txt lists them: whether a target reaches what it is named after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The line coverage of each target's reader files, from replays of its corpus and kept inputs.
+coverage_report() {
+  bash scripts/deps.sh
+  local build=${FUZZ_COVERAGE_DIR:-build/fuzz-coverage} work=${FUZZ_BUILD_DIR:-build/fuzz}/work
+  local flags="-fprofile-instr-generate -fcoverage-mapping"
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
+      -DRC_SANITIZE=OFF -DRC_LIBFUZZER=OFF -DRC_BENCH=OFF -DRC_UNITY=ON >/dev/null
+  cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_driver
+  local binary="$build/fuzz/fuzz_driver" profiles="$build/profiles"
+  local targets=("$@")
+  [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(sort "$build/fuzz/targets.txt")
+  mkdir -p "$profiles"
+  local failed=0 t
+  printf '%-20s %7s %13s  %s\n' target lines covered "reader files"
+  for t in "${targets[@]}"; do
+    grep -qx "$t" "$build/fuzz/targets.txt" || { echo "fuzz: unknown target $t" >&2; return 2; }
+    local inputs=("fuzz/corpus/$t")
+    [ -d "$work/$t" ] && [ -n "$(ls -A "$work/$t")" ] && inputs+=("$work/$t")
+    rm -f "$profiles/$t".*
+    if ! LLVM_PROFILE_FILE="$profiles/$t.%p.profraw" "$binary" "$t" "${inputs[@]}" \
+        >"$profiles/$t.log" 2>&1; then
+      echo "fuzz: $t: the replay failed (log: $profiles/$t.log)"
+      failed=$((failed + 1))
+      continue
+    fi
+    llvm-profdata merge -sparse "$profiles/$t".*.profraw -o "$profiles/$t.profdata"
+    local files
+    files=$(awk -v t="$t" '$1 == t { for (i = 2; i <= NF; ++i) print $i }' fuzz/reach.txt)
+    if [ -z "$files" ]; then
+      printf '%-20s %7s %13s  %s\n' "$t" - - "(none listed in fuzz/reach.txt)"
+      continue
+    fi
+    # The summary of the listed files only: lines covered of lines with code.
+    # shellcheck disable=SC2086
+    llvm-cov export -summary-only -instr-profile="$profiles/$t.profdata" "$binary" $files \
+        | python3 -c '
+import json, sys
+target, listed = sys.argv[1], sys.argv[2].split()
+files = json.load(sys.stdin)["data"][0]["files"]
+covered = sum(f["summary"]["lines"]["covered"] for f in files)
+count = sum(f["summary"]["lines"]["count"] for f in files)
+found = len(files)
+share = "%6.1f%%" % (100.0 * covered / count) if count else "      -"
+note = "" if found == len(listed) else "  (%d of %d files have code in the program)" % (found, len(listed))
+print("%-20s %7s %6d / %-6d %s%s" % (target, share, covered, count, " ".join(listed), note))
+' "$t" "$files"
+  done
+  [ $failed -eq 0 ]
+}
+
+if [ "${1:-}" = "--coverage" ]; then
+  shift
+  coverage_report "$@"
+  exit
+fi
 
 seconds=${FUZZ_SECONDS:-180}
 budget=""
@@ -113,9 +179,17 @@ fuzz_one() {
   local work="$build/work/$t" findings="$build/findings/$t" log="$logs/$t.log"
   rm -rf "$findings"
   mkdir -p "$work" "$findings"
+  # The program's log is silenced (the driver sends it to /dev/null); what parts of it print
+  # straight to standard output or error goes too (-close_fd_mask=3): libFuzzer keeps its own
+  # copy of standard error for its status and the sanitizers' reports.
   local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
-                 -artifact_prefix="$findings/")
+                 -close_fd_mask=3 -artifact_prefix="$findings/")
   [ -f "fuzz/dict/$t.dict" ] && options+=(-dict="fuzz/dict/$t.dict")
+  if [ -f "fuzz/options/$t.options" ]; then
+    local own
+    mapfile -t own < <(grep -v -e '^#' -e '^[[:space:]]*$' "fuzz/options/$t.options")
+    options+=("${own[@]}")
+  fi
   local code=0
   FUZZ_TARGET=$t "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || code=$?
   local execs edges features

@@ -282,10 +282,28 @@ void tearDownDatabaseClients(cApplication&)
     }
 }
 
-// The in-shop server monitor as the in-shop monitor singleton; the network boot step starts it.
-// The session reaches the match interfaces through the hooks filled here.
-bool buildStoreMonitor(cApplication&)
+// The monitor's questions to the game flow, asked on its job's worker: answered from what the
+// game thread last published.
+bool storeMonitorInStartupScene()
 {
+    const cApplication* app = cApplication::pInst;
+    return app != nullptr && app->inStartupScene.load();
+}
+
+bool storeMonitorInAttract()
+{
+    const cApplication* app = cApplication::pInst;
+    return app != nullptr && app->inAttractLoop.load();
+}
+
+// The in-shop server monitor as the in-shop monitor singleton; the network boot step starts it.
+// The session reaches the match interfaces through the hooks filled here, and the monitor asks
+// the game flow through its own.
+bool buildStoreMonitor(cApplication& app)
+{
+    app.publishFlowState();
+    g_storeMonitorHooks.isStartupScene = &storeMonitorInStartupScene;
+    g_storeMonitorHooks.isAttract = &storeMonitorInAttract;
     cStoreMonitor::_pInstance = new cStoreServerMonitor;
     installMatchSessionHooks();
     return true;
@@ -298,6 +316,7 @@ void tearDownStoreMonitor(cApplication&)
         delete monitor;
     }
     cStoreMonitor::_pInstance = nullptr;
+    g_storeMonitorHooks = {};
 }
 
 // The network status monitor; it idles while the operator test menu runs.
@@ -855,6 +874,7 @@ bool cApplication::run()
     if (!sequenceManager)
         return false;
     sequenceManager->routine(paused);
+    publishFlowState();
     // No sequence was left when the pass order was last rebuilt: the program ends, without this
     // frame's debug keys and services.
     if (sequenceManager->orderCount == 0)
@@ -915,6 +935,14 @@ void cApplication::setError(int32_t code)
 {
     if (errorCode == 0)
         errorCode = code;
+}
+
+void cApplication::publishFlowState()
+{
+    inStartupScene = sceneKind == 0;
+    // The root's attract state is the attract loop or the card issue that it starts from there.
+    const cSequence* root = sequenceManager != nullptr ? sequenceManager->get(rootSlot) : nullptr;
+    inAttractLoop = root != nullptr && root->state == seqStartup::STATE_ATTRACT;
 }
 
 void cApplication::initScene()

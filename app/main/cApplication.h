@@ -5,6 +5,7 @@
 // numbered step with its build and its tear-down, so the two orders cannot drift apart; a
 // service that is not in the program yet has no row. The application keeps a record of the
 // steps it ran both ways, which tests read.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -76,6 +77,12 @@ public:
     int32_t sceneKind = 0;
     int32_t errorCode = 0; // set at most once per run (setError)
     int32_t rootSlot = -1;
+    // What the in-shop monitor's job asks of the game flow from its worker thread (its hooks):
+    // whether the game is in its start-up scene (scene kind 0) and whether the root sequence runs
+    // the attract loop (its attract state), where a live cast of the paired cabinet may be
+    // watched. The game thread publishes both after every frame's sequence pass.
+    std::atomic<bool> inStartupScene{true};
+    std::atomic<bool> inAttractLoop{false};
     sVolumeTables volumes;
     // The ghost kept for the whole run: the race records into it and the replays play it, both
     // through cGhostResource::pApplication, which create points at it. Its car set-ups start as
@@ -141,6 +148,8 @@ public:
     void handleDebugKeys(uint32_t held, uint32_t pressed);
     // Sets errorCode when none is set yet.
     void setError(int32_t code);
+    // inStartupScene and inAttractLoop from the scene kind and the root sequence's state.
+    void publishFlowState();
 
     bool wasCreated() const { return created; }
 

@@ -1,5 +1,8 @@
 // libFuzzer's entry points for the one fuzz program: FUZZ_TARGET names the target that every
 // input goes to (scripts/fuzz.sh sets it per run; libFuzzer's own child processes inherit it).
+// The program's log goes nowhere while it fuzzes: a line per input slows every execution and
+// buries libFuzzer's status and the findings' reports.
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/driver/FuzzTargets.h"
 
 #include <cstdio>
@@ -18,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::fprintf(stderr, "set FUZZ_TARGET to one of the targets above\n");
         std::exit(2);
     }
+    fuzzsupport::silenceOutput();
     return g_target->initialize ? g_target->initialize(argc, argv) : 0;
 }
 

@@ -3,9 +3,10 @@
 
     python3 tools/netfakes/match_seeds.py fuzz/corpus
 
-match_tcp: [first state index][split count][splits, u16 each][plain replies], the replies as the
-match server sends them. udp_dispatch: [trace watcher kind] then records of [sender][u16 length]
-[datagram], the datagrams as the server and the opponent's cabinet send them.
+match_tcp: [first state index and flags][split count][splits, u16 each][plain replies], the
+replies as the match server sends them. udp_dispatch: [trace watcher kind] then records of [sender][u16 length]
+[datagram], the datagrams as the server and the opponent's cabinet send them before the cipher
+(the target enciphers the kinds that travel enciphered).
 """
 import os
 import struct
@@ -13,6 +14,8 @@ import sys
 
 # Indices into the target's table of first states: 7, 8, 9, 10, 11, 12, 14, 16, 17, 18.
 WAIT_ENTRY, WAIT_OFFER, HOLE_PUNCHING, WAIT_MATCH, WAIT_COURSE_READY = 0, 1, 2, 4, 7
+# Bits of the first byte beside the state index: the network clock runs 5 s a pass.
+FAST_CLOCK = 0x40
 
 
 def reply(kind, size, payload=b""):
@@ -65,6 +68,9 @@ def main(root):
                                                 [reply(17, 4), reply(19, 12, struct.pack("<II", 0x203, 1)),
                                                  reply(21, 8, struct.pack("<I", 123456))]),
             "unknown_type": tcp(WAIT_OFFER, [reply(25, 16), offer()]),
+            # On the fast clock (bit 6) the offer's hole punching times out before the decision.
+            "offer_then_decision_fast_clock": tcp(WAIT_OFFER | FAST_CLOCK, [offer(), decision()],
+                                                  splits=(159, 47)),
             "too_large_then_start": tcp(WAIT_OFFER, [reply(24, 512), reply(21, 8, b"\1\0\0\0")]),
         },
         "udp_dispatch": {
