@@ -316,7 +316,10 @@ int32_t cMatchInterfaceStoreNet::step(int32_t state)
     if (client == nullptr)
         return state;
     bool received = false;
-    if (state != SEARCH_SERVER) {
+    // Once the start time is taken the match is decided: the primary seat ends its job and shuts
+    // its server down as soon as it passes here, and the abort that sends to every seat must not
+    // turn this seat's decided match into an aborted one because its pass came a little later.
+    if (state != SEARCH_SERVER && state != WAIT_SYNCHRONIZED) {
         const uint32_t command = client->receiveCommand();
         received = command > 1 && command != SMS_STALE;
         if (command == SMS_ABORT) {

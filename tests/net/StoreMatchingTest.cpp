@@ -172,6 +172,43 @@ TEST_F(StoreMatching, LoginToStartTimeEndsWithResultOne)
     EXPECT_EQ(match.pClient, nullptr);
 }
 
+TEST_F(StoreMatching, AServerShutDownAfterTheStartTimeWasTakenLeavesTheMatchDecided)
+{
+    // The primary seat's job ends first and shuts its server down, which aborts every seat; the
+    // other seat, its start time taken but its next pass still to come, keeps result 1.
+    match.initialize();
+    ASSERT_EQ(match.entry(), 1);
+    ASSERT_TRUE(until([&] { return server.nLogins == 1; }));
+    partner.login(&partnerData);
+    ASSERT_TRUE(until([&] { return partner.bLoggedIn.load(); }));
+    partner.entry(&partnerData, 0);
+    ASSERT_TRUE(until([&] { return partner.bOpponentLogin.load(); }));
+    partner.sendCommand(SMS_OFFER_OK);
+    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_REQ_OPPONENT; }));
+    ASSERT_EQ(match.requestOpponentInfo(), 1);
+    ASSERT_TRUE(
+        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECT_READY; }));
+    match.sendCourseSelectReady();
+    partner.sendCommand(SMS_COURSE_SELECT_READY);
+    ASSERT_TRUE(
+        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
+    match.sendCourseNumber(0x10000001, true);
+    ASSERT_TRUE(
+        until([&] { return match.getProgress() == cMatchInterface::WAIT_RESOURCE_LOAD_READY; }));
+    match.sendRaceStartReady();
+    partner.sendCommand(SMS_RACE_START_READY);
+    ASSERT_TRUE(until([&] { return partner.bStartTime.load(); }));
+    // The start time reached this seat's client in the same server pass; wait for it there.
+    for (int i = 0; i < 3000 && !match.pClient->bStartTime.load(); ++i)
+        usleep(1000);
+    ASSERT_GT(match.getStartTime(), 0);
+    // Between two of the job's 5 ms passes.
+    server.shutdown();
+    ASSERT_TRUE(until([&] { return !match.matchJob.isInFlight(); }));
+    EXPECT_EQ(match.getProgress(), cMatchInterface::MATCH_FINISHED);
+    EXPECT_EQ(match.getResult(), cMatchInterfaceStoreNet::RESULT_OK);
+}
+
 TEST_F(StoreMatching, ACourseOutsideTheCourseDatabaseFailsTheMatch)
 {
     cCourseDB courses;

@@ -172,10 +172,19 @@ TEST(StoreShop, CabinetsLinkMatchCastAndNoticeALostPartner)
     ASSERT_TRUE(std::regex_search(f, s, server)) << f;
     EXPECT_EQ(std::stoul(s[2].str()), std::stoul(s[1].str()) + 9000) << f;
     EXPECT_EQ(s[2].str(), m[1].str()) << f;
+    // Each cabinet's clock was aligned by at least one answered ping. How close the best
+    // correction comes to 2 ms in the few seconds the pings run depends on how the host schedules
+    // four processes (under a heavy load it stays above); the pacing and its 2 ms stop are pinned
+    // on a scripted server in StoreMatchTest.
     const std::regex latency("-course course [0-9a-f]+ boost 1 latency ([0-9-]+)");
+    int aligned = 0;
     for (auto it = std::sregex_iterator(f.begin(), f.end(), latency); it != std::sregex_iterator();
-         ++it)
-        EXPECT_LE(std::stoi((*it)[1].str()), 2) << f;
+         ++it, ++aligned) {
+        const int correction = std::stoi((*it)[1].str());
+        EXPECT_GE(correction, 0) << f;
+        EXPECT_LT(correction, 9999999) << "no ping was answered:\n" << f;
+    }
+    EXPECT_EQ(aligned, 2) << f;
     EXPECT_TRUE(has(f, "a-result result 1 opponent B count 99 pointers 0 garage 1")) << f;
     EXPECT_TRUE(has(f, "b-result result 1 opponent A count 99 pointers 0 garage 1")) << f;
     EXPECT_TRUE(has(f, "b-cast-ended cast role 0 received 0 casting 0")) << f;
