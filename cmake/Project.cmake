@@ -6,7 +6,7 @@
 add_compile_options(-ffp-contract=off)
 
 # lld links when installed (scripts/deps.sh installs it): the test programs and the fuzz program
-# link every library whole, and GNU ld takes far longer over them.
+# link every library whole, and GNU ld takes about twice the CPU time over them.
 option(RC_LLD "Link with lld when it is installed" ON)
 if(RC_LLD)
   find_program(RC_LLD_PROGRAM ld.lld)
