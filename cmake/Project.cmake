@@ -1,5 +1,20 @@
 # Build conventions shared by every library, test, benchmark and fuzz target.
 
+# No fused multiply-add contraction, whatever the compiler's default or the instruction set the
+# flags enable (-march=native brings FMA): a golden trace of the physics must agree bit for bit
+# between the test build and the optimised build.
+add_compile_options(-ffp-contract=off)
+
+# lld links when installed (scripts/deps.sh installs it): the test programs and the fuzz program
+# link every library whole, and GNU ld takes about twice the CPU time over them.
+option(RC_LLD "Link with lld when it is installed" ON)
+if(RC_LLD)
+  find_program(RC_LLD_PROGRAM ld.lld)
+  if(RC_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(RC_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

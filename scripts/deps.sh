@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  # The linker of every build (RC_LLD): the test and fuzz programs link every library whole.
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 libx11-dev libxxf86vm-dev
   # The drawing tests' X server (scripts/xserver.sh).

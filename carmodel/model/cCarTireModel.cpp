@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 #include "app/base/cFileUtil.h"
@@ -303,18 +304,27 @@ void cCarTireModel::setShadowMapIndex(uint8_t index)
         }
 }
 
+// The loops over every object walk the wheels and then the calipers, each array within its own
+// bounds: g++ at -O3 with -march=native took the index dispatch of getCarObject, inlined into a
+// loop to 2 * kWHEELS, for a read of wheel[4].
 void cCarTireModel::setSceneManager(unsigned long id)
 {
-    for (int n = 0; n < 2 * kWHEELS; ++n)
-        if (cCarObject* object = getCarObject(n))
+    const auto set = [id](cCarObject* object) {
+        if (object)
             object->m_ulSceneManagerID = uint32_t(id);
+    };
+    std::for_each(std::begin(wheel), std::end(wheel), set);
+    std::for_each(std::begin(caliper), std::end(caliper), set);
 }
 
 void cCarTireModel::setSortGroupOffset(uint16_t offset)
 {
-    for (int n = 0; n < 2 * kWHEELS; ++n)
-        if (cCarObject* object = getCarObject(n))
+    const auto set = [offset](cCarObject* object) {
+        if (object)
             object->setSortGroupOffset(offset);
+    };
+    std::for_each(std::begin(wheel), std::end(wheel), set);
+    std::for_each(std::begin(caliper), std::end(caliper), set);
 }
 
 void cCarTireModel::updateAttachedMaterial(const cShaderConfig* config)
@@ -335,10 +345,9 @@ cCarObject* cCarTireModel::getCarObject(unsigned long n) const
 
 int cCarTireModel::getCarObjectNumber() const
 {
-    int count = 0;
-    for (int n = 0; n < 2 * kWHEELS; ++n)
-        count += getCarObject(n) ? 1 : 0;
-    return count;
+    const auto present = [](const cCarObject* object) { return object != nullptr; };
+    return int(std::count_if(std::begin(wheel), std::end(wheel), present) +
+               std::count_if(std::begin(caliper), std::end(caliper), present));
 }
 
 void cCarTireModel::destroy()

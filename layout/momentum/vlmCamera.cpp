@@ -108,7 +108,8 @@ void _vlmTurnCamera::ExecCallingNow(ZrMatrix* matrix, float)
     auto local = [&] {
         ZrMatrix inverse;
         ZrMatrixInvert(&inverse, matrix);
-        TzVector l;
+        // The turn writes x, y and z only; w is a direction's 0, not whatever the stack held.
+        TzVector l{};
         ZrMatrixCalcVector(&l, &inverse, &toCamera);
         return l;
     };

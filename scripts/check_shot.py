@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Checks that a screenshot shows something: fails on a missing or unreadable PNG file and on one
+with fewer than MIN_LIT pixels that are not black (a blank window, or the card unit's one line of
+start-up text before the menu is drawn).
+
+    python3 scripts/check_shot.py FILE.png [MIN_LIT]
+
+Reads 8-bit grey, RGB, grey with alpha and RGBA images without interlace, every filter type; the
+alpha channel is ignored. Prints the size and the count of lit pixels.
+"""
+import struct
+import sys
+import zlib
+
+CHANNELS = {0: 1, 2: 3, 4: 2, 6: 4}
+
+
+def decode(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, header, idat = 8, None, bytearray()
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if len(body) != length:
+            raise ValueError("truncated chunk")
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    if header is None:
+        raise ValueError("no IHDR chunk")
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in CHANNELS or interlace != 0:
+        raise ValueError(f"unsupported format (depth {depth}, colour type {colour}, interlace {interlace})")
+    bpp = CHANNELS[colour]
+    stride = width * bpp
+    raw = zlib.decompress(bytes(idat))
+    if len(raw) != height * (stride + 1):
+        raise ValueError("image data of the wrong size")
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 0xFF
+        elif kind == 2:
+            for i in range(stride):
+                line[i] = (line[i] + previous[i]) & 0xFF
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + ((left + previous[i]) >> 1)) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - bpp] if i >= bpp else 0
+                b = previous[i]
+                c = previous[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                predictor = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + predictor) & 0xFF
+        elif kind != 0:
+            raise ValueError(f"unknown filter type {kind} in row {y}")
+        rows.append(line)
+        previous = line
+    colours = bpp if colour in (0, 2) else bpp - 1
+    return width, height, rows, bpp, colours
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    path = sys.argv[1]
+    min_lit = int(sys.argv[2]) if len(sys.argv) == 3 else 1
+    try:
+        width, height, rows, bpp, colours = decode(path)
+    except (OSError, ValueError, zlib.error) as e:
+        print(f"check_shot: {path}: {e}", file=sys.stderr)
+        return 1
+    lit = 0
+    for line in rows:
+        for x in range(0, len(line), bpp):
+            if any(line[x:x + colours]):
+                lit += 1
+    print(f"{path}: {width}x{height}, {lit} lit pixels")
+    if lit < min_lit:
+        print(f"check_shot: {path}: fewer than {min_lit} lit pixels", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

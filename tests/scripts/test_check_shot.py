@@ -1,0 +1,123 @@
+"""scripts/check_shot.py over PNG files written here: blank, lit, filtered and broken ones."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+REPOSITORY = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCRIPT = os.path.join(REPOSITORY, "scripts", "check_shot.py")
+
+
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def filtered(kind, line, previous, bpp):
+    """The row `line` under filter `kind`, the inverse of what a PNG reader undoes."""
+    out = bytearray(len(line))
+    for i, value in enumerate(line):
+        a = line[i - bpp] if i >= bpp else 0
+        b = previous[i]
+        c = previous[i - bpp] if i >= bpp else 0
+        if kind == 0:
+            predictor = 0
+        elif kind == 1:
+            predictor = a
+        elif kind == 2:
+            predictor = b
+        elif kind == 3:
+            predictor = (a + b) >> 1
+        else:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            predictor = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+        out[i] = (value - predictor) & 0xFF
+    return bytes([kind]) + bytes(out)
+
+
+def png(width, height, pixel, colour=2, filters=(0,)):
+    """An 8-bit image whose pixel (x, y) has the channel bytes pixel(x, y); row y uses filter
+    filters[y % len(filters)]."""
+    bpp = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
+    raw, previous = bytearray(), bytes(width * bpp)
+    for y in range(height):
+        line = bytes(b for x in range(width) for b in pixel(x, y))
+        raw += filtered(filters[y % len(filters)], line, previous, bpp)
+        previous = line
+    header = struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw)))
+            + chunk(b"IEND", b""))
+
+
+def lit_square(x, y):
+    """RGB: a 10 by 10 square of varied colours at (3, 2), black elsewhere: 100 lit pixels."""
+    if 3 <= x < 13 and 2 <= y < 12:
+        return (x * 20 % 256, y * 7 % 256, (x + y) % 3)
+    return (0, 0, 0)
+
+
+class CheckShotTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        for name in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, name))
+        os.rmdir(self.folder)
+
+    def run_check(self, data, *args):
+        path = os.path.join(self.folder, "shot.png")
+        if data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+        return subprocess.run([sys.executable, SCRIPT, path, *args], capture_output=True, text=True)
+
+    def test_counts_the_lit_pixels_under_every_filter_and_colour_type(self):
+        # (colour type, pixel function, filters, expected lit count)
+        cases = [
+            (2, lit_square, (0,), 100),
+            (2, lit_square, (1,), 100),
+            (2, lit_square, (2,), 100),
+            (2, lit_square, (3,), 100),
+            (2, lit_square, (4,), 100),
+            (2, lit_square, (0, 1, 2, 3, 4), 100),
+            # Grey: the pixels of odd x in rows below 5.
+            (0, lambda x, y: (x % 2 * 200 if y < 5 else 0,), (4, 3), 5 * 8),
+            # RGBA: alpha is not light; the first 7 pixels of row 0 are lit.
+            (6, lambda x, y: (0, 0, 9 if y == 0 and x < 7 else 0, 255), (1, 4), 7),
+            # Grey with alpha: one lit pixel.
+            (4, lambda x, y: (1 if (x, y) == (15, 19) else 0, 255), (2,), 1),
+        ]
+        for colour, pixel, filters, lit in cases:
+            with self.subTest(colour=colour, filters=filters):
+                result = self.run_check(png(16, 20, pixel, colour, filters), str(lit))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.strip(), f"{self.folder}/shot.png: 16x20, {lit} lit pixels")
+
+    def test_fails_below_the_minimum_of_lit_pixels(self):
+        result = self.run_check(png(16, 20, lit_square), "101")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("fewer than 101 lit pixels", result.stderr)
+
+    def test_a_black_image_fails_even_with_the_default_minimum(self):
+        result = self.run_check(png(32, 24, lambda x, y: (0, 0, 0), 2, (0, 4)))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("0 lit pixels", result.stdout)
+
+    def test_missing_truncated_and_foreign_files_fail(self):
+        whole = png(16, 20, lit_square)
+        for name, data in [("missing", None), ("empty", b""), ("not a PNG", b"GIF89a" + whole[6:]),
+                           ("truncated", whole[:len(whole) // 2]),
+                           ("16-bit", whole.replace(struct.pack(">IIB", 16, 20, 8), struct.pack(">IIB", 16, 20, 16)))]:
+            with self.subTest(name):
+                result = self.run_check(data)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("check_shot: ", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
