@@ -95,6 +95,7 @@ protected:
         match.leave();
         match.cleanup();
         cGameSession::_pInstance = nullptr;
+        cCourseDB::_pInstance = nullptr; // a test's own database, gone with it
         cStoreMonitor::_pInstance = nullptr;
         cJobThread::_pInstance = nullptr;
         cSystem::_pInstance = nullptr;
@@ -111,6 +112,26 @@ protected:
             usleep(1000);
         }
         return done();
+    }
+
+    // Entry, login of both seats, offer, opponent record and course selection ready on both: the
+    // job then waits for the course.
+    void reachCourseSelection()
+    {
+        ASSERT_TRUE(until([&] { return server.nLogins == 1; }));
+        partner.login(&partnerData);
+        ASSERT_TRUE(until([&] { return partner.bLoggedIn.load(); }));
+        partner.entry(&partnerData, 0);
+        ASSERT_TRUE(until([&] { return partner.bOpponentLogin.load(); }));
+        partner.sendCommand(SMS_OFFER_OK);
+        ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_REQ_OPPONENT; }));
+        ASSERT_EQ(match.requestOpponentInfo(), 1);
+        ASSERT_TRUE(until(
+            [&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECT_READY; }));
+        match.sendCourseSelectReady();
+        partner.sendCommand(SMS_COURSE_SELECT_READY);
+        ASSERT_TRUE(
+            until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
     }
 
     cSystem machine;
@@ -178,20 +199,7 @@ TEST_F(StoreMatching, AServerShutDownAfterTheStartTimeWasTakenLeavesTheMatchDeci
     // other seat, its start time taken but its next pass still to come, keeps result 1.
     match.initialize();
     ASSERT_EQ(match.entry(), 1);
-    ASSERT_TRUE(until([&] { return server.nLogins == 1; }));
-    partner.login(&partnerData);
-    ASSERT_TRUE(until([&] { return partner.bLoggedIn.load(); }));
-    partner.entry(&partnerData, 0);
-    ASSERT_TRUE(until([&] { return partner.bOpponentLogin.load(); }));
-    partner.sendCommand(SMS_OFFER_OK);
-    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_REQ_OPPONENT; }));
-    ASSERT_EQ(match.requestOpponentInfo(), 1);
-    ASSERT_TRUE(
-        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECT_READY; }));
-    match.sendCourseSelectReady();
-    partner.sendCommand(SMS_COURSE_SELECT_READY);
-    ASSERT_TRUE(
-        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
+    ASSERT_NO_FATAL_FAILURE(reachCourseSelection());
     match.sendCourseNumber(0x10000001, true);
     ASSERT_TRUE(
         until([&] { return match.getProgress() == cMatchInterface::WAIT_RESOURCE_LOAD_READY; }));
@@ -216,20 +224,7 @@ TEST_F(StoreMatching, ACourseOutsideTheCourseDatabaseFailsTheMatch)
     cCourseDB::_pInstance = &courses;
     match.initialize();
     ASSERT_EQ(match.entry(), 1);
-    ASSERT_TRUE(until([&] { return server.nLogins == 1; }));
-    partner.login(&partnerData);
-    ASSERT_TRUE(until([&] { return partner.bLoggedIn.load(); }));
-    partner.entry(&partnerData, 0);
-    ASSERT_TRUE(until([&] { return partner.bOpponentLogin.load(); }));
-    partner.sendCommand(SMS_OFFER_OK);
-    ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::WAIT_REQ_OPPONENT; }));
-    match.requestOpponentInfo();
-    ASSERT_TRUE(
-        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECT_READY; }));
-    match.sendCourseSelectReady();
-    partner.sendCommand(SMS_COURSE_SELECT_READY);
-    ASSERT_TRUE(
-        until([&] { return match.getProgress() == cMatchInterface::WAIT_COURSE_SELECTED; }));
+    ASSERT_NO_FATAL_FAILURE(reachCourseSelection());
     partner.sendCourseNumber(0x10000003, false); // index 3 of 3 courses
     ASSERT_TRUE(until([&] { return match.getProgress() == cMatchInterface::MATCH_FINISHED; }));
     EXPECT_EQ(match.getResult(), cMatchInterfaceStoreNet::RESULT_FAILED);

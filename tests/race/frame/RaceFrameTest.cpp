@@ -7,13 +7,13 @@
 
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
-#include "net/cMatchInterface.h"
 #include "player/sSessionHooks.h"
 #include "race/effect/cEffStartCount.h"
 #include "race/effect/cEffTimeExtended.h"
 #include "race/sRaceRivalHooks.h"
 
 using race_harness::Options;
+using race_harness::RecordingMatch;
 using race_harness::Rig;
 
 namespace {
@@ -351,32 +351,6 @@ TEST(RaceFrame, TimeAlertsSoundBelowEachWholeSecondFrom9999)
     rig.frame();
     EXPECT_EQ(rig.actor(0).condition, cActor::ACTOR_CONDITION_ABORT) << "state 6 aborts every car";
 }
-
-namespace {
-
-class RecordingMatch : public cMatchInterface
-{
-public:
-    int progress = 0;
-    int aborts = 0;
-    int leaves = 0;
-    int initialize() override { return 0; }
-    void cleanup() override {}
-    int entry() override { return 0; }
-    int leave() override { return ++leaves, 0; }
-    int requestOpponentInfo() override { return 0; }
-    int getProgress() override { return progress; }
-    int getResult() override { return 0; }
-    void sendCourseSelectReady() override {}
-    void sendCourseNumber(unsigned long, bool) override {}
-    uint32_t getCourseNumber() override { return 0; }
-    bool isBoostEnable() override { return false; }
-    void sendRaceStartReady() override {}
-    int getStartTime() override { return 0; }
-    void abort() override { ++aborts; }
-};
-
-} // namespace
 
 TEST(RaceFrame, OnlineRacesGoOnTwoSecondsPastZeroShowingZero)
 {

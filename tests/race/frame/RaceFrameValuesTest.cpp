@@ -4,38 +4,11 @@
 #include "tests/race/frame/RaceHarness.h"
 
 #include "media/audio/caPlay.h"
-#include "net/cMatchInterface.h"
 #include "platform/soundkit/CueKit.h"
 #include "race/RaceSound.h"
 
 using race_harness::Options;
 using race_harness::Rig;
-
-namespace {
-
-// A match interface that counts the leaves asked of it.
-class LeaveCountingMatch : public cMatchInterface
-{
-public:
-    int progress = 1; // a match under way, no challenger's yet
-    int leaves = 0;
-    int initialize() override { return 0; }
-    void cleanup() override {}
-    int entry() override { return 0; }
-    int leave() override { return ++leaves, 0; }
-    int requestOpponentInfo() override { return 0; }
-    int getProgress() override { return progress; }
-    int getResult() override { return 0; }
-    void sendCourseSelectReady() override {}
-    void sendCourseNumber(unsigned long, bool) override {}
-    uint32_t getCourseNumber() override { return 0; }
-    bool isBoostEnable() override { return false; }
-    void sendRaceStartReady() override {}
-    int getStartTime() override { return 0; }
-    void abort() override {}
-};
-
-} // namespace
 
 TEST(RaceFrameValues, TheRainFadesFromFullAtMinus3000To40Of255ByMinus1001)
 {
@@ -95,7 +68,8 @@ TEST(RaceFrameValues, ChallengersAreRefusedPastThreeQuartersOrNinetyNinePercentB
         race_harness::Sound sound;
         Rig rig;
         ASSERT_NE(rig.race, nullptr);
-        LeaveCountingMatch match;
+        race_harness::RecordingMatch match;
+        match.progress = 1; // a match under way, no challenger's yet
         rig.session.setMatchInterface(&match);
         rig.session.setOption(c.option);
         rig.startRace();

@@ -20,6 +20,7 @@
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheetADX.h"
 #include "media/audio/caPlay.h"
+#include "net/cMatchInterface.h"
 #include "platform/soundkit/TestHooks.h"
 #include "platform/soundkit/adx_talk.h"
 #include "player/cCharacter.h"
@@ -33,6 +34,29 @@
 #include "tests/course/CourseRecords.h"
 
 namespace race_harness {
+
+// A match interface that counts the leaves and aborts asked of it, at the progress the test sets.
+class RecordingMatch : public cMatchInterface
+{
+public:
+    int progress = 0;
+    int aborts = 0;
+    int leaves = 0;
+    int initialize() override { return 0; }
+    void cleanup() override {}
+    int entry() override { return 0; }
+    int leave() override { return ++leaves, 0; }
+    int requestOpponentInfo() override { return 0; }
+    int getProgress() override { return progress; }
+    int getResult() override { return 0; }
+    void sendCourseSelectReady() override {}
+    void sendCourseNumber(unsigned long, bool) override {}
+    uint32_t getCourseNumber() override { return 0; }
+    bool isBoostEnable() override { return false; }
+    void sendRaceStartReady() override {}
+    int getStartTime() override { return 0; }
+    void abort() override { ++aborts; }
+};
 
 // Drives its car along the centre path: step path points per tick (negative: backwards), once
 // the participant races (or always when free), at a speed that follows from the step.
