@@ -24,11 +24,11 @@ struct Reader
 
     uint32_t word()
     {
-        uint8_t bytes[4] = {};
-        for (uint8_t& b : bytes)
-            b = at < size ? data[at++] : 0;
-        uint32_t w;
-        std::memcpy(&w, bytes, sizeof(w));
+        // Little-endian, zeros past the end. Shifts rather than a byte array: g++ 12 at -O3 took
+        // the array's range loop for a write past its end.
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= uint32_t(at < size ? data[at++] : 0) << (8 * i);
         return w;
     }
     float real()
