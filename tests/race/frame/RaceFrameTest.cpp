@@ -420,10 +420,7 @@ TEST(RaceFrame, WrongWayAfter181MovingFramesOffAfter9RightOnesOrAStop)
     o.steps[0] = 1.0f;
     Rig rig(o);
     ASSERT_NE(rig.race, nullptr);
-    rig.startRace();
-    for (int i = 0; i < 30; ++i)
-        rig.frame();
-    rig.program(0).step = -0.5f;
+    rig.startThenTurnBack();
     // The lap tracker reports the wrong way once the car moves back; count from there.
     ASSERT_TRUE(rig.runUntil([&] { return rig.race->getProgress(0)->lapShot.isWrongWay(); }, 60));
     int frames = 0;

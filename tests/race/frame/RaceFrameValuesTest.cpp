@@ -103,10 +103,7 @@ TEST(RaceFrameValues, AWrongWayCarMovesFromATenthOfAKilometreAnHourOn)
         o.steps[0] = 1.0f;
         Rig rig(o);
         ASSERT_NE(rig.race, nullptr);
-        rig.startRace();
-        for (int i = 0; i < 30; ++i)
-            rig.frame();
-        rig.program(0).step = -0.5f;
+        rig.startThenTurnBack();
         ASSERT_TRUE(rig.runUntil([&] { return rig.race->getProgress(0)->lapShot.isWrongWay(); }, 60));
         const float speed = c.speed;
         rig.program(0).pose = [speed](cCarState& s) { s.speed = speed; };
@@ -124,10 +121,7 @@ TEST(RaceFrameValues, TheWarningBlinksOffForBits8And9ClearAndSoundsWhileBit9IsSe
     o.steps[0] = 1.0f;
     Rig rig(o);
     ASSERT_NE(rig.race, nullptr);
-    rig.startRace();
-    for (int i = 0; i < 30; ++i)
-        rig.frame();
-    rig.program(0).step = -0.5f;
+    rig.startThenTurnBack();
     ASSERT_TRUE(rig.runUntil([&] { return rig.race->wrongWay().on; }, 400));
     // Slower back, still moving, for two seconds more.
     rig.program(0).step = -0.1f;

@@ -361,6 +361,16 @@ public:
         ASSERT_TRUE(runUntil([&] { return race->getState() == cRace::RACE_STATE_RACE; }, 400));
     }
 
+    // The go, half a second forward, then car 0 backing along the path at half a point a tick:
+    // the start of every wrong-way case.
+    void startThenTurnBack()
+    {
+        startRace();
+        for (int i = 0; i < 30; ++i)
+            frame();
+        program(0).step = -0.5f;
+    }
+
     cActor& actor(int i) { return *actors[i]; }
     ScriptedProgram& program(int i) { return *programs[i]; }
 
