@@ -59,9 +59,12 @@ void cSliderGUI::onChangedValue()
 
 float cSliderGUI::getFraction() const
 {
-    const float t = (m_fValue - m_fMinimum) / (m_fMaximum - m_fMinimum);
+    const float extent = m_fMaximum - m_fMinimum;
+    if (extent == 0.0f)
+        return 0.0f;
+    const float t = (m_fValue - m_fMinimum) / extent;
     if (!(t > 0.0f))
-        return 0.0f; // also a range without extent (0 / 0 or x / 0 past the checks)
+        return 0.0f; // NaN too
     return t < 1.0f ? t : 1.0f;
 }
 
@@ -75,7 +78,7 @@ void cSliderGUI::onDraw(_sSceneManager* manager, long offsetX, long offsetY)
     const float m = gui_slider::kPLATE_MARGIN;
     fillRectangle(manager, x - m, y - m, m_fW + 2.0f * m, m_fH + 2.0f * m, gui_slider::kPLATE,
                   true, kBLEND_ALPHA);
-    const float t = m_fMaximum == m_fMinimum ? 0.0f : getFraction();
+    const float t = getFraction();
     if (m_bFocus && m_bDraggingEnabled) {
         drawFrame(manager, x - 1.0f, y - 1.0f, m_fW + 3.0f, m_fH + 3.0f,
                   _sSerial::_sColor8::white);
