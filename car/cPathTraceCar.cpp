@@ -9,6 +9,9 @@
 #include "carmodel/state/cCarState.h"
 #include "course/cCourse.h"
 #include "course/cCourseCollision.h"
+#include "devtools/gui/cGUIControl.h"
+#include "devtools/gui/cSliderGUI.h"
+#include "engine/scene/scene/sSceneManager.h"
 
 using _sSerial::_sVector3d;
 
@@ -243,6 +246,48 @@ void cPathPointCar::tick(unsigned long clockMs)
 
 cPathOtherCar::cPathOtherCar() { kind = KIND_PATH_OTHER; }
 
+cPathOtherCar::~cPathOtherCar() { destroyPanel(); }
+
+void cPathOtherCar::buildPanel()
+{
+    destroyPanel();
+    panel = new cGUIControl;
+    panel->initialize();
+    slider = new cSliderGUI;
+    slider->initialize();
+    slider->setName(kSLIDER_NAME);
+    // Each start slot's panel on rows of its own.
+    slider->setPosition(1, long(slot) * 4 + 20);
+    slider->setSize(192.0f, 6.0f);
+    slider->setRange(0.0f, kSLIDER_MAXIMUM);
+    slider->setValue(speedKmh);
+    panel->appendControl(slider);
+}
+
+void cPathOtherCar::destroyPanel()
+{
+    if (panel == nullptr)
+        return;
+    panel->destroy();
+    delete panel;
+    panel = nullptr;
+    slider = nullptr;
+}
+
+void cPathOtherCar::customUpdate()
+{
+    if (!showPanel || panel == nullptr)
+        return;
+    panel->update();
+    speedKmh = slider->getValue();
+}
+
+void cPathOtherCar::customDraw()
+{
+    if (showPanel && panel != nullptr)
+        panel->draw(_sSceneManager::get(kPANEL_SCENE_MANAGER));
+}
+
 void cPathOtherCar::init(unsigned long raceClockMs)
 {
     centrePath = course != nullptr ? course->getCenterPath() : nullptr;
@@ -255,6 +300,7 @@ void cPathOtherCar::init(unsigned long raceClockMs)
         segmentLength = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     }
     pointCount = centrePath != nullptr ? centrePath->pointCount : 0;
+    buildPanel();
     lastClock = int32_t(uint32_t(raceClockMs));
     tick(raceClockMs);
 }

@@ -15,6 +15,8 @@
 
 class cPathUtil;
 struct cCrsColliResult;
+class cGUIControl;
+class cSliderGUI;
 
 class cPathTraceCar : public cCarProgram
 {
@@ -78,13 +80,15 @@ public:
     void tick(unsigned long clockMs) override;
 };
 
-// A car that drives the centre path at a set road speed. Until the developer tools' panel exists
-// it has no speed slider: the speed stays speedKmh, and the panel key (input port 1, mask
-// 0x2000000) only toggles showPanel.
+// A car that drives the centre path at a set road speed, which a speed slider on a developer
+// panel sets while the panel key (input port 1, mask 0x2000000, F2) shows it.
 class cPathOtherCar : public cCarProgram
 {
 public:
     static constexpr uint32_t kPANEL_KEY = 0x2000000;
+    static constexpr uint32_t kPANEL_SCENE_MANAGER = 4;
+    static constexpr const char* kSLIDER_NAME = "OtherCar Speed(km/h)";
+    static constexpr float kSLIDER_MAXIMUM = 256.0f;
     static constexpr int32_t kRAMP_MS = 5000;
     static constexpr float kSTOP_DECAY = 0.94f;
 
@@ -99,8 +103,13 @@ public:
     bool stopping = false;
     bool showPanel = false;
     cPathUtil* centrePath = nullptr;
+    cGUIControl* panel = nullptr;  // owned; holds the slider
+    cSliderGUI* slider = nullptr;  // the panel's child
 
     cPathOtherCar();
+    ~cPathOtherCar() override;
+    cPathOtherCar(const cPathOtherCar&) = delete;
+    cPathOtherCar& operator=(const cPathOtherCar&) = delete;
 
     // The fractional path position of the car's current position and the segment length there,
     // then one tick.
@@ -110,6 +119,15 @@ public:
     void tick(unsigned long clockMs) override;
     // 4 (start signal): full speed 5 s after the last tick; 5 and 6: the car stops.
     void changeCondition(long condition) override;
+    // While the panel shows: its update, and the slider's value becomes the set speed.
+    void customUpdate() override;
+    // While the panel shows: queued into scene manager 4.
+    void customDraw() override;
+
+private:
+    // The panel of one slider, at column 1, row slot x 4 + 20 (each slot a panel of its own).
+    void buildPanel();
+    void destroyPanel();
 };
 
 namespace path_car {
