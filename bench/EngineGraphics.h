@@ -5,6 +5,7 @@
 // in one source file of a benchmark: it defines the leak checker's suppressions for the GL driver.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/morvane/System.h"
@@ -13,16 +14,16 @@
 
 namespace enginegraphics {
 
-// True when the graphics are up; false without an X server.
-inline bool start()
+// True when the graphics are up, in a window of the given size; false without an X server.
+inline bool start(uint32_t width = 256, uint32_t height = 256)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     morvane::System::initializeSystem(0, nullptr);
     if (!std::getenv("DISPLAY"))
         return false;
     _sSystem::create();
-    _sSystem::ulWindowSizeX = 256;
-    _sSystem::ulWindowSizeY = 256;
+    _sSystem::ulWindowSizeX = width;
+    _sSystem::ulWindowSizeY = height;
     _sScene::initializeGraph(nullptr);
     if ((_sSystem::ulFlags & _sSystem::kFLAG_GRAPHICS_UP) == 0)
         return false;
