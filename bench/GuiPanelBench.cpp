@@ -244,8 +244,8 @@ void BM_GuiPanelDraw(benchmark::State& state)
     Fixture& f = enginegraphics::shared<Fixture>();
     if (enginegraphics::skipped(state, f))
         return;
-    const benchstats::PairedSeconds t =
-        benchstats::timePaired(state, [&] { f.drawPanel(); }, [&] { f.drawPlain(); });
+    const benchstats::PairedSeconds t = benchstats::timePaired(
+        state, [&] { f.drawPanel(); }, [&] { f.drawPlain(); });
     benchstats::reportPaired(state, t);
     state.counters["draws"] = double(f.plain.draws.size());
     state.counters["texts"] = double(f.plain.texts.size());

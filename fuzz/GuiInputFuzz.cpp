@@ -5,13 +5,14 @@
 // controls before it plus the top), a flag byte (bit 0 hidden, bit 1 disabled, bit 2 snapping,
 // bit 3 checked, bit 4 placed on the cell grid), x, y, w, h, minimum, maximum, snap step and value
 // (floats), a 16-bit name length (mod 301) and the name's bytes, a caret and a delete count
-// (words) and an insert text (a length byte and its bytes); then frames of 12 bytes each: pointer
-// x and y (int32), a button byte (bit 0 left, bit 1 Alt, bit 2 Return, bit 3 a page switch by the
+// (words), an insert text (a length byte and its bytes) and, with bit 4, a column and a row
+// (words); then frames of 12 bytes each: pointer x and y (words, their low 16 bits signed: X
+// coordinates), a button byte (bit 0 left, bit 1 Alt, bit 2 Return, bit 3 a page switch by the
 // name of control <the next byte>), that byte, and two spare bytes. Bytes past the end read 0.
-// Checked: the focus is null or a live control of the tree that holds the focus flag; every draw is
-// a 2D position-only strip of 4 or 8 vertices; texts stay within a label's bounds; names stay at
-// 127 characters; an edit box's caret and first shown stay inside its text after a draw; a tree
-// destroyed after its draw is queued draws nothing.
+// Checked: the focus is null or a live control of the tree that holds the focus flag; every draw
+// is a 2D position-only strip of 4 or 8 vertices; texts stay within a label's bounds; names stay
+// at 127 characters; an edit box's window on its text (caret, first shown, count) stays inside
+// it; a tree destroyed after its draw is queued draws nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,14 +109,22 @@ bool pointer(int32_t* x, int32_t* y)
 cGUIControl* makeControl(uint32_t kind)
 {
     switch (kind % 8) {
-    case 1: return new cButtonGUI;
-    case 2: return new cCheckBoxGUI;
-    case 3: return new cStaticGUI;
-    case 4: return new cTabGUI;
-    case 5: return new cSliderGUI;
-    case 6: return new cEditBoxGUI;
-    case 7: return new cEditSliderGUI;
-    default: return new cGUIControl;
+    case 1:
+        return new cButtonGUI;
+    case 2:
+        return new cCheckBoxGUI;
+    case 3:
+        return new cStaticGUI;
+    case 4:
+        return new cTabGUI;
+    case 5:
+        return new cSliderGUI;
+    case 6:
+        return new cEditBoxGUI;
+    case 7:
+        return new cEditSliderGUI;
+    default:
+        return new cGUIControl;
     }
 }
 
@@ -190,9 +199,13 @@ void checkTree(cGUIControl* top)
     }
     for (cGUIControl* c : live) {
         check(std::strlen(c->getName()) <= 127);
+        // The window a draw shows stays inside the text, whatever caret and width it had.
         if (cEditBoxGUI* e = dynamic_cast<cEditBoxGUI*>(c)) {
-            const size_t length = std::strlen(e->getName());
-            check(e->getCaret() <= length && e->getFirstShown() <= length);
+            long shown = -1;
+            e->updateWindow(shown);
+            const long length = long(std::strlen(e->getName()));
+            check(long(e->getCaret()) <= length && long(e->getFirstShown()) <= length);
+            check(shown >= 0 && long(e->getFirstShown()) + shown <= length);
         }
     }
 }
@@ -270,8 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     uint32_t time = 1000;
     for (uint32_t f = 0; f < kMAX_FRAMES && in.at < in.size; ++f) {
-        g_pointerX = int32_t(in.word());
-        g_pointerY = int32_t(in.word());
+        // Anywhere an X server can put the pointer: its coordinates are 16-bit.
+        g_pointerX = int16_t(uint16_t(in.word()));
+        g_pointerY = int16_t(uint16_t(in.word()));
         const uint8_t buttons = in.byte();
         const uint8_t target = in.byte();
         in.byte();

@@ -9,18 +9,13 @@ constexpr long kLABEL_INSET = 3;
 
 void cButtonGUI::update()
 {
-    const bool wasPressed = m_bPressed;
-    m_bPressed = false;
-    if (m_bClickEnabled && m_bFocus) {
-        if (isMousePressed()) {
-            m_bPressed = true;
-            onClicked();
-        }
-        if (isMouseHeld())
-            m_bPressed = true;
-    }
+    bool started = false;
+    const bool ended = followPress(m_bPressed, m_bClickEnabled, started);
+    if (started)
+        onClicked();
+    // A release away from the button is no click.
     m_bReleased = false;
-    if (wasPressed && !m_bPressed) {
+    if (ended) {
         long offsetX = 0;
         long offsetY = 0;
         getPositionOffset(offsetX, offsetY);

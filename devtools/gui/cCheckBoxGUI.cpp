@@ -18,22 +18,14 @@ cCheckBoxGUI::cCheckBoxGUI()
 void cCheckBoxGUI::update()
 {
     cGUIControl::update();
-    const bool wasPressed = m_bPressed;
-    m_bPressed = false;
-    if (m_bCheckEnabled && m_bFocus) {
-        if (isMousePressed()) {
-            m_bPressed = true;
-            onClicked();
-        }
-        if (isMouseHeld())
-            m_bPressed = true;
-    }
-    m_bReleased = false;
+    bool started = false;
+    const bool ended = followPress(m_bPressed, m_bCheckEnabled, started);
+    if (started)
+        onClicked();
     // No hit test at the release: the press decided.
-    if (wasPressed && !m_bPressed) {
-        m_bReleased = true;
+    m_bReleased = ended;
+    if (ended)
         m_bChecked = !m_bChecked;
-    }
 }
 
 void cCheckBoxGUI::setPosition(long column, long row)
@@ -67,8 +59,8 @@ void cCheckBoxGUI::onDraw(_sSceneManager* manager, long offsetX, long offsetY)
               m_bCheckEnabled ? _sSerial::_sColor8::white : _sSerial::_sColor8::skyblue);
     if (m_bChecked)
         fillRectangle(manager, x + 1.0f, y + 1.0f, m_fW - 3.0f, m_fH - 3.0f,
-                      m_bCheckEnabled ? _sSerial::_sColor8::white : _sSerial::_sColor8::cyan,
-                      true, kBLEND_ADD);
+                      m_bCheckEnabled ? _sSerial::_sColor8::white : _sSerial::_sColor8::cyan, true,
+                      kBLEND_ADD);
     drawText(offsetX + m_lLabelX + truncatePosition(m_fW), offsetY + m_lLabelY,
              m_bCheckEnabled ? kTEXT_ENABLED : kTEXT_DISABLED, m_szName);
 }

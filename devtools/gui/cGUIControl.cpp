@@ -156,8 +156,8 @@ bool appendable(cGUIControl* parent, cGUIControl* control)
     }
     for (cGUIControl* c = parent; c != nullptr; c = c->getParent()) {
         if (c == control) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
-                                      "[cGUIControl] appendControl: the control holds its parent\n");
+            nuvo::Platform::diagnosis(
+                nuvo::LEVEL_ERROR, "[cGUIControl] appendControl: the control holds its parent\n");
             return false;
         }
     }
@@ -223,7 +223,8 @@ int32_t cGUIControl::truncatePosition(float value)
 
 int32_t cGUIControl::movePosition(int32_t position, long distance)
 {
-    const long long moved = (long long)position + std::clamp<long long>(distance, INT32_MIN, INT32_MAX);
+    const long long moved =
+        (long long)position + std::clamp<long long>(distance, INT32_MIN, INT32_MAX);
     return int32_t(std::clamp<long long>(moved, INT32_MIN, INT32_MAX));
 }
 
@@ -316,6 +317,14 @@ void cGUIControl::updateFocus()
     m_pFocusedControl = hit;
 }
 
+bool cGUIControl::followPress(bool& pressed, bool enabled, bool& started) const
+{
+    const bool wasPressed = pressed;
+    started = enabled && m_bFocus && isMousePressed();
+    pressed = enabled && m_bFocus && (started || isMouseHeld());
+    return wasPressed && !pressed;
+}
+
 void cGUIControl::draw(_sSceneManager* manager)
 {
     if (manager == nullptr)
@@ -361,11 +370,10 @@ void cGUIControl::onDraw(_sSceneManager* manager, long offsetX, long offsetY)
 
 // ---- Drawing helpers ----
 
-void cGUIControl::drawPrimitive(_sSceneManager* manager, const void* vertices,
-                                unsigned long count, unsigned long matrixMode,
-                                unsigned long primitiveType, unsigned long vertexFormat,
-                                const _sSerial::_sColor8& colour, bool alphaBlend,
-                                unsigned short depthBias, unsigned char blendMode)
+void cGUIControl::drawPrimitive(_sSceneManager* manager, const void* vertices, unsigned long count,
+                                unsigned long matrixMode, unsigned long primitiveType,
+                                unsigned long vertexFormat, const _sSerial::_sColor8& colour,
+                                bool alphaBlend, unsigned short depthBias, unsigned char blendMode)
 {
     (void)manager; // everything is drawn at once, inside the draw phase's callback
     if (m_pPrimitive == nullptr || vertices == nullptr || count == 0 || count > UINT32_MAX
@@ -384,10 +392,14 @@ void cGUIControl::drawPrimitive(_sSceneManager* manager, const void* vertices,
     std::memcpy(list, vertices, size_t(_sPrimitive::getVertexSize(uint32_t(vertexFormat))) * count);
 
     if (cGUIDrawRecorder* recorder = cGUIDrawRecorder::get()) {
-        const cGUIDrawRecorder::Draw draw{uint32_t(primitiveType), uint32_t(vertexFormat),
-                                          uint32_t(matrixMode),    uint32_t(count),
-                                          list,                    colour,
-                                          alphaBlend,              blendMode,
+        const cGUIDrawRecorder::Draw draw{uint32_t(primitiveType),
+                                          uint32_t(vertexFormat),
+                                          uint32_t(matrixMode),
+                                          uint32_t(count),
+                                          list,
+                                          colour,
+                                          alphaBlend,
+                                          blendMode,
                                           depthBias};
         if (!recorder->onDraw(draw))
             return;
@@ -417,8 +429,8 @@ void cGUIControl::drawFrame(_sSceneManager* manager, float x, float y, float w, 
     const float v[8][3] = {{x, y, 0.0f},         {x, y + h, 0.0f},     {x, y + h, 0.0f},
                            {x + w, y + h, 0.0f}, {x + w, y + h, 0.0f}, {x + w, y, 0.0f},
                            {x + w, y, 0.0f},     {x - 1.0f, y, 0.0f}};
-    drawPrimitive(manager, v, 8, kMATRIX_2D_SCREEN, kPRIMITIVE_LINE_STRIP, kFORMAT_POSITION,
-                  colour, false, 0, kBLEND_ADD);
+    drawPrimitive(manager, v, 8, kMATRIX_2D_SCREEN, kPRIMITIVE_LINE_STRIP, kFORMAT_POSITION, colour,
+                  false, 0, kBLEND_ADD);
 }
 
 void cGUIControl::drawText(long x, long y, _sFix::FIX_COLOR_TYPE colour, const char* text)

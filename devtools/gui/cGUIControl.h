@@ -144,8 +144,7 @@ public:
                        unsigned long vertexFormat, const _sSerial::_sColor8& colour,
                        bool alphaBlend, unsigned short depthBias, unsigned char blendMode);
     void fillRectangle(_sSceneManager* manager, float x, float y, float w, float h,
-                       const _sSerial::_sColor8& colour, bool alphaBlend,
-                       unsigned char blendMode);
+                       const _sSerial::_sColor8& colour, bool alphaBlend, unsigned char blendMode);
     // The outline, as a line strip without blending, blend mode 1.
     void drawFrame(_sSceneManager* manager, float x, float y, float w, float h,
                    const _sSerial::_sColor8& colour);
@@ -169,6 +168,10 @@ protected:
     // The focus update of the top control: Alt clears it; a press gives it to the control under
     // the pointer, or clears it on empty space.
     void updateFocus();
+    // The press of a button-like kind: pressed is set while the control is enabled, has the
+    // focus and the left button is held; started tells that the press began in this update. True
+    // when a press ended in this update (pressed before, not now).
+    bool followPress(bool& pressed, bool enabled, bool& started) const;
     // Unhooks this control from the focus of its tree before it goes away.
     void leaveFocus();
     // The draw phase's entry: the handle of a tree still alive, else nothing.

@@ -76,12 +76,11 @@ void cSliderGUI::onDraw(_sSceneManager* manager, long offsetX, long offsetY)
     const float x = float(offsetX) + m_fX;
     const float y = float(offsetY) + m_fY;
     const float m = gui_slider::kPLATE_MARGIN;
-    fillRectangle(manager, x - m, y - m, m_fW + 2.0f * m, m_fH + 2.0f * m, gui_slider::kPLATE,
-                  true, kBLEND_ALPHA);
+    fillRectangle(manager, x - m, y - m, m_fW + 2.0f * m, m_fH + 2.0f * m, gui_slider::kPLATE, true,
+                  kBLEND_ALPHA);
     const float t = getFraction();
     if (m_bFocus && m_bDraggingEnabled) {
-        drawFrame(manager, x - 1.0f, y - 1.0f, m_fW + 3.0f, m_fH + 3.0f,
-                  _sSerial::_sColor8::white);
+        drawFrame(manager, x - 1.0f, y - 1.0f, m_fW + 3.0f, m_fH + 3.0f, _sSerial::_sColor8::white);
         fillRectangle(manager, x, y, t * m_fW, m_fH, _sSerial::_sColor8::white, false, kBLEND_ADD);
     } else {
         drawFrame(manager, x - 1.0f, y - 1.0f, m_fW + 3.0f, m_fH + 3.0f, _sSerial::_sColor8::half);

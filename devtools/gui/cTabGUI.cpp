@@ -108,8 +108,7 @@ void cTabGUI::onDraw(_sSceneManager* manager, long offsetX, long offsetY)
                  page->getName());
         fillRectangle(manager, float(left - gui_tab::kHEADER_BOX_MARGIN), y - tabHeight,
                       float(width + gui_tab::kHEADER_BOX_EXTRA), tabHeight,
-                      shown ? gui_tab::kHEADER_SHOWN : gui_tab::kHEADER_HIDDEN, true,
-                      kBLEND_ALPHA);
+                      shown ? gui_tab::kHEADER_SHOWN : gui_tab::kHEADER_HIDDEN, true, kBLEND_ALPHA);
         left += width + gui_tab::kHEADER_GAP;
     }
     cGUIControl::onDraw(manager, offsetX, offsetY);

@@ -131,10 +131,10 @@ TEST_F(ControlHit, MarginsAtTheEdgesAndThreeRows)
         bool inside;
     };
     const Row rows[] = {
-        {"left edge", 10, 25, false},          {"just right of the left edge", 10.5f, 25, true},
-        {"right edge", 40, 25, false},         {"just left of the right edge", 39.5f, 25, true},
-        {"three rows above", 20, 17, false},   {"two rows above", 20, 18, true},
-        {"two rows below", 20, 32, true},      {"three rows below", 20, 33, false},
+        {"left edge", 10, 25, false},        {"just right of the left edge", 10.5f, 25, true},
+        {"right edge", 40, 25, false},       {"just left of the right edge", 39.5f, 25, true},
+        {"three rows above", 20, 17, false}, {"two rows above", 20, 18, true},
+        {"two rows below", 20, 32, true},    {"three rows below", 20, 33, false},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(c->isOverlapped(r.x, r.y), r.inside) << r.name;
@@ -341,8 +341,9 @@ TEST_F(ControlTree, LabelPointsStayInTheThirtyTwoBitRange)
         float value;
         int32_t truncated;
     };
-    const Row rows[] = {{1e30f, INT32_MAX},   {-1e30f, INT32_MIN}, {2147483648.0f, INT32_MAX},
-                        {-2147483648.0f, INT32_MIN}, {-7.9f, -7}, {__builtin_nanf(""), 0}};
+    const Row rows[] = {
+        {1e30f, INT32_MAX},          {-1e30f, INT32_MIN}, {2147483648.0f, INT32_MAX},
+        {-2147483648.0f, INT32_MIN}, {-7.9f, -7},         {__builtin_nanf(""), 0}};
     for (const Row& r : rows)
         EXPECT_EQ(cGUIControl::truncatePosition(r.value), r.truncated) << r.value;
     EXPECT_EQ(cGUIControl::movePosition(INT32_MAX - 1, 5), INT32_MAX);

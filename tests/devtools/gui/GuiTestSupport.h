@@ -124,8 +124,8 @@ public:
 
     bool onDraw(const Draw& d) override
     {
-        guitest::Draw kept{d.primitiveType, d.vertexFormat, d.matrixMode, {}, d.colour.color,
-                           d.alphaBlend,    d.blendMode,    d.depthBias};
+        guitest::Draw kept{d.primitiveType, d.vertexFormat, d.matrixMode, {},
+                           d.colour.color,  d.alphaBlend,   d.blendMode,  d.depthBias};
         const float* v = static_cast<const float*>(d.vertices);
         if (d.vertexFormat == _sPrimitive::kFORMAT_POSITION)
             kept.xyz.assign(v, v + size_t(d.count) * 3);

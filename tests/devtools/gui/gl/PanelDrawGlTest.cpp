@@ -173,11 +173,16 @@ TEST_F(PanelDraw, FramesFillsAndTextsAtTheirPixels)
         uint32_t colour;
     };
     const Px button[] = {
-        {"outline, left", 23, 65, 0xFF000000u},    {"outline, right", 81, 65, 0xFF000000u},
-        {"outline, bottom", 50, 74, 0xFF000000u},  {"rim, right", 80, 65, 0xFF808080u},
-        {"rim, bottom left", 24, 72, 0xFF808080u}, {"white outline, left", 24, 65, 0xFFFFFFFFu},
-        {"white outline, bottom", 50, 72, 0xFFFFFFFFu}, {"face", 70, 66, 0xFFC0C0C0u},
-        {"face, last column", 79, 60, 0xFFC0C0C0u},    {"past the outline", 82, 65, body},
+        {"outline, left", 23, 65, 0xFF000000u},
+        {"outline, right", 81, 65, 0xFF000000u},
+        {"outline, bottom", 50, 74, 0xFF000000u},
+        {"rim, right", 80, 65, 0xFF808080u},
+        {"rim, bottom left", 24, 72, 0xFF808080u},
+        {"white outline, left", 24, 65, 0xFFFFFFFFu},
+        {"white outline, bottom", 50, 72, 0xFFFFFFFFu},
+        {"face", 70, 66, 0xFFC0C0C0u},
+        {"face, last column", 79, 60, 0xFFC0C0C0u},
+        {"past the outline", 82, 65, body},
         {"below the outline", 50, 75, body},
     };
     for (const Px& p : button)
