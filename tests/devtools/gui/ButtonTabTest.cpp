@@ -24,9 +24,9 @@ struct Flags
     bool released;
 };
 
-using Button = GuiTest;
+using GuiButton = GuiTest;
 
-TEST_F(Button, ReleasedInsideReportsOneClickForOneUpdate)
+TEST_F(GuiButton, ReleasedInsideReportsOneClickForOneUpdate)
 {
     Tree tree;
     CountingButton* b = new CountingButton;
@@ -55,7 +55,7 @@ TEST_F(Button, ReleasedInsideReportsOneClickForOneUpdate)
     EXPECT_EQ(b->clicks, 1) << "onClicked runs in the update of the press only";
 }
 
-TEST_F(Button, ReleasedOutsideIsNoClick)
+TEST_F(GuiButton, ReleasedOutsideIsNoClick)
 {
     Tree tree;
     tree->setScreenPosition(100, 100);
@@ -73,7 +73,7 @@ TEST_F(Button, ReleasedOutsideIsNoClick)
     EXPECT_FALSE(b->isOnReleased());
 }
 
-TEST_F(Button, DisabledMidPressEndsThePressWithAClick)
+TEST_F(GuiButton, DisabledMidPressEndsThePressWithAClick)
 {
     Tree tree;
     cButtonGUI* b = make<cButtonGUI>("b", 10, 10, 40, 16);
@@ -94,7 +94,7 @@ TEST_F(Button, DisabledMidPressEndsThePressWithAClick)
     }
 }
 
-TEST_F(Button, AButtonDeepInTheTreeTestsTheReleaseInAbsolutePixels)
+TEST_F(GuiButton, AButtonDeepInTheTreeTestsTheReleaseInAbsolutePixels)
 {
     Tree tree;
     tree->setScreenPosition(50, 40);
@@ -110,9 +110,9 @@ TEST_F(Button, AButtonDeepInTheTreeTestsTheReleaseInAbsolutePixels)
     EXPECT_TRUE(b->isOnReleased());
 }
 
-using CheckBox = GuiTest;
+using GuiCheckBox = GuiTest;
 
-TEST_F(CheckBox, TogglesOnceAtTheReleaseWhereverItIs)
+TEST_F(GuiCheckBox, TogglesOnceAtTheReleaseWhereverItIs)
 {
     Tree tree;
     cCheckBoxGUI* box = make<cCheckBoxGUI>("Mirror", 20, 20, 12, 12);
@@ -140,7 +140,7 @@ TEST_F(CheckBox, TogglesOnceAtTheReleaseWhereverItIs)
     EXPECT_FALSE(box->isOnReleased());
 }
 
-TEST_F(CheckBox, ItsLabelTakesThePressLikeTheBox)
+TEST_F(GuiCheckBox, ItsLabelTakesThePressLikeTheBox)
 {
     Tree tree;
     cCheckBoxGUI* box = make<cCheckBoxGUI>("Mirror", 0, 0, 12, 12);
@@ -164,7 +164,7 @@ TEST_F(CheckBox, ItsLabelTakesThePressLikeTheBox)
     EXPECT_EQ(tree->getOverlappedUI(50, 40), nullptr) << "a hidden box has no label to hit";
 }
 
-TEST_F(CheckBox, DisabledIgnoresThePointer)
+TEST_F(GuiCheckBox, DisabledIgnoresThePointer)
 {
     Tree tree;
     cCheckBoxGUI* box = make<cCheckBoxGUI>("x", 20, 20, 12, 12);
@@ -180,7 +180,7 @@ TEST_F(CheckBox, DisabledIgnoresThePointer)
 
 // A tab at (16, 64), 200 x 100, its headers at label point (24, 48): "Normal" over x 24..72 and
 // "2tone" over x 88..128, y 48..64. The first page holds a button right under the second header.
-class Tab : public GuiTest
+class GuiTab : public GuiTest
 {
 protected:
     void SetUp() override
@@ -219,7 +219,7 @@ protected:
     cButtonGUI* onPage = nullptr;
 };
 
-TEST_F(Tab, AHeaderPressSwitchesPagesOverAPageControl)
+TEST_F(GuiTab, AHeaderPressSwitchesPagesOverAPageControl)
 {
     ASSERT_EQ(tree->getOverlappedUI(100, 56), underHeader);
     frame(100, 56, true);
@@ -238,7 +238,7 @@ TEST_F(Tab, AHeaderPressSwitchesPagesOverAPageControl)
     EXPECT_FALSE(twoTone->isVisible());
 }
 
-TEST_F(Tab, HeadersAnswerWhileTheTabIsHidden)
+TEST_F(GuiTab, HeadersAnswerWhileTheTabIsHidden)
 {
     tab->setEnableVisible(false);
     frame(100, 56, true);
@@ -246,7 +246,7 @@ TEST_F(Tab, HeadersAnswerWhileTheTabIsHidden)
     EXPECT_FALSE(normal->isVisible());
 }
 
-TEST_F(Tab, TheBodyDragsTheTabByThePointersMovement)
+TEST_F(GuiTab, TheBodyDragsTheTabByThePointersMovement)
 {
     frame(150, 140, false);
     frame(150, 140, true);
@@ -280,7 +280,7 @@ TEST_F(Tab, TheBodyDragsTheTabByThePointersMovement)
     EXPECT_EQ(y, y0 + float(dy));
 }
 
-TEST_F(Tab, NoDragWithAltOrFromAPageControl)
+TEST_F(GuiTab, NoDragWithAltOrFromAPageControl)
 {
     input.key(guitest::kKEY_ALT, true);
     frame(150, 140, false);
@@ -300,7 +300,7 @@ TEST_F(Tab, NoDragWithAltOrFromAPageControl)
     EXPECT_FALSE(tab->isDragging());
 }
 
-TEST_F(Tab, ASharedNameShowsTheFirstPageOnly)
+TEST_F(GuiTab, ASharedNameShowsTheFirstPageOnly)
 {
     twoTone->setName("Normal");
     tab->setEnableVisibleTab("Normal");
@@ -311,9 +311,9 @@ TEST_F(Tab, ASharedNameShowsTheFirstPageOnly)
     EXPECT_FALSE(twoTone->isVisible());
 }
 
-using Static = GuiTest;
+using GuiStatic = GuiTest;
 
-TEST_F(Static, TakesNoPressAndDrawsItsTextOnly)
+TEST_F(GuiStatic, TakesNoPressAndDrawsItsTextOnly)
 {
     Tree tree;
     cStaticGUI* label = make<cStaticGUI>("Speed", 0, 0, 0, 0);

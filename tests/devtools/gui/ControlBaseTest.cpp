@@ -15,9 +15,9 @@ using guitest::GuiTest;
 using guitest::make;
 using guitest::Tree;
 
-using ControlFocus = GuiTest;
+using GuiControlFocus = GuiTest;
 
-TEST_F(ControlFocus, PressMovesFocusAndEmptySpaceOrAltClearsIt)
+TEST_F(GuiControlFocus, PressMovesFocusAndEmptySpaceOrAltClearsIt)
 {
     Tree tree;
     cGUIControl* a = make<cGUIControl>("a", 10, 10, 50, 20);
@@ -72,7 +72,7 @@ TEST_F(ControlFocus, PressMovesFocusAndEmptySpaceOrAltClearsIt)
     input.key(guitest::kKEY_ALT, false);
 }
 
-TEST_F(ControlFocus, TheFocusedControlSeesItsOwnPressInTheSameFrame)
+TEST_F(GuiControlFocus, TheFocusedControlSeesItsOwnPressInTheSameFrame)
 {
     Tree tree;
     cButtonGUI* button = make<cButtonGUI>("ok", 10, 10, 40, 16);
@@ -88,7 +88,7 @@ TEST_F(ControlFocus, TheFocusedControlSeesItsOwnPressInTheSameFrame)
     }
 }
 
-TEST_F(ControlFocus, AnInvisibleTopClearsTheFocusAndUpdatesNoChild)
+TEST_F(GuiControlFocus, AnInvisibleTopClearsTheFocusAndUpdatesNoChild)
 {
     // A tab as the top: hiding it touches neither its pages nor the focus, so the update alone
     // must clear the focus.
@@ -114,9 +114,9 @@ TEST_F(ControlFocus, AnInvisibleTopClearsTheFocusAndUpdatesNoChild)
     delete top;
 }
 
-using ControlHit = GuiTest;
+using GuiControlHit = GuiTest;
 
-TEST_F(ControlHit, MarginsAtTheEdgesAndThreeRows)
+TEST_F(GuiControlHit, MarginsAtTheEdgesAndThreeRows)
 {
     // Control at (10, 20), 30 x 10, in a top control at (100, 200): points in the top's frame for
     // isOverlapped, absolute for the tree's hit test.
@@ -142,7 +142,7 @@ TEST_F(ControlHit, MarginsAtTheEdgesAndThreeRows)
     }
 }
 
-TEST_F(ControlHit, TheEarlierChildWinsTheHitAndTheLaterDrawsOnTop)
+TEST_F(GuiControlHit, TheEarlierChildWinsTheHitAndTheLaterDrawsOnTop)
 {
     Tree tree;
     cButtonGUI* first = make<cButtonGUI>("first", 10, 10, 40, 20);
@@ -162,7 +162,7 @@ TEST_F(ControlHit, TheEarlierChildWinsTheHitAndTheLaterDrawsOnTop)
     EXPECT_EQ(recorder.draws[4].xyz[0], 30.0f);
 }
 
-TEST_F(ControlHit, AnInvisibleControlIsNotHitNorAreItsChildren)
+TEST_F(GuiControlHit, AnInvisibleControlIsNotHitNorAreItsChildren)
 {
     Tree tree;
     cGUIControl* panel = make<cGUIControl>("panel", 0, 0, 100, 100);
@@ -176,9 +176,9 @@ TEST_F(ControlHit, AnInvisibleControlIsNotHitNorAreItsChildren)
     EXPECT_EQ(tree->getOverlappedUI(15, 15), nullptr);
 }
 
-using ControlTree = GuiTest;
+using GuiControlTree = GuiTest;
 
-TEST_F(ControlTree, GetControlSearchesInPreOrder)
+TEST_F(GuiControlTree, GetControlSearchesInPreOrder)
 {
     Tree tree;
     tree->setName("top");
@@ -196,7 +196,7 @@ TEST_F(ControlTree, GetControlSearchesInPreOrder)
     EXPECT_EQ(tree->getControl(nullptr), nullptr);
 }
 
-TEST_F(ControlTree, InsertionAtAnIndexAndRefusedAppends)
+TEST_F(GuiControlTree, InsertionAtAnIndexAndRefusedAppends)
 {
     Tree tree;
     cGUIControl* a = make<cGUIControl>("a", 0, 0, 0, 0);
@@ -228,7 +228,7 @@ TEST_F(ControlTree, InsertionAtAnIndexAndRefusedAppends)
     EXPECT_EQ(tree->getParent(), nullptr);
 }
 
-TEST_F(ControlTree, NamesAreCutTo127Characters)
+TEST_F(GuiControlTree, NamesAreCutTo127Characters)
 {
     Tree tree;
     const std::string longName(300, 'n');
@@ -238,7 +238,7 @@ TEST_F(ControlTree, NamesAreCutTo127Characters)
     EXPECT_STREQ(tree->getName(), "");
 }
 
-TEST_F(ControlTree, DestroyingAFocusedControlLeavesNoFocusBehind)
+TEST_F(GuiControlTree, DestroyingAFocusedControlLeavesNoFocusBehind)
 {
     Tree tree;
     cGUIControl* panel = make<cGUIControl>("panel", 0, 0, 0, 0);
@@ -255,7 +255,7 @@ TEST_F(ControlTree, DestroyingAFocusedControlLeavesNoFocusBehind)
     tree->update(); // a stale focus would be written here
 }
 
-TEST_F(ControlTree, VisibilityCascadesDownToATabButNotIntoItsPages)
+TEST_F(GuiControlTree, VisibilityCascadesDownToATabButNotIntoItsPages)
 {
     Tree tree;
     cGUIControl* panel = make<cGUIControl>("panel", 0, 0, 0, 0);
@@ -285,7 +285,7 @@ TEST_F(ControlTree, VisibilityCascadesDownToATabButNotIntoItsPages)
     EXPECT_FALSE(other->isVisible());
 }
 
-TEST_F(ControlTree, PlacementOnTheCellGridMovesEachKindsLabel)
+TEST_F(GuiControlTree, PlacementOnTheCellGridMovesEachKindsLabel)
 {
     struct Row
     {
@@ -317,7 +317,7 @@ TEST_F(ControlTree, PlacementOnTheCellGridMovesEachKindsLabel)
     }
 }
 
-TEST_F(ControlTree, OffsetsSumTheAncestorsTruncatedPositions)
+TEST_F(GuiControlTree, OffsetsSumTheAncestorsTruncatedPositions)
 {
     Tree tree;
     tree->setScreenPosition(10.9f, 20.5f);
@@ -334,7 +334,7 @@ TEST_F(ControlTree, OffsetsSumTheAncestorsTruncatedPositions)
     EXPECT_EQ(y, 20 - 3);
 }
 
-TEST_F(ControlTree, LabelPointsStayInTheThirtyTwoBitRange)
+TEST_F(GuiControlTree, LabelPointsStayInTheThirtyTwoBitRange)
 {
     struct Row
     {
@@ -350,9 +350,9 @@ TEST_F(ControlTree, LabelPointsStayInTheThirtyTwoBitRange)
     EXPECT_EQ(cGUIControl::movePosition(INT32_MIN + 1, -5), INT32_MIN);
 }
 
-using ControlDraw = GuiTest;
+using GuiControlDraw = GuiTest;
 
-TEST_F(ControlDraw, ATreeQueuedInOneFrameDrawsInTheNextDrawPhase)
+TEST_F(GuiControlDraw, ATreeQueuedInOneFrameDrawsInTheNextDrawPhase)
 {
     Tree tree;
     tree->setScreenPosition(100, 50);
@@ -372,7 +372,7 @@ TEST_F(ControlDraw, ATreeQueuedInOneFrameDrawsInTheNextDrawPhase)
     EXPECT_EQ(recorder.draws.size(), 4u);
 }
 
-TEST_F(ControlDraw, ATreeDestroyedAfterItsDrawDrawsNothing)
+TEST_F(GuiControlDraw, ATreeDestroyedAfterItsDrawDrawsNothing)
 {
     cGUIControl* top = new cGUIControl;
     top->initialize();
@@ -393,7 +393,7 @@ TEST_F(ControlDraw, ATreeDestroyedAfterItsDrawDrawsNothing)
     EXPECT_EQ(recorder.draws.size(), 4u);
 }
 
-TEST_F(ControlDraw, AnUninitializedControlAndAFullWorkBufferDrawNothing)
+TEST_F(GuiControlDraw, AnUninitializedControlAndAFullWorkBufferDrawNothing)
 {
     Tree tree;
     cButtonGUI* raw = new cButtonGUI; // never initialized: no primitive

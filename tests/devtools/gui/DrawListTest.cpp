@@ -48,7 +48,7 @@ struct ExpectedText
     std::string text;
 };
 
-class DrawList : public GuiTest
+class GuiDrawList : public GuiTest
 {
 protected:
     void drawTree()
@@ -84,7 +84,7 @@ protected:
     Tree tree;
 };
 
-TEST_F(DrawList, Button)
+TEST_F(GuiDrawList, Button)
 {
     cButtonGUI* b = make<cButtonGUI>("ok", 10, 20, 40, 16);
     tree->appendControl(b);
@@ -114,7 +114,7 @@ TEST_F(DrawList, Button)
     check({}, {}, "hidden");
 }
 
-TEST_F(DrawList, CheckBox)
+TEST_F(GuiDrawList, CheckBox)
 {
     cCheckBoxGUI* box = make<cCheckBoxGUI>("Mirror", 10, 20, 12, 12);
     tree->appendControl(box);
@@ -132,7 +132,7 @@ TEST_F(DrawList, CheckBox)
           {{22, 20, 5, "Mirror"}}, "checked, disabled");
 }
 
-TEST_F(DrawList, TabWithItsPagesLast)
+TEST_F(GuiDrawList, TabWithItsPagesLast)
 {
     cTabGUI* tab = make<cTabGUI>("tab", 0, 0, 200, 100);
     tab->setPosition(2, 4);
@@ -150,7 +150,7 @@ TEST_F(DrawList, TabWithItsPagesLast)
           {{24, 48, 7, "Normal"}, {88, 48, 5, "2tone"}, {21, 69, 7, "in page"}}, "tab");
 }
 
-TEST_F(DrawList, Slider)
+TEST_F(GuiDrawList, Slider)
 {
     cSliderGUI* s = make<cSliderGUI>("R", 20, 100, 192, 6);
     s->setRange(0, 256);
@@ -182,7 +182,7 @@ TEST_F(DrawList, Slider)
     EXPECT_EQ(recorder.draws[2].xyz, fillVertices(20, 100, 0, 6)) << "no extent: empty";
 }
 
-TEST_F(DrawList, EditBoxWithItsBlinkingCaret)
+TEST_F(GuiDrawList, EditBoxWithItsBlinkingCaret)
 {
     cEditBoxGUI* box = make<cEditBoxGUI>("ABCDEFGHIJKLMNOPQRST", 10, 10, 100, 17);
     box->setCaret(20);
@@ -207,7 +207,7 @@ TEST_F(DrawList, EditBoxWithItsBlinkingCaret)
     _sSystem::ulCount = savedCount;
 }
 
-TEST_F(DrawList, EditSliderDrawsItsBoxFirst)
+TEST_F(GuiDrawList, EditSliderDrawsItsBoxFirst)
 {
     cEditSliderGUI* s = new cEditSliderGUI;
     s->initialize();

@@ -14,9 +14,9 @@ using guitest::GuiTest;
 using guitest::make;
 using guitest::Tree;
 
-using Slider = GuiTest;
+using GuiSlider = GuiTest;
 
-TEST_F(Slider, ANewSliderHasRangeZeroToOneAndAnEmptyBar)
+TEST_F(GuiSlider, ANewSliderHasRangeZeroToOneAndAnEmptyBar)
 {
     cSliderGUI slider;
     EXPECT_EQ(slider.getMinimum(), 0.0f);
@@ -28,7 +28,7 @@ TEST_F(Slider, ANewSliderHasRangeZeroToOneAndAnEmptyBar)
 
 // A slider 192 wide from x 20 in a panel at (100, 0): the pointer's absolute x 120 is the left
 // edge of the bar.
-class SliderDrag : public GuiTest
+class GuiSliderDrag : public GuiTest
 {
 protected:
     void SetUp() override
@@ -60,7 +60,7 @@ protected:
     cSliderGUI* slider = nullptr;
 };
 
-TEST_F(SliderDrag, FollowsThePointerAndClampsToTheRange)
+TEST_F(GuiSliderDrag, FollowsThePointerAndClampsToTheRange)
 {
     EXPECT_EQ(pressAt(120 + 96), 128.0f);
     EXPECT_EQ(dragTo(120 + 48), 64.0f) << "the held pointer off the bar's rows still drags";
@@ -72,13 +72,13 @@ TEST_F(SliderDrag, FollowsThePointerAndClampsToTheRange)
     EXPECT_EQ(slider->getValue(), 4.0f) << "no change after the release";
 }
 
-TEST_F(SliderDrag, DisabledDraggingIgnoresThePointer)
+TEST_F(GuiSliderDrag, DisabledDraggingIgnoresThePointer)
 {
     slider->setEnableDragging(false);
     EXPECT_EQ(pressAt(120 + 96), 0.0f);
 }
 
-TEST_F(SliderDrag, SnappingMakesPointerValuesWholeButSetValueStoresAsGiven)
+TEST_F(GuiSliderDrag, SnappingMakesPointerValuesWholeButSetValueStoresAsGiven)
 {
     slider->setEnableSnapping(true, 1.0f);
     EXPECT_EQ(pressAt(120 + 1), 1.0f) << "1.333 snaps to 1";
@@ -95,7 +95,7 @@ TEST_F(SliderDrag, SnappingMakesPointerValuesWholeButSetValueStoresAsGiven)
     EXPECT_FLOAT_EQ(dragTo(120 + 1), 256.0f / 192.0f) << "nor does a negative step";
 }
 
-TEST_F(SliderDrag, NegativeValuesSnapTowardZero)
+TEST_F(GuiSliderDrag, NegativeValuesSnapTowardZero)
 {
     slider->setRange(-10, 10);
     slider->setSize(200, 6);
@@ -104,7 +104,7 @@ TEST_F(SliderDrag, NegativeValuesSnapTowardZero)
     EXPECT_EQ(dragTo(120 + 190), 9.0f);
 }
 
-TEST_F(SliderDrag, NoWidthOrNoExtentLeavesTheValue)
+TEST_F(GuiSliderDrag, NoWidthOrNoExtentLeavesTheValue)
 {
     slider->setValue(7.0f);
     slider->setSize(0, 6);
@@ -120,13 +120,13 @@ TEST_F(SliderDrag, NoWidthOrNoExtentLeavesTheValue)
     EXPECT_EQ(slider->getFraction(), 0.0f);
 }
 
-TEST_F(SliderDrag, AnInvertedRangeGivesTheMinimum)
+TEST_F(GuiSliderDrag, AnInvertedRangeGivesTheMinimum)
 {
     slider->setRange(10, -10);
     EXPECT_EQ(pressAt(120 + 96), 10.0f);
 }
 
-TEST_F(SliderDrag, TheLabelShowsNameColonAndValue)
+TEST_F(GuiSliderDrag, TheLabelShowsNameColonAndValue)
 {
     slider->setValue(128.0f);
     tree->draw(&manager);
@@ -152,7 +152,7 @@ TEST_F(SliderDrag, TheLabelShowsNameColonAndValue)
     EXPECT_TRUE(recorder.texts.empty());
 }
 
-TEST_F(SliderDrag, ANameIsShownAsPlainText)
+TEST_F(GuiSliderDrag, ANameIsShownAsPlainText)
 {
     slider->setName("%s%n%x");
     tree->draw(&manager);
@@ -161,9 +161,9 @@ TEST_F(SliderDrag, ANameIsShownAsPlainText)
     EXPECT_EQ(recorder.texts[0].text, "%s%n%x: 0.000000");
 }
 
-using EditBox = GuiTest;
+using GuiEditBox = GuiTest;
 
-TEST_F(EditBox, TheWindowFollowsTheCaret)
+TEST_F(GuiEditBox, TheWindowFollowsTheCaret)
 {
     struct Row
     {
@@ -199,7 +199,7 @@ TEST_F(EditBox, TheWindowFollowsTheCaret)
     }
 }
 
-TEST_F(EditBox, DrawsTheShownCharacters)
+TEST_F(GuiEditBox, DrawsTheShownCharacters)
 {
     Tree tree;
     cEditBoxGUI* box = make<cEditBoxGUI>("ABCDEFGHIJKLMNOPQRST", 10, 10, 100, 17);
@@ -212,7 +212,7 @@ TEST_F(EditBox, DrawsTheShownCharacters)
     EXPECT_EQ(recorder.texts[0].text, "JKLMNOPQRST");
 }
 
-TEST_F(EditBox, InsertAndDeleteKeepTheLimitAndTheCaret)
+TEST_F(GuiEditBox, InsertAndDeleteKeepTheLimitAndTheCaret)
 {
     cEditBoxGUI box;
     box.setName("abcdef");
@@ -240,7 +240,7 @@ TEST_F(EditBox, InsertAndDeleteKeepTheLimitAndTheCaret)
 }
 
 // An edit slider placed at column 2, row 3: the bar at (16, 68), its box at (15, 47).
-class EditSlider : public GuiTest
+class GuiEditSlider : public GuiTest
 {
 protected:
     void SetUp() override
@@ -279,7 +279,7 @@ protected:
     cEditBoxGUI* box = nullptr;
 };
 
-TEST_F(EditSlider, TheBoxSitsInTheLabelRow)
+TEST_F(GuiEditSlider, TheBoxSitsInTheLabelRow)
 {
     ASSERT_NE(box, nullptr);
     float x = 0, y = 0, w = 0, h = 0;
@@ -295,7 +295,7 @@ TEST_F(EditSlider, TheBoxSitsInTheLabelRow)
     EXPECT_STREQ(box->getName(), "3.000000");
 }
 
-TEST_F(EditSlider, ReturnTakesAWholeNumberOnly)
+TEST_F(GuiEditSlider, ReturnTakesAWholeNumberOnly)
 {
     struct Row
     {
@@ -319,7 +319,7 @@ TEST_F(EditSlider, ReturnTakesAWholeNumberOnly)
     }
 }
 
-TEST_F(EditSlider, TheBoxFollowsADragOfTheBar)
+TEST_F(GuiEditSlider, TheBoxFollowsADragOfTheBar)
 {
     input.at(16 + 50, 70, false);
     tree->update();
@@ -332,7 +332,7 @@ TEST_F(EditSlider, TheBoxFollowsADragOfTheBar)
     EXPECT_EQ(slider->getValue(), 5.0f);
 }
 
-TEST_F(EditSlider, DestroyForgetsTheBox)
+TEST_F(GuiEditSlider, DestroyForgetsTheBox)
 {
     slider->destroy();
     EXPECT_EQ(slider->getEditBox(), nullptr);

@@ -79,7 +79,7 @@ Kind* make(const char* name, float x, float y, float w, float h)
     return c;
 }
 
-class PanelDraw : public gltest::SceneFrameTest
+class GuiPanelDraw : public gltest::SceneFrameTest
 {
 protected:
     void SetUp() override
@@ -131,7 +131,7 @@ protected:
 // "Save" at (24, 56) and "Load" (disabled) at (88, 56), 56 x 16, the checked box "Mirror" at
 // (24, 88) and a slider at (24, 128), 120 x 6, half full; right of it a button at (226, 180) with a
 // later tab body over its lower right part.
-TEST_F(PanelDraw, FramesFillsAndTextsAtTheirPixels)
+TEST_F(GuiPanelDraw, FramesFillsAndTextsAtTheirPixels)
 {
     cTabGUI* tab = make<cTabGUI>("tab", 0, 0, 200, 120);
     tab->setPosition(2, 3);
@@ -213,7 +213,7 @@ TEST_F(PanelDraw, FramesFillsAndTextsAtTheirPixels)
     EXPECT_EQ(inkPixels(150, 56, 60, 16, kWhite), 0) << "no ink where no label is";
 }
 
-TEST_F(PanelDraw, FrameLinesLieOnTheirPixels)
+TEST_F(GuiPanelDraw, FrameLinesLieOnTheirPixels)
 {
     // A check box 40 x 20 at (100, 100), unchecked: only its white outline and no label.
     m_top->appendControl(make<cCheckBoxGUI>("", 100, 100, 40, 20));
@@ -235,7 +235,7 @@ TEST_F(PanelDraw, FrameLinesLieOnTheirPixels)
     EXPECT_TRUE(bottomLit);
 }
 
-TEST_F(PanelDraw, ATreeDestroyedBeforeTheDrawPhaseDrawsNothing)
+TEST_F(GuiPanelDraw, ATreeDestroyedBeforeTheDrawPhaseDrawsNothing)
 {
     m_top->appendControl(make<cButtonGUI>("gone", 40, 40, 100, 60));
     m_frame.beginUpdate();

@@ -37,7 +37,7 @@ Kind* make(const char* name, float x, float y, float w, float h)
 
 // The panel in the 256 x 256 window: a button, a check box, a slider 0 to 256 over 192 pixels,
 // and a tab with one page.
-class RealPointer : public ::testing::Test
+class GuiRealPointer : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -111,7 +111,7 @@ protected:
     uint32_t m_time = 1000;
 };
 
-TEST_F(RealPointer, AButtonReportsOneClick)
+TEST_F(GuiRealPointer, AButtonReportsOneClick)
 {
     move(40, 22);
     frame();
@@ -133,7 +133,7 @@ TEST_F(RealPointer, AButtonReportsOneClick)
     EXPECT_FALSE(button->isPressed());
 }
 
-TEST_F(RealPointer, ACheckBoxToggles)
+TEST_F(GuiRealPointer, ACheckBoxToggles)
 {
     move(115, 19);
     frame();
@@ -146,7 +146,7 @@ TEST_F(RealPointer, ACheckBoxToggles)
     EXPECT_TRUE(box->isOnReleased());
 }
 
-TEST_F(RealPointer, ASliderFollowsADrag)
+TEST_F(GuiRealPointer, ASliderFollowsADrag)
 {
     move(10 + 48, 63);
     frame();
@@ -166,7 +166,7 @@ TEST_F(RealPointer, ASliderFollowsADrag)
     EXPECT_EQ(slider->getValue(), 0.0f) << "released: no more change";
 }
 
-TEST_F(RealPointer, ATabMovesWithItsDrag)
+TEST_F(GuiRealPointer, ATabMovesWithItsDrag)
 {
     move(150, 180);
     frame();
