@@ -1,8 +1,9 @@
 // Fuzz target: datagrams at the game-server alive check, as a server and others on the loopback
 // net send them, between the checker's steps on a stepped network clock. Loopback sockets of this
 // process play the server's alive port (127.0.0.1), another port of the server's address, and a
-// stranger (127.0.0.2). Input: byte 0 the time limit in 100 ms steps; then datagrams of
-// [flags][length][that many bytes]: flags bits 0-1 the sender (0 the alive port, 1 the server's
+// stranger (127.0.0.2). Input: byte 0 the time limit in 100 ms steps (0: no time even for the
+// address look-up, a time-out at once); then datagrams of [flags][length][that many bytes]:
+// flags bits 0-1 the sender (0 the alive port, 1 the server's
 // other port, 2 and 3 the stranger), bits 2-7 the clock's advance before the step, in 40 ms
 // steps. Each datagram is sent to the port the probes come from, waited for on the checker's
 // side, then the checker takes one step. Checked: the checker is alive exactly when a datagram of
@@ -118,8 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_now = 0xFFFFF000u + data[0]; // a start near the clock's wrap, which the limit may cross
     const uint32_t limit = uint32_t(data[0]) * 100;
     cSVAliveChecker checker;
-    check(checker.start("127.0.0.1", uint16_t(peers.alivePort - 1), limit)
-          == cSVAliveChecker::kPROBE_BYTES);
+    const long sent = checker.start("127.0.0.1", uint16_t(peers.alivePort - 1), limit);
+    if (limit == 0) {
+        // No time for the address look-up: a time-out at once, and nothing sent.
+        check(sent == -1);
+        check(checker.check() == cSVAliveChecker::RESULT_TIMEOUT);
+        check(!checker.pSocket->isOpen());
+        setNetClock(nullptr);
+        return 0;
+    }
+    check(sent == cSVAliveChecker::kPROBE_BYTES);
     const uint32_t started = g_now;
     check(waitDatagram(peers.alive));
     sockaddr_in probeFrom{};

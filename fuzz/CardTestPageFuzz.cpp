@@ -222,6 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size < 1)
         return 0;
+    // The page is one for the program: no operation of an earlier input runs on, and the client
+    // starts from the mailbox as it is.
+    Page::g_enmCurrentWork = Page::WORK_NONE;
+    check(_pSkesh->open());
     const size_t keys = size_t(data[0]) < size - 1 ? size_t(data[0]) : size - 1;
     Daemon daemon(mailbox, data + 1 + keys, size - 1 - keys);
     CheckingDraw draw;
@@ -254,5 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     root.DeleteMenu();
     root.OnTick(0);
+    Page::g_enmCurrentWork = Page::WORK_NONE;
     return 0;
 }

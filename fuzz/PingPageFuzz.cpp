@@ -307,6 +307,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sockaddr_in to{};
             to.sin_family = AF_INET;
             to.sin_addr.s_addr = htonl(own);
+            // The kernel sends no raw ICMP message without its type and code.
+            if (length < 2) {
+                ::close(fd);
+                continue;
+            }
             check(::sendto(fd, bytes, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof to)
                   == ssize_t(length));
             // Delivered to every raw socket in one pass: once the observer has it, so has the page.
