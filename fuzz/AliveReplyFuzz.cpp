@@ -1,16 +1,15 @@
 // Fuzz target: datagrams at the game-server alive check, as a server and others on the loopback
 // net send them, between the checker's steps on a stepped network clock. Loopback sockets of this
 // process play the server's alive port (127.0.0.1), another port of the server's address, and a
-// stranger (127.0.0.2). Input: byte 0 the time limit in 100 ms steps (0: no time even for the
-// address look-up, a time-out at once); then datagrams of [flags][length][that many bytes]:
-// flags bits 0-1 the sender (0 the alive port, 1 the server's
-// other port, 2 and 3 the stranger), bits 2-7 the clock's advance before the step, in 40 ms
-// steps. Each datagram is sent to the port the probes come from, waited for on the checker's
-// side, then the checker takes one step. Checked: the checker is alive exactly when a datagram of
-// 32 bytes from the server's address was read, with those bytes as its reply; timed out exactly
-// when the clock passed the limit first; a result once reached never changes and closes the
-// socket; every probe is 32 bytes of the probe buffer, the first at the start and the next only
-// after more than 500 ms.
+// stranger (127.0.0.2). Input: byte 0 the time limit in 100 ms steps (0: the address look-up
+// may meet it, a time-out at once); then datagrams of [flags][length][that many bytes]: flags
+// bits 0-1 the sender (0 the alive port, 1 the server's other port, 2 and 3 the stranger), bits
+// 2-7 the clock's advance before the step, in 40 ms steps. Each datagram is sent to the port the
+// probes come from, waited for on the checker's side, then the checker takes one step. Checked:
+// the checker is alive exactly when a datagram of 32 bytes from the server's address was read,
+// with those bytes as its reply; timed out exactly when the clock passed the limit first; a
+// result once reached never changes and closes the socket; every probe is 32 bytes of the probe
+// buffer, the first at the start and the next only after more than 500 ms.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -120,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t limit = uint32_t(data[0]) * 100;
     cSVAliveChecker checker;
     const long sent = checker.start("127.0.0.1", uint16_t(peers.alivePort - 1), limit);
-    if (limit == 0) {
-        // No time for the address look-up: a time-out at once, and nothing sent.
-        check(sent == -1);
+    if (sent == -1) {
+        // Only a limit of 0 leaves no time for the address look-up (the stepped clock stands
+        // still while it runs); when the look-up's thread is quicker, the probe goes out.
+        check(limit == 0);
         check(checker.check() == cSVAliveChecker::RESULT_TIMEOUT);
         check(!checker.pSocket->isOpen());
         setNetClock(nullptr);
