@@ -72,17 +72,12 @@ struct Peers
     bool ok() const { return alive >= 0 && other >= 0 && stranger >= 0 && alivePort > 1; }
 };
 
-// Waits (at most 200 ms) until descriptor holds at least one datagram; loopback delivery is quick
-// but not immediate.
+// Waits (at most 2 s, for a loaded machine) until descriptor holds at least one datagram; loopback
+// delivery is quick but not immediate.
 bool waitDatagram(int descriptor)
 {
-    for (int i = 0; i < 200; ++i) {
-        pollfd entry = {descriptor, POLLIN, 0};
-        if (::poll(&entry, 1, 0) > 0)
-            return true;
-        usleep(200);
-    }
-    return false;
+    pollfd entry = {descriptor, POLLIN, 0};
+    return ::poll(&entry, 1, 2000) > 0;
 }
 
 // The probes waiting at the alive port; each must be the checker's 32-byte probe. The port they

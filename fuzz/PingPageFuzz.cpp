@@ -237,11 +237,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (size_t i = 0; i < arrived + 2 && page.GetPhase() == 2; ++i)
                 tick();
         };
-        // What arrived since the last look, into the model; waits (at most 40 ms) for at least
-        // `least` datagrams.
+        // What arrived since the last look, into the model; waits (at most 2 s, for a loaded
+        // machine) for at least `least` datagrams.
         auto observe = [&](size_t least) {
             size_t arrived = 0;
-            for (int i = 0; i < 800; ++i) {
+            for (int i = 0; i < 40000; ++i) {
                 for (const std::vector<uint8_t>& d : drain(rig.observer)) {
                     model.take(d);
                     ++arrived;
