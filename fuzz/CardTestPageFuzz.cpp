@@ -6,16 +6,17 @@
 // mailbox, with no job running.
 //
 // Input: [key count k][k key bytes][answers...]. Key byte per frame: bit 0 SERVICE (next item),
-// bit 1 TEST (decide), bit 2 UP; after the keys 64 frames without. Answer per command:
+// bit 1 TEST (decide), bit 2 UP; after the keys 256 frames without. Answer per command:
 // [timing][code][sub][sensors][status][counter 3, 2 bytes little-endian][n][n bytes], the card
 // data the n bytes repeated (zeros for n = 0). Timing bits 0-2: frames before the daemon takes
-// the command; bits 3-5: frames it stays busy after answering; bit 7: no answer at all.
+// the command; bits 3-5: frames it stays busy after answering; bit 6: the unit goes away with the
+// command and is back 61 + 16 x (bits 0-2) frames later; bit 7: no answer at all.
 //
 // Checked after every frame: every caption within 63 characters and the status and result lines
 // with their prefixes; the running operation and its step inside their tables; only the unit
 // commands of the operations, with their arguments, reach the mailbox, one at a time (a command
-// is posted again only after the unit was gone in between); a finished operation leaves EXIT
-// enabled; the sensor lines show the unit's first status byte while the unit is alive.
+// is posted again only after the unit was gone in between); EXIT is enabled exactly while no
+// operation runs on a live unit; the sensor lines show the unit's first status byte while the unit is alive.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ using fuzzsupport::check;
 using Page = TCL_MENU_CARD_TEST_TRV;
 
 constexpr size_t kCAPTION_MAX = 63;
-constexpr int kQUIET_FRAMES = 64;
+constexpr int kQUIET_FRAMES = 256;
 
 // The mailbox segment, made once for the process under a key of its own and removed at exit.
 struct Segment
@@ -96,7 +97,16 @@ public:
             m_hold = (timing >> 3) & 7;
             m_holding = !m_silent;
             m_pending = true;
+            // The daemon goes away with the command (its watcher clears the alive bit) and a
+            // new one comes back some frames later, past the page's look for it.
+            if (timing & 0x40) {
+                m_holding = false;
+                m_mailbox[MB_STATUS] = uint8_t(m_mailbox[MB_STATUS] & ~STATUS_ALIVE);
+                m_goneFrames = 61 + 16 * (timing & 7);
+            }
         }
+        if (m_goneFrames > 0 && --m_goneFrames == 0)
+            m_mailbox[MB_STATUS] = uint8_t(m_mailbox[MB_STATUS] | STATUS_ALIVE);
         if (m_holding && m_delay-- <= 0)
             answer();
         return posted;
@@ -142,7 +152,7 @@ private:
     uint8_t m_command = 0;
     uint32_t m_argument = 0;
     bool m_holding = false, m_silent = false, m_pending = false;
-    int m_delay = 0, m_hold = 0, m_busyFrames = 0;
+    int m_delay = 0, m_hold = 0, m_busyFrames = 0, m_goneFrames = 0;
 };
 
 // The operations' commands and their arguments.
@@ -174,8 +184,10 @@ void checkPage(Page& page, const uint8_t* mailbox)
     check(work >= Page::WORK_NONE && work <= Page::WORK_ERASE_PRINT);
     const cCardPollingTask& task = Page::GetTask();
     check(task.nStep >= 0 && task.nStep <= 9);
-    if (work == Page::WORK_NONE)
-        check(page.GetItem(page.g_nItemIndexExit)->GetDisabled() == 0);
+    // EXIT leaves an operation only when the unit is gone.
+    const bool alive = (mailbox[MB_STATUS] & STATUS_ALIVE) != 0;
+    const bool exitEnabled = page.GetItem(page.g_nItemIndexExit)->GetDisabled() == 0;
+    check(exitEnabled == (work == Page::WORK_NONE || !alive));
     if ((mailbox[MB_STATUS] & STATUS_ALIVE) != 0) {
         for (int i = 0; i < Page::kSENSORS; ++i) {
             const std::string caption = page.GetItem(page.g_nItemIndexSensor[i])->GetCaption();
