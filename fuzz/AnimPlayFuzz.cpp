@@ -1,7 +1,8 @@
 // Fuzz target: an animation database of any bytes, loaded and registered as the game loads one,
 // bound to a scene object and played over frames. The scene is one skeleton written by
 // tools/scenegen (bones "root", "arm_L", "arm_R", "node0", "node1", the names the animation
-// seeds use), the scene manager headless. Input: [bindings][mode][speed][clock][op count n]
+// seeds use; root, arm_L and node0 carry models), the scene manager headless. Input: [bindings]
+// [mode][speed][clock][op count n]
 // [n op bytes][the database]. Bindings: low and high nibble for resources 0 and 1 (bits 0-1: by
 // position, by name, by a matching table of the three searches; bit 2 left-right swapped; a high
 // nibble of 0xF: no resource 1). Mode: bits 0-1 the play mode, bit 2 the inclusive end frame,
@@ -73,8 +74,13 @@ struct Stage
         camera.setPerspective(0.5f, 1.5f, 1.0f, 100.0f);
         manager.attachCamera(&camera);
         manager.beginPacketList();
+        // Bones 0, 1 and 3 carry models, so that node properties and baked records bind to model
+        // nodes as well as to plain ones.
         scenegen::SceneSpec spec;
         spec.bones = uint32_t(sizeof kBONES / sizeof kBONES[0]);
+        spec.shapeHeaders = 3;
+        spec.boneLooks = {{0, 0.0f, 0.0f, 0.0f}, {1, 1.0f, 0.0f, 0.0f}, {-1, -1.0f, 0.0f, 0.0f},
+                          {2, 0.0f, 1.0f, 0.0f}, {-1, 0.0f, -1.0f, 0.0f}};
         bytes = scenegen::writeScene(spec);
         db = _sSerial::_sSceneDatabase::dynamicCast(serializer.deserializeFromMemory(
             bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO));
