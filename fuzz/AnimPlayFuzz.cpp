@@ -1,15 +1,15 @@
 // Fuzz target: an animation database of any bytes, loaded and registered as the game loads one,
 // bound to a scene object and played over frames. The scene is one skeleton written by
 // tools/scenegen (bones "root", "arm_L", "arm_R", "node0", "node1", the names the animation
-// seeds use; root, arm_L and node0 carry models), the scene manager headless. Input: [bindings]
-// [mode][speed][clock][op count n]
-// [n op bytes][the database]. Bindings: low and high nibble for resources 0 and 1 (bits 0-1: by
-// position, by name, by a matching table of the three searches; bit 2 left-right swapped; a high
-// nibble of 0xF: no resource 1). Mode: bits 0-1 the play mode, bit 2 the inclusive end frame,
-// bit 3 a skeleton filter that binds translations. Speed: (byte - 128) / 16. Clock: bit 7 time
-// steps, bits 0-6 the frames per second. Each op byte: bits 0-2 the step (a frame of the scene
-// object, seek, suspend, restart, start, stop, a blended frame, poses and a copy), bit 3 which
-// resource, bits 4-7 its value.
+// seeds use; root, arm_L and node0 carry models), the scene manager headless.
+//
+// Input: [bindings][mode][speed][clock][op count n][n op bytes][the database]. Bindings: low and
+// high nibble for resources 0 and 1 (bits 0-1: by position, by name, by a matching table of the
+// three searches; bit 2 left-right swapped; a high nibble of 0xF: no resource 1). Mode: bits 0-1
+// the play mode, bit 2 the inclusive end frame, bit 3 a skeleton filter that binds translations.
+// Speed: (byte - 128) / 16. Clock: bit 7 time steps, bits 0-6 the frames per second. Each op
+// byte: bits 0-2 the step (a frame of the scene object, seek, suspend, restart, start, stop, a
+// blended frame, poses and a copy), bit 3 which resource, bits 4-7 its value.
 //
 // Checked after every step: a frame seeked or stepped inside the range rule stays at or below
 // the range's limit; an animation plays exactly while it is in the scene object's playing map;
