@@ -6,10 +6,11 @@
 // cars' steps (low and high nibble, tenths of a path point per tick), so the lead changes hands
 // as the input says. Every cue a loaded line names is on the cue sheet.
 //
-// Checked every frame: the race has its monologue from the go; its state, row, part, ducking
-// and distance class stay in their ranges; a line being played or waiting is one of the loaded
-// lines of its row; every voice the kit was asked to play is a cue of a loaded line. At the exit
-// the monologue is gone and the music has its level back.
+// Checked every frame: the race has its monologue from the go to the goal (after which the race
+// runs on for 240 frames); its state, row, part, ducking and distance class stay in their
+// ranges; a line being played or waiting is one of the loaded lines of its row; every voice the
+// kit was asked to play is a cue of a loaded line. At the exit the monologue is gone and the
+// music has its level back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@ constexpr int kRIVAL = 3;
 constexpr int kVOICE_PLAYER = 1;
 constexpr size_t kHEADER = 3 + 2 * cMonologue::kROWS;
 constexpr int kMAX_FRAMES = 255 * 16;
+constexpr int kAFTER_FRAMES = 240;
 
 // The files' folder, once per process.
 struct Folder
@@ -134,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(rig.runUntil([&] { return rig.race->getState() == cRace::RACE_STATE_RACE; }, 400));
         const int32_t musicLevel = g_caAppAudio.modeVol(caAppAudio::kVOL_MUSIC);
         const AdxtHandle music = &sound.talks[0];
-        for (int frame = 0; frame < frames && frame < kMAX_FRAMES; ++frame) {
+        // After the goal (or an abort) the race runs on for a while, and the lines with it.
+        int after = 0;
+        for (int frame = 0; frame < frames && frame < kMAX_FRAMES && after < kAFTER_FRAMES;
+             ++frame) {
             if (frame % 8 == 0 && size_t(frame / 8) < script) {
                 const uint8_t steps = data[kHEADER + size_t(frame / 8)];
                 rig.program(0).step = float(steps & 15) / 10.0f;
@@ -143,8 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             rig.frame();
             cMonologue* monologue = const_cast<cMonologue*>(raceMonologue());
             if (rig.race->getState() != cRace::RACE_STATE_RACE)
-                break;
-            check(monologue != nullptr);
+                ++after;
+            else
+                check(monologue != nullptr);
+            if (monologue == nullptr)
+                continue;
             check(monologue->getState() >= cMonologue::STATE_INIT
                   && monologue->getState() <= cMonologue::STATE_ABORT);
             check(monologue->getDistanceClass() >= 0 && monologue->getDistanceClass() <= 6);
