@@ -81,6 +81,8 @@ struct Stage
         spec.shapeHeaders = 3;
         spec.boneLooks = {{0, 0.0f, 0.0f, 0.0f}, {1, 1.0f, 0.0f, 0.0f}, {-1, -1.0f, 0.0f, 0.0f},
                           {2, 0.0f, 1.0f, 0.0f}, {-1, 0.0f, -1.0f, 0.0f}};
+        // The shader the seeds' colour entries name, so that their colours reach a material.
+        spec.stateShaderNames = {"shader0"};
         bytes = scenegen::writeScene(spec);
         db = _sSerial::_sSceneDatabase::dynamicCast(serializer.deserializeFromMemory(
             bytes.data(), unsigned(bytes.size()), morvane::Serializer::BUFFER_TYPE_AUTO));
