@@ -132,10 +132,11 @@ done
 
 # A budget: the targets run in ceil(count / parallel) rounds, each round as long as one target's
 # share, so the rounds end within the budget unless the floor is above the share. A target runs
-# about a second past its -max_total_time (start-up, the last leak check), which the share leaves.
+# about two seconds past its -max_total_time (start-up, the replay of its seeds, the last leak
+# check: 1.6 to 2.5 s measured on a loaded machine), which the share leaves.
 if [ -n "$budget" ]; then
   rounds=$(( (${#targets[@]} + parallel - 1) / parallel ))
-  seconds=$(( budget / rounds - 1 ))
+  seconds=$(( budget / rounds - 2 ))
   [ "$seconds" -ge "$floor" ] || seconds=$floor
 fi
 

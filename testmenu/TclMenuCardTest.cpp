@@ -402,6 +402,8 @@ void TCL_MENU_CARD_TEST_TRV::OnTick(uint32_t word)
         m_pStatus->SetCaption("UNIT STATUS : UNIT NOT FOUND");
         m_pExit->SetDisabled(0);
     } else if (g_enmCurrentWork != WORK_NONE) {
+        // EXIT was let free while the unit was gone; the operation runs on again, so it is held.
+        m_pExit->SetDisabled(1);
         const char* status = nullptr;
         switch (g_enmCurrentWork) {
         case WORK_RESET:

@@ -1,8 +1,10 @@
 // The animation seeds of the serializer fuzz target (fuzz/corpus/serializer/anim_*): a database
 // of model-node properties with a camera, custom parameters and material and texture records
-// (little-endian), and one of baked node records (big-endian). The test checks that the
-// checked-in seeds are what the writer produces today and that each reads back as an animation
-// database; with RC_WRITE_SERIALIZER_CORPUS set it writes them anew.
+// (little-endian), one of baked node records (big-endian), and one of baked node records with
+// material and texture records (little-endian); the animation playback target (anim_play)
+// carries them behind its header. The test checks that the checked-in seeds are what the writer
+// produces today and that each reads back as an animation database; with
+// RC_WRITE_SERIALIZER_CORPUS set it writes them anew.
 #include "AnimTestSupport.h"
 #include "tests/CorpusCheck.h"
 
@@ -42,7 +44,15 @@ std::vector<Seed> seeds()
     baked.primitives = 2;
     baked.cameras = 1;
     baked.animatedCamera = false;
-    return {{"anim_nodes.pelo", "seed.qkl", nodes}, {"anim_baked_be.pelo", "seed.qkb", baked}};
+    // Baked records with the material-colour and texture records they drive on a model node.
+    DatabaseSpec bakedMaterials;
+    bakedMaterials.name = "seed_baked_materials";
+    bakedMaterials.frameNumber = 10;
+    bakedMaterials.primitives = 2;
+    bakedMaterials.materialAndTexture = true;
+    return {{"anim_nodes.pelo", "seed.qkl", nodes},
+            {"anim_baked_be.pelo", "seed.qkb", baked},
+            {"anim_baked_materials.pelo", "seed.qkl", bakedMaterials}};
 }
 
 } // namespace

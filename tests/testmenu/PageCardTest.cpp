@@ -200,7 +200,7 @@ TEST_F(PageCardTest, SensorLinesFollowTheFirstStatusByte)
     ASSERT_TRUE(finished());
 }
 
-TEST_F(PageCardTest, AUnitThatGoesAwayEnablesExitAndAnOperationResumesWhenItIsBack)
+TEST_F(PageCardTest, AUnitThatGoesAwayEnablesExitUntilItIsBackAndTheOperationResumes)
 {
     choose(1); // waits for a card
     ASSERT_TRUE(unit.daemon->waitFor("cmd 0x80 arg 0x00000000 waiting", 5000));
@@ -215,6 +215,9 @@ TEST_F(PageCardTest, AUnitThatGoesAwayEnablesExitAndAnOperationResumesWhenItIsBa
 
     unit.startDaemon();
     ASSERT_TRUE(unit.daemon->started);
+    ASSERT_TRUE(until([&] { return status() != "UNIT STATUS : UNIT NOT FOUND"; }, 15000));
+    EXPECT_EQ(Page::GetCurrentWork(), Page::WORK_CHECK_CARD);
+    EXPECT_FALSE(exitEnabled()) << "EXIT is held again while the operation runs on";
     unit.insert("back.crd", cardFile(51, 0xFFFF, 5, 1234));
     ASSERT_TRUE(finished(15000)) << "the operation did not resume";
     EXPECT_EQ(result(), "UNIT RESULT : NORMAL (CAN BE UNUSABLE DUE TO NETWORK PROBLEM)");
