@@ -582,29 +582,6 @@ bool cVeloEffect::setScale(long code, float x, float y, float z)
     return true;
 }
 
-// Replay
-// ------------------------------------------------------------------------------------------------
-
-void cVeloEffect::replayPacket(const sSoftCtrlPacket& p)
-{
-    cVeloEffect* e = p.effect;
-    if (!e)
-        return;
-    switch (p.type) {
-    case sSoftCtrlPacket::kLAYER_DRAW:
-        e->setLayerDraw(p.code, p.index, p.value, false);
-        break;
-    case sSoftCtrlPacket::kPATTERN_LIST:
-        e->setPatternList(p.code, p.index, p.value, false);
-        break;
-    case sSoftCtrlPacket::kUV_CONTROL:
-        e->setUvControl(p.code, p.value, false);
-        break;
-    default:
-        break;
-    }
-}
-
 // Raw effects
 // ------------------------------------------------------------------------------------------------
 

@@ -110,7 +110,6 @@ public:
     bool setTransMatrixSoftCol(long code, long column);
     bool setTransMatrixSoftRow(long code, long row);
     bool setCopyDrawCount(long code, long count);
-    bool initCopyDraw(long code, long count);
     bool setScale(long code, float x, float y, float z);
 
     // The replay of one stored packet through the setter that stored it (push false).
@@ -128,9 +127,10 @@ public:
     uint8_t active = 0;
     uint8_t spareEffect = 0;
 
-protected:
     // The module of code when it is of that kind; null otherwise.
     _vlkMomBase* getMomOfKind(long code, uint32_t kind) const;
+
+protected:
     // Pushes of a number, a text, a texture (see the soft-control stack).
     void pushValue(int32_t type, long code, long index, long value);
     void pushText(int32_t type, long code, long index, const char* text);

@@ -16,7 +16,6 @@
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloEffectManager.h"
 #include "ui/layout/cVeloGlobalSpace.h"
-#include "ui/layout/cVeloSoftCtrlStack.h"
 
 cVeloManager* g_pVeloManager = nullptr;
 _sFontManager _FontManager;
@@ -412,13 +411,6 @@ long cVeloManager::getRivalID(long group, long kind)
     if (kind < 0 || kind >= g.idCount)
         return 0;
     return g.ids[kind];
-}
-
-long cVeloManager::attachMomentum()
-{
-    // Packets are replayed through the effects' setters.
-    cVeloSoftCtrlStack::setReplayer(&cVeloEffect::replayPacket);
-    return 0;
 }
 
 VlkMomServer* cVeloManager::getMomentumServer() const
