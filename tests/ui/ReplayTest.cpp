@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "tests/ui/LayoutTestSupport.h"
+#include "ui/modules/vlmCopyDraw.h"
 #include "ui/modules/vlmOlfDrawEx.h"
+#include "ui/modules/vlmPrimitiveDrawMask.h"
 
 namespace {
 
@@ -131,3 +133,40 @@ TEST_F(ReplayTest, FullStackAppliesTheValueUnstored)
 }
 
 } // namespace
+
+// The copy module switched to one primitive per copy by its code, and the mask flag the
+// manager points at the masked module's state, cleared when an effect runs its trunk.
+class CopyAndMaskTest : public uitest::ManagerRig
+{
+};
+
+TEST_F(CopyAndMaskTest, InitCopyDrawReachesTheCopyModule)
+{
+    constexpr int32_t kCOPY = 4;
+    layoutgen::MomDesc copy = uitest::mom(_vlmCopyDraw::GetId(), kCOPY,
+                                          std::vector<uint32_t>(_vlmCopyDraw::kPARAM_WORDS, 0));
+    cVeloEffect effect(writeLayout("copies", uitest::oneListLayout({copy})).c_str());
+    effect.initialize(0);
+    ASSERT_TRUE(effect.loaded);
+    frame(17);
+    auto* mom = dynamic_cast<_vlmCopyDraw*>(effect.getMom(kCOPY));
+    ASSERT_NE(mom, nullptr);
+    EXPECT_EQ(mom->batchMode, 1);
+    EXPECT_TRUE(effect.initCopyDraw(kCOPY, 3));
+    EXPECT_EQ(mom->batchMode, 0);
+    EXPECT_EQ(mom->copyPrimitives.size(), 3u);
+    EXPECT_FALSE(effect.initCopyDraw(kCOPY + 1, 3));
+    effect.destroy();
+}
+
+TEST_F(CopyAndMaskTest, TheMaskFlagIsTheMaskedModulesAndAnEffectClearsIt)
+{
+    EXPECT_EQ(cVeloObject::s_pMaskFlag, &_vlmPrimitiveDrawMask::s_maskInfo.maskSet);
+    cVeloEffect effect(writeLayout("masked", uitest::oneListLayout({})).c_str());
+    effect.initialize(0);
+    ASSERT_TRUE(effect.loaded);
+    _vlmPrimitiveDrawMask::s_maskInfo.maskSet = 1;
+    frame(17);
+    EXPECT_EQ(_vlmPrimitiveDrawMask::s_maskInfo.maskSet, 0);
+    effect.destroy();
+}

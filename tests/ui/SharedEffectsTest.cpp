@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tests/ui/LayoutTestSupport.h"
+#include "ui/layout/cVeloDB.h"
 #include "ui/layout/cVeloFade.h"
 #include "ui/layout/cVeloTimeLeft.h"
 
@@ -31,6 +32,8 @@ protected:
     void TearDown() override
     {
         for (const char* f : {"data/VELOTRA/JP/Common_basic_m.vld", "data/VELOTRA/JP/Common_basic_m.vlr",
+                              "data/VELOTRA/JP/CAR020_type_model_cam_m.vld",
+                              "data/VELOTRA/JP/CAR020_type_model_cam_m.vlr",
                               "data/VELOTRA/INI/Common_global_fade_m.vld",
                               "data/VELOTRA/INI/Common_global_fade_m.vlr"})
             std::remove(f);
@@ -256,6 +259,124 @@ TEST_F(TimeLeftTest, DeadlineAcrossTheClockWrap)
 TEST(TimeLeftDispose, NullIsHarmless)
 {
     disposeTimeLeft(nullptr);
+}
+
+// A database-access module standing in for the game's: the state the view writes, a count of
+// colour changes.
+class FakeDBAccess : public uitest::RegisteringMom, public cVeloDBAccessTarget
+{
+public:
+    using RegisteringMom::RegisteringMom;
+    sVeloDBAccessState& dbAccessState() override { return state; }
+    void changeColor() override { ++colorChanges; }
+    sVeloDBAccessState state;
+    int colorChanges = 0;
+};
+
+class CarViewTest : public SharedEffectsTest
+{
+protected:
+    void SetUp() override
+    {
+        SharedEffectsTest::SetUp();
+        layoutgen::VldDesc desc = uitest::oneListLayout(
+            {uitest::mom(cVeloDB::kID_DB_ACCESS, cVeloDB::kDB_ACCESS_CODE, {5, 2})});
+        desc.trunks[0].branches[0].flags = 0;
+        writeShared("./data/VELOTRA/JP/CAR020_type_model_cam_m", desc);
+        view = std::make_unique<cVeloDB>();
+        view->initialize(0);
+        ASSERT_TRUE(view->loaded);
+    }
+    void TearDown() override
+    {
+        mom.reset();
+        view->destroy();
+        view.reset();
+        SharedEffectsTest::TearDown();
+    }
+    void makeModule()
+    {
+        VlkDataInst* inst = view->getVeloData()->getDataInst();
+        ASSERT_TRUE(inst->SetCurrentTrunkData(0) && inst->SetCurrentBranchData(0) &&
+                    inst->SetCurrentLeafData(0) &&
+                    inst->SetCurrentMomData(VlkDataInst::kFIRST_MOMLIST, 0));
+        mom = std::make_unique<FakeDBAccess>(view->getStatus(), nullptr, nullptr);
+    }
+
+    std::unique_ptr<cVeloDB> view;
+    std::unique_ptr<FakeDBAccess> mom;
+};
+
+TEST_F(CarViewTest, StartsEmptyAndWritesNothingWithoutItsModule)
+{
+    EXPECT_EQ(view->carRequested, 0);
+    EXPECT_EQ(view->colorRequested, 0);
+    EXPECT_EQ(view->carId, 0);
+    EXPECT_EQ(view->colorId, 0);
+    EXPECT_EQ(view->display, 0);
+    EXPECT_EQ(view->modelMatrix, _sSerial::_sMatrix34::unit);
+    view->carRequested = 1;
+    view->tick(1.0f);
+    EXPECT_EQ(view->carRequested, 1); // kept for the module
+}
+
+TEST_F(CarViewTest, RequestsReachTheModuleAndTheMatrixComesBack)
+{
+    makeModule();
+    _sSerial::_sMatrix34 placed = _sSerial::_sMatrix34::unit;
+    placed.m[0][3] = 12.5f;
+    mom->state.world = placed;
+    mom->state.reload = 0;
+
+    // The display flag and the matrix, every frame.
+    view->display = 1;
+    view->tick(1.0f);
+    EXPECT_EQ(mom->state.display, 1);
+    EXPECT_EQ(view->modelMatrix, placed);
+    EXPECT_EQ(mom->state.reload, 0);
+
+    // A car alone: colour 0, reload.
+    mom->state.colorId = 9;
+    view->carId = 21;
+    view->colorId = 4;
+    view->carRequested = 1;
+    view->tick(1.0f);
+    EXPECT_EQ(view->carRequested, 0);
+    EXPECT_EQ(mom->state.carId, 21);
+    EXPECT_EQ(mom->state.colorId, 0);
+    EXPECT_EQ(mom->state.reload, 1);
+    EXPECT_EQ(mom->colorChanges, 0);
+
+    // A car with a colour: both, one reload, both requests cleared.
+    mom->state.reload = 0;
+    view->carId = 22;
+    view->colorId = 3;
+    view->carRequested = 1;
+    view->colorRequested = 1;
+    view->tick(1.0f);
+    EXPECT_EQ(view->carRequested, 0);
+    EXPECT_EQ(view->colorRequested, 0);
+    EXPECT_EQ(mom->state.carId, 22);
+    EXPECT_EQ(mom->state.colorId, 3);
+    EXPECT_EQ(mom->state.reload, 1);
+    EXPECT_EQ(mom->colorChanges, 0);
+
+    // A colour alone: no reload, the colour changes.
+    mom->state.reload = 0;
+    view->colorId = 7;
+    view->colorRequested = 1;
+    view->tick(1.0f);
+    EXPECT_EQ(view->colorRequested, 0);
+    EXPECT_EQ(mom->state.carId, 22);
+    EXPECT_EQ(mom->state.colorId, 7);
+    EXPECT_EQ(mom->state.reload, 0);
+    EXPECT_EQ(mom->colorChanges, 1);
+
+    // The display flag off goes through too.
+    view->display = 0;
+    view->tick(1.0f);
+    EXPECT_EQ(mom->state.display, 0);
+    EXPECT_EQ(mom->colorChanges, 1);
 }
 
 } // namespace

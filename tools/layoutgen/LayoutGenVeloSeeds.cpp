@@ -1,7 +1,5 @@
 #include "tools/layoutgen/LayoutGenVeloSeeds.h"
 
-#include <cstring>
-
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "ui/modules/vlmCounterDraw.h"
 #include "ui/modules/vlmFadeSoft.h"
@@ -13,12 +11,6 @@
 
 namespace layoutgen {
 namespace {
-
-void putWord(Bytes& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
 
 uint32_t getWord(const uint8_t* p)
 {
@@ -56,12 +48,23 @@ MomDesc coded(uint32_t id, int32_t code, const ParamBlock& block)
 
 Bytes veloFuzzInput(const Bytes& vld, const Bytes& vlr, const std::vector<uint8_t>& script)
 {
-    Bytes out;
-    putWord(out, uint32_t(vld.size()));
-    out.insert(out.end(), vld.begin(), vld.end());
-    putWord(out, uint32_t(vlr.size()));
-    out.insert(out.end(), vlr.begin(), vlr.end());
-    out.insert(out.end(), script.begin(), script.end());
+    // Made at its size and filled by index: gcc 12 at -O3 takes the growth paths of vector
+    // inserts here for overreads and overflows.
+    Bytes out(8 + vld.size() + vlr.size() + script.size());
+    size_t at = 0;
+    auto word = [&out, &at](uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            out[at++] = uint8_t(v >> (8 * k));
+    };
+    auto bytes = [&out, &at](const Bytes& b) {
+        for (uint8_t c : b)
+            out[at++] = c;
+    };
+    word(uint32_t(vld.size()));
+    bytes(vld);
+    word(uint32_t(vlr.size()));
+    bytes(vlr);
+    bytes(script);
     return out;
 }
 

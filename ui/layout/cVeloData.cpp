@@ -145,7 +145,8 @@ void cVeloData::initialize(const char* stem)
     if (!stem)
         return;
     _stem = stem;
-    std::strncpy(path, stem, sizeof path - 1);
+    std::memset(path, 0, sizeof path);
+    std::memcpy(path, stem, strnlen(stem, sizeof path - 1));
     if (_stem.size() > kMAX_STEM) {
         nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING,
                                   "cVeloData : stem of %zu bytes refused.\n", _stem.size());

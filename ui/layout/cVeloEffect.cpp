@@ -119,7 +119,7 @@ bool g_reportedNoHandle = false;
 cVeloEffect::cVeloEffect(const char* stem)
 {
     if (stem)
-        std::strncpy(name, stem, sizeof name - 1);
+        std::memcpy(name, stem, strnlen(stem, sizeof name - 1));
 }
 
 cVeloEffect::~cVeloEffect()

@@ -110,6 +110,8 @@ public:
     bool setTransMatrixSoftCol(long code, long column);
     bool setTransMatrixSoftRow(long code, long row);
     bool setCopyDrawCount(long code, long count);
+    // The copy module of code draws count copies one by one from now on.
+    bool initCopyDraw(long code, long count);
     bool setScale(long code, float x, float y, float z);
 
     // The replay of one stored packet through the setter that stored it (push false).

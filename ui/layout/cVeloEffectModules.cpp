@@ -135,6 +135,14 @@ bool cVeloEffect::setPatternListTexture(long code, _sSerial::_sTexture* texture)
     return mom != nullptr;
 }
 
+bool cVeloEffect::initCopyDraw(long code, long count)
+{
+    _vlmCopyDraw* mom = moduleAs<_vlmCopyDraw>(*this, code);
+    if (mom)
+        mom->initCopyDraw(count);
+    return mom != nullptr;
+}
+
 void cVeloEffect::replayPacket(const sSoftCtrlPacket& p)
 {
     cVeloEffect* e = p.effect;
@@ -184,6 +192,7 @@ void cVeloEffect::replayPacket(const sSoftCtrlPacket& p)
 long cVeloManager::attachMomentum()
 {
     cVeloSoftCtrlStack::setReplayer(&cVeloEffect::replayPacket);
+    cVeloObject::s_pMaskFlag = &_vlmPrimitiveDrawMask::s_maskInfo.maskSet;
     VlkMomServer* server = getMomentumServer();
     return server ? long(VlmAttachGameMomentums(server)) : 0;
 }
