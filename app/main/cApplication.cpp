@@ -869,7 +869,7 @@ bool cApplication::run()
     if (cNetStatMonitor::_pInstance)
         cNetStatMonitor::_pInstance->execute();
 
-    cTimer::advanceFrame();
+    advanceFrameClock();
 
     if (!sequenceManager)
         return false;
@@ -992,4 +992,12 @@ void cApplication::termScene()
     cPrimitive::terminate();
     _sPrimitive::terminateWorkBuffer();
     pelo::AnimDatabase::terminate();
+}
+
+void cApplication::advanceFrameClock() const
+{
+    if (frameStepMs > 0)
+        cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + uint32_t(frameStepMs));
+    else
+        cTimer::advanceFrame();
 }
