@@ -1,5 +1,7 @@
 #include "ui/modules/vlmFadeSoft.h"
 
+#include <cmath>
+
 #include "layout/adaptor/OvAttribute.h"
 #include "layout/VlkStatus.h"
 
