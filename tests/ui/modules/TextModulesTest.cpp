@@ -14,7 +14,7 @@
 namespace gamemodtest {
 namespace {
 
-class TextModules : public GameModuleRig
+class GameTextModules : public GameModuleRig
 {
 protected:
     void SetUp() override
@@ -49,7 +49,7 @@ protected:
     _sOlfFontManager* olf = nullptr;
 };
 
-TEST_F(TextModules, ATableTextIsPutGlyphByGlyph)
+TEST_F(GameTextModules, ATableTextIsPutGlyphByGlyph)
 {
     load(layoutgen::paramMom(_vlmOlfDraw::GetId(), record(0)), VlkDataInst::kKIND_OSFT);
     _vlmOlfDraw* m = make<_vlmOlfDraw>();
@@ -65,7 +65,7 @@ TEST_F(TextModules, ATableTextIsPutGlyphByGlyph)
     EXPECT_EQ(quads(), 1u) << "the program's text replaces the table's";
 }
 
-TEST_F(TextModules, ATableNumberPastTheTableDisablesTheText)
+TEST_F(GameTextModules, ATableNumberPastTheTableDisablesTheText)
 {
     load(layoutgen::paramMom(_vlmOlfDraw::GetId(), record(40)), VlkDataInst::kKIND_OSFT);
     _vlmOlfDraw* m = make<_vlmOlfDraw>();
