@@ -3,8 +3,11 @@
 //     layoutgen <directory>            basic.vld, small.vld, the well-formed and the damaged
 //                                      variants (<name>.vld)
 //     layoutgen --corpus <directory>   the fuzz seeds alone (native data and resources in one)
+//     layoutgen --game <data folder>   the game's own layouts (GameLayouts.def) under
+//                                      VELOTRA/INI/, VELOTRA/JP/ and VELOTRA/EN/
 
 #include "tools/layoutgen/LayoutGen.h"
+#include "tools/layoutgen/LayoutGenGame.h"
 
 #include "core/morvane/System.h"
 
@@ -15,8 +18,9 @@
 int main(int argc, char** argv)
 {
     const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
-    if (argc != 2 && !corpus) {
-        std::fprintf(stderr, "usage: layoutgen [--corpus] <directory>\n");
+    const bool game = argc == 3 && std::strcmp(argv[1], "--game") == 0;
+    if (argc != 2 && !corpus && !game) {
+        std::fprintf(stderr, "usage: layoutgen [--corpus | --game] <directory>\n");
         return 2;
     }
     const std::string dir = std::string(argv[argc - 1]) + "/";
@@ -28,7 +32,9 @@ int main(int argc, char** argv)
             ++failures;
         }
     };
-    if (corpus) {
+    if (game) {
+        failures += layoutgen::writeGameLayouts(argv[2]);
+    } else if (corpus) {
         for (const layoutgen::Variant& v : layoutgen::fuzzSeeds())
             put(v.name, v.bytes);
     } else {
