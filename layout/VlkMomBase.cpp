@@ -25,10 +25,32 @@ float VlkMomParamView::f32(uint32_t index) const
 const void* VlkMomParamView::followBytes(uint32_t index, uint32_t align, uint32_t size,
                                          uint32_t count) const
 {
-    const uint32_t offset = u32(index);
-    if (index >= _count || offset % align != 0)
+    if (index >= _count)
+        return nullptr;
+    return recordBytes(u32(index), align, size, count);
+}
+
+const void* VlkMomParamView::recordBytes(uint32_t offset, uint32_t align, uint32_t size,
+                                         uint32_t count) const
+{
+    if (offset % align != 0)
         return nullptr;
     return ZrChunkAccess(_pChunk, offset, size, count);
+}
+
+bool VlkMomParamView::setU32(uint32_t index, uint32_t value) const
+{
+    if (index >= _count)
+        return false;
+    const_cast<uint32_t*>(_pWords)[index] = value;
+    return true;
+}
+
+bool VlkMomParamView::setF32(uint32_t index, float value) const
+{
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return setU32(index, word);
 }
 
 OvTexture* _vlkLeafStatus::GetTexturePtr() const
@@ -303,6 +325,11 @@ void _vlkMomBase::CalcTranslateVectorMain(ZrMatrix* matrix, TRANS_VEC_TYPE type,
 
 void _vlkMomBase::CalcTranslateVectorDraw(ZrMatrix*, TRANS_VEC_TYPE, const TzVector*, int32_t) const
 {}
+
+bool _vlkMomBase::HasMomRecord() const
+{
+    return _pMomData != &kNO_RECORD;
+}
 
 int _vlkMomBase::searchMomentumListID(int32_t* outId) const
 {

@@ -38,7 +38,9 @@ struct _vldMomParam;
 
 // A module's parameter block: count 32-bit words in the native data, and the chunk that holds it
 // so that the block's offset words (list and item records) can be followed with the same bounds.
-// Every read past the block gives 0 or null.
+// Every read past the block gives 0 or null. The native data is the loaded layout's own memory,
+// which the host's setters write in place: a write past the block is refused (false), and a
+// writable follow gives null for records outside the chunk.
 class VlkMomParamView
 {
 public:
@@ -64,8 +66,28 @@ public:
         return static_cast<const T*>(followBytes(index, alignof(T), sizeof(T), count));
     }
 
+    // Bounded writes of word index; false (nothing written) past the block.
+    bool setU32(uint32_t index, uint32_t value) const;
+    bool setS32(uint32_t index, int32_t value) const { return setU32(index, uint32_t(value)); }
+    bool setF32(uint32_t index, float value) const;
+
+    // follow for writing: the same checks, into the same loaded native data.
+    template <class T>
+    T* followWritable(uint32_t index, uint32_t count = 1) const
+    {
+        return static_cast<T*>(const_cast<void*>(followBytes(index, alignof(T), sizeof(T), count)));
+    }
+    // count records of T at a chunk offset (an offset word read from a followed record), or null
+    // when they do not lie aligned inside the chunk.
+    template <class T>
+    T* recordAt(uint32_t offset, uint32_t count = 1) const
+    {
+        return static_cast<T*>(const_cast<void*>(recordBytes(offset, alignof(T), sizeof(T), count)));
+    }
+
 private:
     const void* followBytes(uint32_t index, uint32_t align, uint32_t size, uint32_t count) const;
+    const void* recordBytes(uint32_t offset, uint32_t align, uint32_t size, uint32_t count) const;
 
     const uint32_t* _pWords = nullptr;
     uint32_t _count = 0;
@@ -170,6 +192,8 @@ public:
     // For a leaf bound to a text-table font: the count of its control's first resource list.
     uint32_t getSarithTextTableResourceNumber() const;
     uint32_t IsDebug() const;
+    // Whether the module was made from a module record (false: it reads an empty record).
+    bool HasMomRecord() const;
 
     const VlkMomParamView& param() const { return _param; }
     // The view a module of the data instance's current module record would get.

@@ -139,6 +139,7 @@ public:
     int32_t IsXYClipped() const { return _xyClipped; }
     int32_t IsZClipped() const { return _zClipped; }
     void SetSceneManagerOverride(int32_t id) { _sceneManagerOverride = id; }
+    int32_t GetSceneManagerOverride() const { return _sceneManagerOverride; }
 
 private:
     bool isActive() const;
