@@ -1,6 +1,5 @@
 #include "ui/layout/cVeloPackManager.h"
 
-#include "app/cSequenceHooks.h"
 #include "ui/layout/cVeloPack.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloRivalPack.h"
@@ -38,8 +37,6 @@ void cVeloPackManager::initialize()
     g_pVeloPackManager = manager;
     for (int32_t type = 0; type < AP_TYPES; ++type)
         manager->packs.push_back(makePack(type));
-    g_sequenceHooks.pLayoutPackUpdate = &hookUpdate;
-    g_sequenceHooks.pLayoutPackDraw = &hookDraw;
 }
 
 void cVeloPackManager::destroy()
@@ -47,8 +44,6 @@ void cVeloPackManager::destroy()
     cVeloPackManager* manager = g_pVeloPackManager;
     if (!manager)
         return;
-    g_sequenceHooks.pLayoutPackUpdate = nullptr;
-    g_sequenceHooks.pLayoutPackDraw = nullptr;
     manager->clear();
     delete manager;
     g_pVeloPackManager = nullptr;
@@ -123,16 +118,4 @@ void cVeloPackManager::clear()
     packs.clear();
     current = nullptr;
     currentType = AP_NONE;
-}
-
-void cVeloPackManager::hookUpdate()
-{
-    if (g_pVeloPackManager)
-        g_pVeloPackManager->update();
-}
-
-void cVeloPackManager::hookDraw()
-{
-    if (g_pVeloPackManager)
-        g_pVeloPackManager->draw();
 }

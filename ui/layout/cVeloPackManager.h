@@ -57,10 +57,6 @@ public:
 
     void clear();
 
-    // The sequence manager's hooks: update and draw of the current pack.
-    static void hookUpdate();
-    static void hookDraw();
-
 private:
     cVeloPackManager() = default;
     ~cVeloPackManager();
