@@ -14,7 +14,8 @@
 # databases' records, below data/COURSE/ the files of the courses they name (and the mountain
 # road's course-object scenery, with data/RENDERER/cube.efo), the renderer's fixed scene files
 # (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets, and
-# below data/VELOTRA/ the game's own 2D layouts.
+# below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
+# outline fonts and data/TEST/size22_font.sfz.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -26,7 +27,8 @@ if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
-  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool layoutgen_tool)
+  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool layoutgen_tool
+           olfgen_tool fontgen_tool)
 fi
 
 bash scripts/deps.sh
@@ -40,8 +42,16 @@ if [ "${1:-}" = data ]; then
   build/release/tools/gamedbgen/gamedbgen data
   build/release/tools/coursegen/coursegen --objects data
   build/release/tools/scenegen/scenegen --renderer .
-  # The layout manager's and the shared screens' own layouts.
+  # The layout manager's and the shared screens' own layouts, the loading screen's pictures,
+  # the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
   build/release/tools/layoutgen/layoutgen --game data
+  build/release/tools/scenegen/scenegen --loading data
+  build/release/tools/olfgen/olfgen --game data
+  mkdir -p data/TEST
+  listing=$(mktemp)
+  python3 tools/fontgen/pcf2glyphs.py /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > "$listing"
+  build/release/tools/fontgen/fontgen "$listing" data/TEST/size22_font.sfz
+  rm -f "$listing"
   exec build/release/tools/cuegen/cuegen data
 fi
 
