@@ -5,6 +5,9 @@
 //     layoutgen --corpus <directory>   the fuzz seeds alone (native data and resources in one)
 //     layoutgen --game <data folder>   the game's own layouts (GameLayouts.def) under
 //                                      VELOTRA/INI/, VELOTRA/JP/ and VELOTRA/EN/
+//     layoutgen --marker STEM TRUNK BRANCH LEAF MOMLIST WIDTH HEIGHT
+//                                      where that module list's screen quad lies in a window
+//                                      of that size and its colour: "x y half 0xAARRGGBB"
 
 #include "tools/layoutgen/LayoutGen.h"
 #include "tools/layoutgen/LayoutGenGame.h"
@@ -12,11 +15,22 @@
 #include "core/morvane/System.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    if (argc == 9 && std::strcmp(argv[1], "--marker") == 0) {
+        uint32_t v[6];
+        for (int i = 0; i < 6; ++i)
+            v[i] = uint32_t(std::strtoul(argv[3 + i], nullptr, 10));
+        const layoutgen::GameMarker m = layoutgen::gameListMarker(argv[2], v[0], v[1], v[2],
+                                                                  int32_t(v[4]), int32_t(v[5]));
+        std::printf("%d %d %d 0x%08X\n", int(m.x), int(m.y), int(m.half),
+                    unsigned(layoutgen::gameListColour(argv[2], v[0], v[1], v[2], v[3])));
+        return 0;
+    }
     const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
     const bool game = argc == 3 && std::strcmp(argv[1], "--game") == 0;
     if (argc != 2 && !corpus && !game) {
