@@ -44,7 +44,8 @@ void seqInitialize::onCreate(void*)
     }
     runFrom(kBootSteps[0].state);
     // The boot runs behind a plain notice.
-    cVeloManager::createMessageDialog();
+    if (cVeloManager* manager = cVeloManager::get())
+        manager->createMessageDialog();
     if (cVeloMessageDialog* dialog = messageDialog()) {
         dialog->set(kINITIALIZING_KIND, false, "Initializing ...", nullptr, nullptr, nullptr);
         dialog->start();
@@ -61,7 +62,7 @@ void seqInitialize::onExit(void*)
 {
     if (cVeloMessageDialog* dialog = messageDialog()) {
         dialog->end();
-        cVeloManager::disposeMessageDialog();
+        cVeloManager::get()->disposeMessageDialog();
     }
 }
 

@@ -21,26 +21,22 @@ void packDraw()
 
 void update()
 {
-    if (cVeloManager* manager = cVeloManager::get())
-        manager->update();
+    cVeloManager::update();
 }
 
 void begin()
 {
-    if (cVeloManager* manager = cVeloManager::get())
-        manager->begin();
+    cVeloManager::begin();
 }
 
 void draw()
 {
-    if (cVeloManager* manager = cVeloManager::get())
-        manager->draw();
+    cVeloManager::draw();
 }
 
 void end()
 {
-    if (cVeloManager* manager = cVeloManager::get())
-        manager->end();
+    cVeloManager::end();
 }
 
 } // namespace

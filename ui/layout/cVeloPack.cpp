@@ -29,7 +29,8 @@ void cVeloPack::initialize()
     spare = 0;
     frameStep = 0.0f;
     initialised = 1;
-    cVeloManager::FadeReset();
+    if (cVeloManager* manager = cVeloManager::get())
+        manager->FadeReset();
 }
 
 void cVeloPack::destroy()

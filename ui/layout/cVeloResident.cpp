@@ -37,7 +37,7 @@ void setResident(cVeloEffect* effect, bool on)
         data->permanent = on ? 1 : 0;
 }
 
-void release(cVeloEffect*& effect)
+void releaseEffect(cVeloEffect*& effect)
 {
     if (!effect)
         return;
@@ -60,6 +60,32 @@ void hideFade(cVeloFade* fade)
     fade->active = false;
     fade->visible = false;
 }
+
+// The fade layout is authored for 60 frames: a fade of n frames plays it at 60 / n. A fade under
+// one frame counts as one, so that the scale stays finite.
+void startFade(cVeloManager& m, float frames, int32_t mode)
+{
+    cVeloFade* fade = m.fade;
+    if (!fade)
+        return;
+    const float length = !(frames >= 1.0f) ? 1.0f : frames;
+    m.fadeFrames = length;
+    fade->timeScale = kAUTHORED_FADE_FRAMES / length;
+    fade->frames = length;
+    fade->mode = mode;
+    fade->active = true;
+    fade->visible = true;
+    if (trunkPlaying(fade))
+        fade->Restart();
+    fade->tick(0.0f);
+}
+
+const cVeloManager::ResidentSteps kSTEPS = {
+    &create,           &destroy,         &updateMessageDialog, &runFadeDown, &followChallenge,
+    &rebuildStatusIcon, &rebuildFade,    &drawMessageDialog,   &release,
+};
+// The manager takes its resident steps from here (the ui library is linked whole).
+[[maybe_unused]] const bool s_registered = cVeloManager::setResidentSteps(&kSTEPS);
 
 } // namespace
 
@@ -104,7 +130,7 @@ void destroy(cVeloManager& m)
     for (cVeloEffect* effect : {m.baseLayout, static_cast<cVeloEffect*>(m.fade),
                                 static_cast<cVeloEffect*>(m.statusIcon), m.loadingScreen})
         setResident(effect, false);
-    release(m.baseLayout);
+    releaseEffect(m.baseLayout);
     if (m.fade) {
         m.fade->destroy();
         delete m.fade;
@@ -116,13 +142,13 @@ void destroy(cVeloManager& m)
         m.statusIcon = nullptr;
     }
     m.disposeMessageDialog();
-    release(m.loadingScreen);
-    release(m.challengeNotice);
+    releaseEffect(m.loadingScreen);
+    releaseEffect(m.challengeNotice);
 }
 
 void release(cVeloManager& m)
 {
-    release(m.loadingDialog);
+    releaseEffect(m.loadingDialog);
     if (m.loadingPicture) {
         m.loadingPicture->destroy();
         m.loadingPicture = nullptr;
@@ -203,61 +229,37 @@ bool loadingPicturePath(int picture, bool japanese, char* out, unsigned long siz
 
 void cVeloManager::FadeIn(float frames)
 {
-    cVeloManager* m = get();
-    if (!m || !m->fade)
-        return;
-    m->startFade(frames, cVeloFade::MODE_IN);
+    velo_resident::startFade(*this, frames, cVeloFade::MODE_IN);
 }
 
 void cVeloManager::FadeOut(float frames)
 {
-    cVeloManager* m = get();
-    if (!m || !m->fade)
-        return;
-    m->startFade(frames, cVeloFade::MODE_OUT);
-}
-
-void cVeloManager::startFade(float frames, int32_t mode)
-{
-    // A fade under one frame counts as one: the scale must stay finite.
-    const float length = frames < 1.0f || frames != frames ? 1.0f : frames;
-    fadeFrames = length;
-    fade->timeScale = velo_resident::kAUTHORED_FADE_FRAMES / length;
-    fade->frames = length;
-    fade->mode = mode;
-    fade->active = true;
-    fade->visible = true;
-    if (velo_resident::trunkPlaying(fade))
-        fade->Restart();
-    fade->tick(0.0f);
+    velo_resident::startFade(*this, frames, cVeloFade::MODE_OUT);
 }
 
 void cVeloManager::BlackOut()
 {
-    cVeloManager* m = get();
-    if (!m || !m->fade)
+    if (!fade)
         return;
-    m->fadeFrames = 0.0f;
-    m->fade->mode = cVeloFade::MODE_BLACK_OUT;
-    m->fade->active = true;
-    m->fade->visible = true;
-    if (velo_resident::trunkPlaying(m->fade))
-        m->fade->Restart();
+    fadeFrames = 0.0f;
+    fade->mode = cVeloFade::MODE_BLACK_OUT;
+    fade->active = true;
+    fade->visible = true;
+    if (velo_resident::trunkPlaying(fade))
+        fade->Restart();
 }
 
 void cVeloManager::FadeReset()
 {
-    cVeloManager* m = get();
-    if (!m || !m->fade)
+    if (!fade)
         return;
-    m->fadeFrames = 0.0f;
-    velo_resident::hideFade(m->fade);
+    fadeFrames = 0.0f;
+    velo_resident::hideFade(fade);
 }
 
-bool cVeloManager::isFadeFinish()
+bool cVeloManager::isFadeFinish() const
 {
-    const cVeloManager* m = get();
-    return !m || m->fadeFrames <= 0.0f;
+    return fadeFrames <= 0.0f;
 }
 
 // ---- The loading screen ----
@@ -267,25 +269,31 @@ void cVeloManager::startLoadingScreen(bool shopCaption)
     FadeReset();
     const bool japanese = isLanguageJapanese();
     const int picture =
-        shopCaption ? 0 : int((_sRandom::getRandMT_U32() & 0xFFFFu) % velo_resident::kLOADING_PICTURES) + 1;
+        shopCaption ? 0
+                    : int((_sRandom::getRandMT_U32() & 0xFFFFu) % velo_resident::kLOADING_PICTURES) + 1;
     if (shopCaption) {
-        delete loadingDialog; // a second start without a stop
+        // A second start without a stop: the earlier caption goes first.
+        if (loadingDialog) {
+            loadingDialog->destroy();
+            delete loadingDialog;
+        }
         loadingDialog = new cVeloEffect(VELO_GAMEPATH("RAC000_loadingscreen_TUNdialog_l"));
         loadingDialog->initialize(0);
         if (!japanese)
-            loadingDialog->setOlfTextEx(20, "Customizing Shop", true);
+            loadingDialog->setOlfTextEx(velo_resident::kCODE_SHOP_CAPTION, "Customizing Shop", true);
     }
     if (loadingPicture) {
         loadingPicture->destroy();
         loadingPicture = nullptr;
     }
-    char path[160];
+    char path[160] = {};
     if (velo_resident::loadingPicturePath(picture, japanese, path, sizeof path))
         loadingPicture = cFileUtil::createSceneDatabaseFromFile(path);
     if (loadingPicture) {
         loadingPicture->deleteTextureFile();
         if (loadingScreen)
-            loadingScreen->setPrimitiveDrawTexture(0, loadingPicture->getTexture(0), true);
+            loadingScreen->setPrimitiveDrawTexture(velo_resident::kCODE_PICTURE,
+                                                   loadingPicture->getTexture(0), true);
     } else {
         // The loading screen shows its layout alone.
         nuvo::Platform::printf("[cVeloManager] loading picture %s is missing\n", path);
@@ -320,16 +328,15 @@ bool cVeloManager::isLoadingScreen() const
 
 void cVeloManager::createMessageDialog()
 {
-    if (cVeloManager* m = get(); m && !m->messageDialog)
-        m->messageDialog = new cVeloMessageDialog;
+    if (!messageDialog)
+        messageDialog = new cVeloMessageDialog;
 }
 
 void cVeloManager::disposeMessageDialog()
 {
-    cVeloManager* m = get();
-    if (!m || !m->messageDialog)
+    if (!messageDialog)
         return;
-    m->messageDialog->destroy();
-    delete m->messageDialog;
-    m->messageDialog = nullptr;
+    messageDialog->destroy();
+    delete messageDialog;
+    messageDialog = nullptr;
 }

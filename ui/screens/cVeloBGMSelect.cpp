@@ -19,10 +19,10 @@ const sBGMInfo s_aBGMTable[15] = {
 
 namespace {
 
-constexpr long kCODE_TITLE = 3;
-constexpr long kCODE_DECIDED = 4;
-constexpr uint32_t kMOMLIST_SHOWN = 0;
-constexpr uint32_t kMOMLIST_EXTRA = 9;
+constexpr long kBGM_CODE_TITLE = 3;
+constexpr long kBGM_CODE_DECIDED = 4;
+constexpr uint32_t kBGM_MOMLIST_SHOWN = 0;
+constexpr uint32_t kBGM_MOMLIST_EXTRA = 9;
 
 } // namespace
 
@@ -46,7 +46,7 @@ void cVeloBGMSelect::showCurrent()
 {
     if (!panel || !selector || selector->getSize() == 0)
         return;
-    panel->setOlfTextArrayEx(kCODE_TITLE, 1, selector->getCurrent()->label, true);
+    panel->setOlfTextArrayEx(kBGM_CODE_TITLE, 1, selector->getCurrent()->label, true);
 }
 
 void cVeloBGMSelect::start(int32_t mode)
@@ -61,10 +61,10 @@ void cVeloBGMSelect::start(int32_t mode)
     panel->initialize(0);
     panel->active = true;
     panel->visible = true;
-    panel->swapMomlist(0, 0, kMOMLIST_SHOWN, 1);
+    panel->swapMomlist(0, 0, kBGM_MOMLIST_SHOWN, 1);
     if (mode == MODE_EXTRA)
-        panel->swapMomlist(0, 0, kMOMLIST_EXTRA, 1);
-    panel->setOlfTextArrayEx(kCODE_TITLE, 0, "♪", true);
+        panel->swapMomlist(0, 0, kBGM_MOMLIST_EXTRA, 1);
+    panel->setOlfTextArrayEx(kBGM_CODE_TITLE, 0, "♪", true);
     showCurrent();
     inputActive = 1;
 }
@@ -124,7 +124,7 @@ void cVeloBGMSelect::setDecided(int32_t mode, long id)
             showCurrent();
     }
     if (panel)
-        panel->setOlfTextArrayEx(kCODE_DECIDED, 0, "", true);
+        panel->setOlfTextArrayEx(kBGM_CODE_DECIDED, 0, "", true);
 }
 
 long cVeloBGMSelect::getBGMIndex() const

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr float kSINGULAR = 1.1920929e-7f; // 2^-23
-constexpr long kCODE_OPAQUE_PRIMITIVE = 1;
+constexpr float kBG_SINGULAR = 1.1920929e-7f; // 2^-23
 
 // The camera matrix of a scene manager, or null.
 const _sSerial::_sMatrix34* cameraOf(long sceneManager)
@@ -43,7 +42,7 @@ _sSerial::_sMatrix34 cameraFixedPlacement(const _sSerial::_sMatrix34& view, floa
          r[0][0] * r[1][1] - r[0][1] * r[1][0]},
     };
     const float det = r[0][0] * inv[0][0] + r[0][1] * inv[1][0] + r[0][2] * inv[2][0];
-    if (!(std::fabs(det) > kSINGULAR)) {
+    if (!(std::fabs(det) > kBG_SINGULAR)) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 inv[i][j] = i == j ? 1.0f : 0.0f;
@@ -92,7 +91,6 @@ void cVeloBackGround::onDraw()
 {
     placeBeforeCamera(*this, getSceneManager(), kDEPTH);
     cVeloEffect::onUpdate(step);
-    setPrimitiveDrawAlphaBlend(kCODE_OPAQUE_PRIMITIVE, false);
     cVeloEffect::onDraw();
 }
 

@@ -10,7 +10,6 @@
 //
 // Main thread only.
 #include "engine/scene/math/sMatrix34.h"
-#include "ui/layout/cRawVeloEffect.h"
 #include "ui/layout/cVeloEffect.h"
 
 // The placement that puts a layout's origin at (0, 0, depth) of the camera whose world-to-view

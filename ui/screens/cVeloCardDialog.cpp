@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr long kCODE_TITLE = 1;
-constexpr long kCODE_LINES = 2;
-constexpr long kCODE_MODE = 3;
-constexpr long kDEFAULT_TITLE_TEXT = 2; // of the layout's string pool
+constexpr long kCD_CODE_TITLE = 1;
+constexpr long kCD_CODE_LINES = 2;
+constexpr long kCD_CODE_MODE = 3;
+constexpr long kCD_DEFAULT_TITLE_TEXT = 2; // of the layout's string pool
 
 } // namespace
 
@@ -34,19 +34,19 @@ void cVeloCardDialog::set(long newMode, const sMsgLangSet& message)
 
 void cVeloCardDialog::setparam(bool fill)
 {
-    setPatternList(kCODE_MODE, 0, mode, true);
+    setPatternList(kCD_CODE_MODE, 0, mode, true);
     if (texts[0] && fill)
-        setOlfTextEx(kCODE_TITLE, texts[0], true);
+        setOlfTextEx(kCD_CODE_TITLE, texts[0], true);
     else
-        setOlfTextEx(kCODE_TITLE, kDEFAULT_TITLE_TEXT, true);
+        setOlfTextEx(kCD_CODE_TITLE, kCD_DEFAULT_TITLE_TEXT, true);
     if (!fill) {
         for (long line = 0; line < 5; ++line)
-            setOlfTextArrayEx(kCODE_LINES, line, " ", true);
+            setOlfTextArrayEx(kCD_CODE_LINES, line, " ", true);
         return;
     }
     for (long line = 0; line < 5; ++line) {
         const char* text = texts[line + 1];
-        setOlfTextArrayEx(kCODE_LINES, line, text ? text : " ", true);
+        setOlfTextArrayEx(kCD_CODE_LINES, line, text ? text : " ", true);
     }
 }
 

@@ -8,20 +8,20 @@
 
 namespace {
 
-constexpr long kCODE_COINS = 1;
-constexpr long kCODE_TEXT = 2;
-constexpr uint32_t kMOMLIST_CREDIT_WAIT = 6;
-constexpr uint32_t kMOMLIST_CREDITED = 17;
-constexpr uint32_t kNONE = 0xFFFFFFFFu; // the type does not change the layout
+constexpr long kCT_CODE_COINS = 1;
+constexpr long kCT_CODE_TEXT = 2;
+constexpr uint32_t kCT_MOMLIST_CREDIT_WAIT = 6;
+constexpr uint32_t kCT_MOMLIST_CREDITED = 17;
+constexpr uint32_t kCT_NONE = 0xFFFFFFFFu; // the type does not change the layout
 
 // Momlists of each type: opening, left item, right item, decided left, decided right.
 struct TypeRow
 {
     uint32_t open, left, right, decidedLeft, decidedRight;
 };
-const TypeRow kTYPES[cVeloContinueDialog::TYPE_COUNT] = {
+const TypeRow kCT_TYPES[cVeloContinueDialog::TYPE_COUNT] = {
     {0, 1, 2, 3, 4},              // 0
-    {5, kNONE, kNONE, kNONE, kNONE}, // 1: the coin counter
+    {5, kCT_NONE, kCT_NONE, kCT_NONE, kCT_NONE}, // 1: the coin counter
     {7, 8, 9, 10, 11},            // 2
     {12, 13, 14, 15, 16},         // 3
     {7, 8, 9, 10, 11},            // 4
@@ -35,7 +35,7 @@ struct InquiryTexts
     const char* japanese[2];
     const char* english[2];
 };
-const InquiryTexts kINQUIRY[2] = {
+const InquiryTexts kCT_INQUIRY[2] = {
     {{"全国対戦受付を続けます", "ゲームを終了します"},
      {"Continuing Online Battle Inquiry.", "Game Over"}},
     {{"店内対戦受付を続けます", "ゲームを終了します"},
@@ -50,7 +50,7 @@ bool isInquiry(int32_t type)
 
 const char* inquiryText(int32_t type, uint8_t item)
 {
-    const InquiryTexts& texts = kINQUIRY[type - cVeloContinueDialog::TYPE_NET_INQUIRY];
+    const InquiryTexts& texts = kCT_INQUIRY[type - cVeloContinueDialog::TYPE_NET_INQUIRY];
     return isLanguageJapanese() ? texts.japanese[item] : texts.english[item];
 }
 
@@ -72,11 +72,11 @@ void cVeloContinueDialog::initialize(bool timeAttack)
 
 void cVeloContinueDialog::show(uint32_t momlist, const char* text)
 {
-    if (!effect || momlist == kNONE)
+    if (!effect || momlist == kCT_NONE)
         return;
     effect->swapMomlist(0, 0, momlist, 1);
     if (text)
-        effect->setOlfTextEx(kCODE_TEXT, text, true);
+        effect->setOlfTextEx(kCT_CODE_TEXT, text, true);
 }
 
 void cVeloContinueDialog::startDialog(int32_t dialogType)
@@ -88,7 +88,7 @@ void cVeloContinueDialog::startDialog(int32_t dialogType)
     effect->visible = true;
     if (type < 0 || type >= TYPE_COUNT)
         return;
-    show(kTYPES[type].open, isInquiry(type) ? inquiryText(type, choice) : nullptr);
+    show(kCT_TYPES[type].open, isInquiry(type) ? inquiryText(type, choice) : nullptr);
     shown = 1;
     if (cVeloMessageDialog* dialog = sharedDialog())
         dialog->startOperationGuide();
@@ -98,7 +98,7 @@ void cVeloContinueDialog::showItem()
 {
     if (type < 0 || type >= TYPE_COUNT)
         return;
-    const TypeRow& row = kTYPES[type];
+    const TypeRow& row = kCT_TYPES[type];
     show(choice == LEFT ? row.left : row.right, isInquiry(type) ? inquiryText(type, choice) : nullptr);
 }
 
@@ -117,7 +117,7 @@ void cVeloContinueDialog::setRightItem()
 void cVeloContinueDialog::decideDialog()
 {
     if (type >= 0 && type < TYPE_COUNT) {
-        const TypeRow& row = kTYPES[type];
+        const TypeRow& row = kCT_TYPES[type];
         show(choice == LEFT ? row.decidedLeft : row.decidedRight,
              isInquiry(type) ? inquiryText(type, choice) : nullptr);
     }
@@ -136,13 +136,13 @@ void cVeloContinueDialog::endDialog()
 
 void cVeloContinueDialog::inCredit(bool credited)
 {
-    show(credited ? kMOMLIST_CREDITED : kMOMLIST_CREDIT_WAIT, nullptr);
+    show(credited ? kCT_MOMLIST_CREDITED : kCT_MOMLIST_CREDIT_WAIT, nullptr);
 }
 
 void cVeloContinueDialog::setCoinLeft(long coins)
 {
     if (effect && type == TYPE_CREDIT)
-        effect->setCounterDraw(kCODE_COINS, coins);
+        effect->setCounterDraw(kCT_CODE_COINS, coins);
 }
 
 void cVeloContinueDialog::destroy()

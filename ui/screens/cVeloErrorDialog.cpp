@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr long kCODE_TITLE = 1;
-constexpr long kCODE_NUMBER = 2;
-constexpr long kCODE_LINES = 3;
-constexpr uint32_t kMOMLIST_OPEN = 0;
-constexpr uint32_t kMOMLIST_CLOSE = 3;
+constexpr long kED_CODE_TITLE = 1;
+constexpr long kED_CODE_NUMBER = 2;
+constexpr long kED_CODE_LINES = 3;
+constexpr uint32_t kED_MOMLIST_OPEN = 0;
+constexpr uint32_t kED_MOMLIST_CLOSE = 3;
 
 const char* orBlank(const char* text)
 {
@@ -66,24 +66,24 @@ void cVeloErrorDialog::start()
         firstShow = 0;
     }
     closeTime = kNO_TIME;
-    swapMomlist(0, 0, kMOMLIST_OPEN, 1);
+    swapMomlist(0, 0, kED_MOMLIST_OPEN, 1);
     setparam();
 }
 
 void cVeloErrorDialog::setparam()
 {
-    setOlfTextArrayEx(kCODE_TITLE, 0, orBlank(texts[0]), true);
+    setOlfTextArrayEx(kED_CODE_TITLE, 0, orBlank(texts[0]), true);
     char number[32] = " ";
     if (errorNumber > 0)
         std::snprintf(number, sizeof number, "ERROR: %03ld", long(errorNumber));
-    setOlfTextArrayEx(kCODE_NUMBER, 0, number, true);
+    setOlfTextArrayEx(kED_CODE_NUMBER, 0, number, true);
     for (int line = 0; line < 3; ++line)
-        setOlfTextArrayEx(kCODE_LINES, line, orBlank(texts[line + 1]), true);
+        setOlfTextArrayEx(kED_CODE_LINES, line, orBlank(texts[line + 1]), true);
 }
 
 void cVeloErrorDialog::stop()
 {
-    swapMomlist(0, 0, kMOMLIST_CLOSE, 1);
+    swapMomlist(0, 0, kED_MOMLIST_CLOSE, 1);
     setparam();
     closeTime = screen_clock::now();
 }

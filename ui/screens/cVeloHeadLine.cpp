@@ -1,20 +1,33 @@
 #include "ui/screens/cVeloHeadLine.h"
 
-#include <cstring>
-
+#include "layout/VlkMomBase.h"
 #include "ui/layout/cVeloData.h"
 
 namespace {
 
-constexpr long kCODE_SWITCH = 0;
-constexpr long kCODE_TITLE = 1;
+constexpr long kHL_CODE_SWITCH = 0;
+constexpr long kHL_CODE_TITLE = 1;
 
-// The chain from the title module's record to its item's pattern word: record byte 68 -> list
-// record, its byte 4 -> entry pointers, entry 0's byte 4 -> item, item byte 32.
-constexpr size_t kLIST_WORD = 68;
-constexpr size_t kENTRIES_WORD = 4;
-constexpr size_t kITEM_WORD = 4;
-constexpr size_t kPATTERN_WORD = 32;
+// The chain from the title module's record to its item's pattern word (in words): record word
+// 17 -> list record {count, -> entries}, entry 0 -> {word, -> item}, item word 8.
+constexpr uint32_t kHL_LIST_WORD = 17;
+constexpr uint32_t kHL_PATTERN_WORD = 8;
+
+// Each step is checked against the loaded layout: a chain leaving it writes nothing.
+void writeTitle(const _vlkMomBase* mom, uint32_t value)
+{
+    if (!mom)
+        return;
+    const VlkMomParamView& view = mom->param();
+    const uint32_t* list = view.followWritable<uint32_t>(kHL_LIST_WORD, 2);
+    if (!list || list[0] == 0)
+        return;
+    const uint32_t* entries = view.recordAt<uint32_t>(list[1], 1);
+    const uint32_t* entry = entries ? view.recordAt<uint32_t>(entries[0], 2) : nullptr;
+    uint32_t* item = entry ? view.recordAt<uint32_t>(entry[1], kHL_PATTERN_WORD + 1) : nullptr;
+    if (item)
+        item[kHL_PATTERN_WORD] = value;
+}
 
 } // namespace
 
@@ -44,12 +57,11 @@ void cVeloHeadLine::setHeadName(long title, bool highlighted)
 
 void cVeloHeadLine::tick(float step)
 {
-    if (changeState != CHANGE_IDLE)
-        writeParamWord(kCODE_SWITCH, {}, 0, changeState == CHANGE_CHANGING ? 1u : 0u);
+    if (const _vlkMomBase* mom = getMom(kHL_CODE_SWITCH); mom && changeState != CHANGE_IDLE)
+        mom->param().setU32(0, changeState == CHANGE_CHANGING ? 1u : 0u);
     if (loaded)
         pushMomlistSwap(1, 0, uint32_t(displayState - DISPLAY_PLAIN));
-    writeParamWord(kCODE_TITLE, {kLIST_WORD, kENTRIES_WORD, 0, kITEM_WORD}, kPATTERN_WORD,
-                   uint32_t(shownTitleNumber));
+    writeTitle(getMom(kHL_CODE_TITLE), uint32_t(shownTitleNumber));
 
     timer -= step;
     if (timer > 0.0f)

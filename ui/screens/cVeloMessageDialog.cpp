@@ -8,19 +8,19 @@
 
 namespace {
 
-const char* const kDIALOG_STEM = "Common_dialog_m";
-const char* const kGUIDE_STEM = "Common_inst_sel_dialog_m";
+const char* const kMD_DIALOG_STEM = "Common_dialog_m";
+const char* const kMD_GUIDE_STEM = "Common_inst_sel_dialog_m";
 
 // Momlists of the dialog layouts: opening, the two choices, the two closings.
-constexpr uint32_t kMOMLIST_OPEN = 0;
-constexpr uint32_t kMOMLIST_YES = 1;
-constexpr uint32_t kMOMLIST_NO = 2;
-constexpr uint32_t kMOMLIST_CLOSE = 3;
-constexpr uint32_t kMOMLIST_CLOSE_NO = 4;
+constexpr uint32_t kMD_MOMLIST_OPEN = 0;
+constexpr uint32_t kMD_MOMLIST_YES = 1;
+constexpr uint32_t kMD_MOMLIST_NO = 2;
+constexpr uint32_t kMD_MOMLIST_CLOSE = 3;
+constexpr uint32_t kMD_MOMLIST_CLOSE_NO = 4;
 
 // Module codes of "Common_dialog_m".
-constexpr long kCODE_TITLE = 1;
-constexpr long kCODE_LINES = 2;
+constexpr long kMD_CODE_TITLE = 1;
+constexpr long kMD_CODE_LINES = 2;
 
 // What each kind shows.
 enum class Texts : uint8_t { None, Title, TitleLine, TitleLines };
@@ -29,7 +29,7 @@ struct KindRow
     Texts texts;
     bool yesNo;
 };
-const KindRow kKINDS[cVeloMessageDialog::kKINDS] = {
+const KindRow kMD_KIND_ROWS[cVeloMessageDialog::kKINDS] = {
     {Texts::Title, false},      // 0
     {Texts::Title, false},      // 1
     {Texts::Title, false},      // 2
@@ -64,9 +64,9 @@ void stop(cVeloEffect* effect)
 cVeloMessageDialog::cVeloMessageDialog()
 {
     // The effect copies its stem: the path buffer may be reused at once.
-    guide = new cVeloEffect(VELO_GAMEPATH(kGUIDE_STEM));
-    dialog = new cVeloEffect(VELO_GAMEPATH(kDIALOG_STEM));
-    greyOut = new cVeloEffect(VELO_GAMEPATH(kDIALOG_STEM));
+    guide = new cVeloEffect(VELO_GAMEPATH(kMD_GUIDE_STEM));
+    dialog = new cVeloEffect(VELO_GAMEPATH(kMD_DIALOG_STEM));
+    greyOut = new cVeloEffect(VELO_GAMEPATH(kMD_DIALOG_STEM));
 }
 
 cVeloMessageDialog::~cVeloMessageDialog()
@@ -99,7 +99,7 @@ void cVeloMessageDialog::setTitle(const char* text)
 {
     dbtext::copyCut(title, text);
     if (shown && knownKind(kind) && kind != kGREY_OUT_KIND)
-        dialog->setOlfTextEx(kCODE_TITLE, title, true);
+        dialog->setOlfTextEx(kMD_CODE_TITLE, title, true);
 }
 
 void cVeloMessageDialog::setMessage(const char* line1, const char* line2, const char* line3)
@@ -109,13 +109,13 @@ void cVeloMessageDialog::setMessage(const char* line1, const char* line2, const 
     dbtext::copyCut(message3, line3);
     if (!shown || !knownKind(kind))
         return;
-    if (kKINDS[kind].texts == Texts::TitleLine)
-        dialog->setOlfTextEx(kCODE_LINES, message1, true);
+    if (kMD_KIND_ROWS[kind].texts == Texts::TitleLine)
+        dialog->setOlfTextEx(kMD_CODE_LINES, message1, true);
     // Kind 7 has a title only, though it asks yes or no.
-    if (kKINDS[kind].texts == Texts::TitleLines) {
-        dialog->setOlfTextArrayEx(kCODE_LINES, 0, message1, true);
-        dialog->setOlfTextArrayEx(kCODE_LINES, 1, message2, true);
-        dialog->setOlfTextArrayEx(kCODE_LINES, 2, message3, true);
+    if (kMD_KIND_ROWS[kind].texts == Texts::TitleLines) {
+        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 0, message1, true);
+        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 1, message2, true);
+        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 2, message3, true);
     }
 }
 
@@ -123,32 +123,32 @@ void cVeloMessageDialog::putTexts()
 {
     if (!knownKind(kind))
         return;
-    const Texts texts = kKINDS[kind].texts;
+    const Texts texts = kMD_KIND_ROWS[kind].texts;
     if (texts == Texts::None)
         return;
-    dialog->setOlfTextEx(kCODE_TITLE, title, true);
+    dialog->setOlfTextEx(kMD_CODE_TITLE, title, true);
     if (texts == Texts::TitleLine)
-        dialog->setOlfTextEx(kCODE_LINES, message1, true);
+        dialog->setOlfTextEx(kMD_CODE_LINES, message1, true);
     if (texts == Texts::TitleLines) {
-        dialog->setOlfTextArrayEx(kCODE_LINES, 0, message1, true);
-        dialog->setOlfTextArrayEx(kCODE_LINES, 1, message2, true);
-        dialog->setOlfTextArrayEx(kCODE_LINES, 2, message3, true);
+        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 0, message1, true);
+        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 1, message2, true);
+        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 2, message3, true);
     }
 }
 
 uint32_t cVeloMessageDialog::closingMomlist() const
 {
-    const bool yesNo = knownKind(kind) && kKINDS[kind].yesNo;
-    return yesNo && choice == NO ? kMOMLIST_CLOSE_NO : kMOMLIST_CLOSE;
+    const bool yesNo = knownKind(kind) && kMD_KIND_ROWS[kind].yesNo;
+    return yesNo && choice == NO ? kMD_MOMLIST_CLOSE_NO : kMD_MOMLIST_CLOSE;
 }
 
 void cVeloMessageDialog::start()
 {
     const int32_t clock = screen_clock::now();
-    if (knownKind(kind) && kKINDS[kind].yesNo)
+    if (knownKind(kind) && kMD_KIND_ROWS[kind].yesNo)
         startOperationGuide();
     else if (knownKind(kind) && running(guide)) {
-        guide->swapMomlist(1, 0, kMOMLIST_CLOSE, 1);
+        guide->swapMomlist(1, 0, kMD_MOMLIST_CLOSE, 1);
         guideCloseTime = screen_clock::after(clock, kCLOSE_MS);
     }
 
@@ -157,7 +157,7 @@ void cVeloMessageDialog::start()
         dialogCloseTime = kNO_TIME;
     }
     dialog->initialize(kind);
-    dialog->swapMomlist(0, 0, kMOMLIST_OPEN, 1);
+    dialog->swapMomlist(0, 0, kMD_MOMLIST_OPEN, 1);
 
     shown = 1;
     ending = 0;
@@ -169,7 +169,7 @@ void cVeloMessageDialog::start()
     }
     if (greyOutWanted) {
         greyOut->initialize(kGREY_OUT_KIND);
-        greyOut->swapMomlist(0, 0, kMOMLIST_OPEN, 1);
+        greyOut->swapMomlist(0, 0, kMD_MOMLIST_OPEN, 1);
     }
 }
 
@@ -193,9 +193,9 @@ void cVeloMessageDialog::end()
 
 void cVeloMessageDialog::switchChoice()
 {
-    if (!shown || !knownKind(kind) || !kKINDS[kind].yesNo)
+    if (!shown || !knownKind(kind) || !kMD_KIND_ROWS[kind].yesNo)
         return;
-    dialog->swapMomlist(0, 0, choice == YES ? kMOMLIST_YES : kMOMLIST_NO, 1);
+    dialog->swapMomlist(0, 0, choice == YES ? kMD_MOMLIST_YES : kMD_MOMLIST_NO, 1);
 }
 
 void cVeloMessageDialog::setYes()
@@ -229,12 +229,12 @@ void cVeloMessageDialog::startOperationGuide()
         // Wanted again while an earlier dialog's close is pending: the guide stays, open.
         if (guideCloseTime != kNO_TIME) {
             guideCloseTime = kNO_TIME;
-            guide->swapMomlist(1, 0, kMOMLIST_OPEN, 1);
+            guide->swapMomlist(1, 0, kMD_MOMLIST_OPEN, 1);
         }
         return;
     }
     guide->initialize(0);
-    guide->swapMomlist(1, 0, kMOMLIST_OPEN, 1);
+    guide->swapMomlist(1, 0, kMD_MOMLIST_OPEN, 1);
     guideCloseTime = kNO_TIME;
 }
 
@@ -242,7 +242,7 @@ void cVeloMessageDialog::endOperationGuide()
 {
     if (!running(guide))
         return;
-    guide->swapMomlist(1, 0, kMOMLIST_CLOSE, 1);
+    guide->swapMomlist(1, 0, kMD_MOMLIST_CLOSE, 1);
     guideCloseTime = screen_clock::after(screen_clock::now(), kCLOSE_MS);
 }
 

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr long kCODE_BUTTONS = 1;
-constexpr long kCODE_ROWS = 2;
-constexpr long kCODE_TITLE = 3;
-constexpr long kDEFAULT_TITLE_TEXT = 31; // of the string pool
-constexpr long kNO_BUTTON_PATTERN = 3;
+constexpr long kOI_CODE_BUTTONS = 1;
+constexpr long kOI_CODE_ROWS = 2;
+constexpr long kOI_CODE_TITLE = 3;
+constexpr long kOI_DEFAULT_TITLE_TEXT = 31; // of the string pool
+constexpr long kOI_NO_BUTTON_PATTERN = 3;
 
 } // namespace
 
@@ -19,20 +19,20 @@ cVeloOpInst::~cVeloOpInst() = default;
 void cVeloOpInst::setparam()
 {
     if (titleText1) {
-        setOlfTextArrayEx(kCODE_TITLE, 0, titleText1, true);
+        setOlfTextArrayEx(kOI_CODE_TITLE, 0, titleText1, true);
         if (titleText2)
-            setOlfTextArrayEx(kCODE_TITLE, 1, titleText2, true);
+            setOlfTextArrayEx(kOI_CODE_TITLE, 1, titleText2, true);
     } else {
-        setOlfTextArrayEx(kCODE_TITLE, 0, titleNumber >= 0 ? long(titleNumber) : kDEFAULT_TITLE_TEXT,
+        setOlfTextArrayEx(kOI_CODE_TITLE, 0, titleNumber >= 0 ? long(titleNumber) : kOI_DEFAULT_TITLE_TEXT,
                           true);
     }
     for (int row = 0; row < kROWS; ++row) {
-        setPatternList(kCODE_BUTTONS, row, buttonKind[row] >= 0 ? buttonKind[row] : kNO_BUTTON_PATTERN,
+        setPatternList(kOI_CODE_BUTTONS, row, buttonKind[row] >= 0 ? buttonKind[row] : kOI_NO_BUTTON_PATTERN,
                        true);
         if (rowTextNumber[row] >= 0)
-            setOlfTextArray(kCODE_ROWS, row, long(rowTextNumber[row]), true);
+            setOlfTextArray(kOI_CODE_ROWS, row, long(rowTextNumber[row]), true);
         else
-            setOlfTextArray(kCODE_ROWS, row, rowText[row] ? rowText[row] : " ", true);
+            setOlfTextArray(kOI_CODE_ROWS, row, rowText[row] ? rowText[row] : " ", true);
     }
 }
 

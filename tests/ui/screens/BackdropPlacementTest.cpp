@@ -33,7 +33,7 @@ void apply(const _sMatrix34& m, const float p[3], float out[3])
         out[i] = m.m[i][0] * p[0] + m.m[i][1] * p[1] + m.m[i][2] * p[2] + m.m[i][3];
 }
 
-struct Case
+struct PlacementCase
 {
     const char* name;
     float angle, tx, ty, tz, depth;
@@ -41,13 +41,13 @@ struct Case
 
 TEST(BackdropPlacement, PutsTheLayoutOriginAtDepthInFrontOfTheCamera)
 {
-    const Case cases[] = {
+    const PlacementCase cases[] = {
         {"unit camera", 0.0f, 0.0f, 0.0f, 0.0f, -927.05f},
         {"moved camera", 0.0f, 10.0f, -4.0f, 250.0f, -927.05f},
         {"turned and moved camera", 0.7f, -30.0f, 12.0f, 5.0f, -927.05f},
         {"other depth", 2.5f, 1.0f, 2.0f, 3.0f, -100.0f},
     };
-    for (const Case& c : cases) {
+    for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.name);
         const _sMatrix34 camera = view(c.angle, c.tx, c.ty, c.tz);
         const _sMatrix34 placement = cameraFixedPlacement(camera, c.depth);

@@ -16,21 +16,7 @@ namespace {
 using screentest::GameLayoutScope;
 using screentest::packetText;
 
-class ScopedLanguage
-{
-public:
-    explicit ScopedLanguage(bool japanese) : saved(cSystem::_pInstance)
-    {
-        machine._config._nLanguage = japanese ? cSystem::LANGUAGE_JAPANESE : cSystem::LANGUAGE_ENGLISH;
-        cSystem::_pInstance = &machine;
-    }
-    ~ScopedLanguage() { cSystem::_pInstance = saved; }
-    ScopedLanguage(const ScopedLanguage&) = delete;
-    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
-    cSystem machine;
-    cSystem* saved;
-};
+using screentest::ScopedLanguage;
 
 class ContinueDialogTest : public ::testing::Test
 {
@@ -51,7 +37,7 @@ protected:
     cVeloContinueDialog dialog;
 };
 
-struct TypeCase
+struct ContinueTypeCase
 {
     int32_t type;
     uint32_t open, left, right, decidedLeft, decidedRight;
@@ -59,12 +45,12 @@ struct TypeCase
 
 TEST_F(ContinueDialogTest, EachTypeOpensAndMovesOnItsMomlists)
 {
-    const TypeCase cases[] = {
+    const ContinueTypeCase cases[] = {
         {0, 0, 1, 2, 3, 4},   {2, 7, 8, 9, 10, 11},  {3, 12, 13, 14, 15, 16},
         {4, 7, 8, 9, 10, 11}, {5, 0, 1, 2, 3, 4},    {6, 0, 1, 2, 3, 4},
     };
     ScopedLanguage english(false);
-    for (const TypeCase& c : cases) {
+    for (const ContinueTypeCase& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
         dialog.destroy();
         dialog.initialize(c.type == 3);
@@ -95,20 +81,20 @@ TEST_F(ContinueDialogTest, EachTypeOpensAndMovesOnItsMomlists)
 
 TEST_F(ContinueDialogTest, TheInquiriesShowTheTextOfTheItem)
 {
-    struct Case
+    struct InquiryCase
     {
         bool japanese;
         int32_t type;
         const char* left;
         const char* right;
     };
-    const Case cases[] = {
+    const InquiryCase cases[] = {
         {false, 5, "Continuing Online Battle Inquiry.", "Game Over"},
         {false, 6, "Continuing In-store Battle Inquiry.", "Game Over"},
         {true, 5, "全国対戦受付を続けます", "ゲームを終了します"},
         {true, 6, "店内対戦受付を続けます", "ゲームを終了します"},
     };
-    for (const Case& c : cases) {
+    for (const InquiryCase& c : cases) {
         SCOPED_TRACE(c.left);
         ScopedLanguage language(c.japanese);
         dialog.destroy();

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "cabinet/cSystem.h"
 #include "player/sErrorMsg.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/screens/cVeloCardDialog.h"
@@ -17,22 +16,7 @@ namespace {
 using screentest::GameLayoutScope;
 using screentest::packetText;
 
-// The machine services in a language for one test.
-class ScopedLanguage
-{
-public:
-    explicit ScopedLanguage(bool japanese) : saved(cSystem::_pInstance)
-    {
-        machine._config._nLanguage = japanese ? cSystem::LANGUAGE_JAPANESE : cSystem::LANGUAGE_ENGLISH;
-        cSystem::_pInstance = &machine;
-    }
-    ~ScopedLanguage() { cSystem::_pInstance = saved; }
-    ScopedLanguage(const ScopedLanguage&) = delete;
-    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
-    cSystem machine;
-    cSystem* saved;
-};
+using screentest::ScopedLanguage;
 
 class MessageDialogTest : public ::testing::Test
 {

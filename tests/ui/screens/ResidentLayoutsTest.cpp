@@ -9,6 +9,7 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/scenegen/SceneGen.h"
+#include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloFade.h"
 #include "ui/layout/cVeloResident.h"
 #include "ui/race/cVelo2DCommunicate.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/base/cTimer.h"
+#include "cabinet/cSystem.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloEffectManager.h"
@@ -50,10 +51,12 @@ public:
             cTimer::resume();
         delete pool;
         cTimer::_pInstance = nullptr;
-        if (!previous.empty())
+        if (!previous.empty()) {
             EXPECT_EQ(chdir(previous.c_str()), 0);
-        if (!folder.empty())
+        }
+        if (!folder.empty()) {
             EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+        }
     }
     GameLayoutScope(const GameLayoutScope&) = delete;
     GameLayoutScope& operator=(const GameLayoutScope&) = delete;
@@ -77,6 +80,24 @@ public:
     std::string folder;
     std::string previous;
     cTimer* pool = nullptr;
+};
+
+// The machine services in a language while the object lives (isLanguageJapanese asks them).
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage(bool japanese) : saved(cSystem::_pInstance)
+    {
+        machine._config._nLanguage =
+            japanese ? cSystem::LANGUAGE_JAPANESE : cSystem::LANGUAGE_ENGLISH;
+        cSystem::_pInstance = &machine;
+    }
+    ~ScopedLanguage() { cSystem::_pInstance = saved; }
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+    cSystem machine;
+    cSystem* saved;
 };
 
 // The packet an effect's setter stored for a code and an index (a free packet when none).
