@@ -17,7 +17,7 @@
 //     class MyMom : public _vlkMomBase {
 //     public:
 //         static constexpr uint32_t kPARAM_WORDS = 3;
-//         static uint32_t GetId() { return 2000; }
+//         static uint32_t GetId() { return 9000; }
 //         static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
 //         { return VlkMomCreate<MyMom>(t, b, l); }
 //         using _vlkMomBase::_vlkMomBase;

@@ -74,7 +74,7 @@ TEST(ModuleSeeds, ListsThatDoNotLieInTheChunkReadAsEmpty)
     layoutgen::ParamBlock huge;
     huge.u(0x7FFFFFFFu).u(4); // a count far past the chunk, its array at a wild offset
     block.u(1).ptr(huge).u(0xFFFFFFF0u).u(3);
-    const layoutgen::Bytes input = layoutgen::moduleFuzzInput(2000, 8, 0, block);
+    const layoutgen::Bytes input = layoutgen::moduleFuzzInput(9000, 8, 0, block);
     layoutgen::ModuleFuzzCase c;
     ASSERT_TRUE(layoutgen::readModuleFuzzInput(input.data(), input.size(), &c));
     layoutgen::AlignedImage image(layoutgen::moduleFuzzVld(c.id, c.kind, c.flags, c.paramNum,

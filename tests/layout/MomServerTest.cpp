@@ -186,16 +186,16 @@ TEST(MomServer, ColorPaletteMaximumStartsAtTwoAndKeepsWhatIsSet)
     VlkSetColorPalleteMax(2);
 }
 
-TEST(MomServer, TestModulesRegisterFromTwoThousandOnce)
+TEST(MomServer, TestModulesRegisterFromNineThousandOnce)
 {
     VlkMomServer server;
     EXPECT_TRUE(layoutgen::registerTestModules(&server));
-    EXPECT_EQ(server._GetMomentumSetup(2000), layoutgen::RecordingMom::SetUp);
-    EXPECT_EQ(server._GetMomentumSetup(2001), layoutgen::MovingMom::SetUp);
-    EXPECT_EQ(server._GetMomentumSetup(2002), layoutgen::RefusingMom::SetUp);
+    EXPECT_EQ(server._GetMomentumSetup(9000), layoutgen::RecordingMom::SetUp);
+    EXPECT_EQ(server._GetMomentumSetup(9001), layoutgen::MovingMom::SetUp);
+    EXPECT_EQ(server._GetMomentumSetup(9002), layoutgen::RefusingMom::SetUp);
     // Again: the registrations are refused, the classes stay registered.
     EXPECT_TRUE(layoutgen::registerTestModules(&server));
-    EXPECT_EQ(bucketIds(server, 0), std::vector<uint32_t>{2000});
+    EXPECT_EQ(bucketIds(server, 0), std::vector<uint32_t>{9000});
     EXPECT_FALSE(layoutgen::registerTestModules(nullptr));
 }
 

@@ -90,3 +90,109 @@ public:
 };
 
 } // namespace uitest
+
+// ---- The manager on a stepped clock, with layouts written into a temporary folder ----
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/base/cTimer.h"
+#include "tools/layoutgen/LayoutGenParams.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/layout/cVeloEffectManager.h"
+#include "ui/layout/cVeloManager.h"
+
+namespace uitest {
+
+inline bool writeFile(const std::string& path, const layoutgen::Bytes& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// An empty resource chunk: layouts without resources still come as a pair.
+inline layoutgen::Bytes emptyVlr()
+{
+    return layoutgen::writeBareVlr({}, {});
+}
+
+// The layout manager with its handle table, a timer pool whose clock the test steps by 1/60 s
+// frames, and a folder for the test's layouts (removed with it).
+class ManagerRig : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ui_layout_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        timer = std::make_unique<cTimer>();
+        cTimer::_pInstance = timer.get();
+        cVeloEffectManager::create();
+        cVeloManager::initialize();
+        ASSERT_NE(cVeloManager::get(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        cVeloManager::destroy();
+        cVeloEffectManager::destroy();
+        cTimer::_pInstance = nullptr;
+        timer.reset();
+        for (const std::string& f : files)
+            std::remove(f.c_str());
+        rmdir(folder.c_str());
+    }
+
+    // Writes stem.vld and stem.vlr; the stem (a path without extension).
+    std::string writeLayout(const std::string& name, const layoutgen::VldDesc& desc)
+    {
+        return writePair(name, layoutgen::writeVld(desc), emptyVlr());
+    }
+    std::string writePair(const std::string& name, const layoutgen::Bytes& vld,
+                          const layoutgen::Bytes& vlr)
+    {
+        const std::string stem = folder + "/" + name;
+        EXPECT_TRUE(writeFile(stem + ".vld", vld));
+        EXPECT_TRUE(writeFile(stem + ".vlr", vlr));
+        files.push_back(stem + ".vld");
+        files.push_back(stem + ".vlr");
+        return stem;
+    }
+
+    // One frame of the clock (ms milliseconds), then the manager's update.
+    void frame(uint32_t ms = 16)
+    {
+        cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + ms);
+        cVeloManager::update();
+    }
+
+    std::string folder;
+    std::vector<std::string> files;
+    std::unique_ptr<cTimer> timer;
+};
+
+// A parameter table: [count][-> entry pointers]; each entry [unused][-> record].
+inline layoutgen::ParamBlock table(const std::vector<layoutgen::ParamBlock>& records)
+{
+    return layoutgen::countedList(records);
+}
+
+// count zero words.
+inline layoutgen::ParamBlock zeros(uint32_t count)
+{
+    layoutgen::ParamBlock b;
+    for (uint32_t i = 0; i < count; ++i)
+        b.u(0);
+    return b;
+}
+
+} // namespace uitest

@@ -1,6 +1,7 @@
 #pragma once
-// Module classes of the host kind (ids from 2000) for the layout runtime's tests, fuzz target and
-// benchmark, kept beside the writer so that all of them play the same layouts:
+// Module classes of the host kind (ids from 9000, clear of the game's own 2000 to 2065) for the
+// layout runtime's tests, fuzz target and benchmark, kept beside the writer so that all of them
+// play the same layouts:
 //
 // - recording (kRECORDING_MOM_ID): appends every hook it receives, with a copy of the matrix and
 //   the step, to a process-wide log. Parameter block (optional): word 0 bit 0 sets the draw bit at
@@ -29,9 +30,9 @@ class VlkMomServer;
 
 namespace layoutgen {
 
-constexpr uint32_t kRECORDING_MOM_ID = 2000;
-constexpr uint32_t kMOVING_MOM_ID = 2001;
-constexpr uint32_t kREFUSING_MOM_ID = 2002;
+constexpr uint32_t kRECORDING_MOM_ID = 9000;
+constexpr uint32_t kMOVING_MOM_ID = 9001;
+constexpr uint32_t kREFUSING_MOM_ID = 9002;
 
 constexpr uint32_t kRECORDING_DRAWS = 0x1; // word 0 of the recording module's block
 constexpr uint32_t kMOVING_PARAM_WORDS = 6;

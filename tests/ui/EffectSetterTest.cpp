@@ -1,0 +1,269 @@
+// The effect setters: each writes its words at its offsets of the module's parameter record (or
+// its tables' entry records), answers 0 for a missing code, a module of another kind and an
+// index past a table, and the pushed ones keep their packet unchanged when the value is.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "layout/VlkDataInst.h"
+#include "tests/ui/LayoutTestSupport.h"
+
+namespace {
+
+using layoutgen::ParamBlock;
+using layoutgen::floats;
+using layoutgen::ints;
+using uitest::table;
+using uitest::zeros;
+
+enum Code : int32_t {
+    kLAYER = 1,
+    kLIST = 2,
+    kUV = 3,
+    kCOUNTER = 4,
+    kCOUNTER_EX = 5,
+    kTRANSLATE = 6,
+    kMATRIX = 7,
+    kCOPY = 8,
+    kSCALE = 9,
+    kCODES = 10,
+};
+
+ParamBlock words(uint32_t n, uint32_t first = 0)
+{
+    ParamBlock b;
+    for (uint32_t i = 0; i < n; ++i)
+        b.u(first + i);
+    return b;
+}
+
+// Records of every kind the setters write, codes 1 to 9, one list of one leaf. The branch does
+// not start with the trunk: the test makes the modules itself.
+layoutgen::VldDesc setterLayout()
+{
+    ParamBlock layer = zeros(9);
+    layer.ptr(table({floats({0, 0, 0.1f, 0.2f, 0.3f, 0.4f}), floats({0, 0, 1, 2, 3, 4})}))
+        .u(0)
+        .u(0)
+        .ptr(table({words(13, 100), words(13, 200)}));
+    ParamBlock list = zeros(17);
+    list.ptr(table({words(9, 300), words(9, 400)}));
+    ParamBlock uv = zeros(7);
+    uv.ptr(table({ints({0})}));
+    ParamBlock counter = zeros(19);
+    counter.ptr(table({zeros(8), zeros(8)}));
+    ParamBlock matrix = zeros(8);
+    matrix.u(3).u(2);
+
+    std::vector<layoutgen::MomDesc> moms = {
+        layoutgen::paramMom(cVeloEffect::kID_LAYER_DRAW, layer),
+        layoutgen::paramMom(cVeloEffect::kID_LIST_DRAW, list),
+        layoutgen::paramMom(cVeloEffect::kID_UV_SET, uv),
+        layoutgen::paramMom(cVeloEffect::kID_COUNTER_DRAW, counter),
+        layoutgen::paramMom(cVeloEffect::kID_COUNTER_DRAW_EX, zeros(20)),
+        layoutgen::paramMom(cVeloEffect::kID_TRANSLATE_SOFT, zeros(5)),
+        layoutgen::paramMom(cVeloEffect::kID_TRANS_MATRIX_SOFT, matrix),
+        layoutgen::paramMom(cVeloEffect::kID_COPY_DRAW, zeros(1)),
+        layoutgen::paramMom(9300, zeros(9)), // a scale module of the layout's own
+    };
+    for (size_t i = 0; i < moms.size(); ++i)
+        moms[i].controlId = int32_t(i + 1);
+    layoutgen::VldDesc desc = uitest::oneListLayout(moms);
+    desc.trunks[0].branches[0].flags = 0;
+    return desc;
+}
+
+class EffectSetterTest : public uitest::ManagerRig
+{
+protected:
+    void SetUp() override
+    {
+        ManagerRig::SetUp();
+        effect = std::make_unique<cVeloEffect>(writeLayout("setters", setterLayout()).c_str());
+        effect->initialize(0);
+        ASSERT_TRUE(effect->loaded);
+        VlkDataInst* inst = effect->getVeloData()->getDataInst();
+        for (uint32_t n = 0; n + 1 < kCODES; ++n) {
+            ASSERT_TRUE(inst->SetCurrentTrunkData(0) && inst->SetCurrentBranchData(0) &&
+                        inst->SetCurrentLeafData(0) &&
+                        inst->SetCurrentMomData(VlkDataInst::kFIRST_MOMLIST, n));
+            moms.push_back(
+                std::make_unique<uitest::RegisteringMom>(effect->getStatus(), nullptr, nullptr));
+        }
+    }
+    void TearDown() override
+    {
+        moms.clear();
+        effect->destroy();
+        effect.reset();
+        ManagerRig::TearDown();
+    }
+
+    const VlkMomParamView& view(int32_t code) { return moms[size_t(code - 1)]->param(); }
+    // Word w of entry k's record of the table at word t of the record of code.
+    uint32_t entryWord(int32_t code, uint32_t t, uint32_t k, uint32_t w)
+    {
+        const VlkMomParamView& v = view(code);
+        const uint32_t* head = v.follow<uint32_t>(t, 2);
+        const uint32_t* entries = head ? v.recordAt<uint32_t>(head[1], head[0]) : nullptr;
+        const uint32_t* entry = entries ? v.recordAt<uint32_t>(entries[k], 2) : nullptr;
+        const uint32_t* rec = entry ? v.recordAt<uint32_t>(entry[1], w + 1) : nullptr;
+        return rec ? rec[w] : 0xDEADBEEFu;
+    }
+    float entryFloat(int32_t code, uint32_t t, uint32_t k, uint32_t w)
+    {
+        const uint32_t word = entryWord(code, t, k, w);
+        float f;
+        std::memcpy(&f, &word, sizeof f);
+        return f;
+    }
+
+    std::unique_ptr<cVeloEffect> effect;
+    std::vector<std::unique_ptr<uitest::RegisteringMom>> moms;
+};
+
+TEST_F(EffectSetterTest, LayerDrawWordsAtTheirOffsets)
+{
+    EXPECT_TRUE(effect->setLayerDraw(kLAYER, 1, 77, false));
+    EXPECT_EQ(entryWord(kLAYER, 12, 1, 0), 77u); // table at byte 48, pattern at byte 0
+    EXPECT_EQ(entryWord(kLAYER, 12, 0, 0), 100u);
+    EXPECT_TRUE(effect->setLayerDrawMotionID(kLAYER, 0, 5, true));
+    EXPECT_EQ(entryWord(kLAYER, 12, 0, 1), 5u); // byte 4
+    EXPECT_TRUE(effect->setLayerDrawColorID(kLAYER, 0, 9));
+    EXPECT_EQ(entryWord(kLAYER, 12, 0, 2), 9u); // byte 8
+    EXPECT_TRUE(effect->setLayerDrawColor(kLAYER, 0.1f, 0.2f, 0.3f, 0.4f));
+    for (uint32_t k = 0; k < 2; ++k) { // bytes 36 to 48 of every entry
+        EXPECT_EQ(entryFloat(kLAYER, 12, k, 9), 0.1f);
+        EXPECT_EQ(entryFloat(kLAYER, 12, k, 12), 0.4f);
+    }
+    EXPECT_EQ(entryWord(kLAYER, 12, 0, 8), 108u); // untouched before them
+    EXPECT_TRUE(effect->setLayerDrawIndexColor(kLAYER, 1, 1, 1, 1, 1));
+    EXPECT_EQ(entryFloat(kLAYER, 12, 1, 10), 1.0f);
+    EXPECT_EQ(entryFloat(kLAYER, 12, 0, 10), 0.2f);
+    EXPECT_TRUE(effect->setLayerDrawAlpha(kLAYER, 0, 0.5f));
+    EXPECT_EQ(entryFloat(kLAYER, 12, 0, 12), 0.5f);
+
+    EXPECT_TRUE(effect->setLayerDrawEnable(kLAYER, true));
+    EXPECT_EQ(view(kLAYER).u32(0), 0u);
+    EXPECT_TRUE(effect->setLayerDrawEnable(kLAYER, false));
+    EXPECT_EQ(view(kLAYER).u32(0), 1u);
+}
+
+TEST_F(EffectSetterTest, LayerDrawUvTable)
+{
+    EXPECT_TRUE(effect->setLayerDrawU(kLAYER, 1, 5.0f));
+    EXPECT_TRUE(effect->setLayerDrawV(kLAYER, 1, 6.0f));
+    EXPECT_TRUE(effect->setLayerDrawW(kLAYER, 1, 7.0f));
+    EXPECT_TRUE(effect->setLayerDrawH(kLAYER, 1, 8.0f));
+    EXPECT_EQ(entryFloat(kLAYER, 9, 1, 2), 5.0f); // table at byte 36; U at byte 8
+    EXPECT_EQ(entryFloat(kLAYER, 9, 1, 5), 8.0f); // H at byte 20
+    float u = 0, v = 0, w = 0, h = 0;
+    EXPECT_TRUE(effect->getLayerDrawUVWH(kLAYER, 0, u, v, w, h));
+    EXPECT_EQ(u, 0.1f);
+    EXPECT_EQ(v, 0.2f);
+    EXPECT_EQ(w, 0.3f);
+    EXPECT_EQ(h, 0.4f);
+}
+
+TEST_F(EffectSetterTest, ListDrawWords)
+{
+    EXPECT_TRUE(effect->setPatternList(kLIST, 1, 3, false));
+    EXPECT_EQ(entryWord(kLIST, 17, 1, 8), 3u); // table at byte 68, pattern at byte 32
+    EXPECT_EQ(effect->getPatternList(kLIST, 1), 3);
+    EXPECT_EQ(effect->getPatternList(kLIST, 0), 308);
+    EXPECT_TRUE(effect->setPatternListSurface(kLIST, 4));
+    EXPECT_EQ(view(kLIST).u32(1), 4u); // byte 4
+    EXPECT_TRUE(effect->setPatternListColor(kLIST, 0, 0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(entryFloat(kLIST, 17, 0, 4), 0.25f); // bytes 16 to 28
+    EXPECT_EQ(entryFloat(kLIST, 17, 0, 7), 1.0f);
+    EXPECT_EQ(entryWord(kLIST, 17, 0, 3), 303u);
+}
+
+TEST_F(EffectSetterTest, CounterAndMovementWords)
+{
+    EXPECT_TRUE(effect->setUvControl(kUV, 2, false));
+    EXPECT_EQ(entryWord(kUV, 7, 0, 0), 2u); // table at byte 28, word 0 of entry 0
+
+    EXPECT_TRUE(effect->setCounterDraw(kCOUNTER, 42));
+    EXPECT_EQ(view(kCOUNTER).u32(18), 42u); // byte 72
+    EXPECT_TRUE(effect->setCounterDrawColor(kCOUNTER, 1.0f, 0.25f, 0.0f, 1.0f));
+    EXPECT_EQ(entryFloat(kCOUNTER, 19, 1, 5), 0.25f); // digit table at byte 76; green at 20
+
+    EXPECT_TRUE(effect->setCounterDrawEx(kCOUNTER_EX, 123456789));
+    EXPECT_EQ(view(kCOUNTER_EX).u32(18), 12u);      // value / 10000000
+    EXPECT_EQ(view(kCOUNTER_EX).u32(19), 3456789u); // value mod 10000000
+
+    EXPECT_TRUE(effect->setTranslateGoalSoft(kTRANSLATE, 4));
+    EXPECT_EQ(view(kTRANSLATE).u32(3), 4u); // byte 12
+
+    EXPECT_TRUE(effect->setTransMatrixSoftCol(kMATRIX, 2));
+    EXPECT_EQ(view(kMATRIX).u32(0), 2u);
+    EXPECT_TRUE(effect->setTransMatrixSoftCol(kMATRIX, 3)); // the count: column 0
+    EXPECT_EQ(view(kMATRIX).u32(0), 0u);
+    EXPECT_TRUE(effect->setTransMatrixSoftRow(kMATRIX, 1));
+    EXPECT_EQ(view(kMATRIX).u32(1), 1u);
+    EXPECT_TRUE(effect->setTransMatrixSoftRow(kMATRIX, 2));
+    EXPECT_EQ(view(kMATRIX).u32(1), 0u);
+
+    EXPECT_TRUE(effect->setCopyDrawCount(kCOPY, 6));
+    EXPECT_EQ(view(kCOPY).u32(0), 6u);
+
+    EXPECT_TRUE(effect->setScale(kSCALE, 1.5f, 2.5f, 3.5f));
+    EXPECT_EQ(view(kSCALE).f32(6), 1.5f); // bytes 24, 28, 32
+    EXPECT_EQ(view(kSCALE).f32(8), 3.5f);
+}
+
+TEST_F(EffectSetterTest, RefusalsWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool result;
+    };
+    const Case cases[] = {
+        {"missing code", effect->setCounterDraw(99, 1)},
+        {"another kind", effect->setCounterDraw(kLAYER, 1)},
+        {"layer past the table", effect->setLayerDraw(kLAYER, 2, 1, false)},
+        {"negative layer", effect->setLayerDraw(kLAYER, -1, 1, false)},
+        {"list entry past the table", effect->setPatternListColor(kLIST, 2, 0, 0, 0, 0)},
+        {"uv entry past the table", effect->setLayerDrawU(kLAYER, 2, 1.0f)},
+        {"scale block too short", effect->setScale(kCOPY, 1, 1, 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.result) << c.name;
+    EXPECT_EQ(effect->getPatternList(kLIST, 5), -1);
+    EXPECT_EQ(effect->getPatternList(kLAYER, 0), -1);
+    EXPECT_EQ(view(kLAYER).u32(18), 0u);
+    EXPECT_EQ(entryWord(kLAYER, 12, 0, 0), 100u);
+    EXPECT_EQ(entryWord(kLAYER, 12, 1, 0), 200u);
+}
+
+TEST_F(EffectSetterTest, UnchangedPushRewritesNoPacket)
+{
+    ASSERT_TRUE(effect->setLayerDraw(kLAYER, 1, 7, true));
+    sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 1, kLAYER);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type, sSoftCtrlPacket::kLAYER_DRAW);
+    EXPECT_EQ(p->value, 7);
+    EXPECT_EQ(p->spare[0], -1);
+    p->written = 0; // marks whether the next push fills it again
+    effect->setLayerDraw(kLAYER, 1, 7, true);
+    EXPECT_EQ(p->written, 0);
+    effect->setLayerDraw(kLAYER, 1, 8, true);
+    EXPECT_EQ(p->written, 1);
+    EXPECT_EQ(p->value, 8);
+    EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 1);
+}
+
+TEST_F(EffectSetterTest, PushWithoutModuleStoresAndDestroyDropsIt)
+{
+    EXPECT_FALSE(effect->setPatternList(55, 0, 4, true));
+    EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 1);
+    moms.clear();
+    effect->destroy();
+    EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 0);
+}
+
+} // namespace
