@@ -668,6 +668,7 @@ void tearDownPlayerRivalAndGameDatabases(cApplication&)
 bool buildLayoutManagers(cApplication& app)
 {
     velo_resident::setTestMode(app.testMode);
+    cVeloManager::setResidentSteps(velo_resident::steps());
     cVeloEffectManager::create();
     cVeloManager::initialize();
     cVeloPackManager::initialize();
@@ -682,6 +683,7 @@ void tearDownLayoutManagers(cApplication&)
     velo_hooks::uninstall();
     cVeloPackManager::destroy();
     cVeloManager::destroy();
+    cVeloManager::setResidentSteps(nullptr);
     cVeloEffectManager::destroy();
 }
 

@@ -84,10 +84,13 @@ const cVeloManager::ResidentSteps kSTEPS = {
     &create,           &destroy,         &updateMessageDialog, &runFadeDown, &followChallenge,
     &rebuildStatusIcon, &rebuildFade,    &drawMessageDialog,   &release,
 };
-// The manager takes its resident steps from here (the ui library is linked whole).
-[[maybe_unused]] const bool s_registered = cVeloManager::setResidentSteps(&kSTEPS);
 
 } // namespace
+
+const cVeloManager::ResidentSteps* steps()
+{
+    return &kSTEPS;
+}
 
 void setTestMode(bool on)
 {

@@ -8,7 +8,7 @@
 // The fade control and loading-screen operations themselves are the manager's (FadeIn,
 // startLoadingScreen, ...), defined with these steps in cVeloResident.cpp. Main thread only.
 
-class cVeloManager;
+#include "ui/layout/cVeloManager.h"
 
 namespace velo_resident {
 
@@ -16,6 +16,10 @@ namespace velo_resident {
 // precision over a long uptime.
 constexpr float kICON_REBUILD_FRAMES = 1000000.0f;
 constexpr int kLOADING_PICTURES = 13; // pictures 1 to 13; 0 is the shop's
+
+// The steps as the manager's table; the application installs them with
+// cVeloManager::setResidentSteps before the manager starts.
+const cVeloManager::ResidentSteps* steps();
 
 // The application's test mode (set before the manager starts): no network status icon.
 void setTestMode(bool on);

@@ -6,10 +6,12 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "layout/VlkTrunk.h"
 #include "ui/layout/cVeloData.h"
+#include "ui/modules/vlmPrimitiveDraw.h"
 
 namespace {
 
 constexpr float kBG_SINGULAR = 1.1920929e-7f; // 2^-23
+constexpr long kBG_CODE_OPAQUE_PRIMITIVE = 1;   // the backdrop itself, drawn without blending
 
 // The camera matrix of a scene manager, or null.
 const _sSerial::_sMatrix34* cameraOf(long sceneManager)
@@ -91,6 +93,8 @@ void cVeloBackGround::onDraw()
 {
     placeBeforeCamera(*this, getSceneManager(), kDEPTH);
     cVeloEffect::onUpdate(step);
+    if (_vlkMomBase* mom = getMomOfKind(kBG_CODE_OPAQUE_PRIMITIVE, kID_PRIMITIVE_DRAW))
+        static_cast<_vlmPrimitiveDraw*>(mom)->setEnableAlphaBlend(false);
     cVeloEffect::onDraw();
 }
 

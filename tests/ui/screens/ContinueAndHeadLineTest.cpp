@@ -16,7 +16,7 @@ namespace {
 using screentest::GameLayoutScope;
 using screentest::packetText;
 
-using screentest::ScopedLanguage;
+
 
 class ContinueDialogTest : public ::testing::Test
 {
@@ -49,7 +49,7 @@ TEST_F(ContinueDialogTest, EachTypeOpensAndMovesOnItsMomlists)
         {0, 0, 1, 2, 3, 4},   {2, 7, 8, 9, 10, 11},  {3, 12, 13, 14, 15, 16},
         {4, 7, 8, 9, 10, 11}, {5, 0, 1, 2, 3, 4},    {6, 0, 1, 2, 3, 4},
     };
-    ScopedLanguage english(false);
+    screentest::Language english(false);
     for (const ContinueTypeCase& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
         dialog.destroy();
@@ -96,7 +96,7 @@ TEST_F(ContinueDialogTest, TheInquiriesShowTheTextOfTheItem)
     };
     for (const InquiryCase& c : cases) {
         SCOPED_TRACE(c.left);
-        ScopedLanguage language(c.japanese);
+        screentest::Language language(c.japanese);
         dialog.destroy();
         dialog.initialize(false);
         dialog.choice = cVeloContinueDialog::LEFT;
@@ -122,6 +122,9 @@ TEST_F(ContinueDialogTest, TheCreditWaitAloneCountsCoinsAndKeepsItsLayout)
     dialog.startDialog(cVeloContinueDialog::TYPE_CREDIT);
     EXPECT_EQ(dialog.effect->currentMomlistId(), 5u);
     dialog.setCoinLeft(3);
+    // The momlist swap may remake the module: its parameters are read again.
+    counter = static_cast<const uint32_t*>(dialog.effect->getMomParam(1));
+    ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter[18], 3u);
     dialog.setRightItem();
     EXPECT_EQ(dialog.choice, cVeloContinueDialog::RIGHT);

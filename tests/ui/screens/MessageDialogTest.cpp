@@ -16,7 +16,7 @@ namespace {
 using screentest::GameLayoutScope;
 using screentest::packetText;
 
-using screentest::ScopedLanguage;
+
 
 class MessageDialogTest : public ::testing::Test
 {
@@ -61,8 +61,9 @@ TEST_F(MessageDialogTest, EveryKindOpensOnItsTrunkWithItsTexts)
         EXPECT_EQ(effect->currentMomlistId(), 0u);
         EXPECT_TRUE(dialog->isStart());
         EXPECT_EQ(packetText(effect, 1), c.titleInModule1 ? title : "");
-        EXPECT_EQ(packetText(effect, 2), c.line1InModule2 ? "one" : "");
-        EXPECT_EQ(packetText(effect, 2, 0), c.line1InModule2 ? "one" : (c.linesInArray2 ? "one" : ""));
+        // A text and the first line of a text array are both the code's first text.
+        EXPECT_EQ(packetText(effect, 2), c.line1InModule2 || c.linesInArray2 ? "one" : "");
+        EXPECT_EQ(packetText(effect, 2, 1), c.linesInArray2 ? "two" : "");
         EXPECT_EQ(packetText(effect, 2, 2), c.linesInArray2 ? "three" : "");
         GameLayoutScope::frame();
     }
@@ -106,7 +107,10 @@ TEST_F(MessageDialogTest, AYesNoDialogClosesOnTheMomlistOfTheChoice)
 
     dialog->set(7, true, "Go on?", nullptr, nullptr, nullptr);
     dialog->start();
+    EXPECT_FALSE(dialog->isYes()) << "the choice stays from the dialog before";
+    dialog->setYes();
     dialog->setLeft(); // from yes to no
+    EXPECT_FALSE(dialog->isYes());
     dialog->setRight(); // and back
     EXPECT_TRUE(dialog->isYes());
     EXPECT_EQ(dialog->dialog->currentMomlistId(), 1u);
@@ -188,13 +192,13 @@ TEST_F(MessageDialogTest, ARecordTakesTheTextsOfTheLanguage)
     const sDialogMsg message = {5, 1, {"日本", "一", "二", "三", nullptr, nullptr},
                                 {nullptr, "one", "two", "three", nullptr, nullptr}};
     {
-        ScopedLanguage english(false);
+        screentest::Language english(false);
         dialog->set(message);
         EXPECT_EQ(std::string(dialog->title), "") << "a null English title is empty";
         EXPECT_EQ(std::string(dialog->message3), "three");
     }
     {
-        ScopedLanguage japanese(true);
+        screentest::Language japanese(true);
         dialog->set(message);
         EXPECT_EQ(std::string(dialog->title), "日本");
     }

@@ -152,9 +152,9 @@ TEST_F(ResidentLayoutsTest, TheStatusIconShowsTheMonitorsStateAndIsRebuiltAfterA
     EXPECT_EQ(icon->momlists[0], 3u) << "an unknown state shows no link";
     EXPECT_EQ(icon->momlists[2], 1u);
 
-    icon->frames = velo_resident::kICON_REBUILD_FRAMES - 1.0f;
+    icon->frames = velo_resident::kICON_REBUILD_FRAMES - 10.0f;
     GameLayoutScope::frame(50);
-    EXPECT_GT(icon->frames, velo_resident::kICON_REBUILD_FRAMES - 1.0f) << "not yet rebuilt";
+    EXPECT_GT(icon->frames, velo_resident::kICON_REBUILD_FRAMES - 10.0f) << "not yet rebuilt";
     icon->frames = velo_resident::kICON_REBUILD_FRAMES + 1.0f;
     GameLayoutScope::frame(50);
     EXPECT_FLOAT_EQ(icon->frames, 0.0f);

@@ -18,6 +18,7 @@
 #include "ui/layout/cVeloEffectManager.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloResident.h"
 
 namespace screentest {
 
@@ -40,12 +41,14 @@ public:
         pool = new cTimer;
         cTimer::_pInstance = pool;
         cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 16u);
+        cVeloManager::setResidentSteps(velo_resident::steps());
         cVeloEffectManager::create();
         cVeloManager::initialize();
     }
     ~GameLayoutScope()
     {
         cVeloManager::destroy();
+        cVeloManager::setResidentSteps(nullptr);
         cVeloEffectManager::destroy();
         if (cTimer::_bIsPaused)
             cTimer::resume();
@@ -83,18 +86,18 @@ public:
 };
 
 // The machine services in a language while the object lives (isLanguageJapanese asks them).
-class ScopedLanguage
+class Language
 {
 public:
-    explicit ScopedLanguage(bool japanese) : saved(cSystem::_pInstance)
+    explicit Language(bool japanese) : saved(cSystem::_pInstance)
     {
         machine._config._nLanguage =
             japanese ? cSystem::LANGUAGE_JAPANESE : cSystem::LANGUAGE_ENGLISH;
         cSystem::_pInstance = &machine;
     }
-    ~ScopedLanguage() { cSystem::_pInstance = saved; }
-    ScopedLanguage(const ScopedLanguage&) = delete;
-    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+    ~Language() { cSystem::_pInstance = saved; }
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
 
     cSystem machine;
     cSystem* saved;
