@@ -94,6 +94,12 @@ constexpr uint32_t kKIND_TEXT = 4; // binds the text table's font
 constexpr uint32_t kKIND_QUAD = 8; // the white texture
 constexpr uint32_t kSLOT_TEXTURE = 0;
 constexpr uint32_t kSLOT_TABLE = 1;
+// Every branch opens with a camera leaf of camera group 1, which the layout manager maps to the
+// 2D screen's scene manager (4): the trunk draws there, over the frame.
+constexpr uint32_t kKIND_CAMERA = 5;
+constexpr uint32_t kSLOT_CAMERA = 2;
+constexpr uint8_t kSCREEN_CAMERA_GROUP = 1;
+constexpr int32_t kCAMERA_LEAF_ID = 900;
 constexpr int32_t kMARKER_HALF = 6;
 constexpr int32_t kMARKER_PITCH = 16;
 constexpr int32_t kGLYPH = 22;
@@ -320,6 +326,16 @@ VldDesc vldOf(const char* stem)
             branch.flags = 0x01;
             branch.branchId = int32_t(l.branchId);
             const std::vector<uint32_t> lists = parseLists(l.momlists);
+            if (branch.leaves.empty()) {
+                LeafDesc camera;
+                camera.kind = kKIND_CAMERA;
+                camera.leafId = kCAMERA_LEAF_ID;
+                camera.lists[0] = {int32_t(kSLOT_CAMERA)};
+                MomListDesc none;
+                none.listId = 0;
+                camera.momLists.push_back(none);
+                branch.leaves.push_back(camera);
+            }
 
             // The screen quad's leaf, with the text leaf's id: a switch reaches both.
             LeafDesc quad;
@@ -372,6 +388,18 @@ VldDesc vldOf(const char* stem)
     return desc;
 }
 
+CameraDesc screenCamera(const char* stem)
+{
+    CameraDesc camera;
+    camera.name = std::string(stem) + "_camera";
+    camera.cameraId = kSCREEN_CAMERA_GROUP;
+    camera.perspective = false;
+    camera.width = 800;
+    camera.height = 600;
+    camera.aspect = 800.0f / 600.0f;
+    return camera;
+}
+
 std::vector<ResourceDesc> resourcesOf(const char* stem)
 {
     return {
@@ -379,6 +407,7 @@ std::vector<ResourceDesc> resourcesOf(const char* stem)
                               std::vector<uint32_t>(16, 0xFFFFFFFFu)),
          600},
         {"texts", textTableStream(textTableOf(stem)), 601},
+        {"camera", cameraStream(screenCamera(stem)), 602},
     };
 }
 
