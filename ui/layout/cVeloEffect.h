@@ -26,7 +26,7 @@ class VlkMomParamView;
 struct sSoftCtrlPacket;
 namespace _sSerial {
 class _sSceneDatabase;
-struct _sTexture;
+class _sTexture;
 } // namespace _sSerial
 
 class cVeloEffect : public cVeloObject

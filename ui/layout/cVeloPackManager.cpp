@@ -1,5 +1,7 @@
 #include "ui/layout/cVeloPackManager.h"
 
+#include <cstddef>
+
 #include "ui/layout/cVeloPack.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloRivalPack.h"
@@ -61,9 +63,9 @@ float cVeloPackManager::getTimeRate()
 
 void cVeloPackManager::setCurrent(AP_TYPE type)
 {
-    if (type < 0 || size_t(type) >= packs.size())
+    if (type < 0 || std::size_t(type) >= packs.size())
         return;
-    current = packs[size_t(type)];
+    current = packs[std::size_t(type)];
     currentType = type;
 }
 

@@ -22,6 +22,7 @@ public:
     ~cVelo2DCommunicate() override;
 
     void tick(float step) override { frames += step; }
+    using cVeloEffect::initialize;
     virtual void initialize();
     void swap();
 

@@ -25,6 +25,7 @@ public:
     float step = 0.0f;
 
     cVeloBackEffect();
+    using cVeloEffect::initialize;
     virtual void initialize();
     void onUpdate(float frameStep) override { step = frameStep; }
     void onDraw() override;
@@ -39,6 +40,7 @@ public:
     float step = 0.0f;
 
     cVeloBackGround();
+    using cVeloEffect::initialize;
     virtual void initialize();
     void onUpdate(float frameStep) override { step = frameStep; }
     void onDraw() override;

@@ -31,6 +31,7 @@ public:
     cVeloHeadLine();
     ~cVeloHeadLine() override;
 
+    using cVeloEffect::initialize;
     void initialize() { cVeloEffect::initialize(0); }
     void setHeadName(long title, bool highlighted);
     void tick(float step) override;

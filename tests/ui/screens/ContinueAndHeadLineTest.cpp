@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cabinet/cSystem.h"
+#include "layout/VlkMomBase.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/screens/cVeloContinueDialog.h"
 #include "ui/screens/cVeloHeadLine.h"
