@@ -1,9 +1,11 @@
-// Fuzz target: one library module played headless. The input names a module id, a leaf kind,
+// Fuzz target: one layout module played headless, of the library's or of the game's own table
+// (ui/modules/GameMomentums.def, ids 2000 to 2065). The input names a module id, a leaf kind,
 // record flags and a parameter block with words after it (tools/layoutgen's
 // readModuleFuzzInput); they go into a generated layout whose leaf stands on the modules'
 // resources (two texture surfaces, a text table), so the block's offset words may point
 // anywhere in the chunk. The layout plays 60 frames of varied steps, with a seek, a restart and
-// control calls from the input, through the layout system with every library module registered,
+// control calls from the input, through the layout system with every library module and every
+// game module registered (the game's module registry alive, the alpha mask cleared each frame),
 // on a scene manager without a GL context and a font manager holding the sample font. Nothing
 // crashes, overruns, hangs or leaks. Seeds written by tools/layoutgen (checked by tests/layout/ModuleSeedsTest.cpp).
 #include "core/morvane/System.h"
@@ -24,6 +26,9 @@
 #include "tests/text/FontTestSupport.h"
 #include "text/sFontManager.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "ui/layout/cVeloGlobalSpace.h"
+#include "ui/modules/GameMomentums.h"
+#include "ui/modules/vlmPrimitiveDrawMask.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +71,10 @@ struct Headless
         NuvoVelotraSystem::initialize(1, &main, &fonts, 4096);
         if (NuvoVelotraSystem::_pInstance == nullptr)
             __builtin_trap();
+        // The game's modules beside the library's, with their registry.
+        cVeloGlobalSpace::Initialize();
+        if (VlmAttachGameMomentums(NuvoVelotraSystem::_pInstance->getMomentumServer()) == 0)
+            __builtin_trap();
         resources = std::make_unique<layoutgen::AlignedImage>(
             layoutgen::writeVlr(layoutgen::moduleResources()));
     }
@@ -95,6 +104,8 @@ void dropFrame(Headless& h)
     h.main.beginPacketList();
     _sPrimitive::reset();
     scenePacket::rewind();
+    // The game's layout objects clear the mask at their update.
+    _vlmPrimitiveDrawMask::clearMask();
 }
 
 } // namespace

@@ -42,6 +42,9 @@ sStartupSettings readStartupSettings(const cSettingFile* settingsFile)
     if (!file.getIntValue("DebugSetting", "SYNCMODE", 0, 4, &interval))
         interval = 1;
     settings.interval = uint32_t(interval);
+    int32_t step = 0;
+    if (file.getIntValue("DebugSetting", "FRAME_STEP_MS", 0, 1000, &step))
+        settings.frameStepMs = uint32_t(step);
     return settings;
 }
 
@@ -58,6 +61,7 @@ void userInitializeGame()
     _sSystem::ulWindowSizeY = settings.height;
     std::snprintf(_sSystem::strTitleName, sizeof(_sSystem::strTitleName), "%s", kWINDOW_TITLE);
     _sSystem::ulIntervalCount = settings.interval;
+    gApp.frameStepMs = int32_t(settings.frameStepMs);
     if (settings.interval == 0)
         _sSystem::ulFlags |= _sSystem::kFLAG_NO_FRAME_WAIT;
     _sSystem::ulFlags |= _sSystem::kFLAG_XLIB_THREADS;

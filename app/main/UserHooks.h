@@ -16,11 +16,13 @@ struct sStartupSettings
     uint32_t width = kDEFAULT_WIDTH;
     uint32_t height = kDEFAULT_HEIGHT;
     uint32_t interval = 0; // vertical blanks per frame; 0: no frame wait
+    uint32_t frameStepMs = 0; // the frame clock's step a frame; 0: the host clock
 };
 
 // [Graphics] Width (640 to 1600, a multiple of 8, else 800) and, only when Width is present,
 // Height (400 to 1200, a multiple of 8, else 600); [DebugSetting] SYNCMODE (0 to 4; absent or
-// outside: 1). No file (null: it did not load) gives 800 by 600, windowed, interval 0.
+// outside: 1); [DebugSetting] FRAME_STEP_MS (0 to 1000; absent or outside: 0). No file (null: it
+// did not load) gives 800 by 600, windowed, interval 0, the host clock.
 sStartupSettings readStartupSettings(const cSettingFile* file);
 
 // The engine's version word handed to its start-up.

@@ -902,7 +902,7 @@ bool cApplication::run()
     if (cNetStatMonitor::_pInstance)
         cNetStatMonitor::_pInstance->execute();
 
-    cTimer::advanceFrame();
+    advanceFrameClock();
 
     if (!sequenceManager)
         return false;
@@ -1025,4 +1025,12 @@ void cApplication::termScene()
     cPrimitive::terminate();
     _sPrimitive::terminateWorkBuffer();
     pelo::AnimDatabase::terminate();
+}
+
+void cApplication::advanceFrameClock() const
+{
+    if (frameStepMs > 0)
+        cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + uint32_t(frameStepMs));
+    else
+        cTimer::advanceFrame();
 }

@@ -74,6 +74,9 @@ public:
     bool stepOneFrame = false;
     char settingFileName[kSETTING_NAME_SIZE];
     int32_t playMode = 0;
+    // The frame clock's step a frame in ms ([ DebugSetting ] FRAME_STEP_MS), so that runs repeat
+    // frame for frame; 0: the host clock.
+    int32_t frameStepMs = 0;
     int32_t sceneKind = 0;
     int32_t errorCode = 0; // set at most once per run (setError)
     int32_t rootSlot = -1;
@@ -136,6 +139,8 @@ public:
     bool create();
     // One frame; false ends the program.
     bool run();
+    // Moves the frame clock by frameStepMs, or to the host clock.
+    void advanceFrameClock() const;
     // Tears down what create built, in reverse order, clearing the ghost on the way.
     void destroy();
     // The ghost back to its state at start: no frames, default car set-ups, no avatar textures.

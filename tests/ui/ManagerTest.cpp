@@ -96,6 +96,7 @@ TEST_F(ManagerTest, NoFreeHandleLeavesTheEffectUnstarted)
 
 TEST_F(ManagerTest, StepIsFramesOfTheClockAndAStallCountsAsOne)
 {
+    ASSERT_GE(cVeloManager::get()->timerId, 0);
     CountingEffect effect(stem.c_str());
     effect.initialize(0);
     ASSERT_TRUE(effect.loaded);
@@ -121,6 +122,26 @@ TEST_F(ManagerTest, StepIsFramesOfTheClockAndAStallCountsAsOne)
     EXPECT_EQ(effect.steps.back(), 0.0f);
     cTimer::resume();
     effect.destroy();
+}
+
+TEST(ManagerClock, WithoutATimerSlotTheStepComesFromThePool)
+{
+    cTimer timer;
+    cTimer::_pInstance = &timer;
+    std::vector<int32_t> slots;
+    for (int i = 0; i < 16; ++i)
+        slots.push_back(timer.createTimer());
+    cVeloEffectManager::create();
+    cVeloManager::initialize();
+    EXPECT_EQ(cVeloManager::get()->timerId, -1);
+    cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 50);
+    cVeloManager::update();
+    EXPECT_FLOAT_EQ(cVeloManager::get()->lastStep, 3.0f);
+    cVeloManager::destroy();
+    cVeloEffectManager::destroy();
+    for (int32_t s : slots)
+        timer.deleteTimer(s);
+    cTimer::_pInstance = nullptr;
 }
 
 TEST_F(ManagerTest, AutoReleaseRunsOutAndResidentStaysUndrawn)

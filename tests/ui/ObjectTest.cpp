@@ -7,6 +7,9 @@
 #include <string>
 
 #include "tests/ui/LayoutTestSupport.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "layout/VlkTrunk.h"
 #include "ui/layout/cVeloObject.h"
 
 namespace {
@@ -175,6 +178,80 @@ TEST(ObjectUnloaded, CallsDoNothing)
     EXPECT_FALSE(object.Restart());
     EXPECT_FALSE(object.StartBranch(0));
     EXPECT_EQ(object.getSceneManager(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A scene manager at index 3 whose packet list begins only when the test says so.
+class SceneManagerDrawTest : public ObjectSwapTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectSwapTest::SetUp();
+        ASSERT_TRUE(manager.initialize(3));
+        ASSERT_TRUE(manager.createPacketList(64));
+        camera.vEye = {0, 0, 10};
+        camera.vTarget = {0, 0, 0};
+        camera.setLookAt();
+        camera.setPerspective(1.0f, 4.0f / 3.0f, 1.0f, 100.0f);
+        manager.attachCamera(&camera);
+    }
+    void TearDown() override
+    {
+        manager.terminate();
+        ObjectSwapTest::TearDown();
+    }
+    _sSceneManager manager;
+    _sCamera camera;
+};
+
+TEST_F(SceneManagerDrawTest, ALayoutWhoseManagerDrawsNothingDoesNotAdvance)
+{
+    effect->setSceneManager(3);
+    EXPECT_EQ(effect->getTargetSceneManager(), 3);
+    frame();
+    const float before = effect->getTrunk()->GetClock();
+    cVeloManager::draw();
+    EXPECT_EQ(effect->getTrunk()->GetClock(), before);
+    manager.beginPacketList();
+    cVeloManager::draw();
+    EXPECT_GT(effect->getTrunk()->GetClock(), before);
+}
+
+class ManagerRigRaw : public uitest::ManagerRig
+{
+};
+
+TEST_F(ManagerRigRaw, RawEffectOnACallersDataInstance)
+{
+    uitest::LoadedLayout layout(uitest::oneListLayout({}));
+    cRawVeloEffect raw;
+    EXPECT_STREQ(raw.name, "INVALID_FILE_NAME");
+    EXPECT_EQ(raw.initialize(&layout.inst, 5, 1.0f), 0); // no such trunk
+    EXPECT_FALSE(raw.loaded);
+    EXPECT_EQ(raw.handle, -1);
+    ASSERT_EQ(raw.initialize(&layout.inst, 0, 1.0f), 1);
+    EXPECT_TRUE(raw.loaded && raw.registered && raw.visible && raw.active);
+    const long handle = raw.handle;
+    EXPECT_GE(handle, 0);
+    EXPECT_EQ(cVeloManager::get()->getExecList().size(), 1u);
+    ASSERT_EQ(raw.initialize(&layout.inst, 0, 1.0f), 1); // keeps its handle
+    EXPECT_EQ(raw.handle, handle);
+    EXPECT_EQ(cVeloManager::get()->getExecList().size(), 1u);
+    frame();
+    cVeloManager::draw();
+    raw.unregisterFromSystem();
+    EXPECT_TRUE(cVeloManager::get()->getExecList().empty());
+    raw.registerForSystem();
+    EXPECT_EQ(cVeloManager::get()->getExecList().size(), 1u);
+    raw.destroy();
+    EXPECT_EQ(raw.handle, -1);
+    EXPECT_FALSE(raw.loaded);
+    EXPECT_EQ(raw.getDataInst(), nullptr);
+    EXPECT_TRUE(cVeloManager::get()->getExecList().empty());
 }
 
 } // namespace

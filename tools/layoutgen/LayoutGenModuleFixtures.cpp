@@ -1,4 +1,6 @@
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenMotion.h"
 #include "tools/layoutgen/LayoutGenMotionSet.h"
 
@@ -297,6 +299,8 @@ std::vector<Variant> moduleFuzzSeeds()
     // The value-motion modules.
     appendMotionSeeds(out);
     appendMotionSetSeeds(out);
+    // The game's own modules.
+    appendGameModuleSeeds(out);
     return out;
 }
 

@@ -249,17 +249,18 @@ static long enumMoms(VlkDataInst* inst, std::set<_vldMom*>& out, Match match)
         return 0;
     const uint32_t trunks = inst->GetTrunkDataNum();
     for (uint32_t t = 0; t < trunks; ++t) {
-        if (!inst->SetCurrentTrunkData(t))
+        // A trunk entry may hold no trunk.
+        if (!inst->SetCurrentTrunkData(t) || !inst->_pCurrentTrunk)
             continue;
         const _vldTrunkControl* trunk = inst->_pCurrentTrunk;
         const uint32_t branches = readable(inst, trunk->branchTable, trunk->branchNum);
         for (uint32_t b = 0; b < branches; ++b) {
-            if (!inst->SetCurrentBranchData(b))
+            if (!inst->SetCurrentBranchData(b) || !inst->_pCurrentBranch)
                 continue;
             const _vldBranchControl* branch = inst->_pCurrentBranch;
             const uint32_t leaves = readable(inst, branch->leafTable, branch->leafNum);
             for (uint32_t l = 0; l < leaves; ++l) {
-                if (!inst->SetCurrentLeafData(l))
+                if (!inst->SetCurrentLeafData(l) || !inst->_pCurrentLeaf)
                     continue;
                 const _vldLeafControl* leaf = inst->_pCurrentLeaf;
                 const uint32_t lists = readable(inst, leaf->momListTable, leaf->momListNum);

@@ -8,7 +8,7 @@ const VlkMomentumTableRow kRows[] = {
 #undef VLM_GAME_ROW
 };
 
-// Each row's id is its class's.
+// Each row's class declares the word count of its record.
 #define VLM_GAME_ROW(id, cls) static_assert(requires { cls::kPARAM_WORDS; });
 #include "ui/modules/GameMomentums.def"
 #undef VLM_GAME_ROW

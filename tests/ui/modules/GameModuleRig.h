@@ -21,6 +21,30 @@ protected:
         cVeloGlobalSpace::Finalize();
     }
 
+    // As load, with the texture surfaces as the leaf's first resource references.
+    void loadWithResources(const layoutgen::MomDesc& mom,
+                           uint32_t kind = _vlkLeafStatus::kKIND_QUAD)
+    {
+        layoutgen::VldDesc desc = moduletest::moduleLayout(mom, kind);
+        desc.trunks[0].branches[0].leaves[0].lists[0] = {
+            int32_t(layoutgen::kMODULE_SLOT_TEXTURE)};
+        layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVld(desc));
+        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
+        ASSERT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);
+        ASSERT_TRUE(data->SetCurrentTrunkData(0));
+        ASSERT_TRUE(data->SetCurrentBranchData(0));
+        ASSERT_TRUE(data->SetCurrentLeafData(0));
+        ASSERT_TRUE(data->SetCurrentMomData(uint32_t(-1), 0));
+        trunk.dataInst = data.get();
+        branch.trunkStatus = &trunk;
+        branch.dataInst = data.get();
+        leaf.trunkStatus = &trunk;
+        leaf.branchStatus = &branch;
+        leaf.dataInst = data.get();
+        leaf.kind = kind;
+        leaf.texture = texture();
+    }
+
     // The primitive packets queued this frame, in queuing order.
     std::vector<const scenePacket*> primitives() const
     {

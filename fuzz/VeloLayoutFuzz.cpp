@@ -1,0 +1,233 @@
+// Fuzz target: a layout pair from the input, played through the layout manager headless. The
+// .vld and .vlr bytes go into a temporary folder as one stem; an effect, the fade and a time
+// limit start on it, and a script from the input (tools/layoutgen's readVeloFuzzInput) drives
+// setters, pushes, module-list switches, restarts, fades, seeks, stalls and the exhaustion of
+// packets and handles over 60 frames of the stepped clock, with the game's modules registered.
+// Bounded: file sizes, table counts and indexes, pointer chains, module kinds, text lengths,
+// packets, handles, timer slots and fade frames. Nothing crashes, overruns, hangs or leaks, and
+// the manager's tear-down leaves no packet, registry entry or data behind. Seeds written by
+// tools/layoutgen (checked by tests/ui/VeloSeedsTest.cpp).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "fuzz/FuzzSupport.h"
+#include "layout/VlkDataInst.h"
+#include "tools/layoutgen/LayoutGenVeloSeeds.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/layout/cVeloEffectManager.h"
+#include "ui/layout/cVeloFade.h"
+#include "ui/layout/cVeloGlobalSpace.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloTimeLeft.h"
+
+namespace {
+
+constexpr uint32_t kFrames = 60;
+constexpr size_t kInputMax = 2u << 20;
+
+// Texts of the text operations: plain, empty, longer than any text buffer, a cut Shift-JIS
+// lead byte, invalid bytes.
+const std::string& textOf(uint8_t n)
+{
+    static const std::string texts[] = {
+        "READY", "", std::string(1500, 'W'), std::string(126, 'a') + "\x82",
+        "\xFF\xFE\x80\x81\x9F",
+    };
+    return texts[n % (sizeof texts / sizeof texts[0])];
+}
+
+struct Folder
+{
+    std::string stem;
+    Folder()
+    {
+        char pattern[] = "/tmp/velo_layout_fuzz_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        fuzzsupport::check(made != nullptr);
+        stem = std::string(made) + "/layout";
+    }
+};
+
+const Folder& start()
+{
+    static Folder* folder = [] {
+        fuzzsupport::startObjectSystem();
+        fuzzsupport::silenceOutput();
+        VlkDataInst::_bDeserializeOnly = true;
+        return new Folder;
+    }();
+    return *folder;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+void floodPackets(cVeloEffect& e)
+{
+    for (long code = 100; code < 700; ++code)
+        e.setPatternList(code, code & 3, code, true);
+    e.setOlfTextEx(3, "after the flood", true);
+}
+
+void floodHandles(const std::string& stem)
+{
+    std::vector<std::unique_ptr<cVeloEffect>> many;
+    for (int i = 0; i < 260; ++i) {
+        many.push_back(std::make_unique<cVeloEffect>(stem.c_str()));
+        many.back()->initialize(0);
+    }
+    for (auto& e : many)
+        e->destroy();
+}
+
+void run(cVeloEffect& e, cVeloFade& fade, cVeloTimeLeft& limit, const std::string& stem,
+         const uint8_t* op)
+{
+    const uint8_t a = op[1], b = op[2], c = op[3];
+    const bool push = (c & 1) != 0;
+    switch (op[0] % layoutgen::kVELO_OPS) {
+    case layoutgen::kVELO_TEXT:
+        e.setOlfTextEx(a % 10, textOf(b).c_str(), push);
+        break;
+    case layoutgen::kVELO_TEXT_INDEX:
+        e.setOlfTextEx(a % 10, long(int8_t(b)), push);
+        e.setOlfText(a % 10, long(b), push);
+        break;
+    case layoutgen::kVELO_TEXT_ARRAY:
+        e.setOlfTextArrayEx(a % 10, long(int8_t(b)), textOf(c).c_str(), true);
+        e.setOlfTextArray(a % 10, long(b), long(c), true);
+        break;
+    case layoutgen::kVELO_COUNTER:
+        e.setCounterDraw(a % 10, long(int8_t(b)) * c);
+        e.setCounterDrawEx(a % 10, long(b) * 10000019L);
+        e.setCounterDrawColor(a % 10, b / 255.0f, c / 255.0f, 0.0f, 1.0f);
+        break;
+    case layoutgen::kVELO_PATTERN:
+        e.setLayerDraw(a % 10, long(int8_t(b)), c, push);
+        e.setPatternList(a % 10, long(int8_t(b)), c, push);
+        e.setPatternListColor(a % 10, long(int8_t(b)), 1, 1, 1, 1);
+        e.getPatternList(a % 10, long(int8_t(b)));
+        e.setLayerDrawU(a % 10, long(int8_t(b)), 0.5f);
+        break;
+    case layoutgen::kVELO_UV:
+        e.setUvControl(a % 10, b, push);
+        e.setTransMatrixSoftCol(a % 10, long(int8_t(b)));
+        e.setTransMatrixSoftRow(a % 10, long(int8_t(c)));
+        e.setTranslateGoalSoft(a % 10, c);
+        break;
+    case layoutgen::kVELO_PRIMITIVE:
+        e.setPrimitiveDrawTexture(a % 10, nullptr, push);
+        e.setPrimitiveDrawColor(a % 10, 1, 0, 0, b / 255.0f);
+        e.setScale(a % 10, 1, 2, 3);
+        e.setPatternListSurface(a % 10, b);
+        break;
+    case layoutgen::kVELO_PUSH_SWAP:
+        e.pushMomlistSwap(a % 4, b % 4, c % 4);
+        break;
+    case layoutgen::kVELO_SWAP:
+        e.swapMomlist((long(a) << 16) | (long(b) << 8) | long(c), c & 1);
+        break;
+    case layoutgen::kVELO_RESTART:
+        e.Restart();
+        fade.Restart();
+        break;
+    case layoutgen::kVELO_FADE:
+        // A fade of less than a frame still runs one.
+        fade.mode = int32_t(a % 5) - 1;
+        fade.frames = b / 16.0f;
+        fade.active = fade.visible = 1;
+        fade.tick(0.0f);
+        break;
+    case layoutgen::kVELO_REINIT:
+        e.destroy();
+        e.initialize(long(a % 4));
+        limit.startTimer(b % 100, c % 20);
+        break;
+    case layoutgen::kVELO_SEEK:
+        e.setFrame(float(b));
+        break;
+    case layoutgen::kVELO_PACKET_FLOOD:
+        floodPackets(e);
+        break;
+    case layoutgen::kVELO_HANDLE_FLOOD:
+        floodHandles(stem);
+        break;
+    case layoutgen::kVELO_STALL:
+        cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + uint32_t(a) * 16u);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Folder& folder = start();
+    layoutgen::VeloFuzzCase input;
+    if (size > kInputMax || !layoutgen::readVeloFuzzInput(data, size, &input))
+        return 0;
+    if (!writeFile(folder.stem + ".vld", input.vld) || !writeFile(folder.stem + ".vlr", input.vlr))
+        return 0;
+
+    cTimer timer;
+    cTimer::_pInstance = &timer;
+    // The first script byte's top bit: the manager finds the timer pool full.
+    std::vector<int32_t> taken;
+    if (!input.script.empty() && (input.script[0] & 0x80))
+        for (int i = 0; i < 16; ++i)
+            taken.push_back(timer.createTimer());
+    cVeloEffectManager::create();
+    cVeloManager::initialize();
+    {
+        cVeloEffect effect(folder.stem.c_str());
+        effect.initialize(0);
+        cVeloFade fade;
+        std::snprintf(fade.name, sizeof fade.name, "%s", folder.stem.c_str());
+        fade.initialize();
+        cVeloTimeLeft limit;
+        std::snprintf(limit.name, sizeof limit.name, "%s", folder.stem.c_str());
+        limit.initialize();
+        limit.startTimer(20, 10);
+
+        const size_t ops = input.script.size() / 4;
+        for (uint32_t f = 0; f < kFrames; ++f) {
+            if (ops > 0)
+                run(effect, fade, limit, folder.stem, &input.script[(f % ops) * 4]);
+            cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 16u);
+            limit.updateTimer();
+            limit.isSoundRinging();
+            cVeloManager::update();
+            cVeloManager::begin();
+            cVeloManager::draw();
+            cVeloManager::end();
+        }
+        limit.destroy();
+        fade.destroy();
+        effect.destroy();
+        fuzzsupport::check(cVeloManager::get()->database->getVeloDataNumber() == 0);
+        fuzzsupport::check(cVeloGlobalSpace::getSoftCtrlPacketCount() == 0);
+        fuzzsupport::check(cVeloGlobalSpace::getRegisteredCount() == 0);
+        fuzzsupport::check(cVeloManager::get()->getExecList().empty());
+    }
+    cVeloManager::destroy();
+    cVeloEffectManager::destroy();
+    for (int32_t slot : taken)
+        timer.deleteTimer(slot);
+    cTimer::_pInstance = nullptr;
+    return 0;
+}

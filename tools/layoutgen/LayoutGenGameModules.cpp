@@ -1,0 +1,212 @@
+#include "tools/layoutgen/LayoutGenGameModules.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "tools/layoutgen/LayoutGenModuleFixtures.h"
+
+namespace layoutgen {
+
+namespace {
+
+constexpr uint32_t kGAME_KIND_FONT = 4; // on the text table slot
+constexpr uint32_t kGAME_KIND_QUAD = 8; // on the texture slot
+
+// The game's module ids with their record lengths in words and the leaf kind they draw on.
+struct GameModuleShape
+{
+    uint32_t id, words, kind;
+};
+constexpr GameModuleShape kGameModules[] = {
+    {2002, 5, kGAME_KIND_QUAD}, {2004, 6, kGAME_KIND_QUAD}, {2013, 9, kGAME_KIND_QUAD},
+    {2025, 20, kGAME_KIND_QUAD}, {2028, 0, kGAME_KIND_QUAD}, {2029, 18, kGAME_KIND_QUAD},
+    {2033, 33, kGAME_KIND_QUAD}, {2034, 3, kGAME_KIND_QUAD}, {2036, 13, kGAME_KIND_QUAD},
+    {2037, 5, kGAME_KIND_QUAD}, {2038, 16, kGAME_KIND_QUAD}, {2039, 11, kGAME_KIND_QUAD},
+    {2040, 11, kGAME_KIND_QUAD}, {2042, 1, kGAME_KIND_QUAD}, {2044, 13, kGAME_KIND_QUAD},
+    {2045, 6, kGAME_KIND_QUAD}, {2046, 19, kGAME_KIND_FONT}, {2049, 21, kGAME_KIND_QUAD},
+    {2050, 21, kGAME_KIND_FONT}, {2051, 25, kGAME_KIND_FONT}, {2052, 27, kGAME_KIND_FONT},
+    {2053, 2, kGAME_KIND_QUAD}, {2060, 6, kGAME_KIND_QUAD}, {2061, 9, kGAME_KIND_QUAD},
+    {2062, 30, kGAME_KIND_FONT}, {2063, 13, kGAME_KIND_QUAD}, {2065, 6, kGAME_KIND_QUAD},
+};
+
+ParamBlock motionBlock(const LayerDrawParams& p, int32_t x1)
+{
+    ParamBlock b;
+    b.f(p.duration).s(p.curve).s(p.loop).s(0).s(0).s(x1).s(0).s(-x1);
+    b.f(0).f(0).f(0).f(0).f(0).f(90);
+    if (p.second)
+        b.f(1).f(2).f(1).f(0.5f).f(1).f(1);
+    return b;
+}
+
+} // namespace
+
+ParamBlock counterBlock(const CounterParams& p)
+{
+    ParamBlock b;
+    b.f(p.cellWidth).f(p.cellHeight).s(p.gridColumns).s(p.gridRows).s(p.zeroMode);
+    b.s(p.signEnabled).s(p.plusCell).s(p.minusCell).s(0).s(0).s(p.shadowMode);
+    b.f(p.shadowX).f(p.shadowY).f(p.shadowColour[0]).f(p.shadowColour[1]).f(p.shadowColour[2]);
+    b.f(p.shadowColour[3]).s(p.align);
+    if (p.extended)
+        b.s(int32_t(p.value / 10000000)).s(int32_t(p.value % 10000000));
+    else
+        b.s(int32_t(p.value));
+    std::vector<ParamBlock> digits;
+    for (uint32_t k = 0; k < p.positions; ++k)
+        digits.push_back(ParamBlock().f(k ? p.spacing : 0).f(0).f(1).f(1).f(1).f(1).f(1).f(1)
+                             .s(0).s(-1).s(0));
+    return b.ptr(countedList(digits));
+}
+
+ParamBlock listDrawBlock(const ListDrawParams& p)
+{
+    ParamBlock b;
+    b.s(0).s(0).s(0).s(p.cellWidth).s(p.cellHeight).f(p.spacingX).f(p.spacingY).s(0);
+    b.s(p.direction).s(p.shadow).f(1).f(-1).f(0).f(0).f(0).f(0.5f).s(p.align);
+    std::vector<ParamBlock> elements;
+    for (uint32_t k = 0; k < p.elements; ++k)
+        elements.push_back(
+            ParamBlock().f(0).f(0).f(1).f(1).f(1).f(1).f(1).f(1).s(int32_t(k % 10)));
+    return b.ptr(countedList(elements));
+}
+
+ParamBlock layerDrawBlock(const LayerDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.hidden).s(p.gridMode).s(0).s(0).s(0).f(p.cell).f(p.cell).s(0).s(0);
+    std::vector<ParamBlock> patterns, colours, motions, layers;
+    for (uint32_t k = 0; k < p.patterns; ++k)
+        patterns.push_back(ParamBlock().s(0).s(0).f(0).f(0).f(p.patternSize).f(p.patternSize)
+                               .s(int32_t(k & 1)).s(0));
+    colours.push_back(ParamBlock().f(p.duration).s(1).s(0).s(0).f(1).f(0).f(1).f(1).f(1).f(0)
+                          .f(1).f(0.5f).f(1).f(2));
+    motions.push_back(motionBlock(p, 0));
+    motions.push_back(motionBlock(p, 8));
+    for (uint32_t k = 0; k < p.layers; ++k) {
+        ParamBlock e;
+        e.s(int32_t(k % (p.patterns ? p.patterns : 1))).s(int32_t(k & 1)).s(k == 1 ? 0 : -1);
+        e.s(int32_t(k == 2)).s(4).s(p.chained).s(int32_t(k)).s(p.offsetX).s(p.offsetY);
+        e.f(1).f(1).f(1).f(1);
+        if (p.second)
+            e.s(p.masked);
+        layers.push_back(e);
+    }
+    return b.ptr(countedList(patterns)).ptr(countedList(colours)).ptr(countedList(motions))
+        .ptr(countedList(layers));
+}
+
+ParamBlock primitiveDrawBlock(const PrimitiveDrawParams& p)
+{
+    return ParamBlock().f(p.width).f(p.height).s(p.blendMode).s(0).s(p.sortGroup).s(p.pivot);
+}
+
+ParamBlock primitiveDraw2Block(const PrimitiveDrawParams& p)
+{
+    return primitiveDrawBlock(p).s(p.wrapU).s(p.wrapV).s(p.masked);
+}
+
+ParamBlock primitiveDrawMaskBlock(const PrimitiveDrawParams& p)
+{
+    return ParamBlock().f(p.width).f(p.height).s(0).s(p.pivot).s(p.wrapU).s(p.wrapV);
+}
+
+void appendGameModuleSeeds(std::vector<Variant>& out)
+{
+    auto add = [&](const std::string& name, uint32_t id, uint32_t kind, const ParamBlock& block) {
+        out.push_back({name, moduleFuzzInput(id, kind, 0, block)});
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    CounterParams counter;
+    counter.value = 1234567;
+    counter.positions = 7;
+    counter.shadowMode = 1;
+    counter.shadowX = 1;
+    counter.shadowY = -1;
+    add("game_counter", 2025, kGAME_KIND_QUAD, counterBlock(counter));
+    CounterParams wildCounter = counter;
+    wildCounter.value = std::numeric_limits<int32_t>::min();
+    wildCounter.positions = 40;
+    wildCounter.cellWidth = nan;
+    wildCounter.signEnabled = 1;
+    wildCounter.zeroMode = 2;
+    wildCounter.align = 99;
+    add("game_counter_wild", 2025, kGAME_KIND_QUAD, counterBlock(wildCounter));
+    CounterParams ex = counter;
+    ex.extended = true;
+    ex.value = 1234567890;
+    ex.positions = 10;
+    add("game_counter_ex", 2049, kGAME_KIND_QUAD, counterBlock(ex));
+    ex.cellWidth = 1e30f;
+    ex.value = -5;
+    ex.signEnabled = 1;
+    add("game_counter_ex_huge_cell", 2049, kGAME_KIND_QUAD, counterBlock(ex));
+
+    ListDrawParams list;
+    list.elements = 8;
+    list.spacingX = 2;
+    list.shadow = 1;
+    add("game_list", 2029, kGAME_KIND_QUAD, listDrawBlock(list));
+    list.elements = 300;
+    list.cellWidth = 0;
+    list.spacingX = nan;
+    list.align = -3;
+    add("game_list_wild", 2029, kGAME_KIND_QUAD, listDrawBlock(list));
+
+    LayerDrawParams layers;
+    layers.patterns = 3;
+    layers.layers = 6;
+    layers.chained = 1;
+    layers.offsetX = 10;
+    add("game_layers", 2044, kGAME_KIND_QUAD, layerDrawBlock(layers));
+    LayerDrawParams grid = layers;
+    grid.gridMode = 1;
+    grid.cell = 2;
+    grid.loop = 1;
+    grid.curve = 3;
+    add("game_layers_grid", 2044, kGAME_KIND_QUAD, layerDrawBlock(grid));
+    grid.cell = 100;
+    grid.duration = 0;
+    grid.curve = 7;
+    add("game_layers_no_cells", 2044, kGAME_KIND_QUAD, layerDrawBlock(grid));
+    LayerDrawParams second = layers;
+    second.second = true;
+    second.masked = 1;
+    add("game_layers_second", 2063, kGAME_KIND_QUAD, layerDrawBlock(second));
+    second.duration = nan;
+    second.patternSize = 1e30f;
+    add("game_layers_second_nan", 2063, kGAME_KIND_QUAD, layerDrawBlock(second));
+
+    PrimitiveDrawParams quad;
+    quad.width = 16;
+    quad.height = 8;
+    quad.masked = 1;
+    add("game_primitive", 2045, kGAME_KIND_QUAD, primitiveDrawBlock(quad));
+    add("game_primitive_mask", 2060, kGAME_KIND_QUAD, primitiveDrawMaskBlock(quad));
+    add("game_primitive_masked", 2061, kGAME_KIND_QUAD, primitiveDraw2Block(quad));
+    quad.width = nan;
+    quad.height = -1e30f;
+    quad.pivot = -5;
+    quad.blendMode = 77;
+    add("game_primitive_wild", 2061, kGAME_KIND_QUAD, primitiveDraw2Block(quad));
+
+    // Every game module: a zero record of its length, and one of wild words.
+    const uint32_t wild[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,
+                             0x4F000000u, 0xFFFFFFFFu, 0x00010000u, 0x7F800000u};
+    for (const GameModuleShape& m : kGameModules) {
+        char name[48];
+        ParamBlock zero;
+        for (uint32_t w = 0; w < m.words; ++w)
+            zero.u(0);
+        std::snprintf(name, sizeof name, "game_%u_zero", unsigned(m.id));
+        add(name, m.id, m.kind, zero);
+        ParamBlock bad;
+        for (uint32_t w = 0; w < m.words; ++w)
+            bad.u(wild[(w + m.id) % (sizeof wild / sizeof wild[0])]);
+        std::snprintf(name, sizeof name, "game_%u_wild", unsigned(m.id));
+        add(name, m.id, m.kind, bad);
+    }
+}
+
+} // namespace layoutgen
