@@ -14,12 +14,6 @@
 namespace layoutgen {
 namespace {
 
-void putWord(Bytes& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 uint32_t getWord(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -56,12 +50,24 @@ MomDesc coded(uint32_t id, int32_t code, const ParamBlock& block)
 
 Bytes veloFuzzInput(const Bytes& vld, const Bytes& vlr, const std::vector<uint8_t>& script)
 {
-    Bytes out;
-    putWord(out, uint32_t(vld.size()));
-    out.insert(out.end(), vld.begin(), vld.end());
-    putWord(out, uint32_t(vlr.size()));
-    out.insert(out.end(), vlr.begin(), vlr.end());
-    out.insert(out.end(), script.begin(), script.end());
+    // Sized at once and filled in place: g++ 12 at -O3 takes a range insert after the pushes of a
+    // size word for a read past its source.
+    Bytes out(8 + vld.size() + vlr.size() + script.size());
+    size_t at = 0;
+    auto word = [&out, &at](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at++] = uint8_t(v >> (8 * i));
+    };
+    auto bytes = [&out, &at](const std::vector<uint8_t>& from) {
+        if (!from.empty())
+            std::memcpy(out.data() + at, from.data(), from.size());
+        at += from.size();
+    };
+    word(uint32_t(vld.size()));
+    bytes(vld);
+    word(uint32_t(vlr.size()));
+    bytes(vlr);
+    bytes(script);
     return out;
 }
 
