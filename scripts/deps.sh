@@ -21,6 +21,8 @@ packages=(
   # The Olf font writer (tools/olfgen) converts a free outline font through FreeType; the font
   # engine's tests and benchmark compare against FreeType. Neither is linked into the game.
   libfreetype-dev fonts-dejavu-core
+  # The outline fonts of the game's data (tools/olfgen --game) are converted from VL Gothic.
+  fonts-vlgothic
   # The network tests: a Python HTTP server, network namespaces with veth pairs, and OpenSSL's
   # libcrypto for the fake servers and the cipher checks (never linked into the game).
   libssl-dev iproute2

@@ -13,7 +13,9 @@
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
 # databases' records, below data/COURSE/ the files of the courses they name (and the mountain
 # road's course-object scenery, with data/RENDERER/cube.efo), the renderer's fixed scene files
-# (data/RENDERER/, data/CAR/ and data/CHARACTER/), and below data/SOUND/ the cars' cue sheets.
+# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets, and
+# below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
+# outline fonts and data/TEST/size22_font.sfz.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -25,19 +27,31 @@ if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
-  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool)
+  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool layoutgen_tool
+           olfgen_tool fontgen_tool)
 fi
 
 bash scripts/deps.sh
 # Unity batches: a fresh build in about two thirds of the time of one file at a time.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=OFF -DRC_BENCH="$bench" \
       -DRC_TOOLS=OFF -DRC_UNITY=ON
-cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
+# RC_JOBS lowers the build's job count on a shared machine.
+cmake --build build/release -j "${RC_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 if [ "${1:-}" = data ]; then
   build/release/tools/gamedbgen/gamedbgen data
   build/release/tools/coursegen/coursegen --objects data
   build/release/tools/scenegen/scenegen --renderer .
+  # The layout manager's and the shared screens' own layouts, the loading screen's pictures,
+  # the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
+  build/release/tools/layoutgen/layoutgen --game data
+  build/release/tools/scenegen/scenegen --loading data
+  build/release/tools/olfgen/olfgen --game data
+  mkdir -p data/TEST
+  listing=$(mktemp)
+  python3 tools/fontgen/pcf2glyphs.py /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > "$listing"
+  build/release/tools/fontgen/fontgen "$listing" data/TEST/size22_font.sfz
+  rm -f "$listing"
   exec build/release/tools/cuegen/cuegen data
 fi
 

@@ -64,6 +64,12 @@
 #include "render/cRenderer.h"
 #include "render/objects/cCourseObject.h"
 #include "render/objects/cShadowingObject.h"
+#include "ui/layout/VeloHooks.h"
+#include "ui/layout/cVeloEffectManager.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/layout/cVeloResident.h"
+#include "ui/race/cVelo2DCommunicate.h"
 
 bool g_useFix = true;
 cApplication gApp;
@@ -656,6 +662,31 @@ void tearDownPlayerRivalAndGameDatabases(cApplication&)
     cPlayerDB::_pInstance = nullptr;
 }
 
+// The layout effect handles, the layout manager (fonts, layout runtime, the game's module types,
+// the resident layouts) and the screen packs; the sequence manager runs them through its layout
+// hooks and the network status monitor shows its state on the manager's icon.
+bool buildLayoutManagers(cApplication& app)
+{
+    velo_resident::setTestMode(app.testMode);
+    cVeloManager::setResidentSteps(velo_resident::steps());
+    cVeloEffectManager::create();
+    cVeloManager::initialize();
+    cVeloPackManager::initialize();
+    velo_hooks::install();
+    cNetStatMonitor::setCommIcon(&cVelo2DCommunicate::commIcon);
+    return cVeloManager::get() != nullptr && cVeloPackManager::get() != nullptr;
+}
+
+void tearDownLayoutManagers(cApplication&)
+{
+    cNetStatMonitor::setCommIcon(nullptr);
+    velo_hooks::uninstall();
+    cVeloPackManager::destroy();
+    cVeloManager::destroy();
+    cVeloManager::setResidentSteps(nullptr);
+    cVeloEffectManager::destroy();
+}
+
 bool buildSeed(cApplication&)
 {
     timeval now = {};
@@ -666,8 +697,8 @@ bool buildSeed(cApplication&)
 
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 23 and 25
-// are missing. destroy runs the
+// The build order. Steps of services that are not in the program yet have no row: 25 is
+// missing. destroy runs the
 // tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
@@ -693,6 +724,8 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {21, "car database", &buildCarDatabase, &tearDownCarDatabase},
     {22, "player, rival and game databases", &buildPlayerRivalAndGameDatabases,
      &tearDownPlayerRivalAndGameDatabases},
+    {23, "layout effect manager, layout manager and pack manager", &buildLayoutManagers,
+     &tearDownLayoutManagers},
     {24, "random seed", &buildSeed, nullptr},
     {26, "backup", &buildBackup, &tearDownBackup},
 };

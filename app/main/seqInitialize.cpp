@@ -6,6 +6,8 @@
 #include "app/main/seqInitSystem.h"
 #include "app/main/seqInitWheel.h"
 #include "core/nuvoset/Platform.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/screens/cVeloMessageDialog.h"
 
 namespace {
 
@@ -41,6 +43,27 @@ void seqInitialize::onCreate(void*)
         app->sceneKind = 0;
     }
     runFrom(kBootSteps[0].state);
+    // The boot runs behind a plain notice.
+    if (cVeloManager* manager = cVeloManager::get())
+        manager->createMessageDialog();
+    if (cVeloMessageDialog* dialog = messageDialog()) {
+        dialog->set(kINITIALIZING_KIND, false, "Initializing ...", nullptr, nullptr, nullptr);
+        dialog->start();
+    }
+}
+
+cVeloMessageDialog* seqInitialize::messageDialog()
+{
+    cVeloManager* manager = cVeloManager::get();
+    return manager ? manager->messageDialog : nullptr;
+}
+
+void seqInitialize::onExit(void*)
+{
+    if (cVeloMessageDialog* dialog = messageDialog()) {
+        dialog->end();
+        cVeloManager::get()->disposeMessageDialog();
+    }
 }
 
 void seqInitialize::childTerminationHandler(long, long)

@@ -4,9 +4,15 @@
 //                             dejavu1k.olf (converted from the free outline font)
 //   olfgen --corpus <folder>  small fonts of both variants, intact and damaged, as fuzz seeds
 //   olfgen --convert <font> <out.olf> [normal|1k] [max glyphs]
+//   olfgen --game <data folder>  the game's six outline fonts under FONT/Olf_FONT/, converted
+//                             from VL Gothic (Debian's fonts-vlgothic) with the printable ASCII
+//                             characters and those of the game's own texts only
 #include "tools/olfgen/OlfGen.h"
 #include "tools/olfgen/OlfGenFreeType.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +169,86 @@ bool corpus(const std::string& dir)
     return ok;
 }
 
+// The texts the game's screens put besides ASCII (UTF-8): their characters go into the fonts.
+const char* const kGAME_TEXTS[] = {
+    "全国対戦受付を続けます", "店内対戦受付を続けます", "ゲームを終了します", "♪", "　",
+    "免許証発行にはコイン枚が必要です。", "免許証を発行します。",
+    "免許証を発行せずにゲームを開始します。", "戦勝敗率連中最大回",
+};
+
+// The code points of a UTF-8 text (BMP only; anything else is skipped).
+void appendCodes(const char* text, std::vector<uint32_t>* codes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        uint32_t code = *p;
+        int extra = 0;
+        if (code >= 0xF0)
+            extra = 3;
+        else if (code >= 0xE0)
+            extra = 2, code &= 0x0F;
+        else if (code >= 0xC0)
+            extra = 1, code &= 0x1F;
+        ++p;
+        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
+            code = (code << 6) | (*p & 0x3F);
+        if (extra < 3)
+            codes->push_back(code);
+    }
+}
+
+std::vector<uint32_t> gameCodes()
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t c = 0x20; c < 0x7F; ++c)
+        codes.push_back(c);
+    for (const char* text : kGAME_TEXTS)
+        appendCodes(text, &codes);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+bool gameFonts(const std::string& dataDir)
+{
+    const char* const kGOTHIC = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
+    const char* const kPGOTHIC = "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf";
+    struct Target
+    {
+        const char* name;
+        const char* source;
+        olfgen::Variant variant;
+    };
+    // The four slots of the layout manager: slot 0 and its extra font, slots 1 and 2, slot 3
+    // and its extra font.
+    const Target kTARGETS[] = {
+        {"Olf1KNovaGoth-B-U.olf", kGOTHIC, olfgen::Variant::OneK},
+        {"Olf1KNovaGoth-B-U-V.olf", kGOTHIC, olfgen::Variant::OneK},
+        {"Olf1KNovaBrush-B-U.olf", kPGOTHIC, olfgen::Variant::OneK},
+        {"Olf1KMinchoV-B-U.olf", kPGOTHIC, olfgen::Variant::OneK},
+        {"OlfGothL.olf", kGOTHIC, olfgen::Variant::Normal},
+        {"OlfGothL-U.olf", kGOTHIC, olfgen::Variant::Normal},
+    };
+    const std::string folder = dataDir + "/FONT/Olf_FONT";
+    for (const std::string& at : {dataDir + "/FONT", folder})
+        mkdir(at.c_str(), 0755);
+    olfgen::ConvertOptions options;
+    options.codes = gameCodes();
+    bool ok = true;
+    for (const Target& target : kTARGETS) {
+        options.variant = target.variant;
+        olfgen::ConvertResult result;
+        std::string error;
+        if (!olfgen::convertFont(target.source, options, &result, &error)) {
+            std::fprintf(stderr, "olfgen: %s (scripts/deps.sh installs fonts-vlgothic)\n",
+                         error.c_str());
+            return false;
+        }
+        ok = buildTo(result.spec, folder + "/" + target.name) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,6 +257,8 @@ int main(int argc, char** argv)
         return samples(argv[1]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--corpus") == 0)
         return corpus(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--game") == 0)
+        return gameFonts(argv[2]) ? 0 : 1;
     if ((argc >= 4 && argc <= 6) && std::strcmp(argv[1], "--convert") == 0) {
         const bool normal = argc >= 5 && std::strcmp(argv[4], "normal") == 0;
         const size_t maxGlyphs = argc == 6 ? std::strtoul(argv[5], nullptr, 10) : 65535;
@@ -180,6 +268,7 @@ int main(int argc, char** argv)
                    : 1;
     }
     std::fprintf(stderr, "usage: olfgen <folder> | olfgen --corpus <folder> | "
-                         "olfgen --convert <font> <out.olf> [normal|1k] [max glyphs]\n");
+                         "olfgen --convert <font> <out.olf> [normal|1k] [max glyphs] | "
+                         "olfgen --game <data folder>\n");
     return 2;
 }

@@ -5,6 +5,8 @@
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
 //     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
+//     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
+//                                     English) below VELOTRA/Resource/RAC000/
 
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/RendererSceneGen.h"
@@ -12,18 +14,69 @@
 
 #include "core/morvane/System.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// Picture n: one 16 x 16 texture of its own solid colour, the English one a shade darker, so
+// that a read-back tells which picture shows.
+uint32_t loadingColour(int picture, bool english)
+{
+    const uint32_t r = 40 + 15 * uint32_t(picture), g = 240 - 15 * uint32_t(picture);
+    const uint32_t b = english ? 96 : 160;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+bool writeLoadingPictures(const std::string& dataDir)
+{
+    std::string folder;
+    for (const char* part : {"/VELOTRA", "/Resource", "/RAC000"}) {
+        folder += part;
+        mkdir((dataDir + folder).c_str(), 0755);
+    }
+    bool ok = true;
+    for (int picture = 0; picture <= 13; ++picture) {
+        for (const bool english : {false, true}) {
+            scenegen::SceneSpec spec;
+            spec.name = std::string(english ? "E_" : "") + "loadingscreen_" + std::to_string(picture);
+            spec.shapeHeaders = 0;
+            spec.bones = 0;
+            spec.textures = 1;
+            spec.textureSize = 16;
+            spec.textureTexels = {std::vector<uint32_t>(256, loadingColour(picture, english))};
+            const std::string path = dataDir + folder + "/" + spec.name + ".efo";
+            const scenegen::Bytes bytes = scenegen::writeScene(spec);
+            if (bytes.empty() || !scenegen::writeFile(path, bytes)) {
+                std::fprintf(stderr, "scenegen: cannot write %s\n", path.c_str());
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
     const bool car = argc == 3 && std::strcmp(argv[1], "--car") == 0;
     const bool renderer = argc == 3 && std::strcmp(argv[1], "--renderer") == 0;
-    if (argc != 2 && !corpus && !car && !renderer) {
-        std::fprintf(stderr, "usage: scenegen [--corpus | --car | --renderer] <directory>\n");
+    const bool loading = argc == 3 && std::strcmp(argv[1], "--loading") == 0;
+    if (argc != 2 && !corpus && !car && !renderer && !loading) {
+        std::fprintf(stderr,
+                     "usage: scenegen [--corpus | --car | --renderer | --loading] <directory>\n");
         return 2;
+    }
+    if (loading) {
+        morvane::System::initializeSystem(0, nullptr);
+        const bool written = writeLoadingPictures(argv[2]);
+        morvane::System::terminateSystem();
+        return written ? 0 : 1;
     }
     if (car) {
         morvane::System::initializeSystem(0, nullptr);

@@ -62,12 +62,12 @@
 
 namespace {
 
-const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 26};
+const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                          14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 22, 21, 20, 19, 18, 17, 16, 14, 13, 12,
-                                             11, 10, 9,  8,  7,  6,  5,  3,  2};
+const std::vector<int32_t> kTornDownSteps = {26, 23, 22, 21, 20, 19, 18, 17, 16, 14, 13,
+                                             12, 11, 10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after

@@ -1,0 +1,55 @@
+#!/bin/sh
+# The boot as a new user sees it: the small game data set in a folder of its own (game
+# databases, the layouts, the loading pictures, the outline fonts, the bitmap font), the file
+# card, a stepped frame clock and a virtual X server of its own (scripts/xserver.sh). The window
+# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the run
+# must then end where the attract loop is missing, with status 0.
+#
+#     boot_case.sh TORVANE GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN XSHOT
+set -u
+[ $# -eq 7 ] || { echo "usage: $0 TORVANE GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN XSHOT" >&2; exit 2; }
+torvane=$1 gamedbgen=$2 layoutgen=$3 scenegen=$4 olfgen=$5 fontgen=$6 xshot=$7
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+"$gamedbgen" --small data > gen.log 2>&1 \
+  && "$layoutgen" --game data >> gen.log 2>&1 \
+  && "$scenegen" --loading data >> gen.log 2>&1 \
+  && "$olfgen" --game data >> gen.log 2>&1 \
+  && mkdir -p data/TEST \
+  && python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > listing.txt \
+  && "$fontgen" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
+  || { cat gen.log; echo "boot_case: the data set was not written" >&2; exit 1; }
+
+printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n[ Device ]\nCARD_USE_FILE = 1\n' > torvane.ini
+marker=$("$layoutgen" --marker Common_dialog_m 2 0 0 0 800 600)
+
+cat > run.sh <<RUN
+"$torvane" -i "$work/torvane.ini" > out.txt 2>&1 &
+pid=\$!
+seen=1
+for i in \$(seq 400); do
+  kill -0 "\$pid" 2> /dev/null || break
+  if "$xshot" --name "Torvane Next" --wait 1 shot.png > /dev/null 2>&1 \
+     && python3 "$here/boot_shot.py" shot.png $marker > shot.txt 2>&1; then
+    seen=0
+    break
+  fi
+done
+status=0
+wait "\$pid" || status=\$?
+echo "\$seen \$status" > result
+RUN
+bash "$top/scripts/xserver.sh" sh run.sh
+cat out.txt
+[ -f shot.txt ] && cat shot.txt
+read -r seen status < result || { echo "boot_case: no result" >&2; exit 1; }
+failed=0
+[ "$seen" -eq 0 ] || { echo "boot_case: the notice never showed" >&2; failed=1; }
+[ "$status" -eq 0 ] || { echo "boot_case: torvane ended with $status" >&2; failed=1; }
+grep -q "seqAdvertise is not in the program yet" out.txt \
+  || { echo "boot_case: the run did not end where the attract loop is missing" >&2; failed=1; }
+exit "$failed"

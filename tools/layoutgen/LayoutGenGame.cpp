@@ -1,0 +1,507 @@
+#include "tools/layoutgen/LayoutGenGame.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "tools/layoutgen/LayoutGenParams.h"
+#include "tools/layoutgen/LayoutGenPlaySeeds.h"
+#include "tools/layoutgen/LayoutGenResource.h"
+
+namespace layoutgen {
+// Named, not anonymous: the unity build puts this file beside the other writers.
+namespace game_tables {
+
+enum class Folders : uint8_t { INI, JP, JP_EN };
+enum class Record : uint8_t {
+    OLF_DRAW,
+    OLF_DRAW_EX,
+    OLF_ARRAY,
+    OLF_ARRAY_EX,
+    LIST_DRAW,
+    COUNTER,
+    PRIMITIVE,
+    FADE_SOFT,
+    DB_ACCESS,
+};
+
+struct StemRow
+{
+    const char* stem;
+    Folders folders;
+};
+struct LeafRow
+{
+    const char* stem;
+    uint32_t trunkFirst, trunkLast, branchId, leafId;
+    const char* momlists;
+};
+struct MomRow
+{
+    const char* stem;
+    uint32_t trunkFirst, trunkLast, branchId, leafId;
+    int32_t code;
+    Record record;
+    uint32_t count;
+};
+struct TextRow
+{
+    const char* stem;
+    uint32_t index;
+    const char* text;
+};
+
+#define GAME_STEM(stem, folders) {#stem, Folders::folders},
+#define GAME_LEAF(stem, first, last, branch, leaf, lists)
+#define GAME_MOM(stem, first, last, branch, leaf, code, record, count)
+#define GAME_TEXT(stem, index, text)
+const StemRow kSTEMS[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
+#undef GAME_STEM
+#undef GAME_LEAF
+#define GAME_STEM(stem, folders)
+#define GAME_LEAF(stem, first, last, branch, leaf, lists) {#stem, first, last, branch, leaf, lists},
+const LeafRow kLEAVES[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
+#undef GAME_LEAF
+#undef GAME_MOM
+#define GAME_LEAF(stem, first, last, branch, leaf, lists)
+#define GAME_MOM(stem, first, last, branch, leaf, code, record, count) \
+    {#stem, first, last, branch, leaf, code, Record::record, count},
+const MomRow kMOMS[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
+#undef GAME_MOM
+#undef GAME_TEXT
+#define GAME_MOM(stem, first, last, branch, leaf, code, record, count)
+#define GAME_TEXT(stem, index, text) {#stem, index, text},
+const TextRow kTEXTS[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
+#undef GAME_STEM
+#undef GAME_LEAF
+#undef GAME_MOM
+#undef GAME_TEXT
+
+constexpr uint32_t kKIND_TEXT = 4; // binds the text table's font
+constexpr uint32_t kKIND_QUAD = 8; // the white texture
+constexpr uint32_t kSLOT_TEXTURE = 0;
+constexpr uint32_t kSLOT_TABLE = 1;
+// Every branch opens with a camera leaf of camera group 1, which the layout manager maps to the
+// 2D screen's scene manager (4): the trunk draws there, over the frame.
+constexpr uint32_t kKIND_CAMERA = 5;
+constexpr uint32_t kSLOT_CAMERA = 2;
+constexpr uint8_t kSCREEN_CAMERA_GROUP = 1;
+constexpr int32_t kCAMERA_LEAF_ID = 900;
+constexpr int32_t kMARKER_HALF = 6;
+constexpr int32_t kMARKER_PITCH = 16;
+constexpr int32_t kGLYPH = 22;
+constexpr int32_t kTEXT_ROW_PITCH = 30;
+constexpr float kFADE_FRAMES = 60.0f;
+
+uint32_t hashText(const char* text, uint32_t h)
+{
+    for (; *text; ++text)
+        h = (h ^ uint8_t(*text)) * 16777619u;
+    return h;
+}
+
+std::vector<uint32_t> parseLists(const char* text)
+{
+    std::vector<uint32_t> ids;
+    std::istringstream in(text);
+    uint32_t id = 0;
+    while (in >> id)
+        ids.push_back(id);
+    return ids;
+}
+
+bool sameStem(const char* a, const char* b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+// ---- Records ----
+
+ParamBlock textRecord()
+{
+    // 2046 and 2051: font slot (4), no static text (8), sort group (12), glyph size (16, 20),
+    // centred (28); the rest 0 (no bold, slant, edge or shadow).
+    ParamBlock b;
+    b.u(0).u(0).s(-1).s(0).u(kGLYPH).u(kGLYPH).u(0).s(4);
+    for (int i = 0; i < 24; ++i)
+        b.u(0);
+    return b;
+}
+
+ParamBlock arrayRecord(Record record, uint32_t count)
+{
+    // 2050 / 2052: font slot (4), sort group (8), steps (12, 16), shared glyph size (20, 24),
+    // centred (32), the element list at 80 (2050) or 104 (2052).
+    const bool extended = record == Record::OLF_ARRAY_EX;
+    ParamBlock b;
+    b.u(0).u(0).s(0).s(0).s(kTEXT_ROW_PITCH).u(kGLYPH).u(kGLYPH).u(0).s(4);
+    const uint32_t listWord = extended ? 26 : 20;
+    while (b.size() < listWord)
+        b.u(0);
+    std::vector<ParamBlock> elements;
+    for (uint32_t i = 0; i < count; ++i) {
+        ParamBlock e;
+        // No static text, position 0, 0 (the steps place them), shared values.
+        e.s(-1).u(0).s(0).s(0).s(1);
+        for (int k = 0; k < 24; ++k)
+            e.u(0);
+        elements.push_back(e);
+    }
+    b.ptr(countedList(elements));
+    for (int i = 0; i < 4; ++i)
+        b.u(0);
+    return b;
+}
+
+ParamBlock listRecord(uint32_t count)
+{
+    // 2029: surface (4), the entry table at 68; each entry's record: colour floats at 16-28,
+    // pattern at 32.
+    ParamBlock b;
+    while (b.size() < 17)
+        b.u(0);
+    std::vector<ParamBlock> entries;
+    for (uint32_t i = 0; i < (count ? count : 1); ++i) {
+        ParamBlock e;
+        e.u(0).u(0).u(0).u(0).f(1).f(1).f(1).f(1).s(0);
+        for (int k = 0; k < 7; ++k)
+            e.u(0);
+        entries.push_back(e);
+    }
+    b.ptr(countedList(entries));
+    for (int i = 0; i < 8; ++i)
+        b.u(0);
+    return b;
+}
+
+ParamBlock counterRecord(uint32_t count)
+{
+    // 2025: value at 72, the digit table at 76; each digit's record: colour floats at 16-28.
+    ParamBlock b;
+    while (b.size() < 18)
+        b.u(0);
+    b.s(0);
+    std::vector<ParamBlock> digits;
+    for (uint32_t i = 0; i < (count ? count : 1); ++i) {
+        ParamBlock e;
+        e.u(0).u(0).u(0).u(0).f(1).f(1).f(1).f(1);
+        for (int k = 0; k < 8; ++k)
+            e.u(0);
+        digits.push_back(e);
+    }
+    b.ptr(countedList(digits));
+    for (int i = 0; i < 8; ++i)
+        b.u(0);
+    return b;
+}
+
+ParamBlock recordOf(Record record, uint32_t count)
+{
+    switch (record) {
+    case Record::OLF_DRAW:
+    case Record::OLF_DRAW_EX:
+        return textRecord();
+    case Record::OLF_ARRAY:
+    case Record::OLF_ARRAY_EX:
+        return arrayRecord(record, count);
+    case Record::LIST_DRAW:
+        return listRecord(count);
+    case Record::COUNTER:
+        return counterRecord(count);
+    case Record::FADE_SOFT:
+        return ints({0, 0, 0, 0});
+    case Record::DB_ACCESS:
+        return ints({0, 0, 0, 0, 0, 0, 0, 0});
+    case Record::PRIMITIVE:
+    default:
+        return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    }
+}
+
+uint32_t typeOf(Record record)
+{
+    switch (record) {
+    case Record::OLF_DRAW: return 2046;
+    case Record::OLF_DRAW_EX: return 2051;
+    case Record::OLF_ARRAY: return 2050;
+    case Record::OLF_ARRAY_EX: return 2052;
+    case Record::LIST_DRAW: return 2029;
+    case Record::COUNTER: return 2025;
+    case Record::PRIMITIVE: return 2045;
+    case Record::FADE_SOFT: return 2033;
+    case Record::DB_ACCESS: return 2047;
+    }
+    return 0;
+}
+
+// A static quad of one colour; corners in the leaf's screen plane (x right, y up, origin at
+// the centre).
+ParamBlock quadBlock(float cx, float cy, float half, uint32_t argb, uint32_t argbTo,
+                     int32_t fadeEnd)
+{
+    TexScreenParams screen;
+    screen.anchorMode = 2;
+    const float xs[4] = {-half, -half, half, half}, ys[4] = {half, -half, half, -half};
+    const float from[4] = {float(argb >> 24), float((argb >> 16) & 0xFF), float((argb >> 8) & 0xFF),
+                           float(argb & 0xFF)};
+    const float to[4] = {float(argbTo >> 24), float((argbTo >> 16) & 0xFF),
+                         float((argbTo >> 8) & 0xFF), float(argbTo & 0xFF)};
+    for (int k = 0; k < 4; ++k) {
+        TexScreenCorner& c = screen.corners[k];
+        c.x0 = c.x1 = cx + xs[k];
+        c.y0 = c.y1 = cy + ys[k];
+        for (int i = 0; i < 4; ++i) {
+            c.colourFrom[i] = from[i];
+            c.colourTo[i] = to[i];
+        }
+        c.fadeEnd = fadeEnd;
+    }
+    return texScreenBlock(screen);
+}
+
+// The leaf's row among the stem's leaves of that trunk.
+int32_t leafRow(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId)
+{
+    int32_t row = 0;
+    for (const LeafRow& l : kLEAVES) {
+        if (!sameStem(l.stem, stem) || trunk < l.trunkFirst || trunk > l.trunkLast)
+            continue;
+        if (l.branchId == branchId && l.leafId == leafId)
+            return row;
+        ++row;
+    }
+    return row;
+}
+
+TextTableDesc textTableOf(const char* stem)
+{
+    TextTableDesc desc;
+    desc.name = std::string(stem) + "_texts";
+    std::map<uint32_t, const char*> texts;
+    for (const TextRow& t : kTEXTS) {
+        if (sameStem(t.stem, stem))
+            texts[t.index] = t.text;
+    }
+    const uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto found = texts.find(i);
+        desc.texts.push_back({i, found != texts.end() ? found->second : " "});
+    }
+    return desc;
+}
+
+bool fullScreenFade(const char* stem)
+{
+    return sameStem(stem, "Common_global_fade_m");
+}
+
+VldDesc vldOf(const char* stem)
+{
+    uint32_t trunks = 0;
+    for (const LeafRow& l : kLEAVES) {
+        if (sameStem(l.stem, stem) && l.trunkLast + 1 > trunks)
+            trunks = l.trunkLast + 1;
+    }
+    VldDesc desc;
+    desc.trunks.resize(trunks);
+    for (uint32_t trunk = 0; trunk < trunks; ++trunk) {
+        std::map<uint32_t, BranchDesc> branches;
+        for (const LeafRow& l : kLEAVES) {
+            if (!sameStem(l.stem, stem) || trunk < l.trunkFirst || trunk > l.trunkLast)
+                continue;
+            BranchDesc& branch = branches[l.branchId];
+            branch.flags = 0x01;
+            branch.branchId = int32_t(l.branchId);
+            const std::vector<uint32_t> lists = parseLists(l.momlists);
+            if (branch.leaves.empty()) {
+                LeafDesc camera;
+                camera.kind = kKIND_CAMERA;
+                camera.leafId = kCAMERA_LEAF_ID;
+                camera.lists[0] = {int32_t(kSLOT_CAMERA)};
+                MomListDesc none;
+                none.listId = 0;
+                camera.momLists.push_back(none);
+                branch.leaves.push_back(camera);
+            }
+
+            // The screen quad's leaf, with the text leaf's id: a switch reaches both.
+            LeafDesc quad;
+            quad.kind = kKIND_QUAD;
+            quad.leafId = int32_t(l.leafId);
+            quad.nearMin = 1.0f;
+            quad.lists[0] = {int32_t(kSLOT_TEXTURE)};
+            for (uint32_t id : lists) {
+                MomListDesc list;
+                list.listId = int32_t(id);
+                if (fullScreenFade(stem)) {
+                    list.moms.push_back(paramMom(611, quadBlock(0, 0, 1600, 0xFF000000u, 0x00000000u,
+                                                                int32_t(kFADE_FRAMES))));
+                } else {
+                    const uint32_t colour = gameListColour(stem, trunk, l.branchId, l.leafId, id);
+                    const GameMarker m = gameListMarker(stem, trunk, l.branchId, l.leafId, 0, 0);
+                    list.moms.push_back(
+                        paramMom(611, quadBlock(float(m.x), float(m.y), float(m.half), colour, colour, 0)));
+                }
+                quad.momLists.push_back(list);
+            }
+            branch.leaves.push_back(quad);
+
+            LeafDesc text;
+            text.kind = kKIND_TEXT;
+            text.leafId = int32_t(l.leafId);
+            text.nearMin = 1.0f;
+            text.lists[0] = {int32_t(kSLOT_TABLE)};
+            bool any = false;
+            for (uint32_t id : lists) {
+                MomListDesc list;
+                list.listId = int32_t(id);
+                for (const MomRow& m : kMOMS) {
+                    if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
+                        || m.branchId != l.branchId || m.leafId != l.leafId)
+                        continue;
+                    MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
+                    mom.controlId = m.code;
+                    list.moms.push_back(mom);
+                    any = true;
+                }
+                text.momLists.push_back(list);
+            }
+            if (any)
+                branch.leaves.push_back(text);
+        }
+        for (auto& [id, branch] : branches)
+            desc.trunks[trunk].branches.push_back(branch);
+    }
+    return desc;
+}
+
+CameraDesc screenCamera(const char* stem)
+{
+    CameraDesc camera;
+    camera.name = std::string(stem) + "_camera";
+    camera.cameraId = kSCREEN_CAMERA_GROUP;
+    camera.perspective = false;
+    camera.width = 800;
+    camera.height = 600;
+    camera.aspect = 800.0f / 600.0f;
+    return camera;
+}
+
+std::vector<ResourceDesc> resourcesOf(const char* stem)
+{
+    return {
+        {"white", sceneStream(std::string(stem) + "_white", true,
+                              std::vector<uint32_t>(16, 0xFFFFFFFFu)),
+         600},
+        {"texts", textTableStream(textTableOf(stem)), 601},
+        {"camera", cameraStream(screenCamera(stem)), 602},
+    };
+}
+
+bool makeFolders(const std::string& path)
+{
+    std::string at;
+    std::istringstream in(path);
+    std::string part;
+    bool first = true;
+    while (std::getline(in, part, '/')) {
+        at += first ? part : "/" + part;
+        first = false;
+        if (at.empty())
+            continue;
+        if (mkdir(at.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+} // namespace game_tables
+
+uint32_t gameListColour(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
+                        uint32_t momlistId)
+{
+    using namespace game_tables;
+    uint32_t h = hashText(stem, 2166136261u);
+    for (uint32_t v : {trunk, branchId, leafId, momlistId})
+        h = (h ^ v) * 16777619u;
+    // Channels 64, 128, 192 or 255: far apart for a read-back, never black.
+    auto channel = [h](int shift) { return std::min(255u, 64u * (1u + ((h >> shift) & 3u))); };
+    const uint32_t r = channel(0), g = channel(8), b = channel(16);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+GameMarker gameListMarker(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
+                          int32_t width, int32_t height)
+{
+    using namespace game_tables;
+    const int32_t row = leafRow(stem, trunk, branchId, leafId);
+    // In the layout's screen plane: along the top, from the left.
+    const int32_t x = -360 + row * kMARKER_PITCH;
+    const int32_t y = 280;
+    if (width == 0 && height == 0)
+        return {x, y, kMARKER_HALF};
+    return {width / 2 + x, height / 2 - y, kMARKER_HALF};
+}
+
+std::vector<std::string> gameStems()
+{
+    using namespace game_tables;
+    std::vector<std::string> stems;
+    for (const StemRow& s : kSTEMS)
+        stems.push_back(s.stem);
+    return stems;
+}
+
+std::vector<GameLayoutFile> gameLayouts(const std::string& dataDir)
+{
+    using namespace game_tables;
+    std::vector<GameLayoutFile> files;
+    for (const StemRow& s : kSTEMS) {
+        const Bytes vld = writePlayingVld(vldOf(s.stem), LeafMaking{});
+        const Bytes vlr = writeVlr(resourcesOf(s.stem));
+        const std::string root = dataDir + "/VELOTRA/";
+        if (s.folders == Folders::INI) {
+            files.push_back({root + "INI/" + s.stem, vld, vlr});
+            continue;
+        }
+        files.push_back({root + "JP/" + s.stem, vld, vlr});
+        if (s.folders == Folders::JP_EN)
+            files.push_back({root + "EN/E_" + s.stem, vld, vlr});
+    }
+    return files;
+}
+
+int writeGameLayouts(const std::string& dataDir)
+{
+    using namespace game_tables;
+    int failures = 0;
+    for (const char* folder : {"/VELOTRA/INI", "/VELOTRA/JP", "/VELOTRA/EN"}) {
+        if (!makeFolders(dataDir + folder)) {
+            std::fprintf(stderr, "layoutgen: cannot make %s%s\n", dataDir.c_str(), folder);
+            ++failures;
+        }
+    }
+    for (const GameLayoutFile& file : gameLayouts(dataDir)) {
+        if (file.vld.empty() || file.vlr.empty() || !writeFile(file.stem + ".vld", file.vld)
+            || !writeFile(file.stem + ".vlr", file.vlr)) {
+            std::fprintf(stderr, "layoutgen: cannot write %s\n", file.stem.c_str());
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+} // namespace layoutgen
