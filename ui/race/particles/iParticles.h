@@ -76,8 +76,9 @@ void streamSeeds(Particle* pool, uint32_t maxParticles, const Seed* seeds, uint3
     if (seedNumber == 0 || maxParticles == 0)
         return;
     uint32_t next = 0;
+    const uint32_t start = streamCursor;
     for (uint32_t k = 1; k <= maxParticles && next < seedNumber; ++k) {
-        const uint32_t slot = (streamCursor + k) % maxParticles;
+        const uint32_t slot = (start + k) % maxParticles;
         if (pool[slot].alive)
             continue;
         fill(pool[slot], seeds[next++]);
