@@ -293,10 +293,10 @@ TEST(ParticleExecutor, ATimedOutDrawDropsItsFramesSeedsAndRedraws)
     for (int f = 0; f < 5; ++f) {
         emit(e, f);
         e.draw(12, 12, 7, {0, -1, 0}, 5000);
-        frame.engineDraw();
+        if (f < 4)
+            frame.engineDraw();
     }
-    const std::vector<float> before = snapshot(e);
-    // Task 0 of the next frame sleeps past the draw's 10 ms.
+    // The task 0 that this engine draw's sync callback signals sleeps past the next draw's 10 ms.
     static std::atomic<bool> hold{false};
     hold = true;
     g_entered = false;
@@ -305,8 +305,9 @@ TEST(ParticleExecutor, ATimedOutDrawDropsItsFramesSeedsAndRedraws)
         while (task == cParticleExecutor::kTASK_UPDATE && hold.load())
             usleep(1000);
     };
+    frame.engineDraw();
+    const std::vector<float> before = snapshot(e);
     emit(e, 5);
-    // Held: the task 0 the last sync callback signalled.
     waitEntered();
     const uint32_t sparksBefore = e.getSparks()->getSeedNumber();
     ASSERT_GT(sparksBefore, 0u);

@@ -419,8 +419,8 @@ void cParticleExecutor::streamSeeds(const _sViewport& viewport)
 
 void cParticleExecutor::_onUpdate(void* p)
 {
-    if (s_pTaskHook != nullptr)
-        s_pTaskHook(kTASK_UPDATE);
+    if (const TaskHook hook = s_pTaskHook.load())
+        hook(kTASK_UPDATE);
     auto* e = static_cast<cParticleExecutor*>(p);
     const cPlanes* sets = e->simulationSets.data();
     e->sparks->update(sets, e->planeSetCount);
@@ -433,8 +433,8 @@ void cParticleExecutor::_onUpdate(void* p)
 
 void cParticleExecutor::_onChain(void* p)
 {
-    if (s_pTaskHook != nullptr)
-        s_pTaskHook(kTASK_CHAIN);
+    if (const TaskHook hook = s_pTaskHook.load())
+        hook(kTASK_CHAIN);
     auto* e = static_cast<cParticleExecutor*>(p);
     const bool reset = e->chainReset;
     e->sparks->chain(e->camera, e->lightDirection, e->frameViewport, reset);

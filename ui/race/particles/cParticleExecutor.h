@@ -26,6 +26,7 @@
 // task executor's stop wait) and, in a frame whose draw registered callbacks, keeps the object on
 // a retire list until two engine frames later so that those callbacks never meet freed memory. A
 // job that will not stop is left alone with everything it uses.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -117,7 +118,8 @@ public:
 
     // Tests only: called at the start of each task on the thread that runs it; the clock of the
     // bounded waits (milliseconds, wrapping; null for the engine's).
-    static inline void (*s_pTaskHook)(uint32_t task) = nullptr;
+    typedef void (*TaskHook)(uint32_t task);
+    static inline std::atomic<TaskHook> s_pTaskHook{nullptr};
     static inline uint32_t (*s_pClock)() = nullptr;
 
     // The parts, for tests and the benchmarks; touch them only while the job is idle.
