@@ -43,6 +43,7 @@ public:
     cLightShaft& getShaft(uint32_t i) { return shafts[i]; }
     bool isCutFlagged(uint32_t i) const { return !cutFlags.empty() && cutFlags[i % cutFlags.size()] != 0; }
     void drawRib() const;
+    const sSeed& getSeed(uint32_t i) const { return seeds[i]; }
 
 private:
     std::vector<cLightShaft> shafts;

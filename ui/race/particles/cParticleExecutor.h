@@ -132,6 +132,7 @@ public:
     const cPlanes* getSimulationSets() const { return simulationSets.data(); }
     const _sCamera& getCamera() const { return camera; }
     bool isChainPending() const { return chainPending; }
+    bool isResetRequested() const { return resetRequested; }
 
 private:
     static uint32_t now();
