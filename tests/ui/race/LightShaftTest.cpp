@@ -38,7 +38,8 @@ struct Shaft
     Shaft(uint32_t dyn = 16, uint32_t st = 32) { shaft.initialize(dyn, st, 0.0f, 1.0f); }
     void at(float px, float py, uint32_t colour = 0xFFFFFFFF, float minSegmentSquared = 100.0f)
     {
-        shaft.appendPoint(s.world(px, py), colour, 2.0f, 0.0f, minSegmentSquared, s.vp, s.p, 1.0f, s.viewport);
+        shaft.appendPoint(s.world(px, py), colour, 2.0f, 0.0f, minSegmentSquared, s.vp, s.p, 1.0f,
+                          s.viewport);
     }
     uint32_t dyn() const { return shaft.getDynamicPoints().getPointNumber(); }
     uint32_t st() const { return shaft.getStaticPoints().getPointNumber(); }
@@ -160,7 +161,8 @@ TEST(LightShaft, AFullStaticListPushesOutItsOldestStrips)
     t.shaft.cut(1.0f);
     const cLightShaft::cStaticPoints& s = t.shaft.getStaticPoints();
     ASSERT_EQ(t.st(), 8u);
-    EXPECT_NEAR(s.getPoint(0).sideA.y + s.getPoint(0).sideB.y, 2 * 40.0f, 1e-3f) << "the second strip first";
+    EXPECT_NEAR(s.getPoint(0).sideA.y + s.getPoint(0).sideB.y, 2 * 40.0f, 1e-3f)
+        << "the second strip first";
     EXPECT_EQ(s.getPoint(3).indexInStrip, -1);
     EXPECT_EQ(s.getPoint(7).indexInStrip, 3);
 }
@@ -176,7 +178,8 @@ TEST(LightShaft, PointsFadeSixAStepAndTheHeadLosesOneAStep)
         ASSERT_EQ(t.dyn(), 3u) << "step " << step;
     }
     EXPECT_EQ(t.shaft.getDynamicPoints().getPoint(0).colour >> 24, 255u - 41 * 6);
-    EXPECT_EQ(t.shaft.getDynamicPoints().getPoint(0).colour & 0xFFFFFF, 0xFFFFFFu) << "colour bytes kept";
+    EXPECT_EQ(t.shaft.getDynamicPoints().getPoint(0).colour & 0xFFFFFF, 0xFFFFFFu)
+        << "colour bytes kept";
     t.shaft.update(); // step 42: 255 - 252 = 3, below 6
     EXPECT_EQ(t.dyn(), 2u) << "one point a step";
     t.shaft.update();

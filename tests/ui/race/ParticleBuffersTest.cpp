@@ -61,8 +61,8 @@ TEST(ParticleColour, BlendWeighsTheTwoColoursByte_byByte)
         {"half", 0x00C80064, 0x00006400, 128, 0xFF643132},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(iParticles::blendColor(c.a, c.b, c.t), c.want) << c.name << std::hex << " got "
-                                                                 << iParticles::blendColor(c.a, c.b, c.t);
+        EXPECT_EQ(iParticles::blendColor(c.a, c.b, c.t), c.want)
+            << c.name << std::hex << " got " << iParticles::blendColor(c.a, c.b, c.t);
 }
 
 TEST(ParticleProjection, TheLookAtPointLandsInTheViewportCentre)
@@ -81,7 +81,8 @@ TEST(ParticleProjection, TheLookAtPointLandsInTheViewportCentre)
     EXPECT_NEAR(s.y, 240.0f, 1e-3f);
     // A point above the target is higher on the screen: y grows downward.
     _sVector3d up;
-    iParticles::getScreenPosition(c.vTarget + _sVector3d{0, 1, 0}, 0.0f, VP, c.mProjection, 640, 480, up);
+    iParticles::getScreenPosition(c.vTarget + _sVector3d{0, 1, 0}, 0.0f, VP, c.mProjection, 640,
+                                  480, up);
     EXPECT_LT(up.y, s.y);
     // The depth: (clip z - P[2][3] / 2) / w; depthBlend 1 pushes it to the far end, 0.5 halfway.
     const _sSerial::_sVector4d clip = VP.transform({c.vTarget.x, c.vTarget.y, c.vTarget.z, 1.0f});

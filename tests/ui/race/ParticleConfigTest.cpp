@@ -65,7 +65,8 @@ cParticleConfig loaded(const Bytes& b)
 TEST(ParticleConfig, DefaultsAreThePartsValuesAndTheCarsSparksTakeTheWallsOnes)
 {
     cParticleConfig c;
-    EXPECT_EQ(c.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD).fade, 0.0f) << "the constructor clears";
+    EXPECT_EQ(c.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD).fade, 0.0f)
+        << "the constructor clears";
     c.initialize();
     const cParticleConfig::sSmokeConfig& s0 = c.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD);
     EXPECT_TRUE(s0.enabled);
@@ -89,7 +90,8 @@ TEST(ParticleConfig, DefaultsAreThePartsValuesAndTheCarsSparksTakeTheWallsOnes)
     EXPECT_EQ(k.tailColour, 0xFFDB0000u);
     EXPECT_FLOAT_EQ(c.getSparkConfig(cParticleConfig::SPARK_CARS).size, 5.026549f);
     // Ids wrap by the table size.
-    EXPECT_EQ(&c.getSmokeConfig(cParticleConfig::SMOKE_CONFIG_ID(7)), &c.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_ROAD));
+    EXPECT_EQ(&c.getSmokeConfig(cParticleConfig::SMOKE_CONFIG_ID(7)),
+              &c.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_ROAD));
 }
 
 TEST(ParticleConfig, ElementsAreReadInTheFilesWordOrder)
@@ -154,7 +156,8 @@ TEST(ParticleConfig, ChunksAreCappedSkippedOrEndTheFile)
             smokeElement(b, float(10 * i));
         header(b, 2, 40, 1);
         sparkElement(b, 77.0f);
-        cases.push_back({"8 smoke elements fill 0-5, the next chunk reads", b, 0.0f, 50.0f, 10.0f, 77.0f, DW, DW});
+        cases.push_back({"8 smoke elements fill 0-5, the next chunk reads", b, 0.0f, 50.0f, 10.0f,
+                         77.0f, DW, DW});
     }
     {
         Bytes b;
@@ -178,7 +181,8 @@ TEST(ParticleConfig, ChunksAreCappedSkippedOrEndTheFile)
         waysideElement(b, 3.0f);
         header(b, 1, 36, 1);
         waysideElement(b, 4.0f);
-        cases.push_back({"a second wayside chunk overwrites record 0 again", b, D0, D5, D1, DK, 4.0f, DW});
+        cases.push_back(
+            {"a second wayside chunk overwrites record 0 again", b, D0, D5, D1, DK, 4.0f, DW});
     }
     {
         Bytes b;
@@ -208,16 +212,23 @@ TEST(ParticleConfig, ChunksAreCappedSkippedOrEndTheFile)
         sparkElement(b, 1.0f);
         sparkElement(b, 2.0f);
         sparkElement(b, 3.0f);
-        cases.push_back({"a huge count reads three and stops at the end", b, D0, D5, D1, 1.0f, DW, DW});
+        cases.push_back(
+            {"a huge count reads three and stops at the end", b, D0, D5, D1, 1.0f, DW, DW});
     }
     for (const Case& c : cases) {
         const cParticleConfig p = loaded(c.bytes);
-        EXPECT_FLOAT_EQ(p.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD).fade, c.smoke0Fade) << c.name;
-        EXPECT_FLOAT_EQ(p.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_ROAD).fade, c.smoke1Fade) << c.name;
-        EXPECT_FLOAT_EQ(p.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_WET).fade, c.smoke5Fade) << c.name;
+        EXPECT_FLOAT_EQ(p.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD).fade, c.smoke0Fade)
+            << c.name;
+        EXPECT_FLOAT_EQ(p.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_ROAD).fade, c.smoke1Fade)
+            << c.name;
+        EXPECT_FLOAT_EQ(p.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_WET).fade, c.smoke5Fade)
+            << c.name;
         EXPECT_FLOAT_EQ(p.getSparkConfig(cParticleConfig::SPARK_WALL).size, c.spark0Size) << c.name;
-        EXPECT_FLOAT_EQ(p.getWaysideConfig(cParticleConfig::WAYSIDE_DAY).restitution, c.wayside0Restitution) << c.name;
-        EXPECT_FLOAT_EQ(p.getWaysideConfig(cParticleConfig::WAYSIDE_NIGHT).restitution, c.wayside1Restitution)
+        EXPECT_FLOAT_EQ(p.getWaysideConfig(cParticleConfig::WAYSIDE_DAY).restitution,
+                        c.wayside0Restitution)
+            << c.name;
+        EXPECT_FLOAT_EQ(p.getWaysideConfig(cParticleConfig::WAYSIDE_NIGHT).restitution,
+                        c.wayside1Restitution)
             << c.name;
         for (uint32_t i = 0; i < 6; ++i)
             EXPECT_TRUE(p.getSmokeConfig(cParticleConfig::SMOKE_CONFIG_ID(i)).enabled) << c.name;

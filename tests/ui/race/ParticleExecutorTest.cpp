@@ -100,7 +100,8 @@ TEST(TaskExecutor, StopCancelsAQueuedJobAndEndsARunningOne)
     std::atomic<int> runs{0};
     cTaskExecutor t;
     t.initialize("t");
-    t.appendTask(0, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &runs);
+    t.appendTask(
+        0, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &runs);
     ASSERT_TRUE(t.start());
     const auto until = [](auto done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -158,9 +159,10 @@ struct Frame
     {
         const _sSceneManager& m = managers[manager];
         uint32_t n = 0;
-        const auto proc = type == 258 ? &cParticleExecutor::_onSyncChain
-                                      : (type == 257 ? &cParticleExecutor::_onDrawSmoke
-                                                     : &cParticleExecutor::_onDrawTransparentParticles);
+        const auto proc = type == 258
+                              ? &cParticleExecutor::_onSyncChain
+                              : (type == 257 ? &cParticleExecutor::_onDrawSmoke
+                                             : &cParticleExecutor::_onDrawTransparentParticles);
         for (uint32_t i = 0; i < m.getPacketNumber(); ++i)
             n += m.getPacketList()[i]->pCallback == proc ? 1 : 0;
         return n;
@@ -199,18 +201,18 @@ const float kWholeMax[2] = {1, 1};
 void emit(cParticleExecutor& e, int f)
 {
     const float x = float(f % 7) * 0.3f - 1.0f;
-    e.emitSpark(0, {x, 1.0f, 0}, {0.05f, 0.04f, 0.01f}, {0, -0.026f, 0}, 3.0f, 0.55f, 0.97f, 0.93f, 0.98f, 0.96f,
-                0xFFFFFF7E, 0xFFDB0000);
-    e.emitSpark(1, {x, 0.2f, 1}, {-0.03f, -0.1f, 0}, {0, -0.026f, 0}, 3.0f, 0.55f, 0.97f, 0.93f, 0.98f, 0.96f,
-                0xFFFFFF7E, 0xFFDB0000);
-    e.emitSmoke({x, 0.3f, 0.5f}, {0.01f, 0.02f, 0}, 0.95f, 2.0f + float(f % 3), 0.1f * float(f), 0.01f, 0.3f, 0.8f,
-                0.97f, kWholeMin, kWholeMax, 0xFFFBFFFF, 0xFF111B2A);
+    e.emitSpark(0, {x, 1.0f, 0}, {0.05f, 0.04f, 0.01f}, {0, -0.026f, 0}, 3.0f, 0.55f, 0.97f, 0.93f,
+                0.98f, 0.96f, 0xFFFFFF7E, 0xFFDB0000);
+    e.emitSpark(1, {x, 0.2f, 1}, {-0.03f, -0.1f, 0}, {0, -0.026f, 0}, 3.0f, 0.55f, 0.97f, 0.93f,
+                0.98f, 0.96f, 0xFFFFFF7E, 0xFFDB0000);
+    e.emitSmoke({x, 0.3f, 0.5f}, {0.01f, 0.02f, 0}, 0.95f, 2.0f + float(f % 3), 0.1f * float(f),
+                0.01f, 0.3f, 0.8f, 0.97f, kWholeMin, kWholeMax, 0xFFFBFFFF, 0xFF111B2A);
     _sMatrix34 placement = _sMatrix34::unit;
     placement.setTranslation({x, 0.5f, -1});
     _sMatrix34 spin;
     spin.setRotationY(0.1f);
-    e.emitDeadLeaf(0, placement, {0.01f, 0.05f, 0}, {0, -0.005f, 0}, spin, 0.65f, 0.03f, 0.995f, kWholeMin, kWholeMax,
-                   0.05f, 0.05f, 0.04f, 0xFFCCC66C, 0xFF1C0704);
+    e.emitDeadLeaf(0, placement, {0.01f, 0.05f, 0}, {0, -0.005f, 0}, spin, 0.65f, 0.03f, 0.995f,
+                   kWholeMin, kWholeMax, 0.05f, 0.05f, 0.04f, 0xFFCCC66C, 0xFF1C0704);
     e.emitRain({x, 4.0f, -2}, {0, -1.65f, 0}, 2.5f);
     e.emitLightShaft(0, {x, 0.6f, 2}, 0xFFFFF2CC, 6.0f, -0.2f, 144.0f);
     e.emitLightShaft(1, {-x, 0.6f, 2 + 0.1f * float(f)}, 0xFFFF0000, 4.0f, -0.1f, 100.0f);
@@ -230,7 +232,8 @@ void initialise(cParticleExecutor& e)
 std::vector<float> snapshot(cParticleExecutor& e)
 {
     std::vector<float> out;
-    iParticles* kinds[5] = {e.getSparks(), e.getSmoke(), e.getWayside(), e.getRain(), e.getLights()};
+    iParticles* kinds[5] = {e.getSparks(), e.getSmoke(), e.getWayside(), e.getRain(),
+                            e.getLights()};
     for (iParticles* k : kinds) {
         out.push_back(float(k->getValidVertexNumber()));
         const sPCTVertex* v = k->getStrip().getVertexArray();
@@ -356,9 +359,11 @@ TEST(ParticleExecutor, AStalledVertexTaskDrawsNothingAndHangsNothing)
     const auto spent = std::chrono::steady_clock::now() - t0;
     // The wait counts whole milliseconds of the engine clock: its first one may be partly gone.
     EXPECT_GE(spent, std::chrono::milliseconds(cParticleExecutor::kSYNC_WAIT_MS - 1));
-    EXPECT_LT(spent, std::chrono::milliseconds(3 * cParticleExecutor::kSYNC_WAIT_MS)) << "waited once";
+    EXPECT_LT(spent, std::chrono::milliseconds(3 * cParticleExecutor::kSYNC_WAIT_MS))
+        << "waited once";
     EXPECT_EQ(e.getSeedNumber(), seeds) << "nothing streamed";
-    EXPECT_TRUE(e.getTaskExecutor()->isTaskIdle(cParticleExecutor::kTASK_UPDATE)) << "task 0 not signalled";
+    EXPECT_TRUE(e.getTaskExecutor()->isTaskIdle(cParticleExecutor::kTASK_UPDATE))
+        << "task 0 not signalled";
     // The next draw finds the pipeline busy: it does not wait, drops the seeds, registers no sync.
     const auto t1 = std::chrono::steady_clock::now();
     e.draw(12, 12, 7, {0, -1, 0}, 5000);

@@ -49,10 +49,11 @@ struct View
     }
 };
 
-bool smoke(cSmokeParticles& k, const _sVector3d& p, float size, float alpha, float fade, float growth = 0.0f,
-           const _sVector3d& v = {0, 0, 0}, float damping = 1.0f)
+bool smoke(cSmokeParticles& k, const _sVector3d& p, float size, float alpha, float fade,
+           float growth = 0.0f, const _sVector3d& v = {0, 0, 0}, float damping = 1.0f)
 {
-    return k.store(p, v, damping, size, 0.0f, 0.0f, growth, alpha, fade, kUvMin, kUvMax, 0xFFFFFFFF, 0xFF000000);
+    return k.store(p, v, damping, size, 0.0f, 0.0f, growth, alpha, fade, kUvMin, kUvMax, 0xFFFFFFFF,
+                   0xFF000000);
 }
 
 TEST(SmokeParticles, OneStepMovesTurnsGrowsAndFadesAndTheFadedDie)
@@ -60,7 +61,8 @@ TEST(SmokeParticles, OneStepMovesTurnsGrowsAndFadesAndTheFadedDie)
     View view;
     cSmokeParticles k;
     k.initialize(4, nullptr, &view.camera);
-    ASSERT_TRUE(k.store({0, 0, 0}, {2, 0, 0}, 0.5f, 10.0f, 0.0f, 0.1f, 1.0f, 1.0f, 0.5f, kUvMin, kUvMax, 1, 2));
+    ASSERT_TRUE(k.store({0, 0, 0}, {2, 0, 0}, 0.5f, 10.0f, 0.0f, 0.1f, 1.0f, 1.0f, 0.5f, kUvMin,
+                        kUvMax, 1, 2));
     ASSERT_TRUE(smoke(k, {0, 0, 0}, 0.9f, 1.0f, 1.0f)); // growth 0, size below 1
     k.stream();
     k.clearSeeds();
@@ -92,9 +94,9 @@ TEST(SmokeParticles, QuadsAreWrittenFarthestFirstAndTheTooNearFadeUndrawn)
     View view;
     cSmokeParticles k;
     k.initialize(8, nullptr, &view.camera);
-    smoke(k, {0, 0, 5}, 4.0f, 1.0f, 0.5f);   // depth 5
-    smoke(k, {0, 0, -20}, 4.0f, 1.0f, 0.5f); // depth 30
-    smoke(k, {0, 0, 0}, 4.0f, 1.0f, 0.5f);   // depth 10
+    smoke(k, {0, 0, 5}, 4.0f, 1.0f, 0.5f);    // depth 5
+    smoke(k, {0, 0, -20}, 4.0f, 1.0f, 0.5f);  // depth 30
+    smoke(k, {0, 0, 0}, 4.0f, 1.0f, 0.5f);    // depth 10
     smoke(k, {0, 2, 9.5f}, 4.0f, 1.0f, 0.5f); // 0.5 in front of the eye: nearer than near
     k.stream();
     k.clearSeeds();
@@ -103,7 +105,8 @@ TEST(SmokeParticles, QuadsAreWrittenFarthestFirstAndTheTooNearFadeUndrawn)
     const sPCTVertex* v = k.getStrip().getVertexArray();
     // Corners 0 and 1 of each quad (vertices 0-1, 6-7, 12-13): farthest first means the smallest
     // quads on the screen first.
-    const float w0 = std::fabs(v[1].x - v[0].x), w1 = std::fabs(v[7].x - v[6].x), w2 = std::fabs(v[13].x - v[12].x);
+    const float w0 = std::fabs(v[1].x - v[0].x), w1 = std::fabs(v[7].x - v[6].x),
+                w2 = std::fabs(v[13].x - v[12].x);
     EXPECT_LT(w0, w1);
     EXPECT_LT(w1, w2);
     // The near one faded a step (1 x 0.5) but lives; a second pass fades it again.
@@ -166,14 +169,15 @@ TEST(ParticleSeeds, AFullSeedListRefusesAndTheStreamPlacesFromAfterTheLastSlot)
 
 cSparkParticles::sSeed sparkSeed(uint32_t car, const _sVector3d& p, const _sVector3d& v)
 {
-    return {car, p, v, {0, -0.026f, 0}, 2.0f, 0.5f, 0.9f, 0.8f, 0.99f, 0.95f, 0xFFFFFF7E, 0xFFDB0000};
+    return {car,  p,    v,     {0, -0.026f, 0}, 2.0f,       0.5f,
+            0.9f, 0.8f, 0.99f, 0.95f,           0xFFFFFF7E, 0xFFDB0000};
 }
 
 void storeSpark(cSparkParticles& k, const cSparkParticles::sSeed& s)
 {
     ASSERT_TRUE(k.store(s.carIndex, s.position, s.velocity, s.acceleration, s.size, s.restitution,
-                        s.bounceSizeFactor, s.bounceAlphaFactor, s.sizeDecay, s.alphaDecay, s.headColour,
-                        s.tailColour));
+                        s.bounceSizeFactor, s.bounceAlphaFactor, s.sizeDecay, s.alphaDecay,
+                        s.headColour, s.tailColour));
 }
 
 TEST(SparkParticles, ASparkBouncesOffItsCarsPlanesOnly)
@@ -222,7 +226,8 @@ TEST(SparkParticles, StreaksRunFromThePreviousScreenPointAndRestartAfterAReset)
     k.getParticle(1).seed.acceleration = {0, 0, 0};
     k.update(nullptr, 0);
     k.chain(view.camera, {0, -1, 0}, view.viewport, false);
-    ASSERT_EQ(k.getValidVertexNumber(), 4u) << "one streak: the still spark has not moved on the screen";
+    ASSERT_EQ(k.getValidVertexNumber(), 4u)
+        << "one streak: the still spark has not moved on the screen";
     const sPCTVertex* v = k.getStrip().getVertexArray();
     const _sVector3d head = view.screen({0.1f, 1, 0});
     const _sVector3d tail = view.screen({0, 1, 0});
@@ -297,9 +302,9 @@ cWaysideParticles::sSeed leafSeed()
 
 void storeLeaf(cWaysideParticles& k, const cWaysideParticles::sSeed& s)
 {
-    ASSERT_TRUE(k.store(s.carIndex, s.placement, s.velocity, s.acceleration, s.spin, s.restitution, s.drag,
-                        s.bounceShrink, s.uvMin, s.uvMax, s.halfWidth, s.halfLength, s.lift, s.litColour,
-                        s.shadedColour));
+    ASSERT_TRUE(k.store(s.carIndex, s.placement, s.velocity, s.acceleration, s.spin, s.restitution,
+                        s.drag, s.bounceShrink, s.uvMin, s.uvMax, s.halfWidth, s.halfLength, s.lift,
+                        s.litColour, s.shadedColour));
 }
 
 TEST(WaysideParticles, LeavesBounceShrinkAndDieSmall)
@@ -365,7 +370,8 @@ TEST(WaysideParticles, ALeafAtRestLiesOnThePlaneUnlessAlreadyWithinSixtyDegrees)
         EXPECT_EQ(p.velocity, (_sVector3d{0, 0, 0}));
         const _sVector3d first{p.orientation.m[0][0], p.orientation.m[1][0], p.orientation.m[2][0]};
         const _sVector3d third{p.orientation.m[0][2], p.orientation.m[1][2], p.orientation.m[2][2]};
-        EXPECT_NEAR(third.y, 1.0f, 1e-6f) << (flat ? "kept as it lay" : "laid with its face on the ground");
+        EXPECT_NEAR(third.y, 1.0f, 1e-6f)
+            << (flat ? "kept as it lay" : "laid with its face on the ground");
         EXPECT_NEAR(first.z, 1.0f, 1e-6f);
     }
 }

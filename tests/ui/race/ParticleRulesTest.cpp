@@ -66,7 +66,8 @@ struct Rules : ::testing::Test
     {
         savedCount = _sSystem::ulCount;
         _sSystem::ulCount = 1; // odd
-        executor.initialize(2048, nullptr, 1024, nullptr, 1024, nullptr, 256, nullptr, 8, nullptr, 2);
+        executor.initialize(2048, nullptr, 1024, nullptr, 1024, nullptr, 256, nullptr, 8, nullptr,
+                            2);
         config.initialize();
         attach(0);
         for (int c = 0; c < 2; ++c)
@@ -164,7 +165,8 @@ TEST_F(Rules, AWallScrapeThrowsSixtyFourSparksThenFewerEveryOtherFrame)
     EXPECT_FALSE(manager.emitSpark(car(0)));
     wall(now[0], 1, false, 14);
     EXPECT_TRUE(manager.emitSpark(car(0))) << "a hard surface counts without the mark";
-    EXPECT_NEAR(executor.getSparks()->getSeed(0).position.y, 0.5f - 0.25f + 0.2f, 0.0626f) << "lifted 0.2";
+    EXPECT_NEAR(executor.getSparks()->getSeed(0).position.y, 0.5f - 0.25f + 0.2f, 0.0626f)
+        << "lifted 0.2";
 }
 
 TEST_F(Rules, ALandingThrowsTwentyFourUndersideSparks)
@@ -270,7 +272,8 @@ TEST_F(Rules, WheelSmokeTakesItsRecordFromTheSurfaceAndTheWeather)
 {
     for (int w = 0; w < 4; ++w) {
         now[0].skidSmoke[w] = 0.8f;
-        contact(now[0].colliResult[cCarState::kCOLLI_TIRE + w], w == 0 ? 0x12u : 0x10u); // wheel 0 on dead leaves
+        contact(now[0].colliResult[cCarState::kCOLLI_TIRE + w],
+                w == 0 ? 0x12u : 0x10u); // wheel 0 on dead leaves
     }
     manager.emitCarSmoke(car(0));
     // Smoothed: 0.25 x 0 + 0.75 x 0.8.
@@ -279,11 +282,14 @@ TEST_F(Rules, WheelSmokeTakesItsRecordFromTheSurfaceAndTheWeather)
     const float speedFactor = std::min(1.0f, 0.5f + 0.125f * 100.0f);
     const cSmokeParticles::sSeed& dirt = executor.getSmoke()->getSeed(0);
     const cSmokeParticles::sSeed& road = executor.getSmoke()->getSeed(1);
-    const cParticleConfig::sSmokeConfig& c2 = config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_DIRT);
-    const cParticleConfig::sSmokeConfig& c0 = config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD);
+    const cParticleConfig::sSmokeConfig& c2 =
+        config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_DIRT);
+    const cParticleConfig::sSmokeConfig& c0 =
+        config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD);
     EXPECT_FLOAT_EQ(dirt.fade, speedFactor * c2.fade);
     EXPECT_EQ(dirt.litColour, c2.litColour);
-    EXPECT_GE(dirt.alpha, 0.6f * 0.6f * c2.alphaScale + 0.5f - 1e-5f) << "alpha base 0.5 above speed 10";
+    EXPECT_GE(dirt.alpha, 0.6f * 0.6f * c2.alphaScale + 0.5f - 1e-5f)
+        << "alpha base 0.5 above speed 10";
     EXPECT_FLOAT_EQ(road.fade, speedFactor * c0.fade);
     EXPECT_EQ(road.uvMin[0], 0.5f);
     EXPECT_EQ(road.uvMax[1], 0.5f);
@@ -302,7 +308,8 @@ TEST_F(Rules, WheelSmokeTakesItsRecordFromTheSurfaceAndTheWeather)
     for (int w = 0; w < 4; ++w)
         now[0].colliResult[cCarState::kCOLLI_TIRE + w].ulAttribute = 0x10;
     manager.emitCarSmoke(car(0));
-    const cParticleConfig::sSmokeConfig& c4 = config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_WET);
+    const cParticleConfig::sSmokeConfig& c4 =
+        config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_WET);
     for (int w = 0; w < 4; ++w) {
         const cSmokeParticles::sSeed& s = executor.getSmoke()->getSeed(uint32_t(w));
         EXPECT_GE(s.rotation, 1.570796f) << w;
@@ -333,7 +340,7 @@ TEST_F(Rules, LeavesFlyAboveSpeedTenAndFartherOnLivelyFrames)
 {
     contact(now[0].colliResult[cCarState::kCOLLI_TIRE + 0], 0x12); // dead leaves
     contact(now[0].colliResult[cCarState::kCOLLI_TIRE + 2], 0x19); // grass
-    _sSystem::ulCount = 16; // lively for both
+    _sSystem::ulCount = 16;                                        // lively for both
     manager.emitCarSmoke(car(0));
     ASSERT_EQ(executor.getWayside()->getSeedNumber(), 16u) << "eight a wheel";
     const cWaysideParticles::sSeed& leaf = executor.getWayside()->getSeed(0);
@@ -507,7 +514,8 @@ TEST(ParticleManager, SidePathNamesReplaceTheExtension)
     EXPECT_TRUE(cParticleManager::getSidePathFileName(&data, 0, out, 35));
     EXPECT_FALSE(cParticleManager::getSidePathFileName(nullptr, 0, out, sizeof out));
     std::memset(data.sidePathL, 'x', sizeof data.sidePathL);
-    EXPECT_FALSE(cParticleManager::getSidePathFileName(&data, 0, out, sizeof out)) << "not terminated";
+    EXPECT_FALSE(cParticleManager::getSidePathFileName(&data, 0, out, sizeof out))
+        << "not terminated";
 }
 
 TEST_F(Rules, PlanesHoldTheRoadAndAWallAlongEachSidePath)

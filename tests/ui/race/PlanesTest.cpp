@@ -50,7 +50,8 @@ TEST(Planes, TheInsideTestDropsTheNormalsLargestAxis)
         EXPECT_EQ(p.getPlane(0).axisMask, c.mask) << c.name;
         EXPECT_NEAR(p.getNormal(0).length(), 1.0f, 1e-6f) << c.name;
         EXPECT_NEAR(p.getNormal(0).dot(c.a) + p.getDistance(0), 0.0f, 1e-6f) << c.name;
-        EXPECT_TRUE(p.isOnPlane(0, (c.a + c.b + c.c) * (1.0f / 3.0f))) << c.name << ": the centroid";
+        EXPECT_TRUE(p.isOnPlane(0, (c.a + c.b + c.c) * (1.0f / 3.0f)))
+            << c.name << ": the centroid";
         EXPECT_TRUE(p.isOnPlane(0, c.b)) << c.name << ": a corner";
         EXPECT_FALSE(p.isOnPlane(0, c.b + (c.b - c.a))) << c.name << ": beyond a corner";
     }
@@ -119,7 +120,8 @@ TEST(Planes, AStepThroughATriangleHitsTheFirstPlaneItCrosses)
     EXPECT_FLOAT_EQ(a, -0.1f);
     EXPECT_FLOAT_EQ(b, 0.1f);
     EXPECT_EQ(p.findHit({0.2f, 0.1f, 0.2f}, {0.2f, 0.05f, 0.2f}, a, b), -1) << "no crossing";
-    EXPECT_EQ(p.findHit({0.8f, 0.1f, 0.8f}, {0.8f, -0.1f, 0.8f}, a, b), -1) << "outside the triangle";
+    EXPECT_EQ(p.findHit({0.8f, 0.1f, 0.8f}, {0.8f, -0.1f, 0.8f}, a, b), -1)
+        << "outside the triangle";
     EXPECT_EQ(p.findHit({0.4f, 0.5f, 0.0f}, {0.6f, 0.5f, 0.0f}, a, b), 1) << "the wall";
 }
 

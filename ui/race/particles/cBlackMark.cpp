@@ -167,7 +167,8 @@ void cBlackMark::appendPoint(uint32_t ribbon, const _sVector3d& p, float s, cons
                 R.points[R.count - 1].colour = 0;
                 fix(R, camera);
                 R.count = 0;
-                appendPoint(ribbon, markMid(L) - dir * kHALF_WIDTH, float(L.colour >> 24) / 255.0f, camera);
+                appendPoint(ribbon, markMid(L) - dir * kHALF_WIDTH, float(L.colour >> 24) / 255.0f,
+                            camera);
                 appendPoint(ribbon, p, s, camera);
                 return;
             }
@@ -261,7 +262,9 @@ uint32_t cBlackMark::buildVertices(const _sCamera* camera, sPCTVertex* out) cons
             return;
         if (n != 0 && n + 2 <= kVERTICES) {
             out[n] = out[n - 1];
-            out[n + 1] = {points[0].left.x, points[0].left.y, points[0].left.z, points[0].colour, 0.0f, points[0].v};
+            out[n + 1] = {
+                points[0].left.x, points[0].left.y, points[0].left.z, points[0].colour, 0.0f,
+                points[0].v};
             n += 2;
         }
         for (uint32_t i = 0; i < count && n + 2 <= kVERTICES; ++i) {

@@ -56,7 +56,8 @@ public:
     ~cBlackMark() { destroy(); }
 
     void initialize(_sSerial::_sTexture* texture);
-    void appendPoint(uint32_t ribbon, const _sSerial::_sVector3d& position, float strength, const _sCamera* camera);
+    void appendPoint(uint32_t ribbon, const _sSerial::_sVector3d& position, float strength,
+                     const _sCamera* camera);
     void update();
     // Queues what scene manager 12's camera sees into `sceneManager`; returns the vertices.
     uint32_t draw(uint32_t sceneManager);
@@ -69,7 +70,10 @@ public:
     // The vertices of the visible marks in strip order; returns their count (at most kVERTICES).
     uint32_t buildVertices(const _sCamera* camera, sPCTVertex* out) const;
 
-    const sDynamicMark& getDynamicMark(uint32_t i) const { return dynamicMarks[i % kDYNAMIC_MARKS]; }
+    const sDynamicMark& getDynamicMark(uint32_t i) const
+    {
+        return dynamicMarks[i % kDYNAMIC_MARKS];
+    }
     const sStaticMark& getStaticMark(uint32_t i) const { return staticMarks[i % kSTATIC_MARKS]; }
     const cPCTStrip& getStrip() const { return strip; }
 

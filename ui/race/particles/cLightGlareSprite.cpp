@@ -61,7 +61,8 @@ void cLightGlareSprite::draw(uint32_t sceneManagerId)
 {
     _sSceneManager* m = _sSceneManager::get(sceneManagerId);
     const _sCamera* camera = m != nullptr ? m->getAttachedCamera() : nullptr;
-    const bool any = std::any_of(sprites.begin(), sprites.end(), [](const sSprite& s) { return s.enabled; });
+    const bool any =
+        std::any_of(sprites.begin(), sprites.end(), [](const sSprite& s) { return s.enabled; });
     if (!any || camera == nullptr) {
         strip.flush(0);
         return;
@@ -74,7 +75,8 @@ void cLightGlareSprite::draw(uint32_t sceneManagerId)
         if (!s.enabled)
             continue;
         const _sVector3d r = R * s.halfSize, u = U * s.halfSize;
-        const _sVector3d c[4] = {s.position + r - u, s.position - r - u, s.position + r + u, s.position - r + u};
+        const _sVector3d c[4] = {s.position + r - u, s.position - r - u, s.position + r + u,
+                                 s.position - r + u};
         const sPCTVertex quad[4] = {
             {c[0].x, c[0].y, c[0].z, s.colour, s.uMin, s.vMin},
             {c[1].x, c[1].y, c[1].z, s.colour, s.uMin, s.vMax},
@@ -112,7 +114,8 @@ float cLightGlareSprite::getAlpha(const _sVector3d& a, const _sVector3d& b)
     const float span = k1.angle - k0.angle;
     float t = (angle - k0.angle) / span;
     if (k1.curve)
-        t = k1.easeIn ? std::pow(t, k1.power) : 1.0f - std::pow((k1.angle - angle) / span, k1.power);
+        t = k1.easeIn ? std::pow(t, k1.power)
+                      : 1.0f - std::pow((k1.angle - angle) / span, k1.power);
     t = std::clamp(t, 0.0f, 1.0f);
     return k0.value + (k1.value - k0.value) * t;
 }
@@ -208,10 +211,11 @@ void cParticles::draw(uint32_t sceneManagerId)
             --particleNumber;
             continue;
         }
-        const _sVector3d c0 = column(p.orientation, 0) * p.halfSize, c1 = column(p.orientation, 1) * p.halfSize;
+        const _sVector3d c0 = column(p.orientation, 0) * p.halfSize,
+                         c1 = column(p.orientation, 1) * p.halfSize;
         const _sVector3d c2 = column(p.orientation, 2) * p.cornerLift;
-        const _sVector3d c[4] = {p.position - c0 + c1 + c2, p.position - c0 - c1, p.position + c0 + c1,
-                                 p.position + c0 - c1};
+        const _sVector3d c[4] = {p.position - c0 + c1 + c2, p.position - c0 - c1,
+                                 p.position + c0 + c1, p.position + c0 - c1};
         const sPCTVertex quad[4] = {
             {c[0].x, c[0].y, c[0].z, p.colour, p.uMin, p.vMin},
             {c[1].x, c[1].y, c[1].z, p.colour, p.uMin, p.vMax},

@@ -38,8 +38,8 @@ void cLightParticles::destroy()
     iParticles::destroy();
 }
 
-bool cLightParticles::store(uint32_t shaftIndex, const _sVector3d& position, uint32_t colour, float width,
-                            float depthBlend, float minSegmentSquared)
+bool cLightParticles::store(uint32_t shaftIndex, const _sVector3d& position, uint32_t colour,
+                            float width, float depthBlend, float minSegmentSquared)
 {
     if (seedNumber >= maxParticleNumber)
         return false;
@@ -71,8 +71,9 @@ void cLightParticles::stream(const _sViewport& viewport, const _sSerial::_sMatri
         }
     for (uint32_t i = 0; i < seedNumber; ++i) {
         const sSeed& s = seeds[i];
-        shafts[s.shaftIndex % shafts.size()].appendPoint(s.position, s.colour, s.width, s.depthBlend,
-                                                         s.minSegmentSquared, VP, P, aspect, viewport);
+        shafts[s.shaftIndex % shafts.size()].appendPoint(s.position, s.colour, s.width,
+                                                         s.depthBlend, s.minSegmentSquared, VP, P,
+                                                         aspect, viewport);
     }
 }
 
@@ -105,7 +106,8 @@ void cLightParticles::chain(const _sCamera&, const _sVector3d&, const _sViewport
     uint32_t n = 0;
     // Each run of ribs; runs are joined by a copy of the last vertex and one at the next run's
     // first rib, whose degenerate triangles draw nothing.
-    const auto rib = [&](const _sVector3d& a, const _sVector3d& b, uint32_t colour, float u, bool first) {
+    const auto rib = [&](const _sVector3d& a, const _sVector3d& b, uint32_t colour, float u,
+                         bool first) {
         if (first && n != 0 && n + 2 <= capacity) {
             out[n] = out[n - 1];
             out[n + 1] = {a.x, a.y, a.z, 0u, u, 0.0f};

@@ -26,11 +26,11 @@ public:
     void initialize(uint32_t count, _sSerial::_sTexture* texture, const _sCamera* camera) override;
     void destroy() override;
     void update(const cPlanes* planes, uint32_t planeSetCount) override;
-    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection, const _sViewport& viewport,
-               bool reset) override;
+    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection,
+               const _sViewport& viewport, bool reset) override;
 
-    bool store(uint32_t shaftIndex, const _sSerial::_sVector3d& position, uint32_t colour, float width,
-               float depthBlend, float minSegmentSquared);
+    bool store(uint32_t shaftIndex, const _sSerial::_sVector3d& position, uint32_t colour,
+               float width, float depthBlend, float minSegmentSquared);
     // Cuts the flagged shafts, then appends every seed to its shaft.
     void stream(const _sViewport& viewport, const _sSerial::_sMatrix44& viewProjection,
                 const _sSerial::_sMatrix44& projection, float aspect);
@@ -41,7 +41,10 @@ public:
     uint32_t getShaftNumber() const { return uint32_t(shafts.size()); }
     const cLightShaft& getShaft(uint32_t i) const { return shafts[i]; }
     cLightShaft& getShaft(uint32_t i) { return shafts[i]; }
-    bool isCutFlagged(uint32_t i) const { return !cutFlags.empty() && cutFlags[i % cutFlags.size()] != 0; }
+    bool isCutFlagged(uint32_t i) const
+    {
+        return !cutFlags.empty() && cutFlags[i % cutFlags.size()] != 0;
+    }
     void drawRib() const;
     const sSeed& getSeed(uint32_t i) const { return seeds[i]; }
 

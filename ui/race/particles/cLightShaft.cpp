@@ -168,12 +168,14 @@ void cLightShaft::clearPoints()
     staticPoints.clear();
 }
 
-void cLightShaft::appendPoint(const _sVector3d& position, uint32_t colour, float halfWidth, float depthBlend,
-                              float minSegmentSquared, const _sSerial::_sMatrix44& VP, const _sSerial::_sMatrix44& P,
+void cLightShaft::appendPoint(const _sVector3d& position, uint32_t colour, float halfWidth,
+                              float depthBlend, float minSegmentSquared,
+                              const _sSerial::_sMatrix44& VP, const _sSerial::_sMatrix44& P,
                               float aspect, const _sViewport& viewport)
 {
     _sVector3d s;
-    iParticles::getScreenPosition(position, depthBlend, VP, P, float(viewport.width), float(viewport.height), s);
+    iParticles::getScreenPosition(position, depthBlend, VP, P, float(viewport.width),
+                                  float(viewport.height), s);
     const cDynamicPoints::sPoint fresh{colour, s, s, uStart, halfWidth};
     cDynamicPoints& dyn = dynamicPoints;
     if (dyn.getPointNumber() == 0) {
@@ -225,7 +227,8 @@ void cLightShaft::appendPoint(const _sVector3d& position, uint32_t colour, float
         if (f2 > kEPSILON) {
             const float l = std::sqrt(f2);
             float nx = fy / l, ny = -fx / l;
-            if ((second.sideB.x - second.sideA.x) * nx + (second.sideB.y - second.sideA.y) * ny < 0.0f) {
+            if ((second.sideB.x - second.sideA.x) * nx + (second.sideB.y - second.sideA.y) * ny
+                < 0.0f) {
                 nx = -nx;
                 ny = -ny;
             }
@@ -362,7 +365,8 @@ void cLightShaft::updateStatic()
         if (p.indexInStrip == 0) {
             st.removePoints(i, 1);
             const uint32_t left = st.getPointNumber();
-            if (i + 1 < left && st.getPoint(i).indexInStrip >= 0 && st.getPoint(i + 1).indexInStrip < 0) {
+            if (i + 1 < left && st.getPoint(i).indexInStrip >= 0
+                && st.getPoint(i + 1).indexInStrip < 0) {
                 st.removePoints(i, 2);
                 continue;
             }
@@ -409,19 +413,23 @@ void cLightShaft::drawRib() const
     vpm.setMul(camera->mProjection, camera->mView);
     inv.setInverse44(vpm);
     const auto world = [&](const _sVector3d& s) {
-        const _sSerial::_sVector4d ndc{2.0f * s.x / float(vp.width) - 1.0f, 1.0f - 2.0f * s.y / float(vp.height),
-                                       s.z * 2.0f - 1.0f, 1.0f};
+        const _sSerial::_sVector4d ndc{2.0f * s.x / float(vp.width) - 1.0f,
+                                       1.0f - 2.0f * s.y / float(vp.height), s.z * 2.0f - 1.0f,
+                                       1.0f};
         const _sSerial::_sVector4d w = inv.transform(ndc);
         return w.w != 0.0f ? _sVector3d{w.x / w.w, w.y / w.w, w.z / w.w} : _sVector3d{};
     };
-    static const uint32_t kColours[5] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu};
+    static const uint32_t kColours[5] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u,
+                                         0xFFFF00FFu};
     for (uint32_t i = 0; i < dynamicPoints.getPointNumber(); ++i) {
         const _sSerial::_sColor8 c(kColours[i % 5]);
-        r->drawVector(world(dynamicPoints.getPoint(i).sideA), world(dynamicPoints.getPoint(i).sideB), &c, false);
+        r->drawVector(world(dynamicPoints.getPoint(i).sideA),
+                      world(dynamicPoints.getPoint(i).sideB), &c, false);
     }
     for (uint32_t i = 0; i < staticPoints.getPointNumber(); ++i) {
         const _sSerial::_sColor8 c(kColours[i % 5]);
-        r->drawVector(world(staticPoints.getPoint(i).sideA), world(staticPoints.getPoint(i).sideB), &c, false);
+        r->drawVector(world(staticPoints.getPoint(i).sideA), world(staticPoints.getPoint(i).sideB),
+                      &c, false);
     }
 }
 
@@ -446,7 +454,8 @@ void cTailLight::initialize(_sSerial::_sTexture* texture)
     shaft.initialize(16, 32, 0.0f, 1.0f);
 }
 
-void cTailLight::appendVertex(const _sVector3d& position, uint32_t colour, float halfWidth, uint32_t sceneManagerId)
+void cTailLight::appendVertex(const _sVector3d& position, uint32_t colour, float halfWidth,
+                              uint32_t sceneManagerId)
 {
     _sSceneManager* m = _sSceneManager::get(sceneManagerId);
     const _sCamera* camera = m != nullptr ? m->getAttachedCamera() : nullptr;
@@ -456,7 +465,8 @@ void cTailLight::appendVertex(const _sVector3d& position, uint32_t colour, float
     m->getViewport(&vp);
     _sSerial::_sMatrix44 vpm;
     vpm.setMul(camera->mProjection, camera->mView);
-    shaft.appendPoint(position, colour, halfWidth, -0.1f, 400.0f, vpm, camera->mProjection, camera->fAspect, vp);
+    shaft.appendPoint(position, colour, halfWidth, -0.1f, 400.0f, vpm, camera->mProjection,
+                      camera->fAspect, vp);
 }
 
 void cTailLight::draw(uint32_t sceneManagerId)

@@ -79,9 +79,11 @@ public:
     };
 
     void initialize(uint32_t dynamicCount, uint32_t staticCount, float uStart, float uEnd);
-    void appendPoint(const _sSerial::_sVector3d& position, uint32_t colour, float halfWidth, float depthBlend,
-                     float minSegmentSquared, const _sSerial::_sMatrix44& viewProjection,
-                     const _sSerial::_sMatrix44& projection, float aspect, const _sViewport& viewport);
+    void appendPoint(const _sSerial::_sVector3d& position, uint32_t colour, float halfWidth,
+                     float depthBlend, float minSegmentSquared,
+                     const _sSerial::_sMatrix44& viewProjection,
+                     const _sSerial::_sMatrix44& projection, float aspect,
+                     const _sViewport& viewport);
     static bool fix(cDynamicPoints& dynamicPoints, cStaticPoints& staticPoints, uint32_t n);
     void cut(float aspect);
     void update();
@@ -121,7 +123,8 @@ public:
     ~cTailLight() { destroy(); }
 
     void initialize(_sSerial::_sTexture* texture);
-    void appendVertex(const _sSerial::_sVector3d& position, uint32_t colour, float halfWidth, uint32_t sceneManagerId);
+    void appendVertex(const _sSerial::_sVector3d& position, uint32_t colour, float halfWidth,
+                      uint32_t sceneManagerId);
     void update() { shaft.update(); }
     void draw(uint32_t sceneManagerId);
     void clearPoint() { shaft.clearPoints(); }

@@ -66,15 +66,16 @@ void cPCTStrip::flush(uint32_t n)
 void cPCTStrip::draw(uint32_t sceneManagerId)
 {
     _sSceneManager* manager = _sSceneManager::get(sceneManagerId);
-    if (vertexCount == 0 || primitive == nullptr || primitive->getVertexList() == nullptr || manager == nullptr
-        || !manager->isBeginPacketList())
+    if (vertexCount == 0 || primitive == nullptr || primitive->getVertexList() == nullptr
+        || manager == nullptr || !manager->isBeginPacketList())
         return;
     manager->addPrimitive(primitive);
 }
 
 void cPCTStrip::drawOnCallback()
 {
-    if (primitive == nullptr || primitive->getVertexList() == nullptr || primitive->getVertexNumber() == 0)
+    if (primitive == nullptr || primitive->getVertexList() == nullptr
+        || primitive->getVertexNumber() == 0)
         return;
     _sAttribute* a = &primitive->attribute;
     const _sSerial::_sState* s = a->pState;
@@ -86,11 +87,13 @@ void cPCTStrip::drawOnCallback()
     } else {
         _sRender::setColorMask(true, true, true, false);
         const _sSerial::_sColor8& c = a->Color;
-        _sRender::setMaterialColor({c.getR() / 255.0f, c.getG() / 255.0f, c.getB() / 255.0f, c.getA() / 255.0f});
+        _sRender::setMaterialColor(
+            {c.getR() / 255.0f, c.getG() / 255.0f, c.getB() / 255.0f, c.getA() / 255.0f});
         a->exec();
     }
-    _sRender::drawVerticesUP(_sSceneState::PRIMITIVE_TYPE(primitive->getPrimitiveType()), primitive->getVertexNumber(),
-                             primitive->getVertexList(), a->ulVertexFormat);
+    _sRender::drawVerticesUP(_sSceneState::PRIMITIVE_TYPE(primitive->getPrimitiveType()),
+                             primitive->getVertexNumber(), primitive->getVertexList(),
+                             a->ulVertexFormat);
 }
 
 uint32_t cPCTStrip::appendQuad(sPCTVertex* out, uint32_t count, const sPCTVertex corners[4])

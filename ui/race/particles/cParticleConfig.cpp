@@ -78,23 +78,30 @@ cParticleConfig::cParticleConfig()
 void cParticleConfig::initialize()
 {
     //                 on    alphaScale fade      growth    inherit   damping   sizeRange  baseSize   rotation  spin      lit         shaded
-    smoke[0] = {true, 0.929204f, 0.977898f, 2.123894f, 0.524336f, 0.949115f, 1.769912f, 1.106195f, 0.01f, 0.0001f, 0xFFFBFFFFu, 0xFF111B2Au};
-    smoke[1] = {true, 0.809734f, 0.971268f, 4.115044f, 0.769911f, 0.900442f, 26.769913f, 19.690266f, 0.011504f, 0.000159f, 0xFFFFFFFFu, 0xFF15202Eu};
-    smoke[2] = {true, 5.50885f, 0.942535f, 2.300884f, 0.617257f, 0.909292f, 2.212389f, 1.106195f, 0.01f, 0.0001f, 0xFF4B4A40u, 0xFF15140Bu};
+    smoke[0] = {true,      0.929204f, 0.977898f, 2.123894f, 0.524336f,   0.949115f,
+                1.769912f, 1.106195f, 0.01f,     0.0001f,   0xFFFBFFFFu, 0xFF111B2Au};
+    smoke[1] = {true,       0.809734f,  0.971268f, 4.115044f, 0.769911f,   0.900442f,
+                26.769913f, 19.690266f, 0.011504f, 0.000159f, 0xFFFFFFFFu, 0xFF15202Eu};
+    smoke[2] = {true,      5.50885f,  0.942535f, 2.300884f, 0.617257f,   0.909292f,
+                2.212389f, 1.106195f, 0.01f,     0.0001f,   0xFF4B4A40u, 0xFF15140Bu};
     for (int i = 3; i < 6; ++i)
-        smoke[i] = {true, 3.809735f, 0.931485f, 6.106194f, 0.577434f, 0.89823f, 36.946903f, 29.867256f, 0.011504f, 0.000159f, 0xFF6B6352u, 0xFF15140Bu};
-    wayside[0] = {0.65f, 0.05f, 0.05f, 0.05f, 0.05f, 0xFFCCC66Cu, 0xFFCCC66Cu, 0xFF1C0704u, 0xFF1C0704u};
-    wayside[1] = {0.65f, 0.05f, 0.05f, 0.05f, 0.05f, 0xFFE5FFD5u, 0xFFE5FFD5u, 0xFFC9C48Du, 0xFFC9C48Du};
+        smoke[i] = {true,       3.809735f,  0.931485f, 6.106194f, 0.577434f,   0.89823f,
+                    36.946903f, 29.867256f, 0.011504f, 0.000159f, 0xFF6B6352u, 0xFF15140Bu};
+    wayside[0] = {0.65f,       0.05f,       0.05f,       0.05f,      0.05f,
+                  0xFFCCC66Cu, 0xFFCCC66Cu, 0xFF1C0704u, 0xFF1C0704u};
+    wayside[1] = {0.65f,       0.05f,       0.05f,       0.05f,      0.05f,
+                  0xFFE5FFD5u, 0xFFE5FFD5u, 0xFFC9C48Du, 0xFFC9C48Du};
     wayside[2] = wayside[1];
-    spark[0] = {5.026549f, 0.550885f, 0.977876f, 0.929204f, 0.986726f, 0.957965f, 0.526549f, 0.000796f, 0xFFFFFF7Eu, 0xFFDB0000u};
+    spark[0] = {5.026549f, 0.550885f, 0.977876f, 0.929204f,   0.986726f,
+                0.957965f, 0.526549f, 0.000796f, 0xFFFFFF7Eu, 0xFFDB0000u};
     spark[1] = spark[0];
     // Sparks between touching cars have no values of their own: without the file they would
     // start with size 0 and never show.
     spark[2] = spark[0];
 }
 
-bool cParticleConfig::readChunkHeader(CHUNK_ID& kind, uint32_t& elementSize, uint32_t& count, const uint8_t* bytes,
-                                      size_t size, size_t* offset)
+bool cParticleConfig::readChunkHeader(CHUNK_ID& kind, uint32_t& elementSize, uint32_t& count,
+                                      const uint8_t* bytes, size_t size, size_t* offset)
 {
     if (*offset > size || size - *offset < 9)
         return false;
@@ -135,7 +142,8 @@ void cParticleConfig::deserialize(const uint8_t* bytes, size_t size)
             offset += size_t(whole);
             continue;
         }
-        static const uint32_t kCaps[CHUNK_KINDS] = {SMOKE_CONFIG_NUMBER, WAYSIDE_CONFIG_NUMBER, SPARK_CONFIG_NUMBER};
+        static const uint32_t kCaps[CHUNK_KINDS] = {SMOKE_CONFIG_NUMBER, WAYSIDE_CONFIG_NUMBER,
+                                                    SPARK_CONFIG_NUMBER};
         const uint32_t n = count < kCaps[kind] ? count : kCaps[kind];
         for (uint32_t i = 0; i < n; ++i) {
             if (size - offset < elementSize)

@@ -14,7 +14,12 @@
 class cParticleConfig
 {
 public:
-    enum CHUNK_ID : uint32_t { CHUNK_SMOKE = 0, CHUNK_WAYSIDE = 1, CHUNK_SPARK = 2, CHUNK_KINDS = 3 };
+    enum CHUNK_ID : uint32_t {
+        CHUNK_SMOKE = 0,
+        CHUNK_WAYSIDE = 1,
+        CHUNK_SPARK = 2,
+        CHUNK_KINDS = 3
+    };
     enum SMOKE_CONFIG_ID : uint32_t {
         SMOKE_WHEEL_ROAD = 0,
         SMOKE_CLOUD_ROAD,
@@ -24,13 +29,24 @@ public:
         SMOKE_CLOUD_WET,
         SMOKE_CONFIG_NUMBER
     };
-    enum WAYSIDE_CONFIG_ID : uint32_t { WAYSIDE_DAY = 0, WAYSIDE_NIGHT, WAYSIDE_GRASS, WAYSIDE_CONFIG_NUMBER };
-    enum SPARK_CONFIG_ID : uint32_t { SPARK_WALL = 0, SPARK_UNDERSIDE, SPARK_CARS, SPARK_CONFIG_NUMBER };
+    enum WAYSIDE_CONFIG_ID : uint32_t {
+        WAYSIDE_DAY = 0,
+        WAYSIDE_NIGHT,
+        WAYSIDE_GRASS,
+        WAYSIDE_CONFIG_NUMBER
+    };
+    enum SPARK_CONFIG_ID : uint32_t {
+        SPARK_WALL = 0,
+        SPARK_UNDERSIDE,
+        SPARK_CARS,
+        SPARK_CONFIG_NUMBER
+    };
 
     struct sSmokeConfig
     {
         bool enabled;
-        float alphaScale, fade, growth, inheritance, damping, sizeRange, baseSize, rotationRange, spinRange;
+        float alphaScale, fade, growth, inheritance, damping, sizeRange, baseSize, rotationRange,
+            spinRange;
         uint32_t litColour, shadedColour;
     };
     struct sWaysideConfig
@@ -40,7 +56,8 @@ public:
     };
     struct sSparkConfig
     {
-        float size, restitution, bounceSizeFactor, bounceAlphaFactor, sizeDecay, alphaDecay, inheritance, spread;
+        float size, restitution, bounceSizeFactor, bounceAlphaFactor, sizeDecay, alphaDecay,
+            inheritance, spread;
         uint32_t headColour, tailColour;
     };
 
@@ -56,12 +73,21 @@ public:
     // The file's bytes; the same reading as deserialize.
     void deserialize(const uint8_t* bytes, size_t size);
     // One 9-byte header at *offset (moved past it); false when it does not fit.
-    static bool readChunkHeader(CHUNK_ID& kind, uint32_t& elementSize, uint32_t& count, const uint8_t* bytes,
-                                size_t size, size_t* offset);
+    static bool readChunkHeader(CHUNK_ID& kind, uint32_t& elementSize, uint32_t& count,
+                                const uint8_t* bytes, size_t size, size_t* offset);
 
-    const sSmokeConfig& getSmokeConfig(SMOKE_CONFIG_ID id) const { return smoke[id % SMOKE_CONFIG_NUMBER]; }
-    const sWaysideConfig& getWaysideConfig(WAYSIDE_CONFIG_ID id) const { return wayside[id % WAYSIDE_CONFIG_NUMBER]; }
-    const sSparkConfig& getSparkConfig(SPARK_CONFIG_ID id) const { return spark[id % SPARK_CONFIG_NUMBER]; }
+    const sSmokeConfig& getSmokeConfig(SMOKE_CONFIG_ID id) const
+    {
+        return smoke[id % SMOKE_CONFIG_NUMBER];
+    }
+    const sWaysideConfig& getWaysideConfig(WAYSIDE_CONFIG_ID id) const
+    {
+        return wayside[id % WAYSIDE_CONFIG_NUMBER];
+    }
+    const sSparkConfig& getSparkConfig(SPARK_CONFIG_ID id) const
+    {
+        return spark[id % SPARK_CONFIG_NUMBER];
+    }
     bool isCheckedUseDirtConfig() const { return false; }
     bool isCheckedEmitDeadLeaf() const { return false; }
     bool isCheckedEmitSpark() const { return false; }

@@ -69,11 +69,12 @@ void cParticleExecutor::takeFrameCamera(_sSceneManager* frame)
     frameViewport = viewportOf(frame);
 }
 
-void cParticleExecutor::initialize(uint32_t sparkCount, _sSerial::_sTexture* sparkTexture, uint32_t smokeCount,
-                                   _sSerial::_sTexture* smokeTexture, uint32_t waysideCount,
-                                   _sSerial::_sTexture* waysideTexture, uint32_t rainCount,
-                                   _sSerial::_sTexture* rainTexture, uint32_t lightCount,
-                                   _sSerial::_sTexture* lightTexture, uint32_t sets)
+void cParticleExecutor::initialize(uint32_t sparkCount, _sSerial::_sTexture* sparkTexture,
+                                   uint32_t smokeCount, _sSerial::_sTexture* smokeTexture,
+                                   uint32_t waysideCount, _sSerial::_sTexture* waysideTexture,
+                                   uint32_t rainCount, _sSerial::_sTexture* rainTexture,
+                                   uint32_t lightCount, _sSerial::_sTexture* lightTexture,
+                                   uint32_t sets)
 {
     collectRetired();
     destroy();
@@ -145,7 +146,8 @@ void cParticleExecutor::dispose(cParticleExecutor* e)
         return;
     if (e->taskExecutor != nullptr && !e->taskExecutor->stop()) {
         // Its job still runs over the pools: nothing it uses may be freed.
-        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR, "cParticleExecutor: job would not stop; executor %p left\n",
+        nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
+                                  "cParticleExecutor: job would not stop; executor %p left\n",
                                   static_cast<void*>(e));
         e->retired = true;
         return;
@@ -179,35 +181,39 @@ uint32_t cParticleExecutor::getRetiredNumber()
     return uint32_t(retireList().entries.size());
 }
 
-bool cParticleExecutor::emitSpark(uint32_t carIndex, const _sVector3d& position, const _sVector3d& velocity,
-                                  const _sVector3d& acceleration, float size, float restitution,
-                                  float bounceSizeFactor, float bounceAlphaFactor, float sizeDecay, float alphaDecay,
+bool cParticleExecutor::emitSpark(uint32_t carIndex, const _sVector3d& position,
+                                  const _sVector3d& velocity, const _sVector3d& acceleration,
+                                  float size, float restitution, float bounceSizeFactor,
+                                  float bounceAlphaFactor, float sizeDecay, float alphaDecay,
                                   uint32_t headColour, uint32_t tailColour)
 {
     return sparks != nullptr
-           && sparks->store(carIndex, position, velocity, acceleration, size, restitution, bounceSizeFactor,
-                            bounceAlphaFactor, sizeDecay, alphaDecay, headColour, tailColour);
+           && sparks->store(carIndex, position, velocity, acceleration, size, restitution,
+                            bounceSizeFactor, bounceAlphaFactor, sizeDecay, alphaDecay, headColour,
+                            tailColour);
 }
 
-bool cParticleExecutor::emitSmoke(const _sVector3d& position, const _sVector3d& velocity, float damping, float size,
-                                  float rotation, float spin, float growth, float alpha, float fade,
-                                  const float uvMin[2], const float uvMax[2], uint32_t litColour,
-                                  uint32_t shadedColour)
+bool cParticleExecutor::emitSmoke(const _sVector3d& position, const _sVector3d& velocity,
+                                  float damping, float size, float rotation, float spin,
+                                  float growth, float alpha, float fade, const float uvMin[2],
+                                  const float uvMax[2], uint32_t litColour, uint32_t shadedColour)
 {
     return smoke != nullptr
-           && smoke->store(position, velocity, damping, size, rotation, spin, growth, alpha, fade, uvMin, uvMax,
-                           litColour, shadedColour);
+           && smoke->store(position, velocity, damping, size, rotation, spin, growth, alpha, fade,
+                           uvMin, uvMax, litColour, shadedColour);
 }
 
 bool cParticleExecutor::emitDeadLeaf(uint32_t carIndex, const _sSerial::_sMatrix34& placement,
                                      const _sVector3d& velocity, const _sVector3d& acceleration,
-                                     const _sSerial::_sMatrix34& spin, float restitution, float drag,
-                                     float bounceShrink, const float uvMin[2], const float uvMax[2], float halfWidth,
-                                     float halfLength, float lift, uint32_t litColour, uint32_t shadedColour)
+                                     const _sSerial::_sMatrix34& spin, float restitution,
+                                     float drag, float bounceShrink, const float uvMin[2],
+                                     const float uvMax[2], float halfWidth, float halfLength,
+                                     float lift, uint32_t litColour, uint32_t shadedColour)
 {
     return wayside != nullptr
-           && wayside->store(carIndex, placement, velocity, acceleration, spin, restitution, drag, bounceShrink,
-                             uvMin, uvMax, halfWidth, halfLength, lift, litColour, shadedColour);
+           && wayside->store(carIndex, placement, velocity, acceleration, spin, restitution, drag,
+                             bounceShrink, uvMin, uvMax, halfWidth, halfLength, lift, litColour,
+                             shadedColour);
 }
 
 bool cParticleExecutor::emitRain(const _sVector3d& position, const _sVector3d& velocity, float size)
@@ -215,17 +221,20 @@ bool cParticleExecutor::emitRain(const _sVector3d& position, const _sVector3d& v
     return rain != nullptr && rain->store(position, velocity, size);
 }
 
-bool cParticleExecutor::emitLightShaft(uint32_t shaftIndex, const _sVector3d& position, uint32_t colour,
-                                       float width, float depthBlend, float minSegmentSquared)
+bool cParticleExecutor::emitLightShaft(uint32_t shaftIndex, const _sVector3d& position,
+                                       uint32_t colour, float width, float depthBlend,
+                                       float minSegmentSquared)
 {
-    return lights != nullptr && lights->store(shaftIndex, position, colour, width, depthBlend, minSegmentSquared);
+    return lights != nullptr
+           && lights->store(shaftIndex, position, colour, width, depthBlend, minSegmentSquared);
 }
 
 bool cParticleExecutor::setCollision(uint32_t i, const cPlanes& planes)
 {
     if (i >= planeSetCount) {
-        nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING, "cParticleExecutor::setCollision: set %u of %u\n",
-                                  unsigned(i), unsigned(planeSetCount));
+        nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING,
+                                  "cParticleExecutor::setCollision: set %u of %u\n", unsigned(i),
+                                  unsigned(planeSetCount));
         return false;
     }
     collisionSets[i].clone(planes);
@@ -265,7 +274,8 @@ uint32_t cParticleExecutor::getSeedNumber() const
 {
     uint32_t n = 0;
     if (sparks != nullptr)
-        n += sparks->getSeedNumber() + smoke->getSeedNumber() + wayside->getSeedNumber() + rain->getSeedNumber();
+        n += sparks->getSeedNumber() + smoke->getSeedNumber() + wayside->getSeedNumber()
+             + rain->getSeedNumber();
     if (lights != nullptr)
         n += lights->getSeedNumber();
     return n;
@@ -299,8 +309,8 @@ void cParticleExecutor::clearAllSeeds()
         lights->clearSeeds();
 }
 
-void cParticleExecutor::draw(uint32_t frameId, uint32_t transparentId, uint32_t smokeId, const _sVector3d& light,
-                             uint32_t timeoutMs)
+void cParticleExecutor::draw(uint32_t frameId, uint32_t transparentId, uint32_t smokeId,
+                             const _sVector3d& light, uint32_t timeoutMs)
 {
     if (taskExecutor == nullptr || retired)
         return;
@@ -343,7 +353,8 @@ void cParticleExecutor::draw(uint32_t frameId, uint32_t transparentId, uint32_t 
             smokeManager->addCallBack(kCALLBACK_DRAW_SMOKE, &cParticleExecutor::_onDrawSmoke, this);
         smokeViewport = viewportOf(smokeManager);
         if (transparent != nullptr)
-            transparent->addCallBack(kCALLBACK_DRAW_TRANSPARENT, &cParticleExecutor::_onDrawTransparentParticles, this);
+            transparent->addCallBack(kCALLBACK_DRAW_TRANSPARENT,
+                                     &cParticleExecutor::_onDrawTransparentParticles, this);
         if (lights != nullptr && lights->getSeedNumber() != 0) {
             if (resetRequested) {
                 lights->cutAll();
@@ -370,7 +381,8 @@ void cParticleExecutor::draw(uint32_t frameId, uint32_t transparentId, uint32_t 
             smokeManager->addCallBack(kCALLBACK_DRAW_SMOKE, &cParticleExecutor::_onDrawSmoke, this);
         smokeViewport = viewportOf(smokeManager);
         if (transparent != nullptr)
-            transparent->addCallBack(kCALLBACK_DRAW_TRANSPARENT, &cParticleExecutor::_onDrawTransparentParticles, this);
+            transparent->addCallBack(kCALLBACK_DRAW_TRANSPARENT,
+                                     &cParticleExecutor::_onDrawTransparentParticles, this);
     }
     resetRequested = false;
 }

@@ -63,24 +63,29 @@ public:
     ~cParticleExecutor();
 
     void initialize(uint32_t sparkCount, _sSerial::_sTexture* sparkTexture, uint32_t smokeCount,
-                    _sSerial::_sTexture* smokeTexture, uint32_t waysideCount, _sSerial::_sTexture* waysideTexture,
-                    uint32_t rainCount, _sSerial::_sTexture* rainTexture, uint32_t lightCount,
+                    _sSerial::_sTexture* smokeTexture, uint32_t waysideCount,
+                    _sSerial::_sTexture* waysideTexture, uint32_t rainCount,
+                    _sSerial::_sTexture* rainTexture, uint32_t lightCount,
                     _sSerial::_sTexture* lightTexture, uint32_t planeSetCount);
 
-    bool emitSpark(uint32_t carIndex, const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity,
-                   const _sSerial::_sVector3d& acceleration, float size, float restitution, float bounceSizeFactor,
-                   float bounceAlphaFactor, float sizeDecay, float alphaDecay, uint32_t headColour,
-                   uint32_t tailColour);
-    bool emitSmoke(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity, float damping,
-                   float size, float rotation, float spin, float growth, float alpha, float fade, const float uvMin[2],
-                   const float uvMax[2], uint32_t litColour, uint32_t shadedColour);
-    bool emitDeadLeaf(uint32_t carIndex, const _sSerial::_sMatrix34& placement, const _sSerial::_sVector3d& velocity,
-                      const _sSerial::_sVector3d& acceleration, const _sSerial::_sMatrix34& spin, float restitution,
-                      float drag, float bounceShrink, const float uvMin[2], const float uvMax[2], float halfWidth,
-                      float halfLength, float lift, uint32_t litColour, uint32_t shadedColour);
-    bool emitRain(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity, float size);
-    bool emitLightShaft(uint32_t shaftIndex, const _sSerial::_sVector3d& position, uint32_t colour, float width,
-                        float depthBlend, float minSegmentSquared);
+    bool emitSpark(uint32_t carIndex, const _sSerial::_sVector3d& position,
+                   const _sSerial::_sVector3d& velocity, const _sSerial::_sVector3d& acceleration,
+                   float size, float restitution, float bounceSizeFactor, float bounceAlphaFactor,
+                   float sizeDecay, float alphaDecay, uint32_t headColour, uint32_t tailColour);
+    bool emitSmoke(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity,
+                   float damping, float size, float rotation, float spin, float growth, float alpha,
+                   float fade, const float uvMin[2], const float uvMax[2], uint32_t litColour,
+                   uint32_t shadedColour);
+    bool emitDeadLeaf(uint32_t carIndex, const _sSerial::_sMatrix34& placement,
+                      const _sSerial::_sVector3d& velocity,
+                      const _sSerial::_sVector3d& acceleration, const _sSerial::_sMatrix34& spin,
+                      float restitution, float drag, float bounceShrink, const float uvMin[2],
+                      const float uvMax[2], float halfWidth, float halfLength, float lift,
+                      uint32_t litColour, uint32_t shadedColour);
+    bool emitRain(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity,
+                  float size);
+    bool emitLightShaft(uint32_t shaftIndex, const _sSerial::_sVector3d& position, uint32_t colour,
+                        float width, float depthBlend, float minSegmentSquared);
 
     // False (nothing copied) for a set index out of range.
     bool setCollision(uint32_t i, const cPlanes& planes);

@@ -69,14 +69,19 @@ cParticleManager::~cParticleManager()
 uint32_t cParticleManager::lampColour(int32_t kind)
 {
     switch (kind) {
-    case 1: return 0xFFF2CC;
-    case 2: return 0xCCF2FF;
-    case 3: return 0xFFE54C;
-    default: return 0xFFFFFF;
+    case 1:
+        return 0xFFF2CC;
+    case 2:
+        return 0xCCF2FF;
+    case 3:
+        return 0xFFE54C;
+    default:
+        return 0xFFFFFF;
     }
 }
 
-bool cParticleManager::getSidePathFileName(const cCourseData* data, unsigned long index, char* out, size_t outSize)
+bool cParticleManager::getSidePathFileName(const cCourseData* data, unsigned long index, char* out,
+                                           size_t outSize)
 {
     if (out != nullptr && outSize != 0)
         out[0] = '\0';
@@ -100,7 +105,8 @@ bool cParticleManager::getSidePathFileName(const cCourseData* data, unsigned lon
     return true;
 }
 
-void cParticleManager::attach(cParticleExecutor* e, const cParticleConfig* c, uint32_t code, uint32_t carCount)
+void cParticleManager::attach(cParticleExecutor* e, const cParticleConfig* c, uint32_t code,
+                              uint32_t carCount)
 {
     terminate();
     executor = e;
@@ -147,7 +153,8 @@ void cParticleManager::initialize(cRace* r)
         for (uint32_t i = 0; i < cars; ++i) {
             const cActor* a = race->getActor(long(i));
             if (a != nullptr && a->carModel != nullptr)
-                lamps += uint32_t(a->carModel->glareMatrices.size() + a->carModel->tailLampEffectMatrices.size());
+                lamps += uint32_t(a->carModel->glareMatrices.size()
+                                  + a->carModel->tailLampEffectMatrices.size());
         }
 
     particleScene = cFileUtil::createSceneDatabaseFromFile("./data/EFFECT/Particle.efo");
@@ -157,14 +164,16 @@ void cParticleManager::initialize(cRace* r)
         if (db != nullptr)
             for (int32_t t = 0; db->getTexture(t) != nullptr; ++t)
                 cRenderer::cacheTexture(db->getTexture(t));
-    _sSerial::_sTexture* particle = particleScene != nullptr ? particleScene->getTextureByName("Particle") : nullptr;
-    _sSerial::_sTexture* leaf = carParticleScene != nullptr ? carParticleScene->getTexture(0) : nullptr;
+    _sSerial::_sTexture* particle =
+        particleScene != nullptr ? particleScene->getTextureByName("Particle") : nullptr;
+    _sSerial::_sTexture* leaf =
+        carParticleScene != nullptr ? carParticleScene->getTexture(0) : nullptr;
     _sSerial::_sTexture* drop = rainScene != nullptr ? rainScene->getTexture(0) : nullptr;
 
     executor = new cParticleExecutor();
     ownsExecutor = true;
-    executor->initialize(kSPARKS, particle, kSMOKE, particle, kWAYSIDE, leaf, kRAIN, drop, lamps, particle,
-                         std::max(cars, 1u));
+    executor->initialize(kSPARKS, particle, kSMOKE, particle, kWAYSIDE, leaf, kRAIN, drop, lamps,
+                         particle, std::max(cars, 1u));
     executor->start();
 
     planeSetCount = cars;
@@ -189,20 +198,23 @@ void cParticleManager::initialize(cRace* r)
     }
 
     tyreMarks = new cBlackMark();
-    tyreMarks->initialize(particleScene != nullptr ? particleScene->getTextureByName("TireMark") : nullptr);
+    tyreMarks->initialize(particleScene != nullptr ? particleScene->getTextureByName("TireMark")
+                                                   : nullptr);
 
     for (uint32_t i = 0; i < cars; ++i) {
         const cActor* a = race->getActor(long(i));
         cCharacter* driver = a != nullptr ? a->character : nullptr;
         cCarSpec* spec = driver != nullptr ? driver->getCurrentCar() : nullptr;
-        const cCarData* record =
-            spec != nullptr && cCarDB::_pInstance != nullptr ? cCarDB::_pInstance->getCar(spec->carId) : nullptr;
+        const cCarData* record = spec != nullptr && cCarDB::_pInstance != nullptr
+                                     ? cCarDB::_pInstance->getCar(spec->carId)
+                                     : nullptr;
         if (record != nullptr) {
             setGroundCorners(i, &record->parameters[4]);
         } else {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING,
-                                      "cParticleManager: car %u is not in the car database; default corners\n",
-                                      unsigned(i));
+            nuvo::Platform::diagnosis(
+                nuvo::LEVEL_WARNING,
+                "cParticleManager: car %u is not in the car database; default corners\n",
+                unsigned(i));
             setGroundCorners(i, s_afDefaultCorners);
         }
     }
@@ -301,7 +313,8 @@ bool cParticleManager::emitSpark(const sCar& car)
     const cCarState& p = *car.prev;
     const _sMatrix34& B = s.bodyMatrix;
     const _sVector3d side = column(B, 0), up = column(B, 1), fwd = column(B, 2);
-    if (car.controllerKind == cCarProgram::KIND_OTHER || car.hidden || !(s.speed > 0.0f) || !(up.y > 0.0f))
+    if (car.controllerKind == cCarProgram::KIND_OTHER || car.hidden || !(s.speed > 0.0f)
+        || !(up.y > 0.0f))
         return false;
     const _sVector3d disp = B.getTranslation() - p.bodyMatrix.getTranslation();
 
@@ -309,7 +322,8 @@ bool cParticleManager::emitSpark(const sCar& car)
     const cParticleConfig::sSparkConfig& wall = config->getSparkConfig(cParticleConfig::SPARK_WALL);
     for (int k = 0; k < 4; ++k) {
         const cCrsColliResult& r = s.colliResult[cCarState::kCOLLI_CORNER + k];
-        if (!r.bHit || !(r.ulAttribute & 0x8000) || !(r.bMarkedWall || surfaceKind(r.ulAttribute) == 14))
+        if (!r.bHit || !(r.ulAttribute & 0x8000)
+            || !(r.bMarkedWall || surfaceKind(r.ulAttribute) == 14))
             continue;
         const _sVector3d O = B.getTranslation();
         const float d = -up.dot(O - up * s_fCarCenterToGround);
@@ -335,12 +349,13 @@ bool cParticleManager::emitSpark(const sCar& car)
             const float vx = float(int32_t(R(150)) - 75) * spread;
             const float vy = float(int32_t(R(150)) - 75) * spread;
             const float vz = float(int32_t(R(150)) - 75) * spread;
-            const _sVector3d v = _sVector3d{vx, vy + 0.1f, vz} + disp * wall.inheritance - fwd * 0.07f;
+            const _sVector3d v =
+                _sVector3d{vx, vy + 0.1f, vz} + disp * wall.inheritance - fwd * 0.07f;
             const float size = (0.6f + float(R(400)) / 1000.0f) * wall.size;
             const float decay = (0.6f + float(R(400)) / 1000.0f) * wall.sizeDecay;
-            executor->emitSpark(car.id, base + _sVector3d{px, py, pz}, v, kGRAVITY, size, wall.restitution,
-                                wall.bounceSizeFactor, wall.bounceAlphaFactor, decay, wall.alphaDecay, wall.headColour,
-                                wall.tailColour);
+            executor->emitSpark(car.id, base + _sVector3d{px, py, pz}, v, kGRAVITY, size,
+                                wall.restitution, wall.bounceSizeFactor, wall.bounceAlphaFactor,
+                                decay, wall.alphaDecay, wall.headColour, wall.tailColour);
         }
         emitted = true;
         break;
@@ -354,19 +369,22 @@ bool cParticleManager::emitSpark(const sCar& car)
     const float hPrev = bodyPrev.bHit ? bodyPrev.fDistance : 0.0f;
     if (!((low && hPrev - h > 0.3f) || _sInterface::checkKeyboardTrg(kKEY_BURST)))
         return emitted;
-    const cParticleConfig::sSparkConfig& under = config->getSparkConfig(cParticleConfig::SPARK_UNDERSIDE);
+    const cParticleConfig::sSparkConfig& under =
+        config->getSparkConfig(cParticleConfig::SPARK_UNDERSIDE);
     const float a = std::min(1.0f, s.speed / 240.0f + 0.5f) * under.spread;
     for (int n = 0; n < 24; ++n) {
         const float f = float(int32_t(R(2400)) - 1200), g = float(int32_t(R(1200)) - 600);
-        const _sVector3d pos = s.position + _sVector3d{0.0f, 0.25f - h, 0.0f} + (fwd * f + side * g) * 0.001f;
+        const _sVector3d pos =
+            s.position + _sVector3d{0.0f, 0.25f - h, 0.0f} + (fwd * f + side * g) * 0.001f;
         const float vx = float(int32_t(R(150)) - 75) * a;
         const float vy = 0.25f * float(int32_t(R(150)) - 75) * a;
         const float vz = float(int32_t(R(150)) - 75) * a;
         const _sVector3d v = _sVector3d{vx, vy, vz} + disp * under.inheritance - fwd * 0.07f;
         const float size = (0.6f + float(R(400)) / 1000.0f) * under.size;
         const float decay = (0.6f + float(R(400)) / 1000.0f) * under.sizeDecay;
-        executor->emitSpark(car.id, pos, v, kGRAVITY, size, under.restitution, under.bounceSizeFactor,
-                            under.bounceAlphaFactor, decay, under.alphaDecay, under.headColour, under.tailColour);
+        executor->emitSpark(car.id, pos, v, kGRAVITY, size, under.restitution,
+                            under.bounceSizeFactor, under.bounceAlphaFactor, decay,
+                            under.alphaDecay, under.headColour, under.tailColour);
     }
     return true;
 }
@@ -392,7 +410,8 @@ void cParticleManager::emitCarsTouching(const sCar& player, const sCar& other)
     cornersOf(player, ca);
     cornersOf(other, cb);
     // The flank of each car that faces the other.
-    const auto flank = [](const _sVector3d c[4], const _sVector3d& toward, _sVector3d& p, _sVector3d& q) {
+    const auto flank = [](const _sVector3d c[4], const _sVector3d& toward, _sVector3d& p,
+                          _sVector3d& q) {
         const float d0 = std::min((toward - c[0]).lengthSquared(), 100000.0f);
         const int side = (toward - c[1]).lengthSquared() < d0 ? 1 : 0;
         p = c[side];
@@ -404,7 +423,8 @@ void cParticleManager::emitCarsTouching(const sCar& player, const sCar& other)
     const auto cross2 = [](const _sVector3d& o, const _sVector3d& p, const _sVector3d& q) {
         return (p.x - o.x) * (q.z - o.z) - (p.z - o.z) * (q.x - o.x);
     };
-    const bool crosses = cross2(a0, a1, b0) * cross2(a0, a1, b1) < 0.0f && cross2(b0, b1, a0) * cross2(b0, b1, a1) < 0.0f;
+    const bool crosses = cross2(a0, a1, b0) * cross2(a0, a1, b1) < 0.0f
+                         && cross2(b0, b1, a0) * cross2(b0, b1, a1) < 0.0f;
     if (!crosses) {
         carsTouchedLastFrame = false;
         return;
@@ -435,8 +455,10 @@ void cParticleManager::emitCarsTouching(const sCar& player, const sCar& other)
         count = particle_math::truncU32(20.0f * o);
         spread = 2.5f * o * k.spread;
     }
-    const _sVector3d disp = a.bodyMatrix.getTranslation() - player.prev->bodyMatrix.getTranslation();
-    const _sVector3d both = (a.position - player.prev->position) + (b.position - other.prev->position);
+    const _sVector3d disp =
+        a.bodyMatrix.getTranslation() - player.prev->bodyMatrix.getTranslation();
+    const _sVector3d both =
+        (a.position - player.prev->position) + (b.position - other.prev->position);
     for (uint32_t n = 0; n < count; ++n) {
         const float px = float(int32_t(R(1000)) - 500) / 8000.0f;
         const float py = float(int32_t(R(1000)) - 500) / 4000.0f;
@@ -446,8 +468,9 @@ void cParticleManager::emitCarsTouching(const sCar& player, const sCar& other)
         const float vz = float(int32_t(R(150)) - 75) * spread;
         const _sVector3d v = _sVector3d{vx, vy + 0.06f, vz} + disp * k.inheritance - both * 0.035f;
         const float decay = (0.8f + float(R(200)) / 1000.0f) * k.sizeDecay;
-        executor->emitSpark(player.id, X + _sVector3d{px, py, pz}, v, kGRAVITY, k.size, k.restitution,
-                            k.bounceSizeFactor, k.bounceAlphaFactor, decay, k.alphaDecay, k.headColour, k.tailColour);
+        executor->emitSpark(player.id, X + _sVector3d{px, py, pz}, v, kGRAVITY, k.size,
+                            k.restitution, k.bounceSizeFactor, k.bounceAlphaFactor, decay,
+                            k.alphaDecay, k.headColour, k.tailColour);
     }
     carsTouchedLastFrame = true;
 }
@@ -496,14 +519,16 @@ void cParticleManager::emitCarSmoke(const sCar& car)
         if (!cfg.enabled)
             continue;
         const float sl = smoothedSlip[c][w];
-        const _sVector3d pos = s.tireMatrix[w].getTranslation() - up * (0.1f + float(R(15)) / 100.0f);
+        const _sVector3d pos =
+            s.tireMatrix[w].getTranslation() - up * (0.1f + float(R(15)) / 100.0f);
         const float size = (U() * cfg.sizeRange * sl + cfg.baseSize) * sizeFactor;
         const float rot = float(R(628)) * cfg.rotationRange + rotationBase;
         const float spin = float(R(628)) * cfg.spinRange;
         const float growth = sizeFactor * (0.6f + float(R(400)) / 1000.0f) * cfg.growth;
         const float alpha = (0.6f + float(R(400)) / 1000.0f) * sl * cfg.alphaScale + alphaBase;
-        executor->emitSmoke(pos, posDisp * cfg.inheritance, cfg.damping, size, rot, spin, growth, alpha,
-                            speedFactor * cfg.fade, uvMin, uvMax, cfg.litColour, cfg.shadedColour);
+        executor->emitSmoke(pos, posDisp * cfg.inheritance, cfg.damping, size, rot, spin, growth,
+                            alpha, speedFactor * cfg.fade, uvMin, uvMax, cfg.litColour,
+                            cfg.shadedColour);
     }
 
     // The cloud behind the car.
@@ -528,13 +553,15 @@ void cParticleManager::emitCarSmoke(const sCar& car)
         if (cfg.enabled) {
             const _sVector3d pos = s.position - fwd * 2.0f + side * (float(R(150)) / 100.0f - 0.75f)
                                    - up * (0.01f * float(R(40)));
-            const float alpha = (0.6f + float(R(400)) / 1000.0f) * mean * cfg.alphaScale + alphaBase;
+            const float alpha =
+                (0.6f + float(R(400)) / 1000.0f) * mean * cfg.alphaScale + alphaBase;
             const float growth = (0.6f + float(R(400)) / 1000.0f) * cfg.growth;
             const float spin = float(R(628)) * cfg.spinRange;
             const float rot = float(R(628)) * cfg.rotationRange;
             const float size = U() * cfg.sizeRange * mean + cfg.baseSize;
-            executor->emitSmoke(pos, posDisp * cfg.inheritance, cfg.damping, size, rot, spin, growth, alpha,
-                                speedFactor * cfg.fade, uvMin, uvMax, cfg.litColour, cfg.shadedColour);
+            executor->emitSmoke(pos, posDisp * cfg.inheritance, cfg.damping, size, rot, spin,
+                                growth, alpha, speedFactor * cfg.fade, uvMin, uvMax, cfg.litColour,
+                                cfg.shadedColour);
         }
     }
 
@@ -586,9 +613,11 @@ void cParticleManager::emitCarSmoke(const sCar& car)
         };
         for (int n = 1; n <= 8; ++n) {
             const float t = float(n) / 8.0f;
-            const float az = float(R(3000)) * 0.01f, ay = float(R(3000)) * 0.01f, ax = float(R(3000)) * 0.01f;
+            const float az = float(R(3000)) * 0.01f, ay = float(R(3000)) * 0.01f,
+                        ax = float(R(3000)) * 0.01f;
             _sMatrix34 placement = rotation(2, az) * rotation(1, ay) * rotation(0, ax);
-            placement.setTranslation(wheelPrev * (1.0f - t) + wheel * t - _sVector3d{0.0f, 0.22f, 0.0f});
+            placement.setTranslation(wheelPrev * (1.0f - t) + wheel * t
+                                     - _sVector3d{0.0f, 0.22f, 0.0f});
             const uint32_t shaded = between(cfg.shadedColourA, cfg.shadedColourB);
             const uint32_t lit = between(cfg.litColourA, cfg.litColourB);
             const float t1 = float(R(1001)) / 1000.0f, t2 = float(R(1001)) / 1000.0f;
@@ -596,15 +625,17 @@ void cParticleManager::emitCarSmoke(const sCar& car)
             const float hl = t1 * cfg.halfLengthMin + (1.0f - t1) * cfg.halfLengthMax;
             const float sz = float(R(1000)) * 0.001f, sx = float(R(1000)) * 0.001f;
             const _sMatrix34 spin = rotation(2, sz) * rotation(0, sx);
-            const float accX = float(int32_t(R(50)) - 25) * 0.00001f, accZ = float(int32_t(R(50)) - 25) * 0.00001f;
+            const float accX = float(int32_t(R(50)) - 25) * 0.00001f,
+                        accZ = float(int32_t(R(50)) - 25) * 0.00001f;
             const float vx = float(int32_t(R(1000)) - 500) * 0.000075f;
             const float vy = float(R(350)) * kick;
             const float vz = float(int32_t(R(1000)) - 500) * 0.000075f;
             const _sVector3d v = posDisp * 0.4f + offset * lateral + _sVector3d{vx, vy, vz};
             const float drag = 0.03f + float(R(30)) * 0.0001f;
             const float uvMin[2] = {0.0f, vLow}, uvMax[2] = {1.0f, vHigh};
-            executor->emitDeadLeaf(car.id, placement, v, {accX, -0.005f, accZ}, spin, cfg.restitution, drag, shrink,
-                                   uvMin, uvMax, hw, hl, 0.04f, lit, shaded);
+            executor->emitDeadLeaf(car.id, placement, v, {accX, -0.005f, accZ}, spin,
+                                   cfg.restitution, drag, shrink, uvMin, uvMax, hw, hl, 0.04f, lit,
+                                   shaded);
         }
     }
 }
@@ -630,22 +661,25 @@ void cParticleManager::emitTireDust(const sCar& car, unsigned long wheel)
         const float t = float(n) / 4.0f;
         const float az = float(R(3000)) * 0.01f, ax = float(R(3000)) * 0.01f;
         _sMatrix34 placement = rotation(2, az) * rotation(0, ax);
-        placement.setTranslation(wheelPrev * (1.0f - t) + wheelNow * t - _sVector3d{0.0f, 0.22f, 0.0f});
+        placement.setTranslation(wheelPrev * (1.0f - t) + wheelNow * t
+                                 - _sVector3d{0.0f, 0.22f, 0.0f});
         const float sz = float(R(1000)) * 0.001f, sx = float(R(1000)) * 0.001f;
         const _sMatrix34 spin = rotation(2, sz) * rotation(0, sx);
-        const float accX = float(int32_t(R(50)) - 25) * 0.00001f, accZ = float(int32_t(R(50)) - 25) * 0.00001f;
+        const float accX = float(int32_t(R(50)) - 25) * 0.00001f,
+                    accZ = float(int32_t(R(50)) - 25) * 0.00001f;
         const float vx = float(int32_t(R(1000)) - 500) * 0.0001f;
         const float vy = float(R(350)) * 0.0002f;
         const float vz = float(int32_t(R(1000)) - 500) * 0.0001f;
         const float drag = 0.03f + float(R(30)) * 0.0001f;
         const float uvMin[2] = {0.0f, 0.0f}, uvMax[2] = {1.0f, 0.2f};
-        executor->emitDeadLeaf(car.id, placement, posDisp * 0.4f + _sVector3d{vx, vy, vz}, {accX, -0.001f, accZ},
-                               spin, 0.95f, drag, 0.85f, uvMin, uvMax, 0.005f, 0.005f, 0.04f, 0xFF7F7F4F,
-                               0xFF0F0F00);
+        executor->emitDeadLeaf(car.id, placement, posDisp * 0.4f + _sVector3d{vx, vy, vz},
+                               {accX, -0.001f, accZ}, spin, 0.95f, drag, 0.85f, uvMin, uvMax,
+                               0.005f, 0.005f, 0.04f, 0xFF7F7F4F, 0xFF0F0F00);
     }
 }
 
-void cParticleManager::getTyreMark(const sCar& car, uint32_t wheel, _sVector3d& point, float& strength) const
+void cParticleManager::getTyreMark(const sCar& car, uint32_t wheel, _sVector3d& point,
+                                   float& strength) const
 {
     const cCarState& s = *car.now;
     const int w = int(wheel & 3);
@@ -671,8 +705,9 @@ void cParticleManager::getTyreMark(const sCar& car, uint32_t wheel, _sVector3d& 
 
 // ---- Planes ----
 
-bool cParticleManager::buildPlanes(const sCar& car, int32_t p, const cPathUtil& centre, const cPathUtil& side0,
-                                   const cPathUtil& side1, bool closed, cPlanes& planes) const
+bool cParticleManager::buildPlanes(const sCar& car, int32_t p, const cPathUtil& centre,
+                                   const cPathUtil& side0, const cPathUtil& side1, bool closed,
+                                   cPlanes& planes) const
 {
     const _sMatrix34& B = car.now->bodyMatrix;
     const _sVector3d up = column(B, 1), fwd = column(B, 2);
@@ -695,7 +730,8 @@ bool cParticleManager::buildPlanes(const sCar& car, int32_t p, const cPathUtil& 
         return g;
     };
     const _sVector3d S0 = side0.getPoint(p), S1 = side1.getPoint(p);
-    const _sVector3d G1 = ground(S0, 10.0f), G2 = ground(S0, -15.0f), G3 = ground(S1, 10.0f), G4 = ground(S1, -15.0f);
+    const _sVector3d G1 = ground(S0, 10.0f), G2 = ground(S0, -15.0f), G3 = ground(S1, 10.0f),
+                     G4 = ground(S1, -15.0f);
     const _sVector3d L{0.0f, 0.75f, 0.0f};
     planes.setPlane(0, G1, G2, G3);
     planes.setPlane(1, G2, G3, G4);
@@ -729,13 +765,15 @@ void cParticleManager::update()
     const cCourse* course = race->getCourse();
     const cPathUtil* centre = course != nullptr ? course->getCenterPath() : nullptr;
     const cCourseData* data = course != nullptr ? course->getCourseData() : nullptr;
-    if (planeSets != nullptr && centre != nullptr && sidePaths[0] != nullptr && sidePaths[1] != nullptr)
+    if (planeSets != nullptr && centre != nullptr && sidePaths[0] != nullptr
+        && sidePaths[1] != nullptr)
         for (uint32_t i = 0; i < cars; ++i) {
             const cActor* a = race->getActor(long(i));
             if (car[i].now == nullptr || a == nullptr)
                 continue;
             buildPlanes(car[i], int32_t(a->pathPosition), *centre, *sidePaths[0], *sidePaths[1],
-                        data != nullptr && data->courseType == cCourseData::kCOURSE_TYPE_LAPS, planeSets[i]);
+                        data != nullptr && data->courseType == cCourseData::kCOURSE_TYPE_LAPS,
+                        planeSets[i]);
         }
     if (executor == nullptr)
         return;
@@ -788,19 +826,20 @@ void cParticleManager::emitRain(const _sCamera& camera)
         const float hh = t * dist, hw = hh * camera.fAspect;
         return camera.vEye + D * dist + right * (sx * hw) + up * (sy * hh);
     };
-    const _sVector3d N0 = corner(n, 1, 1), N2 = corner(n, -1, 1), F0 = corner(f, 1, 1), F2 = corner(f, -1, 1);
+    const _sVector3d N0 = corner(n, 1, 1), N2 = corner(n, -1, 1), F0 = corner(f, 1, 1),
+                     F2 = corner(f, -1, 1);
     for (int i = 0; i < 16; ++i) {
         const float t1 = float(random() & 0xFFF) / 4095.0f;
         const float t2 = float(random() & 0xFFF) / 4095.0f;
         const float t3 = float(random() & 0xFFF) / 4095.0f;
-        const _sVector3d P = _sVector3d::lerp(F2, F0, t1) * (1.0f - t2) + _sVector3d::lerp(N2, N0, t1) * t2
-                             + _sVector3d{0.0f, t3, 0.0f};
+        const _sVector3d P = _sVector3d::lerp(F2, F0, t1) * (1.0f - t2)
+                             + _sVector3d::lerp(N2, N0, t1) * t2 + _sVector3d{0.0f, t3, 0.0f};
         executor->emitRain(P, {0.0f, -1.65f, 0.0f}, 2.5f);
     }
 }
 
-void cParticleManager::emitLightShafts(const sCar& car, const _sCamera& camera, float viewportHeight,
-                                       uint32_t& lightIndex)
+void cParticleManager::emitLightShafts(const sCar& car, const _sCamera& camera,
+                                       float viewportHeight, uint32_t& lightIndex)
 {
     const uint32_t first = lightIndex;
     lightIndex += car.headLampCount + car.tailLampCount;
@@ -825,9 +864,11 @@ void cParticleManager::emitLightShafts(const sCar& car, const _sCamera& camera, 
         }
         const _sVector3d position = B.transformPoint(car.headLamps[j].getTranslation());
         const float sz = viewportHeight * 0.045f / (k * depth);
-        const uint32_t rgb = lampColour(car.headLampColours != nullptr ? car.headLampColours[j] : 0);
+        const uint32_t rgb =
+            lampColour(car.headLampColours != nullptr ? car.headLampColours[j] : 0);
         const float base = std::max(0.0f, (sz - 5.0f) * 0.0625f);
-        const float n = float(executor->getLightPointNumber(i)), m = float(executor->getMaxLightPointNumber(i));
+        const float n = float(executor->getLightPointNumber(i)),
+                    m = float(executor->getMaxLightPointNumber(i));
         const float g = cLightGlareSprite::getAlpha(forward, view);
         const float q = m > 0.0f ? 2.0f * (n + 0.5f * m) / m * (g - base) * 255.0f : 0.0f;
         uint32_t alpha = q >= 255.0f ? 255 : particle_math::truncU32(q);
@@ -849,7 +890,8 @@ void cParticleManager::emitLightShafts(const sCar& car, const _sCamera& camera, 
             executor->emitLightShaft(i, position, 0x00FF0000, sz, -0.1f, 100.0f);
             continue;
         }
-        const float n = float(executor->getLightPointNumber(i)), m = float(executor->getMaxLightPointNumber(i));
+        const float n = float(executor->getLightPointNumber(i)),
+                    m = float(executor->getMaxLightPointNumber(i));
         const uint32_t a = m > 0.0f ? particle_math::truncU32(n * brake * 512.0f / m) : 0;
         const uint32_t colour = a + extra > 254 ? 0xFFFF0000u : ((a + extra) << 24) | 0xFF0000u;
         executor->emitLightShaft(i, position, colour, std::min(sz, 24.0f), -0.1f, 100.0f);
@@ -876,7 +918,8 @@ void cParticleManager::draw()
     _sVector3d light{0.0f, -1.0f, 0.0f};
     if (((courseCode >> 20) & 0xF) == 0 && cRenderer::_pInstance != nullptr)
         light = cRenderer::_pInstance->getLightScatteringLightVector();
-    const uint32_t transparent = ((courseCode >> 24) & 0xF) == 0 ? kMANAGER_FRAME : kMANAGER_WET_TRANSPARENT;
+    const uint32_t transparent =
+        ((courseCode >> 24) & 0xF) == 0 ? kMANAGER_FRAME : kMANAGER_WET_TRANSPARENT;
     executor->draw(kMANAGER_FRAME, transparent, kMANAGER_SMOKE, light, kDRAW_TIMEOUT_MS);
     if (tyreMarks != nullptr)
         tyreMarks->draw(kMANAGER_FRAME);

@@ -77,13 +77,15 @@ public:
     // The side path name of path file `index` (0 left, 1 right): the last '.' and what follows
     // replaced by "_ptcl.pa4"; unchanged without a '.'. False (out emptied when it has room) when
     // the course data is missing, the index is not 0 or 1, or the result does not fit.
-    static bool getSidePathFileName(const cCourseData* data, unsigned long index, char* out, size_t outSize);
+    static bool getSidePathFileName(const cCourseData* data, unsigned long index, char* out,
+                                    size_t outSize);
 
     // ---- The rules, on one car's frame ----
     // A manager working on a given executor, configuration and course code, without a race or
     // scenes (tests, the fuzz target, the benchmarks). The executor and configuration stay the
     // caller's.
-    void attach(cParticleExecutor* executor, const cParticleConfig* config, uint32_t courseCode, uint32_t carCount);
+    void attach(cParticleExecutor* executor, const cParticleConfig* config, uint32_t courseCode,
+                uint32_t carCount);
     void setRandomSeed(uint32_t seed) { random.seed(seed); }
     void setGroundCorners(uint32_t car, const float corners[6]);
     bool emitSpark(const sCar& car);
@@ -93,24 +95,33 @@ public:
     void emitCarSmoke(const sCar& car);
     void emitTireDust(const sCar& car, unsigned long wheel);
     // The tyre-mark point and strength of one wheel.
-    void getTyreMark(const sCar& car, uint32_t wheel, _sSerial::_sVector3d& point, float& strength) const;
+    void getTyreMark(const sCar& car, uint32_t wheel, _sSerial::_sVector3d& point,
+                     float& strength) const;
     // The six planes around the car from the side paths' points at path point `pathPoint`;
     // false (planes unchanged) when the car is upside down or a path is empty.
-    bool buildPlanes(const sCar& car, int32_t pathPoint, const cPathUtil& centre, const cPathUtil& side0,
-                     const cPathUtil& side1, bool closed, cPlanes& planes) const;
+    bool buildPlanes(const sCar& car, int32_t pathPoint, const cPathUtil& centre,
+                     const cPathUtil& side0, const cPathUtil& side1, bool closed,
+                     cPlanes& planes) const;
     // Rain drops of one frame over the near view of the camera.
     void emitRain(const _sCamera& camera);
     // Light trails of one car's lamps; `lightIndex` advances by its lamp count.
-    void emitLightShafts(const sCar& car, const _sCamera& camera, float viewportHeight, uint32_t& lightIndex);
+    void emitLightShafts(const sCar& car, const _sCamera& camera, float viewportHeight,
+                         uint32_t& lightIndex);
     // The developer reset key's counter step (held: count up, reset on the first frame only).
     void stepResetKey(bool held);
 
-    float getSmoothedSlip(uint32_t car, uint32_t wheel) const { return smoothedSlip[car % kMAX_CARS][wheel & 3]; }
+    float getSmoothedSlip(uint32_t car, uint32_t wheel) const
+    {
+        return smoothedSlip[car % kMAX_CARS][wheel & 3];
+    }
     bool isCarsTouched() const { return carsTouchedLastFrame; }
     uint32_t getResetCounter() const { return resetCounter; }
     cParticleExecutor* getExecutor() const { return executor; }
     cBlackMark* getTyreMarks() const { return tyreMarks; }
-    const cPlanes* getPlaneSet(uint32_t car) const { return car < planeSetCount ? &planeSets[car] : nullptr; }
+    const cPlanes* getPlaneSet(uint32_t car) const
+    {
+        return car < planeSetCount ? &planeSets[car] : nullptr;
+    }
     uint32_t getCourseCode() const { return courseCode; }
     bool isWet() const { return ((courseCode >> 24) & 0xF) == 1; }
     bool isNight() const { return ((courseCode >> 20) & 0xF) == 1; }

@@ -76,7 +76,8 @@ bool cPlanes::updatePlane(sPlane& p)
     _sVector3d n = (p.point0 - p.point1).cross(p.point0 - p.point2);
     const float l2 = n.lengthSquared();
     // Collinear or non-finite corners have no unit normal: the collision test would read NaN.
-    if (!(l2 > 0.0f) || !std::isfinite(l2) || !finite(p.point0) || !finite(p.point1) || !finite(p.point2))
+    if (!(l2 > 0.0f) || !std::isfinite(l2) || !finite(p.point0) || !finite(p.point1)
+        || !finite(p.point2))
         return false;
     n *= 1.0f / std::sqrt(l2);
     p.normal = n;
@@ -158,7 +159,8 @@ void cPlanes::draw() const
     }
 }
 
-int32_t cPlanes::findHit(const _sVector3d& from, const _sVector3d& to, float& hOld, float& hNew) const
+int32_t cPlanes::findHit(const _sVector3d& from, const _sVector3d& to, float& hOld,
+                         float& hNew) const
 {
     for (size_t i = 0; i < planes.size(); ++i) {
         const sPlane& p = planes[i];

@@ -50,7 +50,8 @@ public:
     // The first plane of the set whose plane the step from `from` to `to` crosses and whose
     // triangle holds the crossing point; -1 when none. hOld and hNew: the signed heights
     // -(normal . p + distance) of both ends.
-    int32_t findHit(const _sSerial::_sVector3d& from, const _sSerial::_sVector3d& to, float& hOld, float& hNew) const;
+    int32_t findHit(const _sSerial::_sVector3d& from, const _sSerial::_sVector3d& to, float& hOld,
+                    float& hNew) const;
 
 private:
     bool validPlane(uint32_t i, const char* what) const;

@@ -44,7 +44,8 @@ bool cRainParticles::store(const _sVector3d& position, const _sVector3d& velocit
 }
 
 void cRainParticles::initializeParticle(sParticle& p, const sSeed& s, const _sViewport& viewport,
-                                        const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& VP,
+                                        const _sSerial::_sMatrix34& view,
+                                        const _sSerial::_sMatrix44& VP,
                                         const _sSerial::_sMatrix44& P, float tanHalfFov)
 {
     p.seed = s;
@@ -59,10 +60,13 @@ void cRainParticles::initializeParticle(sParticle& p, const sSeed& s, const _sVi
 }
 
 void cRainParticles::stream(const _sViewport& viewport, const _sSerial::_sMatrix34& view,
-                            const _sSerial::_sMatrix44& VP, const _sSerial::_sMatrix44& P, float tanHalfFov)
+                            const _sSerial::_sMatrix44& VP, const _sSerial::_sMatrix44& P,
+                            float tanHalfFov)
 {
-    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber, streamCursor,
-                [&](sParticle& p, const sSeed& s) { initializeParticle(p, s, viewport, view, VP, P, tanHalfFov); });
+    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber,
+                streamCursor, [&](sParticle& p, const sSeed& s) {
+                    initializeParticle(p, s, viewport, view, VP, P, tanHalfFov);
+                });
 }
 
 void cRainParticles::update(const cPlanes*, uint32_t)
@@ -79,7 +83,8 @@ void cRainParticles::update(const cPlanes*, uint32_t)
     }
 }
 
-void cRainParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewport& viewport, bool reset)
+void cRainParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewport& viewport,
+                           bool reset)
 {
     camera = c;
     _sSerial::_sMatrix44 VP;
@@ -103,7 +108,8 @@ void cRainParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewpor
         if (reset) {
             // The streak restarts one step long, from where the drop was a step ago.
             _sVector3d prev;
-            getScreenPosition(p.position - p.seed.velocity, 0.0f, VP, camera.mProjection, W, H, prev);
+            getScreenPosition(p.position - p.seed.velocity, 0.0f, VP, camera.mProjection, W, H,
+                              prev);
             p.previousX = prev.x;
             p.previousY = prev.y;
             p.previousZ = prev.z;

@@ -29,14 +29,17 @@ public:
     void initialize(uint32_t count, _sSerial::_sTexture* texture, const _sCamera* camera) override;
     void destroy() override;
     void update(const cPlanes* planes, uint32_t planeSetCount) override;
-    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection, const _sViewport& viewport,
-               bool reset) override;
+    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection,
+               const _sViewport& viewport, bool reset) override;
 
-    bool store(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity, float size);
-    void stream(const _sViewport& viewport, const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& viewProjection,
-                const _sSerial::_sMatrix44& projection, float tanHalfFov);
-    static void initializeParticle(sParticle& particle, const sSeed& seed, const _sViewport& viewport,
-                                   const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& viewProjection,
+    bool store(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity,
+               float size);
+    void stream(const _sViewport& viewport, const _sSerial::_sMatrix34& view,
+                const _sSerial::_sMatrix44& viewProjection, const _sSerial::_sMatrix44& projection,
+                float tanHalfFov);
+    static void initializeParticle(sParticle& particle, const sSeed& seed,
+                                   const _sViewport& viewport, const _sSerial::_sMatrix34& view,
+                                   const _sSerial::_sMatrix44& viewProjection,
                                    const _sSerial::_sMatrix44& projection, float tanHalfFov);
 
     const sParticle& getParticle(uint32_t i) const { return particles[i]; }

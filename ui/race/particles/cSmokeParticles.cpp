@@ -37,14 +37,26 @@ void cSmokeParticles::destroy()
     iParticles::destroy();
 }
 
-bool cSmokeParticles::store(const _sVector3d& position, const _sVector3d& velocity, float damping, float size,
-                            float rotation, float spin, float growth, float alpha, float fade, const float uvMin[2],
-                            const float uvMax[2], uint32_t litColour, uint32_t shadedColour)
+bool cSmokeParticles::store(const _sVector3d& position, const _sVector3d& velocity, float damping,
+                            float size, float rotation, float spin, float growth, float alpha,
+                            float fade, const float uvMin[2], const float uvMax[2],
+                            uint32_t litColour, uint32_t shadedColour)
 {
     if (seedNumber >= maxParticleNumber)
         return false;
-    seeds[seedNumber++] = sSeed{position, velocity, rotation, size, alpha, damping, spin, growth, fade,
-                                {uvMin[0], uvMin[1]}, {uvMax[0], uvMax[1]}, litColour, shadedColour};
+    seeds[seedNumber++] = sSeed{position,
+                                velocity,
+                                rotation,
+                                size,
+                                alpha,
+                                damping,
+                                spin,
+                                growth,
+                                fade,
+                                {uvMin[0], uvMin[1]},
+                                {uvMax[0], uvMax[1]},
+                                litColour,
+                                shadedColour};
     return true;
 }
 
@@ -55,8 +67,8 @@ void cSmokeParticles::initializeParticle(sParticle& p, const sSeed& s)
 
 void cSmokeParticles::stream()
 {
-    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber, streamCursor,
-                [](sParticle& p, const sSeed& s) { initializeParticle(p, s); });
+    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber,
+                streamCursor, [](sParticle& p, const sSeed& s) { initializeParticle(p, s); });
 }
 
 void cSmokeParticles::update(const cPlanes*, uint32_t)
@@ -77,7 +89,8 @@ void cSmokeParticles::update(const cPlanes*, uint32_t)
     }
 }
 
-float cSmokeParticles::getLuminance(const _sSerial::_sMatrix34& view, const _sVector3d& L, float x, float y, float z)
+float cSmokeParticles::getLuminance(const _sSerial::_sMatrix34& view, const _sVector3d& L, float x,
+                                    float y, float z)
 {
     // Back to world space by the transpose of the view's rotation.
     _sVector3d n{view.m[0][0] * x + view.m[1][0] * y + view.m[2][0] * z,
@@ -89,7 +102,8 @@ float cSmokeParticles::getLuminance(const _sSerial::_sMatrix34& view, const _sVe
     return std::max(std::max(0.0f, -0.1f * n.y * L.y) * 10.0f, -n.dot(L));
 }
 
-void cSmokeParticles::chain(const _sCamera& camera, const _sVector3d& L, const _sViewport& viewport, bool)
+void cSmokeParticles::chain(const _sCamera& camera, const _sVector3d& L, const _sViewport& viewport,
+                            bool)
 {
     _sSerial::_sMatrix44 VP;
     VP.setMul(camera.mProjection, camera.mView);
@@ -112,7 +126,8 @@ void cSmokeParticles::chain(const _sCamera& camera, const _sVector3d& L, const _
             --particleNumber;
         }
     }
-    std::sort(packets.begin(), packets.end(), [](const sPacket& a, const sPacket& b) { return a.depth > b.depth; });
+    std::sort(packets.begin(), packets.end(),
+              [](const sPacket& a, const sPacket& b) { return a.depth > b.depth; });
 
     sPCTVertex* out = strip.getVertexArray();
     uint32_t n = 0;
@@ -134,10 +149,16 @@ void cSmokeParticles::chain(const _sCamera& camera, const _sVector3d& L, const _
         sPCTVertex quad[4];
         for (int i = 0; i < 4; ++i) {
             const float cx = kCorner[i][0], cy = kCorner[i][1];
-            const float lum = getLuminance(camera.mView, L, q * (cx * c - cy * sn), -q * (cx * sn + cy * c), 0.5f);
-            const uint32_t rgb = blendColor(p.litColour, p.shadedColour, truncByteWrap(lum * 255.0f)) & 0xFFFFFFu;
-            quad[i] = {sp.x + size * (cx * c - cy * sn * A), sp.y + size * A * (cx * sn + cy * c), sp.z,
-                       rgb | (alpha << 24), us[i], vs[i]};
+            const float lum = getLuminance(camera.mView, L, q * (cx * c - cy * sn),
+                                           -q * (cx * sn + cy * c), 0.5f);
+            const uint32_t rgb =
+                blendColor(p.litColour, p.shadedColour, truncByteWrap(lum * 255.0f)) & 0xFFFFFFu;
+            quad[i] = {sp.x + size * (cx * c - cy * sn * A),
+                       sp.y + size * A * (cx * sn + cy * c),
+                       sp.z,
+                       rgb | (alpha << 24),
+                       us[i],
+                       vs[i]};
         }
         n = cPCTStrip::appendQuad(out, n, quad);
     }

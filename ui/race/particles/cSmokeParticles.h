@@ -29,18 +29,20 @@ public:
     void initialize(uint32_t count, _sSerial::_sTexture* texture, const _sCamera* camera) override;
     void destroy() override;
     void update(const cPlanes* planes, uint32_t planeSetCount) override;
-    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection, const _sViewport& viewport,
-               bool reset) override;
+    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection,
+               const _sViewport& viewport, bool reset) override;
 
-    bool store(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity, float damping, float size,
-               float rotation, float spin, float growth, float alpha, float fade, const float uvMin[2],
-               const float uvMax[2], uint32_t litColour, uint32_t shadedColour);
+    bool store(const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity,
+               float damping, float size, float rotation, float spin, float growth, float alpha,
+               float fade, const float uvMin[2], const float uvMax[2], uint32_t litColour,
+               uint32_t shadedColour);
     void stream();
     static void initializeParticle(sParticle& particle, const sSeed& seed);
     // The shading weight of one corner (view-space x, y and z of its normal before the view's
     // rotation is undone): light from above lifts the lit side.
-    static float getLuminance(const _sSerial::_sMatrix34& view, const _sSerial::_sVector3d& lightDirection,
-                              float cornerX, float cornerY, float z);
+    static float getLuminance(const _sSerial::_sMatrix34& view,
+                              const _sSerial::_sVector3d& lightDirection, float cornerX,
+                              float cornerY, float z);
 
     const sParticle& getParticle(uint32_t i) const { return particles[i]; }
     sParticle& getParticle(uint32_t i) { return particles[i]; }

@@ -35,21 +35,23 @@ void cSparkParticles::destroy()
     iParticles::destroy();
 }
 
-bool cSparkParticles::store(uint32_t carIndex, const _sVector3d& position, const _sVector3d& velocity,
-                            const _sVector3d& acceleration, float size, float restitution, float bounceSizeFactor,
-                            float bounceAlphaFactor, float sizeDecay, float alphaDecay, uint32_t headColour,
+bool cSparkParticles::store(uint32_t carIndex, const _sVector3d& position,
+                            const _sVector3d& velocity, const _sVector3d& acceleration, float size,
+                            float restitution, float bounceSizeFactor, float bounceAlphaFactor,
+                            float sizeDecay, float alphaDecay, uint32_t headColour,
                             uint32_t tailColour)
 {
     if (seedNumber >= maxParticleNumber)
         return false;
-    seeds[seedNumber++] = sSeed{carIndex,    position,         velocity,          acceleration,
-                                size,        restitution,      bounceSizeFactor,  bounceAlphaFactor,
-                                sizeDecay,   alphaDecay,       headColour,        tailColour};
+    seeds[seedNumber++] =
+        sSeed{carIndex,         position,          velocity,  acceleration, size,       restitution,
+              bounceSizeFactor, bounceAlphaFactor, sizeDecay, alphaDecay,   headColour, tailColour};
     return true;
 }
 
 void cSparkParticles::initializeParticle(sParticle& p, const sSeed& s, const _sViewport& viewport,
-                                         const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& VP,
+                                         const _sSerial::_sMatrix34& view,
+                                         const _sSerial::_sMatrix44& VP,
                                          const _sSerial::_sMatrix44& P, float tanHalfFov)
 {
     p.seed = s;
@@ -66,10 +68,13 @@ void cSparkParticles::initializeParticle(sParticle& p, const sSeed& s, const _sV
 }
 
 void cSparkParticles::stream(const _sViewport& viewport, const _sSerial::_sMatrix34& view,
-                             const _sSerial::_sMatrix44& VP, const _sSerial::_sMatrix44& P, float tanHalfFov)
+                             const _sSerial::_sMatrix44& VP, const _sSerial::_sMatrix44& P,
+                             float tanHalfFov)
 {
-    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber, streamCursor,
-                [&](sParticle& p, const sSeed& s) { initializeParticle(p, s, viewport, view, VP, P, tanHalfFov); });
+    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber,
+                streamCursor, [&](sParticle& p, const sSeed& s) {
+                    initializeParticle(p, s, viewport, view, VP, P, tanHalfFov);
+                });
 }
 
 void cSparkParticles::update(const cPlanes* planes, uint32_t planeSetCount)
@@ -115,7 +120,8 @@ void cSparkParticles::update(const cPlanes* planes, uint32_t planeSetCount)
     }
 }
 
-void cSparkParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewport& viewport, bool reset)
+void cSparkParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewport& viewport,
+                            bool reset)
 {
     camera = c;
     _sSerial::_sMatrix44 VP;
@@ -152,7 +158,8 @@ void cSparkParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewpo
         const float ax = ha * -dy, ay = ha * dx * A;
         const float bx = ta * -dy, by = ta * dx * A;
         const uint32_t head = dimColor(p.seed.headColour);
-        const uint32_t tail = p.seed.tailColour | (truncU32(255.0f * p.previousAlpha * 0.5f) & 0xFF) << 24;
+        const uint32_t tail =
+            p.seed.tailColour | (truncU32(255.0f * p.previousAlpha * 0.5f) & 0xFF) << 24;
         const sPCTVertex quad[4] = {
             {s.x + ax, s.y + ay, s.z, head, 0.0f, 0.0f},
             {s.x - ax, s.y - ay, s.z, head, 0.0f, 0.0627451f},

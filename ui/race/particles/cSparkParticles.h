@@ -30,16 +30,19 @@ public:
     void initialize(uint32_t count, _sSerial::_sTexture* texture, const _sCamera* camera) override;
     void destroy() override;
     void update(const cPlanes* planes, uint32_t planeSetCount) override;
-    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection, const _sViewport& viewport,
-               bool reset) override;
+    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection,
+               const _sViewport& viewport, bool reset) override;
 
-    bool store(uint32_t carIndex, const _sSerial::_sVector3d& position, const _sSerial::_sVector3d& velocity,
-               const _sSerial::_sVector3d& acceleration, float size, float restitution, float bounceSizeFactor,
-               float bounceAlphaFactor, float sizeDecay, float alphaDecay, uint32_t headColour, uint32_t tailColour);
-    void stream(const _sViewport& viewport, const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& viewProjection,
-                const _sSerial::_sMatrix44& projection, float tanHalfFov);
-    static void initializeParticle(sParticle& particle, const sSeed& seed, const _sViewport& viewport,
-                                   const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& viewProjection,
+    bool store(uint32_t carIndex, const _sSerial::_sVector3d& position,
+               const _sSerial::_sVector3d& velocity, const _sSerial::_sVector3d& acceleration,
+               float size, float restitution, float bounceSizeFactor, float bounceAlphaFactor,
+               float sizeDecay, float alphaDecay, uint32_t headColour, uint32_t tailColour);
+    void stream(const _sViewport& viewport, const _sSerial::_sMatrix34& view,
+                const _sSerial::_sMatrix44& viewProjection, const _sSerial::_sMatrix44& projection,
+                float tanHalfFov);
+    static void initializeParticle(sParticle& particle, const sSeed& seed,
+                                   const _sViewport& viewport, const _sSerial::_sMatrix34& view,
+                                   const _sSerial::_sMatrix44& viewProjection,
                                    const _sSerial::_sMatrix44& projection, float tanHalfFov);
 
     const sParticle& getParticle(uint32_t i) const { return particles[i]; }

@@ -114,10 +114,11 @@ bool cTaskExecutor::stop()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
     while (!isInactive()) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
-                                      "cTaskExecutor: job %p still running %ld ms after its stop request; left "
-                                      "running\n",
-                                      static_cast<void*>(this), limit);
+            nuvo::Platform::diagnosis(
+                nuvo::LEVEL_ERROR,
+                "cTaskExecutor: job %p still running %ld ms after its stop request; left "
+                "running\n",
+                static_cast<void*>(this), limit);
             return false;
         }
         usleep(1000);

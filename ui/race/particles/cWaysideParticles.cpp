@@ -34,9 +34,10 @@ void cWaysideParticles::destroy()
     iParticles::destroy();
 }
 
-bool cWaysideParticles::store(uint32_t carIndex, const _sSerial::_sMatrix34& placement, const _sVector3d& velocity,
-                              const _sVector3d& acceleration, const _sSerial::_sMatrix34& spin, float restitution,
-                              float drag, float bounceShrink, const float uvMin[2], const float uvMax[2],
+bool cWaysideParticles::store(uint32_t carIndex, const _sSerial::_sMatrix34& placement,
+                              const _sVector3d& velocity, const _sVector3d& acceleration,
+                              const _sSerial::_sMatrix34& spin, float restitution, float drag,
+                              float bounceShrink, const float uvMin[2], const float uvMax[2],
                               float halfWidth, float halfLength, float lift, uint32_t litColour,
                               uint32_t shadedColour)
 {
@@ -91,8 +92,8 @@ void cWaysideParticles::initializeParticle(sParticle& p, const sSeed& s)
 
 void cWaysideParticles::stream()
 {
-    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber, streamCursor,
-                [](sParticle& p, const sSeed& s) { initializeParticle(p, s); });
+    streamSeeds(particles.data(), maxParticleNumber, seeds.data(), seedNumber, particleNumber,
+                streamCursor, [](sParticle& p, const sSeed& s) { initializeParticle(p, s); });
 }
 
 void cWaysideParticles::update(const cPlanes* planes, uint32_t planeSetCount)
@@ -157,8 +158,8 @@ void cWaysideParticles::update(const cPlanes* planes, uint32_t planeSetCount)
     }
 }
 
-uint32_t cWaysideParticles::getColor(const _sVector3d& normal, const _sVector3d& direction, uint32_t lit,
-                                     uint32_t shaded)
+uint32_t cWaysideParticles::getColor(const _sVector3d& normal, const _sVector3d& direction,
+                                     uint32_t lit, uint32_t shaded)
 {
     const float s = -direction.dot(normal);
     if (s >= 0.0f)
@@ -177,7 +178,8 @@ void cWaysideParticles::chain(const _sCamera& c, const _sVector3d& L, const _sVi
     for (const sParticle& p : particles) {
         if (!p.alive || !((p.position - E).dot(D) >= camera.fNear))
             continue;
-        const _sVector3d c0 = column(p.orientation, 0), c1 = column(p.orientation, 1), c2 = column(p.orientation, 2);
+        const _sVector3d c0 = column(p.orientation, 0), c1 = column(p.orientation, 1),
+                         c2 = column(p.orientation, 2);
         const _sVector3d nf = -L.dot(c2) >= 0.0f ? c2 : -c2;
         const float w = p.halfWidth, l = p.halfLength;
         const _sVector3d o0 = c0 * -w + c1 * l + c2 * p.lift;
@@ -185,15 +187,17 @@ void cWaysideParticles::chain(const _sCamera& c, const _sVector3d& L, const _sVi
         const float n0l = n0.lengthSquared();
         if (n0l > 0.0f)
             n0 *= 1.0f / std::sqrt(n0l);
-        const _sVector3d corners[4] = {p.position + o0, p.position - c0 * w - c1 * l, p.position + c0 * w + c1 * l,
-                                       p.position + c0 * w - c1 * l};
-        const _sVector3d normals[4] = {n0, (-c0 - c1 + nf) * k, (c0 + c1 + nf) * k, (c0 - c1 + nf) * k};
+        const _sVector3d corners[4] = {p.position + o0, p.position - c0 * w - c1 * l,
+                                       p.position + c0 * w + c1 * l, p.position + c0 * w - c1 * l};
+        const _sVector3d normals[4] = {n0, (-c0 - c1 + nf) * k, (c0 + c1 + nf) * k,
+                                       (c0 - c1 + nf) * k};
         const float us[4] = {p.uvMin[0], p.uvMin[0], p.uvMax[0], p.uvMax[0]};
         const float vs[4] = {p.uvMin[1], p.uvMax[1], p.uvMin[1], p.uvMax[1]};
         sPCTVertex quad[4];
         for (int i = 0; i < 4; ++i)
-            quad[i] = {corners[i].x, corners[i].y, corners[i].z, getColor(normals[i], D, p.litColour, p.shadedColour),
-                       us[i], vs[i]};
+            quad[i] = {corners[i].x, corners[i].y,
+                       corners[i].z, getColor(normals[i], D, p.litColour, p.shadedColour),
+                       us[i],        vs[i]};
         n = cPCTStrip::appendQuad(out, n, quad);
     }
     validVertexNumber = n;

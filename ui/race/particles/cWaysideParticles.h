@@ -41,18 +41,20 @@ public:
     void initialize(uint32_t count, _sSerial::_sTexture* texture, const _sCamera* camera) override;
     void destroy() override;
     void update(const cPlanes* planes, uint32_t planeSetCount) override;
-    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection, const _sViewport& viewport,
-               bool reset) override;
+    void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection,
+               const _sViewport& viewport, bool reset) override;
 
-    bool store(uint32_t carIndex, const _sSerial::_sMatrix34& placement, const _sSerial::_sVector3d& velocity,
-               const _sSerial::_sVector3d& acceleration, const _sSerial::_sMatrix34& spin, float restitution,
-               float drag, float bounceShrink, const float uvMin[2], const float uvMax[2], float halfWidth,
-               float halfLength, float lift, uint32_t litColour, uint32_t shadedColour);
+    bool store(uint32_t carIndex, const _sSerial::_sMatrix34& placement,
+               const _sSerial::_sVector3d& velocity, const _sSerial::_sVector3d& acceleration,
+               const _sSerial::_sMatrix34& spin, float restitution, float drag, float bounceShrink,
+               const float uvMin[2], const float uvMax[2], float halfWidth, float halfLength,
+               float lift, uint32_t litColour, uint32_t shadedColour);
     void stream();
     static void initializeParticle(sParticle& particle, const sSeed& seed);
     // Lit by how much the corner's normal faces the viewer.
-    static uint32_t getColor(const _sSerial::_sVector3d& normal, const _sSerial::_sVector3d& direction,
-                             uint32_t litColour, uint32_t shadedColour);
+    static uint32_t getColor(const _sSerial::_sVector3d& normal,
+                             const _sSerial::_sVector3d& direction, uint32_t litColour,
+                             uint32_t shadedColour);
 
     const sParticle& getParticle(uint32_t i) const { return particles[i]; }
     sParticle& getParticle(uint32_t i) { return particles[i]; }

@@ -44,10 +44,13 @@ void iParticles::reflush()
         strip.flush(validVertexNumber);
 }
 
-void iParticles::getScreenPosition(const _sSerial::_sVector3d& p, float depthBlend, const _sSerial::_sMatrix44& M,
-                                   const _sSerial::_sMatrix44& P, float W, float H, _sSerial::_sVector3d& out)
+void iParticles::getScreenPosition(const _sSerial::_sVector3d& p, float depthBlend,
+                                   const _sSerial::_sMatrix44& M, const _sSerial::_sMatrix44& P,
+                                   float W, float H, _sSerial::_sVector3d& out)
 {
-    const auto row = [&](int r) { return M.m[r][0] * p.x + M.m[r][1] * p.y + M.m[r][2] * p.z + M.m[r][3]; };
+    const auto row = [&](int r) {
+        return M.m[r][0] * p.x + M.m[r][1] * p.y + M.m[r][2] * p.z + M.m[r][3];
+    };
     const float w = 1.0f / row(3);
     out.x = (row(0) * w * W + W) * 0.5f;
     out.y = (H - row(1) * w * H) * 0.5f;

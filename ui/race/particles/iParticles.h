@@ -23,13 +23,14 @@ public:
     iParticles& operator=(const iParticles&) = delete;
     virtual ~iParticles() = default;
 
-    virtual void initialize(uint32_t count, _sSerial::_sTexture* texture, const _sCamera* camera) = 0;
+    virtual void initialize(uint32_t count, _sSerial::_sTexture* texture,
+                            const _sCamera* camera) = 0;
     virtual void destroy();
     // One simulation step; `planes` holds one set per car.
     virtual void update(const cPlanes* planes, uint32_t planeSetCount) = 0;
     // Writes the live particles' vertices; `reset` after a camera cut.
-    virtual void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection, const _sViewport& viewport,
-                       bool reset) = 0;
+    virtual void chain(const _sCamera& camera, const _sSerial::_sVector3d& lightDirection,
+                       const _sViewport& viewport, bool reset) = 0;
     virtual void drawOnCallback();
     virtual void draw(uint32_t sceneManagerId);
     virtual void clearSeeds() { seedNumber = 0; }
@@ -45,8 +46,9 @@ public:
     // Viewport pixels (y downward) and the projected depth, pushed toward the far end by
     // depthBlend (0 leaves it).
     static void getScreenPosition(const _sSerial::_sVector3d& point, float depthBlend,
-                                  const _sSerial::_sMatrix44& viewProjection, const _sSerial::_sMatrix44& projection,
-                                  float width, float height, _sSerial::_sVector3d& out);
+                                  const _sSerial::_sMatrix44& viewProjection,
+                                  const _sSerial::_sMatrix44& projection, float width, float height,
+                                  _sSerial::_sVector3d& out);
     // Channel by channel (t x a + (255 - t) x b) >> 8 with t modulo 256, alpha 0xFF: t = 255
     // gives a x 255 / 256, not a.
     static uint32_t blendColor(uint32_t a, uint32_t b, uint32_t t);
