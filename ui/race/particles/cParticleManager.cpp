@@ -758,16 +758,17 @@ void cParticleManager::update()
 {
     if (race == nullptr)
         return;
+    // Loops bounded by the array as well: the optimiser proves no index past it.
     const uint32_t cars = std::min(planeSetCount, uint32_t(std::max(race->getActorCount(), 0)));
     sCar car[kMAX_CARS];
-    for (uint32_t i = 0; i < cars; ++i)
+    for (uint32_t i = 0; i < kMAX_CARS && i < cars; ++i)
         car[i] = carOf(i);
     const cCourse* course = race->getCourse();
     const cPathUtil* centre = course != nullptr ? course->getCenterPath() : nullptr;
     const cCourseData* data = course != nullptr ? course->getCourseData() : nullptr;
     if (planeSets != nullptr && centre != nullptr && sidePaths[0] != nullptr
         && sidePaths[1] != nullptr)
-        for (uint32_t i = 0; i < cars; ++i) {
+        for (uint32_t i = 0; i < kMAX_CARS && i < cars; ++i) {
             const cActor* a = race->getActor(long(i));
             if (car[i].now == nullptr || a == nullptr)
                 continue;
@@ -782,11 +783,11 @@ void cParticleManager::update()
         emitSpark(car[player]);
     if (cars == 2)
         emitSpark(car[1 - player % 2]);
-    for (uint32_t i = 0; i < cars; ++i)
+    for (uint32_t i = 0; i < kMAX_CARS && i < cars; ++i)
         executor->setCollision(i, planeSets[i]);
     if (cars == 2 && player < 2)
         emitCarsTouching(car[player], car[1 - player]);
-    for (uint32_t i = 0; i < cars; ++i)
+    for (uint32_t i = 0; i < kMAX_CARS && i < cars; ++i)
         if (car[i].now != nullptr)
             emitCarSmoke(car[i]);
     if (cRenderer* r = cRenderer::_pInstance) {
