@@ -10,6 +10,7 @@
 #include "carmodel/state/cCarState.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
+#include "engine/scene/scene/sScenePacket.h"
 #include "fuzz/FuzzSupport.h"
 #include "ui/race/particles/cBlackMark.h"
 #include "ui/race/particles/cLightParticles.h"
@@ -180,6 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         executor.update();
         executor.draw(12, 12, 7, in.v3(), 10);
         cParticleExecutor::_onSyncChain(&executor);
+        // The frame's packets back to the pool, as the engine's frame does.
+        scenePacket::rewind();
         checkKind(*executor.getSparks());
         checkKind(*executor.getSmoke());
         checkKind(*executor.getWayside());

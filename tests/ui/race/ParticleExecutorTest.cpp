@@ -168,7 +168,7 @@ struct Frame
         return n;
     }
     // The engine's draw of the frame: each manager's packets sorted, the callbacks run; then the
-    // lists begin again and the engine frame count moves on.
+    // lists begin again, the packet pool is handed out afresh and the engine frame count moves on.
     void engineDraw()
     {
         for (_sSceneManager& m : managers) {
@@ -179,6 +179,7 @@ struct Frame
             m.initializePacketList();
             m.beginPacketList();
         }
+        scenePacket::rewind();
         ++_sSystem::ulCount;
     }
 };
