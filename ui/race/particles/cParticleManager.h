@@ -19,6 +19,7 @@
 #include "engine/scene/math/sVector3d.h"
 #include "ui/race/particles/cPlanes.h"
 
+class _sCamera;
 class cActor;
 class cBlackMark;
 class cCourseData;
