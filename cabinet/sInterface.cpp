@@ -1,5 +1,7 @@
 #include "cabinet/sInterface.h"
 
+#include <cstring>
+
 #include "cabinet/InterfaceJoystick.h"
 #include "cabinet/InterfaceKeyMap.h"
 #include "cabinet/InterfacePointer.h"
@@ -31,6 +33,10 @@ struct InterfaceState
     InterfaceMouseState mouse;
     _sInterface::PointerQuery query = nullptr;
     InterfaceJoystick joystick;
+    // The key table as the last two polls saw it: a key went down in this frame when it is held
+    // in the first and not in the second.
+    unsigned char keys[65536] = {};
+    unsigned char previousKeys[65536] = {};
 };
 
 InterfaceState& interfaceState()
@@ -146,6 +152,12 @@ void _sInterface::execute(uint32_t timeMs)
     updatePort(s.ports[PORT_MERGED], port1 | joystickPort0(joystick), timeMs);
     updatePort(s.ports[PORT_KEYBOARD_MOUSE], port1, timeMs);
     updatePort(s.ports[PORT_JOYSTICK], joystick, timeMs);
+    // As checkKeyboardSts reads it: the whole table while the window is active.
+    std::memcpy(s.previousKeys, s.keys, sizeof s.keys);
+    if (active)
+        std::memcpy(s.keys, _sSystem::g_ucX11KeyTrgList, sizeof s.keys);
+    else
+        std::memset(s.keys, 0, sizeof s.keys);
 }
 
 void _sInterface::reset()
@@ -154,6 +166,8 @@ void _sInterface::reset()
     for (InterfacePortState& port : s.ports)
         port = InterfacePortState{};
     s.mouse = InterfaceMouseState{};
+    std::memset(s.keys, 0, sizeof s.keys);
+    std::memset(s.previousKeys, 0, sizeof s.previousKeys);
 }
 
 bool _sInterface::checkStsOn(PORT_NUMBER port, unsigned long mask)
@@ -202,7 +216,10 @@ bool _sInterface::checkKeyboardSts(unsigned long keysym)
 
 bool _sInterface::checkKeyboardTrg(unsigned long keysym)
 {
-    return checkKeyboardSts(keysym);
+    if (keysym >= 0x10000 || !(_sSystem::ulFlags & _sSystem::kFLAG_WINDOW_ACTIVE))
+        return false;
+    const InterfaceState& s = interfaceState();
+    return interfaceKeyHeld(s.keys, uint32_t(keysym)) && !interfaceKeyHeld(s.previousKeys, uint32_t(keysym));
 }
 
 int32_t _sInterface::getMousePosX()

@@ -48,7 +48,8 @@ public:
     static uint32_t getPortWord(PORT_NUMBER port);
 
     // True while that X11 key is held, for key symbols below 0x10000 (the key table's size); a
-    // letter in either case. The Trg form is the same test.
+    // letter in either case. The Trg form is true only between the poll (execute) that first saw
+    // the key held and the next one: the frame in which it went down.
     static bool checkKeyboardSts(unsigned long keysym);
     static bool checkKeyboardTrg(unsigned long keysym);
 

@@ -277,7 +277,6 @@ TEST_F(Interface, KeyboardChecksStayInsideTheKeyTableAndMatchEitherCase)
 {
     key(XK_a, true); // a press reported in lower case
     EXPECT_TRUE(In::checkKeyboardSts(0x41));
-    EXPECT_TRUE(In::checkKeyboardTrg(0x41)) << "the same test as Sts";
     EXPECT_TRUE(In::checkKeyboardSts(0x61));
     EXPECT_FALSE(In::checkKeyboardSts(0x42));
     // Key symbols from 0x10000 on are outside the table: never an alias of a key inside it.
@@ -291,6 +290,34 @@ TEST_F(Interface, KeyboardChecksStayInsideTheKeyTableAndMatchEitherCase)
     key(XK_1, true);
     EXPECT_TRUE(In::checkKeyboardSts('1'));
     EXPECT_FALSE(In::checkKeyboardSts('1' ^ 0x20)) << "only letters have two cases";
+}
+
+TEST_F(Interface, KeyboardTriggerHoldsOnlyInTheFrameTheKeyWentDown)
+{
+    key(XK_a, true);
+    EXPECT_FALSE(In::checkKeyboardTrg(0x41)) << "not before a poll saw it";
+    In::execute(16);
+    EXPECT_TRUE(In::checkKeyboardTrg(0x41)) << "the poll that first saw it held";
+    EXPECT_TRUE(In::checkKeyboardTrg(0x61)) << "either case";
+    EXPECT_FALSE(In::checkKeyboardTrg(0x42));
+    In::execute(32);
+    EXPECT_TRUE(In::checkKeyboardSts(0x41));
+    EXPECT_FALSE(In::checkKeyboardTrg(0x41)) << "held on: no second edge";
+    key(XK_a, false);
+    In::execute(48);
+    EXPECT_FALSE(In::checkKeyboardTrg(0x41));
+    key(XK_a, true);
+    In::execute(64);
+    EXPECT_TRUE(In::checkKeyboardTrg(0x41)) << "a new press";
+    EXPECT_FALSE(In::checkKeyboardTrg(0x10041)) << "outside the table";
+    _sSystem::ulFlags &= ~_sSystem::kFLAG_WINDOW_ACTIVE;
+    EXPECT_FALSE(In::checkKeyboardTrg(0x41)) << "no key of an inactive window";
+    In::execute(80);
+    _sSystem::ulFlags |= _sSystem::kFLAG_WINDOW_ACTIVE;
+    In::execute(96);
+    EXPECT_TRUE(In::checkKeyboardTrg(0x41)) << "the window came back with the key held";
+    In::reset();
+    EXPECT_FALSE(In::checkKeyboardTrg(0x41));
 }
 
 } // namespace
