@@ -165,10 +165,10 @@ void Mixer::openLocked()
     }
     snd_lib_error_set_handler(nullptr);
     if (err < 0) {
-        nuvo::Platform::printf("[soundkit] no sound device \"%s\": %s%s%s; sound is dropped\n",
-                               _device.c_str(), snd_strerror(err),
-                               g_alsaMessages.empty() ? "" : " (", g_alsaMessages.empty() ? "" : ")");
-        // The parenthesis closes only when it was opened.
+        const bool more = !g_alsaMessages.empty();
+        nuvo::Platform::printf("[soundkit] no sound device \"%s\": %s%s%s%s; sound is dropped\n",
+                               _device.c_str(), snd_strerror(err), more ? " (" : "",
+                               g_alsaMessages.c_str(), more ? ")" : "");
         return;
     }
     _pcm = pcm;
