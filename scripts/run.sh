@@ -13,7 +13,8 @@
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
 # databases' records, below data/COURSE/ the files of the courses they name (and the mountain
 # road's course-object scenery, with data/RENDERER/cube.efo), the renderer's fixed scene files
-# (data/RENDERER/, data/CAR/ and data/CHARACTER/), and below data/SOUND/ the cars' cue sheets.
+# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and the
+# named cues' archive sheet torv4.qko with its archive, and the attract movie in data/ADVERTISE/.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -25,7 +26,7 @@ if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
-  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool)
+  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool moviegen_tool)
 fi
 
 bash scripts/deps.sh
@@ -38,6 +39,7 @@ if [ "${1:-}" = data ]; then
   build/release/tools/gamedbgen/gamedbgen data
   build/release/tools/coursegen/coursegen --objects data
   build/release/tools/scenegen/scenegen --renderer .
+  build/release/tools/moviegen/moviegen data
   exec build/release/tools/cuegen/cuegen data
 fi
 

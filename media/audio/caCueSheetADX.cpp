@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 AdxtHandle talkOf(caPlayADX* player)
@@ -49,7 +51,7 @@ caCueSheetADX::~caCueSheetADX()
 
 void caCueSheetADX::fail(const char* path, const char* why)
 {
-    nuvo::Platform::printf("[caCueSheetADX] %s: %s; the sheet plays nothing\n",
+    nuvo::Platform::printf("[caCueSheetADX] %.200s: %s; the sheet plays nothing\n",
                            path != nullptr ? path : "(null)", why);
 }
 
@@ -91,9 +93,12 @@ bool caCueSheetADX::loadArchive(const char* path)
     partitionWork = nuvo::Platform::raw_malloc(size_t((2 * cues + 290) / 4 * 4));
     ADXF_LoadPartitionNw(id, _archive.c_str(), nullptr, partitionWork);
     int32_t status = ADXF_GetPtStat(id);
+    // The table comes through the kit's sector reads: a pump every step, at most 5 s.
     for (int i = 0; i < kLOAD_PUMPS && status == ADXF_PT_STAT_LOADING; ++i) {
         ADXM_ExecMain();
         status = ADXF_GetPtStat(id);
+        if (status == ADXF_PT_STAT_LOADING)
+            usleep(kLOAD_STEP_US);
     }
     if (status != ADXF_PT_STAT_LOADED) {
         manager->partitions[id] = nullptr;

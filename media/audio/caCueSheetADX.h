@@ -23,6 +23,7 @@ class caCueSheetADX : public caCueSheet
 public:
     // 5 s of the kit's 10 ms steps.
     static constexpr int kLOAD_PUMPS = 500;
+    static constexpr unsigned kLOAD_STEP_US = 10000;
     static constexpr unsigned kPATH_BYTES = 4096;
 
     int partition = -1;           // the archive's partition, -1 until loaded
