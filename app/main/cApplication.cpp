@@ -83,8 +83,9 @@ const uint32_t kMAIN_LIGHT = 1;
 const int kCUE_PLAYERS = 50;
 const int kSOUND_HEAP_BYTES = 25165824;
 const int kSTREAM_PLAYERS = 6;
-const char* const kSE_CUE_SHEET = "./data/SOUND/vmr/se.qko";
-const char* const kSONG_CUE_SHEET = "./data/SOUND/torv4.qko";
+// Below the data folder ("./data": "./data/SOUND/vmr/se.qko" and "./data/SOUND/torv4.qko").
+const char* const kSE_CUE_SHEET = "/SOUND/vmr/se.qko";
+const char* const kSONG_CUE_SHEET = "/SOUND/torv4.qko";
 const int kSONG_STREAM_PLAYERS = 5;
 
 // ---- The steps of create, with their tear-downs ----
@@ -461,14 +462,14 @@ bool buildAudio(cApplication& app)
         return true;
     caUtil::setGlobalAttenuationCurve(false, 1.0f, 0.02f, 0.001f);
     app.seCueSheet = new caCueSheetAudio(app.audioManager);
-    app.seCueSheet->load(kSE_CUE_SHEET, caAppAudio::kRESERVED);
+    app.seCueSheet->load((std::string(app.dataFolder) + kSE_CUE_SHEET).c_str(), caAppAudio::kRESERVED);
     audio.seCueSheet = app.seCueSheet;
     caPlayAudio** players = audio.sePlayers;
     app.seCueSheet->reserveHandles(1, players + caAppAudio::kRAIN);
     app.seCueSheet->reserveHandles(1, players + caAppAudio::kOTHER_AFTERFIRE);
     app.seCueSheet->reserveHandles(caAppAudio::kCAR_PLAYERS, players + caAppAudio::kCAR_FIRST);
     app.songCueSheet = new caCueSheetADX(app.audioManager);
-    app.songCueSheet->load(kSONG_CUE_SHEET, kSONG_STREAM_PLAYERS, 0);
+    app.songCueSheet->load((std::string(app.dataFolder) + kSONG_CUE_SHEET).c_str(), kSONG_STREAM_PLAYERS, 0);
     audio.adxCueSheet = app.songCueSheet;
     app.songCueSheet->reserveHandles(1, &audio.voicePlayer);
     app.songCueSheet->reserveHandles(2, audio.effectPlayers);

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -168,6 +171,39 @@ TEST_F(ArchiveSheet, AFailedLoadGivesThePartitionBackAndPlaysNothing)
         EXPECT_EQ(ADXT_GetStat(static_cast<AdxtHandle>(player->handle)), ADXT_STAT_STOP);
         player->owner = nullptr; // back to the pool for the next case
     }
+}
+
+// The audio thread pumps every 10 ms and the mixer thread renders while the main thread plays,
+// pumps, reads statuses and sets volumes, with no lock of the game's: clean under the thread
+// sanitizer, and every effect still ends.
+TEST_F(ArchiveSheet, MainAndAudioThreadsPumpTogether)
+{
+    hooks::setManualPacing(false);
+    caCueSheetADX sheet(manager.get());
+    ASSERT_EQ(sheet.load(path().c_str(), 4, 0), 4);
+    caPlayADX** streams = sheet.streamPlayers;
+    const char* cues[] = {"SE:DECIDE", "SE:CANCEL", "SE:CURSOR_MOVE", "SE:START"};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            ADXT_SetOutVol(static_cast<AdxtHandle>(streams[i]->handle), -10 * i);
+            sheet.play(streams[i], cues[i], false);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        int ended = 0;
+        while (ended < 4 && std::chrono::steady_clock::now() < deadline) {
+            ADXM_ExecMain();
+            ended = 0;
+            for (int i = 0; i < 4; ++i)
+                ended += ADXT_GetStat(static_cast<AdxtHandle>(streams[i]->handle)) == ADXT_STAT_PLAYEND;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(ended, 4) << "round " << round;
+    }
+    // A stop from the main thread while both threads run.
+    sheet.play(streams[0], "SONG:WIN", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ADXT_Stop(static_cast<AdxtHandle>(streams[0]->handle));
+    EXPECT_EQ(ADXT_GetStat(static_cast<AdxtHandle>(streams[0]->handle)), ADXT_STAT_STOP);
 }
 
 TEST_F(ArchiveSheet, TheMoviePlayerPlaysFilesAndCuesOfItsSheet)
