@@ -17,7 +17,8 @@ namespace {
 // ALSA's own messages while the device opens, folded into the one line logged on failure.
 std::string g_alsaMessages;
 
-void captureAlsa(const char*, int, const char*, int, const char* format, ...)
+__attribute__((format(printf, 5, 6))) void captureAlsa(const char*, int, const char*, int,
+                                                        const char* format, ...)
 {
     char line[256];
     va_list args;
