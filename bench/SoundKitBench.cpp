@@ -3,12 +3,14 @@
 //   multiply-add loop over the same samples into the same stereo block (target: within 2x, and
 //   under 5% of the block's 10 ms);
 // - one movie picture of 1360 x 768 (unpacked from its LZW stream, then the Y, U and V planes
-//   uploaded into three luminance textures), against memcpy of the planes and the same uploads
+//   uploaded into three luminance textures; moviegen's colour bars), against memcpy of the planes and the same uploads
 //   (target: within 3x).
 #include "EngineGraphics.h"
 
+#include "core/morvane/LzwDecoder.h"
 #include "platform/soundkit/Formats.h"
 #include "platform/soundkit/Mixer.h"
+#include "tools/moviegen/MovieGen.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -65,8 +67,9 @@ void BM_mixBlock24(benchmark::State& state)
     std::lock_guard<std::mutex> lock(mixer.mutex);
     for (soundkit::Voice& v : set.voices)
         mixer.remove(&v);
+    // CPU time of a block over the block's 10 ms.
     state.counters["block_share"] = benchmark::Counter(
-        double(state.iterations()) / 0.010, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        double(state.iterations()) * 0.010, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same samples, one multiply-add per sample and side, no pitch, no interpolation.
@@ -101,16 +104,13 @@ struct Picture
     std::vector<unsigned char> planes;
     std::string packed;
     std::vector<unsigned char> decoded;
+    morvane::LzwDecoder decoder; // the movie player keeps one from picture to picture
     GLuint textures[3] = {};
     Picture()
     {
-        planes.resize(size_t(kW) * kH * 3 / 2);
-        // Moving colour bars as the attract movie has them, with some noise in the luma.
-        for (uint32_t y = 0; y < kH; ++y)
-            for (uint32_t x = 0; x < kW; ++x)
-                planes[size_t(y) * kW + x] = (unsigned char)(16 + (x / 170) * 28 + ((x * y) % 3));
-        for (size_t i = size_t(kW) * kH; i < planes.size(); ++i)
-            planes[i] = (unsigned char)(64 + (i % (kW / 2)) / 85 * 20);
+        // A picture of the attract movie: its moving colour bars, part way through.
+        const std::string bars = moviegen::barPlanes(kW, kH, 5, 8);
+        planes.assign(bars.begin(), bars.end());
         packed = soundkit::packPicture(planes.data(), planes.size());
         decoded.resize(planes.size());
         ready = enginegraphics::start();
@@ -144,7 +144,7 @@ void BM_moviePicture(benchmark::State& state)
     if (enginegraphics::skipped(state, p))
         return;
     for (auto _ : state) {
-        const bool ok = soundkit::unpackPicture(reinterpret_cast<const unsigned char*>(p.packed.data()),
+        const bool ok = soundkit::unpackPicture(p.decoder, reinterpret_cast<const unsigned char*>(p.packed.data()),
                                                 uint32_t(p.packed.size()), p.decoded.data(),
                                                 p.decoded.size());
         if (!ok)

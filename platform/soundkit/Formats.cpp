@@ -164,6 +164,12 @@ bool unpackPicture(const unsigned char* packed, uint32_t size, unsigned char* pl
                    uint64_t planeBytes)
 {
     morvane::LzwDecoder decoder;
+    return unpackPicture(decoder, packed, size, planes, planeBytes);
+}
+
+bool unpackPicture(morvane::LzwDecoder& decoder, const unsigned char* packed, uint32_t size,
+                   unsigned char* planes, uint64_t planeBytes)
+{
     if (!decoder.allocate())
         return false;
     decoder.reset();

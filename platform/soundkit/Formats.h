@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
+class LzwDecoder;
+}
+
 namespace soundkit {
 
 inline constexpr uint32_t kCLIP_MAGIC = 0x504C4351u;    // "QCLP" in file order
@@ -87,6 +91,9 @@ bool parseMovie(const void* bytes, uint64_t size, MovieView* out);
 // decode to exactly that many bytes.
 bool unpackPicture(const unsigned char* packed, uint32_t size, unsigned char* planes,
                    uint64_t planeBytes);
+// The same on a decoder of the caller's, kept from picture to picture (its tables are made once).
+bool unpackPicture(morvane::LzwDecoder& decoder, const unsigned char* packed, uint32_t size,
+                   unsigned char* planes, uint64_t planeBytes);
 std::string packPicture(const unsigned char* planes, uint64_t planeBytes);
 std::string writeMovie(uint32_t width, uint32_t height, uint32_t rateMilli,
                        const std::vector<std::string>& packedPictures, const std::string& clip);

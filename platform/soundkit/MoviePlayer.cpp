@@ -1,5 +1,6 @@
 #include "platform/soundkit/MoviePlayer.h"
 
+#include "core/morvane/LzwDecoder.h"
 #include "platform/soundkit/Formats.h"
 #include "platform/soundkit/HostFile.h"
 #include "platform/soundkit/Mixer.h"
@@ -37,6 +38,7 @@ struct Movie
     int32_t pitch = 0; // of the conversion's output rows
     int32_t rows = 0;
     Voice voice; // under the mixer's lock
+    morvane::LzwDecoder decoder; // its tables made at the first picture, kept
 };
 
 namespace {
@@ -299,7 +301,7 @@ void mwPlyGetCurFrm(MwPlyHandle player, MwsfdFrmObj* frame)
     const uint64_t planes = uint64_t(m->view.width) * m->view.height * 3 / 2;
     if (index != m->decoded) {
         const size_t i = size_t(index);
-        if (!soundkit::unpackPicture(m->bytes.data() + m->view.pictureOffsets[i],
+        if (!soundkit::unpackPicture(m->decoder, m->bytes.data() + m->view.pictureOffsets[i],
                                      m->view.pictureSizes[i], m->work, planes)) {
             soundkit::stopSound(*m);
             m->status = MWE_PLY_STAT_ERROR;
