@@ -41,6 +41,22 @@ bool writeFile(const std::string& path, const std::string& bytes, std::string* e
     return true;
 }
 
+// The description's stream; the sheet is let go either way.
+std::string streamOf(CAudio::CACueSheet* sheet, const char* name)
+{
+    morvane::Serializer serializer;
+    morvane::MemoryStream memory;
+    memory.initializeWriteBuffer(0);
+    std::string out;
+    if (serializer.serialize(sheet, name, "cue", &memory)) {
+        const auto& buffer = memory.getWriteBuffer();
+        if (buffer.getSize() > 0)
+            out.assign(reinterpret_cast<const char*>(buffer.getPtr(0)), size_t(buffer.getSize()));
+    }
+    sheet->unlink();
+    return out;
+}
+
 } // namespace
 
 std::string sheetImage(const std::vector<uint32_t>& lengths)
@@ -132,17 +148,7 @@ std::string describeArchiveSheet(const std::vector<std::string>& names,
     sheet->_afsname.set(archiveName.c_str());
     for (size_t i = 0; i < names.size(); ++i)
         sheet->addCue(names[i].c_str(), uint32_t(i));
-    morvane::Serializer serializer;
-    morvane::MemoryStream memory;
-    memory.initializeWriteBuffer(0);
-    std::string out;
-    if (serializer.serialize(sheet, "torv4.qko", "cue", &memory)) {
-        const auto& buffer = memory.getWriteBuffer();
-        if (buffer.getSize() > 0)
-            out.assign(reinterpret_cast<const char*>(buffer.getPtr(0)), size_t(buffer.getSize()));
-    }
-    sheet->unlink();
-    return out;
+    return streamOf(sheet, "torv4.qko");
 }
 
 std::string archiveOf(const std::vector<std::string>& names)
@@ -163,17 +169,7 @@ std::string describeWithImage(const std::vector<Cue>& cues, const std::string& i
     for (size_t i = 0; i < cues.size(); ++i)
         if (!cues[i].name.empty())
             sheet->addCue(cues[i].name.c_str(), uint32_t(i));
-    morvane::Serializer serializer;
-    morvane::MemoryStream memory;
-    memory.initializeWriteBuffer(0);
-    std::string out;
-    if (serializer.serialize(sheet, "sheet.qko", "cue", &memory)) {
-        const auto& buffer = memory.getWriteBuffer();
-        if (buffer.getSize() > 0)
-            out.assign(reinterpret_cast<const char*>(buffer.getPtr(0)), size_t(buffer.getSize()));
-    }
-    sheet->unlink();
-    return out;
+    return streamOf(sheet, "sheet.qko");
 }
 
 std::string describe(const std::vector<Cue>& cues)
