@@ -85,6 +85,7 @@ const KeyRow kKeys[] = {
     {"Assignments", "STR_WIN_LIMIT_STORENET",     Kind::StoreLimit,  0,   0,      RC_FIELD(_nStrWinLimitStorenet)},
     {"Assignments", "STR_WIN_LIMIT_QUARNET",      Kind::OnlineLimit, 1,   3,      RC_FIELD(_nStrWinLimitQuarnet)},
     {"ModelPath",   "CAR_EFO_READ_BASE_PATH",     Kind::Text,        0,   0,      RC_TEXT(_szCarEfoReadBasePath)},
+    {"Sound",       "DEVICE",                     Kind::Text,        0,   0,      RC_TEXT(_szSoundDevice)},
 };
 // clang-format on
 

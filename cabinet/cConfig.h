@@ -118,6 +118,10 @@ public:
     // ---- [ModelPath] ----
     char _szCarEfoReadBasePath[kPATH_SIZE] = "./data/CAR";
 
+    // ---- [Sound] ----
+    // The ALSA device of the sound output; "none" opens nothing.
+    char _szSoundDevice[kPATH_SIZE] = "default";
+
     // ---- Reading ----
     // Every entry of the file through apply().
     void load(const cSettingFile& file);

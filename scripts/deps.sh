@@ -28,6 +28,9 @@ packages=(
   libssl-dev iproute2
   # The test-menu walk presses keys in the game's window through XTest.
   xdotool
+  # The sound kit's output: ALSA's library and its configuration (alsa.conf defines the null
+  # and file devices the sound tests write to; no sound card is needed).
+  libasound2-dev libasound2 libasound2-data
 )
 
 missing=()

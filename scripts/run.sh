@@ -16,6 +16,8 @@
 # (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets, and
 # below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
 # outline fonts and data/TEST/size22_font.sfz.
+# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and the
+# named cues' archive sheet torv4.qko with its archive, and the attract movie in data/ADVERTISE/.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -29,6 +31,7 @@ if [ "${1:-}" = bench ]; then
 elif [ "${1:-}" = data ]; then
   targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool layoutgen_tool
            olfgen_tool fontgen_tool)
+  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool moviegen_tool)
 fi
 
 bash scripts/deps.sh
@@ -52,6 +55,7 @@ if [ "${1:-}" = data ]; then
   python3 tools/fontgen/pcf2glyphs.py /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > "$listing"
   build/release/tools/fontgen/fontgen "$listing" data/TEST/size22_font.sfz
   rm -f "$listing"
+  build/release/tools/moviegen/moviegen data
   exec build/release/tools/cuegen/cuegen data
 fi
 

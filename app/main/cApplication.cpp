@@ -38,7 +38,9 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheet.h"
+#include "media/audio/caCueSheetADX.h"
 #include "media/audio/caManager.h"
+#include "media/audio/caPlaySFD.h"
 #include "media/audio/caUtil.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cMatchInterfaceStoreNet.h"
@@ -47,6 +49,7 @@
 #include "net/cSocket.h"
 #include "net/cStoreServerMonitor.h"
 #include "platform/netservice/NetServiceClient.h"
+#include "platform/soundkit/KitLayers.h"
 #include "player/card/cFileCardIF.h"
 #include "player/card/cRealCardIF.h"
 #include "player/card/sKeshLib.h"
@@ -86,7 +89,10 @@ const uint32_t kMAIN_LIGHT = 1;
 const int kCUE_PLAYERS = 50;
 const int kSOUND_HEAP_BYTES = 25165824;
 const int kSTREAM_PLAYERS = 6;
-const char* const kSE_CUE_SHEET = "./data/SOUND/vmr/se.qko";
+// Below the data folder ("./data": "./data/SOUND/vmr/se.qko" and "./data/SOUND/torv4.qko").
+const char* const kSE_CUE_SHEET = "/SOUND/vmr/se.qko";
+const char* const kSONG_CUE_SHEET = "/SOUND/torv4.qko";
+const int kSONG_STREAM_PLAYERS = 5;
 
 // ---- The steps of create, with their tear-downs ----
 
@@ -431,36 +437,66 @@ uint8_t appModeVol(uint8_t attract, uint8_t story, uint8_t other)
                                      attract, story, other);
 }
 
-// The audio manager, and outside the test mode the distance curve and the in-race effect sheet
-// with its fourteen reserved players: the rain, the other car's afterfire, the physics car's
-// twelve. What the cars read of them goes into g_caAppAudio.
+// The movie's level: the attract movie level while the operator's advertise sound is on.
+uint8_t appVolMovie()
+{
+    const cApplication* app = cApplication::pInst;
+    const cSystem* machine = cSystem::_pInstance;
+    const bool attractSound = machine == nullptr || machine->_config._bAdvertiseSound;
+    return app != nullptr ? app->volumes.getVolMovie(attractSound) : 0;
+}
+
+// The audio manager on the settings' sound device, and outside the test mode the distance
+// curve, the in-race effect sheet with its fourteen reserved players (the rain, the other car's
+// afterfire, the physics car's twelve), the named-cue sheet with its five (voice, the two effect
+// players, music, credit) and the movie player linked to it, created only by the movie. What the
+// cars and sequences read of them goes into g_caAppAudio.
 bool buildAudio(cApplication& app)
 {
+    const cSystem* machine = cSystem::_pInstance;
+    soundkit::setOutputDevice(machine != nullptr ? machine->_config._szSoundDevice : nullptr);
     app.audioManager = new caManager(kCUE_PLAYERS, kSOUND_HEAP_BYTES, kSTREAM_PLAYERS, 0, nullptr, true);
     caAppAudio& audio = g_caAppAudio;
     audio = caAppAudio{};
     audio.manager = app.audioManager;
     audio.volumes = &app.volumes;
     audio.getModeVol = &appModeVol;
+    audio.getVolMovie = &appVolMovie;
     audio.sceneKind = &app.sceneKind;
     audio.playMode = &app.playMode;
     if (app.testMode)
         return true;
     caUtil::setGlobalAttenuationCurve(false, 1.0f, 0.02f, 0.001f);
     app.seCueSheet = new caCueSheetAudio(app.audioManager);
-    app.seCueSheet->load(kSE_CUE_SHEET, caAppAudio::kRESERVED);
+    app.seCueSheet->load((std::string(app.dataFolder) + kSE_CUE_SHEET).c_str(), caAppAudio::kRESERVED);
     audio.seCueSheet = app.seCueSheet;
     caPlayAudio** players = audio.sePlayers;
     app.seCueSheet->reserveHandles(1, players + caAppAudio::kRAIN);
     app.seCueSheet->reserveHandles(1, players + caAppAudio::kOTHER_AFTERFIRE);
     app.seCueSheet->reserveHandles(caAppAudio::kCAR_PLAYERS, players + caAppAudio::kCAR_FIRST);
+    app.songCueSheet = new caCueSheetADX(app.audioManager);
+    app.songCueSheet->load((std::string(app.dataFolder) + kSONG_CUE_SHEET).c_str(), kSONG_STREAM_PLAYERS, 0);
+    audio.adxCueSheet = app.songCueSheet;
+    app.songCueSheet->reserveHandles(1, &audio.voicePlayer);
+    app.songCueSheet->reserveHandles(2, audio.effectPlayers);
+    app.songCueSheet->reserveHandles(1, &audio.musicPlayer);
+    app.songCueSheet->reserveHandles(1, &audio.creditPlayer);
+    app.moviePlayer = new caPlaySFD;
+    app.moviePlayer->cueSheet = app.songCueSheet;
+    audio.moviePlayer = app.moviePlayer;
     return true;
 }
 
-// The sheet goes before the manager it borrows its players from.
+// The movie player and the sheets go before the manager they borrow their players from.
 void tearDownAudio(cApplication& app)
 {
     g_caAppAudio = caAppAudio{};
+    if (app.moviePlayer != nullptr && app.moviePlayer->created)
+        app.moviePlayer->destroy();
+    delete app.moviePlayer;
+    app.moviePlayer = nullptr;
+    delete app.songCueSheet;
+    app.songCueSheet = nullptr;
     delete app.seCueSheet;
     app.seCueSheet = nullptr;
     delete app.audioManager;

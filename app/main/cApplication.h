@@ -13,6 +13,8 @@
 #include "car/cGhostResource.h"
 
 class caCueSheetAudio;
+class caCueSheetADX;
+class caPlaySFD;
 class caManager;
 class cJobThread;
 class cMicroTimer;
@@ -103,6 +105,8 @@ public:
     _sLight* light = nullptr;
     caManager* audioManager = nullptr;
     caCueSheetAudio* seCueSheet = nullptr; // the in-race effects; none in test mode
+    caCueSheetADX* songCueSheet = nullptr;  // the named effects and music; none in test mode
+    caPlaySFD* moviePlayer = nullptr;       // on songCueSheet; none in test mode
 
     // What create and destroy ran, by step number, in order.
     int32_t createdSteps[kSTEP_COUNT] = {};

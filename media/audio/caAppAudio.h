@@ -14,6 +14,7 @@
 class caManager;
 class caCueSheetAudio;
 class caCueSheetADX;
+class caPlaySFD;
 struct caPlayADX;
 struct caPlayAudio;
 
@@ -44,6 +45,20 @@ struct caAppAudio
     caPlayADX* musicPlayer = nullptr;
     caPlayADX* voicePlayer = nullptr;
     caPlayADX* effectPlayers[2] = {};
+    caPlayADX* creditPlayer = nullptr;
+    // The application's movie player on the archive sheet (null in test mode) and the movie's
+    // level: the attract movie level while the operator's attract sound is on, else 0.
+    caPlaySFD* moviePlayer = nullptr;
+    uint8_t (*getVolMovie)() = nullptr;
+    uint8_t movieVol() const { return getVolMovie != nullptr ? getVolMovie() : 0; }
+    // Which of the two effect players the next effect plays on; nextEffect toggles it.
+    int effectIndex = 0;
+    caPlayADX* nextEffect()
+    {
+        caPlayADX* player = effectPlayers[effectIndex];
+        effectIndex ^= 1;
+        return player;
+    }
     caCueSheetAudio* audioCueSheet = nullptr;
     caPlayAudio* envPlayer = nullptr;
     // The engine sounds' volume factor, 1 normally; the monologue lowers it while it ducks.

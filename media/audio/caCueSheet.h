@@ -5,7 +5,7 @@
 // caCueSheetAudio plays the cues of the kit's cue sheet whose image the description carries.
 // A description that cannot be read, is no cue-sheet description, or whose image the kit refuses
 // leaves a sheet that plays nothing (logged once); it still takes its players, so that callers'
-// reserved players exist. The archive sheet caCueSheetADX comes with the kit's stream layer.
+// reserved players exist. The archive sheet is caCueSheetADX (caCueSheetADX.h).
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/CueKit.h"
 

@@ -2,7 +2,11 @@
 
 #include "core/nuvoset/Platform.h"
 #include "platform/soundkit/Adxm.h"
+#include "platform/soundkit/KitLayers.h"
+#include "platform/soundkit/MoviePlayer.h"
+#include "platform/soundkit/adx_talk.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,8 +28,6 @@ std::atomic<uint64_t> g_audioSteps{0};
 caManager::caManager(int cues, int heapBytes, int streams, int ahxs, char* path,
                      bool limitMemory)
 {
-    (void)streams;
-    (void)ahxs;
     if (isExistManager)
         return;
     setupADXF(path);
@@ -35,6 +37,31 @@ caManager::caManager(int cues, int heapBytes, int streams, int ahxs, char* path,
     if (cues > 0) {
         cuePlayers = new caPlayAudio[size_t(cues)];
         cuePlayerCount = cues;
+    }
+    if (streams > 0) {
+        streamPlayers = new caPlayADX[size_t(streams)];
+        streamPlayerCount = streams;
+        for (int i = 0; i < streams; ++i) {
+            caPlayADX& p = streamPlayers[i];
+            p.work = nuvo::Platform::raw_malloc(size_t(ADXT_WORK_BYTES));
+            AdxtHandle talk = ADXT_Create(2, p.work, ADXT_WORK_BYTES);
+            p.handle = talk;
+            if (talk != nullptr)
+                std::fprintf(stderr, "SJO=%08x,%08x RNA=%08x\n", talk->ids[0], talk->ids[1],
+                             talk->ids[2]);
+        }
+    }
+    if (ahxs > 0) {
+        ahxPlayers = new caPlayAHX[size_t(ahxs)];
+        ahxPlayerCount = ahxs;
+        const int32_t work = ADXCS_CalcWorkCprm(44100);
+        for (int i = 0; i < ahxs; ++i) {
+            caPlayAHX& p = ahxPlayers[i];
+            p.work = nuvo::Platform::raw_malloc(size_t(work));
+            AdxcsHandle player = ADXCS_Create(44100, p.work, work);
+            ADXCS_AttachAhx(player);
+            p.handle = player;
+        }
     }
     std::memset(partitions, 0, sizeof(partitions));
     s_termAudioManThread.store(1);
@@ -57,6 +84,20 @@ caManager::~caManager()
     delete[] cuePlayers;
     cuePlayers = nullptr;
     cuePlayerCount = 0;
+    for (int i = streamPlayerCount - 1; i >= 0; --i) {
+        ADXT_Destroy(static_cast<AdxtHandle>(streamPlayers[i].handle));
+        nuvo::Platform::raw_free(streamPlayers[i].work);
+    }
+    delete[] streamPlayers;
+    streamPlayers = nullptr;
+    streamPlayerCount = 0;
+    for (int i = ahxPlayerCount - 1; i >= 0; --i) {
+        ADXCS_Destroy(static_cast<AdxcsHandle>(ahxPlayers[i].handle));
+        nuvo::Platform::raw_free(ahxPlayers[i].work);
+    }
+    delete[] ahxPlayers;
+    ahxPlayers = nullptr;
+    ahxPlayerCount = 0;
     finishADX();
     finishSFDC();
     finishSound();
@@ -94,9 +135,25 @@ caPlayAudio* caManager::allocHandle(caCueSheetAudio* sheet)
     return nullptr;
 }
 
-caPlayADX* caManager::allocHandleADX(caCueSheetADX*) { return nullptr; }
+caPlayADX* caManager::allocHandleADX(caCueSheetADX* sheet)
+{
+    for (int i = 0; i < streamPlayerCount; ++i)
+        if (streamPlayers[i].owner == nullptr) {
+            streamPlayers[i].owner = sheet;
+            return &streamPlayers[i];
+        }
+    return nullptr;
+}
 
-caPlayAHX* caManager::allocHandleAHX(caCueSheetADX*) { return nullptr; }
+caPlayAHX* caManager::allocHandleAHX(caCueSheetADX* sheet)
+{
+    for (int i = 0; i < ahxPlayerCount; ++i)
+        if (ahxPlayers[i].owner == nullptr) {
+            ahxPlayers[i].owner = sheet;
+            return &ahxPlayers[i];
+        }
+    return nullptr;
+}
 
 int caManager::allocPartitionID(caCueSheetADX* sheet)
 {
@@ -114,6 +171,7 @@ void caManager::initSound(int heapBytes, int cues, bool limitMemory)
     if (heapBytes > 0)
         heapMemory = static_cast<unsigned char*>(nuvo::Platform::raw_malloc(size_t(heapBytes)));
     criHeap = criHeap_Create(heapMemory, heapBytes);
+    ADXLINUX_SetupSound(nullptr);
     initRecord = CriAuInitRecord{criHeap, 1, 0, 0, 0, 0};
     if (limitMemory) {
         initRecord.maxPlayers = cues;
@@ -121,25 +179,69 @@ void caManager::initSound(int heapBytes, int cues, bool limitMemory)
         initRecord.soundMemory = sound / 4096 * 4096;
     }
     criAu_SetupInitializeParameter_VELMARINE(&initRecord);
+    ADXT_Init();
+    ADXM_SetCbErr(&cberr_adx, nullptr);
+    criAu_SetDebugCallback(&cbdebug);
     criAu_Initialize();
+    criAu_SetErrorCallback(&cberr_au);
+    criAu_SetWarningCallback(&cbwarn_au);
+    criAu_SetVoiceCancelCallback(&cbwarn_vc);
     const int32_t three = 3;
     criAu_SetEffectParameter_VELMARINE(10, 2, &three, 4);
 }
 
-// The stream, movie and file layers of the kit come with the stream layer.
-void caManager::setupADX() { isEnableADXCS = true; }
+void caManager::setupADX()
+{
+    ADXCS_Init();
+    isEnableADXCS = true;
+}
 
-void caManager::setupSFDC() { isEnableSFDC = true; }
+void caManager::setupSFDC()
+{
+    mwPlyInitSfdFx(59.94f);
+    isEnableSFDC = true;
+}
 
-void caManager::setupADXF(char*) { isEnableADXF = true; }
+void caManager::setupADXF(char*)
+{
+    ADXLINUX_SetupFileSystem(nullptr);
+    isEnableADXF = true;
+}
 
-void caManager::finishADX() { isEnableADXCS = false; }
+void caManager::finishADX()
+{
+    if (isEnableADXCS)
+        ADXCS_Finish();
+    isEnableADXCS = false;
+}
 
-void caManager::finishSFDC() { isEnableSFDC = false; }
+void caManager::finishSFDC()
+{
+    if (isEnableSFDC)
+        mwPlyFinishSfdFx();
+    isEnableSFDC = false;
+}
 
-void caManager::finishSound() { criAu_Finalize(); }
+void caManager::finishSound()
+{
+    ADXT_Finish();
+    ADXLINUX_ShutdownSound();
+    criAu_Finalize();
+}
 
-void caManager::finishADXF() { isEnableADXF = false; }
+void caManager::finishADXF()
+{
+    ADXM_ShutdownFramework();
+    if (isEnableADXF)
+        ADXLINUX_ShutdownFileSystem();
+    isEnableADXF = false;
+}
+
+void caManager::cberr_adx(void*, char*) {}
+void caManager::cberr_au(int32_t) {}
+void caManager::cbwarn_au(int32_t) {}
+void caManager::cbwarn_vc(void*) {}
+void caManager::cbdebug(int32_t, int32_t) {}
 
 void caManager::finishHeap()
 {

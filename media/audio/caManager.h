@@ -6,8 +6,8 @@
 //
 // Only the first manager of a process works: a later one does nothing, and the flag stays set
 // after the first is destroyed (forgetManagerForTests lets a test program start another). Cue
-// sheets are destroyed before the manager. The stream and archive-sheet pools stay empty until
-// the kit's stream layer exists: their allocations answer null.
+// sheets are destroyed before the manager. With 0 stream or AHX players that pool is absent and
+// its allocation answers null.
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/CueKit.h"
 
@@ -41,8 +41,8 @@ public:
     static bool isEnableADXCS;
 
     // Builds everything: the kit's heap and cue layer, the cue pool (cuePlayers records, no kit
-    // players yet), the audio thread. The path is not used; stream and archive-sheet counts are
-    // kept for the pools to come. The application passes 50, 25165824, 6, 0, null, true.
+    // players yet), the stream and AHX pools with their kit players, the audio thread. The path
+    // is not used. The application passes 50, 25165824, 6, 0, null, true.
     caManager(int cues, int heapBytes, int streams, int ahxs, char* path,
               bool limitMemory);
     // Stops the audio thread first, then destroys the kit players and the pools, then the layers
@@ -73,6 +73,13 @@ public:
     void setupADX();
     void setupSFDC();
     void setupADXF(char* path);
+    // The kit's callbacks: they ignore what they are told.
+    static void cberr_adx(void* object, char* message);
+    static void cberr_au(int32_t code);
+    static void cbwarn_au(int32_t code);
+    static void cbwarn_vc(void* player);
+    static void cbdebug(int32_t a, int32_t b);
+
     void setupSoundObject() {}
     void finishSoundObject() {}
     void finishHeap();

@@ -16,8 +16,8 @@ struct caPlayAudio
     uint8_t reserved = 0;             // set: never handed out as a free player
 };
 
-// A stream player and an archive-sheet player. Their pools stay empty until the stream layer
-// of the kit exists.
+// A stream player (handle: AdxtHandle) and an AHX player (handle: AdxcsHandle), made with the
+// manager in work memory they own.
 struct caPlayADX
 {
     void* handle = nullptr;

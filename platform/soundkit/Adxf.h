@@ -87,3 +87,21 @@ int32_t ADXF_GetFsizeSct(AdxfHandle handle);
 
 // Length of the file (or range) in bytes.
 int64_t ADXF_GetFsizeByte(AdxfHandle handle);
+
+// ---- archive partitions ----
+// An archive (Formats.h) is bound to one of 256 partitions; its files are then named by number.
+constexpr int32_t ADXF_PARTITIONS = 256;
+// Partition status (ADXF_GetPtStat).
+constexpr int32_t ADXF_PT_STAT_NONE = 0;    // nothing loaded
+constexpr int32_t ADXF_PT_STAT_LOADING = 1; // the table is being read
+constexpr int32_t ADXF_PT_STAT_LOADED = 3;  // the table is read; its files can be played
+constexpr int32_t ADXF_PT_STAT_FAILED = 4;  // missing, unreadable or foreign archive
+
+// Starts reading the table of the archive at path into the partition, through sector reads
+// pumped by ADXM_ExecMain; the work memory is the caller's and not used. ADXF_ERR_OK, or
+// ADXF_ERR_PARAM for a partition outside 0-255 or a null path (nothing changes). A missing file
+// fails at once (status 4).
+int32_t ADXF_LoadPartitionNw(int32_t partition, const char* path, void* reserved, void* work);
+int32_t ADXF_GetPtStat(int32_t partition);
+// The number of files of a loaded partition, -1 otherwise.
+int32_t ADXF_GetPtNumFiles(int32_t partition);

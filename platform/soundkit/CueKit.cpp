@@ -31,6 +31,38 @@ void CueServer::log(test::CueCallKind kind, const void* target, double value, bo
     calls.push_back(test::CueCall{kind, target, value, accepted, sheet});
 }
 
+void CueServer::applyControls(CuePlayer& p)
+{
+    std::lock_guard<std::mutex> lock(Mixer::instance().mutex);
+    applyLocked(p);
+}
+
+void CueServer::applyLocked(CuePlayer& p)
+{
+    Mixer::setPitch(p.voice, p.pitch);
+    // A source ahead is in the middle, one at the side fully on that side.
+    const float pan = float(std::sin(double(p.pan) * 3.14159265358979323846 / 180.0));
+    Mixer::setGains(p.voice, p.volume, pan);
+}
+
+void CueServer::pumpLocked()
+{
+    std::lock_guard<std::mutex> lock(Mixer::instance().mutex);
+    for (CuePlayer* p : players)
+        if (p->voice.ended) {
+            p->voice.ended = false;
+            if (p->status == CRIAUPLY_STATUS_PLAYING)
+                p->status = CRIAUPLY_STATUS_PLAYEND;
+        }
+}
+
+void pumpCues()
+{
+    CueServer& s = CueServer::instance();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.pumpLocked();
+}
+
 } // namespace soundkit
 
 namespace {
@@ -47,6 +79,30 @@ uint32_t readLE32(const unsigned char* p)
 soundkit::CuePlayer* livePlayer(CueServer& s, CriAuPlayer player)
 {
     return s.players.count(player) != 0 ? player : nullptr;
+}
+
+// The clip table that may follow the lengths: per cue a u32 offset and a u32 size of a clip
+// within the image, both 0 for none. A table cut short, or a clip outside the image or not a
+// clip, leaves that cue silent for its length.
+void loadClips(soundkit::CueSheet& sheet, const unsigned char* bytes, uint32_t size,
+               uint32_t count)
+{
+    sheet.clipBytes.clear();
+    sheet.clips.assign(sheet.lengths.size(), soundkit::ClipView{});
+    const uint64_t table = 8u + 4u * uint64_t(count);
+    if (size == 0 || uint64_t(size) < table + 8u * uint64_t(count))
+        return;
+    sheet.clipBytes.assign(bytes, bytes + size);
+    const unsigned char* image = sheet.clipBytes.data();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = readLE32(image + table + 8 * i);
+        const uint32_t bytesOfClip = readLE32(image + table + 8 * i + 4);
+        if (bytesOfClip == 0 || offset > size || bytesOfClip > size - offset)
+            continue;
+        soundkit::ClipView clip;
+        if (soundkit::parseClip(image + offset, bytesOfClip, &clip))
+            sheet.clips[i] = clip;
+    }
 }
 
 float clampFinite(float v, float low, float high)
@@ -109,8 +165,16 @@ void criAu_Finalize()
 {
     CueServer& s = CueServer::instance();
     std::lock_guard<std::mutex> lock(s.mutex);
-    for (soundkit::CuePlayer* p : s.players)
+    {
+        std::lock_guard<std::mutex> mix(soundkit::Mixer::instance().mutex);
+        for (soundkit::CuePlayer* p : s.players)
+            soundkit::Mixer::instance().remove(&p->voice);
+    }
+    for (soundkit::CuePlayer* p : s.players) {
+        if (s.heaps.count(p->heap) != 0)
+            p->heap->used -= soundkit::kCUE_PLAYER_BYTES;
         delete p;
+    }
     for (soundkit::CueSheet* sheet : s.sheets)
         delete sheet;
     s.players.clear();
@@ -179,6 +243,7 @@ int32_t criAuCueSheet_StartLoadMemory(CriAuCueSheet sheet, const void* image, in
     if (ok)
         for (uint32_t i = 0; i < count; ++i)
             sheet->lengths.push_back(readLE32(bytes + 8 + 4 * i));
+    loadClips(*sheet, bytes, ok ? uint32_t(size) : 0u, count);
     s.log(Kind::SheetLoad, sheet, double(size), ok);
     return ok ? 0 : -1;
 }
@@ -202,6 +267,9 @@ void criAuCueSheet_Destroy(CriAuCueSheet sheet)
         if (p->sheet == sheet) {
             p->sheet = nullptr;
             p->status = CRIAUPLY_STATUS_STOP;
+            std::lock_guard<std::mutex> mix(soundkit::Mixer::instance().mutex);
+            p->voice.active = false;
+            p->voice.ended = false;
         }
     delete sheet;
 }
@@ -212,9 +280,16 @@ CriAuPlayer criAuPly_Create(CriHeap heap)
     std::lock_guard<std::mutex> lock(s.mutex);
     soundkit::CuePlayer* player = nullptr;
     const bool room = s.record.maxPlayers <= 0 || int32_t(s.players.size()) < s.record.maxPlayers;
-    if (s.heaps.count(heap) != 0 && room) {
+    const bool known = s.heaps.count(heap) != 0;
+    // The heap counts what its players take; an exhausted heap refuses the player.
+    if (known && room && heap->size - heap->used >= soundkit::kCUE_PLAYER_BYTES
+        && !soundkit::takePlayerFailure()) {
         player = new soundkit::CuePlayer;
+        player->heap = heap;
+        heap->used += soundkit::kCUE_PLAYER_BYTES;
         s.players.insert(player);
+        std::lock_guard<std::mutex> mix(soundkit::Mixer::instance().mutex);
+        soundkit::Mixer::instance().add(&player->voice);
     }
     s.log(Kind::PlayerCreate, player, 0.0, player != nullptr);
     return player;
@@ -232,6 +307,18 @@ void criAuPly_PlayCue(CriAuPlayer player, CriAuCueSheet sheet, int32_t cue)
         p->cue = cue;
         p->status = ok ? CRIAUPLY_STATUS_PLAYING : CRIAUPLY_STATUS_ERROR;
         p->stepsLeft = ok ? sheet->lengths[size_t(cue)] : 0;
+        std::lock_guard<std::mutex> mix(soundkit::Mixer::instance().mutex);
+        p->voice.active = false;
+        p->voice.ended = false;
+        if (ok && size_t(cue) < sheet->clips.size() && sheet->clips[size_t(cue)].samples != nullptr) {
+            // A cue with a clip ends with its data, a loop (length 0) plays it round.
+            soundkit::Mixer::start(p->voice, sheet->clips[size_t(cue)], p->stepsLeft == 0,
+                                   p->pitch);
+            p->voice.complete = true;
+            p->voice.framesReady = p->voice.clip.frames;
+            p->stepsLeft = 0;
+            CueServer::applyLocked(*p);
+        }
     }
     s.log(Kind::PlayCue, player, double(cue), ok, sheet);
 }
@@ -244,6 +331,9 @@ void criAuPly_Stop(CriAuPlayer player)
     if (p != nullptr) {
         p->status = CRIAUPLY_STATUS_STOP;
         p->stepsLeft = 0;
+        std::lock_guard<std::mutex> mix(soundkit::Mixer::instance().mutex);
+        p->voice.active = false;
+        p->voice.ended = false;
     }
     s.log(Kind::Stop, player, 0.0, p != nullptr);
 }
@@ -264,8 +354,15 @@ void criAuPly_Destroy(CriAuPlayer player)
     std::lock_guard<std::mutex> lock(s.mutex);
     const bool known = s.players.erase(player) != 0;
     s.log(Kind::PlayerDestroy, player, 0.0, known);
-    if (known)
-        delete player;
+    if (!known)
+        return;
+    {
+        std::lock_guard<std::mutex> mix(soundkit::Mixer::instance().mutex);
+        soundkit::Mixer::instance().remove(&player->voice);
+    }
+    if (s.heaps.count(player->heap) != 0)
+        player->heap->used -= soundkit::kCUE_PLAYER_BYTES;
+    delete player;
 }
 
 void criAuPly_SetControl(CriAuPlayer player, int32_t value)
@@ -286,6 +383,8 @@ void criAuPly_SetVolume(CriAuPlayer player, float volume)
     soundkit::CuePlayer* p = livePlayer(s, player);
     if (p != nullptr)
         p->volume = clampFinite(volume, 0.0f, 1.0f);
+    if (p != nullptr)
+        CueServer::applyControls(*p);
     s.log(Kind::Volume, player, double(volume), p != nullptr);
 }
 
@@ -296,6 +395,8 @@ void criAuPly_SetPitch(CriAuPlayer player, int32_t cents)
     soundkit::CuePlayer* p = livePlayer(s, player);
     if (p != nullptr)
         p->pitch = cents;
+    if (p != nullptr)
+        CueServer::applyControls(*p);
     s.log(Kind::Pitch, player, double(cents), p != nullptr);
 }
 
@@ -316,5 +417,7 @@ void criAuPly_Set3dPanOffset(CriAuPlayer player, float degrees)
     soundkit::CuePlayer* p = livePlayer(s, player);
     if (p != nullptr)
         p->pan = clampFinite(degrees, -180.0f, 180.0f);
+    if (p != nullptr)
+        CueServer::applyControls(*p);
     s.log(Kind::PanOffset, player, double(degrees), p != nullptr);
 }

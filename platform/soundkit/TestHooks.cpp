@@ -2,8 +2,45 @@
 
 #include "platform/soundkit/CueServer.h"
 #include "platform/soundkit/FileServer.h"
+#include "platform/soundkit/Mixer.h"
+#include "platform/soundkit/Partition.h"
 
 namespace soundkit::test {
+
+void setManualPacing(bool on)
+{
+    Mixer::instance().setManualPacing(on);
+}
+
+void renderBlocks(uint32_t n)
+{
+    Mixer::instance().renderBlocks(n);
+}
+
+uint64_t blocksRendered()
+{
+    return Mixer::instance().blocksRendered();
+}
+
+uint64_t blocksWritten()
+{
+    return Mixer::instance().blocksWritten();
+}
+
+bool outputOpen()
+{
+    return Mixer::instance().deviceOpen();
+}
+
+void failNextPartitionLoads(uint32_t n)
+{
+    PartitionTable::instance().failNextLoads(n);
+}
+
+void failNextPlayers(uint32_t n)
+{
+    soundkit::failNextPlayers(n);
+}
 
 void setCompletionDelay(uint32_t pumps)
 {
@@ -138,6 +175,8 @@ void reset()
     clearStartCalls();
     clearAdxtCalls();
     setPlayEndAfter(0);
+    PartitionTable::instance().reset();
+    soundkit::failNextPlayers(0);
     CueServer& s = CueServer::instance();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.clear();

@@ -123,6 +123,22 @@ void clearAdxtCalls();
 // A play started from now on reports ADXT_STAT_PLAYEND at its pumps-th status read (0: never).
 void setPlayEndAfter(uint32_t pumps);
 
+// ---- the mixer ----
+
+// On: the mixer thread renders nothing; blocks come only from renderBlocks (and the stepped
+// frame clock), so a test sees every sample in order. Off, the default: a block every 10 ms.
+void setManualPacing(bool on);
+// Renders n blocks of 10 ms now and writes them to the output device (if open).
+void renderBlocks(uint32_t n);
+// Blocks rendered and written to the device since the process started.
+uint64_t blocksRendered();
+uint64_t blocksWritten();
+bool outputOpen();
+// The next n archive partition loads fail (status 4); the next n players of any kind are
+// refused at their creation.
+void failNextPartitionLoads(uint32_t n);
+void failNextPlayers(uint32_t n);
+
 // Completion delay 0, no injected errors, no chunk pause, no chunk budget, counters 0, no recorded
 // starts, stream controls or cue calls, plays that never end, recording on, no failing loads. Live cue objects stay.
 void reset();

@@ -84,6 +84,7 @@ TEST(ConfigTest, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(c._ucDefaultView, 1);
     EXPECT_TRUE(c._bTimeAttackEnable);
     EXPECT_STREQ(c._szCarEfoReadBasePath, "./data/CAR");
+    EXPECT_STREQ(c._szSoundDevice, "default") << "no DEVICE: ALSA's default device";
     EXPECT_EQ(c._nStoreServerAddr, 0u) << "0.0.0.0";
 }
 
@@ -183,6 +184,8 @@ TEST(ConfigTest, KeysTakeTheirValuesWithinTheirLimits)
          [](const cConfig& c) { return c._nStrWinLimitQuarnet == 3; }},
         {"model path", "ModelPath", "CAR_EFO_READ_BASE_PATH", "/opt/cars", cConfig::APPLIED,
          [](const cConfig& c) { return std::strcmp(c._szCarEfoReadBasePath, "/opt/cars") == 0; }},
+        {"sound device", "Sound", "DEVICE", "file:'/tmp/out.wav',wav", cConfig::APPLIED,
+         [](const cConfig& c) { return std::strcmp(c._szSoundDevice, "file:'/tmp/out.wav',wav") == 0; }},
         {"platform key not ours", "Device", "REGION", "1", cConfig::NOT_OURS,
          [](const cConfig& c) { return c._nLanguage == 0; }},
         {"unknown key not ours", "Network", "SOMETHING_ELSE", "1", cConfig::NOT_OURS,

@@ -26,7 +26,24 @@ std::string describeWithImage(const std::vector<Cue>& cues, const std::string& i
 // The cues of "se.qko", in order.
 std::vector<Cue> effectCues();
 
-// Writes every sheet under dataFolder + "/SOUND/vmr"; false with a reason.
+// The kit's image of a sheet whose cues carry clips (an empty clip: silence for its length).
+std::string sheetImageWithClips(const std::vector<uint32_t>& lengths,
+                                const std::vector<std::string>& clips);
+
+// A tone clip of its own pitch per cue number: `seconds` long at 44.1 kHz mono; a whole number
+// of periods, so that a loop of it has no seam.
+std::string toneClip(uint32_t number, double seconds);
+
+// The named cues of the archive sheet "torv4.qko", in archive order: every effect and song the
+// game plays by name, and the race's songs "SONG:TRACK00" to "SONG:TRACK16".
+std::vector<std::string> namedCueNames();
+// The archive sheet's description (its archive named archiveName) and its archive.
+std::string describeArchiveSheet(const std::vector<std::string>& names,
+                                 const std::string& archiveName);
+std::string archiveOf(const std::vector<std::string>& names);
+
+// Writes every sheet under dataFolder + "/SOUND/vmr" and the archive sheet "SOUND/torv4.qko"
+// with "SOUND/torv4.afs"; false with a reason.
 bool writeSoundFolder(const std::string& dataFolder, std::string* error);
 
 } // namespace cuegen

@@ -57,7 +57,14 @@
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
 #include "render/objects/cShadowingObject.h"
+#include "tools/cuegen/CueGen.h"
 #include "tools/gamedbgen/GameDbGen.h"
+#include "media/audio/caCueSheetADX.h"
+#include "media/audio/caPlaySFD.h"
+#include "media/audio/caUtil.h"
+#include "platform/soundkit/Adxm.h"
+#include "platform/soundkit/adx_talk.h"
+#include "race/RaceSound.h"
 #include "tools/xafgen/XafWriter.h"
 
 namespace {
@@ -215,8 +222,27 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
         EXPECT_EQ(player->owner, app.seCueSheet);
     }
     EXPECT_FLOAT_EQ(caUtil::slope, 0.02f);
+    // The named-cue sheet is missing as well: start-up went on without waiting for it, and its
+    // five players exist, reserved in the application's order; the movie player is linked only.
+    ASSERT_NE(app.songCueSheet, nullptr);
+    EXPECT_EQ(app.songCueSheet->partition, -1);
+    EXPECT_EQ(g_caAppAudio.adxCueSheet, app.songCueSheet);
+    caPlayADX* const order[] = {g_caAppAudio.voicePlayer, g_caAppAudio.effectPlayers[0],
+                                g_caAppAudio.effectPlayers[1], g_caAppAudio.musicPlayer,
+                                g_caAppAudio.creditPlayer};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(order[i], app.songCueSheet->streamPlayers[i]) << i;
+        ASSERT_NE(order[i], nullptr);
+        EXPECT_EQ(order[i]->reserved, 1);
+    }
+    ASSERT_NE(app.moviePlayer, nullptr);
+    EXPECT_EQ(g_caAppAudio.moviePlayer, app.moviePlayer);
+    EXPECT_EQ(app.moviePlayer->cueSheet, app.songCueSheet);
+    EXPECT_FALSE(app.moviePlayer->created);
 
     app.destroy();
+    EXPECT_EQ(app.songCueSheet, nullptr);
+    EXPECT_EQ(app.moviePlayer, nullptr);
     EXPECT_EQ(app.audioManager, nullptr);
     EXPECT_EQ(g_caAppAudio.manager, nullptr);
     EXPECT_EQ(soundkit::test::liveCuePlayers(), 0);
@@ -381,6 +407,59 @@ TEST_F(ApplicationTest, CourseArchiveBecomesTheCourseVolumeOnlyWhenItOpens)
         EXPECT_EQ(cCourseDB::_pInstance, nullptr);
         cApplication::pInst = &app;
     }
+}
+
+// With cuegen's sound folder both sheets load; a race cue then plays on the game's effect player
+// and ends on time without a sound device. The test mode builds the manager only.
+TEST_F(ApplicationTest, BothCueSheetsLoadFromTheDataFolderAndTheTestModeHasNone)
+{
+    const std::string data = folder.file("data");
+    std::string error;
+    ASSERT_TRUE(cuegen::writeSoundFolder(data, &error)) << error;
+    {
+        cApplication run;
+        cApplication::pInst = &run;
+        run.dataFolder = data.c_str();
+        run.courseArchive = noArchive.c_str();
+        ASSERT_TRUE(run.create());
+        ASSERT_NE(run.seCueSheet, nullptr);
+        EXPECT_TRUE(run.seCueSheet->playsSomething());
+        ASSERT_NE(run.songCueSheet, nullptr);
+        EXPECT_GE(run.songCueSheet->partition, 0);
+        EXPECT_GE(run.songCueSheet->getCueID("SONG:TRACK03"), 0);
+        caPlayADX* effect = g_caAppAudio.nextEffect();
+        ASSERT_NE(effect, nullptr);
+        race_sound::play(effect, "SE:CHECK_POINT", 175);
+        auto* talk = static_cast<AdxtHandle>(effect->handle);
+        EXPECT_EQ(ADXT_GetStat(talk), ADXT_STAT_PLAYING);
+        EXPECT_EQ(ADXT_GetOutVol(talk), caUtil::volumeOf(175));
+        // A quarter-second effect, on the monotonic clock.
+        const auto start = std::chrono::steady_clock::now();
+        while (ADXT_GetStat(talk) == ADXT_STAT_PLAYING
+               && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            ADXM_ExecMain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(ADXT_GetStat(talk), ADXT_STAT_PLAYEND);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        run.destroy();
+    }
+    caManager::forgetManagerForTests();
+    cApplication test;
+    cApplication::pInst = &test;
+    test.dataFolder = data.c_str();
+    test.courseArchive = noArchive.c_str();
+    test.testMode = true;
+    ASSERT_TRUE(test.create());
+    EXPECT_NE(test.audioManager, nullptr);
+    EXPECT_EQ(test.seCueSheet, nullptr);
+    EXPECT_EQ(test.songCueSheet, nullptr);
+    EXPECT_EQ(test.moviePlayer, nullptr);
+    EXPECT_EQ(g_caAppAudio.adxCueSheet, nullptr);
+    EXPECT_EQ(g_caAppAudio.musicPlayer, nullptr);
+    test.destroy();
+    caManager::forgetManagerForTests();
+    cApplication::pInst = &app;
 }
 
 // With the generated data folder, create fills every database once, the course database with

@@ -2,6 +2,7 @@
 // A working audio manager for each test (the process allows one at a time), and the kit's record
 // cleared around it.
 #include "media/audio/caManager.h"
+#include "platform/soundkit/KitLayers.h"
 #include "platform/soundkit/TestHooks.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ protected:
     {
         soundkit::test::reset();
         caManager::forgetManagerForTests();
+        // No card here: the mixer drops its blocks without a device, silently.
+        soundkit::setOutputDevice("none");
         manager = std::make_unique<caManager>(players, 1 << 20, 6, 0, nullptr, true);
         ASSERT_TRUE(manager->isWorking());
     }

@@ -28,6 +28,11 @@ std::vector<Seed> cueSheetSeeds()
     out.push_back({"gen_cut_short", effects.substr(0, effects.size() / 2)});
     out.push_back({"gen_kit_image", cuegen::sheetImage({3, 0, 7, 1})});
     out.push_back({"gen_empty", ""});
+    // Archive sheets: the game's description, and archive names that must be refused.
+    const std::vector<std::string> names = cuegen::namedCueNames();
+    out.push_back({"gen_archive_sheet", cuegen::describeArchiveSheet(names, "torv4.afs")});
+    out.push_back({"gen_archive_up", cuegen::describeArchiveSheet({"SE:DECIDE"}, "../torv4.afs")});
+    out.push_back({"gen_archive_nested", cuegen::describeArchiveSheet({"SE:DECIDE"}, "a/torv4.afs")});
     return out;
 }
 

@@ -53,8 +53,19 @@ TEST_F(ManagerTest, PoolsHandOutEachPlayerOnce_PartitionsRunOutAt256)
     EXPECT_EQ(manager->allocHandle(nullptr), nullptr) << "all taken";
     manager->cuePlayers[3].owner = nullptr;
     EXPECT_EQ(manager->allocHandle(nullptr), &manager->cuePlayers[3]);
-    EXPECT_EQ(manager->allocHandleADX(nullptr), nullptr) << "no stream pool yet";
-    EXPECT_EQ(manager->allocHandleAHX(nullptr), nullptr) << "no archive-sheet pool";
+    // Six stream players, each made with its kit player; no AHX pool at 0.
+    auto* sheet = reinterpret_cast<caCueSheetADX*>(manager.get());
+    ASSERT_EQ(manager->streamPlayerCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        caPlayADX* p = manager->allocHandleADX(sheet);
+        ASSERT_EQ(p, &manager->streamPlayers[i]) << i;
+        EXPECT_NE(p->handle, nullptr);
+        EXPECT_NE(p->work, nullptr);
+        EXPECT_EQ(p->owner, sheet);
+    }
+    EXPECT_EQ(manager->allocHandleADX(sheet), nullptr) << "all six taken";
+    EXPECT_EQ(manager->ahxPlayers, nullptr);
+    EXPECT_EQ(manager->allocHandleAHX(nullptr), nullptr) << "no AHX pool at 0";
     for (int i = 0; i < caManager::kPARTITIONS; ++i)
         ASSERT_EQ(manager->allocPartitionID(reinterpret_cast<caCueSheetADX*>(manager.get())), i);
     EXPECT_EQ(manager->allocPartitionID(nullptr), -1);

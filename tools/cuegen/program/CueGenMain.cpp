@@ -1,4 +1,5 @@
-// cuegen DATA_FOLDER: writes the cars' cue sheets under DATA_FOLDER/SOUND/vmr.
+// cuegen DATA_FOLDER: writes the cars' cue sheets under DATA_FOLDER/SOUND/vmr and the named cues'
+// archive sheet DATA_FOLDER/SOUND/torv4.qko with its archive torv4.afs.
 #include "core/morvane/System.h"
 #include "tools/cuegen/CueGen.h"
 
