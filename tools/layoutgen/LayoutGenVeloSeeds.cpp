@@ -56,17 +56,6 @@ Bytes veloFuzzInput(const Bytes& vld, const Bytes& vlr, const std::vector<uint8_
         for (int k = 0; k < 4; ++k)
             out[at++] = uint8_t(v >> (8 * k));
     };
-    auto bytes = [&out, &at](const Bytes& b) {
-        for (uint8_t c : b)
-            out[at++] = c;
-    // Sized at once and filled in place: g++ 12 at -O3 takes a range insert after the pushes of a
-    // size word for a read past its source.
-    Bytes out(8 + vld.size() + vlr.size() + script.size());
-    size_t at = 0;
-    auto word = [&out, &at](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out[at++] = uint8_t(v >> (8 * i));
-    };
     auto bytes = [&out, &at](const std::vector<uint8_t>& from) {
         if (!from.empty())
             std::memcpy(out.data() + at, from.data(), from.size());

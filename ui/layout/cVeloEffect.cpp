@@ -118,8 +118,6 @@ bool g_reportedNoHandle = false;
 
 cVeloEffect::cVeloEffect(const char* stem)
 {
-    if (stem)
-        std::memcpy(name, stem, strnlen(stem, sizeof name - 1));
     // A bounded copy (g++ 12 at -O3 takes a strncpy from a longer buffer for a truncation).
     if (stem) {
         const std::size_t length = strnlen(stem, sizeof name - 1);
