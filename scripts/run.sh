@@ -13,11 +13,10 @@
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
 # databases' records, below data/COURSE/ the files of the courses they name (and the mountain
 # road's course-object scenery, with data/RENDERER/cube.efo), the renderer's fixed scene files
-# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets, and
+# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and
+# the named cues' archive sheet torv4.qko with its archive, the attract movie in data/ADVERTISE/,
 # below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
 # outline fonts and data/TEST/size22_font.sfz.
-# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and the
-# named cues' archive sheet torv4.qko with its archive, and the attract movie in data/ADVERTISE/.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -30,8 +29,7 @@ if [ "${1:-}" = bench ]; then
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
   targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool layoutgen_tool
-           olfgen_tool fontgen_tool)
-  targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool moviegen_tool)
+           olfgen_tool fontgen_tool moviegen_tool)
 fi
 
 bash scripts/deps.sh
