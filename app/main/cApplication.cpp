@@ -40,6 +40,7 @@
 #include "media/audio/caCueSheet.h"
 #include "media/audio/caManager.h"
 #include "media/audio/caUtil.h"
+#include "media/cutscene/cDemoDatabase.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cMatchInterfaceStoreNet.h"
 #include "net/cNetStatMonitor.h"
@@ -664,6 +665,22 @@ bool buildSeed(cApplication&)
     return true;
 }
 
+// The cut-scene profile, sequences and archive volume: after the file manager (16), which mounts
+// the volume, and the layout managers, whose screen size gives the letterbox.
+bool buildDemoDatabase(cApplication&)
+{
+    // A missing archive or file manager leaves the talks without their files, not the game
+    // without a start.
+    if (!cDemoDatabase::initialize())
+        nuvo::Platform::printf("[cApplication] cut-scene archive volume not registered\n");
+    return true;
+}
+
+void tearDownDemoDatabase(cApplication&)
+{
+    cDemoDatabase::terminate();
+}
+
 } // namespace
 
 // The build order. Steps of services that are not in the program yet have no row: 23 and 25
@@ -694,6 +711,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {22, "player, rival and game databases", &buildPlayerRivalAndGameDatabases,
      &tearDownPlayerRivalAndGameDatabases},
     {24, "random seed", &buildSeed, nullptr},
+    {25, "cut-scene database", &buildDemoDatabase, &tearDownDemoDatabase},
     {26, "backup", &buildBackup, &tearDownBackup},
 };
 const int32_t cApplication::kCreateStepCount =
