@@ -445,3 +445,95 @@ bool cDemoCutPack::createBalloonFileName(char* out, size_t outBytes) const
     out[0] = '\0';
     return false;
 }
+
+uint32_t cDemoCutPack::word(size_t at) const
+{
+    uint32_t value = 0;
+    return blob().u32(at, &value) ? value : 0;
+}
+
+uint32_t cDemoCutPack::characterCount() const
+{
+    return word(8);
+}
+
+uint32_t cDemoCutPack::extraModelCount() const
+{
+    return word(12);
+}
+
+uint32_t cDemoCutPack::layoutCount() const
+{
+    return word(16);
+}
+
+bool cDemoCutPack::check() const
+{
+    const DemoBlob b = blob();
+    if (!b.holds(0, 1, kHEADER_BYTES))
+        return false;
+    const uint64_t entries = uint64_t(characterCount()) + uint64_t(extraModelCount());
+    if (!b.holds(kHEADER_BYTES, entries, kENTRY_BYTES))
+        return false;
+    const uint64_t layoutAt = kHEADER_BYTES + entries * kENTRY_BYTES;
+    if (!b.holds(layoutAt, layoutCount(), 4))
+        return false;
+    const auto inside = [&](uint32_t offset, bool required) {
+        return offset == 0 ? !required : offset < b.size;
+    };
+    for (size_t at : {kCAMERA_AT, kLIGHT_AT, kCAR_AT, kVOICE_AT, kSOUND_AT}) {
+        if (!inside(word(at), false))
+            return false;
+    }
+    for (uint32_t i = 0; i < characterCount(); ++i) {
+        uint32_t anim = 0, shape = 0;
+        if (characterEntry(i, &anim, &shape) == nullptr || !inside(anim, true)
+            || !inside(shape, true))
+            return false;
+    }
+    for (uint32_t i = 0; i < extraModelCount(); ++i) {
+        uint32_t anim = 0, material = 0;
+        if (extraModelEntry(i, &anim, &material) == nullptr || !inside(anim, true)
+            || !inside(material, false))
+            return false;
+    }
+    for (uint32_t i = 0; i < layoutCount(); ++i) {
+        if (!inside(layoutTrack(i), true))
+            return false;
+    }
+    return true;
+}
+
+const char* cDemoCutPack::characterEntry(uint32_t i, uint32_t* anim, uint32_t* shape) const
+{
+    const DemoBlob b = blob();
+    const uint64_t at = kHEADER_BYTES + uint64_t(i) * kENTRY_BYTES;
+    if (i >= characterCount() || !b.u32(at + 128, anim) || !b.u32(at + 132, shape))
+        return nullptr;
+    return b.name(at, 128);
+}
+
+const char* cDemoCutPack::extraModelEntry(uint32_t i, uint32_t* anim, uint32_t* material) const
+{
+    const DemoBlob b = blob();
+    const uint64_t at = kHEADER_BYTES + (uint64_t(characterCount()) + i) * kENTRY_BYTES;
+    if (i >= extraModelCount() || !b.u32(at + 128, anim) || !b.u32(at + 132, material))
+        return nullptr;
+    return b.name(at, 128);
+}
+
+uint32_t cDemoCutPack::layoutTrack(uint32_t i) const
+{
+    const uint64_t at = kHEADER_BYTES
+                        + (uint64_t(characterCount()) + extraModelCount()) * kENTRY_BYTES
+                        + uint64_t(i) * 4;
+    uint32_t offset = 0;
+    return i < layoutCount() && blob().u32(at, &offset) ? offset : 0;
+}
+
+DemoBlob cDemoCutPack::track(uint32_t offset) const
+{
+    if (offset == 0 || offset >= buffer.size())
+        return DemoBlob();
+    return DemoBlob(buffer.data() + offset, buffer.size() - offset);
+}

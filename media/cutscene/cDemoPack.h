@@ -28,7 +28,26 @@ public:
     char boxName[128] = {};
     int32_t cutNumber = -1;
 
+    // Header words of the cut file.
+    static constexpr size_t kCAMERA_AT = 148, kLIGHT_AT = 152, kCAR_AT = 156, kVOICE_AT = 160,
+                            kSOUND_AT = 164;
+
     bool hasData() const { return !buffer.empty(); }
+    // The header and its entries lie inside the file, their names end in their fields, every
+    // track offset lies inside the file and the required ones are there. The cut leaves a cut
+    // that fails it out (logged).
+    bool check() const;
+    uint32_t characterCount() const;
+    uint32_t extraModelCount() const;
+    uint32_t layoutCount() const;
+    // The word at a header offset (a track offset, 0 = none).
+    uint32_t word(size_t at) const;
+    // Character or extra-model entry i: its name and its two track offsets.
+    const char* characterEntry(uint32_t i, uint32_t* anim, uint32_t* shape) const;
+    const char* extraModelEntry(uint32_t i, uint32_t* anim, uint32_t* material) const;
+    uint32_t layoutTrack(uint32_t i) const;
+    // The bytes from a track offset to the end of the file; empty for 0 or outside.
+    DemoBlob track(uint32_t offset) const;
     DemoBlob blob() const { return DemoBlob(buffer.data(), buffer.size()); }
     const std::string* getCaptionResource() const;
     // "<demoPath>/<pack>/<box>___<cut>.bln"; false, out empty, when it does not fit.

@@ -6,29 +6,12 @@
 #include <memory>
 
 #include "engine/scene/math/sMatrix34.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tests/media/cutscene/DemoFixtures.h"
 
 namespace {
 
-// Frames 0..2 of two nodes; node n of frame f at x = 10 f + n.
-DemoBytes animTrack(uint32_t trackFlags)
-{
-    DemoBytes d;
-    d.i32(3).i32(2).u32(trackFlags).name("root", 64).name("head", 64);
-    for (int f = 0; f < 3; ++f) {
-        for (int n = 0; n < 2; ++n) {
-            d.floats({float(10 * f + n), 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f});
-            if (trackFlags & cDemoAnimResource::kSCALE)
-                d.floats({2.0f, 3.0f, 4.0f});
-        }
-    }
-    if (trackFlags & cDemoAnimResource::kLIP) {
-        d.floats({0.1f, 0.2f, 0.3f});
-        for (int f = 0; f < 3; ++f)
-            d.floats({float(f), 0.0f, 0.0f});
-    }
-    return d;
-}
+using demofixtures::animTrack;
+using demofixtures::shapeTrack;
 
 float xOf(const uint8_t* record)
 {
@@ -133,20 +116,6 @@ TEST(DemoResourceTest, DamagedTracksLeaveTheResourceEmpty)
         it.initialize(&anim, 1);
         EXPECT_EQ(it.current, nullptr) << c.name;
     }
-}
-
-// Keys 0..2; headers (key 1, 10..12) and (key 2, 13..70) and (key 0, 80..81), weights 0.25 steps.
-DemoBytes shapeTrack()
-{
-    DemoBytes d;
-    d.i32(100).i32(3).i32(0x00010002).i32(0x00030004).i32(0x00050006);
-    d.i32(3).i32(0);
-    d.i32(1).i32(10).i32(12).floats({0.0f, 0.25f, 0.5f});
-    d.i32(2).i32(13).i32(70);
-    for (int f = 13; f <= 70; ++f)
-        d.f32(0.75f);
-    d.i32(0).i32(80).i32(81).floats({0.5f, 1.0f});
-    return d;
 }
 
 TEST(DemoResourceTest, ShapeLookupKeysAndWeights)
