@@ -64,7 +64,6 @@ const float cDemoDatabase::groundHeightTbl[kCOURSE_COUNT] = {0.01f,  716.5f,  45
 
 namespace {
 
-constexpr uint32_t kSCREEN_MANAGER = 4;
 constexpr float kTRIM_DEPTH = 0.9998f;
 
 // A profile value into its 128-byte field; a longer value is refused whole (a cut path would

@@ -30,6 +30,8 @@ public:
     static constexpr int32_t kCOURSE_COUNT = 6;
     static constexpr const char* kVOLUME_NAME = "DEMO";
     static constexpr unsigned long kSECTOR_BYTES = 2048;
+    // The 2D scene manager: bars, balloons, captions, strips.
+    static constexpr uint32_t kSCREEN_MANAGER = 4;
 
     struct SCENEINFO
     {
