@@ -42,6 +42,7 @@
 #include "media/audio/caManager.h"
 #include "media/audio/caPlaySFD.h"
 #include "media/audio/caUtil.h"
+#include "media/cutscene/cDemoDatabase.h"
 #include "net/Torv_Database_Client.h"
 #include "net/cMatchInterfaceStoreNet.h"
 #include "net/cNetStatMonitor.h"
@@ -731,11 +732,25 @@ bool buildSeed(cApplication&)
     return true;
 }
 
+// The cut-scene profile, sequences and archive volume: after the file manager (16), which mounts
+// the volume, and the layout managers, whose screen size gives the letterbox.
+bool buildDemoDatabase(cApplication&)
+{
+    // A missing archive or file manager leaves the talks without their files, not the game
+    // without a start.
+    if (!cDemoDatabase::initialize())
+        nuvo::Platform::printf("[cApplication] cut-scene archive volume not registered\n");
+    return true;
+}
+
+void tearDownDemoDatabase(cApplication&)
+{
+    cDemoDatabase::terminate();
+}
+
 } // namespace
 
-// The build order. Steps of services that are not in the program yet have no row: 25 is
-// missing. destroy runs the
-// tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
+// The build order. destroy runs the tear-downs bottom up, so the camera interface (18) goes after the sequence manager (19).
 const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {1, "start time", &buildStartTime, nullptr},
     {2, "machine services", &buildCabinet, &tearDownCabinet},
@@ -763,6 +778,7 @@ const cApplication::CreateStep cApplication::kCreateSteps[] = {
     {23, "layout effect manager, layout manager and pack manager", &buildLayoutManagers,
      &tearDownLayoutManagers},
     {24, "random seed", &buildSeed, nullptr},
+    {25, "cut-scene database", &buildDemoDatabase, &tearDownDemoDatabase},
     {26, "backup", &buildBackup, &tearDownBackup},
 };
 const int32_t cApplication::kCreateStepCount =

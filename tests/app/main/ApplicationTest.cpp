@@ -38,6 +38,8 @@
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
+#include "media/cutscene/cDemoDatabase.h"
+#include "race/sDemoScenarioHooks.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheet.h"
 #include "media/audio/caManager.h"
@@ -70,11 +72,11 @@
 namespace {
 
 const std::vector<int32_t> kBuiltSteps = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                          14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26};
+                                          14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
 // The camera interface (18) goes after the sequence manager (19), whose sequences' cameras live
 // in its channels.
-const std::vector<int32_t> kTornDownSteps = {26, 23, 22, 21, 20, 19, 18, 17, 16, 14, 13,
-                                             12, 11, 10, 9,  8,  7,  6,  5,  3,  2};
+const std::vector<int32_t> kTornDownSteps = {26, 25, 23, 22, 21, 20, 19, 18, 17, 16, 14,
+                                             13, 12, 11, 10, 9,  8,  7,  6,  5,  3,  2};
 // Far more frames than the root needs to end; reaching it means the run does not end.
 const int kFrameLimit = 200;
 // A test-mode run goes on as the card files' jobs on their threads end (the menu comes up after
@@ -182,6 +184,9 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_FLOAT_EQ(app.light->vDirection.y, -1.0f);
     ASSERT_NE(ostrel::FileManager::_pInstance, nullptr);
     EXPECT_STREQ(ostrel::FileManager::_pInstance->getDefaultSlot()->name, "ISO");
+    EXPECT_NE(ostrel::FileManager::_pInstance->searchVolume("DEMO"), nullptr)
+        << "the cut-scene archive's volume, registered also without its archive";
+    EXPECT_NE(g_demoScenarioHooks.pGetStageInfo, nullptr) << "the scenario tables answer the race";
     ASSERT_NE(app.sequenceManager, nullptr);
     EXPECT_EQ(cSequenceManager::_pInstance, app.sequenceManager);
     ASSERT_GE(app.rootSlot, 0);
@@ -268,6 +273,8 @@ TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
     EXPECT_EQ(app.rootSlot, -1);
     EXPECT_EQ(cCameraInterface::_pInstance, nullptr);
     EXPECT_EQ(g_sequenceHooks.pUpdateCameraChannels, nullptr);
+    EXPECT_EQ(g_demoScenarioHooks.pGetStageInfo, nullptr);
+    EXPECT_EQ(cDemoDatabase::pXafVolume, nullptr);
 }
 
 // The application's ghost exists from the start with the default car set-ups; create makes it
