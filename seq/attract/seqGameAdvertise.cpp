@@ -47,6 +47,7 @@ seqGameAdvertise::~seqGameAdvertise()
 
 void seqGameAdvertise::onCreate(void*)
 {
+    created = true;
     cUi::lightPatternMask[1] |= kLAMP_BIT;
     cUi::restartLightPattern();
     timer = 0;
@@ -121,7 +122,8 @@ void seqGameAdvertise::finish(int32_t code)
 void seqGameAdvertise::onUpdate(void*)
 {
     caPlaySFD* movie = g_caAppAudio.moviePlayer;
-    if (!movie || !attribute || !attribute->pState || life != LIFE_RUNNING)
+    // A sequence already ended (at its next tick) takes no more pictures.
+    if (!movie || !attribute || !attribute->pState || lifeChangePending)
         return;
     MwsfdYccPlane planes;
     if (movie->getFrameYUV(planes) != 0)
@@ -247,6 +249,9 @@ void seqGameAdvertise::onExit(void*)
     if (g_caAppAudio.moviePlayer)
         g_caAppAudio.moviePlayer->destroy();
     releaseAttribute();
+    if (!created)
+        return;
+    created = false;
     if (_sSceneManager* frame = frameManager()) {
         frame->setBackgroundColor(savedBackground);
         frame->setEnableClearColor(savedClear);

@@ -57,4 +57,8 @@ private:
     // Destroys the plane textures, the cloned state and the attribute.
     void releaseAttribute();
     void draw() const;
+
+    // Whether onCreate ran: a signal can end the sequence before its first tick, and then there
+    // is nothing of the frame pass to put back.
+    bool created = false;
 };
