@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
 #include "engine/database/opengl/sTexture.h"
@@ -134,14 +136,21 @@ void seqGameAdvertise::onUpdate(void*)
     if (table->texture.getSize() == 0 && !makeTextures(widths, heights))
         return;
     const unsigned char* data[kTEXTURES] = {planes.y, planes.u, planes.v};
+    const int32_t planeHeights[kTEXTURES] = {planes.yHeight, planes.uHeight, planes.vHeight};
     for (uint32_t i = 0; i < kTEXTURES; ++i) {
         _sSerial::_sTexture* texture = table->texture[int32_t(i)];
-        if (!texture || !data[i])
+        if (!texture || !data[i] || widths[i] <= 0 || planeHeights[i] <= 0)
             continue;
+        // A movie smaller than the textures (or a picture of another size) has fewer bytes than
+        // the whole image: only the plane's own rows and columns are read.
+        const GLsizei columns = std::min<GLsizei>(texture->width, widths[i]);
+        const GLsizei rows = std::min<GLsizei>(texture->height, planeHeights[i]);
         _sRender::loadTexture(0, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_LUMINANCE,
-                        GL_UNSIGNED_BYTE, data[i]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, widths[i]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, columns, rows, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                        data[i]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 }
 

@@ -334,6 +334,27 @@ TEST_F(GameAdvertiseGlTest, EndsWithZeroAtTheMoviesEndAndPutsTheFramePassBack)
     expectPutBack();
 }
 
+TEST_F(GameAdvertiseGlTest, ASmallerMovieIsReadOnlyWithinItsPlanes)
+{
+    ASSERT_NO_FATAL_FAILURE(startAudio("none"));
+    const std::string bytes = moviegen::barMovie(64, 32, 2, 30000, kSHIFT);
+    ASSERT_EQ(nuvo::HostFile::replace(seqGameAdvertise::kMOVIE_PATH, bytes.data(), bytes.size(),
+                                      false),
+              nuvo::HostFile::RESULT_OK);
+    start();
+    runFrame();
+    ASSERT_NE(advertise->attribute, nullptr);
+    _sSerial::_sState* table = advertise->attribute->pState;
+    ASSERT_EQ(table->texture.getSize(), 3);
+    EXPECT_EQ(table->texture[0]->width, 64);
+    EXPECT_EQ(table->texture[0]->height, 768);
+    EXPECT_EQ(table->texture[1]->width, 32);
+    EXPECT_FLOAT_EQ(advertise->lumaExtent, 1360.0f / 64.0f);
+    EXPECT_FLOAT_EQ(advertise->chromaExtent, 680.0f / 32.0f);
+    ASSERT_TRUE(runToEnd(200, 4));
+    EXPECT_EQ(parent->childResult, 0);
+}
+
 TEST_F(GameAdvertiseGlTest, AMissingMovieEndsAtOnceWithZeroAndDrawsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startAudio("none"));
