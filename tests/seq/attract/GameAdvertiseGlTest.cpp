@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/SceneFrame.h"
 #include "tests/engine/gl/ShaderScope.h"
+#include "tests/platform/soundkit/WavSamples.h"
 #include "tests/render/gl/RendererRig.h"
 #include "tools/moviegen/MovieGen.h"
 
@@ -428,27 +428,6 @@ TEST_F(GameAdvertiseGlTest, TheTimeLimitEndsItAfter110Seconds)
     expectPutBack();
 }
 
-// The interleaved s16 samples of a WAV file's data chunk.
-std::vector<int16_t> readWav(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples;
-    size_t at = 12;
-    while (bytes.size() >= 12 && at + 8 <= bytes.size()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        const uint32_t size = uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24);
-        if (bytes.compare(at, 4, "data") == 0) {
-            const size_t end = std::min(bytes.size(), at + 8 + size_t(size));
-            for (size_t i = at + 8; i + 1 < end; i += 2)
-                samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
-            break;
-        }
-        at += 8 + size;
-    }
-    return samples;
-}
-
 TEST_F(GameAdvertiseGlTest, WithTheAttractSoundOffTheMovieIsSilent)
 {
     for (const uint8_t level : {uint8_t(0), uint8_t(100)}) {
@@ -464,7 +443,7 @@ TEST_F(GameAdvertiseGlTest, WithTheAttractSoundOffTheMovieIsSilent)
         audio.reset(); // closes the device: the file is written out
         caManager::forgetManagerForTests();
         g_caAppAudio.manager = nullptr;
-        const std::vector<int16_t> samples = readWav(wav);
+        const std::vector<int16_t> samples = soundkit_test::readWav(wav);
         ASSERT_GT(samples.size(), 2u * 441u) << "the movie's sound reached the device";
         const int peak = std::abs(int(*std::max_element(samples.begin(), samples.end(),
             [](int16_t a, int16_t b) { return std::abs(int(a)) < std::abs(int(b)); })));
