@@ -11,7 +11,7 @@ namespace moviegen {
 
 Ycc barColour(int bar)
 {
-    // Full-range BT.601 of white, yellow, cyan, green, magenta, red, blue, black.
+    // Studio-range BT.601 (Y 16-235) of white, yellow, cyan, green, magenta, red, blue, black.
     static const Ycc kBARS[8] = {{235, 128, 128}, {210, 16, 146},  {170, 166, 16},
                                  {145, 54, 34},   {106, 202, 222}, {81, 90, 240},
                                  {41, 240, 110},  {16, 128, 128}};

@@ -169,6 +169,29 @@ def vertex_program(row):
     out += code + ['END']
     return '\n'.join(out) + '\n'
 
+# Studio-range BT.601 (Y 16-235, U and V 16-240 about 128), the movie's planes.
+YUV_OFFSET = (16.0 / 255.0, 128.0 / 255.0, 128.0 / 255.0)
+YUV_ROWS = ((1.164383, 0.0, 1.596027), (1.164383, -0.391762, -0.812968), (1.164383, 2.017232, 0.0))
+
+def yuv_composition(p, temps):
+    temps.append('rYuv')
+    p.decl.append('PARAM kYuvOffset = { %r, %r, %r, 0 };' % YUV_OFFSET)
+    for c, row in zip('RGB', YUV_ROWS):
+        p.decl.append('PARAM kYuv%s = { %r, %r, %r, 0 };' % ((c,) + row))
+    return ['# the colour of the three luminance planes: Y at the first coordinates, U and V at',
+            '# the second; rgb = the rows . (y, u, v - offset), clamped',
+            'TEX rTex, fragment.texcoord[0], texture[0], 2D;',
+            'MOV rYuv.x, rTex.x;',
+            'TEX rTex, fragment.texcoord[1], texture[1], 2D;',
+            'MOV rYuv.y, rTex.x;',
+            'TEX rTex, fragment.texcoord[1], texture[2], 2D;',
+            'MOV rYuv.z, rTex.x;',
+            'SUB rYuv.xyz, rYuv, kYuvOffset;',
+            'DP3_SAT rTex.x, rYuv, kYuvR;',
+            'DP3_SAT rTex.y, rYuv, kYuvG;',
+            'DP3_SAT rTex.z, rYuv, kYuvB;',
+            'MUL rColor.xyz, rColor, rTex;']
+
 def pixel_program(row, variant=''):
     p = Prog()
     code, temps = [], ['rColor', 'rTex']
@@ -183,11 +206,14 @@ def pixel_program(row, variant=''):
     for name, unit in row.samplers:
         p.sampler(name, unit)
     code.append('MOV rColor, fragment.color;')
+    if 'yuv' in row.terms:
+        code += yuv_composition(p, temps)
     if 'nuvoSA_color' in row.pconsts:
         code.append('MUL rColor, rColor, nuvoSA_color;')
     units = dict(row.samplers)
     for name, coord in (('s2ColorMap', 0), ('s2BaseMap', 0), ('s2ColorMap2', 1)):
-        if name in units and not (name == 's2ColorMap' and 'shimmer' in row.terms):
+        if name in units and not (name == 's2ColorMap' and ('shimmer' in row.terms
+                                                            or 'yuv' in row.terms)):
             code.append('TEX rTex, fragment.texcoord[%d], texture[%d], 2D;' % (coord, units[name]))
             code.append('MUL rColor, rColor, rTex;')
     if 'shimmer' in row.terms:
@@ -422,6 +448,12 @@ def effect_rows():
         if stem == 'effectError':
             # The borer draws only into the stencil and depth; its colour is never seen.
             rows.append(Row(stem, decl, ['error'], EFFECT_V, []))
+            continue
+        if stem == 'YUVComposer':
+            # The movie's planes: Y on unit 0 (first coordinate set), U and V on units 1 and 2
+            # (second set), as the primitive pre-draw binds the state's texture table.
+            rows.append(Row(stem, decl, ['matcolor', 'yuv'], EFFECT_V, [],
+                            [('s2ColorMap', 0), ('s2UMap', 1), ('s2VMap', 2)]))
             continue
         if textured(decl):
             samplers.append(('s2ColorMap', 0))

@@ -210,6 +210,9 @@ TEST_F(RenderGlTest, EveryPresetDrawsAsAnImmediatePrimitive)
                             {2, 2, 0, 0xFFFFFFFFu, 1, 1},
                             {-2, 2, 0, 0xFFFFFFFFu, 0, 1}};
     for (uint32_t id = 0; id < cPrimitiveShaderPreset::kSHADER_ID_NUMBER; ++id) {
+        // The composer needs its three planes: the movie sequence's drawing tests show it.
+        if (id == cPrimitiveShaderPreset::kYUV_COMPOSER)
+            continue;
         SCOPED_TRACE(cPrimitiveShaderPreset::s_aszShaderName[id]);
         _sSerial::_sState* preset = s_groups->presets.getState(id);
         ASSERT_NE(preset, nullptr);
