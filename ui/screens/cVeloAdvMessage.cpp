@@ -42,6 +42,16 @@ bool isTrailByte(unsigned char byte)
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
 
+// Every byte of the word in 0x20 to 0x7E: no high bit, none that 1 lifts to 0x80 (0x7F), and
+// each lifted past 0x7F by 0x60 (0x20 and above; 0x7E + 0x60 carries into no neighbour).
+bool isPrintableAscii8(uint64_t word)
+{
+    constexpr uint64_t kHIGH = 0x8080808080808080ull;
+    constexpr uint64_t kONES = 0x0101010101010101ull;
+    return (word & kHIGH) == 0 && ((word + kONES) & kHIGH) == 0
+           && ((word + 0x60 * kONES) & kHIGH) == kHIGH;
+}
+
 // The bytes of text (terminated, valid by the line rules) that fit limit bytes on a whole
 // character.
 size_t wholeCharacters(const char* text, size_t limit)
@@ -120,6 +130,17 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
         ++at;
     int stored = 0;
     while (at < length) {
+        // Eight printable ASCII bytes at once: the bulk of a news text.
+        if (length - at >= 8 && capacity - stored >= 8) {
+            uint64_t word;
+            std::memcpy(&word, src + at, 8);
+            if (isPrintableAscii8(word)) {
+                std::memcpy(dest + stored, &word, 8);
+                stored += 8;
+                at += 8;
+                continue;
+            }
+        }
         const unsigned char byte = static_cast<unsigned char>(src[at]);
         if (byte == '\0' || byte == '\r' || byte == '\n')
             break;

@@ -74,10 +74,18 @@ TEST(NewsLineCopyTest, CopiesOneLineByTheRules)
         {"0xFD", "\xfd", 16, -1, ""},
         {"a bad second byte", "\x82\x7f", 16, -1, ""},
         {"a two-byte code cut by the end", "ab\x82", 16, -1, ""},
+        // Runs of eight and more bytes.
+        {"a long line", "abcdefghijklmnopqrstuvwxyz\nX", 30, 26, "abcdefghijklmnopqrstuvwxyz"},
+        {"a long line cut at capacity", "abcdefghijklmnopqrstuvwxyz", 10, 10, "abcdefghij"},
+        {"0x7F inside a run", "abcdefghij\x7fklmnop", 30, -1, ""},
+        {"0x1F inside a run", "abcdefgh\x1fijklmnop", 30, -1, ""},
+        {"a kana inside a run", "abcdefg\xa1hijklmnop", 30, 17, "abcdefg\xa1hijklmnop"},
+        {"LF inside a run", "abcdefghij\nklmnop", 30, 10, "abcdefghij"},
+        {"the edges of the one-byte range", " ~ ~ ~ ~ ~ ~ ~ ~", 30, 16, " ~ ~ ~ ~ ~ ~ ~ ~"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        char dest[32];
+        char dest[40];
         std::memset(dest, 0x55, sizeof dest);
         const int consumed = strLineCpy(dest, c.source.data(), c.capacity, long(c.source.size()));
         EXPECT_EQ(consumed, c.consumed);
