@@ -263,10 +263,13 @@ void cVeloAdvMessage::getNewsFromMemory()
 
 void cVeloAdvMessage::getNewsFromServerRequest(const char* newsAddress)
 {
+    // A fetch in flight writes the entries: its answer is awaited, not read over.
+    if (job.isInFlight())
+        return;
     const bool due =
         isNetworkUsable() && isRefreshDue(_newsBuffer.fetchTime, std::time(nullptr), placeId());
     cJobThread* queue = cJobThread::_pInstance;
-    if (due && queue != nullptr && !job.isInFlight()) {
+    if (due && queue != nullptr) {
         copyCut(address, sizeof address, newsAddress != nullptr ? newsAddress : "");
         job.reset();
         job.callback = &getNewsThread;

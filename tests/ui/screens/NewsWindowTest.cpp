@@ -460,10 +460,20 @@ TEST_F(NewsFetchTest, AQueuedFetchIsCancelledByTheDestructor)
         };
         ASSERT_EQ(queue.addJob(&blocker), 1);
     }
+    for (cJobDesc& blocker : blockers) {
+        while (blocker.getState() == cJobDesc::STATE_QUEUED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     {
         cVeloAdvMessage window;
         window.getNewsFromServerRequest("http://127.0.0.1:1/news.txt");
         EXPECT_EQ(window.job.getState(), cJobDesc::STATE_QUEUED);
+        // A second request while the fetch waits neither queues it again nor parses the cache.
+        putCache(entries(2), 0);
+        window.getNewsFromServerRequest("http://127.0.0.1:1/news.txt");
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_QUEUED);
+        EXPECT_EQ(queue.getQueuedCount(), 1);
+        EXPECT_FALSE(window.entries[0].used);
     }
     EXPECT_EQ(queue.getQueuedCount(), 0) << "the window's job left the queue";
     release = true;
