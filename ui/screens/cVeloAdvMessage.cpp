@@ -361,3 +361,77 @@ int cVeloAdvMessage::readNewsFromMemory(const char* text, long length)
     }
     return count;
 }
+
+uint32_t cVeloAdvMessage::nextShownSet(time_t now, long state)
+{
+    if (state <= 0 || state == 14)
+        return 0;
+    uint32_t set = 0;
+    long total = 0;
+    for (int i = firstShown < 0 ? 0 : firstShown; i < kENTRY_COUNT; ++i) {
+        Entry& entry = entries[i];
+        if (!entry.used)
+            continue;
+        total += long(std::strlen(entry.text)) + kSEPARATOR_BYTES;
+        if (!isValidAt(entry, now)) {
+            entry.used = false;
+            continue;
+        }
+        if (total > kSHOWN_BYTE_LIMIT)
+            break;
+        set |= 1u << i;
+    }
+    return set;
+}
+
+bool cVeloAdvMessage::advanceShown(time_t now)
+{
+    if (tickerWidth == -1 || firstShown < 0 || firstShown >= kENTRY_COUNT)
+        return false;
+    const Entry& first = entries[firstShown];
+    const int32_t width = shownCount == 1 ? first.singleWidth : first.separatedWidth;
+    if (scrollPosition <= kWINDOW_UNITS + width)
+        return false;
+    for (int i = firstShown + 1; i < kENTRY_COUNT; ++i) {
+        if (entries[i].used && isValidAt(entries[i], now)) {
+            firstShown = i;
+            scrollPosition = kWINDOW_UNITS;
+            return true;
+        }
+    }
+    firstShown = 0;
+    scrollPosition = 0;
+    return true;
+}
+
+void cVeloAdvMessage::rebuildTickerText(uint32_t set)
+{
+    size_t length = 0;
+    int joined = 0;
+    tickerText[0] = '\0';
+    for (int i = 0; i < kENTRY_COUNT; ++i) {
+        if ((set & (1u << i)) == 0)
+            continue;
+        const size_t separator = joined > 0 ? size_t(kSEPARATOR_BYTES) : 0;
+        const size_t text = std::strlen(entries[i].text);
+        // The 634 rule keeps every set within the limit; a set made otherwise is cut here.
+        if (length + separator + text > size_t(kTICKER_TEXT_LIMIT))
+            break;
+        std::memcpy(tickerText + length, kSEPARATOR, separator);
+        std::memcpy(tickerText + length + separator, entries[i].text, text);
+        length += separator + text;
+        if (joined == 0)
+            firstShown = i;
+        ++joined;
+    }
+    tickerText[length] = '\0';
+    tickerLength = int32_t(length);
+    shownCount = joined;
+    tickerWidth = -1;
+}
+
+const char* cVeloAdvMessage::tickerTextToSend()
+{
+    std::memcpy(tickerText + tickerLength, kTRAILER, sizeof kTRAILER);
+    return tickerText;
+}

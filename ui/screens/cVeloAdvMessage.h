@@ -62,7 +62,26 @@ public:
         int32_t separatedWidth = -1; // the text and the separator; -1: not measured
     };
 
+    // The ticker: entries joined by the separator; a set of entries whose lengths plus 4 each
+    // exceed 634 bytes waits; the text sent ends with the whole scrolling trailer.
+    enum : int32_t {
+        kSEPARATOR_BYTES = 4,
+        kSHOWN_BYTE_LIMIT = 634,
+        kTICKER_TEXT_LIMIT = kSHOWN_BYTE_LIMIT - kSEPARATOR_BYTES, // the longest joined text
+        kWINDOW_UNITS = 662,
+    };
+    static constexpr char kSEPARATOR[] = " \x81\x99 "; // space, white star, space
+    static constexpr char kTRAILER[] = "$c[FFFFFF00]$$\x81\x40$c";
+
     static cAdvNewsBuffer _newsBuffer;
+
+    int32_t scrollPosition = 0;
+    uint32_t shownSet = 0; // a bit per entry
+    int32_t firstShown = 0;
+    int32_t shownCount = 0;
+    int32_t tickerWidth = -1; // -1: not measured
+    char tickerText[kTICKER_TEXT_LIMIT + sizeof kTRAILER] = {};
+    int32_t tickerLength = 0; // the joined texts, without the trailer
 
     Entry entries[kENTRY_COUNT];
     std::atomic<bool> ready{false};
@@ -97,11 +116,30 @@ public:
     void getNewsFromMemory();
     void getNewsFromFile(const char*) {}
 
+    // The entries the ticker shows at now in an attract state: none in a hidden state (0 or
+    // below, 14); else from the first shown entry on, while their lengths plus 4 stay within 634
+    // bytes. An entry outside its validity period on the way is dropped for good.
+    uint32_t nextShownSet(time_t now, long state);
+    // Whether the first shown entry has scrolled out (the ticker measured, the scroll past the
+    // window and the entry); then the next valid entry after it comes first at the window's
+    // right edge, or entry 0 from the start when there is none. True: advanced; false: the
+    // ticker restarts.
+    bool advanceShown(time_t now);
+    // The texts of set joined by the separator, in entry order; the first shown entry and the
+    // count follow, the width is to be measured again.
+    void rebuildTickerText(uint32_t set);
+    // After the measurement: the text to send, the joined texts and the whole trailer.
+    const char* tickerTextToSend();
+
     // The fetch itself, on the worker: the result code.
     int32_t getNewsFromServer(const char* address);
     static int32_t getNewsThread(cJobDesc* job);
 
     // A refresh of a cache fetched at fetchTime is due at now (the comparison is unsigned).
+    static bool isValidAt(const Entry& entry, time_t now)
+    {
+        return entry.start <= now && now <= entry.end;
+    }
     static bool isRefreshDue(time_t fetchTime, time_t now, uint32_t placeId);
     // A parse count as a result code: -1 malformed, 0 empty, 1 to 15 ok, 16 full.
     static int32_t resultOfCount(int count);

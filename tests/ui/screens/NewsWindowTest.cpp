@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -209,6 +210,122 @@ TEST(NewsCacheTest, ARefreshIsDueAfterTheRefreshPeriodAndThePlaceIdsShare)
         SCOPED_TRACE(std::to_string(c.now - c.fetched) + " s, place " + std::to_string(c.place));
         EXPECT_EQ(cVeloAdvMessage::isRefreshDue(c.fetched, c.now, c.place), c.due);
     }
+}
+
+// Entries of the given text lengths, valid from 1,000 to 2,000 unless given otherwise.
+struct TickerEntry
+{
+    int length;
+    time_t start = 1000;
+    time_t end = 2000;
+};
+
+void fill(cVeloAdvMessage& window, std::initializer_list<TickerEntry> list)
+{
+    char name = 'a';
+    for (const TickerEntry& e : list) {
+        const int at =
+            window.addNews(e.start, e.end, std::string(size_t(e.length), name++).c_str());
+        ASSERT_GE(at, 0);
+    }
+}
+
+TEST(NewsTickerTest, TheShownSetKeepsLengthsPlusFourWithin634AndDropsInvalidEntries)
+{
+    struct Case
+    {
+        const char* label;
+        std::initializer_list<TickerEntry> entries;
+        long state;
+        int first;
+        uint32_t set;
+        uint32_t usedAfter;
+    };
+    const Case cases[] = {
+        {"all fit", {{10}, {20}, {30}}, 1, 0, 0b111, 0b111},
+        {"hidden in state 0", {{10}, {20}}, 0, 0, 0, 0b11},
+        {"hidden below 0", {{10}}, -3, 0, 0, 0b1},
+        {"hidden in state 14", {{10}}, 14, 0, 0, 0b1},
+        {"shown in state 13", {{10}}, 13, 0, 0b1, 0b1},
+        // 204 + 204 + 204 = 612; the fourth would make 816.
+        {"the fourth waits", {{200}, {200}, {200}, {200}}, 1, 0, 0b111, 0b1111},
+        // 630 + 4 = 634 exactly is shown; 631 + 4 is not.
+        {"634 exactly", {{630}}, 1, 0, 0b1, 0b1},
+        {"635", {{255}, {255}, {113}}, 1, 0, 0b11, 0b111},
+        {"ended is dropped", {{10}, {10, 0, 999}, {10}}, 1, 0, 0b101, 0b101},
+        {"not yet begun is dropped", {{10, 1501, 3000}, {10}}, 1, 0, 0b10, 0b10},
+        {"a dropped entry's length still counts", {{255, 0, 10}, {255}, {200}}, 1, 0, 0b10, 0b110},
+        {"from the first shown entry on", {{10}, {20}, {30}}, 1, 1, 0b110, 0b111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        cVeloAdvMessage window;
+        fill(window, c.entries);
+        window.firstShown = c.first;
+        EXPECT_EQ(window.nextShownSet(1500, c.state), c.set);
+        uint32_t used = 0;
+        for (int i = 0; i < cVeloAdvMessage::kENTRY_COUNT; ++i)
+            used |= window.entries[i].used ? 1u << i : 0u;
+        EXPECT_EQ(used, c.usedAfter);
+    }
+}
+
+TEST(NewsTickerTest, TheTickerTextJoinsTheSetWithStarsAndEndsWithTheWholeTrailer)
+{
+    cVeloAdvMessage window;
+    window.addNews(0, 10, "one");
+    window.addNews(0, 10, "two");
+    window.addNews(0, 10, "\x83j\x83\x85\x81[\x83X");
+    window.rebuildTickerText(0b110);
+    EXPECT_STREQ(window.tickerText, "two \x81\x99 \x83j\x83\x85\x81[\x83X");
+    EXPECT_EQ(window.firstShown, 1);
+    EXPECT_EQ(window.shownCount, 2);
+    EXPECT_EQ(window.tickerWidth, -1);
+    EXPECT_EQ(std::string(window.tickerTextToSend()),
+              std::string("two \x81\x99 \x83j\x83\x85\x81[\x83X") + "$c[FFFFFF00]$$\x81\x40$c");
+    window.rebuildTickerText(0);
+    EXPECT_STREQ(window.tickerText, "");
+    EXPECT_EQ(window.shownCount, 0);
+
+    // The longest set the 634 rule admits: 630 bytes joined, then the 18-byte trailer.
+    cVeloAdvMessage full;
+    fill(full, {{255}, {255}, {112}});
+    const uint32_t set = full.nextShownSet(1500, 1);
+    ASSERT_EQ(set, 0b111u);
+    full.rebuildTickerText(set);
+    EXPECT_EQ(std::strlen(full.tickerText), 630u);
+    EXPECT_EQ(std::strlen(full.tickerTextToSend()), 648u);
+    EXPECT_EQ(sizeof full.tickerText, 649u);
+    EXPECT_STREQ(full.tickerText + 630, cVeloAdvMessage::kTRAILER);
+}
+
+TEST(NewsTickerTest, AnEntryScrolledOutGivesWayToTheNextValidOne)
+{
+    cVeloAdvMessage window;
+    fill(window, {{10}, {10, 0, 100}, {10}});
+    for (cVeloAdvMessage::Entry& entry : window.entries) {
+        entry.singleWidth = 100;
+        entry.separatedWidth = 140;
+    }
+    window.shownCount = 2;
+    window.firstShown = 0;
+    window.tickerWidth = -1;
+    window.scrollPosition = 5000;
+    EXPECT_FALSE(window.advanceShown(1500)) << "not measured yet: a restart";
+
+    window.tickerWidth = 400;
+    window.scrollPosition = 662 + 140;
+    EXPECT_FALSE(window.advanceShown(1500)) << "the width with the separator not passed yet";
+    window.scrollPosition = 662 + 141;
+    EXPECT_TRUE(window.advanceShown(1500));
+    EXPECT_EQ(window.firstShown, 2) << "entry 1 is not valid now";
+    EXPECT_EQ(window.scrollPosition, 662);
+
+    window.shownCount = 1;
+    window.scrollPosition = 662 + 101;
+    EXPECT_TRUE(window.advanceShown(1500));
+    EXPECT_EQ(window.firstShown, 0) << "none after it: from the start";
+    EXPECT_EQ(window.scrollPosition, 0);
 }
 
 // The network's answer and the shared cache, put back after each test.
