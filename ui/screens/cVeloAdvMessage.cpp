@@ -90,23 +90,54 @@ bool headerShapeValid(const char* line)
     return true;
 }
 
-// Local time with daylight saving off; false when mktime refuses the date.
-bool toTime(long year, long month, long day, long hour, long minute, long second, time_t* out)
+// Local time with daylight saving off; false when mktime refuses the date. mktime reads the
+// zone again on every call, the bulk of a parse's time, so the midnights of the days a text
+// names are kept for the rest of its parse: in standard time a day has no jump, so a time of the
+// day is its midnight plus the seconds (fields out of range included, as mktime carries them).
+class LocalDays
 {
-    std::tm tm{};
-    tm.tm_year = int(year - 1900);
-    tm.tm_mon = int(month - 1);
-    tm.tm_mday = int(day);
-    tm.tm_hour = int(hour);
-    tm.tm_min = int(minute);
-    tm.tm_sec = int(second);
-    tm.tm_isdst = 0;
-    const time_t made = std::mktime(&tm);
-    if (made == time_t(-1))
-        return false;
-    *out = made;
-    return true;
-}
+public:
+    bool toTime(long year, long month, long day, long hour, long minute, long second, time_t* out)
+    {
+        time_t midnight = 0;
+        if (!midnightOf(year, month, day, &midnight))
+            return false;
+        *out = midnight + time_t(hour) * 3600 + time_t(minute) * 60 + time_t(second);
+        return true;
+    }
+
+private:
+    struct Day
+    {
+        long year, month, day;
+        time_t midnight;
+    };
+
+    bool midnightOf(long year, long month, long day, time_t* out)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (days[i].year == year && days[i].month == month && days[i].day == day) {
+                *out = days[i].midnight;
+                return true;
+            }
+        }
+        std::tm tm{};
+        tm.tm_year = int(year - 1900);
+        tm.tm_mon = int(month - 1);
+        tm.tm_mday = int(day);
+        tm.tm_isdst = 0;
+        const time_t made = std::mktime(&tm);
+        if (made == time_t(-1))
+            return false;
+        days[count < kDAYS ? count++ : kDAYS - 1] = {year, month, day, made};
+        *out = made;
+        return true;
+    }
+
+    static constexpr int kDAYS = 2 * cVeloAdvMessage::kENTRY_COUNT;
+    Day days[kDAYS] = {};
+    int count = 0;
+};
 
 void sleepMs(long ms)
 {
@@ -335,6 +366,7 @@ int cVeloAdvMessage::readNewsFromMemory(const char* text, long length)
     char line[kLINE_LIMIT + 1];
     long at = 0;
     int count = 0;
+    LocalDays localDays;
     while (at < length && count < kENTRY_COUNT) {
         const int used = strLineCpy(line, text + at, kLINE_LIMIT, length - at);
         if (used < 0)
@@ -353,8 +385,8 @@ int cVeloAdvMessage::readNewsFromMemory(const char* text, long length)
             return -1;
         time_t start = 0;
         time_t end = 0;
-        if (!toTime(v[0], v[1], v[2], v[3], v[4], v[5], &start)
-            || !toTime(v[6], v[7], v[8], v[9], v[10], v[11], &end))
+        if (!localDays.toTime(v[0], v[1], v[2], v[3], v[4], v[5], &start)
+            || !localDays.toTime(v[6], v[7], v[8], v[9], v[10], v[11], &end))
             return -1;
         addNews(start, end, line + kHEADER_SIZE); // counted even when every slot is in use
         ++count;
