@@ -1,0 +1,603 @@
+// The news window's data side: the line copy, the parse codes of the news text, the cache and
+// place-id rule, and the fetch on the job-queue workers from a real local HTTP server, a closed
+// port and a listener that answers nothing.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+#include "app/cJobThread.h"
+#include "tests/net/PythonHttpServer.h"
+#include "ui/screens/cVeloAdvMessage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point start)
+{
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+time_t localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = 0;
+    return std::mktime(&tm);
+}
+
+const char kHEADER[] = "2006/01/01 10:00:00 2006/12/31 23:59:59 ";
+
+std::string entryLine(const std::string& text)
+{
+    return std::string(kHEADER) + text + "\r\n";
+}
+
+TEST(NewsLineCopyTest, CopiesOneLineByTheRules)
+{
+    struct Case
+    {
+        const char* label;
+        std::string source;
+        int capacity;
+        int consumed;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"leading CR and LF skipped", "\r\n\n\rabc\ndef", 16, 7, "abc"},
+        {"ends at CR", "ab\rcd", 16, 2, "ab"},
+        {"ends at a zero byte", std::string("ab\0cd", 5), 16, 2, "ab"},
+        {"ends at the source length", "abcdef", 16, 6, "abcdef"},
+        {"capacity stored", "abcdef", 4, 4, "abcd"},
+        {"a two-byte code whole", "a\x82\xa0z", 16, 4, "a\x82\xa0z"},
+        {"a one-byte kana", "\xb1\xdf", 16, 2, "\xb1\xdf"},
+        {"a two-byte code that does not fit is left", "abc\x82\xa0", 4, 3, "abc"},
+        {"a lone 0x80", "ab\x80", 16, -1, ""},
+        {"0x7F", "a\x7f", 16, -1, ""},
+        {"a control byte", "a\tb", 16, -1, ""},
+        {"0xA0", "\xa0", 16, -1, ""},
+        {"0xFD", "\xfd", 16, -1, ""},
+        {"a bad second byte", "\x82\x7f", 16, -1, ""},
+        {"a two-byte code cut by the end", "ab\x82", 16, -1, ""},
+        // Runs of eight and more bytes.
+        {"a long line", "abcdefghijklmnopqrstuvwxyz\nX", 30, 26, "abcdefghijklmnopqrstuvwxyz"},
+        {"a long line cut at capacity", "abcdefghijklmnopqrstuvwxyz", 10, 10, "abcdefghij"},
+        {"0x7F inside a run", "abcdefghij\x7fklmnop", 30, -1, ""},
+        {"0x1F inside a run", "abcdefgh\x1fijklmnop", 30, -1, ""},
+        {"a kana inside a run", "abcdefg\xa1hijklmnop", 30, 17, "abcdefg\xa1hijklmnop"},
+        {"LF inside a run", "abcdefghij\nklmnop", 30, 10, "abcdefghij"},
+        {"the edges of the one-byte range", " ~ ~ ~ ~ ~ ~ ~ ~", 30, 16, " ~ ~ ~ ~ ~ ~ ~ ~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        char dest[40];
+        std::memset(dest, 0x55, sizeof dest);
+        const int consumed = strLineCpy(dest, c.source.data(), c.capacity, long(c.source.size()));
+        EXPECT_EQ(consumed, c.consumed);
+        if (consumed >= 0) {
+            EXPECT_EQ(std::string(dest), c.line);
+        }
+        // Never a byte past capacity + 1.
+        EXPECT_EQ(dest[c.capacity + 1], 0x55);
+    }
+    EXPECT_TRUE(isASCII(0x20));
+    EXPECT_TRUE(isASCII(0x7e));
+    EXPECT_TRUE(isASCII(0xa1));
+    EXPECT_TRUE(isASCII(0xdf));
+    EXPECT_FALSE(isASCII(0x1f));
+    EXPECT_FALSE(isASCII(0x7f));
+    EXPECT_FALSE(isASCII(0xa0));
+    EXPECT_FALSE(isASCII(0xe0));
+}
+
+struct ParseCase
+{
+    const char* label;
+    std::string text;
+    int count;
+    int32_t result;
+    int stored;
+};
+
+std::string entries(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += entryLine("news " + std::to_string(i));
+    return text;
+}
+
+TEST(NewsParseTest, ParseCodesOfTheNewsText)
+{
+    std::string longLine =
+        std::string(kHEADER) + std::string(cVeloAdvMessage::kLINE_LIMIT - 40, 'x');
+    const ParseCase cases[] = {
+        {"comments only", "# one\n#two\r\n\r\n#three", 0, -4, 0},
+        {"empty lines and runs of CR and LF", "\r\n\r\n" + entries(2) + "\n\n\n", 2, 0, 2},
+        {"a short line", entries(2) + "2006/01/01\r\n" + entries(1), -1, -3, 2},
+        {"a letter in a date", entryLine("a") + "2006/0l/01 10:00:00 2006/12/31 23:59:59 b\n", -1,
+         -3, 1},
+        {"a separator out of place", "2006-01/01 10:00:00 2006/12/31 23:59:59 b\n", -1, -3, 0},
+        {"0x80 alone in line three",
+         entries(2) + std::string(kHEADER) + "bad \x80 byte\n" + entries(1), 2, 0, 2},
+        {"seventeen entries", entries(17), 16, 1, 16},
+        {"a zero byte ends the text", entries(1) + std::string("\0", 1) + entries(1), 1, 0, 1},
+        {"a 1,023-byte line", longLine + "\n" + entries(1), 2, 0, 2},
+        // The 1,024th byte begins a line of its own, too short for a header.
+        {"a 1,024-byte line", longLine + "y\n", -1, -3, 1},
+        {"a 1,024-byte line whose rest is a comment", longLine + "#\n", 1, 0, 1},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        cVeloAdvMessage window;
+        const int count = window.readNewsFromMemory(c.text.data(), long(c.text.size()));
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(cVeloAdvMessage::resultOfCount(count), c.result);
+        int stored = 0;
+        for (const cVeloAdvMessage::Entry& entry : window.entries)
+            stored += entry.used ? 1 : 0;
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
+TEST(NewsParseTest, AnEntryHoldsItsPeriodAndItsTextCutOnAWholeCharacter)
+{
+    cVeloAdvMessage window;
+    std::string text = entryLine("first");
+    std::string sjis = "a";
+    for (int i = 0; i < 200; ++i)
+        sjis += "\x82\xa0";
+    text += entryLine(sjis);
+    text += entries(16);
+    ASSERT_EQ(window.readNewsFromMemory(text.data(), long(text.size())), 16);
+    const cVeloAdvMessage::Entry& first = window.entries[0];
+    EXPECT_STREQ(first.text, "first");
+    EXPECT_EQ(first.start, localTime(2006, 1, 1, 10, 0, 0));
+    EXPECT_EQ(first.end, localTime(2006, 12, 31, 23, 59, 59));
+    EXPECT_EQ(first.singleWidth, -1);
+    EXPECT_EQ(first.separatedWidth, -1);
+    // 1 + 127 x 2 bytes fit 255; the 128th character would not.
+    EXPECT_EQ(std::strlen(window.entries[1].text), 255u);
+    EXPECT_EQ(std::string(window.entries[1].text), sjis.substr(0, 255));
+    EXPECT_STREQ(window.entries[15].text, "news 14");
+
+    // All slots in use: addNews refuses; clearNews frees them all.
+    EXPECT_EQ(window.addNews(1, 2, "more"), -1);
+    window.clearNews();
+    EXPECT_EQ(window.addNews(1, 2, "more"), 0);
+    EXPECT_EQ(window.addNews(3, 4, nullptr), 1);
+    EXPECT_STREQ(window.entries[1].text, "");
+}
+
+TEST(NewsCacheTest, ARefreshIsDueAfterTheRefreshPeriodAndThePlaceIdsShare)
+{
+    struct Case
+    {
+        time_t fetched;
+        time_t now;
+        uint32_t place;
+        bool due;
+    };
+    const time_t t = 1'700'000'000;
+    const Case cases[] = {
+        {0, 5, 61440, true},                // never fetched
+        {t, t + 10800 + 240, 61440, false}, // 61,440 mod 3,600 = 240
+        {t, t + 10800 + 241, 61440, true},
+        {t, t + 10800 + 3599, 3599, false},
+        {t, t + 10800 + 3600, 3599, true},
+        {t, t + 10801, 3600, true}, // 3,600 mod 3,600 = 0
+        {t, t - 50, 0, false},
+        {t, time_t(-1), 0, true},                              // compared unsigned
+        {time_t(1) << 40, (time_t(1) << 40) + 10801, 0, true}, // beyond 32 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now - c.fetched) + " s, place " + std::to_string(c.place));
+        EXPECT_EQ(cVeloAdvMessage::isRefreshDue(c.fetched, c.now, c.place), c.due);
+    }
+}
+
+// Entries of the given text lengths, valid from 1,000 to 2,000 unless given otherwise.
+struct TickerEntry
+{
+    int length;
+    time_t start = 1000;
+    time_t end = 2000;
+};
+
+void fill(cVeloAdvMessage& window, std::initializer_list<TickerEntry> list)
+{
+    char name = 'a';
+    for (const TickerEntry& e : list) {
+        const int at =
+            window.addNews(e.start, e.end, std::string(size_t(e.length), name++).c_str());
+        ASSERT_GE(at, 0);
+    }
+}
+
+TEST(NewsTickerTest, TheShownSetKeepsLengthsPlusFourWithin634AndDropsInvalidEntries)
+{
+    struct Case
+    {
+        const char* label;
+        std::initializer_list<TickerEntry> entries;
+        long state;
+        int first;
+        uint32_t set;
+        uint32_t usedAfter;
+    };
+    const Case cases[] = {
+        {"all fit", {{10}, {20}, {30}}, 1, 0, 0b111, 0b111},
+        {"hidden in state 0", {{10}, {20}}, 0, 0, 0, 0b11},
+        {"hidden below 0", {{10}}, -3, 0, 0, 0b1},
+        {"hidden in state 14", {{10}}, 14, 0, 0, 0b1},
+        {"shown in state 13", {{10}}, 13, 0, 0b1, 0b1},
+        // 204 + 204 + 204 = 612; the fourth would make 816.
+        {"the fourth waits", {{200}, {200}, {200}, {200}}, 1, 0, 0b111, 0b1111},
+        // 630 + 4 = 634 exactly is shown; 631 + 4 is not.
+        {"634 exactly", {{630}}, 1, 0, 0b1, 0b1},
+        {"635", {{255}, {255}, {113}}, 1, 0, 0b11, 0b111},
+        {"ended is dropped", {{10}, {10, 0, 999}, {10}}, 1, 0, 0b101, 0b101},
+        {"not yet begun is dropped", {{10, 1501, 3000}, {10}}, 1, 0, 0b10, 0b10},
+        {"a dropped entry's length still counts", {{255, 0, 10}, {255}, {200}}, 1, 0, 0b10, 0b110},
+        {"from the first shown entry on", {{10}, {20}, {30}}, 1, 1, 0b110, 0b111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        cVeloAdvMessage window;
+        fill(window, c.entries);
+        window.firstShown = c.first;
+        EXPECT_EQ(window.nextShownSet(1500, c.state), c.set);
+        uint32_t used = 0;
+        for (int i = 0; i < cVeloAdvMessage::kENTRY_COUNT; ++i)
+            used |= window.entries[i].used ? 1u << i : 0u;
+        EXPECT_EQ(used, c.usedAfter);
+    }
+}
+
+TEST(NewsTickerTest, TheTickerTextJoinsTheSetWithStarsAndEndsWithTheWholeTrailer)
+{
+    cVeloAdvMessage window;
+    window.addNews(0, 10, "one");
+    window.addNews(0, 10, "two");
+    window.addNews(0, 10, "\x83j\x83\x85\x81[\x83X");
+    window.rebuildTickerText(0b110);
+    EXPECT_STREQ(window.tickerText, "two \x81\x99 \x83j\x83\x85\x81[\x83X");
+    EXPECT_EQ(window.firstShown, 1);
+    EXPECT_EQ(window.shownCount, 2);
+    EXPECT_EQ(window.tickerWidth, -1);
+    EXPECT_EQ(std::string(window.tickerTextToSend()),
+              std::string("two \x81\x99 \x83j\x83\x85\x81[\x83X") + "$c[FFFFFF00]$$\x81\x40$c");
+    window.rebuildTickerText(0);
+    EXPECT_STREQ(window.tickerText, "");
+    EXPECT_EQ(window.shownCount, 0);
+
+    // The longest set the 634 rule admits: 630 bytes joined, then the 18-byte trailer.
+    cVeloAdvMessage full;
+    fill(full, {{255}, {255}, {112}});
+    const uint32_t set = full.nextShownSet(1500, 1);
+    ASSERT_EQ(set, 0b111u);
+    full.rebuildTickerText(set);
+    EXPECT_EQ(std::strlen(full.tickerText), 630u);
+    EXPECT_EQ(std::strlen(full.tickerTextToSend()), 648u);
+    EXPECT_EQ(sizeof full.tickerText, 649u);
+    EXPECT_STREQ(full.tickerText + 630, cVeloAdvMessage::kTRAILER);
+}
+
+TEST(NewsTickerTest, AnEntryScrolledOutGivesWayToTheNextValidOne)
+{
+    cVeloAdvMessage window;
+    fill(window, {{10}, {10, 0, 100}, {10}});
+    for (cVeloAdvMessage::Entry& entry : window.entries) {
+        entry.singleWidth = 100;
+        entry.separatedWidth = 140;
+    }
+    window.shownCount = 2;
+    window.firstShown = 0;
+    window.tickerWidth = -1;
+    window.scrollPosition = 5000;
+    EXPECT_FALSE(window.advanceShown(1500)) << "not measured yet: a restart";
+
+    window.tickerWidth = 400;
+    window.scrollPosition = 662 + 140;
+    EXPECT_FALSE(window.advanceShown(1500)) << "the width with the separator not passed yet";
+    window.scrollPosition = 662 + 141;
+    EXPECT_TRUE(window.advanceShown(1500));
+    EXPECT_EQ(window.firstShown, 2) << "entry 1 is not valid now";
+    EXPECT_EQ(window.scrollPosition, 662);
+
+    window.shownCount = 1;
+    window.scrollPosition = 662 + 101;
+    EXPECT_TRUE(window.advanceShown(1500));
+    EXPECT_EQ(window.firstShown, 0) << "none after it: from the start";
+    EXPECT_EQ(window.scrollPosition, 0);
+}
+
+// The network's answer and the shared cache, put back after each test.
+class NewsFetchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cAdvNewsBuffer& cache = cVeloAdvMessage::_newsBuffer;
+        savedTime = cache.fetchTime;
+        savedData.assign(cache.data, sizeof cache.data);
+        savedLength = cache.length;
+        putCache(std::string(), 0);
+        cVeloAdvMessage::setNetworkProbe([] { return networkUp.load(); });
+        cVeloAdvMessage::setPlaceIdSource(
+            [] { return uint32_t(cVeloAdvMessage::kDEFAULT_PLACE_ID); });
+        networkUp = true;
+        queue.initialize(2);
+        cJobThread::_pInstance = &queue;
+    }
+    void TearDown() override
+    {
+        cJobThread::_pInstance = nullptr;
+        cVeloAdvMessage::setNetworkProbe(nullptr);
+        cVeloAdvMessage::setPlaceIdSource(nullptr);
+        putCache(savedData, savedTime);
+        cVeloAdvMessage::_newsBuffer.length = savedLength;
+    }
+
+    static void putCache(const std::string& text, time_t fetched)
+    {
+        std::memset(cVeloAdvMessage::_newsBuffer.data, 0, sizeof cVeloAdvMessage::_newsBuffer.data);
+        std::memcpy(cVeloAdvMessage::_newsBuffer.data, text.data(), text.size());
+        cVeloAdvMessage::_newsBuffer.length = int32_t(text.size());
+        cVeloAdvMessage::_newsBuffer.fetchTime = fetched;
+    }
+
+    // Until the fetch has left the queue and ended; its time in ms.
+    static long waitDone(cVeloAdvMessage& window, long limitMs)
+    {
+        const Clock::time_point start = Clock::now();
+        while (window.job.getState() != cJobDesc::STATE_DONE && msSince(start) < limitMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_DONE);
+        return msSince(start);
+    }
+
+    static inline std::atomic<bool> networkUp{true};
+    time_t savedTime = 0;
+    int32_t savedLength = 0;
+    std::string savedData;
+    cJobThread queue;
+};
+
+TEST_F(NewsFetchTest, AYoungCacheOrNoNetworkParsesTheCacheAtOnce)
+{
+    {
+        networkUp = false;
+        cVeloAdvMessage window;
+        window.getNewsFromServerRequest("http://127.0.0.1:1/news/news.txt");
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_IDLE) << "nothing queued";
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_EMPTY) << "an empty cache";
+        EXPECT_FALSE(window.isReady());
+        EXPECT_EQ(window.checkNewsUpdate(std::time(nullptr)), 0);
+    }
+    networkUp = true;
+    const time_t now = std::time(nullptr);
+    putCache(entries(3), now - 10800);
+    {
+        cVeloAdvMessage window;
+        EXPECT_EQ(window.checkNewsUpdate(now), 0);
+        window.getNewsFromServerRequest("http://127.0.0.1:1/news/news.txt");
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_IDLE) << "the cache is young";
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_OK);
+        EXPECT_TRUE(window.isReady());
+        EXPECT_STREQ(window.entries[2].text, "news 3");
+        EXPECT_EQ(window.checkNewsUpdate(now + 241), 1);
+    }
+    putCache("#only a comment\n", now);
+    {
+        cVeloAdvMessage window;
+        window.getNewsFromMemory();
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_EMPTY);
+        EXPECT_FALSE(window.isReady());
+    }
+    putCache(entries(1) + "short\n", now);
+    {
+        cVeloAdvMessage window;
+        window.getNewsFromMemory();
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_MALFORMED);
+        EXPECT_FALSE(window.isReady()) << "though one entry was stored";
+    }
+}
+
+TEST_F(NewsFetchTest, NewsFromALocalHttpServerIsParsedOnAWorker)
+{
+    socktest::PythonServer server;
+    const std::string five = entries(5);
+    server.write("news/news.txt", five);
+    server.write("news/full.txt", entries(16));
+    ASSERT_TRUE(server.start());
+    {
+        cVeloAdvMessage window;
+        const time_t before = std::time(nullptr);
+        window.getNewsFromServerRequest(server.url("/news/news.txt").c_str());
+        EXPECT_NE(window.job.getState(), cJobDesc::STATE_IDLE) << "a job was queued";
+        waitDone(window, 15000);
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_OK);
+        EXPECT_TRUE(window.isReady());
+        EXPECT_STREQ(window.entries[4].text, "news 5");
+        EXPECT_EQ(cVeloAdvMessage::_newsBuffer.length, int32_t(five.size()));
+        EXPECT_GE(cVeloAdvMessage::_newsBuffer.fetchTime, before);
+        EXPECT_EQ(std::string(window.address), server.url("/news/news.txt"));
+    }
+    cVeloAdvMessage::_newsBuffer.fetchTime = 0;
+    {
+        cVeloAdvMessage window;
+        window.getNewsFromServerRequest(server.url("/news/full.txt").c_str());
+        waitDone(window, 15000);
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_FULL);
+        EXPECT_TRUE(window.isReady());
+    }
+    // A new window within the refresh period reads the cache without a job.
+    {
+        cVeloAdvMessage window;
+        window.getNewsFromServerRequest(server.url("/news/news.txt").c_str());
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_IDLE);
+        EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_FULL);
+    }
+}
+
+// A port of 127.0.0.1 nobody listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(NewsFetchTest, AClosedPortFailsAfterFourAttemptsAndKeepsTheCache)
+{
+    const time_t old = std::time(nullptr) - 20000;
+    putCache(entries(2), old);
+    cVeloAdvMessage window;
+    const Clock::time_point start = Clock::now();
+    window.getNewsFromServerRequest(
+        ("http://127.0.0.1:" + std::to_string(closedPort()) + "/news.txt").c_str());
+    waitDone(window, 15000);
+    const long took = msSince(start);
+    EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_FETCH_FAILED);
+    EXPECT_FALSE(window.isReady()) << "no news even though an older text is cached";
+    EXPECT_GE(took, 4 * cVeloAdvMessage::kRETRY_PAUSE_MS);
+    EXPECT_LT(took, 4 * cVeloAdvMessage::kRETRY_PAUSE_MS + 2000);
+    EXPECT_EQ(cVeloAdvMessage::_newsBuffer.fetchTime, old);
+    EXPECT_EQ(cVeloAdvMessage::_newsBuffer.length, int32_t(entries(2).size()));
+}
+
+// Accepts every connection and closes it without a word, counting them.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        ::listen(fd, 8);
+        port = ntohs(address.sin_port);
+        worker = std::thread([this] {
+            for (;;) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                if (peer < 0)
+                    return;
+                ++accepted;
+                ::close(peer);
+            }
+        });
+    }
+    ~SilentListener()
+    {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        worker.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/news.txt"; }
+
+    int fd = -1;
+    int port = 0;
+    std::atomic<int> accepted{0};
+    std::thread worker;
+};
+
+TEST_F(NewsFetchTest, AStopRequestBetweenAttemptsEndsTheFetchWithin250Ms)
+{
+    SilentListener listener;
+    cVeloAdvMessage window;
+    window.getNewsFromServerRequest(listener.url().c_str());
+    const Clock::time_point start = Clock::now();
+    while (listener.accepted.load() < 1 && msSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(listener.accepted.load(), 1);
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(queue.terminateJob(&window.job));
+    waitDone(window, 5000);
+    EXPECT_LE(msSince(asked), cVeloAdvMessage::kRETRY_PAUSE_MS + 100);
+    EXPECT_EQ(window.result(), cVeloAdvMessage::RESULT_STOPPED);
+    EXPECT_LT(listener.accepted.load(), cVeloAdvMessage::kFETCH_ATTEMPTS);
+    EXPECT_FALSE(window.isReady());
+}
+
+TEST_F(NewsFetchTest, DeletingTheWindowDuringTheFetchStopsItAndReturns)
+{
+    SilentListener listener;
+    auto* window = new cVeloAdvMessage;
+    window->getNewsFromServerRequest(listener.url().c_str());
+    const Clock::time_point start = Clock::now();
+    while (listener.accepted.load() < 1 && msSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const Clock::time_point deleting = Clock::now();
+    delete window;
+    // The first look after 50 ms, the stop request, then at most one retry pause.
+    EXPECT_LE(msSince(deleting), 50 + cVeloAdvMessage::kRETRY_PAUSE_MS + 150);
+    EXPECT_LT(listener.accepted.load(), cVeloAdvMessage::kFETCH_ATTEMPTS);
+    EXPECT_EQ(cJobThread::_pInstance->getQueuedCount(), 0);
+}
+
+TEST_F(NewsFetchTest, AQueuedFetchIsCancelledByTheDestructor)
+{
+    // Both workers busy: the window's job waits in the queue.
+    cJobDesc blockers[2];
+    std::atomic<bool> release{false};
+    for (cJobDesc& blocker : blockers) {
+        blocker.userData = &release;
+        blocker.callback = [](cJobDesc* job) -> int32_t {
+            auto* flag = static_cast<std::atomic<bool>*>(job->userData);
+            while (!flag->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 0;
+        };
+        ASSERT_EQ(queue.addJob(&blocker), 1);
+    }
+    for (cJobDesc& blocker : blockers) {
+        while (blocker.getState() == cJobDesc::STATE_QUEUED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        cVeloAdvMessage window;
+        window.getNewsFromServerRequest("http://127.0.0.1:1/news.txt");
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_QUEUED);
+        // A second request while the fetch waits neither queues it again nor parses the cache.
+        putCache(entries(2), 0);
+        window.getNewsFromServerRequest("http://127.0.0.1:1/news.txt");
+        EXPECT_EQ(window.job.getState(), cJobDesc::STATE_QUEUED);
+        EXPECT_EQ(queue.getQueuedCount(), 1);
+        EXPECT_FALSE(window.entries[0].used);
+    }
+    EXPECT_EQ(queue.getQueuedCount(), 0) << "the window's job left the queue";
+    release = true;
+    for (cJobDesc& blocker : blockers) {
+        while (blocker.isInFlight())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+#include "ui/screens/cVeloAdvMessage.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "app/cJobThread.h"
+#include "net/cHttpHelper.h"
+#include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
+
+cAdvNewsBuffer cVeloAdvMessage::_newsBuffer;
+
+namespace {
+
+bool monitorSaysUsable()
+{
+    const cNetStatMonitor* monitor = cNetStatMonitor::_pInstance;
+    return monitor != nullptr && monitor->isLinkUp() && !monitor->bStoreNotConfirmed.load()
+           && monitor->bStoreOk.load() && monitor->isQuarnetAuthorized()
+           && monitor->bDBServerAlive.load();
+}
+
+uint32_t servicePlaceId()
+{
+    const cQuarnetWrapper* wrapper = cQuarnetWrapper::_pInstance;
+    return wrapper != nullptr ? uint32_t(wrapper->getPlaceId())
+                              : uint32_t(cVeloAdvMessage::kDEFAULT_PLACE_ID);
+}
+
+std::atomic<cVeloAdvMessage::NetworkProbe> gNetworkProbe{&monitorSaysUsable};
+std::atomic<cVeloAdvMessage::PlaceIdSource> gPlaceIdSource{&servicePlaceId};
+
+bool isLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool isTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+// Every byte of the word in 0x20 to 0x7E: no high bit, none that 1 lifts to 0x80 (0x7F), and
+// each lifted past 0x7F by 0x60 (0x20 and above; 0x7E + 0x60 carries into no neighbour).
+bool isPrintableAscii8(uint64_t word)
+{
+    constexpr uint64_t kHIGH = 0x8080808080808080ull;
+    constexpr uint64_t kONES = 0x0101010101010101ull;
+    return (word & kHIGH) == 0 && ((word + kONES) & kHIGH) == 0
+           && ((word + 0x60 * kONES) & kHIGH) == kHIGH;
+}
+
+// The bytes of text (terminated, valid by the line rules) that fit limit bytes on a whole
+// character.
+size_t wholeCharacters(const char* text, size_t limit)
+{
+    size_t at = 0;
+    while (text[at] != '\0') {
+        const size_t size = isLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+        if (at + size > limit)
+            break;
+        at += size;
+    }
+    return at;
+}
+
+void copyCut(char* dest, size_t destSize, const char* text)
+{
+    const size_t n = wholeCharacters(text, destSize - 1);
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
+}
+
+// The fixed header: separators at their places, digits or spaces elsewhere.
+bool headerShapeValid(const char* line)
+{
+    static const char kSHAPE[] = "dddd/dd/dd dd:dd:dd dddd/dd/dd dd:dd:dd ";
+    static_assert(sizeof kSHAPE - 1 == cVeloAdvMessage::kHEADER_SIZE, "the header's shape");
+    for (int i = 0; i < cVeloAdvMessage::kHEADER_SIZE; ++i) {
+        const char c = line[i];
+        if (kSHAPE[i] == 'd') {
+            if (!(c == ' ' || (c >= '0' && c <= '9')))
+                return false;
+        } else if (c != kSHAPE[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Local time with daylight saving off; false when mktime refuses the date. mktime reads the
+// zone again on every call, the bulk of a parse's time, so the midnights of the days a text
+// names are kept for the rest of its parse: in standard time a day has no jump, so a time of the
+// day is its midnight plus the seconds (fields out of range included, as mktime carries them).
+class LocalDays
+{
+public:
+    bool toTime(long year, long month, long day, long hour, long minute, long second, time_t* out)
+    {
+        time_t midnight = 0;
+        if (!midnightOf(year, month, day, &midnight))
+            return false;
+        *out = midnight + time_t(hour) * 3600 + time_t(minute) * 60 + time_t(second);
+        return true;
+    }
+
+private:
+    struct Day
+    {
+        long year, month, day;
+        time_t midnight;
+    };
+
+    bool midnightOf(long year, long month, long day, time_t* out)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (days[i].year == year && days[i].month == month && days[i].day == day) {
+                *out = days[i].midnight;
+                return true;
+            }
+        }
+        std::tm tm{};
+        tm.tm_year = int(year - 1900);
+        tm.tm_mon = int(month - 1);
+        tm.tm_mday = int(day);
+        tm.tm_isdst = 0;
+        const time_t made = std::mktime(&tm);
+        if (made == time_t(-1))
+            return false;
+        days[count < kDAYS ? count++ : kDAYS - 1] = {year, month, day, made};
+        *out = made;
+        return true;
+    }
+
+    static constexpr int kDAYS = 2 * cVeloAdvMessage::kENTRY_COUNT;
+    Day days[kDAYS] = {};
+    int count = 0;
+};
+
+void sleepMs(long ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+bool isASCII(unsigned char byte)
+{
+    return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+int strLineCpy(char* dest, const char* src, int capacity, long length)
+{
+    dest[0] = '\0';
+    if (capacity < 0 || length < 0)
+        return -1;
+    long at = 0;
+    while (at < length && (src[at] == '\r' || src[at] == '\n'))
+        ++at;
+    int stored = 0;
+    while (at < length) {
+        // Eight printable ASCII bytes at once: the bulk of a news text.
+        if (length - at >= 8 && capacity - stored >= 8) {
+            uint64_t word;
+            std::memcpy(&word, src + at, 8);
+            if (isPrintableAscii8(word)) {
+                std::memcpy(dest + stored, &word, 8);
+                stored += 8;
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned char byte = static_cast<unsigned char>(src[at]);
+        if (byte == '\0' || byte == '\r' || byte == '\n')
+            break;
+        if (isASCII(byte)) {
+            if (stored + 1 > capacity)
+                break;
+            dest[stored++] = char(byte);
+            ++at;
+            continue;
+        }
+        if (!isLeadByte(byte))
+            return -1;
+        if (at + 1 >= length || !isTrailByte(static_cast<unsigned char>(src[at + 1])))
+            return -1; // cut by the end, or a bad second byte (a zero among them)
+        if (stored + 2 > capacity)
+            break; // the line resumes with this character
+        dest[stored++] = char(byte);
+        dest[stored++] = src[at + 1];
+        at += 2;
+    }
+    dest[stored] = '\0';
+    return int(at);
+}
+
+cVeloAdvMessage::cVeloAdvMessage()
+{
+    job.userCode = 0;
+}
+
+cVeloAdvMessage::~cVeloAdvMessage()
+{
+    using Clock = std::chrono::steady_clock;
+    cJobThread* queue = cJobThread::_pInstance;
+    Clock::time_point deadline{};
+    bool asked = false;
+    while (job.isInFlight()) {
+        sleepMs(50);
+        if (queue != nullptr && queue->cancelJob(&job))
+            continue;
+        if (!asked) {
+            if (queue != nullptr)
+                queue->terminateJob(&job);
+            else
+                job.state.store(cJobDesc::STATE_STOP_REQUESTED, std::memory_order_release);
+            asked = true;
+            deadline = Clock::now() + std::chrono::milliseconds(destructorWaitLimitMs());
+        } else if (Clock::now() > deadline) {
+            // The descriptor's own destructor waits further and then reports the stuck worker.
+            std::fprintf(stderr, "news window: the news fetch did not stop in %ld ms\n",
+                         destructorWaitLimitMs());
+            break;
+        }
+    }
+}
+
+long cVeloAdvMessage::destructorWaitLimitMs()
+{
+    return long(cHttpHelper::kTIME_LIMIT_MS) + kRETRY_PAUSE_MS;
+}
+
+void cVeloAdvMessage::clearNews()
+{
+    for (Entry& entry : entries)
+        entry.used = false;
+}
+
+void cVeloAdvMessage::setNetworkProbe(NetworkProbe probe)
+{
+    gNetworkProbe.store(probe != nullptr ? probe : &monitorSaysUsable);
+}
+
+void cVeloAdvMessage::setPlaceIdSource(PlaceIdSource source)
+{
+    gPlaceIdSource.store(source != nullptr ? source : &servicePlaceId);
+}
+
+bool cVeloAdvMessage::isNetworkUsable()
+{
+    return gNetworkProbe.load()();
+}
+
+uint32_t cVeloAdvMessage::placeId()
+{
+    return gPlaceIdSource.load()();
+}
+
+bool cVeloAdvMessage::isRefreshDue(time_t fetchTime, time_t now, uint32_t place)
+{
+    if (fetchTime == 0)
+        return true;
+    const uint64_t due = uint64_t(fetchTime) + uint64_t(kREFRESH_SECONDS) + place % 3600u;
+    return uint64_t(now) > due;
+}
+
+int32_t cVeloAdvMessage::resultOfCount(int count)
+{
+    if (count < 0)
+        return RESULT_MALFORMED;
+    if (count == 0)
+        return RESULT_EMPTY;
+    return count >= kENTRY_COUNT ? RESULT_FULL : RESULT_OK;
+}
+
+int cVeloAdvMessage::checkNewsUpdate(time_t now) const
+{
+    if (!isNetworkUsable())
+        return 0;
+    if (_newsBuffer.fetchTime == 0)
+        return 1;
+    return isRefreshDue(_newsBuffer.fetchTime, now, placeId()) ? 1 : 0;
+}
+
+void cVeloAdvMessage::getNewsFromMemory()
+{
+    const int count = readNewsFromMemory(_newsBuffer.data, _newsBuffer.length);
+    setResult(resultOfCount(count));
+    if (count > 0)
+        ready.store(true, std::memory_order_release);
+}
+
+void cVeloAdvMessage::getNewsFromServerRequest(const char* newsAddress)
+{
+    // A fetch in flight writes the entries: its answer is awaited, not read over.
+    if (job.isInFlight())
+        return;
+    const bool due =
+        isNetworkUsable() && isRefreshDue(_newsBuffer.fetchTime, std::time(nullptr), placeId());
+    cJobThread* queue = cJobThread::_pInstance;
+    if (due && queue != nullptr) {
+        copyCut(address, sizeof address, newsAddress != nullptr ? newsAddress : "");
+        job.reset();
+        job.callback = &getNewsThread;
+        job.userData = this;
+        if (queue->addJob(&job) == 1)
+            return;
+    }
+    getNewsFromMemory();
+}
+
+int32_t cVeloAdvMessage::getNewsThread(cJobDesc* job)
+{
+    cVeloAdvMessage* window = static_cast<cVeloAdvMessage*>(job->userData);
+    const int32_t code = window->getNewsFromServer(window->address);
+    window->setResult(code);
+    if (code >= 0)
+        window->ready.store(true, std::memory_order_release);
+    return 0;
+}
+
+int32_t cVeloAdvMessage::getNewsFromServer(const char* newsAddress)
+{
+    if (job.isStopRequested())
+        return RESULT_STOPPED;
+    for (int attempt = 1; attempt <= kFETCH_ATTEMPTS; ++attempt) {
+        const long got =
+            cHttpHelper::openURL(newsAddress, _newsBuffer.data, cAdvNewsBuffer::kDATA_SIZE);
+        if (got > 0) {
+            _newsBuffer.fetchTime = std::time(nullptr);
+            // A body larger than the buffer arrives cut; its length says how much it had.
+            _newsBuffer.length = int32_t(
+                got < cAdvNewsBuffer::kDATA_SIZE - 1 ? got : cAdvNewsBuffer::kDATA_SIZE - 1);
+            return resultOfCount(readNewsFromMemory(_newsBuffer.data, _newsBuffer.length));
+        }
+        sleepMs(kRETRY_PAUSE_MS);
+        if (attempt < kFETCH_ATTEMPTS && job.isStopRequested())
+            return RESULT_STOPPED;
+    }
+    return RESULT_FETCH_FAILED;
+}
+
+int cVeloAdvMessage::addNews(time_t start, time_t end, const char* text)
+{
+    for (int i = 0; i < kENTRY_COUNT; ++i) {
+        Entry& entry = entries[i];
+        if (entry.used)
+            continue;
+        entry.start = start;
+        entry.end = end;
+        copyCut(entry.text, sizeof entry.text, text != nullptr ? text : "");
+        entry.singleWidth = -1;
+        entry.separatedWidth = -1;
+        entry.used = true;
+        return i;
+    }
+    return -1;
+}
+
+int cVeloAdvMessage::readNewsFromMemory(const char* text, long length)
+{
+    if (text == nullptr || length <= 0)
+        return 0;
+    char line[kLINE_LIMIT + 1];
+    long at = 0;
+    int count = 0;
+    LocalDays localDays;
+    while (at < length && count < kENTRY_COUNT) {
+        const int used = strLineCpy(line, text + at, kLINE_LIMIT, length - at);
+        if (used < 0)
+            return count; // a byte the text may not hold ends the reading
+        if (used == 0)
+            break; // a zero byte, or a line the buffer cannot take a byte of
+        at += used;
+        if (line[0] == '\0' || line[0] == '#')
+            continue;
+        if (std::strlen(line) < size_t(kHEADER_SIZE) || !headerShapeValid(line))
+            return -1;
+        long v[12];
+        if (std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &v[0], &v[1],
+                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11])
+            != 12)
+            return -1;
+        time_t start = 0;
+        time_t end = 0;
+        if (!localDays.toTime(v[0], v[1], v[2], v[3], v[4], v[5], &start)
+            || !localDays.toTime(v[6], v[7], v[8], v[9], v[10], v[11], &end))
+            return -1;
+        addNews(start, end, line + kHEADER_SIZE); // counted even when every slot is in use
+        ++count;
+    }
+    return count;
+}
+
+uint32_t cVeloAdvMessage::nextShownSet(time_t now, long state)
+{
+    if (state <= 0 || state == 14)
+        return 0;
+    uint32_t set = 0;
+    long total = 0;
+    for (int i = firstShown < 0 ? 0 : firstShown; i < kENTRY_COUNT; ++i) {
+        Entry& entry = entries[i];
+        if (!entry.used)
+            continue;
+        total += long(std::strlen(entry.text)) + kSEPARATOR_BYTES;
+        if (!isValidAt(entry, now)) {
+            entry.used = false;
+            continue;
+        }
+        if (total > kSHOWN_BYTE_LIMIT)
+            break;
+        set |= 1u << i;
+    }
+    return set;
+}
+
+bool cVeloAdvMessage::advanceShown(time_t now)
+{
+    if (tickerWidth == -1 || firstShown < 0 || firstShown >= kENTRY_COUNT)
+        return false;
+    const Entry& first = entries[firstShown];
+    const int32_t width = shownCount == 1 ? first.singleWidth : first.separatedWidth;
+    if (scrollPosition <= kWINDOW_UNITS + width)
+        return false;
+    for (int i = firstShown + 1; i < kENTRY_COUNT; ++i) {
+        if (entries[i].used && isValidAt(entries[i], now)) {
+            firstShown = i;
+            scrollPosition = kWINDOW_UNITS;
+            return true;
+        }
+    }
+    firstShown = 0;
+    scrollPosition = 0;
+    return true;
+}
+
+void cVeloAdvMessage::rebuildTickerText(uint32_t set)
+{
+    size_t length = 0;
+    int joined = 0;
+    tickerText[0] = '\0';
+    for (int i = 0; i < kENTRY_COUNT; ++i) {
+        if ((set & (1u << i)) == 0)
+            continue;
+        const size_t separator = joined > 0 ? size_t(kSEPARATOR_BYTES) : 0;
+        const size_t text = std::strlen(entries[i].text);
+        // The 634 rule keeps every set within the limit; a set made otherwise is cut here.
+        if (length + separator + text > size_t(kTICKER_TEXT_LIMIT))
+            break;
+        std::memcpy(tickerText + length, kSEPARATOR, separator);
+        std::memcpy(tickerText + length + separator, entries[i].text, text);
+        length += separator + text;
+        if (joined == 0)
+            firstShown = i;
+        ++joined;
+    }
+    tickerText[length] = '\0';
+    tickerLength = int32_t(length);
+    shownCount = joined;
+    tickerWidth = -1;
+}
+
+const char* cVeloAdvMessage::tickerTextToSend()
+{
+    std::memcpy(tickerText + tickerLength, kTRAILER, sizeof kTRAILER);
+    return tickerText;
+}
