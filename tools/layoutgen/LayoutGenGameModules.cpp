@@ -62,7 +62,7 @@ ParamBlock counterBlock(const CounterParams& p)
 ParamBlock listDrawBlock(const ListDrawParams& p)
 {
     ParamBlock b;
-    b.s(0).s(0).s(0).s(p.cellWidth).s(p.cellHeight).f(p.spacingX).f(p.spacingY).s(0);
+    b.s(0).s(0).s(0).f(p.cellWidth).f(p.cellHeight).f(p.spacingX).f(p.spacingY).s(0);
     b.s(p.direction).s(p.shadow).f(1).f(-1).f(0).f(0).f(0).f(0.5f).s(p.align);
     std::vector<ParamBlock> elements;
     for (uint32_t k = 0; k < p.elements; ++k)

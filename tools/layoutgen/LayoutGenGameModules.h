@@ -35,7 +35,7 @@ ParamBlock counterBlock(const CounterParams& p);
 // The list of cells (2029): elements at offsets from the leaf, one pattern cell each.
 struct ListDrawParams
 {
-    int32_t cellWidth = 1, cellHeight = 1;
+    float cellWidth = 1, cellHeight = 1;
     float spacingX = 0, spacingY = 0;
     int32_t direction = 0, shadow = 0, align = 0;
     uint32_t elements = 1;

@@ -82,7 +82,16 @@ uint32_t cVlmCounter::positions() const
 
 const uint32_t* cVlmCounter::digit(uint32_t position) const
 {
-    return VlmList::at(param(), _listWord).item<uint32_t>(position, kDIGIT_WORDS);
+    return position < _digitCount ? _digits[position] : nullptr;
+}
+
+void cVlmCounter::refreshDigits()
+{
+    // The records are found once a step: the list walk checks every reference against the chunk.
+    const VlmList list = VlmList::at(param(), _listWord);
+    _digitCount = positions();
+    for (uint32_t k = 0; k < _digitCount; ++k)
+        _digits[k] = list.item<uint32_t>(k, kDIGIT_WORDS);
 }
 
 void cVlmCounter::calcUV(long cell)
@@ -114,7 +123,7 @@ void cVlmCounter::digitsPlain()
     const int32_t value = p.s32(kVALUE);
     // In 64 bits: the negative of the smallest value does not fit 32.
     int64_t v = value < 0 ? -int64_t(value) : int64_t(value);
-    const uint32_t n = positions();
+    const uint32_t n = _digitCount;
     for (uint32_t k = n; k-- > 0;) {
         const uint32_t* d = digit(k);
         const int32_t fixed = d ? int32_t(d[kD_FIXED_CELL]) : -1;
@@ -133,7 +142,7 @@ void cVlmCounter::digitsPlain()
 void cVlmCounter::digitsExtended()
 {
     const VlkMomParamView& p = param();
-    const uint32_t n = positions();
+    const uint32_t n = _digitCount;
     uint32_t a = 0;
     for (uint32_t k = 0; k < n; ++k) {
         const uint32_t* d = digit(k);
@@ -177,7 +186,7 @@ void cVlmCounter::digitsExtended()
 void cVlmCounter::placeSign(int32_t sign)
 {
     const VlkMomParamView& p = param();
-    const uint32_t n = positions();
+    const uint32_t n = _digitCount;
     int32_t first = -1;
     for (uint32_t k = 0; k < n; ++k) {
         const uint32_t* d = digit(k);
@@ -207,6 +216,7 @@ void cVlmCounter::placeSign(int32_t sign)
 
 void cVlmCounter::calcCounter()
 {
+    refreshDigits();
     const VlkMomParamView& p = param();
     int32_t sign = 0;
     bool negative;
@@ -228,7 +238,7 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         return;
     calcCounter();
     const VlkMomParamView& p = param();
-    const uint32_t n = positions();
+    const uint32_t n = _digitCount;
     const float cw = p.f32(kCELL_WIDTH), ch = p.f32(kCELL_HEIGHT);
     float W = 0.0f;
     for (uint32_t k = 0; k < n; ++k) {

@@ -54,7 +54,9 @@ public:
     cMomPrimitive* shadowQuads[kMAX_POSITIONS] = {};
 
 protected:
+    // The digit record of a position as found by the last calcCounter (null past its count).
     const uint32_t* digit(uint32_t position) const;
+    void refreshDigits();
     void digitsPlain();
     void digitsExtended();
     void placeSign(int32_t sign);
@@ -65,4 +67,6 @@ protected:
     int32_t _textureWidth = 0;
     int32_t _textureHeight = 0;
     uint32_t _listWord;
+    const uint32_t* _digits[kMAX_POSITIONS] = {};
+    uint32_t _digitCount = 0;
 };

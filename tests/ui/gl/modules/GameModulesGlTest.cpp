@@ -1,0 +1,123 @@
+// The game's drawing modules drawn for real under Xvfb: a layout of tools/layoutgen played
+// frame by frame through the layout system with the game's module table registered, pixels read
+// back where the modules put their quads; after detaching no GL object of the layout's texture
+// stays and no draw helper is left.
+#include <gtest/gtest.h>
+
+#include "tests/layout/gl/ModuleViewFixture.h"
+#include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "ui/layout/cVeloGlobalSpace.h"
+#include "ui/modules/GameMomentums.h"
+
+namespace gamemodgltest {
+namespace {
+
+using layoutgen::ParamBlock;
+using layoutgen::countedList;
+
+class GameModulesGl : public layoutgltest::ModuleView
+{
+protected:
+    void SetUp() override
+    {
+        cVeloGlobalSpace::Initialize();
+        layoutgltest::ModuleView::SetUp();
+        ASSERT_GT(VlmAttachGameMomentums(system->getMomentumServer()), 0u);
+    }
+    void TearDown() override
+    {
+        layoutgltest::ModuleView::TearDown();
+        cVeloGlobalSpace::Finalize();
+    }
+    bool lit(float x, float y) const { return at(x, y) != kBlack; }
+    // Every channel within a filtered neighbour's share of the expected texel.
+    static bool near(uint32_t pixel, uint32_t texel)
+    {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = int((pixel >> shift) & 0xFFu), b = int((texel >> shift) & 0xFFu);
+            if (a - b > 24 || b - a > 24)
+                return false;
+        }
+        return true;
+    }
+};
+
+// Three layers of the texture's top-left 2 x 2 texels as 2 x 2 quads, each chained 4 units right of the one
+// before, still.
+ParamBlock threeLayers()
+{
+    ParamBlock still;
+    still.f(1).s(1).s(2).s(0);
+    for (int i = 0; i < 10; ++i)
+        still.u(0);
+    ParamBlock pattern = ParamBlock().s(0).s(0).f(0).f(0).f(2).f(2).s(0).s(0);
+    std::vector<ParamBlock> layers;
+    for (int i = 0; i < 3; ++i)
+        layers.push_back(ParamBlock().s(0).s(0).s(-1).s(0).s(4).s(1).s(i).s(4).s(0)
+                             .f(1).f(1).f(1).f(1));
+    return ParamBlock()
+        .s(0).s(0).s(0).s(0).s(0).f(0).f(0).s(0).s(0)
+        .ptr(countedList({pattern}))
+        .ptr(countedList({}))
+        .ptr(countedList({still}))
+        .ptr(countedList(layers));
+}
+
+TEST_F(GameModulesGl, LayeredImagesShowTheirChainedLayersWhereTheyStand)
+{
+    // The quads hold 2 x 2 units of texture at 10 pixels a unit: one layer per 4 units.
+    start(layoutgen::moduleVld(layoutgen::paramMom(2044, threeLayers()), 8));
+    playTo(3);
+    EXPECT_TRUE(lit(4.5f, 0.5f));
+    EXPECT_TRUE(lit(8.5f, 0.5f));
+    EXPECT_TRUE(lit(12.2f, 0.5f));
+    EXPECT_FALSE(lit(6.5f, 0.5f)) << "between two layers";
+    EXPECT_FALSE(lit(0.0f, 0.0f)) << "nothing at the base itself";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
+}
+
+TEST_F(GameModulesGl, HiddenLayeredImagesDrawNothing)
+{
+    ParamBlock record = threeLayers();
+    record.words[0] = 1;
+    start(layoutgen::moduleVld(layoutgen::paramMom(2044, record), 8));
+    playTo(3);
+    EXPECT_FALSE(lit(4.5f, 0.5f));
+    EXPECT_FALSE(lit(8.5f, 0.5f));
+    expectReleased();
+}
+
+TEST_F(GameModulesGl, ACounterDrawsOneCellPerPositionWithItsShadow)
+{
+    layoutgen::CounterParams c;
+    c.cellWidth = c.cellHeight = 1;
+    c.gridColumns = 4;
+    c.gridRows = 4;
+    c.value = 123;
+    c.positions = 3;
+    c.spacing = 1;
+    c.shadowMode = 1;
+    c.shadowX = 0;
+    c.shadowY = -3;
+    start(layoutgen::moduleVld(layoutgen::paramMom(2025, layoutgen::counterBlock(c)), 8));
+    playTo(3);
+    // Cells of one unit hanging below the origin, each position one unit of spacing after the
+    // last; the shadows three units further down.
+    EXPECT_TRUE(lit(0.5f, -0.5f));
+    EXPECT_TRUE(lit(2.5f, -0.5f));
+    EXPECT_TRUE(lit(4.5f, -0.5f));
+    EXPECT_FALSE(lit(1.5f, -0.5f)) << "the spacing";
+    EXPECT_FALSE(lit(0.5f, 0.5f)) << "above the origin";
+    // Cell d is texel column d of the texture's first row: the value spelled in its colours.
+    EXPECT_TRUE(near(at(0.5f, -0.5f), layoutgen::kColumnTexels[1]));
+    EXPECT_TRUE(near(at(2.5f, -0.5f), layoutgen::kColumnTexels[2]));
+    EXPECT_TRUE(near(at(4.5f, -0.5f), layoutgen::kColumnTexels[3]));
+    EXPECT_TRUE(lit(0.5f, -3.5f)) << "the first digit's shadow";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+} // namespace
+} // namespace gamemodgltest
