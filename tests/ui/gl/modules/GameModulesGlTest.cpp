@@ -3,12 +3,17 @@
 // back where the modules put their quads; after detaching no GL object of the layout's texture
 // stays and no draw helper is left.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "tests/layout/gl/ModuleViewFixture.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
+#include "ui/modules/VlmMaskDraw.h"
+#include "ui/modules/vlmPrimitiveDrawMask.h"
 
 namespace gamemodgltest {
 namespace {
@@ -27,9 +32,23 @@ protected:
     }
     void TearDown() override
     {
+        // The mask holds a texture of this test's layout.
+        _vlmPrimitiveDrawMask::clearMask();
         layoutgltest::ModuleView::TearDown();
         cVeloGlobalSpace::Finalize();
+        if (!savedDir.empty()) {
+            EXPECT_EQ(chdir(savedDir.c_str()), 0);
+        }
     }
+    // Runs the rest of the test in the generated data folder, where "./data/Shader" lies.
+    void enterDataFolder()
+    {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedDir = cwd;
+        ASSERT_EQ(chdir(RC_UI_DATA), 0) << RC_UI_DATA;
+    }
+    std::string savedDir;
     bool lit(float x, float y) const { return at(x, y) != kBlack; }
     // Every channel within a filtered neighbour's share of the expected texel.
     static bool near(uint32_t pixel, uint32_t texel)
@@ -117,6 +136,35 @@ TEST_F(GameModulesGl, ACounterDrawsOneCellPerPositionWithItsShadow)
     EXPECT_TRUE(lit(0.5f, -3.5f)) << "the first digit's shadow";
     expectReleased();
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+TEST_F(GameModulesGl, AMaskedQuadShowsOnlyInsideItsMaskWithTheLayersColours)
+{
+    enterDataFolder();
+    // The mask: 4 x 4 units around the origin. The masked quad: 4 x 4 units right of the origin
+    // (pivot 1), so only x 0 to 2 lies in both. Both take the leaf's texture, the four columns
+    // red, green, blue, white: at x 0.5 the quad's own texel is red where the mask's is blue, at
+    // 1.5 green over white. The mask gives alpha only: a program that multiplied its colour in
+    // would leave x 0.5 black.
+    layoutgen::PrimitiveDrawParams maskQuad;
+    maskQuad.width = maskQuad.height = 4;
+    maskQuad.pivot = 4;
+    layoutgen::PrimitiveDrawParams quad = maskQuad;
+    quad.pivot = 1;
+    quad.masked = 1;
+    start(layoutgen::moduleVld(
+        {layoutgen::paramMom(2060, layoutgen::primitiveDrawMaskBlock(maskQuad)),
+         layoutgen::paramMom(2061, layoutgen::primitiveDraw2Block(quad))},
+        8));
+    playTo(3);
+    ASSERT_NE(VlmMaskShader(), nullptr) << "the mask's shader from the cache in " RC_UI_DATA;
+    EXPECT_TRUE(near(at(0.5f, 0.5f), layoutgen::kColumnTexels[0])) << std::hex << at(0.5f, 0.5f);
+    EXPECT_TRUE(near(at(1.5f, -0.5f), layoutgen::kColumnTexels[1])) << std::hex << at(1.5f, -0.5f);
+    EXPECT_FALSE(lit(2.5f, 0.5f)) << "the quad outside the mask";
+    EXPECT_FALSE(lit(3.5f, -1.5f)) << "the quad outside the mask";
+    EXPECT_FALSE(lit(0.5f, 2.5f)) << "above both";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
 }
 
 } // namespace
