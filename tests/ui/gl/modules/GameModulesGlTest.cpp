@@ -167,5 +167,35 @@ TEST_F(GameModulesGl, AMaskedQuadShowsOnlyInsideItsMaskWithTheLayersColours)
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
 }
 
+TEST_F(GameModulesGl, ANeedleTurnedInStepsStandsAtItsAngle)
+{
+    // A needle 8 units long right of its leaf's origin, 1 unit wide; the step turn before it on
+    // the leaf adds 90 degrees about z each time its clock passes 1.5 (frames of 1).
+    layoutgen::MomDesc turn = layoutgen::paramMom(
+        2002, ParamBlock().s(0).f(1.5f).f(0).f(0).f(90));
+    layoutgen::PrimitiveDrawParams needle;
+    needle.width = 8;
+    needle.height = 1;
+    needle.pivot = 1;
+    start(layoutgen::moduleVld(
+        {turn, layoutgen::paramMom(2045, layoutgen::primitiveDrawBlock(needle))}, 8));
+    struct
+    {
+        int frame;
+        float x, y;
+    } const tips[] = {{1, 6.5f, 0.0f}, {2, 0.0f, 6.5f}, {3, 0.0f, 6.5f}, {4, -6.5f, 0.0f},
+                      {6, 0.0f, -6.5f}, {8, 6.5f, 0.0f}};
+    for (const auto& t : tips) {
+        playTo(t.frame);
+        EXPECT_TRUE(lit(t.x, t.y)) << "frame " << t.frame << ": the tip";
+        EXPECT_TRUE(lit(t.x / 4, t.y / 4)) << "frame " << t.frame << ": the shaft";
+        // A quarter turn on either side is dark.
+        EXPECT_FALSE(lit(-t.y, t.x)) << "frame " << t.frame;
+        EXPECT_FALSE(lit(t.y, -t.x)) << "frame " << t.frame;
+    }
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
 } // namespace
 } // namespace gamemodgltest
