@@ -167,6 +167,31 @@ TEST_F(GameModulesGl, AMaskedQuadShowsOnlyInsideItsMaskWithTheLayersColours)
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
 }
 
+TEST_F(GameModulesGl, ACounterCellCoversItsShadowOneSortGroupBelow)
+{
+    // Digit 3 is the texture's white column, read at its middle (x 0.5 of the cell); its
+    // shadow, red, a quarter unit right and half a unit down.
+    layoutgen::CounterParams c;
+    c.gridColumns = c.gridRows = 4;
+    c.value = 3;
+    c.shadowMode = 1;
+    c.shadowX = 0.25f;
+    c.shadowY = -0.5f;
+    c.shadowColour[0] = 1;
+    c.shadowColour[1] = c.shadowColour[2] = 0;
+    c.shadowColour[3] = 1;
+    start(layoutgen::moduleVld(layoutgen::paramMom(2025, layoutgen::counterBlock(c)), 8));
+    playTo(3);
+    EXPECT_TRUE(near(at(0.5f, -0.25f), 0xFFFFFFFFu)) << std::hex << at(0.5f, -0.25f);
+    EXPECT_TRUE(near(at(0.5f, -0.75f), 0xFFFFFFFFu)) << "the cell over its shadow: " << std::hex
+                                                     << at(0.5f, -0.75f);
+    EXPECT_TRUE(near(at(0.75f, -1.25f), 0xFFFF0000u)) << "the shadow alone: " << std::hex
+                                                      << at(0.75f, -1.25f);
+    EXPECT_FALSE(lit(1.75f, -0.25f));
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
 TEST_F(GameModulesGl, ANeedleTurnedInStepsStandsAtItsAngle)
 {
     // A needle 8 units long right of its leaf's origin, 1 unit wide; the step turn before it on
