@@ -167,6 +167,31 @@ TEST_F(GameModulesGl, AMaskedQuadShowsOnlyInsideItsMaskWithTheLayersColours)
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
 }
 
+TEST_F(GameModulesGl, ACounterSpellsTheValueWrittenIntoItsRecordByCode)
+{
+    // The counter's value word (18), written as the layout effect's counter setter writes it:
+    // into the record of the module filed under the code.
+    layoutgen::CounterParams c;
+    c.gridColumns = c.gridRows = 4;
+    c.value = 111;
+    c.positions = 3;
+    c.spacing = 1;
+    layoutgen::MomDesc counter = layoutgen::paramMom(2025, layoutgen::counterBlock(c));
+    counter.controlId = 7;
+    start(layoutgen::moduleVld(counter, 8));
+    playTo(1);
+    _vlkMomBase* m = cVeloGlobalSpace::Find(trunk->GetStatus(), 7);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->param().setS32(18, 320));
+    playTo(3);
+    const int digits[3] = {3, 2, 0};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(near(at(0.5f + 2.0f * float(k), -0.5f), layoutgen::kColumnTexels[digits[k]]))
+            << "position " << k << ": " << std::hex << at(0.5f + 2.0f * float(k), -0.5f);
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
 TEST_F(GameModulesGl, ACounterCellCoversItsShadowOneSortGroupBelow)
 {
     // Digit 3 is the texture's white column, read at its middle (x 0.5 of the cell); its
