@@ -21,7 +21,7 @@ constexpr uint32_t kKIND_FONT = 4;
 constexpr uint32_t kKIND_QUAD = 8;
 constexpr uint32_t kHEADER_WORDS = 4;
 
-LeafDesc moduleLeaf(const MomDesc& mom, uint32_t kind)
+LeafDesc moduleLeaf(const std::vector<MomDesc>& moms, uint32_t kind)
 {
     LeafDesc leaf;
     leaf.kind = kind;
@@ -38,17 +38,17 @@ LeafDesc moduleLeaf(const MomDesc& mom, uint32_t kind)
         leaf.lists[2] = {int32_t(kMODULE_SLOT_MOTION)};
     MomListDesc list;
     list.listId = 1;
-    list.moms = {mom};
+    list.moms = moms;
     leaf.momLists = {list};
     return leaf;
 }
 
-VldDesc moduleDesc(const MomDesc& mom, uint32_t kind)
+VldDesc moduleDesc(const std::vector<MomDesc>& moms, uint32_t kind)
 {
     BranchDesc branch;
     branch.flags = 0x01;
     branch.branchId = 1;
-    branch.leaves.push_back(moduleLeaf(mom, kind));
+    branch.leaves.push_back(moduleLeaf(moms, kind));
     TrunkDesc trunk;
     trunk.branches = {branch};
     VldDesc desc;
@@ -66,7 +66,12 @@ void putWord(Bytes& bytes, uint32_t at, uint32_t value)
 
 Bytes moduleVld(const MomDesc& mom, uint32_t kind)
 {
-    return writePlayingVld(moduleDesc(mom, kind), LeafMaking{});
+    return writePlayingVld(moduleDesc({mom}, kind), LeafMaking{});
+}
+
+Bytes moduleVld(const std::vector<MomDesc>& moms, uint32_t kind)
+{
+    return writePlayingVld(moduleDesc(moms, kind), LeafMaking{});
 }
 
 Bytes moduleFuzzVld(uint32_t id, uint32_t kind, uint32_t flags, uint32_t paramNum,
@@ -76,7 +81,7 @@ Bytes moduleFuzzVld(uint32_t id, uint32_t kind, uint32_t flags, uint32_t paramNu
     mom.typeId = id;
     mom.flags = flags;
     mom.param = words;
-    Bytes bytes = writePlayingVld(moduleDesc(mom, kind), LeafMaking{});
+    Bytes bytes = writePlayingVld(moduleDesc({mom}, kind), LeafMaking{});
     // The record's count says how much of the words is the block; the rest lies behind it.
     if (!words.empty()) {
         const uint32_t block = moduleFuzzParamOffset(id, kind, flags, uint32_t(words.size()));
@@ -92,7 +97,7 @@ uint32_t moduleFuzzParamOffset(uint32_t id, uint32_t kind, uint32_t flags, uint3
     mom.typeId = id;
     mom.flags = flags;
     mom.param.assign(words ? words : 1u, 0u);
-    AlignedImage image(writePlayingVld(moduleDesc(mom, kind), LeafMaking{}));
+    AlignedImage image(writePlayingVld(moduleDesc({mom}, kind), LeafMaking{}));
     VlkDataInst data(image.chunk(), image.size, false);
     if (!data.SetCurrentTrunkData(0) || !data.SetCurrentBranchData(0)
         || !data.SetCurrentLeafData(0) || !data.SetCurrentMomData(uint32_t(-1), 0)

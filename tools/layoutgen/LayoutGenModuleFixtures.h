@@ -24,6 +24,8 @@ namespace layoutgen {
 
 // The module layout over moduleResources().
 Bytes moduleVld(const MomDesc& mom, uint32_t kind);
+// The same with several modules on the module leaf, in list order.
+Bytes moduleVld(const std::vector<MomDesc>& moms, uint32_t kind);
 
 // The fuzz target's layout: the module (id, flags, window from 0 on) on a leaf of that kind,
 // with `words` as the parameter block's words and paramNum as its parameter count (the words

@@ -3,6 +3,7 @@
 # "v<stem>.asm_kvx" and "p<stem>.asm_kvx" for every stem of the car, course (each variant its
 # own), effect, shadow-map, toon and outline tables, and "<program>.asm_kvx" for the programs
 # that createShader names. A file is the program text plus one byte, which the reader drops.
+# Beside them the shader manager's caches of the game's own sources ("alpha_mask_ps_C_T2.asm_gl").
 # Every program is ARB text, whatever profile its table names; the "#var" lines, registers,
 # vertex bindings and fog come from the one writer of make_default_programs.py. Usage:
 #     make_game_programs.py FOLDER
@@ -857,6 +858,38 @@ def programs():
     out.append(('occlusionCuller_p', occlusion_culler_pixel()))
     return out + post_effect_programs()
 
+# The shader manager's caches of programs the game compiles from its own sources in the same
+# folder: "<stem>.asm_gl" beside "<stem>.cg", the exact program text (no extra byte).
+def alpha_mask_pixel():
+    # The layer's texel (unit 0) x the vertex colour; the alpha also x the mask's alpha
+    # (unit 1, the mask's coordinate set).
+    out = ['!!ARBfp1.0', '# alpha_mask_ps_C_T2: the texel x the vertex colour, its alpha x the mask\'s.',
+           '# Compiled program text, profile arbfp1, entry main.',
+           '#var sampler2D sTexture0 :  : texunit 0 : 0 : 1',
+           '#var sampler2D sMask :  : texunit 1 : 1 : 1',
+           'TEMP rColor, rMask;',
+           'TEX rColor, fragment.texcoord[0], texture[0], 2D;',
+           'TEX rMask, fragment.texcoord[1], texture[1], 2D;',
+           'MUL rColor, rColor, fragment.color;',
+           'MUL result.color.w, rColor.w, rMask.w;',
+           'MOV result.color.xyz, rColor;',
+           'END']
+    return '\n'.join(out) + '\n'
+
+MANAGER_CACHES = [('alpha_mask_ps_C_T2', alpha_mask_pixel)]
+
+def write_if_changed(path, data):
+    # Unchanged files keep their times, so the caches stay older than nothing.
+    try:
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    with open(path + '.tmp', 'wb') as f:
+        f.write(data)
+    os.replace(path + '.tmp', path)
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write('usage: make_game_programs.py FOLDER\n')
@@ -864,18 +897,9 @@ def main(argv):
     folder = os.path.join(argv[1], 'data', 'Shader')
     os.makedirs(folder, exist_ok=True)
     for name, text in programs():
-        path = os.path.join(folder, name + '.asm_kvx')
-        data = text.encode('ascii') + b'\0'
-        # Unchanged files keep their times, so the caches stay older than nothing.
-        try:
-            with open(path, 'rb') as f:
-                if f.read() == data:
-                    continue
-        except OSError:
-            pass
-        with open(path + '.tmp', 'wb') as f:
-            f.write(data)
-        os.replace(path + '.tmp', path)
+        write_if_changed(os.path.join(folder, name + '.asm_kvx'), text.encode('ascii') + b'\0')
+    for stem, program in MANAGER_CACHES:
+        write_if_changed(os.path.join(folder, stem + '.asm_gl'), program().encode('ascii'))
     return 0
 
 if __name__ == '__main__':

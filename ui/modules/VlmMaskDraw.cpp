@@ -1,10 +1,13 @@
 #include "ui/modules/VlmMaskDraw.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sPolyVertex.h"
 #include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneState.h"
+#include "engine/render/gl/sShaderManager.h"
 #include "engine/scene/math/sColor8.h"
 #include "engine/scene/scene/sAttribute.h"
 
@@ -48,7 +51,55 @@ void applyAttribute(const _sAttribute* attribute)
     attribute->exec();
 }
 
+constexpr char kMASK_SHADER[] = "alpha_mask_C_T2";
+constexpr char kMASK_PIXEL_PROGRAM[] = "am_ps_C_T2";
+constexpr char kMASK_SOURCE[] = "./data/Shader/%s";
+constexpr char kMASK_SOURCE_FILE[] = "alpha_mask_ps_C_T2.cg";
+
 } // namespace
+
+_sShader* VlmMaskShader()
+{
+    _sShaderManager* manager = _sSceneState::pShaderManager;
+    return manager ? manager->getShaderByName(kMASK_SHADER) : nullptr;
+}
+
+bool VlmRegisterMaskShader()
+{
+    _sShaderManager* manager = _sSceneState::pShaderManager;
+    if (!manager)
+        return false;
+    if (manager->getShaderByName(kMASK_SHADER))
+        return true;
+    char source[512];
+    char includeDir[512];
+    const int s = std::snprintf(source, sizeof source, kMASK_SOURCE, kMASK_SOURCE_FILE);
+    const int i = std::snprintf(includeDir, sizeof includeDir, "%s/shader/Cg/inc/",
+                                _sShaderManager::getShaderFilePath());
+    if (s < 0 || s >= int(sizeof source) || i < 0 || i >= int(sizeof includeDir))
+        return false;
+    // The manager's lists are not const, but are only read.
+    const char** includes = const_cast<const char**>(_sShaderManager::aDefaultInclude);
+    const char* cached = nullptr;
+    unsigned long cachedSize = 0;
+    bool registered = false;
+    if (manager->searchCompileShader(source, &cached, &cachedSize, includeDir, includes)
+        && cachedSize != 0)
+        registered = manager->addPixelShaderFromCompiledCode(kMASK_PIXEL_PROGRAM, cached);
+    delete[] cached;
+    if (!registered) {
+        const char* compiled = nullptr;
+        unsigned long compiledLength = 0;
+        registered = manager->addPixelShader(kMASK_PIXEL_PROGRAM, source,
+                                             manager->getPixelShaderMacro(), includeDir, includes,
+                                             CG_PROFILE_UNKNOWN, &compiled, &compiledLength);
+        if (registered)
+            // A cache that cannot be written only costs the next start a compile.
+            manager->writeCompileShaderCode(source, compiled);
+        delete[] compiled;
+    }
+    return registered && manager->addShader(kMASK_SHADER, "vs_C_T2", kMASK_PIXEL_PROGRAM);
+}
 
 void primitive_draw_momentum_callback_normal(void* data)
 {
@@ -119,7 +170,7 @@ void primitive_draw_momentum_callback_mask(void* data)
         v[k].u0 = wordFloat(w[6]);
         v[k].v0 = wordFloat(w[7]);
     }
-    _sRender::drawPrimitive(drawnType(record->type), 4, v, t0, t1);
+    _sRender::drawPrimitive(drawnType(record->type), 4, v, t0, t1, VlmMaskShader());
     for (uint32_t i = 0; i < 2; ++i) {
         if (!units[i])
             continue;

@@ -10,6 +10,7 @@
 
 class _sAttribute;
 class _sPrimitive;
+class _sShader;
 namespace _sSerial {
 class _sTexture;
 }
@@ -46,6 +47,15 @@ struct PrimitiveDrawCallbackDataTex2
     const _sAttribute* attribute = nullptr;
     uint8_t wrapU0 = 0, wrapV0 = 0, wrapU1 = 0, wrapV1 = 0;
 };
+
+// The mask's shader "alpha_mask_C_T2" (the layer's texel times the vertex colour, its alpha
+// times the mask's): the shader manager's, null without a manager or without the shader.
+// Masked drawers draw unmasked while it is missing.
+_sShader* VlmMaskShader();
+// Registers the mask's shader once a manager lacks it: the pixel program "am_ps_C_T2" from the
+// cache beside "./data/Shader/alpha_mask_ps_C_T2.cg" or compiled from that source (then cached),
+// with the vertex program "vs_C_T2". False when it stays missing.
+bool VlmRegisterMaskShader();
 
 // The scene-manager callbacks over the records above.
 void primitive_draw_momentum_callback_mask(void* record);

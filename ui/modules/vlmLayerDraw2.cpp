@@ -31,7 +31,8 @@ void _vlmLayerDraw2::handOver(uint32_t layer, cMomPrimitive* helper,
         return;
     }
     const VlmMaskInfo& mask = _vlmPrimitiveDrawMask::s_maskInfo;
-    if (int32_t(entry[kL_MASKED]) == 0 || !mask.maskSet) {
+    // Without the mask's shader the layer is drawn unmasked.
+    if (int32_t(entry[kL_MASKED]) == 0 || !mask.maskSet || !VlmMaskShader()) {
         PrimitiveDrawCallbackDataTex1& r = plainRecords[layer];
         r.type = int32_t(prim->ulPrimitiveType);
         std::memcpy(r.vertex, v, sizeof r.vertex);

@@ -26,8 +26,9 @@ void _vlmPrimitiveDraw2::DrawCallingNow(ZrMatrix* matrix, float)
     primitive->addPrimitive(0, drawn, -1, m);
     const VlmMaskInfo& mask = _vlmPrimitiveDrawMask::s_maskInfo;
     _sPrimitive* p = primitive->primitive;
+    // Without the mask's shader the quad is drawn unmasked.
     if (param().u32(kMASKED) == 0 || !mask.maskSet || !primitive->reserved()
-        || p->ulVertexNumber < 4) {
+        || p->ulVertexNumber < 4 || !VlmMaskShader()) {
         primitive->endPrimitive(envScene());
         return;
     }

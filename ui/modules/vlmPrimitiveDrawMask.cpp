@@ -16,7 +16,9 @@ _vlkMomBase* _vlmPrimitiveDrawMask::SetUp(_vlkTrunkStatus* trunk, _vlkBranchStat
 _vlmPrimitiveDrawMask::_vlmPrimitiveDrawMask(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
                                              _vlkLeafStatus* leaf)
     : _vlmPrimitiveDraw(trunk, branch, leaf, kMASK_PIVOT)
-{}
+{
+    VlmRegisterMaskShader();
+}
 
 void _vlmPrimitiveDrawMask::DrawCallingNow(ZrMatrix* matrix, float)
 {

@@ -377,6 +377,10 @@ public:
     static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
                               const _sPolyVertexPCT2* vertices,
                               _sSerial::_sTexture* const textures[2]);
+    // The same through shader instead of the vertex type's default (null: the default).
+    static void drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                              const _sPolyVertexPCT2* vertices, _sSerial::_sTexture* texture0,
+                              _sSerial::_sTexture* texture1, const _sShader* shader);
 
     // Shader-side values (no GL call).
     static void setMaterialColor(const _sSerial::_sVector4d& color);
@@ -436,7 +440,7 @@ private:
     // and emission.
     static void drawPoly(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
                          const void* vertices, PolyLayout layout, _sSerial::_sTexture* texture0,
-                         _sSerial::_sTexture* texture1);
+                         _sSerial::_sTexture* texture1, const _sShader* shader = nullptr);
     static void writeTransforms(const _sSerial::_sMatrix34& world, const _sSerial::_sMatrix34& view,
                                 const _sSerial::_sMatrix44& projection);
 };

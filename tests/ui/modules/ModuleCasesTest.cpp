@@ -208,7 +208,7 @@ TEST_F(LayerDrawCases, OutOfListMotionsAreSkipped)
     EXPECT_EQ(packetCount(), 1u);
 }
 
-TEST_F(LayerDrawCases, TheSecondFormHandsItsLayersOverAsCallbacksThroughTheMask)
+TEST_F(LayerDrawCases, TheSecondFormHandsItsLayersOverAsCallbacksUnmaskedWithoutTheMaskShader)
 {
     const float white[4] = {1, 1, 1, 1};
     ParamBlock record = layerRecord(
@@ -242,10 +242,16 @@ TEST_F(LayerDrawCases, TheSecondFormHandsItsLayersOverAsCallbacksThroughTheMask)
         std::memcpy(mask.corner[k], c, sizeof c);
     }
     mask.maskSet = 1;
+    ASSERT_EQ(VlmMaskShader(), nullptr) << "no shader manager here";
     newFrame();
     frame(m, 0.0f);
-    const PrimitiveDrawCallbackDataTex2& q = m->maskedRecords[1];
-    EXPECT_NE(q.texture0, nullptr);
+    EXPECT_EQ(packetCount(), 2u);
+    EXPECT_EQ(m->maskedRecords[1].texture0, nullptr) << "without the mask's shader: unmasked";
+    // What the masked layer would take: the mask's corners and the layer's coordinates there
+    // (the layer's 4 x 4 cell, drawn unmoved).
+    PrimitiveDrawCallbackDataTex2 q;
+    VlmFillMaskedQuad(q, mask, _sSerial::_sMatrix34::unit, &m->plainRecords[1].vertex[0][0],
+                      4, 4, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(wordFloat(q.vertex[0][0]), 0.0f);
     EXPECT_NEAR(wordFloat(q.vertex[0][4]), 0.5f, 1e-6f) << "u in the middle of the layer";
     EXPECT_NEAR(wordFloat(q.vertex[1][4]), 1.0f, 1e-6f);

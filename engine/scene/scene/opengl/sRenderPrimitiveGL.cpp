@@ -29,7 +29,7 @@ const PolyBinding kPolyBindings[] = {
 
 void _sRender::drawPoly(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
                         const void* vertices, PolyLayout layout, _sSerial::_sTexture* texture0,
-                        _sSerial::_sTexture* texture1)
+                        _sSerial::_sTexture* texture1, const _sShader* shader)
 {
     using namespace srenderprimitivegl;
     static_assert(std::size(kPolyBindings) == kPOLY_PCT2 + 1, "one row per poly-vertex type");
@@ -58,7 +58,10 @@ void _sRender::drawPoly(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
     }
     // After the textures: binding the shader uploads the automatic constants, among them the
     // coordinate sets and transforms loadTexture has just written.
-    loadShader(binding.shaderDesc, 0);
+    if (shader)
+        loadShader(shader, 0);
+    else
+        loadShader(binding.shaderDesc, 0);
 
     emitPolyVertices(type, count, vertices, layout);
 
@@ -120,4 +123,11 @@ void _sRender::drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long co
 {
     drawPoly(type, count, vertices, kPOLY_PCT2, textures ? textures[0] : nullptr,
              textures ? textures[1] : nullptr);
+}
+
+void _sRender::drawPrimitive(_sSceneState::PRIMITIVE_TYPE type, unsigned long count,
+                             const _sPolyVertexPCT2* vertices, _sSerial::_sTexture* texture0,
+                             _sSerial::_sTexture* texture1, const _sShader* shader)
+{
+    drawPoly(type, count, vertices, kPOLY_PCT2, texture0, texture1, shader);
 }

@@ -3,12 +3,17 @@
 // back where the modules put their quads; after detaching no GL object of the layout's texture
 // stays and no draw helper is left.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "tests/layout/gl/ModuleViewFixture.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
+#include "ui/modules/VlmMaskDraw.h"
+#include "ui/modules/vlmPrimitiveDrawMask.h"
 
 namespace gamemodgltest {
 namespace {
@@ -27,9 +32,23 @@ protected:
     }
     void TearDown() override
     {
+        // The mask holds a texture of this test's layout.
+        _vlmPrimitiveDrawMask::clearMask();
         layoutgltest::ModuleView::TearDown();
         cVeloGlobalSpace::Finalize();
+        if (!savedDir.empty()) {
+            EXPECT_EQ(chdir(savedDir.c_str()), 0);
+        }
     }
+    // Runs the rest of the test in the generated data folder, where "./data/Shader" lies.
+    void enterDataFolder()
+    {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedDir = cwd;
+        ASSERT_EQ(chdir(RC_UI_DATA), 0) << RC_UI_DATA;
+    }
+    std::string savedDir;
     bool lit(float x, float y) const { return at(x, y) != kBlack; }
     // Every channel within a filtered neighbour's share of the expected texel.
     static bool near(uint32_t pixel, uint32_t texel)
@@ -115,6 +134,115 @@ TEST_F(GameModulesGl, ACounterDrawsOneCellPerPositionWithItsShadow)
     EXPECT_TRUE(near(at(2.5f, -0.5f), layoutgen::kColumnTexels[2]));
     EXPECT_TRUE(near(at(4.5f, -0.5f), layoutgen::kColumnTexels[3]));
     EXPECT_TRUE(lit(0.5f, -3.5f)) << "the first digit's shadow";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+TEST_F(GameModulesGl, AMaskedQuadShowsOnlyInsideItsMaskWithTheLayersColours)
+{
+    enterDataFolder();
+    // The mask: 4 x 4 units around the origin. The masked quad: 4 x 4 units right of the origin
+    // (pivot 1), so only x 0 to 2 lies in both. Both take the leaf's texture, the four columns
+    // red, green, blue, white: at x 0.5 the quad's own texel is red where the mask's is blue, at
+    // 1.5 green over white. The mask gives alpha only: a program that multiplied its colour in
+    // would leave x 0.5 black.
+    layoutgen::PrimitiveDrawParams maskQuad;
+    maskQuad.width = maskQuad.height = 4;
+    maskQuad.pivot = 4;
+    layoutgen::PrimitiveDrawParams quad = maskQuad;
+    quad.pivot = 1;
+    quad.masked = 1;
+    start(layoutgen::moduleVld(
+        {layoutgen::paramMom(2060, layoutgen::primitiveDrawMaskBlock(maskQuad)),
+         layoutgen::paramMom(2061, layoutgen::primitiveDraw2Block(quad))},
+        8));
+    playTo(3);
+    ASSERT_NE(VlmMaskShader(), nullptr) << "the mask's shader from the cache in " RC_UI_DATA;
+    EXPECT_TRUE(near(at(0.5f, 0.5f), layoutgen::kColumnTexels[0])) << std::hex << at(0.5f, 0.5f);
+    EXPECT_TRUE(near(at(1.5f, -0.5f), layoutgen::kColumnTexels[1])) << std::hex << at(1.5f, -0.5f);
+    EXPECT_FALSE(lit(2.5f, 0.5f)) << "the quad outside the mask";
+    EXPECT_FALSE(lit(3.5f, -1.5f)) << "the quad outside the mask";
+    EXPECT_FALSE(lit(0.5f, 2.5f)) << "above both";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
+}
+
+TEST_F(GameModulesGl, ACounterSpellsTheValueWrittenIntoItsRecordByCode)
+{
+    // The counter's value word (18), written as the layout effect's counter setter writes it:
+    // into the record of the module filed under the code.
+    layoutgen::CounterParams c;
+    c.gridColumns = c.gridRows = 4;
+    c.value = 111;
+    c.positions = 3;
+    c.spacing = 1;
+    layoutgen::MomDesc counter = layoutgen::paramMom(2025, layoutgen::counterBlock(c));
+    counter.controlId = 7;
+    start(layoutgen::moduleVld(counter, 8));
+    playTo(1);
+    _vlkMomBase* m = cVeloGlobalSpace::Find(trunk->GetStatus(), 7);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->param().setS32(18, 320));
+    playTo(3);
+    const int digits[3] = {3, 2, 0};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(near(at(0.5f + 2.0f * float(k), -0.5f), layoutgen::kColumnTexels[digits[k]]))
+            << "position " << k << ": " << std::hex << at(0.5f + 2.0f * float(k), -0.5f);
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+TEST_F(GameModulesGl, ACounterCellCoversItsShadowOneSortGroupBelow)
+{
+    // Digit 3 is the texture's white column, read at its middle (x 0.5 of the cell); its
+    // shadow, red, a quarter unit right and half a unit down.
+    layoutgen::CounterParams c;
+    c.gridColumns = c.gridRows = 4;
+    c.value = 3;
+    c.shadowMode = 1;
+    c.shadowX = 0.25f;
+    c.shadowY = -0.5f;
+    c.shadowColour[0] = 1;
+    c.shadowColour[1] = c.shadowColour[2] = 0;
+    c.shadowColour[3] = 1;
+    start(layoutgen::moduleVld(layoutgen::paramMom(2025, layoutgen::counterBlock(c)), 8));
+    playTo(3);
+    EXPECT_TRUE(near(at(0.5f, -0.25f), 0xFFFFFFFFu)) << std::hex << at(0.5f, -0.25f);
+    EXPECT_TRUE(near(at(0.5f, -0.75f), 0xFFFFFFFFu)) << "the cell over its shadow: " << std::hex
+                                                     << at(0.5f, -0.75f);
+    EXPECT_TRUE(near(at(0.75f, -1.25f), 0xFFFF0000u)) << "the shadow alone: " << std::hex
+                                                      << at(0.75f, -1.25f);
+    EXPECT_FALSE(lit(1.75f, -0.25f));
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+TEST_F(GameModulesGl, ANeedleTurnedInStepsStandsAtItsAngle)
+{
+    // A needle 8 units long right of its leaf's origin, 1 unit wide; the step turn before it on
+    // the leaf adds 90 degrees about z each time its clock passes 1.5 (frames of 1).
+    layoutgen::MomDesc turn = layoutgen::paramMom(
+        2002, ParamBlock().s(0).f(1.5f).f(0).f(0).f(90));
+    layoutgen::PrimitiveDrawParams needle;
+    needle.width = 8;
+    needle.height = 1;
+    needle.pivot = 1;
+    start(layoutgen::moduleVld(
+        {turn, layoutgen::paramMom(2045, layoutgen::primitiveDrawBlock(needle))}, 8));
+    struct
+    {
+        int frame;
+        float x, y;
+    } const tips[] = {{1, 6.5f, 0.0f}, {2, 0.0f, 6.5f}, {3, 0.0f, 6.5f}, {4, -6.5f, 0.0f},
+                      {6, 0.0f, -6.5f}, {8, 6.5f, 0.0f}};
+    for (const auto& t : tips) {
+        playTo(t.frame);
+        EXPECT_TRUE(lit(t.x, t.y)) << "frame " << t.frame << ": the tip";
+        EXPECT_TRUE(lit(t.x / 4, t.y / 4)) << "frame " << t.frame << ": the shaft";
+        // A quarter turn on either side is dark.
+        EXPECT_FALSE(lit(-t.y, t.x)) << "frame " << t.frame;
+        EXPECT_FALSE(lit(t.y, -t.x)) << "frame " << t.frame;
+    }
     expectReleased();
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
 }

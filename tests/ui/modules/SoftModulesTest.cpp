@@ -1,0 +1,340 @@
+// The program-driven soft transforms stepped by hand: the fade's curves, delays and switches,
+// the translation's progress curves and goal changes, the grid cursor's steps, slides and fades.
+// Each step gets a fresh identity matrix, as a leaf hands its modules one a frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/ui/modules/GameModuleRig.h"
+#include "ui/modules/vlmFadeSoft.h"
+#include "ui/modules/vlmTransMatrixSoft.h"
+#include "ui/modules/vlmTranslateSoft.h"
+
+namespace gamemodtest {
+namespace {
+
+using layoutgen::ParamBlock;
+
+class SoftModules : public GameModuleRig
+{
+protected:
+    template <class T>
+    T* makeSoft(const ParamBlock& record)
+    {
+        load(layoutgen::paramMom(T::GetId(), record));
+        return make<T>();
+    }
+    // One step of a module on a fresh identity matrix; the matrix it leaves.
+    ZrMatrix step(cVlmGameMom* m, float dt)
+    {
+        ZrMatrix matrix = identity;
+        m->ExecCallingNow(&matrix, dt);
+        m->Exec(&matrix, dt);
+        return matrix;
+    }
+    ZrMatrix first(cVlmGameMom* m)
+    {
+        ZrMatrix matrix = identity;
+        m->ExecCalling1st(&matrix, 0.0f);
+        return matrix;
+    }
+};
+
+// ---- fade ----
+
+struct FadeRecord
+{
+    int32_t mode = 0;
+    float inTime = 1, outTime = 1, inDelay = 0, outDelay = 0;
+    int32_t curve = 0, inTransform = 0;
+    float inStartScale = 1, inEndScale = 1;
+    int32_t restart = 0;
+};
+
+ParamBlock fadeBlock(const FadeRecord& f)
+{
+    ParamBlock b;
+    b.s(f.mode).f(f.inTime).f(f.outTime).f(f.inDelay).f(f.outDelay).s(f.curve).s(f.inTransform);
+    for (int i = 0; i < 3; ++i)
+        b.f(f.inStartScale);
+    for (int i = 0; i < 3; ++i)
+        b.f(f.inEndScale);
+    for (int i = 0; i < 6; ++i)
+        b.f(0);
+    b.s(0);
+    for (int i = 0; i < 3; ++i)
+        b.f(1);
+    for (int i = 0; i < 3; ++i)
+        b.f(1);
+    for (int i = 0; i < 6; ++i)
+        b.f(0);
+    return b.s(f.restart);
+}
+
+TEST_F(SoftModules, FadeCurvesAtTheirFigures)
+{
+    struct Case
+    {
+        int32_t curve;
+        float t, T, value;
+    } cases[] = {
+        {1, 0.5f, 1.0f, 0.25f}, {2, 0.5f, 1.0f, 0.75f}, {0, 0.5f, 1.0f, 0.5f},
+        {7, 0.25f, 1.0f, 0.25f}, {1, 1.0f, 4.0f, 0.0625f}, {2, 1.0f, 4.0f, 0.4375f},
+        {1, 0.0f, 1e-9f, 1.0f}, // a time below 2^-23 gives the end
+    };
+    for (const Case& c : cases) {
+        FadeRecord f;
+        f.curve = c.curve;
+        _vlmFadeSoft* m = makeSoft<_vlmFadeSoft>(fadeBlock(f));
+        ASSERT_NE(m, nullptr);
+        EXPECT_FLOAT_EQ(m->FadeTransit(c.t, c.T), c.value) << "curve " << c.curve << " t " << c.t;
+    }
+}
+
+TEST_F(SoftModules, AFadeInWaitsOutItsDelayThenRisesAlongItsCurve)
+{
+    // Delay 0.5, time 1, steps of 0.25: two steps at 0, then the clock runs 0.25 a step.
+    const struct
+    {
+        int32_t curve;
+        float alpha[6];
+    } cases[] = {
+        {1, {0.0f, 0.0625f, 0.25f, 0.5625f, 1.0f, 1.0f}},
+        {2, {0.0f, 0.4375f, 0.75f, 0.9375f, 1.0f, 1.0f}},
+        {0, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        FadeRecord f;
+        f.inDelay = 0.5f;
+        f.curve = c.curve;
+        _vlmFadeSoft* m = makeSoft<_vlmFadeSoft>(fadeBlock(f));
+        ASSERT_NE(m, nullptr);
+        leaf.color = {0.2f, 0.4f, 0.6f, 0.9f};
+        first(m);
+        for (int i = 0; i < 6; ++i) {
+            const ZrMatrix after = step(m, 0.25f);
+            EXPECT_FLOAT_EQ(leaf.color.a, c.alpha[i]) << "curve " << c.curve << " step " << i;
+            EXPECT_FLOAT_EQ(leaf.color.r, 0.2f) << "the saved colour stays";
+            EXPECT_FLOAT_EQ(after.m[0][0], 1.0f) << "no transform without the flag";
+        }
+    }
+}
+
+TEST_F(SoftModules, AFadeOutAfterASwitchStartsOverOnlyWithTheRestartFlag)
+{
+    for (int32_t restart : {1, 0}) {
+        FadeRecord f;
+        f.outTime = 2;
+        f.outDelay = 0.5f;
+        f.restart = restart;
+        _vlmFadeSoft* m = makeSoft<_vlmFadeSoft>(fadeBlock(f));
+        ASSERT_NE(m, nullptr);
+        first(m);
+        for (int i = 0; i < 4; ++i)
+            step(m, 0.25f);
+        ASSERT_FLOAT_EQ(leaf.color.a, 1.0f) << "faded in";
+        ASSERT_TRUE(m->param().setS32(_vlmFadeSoft::kMODE, 1));
+        step(m, 0.25f);
+        EXPECT_FLOAT_EQ(leaf.color.a, 1.0f) << "the fade-out delay";
+        step(m, 0.25f);
+        // Restarted: the clock falls from the fade-out time (2); else from the fade-in time (1),
+        // both measured against the fade-out time.
+        EXPECT_FLOAT_EQ(leaf.color.a, restart ? 1.75f / 2 : 0.75f / 2) << "restart " << restart;
+        for (int i = 0; i < 8; ++i)
+            step(m, 0.25f);
+        EXPECT_FLOAT_EQ(leaf.color.a, 0.0f);
+    }
+}
+
+TEST_F(SoftModules, AFadeInWithItsTransformScalesByTheFadeValue)
+{
+    FadeRecord f;
+    f.inTransform = 1;
+    f.inStartScale = 0;
+    f.inEndScale = 4;
+    _vlmFadeSoft* m = makeSoft<_vlmFadeSoft>(fadeBlock(f));
+    ASSERT_NE(m, nullptr);
+    first(m);
+    ZrMatrix after = step(m, 0.5f);
+    EXPECT_FLOAT_EQ(after.m[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(after.m[1][1], 2.0f);
+    EXPECT_FLOAT_EQ(after.m[2][2], 2.0f);
+    after = step(m, 0.5f);
+    EXPECT_FLOAT_EQ(after.m[0][0], 4.0f);
+}
+
+// ---- translate ----
+
+ParamBlock translateBlock(int32_t curve, float power, float duration, int32_t goal)
+{
+    return ParamBlock().s(curve).f(power).f(duration).s(goal).ptr(layoutgen::countedList(
+        {layoutgen::floats({10, 0, 0}), layoutgen::floats({0, 20, 0})}));
+}
+
+TEST_F(SoftModules, TranslateProgressCurvesAtTheirFigures)
+{
+    struct Case
+    {
+        int32_t curve;
+        float t, T, power, r;
+    } cases[] = {
+        {2, 5, 10, 2, 0.25f},  {1, 5, 10, 2, 0.75f}, {0, 5, 10, 1, 0.5f},  {2, 5, 10, 3, 0.125f},
+        {0, 15, 10, 1, 1.0f},  {1, 12, 10, 2, 1.0f}, {2, -5, 10, 2, 0.25f}, {0, -5, 10, 1, 0.0f},
+        {3, 15, 10, 1, 1.5f}, // any other curve is not limited
+        {2, 3, 0, 2, 1.0f},    // a zero duration arrives at once
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(_vlmTranslateSoft::Trangit(c.curve, c.t, c.T, c.power), c.r)
+            << "curve " << c.curve << " t " << c.t << " power " << c.power;
+}
+
+TEST_F(SoftModules, ATranslationShowsItsStartFirstAndRestartsFromItOnANewGoal)
+{
+    _vlmTranslateSoft* m = makeSoft<_vlmTranslateSoft>(translateBlock(0, 1, 4, 0));
+    ASSERT_NE(m, nullptr);
+    first(m);
+    const float x[3] = {0.0f, 2.5f, 5.0f};
+    for (float expected : x)
+        EXPECT_FLOAT_EQ(step(m, 1.0f).m[0][3], expected);
+    // Halfway there the goal changes: the move starts again from the start point.
+    ASSERT_TRUE(m->param().setS32(_vlmTranslateSoft::kGOAL, 1));
+    ZrMatrix at = step(m, 1.0f);
+    EXPECT_FLOAT_EQ(at.m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(at.m[1][3], 0.0f);
+    at = step(m, 1.0f);
+    EXPECT_FLOAT_EQ(at.m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(at.m[1][3], 5.0f);
+    // A goal outside the list is ignored: the move goes on.
+    ASSERT_TRUE(m->param().setS32(_vlmTranslateSoft::kGOAL, 7));
+    EXPECT_FLOAT_EQ(step(m, 1.0f).m[1][3], 10.0f);
+    step(m, 1.0f);
+    EXPECT_FLOAT_EQ(step(m, 1.0f).m[1][3], 20.0f) << "arrived";
+    EXPECT_FLOAT_EQ(m->start[1], 20.0f) << "the goal is the next start";
+}
+
+TEST_F(SoftModules, ATranslationOfNoDurationStandsOnItsGoalAtTheFirstStep)
+{
+    _vlmTranslateSoft* m = makeSoft<_vlmTranslateSoft>(translateBlock(2, 2, 0, 1));
+    ASSERT_NE(m, nullptr);
+    first(m);
+    EXPECT_FLOAT_EQ(step(m, 1.0f).m[1][3], 20.0f);
+}
+
+// ---- grid cursor ----
+
+struct CursorRecord
+{
+    int32_t column = 0, row = 0, columnPitch = 10, rowPitch = 10;
+    int32_t columnGroup = 0, rowGroup = 0, columnGap = 0, rowGap = 0;
+    int32_t columns = 5, rows = 1;
+    float transition = 1;
+    int32_t curve = 0, fade = 0, blink = 0, blinkPeriod = 0;
+};
+
+ParamBlock cursorBlock(const CursorRecord& c)
+{
+    return ParamBlock()
+        .s(c.column).s(c.row).s(c.columnPitch).s(c.rowPitch).s(c.columnGroup).s(c.rowGroup)
+        .s(c.columnGap).s(c.rowGap).s(c.columns).s(c.rows).s(0).f(c.transition).s(c.curve)
+        .s(c.fade).s(c.blink).s(c.blinkPeriod);
+}
+
+TEST_F(SoftModules, TheCursorJumpsBetweenTheEndsAndStepsThroughTheMiddle)
+{
+    struct Case
+    {
+        int32_t from, to;
+        std::vector<int32_t> columns; // after each step of half a transition
+    } cases[] = {
+        {0, 4, {4, 4, 4}},
+        {4, 0, {0, 0, 0}},
+        {1, 4, {2, 2, 2, 3, 3, 3, 4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        CursorRecord r;
+        r.column = c.from;
+        _vlmTransMatrixSoft* m = makeSoft<_vlmTransMatrixSoft>(cursorBlock(r));
+        ASSERT_NE(m, nullptr);
+        first(m);
+        // Settle on the start column (a zero-time step on a cursor at rest).
+        m->column = c.from;
+        ASSERT_TRUE(m->param().setS32(_vlmTransMatrixSoft::kTARGET_COLUMN, c.to));
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            step(m, 0.5f);
+            EXPECT_EQ(m->column, c.columns[i]) << c.from << " to " << c.to << ", step " << i;
+        }
+    }
+}
+
+TEST_F(SoftModules, TheCursorSlidesAlongItsCurve)
+{
+    // One step from column 1 to 2 (pitch 10), clock 0.5 of 1 at the second step.
+    const struct
+    {
+        int32_t curve;
+        float x;
+    } cases[] = {
+        {0, 15.0f}, {1, 10.0f + 10.0f * std::sin(0.5f * 1.5707964f)}, {2, 17.5f}, {3, 12.5f},
+        {9, 10.0f}, // no curve: the offset stays on the previous cell
+    };
+    for (const auto& c : cases) {
+        CursorRecord r;
+        r.column = 2;
+        r.curve = c.curve;
+        _vlmTransMatrixSoft* m = makeSoft<_vlmTransMatrixSoft>(cursorBlock(r));
+        ASSERT_NE(m, nullptr);
+        first(m);
+        m->column = 1;
+        EXPECT_FLOAT_EQ(step(m, 0.5f).m[0][3], 10.0f) << "the first step shows the old cell";
+        EXPECT_NEAR(step(m, 0.5f).m[0][3], c.x, 1e-4f) << "curve " << c.curve;
+    }
+}
+
+TEST_F(SoftModules, CellPositionsAddTheGapAfterEveryGroup)
+{
+    EXPECT_EQ(_vlmTransMatrixSoft::cellPosition(3, 10, 2, 5), 35);
+    EXPECT_EQ(_vlmTransMatrixSoft::cellPosition(4, 10, 2, 5), 50);
+    EXPECT_EQ(_vlmTransMatrixSoft::cellPosition(4, 10, 0, 5), 40) << "no groups";
+    EXPECT_EQ(_vlmTransMatrixSoft::cellPosition(1, 7, 2, 5), 7);
+}
+
+TEST_F(SoftModules, TheFadingCursorFadesOutOnItsOldCellAndInOnItsNewOne)
+{
+    CursorRecord r;
+    r.column = 1;
+    r.fade = 1;
+    _vlmTransMatrixSoft* m = makeSoft<_vlmTransMatrixSoft>(cursorBlock(r));
+    ASSERT_NE(m, nullptr);
+    first(m);
+    // Transition 1, half 0.5, steps of 0.25.
+    const struct
+    {
+        float x, alpha;
+    } steps[] = {{0, 1.0f}, {0, 0.5f}, {0, 0.0f}, {10, 0.5f}, {10, 1.0f}, {10, 1.0f}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const ZrMatrix at = step(m, 0.25f);
+        EXPECT_FLOAT_EQ(at.m[0][3], steps[i].x) << "step " << i;
+        EXPECT_FLOAT_EQ(m->saved[3], steps[i].alpha) << "step " << i;
+        EXPECT_FLOAT_EQ(leaf.color.a, steps[i].alpha) << "step " << i;
+    }
+    EXPECT_EQ(m->columnAtRest, 1u);
+    EXPECT_EQ(m->rowAtRest, 1u);
+}
+
+TEST_F(SoftModules, ACursorOnAnEmptyGridLeavesTheMatrixAlone)
+{
+    CursorRecord r;
+    r.rows = 0;
+    r.column = 3;
+    _vlmTransMatrixSoft* m = makeSoft<_vlmTransMatrixSoft>(cursorBlock(r));
+    ASSERT_NE(m, nullptr);
+    first(m);
+    ZrMatrix moved = identity;
+    moved.m[0][3] = 7;
+    m->ExecCallingNow(&moved, 0.25f);
+    EXPECT_FLOAT_EQ(moved.m[0][3], 7.0f);
+    EXPECT_EQ(m->column, 0);
+}
+
+} // namespace
+} // namespace gamemodtest
