@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures the one build that scripts/test.sh tests and scripts/fuzz.sh fuzzes: clang with the
+# address and undefined-behaviour sanitizers and libFuzzer's coverage counters in every library
+# (RC_LIBFUZZER), so the tree compiles once for both. The optimised build of scripts/run.sh stays
+# with g++, so both compilers' warnings are checked.
+#
+#     bash scripts/test_build.sh BUILD_DIR
+#
+# No optimisation (-O0): code generation is most of the build (clang at -O1 takes twice the CPU
+# time), the tests' time goes mostly to the software GL renderer, and fuzzing has a budget of
+# time, not of executions. Line tables only (-g1): enough for the sanitizers' stack traces, a
+# fraction of full debug information to generate and link. Unity batches and precompiled test
+# headers; the programs the tests do not run are left out. A build folder first configured with
+# another compiler is configured anew (CMake drops its cache on a compiler change).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: $0 BUILD_DIR}
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
+      -DRC_SANITIZE=ON -DRC_LIBFUZZER=ON -DRC_BENCH=OFF -DRC_UNITY=ON -DRC_PCH=ON -DRC_TOOLS=OFF
