@@ -754,10 +754,13 @@ void cRenderer::getScaledViewport(uint32_t left, uint32_t top, uint32_t right, u
     const float y0 = 0.5f + sy * float(top);
     const float x1 = 0.5f + sx * (float(right) + t);
     const float y1 = 0.5f + sy * float(bottom);
-    out.x = uint32_t(x0);
-    out.y = uint32_t(y0);
-    out.width = uint32_t(x1 - x0);
-    out.height = uint32_t(y1 - y0);
+    // Truncated as signed values: on a screen narrower than the layout the left edge lies left
+    // of the target (x below 0), kept as its two's complement as the viewport's GL side reads it;
+    // a negative float converted straight to an unsigned type is undefined.
+    out.x = uint32_t(int32_t(x0));
+    out.y = uint32_t(int32_t(y0));
+    out.width = uint32_t(int32_t(x1 - x0));
+    out.height = uint32_t(int32_t(y1 - y0));
     out.targetWidth = int32_t(targetWidth);
     out.targetHeight = int32_t(targetHeight);
 }

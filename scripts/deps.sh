@@ -15,8 +15,8 @@ packages=(
   xfonts-base
   # The layer check (scripts/check_layers.py) and its test.
   python3
-  # The fuzz build (scripts/fuzz.sh): clang, libFuzzer and the sanitizer runtimes live in
-  # libclang-rt-14-dev, llvm brings llvm-symbolizer for readable reports.
+  # The test and fuzz build (scripts/test_build.sh): clang, libFuzzer and the sanitizer runtimes
+  # live in libclang-rt-14-dev, llvm brings llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev llvm
   # The Olf font writer (tools/olfgen) converts a free outline font through FreeType; the font
   # engine's tests and benchmark compare against FreeType. Neither is linked into the game.

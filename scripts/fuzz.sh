@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets as libFuzzer binaries with clang (address, undefined-behaviour and leak
-# sanitizers, every library coverage-instrumented) and fuzzes each for a while, starting from its
+# Builds the fuzz targets as one libFuzzer program with clang (address, undefined-behaviour and leak
+# sanitizers, every library coverage-instrumented), in the test build of scripts/test.sh
+# (scripts/test_build.sh: one compile of the tree serves both), and fuzzes each for a while, starting from its
 # checked-in corpus and its dictionary. Prints, per target, the executions, the coverage reached
 # (edges and features) and the findings; fails on any finding, on a library or target built
 # without coverage counters, and on a target whose coverage stays below what a seeing fuzzer
@@ -14,15 +15,16 @@
 # targets, PARALLEL at a time, each getting at least FUZZ_FLOOR_SECONDS (default 5), so that more
 # targets do not make the run longer (CI uses it); -j: targets run at once (default 1);
 # TARGET: names as in fuzz/CMakeLists.txt (PrimitiveString, serializer ...), all by default.
-# FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build.
-# Findings go to build/fuzz/findings/<target>/; inputs found on the way go to
-# build/fuzz/work/<target>/ (kept between runs, never to fuzz/corpus/). A target's own libFuzzer
+# FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build
+# (default: TEST_BUILD_DIR or build/test, the test build). Findings go to
+# build/fuzz/findings/<target>/; inputs found on the way go to build/fuzz/work/<target>/ (kept
+# between runs, never to fuzz/corpus/); FUZZ_WORK_DIR moves both. A target's own libFuzzer
 # options (one a line, such as -max_len for a file larger than its seeds) are read from
 # fuzz/options/<target>.options.
 #
 # --coverage: builds the replay program with clang's source coverage instead (no sanitizers, in
 # build/fuzz-coverage or FUZZ_COVERAGE_DIR), replays each target's corpus and the inputs it kept
-# in build/fuzz/work/<target>/, and prints per target the line coverage of the files it reads
+# in build/fuzz/work/<target>/ (FUZZ_WORK_DIR), and prints per target the line coverage of the files it reads
 # with, as fuzz/reach.txt lists them: whether a target reaches what it is named after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +32,7 @@ cd "$(dirname "$0")/.."
 # The line coverage of each target's reader files, from replays of its corpus and kept inputs.
 coverage_report() {
   bash scripts/deps.sh
-  local build=${FUZZ_COVERAGE_DIR:-build/fuzz-coverage} work=${FUZZ_BUILD_DIR:-build/fuzz}/work
+  local build=${FUZZ_COVERAGE_DIR:-build/fuzz-coverage} work=${FUZZ_WORK_DIR:-build/fuzz}/work
   local flags="-fprofile-instr-generate -fcoverage-mapping"
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DCMAKE_CXX_FLAGS="$flags" \
@@ -112,13 +114,11 @@ min_edges=${FUZZ_MIN_EDGES:-60}
 declare -A min_edges_of=([serial_frame]=30 [live_info]=20)
 
 bash scripts/deps.sh
-build=${FUZZ_BUILD_DIR:-build/fuzz}
-# Line tables (-g1) are all the reports need; unity batches as in the test build.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DRC_SANITIZE=ON -DRC_LIBFUZZER=ON -DRC_BENCH=OFF \
-    -DRC_UNITY=ON >/dev/null
+build=${FUZZ_BUILD_DIR:-${TEST_BUILD_DIR:-build/test}}
+out=${FUZZ_WORK_DIR:-build/fuzz}
+bash scripts/test_build.sh "$build" >/dev/null
 
-# Every target is linked into one program, fuzz_driver; FUZZ_TARGET picks the one a run fuzzes.
+# Every target is linked into one program, fuzz_libfuzzer; FUZZ_TARGET picks the one a run fuzzes.
 mapfile -t all < <(sort "$build/fuzz/targets.txt")
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -140,8 +140,8 @@ if [ -n "$budget" ]; then
   [ "$seconds" -ge "$floor" ] || seconds=$floor
 fi
 
-# Only the fuzz program and the libraries it links.
-cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_driver
+# Only the fuzz program and the libraries it links (nothing, after scripts/test.sh built it all).
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_libfuzzer
 
 # Every object of ours with code must carry coverage counters (section __sancov_cntrs); one
 # without would be code the fuzzer cannot see.
@@ -170,14 +170,14 @@ export ASAN_OPTIONS=intercept_tls_get_addr=0:${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 command -v llvm-symbolizer >/dev/null && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer)}
 
-logs="$build/logs"
+logs="$out/logs"
 mkdir -p "$logs"
 
 # Runs one target; its verdict goes to $logs/<target>.result as "executions edges features status".
 fuzz_one() {
   local t=$1
-  local binary="$build/fuzz/fuzz_driver"
-  local work="$build/work/$t" findings="$build/findings/$t" log="$logs/$t.log"
+  local binary="$build/fuzz/fuzz_libfuzzer"
+  local work="$out/work/$t" findings="$out/findings/$t" log="$logs/$t.log"
   rm -rf "$findings"
   mkdir -p "$work" "$findings"
   # The program's log is silenced (the driver sends it to /dev/null); what parts of it print
@@ -239,7 +239,7 @@ for t in "${targets[@]}"; do
       echo "  fewer than ${min_edges_of[$t]:-$min_edges} edges: are the libraries built with coverage counters?"
       failed=$((failed + 1)) ;;
     *)
-      for f in "$build/findings/$t"/*; do
+      for f in "$out/findings/$t"/*; do
         [ -e "$f" ] && echo "  $f"
       done
       # The sanitizer's or libFuzzer's own report, from its first line.

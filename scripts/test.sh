@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything with the address and undefined-behaviour sanitizers and
-# runs every test on a virtual X server of its own (scripts/xserver.sh). The output ends with the
-# cases that skipped, each with the capability the machine lacks, and CTest's summary.
+# Sets the machine up, builds everything with clang and the address and undefined-behaviour
+# sanitizers (the build scripts/fuzz.sh fuzzes too, scripts/test_build.sh) and runs every test on
+# a virtual X server of its own (scripts/xserver.sh). The output ends with the cases that skipped,
+# each with the capability the machine lacks, and CTest's summary.
 #
 #     bash scripts/test.sh [CTEST_ARGUMENT...]
 #
@@ -14,12 +15,7 @@ root=$(pwd)
 bash scripts/deps.sh
 build=${TEST_BUILD_DIR:-build/test}
 jobs=${TEST_JOBS:-$(nproc)}
-# Line tables only (-g1): enough for the sanitizers' stack traces, a fraction of full debug
-# information to generate and link. No optimisation (-O0): code generation is most of the build,
-# and the suite runs about as fast, its time going to the software GL renderer. Unity batches and
-# precompiled test headers; the programs the tests do not run are left out.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-      -DRC_SANITIZE=ON -DRC_BENCH=OFF -DRC_UNITY=ON -DRC_PCH=ON -DRC_TOOLS=OFF
+bash scripts/test_build.sh "$build"
 cmake --build "$build" -j "$jobs"
 
 # intercept_tls_get_addr=0: the sanitizer runtime of g++ 12 (and of clang 14) takes a loaded

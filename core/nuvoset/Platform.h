@@ -9,7 +9,9 @@
 namespace nuvo {
 
 // Diagnosis levels. The level name printed is taken from the two low bits.
-enum ErrorLevel {
+// A fixed underlying type: a level from outside (any int) is a value of the type, named by its
+// low two bits (getErrorLevelName), not undefined behaviour.
+enum ErrorLevel : int {
     LEVEL_FATAL = 0, // reported, then the process is trapped
     LEVEL_ERROR = 1,
     LEVEL_WARNING = 2,

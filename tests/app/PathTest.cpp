@@ -606,7 +606,11 @@ _sVector3d nearCurve(const cPathUtil& path, float position, std::mt19937& random
     const long k = long(path.normalizePosition(position));
     _sVector3d along = path.getPoint(k + 1) - path.getPoint(k);
     const _sVector3d across = along.cross(_sVector3d::unitPY).normalized();
-    return base + across * side(random) + _sVector3d::unitPY * (0.5f * side(random));
+    // One draw at a time: two draws in one expression come in whichever order the compiler
+    // picks, and the trials would differ between compilers.
+    const float up = 0.5f * side(random);
+    const float sideways = side(random);
+    return base + across * sideways + _sVector3d::unitPY * up;
 }
 
 // The greatest distances between the path's answers and brute force, in index units and metres.

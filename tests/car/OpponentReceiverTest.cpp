@@ -196,7 +196,7 @@ TEST_F(OpponentReceiver, EachRaceStartsWithItsOwnTimeStep)
 TEST_F(OpponentReceiver, ItsEngineSoundAndAfterfireFollowTheReports)
 {
     // The sound kit, with the race's session kept current; the receiver made again on it.
-    Audio audio(int32_t(cGameSession::SESSION_MODE_ONLINE_BATTLE));
+    Audio audio(static_cast<int32_t>(cGameSession::SESSION_MODE_ONLINE_BATTLE));
     cGameSession::_pInstance = &session.session;
     rx().init(0);
     ASSERT_NE(rx().engineSound, nullptr);

@@ -73,7 +73,10 @@ TEST(CourseCollisionCheck, AgreesWithABruteForcePatchSumAtRandomPoints)
     cCrsColliResult hinted; // carried from point to point, as a car does
     int compared = 0;
     for (int i = 0; i < 10000; ++i) {
-        const _sSerial::_sVector3d p(x(random), y(random), z(random));
+        // One draw at a time, last coordinate first: the order g++ took for the arguments once
+        // drawn in one call, which is unspecified and differs with clang.
+        const float pz = z(random), py = y(random), px = x(random);
+        const _sSerial::_sVector3d p(px, py, pz);
         const int t = bruteForceTriangle(p.x, p.z);
         ASSERT_GE(t, 0);
         const double height = patchHeight(*cGetSurface(t), p.x, p.z);

@@ -11,7 +11,7 @@
 # that the program has seen the release before the same key goes down again.
 #
 #     walk_test_menu.sh TORVANE XSHOT
-# Needs DISPLAY (the test runs under xvfb-run) and xdotool.
+# Needs DISPLAY (the test runs on an X server of its own, scripts/xserver.sh) and xdotool.
 set -u
 torvane=$1
 xshot=$2

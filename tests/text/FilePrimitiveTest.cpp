@@ -44,7 +44,8 @@ TEST(FilePrimitive, AssigningBytesCopiesThemAndTheName)
     EXPECT_STREQ(copy.fileName.getText(), "a.bin");
     copy.data[0] = 'Z';
     EXPECT_EQ(std::memcmp(source.data, "abcde", 5), 0) << "the source is untouched";
-    copy = copy; // self-assignment keeps the bytes
+    sarith::FilePrimitive& same = copy; // through a reference: a plain self-assignment warns
+    copy = same;                        // self-assignment keeps the bytes
     EXPECT_EQ(copy.size, 5u);
     EXPECT_EQ(copy.data[0], 'Z');
 }

@@ -724,13 +724,15 @@ int runMatchServerMode(int argc, char** argv)
         uint16_t bound = 0;
         const int fd = udpSocket(uint16_t(server.tcpPort() + 1), bound);
         uint8_t probe[64];
-        for (; fd >= 0;) {
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            const ssize_t got =
-                recvfrom(fd, probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (got == 32)
-                sendto(fd, probe, 32, 0, reinterpret_cast<sockaddr*>(&from), len);
+        if (fd >= 0) {
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const ssize_t got =
+                    recvfrom(fd, probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                if (got == 32)
+                    sendto(fd, probe, 32, 0, reinterpret_cast<sockaddr*>(&from), len);
+            }
         }
     }
     for (;;)

@@ -1,6 +1,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/render/gl/sRender.h"
 
+#include <cstdint>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -41,11 +43,15 @@ const DrawDescElement kDrawDescElements[] = {
 // negative one) is never bound, so that the clean-up can always disable what was enabled.
 constexpr int32_t kDRAW_MASK_BITS = 32;
 
+// `base` is a client array or, with a vertex buffer bound, null, the offsets then counting from
+// the buffer's start: the sum is formed as an address, since an offset added to a null pointer is
+// undefined behaviour.
 void drawBindAttribute(int32_t index, GLint components, GLenum type, GLboolean normalized,
-                       GLsizei stride, const char* pointer)
+                       GLsizei stride, const void* base, uintptr_t offset)
 {
     if (index < 0 || index >= kDRAW_MASK_BITS)
         return;
+    const auto* pointer = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
     glVertexAttribPointerARB(GLuint(index), components, type, normalized, stride, pointer);
     glEnableVertexAttribArrayARB(GLuint(index));
     _sRender::bk_index_mask |= 1u << index;
@@ -65,13 +71,12 @@ void _sRender::setVertexAttr(const _sVertexAttribute* attribute, unsigned long d
     bk_index_mask = 0;
     if (!attribute)
         return;
-    const char* pointer = static_cast<const char*>(base);
     uint32_t offset = 0;
     for (const DrawDescElement& e : kDrawDescElements) {
         if ((desc & e.bits) != e.bits)
             continue;
         drawBindAttribute(attribute->entry[e.slot].index, e.components, e.type, e.normalized,
-                          GLsizei(stride), pointer + offset);
+                          GLsizei(stride), base, offset);
         offset += e.bytes;
     }
 }
@@ -82,7 +87,6 @@ void _sRender::setVertexAttr(const _sVertexDeclaration* declaration,
     bk_index_mask = 0;
     if (!declaration || !attribute)
         return;
-    const char* pointer = static_cast<const char*>(base);
     const GLsizei stride = GLsizei(declaration->getStrideSize());
     const _sVertexDeclaration::Slot* slots = declaration->getDeclArray();
     for (int slot = 0; slot < kVERTEX_INPUTS; ++slot) {
@@ -90,7 +94,7 @@ void _sRender::setVertexAttr(const _sVertexDeclaration* declaration,
         if (attribute->entry[slot].index == -1 || s.offset == _sVertexDeclaration::kSLOT_EMPTY)
             continue;
         drawBindAttribute(attribute->entry[slot].index, s.componentNum, GLenum(s.glType),
-                          s.normalized ? GL_TRUE : GL_FALSE, stride, pointer + s.offset);
+                          s.normalized ? GL_TRUE : GL_FALSE, stride, base, s.offset);
     }
 }
 

@@ -728,10 +728,16 @@ TEST(TextureCombiner, PlacedRectanglesNeverOverlapAndNeverTouchTheLastColumnOrRo
     for (int i = 0; i < 60; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "t%d", i);
-        std::vector<_sTexture*> textures{scene.texture(name, uint16_t(size(random)), uint16_t(size(random)))};
+        // One draw at a time, height first: the order g++ took for the arguments once drawn in
+        // one call, which is unspecified and differs with clang.
+        auto height = uint16_t(size(random));
+        auto width = uint16_t(size(random));
+        std::vector<_sTexture*> textures{scene.texture(name, width, height)};
         if (i % 3 == 0) {
             std::snprintf(name, sizeof name, "g%d", i);
-            textures.push_back(scene.texture(name, uint16_t(size(random)), uint16_t(size(random)), 5));
+            height = uint16_t(size(random));
+            width = uint16_t(size(random));
+            textures.push_back(scene.texture(name, width, height, 5));
         }
         if (i % 7 == 0) // specular only
             textures = {textures.back()->textureType == 5 ? textures.back() : scene.texture("gx", 64, 64, 5)};

@@ -383,7 +383,11 @@ protected:
         *own = false;
         float best = 1e30f;
         const cQuardsPack& pack = trees.aQuardsPack[trees.getDrawCounts().uPack & 3u];
-        for (const auto& [state, quads] : pack.mapQuards) {
+        for (const auto& entry : pack.mapQuards) {
+            // Not a structured binding: the lambda below captures the quads, which clang 14
+            // cannot do for a binding.
+            const _sSerial::_sState* state = entry.first;
+            const cQuards* quads = entry.second;
             unsigned id = 0;
             if (!state || std::sscanf(state->name.getText(), "tree%u_c", &id) != 1)
                 continue;

@@ -34,6 +34,10 @@ using V = _sSerial::_sVector3d;
 // from the road near x = 100 it hides what lies behind it at z = 40.
 constexpr float kRoadZ = -40.0f;
 constexpr int kRoadPoints = 101;
+// The keys (X keysyms) of the course view's debug switches: P the road-side wall, N the corner
+// boxes.
+constexpr unsigned kKeyWall = 'P';
+constexpr unsigned kKeyCorners = 'N';
 
 // The objects, one skeleton each, in key order.
 enum Object { kHILL, kBEHIND, kSIGN, kDOWNHILL, kSHADOW, kMYSTERY, kFAR, kNEAR, kOBJECTS };
@@ -176,7 +180,7 @@ protected:
         if (!root.empty()) {
             EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
         }
-        _sSystem::g_ucX11KeyTrgList['P'] = _sSystem::g_ucX11KeyTrgList['N'] = 0;
+        _sSystem::g_ucX11KeyTrgList[kKeyWall] = _sSystem::g_ucX11KeyTrgList[kKeyCorners] = 0;
         RenderGlTest::TearDown();
     }
 
@@ -558,8 +562,8 @@ TEST_F(CourseObjectsDrawTest, TheOverlaysDrawWhileTheirKeysAreHeld)
     drawFrame(); // the preload's frame
     drawFrame();
     const uint32_t plain = packets;
-    _sSystem::g_ucX11KeyTrgList['P'] = 1;
-    _sSystem::g_ucX11KeyTrgList['N'] = 1;
+    _sSystem::g_ucX11KeyTrgList[kKeyWall] = 1;
+    _sSystem::g_ucX11KeyTrgList[kKeyCorners] = 1;
     drawFrame();
     // The wall strip is one primitive; every model passing the corner test one more.
     EXPECT_GE(packets, plain + 2);
