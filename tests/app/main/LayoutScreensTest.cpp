@@ -10,26 +10,28 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/main/cApplication.h"
 #include "cabinet/sArcadeManager.h"
-#include "player/card/cFileCardIF.h"
 #include "engine/system/sSystem.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caCueSheetADX.h"
 #include "media/audio/caManager.h"
+#include "media/audio/caPlay.h"
+#include "platform/soundkit/TestHooks.h"
+#include "platform/soundkit/adx_talk.h"
+#include "player/cGameSession.h"
+#include "player/card/cFileCardIF.h"
 #include "tests/app/main/AppMainTestSupport.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloManager.h"
-#include "media/audio/caAppAudio.h"
-#include "media/audio/caCueSheetADX.h"
-#include "media/audio/caPlay.h"
-#include "platform/soundkit/TestHooks.h"
-#include "player/cGameSession.h"
-#include "platform/soundkit/adx_talk.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -83,12 +85,58 @@ int pixelsOf(const std::vector<uint32_t>& frame, uint32_t argb)
 
 const char* const kDIALOG = "Common_dialog_m";
 
+// The game's outline fonts, written once a run by olfgen --game into a folder of their own
+// (removed at exit); "" when the tool is not built.
+std::string& fontFolderPath()
+{
+    static std::string path;
+    return path;
+}
+
+std::string gameFontFolder()
+{
+#ifdef RC_OLFGEN_TOOL
+    static const bool made = [] {
+        char pattern[] = "/tmp/app_main_fonts_XXXXXX";
+        if (!mkdtemp(pattern))
+            return false;
+        fontFolderPath() = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fontFolderPath(), ignored);
+        });
+        const std::string command =
+            std::string(RC_OLFGEN_TOOL) + " --game " + fontFolderPath() + " > /dev/null";
+        return std::system(command.c_str()) == 0;
+    }();
+    return made ? fontFolderPath() : std::string();
+#else
+    return std::string();
+#endif
+}
+
+// Bright text pixels (all three channels at 0xE0 or over) of the frame.
+int whitePixels(const std::vector<uint32_t>& frame)
+{
+    int count = 0;
+    for (uint32_t p : frame)
+        count += (p >> 16 & 0xFF) >= 0xE0 && (p >> 8 & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0;
+    return count;
+}
+
 class LayoutScreensTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
+        const std::string fonts = gameFontFolder();
+        if (!fonts.empty()) {
+            std::error_code failed;
+            std::filesystem::create_directory_symlink(fonts + "/FONT", folder.file("data/FONT"),
+                                                      failed);
+            ASSERT_FALSE(failed) << failed.message();
+        }
         char here[4096] = {};
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         previous = here;
@@ -457,6 +505,27 @@ TEST_F(LayoutScreensTest, TheMusicPanelShowsItsListAndItsButtonCue)
     EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0));
     EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 9));
     g_caAppAudio = saved;
+}
+
+// The dialog's texts are drawn in the generated outline fonts: the notice with its title shows
+// text pixels that the same dialog with a blank title does not.
+TEST_F(LayoutScreensTest, TheDialogsTitleIsDrawnInTheOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    dialog->set(2, false, " ", nullptr, nullptr, nullptr);
+    dialog->start();
+    frames(32);
+    const int blank = whitePixels(shownFrame());
+    dialog->set(2, false, "Initializing ...", nullptr, nullptr, nullptr);
+    dialog->start();
+    frames(32);
+    const int titled = whitePixels(shownFrame());
+    EXPECT_GE(titled - blank, 40) << blank << " bright pixels without the title, " << titled
+                                  << " with it";
+    cVeloManager::get()->disposeMessageDialog();
 }
 
 // Destroy gives back every buffer and texture the frame's screens made.
