@@ -1,0 +1,631 @@
+// The game's 2D screens in the real application frame: create builds the layout managers on the
+// generated layouts (layoutgen --game, in a folder of its own that becomes the working folder),
+// frames run on the stepped clock, and what each screen shows is read back from the window.
+// Every module list of a generated leaf carries a screen quad of its own colour, so the colours
+// found in the frame tell which list of which layout shows.
+//
+// The read-back cases are disabled: in this process the frame's drawing does not reach the
+// window's back buffer as read here (it reads black at 800x600, and even a plain quad drawn
+// after the frame does not show), so they would fail for the harness, not for the screens.
+// What does not need the pixels runs: the error number the window puts, the music panel's cue,
+// and the GL objects left after destroy.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/main/cApplication.h"
+#include "cabinet/sArcadeManager.h"
+#include "engine/render/sScene.h"
+#include "engine/system/sSystem.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caCueSheetADX.h"
+#include "media/audio/caManager.h"
+#include "media/audio/caPlay.h"
+#include "platform/soundkit/TestHooks.h"
+#include "platform/soundkit/adx_talk.h"
+#include "player/cGameSession.h"
+#include "player/card/cFileCardIF.h"
+#include "tests/app/main/AppMainTestSupport.h"
+#include "tests/app/main/TestWindow.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "tools/layoutgen/LayoutGenGame.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/screens/cVeloBGMSelect.h"
+#include "ui/screens/cVeloBackGround.h"
+#include "ui/screens/cVeloContinueDialog.h"
+#include "ui/screens/cVeloErrorDialog.h"
+#include "ui/screens/cVeloHeadLine.h"
+#include "ui/screens/cVeloMessageDialog.h"
+
+namespace {
+
+// Every buffer and texture name GL knows among the first few thousand.
+std::set<GLuint> liveGlObjects()
+{
+    std::set<GLuint> names;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (glIsBuffer(name) == GL_TRUE)
+            names.insert(name);
+        if (glIsTexture(name) == GL_TRUE)
+            names.insert(name | 0x80000000u);
+    }
+    return names;
+}
+
+// The frame as drawn into the window's back buffer, 0xAARRGGBB a pixel.
+std::vector<uint32_t> shownFrame()
+{
+    const int w = int(_sSystem::ulWindowSizeX);
+    const int h = int(_sSystem::ulWindowSizeY);
+    std::vector<unsigned char> rgba(size_t(w) * h * 4, 0);
+    // The renderer may leave a pixel buffer bound for its own read-backs.
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    return pixels;
+}
+
+// Pixels of the frame within the software renderer's rounding of colour (RGB).
+int pixelsOf(const std::vector<uint32_t>& frame, uint32_t argb)
+{
+    const auto near = [](uint32_t a, uint32_t b, int shift) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        return d <= 8 && d >= -8;
+    };
+    int count = 0;
+    for (uint32_t p : frame)
+        count += near(p, argb, 16) && near(p, argb, 8) && near(p, argb, 0);
+    return count;
+}
+
+const char* const kDIALOG = "Common_dialog_m";
+const uint32_t kSCREEN_WIDTH = 800;
+const uint32_t kSCREEN_HEIGHT = 600;
+
+// The game's outline fonts, written once a run by olfgen --game into a folder of their own
+// (removed at exit); "" when the tool is not built.
+std::string& fontFolderPath()
+{
+    static std::string path;
+    return path;
+}
+
+std::string gameFontFolder()
+{
+#ifdef RC_OLFGEN_TOOL
+    static const bool made = [] {
+        char pattern[] = "/tmp/app_main_fonts_XXXXXX";
+        if (!mkdtemp(pattern))
+            return false;
+        fontFolderPath() = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fontFolderPath(), ignored);
+        });
+        const std::string command =
+            std::string(RC_OLFGEN_TOOL) + " --game " + fontFolderPath() + " > /dev/null";
+        return std::system(command.c_str()) == 0;
+    }();
+    return made ? fontFolderPath() : std::string();
+#else
+    return std::string();
+#endif
+}
+
+// Bright text pixels (all three channels at 0xE0 or over) of the frame.
+int whitePixels(const std::vector<uint32_t>& frame)
+{
+    int count = 0;
+    for (uint32_t p : frame)
+        count += (p >> 16 & 0xFF) >= 0xE0 && (p >> 8 & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0;
+    return count;
+}
+
+class LayoutScreensTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
+        const std::string fonts = gameFontFolder();
+        if (!fonts.empty()) {
+            std::error_code failed;
+            std::filesystem::create_directory_symlink(fonts + "/FONT", folder.file("data/FONT"),
+                                                      failed);
+            ASSERT_FALSE(failed) << failed.message();
+        }
+        char here[4096] = {};
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        previous = here;
+        ASSERT_EQ(chdir(folder.path.c_str()), 0);
+        cApplication::pInst = &app;
+        hadPool = _sSystem::pThreadPool != nullptr;
+        if (!hadPool) {
+            _sSystem::nWorkerThreads = 1;
+            ASSERT_TRUE(_sSystem::createThreadPool());
+        }
+        arcade::test::setStateFolder(folder.path.c_str());
+        cFileCardIF::setSleepScale(0.0);
+        caManager::forgetManagerForTests();
+        before = liveGlObjects();
+        // The generated layouts are laid out for the game's 800x600 screen.
+        resizeWindow(kSCREEN_WIDTH, kSCREEN_HEIGHT);
+        app.courseArchive = noArchive.c_str();
+        dataFolder = folder.file("data");
+        app.dataFolder = dataFolder.c_str();
+        app.testMode = true;
+        app.frameStepMs = 16;
+        ASSERT_TRUE(app.create());
+        ASSERT_NE(cVeloManager::get(), nullptr);
+        frames(64);
+    }
+
+    void TearDown() override
+    {
+        app.destroy();
+        if (!hadPool)
+            _sSystem::destroyThreadPool();
+        cApplication::pInst = &gApp;
+        _sSystem::slTerminateStatus = 0;
+        arcade::test::setStateFolder(nullptr);
+        cFileCardIF::setSleepScale(1.0);
+        EXPECT_EQ(chdir(previous.c_str()), 0);
+        resizeWindow(savedWidth, savedHeight);
+    }
+
+    void resizeWindow(uint32_t width, uint32_t height)
+    {
+        appmaintest::resizeTestWindow(width, height);
+        _sSystem::ulWindowSizeX = width;
+        _sSystem::ulWindowSizeY = height;
+    }
+
+    // Frames of the application, each a step of 16 ms of its clock.
+    void frames(uint32_t ms)
+    {
+        for (uint32_t t = 0; t < ms; t += 16) {
+            // The user frame, then the engine's drawing of what it queued into the back buffer
+            // (the buffers are not swapped: the read-back reads the back buffer).
+            _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+            app.run();
+            _sScene::beginGraph();
+            _sScene::execute();
+            _sScene::endGraph();
+        }
+    }
+
+    // Whether the frame shows the quad of that list of the stem's leaf.
+    static bool shows(const std::vector<uint32_t>& frame, const char* stem, uint32_t trunk,
+                      uint32_t branch, uint32_t leaf, uint32_t list)
+    {
+        return pixelsOf(frame, layoutgen::gameListColour(stem, trunk, branch, leaf, list)) > 0;
+    }
+
+    appmaintest::TempFolder folder;
+    std::string noArchive = folder.file("absent/COURSE.xaf");
+    std::string dataFolder;
+    std::string previous;
+    cApplication app;
+    bool hadPool = false;
+    std::set<GLuint> before;
+    const uint32_t savedWidth = _sSystem::ulWindowSizeX;
+    const uint32_t savedHeight = _sSystem::ulWindowSizeY;
+};
+
+// Each kind opens on its trunk's open list (0); none of the other kinds' lists shows.
+TEST_F(LayoutScreensTest, DISABLED_EveryDialogKindShowsItsOpenList)
+{
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    ASSERT_NE(dialog, nullptr);
+    for (int32_t kind = 0; kind < cVeloMessageDialog::kKINDS; ++kind) {
+        if (kind == cVeloMessageDialog::kGREY_OUT_KIND)
+            continue;
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        dialog->set(kind, false, "Title", "one", "two", "three");
+        dialog->start();
+        frames(32);
+        const std::vector<uint32_t> frame = shownFrame();
+        EXPECT_TRUE(shows(frame, kDIALOG, uint32_t(kind), 0, 0, 0));
+        for (int32_t other = 0; other < cVeloMessageDialog::kKINDS; ++other) {
+            if (other != kind) {
+                EXPECT_FALSE(shows(frame, kDIALOG, uint32_t(other), 0, 0, 0)) << "kind " << other;
+            }
+        }
+    }
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// A yes/no dialog: the grey-out layer under it, the choice's list, the closing list of the
+// choice, and nothing of the dialog 500 ms after end.
+TEST_F(LayoutScreensTest, DISABLED_AYesNoDialogShowsItsChoiceAndClosesHalfASecondAfterEnd)
+{
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->set(6, true, "Save?", "a", "b", "c");
+    dialog->start();
+    frames(32);
+    std::vector<uint32_t> frame = shownFrame();
+    EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 0));
+    EXPECT_TRUE(shows(frame, kDIALOG, 9, 0, 0, 0)) << "the grey-out layer";
+    dialog->setNo();
+    frames(32);
+    frame = shownFrame();
+    EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 2)) << "no";
+    EXPECT_FALSE(shows(frame, kDIALOG, 6, 0, 0, 1));
+    dialog->setYes();
+    frames(32);
+    frame = shownFrame();
+    EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 1)) << "yes";
+    dialog->end();
+    frames(32);
+    frame = shownFrame();
+    EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 3)) << "the closing list of yes";
+    EXPECT_TRUE(shows(frame, kDIALOG, 9, 0, 0, 3)) << "the grey-out's closing list";
+    frames(500);
+    frame = shownFrame();
+    for (uint32_t list = 0; list < 5; ++list) {
+        EXPECT_FALSE(shows(frame, kDIALOG, 6, 0, 0, list)) << "list " << list;
+        EXPECT_FALSE(shows(frame, kDIALOG, 9, 0, 0, list)) << "grey-out list " << list;
+    }
+    EXPECT_TRUE(dialog->isEnd());
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// The error window with its number: open, then its closing list, then gone.
+TEST_F(LayoutScreensTest, DISABLED_TheErrorWindowShowsAndCloses)
+{
+    cVeloErrorDialog* error = createErrorDialog();
+    ASSERT_NE(error, nullptr);
+    error->set(7, "Title", "one", "two", "three");
+    error->start();
+    frames(32);
+    std::vector<uint32_t> frame = shownFrame();
+    EXPECT_TRUE(shows(frame, "Error_code_dialog_m", 0, 0, 0, 0));
+    EXPECT_EQ(screentest::packetText(error, 2, 0), "ERROR: 007");
+    error->stop();
+    frames(32);
+    frame = shownFrame();
+    EXPECT_TRUE(shows(frame, "Error_code_dialog_m", 0, 0, 0, 3));
+    EXPECT_FALSE(error->isEnd());
+    frames(500);
+    EXPECT_TRUE(error->isEnd());
+    disposeErrorDialog(error);
+    frames(32);
+    frame = shownFrame();
+    EXPECT_FALSE(shows(frame, "Error_code_dialog_m", 0, 0, 0, 3));
+}
+
+// Where the frame shows that colour: the indexes of its pixels.
+std::vector<size_t> placesOf(const std::vector<uint32_t>& frame, uint32_t argb)
+{
+    std::vector<size_t> places;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (pixelsOf({frame[i]}, argb) == 1)
+            places.push_back(i);
+    }
+    return places;
+}
+
+// The mean brightness (0 to 255, all three channels) of the frame at those places.
+double brightnessAt(const std::vector<uint32_t>& frame, const std::vector<size_t>& places)
+{
+    double sum = 0.0;
+    for (size_t i : places)
+        sum += double((frame[i] >> 16 & 0xFF) + (frame[i] >> 8 & 0xFF) + (frame[i] & 0xFF)) / 3.0;
+    return places.empty() ? 0.0 : sum / double(places.size());
+}
+
+// The global fade lies over the screens: a fade-in of 30 frames plays its 60 authored frames at
+// twice the speed, black to clear, so a dialog's marker under it is dark at first, about half
+// way after 15 frames and whole after 30; a black-out holds black until the fade is reset.
+TEST_F(LayoutScreensTest, DISABLED_AFadeInClearsInHalfItsAuthoredFramesAndABlackOutHolds)
+{
+    cVeloManager* manager = cVeloManager::get();
+    manager->createMessageDialog();
+    manager->messageDialog->set(2, false, "Initializing ...", nullptr, nullptr, nullptr);
+    manager->messageDialog->start();
+    frames(32);
+    const uint32_t colour = layoutgen::gameListColour(kDIALOG, 2, 0, 0, 0);
+    const std::vector<size_t> places = placesOf(shownFrame(), colour);
+    ASSERT_FALSE(places.empty());
+    const double full = brightnessAt(shownFrame(), places);
+    ASSERT_GT(full, 40.0);
+
+    manager->FadeIn(30.0f);
+    frames(16);
+    const double first = brightnessAt(shownFrame(), places);
+    EXPECT_LT(first, full * 0.15) << "one frame into the fade";
+    frames(14 * 16);
+    const double half = brightnessAt(shownFrame(), places);
+    EXPECT_GT(half, full * 0.3) << "15 frames of 30";
+    EXPECT_LT(half, full * 0.7) << "15 frames of 30";
+    frames(18 * 16);
+    EXPECT_TRUE(manager->isFadeFinish());
+    EXPECT_NEAR(brightnessAt(shownFrame(), places), full, 4.0) << "cleared after 30 frames";
+
+    manager->BlackOut();
+    frames(16);
+    EXPECT_LT(brightnessAt(shownFrame(), places), full * 0.05);
+    frames(60 * 16);
+    EXPECT_LT(brightnessAt(shownFrame(), places), full * 0.05) << "a black-out holds";
+    manager->FadeReset();
+    frames(32);
+    EXPECT_NEAR(brightnessAt(shownFrame(), places), full, 4.0) << "reset clears it";
+    manager->disposeMessageDialog();
+}
+
+// The loading screen's layout shows while it runs and goes with its stop.
+TEST_F(LayoutScreensTest, DISABLED_TheLoadingScreenShowsUntilItStops)
+{
+    cVeloManager* manager = cVeloManager::get();
+    const char* const stem = "RAC000_loadingscreen_l";
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0));
+    manager->startLoadingScreen(false);
+    frames(32);
+    EXPECT_TRUE(manager->isLoadingScreen());
+    EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 0));
+    manager->stopLoadingScreen();
+    frames(32);
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0));
+}
+
+// The accepting-challengers notice follows the session's option: shown under options 1 and 2,
+// gone under none.
+TEST_F(LayoutScreensTest, DISABLED_TheChallengeNoticeFollowsTheSessionsOption)
+{
+    const char* const stem = "UKE000_acceptingChallenges_l";
+    cGameSession* const outer = cGameSession::_pInstance;
+    {
+        cGameSession session;
+        cGameSession::_pInstance = &session;
+        frames(32);
+        EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0));
+        session.setOption(cGameSession::GAME_OPTION(1));
+        frames(32);
+        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 0));
+        session.setOption(cGameSession::GAME_OPTION_NONE);
+        frames(32);
+        EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0));
+        cGameSession::_pInstance = outer;
+    }
+}
+
+// The continue dialog of type 0 on "Mode_continue_m": its open list, the list of each item as
+// the player moves, the decided list, and nothing once ended; its operation guide (the shared
+// dialog's) shows with it.
+TEST_F(LayoutScreensTest, DISABLED_TheContinueDialogShowsTheListOfEachItem)
+{
+    const char* const stem = "Mode_continue_m";
+    cVeloManager::get()->createMessageDialog();
+    {
+        cVeloContinueDialog dialog;
+        dialog.initialize(false);
+        dialog.startDialog(0);
+        frames(32);
+        std::vector<uint32_t> frame = shownFrame();
+        EXPECT_TRUE(shows(frame, stem, 0, 0, 0, 0)) << "open";
+        EXPECT_TRUE(shows(frame, "Common_inst_sel_dialog_m", 0, 1, 0, 0)) << "the guide";
+        dialog.setRightItem();
+        frames(32);
+        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 1)) << "right";
+        dialog.setLeftItem();
+        frames(32);
+        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 2)) << "left";
+        dialog.decideDialog();
+        frames(32);
+        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 3)) << "decided on the left";
+        dialog.endDialog();
+        frames(32);
+        frame = shownFrame();
+        for (uint32_t list = 0; list < 18; ++list)
+            EXPECT_FALSE(shows(frame, stem, 0, 0, 0, list)) << "list " << list;
+        dialog.destroy();
+    }
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// The menu backdrop, placed before the screen's camera in its draw, shows the list of each mode
+// (car and garage share theirs) and nothing once destroyed.
+TEST_F(LayoutScreensTest, DISABLED_TheBackdropShowsTheListOfEachMode)
+{
+    const char* const stem = "Common_BG_m";
+    struct ModeCase
+    {
+        void (cVeloBackGround::*set)();
+        uint32_t list;
+    };
+    const ModeCase cases[] = {{&cVeloBackGround::setDefault, 0},
+                              {&cVeloBackGround::setCarMode, 3},
+                              {&cVeloBackGround::setShopMode, 5},
+                              {&cVeloBackGround::setGarageMode, 3}};
+    {
+        cVeloBackGround backdrop;
+        backdrop.initialize();
+        backdrop.active = true;
+        backdrop.visible = true;
+        for (const ModeCase& c : cases) {
+            SCOPED_TRACE("list " + std::to_string(c.list));
+            (backdrop.*c.set)();
+            frames(32);
+            const std::vector<uint32_t> frame = shownFrame();
+            for (uint32_t list : {0u, 3u, 5u})
+                EXPECT_EQ(shows(frame, stem, 0, 1, 1, list), list == c.list) << "list " << list;
+        }
+        backdrop.destroy();
+    }
+    frames(32);
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 1, 1, 3));
+}
+
+// The head line of a selection screen shows on trunk 0 of "Common_basic_m" while it lives.
+TEST_F(LayoutScreensTest, DISABLED_TheHeadLineShowsWhileItLives)
+{
+    const char* const stem = "Common_basic_m";
+    {
+        cVeloHeadLine head;
+        head.initialize();
+        head.active = true;
+        head.visible = true;
+        head.setHeadName(3, false);
+        frames(32);
+        EXPECT_TRUE(shows(shownFrame(), stem, 0, 1, 0, 0));
+        head.destroy();
+    }
+    frames(32);
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 1, 0, 0));
+}
+
+// The music panel shows its plain list, or its extra one; the change button starts the
+// "SE:BUTTON02" cue on an effect player of the application's sound.
+TEST_F(LayoutScreensTest, DISABLED_TheMusicPanelShowsItsListAndItsButtonCue)
+{
+    const char* const stem = "TOU000_bgm_select_m";
+    const caAppAudio saved = g_caAppAudio;
+    caCueSheetADX sheet;
+    sheet.addCue("SE:BUTTON02", "SE:BUTTON02");
+    _adx_talk talks[2];
+    caPlayADX players[2];
+    for (int i = 0; i < 2; ++i) {
+        players[i].handle = &talks[i];
+        g_caAppAudio.effectPlayers[i] = &players[i];
+    }
+    g_caAppAudio.adxCueSheet = &sheet;
+    soundkit::test::reset();
+    {
+        cVeloBGMSelect panel;
+        panel.start(cVeloBGMSelect::MODE_PLAIN);
+        frames(32);
+        std::vector<uint32_t> frame = shownFrame();
+        EXPECT_TRUE(shows(frame, stem, 0, 0, 0, 0));
+        EXPECT_FALSE(shows(frame, stem, 0, 0, 0, 9));
+        panel.tick(cVeloBGMSelect::kCHANGE_BUTTON);
+        frames(16);
+        std::vector<std::string> started;
+        for (const soundkit::test::StartCall& call : soundkit::test::startCalls()) {
+            if (call.handle == &talks[0] || call.handle == &talks[1])
+                started.push_back(call.path);
+        }
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0], "SE:BUTTON02");
+        panel.stop();
+        panel.start(cVeloBGMSelect::MODE_EXTRA);
+        frames(32);
+        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 9));
+        panel.stop();
+    }
+    frames(32);
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0));
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 9));
+    g_caAppAudio = saved;
+}
+
+// The dialog's texts are drawn in the generated outline fonts: the notice with its title shows
+// text pixels that the same dialog with a blank title does not.
+TEST_F(LayoutScreensTest, DISABLED_TheDialogsTitleIsDrawnInTheOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    dialog->set(2, false, " ", nullptr, nullptr, nullptr);
+    dialog->start();
+    frames(32);
+    const int blank = whitePixels(shownFrame());
+    dialog->set(2, false, "Initializing ...", nullptr, nullptr, nullptr);
+    dialog->start();
+    frames(32);
+    const int titled = whitePixels(shownFrame());
+    EXPECT_GE(titled - blank, 40) << blank << " bright pixels without the title, " << titled
+                                  << " with it";
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// The error window in the frame puts its number as "ERROR: 007".
+TEST_F(LayoutScreensTest, TheErrorWindowPutsItsNumberInTheFrame)
+{
+    cVeloErrorDialog* error = createErrorDialog();
+    ASSERT_NE(error, nullptr);
+    error->set(7, "Title", "one", "two", "three");
+    error->start();
+    frames(32);
+    EXPECT_EQ(screentest::packetText(error, 2, 0), "ERROR: 007");
+    error->stop();
+    frames(32);
+    EXPECT_EQ(screentest::packetText(error, 2, 0), "ERROR: 007") << "put again with the close";
+    EXPECT_FALSE(error->isEnd());
+    frames(500);
+    EXPECT_TRUE(error->isEnd());
+    disposeErrorDialog(error);
+}
+
+// In the frame, the music panel's change button starts "SE:BUTTON02" once, on an effect player
+// of the application's sound.
+TEST_F(LayoutScreensTest, TheMusicPanelsChangeButtonStartsItsCueInTheFrame)
+{
+    const caAppAudio saved = g_caAppAudio;
+    caCueSheetADX sheet;
+    sheet.addCue("SE:BUTTON02", "SE:BUTTON02");
+    _adx_talk talks[2];
+    caPlayADX players[2];
+    for (int i = 0; i < 2; ++i) {
+        players[i].handle = &talks[i];
+        g_caAppAudio.effectPlayers[i] = &players[i];
+    }
+    g_caAppAudio.adxCueSheet = &sheet;
+    soundkit::test::reset();
+    {
+        cVeloBGMSelect panel;
+        panel.start(cVeloBGMSelect::MODE_PLAIN);
+        frames(32);
+        EXPECT_EQ(panel.getBGMIndex(), 2);
+        panel.tick(cVeloBGMSelect::kCHANGE_BUTTON);
+        frames(16);
+        EXPECT_EQ(panel.getBGMIndex(), 3);
+        std::vector<std::string> started;
+        for (const soundkit::test::StartCall& call : soundkit::test::startCalls()) {
+            if (call.handle == &talks[0] || call.handle == &talks[1])
+                started.push_back(call.path);
+        }
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0], "SE:BUTTON02");
+        panel.stop();
+    }
+    g_caAppAudio = saved;
+}
+
+// Destroy gives back every buffer and texture the frame's screens made.
+TEST_F(LayoutScreensTest, DestroyLeavesNoGlObject)
+{
+    cVeloManager::get()->createMessageDialog();
+    cVeloManager::get()->messageDialog->set(2, false, "Initializing ...", nullptr, nullptr, nullptr);
+    cVeloManager::get()->messageDialog->start();
+    frames(64);
+    EXPECT_TRUE(cVeloManager::get()->messageDialog->isStart());
+    cVeloManager::get()->disposeMessageDialog();
+    app.destroy();
+    const std::set<GLuint> after = liveGlObjects();
+    for (GLuint name : after)
+        EXPECT_TRUE(before.count(name)) << "left: " << (name & 0x7FFFFFFFu)
+                                        << (name & 0x80000000u ? " (texture)" : " (buffer)");
+}
+
+} // namespace
