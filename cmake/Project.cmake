@@ -282,6 +282,12 @@ function(rc_test name)
   # vectors and records that way all over); later versions do not.
   target_compile_options(${name} PRIVATE
       "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overread;-Wno-stringop-overflow;-Wno-maybe-uninitialized>")
+  # The test programs' own sources carry no coverage counters: no fuzzer reads them, and the
+  # comparison callbacks made a test's checking loops several times slower (the libraries under
+  # test keep theirs, for the fuzzing of the same build).
+  if(RC_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   rc_test_pch(${name})
   rc_test_suites(${name} LABELS ${ARG_LABELS})
 endfunction()
