@@ -5,8 +5,10 @@
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
 //     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
+//                                     and the race particles' files
 
 #include "tools/scenegen/CarSceneGen.h"
+#include "tools/scenegen/ParticleSceneGen.h"
 #include "tools/scenegen/RendererSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     const std::string dir = std::string(argv[argc - 1]) + "/";
     morvane::System::initializeSystem(0, nullptr);
     if (renderer) {
-        const bool written = scenegen::writeRendererFiles(argv[2]);
+        const bool written = scenegen::writeRendererFiles(argv[2]) && scenegen::writeParticleFiles(argv[2]);
         if (!written)
             std::fprintf(stderr, "scenegen: cannot write the renderer's files below %s/data\n",
                          argv[2]);
