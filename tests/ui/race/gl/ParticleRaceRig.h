@@ -104,7 +104,10 @@ protected:
             onUpdate = [this] { particles.update(); };
             onDraw = [this] { particles.draw(); };
         } else {
-            onUpdate = nullptr;
+            // A moving car always feeds smoke (clear while it does not slide), and live smoke
+            // turns the renderer's reduced pass on: the run without the manager turns it on as
+            // well, so that the frames differ by the particles alone.
+            onUpdate = [this] { r().setEnableUseReducedPass(true, wet); };
             onDraw = nullptr;
         }
     }
