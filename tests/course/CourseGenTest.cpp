@@ -229,7 +229,7 @@ TEST(CourseGen, FilesLoadWithTheTreeReaders)
     for (const Course* course : {&mountain(), &circuit()}) {
         SCOPED_TRACE(course->description.name);
         const std::vector<coursegen::NamedBytes> files = coursegen::courseFiles(*course);
-        ASSERT_EQ(files.size(), 8u);
+        ASSERT_EQ(files.size(), 10u);
         auto bytes = [&](const char* name) -> const std::string& {
             for (const coursegen::NamedBytes& f : files)
                 if (f.name == name)
@@ -240,7 +240,8 @@ TEST(CourseGen, FilesLoadWithTheTreeReaders)
         };
         const size_t n = course->centre.size();
         bool railed = false;
-        for (const char* name : {"center.pth", "side_l.pth", "side_r.pth", "record.pth"}) {
+        for (const char* name : {"center.pth", "side_l.pth", "side_r.pth", "record.pth", "side_l_ptcl.pa4",
+                                 "side_r_ptcl.pa4"}) {
             SCOPED_TRACE(name);
             const std::string& b = bytes(name);
             cPathUtil path;

@@ -772,7 +772,10 @@ protected:
         box[cardunit::MB_STATUS] = cardunit::STATUS_ALIVE | cardunit::STATUS_INSERTED;
         for (uint32_t i = 0; i < cardunit::kCARD_DATA_SIZE; ++i)
             box[cardunit::MB_CARD_DATA + i] = uint8_t(i * 5 + 1);
-        unit = std::thread([this] { serve(); });
+        // The daemon's first sequence is read here, before the thread starts: a thread that
+        // started late would take the game's first command for one it had already answered.
+        const uint16_t firstSequence = cardunit::loadSequence(box);
+        unit = std::thread([this, firstSequence] { serve(firstSequence); });
         jobs.initialize(1);
         cJobThread::_pInstance = &jobs;
         sKeshLib::setMailboxKey(key);
@@ -796,9 +799,8 @@ protected:
     }
 
     // The daemon's half of the handshake; every command done.
-    void serve()
+    void serve(uint16_t seen)
     {
-        uint16_t seen = cardunit::loadSequence(box);
         while (!stop) {
             if (cardunit::loadSequence(box) == seen ||
                 !cardunit::takeControlBit(box, cardunit::CONTROL_DAEMON_BUSY,

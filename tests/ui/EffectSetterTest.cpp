@@ -19,15 +19,15 @@ using uitest::table;
 using uitest::zeros;
 
 enum Code : int32_t {
-    kLAYER = 1,
-    kLIST = 2,
-    kUV = 3,
-    kCOUNTER = 4,
-    kCOUNTER_EX = 5,
-    kTRANSLATE = 6,
-    kMATRIX = 7,
-    kCOPY = 8,
-    kSCALE = 9,
+    kLAYER_CODE = 1,
+    kLIST_CODE = 2,
+    kUV_CODE = 3,
+    kCOUNTER_CODE = 4,
+    kCOUNTER_EX_CODE = 5,
+    kTRANSLATE_CODE = 6,
+    kMATRIX_CODE = 7,
+    kCOPY_CODE = 8,
+    kSCALE_CODE = 9,
     kCODES = 10,
 };
 
@@ -126,41 +126,41 @@ protected:
 
 TEST_F(EffectSetterTest, LayerDrawWordsAtTheirOffsets)
 {
-    EXPECT_TRUE(effect->setLayerDraw(kLAYER, 1, 77, false));
-    EXPECT_EQ(entryWord(kLAYER, 12, 1, 0), 77u); // table at byte 48, pattern at byte 0
-    EXPECT_EQ(entryWord(kLAYER, 12, 0, 0), 100u);
-    EXPECT_TRUE(effect->setLayerDrawMotionID(kLAYER, 0, 5, true));
-    EXPECT_EQ(entryWord(kLAYER, 12, 0, 1), 5u); // byte 4
-    EXPECT_TRUE(effect->setLayerDrawColorID(kLAYER, 0, 9));
-    EXPECT_EQ(entryWord(kLAYER, 12, 0, 2), 9u); // byte 8
-    EXPECT_TRUE(effect->setLayerDrawColor(kLAYER, 0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_TRUE(effect->setLayerDraw(kLAYER_CODE, 1, 77, false));
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 1, 0), 77u); // table at byte 48, pattern at byte 0
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 0, 0), 100u);
+    EXPECT_TRUE(effect->setLayerDrawMotionID(kLAYER_CODE, 0, 5, true));
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 0, 1), 5u); // byte 4
+    EXPECT_TRUE(effect->setLayerDrawColorID(kLAYER_CODE, 0, 9));
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 0, 2), 9u); // byte 8
+    EXPECT_TRUE(effect->setLayerDrawColor(kLAYER_CODE, 0.1f, 0.2f, 0.3f, 0.4f));
     for (uint32_t k = 0; k < 2; ++k) { // bytes 36 to 48 of every entry
-        EXPECT_EQ(entryFloat(kLAYER, 12, k, 9), 0.1f);
-        EXPECT_EQ(entryFloat(kLAYER, 12, k, 12), 0.4f);
+        EXPECT_EQ(entryFloat(kLAYER_CODE, 12, k, 9), 0.1f);
+        EXPECT_EQ(entryFloat(kLAYER_CODE, 12, k, 12), 0.4f);
     }
-    EXPECT_EQ(entryWord(kLAYER, 12, 0, 8), 108u); // untouched before them
-    EXPECT_TRUE(effect->setLayerDrawIndexColor(kLAYER, 1, 1, 1, 1, 1));
-    EXPECT_EQ(entryFloat(kLAYER, 12, 1, 10), 1.0f);
-    EXPECT_EQ(entryFloat(kLAYER, 12, 0, 10), 0.2f);
-    EXPECT_TRUE(effect->setLayerDrawAlpha(kLAYER, 0, 0.5f));
-    EXPECT_EQ(entryFloat(kLAYER, 12, 0, 12), 0.5f);
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 0, 8), 108u); // untouched before them
+    EXPECT_TRUE(effect->setLayerDrawIndexColor(kLAYER_CODE, 1, 1, 1, 1, 1));
+    EXPECT_EQ(entryFloat(kLAYER_CODE, 12, 1, 10), 1.0f);
+    EXPECT_EQ(entryFloat(kLAYER_CODE, 12, 0, 10), 0.2f);
+    EXPECT_TRUE(effect->setLayerDrawAlpha(kLAYER_CODE, 0, 0.5f));
+    EXPECT_EQ(entryFloat(kLAYER_CODE, 12, 0, 12), 0.5f);
 
-    EXPECT_TRUE(effect->setLayerDrawEnable(kLAYER, true));
-    EXPECT_EQ(view(kLAYER).u32(0), 0u);
-    EXPECT_TRUE(effect->setLayerDrawEnable(kLAYER, false));
-    EXPECT_EQ(view(kLAYER).u32(0), 1u);
+    EXPECT_TRUE(effect->setLayerDrawEnable(kLAYER_CODE, true));
+    EXPECT_EQ(view(kLAYER_CODE).u32(0), 0u);
+    EXPECT_TRUE(effect->setLayerDrawEnable(kLAYER_CODE, false));
+    EXPECT_EQ(view(kLAYER_CODE).u32(0), 1u);
 }
 
 TEST_F(EffectSetterTest, LayerDrawUvTable)
 {
-    EXPECT_TRUE(effect->setLayerDrawU(kLAYER, 1, 5.0f));
-    EXPECT_TRUE(effect->setLayerDrawV(kLAYER, 1, 6.0f));
-    EXPECT_TRUE(effect->setLayerDrawW(kLAYER, 1, 7.0f));
-    EXPECT_TRUE(effect->setLayerDrawH(kLAYER, 1, 8.0f));
-    EXPECT_EQ(entryFloat(kLAYER, 9, 1, 2), 5.0f); // table at byte 36; U at byte 8
-    EXPECT_EQ(entryFloat(kLAYER, 9, 1, 5), 8.0f); // H at byte 20
+    EXPECT_TRUE(effect->setLayerDrawU(kLAYER_CODE, 1, 5.0f));
+    EXPECT_TRUE(effect->setLayerDrawV(kLAYER_CODE, 1, 6.0f));
+    EXPECT_TRUE(effect->setLayerDrawW(kLAYER_CODE, 1, 7.0f));
+    EXPECT_TRUE(effect->setLayerDrawH(kLAYER_CODE, 1, 8.0f));
+    EXPECT_EQ(entryFloat(kLAYER_CODE, 9, 1, 2), 5.0f); // table at byte 36; U at byte 8
+    EXPECT_EQ(entryFloat(kLAYER_CODE, 9, 1, 5), 8.0f); // H at byte 20
     float u = 0, v = 0, w = 0, h = 0;
-    EXPECT_TRUE(effect->getLayerDrawUVWH(kLAYER, 0, u, v, w, h));
+    EXPECT_TRUE(effect->getLayerDrawUVWH(kLAYER_CODE, 0, u, v, w, h));
     EXPECT_EQ(u, 0.1f);
     EXPECT_EQ(v, 0.2f);
     EXPECT_EQ(w, 0.3f);
@@ -169,50 +169,50 @@ TEST_F(EffectSetterTest, LayerDrawUvTable)
 
 TEST_F(EffectSetterTest, ListDrawWords)
 {
-    EXPECT_TRUE(effect->setPatternList(kLIST, 1, 3, false));
-    EXPECT_EQ(entryWord(kLIST, 17, 1, 8), 3u); // table at byte 68, pattern at byte 32
-    EXPECT_EQ(effect->getPatternList(kLIST, 1), 3);
-    EXPECT_EQ(effect->getPatternList(kLIST, 0), 308);
-    EXPECT_TRUE(effect->setPatternListSurface(kLIST, 4));
-    EXPECT_EQ(view(kLIST).u32(1), 4u); // byte 4
-    EXPECT_TRUE(effect->setPatternListColor(kLIST, 0, 0.25f, 0.5f, 0.75f, 1.0f));
-    EXPECT_EQ(entryFloat(kLIST, 17, 0, 4), 0.25f); // bytes 16 to 28
-    EXPECT_EQ(entryFloat(kLIST, 17, 0, 7), 1.0f);
-    EXPECT_EQ(entryWord(kLIST, 17, 0, 3), 303u);
+    EXPECT_TRUE(effect->setPatternList(kLIST_CODE, 1, 3, false));
+    EXPECT_EQ(entryWord(kLIST_CODE, 17, 1, 8), 3u); // table at byte 68, pattern at byte 32
+    EXPECT_EQ(effect->getPatternList(kLIST_CODE, 1), 3);
+    EXPECT_EQ(effect->getPatternList(kLIST_CODE, 0), 308);
+    EXPECT_TRUE(effect->setPatternListSurface(kLIST_CODE, 4));
+    EXPECT_EQ(view(kLIST_CODE).u32(1), 4u); // byte 4
+    EXPECT_TRUE(effect->setPatternListColor(kLIST_CODE, 0, 0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(entryFloat(kLIST_CODE, 17, 0, 4), 0.25f); // bytes 16 to 28
+    EXPECT_EQ(entryFloat(kLIST_CODE, 17, 0, 7), 1.0f);
+    EXPECT_EQ(entryWord(kLIST_CODE, 17, 0, 3), 303u);
 }
 
 TEST_F(EffectSetterTest, CounterAndMovementWords)
 {
-    EXPECT_TRUE(effect->setUvControl(kUV, 2, false));
-    EXPECT_EQ(entryWord(kUV, 7, 0, 0), 2u); // table at byte 28, word 0 of entry 0
+    EXPECT_TRUE(effect->setUvControl(kUV_CODE, 2, false));
+    EXPECT_EQ(entryWord(kUV_CODE, 7, 0, 0), 2u); // table at byte 28, word 0 of entry 0
 
-    EXPECT_TRUE(effect->setCounterDraw(kCOUNTER, 42));
-    EXPECT_EQ(view(kCOUNTER).u32(18), 42u); // byte 72
-    EXPECT_TRUE(effect->setCounterDrawColor(kCOUNTER, 1.0f, 0.25f, 0.0f, 1.0f));
-    EXPECT_EQ(entryFloat(kCOUNTER, 19, 1, 5), 0.25f); // digit table at byte 76; green at 20
+    EXPECT_TRUE(effect->setCounterDraw(kCOUNTER_CODE, 42));
+    EXPECT_EQ(view(kCOUNTER_CODE).u32(18), 42u); // byte 72
+    EXPECT_TRUE(effect->setCounterDrawColor(kCOUNTER_CODE, 1.0f, 0.25f, 0.0f, 1.0f));
+    EXPECT_EQ(entryFloat(kCOUNTER_CODE, 19, 1, 5), 0.25f); // digit table at byte 76; green at 20
 
-    EXPECT_TRUE(effect->setCounterDrawEx(kCOUNTER_EX, 123456789));
-    EXPECT_EQ(view(kCOUNTER_EX).u32(18), 12u);      // value / 10000000
-    EXPECT_EQ(view(kCOUNTER_EX).u32(19), 3456789u); // value mod 10000000
+    EXPECT_TRUE(effect->setCounterDrawEx(kCOUNTER_EX_CODE, 123456789));
+    EXPECT_EQ(view(kCOUNTER_EX_CODE).u32(18), 12u);      // value / 10000000
+    EXPECT_EQ(view(kCOUNTER_EX_CODE).u32(19), 3456789u); // value mod 10000000
 
-    EXPECT_TRUE(effect->setTranslateGoalSoft(kTRANSLATE, 4));
-    EXPECT_EQ(view(kTRANSLATE).u32(3), 4u); // byte 12
+    EXPECT_TRUE(effect->setTranslateGoalSoft(kTRANSLATE_CODE, 4));
+    EXPECT_EQ(view(kTRANSLATE_CODE).u32(3), 4u); // byte 12
 
-    EXPECT_TRUE(effect->setTransMatrixSoftCol(kMATRIX, 2));
-    EXPECT_EQ(view(kMATRIX).u32(0), 2u);
-    EXPECT_TRUE(effect->setTransMatrixSoftCol(kMATRIX, 3)); // the count: column 0
-    EXPECT_EQ(view(kMATRIX).u32(0), 0u);
-    EXPECT_TRUE(effect->setTransMatrixSoftRow(kMATRIX, 1));
-    EXPECT_EQ(view(kMATRIX).u32(1), 1u);
-    EXPECT_TRUE(effect->setTransMatrixSoftRow(kMATRIX, 2));
-    EXPECT_EQ(view(kMATRIX).u32(1), 0u);
+    EXPECT_TRUE(effect->setTransMatrixSoftCol(kMATRIX_CODE, 2));
+    EXPECT_EQ(view(kMATRIX_CODE).u32(0), 2u);
+    EXPECT_TRUE(effect->setTransMatrixSoftCol(kMATRIX_CODE, 3)); // the count: column 0
+    EXPECT_EQ(view(kMATRIX_CODE).u32(0), 0u);
+    EXPECT_TRUE(effect->setTransMatrixSoftRow(kMATRIX_CODE, 1));
+    EXPECT_EQ(view(kMATRIX_CODE).u32(1), 1u);
+    EXPECT_TRUE(effect->setTransMatrixSoftRow(kMATRIX_CODE, 2));
+    EXPECT_EQ(view(kMATRIX_CODE).u32(1), 0u);
 
-    EXPECT_TRUE(effect->setCopyDrawCount(kCOPY, 6));
-    EXPECT_EQ(view(kCOPY).u32(0), 6u);
+    EXPECT_TRUE(effect->setCopyDrawCount(kCOPY_CODE, 6));
+    EXPECT_EQ(view(kCOPY_CODE).u32(0), 6u);
 
-    EXPECT_TRUE(effect->setScale(kSCALE, 1.5f, 2.5f, 3.5f));
-    EXPECT_EQ(view(kSCALE).f32(6), 1.5f); // bytes 24, 28, 32
-    EXPECT_EQ(view(kSCALE).f32(8), 3.5f);
+    EXPECT_TRUE(effect->setScale(kSCALE_CODE, 1.5f, 2.5f, 3.5f));
+    EXPECT_EQ(view(kSCALE_CODE).f32(6), 1.5f); // bytes 24, 28, 32
+    EXPECT_EQ(view(kSCALE_CODE).f32(8), 3.5f);
 }
 
 TEST_F(EffectSetterTest, RefusalsWriteNothing)
@@ -224,34 +224,34 @@ TEST_F(EffectSetterTest, RefusalsWriteNothing)
     };
     const Case cases[] = {
         {"missing code", effect->setCounterDraw(99, 1)},
-        {"another kind", effect->setCounterDraw(kLAYER, 1)},
-        {"layer past the table", effect->setLayerDraw(kLAYER, 2, 1, false)},
-        {"negative layer", effect->setLayerDraw(kLAYER, -1, 1, false)},
-        {"list entry past the table", effect->setPatternListColor(kLIST, 2, 0, 0, 0, 0)},
-        {"uv entry past the table", effect->setLayerDrawU(kLAYER, 2, 1.0f)},
-        {"scale block too short", effect->setScale(kCOPY, 1, 1, 1)},
+        {"another kind", effect->setCounterDraw(kLAYER_CODE, 1)},
+        {"layer past the table", effect->setLayerDraw(kLAYER_CODE, 2, 1, false)},
+        {"negative layer", effect->setLayerDraw(kLAYER_CODE, -1, 1, false)},
+        {"list entry past the table", effect->setPatternListColor(kLIST_CODE, 2, 0, 0, 0, 0)},
+        {"uv entry past the table", effect->setLayerDrawU(kLAYER_CODE, 2, 1.0f)},
+        {"scale block too short", effect->setScale(kCOPY_CODE, 1, 1, 1)},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(c.result) << c.name;
-    EXPECT_EQ(effect->getPatternList(kLIST, 5), -1);
-    EXPECT_EQ(effect->getPatternList(kLAYER, 0), -1);
-    EXPECT_EQ(view(kLAYER).u32(18), 0u);
-    EXPECT_EQ(entryWord(kLAYER, 12, 0, 0), 100u);
-    EXPECT_EQ(entryWord(kLAYER, 12, 1, 0), 200u);
+    EXPECT_EQ(effect->getPatternList(kLIST_CODE, 5), -1);
+    EXPECT_EQ(effect->getPatternList(kLAYER_CODE, 0), -1);
+    EXPECT_EQ(view(kLAYER_CODE).u32(18), 0u);
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 0, 0), 100u);
+    EXPECT_EQ(entryWord(kLAYER_CODE, 12, 1, 0), 200u);
 }
 
 TEST_F(EffectSetterTest, UnchangedPushRewritesNoPacket)
 {
-    ASSERT_TRUE(effect->setLayerDraw(kLAYER, 1, 7, true));
-    sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 1, kLAYER);
+    ASSERT_TRUE(effect->setLayerDraw(kLAYER_CODE, 1, 7, true));
+    sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 1, kLAYER_CODE);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->type, sSoftCtrlPacket::kLAYER_DRAW);
     EXPECT_EQ(p->value, 7);
     EXPECT_EQ(p->spare[0], -1);
     p->written = 0; // marks whether the next push fills it again
-    effect->setLayerDraw(kLAYER, 1, 7, true);
+    effect->setLayerDraw(kLAYER_CODE, 1, 7, true);
     EXPECT_EQ(p->written, 0);
-    effect->setLayerDraw(kLAYER, 1, 8, true);
+    effect->setLayerDraw(kLAYER_CODE, 1, 8, true);
     EXPECT_EQ(p->written, 1);
     EXPECT_EQ(p->value, 8);
     EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 1);

@@ -121,6 +121,9 @@ std::vector<NamedBytes> courseFiles(const Course& course)
         {"model_index.dat", modelIndexFile(course.modelIndex)},
         {"light.lst", lightFile(course.lights)},
         {"corner.seg", cornerFile(course.corners)},
+        // The race particles' collision walls, named after the side paths.
+        {"side_l_ptcl.pa4", pathFile(course.sideLeft)},
+        {"side_r_ptcl.pa4", pathFile(course.sideRight)},
     };
 }
 

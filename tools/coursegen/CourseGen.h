@@ -230,7 +230,8 @@ std::string guidePathFile(const std::vector<OtherCarPath>& points);
 
 // The record keys' files of a course, named as gamedbgen's records name them below the course's
 // folder: "center.pth", "side_l.pth", "side_r.pth", "record.pth", "collision.col",
-// "model_index.dat", "light.lst", "corner.seg".
+// "model_index.dat", "light.lst", "corner.seg", and beside the side paths the particles' walls,
+// "side_l_ptcl.pa4" and "side_r_ptcl.pa4".
 std::vector<NamedBytes> courseFiles(const Course& course);
 
 std::string pathFile(const std::vector<PATH_POINT>& points);

@@ -184,9 +184,14 @@ std::vector<RendererFile> rendererFiles()
 
 bool writeRendererFiles(const std::string& root)
 {
+    return writeFiles(root, rendererFiles());
+}
+
+bool writeFiles(const std::string& root, const std::vector<RendererFile>& files)
+{
     namespace fs = std::filesystem;
     bool ok = true;
-    for (const RendererFile& file : rendererFiles()) {
+    for (const RendererFile& file : files) {
         const fs::path path = fs::path(root) / file.path;
         std::error_code error;
         fs::create_directories(path.parent_path(), error);

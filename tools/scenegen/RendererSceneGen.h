@@ -41,5 +41,7 @@ constexpr uint32_t kSphereSegments = 12;
 std::vector<RendererFile> rendererFiles();
 // Writes them below root; false on any failure.
 bool writeRendererFiles(const std::string& root);
+// Writes files below root, each replaced whole; false on any failure.
+bool writeFiles(const std::string& root, const std::vector<RendererFile>& files);
 
 } // namespace scenegen

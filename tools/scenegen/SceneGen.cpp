@@ -125,8 +125,9 @@ _sTexture* makeTexture(const SceneSpec& spec, uint32_t i, _sTextureImage* image)
     _sTexture* texture = _sTexture::_create();
     if (!texture)
         return nullptr;
-    texture->name.set(numbered("texture", i).c_str());
-    texture->fullName.set(("textures/" + numbered("texture", i)).c_str());
+    const std::string name = i < spec.textureNames.size() ? spec.textureNames[i] : numbered("texture", i);
+    texture->name.set(name.c_str());
+    texture->fullName.set(("textures/" + name).c_str());
     texture->width = uint16_t(spec.textureSize);
     texture->height = uint16_t(textureHeight(spec));
     texture->useMipmap = spec.mipLevels != 1 ? 1 : 0;

@@ -146,6 +146,8 @@ struct SceneSpec
     // Per texture, in order: its texture type byte (shader groups place textures by it); textures
     // past the end keep the default type 1.
     std::vector<uint8_t> textureTypes;
+    // Per texture, in order: its name; textures past the end are "texture<i>".
+    std::vector<std::string> textureNames;
     // Per shape, in header order then shape order; shapes past the end keep the defaults.
     std::vector<ShapeLook> shapeLooks;
     uint32_t version = 0x04112904;

@@ -5,10 +5,12 @@
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
 //     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
+//                                     and the race particles' files
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
 //                                     English) below VELOTRA/Resource/RAC000/
 
 #include "tools/scenegen/CarSceneGen.h"
+#include "tools/scenegen/ParticleSceneGen.h"
 #include "tools/scenegen/RendererSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -87,7 +89,7 @@ int main(int argc, char** argv)
     const std::string dir = std::string(argv[argc - 1]) + "/";
     morvane::System::initializeSystem(0, nullptr);
     if (renderer) {
-        const bool written = scenegen::writeRendererFiles(argv[2]);
+        const bool written = scenegen::writeRendererFiles(argv[2]) && scenegen::writeParticleFiles(argv[2]);
         if (!written)
             std::fprintf(stderr, "scenegen: cannot write the renderer's files below %s/data\n",
                          argv[2]);

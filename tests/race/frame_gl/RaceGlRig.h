@@ -434,7 +434,7 @@ protected:
         const float at[2] = {playerAt, otherAt};
         for (int slot = 0; slot < 2; ++slot) {
             drivers[slot] = std::make_unique<Driver>(uint32_t(slot + 1));
-            programs[slot] = new PathProgram();
+            programs[slot] = makeProgram(slot);
             programs[slot]->pathPos = at[slot];
             ASSERT_EQ(race->addActor(slot, new cActor(drivers[slot].get(), programs[slot])), slot);
             ASSERT_NE(race->getActor(slot)->carModel, nullptr) << "the participant hooks make the car model";
@@ -458,6 +458,9 @@ protected:
         ASSERT_NE(model(0).getCombinedObject(), nullptr);
         ASSERT_NE(model(1).getCombinedObject(), nullptr);
     }
+
+    // The program of a car slot, owned by its actor; a fixture may script its own.
+    virtual PathProgram* makeProgram(int /*slot*/) { return new PathProgram(); }
 
     // The chase view: the main channel's camera 6 m behind and 2.5 m above the player's car,
     // looking 10 m ahead of it.
@@ -484,6 +487,8 @@ protected:
         chase();
         r().beginUpdate();
         race->update();
+        if (onUpdate)
+            onUpdate();
         cCameraInterface::updateInstance(false);
         r().endUpdate();
         r().beginDraw();
@@ -525,6 +530,8 @@ protected:
     PathProgram* programs[2] = {nullptr, nullptr}; // owned by the actors
     uint32_t clock = 0;
     std::function<void()> onDraw;
+    // Called in a drawn frame right after the race's update (the race's own emission point).
+    std::function<void()> onUpdate;
 };
 
 } // namespace race_gl

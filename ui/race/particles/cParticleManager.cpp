@@ -162,13 +162,17 @@ void cParticleManager::initialize(cRace* r)
     rainScene = cFileUtil::createSceneDatabaseFromFile("./data/DEMO/char_rain_drop_m.efo");
     for (_sSerial::_sSceneDatabase* db : {particleScene, carParticleScene, rainScene})
         if (db != nullptr)
-            for (int32_t t = 0; db->getTexture(t) != nullptr; ++t)
-                cRenderer::cacheTexture(db->getTexture(t));
+            for (int32_t t = 0; t < db->getTextureNumber(); ++t)
+                if (db->getTexture(t) != nullptr)
+                    cRenderer::cacheTexture(db->getTexture(t));
     _sSerial::_sTexture* particle =
         particleScene != nullptr ? particleScene->getTextureByName("Particle") : nullptr;
     _sSerial::_sTexture* leaf =
-        carParticleScene != nullptr ? carParticleScene->getTexture(0) : nullptr;
-    _sSerial::_sTexture* drop = rainScene != nullptr ? rainScene->getTexture(0) : nullptr;
+        carParticleScene != nullptr && carParticleScene->getTextureNumber() > 0
+            ? carParticleScene->getTexture(0)
+            : nullptr;
+    _sSerial::_sTexture* drop =
+        rainScene != nullptr && rainScene->getTextureNumber() > 0 ? rainScene->getTexture(0) : nullptr;
 
     executor = new cParticleExecutor();
     ownsExecutor = true;

@@ -119,6 +119,11 @@ public:
     uint32_t getResetCounter() const { return resetCounter; }
     cParticleExecutor* getExecutor() const { return executor; }
     cBlackMark* getTyreMarks() const { return tyreMarks; }
+    // What initialize loaded: the particle, car particle and rain scenes, the configuration.
+    const _sSerial::_sSceneDatabase* getParticleScene() const { return particleScene; }
+    const _sSerial::_sSceneDatabase* getCarParticleScene() const { return carParticleScene; }
+    const _sSerial::_sSceneDatabase* getRainScene() const { return rainScene; }
+    const cParticleConfig* getConfig() const { return config; }
     const cPlanes* getPlaneSet(uint32_t car) const
     {
         return car < planeSetCount ? &planeSets[car] : nullptr;

@@ -7,20 +7,24 @@
 void iParticles::destroy()
 {
     strip.destroy();
-    state = nullptr;
+    // The kind's own state; the strip frees only its default one.
+    if (state != nullptr) {
+        if (const cPrimitiveShaderPreset* preset = cRenderer::primitiveShaderPreset())
+            preset->destroyClonedState(state);
+        state = nullptr;
+    }
     maxParticleNumber = particleNumber = seedNumber = streamCursor = validVertexNumber = 0;
 }
 
 void iParticles::createStrip(_sSerial::_sTexture* texture, uint32_t capacity, uint32_t shader)
 {
     strip.intialize(texture, capacity);
-    // The kind's own preset replaces the strip's default one.
+    // The kind's own preset replaces the strip's default one in the attribute (the strip still
+    // owns and frees its default; this kind frees its own in destroy).
     _sAttribute* a = strip.getAttribute();
     const cPrimitiveShaderPreset* preset = cRenderer::primitiveShaderPreset();
-    if (a != nullptr && a->pState != nullptr && preset != nullptr) {
-        preset->destroyClonedState(a->pState);
-        a->pState = nullptr;
-    }
+    if (state != nullptr && preset != nullptr)
+        preset->destroyClonedState(state);
     state = preset != nullptr ? preset->createClonedState(shader) : nullptr;
     if (a != nullptr)
         a->pState = state;

@@ -1,0 +1,79 @@
+// The particle manager initialised on the GL race rig from the generated particle files.
+#include "tests/ui/race/gl/ParticleRaceRig.h"
+
+using particle_gl::ParticleRaceGl;
+using _sSerial::_sVector3d;
+
+TEST_F(ParticleRaceGl, TheManagerInitialisesFromTheGeneratedFiles)
+{
+    // The configuration file carries every value the reader takes: read into a cleared table it
+    // gives the built-in values.
+    cParticleConfig defaults, read;
+    defaults.initialize();
+    ASSERT_TRUE(read.deserialize("./data/EFFECT/ParticleConfig.dat"));
+    for (uint32_t i = 0; i < cParticleConfig::SMOKE_CONFIG_NUMBER; ++i) {
+        SCOPED_TRACE(i);
+        const auto& a = defaults.getSmokeConfig(cParticleConfig::SMOKE_CONFIG_ID(i));
+        const auto& b = read.getSmokeConfig(cParticleConfig::SMOKE_CONFIG_ID(i));
+        const float fa[] = {a.alphaScale, a.fade, a.growth, a.inheritance, a.damping, a.sizeRange,
+                            a.baseSize, a.rotationRange, a.spinRange};
+        const float fb[] = {b.alphaScale, b.fade, b.growth, b.inheritance, b.damping, b.sizeRange,
+                            b.baseSize, b.rotationRange, b.spinRange};
+        for (size_t k = 0; k < std::size(fa); ++k)
+            EXPECT_EQ(fa[k], fb[k]) << k;
+        EXPECT_EQ(a.litColour, b.litColour);
+        EXPECT_EQ(a.shadedColour, b.shadedColour);
+    }
+    for (uint32_t i = 0; i < cParticleConfig::WAYSIDE_CONFIG_NUMBER; ++i) {
+        SCOPED_TRACE(i);
+        const auto& a = defaults.getWaysideConfig(cParticleConfig::WAYSIDE_CONFIG_ID(i));
+        const auto& b = read.getWaysideConfig(cParticleConfig::WAYSIDE_CONFIG_ID(i));
+        EXPECT_EQ(a.restitution, b.restitution);
+        EXPECT_EQ(a.halfWidthMin, b.halfWidthMin);
+        EXPECT_EQ(a.halfWidthMax, b.halfWidthMax);
+        EXPECT_EQ(a.halfLengthMin, b.halfLengthMin);
+        EXPECT_EQ(a.halfLengthMax, b.halfLengthMax);
+        EXPECT_EQ(a.litColourA, b.litColourA);
+        EXPECT_EQ(a.litColourB, b.litColourB);
+        EXPECT_EQ(a.shadedColourA, b.shadedColourA);
+        EXPECT_EQ(a.shadedColourB, b.shadedColourB);
+    }
+    for (uint32_t i = 0; i < cParticleConfig::SPARK_CONFIG_NUMBER; ++i) {
+        SCOPED_TRACE(i);
+        const auto& a = defaults.getSparkConfig(cParticleConfig::SPARK_CONFIG_ID(i));
+        const auto& b = read.getSparkConfig(cParticleConfig::SPARK_CONFIG_ID(i));
+        const float fa[] = {a.size, a.restitution, a.bounceSizeFactor, a.bounceAlphaFactor,
+                            a.sizeDecay, a.alphaDecay, a.inheritance, a.spread};
+        const float fb[] = {b.size, b.restitution, b.bounceSizeFactor, b.bounceAlphaFactor,
+                            b.sizeDecay, b.alphaDecay, b.inheritance, b.spread};
+        for (size_t k = 0; k < std::size(fa); ++k)
+            EXPECT_EQ(fa[k], fb[k]) << k;
+        EXPECT_EQ(a.headColour, b.headColour);
+        EXPECT_EQ(a.tailColour, b.tailColour);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    ASSERT_NE(particles.getParticleScene(), nullptr);
+    EXPECT_NE(particles.getParticleScene()->getTextureByName("Particle"), nullptr);
+    EXPECT_NE(particles.getParticleScene()->getTextureByName("TireMark"), nullptr);
+    ASSERT_NE(particles.getCarParticleScene(), nullptr);
+    EXPECT_NE(particles.getCarParticleScene()->getTexture(0), nullptr);
+    ASSERT_NE(particles.getRainScene(), nullptr);
+    EXPECT_NE(particles.getRainScene()->getTexture(0), nullptr);
+    ASSERT_NE(particles.getConfig(), nullptr);
+    EXPECT_EQ(particles.getConfig()->getSparkConfig(cParticleConfig::SPARK_CARS).size, 5.026549f);
+    ASSERT_NE(particles.getExecutor(), nullptr);
+    EXPECT_TRUE(particles.getExecutor()->isStarted());
+    // The side paths beside the record's found: a frame builds the player's planes from them.
+    step();
+    ASSERT_NE(particles.getPlaneSet(0), nullptr);
+    ASSERT_EQ(particles.getPlaneSet(0)->getPlaneNumber(), 6u);
+    const _sVector3d car = actor(0).carState.position;
+    for (uint32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT((particles.getPlaneSet(0)->getPoint(i, 0) - car).length(), 60.0f)
+            << "the plane stands around the car, not at its default corners";
+    }
+    finish();
+}
+

@@ -1,0 +1,186 @@
+#pragma once
+// The race's particles on the GL race rig: the generated particle files (tools/scenegen's scenes
+// and configuration, tools/coursegen's particle side paths) loaded by the particle manager, which
+// runs from the race frame's car states (emission after the race's update, then its drawing, then
+// the frame's callbacks), read back against the same run with the manager off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/database/common/sSceneDatabase.h"
+#include "tests/race/frame_gl/RaceGlRig.h"
+#include "tools/scenegen/ParticleSceneGen.h"
+#include "ui/race/particles/cBlackMark.h"
+#include "ui/race/particles/cParticleConfig.h"
+#include "ui/race/particles/cParticleExecutor.h"
+#include "ui/race/particles/cParticleManager.h"
+
+namespace particle_gl {
+
+using _sSerial::_sVector3d;
+
+// A car held on the centre path that moves step points a tick whatever the race's state, at a
+// fixed speed, scraping the right-hand wall with its front right corner and sliding on its
+// tyres from the frames the test chooses.
+class ScriptProgram : public race_gl::PathProgram
+{
+public:
+    float kmh = 0.0f;
+    bool scrape = false;
+    bool slide = false;
+
+    void tick(unsigned long clockMs) override
+    {
+        cCarProgram::tick(clockMs);
+        pathPos += step;
+        place();
+        cCarState* s = getCarState();
+        if (s == nullptr)
+            return;
+        s->speed = kmh;
+        s->updateMatrix();
+        const _sSerial::_sMatrix34& B = s->bodyMatrix;
+        const _sVector3d side{B.m[0][0], B.m[1][0], B.m[2][0]};
+        const _sVector3d fwd{B.m[0][2], B.m[1][2], B.m[2][2]};
+        for (int k = 0; k < 4; ++k) {
+            cCrsColliResult& r = s->colliResult[cCarState::kCOLLI_CORNER + k];
+            r.bHit = scrape && k == 1;
+            r.bMarkedWall = r.bHit;
+            r.ulAttribute = r.bHit ? 0x8000u : 0u;
+            r.vContact = s->position - side * 0.9f + fwd * 2.0f;
+        }
+        for (int w = 0; w < 4; ++w) {
+            cCrsColliResult& r = s->colliResult[cCarState::kCOLLI_TIRE + w];
+            const _sVector3d t = s->tireMatrix[w].getTranslation();
+            r.bHit = true;
+            r.ulAttribute = 0; // plain road
+            r.vNormal = {0.0f, 1.0f, 0.0f};
+            r.vContact = {t.x, s->position.y + 0.02f, t.z};
+            r.fDistance = 0.0f;
+            s->skidSmoke[w] = slide && w >= 2 ? 1.0f : 0.0f;
+        }
+    }
+};
+
+class ParticleRaceGl : public race_gl::RaceGlRig
+{
+public:
+    static bool writeParticles(const gamedbgen::Model&, std::string& why)
+    {
+        if (scenegen::writeParticleFiles("."))
+            return true;
+        why = "the particle files";
+        return false;
+    }
+    static void SetUpTestSuite()
+    {
+        s_extraData = writeParticles;
+        RaceGlRig::SetUpTestSuite();
+    }
+
+protected:
+    ParticleRaceGl() { night = false; }
+    race_gl::PathProgram* makeProgram(int) override { return new ScriptProgram(); }
+
+    typedef std::vector<uint32_t> Frame;
+
+    // The race on the mountain road with scripted cars (the other far ahead, out of the way),
+    // the manager initialised when on and driven from the rig's frame.
+    void start(bool on)
+    {
+        ASSERT_NO_FATAL_FAILURE(makeRace(200.0f, 260.0f));
+        for (int slot = 0; slot < 2; ++slot)
+            script[slot] = static_cast<ScriptProgram*>(programs[slot]);
+        script[0]->kmh = 100.0f;
+        script[0]->step = 0.5f;
+        ready(-100000);
+        for (int i = 0; i < 3; ++i)
+            step();
+        if (on) {
+            particles.initialize(race);
+            particles.setRandomSeed(7);
+            onUpdate = [this] { particles.update(); };
+            onDraw = [this] { particles.draw(); };
+        } else {
+            // A moving car always feeds smoke (clear while it does not slide), and live smoke
+            // turns the renderer's reduced pass on: the run without the manager turns it on as
+            // well, so that the frames differ by the particles alone.
+            onUpdate = [this] { r().setEnableUseReducedPass(true, wet); };
+            onDraw = nullptr;
+        }
+    }
+    void finish()
+    {
+        onUpdate = nullptr;
+        onDraw = nullptr;
+        particles.terminate();
+        // As at shut-down: the executors retired after a drawn frame are freed.
+        cParticleExecutor::collectRetired(true);
+        session.destroyRace();
+        race = nullptr;
+    }
+    static Frame readFrame()
+    {
+        Frame f(size_t(gltest::kWindowWidth) * gltest::kWindowHeight);
+        glReadPixels(0, 0, GLsizei(gltest::kWindowWidth), GLsizei(gltest::kWindowHeight), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, f.data());
+        return f;
+    }
+    // The frames listed (0 the first after start), with the scrape and the slide from the frames
+    // given (-1: never).
+    std::vector<Frame> runFrames(bool on, int scrapeFrom, int slideFrom, const std::vector<int>& read)
+    {
+        std::vector<Frame> out;
+        start(on);
+        if (HasFatalFailure())
+            return out;
+        const int last = read.empty() ? 0 : read.back();
+        for (int i = 0; i <= last; ++i) {
+            script[0]->scrape = scrapeFrom >= 0 && i >= scrapeFrom;
+            script[0]->slide = slideFrom >= 0 && i >= slideFrom;
+            step();
+            if (std::find(read.begin(), read.end(), i) != read.end())
+                out.push_back(readFrame());
+        }
+        finish();
+        return out;
+    }
+
+    struct Difference
+    {
+        size_t pixels = 0;
+        uint64_t r = 0, g = 0, b = 0;        // sums over the differing pixels of the run with
+        uint64_t offR = 0, offG = 0, offB = 0; // the manager and of the run without
+        long sumX = 0;
+        long sumY = 0;
+    };
+    static Difference compare(const Frame& on, const Frame& off)
+    {
+        Difference d;
+        for (size_t i = 0; i < on.size(); ++i) {
+            const uint32_t a = on[i], b = off[i];
+            const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+            const int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
+            const int db = int(a & 0xFF) - int(b & 0xFF);
+            if (std::max({std::abs(dr), std::abs(dg), std::abs(db)}) <= 8)
+                continue;
+            ++d.pixels;
+            d.r += (a >> 16) & 0xFF;
+            d.g += (a >> 8) & 0xFF;
+            d.b += a & 0xFF;
+            d.offR += (b >> 16) & 0xFF;
+            d.offG += (b >> 8) & 0xFF;
+            d.offB += b & 0xFF;
+            d.sumX += long(i % gltest::kWindowWidth);
+            d.sumY += long(i / gltest::kWindowWidth);
+        }
+        return d;
+    }
+
+    cParticleManager particles;
+    ScriptProgram* script[2] = {nullptr, nullptr};
+};
+
+} // namespace particle_gl
