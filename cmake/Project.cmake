@@ -240,6 +240,13 @@ endfunction()
 # -Winvalid-pch reports a program whose flags drifted from the first one's, which would silently
 # parse the headers again.
 function(rc_test_pch target)
+  # The test programs' own sources carry no coverage counters: no fuzzer reads them, and the
+  # comparison callbacks made a test's checking loops several times slower (the libraries under
+  # test keep theirs, for the fuzzing of the same build). Set here, where every test program
+  # passes, since a shared precompiled header needs the same flags in each user.
+  if(RC_LIBFUZZER)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(NOT RC_PCH)
     return()
   endif()
@@ -282,12 +289,6 @@ function(rc_test name)
   # vectors and records that way all over); later versions do not.
   target_compile_options(${name} PRIVATE
       "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overread;-Wno-stringop-overflow;-Wno-maybe-uninitialized>")
-  # The test programs' own sources carry no coverage counters: no fuzzer reads them, and the
-  # comparison callbacks made a test's checking loops several times slower (the libraries under
-  # test keep theirs, for the fuzzing of the same build).
-  if(RC_LIBFUZZER)
-    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
-  endif()
   rc_test_pch(${name})
   rc_test_suites(${name} LABELS ${ARG_LABELS})
 endfunction()
