@@ -51,6 +51,7 @@
 #include "net/cStoreServerMonitor.h"
 #include "platform/netservice/NetServiceClient.h"
 #include "platform/soundkit/KitLayers.h"
+#include "platform/soundkit/TestHooks.h"
 #include "player/card/cFileCardIF.h"
 #include "player/card/cRealCardIF.h"
 #include "player/card/sKeshLib.h"
@@ -955,6 +956,7 @@ bool cApplication::run()
         cNetStatMonitor::_pInstance->execute();
 
     advanceFrameClock();
+    stepSound();
 
     if (!sequenceManager)
         return false;
@@ -1077,6 +1079,16 @@ void cApplication::termScene()
     cPrimitive::terminate();
     _sPrimitive::terminateWorkBuffer();
     pelo::AnimDatabase::terminate();
+}
+
+void cApplication::stepSound()
+{
+    if (frameStepMs <= 0)
+        return;
+    soundkit::test::setManualPacing(true);
+    soundStepCarry += uint32_t(frameStepMs);
+    soundkit::test::renderBlocks(soundStepCarry / 10);
+    soundStepCarry %= 10;
 }
 
 void cApplication::advanceFrameClock() const

@@ -79,6 +79,8 @@ public:
     // The frame clock's step a frame in ms ([ DebugSetting ] FRAME_STEP_MS), so that runs repeat
     // frame for frame; 0: the host clock.
     int32_t frameStepMs = 0;
+    // Milliseconds of the stepped clock not yet rendered as 10 ms sound blocks.
+    uint32_t soundStepCarry = 0;
     int32_t sceneKind = 0;
     int32_t errorCode = 0; // set at most once per run (setError)
     int32_t rootSlot = -1;
@@ -145,6 +147,10 @@ public:
     bool run();
     // Moves the frame clock by frameStepMs, or to the host clock.
     void advanceFrameClock() const;
+    // On the stepped clock the sound mixer follows it: paced by hand, it renders the frame's step
+    // as 10 ms blocks (the rest carried), so a run's sound repeats block for block. On the host
+    // clock the mixer's own thread paces it and this does nothing.
+    void stepSound();
     // Tears down what create built, in reverse order, clearing the ghost on the way.
     void destroy();
     // The ghost back to its state at start: no frames, default car set-ups, no avatar textures.

@@ -6,6 +6,7 @@
 #include "app/base/cTimer.h"
 #include "app/main/UserHooks.h"
 #include "app/main/cApplication.h"
+#include "platform/soundkit/TestHooks.h"
 #include "tests/app/main/AppMainTestSupport.h"
 
 namespace {
@@ -55,6 +56,29 @@ TEST(FrameStep, ClockMovesByTheStep)
     app.advanceFrameClock();
     const uint32_t after = cTimer::readClock();
     EXPECT_LE(uint32_t(cTimer::_nFrameTime) - before, after - before);
+}
+
+TEST(FrameStep, SoundFollowsTheSteppedClockInTenMillisecondBlocks)
+{
+    cApplication app;
+    app.frameStepMs = 25;
+    app.stepSound(); // 25 ms: two blocks, 5 ms carried; the mixer is paced by hand from here
+    EXPECT_EQ(app.soundStepCarry, 5u);
+    const uint64_t before = soundkit::test::blocksRendered();
+    const uint32_t expected[] = {3, 2, 3, 2}; // 30, 25 (+5 carried), 30, 25 ms
+    uint64_t total = 0;
+    for (uint32_t blocks : expected) {
+        app.stepSound();
+        total += blocks;
+        EXPECT_EQ(soundkit::test::blocksRendered() - before, total);
+    }
+    EXPECT_EQ(app.soundStepCarry, 5u);
+    // The host clock leaves the mixer to its own thread.
+    cApplication host;
+    const uint64_t still = soundkit::test::blocksRendered();
+    host.stepSound();
+    EXPECT_EQ(soundkit::test::blocksRendered(), still);
+    soundkit::test::setManualPacing(false);
 }
 
 } // namespace
