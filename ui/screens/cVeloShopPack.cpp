@@ -622,14 +622,16 @@ void cVeloShopPack::setupDialog(long type, long mode, const char* title, const c
         break;
     case SETUP_RESULT:
     case SETUP_RESULT_NOTE:
+        // Both switches before the texts: a switch drops the values pushed before it.
         shopShow(result);
         shopSwap(result, 2, 0, 1);
+        if (type == SETUP_RESULT_NOTE)
+            shopSwap(result, 2, 1, 1);
         result->setOlfTextEx(1, shownTitle, true);
         // Copied as bytes: a result text is never a format.
         sjisAppendCut(text, 0, sizeof text, message != nullptr ? message : " ");
         result->setOlfTextEx(2, text, true);
         if (type == SETUP_RESULT_NOTE) {
-            shopSwap(result, 2, 1, 1);
             result->setOlfTextEx(3, getShopWording(4), true);
             shopSwap(itemList, 2, 0, unsigned(subWindow));
         } else {
@@ -640,10 +642,10 @@ void cVeloShopPack::setupDialog(long type, long mode, const char* title, const c
     case SETUP_RESULT_NOTE_CLOSE:
         shopSwap(itemList, 2, 0, 0);
         shopSwap(result, 2, 0, 3);
-        result->setOlfTextEx(1, shownTitle, true);
-        result->setOlfTextEx(2, text, true);
         if (type == SETUP_RESULT_NOTE_CLOSE)
             shopSwap(result, 2, 1, 3);
+        result->setOlfTextEx(1, shownTitle, true);
+        result->setOlfTextEx(2, text, true);
         break;
     case SETUP_CLOSE_ALL: {
         const std::string line2 = dialog->message2;
