@@ -1,6 +1,8 @@
 // Fuzz target: the news window's text parser. Input: up to 16,384 bytes of news text, read as a
 // fetched body is: line by line with strLineCpy (then checked against its capacity and terminator)
-// and whole through readNewsFromMemory into a window's entries.
+// and whole through readNewsFromMemory into a window's entries; then the window's per-tick
+// display over 64 ticks of a stepped clock through the attract states (the shown set, its
+// advance and the joined ticker text, which must fit the text module with its whole trailer).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,5 +50,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(used <= (count < 0 ? cVeloAdvMessage::kENTRY_COUNT : count));
     check(cVeloAdvMessage::resultOfCount(count) >= cVeloAdvMessage::RESULT_EMPTY);
+
+    // The display on a clock that starts inside the first entry's validity and steps by a
+    // day a tick: entries run out of their periods on the way.
+    if (count > 0) {
+        static time_t newsClock = 0;
+        newsClock = window.entries[0].used ? window.entries[0].start : 0;
+        cVeloAdvMessage::setClockSource([]() { return newsClock; });
+        window.ready.store(true);
+        static const long kSTATES[] = {6, 8, 0, 9, 14, 6, -1, 10};
+        for (int tick = 0; tick < 64; ++tick) {
+            window.calc(kSTATES[tick % 8]);
+            newsClock += (size & 1) != 0 ? 86400 : 1;
+            check(window.tickerLength >= 0
+                  && window.tickerLength <= cVeloAdvMessage::kTICKER_TEXT_LIMIT);
+            check(size_t(window.tickerLength) + sizeof cVeloAdvMessage::kTRAILER - 1
+                  <= size_t(cVeloAdvMessage::kMODULE_TEXT_LIMIT));
+            check(std::strlen(window.tickerText) >= size_t(window.tickerLength));
+            for (int i = 0; i < cVeloAdvMessage::kENTRY_COUNT; ++i)
+                if (window.shownSet & (1u << i))
+                    check(window.entries[i].used);
+            check(window.firstShown >= 0 && window.firstShown < cVeloAdvMessage::kENTRY_COUNT);
+        }
+        cVeloAdvMessage::setClockSource(nullptr);
+    }
     return 0;
 }

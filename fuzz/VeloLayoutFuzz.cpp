@@ -3,10 +3,14 @@
 // limit start on it, and a script from the input (tools/layoutgen's readVeloFuzzInput) drives
 // setters, pushes, module-list switches, restarts, fades, seeks, stalls and the exhaustion of
 // packets and handles over 60 frames of the stepped clock, with the game's modules registered.
+// The same pair is also every layout of the attract overlays, the news window and the shop pack,
+// whose operations the script calls with any arguments (states, minutes, rows, categories, step
+// numbers, sub-windows, modes, null texts).
 // Bounded: file sizes, table counts and indexes, pointer chains, module kinds, text lengths,
 // packets, handles, timer slots and fade frames. Nothing crashes, overruns, hangs or leaks, and
 // the manager's tear-down leaves no packet, registry entry or data behind. Seeds written by
 // tools/layoutgen (checked by tests/ui/VeloSeedsTest.cpp).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +30,11 @@
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/cVeloAdvError.h"
+#include "ui/screens/cVeloAdvMessage.h"
+#include "ui/screens/cVeloAdvPack.h"
+#include "ui/screens/cVeloAdvVersion.h"
+#include "ui/screens/cVeloShopPack.h"
 
 namespace {
 
@@ -43,15 +52,29 @@ const std::string& textOf(uint8_t n)
     return texts[n % (sizeof texts / sizeof texts[0])];
 }
 
+// The screens' layout stems, found under ./data/VELOTRA/JP/ of the working folder.
+const char* const kSCREEN_STEMS[] = {
+    "A000_version_m",          "A000_common_msg",          "A150_message_windows_m",
+    "A160_4kai_news_window_m", "A020_mavologo_m",          "TUN000_common_menu_bar_m",
+    "TUN000_common_carname_m", "TUN000_common_basic_m",    "TUN000_tune_menu_base_m",
+    "TUN090_report_equip_m",   "Common_basic_m",           "Common_BG_m",
+};
+
 struct Folder
 {
     std::string stem;
+    std::string screens;
     Folder()
     {
         char pattern[] = "/tmp/velo_layout_fuzz_XXXXXX";
         const char* made = mkdtemp(pattern);
         fuzzsupport::check(made != nullptr);
         stem = std::string(made) + "/layout";
+        // The screens' stems are relative: the folder becomes the working folder.
+        fuzzsupport::check(chdir(made) == 0);
+        for (const char* dir : {"data", "data/VELOTRA", "data/VELOTRA/JP"})
+            fuzzsupport::check(mkdir(dir, 0700) == 0);
+        screens = std::string(made) + "/data/VELOTRA/JP/";
     }
 };
 
@@ -93,8 +116,139 @@ void floodHandles(const std::string& stem)
         e->destroy();
 }
 
+// The attract overlays, the news window and the two packs on the input's layout.
+struct Screens
+{
+    cVeloAdvVersion version;
+    cVeloAdvComment comment;
+    cVeloAdvError1 card;
+    cVeloAdvError2 net;
+    cVeloAdvMessage news;
+    cVeloAdvPack adv;
+    cVeloShopPack shop;
+
+    Screens()
+    {
+        news.addNews(0, 0x7fffffff, "NEWS");
+        news.addNews(0, 0x7fffffff, std::string(255, 'N').c_str());
+        news.ready.store(true);
+        adv.initialize();
+        shop.initialize();
+    }
+    ~Screens()
+    {
+        shop.destroy();
+        adv.destroy();
+    }
+};
+
+const char* nullableText(uint8_t n)
+{
+    return (n & 2) != 0 ? nullptr : textOf(n >> 2).c_str();
+}
+
+void attract(Screens& s, const uint8_t* op)
+{
+    const long state = long(int8_t(op[2]));
+    const uint8_t c = op[3];
+    switch (op[1] % 6) {
+    case 0:
+        s.version.calc(state);
+        s.comment.calc(state);
+        break;
+    case 1:
+        s.card.calc(state, 16, long(c % 40) - 5);
+        break;
+    case 2:
+        s.net.calc(state);
+        break;
+    case 3:
+        s.news.calc(state);
+        break;
+    case 4:
+        s.comment.setComment(long(int8_t(op[2])), nullableText(c));
+        break;
+    default:
+        s.adv.startMavoLogo();
+        s.adv.setMainBoardID(nullableText(c));
+        s.adv.setMediaBoardID(nullableText(op[2]));
+        if (c & 1)
+            s.adv.stopMavoLogo();
+        break;
+    }
+}
+
+void shopOp(cVeloShopPack& shop, const uint8_t* op)
+{
+    const long b = long(int8_t(op[2]));
+    const uint8_t c = op[3];
+    sTuningDetail tuning;
+    tuning.step = c;
+    tuning.name = nullableText(c);
+    tuning.help = nullableText(uint8_t(c >> 1));
+    tuning.note = nullableText(uint8_t(c >> 2));
+    tuning.noteIcon = (c & 1) != 0 ? -1 : b;
+    sPartsDetail parts;
+    parts.state = int32_t(c % 6) - 1;
+    parts.label = nullableText(c);
+    parts.name = nullableText(uint8_t(c + 1));
+    parts.note1Icon = (c & 4) != 0 ? -1 : 3;
+    sBodyColorDetail colour;
+    colour.name = nullableText(c);
+    colour.price = int32_t(b) * 100003;
+    switch (op[1] % 12) {
+    case 0:
+        shop.startBasic(b, c);
+        break;
+    case 1:
+        shop.resetMenuName();
+        shop.setMenuName(b, nullableText(c), nullableText(uint8_t(c >> 1)));
+        break;
+    case 2:
+        shop.setMenuCursor(b, (c & 1) != 0);
+        shop.setListCursor(b);
+        break;
+    case 3:
+        shop.setSubMenuData_Tuning(b, (c & 8) != 0 ? nullptr : &tuning, c & 1, c & 2, c & 4, c & 16);
+        break;
+    case 4:
+        shop.resetSubMenuData_Parts();
+        shop.setSubMenuData_Parts(b, &parts, c & 1, c & 2, c & 4);
+        break;
+    case 5:
+        shop.evalTuningIcon(b, (c & 1) != 0, (c & 2) != 0);
+        break;
+    case 6:
+        shop.resetSubMenuData_BodyColor();
+        shop.setSubMenuData_BodyColor(b, &colour, c & 1, c & 2, c & 4, c & 8);
+        shop.setSubMenuData_Transmission(b, long(c) * 1000, c & 1, c & 2, c & 4, c & 8);
+        break;
+    case 7:
+        shop.setupDialog(b, c % 6, nullableText(c), textOf(uint8_t(b)).c_str());
+        break;
+    case 8:
+        shop.dispDialog(b, c);
+        shop.arrangeSeqExit(c % 6);
+        break;
+    case 9:
+        shop.setMenuTitleTextOther();
+        shop.setMenuTitleTextBodyColor();
+        shop.dispPoint(b * 1000003L);
+        shop.dispExpireTime(b);
+        shop.setLogoBlank();
+        break;
+    case 10:
+        shop.setupDialog(4 + (c % 4), c % 6, nullableText(c), nullableText(uint8_t(b)));
+        break;
+    default:
+        shop.destroy();
+        shop.initialize();
+        break;
+    }
+}
+
 void run(cVeloEffect& e, cVeloFade& fade, cVeloTimeLeft& limit, const std::string& stem,
-         const uint8_t* op)
+         Screens& screens, const uint8_t* op)
 {
     const uint8_t a = op[1], b = op[2], c = op[3];
     const bool push = (c & 1) != 0;
@@ -168,6 +322,12 @@ void run(cVeloEffect& e, cVeloFade& fade, cVeloTimeLeft& limit, const std::strin
     case layoutgen::kVELO_STALL:
         cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + uint32_t(a) * 16u);
         break;
+    case layoutgen::kVELO_ATTRACT:
+        attract(screens, op);
+        break;
+    case layoutgen::kVELO_SHOP:
+        shopOp(screens.shop, op);
+        break;
     default:
         break;
     }
@@ -183,6 +343,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (!writeFile(folder.stem + ".vld", input.vld) || !writeFile(folder.stem + ".vlr", input.vlr))
         return 0;
+    for (const char* screen : kSCREEN_STEMS) {
+        const std::string path = folder.screens + screen;
+        if (!writeFile(path + ".vld", input.vld) || !writeFile(path + ".vlr", input.vlr))
+            return 0;
+    }
 
     cTimer timer;
     cTimer::_pInstance = &timer;
@@ -203,11 +368,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::snprintf(limit.name, sizeof limit.name, "%s", folder.stem.c_str());
         limit.initialize();
         limit.startTimer(20, 10);
+        auto screens = std::make_unique<Screens>();
 
         const size_t ops = input.script.size() / 4;
         for (uint32_t f = 0; f < kFrames; ++f) {
             if (ops > 0)
-                run(effect, fade, limit, folder.stem, &input.script[(f % ops) * 4]);
+                run(effect, fade, limit, folder.stem, *screens, &input.script[(f % ops) * 4]);
             cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 16u);
             limit.updateTimer();
             limit.isSoundRinging();
@@ -216,6 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             cVeloManager::draw();
             cVeloManager::end();
         }
+        screens.reset();
         limit.destroy();
         fade.destroy();
         effect.destroy();

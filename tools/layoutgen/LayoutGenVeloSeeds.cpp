@@ -144,6 +144,9 @@ std::vector<Variant> veloFuzzSeeds()
                    kVELO_FADE, 2, 255, 0, kVELO_SEEK, 0, 40, 0, kVELO_STALL, 20, 0, 0}},
         {"exhaustion", {kVELO_PACKET_FLOOD, 0, 0, 0, kVELO_TEXT, 3, 1, 1, kVELO_HANDLE_FLOOD, 0, 0, 0,
                         kVELO_REINIT, 1, 0, 0, kVELO_REINIT, 9, 0, 0}},
+        {"screens", {kVELO_ATTRACT, 0, 6, 25, kVELO_ATTRACT, 1, 9, 0, kVELO_ATTRACT, 2, 14, 31,
+                     kVELO_ATTRACT, 3, 0xFF, 3, kVELO_SHOP, 0, 2, 1, kVELO_SHOP, 3, 0xF0, 12,
+                     kVELO_SHOP, 5, 19, 2, kVELO_SHOP, 8, 15, 4, kVELO_SHOP, 11, 3, 8}},
     };
     std::vector<Variant> seeds;
     for (const auto& s : scripts)

@@ -32,6 +32,9 @@ enum VeloOp : uint8_t {
     kVELO_PACKET_FLOOD,  // pushes under 600 codes: the stack runs full
     kVELO_HANDLE_FLOOD,  // effects started until no handle is left, then released
     kVELO_STALL,         // the clock jumps a x 16 ms
+    // The attract overlays' and the shop's operations, their layouts the input's pair too.
+    kVELO_ATTRACT,       // overlay a: calc in state b (signed), minutes c; texts of c
+    kVELO_SHOP,          // shop operation a, row or category b (signed), step or mode c
     kVELO_OPS
 };
 

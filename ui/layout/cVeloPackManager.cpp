@@ -5,6 +5,8 @@
 #include "ui/layout/cVeloPack.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloRivalPack.h"
+#include "ui/screens/cVeloAdvPack.h"
+#include "ui/screens/cVeloShopPack.h"
 
 cVeloPackManager* g_pVeloPackManager = nullptr;
 
@@ -18,6 +20,10 @@ cVeloPack* makePack(int32_t type)
         return new cVeloRivalPack;
     case cVeloPackManager::AP_GAME:
         return new cVeloGamePack;
+    case cVeloPackManager::AP_ADV:
+        return new cVeloAdvPack;
+    case cVeloPackManager::AP_SHOP:
+        return new cVeloShopPack;
     default:
         return new cVeloPack;
     }
@@ -120,4 +126,14 @@ void cVeloPackManager::clear()
     packs.clear();
     current = nullptr;
     currentType = AP_NONE;
+}
+
+cVeloAdvPack* cVeloPackManager::getAdvScreenPack() const
+{
+    return static_cast<cVeloAdvPack*>(getCurrent(AP_ADV));
+}
+
+cVeloShopPack* cVeloPackManager::getShopScreenPack() const
+{
+    return static_cast<cVeloShopPack*>(getCurrent(AP_SHOP));
 }

@@ -10,6 +10,8 @@
 class cVeloPack;
 class cVeloRivalPack;
 class cVeloGamePack;
+class cVeloAdvPack;
+class cVeloShopPack;
 
 class cVeloPackManager
 {
@@ -56,6 +58,10 @@ public:
     void draw();
 
     void clear();
+
+    // The attract and shop packs with their screens, null while another type is current.
+    cVeloAdvPack* getAdvScreenPack() const;
+    cVeloShopPack* getShopScreenPack() const;
 
 private:
     cVeloPackManager() = default;

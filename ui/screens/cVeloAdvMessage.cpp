@@ -5,10 +5,17 @@
 #include <cstring>
 #include <thread>
 
+#include "app/TextHelpers.h"
 #include "app/cJobThread.h"
+#include "engine/scene/math/sRect.h"
+#include "engine/system/sSystem.h"
 #include "net/cHttpHelper.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
+#include "text/sOlfFont.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/modules/vlmOlfDrawEx.h"
 
 cAdvNewsBuffer cVeloAdvMessage::_newsBuffer;
 
@@ -31,6 +38,13 @@ uint32_t servicePlaceId()
 
 std::atomic<cVeloAdvMessage::NetworkProbe> gNetworkProbe{&monitorSaysUsable};
 std::atomic<cVeloAdvMessage::PlaceIdSource> gPlaceIdSource{&servicePlaceId};
+
+time_t systemTime()
+{
+    return std::time(nullptr);
+}
+
+std::atomic<cVeloAdvMessage::ClockSource> gClockSource{&systemTime};
 
 bool isLeadByte(unsigned char byte)
 {
@@ -196,7 +210,7 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
     return int(at);
 }
 
-cVeloAdvMessage::cVeloAdvMessage()
+cVeloAdvMessage::cVeloAdvMessage() : effect(new cVeloEffect(VELO_GAMEPATH(kLAYOUT_STEM)))
 {
     job.userCode = 0;
 }
@@ -224,6 +238,11 @@ cVeloAdvMessage::~cVeloAdvMessage()
                          destructorWaitLimitMs());
             break;
         }
+    }
+    if (effect != nullptr) {
+        effect->destroy();
+        delete effect;
+        effect = nullptr;
     }
 }
 
@@ -256,6 +275,16 @@ bool cVeloAdvMessage::isNetworkUsable()
 uint32_t cVeloAdvMessage::placeId()
 {
     return gPlaceIdSource.load()();
+}
+
+void cVeloAdvMessage::setClockSource(ClockSource source)
+{
+    gClockSource.store(source != nullptr ? source : &systemTime);
+}
+
+time_t cVeloAdvMessage::now()
+{
+    return gClockSource.load()();
 }
 
 bool cVeloAdvMessage::isRefreshDue(time_t fetchTime, time_t now, uint32_t place)
@@ -298,7 +327,7 @@ void cVeloAdvMessage::getNewsFromServerRequest(const char* newsAddress)
     if (job.isInFlight())
         return;
     const bool due =
-        isNetworkUsable() && isRefreshDue(_newsBuffer.fetchTime, std::time(nullptr), placeId());
+        isNetworkUsable() && isRefreshDue(_newsBuffer.fetchTime, now(), placeId());
     cJobThread* queue = cJobThread::_pInstance;
     if (due && queue != nullptr) {
         copyCut(address, sizeof address, newsAddress != nullptr ? newsAddress : "");
@@ -329,7 +358,7 @@ int32_t cVeloAdvMessage::getNewsFromServer(const char* newsAddress)
         const long got =
             cHttpHelper::openURL(newsAddress, _newsBuffer.data, cAdvNewsBuffer::kDATA_SIZE);
         if (got > 0) {
-            _newsBuffer.fetchTime = std::time(nullptr);
+            _newsBuffer.fetchTime = now();
             // A body larger than the buffer arrives cut; its length says how much it had.
             _newsBuffer.length = int32_t(
                 got < cAdvNewsBuffer::kDATA_SIZE - 1 ? got : cAdvNewsBuffer::kDATA_SIZE - 1);
@@ -466,4 +495,124 @@ const char* cVeloAdvMessage::tickerTextToSend()
 {
     std::memcpy(tickerText + tickerLength, kTRAILER, sizeof kTRAILER);
     return tickerText;
+}
+
+uint32_t cVeloAdvMessage::fitToTextModule(uint32_t set) const
+{
+    constexpr size_t kROOM = size_t(kMODULE_TEXT_LIMIT) - (sizeof kTRAILER - 1);
+    uint32_t kept = 0;
+    size_t length = 0;
+    for (int i = 0; i < kENTRY_COUNT; ++i) {
+        if ((set & (1u << i)) == 0)
+            continue;
+        const size_t separator = kept != 0 ? size_t(kSEPARATOR_BYTES) : 0;
+        length += separator + std::strlen(entries[i].text);
+        // Entries are taken in order: one that does not fit ends the set, the rest wait.
+        if (length > kROOM)
+            break;
+        kept |= 1u << i;
+    }
+    return kept;
+}
+
+bool cVeloAdvMessage::isRunning() const
+{
+    return effect != nullptr && effect->registered != 0;
+}
+
+_vlmOlfDrawEx* cVeloAdvMessage::textModule() const
+{
+    if (!isRunning())
+        return nullptr;
+    return static_cast<_vlmOlfDrawEx*>(
+        effect->getMomOfKind(kTEXT_CODE, cVeloEffect::kID_OLF_DRAW_EX));
+}
+
+void cVeloAdvMessage::measureEntries(_vlmOlfDrawEx* text)
+{
+    char separated[int(kTEXT_SIZE) + int(kSEPARATOR_BYTES)];
+    for (Entry& entry : entries) {
+        if (!entry.used || entry.singleWidth != -1)
+            continue;
+        long single = 0;
+        long withSeparator = 0;
+        const size_t length = std::strlen(entry.text);
+        std::memcpy(separated, entry.text, length);
+        std::memcpy(separated + length, kSEPARATOR, sizeof kSEPARATOR);
+        if (!getOlfStringSize(text->font, entry.text, &single, nullptr)
+            || !getOlfStringSize(text->font, separated, &withSeparator, nullptr)) {
+            entry.used = false;
+            continue;
+        }
+        entry.singleWidth = int32_t(single);
+        entry.separatedWidth = int32_t(withSeparator);
+    }
+}
+
+void cVeloAdvMessage::calc(long state)
+{
+    if (!isReady())
+        return;
+    const time_t at = now();
+    if (_vlmOlfDrawEx* text = textModule())
+        measureEntries(text);
+    const bool restarting = !advanceShown(at);
+
+    const uint32_t set = fitToTextModule(nextShownSet(at, state));
+    if (set != shownSet) {
+        const bool running = isRunning();
+        if (set == 0 && running) {
+            effect->destroy();
+            tickerWidth = -1;
+            firstShown = 0;
+            shownCount = 0;
+            shownSet = 0;
+            return;
+        }
+        if (set != 0 && !running) {
+            effect->initialize(0);
+            firstShown = 0;
+            shownCount = 0;
+            if (restarting)
+                scrollPosition = 0;
+        } else if (set != 0) {
+            if (restarting) {
+                effect->swapMomlist(0, 0, 0, 1);
+                scrollPosition = 0;
+            }
+            shownCount = 0;
+        }
+        rebuildTickerText(set);
+    }
+    shownSet = set;
+    _vlmOlfDrawEx* text = set != 0 ? textModule() : nullptr;
+    if (text == nullptr)
+        return;
+
+    text->snapToPixel = 0;
+    bool sendText = false;
+    if (tickerWidth == -1) {
+        long width = 0;
+        if (getOlfStringSize(text->font, tickerText, &width, nullptr) && width >= 0
+            && width <= INT32_MAX - kWINDOW_UNITS)
+            tickerWidth = int32_t(width);
+        sendText = true;
+    }
+    scrollPosition += isLanguageJapanese() ? 1 : 2;
+    if (tickerWidth == -1) {
+        effect->destroy();
+        return;
+    }
+
+    const int32_t halfWindow = int32_t(_sSystem::ulWindowSizeX / 2);
+    const _sSerial::_sRect clip{572 - halfWindow, 0, 1234 - halfWindow, 512};
+    text->font->setClipRect(&clip);
+    // The remainder takes the dividend's sign: the text enters at the right edge and moves left,
+    // once through its own width and the window, then again.
+    const int64_t period = int64_t(tickerWidth) + kWINDOW_UNITS;
+    const int64_t offset = -int64_t(scrollPosition) % period;
+    text->extraOffsetX = float(offset + kWINDOW_UNITS) + 4.0f;
+    text->extraOffsetY = -1.0f;
+    if (sendText)
+        effect->setOlfTextEx(kTEXT_CODE, tickerTextToSend(), false);
 }

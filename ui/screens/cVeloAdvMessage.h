@@ -15,6 +15,9 @@
 
 #include "app/cJobDesc.h"
 
+class _vlmOlfDrawEx;
+class cVeloEffect;
+
 // The fetched news text shared by every news window.
 class cAdvNewsBuffer
 {
@@ -73,8 +76,16 @@ public:
     static constexpr char kSEPARATOR[] = " \x81\x99 "; // space, white star, space
     static constexpr char kTRAILER[] = "$c[FFFFFF00]$$\x81\x40$c";
 
+    // The layout's window: the text enters at its right edge (662 units) and leaves at its left.
+    static constexpr const char* kLAYOUT_STEM = "A160_4kai_news_window_m";
+    enum : int32_t { kTEXT_CODE = 1 };
+    // The longest ticker text the text module holds whole, its trailer included (its buffer keeps
+    // 639 bytes and cuts a longer text, which would break the trailer's colour markup).
+    enum : int32_t { kMODULE_TEXT_LIMIT = 639 };
+
     static cAdvNewsBuffer _newsBuffer;
 
+    cVeloEffect* effect = nullptr; // created with the window, started while news shows
     int32_t scrollPosition = 0;
     uint32_t shownSet = 0; // a bit per entry
     int32_t firstShown = 0;
@@ -116,6 +127,12 @@ public:
     void getNewsFromMemory();
     void getNewsFromFile(const char*) {}
 
+    // Once per tick of the attract loop with its state: nothing until the news is ready; then
+    // the shown entries are chosen, joined, measured and scrolled right to left through the
+    // window, hidden in states 0 and below and 14 and while no entry is valid.
+    void calc(long state);
+    bool isRunning() const;
+
     // The entries the ticker shows at now in an attract state: none in a hidden state (0 or
     // below, 14); else from the first shown entry on, while their lengths plus 4 stay within 634
     // bytes. An entry outside its validity period on the way is dropped for good.
@@ -125,6 +142,9 @@ public:
     // right edge, or entry 0 from the start when there is none. True: advanced; false: the
     // ticker restarts.
     bool advanceShown(time_t now);
+    // set without its last entries while their joined texts and the trailer would not fit the
+    // text module whole; the entries left out wait as those past the 634 bytes do.
+    uint32_t fitToTextModule(uint32_t set) const;
     // The texts of set joined by the separator, in entry order; the first shown entry and the
     // count follow, the width is to be measured again.
     void rebuildTickerText(uint32_t set);
@@ -153,11 +173,19 @@ public:
     static void setPlaceIdSource(PlaceIdSource source);
     static bool isNetworkUsable();
     static uint32_t placeId();
+    // The time in seconds since the epoch; by default time().
+    typedef time_t (*ClockSource)();
+    static void setClockSource(ClockSource source);
+    static time_t now();
 
     // The destructor's bound on its wait for a running fetch, milliseconds.
     static long destructorWaitLimitMs();
 
 private:
+    // Text module 1 of the running effect, when it is the extended text module.
+    _vlmOlfDrawEx* textModule() const;
+    // Measures every used entry not yet measured; one that cannot be measured is dropped.
+    void measureEntries(_vlmOlfDrawEx* text);
     void setResult(int32_t code) { job.userCode = code; }
 };
 
