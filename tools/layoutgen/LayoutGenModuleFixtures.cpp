@@ -309,4 +309,11 @@ std::vector<Variant> moduleFuzzSeeds()
     return out;
 }
 
+Bytes moduleVldFrom(const std::vector<MomDesc>& moms, uint32_t kind, float branchStart)
+{
+    VldDesc desc = moduleDesc(moms, kind);
+    desc.trunks[0].branches[0].start = branchStart;
+    return writePlayingVld(desc, LeafMaking{});
+}
+
 } // namespace layoutgen

@@ -50,4 +50,8 @@ bool readModuleFuzzInput(const uint8_t* data, size_t size, ModuleFuzzCase* out);
 // chunk, huge counts, NaN and huge floats).
 std::vector<Variant> moduleFuzzSeeds();
 
+// The module layout with the branch, and so the leaf and its modules, starting `branchStart`
+// time units into the trunk: values given before then meet no module.
+Bytes moduleVldFrom(const std::vector<MomDesc>& moms, uint32_t kind, float branchStart);
+
 } // namespace layoutgen
