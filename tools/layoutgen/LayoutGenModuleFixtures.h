@@ -3,7 +3,8 @@
 // fuzz target and the benchmarks. A module layout has one trunk, one branch started at once and
 // one leaf control making one leaf at the start: the module's leaf, of kind 8 on the texture slot
 // (its own quad of no size), of kind 4 on the text table slot (the leaf binds the table's font),
-// or of another kind with nothing in list 0; model, camera, screen and light leaves (0, 5 to 7)
+// or of another kind with nothing in list 0 (a model leaf lists motionSetResources' model
+// slot there, empty over moduleResources); model, camera, screen and light leaves (0, 5 to 7)
 // list the modules' motion in list 1 (a model leaf in list 2 as well). The player's camera
 // shows it.
 //
