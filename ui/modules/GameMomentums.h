@@ -6,6 +6,7 @@
 #include "layout/VlkMomServer.h"
 #include "ui/modules/vlmAlignDraw.h"
 #include "ui/modules/vlmBackgroundColor.h"
+#include "ui/modules/vlmBlendDraw.h"
 #include "ui/modules/vlmCopyDraw.h"
 #include "ui/modules/vlmCounterDraw.h"
 #include "ui/modules/vlmCounterDrawEx.h"
