@@ -33,6 +33,9 @@
 #include "ui/modules/vlmSortGroupOffset.h"
 #include "ui/modules/vlmTransMatrixSoft.h"
 #include "ui/modules/vlmTranslateSoft.h"
+// The particle emitters.
+#include "ui/modules/vlmCustomParticle.h"
+#include "ui/modules/vlmParticleSystem.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);
