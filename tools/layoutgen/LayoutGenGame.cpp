@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 #include "tools/layoutgen/LayoutGenResource.h"
@@ -28,6 +29,7 @@ enum class Record : uint8_t {
     PRIMITIVE,
     FADE_SOFT,
     DB_ACCESS,
+    LAYER_DRAW,
 };
 
 struct StemRow
@@ -225,6 +227,12 @@ ParamBlock recordOf(Record record, uint32_t count)
         return ints({0, 0, 0, 0});
     case Record::DB_ACCESS:
         return ints({0, 0, 0, 0, 0, 0, 0, 0});
+    case Record::LAYER_DRAW: {
+        LayerDrawParams layers;
+        layers.patterns = 8;
+        layers.layers = count ? count : 1;
+        return layerDrawBlock(layers);
+    }
     case Record::PRIMITIVE:
     default:
         return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -243,6 +251,7 @@ uint32_t typeOf(Record record)
     case Record::PRIMITIVE: return 2045;
     case Record::FADE_SOFT: return 2033;
     case Record::DB_ACCESS: return 2047;
+    case Record::LAYER_DRAW: return 2044;
     }
     return 0;
 }
