@@ -11,6 +11,7 @@
 #include "player/database/cRivalDB.h"
 #include "render/objects/cResourceStorage.h"
 #include "ui/layout/cVeloData.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
 #include "ui/screens/cVeloCourseRecord.h"
@@ -46,23 +47,7 @@ VlkDataInst* dataOf(const cResourceStorage* storage, const char* stem)
     return storage ? storage->getVlkDataInst(gamePath(stem).c_str()) : nullptr;
 }
 
-void show(cRawVeloEffect* effect, bool on)
-{
-    if (!effect)
-        return;
-    effect->active = on ? 1 : 0;
-    effect->visible = on ? 1 : 0;
-}
 
-template <class T>
-void destroyEffect(T*& effect)
-{
-    if (!effect)
-        return;
-    effect->destroy();
-    delete effect;
-    effect = nullptr;
-}
 
 bool hasRival(int32_t course)
 {
@@ -148,35 +133,35 @@ void cVeloCourseSelectTA::createEffect()
     image = new cVeloCourseImage;
     image->initialize(base, 0, 1.0f);
     image->initializeBoostEffect(dataOf(storage, kTA_BOOST), 1.0f);
-    show(image, false);
+    showEffect(image, false);
     courseMenu = new cVeloCourseMenu;
     courseMenu->initialize(menus, 0, 1.0f);
-    show(courseMenu, false);
+    showEffect(courseMenu, false);
     routeMenu = new cVeloRouteMenu;
     routeMenu->initialize(menus, 1, 1.0f);
-    show(routeMenu, false);
+    showEffect(routeMenu, false);
     weatherMenu = new cVeloWeatherTimeMenu;
     weatherMenu->initialize(menus, cVeloWeatherTimeMenu::KIND_WEATHER, 1.0f);
-    show(weatherMenu, false);
+    showEffect(weatherMenu, false);
     timeMenu = new cVeloWeatherTimeMenu;
     timeMenu->initialize(menus, cVeloWeatherTimeMenu::KIND_TIME, 1.0f);
-    show(timeMenu, false);
+    showEffect(timeMenu, false);
     youSelect = new cRawVeloEffect;
     youSelect->initialize(dataOf(storage, kTA_YOU_SELECT), 0, 1.0f);
-    show(youSelect, false);
+    showEffect(youSelect, false);
     captions = new cRawVeloEffect;
     captions->initialize(dataOf(storage, kTA_CAPTIONS), kTA_CAPTION_TRUNK, 1.0f);
-    show(captions, false);
+    showEffect(captions, false);
     record = new cVeloCourseRecord;
     record->initialize(dataOf(storage, kTA_RECORD), 0, 1.0f);
     record->start();
     routeDirection = new cVeloRouteDirection;
     routeDirection->initialize(dataOf(storage, kTA_ROUTE_DIRECTION), 0, 1.0f);
-    show(routeDirection, false);
+    showEffect(routeDirection, false);
     if (!condition) {
         condition = new cVeloCourseCondition;
         condition->initialize(dataOf(storage, kTA_CONDITION), 0, 1.0f);
-        show(condition, false);
+        showEffect(condition, false);
     }
 }
 
@@ -202,15 +187,15 @@ void cVeloCourseSelectTA::setCaptions(long row)
 void cVeloCourseSelectTA::start()
 {
     cursor = 0;
-    show(image, true);
-    show(courseMenu, true);
+    showEffect(image, true);
+    showEffect(courseMenu, true);
     if (image)
         image->startTA();
     if (courseMenu) {
         fillCourseMenu(*courseMenu, false);
         courseMenu->start();
     }
-    show(captions, true);
+    showEffect(captions, true);
     setCaptions(STEP_COURSE);
     step = STEP_COURSE;
 }
@@ -225,11 +210,11 @@ void cVeloCourseSelectTA::startRoute()
         courseMenu->end();
     if (routeMenu) {
         routeMenu->start();
-        show(routeMenu, true);
+        showEffect(routeMenu, true);
     }
     if (routeDirection) {
         routeDirection->start(storage);
-        show(routeDirection, true);
+        showEffect(routeDirection, true);
     }
     setCaptions(STEP_ROUTE);
 }
@@ -242,19 +227,19 @@ void cVeloCourseSelectTA::startWeather()
         image->startWeather();
     if (routeMenu) {
         routeMenu->end();
-        show(routeMenu, false);
+        showEffect(routeMenu, false);
     }
     if (weatherMenu) {
         weatherMenu->start();
-        show(weatherMenu, true);
+        showEffect(weatherMenu, true);
     }
     if (routeDirection) {
         routeDirection->end();
-        show(routeDirection, false);
+        showEffect(routeDirection, false);
     }
     if (condition) {
         condition->start();
-        show(condition, true);
+        showEffect(condition, true);
     }
     setCaptions(STEP_WEATHER);
 }
@@ -267,11 +252,11 @@ void cVeloCourseSelectTA::startTime()
         image->startTime();
     if (weatherMenu) {
         weatherMenu->end();
-        show(weatherMenu, false);
+        showEffect(weatherMenu, false);
     }
     if (timeMenu) {
         timeMenu->start();
-        show(timeMenu, true);
+        showEffect(timeMenu, true);
     }
     setCaptions(STEP_TIME);
 }
@@ -281,19 +266,19 @@ void cVeloCourseSelectTA::end()
     cursor = 0;
     if (image) {
         image->endTA();
-        show(image, false);
+        showEffect(image, false);
     }
     if (timeMenu) {
         timeMenu->end();
-        show(timeMenu, false);
+        showEffect(timeMenu, false);
     }
     step = STEP_ENDED;
-    show(captions, false);
+    showEffect(captions, false);
     if (record)
         record->end();
     if (condition) {
         condition->end();
-        show(condition, false);
+        showEffect(condition, false);
     }
 }
 
@@ -359,7 +344,7 @@ void cVeloCourseSelectTA::startBoost(uint32_t code, cCharacter* firstPlayer, cCh
 {
     if (!image)
         return;
-    show(image, true);
+    showEffect(image, true);
     const char* name1 = firstPlayer ? firstPlayer->getName() : nullptr;
     const char* name2 = secondPlayer ? secondPlayer->getName() : nullptr;
     image->startBoost(code, name1 ? name1 : "", name2 ? name2 : "");
@@ -382,7 +367,7 @@ void cVeloCourseSelectTA::endBoost()
     if (!image)
         return;
     image->endBoost();
-    show(image, false);
+    showEffect(image, false);
 }
 
 void cVeloCourseSelectTA::startYouSelectCrs()
@@ -390,12 +375,12 @@ void cVeloCourseSelectTA::startYouSelectCrs()
     if (!youSelect)
         return;
     youSelect->swapMomlist(0, 0, 0, 1);
-    show(youSelect, true);
+    showEffect(youSelect, true);
 }
 
 void cVeloCourseSelectTA::endYouSelectCrs()
 {
-    show(youSelect, false);
+    showEffect(youSelect, false);
 }
 
 void cVeloCourseSelectTA::destroy()

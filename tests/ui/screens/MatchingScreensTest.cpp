@@ -4,13 +4,17 @@
 // story count, the record pages, the refill after start, and the wait panel's steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/cJobThread.h"
 #include "cabinet/MessagePool.h"
+#include "filesystem/ostrel/FileManager.h"
 #include "carmodel/spec/ShiftJisText.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayerDataManager.h"
@@ -20,6 +24,7 @@
 #include "ui/screens/TimeText.h"
 #include "ui/screens/cVeloBattleInfo.h"
 #include "ui/screens/cVeloCourseRecord.h"
+#include "ui/screens/cVeloMatchingSubPack.h"
 
 namespace {
 
@@ -298,6 +303,108 @@ TEST_F(MatchingScreensTest, CourseWaitPanelFollowsTheGrowingChoice)
     EXPECT_FALSE(wait.visible);
     EXPECT_EQ(wait.swapQueue().back(), (cVeloObject::sMomSwap{0, 0, 5}));
     wait.destroy();
+}
+
+} // namespace
+
+namespace {
+
+using screentest::GameLayoutScope;
+
+class MatchingSubPackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files = ostrel::FileManager::create(nullptr, 1, nullptr);
+        ASSERT_NE(files, nullptr);
+        cJobThread::_pInstance = &jobs;
+        jobs.initialize(2);
+    }
+    void TearDown() override
+    {
+        pack.destroy();
+        cJobThread::_pInstance = nullptr;
+        ostrel::FileManager::destroy();
+    }
+
+    GameLayoutScope scope;
+    ostrel::FileManager* files = nullptr;
+    cJobThread jobs;
+    cVeloMatchingSubPack pack;
+};
+
+TEST_F(MatchingSubPackTest, WaitLayoutsLoadOnceAndSwitchToMatched)
+{
+    pack.initialize(nullptr); // no course database: no settings loaded
+    EXPECT_FALSE(pack.isMatchingWaitAvaiable());
+    ASSERT_EQ(pack.requestLoadMatchingWait(), 1);
+    EXPECT_EQ(pack.requestLoadMatchingWait(), 0) << "once while the storage exists";
+    for (int i = 0; i < 20000 && !pack.isMatchingWaitAvaiable(); ++i) {
+        files->execute();
+        pack.update(0);
+        GameLayoutScope::frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(pack.isMatchingWaitAvaiable());
+    pack.startMatchingWait();
+    ASSERT_NE(pack.matchingFirst, nullptr);
+    ASSERT_NE(pack.matchingSecond, nullptr);
+    EXPECT_TRUE(pack.matchingFirst->loaded && pack.matchingFirst->visible);
+    EXPECT_EQ(pack.matchingSecond->trunkIndex, 1);
+    pack.Matching();
+    EXPECT_EQ(pack.matchingFirst->currentMomlistId(), 1u);
+    EXPECT_EQ(pack.matchingSecond->currentMomlistId(), 1u);
+    pack.endMatchingWait();
+    EXPECT_EQ(pack.matchingFirst, nullptr);
+    EXPECT_EQ(pack.storage, nullptr);
+    EXPECT_EQ(pack.requestLoadMatchingWait(), 1) << "a new search loads again";
+    pack.destroy();
+}
+
+TEST_F(MatchingSubPackTest, ProfileCaptionAndWaitPanelForwarding)
+{
+    screentest::Language japanese(true);
+    pack.startDriverProfile("FIRST", true);
+    ASSERT_NE(pack.profile, nullptr);
+    ASSERT_NE(pack.caption, nullptr);
+    EXPECT_TRUE(pack.profile->visible);
+    EXPECT_TRUE(pack.caption->visible);
+    EXPECT_EQ(pack.caption->currentBranchId(), 1u);
+    EXPECT_EQ(screentest::packetText(pack.caption, 3, 0), "FIRST");
+    EXPECT_EQ(coursetest::pushed(*pack.caption, 1, 1), 4);
+    EXPECT_EQ(coursetest::pushed(*pack.caption, 2, 1), 8);
+    EXPECT_EQ(coursetest::pushed(*pack.caption, 2, 2), 4);
+    cVeloEffect* caption = pack.caption;
+    pack.startDriverProfile("SECOND", false);
+    EXPECT_EQ(pack.caption, caption) << "one caption panel";
+    EXPECT_EQ(screentest::packetText(pack.caption, 3, 0), "FIRST") << "its texts unchanged";
+    EXPECT_EQ(coursetest::pushed(*pack.caption, 2, 1), 8);
+
+    pack.startWaitCrsSelection();
+    cVeloWaitCrsSelection* wait = pack.waitCourse;
+    ASSERT_NE(wait, nullptr);
+    pack.startWaitCrsSelection();
+    EXPECT_EQ(pack.waitCourse, wait) << "once";
+    cPlayerData one;
+    one.init();
+    std::snprintf(one.name, sizeof one.name, "ONE");
+    pack.update(2, &one, nullptr, 0xFFFF0003u);
+    EXPECT_EQ(wait->code, 0xFFFF0003u);
+    EXPECT_EQ(pack.profile->tab, 2);
+    EXPECT_EQ(pack.profile->first, &one);
+    EXPECT_EQ(screentest::packetText(pack.profile, 1), "ONE");
+
+    pack.endDriverProfile();
+    EXPECT_FALSE(pack.profile->visible);
+    EXPECT_FALSE(pack.caption->visible);
+    pack.endWaitCrsSelection();
+    EXPECT_FALSE(wait->visible);
+    EXPECT_EQ(pack.waitCourse, wait) << "ended, not deleted";
+    pack.destroy();
+    EXPECT_EQ(pack.profile, nullptr);
+    EXPECT_EQ(pack.caption, nullptr);
+    EXPECT_EQ(pack.waitCourse, nullptr);
 }
 
 } // namespace
