@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 #include "tools/layoutgen/LayoutGenResource.h"
@@ -29,6 +30,7 @@ enum class Record : uint8_t {
     FADE_SOFT,
     DB_ACCESS,
     VALUES,
+    LAYER_DRAW,
 };
 
 struct StemRow
@@ -248,6 +250,12 @@ ParamBlock recordOf(Record record, uint32_t count)
         return ints({0, 0, 0, 0, 0, 0, 0, 0});
     case Record::VALUES:
         return valuesRecord(count);
+    case Record::LAYER_DRAW: {
+        LayerDrawParams layers;
+        layers.patterns = 8;
+        layers.layers = count ? count : 1;
+        return layerDrawBlock(layers);
+    }
     case Record::PRIMITIVE:
     default:
         return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -267,6 +275,7 @@ uint32_t typeOf(Record record)
     case Record::FADE_SOFT: return 2033;
     case Record::DB_ACCESS: return 2047;
     case Record::VALUES: return 2045;
+    case Record::LAYER_DRAW: return 2044;
     }
     return 0;
 }
