@@ -4,11 +4,11 @@
 // Every module list of a generated leaf carries a screen quad of its own colour, so the colours
 // found in the frame tell which list of which layout shows.
 //
-// The read-back cases are disabled: in this process the frame's drawing does not reach the
-// window's back buffer as read here (it reads black at 800x600, and even a plain quad drawn
-// after the frame does not show), so they would fail for the harness, not for the screens.
-// What does not need the pixels runs: the error number the window puts, the music panel's cue,
-// and the GL objects left after destroy.
+// The drawing tests' shared window starts at 256x256 without the engine's shader manager; the
+// program starts that manager in its system start-up and opens its window at the game's size.
+// The fixture does both before create: without the manager every primitive's attribute has no
+// program and draws nothing, and with the window's record left at 256x256 the renderer lays its
+// window passes out on a corner of the 800x600 screen.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +24,8 @@
 
 #include "app/main/cApplication.h"
 #include "cabinet/sArcadeManager.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
@@ -37,6 +39,7 @@
 #include "tests/app/main/AppMainTestSupport.h"
 #include "tests/app/main/TestWindow.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloManager.h"
@@ -129,6 +132,24 @@ std::string gameFontFolder()
 #endif
 }
 
+// The pixels (indexes into shownFrame's bottom-up rows) inside the square of the quad that each
+// list of the stem's leaf carries, two pixels in from its edges.
+std::vector<size_t> markerPlaces(const char* stem, uint32_t trunk, uint32_t branch, uint32_t leaf)
+{
+    const int w = int(_sSystem::ulWindowSizeX);
+    const int h = int(_sSystem::ulWindowSizeY);
+    const layoutgen::GameMarker m = layoutgen::gameListMarker(stem, trunk, branch, leaf, w, h);
+    const int inner = m.half - 2;
+    std::vector<size_t> places;
+    for (int y = m.y - inner; y < m.y + inner; ++y) {
+        for (int x = m.x - inner; x < m.x + inner; ++x) {
+            if (x >= 0 && x < w && y >= 0 && y < h)
+                places.push_back(size_t(h - 1 - y) * size_t(w) + size_t(x));
+        }
+    }
+    return places;
+}
+
 // Bright text pixels (all three channels at 0xE0 or over) of the frame.
 int whitePixels(const std::vector<uint32_t>& frame)
 {
@@ -143,6 +164,7 @@ class LayoutScreensTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(shaders.started) << "the engine's shader programs did not start";
         ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
         const std::string fonts = gameFontFolder();
         if (!fonts.empty()) {
@@ -190,11 +212,17 @@ protected:
         resizeWindow(savedWidth, savedHeight);
     }
 
+    // The window, the system's size and the window's frame-buffer record, which the renderer
+    // reads for the size of its passes on the window.
     void resizeWindow(uint32_t width, uint32_t height)
     {
         appmaintest::resizeTestWindow(width, height);
         _sSystem::ulWindowSizeX = width;
         _sSystem::ulWindowSizeY = height;
+        if (_sSceneFrameBuffer* window = _sSceneState::_pPrimaryFrameBuffer) {
+            window->param.ulWidth = width;
+            window->param.ulHeight = height;
+        }
     }
 
     // Frames of the application, each a step of 16 ms of its clock.
@@ -211,13 +239,22 @@ protected:
         }
     }
 
-    // Whether the frame shows the quad of that list of the stem's leaf.
+    // Whether the frame shows the quad of that list of the stem's leaf: its colour over most of
+    // the inside of its square (the edges take the rounding of the quad's corners). Only 64
+    // colours are made and the leaves of every stem share the same row of places, so a colour
+    // found elsewhere in the frame tells nothing.
     static bool shows(const std::vector<uint32_t>& frame, const char* stem, uint32_t trunk,
                       uint32_t branch, uint32_t leaf, uint32_t list)
     {
-        return pixelsOf(frame, layoutgen::gameListColour(stem, trunk, branch, leaf, list)) > 0;
+        const std::vector<size_t> square = markerPlaces(stem, trunk, branch, leaf);
+        const uint32_t colour = layoutgen::gameListColour(stem, trunk, branch, leaf, list);
+        int found = 0;
+        for (size_t i : square)
+            found += pixelsOf({frame[i]}, colour);
+        return found * 2 > int(square.size());
     }
 
+    gltest::ShaderScope shaders; // the engine's programs, started before create as the system does
     appmaintest::TempFolder folder;
     std::string noArchive = folder.file("absent/COURSE.xaf");
     std::string dataFolder;
@@ -291,7 +328,7 @@ TEST_F(LayoutScreensTest, DISABLED_AYesNoDialogShowsItsChoiceAndClosesHalfASecon
 }
 
 // The error window with its number: open, then its closing list, then gone.
-TEST_F(LayoutScreensTest, DISABLED_TheErrorWindowShowsAndCloses)
+TEST_F(LayoutScreensTest, TheErrorWindowShowsAndCloses)
 {
     cVeloErrorDialog* error = createErrorDialog();
     ASSERT_NE(error, nullptr);
@@ -374,7 +411,7 @@ TEST_F(LayoutScreensTest, DISABLED_AFadeInClearsInHalfItsAuthoredFramesAndABlack
 }
 
 // The loading screen's layout shows while it runs and goes with its stop.
-TEST_F(LayoutScreensTest, DISABLED_TheLoadingScreenShowsUntilItStops)
+TEST_F(LayoutScreensTest, TheLoadingScreenShowsUntilItStops)
 {
     cVeloManager* manager = cVeloManager::get();
     const char* const stem = "RAC000_loadingscreen_l";
@@ -390,7 +427,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheLoadingScreenShowsUntilItStops)
 
 // The accepting-challengers notice follows the session's option: shown under options 1 and 2,
 // gone under none.
-TEST_F(LayoutScreensTest, DISABLED_TheChallengeNoticeFollowsTheSessionsOption)
+TEST_F(LayoutScreensTest, TheChallengeNoticeFollowsTheSessionsOption)
 {
     const char* const stem = "UKE000_acceptingChallenges_l";
     cGameSession* const outer = cGameSession::_pInstance;
@@ -445,7 +482,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheContinueDialogShowsTheListOfEachItem)
 
 // The menu backdrop, placed before the screen's camera in its draw, shows the list of each mode
 // (car and garage share theirs) and nothing once destroyed.
-TEST_F(LayoutScreensTest, DISABLED_TheBackdropShowsTheListOfEachMode)
+TEST_F(LayoutScreensTest, TheBackdropShowsTheListOfEachMode)
 {
     const char* const stem = "Common_BG_m";
     struct ModeCase
@@ -477,7 +514,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheBackdropShowsTheListOfEachMode)
 }
 
 // The head line of a selection screen shows on trunk 0 of "Common_basic_m" while it lives.
-TEST_F(LayoutScreensTest, DISABLED_TheHeadLineShowsWhileItLives)
+TEST_F(LayoutScreensTest, TheHeadLineShowsWhileItLives)
 {
     const char* const stem = "Common_basic_m";
     {
@@ -496,7 +533,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheHeadLineShowsWhileItLives)
 
 // The music panel shows its plain list, or its extra one; the change button starts the
 // "SE:BUTTON02" cue on an effect player of the application's sound.
-TEST_F(LayoutScreensTest, DISABLED_TheMusicPanelShowsItsListAndItsButtonCue)
+TEST_F(LayoutScreensTest, TheMusicPanelShowsItsListAndItsButtonCue)
 {
     const char* const stem = "TOU000_bgm_select_m";
     const caAppAudio saved = g_caAppAudio;
@@ -540,7 +577,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheMusicPanelShowsItsListAndItsButtonCue)
 
 // The dialog's texts are drawn in the generated outline fonts: the notice with its title shows
 // text pixels that the same dialog with a blank title does not.
-TEST_F(LayoutScreensTest, DISABLED_TheDialogsTitleIsDrawnInTheOutlineFont)
+TEST_F(LayoutScreensTest, TheDialogsTitleIsDrawnInTheOutlineFont)
 {
     if (gameFontFolder().empty())
         GTEST_SKIP() << "olfgen is not built";
