@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -43,6 +44,8 @@
 #include "tests/engine/gl/ShaderScope.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/layoutgen/LayoutGenGame.h"
+#include "text/sOlfFont.h"
+#include "text/sOlfFontManager.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/cVeloBGMSelect.h"
@@ -50,6 +53,7 @@
 #include "ui/screens/cVeloContinueDialog.h"
 #include "ui/screens/cVeloErrorDialog.h"
 #include "ui/screens/cVeloHeadLine.h"
+#include "ui/modules/VlmOlfLaidText.h"
 #include "ui/screens/cVeloMessageDialog.h"
 
 namespace {
@@ -235,6 +239,8 @@ protected:
             // (the buffers are not swapped: the read-back reads the back buffer).
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             app.run();
+            if (afterRun)
+                afterRun();
             _sScene::beginGraph();
             _sScene::execute();
             _sScene::endGraph();
@@ -283,6 +289,7 @@ protected:
     cApplication app;
     bool hadPool = false;
     std::set<GLuint> before;
+    std::function<void()> afterRun; // run after each user frame, before the engine draws it
     const uint32_t savedWidth = _sSystem::ulWindowSizeX;
     const uint32_t savedHeight = _sSystem::ulWindowSizeY;
 };
@@ -652,6 +659,83 @@ TEST_F(LayoutScreensTest, TheDialogsTitleIsDrawnInTheOutlineFont)
     const int titled = whitePixels(shownFrame());
     EXPECT_GE(titled - blank, 40) << blank << " bright pixels without the title, " << titled
                                   << " with it";
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// Pixels whose colour differs between the two frames by more than the renderer's rounding.
+int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += pixelsOf({a[i]}, b[i]) == 0;
+    return count;
+}
+
+// The notice's title in the frame is the same text put with a plain _sOlfFont at the same place:
+// the module's frame and a frame where the module's text is empty and the test puts the title
+// itself, on the same slot, with the module's attributes, colours and transform, match pixel for
+// pixel; without either put the frame lacks the text.
+TEST_F(LayoutScreensTest, TheDialogsTitleMatchesTheSameTextPutWithAnOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    const char* const title = "Initializing ...";
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    dialog->set(2, false, title, nullptr, nullptr, nullptr);
+    dialog->start();
+    frames(32);
+    const std::vector<uint32_t> moduleFrame = shownFrame();
+    _vlkMomBase* mom = dialog->dialog->getMomOfKind(1, cVeloEffect::kID_OLF_DRAW_EX);
+    ASSERT_NE(mom, nullptr);
+    const _sOlfFont& drawn = *static_cast<cVlmOlfLaidText*>(mom)->font;
+
+    _sOlfFont reference(drawn.usSlot);
+    reference.ulFlags = drawn.ulFlags;
+    reference.ulWidth = drawn.ulWidth;
+    reference.ulHeight = drawn.ulHeight;
+    reference.lOffsetX = drawn.lOffsetX;
+    reference.lOffsetY = drawn.lOffsetY;
+    for (int corner = 0; corner < 4; ++corner) {
+        reference.aColor[corner] = drawn.aColor[corner];
+        reference.aShadowColor[corner] = drawn.aShadowColor[corner];
+    }
+    reference.fX = drawn.fX;
+    reference.fY = drawn.fY;
+    reference.fZ = drawn.fZ;
+    reference.fShadowX = drawn.fShadowX;
+    reference.fShadowY = drawn.fShadowY;
+    reference.mtxTransform = drawn.mtxTransform;
+    reference.lBold = drawn.lBold;
+    reference.ulEdge = drawn.ulEdge;
+    reference.edgeColor = drawn.edgeColor;
+    reference.lLinePitch = drawn.lLinePitch;
+    reference.lCharPitch = drawn.lCharPitch;
+    reference.drawItem.pSceneManager = drawn.drawItem.pSceneManager;
+    reference.drawItem.usSortGroup = drawn.drawItem.usSortGroup;
+
+    dialog->setTitle("");
+    frames(32);
+    const std::vector<uint32_t> bare = shownFrame();
+    EXPECT_GE(whitePixels(moduleFrame) - whitePixels(bare), 40) << "the title shows";
+
+    // The frame's text records are already queued: the manager is emptied, given the test's
+    // put alone and drawn again.
+    afterRun = [&reference, title] {
+        _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+        if (!olf)
+            return;
+        olf->clear();
+        _sOlfFont::_nEncodingID = 0;
+        reference.putByString(title);
+        olf->draw();
+    };
+    frames(16);
+    afterRun = nullptr;
+    const std::vector<uint32_t> put = shownFrame();
+    EXPECT_GE(differingPixels(moduleFrame, bare), 40);
+    EXPECT_LE(differingPixels(moduleFrame, put), 4)
+        << differingPixels(moduleFrame, bare) << " pixels differ without the title";
     cVeloManager::get()->disposeMessageDialog();
 }
 
