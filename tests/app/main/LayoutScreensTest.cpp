@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sSceneState.h"
 #include "engine/render/sScene.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheetADX.h"
@@ -47,6 +50,7 @@
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "ui/layout/cVeloEffect.h"
+#include "layout/VlkTrunk.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloBackGround.h"
@@ -577,6 +581,51 @@ TEST_F(LayoutScreensTest, TheBackdropShowsTheListOfEachMode)
     }
     frames(32);
     EXPECT_FALSE(shows(shownFrame(), stem, 0, 1, 1, 3));
+}
+
+// The backdrop before a camera that moves and turns every frame: in each frame's draw it is
+// placed at (0, 0, depth) of the space of the camera that frame has, the camera of the scene
+// manager it draws into (its own is 0: the one its camera leaf maps to). Its quads are drawn in
+// screen space and take no placement, so the placement is read from its trunk.
+TEST_F(LayoutScreensTest, TheBackdropFollowsAMovingCameraInTheSameFrame)
+{
+    cVeloBackGround backdrop;
+    backdrop.initialize();
+    backdrop.active = true;
+    backdrop.visible = true;
+    ASSERT_EQ(backdrop.getSceneManager(), 0);
+    const long target = backdrop.getTargetSceneManager();
+    ASSERT_GT(target, 2);
+    _sSceneManager* manager = _sSceneManager::get(uint32_t(target));
+    ASSERT_NE(manager, nullptr);
+    _sCamera* camera = manager->getAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    const _sSerial::_sMatrix34 saved = camera->mView;
+    for (int frame = 1; frame <= 6; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // Turned about y by 0.1 a frame, moved along x and z.
+        const float angle = 0.1f * float(frame);
+        _sSerial::_sMatrix34 view = _sSerial::_sMatrix34::unit;
+        view.m[0][0] = std::cos(angle);
+        view.m[0][2] = std::sin(angle);
+        view.m[2][0] = -std::sin(angle);
+        view.m[2][2] = std::cos(angle);
+        view.m[0][3] = 25.0f * float(frame);
+        view.m[1][3] = -3.0f;
+        view.m[2][3] = -10.0f - 40.0f * float(frame);
+        camera->mView = view;
+        frames(16);
+        const _sSerial::_sMatrix34 want = cameraFixedPlacement(view, cVeloBackGround::kDEPTH);
+        const auto& placed = backdrop.getTrunk()->GetStatus()->coordMatrix;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(placed.m[r][c], want.m[r][c], 1e-3f) << r << ", " << c;
+        }
+    }
+    camera->mView = saved;
+    frames(16);
+    EXPECT_TRUE(shows(shownFrame(), "Common_BG_m", 0, 1, 1, 0)) << "drawn, in its default mode";
+    backdrop.destroy();
 }
 
 // The head line of a selection screen shows on trunk 0 of "Common_basic_m" while it lives.
