@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -720,71 +721,100 @@ int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
     return count;
 }
 
-// The notice's title in the frame is the same text put with a plain _sOlfFont at the same place:
-// the module's frame and a frame where the module's text is empty and the test puts the title
-// itself, on the same slot, with the module's attributes, colours and transform, match pixel for
-// pixel; without either put the frame lacks the text.
-TEST_F(LayoutScreensTest, TheDialogsTitleMatchesTheSameTextPutWithAnOutlineFont)
+// The look of a module's outline-font text (slot, attributes, colours, shadow, pen, transform,
+// scene manager and sort group) on a text of the test's own.
+void copyTextLook(const _sOlfFont& from, _sOlfFont& to)
+{
+    to.usSlot = from.usSlot;
+    to.ulFlags = from.ulFlags;
+    to.ulWidth = from.ulWidth;
+    to.ulHeight = from.ulHeight;
+    to.lOffsetX = from.lOffsetX;
+    to.lOffsetY = from.lOffsetY;
+    for (int corner = 0; corner < 4; ++corner) {
+        to.aColor[corner] = from.aColor[corner];
+        to.aShadowColor[corner] = from.aShadowColor[corner];
+    }
+    to.fX = from.fX;
+    to.fY = from.fY;
+    to.fZ = from.fZ;
+    to.fShadowX = from.fShadowX;
+    to.fShadowY = from.fShadowY;
+    to.mtxTransform = from.mtxTransform;
+    to.lBold = from.lBold;
+    to.ulEdge = from.ulEdge;
+    to.edgeColor = from.edgeColor;
+    to.lLinePitch = from.lLinePitch;
+    to.lCharPitch = from.lCharPitch;
+    to.drawItem.pSceneManager = from.drawItem.pSceneManager;
+    to.drawItem.usSortGroup = from.drawItem.usSortGroup;
+}
+
+// Each dialog kind's title and line in the frame are the same texts put with a plain _sOlfFont
+// at the same place: the modules' frame and a frame where the modules' texts are empty and the
+// test puts its own texts, on the modules' slots with their attributes, colours and transforms,
+// match pixel for pixel; without either put the frame lacks the texts. (The guide and the
+// grey-out layer are left out of the frames: their quads share the dialog's place and depth.)
+TEST_F(LayoutScreensTest, EveryDialogKindsTextsMatchTheSameTextsPutWithAnOutlineFont)
 {
     if (gameFontFolder().empty())
         GTEST_SKIP() << "olfgen is not built";
-    const char* const title = "Initializing ...";
+    struct KindCase
+    {
+        int32_t kind;
+        const char* title;
+        const char* line; // the line module's text, null for a kind without one
+    };
+    const KindCase cases[] = {{0, "Title", nullptr},          {1, "Please wait", nullptr},
+                              {2, "Initializing ...", nullptr}, {3, "Card", "Insert your card"},
+                              {4, "Notice", "Line one"},      {7, "Retry?", nullptr},
+                              {10, "Done", nullptr}};
     cVeloManager::get()->createMessageDialog();
     cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
-    dialog->set(2, false, title, nullptr, nullptr, nullptr);
-    dialog->start();
-    frames(32);
-    const std::vector<uint32_t> moduleFrame = shownFrame();
-    _vlkMomBase* mom = dialog->dialog->getMomOfKind(1, cVeloEffect::kID_OLF_DRAW_EX);
-    ASSERT_NE(mom, nullptr);
-    const _sOlfFont& drawn = *static_cast<cVlmOlfLaidText*>(mom)->font;
+    ASSERT_NE(dialog, nullptr);
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        dialog->set(c.kind, false, c.title, c.line ? c.line : "", "", "");
+        dialog->start();
+        frames(32);
+        const std::vector<uint32_t> moduleFrame = frameWithout({dialog->guide, dialog->greyOut});
+        std::vector<std::unique_ptr<_sOlfFont>> fonts;
+        std::vector<const char*> texts;
+        const long codes[] = {1, 2};
+        const char* const wanted[] = {c.title, c.line};
+        for (int i = 0; i < 2; ++i) {
+            if (!wanted[i])
+                continue;
+            _vlkMomBase* mom = dialog->dialog->getMomOfKind(codes[i], cVeloEffect::kID_OLF_DRAW_EX);
+            ASSERT_NE(mom, nullptr) << "module " << codes[i];
+            fonts.push_back(std::make_unique<_sOlfFont>(0));
+            copyTextLook(*static_cast<cVlmOlfLaidText*>(mom)->font, *fonts.back());
+            texts.push_back(wanted[i]);
+        }
 
-    _sOlfFont reference(drawn.usSlot);
-    reference.ulFlags = drawn.ulFlags;
-    reference.ulWidth = drawn.ulWidth;
-    reference.ulHeight = drawn.ulHeight;
-    reference.lOffsetX = drawn.lOffsetX;
-    reference.lOffsetY = drawn.lOffsetY;
-    for (int corner = 0; corner < 4; ++corner) {
-        reference.aColor[corner] = drawn.aColor[corner];
-        reference.aShadowColor[corner] = drawn.aShadowColor[corner];
+        dialog->setTitle("");
+        dialog->setMessage("", "", "");
+        frames(32);
+        const std::vector<uint32_t> bare = frameWithout({dialog->guide, dialog->greyOut});
+        EXPECT_GE(differingPixels(moduleFrame, bare), 40) << "the texts show";
+
+        // The frame's text records are already queued: the manager is emptied, given the
+        // test's puts alone and drawn again.
+        afterRun = [&fonts, &texts] {
+            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+            if (!olf)
+                return;
+            olf->clear();
+            _sOlfFont::_nEncodingID = 0;
+            for (size_t i = 0; i < fonts.size(); ++i)
+                fonts[i]->putByString(texts[i]);
+            olf->draw();
+        };
+        const std::vector<uint32_t> put = frameWithout({dialog->guide, dialog->greyOut});
+        afterRun = nullptr;
+        EXPECT_LE(differingPixels(moduleFrame, put), 4)
+            << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
     }
-    reference.fX = drawn.fX;
-    reference.fY = drawn.fY;
-    reference.fZ = drawn.fZ;
-    reference.fShadowX = drawn.fShadowX;
-    reference.fShadowY = drawn.fShadowY;
-    reference.mtxTransform = drawn.mtxTransform;
-    reference.lBold = drawn.lBold;
-    reference.ulEdge = drawn.ulEdge;
-    reference.edgeColor = drawn.edgeColor;
-    reference.lLinePitch = drawn.lLinePitch;
-    reference.lCharPitch = drawn.lCharPitch;
-    reference.drawItem.pSceneManager = drawn.drawItem.pSceneManager;
-    reference.drawItem.usSortGroup = drawn.drawItem.usSortGroup;
-
-    dialog->setTitle("");
-    frames(32);
-    const std::vector<uint32_t> bare = shownFrame();
-    EXPECT_GE(whitePixels(moduleFrame) - whitePixels(bare), 40) << "the title shows";
-
-    // The frame's text records are already queued: the manager is emptied, given the test's
-    // put alone and drawn again.
-    afterRun = [&reference, title] {
-        _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
-        if (!olf)
-            return;
-        olf->clear();
-        _sOlfFont::_nEncodingID = 0;
-        reference.putByString(title);
-        olf->draw();
-    };
-    frames(16);
-    afterRun = nullptr;
-    const std::vector<uint32_t> put = shownFrame();
-    EXPECT_GE(differingPixels(moduleFrame, bare), 40);
-    EXPECT_LE(differingPixels(moduleFrame, put), 4)
-        << differingPixels(moduleFrame, bare) << " pixels differ without the title";
     cVeloManager::get()->disposeMessageDialog();
 }
 
