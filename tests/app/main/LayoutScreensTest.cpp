@@ -1,8 +1,8 @@
 // The game's 2D screens in the real application frame: create builds the layout managers on the
 // generated layouts (layoutgen --game, in a folder of its own that becomes the working folder),
 // frames run on the stepped clock, and what each screen shows is read back from the window.
-// Every module list of a generated leaf carries a screen quad of its own colour, so the colours
-// found in the frame tell which list of which layout shows.
+// Every module list of a generated leaf carries a screen quad of its own colour at the leaf's
+// place, so the colour found at that place tells which list of which layout shows.
 //
 // The drawing tests' shared window starts at 256x256 without the engine's shader manager; the
 // program starts that manager in its system start-up and opens its window at the game's size.
@@ -58,6 +58,7 @@
 #include "ui/screens/cVeloContinueDialog.h"
 #include "ui/screens/cVeloErrorDialog.h"
 #include "ui/screens/cVeloHeadLine.h"
+#include "ui/modules/VlmOlfArray.h"
 #include "ui/modules/VlmOlfLaidText.h"
 #include "ui/screens/cVeloMessageDialog.h"
 
@@ -750,7 +751,7 @@ void copyTextLook(const _sOlfFont& from, _sOlfFont& to)
     to.drawItem.usSortGroup = from.drawItem.usSortGroup;
 }
 
-// Each dialog kind's title and line in the frame are the same texts put with a plain _sOlfFont
+// Each dialog kind's title and lines in the frame are the same texts put with a plain _sOlfFont
 // at the same place: the modules' frame and a frame where the modules' texts are empty and the
 // test puts its own texts, on the modules' slots with their attributes, colours and transforms,
 // match pixel for pixel; without either put the frame lacks the texts. (The guide and the
@@ -764,17 +765,24 @@ TEST_F(LayoutScreensTest, EveryDialogKindsTextsMatchTheSameTextsPutWithAnOutline
         int32_t kind;
         const char* title;
         const char* line; // the line module's text, null for a kind without one
+        bool lines;       // the three lines in the elements of a text array
     };
-    const KindCase cases[] = {{0, "Title", nullptr},          {1, "Please wait", nullptr},
-                              {2, "Initializing ...", nullptr}, {3, "Card", "Insert your card"},
-                              {4, "Notice", "Line one"},      {7, "Retry?", nullptr},
-                              {10, "Done", nullptr}};
+    const char* const lines[] = {"Line one", "Line two", "Line three"};
+    const KindCase cases[] = {
+        {0, "Title", nullptr, false},          {1, "Please wait", nullptr, false},
+        {2, "Initializing ...", nullptr, false}, {3, "Card", "Insert your card", false},
+        {4, "Notice", "Line one", false},      {5, "Three lines", nullptr, true},
+        {6, "Save?", nullptr, true},           {7, "Retry?", nullptr, false},
+        {8, "Ranking", nullptr, true},         {10, "Done", nullptr, false}};
     cVeloManager::get()->createMessageDialog();
     cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
     ASSERT_NE(dialog, nullptr);
     for (const KindCase& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
-        dialog->set(c.kind, false, c.title, c.line ? c.line : "", "", "");
+        if (c.lines)
+            dialog->set(c.kind, false, c.title, lines[0], lines[1], lines[2]);
+        else
+            dialog->set(c.kind, false, c.title, c.line ? c.line : "", "", "");
         dialog->start();
         frames(32);
         const std::vector<uint32_t> moduleFrame = frameWithout({dialog->guide, dialog->greyOut});
@@ -790,6 +798,17 @@ TEST_F(LayoutScreensTest, EveryDialogKindsTextsMatchTheSameTextsPutWithAnOutline
             fonts.push_back(std::make_unique<_sOlfFont>(0));
             copyTextLook(*static_cast<cVlmOlfLaidText*>(mom)->font, *fonts.back());
             texts.push_back(wanted[i]);
+        }
+        if (c.lines) {
+            _vlkMomBase* mom = dialog->dialog->getMomOfKind(2, cVeloEffect::kID_OLF_ARRAY_TEXT_EX);
+            ASSERT_NE(mom, nullptr) << "the lines' text array";
+            const cVlmOlfArray& array = *static_cast<cVlmOlfArray*>(mom);
+            ASSERT_GE(array.count(), 3u);
+            for (uint32_t i = 0; i < 3; ++i) {
+                fonts.push_back(std::make_unique<_sOlfFont>(0));
+                copyTextLook(*array.fonts[i], *fonts.back());
+                texts.push_back(lines[i]);
+            }
         }
 
         dialog->setTitle("");
