@@ -75,7 +75,8 @@ void cVeloBackEffect::initialize()
 
 void cVeloBackEffect::onDraw()
 {
-    placeBeforeCamera(*this, getSceneManager(), kDEPTH);
+    // The scene manager it draws into: its own, or when it has none (0) its camera's.
+    placeBeforeCamera(*this, getTargetSceneManager(), kDEPTH);
     cVeloEffect::onUpdate(step);
     cVeloEffect::onDraw();
 }
@@ -91,7 +92,7 @@ void cVeloBackGround::initialize()
 
 void cVeloBackGround::onDraw()
 {
-    placeBeforeCamera(*this, getSceneManager(), kDEPTH);
+    placeBeforeCamera(*this, getTargetSceneManager(), kDEPTH);
     cVeloEffect::onUpdate(step);
     if (_vlkMomBase* mom = getMomOfKind(kBG_CODE_OPAQUE_PRIMITIVE, kID_PRIMITIVE_DRAW))
         static_cast<_vlmPrimitiveDraw*>(mom)->setEnableAlphaBlend(false);

@@ -1,8 +1,8 @@
 // The game's 2D screens in the real application frame: create builds the layout managers on the
 // generated layouts (layoutgen --game, in a folder of its own that becomes the working folder),
 // frames run on the stepped clock, and what each screen shows is read back from the window.
-// Every module list of a generated leaf carries a screen quad of its own colour, so the colours
-// found in the frame tell which list of which layout shows.
+// Every module list of a generated leaf carries a screen quad of its own colour at the leaf's
+// place, so the colour found at that place tells which list of which layout shows.
 //
 // The drawing tests' shared window starts at 256x256 without the engine's shader manager; the
 // program starts that manager in its system start-up and opens its window at the game's size.
@@ -16,9 +16,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +31,8 @@
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sSceneState.h"
 #include "engine/render/sScene.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheetADX.h"
@@ -43,13 +48,18 @@
 #include "tests/engine/gl/ShaderScope.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/layoutgen/LayoutGenGame.h"
+#include "text/sOlfFont.h"
+#include "text/sOlfFontManager.h"
 #include "ui/layout/cVeloEffect.h"
+#include "layout/VlkTrunk.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
 #include "ui/screens/cVeloErrorDialog.h"
 #include "ui/screens/cVeloHeadLine.h"
+#include "ui/modules/VlmOlfArray.h"
+#include "ui/modules/VlmOlfLaidText.h"
 #include "ui/screens/cVeloMessageDialog.h"
 
 namespace {
@@ -235,6 +245,8 @@ protected:
             // (the buffers are not swapped: the read-back reads the back buffer).
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             app.run();
+            if (afterRun)
+                afterRun();
             _sScene::beginGraph();
             _sScene::execute();
             _sScene::endGraph();
@@ -283,6 +295,7 @@ protected:
     cApplication app;
     bool hadPool = false;
     std::set<GLuint> before;
+    std::function<void()> afterRun; // run after each user frame, before the engine draws it
     const uint32_t savedWidth = _sSystem::ulWindowSizeX;
     const uint32_t savedHeight = _sSystem::ulWindowSizeY;
 };
@@ -572,6 +585,51 @@ TEST_F(LayoutScreensTest, TheBackdropShowsTheListOfEachMode)
     EXPECT_FALSE(shows(shownFrame(), stem, 0, 1, 1, 3));
 }
 
+// The backdrop before a camera that moves and turns every frame: in each frame's draw it is
+// placed at (0, 0, depth) of the space of the camera that frame has, the camera of the scene
+// manager it draws into (its own is 0: the one its camera leaf maps to). Its quads are drawn in
+// screen space and take no placement, so the placement is read from its trunk.
+TEST_F(LayoutScreensTest, TheBackdropFollowsAMovingCameraInTheSameFrame)
+{
+    cVeloBackGround backdrop;
+    backdrop.initialize();
+    backdrop.active = true;
+    backdrop.visible = true;
+    ASSERT_EQ(backdrop.getSceneManager(), 0);
+    const long target = backdrop.getTargetSceneManager();
+    ASSERT_GT(target, 2);
+    _sSceneManager* manager = _sSceneManager::get(uint32_t(target));
+    ASSERT_NE(manager, nullptr);
+    _sCamera* camera = manager->getAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    const _sSerial::_sMatrix34 saved = camera->mView;
+    for (int frame = 1; frame <= 6; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // Turned about y by 0.1 a frame, moved along x and z.
+        const float angle = 0.1f * float(frame);
+        _sSerial::_sMatrix34 view = _sSerial::_sMatrix34::unit;
+        view.m[0][0] = std::cos(angle);
+        view.m[0][2] = std::sin(angle);
+        view.m[2][0] = -std::sin(angle);
+        view.m[2][2] = std::cos(angle);
+        view.m[0][3] = 25.0f * float(frame);
+        view.m[1][3] = -3.0f;
+        view.m[2][3] = -10.0f - 40.0f * float(frame);
+        camera->mView = view;
+        frames(16);
+        const _sSerial::_sMatrix34 want = cameraFixedPlacement(view, cVeloBackGround::kDEPTH);
+        const auto& placed = backdrop.getTrunk()->GetStatus()->coordMatrix;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(placed.m[r][c], want.m[r][c], 1e-3f) << r << ", " << c;
+        }
+    }
+    camera->mView = saved;
+    frames(16);
+    EXPECT_TRUE(shows(shownFrame(), "Common_BG_m", 0, 1, 1, 0)) << "drawn, in its default mode";
+    backdrop.destroy();
+}
+
 // The head line of a selection screen shows on trunk 0 of "Common_basic_m" while it lives.
 TEST_F(LayoutScreensTest, TheHeadLineShowsWhileItLives)
 {
@@ -652,6 +710,130 @@ TEST_F(LayoutScreensTest, TheDialogsTitleIsDrawnInTheOutlineFont)
     const int titled = whitePixels(shownFrame());
     EXPECT_GE(titled - blank, 40) << blank << " bright pixels without the title, " << titled
                                   << " with it";
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// Pixels whose colour differs between the two frames by more than the renderer's rounding.
+int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += pixelsOf({a[i]}, b[i]) == 0;
+    return count;
+}
+
+// The look of a module's outline-font text (slot, attributes, colours, shadow, pen, transform,
+// scene manager and sort group) on a text of the test's own.
+void copyTextLook(const _sOlfFont& from, _sOlfFont& to)
+{
+    to.usSlot = from.usSlot;
+    to.ulFlags = from.ulFlags;
+    to.ulWidth = from.ulWidth;
+    to.ulHeight = from.ulHeight;
+    to.lOffsetX = from.lOffsetX;
+    to.lOffsetY = from.lOffsetY;
+    for (int corner = 0; corner < 4; ++corner) {
+        to.aColor[corner] = from.aColor[corner];
+        to.aShadowColor[corner] = from.aShadowColor[corner];
+    }
+    to.fX = from.fX;
+    to.fY = from.fY;
+    to.fZ = from.fZ;
+    to.fShadowX = from.fShadowX;
+    to.fShadowY = from.fShadowY;
+    to.mtxTransform = from.mtxTransform;
+    to.lBold = from.lBold;
+    to.ulEdge = from.ulEdge;
+    to.edgeColor = from.edgeColor;
+    to.lLinePitch = from.lLinePitch;
+    to.lCharPitch = from.lCharPitch;
+    to.drawItem.pSceneManager = from.drawItem.pSceneManager;
+    to.drawItem.usSortGroup = from.drawItem.usSortGroup;
+}
+
+// Each dialog kind's title and lines in the frame are the same texts put with a plain _sOlfFont
+// at the same place: the modules' frame and a frame where the modules' texts are empty and the
+// test puts its own texts, on the modules' slots with their attributes, colours and transforms,
+// match pixel for pixel; without either put the frame lacks the texts. (The guide and the
+// grey-out layer are left out of the frames: their quads share the dialog's place and depth.)
+TEST_F(LayoutScreensTest, EveryDialogKindsTextsMatchTheSameTextsPutWithAnOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    struct KindCase
+    {
+        int32_t kind;
+        const char* title;
+        const char* line; // the line module's text, null for a kind without one
+        bool lines;       // the three lines in the elements of a text array
+    };
+    const char* const lines[] = {"Line one", "Line two", "Line three"};
+    const KindCase cases[] = {
+        {0, "Title", nullptr, false},          {1, "Please wait", nullptr, false},
+        {2, "Initializing ...", nullptr, false}, {3, "Card", "Insert your card", false},
+        {4, "Notice", "Line one", false},      {5, "Three lines", nullptr, true},
+        {6, "Save?", nullptr, true},           {7, "Retry?", nullptr, false},
+        {8, "Ranking", nullptr, true},         {10, "Done", nullptr, false}};
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    ASSERT_NE(dialog, nullptr);
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        if (c.lines)
+            dialog->set(c.kind, false, c.title, lines[0], lines[1], lines[2]);
+        else
+            dialog->set(c.kind, false, c.title, c.line ? c.line : "", "", "");
+        dialog->start();
+        frames(32);
+        const std::vector<uint32_t> moduleFrame = frameWithout({dialog->guide, dialog->greyOut});
+        std::vector<std::unique_ptr<_sOlfFont>> fonts;
+        std::vector<const char*> texts;
+        const long codes[] = {1, 2};
+        const char* const wanted[] = {c.title, c.line};
+        for (int i = 0; i < 2; ++i) {
+            if (!wanted[i])
+                continue;
+            _vlkMomBase* mom = dialog->dialog->getMomOfKind(codes[i], cVeloEffect::kID_OLF_DRAW_EX);
+            ASSERT_NE(mom, nullptr) << "module " << codes[i];
+            fonts.push_back(std::make_unique<_sOlfFont>(0));
+            copyTextLook(*static_cast<cVlmOlfLaidText*>(mom)->font, *fonts.back());
+            texts.push_back(wanted[i]);
+        }
+        if (c.lines) {
+            _vlkMomBase* mom = dialog->dialog->getMomOfKind(2, cVeloEffect::kID_OLF_ARRAY_TEXT_EX);
+            ASSERT_NE(mom, nullptr) << "the lines' text array";
+            const cVlmOlfArray& array = *static_cast<cVlmOlfArray*>(mom);
+            ASSERT_GE(array.count(), 3u);
+            for (uint32_t i = 0; i < 3; ++i) {
+                fonts.push_back(std::make_unique<_sOlfFont>(0));
+                copyTextLook(*array.fonts[i], *fonts.back());
+                texts.push_back(lines[i]);
+            }
+        }
+
+        dialog->setTitle("");
+        dialog->setMessage("", "", "");
+        frames(32);
+        const std::vector<uint32_t> bare = frameWithout({dialog->guide, dialog->greyOut});
+        EXPECT_GE(differingPixels(moduleFrame, bare), 40) << "the texts show";
+
+        // The frame's text records are already queued: the manager is emptied, given the
+        // test's puts alone and drawn again.
+        afterRun = [&fonts, &texts] {
+            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+            if (!olf)
+                return;
+            olf->clear();
+            _sOlfFont::_nEncodingID = 0;
+            for (size_t i = 0; i < fonts.size(); ++i)
+                fonts[i]->putByString(texts[i]);
+            olf->draw();
+        };
+        const std::vector<uint32_t> put = frameWithout({dialog->guide, dialog->greyOut});
+        afterRun = nullptr;
+        EXPECT_LE(differingPixels(moduleFrame, put), 4)
+            << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
+    }
     cVeloManager::get()->disposeMessageDialog();
 }
 
