@@ -45,11 +45,16 @@ _vlmListDraw::_vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
     if (n > kMAX_ELEMENTS)
         n = kMAX_ELEMENTS;
     const long shader = branchShader();
+    // The list walk checks every reference against the chunk, once: the layout data neither
+    // moves nor changes its lists while the module lives (the screens write patterns and
+    // colours into the records, never the references).
+    const VlmList list = VlmList::at(p, kELEMENT_LIST);
     for (uint32_t i = 0; i < n; ++i) {
         elementQuads.push_back(new cMomPrimitive);
         elementQuads.back()->initialize(shader);
         shadowQuads.push_back(new cMomPrimitive);
         shadowQuads.back()->initialize(shader);
+        elements.push_back(list.item<uint32_t>(i, kELEMENT_WORDS));
     }
 }
 
@@ -101,8 +106,7 @@ _sSerial::_sTexture* _vlmListDraw::currentTexture() const
 
 uint32_t _vlmListDraw::liveCount() const
 {
-    const uint32_t now = VlmList::at(param(), kELEMENT_LIST).count();
-    return now < elementQuads.size() ? now : uint32_t(elementQuads.size());
+    return uint32_t(elements.size());
 }
 
 void _vlmListDraw::_swapCallback(uint32_t)
@@ -208,7 +212,6 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
     if (isDisabled() || !matrix)
         return;
     const VlkMomParamView& p = param();
-    const VlmList list = VlmList::at(p, kELEMENT_LIST);
     const uint32_t n = liveCount();
     if (n == 0)
         return;
@@ -217,9 +220,9 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
     const bool vertical = direction == 2 || direction == 3;
     const float cw = cellWidth, ch = cellHeight;
     float W = 0.0f, H = 0.0f;
-    const uint32_t* last = list.item<uint32_t>(n - 1, kELEMENT_WORDS);
+    const uint32_t* last = elements[n - 1];
     for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t* e = list.item<uint32_t>(j, kELEMENT_WORDS);
+        const uint32_t* e = elements[j];
         if (!e)
             continue;
         if (horizontal)
@@ -252,7 +255,7 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
     float rx = 0.0f, ry = ch;
     const _sSerial::_sMatrix34 m = to34(matrix);
     for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t* e = list.item<uint32_t>(j, kELEMENT_WORDS);
+        const uint32_t* e = elements[j];
         if (!e)
             continue;
         calcUV(int32_t(e[kE_PATTERN]));

@@ -61,6 +61,9 @@ public:
     _sSerial::_sTexture* userTexture = nullptr;
     std::vector<cMomPrimitive*> elementQuads;
     std::vector<cMomPrimitive*> shadowQuads;
+    // The element records found at construction, one per helper pair (null for a reference
+    // outside the chunk).
+    std::vector<const uint32_t*> elements;
 
 private:
     void deriveGrid(const _sSerial::_sTexture* texture);
