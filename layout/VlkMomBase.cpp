@@ -14,14 +14,6 @@ const _vldMom kNO_RECORD = {};
 
 } // namespace
 
-float VlkMomParamView::f32(uint32_t index) const
-{
-    const uint32_t word = u32(index);
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
-
 const void* VlkMomParamView::followBytes(uint32_t index, uint32_t align, uint32_t size,
                                          uint32_t count) const
 {

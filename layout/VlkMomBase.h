@@ -26,6 +26,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "layout/VlkBase.h"
@@ -56,7 +57,13 @@ public:
 
     uint32_t u32(uint32_t index) const { return index < _count ? _pWords[index] : 0; }
     int32_t s32(uint32_t index) const { return static_cast<int32_t>(u32(index)); }
-    float f32(uint32_t index) const;
+    float f32(uint32_t index) const
+    {
+        const uint32_t word = u32(index);
+        float value;
+        std::memcpy(&value, &word, sizeof value);
+        return value;
+    }
 
     // count records of T at the offset that word `index` holds, inside the chunk; null when the
     // word is beyond the block, 0, misaligned, or the records do not lie in the chunk.

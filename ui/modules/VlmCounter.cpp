@@ -64,6 +64,7 @@ cVlmCounter::cVlmCounter(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkL
         shadowQuads[j] = new cMomPrimitive;
         shadowQuads[j]->initialize(shader);
     }
+    resolveDigits();
 }
 
 cVlmCounter::~cVlmCounter()
@@ -85,9 +86,11 @@ const uint32_t* cVlmCounter::digit(uint32_t position) const
     return position < _digitCount ? _digits[position] : nullptr;
 }
 
-void cVlmCounter::refreshDigits()
+void cVlmCounter::resolveDigits()
 {
-    // The records are found once a step: the list walk checks every reference against the chunk.
+    // The list walk checks every reference against the chunk, once: the layout data neither
+    // moves nor changes its lists while the module lives (the screens write values and colours
+    // into the records, never the references).
     const VlmList list = VlmList::at(param(), _listWord);
     _digitCount = positions();
     for (uint32_t k = 0; k < _digitCount; ++k)
@@ -95,6 +98,12 @@ void cVlmCounter::refreshDigits()
 }
 
 void cVlmCounter::calcUV(long cell)
+{
+    const VlkMomParamView& p = param();
+    calcUV(cell, p.f32(kCELL_WIDTH), p.f32(kCELL_HEIGHT));
+}
+
+void cVlmCounter::calcUV(long cell, float cw, float ch)
 {
     currentCell = int32_t(cell);
     if (columns <= 0 || rows <= 0) {
@@ -109,8 +118,6 @@ void cVlmCounter::calcUV(long cell)
         v1 = float(row + 1) / float(rows);
         return;
     }
-    const VlkMomParamView& p = param();
-    const float cw = p.f32(kCELL_WIDTH), ch = p.f32(kCELL_HEIGHT);
     u0 = float(column) * cw / float(_textureWidth);
     u1 = float(column + 1) * cw / float(_textureWidth);
     v0 = float(row) * ch / float(_textureHeight);
@@ -216,7 +223,6 @@ void cVlmCounter::placeSign(int32_t sign)
 
 void cVlmCounter::calcCounter()
 {
-    refreshDigits();
     const VlkMomParamView& p = param();
     int32_t sign = 0;
     bool negative;
@@ -261,12 +267,14 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
     const OvColorReal& leaf = leafColor();
     const float shadowFactor[4] = {p.f32(kSHADOW_RED), p.f32(kSHADOW_GREEN), p.f32(kSHADOW_BLUE),
                                    p.f32(kSHADOW_ALPHA)};
+    const float shadowX = p.f32(kSHADOW_X), shadowY = p.f32(kSHADOW_Y);
+    const _sSerial::_sMatrix34 origin = to34(matrix);
     float x = 0.0f;
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t* d = digit(j);
         if (!d)
             continue;
-        calcUV(cells[j]);
+        calcUV(cells[j], cw, ch);
         if (!significant[j] && zeroMode == 2)
             continue;
         const float xj = x + VlmWordFloat(d, kD_SPACING);
@@ -274,7 +282,7 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         if (!significant[j] && zeroMode == 1)
             continue;
         const float ox = xj + dx, oy = -ch - VlmWordFloat(d, kD_Y_OFFSET) + dy;
-        _sSerial::_sMatrix34 m = to34(matrix);
+        _sSerial::_sMatrix34 m = origin;
         for (int r = 0; r < 3; ++r)
             m.m[r][3] += ox * m.m[r][0] + oy * m.m[r][1];
         const uint8_t bytes[4] = {unitByte(leaf.r * VlmWordFloat(d, kD_RED)),
@@ -317,8 +325,8 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         quad(digitQuads[j], m, colour, group);
         if (shadow) {
             _sSerial::_sMatrix34 s = m;
-            s.m[0][3] += p.f32(kSHADOW_X);
-            s.m[1][3] += p.f32(kSHADOW_Y);
+            s.m[0][3] += shadowX;
+            s.m[1][3] += shadowY;
             const _sSerial::_sColor8 dark(
                 scaleByte(bytes[0], shadowFactor[0]), scaleByte(bytes[1], shadowFactor[1]),
                 scaleByte(bytes[2], shadowFactor[2]), scaleByte(bytes[3], shadowFactor[3]));

@@ -40,6 +40,8 @@ public:
     // Fills cells and the significance of every position from the record.
     void calcCounter();
     void calcUV(long cell);
+    // The same with the record's cell size already read.
+    void calcUV(long cell, float cellWidth, float cellHeight);
     // Positions drawn: the list's count now, never more than were made.
     uint32_t positions() const;
 
@@ -54,9 +56,9 @@ public:
     cMomPrimitive* shadowQuads[kMAX_POSITIONS] = {};
 
 protected:
-    // The digit record of a position as found by the last calcCounter (null past its count).
+    // The digit record of a position as found at construction (null past its count).
     const uint32_t* digit(uint32_t position) const;
-    void refreshDigits();
+    void resolveDigits();
     void digitsPlain();
     void digitsExtended();
     void placeSign(int32_t sign);

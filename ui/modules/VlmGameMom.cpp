@@ -115,22 +115,6 @@ _sSerial::_sMatrix34 cVlmGameMom::to34(const ZrMatrix* matrix)
     return out;
 }
 
-uint8_t cVlmGameMom::unitByte(float value)
-{
-    return uint8_t(_vlkUnitToByte(value));
-}
-
-_sSerial::_sColor8 cVlmGameMom::unitColor(float r, float g, float b, float a)
-{
-    return _sSerial::_sColor8(unitByte(r), unitByte(g), unitByte(b), unitByte(a));
-}
-
-uint8_t cVlmGameMom::scaleByte(uint8_t channel, float factor)
-{
-    const int32_t v = _vlkTruncS32(float(channel) * factor);
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 uint8_t cVlmGameMom::wrapByte(float value)
 {
     return uint8_t(uint32_t(_vlkTruncS32(value * 255.0f)) & 0xFFu);

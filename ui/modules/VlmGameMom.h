@@ -28,6 +28,7 @@
 #include "engine/scene/math/sMatrix34.h"
 #include "layout/VlkMomBase.h"
 #include "layout/VlkMomServer.h"
+#include "layout/adaptor/ZrUtility.h"
 #include "layout/momentum/VlmList.h"
 
 class OvContainer;
@@ -133,3 +134,21 @@ private:
 
     bool _found;
 };
+
+// Per quad and channel on the drawers' paths: inline.
+inline uint8_t cVlmGameMom::unitByte(float value)
+{
+    return uint8_t(_vlkUnitToByte(value));
+}
+
+inline _sSerial::_sColor8 cVlmGameMom::unitColor(float r, float g, float b, float a)
+{
+    return _sSerial::_sColor8(unitByte(r), unitByte(g), unitByte(b), unitByte(a));
+}
+
+inline uint8_t cVlmGameMom::scaleByte(uint8_t channel, float factor)
+{
+    const int32_t v = _vlkTruncS32(float(channel) * factor);
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+

@@ -1,6 +1,7 @@
 #include "ui/modules/VlmLayerDraw.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/database/opengl/sTexture.h"
 #include "engine/scene/scene/sPrimitive.h"
@@ -41,6 +42,10 @@ void cLayerMotion::initialize(const VlmRef& record, const cVlmGameMom* owner)
 {
     param = record;
     _owner = owner;
+    _builtValid = false;
+    _head = record.as<uint32_t>(4);
+    _transform = record.as<uint32_t>(cVlmLayerDraw::kMOTION_WORDS);
+    _scaled = record.as<uint32_t>(cVlmLayerDraw::kMOTION2_WORDS);
     const uint32_t* w = words(4);
     time = w && int32_t(w[kDIRECTION]) == 1 ? wordFloat(w, kDURATION) : 0.0f;
 }
@@ -48,11 +53,14 @@ void cLayerMotion::initialize(const VlmRef& record, const cVlmGameMom* owner)
 void cLayerMotion::destroy()
 {
     param = VlmRef();
+    _head = _transform = _scaled = nullptr;
+    _builtValid = false;
     time = 0.0f;
 }
 
 int32_t cLayerMotion::update(float step)
 {
+    _builtValid = false;
     const uint32_t* w = words(4);
     if (!w)
         return -1;
@@ -119,6 +127,12 @@ float cLayerMotion::getFactor() const
 
 _sSerial::_sMatrix34* cLayerMotion::getMatrix(_sSerial::_sMatrix34* out, bool withScale) const
 {
+    // Bitwise: a time written from outside, or a NaN, builds anew.
+    if (_builtValid && _builtScale == withScale
+        && std::memcmp(&_builtTime, &time, sizeof time) == 0) {
+        *out = _built;
+        return out;
+    }
     *out = _sSerial::_sMatrix34::unit;
     const uint32_t* w = words(withScale ? cVlmLayerDraw::kMOTION2_WORDS
                                         : cVlmLayerDraw::kMOTION_WORDS);
@@ -135,15 +149,23 @@ _sSerial::_sMatrix34* cLayerMotion::getMatrix(_sSerial::_sMatrix34* out, bool wi
     const float az = lerp(12) * kLayerDegree;
     ZrMatrix m;
     ZrMatrixInit(&m);
-    cVlmGameMom::mulRotate(&m, 0, ax);
-    cVlmGameMom::mulRotate(&m, 1, ay);
-    cVlmGameMom::mulRotate(&m, 2, az);
+    // A turn by 0 is exactly the identity (cosine 1, sine 0), so it is left out.
+    if (ax != 0.0f)
+        cVlmGameMom::mulRotate(&m, 0, ax);
+    if (ay != 0.0f)
+        cVlmGameMom::mulRotate(&m, 1, ay);
+    if (az != 0.0f)
+        cVlmGameMom::mulRotate(&m, 2, az);
     if (withScale)
         cVlmGameMom::mulScale(&m, lerp(14), lerp(16), lerp(18));
     *out = cVlmGameMom::to34(&m);
     out->m[0][3] = tx;
     out->m[1][3] = ty;
     out->m[2][3] = 0.0f;
+    _built = *out;
+    _builtTime = time;
+    _builtScale = withScale;
+    _builtValid = true;
     return out;
 }
 
@@ -166,12 +188,20 @@ cVlmLayerDraw::cVlmLayerDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
         helpers.push_back(new cMomPrimitive);
         helpers.back()->initialize(shader);
     }
+    // Every list is walked once here, each reference checked against the chunk: the layout data
+    // neither moves nor changes its lists while the module lives (the screens write values into
+    // the records, never the references).
     const VlmList patterns = VlmList::at(p, kPATTERNS);
+    patternCount = patterns.count();
     for (uint32_t i = 0; i < bounded(patterns.count()); ++i) {
         const uint32_t* pat = patterns.item<uint32_t>(i, kPATTERN_WORDS);
+        patternRecords.push_back(pat);
         OvTexture* resource = pat ? leafResourceTexture(int32_t(pat[kP_RESOURCE])) : nullptr;
         textures.push_back(resource ? resource->GetSurface(int32_t(pat[kP_TEXTURE])) : nullptr);
     }
+    const VlmList layerList = VlmList::at(p, kLAYERS);
+    for (uint32_t i = 0; i < layers; ++i)
+        layerRecords.push_back(layerList.item<uint32_t>(i, _second ? 14 : 13));
     const VlmList transforms = VlmList::at(p, kMOTIONS);
     motions.resize(bounded(transforms.count()));
     for (uint32_t i = 0; i < motions.size(); ++i)
@@ -210,14 +240,12 @@ void cVlmLayerDraw::ExecCallingNow(ZrMatrix*, float step)
 
 uint32_t cVlmLayerDraw::layerCount() const
 {
-    const uint32_t now = VlmList::at(param(), kLAYERS).count();
-    return now < helpers.size() ? now : uint32_t(helpers.size());
+    return uint32_t(layerRecords.size());
 }
 
 bool cVlmLayerDraw::calcUV(long index)
 {
     const VlkMomParamView& p = param();
-    const VlmList patterns = VlmList::at(p, kPATTERNS);
     if (p.s32(kGRID_MODE) != 0) {
         const _sSerial::_sTexture* texture = textures.empty() ? nullptr : textures[0];
         const float cw = p.f32(kCELL_WIDTH), ch = p.f32(kCELL_HEIGHT);
@@ -248,9 +276,9 @@ bool cVlmLayerDraw::calcUV(long index)
         height = ch;
         return true;
     }
-    if (index < 0 || uint64_t(index) >= patterns.count() || uint64_t(index) >= textures.size())
+    if (index < 0 || uint64_t(index) >= patternRecords.size())
         return false;
-    const uint32_t* pat = patterns.item<uint32_t>(uint32_t(index), kPATTERN_WORDS);
+    const uint32_t* pat = patternRecords[size_t(index)];
     const _sSerial::_sTexture* texture = textures[size_t(index)];
     if (!pat || !texture || texture->width == 0 || texture->height == 0)
         return false;
@@ -276,17 +304,15 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
     const uint32_t n = layerCount();
     if (isDisabled() || p.s32(kHIDDEN) != 0 || n == 0 || !matrix)
         return;
-    const VlmList layers = VlmList::at(p, kLAYERS);
-    const uint32_t patternCount = VlmList::at(p, kPATTERNS).count();
     const bool grid = p.s32(kGRID_MODE) != 0;
     const int64_t baseGroup = _second ? leafSortGroupOr(envSortGroup()) : envSortGroup();
     const float baseX = matrix->m[0][3], baseY = matrix->m[1][3], baseZ = matrix->m[2][3];
     int64_t prevGroup = baseGroup;
     float prevX = baseX, prevY = baseY;
     const OvColorReal& leaf = leafColor();
-    const uint32_t entryWords = _second ? 14 : 13;
+    const _sSerial::_sMatrix34 origin = to34(matrix);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t* e = layers.item<uint32_t>(i, entryWords);
+        const uint32_t* e = layerRecords[i];
         if (!e)
             continue;
         const int32_t motion = int32_t(e[kL_MOTION]);
@@ -327,7 +353,7 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
             c[3] = leaf.a * wordFloat(e, kL_COLOR + 3);
         } else {
             const cLayerMotion& cm = colorMotions[size_t(colorMotion)];
-            const uint32_t* w = cm.param.as<uint32_t>(kCOLOR_MOTION_WORDS);
+            const uint32_t* w = cm.colorWords();
             const float f = cm.getFactor();
             auto lerp = [&](uint32_t k) {
                 return w ? wordFloat(w, k) + (wordFloat(w, k + 1) - wordFloat(w, k)) * f : 0.0f;
@@ -347,19 +373,12 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
         const float pu1[4] = {left, left, right, right}, pv1[4] = {top, bottom, top, bottom};
         const float px2[4] = {-hw, hw, -hw, hw}, py2[4] = {hh, hh, -hh, -hh};
         const float pu2[4] = {left, right, left, right}, pv2[4] = {top, top, bottom, bottom};
-        auto* v = static_cast<LayerVertex*>(prim->pVertexList);
-        for (int k = 0; k < 4; ++k) {
-            if (_second)
-                v[k] = {o.x + px2[k], o.y + py2[k], 0.0f, colour, pu2[k], pv2[k]};
-            else
-                v[k] = {o.x + px1[k], o.y + py1[k], 0.0f, colour, pu1[k], pv1[k]};
-        }
         _sSerial::_sTexture* texture =
             grid ? (textures.empty() ? nullptr : textures[0]) : textures[size_t(index)];
         prim->attribute.pTexture = texture;
         prim->attribute.BlendMode =
             int32_t(e[kL_BLEND]) == 1 ? _sAttribute::kBLEND_ADD : _sAttribute::kBLEND_ALPHA;
-        _sSerial::_sMatrix34 base = to34(matrix);
+        _sSerial::_sMatrix34 base = origin;
         base.m[0][3] = x;
         base.m[1][3] = y;
         base.m[2][3] = baseZ;
@@ -367,7 +386,15 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
         motions[size_t(motion)].getMatrix(&local, _second);
         _sSerial::_sMatrix34 layerMatrix;
         layerMatrix.setMul(base, local);
-        prim->mulMatrix(&layerMatrix);
+        // The corners go in through the layer's matrix as the engine's primitive transform would
+        // take them, in one pass.
+        auto* v = static_cast<LayerVertex*>(prim->pVertexList);
+        for (int k = 0; k < 4; ++k) {
+            const float* px = _second ? px2 : px1;
+            const float* py = _second ? py2 : py1;
+            const _sSerial::_sVector3d q = layerMatrix.transformPoint({o.x + px[k], o.y + py[k], 0.0f});
+            v[k] = {q.x, q.y, q.z, colour, _second ? pu2[k] : pu1[k], _second ? pv2[k] : pv1[k]};
+        }
         handOver(i, helper, texture, e, layerMatrix);
     }
 }

@@ -32,13 +32,30 @@ public:
     float getFactor() const;
     // The layer transform at the current factor; scale when withScale.
     _sSerial::_sMatrix34* getMatrix(_sSerial::_sMatrix34* out, bool withScale) const;
+    // A colour motion's record words, null when it is shorter than a colour motion.
+    const uint32_t* colorWords() const { return words(14); }
 
     VlmRef param;
     float time = 0.0f;
 
 private:
-    const uint32_t* words(uint32_t count) const { return param.as<uint32_t>(count); }
+    // The record's words as far as a reader needs them: its head (4 words), the transform (14),
+    // with scale (20); null where the record does not reach that far inside the chunk. Found
+    // once: the layout data does not move while its module lives.
+    const uint32_t* words(uint32_t count) const
+    {
+        return count <= 4 ? _head : count <= 14 ? _transform : count <= 20 ? _scaled : nullptr;
+    }
     const cVlmGameMom* _owner = nullptr;
+    const uint32_t* _head = nullptr;
+    const uint32_t* _transform = nullptr;
+    const uint32_t* _scaled = nullptr;
+    // The transform last built, for the layers sharing this motion in one frame: valid until the
+    // next update (or initialize, destroy), and only at the time and form it was built for.
+    mutable _sSerial::_sMatrix34 _built = _sSerial::_sMatrix34::unit;
+    mutable float _builtTime = 0.0f;
+    mutable bool _builtScale = false;
+    mutable bool _builtValid = false;
 };
 
 class cVlmLayerDraw : public cVlmGameMom
@@ -79,6 +96,11 @@ public:
     std::vector<cLayerMotion> motions;
     std::vector<cLayerMotion> colorMotions;
     std::vector<_sSerial::_sTexture*> textures;
+    // The pattern and layer records found at construction (null for one outside the chunk), and
+    // the pattern list's own count.
+    std::vector<const uint32_t*> patternRecords;
+    std::vector<const uint32_t*> layerRecords;
+    uint32_t patternCount = 0;
 
 protected:
     // How a drawn layer is handed over: queued (the first form) or as a draw callback.

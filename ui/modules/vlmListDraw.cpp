@@ -45,11 +45,16 @@ _vlmListDraw::_vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
     if (n > kMAX_ELEMENTS)
         n = kMAX_ELEMENTS;
     const long shader = branchShader();
+    // The list walk checks every reference against the chunk, once: the layout data neither
+    // moves nor changes its lists while the module lives (the screens write patterns and
+    // colours into the records, never the references).
+    const VlmList list = VlmList::at(p, kELEMENT_LIST);
     for (uint32_t i = 0; i < n; ++i) {
         elementQuads.push_back(new cMomPrimitive);
         elementQuads.back()->initialize(shader);
         shadowQuads.push_back(new cMomPrimitive);
         shadowQuads.back()->initialize(shader);
+        elements.push_back(list.item<uint32_t>(i, kELEMENT_WORDS));
     }
 }
 
@@ -101,8 +106,7 @@ _sSerial::_sTexture* _vlmListDraw::currentTexture() const
 
 uint32_t _vlmListDraw::liveCount() const
 {
-    const uint32_t now = VlmList::at(param(), kELEMENT_LIST).count();
-    return now < elementQuads.size() ? now : uint32_t(elementQuads.size());
+    return uint32_t(elements.size());
 }
 
 void _vlmListDraw::_swapCallback(uint32_t)
@@ -119,17 +123,29 @@ void _vlmListDraw::ExecCallingNow(ZrMatrix*, float)
 
 void _vlmListDraw::ExecCallingAfter(ZrMatrix*, float) {}
 
+_vlmListDraw::FrameValues _vlmListDraw::frameValues() const
+{
+    const uint32_t base = envSortGroup();
+    return {currentTexture(), envScene(), base, uint32_t(leafSortGroupOr(int32_t(base))) + 1u,
+            param().s32(kCOLUMN_ORDER)};
+}
+
 void _vlmListDraw::calcUV(long cell)
 {
+    calcUV(cell, frameValues());
+}
+
+void _vlmListDraw::calcUV(long cell, const FrameValues& frame)
+{
     currentCell = int32_t(cell);
-    const _sSerial::_sTexture* texture = currentTexture();
+    const _sSerial::_sTexture* texture = frame.texture;
     if (!texture || columns <= 0 || rows <= 0 || texture->width == 0 || texture->height == 0) {
         u0 = u1 = v0 = v1 = 0.0f;
         return;
     }
     const float tw = float(texture->width), th = float(texture->height);
     long column, row;
-    if (param().s32(kCOLUMN_ORDER) == 0) {
+    if (frame.columnOrder == 0) {
         column = cell % columns;
         row = cell / columns;
     } else {
@@ -146,6 +162,12 @@ void _vlmListDraw::calcUV(long cell)
 void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
                                  const _sSerial::_sMatrix34* matrix)
 {
+    PrimitiveDraw(index, e, matrix, frameValues());
+}
+
+void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
+                                 const _sSerial::_sMatrix34* matrix, const FrameValues& frame)
+{
     const VlkMomParamView& p = param();
     const OvColorReal& leaf = leafColor();
     const uint8_t bytes[4] = {unitByte(leaf.r * VlmWordFloat(e, kE_RED)),
@@ -158,8 +180,8 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
     const float cy[4] = {qh, 0.0f, qh, 0.0f};
     const float us[4] = {u0, u0, u1, u1};
     const float vs[4] = {v0, v1, v0, v1};
-    _sSerial::_sTexture* texture = currentTexture();
-    _sSceneManager* scene = envScene();
+    _sSerial::_sTexture* texture = frame.texture;
+    _sSceneManager* scene = frame.scene;
     auto facing = [](const _sSerial::_sVector3d* q) {
         return (q[0].x - q[1].x) * (q[2].y - q[1].y) - (q[0].y - q[1].y) * (q[2].x - q[1].x);
     };
@@ -187,8 +209,8 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
         prim->terminate();
         return true;
     };
-    const uint32_t base = envSortGroup();
-    const uint32_t g = uint32_t(leafSortGroupOr(int32_t(base))) + 1u;
+    const uint32_t base = frame.baseGroup;
+    const uint32_t g = frame.group;
     const bool drawn = quad(elementQuads[size_t(index)], *matrix,
                             _sSerial::_sColor8(bytes[0], bytes[1], bytes[2], bytes[3]), g,
                             uint32_t(p.s32(kBLEND_MODE)), true);
@@ -208,7 +230,6 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
     if (isDisabled() || !matrix)
         return;
     const VlkMomParamView& p = param();
-    const VlmList list = VlmList::at(p, kELEMENT_LIST);
     const uint32_t n = liveCount();
     if (n == 0)
         return;
@@ -217,9 +238,9 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
     const bool vertical = direction == 2 || direction == 3;
     const float cw = cellWidth, ch = cellHeight;
     float W = 0.0f, H = 0.0f;
-    const uint32_t* last = list.item<uint32_t>(n - 1, kELEMENT_WORDS);
+    const uint32_t* last = elements[n - 1];
     for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t* e = list.item<uint32_t>(j, kELEMENT_WORDS);
+        const uint32_t* e = elements[j];
         if (!e)
             continue;
         if (horizontal)
@@ -251,11 +272,12 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
     }
     float rx = 0.0f, ry = ch;
     const _sSerial::_sMatrix34 m = to34(matrix);
+    const FrameValues frame = frameValues();
     for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t* e = list.item<uint32_t>(j, kELEMENT_WORDS);
+        const uint32_t* e = elements[j];
         if (!e)
             continue;
-        calcUV(int32_t(e[kE_PATTERN]));
+        calcUV(int32_t(e[kE_PATTERN]), frame);
         if (horizontal)
             rx += VlmWordFloat(e, kE_OFFSET_X);
         else if (vertical)
@@ -264,7 +286,7 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
         const float ox = rx + dx, oy = -ry + dy;
         for (int r = 0; r < 3; ++r)
             at.m[r][3] += ox * m.m[r][0] + oy * m.m[r][1];
-        PrimitiveDraw(long(j), e, &at);
+        PrimitiveDraw(long(j), e, &at, frame);
         if (direction == 1)
             rx += p.f32(kSPACING_X) + cw;
         else if (direction == 3)

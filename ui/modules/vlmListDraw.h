@@ -11,6 +11,7 @@
 #include "ui/modules/VlmGameMom.h"
 
 class cMomPrimitive;
+class _sSceneManager;
 namespace _sSerial {
 class _sSceneDatabase;
 class _sTexture;
@@ -61,8 +62,24 @@ public:
     _sSerial::_sTexture* userTexture = nullptr;
     std::vector<cMomPrimitive*> elementQuads;
     std::vector<cMomPrimitive*> shadowQuads;
+    // The element records found at construction, one per helper pair (null for a reference
+    // outside the chunk).
+    std::vector<const uint32_t*> elements;
 
 private:
+    // What every element of one frame shares: looked up once a frame, not per element.
+    struct FrameValues
+    {
+        _sSerial::_sTexture* texture;
+        _sSceneManager* scene;
+        uint32_t baseGroup;
+        uint32_t group;
+        int32_t columnOrder;
+    };
+    FrameValues frameValues() const;
+    void calcUV(long cell, const FrameValues& frame);
+    void PrimitiveDraw(long index, const uint32_t* element, const _sSerial::_sMatrix34* matrix,
+                       const FrameValues& frame);
     void deriveGrid(const _sSerial::_sTexture* texture);
     uint32_t liveCount() const;
 };

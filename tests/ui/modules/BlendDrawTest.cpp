@@ -48,23 +48,10 @@ protected:
     _vlmBlendDraw* make(int32_t targetWord, int32_t faceCamera, float opacity,
                         uint32_t slot = layoutgen::kMOTION_SET_SLOT_MODEL)
     {
-        layoutgen::MomDesc mom =
-            layoutgen::paramMom(2043, ParamBlock().s(targetWord).s(faceCamera).f(opacity));
-        layoutgen::VldDesc desc = moduletest::moduleLayout(mom, _vlkLeafStatus::kKIND_QUAD);
-        desc.trunks[0].branches[0].leaves[0].lists[0] = {int32_t(slot)};
-        layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVld(desc));
-        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
-        EXPECT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);
-        EXPECT_TRUE(data->SetCurrentTrunkData(0) && data->SetCurrentBranchData(0)
-                    && data->SetCurrentLeafData(0) && data->SetCurrentMomData(uint32_t(-1), 0));
-        trunk.dataInst = data.get();
-        branch.trunkStatus = &trunk;
-        branch.dataInst = data.get();
-        leaf.trunkStatus = &trunk;
-        leaf.branchStatus = &branch;
-        leaf.dataInst = data.get();
-        leaf.kind = _vlkLeafStatus::kKIND_QUAD;
-        return GameModuleRig::make<_vlmBlendDraw>();
+        loadWithResources(
+            layoutgen::paramMom(2043, ParamBlock().s(targetWord).s(faceCamera).f(opacity)),
+            _vlkLeafStatus::kKIND_QUAD, slot);
+        return HasFatalFailure() ? nullptr : GameModuleRig::make<_vlmBlendDraw>();
     }
 
     // The models queued on the target this frame.

@@ -21,13 +21,14 @@ protected:
         cVeloGlobalSpace::Finalize();
     }
 
-    // As load, with the texture surfaces as the leaf's first resource references.
+    // As load, with a resource slot (the texture surfaces) as the leaf's first resource
+    // reference.
     void loadWithResources(const layoutgen::MomDesc& mom,
-                           uint32_t kind = _vlkLeafStatus::kKIND_QUAD)
+                           uint32_t kind = _vlkLeafStatus::kKIND_QUAD,
+                           uint32_t slot = layoutgen::kMODULE_SLOT_TEXTURE)
     {
         layoutgen::VldDesc desc = moduletest::moduleLayout(mom, kind);
-        desc.trunks[0].branches[0].leaves[0].lists[0] = {
-            int32_t(layoutgen::kMODULE_SLOT_TEXTURE)};
+        desc.trunks[0].branches[0].leaves[0].lists[0] = {int32_t(slot)};
         layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVld(desc));
         data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
         ASSERT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);

@@ -93,6 +93,20 @@ ParamBlock threeLayers()
         .ptr(countedList(layers));
 }
 
+// A counter of three positions showing 111, cells of the 4 x 4 grid one unit apart, filed under
+// the code given.
+layoutgen::MomDesc threeDigitCounter(int32_t code)
+{
+    layoutgen::CounterParams c;
+    c.gridColumns = c.gridRows = 4;
+    c.value = 111;
+    c.positions = 3;
+    c.spacing = 1;
+    layoutgen::MomDesc counter = layoutgen::paramMom(2025, layoutgen::counterBlock(c));
+    counter.controlId = code;
+    return counter;
+}
+
 TEST_F(GameModulesGl, LayeredImagesShowTheirChainedLayersWhereTheyStand)
 {
     // The quads hold 2 x 2 units of texture at 10 pixels a unit: one layer per 4 units.
@@ -181,14 +195,7 @@ TEST_F(GameModulesGl, ACounterSpellsTheValueWrittenIntoItsRecordByCode)
 {
     // The counter's value word (18), written as the layout effect's counter setter writes it:
     // into the record of the module filed under the code.
-    layoutgen::CounterParams c;
-    c.gridColumns = c.gridRows = 4;
-    c.value = 111;
-    c.positions = 3;
-    c.spacing = 1;
-    layoutgen::MomDesc counter = layoutgen::paramMom(2025, layoutgen::counterBlock(c));
-    counter.controlId = 7;
-    start(layoutgen::moduleVld(counter, 8));
+    start(layoutgen::moduleVld(threeDigitCounter(7), 8));
     playTo(1);
     _vlkMomBase* m = cVeloGlobalSpace::Find(trunk->GetStatus(), 7);
     ASSERT_NE(m, nullptr);
@@ -372,14 +379,7 @@ protected:
 
 TEST_F(GameModulesManagerGl, ACounterSpellsTheValuesTheScreenSets)
 {
-    layoutgen::CounterParams c;
-    c.gridColumns = c.gridRows = 4;
-    c.value = 111;
-    c.positions = 3;
-    c.spacing = 1;
-    layoutgen::MomDesc counter = layoutgen::paramMom(2025, layoutgen::counterBlock(c));
-    counter.controlId = 7;
-    startEffect(layoutgen::moduleVld(counter, 8));
+    startEffect(layoutgen::moduleVld(threeDigitCounter(7), 8));
     EXPECT_FALSE(effect->setCounterDraw(8, 5)) << "no counter under that code";
     // Cell d is texel column d of the texture's rows: digits 0 to 3 in their colours.
     const struct
