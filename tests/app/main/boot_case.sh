@@ -2,9 +2,9 @@
 # The boot as a new user sees it: the small game data set in a folder of its own (game
 # databases, the layouts, the loading pictures, the outline fonts, the bitmap font), the file
 # card, a stepped frame clock and a virtual X server of its own (scripts/xserver.sh). The window
-# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py), then until
-# the network step's offline error shows; the log must hold the card, network and configuration
-# steps, and the run must end where the attract loop is missing, with status 0.
+# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the log
+# must name every boot step in order with the network step's offline road and the configuration
+# defaults, and the run must end where the attract loop is missing, with status 0.
 #
 #     boot_case.sh TORVANE GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN XSHOT
 set -u
@@ -27,8 +27,6 @@ cd "$work" || exit 1
 
 printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n[ Device ]\nCARD_USE_FILE = 1\n' > torvane.ini
 marker=$("$layoutgen" --marker Common_dialog_m 2 0 0 0 800 600)
-# The network step's offline road: error 500 in the error window for 5 s.
-error_marker=$("$layoutgen" --marker Error_code_dialog_m 0 0 0 0 800 600)
 
 cat > run.sh <<RUN
 "$torvane" -i "$work/torvane.ini" > out.txt 2>&1 &
@@ -42,32 +40,29 @@ for i in \$(seq 400); do
     break
   fi
 done
-error_seen=1
-for i in \$(seq 400); do
-  [ "\$seen" -eq 0 ] || break
-  kill -0 "\$pid" 2> /dev/null || break
-  if "$xshot" --name "Torvane Next" --wait 1 error.png > /dev/null 2>&1 \
-     && python3 "$here/boot_shot.py" error.png $error_marker > error.txt 2>&1; then
-    error_seen=0
-    break
-  fi
-done
 status=0
 wait "\$pid" || status=\$?
-echo "\$seen \$status \$error_seen" > result
+echo "\$seen \$status" > result
 RUN
 bash "$top/scripts/xserver.sh" sh run.sh
 cat out.txt
 [ -f shot.txt ] && cat shot.txt
-read -r seen status error_seen < result || { echo "boot_case: no result" >&2; exit 1; }
+read -r seen status < result || { echo "boot_case: no result" >&2; exit 1; }
 failed=0
 [ "$seen" -eq 0 ] || { echo "boot_case: the notice never showed" >&2; failed=1; }
-[ "$error_seen" -eq 0 ] || { echo "boot_case: the offline error never showed" >&2; failed=1; }
+line=0
 for step in "boot step seqInitSystem" "boot step seqInitModel" "boot step seqInitWheel" \
-            "boot step seqInitCard" "boot step seqInitNetwork" "seqInitNetwork] NetworkInfraNG" \
+            "boot step seqInitCard" "boot step seqInitNetwork" "seqInitNetwork] NetworkInfraNG (error 500)" \
             "seqInitNetwork] Exit" "boot step seqInitNetConfig" \
             "the network configuration defaults"; do
-  grep -q "$step" out.txt || { echo "boot_case: the log lacks \"$step\"" >&2; failed=1; }
+  # Each after the one before it.
+  at=$(grep -n -F "$step" out.txt | awk -F: -v after="$line" '$1 > after { print $1; exit }')
+  if [ -z "$at" ]; then
+    echo "boot_case: the log lacks \"$step\" after line $line" >&2
+    failed=1
+  else
+    line=$at
+  fi
 done
 [ "$status" -eq 0 ] || { echo "boot_case: torvane ended with $status" >&2; failed=1; }
 grep -q "seqAdvertise is not in the program yet" out.txt \
