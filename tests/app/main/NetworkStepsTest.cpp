@@ -711,7 +711,9 @@ TEST_F(NetworkStepsTest, PairLinkErrorsByKind)
         machine->_config.setSeat(1);
         store.nState = cStoreMonitor::STATE_NOT_STARTED;
         store.nResult = 0;
-        store.acceptPairing = store.standAlone = store.initializes = 0;
+        store.acceptPairing = 0;
+        store.standAlone = 0;
+        store.initializes = 0;
         std::strcpy(machine->_config._aszPairSeatAddr[1], "192.168.0.101");
         os.reported.address = 0xC0A80065u;
         amOsinfoConfigure(&os);
