@@ -441,14 +441,14 @@ TEST_F(NetworkStepsTest, EachStateBlinksItsDebugLine)
     const int32_t slot = manager.regist(step, -1);
     std::vector<int32_t> drawnStates;
     int shownFrames = 0;
+    int linkFrames = 0;
     for (int i = 0; i < 6000 && manager.get(slot); ++i) {
+        // The box answers 300 frames after the link was started.
+        if (store.initializes == 1 && ++linkFrames == 300)
+            store.nState = cStoreMonitor::STATE_RUNNING;
         frame();
         if (!manager.get(slot) || step->nextLife == cSequence::LIFE_EXITING)
             break;
-        if (store.initializes == 1 && i > 0 && (i % 300) == 0) {
-            // The box answers a while after the link was started.
-            store.nState = cStoreMonitor::STATE_RUNNING;
-        }
         const char* expected = nullptr;
         for (const auto& row : lines) {
             if (row.state == step->state)
