@@ -54,8 +54,10 @@ void seqInitNetConfig::tickInitialize()
         return;
     }
     job.reset();
-    for (int32_t i = 0; i < kVALUES; ++i)
-        values[i] = secondBlock[i] = 0;
+    for (int32_t i = 0; i < kVALUES; ++i) {
+        values[i] = 0;
+        secondBlock[i] = 0;
+    }
     db->getConfig(&job, values, secondBlock);
     deadline = cTimer::now() + kREPLY_MS;
     changeState(Polling);

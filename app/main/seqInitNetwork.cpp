@@ -132,7 +132,10 @@ void seqInitNetwork::enter(int32_t next)
 {
     if (traceCount < kTRACE)
         trace[traceCount++] = next;
-    nuvo::Platform::printf("[seqInitNetwork] %s\n", stateName(next));
+    if (next == NetworkInfraNG)
+        nuvo::Platform::printf("[seqInitNetwork] %s (error %d)\n", stateName(next), int(errorCode));
+    else
+        nuvo::Platform::printf("[seqInitNetwork] %s\n", stateName(next));
     changeState(next);
 }
 

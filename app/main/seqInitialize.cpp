@@ -93,6 +93,7 @@ void seqInitialize::runFrom(int32_t stepState)
         if (step->make && manager) {
             if (startedCount < int32_t(sizeof(started) / sizeof(started[0])))
                 started[startedCount++] = step->name;
+            nuvo::Platform::printf("[seqInitialize] boot step %s\n", step->name);
             manager->regist(step->make(), slot);
             changeState(step->state);
             return;

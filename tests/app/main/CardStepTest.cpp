@@ -60,14 +60,16 @@ protected:
         cApplication::pInst = &app;
         cSequenceManager::_pInstance = &manager;
         cUi::pInstance = &input;
-        cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
+        cUi::lightPatternMask[0] = 0;
+        cUi::lightPatternMask[1] = 0;
     }
     void TearDown() override
     {
         for (int i = 0; i < 8 && manager.orderCount > 0; ++i)
             manager.routine(false);
         cUi::pInstance = nullptr;
-        cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
+        cUi::lightPatternMask[0] = 0;
+        cUi::lightPatternMask[1] = 0;
         cSequenceManager::_pInstance = nullptr;
         cApplication::pInst = &gApp;
         if (card)

@@ -414,6 +414,67 @@ TEST_F(NetworkStepsTest, LinkedBoxThenServiceTimeOutThenRanking)
     EXPECT_LT(ms, 36000u);
 }
 
+// The debug line of each state on the road of a linked box without the network service: its
+// text (the bytes it queues) while bits 8 or 9 of the game clock are set, nothing otherwise.
+TEST_F(NetworkStepsTest, EachStateBlinksItsDebugLine)
+{
+    machine->_config._bStoreUseServerMonitor = true;
+    std::strcpy(machine->_config._szStoreRouterHost, "10.1.2.254");
+    std::strcpy(machine->_config._szBroadbandRouterHost, "10.1.2.254");
+    shopAnswer(kSHOP | 17, 0xFFFFFF00u, kROUTER, kROUTER, 200);
+    store.nResult = 0;
+    const struct
+    {
+        int32_t state;
+        const char* line; // null: none
+    } lines[] = {
+        {S::Initialize, nullptr},
+        {S::WaitDHCP, "Determining DHCP..."},
+        {S::CheckNetworkInfra, "Checking Network..."},
+        {S::InitStoreNetwork, "Initializing IN-SHOP Network..."},
+        {S::WaitQuarnet, "Waiting for Network Service..."},
+        {S::QuarnetNG, "Network Service Unavailable"},
+        {S::UpdateRankTable, "Updating Ranking Data..."},
+        {S::Exit, nullptr},
+    };
+    auto* step = new seqInitNetwork;
+    const int32_t slot = manager.regist(step, -1);
+    std::vector<int32_t> drawnStates;
+    int shownFrames = 0;
+    int linkFrames = 0;
+    for (int i = 0; i < 6000 && manager.get(slot); ++i) {
+        // The box answers 300 frames after the link was started.
+        if (store.initializes == 1 && ++linkFrames == 300)
+            store.nState = cStoreMonitor::STATE_RUNNING;
+        frame();
+        if (!manager.get(slot) || step->nextLife == cSequence::LIFE_EXITING)
+            break;
+        const char* expected = nullptr;
+        for (const auto& row : lines) {
+            if (row.state == step->state)
+                expected = row.line;
+        }
+        if (step->state == S::InitStoreNetwork && store.nState.load() == cStoreMonitor::STATE_RUNNING)
+            expected = "Checking IN-SHOP Network...";
+        if (drawnStates.empty() || drawnStates.back() != step->state)
+            drawnStates.push_back(step->state);
+        const bool shown = expected && S::isLineShown(cTimer::now());
+        ASSERT_EQ(_sFix::getEntryCount(), shown ? 1u : 0u)
+            << S::stateName(step->state) << " at " << cTimer::now();
+        if (!shown)
+            continue;
+        ++shownFrames;
+        const unsigned long bytes = _sFix::getTextBytesUsed();
+        _sFix::clear();
+        _sFix::put(0, 0, _sFix::FIX_COLOR_WHITE, "%s", expected);
+        EXPECT_EQ(bytes, _sFix::getTextBytesUsed()) << expected;
+    }
+    EXPECT_EQ(drawnStates, (std::vector<int32_t>{S::Initialize, S::WaitDHCP, S::CheckNetworkInfra,
+                                                 S::InitStoreNetwork, S::WaitQuarnet,
+                                                 S::QuarnetNG, S::UpdateRankTable}));
+    EXPECT_GT(shownFrames, 0);
+}
+
 // At the 180 s deadline a link without an error kind is given kind 3 (pair not found): 6002.
 TEST_F(NetworkStepsTest, InShopTimeOutIsPairNotFound)
 {
@@ -711,7 +772,9 @@ TEST_F(NetworkStepsTest, PairLinkErrorsByKind)
         machine->_config.setSeat(1);
         store.nState = cStoreMonitor::STATE_NOT_STARTED;
         store.nResult = 0;
-        store.acceptPairing = store.standAlone = store.initializes = 0;
+        store.acceptPairing = 0;
+        store.standAlone = 0;
+        store.initializes = 0;
         std::strcpy(machine->_config._aszPairSeatAddr[1], "192.168.0.101");
         os.reported.address = 0xC0A80065u;
         amOsinfoConfigure(&os);

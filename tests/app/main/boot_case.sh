@@ -2,8 +2,9 @@
 # The boot as a new user sees it: the small game data set in a folder of its own (game
 # databases, the layouts, the loading pictures, the outline fonts, the bitmap font), the file
 # card, a stepped frame clock and a virtual X server of its own (scripts/xserver.sh). The window
-# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the run
-# must then end where the attract loop is missing, with status 0.
+# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the log
+# must name every boot step in order with the network step's offline road and the configuration
+# defaults, and the run must end where the attract loop is missing, with status 0.
 #
 #     boot_case.sh TORVANE GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN XSHOT
 set -u
@@ -49,6 +50,20 @@ cat out.txt
 read -r seen status < result || { echo "boot_case: no result" >&2; exit 1; }
 failed=0
 [ "$seen" -eq 0 ] || { echo "boot_case: the notice never showed" >&2; failed=1; }
+line=0
+for step in "boot step seqInitSystem" "boot step seqInitModel" "boot step seqInitWheel" \
+            "boot step seqInitCard" "boot step seqInitNetwork" "seqInitNetwork] NetworkInfraNG (error 500)" \
+            "seqInitNetwork] Exit" "boot step seqInitNetConfig" \
+            "the network configuration defaults"; do
+  # Each after the one before it.
+  at=$(grep -n -F "$step" out.txt | awk -F: -v after="$line" '$1 > after { print $1; exit }')
+  if [ -z "$at" ]; then
+    echo "boot_case: the log lacks \"$step\" after line $line" >&2
+    failed=1
+  else
+    line=$at
+  fi
+done
 [ "$status" -eq 0 ] || { echo "boot_case: torvane ended with $status" >&2; failed=1; }
 grep -q "seqAdvertise is not in the program yet" out.txt \
   || { echo "boot_case: the run did not end where the attract loop is missing" >&2; failed=1; }
