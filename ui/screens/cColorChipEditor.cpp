@@ -18,30 +18,30 @@
 
 namespace {
 
-const char* const kHEADER[cColorChipEditor::kCOLUMNS] = {
+const char* const kCHIP_HEADER[cColorChipEditor::kCOLUMNS] = {
     "クルマID",       "カラーID",       "基本色R",        "基本色G",    "基本色B",
     "反射値A",        "ハイライト色R", "ハイライト色G", "ハイライト色B", "ハイライト色A",
     "ツートン色R",    "ツートン色G",    "ツートン色B",
 };
 
-struct SliderRow
+struct ChipSliderRow
 {
     const char* name;
     long column, row;
     bool twoTone; // on the "2tone" page
 };
 // In sColorChip order.
-constexpr SliderRow kSLIDERS[sColorChip::kVALUES] = {
+constexpr ChipSliderRow kCHIP_SLIDERS[sColorChip::kVALUES] = {
     {"Color R", 2, 2, false},      {"Color G", 2, 4, false},      {"Color B", 2, 6, false},
     {"Reflect A", 2, 10, false},   {"Highlight R", 2, 14, false}, {"Highlight G", 2, 16, false},
     {"Highlight B", 2, 18, false}, {"Highlight A", 2, 20, false}, {"Color R", 2, 2, true},
     {"Color G", 2, 4, true},       {"Color B", 2, 6, true},
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isChipSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // One whole token as a 32-bit integer, as %d reads it.
-bool readInt(const char* begin, const char* end, int32_t* out)
+bool readChipInt(const char* begin, const char* end, int32_t* out)
 {
     char token[24];
     const size_t n = size_t(end - begin);
@@ -58,7 +58,7 @@ bool readInt(const char* begin, const char* end, int32_t* out)
     return true;
 }
 
-cSliderGUI* makeSlider(const SliderRow& row, cGUIControl* page)
+cSliderGUI* makeChipSlider(const ChipSliderRow& row, cGUIControl* page)
 {
     auto* slider = new cSliderGUI;
     slider->initialize();
@@ -70,7 +70,7 @@ cSliderGUI* makeSlider(const SliderRow& row, cGUIControl* page)
     return slider;
 }
 
-cButtonGUI* makeButton(const char* name, long column, long row, cGUIControl* page)
+cButtonGUI* makeChipButton(const char* name, long column, long row, cGUIControl* page)
 {
     auto* button = new cButtonGUI;
     button->initialize();
@@ -111,12 +111,12 @@ void cColorChipEditor::initialize(cVeloColorSelect* select)
         pages[p]->setEnableVisible(false);
         tab->appendControl(pages[p]);
         for (int i = 0; i < sColorChip::kVALUES; ++i) {
-            if (kSLIDERS[i].twoTone == (p == 1))
-                sliders[i] = makeSlider(kSLIDERS[i], pages[p]);
+            if (kCHIP_SLIDERS[i].twoTone == (p == 1))
+                sliders[i] = makeChipSlider(kCHIP_SLIDERS[i], pages[p]);
         }
         if (p == 0) {
-            saveButton = makeButton("Save", 2, 22, pages[0]);
-            loadButton = makeButton("Load", 20, 22, pages[0]);
+            saveButton = makeChipButton("Save", 2, 22, pages[0]);
+            loadButton = makeChipButton("Load", 20, 22, pages[0]);
         }
     }
 }
@@ -209,9 +209,9 @@ std::vector<sCarColorData> cColorChipEditor::parse(const char* text, size_t size
     const char* const end = text + size;
     // The header: the first 13 words, wherever their line breaks fall.
     for (int word = 0; word < kCOLUMNS && at < end; ++word) {
-        while (at < end && isSpace(*at))
+        while (at < end && isChipSpace(*at))
             ++at;
-        while (at < end && !isSpace(*at))
+        while (at < end && !isChipSpace(*at))
             ++at;
     }
     // The rest of the header's line (its trailing space).
@@ -225,14 +225,14 @@ std::vector<sCarColorData> cColorChipEditor::parse(const char* text, size_t size
         int count = 0;
         bool good = true;
         for (const char* p = at; p < lineEnd;) {
-            while (p < lineEnd && isSpace(*p))
+            while (p < lineEnd && isChipSpace(*p))
                 ++p;
             if (p == lineEnd)
                 break;
             const char* tokenEnd = p;
-            while (tokenEnd < lineEnd && !isSpace(*tokenEnd))
+            while (tokenEnd < lineEnd && !isChipSpace(*tokenEnd))
                 ++tokenEnd;
-            if (count >= kCOLUMNS || !readInt(p, tokenEnd, &values[count]))
+            if (count >= kCOLUMNS || !readChipInt(p, tokenEnd, &values[count]))
                 good = false;
             ++count;
             p = tokenEnd;
@@ -262,7 +262,7 @@ std::string cColorChipEditor::format(const std::vector<sCarColorData>& records)
 {
     std::string out;
     for (int i = 0; i < kCOLUMNS; ++i) {
-        out += select_screen::sjis(kHEADER[i]);
+        out += select_screen::sjis(kCHIP_HEADER[i]);
         out += i + 1 < kCOLUMNS ? "\t" : " \n";
     }
     char line[kCOLUMNS * 12 + 4];
@@ -276,10 +276,12 @@ std::string cColorChipEditor::format(const std::vector<sCarColorData>& records)
                    : f >= 2147483648.0f                  ? INT32_MAX
                                                          : int32_t(f);
         }
-        std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d \n",
-                      r.carId, r.colorIndex, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                      v[9], v[10]);
-        out += line;
+        const int n = std::snprintf(line, sizeof line,
+                                    "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d \n", r.carId,
+                                    r.colorIndex, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                                    v[8], v[9], v[10]);
+        if (n > 0)
+            out += line;
     }
     return out;
 }

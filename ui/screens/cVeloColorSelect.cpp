@@ -19,12 +19,12 @@ constexpr long kPATTERN_HIGHLIGHT = 1;
 
 // Codes of one chip: the frame, the base chip, the two-tone, the reflect marker, the highlight
 // and the label; the cursor's chip uses the second of each pair.
-struct ChipCodes
+struct ChipCodeSet
 {
     long frame, base, twoTone, marker, highlight, label;
 };
-constexpr ChipCodes kNORMAL = {1, 3, 5, 7, 9, 11};
-constexpr ChipCodes kCURSOR = {2, 4, 6, 8, 10, 12};
+constexpr ChipCodeSet kCHIP_NORMAL = {1, 3, 5, 7, 9, 11};
+constexpr ChipCodeSet kCHIP_CURSOR = {2, 4, 6, 8, 10, 12};
 
 } // namespace
 
@@ -76,12 +76,12 @@ void cVeloColorSelect::tick(float)
 void cVeloColorSelect::changeCursor()
 {
     for (long s = 0; s < kSLOTS; ++s) {
-        setPatternList(kNORMAL.frame, s, kPATTERN_NONE, true);
-        setPatternList(kCURSOR.frame, s, kPATTERN_NONE, true);
-        for (long code = kNORMAL.base; code <= kCURSOR.highlight; ++code)
+        setPatternList(kCHIP_NORMAL.frame, s, kPATTERN_NONE, true);
+        setPatternList(kCHIP_CURSOR.frame, s, kPATTERN_NONE, true);
+        for (long code = kCHIP_NORMAL.base; code <= kCHIP_CURSOR.highlight; ++code)
             setPatternList(code, s, kPATTERN_OFF, true);
-        setOlfTextArrayEx(kNORMAL.label, s, " ", true);
-        setOlfTextArrayEx(kCURSOR.label, s, " ", true);
+        setOlfTextArrayEx(kCHIP_NORMAL.label, s, " ", true);
+        setOlfTextArrayEx(kCHIP_CURSOR.label, s, " ", true);
     }
     const cCarData* car = getCarData();
     long s = 0;
@@ -93,8 +93,9 @@ void cVeloColorSelect::changeCursor()
         if (colour.flags & kFLAG_HIDDEN)
             continue;
         char label[kLABEL_SIZE];
-        std::snprintf(label, sizeof label, "%s%s", select_screen::sjis("●"), colour.name.c_str());
-        const ChipCodes& c = s == cursor ? kCURSOR : kNORMAL;
+        if (std::snprintf(label, sizeof label, "%s%s", select_screen::sjis("●"), colour.name.c_str()) < 0)
+            label[0] = '\0';
+        const ChipCodeSet& c = s == cursor ? kCHIP_CURSOR : kCHIP_NORMAL;
         setPatternList(c.frame, s, kPATTERN_ON, true);
         setPatternList(c.base, s, kPATTERN_ON, true);
         setPatternList(c.twoTone, s, (colour.flags & kFLAG_TWO_TONE) ? kPATTERN_TWO_TONE : kPATTERN_OFF,
@@ -131,11 +132,11 @@ void cVeloColorSelect::setColor(cColorChipEditor* editor)
         auto target = [&](long normal) {
             return getPatternList(normal, s) == kPATTERN_OFF ? normal + 1 : normal;
         };
-        setPatternListColor(target(kNORMAL.base), s, v[0], v[1], v[2], 1.0f);
+        setPatternListColor(target(kCHIP_NORMAL.base), s, v[0], v[1], v[2], 1.0f);
         if (colour.flags & kFLAG_TWO_TONE)
-            setPatternListColor(target(kNORMAL.twoTone), s, v[8], v[9], v[10], 1.0f);
-        setPatternListColor(target(kNORMAL.marker), s, v[3], v[3], v[3], v[3]);
-        setPatternListColor(target(kNORMAL.highlight), s, v[4], v[5], v[6], v[7]);
+            setPatternListColor(target(kCHIP_NORMAL.twoTone), s, v[8], v[9], v[10], 1.0f);
+        setPatternListColor(target(kCHIP_NORMAL.marker), s, v[3], v[3], v[3], v[3]);
+        setPatternListColor(target(kCHIP_NORMAL.highlight), s, v[4], v[5], v[6], v[7]);
         ++s;
     }
 }

@@ -17,8 +17,6 @@
 #include "ui/screens/cVeloMakerSelect.h"
 #include "ui/screens/cVeloMissionSelect.h"
 
-using select_screen::hide;
-using select_screen::show;
 
 const char* const cVeloEntryPack::kCAR_SELECTOR_STEMS[7] = {
     "CAR010_make_menu_m",    "CAR020_type_menu_m",       "CAR020_type_car_name_m",
@@ -32,7 +30,7 @@ namespace {
 constexpr int32_t kHEAD_LINE_CHANGING = 2;
 
 template <class T>
-void destroyAndDelete(T*& object)
+void destroyOwned(T*& object)
 {
     if (!object)
         return;
@@ -41,13 +39,13 @@ void destroyAndDelete(T*& object)
     object = nullptr;
 }
 
-cVeloBackGround* makeBackground(long sceneManager)
+cVeloBackGround* makeEntryBackground(long sceneManager)
 {
     auto* b = new cVeloBackGround;
     b->initialize();
     b->setSceneManager(sceneManager);
     b->pushMomlistSwap(1, 1, 0);
-    hide(*b);
+    select_screen::hide(*b);
     return b;
 }
 
@@ -55,10 +53,10 @@ cVeloBackGround* makeBackground(long sceneManager)
 
 cVeloEntryPack::~cVeloEntryPack()
 {
-    destroyAndDelete(background);
-    destroyAndDelete(secondBackground);
-    destroyAndDelete(decoration);
-    destroyAndDelete(headLine);
+    destroyOwned(background);
+    destroyOwned(secondBackground);
+    destroyOwned(decoration);
+    destroyOwned(headLine);
     destroyCarSelector();
 }
 
@@ -73,19 +71,19 @@ void cVeloEntryPack::initialize()
     declinedCardTimer = 0.0f;
     runningTime = 0.0f;
     if (!background)
-        background = makeBackground(12);
+        background = makeEntryBackground(12);
     if (!secondBackground)
-        secondBackground = makeBackground(9);
+        secondBackground = makeEntryBackground(9);
     if (!decoration) {
         decoration = new cVeloBackEffect;
         decoration->initialize();
         decoration->setSceneManager(12);
-        hide(*decoration);
+        select_screen::hide(*decoration);
     }
     if (!headLine) {
         headLine = new cVeloHeadLine;
         headLine->initialize();
-        hide(*headLine);
+        select_screen::hide(*headLine);
     }
 }
 
@@ -93,11 +91,11 @@ void cVeloEntryPack::destroy()
 {
     if (!initialised)
         return;
-    destroyAndDelete(editor);
-    destroyAndDelete(background);
-    destroyAndDelete(secondBackground);
-    destroyAndDelete(decoration);
-    destroyAndDelete(headLine);
+    destroyOwned(editor);
+    destroyOwned(background);
+    destroyOwned(secondBackground);
+    destroyOwned(decoration);
+    destroyOwned(headLine);
     destroyCarSelector();
     cVeloPack::destroy();
 }
@@ -132,7 +130,7 @@ long cVeloEntryPack::startEntry()
 {
     startBackEffect();
     if (headLine) {
-        show(*headLine);
+        select_screen::show(*headLine);
         headLine->setHeadName(1, false);
     }
     declinedCard = false;
@@ -144,18 +142,18 @@ void cVeloEntryPack::startBackEffect()
 {
     for (cVeloBackGround* b : {background, secondBackground}) {
         if (b) {
-            show(*b);
+            select_screen::show(*b);
             b->setDefault();
         }
     }
     if (decoration)
-        show(*decoration);
+        select_screen::show(*decoration);
 }
 
 void cVeloEntryPack::stopBackEffect()
 {
-    hide(*background);
-    hide(*decoration);
+    select_screen::hide(*background);
+    select_screen::hide(*decoration);
 }
 
 void cVeloEntryPack::queueBackgrounds(unsigned long list)
@@ -183,14 +181,14 @@ void cVeloEntryPack::setHeadLineName(long title, bool highlight)
 {
     if (!headLine)
         return;
-    show(*headLine);
+    select_screen::show(*headLine);
     headLine->setHeadName(title, highlight);
 }
 
 void cVeloEntryPack::stopHeadLineName()
 {
     if (headLine)
-        hide(*headLine);
+        select_screen::hide(*headLine);
 }
 
 void cVeloEntryPack::eraseHeadLine()
@@ -203,7 +201,7 @@ void cVeloEntryPack::eraseHeadLineName()
 {
     if (!headLine)
         return;
-    show(*headLine);
+    select_screen::show(*headLine);
     headLine->changeState = kHEAD_LINE_CHANGING;
 }
 
@@ -249,7 +247,7 @@ void cVeloEntryPack::createCarSelector()
     }
     auto start = [&](cRawVeloEffect* e, const char* stem, unsigned long trunk) {
         e->initialize(data(stem), trunk, 1.0f);
-        hide(*e);
+        select_screen::hide(*e);
     };
     makerSelect = new cVeloMakerSelect;
     start(makerSelect, "CAR010_make_menu_m", 0);
@@ -273,19 +271,19 @@ void cVeloEntryPack::createCarSelector()
 
 void cVeloEntryPack::destroyCarSelector()
 {
-    destroyAndDelete(numberPlate);
-    destroyAndDelete(numberSelect);
-    destroyAndDelete(carSample);
-    destroyAndDelete(missionSelect);
-    destroyAndDelete(colorSelect);
-    destroyAndDelete(carName);
+    destroyOwned(numberPlate);
+    destroyOwned(numberSelect);
+    destroyOwned(carSample);
+    destroyOwned(missionSelect);
+    destroyOwned(colorSelect);
+    destroyOwned(carName);
     delete rivalFace;
     rivalFace = nullptr;
-    destroyAndDelete(carSelect);
-    destroyAndDelete(makerSelect);
+    destroyOwned(carSelect);
+    destroyOwned(makerSelect);
     if (editor)
         editor->colorSelect = nullptr; // the editor outlives the selector
-    destroyAndDelete(carSelectorStorage);
+    destroyOwned(carSelectorStorage);
     carSelectorAvailable = false;
     carSelectorRefused = false;
 }
@@ -299,19 +297,19 @@ void cVeloEntryPack::setEnableMaker(long maker)
 void cVeloEntryPack::startMaker()
 {
     if (makerSelect) {
-        show(*makerSelect);
+        select_screen::show(*makerSelect);
         makerSelect->start();
     }
     if (carSample) {
-        show(*carSample);
+        select_screen::show(*carSample);
         carSample->start();
         carSample->setMaker(makerSelect ? makerSelect->getMaker() : 0);
     }
     if (decoration)
-        show(*decoration);
+        select_screen::show(*decoration);
     for (cVeloBackGround* b : {background, secondBackground}) {
         if (b)
-            show(*b);
+            select_screen::show(*b);
     }
 }
 
@@ -338,7 +336,7 @@ void cVeloEntryPack::endMaker()
     if (makerSelect)
         makerSelect->end();
     if (carSample) {
-        hide(*carSample);
+        select_screen::hide(*carSample);
         carSample->end();
     }
 }
@@ -346,7 +344,7 @@ void cVeloEntryPack::endMaker()
 void cVeloEntryPack::startCar()
 {
     if (carSelect) {
-        show(*carSelect);
+        select_screen::show(*carSelect);
         carSelect->start(makerSelect ? makerSelect->getMaker() : 0);
         if (rivalFace)
             rivalFace->start(carSelect->getCurrentCar());
@@ -354,7 +352,7 @@ void cVeloEntryPack::startCar()
             carName->start(carSelect->getCurrentCar());
     }
     if (decoration)
-        hide(*decoration);
+        select_screen::hide(*decoration);
     for (cVeloBackGround* b : {background, secondBackground}) {
         if (b)
             b->setCarMode();
@@ -478,7 +476,7 @@ void cVeloEntryPack::startMission()
 {
     if (!missionSelect)
         return;
-    show(*missionSelect);
+    select_screen::show(*missionSelect);
     missionSelect->start();
 }
 

@@ -4,8 +4,6 @@
 #include "net/cNetStatMonitor.h"
 #include "ui/screens/SelectScreen.h"
 
-using select_screen::listSwitch;
-
 // ---- panels ----
 
 void cGameMode::tick(float)
@@ -18,20 +16,20 @@ void cGameMode::setCursor(long value)
 {
     cursor = int32_t(value);
     if (value >= 0 && value < kMODES)
-        listSwitch(*this, 0, 0, uint32_t(value));
+        select_screen::listSwitch(*this, 0, 0, uint32_t(value));
 }
 
-void cGameMode::decide() { listSwitch(*this, 0, 0, 4); }
-void cGameMode::baseTwinSelect() { listSwitch(*this, 0, 1, 0); }
-void cGameMode::baseSingleSelect() { listSwitch(*this, 0, 1, 1); }
-void cGameMode::baseModeChangeSelect() { listSwitch(*this, 0, 1, 2); }
-void cGameMode::messageVS(bool on) { listSwitch(*this, 3, 0, on ? 3 : 4); }
-void cGameMode::messageNet(bool on) { listSwitch(*this, 3, 0, on ? 1 : 2); }
-void cGameMode::cuttingNet(bool on) { listSwitch(*this, 2, 0, on ? 1 : 2); }
+void cGameMode::decide() { select_screen::listSwitch(*this, 0, 0, 4); }
+void cGameMode::baseTwinSelect() { select_screen::listSwitch(*this, 0, 1, 0); }
+void cGameMode::baseSingleSelect() { select_screen::listSwitch(*this, 0, 1, 1); }
+void cGameMode::baseModeChangeSelect() { select_screen::listSwitch(*this, 0, 1, 2); }
+void cGameMode::messageVS(bool on) { select_screen::listSwitch(*this, 3, 0, on ? 3 : 4); }
+void cGameMode::messageNet(bool on) { select_screen::listSwitch(*this, 3, 0, on ? 1 : 2); }
+void cGameMode::cuttingNet(bool on) { select_screen::listSwitch(*this, 2, 0, on ? 1 : 2); }
 
 // ---- description ----
 
-void cModeInst::decide() { listSwitch(*this, 0, 0, 4); }
+void cModeInst::decide() { select_screen::listSwitch(*this, 0, 0, 4); }
 
 bool cModeInst::isOnlineUsable()
 {
@@ -45,7 +43,7 @@ void cModeInst::tick(float step)
     if (cursor != actedCursor) {
         actedCursor = cursor;
         timer = 0.0f;
-        listSwitch(*this, 0, 0, kLIST_MOVING);
+        select_screen::listSwitch(*this, 0, 0, kLIST_MOVING);
         shown = false;
         return;
     }
@@ -56,7 +54,7 @@ void cModeInst::tick(float step)
     if (cursor == 1 && isRegionJapan() && !isOnlineUsable())
         list = kLIST_OFFLINE;
     if (cursor >= 0 && cursor < cGameMode::kMODES)
-        listSwitch(*this, 0, 0, list);
+        select_screen::listSwitch(*this, 0, 0, list);
     shown = true;
 }
 
@@ -114,11 +112,11 @@ void cVeloGameMode::setCursor(long value)
     if (baseState != BASE_MODE_CHANGE)
         return;
     if (value == 2) {
-        listSwitch(*panel, 3, 0, 1);
-        listSwitch(*panel, 3, 0, 4);
+        select_screen::listSwitch(*panel, 3, 0, 1);
+        select_screen::listSwitch(*panel, 3, 0, 4);
     } else if (value == 3) {
-        listSwitch(*panel, 3, 0, 3);
-        listSwitch(*panel, 3, 0, 2);
+        select_screen::listSwitch(*panel, 3, 0, 3);
+        select_screen::listSwitch(*panel, 3, 0, 2);
     }
 }
 

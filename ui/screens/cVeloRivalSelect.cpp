@@ -60,12 +60,12 @@ long firstCourseNamed(const char* section)
     return -1;
 }
 
-std::string resourcePath(const char* file)
+std::string rivalResourcePath(const char* file)
 {
     return std::string(cVeloRivalSelect::kRESOURCE_FOLDER) + file;
 }
 
-bool beatenResult(long result) { return result == 2 || result == 3; }
+bool isBeatenResult(long result) { return result == 2 || result == 3; }
 
 } // namespace
 
@@ -103,7 +103,7 @@ bool cVeloRivalSelect::designatedRivalBeaten()
         return false;
     for (const cRivalData& rival : db->records) {
         if (long(rival.courseCode & 0xFFu) == course)
-            return beatenResult(resultOf(&rival));
+            return isBeatenResult(resultOf(&rival));
     }
     return false;
 }
@@ -118,8 +118,10 @@ void cVeloRivalSelect::conditionTexts(uint32_t code, char route[kROUTE_SIZE], co
     // A route outside the course table shows " ".
     const char* name = course && direction < 2 ? course->dirNames[direction] : " ";
     const bool counter = !japanese && std::strncmp(name, "Counterclockwise", 16) == 0;
-    std::snprintf(route, kROUTE_SIZE, "%s%.*s", counter ? "$x[14]" : "", int(sizeof course->dirNames[0]),
-                  name);
+    // Cut to the 32-byte text.
+    if (std::snprintf(route, kROUTE_SIZE, "%s%.*s", counter ? "$x[14]" : "",
+                      int(sizeof course->dirNames[0]), name) < 0)
+        route[0] = '\0';
     const bool rain = ((code >> 24) & 0xFu) != 0;
     const bool night = ((code >> 20) & 0xFu) != 0;
     if (japanese) {
@@ -187,9 +189,9 @@ void cVeloRivalSelect::enumResourceList(unsigned long c, cResourceList& list)
     const sRivalCourseRow* row = findRow(long(c));
     if (!row)
         return;
-    list.appendFile(resourcePath(row->portrait).c_str(), cResourceList::kTYPE_SCENE_DATA_BASE);
-    list.appendFile(resourcePath(row->name).c_str(), cResourceList::kTYPE_SCENE_DATA_BASE);
-    list.appendFile(resourcePath(designatedRivalBeaten() ? row->carAfter : row->carBefore).c_str(),
+    list.appendFile(rivalResourcePath(row->portrait).c_str(), cResourceList::kTYPE_SCENE_DATA_BASE);
+    list.appendFile(rivalResourcePath(row->name).c_str(), cResourceList::kTYPE_SCENE_DATA_BASE);
+    list.appendFile(rivalResourcePath(designatedRivalBeaten() ? row->carAfter : row->carBefore).c_str(),
                     cResourceList::kTYPE_SCENE_DATA_BASE);
 }
 
@@ -209,7 +211,7 @@ void cVeloRivalSelect::start(unsigned long c, cResourceStorage* storage)
         return;
     faceOffset = row->faceOffset;
     auto scene = [&](const char* file) {
-        return storage ? storage->getSceneDatabase(resourcePath(file).c_str()) : nullptr;
+        return storage ? storage->getSceneDatabase(rivalResourcePath(file).c_str()) : nullptr;
     };
     for (long key = 1; key <= 6; ++key)
         replaceResource(key, scene(row->portrait));
@@ -243,7 +245,7 @@ void cVeloRivalSelect::changeCursor(long c)
             setPatternList(2, 0, face, true);
             setCopyDrawCount(5, rival->stars);
             setPatternList(6, 0, cVeloManager::convCarId(rival->carId), true);
-            const uint32_t code = beatenResult(resultOf(rival)) ? rival->secondCourseCode : rival->courseCode;
+            const uint32_t code = isBeatenResult(resultOf(rival)) ? rival->secondCourseCode : rival->courseCode;
             setPatternList(3, 0, course, true);
             char route[kROUTE_SIZE];
             const char* weather = "";

@@ -26,7 +26,7 @@ namespace {
 using screentest::GameLayoutScope;
 using screentest::packetText;
 
-constexpr uint16_t kCAR = 0x0102;
+constexpr uint16_t kCOLOUR_CAR = 0x0102;
 
 class ColorScreens : public ::testing::Test
 {
@@ -35,7 +35,7 @@ protected:
     void giveColours(int count, std::vector<int> hidden, std::vector<int> twoTone = {},
                      std::vector<int> marker = {})
     {
-        std::vector<cCarColor>& colours = cars.car(kCAR).colors;
+        std::vector<cCarColor>& colours = cars.car(kCOLOUR_CAR).colors;
         colours.clear();
         for (int k = 0; k < count; ++k) {
             cCarColor c;
@@ -54,7 +54,7 @@ protected:
     void startChoice()
     {
         ASSERT_EQ(select.initialize(layout.inst(), 0, 1.0f), 1);
-        select.setCar(kCAR);
+        select.setCar(kCOLOUR_CAR);
         select.start();
     }
     void TearDown() override { select.destroy(); }
@@ -65,7 +65,7 @@ protected:
     cVeloColorSelect select;
 };
 
-std::string label(const char* name)
+std::string chipLabel(const char* name)
 {
     return std::string(select_screen::sjis("●")) + name;
 }
@@ -94,9 +94,9 @@ TEST_F(ColorScreens, TenColoursWithTwoHiddenGiveEightSlotsAndTheCursorWrapsThere
     EXPECT_EQ(select.cursor, 0) << "past the last slot wraps to 0";
     // The walk covers the first eight records: the two hidden among them leave slots 6 and 7
     // empty.
-    EXPECT_EQ(packetText(&select, 12, 0), label("Colour 0"));
-    EXPECT_EQ(packetText(&select, 11, 3), label("Colour 4"));
-    EXPECT_EQ(packetText(&select, 11, 5), label("Colour 7"));
+    EXPECT_EQ(packetText(&select, 12, 0), chipLabel("Colour 0"));
+    EXPECT_EQ(packetText(&select, 11, 3), chipLabel("Colour 4"));
+    EXPECT_EQ(packetText(&select, 11, 5), chipLabel("Colour 7"));
     EXPECT_EQ(packetText(&select, 11, 6), " ");
     EXPECT_EQ(select.getPatternList(1, 6), 2);
     EXPECT_EQ(select.getMom(cVeloColorSelect::kCODE_CURSOR)->param().u32(1), 0u);
@@ -114,18 +114,18 @@ TEST_F(ColorScreens, AHiddenFirstColourMovesTheSecondOntoSlotZero)
     EXPECT_EQ(select.getPatternList(8, 0), 3);
     EXPECT_EQ(select.getPatternList(10, 0), 1);
     EXPECT_EQ(select.getPatternList(1, 0), 2) << "the normal frame stays off";
-    EXPECT_EQ(packetText(&select, 12, 0), label("Colour 1"));
+    EXPECT_EQ(packetText(&select, 12, 0), chipLabel("Colour 1"));
     // Slot 1: the third colour, normal codes, plain markers.
     EXPECT_EQ(select.getPatternList(1, 1), 0);
     EXPECT_EQ(select.getPatternList(5, 1), 7);
     EXPECT_EQ(select.getPatternList(7, 1), 2);
     EXPECT_EQ(select.getPatternList(9, 1), 1);
-    EXPECT_EQ(packetText(&select, 11, 1), label("Colour 2"));
+    EXPECT_EQ(packetText(&select, 11, 1), chipLabel("Colour 2"));
     cColorChipEditor editor;
     editor.cursor = 5;
     select.setColor(&editor);
     EXPECT_EQ(editor.colorIndex, 1) << "the index in the car's list of the cursor's colour";
-    EXPECT_EQ(editor.carId, kCAR);
+    EXPECT_EQ(editor.carId, kCOLOUR_CAR);
     EXPECT_EQ(editor.cursor, 0);
     // The cursor's chip takes its colours on the second code of each pair.
     const float c1 = 0.1f;
@@ -179,7 +179,7 @@ protected:
     GameLayoutScope scope;
 };
 
-std::string readFile(const char* path)
+std::string colourFileText(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -252,7 +252,7 @@ TEST_F(ChipEditor, SavingWritesTheHeaderAndWholeValuesAndLoadingReadsThemBack)
     editor.sliders[0]->setValue(127.9f);
     editor.update();
     ASSERT_TRUE(editor.save());
-    const std::string text = readFile(cColorChipEditor::kFILE);
+    const std::string text = colourFileText(cColorChipEditor::kFILE);
     const size_t header = text.find('\n');
     ASSERT_NE(header, std::string::npos);
     EXPECT_EQ(header + 1, 143u) << "the Shift-JIS header line";
@@ -270,7 +270,7 @@ TEST_F(ChipEditor, SavingWritesTheHeaderAndWholeValuesAndLoadingReadsThemBack)
     reader.chips.push_back(reader.chips[0]);
     reader.chips[1].colorIndex = 4;
     ASSERT_TRUE(reader.save());
-    const std::string second = readFile(cColorChipEditor::kFILE);
+    const std::string second = colourFileText(cColorChipEditor::kFILE);
     EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3);
     struct stat st;
     EXPECT_NE(stat((std::string(cColorChipEditor::kFILE) + ".tmp").c_str(), &st), 0);

@@ -13,13 +13,13 @@ namespace {
 
 using screentest::GameLayoutScope;
 
-struct Switch
+struct ModeSwitch
 {
     uint32_t branch, leaf, list;
-    bool operator==(const Switch&) const = default;
+    bool operator==(const ModeSwitch&) const = default;
 };
 
-Switch last(const cVeloObject& o)
+ModeSwitch lastModeSwitch(const cVeloObject& o)
 {
     return {o.currentBranchId(), o.currentLeafId(), o.currentMomlistId()};
 }
@@ -49,17 +49,17 @@ TEST_F(ModeScreens, TheGearboxEndsOnTheOptionOfAnOddOrEvenNumberOfChanges)
         cVeloMissionSelect mission;
         ASSERT_EQ(mission.initialize(layout.inst(), 0, 1.0f), 1);
         mission.start();
-        EXPECT_EQ(last(mission), (Switch{1, 0, 0})) << c.name;
+        EXPECT_EQ(lastModeSwitch(mission), (ModeSwitch{1, 0, 0})) << c.name;
         for (int i = 0; i < c.changes; ++i) {
             mission.change();
-            EXPECT_EQ(last(mission), (Switch{1, 0, mission.manual ? 1u : 2u})) << c.name;
+            EXPECT_EQ(lastModeSwitch(mission), (ModeSwitch{1, 0, mission.manual ? 1u : 2u})) << c.name;
         }
         mission.end();
-        EXPECT_EQ(last(mission), (Switch{1, 0, c.endList})) << c.name;
+        EXPECT_EQ(lastModeSwitch(mission), (ModeSwitch{1, 0, c.endList})) << c.name;
         // start keeps the option; only initialize resets it.
         mission.start();
         mission.end();
-        EXPECT_EQ(last(mission), (Switch{1, 0, c.endList})) << c.name;
+        EXPECT_EQ(lastModeSwitch(mission), (ModeSwitch{1, 0, c.endList})) << c.name;
         ASSERT_EQ(mission.initialize(layout.inst(), 0, 1.0f), 1);
         EXPECT_FALSE(mission.manual);
         mission.destroy();
@@ -84,26 +84,26 @@ TEST_F(GameModeScreens, TheModeChangeBaseSwitchesTheMessagesOfTheBattleModes)
     mode.baseModeChangeSelect();
     EXPECT_EQ(mode.baseState, cVeloGameMode::BASE_MODE_CHANGE);
     mode.setCursor(2);
-    EXPECT_EQ(last(*mode.panel), (Switch{3, 0, 4})) << "after (3, 0, 1)";
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{3, 0, 4})) << "after (3, 0, 1)";
     mode.setCursor(3);
-    EXPECT_EQ(last(*mode.panel), (Switch{3, 0, 2})) << "after (3, 0, 3)";
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{3, 0, 2})) << "after (3, 0, 3)";
     for (auto base : {&cVeloGameMode::baseSingleSelect, &cVeloGameMode::baseTwinSelect}) {
         (mode.*base)();
         mode.setCursor(2);
-        EXPECT_EQ(last(*mode.panel), (Switch{0, 0, 2})) << "no branch-3 switch";
+        EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{0, 0, 2})) << "no branch-3 switch";
     }
     EXPECT_EQ(mode.baseState, cVeloGameMode::BASE_TWIN);
     mode.setCursor(7);
     EXPECT_EQ(mode.panel->cursor, 7);
-    EXPECT_EQ(last(*mode.panel), (Switch{0, 0, 2})) << "no switch for a cursor past the modes";
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{0, 0, 2})) << "no switch for a cursor past the modes";
     mode.decide();
-    EXPECT_EQ(last(*mode.panel), (Switch{0, 0, 4}));
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{0, 0, 4}));
     mode.panel->messageNet(true);
-    EXPECT_EQ(last(*mode.panel), (Switch{3, 0, 1}));
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{3, 0, 1}));
     mode.panel->messageVS(false);
-    EXPECT_EQ(last(*mode.panel), (Switch{3, 0, 4}));
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{3, 0, 4}));
     mode.panel->cuttingNet(true);
-    EXPECT_EQ(last(*mode.panel), (Switch{2, 0, 1}));
+    EXPECT_EQ(lastModeSwitch(*mode.panel), (ModeSwitch{2, 0, 1}));
     mode.start();
     EXPECT_TRUE(mode.panel->visible && mode.description->visible);
     mode.end();
@@ -117,7 +117,7 @@ TEST_F(GameModeScreens, ADescriptionShowsOnceTheCursorRestsFor15Frames)
     for (int i = 0; i < 20; ++i) {
         mode.setCursor((i + 1) % 4);
         d.tick(16.0f);
-        EXPECT_EQ(last(d), (Switch{0, 0, 6})) << i;
+        EXPECT_EQ(lastModeSwitch(d), (ModeSwitch{0, 0, 6})) << i;
         EXPECT_FALSE(d.shown);
     }
     mode.setCursor(2);
@@ -126,12 +126,12 @@ TEST_F(GameModeScreens, ADescriptionShowsOnceTheCursorRestsFor15Frames)
     EXPECT_FALSE(d.shown) << "15 frames have not passed 15";
     d.tick(0.5f);
     EXPECT_TRUE(d.shown);
-    EXPECT_EQ(last(d), (Switch{0, 0, 2}));
+    EXPECT_EQ(lastModeSwitch(d), (ModeSwitch{0, 0, 2}));
     d.swapMomlist(0, 0, 0, 1);
     d.tick(30.0f);
-    EXPECT_EQ(last(d), (Switch{0, 0, 0})) << "shown once";
+    EXPECT_EQ(lastModeSwitch(d), (ModeSwitch{0, 0, 0})) << "shown once";
     d.decide();
-    EXPECT_EQ(last(d), (Switch{0, 0, 4}));
+    EXPECT_EQ(lastModeSwitch(d), (ModeSwitch{0, 0, 4}));
 }
 
 TEST_F(GameModeScreens, TimeAttackInJapanWithoutTheDatabaseServerShowsList5)
@@ -162,7 +162,7 @@ TEST_F(GameModeScreens, TimeAttackInJapanWithoutTheDatabaseServerShowsList5)
         d.tick(1.0f);
         d.tick(16.0f);
         EXPECT_TRUE(d.shown) << c.name;
-        EXPECT_EQ(last(d), (Switch{0, 0, c.list})) << c.name;
+        EXPECT_EQ(lastModeSwitch(d), (ModeSwitch{0, 0, c.list})) << c.name;
         cNetStatMonitor::_pInstance = saved;
     }
 }
