@@ -12,6 +12,7 @@
 #include "player/database/cRivalDB.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloData.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloRivalSelect.h"
 
