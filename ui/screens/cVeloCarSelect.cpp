@@ -7,11 +7,11 @@ const unsigned long cVeloCarSelect::s_ulDefaultSelectorNumber = 6;
 
 namespace {
 
-// Patterns of codes 1 to 6 of a frame; kCAR stands for the frame's car.
-constexpr long kCAR = -1;
-constexpr long kDISABLED[6] = {2, 2, 28, 28, 28, 28};
-constexpr long kSELECTED[6] = {2, 0, 28, kCAR, 28, kCAR};
-constexpr long kUNSELECTED[6] = {0, 2, kCAR, 28, kCAR, 28};
+// Patterns of codes 1 to 6 of a frame; kFRAME_CAR stands for the frame's car.
+constexpr long kFRAME_CAR = -1;
+constexpr long kFRAME_DISABLED[6] = {2, 2, 28, 28, 28, 28};
+constexpr long kFRAME_SELECTED[6] = {2, 0, 28, kFRAME_CAR, 28, kFRAME_CAR};
+constexpr long kFRAME_UNSELECTED[6] = {0, 2, kFRAME_CAR, 28, kFRAME_CAR, 28};
 
 } // namespace
 
@@ -87,15 +87,15 @@ void cVeloCarSelect::setCurrentMomentumList(MOMENTUM_LIST_ID id)
 void cVeloCarSelect::disableSelector(unsigned long frame)
 {
     for (long code = 1; code <= 6; ++code)
-        setPatternList(code, long(frame), kDISABLED[code - 1], false);
+        setPatternList(code, long(frame), kFRAME_DISABLED[code - 1], false);
 }
 
 void cVeloCarSelect::setSelectedStatus(unsigned long frame, bool selected)
 {
     const long car = frame < cars.size() ? cars[frame] : car_order::kNO_PICTURE;
-    const long* row = selected ? kSELECTED : kUNSELECTED;
+    const long* row = selected ? kFRAME_SELECTED : kFRAME_UNSELECTED;
     for (long code = 1; code <= 6; ++code)
-        setPatternList(code, long(frame), row[code - 1] == kCAR ? car : row[code - 1], false);
+        setPatternList(code, long(frame), row[code - 1] == kFRAME_CAR ? car : row[code - 1], false);
 }
 
 void cVeloCarSelect::flushMomParam()

@@ -33,23 +33,23 @@ const char* const character_text0_en[car_order::kCARS] = {
     " ",            "Character 17", "Character 32", " ",            " ",
     "Character 10"};
 
-bool inTable(long car) { return car >= 0 && car < car_order::kCARS; }
+bool inFaceTable(long car) { return car >= 0 && car < car_order::kCARS; }
 
 } // namespace
 
 long cVeloCarSelectRival::firstFace(long car)
 {
-    return inTable(car) ? character_table0[car] : kNO_FACE;
+    return inFaceTable(car) ? character_table0[car] : kNO_FACE;
 }
 
 long cVeloCarSelectRival::secondFace(long car)
 {
-    return inTable(car) ? character_table1[car] : kNO_FACE;
+    return inFaceTable(car) ? character_table1[car] : kNO_FACE;
 }
 
 const char* cVeloCarSelectRival::firstName(long car, bool japanese)
 {
-    if (!inTable(car))
+    if (!inFaceTable(car))
         return " ";
     return japanese ? select_screen::sjis(character_text0_jp[car]) : character_text0_en[car];
 }
@@ -110,8 +110,9 @@ void cVeloCarSelectRival::setCharacterFace(long car)
         effect->setUvControl(d.uvB, shown ? 1 : 0, true);
         char text[kNAME_SIZE] = " ";
         if (shown)
-            std::snprintf(text, sizeof text, "%s%s", d.name,
-                          japanese ? select_screen::sjis(" 搭乗車種") : "'s Car Model");
+            if (std::snprintf(text, sizeof text, "%s%s", d.name,
+                              japanese ? select_screen::sjis(" 搭乗車種") : "'s Car Model") < 0)
+                text[0] = '\0';
         effect->setOlfTextEx(d.nameCode, text, true);
     }
 }

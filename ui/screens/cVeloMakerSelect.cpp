@@ -107,15 +107,11 @@ void cVeloMakerSelect::tick(float)
     setMomWord(kCODE_CURSOR, kCURSOR_WORD, uint32_t(cursor));
     if (logo)
         logo->setPatternList(kCODE_LOGO, 0, getMaker(), true);
-    const bool hideModule = getMom(kCODE_HIDE) != nullptr;
+    // Every entry hidden and blank, then the enabled makers shown: one write per entry, the
+    // same values.
     for (long i = 0; i < kMAX_MAKERS; ++i) {
-        if (hideModule)
-            setHidden(*this, i, 1);
-        setPatternList(kCODE_LOGOS, i, kNO_LOGO, true);
-    }
-    for (long i = 0; i < makerCount; ++i) {
-        if (hideModule)
-            setHidden(*this, i, 0);
-        setPatternList(kCODE_LOGOS, i, makers[i], true);
+        const bool enabled = i < makerCount;
+        setHidden(*this, i, enabled ? 0 : 1);
+        setPatternList(kCODE_LOGOS, i, enabled ? makers[i] : kNO_LOGO, true);
     }
 }
