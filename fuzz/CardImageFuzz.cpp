@@ -262,7 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.gameConfig = &config;
     manager.initialize();
     std::memset(manager.image, 0, sizeof manager.image);
-    std::memcpy(manager.image, data, size < sizeof manager.image ? size : sizeof manager.image);
+    if (size != 0) // an empty input may come with a null pointer
+        std::memcpy(manager.image, data, size < sizeof manager.image ? size : sizeof manager.image);
 
     const uint32_t bad = manager.checkCRC();
     check((bad & ~0x3Eu) == 0);
