@@ -5,6 +5,7 @@
 #include "ui/layout/cVeloPack.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloRivalPack.h"
+#include "ui/screens/cVeloEntryPack.h"
 
 cVeloPackManager* g_pVeloPackManager = nullptr;
 
@@ -14,6 +15,8 @@ namespace {
 cVeloPack* makePack(int32_t type)
 {
     switch (type) {
+    case cVeloPackManager::AP_ENTRY:
+        return new cVeloEntryPack;
     case cVeloPackManager::AP_RIVAL:
         return new cVeloRivalPack;
     case cVeloPackManager::AP_GAME:
@@ -72,6 +75,11 @@ void cVeloPackManager::setCurrent(AP_TYPE type)
 cVeloPack* cVeloPackManager::getCurrent(AP_TYPE type) const
 {
     return currentType == type ? current : nullptr;
+}
+
+cVeloEntryPack* cVeloPackManager::getEntryPack() const
+{
+    return static_cast<cVeloEntryPack*>(getCurrent(AP_ENTRY));
 }
 
 cVeloRivalPack* cVeloPackManager::getRivalPack() const

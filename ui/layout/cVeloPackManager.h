@@ -8,6 +8,7 @@
 #include <vector>
 
 class cVeloPack;
+class cVeloEntryPack;
 class cVeloRivalPack;
 class cVeloGamePack;
 
@@ -41,9 +42,9 @@ public:
     // ---- The current pack ----
     void setCurrent(AP_TYPE type);
     cVeloPack* getCurrent(AP_TYPE type) const;
-    // The attract, entry and shop packs are plain packs until their screens come.
+    // The attract and shop packs are plain packs until their screens come.
     cVeloPack* getAdvPack() const { return getCurrent(AP_ADV); }
-    cVeloPack* getEntryPack() const { return getCurrent(AP_ENTRY); }
+    cVeloEntryPack* getEntryPack() const;
     cVeloRivalPack* getRivalPack() const;
     cVeloGamePack* getGamePack() const;
     cVeloPack* getShopPack() const { return getCurrent(AP_SHOP); }

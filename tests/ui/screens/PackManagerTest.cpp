@@ -7,6 +7,7 @@
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloRivalPack.h"
+#include "ui/screens/cVeloEntryPack.h"
 
 namespace {
 
