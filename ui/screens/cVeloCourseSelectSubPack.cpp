@@ -6,6 +6,7 @@
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
 #include "ui/screens/cVeloCourseSelectTA.h"
+#include "ui/screens/cVeloRivalSelect.h"
 
 namespace {
 
@@ -65,6 +66,25 @@ long cVeloCourseSelectSubPack::requestLoadRivalSelector()
     return 1;
 }
 
+long cVeloCourseSelectSubPack::requestLoadRival(uint32_t course)
+{
+    if (rivalStorage)
+        return 0;
+    rivalCourse = course;
+    cResourceList list;
+    cVeloRivalSelect::enumResourceList(course, list);
+    rivalStorage = new cResourceStorage;
+    rivalStorage->initialize(&list);
+    list.destroy();
+    rivalStorage->load(false);
+    return 1;
+}
+
+bool cVeloCourseSelectSubPack::isRivalAvaiable() const
+{
+    return rivalStorage && rivalStorage->isCompletedLoad();
+}
+
 bool cVeloCourseSelectSubPack::isCourseSelectorAvaiable() const
 {
     return courseStorage && courseStorage->isCompletedLoad();
@@ -77,7 +97,7 @@ bool cVeloCourseSelectSubPack::isRivalSelectorAvaiable() const
 
 void cVeloCourseSelectSubPack::update(long)
 {
-    for (cResourceStorage* s : {courseStorage, rivalSelectorStorage})
+    for (cResourceStorage* s : {courseStorage, rivalSelectorStorage, rivalStorage})
         if (s && !s->isCompletedLoad())
             s->updateLoadingState(kSP_LOAD_BUDGET_MS);
 }
@@ -138,8 +158,37 @@ void cVeloCourseSelectSubPack::endCourseSelectVIRA()
     releaseStorage(courseStorage);
 }
 
+void cVeloCourseSelectSubPack::startRival(const std::vector<const cRivalData*>& rivals)
+{
+    if (!rivalSelect) {
+        rivalSelect = new cVeloRivalSelect;
+        rivalSelect->initialize(storyLayoutData(rivalSelectorStorage, kSP_RIVAL_MENU), 0, 1.0f);
+    }
+    rivalSelect->setRivals(rivals);
+    rivalSelect->start(rivalCourse, rivalStorage);
+}
+
+void cVeloCourseSelectSubPack::setRivalCursor(long row)
+{
+    if (rivalSelect)
+        rivalSelect->changeCursor(row);
+}
+
+void cVeloCourseSelectSubPack::decideRival()
+{
+    if (rivalSelect)
+        rivalSelect->decide();
+}
+
+void cVeloCourseSelectSubPack::endRival()
+{
+    destroyEffect(rivalSelect);
+    releaseStorage(rivalSelectorStorage);
+    releaseStorage(rivalStorage);
+}
+
 void cVeloCourseSelectSubPack::destroy()
 {
-    releaseStorage(rivalSelectorStorage);
+    endRival();
     endCourseSelectVIRA();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The story mode's course selection, owned by the entry pack between its startCourseSelect and
 // endCourseSelect: the course panel and the course menu on layouts it loads in the background,
-// the menu offering the courses that have rivals, and the rival selector's layout loaded for the
-// rival choice that follows. The story rival selection sequence drives it. Main thread only.
+// the menu offering the courses that have rivals, then the rival choice of the course decided,
+// with the rival selector's layout and the course's rival pictures loaded for it. The story
+// rival selection sequence drives it. Main thread only.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -12,6 +13,7 @@ class cRivalData;
 class cVeloCourseImage;
 class cVeloCourseMenu;
 class cVeloEntryPack;
+class cVeloRivalSelect;
 
 class cVeloCourseSelectSubPack
 {
@@ -21,7 +23,10 @@ public:
     cVeloCourseImage* image = nullptr;
     cVeloCourseMenu* menu = nullptr;
     cResourceStorage* courseStorage = nullptr;
+    cVeloRivalSelect* rivalSelect = nullptr;
     cResourceStorage* rivalSelectorStorage = nullptr;
+    cResourceStorage* rivalStorage = nullptr;
+    uint32_t rivalCourse = 0; // whose rivals were requested
 
     cVeloCourseSelectSubPack() = default;
     ~cVeloCourseSelectSubPack();
@@ -34,12 +39,19 @@ public:
     long requestLoadCourseSelector();
     long requestLoadRivalSelector();
     bool isCourseSelectorAvaiable() const;
+    // Once: the rival pictures the rival choice of the course needs.
+    long requestLoadRival(uint32_t course);
     bool isRivalSelectorAvaiable() const;
+    bool isRivalAvaiable() const;
     void update(long step);
     void startCourseSelectVIRA(const std::map<int32_t, std::vector<const cRivalData*>>& rivalsByCourse);
     void setCourseCursor(long row);
     void setCursor(long row);
     void decideCourseVIRA();
     void endCourseSelectVIRA();
+    void startRival(const std::vector<const cRivalData*>& rivals);
+    void setRivalCursor(long row);
+    void decideRival();
+    void endRival();
     void destroy();
 };

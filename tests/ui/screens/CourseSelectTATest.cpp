@@ -22,6 +22,7 @@
 #include "ui/screens/cVeloCourseRecord.h"
 #include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloCourseSelectTA.h"
+#include "ui/screens/cVeloRivalSelect.h"
 
 namespace {
 
@@ -313,12 +314,36 @@ TEST_F(CourseSelectTATest, StoryCourseSelectionOffersTheCoursesWithRivals)
     story.decideCourseVIRA();
     EXPECT_EQ(story.image->currentMomlistId(), 9u);
     EXPECT_EQ(story.menu->currentMomlistId(), 3u);
+
+    // The rival choice of the course decided: its pictures requested once, then the screen.
+    ASSERT_EQ(story.requestLoadRival(4), 1);
+    EXPECT_EQ(story.requestLoadRival(1), 0) << "once";
+    EXPECT_EQ(story.rivalCourse, 4u);
+    for (int i = 0; i < 20000 && !story.isRivalAvaiable(); ++i) {
+        files->execute();
+        story.update(0);
+        GameLayoutScope::frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(story.isRivalAvaiable());
+    ASSERT_TRUE(story.isRivalSelectorAvaiable());
+    story.startRival(byCourse[4]);
+    ASSERT_NE(story.rivalSelect, nullptr);
+    EXPECT_TRUE(story.rivalSelect->loaded);
+    EXPECT_EQ(story.rivalSelect->rivals.size(), 2u);
+    EXPECT_EQ(story.rivalSelect->course, 4);
+    story.setRivalCursor(1);
+    EXPECT_EQ(story.rivalSelect->cursor, 1);
+    story.decideRival();
+    story.endRival();
+    EXPECT_EQ(story.rivalSelect, nullptr);
+    EXPECT_EQ(story.rivalSelectorStorage, nullptr);
+    EXPECT_EQ(story.rivalStorage, nullptr);
+
     story.endCourseSelectVIRA();
     EXPECT_EQ(story.image, nullptr);
     EXPECT_EQ(story.courseStorage, nullptr);
-    EXPECT_NE(story.rivalSelectorStorage, nullptr) << "released with the rival choice";
     story.destroy();
-    EXPECT_EQ(story.rivalSelectorStorage, nullptr);
 }
 
 } // namespace

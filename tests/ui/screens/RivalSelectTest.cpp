@@ -99,13 +99,13 @@ protected:
     cGameSession session;
 };
 
-struct Switch
+struct RivalSwitch
 {
     uint32_t branch, leaf, list;
-    bool operator==(const Switch&) const = default;
+    bool operator==(const RivalSwitch&) const = default;
 };
 
-Switch last(const cVeloObject& o)
+RivalSwitch lastRivalSwitch(const cVeloObject& o)
 {
     return {o.currentBranchId(), o.currentLeafId(), o.currentMomlistId()};
 }
@@ -168,11 +168,11 @@ TEST_F(RivalScreens, SixRivalsFillFaceSlotsTenToFifteenInReverse)
         cVeloRivalSelect& s = choice.select;
         s.setRivals(rivals.list(n));
         s.start(3, nullptr);
-        EXPECT_EQ(last(s), (Switch{0, 0, 9}));
+        EXPECT_EQ(lastRivalSwitch(s), (RivalSwitch{0, 0, 9}));
         s.changeCursor(1);
         EXPECT_EQ(packet(&s, 10), nullptr) << "nothing while the refresh is pending";
         s.tick(0.0f);
-        EXPECT_EQ(last(s), (Switch{0, 0, uint32_t(n - 1 + 9)}));
+        EXPECT_EQ(lastRivalSwitch(s), (RivalSwitch{0, 0, uint32_t(n - 1 + 9)}));
         for (size_t i = 0; i < n; ++i) {
             const sSoftCtrlPacket* p = packet(&s, long(n - i + 9));
             ASSERT_NE(p, nullptr) << n << " rival " << i;
@@ -187,9 +187,9 @@ TEST_F(RivalScreens, SixRivalsFillFaceSlotsTenToFifteenInReverse)
         EXPECT_EQ(s.getPatternList(1, 0), 11) << "face 11, offset 0";
         EXPECT_EQ(s.getPatternList(6, 0), 6) << "car 0x0101 is flat 6";
         s.decide();
-        EXPECT_EQ(last(s), (Switch{0, 0, uint32_t(n - 1 + 9)}));
+        EXPECT_EQ(lastRivalSwitch(s), (RivalSwitch{0, 0, uint32_t(n - 1 + 9)}));
         s.end();
-        EXPECT_EQ(last(s), (Switch{0, 0, 10}));
+        EXPECT_EQ(lastRivalSwitch(s), (RivalSwitch{0, 0, 10}));
     }
 }
 
@@ -215,15 +215,15 @@ TEST_F(RivalScreens, ABeatenRivalShowsItsSecondCourseAndItsMarks)
         EXPECT_EQ(packetText(&s, 4, 2), japanese ? select_screen::sjis("昼") : "$x[18]Day");
         // Marks: leaf n - 1 - i of rival i; selected 1 (beaten) or 2 (again), else 3 or 4.
         s.changeCursor(4);
-        EXPECT_EQ(last(*s.marks), (Switch{1, 0, 0})) << "rival 5, the last switched";
+        EXPECT_EQ(lastRivalSwitch(*s.marks), (RivalSwitch{1, 0, 0})) << "rival 5, the last switched";
         s.marks->changeCursor(4);
         s.marks->swapMomlist(1, 9, 0, 1);
         s.marks->rivals.resize(5);
         s.marks->changeCursor(4);
-        EXPECT_EQ(last(*s.marks), (Switch{1, 0, 1})) << "rival 4 at the cursor, beaten";
+        EXPECT_EQ(lastRivalSwitch(*s.marks), (RivalSwitch{1, 0, 1})) << "rival 4 at the cursor, beaten";
         s.marks->rivals.resize(3);
         s.marks->changeCursor(0);
-        EXPECT_EQ(last(*s.marks), (Switch{1, 0, 4})) << "rival 2 away from the cursor, beaten again";
+        EXPECT_EQ(lastRivalSwitch(*s.marks), (RivalSwitch{1, 0, 4})) << "rival 2 away from the cursor, beaten again";
     }
 }
 
