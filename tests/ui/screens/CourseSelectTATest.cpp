@@ -135,7 +135,7 @@ protected:
     GameLayoutScope scope;
     ScopedCourses courses{{{"KIRIMI", 3, "a"}, {"SORAGATA", 0, "b"}, {"TSUKIHARA", 0, "c"},
                            {"HOSHIKAWA", -1, "d"}, {"MINEOKA", 1, "e"}, {"YUKISAWA", 2, "f"}}};
-    coursetest::ScopedCars cars{{{"KR16T", "KR16L"}}};
+    coursetest::ScopedCars cars{{"KR16T"}};
     ostrel::FileManager* files = nullptr;
     cJobThread jobs;
     cVeloCourseSelectTA select;
