@@ -171,10 +171,13 @@ TEST_F(CourseMenusTest, RouteDirectionFollowsItsTable)
     d.update(5, 0);
     EXPECT_EQ(d.currentBranchId(), 1u);
     EXPECT_EQ(d.currentMomlistId(), 11u);
+    EXPECT_EQ(coursetest::branchMomlist(d, 1), 11);
     d.update(5, 1);
     EXPECT_EQ(d.currentMomlistId(), 10u);
+    EXPECT_EQ(coursetest::branchMomlist(d, 1), 10);
     d.update(8, 3); // course mod 6, direction mod 2
     EXPECT_EQ(d.currentMomlistId(), 5u);
+    EXPECT_EQ(coursetest::branchMomlist(d, 0), 0) << "branch 0 untouched";
 
     // A switch removes the trunk's pushed values: a pushed marker that survives shows that
     // nothing switched.
@@ -217,9 +220,20 @@ TEST_F(CourseMenusTest, CourseConditionSwitchesBranchTwoAfterItsList)
     c.start();
     EXPECT_EQ(c.currentBranchId(), 2u);
     EXPECT_EQ(c.currentMomlistId(), 0u);
+    struct Case
+    {
+        long weather, time, list; // the list of branch 1
+    };
+    const Case cases[] = {{1, -1, 1}, {0, 0, 2}, {1, 0, 4}, {0, 1, 3}, {1, 1, 5}, {3, 1, 5}};
+    for (const Case& k : cases) {
+        c.update(k.weather, k.time);
+        EXPECT_EQ(coursetest::branchMomlist(c, 1), k.list) << k.weather << " " << k.time;
+        EXPECT_EQ(coursetest::branchMomlist(c, 2), 0);
+    }
     c.update(0, -1);
     EXPECT_EQ(c.weather, 0);
     EXPECT_EQ(c.time, -1);
+    EXPECT_EQ(coursetest::branchMomlist(c, 1), 0);
     EXPECT_EQ(c.currentBranchId(), 2u) << "branch 2 last";
     c.setPatternList(99, 0, 1, true);
     c.update(0, -1);
@@ -228,6 +242,7 @@ TEST_F(CourseMenusTest, CourseConditionSwitchesBranchTwoAfterItsList)
     EXPECT_NE(screentest::packet(&c, 99), nullptr) << "no weather: nothing switched";
     c.update(1, 2);
     EXPECT_EQ(screentest::packet(&c, 99), nullptr) << "branch 2 still switches";
+    EXPECT_EQ(coursetest::branchMomlist(c, 1), 0) << "another time switches no list of branch 1";
     EXPECT_EQ(c.currentBranchId(), 2u);
     EXPECT_EQ(c.currentMomlistId(), 0u);
     c.end();

@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "carmodel/spec/ShiftJisText.h"
+#include "layout/VldRecords.h"
+#include "layout/VlkBranch.h"
 #include "layout/VlkMomBase.h"
+#include "layout/VlkTrunk.h"
 #include "player/database/cCarDB.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/layout/cVeloData.h"
@@ -106,6 +109,21 @@ inline long pushed(const cVeloEffect& e, long code, long index = 0)
 {
     const sSoftCtrlPacket* p = screentest::packet(&e, code, index);
     return p ? long(p->value) : -1000;
+}
+
+// The module list last chosen on the branch with that id (-1 without such a branch): each branch
+// keeps the switch it was given, so the lists of several branches can be told apart.
+inline long branchMomlist(const cVeloObject& e, int32_t branchId)
+{
+    const VlkTrunk* trunk = e.getTrunk();
+    if (!trunk)
+        return -1;
+    for (uint32_t i = 0; i < trunk->GetBranchNum(); ++i) {
+        const _vlkBranch* branch = trunk->GetBranchAt(i);
+        if (branch && branch->status.branchData && branch->status.branchData->branchId == branchId)
+            return branch->status.momlistId;
+    }
+    return -1;
 }
 
 // A car database of the given makers' model codes, installed while it lives.

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "app/cJobThread.h"
 #include "filesystem/ostrel/FileManager.h"
@@ -18,7 +20,9 @@
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
 #include "ui/screens/cVeloCourseRecord.h"
+#include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloCourseSelectTA.h"
+#include "ui/screens/cVeloRivalSelect.h"
 
 namespace {
 
@@ -264,6 +268,82 @@ TEST_F(CourseSelectTATest, LoadsInTheBackgroundThenWalksItsSteps)
     select.setRecord(0, nullptr, nullptr, nullptr, nullptr); // every forward without its screen
     select.updateBoost(true, true, true);
     select.update(0);
+}
+
+TEST_F(CourseSelectTATest, StoryCourseSelectionOffersTheCoursesWithRivals)
+{
+    RivalRecords rivals({0x00000001u, 0x00000004u, 0x10000004u});
+    cVeloCourseSelectSubPack story;
+    story.initialize(nullptr);
+    EXPECT_FALSE(story.isCourseSelectorAvaiable());
+    ASSERT_EQ(story.requestLoadCourseSelector(), 1);
+    EXPECT_EQ(story.requestLoadCourseSelector(), 0) << "once";
+    EXPECT_EQ(story.requestLoadRivalSelector(), 1);
+    EXPECT_EQ(story.requestLoadRivalSelector(), 0);
+    for (int i = 0; i < 20000 && !(story.isCourseSelectorAvaiable() && story.isRivalSelectorAvaiable()); ++i) {
+        files->execute();
+        story.update(0);
+        GameLayoutScope::frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(story.isCourseSelectorAvaiable());
+
+    std::map<int32_t, std::vector<const cRivalData*>> byCourse;
+    byCourse[4] = {&rivals.records[1], &rivals.records[2]};
+    story.startCourseSelectVIRA(byCourse);
+    ASSERT_NE(story.image, nullptr);
+    ASSERT_NE(story.menu, nullptr);
+    EXPECT_TRUE(story.image->visible && story.menu->visible);
+    EXPECT_EQ(story.image->currentMomlistId(), 8u);
+    EXPECT_EQ(story.image->rivalsByCourse.at(4).size(), 2u);
+    const int32_t entries[6] = {-1, 1, -1, -1, 4, -1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(story.menu->entry[i], entries[i]) << i;
+
+    story.setCourseCursor(4);
+    EXPECT_EQ(story.getCursor(), 4);
+    EXPECT_EQ(story.menu->cursor, 4);
+    EXPECT_EQ(story.image->course, 4);
+    story.image->tick(0.0f);
+    EXPECT_EQ(pushed(*story.image, 30, 0), 4 * 8 + 0) << "the second rival first";
+    story.setCourseCursor(2);
+    EXPECT_EQ(story.image->course, -1) << "a row without a course";
+    story.setCursor(1);
+    EXPECT_EQ(story.image->course, 1);
+
+    story.decideCourseVIRA();
+    EXPECT_EQ(story.image->currentMomlistId(), 9u);
+    EXPECT_EQ(story.menu->currentMomlistId(), 3u);
+
+    // The rival choice of the course decided: its pictures requested once, then the screen.
+    ASSERT_EQ(story.requestLoadRival(4), 1);
+    EXPECT_EQ(story.requestLoadRival(1), 0) << "once";
+    EXPECT_EQ(story.rivalCourse, 4u);
+    for (int i = 0; i < 20000 && !story.isRivalAvaiable(); ++i) {
+        files->execute();
+        story.update(0);
+        GameLayoutScope::frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(story.isRivalAvaiable());
+    ASSERT_TRUE(story.isRivalSelectorAvaiable());
+    story.startRival(byCourse[4]);
+    ASSERT_NE(story.rivalSelect, nullptr);
+    EXPECT_TRUE(story.rivalSelect->loaded);
+    EXPECT_EQ(story.rivalSelect->rivals.size(), 2u);
+    EXPECT_EQ(story.rivalSelect->course, 4);
+    story.setRivalCursor(1);
+    EXPECT_EQ(story.rivalSelect->cursor, 1);
+    story.decideRival();
+    story.endRival();
+    EXPECT_EQ(story.rivalSelect, nullptr);
+    EXPECT_EQ(story.rivalSelectorStorage, nullptr);
+    EXPECT_EQ(story.rivalStorage, nullptr);
+
+    story.endCourseSelectVIRA();
+    EXPECT_EQ(story.image, nullptr);
+    EXPECT_EQ(story.courseStorage, nullptr);
+    story.destroy();
 }
 
 } // namespace
