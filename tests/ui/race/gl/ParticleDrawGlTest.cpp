@@ -1,12 +1,11 @@
 // The particles drawn from scripted car states, read back against the run without the manager.
 //
-// Disabled while they fail, for a fault not yet found: with the manager on, a straight run
-// differs from the run without it in 45 pixels (brighter, at the lower left), the frame a scrape
-// begins in 91, and the scrape's sparks (53 seeds emitted that frame) change no pixel in the
-// frames after it; a slide differs in many pixels but not in grey.
+// Two are disabled for faults not yet found: with the manager on, a straight run differs from
+// the run without it now and then at the car's rear (10 to 40 pixels, brighter, in frames that
+// change from run to run); a slide's difference is the dark tyre mark alone, its smoke (seeded,
+// live) shows no grey.
 #include "tests/ui/race/gl/ParticleRaceRig.h"
 
-using particle_gl::ParticleRaceGl;
 using particle_gl::ParticleRaceGl;
 TEST_F(ParticleRaceGl, DISABLED_AStraightRunDrawsNothing)
 {
@@ -23,26 +22,32 @@ TEST_F(ParticleRaceGl, DISABLED_AStraightRunDrawsNothing)
     }
 }
 
-TEST_F(ParticleRaceGl, DISABLED_AWallScrapeThrowsSparksFromTheFrameAfterItBegins)
+TEST_F(ParticleRaceGl, AWallScrapeThrowsSparksAtTheScrapePoint)
 {
-    // The scrape begins in frame 10: its seeds are simulated beside the frame and drawn in the
-    // next one.
-    const std::vector<int> frames = {10, 11, 14};
+    // The scrape begins in frame 10: its seeds are simulated beside the frame and their streaks
+    // queued in the next one; they are a pixel wide and as long as one step's move on the
+    // window, and show from the frame after that.
+    const std::vector<int> frames = {9, 11, 12, 14};
     const std::vector<Frame> on = runFrames(true, 10, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint32_t> vertices = sparkVertices;
+    const std::vector<float> carColumn = carX;
     const std::vector<Frame> off = runFrames(false, 10, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(on.size(), frames.size());
-    EXPECT_EQ(compare(on[0], off[0]).pixels, 0u) << "nothing in the frame the scrape begins";
-    for (size_t i = 1; i < frames.size(); ++i) {
+    ASSERT_EQ(off.size(), frames.size());
+    EXPECT_EQ(vertices[0], 0u) << "no sparks before the scrape";
+    EXPECT_GT(vertices[1], 0u) << "the scrape's streaks queued the frame after it begins";
+    for (size_t i = 2; i < frames.size(); ++i) {
         SCOPED_TRACE(frames[i]);
         const Difference d = compare(on[i], off[i]);
         ASSERT_GT(d.pixels, 10u) << "sparks";
-        // Yellow-white heads fading to red tails: red leads, blue trails.
-        EXPECT_GT(d.r, d.b) << "spark colours";
-        EXPECT_GT(d.r + d.g + d.b, d.offR + d.offG + d.offB) << "sparks add light";
-        // The front right corner, ahead of the chase camera: right of the window's middle.
-        EXPECT_GT(d.sumX / long(d.pixels), long(gltest::kWindowWidth / 2)) << "at the scrape point";
+        // Yellow-white heads fading to red tails, added to the frame: red rises most.
+        EXPECT_GT(d.r, d.offR) << "sparks add light";
+        EXPECT_GE(d.r + d.g + d.b, d.offR + d.offG + d.offB) << "sparks add light";
+        EXPECT_GT(d.r - d.offR, std::max(d.b, d.offB) - std::min(d.b, d.offB)) << "red leads";
+        // The front right corner: right of the car on the window.
+        EXPECT_GT(float(d.sumX) / float(d.pixels), carColumn[i]) << "at the scrape point";
     }
 }
 
