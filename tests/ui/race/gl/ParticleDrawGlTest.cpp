@@ -2,8 +2,9 @@
 //
 // Two are disabled for faults not yet found: with the manager on, a straight run differs from
 // the run without it now and then at the car's rear (10 to 40 pixels, brighter, in frames that
-// change from run to run); a slide's difference is the dark tyre mark alone, its smoke (seeded,
-// live) shows no grey.
+// change from run to run); a slide's smoke (seeded, live, drawn into the reduced pass) is a
+// pixel or two across for its first second and changes the near-white day frame by less than
+// the comparison's threshold, so the slide's difference is its tyre marks alone.
 #include "tests/ui/race/gl/ParticleRaceRig.h"
 
 using particle_gl::ParticleRaceGl;
@@ -51,6 +52,48 @@ TEST_F(ParticleRaceGl, AWallScrapeThrowsSparksAtTheScrapePoint)
     }
 }
 
+namespace {
+
+// Road pixels below the middle of the window that the run with the manager darkens by more than
+// 24 in green and blue.
+size_t darkerRoad(const std::vector<uint32_t>& on, const std::vector<uint32_t>& off)
+{
+    size_t darker = 0;
+    for (size_t i = 0; i < on.size(); ++i) {
+        const size_t y = i / gltest::kWindowWidth;
+        if (y < gltest::kWindowHeight / 2 && (on[i] & 0xFF) + 24 < (off[i] & 0xFF)
+            && ((on[i] >> 8) & 0xFF) + 24 < ((off[i] >> 8) & 0xFF))
+            ++darker;
+    }
+    return darker;
+}
+
+} // namespace
+
+TEST_F(ParticleRaceGl, ASlidingCarLeavesDarkTyreMarksAndAStraightRunNone)
+{
+    // The rear tyres slide from frame 4: their marks lie on the road behind the car, below it
+    // in the window (which follows the car).
+    const std::vector<int> frames = {10, 24};
+    const std::vector<Frame> on = runFrames(true, -1, 4, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Frame> off = runFrames(false, -1, 4, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(on.size(), frames.size());
+    ASSERT_EQ(off.size(), frames.size());
+    const size_t early = darkerRoad(on[0], off[0]), late = darkerRoad(on[1], off[1]);
+    EXPECT_GT(early, 100u) << "dark tyre marks";
+    EXPECT_GT(late, 100u) << "the marks stay";
+    // Without a slide the marks have no strength: no road darkens.
+    const std::vector<Frame> straight = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(straight.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        EXPECT_EQ(darkerRoad(straight[i], off[i]), 0u);
+    }
+}
+
 TEST_F(ParticleRaceGl, DISABLED_ASlidingCarLeavesSmokeAndDarkTyreMarks)
 {
     const std::vector<int> frames = {10, 24};
@@ -78,4 +121,70 @@ TEST_F(ParticleRaceGl, DISABLED_ASlidingCarLeavesSmokeAndDarkTyreMarks)
             ++darker;
     }
     EXPECT_GT(darker, 0u) << "dark tyre marks on the road; differing pixels " << d.pixels;
+}
+
+namespace {
+
+// The wet night: rain falls and the lamps are lit.
+class WetNightParticleRaceGl : public ParticleRaceGl
+{
+protected:
+    WetNightParticleRaceGl()
+    {
+        night = true;
+        wet = true;
+    }
+};
+
+struct Halves
+{
+    size_t upper = 0, lower = 0, strong = 0;
+};
+
+// Differing pixels by window half, and those the run with the manager brightens by more than 60
+// in every channel.
+Halves brighter(const std::vector<uint32_t>& on, const std::vector<uint32_t>& off)
+{
+    Halves h;
+    for (size_t i = 0; i < on.size(); ++i) {
+        int up = 255;
+        bool differs = false;
+        for (int shift : {0, 8, 16}) {
+            const int d = int((on[i] >> shift) & 0xFF) - int((off[i] >> shift) & 0xFF);
+            up = std::min(up, d);
+            differs = differs || std::abs(d) > 8;
+        }
+        if (!differs)
+            continue;
+        (i / gltest::kWindowWidth < gltest::kWindowHeight / 2 ? h.lower : h.upper) += 1;
+        h.strong += up > 60 ? 1 : 0;
+    }
+    return h;
+}
+
+} // namespace
+
+TEST_F(WetNightParticleRaceGl, RainStreaksFallOverTheWholeWindow)
+{
+    const std::vector<int> frames = {2, 12};
+    const std::vector<Frame> on = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Frame> off = runFrames(false, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(on.size(), frames.size());
+    ASSERT_EQ(off.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        const Difference d = compare(on[i], off[i]);
+        const Halves h = brighter(on[i], off[i]);
+        // Sixteen drops a frame between the near plane and a hundredth of the way to the far
+        // one, over the whole view: streaks in both halves of the window.
+        EXPECT_GT(h.upper, 20u) << "rain above";
+        EXPECT_GT(h.lower, 20u) << "rain below";
+        // Faint white (alpha 0x33): every channel rises, none by much.
+        EXPECT_GT(d.r, d.offR);
+        EXPECT_GT(d.g, d.offG);
+        EXPECT_GT(d.b, d.offB);
+        EXPECT_LT(h.strong, d.pixels / 4) << "faint streaks";
+    }
 }
