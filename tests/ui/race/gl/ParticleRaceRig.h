@@ -124,6 +124,11 @@ protected:
     // the manager initialised when on and driven from the rig's frame.
     void start(bool on)
     {
+        // Every run from the same clock and frame count: what blinks or alternates by them
+        // (lamps, every-other-frame emission) is in step in the runs compared.
+        clock = 100000;
+        cTimer::advanceFrame(clock);
+        _sSystem::ulCount = 0;
         ASSERT_NO_FATAL_FAILURE(makeRace(200.0f, 260.0f));
         for (int slot = 0; slot < 2; ++slot)
             script[slot] = static_cast<ScriptProgram*>(programs[slot]);
