@@ -22,6 +22,14 @@ uint32_t dropTexel(uint32_t x, uint32_t y)
     return uint32_t(std::lround(a * 255.0f)) << 24 | 0x00FFFFFFu;
 }
 
+// A horizontal band: opaque along the middle rows, fading to the top and bottom edges.
+uint32_t lampLineTexel(uint32_t, uint32_t y)
+{
+    const float across = std::fabs((float(y) + 0.5f) / float(kParticleTextureSize) - 0.5f) * 2.0f;
+    const float a = std::clamp(1.25f - across * 1.25f, 0.0f, 1.0f);
+    return uint32_t(std::lround(a * 255.0f)) << 24 | 0x00FFFFFFu;
+}
+
 Bytes particleScene(const std::vector<std::string>& names,
                     const std::vector<uint32_t (*)(uint32_t, uint32_t)>& texels,
                     uint32_t size = kParticleTextureSize)
@@ -152,6 +160,8 @@ std::vector<RendererFile> particleFiles()
                                                     kParticleAtlasSize)},
         {"data/CAR/Particle.efo", particleScene({"Leaf"}, {leafTexel})},
         {"data/DEMO/char_rain_drop_m.efo", particleScene({"char_rain_drop"}, {dropTexel})},
+        {"data/CAR/LightGlare.efo", particleScene({"LightGlare"}, {particleTexel})},
+        {"data/CAR/TailLampLine.efo", particleScene({"TailLampLine"}, {lampLineTexel})},
         {"data/EFFECT/ParticleConfig.dat", particleConfigFile()},
     };
 }

@@ -2,7 +2,9 @@
 // The race particles' files, below "data/" of a folder: the particle scene
 // ("EFFECT/Particle.efo", textures "Particle", the particles' atlas, and "TireMark", a dark band),
 // the car particles ("CAR/Particle.efo", texture 0 the leaf), the rain drop
-// ("DEMO/char_rain_drop_m.efo", texture 0 a streak) and the particle configuration
+// ("DEMO/char_rain_drop_m.efo", texture 0 a streak), the head lamps' glare ("CAR/LightGlare.efo",
+// texture 0 a soft white dot), the tail lamps' line ("CAR/TailLampLine.efo", texture 0 a
+// horizontal band) and the particle configuration
 // ("EFFECT/ParticleConfig.dat": a smoke, a wayside and a spark chunk holding the built-in values).
 //
 // Needs what scenegen needs (a started object system, the engine linked whole).
@@ -32,7 +34,7 @@ uint32_t tireMarkTexel(uint32_t x, uint32_t y);
 // endian) and elements of little-endian words.
 Bytes particleConfigFile();
 
-// The four files; an entry with empty bytes could not be built.
+// The six files; an entry with empty bytes could not be built.
 std::vector<RendererFile> particleFiles();
 // Writes them below root, each replaced whole; false on any failure.
 bool writeParticleFiles(const std::string& root);

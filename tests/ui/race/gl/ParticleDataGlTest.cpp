@@ -1,4 +1,5 @@
 // The particle manager initialised on the GL race rig from the generated particle files.
+#include "app/base/cFileUtil.h"
 #include "tests/ui/race/gl/ParticleRaceRig.h"
 
 using particle_gl::ParticleRaceGl;
@@ -62,6 +63,15 @@ TEST_F(ParticleRaceGl, TheManagerInitialisesFromTheGeneratedFiles)
     EXPECT_NE(particles.getRainScene()->getTexture(0), nullptr);
     ASSERT_NE(particles.getConfig(), nullptr);
     EXPECT_EQ(particles.getConfig()->getSparkConfig(cParticleConfig::SPARK_CARS).size, 5.026549f);
+    // The per-car effects' scenes: the glare dot and the tail lamps' line, one texture each.
+    for (const char* path : {"./data/CAR/LightGlare.efo", "./data/CAR/TailLampLine.efo"}) {
+        SCOPED_TRACE(path);
+        _sSerial::_sSceneDatabase* db = cFileUtil::createSceneDatabaseFromFile(path);
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->getTextureNumber(), 1);
+        EXPECT_NE(db->getTexture(0), nullptr);
+        db->destroy();
+    }
     ASSERT_NE(particles.getExecutor(), nullptr);
     EXPECT_TRUE(particles.getExecutor()->isStarted());
     // The side paths beside the record's found: a frame builds the player's planes from them.
