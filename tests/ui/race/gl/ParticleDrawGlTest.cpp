@@ -78,6 +78,11 @@ TEST_F(ParticleRaceGl, ASlidingCarLeavesDarkTyreMarksAndAStraightRunNone)
     const std::vector<int> frames = {10, 24};
     const std::vector<Frame> on = runFrames(true, -1, 4, frames);
     ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        EXPECT_GT(liveSmoke[i], 0u) << "the sliding wheels' smoke";
+        EXPECT_TRUE(reducedPass[i]) << "the reduced pass on while smoke lives";
+    }
     const std::vector<Frame> off = runFrames(false, -1, 4, frames);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(on.size(), frames.size());

@@ -174,6 +174,8 @@ protected:
         std::vector<Frame> out;
         carX.clear();
         sparkVertices.clear();
+        liveSmoke.clear();
+        reducedPass.clear();
         start(on);
         if (HasFatalFailure())
             return out;
@@ -186,6 +188,8 @@ protected:
                 out.push_back(readFrame());
                 carX.push_back(windowX(actor(0).carState.position));
                 sparkVertices.push_back(on ? particles.getExecutor()->getSparks()->getValidVertexNumber() : 0u);
+                liveSmoke.push_back(on ? particles.getExecutor()->getSmokeNumber() : 0u);
+                reducedPass.push_back(r().isEnableUseReducedPass());
             }
         }
         finish();
@@ -229,6 +233,9 @@ protected:
     // vertices of the sparks drawn (0 with the manager off).
     std::vector<float> carX;
     std::vector<uint32_t> sparkVertices;
+    // And the live smoke particles and whether the renderer's reduced pass was on.
+    std::vector<uint32_t> liveSmoke;
+    std::vector<bool> reducedPass;
     // Above 0: the camera stands at this centre-path position instead of chasing.
     float facingFrom = 0.0f;
 };
