@@ -89,14 +89,6 @@ protected:
     void chase() override
     {
         const cPathUtil* centre = race->getCourse()->getCenterPath();
-        if (facingFrom > 0.0f) {
-            // Standing on the road ahead, looking back at the coming car's head lamps.
-            const _sVector3d stand = centre->getPointEx(facingFrom);
-            const _sVector3d look = centre->getPointEx(programs[0]->pathPos);
-            viewer->position = {stand.x, stand.y + 2.0f, stand.z};
-            viewer->interest = {look.x, look.y + 0.5f, look.z};
-            return;
-        }
         const float at = programs[0]->pathPos;
         const _sVector3d behind = centre->getPointEx(at - 3.0f);
         const _sVector3d ahead = centre->getPointEx(at + 2.0f);
@@ -236,8 +228,6 @@ protected:
     // And the live smoke particles and whether the renderer's reduced pass was on.
     std::vector<uint32_t> liveSmoke;
     std::vector<bool> reducedPass;
-    // Above 0: the camera stands at this centre-path position instead of chasing.
-    float facingFrom = 0.0f;
 };
 
 } // namespace particle_gl
