@@ -27,9 +27,9 @@ TEST_F(ParticleRaceGl, AStraightRunDrawsNothing)
 TEST_F(ParticleRaceGl, AWallScrapeThrowsSparksAtTheScrapePoint)
 {
     // The scrape begins in frame 10: its seeds are simulated beside the frame and their streaks
-    // queued in the next one. They start at the contact point on the corner of the generated
-    // car's box-shaped body, behind its faces for the depth test, and show in the window from
-    // the frame after that, once they have flown clear of it.
+    // queued in the next one. In that frame they change no pixel yet (the streaks start at the
+    // contact point on the car's front corner; whether the car's parts hide them there is not
+    // settled) and show in the window from the frame after it.
     const std::vector<int> frames = {9, 11, 12, 14};
     const std::vector<Frame> on = runFrames(true, 10, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
