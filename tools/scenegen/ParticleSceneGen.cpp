@@ -22,20 +22,29 @@ uint32_t dropTexel(uint32_t x, uint32_t y)
     return uint32_t(std::lround(a * 255.0f)) << 24 | 0x00FFFFFFu;
 }
 
+// A horizontal band: opaque along the middle rows, fading to the top and bottom edges.
+uint32_t lampLineTexel(uint32_t, uint32_t y)
+{
+    const float across = std::fabs((float(y) + 0.5f) / float(kParticleTextureSize) - 0.5f) * 2.0f;
+    const float a = std::clamp(1.25f - across * 1.25f, 0.0f, 1.0f);
+    return uint32_t(std::lround(a * 255.0f)) << 24 | 0x00FFFFFFu;
+}
+
 Bytes particleScene(const std::vector<std::string>& names,
-                    const std::vector<uint32_t (*)(uint32_t, uint32_t)>& texels)
+                    const std::vector<uint32_t (*)(uint32_t, uint32_t)>& texels,
+                    uint32_t size = kParticleTextureSize)
 {
     SceneSpec spec;
     spec.name = names[0];
     spec.textures = uint32_t(names.size());
-    spec.textureSize = kParticleTextureSize;
+    spec.textureSize = size;
     spec.bones = 0;
     spec.textureNames = names;
     for (auto texel : texels) {
-        std::vector<uint32_t> t(size_t(kParticleTextureSize) * kParticleTextureSize);
-        for (uint32_t y = 0; y < kParticleTextureSize; ++y)
-            for (uint32_t x = 0; x < kParticleTextureSize; ++x)
-                t[size_t(y) * kParticleTextureSize + x] = texel(x, y);
+        std::vector<uint32_t> t(size_t(size) * size);
+        for (uint32_t y = 0; y < size; ++y)
+            for (uint32_t x = 0; x < size; ++x)
+                t[size_t(y) * size + x] = texel(x, y);
         spec.textureTexels.push_back(std::move(t));
     }
     return writeScene(spec);
@@ -67,6 +76,23 @@ uint32_t particleTexel(uint32_t x, uint32_t y)
 {
     const float dx = (float(x) + 0.5f) / float(kParticleTextureSize) - 0.5f;
     const float dy = (float(y) + 0.5f) / float(kParticleTextureSize) - 0.5f;
+    const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 2.0f, 0.0f, 1.0f);
+    return uint32_t(std::lround(a * 255.0f)) << 24 | 0x00FFFFFFu;
+}
+
+uint32_t particleAtlasTexel(uint32_t x, uint32_t y)
+{
+    const uint32_t n = kParticleAtlasSize;
+    if (x < n / 16 && y < n / 16)
+        return 0xFFFFFFFFu;
+    uint32_t w = n / 4, h = n / 2;
+    if (x >= n / 4 && x < n / 2 && y < n / 2) {
+        w = n / 8;
+        h = n / 4;
+    }
+    // The position in its cell, -0.5 to 0.5 both ways.
+    const float dx = (float(x % w) + 0.5f) / float(w) - 0.5f;
+    const float dy = (float(y % h) + 0.5f) / float(h) - 0.5f;
     const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 2.0f, 0.0f, 1.0f);
     return uint32_t(std::lround(a * 255.0f)) << 24 | 0x00FFFFFFu;
 }
@@ -130,9 +156,12 @@ Bytes particleConfigFile()
 std::vector<RendererFile> particleFiles()
 {
     return {
-        {"data/EFFECT/Particle.efo", particleScene({"Particle", "TireMark"}, {particleTexel, tireMarkTexel})},
+        {"data/EFFECT/Particle.efo", particleScene({"Particle", "TireMark"}, {particleAtlasTexel, tireMarkTexel},
+                                                    kParticleAtlasSize)},
         {"data/CAR/Particle.efo", particleScene({"Leaf"}, {leafTexel})},
         {"data/DEMO/char_rain_drop_m.efo", particleScene({"char_rain_drop"}, {dropTexel})},
+        {"data/CAR/LightGlare.efo", particleScene({"LightGlare"}, {particleTexel})},
+        {"data/CAR/TailLampLine.efo", particleScene({"TailLampLine"}, {lampLineTexel})},
         {"data/EFFECT/ParticleConfig.dat", particleConfigFile()},
     };
 }

@@ -463,8 +463,8 @@ protected:
     virtual PathProgram* makeProgram(int /*slot*/) { return new PathProgram(); }
 
     // The chase view: the main channel's camera 6 m behind and 2.5 m above the player's car,
-    // looking 10 m ahead of it.
-    void chase()
+    // looking 10 m ahead of it; a fixture may place it otherwise.
+    virtual void chase()
     {
         const cPathUtil* centre = race->getCourse()->getCenterPath();
         const float at = programs[0]->pathPos;
@@ -499,6 +499,9 @@ protected:
         _sScene::execute();
         glFinish();
         _sRender::setRenderTarget(nullptr, true, true);
+        // The engine's frame count, as its frame wait advances it: what runs every other frame
+        // or retires after frames reads it.
+        ++_sSystem::ulCount;
     }
 
     // State 2 with the race time at raceTime on the next tick.

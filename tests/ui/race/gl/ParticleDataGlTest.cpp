@@ -1,4 +1,5 @@
 // The particle manager initialised on the GL race rig from the generated particle files.
+#include "app/base/cFileUtil.h"
 #include "tests/ui/race/gl/ParticleRaceRig.h"
 
 using particle_gl::ParticleRaceGl;
@@ -62,6 +63,15 @@ TEST_F(ParticleRaceGl, TheManagerInitialisesFromTheGeneratedFiles)
     EXPECT_NE(particles.getRainScene()->getTexture(0), nullptr);
     ASSERT_NE(particles.getConfig(), nullptr);
     EXPECT_EQ(particles.getConfig()->getSparkConfig(cParticleConfig::SPARK_CARS).size, 5.026549f);
+    // The per-car effects' scenes: the glare dot and the tail lamps' line, one texture each.
+    for (const char* path : {"./data/CAR/LightGlare.efo", "./data/CAR/TailLampLine.efo"}) {
+        SCOPED_TRACE(path);
+        _sSerial::_sSceneDatabase* db = cFileUtil::createSceneDatabaseFromFile(path);
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->getTextureNumber(), 1);
+        EXPECT_NE(db->getTexture(0), nullptr);
+        db->destroy();
+    }
     ASSERT_NE(particles.getExecutor(), nullptr);
     EXPECT_TRUE(particles.getExecutor()->isStarted());
     // The side paths beside the record's found: a frame builds the player's planes from them.
@@ -77,3 +87,35 @@ TEST_F(ParticleRaceGl, TheManagerInitialisesFromTheGeneratedFiles)
     finish();
 }
 
+
+TEST(ParticleAtlas, EachKindsTextureCellHoldsItsShape)
+{
+    // The cells the kinds' texture coordinates select: the streak of sparks and light trails
+    // (u and v below 0.0627), the dry smoke puff (0.5-0.75, 0-0.5), the wet wheels' spray
+    // (0.375-0.5, 0-0.25) and the wet clouds (0-0.25 and 0.25-0.5, 0.5-1).
+    const auto alphaAt = [](float u, float v) {
+        const uint32_t n = scenegen::kParticleAtlasSize;
+        return scenegen::particleAtlasTexel(uint32_t(u * float(n)), uint32_t(v * float(n))) >> 24;
+    };
+    const struct
+    {
+        float u, v;
+        uint32_t low, high;
+    } cases[] = {
+        {0.0f, 0.0f, 255, 255},       {0.06f, 0.06f, 255, 255},    // the streak, opaque throughout
+        {0.625f, 0.25f, 230, 255},    {0.51f, 0.01f, 0, 0},        // dry puff: centre, corner
+        {0.4375f, 0.125f, 200, 255},  {0.376f, 0.01f, 0, 0},       // spray: centre, corner
+        {0.125f, 0.75f, 230, 255},    {0.375f, 0.75f, 230, 255},   // the two wet clouds' centres
+        {0.26f, 0.99f, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
+        const uint32_t a = alphaAt(c.u, c.v);
+        EXPECT_GE(a, c.low);
+        EXPECT_LE(a, c.high);
+    }
+    // Every texel white: the kinds' vertex colours tint it.
+    for (uint32_t y = 0; y < scenegen::kParticleAtlasSize; ++y)
+        for (uint32_t x = 0; x < scenegen::kParticleAtlasSize; ++x)
+            ASSERT_EQ(scenegen::particleAtlasTexel(x, y) & 0xFFFFFFu, 0xFFFFFFu) << x << ", " << y;
+}

@@ -16,6 +16,7 @@
 #include "ui/race/particles/cParticleConfig.h"
 #include "ui/race/particles/cParticleExecutor.h"
 #include "ui/race/particles/cParticleManager.h"
+#include "ui/race/particles/cSparkParticles.h"
 
 namespace particle_gl {
 
@@ -83,6 +84,31 @@ public:
 protected:
     ParticleRaceGl() { night = false; }
     race_gl::PathProgram* makeProgram(int) override { return new ScriptProgram(); }
+    // High behind the player's car, looking down on it: its front corners, where a scrape
+    // throws its sparks, are in view above the body.
+    void chase() override
+    {
+        const cPathUtil* centre = race->getCourse()->getCenterPath();
+        const float at = programs[0]->pathPos;
+        const _sVector3d behind = centre->getPointEx(at - 3.0f);
+        const _sVector3d ahead = centre->getPointEx(at + 2.0f);
+        viewer->position = {behind.x, behind.y + 6.0f, behind.z};
+        viewer->interest = {ahead.x, ahead.y, ahead.z};
+    }
+    // The window column of a world point through the main scene manager's camera.
+    static float windowX(const _sVector3d& point)
+    {
+        const _sSceneManager* frame = _sSceneManager::get(12);
+        const _sCamera* c = frame != nullptr ? frame->getAttachedCamera() : nullptr;
+        if (c == nullptr)
+            return -1.0f;
+        _sSerial::_sMatrix44 VP;
+        VP.setMul(c->mProjection, c->mView);
+        _sVector3d out;
+        iParticles::getScreenPosition(point, 0.0f, VP, c->mProjection, float(gltest::kWindowWidth),
+                                      float(gltest::kWindowHeight), out);
+        return out.x;
+    }
 
     typedef std::vector<uint32_t> Frame;
 
@@ -90,6 +116,11 @@ protected:
     // the manager initialised when on and driven from the rig's frame.
     void start(bool on)
     {
+        // Every run from the same clock and frame count: what blinks or alternates by them
+        // (lamps, every-other-frame emission) is in step in the runs compared.
+        clock = 100000;
+        cTimer::advanceFrame(clock);
+        _sSystem::ulCount = 0;
         ASSERT_NO_FATAL_FAILURE(makeRace(200.0f, 260.0f));
         for (int slot = 0; slot < 2; ++slot)
             script[slot] = static_cast<ScriptProgram*>(programs[slot]);
@@ -133,6 +164,10 @@ protected:
     std::vector<Frame> runFrames(bool on, int scrapeFrom, int slideFrom, const std::vector<int>& read)
     {
         std::vector<Frame> out;
+        carX.clear();
+        sparkVertices.clear();
+        liveSmoke.clear();
+        reducedPass.clear();
         start(on);
         if (HasFatalFailure())
             return out;
@@ -141,8 +176,13 @@ protected:
             script[0]->scrape = scrapeFrom >= 0 && i >= scrapeFrom;
             script[0]->slide = slideFrom >= 0 && i >= slideFrom;
             step();
-            if (std::find(read.begin(), read.end(), i) != read.end())
+            if (std::find(read.begin(), read.end(), i) != read.end()) {
                 out.push_back(readFrame());
+                carX.push_back(windowX(actor(0).carState.position));
+                sparkVertices.push_back(on ? particles.getExecutor()->getSparks()->getValidVertexNumber() : 0u);
+                liveSmoke.push_back(on ? particles.getExecutor()->getSmokeNumber() : 0u);
+                reducedPass.push_back(r().isEnableUseReducedPass());
+            }
         }
         finish();
         return out;
@@ -181,6 +221,13 @@ protected:
 
     cParticleManager particles;
     ScriptProgram* script[2] = {nullptr, nullptr};
+    // Of the last runFrames, per frame read: the window column of the player's car and the
+    // vertices of the sparks drawn (0 with the manager off).
+    std::vector<float> carX;
+    std::vector<uint32_t> sparkVertices;
+    // And the live smoke particles and whether the renderer's reduced pass was on.
+    std::vector<uint32_t> liveSmoke;
+    std::vector<bool> reducedPass;
 };
 
 } // namespace particle_gl
