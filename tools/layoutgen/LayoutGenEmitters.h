@@ -112,4 +112,8 @@ EmitterParams plainEmitter(float time = 100);
 ParamBlock customParticleBlock(const EmitterParams& p);
 ParamBlock particleSystemBlock(const EmitterParams& p);
 
+// Fuzz seeds of both emitter forms: fixtures of their features, zero and wild records, huge
+// counts, not-a-number fields and damaged key lists.
+void appendEmitterSeeds(std::vector<Variant>& out);
+
 } // namespace layoutgen
