@@ -35,6 +35,9 @@
 // The particle emitters.
 #include "ui/modules/vlmCustomParticle.h"
 #include "ui/modules/vlmParticleSystem.h"
+// The material value family.
+#include "ui/modules/vlmMaterialValue.h"
+#include "ui/modules/vlmRotateBillboard.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);
