@@ -271,11 +271,44 @@ void appendEmitterSeeds(std::vector<Variant>& out)
     block.pointers.push_back({25, std::make_shared<ParamBlock>(broken)});
     add("game_emitter_broken_list", 2001, kQUAD, block);
 
-    // Zero and wild records of both lengths.
+    // The colour, billboard and switch modules: fixtures and damaged keys.
+    auto goalKey = [](float goal, int32_t curve, float duration, int32_t next) {
+        return ParamBlock().f(goal).s(curve).f(duration).f(2).s(0).s(next).s(0);
+    };
+    add("game_material_goal", 2011, kQUAD,
+        ParamBlock().ptr(countedList({goalKey(0, 0, 10, 1), goalKey(1, 2, 5, 1)})).s(0).s(0).s(0));
+    add("game_material_goal_tiny", 2005, kQUAD,
+        ParamBlock().ptr(countedList({goalKey(0, 0, 1e-30f, 1), goalKey(1, 9, nan, 1)})).s(1).s(0)
+            .s(1));
+    add("game_material_random_goal", 2012, kQUAD,
+        ParamBlock().ptr(countedList({ParamBlock().f(0).f(1).s(1).f(1).f(4).f(1).f(3).s(1).s(1)}))
+            .s(3).s(0).s(0).s(0));
+    add("game_material_sin", 2009, kQUAD, ParamBlock().f(0).f(1).f(0).f(nan).s(7).s(1).s(2));
+    add("game_material_random_sin", 2010, kQUAD,
+        ParamBlock().f(1).f(4).f(0.5f).f(1).f(0).f(0.5f).f(0).f(360).s(3).s(1).s(0).s(9));
+    add("game_material_dir", 2014, kQUAD,
+        ParamBlock().f(0).f(0).f(1).s(0).s(0).ptr(countedList(
+            {ParamBlock().s(0).f(1).s(0).f(30).f(1).f(0).f(0).f(1),
+             ParamBlock().s(1).f(nan).s(1).f(30).f(0).f(0).f(1).f(1)})));
+    add("game_billboard", 2048, kQUAD, ParamBlock().s(0).f(2).s(0));
+    add("game_billboard_axis", 2048, kQUAD, ParamBlock().s(2).f(nan).s(1));
+    add("game_switch", 2003, kQUAD,
+        ParamBlock().s(2).ptr(countedList({ParamBlock().f(1).f(3).s(1).f(2).s(50).s(50),
+                                           ParamBlock().f(0).f(0).s(2).f(nan).s(-7).s(200)})));
+    add("game_switch_short_key", 2003, kQUAD,
+        ParamBlock().s(1).ptr(countedList({ParamBlock().f(1e30f)})));
+
+    // Zero and wild records.
     const uint32_t wildWords[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,
                                   0x4F000000u, 0xFFFFFFFFu, 0x00010000u, 0x7F800000u};
-    for (const uint32_t id : {2001u, 2041u}) {
-        const uint32_t words = id == 2001 ? 123 : 80;
+    const struct
+    {
+        uint32_t id, words;
+    } shapes[] = {{2001, 123}, {2041, 80}, {2003, 2},  {2005, 4},  {2006, 5},  {2007, 3},
+                  {2008, 5},   {2009, 7},  {2010, 12}, {2011, 4},  {2012, 5},  {2014, 6},
+                  {2048, 3}};
+    for (const auto& shape : shapes) {
+        const uint32_t id = shape.id, words = shape.words;
         char name[48];
         ParamBlock zero, bad;
         for (uint32_t w = 0; w < words; ++w) {

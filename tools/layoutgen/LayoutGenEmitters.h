@@ -112,8 +112,9 @@ EmitterParams plainEmitter(float time = 100);
 ParamBlock customParticleBlock(const EmitterParams& p);
 ParamBlock particleSystemBlock(const EmitterParams& p);
 
-// Fuzz seeds of both emitter forms: fixtures of their features, zero and wild records, huge
-// counts, not-a-number fields and damaged key lists.
+// Fuzz seeds of both emitter forms (fixtures of their features, huge counts, not-a-number
+// fields, damaged key lists), of the material, billboard and switch modules, and zero and wild
+// records of each.
 void appendEmitterSeeds(std::vector<Variant>& out);
 
 } // namespace layoutgen
