@@ -39,6 +39,7 @@
 #include "ui/modules/vlmMaterialValue.h"
 #include "ui/modules/vlmResourceSwitch.h"
 #include "ui/modules/vlmRotateBillboard.h"
+#include "ui/modules/vlmUVSet.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);
