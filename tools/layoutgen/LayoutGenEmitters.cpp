@@ -298,6 +298,21 @@ void appendEmitterSeeds(std::vector<Variant>& out)
     add("game_switch_short_key", 2003, kQUAD,
         ParamBlock().s(1).ptr(countedList({ParamBlock().f(1e30f)})));
 
+    auto uvRect = [](float x, float y, float w, float h, int32_t flip) {
+        return ParamBlock().f(x).f(y).f(w).f(h).s(flip).s(flip);
+    };
+    auto uvKey = [](int32_t rect, int32_t interpolation, float duration, int32_t next) {
+        return ParamBlock().s(rect).s(interpolation).f(duration).f(2).s(1).s(next);
+    };
+    add("game_uv_keys", 2027, kQUAD,
+        ParamBlock().s(0).s(1).s(1).f(1).f(1).s(4)
+            .ptr(countedList({uvRect(0, 0, 2, 2, 0), uvRect(1, 1, 3, 3, 1)}))
+            .ptr(countedList({uvKey(0, 1, 3, 1), uvKey(1, 2, 2, 1), uvKey(7, 9, 0, 0)})));
+    add("game_uv_one_key_wild", 2027, kQUAD,
+        ParamBlock().s(-1).s(99999).s(1).f(nan).f(1e30f).s(12)
+            .ptr(countedList({uvRect(nan, 1e30f, -5, 0, 1)}))
+            .ptr(countedList({uvKey(-3, 1, nan, 1)})));
+
     // Zero and wild records.
     const uint32_t wildWords[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,
                                   0x4F000000u, 0xFFFFFFFFu, 0x00010000u, 0x7F800000u};
@@ -306,7 +321,7 @@ void appendEmitterSeeds(std::vector<Variant>& out)
         uint32_t id, words;
     } shapes[] = {{2001, 123}, {2041, 80}, {2003, 2},  {2005, 4},  {2006, 5},  {2007, 3},
                   {2008, 5},   {2009, 7},  {2010, 12}, {2011, 4},  {2012, 5},  {2014, 6},
-                  {2048, 3}};
+                  {2027, 8},   {2048, 3}};
     for (const auto& shape : shapes) {
         const uint32_t id = shape.id, words = shape.words;
         char name[48];
