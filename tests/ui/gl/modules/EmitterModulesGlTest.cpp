@@ -7,6 +7,7 @@
 
 #include "tests/layout/gl/ModuleViewFixture.h"
 #include "tools/layoutgen/LayoutGenEmitters.h"
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
@@ -90,6 +91,35 @@ TEST_F(EmittersGl, AnEmitterThatStoppedLeavesTheViewEmptyAfterItsParticlesDie)
     playTo(8);
     EXPECT_EQ(at(-0.75f, 0.0f), kBlack) << "dead by age, no second birth";
     expectReleased();
+}
+
+TEST_F(EmittersGl, ALeafFadesAlongItsGoalKeys)
+{
+    // A grey level from 1 down to 0 over 10 units (goal keys, frames of 1), multiplied into the
+    // colour of the leaf whose quad the primitive drawer draws after it.
+    const layoutgen::ParamBlock key =
+        layoutgen::ParamBlock().f(0).s(0).f(10).f(1).s(0).s(0).s(-1);
+    layoutgen::MomDesc fade = layoutgen::paramMom(
+        2011, layoutgen::ParamBlock().ptr(layoutgen::countedList({key})).s(0).s(0).s(0));
+    layoutgen::PrimitiveDrawParams quad;
+    quad.width = 4;
+    quad.height = 4;
+    start(layoutgen::moduleVld(
+        {fade, layoutgen::paramMom(2045, layoutgen::primitiveDrawBlock(quad))}, 8));
+    // The quad's left quarter shows the texture's red column.
+    const struct
+    {
+        int frame;
+        int red;
+    } rows[] = {{1, 255}, {6, 127}, {11, 0}};
+    for (const auto& row : rows) {
+        playTo(row.frame);
+        const int red = channel(at(-1.75f, 0.0f), 16);
+        EXPECT_NEAR(red, row.red, 16) << "frame " << row.frame;
+        EXPECT_LT(channel(at(-1.75f, 0.0f), 8), 16) << "frame " << row.frame;
+    }
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
 }
 
 } // namespace
