@@ -290,6 +290,7 @@ void appendEmitterSeeds(std::vector<Variant>& out)
         ParamBlock().f(0).f(0).f(1).s(0).s(0).ptr(countedList(
             {ParamBlock().s(0).f(1).s(0).f(30).f(1).f(0).f(0).f(1),
              ParamBlock().s(1).f(nan).s(1).f(30).f(0).f(0).f(1).f(1)})));
+    add("game_db_access", 2047, kQUAD, ParamBlock().u(0x10002).s(-1));
     add("game_billboard", 2048, kQUAD, ParamBlock().s(0).f(2).s(0));
     add("game_billboard_axis", 2048, kQUAD, ParamBlock().s(2).f(nan).s(1));
     add("game_switch", 2003, kQUAD,
@@ -321,7 +322,7 @@ void appendEmitterSeeds(std::vector<Variant>& out)
         uint32_t id, words;
     } shapes[] = {{2001, 123}, {2041, 80}, {2003, 2},  {2005, 4},  {2006, 5},  {2007, 3},
                   {2008, 5},   {2009, 7},  {2010, 12}, {2011, 4},  {2012, 5},  {2014, 6},
-                  {2027, 8},   {2048, 3}};
+                  {2027, 8},   {2047, 2},  {2048, 3}};
     for (const auto& shape : shapes) {
         const uint32_t id = shape.id, words = shape.words;
         char name[48];

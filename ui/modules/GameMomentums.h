@@ -37,6 +37,7 @@
 #include "ui/modules/vlmParticleSystem.h"
 // The material value family.
 #include "ui/modules/vlmMaterialValue.h"
+#include "ui/modules/vlmDBAccess.h"
 #include "ui/modules/vlmResourceSwitch.h"
 #include "ui/modules/vlmRotateBillboard.h"
 #include "ui/modules/vlmUVSet.h"
