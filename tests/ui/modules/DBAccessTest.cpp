@@ -60,5 +60,28 @@ TEST_F(DBAccessCases, TheWorldFollowsTheLeafMatrixEveryStep)
     EXPECT_TRUE(same(m->state.world, last));
 }
 
+TEST_F(DBAccessCases, FiledUnderTheViewsCodeTheViewFindsItAndReadsThePlacement)
+{
+    layoutgen::MomDesc desc =
+        layoutgen::paramMom(_vlmDBAccess::GetId(), layoutgen::ParamBlock().u(21).s(4));
+    desc.controlId = int32_t(cVeloDB::kDB_ACCESS_CODE);
+    load(desc);
+    _vlmDBAccess* m = make<_vlmDBAccess>();
+    ASSERT_NE(m, nullptr);
+    // As the view looks it up: by its code, then by its class id.
+    _vlkMomBase* found = cVeloGlobalSpace::Find(&trunk, cVeloDB::kDB_ACCESS_CODE);
+    ASSERT_EQ(found, static_cast<_vlkMomBase*>(m));
+    EXPECT_EQ(found->_pMomData->typeId, cVeloDB::kID_DB_ACCESS);
+    auto* target = dynamic_cast<cVeloDBAccessTarget*>(found);
+    ASSERT_NE(target, nullptr);
+    ZrMatrix mat;
+    ZrMatrixInit(&mat);
+    mat.m[1][3] = 2.5f;
+    m->ExecCallingNow(&mat, 1.0f);
+    EXPECT_FLOAT_EQ(target->dbAccessState().world.m[1][3], 2.5f);
+    EXPECT_EQ(target->dbAccessState().carId, 21u);
+    EXPECT_EQ(target->dbAccessState().colorId, 4);
+}
+
 } // namespace
 } // namespace gamemodtest
