@@ -1,5 +1,10 @@
 #include "tools/layoutgen/LayoutGenEmitters.h"
 
+#include <cstdio>
+#include <limits>
+
+#include "tools/layoutgen/LayoutGenModuleFixtures.h"
+
 namespace layoutgen {
 
 namespace {
@@ -150,6 +155,187 @@ ParamBlock particleSystemBlock(const EmitterParams& p)
         .u(p.modelRandomStart).u(p.untexturedCopy).u(p.emitAllowed).f(p.scaleMultiplier)
         .f(p.alphaMultiplier);
     return b;
+}
+
+void appendEmitterSeeds(std::vector<Variant>& out)
+{
+    constexpr uint32_t kQUAD = 8, kMODEL = 0;
+    auto add = [&](const std::string& name, uint32_t id, uint32_t kind, const ParamBlock& block) {
+        out.push_back({name, moduleFuzzInput(id, kind, 0, block)});
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    EmitterParams full = plainEmitter(10);
+    full.radius = 2;
+    full.velocityMode = 1;
+    full.radialSpeed[0] = 0.1f;
+    full.radialSpeed[1] = 0.5f;
+    full.acceleration[2] = -0.05f;
+    full.acceleration[3] = -0.01f;
+    full.interval = 0.5f;
+    full.burstMin = 1;
+    full.burstMax = 4;
+    full.maxCount = 40;
+    full.swing = 1;
+    full.swingPlane = 3;
+    full.swingJitter = 20;
+    full.swingRedraw[0] = 1;
+    full.swingRedraw[1] = 3;
+    full.swingPeriod = 4;
+    full.swingDistance = 5;
+    full.swingAmplitude = 1;
+    full.planeOn = 1;
+    full.planeDistance = -2;
+    full.contactResponse = 2;
+    full.restitution = 60;
+    full.friction = 20;
+    full.randomPart = 10;
+    full.lineDensityOn = 1;
+    full.lineDensity = 2;
+    full.inheritMotion = 1;
+    full.followWeight = 50;
+    full.followSpeed = 1;
+    full.facing = 4;
+    full.patternOn = 1;
+    full.patternGrid = 2;
+    full.lastCell = 3;
+    full.patternTime = 1;
+    full.patternLoop = 1;
+    full.patternRandomStart = 1;
+    full.untexturedCopy = 1;
+    full.cameraCentre = 1;
+    full.turn[0].mode = 2;
+    full.turn[0].speed[1] = 30;
+    full.turn[0].speedFactor = 50;
+    full.turn[2].mode = 1;
+    full.turn[2].speed[1] = 90;
+    full.percentTimes = 1;
+    full.colourKeys.push_back(colourKey(100, 100, 1, 3, 2, {0, 1, 0, 1, 0, 1}));
+    add("game_emitter_full", 2001, kQUAD, customParticleBlock(full));
+    EmitterParams stick = full;
+    stick.facing = 3;
+    stick.contactResponse = 1;
+    stick.alignAxis = 2;
+    stick.raise = 0.5f;
+    stick.shape = 3;
+    stick.box[0] = stick.box[1] = stick.box[2] = 3;
+    stick.deathRule = 1;
+    add("game_emitter_stick", 2001, kQUAD, customParticleBlock(stick));
+    EmitterParams twin = full;
+    twin.rampUp = 3;
+    twin.rampDown = 2;
+    twin.stopRule = 2;
+    twin.stopValue = 20;
+    twin.facing = 2;
+    twin.fixedAxis = 1;
+    for (int i = 0; i < 15; ++i)
+        twin.colourKeys.push_back(colourKey(float(i), float(i + 1), 1, uint32_t(i % 5), 2,
+                                            {0, 1, 0, 1, 0, 1}));
+    add("game_emitter_twin", 2041, kQUAD, particleSystemBlock(twin));
+    EmitterParams models = plainEmitter(10);
+    models.modelOn = 1;
+    models.lastFrame = 2;
+    models.modelTime = 1;
+    add("game_emitter_model_leaf", 2001, kMODEL, customParticleBlock(models));
+    add("game_emitter_twin_model_leaf", 2041, kMODEL, particleSystemBlock(models));
+
+    EmitterParams wild = full;
+    wild.maxCount = 1000000000;
+    wild.burstMax = std::numeric_limits<int32_t>::max();
+    wild.interval = 0;
+    wild.patternGrid = 70000;
+    wild.lastCell = std::numeric_limits<int32_t>::max();
+    wild.life = nan;
+    wild.lifeDistribution = 1;
+    wild.radius = 1e30f;
+    wild.lineDensity = 1e30f;
+    wild.cameraDistance = nan;
+    wild.swingPeriod = 0;
+    wild.swingDistance = nan;
+    wild.turn[2].speed[1] = 1e30f;
+    wild.turn[2].loss = -1e30f;
+    wild.scaleKeys = {scaleKey(nan, 1e30f, 1, 9, nan, {nan, 1e30f, -1e30f, 0, 0, nan})};
+    wild.emitterColourKeys = {emitterColourKey(0, 0, 2, 2, -5, {nan, 2, -1, 1e30f, 0, 0, 0, 0, 0, 0}),
+                              emitterColourKey(0, 0, 1, 3, nan, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1})};
+    add("game_emitter_wild", 2001, kQUAD, customParticleBlock(wild));
+    add("game_emitter_twin_wild", 2041, kQUAD, particleSystemBlock(wild));
+    EmitterParams plane = plainEmitter(10);
+    plane.planeOn = 1;
+    plane.planeNormal = 9;
+    add("game_emitter_plane_normal_9", 2001, kQUAD, customParticleBlock(plane));
+
+    // A key list whose count claims a million keys and whose array lies outside the chunk.
+    ParamBlock block = customParticleBlock(plainEmitter(10));
+    ParamBlock broken;
+    broken.u(1000000).u(0x7FFFFFF0u);
+    block.pointers.push_back({25, std::make_shared<ParamBlock>(broken)});
+    add("game_emitter_broken_list", 2001, kQUAD, block);
+
+    // The colour, billboard and switch modules: fixtures and damaged keys.
+    auto goalKey = [](float goal, int32_t curve, float duration, int32_t next) {
+        return ParamBlock().f(goal).s(curve).f(duration).f(2).s(0).s(next).s(0);
+    };
+    add("game_material_goal", 2011, kQUAD,
+        ParamBlock().ptr(countedList({goalKey(0, 0, 10, 1), goalKey(1, 2, 5, 1)})).s(0).s(0).s(0));
+    add("game_material_goal_tiny", 2005, kQUAD,
+        ParamBlock().ptr(countedList({goalKey(0, 0, 1e-30f, 1), goalKey(1, 9, nan, 1)})).s(1).s(0)
+            .s(1));
+    add("game_material_random_goal", 2012, kQUAD,
+        ParamBlock().ptr(countedList({ParamBlock().f(0).f(1).s(1).f(1).f(4).f(1).f(3).s(1).s(1)}))
+            .s(3).s(0).s(0).s(0));
+    add("game_material_sin", 2009, kQUAD, ParamBlock().f(0).f(1).f(0).f(nan).s(7).s(1).s(2));
+    add("game_material_random_sin", 2010, kQUAD,
+        ParamBlock().f(1).f(4).f(0.5f).f(1).f(0).f(0.5f).f(0).f(360).s(3).s(1).s(0).s(9));
+    add("game_material_dir", 2014, kQUAD,
+        ParamBlock().f(0).f(0).f(1).s(0).s(0).ptr(countedList(
+            {ParamBlock().s(0).f(1).s(0).f(30).f(1).f(0).f(0).f(1),
+             ParamBlock().s(1).f(nan).s(1).f(30).f(0).f(0).f(1).f(1)})));
+    add("game_db_access", 2047, kQUAD, ParamBlock().u(0x10002).s(-1));
+    add("game_billboard", 2048, kQUAD, ParamBlock().s(0).f(2).s(0));
+    add("game_billboard_axis", 2048, kQUAD, ParamBlock().s(2).f(nan).s(1));
+    add("game_switch", 2003, kQUAD,
+        ParamBlock().s(2).ptr(countedList({ParamBlock().f(1).f(3).s(1).f(2).s(50).s(50),
+                                           ParamBlock().f(0).f(0).s(2).f(nan).s(-7).s(200)})));
+    add("game_switch_short_key", 2003, kQUAD,
+        ParamBlock().s(1).ptr(countedList({ParamBlock().f(1e30f)})));
+
+    auto uvRect = [](float x, float y, float w, float h, int32_t flip) {
+        return ParamBlock().f(x).f(y).f(w).f(h).s(flip).s(flip);
+    };
+    auto uvKey = [](int32_t rect, int32_t interpolation, float duration, int32_t next) {
+        return ParamBlock().s(rect).s(interpolation).f(duration).f(2).s(1).s(next);
+    };
+    add("game_uv_keys", 2027, kQUAD,
+        ParamBlock().s(0).s(1).s(1).f(1).f(1).s(4)
+            .ptr(countedList({uvRect(0, 0, 2, 2, 0), uvRect(1, 1, 3, 3, 1)}))
+            .ptr(countedList({uvKey(0, 1, 3, 1), uvKey(1, 2, 2, 1), uvKey(7, 9, 0, 0)})));
+    add("game_uv_one_key_wild", 2027, kQUAD,
+        ParamBlock().s(-1).s(99999).s(1).f(nan).f(1e30f).s(12)
+            .ptr(countedList({uvRect(nan, 1e30f, -5, 0, 1)}))
+            .ptr(countedList({uvKey(-3, 1, nan, 1)})));
+
+    // Zero and wild records.
+    const uint32_t wildWords[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,
+                                  0x4F000000u, 0xFFFFFFFFu, 0x00010000u, 0x7F800000u};
+    const struct
+    {
+        uint32_t id, words;
+    } shapes[] = {{2001, 123}, {2041, 80}, {2003, 2},  {2005, 4},  {2006, 5},  {2007, 3},
+                  {2008, 5},   {2009, 7},  {2010, 12}, {2011, 4},  {2012, 5},  {2014, 6},
+                  {2027, 8},   {2047, 2},  {2048, 3}};
+    for (const auto& shape : shapes) {
+        const uint32_t id = shape.id, words = shape.words;
+        char name[48];
+        ParamBlock zero, bad;
+        for (uint32_t w = 0; w < words; ++w) {
+            zero.u(0);
+            bad.u(wildWords[(w + id) % (sizeof wildWords / sizeof wildWords[0])]);
+        }
+        std::snprintf(name, sizeof name, "game_%u_zero", unsigned(id));
+        add(name, id, kQUAD, zero);
+        std::snprintf(name, sizeof name, "game_%u_wild", unsigned(id));
+        add(name, id, kQUAD, bad);
+    }
 }
 
 } // namespace layoutgen

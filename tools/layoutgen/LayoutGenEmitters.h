@@ -112,4 +112,9 @@ EmitterParams plainEmitter(float time = 100);
 ParamBlock customParticleBlock(const EmitterParams& p);
 ParamBlock particleSystemBlock(const EmitterParams& p);
 
+// Fuzz seeds of both emitter forms (fixtures of their features, huge counts, not-a-number
+// fields, damaged key lists), of the material, billboard and switch modules, and zero and wild
+// records of each.
+void appendEmitterSeeds(std::vector<Variant>& out);
+
 } // namespace layoutgen

@@ -1,4 +1,5 @@
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenEmitters.h"
 
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenMotion.h"
@@ -309,6 +310,7 @@ std::vector<Variant> moduleFuzzSeeds()
     appendMotionSetSeeds(out);
     // The game's own modules.
     appendGameModuleSeeds(out);
+    appendEmitterSeeds(out);
     return out;
 }
 

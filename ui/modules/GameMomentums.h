@@ -36,6 +36,12 @@
 // The particle emitters.
 #include "ui/modules/vlmCustomParticle.h"
 #include "ui/modules/vlmParticleSystem.h"
+// The material value family.
+#include "ui/modules/vlmMaterialValue.h"
+#include "ui/modules/vlmDBAccess.h"
+#include "ui/modules/vlmResourceSwitch.h"
+#include "ui/modules/vlmRotateBillboard.h"
+#include "ui/modules/vlmUVSet.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);

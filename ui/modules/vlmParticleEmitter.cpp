@@ -74,6 +74,10 @@ float element(const ZrMatrix& m, int i)
 {
     return m.m[i / 4][i % 4];
 }
+int32_t wrapSub(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
 uint8_t byteOf(float value)
 {
     const int32_t v = _vlkTruncS32(value);
@@ -302,7 +306,13 @@ void cVlmParticleEmitter::ExecCalling1st(ZrMatrix*, float)
             param().setS32(_map.maxCount, 1);
         startModels();
         if (u32(mod) == 1) {
-            _patternCells = std::max(s32(mod + 3), s32(mod + 4)) + 1;
+            // Frames index a model's shapes by 16 bits: a range outside that is refused.
+            const int32_t first = s32(mod + 3), last = s32(mod + 4);
+            if (first < 0 || last < 0 || first > kMAX_MODEL_FRAME || last > kMAX_MODEL_FRAME) {
+                setDisabled();
+                return;
+            }
+            _patternCells = std::max(first, last) + 1;
             if (leafResourceCount() == 0) {
                 setDisabled();
                 return;
@@ -573,8 +583,7 @@ void cVlmParticleEmitter::ExecCallingNow(ZrMatrix* matrix, float dt)
         const int32_t burst = _vlkTruncS32(base * ramp);
         if (burst > 0 && _emitTimer >= f32(_map.interval)) {
             _burst = m;
-            for (int32_t i = 0; i < burst; ++i)
-                _CreateParticle(takeIdle(), &m, dt);
+            makeBurst(burst, &m, dt);
             _emitTimer = 0;
         }
     } else {
@@ -598,8 +607,7 @@ void cVlmParticleEmitter::ExecCallingNow(ZrMatrix* matrix, float dt)
                 if (u32(kLINE_ON) && !stop && u32(kINHERIT) == 1 && matrix)
                     lineDensity(&m, dt);
                 _burst = m;
-                for (int32_t i = 0; i < burst; ++i)
-                    _CreateParticle(takeIdle(), &m, dt);
+                makeBurst(burst, &m, dt);
                 _emitTimer = 0;
             }
         }
@@ -607,6 +615,14 @@ void cVlmParticleEmitter::ExecCallingNow(ZrMatrix* matrix, float dt)
     _previous = m;
     ++_stepCounter;
     releaseDead();
+}
+
+void cVlmParticleEmitter::makeBurst(int32_t count, const ZrMatrix* m, float dt)
+{
+    // A birth from an empty idle list is a no-op, and nothing returns to the list within a
+    // burst: the rest of a burst larger than the pool is skipped rather than counted out.
+    for (int32_t i = 0; i < count && _idleHead; ++i)
+        _CreateParticle(takeIdle(), m, dt);
 }
 
 void cVlmParticleEmitter::lineDensity(const ZrMatrix* m, float dt)
@@ -627,7 +643,7 @@ void cVlmParticleEmitter::lineDensity(const ZrMatrix* m, float dt)
     for (int32_t i = 1; i < k; ++i) {
         _stParticlePV* p = takeIdle();
         if (!p)
-            continue;
+            break; // the rest would find the idle list empty too
         _CreateParticle(p, m, dt);
         const float shift = float(i) * spacing;
         p->position.x += dir.x * shift;
@@ -1434,19 +1450,21 @@ void cVlmParticleEmitter::planeContact(_stParticlePV* p)
 void cVlmParticleEmitter::turning(_stParticlePV* p, float dt) const
 {
     const bool contact = p->contact != 0;
-    p->turnSpeed[2] -= _vlkTruncS32(float(p->turnLoss[2]) * dt);
+    // Angles and speeds wrap as 16-bit angle counts held in 32 bits.
+    p->turnSpeed[2] = wrapSub(p->turnSpeed[2], _vlkTruncS32(float(p->turnLoss[2]) * dt));
     if (p->turnSpeed[2] < 0 || contact)
         p->turnSpeed[2] = 0;
-    p->angle[2] += _vlkTruncS32(float(p->turnSpeed[2]) * dt);
+    p->angle[2] = _vlkWrapAdd(p->angle[2], _vlkTruncS32(float(p->turnSpeed[2]) * dt));
     if (u32(_map.turnZ) == 0)
         p->angle[2] = 0;
     if (_twin)
         return;
     for (int axis = 0; axis < 2; ++axis) {
-        p->turnSpeed[axis] -= _vlkTruncS32(float(p->turnLoss[axis]) * dt);
+        const int32_t loss = _vlkTruncS32(float(p->turnLoss[axis]) * dt);
+        p->turnSpeed[axis] = wrapSub(p->turnSpeed[axis], loss);
         if (p->turnSpeed[axis] < 0)
             p->turnSpeed[axis] = 0;
-        p->angle[axis] += _vlkTruncS32(float(p->turnSpeed[axis]) * dt);
+        p->angle[axis] = _vlkWrapAdd(p->angle[axis], _vlkTruncS32(float(p->turnSpeed[axis]) * dt));
     }
     if (u32(kTURN_X) == 0 || contact)
         p->angle[0] = 0;

@@ -163,6 +163,8 @@ public:
     static constexpr uint32_t kMAX_CUSTOM_KEYS = 10;
     // The pattern grid's side: n x n cells must be countable.
     static constexpr int32_t kMAX_PATTERN_GRID = 4096;
+    // Model frames are shape indexes of 16 bits.
+    static constexpr int32_t kMAX_MODEL_FRAME = 0xFFFF;
 
     // The full form's own fields (byte offset / 4).
     enum CustomWord : uint32_t {
@@ -293,6 +295,7 @@ protected:
     _stParticlePV* takeIdle();
     void releaseDead();
     bool stopping() const;
+    void makeBurst(int32_t count, const ZrMatrix* m, float dt);
     void lineDensity(const ZrMatrix* m, float dt);
     void drawScaleKey(const uint32_t* key, float* out) const;
     void drawEmitterColour(const uint32_t* key, uint8_t* rgba, float* bright) const;

@@ -70,6 +70,10 @@ public:
         frame(mom, dt, m);
     }
     uint32_t firstVertexCount() const { return packetCount() > 0 ? packet(0)->ulVertexCount : 0u; }
+    const moduletest::EngineVertex* firstVertex() const
+    {
+        return packetCount() > 0 ? vertices(0) : nullptr;
+    }
 
 protected:
     uint32_t paramWord(uint32_t index) const
@@ -771,6 +775,132 @@ TEST_F(EmitterCases, GoldenTraceOfASeededTwin)
         {6, 2.88195515f, 0.289150119f, -0.0186021123f, 0xFCFF9D41u, 0.50691843f, 13469, 36},
     };
     expectTrace(traceOf(*this, e, 12), want);
+}
+
+// Each feature of the seeded emitter, pinned after eight frames by the head particle and the
+// first vertex queued: a changed constant or draw order in any of them fails its row.
+struct FeatureRow
+{
+    const char* name;
+    bool twin;
+    void (*apply)(EmitterParams&);
+    int32_t live;
+    float head[3];
+    float vertex[3];
+    uint32_t colour;
+};
+
+struct FeatureResult
+{
+    int32_t live;
+    float head[3];
+    float vertex[3];
+    uint32_t colour;
+};
+
+template <class T>
+FeatureResult runFeature(EmitterCases& rig, T* e)
+{
+    ZrMatrix m;
+    ZrMatrixInit(&m);
+    for (int i = 0; i < 8; ++i) {
+        m.m[0][3] = 0.25f * float(i);
+        m.m[1][3] = 0.1f * float(i);
+        rig.newFrameOf(e, 1.0f, &m);
+    }
+    FeatureResult r{e->liveCount(), {0, 0, 0}, {0, 0, 0}, 0};
+    if (const _stParticlePV* q = e->liveHead()) {
+        r.head[0] = q->position.x;
+        r.head[1] = q->position.y;
+        r.head[2] = q->position.z;
+        r.colour = q->currentColour.color;
+    }
+    const moduletest::EngineVertex* v = rig.firstVertex();
+    if (v) {
+        r.vertex[0] = v->x;
+        r.vertex[1] = v->y;
+        r.vertex[2] = v->z;
+    }
+    return r;
+}
+
+const FeatureRow kFeatures[] = {
+    {"facing 1 upright to the camera", false, [](EmitterParams& p) { p.facing = 1; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.80702221f, 1.49256098f, 0.796013236f}, 0xEAFF4B24u},
+    {"facing 2 about the fixed y axis", false, [](EmitterParams& p) { p.facing = 2; p.fixedAxis = 1; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.80937433f, 1.49256098f, 0.787143409f}, 0xEAFF4B24u},
+    {"facing 3 about the inherited movement", false, [](EmitterParams& p) { p.facing = 3; p.inheritMotion = 1; p.shareMin = 50; p.shareMax = 100; },
+     5, {0.36645484f, -0.406267643f, -0.62069726f}, {0.165189117f, -0.377497375f, 0.0116348863f}, 0xF2FFA01Cu},
+    {"facing 4 by the screen angle", false, [](EmitterParams& p) { p.facing = 4; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {2.08115745f, 1.91688037f, 0.879708588f}, 0xEAFF4B24u},
+    {"facing 7 without facing", false, [](EmitterParams& p) { p.facing = 7; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.97753906f, 1.79942f, 0.980775952f}, 0xEAFF4B24u},
+    {"camera distance 2", false, [](EmitterParams& p) { p.cameraDistance = 2; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.26560283f, 1.16986978f, 2.88539743f}, 0xEAFF4B24u},
+    {"follow with drag", false, [](EmitterParams& p) { p.inheritMotion = 1; p.followWeight = 60; p.followSpeed = 1; p.followDecay = 10; p.drag = 5; },
+     5, {2.86467147f, 0.98819679f, -0.14295046f}, {2.47929358f, 0.692122042f, -0.14295046f}, 0xF2FFA01Cu},
+    {"swing in a random plane", false, [](EmitterParams& p) { p.swing = 1; p.swingPlane = 3; p.swingJitter = 30; p.swingRedraw[0] = 1; p.swingRedraw[1] = 2; p.swingPeriod = 4; p.swingDistance = 6; p.swingAmplitude = 0.5f; p.swingGravity = 10; },
+     3, {1.45885623f, -0.357434303f, -0.468933463f}, {1.19784439f, -0.842803597f, -0.468933463f}, 0xFEFFBD0Fu},
+    {"plane stick with alignment", false, [](EmitterParams& p) { p.planeOn = 1; p.planeDistance = -0.5f; p.contactResponse = 1; p.alignAxis = 2; p.raise = 0.1f; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.49256098f, 0.980775952f}, 0xEAFF4B24u},
+    {"plane bounce", false, [](EmitterParams& p) { p.planeOn = 1; p.planeDistance = -0.5f; p.contactResponse = 2; p.restitution = 80; p.friction = 20; p.randomPart = 10; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78438878f, 1.49252057f, 0.980775952f}, 0xEAFF4B24u},
+    {"sphere surface", false, [](EmitterParams& p) { p.shape = 1; },
+     4, {0.352452695f, 2.09292173f, 1.55812478f}, {-0.316773713f, 2.0573976f, 1.55812478f}, 0xEAFF4B24u},
+    {"box surface", false, [](EmitterParams& p) { p.shape = 3; p.box[0] = 2; p.box[1] = 3; p.box[2] = 4; },
+     4, {0.291955531f, -0.715465248f, 2.25998521f}, {-0.377270877f, -0.750989437f, 2.25998521f}, 0xEAFF4B24u},
+    {"box volume", false, [](EmitterParams& p) { p.shape = 2; p.box[0] = 2; p.box[1] = 3; p.box[2] = 4; },
+     4, {0.676939607f, 2.21182132f, 2.23508143f}, {0.00771319866f, 2.17629719f, 2.23508143f}, 0xEAFF4B24u},
+    {"velocity ranges", false, [](EmitterParams& p) { p.velocityMode = 0; p.velocity[0] = -0.1f; p.velocity[1] = 0.1f; p.velocity[2] = 0.2f; p.velocity[3] = 0.3f; p.velocity[4] = -0.05f; p.velocity[5] = 0; },
+     4, {2.2396574f, 0.0237889737f, 1.37236226f}, {1.71451116f, -0.314988792f, 1.37236226f}, 0xF9FF4F17u},
+    {"death by step length", false, [](EmitterParams& p) { p.deathRule = 1; p.life = 0.25f; },
+     3, {2.49763298f, 1.42677641f, 0.990439057f}, {1.12816799f, 2.1709168f, 0.990439057f}, 0x001E00FFu},
+    {"turning about x and y", false, [](EmitterParams& p) { p.turn[0].mode = 2; p.turn[0].speed[0] = 10; p.turn[0].speed[1] = 20; p.turn[0].speedFactor = 50; p.turn[1].mode = 1; p.turn[1].angle[1] = 45; p.turn[1].speed[1] = 30; p.facing = 1; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.92510653f, 1.60670245f, 1.34667611f}, 0xEAFF4B24u},
+    {"pattern backwards from a random cell", false, [](EmitterParams& p) { p.patternOn = 1; p.patternGrid = 2; p.firstCell = 3; p.lastCell = 0; p.patternBackwards = 1; p.patternRandomStart = 1; p.patternTime = 1; p.patternLoop = 1; },
+     4, {2.97741365f, 0.452912241f, -1.93352616f}, {2.30818725f, 0.417388022f, -1.93352616f}, 0xEAFF4B24u},
+    {"stop after three", false, [](EmitterParams& p) { p.stopRule = 1; p.stopValue = 3; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.49256098f, 0.980775952f}, 0xEAFF4B24u},
+    {"line density", false, [](EmitterParams& p) { p.inheritMotion = 1; p.lineDensityOn = 1; p.lineDensity = 3; },
+     5, {-0.0144045055f, -0.558611393f, -0.62069726f}, {-0.399782449f, -0.854686141f, -0.62069726f}, 0xF2FFA01Cu},
+    {"scale link 4", false, [](EmitterParams& p) { p.scaleLink = 4; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.46586287f, 0.980775952f}, 0xEAFF4B24u},
+    {"leaf colour added", false, [](EmitterParams& p) { p.useLeafColour = 1; p.blendMode = 4; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.49256098f, 0.980775952f}, 0xFFFFFFFFu},
+    {"life by the cosine rule", false, [](EmitterParams& p) { p.lifeDistribution = 1; },
+     4, {2.97741365f, 0.452912241f, -1.93352616f}, {2.30898428f, 0.417271137f, -1.93352616f}, 0xEBFF4B24u},
+    {"twin ramp down", true, [](EmitterParams& p) { p.stopRule = 2; p.stopValue = 5; p.rampDown = 3; },
+     4, {2.9591732f, 2.07331204f, 1.43600416f}, {2.50738382f, 2.06152034f, 1.43600416f}, 0xFAFF6822u},
+    {"twin facing 3 about its step", true, [](EmitterParams& p) { p.facing = 3; },
+     5, {2.10866952f, 1.12622344f, 0.28571707f}, {1.77318132f, 1.30018401f, 0.759091914f}, 0xF6FF7311u},
+    {"twin facing 4", true, [](EmitterParams& p) { p.facing = 4; },
+     5, {2.10866952f, 1.12622344f, 0.28571707f}, {1.81954384f, 1.60582662f, 0.222956836f}, 0xF6FF7311u},
+    {"twin fifteen colour keys", true, [](EmitterParams& p) { p.colourKeys.clear(); for (int k = 0; k < 15; ++k) p.colourKeys.push_back(layoutgen::colourKey(float(k), float(k + 1), k < 14 ? 1 : 0, uint32_t(k % 5), 2, {0, 1, 0, 1, 0, 1})); },
+     4, {2.9591732f, 2.10163236f, 1.43600416f}, {2.44738865f, 1.86589766f, 1.43600416f}, 0xF7FFFF6Au},
+};
+
+TEST_F(EmitterCases, EveryFeatureOfTheSeededEmitterIsPinned)
+{
+    for (const FeatureRow& row : kFeatures) {
+        EmitterParams p = tracedEmitter();
+        row.apply(p);
+        FeatureResult r;
+        if (row.twin)
+            r = runFeature(*this, makeEmitter<_vlmParticleSystem>(p));
+        else
+            r = runFeature(*this, makeEmitter<_vlmCustomParticle>(p));
+        if (std::getenv("RC_PRINT_TRACE"))
+            std::printf("    {\"%s\", %s, %s, %d, {%.9gf, %.9gf, %.9gf}, {%.9gf, %.9gf, %.9gf}, 0x%08Xu},\n",
+                        row.name, row.twin ? "true" : "false", "APPLY", r.live, r.head[0], r.head[1],
+                        r.head[2], r.vertex[0], r.vertex[1], r.vertex[2], r.colour);
+        EXPECT_EQ(r.live, row.live) << row.name;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(r.head[i], row.head[i]) << row.name << " head " << i;
+            EXPECT_FLOAT_EQ(r.vertex[i], row.vertex[i]) << row.name << " vertex " << i;
+        }
+        EXPECT_EQ(r.colour, row.colour) << row.name;
+        modules.clear();
+    }
 }
 
 } // namespace
