@@ -916,3 +916,9 @@ int32_t cPlayerDataManager::applyCheatPenalty(long level)
         *sessionFlags |= kSESSION_PENALTY;
     return 0;
 }
+
+void cPlayerDataManager::setTempPassword(int32_t password)
+{
+    tempPassword = password < 0 ? 0 : (password > 9999 ? 9999 : password);
+    tempPasswordSet = 1;
+}

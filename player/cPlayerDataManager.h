@@ -96,6 +96,9 @@ public:
 
     // A fresh image and a new server copy; stamps, password and print flag cleared.
     void initialize();
+    // The temporary web password the next server update carries, kept within 0..9999, and its
+    // issued flag set.
+    void setTempPassword(int32_t password);
 
     // ---- Card jobs (false when there is no card interface or job) ----
     bool readBasicCardData(cJobDesc* job, bool checkSide);

@@ -1,0 +1,93 @@
+// The eject panel of the session end on the game's layouts, and the bell schedule of the eject,
+// on the stepped game clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "layout/VlkMomBase.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/screens/ScreenEffects.h"
+#include "ui/screens/cVeloCardEject.h"
+
+namespace card_eject_panel_test {
+
+constexpr int32_t kFRAME = 16;
+constexpr uint32_t kCOUNTER_VALUE_WORD = 18; // byte 72 of a counter's record
+
+TEST(CardEjectBells, RingAt0And1130And2260MsOneATick)
+{
+    // A 2500 ms eject in 16 ms ticks: a bell on the first tick at or past each 1130 ms step.
+    std::vector<int32_t> rang;
+    int32_t bells = 0;
+    for (int32_t elapsed = 0; elapsed <= 2500; elapsed += kFRAME) {
+        if (cVeloCardEject::isBellDue(elapsed, bells)) {
+            rang.push_back(elapsed);
+            ++bells;
+        }
+    }
+    EXPECT_EQ(rang, (std::vector<int32_t>{0, 1136, 2272}));
+    // At least one bell, however short the eject.
+    EXPECT_TRUE(cVeloCardEject::isBellDue(0, 0));
+    EXPECT_FALSE(cVeloCardEject::isBellDue(1129, 1));
+    EXPECT_TRUE(cVeloCardEject::isBellDue(1130, 1));
+    EXPECT_TRUE(cVeloCardEject::isBellDue(2260, 2));
+}
+
+class CardEjectPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { layouts = std::make_unique<screentest::GameLayoutScope>(); }
+    void TearDown() override
+    {
+        destroyEffect(panel);
+        layouts.reset();
+    }
+    uint32_t shownCount() const
+    {
+        const _vlkMomBase* mom =
+            panel->getMomOfKind(cVeloCardEject::kCOUNT_COUNTER, cVeloEffect::kID_COUNTER_DRAW);
+        return mom ? mom->param().u32(kCOUNTER_VALUE_WORD) : 0xFFFFFFFFu;
+    }
+
+    std::unique_ptr<screentest::GameLayoutScope> layouts;
+    cVeloCardEject* panel = nullptr;
+};
+
+TEST_F(CardEjectPanelTest, TheCountShowsOnlyWithNineOrFewerWritesLeft)
+{
+    struct Row
+    {
+        int left;
+        bool shown;
+    };
+    const Row rows[] = {{-1, false}, {0, true}, {9, true}, {10, false}, {200, false}};
+    for (const Row& row : rows) {
+        panel = new cVeloCardEject;
+        panel->open(row.left);
+        ASSERT_EQ(panel->registered, 1) << "the panel's layout did not start";
+        EXPECT_EQ(panel->visible, 1);
+        EXPECT_EQ(panel->showCount, row.shown) << row.left;
+        if (row.shown) {
+            EXPECT_EQ(shownCount(), uint32_t(row.left));
+        }
+        EXPECT_EQ(panel->closingTime, cVeloCardEject::kNO_TIME);
+        destroyEffect(panel);
+    }
+}
+
+TEST_F(CardEjectPanelTest, ClosingTakesOneSecondAndKeepsTheCount)
+{
+    panel = new cVeloCardEject;
+    panel->open(3);
+    EXPECT_FALSE(panel->isClosed(cTimer::now()));
+    const int32_t closedAt = cTimer::now();
+    panel->close(closedAt);
+    EXPECT_EQ(shownCount(), 3u);
+    EXPECT_FALSE(panel->isClosed(closedAt + cVeloCardEject::kCLOSE_MS - 1));
+    EXPECT_TRUE(panel->isClosed(closedAt + cVeloCardEject::kCLOSE_MS));
+}
+
+} // namespace card_eject_panel_test
