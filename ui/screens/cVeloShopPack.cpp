@@ -48,8 +48,8 @@ const char* const kWORDING_ENGLISH[kSHOP_WORDING_COUNT] = {
     "Currently installed parts will be stored inthe Stocker on 'Torvane.NET'.",
     "Purchase?",
     "                            Installed parts will be discarded.",
-    "If you do not want to discard the parts, select NO and organize your Stocker on "
-    "Torvane.NET.",
+    ("If you do not want to discard the parts, select NO and organize your Stocker on "
+     "Torvane.NET."),
     "                                 Canceling purchase.",
     "      Finishes purchasing.",
     "Finished purchasing parts.",
