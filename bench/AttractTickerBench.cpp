@@ -2,7 +2,7 @@
 // joined, measured and turned into the scrolling command put into its running text module)
 // against measuring the same text with getOlfStringSize and making its command with
 // makeScrollStringForOlf, in the same iterations. The aim is a ratio within 1.3 and under 1% of
-// a 60 Hz frame (167 us). The layouts are the game's generated ones, the font a fixture of
+// a 60 Hz frame (167 us). The layouts are the game's generated ones, the font the ticker tests'
 // squares in the text module's slot.
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@
 #include "cabinet/cSystem.h"
 #include "core/morvane/System.h"
 #include "engine/system/sSystem.h"
-#include "tests/text/OlfTestFonts.h"
+#include "tests/ui/screens/TickerFont.h"
 #include "text/sOlfFontManager.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloEffect.h"
@@ -31,24 +31,11 @@
 
 namespace {
 
-olfgen::FontSpec squares()
-{
-    olfgen::FontSpec spec = olfgen::normalSpec();
-    spec.name = "ticker squares";
-    olfgen::Glyph space;
-    space.code = 0x20;
-    space.advance = olftest::units(spec, 10);
-    spec.glyphs.push_back(space);
-    for (uint16_t c = 0x21; c <= 0x7E; ++c)
-        spec.glyphs.push_back(olftest::box(spec, c, 1, 0, 10, 12, 12));
-    return spec;
-}
-
 // The layout manager on the generated layouts in a folder of their own, English, the card unit
 // switched off.
 struct Stage
 {
-    std::vector<uint8_t> font = olftest::build(squares());
+    std::vector<uint8_t> font = olftest::build(tickertest::tickerSpec());
     cSystem machine;
     cTimer* pool = nullptr;
     bool ready = false;
