@@ -67,8 +67,11 @@ void BM_PathSearchPointExVsBruteForceNearest(benchmark::State& state)
         _sVector3d base;
         const float at = anywhere(random);
         path.getPointByLerp(at, base);
-        const _sVector3d position =
-            base + _sVector3d(side(random), 0.5f * side(random), side(random));
+        // One draw per statement: the order of draws in one expression is unspecified.
+        const float dx = side(random);
+        const float dy = 0.5f * side(random);
+        const float dz = side(random);
+        const _sVector3d position = base + _sVector3d(dx, dy, dz);
         probes.push_back({position, long(at) + hintOffset(random)});
     }
     for (const Probe& probe : probes) {

@@ -5,6 +5,7 @@
 #include "cabinet/amBackup.h"
 #include "cabinet/amCredit.h"
 #include "cabinet/amEeprom.h"
+#include "cabinet/amOsinfo.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBackup_eeprom.h"
 #include "cabinet/cBookKeeping.h"
@@ -80,8 +81,30 @@ bool cSystem::initialize(const cSettingFile* settings)
     loadOperatorRecord();
     loadReleaseVersion(device.versionFile);
     startDevelopmentInput();
+    installShopNetwork(device.osinfoShopAddress);
     _pCredit = std::make_unique<cCreditAM>(_platformSettings.credit);
     return true;
+}
+
+void cSystem::installShopNetwork(const char* address)
+{
+    uint32_t own = 0;
+    if (address[0] == '\0')
+        return;
+    if (!cConfig::parseAddress(address, &own)) {
+        nuvo::Platform::printf(
+            "[cSystem] OSINFO_SHOP_ADDRESS %s is not an address: the offline answers stay\n", address);
+        return;
+    }
+    // DHCP answers after a few polls, as a shop's router does; the boot accepts it when the
+    // address lies in [Network] STORE_NETWORK.
+    constexpr uint32_t kMASK_24 = 0xFFFFFF00u;
+    constexpr uint32_t kPENDING_POLLS = 3;
+    const uint32_t router = (own & kMASK_24) | 254u;
+    const amOsinfoNetworkProperty reported{AM_OSINFO_FLAG_DHCP, own, kMASK_24, router, {router, 0}};
+    amOsinfoConfig config{};
+    amOsinfoShopConfig(&config, reported, kPENDING_POLLS);
+    amOsinfoConfigure(&config);
 }
 
 void cSystem::execute()

@@ -92,6 +92,9 @@ public:
     // time: 31 when the schedule is off (or there is no record, or the stored pair is invalid)
     // or closing is more than 30 minutes away, 0 at or after closing, else 1-30. No side effect.
     int32_t getMinutesTillCloseTime() const;
+    // [Device] OSINFO_SHOP_ADDRESS: the host's network answers become those of a shop network
+    // with that address (empty: unchanged; not an address: one line, unchanged).
+    static void installShopNetwork(const char* address);
     // The same rule for a record and a local time: weekday 0 = Sunday, hour 0-23, minute 0-59.
     static int32_t minutesTillCloseTime(const trv::cBackup_eeprom& record, int32_t weekday,
                                         int32_t hour, int32_t minute);

@@ -28,6 +28,10 @@
 //   ACCESS_CODE_KEY   16 hexadecimal digits keying the card access codes; a secret,
 //                     never logged; empty: no access codes                        - ""
 //   IC_KEY_CONSTANT   the constant of the card's IC key derivation                - 0
+//   OSINFO_SHOP_ADDRESS  an address "a.b.c.d": the host's network answers become a shop
+//                     network's (DHCP gives it, router and name server at host 254);
+//                     empty: the offline answers                                   - ""
+//   CARD_UNIT_KEY     the card unit mailbox's key, 1 up (the daemon's --key)       - 1330
 // [Credit]
 //   FREE_PLAY         0/1                                                         - 0
 //   COINS_PER_CREDIT  1-99                                                        - 1
@@ -55,7 +59,10 @@ struct sDeviceSettings
         kSERIAL_SIZE = 12,
         kBOARD_ID_SIZE = 16,
         kACCESS_KEY_SIZE = 17,
+        kADDRESS_SIZE = 16,
     };
+    // The mailbox key of the card unit daemon that scripts/run.sh starts.
+    static constexpr int32_t kDEFAULT_CARD_UNIT_KEY = 1330;
 
     JvsTransport jvsTransport = JVS_INTERNAL;
     char ffbDevice[kPATH_SIZE] = "";
@@ -78,6 +85,8 @@ struct sDeviceSettings
     bool cardUnitTrace = false;
     char accessCodeKey[kACCESS_KEY_SIZE] = "";
     int32_t icKeyConstant = 0;
+    char osinfoShopAddress[kADDRESS_SIZE] = "";
+    int32_t cardUnitKey = kDEFAULT_CARD_UNIT_KEY;
 };
 
 struct sCreditSettings

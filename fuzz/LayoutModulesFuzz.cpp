@@ -2,12 +2,16 @@
 // (ui/modules/GameMomentums.def, ids 2000 to 2065). The input names a module id, a leaf kind,
 // record flags and a parameter block with words after it (tools/layoutgen's
 // readModuleFuzzInput); they go into a generated layout whose leaf stands on the modules'
-// resources (two texture surfaces, a text table), so the block's offset words may point
+// resources (two texture surfaces, a text table, motions, a model for model leaves), so the block's offset words may point
 // anywhere in the chunk. The layout plays 60 frames of varied steps, with a seek, a restart and
 // control calls from the input, through the layout system with every library module and every
 // game module registered (the game's module registry alive, the alpha mask cleared each frame),
-// on a scene manager without a GL context and a font manager holding the sample font. Nothing
-// crashes, overruns, hangs or leaks. Seeds written by tools/layoutgen (checked by tests/layout/ModuleSeedsTest.cpp).
+// on a scene manager without a GL context and a font manager holding the sample font. Every few
+// frames the screens' setters of a layout effect over the same trunk are called on the module's
+// code (numbers, indexes and colours from the input's words, texts of several encodings' bytes,
+// stored and unstored), so the values they write and the packets they replay meet every module
+// kind. Nothing crashes, overruns, hangs or leaks. Seeds written by tools/layoutgen (checked by
+// tests/layout/ModuleSeedsTest.cpp).
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/math/sRandom.h"
@@ -26,6 +30,8 @@
 #include "tests/text/FontTestSupport.h"
 #include "text/sFontManager.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenMotionSet.h"
+#include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
 #include "ui/modules/vlmPrimitiveDrawMask.h"
@@ -33,7 +39,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +54,8 @@ struct Headless
 {
     _sSceneManager main;
     _sCamera camera;
+    _sSceneManager modelScene;
+    _sCamera modelCamera;
     VlkLightServer lights;
     _sFontManager fonts;
     std::unique_ptr<fonttest::OfflineFont> font;
@@ -75,8 +85,17 @@ struct Headless
         cVeloGlobalSpace::Initialize();
         if (VlmAttachGameMomentums(NuvoVelotraSystem::_pInstance->getMomentumServer()) == 0)
             __builtin_trap();
+        // The modules' resources with the motion set's: a model leaf stands on its model.
         resources = std::make_unique<layoutgen::AlignedImage>(
-            layoutgen::writeVlr(layoutgen::moduleResources()));
+            layoutgen::writeVlr(layoutgen::motionSetResources()));
+        // The renderer's scene manager a model blend draws on by default, with its own camera.
+        if (!modelScene.initialize(12) || !modelScene.createPacketList(256))
+            __builtin_trap();
+        modelCamera.vEye = {0, 5, 20};
+        modelCamera.vTarget = {0, 0, 0};
+        modelCamera.setLookAt();
+        modelCamera.setPerspective(0.8f, 640.0f / 480.0f, 1.0f, 1000.0f);
+        modelScene.attachCamera(&modelCamera);
     }
 };
 
@@ -102,10 +121,122 @@ void dropFrame(Headless& h)
     h.fonts.ulStringUsed = 0;
     h.fonts.pVertexCur = h.fonts.pVertexBuffer;
     h.main.beginPacketList();
+    h.modelScene.beginPacketList();
     _sPrimitive::reset();
     scenePacket::rewind();
     // The game's layout objects clear the mask at their update.
     _vlmPrimitiveDrawMask::clearMask();
+}
+
+// A layout effect over the target's own trunk, as a screen holds one over its layout: its setters
+// find the trunk's modules by code and file their packets under its status. It never owns the
+// trunk; its packets go with it.
+class TrunkEffect : public cVeloEffect
+{
+public:
+    explicit TrunkEffect(VlkTrunk* trunk) : cVeloEffect("layout_modules")
+    {
+        _pTrunk = trunk;
+        loaded = 1;
+    }
+    ~TrunkEffect() override
+    {
+        eraseSoftCtrl();
+        _pTrunk = nullptr;
+        loaded = 0;
+    }
+    TrunkEffect(const TrunkEffect&) = delete;
+    TrunkEffect& operator=(const TrunkEffect&) = delete;
+};
+
+// Texts of the text setters: plain, empty, past every text buffer, a Shift-JIS pair and a cut
+// lead byte, UTF-8 of two and three bytes and a cut one, EUC, bytes of no encoding, and a
+// two-byte form with zero high bytes (a text call takes it up to the first zero).
+const char* textOf(uint32_t n)
+{
+    static const std::string texts[] = {
+        "READY",
+        "",
+        std::string(1500, 'W'),
+        std::string("\x82\xA0\x83") + std::string(637, 'a') + "\x82",
+        "\xC3\xA9\xE3\x81\x82\xE3\x81",
+        "\xA4\xA2\xB0\xA1\x8E",
+        "\xFF\xFE\x80\x81\x9F\xFD",
+        std::string("A\0B\0", 4),
+    };
+    return texts[n % (sizeof texts / sizeof texts[0])].c_str();
+}
+
+// The screens' setters on the module's code 0 (and a neighbour), one group a call, operands from
+// the input word w: numbers as they are, indexes in and out of every table, colours as floats of
+// any bits (NaN and huge among them).
+void callSetters(cVeloEffect& e, uint32_t group, uint32_t w)
+{
+    const long code = (w & 0x80000000u) ? 1 : 0;
+    const bool push = (w & 1u) != 0;
+    const long value = long(int32_t(w));
+    const long index = long(int8_t(w >> 8));
+    float f;
+    std::memcpy(&f, &w, sizeof f);
+    switch (group % 8) {
+    case 0:
+        e.setOlfText(code, textOf(w), push);
+        e.setOlfText(code, index, push);
+        e.setOlfTextEx(code, textOf(w >> 3), push);
+        e.setOlfTextEx(code, value, push);
+        break;
+    case 1:
+        e.setOlfTextArray(code, index, textOf(w), push);
+        e.setOlfTextArray(code, long(int8_t(w >> 16)), value, push);
+        e.setOlfTextArrayEx(code, index, textOf(w >> 5), push);
+        e.setOlfTextArrayEx(code, long(int8_t(w >> 16)), value, push);
+        break;
+    case 2:
+        e.setCounterDraw(code, value);
+        e.setCounterDrawEx(code, value);
+        e.setCounterDrawColor(code, f, 1.0f - f, f * 1e30f, 1.0f);
+        break;
+    case 3:
+        e.setLayerDraw(code, index, long(int8_t(w >> 16)), push);
+        e.setLayerDrawEnable(code, push);
+        e.setLayerDrawMotionID(code, index, long(int8_t(w >> 16)), push);
+        e.setLayerDrawColorID(code, index, w >> 24);
+        e.setLayerDrawColor(code, f, f, f, f);
+        e.setLayerDrawIndexColor(code, index, f, 0.5f, f, 1.0f);
+        e.setLayerDrawAlpha(code, index, f);
+        e.setLayerDrawU(code, index, f);
+        e.setLayerDrawV(code, index, -f);
+        e.setLayerDrawW(code, index, f);
+        e.setLayerDrawH(code, index, f);
+        {
+            float u = 0, v = 0, width = 0, height = 0;
+            e.getLayerDrawUVWH(code, index, u, v, width, height);
+        }
+        break;
+    case 4:
+        e.setPatternList(code, index, long(int8_t(w >> 16)), push);
+        e.setPatternListSurface(code, value);
+        e.setPatternListColor(code, index, f, f, f, f);
+        e.getPatternList(code, index);
+        e.setPatternListTexture(code, nullptr);
+        break;
+    case 5:
+        e.setUvControl(code, value, push);
+        e.setTranslateGoalSoft(code, value);
+        e.setTransMatrixSoftCol(code, index);
+        e.setTransMatrixSoftRow(code, long(int8_t(w >> 16)));
+        break;
+    case 6:
+        e.setPrimitiveDrawTexture(code, nullptr, push);
+        e.setPrimitiveDrawColor(code, f, 0.5f, 1.0f - f, f);
+        e.setScale(code, f, 1.0f, -f);
+        break;
+    default:
+        e.setCopyDrawCount(code, value);
+        // Counts below 0 build no copy; the module caps the rest at its pool.
+        e.initCopyDraw(code, long(w & 0x3Fu) - 4);
+        break;
+    }
 }
 
 } // namespace
@@ -124,6 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         instance.AttachResource(h.resources->chunk(), h.resources->size, 0);
         VlkTrunk trunk(1.0f);
         if (trunk.Start(&instance, 0, nullptr, nullptr, &h.lights) == 1) {
+            TrunkEffect effect(&trunk);
             const uint32_t phase = uint32_t(size % (sizeof kSteps / sizeof kSteps[0]));
             // Control calls to the module's code 0: kind and value from the flags' high bytes
             // (the record reads only the low bits).
@@ -137,6 +269,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     (void)trunk.Restart();
                 if (f == 10 || f == 30 || f == 50)
                     trunk.SetMomentumControlId(-1, 0, controlKind, controlValue);
+                // Before the first frame (values given before the module exists are stored),
+                // then every third frame: each group twice over the 60 frames, its operand a
+                // word of the input.
+                if (f % 3 == 0) {
+                    const uint32_t call = f / 3;
+                    const uint32_t word = input.words.empty()
+                                              ? call * 0x9E3779B9u
+                                              : input.words[call % input.words.size()] ^ call;
+                    callSetters(effect, call + input.id, word);
+                }
                 trunk.ServerExec(step);
                 NuvoVelotraSystem::_pInstance->preTrunkDraw();
                 trunk.ServerDraw();

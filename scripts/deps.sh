@@ -26,8 +26,9 @@ packages=(
   # The network tests: a Python HTTP server, network namespaces with veth pairs, and OpenSSL's
   # libcrypto for the fake servers and the cipher checks (never linked into the game).
   libssl-dev iproute2
-  # The test-menu walk presses keys in the game's window through XTest.
-  xdotool
+  # The test-menu walk presses keys in the game's window through XTest; when the game does not
+  # end, gdb prints where each of its threads waits.
+  xdotool gdb
   # The sound kit's output: ALSA's library and its configuration (alsa.conf defines the null
   # and file devices the sound tests write to; no sound card is needed).
   libasound2-dev libasound2 libasound2-data

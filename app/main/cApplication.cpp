@@ -205,6 +205,7 @@ bool buildCardInterface(cApplication&)
         const arcade::sDeviceSettings& device = machine->_platformSettings.device;
         useFile = device.cardUseFile;
         sKeshLib::setTrace(device.cardUnitTrace);
+        sKeshLib::setMailboxKey(device.cardUnitKey);
     }
     if (useFile)
         cCardIF::pInstance = new cFileCardIF(".");

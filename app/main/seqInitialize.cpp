@@ -2,7 +2,10 @@
 
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "app/main/seqInitCard.h"
 #include "app/main/seqInitModel.h"
+#include "app/main/seqInitNetConfig.h"
+#include "app/main/seqInitNetwork.h"
 #include "app/main/seqInitSystem.h"
 #include "app/main/seqInitWheel.h"
 #include "core/nuvoset/Platform.h"
@@ -24,9 +27,9 @@ const seqInitialize::BootStep seqInitialize::kBootSteps[] = {
     {0, "seqInitSystem", &makeStep<seqInitSystem>, 5},
     {5, "seqInitModel", &makeStep<seqInitModel>, 2},
     {2, "seqInitWheel", &makeStep<seqInitWheel>, 4},
-    {4, "seqInitCard", nullptr, 1},
-    {1, "seqInitNetwork", nullptr, 3},
-    {3, "seqInitNetConfig", nullptr, seqInitialize::kEND},
+    {4, "seqInitCard", &makeStep<seqInitCard>, 1},
+    {1, "seqInitNetwork", &makeStep<seqInitNetwork>, 3},
+    {3, "seqInitNetConfig", &makeStep<seqInitNetConfig>, seqInitialize::kEND},
 };
 const int32_t seqInitialize::kBootStepCount =
     int32_t(sizeof(seqInitialize::kBootSteps) / sizeof(seqInitialize::kBootSteps[0]));

@@ -4,6 +4,7 @@
 #include "app/base/cSettingFile.h"
 #include "cabinet/MessagePool.h"
 #include "cabinet/amBackup.h"
+#include "cabinet/amOsinfo.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBackup_eeprom.h"
 #include "cabinet/cBookKeeping.h"
@@ -298,6 +299,50 @@ TEST_F(SystemTest, ForceFeedbackStrengthIsUsedWithinItsRange)
         system._config._nForceFeedbackStrength = row.stored;
         EXPECT_EQ(system.getForceFeedbackStrength(), row.used) << row.stored;
     }
+}
+
+// [Device] OSINFO_SHOP_ADDRESS turns the host's network answers into a shop network's: DHCP
+// pending a few polls, then the address with a 24-bit mask and the router at host 254. A value
+// that is not an address leaves the offline answers; CARD_UNIT_KEY is kept, 1330 without it.
+TEST_F(SystemTest, ShopAddressAndCardUnitKeySettings)
+{
+    amOsinfoConfig offline{};
+    amOsinfoDefaultConfig(&offline);
+    const struct
+    {
+        const char* text;
+        bool shop;
+        int32_t key;
+    } cases[] = {
+        {"[ Device ]\nOSINFO_SHOP_ADDRESS = 192.168.5.17\nCARD_UNIT_KEY = 4711\n", true, 4711},
+        {"[ Device ]\nOSINFO_SHOP_ADDRESS = 192.168.5\n", false, 1330},
+        {"[ Device ]\nCARD_UNIT_KEY = 0\n", false, 1330},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        amOsinfoConfigure(&offline);
+        const cSettingFile file = settingsOf(c.text);
+        cSystem system;
+        ASSERT_TRUE(system.initialize(&file));
+        EXPECT_EQ(system._platformSettings.device.cardUnitKey, c.key);
+        amOsinfoNetworkProperty property{};
+        int status = AM_OSINFO_PENDING;
+        int polls = 0;
+        for (; polls < 10 && status == AM_OSINFO_PENDING; ++polls)
+            status = amOsinfoGetNetworkProperty(&property);
+        if (!c.shop) {
+            EXPECT_EQ(status, AM_OSINFO_ERR_FAILED);
+            continue;
+        }
+        EXPECT_EQ(status, AM_OSINFO_OK);
+        EXPECT_EQ(polls, 4) << "three pending polls";
+        EXPECT_EQ(property.address, 0xC0A80511u);
+        EXPECT_EQ(property.mask, 0xFFFFFF00u);
+        EXPECT_EQ(property.gateway, 0xC0A805FEu);
+        EXPECT_EQ(property.dns[0], 0xC0A805FEu);
+        EXPECT_EQ(property.flags & AM_OSINFO_FLAG_DHCP, AM_OSINFO_FLAG_DHCP);
+    }
+    amOsinfoConfigure(&offline);
 }
 
 } // namespace system_test

@@ -317,6 +317,20 @@ void Inputs::setShift(bool down, bool up)
     _board->setSwitchByte(1, 0, uint8_t((down ? 0x10 : 0) | (up ? 0x20 : 0)));
 }
 
+void Inputs::setKeys(uint8_t keys)
+{
+    if (_board == nullptr)
+        return;
+    _board->setSwitchByte(0, 0, keys);
+}
+
+void Inputs::insertCoins(size_t chute, uint16_t count)
+{
+    if (_board == nullptr)
+        return;
+    _board->insertCoins(chute, count);
+}
+
 void Inputs::poll(uint32_t frameTime)
 {
     _sSystem::ulUserExecuteStartTime = frameTime;

@@ -90,6 +90,20 @@ public:
     void set(uint8_t gas, uint8_t brake, int steer);
     // The lever (bits of the second player's switch byte), held until released.
     void setShift(bool down, bool up);
+    // The first player's panel keys (switch byte 0), held until the next call; the next poll
+    // decodes them (a key set and polled once is a trigger, then a held key).
+    enum : uint8_t {
+        KEY_START = 0x80,
+        KEY_SERVICE = 0x40,
+        KEY_UP = 0x20,
+        KEY_DOWN = 0x10,
+        KEY_LEFT = 0x08,
+        KEY_RIGHT = 0x04,
+        KEY_VIEW_CHANGE = 0x02,
+    };
+    void setKeys(uint8_t keys);
+    // Coins into a chute (0 or 1) of the board; its counter is read by the next bus polls.
+    void insertCoins(size_t chute, uint16_t count);
     void poll(uint32_t frameTime);
     cUi& ui();
 

@@ -118,8 +118,10 @@ hold() {
   done
   for k in "$@"; do xdotool keyup "$k"; done
   held=""
-  settle "$out" $shots "$what"
+  [ "$moving" = yes ] || settle "$out" $shots "$what"
 }
+# A screen that keeps moving by itself (the running network test) is not waited still here.
+moving=no
 
 # The cursor starts on EXIT; SERVICE moves it to the next page in the program, TEST enters it.
 # Each page opens on its EXIT or cancel line, so TEST leaves it; the input test page is left
@@ -132,7 +134,9 @@ before=root0.png
 for page in $pages; do
   n=$((n + 1))
   hold "root$n.png" differs "$before" "SERVICE did not move the cursor to $page" F10
+  [ "$page" = NETWORK_TEST ] && moving=yes
   hold "page$n.png" differs "root$n.png" "$page: the screen did not change on entering" F9
+  moving=no
   same "root$n.png" "page$n.png" && fail "$page: the screen went back to the root on entering"
   if [ "$page" = NETWORK_TEST ]; then
     # Still over three shots in a row: two shots alone may meet the running test's dots and
@@ -168,21 +172,34 @@ done
 
 # Back on the root: SERVICE to EXIT, TEST ends the test mode and closes the window.
 hold exit.png differs "$before" "SERVICE did not move the cursor to EXIT" F10
+# TEST stays down until torvane has ended. The program reads keys once a frame from the events
+# it has taken, so a press and its release that arrive between two frames are never seen: a shot
+# that fails for a reason of its own must not cut the press short.
 xdotool keydown F9
 held=F9
 end=$(deadline $limit)
-while kill -0 "$pid" 2>/dev/null \
-      && "$xshot" --name "$title" --wait 0 end.png > /dev/null 2>&1 && same exit.png end.png; do
+while kill -0 "$pid" 2>/dev/null; do
+  "$xshot" --name "$title" --wait 0 end.png > /dev/null 2> shot_error.txt || break
+  same exit.png end.png || break
   [ "$(date +%s)" -lt "$end" ] || fail "TEST on EXIT did not end the menu"
 done
-xdotool keyup F9
-held=""
 # The shut-down ends with the engine's 5-second pause before the exit.
 end=$(deadline 60)
 while kill -0 "$pid" 2>/dev/null; do
-  [ "$(date +%s)" -lt "$end" ] || fail "torvane still runs after EXIT"
+  if [ "$(date +%s)" -ge "$end" ]; then
+    # What ended the wait for the menu, and where each thread waits, tell a hang at the end
+    # apart from a press the program did not take.
+    echo "--- last shot: $(cat shot_error.txt 2>/dev/null)"
+    command -v gdb > /dev/null && gdb -p "$pid" -batch -ex "thread apply all bt 12" 2>&1 \
+      | grep -E '^(Thread|#)' > "$dir/threads.txt"
+    echo "--- threads of torvane"
+    cat "$dir/threads.txt" 2>/dev/null
+    fail "torvane still runs after EXIT"
+  fi
   sleep 0.1
 done
+xdotool keyup F9
+held=""
 wait "$pid"
 status=$?
 pid=""

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr int32_t kTEXT_CODE = 3;
+constexpr int32_t kREPLAY_TEXT_CODE = 3;
 
 // The branch starts 5 frames in; its leaf (id 0) shows list 1 or 2, each one extended text
 // module with code 3.
 layoutgen::VldDesc textLayout()
 {
-    layoutgen::MomDesc text = uitest::mom(_vlmOlfDrawEx::GetId(), kTEXT_CODE,
+    layoutgen::MomDesc text = uitest::mom(_vlmOlfDrawEx::GetId(), kREPLAY_TEXT_CODE,
                                           std::vector<uint32_t>(_vlmOlfDrawEx::kPARAM_WORDS, 0));
     layoutgen::VldDesc desc = uitest::oneListLayout({text});
     layoutgen::BranchDesc& branch = desc.trunks[0].branches[0];
@@ -47,7 +47,7 @@ protected:
         effect.reset();
         ManagerRig::TearDown();
     }
-    _vlmOlfDrawEx* module() { return dynamic_cast<_vlmOlfDrawEx*>(effect->getMom(kTEXT_CODE)); }
+    _vlmOlfDrawEx* module() { return dynamic_cast<_vlmOlfDrawEx*>(effect->getMom(kREPLAY_TEXT_CODE)); }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -60,7 +60,7 @@ protected:
 TEST_F(ReplayTest, TextPushedEarlyShowsWhenMadeAndAfterARemake)
 {
     EXPECT_EQ(module(), nullptr);
-    EXPECT_FALSE(effect->setOlfTextEx(kTEXT_CODE, "HELLO", true));
+    EXPECT_FALSE(effect->setOlfTextEx(kREPLAY_TEXT_CODE, "HELLO", true));
     EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 1);
     frames(8);
     ASSERT_NE(module(), nullptr);
@@ -80,7 +80,7 @@ TEST_F(ReplayTest, TextPushedEarlyShowsWhenMadeAndAfterARemake)
     ASSERT_NE(module(), nullptr);
     EXPECT_STRNE(module()->text, "HELLO");
     // Pushed after it, it reaches the new module.
-    EXPECT_TRUE(effect->setOlfTextEx(kTEXT_CODE, "AGAIN", true));
+    EXPECT_TRUE(effect->setOlfTextEx(kREPLAY_TEXT_CODE, "AGAIN", true));
     EXPECT_STREQ(module()->text, "AGAIN");
 }
 
@@ -88,9 +88,9 @@ TEST_F(ReplayTest, NullTextShowsAndStoresABlank)
 {
     frames(8);
     ASSERT_NE(module(), nullptr);
-    EXPECT_TRUE(effect->setOlfTextEx(kTEXT_CODE, static_cast<const char*>(nullptr), true));
+    EXPECT_TRUE(effect->setOlfTextEx(kREPLAY_TEXT_CODE, static_cast<const char*>(nullptr), true));
     EXPECT_STREQ(module()->text, " ");
-    const sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 0, kTEXT_CODE);
+    const sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 0, kREPLAY_TEXT_CODE);
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->buffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(p->buffer), " ");
@@ -100,16 +100,16 @@ TEST_F(ReplayTest, NullTextShowsAndStoresABlank)
 TEST_F(ReplayTest, TextPacketsKeepTheirBufferAndANumberReplacesAText)
 {
     frames(8);
-    effect->setOlfTextEx(kTEXT_CODE, "LONGER TEXT", true);
-    const sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 0, kTEXT_CODE);
+    effect->setOlfTextEx(kREPLAY_TEXT_CODE, "LONGER TEXT", true);
+    const sSoftCtrlPacket* p = cVeloGlobalSpace::getStack(effect->getStatus(), 0, kREPLAY_TEXT_CODE);
     ASSERT_NE(p, nullptr);
     const uint8_t* buffer = p->buffer;
     EXPECT_EQ(p->bufferLength, 12u);
-    effect->setOlfTextEx(kTEXT_CODE, "SHORT", true);
+    effect->setOlfTextEx(kREPLAY_TEXT_CODE, "SHORT", true);
     EXPECT_EQ(p->buffer, buffer); // reused: it fits
     EXPECT_STREQ(reinterpret_cast<const char*>(p->buffer), "SHORT");
     // A text index for the same place drops the stored text, so a replay shows the index.
-    effect->setOlfTextEx(kTEXT_CODE, 0L, true);
+    effect->setOlfTextEx(kREPLAY_TEXT_CODE, 0L, true);
     EXPECT_EQ(p->buffer, nullptr);
     EXPECT_EQ(p->value, 0);
     EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 1);
@@ -125,7 +125,7 @@ TEST_F(ReplayTest, FullStackAppliesTheValueUnstored)
         p->type = sSoftCtrlPacket::kLAYER_DRAW;
         p->owner = &others[i];
     }
-    EXPECT_TRUE(effect->setOlfTextEx(kTEXT_CODE, "SHOWN", true));
+    EXPECT_TRUE(effect->setOlfTextEx(kREPLAY_TEXT_CODE, "SHOWN", true));
     EXPECT_STREQ(module()->text, "SHOWN");
     EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), long(cVeloGlobalSpace::kSOFT_CTRL_PACKETS));
     for (auto& o : others)

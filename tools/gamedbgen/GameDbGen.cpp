@@ -644,6 +644,32 @@ std::vector<Table> carTables(const Model& m, bool japanese)
     return tables;
 }
 
+std::string colorChipText(const Model& m)
+{
+    // The colour chip editor's table: its Shift-JIS header, then one row per car colour with the
+    // chip values of the car's colour table.
+    static const char* const kColumns[] = {
+        "クルマID",      "カラーID",      "基本色R",       "基本色G",       "基本色B",
+        "反射値A",       "ハイライト色R", "ハイライト色G", "ハイライト色B", "ハイライト色A",
+        "ツートン色R",   "ツートン色G",   "ツートン色B"};
+    std::string out;
+    for (size_t i = 0; i < 13; ++i)
+        out += sjis(kColumns[i]) + (i + 1 < 13 ? "\t" : " \n");
+    int serial = 0;
+    for (const MakerModel& maker : m.makers) {
+        for (const CarModel& car : maker.cars) {
+            const int n = serial++;
+            for (int k = 0; k < car.colors; ++k) {
+                out += format("%d\t%d", car.id, k);
+                for (int c = 0; c < 11; ++c)
+                    out += format("\t%d", c == 0 ? 255 : c == 1 ? 0 : (n * 31 + k * 17 + c * 13) % 256);
+                out += " \n";
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<File> textFiles(const Model& m)
 {
     std::vector<File> files = {
@@ -681,6 +707,7 @@ bool writeDataFolder(const Model& m, const std::string& folder, std::string* err
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<File> files = textFiles(m);
+    files.push_back({"CAR/CAR_COLOR_DATA.txt", colorChipText(m)});
     for (File& font : printerFonts())
         files.push_back(std::move(font));
     for (File& lines : rivalLinesFiles(m))

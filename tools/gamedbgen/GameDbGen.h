@@ -146,6 +146,10 @@ std::string modelSetFile(const CourseModel& course, int set, int field);
 constexpr int kMODEL_SET_FIELDS = 31;
 const char* modelSetKey(int field);
 
+// "CAR/CAR_COLOR_DATA.txt", the colour chip editor's table (ui/screens/cColorChipEditor.h has
+// the format): a row per colour of every car, its values those of the car's colour table.
+std::string colorChipText(const Model& model);
+
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);
 

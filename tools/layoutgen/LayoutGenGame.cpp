@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 #include "tools/layoutgen/LayoutGenResource.h"
@@ -28,6 +29,8 @@ enum class Record : uint8_t {
     PRIMITIVE,
     FADE_SOFT,
     DB_ACCESS,
+    VALUES,
+    LAYER_DRAW,
 };
 
 struct StemRow
@@ -208,6 +211,26 @@ ParamBlock counterRecord(uint32_t count)
     return b;
 }
 
+ParamBlock valuesRecord(uint32_t count)
+{
+    // A primitive (2045) whose record also carries what the selection screens write: an index
+    // in word 1 (the primitive's height, 0 wide so nothing shows) and, at word 12, a table of
+    // count entries of one 32-bit value each.
+    ParamBlock b;
+    while (b.size() < 12)
+        b.u(0);
+    std::vector<ParamBlock> values;
+    for (uint32_t i = 0; i < (count ? count : 1); ++i) {
+        ParamBlock e;
+        e.u(0);
+        values.push_back(e);
+    }
+    b.ptr(countedList(values));
+    for (int i = 0; i < 3; ++i)
+        b.u(0);
+    return b;
+}
+
 ParamBlock recordOf(Record record, uint32_t count)
 {
     switch (record) {
@@ -225,6 +248,14 @@ ParamBlock recordOf(Record record, uint32_t count)
         return ints({0, 0, 0, 0});
     case Record::DB_ACCESS:
         return ints({0, 0, 0, 0, 0, 0, 0, 0});
+    case Record::VALUES:
+        return valuesRecord(count);
+    case Record::LAYER_DRAW: {
+        LayerDrawParams layers;
+        layers.patterns = 8;
+        layers.layers = count ? count : 1;
+        return layerDrawBlock(layers);
+    }
     case Record::PRIMITIVE:
     default:
         return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -243,6 +274,8 @@ uint32_t typeOf(Record record)
     case Record::PRIMITIVE: return 2045;
     case Record::FADE_SOFT: return 2033;
     case Record::DB_ACCESS: return 2047;
+    case Record::VALUES: return 2045;
+    case Record::LAYER_DRAW: return 2044;
     }
     return 0;
 }

@@ -207,6 +207,15 @@ void appendGameModuleSeeds(std::vector<Variant>& out)
         std::snprintf(name, sizeof name, "game_%u_wild", unsigned(m.id));
         add(name, m.id, m.kind, bad);
     }
+
+    // The model blend on a model leaf (its model from motionSetResources) and on a quad leaf,
+    // which has none: placed by the leaf, in front of the camera, and wild words.
+    constexpr uint32_t kGAME_KIND_MODEL = 0;
+    add("game_blend", 2043, kGAME_KIND_MODEL, ParamBlock().s(0).s(0).f(50));
+    add("game_blend_facing", 2043, kGAME_KIND_MODEL, ParamBlock().s(3).s(1).f(100));
+    add("game_blend_no_model", 2043, kGAME_KIND_QUAD, ParamBlock().s(0).s(1).f(100));
+    add("game_blend_wild", 2043, kGAME_KIND_MODEL, ParamBlock().u(0x80000000u).s(-1).f(nan));
+    add("game_blend_short", 2043, kGAME_KIND_MODEL, ParamBlock().s(0));
 }
 
 } // namespace layoutgen

@@ -36,6 +36,9 @@ LeafDesc moduleLeaf(const std::vector<MomDesc>& moms, uint32_t kind)
         leaf.lists[1] = {int32_t(kMODULE_SLOT_MOTION)};
     if (kind == 0)
         leaf.lists[2] = {int32_t(kMODULE_SLOT_MOTION)};
+    // A model leaf's own model: motionSetResources' "mover" (no slot of moduleResources).
+    if (kind == 0)
+        leaf.lists[0] = {int32_t(kMOTION_SET_SLOT_MODEL)};
     MomListDesc list;
     list.listId = 1;
     list.moms = moms;
@@ -307,6 +310,13 @@ std::vector<Variant> moduleFuzzSeeds()
     // The game's own modules.
     appendGameModuleSeeds(out);
     return out;
+}
+
+Bytes moduleVldFrom(const std::vector<MomDesc>& moms, uint32_t kind, float branchStart)
+{
+    VldDesc desc = moduleDesc(moms, kind);
+    desc.trunks[0].branches[0].start = branchStart;
+    return writePlayingVld(desc, LeafMaking{});
 }
 
 } // namespace layoutgen

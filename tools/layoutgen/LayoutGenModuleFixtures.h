@@ -3,7 +3,8 @@
 // fuzz target and the benchmarks. A module layout has one trunk, one branch started at once and
 // one leaf control making one leaf at the start: the module's leaf, of kind 8 on the texture slot
 // (its own quad of no size), of kind 4 on the text table slot (the leaf binds the table's font),
-// or of another kind with nothing in list 0; model, camera, screen and light leaves (0, 5 to 7)
+// or of another kind with nothing in list 0 (a model leaf lists motionSetResources' model
+// slot there, empty over moduleResources); model, camera, screen and light leaves (0, 5 to 7)
 // list the modules' motion in list 1 (a model leaf in list 2 as well). The player's camera
 // shows it.
 //
@@ -49,5 +50,9 @@ bool readModuleFuzzInput(const uint8_t* data, size_t size, ModuleFuzzCase* out);
 // The seeds: every module's fixture blocks and damaged ones (short blocks, offsets out of the
 // chunk, huge counts, NaN and huge floats).
 std::vector<Variant> moduleFuzzSeeds();
+
+// The module layout with the branch, and so the leaf and its modules, starting `branchStart`
+// time units into the trunk: values given before then meet no module.
+Bytes moduleVldFrom(const std::vector<MomDesc>& moms, uint32_t kind, float branchStart);
 
 } // namespace layoutgen

@@ -241,6 +241,18 @@ const void* cVeloEffect::getMomParam(long code) const
     return mom ? mom->_pParam : nullptr;
 }
 
+bool cVeloEffect::setMomWord(long code, uint32_t word, uint32_t value)
+{
+    _vlkMomBase* mom = getMom(code);
+    return mom && mom->param().setU32(word, value);
+}
+
+uint32_t* cVeloEffect::getMomTableValue(long code, uint32_t word, long entry) const
+{
+    _vlkMomBase* mom = getMom(code);
+    return mom ? ParamTable(mom->param(), word).record(entry, 1) : nullptr;
+}
+
 _vlkMomBase* cVeloEffect::getMomOfKind(long code, uint32_t kind) const
 {
     _vlkMomBase* mom = getMom(code);

@@ -69,6 +69,13 @@ public:
 
     _vlkMomBase* getMom(long code) const;
     const void* getMomParam(long code) const;
+    // Word `word` of the parameter record of the module of code, of any kind; false (nothing
+    // written) without the module or past its record.
+    bool setMomWord(long code, uint32_t word, uint32_t value);
+    // The 32-bit value of entry `entry` of the table that word `word` of that record points to
+    // (a count and entry pointers; each entry's second word points to the value), checked
+    // against the loaded data; null when any step is missing.
+    uint32_t* getMomTableValue(long code, uint32_t word, long entry) const;
 
     // Text modules.
     bool setOlfText(long code, long textIndex, bool push);

@@ -6,6 +6,7 @@
 #include "layout/VlkMomServer.h"
 #include "ui/modules/vlmAlignDraw.h"
 #include "ui/modules/vlmBackgroundColor.h"
+#include "ui/modules/vlmBlendDraw.h"
 #include "ui/modules/vlmCopyDraw.h"
 #include "ui/modules/vlmCounterDraw.h"
 #include "ui/modules/vlmCounterDrawEx.h"
@@ -32,6 +33,9 @@
 #include "ui/modules/vlmSortGroupOffset.h"
 #include "ui/modules/vlmTransMatrixSoft.h"
 #include "ui/modules/vlmTranslateSoft.h"
+// The particle emitters.
+#include "ui/modules/vlmCustomParticle.h"
+#include "ui/modules/vlmParticleSystem.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);

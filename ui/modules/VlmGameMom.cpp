@@ -6,6 +6,7 @@
 #include "layout/VlkStatus.h"
 #include "layout/VldRecords.h"
 #include "layout/adaptor/OvEnv.h"
+#include "layout/adaptor/OvModel.h"
 #include "layout/adaptor/OvTexture.h"
 #include "app/TextHelpers.h"
 #include "layout/adaptor/ZrUtility.h"
@@ -60,7 +61,7 @@ uint32_t cVlmGameMom::leafResourceCount() const
     return _pLeafControl ? _pLeafControl->list[VLD_RESOURCE_LIST_A].num : 0;
 }
 
-OvTexture* cVlmGameMom::leafResourceTexture(int32_t index) const
+OvContainer* cVlmGameMom::leafResource(int32_t index, uint32_t kind) const
 {
     if (!_pLeafControl || !_pDataInst || index < 0 || uint32_t(index) >= leafResourceCount())
         return nullptr;
@@ -70,9 +71,19 @@ OvTexture* cVlmGameMom::leafResourceTexture(int32_t index) const
     if (!ref || ref->index < 0 || uint32_t(ref->index) >= _pDataInst->GetResourceNum())
         return nullptr;
     const uint32_t slot = uint32_t(ref->index);
-    if (_pDataInst->GetResourceKind(slot) != VlkDataInst::kKIND_OTXR)
+    if (_pDataInst->GetResourceKind(slot) != kind)
         return nullptr;
-    return static_cast<OvTexture*>(static_cast<OvContainer*>(_pDataInst->GetResourcePtr(slot)));
+    return static_cast<OvContainer*>(_pDataInst->GetResourcePtr(slot));
+}
+
+OvTexture* cVlmGameMom::leafResourceTexture(int32_t index) const
+{
+    return static_cast<OvTexture*>(leafResource(index, VlkDataInst::kKIND_OTXR));
+}
+
+OvModel* cVlmGameMom::leafResourceModel(int32_t index) const
+{
+    return static_cast<OvModel*>(leafResource(index, VlkDataInst::kKIND_OMDL));
 }
 
 uint16_t cVlmGameMom::envSortGroup()

@@ -30,6 +30,8 @@
 #include "layout/VlkMomServer.h"
 #include "layout/momentum/VlmList.h"
 
+class OvContainer;
+class OvModel;
 class OvTexture;
 class _sSceneManager;
 struct OvColorReal;
@@ -94,6 +96,8 @@ public:
     OvTexture* leafResourceTexture(int32_t index) const;
     // Entries of the leaf's first resource list.
     uint32_t leafResourceCount() const;
+    // Entry `index` of that list as a model resource; null as for leafResourceTexture.
+    OvModel* leafResourceModel(int32_t index) const;
     // The current environment's sort group (0 without one) and scene manager (null).
     static uint16_t envSortGroup();
     static _sSceneManager* envScene();
@@ -124,5 +128,8 @@ public:
     static uint8_t wrapByte(float value);
 
 private:
+    // Entry `index` of the leaf's first resource list when its slot holds that kind.
+    OvContainer* leafResource(int32_t index, uint32_t kind) const;
+
     bool _found;
 };

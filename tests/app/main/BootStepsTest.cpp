@@ -241,8 +241,9 @@ TEST_F(BootStepsTest, WheelStepRunsTheBoardsStartUp)
 }
 
 // The chain runs the system step for one tick, the model step (no car database: complete at
-// once, then held 2 s), then the wheel step until the device is done, skips the steps not in the
-// program yet and ends with result 1.
+// once, then held 2 s), the wheel step until the device is done, the card step (no card
+// interface: ends at once), the network step's offline road and the configuration step's
+// defaults, skips nothing and ends with result 1.
 TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
 {
     ScriptedFeedback device(500);
@@ -256,7 +257,7 @@ TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
     int32_t result = 0;
     uint32_t ms = 0;
     frameAt(ms);
-    while (manager.get(chainSlot) && ms < 8000) {
+    while (manager.get(chainSlot) && ms < 20000) {
         const cSequence* child = manager.get(chain->firstChild);
         running.push_back(child && child->name ? child->name : "-");
         started.assign(chain->started, chain->started + chain->startedCount);
@@ -272,10 +273,12 @@ TEST_F(BootStepsTest, ChainRunsTheSystemAndWheelSteps)
     EXPECT_NE(running[3], "InitSystem") << "gone a frame later";
     EXPECT_NE(std::find(running.begin(), running.end(), "InitWheel"), running.end());
     EXPECT_NE(std::find(running.begin(), running.end(), "InitModel"), running.end());
-    EXPECT_EQ(started,
-              (std::vector<std::string>{"seqInitSystem", "seqInitModel", "seqInitWheel"}));
-    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitCard", "seqInitNetwork",
+    EXPECT_EQ(started, (std::vector<std::string>{"seqInitSystem", "seqInitModel", "seqInitWheel",
+                                                 "seqInitCard", "seqInitNetwork",
                                                  "seqInitNetConfig"}));
+    EXPECT_TRUE(skipped.empty());
+    for (const char* step : {"InitCard", "InitNetwork", "InitNetConfig"})
+        EXPECT_NE(std::find(running.begin(), running.end(), step), running.end()) << step;
     EXPECT_EQ(result, 1);
     ASSERT_FALSE(device.polls.empty());
     EXPECT_EQ(device.polls.front(), 0);

@@ -4,11 +4,11 @@
 // Every module list of a generated leaf carries a screen quad of its own colour, so the colours
 // found in the frame tell which list of which layout shows.
 //
-// The read-back cases are disabled: in this process the frame's drawing does not reach the
-// window's back buffer as read here (it reads black at 800x600, and even a plain quad drawn
-// after the frame does not show), so they would fail for the harness, not for the screens.
-// What does not need the pixels runs: the error number the window puts, the music panel's cue,
-// and the GL objects left after destroy.
+// The drawing tests' shared window starts at 256x256 without the engine's shader manager; the
+// program starts that manager in its system start-up and opens its window at the game's size.
+// The fixture does both before create: without the manager every primitive's attribute has no
+// program and draws nothing, and with the window's record left at 256x256 the renderer lays its
+// window passes out on a corner of the 800x600 screen.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,12 +18,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/main/cApplication.h"
 #include "cabinet/sArcadeManager.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
@@ -37,8 +40,10 @@
 #include "tests/app/main/AppMainTestSupport.h"
 #include "tests/app/main/TestWindow.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/layoutgen/LayoutGenGame.h"
+#include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloBackGround.h"
@@ -129,6 +134,24 @@ std::string gameFontFolder()
 #endif
 }
 
+// The pixels (indexes into shownFrame's bottom-up rows) inside the square of the quad that each
+// list of the stem's leaf carries, two pixels in from its edges.
+std::vector<size_t> markerPlaces(const char* stem, uint32_t trunk, uint32_t branch, uint32_t leaf)
+{
+    const int w = int(_sSystem::ulWindowSizeX);
+    const int h = int(_sSystem::ulWindowSizeY);
+    const layoutgen::GameMarker m = layoutgen::gameListMarker(stem, trunk, branch, leaf, w, h);
+    const int inner = m.half - 2;
+    std::vector<size_t> places;
+    for (int y = m.y - inner; y < m.y + inner; ++y) {
+        for (int x = m.x - inner; x < m.x + inner; ++x) {
+            if (x >= 0 && x < w && y >= 0 && y < h)
+                places.push_back(size_t(h - 1 - y) * size_t(w) + size_t(x));
+        }
+    }
+    return places;
+}
+
 // Bright text pixels (all three channels at 0xE0 or over) of the frame.
 int whitePixels(const std::vector<uint32_t>& frame)
 {
@@ -143,6 +166,7 @@ class LayoutScreensTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(shaders.started) << "the engine's shader programs did not start";
         ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
         const std::string fonts = gameFontFolder();
         if (!fonts.empty()) {
@@ -190,11 +214,17 @@ protected:
         resizeWindow(savedWidth, savedHeight);
     }
 
+    // The window, the system's size and the window's frame-buffer record, which the renderer
+    // reads for the size of its passes on the window.
     void resizeWindow(uint32_t width, uint32_t height)
     {
         appmaintest::resizeTestWindow(width, height);
         _sSystem::ulWindowSizeX = width;
         _sSystem::ulWindowSizeY = height;
+        if (_sSceneFrameBuffer* window = _sSceneState::_pPrimaryFrameBuffer) {
+            window->param.ulWidth = width;
+            window->param.ulHeight = height;
+        }
     }
 
     // Frames of the application, each a step of 16 ms of its clock.
@@ -211,13 +241,41 @@ protected:
         }
     }
 
-    // Whether the frame shows the quad of that list of the stem's leaf.
+    // One frame drawn without those effects (null ones skipped), read back; they draw again
+    // after it. The generated leaves of every stem share one row of places and one depth, so
+    // where two running effects put their quads on the same place, which one lies on top is the
+    // sort's choice: hiding the others shows each effect's own list.
+    std::vector<uint32_t> frameWithout(std::initializer_list<cVeloEffect*> hidden)
+    {
+        std::vector<std::pair<cVeloEffect*, uint8_t>> kept;
+        for (cVeloEffect* e : hidden) {
+            if (e) {
+                kept.emplace_back(e, e->visible);
+                e->visible = 0;
+            }
+        }
+        frames(16);
+        for (const auto& [e, visible] : kept)
+            e->visible = visible;
+        return shownFrame();
+    }
+
+    // Whether the frame shows the quad of that list of the stem's leaf: its colour over most of
+    // the inside of its square (the edges take the rounding of the quad's corners). Only 64
+    // colours are made and the leaves of every stem share the same row of places, so a colour
+    // found elsewhere in the frame tells nothing.
     static bool shows(const std::vector<uint32_t>& frame, const char* stem, uint32_t trunk,
                       uint32_t branch, uint32_t leaf, uint32_t list)
     {
-        return pixelsOf(frame, layoutgen::gameListColour(stem, trunk, branch, leaf, list)) > 0;
+        const std::vector<size_t> square = markerPlaces(stem, trunk, branch, leaf);
+        const uint32_t colour = layoutgen::gameListColour(stem, trunk, branch, leaf, list);
+        int found = 0;
+        for (size_t i : square)
+            found += pixelsOf({frame[i]}, colour);
+        return found * 2 > int(square.size());
     }
 
+    gltest::ShaderScope shaders; // the engine's programs, started before create as the system does
     appmaintest::TempFolder folder;
     std::string noArchive = folder.file("absent/COURSE.xaf");
     std::string dataFolder;
@@ -229,9 +287,12 @@ protected:
     const uint32_t savedHeight = _sSystem::ulWindowSizeY;
 };
 
-// Each kind opens on its trunk's open list (0); none of the other kinds' lists shows.
-TEST_F(LayoutScreensTest, DISABLED_EveryDialogKindShowsItsOpenList)
+// Each kind opens on its trunk's open list (0); none of the other kinds' lists shows. The
+// yes/no kinds (6 and 7) bring up the operation guide on its open list as well; the others
+// close it.
+TEST_F(LayoutScreensTest, EveryDialogKindShowsItsOpenList)
 {
+    const char* const guideStem = "Common_inst_sel_dialog_m";
     cVeloManager::get()->createMessageDialog();
     cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
     ASSERT_NE(dialog, nullptr);
@@ -242,56 +303,93 @@ TEST_F(LayoutScreensTest, DISABLED_EveryDialogKindShowsItsOpenList)
         dialog->set(kind, false, "Title", "one", "two", "three");
         dialog->start();
         frames(32);
-        const std::vector<uint32_t> frame = shownFrame();
+        const std::vector<uint32_t> frame = frameWithout({dialog->guide, dialog->greyOut});
         EXPECT_TRUE(shows(frame, kDIALOG, uint32_t(kind), 0, 0, 0));
         for (int32_t other = 0; other < cVeloMessageDialog::kKINDS; ++other) {
             if (other != kind) {
                 EXPECT_FALSE(shows(frame, kDIALOG, uint32_t(other), 0, 0, 0)) << "kind " << other;
             }
         }
+        const bool yesNo = kind == 6 || kind == 7;
+        const std::vector<uint32_t> guideFrame = frameWithout({dialog->dialog, dialog->greyOut});
+        EXPECT_EQ(shows(guideFrame, guideStem, 0, 1, 0, 0), yesNo) << "the guide open";
+        if (!yesNo && dialog->isStartOperationGuide()) {
+            EXPECT_TRUE(shows(guideFrame, guideStem, 0, 1, 0, 3)) << "the guide closing";
+        }
     }
     cVeloManager::get()->disposeMessageDialog();
 }
 
-// A yes/no dialog: the grey-out layer under it, the choice's list, the closing list of the
-// choice, and nothing of the dialog 500 ms after end.
-TEST_F(LayoutScreensTest, DISABLED_AYesNoDialogShowsItsChoiceAndClosesHalfASecondAfterEnd)
+// A yes/no dialog: the grey-out layer and the operation guide with it, the choice's list, the
+// closing lists of the choice (the guide plays none and stays open), and nothing of the three
+// 500 ms after end (the frame read whole).
+TEST_F(LayoutScreensTest, AYesNoDialogShowsItsChoiceAndClosesHalfASecondAfterEnd)
 {
+    const char* const guideStem = "Common_inst_sel_dialog_m";
     cVeloManager::get()->createMessageDialog();
     cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
     ASSERT_NE(dialog, nullptr);
+    const auto dialogOnly = [this, dialog] { return frameWithout({dialog->guide, dialog->greyOut}); };
     dialog->set(6, true, "Save?", "a", "b", "c");
     dialog->start();
     frames(32);
-    std::vector<uint32_t> frame = shownFrame();
-    EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 0));
-    EXPECT_TRUE(shows(frame, kDIALOG, 9, 0, 0, 0)) << "the grey-out layer";
+    EXPECT_TRUE(shows(dialogOnly(), kDIALOG, 6, 0, 0, 0));
+    EXPECT_TRUE(shows(frameWithout({dialog->dialog, dialog->guide}), kDIALOG, 9, 0, 0, 0))
+        << "the grey-out layer";
+    EXPECT_TRUE(shows(frameWithout({dialog->dialog, dialog->greyOut}), guideStem, 0, 1, 0, 0))
+        << "the guide";
     dialog->setNo();
     frames(32);
-    frame = shownFrame();
+    std::vector<uint32_t> frame = dialogOnly();
     EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 2)) << "no";
     EXPECT_FALSE(shows(frame, kDIALOG, 6, 0, 0, 1));
     dialog->setYes();
     frames(32);
-    frame = shownFrame();
+    frame = dialogOnly();
     EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 1)) << "yes";
+    EXPECT_FALSE(shows(frame, kDIALOG, 6, 0, 0, 2));
     dialog->end();
     frames(32);
-    frame = shownFrame();
-    EXPECT_TRUE(shows(frame, kDIALOG, 6, 0, 0, 3)) << "the closing list of yes";
-    EXPECT_TRUE(shows(frame, kDIALOG, 9, 0, 0, 3)) << "the grey-out's closing list";
-    frames(500);
+    EXPECT_TRUE(shows(dialogOnly(), kDIALOG, 6, 0, 0, 3)) << "the closing list of yes";
+    EXPECT_TRUE(shows(frameWithout({dialog->dialog, dialog->guide}), kDIALOG, 9, 0, 0, 3))
+        << "the grey-out's closing list";
+    EXPECT_TRUE(shows(frameWithout({dialog->dialog, dialog->greyOut}), guideStem, 0, 1, 0, 0))
+        << "the guide stays open until its close time";
+    frames(400);
+    EXPECT_FALSE(dialog->isEnd()) << "480 ms after end";
+    EXPECT_TRUE(shows(dialogOnly(), kDIALOG, 6, 0, 0, 3)) << "still closing at 496 ms";
+    frames(16);
+    EXPECT_TRUE(dialog->isEnd()) << "512 ms after end";
     frame = shownFrame();
     for (uint32_t list = 0; list < 5; ++list) {
         EXPECT_FALSE(shows(frame, kDIALOG, 6, 0, 0, list)) << "list " << list;
         EXPECT_FALSE(shows(frame, kDIALOG, 9, 0, 0, list)) << "grey-out list " << list;
     }
-    EXPECT_TRUE(dialog->isEnd());
+    EXPECT_FALSE(shows(frame, guideStem, 0, 1, 0, 0));
+    EXPECT_FALSE(shows(frame, guideStem, 0, 1, 0, 3));
+    cVeloManager::get()->disposeMessageDialog();
+}
+
+// A "no" closes on its own closing list (4).
+TEST_F(LayoutScreensTest, ANoClosesOnItsOwnList)
+{
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->set(7, false, "Retry?", nullptr, nullptr, nullptr);
+    dialog->start();
+    dialog->setNo();
+    frames(32);
+    dialog->end();
+    frames(32);
+    const std::vector<uint32_t> frame = frameWithout({dialog->guide, dialog->greyOut});
+    EXPECT_TRUE(shows(frame, kDIALOG, 7, 0, 0, 4));
+    EXPECT_FALSE(shows(frame, kDIALOG, 7, 0, 0, 3));
     cVeloManager::get()->disposeMessageDialog();
 }
 
 // The error window with its number: open, then its closing list, then gone.
-TEST_F(LayoutScreensTest, DISABLED_TheErrorWindowShowsAndCloses)
+TEST_F(LayoutScreensTest, TheErrorWindowShowsAndCloses)
 {
     cVeloErrorDialog* error = createErrorDialog();
     ASSERT_NE(error, nullptr);
@@ -314,17 +412,6 @@ TEST_F(LayoutScreensTest, DISABLED_TheErrorWindowShowsAndCloses)
     EXPECT_FALSE(shows(frame, "Error_code_dialog_m", 0, 0, 0, 3));
 }
 
-// Where the frame shows that colour: the indexes of its pixels.
-std::vector<size_t> placesOf(const std::vector<uint32_t>& frame, uint32_t argb)
-{
-    std::vector<size_t> places;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        if (pixelsOf({frame[i]}, argb) == 1)
-            places.push_back(i);
-    }
-    return places;
-}
-
 // The mean brightness (0 to 255, all three channels) of the frame at those places.
 double brightnessAt(const std::vector<uint32_t>& frame, const std::vector<size_t>& places)
 {
@@ -334,47 +421,53 @@ double brightnessAt(const std::vector<uint32_t>& frame, const std::vector<size_t
     return places.empty() ? 0.0 : sum / double(places.size());
 }
 
-// The global fade lies over the screens: a fade-in of 30 frames plays its 60 authored frames at
-// twice the speed, black to clear, so a dialog's marker under it is dark at first, about half
-// way after 15 frames and whole after 30; a black-out holds black until the fade is reset.
-TEST_F(LayoutScreensTest, DISABLED_AFadeInClearsInHalfItsAuthoredFramesAndABlackOutHolds)
+// The global fade lies over the screens: a black-out darkens a dialog's marker under it at
+// once and holds it dark until the fade is reset; a fade-in of 30 frames plays its 60 authored
+// frames at twice the speed, black to clear: dark at first, about half way after 15 frames,
+// not yet clear just before 30 and whole after 30. The black-out comes first: the fade and the
+// marker lie at one depth, and the fade drawn over the marker is the order the sort gives for
+// the fade made at create; a finished fade-in remakes it, last in the execution list.
+TEST_F(LayoutScreensTest, ABlackOutHoldsAndAFadeInClearsInHalfItsAuthoredFrames)
 {
     cVeloManager* manager = cVeloManager::get();
     manager->createMessageDialog();
     manager->messageDialog->set(2, false, "Initializing ...", nullptr, nullptr, nullptr);
     manager->messageDialog->start();
     frames(32);
-    const uint32_t colour = layoutgen::gameListColour(kDIALOG, 2, 0, 0, 0);
-    const std::vector<size_t> places = placesOf(shownFrame(), colour);
-    ASSERT_FALSE(places.empty());
+    const std::vector<size_t> places = markerPlaces(kDIALOG, 2, 0, 0);
+    ASSERT_TRUE(shows(shownFrame(), kDIALOG, 2, 0, 0, 0));
     const double full = brightnessAt(shownFrame(), places);
     ASSERT_GT(full, 40.0);
 
-    manager->FadeIn(30.0f);
-    frames(16);
-    const double first = brightnessAt(shownFrame(), places);
-    EXPECT_LT(first, full * 0.15) << "one frame into the fade";
-    frames(14 * 16);
-    const double half = brightnessAt(shownFrame(), places);
-    EXPECT_GT(half, full * 0.3) << "15 frames of 30";
-    EXPECT_LT(half, full * 0.7) << "15 frames of 30";
-    frames(18 * 16);
-    EXPECT_TRUE(manager->isFadeFinish());
-    EXPECT_NEAR(brightnessAt(shownFrame(), places), full, 4.0) << "cleared after 30 frames";
-
     manager->BlackOut();
+    EXPECT_TRUE(manager->isFadeFinish());
     frames(16);
     EXPECT_LT(brightnessAt(shownFrame(), places), full * 0.05);
     frames(60 * 16);
     EXPECT_LT(brightnessAt(shownFrame(), places), full * 0.05) << "a black-out holds";
     manager->FadeReset();
     frames(32);
-    EXPECT_NEAR(brightnessAt(shownFrame(), places), full, 4.0) << "reset clears it";
+    EXPECT_NEAR(brightnessAt(shownFrame(), places), full, 1.0) << "reset clears it";
+
+    // Frames of 16 ms are 0.96 of a 60 Hz frame: 30 frames take 31.25 of them.
+    manager->FadeIn(30.0f);
+    frames(16);
+    EXPECT_LT(brightnessAt(shownFrame(), places), full * 0.15) << "one frame into the fade";
+    frames(15 * 16);
+    const double half = brightnessAt(shownFrame(), places);
+    EXPECT_GT(half, full * 0.3) << "15.4 frames of 30";
+    EXPECT_LT(half, full * 0.7) << "15.4 frames of 30";
+    frames(15 * 16);
+    EXPECT_FALSE(manager->isFadeFinish()) << "29.8 frames of 30";
+    EXPECT_LT(brightnessAt(shownFrame(), places), full - 1.0) << "29.8 frames of 30";
+    frames(16);
+    EXPECT_TRUE(manager->isFadeFinish());
+    EXPECT_NEAR(brightnessAt(shownFrame(), places), full, 1.0) << "cleared after 30 frames";
     manager->disposeMessageDialog();
 }
 
 // The loading screen's layout shows while it runs and goes with its stop.
-TEST_F(LayoutScreensTest, DISABLED_TheLoadingScreenShowsUntilItStops)
+TEST_F(LayoutScreensTest, TheLoadingScreenShowsUntilItStops)
 {
     cVeloManager* manager = cVeloManager::get();
     const char* const stem = "RAC000_loadingscreen_l";
@@ -390,7 +483,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheLoadingScreenShowsUntilItStops)
 
 // The accepting-challengers notice follows the session's option: shown under options 1 and 2,
 // gone under none.
-TEST_F(LayoutScreensTest, DISABLED_TheChallengeNoticeFollowsTheSessionsOption)
+TEST_F(LayoutScreensTest, TheChallengeNoticeFollowsTheSessionsOption)
 {
     const char* const stem = "UKE000_acceptingChallenges_l";
     cGameSession* const outer = cGameSession::_pInstance;
@@ -412,30 +505,33 @@ TEST_F(LayoutScreensTest, DISABLED_TheChallengeNoticeFollowsTheSessionsOption)
 // The continue dialog of type 0 on "Mode_continue_m": its open list, the list of each item as
 // the player moves, the decided list, and nothing once ended; its operation guide (the shared
 // dialog's) shows with it.
-TEST_F(LayoutScreensTest, DISABLED_TheContinueDialogShowsTheListOfEachItem)
+TEST_F(LayoutScreensTest, TheContinueDialogShowsTheListOfEachItem)
 {
     const char* const stem = "Mode_continue_m";
     cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* shared = cVeloManager::get()->messageDialog;
+    ASSERT_NE(shared, nullptr);
     {
         cVeloContinueDialog dialog;
         dialog.initialize(false);
         dialog.startDialog(0);
         frames(32);
-        std::vector<uint32_t> frame = shownFrame();
-        EXPECT_TRUE(shows(frame, stem, 0, 0, 0, 0)) << "open";
-        EXPECT_TRUE(shows(frame, "Common_inst_sel_dialog_m", 0, 1, 0, 0)) << "the guide";
+        const auto dialogOnly = [this, shared] { return frameWithout({shared->guide}); };
+        EXPECT_TRUE(shows(dialogOnly(), stem, 0, 0, 0, 0)) << "open";
+        EXPECT_TRUE(shows(frameWithout({dialog.effect}), "Common_inst_sel_dialog_m", 0, 1, 0, 0))
+            << "the guide";
         dialog.setRightItem();
         frames(32);
-        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 1)) << "right";
+        EXPECT_TRUE(shows(dialogOnly(), stem, 0, 0, 0, 2)) << "right";
         dialog.setLeftItem();
         frames(32);
-        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 2)) << "left";
+        EXPECT_TRUE(shows(dialogOnly(), stem, 0, 0, 0, 1)) << "left";
         dialog.decideDialog();
         frames(32);
-        EXPECT_TRUE(shows(shownFrame(), stem, 0, 0, 0, 3)) << "decided on the left";
+        EXPECT_TRUE(shows(dialogOnly(), stem, 0, 0, 0, 3)) << "decided on the left";
         dialog.endDialog();
         frames(32);
-        frame = shownFrame();
+        const std::vector<uint32_t> frame = shownFrame();
         for (uint32_t list = 0; list < 18; ++list)
             EXPECT_FALSE(shows(frame, stem, 0, 0, 0, list)) << "list " << list;
         dialog.destroy();
@@ -445,7 +541,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheContinueDialogShowsTheListOfEachItem)
 
 // The menu backdrop, placed before the screen's camera in its draw, shows the list of each mode
 // (car and garage share theirs) and nothing once destroyed.
-TEST_F(LayoutScreensTest, DISABLED_TheBackdropShowsTheListOfEachMode)
+TEST_F(LayoutScreensTest, TheBackdropShowsTheListOfEachMode)
 {
     const char* const stem = "Common_BG_m";
     struct ModeCase
@@ -477,7 +573,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheBackdropShowsTheListOfEachMode)
 }
 
 // The head line of a selection screen shows on trunk 0 of "Common_basic_m" while it lives.
-TEST_F(LayoutScreensTest, DISABLED_TheHeadLineShowsWhileItLives)
+TEST_F(LayoutScreensTest, TheHeadLineShowsWhileItLives)
 {
     const char* const stem = "Common_basic_m";
     {
@@ -496,7 +592,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheHeadLineShowsWhileItLives)
 
 // The music panel shows its plain list, or its extra one; the change button starts the
 // "SE:BUTTON02" cue on an effect player of the application's sound.
-TEST_F(LayoutScreensTest, DISABLED_TheMusicPanelShowsItsListAndItsButtonCue)
+TEST_F(LayoutScreensTest, TheMusicPanelShowsItsListAndItsButtonCue)
 {
     const char* const stem = "TOU000_bgm_select_m";
     const caAppAudio saved = g_caAppAudio;
@@ -540,7 +636,7 @@ TEST_F(LayoutScreensTest, DISABLED_TheMusicPanelShowsItsListAndItsButtonCue)
 
 // The dialog's texts are drawn in the generated outline fonts: the notice with its title shows
 // text pixels that the same dialog with a blank title does not.
-TEST_F(LayoutScreensTest, DISABLED_TheDialogsTitleIsDrawnInTheOutlineFont)
+TEST_F(LayoutScreensTest, TheDialogsTitleIsDrawnInTheOutlineFont)
 {
     if (gameFontFolder().empty())
         GTEST_SKIP() << "olfgen is not built";

@@ -82,16 +82,16 @@ TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
         state = step->next;
     }
     EXPECT_EQ(table, order) << "the table's chain from state 0";
-    // The system, model and wheel steps run (the model step holds 2 s after its cacher, complete
-    // at once without a car database; the wheel ends at once without a force-feedback device);
-    // the others are not in the program yet and are skipped, in the boot order. Frames are 50 ms
-    // of the frame clock.
+    // Every step runs, in the boot order: the model step holds 2 s after its cacher (complete at
+    // once without a car database), the wheel and card steps end at once without their devices,
+    // the network step takes the offline road (error 500 shown for 5 s) and the configuration
+    // step takes the defaults. Frames are 50 ms of the frame clock.
     std::vector<std::string> started;
     std::vector<std::string> skipped;
     int32_t result = 0;
     int frames = 0;
     const uint32_t start = cTimer::readClock();
-    while (manager.get(chainSlot) && frames < 100) {
+    while (manager.get(chainSlot) && frames < 300) {
         started.assign(chain->started, chain->started + chain->startedCount);
         skipped.assign(chain->skipped, chain->skipped + chain->skippedCount);
         result = chain->result;
@@ -99,11 +99,11 @@ TEST_F(RootSequenceTest, ChainRunsTheBootStepsInOrderAndEnds)
         manager.routine(false);
         ++frames;
     }
-    EXPECT_EQ(started,
-              (std::vector<std::string>{"seqInitSystem", "seqInitModel", "seqInitWheel"}));
-    EXPECT_EQ(skipped, (std::vector<std::string>{"seqInitCard", "seqInitNetwork",
-                                                 "seqInitNetConfig"}));
+    EXPECT_EQ(started, order);
+    EXPECT_TRUE(skipped.empty());
     EXPECT_EQ(result, 1);
+    EXPECT_GE(frames * 50, 7000) << "2 s of the model step and 5 s of the offline notice";
+    EXPECT_LT(frames * 50, 8500) << "and a few frames for each hand-over";
     EXPECT_LT(runToTheEnd(), 100);
 }
 

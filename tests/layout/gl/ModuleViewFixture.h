@@ -53,7 +53,7 @@ protected:
         gltest::startWorkBuffer(1 << 18, 1024);
         _sMatrixStack::initialize();
         _sRandom::initRandMT(5489);
-        ASSERT_TRUE(view.start(kManager));
+        ASSERT_TRUE(view.start(sceneIndex));
         view.clearTo(kBlack);
         view.lookFrom({0, 0, 10}, {0, 0, 0});
         const float hx = float(gltest::kWindowWidth) / 2 / kPixelsPerUnit;
@@ -64,6 +64,8 @@ protected:
         fonts.lMatrixMode = 1; // the 2D screen, pixels from the top left
         fonts.initialize(2, 256);
         fonts.setDatabase(0, &font, &view.scene);
+        if (!ownSystem)
+            return;
         system = NuvoVelotraSystem::initialize(1, &view.scene, &fonts, 4096);
         ASSERT_NE(system, nullptr);
     }
@@ -160,6 +162,10 @@ protected:
     std::unique_ptr<VlkTrunk> trunk;
     int played = 0;
     bool beginBeforeExec = true;
+    // A fixture whose layout system comes from elsewhere (the game's layout manager) clears
+    // ownSystem and starts the view on the scene manager that system draws into.
+    uint32_t sceneIndex = kManager;
+    bool ownSystem = true;
 };
 
 } // namespace layoutgltest

@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
+#include <sys/stat.h>
 
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "app/base/cTimer.h"
+#include "tests/engine/gl/TexelTexture.h"
 #include "tests/layout/gl/ModuleViewFixture.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/layout/cVeloEffectManager.h"
 #include "ui/layout/cVeloGlobalSpace.h"
+#include "ui/layout/cVeloManager.h"
 #include "ui/modules/GameMomentums.h"
 #include "ui/modules/VlmMaskDraw.h"
 #include "ui/modules/vlmPrimitiveDrawMask.h"
@@ -245,6 +255,183 @@ TEST_F(GameModulesGl, ANeedleTurnedInStepsStandsAtItsAngle)
     }
     expectReleased();
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+// The same view with the game's layout manager owning the layout system: layouts written as
+// files, played by a layout effect on the manager's stepped clock (update, begin, draw, end,
+// then the draw phase), the screens' setters called on the effect.
+class GameModulesManagerGl : public GameModulesGl
+{
+protected:
+    GameModulesManagerGl()
+    {
+        // The manager's layout system draws through scene manager 12 by default.
+        sceneIndex = 12;
+        ownSystem = false;
+    }
+    void SetUp() override
+    {
+        layoutgltest::ModuleView::SetUp();
+        if (HasFatalFailure())
+            return;
+        char pattern[] = "/tmp/ui_gl_layout_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        timer = std::make_unique<cTimer>();
+        cTimer::_pInstance = timer.get();
+        cTimer::advanceFrame(100000);
+        cVeloEffectManager::create();
+        cVeloManager::initialize();
+        ASSERT_NE(cVeloManager::get(), nullptr);
+        ASSERT_NE(NuvoVelotraSystem::_pInstance, nullptr);
+    }
+    void TearDown() override
+    {
+        if (effect) {
+            effect->destroy();
+            effect.reset();
+        }
+        cVeloManager::destroy();
+        cVeloEffectManager::destroy();
+        cTimer::_pInstance = nullptr;
+        timer.reset();
+        for (const std::string& f : files)
+            std::remove(f.c_str());
+        if (!folder.empty())
+            rmdir(folder.c_str());
+        if (setScene)
+            setScene->destroy();
+        // The registry went with the manager; what the plain view's fixture adds is not here.
+        layoutgltest::ModuleView::TearDown();
+    }
+
+    // The layout as files over the modules' resources, played by an effect on trunk 0.
+    void startEffect(const layoutgen::Bytes& vld)
+    {
+        const std::string stem = folder + "/fixture";
+        const layoutgen::Bytes vlr = layoutgen::writeVlr(layoutgen::moduleResources());
+        for (const auto& [ext, bytes] : {std::pair{".vld", &vld}, std::pair{".vlr", &vlr}}) {
+            FILE* f = std::fopen((stem + ext).c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(std::fwrite(bytes->data(), 1, bytes->size(), f), bytes->size());
+            EXPECT_EQ(std::fclose(f), 0);
+            files.push_back(stem + ext);
+        }
+        effect = std::make_unique<cVeloEffect>(stem.c_str());
+        effect->initialize(0);
+        ASSERT_TRUE(effect->loaded);
+        played = 0;
+    }
+    // One frame of the game: a frame of the clock (17 ms, just over one layout time unit), the
+    // manager's update, its draw between begin and end, then the draw phase.
+    void frame() override
+    {
+        view.beginUpdate();
+        cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 17);
+        cVeloManager::update();
+        cVeloManager::begin();
+        cVeloManager::draw();
+        cVeloManager::end();
+        gltest::drawPhase();
+        ++played;
+    }
+    // As expectReleased, for the effect's layout: no GL object of its texture once the effect
+    // and the manager's layout data are gone, and no draw helper left.
+    void expectEffectReleased()
+    {
+        ASSERT_NE(effect, nullptr);
+        VlkDataInst* inst = effect->getVeloData() ? effect->getVeloData()->getDataInst() : nullptr;
+        ASSERT_NE(inst, nullptr);
+        gltest::GlNames names;
+        gltest::addNames(names,
+                         layoutgltest::slotAs<OvTexture>(*inst, layoutgen::kMODULE_SLOT_TEXTURE)
+                             ->GetSceneDatabase());
+        ASSERT_GE(names.textures.size(), 2u);
+        ASSERT_EQ(gltest::liveCount(names), int(names.textures.size() + names.buffers.size()));
+        effect->destroy();
+        effect.reset();
+        cVeloManager::get()->database->clear();
+        OvContainer::DeleteCheck();
+        OvContainer::DeleteCheck();
+        EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a draw helper is left";
+        EXPECT_EQ(gltest::liveCount(names), 0) << "GL objects are left";
+    }
+    // A 4 x 4 texture of one colour, uploaded; kept until the test ends.
+    _sSerial::_sTexture* solidTexture(uint32_t argb)
+    {
+        setScene = gltest::texelScene(4, std::vector<uint32_t>(16, argb));
+        return setScene && setScene->getTextureNumber() > 0 ? setScene->getTexture(0) : nullptr;
+    }
+
+    std::string folder;
+    std::vector<std::string> files;
+    std::unique_ptr<cTimer> timer;
+    std::unique_ptr<cVeloEffect> effect;
+    _sSerial::_sSceneDatabase* setScene = nullptr;
+};
+
+TEST_F(GameModulesManagerGl, ACounterSpellsTheValuesTheScreenSets)
+{
+    layoutgen::CounterParams c;
+    c.gridColumns = c.gridRows = 4;
+    c.value = 111;
+    c.positions = 3;
+    c.spacing = 1;
+    layoutgen::MomDesc counter = layoutgen::paramMom(2025, layoutgen::counterBlock(c));
+    counter.controlId = 7;
+    startEffect(layoutgen::moduleVld(counter, 8));
+    EXPECT_FALSE(effect->setCounterDraw(8, 5)) << "no counter under that code";
+    // Cell d is texel column d of the texture's rows: digits 0 to 3 in their colours.
+    const struct
+    {
+        long value;
+        int digits[3];
+    } shown[] = {{320, {3, 2, 0}}, {13, {0, 1, 3}}, {302, {3, 0, 2}}};
+    for (const auto& s : shown) {
+        ASSERT_TRUE(effect->setCounterDraw(7, s.value));
+        playTo(played + 2);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(near(at(0.5f + 2.0f * float(k), -0.5f), layoutgen::kColumnTexels[s.digits[k]]))
+                << s.value << ", position " << k << ": " << std::hex << at(0.5f + 2.0f * float(k), -0.5f);
+    }
+    expectEffectReleased();
+}
+
+TEST_F(GameModulesManagerGl, ATextureSetBeforeItsLeafExistsShowsOnceItDoesAndAfterARemake)
+{
+    // A 4 x 4 quad around the origin whose leaf the branch makes 5 time units in.
+    layoutgen::PrimitiveDrawParams quad;
+    quad.width = quad.height = 4;
+    quad.pivot = 4;
+    layoutgen::MomDesc draw = layoutgen::paramMom(2045, layoutgen::primitiveDrawBlock(quad));
+    draw.controlId = 5;
+    startEffect(layoutgen::moduleVldFrom({draw}, 8, 5.0f));
+    _sSerial::_sTexture* magenta = solidTexture(0xFFFF00FFu);
+    ASSERT_NE(magenta, nullptr);
+    ASSERT_EQ(effect->getMom(5), nullptr) << "the leaf is not made yet";
+    EXPECT_FALSE(effect->setPrimitiveDrawTexture(5, magenta, true)) << "no module to take it now";
+    const float probes[2][2] = {{-1.5f, 1.5f}, {1.5f, -1.5f}};
+    playTo(3);
+    for (const auto& p : probes)
+        EXPECT_FALSE(lit(p[0], p[1])) << "nothing before the leaf";
+    playTo(8);
+    ASSERT_NE(effect->getMom(5), nullptr);
+    for (const auto& p : probes)
+        EXPECT_TRUE(near(at(p[0], p[1]), 0xFFFF00FFu))
+            << "the texture set before: " << std::hex << at(p[0], p[1]);
+
+    // Remade by a restart: the leaf comes again 5 units in, with the stored texture.
+    ASSERT_TRUE(effect->Restart());
+    const int restart = played;
+    playTo(restart + 2);
+    EXPECT_EQ(effect->getMom(5), nullptr);
+    EXPECT_FALSE(lit(-1.5f, 1.5f)) << "nothing before the leaf is made again";
+    playTo(restart + 8);
+    ASSERT_NE(effect->getMom(5), nullptr);
+    for (const auto& p : probes)
+        EXPECT_TRUE(near(at(p[0], p[1]), 0xFFFF00FFu))
+            << "the texture after the remake: " << std::hex << at(p[0], p[1]);
+    expectEffectReleased();
 }
 
 } // namespace
