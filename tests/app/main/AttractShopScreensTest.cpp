@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -276,21 +277,30 @@ protected:
             frame();
     }
 
-    // The frame's ink with effect hidden and text put by a font like model instead.
-    std::vector<bool> inkPutInstead(cVeloEffect* effect, const _sOlfFont& model,
-                                    const std::string& text)
+    // The frame's ink with effect hidden and each text put by a font like its model instead.
+    std::vector<bool> inkPutInstead(cVeloEffect* effect,
+                                    const std::vector<std::pair<const _sOlfFont*, std::string>>& texts)
     {
-        std::unique_ptr<_sOlfFont> font = fontLike(model);
+        std::vector<std::unique_ptr<_sOlfFont>> fonts;
+        for (const auto& text : texts)
+            fonts.push_back(fontLike(*text.first));
         const uint8_t visible = effect->visible;
         effect->visible = 0;
         // After the layout manager's own queueing of the frame's texts, as it does it.
         frame([&] {
-            font->putByString(text.c_str());
+            for (size_t i = 0; i < texts.size(); ++i)
+                fonts[i]->putByString(texts[i].second.c_str());
             if (_sOlfFontManager* olf = _sOlfFontManager::_pInstance)
                 olf->draw();
         });
         effect->visible = visible;
         return inkOf(readFrame());
+    }
+
+    std::vector<bool> inkPutInstead(cVeloEffect* effect, const _sOlfFont& model,
+                                    const std::string& text)
+    {
+        return inkPutInstead(effect, {{&model, text}});
     }
 
     gltest::ShaderScope shaders;
@@ -346,4 +356,37 @@ TEST_F(AttractShopScreens, TheVersionBannerShowsItsNumber)
     version.calc(0);
     frames(32);
     EXPECT_LE(countInk(inkOf(readFrame())), 0) << "hidden in state 0";
+}
+
+// The logo shows both board ids where its array puts them, as the font puts them there.
+TEST_F(AttractShopScreens, TheLogoShowsBothBoardIds)
+{
+    cVeloAdvPack pack;
+    pack.initialize();
+    ASSERT_NE(pack.logo, nullptr);
+    frames(32);
+    EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "the logo loads hidden";
+    pack.startMavoLogo();
+    pack.setMainBoardID("MAIN-0001");
+    pack.setMediaBoardID("MEDIA-0002");
+    frames(32);
+    const std::vector<bool> shown = inkOf(readFrame());
+    cVlmOlfArray* ids = attractframe::arrayText(pack.logo, cVeloAdvPack::kBOARD_ID_CODE);
+    ASSERT_NE(ids, nullptr);
+    ASSERT_GE(ids->count(), 2u);
+    const _sOlfFont* main = ids->fonts[cVeloAdvPack::kMAIN_BOARD_SLOT];
+    const _sOlfFont* media = ids->fonts[cVeloAdvPack::kMEDIA_BOARD_SLOT];
+    const std::vector<bool> put =
+        inkPutInstead(pack.logo, {{main, "MAIN-0001"}, {media, "MEDIA-0002"}});
+    EXPECT_GE(countInk(shown), 100) << "both ids' ink";
+    EXPECT_LE(differing(shown, put), countInk(shown) / 20) << "against the font's own puts";
+    EXPECT_GE(differing(shown, inkPutInstead(pack.logo, *main, "MAIN-0001")), 40)
+        << "the media board's id shows as well";
+    EXPECT_GE(differing(shown, inkPutInstead(pack.logo, {{main, "MAIN-0001"},
+                                                         {media, "MEDIA-0003"}})), 10)
+        << "another media board id differs";
+    pack.stopMavoLogo();
+    frames(32);
+    EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "stopped";
+    pack.destroy();
 }
