@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TextHelpers.h"
 #include "app/main/cApplication.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/sArcadeManager.h"
@@ -389,4 +391,65 @@ TEST_F(AttractShopScreens, TheLogoShowsBothBoardIds)
     frames(32);
     EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "stopped";
     pack.destroy();
+}
+
+// The card-unit ticker in English scrolls its text two units a tick inside its window: each
+// frame's ink is the message put by the font at the offset of two units a tick (one tick off
+// differs), the ink moves between frames, and none lies outside the clip the font was given.
+// State 14 hides it.
+TEST_F(AttractShopScreens, TheCardTickerScrollsTwoUnitsATickInsideItsWindow)
+{
+    cSystem* machine = cSystem::_pInstance;
+    ASSERT_NE(machine, nullptr);
+    const auto savedLanguage = machine->_config._nLanguage;
+    const auto savedCard = machine->_config._bCardRwEnable;
+    machine->_config._nLanguage = cSystem::LANGUAGE_ENGLISH;
+    machine->_config._bCardRwEnable = false;
+    cVeloAdvError1 ticker;
+    const auto tick = [&](long state) {
+        ticker.calc(state, 0, 31);
+        frame();
+        return inkOf(readFrame());
+    };
+    for (int t = 0; t < 100; ++t)
+        tick(6);
+    EXPECT_EQ(ticker.shownSet, 1u << cVeloAdvError1::MSG_CARD_OFF);
+    const _vlmOlfDrawEx* module = attractframe::drawEx(ticker.effect, 1);
+    ASSERT_NE(module, nullptr);
+    const std::string message = ticker.text;
+    EXPECT_EQ(message.substr(0, 5), "Your ") << "English";
+    long width = -1;
+    ASSERT_TRUE(getOlfStringSize(module->font, message.c_str(), &width, nullptr));
+    const auto command = [&](long counter) {
+        char out[cVeloAdvTicker::kCOMMAND_SIZE];
+        EXPECT_TRUE(makeScrollStringForOlf(module->font, message.c_str(), out, sizeof out, width,
+                                           cVeloAdvTicker::kWINDOW_UNITS, counter, 0, 1));
+        return std::string(out);
+    };
+    std::vector<std::vector<bool>> shown;
+    for (int ticks : {101, 106}) {
+        SCOPED_TRACE(ticks);
+        while (ticker.scrollCounter < 2 * ticks)
+            shown.push_back(tick(6));
+        const std::vector<bool>& ink = shown.back();
+        const std::vector<bool> put = inkPutInstead(ticker.effect, *module->font, command(2 * ticks));
+        const std::vector<bool> behind =
+            inkPutInstead(ticker.effect, *module->font, command(2 * ticks - 2));
+        EXPECT_GE(countInk(ink), 100) << "the message's ink";
+        EXPECT_LE(differing(ink, put), countInk(ink) / 20) << "against the font's own put";
+        EXPECT_GE(differing(ink, behind), countInk(ink) / 5) << "one tick behind differs";
+        // The clip cuts the message where it runs past the window.
+        std::unique_ptr<_sOlfFont> unclipped = attractframe::fontLike(*module->font);
+        unclipped->bClip = false;
+        EXPECT_TRUE(module->font->bClip);
+        EXPECT_GE(countInk(inkPutInstead(ticker.effect, *unclipped, command(2 * ticks))),
+                  countInk(ink) + 50)
+            << "unclipped, the message runs past the window";
+    }
+    EXPECT_GE(differing(shown.front(), shown.back()), countInk(shown.back()) / 5) << "moved";
+
+    EXPECT_EQ(countInk(tick(14)), 0) << "hidden in state 14";
+    EXPECT_EQ(ticker.shownSet, 0u);
+    machine->_config._nLanguage = savedLanguage;
+    machine->_config._bCardRwEnable = savedCard;
 }
