@@ -299,6 +299,21 @@ protected:
         return inkOf(readFrame());
     }
 
+    // The frame's ink with each text put by a font like its model on top of what shows.
+    std::vector<bool> inkPutOver(const std::vector<std::pair<const _sOlfFont*, std::string>>& texts)
+    {
+        std::vector<std::unique_ptr<_sOlfFont>> fonts;
+        for (const auto& text : texts)
+            fonts.push_back(fontLike(*text.first));
+        frame([&] {
+            for (size_t i = 0; i < texts.size(); ++i)
+                fonts[i]->putByString(texts[i].second.c_str());
+            if (_sOlfFontManager* olf = _sOlfFontManager::_pInstance)
+                olf->draw();
+        });
+        return inkOf(readFrame());
+    }
+
     std::vector<bool> inkPutInstead(cVeloEffect* effect, const _sOlfFont& model,
                                     const std::string& text)
     {
@@ -357,7 +372,7 @@ TEST_F(AttractShopScreens, TheVersionBannerShowsItsNumber)
 
     version.calc(0);
     frames(32);
-    EXPECT_LE(countInk(inkOf(readFrame())), 0) << "hidden in state 0";
+    EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "hidden in state 0";
 }
 
 // The logo shows both board ids where its array puts them, as the font puts them there.
@@ -376,16 +391,16 @@ TEST_F(AttractShopScreens, TheLogoShowsBothBoardIds)
     cVlmOlfArray* ids = attractframe::arrayText(pack.logo, cVeloAdvPack::kBOARD_ID_CODE);
     ASSERT_NE(ids, nullptr);
     ASSERT_GE(ids->count(), 2u);
-    const _sOlfFont* main = ids->fonts[cVeloAdvPack::kMAIN_BOARD_SLOT];
-    const _sOlfFont* media = ids->fonts[cVeloAdvPack::kMEDIA_BOARD_SLOT];
+    const _sOlfFont* mainBoard = ids->fonts[cVeloAdvPack::kMAIN_BOARD_SLOT];
+    const _sOlfFont* mediaBoard = ids->fonts[cVeloAdvPack::kMEDIA_BOARD_SLOT];
     const std::vector<bool> put =
-        inkPutInstead(pack.logo, {{main, "MAIN-0001"}, {media, "MEDIA-0002"}});
+        inkPutInstead(pack.logo, {{mainBoard, "MAIN-0001"}, {mediaBoard, "MEDIA-0002"}});
     EXPECT_GE(countInk(shown), 100) << "both ids' ink";
     EXPECT_LE(differing(shown, put), countInk(shown) / 20) << "against the font's own puts";
-    EXPECT_GE(differing(shown, inkPutInstead(pack.logo, *main, "MAIN-0001")), 40)
+    EXPECT_GE(differing(shown, inkPutInstead(pack.logo, *mainBoard, "MAIN-0001")), 40)
         << "the media board's id shows as well";
-    EXPECT_GE(differing(shown, inkPutInstead(pack.logo, {{main, "MAIN-0001"},
-                                                         {media, "MEDIA-0003"}})), 10)
+    EXPECT_GE(differing(shown, inkPutInstead(pack.logo, {{mainBoard, "MAIN-0001"},
+                                                         {mediaBoard, "MEDIA-0003"}})), 10)
         << "another media board id differs";
     pack.stopMavoLogo();
     frames(32);
@@ -452,4 +467,61 @@ TEST_F(AttractShopScreens, TheCardTickerScrollsTwoUnitsATickInsideItsWindow)
     EXPECT_EQ(ticker.shownSet, 0u);
     machine->_config._nLanguage = savedLanguage;
     machine->_config._bCardRwEnable = savedCard;
+}
+
+// The shop's base screen: the menu bar shows an entry's two names where its arrays put them, as
+// the font puts them there over the same screen with the entry's names blank; "Exit" stands in
+// the last entry.
+TEST_F(AttractShopScreens, TheShopsBaseScreenShowsItsMenuNames)
+{
+    cSystem* machine = cSystem::_pInstance;
+    ASSERT_NE(machine, nullptr);
+    const auto savedLanguage = machine->_config._nLanguage;
+    machine->_config._nLanguage = cSystem::LANGUAGE_ENGLISH;
+    {
+        cVeloShopPack pack;
+        pack.initialize();
+        ASSERT_NE(pack.menuBar, nullptr);
+        frames(32);
+        EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "every effect loads hidden";
+        pack.startBasic(1, 7);
+        pack.resetMenuName();
+        frames(64);
+        const std::vector<bool> base = inkOf(readFrame());
+        cVlmOlfArray* upper = attractframe::arrayText(pack.menuBar, 8);
+        cVlmOlfArray* lower = attractframe::arrayText(pack.menuBar, 9);
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        ASSERT_GE(upper->count(), 8u);
+        ASSERT_GE(lower->count(), 8u);
+        EXPECT_GE(countInk(base), 50) << "the base screen's texts";
+
+        // The fonts as they put the names (a centred name is placed by its width), then the
+        // names blank and the font's own puts over them.
+        const auto exitFont = attractframe::fontLike(*upper->fonts[7]);
+        pack.setMenuName(7, " ", " ");
+        frames(16);
+        const std::vector<bool> exitPut = inkPutOver({{exitFont.get(), "Exit"}});
+        EXPECT_LE(differing(base, exitPut), countInk(base) / 20) << "\"Exit\" as the font puts it";
+        EXPECT_GE(differing(base, inkPutOver({{exitFont.get(), "Exir"}})), 10);
+
+        pack.setMenuName(2, "ENGINE", "TUNE");
+        frames(32);
+        const std::vector<bool> named = inkOf(readFrame());
+        const auto upperFont = attractframe::fontLike(*upper->fonts[2]);
+        const auto lowerFont = attractframe::fontLike(*lower->fonts[2]);
+        const auto nextFont = attractframe::fontLike(*lower->fonts[3]);
+        pack.setMenuName(2, " ", " ");
+        frames(32);
+        const std::vector<bool> blank = inkOf(readFrame());
+        const std::vector<bool> put = inkPutOver({{upperFont.get(), "ENGINE"}, {lowerFont.get(), "TUNE"}});
+        EXPECT_GE(differing(named, blank), 100) << "the names' ink";
+        EXPECT_LE(differing(named, put), differing(named, blank) / 20)
+            << "the names as the font puts them";
+        EXPECT_GE(differing(named, inkPutOver({{upperFont.get(), "ENGINE"}, {nextFont.get(), "TUNE"}})),
+                  20)
+            << "the lower name under the next entry differs";
+        pack.destroy();
+    }
+    machine->_config._nLanguage = savedLanguage;
 }
