@@ -525,3 +525,31 @@ TEST_F(AttractShopScreens, TheShopsBaseScreenShowsItsMenuNames)
     }
     machine->_config._nLanguage = savedLanguage;
 }
+
+// The operator's comment shows from title to live race as the font puts it; state 14 and an
+// empty comment show none of it.
+TEST_F(AttractShopScreens, TheCommentBannerShowsItsText)
+{
+    cVeloAdvComment comment;
+    ASSERT_NE(comment.effect, nullptr);
+    comment.setComment(1, "OPEN TILL 22:00");
+    for (int t = 0; t < 3; ++t) {
+        comment.calc(8);
+        frame();
+    }
+    const std::vector<bool> shown = inkOf(readFrame());
+    _vlmOlfDrawEx* text = attractframe::drawEx(comment.effect, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(countInk(shown), 100) << "the comment's ink";
+    EXPECT_LE(differing(shown, inkPutInstead(comment.effect, *text->font, "OPEN TILL 22:00")),
+              countInk(shown) / 20)
+        << "against the font's own put";
+    EXPECT_GE(differing(shown, inkPutInstead(comment.effect, *text->font, "OPEN TILL 23:00")), 10);
+    comment.calc(14);
+    frames(32);
+    EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "hidden in state 14";
+    comment.setComment(1, nullptr);
+    comment.calc(8);
+    frames(32);
+    EXPECT_EQ(countInk(inkOf(readFrame())), 0) << "no comment";
+}
