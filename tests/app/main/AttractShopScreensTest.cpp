@@ -351,7 +351,7 @@ using attractframe::differing;
 using attractframe::inkOf;
 using attractframe::readFrame;
 
-// The version banner shows "1.5" in every showing state, drawn as the font puts it there; state
+// The version banner shows "1.5" in the title state, drawn as the font puts it there; state
 // 0 shows none of it.
 TEST_F(AttractShopScreens, TheVersionBannerShowsItsNumber)
 {
