@@ -28,7 +28,8 @@ const char* const kCARD_JAPANESE_UTF8[] = {
     "ただいまの時間はカードプレイできません。",
     "", // message 2 is formatted from the three pieces below
     "現在、免許証の使用はできません。",
-    "現在、免許証の使用はできません。カードリーダライタからの応答がありません。店員をお呼びください。",
+    ("現在、免許証の使用はできません。カードリーダライタからの応答がありません。"
+     "店員をお呼びください。"),
     "現在、免許証の新規発行・更新はできません。店員に免許証の補充をお申し付けください。",
     // "あと%2ld分で閉店時刻です。カードを使用したプレイはあと%2ld分で受付終了します。"
     "あと",
@@ -40,10 +41,10 @@ const char* const kCARD_ENGLISH[] = {
     "Creating or using an Torvane license is currently unavailable.",
     "",
     "Your Torvane license cannot be used at the moment.",
-    "The card reader/writer is not responding. Your Torvane license cannot be used at the moment. "
-    "Please call an attendant for assistance.",
-    "Creating or renewing an Torvane license is currently unavailable. Please call an attendant "
-    "to restock licenses.",
+    ("The card reader/writer is not responding. Your Torvane license cannot be used at the "
+     "moment. Please call an attendant for assistance."),
+    ("Creating or renewing an Torvane license is currently unavailable. Please call an attendant "
+     "to restock licenses."),
 };
 const char* const kNET_JAPANESE_UTF8[] = {
     "現在、全国対戦モードのプレイ、および免許証の更新はできません。",

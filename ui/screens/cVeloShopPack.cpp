@@ -204,6 +204,11 @@ const char* cVeloShopPack::stepText(char* out, long step)
 
 cVeloShopPack::~cVeloShopPack()
 {
+    releaseEffects();
+}
+
+void cVeloShopPack::releaseEffects()
+{
     shopRelease(menuBar);
     shopRelease(carName);
     shopRelease(helpLine);
@@ -250,16 +255,7 @@ void cVeloShopPack::destroy()
     initMember();
     if (!initialised)
         return;
-    shopRelease(menuBar);
-    shopRelease(carName);
-    shopRelease(helpLine);
-    shopRelease(timeLeft);
-    shopRelease(detail);
-    shopRelease(guide);
-    shopRelease(baseFrame);
-    shopRelease(itemList);
-    shopRelease(result);
-    shopRelease(background);
+    releaseEffects();
     cVeloPack::destroy();
 }
 

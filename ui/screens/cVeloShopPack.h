@@ -153,6 +153,8 @@ public:
     static const char* stepText(char* out, long step);
 
 private:
+    // Stops and deletes every effect made; the members null.
+    void releaseEffects();
     void standardButtonGuide();
     bool isSubWindow() const { return subWindow >= 1 && subWindow <= 3; }
     void hideDetailInSubWindow();

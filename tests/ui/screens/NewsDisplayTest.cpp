@@ -1,12 +1,17 @@
 // The news window's display on the game's generated layout: the ticker enters at the right edge
 // of its 662-unit window and moves 2 units a tick in English, the shown entries follow the
 // 634-byte rule and the text module's room, scrolled-out entries give way to the next valid one,
-// hidden states stop the layout, and texts the font cannot measure stop or drop.
+// hidden states stop the layout, and texts the font cannot measure stop or drop; news fetched
+// from a local HTTP server on the job workers scrolls by.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "app/cJobThread.h"
+#include "tests/net/PythonHttpServer.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tests/ui/screens/TickerTestSupport.h"
 #include "ui/screens/cVeloAdvMessage.h"
@@ -266,6 +271,49 @@ TEST_F(NewsDisplay, AnEntryMeasuredAloneWhileTheTickerRunsIsDroppedWhenItCannotB
     EXPECT_FALSE(window->entries[1].used);
     EXPECT_TRUE(window->isRunning());
     EXPECT_EQ(window->shownSet, 0x1u);
+}
+
+TEST_F(NewsDisplay, NewsFetchedFromALocalHttpServerScrollsBy)
+{
+    // The shared cache, the network's answer and the job queue, put back however the test ends.
+    struct Restore
+    {
+        cAdvNewsBuffer& cache = cVeloAdvMessage::_newsBuffer;
+        const time_t savedTime = cache.fetchTime;
+        const int32_t savedLength = cache.length;
+        const std::string savedData{cache.data, sizeof cache.data};
+        ~Restore()
+        {
+            cJobThread::_pInstance = nullptr;
+            cVeloAdvMessage::setNetworkProbe(nullptr);
+            std::memcpy(cache.data, savedData.data(), sizeof cache.data);
+            cache.length = savedLength;
+            cache.fetchTime = savedTime;
+        }
+    };
+    cJobThread queue;
+    const Restore restore;
+    restore.cache.fetchTime = 0;
+    cVeloAdvMessage::setNetworkProbe([] { return true; });
+    queue.initialize(2);
+    cJobThread::_pInstance = &queue;
+
+    socktest::PythonServer server;
+    server.write("news/news.txt", "# the operator's news\r\n"
+                                  "2008/01/01 00:00:00 2008/12/31 23:59:59 SALE TODAY\r\n"
+                                  "2008/01/01 00:00:00 2008/12/31 23:59:59 NEW COURSE\r\n");
+    ASSERT_TRUE(server.start());
+    window->getNewsFromServerRequest(server.url("/news/news.txt").c_str());
+    for (int i = 0; i < 3000 && window->job.getState() != cJobDesc::STATE_DONE; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(window->result(), cVeloAdvMessage::RESULT_OK);
+    ASSERT_TRUE(window->isReady());
+    window->calc(6);
+    ASSERT_NE(module(), nullptr);
+    EXPECT_EQ(std::string(module()->text), "SALE TODAY" + kSTAR + "NEW COURSE" + kTRAILER);
+    EXPECT_FLOAT_EQ(module()->extraOffsetX, 664.0f);
+    window->calc(6);
+    EXPECT_FLOAT_EQ(module()->extraOffsetX, 662.0f);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #pragma once
-// What the tests of the scrolling texts stand on: a fixture font in slot 0 of the layout
-// manager's outline-font manager (squares for the printable ASCII bytes, the ideographic space
-// and the white star, nothing else, so that a kanji has no glyph), a window width, and the text
-// module of an effect.
+// What the tests of the scrolling texts stand on: the fixture font (TickerFont.h) in slot 0 of
+// the layout manager's outline-font manager, a window width, and the text module of an effect.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,36 +9,13 @@
 
 #include "app/TextHelpers.h"
 #include "engine/system/sSystem.h"
-#include "tests/text/OlfTestFonts.h"
+#include "tests/ui/screens/TickerFont.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/modules/vlmOlfDrawEx.h"
 
 namespace tickertest {
-
-// SJIS 0x81 0x40 and 0x81 0x99.
-constexpr uint16_t kIDEOGRAPHIC_SPACE = 0x3000;
-constexpr uint16_t kWHITE_STAR = 0x2606;
-constexpr char kKANJI[] = "\x8a\xbf"; // in no glyph of the font
-
-inline olfgen::FontSpec tickerSpec()
-{
-    olfgen::FontSpec spec = olfgen::normalSpec();
-    spec.name = "ticker squares";
-    olfgen::Glyph space;
-    space.code = 0x20;
-    space.advance = olftest::units(spec, 10);
-    spec.glyphs.push_back(space);
-    for (uint16_t c = 0x21; c <= 0x7E; ++c)
-        spec.glyphs.push_back(olftest::box(spec, c, 1, 0, 10, 12, 12));
-    olfgen::Glyph wide;
-    wide.code = kIDEOGRAPHIC_SPACE;
-    wide.advance = olftest::units(spec, 24);
-    spec.glyphs.push_back(wide);
-    spec.glyphs.push_back(olftest::box(spec, kWHITE_STAR, 2, 0, 18, 18, 22));
-    return spec;
-}
 
 class FontScope
 {
