@@ -702,12 +702,20 @@ xafgen::Spec courseArchiveSpec(const Model& m)
     return spec;
 }
 
+std::vector<File> ngWordFiles()
+{
+    return {{"GAME/NGWORD_FULL.txt", "ng\r\n" + sjis("テスト") + "\r\n"},
+            {"GAME/NGWORD_PARTIAL.txt", "bad\r\n" + sjis("ダメ") + "\r\n"}};
+}
+
 bool writeDataFolder(const Model& m, const std::string& folder, std::string* error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<File> files = textFiles(m);
     files.push_back({"CAR/CAR_COLOR_DATA.txt", colorChipText(m)});
+    for (File& list : ngWordFiles())
+        files.push_back(std::move(list));
     for (File& font : printerFonts())
         files.push_back(std::move(font));
     for (File& lines : rivalLinesFiles(m))

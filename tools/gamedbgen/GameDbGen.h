@@ -150,6 +150,11 @@ const char* modelSetKey(int field);
 // the format): a row per colour of every car, its values those of the car's colour table.
 std::string colorChipText(const Model& model);
 
+// The name check's two word lists (app/cNGWordChecker.h has the format), in the folded form the
+// checker compares, in Shift-JIS with CR LF line ends: "GAME/NGWORD_FULL.txt" forbids "ng" and
+// "テスト" as the whole name, "GAME/NGWORD_PARTIAL.txt" forbids "bad" and "ダメ" anywhere in it.
+std::vector<File> ngWordFiles();
+
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);
 
