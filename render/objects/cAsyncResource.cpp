@@ -18,6 +18,7 @@
 #include "filesystem/ostrel/File.h"
 #include "layout/VlkDataInst.h"
 #include "layout/ZrChunk.h"
+#include "layout/adaptor/OvTexture.h"
 #include "render/objects/cModelObject.h"
 
 namespace {
@@ -504,10 +505,13 @@ void cAsyncVlkDataInst::onPostProcess()
         for (uint32_t slot = 0; slot < m_pDataInst->GetResourceNum(); ++slot) {
             if (m_pDataInst->GetResourceKind(slot) != kKIND_OTXR)
                 continue;
-            auto* database = static_cast<_sSerial::_sSceneDatabase*>(m_pDataInst->GetResourcePtr(slot));
-            for (int32_t t = 0; database && t < database->texture.getSize(); ++t)
-                if (database->texture[t])
-                    cModelObject::s_pCacheTextureHook(database->texture[t]);
+            // A texture slot holds the layout's texture container, not its scene database.
+            auto* container = static_cast<OvContainer*>(m_pDataInst->GetResourcePtr(slot));
+            const auto* texture = static_cast<const OvTexture*>(container);
+            const int32_t surfaces = texture ? texture->GetSurfaceNumber() : 0;
+            for (int32_t t = 0; t < surfaces; ++t)
+                if (_sSerial::_sTexture* surface = texture->GetSurface(t))
+                    cModelObject::s_pCacheTextureHook(surface);
         }
     m_eState = kSTATE_COMPLETE;
 }

@@ -12,9 +12,11 @@
 #include "ui/screens/cVeloCarSelect.h"
 #include "ui/screens/cVeloCarSelectRival.h"
 #include "ui/screens/cVeloColorSelect.h"
+#include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMakerCarSample.h"
 #include "ui/screens/cVeloMakerSelect.h"
+#include "ui/screens/cVeloMatchingSubPack.h"
 #include "ui/screens/cVeloMissionSelect.h"
 
 
@@ -53,6 +55,10 @@ cVeloBackGround* makeEntryBackground(long sceneManager)
 
 cVeloEntryPack::~cVeloEntryPack()
 {
+    // destroy releases the sub-packs of an initialised pack; these are the ones opened on a pack
+    // that was never initialised, which nothing else would free.
+    destroyOwned(courseSelect);
+    destroyOwned(matching);
     destroyOwned(background);
     destroyOwned(secondBackground);
     destroyOwned(decoration);
@@ -92,6 +98,8 @@ void cVeloEntryPack::destroy()
     if (!initialised)
         return;
     destroyOwned(editor);
+    destroyOwned(courseSelect);
+    destroyOwned(matching);
     destroyOwned(background);
     destroyOwned(secondBackground);
     destroyOwned(decoration);
@@ -111,6 +119,10 @@ float cVeloEntryPack::onUpdate()
     const float step = cVeloPack::onUpdate();
     lastStep = step;
     runningTime += step;
+    if (courseSelect)
+        courseSelect->update(long(step));
+    if (matching)
+        matching->update(long(step));
     if (editor && carSelectorAvailable)
         editor->update();
     return step;
@@ -119,6 +131,8 @@ float cVeloEntryPack::onUpdate()
 void cVeloEntryPack::onDraw()
 {
     cVeloPack::onDraw();
+    if (courseSelect)
+        courseSelect->draw();
     if (editor && editorShown)
         editor->draw(_sSceneManager::get(uint32_t(kEDITOR_SCENE_MANAGER)));
 }
@@ -490,4 +504,33 @@ void cVeloEntryPack::endMission()
 {
     if (missionSelect)
         missionSelect->end();
+}
+
+// Sub-packs
+// ------------------------------------------------------------------------------------------------
+
+void cVeloEntryPack::startCourseSelect()
+{
+    if (courseSelect)
+        return;
+    courseSelect = new cVeloCourseSelectSubPack;
+    courseSelect->initialize(this);
+}
+
+void cVeloEntryPack::endCourseSelect()
+{
+    destroyOwned(courseSelect);
+}
+
+void cVeloEntryPack::startMatching()
+{
+    if (matching)
+        return;
+    matching = new cVeloMatchingSubPack;
+    matching->initialize(this);
+}
+
+void cVeloEntryPack::endMatching()
+{
+    destroyOwned(matching);
 }

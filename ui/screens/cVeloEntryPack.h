@@ -2,7 +2,8 @@
 // The screen pack of everything between the card entry and the race (pack type 2): the menu
 // backgrounds and their decoration, the head line, and the whole car selector (maker choice,
 // sample cars, car list, car name panel, rival face panel, colour choice with the colour chip
-// editor, gearbox choice, number plate and number choice). The sequences call its operations
+// editor, gearbox choice, number plate and number choice) and, while a sequence asks for them,
+// the course selection and matching sub-packs. The sequences call its operations
 // step by step; it forwards each to the screen that serves it, creating, loading and releasing
 // the screens it owns. An operation whose screen does not exist does nothing.
 //
@@ -23,9 +24,11 @@ class cVeloCarName;
 class cVeloCarSelect;
 class cVeloCarSelectRival;
 class cVeloColorSelect;
+class cVeloCourseSelectSubPack;
 class cVeloHeadLine;
 class cVeloMakerCarSample;
 class cVeloMakerSelect;
+class cVeloMatchingSubPack;
 class cVeloMissionSelect;
 
 class cVeloEntryPack : public cVeloPack
@@ -38,6 +41,8 @@ public:
     static const char* const kCAR_SELECTOR_STEMS[7];
 
     cVeloCarSelectRival* rivalFace = nullptr;
+    cVeloCourseSelectSubPack* courseSelect = nullptr; // open between start/endCourseSelect
+    cVeloMatchingSubPack* matching = nullptr;         // open between start/endMatching
     cVeloBackGround* background = nullptr;       // scene manager 12
     cVeloBackGround* secondBackground = nullptr; // scene manager 9
     cVeloBackEffect* decoration = nullptr;       // scene manager 12
@@ -116,6 +121,15 @@ public:
     void startMission();
     void changeMission();
     void endMission();
+
+    // ---- Sub-packs ----
+    // Opening an open sub-pack keeps it; closing a closed one does nothing.
+    void startCourseSelect();
+    void endCourseSelect();
+    void startMatching();
+    void endMatching();
+    cVeloCourseSelectSubPack* getCourseSelect() const { return courseSelect; }
+    cVeloMatchingSubPack* getMatching() const { return matching; }
 
 private:
     void createCarSelector();

@@ -14,9 +14,12 @@
 #include "app/cJobDesc.h"
 #include "app/cJobThread.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
 #include "layout/VlkDataInst.h"
+#include "layout/adaptor/OvTexture.h"
+#include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tools/layoutgen/LayoutGen.h"
@@ -274,6 +277,51 @@ TEST_F(ResourceStorageTest, LoadsAFolderInTheBackgroundOneReadAtATime)
     storage.destroy();
     EXPECT_EQ(storage.getResourceNumber(), 0u);
     EXPECT_FALSE(storage.isCompletedLoad());
+}
+
+// The textures a layout's texture slots were given, as the renderer's texture cache receives them.
+std::vector<_sSerial::_sTexture*>& layoutCachedTextures()
+{
+    static std::vector<_sSerial::_sTexture*> textures;
+    return textures;
+}
+
+// With the renderer's texture cache hooked, a loaded layout hands it the textures of its
+// texture-only slot (slot 1 of the basic layout, one texture), read from the slot's texture
+// container; its model slot gives none.
+TEST_F(ResourceStorageTest, ALayoutsTextureSlotsGoToTheTextureCache)
+{
+    // The layout's scene databases deserialise on the engine's workers, as in the game.
+    const bool hadPool = _sSystem::pThreadPool != nullptr;
+    if (!hadPool) {
+        _sSystem::nWorkerThreads = 1;
+        ASSERT_TRUE(_sSystem::createThreadPool());
+    }
+    writeFiles();
+    cResourceList list;
+    list.appendFile((folder.folder() + "screen").c_str(), cResourceList::kTYPE_VELOTRA);
+    cResourceStorage storage;
+    storage.initialize(&list);
+    list.destroy();
+    layoutCachedTextures().clear();
+    auto* const saved = cModelObject::s_pCacheTextureHook;
+    cModelObject::s_pCacheTextureHook = [](_sSerial::_sTexture* t) { layoutCachedTextures().push_back(t); };
+    storage.load(false);
+    const bool loaded = run(storage);
+    cModelObject::s_pCacheTextureHook = saved;
+    ASSERT_TRUE(loaded);
+    VlkDataInst* layout = storage.getVlkDataInst((folder.folder() + "screen").c_str());
+    ASSERT_NE(layout, nullptr);
+    auto* slot = static_cast<OvContainer*>(layout->GetResourcePtr(1));
+    ASSERT_NE(slot, nullptr);
+    const _sSerial::_sTexture* texture = static_cast<OvTexture*>(slot)->GetSurface(0);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(layoutCachedTextures().size(), 1u);
+    EXPECT_EQ(layoutCachedTextures()[0], texture);
+    storage.destroy();
+    layoutCachedTextures().clear();
+    if (!hadPool)
+        _sSystem::destroyThreadPool();
 }
 
 TEST_F(ResourceStorageTest, LoadsTheSameFilesFromAnArchiveVolume)

@@ -19,10 +19,12 @@
 #include "ui/screens/cVeloCarSelect.h"
 #include "ui/screens/cVeloCarSelectRival.h"
 #include "ui/screens/cVeloColorSelect.h"
+#include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMakerCarSample.h"
 #include "ui/screens/cVeloMakerSelect.h"
+#include "ui/screens/cVeloMatchingSubPack.h"
 #include "ui/screens/cVeloMissionSelect.h"
 
 namespace {
@@ -219,6 +221,60 @@ TEST_F(EntryPackTest, BackgroundsHeadLineAndTheDeclinedCardSecond)
     pack.startEntry();
     EXPECT_FALSE(pack.declinedCard);
     EXPECT_EQ(pack.declinedCardTimer, 0.0f);
+}
+
+TEST_F(EntryPackTest, TheSubPacksOpenOnceAndLoadOnThePacksUpdate)
+{
+    EXPECT_EQ(pack.getCourseSelect(), nullptr);
+    EXPECT_EQ(pack.getMatching(), nullptr);
+    pack.endCourseSelect(); // closing a closed one
+    pack.endMatching();
+    pack.startCourseSelect();
+    cVeloCourseSelectSubPack* course = pack.getCourseSelect();
+    ASSERT_NE(course, nullptr);
+    EXPECT_EQ(course->owner, &pack);
+    pack.startCourseSelect();
+    EXPECT_EQ(pack.getCourseSelect(), course) << "opened twice keeps the first";
+    pack.startMatching();
+    cVeloMatchingSubPack* matching = pack.getMatching();
+    ASSERT_NE(matching, nullptr);
+    EXPECT_EQ(matching->owner, &pack);
+    pack.startMatching();
+    EXPECT_EQ(pack.getMatching(), matching);
+
+    // The sub-packs' storages complete only on their updates, which come from the pack's.
+    ASSERT_EQ(course->requestLoadCourseSelector(), 1);
+    ASSERT_EQ(matching->requestLoadMatchingWait(), 1);
+    for (int i = 0; i < 200; ++i) {
+        files->execute();
+        GameLayoutScope::frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_FALSE(course->isCourseSelectorAvaiable()) << "no pack update, no completion";
+    EXPECT_FALSE(matching->isMatchingWaitAvaiable());
+    for (int i = 0; i < 3000 && !(course->isCourseSelectorAvaiable() && matching->isMatchingWaitAvaiable()); ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_TRUE(course->isCourseSelectorAvaiable());
+    EXPECT_TRUE(matching->isMatchingWaitAvaiable());
+    pack.onDraw();
+
+    pack.endCourseSelect();
+    EXPECT_EQ(pack.getCourseSelect(), nullptr);
+    EXPECT_EQ(pack.getMatching(), matching) << "the other stays open";
+    frame(); // the update forwards to the open one only
+    pack.startCourseSelect();
+    ASSERT_NE(pack.getCourseSelect(), nullptr);
+    EXPECT_FALSE(pack.getCourseSelect()->isCourseSelectorAvaiable()) << "reopened: a new sub-pack";
+    pack.endMatching();
+    EXPECT_EQ(pack.getMatching(), nullptr);
+
+    // The pack's release closes what is open.
+    pack.startMatching();
+    pack.destroy();
+    EXPECT_EQ(pack.getCourseSelect(), nullptr);
+    EXPECT_EQ(pack.getMatching(), nullptr);
 }
 
 } // namespace
