@@ -116,6 +116,7 @@ declare -A min_edges_of=([serial_frame]=30 [live_info]=20)
 bash scripts/deps.sh
 build=${FUZZ_BUILD_DIR:-${TEST_BUILD_DIR:-build/test}}
 out=${FUZZ_WORK_DIR:-build/fuzz}
+case $out in /*) ;; *) out="$(pwd)/$out" ;; esac
 bash scripts/test_build.sh "$build" >/dev/null
 
 # Every target is linked into one program, fuzz_libfuzzer; FUZZ_TARGET picks the one a run fuzzes.
@@ -177,6 +178,10 @@ mkdir -p "$logs"
 fuzz_one() {
   local t=$1
   local binary="$build/fuzz/fuzz_libfuzzer"
+  # Absolute paths: a target may make a folder of its own its working folder (the screens'
+  # layouts are found relative to it), and libFuzzer reads and writes its folders after that.
+  local here
+  here=$(pwd)
   local work="$out/work/$t" findings="$out/findings/$t" log="$logs/$t.log"
   rm -rf "$findings"
   mkdir -p "$work" "$findings"
@@ -185,14 +190,14 @@ fuzz_one() {
   # copy of standard error for its status and the sanitizers' reports.
   local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
                  -close_fd_mask=3 -artifact_prefix="$findings/")
-  [ -f "fuzz/dict/$t.dict" ] && options+=(-dict="fuzz/dict/$t.dict")
+  [ -f "fuzz/dict/$t.dict" ] && options+=(-dict="$here/fuzz/dict/$t.dict")
   if [ -f "fuzz/options/$t.options" ]; then
     local own
     mapfile -t own < <(grep -v -e '^#' -e '^[[:space:]]*$' "fuzz/options/$t.options")
     options+=("${own[@]}")
   fi
   local code=0
-  FUZZ_TARGET=$t "$binary" "${options[@]}" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || code=$?
+  FUZZ_TARGET=$t "$binary" "${options[@]}" "$work" "$here/fuzz/corpus/$t" >"$log" 2>&1 || code=$?
   local execs edges features
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   # The last status line libFuzzer printed: "#N <event> cov: E ft: F ...".
