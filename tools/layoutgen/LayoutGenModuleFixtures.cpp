@@ -1,4 +1,5 @@
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
+#include "tools/layoutgen/LayoutGenDrops.h"
 #include "tools/layoutgen/LayoutGenEmitters.h"
 
 #include "tools/layoutgen/LayoutGenGameModules.h"
@@ -311,6 +312,8 @@ std::vector<Variant> moduleFuzzSeeds()
     // The game's own modules.
     appendGameModuleSeeds(out);
     appendEmitterSeeds(out);
+    // Drops and ripples.
+    appendDropSeeds(out);
     return out;
 }
 

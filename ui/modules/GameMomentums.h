@@ -42,6 +42,9 @@
 #include "ui/modules/vlmResourceSwitch.h"
 #include "ui/modules/vlmRotateBillboard.h"
 #include "ui/modules/vlmUVSet.h"
+// Drops and ripples.
+#include "ui/modules/vlmDropParticle.h"
+#include "ui/modules/vlmRippleParticle.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);

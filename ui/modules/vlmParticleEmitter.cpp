@@ -161,6 +161,127 @@ void clearParticleWithZero(_stParticlePV* p)
     p->brightKeys = std::move(bright);
 }
 
+// ---- Shared with the drop machinery ----
+
+TzVector VlmCameraCentre(const TzVector& eye, const TzVector& target, float ox, float oy,
+                         float oz)
+{
+    const TzVector v = VlmUnitOrUp(sub3(target, eye));
+    const TzVector s = VlmUnitOrUp(TzVector{-v.z, 0.0f, v.x, 0.0f});
+    return {eye.x + s.x * ox - v.x * oz, eye.y + s.y * ox + oy - v.y * oz,
+            eye.z + s.z * ox - v.z * oz, 0.0f};
+}
+
+TzVector VlmShapePoint(uint32_t shape, const TzVector& c, float R, const float box[3])
+{
+    const float bx = box[0], by = box[1], bz = box[2];
+    TzVector q = c;
+    switch (shape) {
+    case 2: {
+        const float m1 = mt(), m2 = mt(), m3 = mt();
+        q.z = c.z - bz / 2 + bz * m1;
+        q.y = c.y - by / 2 + by * m2;
+        q.x = c.x - bx / 2 + bx * m3;
+        break;
+    }
+    case 3: {
+        const uint32_t face = mtInt() % 6u;
+        const float m1 = mt(), m2 = mt();
+        if (face <= 1) {
+            q.x = face == 0 ? c.x + bx / 2 : c.x - bx / 2;
+            q.z = c.z - bz / 2 + bz * m1;
+            q.y = c.y - by / 2 + by * m2;
+        } else if (face <= 3) {
+            q.y = face == 2 ? c.y + by / 2 : c.y - by / 2;
+            q.z = c.z - bz / 2 + bz * m1;
+            q.x = c.x - bx / 2 + bx * m2;
+        } else {
+            q.z = face == 4 ? c.z + bz / 2 : c.z - bz / 2;
+            q.y = c.y - by / 2 + by * m1;
+            q.x = c.x - bx / 2 + bx * m2;
+        }
+        break;
+    }
+    case 1: {
+        const float m1 = mt(), m2 = mt(), m3 = mt();
+        TzVector u{2 * m3 - 1, 2 * m2 - 1, 2 * m1 - 1, 0.0f};
+        ZrVectorUnit(&u);
+        q = {c.x + u.x * R, c.y + u.y * R, c.z + u.z * R, 0.0f};
+        break;
+    }
+    default: {
+        const float radius = R * mt();
+        const float m2 = mt(), m3 = mt(), m4 = mt();
+        const TzVector u = VlmUnitOrUp(TzVector{2 * m4 - 1, 2 * m3 - 1, 2 * m2 - 1, 0.0f});
+        q = {c.x + u.x * radius, c.y + u.y * radius, c.z + u.z * radius, 0.0f};
+        break;
+    }
+    }
+    q.w = 0.0f;
+    return q;
+}
+
+int32_t VlmRandomPatternCell(int32_t order, int32_t a, int32_t b, int32_t N)
+{
+    // A range of no cells (modulo 0) keeps the first cell.
+    auto pick = [](int32_t from, int64_t span) {
+        const uint32_t mod = uint32_t(span);
+        if (mod == 0)
+            return from;
+        return int32_t(uint32_t(from) + mtInt() % mod);
+    };
+    switch (order) {
+    case 0: return pick(a, int64_t(b) - a + 1);
+    case 3: return pick(b, int64_t(a) - b + 1);
+    case 1: {
+        const int32_t c = pick(a, int64_t(N) - a + b + 1);
+        return c >= N ? c - N : c;
+    }
+    case 2: {
+        const int32_t c = pick(b, int64_t(N) - b + a + 1);
+        return c >= N ? c - N : c;
+    }
+    default: return a;
+    }
+}
+
+void VlmStepPatternCell(int32_t order, int32_t a, int32_t b, bool loop, int32_t N, int32_t& c)
+{
+    switch (order) {
+    case 0: {
+        const int32_t n = c + 1;
+        if (n > b || n >= N)
+            c = loop ? a : c;
+        else
+            c = n;
+        break;
+    }
+    case 1: {
+        int32_t n = c + 1;
+        if (n >= N)
+            n = 0;
+        c = n == b + 1 ? (loop ? a : b) : n;
+        break;
+    }
+    case 2: {
+        int32_t n = c - 1;
+        if (n < 0)
+            n = N - 1;
+        c = n == b - 1 ? (loop ? a : b) : n;
+        break;
+    }
+    case 3: {
+        const int32_t n = c - 1;
+        if (n < b)
+            c = loop ? a : c;
+        else
+            c = n;
+        break;
+    }
+    default: break;
+    }
+}
+
 // ---- Construction and start ----
 
 cVlmParticleEmitter::cVlmParticleEmitter(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
@@ -713,28 +834,7 @@ void cVlmParticleEmitter::CopyKeyInfo(_stParticlePV* p)
 int32_t cVlmParticleEmitter::_getRandomPattern() const
 {
     const uint32_t base = _modelLeaf ? _map.model + 3 : _map.pattern + 6;
-    const int32_t a = s32(base), b = s32(base + 1);
-    const int32_t N = _patternCells;
-    // A range of no cells (modulo 0) keeps the first cell.
-    auto pick = [](int32_t from, int64_t span) {
-        const uint32_t mod = uint32_t(span);
-        if (mod == 0)
-            return from;
-        return int32_t(uint32_t(from) + mtInt() % mod);
-    };
-    switch (_frameOrder) {
-    case 0: return pick(a, int64_t(b) - a + 1);
-    case 3: return pick(b, int64_t(a) - b + 1);
-    case 1: {
-        const int32_t c = pick(a, int64_t(N) - a + b + 1);
-        return c >= N ? c - N : c;
-    }
-    case 2: {
-        const int32_t c = pick(b, int64_t(N) - b + a + 1);
-        return c >= N ? c - N : c;
-    }
-    default: return a;
-    }
+    return VlmRandomPatternCell(_frameOrder, s32(base), s32(base + 1), _patternCells);
 }
 
 ZrMatrix cVlmParticleEmitter::_calcVectorSnapMatrix(const TzVector& a, const TzVector& b)
@@ -765,57 +865,11 @@ void cVlmParticleEmitter::_CreateParticle(_stParticlePV* p, const ZrMatrix* m, f
     TzVector c{f32(cw), f32(cw + 1), f32(cw + 2), 0.0f};
     if (u32(_map.cameraCentre)) {
         const Camera cam = camera();
-        const TzVector v = VlmUnitOrUp(sub3(cam.target, cam.position));
-        const TzVector s = VlmUnitOrUp(TzVector{-v.z, 0.0f, v.x, 0.0f});
-        const float ox = f32(cw), oy = f32(cw + 1), oz = f32(cw + 2);
-        c = {cam.position.x + s.x * ox - v.x * oz, cam.position.y + s.y * ox + oy - v.y * oz,
-             cam.position.z + s.z * ox - v.z * oz, 0.0f};
+        c = VlmCameraCentre(cam.position, cam.target, f32(cw), f32(cw + 1), f32(cw + 2));
     }
     // Position by the shape.
-    const float bx = f32(_map.box), by = f32(_map.box + 1), bz = f32(_map.box + 2);
-    const float R = f32(_map.radius);
-    TzVector q = c;
-    switch (u32(_map.shape)) {
-    case 2: {
-        const float m1 = mt(), m2 = mt(), m3 = mt();
-        q.z = c.z - bz / 2 + bz * m1;
-        q.y = c.y - by / 2 + by * m2;
-        q.x = c.x - bx / 2 + bx * m3;
-        break;
-    }
-    case 3: {
-        const uint32_t face = mtInt() % 6u;
-        const float m1 = mt(), m2 = mt();
-        if (face <= 1) {
-            q.x = face == 0 ? c.x + bx / 2 : c.x - bx / 2;
-            q.z = c.z - bz / 2 + bz * m1;
-            q.y = c.y - by / 2 + by * m2;
-        } else if (face <= 3) {
-            q.y = face == 2 ? c.y + by / 2 : c.y - by / 2;
-            q.z = c.z - bz / 2 + bz * m1;
-            q.x = c.x - bx / 2 + bx * m2;
-        } else {
-            q.z = face == 4 ? c.z + bz / 2 : c.z - bz / 2;
-            q.y = c.y - by / 2 + by * m1;
-            q.x = c.x - bx / 2 + bx * m2;
-        }
-        break;
-    }
-    case 1: {
-        const float m1 = mt(), m2 = mt(), m3 = mt();
-        TzVector u{2 * m3 - 1, 2 * m2 - 1, 2 * m1 - 1, 0.0f};
-        ZrVectorUnit(&u);
-        q = {c.x + u.x * R, c.y + u.y * R, c.z + u.z * R, 0.0f};
-        break;
-    }
-    default: {
-        const float radius = R * mt();
-        const float m2 = mt(), m3 = mt(), m4 = mt();
-        const TzVector u = VlmUnitOrUp(TzVector{2 * m4 - 1, 2 * m3 - 1, 2 * m2 - 1, 0.0f});
-        q = {c.x + u.x * radius, c.y + u.y * radius, c.z + u.z * radius, 0.0f};
-        break;
-    }
-    }
+    const float box[3] = {f32(_map.box), f32(_map.box + 1), f32(_map.box + 2)};
+    TzVector q = VlmShapePoint(u32(_map.shape), c, f32(_map.radius), box);
     if (m) {
         ZrMatrixCalcPoint(&q, m);
         ZrMatrixCalcPoint(&c, m);
@@ -1217,41 +1271,8 @@ void cVlmParticleEmitter::_SetPatternAnimation(_stParticlePV* p, float* u, float
     const uint32_t pat = _map.pattern;
     const int32_t a = s32(pat + 6), b = s32(pat + 7);
     const bool loop = u32(pat + 4) != 0;
-    const int32_t N = _patternCells;
-    int32_t& c = p->cell;
-    switch (_frameOrder) {
-    case 0: {
-        const int32_t n = c + 1;
-        if (n > b || n >= N)
-            c = loop ? a : c;
-        else
-            c = n;
-        break;
-    }
-    case 1: {
-        int32_t n = c + 1;
-        if (n >= N)
-            n = 0;
-        c = n == b + 1 ? (loop ? a : b) : n;
-        break;
-    }
-    case 2: {
-        int32_t n = c - 1;
-        if (n < 0)
-            n = N - 1;
-        c = n == b - 1 ? (loop ? a : b) : n;
-        break;
-    }
-    case 3: {
-        const int32_t n = c - 1;
-        if (n < b)
-            c = loop ? a : c;
-        else
-            c = n;
-        break;
-    }
-    default: break;
-    }
+    VlmStepPatternCell(_frameOrder, a, b, loop, _patternCells, p->cell);
+    const int32_t c = p->cell;
     const int32_t n = s32(pat + 5);
     if (n <= 0) {
         u[0] = 0.0f;

@@ -153,6 +153,20 @@ struct _stParticlePV
 // Every field zero, the key arrays emptied with their storage kept.
 void clearParticleWithZero(_stParticlePV* p);
 
+// Births shared with the drop machinery (ui/modules/vlmDropParticle.h), in the generators' order.
+// The centre of a shape placed relative to a camera at eye looking at target: eye + side x ox +
+// (0, oy, 0) - view x oz, with the view and its level side normalised (up when degenerate).
+TzVector VlmCameraCentre(const TzVector& eye, const TzVector& target, float ox, float oy,
+                         float oz);
+// A birth point of a shape about centre c (1 sphere surface, 2 box volume, 3 box surface, else a
+// ball of random radius); three or four Mersenne Twister draws.
+TzVector VlmShapePoint(uint32_t shape, const TzVector& c, float radius, const float box[3]);
+// Pattern walks over `cells` cells from first to last in frame order 0 to 3: a random start cell
+// (one Mersenne Twister draw unless the range is empty) and one step of a cell.
+int32_t VlmRandomPatternCell(int32_t order, int32_t first, int32_t last, int32_t cells);
+void VlmStepPatternCell(int32_t order, int32_t first, int32_t last, bool loop, int32_t cells,
+                        int32_t& cell);
+
 class cVlmParticleEmitter : public cVlmGameMom
 {
 public:

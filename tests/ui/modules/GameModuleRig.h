@@ -2,6 +2,8 @@
 // The game modules without GL: the library modules' rig (one module's layout on a leaf over the
 // modules' resources, a scene manager with a packet list behind the default environment) with
 // the game's module registry alive for the test.
+#include <vector>
+
 #include "tests/layout/ModuleTestSupport.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 
@@ -27,8 +29,14 @@ protected:
                            uint32_t kind = _vlkLeafStatus::kKIND_QUAD,
                            uint32_t slot = layoutgen::kMODULE_SLOT_TEXTURE)
     {
+        loadWithResourceList(mom, {int32_t(slot)}, kind);
+    }
+    // As load, with the leaf's first resource list naming these slots.
+    void loadWithResourceList(const layoutgen::MomDesc& mom, const std::vector<int32_t>& slots,
+                              uint32_t kind = _vlkLeafStatus::kKIND_QUAD)
+    {
         layoutgen::VldDesc desc = moduletest::moduleLayout(mom, kind);
-        desc.trunks[0].branches[0].leaves[0].lists[0] = {int32_t(slot)};
+        desc.trunks[0].branches[0].leaves[0].lists[0] = slots;
         layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVld(desc));
         data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
         ASSERT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);

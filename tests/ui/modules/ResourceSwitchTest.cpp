@@ -31,24 +31,9 @@ protected:
                                    uint32_t entries)
     {
         const ParamBlock record = ParamBlock().s(order).ptr(layoutgen::countedList(keys));
-        layoutgen::VldDesc desc = moduletest::moduleLayout(
-            layoutgen::paramMom(_vlmResourceSwitch::GetId(), record), _vlkLeafStatus::kKIND_QUAD);
-        desc.trunks[0].branches[0].leaves[0].lists[0] =
-            std::vector<int32_t>(entries, int32_t(layoutgen::kMODULE_SLOT_TEXTURE));
-        layout = std::make_unique<layoutgen::AlignedImage>(layoutgen::writeVld(desc));
-        data = std::make_unique<VlkDataInst>(layout->chunk(), layout->size, false);
-        EXPECT_EQ(data->AttachResource(resources->chunk(), resources->size, 0), 1u);
-        EXPECT_TRUE(data->SetCurrentTrunkData(0));
-        EXPECT_TRUE(data->SetCurrentBranchData(0));
-        EXPECT_TRUE(data->SetCurrentLeafData(0));
-        EXPECT_TRUE(data->SetCurrentMomData(uint32_t(-1), 0));
-        trunk.dataInst = data.get();
-        branch.trunkStatus = &trunk;
-        branch.dataInst = data.get();
-        leaf.trunkStatus = &trunk;
-        leaf.branchStatus = &branch;
-        leaf.dataInst = data.get();
-        leaf.kind = _vlkLeafStatus::kKIND_QUAD;
+        loadWithResourceList(layoutgen::paramMom(_vlmResourceSwitch::GetId(), record),
+                             std::vector<int32_t>(entries,
+                                                  int32_t(layoutgen::kMODULE_SLOT_TEXTURE)));
         leaf.texture = nullptr;
         return make<_vlmResourceSwitch>();
     }
