@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
-#include "tools/layoutgen/LayoutGenPlaySeeds.h"
 
 namespace layoutgen {
 
@@ -56,27 +55,6 @@ ParamBlock rippleParticleBlock(const RippleParams& p)
     b.s(p.patternOn).s(p.resourceIndex).s(p.textureIndex).f(p.frameTime).u(p.patternLoop);
     b.s(p.grid).s(p.firstCell).s(p.lastCell).s(p.backwards).u(p.randomStart);
     return b;
-}
-
-Bytes rippleVld(const MomDesc& mom, uint32_t entries)
-{
-    LeafDesc leaf;
-    leaf.kind = 8; // textured quad
-    leaf.nearMin = 1.0f;
-    leaf.lists[0] = std::vector<int32_t>(entries, int32_t(kMODULE_SLOT_TEXTURE));
-    MomListDesc list;
-    list.listId = 1;
-    list.moms = {mom};
-    leaf.momLists = {list};
-    BranchDesc branch;
-    branch.flags = 0x01;
-    branch.branchId = 1;
-    branch.leaves = {leaf};
-    TrunkDesc trunk;
-    trunk.branches = {branch};
-    VldDesc desc;
-    desc.trunks = {trunk};
-    return writePlayingVld(desc, LeafMaking{});
 }
 
 void appendDropSeeds(std::vector<Variant>& out)

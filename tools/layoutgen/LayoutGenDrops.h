@@ -79,10 +79,6 @@ struct RippleParams
 };
 ParamBlock rippleParticleBlock(const RippleParams& p);
 
-// A playing layout of one textured-quad leaf running mom whose first resource list names the
-// modules' texture slot `entries` times (two entries: a ripple draws its rings too).
-Bytes rippleVld(const MomDesc& mom, uint32_t entries);
-
 // Fuzz seeds of both: fixtures of their features, huge counts and times, not-a-number fields,
 // damaged key lists, and zero and wild records.
 void appendDropSeeds(std::vector<Variant>& out);

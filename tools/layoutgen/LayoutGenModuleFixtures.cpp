@@ -79,6 +79,14 @@ Bytes moduleVld(const std::vector<MomDesc>& moms, uint32_t kind)
     return writePlayingVld(moduleDesc(moms, kind), LeafMaking{});
 }
 
+Bytes moduleVldListing(const std::vector<MomDesc>& moms, uint32_t entries)
+{
+    VldDesc desc = moduleDesc(moms, kKIND_QUAD);
+    desc.trunks[0].branches[0].leaves[0].lists[0] =
+        std::vector<int32_t>(entries, int32_t(kMODULE_SLOT_TEXTURE));
+    return writePlayingVld(desc, LeafMaking{});
+}
+
 Bytes moduleFuzzVld(uint32_t id, uint32_t kind, uint32_t flags, uint32_t paramNum,
                     const std::vector<uint32_t>& words)
 {

@@ -27,6 +27,9 @@ namespace layoutgen {
 Bytes moduleVld(const MomDesc& mom, uint32_t kind);
 // The same with several modules on the module leaf, in list order.
 Bytes moduleVld(const std::vector<MomDesc>& moms, uint32_t kind);
+// As moduleVld on a textured-quad leaf whose first resource list names the texture slot
+// `entries` times (a ripple draws its rings with a second entry).
+Bytes moduleVldListing(const std::vector<MomDesc>& moms, uint32_t entries);
 
 // The fuzz target's layout: the module (id, flags, window from 0 on) on a leaf of that kind,
 // with `words` as the parameter block's words and paramNum as its parameter count (the words

@@ -562,22 +562,23 @@ bool cVeloEffect::setTranslateGoalSoft(long code, long goal)
     return mom && mom->param().setS32(kTRANSLATE_GOAL, int32_t(goal));
 }
 
-bool cVeloEffect::setTransMatrixSoftCol(long code, long column)
+bool cVeloEffect::setTransMatrixSoftCell(long code, uint32_t word, uint32_t countWord, long cell)
 {
     _vlkMomBase* mom = getMomOfKind(code, kID_TRANS_MATRIX_SOFT);
-    if (!mom || !mom->param().has(kMATRIX_COLUMNS + 1))
+    if (!mom || !mom->param().has(countWord + 1))
         return false;
-    const int32_t columns = mom->param().s32(kMATRIX_COLUMNS);
-    return mom->param().setS32(kMATRIX_COLUMN, column >= 0 && column < columns ? int32_t(column) : 0);
+    const int32_t count = mom->param().s32(countWord);
+    return mom->param().setS32(word, cell >= 0 && cell < count ? int32_t(cell) : 0);
+}
+
+bool cVeloEffect::setTransMatrixSoftCol(long code, long column)
+{
+    return setTransMatrixSoftCell(code, kMATRIX_COLUMN, kMATRIX_COLUMNS, column);
 }
 
 bool cVeloEffect::setTransMatrixSoftRow(long code, long row)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_TRANS_MATRIX_SOFT);
-    if (!mom || !mom->param().has(kMATRIX_ROWS + 1))
-        return false;
-    const int32_t rows = mom->param().s32(kMATRIX_ROWS);
-    return mom->param().setS32(kMATRIX_ROW, row >= 0 && row < rows ? int32_t(row) : 0);
+    return setTransMatrixSoftCell(code, kMATRIX_ROW, kMATRIX_ROWS, row);
 }
 
 bool cVeloEffect::setCopyDrawCount(long code, long count)

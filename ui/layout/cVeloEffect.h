@@ -138,6 +138,8 @@ public:
 
     // The module of code when it is of that kind; null otherwise.
     _vlkMomBase* getMomOfKind(long code, uint32_t kind) const;
+    // A cursor's target column or row (word), 0 when outside its count (countWord).
+    bool setTransMatrixSoftCell(long code, uint32_t word, uint32_t countWord, long cell);
 
 protected:
     // Pushes of a number, a text, a texture (see the soft-control stack).

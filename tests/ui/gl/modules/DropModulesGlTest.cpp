@@ -98,7 +98,8 @@ TEST_F(DropsGl, ASplashStandsOnItsParticleInItsKeyedColours)
     p.life = 1000;
     p.colourKeys = {layoutgen::rippleColourKey(0, {0, 1, 0, 1}, {0, 0, 0, 0}),
                     layoutgen::rippleColourKey(4, {1, 0, 0, 1}, {0, 0, 0, 0})};
-    start(layoutgen::rippleVld(layoutgen::paramMom(2030, layoutgen::rippleParticleBlock(p)), 1));
+    start(layoutgen::moduleVldListing(
+        {layoutgen::paramMom(2030, layoutgen::rippleParticleBlock(p))}, 1));
     playTo(1);
     // Colour clock 1: a quarter of the way; the green column shows green 191.
     uint32_t px = at(2.75f, 0.0f);
@@ -127,7 +128,8 @@ TEST_F(DropsGl, ARingLiesFlatUnderACameraLookingDown)
     p.interval = 1000;
     p.life = 1000;
     p.colourKeys = {layoutgen::rippleColourKey(0, {0, 0, 0, 0}, {1, 0, 0, 1})};
-    start(layoutgen::rippleVld(layoutgen::paramMom(2030, layoutgen::rippleParticleBlock(p)), 2));
+    start(layoutgen::moduleVldListing(
+        {layoutgen::paramMom(2030, layoutgen::rippleParticleBlock(p))}, 2));
     playTo(2);
     // Columns from x -2 to 2: red, green, blue, white, each one unit wide, under red.
     EXPECT_TRUE(red(view.pixelAt({-1.5f, 0, 1.5f}))) << std::hex << view.pixelAt({-1.5f, 0, 1.5f});

@@ -434,5 +434,70 @@ TEST_F(GameModulesManagerGl, ATextureSetBeforeItsLeafExistsShowsOnceItDoesAndAft
     expectEffectReleased();
 }
 
+// A grid cursor under the code given (4 columns 3 units apart, 3 rows 2 units apart, rows
+// going down) moving the 2 x 2 quad after it, with a linear slide of `transition` time units.
+std::vector<layoutgen::MomDesc> gridCursorAndQuad(int32_t code, float transition)
+{
+    ParamBlock c;
+    c.s(0).s(0).s(3).s(-2).s(0).s(0).s(0).s(0).s(4).s(3).s(0).f(transition).s(0).s(0).s(0).f(0);
+    layoutgen::MomDesc cursor = layoutgen::paramMom(2038, c);
+    cursor.controlId = code;
+    layoutgen::PrimitiveDrawParams quad;
+    quad.width = quad.height = 2;
+    quad.pivot = 4;
+    return {cursor, layoutgen::paramMom(2045, layoutgen::primitiveDrawBlock(quad))};
+}
+
+TEST_F(GameModulesManagerGl, AGridCursorJumpsToTheCellTheScreenSets)
+{
+    startEffect(layoutgen::moduleVld(gridCursorAndQuad(9, 0.0f), 8));
+    playTo(2);
+    EXPECT_TRUE(lit(-0.75f, 0.0f) && lit(0.75f, 0.0f)) << "cell (0, 0) at the origin";
+    EXPECT_FALSE(lit(1.5f, 0.0f));
+    const struct
+    {
+        long column, row;
+        float x, y;
+    } cells[] = {{2, 1, 6, -2}, {3, 2, 9, -4}, {7, 2, 0, -4}, {1, -1, 3, 0}};
+    for (const auto& c : cells) {
+        ASSERT_TRUE(effect->setTransMatrixSoftCol(9, c.column));
+        ASSERT_TRUE(effect->setTransMatrixSoftRow(9, c.row));
+        playTo(played + 2);
+        EXPECT_TRUE(lit(c.x - 0.75f, c.y + 0.75f) && lit(c.x + 0.75f, c.y - 0.75f))
+            << "cell " << c.column << ", " << c.row << " (outside the grid: 0)";
+        EXPECT_FALSE(lit(c.x + 1.5f, c.y)) << c.column << ", " << c.row;
+        EXPECT_FALSE(lit(c.x, c.y + 1.5f)) << c.column << ", " << c.row;
+    }
+    EXPECT_FALSE(effect->setTransMatrixSoftCol(8, 1)) << "no cursor under that code";
+    expectEffectReleased();
+}
+
+TEST_F(GameModulesManagerGl, AGridCursorSlidesCellByCellToItsTarget)
+{
+    startEffect(layoutgen::moduleVld(gridCursorAndQuad(9, 4.0f), 8));
+    playTo(2);
+    ASSERT_TRUE(effect->setTransMatrixSoftCol(9, 2));
+    const auto* cursor = static_cast<const _vlmTransMatrixSoft*>(effect->getMom(9));
+    ASSERT_NE(cursor, nullptr);
+    // Each step of one cell takes 4 units (a frame is just over one): the quad stands where the
+    // cursor's offset puts it, between the cells while it slides.
+    bool between = false;
+    float last = 0.0f;
+    for (int f = 0; f < 14; ++f) {
+        playTo(played + 1);
+        const float x = cursor->offset[0];
+        EXPECT_GE(x, last) << "frame " << f;
+        last = x;
+        between |= x > 0.5f && x < 2.5f;
+        EXPECT_TRUE(lit(x - 0.75f, 0.0f) && lit(x + 0.75f, 0.0f)) << "offset " << x;
+        EXPECT_FALSE(lit(x + 1.5f, 0.0f)) << "offset " << x;
+        EXPECT_FALSE(lit(x - 1.5f, 0.0f)) << "offset " << x;
+    }
+    EXPECT_TRUE(between) << "seen between two cells";
+    EXPECT_EQ(cursor->offset[0], 6.0f) << "at column 2 after two steps";
+    EXPECT_EQ(cursor->column, 2);
+    expectEffectReleased();
+}
+
 } // namespace
 } // namespace gamemodgltest
