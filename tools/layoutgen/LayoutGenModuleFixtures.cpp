@@ -87,6 +87,14 @@ Bytes moduleVldListing(const std::vector<MomDesc>& moms, uint32_t entries)
     return writePlayingVld(desc, LeafMaking{});
 }
 
+Bytes moduleVldOnQuad(const std::vector<MomDesc>& moms, const float (&quad)[4])
+{
+    VldDesc desc = moduleDesc(moms, kKIND_QUAD);
+    for (int i = 0; i < 4; ++i)
+        desc.trunks[0].branches[0].leaves[0].quad[i] = quad[i];
+    return writePlayingVld(desc, LeafMaking{});
+}
+
 Bytes moduleFuzzVld(uint32_t id, uint32_t kind, uint32_t flags, uint32_t paramNum,
                     const std::vector<uint32_t>& words)
 {

@@ -30,6 +30,8 @@ Bytes moduleVld(const std::vector<MomDesc>& moms, uint32_t kind);
 // As moduleVld on a textured-quad leaf whose first resource list names the texture slot
 // `entries` times (a ripple draws its rings with a second entry).
 Bytes moduleVldListing(const std::vector<MomDesc>& moms, uint32_t entries);
+// As moduleVld on a textured-quad leaf of that rectangle (left, bottom, right, top).
+Bytes moduleVldOnQuad(const std::vector<MomDesc>& moms, const float (&quad)[4]);
 
 // The fuzz target's layout: the module (id, flags, window from 0 on) on a leaf of that kind,
 // with `words` as the parameter block's words and paramNum as its parameter count (the words

@@ -499,5 +499,45 @@ TEST_F(GameModulesManagerGl, AGridCursorSlidesCellByCellToItsTarget)
     expectEffectReleased();
 }
 
+// Copies of the leaf's 2 x 2 rectangle, each 3 units right of the one before, under the code
+// given.
+layoutgen::Bytes copiesOfTheLeaf(int32_t code, int32_t count)
+{
+    ParamBlock c;
+    c.s(count).s(2).s(0).f(3).f(0).f(0).f(1).f(1).f(1).f(0).f(0).f(0).s(0);
+    layoutgen::MomDesc copies = layoutgen::paramMom(2036, c);
+    copies.controlId = code;
+    return layoutgen::moduleVldOnQuad({copies}, {-1, -1, 1, 1});
+}
+
+TEST_F(GameModulesManagerGl, CopiesStandOneStepApartAsManyAsTheScreenSets)
+{
+    startEffect(copiesOfTheLeaf(6, 4));
+    playTo(2);
+    auto shown = [&](int copies) {
+        for (int k = 0; k < 5; ++k) {
+            const float x = 3.0f * float(k);
+            EXPECT_EQ(lit(x - 0.5f, 0.5f) && lit(x + 0.5f, -0.5f), k < copies)
+                << "copy " << k << " of " << copies;
+        }
+        // The window ends 12.8 units right of the origin.
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FALSE(lit(3.0f * float(k) + 1.5f, 0.0f)) << "between copies " << k << " and "
+                                                            << k + 1;
+        EXPECT_FALSE(lit(0.0f, 1.5f)) << "above the copies";
+    };
+    shown(4);
+    ASSERT_TRUE(effect->setCopyDrawCount(6, 2));
+    playTo(played + 2);
+    shown(2);
+    // One primitive per copy from here on, at most as many as were made.
+    ASSERT_TRUE(effect->initCopyDraw(6, 3));
+    ASSERT_TRUE(effect->setCopyDrawCount(6, 5));
+    playTo(played + 2);
+    shown(3);
+    EXPECT_FALSE(effect->setCopyDrawCount(7, 1)) << "no copies under that code";
+    expectEffectReleased();
+}
+
 } // namespace
 } // namespace gamemodgltest
