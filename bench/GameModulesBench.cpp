@@ -21,11 +21,16 @@
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "tools/layoutgen/LayoutGenParticles.h"
+#include "tools/layoutgen/LayoutGenDrops.h"
+#include "engine/scene/math/sRandom.h"
+#include "layout/adaptor/OvCamera.h"
+#include "layout/adaptor/ZrUtility.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +256,102 @@ void BM_HudFrameAgainstHandWrittenQuads(benchmark::State& state)
     state.counters["glyphs"] = double(glyphs);
 }
 BENCHMARK(BM_HudFrameAgainstHandWrittenQuads)->Unit(benchmark::kMicrosecond);
+
+// 512 falling drops (2031, exec and draw, queued) against a plain loop doing the same per
+// streak (range test and placing again from the same generators, the move, the tilted frame,
+// the turn toward the camera, six vertices into an array) (aim: within 1.5x).
+void BM_DropsAgainstAPlainLoop(benchmark::State& state)
+{
+    layoutgen::DropParams p;
+    p.count = 512;
+    p.box[0] = p.box[1] = p.box[2] = 20;
+    p.width[0] = 0.05f;
+    p.width[1] = 0.1f;
+    p.length[0] = 0.5f;
+    p.length[1] = 1.0f;
+    p.speed[0] = -0.5f;
+    p.speed[1] = -0.2f;
+    p.tiltX = 20;
+    p.factor[1] = 2;
+    p.tiltRange[1] = 40;
+    benchmodules::ModuleRig rig;
+    if (!rig.start(layoutgen::paramMom(2031, layoutgen::dropParticleBlock(p)), 8,
+                   layoutgen::moduleResources(), false)
+        || !g_pEnv->GetCurrentCamera()) {
+        state.SkipWithError("the rig did not start");
+        return;
+    }
+    std::unique_ptr<_vlkMomBase> mom(_vlmDropParticle::SetUp(&rig.trunk, &rig.branch, &rig.leaf));
+    auto* drops = static_cast<_vlmDropParticle*>(mom.get());
+    rig.frame(drops, kFrame);
+    if (drops->isDisabled() || drops->poolSize() != p.count) {
+        state.SkipWithError("the drops did not start");
+        return;
+    }
+    struct Streak
+    {
+        float x, y, z, speed, width, length;
+    };
+    std::vector<Streak> streaks;
+    for (const auto* d = drops->liveHead(); d; d = d->next)
+        streaks.push_back({d->position[0], d->position[1], d->position[2], d->speed, d->width,
+                           d->length});
+    std::vector<Vertex> out(streaks.size() * 6);
+    TzVector eye{0, 0, 0, 0};
+    g_pEnv->GetCurrentCamera()->GetPosition(&eye);
+    const float factor = drops->calcParticleScale().first;
+    const float a = p.tiltX * 0.017453292f;
+    // The tilted frame's rotation (about x) and the range of the record.
+    const float ca = std::cos(a), sa = std::sin(a);
+    const float range = std::fabs(p.box[1] * 0.5f + p.centre[1]);
+    const uint32_t colour = _sSerial::_sColor8(255, 255, 255, 255).color;
+    auto between = [](float lo, float hi) {
+        const float r = _vlkGetEasyRndFloatAuto();
+        return lo + (hi - lo) * r;
+    };
+    const auto t = benchstats::timePairedAfter(
+        state, [&] { rig.newFrame(); }, [&] { rig.frame(drops, kFrame); },
+        [&] {
+            Vertex* v = out.data();
+            for (Streak& q : streaks) {
+                if (std::fabs(q.y) > std::fabs(range + q.speed)) {
+                    q.speed = between(p.speed[0], p.speed[1]);
+                    const float m1 = _sRandom::getRandMT_F32();
+                    const float m2 = _sRandom::getRandMT_F32();
+                    const float m3 = _sRandom::getRandMT_F32();
+                    q.z = -p.box[2] / 2 + p.box[2] * m1;
+                    q.y = -p.box[1] / 2 + p.box[1] * m2 - q.speed;
+                    q.x = -p.box[0] / 2 + p.box[0] * m3;
+                    q.width = between(p.width[0], p.width[1]);
+                    q.length = between(p.length[0], p.length[1]);
+                }
+                q.y += kFrame * q.speed;
+                // The streak's place in the frame turned about x, then the turn about its y.
+                const float tx = q.x, ty = ca * q.y - sa * q.z, tz = sa * q.y + ca * q.z;
+                const float dx = eye.x - tx, dy = eye.y - ty, dz = eye.z - tz;
+                const float lx = dx, lz = -sa * dy + ca * dz;
+                const int32_t angle = _vlkTruncS32(std::atan2(lx, lz) * 10430.378f);
+                const float b = float(angle) * (6.2831853f / 65536.0f);
+                const float cb = std::cos(b), sb = std::sin(b);
+                // Columns: x' = (cb, 0, -sb) of the frame, y = (0, ca, sa).
+                const float xx = cb, xy = sa * sb, xz = -ca * sb;
+                const float hw = factor * q.width * 0.5f, h = q.length;
+                const float cx[4] = {-hw, -hw, hw, hw}, cy[4] = {h, 0, h, 0};
+                static const int kOrder[6] = {0, 1, 2, 1, 2, 3};
+                for (int k = 0; k < 6; ++k) {
+                    const int c = kOrder[k];
+                    v[k] = {tx + xx * cx[c], ty + xy * cx[c] + ca * cy[c],
+                            tz + xz * cx[c] + sa * cy[c], colour, cx[c] > 0 ? 1.0f : 0.0f,
+                            cy[c] > 0 ? 0.0f : 1.0f};
+                }
+                v += 6;
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
+    benchstats::reportPaired(state, t);
+    state.counters["streaks"] = double(streaks.size());
+}
+BENCHMARK(BM_DropsAgainstAPlainLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -47,9 +47,14 @@ TzVector cVlmDropMachine::shapeCentre(uint32_t word, bool relative) const
 
 void cVlmDropMachine::turnFixAxis(ZrMatrix* w, const TzVector& eye)
 {
-    const TzVector d{eye.x - w->m[0][3], eye.y - w->m[1][3], eye.z - w->m[2][3], 0.0f};
     ZrMatrix inverse;
     ZrMatrixInvert(&inverse, w);
+    turnFixAxis(w, eye, inverse);
+}
+
+void cVlmDropMachine::turnFixAxis(ZrMatrix* w, const TzVector& eye, const ZrMatrix& inverse)
+{
+    const TzVector d{eye.x - w->m[0][3], eye.y - w->m[1][3], eye.z - w->m[2][3], 0.0f};
     TzVector l;
     ZrMatrixCalcVector(&l, &inverse, &d);
     ZrMatrixRotateY(w, _vlkTruncS32(std::atan2(l.x, l.z) * kRADIAN_TO_ANGLE), w);
@@ -213,6 +218,22 @@ ZrMatrix _vlmDropParticle::tiltFrame(const ZrMatrix& m) const
     return w;
 }
 
+_vlmDropParticle::DrawStep _vlmDropParticle::drawStep(const ZrMatrix& m,
+                                                      const TzVector& eye) const
+{
+    const VlkMomParamView& r = param();
+    DrawStep d{};
+    d.frame = tiltFrame(m);
+    // The affine inverse's 3 by 3 part is the inverse of the 3 by 3 part alone: the same for
+    // every streak's matrix frame x T(position).
+    ZrMatrixInvert(&d.inverse, &d.frame);
+    d.eye = eye;
+    d.widthFactor = calcParticleScale().first;
+    d.rangeBase = r.f32(kBOX + 1) * 0.5f + r.f32(kCENTRE + 1);
+    d.colour = _sSerial::_sColor8(255, 255, 255, unitByte(r.f32(kALPHA)));
+    return d;
+}
+
 void _vlmDropParticle::DrawCallingNow(ZrMatrix* matrix, float)
 {
     if (isDisabled() || !_liveHead)
@@ -226,33 +247,31 @@ void _vlmDropParticle::DrawCallingNow(ZrMatrix* matrix, float)
     beginParticle(prim, _texture, uint32_t(_poolSize) * 6u);
     ZrMatrix identity;
     ZrMatrixInit(&identity);
-    // The tilt turns are the same for every streak: taken once per step.
-    const ZrMatrix frame = tiltFrame(matrix ? *matrix : identity);
+    // The tilt, the width factor, the alpha and the inverse are the same for every streak.
+    const DrawStep step = drawStep(matrix ? *matrix : identity, cam.position);
     long vertex = 0;
     for (_stParticlePV* p = _liveHead; p; p = p->next) {
-        _ParticleMainExec(p, frame, cam.position, _stepTime, vertex);
+        _ParticleMainExec(p, step, _stepTime, vertex);
         vertex += 6;
     }
     endParticle(prim);
     _stepTime = 0.0f;
 }
 
-void _vlmDropParticle::_ParticleMainExec(_stParticlePV* p, const ZrMatrix& frame,
-                                         const TzVector& eye, float dt, long vertex)
+void _vlmDropParticle::_ParticleMainExec(_stParticlePV* p, const DrawStep& step, float dt,
+                                         long vertex)
 {
-    const VlkMomParamView& r = param();
     // Absolute values: the range is symmetric about y 0, with the record's centre y also when
     // the box follows the camera.
-    if (std::fabs(p->position[1]) > std::fabs(r.f32(kBOX + 1) * 0.5f + r.f32(kCENTRE + 1) + p->speed))
+    if (std::fabs(p->position[1]) > std::fabs(step.rangeBase + p->speed))
         _ResetParticle(p);
     p->position[1] += dt * p->speed;
-    const _sSerial::_sColor8 colour(255, 255, 255, unitByte(r.f32(kALPHA)));
-    const float width = calcParticleScale().first * p->width;
+    const float width = step.widthFactor * p->width;
     const float height = p->length;
-    ZrMatrix w = frame;
+    ZrMatrix w = step.frame;
     mulTranslate(&w, p->position[0], p->position[1], p->position[2]);
-    turnFixAxis(&w, eye);
+    turnFixAxis(&w, step.eye, step.inverse);
     cVlmParticleEmitter::addParticle(_prim ? _prim->primitive : nullptr, vertex, width, height,
-                                     {0.0f, height * 0.5f, 0.0f}, colour, 0.0f, 1.0f, 0.0f, 1.0f,
-                                     to34(&w));
+                                     {0.0f, height * 0.5f, 0.0f}, step.colour, 0.0f, 1.0f, 0.0f,
+                                     1.0f, to34(&w));
 }

@@ -55,6 +55,9 @@ public:
     // w := w x Ry, the turn about w's own y axis that points its z axis at eye within its x-z
     // plane (atan2 of the eye in w's frame, truncated to 1/65536 turn).
     static void turnFixAxis(ZrMatrix* w, const TzVector& eye);
+    // The same with the inverse of w's 3 by 3 part given (its translation is not read): a
+    // population standing in one frame shares it.
+    static void turnFixAxis(ZrMatrix* w, const TzVector& eye, const ZrMatrix& inverse);
     // a + (b - a) x the next easy random value.
     static float _getBetweenValue(float a, float b);
 
@@ -117,10 +120,19 @@ public:
     std::pair<float, float> calcParticleScale() const;
     // m x Ry(tilt y) x Rx(tilt x): the frame every streak stands in.
     ZrMatrix tiltFrame(const ZrMatrix& m) const;
-    // Moves one streak by dt and writes its six vertices from `vertex` on; `frame` is
-    // tiltFrame(m), `eye` the camera's position.
-    void _ParticleMainExec(_stParticlePV* p, const ZrMatrix& frame, const TzVector& eye,
-                           float dt, long vertex);
+    // What every streak of one draw step shares.
+    struct DrawStep
+    {
+        ZrMatrix frame;   // tiltFrame(m)
+        ZrMatrix inverse; // of the frame's 3 by 3 part, which every streak's matrix shares
+        TzVector eye;     // the camera's position
+        float widthFactor;
+        float rangeBase; // box y / 2 + centre y
+        _sSerial::_sColor8 colour;
+    };
+    DrawStep drawStep(const ZrMatrix& m, const TzVector& eye) const;
+    // Moves one streak by dt and writes its six vertices from `vertex` on.
+    void _ParticleMainExec(_stParticlePV* p, const DrawStep& step, float dt, long vertex);
 
 private:
     OvTexture* _texture = nullptr;

@@ -427,9 +427,12 @@ void _vlmRippleParticle::DrawCallingNow(ZrMatrix* matrix, float)
     beginParticle(splash, _splash, vertices);
     if (ring)
         beginParticle(ring, _ring, vertices);
+    // Every splash's matrix is m x T(position): one inverse of m's 3 by 3 part serves them all.
+    ZrMatrix inverse;
+    ZrMatrixInvert(&inverse, &m);
     long vertex = 0;
     for (_stParticlePV* p = _liveHead; p; p = p->next) {
-        _ParticleMainExec(p, m, cam.position, _stepTime, vertex);
+        _ParticleMainExec(p, m, inverse, cam.position, _stepTime, vertex);
         vertex += 6;
     }
     endParticle(splash);
@@ -439,7 +442,8 @@ void _vlmRippleParticle::DrawCallingNow(ZrMatrix* matrix, float)
 }
 
 void _vlmRippleParticle::_ParticleMainExec(_stParticlePV* p, const ZrMatrix& m,
-                                           const TzVector& eye, float dt, long vertex)
+                                           const ZrMatrix& inverse, const TzVector& eye,
+                                           float dt, long vertex)
 {
     const VlkMomParamView& r = param();
     _sSerial::_sColor8 splashColour(0, 0, 0, 0), ringColour(0, 0, 0, 0);
@@ -472,7 +476,7 @@ void _vlmRippleParticle::_ParticleMainExec(_stParticlePV* p, const ZrMatrix& m,
     ZrMatrix w = m;
     mulTranslate(&w, p->position.x, p->position.y, p->position.z);
     ZrMatrix turned = w;
-    turnFixAxis(&turned, eye);
+    turnFixAxis(&turned, eye, inverse);
     cVlmParticleEmitter::addParticle(_prim[0] ? _prim[0]->primitive : nullptr, vertex, width,
                                      height, {0.0f, height * 0.5f, 0.0f}, splashColour, u[0], u[1],
                                      v[0], v[1], to34(&turned));

@@ -90,8 +90,9 @@ public:
     // ---- Operations by name (public for the tests) ----
     _stParticlePV* _GetIdlingParticle();
     int32_t _CreateParticle(_stParticlePV* p, const ZrMatrix* m);
-    void _ParticleMainExec(_stParticlePV* p, const ZrMatrix& m, const TzVector& eye, float dt,
-                           long vertex);
+    // One draw step of one particle; inverse is that of m's 3 by 3 part.
+    void _ParticleMainExec(_stParticlePV* p, const ZrMatrix& m, const ZrMatrix& inverse,
+                           const TzVector& eye, float dt, long vertex);
     void _ParticlePreExec(_stParticlePV* p, float step) const;
     bool _CheckDelete(_stParticlePV* p, float dt) const;
     _sSerial::_sColor8 _getParticleColor(float time, long which) const;
