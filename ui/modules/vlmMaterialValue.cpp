@@ -315,13 +315,7 @@ static void startGoal(cVlmMaterialGoal& m, float clock)
     m.carried = clock;
 }
 
-_vlkMomBase* _vlmMaterialAlphaGoal::SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b,
-                                          _vlkLeafStatus* l)
-{
-    return VlkMomCreate<_vlmMaterialAlphaGoal>(t, b, l);
-}
-
-void _vlmMaterialAlphaGoal::ExecCalling1st(ZrMatrix*, float)
+void cVlmMaterialPlainGoal::ExecCalling1st(ZrMatrix*, float)
 {
     if (!isDisabled()) {
         startGoal(*this, clockNow());
@@ -330,10 +324,23 @@ void _vlmMaterialAlphaGoal::ExecCalling1st(ZrMatrix*, float)
     setActive(true);
 }
 
-void _vlmMaterialAlphaGoal::ControlCallback(int32_t command, int32_t bits)
+void cVlmMaterialPlainGoal::ControlCallback(int32_t command, int32_t bits)
 {
     if (!isDisabled())
         control(command, bits);
+}
+
+void cVlmMaterialRandomGoal::ExecCalling1st(ZrMatrix*, float)
+{
+    if (!isDisabled())
+        carried = clockNow();
+    setActive(true);
+}
+
+_vlkMomBase* _vlmMaterialAlphaGoal::SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b,
+                                          _vlkLeafStatus* l)
+{
+    return VlkMomCreate<_vlmMaterialAlphaGoal>(t, b, l);
 }
 
 _vlkMomBase* _vlmMaterialValueGoal::SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b,
@@ -342,45 +349,16 @@ _vlkMomBase* _vlmMaterialValueGoal::SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* 
     return VlkMomCreate<_vlmMaterialValueGoal>(t, b, l);
 }
 
-void _vlmMaterialValueGoal::ExecCalling1st(ZrMatrix*, float)
-{
-    if (!isDisabled()) {
-        startGoal(*this, clockNow());
-        _SetParam(0, true);
-    }
-    setActive(true);
-}
-
-void _vlmMaterialValueGoal::ControlCallback(int32_t command, int32_t bits)
-{
-    if (!isDisabled())
-        control(command, bits);
-}
-
 _vlkMomBase* _vlmMaterialAlphaRandomGoal::SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b,
                                                 _vlkLeafStatus* l)
 {
     return VlkMomCreate<_vlmMaterialAlphaRandomGoal>(t, b, l);
 }
 
-void _vlmMaterialAlphaRandomGoal::ExecCalling1st(ZrMatrix*, float)
-{
-    if (!isDisabled())
-        carried = clockNow();
-    setActive(true);
-}
-
 _vlkMomBase* _vlmMaterialValueRandomGoal::SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b,
                                                 _vlkLeafStatus* l)
 {
     return VlkMomCreate<_vlmMaterialValueRandomGoal>(t, b, l);
-}
-
-void _vlmMaterialValueRandomGoal::ExecCalling1st(ZrMatrix*, float)
-{
-    if (!isDisabled())
-        carried = clockNow();
-    setActive(true);
 }
 
 // ---- 2014 ----

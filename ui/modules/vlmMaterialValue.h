@@ -169,54 +169,71 @@ protected:
     uint32_t _clockWord;
 };
 
-class _vlmMaterialAlphaGoal : public cVlmMaterialGoal
+// The plain goal runs (alpha 2005, brightness 2011): the first key at start, control calls.
+class cVlmMaterialPlainGoal : public cVlmMaterialGoal
+{
+public:
+    cVlmMaterialPlainGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l,
+                          bool alpha)
+        : cVlmMaterialGoal(t, b, l, alpha, false)
+    {}
+    void ExecCalling1st(ZrMatrix* matrix, float step) override;
+    void ControlCallback(int32_t command, int32_t value) override;
+};
+
+// The random goal runs (alpha 2006, brightness 2012): the clock carried from the start.
+class cVlmMaterialRandomGoal : public cVlmMaterialGoal
+{
+public:
+    cVlmMaterialRandomGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l,
+                           bool alpha)
+        : cVlmMaterialGoal(t, b, l, alpha, true)
+    {}
+    void ExecCalling1st(ZrMatrix* matrix, float step) override;
+};
+
+class _vlmMaterialAlphaGoal : public cVlmMaterialPlainGoal
 {
 public:
     static constexpr uint32_t kPARAM_WORDS = 4;
     static uint32_t GetId() { return 2005; }
     static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l);
     _vlmMaterialAlphaGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
-        : cVlmMaterialGoal(t, b, l, true, false)
+        : cVlmMaterialPlainGoal(t, b, l, true)
     {}
-    void ExecCalling1st(ZrMatrix* matrix, float step) override;
-    void ControlCallback(int32_t command, int32_t value) override;
 };
 
-class _vlmMaterialValueGoal : public cVlmMaterialGoal
+class _vlmMaterialValueGoal : public cVlmMaterialPlainGoal
 {
 public:
     static constexpr uint32_t kPARAM_WORDS = 4;
     static uint32_t GetId() { return 2011; }
     static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l);
     _vlmMaterialValueGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
-        : cVlmMaterialGoal(t, b, l, false, false)
+        : cVlmMaterialPlainGoal(t, b, l, false)
     {}
-    void ExecCalling1st(ZrMatrix* matrix, float step) override;
-    void ControlCallback(int32_t command, int32_t value) override;
 };
 
-class _vlmMaterialAlphaRandomGoal : public cVlmMaterialGoal
+class _vlmMaterialAlphaRandomGoal : public cVlmMaterialRandomGoal
 {
 public:
     static constexpr uint32_t kPARAM_WORDS = 5;
     static uint32_t GetId() { return 2006; }
     static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l);
     _vlmMaterialAlphaRandomGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
-        : cVlmMaterialGoal(t, b, l, true, true)
+        : cVlmMaterialRandomGoal(t, b, l, true)
     {}
-    void ExecCalling1st(ZrMatrix* matrix, float step) override;
 };
 
-class _vlmMaterialValueRandomGoal : public cVlmMaterialGoal
+class _vlmMaterialValueRandomGoal : public cVlmMaterialRandomGoal
 {
 public:
     static constexpr uint32_t kPARAM_WORDS = 5;
     static uint32_t GetId() { return 2012; }
     static _vlkMomBase* SetUp(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l);
     _vlmMaterialValueRandomGoal(_vlkTrunkStatus* t, _vlkBranchStatus* b, _vlkLeafStatus* l)
-        : cVlmMaterialGoal(t, b, l, false, true)
+        : cVlmMaterialRandomGoal(t, b, l, false)
     {}
-    void ExecCalling1st(ZrMatrix* matrix, float step) override;
 };
 
 // 2014: a colour chosen by the viewing angle from angle keys.
