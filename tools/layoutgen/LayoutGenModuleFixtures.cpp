@@ -2,6 +2,7 @@
 #include "tools/layoutgen/LayoutGenEmitters.h"
 
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenModelModules.h"
 #include "tools/layoutgen/LayoutGenMotion.h"
 #include "tools/layoutgen/LayoutGenMotionSet.h"
 
@@ -311,6 +312,7 @@ std::vector<Variant> moduleFuzzSeeds()
     // The game's own modules.
     appendGameModuleSeeds(out);
     appendEmitterSeeds(out);
+    appendModelModuleSeeds(out);
     return out;
 }
 

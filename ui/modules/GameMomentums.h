@@ -42,6 +42,9 @@
 #include "ui/modules/vlmResourceSwitch.h"
 #include "ui/modules/vlmRotateBillboard.h"
 #include "ui/modules/vlmUVSet.h"
+// The model-drawing modules.
+#include "ui/modules/vlmTorVtest.h"
+#include "ui/modules/vlmTorvDraw.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);
