@@ -176,7 +176,7 @@ void cMomModelArray::destroy()
     database = nullptr;
 }
 
-bool cMomModelArray::holds(const _sSerial::_sSceneDatabase* db, size_t count) const
+bool cMomModelArray::holds(const _sSerial::_sSceneDatabase* db, std::size_t count) const
 {
     if (models.size() != count)
         return false;

@@ -14,6 +14,7 @@
 //
 // Both count themselves in the registry's live support objects (cVeloGlobalSpace::getOv), a
 // wrapper from construction to deletion. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,8 +60,9 @@ public:
     void destroy();
 };
 
-struct cMomModelArray
+class cMomModelArray
 {
+public:
     std::vector<cMomModel*> models;
     _sSerial::_sSceneDatabase* database = nullptr;
 
@@ -74,5 +76,5 @@ struct cMomModelArray
     // Every wrapper given up; the array emptied and the database forgotten.
     void destroy();
     // Whether the array holds exactly `count` wrappers, all on `db`.
-    bool holds(const _sSerial::_sSceneDatabase* db, size_t count) const;
+    bool holds(const _sSerial::_sSceneDatabase* db, std::size_t count) const;
 };
