@@ -130,5 +130,30 @@ TEST_F(AllModulesGl, EveryRegisteredTypeIsMadeOnItsLeafAndEveryDrawerDraws)
     }
 }
 
+TEST_F(AllModulesGl, EverySeedOfTheGameTypesPlaysAndLeavesNothingBehind)
+{
+    // Damaged records among them: short blocks, offsets out of the chunk, huge counts, NaN and
+    // huge floats. Each plays as the fuzz target plays it, and is released whole.
+    uint32_t count = 0;
+    const VlkMomentumTableRow* rows = VlmGetGameMomentumTable(&count);
+    std::set<uint32_t> ids;
+    for (uint32_t i = 0; i < count; ++i)
+        ids.insert(rows[i].id);
+    uint32_t seeds = 0;
+    for (const layoutgen::Variant& v : layoutgen::moduleFuzzSeeds()) {
+        layoutgen::ModuleFuzzCase c;
+        if (!layoutgen::readModuleFuzzInput(v.bytes.data(), v.bytes.size(), &c) || !ids.count(c.id))
+            continue;
+        SCOPED_TRACE(v.name);
+        int made = 0;
+        play(c, 4, &made);
+        EXPECT_LE(made, 1);
+        ++seeds;
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GE(seeds, count) << "at least one seed a type";
+}
+
 } // namespace
 } // namespace allmodulesgltest
