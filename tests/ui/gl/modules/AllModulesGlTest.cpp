@@ -17,6 +17,7 @@
 #include "layout/VlkBranch.h"
 #include "layout/VlkLeaf.h"
 #include "tests/layout/gl/ModuleViewFixture.h"
+#include "tests/ui/gl/modules/GameModuleView.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "tools/layoutgen/LayoutGenMotionSet.h"
 #include "ui/layout/cVeloGlobalSpace.h"
@@ -44,21 +45,10 @@ bool isZeroSeed(const std::string& name)
 // Not registered: a leaf with this record makes no module.
 constexpr uint32_t kNO_MODULE = 2026;
 
-class AllModulesGl : public layoutgltest::ModuleView
+class AllModulesGl : public gamemodgl::GameModuleView
 {
 protected:
     AllModulesGl() { sceneIndex = 12; }
-    void SetUp() override
-    {
-        cVeloGlobalSpace::Initialize();
-        layoutgltest::ModuleView::SetUp();
-        ASSERT_GT(VlmAttachGameMomentums(system->getMomentumServer()), 0u);
-    }
-    void TearDown() override
-    {
-        layoutgltest::ModuleView::TearDown();
-        cVeloGlobalSpace::Finalize();
-    }
 
     // The whole window after `frames` frames of the seed's layout, with the count of modules of
     // the seed's type on the leaf's chain then; released afterwards.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "tests/layout/gl/ModuleViewFixture.h"
+#include "tests/ui/gl/modules/GameModuleView.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
@@ -20,22 +21,8 @@ namespace {
 
 using layoutgen::ParamBlock;
 
-class LeafModulesGl : public layoutgltest::ModuleView
-{
-protected:
-    void SetUp() override
-    {
-        cVeloGlobalSpace::Initialize();
-        layoutgltest::ModuleView::SetUp();
-        ASSERT_GT(VlmAttachGameMomentums(system->getMomentumServer()), 0u);
-    }
-    void TearDown() override
-    {
-        layoutgltest::ModuleView::TearDown();
-        cVeloGlobalSpace::Finalize();
-    }
-    static int channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFFu); }
-};
+class LeafModulesGl : public gamemodgl::GameModuleView
+{};
 
 // A 4 x 4 quad about the leaf, in the leaf's x-y plane.
 layoutgen::MomDesc centredQuad()

@@ -7,6 +7,7 @@
 
 #include "layout/adaptor/OvModel.h"
 #include "tests/layout/gl/ModuleViewFixture.h"
+#include "tests/ui/gl/modules/GameModuleView.h"
 #include "tools/layoutgen/LayoutGenEmitters.h"
 #include "tools/layoutgen/LayoutGenModelModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
@@ -18,22 +19,10 @@
 namespace modelgltest {
 namespace {
 
-class ModelsGl : public layoutgltest::ModuleView
+class ModelsGl : public gamemodgl::GameModuleView
 {
 protected:
     ModelsGl() { sceneIndex = 12; }
-    void SetUp() override
-    {
-        cVeloGlobalSpace::Initialize();
-        layoutgltest::ModuleView::SetUp();
-        ASSERT_GT(VlmAttachGameMomentums(system->getMomentumServer()), 0u);
-    }
-    void TearDown() override
-    {
-        layoutgltest::ModuleView::TearDown();
-        cVeloGlobalSpace::Finalize();
-    }
-    static int channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFFu); }
     // The motion set's resources with the car-like model of three headers in the model slot,
     // which the module layouts' model leaf lists.
     static std::vector<layoutgen::ResourceDesc> carResources()
