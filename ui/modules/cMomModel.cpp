@@ -120,6 +120,7 @@ void cMomModel::setCarShColor(const _sSerial::_sColor8& colour)
                                      float(colour.getG()) / 255.0f,
                                      float(colour.getB()) / 255.0f,
                                      float(colour.getA()) / 255.0f};
+    cShaderGroupManager* groups = cRenderer::shaderGroupManager();
     for (_sModel* model : models) {
         _sSerial::_sShapeHeader* header = model->getShapeHeader();
         if (!header)
@@ -129,12 +130,19 @@ void cMomModel::setCarShColor(const _sSerial::_sColor8& colour)
             _sSerial::_sState* state = shape ? shape->state : nullptr;
             if (!state)
                 continue;
+            bool changed = false;
             for (int32_t p = 0; p < state->userParameter.getSize(); ++p) {
                 _sSerial::_sParameter& parameter = state->userParameter[p];
                 // The whole name: strcmp also compares the terminating zero.
-                if (std::strcmp(parameter.getName(), "nuvoSA_color") == 0)
+                if (std::strcmp(parameter.getName(), "nuvoSA_color") == 0) {
                     parameter.setValue(_sSerial::_sVariant(value));
+                    changed = true;
+                }
             }
+            // A shader group takes a state's parameters into its constants when it is
+            // attached: attached again, the state draws in the new colour.
+            if (changed && groups)
+                groups->attachShaderGroup(state, nullptr);
         }
     }
 }

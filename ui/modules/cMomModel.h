@@ -54,7 +54,8 @@ public:
     // Forced blend mode and forced alpha on, with the engine's blend mode and factors.
     void setBlendMode(unsigned short mode, unsigned short source, unsigned short destination);
     void setSortGroup(unsigned short group);
-    // Every "nuvoSA_color" user parameter of the shapes' states becomes the colour in units.
+    // Every "nuvoSA_color" user parameter of the shapes' states becomes the colour in units;
+    // each state changed is given its shader group again, which takes the new value.
     void setCarShColor(const _sSerial::_sColor8& colour);
     // Deferred deletion (delay 1) and the shader groups detached from the database.
     void destroy();
