@@ -3,6 +3,7 @@
 #include "tools/layoutgen/LayoutGenEmitters.h"
 
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenModelModules.h"
 #include "tools/layoutgen/LayoutGenMotion.h"
 #include "tools/layoutgen/LayoutGenMotionSet.h"
 
@@ -330,6 +331,7 @@ std::vector<Variant> moduleFuzzSeeds()
     appendEmitterSeeds(out);
     // Drops and ripples.
     appendDropSeeds(out);
+    appendModelModuleSeeds(out);
     return out;
 }
 

@@ -15,4 +15,13 @@ namespace scenegen {
 // The model keeps one 2 x 2 texture, which the writer needs.
 SceneSpec boneQuadModel(const std::string& name, float half, uint32_t colour);
 
+// A car-like model of three shape headers side by side, each one flat untextured quad 2 x 2 in
+// the vertex colour given, drawn from both sides: header 0 over x -3 to -1, header 1 over -1 to
+// 1, header 2 over 1 to 3, y -1 to 1. Header 0's state uses carShader with the car colour
+// parameter "nuvoSA_color" (carColour, four units) and a second parameter "nuvoSA_colorB" that
+// only shares the prefix; header 1's state has no shader name; header 2's is the lit "s_L". One
+// bone carries header 0.
+SceneSpec threeHeaderCarModel(const std::string& name, const std::string& carShader,
+                              const float carColour[4], uint32_t colour);
+
 } // namespace scenegen

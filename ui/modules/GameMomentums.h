@@ -45,6 +45,9 @@
 // Drops and ripples.
 #include "ui/modules/vlmDropParticle.h"
 #include "ui/modules/vlmRippleParticle.h"
+// The model-drawing modules.
+#include "ui/modules/vlmTorVtest.h"
+#include "ui/modules/vlmTorvDraw.h"
 
 // The rows of GameMomentums.def in their order.
 const VlkMomentumTableRow* VlmGetGameMomentumTable(uint32_t* count);

@@ -10,12 +10,16 @@
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "layout/VlkStatus.h"
+#include "layout/adaptor/OvBlend.h"
 #include "layout/adaptor/OvCamera.h"
 #include "layout/adaptor/OvEnv.h"
+#include "layout/adaptor/OvModel.h"
+#include "layout/adaptor/OvObject3D.h"
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrUtility.h"
 #include "layout/momentum/VlmVector.h"
 #include "ui/layout/cVeloGlobalSpace.h"
+#include "ui/modules/cMomModel.h"
 #include "ui/modules/cMomPrimitive.h"
 
 namespace {
@@ -127,13 +131,13 @@ ZrMatrix quaternionMatrix(float x, float y, float z, float w)
     return m;
 }
 
-struct VertexPCT
+struct ParticleVertexPCT
 {
     float x, y, z;
     uint32_t colour;
     float u, v;
 };
-struct VertexPC
+struct ParticleVertexPC
 {
     float x, y, z;
     uint32_t colour;
@@ -307,7 +311,7 @@ cVlmParticleEmitter::cVlmParticleEmitter(_vlkTrunkStatus* trunk, _vlkBranchStatu
             setDisabled();
             return;
         }
-        startModels();
+        makeModelArrays();
     }
     _prim[0] = new cMomPrimitive;
     _prim[0]->initialize(branchShader());
@@ -1682,9 +1686,9 @@ void cVlmParticleEmitter::beginParticle(_sPrimitive* prim, OvTexture* texture) c
         prim->attribute.pTexture = texture->GetSurface(_textureIndex);
         // The full form clears the room so that a particle dying in this pass shows nothing.
         if (!_twin && prim->pVertexList) {
-            auto* v = static_cast<VertexPCT*>(prim->pVertexList);
+            auto* v = static_cast<ParticleVertexPCT*>(prim->pVertexList);
             for (uint32_t i = 0; i < n; ++i)
-                v[i] = VertexPCT{0, 0, 0, 0xFFFF0000u, 0, 0};
+                v[i] = ParticleVertexPCT{0, 0, 0, 0xFFFF0000u, 0, 0};
         }
     } else {
         if (!prim->setup(1, cMomPrimitive::kFORMAT_PC, n))
@@ -1728,16 +1732,16 @@ void cVlmParticleEmitter::addParticle(_sPrimitive* prim, long vertex, float widt
     const float us[4] = {uMin, uMin, uMax, uMax};
     const float vs[4] = {vMin, vMax, vMin, vMax};
     if (prim->ulPrimitiveType == cMomPrimitive::kTYPE_TRIANGLE_LIST) {
-        auto* v = static_cast<VertexPCT*>(prim->pVertexList) + first;
+        auto* v = static_cast<ParticleVertexPCT*>(prim->pVertexList) + first;
         for (int i = 0; i < 6; ++i) {
             const int c = kOrder[i];
-            v[i] = VertexPCT{corner[c].x, corner[c].y, corner[c].z, colour.color, us[c], vs[c]};
+            v[i] = ParticleVertexPCT{corner[c].x, corner[c].y, corner[c].z, colour.color, us[c], vs[c]};
         }
     } else {
-        auto* v = static_cast<VertexPC*>(prim->pVertexList) + first;
+        auto* v = static_cast<ParticleVertexPC*>(prim->pVertexList) + first;
         for (int i = 0; i < 6; ++i) {
             const int c = kOrder[i];
-            v[i] = VertexPC{corner[c].x, corner[c].y, corner[c].z, colour.color};
+            v[i] = ParticleVertexPC{corner[c].x, corner[c].y, corner[c].z, colour.color};
         }
     }
 }
@@ -1912,7 +1916,7 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
     if (p->dead)
         return;
     if (_modelLeaf) {
-        drawModel(p, T);
+        drawModel(p, T, index);
         return;
     }
     float width = p->width, height = p->height;
@@ -1932,19 +1936,92 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
 }
 
 // ---- Model leaves ----
-// The model particles draw through the model wrappers; until a leaf's model arrays exist the
-// model leaf keeps its particles' motion and draws nothing.
 
-void cVlmParticleEmitter::startModels() {}
+void cVlmParticleEmitter::makeModelArrays()
+{
+    const uint32_t n = leafResourceCount();
+    _models.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        _models.push_back(new cMomModelArray);
+}
+
+void cVlmParticleEmitter::startModels()
+{
+    // The full form keeps one particle and so one model per resource; the twin one per pool
+    // record, each particle drawing the model of its own slot.
+    const size_t count =
+        _twin ? size_t(std::clamp(s32(_map.maxCount), 0, int32_t(kMAX_POOL))) : 1u;
+    for (size_t i = 0; i < _models.size(); ++i) {
+        const OvModel* resource = leafResourceModel(int32_t(i));
+        _sSerial::_sSceneDatabase* database = resource ? resource->GetSceneDatabase() : nullptr;
+        cMomModelArray* array = _models[i];
+        if (!database || array->holds(database, count))
+            continue;
+        // Remade whole, so that starts over a changed resource never pile models up.
+        array->destroy();
+        array->initialize(database, count);
+    }
+}
 
 void cVlmParticleEmitter::releaseModels()
 {
+    for (cMomModelArray*& array : _models) {
+        delete array;
+        array = nullptr;
+    }
     _models.clear();
 }
 
 uint32_t cVlmParticleEmitter::currentModelArray() const
 {
+    const OvObject3D* object = _pLeafStatus ? _pLeafStatus->object : nullptr;
+    const OvModel* model = object ? object->GetModel() : nullptr;
+    const _sSerial::_sSceneDatabase* database = model ? model->GetSceneDatabase() : nullptr;
+    for (size_t i = 0; i < _models.size(); ++i)
+        if (database && _models[i]->database == database)
+            return uint32_t(i);
     return 0;
 }
 
-void cVlmParticleEmitter::drawModel(_stParticlePV*, ZrMatrix&) {}
+void cVlmParticleEmitter::drawModel(_stParticlePV* p, ZrMatrix& T, uint32_t index)
+{
+    cMomModelArray* array = modelArray(p->modelArray);
+    if (!array || index >= array->models.size() || !_drawOk)
+        return;
+    cMomModel* model = array->models[index];
+    // The layout blend codes of blend modes 0 to 4.
+    static constexpr unsigned char kBLEND_CODES[5] = {3, 4, 5, 7, 6};
+    _sSceneState::BLEND_MODE mode = _sSceneState::kBLENDMODE_ADD;
+    _sSceneState::BLEND_FACTOR source = _sSceneState::kBLENDFACTOR_SRCALPHA;
+    _sSceneState::BLEND_FACTOR destination = _sSceneState::kBLENDFACTOR_INVSRCALPHA;
+    if (_blendMode >= 0 && _blendMode < 5)
+        toKOBlendModeAndFactor(kBLEND_CODES[_blendMode], mode, source, destination);
+    model->setBlendMode(uint16_t(mode), uint16_t(source), uint16_t(destination));
+    model->setSortGroup(uint16_t(_modelSortOffset + int32_t(envSortGroup())));
+    const TzVector offset{p->currentOffset[0], p->currentOffset[1], p->currentOffset[2], 0.0f};
+    ZrMatrixTranslate(&T, &offset, &T);
+    _sSerial::_sColor8 colour = p->currentColour;
+    if (_twin) {
+        // A model particle close to the camera, where it would fill the view, is hidden: its
+        // distance must reach 2.25 times its largest axis.
+        float w = 0.0f;
+        for (int r = 0; r < 3; ++r)
+            w = std::max(w, std::sqrt(T.m[r][0] * T.m[r][0] + T.m[r][1] * T.m[r][1]
+                                      + T.m[r][2] * T.m[r][2]));
+        const float reach = 1.5f * w;
+        const Camera cam = camera();
+        const float dx = cam.position.x - T.m[0][3], dy = cam.position.y - T.m[1][3],
+                    dz = cam.position.z - T.m[2][3];
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float f = reach > 0.0f ? (distance - 0.5f * reach) / reach : 0.0f;
+        if (!(f >= 1.0f))
+            colour = _sSerial::_sColor8(colour.getR(), colour.getG(), colour.getB(), 0);
+    }
+    model->setColor(colour);
+    model->worldMatrix = to34(&T);
+    _sSceneManager* scene = envScene();
+    if (u32(_map.model) == 1)
+        model->draw(scene, uint16_t(p->cell));
+    else
+        model->draw(scene);
+}

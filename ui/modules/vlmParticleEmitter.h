@@ -325,8 +325,9 @@ protected:
     void particleColour(_stParticlePV* p);
     void drawParticle(_stParticlePV* p, const TzVector& stepStart, uint32_t index,
                       const float uv[4]);
-    void drawModel(_stParticlePV* p, ZrMatrix& t);
+    void drawModel(_stParticlePV* p, ZrMatrix& t, uint32_t index);
     // Model leaf: one model array per model resource (made at construction, filled at start).
+    void makeModelArrays();
     void startModels();
     void releaseModels();
     uint32_t currentModelArray() const;

@@ -397,6 +397,35 @@ TEST_F(GameModulesManagerGl, ACounterSpellsTheValuesTheScreenSets)
     expectEffectReleased();
 }
 
+// The UV set with one key shows the rectangle the screen picks by index: column 0 (red) of the
+// texture, then column 2 (blue), then column 0 again, each at its own size around the leaf.
+TEST_F(GameModulesManagerGl, TheScreensUvControlPicksTheRectangleTheLeafShows)
+{
+    std::vector<ParamBlock> cells = {ParamBlock().f(0).f(0).f(1).f(4).s(0).s(0),
+                                     ParamBlock().f(2).f(0).f(1).f(4).s(0).s(0)};
+    const ParamBlock key = ParamBlock().s(0).s(0).f(10).f(1).s(0).s(0);
+    layoutgen::MomDesc uv = layoutgen::paramMom(
+        2027, ParamBlock().s(0).s(0).s(0).f(1).f(1).s(4).ptr(countedList(cells)).ptr(
+                  countedList({key})));
+    uv.controlId = 4;
+    startEffect(layoutgen::moduleVld(uv, 8));
+    EXPECT_FALSE(effect->setUvControl(9, 1, false)) << "no UV set under that code";
+    const struct
+    {
+        long index;
+        uint32_t texel;
+    } picks[] = {{0, layoutgen::kColumnTexels[0]}, {1, layoutgen::kColumnTexels[2]},
+                 {0, layoutgen::kColumnTexels[0]}};
+    for (const auto& pick : picks) {
+        ASSERT_TRUE(effect->setUvControl(4, pick.index, false));
+        playTo(played + 2);
+        EXPECT_TRUE(near(at(0.0f, 0.5f), pick.texel))
+            << "rectangle " << pick.index << ": " << std::hex << at(0.0f, 0.5f);
+        EXPECT_FALSE(lit(1.5f, 0.5f)) << "the rectangle is one texel wide";
+    }
+    expectEffectReleased();
+}
+
 TEST_F(GameModulesManagerGl, ATextureSetBeforeItsLeafExistsShowsOnceItDoesAndAfterARemake)
 {
     // A 4 x 4 quad around the origin whose leaf the branch makes 5 time units in.
