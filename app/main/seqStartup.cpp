@@ -7,6 +7,7 @@
 #include "app/main/cApplication.h"
 #include "app/main/seqGame.h"
 #include "app/main/seqInitialize.h"
+#include "app/main/seqIssueInterimCard.h"
 #include "cabinet/amDipsw.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
@@ -60,6 +61,11 @@ cSequence* makeGame()
     return new seqGame;
 }
 
+cSequence* makeInterimCard()
+{
+    return new seqIssueInterimCard;
+}
+
 cSequence* makeTestmode()
 {
     return new seqTestmode(cApplication::pInst ? &cApplication::pInst->playMode : nullptr);
@@ -69,7 +75,7 @@ const ChildMaker kChildren[] = {
     {"seqInitialize", &makeInitialize}, // CHILD_INITIALIZE
     {"seqAdvertise", nullptr},          // CHILD_ADVERTISE
     {"seqGame", &makeGame},                     // CHILD_GAME
-    {"seqIssueInterimCard", nullptr},           // CHILD_INTERIM_CARD
+    {"seqIssueInterimCard", &makeInterimCard},  // CHILD_INTERIM_CARD
     {"seqTestmode", &makeTestmode},     // CHILD_TESTMODE
     {"seqErrorDisp", nullptr},          // CHILD_ERROR_DISP
 };
