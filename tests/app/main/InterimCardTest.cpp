@@ -14,7 +14,6 @@
 #include "cabinet/amBackup.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
-#include "cabinet/cCredit.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "net/cNetStatMonitor.h"
@@ -30,35 +29,7 @@ namespace interim_card_test {
 
 constexpr uint32_t kFRAME = 16;
 
-// Coins as the test inserts them; the card costs `price` coins, taken by isEnough.
-class ScriptedCredit : public cCredit
-{
-public:
-    int32_t price = 2;
-    int32_t coins = 0;
-    bool freePlay = false;
-    int sales = 0;
-
-    bool isEnough() override
-    {
-        if (_nCreditMode != CREDIT_MODE_CARD || coins < price)
-            return false;
-        coins -= price;
-        ++sales;
-        return true;
-    }
-    bool isFreePlay() override { return freePlay; }
-    int32_t getCoinCost(bool stillMissing, CREDIT_MODE mode) override
-    {
-        if (mode == CREDIT_MODE_NONE)
-            return -1;
-        return stillMissing ? price - coins : price;
-    }
-    int32_t getCoins() override { return freePlay ? -1 : coins; }
-    void displayCreditInfo(unsigned long, bool) override {}
-    void setCreditParam() override {}
-    void execute() override {}
-};
+using ScriptedCredit = scripted_card::Credit;
 
 class InterimCardTest : public ::testing::Test
 {

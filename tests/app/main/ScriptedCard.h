@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins of the card unit client and the database client for the session-end and interim
+// Stand-ins of the card unit client, the database client and the credit handler for the session-end and interim
 // card sequences: every request is logged by name and finishes on the spot (done, with the unit
 // state and error number its script gives), unless the test holds it running until release().
 // A cancel request ends a held job cancelled.
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cJobDesc.h"
+#include "cabinet/cCredit.h"
 #include "player/cCardIF.h"
 #include "player/cPlayerDB.h"
 
@@ -148,6 +149,36 @@ private:
             return 0;
         return results[size_t(index) < results.size() ? size_t(index) : results.size() - 1];
     }
+};
+
+// Coins as the test inserts them; the card costs `price` coins, taken by isEnough.
+class Credit : public cCredit
+{
+public:
+    int32_t price = 2;
+    int32_t coins = 0;
+    bool freePlay = false;
+    int sales = 0;
+
+    bool isEnough() override
+    {
+        if (_nCreditMode != CREDIT_MODE_CARD || coins < price)
+            return false;
+        coins -= price;
+        ++sales;
+        return true;
+    }
+    bool isFreePlay() override { return freePlay; }
+    int32_t getCoinCost(bool stillMissing, CREDIT_MODE mode) override
+    {
+        if (mode == CREDIT_MODE_NONE)
+            return -1;
+        return stillMissing ? price - coins : price;
+    }
+    int32_t getCoins() override { return freePlay ? -1 : coins; }
+    void displayCreditInfo(unsigned long, bool) override {}
+    void setCreditParam() override {}
+    void execute() override {}
 };
 
 } // namespace scripted_card

@@ -14,8 +14,10 @@
 #include "cabinet/amBackup.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
 #include "player/cGameSession.h"
 #include "tests/app/main/AppMainTestSupport.h"
+#include "tests/app/main/ScriptedCard.h"
 
 namespace session_test {
 
@@ -233,6 +235,74 @@ TEST_F(SessionTest, ASettledCardJobIsNotWaitedFor)
     job.state = cJobDesc::STATE_IDLE;
     seqGame::settleCardJob(job);
     EXPECT_EQ(job.getState(), cJobDesc::STATE_IDLE);
+}
+
+// The rating logo: stays until told, records the signals the session sends down.
+std::vector<long> g_signals;
+bool g_logoDone = false;
+
+class SignalledLogo : public cSequence
+{
+public:
+    void onTick(void*) override
+    {
+        if (g_logoDone)
+            kill();
+    }
+    bool parentSignalHandler(long, long signal, void*) override
+    {
+        g_signals.push_back(signal);
+        return true;
+    }
+};
+
+cSequence* makeLogo(seqGame&)
+{
+    g_made.push_back(seqGame::RatingLogo);
+    return new SignalledLogo;
+}
+
+TEST_F(SessionTest, DuringTheRatingLogoStartAndCoinsAreSignalledDown)
+{
+    std::vector<seqGame::Child> table(std::begin(kScripted), std::end(kScripted));
+    table.back().make = &makeLogo;
+    seqGame::children = table.data();
+    auto owned = std::make_unique<scripted_card::Credit>();
+    scripted_card::Credit* credit = owned.get();
+    machine->setCredit(std::move(owned));
+    cUi input;
+    cUi::pInstance = &input;
+    g_signals.clear();
+    g_logoDone = false;
+    g_script = {{1, 0}, {0}, {2}, {0}, {0}};
+    machine->_config._bCardRwEnable = true;
+    machine->_nRegion = cSystem::REGION_USA;
+    credit->coins = 2;
+    game = new seqGame;
+    const int32_t slot = manager.regist(game, -1);
+    auto frame = [&](uint32_t pressed) {
+        input._ulTrigger = pressed;
+        input._ulStatus = pressed;
+        cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 16u);
+        manager.routine(false);
+    };
+    for (int i = 0; i < 40 && game->state != seqGame::RatingLogo; ++i)
+        frame(0);
+    ASSERT_EQ(game->state, seqGame::RatingLogo);
+    EXPECT_EQ(game->coinCount, 2) << "the coins seen when the logo starts";
+    frame(0);
+    EXPECT_TRUE(g_signals.empty()) << "no coin inserted yet";
+    credit->coins = 3;
+    frame(0);
+    frame(cUi::KEY_START);
+    credit->coins = 2; // a coin taken: nothing is sent
+    frame(0);
+    EXPECT_EQ(g_signals, (std::vector<long>{seqGame::kSIGNAL_COIN, seqGame::kSIGNAL_START}));
+    g_logoDone = true;
+    for (int i = 0; i < 8 && manager.get(slot); ++i)
+        frame(0);
+    EXPECT_EQ(manager.get(slot), nullptr) << "the session ends with the logo";
+    cUi::pInstance = nullptr;
 }
 
 } // namespace session_test
