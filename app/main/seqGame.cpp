@@ -21,6 +21,9 @@
 #include "player/cPlayer.h"
 #include "player/cPlayerDataManager.h"
 #include "race/base/cRace.h"
+#include "race/camera/cCamera.h"
+#include "race/camera/cCameraChannel.h"
+#include "race/camera/cCameraInterface.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -134,6 +137,14 @@ void seqGame::onCreate(void*)
         }
         if (cBackup* backup = services->getBackup())
             backup->update();
+    }
+    // The menus' 3D backdrop is seen from this camera until a race places its own.
+    const cCameraInterface* cameras = cCameraInterface::_pInstance;
+    cCameraChannel* channel = cameras ? cameras->getMainChannel() : nullptr;
+    if (cCamera* camera = channel ? channel->getCurrent() : nullptr) {
+        camera->position = _sSerial::_sVector3d{1.2f, 1.8f, 5.5f};
+        camera->interest = _sSerial::_sVector3d{0.6f, 1.0f, 0.0f};
+        camera->update(false);
     }
 }
 

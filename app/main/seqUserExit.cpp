@@ -177,7 +177,6 @@ void seqUserExit::showError(int32_t code, const sErrorMsg* replacement)
 
 void seqUserExit::onCreate(void*)
 {
-    TmpPasswordScreens::selecter = nullptr;
     password.memberStatus = 0;
     password.players = exitPlayers();
     serverJob.reset();

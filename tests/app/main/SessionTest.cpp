@@ -16,6 +16,9 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "player/cGameSession.h"
+#include "race/camera/cCamera.h"
+#include "race/camera/cCameraChannel.h"
+#include "race/camera/cCameraInterface.h"
 #include "tests/app/main/AppMainTestSupport.h"
 #include "tests/app/main/ScriptedCard.h"
 
@@ -220,6 +223,29 @@ TEST_F(SessionTest, AChildNotInTheProgramEndsTheSessionWithResultOne)
     for (int frame = 0; frame < 4 && manager.get(slot); ++frame)
         manager.routine(false);
     EXPECT_EQ(manager.get(slot), nullptr);
+}
+
+TEST_F(SessionTest, TheSessionPlacesTheMainCameraForTheMenus)
+{
+    cCameraInterface cameras;
+    cCameraInterface::_pInstance = &cameras;
+    ASSERT_GE(cameras.attachMainChannel(), 0);
+    cCamera* camera = cameras.getMainChannel()->getCurrent();
+    ASSERT_NE(camera, nullptr);
+    g_script = {{-1}};
+    EXPECT_GE(run(true), 0);
+    EXPECT_FLOAT_EQ(camera->position.x, 1.2f);
+    EXPECT_FLOAT_EQ(camera->position.y, 1.8f);
+    EXPECT_FLOAT_EQ(camera->position.z, 5.5f);
+    EXPECT_FLOAT_EQ(camera->interest.x, 0.6f);
+    EXPECT_FLOAT_EQ(camera->interest.y, 1.0f);
+    EXPECT_FLOAT_EQ(camera->interest.z, 0.0f);
+    _sSerial::_sMatrix34 expected;
+    ASSERT_TRUE(cCamera::lookAt(expected, camera->position, camera->interest));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(camera->view.m[r][c], expected.m[r][c]) << r << "," << c;
+    cCameraInterface::_pInstance = nullptr;
 }
 
 TEST_F(SessionTest, ASettledCardJobIsNotWaitedFor)
