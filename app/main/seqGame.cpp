@@ -94,6 +94,17 @@ void seqGame::settleCardJob(cJobDesc& job)
         dravik::sleep(long(kCANCEL_SLEEP_MS) * 1000L);
 }
 
+void seqGame::settleQueueJob(cJobDesc& job)
+{
+    if (isJobSettled(job))
+        return;
+    if (cJobThread* queue = cJobThread::_pInstance)
+        if (!queue->cancelJob(&job))
+            queue->terminateJob(&job);
+    for (int check = 0; check < kCANCEL_CHECKS && !isJobSettled(job); ++check)
+        dravik::sleep(long(kCANCEL_SLEEP_MS) * 1000L);
+}
+
 void seqGame::onCreate(void*)
 {
     cUi::lightPatternMask[0] = 0;

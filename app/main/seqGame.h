@@ -84,6 +84,9 @@ public:
     static bool isJobSettled(const cJobDesc& job);
     // Cancels a card job still in flight and waits for it, at most kCANCEL_CHECKS checks.
     static void settleCardJob(cJobDesc& job);
+    // A job of the job queue (a server request) still in flight is taken back or asked to stop,
+    // then waited for likewise.
+    static void settleQueueJob(cJobDesc& job);
 
 private:
     void endSession();

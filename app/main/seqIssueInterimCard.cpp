@@ -169,14 +169,7 @@ void seqIssueInterimCard::onExit(void*)
         if (cCardIF* card = Card())
             card->reqCancel();
     }
-    if (!seqGame::isJobSettled(serverJob)) {
-        if (cJobThread* queue = cJobThread::_pInstance)
-            if (!queue->cancelJob(&serverJob))
-                queue->terminateJob(&serverJob);
-        for (int check = 0;
-             check < seqGame::kCANCEL_CHECKS && !seqGame::isJobSettled(serverJob); ++check)
-            dravik::sleep(long(seqGame::kCANCEL_SLEEP_MS) * 1000L);
-    }
+    seqGame::settleQueueJob(serverJob);
     // A sale cut short must not leave the credit waiting for the card's price.
     if (cCredit* credit = interimCredit())
         if (credit->_nCreditMode == cCredit::CREDIT_MODE_CARD)

@@ -1,7 +1,6 @@
 #include "app/main/seqUserExit.h"
 
 #include "app/base/cTimer.h"
-#include "app/cJobThread.h"
 #include "app/main/SessionCues.h"
 #include "app/main/seqGame.h"
 #include "app/main/seqInitNetConfig.h"
@@ -9,7 +8,6 @@
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
-#include "core/dravik/Thread.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
 #include "player/cCardIF.h"
@@ -84,26 +82,13 @@ int32_t exitCardError()
     return card ? card->errorNumber : 0;
 }
 
-// A job of the job queue (the server's) that is still in flight is taken back or asked to stop,
-// then waited for, 99 checks 100 ms apart at most.
-void exitSettleQueueJob(cJobDesc& job)
-{
-    if (seqGame::isJobSettled(job))
-        return;
-    if (cJobThread* queue = cJobThread::_pInstance)
-        if (!queue->cancelJob(&job))
-            queue->terminateJob(&job);
-    for (int check = 0; check < seqGame::kCANCEL_CHECKS && !seqGame::isJobSettled(job); ++check)
-        dravik::sleep(long(seqGame::kCANCEL_SLEEP_MS) * 1000L);
-}
-
 } // namespace
 
 seqUserExit::seqUserExit(cJobDesc* cardJob) : sessionJob(cardJob) {}
 
 seqUserExit::~seqUserExit()
 {
-    exitSettleQueueJob(serverJob);
+    seqGame::settleQueueJob(serverJob);
     seqGame::settleCardJob(counterJob);
 }
 
@@ -227,7 +212,7 @@ void seqUserExit::onDraw(void*)
 
 void seqUserExit::onExit(void*)
 {
-    exitSettleQueueJob(serverJob);
+    seqGame::settleQueueJob(serverJob);
     seqGame::settleCardJob(counterJob);
     password.dispose();
     if (cVeloPackManager* packs = cVeloPackManager::get()) {
