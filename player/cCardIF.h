@@ -95,6 +95,7 @@ public:
 
     // Flag-word bits kept beside the card data; the game uses the upper half.
     enum FLAG_WORD : uint32_t {
+        FLAG_SERVER_PENDING = 1u << 0, // the card's data still has to reach the database server
         FLAG_REWRITTEN = 1u << 1,
         FLAG_RECOVER_SHIFT = 16,
         FLAG_RECOVER_MASK = 0x7u << 16,
@@ -139,6 +140,8 @@ public:
     uint8_t lastCommand = 0;
     std::atomic<uint8_t> busy{0};
     uint8_t printFailed = 0;
+    // Set by the card scenes when the card face must be printed at the end of the session.
+    uint8_t printRequest = 0;
 
     // Progress of the running print in thousandths (0-1000), a display value.
     static std::atomic<int32_t> _printer_progress;
@@ -242,6 +245,9 @@ public:
     static uint32_t CheckAllCRC(const void* image);
     // Computes and stores the five CRCs.
     static void CalcAllCRC(void* image);
+
+    // The last finished request failed: errorNumber says why.
+    bool lastRequestFailed() const { return unitState.load() == UNIT_ERROR; }
 
     // The descriptor's result word and buffer as the card jobs use them.
     static int32_t jobResult(const cJobDesc* job) { return job->userExtra; }

@@ -118,6 +118,7 @@ void cGameSession::clear()
     _eMode = SESSION_MODE_NONE;
     _eOption = GAME_OPTION_NONE;
     _ulFlags = 0;
+    _eCardMode = CARD_MODE_NONE;
     _ucRecordUpdateNeeded = 0;
     _nPlayerActorIndex = -1;
 }

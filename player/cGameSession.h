@@ -52,11 +52,23 @@ public:
         SESSION_MODE_STORY_ENDING = 11,
     };
     enum GAME_OPTION : int32_t { GAME_OPTION_NONE = 0 };
+    // Which card the player plays with, set by the card scenes.
+    enum CARD_MODE : int32_t {
+        CARD_MODE_NONE = 0,    // playing without a card
+        CARD_MODE_CREATED = 1, // a card made in this session
+        CARD_MODE_IN_PLAY = 2, // an existing card
+    };
 
     static constexpr uint32_t kSTAGE_RECORD_BYTES = 4;
     enum : uint32_t {
         FLAG_SERVER_FLAG = 0x4000000,
         FLAG_CHEAT_PENALTY = 0x10000000,
+        FLAG_ONLINE_MATCHING = 1u << 29,
+        FLAG_NOT_REPORTED = 1u << 30, // the play is not reported to the network service
+        FLAG_NO_SERVERS = 1u << 31,   // the session ends without the servers
+        // The flags masked so equal kRECOVERY_FLAGS: the play earns a cheat-counter recovery.
+        kRECOVERY_MASK = 0xBC000000u,
+        kRECOVERY_FLAGS = 0x20000000u,
     };
 
     // The result of the last in-shop or online battle.
@@ -86,7 +98,7 @@ public:
     cGameSession& operator=(const cGameSession&) = delete;
     virtual ~cGameSession();
 
-    // Mode, option and flags 0, the update byte 0, player actor index -1.
+    // Mode, option, card mode and flags 0, the update byte 0, player actor index -1.
     void clear();
     // Destroys any previous content, clears, draws a new session id, makes the player, the
     // player-data manager over its record and the game options; both matching counters 0.
@@ -106,6 +118,8 @@ public:
     void updateRaceResult();
     const sBattleResult& getBattleResult() const { return _battleResult; }
     sBattleResult& getBattleResult() { return _battleResult; }
+    // The record must reach the server and the card at the next card update (a card holder's
+    // garage changed).
     bool isRecordUpdateNeeded() const { return _ucRecordUpdateNeeded != 0; }
     void setRecordUpdateNeeded(bool needed) { _ucRecordUpdateNeeded = needed ? 1 : 0; }
 
@@ -131,6 +145,9 @@ public:
     void setMode(SESSION_MODE mode) { _eMode = mode; }
     GAME_OPTION getOption() const { return _eOption; }
     void setOption(GAME_OPTION option) { _eOption = option; }
+    CARD_MODE getCardMode() const { return _eCardMode; }
+    void setCardMode(CARD_MODE mode) { _eCardMode = mode; }
+    bool earnsCheatRecovery() const { return (_ulFlags & kRECOVERY_MASK) == kRECOVERY_FLAGS; }
     uint32_t getFlags() const { return _ulFlags; }
     void setFlags(uint32_t flags) { _ulFlags = flags; }
     cRace* getRace() const { return _pRace; }
@@ -204,6 +221,7 @@ private:
     SESSION_MODE _eMode = SESSION_MODE_NONE;
     GAME_OPTION _eOption = GAME_OPTION_NONE;
     uint32_t _ulFlags = 0;
+    CARD_MODE _eCardMode = CARD_MODE_NONE;
     cPlayer* _pPlayer = nullptr;                   // owned
     cGameConfig* _pGameConfig = nullptr;           // owned
     cCharacter* _pOpponent = nullptr;              // owned

@@ -5,7 +5,9 @@
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
+#include "app/main/seqGame.h"
 #include "app/main/seqInitialize.h"
+#include "app/main/seqIssueInterimCard.h"
 #include "cabinet/amDipsw.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
@@ -54,6 +56,16 @@ cSequence* makeInitialize()
     return new seqInitialize;
 }
 
+cSequence* makeGame()
+{
+    return new seqGame;
+}
+
+cSequence* makeInterimCard()
+{
+    return new seqIssueInterimCard;
+}
+
 cSequence* makeTestmode()
 {
     return new seqTestmode(cApplication::pInst ? &cApplication::pInst->playMode : nullptr);
@@ -62,8 +74,8 @@ cSequence* makeTestmode()
 const ChildMaker kChildren[] = {
     {"seqInitialize", &makeInitialize}, // CHILD_INITIALIZE
     {"seqAdvertise", nullptr},          // CHILD_ADVERTISE
-    {"seqGame", nullptr},               // CHILD_GAME
-    {"seqIssueInterimCard", nullptr},   // CHILD_INTERIM_CARD
+    {"seqGame", &makeGame},                     // CHILD_GAME
+    {"seqIssueInterimCard", &makeInterimCard},  // CHILD_INTERIM_CARD
     {"seqTestmode", &makeTestmode},     // CHILD_TESTMODE
     {"seqErrorDisp", nullptr},          // CHILD_ERROR_DISP
 };

@@ -11,6 +11,7 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/ScreenEffects.h"
 #include "ui/screens/cVeloCardEject.h"
+#include "ui/screens/cVeloProgressBar.h"
 
 namespace card_eject_panel_test {
 
@@ -91,3 +92,34 @@ TEST_F(CardEjectPanelTest, ClosingTakesOneSecondAndKeepsTheCount)
 }
 
 } // namespace card_eject_panel_test
+
+namespace progress_bar_test {
+
+// The print's bar on the game's layouts: layer 1's width is the authored width times the share
+// done, 0.01 at 0 % or less and 1 above 100 %.
+TEST(ProgressBarTest, LayerOnesWidthFollowsThePercentage)
+{
+    screentest::GameLayoutScope layouts;
+    auto* bar = new cVeloProgressBar;
+    bar->open();
+    ASSERT_EQ(bar->registered, 1) << "the bar's layout did not start";
+    ASSERT_GT(bar->fullWidth, 0.0f);
+    struct Row
+    {
+        int percent;
+        float share;
+    };
+    const Row rows[] = {{-5, 0.01f}, {0, 0.01f}, {1, 0.01f}, {37, 0.37f},
+                        {100, 1.0f}, {101, 1.0f}, {1000, 1.0f}};
+    for (const Row& row : rows) {
+        EXPECT_FLOAT_EQ(cVeloProgressBar::fraction(row.percent), row.share) << row.percent;
+        bar->setPercent(row.percent);
+        float u = 0.0f, v = 0.0f, w = 0.0f, h = 0.0f;
+        ASSERT_TRUE(bar->getLayerDrawUVWH(cVeloProgressBar::kBAR_CODE, cVeloProgressBar::kBAR_LAYER,
+                                          u, v, w, h));
+        EXPECT_FLOAT_EQ(w, row.share * bar->fullWidth) << row.percent;
+    }
+    destroyEffect(bar);
+}
+
+} // namespace progress_bar_test

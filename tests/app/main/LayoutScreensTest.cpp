@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "app/TextHelpers.h"
+#include "app/cSequenceManager.h"
+#include "app/main/cApplication.h"
+#include "app/main/seqIssueInterimCard.h"
+#include "app/main/seqUserExit.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "cabinet/sArcadeManager.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneState.h"
+#include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "media/audio/caAppAudio.h"
@@ -29,6 +40,9 @@
 #include "layout/VlkTrunk.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloBackGround.h"
+#include "ui/screens/cVeloCardDialog.h"
+#include "ui/screens/cVeloURLQR.h"
+#include "ui/screens/rscDialogMessages.h"
 #include "ui/screens/cVeloContinueDialog.h"
 #include "ui/screens/cVeloErrorDialog.h"
 #include "ui/screens/cVeloHeadLine.h"
@@ -694,3 +708,68 @@ TEST_F(LayoutScreensTest, DestroyLeavesNoGlObject)
 }
 
 } // namespace
+
+// The session end without a card in the application's frame: the game-over layout shows on its
+// list 0 until 3000 ms and six ticks have passed, then the sequence and its layout are gone.
+TEST_F(LayoutScreensTest, TheSessionEndWithoutACardShowsTheGameOverThenEnds)
+{
+    cGameSession* made = nullptr;
+    if (!cGameSession::_pInstance) {
+        made = new cGameSession;
+        cGameSession::_pInstance = made;
+        made->initialize();
+    }
+    cGameSession::_pInstance->setCardMode(cGameSession::CARD_MODE_NONE);
+    cJobDesc cardJob;
+    cSequenceManager* manager = cSequenceManager::_pInstance;
+    ASSERT_NE(manager, nullptr);
+    const int32_t slot = manager->regist(new seqUserExit(&cardJob), -1);
+    ASSERT_GE(slot, 0);
+    frames(160);
+    std::vector<uint32_t> frame = shownFrame();
+    EXPECT_TRUE(shows(frame, seqUserExit::kGAME_OVER_STEM, 0, 0, 0, 0));
+    frames(2720);
+    EXPECT_NE(manager->get(slot), nullptr) << "still before 3000 ms";
+    frames(480);
+    EXPECT_EQ(manager->get(slot), nullptr);
+    frame = shownFrame();
+    EXPECT_FALSE(shows(frame, seqUserExit::kGAME_OVER_STEM, 0, 0, 0, 0));
+    if (made) {
+        delete made;
+        cGameSession::_pInstance = nullptr;
+    }
+}
+
+// The interim card's explanation in the application's frame: the card dialog on its open list
+// with the explanation's lines and the member service's address; a sale cut short leaves
+// nothing on screen.
+TEST_F(LayoutScreensTest, TheInterimCardsExplanationShowsTheAddressAndTheCardDialog)
+{
+    ASSERT_NE(cSystem::_pInstance, nullptr);
+    cSystem::_pInstance->_netConfig._ucInterimCard = 1;
+    cSequenceManager* manager = cSequenceManager::_pInstance;
+    ASSERT_NE(manager, nullptr);
+    auto* sale = new seqIssueInterimCard;
+    const int32_t slot = manager->regist(sale, -1);
+    ASSERT_GE(slot, 0);
+    frames(320);
+    ASSERT_EQ(sale->state, seqIssueInterimCard::IssueInterimCardInform);
+    // The two share the generated layouts' place: each is read with the other hidden.
+    std::vector<uint32_t> frame = frameWithout({sale->cardDialog});
+    EXPECT_TRUE(shows(frame, cVeloURLQR::kSTEM, 0, 0, 0, 0));
+    frame = frameWithout({sale->urlPanel});
+    EXPECT_TRUE(shows(frame, kDIALOG, cVeloCardDialog::kTRUNK, 0, 0, 0));
+    const sMsgLangSet& inform = rscCardDialog::interim_inform();
+    const char* const* lines = isLanguageJapanese() ? inform.japanese : inform.english;
+    ASSERT_NE(sale->cardDialog, nullptr);
+    EXPECT_STREQ(sale->cardDialog->texts[0], lines[0]);
+    EXPECT_STREQ(sale->cardDialog->texts[1], lines[1]);
+    sale->kill();
+    for (int i = 0; i < 8 && manager->get(slot); ++i)
+        frames(16);
+    EXPECT_EQ(manager->get(slot), nullptr);
+    frames(32);
+    frame = shownFrame();
+    EXPECT_FALSE(shows(frame, cVeloURLQR::kSTEM, 0, 0, 0, 0));
+    cSystem::_pInstance->_netConfig._ucInterimCard = 0;
+}
