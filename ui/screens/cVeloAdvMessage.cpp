@@ -261,11 +261,19 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
             break;
         if (role != kLEAD_BYTE)
             return -1;
-        if (at + 1 >= length || (kBYTE_ROLES.of[bytes[at + 1]] & kNOT_TRAIL) != 0)
-            return -1; // cut by the end, or a bad second byte (a zero among them)
-        if (stored + 2 > capacity)
-            break; // the line resumes with this character
-        at += 2;
+        // A run of two-byte codes, taken before the next word is looked at.
+        bool full = false;
+        do {
+            if (at + 1 >= length || (kBYTE_ROLES.of[bytes[at + 1]] & kNOT_TRAIL) != 0)
+                return -1; // cut by the end, or a bad second byte (a zero among them)
+            if (at - start + 2 > capacity) {
+                full = true; // the line resumes with this character
+                break;
+            }
+            at += 2;
+        } while (at < length && (kBYTE_ROLES.of[bytes[at]] & kROLE) == kLEAD_BYTE);
+        if (full)
+            break;
     }
     std::memcpy(dest, src + start, size_t(at - start));
     dest[at - start] = '\0';
