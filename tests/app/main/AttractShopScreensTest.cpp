@@ -526,9 +526,12 @@ TEST_F(AttractShopScreens, TheNewsEntersAtTheRightEdgeWithItsStarSeparators)
     }
     ASSERT_EQ(window.result(), cVeloAdvMessage::RESULT_OK);
     ASSERT_TRUE(window.isReady());
-    const auto tick = [&](long state) {
+    const auto step = [&](long state) {
         window.calc(state);
         frame();
+    };
+    const auto tick = [&](long state) {
+        step(state);
         return inkOf(readFrame());
     };
     const char* const stem = cVeloAdvMessage::kLAYOUT_STEM;
@@ -547,18 +550,22 @@ TEST_F(AttractShopScreens, TheNewsEntersAtTheRightEdgeWithItsStarSeparators)
     ASSERT_GT(countInk(ink), 0) << "the text comes into view";
     const int firstColumn = leftmostInk(ink);
     EXPECT_GE(firstColumn, int(kWIDTH) - 8) << "at the screen's right edge";
-    for (int t = 0; t < 20; ++t)
-        ink = tick(6);
+    for (int t = 1; t < 20; ++t)
+        step(6);
+    ink = tick(6);
     EXPECT_NEAR(leftmostInk(ink), firstColumn - 40, 1) << "two units a tick";
 
     // The window's left edge: its clip starts 572 - W/2 from the screen's centre (at 800 pixels
-    // wide the window runs on past the screen's right edge). Once the text reaches it, the star
-    // and the second entry stand in view; later ink never passes the edge.
+    // wide the window runs on past the screen's right edge). The text reaches it on time at two
+    // units a tick; then the star and the second entry stand in view, and later ink never
+    // passes the edge.
     const int windowLeft = 572;
-    for (int t = 0; t < 200 && leftmostInk(ink) > windowLeft + 8; ++t)
-        ink = tick(6);
-    ASSERT_GE(leftmostInk(ink), windowLeft - 1) << "inside the window";
-    ASSERT_LE(leftmostInk(ink), windowLeft + 8) << "the text reaches the window's left edge";
+    const int ticksToEdge = (firstColumn - 40 - (windowLeft + 4)) / 2;
+    ASSERT_GT(ticksToEdge, 1);
+    for (int t = 1; t < ticksToEdge; ++t)
+        step(6);
+    ink = tick(6);
+    EXPECT_NEAR(leftmostInk(ink), windowLeft + 4, 2) << "the text reaches the window's left edge";
     const std::string sent = module->text;
     const std::vector<bool> put = inkPutInstead(window.effect, *module->font, sent);
     std::string asterisk = sent;
@@ -567,8 +574,9 @@ TEST_F(AttractShopScreens, TheNewsEntersAtTheRightEdgeWithItsStarSeparators)
     EXPECT_GE(countInk(ink), 200) << "both entries' ink";
     EXPECT_LE(differing(ink, put), countInk(ink) / 20) << "against the font's own put";
     EXPECT_GE(differing(ink, other), 10) << "the star shows";
-    for (int t = 0; t < 40; ++t)
-        ink = tick(6);
+    for (int t = 1; t < 40; ++t)
+        step(6);
+    ink = tick(6);
     EXPECT_GE(countInk(ink), 100);
     EXPECT_GE(leftmostInk(ink), windowLeft - 1) << "no ink left of the window";
 
