@@ -1,10 +1,12 @@
 // Fuzz target: the news window's text parser. Input: up to 16,384 bytes of news text, read as a
-// fetched body is: line by line with strLineCpy (then checked against its capacity and terminator)
-// and whole through readNewsFromMemory into a window's entries; then the window's per-tick
-// display over 64 ticks of a stepped clock through the attract states (the shown set, its
-// advance and the joined ticker text, which must fit the text module with its whole trailer).
+// fetched body is: line by line with strLineCpy (then checked against its capacity and
+// terminator, and its header read as the scan format reads it) and whole through
+// readNewsFromMemory into a window's entries; then the window's per-tick display over 64 ticks of
+// a stepped clock through the attract states (the shown set, its advance and the joined ticker
+// text, which must fit the text module with its whole trailer).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,35 @@
 #include "ui/screens/cVeloAdvMessage.h"
 
 using fuzzsupport::check;
+
+namespace {
+
+// The header reader against the scan format it stands for: the same answer and the same twelve
+// numbers, but for a number past an int, which the reader refuses and the scan clamps.
+void checkHeaderAsScanned(const char* line)
+{
+    long numbers[12] = {};
+    long scanned[12] = {};
+    const bool read = readNewsHeader(line, numbers);
+    const int fields = std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld",
+                                   &scanned[0], &scanned[1], &scanned[2], &scanned[3],
+                                   &scanned[4], &scanned[5], &scanned[6], &scanned[7],
+                                   &scanned[8], &scanned[9], &scanned[10], &scanned[11]);
+    if (read) {
+        check(fields == 12);
+        for (int i = 0; i < 12; ++i)
+            check(numbers[i] == scanned[i]);
+        return;
+    }
+    if (fields != 12)
+        return;
+    bool pastInt = false;
+    for (long value : scanned)
+        pastInt = pastInt || value > INT32_MAX || value < INT32_MIN;
+    check(pastInt);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(std::strlen(line) <= size_t(kCAPACITY));
         for (const char* c = line; *c != '\0'; ++c)
             check(*c != '\r' && *c != '\n');
+        checkHeaderAsScanned(line);
         at += used;
     }
 

@@ -421,10 +421,14 @@ VldDesc vldOf(const char* stem)
     return desc;
 }
 
-CameraDesc screenCamera(const char* stem)
+// One screen camera for every stem, under one name: the same orthographic 800x600 view. An
+// environment holds 8 cameras and keeps them while it lives, so a name per stem would leave the
+// ninth layout of a screen (the shop, its result panel and the message dialog with the resident
+// layouts) without a camera, and nothing of it would draw.
+CameraDesc screenCamera()
 {
     CameraDesc camera;
-    camera.name = std::string(stem) + "_camera";
+    camera.name = "game_screen_camera";
     camera.cameraId = kSCREEN_CAMERA_GROUP;
     camera.perspective = false;
     camera.width = 800;
@@ -440,7 +444,7 @@ std::vector<ResourceDesc> resourcesOf(const char* stem)
                               std::vector<uint32_t>(16, 0xFFFFFFFFu)),
          600},
         {"texts", textTableStream(textTableOf(stem)), 601},
-        {"camera", cameraStream(screenCamera(stem)), 602},
+        {"camera", cameraStream(screenCamera()), 602},
     };
 }
 

@@ -174,6 +174,8 @@ const char* const kGAME_TEXTS[] = {
     "全国対戦受付を続けます", "店内対戦受付を続けます", "ゲームを終了します", "♪", "　",
     "免許証発行にはコイン枚が必要です。", "免許証を発行します。",
     "免許証を発行せずにゲームを開始します。", "戦勝敗率連中最大回",
+    // The news ticker's separator and the shop's step numbers.
+    "☆", "０１２３４５６７８９",
 };
 
 // The code points of a UTF-8 text (BMP only; anything else is skipped).

@@ -1,5 +1,6 @@
 #include "ui/screens/cVeloAdvMessage.h"
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -51,33 +52,87 @@ bool isLeadByte(unsigned char byte)
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-bool isTrailByte(unsigned char byte)
-{
-    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
-
-// Every byte of the word in 0x20 to 0x7E: no high bit, none that 1 lifts to 0x80 (0x7F), and
-// each lifted past 0x7F by 0x60 (0x20 and above; 0x7E + 0x60 carries into no neighbour).
-bool isPrintableAscii8(uint64_t word)
+// A high bit in each byte of the word (little-endian: the first byte lowest) that is not in
+// 0x20 to 0x7E, exact up to the first such byte: a byte with its high bit set, one that 1 lifts
+// to 0x80 (0x7F) or one that 0x60 does not lift past 0x7F (below 0x20). Only such bytes carry
+// into their neighbour, so the bytes before the first flag are flagged rightly.
+uint64_t notPrintableAscii8(uint64_t word)
 {
     constexpr uint64_t kHIGH = 0x8080808080808080ull;
     constexpr uint64_t kONES = 0x0101010101010101ull;
-    return (word & kHIGH) == 0 && ((word + kONES) & kHIGH) == 0
-           && ((word + 0x60 * kONES) & kHIGH) == kHIGH;
+    return (word | (word + kONES) | ~(word + 0x60 * kONES)) & kHIGH;
 }
 
-// The bytes of text (terminated, valid by the line rules) that fit limit bytes on a whole
-// character.
+// What a byte of the news text is: a one-byte code, the first byte of a two-byte code, a line
+// end (CR, LF or zero) or a byte the text may not hold; and, apart from that, whether it may not
+// stand second in a two-byte code (0x40 to 0xFC but 0x7F may).
+enum : uint8_t { kBAD_BYTE = 0, kONE_BYTE = 1, kLEAD_BYTE = 2, kLINE_END = 3, kROLE = 3,
+                 kNOT_TRAIL = 4 };
+
+struct ByteRoles
+{
+    uint8_t of[256];
+};
+
+constexpr ByteRoles byteRoles()
+{
+    ByteRoles roles{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        uint8_t role = kBAD_BYTE;
+        if (byte == 0 || byte == '\r' || byte == '\n')
+            role = kLINE_END;
+        else if ((byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF))
+            role = kONE_BYTE;
+        else if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC))
+            role = kLEAD_BYTE;
+        const bool trail = byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+        roles.of[b] = uint8_t(role | (trail ? 0 : kNOT_TRAIL));
+    }
+    return roles;
+}
+
+constexpr ByteRoles kBYTE_ROLES = byteRoles();
+
+// A number as %ld scans it at *at: spaces skipped, a sign, at least one digit; false without
+// one. A value past an int (the date fields mktime takes) is refused as mktime refuses it.
+bool scanNumber(const char** at, long* out)
+{
+    const char* p = *at;
+    while (*p == ' ')
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > long(INT32_MAX) + 1)
+            return false;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return false;
+    *out = value;
+    *at = p;
+    return true;
+}
+
+// The bytes of text (terminated) that fit limit bytes on a whole character. Only a cut text is
+// looked at near its cut: the byte before a run of first-byte values ends a character (a
+// one-byte code or a second byte), so the run pairs up from its start, and an odd run ends with
+// a first byte whose second lies past the cut.
 size_t wholeCharacters(const char* text, size_t limit)
 {
-    size_t at = 0;
-    while (text[at] != '\0') {
-        const size_t size = isLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-        if (at + size > limit)
-            break;
-        at += size;
-    }
-    return at;
+    const size_t length = strnlen(text, limit + 1);
+    if (length <= limit)
+        return length;
+    size_t run = 0;
+    while (run < limit && isLeadByte(static_cast<unsigned char>(text[limit - 1 - run])))
+        ++run;
+    return limit - run % 2;
 }
 
 void copyCut(char* dest, size_t destSize, const char* text)
@@ -170,44 +225,80 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
     dest[0] = '\0';
     if (capacity < 0 || length < 0)
         return -1;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src);
     long at = 0;
-    while (at < length && (src[at] == '\r' || src[at] == '\n'))
+    while (at < length && (bytes[at] == '\r' || bytes[at] == '\n'))
         ++at;
-    int stored = 0;
+    // The line is copied whole once it is known: every byte it takes is stored as read, so the
+    // bytes stored are the bytes walked since its start.
+    const long start = at;
     while (at < length) {
-        // Eight printable ASCII bytes at once: the bulk of a news text.
+        const long stored = at - start;
+        // Printable ASCII eight bytes at a time, the bulk of a news text: the run up to the
+        // first other byte of the word is taken at once.
         if (length - at >= 8 && capacity - stored >= 8) {
             uint64_t word;
-            std::memcpy(&word, src + at, 8);
-            if (isPrintableAscii8(word)) {
-                std::memcpy(dest + stored, &word, 8);
-                stored += 8;
+            std::memcpy(&word, bytes + at, 8);
+            const uint64_t others = notPrintableAscii8(word);
+            if (others == 0) {
                 at += 8;
                 continue;
             }
+            const int run = std::countr_zero(others) / 8;
+            if (run > 0) {
+                at += run;
+                continue;
+            }
         }
-        const unsigned char byte = static_cast<unsigned char>(src[at]);
-        if (byte == '\0' || byte == '\r' || byte == '\n')
-            break;
-        if (isASCII(byte)) {
+        const uint8_t role = kBYTE_ROLES.of[bytes[at]] & kROLE;
+        if (role == kONE_BYTE) {
             if (stored + 1 > capacity)
                 break;
-            dest[stored++] = char(byte);
             ++at;
             continue;
         }
-        if (!isLeadByte(byte))
+        if (role == kLINE_END)
+            break;
+        if (role != kLEAD_BYTE)
             return -1;
-        if (at + 1 >= length || !isTrailByte(static_cast<unsigned char>(src[at + 1])))
-            return -1; // cut by the end, or a bad second byte (a zero among them)
-        if (stored + 2 > capacity)
-            break; // the line resumes with this character
-        dest[stored++] = char(byte);
-        dest[stored++] = src[at + 1];
-        at += 2;
+        // A run of two-byte codes, taken before the next word is looked at.
+        bool full = false;
+        do {
+            if (at + 1 >= length || (kBYTE_ROLES.of[bytes[at + 1]] & kNOT_TRAIL) != 0)
+                return -1; // cut by the end, or a bad second byte (a zero among them)
+            if (at - start + 2 > capacity) {
+                full = true; // the line resumes with this character
+                break;
+            }
+            at += 2;
+        } while (at < length && (kBYTE_ROLES.of[bytes[at]] & kROLE) == kLEAD_BYTE);
+        if (full)
+            break;
     }
-    dest[stored] = '\0';
+    std::memcpy(dest, src + start, size_t(at - start));
+    dest[at - start] = '\0';
     return int(at);
+}
+
+bool readNewsHeader(const char* line, long numbers[12])
+{
+    // The format's separators after each number: a space in the format takes any run of spaces,
+    // so a number may end before its field does and the scan reads on from there.
+    static constexpr char kSEPARATORS[] = "// :: // ::";
+    const char* at = line;
+    for (int i = 0; i < 12; ++i) {
+        if (!scanNumber(&at, &numbers[i]))
+            return false;
+        if (i == 11)
+            break;
+        if (kSEPARATORS[i] == ' ') {
+            while (*at == ' ')
+                ++at;
+        } else if (*at++ != kSEPARATORS[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 cVeloAdvMessage::cVeloAdvMessage() : effect(new cVeloEffect(VELO_GAMEPATH(kLAYOUT_STEM)))
@@ -408,9 +499,7 @@ int cVeloAdvMessage::readNewsFromMemory(const char* text, long length)
         if (std::strlen(line) < size_t(kHEADER_SIZE) || !headerShapeValid(line))
             return -1;
         long v[12];
-        if (std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &v[0], &v[1],
-                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11])
-            != 12)
+        if (!readNewsHeader(line, v))
             return -1;
         time_t start = 0;
         time_t end = 0;

@@ -195,5 +195,11 @@ private:
 // terminated. The source bytes consumed, or -1 for a byte the rules do not allow or a two-byte
 // code cut by the end of the text.
 int strLineCpy(char* dest, const char* src, int capacity, long length);
+// The twelve numbers of a news line's header as "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld
+// %ld:%ld:%ld" scans them, for a terminated line whose only whitespace is spaces (as strLineCpy
+// gives): each number after any spaces, with an optional sign; each '/' or ':' matched, each
+// space of the format taking any run of spaces; false where the scan stops short. A number that
+// passes an int (only the text after the header can hold one) is refused, as mktime would.
+bool readNewsHeader(const char* line, long numbers[12]);
 // A one-byte code of the news text: 0x20 to 0x7E and 0xA1 to 0xDF.
 bool isASCII(unsigned char byte);

@@ -246,6 +246,11 @@ protected:
     // sort's choice: hiding the others shows each effect's own list.
     std::vector<uint32_t> frameWithout(std::initializer_list<cVeloEffect*> hidden)
     {
+        return frameWithout(std::vector<cVeloEffect*>(hidden));
+    }
+
+    std::vector<uint32_t> frameWithout(const std::vector<cVeloEffect*>& hidden)
+    {
         std::vector<std::pair<cVeloEffect*, uint8_t>> kept;
         for (cVeloEffect* e : hidden) {
             if (e) {

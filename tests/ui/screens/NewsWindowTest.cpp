@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -123,6 +125,70 @@ std::string entries(int n)
     return text;
 }
 
+// The line rules byte by byte, as plainly as they read: the reference the line copy's word-wide
+// walk must agree with.
+int referenceLineCopy(char* dest, const char* src, int capacity, long length)
+{
+    const auto one = [](unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF); };
+    const auto lead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    const auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+    dest[0] = '\0';
+    long at = 0;
+    while (at < length && (src[at] == '\r' || src[at] == '\n'))
+        ++at;
+    int stored = 0;
+    while (at < length) {
+        const auto b = static_cast<unsigned char>(src[at]);
+        if (b == 0 || b == '\r' || b == '\n')
+            break;
+        if (one(b)) {
+            if (stored + 1 > capacity)
+                break;
+            dest[stored++] = char(b);
+            ++at;
+            continue;
+        }
+        if (!lead(b) || at + 1 >= length || !trail(static_cast<unsigned char>(src[at + 1])))
+            return -1;
+        if (stored + 2 > capacity)
+            break;
+        dest[stored++] = char(b);
+        dest[stored++] = src[at + 1];
+        at += 2;
+    }
+    dest[stored] = '\0';
+    return int(at);
+}
+
+// Random texts of letters, spaces, line ends, zeros, two-byte codes, good and bad second bytes
+// and bytes the text may not hold, at random capacities: the copy consumes and stores what the
+// byte-by-byte reference does.
+TEST(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
+{
+    std::mt19937 rng(661);
+    const unsigned char kBYTES[] = {'a', 'b', ' ', '0', '~', '\r', '\n', 0x00, 0x81, 0x9F,
+                                    0xE0, 0xFC, 0x40, 0x7E, 0x80, 0xA0, 0xA1, 0xDF, 0x7F, 0x1F,
+                                    0xFD, 0xFF};
+    for (int n = 0; n < 20000; ++n) {
+        const uint32_t size = rng() % 48;
+        std::string text(size, 'a');
+        for (char& c : text) {
+            // Mostly letters, so that word-wide runs occur between the other bytes.
+            const uint32_t pick = rng() % (2 * sizeof kBYTES);
+            c = char(pick < sizeof kBYTES ? kBYTES[pick] : 'a' + char(pick % 26));
+        }
+        const int capacity = int(rng() % 40);
+        char got[64];
+        char want[64];
+        const int used = strLineCpy(got, text.data(), capacity, long(text.size()));
+        const int expected = referenceLineCopy(want, text.data(), capacity, long(text.size()));
+        ASSERT_EQ(used, expected) << "case " << n;
+        if (used >= 0) {
+            ASSERT_STREQ(got, want) << "case " << n;
+        }
+    }
+}
+
 TEST(NewsParseTest, ParseCodesOfTheNewsText)
 {
     std::string longLine =
@@ -156,6 +222,107 @@ TEST(NewsParseTest, ParseCodesOfTheNewsText)
     }
 }
 
+// The header's twelve numbers as the scan format reads them, on shapes where the scan stops
+// short and where it reads on: leading spaces, a space before a space separator, a blank last
+// number read from the text. Each row is checked against the scan itself too.
+TEST(NewsParseTest, TheHeaderNumbersReadAsTheScanFormatReadsThem)
+{
+    struct Case
+    {
+        const char* label;
+        const char* line;
+        bool read;
+        long first;  // the start year
+        long third;  // the start day
+        long last;   // the end second
+    };
+    const Case cases[] = {
+        {"plain", "2006/01/01 10:00:00 2006/12/31 23:59:59 text", true, 2006, 1, 59},
+        {"leading spaces", " 206/ 1/ 3  0: 0: 0 2006/12/31 23:59: 9 text", true, 206, 3, 9},
+        {"a space after the day", "2006/01/3  10:00:00 2006/12/31 23:59:59 text", true, 2006, 3,
+         59},
+        {"a space after the end second", "2006/01/01 10:00:00 2006/12/31 23:59:5  x", true, 2006,
+         1, 5},
+        {"a space inside the year", "20 6/01/01 10:00:00 2006/12/31 23:59:59 text", false, 0, 0, 0},
+        {"a space before a colon", "2006/01/01 10:0 :00 2006/12/31 23:59:59 text", false, 0, 0, 0},
+        {"a blank hour", "2006/01/01   :00:00 2006/12/31 23:59:59 text", false, 0, 0, 0},
+        {"a blank day", "2006/01/   10:00:00 2006/12/31 23:59:59 text", false, 0, 0, 0},
+        {"a blank start second", "2006/01/01 10:00:   2006/12/31 23:59:59 text", false, 0, 0, 0},
+        // The scan reads on: the second is the 5 of the end year's field, the end year its 4.
+        {"a blank start second before a split year", "2006/01/01 10:00:    5 4/12/31 23:59:59 x",
+         true, 2006, 1, 59},
+        {"a blank end second reads the text's number",
+         "2006/01/01 10:00:00 2006/12/31 23:59:      42 news", true, 2006, 1, 42},
+        {"and its sign", "2006/01/01 10:00:00 2006/12/31 23:59:   -7x", true, 2006, 1, -7},
+        {"a blank end second before words", "2006/01/01 10:00:00 2006/12/31 23:59:   news", false,
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        long numbers[12] = {};
+        EXPECT_EQ(readNewsHeader(c.line, numbers), c.read);
+        long scanned[12] = {};
+        const int fields =
+            std::sscanf(c.line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &scanned[0],
+                        &scanned[1], &scanned[2], &scanned[3], &scanned[4], &scanned[5],
+                        &scanned[6], &scanned[7], &scanned[8], &scanned[9], &scanned[10],
+                        &scanned[11]);
+        EXPECT_EQ(fields == 12, c.read) << "the scan agrees";
+        if (!c.read)
+            continue;
+        EXPECT_EQ(numbers[0], c.first);
+        EXPECT_EQ(numbers[2], c.third);
+        EXPECT_EQ(numbers[11], c.last);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(numbers[i], scanned[i]) << "number " << i;
+    }
+    // A number of the text that passes an int is a date mktime refuses.
+    long numbers[12] = {};
+    EXPECT_FALSE(readNewsHeader("2006/01/01 10:00:00 2006/12/31 23:59:   99999999999", numbers));
+    EXPECT_TRUE(readNewsHeader("2006/01/01 10:00:00 2006/12/31 23:59:   2147483647", numbers));
+    EXPECT_EQ(numbers[11], 2147483647L);
+}
+
+// Headers of digits and spaces drawn at random, each number's field mostly digits, with a short
+// text of spaces, signs, digits and letters: the reader and the scan agree on every one.
+TEST(NewsParseTest, RandomHeadersReadAsTheScanReadsThem)
+{
+    std::mt19937 rng(66);
+    const char kSHAPE[] = "dddd/dd/dd dd:dd:dd dddd/dd/dd dd:dd:dd ";
+    const char kTEXT_BYTES[] = "  +-0123456789ab";
+    int agreedReads = 0;
+    for (int n = 0; n < 20000; ++n) {
+        char line[64] = {};
+        for (int i = 0; i < 40; ++i) {
+            if (kSHAPE[i] != 'd') {
+                line[i] = kSHAPE[i];
+                continue;
+            }
+            const uint32_t pick = rng() % 10;
+            line[i] = pick == 0 ? ' ' : char('0' + pick);
+        }
+        for (int i = 40; i < 48; ++i) {
+            const uint32_t pick = rng() % (sizeof kTEXT_BYTES - 1);
+            line[i] = kTEXT_BYTES[pick];
+        }
+        long numbers[12] = {};
+        long scanned[12] = {};
+        const bool read = readNewsHeader(line, numbers);
+        const int fields =
+            std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &scanned[0],
+                        &scanned[1], &scanned[2], &scanned[3], &scanned[4], &scanned[5],
+                        &scanned[6], &scanned[7], &scanned[8], &scanned[9], &scanned[10],
+                        &scanned[11]);
+        ASSERT_EQ(read, fields == 12) << line;
+        if (!read)
+            continue;
+        ++agreedReads;
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(numbers[i], scanned[i]) << line << " number " << i;
+    }
+    EXPECT_GE(agreedReads, 2000) << "enough headers read whole";
+}
+
 TEST(NewsParseTest, AnEntryHoldsItsPeriodAndItsTextCutOnAWholeCharacter)
 {
     cVeloAdvMessage window;
@@ -183,6 +350,19 @@ TEST(NewsParseTest, AnEntryHoldsItsPeriodAndItsTextCutOnAWholeCharacter)
     EXPECT_EQ(window.addNews(1, 2, "more"), 0);
     EXPECT_EQ(window.addNews(3, 4, nullptr), 1);
     EXPECT_STREQ(window.entries[1].text, "");
+}
+
+// A text handed to addNews that ends in a lone first byte is stored as it stands: its cut reads
+// no byte past the terminator.
+TEST(NewsParseTest, AnAddedTextEndingInAFirstByteIsReadNoFurther)
+{
+    cVeloAdvMessage window;
+    char text[8] = {'a', 'b', '\x81', '\0', 'x', 'y', 'z', '\0'};
+    ASSERT_EQ(window.addNews(0, 10, text), 0);
+    EXPECT_STREQ(window.entries[0].text, "ab\x81");
+    const std::string full(300, '\x81');
+    ASSERT_EQ(window.addNews(0, 10, full.c_str()), 1);
+    EXPECT_EQ(std::strlen(window.entries[1].text), 254u) << "cut before the split code";
 }
 
 TEST(NewsCacheTest, ARefreshIsDueAfterTheRefreshPeriodAndThePlaceIdsShare)
