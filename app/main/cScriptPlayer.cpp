@@ -190,12 +190,13 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
         s.value = int32_t(v);
     } else if (verb == "card") {
         s.kind = CARD;
-        const size_t at = line.find("card") + 4;
-        s.text = line.substr(line.find_first_not_of(" \t", at));
         if (args.empty()) {
             *reason = "card LINE";
             return false;
         }
+        // The rest of the line as written, its inner blanks kept.
+        const size_t at = line.find("card") + 4;
+        s.text = line.substr(line.find_first_not_of(" \t", at));
     } else if (verb == "shot") {
         s.kind = SHOT;
         if (args.size() != 1) {
