@@ -18,6 +18,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
+#include "net/cStoreMonitor.h"
 #include "seq/attract/seqAdvertise.h"
 #include "seq/attract/seqGameTitle.h"
 #include "seq/attract/seqLogo.h"
@@ -218,6 +219,43 @@ TEST_F(AttractLoopTest, EnoughCreditStartsPlayOnlyFromTheMakerLogoOn)
     EXPECT_EQ(parent->ended, 1);
     EXPECT_EQ(parent->childResult, 1);
     EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE);
+}
+
+// A paired cabinet's live cast on offer, the first time in this loop.
+class OfferingMonitor : public cStoreMonitor
+{
+public:
+    int initialize() override { return 0; }
+    void terminate() override {}
+    void destroy() override {}
+    const sHostStatus* getOwnHost() override { return nullptr; }
+    const sHostStatus* getPairHost() override { return nullptr; }
+};
+
+TEST_F(AttractLoopTest, LiveCastIsSignalledOncePerLoopAndEndsItAfterTheLiveRace)
+{
+    OfferingMonitor store;
+    store.bLiveInfoReceived = true;
+    cStoreMonitor::_pInstance = &store;
+    seqAdvertise* loop = start();
+    // The warning (mask 0) keeps the 5 and ends with it after its 10 s; the loop then goes to the
+    // live race (not in the program yet: passed over), whose end ends the loop with 0.
+    const States shown = rounds(loop);
+    cStoreMonitor::_pInstance = nullptr;
+    EXPECT_EQ(shown, (States{0, 9}));
+    EXPECT_EQ(parent->childResult, 0);
+}
+
+TEST_F(AttractLoopTest, LiveCastIsNotSignalledWhenTheSettingsDisableIt)
+{
+    OfferingMonitor store;
+    store.bLiveInfoReceived = true;
+    cStoreMonitor::_pInstance = &store;
+    machine._config._bStoreLivecastEnable = false;
+    seqAdvertise* loop = start();
+    const States shown = rounds(loop);
+    cStoreMonitor::_pInstance = nullptr;
+    EXPECT_EQ(shown, (States{0, 1, 2, 3, 4, 5, 8, 6, 13, 10}));
 }
 
 // The timed screens' own rules
