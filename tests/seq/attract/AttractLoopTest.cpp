@@ -19,7 +19,12 @@
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
 #include "net/cStoreMonitor.h"
+#include "cabinet/sArcadeManager.h"
+#include "cabinet/sInterfaceJvsManager.h"
+#include "seq/SeqAppHooks.h"
 #include "seq/attract/seqAdvertise.h"
+#include "seq/attract/seqErrorDisp.h"
+#include "ui/screens/sDialogMsg.h"
 #include "seq/attract/seqGameTitle.h"
 #include "seq/attract/seqLogo.h"
 #include "seq/attract/seqMavoLogo.h"
@@ -433,6 +438,61 @@ TEST(RankingUpdater, RunsItsBoardsAsAJobAndIsIdleAfterwards)
     updater.terminate();
     cRankingUpdater::setLinkSource(nullptr);
     cJobThread::_pInstance = nullptr;
+}
+
+TEST(ErrorDisp, EachErrorCodeHasItsMessage)
+{
+    const struct
+    {
+        int32_t code;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {11, "Error 11", "JVS I/O board is not connected to main board."},
+        {12, "Error 12", "JVS I/O board does not fulfill the game spec."},
+        {520, "Error 520", "Network Cable Disconnected."},
+        {13, "Error", "Unknown Error."},
+        {0, "Error", "Unknown Error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const sDialogMsg& m = seqErrorDisp::messageOf(c.code);
+        EXPECT_EQ(m.kind, 3);
+        EXPECT_NE(m.greyOut, 0);
+        EXPECT_STREQ(m.english[0], c.title);
+        EXPECT_STREQ(m.english[1], c.text);
+        EXPECT_STREQ(m.japanese[1], c.text);
+    }
+}
+
+bool g_testMode = false;
+
+TEST_F(ChildTest, ErrorDisplayLeavesForTestModeOnlyWithTheTestFlag)
+{
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / ("error_disp_" + std::to_string(getpid()));
+    std::filesystem::create_directories(state);
+    arcade::test::setStateFolder(state.c_str());
+    cUi ui;
+    cUi::pInstance = &ui;
+    g_seqAppHooks.isTestMode = [] { return g_testMode; };
+    g_testMode = false;
+    child(new seqErrorDisp);
+    ui._ucSystem = cUi::SYSTEM_TEST;
+    settle();
+    EXPECT_EQ(parent->ended, 0) << "without -t the screen stays";
+    EXPECT_FALSE(std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath()));
+    g_testMode = true;
+    settle();
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, -1);
+    EXPECT_TRUE(std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath()));
+    EXPECT_FALSE(_sInterfaceJvsManager::_bUseCredit) << "coins stopped counting as credit";
+    _sInterfaceJvsManager::_bUseCredit = true;
+    g_seqAppHooks.isTestMode = nullptr;
+    cUi::pInstance = nullptr;
+    arcade::test::setStateFolder(nullptr);
+    std::filesystem::remove_all(state);
 }
 
 } // namespace
