@@ -3,18 +3,7 @@
 #include <cstring>
 
 #include "car/GhostFile.h"
-
-namespace {
-
-template <size_t N, size_t M>
-void copyField(char (&out)[N], const char (&field)[M])
-{
-    static_assert(N == M + 1, "room for the terminator");
-    std::memcpy(out, field, M);
-    out[M] = '\0';
-}
-
-} // namespace
+#include "seq/replay/RecordText.h"
 
 cGhostCharacter::cGhostCharacter() : cReplayCharacterBase(KIND_GHOST)
 {
@@ -28,12 +17,12 @@ void cGhostCharacter::setPlayerInfo(const PLAYERINFO* info)
     playerInfo = info;
     if (!info)
         return;
-    copyField(homeArea, info->homeArea);
-    copyField(storeName, info->storeName);
-    copyField(driverName, info->driverName);
-    copyField(teamName, info->teamName);
-    copyField(className, info->className);
-    copyField(battleComment, info->battleComment);
+    copyRecordText(homeArea, info->homeArea);
+    copyRecordText(storeName, info->storeName);
+    copyRecordText(driverName, info->driverName);
+    copyRecordText(teamName, info->teamName);
+    copyRecordText(className, info->className);
+    copyRecordText(battleComment, info->battleComment);
 }
 
 const char* cGhostCharacter::getName()

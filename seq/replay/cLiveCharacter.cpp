@@ -4,26 +4,15 @@
 
 #include "player/cDriverClass.h"
 #include "player/cPrefNameDB.h"
-
-namespace {
-
-template <size_t N, size_t M>
-void copyText(char (&out)[N], const char (&field)[M])
-{
-    static_assert(N == M + 1, "room for the terminator");
-    std::memcpy(out, field, M);
-    out[M] = '\0';
-}
-
-} // namespace
+#include "seq/replay/RecordText.h"
 
 cLiveCharacter::cLiveCharacter(const cLiveCharaInfo& info) : cReplayCharacterBase(KIND_LIVE)
 {
     std::memcpy(&record, &info, sizeof record);
-    copyText(name, record.name);
-    copyText(teamName, record.teamName);
-    copyText(shopName, record.shopName);
-    copyText(comment, record.comment);
+    copyRecordText(name, record.name);
+    copyRecordText(teamName, record.teamName);
+    copyRecordText(shopName, record.shopName);
+    copyRecordText(comment, record.comment);
     hasPrefName = record.prefecture != kNO_HOME_AREA
                   && cPrefNameDB::getName(record.prefecture, prefName, sizeof prefName);
 }
