@@ -4,6 +4,7 @@
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
+#include "app/main/AttractChildren.h"
 #include "app/main/cApplication.h"
 #include "app/main/seqGame.h"
 #include "app/main/seqInitialize.h"
@@ -72,12 +73,12 @@ cSequence* makeTestmode()
 }
 
 const ChildMaker kChildren[] = {
-    {"seqInitialize", &makeInitialize}, // CHILD_INITIALIZE
-    {"seqAdvertise", nullptr},          // CHILD_ADVERTISE
+    {"seqInitialize", &makeInitialize},         // CHILD_INITIALIZE
+    {"seqAdvertise", &makeAdvertiseChild},      // CHILD_ADVERTISE
     {"seqGame", &makeGame},                     // CHILD_GAME
     {"seqIssueInterimCard", &makeInterimCard},  // CHILD_INTERIM_CARD
-    {"seqTestmode", &makeTestmode},     // CHILD_TESTMODE
-    {"seqErrorDisp", nullptr},          // CHILD_ERROR_DISP
+    {"seqTestmode", &makeTestmode},             // CHILD_TESTMODE
+    {"seqErrorDisp", &makeErrorDispChild},      // CHILD_ERROR_DISP
 };
 
 // Frame processor times (microseconds) up to which the LEDs show 3, 2 and 1: 58, 50 and 28 frames
