@@ -8,6 +8,7 @@
 #include "tests/ui/race/effects/CarEffectsRig.h"
 #include "ui/modules/vlmCustomParticle.h"
 #include "ui/race/cVeloEffectBox.h"
+#include "ui/race/cVeloGush.h"
 #include "ui/race/cVeloSplashLarge.h"
 #include "ui/race/particles/cTireMarkManager.h"
 
