@@ -242,3 +242,40 @@ TEST_F(WetNightParticleRaceGl, RainStreaksFallOverTheWholeWindow)
         EXPECT_LT(h.strong, d.pixels / 4) << "faint streaks";
     }
 }
+
+TEST_F(WetNightParticleRaceGl, BrakingLeavesRedLightTrailsBehindTheTailLamps)
+{
+    // A camera left behind as the car drives away: while it brakes, its tail lamp draws a red
+    // trail (a chase camera keeps the lamp still on the window, and a trail grows only by steps
+    // of 10 pixels there). Against the same run without the brake, the manager on in both: the
+    // rain falls alike (the same seed), the lamps' own glow differs as well, so the trail is
+    // counted by the pixels where red rises ahead of green and blue.
+    fixedView = true;
+    brakeFrom = 4;
+    const std::vector<int> frames = {16, 20};
+    const std::vector<Frame> on = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<float> carColumn = carX;
+    brakeFrom = -1;
+    const std::vector<Frame> unbraked = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    fixedView = false;
+    ASSERT_EQ(on.size(), frames.size());
+    ASSERT_EQ(unbraked.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        size_t red = 0;
+        long sumX = 0;
+        for (size_t k = 0; k < on[i].size(); ++k) {
+            int d[3];
+            for (int c = 0; c < 3; ++c)
+                d[c] = int((on[i][k] >> (16 - 8 * c)) & 0xFF) - int((unbraked[i][k] >> (16 - 8 * c)) & 0xFF);
+            if (d[0] > 8 && d[0] > d[1] + 8 && d[0] > d[2] + 8) {
+                ++red;
+                sumX += long(k % gltest::kWindowWidth);
+            }
+        }
+        ASSERT_GT(red, 50u) << "a red trail";
+        EXPECT_NEAR(float(sumX) / float(red), carColumn[i], 60.0f) << "behind the car";
+    }
+}

@@ -114,6 +114,9 @@ protected:
     {
         const cPathUtil* centre = race->getCourse()->getCenterPath();
         const float at = programs[0]->pathPos;
+        if (fixedView && viewPlaced)
+            return;
+        viewPlaced = true;
         if (front) {
             // Ahead of the car, low, looking back into its head lamps.
             const _sVector3d ahead = centre->getPointEx(at + 6.0f);
@@ -260,6 +263,7 @@ protected:
         liveSmoke.clear();
         reducedPass.clear();
         flameLive.clear();
+        viewPlaced = false;
         start(on);
         if (HasFatalFailure())
             return out;
@@ -325,6 +329,10 @@ protected:
     int afterFireAt = -1;
     int brakeFrom = -1;
     bool front = false;
+    // The camera placed in the first drawn frame of a run and left there: the car drives away
+    // in it.
+    bool fixedView = false;
+    bool viewPlaced = false;
     std::unique_ptr<cVeloEffectBox> effectBox[2];
     ScriptProgram* script[2] = {nullptr, nullptr};
     // Of the last runFrames, per frame read: the window column of the player's car and the
