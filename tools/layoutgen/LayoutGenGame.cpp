@@ -32,6 +32,7 @@ enum class Record : uint8_t {
     VALUES,
     LAYER_DRAW,
     ROTATE,
+    POSITION,
 };
 
 struct StemRow
@@ -260,6 +261,8 @@ ParamBlock recordOf(Record record, uint32_t count)
     case Record::ROTATE:
         // A gauge needle: no turn at 0, a quarter turn short of a full one (clockwise) at 9000.
         return ParamBlock().f(0).f(0).f(0).f(0).f(0).f(-270).f(0).f(9000).f(0);
+    case Record::POSITION:
+        return ParamBlock().f(0).f(0).f(0);
     case Record::PRIMITIVE:
     default:
         return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -281,6 +284,7 @@ uint32_t typeOf(Record record)
     case Record::VALUES: return 2045;
     case Record::LAYER_DRAW: return 2044;
     case Record::ROTATE: return 2013;
+    case Record::POSITION: return 2034;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "layout/VlkMomBase.h"
+#include "player/cGameSession.h"
 #include "ui/layout/cVeloEffect.h"
 
 namespace hud {
@@ -23,6 +24,12 @@ void putFloat(uint32_t* word, float value)
 }
 
 } // namespace
+
+cRace* currentRace()
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    return session != nullptr ? session->getRace() : nullptr;
+}
 
 long timeDigits(long ms)
 {

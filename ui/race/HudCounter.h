@@ -6,7 +6,9 @@
 // the counter's minus sign). Every call does nothing when the module is missing or is not a
 // counter. Main thread only.
 #include <cstdint>
+#include <cstring>
 
+class cRace;
 class cVeloEffect;
 class VlkMomParamView;
 
@@ -62,5 +64,19 @@ inline bool isVersus(long mode)
 {
     return mode == kMODE_ONLINE || mode == kMODE_SHOP_VERSUS;
 }
+
+} // namespace hud
+
+namespace hud {
+
+inline uint32_t floatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The game session's current race, or null.
+cRace* currentRace();
 
 } // namespace hud

@@ -1,5 +1,7 @@
 #include "ui/race/cVelo2DLeftBlock.h"
 
+#include <cstdint>
+
 #include "ui/race/HudCounter.h"
 
 namespace {
@@ -42,7 +44,7 @@ void cVelo2DLeftBlock::setSectionTime(long section, long ms)
 {
     if (section < 0 || section >= kSECTIONS)
         return;
-    sectionTime[section] = int32_t(ms);
+    sectionTime[section] = int32_t(ms < INT32_MIN ? INT32_MIN : (ms > INT32_MAX ? INT32_MAX : ms));
 }
 
 void cVelo2DLeftBlock::tick(float)

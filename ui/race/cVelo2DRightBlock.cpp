@@ -301,7 +301,7 @@ void cVelo2DRightBlock::updateSectionTime(long ms, long section)
 {
     if (section < 0 || section >= kSECTIONS)
         return;
-    currentSection[section] = int32_t(ms);
+    currentSection[section] = int32_t(ms < INT32_MIN ? INT32_MIN : (ms > INT32_MAX ? INT32_MAX : ms));
     lastSection = int32_t(section);
     for (int k = 0; k < kKINDS; ++k) {
         int64_t own = 0, other = 0;

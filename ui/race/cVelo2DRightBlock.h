@@ -74,6 +74,10 @@ public:
     // without an opponent) and the course code.
     bool opponentLightAtStart = false;
     uint32_t courseCode = 0;
+    // Kept for the race pack's setters; never shown.
+    int32_t driverWord = 0;
+    int32_t records[kSECTIONS] = {};
+    int32_t diffRecords[kSECTIONS] = {};
 
     explicit cVelo2DRightBlock(const char* stem);
     ~cVelo2DRightBlock() override;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/race/HudCounter.h"
+
 namespace {
 
 constexpr long kNEEDLE = 0;
@@ -14,13 +16,6 @@ constexpr uint32_t kVALUE_WORD = 18;
 constexpr uint32_t kSPEC_FIRST_TRUNK = 0x100000;
 // The speed counter's widest value; a speed beyond it (or not a number) is not converted.
 constexpr float kMAX_SPEED = 999999.0f;
-
-uint32_t floatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ void cVelo2DTacho::tick(float)
 {
     setMomWord(kINDICATOR, kVALUE_WORD, indicator);
     needle = stepNeedle(needle, engineSpeed);
-    setMomWord(kNEEDLE, kNEEDLE_WORD, floatBits(needle));
+    setMomWord(kNEEDLE, kNEEDLE_WORD, hud::floatBits(needle));
     float shown = speed;
     if (!(shown > -kMAX_SPEED && shown < kMAX_SPEED))
         shown = shown > 0.0f ? kMAX_SPEED : 0.0f;
