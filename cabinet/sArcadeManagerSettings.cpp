@@ -64,6 +64,8 @@ const KeyRow kKeys[] = {
     {"Device", "IC_KEY_CONSTANT",  Kind::Number,     INT32_MIN, INT32_MAX, false, RC_FIELD(device.icKeyConstant)},
     {"Device", "OSINFO_SHOP_ADDRESS", Kind::Text,    0,   0,   true,  RC_TEXT(device.osinfoShopAddress)},
     {"Device", "CARD_UNIT_KEY",    Kind::Number,     1,   INT32_MAX, false, RC_FIELD(device.cardUnitKey)},
+    {"Device", "PLAY_SCRIPT",      Kind::Text,       0,   0,   true,  RC_TEXT(device.playScript)},
+    {"Device", "CARD_CONTROL_FIFO", Kind::Text,      0,   0,   true,  RC_TEXT(device.cardControlFifo)},
     {"Credit", "FREE_PLAY",        Kind::Flag,       0,   1,   false, RC_FIELD(credit.freePlay)},
     {"Credit", "COINS_PER_CREDIT", Kind::Number,     1,   99,  false, RC_FIELD(credit.coinsPerCredit)},
     {"Credit", "COST_GAME",        Kind::Number,     0,   99,  false, RC_FIELD(credit.costGame)},

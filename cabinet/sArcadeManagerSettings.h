@@ -32,6 +32,10 @@
 //                     network's (DHCP gives it, router and name server at host 254);
 //                     empty: the offline answers                                   - ""
 //   CARD_UNIT_KEY     the card unit mailbox's key, 1 up (the daemon's --key)       - 1330
+//   PLAY_SCRIPT       a file of steps played as the cabinet's controls, one a frame
+//                     at most (app/main/cScriptPlayer.h); empty: none              - ""
+//   CARD_CONTROL_FIFO the FIFO the card daemon reads its control lines from (the
+//                     script's card steps); empty: none                            - ""
 // [Credit]
 //   FREE_PLAY         0/1                                                         - 0
 //   COINS_PER_CREDIT  1-99                                                        - 1
@@ -87,6 +91,8 @@ struct sDeviceSettings
     int32_t icKeyConstant = 0;
     char osinfoShopAddress[kADDRESS_SIZE] = "";
     int32_t cardUnitKey = kDEFAULT_CARD_UNIT_KEY;
+    char playScript[kPATH_SIZE] = "";
+    char cardControlFifo[kPATH_SIZE] = "";
 };
 
 struct sCreditSettings

@@ -11,7 +11,13 @@ class _sTexture;
 class cCharacter
 {
 public:
-    enum KIND : int32_t { KIND_RIVAL = 2, KIND_PLAYER = 3 };
+    enum KIND : int32_t {
+        KIND_SIMPLE = 1, // the demo race's computer driver
+        KIND_RIVAL = 2,
+        KIND_PLAYER = 3,
+        KIND_GHOST = 4, // a recorded driver
+        KIND_LIVE = 5,  // the paired cabinet's driver
+    };
 
     int32_t kind;
 

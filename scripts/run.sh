@@ -2,10 +2,11 @@
 # Sets the machine up, builds the optimised game program and runs the game, torvane, with the
 # arguments given (-t test mode, -i <file>.ini the settings file as the last argument), from the
 # repository top (its data lies under ./data/), under a virtual X server when no display is set.
-# Without a data/ folder and without arguments it starts the operator test menu (-t). With a
-# display the menu waits for the operator; under the virtual X server this script saves a
-# screenshot of the menu (build/release/testmenu.png), presses TEST on its EXIT line and returns
-# the program's exit status. It presses TEST through the baseboard's push switches (a FIFO named
+# Without a data/ folder and without arguments it first writes the data (as `run.sh data`). With a
+# display the game waits for the player or the operator; under the virtual X server this script
+# plays for them: the menu's screenshot (build/release/testmenu.png) and TEST on its EXIT line,
+# or, outside test mode, scripts/play/attract.play on the attract loop (its title saved as
+# build/release/attract.png, then TEST held); it returns the program's exit status. It presses TEST through the baseboard's push switches (a FIFO named
 # by RC_SWITCH_FIFO), which the program reads whatever its settings file says about the keyboard
 # or the I/O board.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
@@ -75,8 +76,9 @@ if [ "$bench" = ON ]; then
 fi
 
 args=("$@")
+# A fresh clone has no data yet: the generators write it first.
 if [ ${#args[@]} -eq 0 ] && [ ! -d data ]; then
-  args=(-t)
+  bash "$0" data
 fi
 test_mode=0
 for a in "${args[@]}"; do
@@ -84,17 +86,55 @@ for a in "${args[@]}"; do
 done
 
 # The card unit daemon's stand-in on state/cards/, for [Device] CARD_USE_FILE=0; stopped by its
-# pid when the game ends.
+# pid when the game ends. Its control lines (a card inserted, taken) come from a FIFO that this
+# shell holds open for reading and writing, so that neither side ever waits for the other; the
+# scripted run below writes into it.
 mkdir -p state/cards
-build/release/platform/cardunit/keshdaemon --folder state/cards < /dev/null \
+control_folder=$(mktemp -d)
+trap 'rm -rf "$control_folder"' EXIT
+card_fifo="$control_folder/card"
+mkfifo "$card_fifo"
+exec 4<> "$card_fifo"
+build/release/platform/cardunit/keshdaemon --folder state/cards <&4 \
   > build/release/keshdaemon.log 2>&1 &
 kesh_pid=$!
 stop_daemon() { kill "$kesh_pid" 2> /dev/null || true; wait "$kesh_pid" 2> /dev/null || true; }
 
-if [ -n "${DISPLAY:-}" ] || [ "$test_mode" -eq 0 ]; then
+if [ -n "${DISPLAY:-}" ]; then
   status=0
-  "${display[@]}" build/release/app/main/torvane "${args[@]}" || status=$?
+  build/release/app/main/torvane "${args[@]}" 4>&- || status=$?
   stop_daemon
+  exit "$status"
+fi
+
+# The game under the virtual X server, outside test mode: nobody is there to play, so the
+# attract loop is played by scripts/play/attract.play (the title saved as
+# build/release/attract.png, then TEST held, which ends the run as the operator's switch does).
+# The settings file given with -i (else ./torvane.ini) follows the script's two lines, which win
+# since the first entry of a key counts.
+if [ "$test_mode" -eq 0 ]; then
+  user_ini=torvane.ini
+  run_args=()
+  last=$((${#args[@]} - 1))
+  for i in "${!args[@]}"; do
+    if [ "${args[$i]}" = -i ] && [ "$i" -eq $((last - 1)) ]; then
+      user_ini=${args[$last]}
+      break
+    fi
+    run_args+=("${args[$i]}")
+  done
+  run_ini=build/release/torvane_run.ini
+  {
+    printf '[ Device ]\nPLAY_SCRIPT = scripts/play/attract.play\nCARD_CONTROL_FIFO = %s\n\n' \
+      "$card_fifo"
+    [ -f "$user_ini" ] && cat "$user_ini"
+  } > "$run_ini"
+  rm -f build/release/attract.png
+  status=0
+  "${display[@]}" build/release/app/main/torvane "${run_args[@]}" -i "$run_ini" 4>&- || status=$?
+  stop_daemon
+  [ -f build/release/attract.png ] && echo "screenshot of the attract loop: build/release/attract.png"
+  [ -f state/platform/testmode ] && echo "test-mode marker: state/platform/testmode"
   exit "$status"
 fi
 

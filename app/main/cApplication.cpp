@@ -36,6 +36,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
+#include "app/main/cScriptPlayer.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheet.h"
 #include "media/audio/caCueSheetADX.h"
@@ -793,6 +794,8 @@ cApplication::cApplication()
 
 cApplication::~cApplication()
 {
+    delete scriptPlayer;
+    delete scriptControls;
     delete settingFile;
     if (cGhostResource::pApplication == &ghostResource)
         cGhostResource::pApplication = nullptr;
@@ -938,8 +941,32 @@ void cApplication::destroy()
     created = false;
 }
 
+bool cApplication::stepScript()
+{
+    if (!scriptChecked) {
+        scriptChecked = true;
+        const cSystem* machine = cSystem::_pInstance;
+        const arcade::sDeviceSettings* device = machine ? &machine->_platformSettings.device : nullptr;
+        if (device && device->playScript[0] != '\0') {
+            scriptPlayer = new cScriptPlayer;
+            scriptControls = new cScriptControls(device->cardControlFifo);
+            if (scriptPlayer->load(device->playScript))
+                nuvo::Platform::printf("[script] %s: %zu steps\n", device->playScript,
+                                       scriptPlayer->steps().size());
+        }
+    }
+    if (!scriptPlayer || scriptPlayer->step(*scriptControls) != cScriptPlayer::FAILED)
+        return true;
+    std::fprintf(stderr, "[script] %s\n", scriptPlayer->failure().c_str());
+    _sSystem::slTerminateStatus = cScriptPlayer::kEXIT_STATUS;
+    return false;
+}
+
 bool cApplication::run()
 {
+    // The script's controls go in first, so that the input device reads them this frame.
+    if (!stepScript())
+        return false;
     // The input device polls the development ports and the JVS bus; then the machine services
     // (coins into credits) and the force feedback's exchange.
     if (cUi::pInstance)

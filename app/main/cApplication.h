@@ -18,6 +18,8 @@ class caPlaySFD;
 class caManager;
 class cJobThread;
 class cMicroTimer;
+class cScriptControls;
+class cScriptPlayer;
 class cSequenceManager;
 class cSettingFile;
 class cTimer;
@@ -172,6 +174,12 @@ private:
     bool created = false;
     bool settingsRead = false;
     cSettingFile* settingFile = nullptr; // owned; null until read, or when it did not load
+    // The script of [Device] PLAY_SCRIPT and what it drives, owned; made at the first frame.
+    cScriptPlayer* scriptPlayer = nullptr;
+    cScriptControls* scriptControls = nullptr;
+    bool scriptChecked = false;
+    // Loads the script at the first call; false when it failed, which ends the program.
+    bool stepScript();
 };
 
 // The application object, alive for the whole process.

@@ -4,6 +4,7 @@
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
+#include "app/main/AttractChildren.h"
 #include "app/main/cApplication.h"
 #include "app/main/seqInitialize.h"
 #include "cabinet/amDipsw.h"
@@ -61,11 +62,11 @@ cSequence* makeTestmode()
 
 const ChildMaker kChildren[] = {
     {"seqInitialize", &makeInitialize}, // CHILD_INITIALIZE
-    {"seqAdvertise", nullptr},          // CHILD_ADVERTISE
+    {"seqAdvertise", &makeAdvertiseChild}, // CHILD_ADVERTISE
     {"seqGame", nullptr},               // CHILD_GAME
     {"seqIssueInterimCard", nullptr},   // CHILD_INTERIM_CARD
     {"seqTestmode", &makeTestmode},     // CHILD_TESTMODE
-    {"seqErrorDisp", nullptr},          // CHILD_ERROR_DISP
+    {"seqErrorDisp", &makeErrorDispChild}, // CHILD_ERROR_DISP
 };
 
 // Frame processor times (microseconds) up to which the LEDs show 3, 2 and 1: 58, 50 and 28 frames

@@ -135,10 +135,11 @@ size_t amJvsSimBoard::answer(const amJvsFrame& request, uint8_t* reply, size_t c
                 break;
             }
             out.put(AM_JVS_REPORT_NORMAL);
-            out.put(mPanel.system);
+            out.put(uint8_t(mPanel.system | mOverlay.panel.system));
             for (uint8_t player = 0; player < players; ++player)
                 for (uint8_t byte = 0; byte < bytes; ++byte)
-                    out.put(mPanel.switches[player][byte]);
+                    out.put(uint8_t(mPanel.switches[player][byte]
+                                    | mOverlay.panel.switches[player][byte]));
             break;
         }
         case AM_JVS_CMD_READ_COINS: {
@@ -172,7 +173,10 @@ size_t amJvsSimBoard::answer(const amJvsFrame& request, uint8_t* reply, size_t c
             // Only the board's resolution reaches the master: the low bits read as 0.
             const uint16_t mask = uint16_t(0xFFFF << (16 - own.analogBits));
             for (uint8_t channel = 0; channel < channels; ++channel) {
-                const uint16_t value = mPanel.analog[channel] & mask;
+                const bool overlaid = channel < 16 && (mOverlay.analogSet & (1u << channel)) != 0;
+                const uint16_t value =
+                    uint16_t((overlaid ? mOverlay.panel.analog[channel] : mPanel.analog[channel])
+                             & mask);
                 out.put(uint8_t(value >> 8));
                 out.put(uint8_t(value));
             }
@@ -220,6 +224,18 @@ void amJvsSimBoard::setPanel(const Panel& panel)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mPanel = panel;
+}
+
+void amJvsSimBoard::setOverlay(const Overlay& overlay)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOverlay = overlay;
+}
+
+amJvsSimBoard::Overlay amJvsSimBoard::overlay() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mOverlay;
 }
 
 amJvsSimBoard::Panel amJvsSimBoard::panel() const

@@ -26,6 +26,16 @@ public:
         uint16_t analog[kAM_JVS_MAX_ANALOG] = {}; // upper byte used
     };
 
+    // Controls pressed by a script on top of the panel: its switch bits are ORed into the
+    // panel's, and each analogue channel with its bit in analogSet reads the overlay's value
+    // instead of the panel's. The development feeder writes only the panel, so the two never
+    // overwrite each other.
+    struct Overlay
+    {
+        Panel panel;
+        uint16_t analogSet = 0;
+    };
+
     explicit amJvsSimBoard(Mode mode = Mode::Present);
 
     Mode mode() const;
@@ -39,6 +49,8 @@ public:
     // Panel script.
     void setPanel(const Panel& panel);
     Panel panel() const;
+    void setOverlay(const Overlay& overlay);
+    Overlay overlay() const;
     void setSystem(uint8_t bits);
     void setSwitchByte(size_t player, size_t byte, uint8_t bits);
     void setAnalog(size_t channel, uint16_t value);
@@ -65,6 +77,7 @@ private:
     mutable std::mutex mMutex;
     Mode mMode;
     Panel mPanel;
+    Overlay mOverlay;
     uint16_t mCoins[kAM_JVS_MAX_COIN_SLOTS] = {};
     uint8_t mCoinCondition[kAM_JVS_MAX_COIN_SLOTS] = {};
     std::vector<uint8_t> mLastOutput;

@@ -36,6 +36,7 @@
 #include "engine/scene/scene/sLight.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
+#include "seq/attract/seqAdvertise.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
 #include "media/cutscene/cDemoDatabase.h"
@@ -107,6 +108,7 @@ protected:
         _sSystem::slTerminateStatus = 0;
         // The machine services keep their backup, operator record and marker here.
         arcade::test::setStateFolder(folder.path.c_str());
+        seqAdvertise::setMarkerPath(folder.file("warning").c_str());
         // The card files' emulated unit timing would outlast the frame limit.
         cFileCardIF::setSleepScale(0.0);
         // Each test's application brings the sound kit up afresh.
@@ -121,6 +123,7 @@ protected:
         cApplication::pInst = &gApp;
         _sSystem::slTerminateStatus = 0;
         arcade::test::setStateFolder(nullptr);
+        seqAdvertise::setMarkerPath(nullptr);
         cFileCardIF::setSleepScale(1.0);
     }
 
@@ -526,43 +529,45 @@ struct RunCase
 {
     const char* name;
     bool testMode;
-    const char* settings; // null: no settings file
+    // [ Device ] lines of the settings file; a script that waits for the attract loop and holds
+    // TEST is always named there.
+    const char* device;
     int32_t raisedError;  // set right after create; 0 none
-    const char* missingChild; // null: the test menu, left through EXIT
-    int32_t errorCode;  // the application's error code at the end
-    int32_t exitStatus; // the status the run leaves for the engine
+    const char* shown;    // the sequence the run shows; null: the test menu, left through EXIT
+    int32_t errorCode;    // the application's error code at the end
 };
 
-TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
+// What a run shows: the attract loop, ended through the script's TEST; the test menu, left
+// through EXIT; or the error display, which stays.
+TEST_F(ApplicationTest, FramesRunTheRootSequenceToWhatTheCabinetShows)
 {
     const RunCase cases[] = {
-        {"boot chain, then the attract loop", false, nullptr, 0, "seqAdvertise", 0, 0},
-        {"test flag: the test menu", true, nullptr, 0, nullptr, 0, 0},
-        {"error code: the error display", false, nullptr, cApplication::ERROR_IO_BOARD_INPUT,
-         "seqErrorDisp", 12, 2},
-        {"no I/O board: error 11", false, "[ Device ]\nJVS_TRANSPORT = none\n", 0, "seqErrorDisp",
-         11, 2},
-        {"no I/O board error suppressed", false,
-         "[ Device ]\nJVS_TRANSPORT = none\nIGNORE_IO_ERROR = 1\n", 0, "seqAdvertise", 0, 0},
-        {"no I/O board in test mode: no error", true, "[ Device ]\nJVS_TRANSPORT = none\n", 0,
-         nullptr, 0, 0},
+        {"boot chain, then the attract loop", false, "", 0, "Advertise", 0},
+        {"test flag: the test menu", true, "", 0, nullptr, 0},
+        {"error code: the error display", false, "", cApplication::ERROR_IO_BOARD_INPUT,
+         "ErrorDisp", 12},
+        {"no I/O board: error 11", false, "JVS_TRANSPORT = none\n", 0, "ErrorDisp", 11},
+        {"no I/O board error suppressed", false, "JVS_TRANSPORT = none\nIGNORE_IO_ERROR = 1\n", 0,
+         "Advertise", 0},
+        {"no I/O board in test mode: no error", true, "JVS_TRANSPORT = none\n", 0, nullptr, 0},
         // The input device reports a board whose inputs fall short.
-        {"deficient I/O board: error 12", false, "[ Device ]\nJVS_TRANSPORT = deficient\n", 0,
-         "seqErrorDisp", 12, 2},
-        {"deficient I/O board in test mode: no error", true,
-         "[ Device ]\nJVS_TRANSPORT = deficient\n", 0, nullptr, 0, 0},
+        {"deficient I/O board: error 12", false, "JVS_TRANSPORT = deficient\n", 0, "ErrorDisp",
+         12},
+        {"deficient I/O board in test mode: no error", true, "JVS_TRANSPORT = deficient\n", 0,
+         nullptr, 0},
     };
+    const std::string script = folder.write("end.play", "wait Advertise\nhold TEST\n");
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
         _sSystem::slTerminateStatus = 0;
+        std::filesystem::remove(arcade::_sArcadeManager::getMarkerPath());
         cApplication run;
         cApplication::pInst = &run;
         run.courseArchive = noArchive.c_str();
         run.testMode = c.testMode;
-        if (c.settings) {
-            const std::string path = folder.write("run.ini", c.settings);
-            std::snprintf(run.settingFileName, sizeof(run.settingFileName), "%s", path.c_str());
-        }
+        const std::string path = folder.write(
+            "run.ini", "[ Device ]\nPLAY_SCRIPT = " + script + "\n" + c.device);
+        std::snprintf(run.settingFileName, sizeof(run.settingFileName), "%s", path.c_str());
         ASSERT_TRUE(run.create());
         if (c.raisedError)
             run.setError(c.raisedError);
@@ -572,8 +577,11 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
         int frames = 0;
         bool ended = false;
         bool left = false;
+        bool shown = false;
+        int framesShown = 0;
+        const bool stays = c.shown && std::string(c.shown) == "ErrorDisp";
         const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
+        while (!ended && std::chrono::steady_clock::now() < deadline && framesShown < 30) {
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             ++frames;
             ended = !run.run();
@@ -582,27 +590,36 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToTheEndOfTheRun)
                 TclSystem::g_pTclTest->DeleteMenu();
                 left = true;
             }
+            if (c.shown && !ended) {
+                for (int32_t i = 0; i < cSequenceManager::kSLOT_COUNT; ++i) {
+                    const cSequence* s = run.sequenceManager->get(i);
+                    if (s && s->name && std::string(s->name) == c.shown)
+                        shown = true;
+                }
+            }
+            // The error display is watched for a while: it never ends by itself.
+            if (shown && stays)
+                ++framesShown;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
 
-        EXPECT_TRUE(ended) << "no end within " << frames << " frames";
-        EXPECT_EQ(run.sequenceManager->orderCount, 0);
-        if (c.missingChild)
-            EXPECT_NE(out.find(std::string(c.missingChild) + " is not in the program yet"),
-                      std::string::npos)
-                << out;
-        else
-            EXPECT_TRUE(std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath()));
+        EXPECT_EQ(out.find("is not in the program yet"), std::string::npos) << out;
+        if (c.shown) {
+            EXPECT_TRUE(shown) << c.shown << " never ran in " << frames << " frames";
+        }
         EXPECT_EQ(run.errorCode, c.errorCode);
-        EXPECT_EQ(_sSystem::slTerminateStatus, c.exitStatus);
-        if (c.exitStatus == 2)
-            EXPECT_NE(err.find("error " + std::to_string(c.errorCode) + "\n"), std::string::npos)
-                << err;
-        else
-            EXPECT_EQ(err.find("error "), std::string::npos) << err;
-        EXPECT_FALSE(run.run()) << "a run without sequences stays ended";
+        EXPECT_EQ(_sSystem::slTerminateStatus, 0);
+        EXPECT_EQ(err.find("error "), std::string::npos) << err;
+        if (stays) {
+            EXPECT_FALSE(ended) << "the error display ended the run";
+        } else {
+            EXPECT_TRUE(ended) << "no end within " << frames << " frames";
+            EXPECT_EQ(run.sequenceManager->orderCount, 0);
+            EXPECT_TRUE(std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath()));
+            EXPECT_FALSE(run.run()) << "a run without sequences stays ended";
+        }
         run.destroy();
         cApplication::pInst = &app;
     }
@@ -622,6 +639,9 @@ TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
     cApplication::pInst = &run;
     run.courseArchive = archive.c_str();
     run.dataFolder = data.c_str();
+    const std::string script = folder.write("end.play", "wait Advertise\nhold TEST\n");
+    const std::string ini = folder.write("run.ini", "[ Device ]\nPLAY_SCRIPT = " + script + "\n");
+    std::snprintf(run.settingFileName, sizeof(run.settingFileName), "%s", ini.c_str());
     ASSERT_TRUE(run.create());
     ASSERT_NE(cCarDB::_pInstance, nullptr);
     uint32_t enabled = 0, units = 0;
@@ -657,7 +677,7 @@ TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
     EXPECT_EQ(doneSeen, units) << "all done before the step ended";
     EXPECT_EQ(pendingSeen, size_t(enabled) - 1) << "the first car started on the first update";
     EXPECT_EQ(out.find("seqInitModel is not in the program yet"), std::string::npos) << out;
-    EXPECT_NE(out.find("seqAdvertise is not in the program yet"), std::string::npos) << out;
+    EXPECT_NE(out.find("[script]"), std::string::npos) << "the run ended through its script: " << out;
     run.destroy();
     cApplication::pInst = &app;
 }

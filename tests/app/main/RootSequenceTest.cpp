@@ -18,7 +18,9 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "cabinet/sArcadeManager.h"
+#include "cabinet/sInterfaceJvsManager.h"
 #include "engine/system/sSystem.h"
+#include "seq/attract/seqErrorDisp.h"
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
 #include "testmenu/seqTestmode.h"
@@ -153,18 +155,32 @@ TEST_F(RootSequenceTest, ErrorCodeReplacesTheBootChainByTheErrorDisplay)
     ASSERT_GE(manager.regist(root, -1), 0);
     manager.routine(false); // onCreate: the chain is registered
     ASSERT_GE(root->childSlot, 0);
-    ASSERT_NE(manager.get(root->childSlot), nullptr);
+    ASSERT_NE(dynamic_cast<seqInitialize*>(manager.get(root->childSlot)), nullptr);
     app.setError(cApplication::ERROR_NETWORK_LINK_LOST);
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     manager.routine(false);
+    const int32_t displaySlot = root->childSlot;
+    auto* display = dynamic_cast<seqErrorDisp*>(manager.get(displaySlot));
+    // Outside test mode the error display stays, whatever the frames bring.
+    for (int i = 0; i < 50; ++i) {
+        cTimer::advanceFrame(cTimer::readClock());
+        manager.routine(false);
+    }
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(root->firstChild, -1) << "the chain is force-terminated in the same tick";
-    EXPECT_NE(out.find("seqErrorDisp is not in the program yet"), std::string::npos) << out;
-    EXPECT_NE(err.find("error 520\n"), std::string::npos) << err;
-    EXPECT_EQ(_sSystem::slTerminateStatus, seqStartup::kEXIT_STATUS_ERROR);
-    EXPECT_LT(runToTheEnd(), 100);
+    const bool useCredit = _sInterfaceJvsManager::_bUseCredit;
+    _sInterfaceJvsManager::_bUseCredit = true;
+    // The chain is force-terminated in the same tick; its slot may be the display's now.
+    ASSERT_NE(display, nullptr) << out << err;
+    EXPECT_EQ(root->state, seqStartup::STATE_ERROR);
+    EXPECT_EQ(manager.get(root->childSlot), display);
+    EXPECT_STREQ(display->name, "ErrorDisp");
+    EXPECT_EQ(app.sceneKind, 4);
+    EXPECT_EQ(app.playMode, 0xFFFF);
+    EXPECT_FALSE(useCredit) << "coins stop counting as credit";
+    EXPECT_EQ(out.find("is not in the program yet"), std::string::npos) << out;
+    EXPECT_EQ(_sSystem::slTerminateStatus, 0);
 }
 
 // The test switch held past 60 ms of game time, outside test mode: the backup is saved, the

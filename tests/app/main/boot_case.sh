@@ -4,7 +4,8 @@
 # card, a stepped frame clock and a virtual X server of its own (scripts/xserver.sh). The window
 # is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the log
 # must name every boot step in order with the network step's offline road and the configuration
-# defaults, and the run must end where the attract loop is missing, with status 0.
+# defaults; the attract loop then runs to its title, which scripts/play/attract.play shoots
+# (lit pixels) before it holds TEST, and the run ends with status 0 and the test-mode marker.
 #
 #     boot_case.sh TORVANE GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN XSHOT
 set -u
@@ -25,7 +26,8 @@ cd "$work" || exit 1
   && "$fontgen" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
   || { cat gen.log; echo "boot_case: the data set was not written" >&2; exit 1; }
 
-printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n[ Device ]\nCARD_USE_FILE = 1\n' > torvane.ini
+sed "s#build/release/attract.png#$work/attract.png#" "$top/scripts/play/attract.play" > attract.play
+printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n[ Device ]\nCARD_USE_FILE = 1\nPLAY_SCRIPT = %s/attract.play\n' "$work" > torvane.ini
 marker=$("$layoutgen" --marker Common_dialog_m 2 0 0 0 800 600)
 
 cat > run.sh <<RUN
@@ -65,6 +67,15 @@ for step in "boot step seqInitSystem" "boot step seqInitModel" "boot step seqIni
   fi
 done
 [ "$status" -eq 0 ] || { echo "boot_case: torvane ended with $status" >&2; failed=1; }
+# The title was shot with the attract layouts drawn (their markers share one place at the top,
+# the banners over the title's), and TEST ended the run into test mode.
+lit=$(sed -n "s/^\[script\] shot .*, \([0-9]*\) lit pixels$/\1/p" out.txt | tail -n 1)
+[ -f attract.png ] && [ "${lit:-0}" -gt 0 ] \
+  && python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import check_shot
+w, h, rows, bpp, _ = check_shot.decode(sys.argv[2])
+sys.exit(0 if any(rows[20][40 * bpp:40 * bpp + 3]) else 1)' "$top/scripts" attract.png \
+  || { echo "boot_case: the attract loop's title was not shot (lit: ${lit:-none})" >&2; failed=1; }
+[ -f state/platform/testmode ] || { echo "boot_case: TEST wrote no test-mode marker" >&2; failed=1; }
 grep -q "seqAdvertise is not in the program yet" out.txt \
-  || { echo "boot_case: the run did not end where the attract loop is missing" >&2; failed=1; }
+  && { echo "boot_case: the attract loop did not run" >&2; failed=1; }
 exit "$failed"

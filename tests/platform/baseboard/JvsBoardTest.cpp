@@ -267,3 +267,60 @@ TEST(JvsBoard, InjectedFaultsDamageTheNextReplies)
 }
 
 } // namespace
+
+namespace {
+
+// A poll of player 1's first switch byte, the system byte and three analogue channels.
+amJvsInputs pollPanel(amJvsSimBoard& board)
+{
+    amJvsPollLayout layout;
+    layout.players = 2;
+    layout.switchBytes = 1;
+    layout.coinSlots = 1;
+    layout.analogChannels = 3;
+    layout.outputCount = 0;
+    uint8_t data[kAM_JVS_MAX_DATA];
+    const int size = amJvsBuildPoll(layout, nullptr, data, sizeof data);
+    EXPECT_GT(size, 0);
+    amJvsFrame reply;
+    amJvsInputs in;
+    EXPECT_TRUE(ask(board, 1, Bytes(data, data + size), &reply));
+    EXPECT_TRUE(amJvsParsePoll(layout, reply.data, reply.count, &in));
+    return in;
+}
+
+} // namespace
+
+TEST(JvsBoard, OverlayIsOredIntoTheSwitchesAndReplacesOnlyItsOwnChannels)
+{
+    amJvsSimBoard board;
+    addressBoard(board);
+    board.setSwitchByte(0, 0, 0x20);  // UP on the panel
+    board.setAnalog(0, 0x8000);
+    board.setAnalog(1, 0x4000);
+    board.setAnalog(2, 0x1000);
+    amJvsSimBoard::Overlay overlay;
+    overlay.panel.system = 0x80;
+    overlay.panel.switches[0][0] = 0x80; // START from the script
+    overlay.panel.switches[1][0] = 0x10;
+    overlay.panel.analog[1] = 0xFF00;
+    overlay.panel.analog[2] = 0x2000; // not in analogSet: the panel's value stays
+    overlay.analogSet = 1u << 1;
+    board.setOverlay(overlay);
+    amJvsInputs in = pollPanel(board);
+    EXPECT_EQ(in.system, 0x80);
+    EXPECT_EQ(in.switches[0][0], 0xA0);
+    EXPECT_EQ(in.switches[1][0], 0x10);
+    EXPECT_EQ(in.analog[0], 0x8000);
+    EXPECT_EQ(in.analog[1], 0xFF00);
+    EXPECT_EQ(in.analog[2], 0x1000);
+    // The panel written again (as the development feeder does each frame) keeps the overlay.
+    board.setSwitchByte(0, 0, 0x00);
+    in = pollPanel(board);
+    EXPECT_EQ(in.switches[0][0], 0x80);
+    board.setOverlay({});
+    in = pollPanel(board);
+    EXPECT_EQ(in.switches[0][0], 0x00);
+    EXPECT_EQ(in.analog[1], 0x4000);
+    EXPECT_EQ(board.overlay().analogSet, 0);
+}

@@ -1,0 +1,70 @@
+#include "app/main/AttractChildren.h"
+
+#include "app/main/cApplication.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caPlay.h"
+#include "platform/soundkit/adx_talk.h"
+#include "seq/SeqAppHooks.h"
+#include "seq/attract/seqAdvertise.h"
+#include "seq/attract/seqErrorDisp.h"
+
+namespace {
+
+bool appTestMode()
+{
+    const cApplication* app = cApplication::pInst;
+    return app != nullptr && app->testMode;
+}
+
+int32_t appErrorCode()
+{
+    const cApplication* app = cApplication::pInst;
+    return app != nullptr ? app->errorCode : 0;
+}
+
+void appSetPhaseMode(int32_t word)
+{
+    cApplication* app = cApplication::pInst;
+    if (!app)
+        return;
+    app->sceneKind = word >> 16;
+    app->playMode = word & 0xFFFF;
+}
+
+void stopStream(caPlayADX* player)
+{
+    if (player != nullptr && player->handle != nullptr)
+        ADXT_Stop(static_cast<AdxtHandle>(player->handle));
+}
+
+void appStopSound()
+{
+    caAppAudio& audio = g_caAppAudio;
+    stopStream(audio.musicPlayer);
+    stopStream(audio.voicePlayer);
+    stopStream(audio.effectPlayers[0]);
+    stopStream(audio.effectPlayers[1]);
+    stopStream(audio.creditPlayer);
+}
+
+} // namespace
+
+void installSeqAppHooks()
+{
+    g_seqAppHooks.isTestMode = &appTestMode;
+    g_seqAppHooks.errorCode = &appErrorCode;
+    g_seqAppHooks.setPhaseMode = &appSetPhaseMode;
+    g_seqAppHooks.stopSound = &appStopSound;
+}
+
+cSequence* makeAdvertiseChild()
+{
+    installSeqAppHooks();
+    return new seqAdvertise;
+}
+
+cSequence* makeErrorDispChild()
+{
+    installSeqAppHooks();
+    return new seqErrorDisp;
+}

@@ -1,0 +1,428 @@
+#include "app/main/cScriptPlayer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/base/PngFile.h"
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "cabinet/cUi.h"
+#include "cabinet/sInterfaceJvsManager.h"
+#include "engine/system/sSystem.h"
+#include "platform/baseboard/JvsSimBoard.h"
+#include "platform/baseboard/bcCmd.h"
+
+namespace {
+
+struct ScriptKey
+{
+    const char* name;
+    uint32_t key;
+};
+
+// The keys the board's controls can close.
+const ScriptKey kSCRIPT_KEYS[] = {
+    {"START", cUi::KEY_START},
+    {"VIEW_CHANGE", cUi::KEY_VIEW_CHANGE},
+    {"GAS", cUi::KEY_GAS},
+    {"BRAKE", cUi::KEY_BRAKE},
+    {"LEFT_HELD", cUi::KEY_LEFT_HELD},
+    {"LEFT_SELECT", cUi::KEY_LEFT_SELECT},
+    {"RIGHT_SELECT", cUi::KEY_RIGHT_SELECT},
+    {"LEFT_BUTTON", cUi::KEY_LEFT_BUTTON},
+    {"RIGHT_BUTTON", cUi::KEY_RIGHT_BUTTON},
+    {"UP", cUi::KEY_UP},
+    {"DOWN", cUi::KEY_DOWN},
+    {"SHIFT_DOWN", cUi::KEY_SHIFT_DOWN},
+    {"SHIFT_UP", cUi::KEY_SHIFT_UP},
+    {"TEST", cUi::KEY_TEST},
+    {"SERVICE", cUi::KEY_SERVICE},
+};
+
+// A whole decimal number within [low, high].
+bool wholeNumber(const std::string& word, long low, long high, long* value)
+{
+    if (word.empty() || word.size() > 12)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+// Seconds with at most three decimals, within (0, kMAX_LIMIT_S].
+bool seconds(const std::string& word, int32_t* ms)
+{
+    if (word.empty() || word.size() > 12 || word.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double s = std::strtod(word.c_str(), &end);
+    if (*end != '\0' || !(s > 0.0) || s > double(cScriptPlayer::kMAX_LIMIT_S))
+        return false;
+    *ms = int32_t(s * 1000.0 + 0.5);
+    return *ms > 0;
+}
+
+// Panel bits of player 1's and player 2's first switch byte.
+enum : uint8_t {
+    SW_P_START = 0x80,
+    SW_P_UP = 0x20,
+    SW_P_DOWN = 0x10,
+    SW_P_LEFT = 0x08,
+    SW_P_RIGHT = 0x04,
+    SW_P_PUSH1 = 0x02,
+};
+enum : uint32_t { PUSHSW_TEST = 1u << 0, PUSHSW_SERVICE = 1u << 1 };
+enum : size_t { CHANNEL_STEER = 0, CHANNEL_GAS = 1, CHANNEL_BRAKE = 2 };
+
+} // namespace
+
+uint32_t cScriptPlayer::keyOf(const std::string& name)
+{
+    for (const ScriptKey& k : kSCRIPT_KEYS) {
+        if (name == k.name)
+            return k.key;
+    }
+    return 0;
+}
+
+bool cScriptPlayer::load(const char* path)
+{
+    scriptName = path ? path : "";
+    std::ifstream in(scriptName);
+    if (!in)
+        return fail(0, "the script cannot be opened");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), scriptName);
+}
+
+bool cScriptPlayer::parse(const std::string& text, const std::string& name)
+{
+    scriptName = name;
+    program.clear();
+    next = 0;
+    started = false;
+    std::istringstream in(text);
+    std::string line;
+    int32_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.size() > kMAX_LINE)
+            return fail(number, "the line is too long");
+        std::string reason;
+        if (!parseLine(line, number, &reason))
+            return fail(number, reason);
+    }
+    return true;
+}
+
+bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::string* reason)
+{
+    std::string line = raw.substr(0, raw.find('#'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    std::istringstream words(line);
+    std::string verb;
+    if (!(words >> verb))
+        return true; // blank or a comment
+    std::vector<std::string> args;
+    for (std::string w; words >> w;)
+        args.push_back(w);
+    Step s;
+    s.line = number;
+    long v = 0;
+    if (verb == "wait") {
+        s.kind = WAIT;
+        s.value = kDEFAULT_LIMIT_MS;
+        if (args.empty() || args.size() > 2 || (args.size() == 2 && !seconds(args[1], &s.value))) {
+            *reason = "wait SEQUENCE [seconds]";
+            return false;
+        }
+        s.text = args[0];
+    } else if (verb == "press" || verb == "hold" || verb == "free") {
+        s.kind = verb == "press" ? PRESS : verb == "hold" ? HOLD : FREE;
+        s.value = kDEFAULT_PRESS_FRAMES;
+        const size_t most = s.kind == PRESS ? 2 : 1;
+        if (args.empty() || args.size() > most || (s.key = keyOf(args[0])) == 0) {
+            *reason = "a key name of the board's controls";
+            return false;
+        }
+        if (args.size() == 2) {
+            if (!wholeNumber(args[1], 1, 3600, &v)) {
+                *reason = "press KEY [frames], 1 to 3600 frames";
+                return false;
+            }
+            s.value = int32_t(v);
+        }
+    } else if (verb == "pedal") {
+        s.kind = PEDAL;
+        if (args.size() != 2 || (args[0] != "GAS" && args[0] != "BRAKE") || !wholeNumber(args[1], 0, 255, &v)) {
+            *reason = "pedal GAS|BRAKE 0-255";
+            return false;
+        }
+        s.key = args[0] == "GAS" ? cUi::KEY_GAS : cUi::KEY_BRAKE;
+        s.value = int32_t(v);
+    } else if (verb == "wheel") {
+        s.kind = WHEEL;
+        if (args.size() != 1 || !wholeNumber(args[0], -128, 127, &v)) {
+            *reason = "wheel -128 to 127";
+            return false;
+        }
+        s.value = int32_t(v);
+    } else if (verb == "coin") {
+        s.kind = COIN;
+        if (args.size() != 1 || !wholeNumber(args[0], 1, 99, &v)) {
+            *reason = "coin 1 to 99";
+            return false;
+        }
+        s.value = int32_t(v);
+    } else if (verb == "card") {
+        s.kind = CARD;
+        if (args.empty()) {
+            *reason = "card LINE";
+            return false;
+        }
+        // The rest of the line as written, its inner blanks kept.
+        const size_t at = line.find("card") + 4;
+        s.text = line.substr(line.find_first_not_of(" \t", at));
+    } else if (verb == "shot") {
+        s.kind = SHOT;
+        if (args.size() != 1) {
+            *reason = "shot PATH";
+            return false;
+        }
+        s.text = args[0];
+    } else {
+        *reason = "not a step: " + verb;
+        return false;
+    }
+    program.push_back(s);
+    return true;
+}
+
+bool cScriptPlayer::fail(int32_t line, const std::string& reason)
+{
+    failureText = scriptName + ":" + std::to_string(line) + ": " + reason;
+    return false;
+}
+
+void cScriptPlayer::apply(Controls& controls)
+{
+    controls.setControls(held | pressed, gas, brake, wheel);
+}
+
+int32_t cScriptPlayer::step(Controls& controls)
+{
+    if (!failureText.empty())
+        return FAILED;
+    if (next >= program.size()) {
+        apply(controls);
+        return DONE;
+    }
+    const Step& s = program[next];
+    const int32_t now = controls.nowMs();
+    if (!started) {
+        started = true;
+        startedAt = now;
+        framesLeft = s.value;
+    }
+    bool finished = true;
+    std::string error;
+    switch (s.kind) {
+    case WAIT:
+        if (!controls.isRunning(s.text.c_str())) {
+            finished = false;
+            if (now - startedAt > s.value) {
+                fail(s.line, "no " + s.text + " within " + std::to_string(s.value) + " ms");
+                return FAILED;
+            }
+        }
+        break;
+    case PRESS:
+        pressed = framesLeft > 0 ? s.key : 0;
+        finished = framesLeft-- <= 0;
+        break;
+    case HOLD: held |= s.key; break;
+    case FREE: held &= ~s.key; break;
+    case PEDAL: (s.key == cUi::KEY_GAS ? gas : brake) = s.value; break;
+    case WHEEL: wheel = s.value; break;
+    case COIN:
+        if (!controls.insertCoins(s.value)) {
+            fail(s.line, "no coin chute to insert into");
+            return FAILED;
+        }
+        break;
+    case CARD:
+        if (!controls.sendCardLine(s.text, &error)) {
+            fail(s.line, error);
+            return FAILED;
+        }
+        break;
+    case SHOT:
+        // The frame after the step began: everything the steps before it changed is drawn.
+        if (now == startedAt && framesLeft != -1) {
+            framesLeft = -1;
+            finished = false;
+            break;
+        }
+        if (!controls.saveShot(s.text, &error)) {
+            fail(s.line, error);
+            return FAILED;
+        }
+        break;
+    default: break;
+    }
+    apply(controls);
+    if (finished) {
+        ++next;
+        started = false;
+    }
+    return RUNNING;
+}
+
+// The program's controls
+// ------------------------------------------------------------------------------------------------
+
+cScriptControls::cScriptControls(const char* cardFifo) : fifoPath(cardFifo ? cardFifo : "") {}
+
+cScriptControls::~cScriptControls()
+{
+    if (fifo >= 0)
+        ::close(fifo);
+}
+
+int32_t cScriptControls::nowMs()
+{
+    return cTimer::now();
+}
+
+bool cScriptControls::isRunning(const char* sequenceName)
+{
+    const cSequenceManager* manager = cSequenceManager::_pInstance;
+    if (!manager)
+        return false;
+    for (int32_t i = 0; i < cSequenceManager::kSLOT_COUNT; ++i) {
+        const cSequence* s = manager->get(i);
+        if (s && s->name && s->life == cSequence::LIFE_RUNNING && std::strcmp(s->name, sequenceName) == 0)
+            return true;
+    }
+    return false;
+}
+
+void cScriptControls::setControls(uint32_t keys, int32_t gasTravel, int32_t brakeTravel, int32_t wheelPosition)
+{
+    if (amJvsSimBoard* board = _sInterfaceJvsManager::getSimBoard()) {
+        amJvsSimBoard::Overlay o;
+        uint8_t& p1 = o.panel.switches[0][0];
+        uint8_t& p2 = o.panel.switches[1][0];
+        p1 |= (keys & cUi::KEY_START) ? SW_P_START : 0;
+        p1 |= (keys & cUi::KEY_VIEW_CHANGE) ? SW_P_PUSH1 : 0;
+        p1 |= (keys & cUi::KEY_UP) ? SW_P_UP : 0;
+        p1 |= (keys & cUi::KEY_DOWN) ? SW_P_DOWN : 0;
+        p1 |= (keys & cUi::KEY_LEFT_BUTTON) ? SW_P_LEFT : 0;
+        p1 |= (keys & cUi::KEY_RIGHT_BUTTON) ? SW_P_RIGHT : 0;
+        p2 |= (keys & cUi::KEY_SHIFT_DOWN) ? SW_P_DOWN : 0;
+        p2 |= (keys & cUi::KEY_SHIFT_UP) ? SW_P_UP : 0;
+        // The pedals and the wheel: a key closes them fully, a pedal or wheel step sets them.
+        const int32_t g = (keys & cUi::KEY_GAS) ? 255 : gasTravel;
+        const int32_t b = (keys & cUi::KEY_BRAKE) ? 255 : brakeTravel;
+        int32_t w = wheelPosition;
+        if (keys & (cUi::KEY_LEFT_HELD | cUi::KEY_LEFT_SELECT))
+            w = -128;
+        else if (keys & cUi::KEY_RIGHT_SELECT)
+            w = 127;
+        o.panel.analog[CHANNEL_GAS] = uint16_t(g << 8);
+        o.panel.analog[CHANNEL_BRAKE] = uint16_t(b << 8);
+        o.panel.analog[CHANNEL_STEER] = uint16_t((w + 128) << 8);
+        o.analogSet = 0;
+        if (g != 0)
+            o.analogSet |= 1u << CHANNEL_GAS;
+        if (b != 0)
+            o.analogSet |= 1u << CHANNEL_BRAKE;
+        if (w != 0)
+            o.analogSet |= 1u << CHANNEL_STEER;
+        board->setOverlay(o);
+    }
+    if (bcBaseboard* baseboard = _sInterfaceJvsManager::getBaseboard()) {
+        uint32_t bits = baseboard->pushSwitches() & ~(PUSHSW_TEST | PUSHSW_SERVICE);
+        bits |= (keys & cUi::KEY_TEST) ? PUSHSW_TEST : 0u;
+        bits |= (keys & cUi::KEY_SERVICE) ? PUSHSW_SERVICE : 0u;
+        baseboard->setPushSwitches(bits);
+    }
+}
+
+bool cScriptControls::insertCoins(int32_t count)
+{
+    amJvsSimBoard* board = _sInterfaceJvsManager::getSimBoard();
+    if (!board)
+        return false;
+    board->insertCoins(0, uint16_t(count));
+    return true;
+}
+
+bool cScriptControls::sendCardLine(const std::string& line, std::string* error)
+{
+    if (fifoPath.empty()) {
+        *error = "no [Device] CARD_CONTROL_FIFO";
+        return false;
+    }
+    if (fifo < 0) {
+        // Without waiting: a FIFO nobody reads is an error, not a hang.
+        fifo = ::open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fifo < 0) {
+            *error = "the card FIFO cannot be opened: " + std::string(std::strerror(errno));
+            return false;
+        }
+    }
+    const std::string text = line + "\n";
+    if (::write(fifo, text.data(), text.size()) != ssize_t(text.size())) {
+        *error = "the card line could not be written whole";
+        return false;
+    }
+    return true;
+}
+
+bool cScriptControls::saveShot(const std::string& path, std::string* error)
+{
+    const uint32_t width = _sSystem::ulWindowSizeX;
+    const uint32_t height = _sSystem::ulWindowSizeY;
+    if (width == 0 || height == 0) {
+        *error = "no window to save";
+        return false;
+    }
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    // The frame's draw phase runs before the program's frame and the buffers swap after it: the
+    // back buffer holds the frame just drawn.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // GL's rows run bottom up, the image's top down.
+    const size_t row = size_t(width) * 3;
+    std::vector<uint8_t> tmp(row);
+    for (uint32_t y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgb.data() + size_t(y) * row;
+        uint8_t* b = rgb.data() + size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    if (!png_file::write(path.c_str(), rgb.data(), width, height, error))
+        return false;
+    size_t lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
+    std::printf("[script] shot %s: %ux%u, %zu lit pixels\n", path.c_str(), width, height, lit);
+    return true;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Plays a file of steps as the cabinet's controls, so that a run without anybody at the cabinet
+// (a test, a demonstration under a virtual X server) can go where a player would. One step a
+// line, `#` starts a comment:
+//
+//     wait SEQUENCE [s]    until a sequence of that name (its makeName) runs; at most s seconds
+//     press KEY [frames]   KEY closed for that many frames (default 6), then open again
+//     hold KEY / free KEY  KEY closed / open until changed
+//     pedal GAS|BRAKE v    the pedal's travel, 0 to 255
+//     wheel v              the wheel, -128 (full left) to 127
+//     coin N               N coins into chute 1, 1 to 99
+//     card LINE            LINE to the card unit daemon's control FIFO
+//     shot PATH            the next frame saved as a PNG, its folders made
+//
+// KEY is a name of cUi's KEY_ bits (START, VIEW_CHANGE, GAS, BRAKE, LEFT_SELECT, RIGHT_SELECT,
+// LEFT_BUTTON, RIGHT_BUTTON, UP, DOWN, SHIFT_DOWN, SHIFT_UP, TEST, SERVICE). Times are seconds of
+// the frame clock; a wait past its limit (60 s unless given) or a line that is not a step ends
+// the program with status 4 and a line naming the script line. One step begins a frame at most,
+// before the input device reads the controls. Nothing read is ever executed or used as a path
+// other than the shot's file and the FIFO named by the settings file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cScriptPlayer
+{
+public:
+    enum KIND : int32_t { WAIT, PRESS, HOLD, FREE, PEDAL, WHEEL, COIN, CARD, SHOT };
+    enum RESULT : int32_t { RUNNING, DONE, FAILED };
+    static constexpr int32_t kEXIT_STATUS = 4;
+    static constexpr int32_t kDEFAULT_LIMIT_MS = 60000;
+    static constexpr int32_t kDEFAULT_PRESS_FRAMES = 6;
+    static constexpr int32_t kMAX_LIMIT_S = 3600;
+    static constexpr size_t kMAX_LINE = 256;
+
+    struct Step
+    {
+        int32_t kind = WAIT;
+        int32_t line = 0;
+        std::string text;   // the sequence, the card line or the shot's path
+        uint32_t key = 0;   // a cUi KEY_ bit
+        int32_t value = 0;  // frames, travel, wheel, coins, limit in ms
+    };
+
+    // What the steps act on; the program's own (the simulated board, the baseboard, the sequence
+    // manager, the window) unless a test gives its own.
+    class Controls
+    {
+    public:
+        virtual ~Controls() = default;
+        virtual int32_t nowMs() = 0;
+        virtual bool isRunning(const char* sequenceName) = 0;
+        // The keys closed now (cUi KEY_ bits), the pedals and the wheel.
+        virtual void setControls(uint32_t keys, int32_t gas, int32_t brake, int32_t wheel) = 0;
+        virtual bool insertCoins(int32_t count) = 0;
+        virtual bool sendCardLine(const std::string& line, std::string* error) = 0;
+        virtual bool saveShot(const std::string& path, std::string* error) = 0;
+    };
+
+    cScriptPlayer() = default;
+
+    // Reads every step of the script; false naming the first bad line.
+    bool load(const char* path);
+    bool parse(const std::string& text, const std::string& name);
+    // One frame: RUNNING, DONE after the last step, FAILED (see failure()).
+    int32_t step(Controls& controls);
+
+    const std::string& failure() const { return failureText; }
+    const std::vector<Step>& steps() const { return program; }
+    size_t current() const { return next; }
+
+    // The cUi KEY_ bit of a name; 0 for a name the board cannot press.
+    static uint32_t keyOf(const std::string& name);
+
+private:
+    bool parseLine(const std::string& line, int32_t number, std::string* reason);
+    bool fail(int32_t line, const std::string& reason);
+    void apply(Controls& controls);
+
+    std::string scriptName;
+    std::vector<Step> program;
+    std::string failureText;
+    size_t next = 0;
+    bool started = false; // the current step has begun
+    int32_t startedAt = 0;
+    int32_t framesLeft = 0;
+    uint32_t held = 0;
+    uint32_t pressed = 0;
+    int32_t gas = 0;
+    int32_t brake = 0;
+    int32_t wheel = 0;
+};
+
+// The program's own controls: the overlay of the in-process I/O board and the baseboard's push
+// switches, coins into its chute, the card FIFO of [Device] CARD_CONTROL_FIFO, the window read
+// back. Opens the FIFO at the first card step, never waiting for a reader.
+class cScriptControls : public cScriptPlayer::Controls
+{
+public:
+    explicit cScriptControls(const char* cardFifo);
+    ~cScriptControls() override;
+    int32_t nowMs() override;
+    bool isRunning(const char* sequenceName) override;
+    void setControls(uint32_t keys, int32_t gas, int32_t brake, int32_t wheel) override;
+    bool insertCoins(int32_t count) override;
+    bool sendCardLine(const std::string& line, std::string* error) override;
+    bool saveShot(const std::string& path, std::string* error) override;
+
+private:
+    std::string fifoPath;
+    int fifo = -1;
+};

@@ -1,0 +1,4 @@
+#include "player/cReplayCharacterBase.h"
+
+// Out of line so that the dispatch table is emitted once, here.
+cReplayCharacterBase::~cReplayCharacterBase() = default;

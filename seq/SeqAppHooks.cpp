@@ -1,0 +1,3 @@
+#include "seq/SeqAppHooks.h"
+
+sSeqAppHooks g_seqAppHooks;

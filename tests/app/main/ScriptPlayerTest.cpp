@@ -1,0 +1,225 @@
+// The scripted controls: every step's reading and its effect frame by frame on fake controls,
+// the limits and bad lines that end a run, and the program's own controls on the simulated
+// board's overlay and the card FIFO.
+#include "app/main/cScriptPlayer.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cabinet/cUi.h"
+
+namespace {
+
+class FakeControls : public cScriptPlayer::Controls
+{
+public:
+    int32_t clock = 0;
+    std::vector<std::string> running;
+    uint32_t keys = 0;
+    int32_t gas = 0, brake = 0, wheel = 0;
+    int32_t coins = 0;
+    std::vector<std::string> cardLines;
+    std::vector<std::string> shots;
+    int32_t nowMs() override { return clock; }
+    bool isRunning(const char* name) override
+    {
+        for (const std::string& r : running)
+            if (r == name)
+                return true;
+        return false;
+    }
+    void setControls(uint32_t k, int32_t g, int32_t b, int32_t w) override
+    {
+        keys = k;
+        gas = g;
+        brake = b;
+        wheel = w;
+    }
+    bool insertCoins(int32_t count) override
+    {
+        coins += count;
+        return true;
+    }
+    bool sendCardLine(const std::string& line, std::string*) override
+    {
+        cardLines.push_back(line);
+        return true;
+    }
+    bool saveShot(const std::string& path, std::string*) override
+    {
+        shots.push_back(path);
+        return true;
+    }
+};
+
+// One frame of 16 ms.
+int32_t frame(cScriptPlayer& player, FakeControls& controls)
+{
+    controls.clock += 16;
+    return player.step(controls);
+}
+
+TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
+{
+    const std::string longLine = "# " + std::string(300, 'x') + "\n";
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int line;
+    } cases[] = {
+        {"unknown verb", "drive 10\n", 1},
+        {"unknown key", "# comment\n\npress ENTER\n", 3},
+        {"exit key is not on the board", "hold EXIT\n", 1},
+        {"wait without a name", "wait\n", 1},
+        {"wait limit not a number", "wait Title soon\n", 1},
+        {"wait limit zero", "wait Title 0\n", 1},
+        {"wait limit too long", "wait Title 3601\n", 1},
+        {"press frames out of range", "press START 0\n", 1},
+        {"pedal name", "pedal CLUTCH 10\n", 1},
+        {"pedal travel", "pedal GAS 256\n", 1},
+        {"wheel range", "wheel -129\n", 1},
+        {"coin count", "coin 100\n", 1},
+        {"card without a line", "card\n", 1},
+        {"shot with two paths", "shot a.png b.png\n", 1},
+        {"long line", longLine.c_str(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cScriptPlayer player;
+        EXPECT_FALSE(player.parse(c.text, "t.play"));
+        EXPECT_EQ(player.failure().rfind("t.play:" + std::to_string(c.line) + ": ", 0), 0u)
+            << player.failure();
+        FakeControls controls;
+        EXPECT_EQ(player.step(controls), cScriptPlayer::FAILED);
+    }
+}
+
+TEST(ScriptPlayer, StepsAreReadWithTheirValues)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("wait GameTitle 1.5 # title\r\npress START\npress UP 3\nhold TEST\n"
+                             "free TEST\npedal BRAKE 200\nwheel -40\ncoin 2\ncard insert a.card\n"
+                             "shot out/x.png\nwait Advertise\n",
+                             "t.play"))
+        << player.failure();
+    const std::vector<cScriptPlayer::Step>& s = player.steps();
+    ASSERT_EQ(s.size(), 11u);
+    EXPECT_EQ(s[0].kind, cScriptPlayer::WAIT);
+    EXPECT_EQ(s[0].text, "GameTitle");
+    EXPECT_EQ(s[0].value, 1500);
+    EXPECT_EQ(s[1].key, uint32_t(cUi::KEY_START));
+    EXPECT_EQ(s[1].value, cScriptPlayer::kDEFAULT_PRESS_FRAMES);
+    EXPECT_EQ(s[2].value, 3);
+    EXPECT_EQ(s[3].key, uint32_t(cUi::KEY_TEST));
+    EXPECT_EQ(s[5].key, uint32_t(cUi::KEY_BRAKE));
+    EXPECT_EQ(s[5].value, 200);
+    EXPECT_EQ(s[6].value, -40);
+    EXPECT_EQ(s[7].value, 2);
+    EXPECT_EQ(s[8].text, "insert a.card");
+    EXPECT_EQ(s[9].text, "out/x.png");
+    EXPECT_EQ(s[10].value, 60000) << "the default limit";
+    EXPECT_EQ(s[10].line, 11);
+}
+
+TEST(ScriptPlayer, StepsActFrameByFrame)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("wait Advertise\npress START 2\nhold UP\npedal GAS 90\ncoin 3\n"
+                             "card eject\nshot s.png\nfree UP\n",
+                             "t.play"));
+    FakeControls controls;
+    // Waits while the sequence does not run.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(frame(player, controls), cScriptPlayer::RUNNING);
+    EXPECT_EQ(player.current(), 0u);
+    controls.running = {"Advertise"};
+    frame(player, controls);
+    EXPECT_EQ(player.current(), 1u);
+    // START closed for two frames, then open for one before the next step.
+    std::vector<uint32_t> start;
+    for (int i = 0; i < 3; ++i) {
+        frame(player, controls);
+        start.push_back(controls.keys & cUi::KEY_START);
+    }
+    EXPECT_EQ(start, (std::vector<uint32_t>{cUi::KEY_START, cUi::KEY_START, 0}));
+    EXPECT_EQ(player.current(), 2u);
+    frame(player, controls); // hold UP
+    EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP));
+    frame(player, controls); // pedal
+    EXPECT_EQ(controls.gas, 90);
+    frame(player, controls);
+    EXPECT_EQ(controls.coins, 3);
+    frame(player, controls);
+    EXPECT_EQ(controls.cardLines, (std::vector<std::string>{"eject"}));
+    frame(player, controls); // the shot waits for the next frame
+    EXPECT_TRUE(controls.shots.empty());
+    frame(player, controls);
+    EXPECT_EQ(controls.shots, (std::vector<std::string>{"s.png"}));
+    EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP)) << "held through the other steps";
+    frame(player, controls); // free UP
+    EXPECT_EQ(controls.keys, 0u);
+    EXPECT_EQ(frame(player, controls), cScriptPlayer::DONE);
+}
+
+TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("# first\nwait Ranking 1\n", "t.play"));
+    FakeControls controls;
+    int frames = 0;
+    int32_t result = cScriptPlayer::RUNNING;
+    while (result == cScriptPlayer::RUNNING && frames < 1000) {
+        result = frame(player, controls);
+        ++frames;
+    }
+    EXPECT_EQ(result, cScriptPlayer::FAILED);
+    // 1000 ms of 16 ms frames: past the limit at the 64th frame after the first.
+    EXPECT_EQ(frames, 64);
+    EXPECT_EQ(player.failure(), "t.play:2: no Ranking within 1000 ms");
+}
+
+TEST(ScriptPlayer, MissingScriptFails)
+{
+    cScriptPlayer player;
+    EXPECT_FALSE(player.load("/nonexistent/attract.play"));
+    EXPECT_EQ(player.failure(), "/nonexistent/attract.play:0: the script cannot be opened");
+}
+
+TEST(ScriptControls, CardLinesGoToTheFifoOnlyWhenSomebodyReadsIt)
+{
+    std::string error;
+    cScriptControls none("");
+    EXPECT_FALSE(none.sendCardLine("insert a", &error));
+    EXPECT_EQ(error, "no [Device] CARD_CONTROL_FIFO");
+
+    const std::string fifo = (std::filesystem::temp_directory_path()
+                              / ("script_card_" + std::to_string(getpid())))
+                                 .string();
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        cScriptControls unread(fifo.c_str());
+        EXPECT_FALSE(unread.sendCardLine("insert a", &error)) << "no reader: refused, not a hang";
+    }
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        cScriptControls controls(fifo.c_str());
+        EXPECT_TRUE(controls.sendCardLine("insert a.card", &error)) << error;
+        EXPECT_TRUE(controls.sendCardLine("eject", &error)) << error;
+    }
+    char buffer[64] = {};
+    const ssize_t n = ::read(reader, buffer, sizeof buffer - 1);
+    EXPECT_EQ(std::string(buffer, size_t(n > 0 ? n : 0)), "insert a.card\neject\n");
+    ::close(reader);
+    ::unlink(fifo.c_str());
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+// The attract loop and its children under a test parent, on a stepped frame clock, without
+// layouts (a screen whose layout does not load shows nothing for its time): the rounds the loop
+// runs through, the signals the credits make, the screens' own ends, and the ranking boards'
+// download and pages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "app/cJobThread.h"
+#include "app/cSequenceManager.h"
+#include "cabinet/cCredit.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "car/cGhostResource.h"
+#include "seq/attract/seqAdvertise.h"
+#include "seq/attract/seqGameTitle.h"
+#include "seq/attract/seqLogo.h"
+#include "seq/attract/seqMavoLogo.h"
+#include "seq/attract/seqRanking.h"
+#include "seq/ranking/cRankingPlayer.h"
+#include "seq/ranking/cRankingUpdater.h"
+
+namespace {
+
+class LoopParent : public cSequence
+{
+public:
+    int ended = 0;
+    long childResult = -1;
+    void childTerminationHandler(long, long code) override
+    {
+        ++ended;
+        childResult = code;
+    }
+    void makeName() override { setName("LoopParent"); }
+};
+
+// Credits as a test sets them: coins inserted, the cost of a game, free play.
+class ScriptedCredit : public cCredit
+{
+public:
+    bool freePlay = false;
+    int32_t cost = 1;
+    int32_t coins = 0;
+    bool enough = false;
+    int32_t enoughCalls = 0;
+    bool isEnough() override
+    {
+        ++enoughCalls;
+        return enough;
+    }
+    bool isFreePlay() override { return freePlay; }
+    int32_t getCoinCost(bool, CREDIT_MODE) override { return cost; }
+    int32_t getCoins() override { return coins; }
+    void displayCreditInfo(unsigned long, bool) override {}
+    void setCreditParam() override {}
+    void execute() override {}
+};
+
+constexpr uint32_t kFRAME_MS = 100;
+
+class AttractLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        marker = (std::filesystem::temp_directory_path()
+                  / ("attract_warning_" + std::to_string(getpid())))
+                     .string();
+        std::filesystem::remove(marker);
+        seqAdvertise::setMarkerPath(marker.c_str());
+        seqAdvertise::s_enExplanationID = 0;
+        seqAdvertise::ghostType = 2;
+        seqMavoLogo::_rankingUpdateFlag = 1;
+        cSequenceManager::_pInstance = &manager;
+        cTimer::_pInstance = &timer;
+        cSystem::_pInstance = &machine;
+        auto owned = std::make_unique<ScriptedCredit>();
+        credit = owned.get();
+        machine.setCredit(std::move(owned));
+        savedGhost = cGhostResource::pApplication;
+        cGhostResource::pApplication = &ghost;
+        clock = 1000;
+        cTimer::advanceFrame(clock);
+        parent = new LoopParent;
+        parentSlot = manager.regist(parent, -1);
+        ASSERT_GE(parentSlot, 0);
+        frame();
+    }
+    void TearDown() override
+    {
+        manager.forceTerminate(parentSlot);
+        manager.killSequence(parentSlot);
+        cSequenceManager::_pInstance = nullptr;
+        cTimer::_pInstance = nullptr;
+        cSystem::_pInstance = nullptr;
+        cGhostResource::pApplication = savedGhost;
+        seqAdvertise::setMarkerPath(nullptr);
+        std::filesystem::remove(marker);
+    }
+    void frame()
+    {
+        clock += kFRAME_MS;
+        cTimer::advanceFrame(clock);
+        manager.routine(false);
+    }
+    seqAdvertise* start()
+    {
+        auto* loop = new seqAdvertise;
+        loopSlot = manager.regist(loop, parentSlot);
+        return loop;
+    }
+    // Frames until the loop ends (or the limit); the states it showed, each once in turn.
+    std::vector<int32_t> rounds(seqAdvertise* loop, int limit = 20000)
+    {
+        std::vector<int32_t> shown;
+        const int before = parent->ended;
+        for (int i = 0; i < limit && parent->ended == before; ++i) {
+            frame();
+            if (parent->ended == before && (shown.empty() || shown.back() != loop->shown))
+                shown.push_back(loop->shown);
+        }
+        return shown;
+    }
+
+    std::string marker;
+    cTimer timer;
+    cSequenceManager manager;
+    cSystem machine;
+    ScriptedCredit* credit = nullptr;
+    cGhostResource ghost;
+    cGhostResource* savedGhost = nullptr;
+    LoopParent* parent = nullptr; // owned by the manager
+    int32_t parentSlot = -1;
+    int32_t loopSlot = -1;
+    uint32_t clock = 0;
+};
+
+using States = std::vector<int32_t>;
+
+// Without a ghost replay in the program its state is passed over as though it had ended at once.
+TEST_F(AttractLoopTest, FirstBootInJapanRunsEveryScreenOnceAndEndsWithZero)
+{
+    seqAdvertise* loop = start();
+    EXPECT_EQ(rounds(loop), (States{0, 1, 2, 3, 4, 5, 8, 6, 13, 10}));
+    EXPECT_EQ(parent->childResult, 0);
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the warning was shown";
+    EXPECT_EQ(seqAdvertise::s_enExplanationID, 1);
+    EXPECT_EQ(seqMavoLogo::_rankingUpdateFlag, 2u);
+}
+
+TEST_F(AttractLoopTest, LaterLoopsStartAtTheMakerLogoAndCycleTheInformationScreens)
+{
+    std::FILE* f = std::fopen(marker.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::vector<int32_t> ids;
+    std::vector<uint32_t> boards;
+    for (int loopNumber = 0; loopNumber < 4; ++loopNumber) {
+        boards.push_back(seqMavoLogo::_rankingUpdateFlag);
+        ids.push_back(seqAdvertise::s_enExplanationID);
+        seqAdvertise* loop = start();
+        EXPECT_EQ(rounds(loop), (States{2, 3, 4, 5, 8, 6, 13, 10}));
+        EXPECT_EQ(parent->childResult, 0);
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 0}));
+    EXPECT_EQ(boards, (std::vector<uint32_t>{1, 2, 4, 8}));
+    EXPECT_EQ(seqMavoLogo::_rankingUpdateFlag, 1u);
+}
+
+TEST_F(AttractLoopTest, UsaShowsTheRatingNoticeBeforeTheInformationScreen)
+{
+    machine._nRegion = cSystem::REGION_USA;
+    seqAdvertise* loop = start();
+    EXPECT_EQ(rounds(loop), (States{2, 3, 4, 5, 8, 6, 14, 13, 10})) << "no warning outside Japan";
+}
+
+TEST_F(AttractLoopTest, CompleteGhostGoesFromTheNoticeToTheReplayThenTheTitle)
+{
+    ghost.state = cGhostResource::STATE_COMPLETE;
+    seqAdvertise* loop = start();
+    // State 12 is passed over (no replay yet) to its next step with ghost type 0: the title.
+    EXPECT_EQ(rounds(loop), (States{0, 1, 2, 3, 4, 5, 6, 13, 10}));
+    EXPECT_EQ(seqAdvertise::ghostType, 0);
+}
+
+TEST_F(AttractLoopTest, CoinEndsALogoAndShowsTheTitle)
+{
+    seqAdvertise* loop = start();
+    for (int i = 0; i < 1000 && loop->shown != seqAdvertise::STATE_MIDDLEWARE_LOGO; ++i)
+        frame();
+    ASSERT_EQ(loop->shown, seqAdvertise::STATE_MIDDLEWARE_LOGO);
+    frame();
+    credit->coins = 1;
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(loop->shown, seqAdvertise::STATE_TITLE);
+    EXPECT_EQ(loop->coinsSeen, 1);
+}
+
+TEST_F(AttractLoopTest, EnoughCreditStartsPlayOnlyFromTheMakerLogoOn)
+{
+    credit->enough = true;
+    seqAdvertise* loop = start();
+    int enoughBefore2 = -1;
+    for (int i = 0; i < 400 && parent->ended == 0; ++i) {
+        if (loop->shown == seqAdvertise::STATE_NET_LOGO)
+            enoughBefore2 = credit->enoughCalls;
+        frame();
+    }
+    EXPECT_EQ(enoughBefore2, 0) << "states 0 and 1 apply only the coin rule";
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, 1);
+    EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE);
+}
+
+// The timed screens' own rules
+// ------------------------------------------------------------------------------------------------
+
+class ChildTest : public AttractLoopTest
+{
+protected:
+    template <class T>
+    T* child(T* sequence)
+    {
+        childSlot = manager.regist(sequence, parentSlot);
+        frame();
+        return sequence;
+    }
+    void signal(long value) { manager.relaySignal(parentSlot, parentSlot, value, nullptr); }
+    // A sequence that ends exits at its next tick and its parent hears of it when the manager
+    // removes it: a sequence that ends now has ended within these frames.
+    void settle()
+    {
+        for (int i = 0; i < kSETTLE_FRAMES; ++i)
+            frame();
+    }
+    static constexpr int kSETTLE_FRAMES = 3;
+    int32_t childSlot = -1;
+};
+
+TEST_F(ChildTest, LogoMaskDecidesWhichSignalsEndIt)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t mask;
+        std::vector<long> signals;
+        int expectEndAtOnce; // 1 ended by the signals; 0 runs to its time
+        long result;
+    };
+    const Case cases[] = {
+        {"warning ignores everything", 0, {1, 4, 6}, 0, 0},
+        {"warning still ends with a kept 5", 0, {5}, 0, 5},
+        {"mask 3 ends on play", 3, {1}, 1, 1},
+        {"mask 3 ends on a coin", 3, {4}, 1, 4},
+        {"mask 3 keeps 5 to its end", 3, {5}, 0, 5},
+        {"a later 6 replaces the kept 5", 3, {5, 6}, 0, 0},
+        {"every bit ends on 6", seqLogo::MASK_ALL, {6}, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = parent->ended;
+        child(new seqLogo("absent_layout", c.mask, 1000, 1.0f));
+        for (long s : c.signals)
+            signal(s);
+        settle();
+        EXPECT_EQ(parent->ended - before, c.expectEndAtOnce);
+        for (int i = 0; i < 20 && parent->ended == before; ++i)
+            frame();
+        EXPECT_EQ(parent->ended - before, 1);
+        EXPECT_EQ(parent->childResult, c.result);
+    }
+}
+
+TEST_F(ChildTest, LogoEndsAfterItsShowTime)
+{
+    child(new seqLogo("absent_layout", 3, 1000, 1.0f));
+    int frames = 0;
+    while (parent->ended == 0 && frames < 100) {
+        frame();
+        ++frames;
+    }
+    // The timer starts at the first tick: past 1000 ms 11 frames later; the end then takes two
+    // frames more (the exit at the next tick, the removal).
+    EXPECT_EQ(frames, 13);
+}
+
+TEST_F(ChildTest, TitleEndsAfterFiveSecondsWithTheLiveSignalItKept)
+{
+    child(new seqGameTitle);
+    EXPECT_TRUE(cUi::lightPatternMask[1] & seqGameTitle::kLAMP_BIT);
+    signal(4);
+    signal(5);
+    int frames = 0;
+    while (parent->ended == 0 && frames < 100) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 53) << "past 5000 ms 51 frames after the first tick, two frames to end";
+    EXPECT_EQ(parent->childResult, 5);
+    EXPECT_FALSE(cUi::lightPatternMask[1] & seqGameTitle::kLAMP_BIT);
+    child(new seqGameTitle);
+    signal(1);
+    settle();
+    EXPECT_EQ(parent->ended, 2);
+    EXPECT_EQ(parent->childResult, 1);
+}
+
+TEST_F(ChildTest, MakerLogoIgnoresCoinsAndEndsOnPlayOnceTheDownloadIsIdle)
+{
+    seqMavoLogo* logo = child(new seqMavoLogo);
+    signal(4);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(parent->ended, 0);
+    EXPECT_EQ(logo->updateStep, seqMavoLogo::STEP_DONE) << "no job queue: idle at once";
+    signal(1);
+    settle();
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, 1);
+    EXPECT_EQ(seqMavoLogo::nextUpdateFlag(1), 2u);
+    EXPECT_EQ(seqMavoLogo::nextUpdateFlag(2), 4u);
+    EXPECT_EQ(seqMavoLogo::nextUpdateFlag(4), 8u);
+    EXPECT_EQ(seqMavoLogo::nextUpdateFlag(8), 1u);
+}
+
+TEST_F(ChildTest, RankingTurnsAPageEveryFiveSecondsAndKeepsTheFirstSignal)
+{
+    seqRanking* ranking = child(new seqRanking);
+    EXPECT_EQ(cUi::lightPatternMask[0], seqRanking::kLAMP_MASK);
+    EXPECT_EQ(ranking->player.state, cRankingPlayer::STATE_SHOWING);
+    for (int i = 0; i < 51; ++i)
+        frame();
+    EXPECT_EQ(ranking->player.page, 1) << "5 s, then the next page";
+    ranking->player.pageFlag = cRankingPlayer::PAGE_HOLD;
+    for (int i = 0; i < 100; ++i)
+        frame();
+    EXPECT_EQ(ranking->player.page, 1) << "a held page is not turned";
+    signal(4);
+    signal(1);
+    settle();
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, 4);
+    EXPECT_EQ(cUi::lightPatternMask[0], 0u);
+}
+
+TEST(RankingPlayer, TwentyFourCoursesOfFourPagesThenPastTheLast)
+{
+    cRankingPlayer player;
+    EXPECT_EQ(player.turnOver(), cRankingPlayer::TURN_NOT_READY);
+    player.initialize(1);
+    int turned = 0;
+    while (player.turnOver() == cRankingPlayer::TURN_TURNED)
+        ++turned;
+    EXPECT_EQ(turned, 24 * 4 - 1);
+    EXPECT_EQ(player.course, 23);
+    EXPECT_EQ(player.page, 3);
+    EXPECT_EQ(player.turnOver(), cRankingPlayer::TURN_PAST_LAST);
+    player.end();
+    EXPECT_EQ(player.state, cRankingPlayer::STATE_SWEPT_OUT);
+}
+
+TEST(RankingUpdater, KeepsOnlyTheBoardsWhoseConnectionIsUp)
+{
+    using U = cRankingUpdater;
+    EXPECT_EQ(U::filterBoards(U::kBOARD_ALL, {false, false}), 0u);
+    EXPECT_EQ(U::filterBoards(U::kBOARD_ALL, {true, false}), U::kBOARD_NET);
+    EXPECT_EQ(U::filterBoards(U::kBOARD_ALL, {false, true}), U::kBOARD_STORE);
+    EXPECT_EQ(U::filterBoards(U::kBOARD_NET_CAR_BEST | U::kBOARD_STORE_TEN_BEST, {true, true}),
+              uint32_t(U::kBOARD_NET_CAR_BEST | U::kBOARD_STORE_TEN_BEST));
+}
+
+TEST(RankingUpdater, RunsItsBoardsAsAJobAndIsIdleAfterwards)
+{
+    cJobThread queue;
+    ASSERT_NE(queue.initialize(1), nullptr);
+    cJobThread::_pInstance = &queue;
+    cRankingUpdater::setLinkSource([] { return cRankingUpdater::Links{false, true}; });
+    cRankingUpdater updater;
+    updater.initialize();
+    EXPECT_TRUE(updater.startJob(cRankingUpdater::kBOARD_ALL, 15000));
+    for (int i = 0; i < 2000 && !updater.isJobIdling(); ++i)
+        usleep(1000);
+    EXPECT_TRUE(updater.isJobIdling());
+    EXPECT_EQ(updater.done.load(), uint32_t(cRankingUpdater::kBOARD_STORE));
+    cRankingUpdater::setLinkSource([] { return cRankingUpdater::Links{false, false}; });
+    EXPECT_FALSE(updater.startJob(cRankingUpdater::kBOARD_ALL, 15000)) << "no board left";
+    updater.terminate();
+    cRankingUpdater::setLinkSource(nullptr);
+    cJobThread::_pInstance = nullptr;
+}
+
+} // namespace
