@@ -7,6 +7,7 @@
 
 #include "layout/VlkMomBase.h"
 #include "ui/layout/cVeloEffect.h"
+#include "ui/modules/VlmOlfArray.h"
 #include "ui/modules/vlmOlfDraw.h"
 
 namespace hudtest {
@@ -61,6 +62,15 @@ inline std::string text(const cVeloEffect& e, long code)
 {
     auto* mom = static_cast<_vlmOlfDraw*>(e.getMomOfKind(code, cVeloEffect::kID_OLF_DRAW));
     return mom ? std::string(mom->text) : std::string("<no module>");
+}
+
+// Element i of a text-array module.
+inline std::string arrayText(const cVeloEffect& e, long code, size_t element)
+{
+    auto* mom = static_cast<cVlmOlfArray*>(e.getMomOfKind(code, cVeloEffect::kID_OLF_ARRAY_TEXT));
+    if (!mom)
+        return "<no module>";
+    return element < mom->entries.size() ? std::string(mom->entries[element].text) : "<no element>";
 }
 
 // The pattern of layer `layer` of a layer-draw module (its table in word 12); -1 when missing.
