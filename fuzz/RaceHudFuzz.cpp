@@ -4,9 +4,12 @@
 // victories, rival indexes, the reference table and passed sections, time-type changes, the
 // tachometer's values, the wrong-way flag, names, texts, teams and the intro's rival as any
 // bytes, portrait indexes and win values; the race pack's setters too, on a pack built without a
-// race. Checked: time left within 0 to 99, victories at most 9999, the advantage counter within
+// race; the result layouts with points, times, the advantage and the gauge's points; the replay
+// overlays with drivers whose card texts are any bytes, any win counts, battle values and link
+// states. Checked: time left within 0 to 99, victories at most 9999, the advantage counter within
 // +-99999, the rival index within 0 to 25, every name and text terminated inside its field, the
-// cut of lockStrLen within its bound.
+// cut of lockStrLen within its bound, the gauge within its ten cells, the win streak at most 99,
+// the messages terminated.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +29,15 @@
 #include "ui/race/cVelo2DLeftBlock.h"
 #include "ui/race/cVelo2DRightBlock.h"
 #include "ui/race/cVelo2DTacho.h"
+#include "car/cActor.h"
+#include "net/cStoreMonitor.h"
+#include "player/cReplayCharacterBase.h"
 #include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloReplay2D.h"
+#include "ui/race/cVeloReplayChallenger.h"
+#include "ui/race/cVeloReplayStatus.h"
+#include "ui/race/cVeloResult.h"
+#include "ui/race/cVeloResultVIRA.h"
 #include "ui/race/cVeloStart.h"
 #include "ui/race/cVeloWrongWay.h"
 
@@ -102,6 +113,104 @@ private:
     size_t _size;
     size_t _at = 0;
 };
+
+// A replay driver whose card texts and counts come from the input.
+class InputDriver : public cReplayCharacterBase
+{
+public:
+    explicit InputDriver(int32_t characterKind) : cReplayCharacterBase(characterKind) {}
+    uint32_t getCharaID() override { return 1; }
+    cCarSpec* getCurrentCar() override { return nullptr; }
+    const char* getName() override { return texts[0].c_str(); }
+    const char* getTeamName() override { return texts[1].c_str(); }
+    const char* getPrefName() override { return texts[2].c_str(); }
+    const char* getStoreName() override { return texts[3].c_str(); }
+    const char* getDriverClassName() override { return texts[4].c_str(); }
+    const char* getBattleComment() override { return texts[5].c_str(); }
+    bool isTorvaneCharacter() override { return story; }
+    bool isQuarnetBattle() override { return false; }
+    int32_t getNetContinuousWinningCount() override { return netWins; }
+    int32_t getVSContinuousWinningCount() override { return shopWins; }
+    _sSerial::_sTexture* getAvatarTexture() override { return nullptr; }
+
+    std::string texts[6];
+    bool story = false;
+    int32_t netWins = 0;
+    int32_t shopWins = 0;
+};
+
+class InputMonitor : public cStoreMonitor
+{
+public:
+    int initialize() override { return 1; }
+    void terminate() override {}
+    void destroy() override {}
+    const sHostStatus* getOwnHost() override { return nullptr; }
+    const sHostStatus* getPairHost() override { return nullptr; }
+};
+
+void runReplay(Reader& in)
+{
+    InputDriver first(cCharacter::KIND_GHOST + (in.byte() & 1));
+    InputDriver second(cCharacter::KIND_GHOST + (in.byte() & 1));
+    for (std::string& t : first.texts)
+        t = in.text();
+    for (std::string& t : second.texts)
+        t = in.text();
+    second.story = (in.byte() & 1) != 0;
+    first.netWins = int32_t(in.word());
+    first.shopWins = int32_t(in.word());
+    InputMonitor monitor;
+    monitor.nLinkState.store(int32_t(in.byte() % 5));
+    monitor.bAcceptChallenge.store((in.byte() & 1) != 0);
+    cStoreMonitor* saved = cStoreMonitor::_pInstance;
+    cStoreMonitor::_pInstance = &monitor;
+    cActor actor1(&first, nullptr);
+    cActor actor2(&second, nullptr);
+    cVeloReplay2D overlay;
+    const uint8_t type = in.byte();
+    overlay.initialize(&actor1, (type & 4) ? &actor2 : nullptr, in.value(),
+                       cVeloReplay2D::DISPTYPE(type % 3));
+    for (int frame = 0; frame < 4 && overlay.status; ++frame) {
+        overlay.status->tick(1.0f);
+        check(overlay.status->winCount <= cVeloReplayStatus::kMAX_WINS);
+    }
+    if (overlay.challenger) {
+        overlay.challenger->tick(1.0f);
+        check(std::memchr(overlay.challenger->message, '\0', sizeof overlay.challenger->message)
+              != nullptr);
+    }
+    overlay.terminate();
+    cStoreMonitor::_pInstance = saved;
+}
+
+void runResult(Reader& in)
+{
+    cVeloResult result;
+    result.initialize(long(in.byte() % 8));
+    result.setTotalPoint(in.value());
+    result.setWinPoint1(in.value());
+    result.setAdvantage(in.real());
+    result.setTime(in.value(), in.text().c_str());
+    result.setResult(in.value());
+    result.setTimeMode(in.value());
+    result.setNowAvatorPoint(in.value());
+    result.setTgtAvatorPoint(in.value());
+    for (int frame = 0; frame < 60; ++frame) {
+        float step = float(in.byte()) / 4.0f;
+        if (result.vira)
+            result.vira->tick(step);
+        if (result.net) {
+            result.net->tick(step);
+            check(result.net->currentPoints >= 0 && result.net->currentPoints <= 10);
+        }
+    }
+    char buffer[12];
+    cVeloResult::formatAdvantage(in.real(), buffer, sizeof buffer);
+    check(std::memchr(buffer, '\0', sizeof buffer) != nullptr);
+    result.end();
+    result.destroy();
+}
 
 bool terminatedWithin(const char* field, size_t size)
 {
@@ -232,5 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world();
     Reader in(data, size);
     run(in);
+    runReplay(in);
+    runResult(in);
     return 0;
 }
