@@ -60,6 +60,8 @@ public:
     std::atomic<int32_t> nLiveCastRole{LIVECAST_NONE};
     std::atomic<bool> bLiveInfoReceived{false};
     std::atomic<bool> bLiveCasting{false};
+    // The player accepts in-shop challenges: the live picture's replay overlay shows the notice.
+    std::atomic<bool> bAcceptChallenge{false};
     std::atomic<bool> bRunning{false};
 
     cStoreMonitor() { _liveRaceInfo.clear(); }

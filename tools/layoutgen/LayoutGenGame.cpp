@@ -32,6 +32,8 @@ enum class Record : uint8_t {
     DB_ACCESS,
     VALUES,
     LAYER_DRAW,
+    ROTATE,
+    POSITION,
 };
 
 struct StemRow
@@ -257,6 +259,11 @@ ParamBlock recordOf(Record record, uint32_t count)
         layers.layers = count ? count : 1;
         return layerDrawBlock(layers);
     }
+    case Record::ROTATE:
+        // A gauge needle: no turn at 0, a quarter turn short of a full one (clockwise) at 9000.
+        return ParamBlock().f(0).f(0).f(0).f(0).f(0).f(-270).f(0).f(9000).f(0);
+    case Record::POSITION:
+        return ParamBlock().f(0).f(0).f(0);
     case Record::PRIMITIVE:
     default:
         return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -277,6 +284,8 @@ uint32_t typeOf(Record record)
     case Record::DB_ACCESS: return 2047;
     case Record::VALUES: return 2045;
     case Record::LAYER_DRAW: return 2044;
+    case Record::ROTATE: return 2013;
+    case Record::POSITION: return 2034;
     }
     return 0;
 }

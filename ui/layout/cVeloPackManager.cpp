@@ -48,6 +48,8 @@ void cVeloPackManager::initialize()
     g_pVeloPackManager = manager;
     for (int32_t type = 0; type < AP_TYPES; ++type)
         manager->packs.push_back(makePack(type));
+    // The race reaches its HUD only while the game pack is current.
+    g_raceHudHooks.pGetGamePack = &cVeloGamePack::currentHud;
 }
 
 void cVeloPackManager::destroy()
@@ -55,6 +57,7 @@ void cVeloPackManager::destroy()
     cVeloPackManager* manager = g_pVeloPackManager;
     if (!manager)
         return;
+    g_raceHudHooks.pGetGamePack = nullptr;
     manager->clear();
     delete manager;
     g_pVeloPackManager = nullptr;

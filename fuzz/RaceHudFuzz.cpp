@@ -1,0 +1,347 @@
+// Fuzz target: the race HUD's blocks and intro on the generated layouts (layoutgen --game,
+// written once), driven for 60 frames by setter calls and values from the input: times of any
+// sign and size, section indexes, the advantage as any float bits (NaN, infinities, huge),
+// victories, rival indexes, the reference table and passed sections, time-type changes, the
+// tachometer's values, the wrong-way flag, names, texts, teams and the intro's rival as any
+// bytes, portrait indexes and win values; the race pack's setters too, on a pack built without a
+// race; the result layouts with points, times, the advantage and the gauge's points; the replay
+// overlays with drivers whose card texts are any bytes, any win counts, battle values and link
+// states. Checked: time left within 0 to 99, victories at most 9999, the advantage counter within
+// +-99999, the rival index within 0 to 25, every name and text terminated inside its field, the
+// cut of lockStrLen within its bound, the gauge within its ten cells, the win streak at most 99,
+// the messages terminated.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "app/base/cTimer.h"
+#include "fuzz/FuzzSupport.h"
+#include "layout/VlkMomBase.h"
+#include "tools/layoutgen/LayoutGenGame.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffectManager.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloResident.h"
+#include "ui/race/cVelo2DLeftBlock.h"
+#include "ui/race/cVelo2DRightBlock.h"
+#include "ui/race/cVelo2DTacho.h"
+#include "car/cActor.h"
+#include "net/cStoreMonitor.h"
+#include "player/cReplayCharacterBase.h"
+#include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloReplay2D.h"
+#include "ui/race/cVeloReplayChallenger.h"
+#include "ui/race/cVeloReplayStatus.h"
+#include "ui/race/cVeloResult.h"
+#include "ui/race/cVeloResultVIRA.h"
+#include "ui/race/cVeloStart.h"
+#include "ui/race/cVeloWrongWay.h"
+
+namespace {
+
+using fuzzsupport::check;
+
+struct World
+{
+    cTimer pool;
+
+    World()
+    {
+        char pattern[] = "/tmp/race_hud_fuzz_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        check(made != nullptr);
+        const std::string folder = made;
+        check(layoutgen::writeGameLayouts(folder + "/data") == 0);
+        check(chdir(folder.c_str()) == 0);
+        cTimer::advanceFrame(500000u);
+        cTimer::_pInstance = &pool;
+        cVeloManager::setResidentSteps(velo_resident::steps());
+        cVeloEffectManager::create();
+        cVeloManager::initialize();
+    }
+};
+
+void world()
+{
+    static World* made = [] {
+        fuzzsupport::startObjectSystem();
+        fuzzsupport::silenceOutput();
+        return new World;
+    }();
+    (void)made;
+}
+
+// The input read front to back; past its end every read gives 0.
+class Reader
+{
+public:
+    Reader(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+    uint8_t byte() { return _at < _size ? _data[_at++] : 0; }
+    uint32_t word()
+    {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= uint32_t(byte()) << (8 * i);
+        return w;
+    }
+    long value() { return long(int32_t(word())); }
+    float real()
+    {
+        const uint32_t w = word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+    // Up to 300 bytes of any value, zero-ended.
+    std::string text()
+    {
+        const size_t length = byte() + byte();
+        std::string s;
+        for (size_t i = 0; i < length; ++i) {
+            const char c = char(byte());
+            s.push_back(c == '\0' ? '\x1A' : c);
+        }
+        return s;
+    }
+
+private:
+    const uint8_t* _data;
+    size_t _size;
+    size_t _at = 0;
+};
+
+// A replay driver whose card texts and counts come from the input.
+class InputDriver : public cReplayCharacterBase
+{
+public:
+    explicit InputDriver(int32_t characterKind) : cReplayCharacterBase(characterKind) {}
+    uint32_t getCharaID() override { return 1; }
+    cCarSpec* getCurrentCar() override { return nullptr; }
+    const char* getName() override { return texts[0].c_str(); }
+    const char* getTeamName() override { return texts[1].c_str(); }
+    const char* getPrefName() override { return texts[2].c_str(); }
+    const char* getStoreName() override { return texts[3].c_str(); }
+    const char* getDriverClassName() override { return texts[4].c_str(); }
+    const char* getBattleComment() override { return texts[5].c_str(); }
+    bool isTorvaneCharacter() override { return story; }
+    bool isQuarnetBattle() override { return false; }
+    int32_t getNetContinuousWinningCount() override { return netWins; }
+    int32_t getVSContinuousWinningCount() override { return shopWins; }
+    _sSerial::_sTexture* getAvatarTexture() override { return nullptr; }
+
+    std::string texts[6];
+    bool story = false;
+    int32_t netWins = 0;
+    int32_t shopWins = 0;
+};
+
+class InputMonitor : public cStoreMonitor
+{
+public:
+    int initialize() override { return 1; }
+    void terminate() override {}
+    void destroy() override {}
+    const sHostStatus* getOwnHost() override { return nullptr; }
+    const sHostStatus* getPairHost() override { return nullptr; }
+};
+
+void runReplay(Reader& in)
+{
+    InputDriver first(cCharacter::KIND_GHOST + (in.byte() & 1));
+    InputDriver second(cCharacter::KIND_GHOST + (in.byte() & 1));
+    for (std::string& t : first.texts)
+        t = in.text();
+    for (std::string& t : second.texts)
+        t = in.text();
+    second.story = (in.byte() & 1) != 0;
+    first.netWins = int32_t(in.word());
+    first.shopWins = int32_t(in.word());
+    InputMonitor monitor;
+    monitor.nLinkState.store(int32_t(in.byte() % 5));
+    monitor.bAcceptChallenge.store((in.byte() & 1) != 0);
+    cStoreMonitor* saved = cStoreMonitor::_pInstance;
+    cStoreMonitor::_pInstance = &monitor;
+    cActor actor1(&first, nullptr);
+    cActor actor2(&second, nullptr);
+    cVeloReplay2D overlay;
+    const uint8_t type = in.byte();
+    overlay.initialize(&actor1, (type & 4) ? &actor2 : nullptr, in.value(),
+                       cVeloReplay2D::DISPTYPE(type % 3));
+    for (int frame = 0; frame < 4 && overlay.status; ++frame) {
+        overlay.status->tick(1.0f);
+        check(overlay.status->winCount <= cVeloReplayStatus::kMAX_WINS);
+    }
+    if (overlay.challenger) {
+        overlay.challenger->tick(1.0f);
+        check(std::memchr(overlay.challenger->message, '\0', sizeof overlay.challenger->message)
+              != nullptr);
+    }
+    overlay.terminate();
+    cStoreMonitor::_pInstance = saved;
+}
+
+void runResult(Reader& in)
+{
+    cVeloResult result;
+    result.initialize(long(in.byte() % 8));
+    result.setTotalPoint(in.value());
+    result.setWinPoint1(in.value());
+    result.setAdvantage(in.real());
+    result.setTime(in.value(), in.text().c_str());
+    result.setResult(in.value());
+    result.setTimeMode(in.value());
+    result.setNowAvatorPoint(in.value());
+    result.setTgtAvatorPoint(in.value());
+    for (int frame = 0; frame < 60; ++frame) {
+        float step = float(in.byte()) / 4.0f;
+        if (result.vira)
+            result.vira->tick(step);
+        if (result.net) {
+            result.net->tick(step);
+            check(result.net->currentPoints >= 0 && result.net->currentPoints <= 10);
+        }
+    }
+    char buffer[12];
+    cVeloResult::formatAdvantage(in.real(), buffer, sizeof buffer);
+    check(std::memchr(buffer, '\0', sizeof buffer) != nullptr);
+    result.end();
+    result.destroy();
+}
+
+bool terminatedWithin(const char* field, size_t size)
+{
+    return std::memchr(field, '\0', size) != nullptr;
+}
+
+long modeOf(uint8_t b)
+{
+    return long(b % 8); // 0 to 7: the five race flavours and three others
+}
+
+void run(Reader& in)
+{
+    cVelo2DLeftBlock left(VELO_GAMEPATH(cVelo2DLeftBlock::kSTEM));
+    cVelo2DRightBlock right(VELO_GAMEPATH(cVelo2DRightBlock::kSTEM));
+    cVelo2DTacho tacho(VELO_GAMEPATH(cVelo2DTacho::kSTEM));
+    cVeloWrongWay wrong;
+    cVeloStart start;
+    cVeloGamePack pack;
+
+    const long leftMode = modeOf(in.byte());
+    const long rightMode = modeOf(in.byte());
+    right.courseCode = in.word();
+    right.opponentLightAtStart = (in.byte() & 1) != 0;
+    tacho.specFlags = in.word();
+    left.initialize(leftMode);
+    right.initialize(rightMode);
+    tacho.initialize();
+    wrong.initialize();
+    start.initialize(modeOf(in.byte()), (in.byte() & 1) != 0);
+    pack.initialize(modeOf(in.byte()));
+    left.setSectionCount(in.value());
+
+    right.setRivalName(in.text().c_str());
+    right.setDriverName(in.text().c_str());
+    for (long slot = 0; slot <= 4; ++slot) {
+        right.setDriverText(slot, in.text().c_str());
+        right.setRivalText(slot, in.text().c_str());
+    }
+    right.setRivalIndex(in.value());
+    right.driverClassPattern = cVelo2DRightBlock::classPattern(in.value());
+    for (cVelo2DRightBlock::sReference& r : right.references) {
+        r.total = int32_t(in.word());
+        for (int32_t& s : r.section)
+            s = int32_t(in.word());
+    }
+    start.setRivalName(in.text().c_str());
+    start.setRivalStickerVIRA(in.text().c_str());
+    start.setRivalAvatorVIRA(in.value(), in.value());
+    start.setWin(in.value(), in.real());
+
+    for (int frame = 0; frame < 60; ++frame) {
+        const uint8_t op = in.byte();
+        left.timeLeft = int32_t(in.word());
+        left.totalTime = int32_t(in.word());
+        left.lapTime = (op & 1) != 0;
+        left.setSectionTime(in.value(), in.value());
+        left.victories = int32_t(in.word());
+        right.advantage = in.real();
+        right.setEnableOpponentHeadLight((op & 2) != 0);
+        if (op & 4)
+            right.updateSectionTime(in.value(), in.value());
+        if (op & 8)
+            right.changeTATimeType((op & 16) != 0);
+        right.rivalFacePattern = int32_t(in.word());
+        tacho.engineSpeed = in.real();
+        tacho.speed = in.real();
+        tacho.gear = int32_t(in.word());
+        tacho.indicator = in.byte();
+        wrong.report((op & 32) != 0);
+
+        pack.setTimeLeft(in.value());
+        pack.setTotalTime(in.value());
+        pack.setSectionTime(in.value(), in.value());
+        pack.setAdvantage(in.real());
+        pack.updateSectionTime(in.value(), in.value());
+        pack.setRival(in.value());
+        pack.setRecord(in.value(), in.value());
+        pack.setWin(in.value(), in.real());
+        pack.setTacho((op & 64) != 0, in.real(), in.real(), int32_t(in.word()));
+
+        float step = float(in.byte()) / 16.0f;
+        if (op & 128)
+            step = in.real();
+        if (!(step >= 0.0f && step < 1000.0f))
+            step = 1.0f;
+        left.tick(step);
+        right.tick(step);
+        tacho.tick(step);
+        wrong.tick(step);
+        start.tick(step);
+        left.onUpdate(0.0f);
+        right.onUpdate(0.0f);
+
+        check(left.timeLeft >= 0 && left.timeLeft <= 99);
+        if (leftMode == 4 || leftMode == 5)
+            check(left.victories <= 9999);
+        check(right.rivalIndex >= 0 && right.rivalIndex < cVelo2DRightBlock::kRIVALS);
+        const long tenths = cVelo2DRightBlock::advantageTenths(right.advantage);
+        check(tenths >= -99999 && tenths <= 99999);
+        check(right.cycleIndex >= 0 && right.cycleIndex < 3);
+    }
+    check(terminatedWithin(right.rivalName, sizeof right.rivalName));
+    check(terminatedWithin(right.driverName, sizeof right.driverName));
+    check(terminatedWithin(right.driverText3, sizeof right.driverText3));
+    check(terminatedWithin(right.rivalText1, sizeof right.rivalText1));
+
+    char cut[1100];
+    const std::string source = in.text() + in.text();
+    std::memcpy(cut, source.c_str(), source.size() + 1);
+    const long n = long(in.byte());
+    pack.lockStrLen(cut, n);
+    if (source.size() > size_t(2 * n) && n >= 2)
+        check(std::strlen(cut) <= size_t(n));
+
+    pack.destroy();
+    start.destroy();
+    wrong.destroy();
+    tacho.destroy();
+    right.destroy();
+    left.destroy();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    world();
+    Reader in(data, size);
+    run(in);
+    runReplay(in);
+    runResult(in);
+    return 0;
+}
