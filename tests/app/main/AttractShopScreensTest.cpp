@@ -4,43 +4,21 @@
 // attributes, in a frame where the module's own effect is hidden: both frames must agree where
 // the text lies, and a different text must not.
 //
-// The set-up is the one of the 2D screens' frame tests beside this file: the engine's shader
-// manager started and the window's frame-buffer record at 800x600 before create.
+// The set-up is the one of the 2D screens' frame tests beside this file (RealFrameFixture.h),
+// with the game's outline fonts.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <GL/gl.h>
-#include <GL/glext.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "app/TextHelpers.h"
-#include "app/main/cApplication.h"
 #include "cabinet/cSystem.h"
-#include "cabinet/sArcadeManager.h"
-#include "engine/render/gl/sSceneFrameBuffer.h"
-#include "engine/render/gl/sSceneState.h"
-#include "engine/render/sScene.h"
-#include "engine/system/sSystem.h"
-#include "media/audio/caManager.h"
-#include "player/card/cFileCardIF.h"
-#include "tests/app/main/AppMainTestSupport.h"
-#include "tests/app/main/TestWindow.h"
-#include "tests/engine/gl/ShaderScope.h"
+#include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
-#include "tools/layoutgen/LayoutGenGame.h"
-#include "ui/layout/cVeloEffect.h"
-#include "ui/layout/cVeloManager.h"
 #include "ui/modules/VlmOlfArray.h"
 #include "ui/modules/vlmOlfDrawEx.h"
 #include "ui/screens/cVeloAdvError.h"
@@ -50,29 +28,19 @@
 
 namespace attractframe {
 
-const uint32_t kWIDTH = 800;
-const uint32_t kHEIGHT = 600;
+const uint32_t kWIDTH = realframe::kSCREEN_WIDTH;
+const uint32_t kHEIGHT = realframe::kSCREEN_HEIGHT;
 
 // The frame in the window's back buffer, 0xRRGGBB a pixel, rows top-down.
 std::vector<uint32_t> readFrame()
 {
-    const int w = int(_sSystem::ulWindowSizeX);
-    const int h = int(_sSystem::ulWindowSizeY);
-    std::vector<unsigned char> rgba(size_t(w) * h * 4, 0);
-    GLint packBuffer = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const size_t from = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
-            pixels[size_t(y) * size_t(w) + size_t(x)] =
-                uint32_t(rgba[from]) << 16 | uint32_t(rgba[from + 1]) << 8 | rgba[from + 2];
-        }
+    const std::vector<uint32_t> shown = realframe::shownFrame();
+    const size_t w = _sSystem::ulWindowSizeX;
+    const size_t h = _sSystem::ulWindowSizeY;
+    std::vector<uint32_t> pixels(shown.size());
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t x = 0; x < w; ++x)
+            pixels[y * w + x] = shown[(h - 1 - y) * w + x];
     }
     return pixels;
 }
@@ -166,118 +134,11 @@ std::unique_ptr<_sOlfFont> fontLike(const _sOlfFont& model)
     return font;
 }
 
-// The game's outline fonts, written once a run by olfgen --game (removed at exit); "" when the
-// tool is not built.
-std::string& fontFolder()
-{
-    static std::string path;
-    return path;
-}
-
-std::string gameFonts()
-{
-#ifdef RC_OLFGEN_TOOL
-    static const bool made = [] {
-        char pattern[] = "/tmp/attract_shop_fonts_XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        fontFolder() = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fontFolder(), ignored);
-        });
-        const std::string command =
-            std::string(RC_OLFGEN_TOOL) + " --game " + fontFolder() + " > /dev/null";
-        return std::system(command.c_str()) == 0;
-    }();
-    return made ? fontFolder() : std::string();
-#else
-    return std::string();
-#endif
-}
-
-class AttractShopScreens : public ::testing::Test
+// With the game's outline fonts: skipped when olfgen is not built.
+class AttractShopScreens : public realframe::RealFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(shaders.started) << "the engine's shader programs did not start";
-        if (gameFonts().empty())
-            GTEST_SKIP() << "olfgen is not built";
-        ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
-        std::error_code failed;
-        std::filesystem::create_directory_symlink(gameFonts() + "/FONT", folder.file("data/FONT"),
-                                                  failed);
-        ASSERT_FALSE(failed) << failed.message();
-        char here[4096] = {};
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previous = here;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
-        cApplication::pInst = &app;
-        hadPool = _sSystem::pThreadPool != nullptr;
-        if (!hadPool) {
-            _sSystem::nWorkerThreads = 1;
-            ASSERT_TRUE(_sSystem::createThreadPool());
-        }
-        arcade::test::setStateFolder(folder.path.c_str());
-        cFileCardIF::setSleepScale(0.0);
-        caManager::forgetManagerForTests();
-        resizeWindow(kWIDTH, kHEIGHT);
-        app.courseArchive = noArchive.c_str();
-        dataFolder = folder.file("data");
-        app.dataFolder = dataFolder.c_str();
-        app.testMode = true;
-        app.frameStepMs = 16;
-        ASSERT_TRUE(app.create());
-        created = true;
-        ASSERT_NE(cVeloManager::get(), nullptr);
-        frames(64);
-    }
-
-    void TearDown() override
-    {
-        if (!created)
-            return;
-        app.destroy();
-        if (!hadPool)
-            _sSystem::destroyThreadPool();
-        cApplication::pInst = &gApp;
-        _sSystem::slTerminateStatus = 0;
-        arcade::test::setStateFolder(nullptr);
-        cFileCardIF::setSleepScale(1.0);
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        resizeWindow(savedWidth, savedHeight);
-    }
-
-    void resizeWindow(uint32_t width, uint32_t height)
-    {
-        appmaintest::resizeTestWindow(width, height);
-        _sSystem::ulWindowSizeX = width;
-        _sSystem::ulWindowSizeY = height;
-        if (_sSceneFrameBuffer* window = _sSceneState::_pPrimaryFrameBuffer) {
-            window->param.ulWidth = width;
-            window->param.ulHeight = height;
-        }
-    }
-
-    // One frame of 16 ms: the user frame, then what puts adds to it, then the engine's drawing
-    // into the back buffer (not swapped).
-    void frame(const std::function<void()>& puts = {})
-    {
-        _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
-        app.run();
-        if (puts)
-            puts();
-        _sScene::beginGraph();
-        _sScene::execute();
-        _sScene::endGraph();
-    }
-
-    void frames(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 16)
-            frame();
-    }
+    AttractShopScreens() : RealFrameTest(realframe::Fonts::required) {}
 
     // The frame's ink with effect hidden and each text put by a font like its model instead.
     std::vector<bool> inkPutInstead(cVeloEffect* effect,
@@ -319,17 +180,6 @@ protected:
     {
         return inkPutInstead(effect, {{&model, text}});
     }
-
-    gltest::ShaderScope shaders;
-    appmaintest::TempFolder folder;
-    std::string noArchive = folder.file("absent/COURSE.xaf");
-    std::string dataFolder;
-    std::string previous;
-    cApplication app;
-    bool hadPool = false;
-    bool created = false;
-    const uint32_t savedWidth = _sSystem::ulWindowSizeX;
-    const uint32_t savedHeight = _sSystem::ulWindowSizeY;
 };
 
 _vlmOlfDrawEx* drawEx(const cVeloEffect* effect, long code)

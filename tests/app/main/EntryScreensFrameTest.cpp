@@ -5,38 +5,17 @@
 // list of a generated leaf carries a screen quad of its own colour at the leaf's place, so the
 // colour found at that place tells which list of which layout shows. The set-up is the one of
 // the other 2D screens' frame tests: the engine's shader manager started and the window at the
-// game's 800x600 before create.
+// game's 800x600 before create (RealFrameFixture.h).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <chrono>
-#include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "app/main/cApplication.h"
-#include "cabinet/sArcadeManager.h"
-#include "engine/render/gl/sSceneFrameBuffer.h"
-#include "engine/render/gl/sSceneState.h"
-#include "engine/render/sScene.h"
-#include "engine/system/sSystem.h"
-#include "media/audio/caManager.h"
-#include "player/card/cFileCardIF.h"
-#include "tests/app/main/AppMainTestSupport.h"
-#include "tests/app/main/TestWindow.h"
-#include "tests/engine/gl/ShaderScope.h"
+#include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
-#include "tools/layoutgen/LayoutGenGame.h"
-#include "ui/layout/cVeloEffect.h"
-#include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloCourseImage.h"
@@ -49,67 +28,19 @@
 
 namespace {
 
-// The back buffer as drawn, 0x00RRGGBB a pixel, rows bottom-up.
-std::vector<uint32_t> entryFrameRead()
-{
-    const int w = int(_sSystem::ulWindowSizeX);
-    const int h = int(_sSystem::ulWindowSizeY);
-    std::vector<unsigned char> rgba(size_t(w) * h * 4, 0);
-    GLint packBuffer = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
-    return pixels;
-}
+using realframe::shownFrame;
 
-// Within the software renderer's rounding of each channel.
-bool entryColourNear(uint32_t pixel, uint32_t colour)
-{
-    for (int shift : {16, 8, 0}) {
-        const int d = int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF);
-        if (d > 8 || d < -8)
-            return false;
-    }
-    return true;
-}
-
-class EntryScreensFrameTest : public ::testing::Test
+// The entry pack made current and initialised once the application runs.
+class EntryScreensFrameTest : public realframe::RealFrameTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(shaders.started) << "the engine's shader programs did not start";
-        ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
-        char here[4096] = {};
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previous = here;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
-        cApplication::pInst = &app;
-        hadPool = _sSystem::pThreadPool != nullptr;
-        if (!hadPool) {
-            _sSystem::nWorkerThreads = 1;
-            ASSERT_TRUE(_sSystem::createThreadPool());
-        }
-        arcade::test::setStateFolder(folder.path.c_str());
-        cFileCardIF::setSleepScale(0.0);
-        caManager::forgetManagerForTests();
-        resizeWindow(800, 600);
-        app.courseArchive = noArchive.c_str();
-        dataFolder = folder.file("data");
-        app.dataFolder = dataFolder.c_str();
-        app.testMode = true;
-        app.frameStepMs = 16;
-        ASSERT_TRUE(app.create());
-        ASSERT_NE(cVeloManager::get(), nullptr);
+        RealFrameTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         packs = cVeloPackManager::get();
         ASSERT_NE(packs, nullptr);
-        frames(64);
         packs->setCurrent(cVeloPackManager::AP_ENTRY);
         entry = packs->getEntryPack();
         ASSERT_NE(entry, nullptr);
@@ -123,38 +54,7 @@ protected:
             entry->destroy();
             packs->setCurrent(cVeloPackManager::AP_NONE);
         }
-        app.destroy();
-        if (!hadPool)
-            _sSystem::destroyThreadPool();
-        cApplication::pInst = &gApp;
-        _sSystem::slTerminateStatus = 0;
-        arcade::test::setStateFolder(nullptr);
-        cFileCardIF::setSleepScale(1.0);
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        resizeWindow(savedWidth, savedHeight);
-    }
-
-    void resizeWindow(uint32_t width, uint32_t height)
-    {
-        appmaintest::resizeTestWindow(width, height);
-        _sSystem::ulWindowSizeX = width;
-        _sSystem::ulWindowSizeY = height;
-        if (_sSceneFrameBuffer* window = _sSceneState::_pPrimaryFrameBuffer) {
-            window->param.ulWidth = width;
-            window->param.ulHeight = height;
-        }
-    }
-
-    // Frames of the application, 16 ms of its clock each, drawn into the back buffer.
-    void frames(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 16) {
-            _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
-            app.run();
-            _sScene::beginGraph();
-            _sScene::execute();
-            _sScene::endGraph();
-        }
+        RealFrameTest::TearDown();
     }
 
     // Frames until the condition holds (the job workers read between them); whether it did.
@@ -170,57 +70,8 @@ protected:
         return ready();
     }
 
-    // One frame drawn without those effects (null ones skipped), read back. The generated leaves
-    // share places, so hiding the others shows each effect's own list.
-    std::vector<uint32_t> frameWithout(std::initializer_list<cVeloEffect*> hidden)
-    {
-        std::vector<std::pair<cVeloEffect*, uint8_t>> kept;
-        for (cVeloEffect* e : hidden) {
-            if (e) {
-                kept.emplace_back(e, e->visible);
-                e->visible = 0;
-            }
-        }
-        frames(16);
-        for (const auto& [e, visible] : kept)
-            e->visible = visible;
-        return entryFrameRead();
-    }
-
-    // Whether the frame shows that list's quad of the stem's leaf over most of the inside of its
-    // square (two pixels in from its edges, which take the rounding of the corners).
-    static bool shows(const std::vector<uint32_t>& frame, const char* stem, uint32_t trunk,
-                      uint32_t branch, uint32_t leaf, uint32_t list)
-    {
-        const int w = int(_sSystem::ulWindowSizeX);
-        const int h = int(_sSystem::ulWindowSizeY);
-        const layoutgen::GameMarker m = layoutgen::gameListMarker(stem, trunk, branch, leaf, w, h);
-        const uint32_t colour = layoutgen::gameListColour(stem, trunk, branch, leaf, list);
-        const int inner = m.half - 2;
-        int inside = 0;
-        int found = 0;
-        for (int y = m.y - inner; y < m.y + inner; ++y) {
-            for (int x = m.x - inner; x < m.x + inner; ++x) {
-                if (x < 0 || x >= w || y < 0 || y >= h)
-                    continue;
-                ++inside;
-                found += entryColourNear(frame[size_t(h - 1 - y) * size_t(w) + size_t(x)], colour);
-            }
-        }
-        return inside > 0 && found * 2 > inside;
-    }
-
-    gltest::ShaderScope shaders;
-    appmaintest::TempFolder folder;
-    std::string noArchive = folder.file("absent/COURSE.xaf");
-    std::string dataFolder;
-    std::string previous;
-    cApplication app;
-    bool hadPool = false;
     cVeloPackManager* packs = nullptr;
     cVeloEntryPack* entry = nullptr;
-    const uint32_t savedWidth = _sSystem::ulWindowSizeX;
-    const uint32_t savedHeight = _sSystem::ulWindowSizeY;
 };
 
 // The maker choice, once its layouts have loaded in the frame's background, shows its start
@@ -238,7 +89,7 @@ TEST_F(EntryScreensFrameTest, TheMakerChoiceShowsTheListOfEachStep)
     entry->setEnableMaker(0);
     entry->setEnableMaker(1);
     frames(32);
-    EXPECT_FALSE(shows(entryFrameRead(), stem, 0, 1, 0, 0)) << "hidden until its step";
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 1, 0, 0)) << "hidden until its step";
 
     // Only that list of the maker choice shows, read with the screens that share its place hidden.
     const auto showsOnly = [this, stem](uint32_t shown) {
@@ -260,7 +111,7 @@ TEST_F(EntryScreensFrameTest, TheMakerChoiceShowsTheListOfEachStep)
 
     entry->destroyCarSelector();
     frames(32);
-    const std::vector<uint32_t> frame = entryFrameRead();
+    const std::vector<uint32_t> frame = shownFrame();
     for (uint32_t list = 0; list < 4; ++list)
         EXPECT_FALSE(shows(frame, stem, 0, 1, 0, list)) << "released, list " << list;
 }
@@ -300,7 +151,7 @@ TEST_F(EntryScreensFrameTest, TheStoryCourseSelectionShowsItsImageAndMenuLists)
     entry->endCourseSelect();
     EXPECT_EQ(entry->getCourseSelect(), nullptr);
     frames(32);
-    const std::vector<uint32_t> frame = entryFrameRead();
+    const std::vector<uint32_t> frame = shownFrame();
     for (uint32_t list : {8u, 9u})
         EXPECT_FALSE(shows(frame, imageStem, 0, 0, 0, list)) << "closed, image list " << list;
     for (uint32_t list : {0u, 3u})

@@ -1,24 +1,11 @@
-// The game's 2D screens in the real application frame: create builds the layout managers on the
-// generated layouts (layoutgen --game, in a folder of its own that becomes the working folder),
-// frames run on the stepped clock, and what each screen shows is read back from the window.
-// Every module list of a generated leaf carries a screen quad of its own colour at the leaf's
-// place, so the colour found at that place tells which list of which layout shows.
-//
-// The drawing tests' shared window starts at 256x256 without the engine's shader manager; the
-// program starts that manager in its system start-up and opens its window at the game's size.
-// The fixture does both before create: without the manager every primitive's attribute has no
-// program and draws nothing, and with the window's record left at 256x256 the renderer lays its
-// window passes out on a corner of the 800x600 screen.
+// The game's 2D screens in the real application frame (the fixture's header says how a screen
+// is read back): the dialogs, the fades, the loading screen, the backdrops, the music panel and
+// the texts of the dialogs in the generated outline fonts.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,33 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "app/main/cApplication.h"
-#include "cabinet/sArcadeManager.h"
-#include "engine/render/gl/sSceneFrameBuffer.h"
-#include "engine/render/gl/sSceneState.h"
-#include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
-#include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheetADX.h"
-#include "media/audio/caManager.h"
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/TestHooks.h"
 #include "platform/soundkit/adx_talk.h"
 #include "player/cGameSession.h"
-#include "player/card/cFileCardIF.h"
-#include "tests/app/main/AppMainTestSupport.h"
-#include "tests/app/main/TestWindow.h"
+#include "tests/app/main/RealFrameFixture.h"
 #include "tests/engine/gl/GlTestSupport.h"
-#include "tests/engine/gl/ShaderScope.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
-#include "tools/layoutgen/LayoutGenGame.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
-#include "ui/layout/cVeloEffect.h"
 #include "layout/VlkTrunk.h"
-#include "ui/layout/cVeloManager.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -63,6 +37,10 @@
 #include "ui/screens/cVeloMessageDialog.h"
 
 namespace {
+
+using realframe::gameFontFolder;
+using realframe::markerPlaces;
+using realframe::shownFrame;
 
 // Every buffer and texture name GL knows among the first few thousand.
 std::set<GLuint> liveGlObjects()
@@ -77,90 +55,16 @@ std::set<GLuint> liveGlObjects()
     return names;
 }
 
-// The frame as drawn into the window's back buffer, 0xAARRGGBB a pixel.
-std::vector<uint32_t> shownFrame()
-{
-    const int w = int(_sSystem::ulWindowSizeX);
-    const int h = int(_sSystem::ulWindowSizeY);
-    std::vector<unsigned char> rgba(size_t(w) * h * 4, 0);
-    // The renderer may leave a pixel buffer bound for its own read-backs.
-    GLint packBuffer = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
-    return pixels;
-}
-
 // Pixels of the frame within the software renderer's rounding of colour (RGB).
 int pixelsOf(const std::vector<uint32_t>& frame, uint32_t argb)
 {
-    const auto near = [](uint32_t a, uint32_t b, int shift) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        return d <= 8 && d >= -8;
-    };
     int count = 0;
     for (uint32_t p : frame)
-        count += near(p, argb, 16) && near(p, argb, 8) && near(p, argb, 0);
+        count += realframe::colourNear(p, argb);
     return count;
 }
 
 const char* const kDIALOG = "Common_dialog_m";
-const uint32_t kSCREEN_WIDTH = 800;
-const uint32_t kSCREEN_HEIGHT = 600;
-
-// The game's outline fonts, written once a run by olfgen --game into a folder of their own
-// (removed at exit); "" when the tool is not built.
-std::string& fontFolderPath()
-{
-    static std::string path;
-    return path;
-}
-
-std::string gameFontFolder()
-{
-#ifdef RC_OLFGEN_TOOL
-    static const bool made = [] {
-        char pattern[] = "/tmp/app_main_fonts_XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        fontFolderPath() = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fontFolderPath(), ignored);
-        });
-        const std::string command =
-            std::string(RC_OLFGEN_TOOL) + " --game " + fontFolderPath() + " > /dev/null";
-        return std::system(command.c_str()) == 0;
-    }();
-    return made ? fontFolderPath() : std::string();
-#else
-    return std::string();
-#endif
-}
-
-// The pixels (indexes into shownFrame's bottom-up rows) inside the square of the quad that each
-// list of the stem's leaf carries, two pixels in from its edges.
-std::vector<size_t> markerPlaces(const char* stem, uint32_t trunk, uint32_t branch, uint32_t leaf)
-{
-    const int w = int(_sSystem::ulWindowSizeX);
-    const int h = int(_sSystem::ulWindowSizeY);
-    const layoutgen::GameMarker m = layoutgen::gameListMarker(stem, trunk, branch, leaf, w, h);
-    const int inner = m.half - 2;
-    std::vector<size_t> places;
-    for (int y = m.y - inner; y < m.y + inner; ++y) {
-        for (int x = m.x - inner; x < m.x + inner; ++x) {
-            if (x >= 0 && x < w && y >= 0 && y < h)
-                places.push_back(size_t(h - 1 - y) * size_t(w) + size_t(x));
-        }
-    }
-    return places;
-}
 
 // Bright text pixels (all three channels at 0xE0 or over) of the frame.
 int whitePixels(const std::vector<uint32_t>& frame)
@@ -171,133 +75,16 @@ int whitePixels(const std::vector<uint32_t>& frame)
     return count;
 }
 
-class LayoutScreensTest : public ::testing::Test
+// With the game's outline fonts when olfgen is built; the GL objects alive before create, which
+// destroy must leave as it found them.
+class LayoutScreensTest : public realframe::RealFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(shaders.started) << "the engine's shader programs did not start";
-        ASSERT_EQ(layoutgen::writeGameLayouts(folder.file("data")), 0);
-        const std::string fonts = gameFontFolder();
-        if (!fonts.empty()) {
-            std::error_code failed;
-            std::filesystem::create_directory_symlink(fonts + "/FONT", folder.file("data/FONT"),
-                                                      failed);
-            ASSERT_FALSE(failed) << failed.message();
-        }
-        char here[4096] = {};
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previous = here;
-        ASSERT_EQ(chdir(folder.path.c_str()), 0);
-        cApplication::pInst = &app;
-        hadPool = _sSystem::pThreadPool != nullptr;
-        if (!hadPool) {
-            _sSystem::nWorkerThreads = 1;
-            ASSERT_TRUE(_sSystem::createThreadPool());
-        }
-        arcade::test::setStateFolder(folder.path.c_str());
-        cFileCardIF::setSleepScale(0.0);
-        caManager::forgetManagerForTests();
-        before = liveGlObjects();
-        // The generated layouts are laid out for the game's 800x600 screen.
-        resizeWindow(kSCREEN_WIDTH, kSCREEN_HEIGHT);
-        app.courseArchive = noArchive.c_str();
-        dataFolder = folder.file("data");
-        app.dataFolder = dataFolder.c_str();
-        app.testMode = true;
-        app.frameStepMs = 16;
-        ASSERT_TRUE(app.create());
-        ASSERT_NE(cVeloManager::get(), nullptr);
-        frames(64);
-    }
+    LayoutScreensTest() : RealFrameTest(realframe::Fonts::whenBuilt) {}
 
-    void TearDown() override
-    {
-        app.destroy();
-        if (!hadPool)
-            _sSystem::destroyThreadPool();
-        cApplication::pInst = &gApp;
-        _sSystem::slTerminateStatus = 0;
-        arcade::test::setStateFolder(nullptr);
-        cFileCardIF::setSleepScale(1.0);
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        resizeWindow(savedWidth, savedHeight);
-    }
+    void beforeCreate() override { before = liveGlObjects(); }
 
-    // The window, the system's size and the window's frame-buffer record, which the renderer
-    // reads for the size of its passes on the window.
-    void resizeWindow(uint32_t width, uint32_t height)
-    {
-        appmaintest::resizeTestWindow(width, height);
-        _sSystem::ulWindowSizeX = width;
-        _sSystem::ulWindowSizeY = height;
-        if (_sSceneFrameBuffer* window = _sSceneState::_pPrimaryFrameBuffer) {
-            window->param.ulWidth = width;
-            window->param.ulHeight = height;
-        }
-    }
-
-    // Frames of the application, each a step of 16 ms of its clock.
-    void frames(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 16) {
-            // The user frame, then the engine's drawing of what it queued into the back buffer
-            // (the buffers are not swapped: the read-back reads the back buffer).
-            _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
-            app.run();
-            if (afterRun)
-                afterRun();
-            _sScene::beginGraph();
-            _sScene::execute();
-            _sScene::endGraph();
-        }
-    }
-
-    // One frame drawn without those effects (null ones skipped), read back; they draw again
-    // after it. The generated leaves of every stem share one row of places and one depth, so
-    // where two running effects put their quads on the same place, which one lies on top is the
-    // sort's choice: hiding the others shows each effect's own list.
-    std::vector<uint32_t> frameWithout(std::initializer_list<cVeloEffect*> hidden)
-    {
-        std::vector<std::pair<cVeloEffect*, uint8_t>> kept;
-        for (cVeloEffect* e : hidden) {
-            if (e) {
-                kept.emplace_back(e, e->visible);
-                e->visible = 0;
-            }
-        }
-        frames(16);
-        for (const auto& [e, visible] : kept)
-            e->visible = visible;
-        return shownFrame();
-    }
-
-    // Whether the frame shows the quad of that list of the stem's leaf: its colour over most of
-    // the inside of its square (the edges take the rounding of the quad's corners). Only 64
-    // colours are made and the leaves of every stem share the same row of places, so a colour
-    // found elsewhere in the frame tells nothing.
-    static bool shows(const std::vector<uint32_t>& frame, const char* stem, uint32_t trunk,
-                      uint32_t branch, uint32_t leaf, uint32_t list)
-    {
-        const std::vector<size_t> square = markerPlaces(stem, trunk, branch, leaf);
-        const uint32_t colour = layoutgen::gameListColour(stem, trunk, branch, leaf, list);
-        int found = 0;
-        for (size_t i : square)
-            found += pixelsOf({frame[i]}, colour);
-        return found * 2 > int(square.size());
-    }
-
-    gltest::ShaderScope shaders; // the engine's programs, started before create as the system does
-    appmaintest::TempFolder folder;
-    std::string noArchive = folder.file("absent/COURSE.xaf");
-    std::string dataFolder;
-    std::string previous;
-    cApplication app;
-    bool hadPool = false;
     std::set<GLuint> before;
-    std::function<void()> afterRun; // run after each user frame, before the engine draws it
-    const uint32_t savedWidth = _sSystem::ulWindowSizeX;
-    const uint32_t savedHeight = _sSystem::ulWindowSizeY;
 };
 
 // Each kind opens on its trunk's open list (0); none of the other kinds' lists shows. The
