@@ -25,6 +25,7 @@
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMakerCarSample.h"
 #include "ui/screens/cVeloMakerSelect.h"
+#include "ui/screens/cVeloMatchingSubPack.h"
 
 namespace {
 
@@ -114,6 +115,44 @@ TEST_F(EntryScreensFrameTest, TheMakerChoiceShowsTheListOfEachStep)
     const std::vector<uint32_t> frame = shownFrame();
     for (uint32_t list = 0; list < 4; ++list)
         EXPECT_FALSE(shows(frame, stem, 0, 1, 0, list)) << "released, list " << list;
+}
+
+// The matching wait opened on the pack: its layout loads on the pack's updates in the frame; both
+// of its panels show their waiting list, then their matched list, and nothing once it ends.
+TEST_F(EntryScreensFrameTest, TheMatchingWaitShowsItsWaitingThenItsMatchedList)
+{
+    const char* const stem = "Z010_matching_l";
+    entry->startMatching();
+    cVeloMatchingSubPack* matching = entry->getMatching();
+    ASSERT_NE(matching, nullptr);
+    ASSERT_EQ(matching->requestLoadMatchingWait(), 1);
+    EXPECT_EQ(matching->requestLoadMatchingWait(), 0) << "loaded once";
+    ASSERT_TRUE(framesUntil([matching] { return matching->isMatchingWaitAvaiable(); }));
+    matching->startMatchingWait();
+    ASSERT_NE(matching->matchingFirst, nullptr);
+    ASSERT_NE(matching->matchingSecond, nullptr);
+    // The two panels' quads share their place: each is read with the other hidden.
+    const auto showsOnly = [this, matching, stem](uint32_t shown) {
+        SCOPED_TRACE("list " + std::to_string(shown));
+        frames(32);
+        const std::vector<uint32_t> first = frameWithout({matching->matchingSecond});
+        const std::vector<uint32_t> second = frameWithout({matching->matchingFirst});
+        for (uint32_t list : {0u, 1u}) {
+            EXPECT_EQ(shows(first, stem, 0, 0, 0, list), list == shown) << "first panel, list " << list;
+            EXPECT_EQ(shows(second, stem, 1, 0, 0, list), list == shown) << "second panel, list " << list;
+        }
+    };
+    showsOnly(0);
+    matching->Matching();
+    showsOnly(1);
+    matching->endMatchingWait();
+    entry->endMatching();
+    EXPECT_EQ(entry->getMatching(), nullptr);
+    frames(32);
+    const std::vector<uint32_t> frame = shownFrame();
+    for (uint32_t trunk : {0u, 1u})
+        for (uint32_t list : {0u, 1u})
+            EXPECT_FALSE(shows(frame, stem, trunk, 0, 0, list)) << "ended, trunk " << trunk << " list " << list;
 }
 
 // The story course selection opened on the pack: its layouts complete on the pack's updates in
