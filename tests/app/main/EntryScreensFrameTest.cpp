@@ -14,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "player/cPlayerData.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloBackGround.h"
+#include "ui/screens/cVeloBattleInfo.h"
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
 #include "ui/screens/cVeloCourseSelectSubPack.h"
@@ -153,6 +155,38 @@ TEST_F(EntryScreensFrameTest, TheMatchingWaitShowsItsWaitingThenItsMatchedList)
     for (uint32_t trunk : {0u, 1u})
         for (uint32_t list : {0u, 1u})
             EXPECT_FALSE(shows(frame, stem, trunk, 0, 0, list)) << "ended, trunk " << trunk << " list " << list;
+}
+
+// The driver profile of the matching: its opening list, then the list of each tab the updates
+// ask for, refilled from the two records; nothing once the sub-pack is closed.
+TEST_F(EntryScreensFrameTest, TheDriverProfileShowsTheListOfEachTab)
+{
+    const char* const stem = "Z060_driver_info_m";
+    entry->startMatching();
+    cVeloMatchingSubPack* matching = entry->getMatching();
+    ASSERT_NE(matching, nullptr);
+    matching->startDriverProfile(" ", false);
+    ASSERT_NE(matching->profile, nullptr);
+    const cPlayerData first, second;
+    const auto showsOnly = [this, matching, stem](uint32_t shown) {
+        SCOPED_TRACE("list " + std::to_string(shown));
+        frames(32);
+        const std::vector<uint32_t> frame =
+            frameWithout({matching->caption, entry->background, entry->secondBackground,
+                          entry->decoration, entry->headLine});
+        for (uint32_t list = 0; list < 4; ++list)
+            EXPECT_EQ(shows(frame, stem, 0, 0, 0, list), list == shown) << "list " << list;
+    };
+    showsOnly(0);
+    for (long tab : {1L, 2L, 3L, 0L}) {
+        matching->update(tab, &first, &second, 0xFFFF00FFu);
+        showsOnly(uint32_t(tab));
+    }
+    entry->endMatching();
+    frames(32);
+    const std::vector<uint32_t> frame = shownFrame();
+    for (uint32_t list = 0; list < 4; ++list)
+        EXPECT_FALSE(shows(frame, stem, 0, 0, 0, list)) << "closed, list " << list;
 }
 
 // The story course selection opened on the pack: its layouts complete on the pack's updates in
