@@ -18,10 +18,12 @@
 #include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloBattleInfo.h"
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
+#include "ui/screens/cVeloCourseRecord.h"
 #include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloHeadLine.h"
@@ -187,6 +189,33 @@ TEST_F(EntryScreensFrameTest, TheDriverProfileShowsTheListOfEachTab)
     const std::vector<uint32_t> frame = shownFrame();
     for (uint32_t list = 0; list < 4; ++list)
         EXPECT_FALSE(shows(frame, stem, 0, 0, 0, list)) << "closed, list " << list;
+}
+
+// The time-attack record board shows its opening list once started and nothing after its end,
+// which hides it on its closing list.
+TEST_F(EntryScreensFrameTest, TheRecordBoardShowsItsOpeningListUntilItsEnd)
+{
+    const char* const stem = "T020_course_record_m";
+    selecttest::HeldLayout layout(stem);
+    cVeloCourseRecord board;
+    ASSERT_EQ(board.initialize(layout.inst(), 0, 1.0f), 1);
+    select_screen::hide(board); // as the time-attack holder makes it
+    frames(32);
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0)) << "hidden until shown";
+    select_screen::show(board);
+    board.start();
+    frames(32);
+    const std::vector<uint32_t> open = frameWithout(
+        {entry->background, entry->secondBackground, entry->decoration, entry->headLine});
+    for (uint32_t list : {0u, 2u, 4u})
+        EXPECT_EQ(shows(open, stem, 0, 0, 0, list), list == 0) << "list " << list;
+    board.end();
+    EXPECT_EQ(board.currentMomlistId(), 4u);
+    frames(32);
+    const std::vector<uint32_t> closed = shownFrame();
+    for (uint32_t list : {0u, 2u, 4u})
+        EXPECT_FALSE(shows(closed, stem, 0, 0, 0, list)) << "ended, list " << list;
+    board.destroy();
 }
 
 // The story course selection opened on the pack: its layouts complete on the pack's updates in
