@@ -88,7 +88,7 @@ void BM_GameDatabasesLoad(benchmark::State& state)
     {
         Loaded check;
         loadAll(folder, check);
-        if (check.courses.count != 12 || check.cars.carTotal != 128
+        if (check.courses.count != 13 || check.cars.carTotal != 128
             || check.rivals.recordCount != 96 || !check.game.setting) {
             state.SkipWithError("the full set did not load");
             std::filesystem::remove_all(folder);

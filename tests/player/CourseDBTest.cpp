@@ -47,12 +47,12 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
         const gamedbgen::Model& m = data.model;
         ASSERT_EQ(db.count, int32_t(m.courses.size()));
         ASSERT_EQ(db.records.size(), m.courses.size());
-        EXPECT_EQ(db.selectableCount, 2) << "the hidden course is left out";
+        EXPECT_EQ(db.selectableCount, 2) << "the hidden course and the stand are left out";
         for (size_t i = 0; i < m.courses.size(); ++i) {
             const gamedbgen::CourseModel& want = m.courses[i];
             const cCourseData& c = db.records[i];
             SCOPED_TRACE(want.section);
-            EXPECT_EQ(c.number, int32_t(i));
+            EXPECT_EQ(c.number, std::stoi(want.key));
             EXPECT_STREQ(c.sectionName, want.section.c_str());
             EXPECT_EQ(std::string(c.name), japanese ? gamedbgen::sjis(want.name) : want.nameEng);
             EXPECT_EQ(std::string(c.dirNames[1]), japanese ? gamedbgen::sjis("下り") : "Downhill");
@@ -86,8 +86,51 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
                                   sizeof(cCourseModelSet)),
                       0);
         EXPECT_EQ(db.find("NOSUCH"), nullptr);
-        EXPECT_EQ(db.get(3), nullptr);
+        EXPECT_EQ(db.get(4), nullptr);
         EXPECT_EQ(db.get(-1), nullptr);
+    }
+}
+
+TEST(CourseDB, TheStandIsTheLastRecordOfBothSetsAndNamesItsSceneAndFourSettings)
+{
+    for (const SetSize size : {SetSize::Small, SetSize::Full}) {
+        dbtest::DataFolder data(size);
+        ASSERT_TRUE(data.ok) << data.error;
+        dbtest::ScopedLanguage language(false);
+        cCourseDB_Dynamic db;
+        const std::string path = data.path("COURSE/COURSE_DATA.ini");
+        db.dataPath = path.c_str();
+        db.prepare();
+        const size_t courses = size == SetSize::Small ? 3 : 12;
+        ASSERT_EQ(db.records.size(), courses + 1);
+        const cCourseData& stand = db.records.back();
+        EXPECT_EQ(db.find("Selector"), &stand) << "found by its section";
+        EXPECT_STREQ(stand.name, "Selector") << "and by its name";
+        EXPECT_EQ(stand.courseType, cCourseData::kCOURSE_TYPE_HIDDEN);
+        EXPECT_EQ(stand.number, 99);
+        EXPECT_EQ(stand.checkpointCount, 0);
+        // Every course keeps its place.
+        for (size_t i = 0; i < courses; ++i)
+            EXPECT_EQ(std::string(db.records[i].sectionName), data.model.courses[i].section) << i;
+        const std::string folder = "./data/COURSE/Selector/Day_Dry/";
+        const struct
+        {
+            int field;
+            const char* file;
+        } named[] = {{0, "ModelData.efo"},
+                     {14, "RaceLightScattering0.ssf"},
+                     {15, "RaceCarFogSetting0.ssf"},
+                     {16, "RaceEffectShaderSetting0.ssf"},
+                     {17, "RaceSorvelShaderSetting0.ssf"}};
+        int filled = 0;
+        for (int k = 0; k < gamedbgen::kMODEL_SET_FIELDS; ++k)
+            filled += stand.modelSets[0].files[k][0] != '\0' ? 1 : 0;
+        EXPECT_EQ(filled, 5) << "the stand and its four settings only";
+        for (const auto& n : named)
+            EXPECT_EQ(std::string(stand.modelSets[0].files[n.field]), folder + n.file) << n.field;
+        for (int s = 1; s < 4; ++s)
+            EXPECT_EQ(std::memcmp(&stand.modelSets[s], &stand.modelSets[0], sizeof(cCourseModelSet)), 0)
+                << "set " << s << " is the first";
     }
 }
 

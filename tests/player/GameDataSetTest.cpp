@@ -22,7 +22,7 @@ TEST(GameDataSet, FullSetLoadsConsistently)
     dbtest::DataFolder data(SetSize::Full);
     ASSERT_TRUE(data.ok) << data.error;
     const gamedbgen::Model& m = data.model;
-    ASSERT_EQ(m.courses.size(), 12u);
+    ASSERT_EQ(m.courses.size(), 13u) << "12 courses and the car selection's stand";
     ASSERT_EQ(m.carCount(), 128);
     ASSERT_EQ(m.rivals.size(), 96u);
 
@@ -48,8 +48,8 @@ TEST(GameDataSet, FullSetLoadsConsistently)
     cCourseDB::_pInstance = nullptr;
     cCarDB::_pInstance = nullptr;
 
-    EXPECT_EQ(courseDb.count, 12);
-    EXPECT_EQ(courseDb.selectableCount, 12);
+    EXPECT_EQ(courseDb.count, 13);
+    EXPECT_EQ(courseDb.selectableCount, 12) << "the stand is offered by no list";
     EXPECT_EQ(carDb.carTotal, 128);
     EXPECT_EQ(carDb.makerCount, int32_t(m.makers.size()));
     for (const char* prefix : {"D15", "KC11R"}) {

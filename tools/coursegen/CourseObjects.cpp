@@ -391,6 +391,43 @@ bool writeCourseObjects(const Course& course, const std::string& section, const 
            writeWhole(folder + "/RENDERER/cube.efo", std::string(cube.begin(), cube.end()), error);
 }
 
+std::vector<NamedBytes> selectorFiles()
+{
+    const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+    const gamedbgen::CourseModel* stand = nullptr;
+    for (const gamedbgen::CourseModel& c : model.courses)
+        if (c.stand)
+            stand = &c;
+    if (!stand)
+        return {};
+    // The record's names are "./data/..."; the files go below the data folder.
+    const auto below = [&](int field) { return gamedbgen::modelSetFile(*stand, 0, field).substr(7); };
+    constexpr uint32_t kSTAND_COLOUR = 0xFF3060A0u;
+    const CourseObject box{"stand", "bg", 0.0f, 0.0f, -2.0f, 1.5f, kSTAND_COLOUR, 0, 1};
+    const scenegen::Bytes scene = scenegen::writeScene(objectScene("ModelData", {box}));
+    if (scene.empty())
+        return {};
+    std::vector<NamedBytes> out = {{below(0), std::string(scene.begin(), scene.end())}};
+    const std::vector<std::string> settings = slotSettings(0);
+    for (size_t k = 0; k < settings.size(); ++k)
+        out.push_back({below(gamedbgen::kSELECTOR_SETTING_FIELDS[k]), settings[k]});
+    return out;
+}
+
+bool writeSelectorObjects(const std::string& folder, std::string* error)
+{
+    const std::vector<NamedBytes> files = selectorFiles();
+    if (files.empty()) {
+        if (error)
+            *error = "the stand's scene could not be built";
+        return false;
+    }
+    for (const NamedBytes& file : files)
+        if (!writeWhole(folder + "/" + file.name, file.bytes, error))
+            return false;
+    return true;
+}
+
 bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,
                         const std::string& section, const std::string& folder, std::string* error)
 {

@@ -109,6 +109,12 @@ bool writeCourseObjects(const Course& course, const std::string& section,
 // Every file writeCourseObjects writes for the course, named below the data folder
 // ("COURSE/<section>/Day_Dry/ModelData.efo", ...), without the cube.
 std::vector<NamedBytes> courseObjectFiles(const Course& course, const std::string& section);
+// The car selection's stand under the names gamedbgen's "Selector" record gives, below the data
+// folder: its scene ("COURSE/Selector/Day_Dry/ModelData.efo", one box of half-size 1.5 whose
+// front face lies 0.5 behind the car's plane, wider than the car) and its four settings, the
+// bright slot of the courses' race settings.
+std::vector<NamedBytes> selectorFiles();
+bool writeSelectorObjects(const std::string& folder, std::string* error);
 // folder/COURSE.xaf: the archive gamedbgen writes for the model with the course's scenery files
 // (the sets, the blender files, the tree and gallery scenes)
 // added under their names below the data folder ("COURSE/KIRIMI/Day_Dry/ModelData.efo"), as

@@ -298,6 +298,14 @@ Model makeModel(SetSize size)
     // The mountain road coursegen writes the scenery of.
     if (!m.courses.empty())
         m.courses[0].scenery = true;
+    CourseModel selector;
+    selector.key = kSELECTOR_KEY;
+    selector.section = kSELECTOR;
+    selector.name = kSELECTOR;
+    selector.nameEng = kSELECTOR;
+    selector.courseType = -1;
+    selector.stand = true;
+    m.courses.push_back(selector);
     return m;
 }
 
@@ -391,6 +399,14 @@ std::string modelSetFile(const CourseModel& c, int set, int field)
     const std::string key = modelSetKey(field);
     if (set < 0 || set > 3 || key.empty())
         return std::string();
+    if (c.stand) {
+        const bool setting = std::find(std::begin(kSELECTOR_SETTING_FIELDS),
+                                       std::end(kSELECTOR_SETTING_FIELDS),
+                                       field) != std::end(kSELECTOR_SETTING_FIELDS);
+        if (set != 0 || (field != 0 && !setting))
+            return std::string();
+        return courseFile(c, ("Day_Dry/" + key + (setting ? ".ssf" : ".efo")).c_str());
+    }
     if (!c.scenery)
         return coursePath(c, (std::string(kSets[set]) + "_" + key + ".efo").c_str());
     // Scenes coursegen writes, the trees and spectators among them; the renderer maps have none
@@ -691,6 +707,8 @@ xafgen::Spec courseArchiveSpec(const Model& m)
     xafgen::Spec spec;
     uint32_t seed = 1;
     for (const CourseModel& c : m.courses) {
+        if (c.stand)
+            continue; // no road of its own
         for (const char* file : kCOURSE_FILES) {
             xafgen::Entry entry;
             entry.path = coursePath(c, file);

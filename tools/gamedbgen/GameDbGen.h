@@ -51,7 +51,17 @@ struct CourseModel
     bool nightSets = false;    // "Night_Dry" and "Night_Rain" sections of their own
     bool timeSections = false; // its four condition sections in the settings file
     bool scenery = false;      // its model sets name the scenery tools/coursegen writes
+    bool stand = false;        // the car selection's stand: only its stand and four settings
 };
+
+// The car selection scene's record, last in both sets: a course no list offers (course type
+// -1), found by its name "Selector". Its key sorts after every course's key, so no course moves.
+constexpr const char* kSELECTOR = "Selector";
+constexpr const char* kSELECTOR_KEY = "99";
+// The four settings of the stand's first model set (light scattering, car fog, effect shader,
+// toon shader; fields 14 to 17) and its stand scene (field 0), which tools/coursegen --objects
+// writes below "./data/COURSE/Selector/Day_Dry/".
+constexpr int kSELECTOR_SETTING_FIELDS[4] = {14, 15, 16, 17};
 
 struct SpecModel
 {
@@ -139,8 +149,9 @@ std::string courseFile(const CourseModel& course, const char* file);
 // names the files tools/coursegen writes below "./data/COURSE/<section>/Day_Dry/" ("<key>.efo"
 // for the scenes, "<key>.cbs" for the blenders, "<key>.ssf" for their settings), and its other
 // sets vary that: "Day_Rain" names a mirrored file that is never written, "Night_Dry" names the
-// mirrored file for its specular one too, "Night_Rain" has no "ModelData". Sets of other courses
-// name "<section>/<set>_<key>.efo" for every key.
+// mirrored file for its specular one too, "Night_Rain" has no "ModelData". The stand names its
+// "ModelData.efo" and its four settings ("<key>.ssf") there, in its first set only. Sets of
+// other courses name "<section>/<set>_<key>.efo" for every key.
 std::string modelSetFile(const CourseModel& course, int set, int field);
 // The model-set keys in the course database's order.
 constexpr int kMODEL_SET_FIELDS = 31;

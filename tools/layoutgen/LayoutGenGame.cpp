@@ -34,6 +34,8 @@ enum class Record : uint8_t {
     LAYER_DRAW,
     ROTATE,
     POSITION,
+    VALUES_7,
+    TRANS_MATRIX,
 };
 
 struct StemRow
@@ -214,13 +216,13 @@ ParamBlock counterRecord(uint32_t count)
     return b;
 }
 
-ParamBlock valuesRecord(uint32_t count)
+ParamBlock valuesRecord(uint32_t count, uint32_t tableWord = 12)
 {
     // A primitive (2045) whose record also carries what the selection screens write: an index
-    // in word 1 (the primitive's height, 0 wide so nothing shows) and, at word 12, a table of
-    // count entries of one 32-bit value each.
+    // in word 1 (the primitive's height, 0 wide so nothing shows) and, at word tableWord (12, or
+    // 7 for the home area panel's map), a table of count entries of one 32-bit value each.
     ParamBlock b;
-    while (b.size() < 12)
+    while (b.size() < tableWord)
         b.u(0);
     std::vector<ParamBlock> values;
     for (uint32_t i = 0; i < (count ? count : 1); ++i) {
@@ -229,7 +231,18 @@ ParamBlock valuesRecord(uint32_t count)
         values.push_back(e);
     }
     b.ptr(countedList(values));
-    for (int i = 0; i < 3; ++i)
+    while (b.size() < 16)
+        b.u(0);
+    return b;
+}
+
+ParamBlock transMatrixRecord(uint32_t rows)
+{
+    // 2038: target column and row (0, 1), 20-unit pitches (2, 3), one column of `rows` rows
+    // (8, 9); no groups, gaps, transition, fade or blink.
+    ParamBlock b;
+    b.s(0).s(0).s(20).s(20).s(0).s(0).s(0).s(0).s(1).s(int32_t(rows ? rows : 1));
+    while (b.size() < 16)
         b.u(0);
     return b;
 }
@@ -253,6 +266,10 @@ ParamBlock recordOf(Record record, uint32_t count)
         return ints({0, 0, 0, 0, 0, 0, 0, 0});
     case Record::VALUES:
         return valuesRecord(count);
+    case Record::VALUES_7:
+        return valuesRecord(count, 7);
+    case Record::TRANS_MATRIX:
+        return transMatrixRecord(count);
     case Record::LAYER_DRAW: {
         LayerDrawParams layers;
         layers.patterns = 8;
@@ -286,6 +303,8 @@ uint32_t typeOf(Record record)
     case Record::LAYER_DRAW: return 2044;
     case Record::ROTATE: return 2013;
     case Record::POSITION: return 2034;
+    case Record::VALUES_7: return 2045;
+    case Record::TRANS_MATRIX: return 2038;
     }
     return 0;
 }

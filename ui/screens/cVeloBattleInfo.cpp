@@ -5,11 +5,10 @@
 #include <string>
 
 #include "app/TextHelpers.h"
-#include "cabinet/MessagePool.h"
-#include "carmodel/spec/ShiftJisText.h"
 #include "player/cPlayerData.h"
 #include "player/cPrefNameDB.h"
 #include "ui/layout/cVeloData.h"
+#include "ui/screens/PoolText.h"
 #include "ui/screens/TimeText.h"
 #include "ui/screens/cVeloCourseRecord.h"
 
@@ -48,24 +47,11 @@ constexpr int kCOUNTER_STREAK = cPlayerData::kONLINE_WIN_STREAK;
 
 constexpr uint32_t kCONQUERED_BITS = 0x3Fu;
 
-// A pool text formatted and turned into the Shift-JIS the layout draws; " " when the pool
-// lacks the entry or the result does not convert.
+// A pool text in the Shift-JIS the layout draws (" " when it cannot be made).
 template <class... T>
 std::string poolText(long entry, T... values)
 {
-    const char* format = getTextFromPool(entry);
-    if (!format)
-        return " ";
-    char utf8[256];
-    // The pool is a fixed table of ours whose conversions match the arguments given here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(utf8, sizeof utf8, format, values...);
-#pragma GCC diagnostic pop
-    char sjis[256];
-    if (shiftjis::fromUtf8(sjis, int(sizeof sjis), utf8) < 0)
-        return " ";
-    return sjis;
+    return pool_text::format<256>(entry, values...);
 }
 
 // A text field of a record that may lack its terminator, bounded by the field.

@@ -14,17 +14,22 @@
 #include <thread>
 #include <vector>
 
+#include "player/cPlayerData.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
+#include "ui/screens/cVeloBattleInfo.h"
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
+#include "ui/screens/cVeloCourseRecord.h"
 #include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMakerCarSample.h"
 #include "ui/screens/cVeloMakerSelect.h"
+#include "ui/screens/cVeloMatchingSubPack.h"
 
 namespace {
 
@@ -114,6 +119,103 @@ TEST_F(EntryScreensFrameTest, TheMakerChoiceShowsTheListOfEachStep)
     const std::vector<uint32_t> frame = shownFrame();
     for (uint32_t list = 0; list < 4; ++list)
         EXPECT_FALSE(shows(frame, stem, 0, 1, 0, list)) << "released, list " << list;
+}
+
+// The matching wait opened on the pack: its layout loads on the pack's updates in the frame; both
+// of its panels show their waiting list, then their matched list, and nothing once it ends.
+TEST_F(EntryScreensFrameTest, TheMatchingWaitShowsItsWaitingThenItsMatchedList)
+{
+    const char* const stem = "Z010_matching_l";
+    entry->startMatching();
+    cVeloMatchingSubPack* matching = entry->getMatching();
+    ASSERT_NE(matching, nullptr);
+    ASSERT_EQ(matching->requestLoadMatchingWait(), 1);
+    EXPECT_EQ(matching->requestLoadMatchingWait(), 0) << "loaded once";
+    ASSERT_TRUE(framesUntil([matching] { return matching->isMatchingWaitAvaiable(); }));
+    matching->startMatchingWait();
+    ASSERT_NE(matching->matchingFirst, nullptr);
+    ASSERT_NE(matching->matchingSecond, nullptr);
+    // The two panels' quads share their place: each is read with the other hidden.
+    const auto showsOnly = [this, matching, stem](uint32_t shown) {
+        SCOPED_TRACE("list " + std::to_string(shown));
+        frames(32);
+        const std::vector<uint32_t> first = frameWithout({matching->matchingSecond});
+        const std::vector<uint32_t> second = frameWithout({matching->matchingFirst});
+        for (uint32_t list : {0u, 1u}) {
+            EXPECT_EQ(shows(first, stem, 0, 0, 0, list), list == shown) << "first panel, list " << list;
+            EXPECT_EQ(shows(second, stem, 1, 0, 0, list), list == shown) << "second panel, list " << list;
+        }
+    };
+    showsOnly(0);
+    matching->Matching();
+    showsOnly(1);
+    matching->endMatchingWait();
+    entry->endMatching();
+    EXPECT_EQ(entry->getMatching(), nullptr);
+    frames(32);
+    const std::vector<uint32_t> frame = shownFrame();
+    for (uint32_t trunk : {0u, 1u})
+        for (uint32_t list : {0u, 1u})
+            EXPECT_FALSE(shows(frame, stem, trunk, 0, 0, list)) << "ended, trunk " << trunk << " list " << list;
+}
+
+// The driver profile of the matching: its opening list, then the list of each tab the updates
+// ask for, refilled from the two records; nothing once the sub-pack is closed.
+TEST_F(EntryScreensFrameTest, TheDriverProfileShowsTheListOfEachTab)
+{
+    const char* const stem = "Z060_driver_info_m";
+    entry->startMatching();
+    cVeloMatchingSubPack* matching = entry->getMatching();
+    ASSERT_NE(matching, nullptr);
+    matching->startDriverProfile(" ", false);
+    ASSERT_NE(matching->profile, nullptr);
+    const cPlayerData first, second;
+    const auto showsOnly = [this, matching, stem](uint32_t shown) {
+        SCOPED_TRACE("list " + std::to_string(shown));
+        frames(32);
+        const std::vector<uint32_t> frame =
+            frameWithout({matching->caption, entry->background, entry->secondBackground,
+                          entry->decoration, entry->headLine});
+        for (uint32_t list = 0; list < 4; ++list)
+            EXPECT_EQ(shows(frame, stem, 0, 0, 0, list), list == shown) << "list " << list;
+    };
+    showsOnly(0);
+    for (long tab : {1L, 2L, 3L, 0L}) {
+        matching->update(tab, &first, &second, 0xFFFF00FFu);
+        showsOnly(uint32_t(tab));
+    }
+    entry->endMatching();
+    frames(32);
+    const std::vector<uint32_t> frame = shownFrame();
+    for (uint32_t list = 0; list < 4; ++list)
+        EXPECT_FALSE(shows(frame, stem, 0, 0, 0, list)) << "closed, list " << list;
+}
+
+// The time-attack record board shows its opening list once started and nothing after its end,
+// which hides it on its closing list.
+TEST_F(EntryScreensFrameTest, TheRecordBoardShowsItsOpeningListUntilItsEnd)
+{
+    const char* const stem = "T020_course_record_m";
+    selecttest::HeldLayout layout(stem);
+    cVeloCourseRecord board;
+    ASSERT_EQ(board.initialize(layout.inst(), 0, 1.0f), 1);
+    select_screen::hide(board); // as the time-attack holder makes it
+    frames(32);
+    EXPECT_FALSE(shows(shownFrame(), stem, 0, 0, 0, 0)) << "hidden until shown";
+    select_screen::show(board);
+    board.start();
+    frames(32);
+    const std::vector<uint32_t> open = frameWithout(
+        {entry->background, entry->secondBackground, entry->decoration, entry->headLine});
+    for (uint32_t list : {0u, 2u, 4u})
+        EXPECT_EQ(shows(open, stem, 0, 0, 0, list), list == 0) << "list " << list;
+    board.end();
+    EXPECT_EQ(board.currentMomlistId(), 4u);
+    frames(32);
+    const std::vector<uint32_t> closed = shownFrame();
+    for (uint32_t list : {0u, 2u, 4u})
+        EXPECT_FALSE(shows(closed, stem, 0, 0, 0, list)) << "ended, list " << list;
+    board.destroy();
 }
 
 // The story course selection opened on the pack: its layouts complete on the pack's updates in
