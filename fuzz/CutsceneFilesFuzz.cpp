@@ -1,7 +1,7 @@
 // Fuzz target: the story cut scenes' files from memory; the first byte picks the reader:
 // 0 pack file with the selection of every box it holds and of a fuzzed full box name, 1 cut file
 // with every track through set-up and its iterators at fuzzed frames, 2 preload list, 3 balloon
-// file's records laid out and placed as balloons, 4 caption file, 5 profile text, 6 sequence
+// file's records laid out and placed as balloons, the file played with its shakes and fades, 4 caption file, 5 profile text, 6 sequence
 // text, 7 voice track loaded at once and step by step and played at fuzzed frames. The cut's
 // layout-effect, car and light tracks are also played. Checked: every record a reader hands out
 // lies inside the input, and a damaged file leaves its resource empty.
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/cSettingFile.h"
 #include "engine/scene/math/sMatrix34.h"
@@ -19,6 +20,7 @@
 #include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoCar.h"
 #include "media/cutscene/cDemoDatabase.h"
+#include "media/cutscene/cDemoFade.h"
 #include "media/cutscene/cDemoLight.h"
 #include "media/cutscene/cDemoVelotra.h"
 #include "media/cutscene/cDemoPack.h"
@@ -312,6 +314,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             check(record >= data && record < data + size);
             balloonRecord(record, size_t(data + size - record));
+        }
+        cDemoBalloonFile bln;
+        if (bln.create(std::vector<uint8_t>(data, data + size))) {
+            for (int32_t f : kFRAMES)
+                bln.play(f);
+            check(bln.fade.opacity() <= 255);
         }
         break;
     }
