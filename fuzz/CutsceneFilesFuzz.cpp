@@ -319,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bln.create(std::vector<uint8_t>(data, data + size))) {
             for (int32_t f : kFRAMES)
                 bln.play(f);
-            check(bln.fade.opacity() <= 255);
+            check(bln.fade.getFadeRate() >= 0 && bln.fade.getFadeRate() <= 255);
         }
         break;
     }
