@@ -17,13 +17,13 @@ struct BalloonChar
     uint16_t flags;
 };
 
-struct Range
+struct ShakeRange
 {
     int32_t first, last;
 };
 
 DemoBytes balloonRecord(int32_t first, int32_t last, const std::vector<BalloonChar>& chars,
-                        const std::vector<Range>& shakes, int32_t popIn = 0)
+                        const std::vector<ShakeRange>& shakes, int32_t popIn = 0)
 {
     DemoBytes d;
     d.i32(first).i32(last).u32(uint32_t(chars.size())).name("BLN_A", 64);
@@ -33,7 +33,7 @@ DemoBytes balloonRecord(int32_t first, int32_t last, const std::vector<BalloonCh
     d.u32(uint32_t(shakes.size())).i32(popIn).u32(0);
     for (const BalloonChar& c : chars)
         d.i32(c.appear).u32(uint32_t(c.code) | uint32_t(c.flags) << 16);
-    for (const Range& r : shakes)
+    for (const ShakeRange& r : shakes)
         d.i32(r.first).i32(r.last).u32(0).u32(0);
     return d;
 }

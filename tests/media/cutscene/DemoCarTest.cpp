@@ -33,7 +33,7 @@ DemoBytes carTrack(int32_t frames, const std::vector<TrackCar>& cars)
 
 const cDemoCarModel::DIMENSIONS kDIMS = {0.75f, 0.7f, 1.3f, 1.2f, 0.6f, 0.64f};
 
-_sMatrix34 at(float x, float y, float z)
+_sMatrix34 carAt(float x, float y, float z)
 {
     _sMatrix34 m = _sMatrix34::unit;
     m.m[0][3] = x;
@@ -115,12 +115,12 @@ TEST(DemoCarTest, SuspensionLimitedToAFifthOfTheRadius)
     model.initialize(3, 0, dims);
     model.ground.point = _sSerial::_sVector3d(0, 0, 0);
     model.ground.normal = _sSerial::_sVector3d(0, 1, 0);
-    model.tick(at(0, 1.0f, 0)); // every wheel 1 above the ground, radius 0.3
+    model.tick(carAt(0, 1.0f, 0)); // every wheel 1 above the ground, radius 0.3
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(model.state.tireExtraOffset[i].y, -0.06f, 1e-6) << i;
-    model.tick(at(0, 0.32f, 0)); // 0.02 above its resting height: the wheel drops 0.02
+    model.tick(carAt(0, 0.32f, 0)); // 0.02 above its resting height: the wheel drops 0.02
     EXPECT_NEAR(model.state.tireExtraOffset[0].y, -0.02f, 1e-6);
-    model.tick(at(0, 0.1f, 0)); // pressed 0.2 into the ground: lifted by the limit
+    model.tick(carAt(0, 0.1f, 0)); // pressed 0.2 into the ground: lifted by the limit
     EXPECT_NEAR(model.state.tireExtraOffset[0].y, 0.06f, 1e-6);
 }
 
@@ -128,12 +128,12 @@ TEST(DemoCarTest, WheelsSpinForwardsByDistanceOverRadius)
 {
     cDemoCarModel model;
     model.initialize(3, 0, kDIMS);
-    model.tick(at(0, 0, 0));
+    model.tick(carAt(0, 0, 0));
     EXPECT_FLOAT_EQ(model.state.tireSpin[0], 0.0f) << "the first tick has no history";
-    model.tick(at(0.3f, 0, 0.4f));
+    model.tick(carAt(0.3f, 0, 0.4f));
     EXPECT_FLOAT_EQ(model.state.tireSpin[0], 0.5f / 0.3f);
     EXPECT_FLOAT_EQ(model.state.tireSpin[2], 0.5f / 0.32f);
-    model.tick(at(0, 0, 0)); // reversing
+    model.tick(carAt(0, 0, 0)); // reversing
     EXPECT_FLOAT_EQ(model.state.tireSpin[0], 1.0f / 0.3f);
 }
 
@@ -141,7 +141,7 @@ TEST(DemoCarTest, GroundPlaneUnderTheWheels)
 {
     cDemoCarModel model;
     model.initialize(3, 0, kDIMS);
-    model.calcGroundPlane(at(5, 2, 7), 0.25f);
+    model.calcGroundPlane(carAt(5, 2, 7), 0.25f);
     EXPECT_FLOAT_EQ(model.ground.point.x, 5.0f);
     EXPECT_FLOAT_EQ(model.ground.point.y, 0.25f);
     EXPECT_FLOAT_EQ(model.ground.point.z, 7.0f + (1.3f - 1.2f) / 2.0f);

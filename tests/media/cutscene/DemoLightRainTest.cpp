@@ -72,7 +72,7 @@ cDemoRainView straightView()
     return cDemoRainView{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 2, 20}};
 }
 
-float draw()
+float rainDraw()
 {
     return float((std::rand() & 0xFF) - 128);
 }
@@ -80,11 +80,11 @@ float draw()
 TEST(DemoRainTest, PlacedAheadOfTheCameraFromSeededDraws)
 {
     std::srand(1234);
-    const float r1 = draw();
-    const float r2 = draw();
-    const float r3 = draw();
-    const float d1 = draw();
-    const float d2 = draw();
+    const float r1 = rainDraw();
+    const float r2 = rainDraw();
+    const float r3 = rainDraw();
+    const float d1 = rainDraw();
+    const float d2 = rainDraw();
     std::srand(1234);
     cDemoRain drop;
     drop.initPosition(straightView(), 100.0f);

@@ -42,7 +42,7 @@ public:
 };
 
 // Ticks of 1000/60 ms of game time from 5000 ms on.
-struct Clock
+struct TickClock
 {
     cDemoGameClock c{5000.0f, 1000.0f / 60.0f};
     cDemoGameClock next()
@@ -94,7 +94,7 @@ TEST(DemoPlaybackTest, FadeOutFromNineteenBeforeTheEnd)
     FakeCut cut(100);
     cDemoPlayback play;
     play.begin({&cut}, false, true);
-    Clock clock;
+    TickClock clock;
     int32_t fadeFrame = -1;
     int ticks = 0;
     while (!play.isFinished() && ticks < 2000) {
@@ -116,7 +116,7 @@ TEST(DemoPlaybackTest, FadeInHoldsBlackTenTicks)
     FakeCut cut(300);
     cDemoPlayback play;
     play.begin({&cut}, true, false);
-    Clock clock;
+    TickClock clock;
     for (int i = 0; i < 11; ++i)
         play.tick(clock.next());
     EXPECT_EQ(cut.calls, (std::vector<std::string>{"activate", "black", "in20"}));
@@ -130,7 +130,7 @@ TEST(DemoPlaybackTest, WithoutFadeOutTheEndSnapshotsThenFinishes)
     FakeCut first(10), second(5, false);
     cDemoPlayback play;
     play.begin({&first, &second}, false, false);
-    Clock clock;
+    TickClock clock;
     int ticks = 0;
     while ((play.flags & cDemoPlayback::kPLAY_END) == 0 && ticks < 1000) {
         play.tick(clock.next());
@@ -164,7 +164,7 @@ TEST(DemoPlaybackTest, CloseRequestInEveryPhase)
         FakeCut cut(270);
         cDemoPlayback play;
         play.begin({&cut}, c.fadeIn, c.fadeOut);
-        Clock clock;
+        TickClock clock;
         for (int i = 0; i < c.ticksBefore; ++i)
             play.tick(clock.next());
         play.requestClose();
@@ -186,7 +186,7 @@ TEST(DemoPlaybackTest, ShortCutWithFadeOutStillEnds)
     FakeCut cut(10);
     cDemoPlayback play;
     play.begin({&cut}, false, true);
-    Clock clock;
+    TickClock clock;
     int ticks = 0;
     while (!play.isFinished() && ticks < 500) {
         play.tick(clock.next());

@@ -8,14 +8,14 @@
 
 namespace {
 
-struct Object
+struct VeloObject
 {
     int32_t kind;
     std::set<int32_t> on; // frames whose record fires or shows
 };
 
 // A track of `frames` frames; glare records at (1, 2, 3), identity rotation, scale (10, 20, 30).
-DemoBytes velotraTrack(int32_t frames, const std::vector<Object>& objects)
+DemoBytes velotraTrack(int32_t frames, const std::vector<VeloObject>& objects)
 {
     DemoBytes d;
     d.i32(frames).i32(int32_t(objects.size()));
