@@ -1,8 +1,10 @@
 // Fuzz target: the story cut scenes' files from memory; the first byte picks the reader:
 // 0 pack file with the selection of every box it holds and of a fuzzed full box name, 1 cut file
 // with every track through set-up and its iterators at fuzzed frames, 2 preload list, 3 balloon
-// file's records, 4 caption file, 5 profile text, 6 sequence text. Checked: every record a reader
-// hands out lies inside the input, and a damaged file leaves its resource empty.
+// file's records laid out and placed as balloons, the file played with its shakes and fades, 4 caption file, 5 profile text, 6 sequence
+// text, 7 voice track loaded at once and step by step and played at fuzzed frames. The cut's
+// layout-effect, car and light tracks are also played. Checked: every record a reader hands out
+// lies inside the input, and a damaged file leaves its resource empty.
 #include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
@@ -10,10 +12,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/cSettingFile.h"
 #include "engine/scene/math/sMatrix34.h"
+#include "media/cutscene/cDemoAudioPlayer.h"
+#include "media/cutscene/cDemoBalloon.h"
+#include "media/cutscene/cDemoCar.h"
 #include "media/cutscene/cDemoDatabase.h"
+#include "media/cutscene/cDemoFade.h"
+#include "media/cutscene/cDemoLight.h"
+#include "media/cutscene/cDemoVelotra.h"
 #include "media/cutscene/cDemoPack.h"
 #include "media/cutscene/cDemoResource.h"
 
@@ -78,6 +87,71 @@ void shapeTrack(const DemoBlob& blob)
         it += 130;
         it.getWeight();
     }
+}
+
+void playedTracks(const cDemoCutPack& cut)
+{
+    for (uint32_t i = 0; i < cut.layoutCount(); ++i) {
+        const DemoBlob blob = cut.track(cut.layoutTrack(i));
+        cDemoVelotra layout;
+        if (blob.empty() || !layout.load(blob.data, blob.size))
+            continue;
+        for (int32_t f : kFRAMES) {
+            layout.update(f);
+            int32_t white = 0;
+            bool lines = false;
+            layout.draw(&white, &lines);
+            check(white == 0 || white == 128 || white == 64 || white == 32);
+        }
+    }
+    const DemoBlob carBlob = cut.track(cut.word(cDemoCutPack::kCAR_AT));
+    cDemoCar cars;
+    if (!carBlob.empty() && cars.loadAnimation(carBlob.data, carBlob.size)) {
+        for (int32_t f : kFRAMES) {
+            const int32_t shown = cars.tick(f);
+            check(shown >= 0 && shown < cars.track.frameCount);
+        }
+    }
+    const DemoBlob lightBlob = cut.track(cut.word(cDemoCutPack::kLIGHT_AT));
+    cDemoLight light;
+    if (!lightBlob.empty() && light.loadAnimation(lightBlob.data, lightBlob.size)) {
+        for (int32_t f : kFRAMES)
+            check(light.update(f) < light.track.frameCount);
+    }
+}
+
+void balloonRecord(const uint8_t* record, size_t bytes)
+{
+    cDemoBalloon balloon;
+    if (!balloon.initialize(record, bytes))
+        return;
+    check(balloon.columnCount <= cDemoBalloon::kMAX_COLUMNS);
+    check(balloon.chars.size() == size_t(balloon.charCount()));
+    for (int32_t f : kFRAMES) {
+        balloon.execute(balloon.getStartFrame() + f);
+        cDemoBalloon::PLACEMENT where{};
+        if (balloon.place(&where))
+            check(where.chars >= 0 && where.chars <= balloon.charCount());
+    }
+}
+
+void voiceTrack(const uint8_t* data, size_t size)
+{
+    cDemoAudioPlayer player;
+    player.initialize(data, size, "VC_", nullptr);
+    for (int32_t f : kFRAMES) {
+        player.execute(f);
+        player.draw();
+    }
+    for (const auto& sound : player.sounds)
+        check(std::strlen(sound->cueName) < cDemoSoundAdx::kNAME_BYTES);
+    player.beginBgLoad(data, size, "VC_", nullptr);
+    int32_t steps = 0;
+    while (player.doBgLoad() != 3 && steps < 100000)
+        ++steps;
+    check(steps <= player.track.clipCount + 2);
+    player.endBgLoad();
+    player.terminate();
 }
 
 void otherTracks(const cDemoCutPack& cut)
@@ -159,6 +233,7 @@ void cutFile(const uint8_t* data, size_t size)
         }
     }
     otherTracks(cut);
+    playedTracks(cut);
 }
 
 void packFile(const uint8_t* data, size_t size)
@@ -215,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t kind = data[0] % 7;
+    const uint8_t kind = data[0] % 8;
     ++data;
     --size;
     switch (kind) {
@@ -238,6 +313,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (record == nullptr)
                 break;
             check(record >= data && record < data + size);
+            balloonRecord(record, size_t(data + size - record));
+        }
+        cDemoBalloonFile bln;
+        if (bln.create(std::vector<uint8_t>(data, data + size))) {
+            for (int32_t f : kFRAMES)
+                bln.play(f);
+            check(bln.fade.getFadeRate() >= 0 && bln.fade.getFadeRate() <= 255);
         }
         break;
     }
@@ -255,6 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 5:
         settingText(data, size, true);
+        break;
+    case 7:
+        voiceTrack(data, size);
         break;
     default:
         settingText(data, size, false);

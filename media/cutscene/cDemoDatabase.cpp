@@ -54,6 +54,7 @@ _sSerial::_sTexture* cDemoDatabase::pTexShuchu = nullptr;
 ostrel::VolumeXAF* cDemoDatabase::pXafVolume = nullptr;
 uint32_t cDemoDatabase::flags = 0;
 float cDemoDatabase::trimLineWidth = kTRIM_LINE_WIDTH_BASE;
+uint16_t cDemoDatabase::maxGlyphWidth = 0;
 float cDemoDatabase::screenAspectRatio = 1.7708334f;
 float cDemoDatabase::trimTargetW = 0.0f;
 float cDemoDatabase::trimTargetH = 0.0f;

@@ -82,6 +82,8 @@ public:
     static ostrel::VolumeXAF* pXafVolume;
     static uint32_t flags;
     static float trimLineWidth;
+    // The balloon font's glyph cell, set when the font loads; balloon columns are this wide.
+    static uint16_t maxGlyphWidth;
     static float screenAspectRatio;
     static const char* const courseNameTbl[kCOURSE_COUNT];
     static const float groundHeightTbl[kCOURSE_COUNT];

@@ -41,6 +41,18 @@ Seeds fileSeeds()
     balloon.u32(0).u32(0).u32(1).u32(16).u32(0);
     DemoBytes caption;
     caption.u32(0).u32(0).u32(2).u32(28).i32(1).u32(0).i32(0).name("Out of my way.", 64);
+    // One balloon: frames 0..90, two characters and a column break, one shake.
+    DemoBytes shaken;
+    shaken.u32(0).u32(0).u32(1).u32(16);
+    shaken.i32(0).i32(90).u32(3).name("BLN_A", 64).floats({100, 200, 40, 10});
+    for (int i = 0; i < 17; ++i)
+        shaken.u32(0);
+    shaken.u32(1).i32(1).u32(0);
+    shaken.i32(5).u32(0x30000u | 0x4E00u).i32(6).u32(10).i32(7).u32(0x00040041u);
+    shaken.i32(10).i32(20).u32(0).u32(0);
+    DemoBytes voices;
+    voices.u32(0).i32(2).i32(3).u32(0).name("V_LINE01.aif", 64);
+    voices.i32(0).u32(0).name("SE_DOOR.aif", 64);
     return {
         {"pack", picked(0, pack)},
         {"cut", picked(1, demofixtures::cutFile().b)},
@@ -50,6 +62,8 @@ Seeds fileSeeds()
         {"profile", picked(5, text("[ Common ]\nDemoPath = data/DEMO\nBalloonActive = 0x1\n"
                                    "[ Talk01 ]\nDir = t01\nContent = t01.dsc\n"))},
         {"sequence", picked(6, text("[ Seq ]\nScene = Talk01\nScene = None\n"))},
+        {"voices", picked(7, voices.b)},
+        {"balloon_shaken", picked(3, shaken.b)},
     };
 }
 

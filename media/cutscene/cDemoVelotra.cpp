@@ -1,0 +1,208 @@
+#include "media/cutscene/cDemoVelotra.h"
+
+#include <algorithm>
+
+#include <cstring>
+
+#include "core/nuvoset/ByteOrder.h"
+
+namespace {
+
+float velotraFloat(const uint8_t* at)
+{
+    const uint32_t bits = nuvo::loadLE<uint32_t>(at);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+// ---- objects ----
+
+void cDemoVelotraObject::initialize(const uint8_t* objectHeader, int32_t objectKind,
+                                    int32_t frames)
+{
+    header = objectHeader;
+    kind = objectKind;
+    frameCount = frames;
+    setup();
+}
+
+void cDemoVelotraObject::terminate()
+{
+    cleanup();
+    header = nullptr;
+}
+
+const uint8_t* cDemoVelotraObject::recordOf(int32_t f, size_t recordBytes) const
+{
+    // The track holds frameCount records: later frames hold the last one.
+    const int32_t clamped = std::clamp(f, 0, std::max(frameCount - 1, 0));
+    return header + 4 + size_t(clamped) * recordBytes;
+}
+
+const uint8_t cDemoVelotraGlare::alphaTbl[3] = {128, 64, 32};
+void (*cDemoVelotraGlare::flash)(const _sSerial::_sMatrix34&) = nullptr;
+
+void cDemoVelotraGlare::setup()
+{
+    first = current = header + 4;
+    frame = 0;
+    previousFrame = flashFrame = -10000;
+}
+
+void cDemoVelotraGlare::cleanup()
+{
+    first = current = nullptr;
+    frame = 0;
+    previousFrame = flashFrame = -10000;
+}
+
+void cDemoVelotraGlare::update(int32_t f)
+{
+    current = recordOf(f, kRECORD_BYTES);
+    previousFrame = frame;
+    frame = f;
+}
+
+void cDemoVelotraGlare::flashMatrix(_sSerial::_sMatrix34& out) const
+{
+    float tq[7], scale[3];
+    for (int i = 0; i < 7; ++i)
+        tq[i] = velotraFloat(current + 4 * size_t(i));
+    for (int i = 0; i < 3; ++i)
+        scale[i] = kSCALE * velotraFloat(current + 28 + 4 * size_t(i));
+    demoTransformMatrix(tq, scale, out);
+    if (kind == 0) {
+        for (int row = 0; row < 3; ++row)
+            out.m[row][0] = -out.m[row][0];
+    }
+}
+
+int32_t cDemoVelotraGlare::draw()
+{
+    if (current == nullptr)
+        return 0;
+    int64_t a = int64_t(frame) - flashFrame;
+    const int32_t trigger = int32_t(nuvo::loadLE<uint32_t>(current + 40));
+    // A frame fires once, however often it is updated or drawn.
+    if (flash != nullptr && trigger != 0 && frame != previousFrame && frame != flashFrame) {
+        _sSerial::_sMatrix34 where;
+        flashMatrix(where);
+        flash(where);
+        flashFrame = frame;
+        a = 0;
+    }
+    // The white wash follows the flash two frames late and fades over three.
+    return a >= 2 && a <= 4 ? alphaTbl[a - 2] : 0;
+}
+
+const int32_t cDemoVelotraShuchu::triggerTbl[8] = {1, 0, 1, 0, 1, 0, 0, 0};
+
+void cDemoVelotraShuchu::setup()
+{
+    first = current = header + 4;
+    frame = 0;
+}
+
+void cDemoVelotraShuchu::cleanup()
+{
+    first = current = nullptr;
+    frame = 0;
+}
+
+void cDemoVelotraShuchu::update(int32_t f)
+{
+    current = recordOf(f, kRECORD_BYTES);
+    frame = f;
+}
+
+int32_t cDemoVelotraShuchu::draw()
+{
+    if (current == nullptr || nuvo::loadLE<uint32_t>(current) == 0)
+        return 0;
+    return triggerTbl[((frame % 8) + 8) % 8] == 1 ? kALPHA : 0;
+}
+
+// ---- track ----
+
+cDemoVelotra::~cDemoVelotra()
+{
+    objects.clear();
+}
+
+void cDemoVelotra::createObjects()
+{
+    objects.clear();
+    objects.resize(size_t(objectCount));
+    for (int32_t o = 0; o < objectCount; ++o) {
+        const uint8_t* records = nullptr;
+        const int32_t k = getObject(o, &records);
+        std::unique_ptr<cDemoVelotraObject> object;
+        if (k == 0 || k == 1)
+            object = std::make_unique<cDemoVelotraGlare>();
+        else if (k == 2)
+            object = std::make_unique<cDemoVelotraShuchu>();
+        else
+            continue;
+        object->initialize(records - 4, k, frameCount);
+        objects[size_t(o)] = std::move(object);
+    }
+}
+
+bool cDemoVelotra::load(const uint8_t* bytes, size_t length)
+{
+    unload();
+    if (!initialize(bytes, length))
+        return false;
+    createObjects();
+    return true;
+}
+
+bool cDemoVelotra::load(const char* path)
+{
+    unload();
+    if (!initialize(path))
+        return false;
+    createObjects();
+    return true;
+}
+
+void cDemoVelotra::update(int32_t f)
+{
+    if (!isValid())
+        return;
+    const int32_t clamped = std::clamp(f, 0, frameCount);
+    for (auto& object : objects) {
+        if (object != nullptr)
+            object->update(clamped);
+    }
+}
+
+void cDemoVelotra::draw(int32_t* whiteAlpha, bool* lines)
+{
+    *whiteAlpha = 0;
+    *lines = false;
+    if (!isValid())
+        return;
+    for (auto& object : objects) {
+        if (object == nullptr)
+            continue;
+        const int32_t alpha = object->draw();
+        if (object->kind == 2)
+            *lines = *lines || alpha != 0;
+        else
+            *whiteAlpha = std::max(*whiteAlpha, alpha);
+    }
+}
+
+void cDemoVelotra::unload()
+{
+    for (auto& object : objects) {
+        if (object != nullptr)
+            object->terminate();
+    }
+    objects.clear();
+    terminate();
+}
