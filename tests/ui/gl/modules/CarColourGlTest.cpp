@@ -5,6 +5,8 @@
 // executes first and clears the window; the frame manager draws over it through the same view.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "layout/adaptor/OvModel.h"
 #include "tests/render/gl/RenderGlSupport.h"
 #include "tests/ui/gl/modules/GameModuleView.h"
@@ -98,14 +100,21 @@ TEST_F(CarColourGl, TheCarHeaderDrawsInTheLayoutsCarColour)
     {
         float r, g, b;
     } colours[] = {{1.0f, 0.2f, 0.0f}, {0.0f, 0.4f, 1.0f}};
+    // Header 1, which the scene left without a shader, draws through the effect group with the
+    // model's texture whatever the car colour; header 2 is the engine's lit white.
+    std::vector<uint32_t> plain;
     for (const auto& c : colours) {
         SCOPED_TRACE(rendergl::argb(c.r, c.g, c.b));
         startCar(0);
         trunk->GetStatus()->color = {c.r, c.g, c.b, 1.0f};
         playTo(2);
-        // Header 0 over x 3 to 5 around the leaf at (6, 3).
+        // Headers 0, 1 and 2 over x 3 to 5, 5 to 7 and 7 to 9 around the leaf at (6, 3).
         const uint32_t car = at(4.0f, 3.5f);
         EXPECT_TRUE(gltest::colourNear(car, rendergl::argb(c.r, c.g, c.b), 3)) << std::hex << car;
+        plain.push_back(at(6.0f, 3.5f));
+        EXPECT_NE(plain.back(), kBlack);
+        EXPECT_FALSE(gltest::colourNear(plain.back(), car, 8)) << std::hex << plain.back();
+        EXPECT_TRUE(gltest::colourNear(at(8.0f, 3.5f), 0xFFFFFFFFu, 3)) << std::hex << at(8.0f, 3.5f);
         EXPECT_EQ(at(9.5f, 3.0f), kBlack);
         trunk.reset();
         ASSERT_EQ(data->DetachResource(0, 1), 1);
@@ -113,6 +122,7 @@ TEST_F(CarColourGl, TheCarHeaderDrawsInTheLayoutsCarColour)
         OvContainer::DeleteCheck();
         data.reset();
     }
+    EXPECT_EQ(plain[0], plain[1]) << "the car colour reached a state without it";
     EXPECT_EQ(cVeloGlobalSpace::getOv(), 0) << "a model wrapper is left";
 }
 
