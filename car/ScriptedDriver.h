@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class cActor;
-class cCarState;
+struct cCarState;
 class cRace;
 class cTolvaCar;
 

@@ -325,9 +325,9 @@ int32_t cScriptPlayer::step(Controls& controls)
     return RUNNING;
 }
 
-int32_t cScriptPlayer::Controls::drive(int32_t* gas, int32_t* brake, int32_t* wheel)
+int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)
 {
-    *gas = *brake = *wheel = 0;
+    *gasOut = *brakeOut = *wheelOut = 0;
     return DRIVE_NONE;
 }
 
@@ -469,14 +469,14 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
     return true;
 }
 
-int32_t cScriptControls::drive(int32_t* gas, int32_t* brake, int32_t* wheel)
+int32_t cScriptControls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)
 {
     const cGameSession* session = cGameSession::_pInstance;
     ScriptedControls c;
     const int32_t found = driver->driveRace(session != nullptr ? session->getRace() : nullptr, &c);
-    *gas = c.gas;
-    *brake = c.brake;
-    *wheel = c.steer;
+    *gasOut = c.gas;
+    *brakeOut = c.brake;
+    *wheelOut = c.steer;
     return found == ScriptedDriver::RACE_DRIVING ? cScriptPlayer::DRIVE_ON
          : found == ScriptedDriver::RACE_ENDED   ? cScriptPlayer::DRIVE_END
                                                  : cScriptPlayer::DRIVE_NONE;

@@ -63,7 +63,7 @@ public:
         // What a driver of the player's car does this frame: DRIVE_NONE with no race (or no car
         // to drive), DRIVE_ON with the pedals and wheel set, DRIVE_END once the car's race is
         // over.
-        virtual int32_t drive(int32_t* gas, int32_t* brake, int32_t* wheel);
+        virtual int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut);
     };
     enum DRIVE_STATE : int32_t { DRIVE_NONE, DRIVE_ON, DRIVE_END };
 
@@ -117,7 +117,7 @@ public:
     bool sendCardLine(const std::string& line, std::string* error) override;
     bool saveShot(const std::string& path, std::string* error) override;
     // The session's race's player car, by the scripted driver.
-    int32_t drive(int32_t* gas, int32_t* brake, int32_t* wheel) override;
+    int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut) override;
 
 private:
     std::unique_ptr<ScriptedDriver> driver;
