@@ -78,6 +78,18 @@ int32_t frame(cScriptPlayer& player, FakeControls& controls)
     return player.step(controls);
 }
 
+// Frames until the script stops running (at most 1000), with the result it stopped on.
+int framesToTheEnd(cScriptPlayer& player, FakeControls& controls, int32_t* result)
+{
+    int frames = 0;
+    *result = cScriptPlayer::RUNNING;
+    while (*result == cScriptPlayer::RUNNING && frames < 1000) {
+        *result = frame(player, controls);
+        ++frames;
+    }
+    return frames;
+}
+
 TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
 {
     const std::string longLine = "# " + std::string(300, 'x') + "\n";
@@ -186,12 +198,8 @@ TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)
     cScriptPlayer player;
     ASSERT_TRUE(player.parse("# first\nwait Ranking 1\n", "t.play"));
     FakeControls controls;
-    int frames = 0;
     int32_t result = cScriptPlayer::RUNNING;
-    while (result == cScriptPlayer::RUNNING && frames < 1000) {
-        result = frame(player, controls);
-        ++frames;
-    }
+    const int frames = framesToTheEnd(player, controls, &result);
     EXPECT_EQ(result, cScriptPlayer::FAILED);
     // 1000 ms of 16 ms frames: past the limit at the 64th frame after the first.
     EXPECT_EQ(frames, 64);
@@ -270,12 +278,8 @@ TEST(ScriptPlayer, DrivePastItsLimitFailsNamingTheLine)
     FakeControls controls;
     controls.raceState = cScriptPlayer::DRIVE_ON;
     controls.driverGas = 255;
-    int frames = 0;
     int32_t result = cScriptPlayer::RUNNING;
-    while (result == cScriptPlayer::RUNNING && frames < 1000) {
-        result = frame(player, controls);
-        ++frames;
-    }
+    const int frames = framesToTheEnd(player, controls, &result);
     EXPECT_EQ(result, cScriptPlayer::FAILED);
     // 2000 ms of 16 ms frames: past the limit at the 126th frame after the first.
     EXPECT_EQ(frames, 127);
