@@ -773,3 +773,86 @@ TEST_F(LayoutScreensTest, TheInterimCardsExplanationShowsTheAddressAndTheCardDia
     EXPECT_FALSE(shows(frame, cVeloURLQR::kSTEM, 0, 0, 0, 0));
     cSystem::_pInstance->_netConfig._ucInterimCard = 0;
 }
+
+// The card procedures' window in the frame: its title and five lines, here the interim card's
+// explanation in either language, are the same texts put with a plain _sOlfFont on the modules'
+// slots with their look; a frame without the texts, or with another line, differs.
+TEST_F(LayoutScreensTest, TheCardDialogsLinesMatchTheSameTextsPutWithAnOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    cSystem* machine = cSystem::_pInstance;
+    ASSERT_NE(machine, nullptr);
+    const auto savedLanguage = machine->_config._nLanguage;
+    for (const auto language : {cSystem::LANGUAGE_ENGLISH, cSystem::LANGUAGE_JAPANESE}) {
+        SCOPED_TRACE(language == cSystem::LANGUAGE_ENGLISH ? "English" : "Japanese");
+        machine->_config._nLanguage = language;
+        cVeloCardDialog* dialog = createCardDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->registered, 1);
+        // Opened as the interim card's sale opens it.
+        dialog->set(1, rscCardDialog::interim_inform());
+        dialog->active = 1;
+        dialog->visible = 1;
+        dialog->swapMomlist(0, 0, 0, 1);
+        dialog->setparam(true);
+        frames(64);
+        const std::vector<uint32_t> moduleFrame = shownFrame();
+
+        std::vector<std::unique_ptr<_sOlfFont>> fonts;
+        std::vector<std::string> texts;
+        std::vector<int32_t> encodings; // each module's, set before its text is put
+        _vlkMomBase* title = dialog->getMomOfKind(1, cVeloEffect::kID_OLF_DRAW_EX);
+        ASSERT_NE(title, nullptr) << "the title's module";
+        ASSERT_NE(dialog->texts[0], nullptr);
+        fonts.push_back(std::make_unique<_sOlfFont>(0));
+        copyTextLook(*static_cast<cVlmOlfLaidText*>(title)->font, *fonts.back());
+        texts.emplace_back(dialog->texts[0]);
+        encodings.push_back(static_cast<cVlmOlfLaidText*>(title)->encoding);
+        _vlkMomBase* mom = dialog->getMomOfKind(2, cVeloEffect::kID_OLF_ARRAY_TEXT_EX);
+        ASSERT_NE(mom, nullptr) << "the lines' text array";
+        const cVlmOlfArray& lines = *static_cast<cVlmOlfArray*>(mom);
+        ASSERT_GE(lines.count(), 5u);
+        for (uint32_t i = 0; i < 5; ++i) {
+            fonts.push_back(std::make_unique<_sOlfFont>(0));
+            copyTextLook(*lines.fonts[i], *fonts.back());
+            const char* line = dialog->texts[i + 1];
+            texts.emplace_back(line ? line : " ");
+            encodings.push_back(lines.entries[i].encoding);
+        }
+        // The same window with blank texts, and on it the texts put by the test after the
+        // frame's own records have been emptied from the font manager.
+        const std::vector<std::string> kept = texts;
+        dialog->set(1, " ", " ", " ", " ", " ", " ");
+        dialog->setparam(true);
+        frames(32);
+        const std::vector<uint32_t> bare = shownFrame();
+        const auto putFrame = [&](const std::vector<std::string>& put) {
+            afterRun = [&fonts, &encodings, &put] {
+                _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+                if (!olf)
+                    return;
+                olf->clear();
+                for (size_t i = 0; i < fonts.size(); ++i) {
+                    _sOlfFont::_nEncodingID = encodings[i];
+                    fonts[i]->putByString(put[i].c_str());
+                }
+                olf->draw();
+            };
+            frames(16);
+            afterRun = nullptr;
+            return shownFrame();
+        };
+        const std::vector<uint32_t> put = putFrame(kept);
+        std::vector<std::string> other = kept;
+        other[1] += "X";
+        const std::vector<uint32_t> changed = putFrame(other);
+        EXPECT_GE(differingPixels(moduleFrame, bare), 200) << "the title and lines show";
+        EXPECT_LE(differingPixels(moduleFrame, put), 4)
+            << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
+        EXPECT_GE(differingPixels(moduleFrame, changed), 10) << "another first line differs";
+        disposeCardDialog(dialog);
+        frames(16);
+    }
+    machine->_config._nLanguage = savedLanguage;
+}
