@@ -3,8 +3,10 @@
 // temporary password panel's lists and counter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "app/base/cTimer.h"
 #include "layout/VlkMomBase.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "ui/screens/ScreenEffects.h"
