@@ -100,6 +100,28 @@ protected:
 
     void beforeCreate() override { before = liveGlObjects(); }
 
+    // A frame of texts put by fonts of the test's own, each with its module's encoding, after
+    // the frame's own text records have been emptied from the font manager.
+    std::vector<uint32_t> frameOfPuts(const std::vector<std::unique_ptr<_sOlfFont>>& fonts,
+                                      const std::vector<int32_t>& encodings,
+                                      const std::vector<std::string>& texts)
+    {
+        afterRun = [&fonts, &encodings, &texts] {
+            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+            if (!olf)
+                return;
+            olf->clear();
+            for (size_t i = 0; i < fonts.size() && i < texts.size(); ++i) {
+                _sOlfFont::_nEncodingID = i < encodings.size() ? encodings[i] : 0;
+                fonts[i]->putByString(texts[i].c_str());
+            }
+            olf->draw();
+        };
+        frames(16);
+        afterRun = nullptr;
+        return shownFrame();
+    }
+
     std::set<GLuint> before;
 };
 
@@ -822,28 +844,14 @@ TEST_F(LayoutScreensTest, TheCardDialogsLinesMatchTheSameTextsPutWithAnOutlineFo
             texts.emplace_back(line ? line : " ");
             encodings.push_back(lines.entries[i].encoding);
         }
-        // The same window with blank texts, and on it the texts put by the test after the
-        // frame's own records have been emptied from the font manager.
+        // The same window with blank texts, and on it the texts put by the test.
         const std::vector<std::string> kept = texts;
         dialog->set(1, " ", " ", " ", " ", " ", " ");
         dialog->setparam(true);
         frames(32);
         const std::vector<uint32_t> bare = shownFrame();
         const auto putFrame = [&](const std::vector<std::string>& put) {
-            afterRun = [&fonts, &encodings, &put] {
-                _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
-                if (!olf)
-                    return;
-                olf->clear();
-                for (size_t i = 0; i < fonts.size(); ++i) {
-                    _sOlfFont::_nEncodingID = encodings[i];
-                    fonts[i]->putByString(put[i].c_str());
-                }
-                olf->draw();
-            };
-            frames(16);
-            afterRun = nullptr;
-            return shownFrame();
+            return frameOfPuts(fonts, encodings, put);
         };
         const std::vector<uint32_t> put = putFrame(kept);
         std::vector<std::string> other = kept;
@@ -917,20 +925,7 @@ TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnO
             frames(32);
             const std::vector<uint32_t> bare = shownFrame();
             const auto putFrame = [&](const std::vector<std::string>& put) {
-                afterRun = [&fonts, &encodings, &put] {
-                    _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
-                    if (!olf)
-                        return;
-                    olf->clear();
-                    for (size_t i = 0; i < fonts.size(); ++i) {
-                        _sOlfFont::_nEncodingID = encodings[i];
-                        fonts[i]->putByString(put[i].c_str());
-                    }
-                    olf->draw();
-                };
-                frames(16);
-                afterRun = nullptr;
-                return shownFrame();
+                return frameOfPuts(fonts, encodings, put);
             };
             const std::vector<uint32_t> put = putFrame(texts);
             std::vector<std::string> other = texts;
