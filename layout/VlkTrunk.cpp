@@ -259,6 +259,11 @@ void VlkTrunk::eraseTextTableUserData()
 // Per frame
 // ------------------------------------------------------------------------------------------------
 
+float VlkTrunk::GetLength() const
+{
+    return _pTrunkControl != nullptr ? _pTrunkControl->length : -1.0f;
+}
+
 bool VlkTrunk::isActive() const
 {
     return (_state & kTRUNK_STARTED) != 0 && (_state & (kTRUNK_ENDED | kTRUNK_FAILED)) == 0;

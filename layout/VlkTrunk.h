@@ -134,6 +134,9 @@ public:
     // The branch in slot index, or null.
     _vlkBranch* GetBranchAt(uint32_t index) const;
     float GetClock() const { return _clock; }
+    // The trunk record's length (negative: endless; -1 without a record) and the state word.
+    float GetLength() const;
+    uint32_t GetState() const { return _state; }
     float GetDelayCounter() const { return _delayCounter; }
     uint32_t GetNextMessage() const { return _nextMessage; }
     int32_t IsXYClipped() const { return _xyClipped; }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/layoutgen/LayoutGenCarEffects.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
@@ -523,6 +524,8 @@ std::vector<GameLayoutFile> gameLayouts(const std::string& dataDir)
         if (s.folders == Folders::JP_EN)
             files.push_back({root + "EN/E_" + s.stem, vld, vlr});
     }
+    for (GameLayoutFile& file : carEffectLayouts(dataDir))
+        files.push_back(std::move(file));
     return files;
 }
 
@@ -530,7 +533,7 @@ int writeGameLayouts(const std::string& dataDir)
 {
     using namespace game_tables;
     int failures = 0;
-    for (const char* folder : {"/VELOTRA/INI", "/VELOTRA/JP", "/VELOTRA/EN"}) {
+    for (const char* folder : {"/VELOTRA/INI", "/VELOTRA/JP", "/VELOTRA/EN", "/VELOTRA/EFX"}) {
         if (!makeFolders(dataDir + folder)) {
             std::fprintf(stderr, "layoutgen: cannot make %s%s\n", dataDir.c_str(), folder);
             ++failures;

@@ -162,6 +162,7 @@ std::vector<RendererFile> particleFiles()
         {"data/DEMO/char_rain_drop_m.efo", particleScene({"char_rain_drop"}, {dropTexel})},
         {"data/CAR/LightGlare.efo", particleScene({"LightGlare"}, {particleTexel})},
         {"data/CAR/TailLampLine.efo", particleScene({"TailLampLine"}, {lampLineTexel})},
+        {"data/TEST/SoftEffect/Tx_eff_road_slipmark_m.efo", particleScene({"Tx_eff_road_slipmark"}, {tireMarkTexel})},
         {"data/EFFECT/ParticleConfig.dat", particleConfigFile()},
     };
 }

@@ -4,7 +4,8 @@
 // the car particles ("CAR/Particle.efo", texture 0 the leaf), the rain drop
 // ("DEMO/char_rain_drop_m.efo", texture 0 a streak), the head lamps' glare ("CAR/LightGlare.efo",
 // texture 0 a soft white dot), the tail lamps' line ("CAR/TailLampLine.efo", texture 0 a
-// horizontal band) and the particle configuration
+// horizontal band), one wheel's skid mark ("TEST/SoftEffect/Tx_eff_road_slipmark_m.efo", texture
+// 0 the dark band) and the particle configuration
 // ("EFFECT/ParticleConfig.dat": a smoke, a wayside and a spark chunk holding the built-in values).
 //
 // Needs what scenegen needs (a started object system, the engine linked whole).

@@ -2,9 +2,12 @@
 //
 // Left open: with the manager on, a straight run's frame 2 differs from the run without it in 10
 // pixels at the glare of the car's rear lamp (brighter; the later frames match; the cause is
-// not found). Disabled: a slide's smoke (seeded, live, drawn into the reduced pass) is a
-// pixel or two across for its first second and changes the near-white day frame by less than
-// the comparison's threshold, so the slide's difference is its tyre marks alone.
+// not found).
+//
+// The day frame is saturated: green is at 255 on every pixel and blue on 95 %, red near 250
+// around the car (the day course programs light nothing: vertex colour times texture). Light
+// added there barely shows, so the day cases count every changed pixel where they look for
+// faint additions, and the smoke is read back by night.
 #include "tests/ui/race/gl/ParticleRaceRig.h"
 
 using particle_gl::ParticleRaceGl;
@@ -27,9 +30,9 @@ TEST_F(ParticleRaceGl, AStraightRunDrawsNothing)
 TEST_F(ParticleRaceGl, AWallScrapeThrowsSparksAtTheScrapePoint)
 {
     // The scrape begins in frame 10: its seeds are simulated beside the frame and their streaks
-    // queued in the next one. In that frame they change no pixel yet (the streaks start at the
-    // contact point on the car's front corner; whether the car's parts hide them there is not
-    // settled) and show in the window from the frame after it.
+    // drawn in the next one, from the contact point on the car's front corner. There the frame
+    // is near white (red about 250, green and blue 255), so the first streaks add a few levels
+    // of red only; from the frame after, they have flown over darker pixels.
     const std::vector<int> frames = {9, 11, 12, 14};
     const std::vector<Frame> on = runFrames(true, 10, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
@@ -40,7 +43,28 @@ TEST_F(ParticleRaceGl, AWallScrapeThrowsSparksAtTheScrapePoint)
     ASSERT_EQ(on.size(), frames.size());
     ASSERT_EQ(off.size(), frames.size());
     EXPECT_EQ(vertices[0], 0u) << "no sparks before the scrape";
-    EXPECT_GT(vertices[1], 0u) << "the scrape's streaks queued the frame after it begins";
+    EXPECT_GT(vertices[1], 0u) << "the scrape's streaks drawn the frame after it begins";
+    EXPECT_EQ(on[0], off[0]) << "nothing before the scrape";
+    {
+        SCOPED_TRACE(frames[1]);
+        size_t changed = 0, darker = 0;
+        long red = 0, sumX = 0;
+        for (size_t i = 0; i < on[1].size(); ++i) {
+            if (on[1][i] == off[1][i])
+                continue;
+            ++changed;
+            int lowest = 255;
+            for (int shift : {0, 8, 16})
+                lowest = std::min(lowest, int((on[1][i] >> shift) & 0xFF) - int((off[1][i] >> shift) & 0xFF));
+            darker += lowest < 0 ? 1 : 0;
+            red += long((on[1][i] >> 16) & 0xFF) - long((off[1][i] >> 16) & 0xFF);
+            sumX += long(i % gltest::kWindowWidth);
+        }
+        ASSERT_GT(changed, 100u) << "the first streaks";
+        EXPECT_EQ(darker, 0u) << "sparks only add light";
+        EXPECT_GT(red, long(changed)) << "red, more than a level a pixel";
+        EXPECT_GT(float(sumX) / float(changed), carColumn[1]) << "at the scrape point";
+    }
     for (size_t i = 2; i < frames.size(); ++i) {
         SCOPED_TRACE(frames[i]);
         const Difference d = compare(on[i], off[i]);
@@ -101,33 +125,56 @@ TEST_F(ParticleRaceGl, ASlidingCarLeavesDarkTyreMarksAndAStraightRunNone)
     }
 }
 
-TEST_F(ParticleRaceGl, DISABLED_ASlidingCarLeavesSmokeAndDarkTyreMarks)
+namespace {
+
+// The dry night: a darker frame, on which the sliding wheels' smoke shows.
+class NightParticleRaceGl : public ParticleRaceGl
 {
-    const std::vector<int> frames = {10, 24};
+protected:
+    NightParticleRaceGl() { night = true; }
+};
+
+} // namespace
+
+TEST_F(NightParticleRaceGl, ASlidingCarsSmokeRisesBehindIt)
+{
+    // Seen from low ahead of the car, looking back: the rear tyres slide from frame 4 and their
+    // smoke rises behind the car over the horizon (the upper half of the window), where the
+    // tyre marks on the road cannot be.
+    front = true;
+    const std::vector<int> frames = {40};
     const std::vector<Frame> on = runFrames(true, -1, 4, frames);
     ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint32_t> smoke = liveSmoke;
     const std::vector<Frame> off = runFrames(false, -1, 4, frames);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(on.size(), frames.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(frames[i]);
-        const Difference d = compare(on[i], off[i]);
-        ASSERT_GT(d.pixels, 50u) << "smoke and marks";
-        // Smoke is grey-white: no channel leads far.
-        const uint64_t hi = std::max({d.r, d.g, d.b}), lo = std::min({d.r, d.g, d.b});
-        EXPECT_LT(hi - lo, d.pixels * 40) << "grey smoke";
+    ASSERT_EQ(off.size(), frames.size());
+    EXPECT_GT(smoke[0], 50u) << "the sliding wheels' smoke";
+    size_t upper = 0, brighter = 0;
+    long rise[3] = {0, 0, 0};
+    for (size_t i = 0; i < on[0].size(); ++i) {
+        if (i / gltest::kWindowWidth < gltest::kWindowHeight / 2)
+            continue;
+        int d[3], lo = 255, hi = 0;
+        for (int k = 0; k < 3; ++k) {
+            d[k] = int((on[0][i] >> (16 - 8 * k)) & 0xFF) - int((off[0][i] >> (16 - 8 * k)) & 0xFF);
+            lo = std::min(lo, d[k]);
+            hi = std::max(hi, std::abs(d[k]));
+        }
+        if (hi <= 8)
+            continue;
+        ++upper;
+        brighter += lo > 0 ? 1 : 0;
+        for (int k = 0; k < 3; ++k)
+            rise[k] += d[k];
     }
-    // The marks alone: darker road where the rear tyres passed, below the car in the window
-    // (the lower half).
-    const Difference d = compare(on[1], off[1]);
-    size_t darker = 0;
-    for (size_t i = 0; i < on[1].size(); ++i) {
-        const size_t y = i / gltest::kWindowWidth;
-        if (y < gltest::kWindowHeight / 2 && (on[1][i] & 0xFF) + 24 < (off[1][i] & 0xFF)
-            && ((on[1][i] >> 8) & 0xFF) + 24 < ((off[1][i] >> 8) & 0xFF))
-            ++darker;
-    }
-    EXPECT_GT(darker, 0u) << "dark tyre marks on the road; differing pixels " << d.pixels;
+    ASSERT_GT(upper, 40u) << "smoke over the horizon";
+    EXPECT_GT(brighter * 4, upper * 3) << "pale smoke over the night sky";
+    // Grey: no channel rises far ahead of the others.
+    const long most = std::max({rise[0], rise[1], rise[2]}), least = std::min({rise[0], rise[1], rise[2]});
+    EXPECT_GT(least, 0);
+    EXPECT_LT(most - least, long(upper) * 6) << "grey smoke";
 }
 
 namespace {
@@ -193,5 +240,42 @@ TEST_F(WetNightParticleRaceGl, RainStreaksFallOverTheWholeWindow)
         EXPECT_GT(d.g, d.offG);
         EXPECT_GT(d.b, d.offB);
         EXPECT_LT(h.strong, d.pixels / 4) << "faint streaks";
+    }
+}
+
+TEST_F(WetNightParticleRaceGl, BrakingLeavesRedLightTrailsBehindTheTailLamps)
+{
+    // A camera left behind as the car drives away: while it brakes, its tail lamp draws a red
+    // trail (a chase camera keeps the lamp still on the window, and a trail grows only by steps
+    // of 10 pixels there). Against the same run without the brake, the manager on in both: the
+    // rain falls alike (the same seed), the lamps' own glow differs as well, so the trail is
+    // counted by the pixels where red rises ahead of green and blue.
+    fixedView = true;
+    brakeFrom = 4;
+    const std::vector<int> frames = {16, 20};
+    const std::vector<Frame> on = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<float> carColumn = carX;
+    brakeFrom = -1;
+    const std::vector<Frame> unbraked = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    fixedView = false;
+    ASSERT_EQ(on.size(), frames.size());
+    ASSERT_EQ(unbraked.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        size_t red = 0;
+        long sumX = 0;
+        for (size_t k = 0; k < on[i].size(); ++k) {
+            int d[3];
+            for (int c = 0; c < 3; ++c)
+                d[c] = int((on[i][k] >> (16 - 8 * c)) & 0xFF) - int((unbraked[i][k] >> (16 - 8 * c)) & 0xFF);
+            if (d[0] > 8 && d[0] > d[1] + 8 && d[0] > d[2] + 8) {
+                ++red;
+                sumX += long(k % gltest::kWindowWidth);
+            }
+        }
+        ASSERT_GT(red, 50u) << "a red trail";
+        EXPECT_NEAR(float(sumX) / float(red), carColumn[i], 60.0f) << "behind the car";
     }
 }

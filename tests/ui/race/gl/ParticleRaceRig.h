@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "engine/database/common/sSceneDatabase.h"
 #include "tests/race/frame_gl/RaceGlRig.h"
+#include "tools/layoutgen/LayoutGenCarEffects.h"
 #include "tools/scenegen/ParticleSceneGen.h"
+#include "ui/layout/cVeloEffectManager.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/modules/vlmParticleEmitter.h"
+#include "ui/race/cVeloAfterFire.h"
+#include "ui/race/cVeloEffectBox.h"
 #include "ui/race/particles/cBlackMark.h"
 #include "ui/race/particles/cParticleConfig.h"
 #include "ui/race/particles/cParticleExecutor.h"
@@ -31,6 +38,8 @@ public:
     float kmh = 0.0f;
     bool scrape = false;
     bool slide = false;
+    bool afterFire = false;
+    float brake = 0.0f;
 
     void tick(unsigned long clockMs) override
     {
@@ -41,6 +50,9 @@ public:
         if (s == nullptr)
             return;
         s->speed = kmh;
+        s->brake = brake;
+        s->flags = afterFire ? s->flags | cCarState::kFLAG_AFTERFIRE
+                             : s->flags & ~cCarState::kFLAG_AFTERFIRE;
         s->updateMatrix();
         const _sSerial::_sMatrix34& B = s->bodyMatrix;
         const _sVector3d side{B.m[0][0], B.m[1][0], B.m[2][0]};
@@ -70,10 +82,22 @@ class ParticleRaceGl : public race_gl::RaceGlRig
 public:
     static bool writeParticles(const gamedbgen::Model&, std::string& why)
     {
-        if (scenegen::writeParticleFiles("."))
-            return true;
-        why = "the particle files";
-        return false;
+        if (!scenegen::writeParticleFiles(".")) {
+            why = "the particle files";
+            return false;
+        }
+        // The car effects' layouts, as layoutgen --game writes them.
+        for (const char* dir : {"data/VELOTRA", "data/VELOTRA/EFX"})
+            if (mkdir(dir, 0755) != 0 && errno != EEXIST) {
+                why = dir;
+                return false;
+            }
+        for (const layoutgen::GameLayoutFile& f : layoutgen::carEffectLayouts("data"))
+            if (!scenegen::writeFile(f.stem + ".vld", f.vld) || !scenegen::writeFile(f.stem + ".vlr", f.vlr)) {
+                why = f.stem;
+                return false;
+            }
+        return true;
     }
     static void SetUpTestSuite()
     {
@@ -90,6 +114,17 @@ protected:
     {
         const cPathUtil* centre = race->getCourse()->getCenterPath();
         const float at = programs[0]->pathPos;
+        if (fixedView && viewPlaced)
+            return;
+        viewPlaced = true;
+        if (front) {
+            // Ahead of the car, low, looking back into its head lamps.
+            const _sVector3d ahead = centre->getPointEx(at + 6.0f);
+            const _sVector3d car = actor(0).carState.position;
+            viewer->position = {ahead.x, ahead.y + 1.2f, ahead.z};
+            viewer->interest = {car.x, car.y + 0.5f, car.z};
+            return;
+        }
         const _sVector3d behind = centre->getPointEx(at - 3.0f);
         const _sVector3d ahead = centre->getPointEx(at + 2.0f);
         viewer->position = {behind.x, behind.y + 6.0f, behind.z};
@@ -129,6 +164,10 @@ protected:
         ready(-100000);
         for (int i = 0; i < 3; ++i)
             step();
+        if (boxes) {
+            startBoxes(on);
+            return;
+        }
         if (on) {
             particles.initialize(race);
             particles.setRandomSeed(7);
@@ -142,10 +181,65 @@ protected:
             onDraw = nullptr;
         }
     }
+    // The race pack's share of a frame, with the particle manager always on: each car's effect
+    // box (when on) fed from its car state and updated after the race, the layouts updated; the
+    // boxes drawn, then the particles, then the layouts.
+    void startBoxes(bool on)
+    {
+        cVeloEffectManager::create();
+        cVeloManager::initialize();
+        if (boxParticles) {
+            particles.initialize(race);
+            particles.setRandomSeed(7);
+        }
+        for (int slot = 0; slot < 2 && on; ++slot) {
+            effectBox[slot] = std::make_unique<cVeloEffectBox>();
+            effectBox[slot]->initialize(&actor(slot), wet, night);
+            effectBox[slot]->isPlayerCar = slot == 0;
+            effectBox[slot]->setEnableAuraEffect(false);
+        }
+        onUpdate = [this] {
+            if (boxParticles)
+                particles.update();
+            for (auto& box : effectBox) {
+                if (box == nullptr)
+                    continue;
+                const cCarState& s = box->actor->carState;
+                box->setEnableGushTest(false);
+                box->setEnableDrawHeadLightGlare(true);
+                for (long w = 0; w < 4; ++w) {
+                    box->setTireSpeed(w, s.speed);
+                    box->setDensity(w, cVeloEffectBox::SMOKE_MODE_2, s.skidDust[w]);
+                    box->setDensity(w, cVeloEffectBox::SMOKE_MODE_1, s.skidSmoke[w]);
+                }
+                box->update(1.0f);
+            }
+            cVeloManager::update();
+        };
+        onDraw = [this] {
+            for (auto& box : effectBox)
+                if (box != nullptr)
+                    box->draw();
+            if (boxParticles)
+                particles.draw();
+            cVeloManager::begin();
+            cVeloManager::draw();
+            cVeloManager::end();
+        };
+    }
     void finish()
     {
         onUpdate = nullptr;
         onDraw = nullptr;
+        for (auto& box : effectBox) {
+            if (box != nullptr)
+                box->destroy();
+            box.reset();
+        }
+        if (boxes) {
+            cVeloManager::destroy();
+            cVeloEffectManager::destroy();
+        }
         particles.terminate();
         // As at shut-down: the executors retired after a drawn frame are freed.
         cParticleExecutor::collectRetired(true);
@@ -168,6 +262,8 @@ protected:
         sparkVertices.clear();
         liveSmoke.clear();
         reducedPass.clear();
+        flameLive.clear();
+        viewPlaced = false;
         start(on);
         if (HasFatalFailure())
             return out;
@@ -175,13 +271,16 @@ protected:
         for (int i = 0; i <= last; ++i) {
             script[0]->scrape = scrapeFrom >= 0 && i >= scrapeFrom;
             script[0]->slide = slideFrom >= 0 && i >= slideFrom;
+            script[0]->afterFire = i == afterFireAt;
+            script[0]->brake = brakeFrom >= 0 && i >= brakeFrom ? 1.0f : 0.0f;
             step();
             if (std::find(read.begin(), read.end(), i) != read.end()) {
                 out.push_back(readFrame());
                 carX.push_back(windowX(actor(0).carState.position));
-                sparkVertices.push_back(on ? particles.getExecutor()->getSparks()->getValidVertexNumber() : 0u);
-                liveSmoke.push_back(on ? particles.getExecutor()->getSmokeNumber() : 0u);
+                sparkVertices.push_back(on && particles.getExecutor() != nullptr ? particles.getExecutor()->getSparks()->getValidVertexNumber() : 0u);
+                liveSmoke.push_back(on && particles.getExecutor() != nullptr ? particles.getExecutor()->getSmokeNumber() : 0u);
                 reducedPass.push_back(r().isEnableUseReducedPass());
+                flameLive.push_back(liveFlameParticles());
             }
         }
         finish();
@@ -220,6 +319,21 @@ protected:
     }
 
     cParticleManager particles;
+    // Runs with the effect boxes: the run "on" has them, the run "off" not (the particle manager
+    // and the layout manager run in both).
+    bool boxes = false;
+    // Whether those runs have the particle manager too (its lamp trails glare at the same lamps).
+    bool boxParticles = true;
+    // The frame whose car state asks for the after-fire, the frame the brake goes on (-1: never),
+    // and the camera ahead of the car looking back.
+    int afterFireAt = -1;
+    int brakeFrom = -1;
+    bool front = false;
+    // The camera placed in the first drawn frame of a run and left there: the car drives away
+    // in it.
+    bool fixedView = false;
+    bool viewPlaced = false;
+    std::unique_ptr<cVeloEffectBox> effectBox[2];
     ScriptProgram* script[2] = {nullptr, nullptr};
     // Of the last runFrames, per frame read: the window column of the player's car and the
     // vertices of the sparks drawn (0 with the manager off).
@@ -228,6 +342,17 @@ protected:
     // And the live smoke particles and whether the renderer's reduced pass was on.
     std::vector<uint32_t> liveSmoke;
     std::vector<bool> reducedPass;
+    // And the live particles of the player's muffler flames (0 without the boxes).
+    std::vector<int32_t> flameLive;
+    int32_t liveFlameParticles() const
+    {
+        int32_t n = 0;
+        if (effectBox[0] != nullptr)
+            for (const cVeloAfterFire* f : effectBox[0]->getAfterFires())
+                if (const auto* e = static_cast<const cVlmParticleEmitter*>(f->getMomOfKind(1, 2001)))
+                    n += e->liveCount();
+        return n;
+    }
 };
 
 } // namespace particle_gl

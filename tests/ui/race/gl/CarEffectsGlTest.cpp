@@ -1,0 +1,136 @@
+// The per-car effect boxes on the GL race rig, driven as the race pack drives them, read back
+// against the same run without the boxes (the particle manager and the layout manager run in
+// both): the splash at the wheels on the wet night, the glare of the lamps seen from ahead, and
+// the muffler flame played once when the car state asks for it.
+#include "tests/ui/race/gl/ParticleRaceRig.h"
+
+namespace particle_gl {
+namespace {
+
+class EffectBoxRaceGl : public ParticleRaceGl
+{
+protected:
+    EffectBoxRaceGl() { boxes = true; }
+};
+
+class WetNightEffectBoxRaceGl : public EffectBoxRaceGl
+{
+protected:
+    WetNightEffectBoxRaceGl()
+    {
+        night = true;
+        wet = true;
+    }
+};
+
+class NightEffectBoxRaceGl : public EffectBoxRaceGl
+{
+protected:
+    NightEffectBoxRaceGl() { night = true; }
+};
+
+// Every pixel that differs at all, those darker in some channel, the summed rise per channel.
+struct Gain
+{
+    size_t changed = 0, darker = 0;
+    long r = 0, g = 0, b = 0;
+    long sumX = 0;
+};
+Gain gainOf(const std::vector<uint32_t>& on, const std::vector<uint32_t>& off)
+{
+    Gain g;
+    for (size_t i = 0; i < on.size(); ++i) {
+        if (on[i] == off[i])
+            continue;
+        int d[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = int((on[i] >> (16 - 8 * k)) & 0xFF) - int((off[i] >> (16 - 8 * k)) & 0xFF);
+        ++g.changed;
+        g.darker += std::min({d[0], d[1], d[2]}) < 0 ? 1 : 0;
+        g.r += d[0];
+        g.g += d[1];
+        g.b += d[2];
+        g.sumX += long(i % gltest::kWindowWidth);
+    }
+    return g;
+}
+
+TEST_F(WetNightEffectBoxRaceGl, WaterRisesAtTheWheels)
+{
+    const std::vector<int> frames = {10, 20};
+    const std::vector<Frame> on = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<float> carColumn = carX;
+    const std::vector<Frame> off = runFrames(false, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(on.size(), frames.size());
+    ASSERT_EQ(off.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        const Difference d = compare(on[i], off[i]);
+        ASSERT_GT(d.pixels, 30u) << "the splash";
+        // Pale water over the dark road: every channel rises.
+        EXPECT_GT(d.r, d.offR);
+        EXPECT_GT(d.g, d.offG);
+        EXPECT_GT(d.b, d.offB);
+        EXPECT_NEAR(float(d.sumX) / float(d.pixels), carColumn[i], 120.0f) << "at the car";
+    }
+}
+
+TEST_F(NightEffectBoxRaceGl, TheLitHeadLampsGlareTowardsACameraAhead)
+{
+    // Without the particle manager, whose lamp trails light the same lamps. The glare's soft
+    // dots lie over the lamps' own bright glow, which they cannot brighten further: what they
+    // add shows as a faint rise around it, so every changed pixel counts here.
+    front = true;
+    boxParticles = false;
+    const std::vector<int> frames = {8, 16};
+    const std::vector<Frame> on = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<float> carColumn = carX;
+    const std::vector<Frame> off = runFrames(false, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(on.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        const Gain g = gainOf(on[i], off[i]);
+        ASSERT_GT(g.changed, 100u) << "the glare";
+        EXPECT_EQ(g.darker, 0u) << "the glare only adds light";
+        EXPECT_GT(g.r, 0);
+        EXPECT_GT(g.g, 0);
+        EXPECT_GT(g.b, 0);
+        EXPECT_NEAR(float(g.sumX) / float(g.changed), carColumn[i], 60.0f) << "at the lamps";
+    }
+}
+
+TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
+{
+    // By night, without the particle manager. The flame's pixels are not checked for colour:
+    // they come out the same whatever the layout's colour keys (left open).
+    night = true;
+    boxParticles = false;
+    afterFireAt = 10;
+    // Before it, while the layout plays (24 frames at 0.96 a frame), and after it.
+    const std::vector<int> frames = {9, 12, 20, 45};
+    const std::vector<Frame> on = runFrames(true, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<float> carColumn = carX;
+    const std::vector<int32_t> live = flameLive;
+    const std::vector<Frame> off = runFrames(false, -1, -1, frames);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(on.size(), frames.size());
+    ASSERT_EQ(live.size(), frames.size());
+    EXPECT_EQ(live[0], 0) << "idle before the flag";
+    EXPECT_GT(live[1], 0) << "emitting";
+    EXPECT_EQ(compare(on[0], off[0]).pixels, 0u) << "nothing before the flag";
+    for (size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(frames[i]);
+        const Difference d = compare(on[i], off[i]);
+        ASSERT_GT(d.pixels, 10u) << "the flame";
+        EXPECT_NEAR(float(d.sumX) / float(d.pixels), carColumn[i], 30.0f) << "at the muffler";
+    }
+    EXPECT_EQ(compare(on[3], off[3]).pixels, 0u) << "hidden after its run";
+}
+
+} // namespace
+} // namespace particle_gl
