@@ -15,6 +15,8 @@
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
 #include "cabinet/cUi.h"
+#include "car/ScriptedDriver.h"
+#include "player/cGameSession.h"
 #include "cabinet/sInterfaceJvsManager.h"
 #include "engine/system/sSystem.h"
 #include "platform/baseboard/JvsSimBoard.h"
@@ -197,6 +199,13 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
         // The rest of the line as written, its inner blanks kept.
         const size_t at = line.find("card") + 4;
         s.text = line.substr(line.find_first_not_of(" \t", at));
+    } else if (verb == "drive") {
+        s.kind = DRIVE;
+        s.value = kDEFAULT_LIMIT_MS;
+        if (args.size() > 1 || (args.size() == 1 && !seconds(args[0], &s.value))) {
+            *reason = "drive [seconds]";
+            return false;
+        }
     } else if (verb == "shot") {
         s.kind = SHOT;
         if (args.size() != 1) {
@@ -237,6 +246,7 @@ int32_t cScriptPlayer::step(Controls& controls)
         started = true;
         startedAt = now;
         framesLeft = s.value;
+        drove = false;
     }
     bool finished = true;
     std::string error;
@@ -270,6 +280,29 @@ int32_t cScriptPlayer::step(Controls& controls)
             return FAILED;
         }
         break;
+    case DRIVE: {
+        int32_t g = 0, b = 0, w = 0;
+        const int32_t state = controls.drive(&g, &b, &w);
+        if (state == DRIVE_ON) {
+            drove = true;
+            gas = g;
+            brake = b;
+            wheel = w;
+            finished = false;
+        } else if (state == DRIVE_END || drove) {
+            // Over, or the race went away under the car: the pedals and the wheel let go.
+            gas = brake = wheel = 0;
+        } else {
+            finished = false;
+        }
+        if (!finished && now - startedAt > s.value) {
+            gas = brake = wheel = 0;
+            apply(controls);
+            fail(s.line, "the race did not end within " + std::to_string(s.value) + " ms");
+            return FAILED;
+        }
+        break;
+    }
     case SHOT:
         // The frame after the step began: everything the steps before it changed is drawn.
         if (now == startedAt && framesLeft != -1) {
@@ -292,10 +325,19 @@ int32_t cScriptPlayer::step(Controls& controls)
     return RUNNING;
 }
 
+int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)
+{
+    *gasOut = *brakeOut = *wheelOut = 0;
+    return DRIVE_NONE;
+}
+
 // The program's controls
 // ------------------------------------------------------------------------------------------------
 
-cScriptControls::cScriptControls(const char* cardFifo) : fifoPath(cardFifo ? cardFifo : "") {}
+cScriptControls::cScriptControls(const char* cardFifo)
+    : driver(std::make_unique<ScriptedDriver>()), fifoPath(cardFifo ? cardFifo : "")
+{
+}
 
 cScriptControls::~cScriptControls()
 {
@@ -425,4 +467,17 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
     std::printf("[script] shot %s: %ux%u, %zu lit pixels\n", path.c_str(), width, height, lit);
     return true;
+}
+
+int32_t cScriptControls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    ScriptedControls c;
+    const int32_t found = driver->driveRace(session != nullptr ? session->getRace() : nullptr, &c);
+    *gasOut = c.gas;
+    *brakeOut = c.brake;
+    *wheelOut = c.steer;
+    return found == ScriptedDriver::RACE_DRIVING ? cScriptPlayer::DRIVE_ON
+         : found == ScriptedDriver::RACE_ENDED   ? cScriptPlayer::DRIVE_END
+                                                 : cScriptPlayer::DRIVE_NONE;
 }

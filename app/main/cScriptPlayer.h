@@ -10,6 +10,8 @@
 //     wheel v              the wheel, -128 (full left) to 127
 //     coin N               N coins into chute 1, 1 to 99
 //     card LINE            LINE to the card unit daemon's control FIFO
+//     drive [s]            the player's car of the running race driven on its guide path until
+//                          it reaches the goal or drops out (or the race is gone)
 //     shot PATH            the next frame saved as a PNG, its folders made
 //
 // KEY is a name of cUi's KEY_ bits (START, VIEW_CHANGE, GAS, BRAKE, LEFT_SELECT, RIGHT_SELECT,
@@ -19,13 +21,16 @@
 // before the input device reads the controls. Nothing read is ever executed or used as a path
 // other than the shot's file and the FIFO named by the settings file.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ScriptedDriver;
 
 class cScriptPlayer
 {
 public:
-    enum KIND : int32_t { WAIT, PRESS, HOLD, FREE, PEDAL, WHEEL, COIN, CARD, SHOT };
+    enum KIND : int32_t { WAIT, PRESS, HOLD, FREE, PEDAL, WHEEL, COIN, CARD, SHOT, DRIVE };
     enum RESULT : int32_t { RUNNING, DONE, FAILED };
     static constexpr int32_t kEXIT_STATUS = 4;
     static constexpr int32_t kDEFAULT_LIMIT_MS = 60000;
@@ -55,7 +60,12 @@ public:
         virtual bool insertCoins(int32_t count) = 0;
         virtual bool sendCardLine(const std::string& line, std::string* error) = 0;
         virtual bool saveShot(const std::string& path, std::string* error) = 0;
+        // What a driver of the player's car does this frame: DRIVE_NONE with no race (or no car
+        // to drive), DRIVE_ON with the pedals and wheel set, DRIVE_END once the car's race is
+        // over.
+        virtual int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut);
     };
+    enum DRIVE_STATE : int32_t { DRIVE_NONE, DRIVE_ON, DRIVE_END };
 
     cScriptPlayer() = default;
 
@@ -89,6 +99,7 @@ private:
     int32_t gas = 0;
     int32_t brake = 0;
     int32_t wheel = 0;
+    bool drove = false; // the current drive step has had a car
 };
 
 // The program's own controls: the overlay of the in-process I/O board and the baseboard's push
@@ -105,8 +116,11 @@ public:
     bool insertCoins(int32_t count) override;
     bool sendCardLine(const std::string& line, std::string* error) override;
     bool saveShot(const std::string& path, std::string* error) override;
+    // The session's race's player car, by the scripted driver.
+    int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut) override;
 
 private:
+    std::unique_ptr<ScriptedDriver> driver;
     std::string fifoPath;
     int fifo = -1;
 };

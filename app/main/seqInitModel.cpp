@@ -4,8 +4,16 @@
 #include "carmodel/cache/cCarModelCacher.h"
 #include "engine/render/sFix.h"
 #include "engine/system/sSystem.h"
+#include "ui/screens/ScreenEffects.h"
+#include "ui/screens/cVeloProgressBar.h"
 
 seqInitModel::seqInitModel() : finishTime(cTimer::now()) {}
+
+// The bar is owned: a step deleted without its exit (a manager torn down mid-run) frees it too.
+seqInitModel::~seqInitModel()
+{
+    destroyEffect(progressBar);
+}
 
 void seqInitModel::makeName()
 {
@@ -14,17 +22,17 @@ void seqInitModel::makeName()
 
 float seqInitModel::barFraction(float completedRate)
 {
-    const int percent = int(completedRate * 100.0f);
-    if (percent < 1)
-        return 0.01f;
-    if (percent > 100)
-        return 1.0f;
-    return float(percent) / 100.0f;
+    // Clamped before the conversion: a rate far out of range must not overflow the integer.
+    const float rate = completedRate < 0.0f ? 0.0f : (completedRate > 2.0f ? 2.0f : completedRate);
+    return cVeloProgressBar::fraction(int(rate * 100.0f));
 }
 
 void seqInitModel::onCreate(void*)
 {
     step = kSTEP_SHOW;
+    destroyEffect(progressBar);
+    progressBar = new cVeloProgressBar;
+    progressBar->initialize(cVeloProgressBar::kTRUNK);
     if (cCarModelCacher* earlier = cCarModelCacher::_pInstance) {
         earlier->destroy();
         delete earlier;
@@ -37,6 +45,9 @@ void seqInitModel::showRate()
 {
     const cCarModelCacher* cacher = cCarModelCacher::_pInstance;
     drawWidth = barFraction(cacher ? cacher->getCompletedRate() : 1.0f) * barWidth;
+    if (progressBar)
+        progressBar->setLayerDrawW(cVeloProgressBar::kBAR_CODE, cVeloProgressBar::kBAR_LAYER,
+                                   drawWidth);
 }
 
 void seqInitModel::onTick(void*)
@@ -44,6 +55,13 @@ void seqInitModel::onTick(void*)
     cCarModelCacher* cacher = cCarModelCacher::_pInstance;
     switch (step) {
     case kSTEP_SHOW:
+        if (progressBar) {
+            progressBar->open();
+            if (!progressBar->getLayerDrawUVWH(cVeloProgressBar::kBAR_CODE,
+                                               cVeloProgressBar::kBAR_LAYER, barU, barV, barWidth,
+                                               barHeight))
+                barU = barV = barWidth = barHeight = 0.0f;
+        }
         step = kSTEP_LOADING;
         if (cacher)
             cacher->update();
@@ -52,6 +70,8 @@ void seqInitModel::onTick(void*)
         if (!cacher || cacher->isCompleted()) {
             step = kSTEP_FINISHED;
             finishTime = cTimer::now();
+            if (progressBar)
+                progressBar->close();
         } else {
             cacher->update();
         }
@@ -77,6 +97,7 @@ void seqInitModel::onDraw(void*)
 
 void seqInitModel::onExit(void*)
 {
+    destroyEffect(progressBar);
     if (cCarModelCacher* cacher = cCarModelCacher::_pInstance) {
         cacher->destroy();
         delete cacher;

@@ -4,8 +4,10 @@
 // text overlay meanwhile. It ends 2000 ms of the game clock after the cacher completes (the
 // cacher's own load limit keeps that from waiting for ever on a file that never arrives).
 //
-// The progress bar is a 2D-screen effect that does not exist yet: the pointer stays null, and
-// only the bar's arithmetic runs (barFraction, the drawn width over the bar geometry).
+// The progress bar is the 2D-screen effect on "Common_progress_bar_m": shown when loading
+// starts, its layer 1 drawn at the completed share of the bar's full width, closed when the
+// cacher completes. Without the layout (no handle, not loaded) the arithmetic still runs and
+// nothing shows.
 #include <cstdint>
 
 #include "app/cSequence.h"
@@ -29,6 +31,7 @@ public:
     float drawWidth = 0.0f; // of layer 1, set every loading tick
 
     seqInitModel();
+    ~seqInitModel() override;
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
     void onDraw(void* arg) override;

@@ -6,6 +6,7 @@
 // the race will, a scripted driver (wheel and pedals set on the board each frame) and a trace of
 // every frame.
 #include "car/OtherCarPath.h"
+#include "car/ScriptedDriver.h"
 #include "car/cActor.h"
 #include "car/cTolvaCar.h"
 #include "car/cTolvaOther.h"
@@ -123,12 +124,9 @@ struct TraceRow
 };
 
 // Pedals and wheel for the next frame.
-struct Controls
-{
-    uint8_t gas = 0;
-    uint8_t brake = 0;
-    int steer = 0;
-};
+using Controls = ::ScriptedControls;
+// The scripted driver (car/ScriptedDriver.h).
+using ::ScriptedDriver;
 
 // A race on a course with one or two physics cars.
 class Rig
@@ -187,24 +185,6 @@ private:
     uint32_t _clock = 0;
     uint32_t _frames = 0;
     uint32_t _clockBase = 0;
-};
-
-// The scripted driver: floored throttle, steering toward a guide-path point ahead of the car,
-// from the car state's position (its travel from frame to frame) and the path position the car
-// publishes in the car state.
-class ScriptedDriver
-{
-public:
-    Controls drive(const cTolvaCar& car, const cCarState& state);
-    // How far ahead the driver looks: points (a quarter metre each) at rest, and per m/s.
-    float lookAheadBase = 16.0f;
-    float lookAheadPerSpeed = 1.7f;
-    float gain = 200.0f;
-
-private:
-    bool _hasPrevious = false;
-    float _previous[2] = {0.0f, 0.0f};
-    float _travel = 0.0f;
 };
 
 // The sound the cars play through: a working audio manager, the in-race effect sheet written by

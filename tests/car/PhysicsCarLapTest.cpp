@@ -72,4 +72,55 @@ TEST_F(PhysicsCarLap, TheScriptedDriverLapsTheCircuitInTime)
     }
 }
 
+// The script's driver of a running race: the race's player car (by its player index), driven
+// as the plain driver would drive it, a lap round the circuit, then the end at the goal or on
+// dropping out; no car in a race whose player is not a physics car, or with no race.
+TEST_F(PhysicsCarLap, TheRaceDriverDrivesThePlayersCarUntilItsRaceEnds)
+{
+    ScriptedControls c;
+    ScriptedDriver raceDriver;
+    EXPECT_EQ(raceDriver.driveRace(nullptr, &c), ScriptedDriver::RACE_NO_CAR);
+    EXPECT_EQ(c.gas, 0);
+    {
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR, 0, CAR_DRIVE_PLAYER}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER}});
+        rig.start();
+        rig.race().setPlayerIndex(1);
+        ScriptedDriver plain;
+        ASSERT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_DRIVING);
+        const Controls expected = plain.drive(rig.car(1), rig.state(1));
+        EXPECT_EQ(c.gas, 255);
+        EXPECT_EQ(c.steer, expected.steer);
+        rig.race().setPlayerIndex(0);
+    }
+    {
+        // A player car under another controller (the computer rival's) is not the driver's.
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 0}});
+        rig.start();
+        rig.race().setPlayerIndex(1);
+        EXPECT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_NO_CAR);
+        rig.race().setPlayerIndex(0);
+    }
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR, 0, CAR_DRIVE_PLAYER}});
+    rig.start();
+    ScriptedDriver plain;
+    uint32_t lapFrame = 0;
+    for (uint32_t f = 0; f < 60u * 300u && lapFrame == 0; ++f) {
+        const Controls expected = plain.drive(rig.car(), rig.state());
+        ASSERT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_DRIVING) << "frame " << f;
+        ASSERT_EQ(c.steer, expected.steer) << "frame " << f;
+        ASSERT_EQ(c.gas, expected.gas) << "frame " << f;
+        rig.frame(c);
+        if (rig.progress().nLap >= 1)
+            lapFrame = rig.frames();
+    }
+    EXPECT_GT(lapFrame, 0u) << "no lap counted; path position " << rig.car().getPathPosition();
+    for (cActor::ACTOR_CONDITION end : {cActor::ACTOR_CONDITION_GOAL, cActor::ACTOR_CONDITION_ABORT}) {
+        rig.setCondition(0, end);
+        c.gas = 1;
+        EXPECT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_ENDED) << int(end);
+        EXPECT_EQ(c.gas, 0);
+        EXPECT_EQ(c.steer, 0);
+    }
+}
+
 } // namespace physics_car_lap_test

@@ -188,9 +188,18 @@ std::string cabinet(int seat, cGameSession::SESSION_MODE mode, int in, int out)
     if (!writeAll(out, rows.data(), rows.size() * sizeof(Row)) ||
         !readAll(in, theirs.data(), theirs.size() * sizeof(Row)))
         return "no trace exchange";
+    // The other's last packet may still be between the watcher's count and the queue (the
+    // receive thread counts a packet before it queues it): let it settle before judging.
+    const auto settled = [watcher] {
+        return int32_t(watcher->nQueuedCount.load(std::memory_order_acquire)) + watcher->droppedCount.load() ==
+               watcher->receivedCount.load();
+    };
+    waitFor(settled, 1000);
     if (watcher->droppedCount.load() != 0 ||
         int32_t(watcher->nQueuedCount.load()) != watcher->receivedCount.load())
-        return "packets of the other cabinet were dropped";
+        return "packets of the other cabinet were dropped (" + std::to_string(watcher->droppedCount.load()) +
+               " refused, " + std::to_string(watcher->nQueuedCount.load()) + " queued of " +
+               std::to_string(watcher->receivedCount.load()) + ")";
 
     char why[256];
     if (!online) {

@@ -8,10 +8,13 @@
 #include "app/TextHelpers.h"
 #include "car/cActor.h"
 #include "carmodel/model/cCarModel.h"
+#include "car/cCarProgram.h"
 #include "carmodel/spec/cCarSpec.h"
+#include "carmodel/state/cCarState.h"
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
 #include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "race/base/cRace.h"
 #include "render/cRenderer.h"
 #include "ui/layout/cVeloData.h"
@@ -24,6 +27,7 @@
 #include "ui/race/cVelo2DLensFlare.h"
 #include "ui/race/cVelo2DRightBlock.h"
 #include "ui/race/cVelo2DTacho.h"
+#include "ui/race/cVeloEffectBox.h"
 #include "ui/race/cVeloStart.h"
 #include "ui/race/cVeloWrongWay.h"
 #include "ui/screens/SjisTexts.h"
@@ -171,6 +175,8 @@ void cVeloGamePack::initialize(long raceMode)
     tacho->initialize();
     hide(tacho);
 
+    initializeEffectBox(race, weather == 1, timeOfDay == 1, raceMode);
+
     start3D = new cVeloStart;
     start3D->initialize(raceMode, true);
     start3D->lifeTime = kSTART_FRAMES;
@@ -215,6 +221,7 @@ void cVeloGamePack::destroy()
     stopAndDelete(rightBlock);
     stopAndDelete(tacho);
     stopAndDelete(mirrorFrame);
+    destroyEffectBox();
     stopAndDelete(start2D);
     stopAndDelete(start3D);
     particleManager.terminate();
@@ -239,6 +246,21 @@ float cVeloGamePack::onUpdate()
     const cRace* race = hud::currentRace();
     if (!race)
         return step;
+    for (long slot = 0; slot < 2; ++slot) {
+        cVeloEffectBox* box = effectBox[slot];
+        const cActor* car = race->getActor(slot);
+        if (!box || !car)
+            continue;
+        box->setEnableGushTest(false);
+        box->setEnableDrawHeadLightGlare(headLightGlare);
+        const cCarState& state = car->carState;
+        for (long w = 0; w < long(cVeloEffectBox::kWHEELS); ++w) {
+            box->setTireSpeed(w, state.tireTravel[w]);
+            box->setDensity(w, cVeloEffectBox::SMOKE_MODE_2, state.skidDust[w]);
+            box->setDensity(w, cVeloEffectBox::SMOKE_MODE_1, state.skidSmoke[w]);
+        }
+        box->update(step);
+    }
     if (playerActor(race) && wrongWay) {
         wrongWay->report(wrongWayFlag);
         if (std::fabs(elapsedFrames) < 1.1920929e-07f) {
@@ -253,6 +275,9 @@ float cVeloGamePack::onUpdate()
 
 void cVeloGamePack::onDraw()
 {
+    for (cVeloEffectBox* box : effectBox)
+        if (box)
+            box->draw();
     particleManager.draw();
 }
 
@@ -272,6 +297,10 @@ void cVeloGamePack::onDrawStanding(bool showMap)
             rightBlock->active = 1;
     }
     show(tacho);
+    if (mode == hud::kMODE_STORY) {
+        setEnableDrawAura(0, false);
+        setEnableDrawAura(1, false);
+    }
     if (showMap)
         show(naviMapLayout);
     if (cRenderer* renderer = cRenderer::_pInstance)
@@ -467,6 +496,66 @@ bool cVeloGamePack::getAuraID(DRIVER_CLASS driverClass, AURA_CLASS_ID& out)
 cVeloGamePack::sAuraLook cVeloGamePack::auraLook(long auraClass)
 {
     return auraClass >= 0 && auraClass <= 6 ? kAURAS[auraClass] : kAURA_ABOVE;
+}
+
+void cVeloGamePack::initializeEffectBox(cRace* race, bool wet, bool night, long raceMode)
+{
+    destroyEffectBox();
+    if (!race)
+        return;
+    const cActor* player = playerActor(race);
+    const cCarProgram* controller = player ? player->carProgram : nullptr;
+    for (long slot = 0; slot < 2; ++slot) {
+        cActor* car = race->getActor(slot);
+        if (!car)
+            continue;
+        auto* box = new cVeloEffectBox;
+        box->initialize(car, wet, night);
+        box->isPlayerCar = controller != nullptr && controller->slot == slot;
+        if (raceMode != hud::kMODE_STORY)
+            box->setEnableAuraEffect(false);
+        effectBox[slot] = box;
+    }
+}
+
+void cVeloGamePack::destroyEffectBox()
+{
+    for (cVeloEffectBox*& box : effectBox) {
+        if (!box)
+            continue;
+        box->destroy();
+        delete box;
+        box = nullptr;
+    }
+}
+
+void cVeloGamePack::setAuraRank(long car, AURA_CLASS_ID auraClass)
+{
+    cVeloEffectBox* box = getEffectBox(car);
+    if (!box)
+        return;
+    const sAuraLook look = auraLook(auraClass);
+    box->setAuraColor({look.first[0], look.first[1], look.first[2], look.first[3]},
+                      {look.second[0], look.second[1], look.second[2], look.second[3]});
+    box->setAuraSizeFactor(look.sizeFactor);
+}
+
+void cVeloGamePack::setEnableDrawAura(long car, bool on)
+{
+    if (cVeloEffectBox* box = getEffectBox(car))
+        box->setEnableAuraEffect(on);
+}
+
+bool cVeloGamePack::setEnableDrawAura(long car, const cPlayer* player)
+{
+    AURA_CLASS_ID auraClass = AURA_0;
+    if (player && getAuraID(player->data.driverClass.classNo, auraClass)) {
+        setAuraRank(car, auraClass);
+        setEnableDrawAura(car, true);
+        return true;
+    }
+    setEnableDrawAura(car, false);
+    return false;
 }
 
 void cVeloGamePack::lockStrLen(char* text, long n) const

@@ -19,8 +19,10 @@
 #include "ui/layout/cVeloPack.h"
 #include "ui/race/particles/cParticleManager.h"
 
+class cPlayer;
 class cRace;
 class cVeloEffect;
+class cVeloEffectBox;
 class cVeloStart;
 class cVeloWrongWay;
 class cVelo2DBackMirror;
@@ -60,6 +62,8 @@ public:
     cVeloEffect* naviMapLayout = nullptr;
     cVelo2DLensFlare* lensFlare = nullptr;
     cParticleManager particleManager;
+    // One per car slot that has a car; fed the wheels' speeds and smoke each update.
+    cVeloEffectBox* effectBox[2] = {nullptr, nullptr};
     bool wrongWayFlag = false;
     bool standingShown = false;
     int32_t rivalIndex = 0;
@@ -72,6 +76,9 @@ public:
     using cVeloPack::initialize;
     void initialize(long raceMode);
     void destroy() override;
+    // The boxes of both car slots; without the mode of the auras (2) they start switched off.
+    void initializeEffectBox(cRace* race, bool wet, bool night, long raceMode);
+    void destroyEffectBox();
     float onUpdate() override;
     void onDraw() override;
 
@@ -114,6 +121,15 @@ public:
     static bool getAuraID(DRIVER_CLASS driverClass, AURA_CLASS_ID& out);
     // The look of an aura class; classes above 6 get black and white at size 1.
     static sAuraLook auraLook(long auraClass);
+    // Each does nothing for a slot without a box.
+    void setAuraRank(long car, AURA_CLASS_ID auraClass);
+    void setEnableDrawAura(long car, bool on);
+    // On with the look of the driver's class when it has an aura (true), else off (false).
+    bool setEnableDrawAura(long car, const cPlayer* player);
+    cVeloEffectBox* getEffectBox(long car) const
+    {
+        return car >= 0 && car < 2 ? effectBox[car] : nullptr;
+    }
 
     // ---- Text ----
     // Cuts text longer than 2n bytes at byte n - 2 (never inside a Shift-JIS pair) and ends it

@@ -27,6 +27,8 @@
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "media/audio/caAppAudio.h"
+#include "net/sNetworkErrorCode.h"
+#include "player/sErrorMsg.h"
 #include "media/audio/caCueSheetADX.h"
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/TestHooks.h"
@@ -97,6 +99,28 @@ protected:
     LayoutScreensTest() : RealFrameTest(realframe::Fonts::whenBuilt) {}
 
     void beforeCreate() override { before = liveGlObjects(); }
+
+    // A frame of texts put by fonts of the test's own, each with its module's encoding, after
+    // the frame's own text records have been emptied from the font manager.
+    std::vector<uint32_t> frameOfPuts(const std::vector<std::unique_ptr<_sOlfFont>>& fonts,
+                                      const std::vector<int32_t>& encodings,
+                                      const std::vector<std::string>& texts)
+    {
+        afterRun = [&fonts, &encodings, &texts] {
+            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+            if (!olf)
+                return;
+            olf->clear();
+            for (size_t i = 0; i < fonts.size() && i < texts.size(); ++i) {
+                _sOlfFont::_nEncodingID = i < encodings.size() ? encodings[i] : 0;
+                fonts[i]->putByString(texts[i].c_str());
+            }
+            olf->draw();
+        };
+        frames(16);
+        afterRun = nullptr;
+        return shownFrame();
+    }
 
     std::set<GLuint> before;
 };
@@ -772,4 +796,148 @@ TEST_F(LayoutScreensTest, TheInterimCardsExplanationShowsTheAddressAndTheCardDia
     frame = shownFrame();
     EXPECT_FALSE(shows(frame, cVeloURLQR::kSTEM, 0, 0, 0, 0));
     cSystem::_pInstance->_netConfig._ucInterimCard = 0;
+}
+
+// The card procedures' window in the frame: its title and five lines, here the interim card's
+// explanation in either language, are the same texts put with a plain _sOlfFont on the modules'
+// slots with their look; a frame without the texts, or with another line, differs.
+TEST_F(LayoutScreensTest, TheCardDialogsLinesMatchTheSameTextsPutWithAnOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    cSystem* machine = cSystem::_pInstance;
+    ASSERT_NE(machine, nullptr);
+    const auto savedLanguage = machine->_config._nLanguage;
+    for (const auto language : {cSystem::LANGUAGE_ENGLISH, cSystem::LANGUAGE_JAPANESE}) {
+        SCOPED_TRACE(language == cSystem::LANGUAGE_ENGLISH ? "English" : "Japanese");
+        machine->_config._nLanguage = language;
+        cVeloCardDialog* dialog = createCardDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->registered, 1);
+        // Opened as the interim card's sale opens it.
+        dialog->set(1, rscCardDialog::interim_inform());
+        dialog->active = 1;
+        dialog->visible = 1;
+        dialog->swapMomlist(0, 0, 0, 1);
+        dialog->setparam(true);
+        frames(64);
+        const std::vector<uint32_t> moduleFrame = shownFrame();
+
+        std::vector<std::unique_ptr<_sOlfFont>> fonts;
+        std::vector<std::string> texts;
+        std::vector<int32_t> encodings; // each module's, set before its text is put
+        _vlkMomBase* title = dialog->getMomOfKind(1, cVeloEffect::kID_OLF_DRAW_EX);
+        ASSERT_NE(title, nullptr) << "the title's module";
+        ASSERT_NE(dialog->texts[0], nullptr);
+        fonts.push_back(std::make_unique<_sOlfFont>(0));
+        copyTextLook(*static_cast<cVlmOlfLaidText*>(title)->font, *fonts.back());
+        texts.emplace_back(dialog->texts[0]);
+        encodings.push_back(static_cast<cVlmOlfLaidText*>(title)->encoding);
+        _vlkMomBase* mom = dialog->getMomOfKind(2, cVeloEffect::kID_OLF_ARRAY_TEXT_EX);
+        ASSERT_NE(mom, nullptr) << "the lines' text array";
+        const cVlmOlfArray& lines = *static_cast<cVlmOlfArray*>(mom);
+        ASSERT_GE(lines.count(), 5u);
+        for (uint32_t i = 0; i < 5; ++i) {
+            fonts.push_back(std::make_unique<_sOlfFont>(0));
+            copyTextLook(*lines.fonts[i], *fonts.back());
+            const char* line = dialog->texts[i + 1];
+            texts.emplace_back(line ? line : " ");
+            encodings.push_back(lines.entries[i].encoding);
+        }
+        // The same window with blank texts, and on it the texts put by the test.
+        const std::vector<std::string> kept = texts;
+        dialog->set(1, " ", " ", " ", " ", " ", " ");
+        dialog->setparam(true);
+        frames(32);
+        const std::vector<uint32_t> bare = shownFrame();
+        const auto putFrame = [&](const std::vector<std::string>& put) {
+            return frameOfPuts(fonts, encodings, put);
+        };
+        const std::vector<uint32_t> put = putFrame(kept);
+        std::vector<std::string> other = kept;
+        other[1] += "X";
+        const std::vector<uint32_t> changed = putFrame(other);
+        EXPECT_GE(differingPixels(moduleFrame, bare), 200) << "the title and lines show";
+        EXPECT_LE(differingPixels(moduleFrame, put), 4)
+            << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
+        EXPECT_GE(differingPixels(moduleFrame, changed), 10) << "another first line differs";
+        disposeCardDialog(dialog);
+        frames(16);
+    }
+    machine->_config._nLanguage = savedLanguage;
+}
+
+// The network step's error window in the frame, for the codes of its failure rows: the title,
+// "ERROR: NNN" and the three lines of the code's message are the same texts put with a plain
+// _sOlfFont on the modules' slots with their look; another number differs.
+TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnOutlineFont)
+{
+    if (gameFontFolder().empty())
+        GTEST_SKIP() << "olfgen is not built";
+    cSystem* machine = cSystem::_pInstance;
+    ASSERT_NE(machine, nullptr);
+    const auto savedLanguage = machine->_config._nLanguage;
+    const struct
+    {
+        sNetworkErrorCode::enumNetworkErrorCode code;
+        const char* number;
+        const char* otherNumber;
+    } rows[] = {{sNetworkErrorCode::DHCP_ERROR, "ERROR: 500", "ERROR: 501"},
+                {sNetworkErrorCode::ROUTER_ERROR, "ERROR: 504", "ERROR: 505"},
+                {sNetworkErrorCode::SERVER_BOX_ERROR, "ERROR: 6000", "ERROR: 6001"}};
+    // Title, number, then the three lines: (module code, array slot).
+    const long places[5][2] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}};
+    for (const auto language : {cSystem::LANGUAGE_ENGLISH, cSystem::LANGUAGE_JAPANESE}) {
+        machine->_config._nLanguage = language;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.number) +
+                         (language == cSystem::LANGUAGE_ENGLISH ? " English" : " Japanese"));
+            sErrorMsg message;
+            searchNetworkErrorMsg(message, row.code);
+            cVeloErrorDialog* error = createErrorDialog();
+            ASSERT_NE(error, nullptr);
+            error->set(row.code, message);
+            error->start();
+            frames(64);
+            const std::vector<uint32_t> moduleFrame = shownFrame();
+            EXPECT_EQ(screentest::packetText(error, 2, 0), row.number);
+
+            std::vector<std::unique_ptr<_sOlfFont>> fonts;
+            std::vector<int32_t> encodings;
+            std::vector<std::string> texts;
+            for (int i = 0; i < 5; ++i) {
+                _vlkMomBase* mom = error->getMomOfKind(places[i][0], cVeloEffect::kID_OLF_ARRAY_TEXT_EX);
+                ASSERT_NE(mom, nullptr) << "module " << places[i][0];
+                const cVlmOlfArray& array = *static_cast<cVlmOlfArray*>(mom);
+                const uint32_t slot = uint32_t(places[i][1]);
+                ASSERT_GT(array.count(), slot);
+                fonts.push_back(std::make_unique<_sOlfFont>(0));
+                copyTextLook(*array.fonts[slot], *fonts.back());
+                encodings.push_back(array.entries[slot].encoding);
+                texts.emplace_back(array.entries[slot].text);
+            }
+            EXPECT_EQ(texts[1], row.number);
+            EXPECT_EQ(texts[0], error->texts[0] ? error->texts[0] : " ");
+
+            // The same window with blank texts and no number, the texts then put by the test.
+            error->set(" ", " ", " ", " ");
+            error->start();
+            frames(32);
+            const std::vector<uint32_t> bare = shownFrame();
+            const auto putFrame = [&](const std::vector<std::string>& put) {
+                return frameOfPuts(fonts, encodings, put);
+            };
+            const std::vector<uint32_t> put = putFrame(texts);
+            std::vector<std::string> other = texts;
+            other[1] = row.otherNumber;
+            const std::vector<uint32_t> otherFrame = putFrame(other);
+            EXPECT_GE(differingPixels(moduleFrame, bare), 100) << "the texts show";
+            EXPECT_LE(differingPixels(moduleFrame, put), 4)
+                << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
+            EXPECT_GE(differingPixels(moduleFrame, otherFrame), 10) << "another number differs";
+            disposeErrorDialog(error);
+            frames(16);
+        }
+    }
+    machine->_config._nLanguage = savedLanguage;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cabinet/cUi.h"
+#include "player/cGameSession.h"
 
 namespace {
 
@@ -56,6 +57,18 @@ public:
         shots.push_back(path);
         return true;
     }
+    // The race the drive step finds: its state and the driver's pedals and wheel.
+    int32_t raceState = cScriptPlayer::DRIVE_NONE;
+    int32_t driverGas = 0, driverBrake = 0, driverWheel = 0;
+    int32_t driveCalls = 0;
+    int32_t drive(int32_t* g, int32_t* b, int32_t* w) override
+    {
+        ++driveCalls;
+        *g = driverGas;
+        *b = driverBrake;
+        *w = driverWheel;
+        return raceState;
+    }
 };
 
 // One frame of 16 ms.
@@ -63,6 +76,18 @@ int32_t frame(cScriptPlayer& player, FakeControls& controls)
 {
     controls.clock += 16;
     return player.step(controls);
+}
+
+// Frames until the script stops running (at most 1000), with the result it stopped on.
+int framesToTheEnd(cScriptPlayer& player, FakeControls& controls, int32_t* result)
+{
+    int frames = 0;
+    *result = cScriptPlayer::RUNNING;
+    while (*result == cScriptPlayer::RUNNING && frames < 1000) {
+        *result = frame(player, controls);
+        ++frames;
+    }
+    return frames;
 }
 
 TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
@@ -74,7 +99,7 @@ TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
         const char* text;
         int line;
     } cases[] = {
-        {"unknown verb", "drive 10\n", 1},
+        {"unknown verb", "steer 10\n", 1},
         {"unknown key", "# comment\n\npress ENTER\n", 3},
         {"exit key is not on the board", "hold EXIT\n", 1},
         {"wait without a name", "wait\n", 1},
@@ -173,16 +198,110 @@ TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)
     cScriptPlayer player;
     ASSERT_TRUE(player.parse("# first\nwait Ranking 1\n", "t.play"));
     FakeControls controls;
-    int frames = 0;
     int32_t result = cScriptPlayer::RUNNING;
-    while (result == cScriptPlayer::RUNNING && frames < 1000) {
-        result = frame(player, controls);
-        ++frames;
-    }
+    const int frames = framesToTheEnd(player, controls, &result);
     EXPECT_EQ(result, cScriptPlayer::FAILED);
     // 1000 ms of 16 ms frames: past the limit at the 64th frame after the first.
     EXPECT_EQ(frames, 64);
     EXPECT_EQ(player.failure(), "t.play:2: no Ranking within 1000 ms");
+}
+
+TEST(ScriptPlayer, DriveStepsReadTheirLimit)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("drive\ndrive 90.5\n", "t.play")) << player.failure();
+    ASSERT_EQ(player.steps().size(), 2u);
+    EXPECT_EQ(player.steps()[0].kind, cScriptPlayer::DRIVE);
+    EXPECT_EQ(player.steps()[0].value, 60000);
+    EXPECT_EQ(player.steps()[1].value, 90500);
+    for (const char* bad : {"drive fast\n", "drive 1 2\n", "drive 0\n", "drive -3\n", "drive 3601\n"}) {
+        cScriptPlayer p;
+        EXPECT_FALSE(p.parse(bad, "t.play")) << bad;
+        EXPECT_EQ(p.failure(), "t.play:1: drive [seconds]") << bad;
+    }
+}
+
+TEST(ScriptPlayer, DriveFollowsTheDriverUntilTheRaceEnds)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("pedal BRAKE 30\ndrive 10\nhold UP\n", "t.play"));
+    FakeControls controls;
+    frame(player, controls); // pedal
+    // No race yet: the step waits, the script's own pedal stays.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame(player, controls), cScriptPlayer::RUNNING);
+    EXPECT_EQ(player.current(), 1u);
+    EXPECT_EQ(controls.brake, 30);
+    // The race runs: every frame the driver's controls.
+    controls.raceState = cScriptPlayer::DRIVE_ON;
+    controls.driverGas = 255;
+    controls.driverWheel = -17;
+    frame(player, controls);
+    EXPECT_EQ(controls.gas, 255);
+    EXPECT_EQ(controls.brake, 0);
+    EXPECT_EQ(controls.wheel, -17);
+    controls.driverWheel = 40;
+    frame(player, controls);
+    EXPECT_EQ(controls.wheel, 40);
+    EXPECT_EQ(player.current(), 1u);
+    // The goal: pedals and wheel let go, the next step follows.
+    controls.raceState = cScriptPlayer::DRIVE_END;
+    frame(player, controls);
+    EXPECT_EQ(player.current(), 2u);
+    EXPECT_EQ(controls.gas, 0);
+    EXPECT_EQ(controls.wheel, 0);
+    frame(player, controls);
+    EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP));
+    EXPECT_EQ(controls.gas, 0);
+}
+
+TEST(ScriptPlayer, DriveEndsWhenTheRaceIsGone)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("drive\n", "t.play"));
+    FakeControls controls;
+    controls.raceState = cScriptPlayer::DRIVE_ON;
+    controls.driverGas = 255;
+    frame(player, controls);
+    EXPECT_EQ(controls.gas, 255);
+    // The race was destroyed under the car (a session that ended it another way).
+    controls.raceState = cScriptPlayer::DRIVE_NONE;
+    frame(player, controls);
+    EXPECT_EQ(controls.gas, 0);
+    EXPECT_EQ(frame(player, controls), cScriptPlayer::DONE);
+}
+
+TEST(ScriptPlayer, DrivePastItsLimitFailsNamingTheLine)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("\n# race\ndrive 2\n", "t.play"));
+    FakeControls controls;
+    controls.raceState = cScriptPlayer::DRIVE_ON;
+    controls.driverGas = 255;
+    int32_t result = cScriptPlayer::RUNNING;
+    const int frames = framesToTheEnd(player, controls, &result);
+    EXPECT_EQ(result, cScriptPlayer::FAILED);
+    // 2000 ms of 16 ms frames: past the limit at the 126th frame after the first.
+    EXPECT_EQ(frames, 127);
+    EXPECT_EQ(controls.gas, 0) << "the pedal let go at the failure";
+    EXPECT_EQ(player.failure(), "t.play:3: the race did not end within 2000 ms");
+}
+
+TEST(ScriptControls, DriveFindsNoCarWithoutASessionRace)
+{
+    cGameSession* const before = cGameSession::_pInstance;
+    cGameSession::_pInstance = nullptr;
+    cScriptControls controls("");
+    int32_t g = -1, b = -1, w = -1;
+    EXPECT_EQ(controls.drive(&g, &b, &w), cScriptPlayer::DRIVE_NONE);
+    cGameSession session;
+    cGameSession::_pInstance = &session;
+    g = b = w = -1;
+    EXPECT_EQ(controls.drive(&g, &b, &w), cScriptPlayer::DRIVE_NONE) << "a session with no race";
+    cGameSession::_pInstance = before;
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(w, 0);
 }
 
 TEST(ScriptPlayer, MissingScriptFails)

@@ -1,7 +1,7 @@
 // The frame scene manager and the group manager on the generated programs: passes that do not
 // draw, punch-through shapes merged into the opaque group, the depth passes, one world-view-
-// projection per model, layout primitives' presets, immediate primitives through the presets,
-// and the manager's attach rules.
+// projection per model, layout primitives' presets, immediate primitives through the presets
+// and without one, and the manager's attach rules.
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <set>
@@ -240,6 +240,45 @@ TEST_F(RenderGlTest, EveryPresetDrawsAsAnImmediatePrimitive)
     }
     cEffectShader::setScreenMap(nullptr);
     cEffectShader::setPreviousFrameBuffer(nullptr);
+}
+
+TEST_F(RenderGlTest, APrimitiveWithoutAPresetDrawsItsVertexColourWhateverWasDrawnBefore)
+{
+    // A preset whose program takes no vertex colour (the smoke's), then a layout primitive
+    // without a preset: the second is drawn by the fixed pipeline with its vertex colour, not by
+    // the programs the first left bound.
+    Scene scene(rendergl::quadScene({{"", {}, {0}}}, {0xFFFFFFFFu}));
+    ASSERT_NE(scene.db, nullptr);
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const auto quadOf = [](uint32_t colour, float half) {
+        return std::vector<Vertex>{{-half, -half, 0, colour, 0, 0},
+                                   {half, -half, 0, colour, 1, 0},
+                                   {half, half, 0, colour, 1, 1},
+                                   {-half, half, 0, colour, 0, 1}};
+    };
+    const std::vector<Vertex> under = quadOf(0xFFFFFFFFu, 2.0f), over = quadOf(0xFF00FF00u, 1.0f);
+    frame.beginPacketList();
+    _sPrimitive smoke(_sSceneState::kPRIMITIVE_QUADS, 0x29, 4, under.data(), nullptr);
+    smoke.attribute.ulVertexFormat = 0x29;
+    smoke.attribute.pTexture = scene.texture(0);
+    smoke.attribute.pState = s_groups->presets.getState(cPrimitiveShaderPreset::kSMOKE);
+    ASSERT_NE(smoke.attribute.pState, nullptr);
+    smoke.attribute.Color = _sSerial::_sColor8(0xFF3366CCu);
+    smoke.attribute.usSortGroup = 1;
+    frame.addPrimitive(&smoke);
+    _sPrimitive plain(_sSceneState::kPRIMITIVE_QUADS, 0x29, 4, over.data(), nullptr);
+    plain.attribute.ulVertexFormat = 0x29;
+    plain.attribute.pTexture = scene.texture(0);
+    plain.attribute.pState = nullptr;
+    plain.attribute.usSortGroup = 2;
+    frame.addPrimitive(&plain);
+    gltest::drawPhase();
+    EXPECT_TRUE(gltest::colourNear(centre(), 0xFF00FF00u, 2)) << std::hex << centre();
 }
 
 TEST_F(RenderGlTest, PresetsCloneAndTheirBlends)

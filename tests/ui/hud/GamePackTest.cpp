@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "car/cCarProgram.h"
+#include "player/cPlayer.h"
 #include "tests/race/frame/RaceHarness.h"
 #include "tests/ui/hud/HudTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
@@ -17,6 +20,7 @@
 #include "ui/race/cVelo2DLeftBlock.h"
 #include "ui/race/cVelo2DRightBlock.h"
 #include "ui/race/cVelo2DTacho.h"
+#include "ui/race/cVeloEffectBox.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloStart.h"
 #include "ui/race/cVeloWrongWay.h"
@@ -303,3 +307,178 @@ TEST_F(GamePackTest, IntroPatternsPlacementAndCuesOfBothVariants)
 }
 
 } // namespace
+
+TEST_F(GamePackTest, EffectBoxesPerCarSlotFedFromTheWheels)
+{
+    struct Case
+    {
+        int cars;
+        uint32_t codeBits;
+        bool wet;
+    } cases[] = {
+        {2, 0u, false},
+        // Night: the bench's cars carry no lamps, so the boxes build no glare sprites.
+        {2, (1u << 24) | (1u << 20), true},
+        {1, 1u << 24, true},
+    };
+    for (const Case& c : cases) {
+        race_harness::Options o = twoCars();
+        o.cars = c.cars;
+        o.codeBits = c.codeBits;
+        build(o);
+        pack->initialize(3);
+        for (long slot = 0; slot < 2; ++slot) {
+            cVeloEffectBox* box = pack->getEffectBox(slot);
+            if (slot >= c.cars) {
+                EXPECT_EQ(box, nullptr) << "no car, no box";
+                // Every aura operation on an empty slot does nothing.
+                pack->setAuraRank(slot, cVeloGamePack::AURA_3);
+                pack->setEnableDrawAura(slot, true);
+                continue;
+            }
+            ASSERT_NE(box, nullptr) << slot;
+            EXPECT_EQ(box->actor, &rig->actor(int(slot)));
+            EXPECT_EQ(box->wet, c.wet);
+            EXPECT_EQ(box->getSplash() != nullptr, c.wet);
+            EXPECT_EQ(box->getTireMarkRing(0) != nullptr, !c.wet);
+            EXPECT_FALSE(box->auraEnabled) << "off outside the story";
+            const cCarProgram* controller =
+                rig->actor(rig->race->getPlayerIndex()).carProgram;
+            EXPECT_EQ(box->isPlayerCar, controller->slot == slot) << slot;
+        }
+        EXPECT_EQ(pack->getEffectBox(-1), nullptr);
+        EXPECT_EQ(pack->getEffectBox(2), nullptr);
+
+        // The race's wheel values of this frame reach each box at the pack's update.
+        frame();
+        pack->setEnableDrawHeadLightGlare(false);
+        for (int slot = 0; slot < c.cars; ++slot) {
+            cCarState& state = rig->actor(slot).carState;
+            for (int w = 0; w < 4; ++w) {
+                state.tireTravel[w] = 0.25f * float(w + 1) + float(slot);
+                state.skidSmoke[w] = 0.1f * float(w);
+                state.skidDust[w] = 0.05f * float(w) + 0.3f;
+            }
+        }
+        pack->getEffectBox(0)->setEnableGushTest(true);
+        pack->onUpdate();
+        for (int slot = 0; slot < c.cars; ++slot) {
+            const cVeloEffectBox* box = pack->getEffectBox(slot);
+            EXPECT_FALSE(box->gushTest) << "the pack's update switches the test emission off";
+            EXPECT_FALSE(box->isEnableHeadDrawLightGlare()) << "the pack's glare switch";
+            for (uint32_t w = 0; w < 4; ++w) {
+                const cVeloDriveperf* wheel = box->getDrivePerf(w);
+                EXPECT_FLOAT_EQ(wheel->getTireSpeed(), 0.25f * float(w + 1) + float(slot));
+                EXPECT_FLOAT_EQ(wheel->getDensity(1), 0.1f * float(w)) << "first: skid smoke";
+                EXPECT_FLOAT_EQ(wheel->getDensity(2), 0.05f * float(w) + 0.3f)
+                    << "second: skid dust";
+            }
+        }
+        pack->setEnableDrawHeadLightGlare(true);
+        pack->onUpdate();
+        EXPECT_TRUE(pack->getEffectBox(0)->isEnableHeadDrawLightGlare());
+
+        // Rebuilt on demand; the tear-down releases both.
+        pack->initializeEffectBox(rig->race, false, false, 3);
+        ASSERT_NE(pack->getEffectBox(0), nullptr);
+        EXPECT_FALSE(pack->getEffectBox(0)->wet);
+        manager->resetCurrent();
+        EXPECT_EQ(pack->getEffectBox(0), nullptr);
+        EXPECT_EQ(pack->getEffectBox(1), nullptr);
+        cVeloPackManager::destroy();
+        rig.reset();
+        cTimer::_nBaseOffset = savedOffset;
+    }
+}
+
+TEST_F(GamePackTest, AurasByDriverClassAndTheirModes)
+{
+    build(twoCars());
+    pack->initialize(3);
+    cVeloEffectBox* box = pack->getEffectBox(1);
+    ASSERT_NE(box, nullptr);
+
+    // The driver-class table: 10 to 16 give aura classes 6 to 0, every other class none.
+    struct Row
+    {
+        int32_t driverClass;
+        bool aura;
+        float first[4], second[4], size;
+    } rows[] = {
+        {16, true, {0.208955f, 0.485075f, 0.485075f, 0.0f}, {1, 1, 1, 1}, 1.0f},
+        {15, true, {0.0f, 0.4f, 1.0f, 0.0f}, {0.1f, 0.5f, 1.0f, 1.0f}, 0.75f},
+        {14, true, {0.1f, 0.69f, 0.81f, 0.0f}, {0.13f, 0.81f, 0.82f, 1.0f}, 0.75f},
+        {13, true, {0.34f, 0.73f, 0.7f, 0.0f}, {0.57f, 0.89f, 0.71f, 1.0f}, 0.75f},
+        {12, true, {0.57f, 0.85f, 0.66f, 0.0f}, {0.66f, 1.0f, 0.63f, 1.0f}, 0.75f},
+        {11, true, {0.6f, 0.85f, 0.33f, 0.0f}, {0.69f, 1.0f, 0.36f, 1.0f}, 0.75f},
+        {10, true, {0.98f, 0.93f, 0.33f, 0.0f}, {0.98f, 0.95f, 0.36f, 1.0f}, 0.75f},
+        {9, false, {}, {}, 0.0f},
+        {17, false, {}, {}, 0.0f},
+        {0, false, {}, {}, 0.0f},
+    };
+    for (const Row& r : rows) {
+        // A look left over from before shows that a class without aura leaves it alone.
+        box->setAuraColor({9, 9, 9, 9}, {8, 8, 8, 8});
+        box->setAuraSizeFactor(5.0f);
+        box->setEnableAuraEffect(!r.aura);
+        cPlayerData data{};
+        data.driverClass.classNo = r.driverClass;
+        const cPlayer player(&data);
+        EXPECT_EQ(pack->setEnableDrawAura(1, &player), r.aura) << r.driverClass;
+        EXPECT_EQ(box->auraEnabled, r.aura) << r.driverClass;
+        if (!r.aura) {
+            EXPECT_EQ(box->auraSizeFactor, 5.0f) << r.driverClass;
+            continue;
+        }
+        const float got[2][4] = {
+            {box->auraColourA.x, box->auraColourA.y, box->auraColourA.z, box->auraColourA.w},
+            {box->auraColourB.x, box->auraColourB.y, box->auraColourB.z, box->auraColourB.w}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(got[0][k], r.first[k]) << r.driverClass << " first " << k;
+            EXPECT_EQ(got[1][k], r.second[k]) << r.driverClass << " second " << k;
+        }
+        EXPECT_EQ(box->auraSizeFactor, r.size) << r.driverClass;
+    }
+    // The first colour of the top class by its bits.
+    cPlayerData top{};
+    top.driverClass.classNo = 16;
+    const cPlayer topPlayer(&top);
+    pack->setEnableDrawAura(1, &topPlayer);
+    uint32_t bits[2] = {};
+    std::memcpy(&bits[0], &box->auraColourA.x, 4);
+    std::memcpy(&bits[1], &box->auraColourA.y, 4);
+    EXPECT_EQ(bits[0], 0x3e55f84du);
+    EXPECT_EQ(bits[1], 0x3ef85bc0u);
+    EXPECT_FALSE(pack->setEnableDrawAura(1, static_cast<const cPlayer*>(nullptr)));
+    EXPECT_FALSE(box->auraEnabled);
+
+    // Aura classes above 6: black at alpha 1 and white, size 1.
+    pack->setAuraRank(1, cVeloGamePack::AURA_CLASS_ID(7));
+    EXPECT_EQ(box->auraColourA.x, 0.0f);
+    EXPECT_EQ(box->auraColourA.z, 0.0f);
+    EXPECT_EQ(box->auraColourA.w, 1.0f);
+    EXPECT_EQ(box->auraColourB.x, 1.0f);
+    EXPECT_EQ(box->auraColourB.w, 1.0f);
+    EXPECT_EQ(box->auraSizeFactor, 1.0f);
+    pack->setEnableDrawAura(1, false);
+    EXPECT_FALSE(box->auraEnabled);
+    pack->setEnableDrawAura(1, true);
+    EXPECT_TRUE(box->auraEnabled);
+
+    // Outside the story the HUD's standing leaves a switched-on aura alone.
+    pack->onDrawStanding(false);
+    EXPECT_TRUE(box->auraEnabled);
+
+    // In the story a sequence switches the auras on before standing, which switches both off.
+    pack->initialize(2);
+    ASSERT_NE(pack->getEffectBox(0), nullptr);
+    for (long slot = 0; slot < 2; ++slot)
+        pack->setEnableDrawAura(slot, true);
+    frame();
+    EXPECT_TRUE(pack->getEffectBox(0)->getAura()->visible) << "the update shows a switched-on aura";
+    pack->onDrawStanding(false);
+    EXPECT_FALSE(pack->getEffectBox(0)->auraEnabled);
+    EXPECT_FALSE(pack->getEffectBox(1)->auraEnabled);
+    frame();
+    EXPECT_FALSE(pack->getEffectBox(0)->getAura()->visible);
+}

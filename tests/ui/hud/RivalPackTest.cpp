@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -30,8 +31,9 @@ class RivalPackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The effects' layouts: one trunk each, written into the scope's folder.
-        ASSERT_EQ(mkdir("./data/VELOTRA/EFX", 0755), 0);
+        // The effects' layouts: one trunk each, written into the scope's folder (the game's
+        // layouts may have made it already for the car effects).
+        ASSERT_TRUE(mkdir("./data/VELOTRA/EFX", 0755) == 0 || errno == EEXIST);
         for (const char* stem :
              {cVeloRivalPack::kAURA, cVeloRivalPack::kFLASH, cVeloRivalPack::kRAIN}) {
             ASSERT_TRUE(uitest::writeFile(std::string(stem) + ".vld",

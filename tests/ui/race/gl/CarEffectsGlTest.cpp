@@ -106,7 +106,9 @@ TEST_F(NightEffectBoxRaceGl, TheLitHeadLampsGlareTowardsACameraAhead)
 TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
 {
     // By night, without the particle manager. The flame's pixels are not checked for colour:
-    // they come out the same whatever the layout's colour keys (left open).
+    // they come out the same whatever the layout's colour keys, a few levels darker in red and
+    // green than without the flame, never brighter, with the stretch's specular and gamma on
+    // or off (left open).
     night = true;
     boxParticles = false;
     afterFireAt = 10;
