@@ -18,7 +18,10 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
+#include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
 #include "net/cStoreMonitor.h"
+#include "player/cCardIF.h"
 #include "cabinet/sArcadeManager.h"
 #include "cabinet/sInterfaceJvsManager.h"
 #include "seq/SeqAppHooks.h"
@@ -70,6 +73,8 @@ public:
 };
 
 constexpr uint32_t kFRAME_MS = 100;
+// Frames from a signal to its parent hearing the end of the loop.
+constexpr int kSETTLE_TICKS = 3;
 
 class AttractLoopTest : public ::testing::Test
 {
@@ -112,7 +117,7 @@ protected:
     }
     void frame()
     {
-        clock += kFRAME_MS;
+        clock += frameMs;
         cTimer::advanceFrame(clock);
         manager.routine(false);
     }
@@ -146,6 +151,7 @@ protected:
     int32_t parentSlot = -1;
     int32_t loopSlot = -1;
     uint32_t clock = 0;
+    uint32_t frameMs = kFRAME_MS;
 };
 
 using States = std::vector<int32_t>;
@@ -261,6 +267,95 @@ TEST_F(AttractLoopTest, LiveCastIsNotSignalledWhenTheSettingsDisableIt)
     const States shown = rounds(loop);
     cStoreMonitor::_pInstance = nullptr;
     EXPECT_EQ(shown, (States{0, 1, 2, 3, 4, 5, 8, 6, 13, 10}));
+}
+
+// A card unit with cards, as the card issue needs it.
+class AliveCard : public cCardIF
+{
+public:
+    bool isCardIFAlive() override { return true; }
+    bool isOutOfStock() override { return false; }
+};
+
+// Holding Up asks for a new card once it has been held for 300 ticks in a row, while the card
+// unit, the network service, the paired cabinet and the database server are all there; a tick
+// without it starts the count again. Of the loop's screens the title is one that takes the card
+// issue's signal; it shows for 5000 ms, a little more than 300 ticks of 16 ms.
+class CardIssueTest : public AttractLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        AttractLoopTest::SetUp();
+        frameMs = 16;
+        cUi::pInstance = &ui;
+        machine._config._bCardRwEnable = true;
+        cCardIF::pInstance = &card;
+        wrapper.serviceAvailable = true;
+        cQuarnetWrapper::_pInstance = &wrapper;
+        monitor.setLinkUp(true);
+        monitor.bStoreNotConfirmed = false;
+        monitor.bPairLinkOk = true;
+        monitor.bDBServerAlive = true;
+        cNetStatMonitor::_pInstance = &monitor;
+    }
+    void TearDown() override
+    {
+        cNetStatMonitor::_pInstance = nullptr;
+        cQuarnetWrapper::_pInstance = nullptr;
+        cCardIF::pInstance = nullptr;
+        cUi::pInstance = nullptr;
+        AttractLoopTest::TearDown();
+    }
+    // From the title's first tick Up is held (let go for the one tick `breakAt`, if any) until
+    // the loop ends or the title is over: the ticks held when the loop ended, -1 when the title
+    // ended by itself.
+    int holdOnTheTitle(seqAdvertise* loop, int breakAt = -1)
+    {
+        for (int i = 0; i < 5000 && loop->shown != seqAdvertise::STATE_TITLE; ++i)
+            frame();
+        EXPECT_EQ(loop->shown, seqAdvertise::STATE_TITLE);
+        EXPECT_EQ(parent->ended, 0);
+        for (int i = 1; i <= 1000; ++i) {
+            ui._ulStatus = i == breakAt ? 0u : uint32_t(cUi::KEY_UP);
+            frame();
+            if (parent->ended)
+                return i;
+            if (loop->shown != seqAdvertise::STATE_TITLE)
+                return -1;
+        }
+        return -1;
+    }
+
+    cUi ui;
+    AliveCard card;
+    cQuarnetWrapper wrapper;
+    cNetStatMonitor monitor;
+};
+
+TEST_F(CardIssueTest, UpHeldThreeHundredTicksEndsTheLoopForACard)
+{
+    seqAdvertise* loop = start();
+    const int ticks = holdOnTheTitle(loop);
+    // The signal goes out on the 300th tick held; the title ends with it and the loop with that.
+    EXPECT_GE(ticks, 300);
+    EXPECT_LE(ticks, 300 + kSETTLE_TICKS);
+    EXPECT_EQ(parent->childResult, seqAdvertise::SIGNAL_CARD_ISSUE);
+}
+
+TEST_F(CardIssueTest, OneTickWithoutUpStartsTheCountAgain)
+{
+    seqAdvertise* loop = start();
+    EXPECT_EQ(holdOnTheTitle(loop, 150), -1);
+    EXPECT_EQ(loop->shown, seqAdvertise::STATE_INFORMATION);
+}
+
+TEST_F(CardIssueTest, WithoutTheDatabaseServerUpAsksForNoCard)
+{
+    monitor.bDBServerAlive = false;
+    seqAdvertise* loop = start();
+    EXPECT_EQ(holdOnTheTitle(loop), -1);
+    EXPECT_EQ(loop->shown, seqAdvertise::STATE_INFORMATION);
 }
 
 // The timed screens' own rules
