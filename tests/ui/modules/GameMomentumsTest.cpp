@@ -13,7 +13,7 @@
 namespace gamemodtest {
 namespace {
 
-// Registration order of the layout manager (id 2026 is built but never registered).
+// Registration order of the layout manager, its 47 rows (id 2026 is built but never registered).
 const std::vector<uint32_t> kRegistrationOrder = {
     2000, 2001, 2003, 2002, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011, 2012, 2013, 2014, 2025,
     2030, 2031, 2027, 2028, 2029, 2034, 2033, 2036, 2037, 2038, 2039, 2041, 2042, 2043, 2044, 2063,
@@ -32,13 +32,9 @@ TEST(GameMomentums, RowsFollowTheRegistrationOrderWithTheirClassesIds)
         EXPECT_NE(rows[i].id, 2026u) << "the sort group offset is never registered";
         ids.push_back(rows[i].id);
     }
-    // The rows are the registration order with the classes not built left out.
-    std::vector<uint32_t> expected;
+    // Every class of the registration order, each once, in that order.
+    EXPECT_EQ(ids, kRegistrationOrder);
     const std::set<uint32_t> built(ids.begin(), ids.end());
-    for (uint32_t id : kRegistrationOrder)
-        if (built.count(id))
-            expected.push_back(id);
-    EXPECT_EQ(ids, expected);
     EXPECT_EQ(built.size(), ids.size()) << "an id twice";
 }
 
