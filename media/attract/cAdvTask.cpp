@@ -73,8 +73,13 @@ long cAdvTaskFader::fade(long a, long b, long t) const
 {
     if (duration <= 0)
         return std::clamp<long>(b, 0, 255);
-    const int64_t v = int64_t(a) + (int64_t(b) - a) * t / duration;
-    return long(std::clamp<int64_t>(v, 0, 255));
+    // Rounded down, not toward zero, so that a fade falls as evenly as it rises (255 to 0 is 127
+    // half way, as 0 to 255 is).
+    const int64_t num = (int64_t(b) - a) * t;
+    int64_t q = num / duration;
+    if (num % duration != 0 && num < 0)
+        --q;
+    return long(std::clamp<int64_t>(int64_t(a) + q, 0, 255));
 }
 
 _sColor8 cAdvTaskFader::currentColor() const

@@ -45,7 +45,8 @@ public:
     float width = 640.0f, height = 480.0f;
 
     void initialize(const _sSerial::_sColor8& from, const _sSerial::_sColor8& to, long durationMs);
-    // a + (b - a) t / duration within 0 to 255; b for a duration of 0 or less.
+    // a + (b - a) t / duration, the quotient rounded down, within 0 to 255; b for a duration of
+    // 0 or less.
     long fade(long a, long b, long t) const;
     // The colour drawn now.
     _sSerial::_sColor8 currentColor() const;
