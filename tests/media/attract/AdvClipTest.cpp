@@ -7,6 +7,7 @@
 #include "carmodel/state/cCarState.h"
 #include "media/attract/cAdvCarPlayer.h"
 #include "media/attract/cAdvClip.h"
+#include "tests/media/attract/AttractFiles.h"
 #include "tests/media/attract/AttractFixtures.h"
 
 using namespace attracttest;

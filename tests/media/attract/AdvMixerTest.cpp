@@ -12,6 +12,7 @@
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/TestHooks.h"
 #include "platform/soundkit/adx_talk.h"
+#include "tests/media/attract/AttractFiles.h"
 #include "tests/media/attract/AttractFixtures.h"
 
 using namespace attracttest;

@@ -1,8 +1,7 @@
 #pragma once
-// Small builders of car clips and mix texts for the attract tests, and a stepped frame clock.
+// Small builders of car clips for the attract tests and benchmark, and a stepped frame clock.
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -65,20 +64,6 @@ inline std::vector<ClipFrame> straight(int n, float step, float z0 = 0.0f)
     for (int i = 0; i < n; ++i)
         frames[size_t(i)].body = at(0.0f, 0.0f, z0 + step * float(i));
     return frames;
-}
-
-inline std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = testing::TempDir() + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-}
-
-inline std::string writeText(const std::string& name, const std::string& text)
-{
-    return writeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // The game clock at ms: no pause, base 0.
