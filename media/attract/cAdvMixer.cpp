@@ -237,6 +237,7 @@ void cAdvMixer::initialize(const char* mixFile, cCourse* courseIn, cCarModel** m
         context.players[i] = &players[i];
     }
     cAdvEntity::s_featuredCar = int32_t(featuredCar);
+    cAdvEntity::s_pCamera = camera;
     context.camera = camera;
     context.tasks = &tasks;
     context.music = &music;
@@ -458,6 +459,7 @@ void cAdvMixer::terminate()
         ADXT_Stop(static_cast<AdxtHandle>(music->handle));
     music = nullptr;
     cAdvEntity::s_pCourse = nullptr;
+    cAdvEntity::s_pCamera = nullptr;
     for (cCarState*& s : cAdvEntity::s_pCarStates)
         s = nullptr;
     course = nullptr;

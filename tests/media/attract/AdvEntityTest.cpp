@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "app/cActionParam.h"
+#include "carmodel/state/cCarState.h"
 #include "media/attract/cAdvEntity.h"
 #include "media/attract/cAdvMixer.h"
+#include "race/view/cMultiViewCamera.h"
 
 namespace {
 
@@ -313,4 +315,45 @@ TEST(AdvEntities, ChildrenGoInFrontAndAreFoundByIdentity)
         node.setTime(c.text);
         EXPECT_EQ(node.time, c.time) << c.text;
     }
+}
+
+TEST(AdvOperators, ZoomCarFramesTheCarAndClosesAFifthOfTheGapAnUpdate)
+{
+    cMultiViewCamera camera; // at the origin looking down -z
+    camera.view = _sSerial::_sMatrix34::unit;
+    camera.fov = 1.5707964f; // 90 degrees: tan of the half is 1
+    cCarState car;
+    car.init();
+    cAdvEntity::s_pCamera = &camera;
+    cAdvEntity::s_pCarStates[3] = &car;
+    struct Case
+    {
+        const char* name;
+        _sSerial::_sVector3d at;
+        const char* tokens;
+        std::vector<float> values;
+    } cases[] = {
+        // Radius 2.5 at 10 m: the up points reach a quarter of the half height, so the target is
+        // 2 atan(0.25) = 0.4899573.
+        {"framed", {0.0f, 0.0f, -10.0f}, "ZOOMCAR CAR4 2.5", {1.3546286f, 1.1816943f, 1.0433469f}},
+        // A speck far away: held at 3 degrees.
+        {"held at 3 degrees", {0.0f, 0.0f, -10000.0f}, "ZOOMCAR CAR4 0.01",
+         {1.5707964f + (0.05235988f - 1.5707964f) * 0.2f}},
+        {"behind the eye", {0.0f, 0.0f, 10.0f}, "ZOOMCAR CAR4 2.5", {1.5707964f, 1.5707964f}},
+    };
+    for (const Case& c : cases) {
+        car.position = c.at;
+        Tokens t(c.tokens);
+        long taken = 0;
+        std::unique_ptr<cActFloat> op(cAdvEntity::createFloatOperator(t.tokens, t.count, cAdvEntity::FLOATCONV_ANGLE, &taken));
+        ASSERT_NE(op, nullptr) << c.name;
+        EXPECT_EQ(taken, 3) << c.name;
+        const std::vector<float> got = run(op.get(), int(c.values.size()));
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.values[i], 2e-6f) << c.name << " update " << i;
+    }
+    Tokens unknownCar("ZOOMCAR CAR3 2");
+    EXPECT_EQ(cAdvEntity::createFloatOperator(unknownCar.tokens, unknownCar.count, cAdvEntity::FLOATCONV_ANGLE, nullptr), nullptr);
+    cAdvEntity::s_pCamera = nullptr;
+    cAdvEntity::s_pCarStates[3] = nullptr;
 }
