@@ -87,7 +87,9 @@ struct cAdvMixer::LineReader
 {
     FILE* file = nullptr;
     const char* text = nullptr;
-    bool cut = false; // the last line was longer than the scanned part
+    bool cut = false;     // the last line was longer than the scanned part
+    uint64_t bytes = 0;   // read so far
+    bool ended = false;   // the end, or the byte limit, was reached
 
     bool next(char* line)
     {
@@ -95,13 +97,18 @@ struct cAdvMixer::LineReader
         bool any = false;
         cut = false;
         for (;;) {
-            int c;
-            if (file != nullptr)
-                c = std::fgetc(file);
-            else
-                c = *text != '\0' ? static_cast<unsigned char>(*text++) : EOF;
-            if (c == EOF)
+            int c = EOF;
+            // An endless or huge source (a device, a runaway file) ends at the limit.
+            if (!ended && ++bytes <= kMAX_BYTES) {
+                if (file != nullptr)
+                    c = std::fgetc(file);
+                else
+                    c = *text != '\0' ? static_cast<unsigned char>(*text++) : EOF;
+            }
+            if (c == EOF) {
+                ended = true;
                 break;
+            }
             any = true;
             if (c == '\n')
                 break;
@@ -178,6 +185,9 @@ cAdvTime* cAdvMixer::readLines(LineReader& reader, const cAdvMixContext* context
         }
     }
     delete open;
+    if (reader.bytes > kMAX_BYTES)
+        nuvo::Platform::printf("[cAdvMixer] the mix is longer than %llu bytes; the rest is not read\n",
+                               static_cast<unsigned long long>(kMAX_BYTES));
     return first;
 }
 
@@ -205,6 +215,8 @@ void cAdvMixer::initialize(const char* mixFile, cCourse* courseIn, cCarModel** m
     cCameraChannel* channel = currentChannel();
     if (channel != nullptr && cameraSlot >= 0)
         channel->remove(cameraSlot);
+    else if (cameraSlot < 0)
+        delete camera; // a camera no channel took is still the mixer's
     cameraSlot = -1;
     camera = new cMultiViewCamera();
     camera->mode = cMultiViewCamera::MODE_STILL;

@@ -36,8 +36,10 @@ public:
     static constexpr int kMAX_TOKENS = 8;
     // The scene's pace: the timeline steps at most once in this many ms of the engine clock.
     static constexpr uint32_t kSTEP_MS = 34;
-    // A mix file larger than this is no mix (the reader stops there).
+    // The reader stops after this many lines or bytes: a mix is a page of text, and an endless
+    // source must not hang the scene.
     static constexpr long kMAX_LINES = 100000;
+    static constexpr uint64_t kMAX_BYTES = uint64_t(4) << 20;
 
     int32_t startTime = -1;      // frame clock ms of the first tick
     cAdvTime* firstNode = nullptr; // owned, linked by next

@@ -46,7 +46,9 @@ cAdvTask::cAdvTask() : startTime(cTimer::now()) {}
 
 void cAdvTask::onUpdate()
 {
-    elapsed = cTimer::now() - startTime;
+    // In 64 bits: a clock that jumps far must not overflow the difference.
+    const int64_t e = int64_t(cTimer::now()) - startTime;
+    elapsed = int32_t(std::clamp<int64_t>(e, INT32_MIN, INT32_MAX));
     const bool ended = duration > 0 ? elapsed > duration : drawn;
     if (ended)
         requestDelete();

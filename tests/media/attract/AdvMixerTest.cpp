@@ -292,17 +292,36 @@ TEST(AdvMixer, MusicEndIsReportedOnce)
     soundkit::test::setPlayEndAfter(0);
 }
 
-TEST(AdvMixer, MissingMixFileIsAnEmptyMix)
+TEST(AdvMixer, MissingEndlessOrOddMixSourcesAreEmptyMixes)
 {
-    Cars cars;
-    cAdvMixer mixer;
-    clockAt(0);
-    mixer.initialize((testing::TempDir() + "absent.mix").c_str(), nullptr, cars.pointers, 6, -1);
-    EXPECT_EQ(mixer.nodeCount(), 0);
-    mixer.tick();
-    mixer.update();
-    mixer.draw();
-    EXPECT_FALSE(mixer.isEndAll());
-    mixer.terminate();
-    EXPECT_EQ(mixer.camera, nullptr);
+    const std::string absent = testing::TempDir() + "absent.mix";
+    for (const std::string& path : {absent, std::string("/dev/zero"), testing::TempDir()}) {
+        Cars cars;
+        cAdvMixer mixer;
+        clockAt(0);
+        mixer.initialize(path.c_str(), nullptr, cars.pointers, 6, -1);
+        EXPECT_EQ(mixer.nodeCount(), 0) << path;
+        mixer.tick();
+        mixer.update();
+        mixer.draw();
+        EXPECT_FALSE(mixer.isEndAll()) << path;
+        // A second initialize keeps no camera of the first.
+        mixer.initialize(path.c_str(), nullptr, cars.pointers, 6, -1);
+        mixer.terminate();
+        EXPECT_EQ(mixer.camera, nullptr);
+    }
+    // A text longer than the reader takes: the nodes stop at its line limit.
+    std::string many;
+    for (long i = 0; i < cAdvMixer::kMAX_LINES + 50; ++i)
+        many += "TIME 1\n";
+    cAdvMixContext context;
+    cAdvTime* first = cAdvMixer::readMix(many.c_str(), &context);
+    long n = 0;
+    while (first != nullptr) {
+        cAdvEntity* next = first->next;
+        delete first;
+        first = static_cast<cAdvTime*>(next);
+        ++n;
+    }
+    EXPECT_EQ(n, cAdvMixer::kMAX_LINES);
 }
