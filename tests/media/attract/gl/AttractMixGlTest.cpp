@@ -1,7 +1,7 @@
 // The attract mix on the generated night mountain road (the GL race rig's course and its two
 // generated cars), drawn through the renderer's whole frame on Xvfb and read back: two recorded
 // cars along the road, the chase and then a recorded camera, a fade from black, an opaque
-// polygon over the picture, and a song whose end ends the mix once.
+// polygon and textured ones over the picture, and a song whose end ends the mix once.
 #define GL_GLEXT_PROTOTYPES 1
 #include "tests/race/frame_gl/RaceGlRig.h"
 
@@ -38,6 +38,8 @@ int brightness(uint32_t argb)
 // The song plays on a player of the test's own; the kit reports its end at the status read the
 // test sets.
 constexpr uint32_t kSONG_READS = 70;
+// A texture of the rig's data folder (race_gl::quarterTexels).
+constexpr const char* kTEXTURE = "./data/EFFECT/RAC000_notice_time_extended_m.efo";
 
 class AttractMixGl : public race_gl::RaceGlRig
 {
@@ -120,7 +122,13 @@ TEST_F(AttractMixGl, PlaysOnTheGeneratedCourseAndEndsOnceWithItsSong)
         "TIME 0\nSOUND_BEGIN\nPLAYBGM SONG:MIX\nSOUND_END\n"
         "TIME 500\nCAMERA_BEGIN\nMODE ANIMATION\nRESOURCE mix_camera.cam\nSTARTFRAME 14\nCAMERA_END\n"
         "TIME 800\nPOLY2D_BEGIN\nCOLOR FIX 255 0 255 255\nPOSITION FIX 8 8\nWIDTH FIX 40\n"
-        "HEIGHT FIX 30\nDURATION 600\nPOLY2D_END\n"));
+        "HEIGHT FIX 30\nDURATION 600\nPOLY2D_END\n"
+        // The rig's 4 x 4 quarter texture whole, in texels, and a corner of it by default.
+        "POLY2D_BEGIN\nCOLOR FIX 255 255 255 255\nPOSITION FIX 180 8\nWIDTH FIX 64\nHEIGHT FIX 64\n"
+        "TEXEFO " + std::string(kTEXTURE) + "\nTEXCOORD_UL FIX 0 0\nTEXCOORD_UR FIX 4 0\n"
+        "TEXCOORD_LL FIX 0 4\nTEXCOORD_LR FIX 4 4\nDURATION 600\nPOLY2D_END\n"
+        "POLY2D_BEGIN\nCOLOR FIX 255 255 255 255\nPOSITION FIX 180 120\nWIDTH FIX 32\nHEIGHT FIX 32\n"
+        "TEXEFO " + std::string(kTEXTURE) + "\nDURATION 600\nPOLY2D_END\n"));
     soundkit::test::setPlayEndAfter(kSONG_READS);
 
     cCarModel* models[6] = {&model(0), &model(1), nullptr, nullptr, nullptr, nullptr};
@@ -147,6 +155,16 @@ TEST_F(AttractMixGl, PlaysOnTheGeneratedCourseAndEndsOnceWithItsSong)
         << std::hex << gltest::readPixelTopLeft(20, 20);
     EXPECT_FALSE(gltest::colourNear(gltest::readPixelTopLeft(128, 160), 0xFF000000u, 8))
         << std::hex << gltest::readPixelTopLeft(128, 160);
+    // The textured rectangles: the quarters where the texels put them, and the default corner
+    // of one texel stretched over the whole rectangle.
+    const struct
+    {
+        int x, y, colour;
+    } texels[] = {{196, 24, 0}, {228, 24, 1}, {196, 56, 2}, {228, 56, 3}, {188, 128, 0}, {204, 144, 0}};
+    for (const auto& t : texels) {
+        const uint32_t c = gltest::readPixelTopLeft(t.x, t.y);
+        EXPECT_EQ(race_gl::dominant(c), t.colour) << t.x << ", " << t.y << ": " << std::hex << c;
+    }
     const _sSerial::_sVector3d moved = mixer.players[0].carState.position;
     // A clip frame a tick: 25 frames drawn, frames 0 to 24 posed.
     const _sSerial::_sVector3d frame24 = mixer.players[0].clip.frame(24).body.getTranslation();
