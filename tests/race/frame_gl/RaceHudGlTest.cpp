@@ -123,11 +123,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(RaceGlRig::SetUp());
-        // The layouts' timer pool; the rig's clock stays the game clock (no offset).
+        // The layouts' timer pool (which reads the machine's clock when made); the rig's clock
+        // stays the frame clock and the game clock (no offset).
+        savedOffset = cTimer::_nBaseOffset;
         pool = std::make_unique<cTimer>();
         cTimer::_pInstance = pool.get();
-        savedOffset = cTimer::_nBaseOffset;
         cTimer::_nBaseOffset = 0;
+        cTimer::advanceFrame(clock);
         cVeloManager::setResidentSteps(velo_resident::steps());
         cVeloEffectManager::create();
         cVeloManager::initialize();
@@ -264,7 +266,7 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     pack->onDrawStanding(true);
     ready(-3016);
     step();
-    EXPECT_FALSE(markerShows(kINTRO, 4, 0)) << "the intro ended";
+    EXPECT_FALSE(near(cellPixel(kINTRO, 4, 0, 2, 0), layoutgen::gameCellColour(3))) << "the intro ended";
     EXPECT_TRUE(markerShows(kBLOCK, 0, 0));
     EXPECT_TRUE(markerShows(kNAVIMAP, 0, 0)) << "the map's frame";
     for (int i = 0; i < 400 && race->getState() != cRace::RACE_STATE_RACE; ++i)
@@ -304,6 +306,10 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     float green = 0, blue = 0;
     cVelo2DRightBlock::rampColour(advantage, false, green, blue);
     expectDigits(kBLOCK, 3, 0, 10, 6, cVelo2DRightBlock::advantageTenths(advantage), 1.0f, green, blue);
+    // A minute of time left less the seconds run: its digits in the calm white.
+    EXPECT_GT(pack->leftBlock->timeLeft, 50);
+    EXPECT_LT(pack->leftBlock->timeLeft, 60);
+    expectDigits(kBLOCK, 0, 0, 4, 2, pack->leftBlock->timeLeft);
 
     // Backwards: once the race calls it wrong way the notice blinks in.
     EXPECT_FALSE(markerShows(kWRONG_WAY, 0, 0));
@@ -321,8 +327,17 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     }
     EXPECT_TRUE(shown) << "the wrong-way notice";
     EXPECT_TRUE(pack->wrongWayFlag);
+    // Forward again: the race drops it after its recovery frames, the notice goes out.
     player().backward = false;
     player().step = 0.25f;
+    for (int i = 0; i < 120 && pack->wrongWayFlag; ++i)
+        step();
+    EXPECT_FALSE(pack->wrongWayFlag);
+    // It stands out its blink of 30 frames (0.96 a frame at 16 ms), then goes.
+    for (int i = 0; i < 33; ++i)
+        quietStep();
+    step();
+    EXPECT_FALSE(markerShows(kWRONG_WAY, 0, 0));
 
     // The race's time at 61.234 s: the total and the running first section, the time left
     // run out (its cells in the warning's dim green).
