@@ -226,7 +226,8 @@ protected:
 
 TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
 {
-    // The player ahead of the other car by 10 points of the centre path.
+    // The player 10 points ahead on the road (the advantage counts what each has driven since
+    // the start).
     ASSERT_NO_FATAL_FAILURE(makeRace(210.0f, 200.0f));
     packs->resetCurrent();
     packs->setCurrent(cVeloPackManager::AP_GAME);
@@ -297,6 +298,13 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     EXPECT_FALSE(needleAt(180.0f));
     expectDigits(kMETER, 0, 0, 1, 3, 123);
     expectDigits(kMETER, 0, 0, 2, 1, 4);
+    // 4500 three frames later: 135 degrees, down and to the left.
+    player().tacho = 4500.0f;
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_FLOAT_EQ(pack->tacho->needle, 4500.0f);
+    EXPECT_TRUE(needleAt(135.0f));
+    EXPECT_FALSE(needleAt(90.0f));
 
     // The advantage in tenths of a metre, its cells' green and blue by the ramp: the player 1 to
     // 2 metres behind, half way up the ramp.
