@@ -375,3 +375,45 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     EXPECT_TRUE(markerShows(kFINISH, 0, 2)) << "won: " << std::hex << markerPixel(kFINISH, 0);
     packs->resetCurrent();
 }
+
+TEST_F(RaceHudGl, TimeAttackWithoutTheNetworkShowsNoReferenceTimes)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRace(210.0f, 200.0f));
+    packs->resetCurrent();
+    packs->setCurrent(cVeloPackManager::AP_GAME);
+    cVeloGamePack* pack = packs->getGamePack();
+    ASSERT_NE(pack, nullptr);
+    // Time attack: the left block on trunk 1, the right block's references on trunk 4.
+    pack->initialize(3);
+    pack->initRace(2);
+    ASSERT_NE(pack->rightBlock, nullptr);
+    EXPECT_EQ(pack->rightBlock->referenceKind, 2) << "no network service";
+    pack->onBeforeStart();
+    for (int i = 0; i < 700 && !pack->isStartCameraDead(); ++i)
+        quietStep();
+    ASSERT_TRUE(pack->isStartCameraDead());
+    pack->onDrawStanding(false);
+    ready(-3016);
+    for (int i = 0; i < 400 && race->getState() != cRace::RACE_STATE_RACE; ++i)
+        quietStep();
+    ASSERT_EQ(race->getState(), cRace::RACE_STATE_RACE);
+    player().step = 0.25f;
+    jumpTo(12345);
+    for (int i = 0; i < 70; ++i)
+        quietStep();
+    step();
+    const long total = pack->leftBlock->totalTime;
+    EXPECT_GE(total, 12345 + 70 * 16);
+    expectDigits(kBLOCK, 1, 0, 5, 6, hud::timeDigits(total));
+    // Neither a reference nor a best of its own: the totals and the splits show the no-time
+    // cell (13) in every position.
+    for (int32_t code : {201, 202, 211, 212})
+        for (int k = 0; k < 10; ++k) {
+            const uint32_t got = cellPixel(kBLOCK, 4, 0, code, k);
+            EXPECT_TRUE(near(got, layoutgen::gameCellColour(hud::kNO_TIME_PATTERN)))
+                << "code " << code << " position " << k << ": " << std::hex << got;
+        }
+    EXPECT_EQ(pack->rightBlock->referenceKind, 2);
+    EXPECT_FALSE(markerShows(kNAVIMAP, 0, 0)) << "standing without the map";
+    packs->resetCurrent();
+}
