@@ -5,7 +5,8 @@
 // known frames: the intro's course, route, time and weather cells; after standing the digits of
 // the times, speed and gear the race pushed, the needle at the engine speed's angle, the
 // advantage digits in the ramp colour; the wrong-way notice while the player's car drives
-// backwards; the finish and the result.
+// backwards; the finish, the won result and the result screen's layout. In time attack without
+// the network service: reference kind 2 and the no-time cells of the references and splits.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "ui/race/cVelo2DRightBlock.h"
 #include "ui/race/cVelo2DTacho.h"
 #include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloResult.h"
 #include "ui/race/cVeloStart.h"
 #include "ui/race/cVeloWrongWay.h"
 
@@ -38,6 +40,7 @@ constexpr const char* kINTRO = "RAC010_pre_l";
 constexpr const char* kWRONG_WAY = "RAC000_notice_wrongway_m";
 constexpr const char* kFINISH = "RAC040_finish_l";
 constexpr const char* kNAVIMAP = "game_info_navigation_map_m";
+constexpr const char* kRESULT = "Mode_result_m";
 
 // The player's car: held on the centre path as the rig's cars are, at a set speed, engine speed
 // and gear; backwards it turns round and drives against the road.
@@ -373,6 +376,15 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     step();
     step();
     EXPECT_TRUE(markerShows(kFINISH, 0, 2)) << "won: " << std::hex << markerPixel(kFINISH, 0);
+
+    // The result screen of the in-shop versus: its layout opened over the race.
+    cVeloResult result;
+    result.initialize(5);
+    ASSERT_NE(result.vira, nullptr);
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_TRUE(markerShows(kRESULT, 0, 0)) << std::hex << markerPixel(kRESULT, 0);
+    result.destroy();
     packs->resetCurrent();
 }
 
