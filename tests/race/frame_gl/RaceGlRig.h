@@ -335,10 +335,11 @@ protected:
     // sizes its passes on the window by); the GL side takes a new size at the next swap.
     static void resizeWindow(uint32_t width, uint32_t height)
     {
+        if (width == _sSystem::ulWindowSizeX && height == _sSystem::ulWindowSizeY)
+            return;
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable window = glXGetCurrentDrawable();
-        if (display != nullptr && window != 0
-            && (width != _sSystem::ulWindowSizeX || height != _sSystem::ulWindowSizeY)) {
+        if (display != nullptr && window != 0) {
             XResizeWindow(display, window, width, height);
             XSync(display, False);
             glXSwapBuffers(display, window);
