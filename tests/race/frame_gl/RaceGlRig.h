@@ -9,8 +9,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,15 +335,7 @@ protected:
     {
         if (width == _sSystem::ulWindowSizeX && height == _sSystem::ulWindowSizeY)
             return;
-        Display* display = glXGetCurrentDisplay();
-        const GLXDrawable window = glXGetCurrentDrawable();
-        if (display != nullptr && window != 0) {
-            XResizeWindow(display, window, width, height);
-            XSync(display, False);
-            glXSwapBuffers(display, window);
-            glXSwapBuffers(display, window);
-        }
-        glViewport(0, 0, GLsizei(width), GLsizei(height));
+        gltest::resizeWindow(width, height);
         _sSystem::ulWindowSizeX = width;
         _sSystem::ulWindowSizeY = height;
         if (_sSceneFrameBuffer* primary = _sSceneState::_pPrimaryFrameBuffer) {
