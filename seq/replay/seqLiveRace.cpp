@@ -288,6 +288,7 @@ void seqLiveRace::tickWaitStart()
             if (cRenderer* renderer = cRenderer::_pInstance)
                 renderer->setEnableDrawBackMirror(false);
             overlayTime = now + kOVERLAY_DELAY_MS;
+            overlayPending = true;
             changeState(STATE_RACE);
         }
     }
@@ -306,7 +307,8 @@ void seqLiveRace::tickRace()
         stopLoadingScreen();
         end();
     }
-    if (overlayTime > 0 && now > overlayTime) {
+    if (overlayPending && now > overlayTime) {
+        overlayPending = false;
         overlayTime = -1;
         overlay = new cVeloReplay2D;
         const int32_t paired = pairedSlot();

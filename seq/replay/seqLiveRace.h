@@ -52,6 +52,8 @@ public:
     cOrbitCamera* orbit = nullptr;    // the channel's once registered
     bool loaded = false;
     int32_t endDeadline = 0;
+    // The frame clock may stand below 0: a pending overlay is marked here, not by its time's sign.
+    bool overlayPending = false;
 
     seqLiveRace();
     ~seqLiveRace() override;

@@ -198,6 +198,7 @@ void seqSuperPlay::tickWaitLoadResource()
     initEffect(race, course);
     const int32_t now = cTimer::now();
     overlayTime = now + kOVERLAY_DELAY_MS;
+    overlayPending = true;
     race->setClock(race->getStartTime(), now - race->getStartTime());
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
@@ -222,7 +223,8 @@ void seqSuperPlay::tickRace()
 {
     const int32_t now = cTimer::now();
     const int32_t t = race->getRaceTime();
-    if (overlayTime > 0 && now > overlayTime) {
+    if (overlayPending && now > overlayTime) {
+        overlayPending = false;
         overlayTime = -1;
         overlay = new cVeloReplay2D;
         overlay->initialize(actors[0], actors[1], cGameSession::SESSION_MODE_GHOST_REPLAY,

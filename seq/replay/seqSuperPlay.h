@@ -58,6 +58,8 @@ public:
     int32_t loadStep = 0; // entries into state 2; from state 7 on the end deadline
     // Race-time steps taken and jumps made, for the loop's tests and the trace.
     int32_t jumps = 0;
+    // The frame clock may stand below 0: a pending overlay is marked here, not by its time's sign.
+    bool overlayPending = false;
 
     explicit seqSuperPlay(GHOSTTYPE type);
     ~seqSuperPlay() override;
