@@ -72,7 +72,8 @@ void seqSuperPlay::end()
 void seqSuperPlay::stepReplayClock()
 {
     const int32_t now = cTimer::now();
-    const int32_t advanced = race->getRaceTime() + kTICK_RACE_MS;
+    // From the race time the race computed last, not from now: 16 ms a tick whatever the frame.
+    const int32_t advanced = race->getLastRaceTime() + kTICK_RACE_MS;
     const int32_t t = selector.hookRaceTime(advanced);
     // The race's next race time is t.
     race->setClock(race->getStartTime(), now - race->getStartTime() - t);

@@ -12,6 +12,7 @@
 #include "player/cGameSession.h"
 #include "race/RaceContext.h"
 #include "race/RaceFrame.h"
+#include "race/camera/cCameraInterface.h"
 #include "tests/course/CourseRecords.h"
 
 namespace replay_rig {
@@ -47,6 +48,8 @@ public:
         cSequenceManager::_pInstance = &manager;
         cTimer::_pInstance = &timer;
         cTimer::advanceFrame(s_clock);
+        cCameraInterface::_pInstance = &cameras;
+        cameras.attachMainChannel();
         parent = new Parent;
         parentSlot = manager.regist(parent, -1);
         frame();
@@ -63,6 +66,7 @@ public:
     ~Rig()
     {
         shutdown();
+        cCameraInterface::_pInstance = nullptr;
         cSequenceManager::_pInstance = nullptr;
         cTimer::_pInstance = nullptr;
         delete cGameSession::_pInstance;
@@ -99,6 +103,8 @@ public:
 
     course_records::TestCourseDB db;
     int32_t courseIndex = 0;
+    // The application's cameras, with their main channel.
+    cCameraInterface cameras;
     cTimer timer;
     cSequenceManager manager;
     Parent* parent = nullptr; // the manager's
