@@ -39,6 +39,13 @@ bool pairedRaceRunning()
     return monitor != nullptr && monitor->bLiveCasting.load();
 }
 
+// Clock arithmetic wraps as 32 bits, as the race clock does: the packets' race time is the
+// sender's and may be anything.
+int32_t minus(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+
 bool isEndCondition(int32_t c)
 {
     return c == cActor::ACTOR_CONDITION_GOAL || c == cActor::ACTOR_CONDITION_ABORT
@@ -277,11 +284,11 @@ void seqLiveRace::tickWaitStart()
     const int32_t t = watcher->lastRaceTime.load(std::memory_order_acquire);
     if (t > 0) {
         // The local clock runs with the paired race's clock from here on.
-        const int32_t base = now - t;
+        const int32_t base = minus(now, t);
         race->setClock(base, race->getTimeOffset());
         if (pairedRaceRunning()) {
             stopLoadingScreen();
-            race->setClock(base, now - base);
+            race->setClock(base, minus(now, base));
             race->setState(cRace::RACE_STATE_READY);
             race->raceReady();
             race->setEnableUseSameSpecularMap(true);
@@ -301,9 +308,9 @@ void seqLiveRace::tickWaitStart()
 void seqLiveRace::tickRace()
 {
     const int32_t now = cTimer::now();
-    const int32_t estimate = now - race->getStartTime();
+    const int32_t estimate = minus(now, race->getStartTime());
     const int32_t newest = watcher->lastRaceTime.load(std::memory_order_acquire);
-    if (estimate - newest > kSTALE_MS || !pairedRaceRunning()) {
+    if (minus(estimate, newest) > kSTALE_MS || !pairedRaceRunning()) {
         stopLoadingScreen();
         end();
     }

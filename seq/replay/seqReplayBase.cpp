@@ -67,8 +67,10 @@ void seqReplayBase::updateEffect(cRace* r)
     if (r == nullptr)
         return;
     // Since the race last computed its race time: now - (start time + offset + race time).
-    const int32_t computed = r->getStartTime() + r->getTimeOffset() + r->getLastRaceTime();
-    const float frameMs = float(cTimer::now() - computed);
+    // 32-bit clock arithmetic wraps, as the race's does.
+    const uint32_t computed =
+        uint32_t(r->getStartTime()) + uint32_t(r->getTimeOffset()) + uint32_t(r->getLastRaceTime());
+    const float frameMs = float(int32_t(uint32_t(cTimer::now()) - computed));
     const int32_t cars = r->getActorCount() < kMAX_CARS ? r->getActorCount() : kMAX_CARS;
     for (int32_t i = 0; i < cars; ++i) {
         cActor* actor = r->getActor(i);

@@ -73,10 +73,11 @@ void seqSuperPlay::stepReplayClock()
 {
     const int32_t now = cTimer::now();
     // From the race time the race computed last, not from now: 16 ms a tick whatever the frame.
-    const int32_t advanced = race->getLastRaceTime() + kTICK_RACE_MS;
+    const int32_t advanced = int32_t(uint32_t(race->getLastRaceTime()) + kTICK_RACE_MS);
     const int32_t t = selector.hookRaceTime(advanced);
-    // The race's next race time is t.
-    race->setClock(race->getStartTime(), now - race->getStartTime() - t);
+    // The race's next race time is t (32-bit clock arithmetic wraps, as the race's does).
+    race->setClock(race->getStartTime(),
+                   int32_t(uint32_t(now) - uint32_t(race->getStartTime()) - uint32_t(t)));
     if (t != advanced) {
         ++jumps;
         if (camera != nullptr)
@@ -200,14 +201,15 @@ void seqSuperPlay::tickWaitLoadResource()
     const int32_t now = cTimer::now();
     overlayTime = now + kOVERLAY_DELAY_MS;
     overlayPending = true;
-    race->setClock(race->getStartTime(), now - race->getStartTime());
+    race->setClock(race->getStartTime(), int32_t(uint32_t(now) - uint32_t(race->getStartTime())));
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
     ghost->searchStartEndRaceTime(startTime, endTime);
     // Without scenes the replay begins where a car first moves.
     if (selector.sceneCount == 0)
         race->setClock(race->getStartTime(),
-                       now - race->getStartTime() - ghost->searchFirstMoveTime());
+                       int32_t(uint32_t(now) - uint32_t(race->getStartTime())
+                               - uint32_t(ghost->searchFirstMoveTime())));
     race->effectTasks().addTail(new cFadeInTask(kFADE_IN_MS));
     stopLoadingScreen();
     next = STATE_RACE;

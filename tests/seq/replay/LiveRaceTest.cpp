@@ -252,6 +252,16 @@ TEST_F(LiveRaceTest, PacketsWhoseRaceTimeStaysTenSecondsBehindEndItWithoutAFade)
     EXPECT_EQ(rig.parent->childResult, 0);
 }
 
+// The sender's race time is outside input: one just below the 32-bit clock's wrap still ends
+// the race 10 s after the last packet, as the clock's arithmetic wraps too.
+TEST_F(LiveRaceTest, ARaceTimeAtTheClocksWrapStillEndsTenSecondsLater)
+{
+    startToTheWait();
+    startRace(0x7FFFFFF0);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.parent->ended != 0; }, 700));
+    EXPECT_EQ(rig.now() - startedAt, 10016 + kHeardAfterKill);
+}
+
 TEST_F(LiveRaceTest, ThePairedRacesEndNoticeEndsItAtOnce)
 {
     startToTheWait();
