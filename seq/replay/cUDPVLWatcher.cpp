@@ -1,5 +1,6 @@
 #include "seq/replay/cUDPVLWatcher.h"
 
+#include "app/cRingQueueBuffer.h"
 #include "car/cNetworkCar.h"
 #include "car/pktVehicleTolva.h"
 #include "core/nuvoset/ByteOrder.h"
@@ -40,8 +41,10 @@ bool cUDPVLWatcher::take(const uint8_t* packet, long length, uint32_t sizeField,
         return false;
     }
     for (int32_t i = 0; i < cars; ++i) {
-        if (cLiveNetCar* car = _cars[i].load(std::memory_order_relaxed))
-            car->addPacket(packet, length);
+        // Judged above as the car's addPacket would judge it: straight into its ring.
+        cLiveNetCar* car = _cars[i].load(std::memory_order_relaxed);
+        if (car != nullptr && car->ring != nullptr)
+            car->ring->add(packet, length);
         conditions[i].store(nuvo::loadLE<int32_t>(packet + kOFF_CONDITION[i]),
                             std::memory_order_relaxed);
     }
