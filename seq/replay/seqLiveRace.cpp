@@ -89,9 +89,9 @@ int32_t seqLiveRace::pairedSlot() const
     return index < uint32_t(carCount()) ? int32_t(index) : 0;
 }
 
-cActor* seqLiveRace::actor(int32_t slot) const
+cActor* seqLiveRace::actor(int32_t carSlot) const
 {
-    return race != nullptr ? race->getActor(slot) : nullptr;
+    return race != nullptr ? race->getActor(carSlot) : nullptr;
 }
 
 void seqLiveRace::onCreate(void*)

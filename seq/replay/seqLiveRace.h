@@ -84,7 +84,7 @@ private:
     void end();
     void sendQuit();
     void closeClient();
-    cActor* actor(int32_t slot) const;
+    cActor* actor(int32_t carSlot) const;
 
     bool ended = false;
     bool quitSent = false;

@@ -215,11 +215,11 @@ void seqSuperPlay::tickWaitLoadResource()
     next = STATE_RACE;
 }
 
-void seqSuperPlay::finishWith(int32_t nextState)
+void seqSuperPlay::finishWith(int32_t then)
 {
     addFadeOut(kFADE_OUT_MS);
     loadStep = cTimer::now() + kFADE_OUT_MS;
-    next = nextState;
+    next = then;
 }
 
 void seqSuperPlay::tickRace()

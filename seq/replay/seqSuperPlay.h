@@ -86,7 +86,7 @@ private:
     void tickWaitLoadResource();
     void tickRace();
     void tickWaitGoal();
-    void finishWith(int32_t nextState);
+    void finishWith(int32_t then);
     void end();
 
     GHOSTTYPE _type;
