@@ -34,6 +34,9 @@ constexpr uint32_t kSTRANGER = 0x7F000002u;
 // its exit runs in the next tick, the parent hears in the one after.
 constexpr int32_t kHeardAfterKill = 32;
 constexpr int32_t kHeardAfterFade = 1008 + kHeardAfterKill;
+// The paired car's z in the frames after the start (the start's packet at 5000 ms, then packets
+// at 5016..5160 ms; z = t / 100): the live car shows the packet of the race clock's frame.
+const std::vector<float> kFollowTrace = {50.0f, 50.32f, 50.48f, 50.64f, 50.8f, 50.96f, 51.12f, 51.28f};
 
 // The in-shop monitor as the paired cabinet's offer leaves it: the description stored, the
 // viewer's role, the pair record at the loopback address; every control code sent is kept.
@@ -206,6 +209,28 @@ TEST_F(LiveRaceTest, StartsOnThePacketAndTheNoticeWithTheClockOfThePairedRace)
     rig.frame();
     EXPECT_NE(live->overlay, nullptr);
     EXPECT_EQ(live->overlayTime, -1);
+}
+
+// Short golden trace: the paired car's position along the road as the frames show it, while
+// packets 16 ms apart arrive ahead of the frames (each puts the car at race time x 0.01 m).
+TEST_F(LiveRaceTest, TheCarsFollowThePackets)
+{
+    startToTheWait();
+    startRace(5000);
+    for (int32_t t = 5016; t <= 5160; t += 16)
+        send(livePacket(t, 4, 4));
+    std::vector<float> trace;
+    for (int i = 0; i < 8; ++i) {
+        rig.frame();
+        trace.push_back(live->race->getActor(0)->carState.position.z);
+    }
+    SCOPED_TRACE(::testing::PrintToString(trace));
+    for (size_t i = 1; i < trace.size(); ++i)
+        EXPECT_GT(trace[i], trace[i - 1]) << "the car moves on with the packets";
+    const std::vector<float> golden = kFollowTrace;
+    ASSERT_EQ(trace.size(), golden.size());
+    for (size_t i = 0; i < golden.size(); ++i)
+        EXPECT_NEAR(trace[i], golden[i], 1e-4f) << i;
 }
 
 TEST_F(LiveRaceTest, AGoalWaitsTwoSecondsThenFadesOneSecondAndEndsWithZero)
