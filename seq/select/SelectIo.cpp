@@ -1,0 +1,53 @@
+#include "seq/select/SelectIo.h"
+
+#include <cstring>
+
+#include "app/base/cTimer.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "ui/screens/ScreenCues.h"
+
+namespace select_io {
+
+uint32_t trigger()
+{
+    const cUi* ui = cUi::pInstance;
+    return ui ? ui->_ulTrigger : 0u;
+}
+
+uint32_t status()
+{
+    const cUi* ui = cUi::pInstance;
+    return ui ? ui->_ulStatus : 0u;
+}
+
+int32_t now()
+{
+    return cTimer::now();
+}
+
+bool japanese()
+{
+    const cSystem* system = cSystem::_pInstance;
+    return !system || system->getLanguage() == cSystem::LANGUAGE_JAPANESE;
+}
+
+void CueLog::play(const char* cue)
+{
+    if (!cue)
+        return;
+    screen_cues::play(cue);
+    if (cues.size() >= kKEEP)
+        cues.erase(cues.begin());
+    cues.emplace_back(cue);
+}
+
+bool CueLog::contains(const char* cue) const
+{
+    for (const std::string& c : cues)
+        if (c == cue)
+            return true;
+    return false;
+}
+
+} // namespace select_io
