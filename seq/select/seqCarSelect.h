@@ -90,7 +90,7 @@ public:
 private:
     bool decided(uint32_t keys, int32_t now);
     void tickMaker(uint32_t keys, int32_t now);
-    void tickCar(uint32_t keys, int32_t now);
+    void tickCarStep(uint32_t keys, int32_t now);
     void tickColor(uint32_t keys, int32_t now);
     void tickMission(uint32_t keys, int32_t now);
     void tickNumber(uint32_t keys, int32_t now);
