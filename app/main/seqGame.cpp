@@ -24,6 +24,9 @@
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
+#include "seq/select/seqCarSelect.h"
+#include "seq/select/seqGameModeSelect.h"
+#include "seq/select/seqUserCheck.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -35,6 +38,21 @@ cSequence* makeUserExit(seqGame& game)
     return new seqUserExit(&game.cardJob);
 }
 
+cSequence* makeCarSelect(seqGame& game)
+{
+    return new seqCarSelect(game.carSelectKind);
+}
+
+cSequence* makeUserCheck(seqGame& game)
+{
+    return new seqUserCheck(&game.cardJob);
+}
+
+cSequence* makeGameModeSelect(seqGame&)
+{
+    return new seqGameModeSelect(0);
+}
+
 } // namespace
 
 // The children by state. The card, selection, mode, shop and logo scenes are not in the program
@@ -42,11 +60,11 @@ cSequence* makeUserExit(seqGame& game)
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", nullptr},
     {seqGame::CreateCard, "seqCreateCard", nullptr},
-    {seqGame::CarSelect, "seqCarSelect", nullptr},
-    {seqGame::UserCheck, "seqUserCheck", nullptr},
+    {seqGame::CarSelect, "seqCarSelect", &makeCarSelect},
+    {seqGame::UserCheck, "seqUserCheck", &makeUserCheck},
     {seqGame::UserUpdate, "seqUserUpdate", nullptr},
     {seqGame::Garage, "seqGarage", nullptr},
-    {seqGame::GameModeSelect, "seqGameModeSelect", nullptr},
+    {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", nullptr},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
