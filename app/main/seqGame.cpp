@@ -26,6 +26,7 @@
 #include "race/camera/cCameraInterface.h"
 #include "seq/select/seqCarSelect.h"
 #include "seq/select/seqGameModeSelect.h"
+#include "seq/select/seqGarage.h"
 #include "seq/select/seqUserCheck.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -53,6 +54,11 @@ cSequence* makeGameModeSelect(seqGame&)
     return new seqGameModeSelect(0);
 }
 
+cSequence* makeGarage(seqGame&)
+{
+    return new seqGarage;
+}
+
 } // namespace
 
 // The children by state. The card, selection, mode, shop and logo scenes are not in the program
@@ -63,7 +69,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::CarSelect, "seqCarSelect", &makeCarSelect},
     {seqGame::UserCheck, "seqUserCheck", &makeUserCheck},
     {seqGame::UserUpdate, "seqUserUpdate", nullptr},
-    {seqGame::Garage, "seqGarage", nullptr},
+    {seqGame::Garage, "seqGarage", &makeGarage},
     {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", nullptr},

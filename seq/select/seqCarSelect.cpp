@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kDECIDE = cUi::KEY_START | cUi::KEY_GAS;
+constexpr uint32_t kCAR_DECIDE = cUi::KEY_START | cUi::KEY_GAS;
 constexpr const char* kRENTAL_KANA = "\x82\xed"; // the rental-car kana
 
 cPlayer* sessionPlayer()
@@ -159,7 +159,7 @@ void seqCarSelect::step(uint32_t keys, int32_t now)
 
 bool seqCarSelect::decided(uint32_t keys, int32_t now)
 {
-    if ((keys & kDECIDE) || limit.expired(now))
+    if ((keys & kCAR_DECIDE) || limit.expired(now))
         return true;
     if (limit.ring(now))
         cues.play("SE:TIME_ALEAT_LIGHT");
