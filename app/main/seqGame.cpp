@@ -28,6 +28,7 @@
 #include "seq/select/seqGameModeSelect.h"
 #include "seq/select/seqGarage.h"
 #include "seq/select/seqUserCheck.h"
+#include "seq/shop/seqCustomShop.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -59,10 +60,15 @@ cSequence* makeGarage(seqGame&)
     return new seqGarage;
 }
 
+cSequence* makeCustomShop(seqGame&)
+{
+    return new seqCustomShop;
+}
+
 } // namespace
 
-// The children by state. The card, selection, mode, shop and logo scenes are not in the program
-// yet.
+// The children by state. The card entry, card creation and update, mode and logo scenes are not
+// in the program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", nullptr},
     {seqGame::CreateCard, "seqCreateCard", nullptr},
@@ -75,7 +81,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::TimeAttackMode, "seqTimeAttackMode", nullptr},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
-    {seqGame::CustomShop, "seqCustomShop", nullptr},
+    {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
     {seqGame::UserExit, "seqUserExit", &makeUserExit},
     {seqGame::RatingLogo, "seqLogo", nullptr},
 };
