@@ -82,6 +82,7 @@ bool seqCustomShop::tickEvalSequenceExec()
         return false;
     }
     record->raceCounter = 0;
+    record->limitPoints();
     shopRunning = true;
     increaseShopExecMode();
     return shopRunning;

@@ -2,6 +2,7 @@
 
 #include "app/base/cTimer.h"
 #include "carmodel/spec/cCarSpec.h"
+#include "net/cQuarnetWrapper.h"
 #include "cabinet/cUi.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -228,4 +229,58 @@ TEST(CarSelect, KeysPickMakerCarGearboxAndTheCardHolderWritesTheCard)
     EXPECT_TRUE(run.garage().cars[0].isManual());
     EXPECT_TRUE(run.session.isRecordUpdateNeeded());
     EXPECT_EQ(run.garage().counter, 1);
+}
+
+TEST(CarSelect, CreationPreloadsEveryMakersFirstCar)
+{
+    CarSelectRun run(0, false);
+    // Makers 0 and 2 next to maker 0 (cyclically) at priority 0; maker 1 has no car shown.
+    ASSERT_EQ(run.seq.preloads.size(), 2u);
+    EXPECT_EQ(run.seq.preloads[0], std::make_pair(uint16_t(0x001), 0L));
+    EXPECT_EQ(run.seq.preloads[1], std::make_pair(uint16_t(0x200), 0L));
+}
+
+TEST(CarSelect, TheNumberStepOfACardHolder)
+{
+    long single = -1, several = -1;
+    for (long pref = 0; pref < cNumberPlateData::kNUM_PREF; ++pref) {
+        const long areas = cNumberPlateData::getPrefInfo(pref).numAreas;
+        if (areas == 1 && single < 0)
+            single = pref;
+        if (areas > 1 && several < 0)
+            several = pref;
+    }
+    ASSERT_GE(single, 0) << "the plate tables hold a one-area prefecture";
+    ASSERT_GE(several, 0);
+    for (const long region : {single, several}) {
+        cQuarnetWrapper service;
+        service.region.store(int32_t(region));
+        cQuarnetWrapper::_pInstance = &service;
+        CarSelectRun run(1, true);
+        EXPECT_EQ(run.seq.region, region);
+        EXPECT_EQ(run.seq.singleArea, region == single);
+        for (int i = 0; i < 6; ++i)
+            run.frame(cUi::KEY_START); // maker, car, colour, gearbox
+        int frames = 0;
+        while (run.seq.state != seqCarSelect::STATE_NUMBER && frames++ < 100)
+            run.frame();
+        ASSERT_EQ(run.seq.state, seqCarSelect::STATE_NUMBER);
+        if (region == single) {
+            EXPECT_FALSE(run.seq.limit.running) << "no time limit with one area";
+            // 1000 ms (59 frames), then the decided look and 500 ms more (30), and the ticks of
+            // the decision and of the decided car.
+            const int left = run.runOut();
+            EXPECT_EQ(left, 59 + 30 + 2);
+        } else {
+            run.frame(cUi::KEY_DOWN); // before the 500 ms: ignored
+            EXPECT_EQ(run.seq.areaList->getCursor(), 0);
+            const int left = run.runOut();
+            // The 15 s limit decides area 0.
+            EXPECT_GT(left, 15000 / 17);
+        }
+        EXPECT_EQ(run.seq.result, 1);
+        const cCarSpec& car = run.garage().cars[0];
+        EXPECT_EQ(car.plate.area, cNumberPlateData::getPrefInfo(region).firstArea);
+        cQuarnetWrapper::_pInstance = nullptr;
+    }
 }
