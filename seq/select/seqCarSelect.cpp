@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cabinet/cSystem.h"
+#include "carmodel/selector/cCarSelector.h"
 #include "cabinet/cUi.h"
 #include "net/cQuarnetWrapper.h"
 #include "player/cGameSession.h"
@@ -40,6 +41,10 @@ seqCarSelect::seqCarSelect(long selectPurpose) : purpose(selectPurpose)
 seqCarSelect::~seqCarSelect()
 {
     deleteLists();
+    if (selector) {
+        selector->destroy();
+        delete selector;
+    }
 }
 
 void seqCarSelect::makeName()
@@ -89,15 +94,19 @@ void seqCarSelect::onCreate(void*)
     const cNumberPlateData::sPrefInfo& pref = cNumberPlateData::getPrefInfo(region);
     areaList = new NumberAreaSelecter;
     for (long a = 0; a < pref.numAreas; ++a) {
-        const char* name = cNumberPlateData::getAreaName(pref.firstArea + a);
-        areaList->addItem(name ? name : "", nullptr, true);
+        const char* areaName = cNumberPlateData::getAreaName(pref.firstArea + a);
+        areaList->addItem(areaName ? areaName : "", nullptr, true);
     }
     singleArea = pref.numAreas == 1;
     result = int32_t(purpose);
     shownCar = 0xFFFF;
     driveSystem = 0;
-    if (cVeloEntryPack* entry = pack())
+    if (cVeloEntryPack* entry = pack()) {
         entry->requestInializeCarSelector();
+        selector = new cCarSelector;
+        selector->initialize(8, 4, true, "Selector");
+        selector->setRenderingConfig();
+    }
     for (long m = 0; m < makers; ++m)
         requestLoadResource(m, car_select::getFirstCarIndex(carDB->makers[size_t(m)]),
                             car_select::creationPriority(m, makers));
@@ -424,13 +433,14 @@ void seqCarSelect::finish()
     }
     if (cPlayer* player = sessionPlayer()) {
         cGarage& garage = player->data.garage;
-        const long slot = garage.add(&spec, true);
+        const long added = garage.add(&spec, true);
         garage.counter = uint16_t(garage.counter + 1);
-        if (cCarSpec* added = garage.getCar(slot))
-            added->value = garage.counter;
+        if (cCarSpec* car = garage.getCar(added))
+            car->value = garage.counter;
         if (hasCard())
             cGameSession::_pInstance->setRecordUpdateNeeded(true);
-        garage.currentCar = int16_t(slot < 0 ? 0 : std::min<long>(slot, cGarage::kNUM_SLOTS - 1));
+        garage.currentCar =
+            int16_t(added < 0 ? 0 : std::min<long>(added, cGarage::kNUM_SLOTS - 1));
     }
     playCarRevByCarSelection(spec.carId, &cues);
     result = int32_t(purpose);
@@ -462,14 +472,65 @@ void seqCarSelect::getNumberPlateInfo(uint16_t car, cNumberPlate* plate)
     plate->set(area ? area : "", cNumberPlate::makeSmallNumber(car, r1), kRENTAL_KANA, r2 + 1);
 }
 
-void seqCarSelect::requestLoadResource(long maker, long car, long priority)
+void seqCarSelect::requestLoadResource(long maker, long car, long loadPriority)
 {
     if (!carDB || maker < 0 || size_t(maker) >= carDB->makers.size() || car < 0
         || size_t(car) >= carDB->makers[size_t(maker)].cars.size())
         return;
     if (preloads.size() >= kKEEP_REQUESTS)
         preloads.erase(preloads.begin());
-    preloads.emplace_back(uint16_t(maker * 256 + car), priority);
+    const uint16_t id = uint16_t(maker * 256 + car);
+    preloads.emplace_back(id, loadPriority);
+    if (!selector)
+        return;
+    cCarSpec request;
+    request.init();
+    request.plate = spec.plate;
+    request.carId = id;
+    request.bodyColor = 0;
+    const cCarData* record = carDB->getCar(id);
+    // The first parts set's list when the set is one of the car's own (id bits 9 to 15 set).
+    if (record && !record->partsSets.empty() && (record->partsSets[0].id & 0xFE00) == 0xFE00) {
+        std::copy(std::begin(record->partsSets[0].list), std::end(record->partsSets[0].list),
+                  request.parts);
+        request.parts[cCarSpec::kLIST_SLOTS - 1] = cCarSpec::kLIST_END;
+    }
+    if (record && record->defaultSpec)
+        request.carFlag = record->defaultSpec->carFlag;
+    getNumberPlateInfo(id, &request.plate);
+    selector->requestLoadResource(id, static_cast<unsigned long>(std::max(loadPriority, 0L)), &request);
+}
+
+void seqCarSelect::onUpdate(void*)
+{
+    ++frames;
+    if (!selector || state < STATE_MAKER || state > STATE_DECIDED)
+        return;
+    selector->pumpRequest();
+    const long car = currentCar();
+    if (car >= 0) {
+        const uint16_t key = uint16_t(car);
+        if (state >= STATE_COLOR && state <= STATE_NUMBER)
+            selector->pumpColorChanger(key, key);
+        if (state >= STATE_CAR && state <= STATE_NUMBER)
+            selector->pumpCarChanger(key, key);
+        if (colorList) {
+            const long colour = colorList->getCursor();
+            selector->setColor(key, static_cast<unsigned long>(colour));
+            if (colour != shownColor && hasCard())
+                selector->setNumberPlate(&spec.plate);
+            shownColor = colour;
+        }
+    }
+    _sSerial::_sMatrix34 placement;
+    placement.setRotationY(float(frames) * 0.6f * 3.14159265f / 180.0f);
+    selector->update(placement, state == STATE_MAKER || state == STATE_CAR);
+}
+
+void seqCarSelect::onDraw(void*)
+{
+    if (selector && state >= STATE_MAKER && state <= STATE_DECIDED)
+        selector->draw();
 }
 
 void seqCarSelect::setCarDriveSystem()
@@ -506,6 +567,12 @@ void seqCarSelect::onExit(void*)
 {
     deleteLists();
     limit.stop();
+    if (selector) {
+        selector->resetRenderingConfig();
+        selector->destroy();
+        delete selector;
+        selector = nullptr;
+    }
     if (cVeloEntryPack* entry = pack())
         entry->destroyCarSelector();
 }

@@ -14,6 +14,7 @@
 #include "seq/select/Selecters.h"
 
 class cCarDB;
+class cCarSelector;
 class cVeloEntryPack;
 
 class seqCarSelect : public cSequence
@@ -63,7 +64,11 @@ public:
     std::vector<std::pair<uint16_t, long>> preloads;
     // The guest plate's random numbers.
     std::minstd_rand random{20u};
-    // Test seam: the car database and whether the session has a card.
+    // The turning preview; made with the entry pack's selection screens (not without them).
+    cCarSelector* selector = nullptr;
+    unsigned long frames = 0; // turns the preview by 0.6 degrees a frame
+    long shownColor = -1;
+    // Test seam: the car database.
     const cCarDB* carDB = nullptr;
 
     explicit seqCarSelect(long selectPurpose);
@@ -71,8 +76,8 @@ public:
 
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
-    void onUpdate(void*) override {}
-    void onDraw(void*) override {}
+    void onUpdate(void* arg) override;
+    void onDraw(void* arg) override;
     void onExit(void* arg) override;
     void makeName() override;
 
@@ -80,7 +85,7 @@ public:
     void step(uint32_t keys, int32_t now);
     // The plate shown for a car: a card holder's from the card; a guest's a rental plate.
     void getNumberPlateInfo(uint16_t car, cNumberPlate* plate);
-    void requestLoadResource(long maker, long car, long priority);
+    void requestLoadResource(long maker, long car, long loadPriority);
     void setCarDriveSystem();
     long currentCar() const;
     static bool hasCard();

@@ -155,14 +155,14 @@ void seqGarage::createCarList()
     // The cars in slot order. A scrapped car leaves its slot free (slots are not moved), so the
     // list index and the slot differ after a scrap; the selected slot is mapped to its row.
     long selectedRow = -1;
-    for (long slot = 0, listed = 0; slot < cGarage::kNUM_SLOTS && listed < count; ++slot) {
-        cCarSpec* car = &garage->cars[slot];
+    for (long at = 0, listed = 0; at < cGarage::kNUM_SLOTS && listed < count; ++at) {
+        cCarSpec* car = &garage->cars[at];
         if (car->isEmpty())
             continue;
         const cCarData* record = carDB ? carDB->getCar(car->carId) : nullptr;
-        std::snprintf(text, sizeof text, " %c %s [%s]", slot == selected ? '*' : ' ',
+        std::snprintf(text, sizeof text, " %c %s [%s]", at == selected ? '*' : ' ',
                       record ? record->name.c_str() : "", record ? record->prefix.c_str() : "");
-        if (slot == selected)
+        if (at == selected)
             selectedRow = listed;
         list->addItem(text, car, true);
         ++listed;
