@@ -6,6 +6,13 @@
 #include "cabinet/cUi.h"
 #include "net/cNetStatMonitor.h"
 #include "player/cGameSession.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/ScreenEffects.h"
+#include "ui/screens/cVeloEntryPack.h"
+#include "ui/screens/cVeloGameMode.h"
 
 selGameMode seqGameModeSelect::sGameModeInfo[kROWS] = {
     {"\x83\x94\x83\x42\x83\x89\x83\x6c\x90\xed\x8b\x4c", 2, 0, 1},
@@ -67,7 +74,39 @@ seqGameModeSelect::seqGameModeSelect(int32_t gameOption) : option(gameOption)
 
 seqGameModeSelect::~seqGameModeSelect()
 {
+    closeMenu();
     delete list;
+}
+
+void seqGameModeSelect::openMenu()
+{
+    if (!cVeloManager::get())
+        return;
+    // Holds the layout data the menu is made on; the menu draws it.
+    layout = new cVeloEffect(VELO_GAMEPATH("S220_mode_m"));
+    layout->initialize(0);
+    showEffect(layout, false);
+    VlkDataInst* inst = layout->getVeloData() ? layout->getVeloData()->getDataInst() : nullptr;
+    if (!inst)
+        return;
+    menu = new cVeloGameMode;
+    menu->initialize(inst);
+    menu->setCursor(list->getCursor());
+    menu->start();
+    if (option >= 1 && option <= 3) {
+        menu->baseSingleSelect();
+        menu->baseModeChangeSelect();
+        if (menu->panel && option == 2)
+            menu->panel->messageNet(true);
+        if (menu->panel && option == 1)
+            menu->panel->messageVS(true);
+    }
+}
+
+void seqGameModeSelect::closeMenu()
+{
+    destroyEffect(menu);
+    destroyEffect(layout);
 }
 
 void seqGameModeSelect::makeName()
@@ -87,6 +126,11 @@ void seqGameModeSelect::onCreate(void*)
         list->addItem(sGameModeInfo[row].name, &sGameModeInfo[row], offered[row] != 0);
     }
     list->selectFirstEnable();
+    if (cVeloPackManager* packs = cVeloPackManager::get())
+        if (cVeloEntryPack* entry = packs->getEntryPack()) {
+            entry->setHeadLineName(12, false);
+            entry->startBackEffect();
+        }
     if (option == 0)
         cues.play("SONG:SELECT02");
     prevFrame = select_io::now();
@@ -113,6 +157,7 @@ void seqGameModeSelect::stepFrames(float frames)
             brightness[row] = sGameModeInfo[row].offered ? 1.0f : 0.2f;
         if (option >= 1 && option <= 3)
             brightness[ROW_ONLINE] = brightness[ROW_IN_SHOP] = 0.0f;
+        openMenu();
         startTimeLimit(now, kTIME_LIMIT_MS, kWARNINGS);
         inputStart = now + kINPUT_DELAY_MS;
         changeState(STATE_CHOICE);
@@ -163,6 +208,11 @@ void seqGameModeSelect::onTick(void*)
             startTimeLimit(now, kTIME_LIMIT_MS, kWARNINGS);
             list->getItem(ROW_ONLINE)->enable = false;
             list->setCursor(ROW_STORY);
+            if (menu) {
+                if (menu->panel)
+                    menu->panel->cuttingNet(true);
+                menu->setCursor(ROW_STORY);
+            }
             changeState(STATE_CHOICE);
         }
         break;
@@ -204,6 +254,8 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
             list->prev();
         if (list->getCursor() != before) {
             cues.play("SE:CURSOR_MOVE");
+            if (menu)
+                menu->setCursor(list->getCursor());
             return;
         }
     }
@@ -227,6 +279,13 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
         changeState(STATE_NEED_CARD);
         return;
     }
+    if (menu) {
+        menu->decide();
+        if (menu->panel && option == 2)
+            menu->panel->messageNet(false);
+        if (menu->panel && option == 1)
+            menu->panel->messageVS(false);
+    }
     cues.play("SE:KETTEI_NORM");
     cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
     changeState(STATE_DECIDED);
@@ -235,6 +294,7 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
 void seqGameModeSelect::onExit(void*)
 {
     cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
+    closeMenu();
     delete list;
     list = nullptr;
 }

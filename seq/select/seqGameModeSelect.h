@@ -9,6 +9,9 @@
 #include "seq/select/SelectIo.h"
 #include "seq/select/Selecters.h"
 
+class cVeloEffect;
+class cVeloGameMode;
+
 class seqGameModeSelect : public cSequence
 {
 public:
@@ -57,6 +60,9 @@ public:
     int32_t option = 0;
     sConditions conditions;
     cGameModeSelecter* list = nullptr;
+    // The mode menu on its layout; made when the layout manager runs.
+    cVeloEffect* layout = nullptr;
+    cVeloGameMode* menu = nullptr;
     float loadWait = 0.0f;
     float exitWait = 0.0f;
     float decideWait = 0.0f;
@@ -90,4 +96,6 @@ public:
 
 private:
     void startTimeLimit(int32_t now, int32_t ms, int32_t rings);
+    void openMenu();
+    void closeMenu();
 };
