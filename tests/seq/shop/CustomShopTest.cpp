@@ -10,6 +10,9 @@
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
 #include "seq/shop/seqCustomShop.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/cVeloShopPack.h"
 
 namespace {
 
@@ -290,4 +293,34 @@ TEST(CustomShop, StockModeKeepsShoppingAndAFullStockStillFitsThePart)
     run.runOut();
     EXPECT_TRUE(hasPart(run.car(), 0x0202));
     EXPECT_EQ(run.data().garage.stockTable[44], 0x0300 + 44) << "nothing entered the full stock";
+}
+
+TEST(CustomShopPack, ThePurchaseRunsOnTheShopPackOfTheGeneratedLayouts)
+{
+    screentest::GameLayoutScope scope;
+    cVeloPackManager::initialize();
+    {
+        ShopRun run(3, 0, 10000, false);
+        run.clock = uint32_t(cTimer::_nFrameTime);
+        run.open();
+        cVeloPackManager* packs = cVeloPackManager::get();
+        ASSERT_NE(packs, nullptr);
+        cVeloShopPack* pack = packs->getShopScreenPack();
+        ASSERT_NE(pack, nullptr) << "the shop pack is current";
+        EXPECT_NE(pack->menuBar, nullptr) << "its layouts are loaded";
+        EXPECT_EQ(pack->subWindow, SUBMENU_DRESS_UP);
+        run.frame(cUi::KEY_DOWN);
+        run.frame(cUi::KEY_START);
+        run.frame(cUi::KEY_RIGHT_SELECT); // answer no
+        run.frame(cUi::KEY_START);
+        EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE);
+        EXPECT_EQ(run.data().points, 10000);
+        run.frame(cUi::KEY_START);
+        run.frame(cUi::KEY_START); // yes
+        EXPECT_EQ(run.data().points, 2000);
+        run.runOut();
+        EXPECT_EQ(packs->getShopScreenPack(), nullptr) << "the pack is released at the end";
+        EXPECT_TRUE(hasPart(run.car(), 0x0202));
+    }
+    cVeloPackManager::destroy();
 }
