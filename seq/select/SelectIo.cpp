@@ -5,6 +5,8 @@
 #include "app/base/cTimer.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
+#include "media/audio/caAppAudio.h"
+#include "race/RaceSound.h"
 #include "ui/screens/ScreenCues.h"
 
 namespace select_io {
@@ -37,6 +39,16 @@ void CueLog::play(const char* cue)
     if (!cue)
         return;
     screen_cues::play(cue);
+    if (cues.size() >= kKEEP)
+        cues.erase(cues.begin());
+    cues.emplace_back(cue);
+}
+
+void CueLog::music(const char* cue)
+{
+    if (!cue)
+        return;
+    race_sound::play(g_caAppAudio.musicPlayer, cue, race_sound::musicLevel());
     if (cues.size() >= kKEEP)
         cues.erase(cues.begin());
     cues.emplace_back(cue);

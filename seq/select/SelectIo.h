@@ -26,6 +26,8 @@ public:
 
     // Plays the cue on the screens' effect players and notes it.
     void play(const char* cue);
+    // Plays the cue on the music player at the music level and notes it.
+    void music(const char* cue);
     bool contains(const char* cue) const;
     void clear() { cues.clear(); }
 };

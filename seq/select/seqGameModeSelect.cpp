@@ -132,7 +132,7 @@ void seqGameModeSelect::onCreate(void*)
             entry->startBackEffect();
         }
     if (option == 0)
-        cues.play("SONG:SELECT02");
+        cues.music("SONG:SELECT02");
     prevFrame = select_io::now();
     changeState(STATE_LOAD);
 }

@@ -110,7 +110,7 @@ void seqCustomShop::tick(int32_t now)
             changeState(STATE_END);
             break;
         }
-        cues.play("SONG:RESULT01");
+        cues.music("SONG:RESULT01");
         changeState(STATE_SETUP);
         break;
     case STATE_SETUP: {
