@@ -134,7 +134,9 @@ void BM_ShopFrame(benchmark::State& state)
         state,
         [&] {
             // A cursor step every frame, down the list and back.
-            down = shop.list.selected == shop.list.last ? false : shop.list.selected == 0 ? true : down;
+            down = shop.list.selected == shop.list.last ? false
+                   : shop.list.selected == 0            ? true
+                                                        : down;
             shop.update(down ? cUi::KEY_DOWN : cUi::KEY_UP, ++now);
         },
         [&] {

@@ -72,8 +72,11 @@ void fillDatabase(FuzzCarDB& db)
             const struct
             {
                 int32_t id, tab, price;
-            } parts[] = {{0x0201, 2, 3000}, {0x0202, 2, 8000}, {0x0401, 4, 5000},
-                         {0x8801, 17, 100}, {0x0501, 5, 700}};
+            } parts[] = {{0x0201, 2, 3000},
+                         {0x0202, 2, 8000},
+                         {0x0401, 4, 5000},
+                         {0x8801, 17, 100},
+                         {0x0501, 5, 700}};
             for (const auto& p : parts) {
                 cCarParts part;
                 part.id = p.id;
@@ -154,9 +157,9 @@ void checkRecord(const cPlayerData& r)
 // Runs a scene to its end; the keys come from the stream, one byte a frame.
 void run(cSequence& seq, Reader& in, cUi& ui, uint32_t& clock, int frameLimit)
 {
-    static const uint32_t kKEYS[8] = {cUi::KEY_START, cUi::KEY_VIEW_CHANGE, cUi::KEY_GAS,
+    static const uint32_t kKEYS[8] = {cUi::KEY_START,       cUi::KEY_VIEW_CHANGE,  cUi::KEY_GAS,
                                       cUi::KEY_LEFT_SELECT, cUi::KEY_RIGHT_SELECT, cUi::KEY_UP,
-                                      cUi::KEY_DOWN, cUi::KEY_SHIFT_UP};
+                                      cUi::KEY_DOWN,        cUi::KEY_SHIFT_UP};
     int frames = 0;
     while (seq.life != cSequence::LIFE_DEAD) {
         const uint8_t b = in.byte();

@@ -11,7 +11,7 @@ namespace user_check {
 namespace {
 
 constexpr sMenuItem kDEFAULTS[ITEM_COUNT] = {
-    {0, 0, 0, 0}, {1, 1, 0, 2}, {1, 1, 0, 1}, {1, 1, 0, 1},
+    {0, 0, 0, 0},  {1, 1, 0, 2}, {1, 1, 0, 1}, {1, 1, 0, 1},
     {4, 4, 0, 10}, {0, 0, 0, 1}, {0, 0, 0, 0},
 };
 
@@ -21,8 +21,9 @@ int32_t validated(int32_t value, const sMenuItem& item)
 }
 
 // Shift-JIS texts of the value lines.
-const char* const kDIGITS[11] = {"\x82\x4f", "\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53", "\x82\x54",
-                                 "\x82\x55", "\x82\x56", "\x82\x57", "\x82\x58", "10"};
+const char* const kDIGITS[11] = {"\x82\x4f", "\x82\x50", "\x82\x51", "\x82\x52",
+                                 "\x82\x53", "\x82\x54", "\x82\x55", "\x82\x56",
+                                 "\x82\x57", "\x82\x58", "10"};
 const char* const kVOLUME[3] = {"MIN", "NORMAL", "MAX"};
 const char* const kONOFF[2] = {"OFF", "ON"};
 const char* const kFORCED_JA[2] = {"\x82\xc8\x82\xb5", "\x82\xa0\x82\xe8"}; // none / present
@@ -54,7 +55,7 @@ void Settings::setClearCount(int32_t clearCount)
 void Settings::read(const cGameConfig& config)
 {
     const uint8_t* b = config.bytes;
-    const int32_t raw[ITEM_COUNT] = {b[1] >> 4, b[0] >> 4, b[1] & 0xF, b[2] & 0x3,
+    const int32_t raw[ITEM_COUNT] = {b[1] >> 4,  b[0] >> 4,       b[1] & 0xF, b[2] & 0x3,
                                      b[0] & 0xF, (b[2] >> 4) & 1, 0};
     for (int i = 0; i < ITEM_COUNT; ++i)
         items[i].value = validated(raw[i], items[i]);
@@ -202,9 +203,9 @@ const char* formatSettingLine(char* out, int32_t item, const Settings& settings,
     for (int32_t v = 0; v < count; ++v) {
         if (v > 0)
             append(out, kSIZE, separator);
-        const char* colour = v == m.value ? kCURRENT
+        const char* colour = v == m.value                                 ? kCURRENT
                              : (item == ITEM_DIFFICULTY && v > m.maximum) ? kABOVE_MAX
-                                                                           : kOTHER;
+                                                                          : kOTHER;
         append(out, kSIZE, colour);
         append(out, kSIZE, texts[v]);
         append(out, kSIZE, "$c");

@@ -439,8 +439,7 @@ void seqCarSelect::finish()
             car->value = garage.counter;
         if (hasCard())
             cGameSession::_pInstance->setRecordUpdateNeeded(true);
-        garage.currentCar =
-            int16_t(added < 0 ? 0 : std::min<long>(added, cGarage::kNUM_SLOTS - 1));
+        garage.currentCar = int16_t(added < 0 ? 0 : std::min<long>(added, cGarage::kNUM_SLOTS - 1));
     }
     playCarRevByCarSelection(spec.carId, &cues);
     result = int32_t(purpose);
@@ -498,7 +497,8 @@ void seqCarSelect::requestLoadResource(long maker, long car, long loadPriority)
     if (record && record->defaultSpec)
         request.carFlag = record->defaultSpec->carFlag;
     getNumberPlateInfo(id, &request.plate);
-    selector->requestLoadResource(id, static_cast<unsigned long>(std::max(loadPriority, 0L)), &request);
+    selector->requestLoadResource(id, static_cast<unsigned long>(std::max(loadPriority, 0L)),
+                                  &request);
 }
 
 void seqCarSelect::onUpdate(void*)

@@ -7,6 +7,7 @@
 #include "cabinet/cCredit.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
+#include "carmodel/selector/cCarSelector.h"
 #include "carmodel/spec/cGarage.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -66,8 +67,9 @@ sDetail detailOf(const cCarSpec* car, const cCarData* record, bool japanese)
     char text[160];
     const int battles = car->vsCount, wins = car->vsWin;
     if (japanese)
-        std::snprintf(text, sizeof text, "\x81\x40%10d\x90\xed\x81\x40%10d\x8f\x9f\x81\x40%10d\x94\x73",
-                      battles, wins, battles - wins);
+        std::snprintf(text, sizeof text,
+                      "\x81\x40%10d\x90\xed\x81\x40%10d\x8f\x9f\x81\x40%10d\x94\x73", battles, wins,
+                      battles - wins);
     else
         std::snprintf(text, sizeof text,
                       "\x81\x40$x[6]%10dBattles$x\x81\x40$x[6]%10dWins$x\x81\x40$x[6]%10dLoses$x",
@@ -105,8 +107,45 @@ constexpr uint32_t kGARAGE_DECIDE = cUi::KEY_START | cUi::KEY_GAS;
 
 seqGarage::~seqGarage()
 {
+    releaseSelector();
     delete list;
     delete yesNo;
+}
+
+void seqGarage::releaseSelector()
+{
+    if (!selector)
+        return;
+    selector->resetRenderingConfig();
+    selector->destroy();
+    delete selector;
+    selector = nullptr;
+}
+
+void seqGarage::onUpdate(void*)
+{
+    if (!selector || !list)
+        return;
+    static const int32_t kSHOWN[] = {
+        kOPEN,         kMENU,          kMENU_WAIT,       kCAR_SELECT,   kSCRAP_COIN_CLOSE,
+        kREJECT_SHOWN, kREJECT_CLOSED, kQUERY_OPEN,      kQUERY_WAIT,   kQUERY,
+        kQUERY_CLOSED, kSCRAP_LIST,    kSCRAP_LIST_WAIT, kSCRAP_SELECT, kBACK,
+        kBACK_WAIT};
+    const bool shown = std::find(std::begin(kSHOWN), std::end(kSHOWN), state) != std::end(kSHOWN);
+    selector->pumpRequest();
+    if (shown && cursorCar()) {
+        const uint16_t key = uint16_t(list->getCursor());
+        selector->pumpCarChanger(key, key);
+    } else {
+        selector->fadeout();
+    }
+    selector->update(_sSerial::_sMatrix34::unit, true);
+}
+
+void seqGarage::onDraw(void*)
+{
+    if (selector && state > kOPEN)
+        selector->draw();
 }
 
 void seqGarage::makeName()
@@ -134,6 +173,12 @@ void seqGarage::onCreate(void*)
     secondsShown = 30;
     offerNewCar = true;
     scrapMode = 0;
+    if (cVeloPackManager* packs = cVeloPackManager::get())
+        if (packs->getEntryPack()) {
+            selector = new cCarSelector;
+            selector->initialize(4, 3, false, "Selector");
+            selector->setRenderingConfig();
+        }
     changeState(kLOAD);
 }
 
@@ -171,11 +216,11 @@ void seqGarage::createCarList()
     newEntryPresent = false;
     if (offerNewCar) {
         room = cars <= 2;
-        const char* offer = room ? (japanese ? "\x90\x56\x8b\x4b\x82\xc9\x8d\x77\x93\xfc"
-                                             : "Purchase New Car")
-                                 : (japanese ? "\x94\x70\x8a\xfc\x82\xb5\x82\xc4\x90\x56\x8b\x4b"
-                                               "\x82\xc9\x8d\x77\x93\xfc"
-                                             : "Scrap Car and Purchase New One");
+        const char* offer =
+            room ? (japanese ? "\x90\x56\x8b\x4b\x82\xc9\x8d\x77\x93\xfc" : "Purchase New Car")
+                 : (japanese ? "\x94\x70\x8a\xfc\x82\xb5\x82\xc4\x90\x56\x8b\x4b"
+                               "\x82\xc9\x8d\x77\x93\xfc"
+                             : "Scrap Car and Purchase New One");
         std::snprintf(text, sizeof text, "   %s", offer);
         list->addItem(text, nullptr, true);
         newEntryPresent = true;
@@ -185,6 +230,12 @@ void seqGarage::createCarList()
     if (garage && cars > 0)
         garage->currentCar = int16_t(list->getItem(cursor)->data - garage->cars);
     list->setCursor(cursor);
+    // The cars nearest the cursor load first.
+    if (selector)
+        for (long i = 0; i < cars; ++i)
+            selector->requestLoadResource(uint16_t(i),
+                                          static_cast<unsigned long>(std::labs(cursor - i)),
+                                          list->getItem(i)->data);
 }
 
 void seqGarage::initCarSelect(int32_t now)
@@ -259,10 +310,9 @@ void seqGarage::step(uint32_t keys, int32_t now)
         changeState(kMENU);
         break;
     case kMENU:
-        detail = garage_view::detailOf(cursorCar(),
-                                       carDB && cursorCar() ? carDB->getCar(cursorCar()->carId)
-                                                            : nullptr,
-                                       select_io::japanese());
+        detail = garage_view::detailOf(
+            cursorCar(), carDB && cursorCar() ? carDB->getCar(cursorCar()->carId) : nullptr,
+            select_io::japanese());
         goTo(kMENU_WAIT, now, true);
         break;
     case kMENU_WAIT:
@@ -270,8 +320,8 @@ void seqGarage::step(uint32_t keys, int32_t now)
     case kSCRAP_LIST_WAIT:
     case kBACK_WAIT:
         if (waited)
-            changeState(state == kMENU_WAIT        ? kCAR_SELECT
-                        : state == kSCRAP_WAIT     ? kSCRAP
+            changeState(state == kMENU_WAIT         ? kCAR_SELECT
+                        : state == kSCRAP_WAIT      ? kSCRAP
                         : state == kSCRAP_LIST_WAIT ? kSCRAP_SELECT
                                                     : kOPEN);
         break;
@@ -408,10 +458,9 @@ void seqGarage::step(uint32_t keys, int32_t now)
 int32_t seqGarage::tickCarSelect(uint32_t keys, int32_t now, int32_t current)
 {
     moveCursor(keys);
-    detail = garage_view::detailOf(cursorCar(),
-                                   carDB && cursorCar() ? carDB->getCar(cursorCar()->carId)
-                                                        : nullptr,
-                                   select_io::japanese());
+    detail = garage_view::detailOf(
+        cursorCar(), carDB && cursorCar() ? carDB->getCar(cursorCar()->carId) : nullptr,
+        select_io::japanese());
     countDown(now);
     if (!(keys & kGARAGE_DECIDE) && now < deadline)
         return current;
@@ -522,6 +571,7 @@ int32_t seqGarage::tickCarSelectDispose(uint32_t keys, int32_t now, int32_t curr
 
 void seqGarage::onExit(void*)
 {
+    releaseSelector();
     if (cCredit* handler = creditHandler())
         if (handler->_nCreditMode == cCredit::CREDIT_MODE_CAR)
             handler->_nCreditMode = cCredit::CREDIT_MODE_NONE;

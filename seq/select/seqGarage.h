@@ -13,6 +13,7 @@
 
 class cCarDB;
 class cCarData;
+class cCarSelector;
 class cCredit;
 struct cCarSpec;
 struct cGarage;
@@ -105,6 +106,8 @@ public:
     DisposeSelecter* yesNo = nullptr;
     garage_view::sDetail detail;
     select_io::CueLog cues;
+    // The car under the cursor on the selection stand; made with the entry pack's screens.
+    cCarSelector* selector = nullptr;
     // Test seams: the car database and the credit handler (the system's when null).
     const cCarDB* carDB = nullptr;
     cCredit* credit = nullptr;
@@ -114,8 +117,8 @@ public:
 
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
-    void onUpdate(void*) override {}
-    void onDraw(void*) override {}
+    void onUpdate(void* arg) override;
+    void onDraw(void* arg) override;
     void onExit(void* arg) override;
     void makeName() override;
 
@@ -137,4 +140,5 @@ private:
     bool freePurchase();
     cCredit* creditHandler() const;
     void goTo(int32_t state, int32_t now, bool stepWait);
+    void releaseSelector();
 };

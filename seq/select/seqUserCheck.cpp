@@ -32,8 +32,7 @@ void waitForJob(const cJobDesc& job)
 
 } // namespace
 
-seqUserCheck::seqUserCheck(cJobDesc*)
-{}
+seqUserCheck::seqUserCheck(cJobDesc*) {}
 
 void seqUserCheck::makeName()
 {

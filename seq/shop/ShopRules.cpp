@@ -13,24 +13,64 @@ namespace shop {
 namespace {
 
 const sCategoryInfo kCATEGORIES[CAR_SHOP_CATEGORY_COUNT] = {
-    {"\x83G\x83\x93\x83W\x83\x93\x81""E\x8b\xec\x93\xae\x8cn", "", "Engine", "/Drivetrain", 343.0f}, // 0
-    {"\x8bz\x94r\x8b""C\x81""E\x97\xe2\x8bp\x8cn", "", "Intake/Exhaust,", "Cooling", 343.0f}, // 1
+    {"\x83G\x83\x93\x83W\x83\x93\x81"
+     "E\x8b\xec\x93\xae\x8cn",
+     "", "Engine", "/Drivetrain", 343.0f}, // 0
+    {"\x8bz\x94r\x8b"
+     "C\x81"
+     "E\x97\xe2\x8bp\x8cn",
+     "", "Intake/Exhaust,", "Cooling", 343.0f},             // 1
     {"\x83}\x83t\x83\x89\x81[", "", "Muffler", "", 167.0f}, // 2
-    {"\x8a""e\x8e\xed\x91\xab\x82\xdc\x82\xed\x82\xe8", "", "Suspension", "", 343.0f}, // 3
-    {"\x83z\x83""C\x81[\x83\x8b", "", "Wheels", "", -1.0f}, // 4
-    {"\x83G\x83""A\x83\x8d\x83Z\x83""b\x83g", "", "Ground Effects", "Kits", -1.0f}, // 5
-    {"\x83t\x83\x8d\x83\x93\x83g\x83X\x83|\x83""C\x83\x89\x81[", "", "Front Spoiler", "", 343.0f}, // 6
-    {"\x83T\x83""C\x83h\x83X\x83J\x81[\x83g", "\x81^\x83t\x83""F\x83\x93\x83_\x81[", "Side Skirts", "/Fender", 343.0f}, // 7
-    {"\x83\x8a\x83""A\x83o\x83\x93\x83p\x81[", "", "Rear Bumper", "", 167.0f}, // 8
-    {"\x83\x8a\x83""A\x83X\x83|\x83""C\x83\x89\x81[", "", "Rear Spoiler", "", 167.0f}, // 9
-    {"\x83{\x83\x93\x83l\x83""b\x83g", "", "Hood", "", 343.0f}, // 10
-    {"\x83~\x83\x89\x81[", "", "Mirrors", "", 343.0f}, // 11
+    {"\x8a"
+     "e\x8e\xed\x91\xab\x82\xdc\x82\xed\x82\xe8",
+     "", "Suspension", "", 343.0f}, // 3
+    {"\x83z\x83"
+     "C\x81[\x83\x8b",
+     "", "Wheels", "", -1.0f}, // 4
+    {"\x83G\x83"
+     "A\x83\x8d\x83Z\x83"
+     "b\x83g",
+     "", "Ground Effects", "Kits", -1.0f}, // 5
+    {"\x83t\x83\x8d\x83\x93\x83g\x83X\x83|\x83"
+     "C\x83\x89\x81[",
+     "", "Front Spoiler", "", 343.0f}, // 6
+    {"\x83T\x83"
+     "C\x83h\x83X\x83J\x81[\x83g",
+     "\x81^\x83t\x83"
+     "F\x83\x93\x83_\x81[",
+     "Side Skirts", "/Fender", 343.0f}, // 7
+    {"\x83\x8a\x83"
+     "A\x83o\x83\x93\x83p\x81[",
+     "", "Rear Bumper", "", 167.0f}, // 8
+    {"\x83\x8a\x83"
+     "A\x83X\x83|\x83"
+     "C\x83\x89\x81[",
+     "", "Rear Spoiler", "", 167.0f}, // 9
+    {"\x83{\x83\x93\x83l\x83"
+     "b\x83g",
+     "", "Hood", "", 343.0f},                             // 10
+    {"\x83~\x83\x89\x81[", "", "Mirrors", "", 343.0f},    // 11
     {"\x82\xbb\x82\xcc\x91\xbc", "", "Misc.", "", -1.0f}, // 12
-    {"\x8a""e\x8e\xed\x83{\x83""f\x83""B\x83`\x83\x85\x81[\x83\x93", "", "Body", "", 343.0f}, // 13
-    {"\x8a""e\x8e\xed\x93""d\x91\x95\x8cn", "", "Electronic", "Components", 343.0f}, // 14
-    {"\x83g\x83\x89\x83\x93\x83X\x83~\x83""b\x83V\x83\x87\x83\x93", "", "Change", "Transmission", 343.0f}, // 15
-    {"\x83{\x83""f\x83""B\x93h\x91\x95", "", "Body Coating", "", -1.0f}, // 16
-    {"\x83X\x83""e\x83""b\x83J\x81[", "", "Team Decals", "", -1.0f}, // 17
+    {"\x8a"
+     "e\x8e\xed\x83{\x83"
+     "f\x83"
+     "B\x83`\x83\x85\x81[\x83\x93",
+     "", "Body", "", 343.0f}, // 13
+    {"\x8a"
+     "e\x8e\xed\x93"
+     "d\x91\x95\x8cn",
+     "", "Electronic", "Components", 343.0f}, // 14
+    {"\x83g\x83\x89\x83\x93\x83X\x83~\x83"
+     "b\x83V\x83\x87\x83\x93",
+     "", "Change", "Transmission", 343.0f}, // 15
+    {"\x83{\x83"
+     "f\x83"
+     "B\x93h\x91\x95",
+     "", "Body Coating", "", -1.0f}, // 16
+    {"\x83X\x83"
+     "e\x83"
+     "b\x83J\x81[",
+     "", "Team Decals", "", -1.0f},  // 17
     {"EXIT", "", "EXIT", "", -1.0f}, // 18
 };
 
@@ -145,18 +185,18 @@ bool isDecal(uint16_t partId)
     return (partId >> 8) == kDECAL_CATEGORY;
 }
 
-std::vector<sMenuComposite> createMenu(int32_t window, const cCarData* record,
-                                       const cCarSpec& car, bool stockMode, bool japanese)
+std::vector<sMenuComposite> createMenu(int32_t window, const cCarData* record, const cCarSpec& car,
+                                       bool stockMode, bool japanese)
 {
     struct Item
     {
         int32_t mode, category;
     };
-    static const Item kTUNING[] = {{MODE_TUNING, 0}, {MODE_TUNING, 1}, {MODE_TUNING, 3},
-                                   {MODE_TUNING, 13}, {MODE_TUNING, 14}};
-    static const Item kDRESS_UP[] = {{MODE_PARTS, 2}, {MODE_PARTS, 4}, {MODE_TRANSMISSION, 15},
-                                     {MODE_PARTS, 17}, {MODE_PARTS, 11}, {MODE_PARTS, 12},
-                                     {MODE_BODY_COLOR, 16}};
+    static const Item kTUNING[] = {
+        {MODE_TUNING, 0}, {MODE_TUNING, 1}, {MODE_TUNING, 3}, {MODE_TUNING, 13}, {MODE_TUNING, 14}};
+    static const Item kDRESS_UP[] = {
+        {MODE_PARTS, 2},  {MODE_PARTS, 4},  {MODE_TRANSMISSION, 15}, {MODE_PARTS, 17},
+        {MODE_PARTS, 11}, {MODE_PARTS, 12}, {MODE_BODY_COLOR, 16}};
     static const Item kAERO[] = {{MODE_PARTS, 5}, {MODE_PARTS, 6}, {MODE_PARTS, 7},
                                  {MODE_PARTS, 8}, {MODE_PARTS, 9}, {MODE_PARTS, 10}};
     const Item* items = kTUNING;
@@ -178,8 +218,7 @@ std::vector<sMenuComposite> createMenu(int32_t window, const cCarData* record,
     return menu;
 }
 
-std::vector<sPartsDetail> partsRows(const cCarData* record, const cCarSpec& car,
-                                    int32_t category)
+std::vector<sPartsDetail> partsRows(const cCarData* record, const cCarSpec& car, int32_t category)
 {
     std::vector<sPartsDetail> rows;
     if (!record)
@@ -366,7 +405,8 @@ std::string partsResult(const char* name, bool japanese)
 {
     char text[256];
     std::snprintf(text, sizeof text,
-                  japanese ? "%s\x82\xf0\x8dw\x93\xfc\x82\xb5\x82\xdc\x82\xb5\x82\xbd" : "%s purchased.",
+                  japanese ? "%s\x82\xf0\x8dw\x93\xfc\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
+                           : "%s purchased.",
                   name ? name : "");
     return text;
 }
@@ -375,7 +415,8 @@ std::string colorResult(const char* name, bool japanese)
 {
     char text[256];
     std::snprintf(text, sizeof text,
-                  japanese ? "%s\x82\xc9\x95\xcf\x8dX\x82\xb5\x82\xdc\x82\xb5\x82\xbd" : "Changed to %s.",
+                  japanese ? "%s\x82\xc9\x95\xcf\x8dX\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
+                           : "Changed to %s.",
                   name ? name : "");
     return text;
 }
@@ -383,10 +424,16 @@ std::string colorResult(const char* name, bool japanese)
 std::string transmissionResult(int32_t row, bool japanese)
 {
     if (row == 1)
-        return japanese ? "\x83}\x83j\x83\x85\x83""A\x83\x8b\x83~\x83""b\x83V\x83\x87\x83\x93\x82\xc9\x8a\xb7\x91\x95\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
+        return japanese ? "\x83}\x83j\x83\x85\x83"
+                          "A\x83\x8b\x83~\x83"
+                          "b\x83V\x83\x87\x83\x93\x82\xc9\x8a\xb7\x91\x95\x82\xb5\x82\xdc\x82\xb5"
+                          "\x82\xbd"
                         : "Converted to Manual Mission.";
-    return japanese ? "\x83I\x81[\x83g\x83}\x83`\x83""b\x83N\x83~\x83""b\x83V\x83\x87\x83\x93\x82\xc9\x8a\xb7\x91\x95\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
-                    : "Converted to Automatic Mission.";
+    return japanese
+               ? "\x83I\x81[\x83g\x83}\x83`\x83"
+                 "b\x83N\x83~\x83"
+                 "b\x83V\x83\x87\x83\x93\x82\xc9\x8a\xb7\x91\x95\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
+               : "Converted to Automatic Mission.";
 }
 
 float stepHeading(float heading, float target)

@@ -65,10 +65,9 @@ int32_t windowOf(int32_t kind);
 bool isDecal(uint16_t partId);
 // The menu of a window, EXIT last; a parts entry only when the car's shop list has a part of
 // its category (decals do not count while the car shows the user team sticker).
-std::vector<sMenuComposite> createMenu(int32_t window, const cCarData* record,
-                                       const cCarSpec& car, bool stockMode, bool japanese);
-std::vector<sPartsDetail> partsRows(const cCarData* record, const cCarSpec& car,
-                                    int32_t category);
+std::vector<sMenuComposite> createMenu(int32_t window, const cCarData* record, const cCarSpec& car,
+                                       bool stockMode, bool japanese);
+std::vector<sPartsDetail> partsRows(const cCarData* record, const cCarSpec& car, int32_t category);
 std::vector<sTuningDetail> tuningRows(const cCarData* record, int32_t category);
 std::vector<sBodyColorDetail> colorRows(const cCarData* record);
 

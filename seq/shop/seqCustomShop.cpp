@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cabinet/cUi.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/spec/cPartsStocker.h"
-#include "cabinet/cUi.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
+#include "seq/SeqAppHooks.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloShopPack.h"
 
@@ -58,6 +59,7 @@ void seqCustomShop::onCreate(void*)
 {
     if (!carDB)
         carDB = cCarDB::_pInstance;
+    seqAppSetPhaseMode(kPHASE_MODE);
     heading = kSTART_HEADING;
     countDown = shop::PointCountDown{};
     menuCursor = 0;
@@ -221,8 +223,8 @@ void seqCustomShop::request(int32_t sound)
 
 void seqCustomShop::playRequest()
 {
-    static const char* const kCUES[] = {nullptr, "SE:CURSOR_MOVE", "SE:CANCEL",
-                                        "SE:KETTEI_NORM", "SE:PARTS_EQUIPPING"};
+    static const char* const kCUES[] = {nullptr, "SE:CURSOR_MOVE", "SE:CANCEL", "SE:KETTEI_NORM",
+                                        "SE:PARTS_EQUIPPING"};
     if (soundRequest > SOUND_NONE && soundRequest <= SOUND_EQUIP)
         cues.play(kCUES[soundRequest]);
     soundRequest = SOUND_NONE;
@@ -395,10 +397,9 @@ void seqCustomShop::update(uint32_t keys, int32_t now)
         case shop::MODE_TRANSMISSION:
             p->resetSubMenuData_Transmission();
             for (long j = 0; j < 2; ++j)
-                p->setSubMenuData_Transmission(j, shop::kTRANSMISSION_PRICE,
-                                               (j == 1) == car->isManual(),
-                                               have < shop::kTRANSMISSION_PRICE,
-                                               j == list.cursorRow, shown);
+                p->setSubMenuData_Transmission(
+                    j, shop::kTRANSMISSION_PRICE, (j == 1) == car->isManual(),
+                    have < shop::kTRANSMISSION_PRICE, j == list.cursorRow, shown);
             break;
         default:
             break;
@@ -489,7 +490,8 @@ void seqCustomShop::decideBrowsing(int32_t now)
         allowed = row < partsRows.size() && shop::partAllowed(have, partsRows[row], userSticker);
         if (allowed && stockMode) {
             parts.changeEquipParts(partsRows[row].partId, false, true);
-            const int32_t displaced = countListed(parts.stockList, cCarPartsChangeManager::kSTOCK_SLOTS);
+            const int32_t displaced =
+                countListed(parts.stockList, cCarPartsChangeManager::kSTOCK_SLOTS);
             question = shop::questionKind(true, stocker ? stocker->count : 0, displaced);
             std::fill(std::begin(parts.stockList), std::end(parts.stockList), cCarSpec::kLIST_END);
         }

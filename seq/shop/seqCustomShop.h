@@ -44,8 +44,13 @@ public:
         DIALOG_TIME_UP = 6,
         DIALOG_CLOSED = 7,
     };
-    enum SOUND : int32_t { SOUND_NONE = 0, SOUND_MOVE = 1, SOUND_CANCEL = 2, SOUND_DECIDE = 3,
-                           SOUND_EQUIP = 4 };
+    enum SOUND : int32_t {
+        SOUND_NONE = 0,
+        SOUND_MOVE = 1,
+        SOUND_CANCEL = 2,
+        SOUND_DECIDE = 3,
+        SOUND_EQUIP = 4
+    };
     static constexpr int32_t kSHOP_MS = 46000;
     static constexpr int32_t kWARNINGS = 10;
     static constexpr int32_t kRESULT_MS = 2000;
@@ -54,6 +59,7 @@ public:
     static constexpr uint32_t kLAMPS_BROWSE = 0xC083;
     static constexpr uint32_t kLAMPS_EXIT = 0xC080;
     static constexpr float kSTART_HEADING = 320.0f;
+    static constexpr int32_t kPHASE_MODE = 0x20000; // phase 2 (game), mode 0 (entry and shop)
 
     int32_t shopDeadline = 0;
     int32_t warnings = kWARNINGS;

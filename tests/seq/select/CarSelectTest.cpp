@@ -89,8 +89,8 @@ TEST(CarSelectRules, DriveSystemSpeedAndRevCue)
         int32_t previous, drive;
     };
     const Drive drives[] = {
-        {0x600, 2, 0}, {0x200, 0, 1}, {0x400, 0, 2}, {0x100, 0, 3}, {0x700, 0, 3},
-        {0x300, 0, 3}, {0x000, 2, 2}, {0x800, 1, 1},
+        {0x600, 2, 0}, {0x200, 0, 1}, {0x400, 0, 2}, {0x100, 0, 3},
+        {0x700, 0, 3}, {0x300, 0, 3}, {0x000, 2, 2}, {0x800, 1, 1},
     };
     for (const Drive& d : drives)
         EXPECT_EQ(car_select::driveSystem(d.flags, d.previous), d.drive) << std::hex << d.flags;
@@ -105,12 +105,12 @@ TEST(CarSelectRules, DriveSystemSpeedAndRevCue)
         const char* cue;
     };
     const Rev revs[] = {
-        {0x000, "SE:REV_KR16"}, {0x002, "SE:REV_KR16"}, {0x003, "SE:REV_VANTA"},
-        {0x004, "SE:REV_VEXA"}, {0x005, "SE:REV_VANTS"}, {0x006, "SE:KETTEI_NORM"},
-        {0x101, "SE:REV_GZR"}, {0x102, "SE:REV_D13"}, {0x105, "SE:REV_D13"},
-        {0x106, "SE:KETTEI_NORM"}, {0x700, "SE:REV_D13"}, {0x203, "SE:REV_HF9"},
-        {0x301, "SE:REV_RV"}, {0x302, "SE:REV_ROTA4"}, {0x303, "SE:REV_MYRA"},
-        {0x401, "SE:REV_PAXS"}, {0x502, "SE:REV_LYNX"}, {0x600, "SE:REV_KOBO"},
+        {0x000, "SE:REV_KR16"},    {0x002, "SE:REV_KR16"},     {0x003, "SE:REV_VANTA"},
+        {0x004, "SE:REV_VEXA"},    {0x005, "SE:REV_VANTS"},    {0x006, "SE:KETTEI_NORM"},
+        {0x101, "SE:REV_GZR"},     {0x102, "SE:REV_D13"},      {0x105, "SE:REV_D13"},
+        {0x106, "SE:KETTEI_NORM"}, {0x700, "SE:REV_D13"},      {0x203, "SE:REV_HF9"},
+        {0x301, "SE:REV_RV"},      {0x302, "SE:REV_ROTA4"},    {0x303, "SE:REV_MYRA"},
+        {0x401, "SE:REV_PAXS"},    {0x502, "SE:REV_LYNX"},     {0x600, "SE:REV_KOBO"},
         {0x601, "SE:KETTEI_NORM"}, {0xFFFF, "SE:KETTEI_NORM"},
     };
     for (const Rev& r : revs)
@@ -198,7 +198,7 @@ TEST(CarSelect, TimeOutsDecideTheItemsUnderTheCursors)
 TEST(CarSelect, KeysPickMakerCarGearboxAndTheCardHolderWritesTheCard)
 {
     CarSelectRun run(2, true);
-    run.frame(); // the pack step
+    run.frame();              // the pack step
     run.frame(cUi::KEY_DOWN); // maker 1 is skipped: maker 2
     EXPECT_EQ(run.seq.makerList->getCursor(), 2);
     run.frame(cUi::KEY_UP);

@@ -113,7 +113,9 @@ TEST(GarageView, DetailsPanelOfACar)
     {
         int32_t id, type;
         const char* name;
-    } parts[] = {{0x0501, 5, "Spoiler A"}, {0x0C01, 12, "Misc"}, {0x0902, 2, "Muffler B"},
+    } parts[] = {{0x0501, 5, "Spoiler A"},
+                 {0x0C01, 12, "Misc"},
+                 {0x0902, 2, "Muffler B"},
                  {0x0A00, 4, "Hood"}};
     for (const auto& p : parts) {
         cCarParts part;

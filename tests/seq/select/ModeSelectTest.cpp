@@ -18,8 +18,14 @@ C allUp()
 
 C g_conditions;
 bool g_incoming = false;
-C readTestConditions() { return g_conditions; }
-bool readIncoming() { return g_incoming; }
+C readTestConditions()
+{
+    return g_conditions;
+}
+bool readIncoming()
+{
+    return g_incoming;
+}
 
 struct ModeSelectRun
 {

@@ -33,7 +33,8 @@ cCarData shopRecord()
     {
         int32_t id, tab, price;
         const char* name;
-    } parts[] = {{0x0201, 2, 3000, "Muffler A"}, {0x0202, 2, 8000, "Muffler B"},
+    } parts[] = {{0x0201, 2, 3000, "Muffler A"},
+                 {0x0202, 2, 8000, "Muffler B"},
                  {0x0401, 4, 5000, "Wheel A"}};
     for (const auto& p : parts) {
         cCarParts part;

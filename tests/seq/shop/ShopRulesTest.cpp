@@ -121,8 +121,8 @@ TEST(ShopMenu, EntriesByWindowAndTheCarsParts)
     EXPECT_EQ(tuningIndexOf(1), 3);
     EXPECT_EQ(tuningIndexOf(14), 4);
     EXPECT_EQ(tuningIndexOf(2), -1);
-    const float headings[CAR_SHOP_CATEGORY_COUNT] = {343, 343, 167, 343, -1, -1, 343, 343, 167, 167,
-                                                     343, 343, -1,  343, 343, 343, -1, -1, -1};
+    const float headings[CAR_SHOP_CATEGORY_COUNT] = {
+        343, 343, 167, 343, -1, -1, 343, 343, 167, 167, 343, 343, -1, 343, 343, 343, -1, -1, -1};
     for (int c = 0; c < CAR_SHOP_CATEGORY_COUNT; ++c)
         EXPECT_EQ(categoryInfo(c).heading, headings[c]) << c;
 }
@@ -226,8 +226,8 @@ TEST(ShopPoints, CountDownOverOneSecond)
     EXPECT_EQ(c.shown(5000, 0), 5000) << "nothing counting at the start";
     c.start(3000, 1000);
     // Points already taken (8000 -> 5000): shown from 8000 down to 5000 in 1000 ms.
-    const int32_t expected[][2] = {{1000, 8000}, {1250, 7250}, {1500, 6500}, {1999, 5003},
-                                   {2000, 5000}, {2500, 5000}};
+    const int32_t expected[][2] = {{1000, 8000}, {1250, 7250}, {1500, 6500},
+                                   {1999, 5003}, {2000, 5000}, {2500, 5000}};
     for (const auto& e : expected)
         EXPECT_EQ(c.shown(5000, e[0]), e[1]) << e[0];
 }
