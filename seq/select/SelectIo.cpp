@@ -7,6 +7,9 @@
 #include "cabinet/cUi.h"
 #include "media/audio/caAppAudio.h"
 #include "race/RaceSound.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/screens/ScreenEffects.h"
+#include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/ScreenCues.h"
 
 namespace select_io {
@@ -60,6 +63,34 @@ bool CueLog::contains(const char* cue) const
         if (c == cue)
             return true;
     return false;
+}
+
+void Guide::show(int32_t look, int32_t titleText)
+{
+    momlist = look;
+    title = titleText;
+    if (!panel && cVeloManager::get())
+        panel = createOpInst();
+    if (!panel)
+        return;
+    const bool ja = japanese();
+    const int32_t buttons[cVeloOpInst::kROWS] = {1, 4, 3};
+    const char* const texts[cVeloOpInst::kROWS] = {ja ? "\x91\x49\x91\xf0" : "Select",
+                                                   ja ? "\x8c\x88\x92\xe8" : "OK", " "};
+    for (int i = 0; i < cVeloOpInst::kROWS; ++i) {
+        panel->buttonKind[i] = buttons[i];
+        panel->rowText[i] = texts[i];
+    }
+    panel->titleNumber = titleText;
+    panel->setparam();
+    panel->swapMomlist(1, 0, static_cast<unsigned long>(look), 1);
+    showEffect(panel, true);
+}
+
+void Guide::release()
+{
+    disposeOpInst(panel);
+    panel = nullptr;
 }
 
 } // namespace select_io

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class cVeloOpInst;
+
 namespace select_io {
 
 // The input edges of this frame; 0 without the input device.
@@ -65,6 +67,30 @@ struct StepLimit
         --rings;
         return true;
     }
+};
+
+} // namespace select_io
+
+namespace select_io {
+
+// The button guide of the selection steps on "Common_basic_m" (trunk 2): select, OK and a blank
+// beside their buttons (patterns 1, 4, 3) and a text of the layout's string pool as its title.
+// Made at its first showing when the layout manager runs; the look and title shown are kept for
+// diagnosis either way.
+class Guide
+{
+public:
+    cVeloOpInst* panel = nullptr;
+    int32_t momlist = -1; // the look shown last (branch 1, leaf 0); -1 never shown
+    int32_t title = -1;
+
+    Guide() = default;
+    ~Guide() { release(); }
+    Guide(const Guide&) = delete;
+    Guide& operator=(const Guide&) = delete;
+
+    void show(int32_t look, int32_t titleText);
+    void release();
 };
 
 } // namespace select_io

@@ -183,6 +183,7 @@ void seqCarSelect::tickMaker(uint32_t keys, int32_t now)
             entry->setHeadLineName(13, false);
             entry->startMaker();
         }
+        guide.show(0, 0);
         limit.start(now, kMAKER_MS, kRINGS);
     }
     const long before = makerList->getCursor();
@@ -245,6 +246,7 @@ void seqCarSelect::tickCarStep(uint32_t keys, int32_t now)
             entry->startCar();
             entry->setCar(static_cast<unsigned long>(carList->getCursor()));
         }
+        guide.show(1, 1);
         limit.start(now, kCAR_MS, kRINGS);
     }
     const bool up = (keys & cUi::KEY_UP) != 0, down = (keys & cUi::KEY_DOWN) != 0;
@@ -299,6 +301,7 @@ void seqCarSelect::tickColor(uint32_t keys, int32_t now)
             entry->setHeadLineName(15, false);
             entry->startColor();
         }
+        guide.show(1, 2);
         limit.start(now, kCOLOR_MS, kRINGS);
     }
     const long before = colorList->getCursor();
@@ -344,6 +347,7 @@ void seqCarSelect::tickMission(uint32_t keys, int32_t now)
             entry->setHeadLineName(16, false);
             entry->startMission();
         }
+        guide.show(1, 3);
         limit.start(now, kMISSION_MS, kRINGS);
     }
     const bool up = (keys & cUi::KEY_UP) != 0, down = (keys & cUi::KEY_DOWN) != 0;
@@ -366,6 +370,7 @@ void seqCarSelect::tickMission(uint32_t keys, int32_t now)
         changeState(STATE_NUMBER);
         return;
     }
+    guide.show(3, 3);
     if (entry)
         entry->setHeadLineName(9, false);
     changeState(STATE_DECIDED);
@@ -377,6 +382,7 @@ void seqCarSelect::tickNumber(uint32_t keys, int32_t now)
     if (stateCount++ == 0) {
         if (entry)
             entry->setHeadLineName(17, false);
+        guide.show(1, 4);
         if (singleArea) {
             limit.stop();
             numberTime = now + 1000;
@@ -405,6 +411,7 @@ void seqCarSelect::tickNumber(uint32_t keys, int32_t now)
     }
     case 2:
         cues.play("SE:KETTEI_NORM");
+        guide.show(3, 4);
         limit.stop();
         numberTime = now + 500;
         numberStep = 3;
@@ -565,6 +572,7 @@ void seqCarSelect::deleteLists()
 
 void seqCarSelect::onExit(void*)
 {
+    guide.release();
     deleteLists();
     limit.stop();
     if (selector) {

@@ -59,6 +59,7 @@ public:
     long purpose = 0;
     select_io::StepLimit limit;
     select_io::CueLog cues;
+    select_io::Guide guide;
     // Preload requests as (car id, priority), newest last; at most kKEEP_REQUESTS.
     static constexpr size_t kKEEP_REQUESTS = 64;
     std::vector<std::pair<uint16_t, long>> preloads;

@@ -158,6 +158,7 @@ void seqGameModeSelect::stepFrames(float frames)
         if (option >= 1 && option <= 3)
             brightness[ROW_ONLINE] = brightness[ROW_IN_SHOP] = 0.0f;
         openMenu();
+        guide.show(0, kGUIDE_TEXT);
         startTimeLimit(now, kTIME_LIMIT_MS, kWARNINGS);
         inputStart = now + kINPUT_DELAY_MS;
         changeState(STATE_CHOICE);
@@ -286,6 +287,7 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
         if (menu->panel && option == 1)
             menu->panel->messageVS(false);
     }
+    guide.show(3, kGUIDE_TEXT);
     cues.play("SE:KETTEI_NORM");
     cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
     changeState(STATE_DECIDED);
@@ -295,6 +297,7 @@ void seqGameModeSelect::onExit(void*)
 {
     cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
     closeMenu();
+    guide.release();
     delete list;
     list = nullptr;
 }

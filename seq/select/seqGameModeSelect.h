@@ -35,6 +35,7 @@ public:
     static constexpr float kDECIDE_FRAMES = 0.1f;
     static constexpr float kLEAVE_FRAMES = 34.0f;
     static constexpr uint32_t kLAMPS = 131;
+    static constexpr int32_t kGUIDE_TEXT = 10; // of the guide layout's string pool
 
     // What the offers depend on, read when the sequence is made.
     struct sConditions
@@ -73,6 +74,7 @@ public:
     float brightness[kROWS] = {};
     int32_t prevFrame = 0;
     select_io::CueLog cues;
+    select_io::Guide guide;
     // Test seam: how the current conditions and an incoming match are read.
     sConditions (*readConditions)() = &sConditions::current;
     bool (*incomingMatch)() = nullptr;

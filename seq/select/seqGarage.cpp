@@ -304,6 +304,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         changeState(kOPEN);
         break;
     case kOPEN:
+        guide.show(0, 8);
         initCarSelect(now);
         cUi::lightPatternMask[0] = 0x83;
         cUi::restartLightPattern();
@@ -419,6 +420,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         break;
     }
     case kSCRAP_LIST:
+        guide.show(1, 9);
         initCarSelect(now);
         cUi::lightPatternMask[0] = 0x83;
         goTo(kSCRAP_LIST_WAIT, now, true);
@@ -435,6 +437,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         goTo(kBACK_WAIT, now, true);
         break;
     case kCLOSE:
+        guide.show(3, carToScrap >= 0 ? 9 : 8);
         goTo(kEND, now, true);
         break;
     case kEND:
@@ -572,6 +575,7 @@ int32_t seqGarage::tickCarSelectDispose(uint32_t keys, int32_t now, int32_t curr
 void seqGarage::onExit(void*)
 {
     releaseSelector();
+    guide.release();
     if (cCredit* handler = creditHandler())
         if (handler->_nCreditMode == cCredit::CREDIT_MODE_CAR)
             handler->_nCreditMode = cCredit::CREDIT_MODE_NONE;

@@ -106,6 +106,7 @@ public:
     DisposeSelecter* yesNo = nullptr;
     garage_view::sDetail detail;
     select_io::CueLog cues;
+    select_io::Guide guide;
     // The car under the cursor on the selection stand; made with the entry pack's screens.
     cCarSelector* selector = nullptr;
     // Test seams: the car database and the credit handler (the system's when null).

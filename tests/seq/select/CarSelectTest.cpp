@@ -188,6 +188,8 @@ TEST(CarSelect, TimeOutsDecideTheItemsUnderTheCursors)
     EXPECT_FALSE(run.garage().cars[0].isManual());
     EXPECT_EQ(run.garage().currentCar, 0);
     EXPECT_EQ(run.seq.cues.cues.back(), "SE:REV_KR16");
+    EXPECT_EQ(run.seq.guide.momlist, 3) << "the guide's decided look";
+    EXPECT_EQ(run.seq.guide.title, 3) << "after the gearbox step";
     // A guest's plate carries the rental kana and a serial of 1 to 99999.
     EXPECT_EQ(run.garage().cars[0].plate.kana, cNumberPlateData::findKana("\x82\xed"));
     EXPECT_GE(run.garage().cars[0].plate.serial, 1);

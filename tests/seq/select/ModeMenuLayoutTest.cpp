@@ -5,6 +5,7 @@
 #include "seq/select/seqGameModeSelect.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/screens/cVeloGameMode.h"
+#include "ui/screens/cVeloOpInst.h"
 
 namespace {
 
@@ -62,8 +63,12 @@ TEST(ModeMenuLayout, TheMenuFollowsTheListAndShowsTheDecision)
     EXPECT_EQ(run.seq.menu->panel->cursor, 2);
     run.frame(cUi::KEY_UP);
     EXPECT_EQ(run.seq.menu->panel->cursor, 1);
+    ASSERT_NE(run.seq.guide.panel, nullptr) << "the button guide is made on Common_basic_m";
+    EXPECT_EQ(run.seq.guide.panel->currentMomlistId(), 0u);
     run.frame(cUi::KEY_START);
     EXPECT_EQ(run.seq.menu->panel->currentMomlistId(), 4u) << "the decided look";
+    EXPECT_EQ(run.seq.guide.panel->currentMomlistId(), 3u);
+    EXPECT_EQ(run.seq.guide.panel->titleNumber, 10);
     for (int i = 0; i < 200 && run.seq.life != cSequence::LIFE_DEAD; ++i)
         run.frame();
     EXPECT_EQ(run.seq.result, 3);
