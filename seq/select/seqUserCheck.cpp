@@ -69,7 +69,6 @@ void seqUserCheck::onTick(void*)
                 settings.read(*config);
         cUi::lightPatternMask[0] = kLAMPS_BROWSE;
         cUi::restartLightPattern();
-        showPage();
         changeState(STATE_BROWSE);
         break;
     }
@@ -113,7 +112,6 @@ void seqUserCheck::tickBrowse(uint32_t keys, int32_t now)
         page = user_check::nextPage(page, select_io::japanese());
         cUi::lightPatternMask[0] = page == 6 ? kLAMPS_SETTINGS : kLAMPS_BROWSE;
         cUi::restartLightPattern();
-        showPage();
     }
     if ((keys & cUi::KEY_START) || now >= deadline) {
         cues.play("SE:KETTEI_NORM");
@@ -127,12 +125,6 @@ void seqUserCheck::tickBrowse(uint32_t keys, int32_t now)
         --warnings;
         cues.play("SE:TIME_ALEAT_LIGHT");
     }
-}
-
-void seqUserCheck::showPage()
-{
-    // The page's layout is filled by the data-view screen; the record values it shows are the
-    // rules' (user_check) so that they are the same with and without the screen.
 }
 
 void seqUserCheck::onExit(void*)

@@ -42,5 +42,4 @@ public:
 
 private:
     void tickBrowse(uint32_t keys, int32_t now);
-    void showPage();
 };
