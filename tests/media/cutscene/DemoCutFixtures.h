@@ -1,0 +1,95 @@
+#pragma once
+// Cut files made of parts for the cut and controller tests: a camera track of n frames, people
+// with their node and face tracks, layout-effect tracks and voice and effect tracks; and balloon
+// files of shakes and fades.
+#include <string>
+#include <vector>
+
+#include "media/cutscene/cDemoPack.h"
+#include "tests/media/cutscene/DemoBytes.h"
+
+namespace demofixtures {
+
+struct CutPerson
+{
+    std::string name;
+    DemoBytes anim;
+    DemoBytes shape;
+};
+
+struct CutSpec
+{
+    int32_t cameraFrames = 0; // 0: no camera track
+    bool light = true;
+    std::vector<CutPerson> people;
+    std::vector<DemoBytes> layouts;
+    DemoBytes voice; // empty: none
+    DemoBytes sound;
+};
+
+// Camera f at (0, 1.5, 5 - 0.01 f) looking at (0, 1.5, 0), field of view 0.8.
+inline DemoBytes cameraTrack(int32_t frames)
+{
+    DemoBytes d;
+    d.i32(frames);
+    for (int32_t f = 0; f < frames; ++f)
+        d.floats({0.0f, 1.5f, 5.0f - 0.01f * float(f), 0.0f, 1.5f, 0.0f, 0.8f});
+    return d;
+}
+
+inline DemoBytes cutFileOf(const CutSpec& spec)
+{
+    DemoBytes d;
+    d.u32(0).u32(0).u32(uint32_t(spec.people.size())).u32(0).u32(uint32_t(spec.layouts.size()));
+    while (d.here() < cDemoCutPack::kHEADER_BYTES)
+        d.u32(0);
+    for (const CutPerson& p : spec.people)
+        d.name(p.name, 128).u32(0).u32(0);
+    const size_t layoutTable = d.here();
+    for (size_t i = 0; i < spec.layouts.size(); ++i)
+        d.u32(0);
+    const auto place = [&d](size_t at, const DemoBytes& track) {
+        d.patch(at, d.here());
+        d.b.insert(d.b.end(), track.b.begin(), track.b.end());
+    };
+    if (spec.cameraFrames > 0)
+        place(cDemoCutPack::kCAMERA_AT, cameraTrack(spec.cameraFrames));
+    if (spec.light) {
+        DemoBytes light;
+        light.i32(1).u32(1).floats({0.0f, -1.0f, 0.0f});
+        place(cDemoCutPack::kLIGHT_AT, light);
+    }
+    for (size_t i = 0; i < spec.people.size(); ++i) {
+        const size_t entry = cDemoCutPack::kHEADER_BYTES + i * cDemoCutPack::kENTRY_BYTES;
+        place(entry + 128, spec.people[i].anim);
+        place(entry + 132, spec.people[i].shape);
+    }
+    for (size_t i = 0; i < spec.layouts.size(); ++i)
+        place(layoutTable + 4 * i, spec.layouts[i]);
+    if (!spec.voice.b.empty())
+        place(cDemoCutPack::kVOICE_AT, spec.voice);
+    if (!spec.sound.b.empty())
+        place(cDemoCutPack::kSOUND_AT, spec.sound);
+    return d;
+}
+
+struct FadeRecord
+{
+    int32_t first, last;
+    uint32_t flags;
+};
+
+// A balloon file without balloons: its shakes and fades.
+inline DemoBytes balloonFileOf(const std::vector<std::pair<int32_t, int32_t>>& shakes,
+                               const std::vector<FadeRecord>& fades)
+{
+    DemoBytes d;
+    d.u32(uint32_t(shakes.size())).u32(uint32_t(fades.size())).u32(0);
+    for (const auto& s : shakes)
+        d.i32(s.first).i32(s.second).u32(0).u32(0);
+    for (const FadeRecord& f : fades)
+        d.i32(f.first).i32(f.last).u32(f.flags);
+    return d;
+}
+
+} // namespace demofixtures
