@@ -46,37 +46,6 @@ DemoBytes layoutTrack(int32_t frames)
     return d;
 }
 
-// A folder made the working directory for the test, where cut files lie under DEMO/<pack>/.
-class WorkFolder
-{
-public:
-    WorkFolder()
-    {
-        char pattern[] = "/tmp/demo_cut_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made != nullptr ? made : "/tmp";
-        char here[4096];
-        previous = getcwd(here, sizeof here) != nullptr ? here : "/";
-        ok = made != nullptr && chdir(root.c_str()) == 0;
-    }
-    ~WorkFolder()
-    {
-        if (chdir(previous.c_str()) != 0)
-            std::abort();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void write(const std::string& relative, const std::vector<uint8_t>& bytes) const
-    {
-        const std::filesystem::path at = std::filesystem::path(root) / relative;
-        std::filesystem::create_directories(at.parent_path());
-        std::ofstream(at, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::string root, previous;
-    bool ok = false;
-};
-
 TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
 {
     cDemoCharacterPreloader preloader;
@@ -178,7 +147,7 @@ TEST(DemoCutTest, FadesOfTheBalloonFileRunOneStepAPlay)
 
 TEST(DemoCutTest, BackgroundLoadTakesOneStepACall)
 {
-    WorkFolder folder;
+    demofixtures::WorkFolder folder;
     ASSERT_TRUE(folder.ok);
     const std::vector<uint8_t> packBytes =
         demofixtures::packFile({{"1st_before", {{"001", {1, 2}}}}});
