@@ -1,6 +1,7 @@
 // Fuzz target: the story cut scenes' files from memory; the first byte picks the reader:
 // 0 pack file with the selection of every box it holds and of a fuzzed full box name, 1 cut file
-// with every track through set-up and its iterators at fuzzed frames, 2 preload list, 3 balloon
+// with every track through set-up and its iterators at fuzzed frames and the whole cut set up
+// from it and played, 2 preload list, 3 balloon
 // file's records laid out and placed as balloons, the file played with its shakes and fades, 4 caption file, 5 profile text, 6 sequence
 // text, 7 voice track loaded at once and step by step and played at fuzzed frames. The cut's
 // layout-effect, car and light tracks are also played. Checked: every record a reader hands out
@@ -19,6 +20,7 @@
 #include "media/cutscene/cDemoAudioPlayer.h"
 #include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoCar.h"
+#include "media/cutscene/cDemoCut.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoFade.h"
 #include "media/cutscene/cDemoLight.h"
@@ -188,8 +190,33 @@ void otherTracks(const cDemoCutPack& cut)
     }
 }
 
+// The whole cut set up from the file (people left out without models, extra models only from
+// names of their folder) and played, updated and drawn at fuzzed frames.
+void wholeCut(const uint8_t* data, size_t size)
+{
+    cDemoCut whole;
+    whole.initialize(nullptr, nullptr, 0.0f);
+    auto pack = std::make_unique<cDemoCutPack>();
+    pack->buffer.assign(data, data + size);
+    const bool sound = pack->check();
+    whole.setCutPack(std::move(pack), false);
+    whole.activate();
+    check(whole.getFrameCount() >= 0);
+    check(sound || !whole.isValid());
+    for (const auto& m : whole.extraModels)
+        check(m->getModelCount() == 0 || m->database != nullptr);
+    for (int32_t f : kFRAMES) {
+        whole.play(f);
+        whole.update();
+        whole.draw();
+        check(whole.getFadeRate() >= 0 && whole.getFadeRate() <= 255);
+    }
+    whole.terminate();
+}
+
 void cutFile(const uint8_t* data, size_t size)
 {
+    wholeCut(data, size);
     cDemoCutPack cut;
     cut.buffer.assign(data, data + size);
     if (!cut.check())

@@ -22,6 +22,23 @@ namespace {
 constexpr uint32_t kWEATHER_WET = 1;
 constexpr uint32_t kTIME_NIGHT = 1;
 
+// An extra model's name from a cut file names a file in the extra-model folder: never one
+// outside it (an absolute path or a ".." step), nor an empty one.
+bool isFolderLocalName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0' || name[0] == '/' || name[0] == '\\')
+        return false;
+    for (const char* p = name; *p != '\0';) {
+        const char* end = p;
+        while (*end != '\0' && *end != '/' && *end != '\\')
+            ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *end != '\0' ? end + 1 : end;
+    }
+    return true;
+}
+
 cCameraChannel* currentChannel()
 {
     cCameraInterface* cameras = cCameraInterface::_pInstance;
@@ -40,6 +57,11 @@ void setScatteringFromView(const cDemoCamera& camera)
 }
 
 } // namespace
+
+bool cDemoCut::isExtraModelName(const char* name)
+{
+    return isFolderLocalName(name);
+}
 
 cDemoCut::cDemoCut() = default;
 
@@ -245,8 +267,9 @@ void cDemoCut::loadExtraModel(size_t i)
     const char* name = cutPack->extraModelEntry(uint32_t(i), &anim, &material);
     char path[cDemoDatabase::kSCENE_PATH_BYTES];
     const char* parts[] = {cDemoDatabase::extraModelPathName, name};
-    if (name == nullptr || !cDemoDatabase::joinPath(path, sizeof(path), parts, 2)) {
-        nuvo::Platform::printf("[cDemoCut] extra model path does not fit: left out\n");
+    if (!isFolderLocalName(name) || !cDemoDatabase::joinPath(path, sizeof(path), parts, 2)) {
+        nuvo::Platform::printf("[cDemoCut] extra model %s is no file of its folder: left out\n",
+                               name != nullptr ? name : "?");
         return;
     }
     const DemoBlob a = cutPack->track(anim);

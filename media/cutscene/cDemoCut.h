@@ -119,6 +119,9 @@ public:
     void createBalloonFromFile(const char* path);
     void destroyBalloon();
 
+    // A name of the extra-model folder: not empty, not absolute, no ".." step.
+    static bool isExtraModelName(const char* name);
+
     // ---- Per frame ----
     void play(int32_t frame) override;
     void update();

@@ -112,6 +112,21 @@ TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
     EXPECT_EQ(cut.camera, nullptr);
 }
 
+TEST(DemoCutTest, ExtraModelNamesStayInTheirFolder)
+{
+    const struct
+    {
+        const char* name;
+        bool local;
+    } names[] = {{"door.efo", true},        {"props/door.efo", true}, {"a..b.efo", true},
+                 {"", false},               {"/etc/door.efo", false}, {"../door.efo", false},
+                 {"props/../../x", false},  {"props/..", false},      {"\\share\\x", false},
+                 {"props\\..\\x", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(cDemoCut::isExtraModelName(n.name), n.local) << n.name;
+    EXPECT_FALSE(cDemoCut::isExtraModelName(nullptr));
+}
+
 TEST(DemoCutTest, FadesOfTheBalloonFileRunOneStepAPlay)
 {
     cDemoCut cut;
