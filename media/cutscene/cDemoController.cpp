@@ -11,6 +11,8 @@
 #include "render/cRenderer.h"
 #include "render/characters/cRivalScene.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/race/cVeloRivalPack.h"
 
 const char* cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
 const char* cDemoController::edgeTransparencyPath = "./data/CHARACTER/EdgeTransparency.dat";
@@ -36,6 +38,15 @@ float controllerWindowW()
 float controllerWindowH()
 {
     return float(_sSystem::ulWindowSizeY);
+}
+
+// The glare's flash: the rival pack's, while the cut scene runs (the white wash follows it
+// whether or not the pack is up).
+void controllerFlash(const _sSerial::_sMatrix34& where)
+{
+    cVeloPackManager* packs = cVeloPackManager::get();
+    if (cVeloRivalPack* pack = packs != nullptr ? packs->getRivalPack() : nullptr)
+        pack->flash(&where);
 }
 
 } // namespace
@@ -96,6 +107,7 @@ void cDemoController::beginInitialization(const char* rivalKey, cDemoScenario* c
         channel->setAspect(cDemoDatabase::screenAspectRatio);
     controllerFadeReset();
     cDemoDatabase::loadCommonResource();
+    cDemoVelotraGlare::flash = controllerFlash;
     scene = std::make_unique<cRivalScene>();
     scene->initialize(characterDataPath);
     scene->deserializeEdgeTransparency(edgeTransparencyPath);
@@ -302,6 +314,7 @@ void cDemoController::terminate()
         scene->destroy();
     scene.reset();
     if ((flags & cDemoPlayback::kPACK) != 0) {
+        cDemoVelotraGlare::flash = nullptr;
         cDemoDatabase::unloadCommonResource();
         if (cRenderer* renderer = cRenderer::_pInstance) {
             renderer->setLightScatteringLightVector(

@@ -6,6 +6,7 @@
 #include "app/cPrimitive.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/cutscene/cDemoCamera.h"
@@ -562,6 +563,7 @@ void cDemoCut::draw()
 {
     _sSceneManager* screen = _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER);
     _sSceneManager* world = _sSceneManager::get(cCameraInterface::kSCENE_MANAGER_FRAME);
+    drawBalloons(screen);
     for (auto& m : extraModels)
         m->draw(world);
     whiteAlpha = 0;
@@ -573,8 +575,61 @@ void cDemoCut::draw()
         whiteAlpha = alpha > whiteAlpha ? alpha : whiteAlpha;
         linesShown = linesShown || lines;
     }
-    (void)screen;
+    drawLayoutEffects(screen);
     drawEffect();
+}
+
+void cDemoCut::drawBalloons(_sSceneManager* screen)
+{
+    if (screen == nullptr || cPrimitive::pInstance == nullptr)
+        return;
+    for (auto& balloon : balloons.balloons) {
+        cDemoBalloon::PLACEMENT at{};
+        if (!balloon->place(&at) || balloon->texture == nullptr)
+            continue;
+        // The picture pops in about its centre.
+        const float w = float(balloon->texture->width), h = float(balloon->texture->height);
+        const float cx = at.x + 0.5f * w, cy = at.y + 0.5f * h;
+        const float hw = 0.5f * w * at.scale, hh = 0.5f * h * at.scale;
+        const float alpha = at.alpha < 0.0f ? 0.0f : at.alpha > 1.0f ? 1.0f : at.alpha;
+        cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
+        cPrimitive::setSortGroup(1);
+        cPrimitive::enableAlphaBlend(true);
+        cPrimitive::setTexture(balloon->texture);
+        cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, uint8_t(alpha * 255.0f)));
+        cPrimitive::setVertex(cx - hw, cy - hh, kBALLOON_DEPTH, 0.0f, 0.0f);
+        cPrimitive::setVertex(cx + hw, cy - hh, kBALLOON_DEPTH, 1.0f, 0.0f);
+        cPrimitive::setVertex(cx - hw, cy + hh, kBALLOON_DEPTH, 0.0f, 1.0f);
+        cPrimitive::setVertex(cx + hw, cy + hh, kBALLOON_DEPTH, 1.0f, 1.0f);
+        cPrimitive::end(screen);
+    }
+}
+
+void cDemoCut::drawLayoutEffects(_sSceneManager* screen)
+{
+    if (screen == nullptr || cPrimitive::pInstance == nullptr)
+        return;
+    const float w = float(_sSystem::ulWindowSizeX), h = float(_sSystem::ulWindowSizeY);
+    if (linesShown && cDemoDatabase::pTexShuchu != nullptr) {
+        cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
+        cPrimitive::setSortGroup(1);
+        cPrimitive::enableAlphaBlend(true);
+        cPrimitive::setTexture(cDemoDatabase::pTexShuchu);
+        cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, cDemoVelotraShuchu::kALPHA));
+        cPrimitive::setVertex(0.0f, 0.0f, kLINES_DEPTH, 0.0f, 0.0f);
+        cPrimitive::setVertex(w, 0.0f, kLINES_DEPTH, 1.0f, 0.0f);
+        cPrimitive::setVertex(0.0f, h, kLINES_DEPTH, 0.0f, 1.0f);
+        cPrimitive::setVertex(w, h, kLINES_DEPTH, 1.0f, 1.0f);
+        cPrimitive::end(screen);
+    }
+    if (whiteAlpha > 0) {
+        cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
+        cPrimitive::setSortGroup(1);
+        cPrimitive::enableAlphaBlend(true);
+        cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, uint8_t(whiteAlpha)));
+        cPrimitive::setRectangle(0.0f, 0.0f, w, h, kWASH_DEPTH);
+        cPrimitive::end(screen);
+    }
 }
 
 void cDemoCut::drawEffect()

@@ -25,6 +25,7 @@ class cDemoCutPack;
 class cDemoPack;
 class cRivalScene;
 class cCourse;
+class _sSceneManager;
 
 class cDemoCut : public cDemoPlayCut
 {
@@ -50,7 +51,11 @@ public:
     };
     static constexpr float kNO_GROUND = -100000000.0f;
     static constexpr float kCHARACTER_LIFT = 0.01f;
+    // Screen depths: the fade covers the white wash, the lines and the balloons, in that order.
     static constexpr float kFADE_DEPTH = 0.99975f;
+    static constexpr float kWASH_DEPTH = 0.99985f;
+    static constexpr float kLINES_DEPTH = 0.99988f;
+    static constexpr float kBALLOON_DEPTH = 0.9999f;
 
     struct BGLOAD
     {
@@ -169,6 +174,8 @@ private:
     bool beginAudio(cDemoAudioPlayer& player, size_t at, const char* prefix, bool captions);
     void loadBalloon();
     void startRain();
+    void drawBalloons(_sSceneManager* screen);
+    void drawLayoutEffects(_sSceneManager* screen);
     cDemoRainView rainView() const;
 };
 

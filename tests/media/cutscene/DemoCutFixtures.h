@@ -84,16 +84,37 @@ struct FadeRecord
     uint32_t flags;
 };
 
-// A balloon file without balloons: its shakes and fades.
-inline DemoBytes balloonFileOf(const std::vector<std::pair<int32_t, int32_t>>& shakes,
-                               const std::vector<FadeRecord>& fades)
+// A balloon without characters or shakes: frames first..last, its picture at (x, y).
+inline DemoBytes balloonRecordOf(int32_t first, int32_t last, const std::string& picture, float x,
+                                 float y)
 {
     DemoBytes d;
-    d.u32(uint32_t(shakes.size())).u32(uint32_t(fades.size())).u32(0);
+    d.i32(first).i32(last).u32(0).name(picture, 64);
+    d.floats({x, y, 0.0f, 0.0f});
+    for (int i = 0; i < 17; ++i)
+        d.u32(0);
+    d.u32(0).i32(0).u32(0);
+    return d;
+}
+
+// A balloon file of its shakes, fades and balloon records.
+inline DemoBytes balloonFileOf(const std::vector<std::pair<int32_t, int32_t>>& shakes,
+                               const std::vector<FadeRecord>& fades,
+                               const std::vector<DemoBytes>& balloons = {})
+{
+    DemoBytes d;
+    d.u32(uint32_t(shakes.size())).u32(uint32_t(fades.size())).u32(uint32_t(balloons.size()));
+    const size_t table = d.here();
+    for (size_t i = 0; i < balloons.size(); ++i)
+        d.u32(0);
     for (const auto& s : shakes)
         d.i32(s.first).i32(s.second).u32(0).u32(0);
     for (const FadeRecord& f : fades)
         d.i32(f.first).i32(f.last).u32(f.flags);
+    for (size_t i = 0; i < balloons.size(); ++i) {
+        d.patch(table + 4 * i, d.here());
+        d.b.insert(d.b.end(), balloons[i].b.begin(), balloons[i].b.end());
+    }
     return d;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/cFileUtil.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
 #include "media/cutscene/cDemoController.h"
@@ -47,6 +49,31 @@ DemoBytes faceTrack()
     return d;
 }
 
+// A glare firing on frame 10: the white wash follows on frames 12 to 14.
+DemoBytes glareTrack()
+{
+    DemoBytes d;
+    d.i32(kCUT_FRAMES).i32(1).u32(12).i32(1);
+    for (int f = 0; f < kCUT_FRAMES; ++f)
+        d.floats({0, 1, 0, 0, 0, 0, 1, 1, 1, 1}).u32(f == 10 ? 1 : 0);
+    return d;
+}
+
+// The balloon picture: a 32-pixel magenta square, loaded as a scene's texture.
+constexpr uint32_t kBALLOON_COLOUR = 0xFFFF00FFu;
+_sSerial::_sSceneDatabase* balloonPicture()
+{
+    scenegen::SceneSpec spec;
+    spec.textures = 1;
+    spec.textureSize = 32;
+    spec.mipLevels = 1;
+    spec.textureFormat = scenegen::TEXTURE_RGBA8;
+    spec.textureTexels = {std::vector<uint32_t>(32 * 32, kBALLOON_COLOUR)};
+    if (!scenegen::writeFile("balloon.efo", scenegen::writeScene(spec)))
+        return nullptr;
+    return cFileUtil::createSceneDatabaseFromFile("balloon.efo");
+}
+
 std::vector<uint8_t> preloadList(const std::string& name)
 {
     DemoBytes d;
@@ -82,7 +109,15 @@ protected:
             cut.people = {{keys[box], personTrack(box == 0 ? -0.3f : 0.3f), faceTrack()}};
             const std::string stem = at + "00" + std::to_string(box + 1) + "___00"
                                      + std::to_string(box + 1);
+            if (box == 1)
+                cut.layouts = {glareTrack()};
             spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
+            if (box == 0)
+                spec.entries.push_back(
+                    {stem + ".bln",
+                     demofixtures::balloonFileOf(
+                         {}, {}, {demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f)})
+                         .b});
             spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
         }
         xafgen::Image image;
@@ -143,6 +178,12 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     cDemoDatabase::computeTrimLine(256.0f, 256.0f, 256.0f, 256.0f);
     ASSERT_FLOAT_EQ(cDemoDatabase::trimLineWidth, 96.0f);
     cDemoController::characterDataPath = cast.settings.c_str();
+    // The common resources nest: the talk's own take keeps the picture entered here.
+    cDemoDatabase::loadCommonResource();
+    _sSerial::_sSceneDatabase* picture = balloonPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_GE(picture->getTextureNumber(), 1);
+    cDemoDatabase::addBalloonTexture("BLN_A.dds", picture->getTexture(0));
 
     const std::string boxes[2] = {std::string(kPACK) + "_1st_before_001",
                                   std::string(kPACK) + "_1st_before_002"};
@@ -177,6 +218,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     // Play: black for the fade-in's first ticks, then the picture between the bars.
     int ticks = 0;
     int pictureLit = 0, barDark = 0, barRows = 0;
+    uint32_t balloonPixel = 0, outsideBalloon = 0;
+    std::vector<std::pair<int32_t, uint32_t>> washed; // (frame, centre luminance) of cut 2
     bool sawToggle = false;
     bool checkedMatrix = false;
     for (; ticks < 600 && !c.isFinished(); ++ticks) {
@@ -186,8 +229,12 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 << "the fade-in holds black";
         }
         cDemoCut* cut = c.currentCut();
-        if (c.playback.cutIndex == 1)
+        if (c.playback.cutIndex == 1) {
             sawToggle = true;
+            if (c.playback.currentFrame >= 8 && c.playback.currentFrame <= 16)
+                washed.push_back({c.playback.currentFrame,
+                                  luminance(gltest::readPixelTopLeft(128, 100))});
+        }
         if (cut != nullptr && c.playback.currentFrame == 20 && !checkedMatrix
             && c.playback.cutIndex == 0) {
             checkedMatrix = true;
@@ -205,6 +252,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
             pictureLit = int(rowPixels(98, 158)) - darkIn(98, 158);
             barDark = darkIn(0, 94) + darkIn(162, 256);
             barRows = rowPixels(0, 94) + rowPixels(162, 256);
+            balloonPixel = gltest::readPixelTopLeft(36, 116);
+            outsideBalloon = gltest::readPixelTopLeft(80, 116);
         }
     }
     EXPECT_TRUE(c.isFinished()) << "after " << ticks << " ticks";
@@ -212,10 +261,30 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_TRUE(sawToggle) << "the second box's cut played";
     EXPECT_GT(pictureLit, 100) << "the picture shows between the bars";
     EXPECT_EQ(barDark, barRows) << "black letterbox bars";
+    EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_COLOUR, 8)) << std::hex << balloonPixel;
+    EXPECT_FALSE(gltest::colourNear(outsideBalloon, kBALLOON_COLOUR, 60));
+    // The glare's white wash at 128, 64 and 32 on frames 12, 13 and 14 over the dark picture;
+    // none before or after. The screen primitives weigh their colour by their alpha once more
+    // (a white quad of alpha a reads a * a / 256 a channel): 64, 16 and 4.
+    uint32_t byFrame[20] = {};
+    for (const auto& [f, lum] : washed)
+        byFrame[f] = std::max(byFrame[f], lum);
+    const struct
+    {
+        int32_t frame;
+        uint32_t lo, hi;
+    } wash[] = {{8, 0, 6},      {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
+                {13, 40, 56},   {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
+    for (const auto& w : wash) {
+        EXPECT_GE(byFrame[w.frame], w.lo) << "frame " << w.frame;
+        EXPECT_LE(byFrame[w.frame], w.hi) << "frame " << w.frame;
+    }
     EXPECT_EQ(c.snapshotsAsked, 0) << "a fade-out end asks for no snapshot";
     // The last frame drawn: black all over after the fade-out.
     EXPECT_GT(darkIn(0, 256), rowPixels(0, 256) * 98 / 100) << "the talk ends black";
     c.terminate();
+    cDemoDatabase::unloadCommonResource();
+    picture->destroy();
     cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
     cDemoDatabase::terminate();
 }
