@@ -95,6 +95,7 @@ void cDemoCharacter::prepare()
     frame = 0;
     flags &= ~kENDED;
     nodeMap.clear();
+    nodeTargets.clear();
     rootNode = shadowNode = faceNode = jawNode = nullptr;
     _sTree* tree = model != nullptr ? model->getTree() : nullptr;
     if (!isLoaded() || tree == nullptr) {
@@ -111,6 +112,12 @@ void cDemoCharacter::prepare()
     }
     if (anim.nodeCount > 0 && tree->getRoot() != nullptr && tree->getRoot()->getID() < kNO_NODE)
         nodeMap[0] = uint8_t(tree->getRoot()->getID());
+    nodeTargets.assign(size_t(anim.nodeCount), nullptr);
+    for (int32_t i = 0; i < anim.nodeCount; ++i) {
+        _sNode* node = nodeMap[size_t(i)] != kNO_NODE ? tree->getNode(nodeMap[size_t(i)]) : nullptr;
+        if (node != nullptr && node->isType(_sNode::kTYPE_SCENE_NODE))
+            nodeTargets[size_t(i)] = static_cast<_sSceneNode*>(node);
+    }
     rootNode = sceneNodeNamed(tree, "groot");
     shadowNode = sceneNodeNamed(tree, "Shadow");
     faceNode = sceneNodeNamed(tree, "kao");
@@ -190,14 +197,11 @@ int32_t cDemoCharacter::update(int32_t showFrame, float groundY)
 
 void cDemoCharacter::applyNodes()
 {
-    _sTree* tree = model->getTree();
     for (int32_t i = 0; i < anim.nodeCount; ++i) {
-        const uint8_t index = nodeMap[size_t(i)];
-        _sNode* node = index != kNO_NODE ? tree->getNode(index) : nullptr;
-        if (node != nullptr && node->isType(_sNode::kTYPE_SCENE_NODE)) {
+        if (_sSceneNode* node = nodeTargets[size_t(i)]) {
             _sSerial::_sMatrix34 m;
             animIterator.createMatrix(m);
-            static_cast<_sSceneNode*>(node)->setLocalMatrix(&m);
+            node->setLocalMatrix(&m);
         }
         animIterator.step();
     }
@@ -205,11 +209,18 @@ void cDemoCharacter::applyNodes()
 
 void cDemoCharacter::applyCustom(int32_t f)
 {
-    using Hand = cCharacterModel::HAND_SHAPE_ID;
-    model->setHand(cCharacterModel::kHAND_SIDE_RIGHT,
-                   Hand(uint32_t(cDemoAnimResource::perFrame(anim.rightHand, f, 0))));
-    model->setHand(cCharacterModel::kHAND_SIDE_LEFT,
-                   Hand(uint32_t(cDemoAnimResource::perFrame(anim.leftHand, f, 0))));
+    // A hand is set only when it changes: setting one rebuilds the model's visible list.
+    const struct
+    {
+        cCharacterModel::HAND_SIDE_ID side;
+        const uint8_t* array;
+    } hands[] = {{cCharacterModel::kHAND_SIDE_RIGHT, anim.rightHand},
+                 {cCharacterModel::kHAND_SIDE_LEFT, anim.leftHand}};
+    for (const auto& hand : hands) {
+        const uint32_t pose = uint32_t(cDemoAnimResource::perFrame(hand.array, f, 0));
+        if (model->getHand(hand.side) != pose)
+            model->setHand(hand.side, cCharacterModel::HAND_SHAPE_ID(pose));
+    }
     model->setEye(uint32_t(cDemoAnimResource::perFrame(anim.eye, f, 0)));
 
     cVeloRivalPack* pack = rivalPack();
@@ -288,6 +299,7 @@ void cDemoCharacter::terminate()
     animIterator.current = nullptr;
     shapeIterator.resource = nullptr;
     nodeMap.clear();
+    nodeTargets.clear();
     if ((flags & kAURA) != 0) {
         if (cVeloRivalPack* pack = rivalPack())
             pack->stopAura();

@@ -32,6 +32,9 @@ public:
     cDemoShapeIterator shapeIterator;
     int32_t frame = 0;
     std::vector<uint8_t> nodeMap; // tree node index per animation node, kNO_NODE when absent
+    // The scene node each map entry names (null for none or a node of another kind), found once
+    // when the tracks load: the tree's lookup by index walks the tree.
+    std::vector<_sSceneNode*> nodeTargets;
     _sSceneNode* rootNode = nullptr;
     _sSceneNode* shadowNode = nullptr;
     _sSceneNode* faceNode = nullptr;
