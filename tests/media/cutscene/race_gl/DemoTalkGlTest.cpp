@@ -15,6 +15,7 @@
 #include "media/cutscene/cDemoController.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoScenario.h"
+#include "media/cutscene/cDemoVsRival.h"
 #include "render/characters/cCharacterModel.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
@@ -72,6 +73,29 @@ _sSerial::_sSceneDatabase* balloonPicture()
     if (!scenegen::writeFile("balloon.efo", scenegen::writeScene(spec)))
         return nullptr;
     return cFileUtil::createSceneDatabaseFromFile("balloon.efo");
+}
+
+// The versus texture: 256 x 256, the 48-pixel band of row 3 (rows 144 to 192 from the top) and
+// its mirror (64 to 112) green, every other texel red; the band of row 3 is green whichever way
+// the image runs, the other rows are not.
+constexpr uint32_t kVERSUS_ROW = 0xFF00FF00u;
+constexpr uint32_t kVERSUS_OTHER = 0xFFFF0000u;
+_sSerial::_sSceneDatabase* versusPicture()
+{
+    std::vector<uint32_t> texels(256 * 256, kVERSUS_OTHER);
+    for (int y = 0; y < 256; ++y) {
+        if ((y >= 144 && y < 192) || (y >= 64 && y < 112))
+            std::fill(texels.begin() + y * 256, texels.begin() + (y + 1) * 256, kVERSUS_ROW);
+    }
+    scenegen::SceneSpec spec;
+    spec.textures = 1;
+    spec.textureSize = 256;
+    spec.mipLevels = 1;
+    spec.textureFormat = scenegen::TEXTURE_RGBA8;
+    spec.textureTexels = {texels};
+    if (!scenegen::writeFile("versus.efo", scenegen::writeScene(spec)))
+        return nullptr;
+    return cFileUtil::createSceneDatabaseFromFile("versus.efo");
 }
 
 std::vector<uint8_t> preloadList(const std::string& name)
@@ -285,6 +309,38 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     c.terminate();
     cDemoDatabase::unloadCommonResource();
     picture->destroy();
+
+    // The versus strip of row 3 (Japanese cabinet: 72 pixels above the bottom): it slides in
+    // over 15 frames, stays 120 and fades out over 30.
+    _sSerial::_sSceneDatabase* versus = versusPicture();
+    ASSERT_NE(versus, nullptr);
+    cDemoDatabase::pTexVsRival = versus->getTexture(0);
+    cDemoVsRival strip(3, float(gltest::kWindowHeight));
+    const cDemoVsRival::Quad q = strip.quad(256.0f, 256.0f);
+    EXPECT_FLOAT_EQ(q.v0, 0.5625f);
+    EXPECT_FLOAT_EQ(q.v1, 0.75f);
+    onUpdate = [&strip] { strip.update(); };
+    onDraw = [&strip] { strip.draw(); };
+    std::vector<std::pair<int, uint32_t>> inside, left;
+    for (int f = 1; f <= 170; ++f) {
+        manager->execute();
+        step();
+        if (f == 2 || f == 60 || f == 100 || f == 170) {
+            inside.push_back({f, gltest::readPixelTopLeft(150, 208)});
+            left.push_back({f, gltest::readPixelTopLeft(40, 208)});
+        }
+    }
+    EXPECT_FALSE(gltest::colourNear(inside[0].second, kVERSUS_ROW, 60)) << "still sliding in";
+    for (size_t i : {size_t(1), size_t(2)}) {
+        EXPECT_TRUE(gltest::colourNear(inside[i].second, kVERSUS_ROW, 8))
+            << "frame " << inside[i].first << std::hex << " " << inside[i].second;
+        EXPECT_FALSE(gltest::colourNear(left[i].second, kVERSUS_ROW, 60))
+            << "the strip starts at x 64";
+    }
+    EXPECT_TRUE(strip.isDone());
+    EXPECT_FALSE(gltest::colourNear(inside[3].second, kVERSUS_ROW, 60)) << "faded out";
+    cDemoDatabase::pTexVsRival = nullptr;
+    versus->destroy();
     cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
     cDemoDatabase::terminate();
 }
