@@ -6,7 +6,13 @@
 #include "app/cPrimitive.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/database/sShape.h"
+#include "engine/database/sShapeHeader.h"
+#include "engine/database/sState.h"
+#include "render/shaders/cShaderGroupManager.h"
+#include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
 #include "media/cutscene/cDemoCamera.h"
@@ -138,6 +144,29 @@ void cDemoCut::startRain()
     const float ground = cDemoDatabase::getGroundHeight(cDemoDatabase::courseIndex);
     for (cDemoRain& drop : rain)
         drop.initialize(rainView(), ground);
+    rainModels.clear();
+    _sSerial::_sSceneDatabase* shape = cDemoDatabase::pSdbRainDrop;
+    if (shape == nullptr || shape->getShapeHeaderNumber() < 1)
+        return;
+    for (cDemoRain& drop : rain) {
+        auto model = std::make_unique<_sStandardModel>();
+        model->initialize(shape, 0);
+        model->entryWorldMatrix(&drop.matrix);
+        model->enableForcedAlpha(true);
+        model->setTransparency(0.15f);
+        rainModels.push_back(std::move(model));
+    }
+}
+
+void cDemoCut::setWet(bool on)
+{
+    wet = on;
+    if (camera != nullptr)
+        camera->rain = on;
+    if (on)
+        startRain();
+    else
+        rainModels.clear();
 }
 
 void cDemoCut::terminate()
@@ -146,6 +175,7 @@ void cDemoCut::terminate()
     destroyBalloon();
     balloons.fade.color &= 0x00FFFFFFu;
     balloons.fade.length = 0;
+    rainModels.clear();
     removeCamera();
     bgLoad.reset();
 }
@@ -644,6 +674,11 @@ void cDemoCut::drawEffect()
         cPrimitive::setColor(_sSerial::_sColor8(balloons.fade.color));
         cPrimitive::setRectangle(0.0f, 0.0f, w, h, kFADE_DEPTH);
         cPrimitive::end(screen);
+    }
+    _sSceneManager* world = _sSceneManager::get(cCameraInterface::kSCENE_MANAGER_FRAME);
+    if (wet && world != nullptr) {
+        for (auto& model : rainModels)
+            world->addModel(model.get());
     }
 }
 

@@ -26,6 +26,7 @@ class cDemoPack;
 class cRivalScene;
 class cCourse;
 class _sSceneManager;
+class _sModel;
 
 class cDemoCut : public cDemoPlayCut
 {
@@ -89,6 +90,9 @@ public:
     bool wet = false;
     bool night = false;
     cDemoRain rain[cDemoRain::kDROPS];
+    // One model of the database's rain-drop shape per drop, on the drop's matrix (none without
+    // the shape).
+    std::vector<std::unique_ptr<_sModel>> rainModels;
     // What the last draw showed of the layout effects: the strongest white wash, the lines.
     int32_t whiteAlpha = 0;
     bool linesShown = false;
@@ -123,6 +127,9 @@ public:
     // ---- Balloons ----
     void createBalloonFromFile(const char* path);
     void destroyBalloon();
+
+    // Rain on or off for this cut (set up from the course's weather by initialize).
+    void setWet(bool on);
 
     // A name of the extra-model folder: not empty, not absolute, no ".." step.
     static bool isExtraModelName(const char* name);
