@@ -320,6 +320,9 @@ void cDemoController::terminate()
             renderer->setLightScatteringLightVector(
                 _sSerial::_sVector3d(savedScattering[0], savedScattering[1], savedScattering[2]));
             renderer->setStretchViewport(0, 0, uint32_t(controllerWindowW()), uint32_t(controllerWindowH()));
+            // A screen shake cut short by the end leaves no margin or offset behind.
+            renderer->setScreenMargin(_sSerial::_sVectorStruct2d{0.0f, 0.0f});
+            renderer->setScreenOffset(_sSerial::_sVectorStruct2d{0.0f, 0.0f});
         }
         controllerFadeReset();
         if (cCameraChannel* channel = controllerChannel())

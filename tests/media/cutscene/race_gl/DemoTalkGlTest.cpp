@@ -219,6 +219,9 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
 
     cDemoController c;
     c.beginInitialization(kRIVAL, &scenario, "BorunLake");
+    // The picture is drawn between the bars.
+    EXPECT_EQ(r().getStretchViewport().y, 96u);
+    EXPECT_EQ(r().getStretchViewport().height, 256u - 2u * 96u);
     // Loading: one unit a tick through steps 0 to 4, the screen black.
     std::vector<int32_t> steps;
     bool done = false;
@@ -306,7 +309,16 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(c.snapshotsAsked, 0) << "a fade-out end asks for no snapshot";
     // The last frame drawn: black all over after the fade-out.
     EXPECT_GT(darkIn(0, 256), rowPixels(0, 256) * 98 / 100) << "the talk ends black";
+    // A shake the end cut short: terminate takes its margin and offset off the picture.
+    r().setScreenMargin(_sSerial::_sVectorStruct2d{4.0f, 3.0f});
+    r().setScreenOffset(_sSerial::_sVectorStruct2d{-4.0f, 3.0f});
     c.terminate();
+    EXPECT_EQ(r().getScreenMargin().x, 0.0f);
+    EXPECT_EQ(r().getScreenMargin().y, 0.0f);
+    EXPECT_EQ(r().getScreenOffset().x, 0.0f);
+    EXPECT_EQ(r().getScreenOffset().y, 0.0f);
+    EXPECT_EQ(r().getStretchViewport().y, 0u) << "the whole window again";
+    EXPECT_EQ(r().getStretchViewport().height, gltest::kWindowHeight);
     cDemoDatabase::unloadCommonResource();
     picture->destroy();
 
