@@ -65,7 +65,7 @@ void setScatteringFromView(const cDemoCamera& camera)
 
 } // namespace
 
-bool cDemoCut::isExtraModelName(const char* name)
+bool cDemoCut::isFolderFileName(const char* name)
 {
     return isFolderLocalName(name);
 }
@@ -191,7 +191,9 @@ void cDemoCut::activate()
     cCameraChannel* channel = currentChannel();
     if (channel != nullptr && cameraSlot >= 0)
         channel->setCurrent(cameraSlot);
-    markCamera(cutPack != nullptr && cutPack->hasData());
+    // A cut of a contents file has no cut pack: its camera keeps the track it loaded, as at the
+    // end of a background load.
+    markCamera(cutPack == nullptr || cutPack->hasData());
     for (auto& c : characters) {
         if (c->model != nullptr) {
             c->model->setEnableVisible(true);
@@ -405,6 +407,88 @@ void cDemoCut::setCutPack(std::unique_ptr<cDemoCutPack> pack, bool withBalloon)
     }
     if (withBalloon)
         loadBalloon();
+}
+
+void cDemoCut::loadContents(const cDemoContents& contents)
+{
+    unloadContents();
+    frameCount = 0;
+    if (!contents.hasData())
+        return;
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    char second[cDemoDatabase::kSCENE_PATH_BYTES];
+    char third[cDemoDatabase::kSCENE_PATH_BYTES];
+    const auto named = [&contents](size_t at, char* out) {
+        return contents.path(contents.name(at), out, cDemoDatabase::kSCENE_PATH_BYTES);
+    };
+    if (camera != nullptr && named(cDemoContents::kCAMERA_AT, path) && camera->loadAnimation(path))
+        raiseFrameCount(camera->track.frameCount);
+    if (named(cDemoContents::kLIGHT_AT, path))
+        light.loadAnimation(path);
+    for (uint32_t i = 0; i < contents.characterCount; ++i) {
+        const char* name = contents.characterName(i);
+        cCharacterModel* model = preloader != nullptr ? preloader->get(name) : nullptr;
+        auto person = std::make_unique<cDemoCharacter>();
+        if (model == nullptr || !person->initialize(scene, model)) {
+            nuvo::Platform::printf("[cDemoCut] %s is not preloaded: left out of the cut\n",
+                                   name != nullptr ? name : "?");
+            continue;
+        }
+        if (contents.path(contents.characterAnim(i), path, sizeof path)
+            && contents.path(contents.characterShape(i), second, sizeof second)
+            && person->loadAnimation(path, second))
+            raiseFrameCount(person->getFrameCount());
+        characters.push_back(std::move(person));
+    }
+    for (uint32_t i = 0; i < contents.extraCount; ++i) {
+        auto extra = std::make_unique<cDemoExtraModelAnimated>();
+        const char* material = contents.extraMaterial(i);
+        if (contents.path(contents.extraModel(i), path, sizeof path)
+            && contents.path(contents.extraAnim(i), second, sizeof second)) {
+            const bool withMaterial = material != nullptr && material[0] != '\0'
+                                      && contents.path(material, third, sizeof third);
+            extra->initialize(path, second, withMaterial ? third : "");
+        }
+        extraModels.push_back(std::move(extra));
+    }
+    for (uint32_t i = 0; i < contents.layoutCount; ++i) {
+        auto layout = std::make_unique<cDemoVelotra>();
+        if (contents.path(contents.layoutName(i), path, sizeof path))
+            layout->load(path);
+        layouts.push_back(std::move(layout));
+    }
+    if (named(cDemoContents::kCAR_AT, path)) {
+        car.night = night;
+        car.groundHeight = groundHeight;
+        car.loadAnimation(path);
+    }
+    if (named(cDemoContents::kVOICE_AT, path))
+        voicePlayer.initialize(path, cDemoDatabase::voicePathName);
+    if (named(cDemoContents::kMUSIC_AT, path))
+        musicPlayer.initialize(path, cDemoDatabase::bgmsePathName);
+}
+
+bool cDemoCut::load(int32_t sceneHandle, bool withBalloon)
+{
+    const char* contentsPath =
+        sceneHandle >= 0 && sceneHandle < cDemoDatabase::nbScnInfo
+            ? cDemoDatabase::buildScenePath(sceneHandle,
+                                            cDemoDatabase::pScnInfoTbl[sceneHandle].content)
+            : nullptr;
+    cDemoContents contents;
+    if (contentsPath == nullptr || !contents.read(contentsPath)) {
+        unloadContents();
+        frameCount = 0;
+        markCamera(false);
+        return false;
+    }
+    loadContents(contents);
+    if (withBalloon) {
+        const char* balloonPath =
+            cDemoDatabase::buildScenePath(sceneHandle, cDemoDatabase::pScnInfoTbl[sceneHandle].balloon);
+        createBalloonFromFile(balloonPath);
+    }
+    return true;
 }
 
 void cDemoCut::beginBgLoad(cDemoPack* pack, int32_t cutIndex)

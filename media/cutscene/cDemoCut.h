@@ -13,6 +13,7 @@
 #include "media/cutscene/cDemoAudioPlayer.h"
 #include "media/cutscene/cDemoCar.h"
 #include "media/cutscene/cDemoCharacter.h"
+#include "media/cutscene/cDemoContents.h"
 #include "media/cutscene/cDemoExtraModel.h"
 #include "media/cutscene/cDemoFade.h"
 #include "media/cutscene/cDemoLight.h"
@@ -113,6 +114,10 @@ public:
 
     // ---- Loading in one go ----
     void setCutPack(std::unique_ptr<cDemoCutPack> pack, bool withBalloon);
+    // Contents mode: the tracks a scene contents file names, read from its folder.
+    void loadContents(const cDemoContents& contents);
+    // The scene entry's contents file (and its balloon file); false when it cannot be read.
+    bool load(int32_t sceneHandle, bool withBalloon);
     void unloadContents();
     void unload(bool withBalloon);
 
@@ -131,8 +136,8 @@ public:
     // Rain on or off for this cut (set up from the course's weather by initialize).
     void setWet(bool on);
 
-    // A name of the extra-model folder: not empty, not absolute, no ".." step.
-    static bool isExtraModelName(const char* name);
+    // A file name inside its folder: not empty, not absolute, no ".." step.
+    static bool isFolderFileName(const char* name);
 
     // ---- Per frame ----
     void play(int32_t frame) override;

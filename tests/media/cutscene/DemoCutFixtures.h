@@ -78,6 +78,37 @@ inline DemoBytes cutFileOf(const CutSpec& spec)
     return d;
 }
 
+// A scene contents file: the header's names, people (name, node file, face file), extra objects
+// (model, node, material files) and layout-effect files.
+struct ContentsSpec
+{
+    std::string camera, light, car, voice, music;
+    std::vector<std::vector<std::string>> people;
+    std::vector<std::vector<std::string>> extras;
+    std::vector<std::string> layouts;
+};
+
+inline DemoBytes contentsFileOf(const ContentsSpec& spec)
+{
+    DemoBytes d;
+    d.u32(uint32_t(spec.people.size())).u32(uint32_t(spec.extras.size()));
+    d.u32(uint32_t(spec.layouts.size())).u32(0);
+    for (const std::string* n : {&spec.camera, &spec.light, &spec.car})
+        d.name(*n, 128);
+    d.name("background", 128).name(spec.voice, 128).name(spec.music, 128);
+    for (const auto& p : spec.people) {
+        d.u32(0);
+        for (const std::string& n : p)
+            d.name(n, 128);
+    }
+    for (const auto& e : spec.extras)
+        for (const std::string& n : e)
+            d.name(n, 128);
+    for (const std::string& n : spec.layouts)
+        d.name(n, 128);
+    return d;
+}
+
 struct FadeRecord
 {
     int32_t first, last;

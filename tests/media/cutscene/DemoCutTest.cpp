@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/base/cSettingFile.h"
 #include "media/cutscene/cDemoCamera.h"
+#include "media/cutscene/cDemoContents.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoPack.h"
 #include "race/camera/cCameraInterface.h"
@@ -123,8 +125,92 @@ TEST(DemoCutTest, ExtraModelNamesStayInTheirFolder)
                  {"props/../../x", false},  {"props/..", false},      {"\\share\\x", false},
                  {"props\\..\\x", false}};
     for (const auto& n : names)
-        EXPECT_EQ(cDemoCut::isExtraModelName(n.name), n.local) << n.name;
-    EXPECT_FALSE(cDemoCut::isExtraModelName(nullptr));
+        EXPECT_EQ(cDemoCut::isFolderFileName(n.name), n.local) << n.name;
+    EXPECT_FALSE(cDemoCut::isFolderFileName(nullptr));
+}
+
+TEST(DemoCutTest, ContentsFileNamesTheTracksOfItsFolder)
+{
+    demofixtures::WorkFolder folder;
+    ASSERT_TRUE(folder.ok);
+    folder.write("t01/cam.dcm", demofixtures::cameraTrack(70).b);
+    folder.write("t01/glare.dvl", layoutTrack(70).b);
+    folder.write("outside.dcm", demofixtures::cameraTrack(500).b);
+    demofixtures::ContentsSpec spec;
+    spec.camera = "cam.dcm";
+    spec.car = "nothing.dca";
+    spec.layouts = {"glare.dvl", "../outside.dcm", ""};
+    spec.people = {{"RIVAL_A", "a.dan", "a.dsh"}};
+    folder.write("t01/t01.dsc", demofixtures::contentsFileOf(spec).b);
+
+    cDemoContents contents;
+    ASSERT_TRUE(contents.read("t01/t01.dsc"));
+    EXPECT_STREQ(contents.folder, "t01");
+    EXPECT_STREQ(contents.name(cDemoContents::kCAMERA_AT), "cam.dcm");
+    EXPECT_STREQ(contents.characterName(0), "RIVAL_A");
+    EXPECT_STREQ(contents.characterShape(0), "a.dsh");
+    EXPECT_EQ(contents.characterName(1), nullptr);
+    EXPECT_STREQ(contents.layoutName(1), "../outside.dcm");
+    char path[256];
+    EXPECT_TRUE(contents.path("cam.dcm", path, sizeof path));
+    EXPECT_STREQ(path, "t01/cam.dcm");
+    for (const char* refused : {"../outside.dcm", "/etc/passwd", ""}) {
+        EXPECT_FALSE(contents.path(refused, path, sizeof path)) << refused;
+        EXPECT_STREQ(path, "");
+    }
+
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, 0.0f);
+    cut.loadContents(contents);
+    EXPECT_EQ(cut.getFrameCount(), 70) << "the camera's file, not the one outside the folder";
+    EXPECT_EQ(cut.layouts.size(), 3u);
+    EXPECT_TRUE(cut.layouts[0]->isValid());
+    EXPECT_FALSE(cut.layouts[1]->isValid()) << "a name leaving the folder reads nothing";
+    EXPECT_TRUE(cut.characters.empty()) << "no preloader holds RIVAL_A";
+    cut.activate();
+    EXPECT_TRUE(cut.isValid());
+    cut.play(3);
+
+    // Through the profile's scene table.
+    cSettingFile profile;
+    const std::string text = "[ Common ]\nDemoPath = " + folder.root
+                             + "\n[ Talk01 ]\nDir = t01\nContent = t01.dsc\n"
+                               "[ Talk02 ]\nDir = t02\nContent = none.dsc\n";
+    profile.loadFromMemory(text.data(), text.size());
+    cDemoDatabase::loadProfile(profile);
+    const int32_t talk = cDemoDatabase::getSceneInfoHandle("Talk01");
+    ASSERT_GE(talk, 0);
+    EXPECT_TRUE(cut.load(talk, false));
+    EXPECT_EQ(cut.getFrameCount(), 70);
+    EXPECT_FALSE(cut.load(cDemoDatabase::getSceneInfoHandle("Talk02"), false));
+    EXPECT_EQ(cut.getFrameCount(), 0);
+    EXPECT_FALSE(cut.load(99, false));
+    cDemoDatabase::unloadProfile();
+    cut.terminate();
+
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    } damaged[] = {{"people past the file", 0, 2},
+                   {"layouts past the file", 8, 0x40000000},
+                   {"extra objects past the file", 4, 1}};
+    for (const auto& d : damaged) {
+        DemoBytes bad = demofixtures::contentsFileOf(spec);
+        bad.patch(d.at, d.value);
+        cDemoContents c;
+        EXPECT_FALSE(c.initialize(bad.b, "t01")) << d.name;
+        EXPECT_FALSE(c.hasData()) << d.name;
+        EXPECT_EQ(c.layoutName(0), nullptr) << d.name;
+    }
+    DemoBytes unterminated = demofixtures::contentsFileOf(spec);
+    std::fill(unterminated.b.begin() + cDemoContents::kCAMERA_AT,
+              unterminated.b.begin() + cDemoContents::kCAMERA_AT + 128, uint8_t('x'));
+    cDemoContents c;
+    EXPECT_FALSE(c.initialize(unterminated.b, "t01")) << "a name must end in its field";
+    EXPECT_FALSE(c.initialize(std::vector<uint8_t>(783, 0), "t01")) << "short header";
+    EXPECT_FALSE(c.read("t01/missing.dsc"));
 }
 
 TEST(DemoCutTest, FadesOfTheBalloonFileRunOneStepAPlay)
