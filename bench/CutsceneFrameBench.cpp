@@ -1,5 +1,6 @@
 // A frame of a cut's two people (tools/scenegen's cast) played from their node and face tracks,
-// against the same node matrices set and the same tree updates done directly, in the same run:
+// against the same node matrices, face blends, hands and eyes set and the same tree updates done
+// directly, in the same run:
 // the play alone (aim: within 1.5x, and under 2% of a 60 Hz frame), and with the renderer's
 // frame of the two drawn.
 #include <benchmark/benchmark.h>
@@ -67,8 +68,16 @@ struct Bench
     DemoBytes tracks[2];
     DemoBytes face = faceTrack();
     cDemoCharacter people[2];
-    // The direct form: every node's matrix of every frame, set by index, and the tree updated.
+    // The direct form: every node's matrix of every frame, set by index, the same face blend,
+    // hands and eye given to the model, and the tree updated.
+    struct FACE
+    {
+        uint32_t a, pa, b, pb;
+        float weight;
+        uint32_t hand, eye;
+    };
     std::vector<_sSerial::_sMatrix34> matrices[2];
+    std::vector<FACE> faces[2];
     std::vector<_sSceneNode*> nodes[2];
     int32_t frame = 0;
 
@@ -102,6 +111,18 @@ struct Bench
                 _sNode* node = n == 0 ? tree->getRoot() : tree->getNodeByName(kNODES[n]);
                 nodes[i].push_back(static_cast<_sSceneNode*>(node));
             }
+            cDemoShapeIterator shapes;
+            shapes.initialize(&people[i].shape, 0);
+            for (int f = 0; f < kFRAMES; ++f) {
+                cDemoShapeResource::KEY previous{0, 0}, current{0, 0};
+                people[i].shape.getKey(shapes.previousKey, &previous);
+                people[i].shape.getKey(shapes.currentKey(), &current);
+                faces[i].push_back({uint32_t(previous.expression), uint32_t(previous.pronunciation),
+                                    uint32_t(current.expression), uint32_t(current.pronunciation),
+                                    shapes.getWeight(), uint32_t(f / 100),
+                                    uint32_t((f / 50) % 2 == 0 ? 0 : 2)});
+                ++shapes;
+            }
             cDemoAnimIterator it;
             it.initialize(&people[i].anim, 0);
             for (int r = 0; r < kFRAMES * kNODE_COUNT; ++r) {
@@ -126,6 +147,12 @@ struct Bench
             const _sSerial::_sMatrix34* m = &matrices[i][size_t(frame) * kNODE_COUNT];
             for (int n = 0; n < kNODE_COUNT; ++n)
                 nodes[i][size_t(n)]->setLocalMatrix(&m[n]);
+            const FACE& pose = faces[i][size_t(frame)];
+            cast[i]->setExpression(pose.a, pose.pa, pose.b, pose.pb, pose.weight);
+            if (cast[i]->getHand(cCharacterModel::kHAND_SIDE_RIGHT) != pose.hand)
+                cast[i]->setHand(cCharacterModel::kHAND_SIDE_RIGHT,
+                                 cCharacterModel::HAND_SHAPE_ID(pose.hand));
+            cast[i]->setEye(pose.eye);
             _sTree* tree = cast[i]->getTree();
             tree->updateWorldMatrix();
             tree->update();
