@@ -93,6 +93,7 @@ void cDemoController::beginInitialization(const char* rivalKey, cDemoScenario* c
                                           const char* courseName)
 {
     flags = 0;
+    playback = cDemoPlayback();
     const float bar = float(int32_t(cDemoDatabase::trimLineWidth));
     cRenderer* renderer = cRenderer::_pInstance;
     if (renderer != nullptr) {

@@ -113,6 +113,7 @@ void cDemoCut::registerCamera()
     camera = made.get();
     if (slot >= 0) {
         cameraSlot = int32_t(slot);
+        cameraChannel = channel;
         made.release(); // the channel owns it now
     } else {
         // Without a free slot the cut keeps the channel's current camera on screen.
@@ -125,11 +126,12 @@ void cDemoCut::registerCamera()
 
 void cDemoCut::removeCamera()
 {
-    if (cameraSlot >= 0) {
-        if (cCameraChannel* channel = currentChannel())
-            channel->remove(cameraSlot);
-    }
+    // Only from the channel that holds it: a channel set up since then has other cameras in
+    // that slot, and one released since then took the camera with it.
+    if (cameraSlot >= 0 && cameraChannel != nullptr && currentChannel() == cameraChannel)
+        cameraChannel->remove(cameraSlot);
     cameraSlot = -1;
+    cameraChannel = nullptr;
     ownCamera.reset();
     camera = nullptr;
 }
@@ -189,7 +191,7 @@ void cDemoCut::markCamera(bool animated)
 void cDemoCut::activate()
 {
     cCameraChannel* channel = currentChannel();
-    if (channel != nullptr && cameraSlot >= 0)
+    if (channel != nullptr && cameraSlot >= 0 && channel == cameraChannel)
         channel->setCurrent(cameraSlot);
     // A cut of a contents file has no cut pack: its camera keeps the track it loaded, as at the
     // end of a background load.

@@ -26,6 +26,7 @@ class cDemoCutPack;
 class cDemoPack;
 class cRivalScene;
 class cCourse;
+class cCameraChannel;
 class _sSceneManager;
 class _sModel;
 
@@ -75,6 +76,7 @@ public:
     std::unique_ptr<BGLOAD> bgLoad;
     std::unique_ptr<cDemoCutPack> cutPack;
     int32_t cameraSlot = -1;
+    cCameraChannel* cameraChannel = nullptr; // the channel the slot is in
     cDemoCamera* camera = nullptr; // the channel's once registered, else ownCamera
     std::unique_ptr<cDemoCamera> ownCamera;
     cDemoLight light;

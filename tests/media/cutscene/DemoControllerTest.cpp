@@ -119,6 +119,27 @@ TEST_F(DemoControllerTest, LoadingRunsItsStepsOneUnitATick)
     EXPECT_EQ(c.cuts.count, 0);
 }
 
+TEST_F(DemoControllerTest, ARivalWithoutAPackLoadsNothingAndFinishesAtOnce)
+{
+    cDemoController c;
+    c.beginInitialization("Nobody_Known", &scenario, "Tervo");
+    int calls = 0;
+    while (!c.doInitialization() && calls < 50) {
+        c.drawInitialization();
+        ++calls;
+    }
+    EXPECT_EQ(calls, 5) << "steps 0, 1 and 2 pass at once, step 3 waits for two draws";
+    c.endInitialization();
+    EXPECT_EQ(c.cuts.count, 0);
+    EXPECT_FALSE(c.isFinished());
+    tickAt(c, 16);
+    EXPECT_TRUE(c.isFinished()) << "a talk without cuts is over on its first tick";
+    EXPECT_EQ(c.currentCut(), nullptr);
+    c.update();
+    c.draw();
+    c.terminate();
+}
+
 TEST_F(DemoControllerTest, FrameFollowsGameTimeAndThePause)
 {
     cDemoController c;
