@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "app/cPrimitive.h"
+#include "car/cActor.h"
+#include "car/sActorHooks.h"
+#include "carmodel/spec/cCarSpec.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
 #include "engine/database/common/sSceneDatabase.h"
@@ -18,7 +21,9 @@
 #include "media/cutscene/cDemoCamera.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoPack.h"
+#include "player/cCharacter.h"
 #include "player/cGameSession.h"
+#include "player/database/cCarData.h"
 #include "race/base/cRace.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
@@ -28,6 +33,14 @@ namespace {
 
 constexpr uint32_t kWEATHER_WET = 1;
 constexpr uint32_t kTIME_NIGHT = 1;
+
+// The car database's geometry values a race car is measured by: the half track (both axles),
+// the front and rear axle distances and the front and rear tyre radii.
+constexpr int kGEO_HALF_TRACK = 0;
+constexpr int kGEO_FRONT_AXLE = 2;
+constexpr int kGEO_REAR_AXLE = 3;
+constexpr int kGEO_FRONT_RADIUS = 8;
+constexpr int kGEO_REAR_RADIUS = 9;
 
 // An extra model's name from a cut file names a file in the extra-model folder: never one
 // outside it (an absolute path or a ".." step), nor an empty one.
@@ -86,7 +99,7 @@ void cDemoCut::initialize(cRivalScene* characterScene, cDemoCharacterPreloader* 
     course = nullptr;
     wet = night = false;
     cGameSession* session = cGameSession::_pInstance;
-    cRace* race = session != nullptr ? session->getRace() : nullptr;
+    race = session != nullptr ? session->getRace() : nullptr;
     if (race != nullptr && race->getCourse() != nullptr) {
         course = race->getCourse();
         const uint32_t code = uint32_t(course->getCourseCode());
@@ -346,8 +359,34 @@ void cDemoCut::loadCar()
         return;
     car.night = night;
     car.groundHeight = groundHeight;
+    car.playerActor = race != nullptr ? race->playerSlot() : 0;
     const DemoBlob b = cutPack->track(at);
     car.loadAnimation(b.data, b.size);
+    bindRaceCars();
+}
+
+// The race's own cars keep the race's measures (the car database's record of the car each
+// actor drives), so that their wheels settle where the race's model has them.
+void cDemoCut::bindRaceCars()
+{
+    if (race == nullptr)
+        return;
+    for (int32_t i = 0; i < car.carCount; ++i) {
+        cDemoCarModel& m = car.cars[i];
+        if (m.carId != cDemoCarModel::kPLAYER_CAR && m.carId != cDemoCarModel::kRIVAL_CAR)
+            continue;
+        const cActor* actor = race->getActor(m.actor);
+        cCarSpec* spec = actor != nullptr && actor->character != nullptr
+                             ? actor->character->getCurrentCar()
+                             : nullptr;
+        const cCarData* record = spec != nullptr ? cActor::findCarRecord(spec->carId) : nullptr;
+        if (record == nullptr)
+            continue;
+        const float* g = record->parameters;
+        m.initialize(m.carId, m.actor,
+                     {g[kGEO_HALF_TRACK], g[kGEO_HALF_TRACK], g[kGEO_FRONT_AXLE], g[kGEO_REAR_AXLE],
+                      2.0f * g[kGEO_FRONT_RADIUS], 2.0f * g[kGEO_REAR_RADIUS]});
+    }
 }
 
 bool cDemoCut::beginAudio(cDemoAudioPlayer& player, size_t at, const char* prefix,
@@ -462,7 +501,9 @@ void cDemoCut::loadContents(const cDemoContents& contents)
     if (named(cDemoContents::kCAR_AT, path)) {
         car.night = night;
         car.groundHeight = groundHeight;
+        car.playerActor = race != nullptr ? race->playerSlot() : 0;
         car.loadAnimation(path);
+        bindRaceCars();
     }
     if (named(cDemoContents::kVOICE_AT, path))
         voicePlayer.initialize(path, cDemoDatabase::voicePathName);
@@ -673,6 +714,17 @@ void cDemoCut::play(int32_t frame)
 
 void cDemoCut::update()
 {
+    if (race == nullptr || g_actorHooks.pUpdateModel == nullptr || (car.flags & cDemoCar::kUNLOADED) != 0)
+        return;
+    // Only the model is posed: the race's own states stay as the race left them.
+    for (int32_t i = 0; i < car.carCount; ++i) {
+        const cDemoCarModel& m = car.cars[i];
+        if (m.carId != cDemoCarModel::kPLAYER_CAR && m.carId != cDemoCarModel::kRIVAL_CAR)
+            continue;
+        cActor* actor = race->getActor(m.actor);
+        if (actor != nullptr && actor->carModel != nullptr)
+            g_actorHooks.pUpdateModel(actor->carModel, &m.state);
+    }
 }
 
 void cDemoCut::draw()

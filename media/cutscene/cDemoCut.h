@@ -26,6 +26,7 @@ class cDemoCutPack;
 class cDemoPack;
 class cRivalScene;
 class cCourse;
+class cRace;
 class cCameraChannel;
 class _sSceneManager;
 class _sModel;
@@ -73,6 +74,7 @@ public:
     int32_t frameCount = 0;
     cRivalScene* scene = nullptr;
     cCourse* course = nullptr;
+    cRace* race = nullptr; // the session's, whose own cars the car track poses
     std::unique_ptr<BGLOAD> bgLoad;
     std::unique_ptr<cDemoCutPack> cutPack;
     int32_t cameraSlot = -1;
@@ -143,6 +145,7 @@ public:
 
     // ---- Per frame ----
     void play(int32_t frame) override;
+    // After the race's own update: the race's cars named by the car track take its pose.
     void update();
     void draw();
     void drawEffect();
@@ -185,6 +188,7 @@ private:
     void loadLayout(size_t i);
     void loadCameraLight();
     void loadCar();
+    void bindRaceCars();
     bool beginAudio(cDemoAudioPlayer& player, size_t at, const char* prefix, bool captions);
     void loadBalloon();
     void startRain();

@@ -30,6 +30,7 @@ struct CutSpec
     std::vector<DemoBytes> layouts;
     DemoBytes voice; // empty: none
     DemoBytes sound;
+    DemoBytes car; // empty: no car track
 };
 
 // Camera f at (0, 1.5, 5 - 0.01 f) looking at (0, 1.5, 0), field of view 0.8.
@@ -75,6 +76,8 @@ inline DemoBytes cutFileOf(const CutSpec& spec)
         place(cDemoCutPack::kVOICE_AT, spec.voice);
     if (!spec.sound.b.empty())
         place(cDemoCutPack::kSOUND_AT, spec.sound);
+    if (!spec.car.b.empty())
+        place(cDemoCutPack::kCAR_AT, spec.car);
     return d;
 }
 

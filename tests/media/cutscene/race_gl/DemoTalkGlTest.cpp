@@ -4,6 +4,7 @@
 // game clock with the fade-in, letterbox bars and the fade-out to black, read back.
 #include "tests/race/frame_gl/RaceGlRig.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,17 @@ _sSerial::_sSceneDatabase* versusPicture()
     return cFileUtil::createSceneDatabaseFromFile("versus.efo");
 }
 
+// The player's race car, its lamps from the track: frame f at (0.5, 0.3, 1 + 0.01 f) facing
+// +z, lamps off and the brake on.
+DemoBytes playerCarTrack()
+{
+    DemoBytes d;
+    d.i32(kCUT_FRAMES).i32(1).name("PLAYER_CAR", 64).u32(1);
+    for (int f = 0; f < kCUT_FRAMES; ++f)
+        d.floats({0.5f, 0.3f, 1.0f + 0.01f * float(f), 0, 0, 0, 1}).u32(2);
+    return d;
+}
+
 std::vector<uint8_t> preloadList(const std::string& name)
 {
     DemoBytes d;
@@ -135,6 +147,8 @@ protected:
                                      + std::to_string(box + 1);
             if (box == 1)
                 cut.layouts = {glareTrack()};
+            else
+                cut.car = playerCarTrack();
             spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
             if (box == 0)
                 spec.entries.push_back(
@@ -275,6 +289,19 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
             EXPECT_NEAR(world.m[0][3], -0.3f, 1e-5f);
             EXPECT_NEAR(world.m[0][0], std::cos(angle), 1e-5f);
             EXPECT_NEAR(world.m[0][2], std::sin(angle), 1e-5f);
+            // The player's race car stands where the car track has it, its brake lamps lit;
+            // the race's own state is left where the race put it.
+            ASSERT_EQ(cut->car.carCount, 1);
+            EXPECT_EQ(cut->car.cars[0].actor, race->playerSlot());
+            const float carZ = 1.0f + 0.01f * float(cut->car.frame - 1);
+            const _sSerial::_sMatrix34& body = model(race->playerSlot()).carMatrix;
+            const float expected[3][4] = {{1, 0, 0, 0.5f}, {0, 1, 0, 0.3f}, {0, 0, 1, carZ}};
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_NEAR(body.m[row][col], expected[row][col], 1e-5f) << row << "," << col;
+            EXPECT_FLOAT_EQ(model(race->playerSlot()).brakeLightLevel, 1.0f);
+            EXPECT_GT(std::fabs(actor(race->playerSlot()).currentCarState->bodyMatrix.m[2][3] - carZ),
+                      0.01f);
             // Between the bars the night road and the person show; the bars stay black.
             pictureLit = int(rowPixels(98, 158)) - darkIn(98, 158);
             barDark = darkIn(0, 94) + darkIn(162, 256);
