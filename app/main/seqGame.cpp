@@ -24,6 +24,7 @@
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -48,7 +49,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::Garage, "seqGarage", nullptr},
     {seqGame::GameModeSelect, "seqGameModeSelect", nullptr},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
-    {seqGame::TimeAttackMode, "seqTimeAttackMode", nullptr},
+    {seqGame::TimeAttackMode, "seqTimeAttackMode", [](seqGame&) -> cSequence* { return new seqTimeAttackMode(0); }},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
     {seqGame::CustomShop, "seqCustomShop", nullptr},

@@ -527,7 +527,7 @@ TEST(RankingUpdater, RunsItsBoardsAsAJobAndIsIdleAfterwards)
     for (int i = 0; i < 2000 && !updater.isJobIdling(); ++i)
         usleep(1000);
     EXPECT_TRUE(updater.isJobIdling());
-    EXPECT_EQ(updater.done.load(), uint32_t(cRankingUpdater::kBOARD_STORE));
+    EXPECT_EQ(updater.done, 0u) << "without a player database no table arrives";
     cRankingUpdater::setLinkSource([] { return cRankingUpdater::Links{false, false}; });
     EXPECT_FALSE(updater.startJob(cRankingUpdater::kBOARD_ALL, 15000)) << "no board left";
     updater.terminate();
