@@ -86,7 +86,7 @@ void seqTAContinue::onCreate(void*)
 {
     const cSystem* machine = cSystem::_pInstance;
     if (machine && machine->_config._nContinueEnable <= 0) {
-        timer = 0;
+        timer = cTimer::now(); // already passed: the first tick ends the screen
         changeState(STATE_LEAVING);
         return;
     }

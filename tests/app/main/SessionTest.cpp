@@ -209,11 +209,10 @@ TEST_F(SessionTest, AChildNotInTheProgramEndsTheSessionWithResultOne)
     seqGame::children = seqGame::kChildren;
     seqGame::childCount = seqGame::kChildCount;
     machine->_config._bCardRwEnable = true;
-    // The real table makes only the session end.
-    int made = 0;
+    // The real table has no entry scene yet: the session's first child is missing.
     for (int32_t i = 0; i < seqGame::kChildCount; ++i)
-        made += seqGame::kChildren[i].make != nullptr ? 1 : 0;
-    EXPECT_EQ(made, 1);
+        if (seqGame::kChildren[i].state == seqGame::UserEntry)
+            EXPECT_EQ(seqGame::kChildren[i].make, nullptr);
     game = new seqGame;
     const int32_t slot = manager.regist(game, -1);
     manager.routine(false);
