@@ -123,7 +123,7 @@ void cRankingPlayer::initialize(uint32_t updateFlag)
     kind = kindStep = page = pageStep = courseStep = 0;
     deadline = 0;
     netLatest = shopLatest = 0;
-    pageFlag = updateFlag == UPDATE_FETCH ? FETCH_FIRST : 0;
+    pageFlag = updateFlag == UPDATE_FETCH ? uint32_t(FETCH_FIRST) : 0u;
     const cRankingUpdater::Links links = cRankingUpdater::currentLinks();
     netAvailable = links.network;
     shopAvailable = links.store;
