@@ -150,6 +150,13 @@ void seqTAContinue::leave(int32_t code)
 
 void seqTAContinue::onTick(void*)
 {
+    tickState();
+    // A state's first frame is the one with a zero count; the manager zeroes it on a change.
+    ++stateCount;
+}
+
+void seqTAContinue::tickState()
+{
     switch (state) {
     case STATE_CLOSING: tickClosing(); break;
     case STATE_YES_NO: tickYesNo(); break;

@@ -57,6 +57,7 @@ public:
     void makeName() override;
 
 private:
+    void tickState();
     void tickClosing();
     void tickYesNo();
     void tickCredit();

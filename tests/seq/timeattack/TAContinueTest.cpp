@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/amBackup.h"
 #include "cabinet/cBackup.h"
+#include "cabinet/cBackup_eeprom.h"
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cCredit.h"
 #include "cabinet/cSystem.h"
@@ -279,6 +281,37 @@ TEST_F(TAContinueTest, CoinsRestartTheCreditWaitAndViewChangeShortensOnlyLate)
     frame(kSTART);
     finish();
     EXPECT_EQ(parent->code, 1);
+}
+
+TEST_F(TAContinueTest, WithinTwentyMinutesOfClosingItOnlySaysSoAndEndsWithMinusOne)
+{
+    trv::cBackup_eeprom record;
+    record.setDefaultData();
+    // A daily closing 15 minutes after the current local minute (business-day minutes).
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    int32_t minutes = local.tm_hour * 60 + local.tm_min;
+    if (local.tm_hour < 7)
+        minutes += 24 * 60;
+    const int32_t close = minutes + 15;
+    if (close / 60 > trv::cBackup_eeprom::kCLOSE_HOUR_MAX)
+        GTEST_SKIP() << "skipped case: no closing time can be set 15 minutes from now";
+    record.setByte(trv::cBackup_eeprom::OFS_CLOSE_TYPE, trv::cBackup_eeprom::CLOSE_DAILY);
+    record.setByte(trv::cBackup_eeprom::OFS_CLOSE_TIMES, uint8_t(close / 60));
+    record.setByte(trv::cBackup_eeprom::OFS_CLOSE_TIMES + 1, uint8_t(close % 60));
+    g_pBackup_eeprom = &record;
+    ASSERT_LE(machine->getMinutesTillCloseTime(), seqTAContinue::kCLOSING_MINUTES);
+    seqTAContinue* screen = start();
+    EXPECT_EQ(screen->state, seqTAContinue::STATE_CLOSING);
+    EXPECT_EQ(screen->dialog, nullptr) << "nothing is asked";
+    const int frames = finish();
+    g_pBackup_eeprom = nullptr;
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->code, -1);
+    EXPECT_LE(frames, 5) << "without a message dialog there is nothing to wait for";
+    EXPECT_EQ(continues(), 0);
+    EXPECT_EQ(billingReports(), 0u);
 }
 
 } // namespace ta_continue_test
