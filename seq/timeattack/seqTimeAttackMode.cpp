@@ -9,6 +9,8 @@
 #include "race/RaceSound.h"
 #include "race/base/cRace.h"
 #include "seq/SeqAppHooks.h"
+#include "seq/timeattack/seqTAContinue.h"
+#include "seq/timeattack/seqTACondSelect.h"
 
 namespace {
 
@@ -17,8 +19,23 @@ const char* const kSCREEN_NAMES[] = {"?", "seqTACondSelect", "seqTARace", "seqTA
 
 } // namespace
 
-// The screens not yet in the program are null: the mode then ends where it would start them.
-const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {nullptr, nullptr, nullptr, nullptr};
+namespace {
+
+cSequence* makeCondSelect(seqTimeAttackMode&)
+{
+    return new seqTACondSelect;
+}
+cSequence* makeContinue(seqTimeAttackMode&)
+{
+    return new seqTAContinue;
+}
+
+} // namespace
+
+// The race and the result are not in the program yet (null): the mode ends where it would start
+// them, logged.
+const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, nullptr, nullptr,
+                                                               &makeContinue};
 seqTimeAttackMode::Screens seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
 
 seqTimeAttackMode::seqTimeAttackMode(int32_t gameOption) : option(gameOption) {}
