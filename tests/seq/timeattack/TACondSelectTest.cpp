@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/cUi.h"
 #include "player/cGameSession.h"
+#include "player/database/cGameDB.h"
+#include "race/base/cRace.h"
+#include "cabinet/cSystem.h"
 #include "player/database/cCourseDB.h"
 #include "player/sSessionHooks.h"
 #include "seq/common/ModeScreen.h"
@@ -296,6 +300,62 @@ TEST_F(TACondSelectTest, NoMatchIsLookedAtWhileTheRankingsUpdate)
     frame();
     EXPECT_EQ(screen->state, seqTACondSelect::STATE_INCOMING) << "from the course step on";
     g_progress = 0;
+}
+
+TEST_F(TACondSelectTest, TheDecidedChoiceBuildsTheRaceWithItsCodeAndDifficultyTime)
+{
+    sGameSessionRaceHooks savedRace = g_gameSessionRaceHooks;
+    g_gameSessionRaceHooks = sGameSessionRaceHooks{};
+    g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+    g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
+    struct Rules : cGameDB
+    {
+        void prepare() override {}
+    } rules;
+    rules.setting = std::make_unique<sGameSetting>();
+    rules.setting->courseTimes.resize(4 * sGameSetting::kCONDITIONS);
+    // Course 3, rain, forward.
+    rules.setting->courseTimes[3 * sGameSetting::kCONDITIONS + sGameSetting::RAIN_FORWARD].diffAdjust[3] = 7;
+    cGameDB::_pInstance = &rules;
+    cSystem machine;
+    machine._config._nGameDifficulty = 4;
+    cSystem::_pInstance = &machine;
+    ASSERT_TRUE(session.createRace(0, cGameSession::SESSION_MODE_TIME_ATTACK,
+                                   cGameSession::GAME_OPTION_NONE, nullptr));
+    seqTACondSelect* screen = start();
+    until(screen, seqTACondSelect::STATE_COURSE);
+    for (int i = 0; i < 12; ++i)
+        frame();
+    frame(kDOWN); // LAPS, record 3, course type 3
+    frame();
+    frame(kSTART);
+    frame();
+    frame(kSTART); // forward
+    frame();
+    frame(kDOWN); // rain
+    frame(kSTART);
+    frame();
+    frame(kDOWN); // night
+    frame(kSTART);
+    int frames = 0;
+    uint32_t built = 0;
+    while (parent->ended == 0 && frames < 200) {
+        built = screen->builtCode;
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->code, 0);
+    EXPECT_EQ(built, 0x01130003u) << "course 3, lap course type, night, rain, forward";
+    cRace* race = session.getRace();
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->getActorCount(), 1);
+    EXPECT_EQ(session.getPlayerActorIndex(), 0);
+    EXPECT_EQ(race->timeLimit().bonus, 7000) << "difficulty 4 takes the fourth adjustment";
+    session.destroyRace();
+    cGameDB::_pInstance = nullptr;
+    cSystem::_pInstance = nullptr;
+    g_gameSessionRaceHooks = savedRace;
 }
 
 } // namespace ta_cond_select_test
