@@ -11,6 +11,7 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/timeattack/seqTAContinue.h"
 #include "seq/timeattack/seqTACondSelect.h"
+#include "seq/timeattack/seqTAResult.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ cSequence* makeCondSelect(seqTimeAttackMode&)
 {
     return new seqTACondSelect;
 }
+cSequence* makeResult(seqTimeAttackMode&)
+{
+    return new seqTAResult;
+}
 cSequence* makeContinue(seqTimeAttackMode&)
 {
     return new seqTAContinue;
@@ -32,11 +37,11 @@ cSequence* makeContinue(seqTimeAttackMode&)
 
 } // namespace
 
-// The race and the result are not in the program yet (null): the mode ends where it would start
-// them, logged.
-const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, nullptr, nullptr,
+// The race screen is not in the program yet (null): the mode ends where it would start it, logged.
+const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, nullptr, &makeResult,
                                                                &makeContinue};
 seqTimeAttackMode::Screens seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
+sTimeAttackRun seqTimeAttackMode::run;
 
 seqTimeAttackMode::seqTimeAttackMode(int32_t gameOption) : option(gameOption) {}
 
@@ -47,6 +52,8 @@ void seqTimeAttackMode::makeName()
 
 void seqTimeAttackMode::createRace(int32_t gameOption)
 {
+    run = sTimeAttackRun{};
+    run.record.init();
     cGameSession* session = cGameSession::_pInstance;
     if (!session)
         return;

@@ -9,8 +9,20 @@
 #include <cstdint>
 
 #include "app/cSequence.h"
+#include "carmodel/spec/cRecordData.h"
 
 class cRace;
+
+// The run the race screen leaves for the result: the variant, how the race ended, the record it
+// made and whether that was a new personal best. The new-record flag outlives a retry (it sets
+// the reference times of the next run); a new race clears everything.
+struct sTimeAttackRun
+{
+    uint32_t courseCode = 0;
+    int32_t endReason = -1; // 0 at the goal
+    cRecordData record{};
+    bool newRecord = false;
+};
 
 class seqTimeAttackMode : public cSequence
 {
@@ -38,6 +50,7 @@ public:
     };
     static Screens screens;
     static const Screens kBUILT;
+    static sTimeAttackRun run;
 
     int32_t option = 0;
     // A retry waits, frame by frame, for the race's car models before the race screen starts.
