@@ -27,7 +27,17 @@
 #include "player/database/cCarDB.h"
 #include "seq/ranking/cRankingPlayer.h"
 #include "seq/ranking/cRankingUpdater.h"
+#include "seq/ranking/seqUpdateRankTable.h"
 #include "seq/timeattack/seqTAContinue.h"
+#include "seq/timeattack/seqTACondSelect.h"
+#include "seq/timeattack/seqTAResult.h"
+#include "player/cPlayerData.h"
+#include "player/cPlayerDataManager.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "race/base/cRace.h"
+#include "race/record/cTimeRecord.h"
+#include "car/cActor.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 
 namespace {
@@ -121,6 +131,30 @@ public:
     }
     void makeName() override { setName("FuzzParent"); }
 };
+
+struct InputRules : cGameDB
+{
+    void prepare() override {}
+};
+
+uint32_t g_engine = 0;
+
+// Runs a screen under the parent until it ends or the frames run out, on the input's keys.
+void runScreen(cSequenceManager& manager, Parent* parent, int32_t parentSlot, cSequence* screen,
+               Input& in, cUi& ui, uint32_t& clock, int frames)
+{
+    parent->ended = 0;
+    manager.regist(screen, parentSlot);
+    for (int f = 0; f < frames && parent->ended == 0; ++f) {
+        const uint32_t step = 1 + in.byte() % 250;
+        clock += step;
+        g_engine += step;
+        cTimer::advanceFrame(clock);
+        ui._ulTrigger = in.at < in.size ? in.word() : 0;
+        ui._ulStatus = ui._ulTrigger & in.word();
+        manager.routine(false);
+    }
+}
 
 void checkBoard(const cRankingPlayer& p)
 {
@@ -229,22 +263,75 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_codes.clear();
     seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
 
-    parent->ended = 0;
-    manager.regist(new seqTAContinue, parentSlot);
-    for (int f = 0; f < 400 && parent->ended == 0; ++f) {
-        clock += 1 + in.byte() % 250;
-        cTimer::advanceFrame(clock);
-        ui._ulTrigger = in.at < in.size ? in.word() : 0;
-        manager.routine(false);
-    }
+    runScreen(manager, parent, parentSlot, new seqTAContinue, in, ui, clock, 400);
     check(parent->ended <= 1);
     if (parent->ended)
         check(parent->code >= -1 && parent->code <= 2);
+    manager.forceTerminate(manager.get(parentSlot)->firstChild);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+
+    // Course records, game rules, the run and the player record from the input, then the
+    // condition select (without a ranking update) and the result.
+    cCourseDB courses;
+    courses.records.resize(in.byte() % 8);
+    for (cCourseData& course : courses.records) {
+        course.courseType = int32_t(int8_t(in.byte()));
+        course.checkpointCount = int32_t(int8_t(in.byte()));
+        course.lapCount = int32_t(int8_t(in.byte()));
+        for (int32_t& t : course.rankTimes)
+            t = int32_t(in.word());
+        in.bytes(course.name, sizeof course.name); // maybe unterminated
+        course.name[sizeof course.name - 1] = '\0';
+        course.modelSets[0].files[0][0] = char(in.byte() & 1);
+        course.songForDay = int32_t(in.byte());
+    }
+    cCourseDB::_pInstance = &courses;
+    InputRules rules;
+    rules.setting = std::make_unique<sGameSetting>();
+    rules.setting->raceBonus = int32_t(in.word());
+    rules.setting->taFinishBonus = int32_t(in.word());
+    rules.setting->taRecordBonus = int32_t(in.word());
+    cGameDB::_pInstance = &rules;
+    session.setCardMode(cGameSession::CARD_MODE(in.byte() % 3));
+    if (cPlayerData* record = session.getPlayerDataManager()->current) {
+        record->points = int32_t(in.word());
+        if (cRecordData* best = cTimeRecord(record).getRecord(in.word()))
+            in.bytes(best, sizeof *best);
+    }
+    sTimeAttackRun& run = seqTimeAttackMode::run;
+    run.courseCode = in.word();
+    run.endReason = int32_t(int8_t(in.byte()));
+    run.newRecord = (in.byte() & 1) != 0;
+    in.bytes(&run.record, sizeof run.record);
+    seqTAResult::engineClock = [] { return g_engine; };
+    seqTACondSelect::makeRankingUpdate = nullptr;
+    runScreen(manager, parent, parentSlot, new seqTACondSelect, in, ui, clock, 300);
+    if (parent->ended)
+        check(parent->code == 0 || parent->code == -1);
+    manager.forceTerminate(manager.get(parentSlot)->firstChild);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+    auto* result = new seqTAResult;
+    runScreen(manager, parent, parentSlot, result, in, ui, clock, 300);
+    if (parent->ended == 0) {
+        check(result->rank >= 0 && result->rank <= 2);
+        check(result->sectionCount >= 0 && result->sectionCount <= cRace::kMAX_SECTIONS);
+        check(std::memchr(result->texts.rankNet, 0, sizeof result->texts.rankNet) != nullptr);
+    }
+    // A result that has left has written the total back, within its bounds.
+    if (cPlayerData* record = session.getPlayerDataManager()->current)
+        if (parent->ended)
+            check(record->points >= 0 && record->points <= 999999999);
+    seqTACondSelect::makeRankingUpdate = &seqUpdateRankTable::make;
+    seqTAResult::engineClock = nullptr;
     manager.forceTerminate(parentSlot);
     manager.killSequence(parentSlot);
     for (int i = 0; i < 3; ++i)
         manager.routine(false);
 
+    cCourseDB::_pInstance = nullptr;
+    cGameDB::_pInstance = nullptr;
     cGameSession::_pInstance = nullptr;
     session.destroy();
     cSequenceManager::_pInstance = nullptr;

@@ -30,11 +30,6 @@
 
 namespace {
 
-uint32_t systemClock()
-{
-    return _sSystem::getTime();
-}
-
 bool resultPast(int32_t time)
 {
     return int32_t(cTimer::now() - time) > 0;
@@ -68,7 +63,12 @@ void setMusicVolume(int32_t level)
 
 } // namespace
 
-seqTAResult::EngineClock seqTAResult::engineClock = &systemClock;
+seqTAResult::EngineClock seqTAResult::engineClock = nullptr;
+
+uint32_t seqTAResult::engineNow()
+{
+    return engineClock ? engineClock() : _sSystem::getTime();
+}
 
 seqTAResult::~seqTAResult()
 {
@@ -148,7 +148,7 @@ void seqTAResult::onCreate(void*)
     const cSystem* machine = cSystem::_pInstance;
     english = !machine || machine->isEnglish();
 
-    lastTick = engineClock();
+    lastTick = engineNow();
     changeState(STATE_RESULT);
     rankInDeadline = -1;
     offline = false;
@@ -160,7 +160,7 @@ void seqTAResult::onCreate(void*)
 
 bool seqTAResult::limitedTick()
 {
-    const uint32_t now = engineClock();
+    const uint32_t now = engineNow();
     // Frames before the period has passed skip the limited work: the same pace, no spinning.
     if (now - lastTick <= uint32_t(kTICK_MS))
         return false;

@@ -62,9 +62,10 @@ public:
     cVeloBackGround* background = nullptr;
     Texts texts{};
 
-    // The engine's millisecond clock (the limiter's); tests step it.
+    // The engine's millisecond clock (the limiter's); tests step it. Null: _sSystem::getTime.
     typedef uint32_t (*EngineClock)();
     static EngineClock engineClock;
+    static uint32_t engineNow();
 
     seqTAResult() = default;
     ~seqTAResult() override;

@@ -91,7 +91,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             manager.routine(false);
         cRankingUpdater::setLinkSource(nullptr);
-        seqTAResult::engineClock = [] { return 0u; };
+        seqTAResult::engineClock = nullptr;
         cGameSession::_pInstance = nullptr;
         session.destroy();
         cUi::pInstance = nullptr;
