@@ -355,9 +355,9 @@ void seqTACondSelect::passRecords()
     if (record && session && session->getCardMode() != cGameSession::CARD_MODE_NONE) {
         own = cTimeRecord(record).getRecord(code);
         const long race = cPlayerData::raceIndex(code);
-        const long slot = record->garage.currentCar;
-        if (race >= 0 && race < cGarage::kNUM_RECORDS && slot >= 0 && slot < cGarage::kNUM_SLOTS)
-            ownCar = &record->garage.records[slot][race];
+        const long garageSlot = record->garage.currentCar;
+        if (race >= 0 && race < cGarage::kNUM_RECORDS && garageSlot >= 0 && garageSlot < cGarage::kNUM_SLOTS)
+            ownCar = &record->garage.records[garageSlot][race];
     }
     select->setRecord(updated, best, carBest, own, ownCar);
 }

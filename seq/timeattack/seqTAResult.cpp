@@ -9,6 +9,7 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caAppAudio.h"
+#include "media/audio/caPlay.h"
 #include "media/audio/caUtil.h"
 #include "platform/soundkit/adx_talk.h"
 #include "player/cGameSession.h"
