@@ -19,6 +19,7 @@
 #include "player/database/cCourseDB.h"
 #include "player/sSessionHooks.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/ranking/seqUpdateRankTable.h"
 #include "seq/timeattack/seqTACondSelect.h"
 
 namespace ta_cond_select_test {
@@ -103,7 +104,7 @@ protected:
         cCourseDB::_pInstance = nullptr;
         g_sessionHooks = savedHooks;
         seq_common::setCueProbe(nullptr);
-        seqTACondSelect::makeRankingUpdate = nullptr;
+        seqTACondSelect::makeRankingUpdate = &seqUpdateRankTable::make;
     }
     void addCourse(const char* name, int32_t type, bool files)
     {
