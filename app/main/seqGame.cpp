@@ -29,6 +29,7 @@
 #include "seq/select/seqGarage.h"
 #include "seq/select/seqUserCheck.h"
 #include "seq/shop/seqCustomShop.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -78,7 +79,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::Garage, "seqGarage", &makeGarage},
     {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
-    {seqGame::TimeAttackMode, "seqTimeAttackMode", nullptr},
+    {seqGame::TimeAttackMode, "seqTimeAttackMode", [](seqGame&) -> cSequence* { return new seqTimeAttackMode(0); }},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
     {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
