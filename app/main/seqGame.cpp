@@ -6,6 +6,9 @@
 #include "app/main/SessionCues.h"
 #include "app/main/seqInitNetConfig.h"
 #include "app/main/seqUserExit.h"
+#include "seq/entry/seqCreateCard.h"
+#include "seq/entry/seqUserEntry.h"
+#include "seq/entry/seqUserUpdate.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cCredit.h"
@@ -40,11 +43,11 @@ cSequence* makeUserExit(seqGame& game)
 // The children by state. The card, selection, mode, shop and logo scenes are not in the program
 // yet.
 const seqGame::Child seqGame::kChildren[] = {
-    {seqGame::UserEntry, "seqUserEntry", nullptr},
-    {seqGame::CreateCard, "seqCreateCard", nullptr},
+    {seqGame::UserEntry, "seqUserEntry", [](seqGame& g) -> cSequence* { return new seqUserEntry(&g.cardJob); }},
+    {seqGame::CreateCard, "seqCreateCard", [](seqGame& g) -> cSequence* { return new seqCreateCard(&g.cardJob); }},
     {seqGame::CarSelect, "seqCarSelect", nullptr},
     {seqGame::UserCheck, "seqUserCheck", nullptr},
-    {seqGame::UserUpdate, "seqUserUpdate", nullptr},
+    {seqGame::UserUpdate, "seqUserUpdate", [](seqGame& g) -> cSequence* { return new seqUserUpdate(&g.cardJob); }},
     {seqGame::Garage, "seqGarage", nullptr},
     {seqGame::GameModeSelect, "seqGameModeSelect", nullptr},
     {seqGame::StoryMode, "seqStoryMode", nullptr},

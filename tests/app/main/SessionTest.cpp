@@ -206,14 +206,11 @@ TEST_F(SessionTest, EveryRowOfTheTableLeadsToItsChild)
 
 TEST_F(SessionTest, AChildNotInTheProgramEndsTheSessionWithResultOne)
 {
-    seqGame::children = seqGame::kChildren;
-    seqGame::childCount = seqGame::kChildCount;
+    // A table whose first child is not in the program.
+    static const seqGame::Child table[] = {{seqGame::UserEntry, "seqUserEntry", nullptr}};
+    seqGame::children = table;
+    seqGame::childCount = 1;
     machine->_config._bCardRwEnable = true;
-    // The real table makes only the session end.
-    int made = 0;
-    for (int32_t i = 0; i < seqGame::kChildCount; ++i)
-        made += seqGame::kChildren[i].make != nullptr ? 1 : 0;
-    EXPECT_EQ(made, 1);
     game = new seqGame;
     const int32_t slot = manager.regist(game, -1);
     manager.routine(false);

@@ -1,0 +1,167 @@
+#pragma once
+// The first scene of a paid session: asks for the licence card, reads and classifies it, brings
+// its record together with the database server's and ends with what the session plays with:
+//   1 without a card, 2 no card inserted (offer a new one), 3 without a card after a branch for
+//   the card could not be run, 4 with the card's record.
+// Card and database errors go through states 68 to 74: a card error gets the card out as its
+// kind allows and starts over or resumes; a database error ends with the card's own record,
+// offline for the rest of the session (session flag bit 31).
+//
+// Every card request runs on the session's card job, every server request on the scene's own
+// server job; the scene polls both once per frame and reads a job's data only once it is done.
+// The renewal, version-up, interim-card and recovery branches are not in the program: their
+// first state logs the card's kind, ejects the card and ends with 3.
+#include <cstdint>
+
+#include "app/cJobDesc.h"
+#include "app/cSequence.h"
+#include "player/sErrorMsg.h"
+#include "seq/entry/EntrySupport.h"
+
+class cVeloCardEntry;
+class cVeloErrorDialog;
+class cVeloTimeLeft;
+class cVeloURLQR;
+struct cPlayerData;
+
+class seqUserEntry : public cSequence
+{
+public:
+    enum STATE : int32_t {
+        ClearFontCache = 0,
+        Initialize = 1,
+        OnCloseTime = 2,
+        InsertWait = 4,
+        ReadCheck = 5,
+        WaitCancelCard = 6,
+        CreateDB4OfflineCard = 7,
+        CreateDB4OfflineCard_2 = 8,
+        UpdateDB4Supplement = 9,
+        GetUserInfo = 10,
+        GetUserInfoDone = 11,
+        GetUserInfoRetry = 12,
+        RenewCardCheckDB = 13,
+        DisparityCardEntry = 36,
+        InterimCardEntry = 43,
+        CardVersionUpCheckDB = 52,
+        CardErrorEntry = 68,
+        CardErrorReEject = 69,
+        CardErrorResume = 70,
+        CardErrorStop = 71,
+        CardErrorHold = 72,
+        DBAccessError = 73,
+        DBAccessError2 = 74,
+        NoCardPlay = 75,
+        End = 76,
+    };
+    enum EXIT : int32_t {
+        EXIT_NO_CARD_PLAY = 1,
+        EXIT_NEW_CARD = 2,
+        EXIT_BRANCH_DECLINED = 3,
+        EXIT_CARD_PLAY = 4,
+    };
+    static constexpr int32_t kPHASE_MODE = 0x20000;      // phase 2 (game), mode 0 (entry)
+    static constexpr int32_t kALIVE_CHECK_FRAME = 6;
+    static constexpr long kINSERT_SECONDS = 30;
+    static constexpr long kINSERT_WARN = 6;
+    static constexpr int32_t kCLOSE_MINUTES = 20;
+    static constexpr int32_t kCLOSE_NOTICE_MS = 5000;
+    static constexpr int32_t kSTART_ARM_MS = 500;
+    static constexpr int32_t kSERVER_LIMIT_MS = 10000;
+    static constexpr int32_t kNET_ERROR_MS = 3000;
+    static constexpr int32_t kOFFLINE_NOTICE_MS = 5000;
+    static constexpr int32_t kSERVER_RETRIES = 3; // repeats after the first failure
+    static constexpr uint32_t kINSERT_LAMPS = 128;
+    static constexpr uint32_t kERROR_LAMPS = 192;
+    static constexpr long kNET_ERROR_SERVER = 5;  // a failed server request
+    static constexpr long kNET_ERROR_TIMEOUT = 4; // no answer within the limit, or a network error
+    static constexpr int32_t kERROR_OFFLINE = 6010;
+    static constexpr int32_t kSERVER_RESULT_OFFLINE = 14; // no request made: the cabinet is offline
+    static constexpr uint32_t kCRC_CHECKED = 0x8000;
+    // Card and server error numbers the scene sets itself.
+    enum : int32_t {
+        kERR_UNKNOWN_CARD = 400, kERR_WRONG_SIDE = 409, kERR_MERGE_SERVER = 410,
+        kERR_MERGE_CREATED = 411, kERR_UNKNOWN_ID = 412, kERR_UNKNOWN_VERSION = 413,
+        kERR_NEW_CARD = 414, kERR_UNIT = 417, kERR_INTERRUPTED = 422, kERR_CLOSED_ACCOUNT = 424,
+        kERR_DISPARITY = 425, kERR_CARD_CLASS = 429, kERR_LOC_TEST = 430, kERR_VOID = 408,
+    };
+
+    cJobDesc* cardJob = nullptr; // the session's
+    cJobDesc serverJob;
+    int32_t deadline = 0;
+    int32_t retryCount = 0;
+    int32_t startFrameCount = 0;
+    int32_t errorCode = 0;
+    int32_t returnState = -1;
+    int32_t errorKind = -1;
+    bool crcCheckWanted = false;
+    uint32_t crcWord = 0;
+    bool serverDone = false;
+    int32_t cardReadState = 0; // 0 pending, 1 done, -1 failed
+    int32_t versionUpKind = 0;
+    // Whether the server request of state 10 was made (false: it reads done with result 14).
+    bool serverRequested = false;
+    // The card kind of the branch that is not in the program, for the log and tests.
+    int32_t unbuiltKind = -1;
+    cPlayerData* secondRecord = nullptr; // owned
+    sErrorMsg errorMessage;
+
+    cVeloCardEntry* cardEntry = nullptr;
+    cVeloTimeLeft* timeLimit = nullptr;
+    cVeloErrorDialog* errorDialog = nullptr;
+    cVeloURLQR* urlPanel = nullptr;
+    entry_support::MessageDialog message;
+
+    explicit seqUserEntry(cJobDesc* sessionCardJob);
+    ~seqUserEntry() override;
+
+    void onCreate(void* arg) override;
+    void onTick(void* arg) override;
+    void onExit(void* arg) override;
+    void onDraw(void* arg) override;
+    void makeName() override;
+
+    // The server job's result as the states read it: 14 when no request was made.
+    int32_t serverResult() const;
+
+private:
+    void tickClearFontCache();
+    void tickInitialize();
+    void tickOnCloseTime();
+    void tickInsertWait();
+    void tickReadCheck();
+    void tickWaitCancelCard();
+    void tickCreateDB4OfflineCard();
+    void tickCreateDB4OfflineCard_2();
+    void tickUpdateDB4Supplement();
+    void tickGetUserInfo();
+    void tickGetUserInfoDone();
+    void tickGetUserInfoRetry();
+    void tickUnbuiltBranch();
+    void tickCardErrorEntry();
+    void tickCardErrorReEject();
+    void tickCardErrorResume();
+    void tickCardErrorStop();
+    void tickDBAccessError();
+    void tickDBAccessError2();
+    void tickNoCardPlay();
+
+    void normalEntry(int32_t kind);
+    void cardError(int32_t code, int32_t resume);
+    void requestServerRecord();
+    void resetCardJob();
+    void goOffline();
+    // Counts one failed server request (network error type 5).
+    void countServerFailure();
+    // Ends the error path at `next`: -1 (no state to resume) starts the entry over.
+    void resumeAt(int32_t next);
+    bool closeErrorDialog();
+    bool errorDialogEnded() const;
+    void warningCue();
+    static bool cardFailed();
+    static int32_t cardErrorNumber();
+
+    bool waitingCheck = false;
+    bool errorClosing = false;
+    bool unitRetry = false;
+};
