@@ -91,10 +91,7 @@ seqCreateCard::seqCreateCard(cJobDesc* sessionJob) : job(sessionJob) {}
 
 seqCreateCard::~seqCreateCard()
 {
-    delete avatarList;
-    avatarList = nullptr;
-    delete homeList;
-    homeList = nullptr;
+    releaseScreens();
 }
 
 void seqCreateCard::makeName()
@@ -211,6 +208,11 @@ void seqCreateCard::onDraw(void*)
 }
 
 void seqCreateCard::onExit(void*)
+{
+    releaseScreens();
+}
+
+void seqCreateCard::releaseScreens()
 {
     if (timeLimit) {
         disposeTimeLeft(timeLimit);

@@ -140,6 +140,8 @@ private:
     void tickIssueError();
     void tickStockEmpty();
 
+    // What onExit releases; also run by the destructor for a scene deleted without its exit.
+    void releaseScreens();
     void declined();
     void countIssuedCard();
     void warningCue();

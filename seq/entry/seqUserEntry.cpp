@@ -46,7 +46,15 @@ void finishEntryJob(cJobDesc& job, int32_t result)
     job.state.store(cJobDesc::STATE_DONE);
 }
 
+int32_t machineMinutesTillClose()
+{
+    const cSystem* machine = cSystem::_pInstance;
+    return machine ? machine->getMinutesTillCloseTime() : int32_t(cSystem::kCLOSE_TIME_OFF);
+}
+
 } // namespace
+
+int32_t (*seqUserEntry::minutesTillClose)() = &machineMinutesTillClose;
 
 seqUserEntry::seqUserEntry(cJobDesc* sessionCardJob) : cardJob(sessionCardJob)
 {
@@ -58,6 +66,7 @@ seqUserEntry::seqUserEntry(cJobDesc* sessionCardJob) : cardJob(sessionCardJob)
 seqUserEntry::~seqUserEntry()
 {
     es::settleQueueJob(serverJob);
+    releaseScreens();
     delete secondRecord;
 }
 
@@ -172,6 +181,11 @@ void seqUserEntry::onDraw(void*)
 void seqUserEntry::onExit(void*)
 {
     es::settleQueueJob(serverJob);
+    releaseScreens();
+}
+
+void seqUserEntry::releaseScreens()
+{
     destroyEffect(urlPanel);
     if (errorDialog) {
         disposeErrorDialog(errorDialog);
@@ -229,8 +243,7 @@ void seqUserEntry::tickInitialize()
         manager->initialize();
     es::playCue("SONG:SELECT01");
 
-    const cSystem* machine = cSystem::_pInstance;
-    if (machine && machine->getMinutesTillCloseTime() <= kCLOSE_MINUTES) {
+    if (minutesTillClose() <= kCLOSE_MINUTES) {
         changeState(OnCloseTime);
         return;
     }

@@ -121,6 +121,9 @@ public:
     void onDraw(void* arg) override;
     void makeName() override;
 
+    // Minutes till the shop's closing time; the machine's schedule unless a test sets another.
+    static int32_t (*minutesTillClose)();
+
     // The server job's result as the states read it: 14 when no request was made.
     int32_t serverResult() const;
 
@@ -146,6 +149,8 @@ private:
     void tickDBAccessError2();
     void tickNoCardPlay();
 
+    // What onExit releases; also run by the destructor for a scene deleted without its exit.
+    void releaseScreens();
     void normalEntry(int32_t kind);
     void cardError(int32_t code, int32_t resume);
     void requestServerRecord();

@@ -35,6 +35,7 @@ seqUserUpdate::~seqUserUpdate()
 {
     es::settleQueueJob(serverJob);
     es::settleCardJob(counterJob);
+    releaseScreens();
 }
 
 void seqUserUpdate::makeName()
@@ -109,6 +110,11 @@ void seqUserUpdate::onExit(void*)
 {
     es::settleQueueJob(serverJob);
     es::settleCardJob(counterJob);
+    releaseScreens();
+}
+
+void seqUserUpdate::releaseScreens()
+{
     if (errorDialog) {
         disposeErrorDialog(errorDialog);
         errorDialog = nullptr;

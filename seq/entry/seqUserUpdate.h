@@ -80,6 +80,8 @@ private:
     void tickUpdateCardErrorResume();
     void tickSaveFailureEnd();
 
+    // What onExit releases; also run by the destructor for a scene deleted without its exit.
+    void releaseScreens();
     // Requests the create or the update; false when nothing is to be sent.
     bool requestServerUpdate();
     void writeCard(unsigned long flags);
