@@ -151,13 +151,28 @@ void seqUserEntry::onTick(void*)
     case GetUserInfoRetry: tickGetUserInfoRetry(); break;
     case RenewCardCheckDB:
     case DisparityCardEntry:
-    case InterimCardEntry:
-    case CardVersionUpCheckDB: tickUnbuiltBranch(); break;
+    case InterimCardEntry: tickUnbuiltBranch(); break;
+    case CardVersionUpCheckDB: tickCardVersionUpCheckDB(); break;
+    case CardVersionUpEntry: tickCardVersionUpEntry(); break;
+    case CardVersionUpSelect: tickCardVersionUpSelect(); break;
+    case CardVersionUpCreateDB: tickCardVersionUpCreateDB(); break;
+    case CardVersionUpCreateDB_2: tickCardVersionUpCreateDB_2(); break;
+    case CardVersionUpUpdateDBSuppl: tickCardVersionUpUpdateDBSuppl(); break;
+    case CardVersionUpUpdateDB_2: tickCardVersionUpUpdateDB_2(); break;
+    case CardVersionUpUpdateDB_3: tickCardVersionUpWrite(CardVersionUpUpdateDB_3); break;
+    case CardVersionUpNormal: tickCardVersionUpNormal(); break;
+    case CardVersionUpNormal_2: tickCardVersionUpWrite(CardVersionUpNormal_2); break;
+    case CardVersionUpDone: tickCardVersionUpDone(); break;
+    case CardVersionUpOffline: tickCardVersionUpEject(true); break;
+    case CardVersionUpCancel: tickCardVersionUpEject(false); break;
+    case CardVersionUpCardError: tickCardVersionUpCardError(); break;
+    case CardVersionUpCardErrorEject: tickCardVersionUpCardErrorEject(); break;
+    case CardVersionUpFailed: tickCardVersionUpFailed(); break;
     case CardErrorEntry: tickCardErrorEntry(); break;
     case CardErrorReEject: tickCardErrorReEject(); break;
     case CardErrorResume: tickCardErrorResume(); break;
     case CardErrorStop: tickCardErrorStop(); break;
-    case CardErrorHold: break; // the dialog stays and the card stays in the unit
+    case CardErrorHold: tickCardErrorHold(); break;
     case DBAccessError: tickDBAccessError(); break;
     case DBAccessError2: tickDBAccessError2(); break;
     case NoCardPlay: tickNoCardPlay(); break;
@@ -186,6 +201,7 @@ void seqUserEntry::onExit(void*)
 
 void seqUserEntry::releaseScreens()
 {
+    destroyVersionUpLayout();
     destroyEffect(urlPanel);
     if (errorDialog) {
         disposeErrorDialog(errorDialog);

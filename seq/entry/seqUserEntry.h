@@ -9,8 +9,10 @@
 //
 // Every card request runs on the session's card job, every server request on the scene's own
 // server job; the scene polls both once per frame and reads a job's data only once it is done.
-// The renewal, version-up, interim-card and recovery branches are not in the program: their
-// first state logs the card's kind, ejects the card and ends with 3.
+// An older card is offered the version up (states 52 to 67): converted, brought up to date at
+// the server and written, or given back unchanged (exit 3) when declined or offline. The
+// renewal, interim-card and recovery branches are not in the program: their first state logs
+// the card's state, ejects the card and ends with 3.
 #include <cstdint>
 
 #include "app/cJobDesc.h"
@@ -19,6 +21,7 @@
 #include "seq/entry/EntrySupport.h"
 
 class cVeloCardEntry;
+class cVeloEffect;
 class cVeloErrorDialog;
 class cVeloTimeLeft;
 class cVeloURLQR;
@@ -44,6 +47,21 @@ public:
         DisparityCardEntry = 36,
         InterimCardEntry = 43,
         CardVersionUpCheckDB = 52,
+        CardVersionUpEntry = 53,
+        CardVersionUpSelect = 54,
+        CardVersionUpCreateDB = 55,
+        CardVersionUpCreateDB_2 = 56,
+        CardVersionUpUpdateDBSuppl = 57,
+        CardVersionUpUpdateDB_2 = 58,
+        CardVersionUpUpdateDB_3 = 59,
+        CardVersionUpNormal = 60,
+        CardVersionUpNormal_2 = 61,
+        CardVersionUpDone = 62,
+        CardVersionUpOffline = 63,
+        CardVersionUpCancel = 64,
+        CardVersionUpCardError = 65,
+        CardVersionUpCardErrorEject = 66,
+        CardVersionUpFailed = 67,
         CardErrorEntry = 68,
         CardErrorReEject = 69,
         CardErrorResume = 70,
@@ -78,6 +96,14 @@ public:
     static constexpr int32_t kERROR_OFFLINE = 6010;
     static constexpr int32_t kSERVER_RESULT_OFFLINE = 14; // no request made: the cabinet is offline
     static constexpr uint32_t kCRC_CHECKED = 0x8000;
+    static constexpr long kCHOICE_SECONDS = 30;
+    static constexpr long kCHOICE_WARN = 6;
+    static constexpr int32_t kLAYOUT_MS = 1000;      // the choice layout's animations
+    static constexpr int32_t kFINISHED_MS = 3000;
+    static constexpr int32_t kVERSION_UP_ARM_MS = 500;
+    static constexpr int32_t kVERSION_UP_TRIES = 3;  // retry prompts before the scene stops
+    static constexpr uint32_t kRETRY_LAMPS = 128;
+    static constexpr int32_t kRESULT_WRONG_REPLY = 5; // the user-version update: unusable card
     // Card and server error numbers the scene sets itself.
     enum : int32_t {
         kERR_UNKNOWN_CARD = 400, kERR_WRONG_SIDE = 409, kERR_MERGE_SERVER = 410,
@@ -104,6 +130,14 @@ public:
     // The card kind of the branch that is not in the program, for the log and tests.
     int32_t unbuiltKind = -1;
     cPlayerData* secondRecord = nullptr; // owned
+    // The version up: -1 undecided, 0 version up, 1 decline; retry prompts shown; the two parts
+    // of state 56 (0 pending, 1 done, -1 failed).
+    int32_t versionUpChoice = -1;
+    int32_t versionUpErrorTries = 0;
+    int32_t versionUpServerState = 0;
+    int32_t versionUpCardState = 0;
+    int32_t versionUpServerStep = 0; // state 56: 0 garage, 1 record
+    cVeloEffect* versionUpLayout = nullptr;
     sErrorMsg errorMessage;
 
     cVeloCardEntry* cardEntry = nullptr;
@@ -141,6 +175,26 @@ private:
     void tickGetUserInfoDone();
     void tickGetUserInfoRetry();
     void tickUnbuiltBranch();
+    void tickCardVersionUpCheckDB();
+    void tickCardVersionUpEntry();
+    void tickCardVersionUpSelect();
+    void tickCardVersionUpCreateDB();
+    void tickCardVersionUpCreateDB_2();
+    void tickCardVersionUpUpdateDBSuppl();
+    void tickCardVersionUpUpdateDB_2();
+    void tickCardVersionUpWrite(int32_t self);
+    void tickCardVersionUpNormal();
+    void tickCardVersionUpDone();
+    void tickCardVersionUpEject(bool offline);
+    void tickCardVersionUpCardError();
+    void tickCardVersionUpCardErrorEject();
+    void tickCardVersionUpFailed();
+    void tickCardErrorHold();
+    // The converted image unpacked into `record` (null: the working record).
+    void convertAndUnpack(cPlayerData* record);
+    void setUpPlayerAvatar();
+    bool serverFailed() const;
+    void destroyVersionUpLayout();
     void tickCardErrorEntry();
     void tickCardErrorReEject();
     void tickCardErrorResume();

@@ -259,7 +259,10 @@ public:
     int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return answer("garage", job); }
     int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
     int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
-    int32_t updateUserVersion(cJobDesc*, cPlayerData*) override { return 1; }
+    int32_t updateUserVersion(cJobDesc* job, cPlayerData*) override
+    {
+        return answer("userVersion", job);
+    }
 
 private:
     static int32_t idle(cJobDesc*) { return 0; }
