@@ -132,6 +132,20 @@ public:
     void reqWrite(cJobDesc* job, unsigned long) override { request(job); }
     void reqPrint(cJobDesc* job, bool) override { request(job); }
     void reqWriteCheatCounter(cJobDesc* job) override { request(job); }
+    void dumpCardData(void* buffer, unsigned int length) override
+    {
+        std::memcpy(buffer, image, length < kIMAGE_SIZE ? length : kIMAGE_SIZE);
+    }
+    void reqVoidCard(cJobDesc* job) override { request(job); }
+    void reqVoidStamp(cJobDesc* job) override { request(job); }
+    void reqClose(cJobDesc* job) override { request(job); }
+    int inheritCard(const void*) override { return errors[index & 7] == 7 ? 0 : 1; }
+    int pollingCard() override
+    {
+        const uint8_t e = errors[index++ & 7];
+        errorNumber = e == 0 ? 0 : 400 + e % 32;
+        return e == 0 ? 1 : (e & 1 ? -1 : 0);
+    }
     void reqDrawout(cJobDesc* job) override
     {
         if (request(job)) {
@@ -168,7 +182,10 @@ public:
     int32_t updateTenBestRecord(cJobDesc*) override { return 1; }
     int32_t updateLocalCarBestRecord(cJobDesc*) override { return 1; }
     int32_t updateLocalTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t inherit(cJobDesc*, unsigned long*, unsigned long*) override { return 1; }
+    int32_t inherit(cJobDesc* job, unsigned long*, unsigned long*) override
+    {
+        return answer(job, 0);
+    }
     int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
     int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
     int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return answer(job, 3); }
@@ -307,23 +324,19 @@ bool run(World& world, Input& in, Seq* seq, Check checkSeq, Waits waitsOnPerson)
 bool isEntryState(int32_t s)
 {
     using E = seqUserEntry;
-    switch (s) {
-    case E::ClearFontCache: case E::Initialize: case E::OnCloseTime: case E::InsertWait:
-    case E::ReadCheck: case E::WaitCancelCard: case E::CreateDB4OfflineCard:
-    case E::CreateDB4OfflineCard_2: case E::UpdateDB4Supplement: case E::GetUserInfo:
-    case E::GetUserInfoDone: case E::GetUserInfoRetry: case E::RenewCardCheckDB:
-    case E::DisparityCardEntry: case E::InterimCardEntry: case E::CardVersionUpCheckDB:
-    case E::CardErrorEntry: case E::CardErrorReEject: case E::CardErrorResume:
-    case E::CardErrorStop: case E::DBAccessError: case E::DBAccessError2: case E::NoCardPlay:
-    case E::End: return true;
-    default: return false;
-    }
+    // The states with a handler: the main road, the server record, the renewal (13 to 35),
+    // the first state of each branch not in the program, the version up (52 to 67) and the
+    // errors and endings (68 to 76).
+    return (s >= E::ClearFontCache && s <= E::RenewCardWriteError && s != 3)
+           || s == E::DisparityCardEntry || s == E::InterimCardEntry
+           || (s >= E::CardVersionUpCheckDB && s <= E::End);
 }
 
 bool isEntryCode(int32_t code)
 {
     return code == -1 || code == 0 || (code >= 400 && code <= 431)
-           || code == seqUserEntry::kERROR_OFFLINE;
+           || code == seqUserEntry::kERROR_OFFLINE
+           || code == seqUserEntry::kERROR_INHERIT_REFUSED;
 }
 
 void writeImage(FuzzCard& card, uint8_t kind, Input& in)
@@ -407,13 +420,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(entry.errorKind >= -1 && entry.errorKind <= CARD_RECOVERY_EJECT);
             check(isEntryCode(entry.errorCode));
             check(entry.returnState == -1 || entry.returnState == 0
-                  || entry.returnState == seqUserEntry::Initialize);
+                  || entry.returnState == seqUserEntry::Initialize
+                  || entry.returnState == seqUserEntry::RenewCardFailed
+                  || entry.returnState == seqUserEntry::CardVersionUpCreateDB_2
+                  || entry.returnState == seqUserEntry::CardVersionUpUpdateDB_3
+                  || entry.returnState == seqUserEntry::CardVersionUpNormal_2
+                  || entry.returnState == seqUserEntry::CardVersionUpDone);
+            check(entry.renewWriteTries >= 0
+                  && entry.renewWriteTries <= seqUserEntry::kRENEW_TRIES + 1);
+            check(entry.versionUpErrorTries >= 0
+                  && entry.versionUpErrorTries <= seqUserEntry::kVERSION_UP_TRIES + 1);
             check(entry.retryCount >= 0 && entry.retryCount <= seqUserEntry::kSERVER_RETRIES);
         },
         [](int32_t s) {
-            return s == seqUserEntry::CardErrorReEject || s == seqUserEntry::CardErrorResume
-                   || s == seqUserEntry::CardErrorStop || s == seqUserEntry::CardErrorHold
-                   || s == seqUserEntry::InsertWait;
+            using E = seqUserEntry;
+            return s == E::CardErrorReEject || s == E::CardErrorResume || s == E::CardErrorStop
+                   || s == E::CardErrorHold || s == E::InsertWait || s == E::RenewCardFailed
+                   || s == E::RenewCardShutterError || s == E::RenewCardFeedError
+                   || s == E::RenewCardWriteError || s == E::RenewCardEmpty
+                   || s == E::CardVersionUpCardError;
         });
 
     session->setCardMode(cGameSession::CARD_MODE(unit >> 6 == 3 ? 0 : unit >> 6));

@@ -1,6 +1,7 @@
 #include "seq/entry/seqUserEntry.h"
 
 #include "app/cJobThread.h"
+#include "cabinet/cCredit.h"
 #include "cabinet/cSystem.h"
 #include "core/nuvoset/Platform.h"
 #include "net/cNetStatMonitor.h"
@@ -16,6 +17,7 @@
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/ScreenEffects.h"
+#include "ui/screens/cVeloCardDialog.h"
 #include "ui/screens/cVeloCardEntry.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloErrorDialog.h"
@@ -149,7 +151,29 @@ void seqUserEntry::onTick(void*)
     case GetUserInfo: tickGetUserInfo(); break;
     case GetUserInfoDone: tickGetUserInfoDone(); break;
     case GetUserInfoRetry: tickGetUserInfoRetry(); break;
-    case RenewCardCheckDB:
+    case RenewCardCheckDB: tickRenewCardCheckDB(); break;
+    case RenewCardEntry: tickRenewCardEntry(); break;
+    case RenewCardCreateDB: tickRenewCardCreateDB(); break;
+    case RenewCardUpdateDB: tickRenewCardUpdateDB(); break;
+    case RenewCardExplain: tickRenewCardExplain(); break;
+    case RenewCardSelect: tickRenewCardSelect(); break;
+    case RenewCardPayment: tickRenewCardPayment(); break;
+    case RenewCardSetup: tickRenewCardSetup(); break;
+    case RenewCardSetupEject: tickRenewCardSetupEject(); break;
+    case RenewCardCopyEntry: tickRenewCardCopyEntry(); break;
+    case RenewCardCopyEntryResume: tickRenewCardCopyEntryResume(); break;
+    case RenewCardCopyEntryRetry: tickRenewCardCopyEntryRetry(); break;
+    case RenewCardCopyRead: tickRenewCardCopyRead(); break;
+    case RenewCardCopyWrite: tickRenewCardCopyWrite(); break;
+    case RenewCardNotify: tickRenewCardNotify(); break;
+    case RenewCardEmpty: tickRenewCardEmpty(); break;
+    case RenewCardFailed: tickRenewCardFailed(); break;
+    case RenewCancel: tickRenewGiveUp(false); break;
+    case RenewOffline: tickRenewGiveUp(true); break;
+    case RenewCardShutterError: tickRenewCardShutterError(); break;
+    case RenewCardFeedError: tickRenewCardFeedError(); break;
+    case RenewCardReadError: tickRenewCardReadError(); break;
+    case RenewCardWriteError: tickRenewCardWriteError(); break;
     case DisparityCardEntry:
     case InterimCardEntry: tickUnbuiltBranch(); break;
     case CardVersionUpCheckDB: tickCardVersionUpCheckDB(); break;
@@ -191,6 +215,9 @@ void seqUserEntry::onDraw(void*)
 {
     if (state != ClearFontCache && timeLimit)
         timeLimit->updateTimer();
+    if (state == RenewCardSelect || state == RenewCardPayment)
+        if (cCredit* c = es::credit())
+            c->displayCreditInfo(static_cast<unsigned long>(es::now()), true);
 }
 
 void seqUserEntry::onExit(void*)
@@ -202,6 +229,11 @@ void seqUserEntry::onExit(void*)
 void seqUserEntry::releaseScreens()
 {
     destroyVersionUpLayout();
+    destroyRenewPanel();
+    if (cardDialog) {
+        disposeCardDialog(cardDialog);
+        cardDialog = nullptr;
+    }
     destroyEffect(urlPanel);
     if (errorDialog) {
         disposeErrorDialog(errorDialog);
@@ -694,8 +726,7 @@ void seqUserEntry::tickGetUserInfo()
     if (stateCount == 0) {
         stateCount = 1;
         errorCode = 0;
-        const cGameSession* s = es::session();
-        if (s && s->isNewCard())
+        if (renewed)
             cardReadState = 1;
         else if (cardReadState != 1)
             cardReadState = 0;
@@ -726,12 +757,10 @@ void seqUserEntry::tickGetUserInfo()
         };
         switch (code) {
         case 0: {
-            const cGameSession* s = es::session();
-            if (s && s->isNewCard()) {
-                if (manager)
-                    manager->initUserTeamSticker();
-            } else if (!unpackAndMerge(cPlayerDataManager::MERGE_SERVER,
-                                       serverJob.buffer != nullptr)) {
+            // (A reissued interim card, which would take the team sticker instead of the
+            // merge, is not in the program.)
+            if (!unpackAndMerge(cPlayerDataManager::MERGE_SERVER,
+                                serverJob.buffer != nullptr)) {
                 errorCode = kERR_MERGE_SERVER;
                 changeState(GetUserInfoDone);
                 return;

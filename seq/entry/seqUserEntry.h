@@ -9,17 +9,22 @@
 //
 // Every card request runs on the session's card job, every server request on the scene's own
 // server job; the scene polls both once per frame and reads a job's data only once it is done.
-// An older card is offered the version up (states 52 to 67): converted, brought up to date at
-// the server and written, or given back unchanged (exit 3) when declined or offline. The
-// renewal, interim-card and recovery branches are not in the program: their first state logs
-// the card's state, ejects the card and ends with 3.
+// A card without writes left is offered the renewal (states 13 to 35): paid, voided and
+// ejected, its data written to a new card from the stock and the server told which card
+// replaced which; from the void until the new card is written the old image stays in the
+// backup's save-failure store. An older card is offered the version up (states 52 to 67):
+// converted, brought up to date at the server and written. Either is given back unchanged
+// (exit 3) when declined or offline. The interim-card and recovery branches are not in the
+// program: their first state logs the card's state, ejects the card and ends with 3.
 #include <cstdint>
 
 #include "app/cJobDesc.h"
 #include "app/cSequence.h"
 #include "player/sErrorMsg.h"
+#include "ui/screens/sDialogMsg.h"
 #include "seq/entry/EntrySupport.h"
 
+class cVeloCardDialog;
 class cVeloCardEntry;
 class cVeloEffect;
 class cVeloErrorDialog;
@@ -44,6 +49,28 @@ public:
         GetUserInfoDone = 11,
         GetUserInfoRetry = 12,
         RenewCardCheckDB = 13,
+        RenewCardEntry = 14,
+        RenewCardCreateDB = 15,
+        RenewCardUpdateDB = 16,
+        RenewCardExplain = 17,
+        RenewCardSelect = 18,
+        RenewCardPayment = 19,
+        RenewCardSetup = 20,
+        RenewCardSetupEject = 21,
+        RenewCardCopyEntry = 22,
+        RenewCardCopyEntryResume = 23,
+        RenewCardCopyEntryRetry = 24,
+        RenewCardCopyRead = 25,
+        RenewCardCopyWrite = 26,
+        RenewCardNotify = 27,
+        RenewCardEmpty = 28,
+        RenewCardFailed = 29,
+        RenewCancel = 30,
+        RenewOffline = 31,
+        RenewCardShutterError = 32,
+        RenewCardFeedError = 33,
+        RenewCardReadError = 34,
+        RenewCardWriteError = 35,
         DisparityCardEntry = 36,
         InterimCardEntry = 43,
         CardVersionUpCheckDB = 52,
@@ -96,6 +123,23 @@ public:
     static constexpr int32_t kERROR_OFFLINE = 6010;
     static constexpr int32_t kSERVER_RESULT_OFFLINE = 14; // no request made: the cabinet is offline
     static constexpr uint32_t kCRC_CHECKED = 0x8000;
+    static constexpr long kRENEW_SECONDS = 10;
+    static constexpr long kPAYMENT_SECONDS = 15;
+    static constexpr int32_t kRENEW_STEP_MS = 500;
+    static constexpr int32_t kPAID_MS = 1000;
+    static constexpr int32_t kRELOAD_LIMIT_MS = 15000;
+    static constexpr int32_t kRELOAD_PAUSE_MS = 1500;
+    static constexpr int32_t kRESUME_MS = 5000;
+    static constexpr int32_t kWRITE_ERROR_ARM_MS = 1000;
+    static constexpr int32_t kRENEW_TRIES = 3; // write, read or reload tries before giving up
+    static constexpr int32_t kCARD_DIALOG_MS = 500;
+    static constexpr int32_t kCOPY_WRITE_LIMIT_MS = 30000; // from the write's start
+    static constexpr int32_t kERR_UNIT_TIMEOUT = 420;
+    static constexpr int32_t kERR_RENEW_REQUEST = 400; // a void or inherit request that failed
+    static constexpr int32_t kERR_NOT_NEW = 407;
+    static constexpr int32_t kERROR_INHERIT_REFUSED = 6011;
+    static constexpr int32_t kUNIT_INTERIM_STATE = 4;
+    enum : uint32_t { kLAMPS_RENEW_EXPLAIN = 128, kLAMPS_RENEW_CHOICE = 49280, kLAMPS_EMPTY = 64 };
     static constexpr long kCHOICE_SECONDS = 30;
     static constexpr long kCHOICE_WARN = 6;
     static constexpr int32_t kLAYOUT_MS = 1000;      // the choice layout's animations
@@ -138,6 +182,28 @@ public:
     int32_t versionUpCardState = 0;
     int32_t versionUpServerStep = 0; // state 56: 0 garage, 1 record
     cVeloEffect* versionUpLayout = nullptr;
+    // The renewal: the panel's three screens (explanation, choice and payment, old card out),
+    // its text, the choice (0 play without renewing, 1 renew), the old card's values and
+    // image, its save-failure slot, the write and server parts of the copy (0 pending, 1 done,
+    // -1 failed) and the tries of the new card.
+    cVeloEffect* renewPanel[3] = {};
+    char renewText[256] = {};
+    int32_t coinsSeen = 0;
+    uint8_t renewCursor = 0;
+    uint32_t oldCardId = 0;
+    uint32_t oldStamp = 0;
+    uint32_t oldGeneration = 0;
+    uint32_t oldFlags = 0;
+    uint8_t oldImage[1808] = {};
+    int32_t saveFailureSlot = -1;
+    int32_t renewWriteState = 0;
+    int32_t renewServerState = 0;
+    int32_t renewWriteTries = 0;
+    // The card was renewed in this entry: its record fetch needs no second read.
+    bool renewed = false;
+    unsigned long inheritUserId = 0;  // the inherit request's arguments, alive while it runs
+    unsigned long inheritOldCard = 0;
+    cVeloCardDialog* cardDialog = nullptr;
     sErrorMsg errorMessage;
 
     cVeloCardEntry* cardEntry = nullptr;
@@ -175,6 +241,37 @@ private:
     void tickGetUserInfoDone();
     void tickGetUserInfoRetry();
     void tickUnbuiltBranch();
+    void tickRenewCardCheckDB();
+    void tickRenewCardEntry();
+    void tickRenewCardCreateDB();
+    void tickRenewCardUpdateDB();
+    void tickRenewCardExplain();
+    void tickRenewCardSelect();
+    void tickRenewCardPayment();
+    void tickRenewCardSetup();
+    void tickRenewCardSetupEject();
+    void tickRenewCardCopyEntry();
+    void tickRenewCardCopyEntryResume();
+    void tickRenewCardCopyEntryRetry();
+    void tickRenewCardCopyRead();
+    void tickRenewCardCopyWrite();
+    void tickRenewCardNotify();
+    void tickRenewCardEmpty();
+    void tickRenewCardFailed();
+    void tickRenewGiveUp(bool offline);
+    void tickRenewCardShutterError();
+    void tickRenewCardFeedError();
+    void tickRenewCardReadError();
+    void tickRenewCardWriteError();
+    void openCardDialog(const sMsgLangSet& message);
+    void closeCardDialog();
+    bool cardDialogClosed() const;
+    void showRenewChoice(uint32_t momlist);
+    void setRenewText(long poolText);
+    // Counts a try of the new card; past the limit the renewal fails (29) through the card
+    // error path and true is returned.
+    bool renewTryExhausted();
+    void destroyRenewPanel();
     void tickCardVersionUpCheckDB();
     void tickCardVersionUpEntry();
     void tickCardVersionUpSelect();

@@ -85,6 +85,10 @@ public:
         alive = true;
         inserted = false;
         outOfStock = false;
+        inheritStarts = true;
+        drawnCardId = 0;
+        polls.clear();
+        pollError = 402;
         unitEnabled = 1;
         unitState = UNIT_READY;
         cardState = CARD_NONE;
@@ -183,11 +187,45 @@ public:
         if (request("drawout", job)) {
             inserted = true;
             cardState = drawnState;
+            if (drawnCardId != 0)
+                cardId = drawnCardId;
             std::memset(image, 0, sizeof image);
         }
     }
     void reqPrint(cJobDesc* job, bool) override { request("print", job); }
     void reqWriteCheatCounter(cJobDesc* job) override { request("counter", job); }
+    void dumpCardData(void* buffer, unsigned int length) override
+    {
+        std::memcpy(buffer, image, length < kIMAGE_SIZE ? length : kIMAGE_SIZE);
+    }
+    void reqVoidCard(cJobDesc* job) override { request("void", job); }
+    void setVoidStamp() override { log.push_back("setVoidStamp"); }
+    void reqVoidStamp(cJobDesc* job) override { request("voidStamp", job); }
+    void reqClose(cJobDesc* job) override { request("close", job); }
+    // The renewal's write: started unless refused; pollingCard then answers from `polls` in
+    // turn (0 running, 1 written, -1 failed with `pollError`), 1 once they are used up.
+    int inheritCard(const void* data) override
+    {
+        log.push_back("inherit");
+        if (!inheritStarts)
+            return 0;
+        std::memcpy(image, data, kIMAGE_SIZE);
+        return 1;
+    }
+    int pollingCard() override
+    {
+        if (polls.empty())
+            return 1;
+        const int answer = polls.front();
+        polls.erase(polls.begin());
+        if (answer < 0)
+            errorNumber = pollError;
+        return answer;
+    }
+    bool inheritStarts = true;
+    int drawnCardId = 0; // the id a drawn card reports (0: unchanged)
+    std::vector<int> polls;
+    int32_t pollError = 402;
 
 private:
     // Whether the request succeeded.
@@ -253,10 +291,17 @@ public:
     int32_t updateTenBestRecord(cJobDesc*) override { return 1; }
     int32_t updateLocalCarBestRecord(cJobDesc*) override { return 1; }
     int32_t updateLocalTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t inherit(cJobDesc*, unsigned long*, unsigned long*) override { return 1; }
+    int32_t inherit(cJobDesc* job, unsigned long* user, unsigned long* oldCard) override
+    {
+        inheritedUser = user ? *user : 0;
+        inheritedCard = oldCard ? *oldCard : 0;
+        return answer("inherit", job);
+    }
     int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
     int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
     int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return answer("garage", job); }
+    unsigned long inheritedUser = 0;
+    unsigned long inheritedCard = 0;
     int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
     int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
     int32_t updateUserVersion(cJobDesc* job, cPlayerData*) override

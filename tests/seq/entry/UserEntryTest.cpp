@@ -208,14 +208,22 @@ TEST_F(UserEntryTest, EveryRoadOfTheEntryEndsAsItsCardAndServerSay)
          {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
           E::GetUserInfoDone, E::DBAccessError2},
          E::EXIT_CARD_PLAY},
-        {"a card without writes left: the branch is not run, the card given back",
+        {"a card without writes left, nothing chosen: the renewal declined, the card given back",
          [](UserEntryTest& t) {
              t.online();
              t.card.leftCount = 0;
          },
          {reach(E::InsertWait), insert()},
-         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck,
-          E::RenewCardCheckDB},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::RenewCardCheckDB,
+          E::RenewCardEntry, E::RenewCardExplain, E::RenewCardSelect, E::RenewCancel},
+         E::EXIT_BRANCH_DECLINED},
+        {"an interim card: the branch is not in the program, the card given back",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+         },
+         {reach(E::InsertWait), insert()},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry},
          E::EXIT_BRANCH_DECLINED},
     };
     for (const Row& row : rows) {
