@@ -12,8 +12,8 @@
 //
 // Checked: each state stays inside its table, error kinds and codes among those the scenes may
 // show, retries at most three, the return state one the entry resumes; each scene ends or waits
-// on a person (keys, an attendant, a stopping error) within its deadlines; a created card's
-// name within 12 bytes, its home area 0 to 46 and its avatar parts below 400.
+// on a person (keys, an attendant, a card to put back, a stopping error) within its deadlines;
+// a created card's name within 12 bytes, its home area 0 to 46 and its avatar parts below 400.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -438,6 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    || s == E::CardErrorHold || s == E::InsertWait || s == E::RenewCardFailed
                    || s == E::RenewCardShutterError || s == E::RenewCardFeedError
                    || s == E::RenewCardWriteError || s == E::RenewCardEmpty
+                   || s == E::RenewCardCopyEntryResume || s == E::RenewCardCopyEntryRetry
                    || s == E::CardVersionUpCardError;
         });
 
