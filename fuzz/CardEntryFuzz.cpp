@@ -169,7 +169,7 @@ private:
 class FuzzDB : public cPlayerDB
 {
 public:
-    int32_t results[4] = {}; // get, create, update, garage
+    int32_t results[4] = {}; // get (also the reissue and recovery questions), create, update, garage
     int calls = 0;
 
     int32_t get(cJobDesc* job, cPlayerData*) override { return answer(job, 0); }
@@ -187,9 +187,15 @@ public:
         return answer(job, 0);
     }
     int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
-    int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
+    int32_t reissueCheck(cJobDesc* job, unsigned long, cPlayerData*) override
+    {
+        return answer(job, 0);
+    }
     int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return answer(job, 3); }
-    int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
+    int32_t getRecover(cJobDesc* job, unsigned long, cPlayerData*) override
+    {
+        return answer(job, 0);
+    }
     int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
     int32_t updateUserVersion(cJobDesc*, cPlayerData*) override { return 1; }
 
@@ -325,11 +331,9 @@ bool isEntryState(int32_t s)
 {
     using E = seqUserEntry;
     // The states with a handler: the main road, the server record, the renewal (13 to 35),
-    // the first state of each branch not in the program, the version up (52 to 67) and the
-    // errors and endings (68 to 76).
-    return (s >= E::ClearFontCache && s <= E::RenewCardWriteError && s != 3)
-           || s == E::DisparityCardEntry || s == E::InterimCardEntry
-           || (s >= E::CardVersionUpCheckDB && s <= E::End);
+    // the recovery (36 to 42), the interim card (43 to 51, 45 unused), the version up (52 to
+    // 67) and the errors and endings (68 to 76).
+    return s >= E::ClearFontCache && s <= E::End && s != 3 && s != 45;
 }
 
 bool isEntryCode(int32_t code)
@@ -439,7 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    || s == E::RenewCardShutterError || s == E::RenewCardFeedError
                    || s == E::RenewCardWriteError || s == E::RenewCardEmpty
                    || s == E::RenewCardCopyEntryResume || s == E::RenewCardCopyEntryRetry
-                   || s == E::CardVersionUpCardError;
+                   || s == E::CardVersionUpCardError || s == E::DisparityCardStart;
         });
 
     session->setCardMode(cGameSession::CARD_MODE(unit >> 6 == 3 ? 0 : unit >> 6));

@@ -70,6 +70,7 @@ seqUserEntry::~seqUserEntry()
     es::settleQueueJob(serverJob);
     releaseScreens();
     delete secondRecord;
+    delete workRecord;
 }
 
 void seqUserEntry::makeName()
@@ -174,8 +175,21 @@ void seqUserEntry::onTick(void*)
     case RenewCardFeedError: tickRenewCardFeedError(); break;
     case RenewCardReadError: tickRenewCardReadError(); break;
     case RenewCardWriteError: tickRenewCardWriteError(); break;
-    case DisparityCardEntry:
-    case InterimCardEntry: tickUnbuiltBranch(); break;
+    case DisparityCardEntry: tickDisparityCardEntry(); break;
+    case DisparityCardOffline: tickDisparityCardOffline(); break;
+    case DisparityCardStart: tickDisparityCardStart(); break;
+    case DisparityCardExec: tickDisparityCardExec(); break;
+    case DisparityCardSuccess: tickDisparityCardSuccess(); break;
+    case DisparityCardFailed: tickDisparityCardFailed(); break;
+    case DisparityCardEject: tickDisparityCardEject(); break;
+    case InterimCardEntry: tickInterimCardEntry(); break;
+    case InterimCardOffline:
+    case InterimCardExplain:
+    case InterimCardInProgress:
+    case InterimCardExpired:
+    case InterimCardCancelled: tickInterimCardRefused(); break;
+    case InterimCardExec: tickInterimCardExec(); break;
+    case InterimCardDone: tickInterimCardDone(); break;
     case CardVersionUpCheckDB: tickCardVersionUpCheckDB(); break;
     case CardVersionUpEntry: tickCardVersionUpEntry(); break;
     case CardVersionUpSelect: tickCardVersionUpSelect(); break;
@@ -515,27 +529,6 @@ void seqUserEntry::tickNoCardPlay()
     kill();
 }
 
-void seqUserEntry::tickUnbuiltBranch()
-{
-    if (stateCount == 0) {
-        stateCount = 1;
-        unbuiltKind = state;
-        nuvo::Platform::printf("[seqUserEntry] the card branch of state %d is not in the program; "
-                               "the card is given back and the player plays without it\n",
-                               state);
-        message.close();
-        es::setCardMode(cGameSession::CARD_MODE_NONE);
-        resetCardJob();
-        if (cCardIF* card = Card())
-            card->reqEject(cardJob);
-        return;
-    }
-    if (cardJob && !es::isJobSettled(*cardJob))
-        return;
-    result = EXIT_BRANCH_DECLINED;
-    kill();
-}
-
 // ---- The player record from the server ----
 
 void seqUserEntry::tickCreateDB4OfflineCard()
@@ -726,7 +719,7 @@ void seqUserEntry::tickGetUserInfo()
     if (stateCount == 0) {
         stateCount = 1;
         errorCode = 0;
-        if (renewed)
+        if (renewed || reissued)
             cardReadState = 1;
         else if (cardReadState != 1)
             cardReadState = 0;
@@ -757,10 +750,11 @@ void seqUserEntry::tickGetUserInfo()
         };
         switch (code) {
         case 0: {
-            // (A reissued interim card, which would take the team sticker instead of the
-            // merge, is not in the program.)
-            if (!unpackAndMerge(cPlayerDataManager::MERGE_SERVER,
-                                serverJob.buffer != nullptr)) {
+            if (reissued) {
+                if (manager)
+                    manager->initUserTeamSticker();
+            } else if (!unpackAndMerge(cPlayerDataManager::MERGE_SERVER,
+                                       serverJob.buffer != nullptr)) {
                 errorCode = kERR_MERGE_SERVER;
                 changeState(GetUserInfoDone);
                 return;

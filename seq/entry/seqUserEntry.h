@@ -14,8 +14,9 @@
 // replaced which; from the void until the new card is written the old image stays in the
 // backup's save-failure store. An older card is offered the version up (states 52 to 67):
 // converted, brought up to date at the server and written. Either is given back unchanged
-// (exit 3) when declined or offline. The interim-card and recovery branches are not in the
-// program: their first state logs the card's state, ejects the card and ends with 3.
+// (exit 3) when declined or offline. A card whose last save broke off is recovered from the
+// server's copy with the attendant's help (states 36 to 42); an interim card is reissued when
+// the server has the application (states 43 to 51).
 #include <cstdint>
 
 #include "app/cJobDesc.h"
@@ -72,7 +73,20 @@ public:
         RenewCardReadError = 34,
         RenewCardWriteError = 35,
         DisparityCardEntry = 36,
+        DisparityCardOffline = 37,
+        DisparityCardStart = 38,
+        DisparityCardExec = 39,
+        DisparityCardSuccess = 40,
+        DisparityCardFailed = 41,
+        DisparityCardEject = 42,
         InterimCardEntry = 43,
+        InterimCardOffline = 44,
+        InterimCardExplain = 46,
+        InterimCardInProgress = 47,
+        InterimCardExpired = 48,
+        InterimCardCancelled = 49,
+        InterimCardExec = 50,
+        InterimCardDone = 51,
         CardVersionUpCheckDB = 52,
         CardVersionUpEntry = 53,
         CardVersionUpSelect = 54,
@@ -141,6 +155,13 @@ public:
     static constexpr int32_t kUNIT_INTERIM_STATE = 4;
     enum : uint32_t { kLAMPS_RENEW_EXPLAIN = 128, kLAMPS_RENEW_CHOICE = 49280, kLAMPS_EMPTY = 64 };
     static constexpr long kCHOICE_SECONDS = 30;
+    static constexpr int32_t kRECOVER_ARM_MS = 500;
+    static constexpr int32_t kRECOVERED_MS = 3000;
+    static constexpr int32_t kREISSUED_MS = 3000;
+    static constexpr long kINTERIM_SECONDS = 10;
+    static constexpr uint32_t kRECOVER_SYNC_FLAGS = 62;
+    static constexpr unsigned long kRECOVER_WRITE_FLAGS = 65;
+    static constexpr unsigned long kREISSUE_WRITE_FLAGS = 9;
     static constexpr long kCHOICE_WARN = 6;
     static constexpr int32_t kLAYOUT_MS = 1000;      // the choice layout's animations
     static constexpr int32_t kFINISHED_MS = 3000;
@@ -171,8 +192,6 @@ public:
     int32_t versionUpKind = 0;
     // Whether the server request of state 10 was made (false: it reads done with result 14).
     bool serverRequested = false;
-    // The card kind of the branch that is not in the program, for the log and tests.
-    int32_t unbuiltKind = -1;
     cPlayerData* secondRecord = nullptr; // owned
     // The version up: -1 undecided, 0 version up, 1 decline; retry prompts shown; the two parts
     // of state 56 (0 pending, 1 done, -1 failed).
@@ -199,8 +218,11 @@ public:
     int32_t renewWriteState = 0;
     int32_t renewServerState = 0;
     int32_t renewWriteTries = 0;
-    // The card was renewed in this entry: its record fetch needs no second read.
+    // The card was renewed or reissued in this entry: its record fetch needs no second read;
+    // a reissued card takes the team sticker instead of the merge.
     bool renewed = false;
+    bool reissued = false;
+    cPlayerData* workRecord = nullptr; // owned; the server's recovery or reissue copy
     unsigned long inheritUserId = 0;  // the inherit request's arguments, alive while it runs
     unsigned long inheritOldCard = 0;
     cVeloCardDialog* cardDialog = nullptr;
@@ -240,7 +262,20 @@ private:
     void tickGetUserInfo();
     void tickGetUserInfoDone();
     void tickGetUserInfoRetry();
-    void tickUnbuiltBranch();
+    void tickDisparityCardEntry();
+    void tickDisparityCardOffline();
+    void tickDisparityCardStart();
+    void tickDisparityCardExec();
+    void tickDisparityCardSuccess();
+    void tickDisparityCardFailed();
+    void tickDisparityCardEject();
+    void tickInterimCardEntry();
+    void tickInterimCardRefused();
+    void tickInterimCardExec();
+    void tickInterimCardDone();
+    void prepareWorkRecord();
+    // The progress values and rival results a record written back to a card starts without.
+    static void clearProgress(cPlayerData& record);
     void tickRenewCardCheckDB();
     void tickRenewCardEntry();
     void tickRenewCardCreateDB();

@@ -266,6 +266,8 @@ public:
         hold.clear();
         log.clear();
         serverGarage = true;
+        askedCard = 0;
+        withCopy = false;
     }
 
     int count(const std::string& name) const
@@ -298,11 +300,35 @@ public:
         return answer("inherit", job);
     }
     int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
-    int32_t reissueCheck(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
+    // The server's copy of the player, handed with the reissue and recovery answers.
+    bool withCopy = false;
+    static constexpr int32_t kCOPY_POINTS = 4321;
+    static constexpr int32_t kCOPY_ROUNDS = 7;
+    static constexpr uint32_t kCOPY_PLAYS = 99;
+    void fillCopy(cPlayerData* record) const
+    {
+        if (!withCopy || !record)
+            return;
+        record->points = kCOPY_POINTS;
+        record->storyRounds = kCOPY_ROUNDS;
+        record->playCount = kCOPY_PLAYS;
+    }
+    int32_t reissueCheck(cJobDesc* job, unsigned long card, cPlayerData* record) override
+    {
+        askedCard = card;
+        fillCopy(record);
+        return answer("reissueCheck", job);
+    }
     int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return answer("garage", job); }
     unsigned long inheritedUser = 0;
     unsigned long inheritedCard = 0;
-    int32_t getRecover(cJobDesc*, unsigned long, cPlayerData*) override { return 1; }
+    unsigned long askedCard = 0; // the card id of the last reissue or recovery question
+    int32_t getRecover(cJobDesc* job, unsigned long card, cPlayerData* record) override
+    {
+        askedCard = card;
+        fillCopy(record);
+        return answer("recover", job);
+    }
     int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
     int32_t updateUserVersion(cJobDesc* job, cPlayerData*) override
     {

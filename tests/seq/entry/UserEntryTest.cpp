@@ -217,14 +217,125 @@ TEST_F(UserEntryTest, EveryRoadOfTheEntryEndsAsItsCardAndServerSay)
          {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::RenewCardCheckDB,
           E::RenewCardEntry, E::RenewCardExplain, E::RenewCardSelect, E::RenewCancel},
          E::EXIT_BRANCH_DECLINED},
-        {"an interim card: the branch is not in the program, the card given back",
+        {"an interim card the server reissues: written from its record, exit 4",
          [](UserEntryTest& t) {
              t.online();
              t.card.loadedState = cCardIF::CARD_INTERIM;
          },
          {reach(E::InsertWait), insert()},
-         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry},
-         E::EXIT_BRANCH_DECLINED},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardExec, E::InterimCardDone, E::GetUserInfo, E::GetUserInfoDone},
+         E::EXIT_CARD_PLAY},
+        {"an interim card past its term (8): given back, play without a card",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+             t.db.results["reissueCheck"] = {cPlayerDB::kRESULT_REISSUE_STATUS_4};
+         },
+         {reach(E::InsertWait), insert(), reach(E::InterimCardExpired), waitMs(200),
+          press(kSTART)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardExpired, E::NoCardPlay},
+         E::EXIT_NO_CARD_PLAY},
+        {"an interim card not applied for (9): the address shown, given back",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+             t.db.results["reissueCheck"] = {cPlayerDB::kRESULT_REISSUE_STATUS_1};
+         },
+         {reach(E::InsertWait), insert(), reach(E::InterimCardExplain), waitMs(200),
+          press(kSTART)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardExplain, E::NoCardPlay},
+         E::EXIT_NO_CARD_PLAY},
+        {"an interim card cancelled (10): given back after the 10 s limit",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+             t.db.results["reissueCheck"] = {cPlayerDB::kRESULT_REISSUE_STATUS_5};
+         },
+         {reach(E::InsertWait), insert()},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardCancelled, E::NoCardPlay},
+         E::EXIT_NO_CARD_PLAY},
+        {"an interim card in progress (11): the address shown, given back",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+             t.db.results["reissueCheck"] = {cPlayerDB::kRESULT_REISSUE_STATUS_2};
+         },
+         {reach(E::InsertWait), insert(), reach(E::InterimCardInProgress), waitMs(200),
+          press(kSTART)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardInProgress, E::NoCardPlay},
+         E::EXIT_NO_CARD_PLAY},
+        {"an interim card, the question failed: the offline notice, given back",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+             t.db.results["reissueCheck"] = {cPlayerDB::kRESULT_FAILED};
+         },
+         {reach(E::InsertWait), insert(), reach(E::InterimCardOffline), waitMs(200),
+          press(kSTART)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardOffline, E::NoCardPlay},
+         E::EXIT_NO_CARD_PLAY},
+        {"an interim card, the server silent for 10 s: the offline notice, given back",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERIM;
+             t.db.hold.insert("reissueCheck");
+         },
+         {reach(E::InsertWait), insert(), reach(E::InterimCardOffline), waitMs(200),
+          press(kSTART)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::InterimCardEntry,
+          E::InterimCardOffline, E::NoCardPlay},
+         E::EXIT_NO_CARD_PLAY},
+        {"a card whose save broke off: recovered by the attendant from the server, exit 4",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERRUPTED;
+         },
+         {reach(E::InsertWait), insert(), reach(E::DisparityCardStart), waitMs(1000),
+          holdMs(600, cUi::KEY_TEST)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
+          E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardStart,
+          E::DisparityCardExec, E::DisparityCardSuccess},
+         E::EXIT_CARD_PLAY},
+        {"a card whose save broke off, the server's copy not given: ejected",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERRUPTED;
+             t.db.results["recover"] = {cPlayerDB::kRESULT_FAILED};
+         },
+         {reach(E::InsertWait), insert()},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
+          E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardOffline,
+          E::DisparityCardEject},
+         E::EXIT_NO_CARD_PLAY},
+        {"a card whose save broke off, the server silent: ejected after 10 s",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERRUPTED;
+             t.db.hold.insert("recover");
+         },
+         {reach(E::InsertWait), insert()},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
+          E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardOffline,
+          E::DisparityCardEject},
+         E::EXIT_NO_CARD_PLAY},
+        {"a card whose save broke off, the recovery's write failed: ejected",
+         [](UserEntryTest& t) {
+             t.online();
+             t.card.loadedState = cCardIF::CARD_INTERRUPTED;
+             t.card.errors["write"] = {402};
+         },
+         {reach(E::InsertWait), insert(), reach(E::DisparityCardStart), waitMs(1000),
+          holdMs(600, cUi::KEY_TEST)},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
+          E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardStart,
+          E::DisparityCardExec, E::DisparityCardFailed, E::DisparityCardEject},
+         E::EXIT_NO_CARD_PLAY},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -235,6 +346,65 @@ TEST_F(UserEntryTest, EveryRoadOfTheEntryEndsAsItsCardAndServerSay)
         EXPECT_EQ(play(row.script), row.exit);
         EXPECT_EQ(path, row.road);
     }
+}
+
+TEST_F(UserEntryTest, TheServersCopyIsWrittenWithoutProgressOnRecoveryAndReissue)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t loaded;
+        std::vector<Step> script;
+        const char* question;
+        unsigned long writeFlags;
+    };
+    const std::vector<Case> cases = {
+        {"recovery", cCardIF::CARD_INTERRUPTED,
+         {reach(E::InsertWait), insert(), reach(E::DisparityCardStart), waitMs(1000),
+          holdMs(600, cUi::KEY_TEST)},
+         "recover", E::kRECOVER_WRITE_FLAGS},
+        {"reissue", cCardIF::CARD_INTERIM, {reach(E::InsertWait), insert()}, "reissueCheck",
+         E::kREISSUE_WRITE_FLAGS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        online();
+        card.loadedState = c.loaded;
+        card.cardId = 0x4455;
+        db.withCopy = true;
+        startEntry();
+        ASSERT_EQ(play(c.script), E::EXIT_CARD_PLAY);
+        EXPECT_EQ(db.count(c.question), 1);
+        EXPECT_EQ(db.askedCard, 0x4455u) << "asked for the inserted card";
+        ASSERT_EQ(card.writeFlags.size(), 1u);
+        EXPECT_EQ(card.writeFlags[0], c.writeFlags);
+        const cPlayerData& now = *players().current;
+        EXPECT_EQ(now.playCount, card_scene::DB::kCOPY_PLAYS) << "the server's copy taken";
+        EXPECT_EQ(now.points, 0) << "progress is not carried over";
+        EXPECT_EQ(now.storyRounds, 0);
+        EXPECT_EQ(session->getCardMode(), cGameSession::CARD_MODE_IN_PLAY);
+    }
+}
+
+TEST_F(UserEntryTest, TheRecoveryStartsHalfASecondAfterTheAttendantsSwitch)
+{
+    online();
+    card.loadedState = cCardIF::CARD_INTERRUPTED;
+    startEntry();
+    ASSERT_TRUE(runTo(E::InsertWait));
+    card.insert();
+    ASSERT_TRUE(runTo(E::DisparityCardStart));
+    runFor(60000, kSTART);
+    EXPECT_EQ(scene->state, E::DisparityCardStart) << "no limit: only the attendant goes on";
+    runFor(100, cUi::KEY_TEST);
+    runFor(300);
+    EXPECT_FALSE(visited(E::DisparityCardExec)) << "400 ms after the switch";
+    EXPECT_TRUE(card.writeFlags.empty());
+    runFor(200);
+    EXPECT_TRUE(visited(E::DisparityCardExec)) << "600 ms after the switch";
+    EXPECT_EQ(finish(), E::EXIT_CARD_PLAY);
 }
 
 TEST_F(UserEntryTest, AValidCardOnlineIsMergedAndMarkedOnline)
