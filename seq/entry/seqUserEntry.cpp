@@ -715,7 +715,6 @@ void seqUserEntry::tickUpdateDB4Supplement()
 
 void seqUserEntry::tickGetUserInfo()
 {
-    cPlayerDataManager* manager = es::players();
     if (stateCount == 0) {
         stateCount = 1;
         errorCode = 0;
@@ -728,8 +727,10 @@ void seqUserEntry::tickGetUserInfo()
         deadline = es::now() + kSERVER_LIMIT_MS;
     }
     serverDone = es::isJobSettled(serverJob) && serverJob.getState() != cJobDesc::STATE_IDLE;
+    // The manager is looked up only once a job has ended, keeping the waiting ticks cheap.
     if (cardReadState == 0 && cardJob && es::isJobSettled(*cardJob)) {
         cardReadState = 1;
+        cPlayerDataManager* manager = es::players();
         crcWord = crcCheckWanted && manager ? (manager->checkCRC() | kCRC_CHECKED) : 0;
         if (cardFailed())
             cardReadState = -1;
@@ -740,6 +741,7 @@ void seqUserEntry::tickGetUserInfo()
         return;
     }
     if (serverDone && cardReadState == 1) {
+        cPlayerDataManager* manager = es::players();
         const int32_t code = es::isJobDone(serverJob) ? serverResult() : cPlayerDB::kRESULT_FAILED;
         auto unpackAndMerge = [&](cPlayerDataManager::MERGE_MODE mode, bool takeCars) {
             if (!manager)
