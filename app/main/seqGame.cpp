@@ -6,6 +6,9 @@
 #include "app/main/SessionCues.h"
 #include "app/main/seqInitNetConfig.h"
 #include "app/main/seqUserExit.h"
+#include "seq/entry/seqCreateCard.h"
+#include "seq/entry/seqUserEntry.h"
+#include "seq/entry/seqUserUpdate.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cCredit.h"
@@ -66,20 +69,40 @@ cSequence* makeCustomShop(seqGame&)
     return new seqCustomShop;
 }
 
+cSequence* makeUserEntry(seqGame& game)
+{
+    return new seqUserEntry(&game.cardJob);
+}
+
+cSequence* makeCreateCard(seqGame& game)
+{
+    return new seqCreateCard(&game.cardJob);
+}
+
+cSequence* makeUserUpdate(seqGame& game)
+{
+    return new seqUserUpdate(&game.cardJob);
+}
+
+cSequence* makeTimeAttackMode(seqGame&)
+{
+    return new seqTimeAttackMode(0);
+}
+
 } // namespace
 
-// The children by state. The card entry, card creation and update, mode and logo scenes are not
-// in the program yet.
+// The children by state. The story, the two battle modes and the logo scene are not in the
+// program yet.
 const seqGame::Child seqGame::kChildren[] = {
-    {seqGame::UserEntry, "seqUserEntry", nullptr},
-    {seqGame::CreateCard, "seqCreateCard", nullptr},
+    {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
+    {seqGame::CreateCard, "seqCreateCard", &makeCreateCard},
     {seqGame::CarSelect, "seqCarSelect", &makeCarSelect},
     {seqGame::UserCheck, "seqUserCheck", &makeUserCheck},
-    {seqGame::UserUpdate, "seqUserUpdate", nullptr},
+    {seqGame::UserUpdate, "seqUserUpdate", &makeUserUpdate},
     {seqGame::Garage, "seqGarage", &makeGarage},
     {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
-    {seqGame::TimeAttackMode, "seqTimeAttackMode", [](seqGame&) -> cSequence* { return new seqTimeAttackMode(0); }},
+    {seqGame::TimeAttackMode, "seqTimeAttackMode", &makeTimeAttackMode},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
     {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},

@@ -206,12 +206,11 @@ TEST_F(SessionTest, EveryRowOfTheTableLeadsToItsChild)
 
 TEST_F(SessionTest, AChildNotInTheProgramEndsTheSessionWithResultOne)
 {
-    seqGame::children = seqGame::kChildren;
-    seqGame::childCount = seqGame::kChildCount;
+    // A table whose first child is not in the program.
+    static const seqGame::Child table[] = {{seqGame::UserEntry, "seqUserEntry", nullptr}};
+    seqGame::children = table;
+    seqGame::childCount = 1;
     machine->_config._bCardRwEnable = true;
-    // The card entry, the session's first child, is not in the real table.
-    ASSERT_EQ(seqGame::kChildren[0].state, seqGame::UserEntry);
-    ASSERT_EQ(seqGame::kChildren[0].make, nullptr);
     game = new seqGame;
     const int32_t slot = manager.regist(game, -1);
     manager.routine(false);
