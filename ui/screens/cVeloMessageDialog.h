@@ -19,7 +19,10 @@ class cVeloEffect;
 class cVeloMessageDialog
 {
 public:
-    static constexpr int32_t kTEXT_BYTES = 128;
+    // Room for the longest line a sequence gives (the card step's stocker guide, 139 bytes of
+    // UTF-8 with its markup): a shorter field cut such a line inside a character and lost its
+    // closing markup.
+    static constexpr int32_t kTEXT_BYTES = 256;
     static constexpr int32_t kCLOSE_MS = 500;
     static constexpr int32_t kNO_TIME = -1;
     static constexpr int32_t kKINDS = 11;

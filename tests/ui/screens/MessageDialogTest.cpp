@@ -171,17 +171,17 @@ TEST_F(MessageDialogTest, AGuideWantedAgainDropsItsPendingClose)
     EXPECT_FALSE(dialog->isStartOperationGuide());
 }
 
-TEST_F(MessageDialogTest, LongTextsAreCutTo127BytesOnWholeCharacters)
+TEST_F(MessageDialogTest, LongTextsAreCutTo255BytesOnWholeCharacters)
 {
-    const std::string ascii(200, 'x');
+    const std::string ascii(300, 'x');
     dialog->set(0, false, ascii.c_str(), nullptr, nullptr, nullptr);
-    EXPECT_EQ(std::string(dialog->title), std::string(127, 'x'));
-    // 63 two-byte characters fill 126 bytes; the 64th would end on a lone lead byte.
+    EXPECT_EQ(std::string(dialog->title), std::string(255, 'x'));
+    // 127 two-byte characters fill 254 bytes; the 128th would end on a lone lead byte.
     std::string sjis;
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 140; ++i)
         sjis += "\x82\xa0";
     dialog->setTitle(sjis.c_str());
-    EXPECT_EQ(std::string(dialog->title).size(), 126u);
+    EXPECT_EQ(std::string(dialog->title).size(), 254u);
     dialog->setMessage(nullptr, "b", nullptr);
     EXPECT_EQ(std::string(dialog->message1), "");
     EXPECT_EQ(std::string(dialog->message2), "b");

@@ -1,0 +1,119 @@
+#pragma once
+// The online-road namespace: the game as a member of a shop of network namespaces
+// (tests/net/ShopNamespace.h) at 10.77.0.2, the box-host fake at 10.77.0.1, and in the game's own
+// namespace the database, record and match server fakes with their alive ports and keshdaemon on
+// a mailbox key of its own, the small data set, a stepped clock and a virtual X server of its own
+// (tests/app/main/online_road.sh sets the game's side up). A run gives the game's output and the
+// folder the servers wrote to; "skip ..." when the namespaces cannot be made.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/net/ShopNamespace.h"
+
+namespace online_road {
+
+// The programs a run takes (absolute paths).
+struct Programs
+{
+    std::string torvane, netfakes, keshdaemon;
+    std::string gamedbgen, layoutgen, scenegen, olfgen, fontgen;
+};
+
+// The set-up script beside this header.
+inline std::string script()
+{
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/') + 1) + "online_road.sh";
+}
+
+inline std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Writes the small data set into `folder`/data; false (with the generators' output in `log`)
+// when it could not be written.
+inline bool writeData(const Programs& p, const std::string& folder, std::string* log)
+{
+    const std::string command = "sh " + quoted(script()) + " data " + quoted(folder) + " "
+                                + quoted(p.gamedbgen) + " " + quoted(p.layoutgen) + " "
+                                + quoted(p.scenegen) + " " + quoted(p.olfgen) + " "
+                                + quoted(p.fontgen) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        log->append(chunk, n);
+    return ::pclose(pipe) == 0;
+}
+
+// A mailbox key no other run shares: the test process's id and a count.
+inline int ownMailboxKey()
+{
+    static std::atomic<int> count{0};
+    return 0x4C000000 | (int(getpid() & 0xFFFF) << 8) | (count.fetch_add(1) & 0xFF);
+}
+
+struct Options
+{
+    std::string folder;     // holds data/; the game's side works here
+    std::string playScript; // the game's PLAY_SCRIPT
+    std::string extraIni;   // a file appended to the settings, or empty
+    int limitMs = 50000;    // until the game's end
+};
+
+// The box host's and the game's findings: "box ready" when the box started, then the game side's
+// output up to its "online_road status N" line; "skip ..." when the shop cannot be made.
+inline std::string run(const Programs& p, const Options& o)
+{
+    return shop_ns::runInChild([&p, &o]() -> std::string {
+        shop_ns::Shop shop;
+        if (!shop.why.empty())
+            return "skip " + shop.why + "\n";
+        std::vector<std::string> box = {p.netfakes, "boxhost", "--bind", "10.77.0.1"};
+        if (shop.start("box", 1, box) == nullptr)
+            return "skip the box host could not join the bridge\n";
+        shop_ns::Member* boxHost = &shop.members["box"];
+        if (boxHost->waitLine("boxhost ready", 5000).empty())
+            return "skip the box-host fake did not start\n";
+        // setsid: the game's side is a process group of its own, so that a run that overstays
+        // its limit is ended whole (servers, daemon, X server and game), not only its shell.
+        std::vector<std::string> argv = {"/usr/bin/setsid", "/bin/sh", script(), "run",
+                                         o.folder, p.torvane, p.netfakes, p.keshdaemon,
+                                         std::to_string(ownMailboxKey()), "10.77.0.2",
+                                         o.playScript};
+        if (!o.extraIni.empty())
+            argv.push_back(o.extraIni);
+        shop_ns::Member* game = shop.start("game", 2, argv);
+        if (game == nullptr)
+            return "skip the game could not join the bridge\n";
+        const std::string end = game->waitLine("^online_road status ", o.limitMs);
+        std::string out = "box ready\n" + game->text;
+        if (end.empty())
+            out += "online_road: no end within the limit\n";
+        // The script ends its servers itself; whatever of its group is left after a grace
+        // period is ended, so that nothing outlives the run or holds its output open.
+        const pid_t group = game->pid;
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(group, &status, WNOHANG) == 0; ++i)
+            ::usleep(50000);
+        ::kill(-group, SIGTERM);
+        ::usleep(200000);
+        ::kill(-group, SIGKILL);
+        if (waitpid(group, &status, WNOHANG) == group || errno == ECHILD)
+            game->pid = -1;
+        return out;
+    });
+}
+
+} // namespace online_road

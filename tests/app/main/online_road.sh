@@ -1,0 +1,133 @@
+#!/bin/sh
+# The online road for a game run in a network namespace of its own whose eth0 is on a shop's
+# bridge (tests/net/ShopNamespace.h), the box host elsewhere on it. Two modes:
+#
+#     online_road.sh data DIR GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN
+#         writes the small game data set into DIR/data (the databases, the layouts, the loading
+#         pictures, the outline fonts, the bitmap font);
+#     online_road.sh run DIR TORVANE NETFAKES KESHDAEMON KEY ADDRESS PLAY_SCRIPT [EXTRA_INI]
+#         in DIR (holding data/): a fresh server key file, the database server (that key file),
+#         the shop's record server and the match server (that key file) on loopback, each with
+#         its alive port (every server set of the settings names them, whichever set the
+#         database server's configuration picks), and keshdaemon on mailbox key KEY; then the game on a stepped clock
+#         with a virtual X server of its own, its host network answers those of shop address
+#         ADDRESS (router and name server at host 254, which the settings also name as both
+#         routers), the network service available, the card unit through the daemon, the play
+#         script PLAY_SCRIPT. EXTRA_INI is appended to the settings file. The game's output goes
+#         to standard output, each server's to DIR/<name>.out (its last lines follow the game's,
+#         marked "[<name>] "); the last line is
+#         "online_road status N", the game's exit status. The servers and the daemon end with it.
+#
+# The fakes listen on 127.0.0.1 only, so they share the game's namespace.
+set -u
+
+if [ "${1:-}" = data ]; then
+  [ $# -eq 7 ] || { echo "usage: $0 data DIR GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN" >&2; exit 2; }
+  here=$(cd "$(dirname "$0")" && pwd)
+  top=$(cd "$here/../../.." && pwd)
+  cd "$2" || exit 1
+  "$3" --small data > gen.log 2>&1 \
+    && "$4" --game data >> gen.log 2>&1 \
+    && "$5" --loading data >> gen.log 2>&1 \
+    && "$6" --game data >> gen.log 2>&1 \
+    && mkdir -p data/TEST \
+    && python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > listing.txt \
+    && "$7" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
+    || { cat gen.log; echo "online_road: the data set was not written" >&2; exit 1; }
+  exit 0
+fi
+
+[ "${1:-}" = run ] && [ $# -ge 8 ] && [ $# -le 9 ] \
+  || { echo "usage: $0 run DIR TORVANE NETFAKES KESHDAEMON KEY ADDRESS PLAY_SCRIPT [EXTRA_INI]" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../../.." && pwd)
+dir=$2 torvane=$3 netfakes=$4 keshdaemon=$5 key=$6 address=$7 play=$8 extra=${9:-}
+cd "$dir" || exit 1
+router=${address%.*}.254
+network=${address%.*}.0/24
+
+pids=""
+stop() {
+  for p in $pids; do
+    kill "$p" 2> /dev/null
+    wait "$p" 2> /dev/null
+  done
+}
+trap stop EXIT
+trap 'exit 143' TERM
+
+# The first line of a started server's output that matches PATTERN, within 10 s.
+first_line() {
+  for i in $(seq 200); do
+    line=$(grep -m 1 "$2" "$1" 2> /dev/null) && { echo "$line"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+"$netfakes" keygen server.keys > keygen.out 2>&1 || { cat keygen.out; echo "online_road: no key file" >&2; exit 1; }
+mkdir -p db-requests record-requests card
+# The database server takes only a cabinet of the serial the settings name.
+serial=ONLN-000001
+"$netfakes" dbserver --keys server.keys --serial "$serial" --requests db-requests --alive > dbserver.out 2>&1 &
+pids="$pids $!"
+"$netfakes" recordserver --requests record-requests --alive > recordserver.out 2>&1 &
+pids="$pids $!"
+"$netfakes" matchserver --keys server.keys --alive > matchserver.out 2>&1 &
+pids="$pids $!"
+"$keshdaemon" --folder card --key "$key" < /dev/null > keshdaemon.out 2>&1 &
+pids="$pids $!"
+
+db=$(first_line dbserver.out '^port ') && record=$(first_line recordserver.out '^port ') \
+  && match=$(first_line matchserver.out '^ports ') && first_line keshdaemon.out '^ready' > /dev/null \
+  || { tail -n 5 ./*.out; echo "online_road: a server did not start" >&2; exit 1; }
+db=${db#port } record=${record#port }
+set -- $match
+match_tcp=$2 match_send=$3 match_recv=$4
+echo "online_road servers db $db record $record match $match_tcp"
+
+cat > torvane.ini <<INI
+[ Graphics ]
+Width = 800
+Height = 600
+
+[ DebugSetting ]
+SYNCMODE = 0
+FRAME_STEP_MS = 16
+
+[ Device ]
+SERIAL_ID = $serial
+CARD_USE_FILE = 0
+CARD_UNIT_KEY = $key
+OSINFO_SHOP_ADDRESS = $address
+PLAY_SCRIPT = $play
+
+[ NetService ]
+AVAILABLE = 1
+
+[ Network ]
+STORE_USE_SERVERMONITOR = 1
+STORE_NETWORK = $network
+STORE_ROUTER_HOST = $router
+BROADBAND_ROUTER_HOST = $router
+SERVER_KEY_FILE = $dir/server.keys
+$(for n in 0 1 2 3 4 5; do echo "USERDB_SERVER_ADDR_$n = 127.0.0.1"; done)
+USERDB_SERVER_PORT_TCP = $db
+$(for n in 0 1 2 3 4 5; do echo "MATCH_SERVER_ADDR_$n = 127.0.0.1"; done)
+MATCH_SERVER_PORT_TCP = $match_tcp
+MATCH_SERVER_PORT_UDP_SEND = $match_send
+MATCH_SERVER_PORT_UDP_RECV = $match_recv
+
+[ Assignments ]
+SEAT_NUMBER = STANDALONE
+INI
+[ -n "$extra" ] && cat "$extra" >> torvane.ini
+
+status=0
+bash "$top/scripts/xserver.sh" "$torvane" -i "$dir/torvane.ini" 2>&1 || status=$?
+# The servers' last words, for a run that went wrong.
+for f in dbserver recordserver matchserver keshdaemon; do
+  tail -n 20 "$f.out" | sed "s/^/[$f] /"
+done
+echo "online_road status $status"
+exit 0
