@@ -308,22 +308,55 @@ TEST_F(CourseObjectsGlTest, VisibilityIsComputedStoredReloadedAndRecomputed)
         EXPECT_EQ(second->aVisible[m].avPoint.size(), first->aVisible[m].avPoint.size());
     }
 
-    // A file 180 seconds older than its scene file is used; 181 seconds older is recomputed.
+    // Each visibility file is judged against its own scene file: the level-1 file against the
+    // level-1 scene, the other two against the level-0 scene. The scene files get whole-second
+    // times ten seconds apart, so neither a second boundary between their writes in SetUp nor
+    // the sub-second part of a time decides which file counts as stale; a level-1 file aged
+    // against the level-0 scene would be 190 seconds old.
     const time_t scene = modified(scenePath(0));
-    for (const char* file : {"data/COURSE/ModelData.efo.tbl", "data/COURSE/LowestModelData.efo.tbl",
-                             "data/COURSE/ModelData.efo.wall.tbl"})
-        ASSERT_TRUE(setTimes(file, scene - 180));
+    ASSERT_TRUE(setTimes(scenePath(0), scene));
+    ASSERT_TRUE(setTimes(scenePath(1), scene - 10));
+    struct Aged
+    {
+        const char* file;
+        time_t sceneTime;
+        int manager;
+    };
+    const Aged aged[] = {{"data/COURSE/ModelData.efo.tbl", scene, 0},
+                         {"data/COURSE/LowestModelData.efo.tbl", scene - 10, 1},
+                         {"data/COURSE/ModelData.efo.wall.tbl", scene, 2}};
+    const auto ageAll = [&] {
+        for (const Aged& a : aged)
+            if (!setTimes(a.file, a.sceneTime - 180))
+                return false;
+        return true;
+    };
+    // 180 seconds older than its scene file: every file is used.
+    ASSERT_TRUE(ageAll());
     const uint64_t at180 = cOcclusionRender::s_ulQueryCount;
     auto third = makeSet();
     ASSERT_GT(complete(*third), 0);
     EXPECT_EQ(cOcclusionRender::s_ulQueryCount, at180);
-    ASSERT_TRUE(setTimes("data/COURSE/ModelData.efo.tbl", scene - 181));
-    const uint64_t at181 = cOcclusionRender::s_ulQueryCount;
-    auto fourth = makeSet();
-    ASSERT_GT(complete(*fourth), 0);
-    EXPECT_GT(cOcclusionRender::s_ulQueryCount, at181);
-    EXPECT_EQ(fourth->aVisible[0].mapList, first->aVisible[0].mapList);
-    EXPECT_GE(modified("data/COURSE/ModelData.efo.tbl"), scene) << "rewritten";
+    for (const Aged& a : aged)
+        EXPECT_EQ(modified(a.file), a.sceneTime - 180) << a.file << " was rewritten";
+    // 181 seconds older: that file alone is recomputed and rewritten, the others are used.
+    for (const Aged& stale : aged) {
+        ASSERT_TRUE(ageAll());
+        ASSERT_TRUE(setTimes(stale.file, stale.sceneTime - 181));
+        const uint64_t at181 = cOcclusionRender::s_ulQueryCount;
+        auto again = makeSet();
+        ASSERT_GT(complete(*again), 0);
+        EXPECT_GT(cOcclusionRender::s_ulQueryCount, at181) << stale.file;
+        EXPECT_EQ(again->aVisible[stale.manager].mapList, first->aVisible[stale.manager].mapList)
+            << stale.file;
+        for (const Aged& a : aged) {
+            if (&a == &stale)
+                EXPECT_GE(modified(a.file), scene) << a.file << " was not rewritten";
+            else
+                EXPECT_EQ(modified(a.file), a.sceneTime - 180)
+                    << a.file << " was rewritten when " << stale.file << " was stale";
+        }
+    }
 
     // A file of another key (243) is refused and recomputed.
     std::string other = cVisibleManager::build(243, first->aVisible[1].avPoint,
