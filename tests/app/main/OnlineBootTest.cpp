@@ -78,7 +78,7 @@ bool inOrder(const std::string& text, const std::vector<std::string>& needles, s
 std::vector<int> requestTypes(const std::string& folder)
 {
     std::vector<int> types;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 4096; ++i) {
         std::ifstream in(folder + "/request-" + std::to_string(i) + ".bin", std::ios::binary);
         if (!in)
             break;
@@ -136,11 +136,15 @@ TEST(OnlineBoot, EveryStepInOrderTheServersConfigurationAppliedAndTheAttractLoop
     EXPECT_NE(out.find("online_road status 0\n"), std::string::npos) << out;
     // The configuration came from the database server: one of its requests is the configuration
     // query (type 32, answered with 33, whose values the step took since the fifth is -1); the
-    // network service wrapper's status report (34) may come before it.
+    // network service wrapper's status report (34) may come before it. The rank table update
+    // asks for the ten-best and car-best tables (16, 18); nothing else is asked before the
+    // attract loop.
     const std::vector<int> types = requestTypes(work.path + "/db-requests");
     EXPECT_EQ(std::count(types.begin(), types.end(), 32), 1) << out;
+    EXPECT_GT(std::count(types.begin(), types.end(), 16), 0) << out;
+    EXPECT_GT(std::count(types.begin(), types.end(), 18), 0) << out;
     for (int type : types)
-        EXPECT_TRUE(type == 32 || type == 34) << type;
+        EXPECT_TRUE(type == 16 || type == 18 || type == 32 || type == 34) << type;
 }
 
 #else

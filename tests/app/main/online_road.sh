@@ -42,6 +42,9 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../../.." && pwd)
 dir=$2 torvane=$3 netfakes=$4 keshdaemon=$5 key=$6 address=$7 play=$8 extra=${9:-}
+# The game reads its shader programs from NUVO_DIR (the working folder holds only data/), as
+# scripts/run.sh sets it.
+export NUVO_DIR="${NUVO_DIR:-$top/engine}"
 cd "$dir" || exit 1
 router=${address%.*}.254
 network=${address%.*}.0/24
