@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cabinet/cUi.h"
@@ -47,14 +48,23 @@ protected:
     void SetUp() override
     {
         savedCars = cCarDB::_pInstance;
+        // The demo fills the program's one demo driver anew: other tests find it as it was.
+        savedDriverId = g_simpleChara.charaId;
+        savedDriverCar = g_simpleChara.currentCar;
+        savedDriverName = g_simpleChara.getName();
         useCars({1, 3}, {0x0000, 0x0100, 0x0102});
         std::srand(7);
+        savedLamps = cUi::lightPatternMask[1];
         cUi::lightPatternMask[1] = 0;
     }
     void TearDown() override
     {
         rig.shutdown();
         cCarDB::_pInstance = savedCars;
+        g_simpleChara.charaId = savedDriverId;
+        g_simpleChara.currentCar = savedDriverCar;
+        g_simpleChara.setName(savedDriverName.c_str());
+        cUi::lightPatternMask[1] = savedLamps;
     }
     void useCars(const std::vector<int>& perMaker, const std::vector<uint16_t>& disabled)
     {
@@ -77,6 +87,10 @@ protected:
     replay_rig::Rig rig;
     std::unique_ptr<DemoCarDB> cars;
     cCarDB* savedCars = nullptr;
+    uint32_t savedLamps = 0;
+    int32_t savedDriverId = 0;
+    cCarSpec savedDriverCar{};
+    std::string savedDriverName;
     seqDemoRace* demo = nullptr;
     int endedBefore = 0;
 };

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "course/cCourse.h"
+#include "race/camera/cCamera.h"
+#include "race/camera/cCameraChannel.h"
+#include "carmodel/model/cCarModel.h"
 #include "media/attract/cAdvMixer.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheetADX.h"
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/TestHooks.h"
 #include "platform/soundkit/adx_talk.h"
+#include "player/database/cRivalDB.h"
 #include "seq/attract/seqOutOfKontrol.h"
 #include "tests/seq/replay/ReplayRig.h"
 
@@ -41,6 +45,25 @@ const seqOutOfKontrol::sScene kTWO_SCENES[3] = {
     {"Elsewhere", 0, 0, 0, kMIX, {kNONE, kNONE, kNONE, kNONE, kNONE, kNONE}, nullptr, nullptr,
      nullptr, nullptr},
     {},
+};
+
+const seqOutOfKontrol::sScene kRIVAL_SCENE[2] = {
+    {"Borun", 0, 1, 1, kMIX, {kNONE, "RIVAL_T", kNONE, kNONE, "NOBODY", kNONE}, "RIVAL_T", nullptr,
+     nullptr, nullptr},
+    {},
+};
+
+// One rival, on an empty car set-up.
+class OneRivalDB : public cRivalDB
+{
+public:
+    OneRivalDB()
+    {
+        records.resize(1);
+        std::snprintf(records[0].sectionName, sizeof records[0].sectionName, "RIVAL_T");
+        recordCount = 1;
+    }
+    void prepare() override {}
 };
 
 uint32_t s_engine = 0;
@@ -245,4 +268,48 @@ TEST_F(OutOfKontrolTest, ParentSignalEndsItWithTheSignalWhileLoadingAndWhilePlay
     start();
     ASSERT_TRUE(runToStep(seqOutOfKontrol::STEP_COURSE));
     EXPECT_FALSE(scene->parentSignalHandler(scene->parent + 1000, 3, nullptr)) << "not the parent's";
+}
+
+// A rival of the rival database gets a model of its car set-up in its slot, as the night wet
+// course wants it, warmed up 10 units before the current camera and handed to the mix; unknown
+// codes and "----" leave their slots empty.
+TEST_F(OutOfKontrolTest, AKnownRivalGetsACarModelInItsSlotAndIsFeatured)
+{
+    OneRivalDB rivals;
+    cRivalDB* saved = cRivalDB::_pInstance;
+    cRivalDB::_pInstance = &rivals;
+    auto* eye = new cCamera;
+    eye->position = {5.0f, 1.0f, 0.0f};
+    eye->interest = {5.0f, 1.0f, -20.0f};
+    eye->update(false); // the headless frame updates no cameras
+    const long eyeSlot = rig.cameras.getMainChannel()->add(eye);
+    ASSERT_GE(eyeSlot, 0);
+    rig.cameras.getMainChannel()->setCurrent(eyeSlot);
+    useTable(kRIVAL_SCENE);
+    start();
+    ASSERT_TRUE(runToStep(seqOutOfKontrol::STEP_CARS));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    cCarModel* model = scene->cars[1];
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->carSpec, &scene->specs[1]) << "the model reads the scene's copy of the set-up";
+    EXPECT_EQ(scene->featuredSlot, 1);
+    EXPECT_EQ(model->tailLampMode, 3) << "night and wet";
+    EXPECT_FALSE(model->enableDrawShadow);
+    EXPECT_FALSE(model->enableClipShadow);
+    EXPECT_FALSE(model->enableDrawBackMirrorModel);
+    // The warm-up over, the pose it left (the mix poses the car from then on).
+    ASSERT_TRUE(runToStep(seqOutOfKontrol::STEP_CHARACTER));
+    for (int s : {0, 2, 3, 4, 5})
+        EXPECT_EQ(scene->cars[s], nullptr) << s;
+    EXPECT_TRUE(model->isCompletedLoading());
+    const _sSerial::_sVector3d posed = model->carMatrix.getTranslation();
+    EXPECT_FLOAT_EQ(posed.x, 5.0f);
+    EXPECT_FLOAT_EQ(posed.y, 1.0f);
+    EXPECT_FLOAT_EQ(posed.z, -10.0f);
+    ASSERT_TRUE(runToStep(seqOutOfKontrol::STEP_RUN));
+    EXPECT_EQ(scene->mixer.players[1].model, model);
+    EXPECT_EQ(scene->mixer.players[0].model, nullptr);
+    rig.shutdown();
+    cRivalDB::_pInstance = saved;
 }
