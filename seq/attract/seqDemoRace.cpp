@@ -59,7 +59,8 @@ int32_t seqDemoRace::pickCourse(uint32_t seed)
     const cCourseDB* db = cCourseDB::_pInstance;
     if (db == nullptr)
         return -1;
-    int32_t count = db->count < int32_t(db->records.size()) ? db->count : int32_t(db->records.size());
+    int32_t count =
+        db->count < int32_t(db->records.size()) ? db->count : int32_t(db->records.size());
     if (count > cCourseDB::kMAX_COURSES)
         count = cCourseDB::kMAX_COURSES;
     for (int32_t i = 0; i < count; ++i) {
@@ -177,7 +178,8 @@ void seqDemoRace::tickLoadResource()
     g_simpleChara.setName("SIMPLE");
     g_simpleChara.currentCar.carId = carId;
     const cCarData* car = cCarDB::_pInstance->getCar(carId);
-    const cCarParts* set = car != nullptr && !car->partsSets.empty() ? &car->partsSets.front() : nullptr;
+    const cCarParts* set =
+        car != nullptr && !car->partsSets.empty() ? &car->partsSets.front() : nullptr;
     if (set != nullptr && (uint32_t(set->id) & cCarSpec::kSET_DEFAULT) == cCarSpec::kSET_DEFAULT)
         g_simpleChara.currentCar.setPartsList(set->list);
     else
@@ -205,8 +207,9 @@ void seqDemoRace::tickWaitLoadResource()
         model->update(nullptr);
     cCourse* course = race->getCourse();
     const bool courseLoaded = course == nullptr || course->waitCreateAsyncModel();
-    const bool carLoaded =
-        model == nullptr || (model->isCompletedLoading() && model->getUnprocessedCommandNumber() == 0);
+    const bool carLoaded = model == nullptr
+                           || (model->isCompletedLoading()
+                               && model->getUnprocessedCommandNumber() == 0);
     if (!courseLoaded || !carLoaded)
         return;
     race->combineTexture();

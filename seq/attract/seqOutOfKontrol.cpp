@@ -209,7 +209,8 @@ bool seqOutOfKontrol::loadCar()
     if (cars[s] == nullptr) {
         const char* code = currentScene->cars[s];
         const cRivalDB* rivals = cRivalDB::_pInstance;
-        const cRivalData* rival = rivals != nullptr && code != nullptr ? rivals->get(code) : nullptr;
+        const cRivalData* rival =
+            rivals != nullptr && code != nullptr ? rivals->get(code) : nullptr;
         if (rival == nullptr) {
             // "----" and unknown codes leave the slot empty; its mix blocks play nothing.
             ++carSlot;
@@ -230,7 +231,8 @@ bool seqOutOfKontrol::loadCar()
         model->postCommand(cCarModel::kCOMMAND_ID_UPDATE_ATTACHED_MATERIAL, 0, 0);
         model->postCommand(cCarModel::kCOMMAND_ID_CREATE_CONE_LIGHT, wet ? 1 : 0, 0);
         cars[s] = model;
-        if (currentScene->featuredRival != nullptr && std::strcmp(code, currentScene->featuredRival) == 0)
+        const char* featured = currentScene->featuredRival;
+        if (featured != nullptr && std::strcmp(code, featured) == 0)
             featuredSlot = s;
         return false;
     }

@@ -121,8 +121,10 @@ TEST(DemoRaceChoices, TableRunsEveryCourseThroughAllFourConditions)
         {3, 0x1FF, 0, false, 0x011000FFu}, // index keeps its byte
     };
     for (const Case& c : cases)
-        EXPECT_EQ(seqDemoRace::courseCode(seqDemoRace::kCHOICE_TABLE[c.entry], c.index, c.type, c.reverse),
-                  c.code) << c.entry;
+        EXPECT_EQ(seqDemoRace::courseCode(seqDemoRace::kCHOICE_TABLE[c.entry], c.index, c.type,
+                                          c.reverse),
+                  c.code)
+            << c.entry;
 }
 
 TEST_F(DemoRaceTest, CourseAndCarComeOnlyFromTheEnabledOnes)

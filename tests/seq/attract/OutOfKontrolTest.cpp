@@ -83,7 +83,8 @@ protected:
     void SetUp() override
     {
         previous = std::filesystem::current_path();
-        folder = std::filesystem::temp_directory_path() / ("out_of_kontrol_" + std::to_string(getpid()));
+        folder = std::filesystem::temp_directory_path()
+                 / ("out_of_kontrol_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "data" / "ADVERTISE");
         std::filesystem::current_path(folder);
         ASSERT_TRUE(writeText("song.wav", std::string(4096, '\0')));
@@ -223,7 +224,8 @@ TEST_F(OutOfKontrolTest, WithoutItsCourseTheSceneEndsAtOnceWithZeroAndTheTableMo
 {
     useTable(kTWO_SCENES);
     // The second scene's course is not in the database: course index 255, nothing made.
-    EXPECT_EQ(seqOutOfKontrol::courseCodeOf(kTWO_SCENES[1]) & 0xFFu, seqOutOfKontrol::kNO_COURSE_INDEX);
+    EXPECT_EQ(seqOutOfKontrol::courseCodeOf(kTWO_SCENES[1]) & 0xFFu,
+              seqOutOfKontrol::kNO_COURSE_INDEX);
     EXPECT_EQ(seqOutOfKontrol::courseCodeOf(kTWO_SCENES[0]), 0x00120000u | uint32_t(borun));
     seqOutOfKontrol::currentScene = &kTWO_SCENES[1];
     start();
@@ -267,7 +269,8 @@ TEST_F(OutOfKontrolTest, ParentSignalEndsItWithTheSignalWhileLoadingAndWhilePlay
     EXPECT_NE(ADXT_GetStat(&talk), ADXT_STAT_PLAYING);
     start();
     ASSERT_TRUE(runToStep(seqOutOfKontrol::STEP_COURSE));
-    EXPECT_FALSE(scene->parentSignalHandler(scene->parent + 1000, 3, nullptr)) << "not the parent's";
+    EXPECT_FALSE(scene->parentSignalHandler(scene->parent + 1000, 3, nullptr))
+        << "not the parent's";
 }
 
 // A rival of the rival database gets a model of its car set-up in its slot, as the night wet
