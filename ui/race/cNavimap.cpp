@@ -1,5 +1,8 @@
 #include "ui/race/cNavimap.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/base/cFileUtil.h"
 #include "car/cActor.h"
 #include "carmodel/state/cCarState.h"
@@ -47,14 +50,22 @@ const cActor* playerCar(const cRace* race)
     return race != nullptr ? race->getActor(race->getPlayerIndex()) : nullptr;
 }
 
+// The maps createMap made and deleteMap has not freed: the delete hook outlives the pack, and
+// a map another table made (a test's stand-in) is not ours to free.
+std::vector<cNavimap*>& madeMaps()
+{
+    static std::vector<cNavimap*> maps;
+    return maps;
+}
+
 cNavimap* createMap(const char* fileName)
 {
+    // A map file that gives no model still leaves the plate and the cars' icons to show.
     auto* map = new cNavimap;
-    if (!map->initialize(fileName)) {
-        map->destroy();
-        delete map;
-        return nullptr;
-    }
+    if (!map->initialize(fileName))
+        cRenderer::outputDebugString("navigation map: \"%s\" gives no map model\n",
+                                     fileName ? fileName : "");
+    madeMaps().push_back(map);
     return map;
 }
 
@@ -78,8 +89,11 @@ void showMap(cNavimap* map, bool on)
 
 void deleteMap(cNavimap* map)
 {
-    if (!map)
+    std::vector<cNavimap*>& maps = madeMaps();
+    const auto at = std::find(maps.begin(), maps.end(), map);
+    if (!map || at == maps.end())
         return;
+    maps.erase(at);
     map->destroy();
     delete map;
 }

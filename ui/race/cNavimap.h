@@ -62,8 +62,8 @@ public:
     cNavimap(const cNavimap&) = delete;
     cNavimap& operator=(const cNavimap&) = delete;
 
-    // False when the map file gives no model; the map then draws nothing but its plate and icons
-    // and the hooks' create refuses it. A missing icon scene leaves the icons untextured.
+    // False when the map file gives no model; the map then draws only its plate and icons. A
+    // missing icon scene leaves the icons untextured.
     bool initialize(const char* mapFile);
     void update() {}
     void draw();
@@ -95,7 +95,8 @@ public:
     static void placeCamera(_sCamera& camera, const _sSerial::_sMatrix34& body);
 
     // Fills or clears the course model's map hooks. Clearing keeps the delete hook, so that a
-    // map a course still owns is freed with it rather than leaked.
+    // map a course still owns is freed with it rather than leaked; it frees only maps the
+    // create hook made.
     static void installHooks();
     static void removeHooks();
 

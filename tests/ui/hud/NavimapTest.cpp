@@ -307,16 +307,29 @@ TEST(Navimap, TheRacePackFillsTheHooksAndClearsThemButTheDelete)
         EXPECT_NE(g_navimapHooks.pDraw, nullptr);
         EXPECT_NE(g_navimapHooks.pSetVisible, nullptr);
         ASSERT_NE(g_navimapHooks.pDelete, nullptr);
-        // A map file that cannot be read makes no map.
-        EXPECT_EQ(g_navimapHooks.pCreate("./no/such/navimap.nav"), nullptr);
-        EXPECT_EQ(g_navimapHooks.pCreate(nullptr), nullptr);
+        // A map file that cannot be read makes a map without its model: the plate and the
+        // icons still show.
+        for (const char* file : {"./no/such/navimap.nav", static_cast<const char*>(nullptr)}) {
+            cNavimap* map = g_navimapHooks.pCreate(file);
+            ASSERT_NE(map, nullptr);
+            EXPECT_EQ(map->mapModel, nullptr);
+            EXPECT_EQ(map->mapScene, nullptr);
+            EXPECT_NE(map->backPlate, nullptr);
+            EXPECT_NE(map->iconPrimitive, nullptr);
+            EXPECT_TRUE(map->isVisible());
+            g_navimapHooks.pDelete(map);
+        }
     }
     EXPECT_EQ(g_navimapHooks.pCreate, nullptr);
     EXPECT_EQ(g_navimapHooks.pUpdate, nullptr);
     EXPECT_EQ(g_navimapHooks.pDraw, nullptr);
     EXPECT_EQ(g_navimapHooks.pSetVisible, nullptr);
-    // A course that outlives the pack still frees its map.
-    EXPECT_NE(g_navimapHooks.pDelete, nullptr);
+    // A course that outlives the pack still frees its map; a map the hook did not make stays
+    // its maker's.
+    ASSERT_NE(g_navimapHooks.pDelete, nullptr);
+    cNavimap own;
+    g_navimapHooks.pDelete(&own);
+    g_navimapHooks.pDelete(nullptr);
     g_navimapHooks = saved;
 }
 
