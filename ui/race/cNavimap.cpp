@@ -249,6 +249,11 @@ void cNavimap::buildPlate(const _sVector3d& car, sVertexPC out[4])
 
 void cNavimap::placeCamera(_sCamera& camera, const _sMatrix34& body)
 {
+    // A forward axis along the view (a car standing on its nose or tail) gives no up: the view
+    // would be NaN, so the camera keeps its last placement.
+    const float fx = body.m[0][2], fz = body.m[2][2];
+    if (!(fx * fx + fz * fz > 1e-6f))
+        return;
     const _sVector3d place(body.m[0][3], body.m[1][3], body.m[2][3]);
     camera.vEye = _sVector3d(place.x, place.y + kCAMERA_HEIGHT, place.z);
     camera.vTarget = place;

@@ -91,7 +91,8 @@ public:
                         const _sViewport& viewport, sVertexPT* out) const;
     // The back plate's four vertices around a car place.
     static void buildPlate(const _sSerial::_sVector3d& car, sVertexPC out[4]);
-    // Places a camera 200 above the car body, looking at it, up along the body's forward axis.
+    // Places a camera 200 above the car body, looking at it, up along the body's forward axis;
+    // a forward axis with no horizontal part leaves the camera as it was.
     static void placeCamera(_sCamera& camera, const _sSerial::_sMatrix34& body);
 
     // Fills or clears the course model's map hooks. Clearing keeps the delete hook, so that a

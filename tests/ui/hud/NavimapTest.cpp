@@ -10,7 +10,11 @@
 #include "carmodel/state/cCarState.h"
 #include "course/model/cNavimapHooks.h"
 #include "engine/render/gl/sViewport.h"
+#include "engine/scene/scene/sAttribute.h"
 #include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sPrimitive.h"
+#include "engine/scene/scene/sScenePacket.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "race/base/cRace.h"
 #include "tests/race/frame/RaceHarness.h"
 #include "ui/race/cNavimap.h"
@@ -187,6 +191,17 @@ TEST(Navimap, TheMapTurnsSoThatTheCarsForwardPointsUp)
     EXPECT_FLOAT_EQ(camera.vTarget.y, 12.0f);
     EXPECT_FLOAT_EQ(camera.vUp.z, 1.0f);
 
+    // A car on its nose: no up to turn by, the camera stays where it was.
+    _sMatrix34 nose = carBody(0.0f, {0.0f, 0.0f, 0.0f});
+    nose.m[1][2] = -1.0f;
+    nose.m[2][2] = 0.0f;
+    nose.m[1][1] = 0.0f;
+    nose.m[2][1] = 1.0f;
+    const _sMatrix34 view = camera.mView;
+    cNavimap::placeCamera(camera, nose);
+    EXPECT_FLOAT_EQ(camera.vEye.y, 212.0f);
+    EXPECT_TRUE(camera.mView.m[0][0] == view.m[0][0] && camera.mView.m[2][3] == view.m[2][3]);
+
     // 13.3 units is a tenth of the half span (133): 9.5 pixels of the 190-pixel map.
     constexpr float kHALF_PI = 1.57079632679f;
     struct Case
@@ -294,6 +309,73 @@ TEST_F(NavimapRace, AOneCarRaceGetsThePlayersIconAloneAndNoRaceNone)
     Vertex strip[cNavimap::kMAX_ICON_VERTICES];
     EXPECT_EQ(cNavimap().buildIcons(icons, _sMatrix44::unit, mapViewport(), strip), 4u)
         << "time attack draws a 4-vertex strip";
+}
+
+// A frame's draw into a map manager of the test's own: the camera goes over the player's car
+// whether or not the manager collects; the plate, then the icon strip, only while it collects
+// and the map is visible.
+TEST_F(NavimapRace, DrawQueuesThePlateThenTheIconsWhileTheManagerCollects)
+{
+    build(0u, 2);
+    const long own = rig->race->getPlayerIndex();
+    car(own).carState.bodyMatrix = carBody(0.0f, {10.0f, 2.0f, 30.0f});
+    car(1 - own).carState.bodyMatrix = carBody(0.0f, {10.0f, 2.0f, 43.3f});
+    _sPrimitive::initializeWorkBuffer(1 << 16, 64);
+    _sSceneManager manager;
+    ASSERT_TRUE(manager.initialize(cNavimap::kSCENE_MANAGER));
+    ASSERT_TRUE(manager.createPacketList(16));
+    ASSERT_EQ(_sSceneManager::get(cNavimap::kSCENE_MANAGER), &manager);
+    _sCamera camera;
+    camera.setOrtho(-133.0f, 133.0f, -133.0f, 133.0f, 1.0f, 1000.0f);
+    manager.attachCamera(&camera);
+    manager.setViewport(73, 513, 190, 190);
+    cNavimap map;
+    EXPECT_FALSE(map.initialize(nullptr)) << "no map model without a file";
+
+    map.draw();
+    EXPECT_EQ(manager.getPacketNumber(), 0u) << "not collecting";
+    EXPECT_FLOAT_EQ(camera.vEye.x, 10.0f);
+    EXPECT_FLOAT_EQ(camera.vEye.y, 202.0f);
+    EXPECT_FLOAT_EQ(camera.vEye.z, 30.0f);
+
+    manager.beginPacketList();
+    map.draw();
+    ASSERT_EQ(manager.getPacketNumber(), 2u);
+    const scenePacket* plate = manager.getPacketList()[0];
+    const scenePacket* icons = manager.getPacketList()[1];
+    ASSERT_EQ(plate->type, uint32_t(scenePacket::kTYPE_PRIMITIVE));
+    ASSERT_EQ(icons->type, uint32_t(scenePacket::kTYPE_PRIMITIVE));
+    ASSERT_EQ(plate->ulVertexCount, 4u);
+    const auto* p = static_cast<const cNavimap::sVertexPC*>(plate->pVertexData);
+    EXPECT_FLOAT_EQ(p[0].x, -240.0f);
+    EXPECT_FLOAT_EQ(p[0].y, -98.0f);
+    EXPECT_FLOAT_EQ(p[0].z, 280.0f);
+    EXPECT_EQ(p[3].colour, 0x19000000u);
+    EXPECT_TRUE(plate->pAttribute->isAlphaBlend);
+    EXPECT_EQ(plate->pAttribute->usSortGroup, 0u);
+    EXPECT_EQ(plate->pAttribute->ulMatrixMode, uint32_t(_sAttribute::kMATRIX_CAMERA));
+    // The opponent 13.3 ahead: a tenth of the half view above the middle (95, 95).
+    ASSERT_EQ(icons->ulVertexCount, 10u);
+    const auto* v = static_cast<const Vertex*>(icons->pVertexData);
+    EXPECT_NEAR(v[0].x, 87.5f, 1e-3f);
+    EXPECT_NEAR(v[0].y, 93.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(v[0].v, 0.5f);
+    EXPECT_NEAR(v[6].x, 87.5f, 1e-3f);
+    EXPECT_NEAR(v[6].y, 102.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(v[6].v, 0.0f);
+    EXPECT_EQ(icons->pAttribute->ulMatrixMode, uint32_t(_sAttribute::kMATRIX_2D_SCREEN));
+    EXPECT_EQ(icons->pAttribute->usSortGroup, 15u);
+    EXPECT_TRUE(icons->pAttribute->isAlphaBlend);
+    EXPECT_EQ(icons->pAttribute->ulThreshold, 0u);
+
+    map.setVisible(false);
+    manager.beginPacketList();
+    map.draw();
+    EXPECT_EQ(manager.getPacketNumber(), 0u) << "hidden";
+
+    map.destroy();
+    manager.terminate();
+    _sPrimitive::terminateWorkBuffer();
 }
 
 TEST(Navimap, TheRacePackFillsTheHooksAndClearsThemButTheDelete)
