@@ -6,7 +6,8 @@
 // the times, speed and gear the race pushed, the needle at the engine speed's angle, the
 // advantage digits in the ramp colour; the wrong-way notice while the player's car drives
 // backwards; the finish, the won result and the result screen's layout. In time attack without
-// the network service: reference kind 2 and the no-time cells of the references and splits.
+// the network service: reference kind 2 and the no-time cells of the references and splits. On
+// the wide screen's own size: the map's icons where the cars stand, turned with the player's car.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -464,7 +465,8 @@ public:
 
 uint32_t screenPixel(const MapPixel& at)
 {
-    return gltest::readPixel(int(std::lround(at.x)), int(RaceMapGl::kWIDE_H) - 1 - int(std::lround(at.y)));
+    return gltest::readPixel(int(std::lround(at.x)),
+                             int(RaceMapGl::kWIDE_H) - 1 - int(std::lround(at.y)));
 }
 
 MapPixel mapPlace(const _sViewport& vp, const cCarState& player, const cCarState& car)
@@ -512,7 +514,8 @@ TEST_F(RaceMapGl, TheMapShowsTheCarsIconsWhereTheyStandTurnedWithThePlayersCar)
 
     // Map drawing off until standing: no icon at the middle of the map.
     step();
-    const MapPixel middle{float(vp.x) + float(vp.width) * 0.5f, float(vp.y) + float(vp.height) * 0.5f};
+    const MapPixel middle{float(vp.x) + float(vp.width) * 0.5f,
+                          float(vp.y) + float(vp.height) * 0.5f};
     EXPECT_FALSE(near(screenPixel(middle), scenegen::kNaviIconPlayerColour, 16))
         << std::hex << screenPixel(middle);
 
@@ -533,14 +536,17 @@ TEST_F(RaceMapGl, TheMapShowsTheCarsIconsWhereTheyStandTurnedWithThePlayersCar)
         const MapPixel them = mapPlace(vp, own, other);
         const uint32_t mine = screenPixel(me);
         EXPECT_TRUE(near(mine, scenegen::kNaviIconPlayerColour, 16))
-            << "moment " << moment << " player icon at " << me.x << "," << me.y << ": " << std::hex << mine;
+            << "moment " << moment << " player icon at " << me.x << "," << me.y << ": " << std::hex
+            << mine;
         const uint32_t theirs = screenPixel(them);
         EXPECT_TRUE(near(theirs, scenegen::kNaviIconOpponentColour, 16))
-            << "moment " << moment << " opponent icon at " << them.x << "," << them.y << ": " << std::hex << theirs;
+            << "moment " << moment << " opponent icon at " << them.x << "," << them.y << ": "
+            << std::hex << theirs;
         // A map that kept +Z up would show the opponent elsewhere: nothing of its icon there.
         const float dx = other.bodyMatrix.m[0][3] - own.bodyMatrix.m[0][3];
         const float dz = other.bodyMatrix.m[2][3] - own.bodyMatrix.m[2][3];
-        const MapPixel northUp{me.x - dx * float(vp.width) / 266.0f, me.y - dz * float(vp.height) / 266.0f};
+        const MapPixel northUp{me.x - dx * float(vp.width) / 266.0f,
+                               me.y - dz * float(vp.height) / 266.0f};
         ASSERT_GT(std::hypot(northUp.x - them.x, northUp.y - them.y), 20.0f) << "moment " << moment;
         EXPECT_FALSE(near(screenPixel(northUp), scenegen::kNaviIconOpponentColour, 16))
             << "moment " << moment << " at " << northUp.x << "," << northUp.y;

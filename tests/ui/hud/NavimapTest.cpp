@@ -210,11 +210,11 @@ TEST(Navimap, TheMapTurnsSoThatTheCarsForwardPointsUp)
         _sVector3d offset;
         float x, y;
     } const cases[] = {
-        {0.0f, {0.0f, 0.0f, 0.0f}, 95.0f, 95.0f},    // the car at the centre
-        {0.0f, {0.0f, 0.0f, 13.3f}, 95.0f, 85.5f},   // ahead is up
-        {0.0f, {0.0f, 0.0f, -13.3f}, 95.0f, 104.5f}, // behind is down
-        {0.0f, {-13.3f, 0.0f, 0.0f}, 104.5f, 95.0f}, // the car's right (-X facing +Z) is right
-        {0.0f, {0.0f, -50.0f, 13.3f}, 95.0f, 85.5f}, // height does not move a point
+        {0.0f, {0.0f, 0.0f, 0.0f}, 95.0f, 95.0f},        // the car at the centre
+        {0.0f, {0.0f, 0.0f, 13.3f}, 95.0f, 85.5f},       // ahead is up
+        {0.0f, {0.0f, 0.0f, -13.3f}, 95.0f, 104.5f},     // behind is down
+        {0.0f, {-13.3f, 0.0f, 0.0f}, 104.5f, 95.0f},     // the car's right (-X facing +Z) is right
+        {0.0f, {0.0f, -50.0f, 13.3f}, 95.0f, 85.5f},     // height does not move a point
         {kHALF_PI, {13.3f, 0.0f, 0.0f}, 95.0f, 85.5f},   // turned to +X: +X is up now
         {kHALF_PI, {0.0f, 0.0f, 13.3f}, 104.5f, 95.0f},  // and +Z is its right
         {-kHALF_PI, {13.3f, 0.0f, 0.0f}, 95.0f, 104.5f}, // turned to -X: +X is down
@@ -222,10 +222,10 @@ TEST(Navimap, TheMapTurnsSoThatTheCarsForwardPointsUp)
     for (const Case& c : cases) {
         const _sVector3d p(place.x + c.offset.x, place.y + c.offset.y, place.z + c.offset.z);
         const _sVector3d s = onMap(carBody(c.yaw, place), p);
-        EXPECT_NEAR(s.x, c.x, 1e-3f) << "yaw " << c.yaw << " offset " << c.offset.x << ","
-                                     << c.offset.z;
-        EXPECT_NEAR(s.y, c.y, 1e-3f) << "yaw " << c.yaw << " offset " << c.offset.x << ","
-                                     << c.offset.z;
+        EXPECT_NEAR(s.x, c.x, 1e-3f)
+            << "yaw " << c.yaw << " offset " << c.offset.x << "," << c.offset.z;
+        EXPECT_NEAR(s.y, c.y, 1e-3f)
+            << "yaw " << c.yaw << " offset " << c.offset.x << "," << c.offset.z;
     }
 }
 
@@ -283,12 +283,13 @@ TEST_F(NavimapRace, NightHidesTheDarkOpponentOnlyWhileThePlayerLeads)
         place(own, {1.0f, 2.0f, 3.0f});
         place(1 - own, {4.0f, 5.0f, 6.0f});
         uint32_t& flags = car(1 - own).carState.flags;
-        flags = c.lamps ? (flags | cCarState::kFLAG_HEADLAMP) : (flags & ~cCarState::kFLAG_HEADLAMP);
+        flags =
+            c.lamps ? (flags | cCarState::kFLAG_HEADLAMP) : (flags & ~cCarState::kFLAG_HEADLAMP);
         setProgress(c.player, c.opponent);
         const cNavimap::sIconCars icons = cNavimap::chooseIcons(rig->race);
         EXPECT_TRUE(icons.player);
-        EXPECT_EQ(icons.opponent, c.shown) << std::hex << c.codeBits << " lamps " << c.lamps
-                                           << " " << c.player << " vs " << c.opponent;
+        EXPECT_EQ(icons.opponent, c.shown) << std::hex << c.codeBits << " lamps " << c.lamps << " "
+                                           << c.player << " vs " << c.opponent;
         EXPECT_FLOAT_EQ(icons.playerPlace.x, 1.0f);
         EXPECT_FLOAT_EQ(icons.playerPlace.z, 3.0f);
         if (icons.opponent) {
