@@ -169,6 +169,11 @@ uint32_t diffuseTexel(uint32_t, uint32_t y)
     return grey(0.5f + 0.5f * (float(y) + 0.5f) / float(kPlainMapSize));
 }
 
+uint32_t naviIconTexel(uint32_t, uint32_t y)
+{
+    return y < kPlainMapSize / 2 ? kNaviIconPlayerColour : kNaviIconOpponentColour;
+}
+
 std::vector<RendererFile> rendererFiles()
 {
     return {
@@ -179,6 +184,7 @@ std::vector<RendererFile> rendererFiles()
         {"data/CHARACTER/drawline.efo", textureScene("drawline", kPlainMapSize, inkTexel)},
         {"data/RENDERER/diffuse.efo", textureScene("diffuse", kPlainMapSize, diffuseTexel)},
         {"data/RENDERER/Sphere.efo", sphereScene()},
+        {"data/CAR/NaviIcon.efo", textureScene("NaviIcon", kPlainMapSize, naviIconTexel)},
     };
 }
 

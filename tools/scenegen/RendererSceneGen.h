@@ -33,11 +33,16 @@ uint32_t morphTexel(uint32_t x, uint32_t y);
 uint32_t lightTexel(uint32_t x, uint32_t y);
 // The diffuse map's texel: grey below, white above.
 uint32_t diffuseTexel(uint32_t x, uint32_t y);
+// The navigation map's icons ("CAR/NaviIcon.efo"): the player's icon in the upper half (rows
+// 0 to size/2 - 1, v from 0 to 0.5), the opponent's in the lower, each a solid colour of its own.
+constexpr uint32_t kNaviIconPlayerColour = 0xFF20C0E0u;
+constexpr uint32_t kNaviIconOpponentColour = 0xFFE0A020u;
+uint32_t naviIconTexel(uint32_t x, uint32_t y);
 // The diagnostic sphere's rings and segments: (rings + 1) x (segments + 1) vertices.
 constexpr uint32_t kSphereRings = 8;
 constexpr uint32_t kSphereSegments = 12;
 
-// The seven files; an entry with empty bytes could not be built.
+// The files (the seven above and the map icons); an entry with empty bytes could not be built.
 std::vector<RendererFile> rendererFiles();
 // Writes them below root; false on any failure.
 bool writeRendererFiles(const std::string& root);

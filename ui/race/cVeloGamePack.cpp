@@ -22,6 +22,7 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/HudCounter.h"
+#include "ui/race/cNavimap.h"
 #include "ui/race/cVelo2DBackMirror.h"
 #include "ui/race/cVelo2DLeftBlock.h"
 #include "ui/race/cVelo2DLensFlare.h"
@@ -90,11 +91,16 @@ constexpr cVeloGamePack::sAuraLook kAURA_ABOVE = {
 
 } // namespace
 
-cVeloGamePack::cVeloGamePack() = default;
+// The course model makes its map through the hooks while the race pack exists.
+cVeloGamePack::cVeloGamePack()
+{
+    cNavimap::installHooks();
+}
 
 cVeloGamePack::~cVeloGamePack()
 {
     destroy();
+    cNavimap::removeHooks();
 }
 
 iRaceHud* cVeloGamePack::currentHud()

@@ -6,7 +6,8 @@
 // the times, speed and gear the race pushed, the needle at the engine speed's angle, the
 // advantage digits in the ramp colour; the wrong-way notice while the player's car drives
 // backwards; the finish, the won result and the result screen's layout. In time attack without
-// the network service: reference kind 2 and the no-time cells of the references and splits.
+// the network service: reference kind 2 and the no-time cells of the references and splits. On
+// the wide screen's own size: the map's icons where the cars stand, turned with the player's car.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 
 #include "tests/race/frame_gl/RaceGlRig.h"
 #include "tools/layoutgen/LayoutGenGame.h"
+#include "tools/scenegen/RendererSceneGen.h"
+#include "ui/race/cNavimap.h"
 #include "ui/layout/cVeloEffectManager.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -102,6 +105,11 @@ public:
             why = "the game's layouts";
             return false;
         }
+        for (const scenegen::RendererFile& file : scenegen::rendererFiles())
+            if (file.path == "data/CAR/NaviIcon.efo" && !scenegen::writeFiles(".", {file})) {
+                why = "the map icons";
+                return false;
+            }
         return true;
     }
     static void SetUpTestSuite()
@@ -427,5 +435,122 @@ TEST_F(RaceHudGl, TimeAttackWithoutTheNetworkShowsNoReferenceTimes)
         }
     EXPECT_EQ(pack->rightBlock->referenceKind, 2);
     EXPECT_FALSE(markerShows(kNAVIMAP, 0, 0)) << "standing without the map";
+    packs->resetCurrent();
+}
+
+namespace {
+
+// Where a car stands on the map, from the map's own rule: the player's car in the middle of the
+// map viewport, its forward direction up, its right (-fz, fx) right, 133 units to half the view.
+struct MapPixel
+{
+    float x, y;
+};
+
+// The map's corner lies left of a 4:3 window's share of the wide screen: its fixture takes the
+// wide screen's own size, where the map viewport is (73, 513) to (263, 703).
+class RaceMapGl : public RaceHudGl
+{
+public:
+    static constexpr uint32_t kWIDE_W = 1360;
+    static constexpr uint32_t kWIDE_H = 768;
+    static void SetUpTestSuite()
+    {
+        s_extraData = writeLayouts;
+        s_windowWidth = kWIDE_W;
+        s_windowHeight = kWIDE_H;
+        RaceGlRig::SetUpTestSuite();
+    }
+};
+
+uint32_t screenPixel(const MapPixel& at)
+{
+    return gltest::readPixel(int(std::lround(at.x)),
+                             int(RaceMapGl::kWIDE_H) - 1 - int(std::lround(at.y)));
+}
+
+MapPixel mapPlace(const _sViewport& vp, const cCarState& player, const cCarState& car)
+{
+    const _sSerial::_sMatrix34& p = player.bodyMatrix;
+    const _sSerial::_sMatrix34& c = car.bodyMatrix;
+    const float dx = c.m[0][3] - p.m[0][3], dz = c.m[2][3] - p.m[2][3];
+    float fx = p.m[0][2], fz = p.m[2][2];
+    const float length = std::sqrt(fx * fx + fz * fz);
+    fx /= length;
+    fz /= length;
+    const float ahead = dx * fx + dz * fz;
+    const float right = -dx * fz + dz * fx;
+    return {float(vp.x) + float(vp.width) * 0.5f + right * float(vp.width) / 266.0f,
+            float(vp.y) + float(vp.height) * 0.5f - ahead * float(vp.height) / 266.0f};
+}
+
+} // namespace
+
+TEST_F(RaceMapGl, TheMapShowsTheCarsIconsWhereTheyStandTurnedWithThePlayersCar)
+{
+    // The pack current before the course: the course model makes its map through the pack's
+    // hooks; without a map model the plate and the icons still show.
+    packs->resetCurrent();
+    packs->setCurrent(cVeloPackManager::AP_GAME);
+    cVeloGamePack* pack = packs->getGamePack();
+    ASSERT_NE(pack, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeRace(210.0f, 180.0f, true));
+    cCourseModel* course = race->getCourse()->getModel();
+    ASSERT_NE(course->_pNavimap, nullptr) << "the course model made the map";
+    const cNavimap& map = *course->_pNavimap;
+    ASSERT_NE(map.iconScene, nullptr) << "the icon scene loads";
+    pack->initialize(5);
+    pack->initRace(2);
+    ready(-3016);
+    for (int i = 0; i < 400 && race->getState() != cRace::RACE_STATE_RACE; ++i)
+        quietStep();
+    ASSERT_EQ(race->getState(), cRace::RACE_STATE_RACE);
+    _sViewport vp;
+    r().getPass(cNavimap::kSCENE_MANAGER)->getViewport(&vp);
+    EXPECT_EQ(vp.x, 73u);
+    EXPECT_EQ(vp.y, 513u);
+    EXPECT_EQ(vp.width, 190u);
+    EXPECT_EQ(vp.height, 190u);
+
+    // Map drawing off until standing: no icon at the middle of the map.
+    step();
+    const MapPixel middle{float(vp.x) + float(vp.width) * 0.5f,
+                          float(vp.y) + float(vp.height) * 0.5f};
+    EXPECT_FALSE(near(screenPixel(middle), scenegen::kNaviIconPlayerColour, 16))
+        << std::hex << screenPixel(middle);
+
+    pack->onDrawStanding(true);
+    ASSERT_TRUE(r().isEnableDrawNavimap());
+    player().step = 0.25f;
+    programs[1]->step = 0.25f;
+    // Two moments down the road, the heading changing between them: each time the icons stand
+    // where the player's heading puts them.
+    float headings[2] = {0.0f, 0.0f};
+    for (int moment = 0; moment < 2; ++moment) {
+        for (int i = 0; i < (moment == 0 ? 4 : 240); ++i)
+            step();
+        const cCarState& own = race->getActor(0)->carState;
+        const cCarState& other = race->getActor(1)->carState;
+        headings[moment] = std::atan2(own.bodyMatrix.m[0][2], own.bodyMatrix.m[2][2]);
+        const MapPixel me = mapPlace(vp, own, own);
+        const MapPixel them = mapPlace(vp, own, other);
+        const uint32_t mine = screenPixel(me);
+        EXPECT_TRUE(near(mine, scenegen::kNaviIconPlayerColour, 16))
+            << "moment " << moment << " player icon at " << me.x << "," << me.y << ": " << std::hex
+            << mine;
+        const uint32_t theirs = screenPixel(them);
+        EXPECT_TRUE(near(theirs, scenegen::kNaviIconOpponentColour, 16))
+            << "moment " << moment << " opponent icon at " << them.x << "," << them.y << ": "
+            << std::hex << theirs;
+        // A map that kept +Z up would show the opponent elsewhere: nothing of its icon there.
+        const float dx = other.bodyMatrix.m[0][3] - own.bodyMatrix.m[0][3];
+        const float dz = other.bodyMatrix.m[2][3] - own.bodyMatrix.m[2][3];
+        const MapPixel northUp{me.x - dx * float(vp.width) / 266.0f,
+                               me.y - dz * float(vp.height) / 266.0f};
+        ASSERT_GT(std::hypot(northUp.x - them.x, northUp.y - them.y), 20.0f) << "moment " << moment;
+        EXPECT_FALSE(near(screenPixel(northUp), scenegen::kNaviIconOpponentColour, 16))
+            << "moment " << moment << " at " << northUp.x << "," << northUp.y;
+    }
+    EXPECT_GT(std::fabs(headings[1] - headings[0]), 0.2f) << "the road turned between the moments";
     packs->resetCurrent();
 }
