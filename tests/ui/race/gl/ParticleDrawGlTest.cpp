@@ -1,10 +1,10 @@
 // The particles drawn from scripted car states, read back against the run without the manager.
 //
-// The day frame is saturated: green is at 255 on every pixel and blue on 95 %, red near 250
-// around the car. The course programs light nothing (vertex colour times texture, about
-// (90, 203, 168) on average in the frame buffer); the final stretch to the window, whose flags
-// the dry course sets to add the course specular map and apply the gamma curve c (2 - c), adds
-// that map whole, and the generated course's mirrored sky fills it at about (90, 135, 180).
+// The day frame is bright: green is at 255 on half the pixels and blue on a half, about
+// (171, 249, 224) on average. The course programs light nothing (vertex colour times texture,
+// about (90, 203, 168) on average in the frame buffer); the final stretch to the window, whose
+// flags the dry course sets to add the course specular map and apply the gamma curve c (2 - c),
+// adds that map whole, and the generated course's mirrored sky fills it at about (24, 36, 48).
 // Light added there barely shows, so the day cases count every changed pixel where they look
 // for faint additions, and the smoke is read back by night.
 #include "tests/ui/race/gl/ParticleRaceRig.h"
