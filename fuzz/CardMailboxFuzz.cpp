@@ -2,7 +2,7 @@
 // card interface. A stand-in daemon on a thread of this process answers each command from the
 // input's answers, each [reply code][sub code and header fields][u16 length n, little-endian]
 // [n bytes]: the bytes, repeated, are the card data (zeros for n = 0); a reply code of 0xEE gives
-// no answer (but to a load), so the waits meet their deadline. Input: [job count][that many job
+// no answer (but to a load), so the waits meet their deadline, and so does the end of the answers. Input: [job count][that many job
 // bytes][answers...]; a job byte picks the job (low five bits, modulo the 27 steps below), bit 5
 // asks for a cancel while it is queued, bits 6-7 the card's state before it. The jobs run on this
 // thread. Checked: each job ends, its result is one the interface gives, card and unit states
@@ -66,7 +66,10 @@ struct FakeUnit
             std::vector<uint8_t> pattern;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                code = next();
+                // Past the answers' end the unit falls silent: a job that repeats its commands
+                // until the operator stops it (the card test's burn-in) then ends on a deadline,
+                // whatever the machine's speed; answered in time, it would run for ever.
+                code = at < script.size() ? next() : 0xEE;
                 field = next();
                 size_t n = next();
                 n |= size_t(next()) << 8;

@@ -1,8 +1,10 @@
 // Fuzz target: the story cut scenes' files from memory; the first byte picks the reader:
 // 0 pack file with the selection of every box it holds and of a fuzzed full box name, 1 cut file
-// with every track through set-up and its iterators at fuzzed frames, 2 preload list, 3 balloon
+// with every track through set-up and its iterators at fuzzed frames and the whole cut set up
+// from it and played, 2 preload list, 3 balloon
 // file's records laid out and placed as balloons, the file played with its shakes and fades, 4 caption file, 5 profile text, 6 sequence
-// text, 7 voice track loaded at once and step by step and played at fuzzed frames. The cut's
+// text, 7 voice track loaded at once and step by step and played at fuzzed frames, 8 scene
+// contents file with its names, paths and the cut loaded from it. The cut's
 // layout-effect, car and light tracks are also played. Checked: every record a reader hands out
 // lies inside the input, and a damaged file leaves its resource empty.
 #include "fuzz/FuzzSupport.h"
@@ -19,6 +21,8 @@
 #include "media/cutscene/cDemoAudioPlayer.h"
 #include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoCar.h"
+#include "media/cutscene/cDemoContents.h"
+#include "media/cutscene/cDemoCut.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoFade.h"
 #include "media/cutscene/cDemoLight.h"
@@ -188,8 +192,33 @@ void otherTracks(const cDemoCutPack& cut)
     }
 }
 
+// The whole cut set up from the file (people left out without models, extra models only from
+// names of their folder) and played, updated and drawn at fuzzed frames.
+void wholeCut(const uint8_t* data, size_t size)
+{
+    cDemoCut whole;
+    whole.initialize(nullptr, nullptr, 0.0f);
+    auto pack = std::make_unique<cDemoCutPack>();
+    pack->buffer.assign(data, data + size);
+    const bool sound = pack->check();
+    whole.setCutPack(std::move(pack), false);
+    whole.activate();
+    check(whole.getFrameCount() >= 0);
+    check(sound || !whole.isValid());
+    for (const auto& m : whole.extraModels)
+        check(m->getModelCount() == 0 || m->database != nullptr);
+    for (int32_t f : kFRAMES) {
+        whole.play(f);
+        whole.update();
+        whole.draw();
+        check(whole.getFadeRate() >= 0 && whole.getFadeRate() <= 255);
+    }
+    whole.terminate();
+}
+
 void cutFile(const uint8_t* data, size_t size)
 {
+    wholeCut(data, size);
     cDemoCutPack cut;
     cut.buffer.assign(data, data + size);
     if (!cut.check())
@@ -284,13 +313,47 @@ void settingText(const uint8_t* data, size_t size, bool profile)
     }
 }
 
+// A scene contents file: every name it hands out ends inside the file, no path leaves its
+// folder, and the cut loads from it (its folder holds no files: nothing is read).
+void contentsFile(const uint8_t* data, size_t size)
+{
+    cDemoContents contents;
+    if (!contents.initialize(std::vector<uint8_t>(data, data + size), "/nonexistent-contents"))
+        return;
+    const uint8_t* first = contents.file.data();
+    const uint8_t* end = first + contents.file.size();
+    const auto inFile = [first, end](const char* n) {
+        const auto* p = reinterpret_cast<const uint8_t*>(n);
+        return n != nullptr && p >= first && p + std::strlen(n) < end;
+    };
+    for (uint32_t i = 0; i < contents.characterCount && i < 64; ++i)
+        check(inFile(contents.characterName(i)) && inFile(contents.characterAnim(i))
+              && inFile(contents.characterShape(i)));
+    for (uint32_t i = 0; i < contents.extraCount && i < 64; ++i)
+        check(inFile(contents.extraModel(i)) && inFile(contents.extraAnim(i))
+              && inFile(contents.extraMaterial(i)));
+    for (uint32_t i = 0; i < contents.layoutCount && i < 64; ++i) {
+        const char* n = contents.layoutName(i);
+        check(inFile(n));
+        char path[256];
+        if (contents.path(n, path, sizeof path))
+            check(std::strstr(path, "/../") == nullptr && std::strncmp(path, "/nonexistent-contents/", 22) == 0);
+    }
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, 0.0f);
+    cut.loadContents(contents);
+    check(cut.getFrameCount() == 0);
+    cut.play(0);
+    cut.terminate();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t kind = data[0] % 8;
+    const uint8_t kind = data[0] % 9;
     ++data;
     --size;
     switch (kind) {
@@ -340,6 +403,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 7:
         voiceTrack(data, size);
+        break;
+    case 8:
+        contentsFile(data, size);
         break;
     default:
         settingText(data, size, false);

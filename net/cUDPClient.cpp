@@ -180,7 +180,9 @@ int cUDPClient::create(const cHostEntry& server, const cHostEntry& second)
 
     pSendSocket = new cUDPSocket;
     pRecvSocket = new cUDPSocket;
-    const uint16_t port = receivePortFor(server.port());
+    const uint16_t port = nReceivePortOverride >= 0 && nReceivePortOverride <= 0xFFFF
+                              ? uint16_t(nReceivePortOverride)
+                              : receivePortFor(server.port());
     if (pSendSocket->open() || pRecvSocket->open() || !pRecvSocket->bindTo(port, nBindAddress)) {
         std::fprintf(stderr, "[cUDPClient] sockets not ready (receive port %u)\n",
                      unsigned(port));

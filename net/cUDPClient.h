@@ -145,6 +145,9 @@ public:
     cUDPSocket* pRecvSocket = nullptr;
     // The address the receive socket binds to, host order; 0 any. Set before create.
     uint32_t nBindAddress = 0;
+    // The receive port create binds instead of its rule's (0: any free port), -1 for the rule.
+    // Set before create; a client of a fixed-port peer protocol sets it.
+    int32_t nReceivePortOverride = -1;
     // The matching's statistics, shared with the matching job.
     std::atomic<bool> bRegSendReplied{false}; // the send socket's registration was answered
     std::atomic<bool> bRegRecvReplied{false}; // the receive socket's registration was answered

@@ -15,7 +15,8 @@
 # databases' records, below data/COURSE/ the files of the courses they name (and the mountain
 # road's course-object scenery, with data/RENDERER/cube.efo), the renderer's fixed scene files
 # (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and
-# the named cues' archive sheet torv4.qko with its archive, the attract movie in data/ADVERTISE/,
+# the named cues' archive sheet torv4.qko with its archive, the attract movie and the attract mix
+# with its clips in data/ADVERTISE/,
 # below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
 # outline fonts and data/TEST/size22_font.sfz.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
@@ -30,7 +31,7 @@ if [ "${1:-}" = bench ]; then
   targets=(benchmarks)
 elif [ "${1:-}" = data ]; then
   targets=(gamedbgen_tool cuegen_tool coursegen_tool scenegen_tool layoutgen_tool
-           olfgen_tool fontgen_tool moviegen_tool)
+           olfgen_tool fontgen_tool moviegen_tool demogen_tool)
 fi
 
 bash scripts/deps.sh
@@ -55,6 +56,7 @@ if [ "${1:-}" = data ]; then
   build/release/tools/fontgen/fontgen "$listing" data/TEST/size22_font.sfz
   rm -f "$listing"
   build/release/tools/moviegen/moviegen data
+  build/release/tools/demogen/demogen data
   exec build/release/tools/cuegen/cuegen data
 fi
 

@@ -7,6 +7,8 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/attract/seqAdvertise.h"
 #include "seq/attract/seqErrorDisp.h"
+#include "seq/replay/seqLiveRace.h"
+#include "seq/replay/seqSuperPlay.h"
 
 namespace {
 
@@ -47,6 +49,16 @@ void appStopSound()
     stopStream(audio.creditPlayer);
 }
 
+cSequence* makeGhostReplay(int32_t ghostType)
+{
+    return new seqSuperPlay(seqSuperPlay::GHOSTTYPE(ghostType));
+}
+
+cSequence* makeLiveRace()
+{
+    return new seqLiveRace;
+}
+
 } // namespace
 
 void installSeqAppHooks()
@@ -55,6 +67,8 @@ void installSeqAppHooks()
     g_seqAppHooks.errorCode = &appErrorCode;
     g_seqAppHooks.setPhaseMode = &appSetPhaseMode;
     g_seqAppHooks.stopSound = &appStopSound;
+    seqAdvertise::s_makeGhostReplay = &makeGhostReplay;
+    seqAdvertise::s_makeLiveRace = &makeLiveRace;
 }
 
 cSequence* makeAdvertiseChild()

@@ -24,6 +24,12 @@
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
+#include "seq/select/seqCarSelect.h"
+#include "seq/select/seqGameModeSelect.h"
+#include "seq/select/seqGarage.h"
+#include "seq/select/seqUserCheck.h"
+#include "seq/shop/seqCustomShop.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -35,23 +41,48 @@ cSequence* makeUserExit(seqGame& game)
     return new seqUserExit(&game.cardJob);
 }
 
+cSequence* makeCarSelect(seqGame& game)
+{
+    return new seqCarSelect(game.carSelectKind);
+}
+
+cSequence* makeUserCheck(seqGame& game)
+{
+    return new seqUserCheck(&game.cardJob);
+}
+
+cSequence* makeGameModeSelect(seqGame&)
+{
+    return new seqGameModeSelect(0);
+}
+
+cSequence* makeGarage(seqGame&)
+{
+    return new seqGarage;
+}
+
+cSequence* makeCustomShop(seqGame&)
+{
+    return new seqCustomShop;
+}
+
 } // namespace
 
-// The children by state. The card, selection, mode, shop and logo scenes are not in the program
-// yet.
+// The children by state. The card entry, card creation and update, mode and logo scenes are not
+// in the program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", nullptr},
     {seqGame::CreateCard, "seqCreateCard", nullptr},
-    {seqGame::CarSelect, "seqCarSelect", nullptr},
-    {seqGame::UserCheck, "seqUserCheck", nullptr},
+    {seqGame::CarSelect, "seqCarSelect", &makeCarSelect},
+    {seqGame::UserCheck, "seqUserCheck", &makeUserCheck},
     {seqGame::UserUpdate, "seqUserUpdate", nullptr},
-    {seqGame::Garage, "seqGarage", nullptr},
-    {seqGame::GameModeSelect, "seqGameModeSelect", nullptr},
+    {seqGame::Garage, "seqGarage", &makeGarage},
+    {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
-    {seqGame::TimeAttackMode, "seqTimeAttackMode", nullptr},
+    {seqGame::TimeAttackMode, "seqTimeAttackMode", [](seqGame&) -> cSequence* { return new seqTimeAttackMode(0); }},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
-    {seqGame::CustomShop, "seqCustomShop", nullptr},
+    {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
     {seqGame::UserExit, "seqUserExit", &makeUserExit},
     {seqGame::RatingLogo, "seqLogo", nullptr},
 };

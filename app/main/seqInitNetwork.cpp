@@ -21,9 +21,10 @@
 #include "net/cStoreMonitor.h"
 #include "net/cWatchReport.h"
 #include "net/sNetworkErrorCode.h"
+#include "seq/ranking/seqUpdateRankTable.h"
 #include "ui/screens/cVeloErrorDialog.h"
 
-cSequence* (*seqInitNetwork::makeRankingUpdater)() = nullptr;
+cSequence* (*seqInitNetwork::makeRankingUpdater)() = &seqUpdateRankTable::make;
 
 namespace {
 

@@ -11,11 +11,14 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/database/sState.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/X11proc.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
 #include "media/cutscene/cDemoScenario.h"
+#include "render/cRenderer.h"
+#include "render/shaders/cShaderGroupManager.h"
 
 const char* cDemoDatabase::demoProfileName = "./data/DEMO/DEMO_DATA.ini";
 const char* cDemoDatabase::demoSequenceName = "./data/DEMO/DEMO_SEQ.ini";
@@ -148,6 +151,28 @@ _sSerial::_sSceneDatabase* loadDatabase(const char* path)
     }
     database->deleteTextureFile();
     return database;
+}
+
+// The rain drop's states draw with the plain alpha-blended shaders while the drop is loaded.
+void bindRainDrop(_sSerial::_sSceneDatabase* database, bool bind)
+{
+    cShaderGroupManager* groups = cRenderer::shaderGroupManager();
+    for (int32_t i = 0; database != nullptr && i < database->getStateNumber(); ++i) {
+        _sSerial::_sState* state = database->getState(i);
+        if (state == nullptr)
+            continue;
+        if (!bind) {
+            if (groups != nullptr)
+                groups->detachShaderGroup(state);
+            continue;
+        }
+        bool textured = false;
+        for (int32_t t = 0; t < state->texture.getSize(); ++t)
+            textured = textured || state->texture[t] != nullptr;
+        state->shaderName.set(textured ? "cstmPT_A" : "cstmP_A");
+        if (groups != nullptr)
+            groups->attachShaderGroup(state, nullptr);
+    }
 }
 
 _sSerial::_sTexture* firstTexture(const _sSerial::_sSceneDatabase* database)
@@ -434,6 +459,7 @@ void cDemoDatabase::loadCommonResource()
         if (courseTime >= 0 && courseTime <= 1 && courseWeather >= 0 && courseWeather <= 1)
             balloonColor = balloonColorTbl[courseTime * 2 + courseWeather];
         pSdbRainDrop = loadDatabase(rainDrapEfoName);
+        bindRainDrop(pSdbRainDrop, true);
         pSdbVsRivalTex = loadDatabase(isEnglish() ? vsRivalTexEfoNameEng : vsRivalTexEfoName);
         pTexVsRival = firstTexture(pSdbVsRivalTex);
         pSdbShuchu = loadDatabase(shuchuEfoName);
@@ -448,6 +474,7 @@ void cDemoDatabase::unloadCommonResource()
         if (pBlnTexMap != nullptr)
             pBlnTexMap->clear();
         destroyDatabase(pSdbBlnTex);
+        bindRainDrop(pSdbRainDrop, false);
         destroyDatabase(pSdbRainDrop);
         destroyDatabase(pSdbVsRivalTex);
         pTexVsRival = nullptr;

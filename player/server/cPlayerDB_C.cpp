@@ -674,7 +674,7 @@ int32_t checkRank(cJobDesc* job, bool local)
         if (ranked)
             setResult(job, cPlayerDB::kRESULT_SHOP_RANKED);
     } else {
-        best.netRank = ranked ? int16_t(get32(r, 4)) : int16_t(0);
+        best.netRank = ranked ? int16_t(get32(r, 4)) : int16_t(-1); // 0 would read as first place
     }
     return 0;
 }

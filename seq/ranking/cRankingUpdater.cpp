@@ -5,7 +5,12 @@
 
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
+#include "cabinet/cSystem.h"
+#include "core/nuvoset/Platform.h"
 #include "net/cNetStatMonitor.h"
+#include "player/cPlayerDB.h"
 
 namespace {
 
@@ -14,14 +19,26 @@ cRankingUpdater::Links monitorLinks()
     const cNetStatMonitor* monitor = cNetStatMonitor::_pInstance;
     if (!monitor)
         return {false, false};
-    return {monitor->isQuarnetAuthorized(), monitor->isStoreLinkUsable()};
+    const bool shop = monitor->isLinkUp() && !monitor->bStoreNotConfirmed.load()
+                      && monitor->isStoreLinkUsable();
+    return {shop && monitor->isQuarnetAuthorized() && monitor->bDBServerAlive.load(), shop};
 }
 
 cRankingUpdater::LinkSource s_linkSource = &monitorLinks;
 
-// A bound on terminate's wait: the job checks its stop request between boards, so a wait longer
-// than this means a worker is stuck.
-constexpr int kTERMINATE_WAIT_MS = 5000;
+// The player-database request of each kind, in the order the kinds run.
+struct Kind
+{
+    uint32_t bit;
+    int32_t (cPlayerDB::*request)(cJobDesc*);
+    const char* name;
+};
+constexpr Kind kKINDS[] = {
+    {cRankingUpdater::kBOARD_NET_TEN_BEST, &cPlayerDB::updateTenBestRecord, "network ten-best"},
+    {cRankingUpdater::kBOARD_NET_CAR_BEST, &cPlayerDB::updateCarBestRecord, "network car-best"},
+    {cRankingUpdater::kBOARD_STORE_TEN_BEST, &cPlayerDB::updateLocalTenBestRecord, "in-shop ten-best"},
+    {cRankingUpdater::kBOARD_STORE_CAR_BEST, &cPlayerDB::updateLocalCarBestRecord, "in-shop car-best"},
+};
 
 } // namespace
 
@@ -38,11 +55,16 @@ cRankingUpdater::Links cRankingUpdater::currentLinks()
 uint32_t cRankingUpdater::filterBoards(uint32_t mask, const Links& links)
 {
     uint32_t kept = 0;
-    if (links.serviceAuthorized)
+    if (links.network)
         kept |= mask & kBOARD_NET;
-    if (links.storeLinkUsable)
+    if (links.store)
         kept |= mask & kBOARD_STORE;
     return kept;
+}
+
+bool cRankingUpdater::isAtRest(const cJobDesc& job)
+{
+    return !job.isInFlight();
 }
 
 cRankingUpdater::~cRankingUpdater()
@@ -52,78 +74,131 @@ cRankingUpdater::~cRankingUpdater()
 
 void cRankingUpdater::initialize()
 {
-    boards = 0;
-    done.store(0);
+    state = STATE_IDLE;
+    pending = 0;
+    current = 0;
+    timeout = 0;
     deadline = 0;
-    started = false;
-    timedOut = false;
+    done = 0;
+    job.reset();
+    job.callback = nullptr;
+    job.userExtra = 0;
 }
 
-bool cRankingUpdater::startJob(unsigned long boardMask, long deadlineMs)
+bool cRankingUpdater::startJob(unsigned long boardMask, long timeoutMs)
 {
-    if (!isJobIdling())
+    if (state == STATE_RUNNING || state == STATE_STOPPING)
         return false;
     const uint32_t kept = filterBoards(uint32_t(boardMask & kBOARD_ALL), currentLinks());
-    cJobThread* queue = cJobThread::_pInstance;
-    if (kept == 0 || !queue)
+    if (kept == 0)
         return false;
-    job.reset();
-    boards = kept;
-    done.store(0);
-    timedOut = false;
-    deadline = cTimer::now() + int32_t(deadlineMs);
-    job.callback = &cRankingUpdater::run;
-    job.userData = this;
-    if (queue->addJob(&job) == 0)
-        return false;
-    started = true;
+    pending = kept;
+    current = 0;
+    done = 0;
+    timeout = int32_t(timeoutMs);
+    startCore();
     return true;
 }
 
-void cRankingUpdater::tick()
+void cRankingUpdater::startCore()
 {
-    if (!started || isJobIdling())
-        return;
-    if (int32_t(cTimer::now() - deadline) > 0) {
-        timedOut = true;
-        stopJob();
+    cPlayerDB* database = cPlayerDB::_pInstance;
+    while (pending != 0) {
+        job.reset();
+        deadline = cTimer::now() + timeout;
+        state = STATE_RUNNING;
+        const Kind* kind = nullptr;
+        for (const Kind& k : kKINDS)
+            if (!kind && (pending & k.bit))
+                kind = &k;
+        current = kind->bit;
+        if (database) {
+            (database->*kind->request)(&job);
+            return;
+        }
+        // Without a player database no table can arrive: the kind is skipped, as a refused job.
+        nuvo::Platform::printf("[cRankingUpdater] no player database; %s table skipped\n", kind->name);
+        pending &= ~kind->bit;
     }
+    state = STATE_FINISHED;
+    current = 0;
+    deadline = 0;
 }
 
-void cRankingUpdater::stopJob()
+void cRankingUpdater::settleJob()
 {
-    if (isJobIdling())
-        return;
     cJobThread* queue = cJobThread::_pInstance;
-    if (!queue)
+    if (!queue || isAtRest(job))
         return;
     if (!queue->cancelJob(&job))
         queue->terminateJob(&job);
 }
 
+void cRankingUpdater::tick()
+{
+    switch (state) {
+    case STATE_RUNNING:
+        if (int32_t(deadline - cTimer::now()) < 0) {
+            pending &= ~current;
+            current = 0;
+            if (cSystem* services = cSystem::_pInstance) {
+                if (cBookKeeping* record = services->getBookKeeping())
+                    record->incNetError(kOVERRUN_ERROR);
+                if (cBackup* backup = services->getBackup())
+                    backup->update();
+            }
+            state = STATE_STOPPING;
+        }
+        if (job.getState() == cJobDesc::STATE_DONE) {
+            done |= current;
+            pending &= ~current;
+            current = 0;
+            startCore();
+        }
+        break;
+    case STATE_STOPPING:
+        if (isAtRest(job))
+            startCore();
+        else
+            settleJob();
+        break;
+    default:
+        break;
+    }
+}
+
+void cRankingUpdater::stopJob()
+{
+    pending = 0;
+    current = 0;
+    if (state == STATE_RUNNING)
+        state = STATE_STOPPING;
+}
+
 bool cRankingUpdater::isJobIdling() const
 {
-    const int32_t s = job.state.load(std::memory_order_acquire);
-    return s == cJobDesc::STATE_IDLE || s == cJobDesc::STATE_DONE
-           || s == cJobDesc::STATE_CANCELLED;
+    return state == STATE_IDLE || state == STATE_FINISHED;
 }
 
 void cRankingUpdater::terminate()
 {
-    stopJob();
-    for (int waited = 0; !isJobIdling() && waited < kTERMINATE_WAIT_MS; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    started = false;
-}
-
-int32_t cRankingUpdater::run(cJobDesc* job)
-{
-    auto* self = static_cast<cRankingUpdater*>(job->userData);
-    for (uint32_t board = 1; board <= kBOARD_STORE_CAR_BEST; board <<= 1) {
-        if (job->state.load(std::memory_order_acquire) == cJobDesc::STATE_STOP_REQUESTED)
-            break;
-        if (self->boards & board)
-            self->done.fetch_or(board);
+    pending = 0;
+    current = 0;
+    if (!isAtRest(job)) {
+        settleJob();
+        const auto start = std::chrono::steady_clock::now();
+        while (!isAtRest(job)) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited > std::chrono::milliseconds(cJobDesc::kSTOP_WAIT_MS)) {
+                nuvo::Platform::diagnosis(nuvo::LEVEL_FATAL,
+                                          "cRankingUpdater : ranking job %p not released %ld ms "
+                                          "after its stop request.\n",
+                                          static_cast<void*>(&job), long(cJobDesc::kSTOP_WAIT_MS));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    return 0;
+    if (state != STATE_IDLE)
+        state = STATE_FINISHED;
 }

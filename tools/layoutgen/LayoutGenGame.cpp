@@ -106,6 +106,7 @@ constexpr uint32_t kSLOT_TABLE = 1;
 // 2D screen's scene manager (4): the trunk draws there, over the frame.
 constexpr uint32_t kKIND_CAMERA = 5;
 constexpr uint32_t kSLOT_CAMERA = 2;
+constexpr uint32_t kSLOT_CELLS = 3;
 constexpr uint8_t kSCREEN_CAMERA_GROUP = 1;
 constexpr int32_t kCAMERA_LEAF_ID = 900;
 constexpr int32_t kMARKER_HALF = 6;
@@ -134,6 +135,49 @@ std::vector<uint32_t> parseLists(const char* text)
 bool sameStem(const char* a, const char* b)
 {
     return std::strcmp(a, b) == 0;
+}
+
+// The race HUD's stems. Their counters and lists draw cells of the cells texture (each cell a
+// solid colour of its own, gameCellColour), every module on a leaf of its own at a place of its
+// own (gameCellPlace), the needle as a white bar turned by its rotation; their markers stand in a
+// row per stem below the top one. So a read-back of a race frame tells every value and every
+// layout apart, where the other screens' first leaves would all mark one place.
+const char* const kCELL_STEMS[] = {"RAC000_info_LR_block_m", "RAC000_meter_l",
+                                   "RAC010_pre_l", "RAC000_notice_wrongway_m",
+                                   "RAC040_finish_l", "game_info_navigation_map_m",
+                                   "RAC000_mirror_frame_m", "Mode_result_m"};
+constexpr int32_t kCELL_SLOT_ROWS = 18;
+constexpr int32_t kCELL_SLOT_PITCH_X = 200;
+constexpr int32_t kCELL_SLOT_PITCH_Y = 22;
+constexpr int32_t kCELL_SLOT_LEFT = -390;
+constexpr int32_t kCELL_SLOT_TOP = 130;
+constexpr int32_t kCELL_CODE_BASE = 0x7000;
+
+// 1 + the stem's index among the cell stems, or 0.
+int32_t cellLane(const char* stem)
+{
+    for (size_t i = 0; i < sizeof kCELL_STEMS / sizeof kCELL_STEMS[0]; ++i)
+        if (std::strcmp(kCELL_STEMS[i], stem) == 0)
+            return int32_t(i + 1);
+    return 0;
+}
+
+bool drawsCells(Record record)
+{
+    return record == Record::COUNTER || record == Record::LIST_DRAW || record == Record::ROTATE;
+}
+
+// The slot of a cell module row: its position among the cell stems' drawing rows.
+int32_t cellSlot(const MomRow& row)
+{
+    int32_t slot = 0;
+    for (const MomRow& m : kMOMS) {
+        if (&m == &row)
+            return slot;
+        if (cellLane(m.stem) != 0 && drawsCells(m.record))
+            ++slot;
+    }
+    return -1;
 }
 
 // ---- Records ----
@@ -195,9 +239,22 @@ ParamBlock listRecord(uint32_t count)
     return b;
 }
 
-ParamBlock counterRecord(uint32_t count)
+ParamBlock counterRecord(uint32_t count, bool cells = false)
 {
     // 2025: value at 72, the digit table at 76; each digit's record: colour floats at 16-28.
+    // With cells: 12 x 16 cells of the 4 x 4 cells texture, plus and minus cells 10 and 11,
+    // every digit at scale 1, side by side.
+    if (cells) {
+        CounterParams c;
+        c.cellWidth = float(kGAME_CELL_WIDTH);
+        c.cellHeight = float(kGAME_CELL_HEIGHT);
+        c.gridColumns = c.gridRows = 4;
+        c.positions = count ? count : 1;
+        ParamBlock b = counterBlock(c);
+        for (int i = 0; i < 8; ++i)
+            b.u(0);
+        return b;
+    }
     ParamBlock b;
     while (b.size() < 18)
         b.u(0);
@@ -211,6 +268,22 @@ ParamBlock counterRecord(uint32_t count)
         digits.push_back(e);
     }
     b.ptr(countedList(digits));
+    for (int i = 0; i < 8; ++i)
+        b.u(0);
+    return b;
+}
+
+// 2029 with cells: one texel of the cells texture a pattern (16 patterns), each element a
+// 12 x 16 cell, side by side rightwards from the leaf's place, no anchor.
+ParamBlock cellListRecord(uint32_t count)
+{
+    ParamBlock b;
+    b.s(0).s(0).s(0).f(1).f(1).f(0).f(0).s(0).s(1).s(0).f(1).f(-1).f(0).f(0).f(0).f(0.5f).s(-1);
+    std::vector<ParamBlock> elements;
+    for (uint32_t k = 0; k < (count ? count : 1); ++k)
+        elements.push_back(ParamBlock().f(0).f(0).f(float(kGAME_CELL_WIDTH))
+                               .f(float(kGAME_CELL_HEIGHT)).f(1).f(1).f(1).f(1).s(0));
+    b.ptr(countedList(elements));
     for (int i = 0; i < 8; ++i)
         b.u(0);
     return b;
@@ -247,8 +320,12 @@ ParamBlock transMatrixRecord(uint32_t rows)
     return b;
 }
 
-ParamBlock recordOf(Record record, uint32_t count)
+ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
 {
+    if (cells && record == Record::COUNTER)
+        return counterRecord(count, true);
+    if (cells && record == Record::LIST_DRAW)
+        return cellListRecord(count);
     switch (record) {
     case Record::OLF_DRAW:
     case Record::OLF_DRAW_EX:
@@ -335,9 +412,23 @@ ParamBlock quadBlock(float cx, float cy, float half, uint32_t argb, uint32_t arg
     return texScreenBlock(screen);
 }
 
-// The leaf's row among the stem's leaves of that trunk.
+// The leaf's row among the stem's leaves of that trunk. A cell stem's trunks play side by side
+// (both information blocks, the intro on the screen and in the world): their rows follow one
+// another, trunk by trunk.
 int32_t leafRow(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId)
 {
+    if (cellLane(stem) != 0) {
+        int32_t rows = 0, index = -1;
+        for (const LeafRow& l : kLEAVES) {
+            if (!sameStem(l.stem, stem))
+                continue;
+            if (trunk >= l.trunkFirst && trunk <= l.trunkLast && l.branchId == branchId
+                && l.leafId == leafId)
+                index = rows;
+            ++rows;
+        }
+        return index < 0 ? 0 : int32_t(trunk) * rows + index;
+    }
     int32_t row = 0;
     for (const LeafRow& l : kLEAVES) {
         if (!sameStem(l.stem, stem) || trunk < l.trunkFirst || trunk > l.trunkLast)
@@ -371,8 +462,59 @@ bool fullScreenFade(const char* stem)
     return sameStem(stem, "Common_global_fade_m");
 }
 
+// A leaf of the cells texture (or the white one, for a needle) with the leaf's id, one module
+// list per id of the leaf: the place, then the module.
+void addCellLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+                   const std::vector<uint32_t>& lists)
+{
+    for (const MomRow& m : kMOMS) {
+        if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
+            || m.branchId != l.branchId || m.leafId != l.leafId || !drawsCells(m.record))
+            continue;
+        const int32_t slot = cellSlot(m);
+        const bool needle = m.record == Record::ROTATE;
+        LeafDesc leaf;
+        leaf.kind = kKIND_QUAD;
+        leaf.leafId = int32_t(l.leafId);
+        leaf.nearMin = 1.0f;
+        leaf.lists[0] = {int32_t(needle ? kSLOT_TEXTURE : kSLOT_CELLS)};
+        float x = 0, y = 0;
+        if (needle) {
+            x = float(kGAME_NEEDLE_X);
+            y = float(kGAME_NEEDLE_Y);
+        } else {
+            const GameCellPlace at = gameCellPlace(stem, trunk, l.branchId, l.leafId, m.code, 0, 0);
+            x = float(at.x);
+            // A list's cell stands a cell's height less one texel above its place.
+            y = float(m.record == Record::LIST_DRAW ? at.y - kGAME_CELL_HEIGHT + 1 : at.y);
+        }
+        for (uint32_t id : lists) {
+            MomListDesc list;
+            list.listId = int32_t(id);
+            MomDesc place = paramMom(typeOf(Record::POSITION), ParamBlock().f(x).f(y).f(0));
+            place.controlId = kCELL_CODE_BASE + slot;
+            list.moms.push_back(place);
+            MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count, true));
+            mom.controlId = m.code;
+            list.moms.push_back(mom);
+            if (needle) {
+                PrimitiveDrawParams bar;
+                bar.width = float(kGAME_NEEDLE_LENGTH);
+                bar.height = 6;
+                bar.pivot = 1;
+                MomDesc drawn = paramMom(typeOf(Record::PRIMITIVE), primitiveDrawBlock(bar));
+                drawn.controlId = kCELL_CODE_BASE + 0x800 + slot;
+                list.moms.push_back(drawn);
+            }
+            leaf.momLists.push_back(list);
+        }
+        branch.leaves.push_back(leaf);
+    }
+}
+
 VldDesc vldOf(const char* stem)
 {
+    const bool cells = cellLane(stem) != 0;
     uint32_t trunks = 0;
     for (const LeafRow& l : kLEAVES) {
         if (sameStem(l.stem, stem) && l.trunkLast + 1 > trunks)
@@ -437,6 +579,8 @@ VldDesc vldOf(const char* stem)
                     if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
                         || m.branchId != l.branchId || m.leafId != l.leafId)
                         continue;
+                    if (cells && drawsCells(m.record))
+                        continue;
                     MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
                     mom.controlId = m.code;
                     list.moms.push_back(mom);
@@ -446,6 +590,8 @@ VldDesc vldOf(const char* stem)
             }
             if (any)
                 branch.leaves.push_back(text);
+            if (cells)
+                addCellLeaves(branch, stem, trunk, l, lists);
         }
         for (auto& [id, branch] : branches)
             desc.trunks[trunk].branches.push_back(branch);
@@ -471,6 +617,19 @@ CameraDesc screenCamera()
 
 std::vector<ResourceDesc> resourcesOf(const char* stem)
 {
+    if (cellLane(stem) != 0) {
+        std::vector<uint32_t> texels;
+        for (uint32_t cell = 0; cell < 16; ++cell)
+            texels.push_back(gameCellColour(cell));
+        return {
+            {"white", sceneStream(std::string(stem) + "_white", true,
+                                  std::vector<uint32_t>(16, 0xFFFFFFFFu)),
+             600},
+            {"texts", textTableStream(textTableOf(stem)), 601},
+            {"camera", cameraStream(screenCamera()), 602},
+            {"cells", sceneStream(std::string(stem) + "_cells", true, texels), 603},
+        };
+    }
     return {
         {"white", sceneStream(std::string(stem) + "_white", true,
                               std::vector<uint32_t>(16, 0xFFFFFFFFu)),
@@ -519,10 +678,38 @@ GameMarker gameListMarker(const char* stem, uint32_t trunk, uint32_t branchId, u
     const int32_t row = leafRow(stem, trunk, branchId, leafId);
     // In the layout's screen plane: along the top, from the left.
     const int32_t x = -360 + row * kMARKER_PITCH;
-    const int32_t y = 280;
+    const int32_t y = 280 - cellLane(stem) * kMARKER_PITCH;
     if (width == 0 && height == 0)
         return {x, y, kMARKER_HALF};
     return {width / 2 + x, height / 2 - y, kMARKER_HALF};
+}
+
+uint32_t gameCellColour(uint32_t cell)
+{
+    cell &= 15u;
+    const uint32_t r = std::min(255u, 64u * (1u + (cell & 3u)));
+    const uint32_t g = std::min(255u, 64u * (1u + (cell >> 2)));
+    const uint32_t b = 255u - 16u * cell;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+GameCellPlace gameCellPlace(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
+                            int32_t code, int32_t width, int32_t height)
+{
+    using namespace game_tables;
+    for (const MomRow& m : kMOMS) {
+        if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
+            || m.branchId != branchId || m.leafId != leafId || m.code != code
+            || !drawsCells(m.record) || cellLane(stem) == 0)
+            continue;
+        const int32_t slot = cellSlot(m);
+        const int32_t x = kCELL_SLOT_LEFT + (slot / kCELL_SLOT_ROWS) * kCELL_SLOT_PITCH_X;
+        const int32_t y = kCELL_SLOT_TOP - (slot % kCELL_SLOT_ROWS) * kCELL_SLOT_PITCH_Y;
+        if (width == 0 && height == 0)
+            return {x, y, true};
+        return {width / 2 + x, height / 2 - y, true};
+    }
+    return {0, 0, false};
 }
 
 std::vector<std::string> gameStems()

@@ -20,7 +20,8 @@ namespace layoutgen {
 uint32_t gameListColour(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
                         uint32_t momlistId);
 // Where that quad lies: its centre in screen pixels from the top left of a window of that
-// size, and its half size.
+// size, and its half size. The race HUD's layouts mark a row of their own each, below the top
+// one.
 struct GameMarker
 {
     int32_t x, y, half;
@@ -28,6 +29,28 @@ struct GameMarker
 // The marker of the leaf's row (its position among the stem's leaves of that trunk).
 GameMarker gameListMarker(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
                           int32_t width, int32_t height);
+
+// The race HUD's drawn cells: the counters' digits and the lists' patterns of its layouts are
+// cells of a 4 x 4 texture, cell n (digit n, pattern n; 10 plus, 11 minus, 13 the no-time dash)
+// a solid colour of its own, drawn 12 x 16 units, side by side.
+constexpr int32_t kGAME_CELL_WIDTH = 12;
+constexpr int32_t kGAME_CELL_HEIGHT = 16;
+uint32_t gameCellColour(uint32_t cell);
+// The top left of a counter's or list's first cell (found false when the layout has no such
+// drawn module): in the screen plane for width and height 0, else in pixels from the top left
+// of a window of that size that shows the 800 x 600 plane one to one.
+struct GameCellPlace
+{
+    int32_t x, y;
+    bool found;
+};
+GameCellPlace gameCellPlace(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
+                            int32_t code, int32_t width, int32_t height);
+// The tachometer's needle: a white bar of that length from its pivot, pointing right at 0 and
+// turned clockwise by the needle's rotation (270 degrees at 9000).
+constexpr int32_t kGAME_NEEDLE_X = 280;
+constexpr int32_t kGAME_NEEDLE_Y = -150;
+constexpr int32_t kGAME_NEEDLE_LENGTH = 80;
 
 // One written layout: its path stem (folder and name, without ".vld"), both images.
 struct GameLayoutFile

@@ -15,12 +15,21 @@ class cVeloTimeLeft;
 // The item records of the shop sequence, with the fields the pack reads.
 struct sTuningDetail
 {
-    uint8_t step = 1; // 1 to 9
+    uint8_t step = 1; // 1 to 9: the tuning level the row sells
     const char* name = nullptr;
     const char* help = nullptr;
     int32_t price = 0;
     const char* note = nullptr;
     int32_t noteIcon = -1; // -1 none
+    // What the shop sequence keeps of the car's tuning record.
+    uint8_t index = 0;     // tuning index 0 to 4
+    uint8_t subNumber = 0;
+    const char* modelStem = nullptr; // the preview model's file stem
+    const char* message = nullptr;   // the result text, "XX" where the name goes
+    int32_t value = 0;
+    uint16_t partId = 0xFFFF; // the part to fit with the step; 0xFFFF none
+    uint16_t key = 0;         // index << 8 | level << 4 | sub-number
+    uint8_t flags = 0;        // bits 0-6 raise bits 16-22 of the car's flag word
 };
 
 struct sPartsDetail
@@ -34,17 +43,37 @@ struct sPartsDetail
     int32_t note1Icon = -1;
     const char* note2 = nullptr;
     int32_t note2Icon = -1;
+    uint16_t partId = 0xFFFF;
+    int32_t category = 0; // the shop category the part is listed under
 };
 
 struct sBodyColorDetail
 {
     const char* name = nullptr;
     int32_t price = 0;
+    uint16_t colorIndex = 0;
 };
 
 // The shop's item categories; 15 the gearbox, 18 the exit entry.
 enum CAR_SHOP_CATEGORY : int32_t {
+    CAR_SHOP_CATEGORY_ENGINE = 0,
+    CAR_SHOP_CATEGORY_INTAKE = 1,
+    CAR_SHOP_CATEGORY_MUFFLER = 2,
+    CAR_SHOP_CATEGORY_SUSPENSION = 3,
+    CAR_SHOP_CATEGORY_WHEEL = 4,
+    CAR_SHOP_CATEGORY_AERO_SET = 5,
+    CAR_SHOP_CATEGORY_FRONT_SPOILER = 6,
+    CAR_SHOP_CATEGORY_SIDE_SKIRT = 7,
+    CAR_SHOP_CATEGORY_REAR_BUMPER = 8,
+    CAR_SHOP_CATEGORY_REAR_SPOILER = 9,
+    CAR_SHOP_CATEGORY_HOOD = 10,
+    CAR_SHOP_CATEGORY_MIRROR = 11,
+    CAR_SHOP_CATEGORY_MISC = 12,
+    CAR_SHOP_CATEGORY_BODY = 13,
+    CAR_SHOP_CATEGORY_ELECTRONIC = 14,
     CAR_SHOP_CATEGORY_GEARBOX = 15,
+    CAR_SHOP_CATEGORY_BODY_COLOR = 16,
+    CAR_SHOP_CATEGORY_DECAL = 17,
     CAR_SHOP_CATEGORY_EXIT = 18,
     CAR_SHOP_CATEGORY_COUNT = 19,
 };

@@ -23,6 +23,7 @@
 #include "cabinet/cSystem.h"
 #include "net/cNetStatMonitor.h"
 #include "tests/app/main/RealFrameFixture.h"
+#include "tests/app/main/TextInk.h"
 #include "tests/net/PythonHttpServer.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "text/sOlfFont.h"
@@ -40,62 +41,16 @@
 
 namespace attractframe {
 
-const uint32_t kWIDTH = realframe::kSCREEN_WIDTH;
-const uint32_t kHEIGHT = realframe::kSCREEN_HEIGHT;
-
-// The frame in the window's back buffer, 0xRRGGBB a pixel, rows top-down.
-std::vector<uint32_t> readFrame()
-{
-    const std::vector<uint32_t> shown = realframe::shownFrame();
-    const size_t w = _sSystem::ulWindowSizeX;
-    const size_t h = _sSystem::ulWindowSizeY;
-    std::vector<uint32_t> pixels(shown.size());
-    for (size_t y = 0; y < h; ++y) {
-        for (size_t x = 0; x < w; ++x)
-            pixels[y * w + x] = shown[(h - 1 - y) * w + x];
-    }
-    return pixels;
-}
-
-// Text ink: all three channels at 0xE0 or over (the generated leaves write white text).
-bool isInk(uint32_t p)
-{
-    return (p >> 16 & 0xFF) >= 0xE0 && (p >> 8 & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0;
-}
-
-// The rows below the generated list markers, which run along the top of the screen and may
-// take any of 64 colours, white among them.
-int firstTextRow()
-{
-    const layoutgen::GameMarker m = layoutgen::gameListMarker("A000_version_m", 0, 0, 0,
-                                                              int(kWIDTH), int(kHEIGHT));
-    return m.y + m.half + 2;
-}
-
-// The ink pixels of a frame below the markers.
-std::vector<bool> inkOf(const std::vector<uint32_t>& frame)
-{
-    std::vector<bool> ink(frame.size(), false);
-    for (size_t i = size_t(firstTextRow()) * kWIDTH; i < frame.size(); ++i)
-        ink[i] = isInk(frame[i]);
-    return ink;
-}
-
-int countInk(const std::vector<bool>& ink)
-{
-    int n = 0;
-    for (bool b : ink)
-        n += b;
-    return n;
-}
-
-int differing(const std::vector<bool>& a, const std::vector<bool>& b)
-{
-    int n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
+using textink::countInk;
+using textink::differing;
+using textink::firstTextRow;
+using textink::fontLike;
+using textink::HiddenEffects;
+using textink::inkOf;
+using textink::isInk;
+using textink::kHEIGHT;
+using textink::kWIDTH;
+using textink::readFrame;
 
 // The sum of the ink's columns and its count: the mean column tells where a text stands.
 double meanInkColumn(const std::vector<bool>& ink)
@@ -138,118 +93,9 @@ std::vector<bool> greyOf(const std::vector<uint32_t>& frame)
     return grey;
 }
 
-// An outline-font object with every attribute of model: the same slot, size, colours, edge,
-// shadow, clip and place.
-std::unique_ptr<_sOlfFont> fontLike(const _sOlfFont& model)
-{
-    auto font = std::make_unique<_sOlfFont>(model.usSlot);
-    font->ulFlags = model.ulFlags;
-    font->ulWidth = model.ulWidth;
-    font->ulHeight = model.ulHeight;
-    font->lOffsetX = model.lOffsetX;
-    font->lOffsetY = model.lOffsetY;
-    for (int c = 0; c < 4; ++c) {
-        font->aColor[c] = model.aColor[c];
-        font->aShadowColor[c] = model.aShadowColor[c];
-        font->clipRect[c] = model.clipRect[c];
-    }
-    font->fX = model.fX;
-    font->fY = model.fY;
-    font->fZ = model.fZ;
-    font->fShadowX = model.fShadowX;
-    font->fShadowY = model.fShadowY;
-    font->bVertical = model.bVertical;
-    font->drawItem = model.drawItem;
-    font->mtxTransform = model.mtxTransform;
-    font->lBold = model.lBold;
-    font->ulEdge = model.ulEdge;
-    font->edgeColor = model.edgeColor;
-    font->lLinePitch = model.lLinePitch;
-    font->lCharPitch = model.lCharPitch;
-    font->bClip = model.bClip;
-    font->pVariables = model.pVariables;
-    font->ulVariableNum = model.ulVariableNum;
-    font->ulParseOptions = model.ulParseOptions;
-    return font;
-}
-
-// Effects kept from drawing while it lives (null ones skipped); their flags come back after.
-class HiddenEffects
-{
-public:
-    explicit HiddenEffects(const std::vector<cVeloEffect*>& effects)
-    {
-        for (cVeloEffect* e : effects) {
-            if (e) {
-                kept.emplace_back(e, e->visible);
-                e->visible = 0;
-            }
-        }
-    }
-    ~HiddenEffects()
-    {
-        for (const auto& entry : kept)
-            entry.first->visible = entry.second;
-    }
-    HiddenEffects(const HiddenEffects&) = delete;
-    HiddenEffects& operator=(const HiddenEffects&) = delete;
-
-private:
-    std::vector<std::pair<cVeloEffect*, uint8_t>> kept;
-};
-
 // With the game's outline fonts: skipped when olfgen is not built.
-class AttractShopScreens : public realframe::RealFrameTest
+class AttractShopScreens : public textink::TextFrameTest
 {
-protected:
-    AttractShopScreens() : RealFrameTest(realframe::Fonts::required) {}
-
-    // The frame's ink with effect hidden and each text put by a font like its model instead.
-    std::vector<bool> inkPutInstead(cVeloEffect* effect,
-                                    const std::vector<std::pair<const _sOlfFont*, std::string>>& texts)
-    {
-        std::vector<std::unique_ptr<_sOlfFont>> fonts;
-        for (const auto& text : texts)
-            fonts.push_back(fontLike(*text.first));
-        const uint8_t visible = effect->visible;
-        effect->visible = 0;
-        // After the layout manager's own queueing of the frame's texts, as it does it.
-        frame([&] {
-            for (size_t i = 0; i < texts.size(); ++i)
-                fonts[i]->putByString(texts[i].second.c_str());
-            if (_sOlfFontManager* olf = _sOlfFontManager::_pInstance)
-                olf->draw();
-        });
-        effect->visible = visible;
-        return inkOf(readFrame());
-    }
-
-    // The frame (top-down) with each text put by a font like its model on top of what shows.
-    std::vector<uint32_t> framePutOver(
-        const std::vector<std::pair<const _sOlfFont*, std::string>>& texts)
-    {
-        std::vector<std::unique_ptr<_sOlfFont>> fonts;
-        for (const auto& text : texts)
-            fonts.push_back(fontLike(*text.first));
-        frame([&] {
-            for (size_t i = 0; i < texts.size(); ++i)
-                fonts[i]->putByString(texts[i].second.c_str());
-            if (_sOlfFontManager* olf = _sOlfFontManager::_pInstance)
-                olf->draw();
-        });
-        return readFrame();
-    }
-
-    std::vector<bool> inkPutOver(const std::vector<std::pair<const _sOlfFont*, std::string>>& texts)
-    {
-        return inkOf(framePutOver(texts));
-    }
-
-    std::vector<bool> inkPutInstead(cVeloEffect* effect, const _sOlfFont& model,
-                                    const std::string& text)
-    {
-        return inkPutInstead(effect, {{&model, text}});
-    }
 };
 
 _vlmOlfDrawEx* drawEx(const cVeloEffect* effect, long code)

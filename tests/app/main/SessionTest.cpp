@@ -209,11 +209,9 @@ TEST_F(SessionTest, AChildNotInTheProgramEndsTheSessionWithResultOne)
     seqGame::children = seqGame::kChildren;
     seqGame::childCount = seqGame::kChildCount;
     machine->_config._bCardRwEnable = true;
-    // The real table makes only the session end.
-    int made = 0;
-    for (int32_t i = 0; i < seqGame::kChildCount; ++i)
-        made += seqGame::kChildren[i].make != nullptr ? 1 : 0;
-    EXPECT_EQ(made, 1);
+    // The card entry, the session's first child, is not in the real table.
+    ASSERT_EQ(seqGame::kChildren[0].state, seqGame::UserEntry);
+    ASSERT_EQ(seqGame::kChildren[0].make, nullptr);
     game = new seqGame;
     const int32_t slot = manager.regist(game, -1);
     manager.routine(false);

@@ -1,7 +1,7 @@
 #pragma once
-// The drawing tests' window at another size (the X window and its GL drawable), for screens laid
-// out for the game's own resolution. In a translation unit of its own: Xlib's macros would clash
-// with the tree's names in a unity build.
+// The drawing tests' window at another size (the X window and its GL drawable, resized by the
+// drawing tests' main, where the X headers stay), for screens laid out for the game's own
+// resolution.
 #include <cstdint>
 
 namespace appmaintest {

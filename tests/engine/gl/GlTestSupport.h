@@ -7,6 +7,11 @@
 
 namespace gltest {
 
+// The shared window resized (Main.cpp, where the X headers stay): the GL drawable takes its new
+// size at the two swaps it makes; the viewport follows. The engine's records of the size are the
+// caller's.
+void resizeWindow(uint32_t width, uint32_t height);
+
 // The window size the tests run with.
 const uint32_t kWindowWidth = 256;
 const uint32_t kWindowHeight = 256;

@@ -6,6 +6,7 @@
 // Before the X headers, whose macros (None, Bool) would break GoogleTest's.
 #include "tests/TestMain.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -68,6 +69,21 @@ class GlErrorReset : public ::testing::EmptyTestEventListener
 };
 
 } // namespace
+
+void resizeWindow(uint32_t width, uint32_t height)
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display != nullptr && window != 0) {
+        XResizeWindow(display, window, width, height);
+        XSync(display, False);
+        // The driver takes the drawable's new size at a swap.
+        glXSwapBuffers(display, window);
+        glXSwapBuffers(display, window);
+    }
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+}
+
 } // namespace gltest
 
 // Mesa's software driver keeps some compiler allocations to the end of the process (it compiles

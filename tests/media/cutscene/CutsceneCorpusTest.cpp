@@ -10,6 +10,7 @@
 #include "media/cutscene/cDemoPack.h"
 #include "media/cutscene/cDemoResource.h"
 #include "tests/CorpusCheck.h"
+#include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
 
 namespace {
@@ -50,6 +51,12 @@ Seeds fileSeeds()
     shaken.u32(1).i32(1).u32(0);
     shaken.i32(5).u32(0x30000u | 0x4E00u).i32(6).u32(10).i32(7).u32(0x00040041u);
     shaken.i32(10).i32(20).u32(0).u32(0);
+    demofixtures::ContentsSpec contents;
+    contents.camera = "cam.dcm";
+    contents.light = "light.dlt";
+    contents.people = {{"RIVAL_A", "a.dan", "a.dsh"}};
+    contents.extras = {{"door.efo", "door.dan", ""}};
+    contents.layouts = {"glare.dvl"};
     DemoBytes voices;
     voices.u32(0).i32(2).i32(3).u32(0).name("V_LINE01.aif", 64);
     voices.i32(0).u32(0).name("SE_DOOR.aif", 64);
@@ -64,6 +71,7 @@ Seeds fileSeeds()
         {"sequence", picked(6, text("[ Seq ]\nScene = Talk01\nScene = None\n"))},
         {"voices", picked(7, voices.b)},
         {"balloon_shaken", picked(3, shaken.b)},
+        {"contents", picked(8, demofixtures::contentsFileOf(contents).b)},
     };
 }
 

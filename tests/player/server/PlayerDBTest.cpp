@@ -634,6 +634,13 @@ TEST_F(PlayerDB, GarageUserVersionReissueConfigAndRanks)
     EXPECT_EQ(sent[84], 1);
     EXPECT_EQ(u32(sent, 108), 4000u);
     EXPECT_EQ(u32(sent, 588), 9u);
+    ++connection;
+    // No national rank: -1, as the shop's check stores it; 0 would show as first place.
+    server.reply(connection, Block(15).w16(2, 0).w32(4, 0));
+    job.reset();
+    ASSERT_EQ(db.checkTARanking(&job, &record, course), 0);
+    EXPECT_EQ(finish(job), 0);
+    EXPECT_EQ(record.bestTimes[9].netRank, -1);
 
     shop.reply(0, Block(15).w16(2, 1).w32(4, 3));
     job.reset();

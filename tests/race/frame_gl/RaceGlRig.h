@@ -38,6 +38,7 @@
 #include "course/model/cPathTreeObjectEx.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
@@ -190,11 +191,16 @@ public:
     // false with `why` set stops the suite.
     typedef bool (*ExtraData)(const gamedbgen::Model& model, std::string& why);
     static inline ExtraData s_extraData = nullptr;
+    // The window's size for the suite, set before it starts (the drawing tests' window by
+    // default): a fixture that reads the 2D screen's 800 x 600 plane one to one asks for that.
+    static inline uint32_t s_windowWidth = gltest::kWindowWidth;
+    static inline uint32_t s_windowHeight = gltest::kWindowHeight;
 
 protected:
     static void SetUpTestSuite()
     {
         gltest::SuiteShaders::startSuite();
+        resizeWindow(s_windowWidth, s_windowHeight);
         s_lender = new gltest::SuiteShaders();
         s_lender->lend();
         s_rig = new RigSuite();
@@ -319,8 +325,24 @@ protected:
         delete s_lender;
         s_lender = nullptr;
         gltest::SuiteShaders::endSuite();
+        resizeWindow(gltest::kWindowWidth, gltest::kWindowHeight);
     }
     static inline gltest::SuiteShaders* s_lender = nullptr;
+
+    // The window, the system's size and the window's frame-buffer record (which the renderer
+    // sizes its passes on the window by); the GL side takes a new size at the next swap.
+    static void resizeWindow(uint32_t width, uint32_t height)
+    {
+        if (width == _sSystem::ulWindowSizeX && height == _sSystem::ulWindowSizeY)
+            return;
+        gltest::resizeWindow(width, height);
+        _sSystem::ulWindowSizeX = width;
+        _sSystem::ulWindowSizeY = height;
+        if (_sSceneFrameBuffer* primary = _sSceneState::_pPrimaryFrameBuffer) {
+            primary->param.ulWidth = width;
+            primary->param.ulHeight = height;
+        }
+    }
 
     void SetUp() override
     {
@@ -350,8 +372,8 @@ protected:
         // The primitive drawer's vertices for the effects' quads.
         gltest::startWorkBuffer(1 << 16, 256);
         cPrimitive::initialize();
-        _sSystem::ulWindowSizeX = gltest::kWindowWidth;
-        _sSystem::ulWindowSizeY = gltest::kWindowHeight;
+        _sSystem::ulWindowSizeX = s_windowWidth;
+        _sSystem::ulWindowSizeY = s_windowHeight;
         installRaceFrame();
         previousSession = cGameSession::_pInstance;
         cGameSession::_pInstance = &session;

@@ -471,38 +471,77 @@ TEST_F(ChildTest, MakerLogoIgnoresCoinsAndEndsOnPlayOnceTheDownloadIsIdle)
 
 TEST_F(ChildTest, RankingTurnsAPageEveryFiveSecondsAndKeepsTheFirstSignal)
 {
+    cUi ui;
+    cUi::pInstance = &ui;
     seqRanking* ranking = child(new seqRanking);
     EXPECT_EQ(cUi::lightPatternMask[0], seqRanking::kLAMP_MASK);
+    frame();
+    frame();
     EXPECT_EQ(ranking->player.state, cRankingPlayer::STATE_SHOWING);
-    for (int i = 0; i < 51; ++i)
+    for (int i = 0; i < 56; ++i)
         frame();
-    EXPECT_EQ(ranking->player.page, 1) << "5 s, then the next page";
-    ranking->player.pageFlag = cRankingPlayer::PAGE_HOLD;
-    for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(ranking->player.page, 1) << "5 s, then the 600 ms sweep to the next page";
+    // A passer-by holding the previous-page control turns the page back himself.
+    ui._ulStatus = cUi::KEY_UP;
+    bool held = false;
+    for (int i = 0; i < 12; ++i) {
         frame();
-    EXPECT_EQ(ranking->player.page, 1) << "a held page is not turned";
+        held = held || (ranking->player.pageFlag & cRankingPlayer::PAGE_HOLD) != 0;
+    }
+    ui._ulStatus = 0;
+    EXPECT_TRUE(held) << "the turn by the controls is flagged for the owner";
+    EXPECT_EQ(ranking->player.page, 0);
+    EXPECT_EQ(ranking->player.kind, 0);
     signal(4);
     signal(1);
     settle();
     EXPECT_EQ(parent->ended, 1);
     EXPECT_EQ(parent->childResult, 4);
     EXPECT_EQ(cUi::lightPatternMask[0], 0u);
+    cUi::pInstance = nullptr;
 }
 
-TEST(RankingPlayer, TwentyFourCoursesOfFourPagesThenPastTheLast)
+TEST(RankingPlayer, FourNetworkPagesThenFourInShopPagesThenPastTheLast)
 {
+    cTimer timer;
+    cTimer::_pInstance = &timer;
+    uint32_t clock = 1000;
+    cTimer::advanceFrame(clock);
+    cRankingPlayer::idxCourse = 0;
     cRankingPlayer player;
     EXPECT_EQ(player.turnOver(), cRankingPlayer::TURN_NOT_READY);
-    player.initialize(1);
-    int turned = 0;
-    while (player.turnOver() == cRankingPlayer::TURN_TURNED)
-        ++turned;
-    EXPECT_EQ(turned, 24 * 4 - 1);
-    EXPECT_EQ(player.course, 23);
-    EXPECT_EQ(player.page, 3);
-    EXPECT_EQ(player.turnOver(), cRankingPlayer::TURN_PAST_LAST);
+    player.initialize(cRankingPlayer::UPDATE_NONE);
+    auto frame = [&] {
+        clock += 100;
+        cTimer::advanceFrame(clock);
+        player.tick();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    ASSERT_EQ(player.state, cRankingPlayer::STATE_SHOWING);
+    std::vector<int> shown;
+    for (int turns = 0; turns < 20; ++turns) {
+        int32_t turned = cRankingPlayer::TURN_NOT_READY;
+        for (int i = 0; i < 30 && turned == cRankingPlayer::TURN_NOT_READY; ++i) {
+            turned = player.turnOver();
+            frame();
+        }
+        if (turned == cRankingPlayer::TURN_PAST_LAST)
+            break;
+        for (int i = 0; i < 14; ++i)
+            frame();
+        shown.push_back(player.kind * 10 + player.page);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 10, 11, 12, 13}));
+    EXPECT_EQ(cRankingPlayer::idxCourse, 0) << "the owner's turns keep the course variant";
     player.end();
+    for (int i = 0; i < 10; ++i)
+        frame();
     EXPECT_EQ(player.state, cRankingPlayer::STATE_SWEPT_OUT);
+    player.terminate();
+    EXPECT_EQ(cRankingPlayer::idxCourse, 1) << "the next showing starts one variant further";
+    cRankingPlayer::idxCourse = 0;
+    cTimer::_pInstance = nullptr;
 }
 
 TEST(RankingUpdater, KeepsOnlyTheBoardsWhoseConnectionIsUp)
@@ -527,7 +566,7 @@ TEST(RankingUpdater, RunsItsBoardsAsAJobAndIsIdleAfterwards)
     for (int i = 0; i < 2000 && !updater.isJobIdling(); ++i)
         usleep(1000);
     EXPECT_TRUE(updater.isJobIdling());
-    EXPECT_EQ(updater.done.load(), uint32_t(cRankingUpdater::kBOARD_STORE));
+    EXPECT_EQ(updater.done, 0u) << "without a player database no table arrives";
     cRankingUpdater::setLinkSource([] { return cRankingUpdater::Links{false, false}; });
     EXPECT_FALSE(updater.startJob(cRankingUpdater::kBOARD_ALL, 15000)) << "no board left";
     updater.terminate();

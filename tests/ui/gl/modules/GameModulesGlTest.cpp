@@ -397,6 +397,54 @@ TEST_F(GameModulesManagerGl, ACounterSpellsTheValuesTheScreenSets)
     expectEffectReleased();
 }
 
+// A list of three one-unit cells of the 4 x 4 texture, left to right with a unit between them,
+// hanging below the leaf, showing cells 0, 1 and 2 until the screen picks others: cell c is
+// texel column c % 4.
+TEST_F(GameModulesManagerGl, AListShowsTheCellsAndColoursTheScreenPicks)
+{
+    layoutgen::ListDrawParams p;
+    p.spacingX = 1;
+    p.direction = 1;
+    p.elements = 3;
+    layoutgen::MomDesc list = layoutgen::paramMom(2029, layoutgen::listDrawBlock(p));
+    list.controlId = 5;
+    startEffect(layoutgen::moduleVld(list, 8));
+    EXPECT_FALSE(effect->setPatternList(6, 0, 1, false)) << "no list under that code";
+    EXPECT_FALSE(effect->setPatternList(5, 3, 1, false)) << "no fourth element";
+    playTo(2);
+    auto cell = [&](int k) { return at(0.5f + 2.0f * float(k), -0.5f); };
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(near(cell(k), layoutgen::kColumnTexels[k])) << "element " << k << ": " << std::hex
+                                                                << cell(k);
+    EXPECT_FALSE(lit(1.5f, -0.5f)) << "the gap";
+    EXPECT_FALSE(lit(0.5f, 0.5f)) << "above the leaf";
+    const struct
+    {
+        int cells[3];
+    } picks[] = {{{3, 0, 1}}, {{2, 2, 7}}, {{0, 1, 2}}};
+    for (const auto& pick : picks) {
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(effect->setPatternList(5, k, pick.cells[k], false));
+        playTo(played + 2);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(effect->getPatternList(5, k), pick.cells[k]);
+            EXPECT_TRUE(near(cell(k), layoutgen::kColumnTexels[pick.cells[k] % 4]))
+                << "element " << k << " showing cell " << pick.cells[k] << ": " << std::hex
+                << cell(k);
+        }
+    }
+    // The white cell tinted by the element's colour: green alone, then half grey.
+    ASSERT_TRUE(effect->setPatternList(5, 1, 3, false));
+    ASSERT_TRUE(effect->setPatternListColor(5, 1, 0, 1, 0, 1));
+    playTo(played + 2);
+    EXPECT_TRUE(near(cell(1), 0xFF00FF00u)) << std::hex << cell(1);
+    ASSERT_TRUE(effect->setPatternListColor(5, 1, 0.5f, 0.5f, 0.5f, 1));
+    playTo(played + 2);
+    EXPECT_TRUE(near(cell(1), 0xFF7F7F7Fu)) << std::hex << cell(1);
+    EXPECT_TRUE(near(cell(0), layoutgen::kColumnTexels[0])) << "the others keep their colour";
+    expectEffectReleased();
+}
+
 // The UV set with one key shows the rectangle the screen picks by index: column 0 (red) of the
 // texture, then column 2 (blue), then column 0 again, each at its own size around the leaf.
 TEST_F(GameModulesManagerGl, TheScreensUvControlPicksTheRectangleTheLeafShows)

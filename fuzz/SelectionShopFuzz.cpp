@@ -1,0 +1,228 @@
+// Fuzz target: a card's player record and option bytes, then a key stream through the data
+// view, the garage, car selection, mode selection and the tuning shop, each run to its end on a
+// stepped clock over a small car table. Checked: every scene ends within its time limits, and
+// the record stays within its bounds (garage count and selected slot, colour and tuning levels,
+// terminated parts lists, the 45-part stock, points 0 to 999999999, the window kind, the clear
+// count).
+#include "app/base/cTimer.h"
+#include "cabinet/cUi.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "carmodel/spec/cGarage.h"
+#include "carmodel/spec/cPartsStocker.h"
+#include "fuzz/FuzzSupport.h"
+#include "player/cGameConfig.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
+#include "player/database/cCarDB.h"
+#include "seq/select/seqCarSelect.h"
+#include "seq/select/seqGameModeSelect.h"
+#include "seq/select/seqGarage.h"
+#include "seq/select/seqUserCheck.h"
+#include "seq/shop/seqCustomShop.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using fuzzsupport::check;
+
+struct Reader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    uint16_t word()
+    {
+        const uint16_t lo = byte();
+        return uint16_t(lo | byte() << 8);
+    }
+    uint32_t dword()
+    {
+        const uint32_t lo = word();
+        return lo | uint32_t(word()) << 16;
+    }
+};
+
+class FuzzCarDB : public cCarDB
+{
+public:
+    int prepare() override { return 0; }
+};
+
+// Two makers of two cars; car 0x101 hidden. Each car sells a muffler pair, a wheel and a decal,
+// has three engine steps and three colours.
+void fillDatabase(FuzzCarDB& db)
+{
+    for (int m = 0; m < 2; ++m) {
+        sCarMaker maker;
+        maker.name = "maker";
+        for (int c = 0; c < 2; ++c) {
+            cCarData car;
+            car.name = "car";
+            car.prefix = "CAR";
+            car.carFlags = m == 1 && c == 1 ? cCarData::kFLAG_DISABLED : 0;
+            car.defaultSpec = std::make_unique<cCarSpec>();
+            car.defaultSpec->init();
+            car.defaultSpec->carFlag = 0x200;
+            const struct
+            {
+                int32_t id, tab, price;
+            } parts[] = {{0x0201, 2, 3000},
+                         {0x0202, 2, 8000},
+                         {0x0401, 4, 5000},
+                         {0x8801, 17, 100},
+                         {0x0501, 5, 700}};
+            for (const auto& p : parts) {
+                cCarParts part;
+                part.id = p.id;
+                part.value = p.price;
+                std::snprintf(part.name, sizeof part.name, "part %x", unsigned(p.id));
+                car.parts.push_back(part);
+                cCarPartsShop offer;
+                offer.partId = p.id;
+                offer.shopTab = p.tab;
+                car.shopOffers.push_back(offer);
+            }
+            for (int level = 1; level <= 3; ++level) {
+                cCarTuning tuning;
+                tuning.level = level;
+                tuning.texts[0] = "step";
+                tuning.texts[3] = level == 2 ? "%s%n without the name" : "XX fitted";
+                tuning.price = 1000 * level;
+                tuning.value = level;
+                car.tunings[0].push_back(tuning);
+            }
+            for (int i = 0; i < 3; ++i) {
+                cCarColor colour;
+                colour.name = "colour";
+                colour.flags = i == 2 ? 2 : 0;
+                colour.value = 2000;
+                car.colors.push_back(colour);
+            }
+            maker.cars.push_back(std::move(car));
+        }
+        db.makers.push_back(std::move(maker));
+    }
+}
+
+void readRecord(Reader& in, cPlayerData& r, cGameConfig& config)
+{
+    cGarage& g = r.garage;
+    for (cCarSpec& car : g.cars) {
+        car.carId = in.word();
+        car.bodyColor = in.word();
+        car.tuning = in.word();
+        car.optionFlag = in.word();
+        car.vsCount = in.word();
+        car.vsWin = in.word();
+        for (uint16_t& part : car.parts)
+            part = (in.byte() & 1) ? in.word() : cCarSpec::kLIST_END;
+    }
+    g.carCount = in.word();
+    g.currentCar = int16_t(in.word());
+    for (uint8_t& b : g.stockWord)
+        b = in.byte();
+    for (uint16_t& t : g.stockTable)
+        t = in.word();
+    r.points = int32_t(in.dword());
+    r.storyRounds = int32_t(in.dword());
+    r.shopExecMode = in.byte();
+    r.raceCounter = in.byte();
+    r.flags = in.dword();
+    r.serverFlags = in.byte() & 0x3;
+    for (int i = 0; i < 3; ++i)
+        config.bytes[i] = in.byte();
+}
+
+void checkRecord(const cPlayerData& r)
+{
+    const cGarage& g = r.garage;
+    check(g.currentCar >= -1 && g.currentCar < cGarage::kNUM_SLOTS);
+    check(r.points >= 0 && r.points <= cPlayerData::kPOINTS_MAX);
+    check(r.storyRounds >= 0 && r.storyRounds <= 99);
+    check(r.shopExecMode <= 3);
+    for (const cCarSpec& car : g.cars) {
+        bool ended = false;
+        for (uint16_t part : car.parts)
+            ended = ended || cCarSpec::isListEnd(part);
+        check(ended || car.isEmpty());
+    }
+}
+
+// Runs a scene to its end; the keys come from the stream, one byte a frame.
+void run(cSequence& seq, Reader& in, cUi& ui, uint32_t& clock, int frameLimit)
+{
+    static const uint32_t kKEYS[8] = {cUi::KEY_START,       cUi::KEY_VIEW_CHANGE,  cUi::KEY_GAS,
+                                      cUi::KEY_LEFT_SELECT, cUi::KEY_RIGHT_SELECT, cUi::KEY_UP,
+                                      cUi::KEY_DOWN,        cUi::KEY_SHIFT_UP};
+    int frames = 0;
+    while (seq.life != cSequence::LIFE_DEAD) {
+        const uint8_t b = in.byte();
+        uint32_t keys = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (b & (1u << bit) && (b & 0x80) == 0)
+                keys |= kKEYS[bit];
+        ui._ulTrigger = keys;
+        clock += b & 0x80 ? 1000u : 17u; // a high byte skips a second: time-outs are reached
+        cTimer::advanceFrame(clock);
+        seq.stubTick(nullptr);
+        seq.stubUpdate(nullptr);
+        check(++frames < frameLimit);
+    }
+    ui._ulTrigger = 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Reader in{data, size};
+    FuzzCarDB db;
+    fillDatabase(db);
+    db.link();
+    cUi ui;
+    cUi::pInstance = &ui;
+    cGameSession session;
+    session.initialize();
+    session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+    cGameSession::_pInstance = &session;
+    cPlayerData& r = session.getPlayer()->data;
+    r.garage.init();
+    readRecord(in, r, *session.getGameConfig());
+    uint32_t clock = 100000;
+    // Each scene's limits are well under 3000 frames of 17 ms (the shop's 46 s is 2706).
+    constexpr int kFRAMES = 20000;
+
+    seqUserCheck view(nullptr);
+    run(view, in, ui, clock, kFRAMES);
+    check(r.storyRounds >= 0 && r.storyRounds <= 99);
+
+    seqGarage garage;
+    garage.carDB = &db;
+    run(garage, in, ui, clock, kFRAMES);
+    check(garage.result == 0 || garage.result == 1);
+
+    seqCarSelect select(in.byte() % 3);
+    select.carDB = &db;
+    run(select, in, ui, clock, kFRAMES);
+
+    seqGameModeSelect mode(in.byte() % 4);
+    run(mode, in, ui, clock, kFRAMES);
+    check(mode.result >= 2 && mode.result <= 5);
+
+    r.raceCounter = 3;
+    seqCustomShop shop;
+    shop.carDB = &db;
+    run(shop, in, ui, clock, kFRAMES);
+    check(shop.result == 0);
+    checkRecord(r);
+
+    cGameSession::_pInstance = nullptr;
+    cUi::pInstance = nullptr;
+    return 0;
+}

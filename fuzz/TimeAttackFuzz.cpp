@@ -1,0 +1,350 @@
+// Fuzz target: the time attack's screens and the ranking boards stepped headless on input. The
+// input gives the ranking tables in the backup (raw entries, names without terminators
+// included), their update times, the car list, the reachable sources, the operator's continue
+// setting and credits, the answers of the mode's screens, and one held and one pressed key word
+// per frame. Checked: the boards stay within their pages, kinds, course variants, 32 cars and
+// ten terminated rows; every exit code is one the callers know.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "cabinet/amBackup.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cCredit.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "fuzz/FuzzSupport.h"
+#include "player/cGameSession.h"
+#include "player/database/cCarDB.h"
+#include "seq/ranking/cRankingPlayer.h"
+#include "seq/ranking/cRankingUpdater.h"
+#include "seq/ranking/seqUpdateRankTable.h"
+#include "seq/timeattack/seqTAContinue.h"
+#include "seq/timeattack/seqTACondSelect.h"
+#include "seq/timeattack/seqTAResult.h"
+#include "player/cPlayerData.h"
+#include "player/cPlayerDataManager.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "race/base/cRace.h"
+#include "race/record/cTimeRecord.h"
+#include "car/cActor.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
+
+namespace {
+
+using fuzzsupport::check;
+
+struct Input
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    uint32_t word()
+    {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= uint32_t(byte()) << (8 * i);
+        return w;
+    }
+    void bytes(void* out, size_t n)
+    {
+        auto* p = static_cast<uint8_t*>(out);
+        for (size_t i = 0; i < n; ++i)
+            p[i] = byte();
+    }
+};
+
+struct StateFolder
+{
+    StateFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/time_attack_fuzz_XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~StateFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+class InputCarDB : public cCarDB
+{
+public:
+    int prepare() override { return 0; }
+};
+
+class InputCredit : public cCredit
+{
+public:
+    Input* in = nullptr;
+    bool isEnough() override { return (in->byte() & 7) == 0; }
+    bool isFreePlay() override { return (in->byte() & 3) == 0; }
+    int32_t getCoinCost(bool, CREDIT_MODE) override { return int32_t(in->byte() % 4); }
+    int32_t getCoins() override { return int32_t(in->byte() % 8); }
+    void displayCreditInfo(unsigned long, bool) override {}
+    void setCreditParam() override {}
+    void execute() override {}
+};
+
+cRankingUpdater::Links g_links;
+std::deque<long> g_codes;
+
+class Ending : public cSequence
+{
+public:
+    void onTick(void*) override
+    {
+        result = g_codes.empty() ? 0 : int32_t(g_codes.front());
+        if (!g_codes.empty())
+            g_codes.pop_front();
+        kill();
+    }
+    void makeName() override { setName("Ending"); }
+};
+cSequence* makeEnding(seqTimeAttackMode&) { return new Ending; }
+
+class Parent : public cSequence
+{
+public:
+    int ended = 0;
+    long code = 0;
+    void childTerminationHandler(long, long c) override
+    {
+        ++ended;
+        code = c;
+    }
+    void makeName() override { setName("FuzzParent"); }
+};
+
+struct InputRules : cGameDB
+{
+    void prepare() override {}
+};
+
+uint32_t g_engine = 0;
+
+// Runs a screen under the parent until it ends or the frames run out, on the input's keys.
+void runScreen(cSequenceManager& manager, Parent* parent, int32_t parentSlot, cSequence* screen,
+               Input& in, cUi& ui, uint32_t& clock, int frames)
+{
+    parent->ended = 0;
+    manager.regist(screen, parentSlot);
+    for (int f = 0; f < frames && parent->ended == 0; ++f) {
+        const uint32_t step = 1 + in.byte() % 250;
+        clock += step;
+        g_engine += step;
+        cTimer::advanceFrame(clock);
+        ui._ulTrigger = in.at < in.size ? in.word() : 0;
+        ui._ulStatus = ui._ulTrigger & in.word();
+        manager.routine(false);
+    }
+}
+
+void checkBoard(const cRankingPlayer& p)
+{
+    check(p.state >= cRankingPlayer::STATE_NONE && p.state <= cRankingPlayer::STATE_TERMINATED);
+    check(p.page >= 0 && p.page < cRankingPlayer::kPAGES);
+    check(p.kind == 0 || p.kind == 1);
+    check(cRankingPlayer::idxCourse >= 0 && cRankingPlayer::idxCourse < cRankingPlayer::kCOURSES);
+    check(p.carCount >= 0 && p.carCount <= cRankingPlayer::kMAX_CARS);
+    check(std::memchr(p.board.date, 0, sizeof p.board.date) != nullptr);
+    for (const cRankingBoard::Row& row : p.board.rows)
+        check(std::memchr(row.entry.name, 0, sizeof row.entry.name) != nullptr
+              || row.kind != cRankingBoard::ROW_RANKER);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const StateFolder folder;
+    if (folder.path.empty() || amBackupInit(folder.path.c_str()) != AM_BACKUP_OK || size > 8192)
+        return 0;
+    amBackupSetDeferredSync(true);
+    Input in{data, size};
+    auto machine = std::make_unique<cSystem>();
+    cBackup::_bResident = true;
+    machine->getBackup()->create();
+    auto owned = std::make_unique<InputCredit>();
+    owned->in = &in;
+    machine->setCredit(std::move(owned));
+    machine->_config._nContinueEnable = int32_t(int8_t(in.byte()));
+    cSystem::_pInstance = machine.get();
+    cTimer timer;
+    cTimer::_pInstance = &timer;
+    cUi ui;
+    cUi::pInstance = &ui;
+    uint32_t clock = 1000;
+    cTimer::advanceFrame(clock);
+
+    // Tables: a few entries of chosen variants, raw.
+    cBackup& backup = *machine->getBackup();
+    for (int n = in.byte() % 16; n > 0; --n) {
+        const long mode = in.byte() % 3; // 2 is no mode
+        const uint32_t code = in.word();
+        const uint8_t slot = in.byte();
+        cRanker* entry = (slot & 0x80) ? backup.getCarBestRecordByIndex(mode, code, slot & 0x3F)
+                                       : backup.getTenBestRecord(mode, code, slot & 0x0F);
+        if (entry)
+            in.bytes(entry, sizeof *entry);
+        backup.setTenBestUpdateTime(mode, code, in.word());
+        backup.setCarBestUpdateTime(mode, code, in.word());
+    }
+    InputCarDB cars;
+    for (int m = in.byte() % 4; m > 0; --m) {
+        sCarMaker maker;
+        maker.cars.resize(in.byte() % 24);
+        for (cCarData& car : maker.cars)
+            car.carFlags = in.byte() & 1;
+        cars.makers.push_back(std::move(maker));
+    }
+    cars.makerCount = int32_t(in.byte() % 6); // may claim more makers than exist
+    cCarDB::_pInstance = &cars;
+    const uint8_t links = in.byte();
+    g_links = {(links & 1) != 0, (links & 2) != 0};
+    cRankingUpdater::setLinkSource([] { return g_links; });
+    cRankingPlayer::idxCourse = int32_t(in.byte() % cRankingPlayer::kCOURSES);
+
+    {
+        cRankingPlayer player;
+        player.initialize(cRankingPlayer::UPDATE_NONE);
+        for (int f = 0; f < 120 && in.at < in.size; ++f) {
+            clock += 1 + in.byte() % 200;
+            cTimer::advanceFrame(clock);
+            ui._ulStatus = in.word();
+            player.tick();
+            const uint8_t owner = in.byte();
+            if (owner & 1)
+                check(player.turnOver() <= cRankingPlayer::TURN_PAST_LAST);
+            if ((owner & 0xF0) == 0xF0)
+                player.end();
+            checkBoard(player);
+        }
+        player.terminate();
+        checkBoard(player);
+    }
+
+    // The mode with screens that answer from the input, and the continue screen on the input's
+    // keys and credits.
+    cSequenceManager manager;
+    cSequenceManager::_pInstance = &manager;
+    cGameSession session;
+    session.initialize();
+    cGameSession::_pInstance = &session;
+    auto* parent = new Parent;
+    const int32_t parentSlot = manager.regist(parent, -1);
+    for (int n = in.byte() % 12; n > 0; --n)
+        g_codes.push_back(long(int8_t(in.byte())));
+    seqTimeAttackMode::screens = {&makeEnding, &makeEnding, &makeEnding, &makeEnding};
+    manager.regist(new seqTimeAttackMode(int32_t(in.byte() % 4)), parentSlot);
+    for (int f = 0; f < 100 && parent->ended == 0; ++f) {
+        clock += 16;
+        cTimer::advanceFrame(clock);
+        manager.routine(false);
+    }
+    check(parent->ended == 1);
+    check(parent->code == 0 || parent->code == -1);
+    g_codes.clear();
+    seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
+
+    runScreen(manager, parent, parentSlot, new seqTAContinue, in, ui, clock, 400);
+    check(parent->ended <= 1);
+    if (parent->ended)
+        check(parent->code >= -1 && parent->code <= 2);
+    manager.forceTerminate(manager.get(parentSlot)->firstChild);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+
+    // Course records, game rules, the run and the player record from the input, then the
+    // condition select (without a ranking update) and the result.
+    cCourseDB courses;
+    courses.records.resize(in.byte() % 8);
+    for (cCourseData& course : courses.records) {
+        course.courseType = int32_t(int8_t(in.byte()));
+        course.checkpointCount = int32_t(int8_t(in.byte()));
+        course.lapCount = int32_t(int8_t(in.byte()));
+        for (int32_t& t : course.rankTimes)
+            t = int32_t(in.word());
+        in.bytes(course.name, sizeof course.name); // maybe unterminated
+        course.name[sizeof course.name - 1] = '\0';
+        course.modelSets[0].files[0][0] = char(in.byte() & 1);
+        course.songForDay = int32_t(in.byte());
+    }
+    cCourseDB::_pInstance = &courses;
+    InputRules rules;
+    rules.setting = std::make_unique<sGameSetting>();
+    rules.setting->raceBonus = int32_t(in.word());
+    rules.setting->taFinishBonus = int32_t(in.word());
+    rules.setting->taRecordBonus = int32_t(in.word());
+    cGameDB::_pInstance = &rules;
+    session.setCardMode(cGameSession::CARD_MODE(in.byte() % 3));
+    if (cPlayerData* record = session.getPlayerDataManager()->current) {
+        record->points = int32_t(in.word());
+        if (cRecordData* best = cTimeRecord(record).getRecord(in.word()))
+            in.bytes(best, sizeof *best);
+    }
+    sTimeAttackRun& run = seqTimeAttackMode::run;
+    run.courseCode = in.word();
+    run.endReason = int32_t(int8_t(in.byte()));
+    run.newRecord = (in.byte() & 1) != 0;
+    in.bytes(&run.record, sizeof run.record);
+    seqTAResult::engineClock = [] { return g_engine; };
+    seqTACondSelect::makeRankingUpdate = nullptr;
+    runScreen(manager, parent, parentSlot, new seqTACondSelect, in, ui, clock, 300);
+    if (parent->ended)
+        check(parent->code == 0 || parent->code == -1);
+    manager.forceTerminate(manager.get(parentSlot)->firstChild);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+    auto* result = new seqTAResult;
+    runScreen(manager, parent, parentSlot, result, in, ui, clock, 300);
+    if (parent->ended == 0) {
+        check(result->rank >= 0 && result->rank <= 2);
+        check(result->sectionCount >= 0 && result->sectionCount <= cRace::kMAX_SECTIONS);
+        check(std::memchr(result->texts.rankNet, 0, sizeof result->texts.rankNet) != nullptr);
+    }
+    // A result that has left has written the total back, within its bounds.
+    if (cPlayerData* record = session.getPlayerDataManager()->current)
+        if (parent->ended)
+            check(record->points >= 0 && record->points <= 999999999);
+    seqTACondSelect::makeRankingUpdate = &seqUpdateRankTable::make;
+    seqTAResult::engineClock = nullptr;
+    manager.forceTerminate(parentSlot);
+    manager.killSequence(parentSlot);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+
+    cCourseDB::_pInstance = nullptr;
+    cGameDB::_pInstance = nullptr;
+    cGameSession::_pInstance = nullptr;
+    session.destroy();
+    cSequenceManager::_pInstance = nullptr;
+    cRankingUpdater::setLinkSource(nullptr);
+    cCarDB::_pInstance = nullptr;
+    cUi::pInstance = nullptr;
+    cTimer::_pInstance = nullptr;
+    cSystem::_pInstance = nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::silenceOutput();
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// What the selection and shop scenes read of the cabinet each tick, and the cues they play: the
+// input edges, the game clock, the language. Every played cue is also kept in the scene's short
+// log, which diagnosis and the tests read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cVeloOpInst;
+
+namespace select_io {
+
+// The input edges of this frame; 0 without the input device.
+uint32_t trigger();
+// The held keys; 0 without the input device.
+uint32_t status();
+// The game clock in milliseconds.
+int32_t now();
+// The cabinet's language is Japanese (also without the system object).
+bool japanese();
+
+// The last cues a scene played, oldest first; at most kKEEP.
+class CueLog
+{
+public:
+    static constexpr size_t kKEEP = 64;
+    std::vector<std::string> cues;
+
+    // Plays the cue on the screens' effect players and notes it.
+    void play(const char* cue);
+    // Plays the cue on the music player at the music level and notes it.
+    void music(const char* cue);
+    bool contains(const char* cue) const;
+    void clear() { cues.clear(); }
+};
+
+} // namespace select_io
+
+namespace select_io {
+
+// A step's time limit with its warning rings: one ring each time the time left falls to
+// rings x 1 s or less.
+struct StepLimit
+{
+    int32_t deadline = 0;
+    int32_t rings = 0;
+    bool running = false;
+
+    void start(int32_t now, int32_t ms, int32_t warningRings)
+    {
+        deadline = now + ms;
+        rings = warningRings;
+        running = true;
+    }
+    void stop() { running = false; }
+    bool expired(int32_t now) const { return running && now >= deadline; }
+    // Whole seconds left, 0 when stopped or past.
+    int32_t secondsLeft(int32_t now) const
+    {
+        return running && deadline > now ? (deadline - now) / 1000 : 0;
+    }
+    // Whether a warning ring is due now (counted off).
+    bool ring(int32_t now)
+    {
+        if (!running || rings <= 0 || deadline - now > rings * 1000)
+            return false;
+        --rings;
+        return true;
+    }
+};
+
+} // namespace select_io
+
+namespace select_io {
+
+// The button guide of the selection steps on "Common_basic_m" (trunk 2): select, OK and a blank
+// beside their buttons (patterns 1, 4, 3) and a text of the layout's string pool as its title.
+// Made at its first showing when the layout manager runs; the look and title shown are kept for
+// diagnosis either way.
+class Guide
+{
+public:
+    cVeloOpInst* panel = nullptr;
+    int32_t momlist = -1; // the look shown last (branch 1, leaf 0); -1 never shown
+    int32_t title = -1;
+
+    Guide() = default;
+    ~Guide() { release(); }
+    Guide(const Guide&) = delete;
+    Guide& operator=(const Guide&) = delete;
+
+    void show(int32_t look, int32_t titleText);
+    void release();
+};
+
+} // namespace select_io

@@ -1,0 +1,332 @@
+#include "seq/timeattack/seqTAResult.h"
+
+#include <cstdio>
+
+#include "app/base/cTimer.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "car/cActor.h"
+#include "core/nuvoset/Platform.h"
+#include "engine/system/sSystem.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caPlay.h"
+#include "media/audio/caUtil.h"
+#include "platform/soundkit/adx_talk.h"
+#include "player/cGameSession.h"
+#include "player/cPlayerData.h"
+#include "player/cPlayerDataManager.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "race/RaceSound.h"
+#include "race/base/cRace.h"
+#include "race/record/cTimeRecord.h"
+#include "seq/ranking/cRankingUpdater.h"
+#include "seq/timeattack/TimeAttackRules.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/layout/cVeloObject.h"
+#include "ui/screens/SelectScreen.h"
+#include "ui/screens/cVeloBackGround.h"
+
+namespace {
+
+bool resultPast(int32_t time)
+{
+    return int32_t(cTimer::now() - time) > 0;
+}
+
+cRace* resultRace()
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    return session ? session->getRace() : nullptr;
+}
+
+cPlayerData* resultRecord()
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    const cPlayerDataManager* manager = session ? session->getPlayerDataManager() : nullptr;
+    return manager ? manager->current : nullptr;
+}
+
+const cCourseData* resultCourse(const cRace* race)
+{
+    const cCourseDB* courses = cCourseDB::_pInstance;
+    return courses && race ? courses->get(int32_t(seqTimeAttackMode::run.courseCode & 0xFFu)) : nullptr;
+}
+
+void setMusicVolume(int32_t level)
+{
+    caPlayADX* music = g_caAppAudio.musicPlayer;
+    if (music && music->handle)
+        ADXT_SetOutVol(static_cast<AdxtHandle>(music->handle), caUtil::volumeOf(level));
+}
+
+} // namespace
+
+seqTAResult::EngineClock seqTAResult::engineClock = nullptr;
+
+uint32_t seqTAResult::engineNow()
+{
+    return engineClock ? engineClock() : _sSystem::getTime();
+}
+
+seqTAResult::~seqTAResult()
+{
+    if (layout) {
+        layout->destroy();
+        delete layout;
+    }
+    if (rankUp) {
+        rankUp->destroy();
+        delete rankUp;
+    }
+    delete background;
+}
+
+void seqTAResult::makeName()
+{
+    setName("TAResult");
+}
+
+int32_t seqTAResult::sectionsOf(const cCourseData& course)
+{
+    int32_t sections = course.checkpointCount - 1;
+    if (course.courseType == cCourseData::kCOURSE_TYPE_LAPS)
+        sections *= course.lapCount;
+    if (sections < 0)
+        return 0;
+    return sections > cRace::kMAX_SECTIONS ? cRace::kMAX_SECTIONS : sections;
+}
+
+void seqTAResult::onCreate(void*)
+{
+    musicLevel = race_sound::musicLevel();
+    setMusicVolume(musicLevel);
+    seq_common::playMusic("SONG:RESULT01");
+
+    cGameSession* session = cGameSession::_pInstance;
+    cRace* race = resultRace();
+    const cGameDB* rules = cGameDB::_pInstance;
+    const sGameSetting* setting = rules ? rules->setting.get() : nullptr;
+    const sTimeAttackRun& run = seqTimeAttackMode::run;
+    const int32_t player = session ? session->getPlayerActorIndex() : 0;
+    const cActor* actor = race ? race->getActor(player) : nullptr;
+    raceBonus = setting ? setting->raceBonus : 0;
+    finishBonus = setting && actor && actor->condition == cActor::ACTOR_CONDITION_GOAL ? setting->taFinishBonus : 0;
+    recordBonus = setting && run.newRecord ? setting->taRecordBonus : 0;
+    earned = int64_t(raceBonus) + finishBonus + recordBonus;
+    const cPlayerData* record = resultRecord();
+    countUp.begin(record ? record->points : 0, earned, cTimer::now() + kCOUNT_START_MS);
+
+    const cCourseData* course = resultCourse(race);
+    sectionCount = course ? sectionsOf(*course) : 0;
+    const cRace::sActorRecord* times = race ? race->getActorRecord(player) : nullptr;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < sectionCount && times; ++i) {
+        if (times->sectionTime[i] == 0) {
+            sum = 0;
+            break;
+        }
+        sum += times->sectionTime[i];
+    }
+    runTime = sum > INT32_MAX || !times ? 0 : int32_t(sum);
+    const int32_t index = ta_rules::thresholdIndex(run.courseCode);
+    rank = course ? ta_rules::runRank(runTime, course->rankTimes[index], course->rankTimes[4 + index]) : 2;
+
+    // The rival's comment needs its characters and stage, which the program has not yet.
+    nuvo::Platform::printf("[seqTAResult] no comment demo in the program; the result goes on without it\n");
+    demoPhase = 2;
+    layout = new cVeloEffect(VELO_GAMEPATH("T050_result_m"));
+    layout->initialize(0);
+    select_screen::show(*layout);
+    layout->pushMomlistSwap(0, 0, 0);
+    background = new cVeloBackGround;
+    background->initialize();
+    background->setSceneManager(12);
+    background->setCarMode();
+    select_screen::show(*background);
+    const cSystem* machine = cSystem::_pInstance;
+    english = !machine || machine->isEnglish();
+
+    lastTick = engineNow();
+    changeState(STATE_RESULT);
+    rankInDeadline = -1;
+    offline = false;
+    seq_common::setLamps(kLAMP_MASK);
+    if (session && (session->getOption() == 1 || session->getOption() == 2))
+        session->setOption(cGameSession::GAME_OPTION_NONE);
+    refresh();
+}
+
+bool seqTAResult::limitedTick()
+{
+    const uint32_t now = engineNow();
+    // Frames before the period has passed skip the limited work: the same pace, no spinning.
+    if (now - lastTick <= uint32_t(kTICK_MS))
+        return false;
+    tickElapsed = int32_t(now - lastTick);
+    lastTick = now;
+    return true;
+}
+
+void seqTAResult::onTick(void*)
+{
+    tickState();
+    ++stateCount;
+}
+
+void seqTAResult::tickState()
+{
+    switch (state) {
+    case STATE_RESULT:
+        if (limitedTick())
+            tickResult();
+        refresh();
+        break;
+    case STATE_AFTER: tickAfter(); break;
+    case STATE_RANK_IN:
+        if (limitedTick())
+            tickRankIn();
+        break;
+    case STATE_RANK_IN_CLOSING:
+        refresh();
+        refreshRankIn();
+        if (resultPast(leaveTime))
+            kill();
+        break;
+    default: break;
+    }
+}
+
+void seqTAResult::tickResult()
+{
+    if (musicLevel > kMUSIC_FLOOR) {
+        musicLevel = musicLevel - kMUSIC_STEP < kMUSIC_FLOOR ? kMUSIC_FLOOR : musicLevel - kMUSIC_STEP;
+        setMusicVolume(musicLevel);
+    }
+    const bool startHeld = (seq_common::heldKeys() & cUi::KEY_START) != 0;
+    const int32_t now = cTimer::now();
+    if (countUp.tick(now, tickElapsed, startHeld))
+        seq_common::playEffect("SE:TIME_EXTEND_COUNTER");
+    if (!countUp.done || !(demoPhase == 2 || startHeld))
+        return;
+    seq_common::lampsOff();
+    if (cPlayerData* record = resultRecord())
+        record->points = int32_t(countUp.clampedTotal());
+    layout->pushMomlistSwap(0, 0, 3);
+    leaveTime = now + kLEAVE_MS;
+    changeState(STATE_AFTER);
+}
+
+void seqTAResult::tickAfter()
+{
+    refresh();
+    if (!resultPast(leaveTime))
+        return;
+    const cGameSession* session = cGameSession::_pInstance;
+    const sTimeAttackRun& run = seqTimeAttackMode::run;
+    const bool card = session && session->getCardMode() != cGameSession::CARD_MODE_NONE;
+    if (!card || !ta_rules::isRecordedRun(card, run.endReason)) {
+        kill();
+        return;
+    }
+    const bool pending = session && (session->getFlags() & 0x80000000u) != 0;
+    offline = pending || !cRankingUpdater::currentLinks().network;
+    cPlayerData* record = resultRecord();
+    const cRecordData* best = record ? cTimeRecord(record).getRecord(run.courseCode) : nullptr;
+    if (best && best->time == run.record.time) {
+        netRank = offline ? -1 : best->netRank;
+        shopRank = best->shopRank;
+    }
+    if (netRank < 0 && shopRank < 0) {
+        kill();
+        return;
+    }
+    rankUp = new cVeloEffect(VELO_GAMEPATH("T100_rank_up_m"));
+    rankUp->initialize(0);
+    select_screen::show(*rankUp);
+    rankUp->pushMomlistSwap(0, 0, offline ? 1 : 0);
+    rankInDeadline = cTimer::now() + kRANK_IN_MS;
+    state = nextState = STATE_RANK_IN;
+    stateCount = 0;
+    tickRankIn();
+}
+
+void seqTAResult::tickRankIn()
+{
+    if (stateCount == 0)
+        seq_common::setLamps(kLAMP_MASK);
+    refreshRankIn();
+    const uint32_t pressed = seq_common::pressedKeys();
+    if (!(pressed & (cUi::KEY_START | cUi::KEY_GAS)) && !resultPast(rankInDeadline))
+        return;
+    leaveTime = cTimer::now() + kLEAVE_MS;
+    seq_common::lampsOff();
+    rankUp->pushMomlistSwap(0, 0, offline ? 4 : 3);
+    changeState(STATE_RANK_IN_CLOSING);
+}
+
+void seqTAResult::refresh()
+{
+    const cRace* race = resultRace();
+    const cGameSession* session = cGameSession::_pInstance;
+    const int32_t player = session ? session->getPlayerActorIndex() : 0;
+    const cRace::sActorRecord* times = race ? race->getActorRecord(player) : nullptr;
+    const cCourseData* course = resultCourse(race);
+    layout->setOlfText(1, long(course && course->courseType == cCourseData::kCOURSE_TYPE_LAPS ? 3 : 2), false);
+    int64_t shown = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        char* text = texts.sections[i];
+        if (i < sectionCount && times) {
+            cVeloObject::createLapTimeString(long(times->sectionTime[i]), text);
+            shown += times->sectionTime[i];
+        } else {
+            std::snprintf(text, kTEXT_BYTES, " ");
+        }
+        layout->setOlfText(4 + i, text, false);
+    }
+    for (int32_t i = 4; i < sectionCount && times; ++i)
+        shown += times->sectionTime[i];
+    runTime = shown > INT32_MAX ? INT32_MAX : int32_t(shown);
+    const bool atGoal = seqTimeAttackMode::run.endReason == 0;
+    cVeloObject::createLapTimeString(atGoal ? long(runTime) : -1, texts.total);
+    layout->setOlfText(3, texts.total, false);
+    const int64_t values[5] = {raceBonus, finishBonus, recordBonus, earned, countUp.shown};
+    for (int32_t i = 0; i < 5; ++i) {
+        char digits[kTEXT_BYTES];
+        // The digits come right-aligned within the buffer: the text starts where it answers.
+        std::snprintf(texts.points[i], kTEXT_BYTES, "%s",
+                      cVeloObject::createPointString(long(values[i]), digits, sizeof digits));
+        layout->setOlfText(10 + i, texts.points[i], false);
+    }
+}
+
+void seqTAResult::refreshRankIn()
+{
+    if (!rankUp)
+        return;
+    cVeloObject::createLapTimeString(long(runTime), texts.rankRun);
+    rankUp->setOlfText(1, texts.rankRun, false);
+    seq_common::rankText(netRank, english, texts.rankNet, kTEXT_BYTES);
+    if (!offline)
+        rankUp->setOlfText(2, texts.rankNet, false);
+    seq_common::rankText(shopRank, english, texts.rankShop, kTEXT_BYTES);
+    rankUp->setOlfText(6, texts.rankShop, false);
+}
+
+void seqTAResult::onExit(void*)
+{
+    if (layout) {
+        layout->destroy();
+        delete layout;
+        layout = nullptr;
+    }
+    delete background;
+    background = nullptr;
+    if (rankUp) {
+        rankUp->destroy();
+        delete rankUp;
+        rankUp = nullptr;
+    }
+}

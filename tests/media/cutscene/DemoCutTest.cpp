@@ -1,0 +1,349 @@
+// A cut without people (they need a drawing context): its file in one go and step by step, the
+// camera's channel slot, validity, fades and the frame it plays.
+#include "media/cutscene/cDemoCut.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/cSettingFile.h"
+#include "media/cutscene/cDemoCamera.h"
+#include "media/cutscene/cDemoContents.h"
+#include "media/cutscene/cDemoDatabase.h"
+#include "media/cutscene/cDemoPack.h"
+#include "race/camera/cCameraInterface.h"
+#include "tests/media/cutscene/DemoCutFixtures.h"
+#include "tests/media/cutscene/DemoFixtures.h"
+#include "tests/race/camera/CameraTestSupport.h"
+
+namespace {
+
+using demofixtures::CutSpec;
+
+std::unique_ptr<cDemoCutPack> cutPackOf(const DemoBytes& bytes)
+{
+    auto pack = std::make_unique<cDemoCutPack>();
+    pack->buffer = bytes.b;
+    return pack;
+}
+
+// Glare firing on frame 3, concentration lines on every frame, over `frames` frames.
+DemoBytes layoutTrack(int32_t frames)
+{
+    DemoBytes d;
+    d.i32(frames).i32(2).u32(16).u32(0);
+    d.i32(0);
+    for (int32_t f = 0; f < frames; ++f)
+        d.floats({0, 0, 0, 0, 0, 0, 1, 1, 1, 1}).u32(f == 3 ? 1 : 0);
+    d.patch(12, d.here());
+    d.i32(2);
+    for (int32_t f = 0; f < frames; ++f)
+        d.u32(1);
+    return d;
+}
+
+TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
+{
+    cDemoCharacterPreloader preloader;
+    cDemoCut cut;
+    cut.initialize(nullptr, &preloader, 0.5f);
+    EXPECT_EQ(cut.cameraSlot, -1) << "no camera channel: the cut keeps its camera itself";
+    ASSERT_NE(cut.camera, nullptr);
+    EXPECT_EQ(cut.previousFrame, -1);
+    EXPECT_EQ(cut.groundHeight, 0.5f);
+    EXPECT_EQ(cut.getFadeRate(), 255) << "no fade runs";
+
+    CutSpec spec;
+    spec.cameraFrames = 100;
+    spec.layouts = {layoutTrack(100)};
+    cut.setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+    EXPECT_EQ(cut.getFrameCount(), 100);
+    ASSERT_EQ(cut.layouts.size(), 1u);
+    cut.activate();
+    EXPECT_TRUE(cut.isValid());
+    cut.play(0);
+    EXPECT_EQ(cut.previousFrame, 0);
+    // The camera takes its record at the frame it is set to.
+    cut.play(40);
+    cut.camera->update(true);
+    EXPECT_FLOAT_EQ(cut.camera->position.z, 5.0f - 0.4f);
+    cut.draw();
+    EXPECT_TRUE(cut.linesShown);
+
+    // People that no preloader holds are left out of the cut, never given a null model.
+    CutSpec withPeople = spec;
+    withPeople.people = {{"RIVAL_A", demofixtures::animTrack(0), demofixtures::shapeTrack()}};
+    cut.setCutPack(cutPackOf(demofixtures::cutFileOf(withPeople)), false);
+    ASSERT_EQ(cut.characters.size(), 1u);
+    EXPECT_EQ(cut.characters[0]->model, nullptr);
+    cut.play(1);
+    EXPECT_EQ(cut.getFrameCount(), 100);
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } invalid[] = {
+        {"no data", {}},
+        {"no camera", demofixtures::cutFileOf(CutSpec{}).b},
+        {"header only", std::vector<uint8_t>(100, 0)},
+        {"people past the file",
+         [] {
+             DemoBytes d = demofixtures::cutFileOf(CutSpec{});
+             d.patch(8, 1000);
+             return d.b;
+         }()},
+    };
+    for (const auto& c : invalid) {
+        DemoBytes bytes;
+        bytes.b = c.bytes;
+        cut.setCutPack(cutPackOf(bytes), false);
+        cut.activate();
+        EXPECT_FALSE(cut.isValid()) << c.name;
+        EXPECT_EQ(cut.getFrameCount(), 0) << c.name;
+        EXPECT_TRUE(cut.characters.empty()) << c.name;
+        cut.play(5);
+    }
+    cut.terminate();
+    EXPECT_EQ(cut.camera, nullptr);
+}
+
+TEST(DemoCutTest, ExtraModelNamesStayInTheirFolder)
+{
+    const struct
+    {
+        const char* name;
+        bool local;
+    } names[] = {{"door.efo", true},        {"props/door.efo", true}, {"a..b.efo", true},
+                 {"", false},               {"/etc/door.efo", false}, {"../door.efo", false},
+                 {"props/../../x", false},  {"props/..", false},      {"\\share\\x", false},
+                 {"props\\..\\x", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(cDemoCut::isFolderFileName(n.name), n.local) << n.name;
+    EXPECT_FALSE(cDemoCut::isFolderFileName(nullptr));
+}
+
+TEST(DemoCutTest, ContentsFileNamesTheTracksOfItsFolder)
+{
+    demofixtures::WorkFolder folder;
+    ASSERT_TRUE(folder.ok);
+    folder.write("t01/cam.dcm", demofixtures::cameraTrack(70).b);
+    folder.write("t01/glare.dvl", layoutTrack(70).b);
+    folder.write("outside.dcm", demofixtures::cameraTrack(500).b);
+    demofixtures::ContentsSpec spec;
+    spec.camera = "cam.dcm";
+    spec.car = "nothing.dca";
+    spec.layouts = {"glare.dvl", "../outside.dcm", ""};
+    spec.people = {{"RIVAL_A", "a.dan", "a.dsh"}};
+    folder.write("t01/t01.dsc", demofixtures::contentsFileOf(spec).b);
+
+    cDemoContents contents;
+    ASSERT_TRUE(contents.read("t01/t01.dsc"));
+    EXPECT_STREQ(contents.folder, "t01");
+    EXPECT_STREQ(contents.name(cDemoContents::kCAMERA_AT), "cam.dcm");
+    EXPECT_STREQ(contents.characterName(0), "RIVAL_A");
+    EXPECT_STREQ(contents.characterShape(0), "a.dsh");
+    EXPECT_EQ(contents.characterName(1), nullptr);
+    EXPECT_STREQ(contents.layoutName(1), "../outside.dcm");
+    char path[256];
+    EXPECT_TRUE(contents.path("cam.dcm", path, sizeof path));
+    EXPECT_STREQ(path, "t01/cam.dcm");
+    for (const char* refused : {"../outside.dcm", "/etc/passwd", ""}) {
+        EXPECT_FALSE(contents.path(refused, path, sizeof path)) << refused;
+        EXPECT_STREQ(path, "");
+    }
+
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, 0.0f);
+    cut.loadContents(contents);
+    EXPECT_EQ(cut.getFrameCount(), 70) << "the camera's file, not the one outside the folder";
+    EXPECT_EQ(cut.layouts.size(), 3u);
+    EXPECT_TRUE(cut.layouts[0]->isValid());
+    EXPECT_FALSE(cut.layouts[1]->isValid()) << "a name leaving the folder reads nothing";
+    EXPECT_TRUE(cut.characters.empty()) << "no preloader holds RIVAL_A";
+    cut.activate();
+    EXPECT_TRUE(cut.isValid());
+    cut.play(3);
+
+    // Through the profile's scene table.
+    cSettingFile profile;
+    const std::string text = "[ Common ]\nDemoPath = " + folder.root
+                             + "\n[ Talk01 ]\nDir = t01\nContent = t01.dsc\n"
+                               "[ Talk02 ]\nDir = t02\nContent = none.dsc\n";
+    profile.loadFromMemory(text.data(), text.size());
+    cDemoDatabase::loadProfile(profile);
+    const int32_t talk = cDemoDatabase::getSceneInfoHandle("Talk01");
+    ASSERT_GE(talk, 0);
+    EXPECT_TRUE(cut.load(talk, false));
+    EXPECT_EQ(cut.getFrameCount(), 70);
+    EXPECT_FALSE(cut.load(cDemoDatabase::getSceneInfoHandle("Talk02"), false));
+    EXPECT_EQ(cut.getFrameCount(), 0);
+    EXPECT_FALSE(cut.load(99, false));
+    cDemoDatabase::unloadProfile();
+    cut.terminate();
+
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    } damaged[] = {{"people past the file", 0, 2},
+                   {"layouts past the file", 8, 0x40000000},
+                   {"extra objects past the file", 4, 1}};
+    for (const auto& d : damaged) {
+        DemoBytes bad = demofixtures::contentsFileOf(spec);
+        bad.patch(d.at, d.value);
+        cDemoContents c;
+        EXPECT_FALSE(c.initialize(bad.b, "t01")) << d.name;
+        EXPECT_FALSE(c.hasData()) << d.name;
+        EXPECT_EQ(c.layoutName(0), nullptr) << d.name;
+    }
+    DemoBytes unterminated = demofixtures::contentsFileOf(spec);
+    std::fill(unterminated.b.begin() + cDemoContents::kCAMERA_AT,
+              unterminated.b.begin() + cDemoContents::kCAMERA_AT + 128, uint8_t('x'));
+    cDemoContents c;
+    EXPECT_FALSE(c.initialize(unterminated.b, "t01")) << "a name must end in its field";
+    EXPECT_FALSE(c.initialize(std::vector<uint8_t>(783, 0), "t01")) << "short header";
+    EXPECT_FALSE(c.read("t01/missing.dsc"));
+}
+
+TEST(DemoCutTest, FadesOfTheBalloonFileRunOneStepAPlay)
+{
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, 0.0f);
+    CutSpec spec;
+    spec.cameraFrames = 60;
+    cut.setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+    // A 20-tick fade out from frame 5; a fade in from frame 30 that the play jumps over.
+    ASSERT_TRUE(cut.balloons.create(
+        demofixtures::balloonFileOf({}, {{5, 24, cDemoFade::kOUT}, {30, 39, cDemoFade::kIN}}).b));
+    std::vector<int> opacity;
+    for (int f = 0; f < 28; ++f) {
+        cut.play(f);
+        if (f == 5)
+            cut.play(5); // a frame played twice starts its fade once, but steps it again
+        opacity.push_back(cut.balloons.fade.opacity());
+    }
+    EXPECT_EQ(opacity[4], 0);
+    EXPECT_EQ(opacity[5], 2 * 255 / 20) << "two steps on frame 5";
+    EXPECT_EQ(opacity[23], 255) << "the 20th step reaches opaque";
+    EXPECT_EQ(opacity[27], 255) << "and stays";
+    EXPECT_EQ(cut.getFadeRate(), 255);
+    cut.play(35);
+    EXPECT_EQ(cut.balloons.fade.opacity(), 255) << "a skipped start frame starts no fade";
+    cut.clearFade();
+    EXPECT_EQ(cut.balloons.fade.opacity(), 0);
+    cut.startFadeOut(20);
+    EXPECT_EQ(cut.getFadeRate(), 255);
+    cut.play(36);
+    EXPECT_EQ(cut.getFadeRate(), 19 * 255 / 20);
+    cut.terminate();
+}
+
+TEST(DemoCutTest, BackgroundLoadTakesOneStepACall)
+{
+    demofixtures::WorkFolder folder;
+    ASSERT_TRUE(folder.ok);
+    const std::vector<uint8_t> packBytes =
+        demofixtures::packFile({{"1st_before", {{"001", {1, 2}}}}});
+    cDemoPack pack;
+    ASSERT_TRUE(pack.attachData("TESTPACK", packBytes.data(), packBytes.size()));
+    pack.setCurrentBox("TESTPACK_1st_before_001");
+    ASSERT_NE(pack.currentBox, nullptr);
+    CutSpec spec;
+    spec.cameraFrames = 90;
+    spec.layouts = {layoutTrack(90), layoutTrack(90)};
+    folder.write("DEMO/TESTPACK/TESTPACK_1st_before_001___001.dpc",
+                 demofixtures::cutFileOf(spec).b);
+    // Cut 002 has no file.
+
+    const struct
+    {
+        int32_t cutIndex;
+        std::vector<int32_t> steps;
+        bool valid;
+        int32_t frames;
+    } loads[] = {
+        {0, {17, 18, 20, 22, 23, 23, 24, 25, 26, 28, 30, 31}, true, 90},
+        {1, {17, 31}, false, 0},
+    };
+    for (const auto& load : loads) {
+        cDemoCut cut;
+        cut.initialize(nullptr, nullptr, 0.0f);
+        EXPECT_EQ(cut.getBgLoadStatus(), -1);
+        cut.beginBgLoad(&pack, load.cutIndex);
+        EXPECT_EQ(cut.getBgLoadStatus(), cDemoCut::kBG_PACK_INIT);
+        std::vector<int32_t> steps;
+        for (int i = 0; i < 40 && cut.getBgLoadStatus() != cDemoCut::kBG_PACK_END; ++i)
+            steps.push_back(cut.doBgLoad());
+        EXPECT_EQ(steps, load.steps) << "cut " << load.cutIndex;
+        cut.endBgLoad();
+        EXPECT_EQ(cut.getBgLoadStatus(), -1);
+        cut.activate();
+        EXPECT_EQ(cut.isValid(), load.valid) << "cut " << load.cutIndex;
+        EXPECT_EQ(cut.getFrameCount(), load.frames);
+        cut.terminate();
+    }
+}
+
+TEST(DemoCutTest, EachCutTakesACameraSlotWhileOneIsFree)
+{
+    cameratest::GameClock clock;
+    cameratest::EngineView view{12};
+    ASSERT_TRUE(view.registered);
+    auto cameras = std::make_unique<cCameraInterface>();
+    cCameraInterface::_pInstance = cameras.get();
+    ASSERT_GE(cameras->attachMainChannel(), 0);
+    cCameraChannel* channel = cameras->getMainChannel();
+    {
+        cDemoCharacterPreloader preloaders[2];
+        cDemoCutArray cuts;
+        cuts.create(16, nullptr, preloaders, 0.25f);
+        ASSERT_EQ(cuts.count, 16);
+        EXPECT_EQ(cuts.get(0)->preloader, &preloaders[0]);
+        EXPECT_EQ(cuts.get(1)->preloader, &preloaders[1]);
+        EXPECT_EQ(cuts.get(16), nullptr);
+        // The default and blend cameras hold two of the 16 slots.
+        int withSlot = 0;
+        for (int i = 0; i < 16; ++i) {
+            cDemoCut* cut = cuts.get(i);
+            EXPECT_EQ(cut->groundHeight, 0.25f);
+            if (cut->cameraSlot >= 0) {
+                ++withSlot;
+                EXPECT_EQ(channel->getCamera(cut->cameraSlot), cut->camera);
+            } else {
+                EXPECT_NE(cut->ownCamera, nullptr) << i;
+            }
+        }
+        EXPECT_EQ(withSlot, 14);
+        cDemoCut* first = cuts.get(0);
+        CutSpec spec;
+        spec.cameraFrames = 10;
+        first->setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+        first->activate();
+        EXPECT_EQ(channel->currentSlot, first->cameraSlot);
+        EXPECT_TRUE(first->isValid());
+        // A cut without a slot keeps the current camera on screen, yet plays its tracks.
+        cDemoCut* last = cuts.get(15);
+        last->setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+        last->activate();
+        EXPECT_EQ(channel->currentSlot, first->cameraSlot);
+        EXPECT_TRUE(last->isValid());
+        cuts.destroy();
+        EXPECT_EQ(cuts.count, 0);
+        EXPECT_EQ(cuts.current, -1);
+    }
+    // Every cut's camera left its slot: the slots are free again.
+    auto probe = std::make_unique<cDemoCamera>();
+    EXPECT_GE(channel->add(probe.get()), 0);
+    probe.release();
+    cCameraInterface::_pInstance = nullptr;
+}
+
+} // namespace

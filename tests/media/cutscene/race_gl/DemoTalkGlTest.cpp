@@ -1,0 +1,387 @@
+// A generated two-box talk played by the controller on the GL race rig (the small set's road,
+// wet, by night, with the race's two cars): the pack and its cuts in the cut-scene archive, two
+// people of the generated cast (tools/scenegen), loading one unit a tick, then the cuts on the
+// game clock with the fade-in, letterbox bars and the fade-out to black, read back.
+#include "tests/race/frame_gl/RaceGlRig.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/base/cFileUtil.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/scene/node/sNode.h"
+#include "engine/scene/node/sTree.h"
+#include "media/cutscene/cDemoController.h"
+#include "media/cutscene/cDemoDatabase.h"
+#include "media/cutscene/cDemoScenario.h"
+#include "media/cutscene/cDemoVsRival.h"
+#include "render/characters/cCharacterModel.h"
+#include "tests/engine/gl/PixelCheck.h"
+#include "tests/media/cutscene/DemoCutFixtures.h"
+#include "tests/media/cutscene/DemoFixtures.h"
+#include "tools/scenegen/SceneGenCharacter.h"
+#include "tools/xafgen/XafWriter.h"
+
+namespace {
+
+constexpr const char* kRIVAL = "Tervo_Aska";
+constexpr const char* kPACK = "TERVO01";
+constexpr int32_t kCUT_FRAMES = 45;
+
+// A person's track: "root" at (x, 0, 0) turning 0.02 rad a frame about y, "head" still; and a
+// face track of one key.
+DemoBytes personTrack(float x)
+{
+    DemoBytes d;
+    d.i32(kCUT_FRAMES).i32(2).u32(0).name("root", 64).name("head", 64);
+    for (int f = 0; f < kCUT_FRAMES; ++f) {
+        const float half = 0.01f * float(f);
+        d.floats({x, 0.0f, 0.0f, 0.0f, std::sin(half), 0.0f, std::cos(half)});
+        d.floats({0.0f, 1.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    return d;
+}
+
+DemoBytes faceTrack()
+{
+    DemoBytes d;
+    d.i32(kCUT_FRAMES).i32(1).i32(0x00000002).i32(0).i32(0);
+    return d;
+}
+
+// A glare firing on frame 10: the white wash follows on frames 12 to 14.
+DemoBytes glareTrack()
+{
+    DemoBytes d;
+    d.i32(kCUT_FRAMES).i32(1).u32(12).i32(1);
+    for (int f = 0; f < kCUT_FRAMES; ++f)
+        d.floats({0, 1, 0, 0, 0, 0, 1, 1, 1, 1}).u32(f == 10 ? 1 : 0);
+    return d;
+}
+
+// The balloon picture: a 32-pixel magenta square, loaded as a scene's texture.
+constexpr uint32_t kBALLOON_COLOUR = 0xFFFF00FFu;
+_sSerial::_sSceneDatabase* balloonPicture()
+{
+    scenegen::SceneSpec spec;
+    spec.textures = 1;
+    spec.textureSize = 32;
+    spec.mipLevels = 1;
+    spec.textureFormat = scenegen::TEXTURE_RGBA8;
+    spec.textureTexels = {std::vector<uint32_t>(32 * 32, kBALLOON_COLOUR)};
+    if (!scenegen::writeFile("balloon.efo", scenegen::writeScene(spec)))
+        return nullptr;
+    return cFileUtil::createSceneDatabaseFromFile("balloon.efo");
+}
+
+// The versus texture: 256 x 256, the 48-pixel band of row 3 (rows 144 to 192 from the top) and
+// its mirror (64 to 112) green, every other texel red; the band of row 3 is green whichever way
+// the image runs, the other rows are not.
+constexpr uint32_t kVERSUS_ROW = 0xFF00FF00u;
+constexpr uint32_t kVERSUS_OTHER = 0xFFFF0000u;
+_sSerial::_sSceneDatabase* versusPicture()
+{
+    std::vector<uint32_t> texels(256 * 256, kVERSUS_OTHER);
+    for (int y = 0; y < 256; ++y) {
+        if ((y >= 144 && y < 192) || (y >= 64 && y < 112))
+            std::fill(texels.begin() + y * 256, texels.begin() + (y + 1) * 256, kVERSUS_ROW);
+    }
+    scenegen::SceneSpec spec;
+    spec.textures = 1;
+    spec.textureSize = 256;
+    spec.mipLevels = 1;
+    spec.textureFormat = scenegen::TEXTURE_RGBA8;
+    spec.textureTexels = {texels};
+    if (!scenegen::writeFile("versus.efo", scenegen::writeScene(spec)))
+        return nullptr;
+    return cFileUtil::createSceneDatabaseFromFile("versus.efo");
+}
+
+// The player's race car, its lamps from the track: frame f at (0.5, 0.3, 1 + 0.01 f) facing
+// +z, lamps off and the brake on.
+DemoBytes playerCarTrack()
+{
+    DemoBytes d;
+    d.i32(kCUT_FRAMES).i32(1).name("PLAYER_CAR", 64).u32(1);
+    for (int f = 0; f < kCUT_FRAMES; ++f)
+        d.floats({0.5f, 0.3f, 1.0f + 0.01f * float(f), 0, 0, 0, 1}).u32(2);
+    return d;
+}
+
+std::vector<uint8_t> preloadList(const std::string& name)
+{
+    DemoBytes d;
+    d.u32(1).name(name, 128);
+    return d.b;
+}
+
+uint32_t luminance(uint32_t argb)
+{
+    return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
+}
+
+class TalkRaceGl : public race_gl::RaceGlRig
+{
+protected:
+    TalkRaceGl()
+    {
+        night = true;
+        wet = true;
+    }
+    // The pack of boxes "001" (cut 1, CAST00) and "002" (cut 2, CAST01), in the archive the
+    // database mounts as "DEMO".
+    bool writeTalk(std::string* why)
+    {
+        const std::string at = std::string("DEMO/") + kPACK + "/" + kPACK + "_1st_before_";
+        xafgen::Spec spec;
+        spec.entries.push_back({std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
+                                demofixtures::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
+        const char* keys[2] = {"CAST00", "CAST01"};
+        for (int box = 0; box < 2; ++box) {
+            demofixtures::CutSpec cut;
+            cut.cameraFrames = kCUT_FRAMES;
+            cut.people = {{keys[box], personTrack(box == 0 ? -0.3f : 0.3f), faceTrack()}};
+            const std::string stem = at + "00" + std::to_string(box + 1) + "___00"
+                                     + std::to_string(box + 1);
+            if (box == 1)
+                cut.layouts = {glareTrack()};
+            else
+                cut.car = playerCarTrack();
+            spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
+            if (box == 0)
+                spec.entries.push_back(
+                    {stem + ".bln",
+                     demofixtures::balloonFileOf(
+                         {}, {}, {demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f)})
+                         .b});
+            spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
+        }
+        xafgen::Image image;
+        if (!xafgen::build(spec, &image, why))
+            return false;
+        if (mkdir("data/DEMO", 0755) != 0 && errno != EEXIST) {
+            *why = "data/DEMO";
+            return false;
+        }
+        return xafgen::writeFiles(image, "data/DEMO/DEMO.xaf");
+    }
+    // One frame: the controller ticks with the game, updates after the race and draws after it.
+    void frame(cDemoController& c, bool loading)
+    {
+        manager->execute();
+        if (!loading)
+            c.tick();
+        onUpdate = [&c, loading] {
+            if (!loading)
+                c.update();
+        };
+        onDraw = [&c, loading] {
+            if (loading)
+                c.drawInitialization();
+            else
+                c.draw();
+        };
+        step();
+    }
+    // Pixels of the rows [y0, y1) (from the top) darker than a luminance of `dark`.
+    static int darkIn(int y0, int y1, uint32_t dark = 12)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < int(gltest::kWindowWidth); x += 2)
+                n += luminance(gltest::readPixelTopLeft(x, y)) <= dark ? 1 : 0;
+        return n;
+    }
+    static int rowPixels(int y0, int y1) { return (y1 - y0) * int(gltest::kWindowWidth) / 2; }
+};
+
+TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
+{
+    makeRace(20.0f, 40.0f);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string why;
+    ASSERT_TRUE(writeTalk(&why)) << why;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(mkdir("cast", 0755), 0);
+    const scenegen::CastFiles cast = scenegen::writeCast(std::string(here) + "/cast/");
+    ASSERT_TRUE(cast.ok);
+
+    ASSERT_TRUE(cDemoDatabase::initialize()) << "the archive is mounted as DEMO";
+    std::snprintf(cDemoDatabase::demoPath, sizeof cDemoDatabase::demoPath, "DEMO:DEMO");
+    // Bars of 96 pixels on the 256-pixel window: the lower one covers the lit road before the
+    // camera (rows 160 to 208 show it without bars), the picture keeps the person's rows.
+    cDemoDatabase::computeTrimLine(256.0f, 256.0f, 256.0f, 256.0f);
+    ASSERT_FLOAT_EQ(cDemoDatabase::trimLineWidth, 96.0f);
+    cDemoController::characterDataPath = cast.settings.c_str();
+    // The common resources nest: the talk's own take keeps the picture entered here.
+    cDemoDatabase::loadCommonResource();
+    _sSerial::_sSceneDatabase* picture = balloonPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_GE(picture->getTextureNumber(), 1);
+    cDemoDatabase::addBalloonTexture("BLN_A.dds", picture->getTexture(0));
+
+    const std::string boxes[2] = {std::string(kPACK) + "_1st_before_001",
+                                  std::string(kPACK) + "_1st_before_002"};
+    cDemoScenario scenario;
+    scenario.boxCount = 2;
+    scenario.boxNames[0] = boxes[0].c_str();
+    scenario.boxNames[1] = boxes[1].c_str();
+    scenario.fadeFlags = cDemoScenario::kFADE_IN | cDemoScenario::kFADE_OUT;
+
+    cDemoController c;
+    c.beginInitialization(kRIVAL, &scenario, "BorunLake");
+    // The picture is drawn between the bars.
+    EXPECT_EQ(r().getStretchViewport().y, 96u);
+    EXPECT_EQ(r().getStretchViewport().height, 256u - 2u * 96u);
+    // Loading: one unit a tick through steps 0 to 4, the screen black.
+    std::vector<int32_t> steps;
+    bool done = false;
+    for (int i = 0; i < 400 && !done; ++i) {
+        done = c.doInitialization();
+        if (!done)
+            steps.push_back(c.load->step);
+        frame(c, true);
+    }
+    ASSERT_TRUE(done);
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(steps.front(), 0);
+    EXPECT_EQ(steps.back(), 4);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i] - steps[i - 1], 1) << "one step at a time, tick " << i;
+    EXPECT_EQ(c.preloaders[0].count(), 1) << "CAST00 for the even cut";
+    EXPECT_EQ(c.preloaders[1].count(), 1) << "CAST01 for the odd cut";
+    ASSERT_EQ(c.cuts.count, 2);
+    c.endInitialization();
+
+    // Play: black for the fade-in's first ticks, then the picture between the bars.
+    int ticks = 0;
+    int pictureLit = 0, barDark = 0, barRows = 0;
+    uint32_t balloonPixel = 0, outsideBalloon = 0;
+    std::vector<std::pair<int32_t, uint32_t>> washed; // (frame, centre luminance) of cut 2
+    bool sawToggle = false;
+    bool checkedMatrix = false;
+    for (; ticks < 600 && !c.isFinished(); ++ticks) {
+        frame(c, false);
+        if (ticks == 3) {
+            EXPECT_GT(darkIn(100, 156), rowPixels(100, 156) * 95 / 100)
+                << "the fade-in holds black";
+        }
+        cDemoCut* cut = c.currentCut();
+        if (c.playback.cutIndex == 1) {
+            sawToggle = true;
+            if (c.playback.currentFrame >= 8 && c.playback.currentFrame <= 16)
+                washed.push_back({c.playback.currentFrame,
+                                  luminance(gltest::readPixelTopLeft(128, 100))});
+        }
+        if (cut != nullptr && c.playback.currentFrame == 20 && !checkedMatrix
+            && c.playback.cutIndex == 0) {
+            checkedMatrix = true;
+            ASSERT_EQ(cut->characters.size(), 1u);
+            cDemoCharacter& person = *cut->characters[0];
+            ASSERT_NE(person.model, nullptr);
+            EXPECT_TRUE(person.model->isEnableVisible());
+            const _sSerial::_sMatrix34& world =
+                static_cast<_sSceneNode*>(person.model->getTree()->getRoot())->getWorldMatrix();
+            const float angle = 0.02f * float(person.frame - 1);
+            EXPECT_NEAR(world.m[0][3], -0.3f, 1e-5f);
+            EXPECT_NEAR(world.m[0][0], std::cos(angle), 1e-5f);
+            EXPECT_NEAR(world.m[0][2], std::sin(angle), 1e-5f);
+            // The player's race car stands where the car track has it, its brake lamps lit;
+            // the race's own state is left where the race put it.
+            ASSERT_EQ(cut->car.carCount, 1);
+            EXPECT_EQ(cut->car.cars[0].actor, race->playerSlot());
+            const float carZ = 1.0f + 0.01f * float(cut->car.frame - 1);
+            const _sSerial::_sMatrix34& body = model(race->playerSlot()).carMatrix;
+            const float expected[3][4] = {{1, 0, 0, 0.5f}, {0, 1, 0, 0.3f}, {0, 0, 1, carZ}};
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_NEAR(body.m[row][col], expected[row][col], 1e-5f) << row << "," << col;
+            EXPECT_FLOAT_EQ(model(race->playerSlot()).brakeLightLevel, 1.0f);
+            EXPECT_GT(std::fabs(actor(race->playerSlot()).currentCarState->bodyMatrix.m[2][3] - carZ),
+                      0.01f);
+            // Between the bars the night road and the person show; the bars stay black.
+            pictureLit = int(rowPixels(98, 158)) - darkIn(98, 158);
+            barDark = darkIn(0, 94) + darkIn(162, 256);
+            barRows = rowPixels(0, 94) + rowPixels(162, 256);
+            balloonPixel = gltest::readPixelTopLeft(36, 116);
+            outsideBalloon = gltest::readPixelTopLeft(80, 116);
+        }
+    }
+    EXPECT_TRUE(c.isFinished()) << "after " << ticks << " ticks";
+    EXPECT_TRUE(checkedMatrix);
+    EXPECT_TRUE(sawToggle) << "the second box's cut played";
+    EXPECT_GT(pictureLit, 100) << "the picture shows between the bars";
+    EXPECT_EQ(barDark, barRows) << "black letterbox bars";
+    EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_COLOUR, 8)) << std::hex << balloonPixel;
+    EXPECT_FALSE(gltest::colourNear(outsideBalloon, kBALLOON_COLOUR, 60));
+    // The glare's white wash at 128, 64 and 32 on frames 12, 13 and 14 over the dark picture;
+    // none before or after. The screen primitives weigh their colour by their alpha once more
+    // (a white quad of alpha a reads a * a / 256 a channel): 64, 16 and 4.
+    uint32_t byFrame[20] = {};
+    for (const auto& [f, lum] : washed)
+        byFrame[f] = std::max(byFrame[f], lum);
+    const struct
+    {
+        int32_t frame;
+        uint32_t lo, hi;
+    } wash[] = {{8, 0, 6},      {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
+                {13, 40, 56},   {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
+    for (const auto& w : wash) {
+        EXPECT_GE(byFrame[w.frame], w.lo) << "frame " << w.frame;
+        EXPECT_LE(byFrame[w.frame], w.hi) << "frame " << w.frame;
+    }
+    EXPECT_EQ(c.snapshotsAsked, 0) << "a fade-out end asks for no snapshot";
+    // The last frame drawn: black all over after the fade-out.
+    EXPECT_GT(darkIn(0, 256), rowPixels(0, 256) * 98 / 100) << "the talk ends black";
+    // A shake the end cut short: terminate takes its margin and offset off the picture.
+    r().setScreenMargin(_sSerial::_sVectorStruct2d{4.0f, 3.0f});
+    r().setScreenOffset(_sSerial::_sVectorStruct2d{-4.0f, 3.0f});
+    c.terminate();
+    EXPECT_EQ(r().getScreenMargin().x, 0.0f);
+    EXPECT_EQ(r().getScreenMargin().y, 0.0f);
+    EXPECT_EQ(r().getScreenOffset().x, 0.0f);
+    EXPECT_EQ(r().getScreenOffset().y, 0.0f);
+    EXPECT_EQ(r().getStretchViewport().y, 0u) << "the whole window again";
+    EXPECT_EQ(r().getStretchViewport().height, gltest::kWindowHeight);
+    cDemoDatabase::unloadCommonResource();
+    picture->destroy();
+
+    // The versus strip of row 3 (Japanese cabinet: 72 pixels above the bottom): it slides in
+    // over 15 frames, stays 120 and fades out over 30.
+    _sSerial::_sSceneDatabase* versus = versusPicture();
+    ASSERT_NE(versus, nullptr);
+    cDemoDatabase::pTexVsRival = versus->getTexture(0);
+    cDemoVsRival strip(3, float(gltest::kWindowHeight));
+    const cDemoVsRival::Quad q = strip.quad(256.0f, 256.0f);
+    EXPECT_FLOAT_EQ(q.v0, 0.5625f);
+    EXPECT_FLOAT_EQ(q.v1, 0.75f);
+    onUpdate = [&strip] { strip.update(); };
+    onDraw = [&strip] { strip.draw(); };
+    std::vector<std::pair<int, uint32_t>> inside, left;
+    for (int f = 1; f <= 170; ++f) {
+        manager->execute();
+        step();
+        if (f == 2 || f == 60 || f == 100 || f == 170) {
+            inside.push_back({f, gltest::readPixelTopLeft(150, 208)});
+            left.push_back({f, gltest::readPixelTopLeft(40, 208)});
+        }
+    }
+    EXPECT_FALSE(gltest::colourNear(inside[0].second, kVERSUS_ROW, 60)) << "still sliding in";
+    for (size_t i : {size_t(1), size_t(2)}) {
+        EXPECT_TRUE(gltest::colourNear(inside[i].second, kVERSUS_ROW, 8))
+            << "frame " << inside[i].first << std::hex << " " << inside[i].second;
+        EXPECT_FALSE(gltest::colourNear(left[i].second, kVERSUS_ROW, 60))
+            << "the strip starts at x 64";
+    }
+    EXPECT_TRUE(strip.isDone());
+    EXPECT_FALSE(gltest::colourNear(inside[3].second, kVERSUS_ROW, 60)) << "faded out";
+    cDemoDatabase::pTexVsRival = nullptr;
+    versus->destroy();
+    cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
+    cDemoDatabase::terminate();
+}
+
+} // namespace

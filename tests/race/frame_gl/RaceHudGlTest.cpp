@@ -1,0 +1,431 @@
+// The race HUD on the GL race rig: the race pack current, over the game's generated layouts
+// (layoutgen --game: digits and patterns drawn as cells of their own solid colours, each layout
+// marking a row of its own), two scripted cars on the small set's generated road, the renderer's
+// whole frame on an 800 x 600 window that shows the layouts' screen plane one to one. Read back at
+// known frames: the intro's course, route, time and weather cells; after standing the digits of
+// the times, speed and gear the race pushed, the needle at the engine speed's angle, the
+// advantage digits in the ramp colour; the wrong-way notice while the player's car drives
+// backwards; the finish, the won result and the result screen's layout. In time attack without
+// the network service: reference kind 2 and the no-time cells of the references and splits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/race/frame_gl/RaceGlRig.h"
+#include "tools/layoutgen/LayoutGenGame.h"
+#include "ui/layout/cVeloEffectManager.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/layout/cVeloResident.h"
+#include "ui/race/HudCounter.h"
+#include "ui/race/cVelo2DLeftBlock.h"
+#include "ui/race/cVelo2DRightBlock.h"
+#include "ui/race/cVelo2DTacho.h"
+#include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloResult.h"
+#include "ui/race/cVeloStart.h"
+#include "ui/race/cVeloWrongWay.h"
+
+namespace {
+
+constexpr int kW = 800;
+constexpr int kH = 600;
+constexpr const char* kBLOCK = "RAC000_info_LR_block_m";
+constexpr const char* kMETER = "RAC000_meter_l";
+constexpr const char* kINTRO = "RAC010_pre_l";
+constexpr const char* kWRONG_WAY = "RAC000_notice_wrongway_m";
+constexpr const char* kFINISH = "RAC040_finish_l";
+constexpr const char* kNAVIMAP = "game_info_navigation_map_m";
+constexpr const char* kRESULT = "Mode_result_m";
+
+// The player's car: held on the centre path as the rig's cars are, at a set speed, engine speed
+// and gear; backwards it turns round and drives against the road.
+class HudProgram : public race_gl::PathProgram
+{
+public:
+    float kmh = 0.0f;
+    float tacho = 0.0f;
+    int32_t gear = 0;
+    bool backward = false;
+
+    void tick(unsigned long clockMs) override
+    {
+        race_gl::PathProgram::tick(clockMs);
+        cCarState* s = getCarState();
+        if (s == nullptr)
+            return;
+        if (backward)
+            s->yaw += 3.14159265f;
+        s->speed = kmh;
+        s->tacho = tacho;
+        s->gear = gear;
+    }
+};
+
+uint32_t pixelAt(int x, int y)
+{
+    return gltest::readPixel(x, kH - 1 - y);
+}
+
+// Every colour channel within tolerance.
+bool near(uint32_t a, uint32_t b, int tolerance = 10)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+// A cell's colour multiplied by a digit colour of the layout (r, g, b as 0 to 1, clamped).
+uint32_t tinted(uint32_t cell, float r, float g, float b)
+{
+    auto ch = [](uint32_t c, float f) {
+        const float v = float(c) * std::min(1.0f, std::max(0.0f, f));
+        return uint32_t(v + 0.5f);
+    };
+    return 0xFF000000u | ch((cell >> 16) & 0xFF, r) << 16 | ch((cell >> 8) & 0xFF, g) << 8
+           | ch(cell & 0xFF, b);
+}
+
+class RaceHudGl : public race_gl::RaceGlRig
+{
+public:
+    static bool writeLayouts(const gamedbgen::Model&, std::string& why)
+    {
+        if (layoutgen::writeGameLayouts("data") != 0) {
+            why = "the game's layouts";
+            return false;
+        }
+        return true;
+    }
+    static void SetUpTestSuite()
+    {
+        s_extraData = writeLayouts;
+        s_windowWidth = kW;
+        s_windowHeight = kH;
+        RaceGlRig::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        RaceGlRig::TearDownTestSuite();
+        s_extraData = nullptr;
+        s_windowWidth = gltest::kWindowWidth;
+        s_windowHeight = gltest::kWindowHeight;
+    }
+
+protected:
+    RaceHudGl() { night = false; }
+    race_gl::PathProgram* makeProgram(int) override { return new HudProgram(); }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RaceGlRig::SetUp());
+        // The layouts' timer pool (which reads the machine's clock when made); the rig's clock
+        // stays the frame clock and the game clock (no offset).
+        savedOffset = cTimer::_nBaseOffset;
+        pool = std::make_unique<cTimer>();
+        cTimer::_pInstance = pool.get();
+        cTimer::_nBaseOffset = 0;
+        cTimer::advanceFrame(clock);
+        cVeloManager::setResidentSteps(velo_resident::steps());
+        cVeloEffectManager::create();
+        cVeloManager::initialize();
+        cVeloPackManager::initialize();
+        packs = cVeloPackManager::get();
+        ASSERT_NE(packs, nullptr);
+        // The race sequence's frame: the race with its pushes into the HUD, then the pack and
+        // the layouts; drawn after the race's own drawing.
+        onUpdate = [this] {
+            race->drawVelo2D();
+            packs->update();
+            cVeloManager::update();
+        };
+        onDraw = [this] {
+            packs->draw();
+            cVeloManager::begin();
+            cVeloManager::draw();
+            cVeloManager::end();
+        };
+    }
+    void TearDown() override
+    {
+        onUpdate = nullptr;
+        onDraw = nullptr;
+        cVeloPackManager::destroy();
+        cVeloManager::destroy();
+        cVeloManager::setResidentSteps(nullptr);
+        cVeloEffectManager::destroy();
+        cTimer::_pInstance = nullptr;
+        pool.reset();
+        cTimer::_nBaseOffset = savedOffset;
+        RaceGlRig::TearDown();
+    }
+
+    // A frame of the sequence without drawing: the race, the pack and the layouts run on.
+    void quietStep()
+    {
+        step(false);
+        race->drawVelo2D();
+        packs->update();
+        cVeloManager::update();
+    }
+
+    HudProgram& player() { return *static_cast<HudProgram*>(programs[0]); }
+
+    // The pixel at the middle of cell k (0 the first) of a drawn counter or list.
+    static uint32_t cellPixel(const char* stem, uint32_t trunk, uint32_t branch, int32_t code, int k)
+    {
+        const layoutgen::GameCellPlace at = layoutgen::gameCellPlace(stem, trunk, branch, 0, code, kW, kH);
+        EXPECT_TRUE(at.found) << stem << " " << code;
+        return pixelAt(at.x + k * layoutgen::kGAME_CELL_WIDTH + layoutgen::kGAME_CELL_WIDTH / 2,
+                       at.y + layoutgen::kGAME_CELL_HEIGHT / 2);
+    }
+    // The value's last `positions` decimal digits, each cell its digit's colour (times the
+    // digits' tint), checked one by one.
+    static void expectDigits(const char* stem, uint32_t trunk, uint32_t branch, int32_t code,
+                             int positions, long value, float r = 1, float g = 1, float b = 1)
+    {
+        long v = std::labs(value);
+        for (int k = positions - 1; k >= 0; --k, v /= 10) {
+            const uint32_t want = tinted(layoutgen::gameCellColour(uint32_t(v % 10)), r, g, b);
+            const uint32_t got = cellPixel(stem, trunk, branch, code, k);
+            EXPECT_TRUE(near(got, want)) << stem << " code " << code << " value " << value
+                                         << " position " << k << ": " << std::hex << got
+                                         << " wanted " << want;
+        }
+    }
+    static uint32_t markerPixel(const char* stem, uint32_t trunk)
+    {
+        const layoutgen::GameMarker m = layoutgen::gameListMarker(stem, trunk, 0, 0, kW, kH);
+        return pixelAt(m.x, m.y);
+    }
+    static bool markerShows(const char* stem, uint32_t trunk, uint32_t momlist)
+    {
+        return near(markerPixel(stem, trunk), layoutgen::gameListColour(stem, trunk, 0, 0, momlist), 6);
+    }
+    // Whether the needle's bar covers the point at 3/4 of its length at that angle (degrees,
+    // clockwise from pointing right).
+    static bool needleAt(float degrees)
+    {
+        const float a = degrees * 3.14159265f / 180.0f;
+        const float r = 0.75f * float(layoutgen::kGAME_NEEDLE_LENGTH);
+        const int x = kW / 2 + layoutgen::kGAME_NEEDLE_X + int(std::lround(r * std::cos(a)));
+        const int y = kH / 2 - layoutgen::kGAME_NEEDLE_Y + int(std::lround(r * std::sin(a)));
+        return near(pixelAt(x, y), 0xFFFFFFFFu, 8);
+    }
+
+    std::unique_ptr<cTimer> pool;
+    int32_t savedOffset = 0;
+    cVeloPackManager* packs = nullptr;
+};
+
+} // namespace
+
+TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
+{
+    // The player 10 points ahead on the road (the advantage counts what each has driven since
+    // the start).
+    ASSERT_NO_FATAL_FAILURE(makeRace(210.0f, 200.0f));
+    packs->resetCurrent();
+    packs->setCurrent(cVeloPackManager::AP_GAME);
+    cVeloGamePack* pack = packs->getGamePack();
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(getRaceHud(), static_cast<iRaceHud*>(pack));
+    // The in-shop versus: the left block on trunk 0, the right block's advantage on trunk 3,
+    // the intro on trunk 4.
+    pack->initialize(5);
+    pack->initRace(2);
+    ASSERT_NE(pack->start2D, nullptr);
+    ASSERT_NE(pack->leftBlock, nullptr);
+    ASSERT_NE(pack->tacho, nullptr);
+    pack->onBeforeStart();
+
+    // The intro: course 0 of the table (the generated course's name is not in it), the forward
+    // route of course index 0 (3), day (8) and dry (12), each list twice.
+    for (int i = 0; i < 3; ++i)
+        step();
+    const struct
+    {
+        int32_t code;
+        uint32_t cell;
+    } intro[] = {{1, 0}, {2, 3}, {3, 8}, {4, 12}, {5, 0}, {6, 3}, {7, 8}, {8, 12}};
+    for (const auto& row : intro) {
+        const uint32_t got = cellPixel(kINTRO, 4, 0, row.code, 0);
+        EXPECT_TRUE(near(got, layoutgen::gameCellColour(row.cell)))
+            << "intro list " << row.code << ": " << std::hex << got;
+    }
+    EXPECT_FALSE(markerShows(kBLOCK, 0, 0)) << "the blocks wait for the standing";
+    EXPECT_FALSE(markerShows(kMETER, 0, 0));
+
+    // The sequence waits for the intro's end (its 500 frames), then the cars stand.
+    for (int i = 0; i < 700 && !pack->isStartCameraDead(); ++i)
+        quietStep();
+    ASSERT_TRUE(pack->isStartCameraDead());
+    pack->onDrawStanding(true);
+    ready(-3016);
+    step();
+    EXPECT_FALSE(near(cellPixel(kINTRO, 4, 0, 2, 0), layoutgen::gameCellColour(3))) << "the intro ended";
+    EXPECT_TRUE(markerShows(kBLOCK, 0, 0));
+    EXPECT_TRUE(markerShows(kNAVIMAP, 0, 0)) << "the map's frame";
+    for (int i = 0; i < 400 && race->getState() != cRace::RACE_STATE_RACE; ++i)
+        quietStep();
+    ASSERT_EQ(race->getState(), cRace::RACE_STATE_RACE);
+
+    // The needle steps 500 a frame toward the engine speed: 3000 in six frames.
+    player().tacho = 3000.0f;
+    player().gear = 4;
+    player().kmh = 123.0f;
+    player().step = 0.25f;
+    programs[1]->step = 0.25f;
+    std::vector<float> needle;
+    for (int i = 0; i < 8; ++i) {
+        quietStep();
+        needle.push_back(pack->tacho->needle);
+    }
+    EXPECT_EQ(needle, (std::vector<float>{500, 1000, 1500, 2000, 2500, 3000, 3000, 3000}));
+    // The go fades out over 61 frames; the other car gains on the player meanwhile.
+    programs[1]->step = 0.26f;
+    for (int i = 0; i < 70; ++i)
+        quietStep();
+    programs[1]->step = 0.25f;
+    step();
+    // 3000 of 9000 turns the needle 90 degrees clockwise from pointing right: straight down.
+    EXPECT_TRUE(needleAt(90.0f));
+    EXPECT_FALSE(needleAt(0.0f));
+    EXPECT_FALSE(needleAt(180.0f));
+    expectDigits(kMETER, 0, 0, 1, 3, 123);
+    expectDigits(kMETER, 0, 0, 2, 1, 4);
+    // 4500 three frames later: 135 degrees, down and to the left.
+    player().tacho = 4500.0f;
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_FLOAT_EQ(pack->tacho->needle, 4500.0f);
+    EXPECT_TRUE(needleAt(135.0f));
+    EXPECT_FALSE(needleAt(90.0f));
+
+    // The advantage in tenths of a metre, its cells' green and blue by the ramp: the player 1 to
+    // 2 metres behind, half way up the ramp.
+    const float advantage = pack->rightBlock->advantage;
+    EXPECT_LT(advantage, -1.0f);
+    EXPECT_GT(advantage, -2.0f);
+    float green = 0, blue = 0;
+    cVelo2DRightBlock::rampColour(advantage, false, green, blue);
+    expectDigits(kBLOCK, 3, 0, 10, 6, cVelo2DRightBlock::advantageTenths(advantage), 1.0f, green, blue);
+    // A minute of time left less the seconds run: its digits in the calm white.
+    EXPECT_GT(pack->leftBlock->timeLeft, 50);
+    EXPECT_LT(pack->leftBlock->timeLeft, 60);
+    expectDigits(kBLOCK, 0, 0, 4, 2, pack->leftBlock->timeLeft);
+
+    // Backwards: once the race calls it wrong way the notice blinks in.
+    EXPECT_FALSE(markerShows(kWRONG_WAY, 0, 0));
+    player().backward = true;
+    player().step = -0.25f;
+    // Three seconds against the road before the race calls it wrong way (not drawn: the race
+    // reports it from its drawing), then it blinks in.
+    for (int i = 0; i < 185; ++i)
+        quietStep();
+    EXPECT_FALSE(pack->wrongWayFlag);
+    bool shown = false;
+    for (int i = 0; i < 40 && !shown; ++i) {
+        step();
+        shown = markerShows(kWRONG_WAY, 0, 0);
+    }
+    EXPECT_TRUE(shown) << "the wrong-way notice";
+    EXPECT_TRUE(pack->wrongWayFlag);
+    // Forward again: the race drops it after its recovery frames, the notice goes out.
+    player().backward = false;
+    player().step = 0.25f;
+    for (int i = 0; i < 120 && pack->wrongWayFlag; ++i)
+        step();
+    EXPECT_FALSE(pack->wrongWayFlag);
+    // It stands out its blink of 30 frames (0.96 a frame at 16 ms), then goes.
+    for (int i = 0; i < 33; ++i)
+        quietStep();
+    step();
+    EXPECT_FALSE(markerShows(kWRONG_WAY, 0, 0));
+
+    // The race's time at 61.234 s: the total and the running first section, the time left
+    // run out (its cells in the warning's dim green).
+    jumpTo(61234);
+    step();
+    step();
+    const long total = pack->leftBlock->totalTime;
+    EXPECT_GE(total, 61234);
+    EXPECT_LE(total, 61234 + 32);
+    expectDigits(kBLOCK, 0, 0, 5, 6, hud::timeDigits(total));
+    ASSERT_GT(pack->leftBlock->sectionTime[0], 0);
+    expectDigits(kBLOCK, 0, 1, 61, 6, hud::timeDigits(pack->leftBlock->sectionTime[0]));
+    EXPECT_EQ(pack->leftBlock->timeLeft, 0);
+    expectDigits(kBLOCK, 0, 0, 4, 2, 0, 1.0f, 0.25f, 0.0f);
+    expectDigits(kMETER, 0, 0, 1, 3, 123);
+
+    // The finish: its goal list over the race, the blocks and the meter gone; then the result.
+    pack->onFinish(race);
+    step();
+    step();
+    EXPECT_TRUE(markerShows(kFINISH, 0, 1)) << std::hex << markerPixel(kFINISH, 0);
+    EXPECT_FALSE(markerShows(kBLOCK, 0, 0));
+    EXPECT_FALSE(markerShows(kMETER, 0, 0));
+    pack->onResult(cVeloGamePack::RESULT_WON, race);
+    step();
+    step();
+    EXPECT_TRUE(markerShows(kFINISH, 0, 2)) << "won: " << std::hex << markerPixel(kFINISH, 0);
+
+    // The result screen of the in-shop versus: its layout opened over the race.
+    cVeloResult result;
+    result.initialize(5);
+    ASSERT_NE(result.vira, nullptr);
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_TRUE(markerShows(kRESULT, 0, 0)) << std::hex << markerPixel(kRESULT, 0);
+    result.destroy();
+    packs->resetCurrent();
+}
+
+TEST_F(RaceHudGl, TimeAttackWithoutTheNetworkShowsNoReferenceTimes)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRace(210.0f, 200.0f));
+    packs->resetCurrent();
+    packs->setCurrent(cVeloPackManager::AP_GAME);
+    cVeloGamePack* pack = packs->getGamePack();
+    ASSERT_NE(pack, nullptr);
+    // Time attack: the left block on trunk 1, the right block's references on trunk 4.
+    pack->initialize(3);
+    pack->initRace(2);
+    ASSERT_NE(pack->rightBlock, nullptr);
+    EXPECT_EQ(pack->rightBlock->referenceKind, 2) << "no network service";
+    pack->onBeforeStart();
+    for (int i = 0; i < 700 && !pack->isStartCameraDead(); ++i)
+        quietStep();
+    ASSERT_TRUE(pack->isStartCameraDead());
+    pack->onDrawStanding(false);
+    ready(-3016);
+    for (int i = 0; i < 400 && race->getState() != cRace::RACE_STATE_RACE; ++i)
+        quietStep();
+    ASSERT_EQ(race->getState(), cRace::RACE_STATE_RACE);
+    player().step = 0.25f;
+    jumpTo(12345);
+    for (int i = 0; i < 70; ++i)
+        quietStep();
+    step();
+    const long total = pack->leftBlock->totalTime;
+    EXPECT_GE(total, 12345 + 70 * 16);
+    expectDigits(kBLOCK, 1, 0, 5, 6, hud::timeDigits(total));
+    // Neither a reference nor a best of its own: the totals and the splits show the no-time
+    // cell (13) in every position.
+    for (int32_t code : {201, 202, 211, 212})
+        for (int k = 0; k < 10; ++k) {
+            const uint32_t got = cellPixel(kBLOCK, 4, 0, code, k);
+            EXPECT_TRUE(near(got, layoutgen::gameCellColour(hud::kNO_TIME_PATTERN)))
+                << "code " << code << " position " << k << ": " << std::hex << got;
+        }
+    EXPECT_EQ(pack->rightBlock->referenceKind, 2);
+    EXPECT_FALSE(markerShows(kNAVIMAP, 0, 0)) << "standing without the map";
+    packs->resetCurrent();
+}

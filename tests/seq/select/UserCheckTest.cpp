@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/base/cTimer.h"
+#include "cabinet/cUi.h"
+#include "player/cGameConfig.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
+#include "seq/select/UserCheckRules.h"
+#include "seq/select/seqUserCheck.h"
+
+using namespace user_check;
+
+TEST(UserCheckSettings, ReadFromAndWrittenIntoTheThreeOptionBytes)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t in[3];
+        int32_t clearCount;
+        int32_t values[ITEM_COUNT];
+        uint8_t out[3];
+    };
+    const Case cases[] = {
+        // volume 2 / steering 7; difficulty 3 / voice 0; navigation 1, forced end, bit 2 kept.
+        {"every field", {0x27, 0x30, 0x15}, 5, {3, 2, 0, 1, 7, 1, 0}, {0x27, 0x30, 0x15}},
+        // Difficulty 4 above a clear count of 3, volume 3, steering 11, voice 2, navigation 3:
+        // all outside their ranges, read as the defaults.
+        {"out of range", {0x3B, 0x42, 0x03}, 3, {0, 1, 1, 1, 4, 0, 0}, {0x14, 0x01, 0x01}},
+        {"defaults from zero", {0x00, 0x00, 0x00}, 0, {0, 0, 0, 0, 0, 0, 0}, {0x00, 0x00, 0x00}},
+        // Bits 2, 3, 5-7 of byte 2 are kept; bit 4 follows the forced end.
+        {"kept bits", {0x10, 0xA1, 0xEC}, 99, {10, 1, 1, 0, 0, 0, 0}, {0x10, 0xA1, 0xEC}},
+    };
+    for (const Case& k : cases) {
+        cGameConfig config;
+        std::memcpy(config.bytes, k.in, 3);
+        Settings s;
+        s.setClearCount(k.clearCount);
+        s.read(config);
+        for (int i = 0; i < ITEM_COUNT; ++i)
+            EXPECT_EQ(s.items[i].value, k.values[i]) << k.what << " item " << i;
+        s.write(config);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(config.bytes[b], k.out[b]) << k.what << " byte " << b;
+    }
+}
+
+TEST(UserCheckSettings, StepsStayWithinEachItemAndWritesAreLimited)
+{
+    Settings s;
+    s.setClearCount(3);
+    EXPECT_EQ(s.items[ITEM_DIFFICULTY].maximum, 3);
+    for (int i = 0; i < 5; ++i)
+        s.raise(ITEM_DIFFICULTY);
+    EXPECT_EQ(s.items[ITEM_DIFFICULTY].value, 3);
+    EXPECT_FALSE(s.raise(ITEM_DIFFICULTY));
+    EXPECT_FALSE(s.lower(ITEM_FORCED_END));
+    EXPECT_FALSE(s.raise(ITEM_RESTORE));
+    s.setClearCount(250);
+    EXPECT_EQ(s.items[ITEM_DIFFICULTY].maximum, 10);
+    s.setClearCount(-4);
+    EXPECT_EQ(s.items[ITEM_DIFFICULTY].maximum, 0);
+    // Values beyond a field are written limited: volume 3 or more as 2, negative as 0.
+    s.items[ITEM_VOLUME].value = 7;
+    s.items[ITEM_STEERING].value = 15;
+    s.items[ITEM_DIFFICULTY].value = -2;
+    s.items[ITEM_RIVAL_VOICE].value = 5;
+    cGameConfig config;
+    s.write(config);
+    EXPECT_EQ(config.bytes[0], 0x2A);
+    EXPECT_EQ(config.bytes[1], 0x01);
+    s.restoreDefaults();
+    const int32_t defaults[ITEM_COUNT] = {0, 1, 1, 1, 4, 0, 0};
+    for (int i = 0; i < ITEM_COUNT; ++i)
+        EXPECT_EQ(s.items[i].value, defaults[i]);
+}
+
+TEST(UserCheckPages, OrderByLanguageAndTheSettingsCursor)
+{
+    const int32_t japanese[] = {1, 2, 3, 4, 6, 0};
+    const int32_t english[] = {1, 2, 3, 4, 5, 6, 0};
+    int32_t page = 0;
+    for (int32_t expected : japanese)
+        EXPECT_EQ(page = nextPage(page, true), expected);
+    page = 0;
+    for (int32_t expected : english)
+        EXPECT_EQ(page = nextPage(page, false), expected);
+    EXPECT_EQ(pageMomlist(5), 6);
+    EXPECT_EQ(pageMomlist(6), 5);
+    EXPECT_EQ(pageMomlist(3), 3);
+    EXPECT_EQ(cursorUp(0), 6);
+    EXPECT_EQ(cursorUp(6), 5);
+    EXPECT_EQ(cursorDown(6), 0);
+    EXPECT_EQ(cursorDown(2), 3);
+}
+
+TEST(UserCheckPages, BattleAndBestTimeTexts)
+{
+    EXPECT_DOUBLE_EQ(winRate(3, 1), 33.33);
+    EXPECT_DOUBLE_EQ(winRate(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(winRate(7, 7), 100.0);
+    // Counts whose product with 10000 leaves 32 bits.
+    EXPECT_DOUBLE_EQ(winRate(4000000, 1000000), 25.0);
+    char text[64];
+    formatWinRate(text, 3, 1, false);
+    EXPECT_STREQ(text, "Win rate 33.3 \x81\x93");
+    formatBattles(text, 12, 5, false);
+    EXPECT_STREQ(text, "   12Battles     5Wins     7Loses");
+    char time[16];
+    EXPECT_STREQ(formatBestTime(time, 83456, false), " 1'23\"456");
+    EXPECT_STREQ(formatBestTime(time, 6000000, false), "99'59\"999");
+    EXPECT_STREQ(formatBestTime(time, 5999999, false), "99'59\"999");
+    EXPECT_STREQ(formatBestTime(time, 0, false), "--'--\"---");
+    EXPECT_STREQ(formatBestTime(time, 5000, true), "--'--\"---");
+    EXPECT_STREQ(formatBestTime(time, 605001, false), "10'05\"001");
+}
+
+TEST(UserCheckPages, SettingLinesMarkCurrentAndUnreachableValues)
+{
+    Settings s;
+    s.setClearCount(3);
+    s.items[ITEM_DIFFICULTY].value = 2;
+    char line[512];
+    formatSettingLine(line, ITEM_DIFFICULTY, s, true);
+    const std::string text = line;
+    EXPECT_NE(text.find("$c[FF9900FF]\x82\x51$c"), std::string::npos) << "current value 2";
+    EXPECT_NE(text.find("$c[4D4D4DFF]\x82\x52$c"), std::string::npos) << "3 reachable";
+    EXPECT_NE(text.find("$c[B3B3B3FF]\x82\x53$c"), std::string::npos) << "4 above the maximum";
+    EXPECT_NE(text.find("$c[B3B3B3FF]10$c"), std::string::npos);
+    EXPECT_EQ(text.rfind("\x81\x40", 0), 0u) << "starts with the full-width spaces";
+    formatSettingLine(line, ITEM_RESTORE, s, false);
+    EXPECT_STREQ(line, "$c[4D4D4DFF]RESTORE$c");
+    formatSettingLine(line, ITEM_VOLUME, s, false);
+    EXPECT_EQ(std::string(line).rfind(" \x81\x40", 0), 0u);
+    EXPECT_NE(std::string(line).find("$c[FF9900FF]NORMAL$c"), std::string::npos);
+}
+
+namespace {
+
+struct UserCheckRun
+{
+    cUi ui;
+    cGameSession session;
+    seqUserCheck seq{nullptr};
+    uint32_t clock = 700000;
+
+    explicit UserCheckRun(int32_t clearCount)
+    {
+        cUi::pInstance = &ui;
+        session.initialize();
+        session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+        session.getPlayer()->data.storyRounds = clearCount;
+        cGameSession::_pInstance = &session;
+        frame();
+        frame();
+    }
+    ~UserCheckRun()
+    {
+        cGameSession::_pInstance = nullptr;
+        cUi::pInstance = nullptr;
+    }
+    void frame(uint32_t keys = 0)
+    {
+        clock += 17;
+        cTimer::advanceFrame(clock);
+        ui._ulTrigger = keys;
+        seq.stubTick(nullptr);
+        ui._ulTrigger = 0;
+    }
+    int runOut(int limit = 4000)
+    {
+        int frames = 0;
+        for (; frames < limit && seq.life != cSequence::LIFE_DEAD; ++frames)
+            frame();
+        return frames;
+    }
+};
+
+} // namespace
+
+TEST(UserCheck, EndsAfterThirtySecondsAndWritesTheSettings)
+{
+    UserCheckRun run(120);
+    EXPECT_EQ(run.session.getPlayer()->data.storyRounds, 99) << "clear count stored limited";
+    EXPECT_EQ(run.seq.settings.items[ITEM_DIFFICULTY].maximum, 10);
+    // 30 s in 17 ms frames, 500 ms of leaving, and the exit tick.
+    const int frames = run.runOut();
+    EXPECT_EQ(frames, 1765 + 30 + 1);
+    int rings = 0;
+    for (const std::string& c : run.seq.cues.cues)
+        rings += c == "SE:TIME_ALEAT_LIGHT";
+    EXPECT_EQ(rings, 10);
+}
+
+TEST(UserCheck, RestoreLineKeepsTheViewAndStartElsewhereLeaves)
+{
+    UserCheckRun run(3);
+    cGameConfig* config = run.session.getGameConfig();
+    ASSERT_NE(config, nullptr);
+    // To the settings page: five VIEW CHANGE presses on a Japanese cabinet (0-4, 6).
+    for (int i = 0; i < 5; ++i)
+        run.frame(cUi::KEY_VIEW_CHANGE);
+    ASSERT_EQ(run.seq.page, 6);
+    run.frame(cUi::KEY_RIGHT_SELECT); // difficulty 1
+    run.frame(cUi::KEY_DOWN);
+    run.frame(cUi::KEY_RIGHT_SELECT); // volume up
+    EXPECT_EQ(run.seq.settings.items[ITEM_VOLUME].value, 2);
+    run.frame(cUi::KEY_UP);
+    run.frame(cUi::KEY_UP); // line 6, restore
+    ASSERT_EQ(run.seq.configCursor, 6);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.nextState, seqUserCheck::STATE_BROWSE);
+    EXPECT_EQ(run.seq.settings.items[ITEM_VOLUME].value, 1);
+    EXPECT_TRUE(run.seq.cues.contains("SE:CANCEL"));
+    run.frame(cUi::KEY_DOWN); // line 0
+    run.frame(cUi::KEY_RIGHT_SELECT);
+    run.frame(cUi::KEY_RIGHT_SELECT);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.nextState, seqUserCheck::STATE_LEAVE);
+    run.runOut();
+    EXPECT_EQ(config->bytes[1] >> 4, 2) << "difficulty written on exit";
+    EXPECT_EQ(config->bytes[0], 0x14);
+}

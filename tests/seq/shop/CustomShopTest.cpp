@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/base/cTimer.h"
+#include "cabinet/cUi.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "carmodel/spec/cGarage.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
+#include "player/database/cCarDB.h"
+#include "seq/shop/seqCustomShop.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/cVeloShopPack.h"
+
+namespace {
+
+class ShopCarDB : public cCarDB
+{
+public:
+    int prepare() override { return 0; }
+};
+
+cCarData shopRecord()
+{
+    cCarData car;
+    car.name = "Test car";
+    car.prefix = "TST";
+    car.defaultSpec = std::make_unique<cCarSpec>();
+    car.defaultSpec->init();
+    const struct
+    {
+        int32_t id, tab, price;
+        const char* name;
+    } parts[] = {{0x0201, 2, 3000, "Muffler A"},
+                 {0x0202, 2, 8000, "Muffler B"},
+                 {0x0401, 4, 5000, "Wheel A"}};
+    for (const auto& p : parts) {
+        cCarParts part;
+        part.id = p.id;
+        part.value = p.price;
+        std::snprintf(part.name, sizeof part.name, "%s", p.name);
+        car.parts.push_back(part);
+        cCarPartsShop offer;
+        offer.partId = p.id;
+        offer.shopTab = p.tab;
+        car.shopOffers.push_back(offer);
+    }
+    for (int level = 1; level <= 3; ++level) {
+        cCarTuning tuning;
+        tuning.level = level;
+        tuning.texts[0] = "Engine";
+        tuning.texts[3] = "Fitted XX";
+        tuning.price = 1000 * level;
+        car.tunings[0].push_back(tuning);
+    }
+    for (int i = 0; i < 3; ++i) {
+        cCarColor colour;
+        colour.name = "Colour";
+        colour.value = 2000;
+        car.colors.push_back(colour);
+    }
+    return car;
+}
+
+struct ShopRun
+{
+    ShopCarDB db;
+    cUi ui;
+    cGameSession session;
+    seqCustomShop seq;
+    uint32_t clock = 1200000;
+
+    ShopRun(int32_t counter, int32_t storedKind, int32_t points, bool stockMode)
+    {
+        sCarMaker maker0, maker1;
+        maker0.name = "zero";
+        maker0.cars.push_back(shopRecord());
+        maker1.name = "one";
+        maker1.cars.push_back(shopRecord());
+        db.makers.push_back(std::move(maker0));
+        db.makers.push_back(std::move(maker1));
+        db.link();
+        cUi::pInstance = &ui;
+        session.initialize();
+        session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+        cPlayerData& r = session.getPlayer()->data;
+        r.raceCounter = uint8_t(counter);
+        r.shopExecMode = uint8_t(storedKind);
+        r.points = points;
+        if (stockMode)
+            r.flags |= 0x80000000u;
+        r.garage.init();
+        r.garage.cars[0].init();
+        r.garage.cars[0].carId = 0x100;
+        r.garage.carCount = 1;
+        r.garage.currentCar = 0;
+        cGameSession::_pInstance = &session;
+        seq.carDB = &db;
+    }
+    ~ShopRun()
+    {
+        cGameSession::_pInstance = nullptr;
+        cUi::pInstance = nullptr;
+    }
+    cPlayerData& data() { return session.getPlayer()->data; }
+    cCarSpec& car() { return data().garage.cars[0]; }
+    void frame(uint32_t keys = 0)
+    {
+        clock += 17;
+        cTimer::advanceFrame(clock);
+        ui._ulTrigger = keys;
+        seq.stubTick(nullptr);
+        seq.stubUpdate(nullptr);
+        ui._ulTrigger = 0;
+    }
+    void open()
+    {
+        for (int i = 0; i < 8; ++i)
+            frame();
+    }
+    int runOut(int limit = 6000)
+    {
+        int frames = 0;
+        while (seq.life != cSequence::LIFE_DEAD && frames < limit) {
+            frame();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+bool hasPart(const cCarSpec& car, uint16_t id)
+{
+    for (uint16_t p : car.parts) {
+        if (cCarSpec::isListEnd(p))
+            return false;
+        if (p == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(CustomShop, OpensOnlyOnTheThirdVisitAndRotatesTheWindow)
+{
+    {
+        ShopRun run(2, 0, 10000, false);
+        run.runOut();
+        EXPECT_FALSE(run.seq.shopRunning);
+        EXPECT_EQ(run.data().raceCounter, 2);
+        EXPECT_EQ(run.data().shopExecMode, 0);
+        EXPECT_EQ(run.seq.result, 0);
+    }
+    ShopRun run(3, 0, 10000, false);
+    run.open();
+    EXPECT_TRUE(run.seq.shopRunning);
+    EXPECT_EQ(run.data().raceCounter, 0);
+    EXPECT_EQ(run.data().shopExecMode, 1);
+    EXPECT_EQ(run.seq.window, SUBMENU_DRESS_UP);
+    EXPECT_EQ(run.seq.state, seqCustomShop::STATE_PARTS);
+    // Muffler, wheel, gearbox, exit: no decal entry and no colour entry without stock mode.
+    ASSERT_EQ(run.seq.menu.size(), 4u);
+    EXPECT_EQ(run.seq.menu[2].category, CAR_SHOP_CATEGORY_GEARBOX);
+}
+
+TEST(CustomShop, APartBoughtAtItsPriceClosesTheShopAndStaysOnTheCar)
+{
+    ShopRun run(3, 0, 10000, false);
+    run.open();
+    run.frame(cUi::KEY_DOWN); // Muffler B, 8000
+    EXPECT_EQ(run.seq.list.selected, 1);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_QUESTION);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.data().points, 2000);
+    EXPECT_TRUE(run.seq.cues.contains("SE:PARTS_EQUIPPING"));
+    // Without a system object the cabinet counts as Japanese.
+    EXPECT_EQ(run.seq.resultText, "Muffler B\x82\xf0\x8dw\x93\xfc\x82\xb5\x82\xdc\x82\xb5\x82\xbd");
+    // The count-down shows 10000 at the purchase and 2000 one second later.
+    const int32_t now = cTimer::now();
+    EXPECT_EQ(run.seq.countDown.shown(2000, now), 10000);
+    EXPECT_EQ(run.seq.countDown.shown(2000, now + 1000), 2000);
+    const int frames = run.runOut();
+    // 2 s of result, 3 s of closing: 118 + 177 frames, then the closed dialog and the end.
+    EXPECT_EQ(frames, 118 + 177 + 4);
+    EXPECT_TRUE(hasPart(run.car(), 0x0202));
+    EXPECT_FALSE(hasPart(run.car(), 0x0201));
+}
+
+TEST(CustomShop, RefusedPurchasesLeavePointsAndCarAlone)
+{
+    ShopRun run(3, 0, 2999, false);
+    run.open();
+    run.frame(cUi::KEY_START); // Muffler A costs 3000
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE);
+    EXPECT_TRUE(run.seq.cues.contains("SE:CANCEL"));
+    // The gearbox: the current (automatic) one is refused, manual costs 50000.
+    run.frame(cUi::KEY_RIGHT_SELECT);
+    run.frame(cUi::KEY_RIGHT_SELECT);
+    ASSERT_EQ(run.seq.selectedEntry()->mode, shop::MODE_TRANSMISSION);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE);
+    run.frame(cUi::KEY_DOWN);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE);
+    EXPECT_EQ(run.data().points, 2999);
+    EXPECT_FALSE(run.car().isManual());
+    // EXIT closes the shop after 3 s.
+    run.frame(cUi::KEY_RIGHT_SELECT);
+    ASSERT_EQ(run.seq.selectedEntry()->mode, shop::MODE_EXIT);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_CLOSING);
+    run.runOut();
+    EXPECT_EQ(run.data().points, 2999);
+    EXPECT_FALSE(hasPart(run.car(), 0x0201));
+}
+
+TEST(CustomShop, TuningSellsOnlyTheNextStep)
+{
+    ShopRun run(3, 3, 10000, false); // stored 3: next kind 0, the tuning window
+    run.open();
+    EXPECT_EQ(run.seq.window, SUBMENU_TUNING);
+    EXPECT_EQ(run.seq.state, seqCustomShop::STATE_TUNING);
+    ASSERT_EQ(run.seq.tuningRows.size(), 3u);
+    run.frame(cUi::KEY_DOWN); // step 2 while the car has none
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE);
+    run.frame(cUi::KEY_UP);
+    run.frame(cUi::KEY_START);
+    ASSERT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_QUESTION);
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(shop::tuningLevel(run.car(), 0), 1);
+    EXPECT_EQ(run.data().points, 9000);
+    EXPECT_EQ(run.seq.resultText, "Fitted Engine");
+    run.runOut();
+}
+
+TEST(CustomShop, TimeUpWithAQuestionOpenDropsItAndTheColourPreview)
+{
+    ShopRun run(3, 0, 10000, true); // stock mode: the colour entry is offered
+    run.car().bodyColor = 0;
+    run.open();
+    while (run.seq.selectedEntry()->mode != shop::MODE_BODY_COLOR)
+        run.frame(cUi::KEY_RIGHT_SELECT);
+    run.frame(cUi::KEY_DOWN);
+    EXPECT_EQ(run.car().bodyColor, 1) << "previewed";
+    run.frame(cUi::KEY_START);
+    ASSERT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_QUESTION);
+    int frames = 0;
+    while (run.seq.dialogState == seqCustomShop::DIALOG_QUESTION && frames < 4000) {
+        run.frame();
+        ++frames;
+    }
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_TIME_UP);
+    EXPECT_EQ(run.car().bodyColor, 0);
+    EXPECT_GT(frames, 2500);
+    int rings = 0;
+    for (const std::string& c : run.seq.cues.cues)
+        rings += c == "SE:TIME_ALEAT_LIGHT";
+    EXPECT_EQ(rings, 11) << "one a second over the last ten, and at 0";
+    run.runOut();
+    EXPECT_EQ(run.data().points, 10000);
+    EXPECT_EQ(run.car().bodyColor, 0);
+}
+
+TEST(CustomShop, StockModeKeepsShoppingAndAFullStockStillFitsThePart)
+{
+    ShopRun run(3, 0, 100000, true);
+    // 45 parts in stock for the car.
+    run.data().garage.stockWord[0] = 0;
+    for (int i = 1; i < 4; ++i)
+        run.data().garage.stockWord[i] = cGarage::kNO_BOUNDARY;
+    for (int i = 0; i < cGarage::kSTOCK_SLOTS; ++i)
+        run.data().garage.stockTable[i] = uint16_t(0x0300 + i);
+    run.car().parts[0] = 0x0201;
+    run.car().parts[1] = cCarSpec::kLIST_END;
+    run.open();
+    run.frame(cUi::KEY_DOWN); // Muffler B displaces Muffler A
+    run.frame(cUi::KEY_START);
+    ASSERT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_QUESTION);
+    EXPECT_EQ(run.seq.question, 1) << "the stock would overflow";
+    run.frame(cUi::KEY_START);
+    EXPECT_EQ(run.seq.lastStockResult, 2);
+    EXPECT_EQ(run.data().points, 92000);
+    for (int i = 0; i < 200 && run.seq.dialogState != seqCustomShop::DIALOG_NONE; ++i)
+        run.frame();
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE) << "the shop stays open";
+    EXPECT_TRUE(hasPart(run.car(), 0x0202));
+    run.frame(cUi::KEY_LEFT_SELECT); // EXIT
+    run.frame(cUi::KEY_START);
+    run.runOut();
+    EXPECT_TRUE(hasPart(run.car(), 0x0202));
+    EXPECT_EQ(run.data().garage.stockTable[44], 0x0300 + 44) << "nothing entered the full stock";
+}
+
+TEST(CustomShopPack, ThePurchaseRunsOnTheShopPackOfTheGeneratedLayouts)
+{
+    screentest::GameLayoutScope scope;
+    cVeloPackManager::initialize();
+    {
+        ShopRun run(3, 0, 10000, false);
+        run.clock = uint32_t(cTimer::_nFrameTime);
+        run.open();
+        cVeloPackManager* packs = cVeloPackManager::get();
+        ASSERT_NE(packs, nullptr);
+        cVeloShopPack* pack = packs->getShopScreenPack();
+        ASSERT_NE(pack, nullptr) << "the shop pack is current";
+        EXPECT_NE(pack->menuBar, nullptr) << "its layouts are loaded";
+        EXPECT_EQ(pack->subWindow, SUBMENU_DRESS_UP);
+        run.frame(cUi::KEY_DOWN);
+        run.frame(cUi::KEY_START);
+        run.frame(cUi::KEY_RIGHT_SELECT); // answer no
+        run.frame(cUi::KEY_START);
+        EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_NONE);
+        EXPECT_EQ(run.data().points, 10000);
+        run.frame(cUi::KEY_START);
+        run.frame(cUi::KEY_START); // yes
+        EXPECT_EQ(run.data().points, 2000);
+        run.runOut();
+        EXPECT_EQ(packs->getShopScreenPack(), nullptr) << "the pack is released at the end";
+        EXPECT_TRUE(hasPart(run.car(), 0x0202));
+    }
+    cVeloPackManager::destroy();
+}

@@ -1,0 +1,304 @@
+// The time attack's result under a test parent, on stepped frame and engine clocks, without
+// layouts: the run time and rank from the course's thresholds, the points and their count-up,
+// the point total written back, and the rank-in with its texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "car/cActor.h"
+#include "player/cGameSession.h"
+#include "player/cPlayerData.h"
+#include "player/cPlayerDataManager.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "race/base/cRace.h"
+#include "race/record/cTimeRecord.h"
+#include "seq/ranking/cRankingUpdater.h"
+#include "seq/timeattack/seqTAResult.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
+
+namespace ta_result_test {
+
+uint32_t g_engine = 0;
+cRankingUpdater::Links g_links;
+
+class ResultParent : public cSequence
+{
+public:
+    int ended = 0;
+    void childTerminationHandler(long, long) override { ++ended; }
+    void makeName() override { setName("ResultParent"); }
+};
+
+struct Rules : cGameDB
+{
+    void prepare() override {}
+};
+
+// Course record 1: a point-to-point course of five checkpoints (four sections), thresholds S
+// and A per variant (forward dry 80 / 95 s, reverse wet 70 / 85 s).
+class TAResultTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        courses.records.resize(2);
+        cCourseData& course = courses.records[1];
+        course.checkpointCount = 5;
+        const int32_t thresholds[8] = {80, 0, 0, 70, 95, 0, 0, 85};
+        std::memcpy(course.rankTimes, thresholds, sizeof thresholds);
+        cCourseDB::_pInstance = &courses;
+        rules.setting = std::make_unique<sGameSetting>();
+        rules.setting->raceBonus = 100;
+        rules.setting->taFinishBonus = 50;
+        rules.setting->taRecordBonus = 200;
+        cGameDB::_pInstance = &rules;
+        savedRace = g_gameSessionRaceHooks;
+        g_gameSessionRaceHooks = sGameSessionRaceHooks{};
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+        g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
+        cSystem::_pInstance = &machine;
+        cSequenceManager::_pInstance = &manager;
+        cTimer::_pInstance = &timer;
+        cUi::pInstance = &ui;
+        session.initialize();
+        cGameSession::_pInstance = &session;
+        ASSERT_TRUE(session.createRace(1, cGameSession::SESSION_MODE_TIME_ATTACK,
+                                       cGameSession::GAME_OPTION_NONE, nullptr));
+        session.setPlayerActorIndex(0);
+        actor = new cActor(nullptr, nullptr);
+        ASSERT_EQ(session.getRace()->addActor(0, actor), 0);
+        g_engine = 100000;
+        seqTAResult::engineClock = [] { return g_engine; };
+        g_links = {true, true};
+        cRankingUpdater::setLinkSource([] { return g_links; });
+        seqTimeAttackMode::run = sTimeAttackRun{};
+        seqTimeAttackMode::run.record.init();
+        parent = new ResultParent;
+        parentSlot = manager.regist(parent, -1);
+        frame();
+    }
+    void TearDown() override
+    {
+        manager.forceTerminate(parentSlot);
+        manager.killSequence(parentSlot);
+        for (int i = 0; i < 3; ++i)
+            manager.routine(false);
+        cRankingUpdater::setLinkSource(nullptr);
+        seqTAResult::engineClock = nullptr;
+        cGameSession::_pInstance = nullptr;
+        session.destroy();
+        cUi::pInstance = nullptr;
+        cTimer::_pInstance = nullptr;
+        cSequenceManager::_pInstance = nullptr;
+        cSystem::_pInstance = nullptr;
+        g_gameSessionRaceHooks = savedRace;
+        cGameDB::_pInstance = nullptr;
+        cCourseDB::_pInstance = nullptr;
+    }
+    // The run: section times of the player, how it ended, its record.
+    void race(uint32_t code, std::initializer_list<uint32_t> sections, bool goal, bool newRecord)
+    {
+        cRace::sActorRecord* record = session.getRace()->getActorRecord(0);
+        int i = 0;
+        for (uint32_t t : sections)
+            record->sectionTime[i++] = t;
+        actor->condition = goal ? cActor::ACTOR_CONDITION_GOAL : cActor::ACTOR_CONDITION_ABORT;
+        sTimeAttackRun& run = seqTimeAttackMode::run;
+        run.courseCode = code;
+        run.endReason = goal ? 0 : 1;
+        run.newRecord = newRecord;
+        uint64_t total = 0;
+        for (uint32_t t : sections)
+            total += t;
+        run.record.setTime(total);
+        run.record.carId = 0;
+    }
+    // 50 ms frames, engine and frame clocks together.
+    void frame(uint32_t held = 0, uint32_t pressed = 0)
+    {
+        clock += 50;
+        g_engine += 50;
+        cTimer::advanceFrame(clock);
+        ui._ulStatus = held;
+        ui._ulTrigger = pressed;
+        manager.routine(false);
+    }
+    seqTAResult* start()
+    {
+        auto* screen = new seqTAResult;
+        manager.regist(screen, parentSlot);
+        frame();
+        return screen;
+    }
+    int finish(uint32_t held = 0, int limit = 600)
+    {
+        int frames = 0;
+        while (parent->ended == 0 && frames < limit) {
+            frame(held);
+            ++frames;
+        }
+        return frames;
+    }
+    cPlayerData& record() { return *session.getPlayerDataManager()->current; }
+
+    cCourseDB courses;
+    Rules rules;
+    sGameSessionRaceHooks savedRace;
+    cSystem machine;
+    cSequenceManager manager;
+    cTimer timer;
+    cUi ui;
+    cGameSession session;
+    cActor* actor = nullptr; // owned by the race
+    ResultParent* parent = nullptr;
+    int32_t parentSlot = -1;
+    uint32_t clock = 1000;
+};
+
+TEST_F(TAResultTest, RunTimeAndRankFromTheVariantsThresholds)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t code;
+        std::initializer_list<uint32_t> sections;
+        bool goal;
+        int32_t runTime, rank;
+        const char* total;
+    } cases[] = {
+        {"at S, forward dry", 1, {20000, 20000, 20000, 20000}, true, 80000, 0, "1'20\"000"},
+        {"above S", 1, {20000, 20000, 20000, 20001}, true, 80001, 1, "1'20\"001"},
+        {"above A", 1, {25000, 25000, 25000, 20001}, true, 95001, 2, "1'35\"001"},
+        {"reverse wet has its own", 0x11000001u, {20000, 20000, 20000, 15000}, true, 75000, 1, "1'15\"000"},
+        {"a missing section: no time", 1, {20000, 0, 20000, 20000}, false, 0, 2, "-'--\"---"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent->ended = 0;
+        race(c.code, c.sections, c.goal, false);
+        seqTAResult* screen = start();
+        EXPECT_EQ(screen->sectionCount, 4);
+        EXPECT_EQ(screen->rank, c.rank);
+        if (c.goal)
+            EXPECT_STREQ(screen->texts.total, c.total);
+        EXPECT_EQ(screen->finishBonus, c.goal ? 50 : 0);
+        finish(cUi::KEY_START);
+        EXPECT_EQ(parent->ended, 1);
+    }
+}
+
+TEST_F(TAResultTest, ThePointsCountOntoTheTotalAfterThreeSeconds)
+{
+    record().points = 1000;
+    race(1, {20000, 20000, 20000, 20000}, true, true);
+    seqTAResult* screen = start();
+    EXPECT_EQ(screen->earned, 350) << "race 100, finish 50, record 200";
+    EXPECT_STREQ(screen->texts.points[3], "350");
+    EXPECT_STREQ(screen->texts.points[4], "1,000");
+    for (int i = 0; i < 58; ++i)
+        frame();
+    EXPECT_FALSE(screen->countUp.done) << "nothing counts in the first 3 s";
+    EXPECT_EQ(record().points, 1000);
+    const int frames = finish();
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_LE(frames, 20) << "one tick covers the 350 points, then the 500 ms leave";
+    EXPECT_EQ(record().points, 1350);
+}
+
+TEST_F(TAResultTest, HoldingStartSkipsTheWaitAndTheTotalIsClamped)
+{
+    record().points = 999999900;
+    race(1, {20000, 20000, 20000, 20000}, true, true);
+    start();
+    const int frames = finish(cUi::KEY_START);
+    EXPECT_LE(frames, 20) << "no 3 s wait with START held";
+    EXPECT_EQ(record().points, 999999999);
+}
+
+TEST_F(TAResultTest, TheLimiterSkipsFramesWithinThirtyThreeMilliseconds)
+{
+    record().points = 0;
+    race(1, {20000, 20000, 20000, 20000}, true, false);
+    seqTAResult* screen = start();
+    // Engine time stands still: past the count-up's start on the frame clock, nothing counts.
+    for (int i = 0; i < 70; ++i) {
+        clock += 50;
+        cTimer::advanceFrame(clock);
+        manager.routine(false);
+    }
+    EXPECT_FALSE(screen->countUp.done);
+    EXPECT_EQ(screen->countUp.shown, 0);
+    g_engine += 33;
+    clock += 50;
+    cTimer::advanceFrame(clock);
+    manager.routine(false);
+    EXPECT_FALSE(screen->countUp.done) << "33 ms are not more than the period";
+    g_engine += 1;
+    clock += 50;
+    cTimer::advanceFrame(clock);
+    manager.routine(false);
+    EXPECT_TRUE(screen->countUp.done) << "34 ms x 250 points cover the 150";
+    EXPECT_EQ(screen->countUp.shown, 150);
+    EXPECT_EQ(seqTAResult::kMUSIC_STEP, 2);
+}
+
+TEST_F(TAResultTest, TheRankInShowsTheStoredRanksPlusOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool network;
+        int16_t netRank, shopRank;
+        bool rankIn;
+        const char* net;
+        const char* shop;
+    };
+    const Case cases[] = {
+        {"both ranks", true, 0, 10, true, "1st", "11th"},
+        {"offline: the national rank left out", false, 20, 1, true, "---", "2nd"},
+        {"no rank at all", true, -1, -1, false, "", ""},
+        {"offline and no shop rank", false, 3, -1, false, "", ""},
+    };
+    machine._config._nLanguage = cSystem::LANGUAGE_ENGLISH;
+    session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent->ended = 0;
+        g_links = {c.network, true};
+        race(1, {20000, 20000, 20000, 20000}, true, false);
+        cRecordData stored = seqTimeAttackMode::run.record;
+        stored.carId = 0;
+        stored.netRank = c.netRank;
+        stored.shopRank = c.shopRank;
+        *cTimeRecord(&record()).getRecord(1) = stored;
+        seqTAResult* screen = start();
+        bool sawRankIn = false;
+        std::string net, shop;
+        int frames = 0;
+        while (parent->ended == 0 && frames < 600) {
+            frame(cUi::KEY_START);
+            ++frames;
+            if (parent->ended == 0 && screen->state == seqTAResult::STATE_RANK_IN) {
+                sawRankIn = true;
+                net = screen->texts.rankNet;
+                shop = screen->texts.rankShop;
+                EXPECT_EQ(screen->offline, !c.network);
+            }
+        }
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(sawRankIn, c.rankIn);
+        if (c.rankIn) {
+            EXPECT_EQ(net, c.net);
+            EXPECT_EQ(shop, c.shop);
+        }
+    }
+}
+
+} // namespace ta_result_test

@@ -1,0 +1,37 @@
+#pragma once
+// demogen: the attract mix of the data folder, "ADVERTISE/borun.mix", with the recorded car
+// and camera clips it plays, made along the centre path of the first generated course.
+#include <string>
+#include <vector>
+
+#include "app/cPathUtil.h"
+
+namespace demogen {
+
+struct NamedBytes
+{
+    std::string name; // relative to the data folder
+    std::string bytes;
+};
+
+// Frames of the clips: about 30 s at the mix's pace of one frame per 34 ms.
+constexpr int kCLIP_FRAMES = 900;
+// The cars' speed along the path, metres a frame (about 20 m/s at the mix's pace).
+constexpr float kCAR_STEP = 0.68f;
+constexpr const char* kMIX_FILE = "ADVERTISE/borun.mix";
+constexpr const char* kMIX_SONG = "SONG:TRACK00";
+
+// A car clip driving the path from metre start at step metres a frame, offset sideways by
+// lateral (plus a sway of swayAmplitude, which makes the rear slide and smoke), lights on.
+std::string carClip(const std::vector<PATH_POINT>& centre, float start, float step, float lateral,
+                    float swayAmplitude, int frames);
+// A camera clip chasing the car of carClip(start, step) from behind and above.
+std::string cameraClip(const std::vector<PATH_POINT>& centre, float start, float step, int frames);
+// The mix text that plays the files below.
+std::string mixText();
+// Every file of the mix, for a centre path.
+std::vector<NamedBytes> mixFiles(const std::vector<PATH_POINT>& centre);
+// Builds the first course of the full game set and writes the mix files below dataFolder.
+bool writeMix(const std::string& dataFolder, std::string* error);
+
+} // namespace demogen
