@@ -177,8 +177,8 @@ protected:
         if (model == nullptr || model->getMufflerObject() == nullptr
             || model->getMufflerLocatorNumber() == 0 || model->getMufflerLocator(0) == nullptr)
             return actor(0).carState.position;
-        return (*model->getMufflerObject()->getWorldMatrixPtr() * model->getMufflerLocator(0)->localMatrix)
-            .getTranslation();
+        const _sSerial::_sMatrix34& object = *model->getMufflerObject()->getWorldMatrixPtr();
+        return (object * model->getMufflerLocator(0)->localMatrix).getTranslation();
     }
 
     typedef std::vector<uint32_t> Frame;
