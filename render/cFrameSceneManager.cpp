@@ -281,9 +281,12 @@ void cFrameSceneManager::executeFramePacketList()
 {
     if (ulFlags & kFLAG_NO_EXECUTE)
         return;
+    const uint32_t queued = ulPacketNumber;
     addCallBack(frame_scene_manager::kCALLBACK_KEY_ZERO, &callbackOpaqueProc, nullptr);
     addCallBack(frame_scene_manager::kCALLBACK_TRANSPARENT, &callbackTransparentProc, nullptr);
     addCallBack(frame_scene_manager::kCALLBACK_GROUP_3, &callbackOpaqueProc, nullptr);
+    if (!(ulFlags & kFLAG_NO_SORT))
+        bringPacketsToFront(queued);
     executePacketListStart();
     if (m_pBeginCallback)
         m_pBeginCallback(m_pBeginCallbackData);

@@ -46,7 +46,9 @@ constexpr ObjectSet kALL_OBJECT_SETS[] = {
 constexpr float kSKY_HALF = 550.0f;
 constexpr uint32_t kSKY_COLOUR = 0xFF80C0F0u;
 constexpr uint32_t kSPECULAR_SKY_COLOUR = 0xFFA0A0F0u;
-constexpr uint32_t kMIRRORED_SKY_COLOUR = 0xFF6090C0u;
+// The mirrored sky fills the course specular map, which a dry course's final stretch adds to
+// the frame whole: a fifth of the sky's brightness, so that a day frame is not driven to white.
+constexpr uint32_t kMIRRORED_SKY_COLOUR = 0xFF182430u;
 
 // The file name of a set ("ModelData.efo", ...): its model-set key with ".efo".
 const char* objectSetFile(ObjectSet set);

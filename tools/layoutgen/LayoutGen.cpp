@@ -96,6 +96,7 @@ uint32_t emitLeaf(ChunkWriter& w, const LeafDesc& leaf)
     const uint32_t at = w.alloc(kLeafWords);
     w.setWord(at + 0x00, leaf.flags);
     w.setWord(at + 0x04, uint32_t(leaf.leafId));
+    w.setWord(at + 0x08, leaf.keepRotation);
     w.setFloat(at + 0x0C, leaf.lifeMin);
     w.setFloat(at + 0x10, leaf.lifeMax);
     w.setFloat(at + 0x14, leaf.start);

@@ -86,6 +86,8 @@ struct LeafDesc
     // Resource indices of lists A to D (-1: none).
     std::vector<int32_t> lists[4];
     std::vector<MomListDesc> momLists;
+    // Non-zero: the leaf keeps the rotation and scale of its parent's matrix (0: translation only).
+    uint32_t keepRotation = 0;
 };
 
 struct ChainDesc

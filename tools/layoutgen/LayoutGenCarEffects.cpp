@@ -190,6 +190,9 @@ std::vector<GameLayoutFile> carEffectLayouts(const std::string& dataDir)
                 leaf.nearMin = 1.0f;
                 leaf.lists[0] = {int32_t(kSLOT_TEXTURE)};
                 leaf.momLists.push_back(MomListDesc{});
+                // The flame's owner turns its placement half a turn and scales it to a tenth:
+                // its puffs' size, throw and facing follow that only through the kept rotation.
+                leaf.keepRotation = std::strcmp(e.look, "AFTER_FIRE") == 0 ? 1u : 0u;
                 b.leaves.push_back(leaf);
                 trunk.branches.push_back(b);
                 branch = trunk.branches.end() - 1;

@@ -389,10 +389,11 @@ uint32_t typeOf(Record record)
 // A static quad of one colour; corners in the leaf's screen plane (x right, y up, origin at
 // the centre).
 ParamBlock quadBlock(float cx, float cy, float half, uint32_t argb, uint32_t argbTo,
-                     int32_t fadeEnd)
+                     int32_t fadeEnd, int32_t sortGroupOffset = 0)
 {
     TexScreenParams screen;
     screen.anchorMode = 2;
+    screen.sortGroupOffset = sortGroupOffset;
     const float xs[4] = {-half, -half, half, half}, ys[4] = {half, -half, half, -half};
     const float from[4] = {float(argb >> 24), float((argb >> 16) & 0xFF), float((argb >> 8) & 0xFF),
                            float(argb & 0xFF)};
@@ -551,8 +552,10 @@ VldDesc vldOf(const char* stem)
                 MomListDesc list;
                 list.listId = int32_t(id);
                 if (fullScreenFade(stem)) {
+                    // One sort group above the screens: the fade covers every screen at its
+                    // depth, whichever was queued first.
                     list.moms.push_back(paramMom(611, quadBlock(0, 0, 1600, 0xFF000000u, 0x00000000u,
-                                                                int32_t(kFADE_FRAMES))));
+                                                                int32_t(kFADE_FRAMES), 1)));
                 } else {
                     const uint32_t colour = gameListColour(stem, trunk, l.branchId, l.leafId, id);
                     const GameMarker m = gameListMarker(stem, trunk, l.branchId, l.leafId, 0, 0);

@@ -201,8 +201,11 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
     for (int c = 0; c < 2; ++c)
         ok = ok && write(car / "COLOR" / (std::string(colourNames[c]) + ".efo"),
                          writeScene(quad(colourNames[c], "paint", "paint", folder.colours[c], 1.0f)));
+    // The static shadow lies behind the body's plane: at the body's own place (a car without a
+    // viewer keeps it there) it would cover the body whenever it is drawn after it.
     ok = ok && write(car / "CircleShadow.efo",
-                     writeScene(quad("shadow", "circle", "noshadow_circle", 0x80000000u, 1.0f)));
+                     writeScene(quad("shadow", "circle", "noshadow_circle", 0x80000000u, 1.0f,
+                                     "carSF", 0, 4, -0.05f)));
     ok = ok && write(car / "MirroredCar.efo",
                      writeScene(quad("mirrored", "mirror", "noshadow_mirror", 0xFF101010u, 1.0f)));
     for (const char* light : {"LightMapBlue", "LightMapYellow"})

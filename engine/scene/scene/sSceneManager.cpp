@@ -1,5 +1,6 @@
 #include "engine/scene/scene/sSceneManager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/database/sShape.h"
@@ -443,6 +444,14 @@ void _sSceneManager::sortPacket()
     if (!ppPacketList || ulPacketNumber < 2)
         return;
     QuickSort(ppPacketList, 0, static_cast<int32_t>(ulPacketNumber - 1));
+}
+
+void _sSceneManager::bringPacketsToFront(uint32_t first)
+{
+    const uint32_t count = std::min(ulPacketNumber, ulPacketListSize);
+    if (!ppPacketList || first >= count)
+        return;
+    std::rotate(ppPacketList, ppPacketList + first, ppPacketList + count);
 }
 
 float _sSceneManager::getCameraDistance(const _sModel* model) const

@@ -126,6 +126,11 @@ public:
     // [2^-23, 1 - 2^-23]; callers clamp it.
     uint64_t getSortKey(float depth, uint32_t kind, uint32_t group, uint32_t stateId) const;
     void sortPacket();
+    // Moves the packets queued from list entry `first` on ahead of all the earlier ones, keeping
+    // the order within each part. A pass's own state callbacks are queued at execution, after
+    // the packets; moved ahead, they start their kinds before the packets of the same key, which
+    // the stable sort then keeps behind them.
+    void bringPacketsToFront(uint32_t first);
     static uint32_t getPacketSortAttr(const scenePacket* packet)
     {
         return uint32_t(packet->key >> 60);

@@ -53,6 +53,8 @@ struct scenePacket
     static uint32_t getUsedNumber();
 };
 
-// Sorts list[lower..upper] (inclusive) ascending by unsigned key; not stable. Nothing when
-// upper <= lower.
+// Sorts list[lower..upper] (inclusive) ascending by unsigned key, stable: packets with equal keys
+// keep their order in the list, which is their queueing order, so a frame draws them the same way
+// whatever else it queued. Nothing when upper <= lower or lower is negative. Main thread only, as
+// the pool: the merges go through one static buffer, nothing is allocated.
 void QuickSort(scenePacket** list, int32_t lower, int32_t upper);

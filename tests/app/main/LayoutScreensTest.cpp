@@ -262,9 +262,9 @@ double brightnessAt(const std::vector<uint32_t>& frame, const std::vector<size_t
 // The global fade lies over the screens: a black-out darkens a dialog's marker under it at
 // once and holds it dark until the fade is reset; a fade-in of 30 frames plays its 60 authored
 // frames at twice the speed, black to clear: dark at first, about half way after 15 frames,
-// not yet clear just before 30 and whole after 30. The black-out comes first: the fade and the
-// marker lie at one depth, and the fade drawn over the marker is the order the sort gives for
-// the fade made at create; a finished fade-in remakes it, last in the execution list.
+// not yet clear just before 30 and whole after 30. The fade and the marker lie at one depth; the
+// fade's sort group one above the screens' keeps it over the marker, whether it was made at
+// create (first in the execution list) or remade after a finished fade-in (last).
 TEST_F(LayoutScreensTest, ABlackOutHoldsAndAFadeInClearsInHalfItsAuthoredFrames)
 {
     cVeloManager* manager = cVeloManager::get();

@@ -317,6 +317,84 @@ TEST(QuickSort, SortsOnlyTheInclusiveRange)
         EXPECT_EQ(list[n]->key, expected[n]) << "an empty range changes nothing, entry " << n;
 }
 
+// The list order after the sort as indices into the queued keys.
+std::vector<size_t> sortedOrder(const std::vector<uint64_t>& keys)
+{
+    std::vector<scenePacket> packets(keys.size());
+    std::vector<scenePacket*> list;
+    for (size_t n = 0; n < keys.size(); ++n) {
+        packets[n].key = keys[n];
+        list.push_back(&packets[n]);
+    }
+    if (!list.empty())
+        QuickSort(list.data(), 0, static_cast<int32_t>(list.size()) - 1);
+    std::vector<size_t> order;
+    for (const scenePacket* p : list)
+        order.push_back(static_cast<size_t>(p - packets.data()));
+    return order;
+}
+
+struct OrderRow
+{
+    const char* name;
+    std::vector<uint64_t> keys;
+    std::vector<size_t> order;
+};
+
+TEST(QuickSort, EqualKeysKeepTheirQueueOrder)
+{
+    const OrderRow rows[] = {
+        {"all equal", {7, 7, 7, 7, 7}, {0, 1, 2, 3, 4}},
+        // A partition around the middle key swaps the outer pair of equal keys.
+        {"equal pair before a smaller key", {1, 1, 0}, {2, 0, 1}},
+        {"equal keys on both sides of the middle", {5, 3, 5, 3, 5}, {1, 3, 0, 2, 4}},
+        {"pairs reversed", {2, 1, 2, 1}, {1, 3, 0, 2}},
+        {"descending with ties", {3, 3, 2, 2, 1, 1}, {4, 5, 2, 3, 0, 1}},
+        {"top bit set ties", {0x8000000000000000ull, 1, 0x8000000000000000ull, 1}, {1, 3, 0, 2}},
+        // Past one insertion run of 16: the ties meet again in the merge.
+        {"ties across runs",
+         {9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0},
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18}},
+        {"one tie on each side of a run edge",
+         {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 4},
+         {15, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17}},
+    };
+    for (const OrderRow& row : rows)
+        EXPECT_EQ(sortedOrder(row.keys), row.order) << row.name;
+}
+
+TEST(QuickSort, LongListsWithFewKeysSortStably)
+{
+    // 20000 entries: the last merges have both runs longer than one pool, the path that rotates.
+    std::mt19937_64 rng(777);
+    for (size_t n : {17u, 100u, 4096u, 4097u, 9000u, 20000u}) {
+        for (uint64_t values : {2u, 5u, 1000u}) {
+            std::vector<uint64_t> keys(n);
+            for (uint64_t& k : keys)
+                k = rng() % values;
+            std::vector<size_t> expected(n);
+            for (size_t i = 0; i < n; ++i)
+                expected[i] = i;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+            EXPECT_EQ(sortedOrder(keys), expected) << "n = " << n << ", " << values << " keys";
+        }
+    }
+}
+
+TEST(QuickSort, RefusesANegativeLowerIndex)
+{
+    std::vector<scenePacket> packets(3);
+    std::vector<scenePacket*> list;
+    for (size_t n = 0; n < 3; ++n) {
+        packets[n].key = 3 - n;
+        list.push_back(&packets[n]);
+    }
+    QuickSort(list.data() + 1, -1, 1);
+    for (size_t n = 0; n < 3; ++n)
+        EXPECT_EQ(list[n], &packets[n]) << "entry " << n;
+}
+
 struct SortJob
 {
     std::vector<scenePacket*>* list;
@@ -371,6 +449,45 @@ TEST_F(ScenePacketFixture, SortPacketOrdersTheManagersList)
                                  0xF000000000000000ull};
     for (uint32_t n = 0; n < 4; ++n)
         EXPECT_EQ(manager.getPacketList()[n]->key, expected[n]) << "entry " << n;
+}
+
+TEST_F(ScenePacketFixture, SortPacketDrawsEqualKeysInQueueOrder)
+{
+    // Callbacks of one type share a key: they run in the order they were queued.
+    ASSERT_TRUE(manager.createPacketList(16));
+    int data[6] = {};
+    const uint32_t types[] = {1, 0x101, 1, 0x101, 9, 1};
+    for (int n = 0; n < 6; ++n)
+        manager.addCallBack(types[n], &noop, &data[n]);
+    manager.sortPacket();
+    const int expected[] = {4, 1, 3, 0, 2, 5};
+    ASSERT_EQ(manager.getPacketNumber(), 6u);
+    for (uint32_t n = 0; n < 6; ++n)
+        EXPECT_EQ(manager.getPacketList()[n]->pCallbackData, &data[expected[n]]) << "entry " << n;
+}
+
+TEST_F(ScenePacketFixture, PacketsBroughtToTheFrontLeadTheirKeys)
+{
+    // Two packets queued, then a pass's own two callbacks at the same keys: moved ahead, they
+    // stay first among their keys through the sort. A start past the list moves nothing.
+    ASSERT_TRUE(manager.createPacketList(8));
+    int data[4] = {};
+    manager.addCallBack(0, &noop, &data[0]);
+    manager.addCallBack(0x101, &noop, &data[1]);
+    manager.addCallBack(0x101, &noop, &data[2]);
+    manager.addCallBack(0, &noop, &data[3]);
+    manager.bringPacketsToFront(4);
+    manager.bringPacketsToFront(9);
+    for (uint32_t n = 0; n < 4; ++n)
+        EXPECT_EQ(manager.getPacketList()[n]->pCallbackData, &data[n]) << "unmoved, entry " << n;
+    manager.bringPacketsToFront(2);
+    const int moved[] = {2, 3, 0, 1};
+    for (uint32_t n = 0; n < 4; ++n)
+        EXPECT_EQ(manager.getPacketList()[n]->pCallbackData, &data[moved[n]]) << "moved, entry " << n;
+    manager.sortPacket();
+    const int sorted[] = {2, 1, 3, 0};
+    for (uint32_t n = 0; n < 4; ++n)
+        EXPECT_EQ(manager.getPacketList()[n]->pCallbackData, &data[sorted[n]]) << "sorted, entry " << n;
 }
 
 TEST_F(ScenePacketFixture, SortingOnePacketLeavesItUnchanged)

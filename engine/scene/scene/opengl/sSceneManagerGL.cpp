@@ -225,11 +225,14 @@ void _sSceneManager::executePacketList()
         return;
     }
 
+    const uint32_t queued = ulPacketNumber;
     addCallBack(kCALLBACK_TYPE_KEY_ZERO, &callbackOpaqueProc, nullptr);
     addCallBack(kCALLBACK_TRANSPARENT, &callbackTransparentProc, nullptr);
     addCallBack(kCALLBACK_2D, &callbackOpaqueProc, nullptr);
-    if (!(ulFlags & kFLAG_NO_SORT))
+    if (!(ulFlags & kFLAG_NO_SORT)) {
+        bringPacketsToFront(queued);
         sortPacket();
+    }
     if (ulFlags & kFLAG_NO_EXECUTE) {
         // A query left running would count the samples of the managers drawn after this one and
         // make the next start fail.

@@ -2,6 +2,8 @@
 // against the same run without the boxes (the particle manager and the layout manager run in
 // both): the splash at the wheels on the wet night, the glare of the lamps seen from ahead, and
 // the muffler flame played once when the car state asks for it.
+#include <cmath>
+
 #include "tests/ui/race/gl/ParticleRaceRig.h"
 
 namespace particle_gl {
@@ -103,34 +105,87 @@ TEST_F(NightEffectBoxRaceGl, TheLitHeadLampsGlareTowardsACameraAhead)
     }
 }
 
+// The pixels that differ by more than compare's margin within `radius` of a window point given
+// from the top, as windowPoint gives it (the frames are read from the bottom row up).
+size_t changedNear(const std::vector<uint32_t>& on, const std::vector<uint32_t>& off,
+                   const _sSerial::_sVector3d& at, int radius)
+{
+    const int cx = int(std::lround(at.x)),
+              cy = int(gltest::kWindowHeight) - 1 - int(std::lround(at.y));
+    size_t n = 0;
+    for (int y = std::max(cy - radius, 0);
+         y <= std::min(cy + radius, int(gltest::kWindowHeight) - 1); ++y)
+        for (int x = std::max(cx - radius, 0);
+             x <= std::min(cx + radius, int(gltest::kWindowWidth) - 1); ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius)
+                continue;
+            const size_t i = size_t(y) * gltest::kWindowWidth + size_t(x);
+            int most = 0;
+            for (int k = 0; k < 3; ++k)
+                most = std::max(most, std::abs(int((on[i] >> (8 * k)) & 0xFF)
+                                               - int((off[i] >> (8 * k)) & 0xFF)));
+            n += most > 8 ? 1 : 0;
+        }
+    return n;
+}
+
+// The pixels whose red rises by more than `rise`.
+size_t brightenedRed(const std::vector<uint32_t>& on, const std::vector<uint32_t>& off, int rise)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < on.size(); ++i)
+        n += int((on[i] >> 16) & 0xFF) - int((off[i] >> 16) & 0xFF) > rise ? 1 : 0;
+    return n;
+}
+
 TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
 {
-    // By night, without the particle manager. The flame's pixels are not checked for colour:
-    // they come out the same whatever the layout's colour keys, a few levels darker in red and
-    // green than without the flame, never brighter, with the stretch's specular and gamma on
-    // or off (left open).
+    // By night, without the particle manager, seen from behind and low so that the muffler is
+    // in view. The puffs are added light going from white to orange: nothing darkens, red rises
+    // most and blue least.
     night = true;
     boxParticles = false;
+    rear = true;
     afterFireAt = 10;
     // Before it, while the layout plays (24 frames at 0.96 a frame), and after it.
     const std::vector<int> frames = {9, 12, 20, 45};
     const std::vector<Frame> on = runFrames(true, -1, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<float> carColumn = carX;
+    const std::vector<_sSerial::_sVector3d> muffler = mufflerAt;
     const std::vector<int32_t> live = flameLive;
+    const std::vector<float> metre = mufflerMetre;
     const std::vector<Frame> off = runFrames(false, -1, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(on.size(), frames.size());
     ASSERT_EQ(live.size(), frames.size());
+    ASSERT_EQ(muffler.size(), frames.size());
+    ASSERT_EQ(metre.size(), frames.size());
     EXPECT_EQ(live[0], 0) << "idle before the flag";
     EXPECT_GT(live[1], 0) << "emitting";
+    EXPECT_GT(live[2], 0) << "still playing";
     EXPECT_EQ(compare(on[0], off[0]).pixels, 0u) << "nothing before the flag";
     for (size_t i = 1; i < 3; ++i) {
         SCOPED_TRACE(frames[i]);
         const Difference d = compare(on[i], off[i]);
-        ASSERT_GT(d.pixels, 10u) << "the flame";
-        EXPECT_NEAR(float(d.sumX) / float(d.pixels), carColumn[i], 30.0f) << "at the muffler";
+        ASSERT_GT(d.pixels, 100u) << "the flame";
+        // The newest puffs are born at the muffler; the older ones are thrown back from it.
+        EXPECT_GT(changedNear(on[i], off[i], muffler[i], 4), 20u) << "at the muffler";
+        // Each puff is at most a quarter of a metre across (2.5 layout units at the effect's
+        // tenth): the pixels the flame lights strongly fit in that many such squares.
+        const float side = 0.25f * metre[i];
+        EXPECT_LE(float(brightenedRed(on[i], off[i], 32)), float(live[i]) * side * side)
+            << "puffs of the flame's own size";
+        const Gain g = gainOf(on[i], off[i]);
+        EXPECT_EQ(g.darker, 0u) << "the flame only adds light";
+        EXPECT_GT(g.b, 0);
+        EXPECT_GT(g.g, g.b) << "orange, not white";
+        EXPECT_GT(g.r, g.g) << "orange, not white";
     }
+    // The first puffs, two frames after the flag, have not gone far.
+    const Difference first = compare(on[1], off[1]);
+    EXPECT_NEAR(float(first.sumX) / float(first.pixels), muffler[1].x, 10.0f);
+    EXPECT_NEAR(float(gltest::kWindowHeight - 1) - float(first.sumY) / float(first.pixels),
+                muffler[1].y, 10.0f);
     EXPECT_EQ(compare(on[3], off[3]).pixels, 0u) << "hidden after its run";
 }
 

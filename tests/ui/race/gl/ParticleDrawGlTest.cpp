@@ -1,14 +1,10 @@
 // The particles drawn from scripted car states, read back against the run without the manager.
 //
-// Left open: with the manager on, a straight run's frame 2 differs from the run without it in 10
-// pixels at the glare of the car's rear lamp (brighter; the later frames match; the cause is
-// not found).
-//
-// The day frame is saturated: green is at 255 on every pixel and blue on 95 %, red near 250
-// around the car. The course programs light nothing (vertex colour times texture, about
-// (90, 203, 168) on average in the frame buffer); the final stretch to the window, whose flags
-// the dry course sets to add the course specular map and apply the gamma curve c (2 - c), adds
-// that map whole, and the generated course's mirrored sky fills it at about (90, 135, 180).
+// The day frame is bright: green is at 255 on half the pixels and blue on a half, about
+// (171, 249, 224) on average. The course programs light nothing (vertex colour times texture,
+// about (90, 203, 168) on average in the frame buffer); the final stretch to the window, whose
+// flags the dry course sets to add the course specular map and apply the gamma curve c (2 - c),
+// adds that map whole, and the generated course's mirrored sky fills it at about (24, 36, 48).
 // Light added there barely shows, so the day cases count every changed pixel where they look
 // for faint additions, and the smoke is read back by night.
 #include "tests/ui/race/gl/ParticleRaceRig.h"
@@ -16,8 +12,9 @@
 using particle_gl::ParticleRaceGl;
 TEST_F(ParticleRaceGl, AStraightRunDrawsNothing)
 {
-    // From the frames after the manager's first few (see above).
-    const std::vector<int> frames = {9, 12, 30};
+    // From the first frame on: with packets of equal keys drawn in queueing order, the
+    // manager's first frames change no pixel either.
+    const std::vector<int> frames = {0, 1, 2, 9, 12, 30};
     const std::vector<Frame> on = runFrames(true, -1, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<Frame> off = runFrames(false, -1, -1, frames);

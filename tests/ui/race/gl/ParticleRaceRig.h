@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "carmodel/model/cCarModelParts.h"
 #include "engine/database/common/sSceneDatabase.h"
+#include "render/objects/cCarObject.h"
 #include "tests/race/frame_gl/RaceGlRig.h"
 #include "tools/layoutgen/LayoutGenCarEffects.h"
 #include "tools/scenegen/ParticleSceneGen.h"
@@ -117,6 +120,15 @@ protected:
         if (fixedView && viewPlaced)
             return;
         viewPlaced = true;
+        if (rear) {
+            // Behind the car, low, looking at its tail: the muffler, below the high view's
+            // lower edge, is in view.
+            const _sVector3d behind = centre->getPointEx(at - 6.0f);
+            const _sVector3d car = actor(0).carState.position;
+            viewer->position = {behind.x, behind.y + 1.5f, behind.z};
+            viewer->interest = {car.x, car.y, car.z};
+            return;
+        }
         if (front) {
             // Ahead of the car, low, looking back into its head lamps.
             const _sVector3d ahead = centre->getPointEx(at + 6.0f);
@@ -130,19 +142,43 @@ protected:
         viewer->position = {behind.x, behind.y + 6.0f, behind.z};
         viewer->interest = {ahead.x, ahead.y, ahead.z};
     }
-    // The window column of a world point through the main scene manager's camera.
-    static float windowX(const _sVector3d& point)
+    // The window column and row (from the top) of a world point through the main scene
+    // manager's camera; (-1, -1) without one.
+    static _sVector3d windowPoint(const _sVector3d& point)
     {
         const _sSceneManager* frame = _sSceneManager::get(12);
         const _sCamera* c = frame != nullptr ? frame->getAttachedCamera() : nullptr;
         if (c == nullptr)
-            return -1.0f;
+            return {-1.0f, -1.0f, 0.0f};
         _sSerial::_sMatrix44 VP;
         VP.setMul(c->mProjection, c->mView);
         _sVector3d out;
         iParticles::getScreenPosition(point, 0.0f, VP, c->mProjection, float(gltest::kWindowWidth),
                                       float(gltest::kWindowHeight), out);
-        return out.x;
+        return out;
+    }
+    static float windowX(const _sVector3d& point) { return windowPoint(point).x; }
+    // The window pixels that a metre across the view at a world point covers (0 without a
+    // camera).
+    static float windowMetre(const _sVector3d& point)
+    {
+        const _sSceneManager* frame = _sSceneManager::get(12);
+        const _sCamera* c = frame != nullptr ? frame->getAttachedCamera() : nullptr;
+        if (c == nullptr)
+            return 0.0f;
+        const _sVector3d right{c->mView.m[0][0], c->mView.m[0][1], c->mView.m[0][2]};
+        const _sVector3d a = windowPoint(point), b = windowPoint(point + right);
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
+    // Where the player's first flame sits: the muffler object's matrix times the locator's.
+    _sVector3d mufflerPoint()
+    {
+        const cCarModel* model = actor(0).carModel;
+        if (model == nullptr || model->getMufflerObject() == nullptr
+            || model->getMufflerLocatorNumber() == 0 || model->getMufflerLocator(0) == nullptr)
+            return actor(0).carState.position;
+        const _sSerial::_sMatrix34& object = *model->getMufflerObject()->getWorldMatrixPtr();
+        return (object * model->getMufflerLocator(0)->localMatrix).getTranslation();
     }
 
     typedef std::vector<uint32_t> Frame;
@@ -263,6 +299,8 @@ protected:
         liveSmoke.clear();
         reducedPass.clear();
         flameLive.clear();
+        mufflerAt.clear();
+        mufflerMetre.clear();
         viewPlaced = false;
         start(on);
         if (HasFatalFailure())
@@ -281,6 +319,8 @@ protected:
                 liveSmoke.push_back(on && particles.getExecutor() != nullptr ? particles.getExecutor()->getSmokeNumber() : 0u);
                 reducedPass.push_back(r().isEnableUseReducedPass());
                 flameLive.push_back(liveFlameParticles());
+                mufflerAt.push_back(windowPoint(mufflerPoint()));
+                mufflerMetre.push_back(windowMetre(mufflerPoint()));
             }
         }
         finish();
@@ -329,6 +369,8 @@ protected:
     int afterFireAt = -1;
     int brakeFrom = -1;
     bool front = false;
+    // The camera behind the car, low, looking at its tail.
+    bool rear = false;
     // The camera placed in the first drawn frame of a run and left there: the car drives away
     // in it.
     bool fixedView = false;
@@ -344,6 +386,10 @@ protected:
     std::vector<bool> reducedPass;
     // And the live particles of the player's muffler flames (0 without the boxes).
     std::vector<int32_t> flameLive;
+    // And the window column and row (from the top) of the player's muffler.
+    std::vector<_sVector3d> mufflerAt;
+    // And the window pixels a metre across the view covers there.
+    std::vector<float> mufflerMetre;
     int32_t liveFlameParticles() const
     {
         int32_t n = 0;
