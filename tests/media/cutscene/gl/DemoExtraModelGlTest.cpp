@@ -3,6 +3,8 @@
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/database/common/sSceneDatabase.h"
@@ -35,7 +37,9 @@ std::string writeProps()
     built->unlink();
     char pattern[] = "/tmp/demo_props_XXXXXX";
     const char* dir = mkdtemp(pattern);
-    const std::string path = std::string(dir ? dir : "/tmp") + "/props.efo";
+    if (dir == nullptr)
+        return "";
+    const std::string path = std::string(dir) + "/props.efo";
     return scenegen::writeFile(path, bytes) ? path : "";
 }
 
@@ -70,6 +74,12 @@ TEST_F(DemoExtraModelGlTest, NodesMoveTheirModelsAndMaterialsFade)
 {
     const std::string path = writeProps();
     ASSERT_FALSE(path.empty());
+    // The scene's folder goes with the test, however it ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> folder(
+        &path, [](const std::string* file) {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::path(*file).parent_path(), ignored);
+        });
     cDemoExtraModelAnimated props;
     const DemoBytes track = propTrack(3);
     const DemoBytes materials = propMaterials();

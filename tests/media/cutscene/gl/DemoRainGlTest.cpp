@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/scene/scene/sModel.h"
@@ -34,6 +36,11 @@ TEST_F(DemoRainGlTest, WetCutDrawsItsDropsAsFaintStreaks)
     char pattern[] = "/tmp/demo_rain_XXXXXX";
     const char* dir = mkdtemp(pattern);
     ASSERT_NE(dir, nullptr);
+    // The drop's folder goes with the test, however it ends.
+    const std::unique_ptr<const char, void (*)(const char*)> folder(dir, [](const char* made) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     const std::string path = std::string(dir) + "/raindrop.efo";
     ASSERT_TRUE(scenegen::writeFile(path, scenegen::writeScene(spec)));
     std::snprintf(cDemoDatabase::rainDrapEfoName, sizeof cDemoDatabase::rainDrapEfoName, "%s",
