@@ -9,6 +9,7 @@
 #include "race/rival/cRivalSceneHelper.h"
 #include "seq/SeqAppHooks.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/online/seqNetCondSelect.h"
 #include "seq/online/seqNetMatchingSelect.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
@@ -36,6 +37,11 @@ cSequence* makeMatching(seqNetBattleMode&, int32_t, bool)
     return new seqNetMatchingSelect;
 }
 
+cSequence* makeCondSelect(seqNetBattleMode&, int32_t entry, bool)
+{
+    return new seqNetCondSelect(entry);
+}
+
 cSequence* makeTimeAttack(seqNetBattleMode&, int32_t, bool)
 {
     return new seqTimeAttackMode(seqNetBattleMode::kBACKGROUND_OPTION);
@@ -53,10 +59,10 @@ cMatchInterface* makeQuarnet()
 
 } // namespace
 
-// The screens after the matching and the story are not in the program yet (null): the mode
-// ends where it would start one, logged.
+// The race and the screens after it, and the story, are not in the program yet (null): the
+// mode ends where it would start one, logged.
 const seqNetBattleMode::Screens seqNetBattleMode::kBUILT = {
-    {nullptr, &makeMatching, nullptr, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, nullptr, nullptr,
+    {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, nullptr, nullptr,
      nullptr, nullptr},
     &makeQuarnet,
 };
@@ -94,19 +100,19 @@ void seqNetBattleMode::finish()
     kill();
 }
 
-bool seqNetBattleMode::startScreen(int32_t screenState, int32_t code, bool flag)
+bool seqNetBattleMode::startScreen(int32_t screenState, int32_t code, bool continueFlag)
 {
     const Maker make = screenState > 0 && screenState < kSTATES ? screens.screen[screenState] : nullptr;
     cSequenceManager* manager = cSequenceManager::_pInstance;
     changeState(screenState);
-    const char* name = kSCREEN_NAMES[screenState > 0 && screenState < kSTATES ? screenState : 0];
+    const char* screenName = kSCREEN_NAMES[screenState > 0 && screenState < kSTATES ? screenState : 0];
     if (!make || !manager) {
-        nuvo::Platform::printf("[seqNetBattleMode] %s is not in the program; the mode ends\n", name);
+        nuvo::Platform::printf("[seqNetBattleMode] %s is not in the program; the mode ends\n", screenName);
         finish();
         return false;
     }
-    if (manager->regist(make(*this, code, flag), slot) < 0) {
-        nuvo::Platform::printf("[seqNetBattleMode] %s was refused; the mode ends\n", name);
+    if (manager->regist(make(*this, code, continueFlag), slot) < 0) {
+        nuvo::Platform::printf("[seqNetBattleMode] %s was refused; the mode ends\n", screenName);
         finish();
         return false;
     }

@@ -66,7 +66,7 @@ public:
 
 private:
     void finish();
-    bool startScreen(int32_t screenState, int32_t code = 0, bool flag = false);
+    bool startScreen(int32_t screenState, int32_t code = 0, bool continueFlag = false);
     // The player actor index, then the session's online race (mode 5, option 0) on this slot.
     void createOnlineRace();
     // Race destroyed, the match left and its clients released, for a new search.

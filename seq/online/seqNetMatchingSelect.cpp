@@ -11,6 +11,7 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/online/OnlineScreen.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
@@ -23,36 +24,9 @@ namespace {
 
 constexpr long kHEADLINE_MATCHING = 25;
 
-cVeloMessageDialog* layoutDialog()
-{
-    cVeloManager* layouts = cVeloManager::get();
-    return layouts ? layouts->messageDialog : nullptr;
-}
-
-cVeloEntryPack* entryPack()
-{
-    cVeloPackManager* packs = cVeloPackManager::get();
-    return packs ? packs->getEntryPack() : nullptr;
-}
-
-cVeloMatchingSubPack* matchingPack()
-{
-    cVeloEntryPack* entry = entryPack();
-    return entry ? entry->getMatching() : nullptr;
-}
-
-bool past(int32_t time)
-{
-    return int32_t(cTimer::now() - time) > 0;
-}
-
-bool english()
-{
-    const cSystem* machine = cSystem::_pInstance;
-    return machine != nullptr && machine->getLanguage() != 0;
-}
-
 } // namespace
+
+using namespace online_screen;
 
 void seqNetMatchingSelect::makeName()
 {
