@@ -10,6 +10,7 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/common/ModeScreen.h"
 #include "seq/online/seqNetCondSelect.h"
+#include "seq/online/seqNetDrvClassResult.h"
 #include "seq/online/seqNetMatchingSelect.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
@@ -42,6 +43,11 @@ cSequence* makeCondSelect(seqNetBattleMode&, int32_t entry, bool)
     return new seqNetCondSelect(entry);
 }
 
+cSequence* makeClassResult(seqNetBattleMode&, int32_t, bool)
+{
+    return new seqNetDrvClassResult;
+}
+
 cSequence* makeTimeAttack(seqNetBattleMode&, int32_t, bool)
 {
     return new seqTimeAttackMode(seqNetBattleMode::kBACKGROUND_OPTION);
@@ -59,11 +65,11 @@ cMatchInterface* makeQuarnet()
 
 } // namespace
 
-// The race and the screens after it, and the story, are not in the program yet (null): the
-// mode ends where it would start one, logged.
+// The race, the result, the slot machine, the continue and the story are not in the program
+// yet (null): the mode ends where it would start one, logged.
 const seqNetBattleMode::Screens seqNetBattleMode::kBUILT = {
     {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, nullptr, nullptr,
-     nullptr, nullptr},
+     &makeClassResult, nullptr},
     &makeQuarnet,
 };
 seqNetBattleMode::Screens seqNetBattleMode::screens = seqNetBattleMode::kBUILT;
