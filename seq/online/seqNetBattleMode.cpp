@@ -10,6 +10,7 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/common/ModeScreen.h"
 #include "seq/online/seqNetCondSelect.h"
+#include "seq/online/seqNetContinue.h"
 #include "seq/online/seqNetDrvClassResult.h"
 #include "seq/online/seqNetMatchingSelect.h"
 #include "seq/select/seqGameModeSelect.h"
@@ -48,6 +49,11 @@ cSequence* makeClassResult(seqNetBattleMode&, int32_t, bool)
     return new seqNetDrvClassResult;
 }
 
+cSequence* makeContinue(seqNetBattleMode&, int32_t afterRace, bool strWinLimit)
+{
+    return new seqNetContinue(afterRace, strWinLimit);
+}
+
 cSequence* makeTimeAttack(seqNetBattleMode&, int32_t, bool)
 {
     return new seqTimeAttackMode(seqNetBattleMode::kBACKGROUND_OPTION);
@@ -65,11 +71,11 @@ cMatchInterface* makeQuarnet()
 
 } // namespace
 
-// The race, the result, the slot machine, the continue and the story are not in the program
+// The race, the result, the slot machine and the story are not in the program
 // yet (null): the mode ends where it would start one, logged.
 const seqNetBattleMode::Screens seqNetBattleMode::kBUILT = {
     {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, nullptr, nullptr,
-     &makeClassResult, nullptr},
+     &makeClassResult, &makeContinue},
     &makeQuarnet,
 };
 seqNetBattleMode::Screens seqNetBattleMode::screens = seqNetBattleMode::kBUILT;
