@@ -1,6 +1,13 @@
 #include "seq/online/AvatarSlotRules.h"
 
+#include "player/cPlayerData.h"
 #include "player/card/cAvatarItem.h"
+
+namespace {
+
+constexpr int32_t kITEM_BITS = cPlayerData::kNUM_AVATAR_ITEM_BYTES * 8;
+
+} // namespace
 
 namespace avatar_slot {
 
@@ -40,26 +47,27 @@ int32_t place(int32_t parts[7], int32_t prize, PartNo partNo)
     return -1;
 }
 
-namespace {
-
-bool inCloset(size_t bytes, int32_t id)
+bool closetBit(const cPlayerData& record, int32_t id)
 {
-    return id > 0 && id < kCLOSET_IDS && size_t(id) / 8 < bytes;
-}
-
-} // namespace
-
-bool closetBit(const uint8_t* closet, size_t bytes, int32_t id)
-{
-    return closet && inCloset(bytes, id) && (closet[id / 8] & (1u << (id % 8))) != 0;
-}
-
-bool setClosetBit(uint8_t* closet, size_t bytes, int32_t id, bool on)
-{
-    if (!closet || !inCloset(bytes, id))
+    if (id <= 0 || id >= kCLOSET_IDS)
         return false;
-    const uint8_t bit = uint8_t(1u << (id % 8));
-    closet[id / 8] = on ? uint8_t(closet[id / 8] | bit) : uint8_t(closet[id / 8] & ~bit);
+    if (id < kITEM_BITS)
+        return (record.avatarItems[id / 8] & (1u << (id % 8))) != 0;
+    return (record.avatarItemValue1 & (1u << (id - kITEM_BITS))) != 0;
+}
+
+bool setClosetBit(cPlayerData& record, int32_t id, bool on)
+{
+    if (id <= 0 || id >= kCLOSET_IDS)
+        return false;
+    if (id < kITEM_BITS) {
+        uint8_t& byte = record.avatarItems[id / 8];
+        const uint8_t bit = uint8_t(1u << (id % 8));
+        byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
+        return true;
+    }
+    const uint32_t bit = 1u << (id - kITEM_BITS);
+    record.avatarItemValue1 = on ? record.avatarItemValue1 | bit : record.avatarItemValue1 & ~bit;
     return true;
 }
 

@@ -2,10 +2,10 @@
 // The avatar-parts slot machine's rules, apart from its screen: the prize and reel draws, where
 // the prize goes on the avatar, the reel's motion (spin, slow-down, stop on the prize row) with
 // its drum clicks, the closet bits, and the service status the scene reads.
-#include <cstddef>
 #include <cstdint>
 
 struct cAvatarData;
+struct cPlayerData;
 
 namespace avatar_slot {
 
@@ -30,11 +30,12 @@ sDraw draw(Owned owned, const void* context);
 using PartNo = int (*)(int id);
 int32_t place(int32_t parts[7], int32_t prize, PartNo partNo);
 
-// ---- The closet: part ids 1 to 399, never beyond the bytes the record holds ----
+// ---- The closet: part ids 1 to 399; ids below 384 in the record's item bytes, 384 to 399 in
+// the low half of the word after them, as the card stores it ----
 constexpr int32_t kCLOSET_IDS = 400;
-bool closetBit(const uint8_t* closet, size_t bytes, int32_t id);
-// False (nothing changed) for an id outside 1..399 or beyond the closet's bytes.
-bool setClosetBit(uint8_t* closet, size_t bytes, int32_t id, bool on);
+bool closetBit(const cPlayerData& record, int32_t id);
+// False (nothing changed) for an id outside 1..399.
+bool setClosetBit(cPlayerData& record, int32_t id, bool on);
 
 // ---- Service status word ----
 constexpr bool charged(uint32_t status) { return (status & 0x80000000u) != 0; }

@@ -1,5 +1,5 @@
 // The slot machine's rules: the prize and reel draws on the real lottery, the prize's place on
-// the avatar, the closet bits within the record's bytes, the status bits, and the reel's motion
+// the avatar, the closet bits where the card keeps them, the status bits, and the reel's motion
 // from any start to rest on the prize row, pinned by a short golden trace.
 #include <gtest/gtest.h>
 
@@ -131,25 +131,32 @@ TEST(AvatarSlotRules, ThePrizeTakesTheFirstFreeOrMatchingPosition)
     }
 }
 
-TEST(AvatarSlotRules, ClosetBitsStayWithinTheRecord)
+TEST(AvatarSlotRules, ClosetBitsAsTheCardStoresThem)
 {
-    uint8_t closet[cPlayerData::kNUM_AVATAR_ITEM_BYTES] = {};
-    const size_t bytes = sizeof closet;
-    EXPECT_TRUE(setClosetBit(closet, bytes, 9, true));
-    EXPECT_EQ(closet[1], 0x02) << "id 9: byte 1, bit 1";
-    EXPECT_TRUE(closetBit(closet, bytes, 9));
-    EXPECT_TRUE(setClosetBit(closet, bytes, 383, true));
-    EXPECT_EQ(closet[47], 0x80);
-    // Ids past the record's 384 bits, 0 and 400 on change nothing.
-    uint8_t before[sizeof closet];
-    std::memcpy(before, closet, sizeof closet);
-    for (int32_t id : {0, -3, 384, 399, 400, 1000})
-        EXPECT_FALSE(setClosetBit(closet, bytes, id, true)) << id;
-    EXPECT_EQ(std::memcmp(before, closet, sizeof closet), 0);
-    EXPECT_FALSE(closetBit(closet, bytes, 399));
-    EXPECT_TRUE(setClosetBit(closet, bytes, 9, false));
-    EXPECT_EQ(closet[1], 0);
-    EXPECT_FALSE(setClosetBit(nullptr, bytes, 9, true));
+    cPlayerData record{};
+    EXPECT_TRUE(setClosetBit(record, 9, true));
+    EXPECT_EQ(record.avatarItems[1], 0x02) << "id 9: byte 1, bit 1";
+    EXPECT_TRUE(closetBit(record, 9));
+    EXPECT_TRUE(setClosetBit(record, 383, true));
+    EXPECT_EQ(record.avatarItems[47], 0x80);
+    // 384 to 399 in the low half of the word after the items.
+    EXPECT_TRUE(setClosetBit(record, 384, true));
+    EXPECT_TRUE(setClosetBit(record, 399, true));
+    EXPECT_EQ(record.avatarItemValue1, 0x8001u);
+    EXPECT_TRUE(closetBit(record, 399));
+    EXPECT_FALSE(closetBit(record, 398));
+    // 0, negative and 400 on change nothing.
+    const cPlayerData before = record;
+    for (int32_t id : {0, -3, 400, 1000})
+        EXPECT_FALSE(setClosetBit(record, id, true)) << id;
+    EXPECT_EQ(std::memcmp(before.avatarItems, record.avatarItems, sizeof record.avatarItems), 0);
+    EXPECT_EQ(record.avatarItemValue1, 0x8001u);
+    EXPECT_EQ(record.avatarItemValue2, 0u);
+    EXPECT_FALSE(closetBit(record, 400));
+    EXPECT_TRUE(setClosetBit(record, 9, false));
+    EXPECT_EQ(record.avatarItems[1], 0);
+    EXPECT_TRUE(setClosetBit(record, 399, false));
+    EXPECT_EQ(record.avatarItemValue1, 0x0001u);
 }
 
 TEST(AvatarSlotRules, StatusBits)
