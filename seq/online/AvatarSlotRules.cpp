@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int32_t kITEM_BITS = cPlayerData::kNUM_AVATAR_ITEM_BYTES * 8;
+constexpr int32_t kSLOT_ITEM_BITS = cPlayerData::kNUM_AVATAR_ITEM_BYTES * 8;
 
 } // namespace
 
@@ -51,22 +51,22 @@ bool closetBit(const cPlayerData& record, int32_t id)
 {
     if (id <= 0 || id >= kCLOSET_IDS)
         return false;
-    if (id < kITEM_BITS)
+    if (id < kSLOT_ITEM_BITS)
         return (record.avatarItems[id / 8] & (1u << (id % 8))) != 0;
-    return (record.avatarItemValue1 & (1u << (id - kITEM_BITS))) != 0;
+    return (record.avatarItemValue1 & (1u << (id - kSLOT_ITEM_BITS))) != 0;
 }
 
 bool setClosetBit(cPlayerData& record, int32_t id, bool on)
 {
     if (id <= 0 || id >= kCLOSET_IDS)
         return false;
-    if (id < kITEM_BITS) {
+    if (id < kSLOT_ITEM_BITS) {
         uint8_t& byte = record.avatarItems[id / 8];
         const uint8_t bit = uint8_t(1u << (id % 8));
         byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
         return true;
     }
-    const uint32_t bit = 1u << (id - kITEM_BITS);
+    const uint32_t bit = 1u << (id - kSLOT_ITEM_BITS);
     record.avatarItemValue1 = on ? record.avatarItemValue1 | bit : record.avatarItemValue1 & ~bit;
     return true;
 }
