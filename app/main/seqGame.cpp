@@ -33,6 +33,7 @@
 #include "seq/select/seqUserCheck.h"
 #include "seq/shop/seqCustomShop.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
+#include "seq/online/seqNetBattleMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -89,9 +90,14 @@ cSequence* makeTimeAttackMode(seqGame&)
     return new seqTimeAttackMode(0);
 }
 
+cSequence* makeNetBattleMode(seqGame&)
+{
+    return new seqNetBattleMode;
+}
+
 } // namespace
 
-// The children by state. The story, the two battle modes and the logo scene are not in the
+// The children by state. The story, the in-shop versus and the logo scene are not in the
 // program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
@@ -103,7 +109,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
     {seqGame::StoryMode, "seqStoryMode", nullptr},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", &makeTimeAttackMode},
-    {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
+    {seqGame::NetBattleMode, "seqNetBattleMode", &makeNetBattleMode},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
     {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
     {seqGame::UserExit, "seqUserExit", &makeUserExit},

@@ -354,5 +354,4 @@ private:
 
     bool waitingCheck = false;
     bool errorClosing = false;
-    bool unitRetry = false;
 };

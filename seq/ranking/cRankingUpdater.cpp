@@ -33,7 +33,7 @@ struct Kind
     int32_t (cPlayerDB::*request)(cJobDesc*);
     const char* name;
 };
-constexpr Kind kKINDS[] = {
+constexpr Kind kTABLE_KINDS[] = {
     {cRankingUpdater::kBOARD_NET_TEN_BEST, &cPlayerDB::updateTenBestRecord, "network ten-best"},
     {cRankingUpdater::kBOARD_NET_CAR_BEST, &cPlayerDB::updateCarBestRecord, "network car-best"},
     {cRankingUpdater::kBOARD_STORE_TEN_BEST, &cPlayerDB::updateLocalTenBestRecord, "in-shop ten-best"},
@@ -108,7 +108,7 @@ void cRankingUpdater::startCore()
         deadline = cTimer::now() + timeout;
         state = STATE_RUNNING;
         const Kind* kind = nullptr;
-        for (const Kind& k : kKINDS)
+        for (const Kind& k : kTABLE_KINDS)
             if (!kind && (pending & k.bit))
                 kind = &k;
         current = kind->bit;
