@@ -1,6 +1,7 @@
 #include "media/cutscene/cDemoResource.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "app/base/cFileUtil.h"
@@ -701,8 +702,11 @@ void cDemoShapeIterator::setFrame(int32_t f)
         return;
     }
     header = resource->findWeightHeader(frame);
+    // The frame before the header's first, in 64 bits: a damaged file may start a header at the
+    // lowest frame, before which no header lies.
+    const int64_t prior = header >= 0 ? int64_t(resource->headerFirst(header)) - 1 : -1;
     const int32_t before =
-        header >= 0 ? resource->findWeightHeader(resource->headerFirst(header) - 1) : -1;
+        header >= 0 && prior >= INT32_MIN ? resource->findWeightHeader(int32_t(prior)) : -1;
     previousKey = before >= 0 ? resource->headerKey(before) : resource->defaultKey;
 }
 
@@ -757,11 +761,13 @@ float cDemoShapeIterator::getWeight() const
 {
     if (header < 0)
         return 1.0f;
-    const int32_t first = resource->headerFirst(header);
-    const int32_t span = resource->headerLast(header) - first;
-    int32_t i = frame - first;
+    // In 64 bits: the last header also serves frames past its end, and a file's frames may lie
+    // anywhere in 32 bits; the set-up checked that the header holds span + 1 weights.
+    const int64_t first = resource->headerFirst(header);
+    const int64_t span = int64_t(resource->headerLast(header)) - first;
+    int64_t i = int64_t(frame) - first;
     i = i < 0 ? 0 : i > span ? span : i;
-    return 1.0f - resource->headerWeight(header, i);
+    return 1.0f - resource->headerWeight(header, int32_t(i));
 }
 
 void cDemoMaterialIterator::initialize(const cDemoMaterialResource* r, int32_t material,

@@ -1,5 +1,6 @@
 #include "media/cutscene/cDemoResource.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,6 +160,26 @@ TEST(DemoResourceTest, ShapeLookupKeysAndWeights)
     EXPECT_EQ(key.pronunciation, 3);
     EXPECT_FALSE(shape.getKey(-1, &key));
     EXPECT_FALSE(shape.getKey(3, &key));
+}
+
+// A header that starts at the lowest frame a file can name: the frames past it take its last
+// weight, and nothing lies before it (both in 64 bits; under the sanitizer a 32-bit difference
+// overflows).
+TEST(DemoResourceTest, ShapeHeaderAtTheLowestFrame)
+{
+    DemoBytes d;
+    d.i32(100).i32(2).i32(0x00010002).i32(0x00030004);
+    d.i32(1).i32(1);
+    d.i32(0).i32(INT32_MIN).i32(INT32_MIN + 1).floats({0.25f, 0.75f});
+    cDemoShapeResource shape;
+    ASSERT_TRUE(shape.initialize(d.b.data(), d.b.size()));
+    for (int32_t frame : {0, 99}) {
+        cDemoShapeIterator it;
+        it.initialize(&shape, frame);
+        EXPECT_EQ(it.header, 0) << frame;
+        EXPECT_EQ(it.previousKey, 1) << "no header before it: the default key, frame " << frame;
+        EXPECT_FLOAT_EQ(it.getWeight(), 0.25f) << frame;
+    }
 }
 
 TEST(DemoResourceTest, ConstantLightAndCameraClamp)
