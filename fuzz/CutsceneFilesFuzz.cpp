@@ -132,7 +132,11 @@ void balloonRecord(const uint8_t* record, size_t bytes)
     check(balloon.columnCount <= cDemoBalloon::kMAX_COLUMNS);
     check(balloon.chars.size() == size_t(balloon.charCount()));
     for (int32_t f : kFRAMES) {
-        balloon.execute(balloon.getStartFrame() + f);
+        // Frames around the record's own start, as far as a frame number reaches.
+        const int64_t frame = int64_t(balloon.getStartFrame()) + f;
+        if (frame < INT32_MIN || frame > INT32_MAX)
+            continue;
+        balloon.execute(int32_t(frame));
         cDemoBalloon::PLACEMENT where{};
         if (balloon.place(&where))
             check(where.chars >= 0 && where.chars <= balloon.charCount());
