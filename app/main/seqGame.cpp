@@ -33,6 +33,7 @@
 #include "seq/select/seqUserCheck.h"
 #include "seq/shop/seqCustomShop.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
+#include "seq/versus/seqVSBattleMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -89,9 +90,14 @@ cSequence* makeTimeAttackMode(seqGame&)
     return new seqTimeAttackMode(0);
 }
 
+cSequence* makeVSBattleMode(seqGame&)
+{
+    return new seqVSBattleMode;
+}
+
 } // namespace
 
-// The children by state. The story, the two battle modes and the logo scene are not in the
+// The children by state. The story, the online battle and the logo scene are not in the
 // program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
@@ -104,7 +110,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::StoryMode, "seqStoryMode", nullptr},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", &makeTimeAttackMode},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
-    {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
+    {seqGame::VSBattleMode, "seqVSBattleMode", &makeVSBattleMode},
     {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
     {seqGame::UserExit, "seqUserExit", &makeUserExit},
     {seqGame::RatingLogo, "seqLogo", nullptr},
