@@ -17,7 +17,9 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
+#include "seq/versus/seqVSContinue.h"
 #include "seq/versus/seqVSMatchingSelect.h"
+#include "seq/versus/seqVSResult.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
 
@@ -54,6 +56,14 @@ cSequence* makeModeSelect(int32_t option, bool)
 {
     return new seqGameModeSelect(option);
 }
+cSequence* makeResult(int32_t, bool)
+{
+    return new seqVSResult;
+}
+cSequence* makeContinue(int32_t kind, bool limitReached)
+{
+    return new seqVSContinue(kind, limitReached);
+}
 
 cGameSession* vsSession()
 {
@@ -81,10 +91,10 @@ void vsLastStageNone()
 
 } // namespace
 
-// The story and the versus screens after the matching are not in the program: the controller
-// ends where it would start one, logged.
+// The story, the condition select and the race are not in the program: the controller ends where
+// it would start one, logged.
 const seqVSBattleMode::Screens seqVSBattleMode::kBUILT = {
-    &makeMatching, nullptr, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, nullptr, nullptr};
+    &makeMatching, nullptr, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, &makeResult, &makeContinue};
 seqVSBattleMode::Screens seqVSBattleMode::screens = seqVSBattleMode::kBUILT;
 seqVSBattleMode::MatchMaker seqVSBattleMode::makeMatch = &seqVSBattleMode::makeStoreMatch;
 

@@ -10,6 +10,7 @@
 #include "app/cSequence.h"
 #include "seq/versus/VersusRules.h"
 
+class cRace;
 class cVeloResult;
 
 class seqVSResult : public cSequence
@@ -46,6 +47,10 @@ public:
     int32_t sectionCount = 0;
     Texts texts{};
     cVeloResult* screen = nullptr; // owned
+
+    // The course code of the race (its course's, race_ctx::courseCode); tests set one.
+    typedef uint32_t (*CourseCodeOf)(const cRace& race);
+    static CourseCodeOf courseCodeOf;
 
     seqVSResult() = default;
     ~seqVSResult() override;
