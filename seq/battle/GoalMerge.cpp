@@ -1,0 +1,68 @@
+#include "seq/battle/GoalMerge.h"
+
+#include <cmath>
+
+#include "race/base/cRace.h"
+
+namespace battle {
+namespace {
+
+uint32_t meanTotal(uint32_t own, uint32_t peer)
+{
+    if (own == 0)
+        return peer;
+    if (peer == 0)
+        return own;
+    return uint32_t((uint64_t(own) + uint64_t(peer)) / 2u);
+}
+
+bool totalNear(uint32_t own, uint32_t peer)
+{
+    // A missing total on either side is not a disagreement: it yields.
+    if (own == 0 || peer == 0)
+        return true;
+    const int64_t gap = int64_t(own) - int64_t(peer);
+    return (gap < 0 ? -gap : gap) <= int64_t(kMERGE_TOTAL_TOLERANCE_MS);
+}
+
+} // namespace
+
+sGoalMerge mergeGoal(const sGoalRecord& own, const sGoalRecord& peer)
+{
+    sGoalMerge merge;
+    merge.result = own;
+    if (!std::isfinite(peer.difference)) {
+        merge.outcome = MERGE_PEER_NOT_FINITE;
+        return merge;
+    }
+    if (!totalNear(own.total[0], peer.total[0]) || !totalNear(own.total[1], peer.total[1])) {
+        merge.outcome = MERGE_PEER_TOTAL_FAR;
+        return merge;
+    }
+    // Our own difference is finite by the race's rule; compared in double so that no float
+    // rounding near the bound decides.
+    if (!(std::fabs(double(own.difference) - double(peer.difference))
+          <= double(kMERGE_DIFFERENCE_TOLERANCE_M))) {
+        merge.outcome = MERGE_PEER_DIFFERENCE_FAR;
+        return merge;
+    }
+    merge.result.total[0] = meanTotal(own.total[0], peer.total[0]);
+    merge.result.total[1] = meanTotal(own.total[1], peer.total[1]);
+    merge.result.difference = float((double(own.difference) + double(peer.difference)) * 0.5);
+    merge.outcome = MERGE_MEANS;
+    return merge;
+}
+
+sGoalRecord measureGoal(const cRace& race, int32_t sections, int32_t playerActorIndex)
+{
+    sGoalRecord goal;
+    for (int32_t i = 0; i < cRace::kMAX_ACTORS; ++i) {
+        const cRace::sActorRecord* record = race.getActorRecord(i);
+        goal.total[i] = record != nullptr ? sectionTotal(record->sectionTime, sections) : 0;
+    }
+    const float difference = race.getDifference();
+    goal.difference = playerActorIndex == 1 ? -difference : difference;
+    return goal;
+}
+
+} // namespace battle

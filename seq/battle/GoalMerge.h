@@ -1,0 +1,38 @@
+#pragma once
+// The settlement of a battle's goal: each cabinet measured both cars' totals and the difference
+// between them, and the two measurements become one result on both. The means are taken in 64
+// bits; a total of 0 (a section time missing on that side) yields to the other side's. The
+// peer's measurement counts only when its difference is finite and its totals and difference lie
+// near ours (2 s, 50 m): a peer whose clock or race went elsewhere must not decide our result,
+// so then ours stand.
+#include <cstdint>
+
+#include "seq/battle/BattlePackets.h"
+
+class cRace;
+
+namespace battle {
+
+constexpr uint32_t kMERGE_TOTAL_TOLERANCE_MS = 2000;
+constexpr float kMERGE_DIFFERENCE_TOLERANCE_M = 50.0f;
+
+enum MergeOutcome : int32_t {
+    MERGE_MEANS = 0,          // the peer's values were taken into the means
+    MERGE_PEER_NOT_FINITE = 1, // ours stand
+    MERGE_PEER_TOTAL_FAR = 2,  // ours stand
+    MERGE_PEER_DIFFERENCE_FAR = 3, // ours stand
+};
+
+struct sGoalMerge
+{
+    sGoalRecord result;
+    MergeOutcome outcome = MERGE_MEANS;
+};
+
+sGoalMerge mergeGoal(const sGoalRecord& own, const sGoalRecord& peer);
+
+// This cabinet's measurement of its race: both actors' section totals over `sections`, and the
+// race's difference turned to actor 0's view (negated when the player is actor 1).
+sGoalRecord measureGoal(const cRace& race, int32_t sections, int32_t playerActorIndex);
+
+} // namespace battle
