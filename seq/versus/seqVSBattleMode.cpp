@@ -17,6 +17,7 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
+#include "seq/versus/seqVSCondSelect.h"
 #include "seq/versus/seqVSContinue.h"
 #include "seq/versus/seqVSMatchingSelect.h"
 #include "seq/versus/seqVSResult.h"
@@ -56,6 +57,10 @@ cSequence* makeModeSelect(int32_t option, bool)
 {
     return new seqGameModeSelect(option);
 }
+cSequence* makeCondSelect(int32_t, bool)
+{
+    return new seqVSCondSelect;
+}
 cSequence* makeResult(int32_t, bool)
 {
     return new seqVSResult;
@@ -91,10 +96,10 @@ void vsLastStageNone()
 
 } // namespace
 
-// The story, the condition select and the race are not in the program: the controller ends where
-// it would start one, logged.
+// The story and the race are not in the program: the controller ends where it would start one,
+// logged.
 const seqVSBattleMode::Screens seqVSBattleMode::kBUILT = {
-    &makeMatching, nullptr, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, &makeResult, &makeContinue};
+    &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, &makeResult, &makeContinue};
 seqVSBattleMode::Screens seqVSBattleMode::screens = seqVSBattleMode::kBUILT;
 seqVSBattleMode::MatchMaker seqVSBattleMode::makeMatch = &seqVSBattleMode::makeStoreMatch;
 

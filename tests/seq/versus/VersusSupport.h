@@ -18,6 +18,11 @@ public:
     int progress = 0;
     int resultWord = 0;
     int initialized = 0, entries = 0, leaves = 0, cleanups = 0;
+    int infoRequests = 0, readySent = 0, courseNumbers = 0;
+    unsigned long sentCourse = 0;
+    bool sentBoost = false;
+    uint32_t agreedCourse = 0xFFFF00FFu;
+    bool agreedBoost = false;
     static int s_alive;
     static int s_deleted;
 
@@ -31,13 +36,18 @@ public:
     void cleanup() override { ++cleanups; }
     int entry() override { return ++entries, 1; }
     int leave() override { return ++leaves, 1; }
-    int requestOpponentInfo() override { return 1; }
+    int requestOpponentInfo() override { return ++infoRequests, 1; }
     int getProgress() override { return progress; }
     int getResult() override { return resultWord; }
-    void sendCourseSelectReady() override {}
-    void sendCourseNumber(unsigned long, bool) override {}
-    uint32_t getCourseNumber() override { return 0xFFFF00FFu; }
-    bool isBoostEnable() override { return false; }
+    void sendCourseSelectReady() override { ++readySent; }
+    void sendCourseNumber(unsigned long course, bool boost) override
+    {
+        ++courseNumbers;
+        sentCourse = course;
+        sentBoost = boost;
+    }
+    uint32_t getCourseNumber() override { return agreedCourse; }
+    bool isBoostEnable() override { return agreedBoost; }
     void sendRaceStartReady() override {}
     int getStartTime() override { return -1; }
 };
