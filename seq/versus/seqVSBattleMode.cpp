@@ -20,6 +20,7 @@
 #include "seq/versus/seqVSCondSelect.h"
 #include "seq/versus/seqVSContinue.h"
 #include "seq/versus/seqVSMatchingSelect.h"
+#include "seq/versus/seqVSRace.h"
 #include "seq/versus/seqVSResult.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -61,6 +62,10 @@ cSequence* makeCondSelect(int32_t, bool)
 {
     return new seqVSCondSelect;
 }
+cSequence* makeRace(int32_t, bool)
+{
+    return new seqVSRace;
+}
 cSequence* makeResult(int32_t, bool)
 {
     return new seqVSResult;
@@ -96,10 +101,9 @@ void vsLastStageNone()
 
 } // namespace
 
-// The story and the race are not in the program: the controller ends where it would start one,
-// logged.
+// The story is not in the program: the controller ends where it would start it, logged.
 const seqVSBattleMode::Screens seqVSBattleMode::kBUILT = {
-    &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, &makeResult, &makeContinue};
+    &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, &makeRace, &makeResult, &makeContinue};
 seqVSBattleMode::Screens seqVSBattleMode::screens = seqVSBattleMode::kBUILT;
 seqVSBattleMode::MatchMaker seqVSBattleMode::makeMatch = &seqVSBattleMode::makeStoreMatch;
 

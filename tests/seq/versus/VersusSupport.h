@@ -23,6 +23,8 @@ public:
     bool sentBoost = false;
     uint32_t agreedCourse = 0xFFFF00FFu;
     bool agreedBoost = false;
+    int startTimeValue = -1;
+    int raceStartReady = 0;
     static int s_alive;
     static int s_deleted;
 
@@ -48,8 +50,8 @@ public:
     }
     uint32_t getCourseNumber() override { return agreedCourse; }
     bool isBoostEnable() override { return agreedBoost; }
-    void sendRaceStartReady() override {}
-    int getStartTime() override { return -1; }
+    void sendRaceStartReady() override { ++raceStartReady; }
+    int getStartTime() override { return startTimeValue; }
 };
 
 class ShopMonitor : public cStoreMonitor
