@@ -8,6 +8,7 @@
 //
 // Without the "Selector" course record or the player's car record, or without a free camera
 // slot, the missing part is logged and left out: nothing of it is drawn. Main thread only.
+#include <cstddef>
 #include <cstdint>
 
 #include "carmodel/state/cCarState.h"

@@ -158,11 +158,11 @@ void seqVSBattleMode::onCreate(void*)
         cPlayer* player = session->getPlayer();
         if (player) {
             const bool japanese = isLanguageJapanese();
-            char name[cPlayerData::kNAME_SIZE] = {};
-            if (shiftjis::fromUtf8(name, int(sizeof name), cardlessName(linked, seat, japanese)) >= 0) {
+            char sjis[cPlayerData::kNAME_SIZE] = {};
+            if (shiftjis::fromUtf8(sjis, int(sizeof sjis), cardlessName(linked, seat, japanese)) >= 0) {
                 const int keep = japanese ? kNAME_BYTES_JA : kNAME_BYTES;
                 std::memset(player->data.name, 0, sizeof player->data.name);
-                std::memcpy(player->data.name, name, size_t(keep));
+                std::memcpy(player->data.name, sjis, size_t(keep));
             }
         }
     }
@@ -197,7 +197,7 @@ void seqVSBattleMode::finish()
     kill();
 }
 
-bool seqVSBattleMode::start(int32_t childState, int32_t arg, bool flag)
+bool seqVSBattleMode::start(int32_t childState, int32_t arg, bool withFlag)
 {
     Maker make = nullptr;
     switch (childState) {
@@ -220,7 +220,7 @@ bool seqVSBattleMode::start(int32_t childState, int32_t arg, bool flag)
         finish();
         return false;
     }
-    if (manager->regist(make(arg, flag), slot) < 0) {
+    if (manager->regist(make(arg, withFlag), slot) < 0) {
         nuvo::Platform::printf("[seqVSBattleMode] %s was refused; the mode ends\n",
                                kCHILD_NAMES[childState]);
         finish();

@@ -51,7 +51,7 @@ public:
     // Each child by kind; arg and flag carry what the child is created with (a game option; the
     // continue's kind and streak flag). A null entry is a child the program does not have: the
     // controller logs it and ends. Tests put scripted children here.
-    typedef cSequence* (*Maker)(int32_t arg, bool flag);
+    typedef cSequence* (*Maker)(int32_t arg, bool withFlag);
     struct Screens
     {
         Maker matching;
@@ -88,7 +88,7 @@ public:
 
 private:
     void finish();
-    bool start(int32_t childState, int32_t arg = 0, bool flag = false);
+    bool start(int32_t childState, int32_t arg = 0, bool withFlag = false);
     void createVersusRace();
     void leaveMatch();
     // Makes the entry pack current when no pack is; true when it did.
