@@ -144,6 +144,7 @@ void cGameSession::initialize()
     _pGameConfig->init();
     _nLostForeground = 0;
     _nLostBackground = 0;
+    _nConsecutiveVictories = 0;
 }
 
 void cGameSession::attachMatchInterface(cMatchInterface* match)

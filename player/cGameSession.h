@@ -216,6 +216,10 @@ public:
     bool incMatchingLostCounterBackground() { return _nLostBackground++ <= 1; }
     void resetMatchingLostCounter() { _nLostForeground = _nLostBackground = 0; }
 
+    // ---- Versus wins in a row in this session (the race pack shows them; the result keeps them) ----
+    int32_t getConsecutiveVictories() const { return _nConsecutiveVictories; }
+    void setConsecutiveVictories(int32_t count) { _nConsecutiveVictories = count; }
+
 private:
     int32_t _nSessionID = 0;
     SESSION_MODE _eMode = SESSION_MODE_NONE;
@@ -242,6 +246,7 @@ private:
     const cRivalData* _pRivalRecord = nullptr;
     cRivalSceneHelper* _pSceneHelper = nullptr;
     bool _bNewCard = false;
+    int32_t _nConsecutiveVictories = 0;
     void releaseRace();
 
     void writeCheatCounter(cJobDesc* job);

@@ -34,6 +34,7 @@
 #include "seq/shop/seqCustomShop.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "seq/online/seqNetBattleMode.h"
+#include "seq/versus/seqVSBattleMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -95,9 +96,14 @@ cSequence* makeNetBattleMode(seqGame&)
     return new seqNetBattleMode;
 }
 
+cSequence* makeVSBattleMode(seqGame&)
+{
+    return new seqVSBattleMode;
+}
+
 } // namespace
 
-// The children by state. The story, the in-shop versus and the logo scene are not in the
+// The children by state. The story and the logo scene are not in the
 // program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
@@ -110,7 +116,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::StoryMode, "seqStoryMode", nullptr},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", &makeTimeAttackMode},
     {seqGame::NetBattleMode, "seqNetBattleMode", &makeNetBattleMode},
-    {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
+    {seqGame::VSBattleMode, "seqVSBattleMode", &makeVSBattleMode},
     {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
     {seqGame::UserExit, "seqUserExit", &makeUserExit},
     {seqGame::RatingLogo, "seqLogo", nullptr},
