@@ -32,17 +32,17 @@ namespace {
 
 enum : int { MSG_INFO, MSG_FIXED, MSG_GONE };
 
-int32_t csNow()
+int32_t vsNow()
 {
     return int32_t(cTimer::now());
 }
 
-bool csPast(int32_t time)
+bool vsPast(int32_t time)
 {
     return int32_t(cTimer::now() - time) > 0;
 }
 
-cVeloMessageDialog* csDialog()
+cVeloMessageDialog* vsDialog()
 {
     cVeloManager* layouts = cVeloManager::get();
     return layouts ? layouts->messageDialog : nullptr;
@@ -151,7 +151,7 @@ void seqVSCondSelect::finish(int32_t code)
 void seqVSCondSelect::show(int which)
 {
     closeAsked = false;
-    cVeloMessageDialog* dialog = csDialog();
+    cVeloMessageDialog* dialog = vsDialog();
     if (!dialog)
         return;
     switch (which) {
@@ -165,13 +165,13 @@ void seqVSCondSelect::show(int which)
 void seqVSCondSelect::askClose()
 {
     closeAsked = true;
-    if (cVeloMessageDialog* dialog = csDialog())
+    if (cVeloMessageDialog* dialog = vsDialog())
         dialog->end();
 }
 
 bool seqVSCondSelect::dialogClosed() const
 {
-    const cVeloMessageDialog* dialog = csDialog();
+    const cVeloMessageDialog* dialog = vsDialog();
     return !dialog || dialog->isEnd();
 }
 
@@ -185,7 +185,7 @@ void seqVSCondSelect::showLimit(bool shown)
 
 void seqVSCondSelect::limitSeconds()
 {
-    const int32_t left = deadline - csNow();
+    const int32_t left = deadline - vsNow();
     if (timeLeft)
         timeLeft->shownSeconds = left > 0 ? left / 1000 : 0;
 }
@@ -244,7 +244,7 @@ void seqVSCondSelect::sendSelection()
     if (isChooser())
         courseCode = rebuildChoice();
     battle::sCourseSelection s;
-    s.frameTime = uint32_t(csNow());
+    s.frameTime = uint32_t(vsNow());
     s.choice = courseCode;
     s.phase = phase;
     s.boost = ownBoost;
@@ -280,7 +280,7 @@ bool seqVSCondSelect::preamble()
             askClose();
         }
         if (dialogClosed()) {
-            deadline = csNow() + kLOST_MS;
+            deadline = vsNow() + kLOST_MS;
             changeState(STATE_RIVAL_LEFT);
             return false;
         }
@@ -349,7 +349,7 @@ void seqVSCondSelect::tickLoad()
     changeState(STATE_WAIT_INFO);
     if (cMatchInterface* m = match())
         m->requestOpponentInfo();
-    deadline = csNow() + kINFO_DIALOG_MS;
+    deadline = vsNow() + kINFO_DIALOG_MS;
     courseCode = battle::kNO_CHOICE;
     if (cVeloEntryPack* entry = csEntry())
         entry->setHeadLineName(kHEADLINE_WAIT, false);
@@ -361,14 +361,14 @@ void seqVSCondSelect::tickLoad()
     }
     show(MSG_INFO);
     dialogOpen = true;
-    opponentDeadline = csNow() + kINFO_WAIT_MS;
+    opponentDeadline = vsNow() + kINFO_WAIT_MS;
 }
 
 void seqVSCondSelect::tickWaitInfo()
 {
-    if (csPast(opponentDeadline))
+    if (vsPast(opponentDeadline))
         opponentLost = true;
-    if (csPast(deadline) && closeAsked) {
+    if (vsPast(deadline) && closeAsked) {
         if (!dialogClosed())
             return;
         dialogOpen = false;
@@ -384,7 +384,7 @@ void seqVSCondSelect::tickWaitInfo()
             if (courseSelect)
                 courseSelect->startYouSelectCrs();
             phase = battle::PHASE_CHOOSING;
-            deadline = csNow() + kPROFILE_MS;
+            deadline = vsNow() + kPROFILE_MS;
             warning.restart();
             showLimit(true);
             changeState(STATE_PROFILE);
@@ -398,7 +398,7 @@ void seqVSCondSelect::tickWaitInfo()
         return;
     }
     cMatchInterface* m = match();
-    if (!csPast(deadline) || !m || m->getProgress() < kPROGRESS_INFO)
+    if (!vsPast(deadline) || !m || m->getProgress() < kPROGRESS_INFO)
         return;
     if (matchStep == MATCH_NONE) {
         cGameSession* session = cGameSession::_pInstance;
@@ -425,8 +425,8 @@ void seqVSCondSelect::tickProfile()
     if (stateCount == 0)
         seq_common::setLamps(kLAMP_PROFILE);
     const uint32_t keys = seq_common::pressedKeys();
-    if (!csPast(deadline) && (keys & cUi::KEY_START) == 0) {
-        if (warning.tick(deadline - csNow()))
+    if (!vsPast(deadline) && (keys & cUi::KEY_START) == 0) {
+        if (warning.tick(deadline - vsNow()))
             seq_common::playEffect("SE:TIME_ALEAT_LIGHT");
         if (keys & cUi::KEY_VIEW_CHANGE)
             profilePage = (profilePage + 1) % kPROFILE_PAGES;
@@ -451,7 +451,7 @@ void seqVSCondSelect::tickProfile()
         }
     }
     courseList->selectFirstEnable();
-    deadline = csNow() + kCOURSE_MS;
+    deadline = vsNow() + kCOURSE_MS;
     warning.restart();
     changeState(STATE_COURSE);
     seq_common::playEffect("SE:KETTEI_NORM");
@@ -472,7 +472,7 @@ tSelecter<char*>* seqVSCondSelect::currentList() const
 
 void seqVSCondSelect::tickChoice()
 {
-    const int32_t now = csNow();
+    const int32_t now = vsNow();
     if (stateCount == 0) {
         seq_common::setLamps(kLAMP_CHOICE);
         if (state == STATE_COURSE) {
@@ -493,7 +493,7 @@ void seqVSCondSelect::tickChoice()
         courseSelect->endYouSelectCrs();
     const uint32_t keys = seq_common::pressedKeys();
     tSelecter<char*>* list = currentList();
-    if (!csPast(deadline) && list && (keys & (cUi::KEY_UP | cUi::KEY_DOWN))) {
+    if (!vsPast(deadline) && list && (keys & (cUi::KEY_UP | cUi::KEY_DOWN))) {
         if (keys & cUi::KEY_UP)
             list->prev();
         else
@@ -511,8 +511,8 @@ void seqVSCondSelect::tickChoice()
         }
         return;
     }
-    const bool decide = (keys & (cUi::KEY_START | cUi::KEY_GAS)) || csPast(deadline);
-    if (decide && (state != STATE_COURSE || csPast(inputLock))) {
+    const bool decide = (keys & (cUi::KEY_START | cUi::KEY_GAS)) || vsPast(deadline);
+    if (decide && (state != STATE_COURSE || vsPast(inputLock))) {
         decideChoice();
         return;
     }
@@ -562,11 +562,11 @@ void seqVSCondSelect::decideChoice()
         break;
     default: // the time
         phase = battle::PHASE_COURSE_DECIDED;
-        deadline = csNow() + kFIXED_MS;
+        deadline = vsNow() + kFIXED_MS;
         changeState(STATE_CHOOSER_FIXED);
         return;
     }
-    deadline = csNow() + kSTEP_MS;
+    deadline = vsNow() + kSTEP_MS;
     warning.restart();
 }
 
@@ -576,10 +576,10 @@ void seqVSCondSelect::tickChooserFixed()
         seq_common::lampsOff();
         show(MSG_FIXED);
     }
-    if (!csPast(deadline))
+    if (!vsPast(deadline))
         return;
     changeState(STATE_CHOOSER_BOOST);
-    deadline = csNow() + kBOOST_MS;
+    deadline = vsNow() + kBOOST_MS;
     if (cVeloEntryPack* entry = csEntry())
         entry->endCourseSelect();
     if (courseSelect) {
@@ -591,7 +591,7 @@ void seqVSCondSelect::tickChooserFixed()
 
 void seqVSCondSelect::tickChooserBoost()
 {
-    const int32_t now = csNow();
+    const int32_t now = vsNow();
     if (stateCount == 0) {
         if (cVeloEntryPack* entry = csEntry())
             entry->setHeadLineName(kHEADLINE_WAIT, false);
@@ -611,7 +611,7 @@ void seqVSCondSelect::tickChooserBoost()
     if (courseSelect)
         courseSelect->updateBoost(ownBoost, opponentBoost, false);
     limitSeconds();
-    if (!csPast(deadline))
+    if (!vsPast(deadline))
         return;
     cMatchInterface* m = match();
     // Off only when both hold the brake.
@@ -629,7 +629,7 @@ void seqVSCondSelect::tickChooserBoost()
 
 void seqVSCondSelect::tickWaitCourse()
 {
-    const int32_t now = csNow();
+    const int32_t now = vsNow();
     if (stateCount == 0) {
         seq_common::setLamps(kLAMP_PROFILE);
         lastPacket = now;
@@ -658,10 +658,10 @@ void seqVSCondSelect::tickWaiterFixed()
         seq_common::lampsOff();
         show(MSG_FIXED);
     }
-    if (!csPast(deadline))
+    if (!vsPast(deadline))
         return;
     showLimit(true);
-    deadline = csNow() + kBOOST_MS;
+    deadline = vsNow() + kBOOST_MS;
     changeState(STATE_WAITER_BOOST);
     if (cVeloMatchingSubPack* sub = csSubPack()) {
         sub->endDriverProfile();
@@ -676,7 +676,7 @@ void seqVSCondSelect::tickWaiterFixed()
 
 void seqVSCondSelect::tickWaiterBoost()
 {
-    const int32_t now = csNow();
+    const int32_t now = vsNow();
     if (stateCount == 0) {
         if (cVeloEntryPack* entry = csEntry())
             entry->setHeadLineName(kHEADLINE_WAIT, false);
@@ -721,7 +721,7 @@ void seqVSCondSelect::tickBoostDecided()
     }
     if (courseSelect)
         courseSelect->updateBoost(boost, boost, true);
-    if (!csPast(deadline))
+    if (!vsPast(deadline))
         return;
     changeState(STATE_FADE);
     if (courseSelect)
@@ -772,7 +772,7 @@ void seqVSCondSelect::tickBuild()
     race->addActor(own, new cActor(session->getPlayerCharacter(), new cNetTolvaCarSender(rival)));
     race->addActor(other, new cActor(rival, new cNetworkCar(rival ? uint32_t(other) : uint32_t(-1))));
     race->initCarProgram();
-    modelDeadline = csNow() + kMODEL_WAIT_MS;
+    modelDeadline = vsNow() + kMODEL_WAIT_MS;
     changeState(STATE_WAIT_MODELS);
 }
 
@@ -780,7 +780,7 @@ void seqVSCondSelect::tickWaitModels()
 {
     cGameSession* session = cGameSession::_pInstance;
     cRace* race = session ? session->getRace() : nullptr;
-    if (!race || csPast(modelDeadline)) {
+    if (!race || vsPast(modelDeadline)) {
         nuvo::Platform::printf("[seqVSCondSelect] the race's models did not load within %d ms: the "
                                "opponent counts as lost\n", kMODEL_WAIT_MS);
         opponentLost = true;
@@ -809,7 +809,7 @@ void seqVSCondSelect::tickRivalLeft()
     if (stateCount == 0)
         show(MSG_GONE);
     if (!closeAsked) {
-        if (csPast(deadline))
+        if (vsPast(deadline))
             askClose();
         return;
     }

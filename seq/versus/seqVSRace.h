@@ -115,5 +115,4 @@ private:
     bool opponentStream(int32_t* lastRaceTime) const;
     int32_t playerIndex() const;
     cMatchInterface* match() const;
-    bool closeAsked = false;
 };

@@ -95,11 +95,13 @@ TEST_F(SceneTables, ShaderManagerThatCannotStartEndsTheProcess)
     // No GL context here, so no profile is supported and no default program can be made.
     ko::g_glh_helper.bShaderObjects = true;
     // The engine's messages go to standard output; the death test reads the error stream, so
-    // the child sends one to the other. The message names the variable that moves the programs.
+    // the child sends one to the other. The message names the variable that moves the programs,
+    // which the child points at a folder that holds none (a run's own setting would find them).
     EXPECT_EXIT(
         {
             std::fflush(stdout);
             ::dup2(2, 1);
+            ::setenv("NUVO_DIR", "/nonexistent", 1);
             _sScene::initializeShader();
         },
         ::testing::ExitedWithCode(1), "shader manager cannot start.*NUVO_DIR");
