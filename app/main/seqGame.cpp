@@ -32,6 +32,7 @@
 #include "seq/select/seqGarage.h"
 #include "seq/select/seqUserCheck.h"
 #include "seq/shop/seqCustomShop.h"
+#include "seq/story/seqStoryMode.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -89,10 +90,14 @@ cSequence* makeTimeAttackMode(seqGame&)
     return new seqTimeAttackMode(0);
 }
 
+cSequence* makeStoryMode(seqGame&)
+{
+    return new seqStoryMode(0);
+}
+
 } // namespace
 
-// The children by state. The story, the two battle modes and the logo scene are not in the
-// program yet.
+// The children by state. The two battle modes and the logo scene are not in the program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
     {seqGame::CreateCard, "seqCreateCard", &makeCreateCard},
@@ -101,7 +106,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserUpdate, "seqUserUpdate", &makeUserUpdate},
     {seqGame::Garage, "seqGarage", &makeGarage},
     {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
-    {seqGame::StoryMode, "seqStoryMode", nullptr},
+    {seqGame::StoryMode, "seqStoryMode", &makeStoryMode},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", &makeTimeAttackMode},
     {seqGame::NetBattleMode, "seqNetBattleMode", nullptr},
     {seqGame::VSBattleMode, "seqVSBattleMode", nullptr},
