@@ -17,6 +17,9 @@
 #include "render/cRenderer.h"
 #include "seq/SeqAppHooks.h"
 #include "seq/story/StoryRules.h"
+#include "seq/story/seqAreaConquered.h"
+#include "seq/story/seqStoryContinue.h"
+#include "seq/story/seqStoryResult.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
 
@@ -52,9 +55,28 @@ void storyCountContinue()
 
 } // namespace
 
-// The screens are not in the program yet: the mode ends where it would start one, logged.
+namespace {
+
+cSequence* makeStoryResultScreen(seqStoryMode&, int32_t, int32_t)
+{
+    return new seqStoryResult;
+}
+cSequence* makeStoryAreaScreen(seqStoryMode&, int32_t area, int32_t option)
+{
+    return new seqAreaConquered(area, option);
+}
+cSequence* makeStoryContinueScreen(seqStoryMode&, int32_t queryMode, int32_t)
+{
+    return new seqStoryContinue(queryMode);
+}
+
+} // namespace
+
+// The rival select, the loading, the talk, the race and the ending are not in the program yet
+// (null): the mode ends where it would start one, logged.
 const seqStoryMode::Screens seqStoryMode::kBUILT = {nullptr, nullptr, nullptr, nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr};
+                                                     &makeStoryResultScreen, &makeStoryAreaScreen,
+                                                     &makeStoryContinueScreen, nullptr};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;
 
 seqStoryMode::seqStoryMode(int32_t gameOption, int32_t source)
