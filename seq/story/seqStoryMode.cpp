@@ -19,6 +19,7 @@
 #include "seq/story/StoryRules.h"
 #include "seq/story/seqAreaConquered.h"
 #include "seq/story/seqStoryContinue.h"
+#include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryResult.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
@@ -57,6 +58,10 @@ void storyCountContinue()
 
 namespace {
 
+cSequence* makeStoryLoadScreen(seqStoryMode&, int32_t rivalId, int32_t)
+{
+    return new seqStoryLoadResource(rivalId);
+}
 cSequence* makeStoryResultScreen(seqStoryMode&, int32_t, int32_t)
 {
     return new seqStoryResult;
@@ -72,9 +77,9 @@ cSequence* makeStoryContinueScreen(seqStoryMode&, int32_t queryMode, int32_t)
 
 } // namespace
 
-// The rival select, the loading, the talk, the race and the ending are not in the program yet
-// (null): the mode ends where it would start one, logged.
-const seqStoryMode::Screens seqStoryMode::kBUILT = {nullptr, nullptr, nullptr, nullptr,
+// The rival select, the talk, the race and the ending are not in the program yet (null): the
+// mode ends where it would start one, logged.
+const seqStoryMode::Screens seqStoryMode::kBUILT = {nullptr, &makeStoryLoadScreen, nullptr, nullptr,
                                                      &makeStoryResultScreen, &makeStoryAreaScreen,
                                                      &makeStoryContinueScreen, nullptr};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;
