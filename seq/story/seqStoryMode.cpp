@@ -18,6 +18,7 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/story/StoryRules.h"
 #include "seq/story/seqAreaConquered.h"
+#include "seq/story/seqRivalSelect.h"
 #include "seq/story/seqStoryContinue.h"
 #include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryResult.h"
@@ -58,6 +59,10 @@ void storyCountContinue()
 
 namespace {
 
+cSequence* makeStoryRivalSelect(seqStoryMode&, int32_t, int32_t)
+{
+    return new seqRivalSelect;
+}
 cSequence* makeStoryLoadScreen(seqStoryMode&, int32_t rivalId, int32_t)
 {
     return new seqStoryLoadResource(rivalId);
@@ -77,9 +82,10 @@ cSequence* makeStoryContinueScreen(seqStoryMode&, int32_t queryMode, int32_t)
 
 } // namespace
 
-// The rival select, the talk, the race and the ending are not in the program yet (null): the
-// mode ends where it would start one, logged.
-const seqStoryMode::Screens seqStoryMode::kBUILT = {nullptr, &makeStoryLoadScreen, nullptr, nullptr,
+// The talk, the race and the ending are not in the program yet (null): the mode ends where it
+// would start one, logged.
+const seqStoryMode::Screens seqStoryMode::kBUILT = {&makeStoryRivalSelect, &makeStoryLoadScreen,
+                                                     nullptr, nullptr,
                                                      &makeStoryResultScreen, &makeStoryAreaScreen,
                                                      &makeStoryContinueScreen, nullptr};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;
