@@ -277,8 +277,8 @@ void seqRivalSelect::decideCourse()
             if (int32_t(rival.courseCode & 0xFFu) != chosenCourse)
                 continue;
             char label[64];
-            const long result = player ? player->rivalBattle.getResult(rival.sectionName) : 0;
-            std::snprintf(label, sizeof label, "%s [%c]", rival.name, resultMark(result));
+            const long battle = player ? player->rivalBattle.getResult(rival.sectionName) : 0;
+            std::snprintf(label, sizeof label, "%s [%c]", rival.name, resultMark(battle));
             bool open = false;
             for (const cRivalData* a : available)
                 open = open || a == &rival;

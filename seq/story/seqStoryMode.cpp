@@ -173,18 +173,18 @@ void seqStoryMode::finish(int32_t code)
 }
 
 bool seqStoryMode::startScreen(int32_t screenState, Maker make, int32_t a, int32_t b,
-                               const char* name)
+                               const char* screenName)
 {
     cSequenceManager* manager = cSequenceManager::_pInstance;
     changeState(screenState);
     if (!make || !manager) {
-        nuvo::Platform::printf("[seqStoryMode] %s is not in the program; the mode ends\n", name);
+        nuvo::Platform::printf("[seqStoryMode] %s is not in the program; the mode ends\n", screenName);
         finish(0);
         return false;
     }
     const int32_t child = manager->regist(make(*this, a, b), slot);
     if (child < 0) {
-        nuvo::Platform::printf("[seqStoryMode] %s was refused; the mode ends\n", name);
+        nuvo::Platform::printf("[seqStoryMode] %s was refused; the mode ends\n", screenName);
         finish(0);
         return false;
     }

@@ -59,8 +59,10 @@ const char* seqStoryResult::timeText(int64_t ms, char* text, size_t size)
         std::snprintf(text, size, "%s", kEMPTY_TIME);
         return text;
     }
-    std::snprintf(text, size, "%2ld'%02ld\"%03ld", long(ms / 60000), long(ms / 1000 % 60),
-                  long(ms % 1000));
+    // The text has room for two digits of minutes: longer times show 99'59"999.
+    const int64_t t = ms < kMAX_TIME_MS ? ms : kMAX_TIME_MS;
+    std::snprintf(text, size, "%2ld'%02ld\"%03ld", long(t / 60000), long(t / 1000 % 60),
+                  long(t % 1000));
     return text;
 }
 

@@ -44,6 +44,7 @@ public:
     // t ms as "m'ss\"mmm" ("%2ld'%02ld\"%03ld"); 0 gives the empty time text.
     static const char* timeText(int64_t ms, char* text, size_t size);
     static constexpr const char* kEMPTY_TIME = "--'--\"---";
+    static constexpr int64_t kMAX_TIME_MS = 99 * 60000 + 59999;
 
 private:
     void computePoints();

@@ -227,6 +227,8 @@ TEST(StoryResultText, TimesAreMinutesSecondsAndMilliseconds)
     EXPECT_STREQ(seqStoryResult::timeText(83456, text, sizeof text), " 1'23\"456");
     EXPECT_STREQ(seqStoryResult::timeText(600000 + 5007, text, sizeof text), "10'05\"007");
     EXPECT_STREQ(seqStoryResult::timeText(0, text, sizeof text), "--'--\"---");
+    EXPECT_STREQ(seqStoryResult::timeText(int64_t(4000000000u), text, sizeof text), "99'59\"999")
+        << "held at two digits of minutes";
 }
 
 } // namespace story_result_test
