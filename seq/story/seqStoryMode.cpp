@@ -19,6 +19,7 @@
 #include "seq/story/StoryRules.h"
 #include "seq/story/seqAreaConquered.h"
 #include "seq/story/seqRivalSelect.h"
+#include "seq/story/seqRivalTalk.h"
 #include "seq/story/seqStoryContinue.h"
 #include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryResult.h"
@@ -63,6 +64,10 @@ cSequence* makeStoryRivalSelect(seqStoryMode&, int32_t, int32_t)
 {
     return new seqRivalSelect;
 }
+cSequence* makeStoryTalk(seqStoryMode&, int32_t rivalId, int32_t situation)
+{
+    return new seqRivalTalk(rivalId, situation);
+}
 cSequence* makeStoryLoadScreen(seqStoryMode&, int32_t rivalId, int32_t)
 {
     return new seqStoryLoadResource(rivalId);
@@ -82,10 +87,10 @@ cSequence* makeStoryContinueScreen(seqStoryMode&, int32_t queryMode, int32_t)
 
 } // namespace
 
-// The talk, the race and the ending are not in the program yet (null): the mode ends where it
-// would start one, logged.
+// The race and the ending are not in the program yet (null): the mode ends where it would start
+// one, logged.
 const seqStoryMode::Screens seqStoryMode::kBUILT = {&makeStoryRivalSelect, &makeStoryLoadScreen,
-                                                     nullptr, nullptr,
+                                                     &makeStoryTalk, nullptr,
                                                      &makeStoryResultScreen, &makeStoryAreaScreen,
                                                      &makeStoryContinueScreen, nullptr};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;

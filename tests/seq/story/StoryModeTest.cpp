@@ -453,15 +453,15 @@ TEST_F(StoryModeTest, AScreenMissingFromTheProgramEndsTheModeAtOnce)
     EXPECT_EQ(parent->ended, 1);
     EXPECT_EQ(parent->code, 0);
     EXPECT_EQ(g_racesAlive, 0);
-    EXPECT_EQ(seqStoryMode::kBUILT.talk, nullptr) << "the talk is not in the program yet";
-    seqStoryMode::screens.talk = seqStoryMode::kBUILT.talk;
+    EXPECT_EQ(seqStoryMode::kBUILT.race, nullptr) << "the race is not in the program yet";
+    seqStoryMode::screens.race = seqStoryMode::kBUILT.race;
     parent->ended = 0;
     g_made.clear();
-    g_script = {s("select", id(0)), s("load")};
+    g_script = {s("select", id(0)), s("load"), s("talk")};
     run(0, 20);
-    EXPECT_EQ(parent->ended, 1) << "the program's table ends the mode where the talk would start";
+    EXPECT_EQ(parent->ended, 1) << "the program's table ends the mode where the race would start";
     EXPECT_EQ(parent->code, 0);
-    EXPECT_EQ(g_made, (Made{"select", "load:0"}));
+    EXPECT_EQ(g_made, (Made{"select", "load:0", "talk:0"}));
 }
 
 } // namespace story_mode_test
