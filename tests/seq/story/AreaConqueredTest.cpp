@@ -16,6 +16,7 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/story/seqAreaConquered.h"
 #include "seq/story/seqStoryMode.h"
+#include "tools/layoutgen/LayoutGenGame.h"
 
 namespace area_conquered_test {
 
@@ -184,6 +185,16 @@ TEST_F(AreaConqueredTest, TheConquestTestWritesOnlyWhenEveryCourseIsConquered)
         EXPECT_EQ(record().rivalBattle.conquered, c.cleared ? 0u : c.conquered);
         EXPECT_EQ(session.getGameConfig()->getRivalLevel(), c.nibble);
     }
+}
+
+TEST(AreaConqueredLayout, TheGeneratedLayoutsHoldTheClearedAnimationInBothLanguages)
+{
+    std::vector<std::string> stems;
+    for (const layoutgen::GameLayoutFile& f : layoutgen::gameLayouts("data"))
+        if (f.stem.find(seqAreaConquered::kLAYOUT) != std::string::npos && !f.vld.empty())
+            stems.push_back(f.stem);
+    ASSERT_EQ(stems.size(), 2u) << "the Japanese layout and its English one";
+    EXPECT_NE(stems[1].find("E_"), std::string::npos) << stems[1];
 }
 
 } // namespace area_conquered_test
