@@ -20,6 +20,7 @@
 #include "seq/story/seqAreaConquered.h"
 #include "seq/story/seqRivalSelect.h"
 #include "seq/story/seqRivalTalk.h"
+#include "seq/story/seqStoryRace.h"
 #include "seq/story/seqStoryContinue.h"
 #include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryResult.h"
@@ -68,6 +69,10 @@ cSequence* makeStoryTalk(seqStoryMode&, int32_t rivalId, int32_t situation)
 {
     return new seqRivalTalk(rivalId, situation);
 }
+cSequence* makeStoryRace(seqStoryMode&, int32_t, int32_t)
+{
+    return new seqStoryRace;
+}
 cSequence* makeStoryLoadScreen(seqStoryMode&, int32_t rivalId, int32_t)
 {
     return new seqStoryLoadResource(rivalId);
@@ -87,10 +92,10 @@ cSequence* makeStoryContinueScreen(seqStoryMode&, int32_t queryMode, int32_t)
 
 } // namespace
 
-// The race and the ending are not in the program yet (null): the mode ends where it would start
-// one, logged.
+// The ending is not in the program yet (null): after the final rival the mode ends where it
+// would start it, logged.
 const seqStoryMode::Screens seqStoryMode::kBUILT = {&makeStoryRivalSelect, &makeStoryLoadScreen,
-                                                     &makeStoryTalk, nullptr,
+                                                     &makeStoryTalk, &makeStoryRace,
                                                      &makeStoryResultScreen, &makeStoryAreaScreen,
                                                      &makeStoryContinueScreen, nullptr};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;
