@@ -342,13 +342,13 @@ void seqStoryRace::onChangeView(int32_t view, int32_t blendMs)
     if (cVeloGamePack* game = pack())
         game->setMirror(inCar);
     cCameraChannel* channel = raceChannel();
-    const int32_t slot = inCar ? onboardSlot : chaseSlot;
-    if (!channel || slot < 0)
+    const int32_t cameraSlot = inCar ? onboardSlot : chaseSlot;
+    if (!channel || cameraSlot < 0)
         return;
     if (blendMs > 0)
-        channel->interpolate(slot, blendMs);
+        channel->interpolate(cameraSlot, blendMs);
     else
-        channel->setCurrent(slot);
+        channel->setCurrent(cameraSlot);
 }
 
 void seqStoryRace::onUpdate(void*)
