@@ -22,6 +22,7 @@
 #include "seq/story/seqRivalTalk.h"
 #include "seq/story/seqStoryRace.h"
 #include "seq/story/seqStoryContinue.h"
+#include "seq/story/seqStoryEnding.h"
 #include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryResult.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
@@ -89,15 +90,17 @@ cSequence* makeStoryContinueScreen(seqStoryMode&, int32_t queryMode, int32_t)
 {
     return new seqStoryContinue(queryMode);
 }
+cSequence* makeStoryEnding(seqStoryMode&, int32_t, int32_t)
+{
+    return new seqStoryEnding;
+}
 
 } // namespace
 
-// The ending is not in the program yet (null): after the final rival the mode ends where it
-// would start it, logged.
 const seqStoryMode::Screens seqStoryMode::kBUILT = {&makeStoryRivalSelect, &makeStoryLoadScreen,
                                                      &makeStoryTalk, &makeStoryRace,
                                                      &makeStoryResultScreen, &makeStoryAreaScreen,
-                                                     &makeStoryContinueScreen, nullptr};
+                                                     &makeStoryContinueScreen, &makeStoryEnding};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;
 
 seqStoryMode::seqStoryMode(int32_t gameOption, int32_t source)

@@ -453,14 +453,14 @@ TEST_F(StoryModeTest, AScreenMissingFromTheProgramEndsTheModeAtOnce)
     EXPECT_EQ(parent->ended, 1);
     EXPECT_EQ(parent->code, 0);
     EXPECT_EQ(g_racesAlive, 0);
-    EXPECT_EQ(seqStoryMode::kBUILT.ending, nullptr) << "the ending is not in the program yet";
-    seqStoryMode::screens.ending = seqStoryMode::kBUILT.ending;
+    EXPECT_NE(seqStoryMode::kBUILT.ending, nullptr) << "the program's table holds the ending";
+    seqStoryMode::screens.ending = nullptr;
     parent->ended = 0;
     g_made.clear();
     record().storyRounds = 0;
     g_script = {s("select", id(2)), s("load"), s("talk"), race(true), s("result"), s("talk")};
     run(0, 40);
-    EXPECT_EQ(parent->ended, 1) << "the program's table ends the mode where the ending would start";
+    EXPECT_EQ(parent->ended, 1) << "without the ending the mode ends where it would start";
     EXPECT_EQ(parent->code, 0);
     EXPECT_EQ(g_made, (Made{"select", "load:2", "talk:0", "race@0", "result", "talk:2"}));
     EXPECT_EQ(record().storyRounds, 1) << "the completion is written before the ending";
