@@ -244,6 +244,37 @@ TEST_F(StoryEndingTest, WithoutARecordingTheSongAndRollPlayOverBlack)
     EXPECT_EQ(rig.parent->childResult, 0);
 }
 
+// A short recording has nothing to pick: the analysis is three calls (start, walk, choose), in
+// one tick while they take at most 10 ms of the microsecond clock, else spread over two.
+TEST_F(StoryEndingTest, TheAnalysisTakesAtMostTenMillisecondsATick)
+{
+    struct Case
+    {
+        int64_t microsPerRead;
+        int ticksInAnalysis;
+    };
+    const Case cases[] = {{5000, 1}, {5001, 2}};
+    record(ghost, rig.courseIndex, 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.microsPerRead);
+        static int64_t s_step = 0;
+        s_step = c.microsPerRead;
+        auto saved = race_ctx::microTime;
+        race_ctx::microTime = [] { return replay_rig::Rig::s_micros += s_step; };
+        start();
+        ASSERT_TRUE(runTo(1));
+        int ticks = 1;
+        while (ending->nextStep == 1 && ticks < 10) {
+            frame();
+            ++ticks;
+        }
+        race_ctx::microTime = saved;
+        EXPECT_EQ(ticks, c.ticksInAnalysis);
+        ASSERT_TRUE(rig.runUntil([&] { return ended(); }, 600));
+        rig.parent->ended = 0;
+    }
+}
+
 TEST_F(StoryEndingTest, FadeTasksStepByEight)
 {
     seqStoryEnding::cTaskFadeIn in;
