@@ -4,8 +4,10 @@
 // card's battle status, story count and game configuration, the operator's continue setting and
 // credits, the answers of the screens the program has not yet (loading, talk, race, ending) and
 // one pressed and one held key word per frame. The rival select, result, area conquered and
-// continue run for real. Checked: the mode's exit code is -1, 0 or 1; the count, the nibble and
-// the point total stay in range; the rules give bounded values for any record.
+// continue run for real; then the staff roll over textures of the input's sizes on a jumping
+// clock. Checked: the mode's exit code is -1, 0 or 1; the count, the nibble and the point total
+// stay in range; the rules give bounded values for any record; the roll adds each row once at
+// most and cuts only textures with bands.
 #include <unistd.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
@@ -33,9 +36,11 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
+#include "engine/database/opengl/sTexture.h"
 #include "race/base/cRace.h"
 #include "race/rival/cRivalSceneHelper.h"
 #include "seq/story/StoryRules.h"
+#include "seq/story/cEndRollPlayer.h"
 #include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryMode.h"
 
@@ -291,6 +296,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cUi::pInstance = nullptr;
     cTimer::_pInstance = nullptr;
     cSystem::_pInstance = nullptr;
+
+    // The staff roll over textures of the input's sizes (a slot may be missing), ticked on a clock
+    // that jumps forward by the input: every row is added once at most, and a row only ever cuts
+    // a texture that has bands.
+    std::vector<_sSerial::_sTexture> textures(cEndRollPlayer::kSLOTS);
+    _sSerial::_sTexture* slots[cEndRollPlayer::kSLOTS] = {};
+    for (int i = 0; i < cEndRollPlayer::kSLOTS; ++i) {
+        const uint32_t w = in.word();
+        textures[size_t(i)].width = uint16_t(w);
+        textures[size_t(i)].height = uint16_t(w >> 16);
+        if (in.byte() & 1)
+            slots[i] = &textures[size_t(i)];
+    }
+    {
+        cEndRollPlayer roll;
+        roll.initialize(slots);
+        long t = long(int16_t(in.word())) - 1000;
+        for (int n = 0; n < 400 && in.at < in.size; ++n) {
+            roll.tick(t);
+            roll.draw();
+            t += long(in.word() % 70000u);
+        }
+        roll.tick(t + cEndRollPlayer::kLOGO_AFTER + 1);
+        check(roll.rowsAdded <= cEndRollPlayer::kROWS);
+        for (const cEndRollPlayer::sRow& r : roll.rows)
+            if (r.texture)
+                check(r.texture->height > 0 && std::isfinite(r.topV) && std::isfinite(r.bottomV));
+    }
     g_in = nullptr;
     return 0;
 }
