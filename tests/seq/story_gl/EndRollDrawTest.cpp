@@ -1,6 +1,7 @@
 // The staff roll drawn for real on scene manager 4: a row cut from its band of the roll texture,
 // in its colour, where its rise has taken it, doubled by its additive copy one pixel lower; a
-// blank row draws nothing; a later row of the next band shows that band only, and fades.
+// blank row draws nothing; a later row of the next band shows that band only, and fades; the
+// title stands whole at the centre once its flicker ends.
 #include <gtest/gtest.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -86,11 +87,14 @@ protected:
         gltest::drawPhase();
     }
 
-    // The roll's first texture is slot 1; the title (slot 0) and the logo are left out.
-    void startRoll()
+    // The roll's first texture is slot 1; the title (slot 0, unless withTitle) and the logo are
+    // left out.
+    void startRoll(bool withTitle = false)
     {
         _sSerial::_sTexture* textures[cEndRollPlayer::kSLOTS] = {};
         textures[1] = roll;
+        if (withTitle)
+            textures[0] = roll;
         player.initialize(textures);
         clock = 0;
         player.tick(0);
@@ -162,6 +166,38 @@ TEST_F(EndRollDraw, TheNextTextRowShowsTheNextBandInItsTint)
         previous = green(c);
     }
     EXPECT_TRUE(colourNear(readPixelTopLeft(160, 204), kBackground)) << "where it was";
+}
+
+// The title is the whole of its texture at the window's centre; its flicker ends on the first
+// tick past 6 s, which shows it at alpha 254 without echoes, and from then it dims by 8 a tick.
+TEST_F(EndRollDraw, TheTitleStandsWholeAtTheCentreOnceItsFlickerEnds)
+{
+    startRoll(true);
+    tickTo(6001);
+    drawFrame();
+    // 64 x 64 at (96, 96) in the 256 x 256 window.
+    struct Probe
+    {
+        int y;
+        int r, g, b; // texel x white-cyan (E0 FF E8) at 254/255
+    } probes[] = {
+        {100, 0xE0 * 254 / 255, 254, 0xE8 * 254 / 255}, // band 0, white
+        {130, 0, 0x80 * 254 / 255, 0},                   // band 1, half green
+        {150, 0, 0, 0xE8 * 254 / 255},                   // below: blue
+    };
+    for (const Probe& p : probes) {
+        const uint32_t c = readPixelTopLeft(128, p.y);
+        EXPECT_NEAR(red(c), p.r, 6) << "y " << p.y << " " << std::hex << c;
+        EXPECT_NEAR(green(c), p.g, 6) << "y " << p.y << " " << std::hex << c;
+        EXPECT_NEAR(blue(c), p.b, 6) << "y " << p.y << " " << std::hex << c;
+    }
+    for (auto [x, y] : {std::pair{92, 128}, std::pair{164, 128}, std::pair{128, 92},
+                        std::pair{128, 164}})
+        EXPECT_TRUE(colourNear(readPixelTopLeft(x, y), kBackground)) << x << ", " << y;
+    const int full = green(readPixelTopLeft(128, 100));
+    tickTo(6001 + 16 * 8);
+    drawFrame();
+    EXPECT_LT(green(readPixelTopLeft(128, 100)), full - 30) << "dimmer after 8 ticks (alpha 190)";
 }
 
 } // namespace
