@@ -172,6 +172,10 @@ public:
     const uint8_t* getStageRecord() const { return _aucStageRecord; }
     uint8_t* getStageRecord() { return _aucStageRecord; }
     uint32_t getStageRound() const { return _aucStageRecord[1] >> 4; }
+    // The result against the story rival before its race (cRivalBattleStatus::RESULT), stored
+    // when the race is loaded.
+    int32_t getPreviousResult() const { return _nPreviousResult; }
+    void setPreviousResult(int32_t previous) { _nPreviousResult = previous; }
     // Races retried against the current rival.
     int32_t getRetryCount() const { return _nRetryCount; }
     void setRetryCount(int32_t count) { _nRetryCount = count; }
@@ -241,6 +245,7 @@ private:
     int32_t _nSeat = 0;
     uint8_t _aucStageRecord[kSTAGE_RECORD_BYTES] = {};
     int32_t _nRetryCount = 0;
+    int32_t _nPreviousResult = 0;
     sBattleResult _battleResult{};
     bool _bOwnsRace = false;
     const cRivalData* _pRivalRecord = nullptr;

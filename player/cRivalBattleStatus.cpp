@@ -40,9 +40,12 @@ int specialIndex(const char* rivalId)
     return -1;
 }
 
-// The final course is known by its section name, or by the name its record shows.
+// The final course is the course of the final rival's own record; only without that record is
+// it known by its section name or the name its record shows.
 bool isFinalCourse(uint32_t slot)
 {
+    if (const cRivalData* last = findRival(cRivalBattleStatus::kSPECIAL_RIVALS[2]))
+        return slotOf(last->rivalId) == slot;
     const cCourseDB* courses = cCourseDB::_pInstance;
     const cCourseData* course = courses != nullptr ? courses->get(int32_t(slot)) : nullptr;
     if (course == nullptr) {

@@ -32,6 +32,7 @@
 #include "seq/select/seqGarage.h"
 #include "seq/select/seqUserCheck.h"
 #include "seq/shop/seqCustomShop.h"
+#include "seq/story/seqStoryMode.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "seq/online/seqNetBattleMode.h"
 #include "seq/versus/seqVSBattleMode.h"
@@ -101,10 +102,14 @@ cSequence* makeVSBattleMode(seqGame&)
     return new seqVSBattleMode;
 }
 
+cSequence* makeStoryMode(seqGame&)
+{
+    return new seqStoryMode(0);
+}
+
 } // namespace
 
-// The children by state. The story and the logo scene are not in the
-// program yet.
+// The children by state. The logo scene is not in the program yet.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
     {seqGame::CreateCard, "seqCreateCard", &makeCreateCard},
@@ -113,7 +118,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserUpdate, "seqUserUpdate", &makeUserUpdate},
     {seqGame::Garage, "seqGarage", &makeGarage},
     {seqGame::GameModeSelect, "seqGameModeSelect", &makeGameModeSelect},
-    {seqGame::StoryMode, "seqStoryMode", nullptr},
+    {seqGame::StoryMode, "seqStoryMode", &makeStoryMode},
     {seqGame::TimeAttackMode, "seqTimeAttackMode", &makeTimeAttackMode},
     {seqGame::NetBattleMode, "seqNetBattleMode", &makeNetBattleMode},
     {seqGame::VSBattleMode, "seqVSBattleMode", &makeVSBattleMode},

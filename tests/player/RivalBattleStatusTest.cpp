@@ -159,6 +159,23 @@ TEST_F(RivalBattleStatus, FinalCourseKnownByItsShownName)
     EXPECT_EQ(status.conquered, 1u << 2);
 }
 
+TEST_F(RivalBattleStatus, FinalCourseIsTheFinalRivalsOwnCourse)
+{
+    // Generated courses bear other names: the final rival's record places the final course.
+    std::strcpy(courses_.records[2].sectionName, "HOSHIKAWA");
+    std::strcpy(courses_.records[2].name, "Hoshikawa");
+    std::strcpy(courses_.records[0].sectionName, "BORUN");
+    status.setResult("K0", true);
+    status.setResult("K1", true);
+    EXPECT_EQ(status.conquered, 0u) << "a course named BORUN without the final rival is an ordinary one";
+    status.setResult("K2", true);
+    EXPECT_EQ(status.conquered, 1u);
+    status.setResult("B0", true);
+    status.setResult("B1", true);
+    EXPECT_EQ(status.conquered, 1u | 1u << 2) << "the final rival is left out of its course's count";
+    EXPECT_EQ(status.lastConquered, 2);
+}
+
 TEST_F(RivalBattleStatus, SpecialRivalsOpenInAChain)
 {
     int32_t rounds = 0;

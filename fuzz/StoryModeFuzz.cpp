@@ -1,0 +1,335 @@
+// Fuzz target: the story stepped headless on input. The input gives the rival records (keys from a
+// table with the special rivals, flags, both course codes, win bonus, advantage rate and
+// Weather2AddTime as raw bits, NaN included), the course table's kinds, the point rules, the
+// card's battle status, story count and game configuration, the operator's continue setting and
+// credits, the answers of the screens the program has not yet (loading, talk, race, ending) and
+// one pressed and one held key word per frame. The rival select, result, area conquered and
+// continue run for real; then the staff roll over textures of the input's sizes on a jumping
+// clock. Checked: the mode's exit code is -1, 0 or 1; the count, the nibble and the point total
+// stay in range; the rules give bounded values for any record; the roll adds each row once at
+// most and cuts only textures with bands.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "cabinet/amBackup.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cCredit.h"
+#include "cabinet/cSystem.h"
+#include "cabinet/cUi.h"
+#include "fuzz/FuzzSupport.h"
+#include "player/cGameConfig.h"
+#include "player/cGameSession.h"
+#include "player/cPlayerData.h"
+#include "player/cPlayerDataManager.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cGameDB.h"
+#include "player/database/cRivalDB.h"
+#include "engine/database/opengl/sTexture.h"
+#include "race/base/cRace.h"
+#include "race/rival/cRivalSceneHelper.h"
+#include "seq/story/StoryRules.h"
+#include "seq/story/cEndRollPlayer.h"
+#include "seq/story/seqStoryLoadResource.h"
+#include "seq/story/seqStoryMode.h"
+
+namespace {
+
+using fuzzsupport::check;
+
+struct Input
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    uint32_t word()
+    {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= uint32_t(byte()) << (8 * i);
+        return w;
+    }
+    float real()
+    {
+        const uint32_t w = word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+};
+
+struct StateFolder
+{
+    StateFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/story_fuzz_XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~StateFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+Input* g_in = nullptr;
+
+class InputCredit : public cCredit
+{
+public:
+    bool isEnough() override { return (g_in->byte() & 7) == 0; }
+    bool isFreePlay() override { return (g_in->byte() & 3) == 0; }
+    int32_t getCoinCost(bool, CREDIT_MODE) override { return int32_t(g_in->byte() % 4); }
+    int32_t getCoins() override { return int32_t(g_in->byte() % 8); }
+    void displayCreditInfo(unsigned long, bool) override {}
+    void setCreditParam() override {}
+    void execute() override {}
+};
+
+// A screen the program has not yet: ends at its first tick with a code of the input; a race also
+// leaves a conquered course, an outcome and an abort reason of the input.
+class Answer : public cSequence
+{
+public:
+    explicit Answer(bool race) : isRace(race) {}
+    void onTick(void*) override
+    {
+        const uint8_t b = g_in->byte();
+        result = int32_t(int8_t(b)) % 4;
+        if (isRace) {
+            if (cPlayerData* record = seqStoryMode::playerRecord())
+                record->rivalBattle.lastConquered = int32_t(int8_t(g_in->byte()));
+            cGameSession* session = cGameSession::_pInstance;
+            if (cRace* race = session->getRace())
+                race->setAbortReason(cRace::ABORT_REASON(int32_t(g_in->byte() % 8) - 1));
+            if (cRivalSceneHelper* helper = session->getSceneHelper())
+                helper->update(true, (g_in->byte() & 1) != 0);
+        }
+        kill();
+    }
+    void makeName() override { setName("Answer"); }
+    bool isRace;
+};
+
+cSequence* makeAnswer(seqStoryMode&, int32_t, int32_t)
+{
+    return new Answer(false);
+}
+cSequence* makeRaceAnswer(seqStoryMode&, int32_t, int32_t)
+{
+    return new Answer(true);
+}
+
+class Parent : public cSequence
+{
+public:
+    int ended = 0;
+    long code = 0;
+    void childTerminationHandler(long, long c) override
+    {
+        ++ended;
+        code = c;
+    }
+    void makeName() override { setName("FuzzParent"); }
+};
+
+struct InputRules : cGameDB
+{
+    void prepare() override {}
+};
+
+const char* const kKEYS[] = {"RIVAL_00", "RIVAL_01", "RIVAL_40", "KARVELO_EX1",
+                             "KARVELO_EX2", "BORUN_LAST", "RIVAL_24", ""};
+
+void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
+{
+    for (const cRivalData& r : rivals.records) {
+        const float advantage = in.real();
+        const auto p = story_rules::racePoints(rules, &r, (in.byte() & 1) != 0, advantage,
+                                               int32_t(in.byte() % 5));
+        check(p.advantageBonus >= 0);
+        check(p.winBonus >= 0 || r.winBonus < 0 || rules.story2ndWinBonus < 0
+              || rules.story3rdBonusRate < 0.0f);
+        sCourseTimeSetting setting;
+        for (int32_t& a : setting.diffAdjust)
+            a = int32_t(in.word());
+        (void)seqStoryLoadResource::extraTimeMs(&setting, int32_t(int8_t(in.byte())), true,
+                                                r.weather2AddTime);
+        char cue[32];
+        const int32_t scene = story_rules::sceneId(int32_t(int8_t(in.byte())), int32_t(int8_t(in.byte())),
+                                                   (in.byte() & 1) != 0, (in.byte() & 1) != 0);
+        check(scene >= 0 && scene < story_rules::kSCENES);
+        if (const char* text = story_rules::talkCue(r.sectionName, scene, cue, sizeof cue))
+            check(std::strlen(text) < sizeof cue);
+    }
+    const int32_t area = int32_t(in.word());
+    check((story_rules::areaSoundRow(area) != nullptr) == (area >= 0 && area < story_rules::kAREAS));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const StateFolder folder;
+    if (folder.path.empty() || amBackupInit(folder.path.c_str()) != AM_BACKUP_OK || size > 8192)
+        return 0;
+    amBackupSetDeferredSync(true);
+    Input in{data, size};
+    g_in = &in;
+    auto machine = std::make_unique<cSystem>();
+    cBackup::_bResident = true;
+    machine->getBackup()->create();
+    machine->setCredit(std::make_unique<InputCredit>());
+    machine->_config._nContinueEnable = int32_t(int8_t(in.byte()));
+    cSystem::_pInstance = machine.get();
+    cTimer timer;
+    cTimer::_pInstance = &timer;
+    cUi ui;
+    cUi::pInstance = &ui;
+    uint32_t clock = 1000;
+    cTimer::advanceFrame(clock);
+
+    cCourseDB_Dynamic courses;
+    courses.records.resize(in.byte() % 40);
+    for (cCourseData& c : courses.records)
+        c.courseType = int32_t(int8_t(in.byte())) % 5;
+    cCourseDB::_pInstance = &courses;
+    cRivalDB_Dynamic rivals;
+    for (int n = in.byte() % 12; n > 0; --n) {
+        cRivalData r;
+        std::snprintf(r.sectionName, sizeof r.sectionName, "%s", kKEYS[in.byte() % 8]);
+        r.rivalId = in.word();
+        r.flags = int32_t(in.word());
+        r.courseCode = in.word();
+        r.secondCourseCode = in.word();
+        r.winBonus = int32_t(in.word());
+        r.advBonusRate = in.real();
+        r.weather2AddTime = int32_t(in.word());
+        r.raceBgmIndex = int32_t(in.word());
+        rivals.records.push_back(r);
+    }
+    rivals.recordCount = int32_t(rivals.records.size());
+    rivals.rivalsPerCourse.resize(in.byte() % 16);
+    for (int32_t& n : rivals.rivalsPerCourse)
+        n = int32_t(int8_t(in.byte()));
+    cRivalDB::_pInstance = &rivals;
+    InputRules rules;
+    rules.setting = std::make_unique<sGameSetting>();
+    rules.setting->storyBattlePoint = int32_t(in.word());
+    rules.setting->story2ndWinBonus = int32_t(in.word());
+    rules.setting->story3rdBonusRate = in.real();
+    rules.setting->storyAdvantageBonusMax = in.real();
+    cGameDB::_pInstance = &rules;
+    checkRules(in, *rules.setting, rivals);
+
+    cSequenceManager manager;
+    cSequenceManager::_pInstance = &manager;
+    cGameSession session;
+    session.initialize();
+    cGameSession::_pInstance = &session;
+    session.setCardMode(cGameSession::CARD_MODE(in.byte() % 3));
+    cPlayerData* record = session.getPlayerDataManager()->current;
+    record->storyRounds = int32_t(in.word());
+    for (uint32_t& w : record->rivalBattle.results)
+        w = in.word();
+    record->rivalBattle.conquered = in.word();
+    record->rivalBattle.lastConquered = int32_t(in.word());
+    record->points = int32_t(in.word());
+    for (int i = 0; i < 3; ++i)
+        session.getGameConfig()->bytes[i] = in.byte();
+    const uint32_t nibbleBefore = session.getGameConfig()->getRivalLevel();
+
+    const seqStoryMode::Screens saved = seqStoryMode::screens;
+    seqStoryMode::screens.load = &makeAnswer;
+    seqStoryMode::screens.talk = &makeAnswer;
+    seqStoryMode::screens.race = &makeRaceAnswer;
+    seqStoryMode::screens.ending = &makeAnswer;
+    auto* parent = new Parent;
+    const int32_t parentSlot = manager.regist(parent, -1);
+    const int32_t option = int32_t(in.byte() % 4);
+    const int32_t pointsBefore = record->points;
+    const int32_t roundsBefore = record->storyRounds;
+    manager.regist(new seqStoryMode(option), parentSlot);
+    for (int f = 0; f < 1500 && parent->ended == 0; ++f) {
+        clock += 1 + in.byte() % 250;
+        cTimer::advanceFrame(clock);
+        ui._ulTrigger = in.at < in.size ? in.word() : 0;
+        ui._ulStatus = ui._ulTrigger & in.word();
+        manager.routine(false);
+    }
+    if (parent->ended)
+        check(parent->code >= -1 && parent->code <= 1);
+    if (record->storyRounds != roundsBefore)
+        check(record->storyRounds >= 0 && record->storyRounds <= 99);
+    if (session.getGameConfig()->getRivalLevel() != nibbleBefore)
+        check(session.getGameConfig()->getRivalLevel() <= 10);
+    if (record->points != pointsBefore)
+        check(record->points >= 0 && record->points <= 999999999);
+
+    manager.forceTerminate(parentSlot);
+    manager.killSequence(parentSlot);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+    seqStoryMode::screens = saved;
+    cGameSession::_pInstance = nullptr;
+    session.destroy();
+    cSequenceManager::_pInstance = nullptr;
+    cGameDB::_pInstance = nullptr;
+    cRivalDB::_pInstance = nullptr;
+    cCourseDB::_pInstance = nullptr;
+    cUi::pInstance = nullptr;
+    cTimer::_pInstance = nullptr;
+    cSystem::_pInstance = nullptr;
+
+    // The staff roll over textures of the input's sizes (a slot may be missing), ticked on a clock
+    // that jumps forward by the input: every row is added once at most, and a row only ever cuts
+    // a texture that has bands.
+    std::vector<_sSerial::_sTexture> textures(cEndRollPlayer::kSLOTS);
+    _sSerial::_sTexture* slots[cEndRollPlayer::kSLOTS] = {};
+    for (int i = 0; i < cEndRollPlayer::kSLOTS; ++i) {
+        const uint32_t w = in.word();
+        textures[size_t(i)].width = uint16_t(w);
+        textures[size_t(i)].height = uint16_t(w >> 16);
+        if (in.byte() & 1)
+            slots[i] = &textures[size_t(i)];
+    }
+    {
+        cEndRollPlayer roll;
+        roll.initialize(slots);
+        long t = long(int16_t(in.word())) - 1000;
+        for (int n = 0; n < 400 && in.at < in.size; ++n) {
+            roll.tick(t);
+            roll.draw();
+            t += long(in.word() % 70000u);
+        }
+        roll.tick(t + cEndRollPlayer::kLOGO_AFTER + 1);
+        check(roll.rowsAdded <= cEndRollPlayer::kROWS);
+        for (const cEndRollPlayer::sRow& r : roll.rows)
+            if (r.texture)
+                check(r.texture->height > 0 && std::isfinite(r.topV) && std::isfinite(r.bottomV));
+    }
+    g_in = nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::silenceOutput();
+    return 0;
+}
