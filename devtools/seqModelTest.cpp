@@ -49,13 +49,13 @@ void seqModelTest::onCreate(void*)
     viewerCameraSlot = int32_t(DevCamera::addViewer(channel));
     if (channel) {
         auto* fixed = new cCamera;
-        const long slot = channel->add(fixed);
-        if (slot < 0) {
+        const long madeSlot = channel->add(fixed);
+        if (madeSlot < 0) {
             delete fixed;
         } else {
             fixed->position = {20.0f, 10.0f, 20.0f};
             fixed->interest = {0.0f, 0.0f, 0.0f};
-            defaultCameraSlot = int32_t(slot);
+            defaultCameraSlot = int32_t(madeSlot);
         }
         if (viewerCameraSlot >= 0)
             channel->setCurrent(viewerCameraSlot);
@@ -122,10 +122,10 @@ void seqModelTest::onExit(void*)
 {
     deleteModels();
     cCameraChannel* channel = DevCamera::mainChannel();
-    long slot = defaultCameraSlot;
-    DevCamera::remove(channel, slot);
-    slot = viewerCameraSlot;
-    DevCamera::remove(channel, slot);
+    long madeSlot = defaultCameraSlot;
+    DevCamera::remove(channel, madeSlot);
+    madeSlot = viewerCameraSlot;
+    DevCamera::remove(channel, madeSlot);
     defaultCameraSlot = viewerCameraSlot = -1;
     DevClock::release(timerSlot);
 }

@@ -46,12 +46,12 @@ void seqPredictSample::onCreate(void*)
         auto* camera = new cXsiCamera;
         camera->position = {0.0f, 0.0f, 30.0f};
         camera->interest = {0.0f, 0.0f, 0.0f};
-        const long slot = channel->add(camera);
-        if (slot < 0) {
+        const long madeSlot = channel->add(camera);
+        if (madeSlot < 0) {
             delete camera;
         } else {
-            channel->setCurrent(slot);
-            cameraSlot = int32_t(slot);
+            channel->setCurrent(madeSlot);
+            cameraSlot = int32_t(madeSlot);
         }
     }
     (this->*modeDefTbl[0].init)();
@@ -78,8 +78,8 @@ void seqPredictSample::onDraw(void*)
 void seqPredictSample::onExit(void*)
 {
     (this->*modeDefTbl[mode].term)();
-    long slot = cameraSlot;
-    DevCamera::remove(DevCamera::mainChannel(), slot);
+    long madeSlot = cameraSlot;
+    DevCamera::remove(DevCamera::mainChannel(), madeSlot);
     cameraSlot = 0;
 }
 
