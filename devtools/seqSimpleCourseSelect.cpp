@@ -99,7 +99,9 @@ const cCourseData* seqSimpleCourseSelect::chosenCourse() const
 {
     if (!courseSelecter || courseSelecter->getSize() <= 0)
         return nullptr;
-    return courseSelecter->getCurrent()->data;
+    // With no enabled course the cursor rests on a disabled one, which has no model to load.
+    const auto* item = courseSelecter->getCurrent();
+    return item->enable ? item->data : nullptr;
 }
 
 int32_t seqSimpleCourseSelect::chosenCourseIndex() const

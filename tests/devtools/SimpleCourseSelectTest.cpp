@@ -232,6 +232,11 @@ TEST_F(SimpleCourseSelectTest, EveryCourseDisabledOrNone)
     EXPECT_EQ(chooser->courseSelecter->getCursor(), 0);
     frame(kDOWN);
     EXPECT_EQ(chooser->courseSelecter->getCursor(), 0);
+    // The cursor rests on a disabled course: deciding hands over nothing.
+    for (uint32_t key : {kSTART, kSTART, kSTART, kSTART, kGAS})
+        frame(key);
+    EXPECT_EQ(chooser->state, seqSimpleCourseSelect::STATE_COURSE);
+    EXPECT_FALSE(parent->ended);
     manager.get(parentSlot)->kill();
     for (int i = 0; i < 5 && manager.orderCount > 0; ++i)
         frame();
