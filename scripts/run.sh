@@ -61,6 +61,8 @@ if [ "${1:-}" = data ]; then
   # the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
   build/release/tools/layoutgen/layoutgen --game data
   build/release/tools/scenegen/scenegen --loading data
+  # The developer's model test models.
+  build/release/tools/scenegen/scenegen --primitives data
   build/release/tools/olfgen/olfgen --game data
   mkdir -p data/TEST
   listing=$(mktemp)

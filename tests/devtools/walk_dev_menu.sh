@@ -6,12 +6,14 @@
 # The row that no key brings back from is "Return to Game": the game flow runs, and TEST (F9)
 # held ends the run. It passes when torvane-dev ends with status 0 after visiting the tools.
 #
-#     walk_dev_menu.sh TORVANE_DEV XSHOT MIN_TOOLS
+#     walk_dev_menu.sh TORVANE_DEV XSHOT MIN_TOOLS [SCENEGEN]
+# SCENEGEN, when given, writes the model test's models into the folder first.
 # Needs DISPLAY (an X server of its own, scripts/xserver.sh) and xdotool.
 set -u
 program=$1
 xshot=$2
 min_tools=$3
+scenegen=${4:-}
 title="Torvane Next"
 limit=10
 dir=$(mktemp -d)
@@ -44,6 +46,9 @@ same() {
 }
 
 cd "$dir" || exit 1
+if [ -n "$scenegen" ]; then
+  mkdir -p data && "$scenegen" --primitives data || fail "scenegen --primitives"
+fi
 # The stepped clock; the keyboard, which -d turns on whatever the file says.
 printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n' > walk.ini
 "$program" -d -i walk.ini > out.txt 2>&1 &
