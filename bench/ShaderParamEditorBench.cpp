@@ -141,9 +141,8 @@ void BM_ShaderParamEditorFrame(benchmark::State& state)
     cGUIControl plain;
     plain.initialize();
     const float sun[3] = {0.8f, 0.7f, 0.6f};
-    const benchstats::PairedSeconds t = benchstats::timePairedAfter(
-        state, endFrame, editorFrame,
-        [&] {
+    const benchstats::PairedSeconds t =
+        benchstats::timePairedAfter(state, endFrame, editorFrame, [&] {
             _sInterface::execute(now += 16);
             course.setDistanceScale(0.05f);
             course.setSunColor({sun[0], sun[1], sun[2]});

@@ -10,7 +10,7 @@
 namespace {
 
 const DevToolRegistrar kLocatorTestTool(23, "seqLocatorTest",
-                                  []() -> cSequence* { return new seqLocatorTest; });
+                                        []() -> cSequence* { return new seqLocatorTest; });
 
 } // namespace
 

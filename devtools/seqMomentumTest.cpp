@@ -9,7 +9,7 @@
 namespace {
 
 const DevToolRegistrar kMomentumTestTool(8, "seqMomentumTest",
-                                  []() -> cSequence* { return new seqMomentumTest; });
+                                         []() -> cSequence* { return new seqMomentumTest; });
 
 } // namespace
 

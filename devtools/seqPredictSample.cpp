@@ -30,8 +30,8 @@ void strip(const float* points, const _sSerial::_sColor8& colour)
 } // namespace
 
 const seqPredictSample::ModeDef seqPredictSample::modeDefTbl[1] = {
-    {&seqPredictSample::initWavelet, &seqPredictSample::termWavelet,
-     &seqPredictSample::tickWavelet, &seqPredictSample::drawWavelet},
+    {&seqPredictSample::initWavelet, &seqPredictSample::termWavelet, &seqPredictSample::tickWavelet,
+     &seqPredictSample::drawWavelet},
 };
 
 seqPredictSample::~seqPredictSample()

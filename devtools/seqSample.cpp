@@ -14,8 +14,7 @@
 
 namespace {
 
-const DevToolRegistrar kSampleTool(1, "seqSample",
-                                  []() -> cSequence* { return new seqSample; });
+const DevToolRegistrar kSampleTool(1, "seqSample", []() -> cSequence* { return new seqSample; });
 
 // Constructed at the first use and kept to the end of the program: a job may still run on a
 // worker when its sample has ended.
@@ -30,13 +29,20 @@ std::atomic<int32_t> g_sleepMs{1000};
 const char* stateName(int32_t state)
 {
     switch (state) {
-    case cJobDesc::STATE_IDLE: return "idle";
-    case cJobDesc::STATE_QUEUED: return "queued";
-    case cJobDesc::STATE_RUNNING: return "running";
-    case cJobDesc::STATE_STOP_REQUESTED: return "stopping";
-    case cJobDesc::STATE_CANCELLED: return "cancelled";
-    case cJobDesc::STATE_DONE: return "done";
-    default: return "?";
+    case cJobDesc::STATE_IDLE:
+        return "idle";
+    case cJobDesc::STATE_QUEUED:
+        return "queued";
+    case cJobDesc::STATE_RUNNING:
+        return "running";
+    case cJobDesc::STATE_STOP_REQUESTED:
+        return "stopping";
+    case cJobDesc::STATE_CANCELLED:
+        return "cancelled";
+    case cJobDesc::STATE_DONE:
+        return "done";
+    default:
+        return "?";
     }
 }
 

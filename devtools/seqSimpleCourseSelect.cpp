@@ -63,8 +63,8 @@ void seqSimpleCourseSelect::makeName()
     setName("SimpleCourseSelect");
 }
 
-int32_t seqSimpleCourseSelect::composeCode(int32_t courseIndex, int32_t courseType,
-                                           long timeCursor, long weatherCursor, long dirCursor)
+int32_t seqSimpleCourseSelect::composeCode(int32_t courseIndex, int32_t courseType, long timeCursor,
+                                           long weatherCursor, long dirCursor)
 {
     const uint32_t code = (uint32_t(courseIndex) & 0xFFu) | ((uint32_t(courseType) & 0xFu) << 16)
                           | ((uint32_t(timeCursor) & 0xFu) << 20)

@@ -12,26 +12,26 @@
 #include "render/cRenderer.h"
 
 const sSeqInfo seqTest::seqInfo[kROWS] = {
-    {"Car Viewer", 4, true},          // seqCarViewerManager
-    {"Course Trace Test", 3, true},   // seqCourseTracer
-    {"Race Test", 5, true},           // seqRaceTest
-    {"Model Test", 2, true},          // seqModelTest
-    {"TimerTest(Sample)", 1, true},   // seqSample
-    {"Velotra test", 6, true},        // seqVelotra
-    {"Momentum Test", 8, true},       // seqMomentumTest
-    {"Camera Test", 9, true},         // seqCameraTest
-    {"Character Viewer", 11, true},   // seqCharacterViewer
-    {"Predict Sample", 12, true},     // seqPredictSample
-    {"Show Course", 13, true},        // seqShowCourse
-    {"Loop Course & Car", 14, true},  // seqLoopAllCourseAndCar
-    {"CarShop Data Check", 10, true}, // seqCarShopDataCheck
-    {"Shader Model Test", 7, true},   // seqShaderModelTest
-    {"Car Select Test", 15, true},    // seqCarSelectTest
-    {"Card Viewer", 16, true},        // seqCardViewer
+    {"Car Viewer", 4, true},           // seqCarViewerManager
+    {"Course Trace Test", 3, true},    // seqCourseTracer
+    {"Race Test", 5, true},            // seqRaceTest
+    {"Model Test", 2, true},           // seqModelTest
+    {"TimerTest(Sample)", 1, true},    // seqSample
+    {"Velotra test", 6, true},         // seqVelotra
+    {"Momentum Test", 8, true},        // seqMomentumTest
+    {"Camera Test", 9, true},          // seqCameraTest
+    {"Character Viewer", 11, true},    // seqCharacterViewer
+    {"Predict Sample", 12, true},      // seqPredictSample
+    {"Show Course", 13, true},         // seqShowCourse
+    {"Loop Course & Car", 14, true},   // seqLoopAllCourseAndCar
+    {"CarShop Data Check", 10, true},  // seqCarShopDataCheck
+    {"Shader Model Test", 7, true},    // seqShaderModelTest
+    {"Car Select Test", 15, true},     // seqCarSelectTest
+    {"Card Viewer", 16, true},         // seqCardViewer
     {"Create Course Table", 17, true}, // seqCreateCourseTbl
-    {"Particle Test", 18, true},      // seqParticleTest
-    {"Dialog Viewer", 19, true},      // seqDialogViewer
-    {"Return to Game", 0, true},      // ends the menu with result 1
+    {"Particle Test", 18, true},       // seqParticleTest
+    {"Dialog Viewer", 19, true},       // seqDialogViewer
+    {"Return to Game", 0, true},       // ends the menu with result 1
 };
 
 void ModeSelecter::putList(long x, long y, char* title, bool flag)

@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t textSize = nul ? size_t(nul - data) : size;
     std::vector<uint32_t> keys;
     if (nul) {
-        for (const uint8_t* k = nul + 1; k + 1 < data + size && keys.size() < kMAX_KEY_FRAMES; k += 2)
+        for (const uint8_t* k = nul + 1; k + 1 < data + size && keys.size() < kMAX_KEY_FRAMES;
+             k += 2)
             keys.push_back(uint32_t(k[0]) | uint32_t(k[1]) << 8);
     } else {
         keys.assign(4, 0x1u);

@@ -175,10 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cameraEdit.backViewSlot = int32_t(channel->add(backView));
     channel->setCurrent(cameraEdit.onboardSlot);
     float* values[cCameraEdit::kPARAMETERS] = {
-        &onboard->farClip,       &onboard->nearClip,        &onboard->fov,
-        &onboard->cameraOffsetX, &onboard->cameraOffsetZ,   &onboard->interestOffsetZ,
-        &onboard->slopeValue,    &onboard->cameraHeight,    &backView->fov,
-        &backView->distance,     &backView->cameraLift,     &backView->interestForward,
+        &onboard->farClip,        &onboard->nearClip,      &onboard->fov,
+        &onboard->cameraOffsetX,  &onboard->cameraOffsetZ, &onboard->interestOffsetZ,
+        &onboard->slopeValue,     &onboard->cameraHeight,  &backView->fov,
+        &backView->distance,      &backView->cameraLift,   &backView->interestForward,
         &backView->interestHeight};
     for (float* value : values)
         *value = in.real();

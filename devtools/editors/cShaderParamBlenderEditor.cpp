@@ -173,8 +173,7 @@ void cShaderParamBlenderEditor::putMessage(_sFix::FIX_COLOR_TYPE colour, const c
     va_end(args);
 }
 
-void cShaderParamBlenderEditor::setCurrentToBlender(cShaderParamBlender* blender,
-                                                    SUB_TARGET_ID sub)
+void cShaderParamBlenderEditor::setCurrentToBlender(cShaderParamBlender* blender, SUB_TARGET_ID sub)
 {
     if (!blender)
         return;

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // The default test course's files by model-set slot. The race and demo blocks name the same
 // files for their begin (0) and end (1) settings.
 struct DefaultFile
@@ -123,7 +122,8 @@ void cSimpleCourseViewer::getDefaultCourseData(cCourseData* record)
                                         int32_t(cCourseModel::kSLOT_DEMO_BLENDER)}) {
                 setFile(set.files[block + kBLOCK_BLENDER], folder, "default.cbs");
                 for (int32_t kind = 0; kind < 4; ++kind) {
-                    setFile(set.files[block + kBLOCK_SCATTERING + kind], folder, kBLOCK_FILES[kind]);
+                    setFile(set.files[block + kBLOCK_SCATTERING + kind], folder,
+                            kBLOCK_FILES[kind]);
                     setFile(set.files[block + kBLOCK_SCATTERING + kBLOCK_END + kind], folder,
                             kBLOCK_FILES[kind]);
                 }
@@ -235,12 +235,11 @@ void cSimpleCourseViewer::loadShaderSetting(const cCourseModelSet* info)
     renderer->loadEffectShaderSetting(info->files[block + kBLOCK_EFFECT]);
 }
 
-bool cSimpleCourseViewer::loadCourse(long index, long direction, long weatherValue,
-                                     long timeValue)
+bool cSimpleCourseViewer::loadCourse(long index, long direction, long weatherValue, long timeValue)
 {
     const cCourseDB* db = cCourseDB::_pInstance;
-    const bool isRecord = db && index >= 0 && size_t(index) < db->records.size()
-                          && index < cCourseDB::kMAX_COURSES;
+    const bool isRecord =
+        db && index >= 0 && size_t(index) < db->records.size() && index < cCourseDB::kMAX_COURSES;
     if (index != -1 && !isRecord)
         return false;
     releaseCourse();
@@ -253,7 +252,8 @@ bool cSimpleCourseViewer::loadCourse(long index, long direction, long weatherVal
     if (db) {
         for (size_t i = 0; i < db->records.size() && selector < 0; ++i)
             if (std::strncmp(db->records[i].sectionName, kSELECTOR_SECTION,
-                             sizeof db->records[i].sectionName) == 0)
+                             sizeof db->records[i].sectionName)
+                == 0)
                 selector = int32_t(i);
     }
 
@@ -274,8 +274,8 @@ bool cSimpleCourseViewer::loadCourse(long index, long direction, long weatherVal
         if (weatherValue == 1)
             config.setS32("COURSE_RAIN", 1);
         defaultCourseObject = new cCourseObject(0, 15);
-        defaultCourseObject->load(defaultCourseData->modelSets[set].files[cCourseModel::kSLOT_MODEL],
-                                  &config, nullptr);
+        defaultCourseObject->load(
+            defaultCourseData->modelSets[set].files[cCourseModel::kSLOT_MODEL], &config, nullptr);
         config.destroy();
         loadShaderSetting(&defaultCourseData->modelSets[set]);
         if (renderer)
@@ -296,9 +296,8 @@ bool cSimpleCourseViewer::loadCourse(long index, long direction, long weatherVal
     } else {
         const cCourseData& record = db->records[size_t(index)];
         loadedCourse = new cCourse;
-        loadedCourse->create(courseCode(direction, weatherValue, timeValue, record.courseType,
-                                        index),
-                             false);
+        loadedCourse->create(
+            courseCode(direction, weatherValue, timeValue, record.courseType, index), false);
         _sSerial::_sVector3d position = _sSerial::_sVector3d::zero;
         _sSerial::_sVector3d rotation = _sSerial::_sVector3d::zero;
         loadedCourse->getStartPosition(0, position, rotation);
@@ -307,8 +306,7 @@ bool cSimpleCourseViewer::loadCourse(long index, long direction, long weatherVal
         baseRotation = rotation;
         if (renderer)
             renderer->setEnableGammaControl(true);
-        currentCourseData = loadedCourse->getCourseData() ? loadedCourse->getCourseData()
-                                                          : &record;
+        currentCourseData = loadedCourse->getCourseData() ? loadedCourse->getCourseData() : &record;
     }
 
     courseIndex = int32_t(index);

@@ -151,8 +151,8 @@ void cListBoxGUI::onDraw(_sSceneManager* manager, long offsetX, long offsetY)
             drawText(offsetX + m_lLabelX, offsetY + m_lLabelY + long(kROW_HEIGHT) * long(i),
                      i == m_ulSelected ? colour : kTEXT_DISABLED, m_items[i]->text);
         if (m_bFocus)
-            fillRectangle(manager, x, y + float(kROW_HEIGHT) * float(m_ulHover), m_fW - 1.0f,
-                          15.0f, gui_list_box::kHOVER, true, kBLEND_ALPHA);
+            fillRectangle(manager, x, y + float(kROW_HEIGHT) * float(m_ulHover), m_fW - 1.0f, 15.0f,
+                          gui_list_box::kHOVER, true, kBLEND_ALPHA);
         return;
     }
     if (const Item* selected = getSelectedItem())

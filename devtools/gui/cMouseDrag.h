@@ -7,10 +7,10 @@
 struct cMouseDrag
 {
     enum : uint32_t {
-        kARMED = 1,    // the button was found held once
+        kARMED = 1, // the button was found held once
         kDRAGGING = 2,
-        kBEGAN = 4,    // in this evaluation
-        kENDED = 8,    // in this evaluation
+        kBEGAN = 4, // in this evaluation
+        kENDED = 8, // in this evaluation
     };
 
     float startX;

@@ -153,7 +153,8 @@ void cRadioButtonGUI::onDraw(_sSceneManager* manager, long offsetX, long offsetY
     const float r = m_fRowHeight;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Item& item = *m_items[i];
-        const _sSerial::_sColor8 k = item.enabled ? _sSerial::_sColor8::white : gui_radio::kDISABLED;
+        const _sSerial::_sColor8 k =
+            item.enabled ? _sSerial::_sColor8::white : gui_radio::kDISABLED;
         drawFrame(manager, x + 1.0f, y + 1.0f + r * float(i), m_fW - 2.0f, r - 2.0f, k);
         if (item.selected)
             fillRectangle(manager, x + 2.0f, y + 2.0f + r * float(i), m_fW - 5.0f, r - 5.0f, k,

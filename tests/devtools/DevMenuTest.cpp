@@ -127,11 +127,11 @@ TEST(DevMenuTable, RowsInMenuOrder)
         int32_t id;
     };
     const Row expected[] = {
-        {"Car Viewer", 4},          {"Course Trace Test", 3},  {"Race Test", 5},
-        {"Model Test", 2},          {"TimerTest(Sample)", 1},  {"Velotra test", 6},
-        {"Momentum Test", 8},       {"Camera Test", 9},        {"Character Viewer", 11},
-        {"Predict Sample", 12},     {"Show Course", 13},       {"Loop Course & Car", 14},
-        {"CarShop Data Check", 10}, {"Shader Model Test", 7},  {"Car Select Test", 15},
+        {"Car Viewer", 4},          {"Course Trace Test", 3},    {"Race Test", 5},
+        {"Model Test", 2},          {"TimerTest(Sample)", 1},    {"Velotra test", 6},
+        {"Momentum Test", 8},       {"Camera Test", 9},          {"Character Viewer", 11},
+        {"Predict Sample", 12},     {"Show Course", 13},         {"Loop Course & Car", 14},
+        {"CarShop Data Check", 10}, {"Shader Model Test", 7},    {"Car Select Test", 15},
         {"Card Viewer", 16},        {"Create Course Table", 17}, {"Particle Test", 18},
         {"Dialog Viewer", 19},      {"Return to Game", 0},
     };
@@ -191,7 +191,7 @@ TEST_F(DevMenuTest, StateWordFromTheFirstTickAndOnlyBuiltRowsEnabled)
             enabled.push_back(menu->selecter->getItem(i)->label);
     }
     EXPECT_EQ(enabled, (std::vector<std::string>{"Car Viewer", "Model Test", "Predict Sample",
-                                                  "Return to Game"}));
+                                                 "Return to Game"}));
     EXPECT_EQ(menu->chosenId, -1);
     EXPECT_EQ(menu->childResult, -1);
 }
@@ -397,8 +397,7 @@ TEST(DevListLines, LongTextsCutAt255Bytes)
 {
     const std::string longLabel(400, 'x');
     const std::vector<DevListRow> rows = {{longLabel.c_str(), true}};
-    const std::vector<DevListLine> lines =
-        DevList::lines(rows, 0, 0, 0, longLabel.c_str(), true);
+    const std::vector<DevListLine> lines = DevList::lines(rows, 0, 0, 0, longLabel.c_str(), true);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text.size(), 255u);
     EXPECT_EQ(lines[1].text.size(), 255u);

@@ -43,14 +43,15 @@ protected:
         }
         editor.initialize(&car, &course, &effect);
         editor.setEnableVisible(true);
-        folder = std::filesystem::temp_directory_path() /
-                 ("blender_editor_" + std::to_string(getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("blender_editor_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "set");
         char here[4096] = {};
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         previous = here;
         ASSERT_EQ(chdir(folder.c_str()), 0);
-        for (int block : {int(cCourseModel::kSLOT_RACE_BLENDER), int(cCourseModel::kSLOT_DEMO_BLENDER)}) {
+        for (int block :
+             {int(cCourseModel::kSLOT_RACE_BLENDER), int(cCourseModel::kSLOT_DEMO_BLENDER)}) {
             const char* stem = block == cCourseModel::kSLOT_RACE_BLENDER ? "race" : "demo";
             for (int i = 0; i < 9; ++i)
                 std::snprintf(info.files[block + i], sizeof info.files[0], "set/%s%d.dat", stem, i);
@@ -65,10 +66,7 @@ protected:
         renderer.setShaderGroups(nullptr, nullptr, nullptr, nullptr);
         guitest::GuiTest::TearDown();
     }
-    void frame(unsigned long point = 0)
-    {
-        editor.update(&race, &demo, point, 0, &info);
-    }
+    void frame(unsigned long point = 0) { editor.update(&race, &demo, point, 0, &info); }
     // A press and release on a control's point (dx, dy from its position).
     void click(cGUIControl* control, float dx, float dy, unsigned long point = 0)
     {

@@ -64,7 +64,8 @@ TEST_F(ShaderParamEditorTest, PagesFollowTheShadersGiven)
                           c.effect ? &effect : nullptr);
         std::string pages;
         for (size_t i = 0; i < editor.getTabUI()->getChildNumber(); ++i)
-            pages += std::string(pages.empty() ? "" : " ") + editor.getTabUI()->getChild(i)->getName();
+            pages +=
+                std::string(pages.empty() ? "" : " ") + editor.getTabUI()->getChild(i)->getName();
         EXPECT_EQ(pages, c.pages);
         EXPECT_EQ(shownPage(), c.shown);
         EXPECT_EQ(editor.courseShader != nullptr, c.course);

@@ -23,8 +23,8 @@ TEST(DevClockPrompt, HiddenWhileBitsNineAndTenAreZero)
     {
         int32_t clock;
         bool shown;
-    } cases[] = {{0, false},    {511, false},  {512, true},   {2047, true},
-                 {2048, false}, {2559, false}, {2560, true},  {4095, true}};
+    } cases[] = {{0, false},    {511, false},  {512, true},  {2047, true},
+                 {2048, false}, {2559, false}, {2560, true}, {4095, true}};
     for (const auto& c : cases)
         EXPECT_EQ(DevClock::promptShown(c.clock), c.shown) << c.clock;
 }

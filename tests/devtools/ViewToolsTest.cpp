@@ -105,8 +105,8 @@ TEST(PredictSample, TrajectoryFormulaAndNoise)
     {
         int coefficient;
         int axis;
-    } places[] = {{8, 0}, {5, 0}, {2, 0}, {7, 1}, {4, 1}, {1, 1}, {6, 2}, {3, 2}, {0, 2},
-                  {11, 0}, {10, 1}, {9, 2}};
+    } places[] = {{8, 0}, {5, 0}, {2, 0}, {7, 1},  {4, 1},  {1, 1},
+                  {6, 2}, {3, 2}, {0, 2}, {11, 0}, {10, 1}, {9, 2}};
     for (const auto& place : places) {
         float c[12] = {};
         c[place.coefficient] = 5.0f;
@@ -140,10 +140,8 @@ TEST_F(PredictSampleRun, TheFitFollowsTheCurveAndSpaceMakesANewOne)
         int i;
         float x, y, z;
     } golden[] = {
-        {0, -1.09186f, -6.94989f, 3.87076f},
-        {16, -2.40138f, -11.41112f, 4.09984f},
-        {32, -2.94465f, -23.09691f, -1.09415f},
-        {48, -2.16454f, -45.33964f, -16.33791f},
+        {0, -1.09186f, -6.94989f, 3.87076f},    {16, -2.40138f, -11.41112f, 4.09984f},
+        {32, -2.94465f, -23.09691f, -1.09415f}, {48, -2.16454f, -45.33964f, -16.33791f},
         {63, 0.59019f, -79.68497f, -45.04176f},
     };
     for (const auto& g : golden) {

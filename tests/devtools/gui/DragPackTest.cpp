@@ -23,9 +23,9 @@ TEST_F(GuiMouseDrag, FlagsAndPositionsFrameByFrame)
         float startX, startY, currentX, currentY;
     };
     const Step steps[] = {
-        {10, 10, true, 1, 0, 0, 0, 0},      // armed
-        {12, 14, true, 6, 12, 14, 0, 0},    // began here, at this position; current untouched
-        {20, 30, true, 2, 12, 14, 20, 30},  // dragging
+        {10, 10, true, 1, 0, 0, 0, 0},     // armed
+        {12, 14, true, 6, 12, 14, 0, 0},   // began here, at this position; current untouched
+        {20, 30, true, 2, 12, 14, 20, 30}, // dragging
         {25, 35, true, 2, 12, 14, 25, 35},
         {40, 50, false, 8, 12, 14, 40, 50}, // ended, current at the release
         {41, 51, false, 0, 12, 14, 40, 50}, // quiet

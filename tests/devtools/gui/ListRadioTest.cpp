@@ -97,8 +97,7 @@ TEST_F(GuiListBox, PressOpensThenARowPressSelectsAndCloses)
         {"closed: one row again", 20, 34, false, false, false, false, false, 16, 1},
         {"press opens again", 20, 15, true, true, true, false, false, 16, 1},
         {"released", 20, 15, false, true, false, false, false, 48, 1},
-        {"press outside closes, selection kept", 400, 300, true, false, false, true, false, 48,
-         1},
+        {"press outside closes, selection kept", 400, 300, true, false, false, true, false, 48, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
