@@ -2,7 +2,12 @@
 // positions of the default course and the selector backdrop, the shader setting items, the
 // one-frame load flag, refused indexes, the light intensity written into the shadow passes'
 // clear colour, and the panel worked by a new owner after grabBaseUI.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "devtools/editors/cSimpleCourseViewer.h"
@@ -10,6 +15,11 @@
 #include "devtools/gui/cRadioButtonGUI.h"
 #include "devtools/gui/cSliderGUI.h"
 #include "player/database/cCourseDB.h"
+#include "render/shaders/cCarShader.h"
+#include "render/shaders/cCourseShader.h"
+#include "render/shaders/cEffectShader.h"
+#include "render/shaders/cSorvelShader.h"
+#include "tools/coursegen/CourseObjects.h"
 #include "tests/devtools/gui/GuiTestSupport.h"
 
 namespace {
@@ -90,6 +100,60 @@ TEST(CourseViewerFiles, DefaultCourseDataNamesTheTestFolders)
         EXPECT_STREQ(record.modelSets[c.set].files[c.slot], c.file);
     }
     cSimpleCourseViewer::getDefaultCourseData(nullptr); // nothing to fill, no crash
+}
+
+std::string readWhole(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in ? bytes.str() : std::string();
+}
+
+// The test course coursegen writes is the one the default course data names: a model, a blender
+// and four settings the shader groups take, per time and weather; day and night differ.
+TEST(CourseViewerFiles, CoursegenWritesTheDefaultTestCourse)
+{
+    char stem[] = "/tmp/viewer_course_XXXXXX";
+    ASSERT_NE(::mkdtemp(stem), nullptr);
+    const std::string folder = stem;
+    std::string error;
+    ASSERT_TRUE(coursegen::writeViewerCourses(folder + "/data", &error)) << error;
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    const std::vector<coursegen::NamedBytes> files = coursegen::viewerCourseFiles();
+    EXPECT_EQ(files.size(), 4u * 6u);
+    cCourseData record;
+    cSimpleCourseViewer::getDefaultCourseData(&record);
+    std::string settings[4];
+    for (int set = 0; set < 4; ++set) {
+        SCOPED_TRACE(set);
+        const cCourseModelSet& files4 = record.modelSets[set];
+        EXPECT_GT(readWhole(files4.files[0]).size(), 0u) << files4.files[0];
+        for (int slot : {13, 22})
+            EXPECT_EQ(readWhole(files4.files[slot]).substr(0, 4), "CBSF") << files4.files[slot];
+        for (int block : {14, 18, 23, 27}) {
+            cCourseShader scattering;
+            cCarShader fog;
+            cEffectShader effect;
+            cSorvelShader toon;
+            EXPECT_TRUE(scattering.loadShaderSetting(files4.files[block]));
+            EXPECT_TRUE(fog.loadShaderSetting(files4.files[block + 1]));
+            EXPECT_TRUE(effect.loadShaderSetting(files4.files[block + 2]));
+            EXPECT_TRUE(toon.loadShaderSetting(files4.files[block + 3]));
+        }
+        settings[set] = readWhole(files4.files[14]);
+        // Every file named here is one coursegen wrote, byte for byte.
+        for (const coursegen::NamedBytes& file : files)
+            if (("./data/" + file.name) == files4.files[0])
+                EXPECT_EQ(readWhole(files4.files[0]), file.bytes);
+    }
+    EXPECT_EQ(settings[0], settings[1]) << "day, dry and rain";
+    EXPECT_EQ(settings[2], settings[3]) << "night, dry and rain";
+    EXPECT_NE(settings[0], settings[2]) << "the night's slot is dimmer";
+    EXPECT_NE(readWhole(record.modelSets[0].files[0]), readWhole(record.modelSets[2].files[0]))
+        << "each folder's ground has its own colour";
+    EXPECT_EQ(::chdir("/"), 0);
+    EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
 }
 
 TEST(CourseViewerCode, CourseCodeBits)
