@@ -15,6 +15,7 @@
 #include "devtools/gui/cRadioButtonGUI.h"
 #include "devtools/gui/cSliderGUI.h"
 #include "player/database/cCourseDB.h"
+#include "render/objects/cCourseObject.h"
 #include "render/shaders/cCarShader.h"
 #include "render/shaders/cCourseShader.h"
 #include "render/shaders/cEffectShader.h"
@@ -119,6 +120,8 @@ TEST(CourseViewerFiles, CoursegenWritesTheDefaultTestCourse)
     const std::string folder = stem;
     std::string error;
     ASSERT_TRUE(coursegen::writeViewerCourses(folder + "/data", &error)) << error;
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(::chdir(folder.c_str()), 0);
     const std::vector<coursegen::NamedBytes> files = coursegen::viewerCourseFiles();
     EXPECT_EQ(files.size(), 4u * 6u);
@@ -152,7 +155,7 @@ TEST(CourseViewerFiles, CoursegenWritesTheDefaultTestCourse)
     EXPECT_NE(settings[0], settings[2]) << "the night's slot is dimmer";
     EXPECT_NE(readWhole(record.modelSets[0].files[0]), readWhole(record.modelSets[2].files[0]))
         << "each folder's ground has its own colour";
-    EXPECT_EQ(::chdir("/"), 0);
+    EXPECT_EQ(::chdir(before), 0);
     EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
 }
 
@@ -180,7 +183,8 @@ TEST_F(CourseViewerTest, DefaultCourseBaseAndDisabledShaderItems)
     EXPECT_EQ(viewer.getTime(), 1);
     EXPECT_EQ(viewer.getWeather(), 1);
     EXPECT_NE(viewer.ownCourseModel, nullptr);
-    EXPECT_NE(viewer.defaultCourseObject, nullptr);
+    ASSERT_NE(viewer.defaultCourseObject, nullptr);
+    EXPECT_FALSE(viewer.defaultCourseObject->isLoaded()) << "no test course in this folder";
     EXPECT_EQ(viewer.getCurrentCourse(), nullptr);
     EXPECT_EQ(viewer.currentCourseData, viewer.defaultCourseData);
     EXPECT_EQ(viewer.getCurrentModelInfo(), &viewer.defaultCourseData->modelSets[3]);
@@ -193,6 +197,29 @@ TEST_F(CourseViewerTest, DefaultCourseBaseAndDisabledShaderItems)
     EXPECT_TRUE(viewer.isOnLoadCourse());
     viewer.update();
     EXPECT_FALSE(viewer.isOnLoadCourse()) << "one frame only";
+}
+
+// On the generated test course the default course's model is read for every time and weather.
+TEST_F(CourseViewerTest, DefaultCourseLoadsTheGeneratedModel)
+{
+    char stem[] = "/tmp/viewer_load_XXXXXX";
+    ASSERT_NE(::mkdtemp(stem), nullptr);
+    const std::string folder = stem;
+    std::string error;
+    ASSERT_TRUE(coursegen::writeViewerCourses(folder + "/data", &error)) << error;
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    viewer.initialize(true);
+    for (long set = 0; set < 4; ++set) {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(viewer.loadCourse(-1, 0, set % 2, set / 2)); // weather, time
+        ASSERT_NE(viewer.defaultCourseObject, nullptr);
+        EXPECT_TRUE(viewer.defaultCourseObject->isLoaded());
+    }
+    viewer.destroy();
+    EXPECT_EQ(::chdir(before), 0);
+    EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
 }
 
 TEST_F(CourseViewerTest, SelectorBackdropAndRefusedIndexes)
