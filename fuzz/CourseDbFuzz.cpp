@@ -1,10 +1,20 @@
 // Fuzz target: the course database over any settings text from memory. Checked: at most 256
 // records, the selectable count within them, bounded checkpoint and gallery counts, every text
-// field terminated inside its array, and lookups by name finding records of that name.
+// field terminated inside its array, and lookups by name finding records of that name. The
+// records then go through the developer's course chooser on trigger words from the input (after
+// a NUL byte, two bytes a frame; without one, decide four times): a code handed back names a
+// shown record with a model, its type's low bits and cursors within their lists.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "app/base/cSettingFile.h"
+#include "app/base/cTimer.h"
+#include "app/cSequenceManager.h"
+#include "cabinet/cUi.h"
+#include "devtools/seqSimpleCourseSelect.h"
+#include "engine/render/sFix.h"
+#include "engine/system/sSystem.h"
 #include "fuzz/FuzzSupport.h"
 #include "player/database/cCourseDB.h"
 
@@ -18,12 +28,88 @@ bool bounded(const char (&field)[N])
     return std::memchr(field, '\0', N) != nullptr;
 }
 
+constexpr size_t kMAX_KEY_FRAMES = 512;
+
+// Starts the chooser as its child and keeps the code it hands back.
+class ChooserParent : public cSequence
+{
+public:
+    void onCreate(void*) override
+    {
+        cSequenceManager::_pInstance->regist(new seqSimpleCourseSelect, slot);
+    }
+    void childTerminationHandler(long, long code) override
+    {
+        received = uint32_t(code);
+        ended = true;
+    }
+    uint32_t received = 0;
+    bool ended = false;
+};
+
+void runChooser(cCourseDB& db, const std::vector<uint32_t>& keys)
+{
+    cTimer timer;
+    cSequenceManager manager;
+    cUi ui;
+    cSequenceManager::_pInstance = &manager;
+    cUi::pInstance = &ui;
+    cCourseDB::_pInstance = &db;
+    _sSystem::ulFlags |= _sSystem::kFLAG_FIX_ACTIVE;
+    const auto frame = [&](uint32_t trigger) {
+        ui._ulTrigger = trigger;
+        _sFix::clear();
+        cTimer::advanceFrame(cTimer::readClock());
+        manager.routine(false);
+        ui._ulTrigger = 0;
+    };
+    auto* parent = new ChooserParent;
+    const long parentSlot = manager.regist(parent, -1);
+    frame(0);
+    frame(0);
+    for (uint32_t key : keys)
+        frame(key);
+    for (int i = 0; i < 10 && !parent->ended; ++i)
+        frame(0);
+    if (parent->ended) {
+        const uint32_t code = parent->received;
+        const cCourseData* record = db.get(int32_t(code & 0xFFu));
+        check(record != nullptr);
+        check(record->courseType != cCourseData::kCOURSE_TYPE_HIDDEN);
+        check(record->modelSets[0].files[0][0] != '\0');
+        check((code >> 16 & 0xFu) == (uint32_t(record->courseType) & 0xFu));
+        check((code >> 20 & 0xFu) <= 1 && (code >> 24 & 0xFu) <= 1 && (code >> 28) <= 1);
+        check((code & 0xFF00u) == 0);
+    }
+    if (manager.get(parentSlot)) {
+        manager.forceTerminate(parentSlot);
+        manager.get(parentSlot)->kill();
+        for (int i = 0; i < 5 && manager.orderCount > 0; ++i)
+            frame(0);
+    }
+    _sFix::clear();
+    _sSystem::ulFlags &= ~uint32_t(_sSystem::kFLAG_FIX_ACTIVE);
+    cCourseDB::_pInstance = nullptr;
+    cUi::pInstance = nullptr;
+    cSequenceManager::_pInstance = nullptr;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+    const size_t textSize = nul ? size_t(nul - data) : size;
+    std::vector<uint32_t> keys;
+    if (nul) {
+        for (const uint8_t* k = nul + 1; k + 1 < data + size && keys.size() < kMAX_KEY_FRAMES;
+             k += 2)
+            keys.push_back(uint32_t(k[0]) | uint32_t(k[1]) << 8);
+    } else {
+        keys.assign(4, 0x1u);
+    }
     cSettingFile file;
-    file.loadFromMemory(reinterpret_cast<const char*>(data), size);
+    file.loadFromMemory(reinterpret_cast<const char*>(data), textSize);
     cCourseDB_Dynamic db;
     db.prepare(file);
     check(db.count == int32_t(db.records.size()) && db.count <= cCourseDB::kMAX_COURSES);
@@ -43,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(found && std::strcmp(found->sectionName, c.sectionName) == 0);
     }
     check(db.get(db.count) == nullptr);
+    runChooser(db, keys);
     return 0;
 }

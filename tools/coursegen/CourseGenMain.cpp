@@ -3,7 +3,8 @@
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
 // cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
 // road's Day_Dry course-object scenery with its blender files, its trees, spectators and the
-// rain ripple, the car selection's stand with its four settings, and the occlusion queries' unit
+// rain ripple, the car selection's stand with its four settings, the developer course viewer's
+// default test course (TEST/VIEWER/COURSE/<time>_<weather>/) and the occlusion queries' unit
 // cube below a data folder, and "COURSE.xaf" with that scenery added to gamedbgen's entries.
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
             coursegen::writeCourseObjects(kirimi, "KIRIMI", argv[2], &error) &&
             coursegen::writeCourseTrees(kirimi, "KIRIMI", argv[2], &error) &&
             coursegen::writeSelectorObjects(argv[2], &error) &&
+            coursegen::writeViewerCourses(argv[2], &error) &&
             coursegen::writeCourseArchive(gamedbgen::makeModel(gamedbgen::SetSize::Full), kirimi,
                                           "KIRIMI", argv[2], &error);
         morvane::System::terminateSystem();

@@ -428,6 +428,51 @@ bool writeSelectorObjects(const std::string& folder, std::string* error)
     return true;
 }
 
+std::vector<NamedBytes> viewerCourseFiles()
+{
+    static const char* const kSETTING_FILES[4] = {"default.lss", "default.cfs", "default.ess",
+                                                  "default.sss"};
+    const struct
+    {
+        const char* folder;
+        int slot;
+        uint32_t colour;
+    } sets[] = {
+        {"day_dry", 0, 0xFF50A050u},
+        {"day_ran", 0, 0xFF408060u},
+        {"ngt_dry", 1, 0xFF305030u},
+        {"ngt_ran", 1, 0xFF284038u},
+    };
+    std::vector<NamedBytes> out;
+    for (const auto& set : sets) {
+        const std::string base = std::string("TEST/VIEWER/COURSE/") + set.folder + "/";
+        const CourseObject ground{"ground", "bg", 0.0f, -50.0f, 0.0f, 50.0f, set.colour, 0, 1};
+        const scenegen::Bytes scene = scenegen::writeScene(objectScene("course", {ground}));
+        if (scene.empty())
+            return {};
+        out.push_back({base + "course.efo", std::string(scene.begin(), scene.end())});
+        out.push_back({base + "default.cbs", blenderFile(0, 0, false)});
+        const std::vector<std::string> settings = slotSettings(set.slot);
+        for (size_t k = 0; k < settings.size(); ++k)
+            out.push_back({base + kSETTING_FILES[k], settings[k]});
+    }
+    return out;
+}
+
+bool writeViewerCourses(const std::string& folder, std::string* error)
+{
+    const std::vector<NamedBytes> files = viewerCourseFiles();
+    if (files.empty()) {
+        if (error)
+            *error = "the test course's scene could not be built";
+        return false;
+    }
+    for (const NamedBytes& file : files)
+        if (!writeWhole(folder + "/" + file.name, file.bytes, error))
+            return false;
+    return true;
+}
+
 bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,
                         const std::string& section, const std::string& folder, std::string* error)
 {

@@ -117,6 +117,14 @@ std::vector<NamedBytes> courseObjectFiles(const Course& course, const std::strin
 // bright slot of the courses' race settings.
 std::vector<NamedBytes> selectorFiles();
 bool writeSelectorObjects(const std::string& folder, std::string* error);
+// The developer course viewer's default test course below the data folder, a folder per time and
+// weather ("TEST/VIEWER/COURSE/day_dry/", "day_ran/", "ngt_dry/", "ngt_ran/"): its model
+// ("course.efo", a ground block in a colour of the folder's own, its top at height 0), its
+// blender ("default.cbs", points 0 to 0) and its four settings ("default.lss", ".cfs", ".ess",
+// ".sss"): by day the courses' bright slot, at night the dim one. The viewer loads no other file
+// of the test course.
+std::vector<NamedBytes> viewerCourseFiles();
+bool writeViewerCourses(const std::string& folder, std::string* error);
 // folder/COURSE.xaf: the archive gamedbgen writes for the model with the course's scenery files
 // (the sets, the blender files, the tree and gallery scenes)
 // added under their names below the data folder ("COURSE/KIRIMI/Day_Dry/ModelData.efo"), as

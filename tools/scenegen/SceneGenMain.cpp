@@ -8,6 +8,9 @@
 //                                     and the race particles' files
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
 //                                     English) below VELOTRA/Resource/RAC000/
+//     scenegen --primitives <data folder> the developer's model test models below primitive/:
+//                                     teapot.efo (a closed box) and torus.efo (a flat square
+//                                     seen from both sides), stand-ins of one colour each
 
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
@@ -61,6 +64,40 @@ bool writeLoadingPictures(const std::string& dataDir)
     return ok;
 }
 
+bool writePrimitives(const std::string& dataDir)
+{
+    const std::string folder = dataDir + "/primitive";
+    mkdir(folder.c_str(), 0755);
+    struct Primitive
+    {
+        const char* name;
+        scenegen::ShapeLook look;
+    };
+    scenegen::ShapeLook box;
+    box.solidBox = true;
+    box.boxHalf = 2.0f;
+    box.textured = false;
+    box.color = 0xFFD08040u;
+    const Primitive primitives[] = {
+        {"teapot", box},
+        {"torus", scenegen::flatQuad(-3.0f, -3.0f, 3.0f, 3.0f, false, 0xFF4080D0u)},
+    };
+    bool ok = true;
+    for (const Primitive& primitive : primitives) {
+        scenegen::SceneSpec spec;
+        spec.name = primitive.name;
+        spec.bones = 0;
+        spec.shapeLooks = {primitive.look};
+        const std::string path = folder + "/" + primitive.name + ".efo";
+        const scenegen::Bytes bytes = scenegen::writeScene(spec);
+        if (bytes.empty() || !scenegen::writeFile(path, bytes)) {
+            std::fprintf(stderr, "scenegen: cannot write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,10 +106,17 @@ int main(int argc, char** argv)
     const bool car = argc == 3 && std::strcmp(argv[1], "--car") == 0;
     const bool renderer = argc == 3 && std::strcmp(argv[1], "--renderer") == 0;
     const bool loading = argc == 3 && std::strcmp(argv[1], "--loading") == 0;
-    if (argc != 2 && !corpus && !car && !renderer && !loading) {
-        std::fprintf(stderr,
-                     "usage: scenegen [--corpus | --car | --renderer | --loading] <directory>\n");
+    const bool primitives = argc == 3 && std::strcmp(argv[1], "--primitives") == 0;
+    if (argc != 2 && !corpus && !car && !renderer && !loading && !primitives) {
+        std::fprintf(stderr, "usage: scenegen [--corpus | --car | --renderer | --loading | "
+                             "--primitives] <directory>\n");
         return 2;
+    }
+    if (primitives) {
+        morvane::System::initializeSystem(0, nullptr);
+        const bool written = writePrimitives(argv[2]);
+        morvane::System::terminateSystem();
+        return written ? 0 : 1;
     }
     if (loading) {
         morvane::System::initializeSystem(0, nullptr);
