@@ -172,28 +172,8 @@ void cCarPartsEquip::removeValidPartsListFromSelectPartsRecursive(unsigned short
 {
     if (isSet(id)) {
         // Each member in order, over every level, each set entered once.
-        struct Flatten
-        {
-            const cCarPartsEquip& equip;
-            SetWalk walk;
-            std::vector<uint16_t> out;
-            void run(const uint16_t* list, int depth)
-            {
-                for (int i = 0; i < kLIST_SLOTS && !isListEnd(list[i]); ++i) {
-                    const uint16_t m = list[i];
-                    if (!isSet(m)) {
-                        out.push_back(m);
-                        continue;
-                    }
-                    const uint16_t* inner = equip.setMembers(m);
-                    if (inner && walk.enter(m, depth))
-                        run(inner, depth + 1);
-                }
-            }
-        } flatten{*this, {}, {}};
         const uint16_t top[2] = {id, kLIST_END};
-        flatten.run(top, 0);
-        for (uint16_t member : flatten.out)
+        for (uint16_t member : flattenSets(top))
             removeValidPartsListFromSelectPartsRecursive(member);
         return;
     }
@@ -217,6 +197,31 @@ void cCarPartsEquip::removeValidPartsListFromSelectPartsRecursive(unsigned short
     }
 }
 
+std::vector<uint16_t> cCarPartsEquip::flattenSets(const uint16_t* list) const
+{
+    struct Flatten
+    {
+        const cCarPartsEquip& equip;
+        SetWalk walk;
+        std::vector<uint16_t> out;
+        void run(const uint16_t* at, int depth)
+        {
+            for (int i = 0; i < kLIST_SLOTS && !isListEnd(at[i]); ++i) {
+                const uint16_t m = at[i];
+                if (!isSet(m)) {
+                    out.push_back(m);
+                    continue;
+                }
+                const uint16_t* inner = equip.setMembers(m);
+                if (inner && walk.enter(m, depth))
+                    run(inner, depth + 1);
+            }
+        }
+    } flatten{*this, {}, {}};
+    flatten.run(list, 0);
+    return flatten.out;
+}
+
 int cCarPartsEquip::evalDefaultPartsInstall()
 {
     if (!defaultsOn) {
@@ -226,8 +231,19 @@ int cCarPartsEquip::evalDefaultPartsInstall()
     const int n = listLength(defaultList);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        if (!competesWithEquipped(defaultList[i]))
-            buildList[kept++] = defaultList[i];
+        const uint16_t d = defaultList[i];
+        // A default entry that is itself a set gives way when any of its parts is covered, or
+        // the car would carry two parts of one category.
+        bool covered = false;
+        if (isSet(d)) {
+            const uint16_t top[2] = {d, kLIST_END};
+            for (uint16_t member : flattenSets(top))
+                covered = covered || competesWithEquipped(member);
+        } else {
+            covered = competesWithEquipped(d);
+        }
+        if (!covered)
+            buildList[kept++] = d;
     }
     return kept;
 }

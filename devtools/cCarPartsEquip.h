@@ -2,8 +2,9 @@
 // The car viewer's parts bookkeeping: the shown car's default parts, the parts the developer
 // equipped, and the build list the car model is made from, with the pages of the parts menu.
 // Equipping takes out every equipped part of the same category (sets: of any member's category);
-// the default parts fill every category no equipped part covers while the default set is on; a
-// full set (0xFEF0-0xFEFF) clears every other choice.
+// the default parts fill every category no equipped part covers while the default set is on (a
+// default entry that is a set gives way when any of its parts is covered); a full set
+// (0xFEF0-0xFEFF) clears every other choice.
 //
 // Set records come from the car database and may name themselves or each other: every walk
 // into sets stops at kMAX_DEPTH levels and enters each set once. Each list holds 31 ids and the
@@ -88,6 +89,8 @@ public:
     static bool isDefaultSet(uint16_t id) { return (id & 0xFEFF) == 0xFE00; }
     static bool isFullSet(uint16_t id) { return id >= 0xFEF0 && id <= 0xFEFF; }
     static int listLength(const uint16_t* list);
+    // The parts below 0xFE00 of list, sets flattened depth first (bounded as above).
+    std::vector<uint16_t> flattenSets(const uint16_t* list) const;
 
 private:
     const uint16_t* setMembers(uint16_t setId) const;
