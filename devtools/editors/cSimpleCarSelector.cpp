@@ -9,6 +9,7 @@
 #include "devtools/editors/cPartsListBuilder.h"
 #include "devtools/gui/cButtonGUI.h"
 #include "devtools/gui/cCheckBoxGUI.h"
+#include "devtools/editors/GuiBuild.h"
 #include "devtools/gui/cGUIControl.h"
 #include "devtools/gui/cListBoxGUI.h"
 #include "devtools/gui/cStaticGUI.h"
@@ -17,26 +18,14 @@
 
 namespace {
 
+using guibuild::make;
+
 // "ﾊﾟｰﾂｾｯﾄ" (parts set) and "単体ﾊﾟｰﾂ" (single parts), Shift-JIS.
 constexpr const char* kSET_PAGE = "\xca\xdf\xb0\xc2\xbe\xaf\xc4";
 constexpr const char* kSINGLE_PAGE = "\x92\x50\x91\xcc\xca\xdf\xb0\xc2";
 constexpr const char* kCAR_FOLDER = "./data/CAR";
 constexpr const char* kCORNERS[4] = {"FL", "FR", "RL", "RR"};
 constexpr uint16_t kDEFAULT_SET = 0xFE00;
-
-template <class T>
-T* make(cGUIControl* parent, const char* name, long column, long row, float w = 0, float h = 0)
-{
-    T* control = new T;
-    control->initialize();
-    control->setName(name);
-    control->setPosition(column, row);
-    if (w > 0 && h > 0)
-        control->setSize(w, h);
-    if (parent)
-        parent->appendControl(control);
-    return control;
-}
 
 const cCarDB* carDB()
 {

@@ -4,8 +4,10 @@
 // no parts at all, car 0x0003 with a chain of sets deeper than the walks go, and maker 1's cars 0x0100-0x0102 for the id arithmetic of set details.
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
+#include "carmodel/spec/cCarSpec.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCarData.h"
 
@@ -123,6 +125,15 @@ inline void fill(MemoryCarDB& db)
     third.partsSets = {set(0xFE00, "DEFAULT", {0x05FF, 0x1001})};
     db.makers[1].cars.push_back(std::move(third));
     db.makerCount = 2;
+    // Every record carries its default spec with its own id, as the tables' reading leaves it.
+    for (size_t m = 0; m < db.makers.size(); ++m) {
+        for (size_t c = 0; c < db.makers[m].cars.size(); ++c) {
+            cCarData& data = db.makers[m].cars[c];
+            data.defaultSpec = std::make_unique<cCarSpec>();
+            data.defaultSpec->init();
+            data.defaultSpec->carId = uint16_t(m << 8 | c);
+        }
+    }
     const char* names[4][2] = {{"GENUINE", "GN"}, {"TUNER ONE", "T1"}, {"TUNER TWO", "T2"},
                                {"TUNER THREE", "T3"}};
     for (int i = 0; i < 4; ++i) {
