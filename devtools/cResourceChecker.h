@@ -1,0 +1,19 @@
+#pragma once
+// The car resource reports' lists: for a car of the car database, the scene files its model is
+// made of (body texture file, each part's model files, optionally its colour files), as the
+// resource storage loads them for the checks.
+#include <cstdint>
+
+class cResourceList;
+
+class cResourceChecker
+{
+public:
+    // "<base>/<folder>/texture.efo", then per part below 0xFC00 the four corner files
+    // "<base>/<folder>/<stem>_FL.efo" ... "_RR" when the id has neither bit 14 nor bit 15 set,
+    // else "<base>/<folder>/<stem>.efo"; then with colours "<base>/COLOR/<folder in lower
+    // case>_C%02d.efo" for each colour. Nothing for a car the database lacks.
+    static void initializeResourceList(cResourceList* list, unsigned short carId, bool colors);
+    // "<base>/<folder>/texture.efo" and the colour files.
+    static void initializeColorResourceList(cResourceList* list, unsigned short carId);
+};
