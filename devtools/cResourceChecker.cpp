@@ -37,7 +37,7 @@ void appendColors(cResourceList* list, const std::string& base, const cCarData& 
     }
 }
 
-const cCarData* carOf(unsigned short carId)
+const cCarData* checkedCar(unsigned short carId)
 {
     const cCarDB* db = cCarDB::_pInstance;
     return db ? db->getCar(carId) : nullptr;
@@ -51,7 +51,7 @@ void cResourceChecker::initializeResourceList(cResourceList* list, unsigned shor
     if (!list)
         return;
     list->destroy();
-    const cCarData* car = carOf(carId);
+    const cCarData* car = checkedCar(carId);
     if (!car)
         return;
     const std::string base = basePath();
@@ -77,7 +77,7 @@ void cResourceChecker::initializeColorResourceList(cResourceList* list, unsigned
     if (!list)
         return;
     list->destroy();
-    const cCarData* car = carOf(carId);
+    const cCarData* car = checkedCar(carId);
     if (!car)
         return;
     const std::string base = basePath();

@@ -1,0 +1,305 @@
+// The car snapshot maker run frame by frame through an initialized renderer under Xvfb, on three
+// generated cars (folders "HQ1", "PX8S5", "KR16T"): the default batch writes a black and a white
+// picture of each car, whole and readable, the background in every corner; the four views give
+// the developer's camera back; the parts-maker batch writes its pictures and parts lists; the
+// camera-state file round-trips; the tool leaves the timers as it found them.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "app/cJobThread.h"
+#include "carmodel/model/cCarModel.h"
+#include "carmodel/state/cCarState.h"
+#include "devtools/SnapshotBatch.h"
+#include "devtools/seqSnapshotCar.h"
+#include "engine/render/gl/DdsImage.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/sScene.h"
+#include "engine/system/sSystem.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "race/camera/cViewerCamera.h"
+#include "render/cRenderer.h"
+#include "tests/carmodel/GeneratedCarDB.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/render/gl/RenderGlSupport.h"
+#include "tools/scenegen/CarSceneGen.h"
+
+namespace snapshot_car_gl {
+
+const char* const kFOLDERS[3] = {"HQ1", "PX8S5", "KR16T"};
+
+class SnapshotCarDB : public carfoldertest::GeneratedCarDB
+{
+public:
+    SnapshotCarDB() : GeneratedCarDB(cars())
+    {
+        for (const char* name : {"GENUINE", "ONE", "TWO", "WORKS"}) {
+            cPartsMaker m;
+            m.name = name;
+            partsMakers.push_back(m);
+        }
+        partsMakerCount = 4;
+        // KR16T: two bodies of parts maker 3 (its body and lamp cover, categories 0x40 and
+        // 0x50), so the parts batch makes one variant of each.
+        for (cCarParts& p : makers[0].cars[2].parts)
+            if (p.id == 0x4001 || p.id == 0x5001)
+                p.value16 = 3;
+    }
+
+private:
+    static std::vector<cCarData> cars()
+    {
+        std::vector<cCarData> out;
+        for (const char* f : kFOLDERS) {
+            cCarData car = carfoldertest::generatedCar(f, {"RED", "BLUE"});
+            car.defaultSpec = std::make_unique<cCarSpec>();
+            car.defaultSpec->init();
+            car.defaultSpec->carId = uint16_t(out.size());
+            out.push_back(std::move(car));
+        }
+        return out;
+    }
+};
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+class SnapshotCarGl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_suite = new rendergl::RendererSuite({0.0f, 1.0f, 8.0f}, {0.0f, 0.5f, 0.0f}, 0.8f, 1.0f,
+                                              0.5f, 100.0f);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_suite;
+        s_suite = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_suite->made);
+        const std::filesystem::path root = folder.folder();
+        for (const char* f : kFOLDERS) {
+            scenegen::CarFolder car;
+            car.prefix = f;
+            ASSERT_TRUE(scenegen::writeCarFolder(root.string(), car));
+        }
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedCwd = cwd;
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        manager = ostrel::FileManager::create(nullptr, 1, nullptr);
+        ASSERT_NE(manager, nullptr);
+        cJobThread::_pInstance = &jobs;
+        jobs.initialize(2);
+        cTimer::_pInstance = &timers;
+        r().setCombinerFlag(0);
+        r().setStretchCombinerFlag(0);
+    }
+    void TearDown() override
+    {
+        r().setCombinerFlag(10);
+        r().setStretchCombinerFlag(20);
+        cTimer::_pInstance = nullptr;
+        cJobThread::_pInstance = nullptr;
+        ostrel::FileManager::destroy();
+        if (!savedCwd.empty()) {
+            EXPECT_EQ(chdir(savedCwd.c_str()), 0);
+        }
+        _sRender::initializeRenderStatus();
+    }
+
+    cRenderer& r() { return s_suite->rig.renderer; }
+
+    // One frame as the sequence manager runs the tool, then the engine's draw phase.
+    void frame(seqSnapshotCar& tool)
+    {
+        ++_sSystem::ulCount;
+        manager->execute();
+        tool.onTick(nullptr);
+        r().beginUpdate();
+        tool.onUpdate(nullptr);
+        r().endUpdate();
+        r().beginDraw();
+        tool.onDraw(nullptr);
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+    // Frames until the queue and the batch are empty; the frames taken.
+    int runBatch(seqSnapshotCar& tool)
+    {
+        int frames = 0;
+        while (tool.isBusy() && frames < 5000) {
+            frame(tool);
+            ++frames;
+        }
+        return frames;
+    }
+    // The picture, checked whole and readable; its four corner texels as 0xRRGGBB.
+    std::vector<uint32_t> corners(const std::string& path)
+    {
+        const std::vector<uint8_t> bytes = readFile(path);
+        ko::dds::Image image{};
+        EXPECT_EQ(ko::dds::describeImage(bytes.data(), bytes.size(), {false, false}, &image),
+                  ko::dds::RESULT_OK)
+            << path;
+        const uint32_t w = image.header.width, h = image.header.height;
+        if (bytes.size() != 128 + size_t(w) * h * 4 || w == 0 || h == 0) {
+            ADD_FAILURE() << path << ": " << bytes.size() << " bytes";
+            return {};
+        }
+        std::vector<uint32_t> out;
+        for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {w - 1, 0}, {0, h - 1},
+                                   {w - 1, h - 1}}) {
+            const uint8_t* p = bytes.data() + 128 + (size_t(y) * w + x) * 4;
+            out.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+        }
+        return out;
+    }
+
+    // Texels of the picture away from the colour (0xRRGGBB) by more than 24 in a channel.
+    static size_t texelsOff(const std::string& path, uint32_t colour)
+    {
+        const std::vector<uint8_t> bytes = readFile(path);
+        size_t n = 0;
+        for (size_t i = 128; i + 3 < bytes.size(); i += 4) {
+            const uint32_t c = uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i];
+            n += gltest::colourNear(0xFF000000u | c, 0xFF000000u | colour, 24) ? 0 : 1;
+        }
+        return n;
+    }
+
+    static inline rendergl::RendererSuite* s_suite = nullptr;
+    rendertest::TempFolder folder;
+    std::string savedCwd;
+    ostrel::FileManager* manager = nullptr;
+    cJobThread jobs;
+    cTimer timers;
+    SnapshotCarDB db;
+};
+
+TEST_F(SnapshotCarGl, TheDefaultBatchWritesABlackAndAWhitePictureOfEachCar)
+{
+    const int32_t timersBefore = cTimer::_nCounter;
+    seqSnapshotCar tool;
+    tool.onCreate(nullptr);
+    ASSERT_NE(tool.carModel, nullptr);
+    EXPECT_TRUE(tool.carModel->hasValidCar());
+    EXPECT_GE(tool.timer, 0);
+    frame(tool);
+    tool.queueDefaultCars();
+    EXPECT_TRUE(tool.isBusy());
+    const int frames = runBatch(tool);
+    EXPECT_EQ(frames, 3 * 5) << "one command a frame";
+    for (const char* f : kFOLDERS) {
+        const std::string base = std::string("DEFAULT_") + f;
+        const std::vector<uint32_t> black = corners(base + "_B.dds");
+        const std::vector<uint32_t> white = corners(base + "_W.dds");
+        for (uint32_t c : black)
+            EXPECT_TRUE(gltest::colourNear(0xFF000000u | c, 0xFF000000u, 3)) << base << std::hex << c;
+        for (uint32_t c : white)
+            EXPECT_TRUE(gltest::colourNear(0xFF000000u | c, 0xFFFFFFFFu, 3)) << base << std::hex << c;
+        EXPECT_FALSE(std::filesystem::exists(base + "_B.dds.tmp"));
+        EXPECT_GT(texelsOff(base + "_B.dds", 0x000000), 100u) << base << ": the car is drawn";
+        EXPECT_GT(texelsOff(base + "_W.dds", 0xFFFFFF), 100u) << base << ": the car is drawn";
+    }
+    EXPECT_EQ(tool.baseName, "DEFAULT_KR16T") << "the last car stays on show";
+    EXPECT_EQ(tool.spec->carId, 0x0002);
+    EXPECT_EQ(tool.spec->bodyColor, 0) << "KR16T takes colour 0";
+    tool.onExit(nullptr);
+    EXPECT_EQ(cTimer::_nCounter, timersBefore) << "the timer is given back";
+    EXPECT_EQ(tool.carModel, nullptr);
+}
+
+TEST_F(SnapshotCarGl, FourViewsGiveTheCameraBackAndThePartsBatchListsItsParts)
+{
+    seqSnapshotCar tool;
+    tool.onCreate(nullptr);
+    frame(tool);
+    tool.viewerCamera->setRotation(0.3f, 1.2f);
+    tool.viewerCamera->setLength(9.0f);
+    tool.viewerCamera->interest = {0.5f, 0.25f, -1.0f};
+    tool.viewerCamera->update(false);
+    tool.carState->yaw = 0.5f;
+    tool.queueFourViews();
+    runBatch(tool);
+    for (const char* f : kFOLDERS)
+        for (char view : {'0', '1', '2', '3'})
+            EXPECT_EQ(corners(std::string("DEFAULT_") + f + "_" + view + ".dds").size(), 4u);
+    float pitch = 0, head = 0;
+    tool.viewerCamera->getRotation(pitch, head);
+    EXPECT_FLOAT_EQ(pitch, 0.3f);
+    EXPECT_FLOAT_EQ(head, 1.2f);
+    EXPECT_FLOAT_EQ(tool.viewerCamera->length, 9.0f);
+    EXPECT_FLOAT_EQ(tool.viewerCamera->interest.z, -1.0f);
+    EXPECT_FLOAT_EQ(tool.cameraSlots[2].values[0], 0.4995f * 3.14159265f);
+    EXPECT_FLOAT_EQ(tool.cameraSlots[2].values[1], 0.5f + 3.14159265f / 2);
+
+    tool.queuePartsMaker();
+    runBatch(tool);
+    EXPECT_EQ(corners("WORKS_KR16T_0.dds").size(), 4u);
+    std::ifstream list("WORKS_KR16T_0.txt");
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(list, line))
+        lines.push_back(line);
+    EXPECT_FALSE(lines.empty());
+    bool body = false;
+    for (const std::string& l : lines)
+        body = body || l == "4001 WORKS:";
+    EXPECT_TRUE(body) << "the maker-3 body is listed as \"%04x %s:%s\"";
+    EXPECT_FALSE(std::filesystem::exists("WORKS_KR16T_1.dds")) << "one variant a category";
+    EXPECT_FALSE(std::filesystem::exists("WORKS_HQ1_0.dds")) << "no maker-3 parts";
+
+    // The camera-state file: saved, the camera moved, loaded back; a short file changes nothing.
+    ASSERT_TRUE(tool.serializeCamera("SnapshotCamera0.dat"));
+    EXPECT_EQ(std::filesystem::file_size("SnapshotCamera0.dat"), 48u);
+    const float savedYaw = tool.carState->yaw;
+    tool.carState->yaw = 2.0f;
+    tool.viewerCamera->setRotation(0.1f, 0.1f);
+    ASSERT_TRUE(tool.deserializeCamera("SnapshotCamera0.dat"));
+    EXPECT_FLOAT_EQ(tool.carState->yaw, savedYaw);
+    tool.viewerCamera->getRotation(pitch, head);
+    std::ofstream("SnapshotCamera1.dat", std::ios::binary) << "short";
+    EXPECT_FALSE(tool.deserializeCamera("SnapshotCamera1.dat"));
+    EXPECT_FLOAT_EQ(tool.carState->yaw, savedYaw);
+    tool.onExit(nullptr);
+}
+
+TEST_F(SnapshotCarGl, CommandsPendingBlockNewBatchesAndDropLeavesWhite)
+{
+    seqSnapshotCar tool;
+    tool.onCreate(nullptr);
+    tool.queueDefaultCars();
+    ASSERT_TRUE(tool.isBusy());
+    frame(tool);
+    tool.dropCommands();
+    EXPECT_TRUE(tool.batch.empty());
+    ASSERT_EQ(tool.commandQueue->getCommandNumber(), 1u);
+    frame(tool);
+    EXPECT_FALSE(tool.isBusy());
+    EXPECT_EQ(r().getPass(12)->getBackgroundColor().color, snapshot::kBG_WHITE);
+    tool.onExit(nullptr);
+    EXPECT_EQ(r().getPass(12)->getBackgroundColor().color, tool.savedBackground.color);
+}
+
+} // namespace snapshot_car_gl
