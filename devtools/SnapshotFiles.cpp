@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/HostFile.h"
+#include "devtools/editors/CutText.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCarData.h"
 
@@ -26,7 +28,7 @@ void toFloats(const sCameraState& s, float out[kFLOATS])
 std::string cameraStatePath(unsigned long slot)
 {
     char path[40];
-    std::snprintf(path, sizeof path, "SnapshotCamera%lu.dat", slot);
+    cuttext::format(path, sizeof path, "SnapshotCamera%lu.dat", slot);
     return path;
 }
 
@@ -104,10 +106,10 @@ std::string partsListText(uint16_t carId, const uint16_t* parts)
         const uint16_t maker = part ? part->makerIndex() : 0xFFFF;
         const char* makerName =
             db && maker < db->partsMakers.size() ? db->partsMakers[maker].name.c_str() : "";
-        char line[300];
-        std::snprintf(line, sizeof line, "%04x %s:%s\n", unsigned(id), makerName,
-                      part ? part->name : "");
-        text += line;
+        char number[8];
+        cuttext::format(number, sizeof number, "%04x", unsigned(id));
+        // Built whole: a long name never cuts a line's end off.
+        text += std::string(number) + " " + makerName + ":" + (part ? part->name : "") + "\n";
     }
     return text;
 }

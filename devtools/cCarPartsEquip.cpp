@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/nuvoset/Platform.h"
+#include "devtools/editors/CutText.h"
 #include "engine/render/sFix.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCarData.h"
@@ -317,12 +318,12 @@ void cCarPartsEquip::setupForCar(uint16_t car)
     char label[kDETAIL_CHARS];
     for (size_t i = 0; i < data->partsSets.size(); ++i) {
         cCarParts* set = const_cast<cCarParts*>(&data->partsSets[i]);
-        std::snprintf(label, sizeof label, "%04x %s", unsigned(set->id) & 0xFFFF, set->name);
+        cuttext::format(label, sizeof label, "%04x %s", unsigned(set->id) & 0xFFFF, set->name);
         pages[0]->addWithRest(label, set, i == 0 && hasDefault, true);
     }
     for (size_t i = 0; i < data->parts.size(); ++i) {
         cCarParts* part = const_cast<cCarParts*>(&data->parts[i]);
-        std::snprintf(label, sizeof label, "%04x %s/%s", unsigned(part->id) & 0xFFFF,
+        cuttext::format(label, sizeof label, "%04x %s/%s", unsigned(part->id) & 0xFFFF,
                       getPartsMakerName(part->makerIndex()), part->name);
         pages[1 + i / kPARTS_PER_PAGE]->addWithRest(label, part, false, true);
     }
@@ -357,12 +358,12 @@ void cCarPartsEquip::setDispPartsSetDetailCharaList(unsigned short id)
         const uint16_t m = members[i];
         char* line = detailLines[detailCount++];
         if ((m & 0xFF) == 0xFF && m < 0xFC00) {
-            std::snprintf(line, kDETAIL_CHARS, "%04x:%s", unsigned(uint16_t(m + 256 * carId)),
+            cuttext::format(line, kDETAIL_CHARS, "%04x:%s", unsigned(uint16_t(m + 256 * carId)),
                           kREMOVED_PLACE);
             continue;
         }
         const cCarParts* part = db->getPartsByID(carId, m);
-        std::snprintf(line, kDETAIL_CHARS, "%04x:%s/%s", unsigned(m),
+        cuttext::format(line, kDETAIL_CHARS, "%04x:%s/%s", unsigned(m),
                       part ? getPartsMakerName(part->makerIndex()) : "",
                       part ? part->name : "");
     }

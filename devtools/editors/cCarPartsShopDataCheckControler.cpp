@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "carmodel/spec/cCarSpec.h"
+#include "devtools/editors/CutText.h"
 #include "devtools/editors/GuiBuild.h"
 #include "devtools/gui/cGUIControl.h"
 #include "devtools/gui/cRadioButtonGUI.h"
@@ -126,7 +127,7 @@ void cCarPartsShopDataCheckControler::arrange(const cCarData* car)
         if (car) {
             for (const cCarTuning& t : car->tunings[i]) {
                 const uint16_t value = uint16_t(t.level * 16 + t.step + i * 256);
-                std::snprintf(label, sizeof label, "%lu:%lu/%s/%s/%s/%s/%s/%lu/%lu/%x",
+                cuttext::format(label, sizeof label, "%lu:%lu/%s/%s/%s/%s/%s/%lu/%lu/%x",
                               static_cast<unsigned long>(uint32_t(t.level)),
                               static_cast<unsigned long>(uint32_t(t.step)), t.texts[0].c_str(),
                               t.texts[1].c_str(), t.texts[2].c_str(), t.texts[3].c_str(),
@@ -152,7 +153,7 @@ void cCarPartsShopDataCheckControler::arrange(const cCarData* car)
                 const char* makerName = db && maker < db->partsMakers.size()
                                             ? db->partsMakers[maker].name.c_str()
                                             : "?";
-                std::snprintf(label, sizeof label, "%s/%s/%lu/(%d)", makerName,
+                cuttext::format(label, sizeof label, "%s/%s/%lu/(%d)", makerName,
                               part ? part->name : "?",
                               static_cast<unsigned long>(uint32_t(part ? part->value : 0)),
                               int(offer.partId));

@@ -6,10 +6,11 @@
 
 #include "carmodel/spec/cCarSpec.h"
 #include "core/nuvoset/HostFile.h"
+#include "devtools/editors/CutText.h"
+#include "devtools/editors/GuiBuild.h"
 #include "devtools/editors/cPartsListBuilder.h"
 #include "devtools/gui/cButtonGUI.h"
 #include "devtools/gui/cCheckBoxGUI.h"
-#include "devtools/editors/GuiBuild.h"
 #include "devtools/gui/cGUIControl.h"
 #include "devtools/gui/cListBoxGUI.h"
 #include "devtools/gui/cStaticGUI.h"
@@ -120,7 +121,7 @@ void cSimpleCarSelector::setVisiblePartsPage(unsigned long newPage)
     const std::vector<const cCarParts*>& source = sets ? setSource : singleSource;
     const unsigned long local = sets ? page : page - setPages;
     char title[64];
-    std::snprintf(title, sizeof title, "%s (%lu/%lu)", sets ? kSET_PAGE : kSINGLE_PAGE, local + 1,
+    cuttext::format(title, sizeof title, "%s (%lu/%lu)", sets ? kSET_PAGE : kSINGLE_PAGE, local + 1,
                   sets ? setPages : getUnitPartsPageNumber());
     if (pageTitle)
         pageTitle->setName(title);
@@ -133,7 +134,7 @@ void cSimpleCarSelector::setVisiblePartsPage(unsigned long newPage)
         const uint16_t id = uint16_t(part->id);
         const uint16_t maker = part->makerIndex();
         char label[cGUIControl::kNAME_SIZE];
-        std::snprintf(label, sizeof label, "%04x %s/%s", unsigned(id),
+        cuttext::format(label, sizeof label, "%04x %s/%s", unsigned(id),
                       db && maker < db->partsMakers.size() ? db->partsMakers[maker].name.c_str()
                                                            : "",
                       part->name);
@@ -339,18 +340,14 @@ bool cSimpleCarSelector::available(unsigned short car, const unsigned short* lis
         const cCarParts* part = db ? db->getPartsByID(car, id) : nullptr;
         if (!part || !data)
             return false;
-        char path[512];
+        const std::string stem = std::string(kCAR_FOLDER) + "/" + data->prefix + "/" + part->stem;
         if (id >= 0x4000) {
-            std::snprintf(path, sizeof path, "%s/%s/%s.efo", kCAR_FOLDER, data->prefix.c_str(),
-                          part->stem);
-            if (!nuvo::HostFile::exists(path))
+            if (!nuvo::HostFile::exists((stem + ".efo").c_str()))
                 return false;
             continue;
         }
         for (const char* corner : kCORNERS) {
-            std::snprintf(path, sizeof path, "%s/%s/%s_%s.efo", kCAR_FOLDER, data->prefix.c_str(),
-                          part->stem, corner);
-            if (!nuvo::HostFile::exists(path))
+            if (!nuvo::HostFile::exists((stem + "_" + corner + ".efo").c_str()))
                 return false;
         }
     }
