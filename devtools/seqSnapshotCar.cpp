@@ -407,8 +407,8 @@ void seqSnapshotCar::resetSpec()
     std::memset(static_cast<void*>(spec), 0, offsetof(cCarSpec, plate));
     spec->plate = plate;
     spec->carId = cCarSpec::kEMPTY_CAR;
-    for (uint16_t& slot : spec->parts)
-        slot = cCarSpec::kLIST_END;
+    for (uint16_t& part : spec->parts)
+        part = cCarSpec::kLIST_END;
 }
 
 void seqSnapshotCar::rebuildCarModel()
@@ -495,21 +495,21 @@ void seqSnapshotCar::onSnapShot(unsigned char c)
     cRenderer* renderer = cRenderer::_pInstance;
     if (!renderer)
         return;
-    const std::string name = baseName + "_" + char(c) + ".dds";
-    renderer->snapshotToFile(name.c_str());
+    const std::string file = baseName + "_" + char(c) + ".dds";
+    renderer->snapshotToFile(file.c_str());
 }
 
 void seqSnapshotCar::onDumpPartsMap(unsigned char c, unsigned long)
 {
     if (!spec)
         return;
-    const std::string name = baseName + "_" + char(c) + ".txt";
-    snapshot::writeTextFile(name.c_str(), snapshot::partsListText(spec->carId, spec->parts));
+    const std::string file = baseName + "_" + char(c) + ".txt";
+    snapshot::writeTextFile(file.c_str(), snapshot::partsListText(spec->carId, spec->parts));
 }
 
-void seqSnapshotCar::onSaveCameraState(unsigned long slot)
+void seqSnapshotCar::onSaveCameraState(unsigned long cameraSlot)
 {
-    if (!viewerCamera || slot >= 5)
+    if (!viewerCamera || cameraSlot >= 5)
         return;
     float pitch = 0, head = 0;
     viewerCamera->getRotation(pitch, head);
@@ -517,14 +517,14 @@ void seqSnapshotCar::onSaveCameraState(unsigned long slot)
     const float v[7] = {pitch, head, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z),
                         viewerCamera->fov, viewerCamera->interest.x, viewerCamera->interest.y,
                         viewerCamera->interest.z};
-    std::memcpy(cameraSlots[slot].values, v, sizeof v);
+    std::memcpy(cameraSlots[cameraSlot].values, v, sizeof v);
 }
 
-void seqSnapshotCar::onLoadCameraState(unsigned long slot)
+void seqSnapshotCar::onLoadCameraState(unsigned long cameraSlot)
 {
-    if (!viewerCamera || slot >= 5)
+    if (!viewerCamera || cameraSlot >= 5)
         return;
-    const float* v = cameraSlots[slot].values;
+    const float* v = cameraSlots[cameraSlot].values;
     viewerCamera->setRotation(v[0], v[1]);
     viewerCamera->interest = {v[4], v[5], v[6]};
     viewerCamera->setLength(v[2]);
@@ -568,11 +568,11 @@ bool seqSnapshotCar::deserializeCamera(const char* path)
     return true;
 }
 
-void seqSnapshotCar::focusCar(cCarState* state, cViewerCamera* camera)
+void seqSnapshotCar::focusCar(cCarState* car, cViewerCamera* camera)
 {
-    if (!state || !camera)
+    if (!car || !camera)
         return;
-    const _sSerial::_sVector4d sphere(state->position.x, state->position.y, state->position.z,
+    const _sSerial::_sVector4d sphere(car->position.x, car->position.y, car->position.z,
                                       kCAR_RADIUS);
     camera->focus(&sphere);
 }

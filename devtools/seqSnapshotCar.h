@@ -76,11 +76,11 @@ public:
     void onCreatePartsMap(unsigned short carId, unsigned short maker);
     void onSnapShot(unsigned char c);
     void onDumpPartsMap(unsigned char c, unsigned long unused = 0);
-    void onSaveCameraState(unsigned long slot);
-    void onLoadCameraState(unsigned long slot);
+    void onSaveCameraState(unsigned long cameraSlot);
+    void onLoadCameraState(unsigned long cameraSlot);
     bool serializeCamera(const char* path) const;
     bool deserializeCamera(const char* path);
-    void focusCar(cCarState* state, cViewerCamera* camera);
+    void focusCar(cCarState* car, cViewerCamera* camera);
 
     // True while commands wait in the queue or in the batch.
     bool isBusy() const;
