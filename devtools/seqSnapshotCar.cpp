@@ -33,7 +33,7 @@ namespace {
 using guibuild::make;
 using sInput = _sInterface;
 
-const DevToolRegistrar kTool(20, "seqSnapshotCar", []() -> cSequence* { return new seqSnapshotCar; });
+const DevToolRegistrar kSnapshotCarTool(20, "seqSnapshotCar", []() -> cSequence* { return new seqSnapshotCar; });
 
 constexpr const char* kSTAND = "Selector";
 constexpr uint32_t kREVERSE = 0x10000000u;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/cCommandQueue.h"
+#include "app/cSequence.h"
+#include "devtools/DevToolRegistry.h"
 #include "devtools/SnapshotBatch.h"
 #include "devtools/SnapshotFiles.h"
 #include "player/database/cRivalDB.h"
@@ -336,6 +338,27 @@ TEST_F(SnapshotFiles, BaseNamesAndPartsLists)
     for (uint16_t& id : unended)
         id = 0x2001;
     EXPECT_EQ(snapshot::partsListText(0x0000, unended).size(), 32u * 18u) << "32 entries read";
+}
+
+} // namespace
+
+namespace {
+
+TEST(CarToolRows, TheSnapshotMakerAndTheCarLoadTestAreReachedByTheirIds)
+{
+    const struct
+    {
+        int32_t id;
+        const char* name;
+    } rows[] = {{20, "seqSnapshotCar"}, {21, "seqCarLoadTest"}};
+    for (const auto& r : rows) {
+        const sDevTool* tool = DevToolRegistry::find(r.id);
+        ASSERT_NE(tool, nullptr) << r.id;
+        EXPECT_STREQ(tool->name, r.name);
+        cSequence* made = DevToolRegistry::create(r.id);
+        EXPECT_NE(made, nullptr);
+        delete made;
+    }
 }
 
 } // namespace

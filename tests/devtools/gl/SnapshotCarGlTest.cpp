@@ -2,7 +2,8 @@
 // generated cars (folders "HQ1", "PX8S5", "KR16T"): the default batch writes a black and a white
 // picture of each car, whole and readable, the background in every corner; the four views give
 // the developer's camera back; the parts-maker batch writes its pictures and parts lists; the
-// camera-state file round-trips; the tool leaves the timers as it found them.
+// camera-state file round-trips; the tool leaves the timers as it found them. The car load test
+// shows every part of the first car.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/state/cCarState.h"
 #include "devtools/SnapshotBatch.h"
+#include "devtools/seqCarLoadTest.h"
 #include "devtools/seqSnapshotCar.h"
 #include "engine/render/gl/DdsImage.h"
 #include "engine/render/gl/sRender.h"
@@ -29,6 +31,7 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "race/camera/cViewerCamera.h"
 #include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
 #include "tests/carmodel/GeneratedCarDB.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
@@ -129,7 +132,7 @@ protected:
     cRenderer& r() { return s_suite->rig.renderer; }
 
     // One frame as the sequence manager runs the tool, then the engine's draw phase.
-    void frame(seqSnapshotCar& tool)
+    void frame(cSequence& tool)
     {
         ++_sSystem::ulCount;
         manager->execute();
@@ -300,6 +303,42 @@ TEST_F(SnapshotCarGl, CommandsPendingBlockNewBatchesAndDropLeavesWhite)
     EXPECT_EQ(r().getPass(12)->getBackgroundColor().color, snapshot::kBG_WHITE);
     tool.onExit(nullptr);
     EXPECT_EQ(r().getPass(12)->getBackgroundColor().color, tool.savedBackground.color);
+}
+
+TEST_F(SnapshotCarGl, TheCarLoadTestShowsEveryPartOfTheFirstCar)
+{
+    const int32_t timersBefore = cTimer::_nCounter;
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
+    const bool clear = r().getPass(12)->isEnableClearColor();
+    r().getPass(12)->setEnableClearColor(true);
+    seqCarLoadTest tool;
+    frame(tool);
+    const size_t empty = [] {
+        std::vector<uint32_t> px(256 * 256);
+        glReadPixels(0, 0, 256, 256, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+        size_t n = 0;
+        for (uint32_t v : px)
+            n += gltest::colourNear(v, 0xFF3080C0u, 8) ? 0 : 1;
+        return n;
+    }();
+    EXPECT_EQ(empty, 0u) << "nothing drawn before the test starts: " << std::hex
+                         << gltest::readPixel(4, 4);
+    tool.onCreate(nullptr);
+    // HQ1 lists eight parts, each with its model file (corner parts by their "_FL" file).
+    EXPECT_EQ(tool.partModels.size(), scenegen::carFolderParts().size());
+    EXPECT_EQ(tool.loadedModels(), tool.partModels.size());
+    frame(tool);
+    std::vector<uint32_t> px(256 * 256);
+    glReadPixels(0, 0, 256, 256, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+    size_t drawn = 0;
+    for (uint32_t v : px)
+        drawn += gltest::colourNear(v, 0xFF3080C0u, 8) ? 0 : 1;
+    EXPECT_GT(drawn, 100u) << "the parts are drawn";
+    tool.onExit(nullptr);
+    EXPECT_TRUE(tool.partModels.empty());
+    EXPECT_EQ(cTimer::_nCounter, timersBefore);
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+    r().getPass(12)->setEnableClearColor(clear);
 }
 
 } // namespace snapshot_car_gl
