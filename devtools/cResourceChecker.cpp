@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "carmodel/model/cCarModel.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCarData.h"
+#include "render/cRenderer.h"
 #include "render/objects/cResourceStorage.h"
 
 namespace {
@@ -83,4 +86,41 @@ void cResourceChecker::initializeColorResourceList(cResourceList* list, unsigned
     const std::string base = basePath();
     append(list, base + "/" + car->prefix + "/texture.efo");
     appendColors(list, base, *car);
+}
+
+void cResourceChecker::dumpUnableToCompleteSDB()
+{
+    cRenderer::outputDebugString("seqShaderModelTest::dumpUnableToCompeleteSDB()\n");
+    const cCarDB* db = cCarDB::_pInstance;
+    if (!db)
+        return;
+    for (size_t m = 0; m < db->makers.size() && m < size_t(cCarDB::kMAX_MAKERS); ++m) {
+        const sCarMaker& maker = db->makers[m];
+        for (size_t c = 0; c < maker.cars.size() && c < size_t(cCarDB::kMAX_CARS); ++c) {
+            cRenderer::outputDebugString("%s (%s)\n", maker.cars[c].prefix.c_str(),
+                                         maker.name.c_str());
+            cResourceList list;
+            initializeResourceList(&list, uint16_t(m << 8 | c), true);
+            cResourceStorage storage;
+            storage.initialize(&list);
+            storage.load(true);
+            for (unsigned long i = 0; i < list.getResourceNumber(); ++i) {
+                const char* name = list.getResourceName(i);
+                if (!name || !std::strstr(name, ".efo"))
+                    continue;
+                _sSerial::_sSceneDatabase* scene = storage.getSceneDatabase(name);
+                if (!scene) {
+                    cRenderer::outputDebugString("\tfailed to load %s\n", name);
+                    continue;
+                }
+                if (scene->isDependencyComplete())
+                    continue;
+                scene->initialize();
+                if (!scene->isDependencyComplete())
+                    cRenderer::outputDebugString("\tfailed to complete %s\n", name);
+            }
+            storage.destroy();
+            list.destroy();
+        }
+    }
 }

@@ -16,4 +16,11 @@ public:
     static void initializeResourceList(cResourceList* list, unsigned short carId, bool colors);
     // "<base>/<folder>/texture.efo" and the colour files.
     static void initializeColorResourceList(cResourceList* list, unsigned short carId);
+
+    // The report of incomplete scene databases, through the renderer's debug output: a header
+    // line, then per car "<folder> (<maker>)" and, for each scene file of its main list with
+    // colours, "\tfailed to load <file>" when it did not load, or "\tfailed to complete <file>"
+    // when its references stay unresolved. Each car's files are loaded at once and released
+    // before the next car.
+    static void dumpUnableToCompleteSDB();
 };

@@ -22,6 +22,7 @@
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/state/cCarState.h"
 #include "devtools/SnapshotBatch.h"
+#include "devtools/cResourceChecker.h"
 #include "devtools/seqCarLoadTest.h"
 #include "devtools/seqSnapshotCar.h"
 #include "engine/render/gl/DdsImage.h"
@@ -32,6 +33,7 @@
 #include "race/camera/cViewerCamera.h"
 #include "render/cRenderer.h"
 #include "render/objects/cModelObject.h"
+#include "render/objects/cResourceStorage.h"
 #include "tests/carmodel/GeneratedCarDB.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
@@ -339,6 +341,39 @@ TEST_F(SnapshotCarGl, TheCarLoadTestShowsEveryPartOfTheFirstCar)
     EXPECT_EQ(cTimer::_nCounter, timersBefore);
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
     r().getPass(12)->setEnableClearColor(clear);
+}
+
+std::vector<std::string> g_report;
+
+TEST_F(SnapshotCarGl, TheIncompleteSceneReportNamesEachFileThatDidNotLoad)
+{
+    // HQ1 loses its lamp cover; the colour files are named after the paints, not "<folder>_Cnn",
+    // so every car's colour entries do not load either.
+    ASSERT_TRUE(std::filesystem::remove("data/CAR/HQ1/" + std::string([] {
+        for (const scenegen::CarPart& p : scenegen::carFolderParts())
+            if (p.id == 0x5001)
+                return p.stem;
+        return std::string();
+    }()) + ".efo"));
+    g_report.clear();
+    cRenderer::setDebugSink([](const char* text) { g_report.push_back(text); });
+    cResourceChecker::dumpUnableToCompleteSDB();
+    cRenderer::setDebugSink(nullptr);
+    std::vector<std::string> expected = {"seqShaderModelTest::dumpUnableToCompeleteSDB()\n"};
+    for (uint16_t car = 0; car < 3; ++car) {
+        expected.push_back(std::string(kFOLDERS[car]) + " ()\n");
+        cResourceList list;
+        cResourceChecker::initializeResourceList(&list, car, true);
+        for (unsigned long i = 0; i < list.getResourceNumber(); ++i)
+            if (!std::filesystem::exists(list.getResourceName(i)))
+                expected.push_back(std::string("\tfailed to load ") + list.getResourceName(i) + "\n");
+        list.destroy();
+    }
+    EXPECT_EQ(g_report, expected);
+    size_t lampLines = 0;
+    for (const std::string& line : g_report)
+        lampLines += line.find("HQ1/") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lampLines, 1u) << "one line for the missing part file";
 }
 
 } // namespace snapshot_car_gl
