@@ -3,10 +3,17 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "carmodel/model/cCarModel.h"
 #include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sDisplayList.h"
+#include "engine/database/opengl/sGeometry.h"
+#include "engine/database/sShape.h"
+#include "engine/database/sShapeHeader.h"
+#include "engine/database/sState.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCarData.h"
 #include "render/cRenderer.h"
@@ -44,6 +51,52 @@ const cCarData* checkedCar(unsigned short carId)
 {
     const cCarDB* db = cCarDB::_pInstance;
     return db ? db->getCar(carId) : nullptr;
+}
+
+const char* textOf(const morvane::String& text)
+{
+    const char* t = text.getText();
+    return t ? t : "";
+}
+
+// Walks every shape of a scene database with its state and vertex description.
+template <class Visit>
+void forEachShape(const _sSerial::_sSceneDatabase* scene, Visit&& visit)
+{
+    for (int32_t h = 0; h < scene->getShapeHeaderNumber(); ++h) {
+        const _sSerial::_sShapeHeader* header = scene->getShapeHeader(h);
+        for (int32_t s = 0; header && s < header->shape.getSize(); ++s) {
+            const _sSerial::_sShape* shape = header->shape[s];
+            if (!shape || !shape->state || !shape->displayList || !shape->displayList->geometry)
+                continue;
+            visit(*shape->state, shape->displayList->geometry->vertexDesc);
+        }
+    }
+}
+
+// Each car of the database, maker by maker, with its main list with colours loaded at once;
+// the storage is released before the next car.
+template <class Check>
+void forEachLoadedCar(Check&& check)
+{
+    const cCarDB* db = cCarDB::_pInstance;
+    if (!db)
+        return;
+    for (size_t m = 0; m < db->makers.size() && m < size_t(cCarDB::kMAX_MAKERS); ++m) {
+        const sCarMaker& maker = db->makers[m];
+        for (size_t c = 0; c < maker.cars.size() && c < size_t(cCarDB::kMAX_CARS); ++c) {
+            cRenderer::outputDebugString("%s (%s)\n", maker.cars[c].prefix.c_str(),
+                                         maker.name.c_str());
+            cResourceList list;
+            cResourceChecker::initializeResourceList(&list, uint16_t(m << 8 | c), true);
+            cResourceStorage storage;
+            storage.initialize(&list);
+            storage.load(true);
+            check(list, storage);
+            storage.destroy();
+            list.destroy();
+        }
+    }
 }
 
 } // namespace
@@ -91,36 +144,69 @@ void cResourceChecker::initializeColorResourceList(cResourceList* list, unsigned
 void cResourceChecker::dumpUnableToCompleteSDB()
 {
     cRenderer::outputDebugString("seqShaderModelTest::dumpUnableToCompeleteSDB()\n");
-    const cCarDB* db = cCarDB::_pInstance;
-    if (!db)
-        return;
-    for (size_t m = 0; m < db->makers.size() && m < size_t(cCarDB::kMAX_MAKERS); ++m) {
-        const sCarMaker& maker = db->makers[m];
-        for (size_t c = 0; c < maker.cars.size() && c < size_t(cCarDB::kMAX_CARS); ++c) {
-            cRenderer::outputDebugString("%s (%s)\n", maker.cars[c].prefix.c_str(),
-                                         maker.name.c_str());
-            cResourceList list;
-            initializeResourceList(&list, uint16_t(m << 8 | c), true);
-            cResourceStorage storage;
-            storage.initialize(&list);
-            storage.load(true);
-            for (unsigned long i = 0; i < list.getResourceNumber(); ++i) {
-                const char* name = list.getResourceName(i);
-                if (!name || !std::strstr(name, ".efo"))
-                    continue;
-                _sSerial::_sSceneDatabase* scene = storage.getSceneDatabase(name);
-                if (!scene) {
-                    cRenderer::outputDebugString("\tfailed to load %s\n", name);
-                    continue;
-                }
-                if (scene->isDependencyComplete())
-                    continue;
-                scene->initialize();
-                if (!scene->isDependencyComplete())
-                    cRenderer::outputDebugString("\tfailed to complete %s\n", name);
+    forEachLoadedCar([](const cResourceList& list, cResourceStorage& storage) {
+        for (unsigned long i = 0; i < list.getResourceNumber(); ++i) {
+            const char* name = list.getResourceName(i);
+            if (!name || !std::strstr(name, ".efo"))
+                continue;
+            _sSerial::_sSceneDatabase* scene = storage.getSceneDatabase(name);
+            if (!scene) {
+                cRenderer::outputDebugString("\tfailed to load %s\n", name);
+                continue;
             }
-            storage.destroy();
-            list.destroy();
+            if (scene->isDependencyComplete())
+                continue;
+            scene->initialize();
+            if (!scene->isDependencyComplete())
+                cRenderer::outputDebugString("\tfailed to complete %s\n", name);
         }
-    }
+    });
+}
+
+void cResourceChecker::dumpWrongVertexDesc()
+{
+    cRenderer::outputDebugString("seqShaderModelTest::dumpWrongVertexDesc()\n");
+    forEachLoadedCar([](const cResourceList&, cResourceStorage& storage) {
+        // Material name to the scene files holding a material of that name, in storage order.
+        std::map<std::string, std::vector<const _sSerial::_sSceneDatabase*>> holders;
+        for (unsigned long n = 0; n < storage.getSceneDatabaseNumber(); ++n) {
+            const _sSerial::_sSceneDatabase* scene = storage.getSceneDatabase(n);
+            if (!scene)
+                continue;
+            std::set<std::string> seen;
+            for (int32_t i = 0; i < scene->getStateNumber(); ++i)
+                if (const _sSerial::_sState* state = scene->getState(i))
+                    if (seen.insert(textOf(state->name)).second)
+                        holders[textOf(state->name)].push_back(scene);
+        }
+        for (const auto& entry : holders) {
+            const std::string& material = entry.first;
+            const std::vector<const _sSerial::_sSceneDatabase*>& scenes = entry.second;
+            std::set<uint32_t> layouts;
+            for (const _sSerial::_sSceneDatabase* scene : scenes)
+                forEachShape(scene, [&](const _sSerial::_sState& state, uint32_t desc) {
+                    if (material == textOf(state.name))
+                        layouts.insert(desc);
+                });
+            if (layouts.size() <= 1)
+                continue;
+            cRenderer::outputDebugString("%s\n", material.c_str());
+            for (const _sSerial::_sSceneDatabase* scene : scenes) {
+                const char* shader = "";
+                uint32_t last = 0;
+                forEachShape(scene, [&](const _sSerial::_sState& state, uint32_t desc) {
+                    if (material == textOf(state.name))
+                        last = desc;
+                });
+                for (int32_t i = 0; i < scene->getStateNumber(); ++i)
+                    if (const _sSerial::_sState* state = scene->getState(i))
+                        if (material == textOf(state->name)) {
+                            shader = textOf(state->shaderName);
+                            break;
+                        }
+                cRenderer::outputDebugString("\t%s (%s, %d)\n", textOf(scene->name), shader,
+                                             int(last));
+            }
+        }
+    });
 }

@@ -23,4 +23,9 @@ public:
     // when its references stay unresolved. Each car's files are loaded at once and released
     // before the next car.
     static void dumpUnableToCompleteSDB();
+    // The report of materials drawn with more than one vertex layout: per car "<folder>
+    // (<maker>)"; then, for each material name (ascending) whose shapes over the car's scene
+    // files use more than one vertex description, the name and per scene file holding it
+    // "\t<file> (<shader>, <description of its last shape with it>)".
+    static void dumpWrongVertexDesc();
 };

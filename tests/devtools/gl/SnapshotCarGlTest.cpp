@@ -38,7 +38,9 @@
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/render/gl/RenderGlSupport.h"
+#include "tests/devtools/cars/CarsFixture.h"
 #include "tools/scenegen/CarSceneGen.h"
+#include "tools/scenegen/SceneGen.h"
 
 namespace snapshot_car_gl {
 
@@ -374,6 +376,55 @@ TEST_F(SnapshotCarGl, TheIncompleteSceneReportNamesEachFileThatDidNotLoad)
     for (const std::string& line : g_report)
         lampLines += line.find("HQ1/") != std::string::npos ? 1 : 0;
     EXPECT_EQ(lampLines, 1u) << "one line for the missing part file";
+}
+
+TEST_F(SnapshotCarGl, TheVertexLayoutReportNamesAMaterialDrawnWithTwoLayouts)
+{
+    // Car "MIX": "shared" drawn as a plain shape in mixa and as a 24-byte card (vertex
+    // description 0x29) in mixb; "own" only in mixc.
+    auto scene = [](const char* name, const char* material, bool card) {
+        scenegen::SceneSpec spec;
+        spec.name = name;
+        spec.bones = 0;
+        spec.stateNames = {material};
+        scenegen::ShapeLook look;
+        look.card = card;
+        spec.shapeLooks = {look};
+        return scenegen::writeScene(spec);
+    };
+    ASSERT_TRUE(std::filesystem::create_directories("data/CAR/MIX"));
+    const struct
+    {
+        const char* file;
+        const char* material;
+        bool card;
+    } files[] = {{"texture", "tex", false}, {"mixa", "shared", false}, {"mixb", "shared", true},
+                 {"mixc", "own", false}};
+    for (const auto& f : files)
+        ASSERT_TRUE(scenegen::writeFile(std::string("data/CAR/MIX/") + f.file + ".efo",
+                                        scene(f.file, f.material, f.card)));
+    carsfixture::MemoryCarDB mix;
+    mix.makers.resize(1);
+    mix.makers[0].name = "M";
+    cCarData car = carsfixture::car("MIX CAR", "MIX");
+    car.parts = {carsfixture::part(0x4001, "a", "mixa", 0), carsfixture::part(0x4101, "b", "mixb", 0),
+                 carsfixture::part(0x4201, "c", "mixc", 0)};
+    mix.makers[0].cars.push_back(std::move(car));
+    cCarDB* saved = cCarDB::_pInstance;
+    cCarDB::_pInstance = &mix;
+    g_report.clear();
+    cRenderer::setDebugSink([](const char* text) { g_report.push_back(text); });
+    cResourceChecker::dumpWrongVertexDesc();
+    cRenderer::setDebugSink(nullptr);
+    cCarDB::_pInstance = saved;
+    ASSERT_EQ(g_report.size(), 5u) << ::testing::PrintToString(g_report);
+    EXPECT_EQ(g_report[0], "seqShaderModelTest::dumpWrongVertexDesc()\n");
+    EXPECT_EQ(g_report[1], "MIX (M)\n");
+    EXPECT_EQ(g_report[2], "shared\n");
+    EXPECT_NE(g_report[3].find("mixa"), std::string::npos) << g_report[3];
+    EXPECT_EQ(g_report[3].substr(0, 1), "\t");
+    EXPECT_NE(g_report[4].find("mixb"), std::string::npos) << g_report[4];
+    EXPECT_NE(g_report[4].find(", 41)\n"), std::string::npos) << "the card's layout 0x29";
 }
 
 } // namespace snapshot_car_gl
