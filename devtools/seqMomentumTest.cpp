@@ -17,8 +17,8 @@ void seqMomentumTest::onCreate(void*)
 {
     timerSlot = DevClock::take();
     endCount = 0;
-    long slot = DevCamera::addViewer(DevCamera::mainChannel());
-    cameraSlot = int32_t(slot);
+    long madeSlot = DevCamera::addViewer(DevCamera::mainChannel());
+    cameraSlot = int32_t(madeSlot);
 }
 
 void seqMomentumTest::onTick(void*)
@@ -40,7 +40,7 @@ void seqMomentumTest::onDraw(void*)
 void seqMomentumTest::onExit(void*)
 {
     DevClock::release(timerSlot);
-    long slot = cameraSlot;
-    DevCamera::remove(DevCamera::mainChannel(), slot);
+    long madeSlot = cameraSlot;
+    DevCamera::remove(DevCamera::mainChannel(), madeSlot);
     cameraSlot = -1;
 }

@@ -63,9 +63,12 @@ const char kRAIN[] = "\x89\x4A\x93\x56";
 const char kDAY[] = "\x92\x8B";
 const char kNIGHT[] = "\x96\xE9";
 
+// A name that does not fit is left empty: a cut name would read some other file.
 void setFile(char (&to)[128], const char* folder, const char* file)
 {
-    std::snprintf(to, sizeof to, "%s/%s", folder, file);
+    const int written = std::snprintf(to, sizeof to, "%s/%s", folder, file);
+    if (written < 0 || written >= int(sizeof to))
+        to[0] = '\0';
 }
 
 template <class Kind>
