@@ -3,7 +3,7 @@
 // picture of each car, whole and readable, the background in every corner; the four views give
 // the developer's camera back; the parts-maker batch writes its pictures and parts lists; the
 // camera-state file round-trips; the tool leaves the timers as it found them. The car load test
-// shows every part of the first car.
+// shows every part of the first car. Both run from their -d numbers under the menu and return.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -19,12 +19,17 @@
 
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
+#include "app/cSequenceHooks.h"
+#include "app/cSequenceManager.h"
+#include "app/main/cApplication.h"
+#include "cabinet/cUi.h"
 #include "carmodel/model/cCarModel.h"
 #include "carmodel/state/cCarState.h"
 #include "devtools/SnapshotBatch.h"
 #include "devtools/cResourceChecker.h"
 #include "devtools/seqCarLoadTest.h"
 #include "devtools/seqSnapshotCar.h"
+#include "devtools/seqTest.h"
 #include "engine/render/gl/DdsImage.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
@@ -39,6 +44,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/render/gl/RenderGlSupport.h"
 #include "tests/devtools/cars/CarsFixture.h"
+#include "tests/race/camera/DevInput.h"
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
@@ -425,6 +431,101 @@ TEST_F(SnapshotCarGl, TheVertexLayoutReportNamesAMaterialDrawnWithTwoLayouts)
     EXPECT_EQ(g_report[3].substr(0, 1), "\t");
     EXPECT_NE(g_report[4].find("mixb"), std::string::npos) << g_report[4];
     EXPECT_NE(g_report[4].find(", 41)\n"), std::string::npos) << "the card's layout 0x29";
+}
+
+// Started by its -d number, each car tool runs as the menu's child through the sequence manager,
+// draws its car, ends on its exit key (Escape for the snapshot maker, the cabinet's exit for the
+// car load test) and gives the menu back on the next frames.
+TEST_F(SnapshotCarGl, EachCarToolRunsFromItsNumberAndGivesTheMenuBack)
+{
+    const cSequenceHooks savedHooks = g_sequenceHooks;
+    g_sequenceHooks.pRendererBeginUpdate = [] { s_suite->rig.renderer.beginUpdate(); };
+    g_sequenceHooks.pRendererEndUpdate = [] { s_suite->rig.renderer.endUpdate(); };
+    g_sequenceHooks.pRendererBeginDraw = [] { s_suite->rig.renderer.beginDraw(); };
+    g_sequenceHooks.pRendererEndDraw = [] { s_suite->rig.renderer.endDraw(); };
+    cApplication* const savedApp = cApplication::pInst;
+    cApplication app;
+    cSequenceManager seqs;
+    cUi ui;
+    cApplication::pInst = &app;
+    cSequenceManager::_pInstance = &seqs;
+    cUi::pInstance = &ui;
+    const int32_t timersBefore = cTimer::_nCounter;
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
+    const bool clear = r().getPass(12)->isEnableClearColor();
+    r().getPass(12)->setEnableClearColor(true);
+    {
+        cameratest::DevInput keys;
+        constexpr unsigned kXK_ESCAPE = 0xFF1B;
+        const struct
+        {
+            const char* name;
+            int32_t id;
+            bool escape; // ends on Escape, else on the cabinet's exit
+        } cases[] = {{"the snapshot maker", 20, true}, {"the car load test", 21, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto* menu = new seqTest(c.id);
+            const int32_t menuSlot = seqs.regist(menu, -1);
+            ASSERT_GE(menuSlot, 0);
+            auto step = [&](bool exitKey) {
+                keys.key(kXK_ESCAPE, c.escape && exitKey);
+                keys.poll(0, 0);
+                ui._ulTrigger = !c.escape && exitKey ? cUi::KEY_EXIT : 0;
+                ++_sSystem::ulCount;
+                manager->execute();
+                cTimer::advanceFrame(cTimer::readClock());
+                seqs.routine(false);
+                ui._ulTrigger = 0;
+                _sScene::execute();
+                glFinish();
+            };
+            // The pixels of the window's lower-left 256 x 256 away from the background.
+            auto drawn = [] {
+                std::vector<uint32_t> px(256 * 256);
+                glReadPixels(0, 0, 256, 256, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+                size_t n = 0;
+                for (uint32_t v : px)
+                    n += gltest::colourNear(v, 0xFF3080C0u, 8) ? 0 : 1;
+                return n;
+            };
+            for (int i = 0; i < 4; ++i)
+                step(false);
+            ASSERT_EQ(menu->chosenId, c.id) << "the number starts its tool";
+            cSequence* tool = seqs.get(menu->childSlot);
+            ASSERT_NE(tool, nullptr);
+            EXPECT_EQ(tool->parent, menuSlot);
+            if (c.id == 20) {
+                const auto* snapshot = dynamic_cast<seqSnapshotCar*>(tool);
+                ASSERT_NE(snapshot, nullptr);
+                ASSERT_NE(snapshot->carModel, nullptr);
+                EXPECT_TRUE(snapshot->carModel->hasValidCar());
+            } else {
+                const auto* load = dynamic_cast<seqCarLoadTest*>(tool);
+                ASSERT_NE(load, nullptr);
+                EXPECT_EQ(load->loadedModels(), scenegen::carFolderParts().size());
+            }
+            EXPECT_GT(drawn(), 100u) << "the tool draws its car";
+            _sRender::setRenderTarget(nullptr, true, true);
+            step(true);
+            for (int i = 0; i < 10 && menu->chosenId >= 0; ++i)
+                step(false);
+            EXPECT_EQ(menu->chosenId, -1) << "the menu is back";
+            EXPECT_EQ(seqs.get(menuSlot), menu);
+            EXPECT_EQ(cTimer::_nCounter, timersBefore) << "the tool gave its timer back";
+            menu->kill();
+            for (int i = 0; i < 10 && seqs.orderCount > 0; ++i)
+                step(false);
+            ASSERT_EQ(seqs.orderCount, 0);
+            _sRender::setRenderTarget(nullptr, true, true);
+        }
+    }
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+    r().getPass(12)->setEnableClearColor(clear);
+    cUi::pInstance = nullptr;
+    cSequenceManager::_pInstance = nullptr;
+    cApplication::pInst = savedApp;
+    g_sequenceHooks = savedHooks;
 }
 
 } // namespace snapshot_car_gl
