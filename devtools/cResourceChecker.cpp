@@ -9,8 +9,10 @@
 
 #include "carmodel/model/cCarModel.h"
 #include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sGeometry.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sState.h"
@@ -209,4 +211,30 @@ void cResourceChecker::dumpWrongVertexDesc()
             }
         }
     });
+}
+
+std::vector<std::set<std::string>> cResourceChecker::dumpWrongTextureName()
+{
+    std::vector<std::set<std::string>> gathered;
+    forEachLoadedCar([&](const cResourceList& list, cResourceStorage& storage) {
+        std::set<std::string>& images = gathered.emplace_back();
+        for (unsigned long i = 0; i < list.getResourceNumber(); ++i) {
+            const char* name = list.getResourceName(i);
+            if (!name || !std::strstr(name, ".efo"))
+                continue;
+            _sSerial::_sSceneDatabase* scene = storage.getSceneDatabase(name);
+            if (!scene)
+                continue;
+            if (!scene->isDependencyComplete())
+                scene->initialize();
+            for (int32_t t = 0; t < scene->getTextureNumber(); ++t) {
+                const _sSerial::_sTexture* texture = scene->getTexture(t);
+                if (!texture || !std::strstr(textOf(texture->name), "file"))
+                    continue;
+                if (const _sSerial::_sTextureImage* image = texture->textureImage)
+                    images.insert(textOf(image->name));
+            }
+        }
+    });
+    return gathered;
 }

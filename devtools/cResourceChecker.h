@@ -3,6 +3,9 @@
 // made of (body texture file, each part's model files, optionally its colour files), as the
 // resource storage loads them for the checks.
 #include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
 
 class cResourceList;
 
@@ -28,4 +31,9 @@ public:
     // files use more than one vertex description, the name and per scene file holding it
     // "\t<file> (<shader>, <description of its last shape with it>)".
     static void dumpWrongVertexDesc();
+    // The report of textures named after their files: per car "<folder> (<maker>)" and nothing
+    // more; for each scene file of its main list with colours (references completed first when
+    // needed), the distinct names of the images of the textures whose name holds "file" are
+    // gathered. They are given back per car in database order, so a caller can show them.
+    static std::vector<std::set<std::string>> dumpWrongTextureName();
 };

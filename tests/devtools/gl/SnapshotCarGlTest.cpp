@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -431,6 +432,31 @@ TEST_F(SnapshotCarGl, TheVertexLayoutReportNamesAMaterialDrawnWithTwoLayouts)
     EXPECT_EQ(g_report[3].substr(0, 1), "\t");
     EXPECT_NE(g_report[4].find("mixb"), std::string::npos) << g_report[4];
     EXPECT_NE(g_report[4].find(", 41)\n"), std::string::npos) << "the card's layout 0x29";
+}
+
+TEST_F(SnapshotCarGl, TheTextureNameReportGathersTheImagesOfTexturesNamedAfterFiles)
+{
+    // HQ1's lamp cover and muffler: three textures each, "file_lamp" and "myfile" holding "file";
+    // their images are "image0" and "image2" in both files, gathered once.
+    scenegen::SceneSpec spec;
+    spec.name = "lamp";
+    spec.textures = 3;
+    spec.textureNames = {"file_lamp", "lens", "myfile"};
+    const scenegen::Bytes lamp = scenegen::writeScene(spec);
+    ASSERT_FALSE(lamp.empty());
+    for (const scenegen::CarPart& p : scenegen::carFolderParts())
+        if (p.id == 0x5001 || p.id == 0x7C01)
+            ASSERT_TRUE(scenegen::writeFile("data/CAR/HQ1/" + p.stem + ".efo", lamp)) << p.stem;
+    g_report.clear();
+    cRenderer::setDebugSink([](const char* text) { g_report.push_back(text); });
+    const std::vector<std::set<std::string>> images = cResourceChecker::dumpWrongTextureName();
+    cRenderer::setDebugSink(nullptr);
+    EXPECT_EQ(g_report, (std::vector<std::string>{"HQ1 ()\n", "PX8S5 ()\n", "KR16T ()\n"}))
+        << "one line a car, nothing more";
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0], (std::set<std::string>{"image0", "image2"}));
+    EXPECT_TRUE(images[1].empty()) << "the generated files name their textures texture<i>";
+    EXPECT_TRUE(images[2].empty());
 }
 
 // Started by its -d number, each car tool runs as the menu's child through the sequence manager,
