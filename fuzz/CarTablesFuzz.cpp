@@ -2,7 +2,10 @@
 // asks for them (the input's pieces, separated by form feeds; a piece "!" is a table that cannot
 // be read), each joined as a table file is. Checked: makers and cars fit their id bytes, no id is
 // 0xFFFF, every id is its car's position, parts-set lists hold at most 31 ids and their end
-// mark, and every lookup stays inside the records.
+// mark, and every lookup stays inside the records. With the developer tools linked, every car's
+// records go on through the parts list builder and the car parts equip (sets naming themselves,
+// each other and unknown ids, 0xFDxx ids): every walk ends, and every list holds at most 31 ids
+// and its end mark.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +16,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "player/database/cCarDB.h"
 #include "tools/gamedbgen/GameDbGen.h"
+#if RC_FUZZ_DEVTOOLS
+#include "devtools/cCarPartsEquip.h"
+#include "devtools/editors/cPartsListBuilder.h"
+#endif
 
 namespace {
 
@@ -37,6 +44,62 @@ private:
     std::vector<std::string> pieces_;
     size_t next_ = 0;
 };
+
+#if RC_FUZZ_DEVTOOLS
+void checkEndedList(const uint16_t* list)
+{
+    check(cCarPartsEquip::listLength(list) <= 31);
+    check(list[cCarPartsEquip::listLength(list)] == 0xFF00);
+}
+
+// The car's records as the tools' parts rules take them.
+void throughPartsRules(const cCarData& car, uint16_t id)
+{
+    std::vector<uint16_t> ids;
+    for (const cCarParts& set : car.partsSets)
+        ids.push_back(uint16_t(set.id));
+    for (const cCarParts& part : car.parts)
+        ids.push_back(uint16_t(part.id));
+    for (uint16_t extra : {0xFD01, 0xFE7F, 0xFF00, 0x12FF, 0xFEF3})
+        ids.push_back(uint16_t(extra));
+
+    cPartsListBuilder builder;
+    builder.initialize(id);
+    for (size_t i = 0; i < ids.size() && i < 200; ++i) {
+        builder.appendParts(ids[i]);
+        builder.fillWithDefaultParts();
+        check(builder.selection.size() <= cPartsListBuilder::kMAX_SELECTION);
+        if (i % 3 == 2)
+            builder.removeParts(ids[i - 1]);
+    }
+    unsigned short* list = builder.getSelectedPartsList();
+    check(list[builder.selection.size()] == 0xFF00);
+    std::vector<uint16_t> flat;
+    builder.getPartsArray(list, flat);
+    // Each of the 256 sets is expanded at most once per walk, each with at most 31 members.
+    check(flat.size() <= builder.selection.size() + 256 * 31);
+    delete[] list;
+    for (const cCarParts& set : car.partsSets)
+        builder.isCompetingParts(0x1001, set.list);
+
+    cCarPartsEquip equip;
+    equip.setupForCar(id);
+    checkEndedList(equip.defaultList);
+    for (size_t p = 0; p < equip.pages.size(); ++p) {
+        partsSelecter* page = equip.pages[p];
+        for (long i = 0; i < page->getSize() && i < 64; ++i) {
+            equip.currentPage = int32_t(p);
+            page->setCursor(i);
+            page->getCurrent()->enable = !page->getCurrent()->enable;
+            equip.changeEquipParts(uint16_t(page->getCurrent()->data->id));
+            checkEndedList(equip.equippedList);
+            checkEndedList(equip.buildList);
+            check(equip.detailCount >= 0 && equip.detailCount <= cCarPartsEquip::kDETAIL_LINES);
+            equip.dispPartsSetDetail();
+        }
+    }
+}
+#endif
 
 } // namespace
 
@@ -77,6 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const cCarColor& color : car.colors)
                 for (float c : color.chip)
                     check(c >= 0.0f && c <= 1.0f);
+#if RC_FUZZ_DEVTOOLS
+            cCarDB* saved = cCarDB::_pInstance;
+            cCarDB::_pInstance = &db;
+            throughPartsRules(car, id);
+            cCarDB::_pInstance = saved;
+#endif
             const uint16_t* members = nullptr;
             cCarDBLink::findPart(id, cCarDBLink::kFIRST_SET, &members);
             if (members) {

@@ -268,7 +268,9 @@ public:
     uint32_t getCombinerFlag() const { return m_ulCombinerFlag; }
     void setStretchCombinerFlag(uint32_t flag) { m_ulStretchCombinerFlag = flag; }
     uint32_t getStretchCombinerFlag() const { return m_ulStretchCombinerFlag; }
-    // The name is kept (cut at 259 characters); no file is written by the renderer.
+    // The name is kept (cut at 259 characters); at the end of the next drawn frame the window
+    // is written whole to that file as a 32-bit DDS image (a temporary file renamed), or a
+    // debug line says it was not.
     void snapshotToFile(const char* name);
     const char* getSnapshotFileName() const { return m_szSnapshotFile; }
     bool isSnapshotToFileRequested() const { return m_bSnapshotToFile; }
@@ -400,6 +402,8 @@ public:
     static void onBeginFrameAfterPostEffect(void* renderer);
     static void onBeginScreen(void* renderer);
     static void onEndScreen(void* renderer);
+    // The snapshot texture's top width x height texels to the requested snapshot file.
+    void writeSnapshotFile(uint32_t width, uint32_t height);
     static void onEndFrameBlended(void* renderer);
     static void onBeginNavimap(void* renderer);
     static void onBeginBackMirror(void* renderer);

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "app/base/cFileUtil.h"
+#include "core/nuvoset/HostFile.h"
+#include "engine/render/gl/DdsImage.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
@@ -1475,7 +1477,40 @@ void cRenderer::onEndScreen(void* data)
         window->copyFrameToTexture(self->getSnapshotTexture(), 0, 0, 0, 0, width, height, false);
         self->m_bSnapshotToTexture = false;
     }
+    if (self->m_bSnapshotToFile && self->m_szSnapshotFile[0] != '\0') {
+        // The frame goes through the snapshot texture, as a texture snapshot does.
+        if (window->copyFrameToTexture(self->getSnapshotTexture(), 0, 0, 0, 0, width, height,
+                                       false))
+            self->writeSnapshotFile(width, height);
+        else
+            outputDebugString("renderer: snapshot %s not taken\n", self->m_szSnapshotFile);
+    }
     self->m_bSnapshotToFile = false;
+}
+
+void cRenderer::writeSnapshotFile(uint32_t width, uint32_t height)
+{
+    _sTexture* texture = getSnapshotTexture();
+    if (texture == nullptr || width > texture->width || height > texture->height)
+        return;
+    std::vector<uint8_t> whole(size_t(texture->width) * texture->height * 4);
+    _sRender::setTexture(0, GL_TEXTURE_2D, texture->glTextureName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, whole.data());
+    _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+    // The copy put the window's top row on the texture's top row (the last in memory).
+    const size_t pitch = size_t(texture->width) * 4;
+    std::vector<uint8_t> frame(size_t(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(frame.data() + size_t(width) * 4 * y,
+                    whole.data() + pitch * (texture->height - 1 - y), size_t(width) * 4);
+    const std::vector<uint8_t> dds = ko::dds::encodeA8R8G8B8(width, height, frame.data(), false);
+    // The name is taken as it stands: callers keep '%' out of it, so as a format it would give
+    // the same text.
+    if (dds.empty() ||
+        nuvo::HostFile::replace(m_szSnapshotFile, dds.data(), dds.size(), false) !=
+            nuvo::HostFile::RESULT_OK)
+        outputDebugString("renderer: snapshot %s not written\n", m_szSnapshotFile);
 }
 
 void cRenderer::onEndFrameBlended(void* data)

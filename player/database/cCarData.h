@@ -40,6 +40,9 @@ public:
     };
 
     cCarParts() : stem{} {}
+
+    // The fifth column names the part's maker: an index into the part-maker table.
+    uint16_t makerIndex() const { return uint16_t(value16); }
 };
 
 class cCarColor

@@ -355,4 +355,38 @@ const char* resultText(Result result)
     return "unknown";
 }
 
+std::vector<uint8_t> encodeA8R8G8B8(uint32_t width, uint32_t height, const uint8_t* rgba,
+                                    bool bottomUp)
+{
+    std::vector<uint8_t> out;
+    if (!rgba || width == 0 || height == 0 || width > kMAX_DIMENSION || height > kMAX_DIMENSION)
+        return out;
+    const size_t pitch = size_t(width) * 4;
+    out.assign(kHEADER_SIZE + pitch * height, 0);
+    uint8_t* h = out.data();
+    std::memcpy(h, "DDS ", 4);
+    // Caps, height, width, pitch and pixel format given; one plain texture.
+    const struct
+    {
+        size_t offset;
+        uint32_t value;
+    } fields[] = {{4, 124},          {8, 0x100F},       {12, height},     {16, width},
+                  {20, uint32_t(pitch)}, {76, 32},       {80, 0x41},       {88, 32},
+                  {92, 0x00FF0000u}, {96, 0x0000FF00u}, {100, 0x000000FFu}, {104, 0xFF000000u},
+                  {108, 0x1000}};
+    for (const auto& f : fields)
+        nuvo::storeLE<uint32_t>(h + f.offset, f.value);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* src = rgba + pitch * (bottomUp ? height - 1 - y : y);
+        uint8_t* dst = h + kHEADER_SIZE + pitch * y;
+        for (uint32_t x = 0; x < width; ++x, src += 4, dst += 4) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = src[3];
+        }
+    }
+    return out;
+}
+
 } // namespace ko::dds

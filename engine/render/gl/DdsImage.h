@@ -4,6 +4,7 @@
 // Everything read from the header is checked against the block before a level is handed to GL.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ko::dds {
 
@@ -93,5 +94,11 @@ Result describeImage(const void* data, size_t size, const Caps& caps, Image* out
 // Writes out->header, levelCount and the dimensions before a format is refused.
 Result describeStorage(const void* header, size_t size, Image* out);
 const char* resultText(Result result);
+
+// A whole 32-bit uncompressed image (A8R8G8B8, one level, top row first) of width x height
+// RGBA texels, rows given top first or, with bottomUp, bottom first as GL reads a frame. Empty
+// for a dimension of 0 or above kMAX_DIMENSION, or null pixels.
+std::vector<uint8_t> encodeA8R8G8B8(uint32_t width, uint32_t height, const uint8_t* rgba,
+                                    bool bottomUp);
 
 } // namespace ko::dds

@@ -279,4 +279,33 @@ TEST(DdsStorage, ZeroBitCountWithKnownMasksIsRefused)
               ko::dds::RESULT_UNSUPPORTED_FORMAT);
 }
 
+TEST(DdsEncode, A8R8G8B8ImagesReadBackWithTheirTexelsInOrder)
+{
+    // 2 x 2: top row red, green; bottom row blue, white with alpha 0x80.
+    const uint8_t topFirst[16] = {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF,
+                                  0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80};
+    const uint8_t bottomFirst[16] = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80,
+                                     0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF};
+    for (bool bottomUp : {false, true}) {
+        const std::vector<uint8_t> dds =
+            ko::dds::encodeA8R8G8B8(2, 2, bottomUp ? bottomFirst : topFirst, bottomUp);
+        ASSERT_EQ(dds.size(), 128u + 16u);
+        ko::dds::Image image{};
+        ASSERT_EQ(ko::dds::describeImage(dds.data(), dds.size(), {false, false}, &image),
+                  ko::dds::RESULT_OK);
+        EXPECT_EQ(image.format, unsigned(GL_BGRA));
+        EXPECT_EQ(image.header.width, 2u);
+        EXPECT_EQ(image.header.height, 2u);
+        const uint8_t expected[16] = {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF,
+                                      0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x80};
+        EXPECT_EQ(std::vector<uint8_t>(dds.begin() + 128, dds.end()),
+                  std::vector<uint8_t>(expected, expected + 16))
+            << (bottomUp ? "bottom up" : "top first");
+    }
+    const uint8_t one[4] = {};
+    EXPECT_TRUE(ko::dds::encodeA8R8G8B8(0, 1, one, false).empty());
+    EXPECT_TRUE(ko::dds::encodeA8R8G8B8(4097, 1, one, false).empty());
+    EXPECT_TRUE(ko::dds::encodeA8R8G8B8(1, 1, nullptr, false).empty());
+}
+
 } // namespace

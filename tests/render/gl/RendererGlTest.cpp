@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sShapeHeader.h"
+#include "engine/render/gl/DdsImage.h"
+#include "engine/render/gl/sSceneState.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sShader.h"
@@ -388,6 +391,55 @@ TEST_F(RendererGl, TheFrameReachesTheWindowThroughTheAfterEffectBuffer)
     EXPECT_NEAR(pixels[top], 0x30, 3);
     EXPECT_NEAR(pixels[top + 1], 0x80, 3);
     EXPECT_NEAR(pixels[top + 2], 0xC0, 3);
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
+}
+
+TEST_F(RendererGl, ASnapshotToFileWritesTheWindowAsAWholeDdsImage)
+{
+    PlainCombiners plain(r());
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
+    char templ[] = "/tmp/renderer_snapshot_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const std::string path = std::string(templ) + "/DEFAULT_CAR_B.dds";
+    r().snapshotToFile(path.c_str());
+    frame();
+    EXPECT_FALSE(r().isSnapshotToFileRequested());
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << "the picture is written";
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "the temporary file is renamed away";
+    ko::dds::Image image{};
+    ASSERT_EQ(ko::dds::describeImage(bytes.data(), bytes.size(), {false, false}, &image),
+              ko::dds::RESULT_OK);
+    const uint32_t w = std::min<uint32_t>(_sSceneState::_pPrimaryFrameBuffer->getWidth(), 1360);
+    const uint32_t h = std::min<uint32_t>(_sSceneState::_pPrimaryFrameBuffer->getHeight(), 768);
+    EXPECT_EQ(image.header.width, w);
+    EXPECT_EQ(image.header.height, h);
+    ASSERT_EQ(bytes.size(), 128u + size_t(w) * h * 4);
+    // The background in every corner, stored B, G, R, A.
+    for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {w - 1, 0}, {0, h - 1},
+                               {w - 1, h - 1}}) {
+        const uint8_t* p = bytes.data() + 128 + (size_t(y) * w + x) * 4;
+        EXPECT_NEAR(p[0], 0xC0, 3) << x << "," << y;
+        EXPECT_NEAR(p[1], 0x80, 3) << x << "," << y;
+        EXPECT_NEAR(p[2], 0x30, 3) << x << "," << y;
+    }
+    // Without a request, the next frame writes nothing.
+    std::remove(path.c_str());
+    frame();
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    // A folder that does not exist: no file, no request left over.
+    r().snapshotToFile((std::string(templ) + "/no/such.dds").c_str());
+    frame();
+    EXPECT_FALSE(r().isSnapshotToFileRequested());
+    rmdir(templ);
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
 }
 

@@ -1,0 +1,181 @@
+// The parts rules of cPartsListBuilder on the in-memory cars: competition through nested,
+// cyclic and unknown sets, the append rule, removal and default refill, the list bound.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "devtools/editors/cPartsListBuilder.h"
+#include "tests/devtools/cars/CarsFixture.h"
+
+namespace {
+
+using List = std::vector<uint16_t>;
+
+List flattened(const cPartsListBuilder& b, List list)
+{
+    list.push_back(0xFF00);
+    List out;
+    b.getPartsArray(list.data(), out);
+    return out;
+}
+
+struct Step
+{
+    enum Kind { APPEND, REMOVE, FILL } kind;
+    uint16_t id;
+};
+
+struct RuleCase
+{
+    const char* name;
+    uint16_t car;
+    std::vector<Step> steps;
+    List expected;
+};
+
+TEST(PartsListBuilder, RulesKeepOnePartPerCategoryAndRefillDefaults)
+{
+    carsfixture::ScopedCarDB db;
+    using S = Step;
+    const RuleCase cases[] = {
+        {"same category: the new part replaces the old", 0x0000,
+         {{S::APPEND, 0x1201}, {S::APPEND, 0x1202}}, {0x1202}},
+        {"competition plus default fill of the others", 0x0000,
+         {{S::APPEND, 0x1201}, {S::APPEND, 0x1202}, {S::FILL, 0}},
+         {0x1202, 0x1001, 0x2101, 0x4001}},
+        {"a part two sets deep removes the set; its other categories are refilled", 0x0000,
+         {{S::APPEND, 0xFE10}, {S::FILL, 0}, {S::APPEND, 0x4001}, {S::FILL, 0}},
+         {0x1001, 0x1201, 0x4001, 0x2101}},
+        {"a set removes every competitor of its members and is added as one entry", 0x0000,
+         {{S::APPEND, 0x1001}, {S::APPEND, 0x1201}, {S::APPEND, 0x2101}, {S::APPEND, 0xFE20}},
+         {0x1001, 0xFE20}},
+        {"a set removes a set that competes with one of its members", 0x0000,
+         {{S::APPEND, 0xFE20}, {S::APPEND, 0xFEF0}}, {0xFEF0}},
+        {"an id already chosen is not added twice; the fill still runs", 0x0000,
+         {{S::APPEND, 0x1002}, {S::APPEND, 0x1002}, {S::FILL, 0}},
+         {0x1002, 0x1201, 0x2101, 0x4001}},
+        {"the default set and the end mark are never added", 0x0000,
+         {{S::APPEND, 0xFE00}, {S::APPEND, 0xFF00}}, {}},
+        {"unchecking brings back the default of the category", 0x0000,
+         {{S::APPEND, 0x1002}, {S::FILL, 0}, {S::REMOVE, 0x1002}, {S::FILL, 0}},
+         {0x1201, 0x2101, 0x4001, 0x1001}},
+        {"unchecking a category the defaults lack leaves it empty", 0x0000,
+         {{S::APPEND, 0x5001}, {S::FILL, 0}, {S::REMOVE, 0x5001}, {S::FILL, 0}},
+         {0x1001, 0x1201, 0x2101, 0x4001}},
+        {"remove takes out every occurrence and nothing else", 0x0000,
+         {{S::APPEND, 0x1001}, {S::APPEND, 0x2103}, {S::REMOVE, 0x1001}}, {0x2103}},
+        {"a set naming itself is added and competes through its member", 0x0000,
+         {{S::APPEND, 0xFE30}, {S::APPEND, 0x4101}}, {0x4101}},
+        {"sets naming each other compete through their part", 0x0000,
+         {{S::APPEND, 0xFE31}, {S::APPEND, 0x5001}}, {0x5001}},
+        {"an unknown set inside a set stands for no parts", 0x0000,
+         {{S::APPEND, 0xFE33}, {S::APPEND, 0x1001}}, {0x1001}},
+        {"a car without sets gets no defaults", 0x0002, {{S::APPEND, 0x1001}, {S::FILL, 0}},
+         {0x1001}},
+        {"a car that does not exist gets no defaults", 0x0700, {{S::FILL, 0}}, {}},
+    };
+    for (const RuleCase& c : cases) {
+        cPartsListBuilder b;
+        b.initialize(c.car);
+        for (const Step& s : c.steps) {
+            if (s.kind == Step::APPEND)
+                b.appendParts(s.id);
+            else if (s.kind == Step::REMOVE)
+                b.removeParts(s.id);
+            else
+                b.fillWithDefaultParts();
+        }
+        EXPECT_EQ(b.selection, c.expected) << c.name;
+    }
+}
+
+TEST(PartsListBuilder, CompetitionAndFlatteningFollowSetsBoundedByDepthAndVisits)
+{
+    carsfixture::ScopedCarDB db;
+    cPartsListBuilder b;
+    b.initialize(0x0000);
+    struct Compete
+    {
+        const char* name;
+        uint16_t id;
+        List list;
+        bool expected;
+    };
+    const Compete competes[] = {
+        {"plain category match", 0x1205, {0x1201}, true},
+        {"no match", 0x1305, {0x1201, 0x2101}, false},
+        {"three levels down", 0x4005, {0xFE00}, true},
+        {"removed variant has its category", 0x21FF, {0xFE10}, true},
+        {"self-naming set", 0x4105, {0xFE30}, true},
+        {"self-naming set without a match ends", 0x7705, {0xFE30}, false},
+        {"mutual sets end", 0x7705, {0xFE31}, false},
+        {"unknown set", 0x1002, {0xFE40}, false},
+        {"the end mark stops the walk", 0x1001, {}, false},
+    };
+    for (const Compete& c : competes) {
+        List list = c.list;
+        list.push_back(0xFF00);
+        list.push_back(0x1001); // past the end mark: never read
+        EXPECT_EQ(b.isCompetingParts(c.id, list.data()), c.expected) << c.name;
+    }
+    EXPECT_FALSE(b.isCompetingParts(0x1001, nullptr));
+
+    EXPECT_EQ(flattened(b, {0xFE00}), (List{0x1001, 0x1201, 0x2101, 0x4001}));
+    EXPECT_EQ(flattened(b, {0x21FF, 0xFE20, 0x1001}), (List{0x21FF, 0x1202, 0x2103, 0x1001}));
+    EXPECT_EQ(flattened(b, {0xFE31}), (List{0x5001}));
+    EXPECT_EQ(flattened(b, {0xFE30}), (List{0x4101}));
+    EXPECT_EQ(flattened(b, {0xFE33}), (List{0x1002}));
+    // The same set twice is expanded once per walk.
+    EXPECT_EQ(flattened(b, {0xFE11, 0xFE11}), (List{0x4001}));
+
+    // The chain of ten sets yields the parts of the eight sets within the depth.
+    b.initialize(0x0003);
+    EXPECT_EQ(flattened(b, {0xFE01}),
+              (List{0x1001, 0x2001, 0x3001, 0x4001, 0x5001, 0x6001, 0x7001, 0x8001}));
+    EXPECT_TRUE(b.isCompetingParts(0x8005, List{0xFE01, 0xFF00}.data()));
+    EXPECT_FALSE(b.isCompetingParts(0x9005, List{0xFE01, 0xFF00}.data()));
+}
+
+TEST(PartsListBuilder, ListsEndWithTheEndMarkAndHoldThirtyOneIds)
+{
+    carsfixture::ScopedCarDB db;
+    cPartsListBuilder b;
+    EXPECT_EQ(b.carId, 0xFFFF);
+    b.initialize(0x0000);
+    unsigned short* empty = b.getSelectedPartsList();
+    EXPECT_EQ(empty[0], 0xFF00);
+    delete[] empty;
+
+    for (uint16_t k = 0; k < 31; ++k)
+        EXPECT_TRUE(b.appendParts(uint16_t(0x4000 + (k << 8) + 1))) << k;
+    EXPECT_FALSE(b.appendParts(0x7F01)) << "the 32nd id is refused";
+    ASSERT_EQ(b.selection.size(), 31u);
+    // A competitor still replaces its category's part in a full list.
+    EXPECT_TRUE(b.appendParts(0x4002));
+    EXPECT_EQ(b.selection.back(), 0x4002);
+    unsigned short* list = b.getSelectedPartsList();
+    EXPECT_EQ(list[0], 0x4101);
+    EXPECT_EQ(list[30], 0x4002);
+    EXPECT_EQ(list[31], 0xFF00);
+    delete[] list;
+    EXPECT_TRUE(b.isAvailableParts(0x4002));
+    EXPECT_FALSE(b.isAvailableParts(0x4001));
+
+    b.destroy();
+    EXPECT_EQ(b.carId, 0xFFFF);
+    EXPECT_TRUE(b.selection.empty());
+}
+
+TEST(PartsListBuilder, DefaultSetTestCoversTheEndMark)
+{
+    const struct
+    {
+        uint16_t id;
+        bool isDefault;
+    } rows[] = {{0xFE00, true}, {0xFF00, true}, {0xFE01, false}, {0xFEF0, false},
+                {0x1000, false}, {0xFF01, false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(cPartsListBuilder::isDefaultPartsSet(r.id), r.isDefault) << std::hex << r.id;
+}
+
+} // namespace
