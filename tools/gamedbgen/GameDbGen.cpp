@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "carmodel/spec/ShiftJisText.h"
 #include "tools/olfgen/OlfGen.h"
@@ -1074,12 +1075,29 @@ std::vector<Seed> carTableSeeds()
 
 std::vector<Seed> courseSeeds()
 {
+    // After a zero byte, the fuzz target reads the frames' trigger words (16 bits each) for the
+    // developer's course chooser: these walk the small set and wrap round the long list.
+    const auto withKeys = [](const std::string& text, std::initializer_list<uint16_t> keys) {
+        std::string bytes = text;
+        bytes.push_back('\0');
+        for (uint16_t k : keys) {
+            bytes.push_back(char(k & 0xFF));
+            bytes.push_back(char(k >> 8));
+        }
+        return bytes;
+    };
     std::vector<Seed> seeds;
-    seeds.push_back({"small", courseText(makeModel(SetSize::Small))});
+    const std::string small = courseText(makeModel(SetSize::Small));
+    seeds.push_back({"small", small});
     std::string many = "[ CourseOrder ]\n";
     for (int i = 0; i < 300; ++i)
         many += format("%03d = C%d\n", i, i);
     seeds.push_back({"too_many_courses", many});
+    seeds.push_back({"small_chooser_keys",
+                     withKeys(small, {0x1000, 0x0001, 0x0008, 0x0001, 0x1000, 0x0010, 0x1000, 0x0001,
+                                      0x0020, 0x0001, 0x1000, 0x0001, 0x1800, 0xFFFF})});
+    seeds.push_back({"too_many_chooser_wrap",
+                     withKeys(many, {0x0800, 0x0800, 0x0800, 0x0001, 0x0001, 0x0001, 0x0001})});
     seeds.push_back(
         {"odd_values",
          "[CourseOrder ]\n1 = A\n10 = B\n2 = A\n[A ]\nCheckpoint0 = 1e40\nCheckpoint2 = 3\n"

@@ -67,12 +67,17 @@ protected:
         cTimer::advanceFrame(clock);
     }
     // Ticks, at most `limit` times with `ms` of frame clock each, until the updater is idle; the
-    // worker gets a moment between ticks.
+    // worker gets a moment between ticks, and a job asked to stop is given real time (up to 2 s)
+    // to come to rest before the frame clock moves on, so that how soon a loaded machine wakes
+    // the worker does not count as the updater's frames.
     int tickUntilIdle(cRankingUpdater& updater, uint32_t ms, int limit)
     {
         int ticks = 0;
         while (!updater.isJobIdling() && ticks < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int waited = 0;
+                 updater.job.getState() == cJobDesc::STATE_STOP_REQUESTED && waited < 2000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             advance(ms);
             updater.tick();
             ++ticks;
