@@ -6,6 +6,7 @@
 #include "cabinet/cUi.h"
 #include "cabinet/sInterface.h"
 #include "core/nuvoset/ByteOrder.h"
+#include "devtools/DevToolRegistry.h"
 #include "engine/render/sFix.h"
 #include "player/cCardIF.h"
 
@@ -20,6 +21,9 @@ constexpr const char* kREISSUE_ISSUER =
     "\x43\x8E\x9E\x82\xC9\x88\xF3\x8E\x9A\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x29";
 
 cv::sCardViewerImages g_images;
+
+// The menu row "Card Viewer".
+const DevToolRegistrar kCardViewerTool(16, "seqCardViewer", []() -> cSequence* { return new seqCardViewer; });
 
 void putWord(uint8_t* bytes, uint32_t value)
 {

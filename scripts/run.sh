@@ -9,6 +9,9 @@
 # build/release/attract.png, then TEST held); it returns the program's exit status. It presses TEST through the baseboard's push switches (a FIFO named
 # by RC_SWITCH_FIFO), which the program reads whatever its settings file says about the keyboard
 # or the I/O board.
+# `bash scripts/run.sh dev [ARGS]` builds the developer program instead and runs `torvane-dev -d
+# ARGS` as the plain run runs the game; under the virtual X server it saves the developer menu's
+# picture (build/release/devmenu.png) and presses Escape, and the game flow then plays as above.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
@@ -26,6 +29,15 @@ cd "$(dirname "$0")/.."
 
 bench=OFF
 targets=(torvane xshot keshdaemon)
+program=build/release/app/main/torvane
+dev_run=0
+if [ "${1:-}" = dev ]; then
+  shift
+  dev_run=1
+  targets=(torvane-dev xshot keshdaemon)
+  program=build/release/devtools/torvane-dev
+  set -- -d "$@"
+fi
 if [ "${1:-}" = bench ]; then
   bench=ON
   targets=(benchmarks)
@@ -79,7 +91,7 @@ fi
 
 args=("$@")
 # A fresh clone has no data yet: the generators write it first.
-if [ ${#args[@]} -eq 0 ] && [ ! -d data ]; then
+if { [ ${#args[@]} -eq 0 ] || [ "$dev_run" -eq 1 ]; } && [ ! -d data ]; then
   bash "$0" data
 fi
 test_mode=0
@@ -104,10 +116,36 @@ stop_daemon() { kill "$kesh_pid" 2> /dev/null || true; wait "$kesh_pid" 2> /dev/
 
 if [ -n "${DISPLAY:-}" ]; then
   status=0
-  build/release/app/main/torvane "${args[@]}" 4>&- || status=$?
+  "$program" "${args[@]}" 4>&- || status=$?
   stop_daemon
   exit "$status"
 fi
+
+# The developer menu under the virtual X server: its picture once it shows, then Escape, which
+# ends the menu; the program goes on into the game flow.
+drive_dev_menu() {
+  local program=$1
+  shift
+  "$program" "$@" &
+  local pid=$!
+  local shot=(build/release/tools/xshot/xshot --name "Torvane Next" --wait 1
+              build/release/devmenu.png)
+  for _ in $(seq 240); do
+    kill -0 "$pid" 2> /dev/null || break
+    lit=$("${shot[@]}" 2> /dev/null | sed -n "s/.*, \([0-9]*\) lit pixels$/\1/p")
+    [ "${lit:-0}" -ge 1000 ] && break
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2> /dev/null; then
+    echo "screenshot of the developer menu: build/release/devmenu.png"
+    window=$(xdotool search --name "^Torvane Next\$" 2> /dev/null | head -n 1)
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2> /dev/null
+    xdotool key Escape
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  return "$status"
+}
 
 # The game under the virtual X server, outside test mode: nobody is there to play, so the
 # attract loop is played by scripts/play/attract.play (the title saved as
@@ -133,7 +171,12 @@ if [ "$test_mode" -eq 0 ]; then
   } > "$run_ini"
   rm -f build/release/attract.png
   status=0
-  "${display[@]}" build/release/app/main/torvane "${run_args[@]}" -i "$run_ini" 4>&- || status=$?
+  if [ "$dev_run" -eq 1 ]; then
+    "${display[@]}" bash -c "$(declare -f drive_dev_menu); drive_dev_menu \"\$@\"" drive \
+      "$program" "${run_args[@]}" -i "$run_ini" 4>&- || status=$?
+  else
+    "${display[@]}" "$program" "${run_args[@]}" -i "$run_ini" 4>&- || status=$?
+  fi
   stop_daemon
   [ -f build/release/attract.png ] && echo "screenshot of the attract loop: build/release/attract.png"
   [ -f state/platform/testmode ] && echo "test-mode marker: state/platform/testmode"
@@ -193,6 +236,6 @@ drive_test_menu() {
 }
 status=0
 "${display[@]}" bash -c "$(declare -f drive_test_menu); drive_test_menu \"\$@\"" drive \
-  build/release/app/main/torvane "${args[@]}" || status=$?
+  "$program" "${args[@]}" || status=$?
 stop_daemon
 exit "$status"

@@ -815,6 +815,39 @@ void cApplication::checkCmdLine()
         std::exit(-1);
 }
 
+void cApplication::readDeveloperOption(const char* line, const char* end)
+{
+    const char* at = line;
+    for (; at + 1 < end; ++at) {
+        const bool wordStart = at == line || at[-1] == ' ';
+        const bool wordEnd = at + 2 == end || at[2] == ' ' || at[2] == '\0';
+        if (wordStart && wordEnd && at[0] == '-' && at[1] == 'd')
+            break;
+    }
+    if (at + 1 >= end)
+        return;
+    developerMode = true;
+    const char* number = at + 2;
+    while (number < end && *number == ' ')
+        ++number;
+    const char* stop = number;
+    while (stop < end && *stop >= '0' && *stop <= '9')
+        ++stop;
+    if (stop == number || (stop < end && *stop != ' ' && *stop != '\0'))
+        return; // no number of its own: the menu
+    // At most three digits are read, so the value cannot overflow.
+    const long digits = long(stop - number);
+    int32_t value = 0;
+    for (const char* digit = number; digit < stop && digit < number + 3; ++digit)
+        value = value * 10 + (*digit - '0');
+    if (digits > 3 || value > kDEVELOPER_ID_MAX) {
+        std::fprintf(stderr, "[cApplication] -d %.*s: an id is 0 to %d; the menu is shown\n",
+                     int(digits > 16 ? 16 : digits), number, kDEVELOPER_ID_MAX);
+        return;
+    }
+    developerId = value;
+}
+
 bool cApplication::checkCmdLine(const char* line)
 {
     if (!line)
@@ -826,6 +859,7 @@ bool cApplication::checkCmdLine(const char* line)
         }
     }
     const char* option = std::strstr(line, "-i");
+    readDeveloperOption(line, option ? option : line + std::strlen(line));
     if (!option)
         return true;
     const char* name = option + 2;

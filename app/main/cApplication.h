@@ -74,6 +74,11 @@ public:
     // ---- Data ----
     time_t startTime = 0;
     bool testMode = false;
+    // -d: the developer menu before the game flow (only where the program has it), and the id
+    // it decides at once (-d N), or -1.
+    bool developerMode = false;
+    int32_t developerId = -1;
+    static constexpr int32_t kDEVELOPER_ID_MAX = 99;
     bool paused = false;
     bool stepOneFrame = false;
     char settingFileName[kSETTING_NAME_SIZE];
@@ -126,13 +131,15 @@ public:
     cApplication& operator=(const cApplication&) = delete;
 
     // ---- Operations ----
-    // Reads the engine's command line: -t and -i (see checkCmdLine(const char*)).
+    // Reads the engine's command line: -t, -d and -i (see checkCmdLine(const char*)).
     void checkCmdLine();
     // The same on a given line. -t anywhere before a blank or the end sets testMode. The name
     // after the first -i (its blanks skipped, at most 259 characters) is taken only when the line
     // ends with ".ini" there; false when such a name cannot be opened as a regular file (missing,
     // a folder, a pipe, a device: the caller ends the process), true otherwise. An -i whose name
-    // is not taken is reported with one line and changes nothing.
+    // is not taken is reported with one line and changes nothing. -d as a word of its own before
+    // any -i sets developerMode; a number of its own right after it (0 to kDEVELOPER_ID_MAX)
+    // becomes developerId, another number is reported with one line and leaves it -1.
     bool checkCmdLine(const char* line);
 
     // The settings file settingFileName names, read at the first call and kept for the life of
@@ -171,6 +178,8 @@ public:
     bool wasCreated() const { return created; }
 
 private:
+    // The -d option in line up to end (the -i option, or the line's end).
+    void readDeveloperOption(const char* line, const char* end);
     bool created = false;
     bool settingsRead = false;
     cSettingFile* settingFile = nullptr; // owned; null until read, or when it did not load

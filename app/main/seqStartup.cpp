@@ -9,6 +9,7 @@
 #include "app/main/seqGame.h"
 #include "app/main/seqInitialize.h"
 #include "app/main/seqIssueInterimCard.h"
+#include "app/main/sDevelopmentHooks.h"
 #include "cabinet/amDipsw.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
@@ -44,6 +45,7 @@ enum ChildKind : int32_t {
     CHILD_INTERIM_CARD,
     CHILD_TESTMODE,
     CHILD_ERROR_DISP,
+    CHILD_DEVELOPER,
 };
 
 struct ChildMaker
@@ -72,6 +74,12 @@ cSequence* makeTestmode()
     return new seqTestmode(cApplication::pInst ? &cApplication::pInst->playMode : nullptr);
 }
 
+cSequence* makeDeveloperMenu()
+{
+    const cApplication* app = cApplication::pInst;
+    return g_developmentHooks.makeMenu(app ? app->developerId : -1);
+}
+
 const ChildMaker kChildren[] = {
     {"seqInitialize", &makeInitialize},         // CHILD_INITIALIZE
     {"seqAdvertise", &makeAdvertiseChild},      // CHILD_ADVERTISE
@@ -79,6 +87,7 @@ const ChildMaker kChildren[] = {
     {"seqIssueInterimCard", &makeInterimCard},  // CHILD_INTERIM_CARD
     {"seqTestmode", &makeTestmode},             // CHILD_TESTMODE
     {"seqErrorDisp", &makeErrorDispChild},      // CHILD_ERROR_DISP
+    {"seqTest", &makeDeveloperMenu},            // CHILD_DEVELOPER, only with its hook
 };
 
 // Frame processor times (microseconds) up to which the LEDs show 3, 2 and 1: 58, 50 and 28 frames
@@ -97,10 +106,21 @@ void seqStartup::onCreate(void*)
     testPressTime = 0;
     testPressed = false;
     nextCollectTime = cTimer::now() + kCOLLECT_DELAY_MS;
-    if (cApplication::pInst && cApplication::pInst->testMode)
+    const cApplication* app = cApplication::pInst;
+    if (app && app->testMode) {
         startChild(CHILD_TESTMODE, STATE_TESTMODE);
-    else
-        startChild(CHILD_INITIALIZE, STATE_INITIALIZE);
+        return;
+    }
+    if (app && app->developerMode) {
+        if (g_developmentHooks.makeMenu) {
+            if (g_developmentHooks.enter)
+                g_developmentHooks.enter();
+            startChild(CHILD_DEVELOPER, STATE_DEVELOPER);
+            return;
+        }
+        std::fprintf(stderr, "%s\n", kNO_DEVELOPER_TOOLS);
+    }
+    startChild(CHILD_INITIALIZE, STATE_INITIALIZE);
 }
 
 void seqStartup::onTick(void*)
@@ -120,6 +140,9 @@ void seqStartup::onTick(void*)
 void seqStartup::childTerminationHandler(long, long childResult)
 {
     switch (state) {
+    case STATE_DEVELOPER:
+        startChild(CHILD_INITIALIZE, STATE_INITIALIZE);
+        break;
     case STATE_INITIALIZE:
     case STATE_SESSION:
     case STATE_AFTER_END:
@@ -241,7 +264,12 @@ void seqStartup::startChild(int32_t kind, int32_t nextStateValue)
         endRun(child.name);
         return;
     }
-    childSlot = manager->regist(child.make(), slot);
+    cSequence* made = child.make();
+    if (!made) {
+        endRun(child.name);
+        return;
+    }
+    childSlot = manager->regist(made, slot);
     changeState(nextStateValue);
 }
 

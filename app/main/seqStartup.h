@@ -5,6 +5,10 @@
 // an error code is raised. Each frame it lets the platform reclaim memory and shows the frame
 // time on the two switch-board LEDs.
 //
+// With -d (and not -t) the developer menu runs first, where the program has it (its hook), and
+// the initialisation chain and the game flow follow when it ends; the game writes one line to
+// standard error instead and runs as without it.
+//
 // A child sequence that is not in the program yet is not started: the root logs its name and
 // ends the run as after the test menu, with exit status 0, or (outside test mode) 2 and
 // "error <code>" on standard error when an error code was raised.
@@ -31,6 +35,7 @@ public:
         STATE_TESTMODE = 4,  // seqTestmode
         STATE_ERROR = 5,     // seqErrorDisp
         STATE_AFTER_END = 6, // like the end of a session, the servo left as it is
+        STATE_DEVELOPER = 7, // seqTest, before the initialisation chain (-d)
     };
     static constexpr int32_t kCOLLECT_DELAY_MS = 1000;
     static constexpr int32_t kCOLLECT_INTERVAL_MS = 10;

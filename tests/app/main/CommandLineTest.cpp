@@ -101,3 +101,56 @@ TEST(CommandLine, NameOfTheLongestLengthIsTaken)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CommandLine, DeveloperOptionAndItsId)
+{
+    appmaintest::TempFolder folder;
+    folder.write("game.ini", "");
+    const struct
+    {
+        const char* name;
+        std::string line;
+        bool developer;
+        int32_t id;
+        bool testMode;
+        bool said; // the one line for an id out of range
+    } cases[] = {
+        {"no option", "-t", false, -1, true, false},
+        {"-d alone", "-d", true, -1, false, false},
+        {"-d with an id", "-d 3", true, 3, false, false},
+        {"-d with blanks before the id", "-d   21", true, 21, false, false},
+        {"-d 0 is Return to Game", "-d 0", true, 0, false, false},
+        {"the largest id", "-d 99", true, 99, false, false},
+        {"-d and -t: both read, -t wins later", "-d 4 -t", true, 4, true, false},
+        {"-d before -i", "-d 2 -i @/game.ini", true, 2, false, false},
+        {"-dx is no option", "-dx", false, -1, false, false},
+        {"inside a word", "x-d 3", false, -1, false, false},
+        {"a word after -d is no id", "-d -t", true, -1, true, false},
+        {"digits and letters are no id", "-d 3a", true, -1, false, false},
+        {"past the largest id", "-d 100", true, -1, false, true},
+        {"a huge id does not overflow", "-d 99999999999999999999", true, -1, false, true},
+        {"-d inside the settings file's name is not read", "-i @/x -d 3.ini", false, -1, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line = c.line;
+        for (size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + 1))
+            line.replace(at, 1, folder.path);
+        cApplication app;
+        ::testing::internal::CaptureStderr();
+        app.checkCmdLine(line.c_str());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.developerMode, c.developer);
+        EXPECT_EQ(app.developerId, c.id);
+        EXPECT_EQ(app.testMode, c.testMode);
+        if (c.said)
+            EXPECT_NE(said.find("an id is 0 to 99; the menu is shown"), std::string::npos) << said;
+        else if (line.find("-i") == std::string::npos)
+            EXPECT_EQ(said, "");
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
 #include "app/main/seqInitialize.h"
+#include "app/main/sDevelopmentHooks.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
@@ -292,6 +293,106 @@ TEST(RootSequence, ResetFPSCounterSetsTheStatistics)
     ResetFPSCounter();
     EXPECT_EQ(g_minFPS, 9999u);
     EXPECT_EQ(g_maxFPS + g_aveFPS + g_frameCnt, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The developer program's hook, on a menu that ends itself after two ticks.
+struct DevHookLog
+{
+    int entered = 0;
+    int made = 0;
+    int32_t decideId = -2;
+};
+DevHookLog g_devHook;
+
+class ShortMenu : public cSequence
+{
+public:
+    void onTick(void*) override
+    {
+        if (++ticks == 2) {
+            result = 1;
+            kill();
+        }
+    }
+    int ticks = 0;
+};
+
+cSequence* makeShortMenu(int32_t decideId)
+{
+    ++g_devHook.made;
+    g_devHook.decideId = decideId;
+    return new ShortMenu;
+}
+
+void enterDevelopment()
+{
+    ++g_devHook.entered;
+}
+
+class DeveloperRootTest : public RootSequenceTest
+{
+protected:
+    void TearDown() override
+    {
+        g_developmentHooks = {};
+        RootSequenceTest::TearDown();
+    }
+};
+
+TEST_F(DeveloperRootTest, MenuFirstThenTheInitialisationChain)
+{
+    g_devHook = {};
+    g_developmentHooks = {&makeShortMenu, &enterDevelopment};
+    app.developerMode = true;
+    app.developerId = 21;
+    auto* root = new seqStartup;
+    const int32_t rootSlot = manager.regist(root, -1);
+    manager.routine(false);
+    EXPECT_EQ(root->state, seqStartup::STATE_DEVELOPER);
+    EXPECT_EQ(g_devHook.entered, 1);
+    EXPECT_EQ(g_devHook.made, 1);
+    EXPECT_EQ(g_devHook.decideId, 21);
+    EXPECT_NE(dynamic_cast<ShortMenu*>(manager.get(root->childSlot)), nullptr);
+    for (int i = 0; i < 10 && root->state == seqStartup::STATE_DEVELOPER; ++i) {
+        cTimer::advanceFrame(cTimer::readClock());
+        manager.routine(false);
+    }
+    EXPECT_EQ(root->state, seqStartup::STATE_INITIALIZE) << "the chain follows the menu";
+    EXPECT_NE(dynamic_cast<seqInitialize*>(manager.get(root->childSlot)), nullptr);
+    EXPECT_EQ(g_devHook.made, 1) << "the menu runs once";
+    manager.forceTerminate(rootSlot);
+}
+
+TEST_F(DeveloperRootTest, GameProgramSaysSoAndRunsTheChain)
+{
+    g_devHook = {};
+    app.developerMode = true;
+    auto* root = new seqStartup;
+    manager.regist(root, -1);
+    ::testing::internal::CaptureStderr();
+    manager.routine(false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "developer tools are not in this program\n");
+    EXPECT_EQ(root->state, seqStartup::STATE_INITIALIZE);
+    EXPECT_NE(dynamic_cast<seqInitialize*>(manager.get(root->childSlot)), nullptr);
+}
+
+TEST_F(DeveloperRootTest, TestFlagWinsOverTheMenu)
+{
+    g_devHook = {};
+    g_developmentHooks = {&makeShortMenu, &enterDevelopment};
+    app.developerMode = true;
+    app.testMode = true;
+    auto* root = new seqStartup;
+    manager.regist(root, -1);
+    manager.routine(false);
+    EXPECT_EQ(root->state, seqStartup::STATE_TESTMODE);
+    EXPECT_EQ(g_devHook.made, 0);
+    EXPECT_EQ(g_devHook.entered, 0);
 }
 
 } // namespace

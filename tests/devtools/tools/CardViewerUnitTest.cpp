@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/nuvoset/ByteOrder.h"
+#include "devtools/DevToolRegistry.h"
 #include "tests/devtools/tools/CardViewerTestSupport.h"
 #include "tests/testmenu/CardPageSupport.h"
 
@@ -325,4 +326,31 @@ TEST_F(CardViewerUnit, InjectedFailuresEndAtTheEjectWithTheCardUnchanged)
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back().substr(0, 8), "cmd 0x8a") << "ended at the eject";
     }
+}
+
+// Without a card interface, or with one whose unit is off, nothing is queued: the viewer shows
+// the refusal and ends instead of waiting for ever or taking a refused request for done.
+TEST(CardViewerNoUnit, EndsWhenItsRequestsAreRefused)
+{
+    for (const bool withInterface : {false, true}) {
+        SCOPED_TRACE(withInterface ? "disabled interface" : "no interface");
+        cRealCardIF disabled; // never initialised: its unit is off
+        cCardIF::pInstance = withInterface ? &disabled : nullptr;
+        seqCardViewer viewer;
+        for (int i = 0; i < 20 && viewer.life != cSequence::LIFE_DEAD; ++i)
+            viewer.stubTick(nullptr);
+        EXPECT_EQ(viewer.life, cSequence::LIFE_DEAD);
+        EXPECT_NE(std::string(viewer.failure).find("eject refused"), std::string::npos) << viewer.failure;
+        EXPECT_FALSE(viewer.imageWhole);
+        cCardIF::pInstance = nullptr;
+    }
+}
+
+TEST(CardViewerNoUnit, IsTheMenuRowCardViewer)
+{
+    const sDevTool* tool = DevToolRegistry::find(16);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_STREQ(tool->name, "seqCardViewer");
+    std::unique_ptr<cSequence> made(DevToolRegistry::create(16));
+    EXPECT_NE(dynamic_cast<seqCardViewer*>(made.get()), nullptr);
 }

@@ -1,0 +1,3 @@
+#include "app/main/sDevelopmentHooks.h"
+
+sDevelopmentHooks g_developmentHooks = {};
