@@ -74,9 +74,9 @@ void seqCardViewer::prepare(void* buffer)
     cCardIF::setJobResult(&job, cCardIF::RESULT_OK);
 }
 
-void seqCardViewer::fail(const char* what, const char* why, int32_t result)
+void seqCardViewer::fail(const char* what, const char* why, int32_t code)
 {
-    std::snprintf(failure, sizeof failure, "%s %s (%08X)", what, why, unsigned(result));
+    std::snprintf(failure, sizeof failure, "%s %s (%08X)", what, why, unsigned(code));
 }
 
 seqCardViewer::POLL seqCardViewer::poll(const char* what)
@@ -332,10 +332,10 @@ void seqCardViewer::tickPrint()
             changeState(STATE_EJECT);
             return;
         }
-        const uint8_t* name = im.image + cv::kDRIVER_NAME_AT;
+        const uint8_t* driver = im.image + cv::kDRIVER_NAME_AT;
         size_t n = 0;
-        while (n < size_t(cv::kDRIVER_NAME_PRINTED) && name[n] != 0) {
-            im.driverName[n] = char(name[n]);
+        while (n < size_t(cv::kDRIVER_NAME_PRINTED) && driver[n] != 0) {
+            im.driverName[n] = char(driver[n]);
             ++n;
         }
         im.driverName[n] = '\0';

@@ -76,5 +76,5 @@ private:
     void prepare(void* buffer);
     // The running request: waiting, done well, or failed (noted, the eject state entered).
     POLL poll(const char* what);
-    void fail(const char* what, const char* why, int32_t result);
+    void fail(const char* what, const char* why, int32_t code);
 };

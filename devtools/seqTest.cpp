@@ -144,9 +144,9 @@ void seqTest::onExit(void*)
         renderer->setEnableShowCursor(false);
 }
 
-void seqTest::childTerminationHandler(long, long result)
+void seqTest::childTerminationHandler(long, long childReturn)
 {
-    childResult = int32_t(result);
+    childResult = int32_t(childReturn);
     childEnded = true;
 }
 
