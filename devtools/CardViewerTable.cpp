@@ -427,26 +427,6 @@ int elementFormat(char* out, int32_t type, int32_t k, uint32_t value)
     }
 }
 
-// ---- Screen ----
-
-void sCardViewerScreen::put(int x, int y, int colour, const char* s)
-{
-    const size_t length = std::strlen(s);
-    if (count >= kENTRIES || length + 1 > size_t(kTEXT - used))
-        return;
-    std::memcpy(text + used, s, length + 1);
-    entries[count++] = Entry{int16_t(x), int16_t(y), uint8_t(colour), uint16_t(used)};
-    used += int(length + 1);
-}
-
-const sCardViewerScreen::Entry* sCardViewerScreen::at(int x, int y) const
-{
-    for (int i = 0; i < count; ++i)
-        if (entries[i].x == x && entries[i].y == y)
-            return &entries[i];
-    return nullptr;
-}
-
 // ---- The edit pass ----
 
 namespace {

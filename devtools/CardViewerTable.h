@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devtools/sDevScreen.h"
+
 class cCardIF;
 
 namespace cardviewer {
@@ -178,29 +180,8 @@ enum : uint32_t {
     KEY_V = 0x200000,
 };
 
-// What a pass puts on the overlay: texts at character cells with a colour id.
-struct sCardViewerScreen
-{
-    struct Entry
-    {
-        int16_t x, y;
-        uint8_t colour;
-        uint16_t at; // into text
-    };
-    static constexpr int kENTRIES = 512;
-    static constexpr int kTEXT = 8192;
-    Entry entries[kENTRIES];
-    int count = 0;
-    char text[kTEXT];
-    int used = 0;
-
-    void clear() { count = used = 0; }
-    // Dropped when full (the overlay would drop it too).
-    void put(int x, int y, int colour, const char* s);
-    const char* textOf(const Entry& e) const { return text + e.at; }
-    // The entry at a cell, or null.
-    const Entry* at(int x, int y) const;
-};
+// What a pass puts on the overlay.
+using sCardViewerScreen = sDevScreen;
 
 // The viewer's edit pass (drawEdit): repeat, Shift+X, cursor or change amount, columns, then the
 // walk of every display line, acting and formatting on the 15 in view. `card` serves the counter

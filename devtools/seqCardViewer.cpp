@@ -402,10 +402,7 @@ void seqCardViewer::drawEdit()
             in.keysPressed |= mask;
     static cv::sCardViewerScreen screen;
     drawEdit(in, &screen);
-    for (int i = 0; i < screen.count; ++i) {
-        const cv::sCardViewerScreen::Entry& e = screen.entries[i];
-        _sFix::putPlain(e.x, e.y, _sFix::FIX_COLOR_TYPE(e.colour), screen.textOf(e));
-    }
+    screen.show();
 }
 
 void seqCardViewer::drawEdit(const cv::sCardViewerInput& in, cv::sCardViewerScreen* screen)
