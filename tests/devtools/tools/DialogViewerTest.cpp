@@ -183,7 +183,7 @@ TEST_F(DialogViewerTest, KeysWaitFiveHundredMillisecondsAndTheFirstOfTwoCounts)
     EXPECT_EQ(messageDialog(), nullptr) << "the manager's message dialog disposed";
 }
 
-TEST(LayoutTest, EndsAfterOneFrameAndReleasesWhatItHolds)
+TEST(VelotraLayoutTest, EndsAfterOneFrameAndReleasesWhatItHolds)
 {
     seqVelotra test;
     test.stubTick(nullptr);
