@@ -4,9 +4,12 @@
 // linked into the program (whole archive) and the menu's table never names a class:
 //
 //     namespace {
-//     const DevToolRegistrar kTool(1, "seqSample", [] () -> cSequence* { return new seqSample; });
+//     const DevToolRegistrar kSampleTool(1, "seqSample",
+//                                        []() -> cSequence* { return new seqSample; });
 //     }
 //
+// The registrar's name must be unique in the library: unity batches join files' anonymous
+// namespaces.
 // Ids 1 to 19 are the menu's rows (seqTest), 20 to 25 the tools without a row, reached by -d N.
 #include <cstdint>
 

@@ -144,9 +144,9 @@ void seqTest::onExit(void*)
         renderer->setEnableShowCursor(false);
 }
 
-void seqTest::childTerminationHandler(long, long childReturn)
+void seqTest::childTerminationHandler(long, long code)
 {
-    childResult = int32_t(childReturn);
+    childResult = int32_t(code);
     childEnded = true;
 }
 
