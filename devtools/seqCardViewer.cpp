@@ -63,6 +63,8 @@ void seqCardViewer::onCreate(void*)
     initJob();
     edit = cv::sCardViewerEdit{};
     imageWhole = false;
+    loadCancelled = false;
+    leaveRequested = false;
     failure[0] = '\0';
     changeState(STATE_READ);
 }
@@ -100,6 +102,16 @@ seqCardViewer::POLL seqCardViewer::poll(const char* what)
 
 void seqCardViewer::onTick(void*)
 {
+    const cUi* ui = cUi::pInstance;
+    // Escape leaves without writing: no load is started after it, a load that waits for a card
+    // is given up (it then fails and the card is ejected), and in the edit it cancels.
+    if (ui != nullptr && ui->checkTrg(cUi::KEY_EXIT))
+        leaveRequested = true;
+    const bool loading = (state == STATE_READ || state == STATE_COPY_READ) && stateCount == 2;
+    if (leaveRequested && loading && !loadCancelled && Card() != nullptr)
+        loadCancelled = Card()->reqCancel() != 0;
+    if (leaveRequested && state == STATE_EDIT)
+        edit.action = ACTION_CANCEL;
     switch (state) {
     case STATE_READ:
         tickInitialize();
@@ -123,6 +135,9 @@ void seqCardViewer::onTick(void*)
         tickEject();
         break;
     case STATE_END:
+        // A failure stays on screen until the developer has seen it (Start or Escape).
+        if (failure[0] != '\0' && !leaveRequested && !(ui != nullptr && ui->checkTrg(cUi::KEY_START)))
+            break;
         kill();
         break;
     default:
@@ -149,6 +164,10 @@ void seqCardViewer::tickInitialize()
     case 1:
         if (poll("eject") != POLL_GOOD)
             return;
+        if (leaveRequested) {
+            changeState(STATE_END);
+            return;
+        }
         card->insertionAccepted = 1;
         prepare(nullptr);
         card->reqLoad(&job);
@@ -265,6 +284,10 @@ void seqCardViewer::tickCopy0()
     case 1:
         if (poll("eject source") != POLL_GOOD)
             return;
+        if (leaveRequested) {
+            changeState(STATE_END);
+            return;
+        }
         card->insertionAccepted = 1;
         prepare(nullptr);
         card->reqLoad(&job);

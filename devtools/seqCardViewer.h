@@ -7,8 +7,10 @@
 // Every card request goes to the installed card interface as a job on the viewer's own
 // descriptor, reset to idle before each request. A request the interface did not queue leaves it
 // idle and counts as refused; a refused or failed eject, load, read, write or print is shown in
-// colour 1 and leads to the eject (a failed eject there ends the tool). Save and copy write only
-// an image whose two regions were both read whole, so nothing half-read ever reaches a card.
+// colour 1 and leads to the eject (a failed eject there ends the tool), the message staying until
+// Start or Escape. Escape leaves without writing: it gives up a load that waits for a card, and
+// in the edit it cancels. Save and copy write only an image whose two regions were both read
+// whole, so nothing half-read ever reaches a card.
 #include <cstdint>
 
 #include "app/cJobDesc.h"
@@ -41,6 +43,9 @@ public:
     int32_t ndv = 0;
     // Both regions of the image came from the card.
     bool imageWhole = false;
+    // Escape was pressed, and it gave up a load that waited for a card.
+    bool leaveRequested = false;
+    bool loadCancelled = false;
     // The last failure, shown in colour 1; empty when none.
     char failure[96] = {};
 

@@ -117,7 +117,21 @@ row=0
 before=menu.png
 while [ $row -lt 20 ]; do
   row=$((row + 1))
-  hold "tool$row.png" differs "$before" $limit Return || fail "row $row: Return changed nothing"
+  ended=$(grep -c "^\[seqTest\] tool [0-9]* ended" out.txt)
+  if ! hold "tool$row.png" differs "$before" $limit Return; then
+    # A tool that ends in its first frames (the layout test) shows no screen of its own: the
+    # menu's log says it ran and ended.
+    [ "$(grep -c "^\[seqTest\] tool [0-9]* ended" out.txt)" -gt "$ended" ] ||
+      fail "row $row: Return changed nothing"
+    settle "tool$row.png" 2 "row $row: the menu after the tool"
+    same "$before" "tool$row.png" || fail "row $row: the menu changed after the tool"
+    tools=$((tools + 1))
+    echo "row $row: a tool ran and returned at once"
+    hold "next$row.png" differs "tool$row.png" $limit Down || fail "row $row: Down did not move"
+    settle "next$row.png" 2 "row $row: the cursor's move"
+    before="next$row.png"
+    continue
+  fi
   # A tool comes back on Escape or BackSpace; the game flow does not.
   back=no
   for key in Escape BackSpace; do

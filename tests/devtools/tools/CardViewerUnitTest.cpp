@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/nuvoset/ByteOrder.h"
+#include "cabinet/cUi.h"
 #include "devtools/DevToolRegistry.h"
 #include "tests/devtools/tools/CardViewerTestSupport.h"
 #include "tests/testmenu/CardPageSupport.h"
@@ -64,9 +65,11 @@ protected:
     CardUnit unit;
     std::unique_ptr<seqCardViewer> viewer = std::make_unique<seqCardViewer>();
     sCardViewerScreen screen;
+    cUi ui; // Escape while the end waits: a failure stays until a key
 
     void SetUp() override
     {
+        cUi::pInstance = &ui;
         ASSERT_TRUE(unit.daemon->started) << "keshdaemon did not start";
         ASSERT_TRUE(unit.start()) << "the card interface did not come up";
     }
@@ -89,7 +92,16 @@ protected:
         if (viewer->life == cSequence::LIFE_RUNNING && viewer->state == seqCardViewer::STATE_EDIT)
             viewer->drawEdit(in, &screen);
     }
-    bool ended() { return until([&] { return viewer->life == cSequence::LIFE_DEAD; }); }
+    void TearDown() override { cUi::pInstance = nullptr; }
+    bool ended()
+    {
+        const bool done = until([&] { return viewer->state == seqCardViewer::STATE_END; });
+        ui._ulTrigger = cUi::KEY_EXIT;
+        viewer->stubTick(nullptr);
+        viewer->stubTick(nullptr);
+        ui._ulTrigger = 0;
+        return done && viewer->life == cSequence::LIFE_DEAD;
+    }
     bool editing() { return until([&] { return viewer->state == seqCardViewer::STATE_EDIT; }); }
 
     // The cursor onto a line, then start (a press, then a pass with nothing).
@@ -337,9 +349,17 @@ TEST(CardViewerNoUnit, EndsWhenItsRequestsAreRefused)
         cRealCardIF disabled; // never initialised: its unit is off
         cCardIF::pInstance = withInterface ? &disabled : nullptr;
         seqCardViewer viewer;
-        for (int i = 0; i < 20 && viewer.life != cSequence::LIFE_DEAD; ++i)
+        cUi ui;
+        cUi::pInstance = &ui;
+        for (int i = 0; i < 20; ++i)
             viewer.stubTick(nullptr);
+        EXPECT_EQ(viewer.state, seqCardViewer::STATE_END);
+        EXPECT_EQ(viewer.life, cSequence::LIFE_RUNNING) << "the failure stays until a key";
+        ui._ulTrigger = cUi::KEY_EXIT;
+        viewer.stubTick(nullptr);
+        viewer.stubTick(nullptr);
         EXPECT_EQ(viewer.life, cSequence::LIFE_DEAD);
+        cUi::pInstance = nullptr;
         EXPECT_NE(std::string(viewer.failure).find("eject refused"), std::string::npos) << viewer.failure;
         EXPECT_FALSE(viewer.imageWhole);
         cCardIF::pInstance = nullptr;
@@ -353,4 +373,40 @@ TEST(CardViewerNoUnit, IsTheMenuRowCardViewer)
     EXPECT_STREQ(tool->name, "seqCardViewer");
     std::unique_ptr<cSequence> made(DevToolRegistry::create(16));
     EXPECT_NE(dynamic_cast<seqCardViewer*>(made.get()), nullptr);
+}
+
+TEST_F(CardViewerUnit, EscapeGivesUpTheLoadThatWaitsForACard)
+{
+    ASSERT_TRUE(until([&] { return viewer->stateCount == 2; })) << viewer->failure;
+    ASSERT_TRUE(unit.daemon->waitFor("cmd 0x80 arg 0x00000000 waiting", 5000));
+    ui._ulTrigger = cUi::KEY_EXIT;
+    frame({});
+    ui._ulTrigger = 0;
+    EXPECT_TRUE(viewer->loadCancelled);
+    ASSERT_TRUE(ended()) << viewer->failure;
+    EXPECT_NE(std::string(viewer->failure).find("load failed"), std::string::npos) << viewer->failure;
+    EXPECT_FALSE(viewer->imageWhole);
+    const std::vector<std::string> commands = unit.daemon->commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().substr(0, 8), "cmd 0x8a") << "ejected at the end";
+}
+
+TEST_F(CardViewerUnit, EscapeInTheEditCancelsWithoutWriting)
+{
+    const Bytes before = cardWith(kCARD_A, kSTAMP_A, 0x21, {{10, 0xF5}});
+    insertWhenLoading("a.crd", before);
+    ASSERT_TRUE(editing()) << viewer->failure;
+    moveTo("Basic.nAvatarType");
+    start();
+    frame(press(IN_UP, IN_PUSH1));
+    frame({});
+    ASSERT_EQ(seqCardViewer::images().image[10], 0x05);
+    ui._ulTrigger = cUi::KEY_EXIT;
+    frame({});
+    ui._ulTrigger = 0;
+    ASSERT_TRUE(ended()) << viewer->failure;
+    EXPECT_STREQ(viewer->failure, "");
+    EXPECT_EQ(file("a.crd"), before) << "nothing written";
+    for (const std::string& c : unit.daemon->commands())
+        EXPECT_NE(c.substr(0, 8), "cmd 0x85") << "no write command";
 }
