@@ -1,5 +1,8 @@
 #include "devtools/seqShowCourse.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/base/cTimer.h"
 #include "app/cPathUtil.h"
 #include "cabinet/cUi.h"
@@ -119,14 +122,22 @@ void seqShowCourse::tickWaitLoad()
 {
     if (course == nullptr || !course->waitCreateAsyncModel())
         return;
-    pathPoint = startPoint = 0;
-    endPoint = 1;
     const cPathUtil* centre = course->getCenterPath();
-    if (const cCourseData* record = course->getCourseData(); record != nullptr && centre != nullptr) {
-        startPoint = pathPoint = int32_t(record->checkpoints[0]);
-        endPoint = centre->pointCount - kEND_MARGIN;
-    }
+    flightRange(course->getCourseData(), centre != nullptr ? centre->pointCount : 0, &startPoint, &endPoint);
+    pathPoint = startPoint;
     next = STATE_SHOW;
+}
+
+void seqShowCourse::flightRange(const cCourseData* record, int32_t pointCount, int32_t* start, int32_t* end)
+{
+    *start = 0;
+    *end = 1;
+    if (record == nullptr || pointCount <= 0)
+        return;
+    // The checkpoint is a float of the course file: bounded before it becomes a path index.
+    const float first = record->checkpoints[0];
+    *start = std::isfinite(first) && first > 0.0f ? int32_t(std::min(first, float(pointCount))) : 0;
+    *end = pointCount - kEND_MARGIN;
 }
 
 void seqShowCourse::tickShowCourse()

@@ -8,6 +8,7 @@
 #include "app/cSequence.h"
 
 class cCourse;
+class cCourseData;
 class cXsiCamera;
 
 class seqShowCourse : public cSequence
@@ -59,6 +60,9 @@ public:
 
     // One tick with Escape given (the UI input's exit key or port 1's Escape).
     void tick(bool escape);
+    // The flight of a course: from its first checkpoint (truncated, within the path) to the
+    // centre path's point count less kEND_MARGIN; 0 to 1 without a record or a path.
+    static void flightRange(const cCourseData* record, int32_t pointCount, int32_t* start, int32_t* end);
 
 private:
     void tickInit();

@@ -1,10 +1,15 @@
 // Fuzz target: the course database over any settings text from memory. Checked: at most 256
 // records, the selectable count within them, bounded checkpoint and gallery counts, every text
-// field terminated inside its array, and lookups by name finding records of that name.
+// field terminated inside its array, and lookups by name finding records of that name. The
+// records then go through the developer tools' condition tables: the course table maker's work
+// list (at most its 24 rows, course indices 0 to 5 the database has, the course type's low
+// half-byte in bits 16 to 19) and the course show's flight range (inside the centre path).
 #include <cstdint>
 #include <cstring>
 
 #include "app/base/cSettingFile.h"
+#include "devtools/seqCreateCourseTbl.h"
+#include "devtools/seqShowCourse.h"
 #include "fuzz/FuzzSupport.h"
 #include "player/database/cCourseDB.h"
 
@@ -43,5 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(found && std::strcmp(found->sectionName, c.sectionName) == 0);
     }
     check(db.get(db.count) == nullptr);
+
+    cCourseDB* const previous = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = &db;
+    seqCreateCourseTbl maker;
+    maker.onCreate(nullptr);
+    cCourseDB::_pInstance = previous;
+    check(maker.work.size() <= size_t(seqCreateCourseTbl::kROWS));
+    for (const seqCreateCourseTbl::sWork& w : maker.work) {
+        const int32_t index = int32_t(w.courseCode & 0xFF);
+        check(index < 6 && db.get(index) != nullptr);
+        check(((w.courseCode >> 16) & 0xF) == (uint32_t(db.get(index)->courseType) & 0xF));
+        check((w.courseCode >> 28) == 0 && ((w.courseCode >> 24) & 0xF) <= 1 && ((w.courseCode >> 20) & 0xF) <= 1);
+        check(w.label.size() < 64);
+    }
+    for (const cCourseData& c : db.records) {
+        for (const int32_t points : {0, 2, 11, 500}) {
+            int32_t start = -1, end = -1;
+            seqShowCourse::flightRange(&c, points, &start, &end);
+            check(start >= 0 && start <= (points > 0 ? points : 0));
+            check(points > 0 ? end == points - seqShowCourse::kEND_MARGIN : end == 1);
+        }
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -281,4 +282,36 @@ TEST(CourseShow, EscapeEndsItOnceTheCourseIsReleased)
     EXPECT_EQ(FakeModels::deleted, 1);
     show.stubTick(nullptr);
     EXPECT_EQ(show.life, cSequence::LIFE_DEAD) << "the menu gets its row back";
+}
+
+// The first checkpoint is a float of the course file: a value outside the path is bounded before
+// it becomes a path index.
+TEST(CourseShow, FlightRangeBoundsTheStartCheckpoint)
+{
+    const struct
+    {
+        const char* name;
+        float checkpoint;
+        int32_t points;
+        int32_t start, end;
+    } cases[] = {
+        {"inside", 4.7f, 100, 4, 90},
+        {"beyond the path", 1e30f, 100, 100, 90},
+        {"negative", -5.0f, 100, 0, 90},
+        {"not a number", std::nanf(""), 100, 0, 90},
+        {"infinite", INFINITY, 100, 0, 90},
+        {"no path", 4.0f, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        cCourseData record;
+        record.checkpoints[0] = c.checkpoint;
+        int32_t start = -1, end = -1;
+        seqShowCourse::flightRange(&record, c.points, &start, &end);
+        EXPECT_EQ(start, c.start) << c.name;
+        EXPECT_EQ(end, c.end) << c.name;
+    }
+    int32_t start = -1, end = -1;
+    seqShowCourse::flightRange(nullptr, 100, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
 }
