@@ -30,8 +30,8 @@ void seqLocatorTest::onCreate(void*)
     tree = new _sTree;
     tree->reportRoot();
     endCount = 0;
-    long slot = DevCamera::addViewer(DevCamera::channel0());
-    cameraSlot = int32_t(slot);
+    const long added = DevCamera::addViewer(DevCamera::channel0());
+    cameraSlot = int32_t(added);
 }
 
 void seqLocatorTest::onTick(void*)
@@ -67,8 +67,8 @@ void seqLocatorTest::onExit(void*)
         delete object;
         object = nullptr;
     }
-    long slot = cameraSlot;
-    DevCamera::remove(DevCamera::channel0(), slot);
+    long held = cameraSlot;
+    DevCamera::remove(DevCamera::channel0(), held);
     cameraSlot = -1;
     delete tree;
     tree = nullptr;

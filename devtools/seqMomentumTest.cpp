@@ -17,8 +17,8 @@ void seqMomentumTest::onCreate(void*)
 {
     timerSlot = DevClock::take();
     endCount = 0;
-    long slot = DevCamera::addViewer(DevCamera::mainChannel());
-    cameraSlot = int32_t(slot);
+    const long added = DevCamera::addViewer(DevCamera::mainChannel());
+    cameraSlot = int32_t(added);
 }
 
 void seqMomentumTest::onTick(void*)
@@ -40,7 +40,7 @@ void seqMomentumTest::onDraw(void*)
 void seqMomentumTest::onExit(void*)
 {
     DevClock::release(timerSlot);
-    long slot = cameraSlot;
-    DevCamera::remove(DevCamera::mainChannel(), slot);
+    long held = cameraSlot;
+    DevCamera::remove(DevCamera::mainChannel(), held);
     cameraSlot = -1;
 }

@@ -65,7 +65,10 @@ const char kNIGHT[] = "\x96\xE9";
 
 void setFile(char (&to)[128], const char* folder, const char* file)
 {
-    std::snprintf(to, sizeof to, "%s/%s", folder, file);
+    // A name cut short would name another file: none then.
+    const int length = std::snprintf(to, sizeof to, "%s/%s", folder, file);
+    if (length < 0 || size_t(length) >= sizeof to)
+        to[0] = '\0';
 }
 
 template <class Kind>
