@@ -17,6 +17,7 @@
 #include "cabinet/cUi.h"
 #include "devtools/DevToolRegistry.h"
 #include "tests/devtools/tools/CardViewerTestSupport.h"
+#include "tests/player/CardTestSupport.h"
 #include "tests/testmenu/CardPageSupport.h"
 
 using namespace cardviewer_test;
