@@ -126,6 +126,9 @@ bool seqTest::decide(int32_t id)
     if (childSlot < 0)
         return false; // refused and deleted by the manager, which reported it
     chosenId = id;
+    // The walk of the menu reads these: a tool may end before its screen ever shows.
+    nuvo::Platform::printf("[seqTest] tool %d started\n", int(id));
+    std::fflush(nullptr);
     return true;
 }
 
@@ -146,6 +149,8 @@ void seqTest::onExit(void*)
 
 void seqTest::childTerminationHandler(long, long code)
 {
+    nuvo::Platform::printf("[seqTest] tool %d ended\n", int(chosenId));
+    std::fflush(nullptr);
     childResult = int32_t(code);
     childEnded = true;
 }

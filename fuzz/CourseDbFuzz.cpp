@@ -3,7 +3,10 @@
 // field terminated inside its array, and lookups by name finding records of that name. The
 // records then go through the developer's course chooser on trigger words from the input (after
 // a NUL byte, two bytes a frame; without one, decide four times): a code handed back names a
-// shown record with a model, its type's low bits and cursors within their lists.
+// shown record with a model, its type's low bits and cursors within their lists. Then through the
+// developer tools' condition tables: the course table maker's work list (at most its 24 rows,
+// course indices 0 to 5 the database has, the course type's low half-byte in bits 16 to 19) and
+// the course show's flight range (inside the centre path).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
 #include "cabinet/cUi.h"
+#include "devtools/seqCreateCourseTbl.h"
+#include "devtools/seqShowCourse.h"
 #include "devtools/seqSimpleCourseSelect.h"
 #include "engine/render/sFix.h"
 #include "engine/system/sSystem.h"
@@ -130,5 +135,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(db.get(db.count) == nullptr);
     runChooser(db, keys);
+
+    cCourseDB* const previous = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = &db;
+    seqCreateCourseTbl maker;
+    maker.onCreate(nullptr);
+    cCourseDB::_pInstance = previous;
+    check(maker.work.size() <= size_t(seqCreateCourseTbl::kROWS));
+    for (const seqCreateCourseTbl::sWork& w : maker.work) {
+        const int32_t index = int32_t(w.courseCode & 0xFF);
+        check(index < 6 && db.get(index) != nullptr);
+        check(((w.courseCode >> 16) & 0xF) == (uint32_t(db.get(index)->courseType) & 0xF));
+        check((w.courseCode >> 28) == 0 && ((w.courseCode >> 24) & 0xF) <= 1 && ((w.courseCode >> 20) & 0xF) <= 1);
+        check(w.label.size() < 64);
+    }
+    for (const cCourseData& c : db.records) {
+        for (const int32_t points : {0, 2, 11, 500}) {
+            int32_t start = -1, end = -1;
+            seqShowCourse::flightRange(&c, points, &start, &end);
+            check(start >= 0 && start <= (points > 0 ? points : 0));
+            check(points > 0 ? end == points - seqShowCourse::kEND_MARGIN : end == 1);
+        }
+    }
     return 0;
 }

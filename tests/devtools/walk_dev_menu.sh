@@ -1,10 +1,10 @@
 #!/bin/sh
 # The developer's walk through the developer menu, as a second process: torvane-dev -d in an
 # empty folder on the stepped clock ([ DebugSetting ] FRAME_STEP_MS), every enabled row decided
-# by XTest keys and its tool left as soon as its screen differs from the menu's (Escape, else
-# BackSpace), the menu then back as it was, the cursor on its row; Down to the next enabled row.
-# The row that no key brings back from is "Return to Game": the game flow runs, and TEST (F9)
-# held ends the run. It passes when torvane-dev ends with status 0 after visiting the tools.
+# by XTest keys and its tool left on Escape, else BackSpace, until the menu's log says it ended;
+# the menu then back as it was, the cursor on its row; Down to the next enabled row. The row
+# that starts no tool is "Return to Game": the game flow runs, and TEST (F9) held ends the run.
+# It passes when torvane-dev ends with status 0 after visiting the tools.
 #
 #     walk_dev_menu.sh TORVANE_DEV XSHOT MIN_TOOLS [SCENEGEN]
 # SCENEGEN, when given, writes the model test's models into the folder first.
@@ -117,29 +117,71 @@ hold() {
   return $ok
 }
 
+# count started|ended: how many tools the menu's log says started or ended.
+count() {
+  grep -c "^\[seqTest\] tool [0-9]* $1" out.txt
+}
+
+# press SECONDS KEY: presses KEY, held up to a second at a time, until the menu's log says the
+# tool ended; returns 1 when that did not come within SECONDS. The key is let go and pressed
+# again between holds: a tool ignores the keys pressed in its first 500 ms of game time (the
+# dialog viewer), and a held key is a single press. The log, not the screen, says when to stop:
+# a press that reaches the menu again would leave it.
+press() {
+  end=$(deadline "$1")
+  key=$2
+  while :; do
+    xdotool keydown "$key"
+    held=$key
+    release=$(($(date +%s) + 1))
+    while [ "$(count ended)" -le "$ended" ] && [ "$(date +%s)" -lt "$release" ]; do
+      sleep 0.1
+    done
+    xdotool keyup "$key"
+    held=""
+    [ "$(count ended)" -gt "$ended" ] && return 0
+    sleep 0.3
+    [ "$(count ended)" -gt "$ended" ] && return 0
+    [ "$(date +%s)" -lt "$end" ] || return 1
+  done
+}
+
 tools=0
 row=0
 before=menu.png
 while [ $row -lt 20 ]; do
   row=$((row + 1))
-  hold "tool$row.png" differs "$before" $limit Return || fail "row $row: Return changed nothing"
-  # A tool comes back on Escape or BackSpace; the game flow does not.
-  back=no
-  for key in Escape BackSpace; do
-    if hold "back$row.png" is "$before" 5 "$key"; then
-      back=yes
-      break
-    fi
+  started=$(count started)
+  ended=$(count ended)
+  hold "tool$row.png" differs "$before" $limit Return
+  changed=$?
+  # The tool's start is logged before its first frame is drawn; the game flow logs none.
+  wait_end=$(deadline 2)
+  while [ "$(count started)" -le "$started" ] && [ "$(date +%s)" -lt "$wait_end" ]; do
+    sleep 0.1
   done
-  if [ $back = no ]; then
+  if [ "$(count started)" -le "$started" ]; then
+    [ $changed -eq 0 ] || fail "row $row: Return changed nothing"
     echo "row $row: Return to Game"
     break
+  fi
+  how="at once"
+  # A tool that ends in its first tick (the layout test) has ended before a frame is shown.
+  if [ "$(count ended)" -le "$ended" ]; then
+    how=""
+    for key in Escape BackSpace; do
+      if press 5 "$key"; then
+        how="($key)"
+        break
+      fi
+    done
+    [ -n "$how" ] || fail "row $row: neither Escape nor BackSpace ended the tool"
   fi
   kill -0 "$pid" 2>/dev/null || fail "torvane-dev ended inside the tool of row $row"
   settle "back$row.png" 2 "row $row: the menu after the tool"
   same "$before" "back$row.png" || fail "row $row: the menu changed after the tool"
   tools=$((tools + 1))
-  echo "row $row: a tool ran and returned ($key)"
+  echo "row $row: a tool ran and returned $how"
   hold "next$row.png" differs "back$row.png" $limit Down || fail "row $row: Down did not move"
   settle "next$row.png" 2 "row $row: the cursor's move"
   before="next$row.png"

@@ -396,6 +396,7 @@ public:
         return nullptr;
     }
     int count() const { return int(N); }
+    const Record* at(int index) const { return index >= 0 && index < int(N) ? &records[index] : nullptr; }
 
     Record records[N] = {};
 
@@ -734,6 +735,10 @@ int count()
 {
     return dialogcatalogue::dialogMessages().count();
 }
+const sDialogMsg* at(int index)
+{
+    return dialogcatalogue::dialogMessages().at(index);
+}
 
 } // namespace rscDialogMessages
 
@@ -820,6 +825,10 @@ int count()
 {
     return dialogcatalogue::cardDialog().count();
 }
+const sMsgLangSet* at(int index)
+{
+    return dialogcatalogue::cardDialog().at(index);
+}
 
 } // namespace rscCardDialog
 
@@ -861,6 +870,10 @@ const sErrorMsg* find(const char* name)
 int count()
 {
     return dialogcatalogue::cardError().count();
+}
+const sErrorMsg* at(int index)
+{
+    return dialogcatalogue::cardError().at(index);
 }
 
 } // namespace rscCardError
@@ -911,6 +924,10 @@ const sErrorMsg* find(const char* name)
 int count()
 {
     return dialogcatalogue::cardResume().count();
+}
+const sErrorMsg* at(int index)
+{
+    return dialogcatalogue::cardResume().at(index);
 }
 
 } // namespace rscCardResume

@@ -73,9 +73,11 @@ const sDialogMsg& systemerr_jvs_notfullfill();
 const sDialogMsg& systemerr_eth0_linkdown();
 const sDialogMsg& systemerr_unknown();
 
-// The record under its name, null when there is none; the number of records.
+// The record under its name, null when there is none; the number of records; the record at a
+// catalogue index, null outside 0 to count() - 1.
 const sDialogMsg* find(const char* name);
 int count();
+const sDialogMsg* at(int index);
 
 } // namespace rscDialogMessages
 
@@ -99,9 +101,11 @@ const sMsgLangSet& recover_exec();
 const sMsgLangSet& recover_failed();
 const sMsgLangSet& recover_success();
 
-// The record under its name, null when there is none; the number of records.
+// The record under its name, null when there is none; the number of records; the record at a
+// catalogue index, null outside 0 to count() - 1.
 const sMsgLangSet* find(const char* name);
 int count();
+const sMsgLangSet* at(int index);
 
 } // namespace rscCardDialog
 
@@ -114,9 +118,11 @@ const sErrorMsg& fail_newcard();
 const sErrorMsg& fail_write();
 const sErrorMsg& printerr_exceptthermal();
 
-// The record under its name, null when there is none; the number of records.
+// The record under its name, null when there is none; the number of records; the record at a
+// catalogue index, null outside 0 to count() - 1.
 const sErrorMsg* find(const char* name);
 int count();
+const sErrorMsg* at(int index);
 
 } // namespace rscCardError
 
@@ -131,8 +137,10 @@ const sErrorMsg& fail_renew_notnew();
 const sErrorMsg& fail_renew_read();
 const sErrorMsg& fail_renew_write();
 
-// The record under its name, null when there is none; the number of records.
+// The record under its name, null when there is none; the number of records; the record at a
+// catalogue index, null outside 0 to count() - 1.
 const sErrorMsg* find(const char* name);
 int count();
+const sErrorMsg* at(int index);
 
 } // namespace rscCardResume

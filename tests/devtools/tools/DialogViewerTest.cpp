@@ -1,0 +1,202 @@
+// The dialog viewer on the game's generated layouts (layoutgen --game) with a clock the test
+// moves: every message of the three tables opened in its dialog and closed on the keys, the
+// 500 ms lockout, the wraps, one key a frame; and the layout test's one-frame run.
+#include "devtools/seqDialogViewer.h"
+#include "devtools/seqVelotra.h"
+
+#include <gtest/gtest.h>
+
+#include "cabinet/cUi.h"
+#include "devtools/DevToolRegistry.h"
+#include "player/sErrorMsg.h"
+#include "tests/TestMain.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/screens/cVeloCardDialog.h"
+#include "ui/screens/cVeloErrorDialog.h"
+#include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/sDialogMsg.h"
+
+namespace {
+
+// The layouts' reflected classes need the object system, started once for the program.
+::testing::Environment* const kObjectSystem =
+    ::testing::AddGlobalTestEnvironment(new testmain::ObjectSystemEnvironment);
+
+using screentest::GameLayoutScope;
+
+class DialogViewerTest : public ::testing::Test
+{
+protected:
+    GameLayoutScope scope;
+    screentest::Language language{true};
+    seqDialogViewer viewer;
+
+    cUi ui;
+    void SetUp() override { cUi::pInstance = &ui; }
+    void TearDown() override { cUi::pInstance = nullptr; }
+
+    // One frame: the viewer's tick with `trigger` as the UI input's trigger word, then the
+    // layouts, the clock moved by ms.
+    void frame(uint32_t trigger = 0, uint32_t ms = 100)
+    {
+        ui._ulTrigger = trigger;
+        viewer.stubTick(nullptr);
+        ui._ulTrigger = 0;
+        GameLayoutScope::frame(ms);
+    }
+    // Frames until the viewer shows again, after a key.
+    void key(uint32_t trigger)
+    {
+        frame(trigger);
+        for (int i = 0; i < 20 && !(viewer.state == seqDialogViewer::STATE_VIEW &&
+                                    viewer.nextState == seqDialogViewer::STATE_VIEW && viewer.stateCount == 1);
+             ++i)
+            frame();
+    }
+    cVeloMessageDialog* messageDialog() { return cVeloManager::get()->messageDialog; }
+
+    // The dialog of the current kind shows the current message.
+    void expectShown(const char* what)
+    {
+        SCOPED_TRACE(what);
+        const void* entry = seqDialogViewer::tableEntry(viewer.kind, viewer.message);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(viewer.shownMessage, entry);
+        switch (viewer.kind) {
+        case seqDialogViewer::KIND_ERROR: {
+            const sErrorMsg& m = *static_cast<const sErrorMsg*>(entry);
+            EXPECT_EQ(viewer.errorDialog->errorNumber, 1);
+            EXPECT_EQ(viewer.errorDialog->texts[0], m.japanese(0));
+            EXPECT_FALSE(viewer.errorDialog->isFadingOut());
+            EXPECT_TRUE(viewer.errorDialog->registered);
+            break;
+        }
+        case seqDialogViewer::KIND_CARD: {
+            const sMsgLangSet& m = *static_cast<const sMsgLangSet*>(entry);
+            EXPECT_EQ(viewer.cardDialog->texts[0], m.japanese[0]);
+            EXPECT_EQ(viewer.cardDialog->mode, 1);
+            EXPECT_EQ(viewer.cardDialog->currentMomlistId(), 0u);
+            EXPECT_TRUE(viewer.cardDialog->visible);
+            break;
+        }
+        case seqDialogViewer::KIND_MESSAGE:
+            EXPECT_TRUE(messageDialog()->isStart());
+            EXPECT_FALSE(messageDialog()->ending);
+            break;
+        default:
+            FAIL() << "kind " << viewer.kind;
+        }
+    }
+    // After a key, before the next showing: the dialog of the kind closing.
+    void expectClosing(int32_t kind)
+    {
+        switch (kind) {
+        case seqDialogViewer::KIND_ERROR:
+            EXPECT_TRUE(viewer.errorDialog->isFadingOut());
+            break;
+        case seqDialogViewer::KIND_CARD:
+            EXPECT_EQ(viewer.cardDialog->currentMomlistId(), 3u) << "closed from open";
+            break;
+        case seqDialogViewer::KIND_MESSAGE:
+            EXPECT_TRUE(messageDialog()->ending);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(DialogViewerTest, EveryMessageOfTheThreeTablesOpensAndClosesOnTheKeys)
+{
+    ASSERT_EQ(viewer.cardDialog, nullptr) << "made at creation";
+    frame(); // create, reset the choice
+    ASSERT_NE(viewer.cardDialog, nullptr);
+    ASSERT_NE(viewer.errorDialog, nullptr);
+    ASSERT_NE(messageDialog(), nullptr);
+    frame(); // show
+    for (int32_t kind = 0; kind < seqDialogViewer::kKINDS; ++kind) {
+        const int32_t size = seqDialogViewer::tableSize(kind);
+        ASSERT_GT(size, 0) << kind;
+        EXPECT_EQ(seqDialogViewer::tableEntry(kind, size), nullptr) << "the table's end";
+        for (int32_t m = 0; m < size; ++m) {
+            ASSERT_EQ(viewer.kind, kind);
+            ASSERT_EQ(viewer.message, m);
+            expectShown(("kind " + std::to_string(kind) + " message " + std::to_string(m)).c_str());
+            frame();
+            frame();
+            frame();
+            frame();
+            frame(); // 500 ms after the showing
+            frame(cUi::KEY_UP);
+            frame();
+            expectClosing(kind);
+            key(0);
+        }
+        EXPECT_EQ(viewer.message, 0) << "up on the last message shows message 0";
+        for (int i = 0; i < 5; ++i)
+            frame();
+        key(cUi::KEY_RIGHT_SELECT);
+    }
+    EXPECT_EQ(viewer.kind, 0) << "right on kind 2 goes to kind 0";
+    for (int i = 0; i < 5; ++i)
+        frame();
+    frame(cUi::KEY_EXIT);
+    viewer.stubTick(nullptr);
+    viewer.stubTick(nullptr);
+    EXPECT_EQ(viewer.life, cSequence::LIFE_DEAD);
+}
+
+TEST_F(DialogViewerTest, KeysWaitFiveHundredMillisecondsAndTheFirstOfTwoCounts)
+{
+    frame();
+    frame(0, 16); // shown
+    ASSERT_EQ(viewer.state, seqDialogViewer::STATE_VIEW);
+    const int32_t shown = viewer.shownTime;
+    while (cTimer::now() - shown < 480) {
+        frame(cUi::KEY_UP | cUi::KEY_LEFT_SELECT | cUi::KEY_EXIT, 16);
+        ASSERT_NE(viewer.nextState, seqDialogViewer::STATE_CHANGE) << "at " << cTimer::now() - shown << " ms";
+        ASSERT_NE(viewer.nextState, seqDialogViewer::STATE_END);
+    }
+    for (int i = 0; i < 3; ++i)
+        frame(0, 16);
+    // Left and up together: left wins; to kind 2, message 0.
+    key(cUi::KEY_UP | cUi::KEY_LEFT_SELECT);
+    EXPECT_EQ(viewer.kind, seqDialogViewer::KIND_MESSAGE);
+    EXPECT_EQ(viewer.message, 0);
+    expectShown("left from kind 0");
+    for (int i = 0; i < 5; ++i)
+        frame();
+    // Down on message 0: the last.
+    key(cUi::KEY_DOWN | cUi::KEY_EXIT);
+    EXPECT_EQ(viewer.message, seqDialogViewer::tableSize(seqDialogViewer::KIND_MESSAGE) - 1);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    frame(cUi::KEY_EXIT);
+    frame();
+    EXPECT_EQ(viewer.state, seqDialogViewer::STATE_END);
+    viewer.stubTick(nullptr);
+    viewer.stubTick(nullptr);
+    EXPECT_EQ(viewer.life, cSequence::LIFE_DEAD);
+    EXPECT_EQ(viewer.cardDialog, nullptr);
+    EXPECT_EQ(messageDialog(), nullptr) << "the manager's message dialog disposed";
+}
+
+TEST(VelotraLayoutTest, EndsAfterOneFrameAndReleasesWhatItHolds)
+{
+    seqVelotra test;
+    test.stubTick(nullptr);
+    EXPECT_EQ(seqVelotra::_pMy, &test);
+    test.entries.push_back({nullptr, "none"});
+    test.stubTick(nullptr);
+    EXPECT_EQ(test.life, cSequence::LIFE_DEAD);
+    EXPECT_TRUE(test.entries.empty());
+    EXPECT_EQ(seqVelotra::_pMy, nullptr);
+    for (const int32_t id : {6, 19}) {
+        const sDevTool* tool = DevToolRegistry::find(id);
+        ASSERT_NE(tool, nullptr) << id;
+    }
+    EXPECT_STREQ(DevToolRegistry::find(6)->name, "seqVelotra");
+    EXPECT_STREQ(DevToolRegistry::find(19)->name, "seqDialogViewer");
+}
