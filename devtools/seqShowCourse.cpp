@@ -21,7 +21,7 @@ namespace {
 // The menu row "Show Course".
 const DevToolRegistrar kShowCourseTool(13, "seqShowCourse", []() -> cSequence* { return new seqShowCourse; });
 
-constexpr unsigned long kPORT_ESCAPE = 0x10;
+constexpr unsigned long kSHOW_PORT_ESCAPE = 0x10;
 
 cCameraChannel* mainChannel()
 {
@@ -63,7 +63,7 @@ void seqShowCourse::onCreate(void*)
 void seqShowCourse::onTick(void*)
 {
     const bool escape = (cUi::pInstance != nullptr && cUi::pInstance->checkTrg(cUi::KEY_EXIT)) ||
-                        _sInterface::checkTrgOn(_sInterface::PORT_KEYBOARD_MOUSE, kPORT_ESCAPE);
+                        _sInterface::checkTrgOn(_sInterface::PORT_KEYBOARD_MOUSE, kSHOW_PORT_ESCAPE);
     tick(escape);
 }
 
