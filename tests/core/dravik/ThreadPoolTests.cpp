@@ -323,9 +323,11 @@ TEST(ThreadPool, TerminateWithoutWorkersDoesNothingAndAPoolCanBeRestarted)
 
 TEST(ThreadPool, TerminateLetsTheRunningJobFinish)
 {
+    // The jobs outlive the pool: one may still be queued when the pool is destroyed, which then
+    // tells its owner of the drop.
+    TestJob running("running"), queued("queued");
     ThreadPool pool;
     ASSERT_TRUE(pool.initialize(1));
-    TestJob running("running"), queued("queued");
     running.gated = true;
     pool.addJob(&running.job);
     ASSERT_TRUE(running.started.wait(kPatienceMs));

@@ -9,7 +9,6 @@
 #include "cabinet/cUi.h"
 #include "devtools/DevToolRegistry.h"
 #include "player/sErrorMsg.h"
-#include "tests/TestMain.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/screens/cVeloCardDialog.h"
 #include "ui/screens/cVeloErrorDialog.h"
@@ -17,10 +16,6 @@
 #include "ui/screens/sDialogMsg.h"
 
 namespace {
-
-// The layouts' reflected classes need the object system, started once for the program.
-::testing::Environment* const kObjectSystem =
-    ::testing::AddGlobalTestEnvironment(new testmain::ObjectSystemEnvironment);
 
 using screentest::GameLayoutScope;
 
