@@ -113,8 +113,8 @@ struct Screens
 
     Screens()
     {
-        char pattern[] = "/tmp/card_image_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        const std::string scratch = fuzzsupport::scratchFolder("card_image_fuzz");
+        const char* made = scratch.empty() ? nullptr : scratch.c_str();
         check(made != nullptr);
         const std::string folder = made;
         check(layoutgen::writeGameLayouts(folder + "/data") == 0);

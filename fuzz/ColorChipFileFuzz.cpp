@@ -30,9 +30,8 @@ public:
 const std::string& folder()
 {
     static const std::string made = [] {
-        char pattern[] = "/tmp/fuzz_color_chip_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        return std::string(dir ? dir : "/tmp");
+        const std::string dir = fuzzsupport::scratchFolder("fuzz_color_chip");
+        return dir.empty() ? std::string("/tmp") : dir;
     }();
     return made;
 }

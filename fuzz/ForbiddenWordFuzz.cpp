@@ -25,9 +25,8 @@ using fuzzsupport::check;
 const std::string& folder()
 {
     static const std::string root = [] {
-        char pattern[] = "/tmp/ngword_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        const std::string made = fuzzsupport::scratchFolder("ngword_fuzz");
+        return made.empty() ? std::string("/tmp") : made;
     }();
     return root;
 }

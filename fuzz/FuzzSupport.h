@@ -8,7 +8,12 @@
 #include "core/nuvoset/Platform.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fuzzsupport {
 
@@ -44,6 +49,29 @@ inline void silenceOutput()
     static FILE* sink = std::fopen("/dev/null", "w");
     if (sink)
         nuvo::Platform::setOutputStream(sink);
+}
+
+// A new folder "<stem>_XXXXXX" under TMPDIR (else /tmp), removed with all it holds when the run
+// ends: a fuzzing run writes its inputs there, and run after run they would pile up. Empty when
+// no folder could be made.
+inline std::string scratchFolder(const char* stem)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + stem + "_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return std::string();
+    // Never destroyed, so the removal at exit finds it whatever ran down before.
+    static std::vector<std::string>* const made = [] {
+        std::atexit([] {
+            for (const std::string& folder : *made) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        });
+        return new std::vector<std::string>;
+    }();
+    made->push_back(pattern);
+    return pattern;
 }
 
 } // namespace fuzzsupport

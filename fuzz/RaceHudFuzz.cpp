@@ -51,8 +51,8 @@ struct World
 
     World()
     {
-        char pattern[] = "/tmp/race_hud_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        const std::string scratch = fuzzsupport::scratchFolder("race_hud_fuzz");
+        const char* made = scratch.empty() ? nullptr : scratch.c_str();
         check(made != nullptr);
         const std::string folder = made;
         check(layoutgen::writeGameLayouts(folder + "/data") == 0);

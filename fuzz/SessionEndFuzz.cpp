@@ -183,8 +183,8 @@ struct World
 
     World()
     {
-        char pattern[] = "/tmp/session_end_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        const std::string scratch = fuzzsupport::scratchFolder("session_end_fuzz");
+        const char* made = scratch.empty() ? nullptr : scratch.c_str();
         check(made != nullptr);
         const std::string folder = made;
         check(layoutgen::writeGameLayouts(folder + "/data") == 0);

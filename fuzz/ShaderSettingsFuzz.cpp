@@ -24,9 +24,8 @@ using fuzzsupport::check;
 std::string folder()
 {
     static const std::string path = [] {
-        char pattern[] = "/tmp/shader_settings_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        const std::string made = fuzzsupport::scratchFolder("shader_settings_fuzz");
+        return made.empty() ? std::string("/tmp") : made;
     }();
     return path;
 }

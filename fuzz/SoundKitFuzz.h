@@ -2,6 +2,7 @@
 // Shared by the sound kit's fuzz targets: the kit's output up once, without a device and under
 // manual pacing (every block rendered by the target), and a scratch folder for the input file.
 #include "core/nuvoset/HostFile.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/soundkit/KitLayers.h"
 #include "platform/soundkit/TestHooks.h"
 
@@ -14,11 +15,7 @@ namespace soundfuzz {
 
 inline const std::string& folder()
 {
-    static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/soundkit_fuzz_XXXXXX";
-        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }();
+    static const std::string path = fuzzsupport::scratchFolder("soundkit_fuzz");
     return path;
 }
 

@@ -66,8 +66,8 @@ struct Folder
     std::string screens;
     Folder()
     {
-        char pattern[] = "/tmp/velo_layout_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        const std::string scratch = fuzzsupport::scratchFolder("velo_layout_fuzz");
+        const char* made = scratch.empty() ? nullptr : scratch.c_str();
         fuzzsupport::check(made != nullptr);
         stem = std::string(made) + "/layout";
         // The screens' stems are relative: the folder becomes the working folder.
