@@ -155,12 +155,12 @@ void seqParticleTest::onCreate(void*)
         auto* camera = new cViewerCamera;
         camera->position = _sVector3d(0.0f, 0.0f, -1.0f);
         camera->interest = _sVector3d(0.0f, 0.0f, 1.0f);
-        const long slot = channel->add(camera);
-        if (slot < 0) {
+        const long madeSlot = channel->add(camera);
+        if (madeSlot < 0) {
             delete camera; // refused: it stays with us
         } else {
-            viewerCameraSlot = int32_t(slot);
-            channel->setCurrent(slot);
+            viewerCameraSlot = int32_t(madeSlot);
+            channel->setCurrent(madeSlot);
         }
     }
 
@@ -616,13 +616,14 @@ void seqParticleTest::writeSidePaths(cCourse* course)
     const SidePath::Centre centre{points.data(), int32_t(points.size()),
                                   data != nullptr && data->courseType == 3};
     for (unsigned long j = 0; j < 2; ++j) {
-        char name[256];
-        SidePath::Result result = SidePath::RESULT_NO_NAME;
-        if (cParticleManager::getSidePathFileName(data, j, name, sizeof name))
-            result = SidePath::write(name, centre, int32_t(j), courseCheckWall, collision);
-        if (result != SidePath::RESULT_OK)
-            setMessage("side path %lu \"%s\": %s", j, result == SidePath::RESULT_NO_NAME ? "" : name,
-                       SidePath::resultText(result));
+        char fileName[256];
+        SidePath::Result written = SidePath::RESULT_NO_NAME;
+        if (cParticleManager::getSidePathFileName(data, j, fileName, sizeof fileName))
+            written = SidePath::write(fileName, centre, int32_t(j), courseCheckWall, collision);
+        if (written != SidePath::RESULT_OK)
+            setMessage("side path %lu \"%s\": %s", j,
+                       written == SidePath::RESULT_NO_NAME ? "" : fileName,
+                       SidePath::resultText(written));
     }
 }
 
@@ -638,17 +639,17 @@ ParticleTestTextures::ConvertResult seqParticleTest::convertTireMarkTexture()
         return CONVERT_NO_SOURCE;
     }
     std::vector<uint8_t> converted;
-    ConvertResult result = CONVERT_REFUSED;
+    ConvertResult outcome = CONVERT_REFUSED;
     if (read == cFileUtil::READ_OK)
-        result = convertTireMark(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                 &converted);
-    if (result == CONVERT_OK
+        outcome = convertTireMark(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                  &converted);
+    if (outcome == CONVERT_OK
         && nuvo::HostFile::replace(kCONVERTED, converted.data(), converted.size(), false)
                != nuvo::HostFile::RESULT_OK)
-        result = CONVERT_WRITE_FAILED;
-    if (result != CONVERT_OK)
-        setMessage("%s: %s", kTIRE_MIP_MAP, resultText(result));
-    return result;
+        outcome = CONVERT_WRITE_FAILED;
+    if (outcome != CONVERT_OK)
+        setMessage("%s: %s", kTIRE_MIP_MAP, resultText(outcome));
+    return outcome;
 }
 
 bool seqParticleTest::combineTexture() const
@@ -693,8 +694,8 @@ void seqParticleTest::onExit(void*)
         frame->setBackgroundColor(savedBackground);
     }
     savedFrameState = false;
-    long slot = viewerCameraSlot;
-    DevCamera::remove(DevCamera::mainChannel(), slot);
+    long madeSlot = viewerCameraSlot;
+    DevCamera::remove(DevCamera::mainChannel(), madeSlot);
     viewerCameraSlot = -1;
     dragging = false;
 }
