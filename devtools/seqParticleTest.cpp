@@ -21,6 +21,11 @@
 #include "devtools/editors/cSimpleCourseViewer.h"
 #include "devtools/gui/cTabGUI.h"
 #include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
+#include "engine/render/gl/sSceneState.h"
+#include "engine/render/sScene.h"
 #include "engine/render/sFix.h"
 #include "engine/scene/math/sVector4d.h"
 #include "engine/scene/scene/sCamera.h"
@@ -28,6 +33,7 @@
 #include "player/database/cCourseDB.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cViewerCamera.h"
+#include "render/cPostEffect.h"
 #include "render/cRenderer.h"
 #include "render/cRendererUtility.h"
 #include "ui/race/particles/cParticleExecutor.h"
@@ -654,7 +660,71 @@ ParticleTestTextures::ConvertResult seqParticleTest::convertTireMarkTexture()
 
 bool seqParticleTest::combineTexture() const
 {
-    return false;
+    using namespace ParticleTestTextures;
+    _sSerial::_sSceneDatabase* scenes[2] = {cFileUtil::createSceneDatabaseFromFile(kSMOKE_SCENE),
+                                            cFileUtil::createSceneDatabaseFromFile(kTAIL_LAMP_SCENE)};
+    std::vector<TextureInfo> placements;
+    for (const AtlasPlacement& row : kATLAS) {
+        _sSerial::_sSceneDatabase* scene = scenes[row.source];
+        _sSerial::_sTexture* texture =
+            scene != nullptr && int32_t(row.texture) < scene->getTextureNumber()
+                ? scene->getTexture(int32_t(row.texture))
+                : nullptr;
+        placements.push_back({texture, row.u0, row.v0, row.u1, row.v1, row.x, row.y, row.width,
+                              row.height, row.colour, row.alpha});
+    }
+
+    cRenderer* renderer = cRenderer::_pInstance;
+    cPostEffect* post = renderer != nullptr ? renderer->getPostEffect() : nullptr;
+    _sSerial::_sTexture* atlas = post != nullptr ? _sSerial::_sTexture::_create() : nullptr;
+    bool drawn = false;
+    if (atlas != nullptr) {
+        _sScene::createRenderTexture(atlas, uint16_t(kATLAS_WIDTH), uint16_t(kATLAS_HEIGHT),
+                                     _sSceneState::kTEXFORMAT_ARGB8);
+        _sSceneFrameBuffer target;
+        _sSceneFrameBuffer::Param param;
+        param.ulWidth = kATLAS_WIDTH;
+        param.ulHeight = kATLAS_HEIGHT;
+        param.format = _sSceneState::kTEXFORMAT_ARGB8;
+        param.isUseFBO = true;
+        param.pColorTexture = atlas;
+        if (target.initialize(&param)) {
+            // Culling, punch-through and blending off, the whole target as viewport.
+            cPostEffect::setRenderTarget(&target, true, false);
+            _sRender::setColorMask(true, true, true, true);
+            post->fillRenderTarget(_sSerial::_sVector4d(1.0f, 1.0f, 1.0f, 1.0f));
+            for (const TextureInfo& info : placements) {
+                if (info.texture == nullptr)
+                    continue;
+                const uint8_t filters[3] = {info.texture->minFilter, info.texture->magFilter,
+                                            info.texture->mipFilter};
+                info.texture->minFilter = 0;
+                info.texture->magFilter = 0;
+                info.texture->mipFilter = 3;
+                info.texture->resetParameter = 1;
+                _sRender::setColorMask(info.colour, info.colour, info.colour, info.alpha);
+                _sRender::setViewport(info.x, info.y, info.width, info.height);
+                // Flipped in v: the scene's textures are stored top row first.
+                post->drawTexture(info.texture, 0.0f, 0.0f, {info.u0, info.v1}, {info.u1, info.v0});
+                info.texture->minFilter = filters[0];
+                info.texture->magFilter = filters[1];
+                info.texture->mipFilter = filters[2];
+                info.texture->resetParameter = 1;
+            }
+            _sRender::setColorMask(true, true, true, true);
+            if (s_pAtlasHook != nullptr)
+                s_pAtlasHook(&target, kATLAS_WIDTH, kATLAS_HEIGHT);
+            drawn = true;
+            _sRender::setRenderTarget(nullptr, true, true);
+        }
+        target.terminate();
+        _sScene::destroyRenderTexture(atlas);
+        atlas->unlink();
+    }
+    for (_sSerial::_sSceneDatabase* scene : scenes)
+        if (scene != nullptr)
+            scene->destroy();
+    return drawn;
 }
 
 void seqParticleTest::onExit(void*)

@@ -22,6 +22,7 @@
 #include "engine/scene/math/sVector3d.h"
 
 class _sCamera;
+class _sSceneFrameBuffer;
 class cCourse;
 class cGUIControl;
 class cParticleExecutor;
@@ -100,9 +101,9 @@ public:
     static inline uint32_t s_ulSwitchUpdateCounter = 0;
     static inline int32_t s_slFocusPathIndex = 0;
 
-    // Tests only: called by combineTexture with the composed atlas (RGBA rows, bottom row first)
-    // before its render texture is released.
-    typedef void (*AtlasHook)(const uint8_t* rgba, uint32_t width, uint32_t height);
+    // Tests only: called by combineTexture while the composed atlas is the current render target,
+    // before it is released, so that a test can read it back.
+    typedef void (*AtlasHook)(const _sSceneFrameBuffer* target, uint32_t width, uint32_t height);
     static inline AtlasHook s_pAtlasHook = nullptr;
 
     seqParticleTest() = default;
