@@ -605,7 +605,8 @@ void seqParticleTest::drawCourseProbes(cCourse* course)
         renderer->drawVector(probe.from, probe.to, colour, false);
     }
     _sVector3d viewpoint = focus;
-    collision->drawColliPoly(frameManager(), viewpoint);
+    if (_sSceneManager* frame = frameManager())
+        collision->drawColliPoly(frame, viewpoint);
 }
 
 void seqParticleTest::writeSidePaths(cCourse* course)
@@ -682,13 +683,13 @@ bool seqParticleTest::combineTexture() const
         _sScene::createRenderTexture(atlas, uint16_t(kATLAS_WIDTH), uint16_t(kATLAS_HEIGHT),
                                      _sSceneState::kTEXFORMAT_ARGB8);
         _sSceneFrameBuffer target;
-        _sSceneFrameBuffer::Param param;
-        param.ulWidth = kATLAS_WIDTH;
-        param.ulHeight = kATLAS_HEIGHT;
-        param.format = _sSceneState::kTEXFORMAT_ARGB8;
-        param.isUseFBO = true;
-        param.pColorTexture = atlas;
-        if (target.initialize(&param)) {
+        _sSceneFrameBuffer::Param surface;
+        surface.ulWidth = kATLAS_WIDTH;
+        surface.ulHeight = kATLAS_HEIGHT;
+        surface.format = _sSceneState::kTEXFORMAT_ARGB8;
+        surface.isUseFBO = true;
+        surface.pColorTexture = atlas;
+        if (target.initialize(&surface)) {
             // Culling, punch-through and blending off, the whole target as viewport.
             cPostEffect::setRenderTarget(&target, true, false);
             _sRender::setColorMask(true, true, true, true);
