@@ -24,9 +24,12 @@
 #include "devtools/ParticleTestTextures.h"
 #include "devtools/SidePath.h"
 #include "devtools/cViewerLight.h"
+#include "devtools/editors/cSimpleCourseViewer.h"
+#include "race/camera/cCamera.h"
 #include "devtools/seqParticleTest.h"
 #include "engine/scene/scene/sCamera.h"
 #include "render/cRenderer.h"
+#include "tests/course/CourseRecords.h"
 #include "tests/devtools/DevToolWorld.h"
 #include "ui/race/particles/cParticleExecutor.h"
 #include "ui/race/particles/cPlanes.h"
@@ -824,6 +827,59 @@ TEST_F(ParticleBench, TheLightTurnsOnlyWithLAndTheLeftButtonHeld)
     frame();
     EXPECT_EQ(renderer.getLightScatteringLightVector().z, light->getVector().z)
         << "the draw hands the light to the renderer";
+}
+
+// A course of 20 points 2 m apart along +x with no road: no probe meets a wall, so every point of
+// both files lies the first distance, 5, to its side (right of +x is +z).
+TEST_F(ParticleBench, MWritesTheLoadedCoursesSidePathsWhole)
+{
+    course_records::TestCourseDB db;
+    const int32_t index = db.add("STRAIGHT", course_records::straight(20), {4.0f, 30.0f});
+    course_records::setName(db.at(index).sidePathL, "side_l.pa4");
+    course_records::setName(db.at(index).sidePathR, "side_r.pa4");
+    const std::vector<std::string> before = cwd.names();
+    press(0x4D);
+    EXPECT_EQ(cwd.names(), before) << "without a course M does nothing";
+    ASSERT_TRUE(tool->courseViewer->loadCourse(index, 0, 0, 0));
+    ASSERT_NE(tool->courseViewer->getCurrentCourse(), nullptr);
+    press(0x4D);
+    std::vector<uint8_t> left = sidePathHeader(20), right = sidePathHeader(20);
+    for (int i = 0; i < 20; ++i) {
+        putRecord(left, 2.0f * float(i), 0.0f, -5.0f);
+        putRecord(right, 2.0f * float(i), 0.0f, 5.0f);
+    }
+    EXPECT_EQ(readFile("side_l_ptcl.pa4"), left);
+    EXPECT_EQ(readFile("side_r_ptcl.pa4"), right);
+    cPathUtil path;
+    EXPECT_TRUE(path.load("side_r_ptcl.pa4"));
+    EXPECT_EQ(path.pointCount, 20);
+    EXPECT_EQ(tool->message, "");
+
+    // The focus moves with Up and wraps below 0 with Down; the viewer camera moves with it.
+    cCamera* viewer = channel->getCamera(tool->viewerCameraSlot);
+    ASSERT_NE(viewer, nullptr);
+    const float x0 = viewer->position.x;
+    key(kXK_UP, true);
+    frame();
+    key(kXK_UP, false);
+    EXPECT_EQ(seqParticleTest::s_slFocusPathIndex, 1);
+    EXPECT_FLOAT_EQ(viewer->position.x - x0, 2.0f);
+    key(kXK_DOWN, true);
+    frame();
+    frame();
+    key(kXK_DOWN, false);
+    EXPECT_EQ(seqParticleTest::s_slFocusPathIndex, 19);
+    EXPECT_FLOAT_EQ(viewer->position.x - x0, 38.0f);
+
+    // A record naming a side path outside the data folders: that side is refused with a message,
+    // the other is written.
+    std::filesystem::remove("side_l_ptcl.pa4");
+    course_records::setName(db.at(index).sidePathR, "../side_r.pa4");
+    ASSERT_TRUE(tool->courseViewer->loadCourse(index, 0, 0, 0));
+    press(0x4D);
+    EXPECT_EQ(readFile("side_l_ptcl.pa4"), left);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(cwd.folder).parent_path() / "side_r_ptcl.pa4"));
+    EXPECT_NE(tool->message.find("\"..\""), std::string::npos) << tool->message;
 }
 
 TEST_F(ParticleBench, TheTyreMarkDiagnosticIsWrittenWholeOrNotAtAll)
