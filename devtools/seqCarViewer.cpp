@@ -725,7 +725,8 @@ void seqCarViewer::onDraw(void*)
         carModel->draw(nullptr);
     if (courseViewer)
         courseViewer->draw();
-    if (!moving || (shaderEditor && shaderEditor->isVisible())) {
+    // The menu and the set details give way to driving and to the shader editor.
+    if (!moving && !(shaderEditor && shaderEditor->isVisible())) {
         drawMenu();
         equip.dispPartsSetDetail();
     }

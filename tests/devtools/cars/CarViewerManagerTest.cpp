@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devtools/cCarViewerControler.h"
+#include "devtools/gui/cSliderGUI.h"
 #include "devtools/seqCarViewer.h"
 #include "devtools/seqCarViewerManager.h"
 #include "player/database/cCarDB.h"
@@ -278,6 +279,78 @@ TEST_F(CarViewerMenuTest, MenuLinesColoursPagesAndCursorWrap)
         empty.equipCursorItem();
         EXPECT_EQ(empty.buildCount, 1u) << "nothing to equip: no rebuild";
     }
+}
+
+} // namespace car_viewer_manager_test
+
+namespace car_viewer_manager_test {
+
+// One tick's pose from the panel and the suspension reference, in numbers.
+TEST_F(CarViewerMenuTest, ATickTurnsSpinsClampsAndLiftsTheCarOverItsMinStroke)
+{
+    carsfixture::ScopedCarDB fixture;
+    cCarData& car = fixture.db.makers[0].cars[0];
+    const float geometry[4] = {0.8f, 0.75f, 1.3f, 1.2f};
+    for (int i = 0; i < 4; ++i)
+        car.parameters[i] = geometry[i];
+    seqCarViewer viewer(0x0000);
+    viewer.onCreate(nullptr);
+    EXPECT_FLOAT_EQ(viewer.carState.tireMountOffset[1].x, -0.8f);
+    EXPECT_FLOAT_EQ(viewer.carState.tireMountOffset[2].z, -1.2f);
+    EXPECT_FLOAT_EQ(viewer.carState.tireMountOffset[3].x, -0.75f);
+    // A flat body: every wheel sits at the base height, so d is the reference minus 1.
+    viewer.carState.pitch = viewer.carState.roll = 0.0f;
+    viewer.carState.updateMatrix();
+    viewer.susSetting->baseHeight = 1.0f;
+    const float reference[4] = {1.3f, 1.0f, 0.9f, 1.05f};
+    for (int k = 0; k < 4; ++k)
+        viewer.susSetting->wheelHeight[k] = reference[k];
+    const float limits[4] = {-0.1f, 0.2f, -0.05f, 0.02f}; // front max, min, rear max, min
+    for (int k = 0; k < 4; ++k)
+        viewer.strokeLimits[k] = limits[k];
+    viewer.controler->cornerStroke[0]->setValue(1.5f);
+    viewer.controler->cornerStroke[1]->setValue(-0.25f);
+    viewer.controler->cornerStroke[3]->setValue(-3.0f);
+    viewer.controler->brakeRotor->setValue(2.0f);
+    const float yaw = viewer.carState.yaw;
+    const float spin = viewer.carState.tireSpin[2];
+    viewer.onTick(nullptr);
+    EXPECT_FLOAT_EQ(viewer.carState.yaw, yaw + 0.001f) << "turning, not moving";
+    EXPECT_FLOAT_EQ(viewer.carState.tireSpin[2], spin + 0.05f) << "Rotate Tire is checked";
+    const float coefficients[4] = {1.0f, -0.25f, 0.0f, -1.0f};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(viewer.carState.susStroke[k], coefficients[k]) << k;
+        EXPECT_FLOAT_EQ(viewer.carState.brakeHeat[k], 1.0f) << k;
+    }
+    // d = {0.3, 0, -0.1, 0.05}; over the min strokes {0.2, 0.2, 0.02, 0.02} by 0.1 and 0.03:
+    // the lift is 0.1, and the strokes d - 0.1 clamped to front -0.1..0.2, rear -0.05..0.02.
+    EXPECT_FLOAT_EQ(viewer.carState.position.y, 1.1f);
+    const float strokes[4] = {0.2f, -0.1f, -0.05f, -0.05f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(viewer.wheelStroke[k], strokes[k], 1e-6f) << k;
+    // Limits crossed by the sliders: the lower bound first, so the upper one wins.
+    viewer.strokeLimits[2] = 0.5f;
+    viewer.onTick(nullptr);
+    EXPECT_FLOAT_EQ(viewer.wheelStroke[2], 0.02f);
+    // The lamps and the brake follow the panel; the rotor's slider below 0 gives 0.
+    viewer.controler->lightOn = true;
+    viewer.controler->brakeOn = true;
+    viewer.controler->brakeRotor->setValue(-1.0f);
+    viewer.controler->steering->setValue(0.3f);
+    viewer.onTick(nullptr);
+    EXPECT_EQ(viewer.carState.flags & cCarState::kFLAG_HEADLAMP, cCarState::kFLAG_HEADLAMP);
+    EXPECT_EQ(viewer.carState.brake, 1.0f);
+    EXPECT_EQ(viewer.carState.brakeHeat[0], 0.0f);
+    EXPECT_FLOAT_EQ(viewer.carState.steerAngle, 0.3f);
+    viewer.controler->lightOn = false;
+    viewer.onTick(nullptr);
+    EXPECT_EQ(viewer.carState.flags & cCarState::kFLAG_HEADLAMP, 0u);
+    // The update takes the body rotation and the stroke limits from the panel.
+    viewer.controler->carRotX->setValue(10.0f);
+    viewer.controler->strokeRearMin->setValue(0.07f);
+    viewer.onUpdate(nullptr);
+    EXPECT_FLOAT_EQ(viewer.carState.pitch, 10.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(viewer.strokeLimits[3], 0.07f);
 }
 
 } // namespace car_viewer_manager_test
