@@ -5,6 +5,7 @@
 // and camera slots left as found. Also the viewer's parts menu lines and page and cursor wraps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,45 @@ TEST_F(CarViewerMenuTest, ATickTurnsSpinsClampsAndLiftsTheCarOverItsMinStroke)
     viewer.onUpdate(nullptr);
     EXPECT_FLOAT_EQ(viewer.carState.pitch, 10.0f * 0.017453292f);
     EXPECT_FLOAT_EQ(viewer.strokeLimits[3], 0.07f);
+}
+
+} // namespace car_viewer_manager_test
+
+namespace car_viewer_manager_test {
+
+TEST_F(CarViewerMenuTest, AnUnknownCarAndMeasurementsThatAreNoNumbers)
+{
+    carsfixture::ScopedCarDB fixture;
+    {
+        // No record: one empty page, no colours, a model that builds nothing; ticks go on.
+        seqCarViewer viewer(0x7705);
+        viewer.onCreate(nullptr);
+        EXPECT_EQ(viewer.carRecord(), nullptr);
+        EXPECT_EQ(viewer.equip.pageCount, 1);
+        EXPECT_EQ(viewer.menuLines(true).at(0).text, "No Items Available!");
+        EXPECT_EQ(viewer.controler->colorRadio->getItemNumber(), 0u);
+        for (unsigned keys : {0u, unsigned(cUi::KEY_UP), unsigned(cUi::KEY_DOWN)}) {
+            ui._ulTrigger = keys;
+            viewer.onTick(nullptr);
+            viewer.onUpdate(nullptr);
+            viewer.onDraw(nullptr);
+        }
+        ui._ulTrigger = 0;
+        viewer.changePage(-1);
+        EXPECT_EQ(viewer.equip.currentPage, 0);
+        EXPECT_FALSE(viewer.isModelExist(0x1001));
+    }
+    cCarData& car = fixture.db.makers[0].cars[0];
+    car.parameters[0] = NAN;
+    car.parameters[3] = INFINITY;
+    car.parameters[cCarViewerControler::kSTROKE_PARAMETER + 1] = NAN;
+    seqCarViewer viewer(0x0000);
+    viewer.onCreate(nullptr);
+    EXPECT_EQ(viewer.carState.tireMountOffset[0].x, 0.0f);
+    EXPECT_EQ(viewer.carState.tireMountOffset[3].z, 0.0f);
+    EXPECT_EQ(viewer.strokeLimits[1], 0.0f);
+    viewer.onTick(nullptr);
+    EXPECT_TRUE(std::isfinite(viewer.carState.position.y));
 }
 
 } // namespace car_viewer_manager_test
