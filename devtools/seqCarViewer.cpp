@@ -403,11 +403,11 @@ void seqCarViewer::placeSuspensionReference()
         susSetting->wheelHeight[k] = carState.tireMatrix[k].m[1][3];
 }
 
-void seqCarViewer::focusCar(cCarState* state, cViewerCamera* camera)
+void seqCarViewer::focusCar(cCarState* car, cViewerCamera* camera)
 {
-    if (!state || !camera)
+    if (!car || !camera)
         return;
-    const _sSerial::_sVector4d sphere(state->position.x, state->position.y, state->position.z,
+    const _sSerial::_sVector4d sphere(car->position.x, car->position.y, car->position.z,
                                       kFOCUS_RADIUS);
     camera->focus(&sphere);
 }

@@ -109,7 +109,7 @@ public:
     bool isModelExist(unsigned short id) const;
     void createUserTeamSticker();
     void destroyUserTeamSticker();
-    void focusCar(cCarState* state, cViewerCamera* camera);
+    void focusCar(cCarState* car, cViewerCamera* camera);
 
     // The steps of onTick and updateUI on their own.
     void equipCursorItem();
