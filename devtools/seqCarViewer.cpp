@@ -74,24 +74,6 @@ constexpr struct
     {seqCarViewer::CAMERA_ORBIT, "ORBIT CAMERA (FOV: BACK VIEW CAMERA)"},
 };
 
-// Rx(x) Ry(y) Rz(z) with the translation t, acting on column vectors.
-_sSerial::_sMatrix34 cvRotateTranslate(const float r[3], const float t[3])
-{
-    const float cx = std::cos(r[0]), sx = std::sin(r[0]);
-    const float cy = std::cos(r[1]), sy = std::sin(r[1]);
-    const float cz = std::cos(r[2]), sz = std::sin(r[2]);
-    // Rx * Ry
-    const float a[3][3] = {{cy, 0.0f, sy}, {sx * sy, cx, -sx * cy}, {-cx * sy, sx, cx * cy}};
-    const float rz[3][3] = {{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    _sSerial::_sMatrix34 m;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            m.m[i][j] = a[i][0] * rz[0][j] + a[i][1] * rz[1][j] + a[i][2] * rz[2][j];
-        m.m[i][3] = t[i];
-    }
-    return m;
-}
-
 cCameraChannel* cvChannel()
 {
     return DevCamera::mainChannel();
@@ -124,6 +106,23 @@ cCarObject* cvFirstObjectOfCategory(cCarModel* model, uint8_t category)
 }
 
 } // namespace
+
+_sSerial::_sMatrix34 seqCarViewer::offsetMatrix(const float r[3], const float t[3])
+{
+    const float cx = std::cos(r[0]), sx = std::sin(r[0]);
+    const float cy = std::cos(r[1]), sy = std::sin(r[1]);
+    const float cz = std::cos(r[2]), sz = std::sin(r[2]);
+    // Rx * Ry
+    const float a[3][3] = {{cy, 0.0f, sy}, {sx * sy, cx, -sx * cy}, {-cx * sy, sx, cx * cy}};
+    const float rz[3][3] = {{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    _sSerial::_sMatrix34 m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m.m[i][j] = a[i][0] * rz[0][j] + a[i][1] * rz[1][j] + a[i][2] * rz[2][j];
+        m.m[i][3] = t[i];
+    }
+    return m;
+}
 
 seqCarViewer::seqCarViewer(unsigned short car) : carId(car)
 {
@@ -622,7 +621,7 @@ void seqCarViewer::applyMuffler()
     float r[3], t[3];
     controler->getMufflerROTOffset(r);
     controler->getMufflerTRSOffset(t);
-    muffler->setLocalMatrix(cvRotateTranslate(r, t));
+    muffler->setLocalMatrix(offsetMatrix(r, t));
 }
 
 void seqCarViewer::onUpdate(void*)
@@ -663,7 +662,7 @@ void seqCarViewer::updateMufflerPreview()
         float r[3], t[3];
         controler->getMufflerLocROTOffset(r);
         controler->getMufflerLocTRSOffset(t);
-        local = cvRotateTranslate(r, t);
+        local = offsetMatrix(r, t);
     }
     axisModels[1]->getWorldMatrix() = world * local;
 }

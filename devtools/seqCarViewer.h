@@ -117,6 +117,9 @@ public:
     void moveCursor(int step);
     // Writes the four shader settings of the course on show; false when any fails.
     bool saveShaderSetting();
+    // Rx(r0) Ry(r1) Rz(r2) with the translation t, acting on column vectors: the muffler's
+    // offset and its locator's edited matrix.
+    static _sSerial::_sMatrix34 offsetMatrix(const float r[3], const float t[3]);
     // The index of the first course record named "Selector", or -1.
     static int32_t selectorCourseIndex();
     // 0 day dry, 1 day wet, 2 night dry, 3 night wet, from the course viewer.

@@ -394,3 +394,45 @@ TEST_F(CarViewerMenuTest, AnUnknownCarAndMeasurementsThatAreNoNumbers)
 }
 
 } // namespace car_viewer_manager_test
+
+namespace car_viewer_manager_test {
+
+// The muffler's offset: rotations about x, then y, then z applied to column vectors from the
+// right (Rx Ry Rz), the translation in the fourth column.
+TEST(CarViewerOffsetMatrix, RotatesXThenYThenZAndTranslates)
+{
+    auto rotation = [](int axis, float a) {
+        _sSerial::_sMatrix34 m;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                m.m[i][j] = i == j ? 1.0f : 0.0f;
+        const int p = (axis + 1) % 3, q = (axis + 2) % 3;
+        m.m[p][p] = std::cos(a);
+        m.m[p][q] = -std::sin(a);
+        m.m[q][p] = std::sin(a);
+        m.m[q][q] = std::cos(a);
+        return m;
+    };
+    const float cases[][6] = {{0.3f, -0.7f, 1.1f, 0.1f, -0.2f, 0.3f},
+                              {1.0471976f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                              {-0.2f, 0.9f, -1.0f, 0.7f, 0.7f, -0.7f}};
+    for (const auto& c : cases) {
+        const _sSerial::_sMatrix34 got = seqCarViewer::offsetMatrix(c, c + 3);
+        const _sSerial::_sMatrix34 want = rotation(0, c[0]) * rotation(1, c[1]) * rotation(2, c[2]);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(got.m[i][j], want.m[i][j], 1e-6f) << i << j;
+            EXPECT_FLOAT_EQ(got.m[i][3], c[3 + i]);
+        }
+    }
+    // A quarter turn about z takes x to y; about x, y to z.
+    const float quarterZ[3] = {0, 0, 1.5707963f}, quarterX[3] = {1.5707963f, 0, 0}, none[3] = {};
+    const _sSerial::_sMatrix34 z = seqCarViewer::offsetMatrix(quarterZ, none);
+    EXPECT_NEAR(z.m[1][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(z.m[0][0], 0.0f, 1e-6f);
+    const _sSerial::_sMatrix34 x = seqCarViewer::offsetMatrix(quarterX, none);
+    EXPECT_NEAR(x.m[2][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(x.m[1][1], 0.0f, 1e-6f);
+}
+
+} // namespace car_viewer_manager_test
