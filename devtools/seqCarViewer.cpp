@@ -165,7 +165,6 @@ partsSelecter* seqCarViewer::currentPage() const
 void seqCarViewer::onCreate(void*)
 {
     const cCarData* car = carRecord();
-    // 1. The pose and the bookkeeping.
     carState.init();
     rotating = true;
     moving = false;
@@ -173,12 +172,11 @@ void seqCarViewer::onCreate(void*)
     equip.defaultsOn = true;
     equip.currentPage = 0;
     equip.detailCount = 0;
-    // 2. The car's own spec.
     spec.init();
     if (car && car->defaultSpec)
         spec = *car->defaultSpec;
     spec.carId = carId;
-    // 3. Wheels, and the camera's hold on the state.
+    // Wheels from the car's measurements; a value that is no number puts its wheels at 0.
     if (car) {
         const float* p = car->parameters;
         auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
@@ -190,40 +188,29 @@ void seqCarViewer::onCreate(void*)
             strokeLimits[i] = finite(p[cCarViewerControler::kSTROKE_PARAMETER + i]);
     }
     carStatePtr = &carState;
-    // 4. Cameras.
     createCameras();
-    // 5. The course.
     courseViewer = new cSimpleCourseViewer;
     courseViewer->initialize(true);
     courseViewer->loadCourse(-1, 1, 0, 0);
-    // 6. The team sticker.
     createUserTeamSticker();
-    // 7. The car model and the muffler's two axis models.
     carModel = new cCarModel(&spec);
     for (cModelObject*& axis : axisModels) {
         axis = new cModelObject;
         axis->m_ulSceneManagerID = 12;
         axis->load(kAXIS_MODEL, nullptr, nullptr);
     }
-    // 8.-10. The lists and the menu pages.
     buildPages();
     spec.setPartsList(equip.buildList);
-    // 9. The model itself, at once.
-    rebuildCar();
-    // 11. Colour 0.
+    // Built at once, painted in colour 0, lit for the course.
     currentColor = 0;
-    // 13. The panels.
+    rebuildCar();
     initializeUI(courseViewer);
-    // 14. The texture combiner.
     textureCombiner = new cTextureCombiner;
     textureCombiner->initialize();
-    // 15. The pose and the suspension's reference.
     carState.updateMatrix();
     susSetting = new cCarSusSetting;
     placeSuspensionReference();
-    // 16.
     onChangeCourseState(false, true);
-    // 17.
     if (cRenderer* renderer = cRenderer::_pInstance) {
         renderer->setEnableDrawSpecularMap(0, true);
         renderer->setEnableDrawSpecularMap(1, false);
@@ -458,7 +445,6 @@ void seqCarViewer::onTick(void*)
     auto held = [](unsigned long mask) {
         return sInput::checkStsOn(sInput::PORT_KEYBOARD_MOUSE, mask);
     };
-    // 1.-4.
     if (rotating && !moving)
         carState.yaw += kTURN_PER_FRAME;
     if (controler && controler->isEnableRotateTire())
@@ -470,11 +456,9 @@ void seqCarViewer::onTick(void*)
     const float rotor = std::clamp(controler ? controler->getBrakeRotorValue() : 0.0f, 0.0f, 1.0f);
     for (float& heat : carState.brakeHeat)
         heat = rotor;
-    // 5.-7.
     applyStickers();
     applySuspension();
     applyMuffler();
-    // 8.-10.
     if (controler) {
         if (controler->lightOn)
             carState.flags |= cCarState::kFLAG_HEADLAMP;
@@ -489,7 +473,6 @@ void seqCarViewer::onTick(void*)
         carState.brake = controler->brakeOn ? 1.0f : 0.0f;
         carState.steerAngle = controler->getSteerValue();
     }
-    // 11.-12.
     if (went(kCV_PORT_SPACE))
         moving = !moving;
     if (moving) {
@@ -522,7 +505,6 @@ void seqCarViewer::onTick(void*)
         if (went(kCV_PORT_PAGE_DOWN))
             changePage(-1);
     }
-    // 13.-15.
     if (game(cUi::KEY_VIEW_CHANGE))
         rotating = !rotating;
     if (sInput::checkKeyboardTrg(kCV_KEY_V))
@@ -540,7 +522,6 @@ void seqCarViewer::onTick(void*)
         controler->setEnableVisible(!controler->isVisible());
     if (went(kCV_PORT_F5) && shaderEditor)
         shaderEditor->setEnableVisible(!shaderEditor->isVisible());
-    // 16.-17.
     updateUI();
     if (game(cUi::KEY_EXIT))
         kill();
