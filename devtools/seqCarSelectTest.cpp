@@ -206,7 +206,7 @@ void seqCarSelectTest::onCreate(void*)
 }
 
 void seqCarSelectTest::requestLoadResource(unsigned short maker, unsigned short car,
-                                           unsigned long priority)
+                                           unsigned long loadPriority)
 {
     const cCarData* record = carOf(maker, car);
     if (!record || !carSelector)
@@ -225,7 +225,7 @@ void seqCarSelectTest::requestLoadResource(unsigned short maker, unsigned short 
             spec.parts[n] = defaults.list[n];
         spec.parts[n] = cCarSpec::kLIST_END;
     }
-    carSelector->requestLoadResource(spec.carId, priority, &spec);
+    carSelector->requestLoadResource(spec.carId, loadPriority, &spec);
 }
 
 bool seqCarSelectTest::selectedCar(uint16_t* carId) const

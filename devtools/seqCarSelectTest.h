@@ -117,7 +117,7 @@ public:
 
     // Asks the selector for a car with its default parts set; a car index past the maker's cars
     // is ignored.
-    void requestLoadResource(unsigned short maker, unsigned short car, unsigned long priority);
+    void requestLoadResource(unsigned short maker, unsigned short car, unsigned long loadPriority);
     void dumpTrunkStatus() const {}
     void dumpTrunkControl() const {}
 
