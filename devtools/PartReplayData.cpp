@@ -153,7 +153,7 @@ void linearize(Node* frames, long curve, int32_t start, int32_t end)
         return;
     const long a = get(frames, curve, from), b = get(frames, curve, to);
     for (int32_t i = from; i <= to; ++i)
-        set(frames, curve, i, a + long(i - from) * (b - a) / long(to - from));
+        set(frames, curve, i, clampValue(curve, a + long(i - from) * (b - a) / long(to - from)));
 }
 
 void shift(Node* frames, long curve, int32_t& start, int32_t& end, long n)
@@ -165,7 +165,11 @@ void shift(Node* frames, long curve, int32_t& start, int32_t& end, long n)
     // The loops below run over i of the range but touch frames clamp(i) only; walking the
     // clamped bounds does the same writes in the same order, and stays bounded.
     const int64_t s = start, e = end;
-    if (n > 0) {
+    int32_t from, to;
+    if (!clip(start, end, from, to)) {
+        // A range wholly outside the recording holds no frame: only the carets move (the
+        // clamped steps below would copy an end frame of the recording onto another).
+    } else if (n > 0) {
         for (int32_t f = clampFrame(e); f >= clampFrame(s); --f)
             set(frames, curve, std::min<int64_t>(int64_t(f) + n, kLAST_FRAME), get(frames, curve, f));
         const long first = get(frames, curve, clampFrame(s + n));
@@ -197,33 +201,53 @@ void waveletWindow(int32_t start, int32_t end, int32_t& samples, int32_t& window
     windowStart = saturate32((int64_t(start) + int64_t(end)) / 2 - samples / 2);
 }
 
-WaveletResult wavelet(Node* frames, long curve, int32_t start, int32_t end, long support,
-                      bool addDelta, float delta)
+WaveletResult beginWavelet(const Node* frames, long curve, int32_t start, int32_t end, long support,
+                           cWavelet& wave, int32_t& windowStart)
 {
     int32_t n, w;
     waveletWindow(start, end, n, w);
     if (n == 0)
         return WAVELET_BAD_RANGE;
-    cWavelet wave;
     float* samples = wave.initialize(support, n);
     if (samples == nullptr)
         return WAVELET_REFUSED;
     for (int32_t k = 0; k < n; ++k)
         samples[k] = float(get(frames, curve, clampFrame(int64_t(w) + k)));
     wave.transform();
+    windowStart = w;
+    return WAVELET_DONE;
+}
+
+void endWavelet(Node* frames, long curve, int32_t start, int32_t end, int32_t windowStart,
+                cWavelet& wave)
+{
+    const int32_t n = wave.sampleCount;
+    if (wave.buffer == nullptr || n <= 0)
+        return;
+    wave.synthesize();
+    int32_t from, to;
+    if (clip(start, end, from, to))
+        for (int32_t i = from; i <= to; ++i) {
+            const int64_t j = std::clamp<int64_t>(int64_t(i) - windowStart, 0, n - 1);
+            set(frames, curve, i, sampleValue(curve, wave.buffer[j]));
+        }
+    wave.terminate();
+}
+
+WaveletResult wavelet(Node* frames, long curve, int32_t start, int32_t end, long support,
+                      bool addDelta, float delta)
+{
+    cWavelet wave;
+    int32_t w = 0;
+    const WaveletResult result = beginWavelet(frames, curve, start, end, support, wave, w);
+    if (result != WAVELET_DONE)
+        return result;
     if (addDelta) {
         float* c = wave.getCoefficients();
         for (int32_t k = 0; k < wave.coefficientCount; ++k)
             c[k] += delta;
     }
-    wave.synthesize();
-    int32_t from, to;
-    if (clip(start, end, from, to))
-        for (int32_t i = from; i <= to; ++i) {
-            const int64_t j = std::clamp<int64_t>(int64_t(i) - w, 0, n - 1);
-            set(frames, curve, i, sampleValue(curve, samples[j]));
-        }
-    wave.terminate();
+    endWavelet(frames, curve, start, end, w, wave);
     return WAVELET_DONE;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct cCarState;
+class cWavelet;
 
 namespace partreplay {
 
@@ -70,10 +71,12 @@ void set(Node* frames, long curve, long frame, long value);
 // empty range.
 void setRange(Node* frames, long curve, int32_t start, int32_t end, long value);
 void addRange(Node* frames, long curve, int32_t start, int32_t end, long delta);
-// A straight line between the clipped range's end values, integer steps truncated toward zero.
+// A straight line between the clipped range's end values, integer steps truncated toward zero,
+// clamped like every edit (a recorded steer of -128 becomes -127).
 void linearize(Node* frames, long curve, int32_t start, int32_t end);
 // Moves the range's values n frames later (earlier for n < 0), repeats the value left behind,
-// and moves the caret ends by n (saturated to 32 bits). An empty range or n = 0: nothing.
+// and moves the caret ends by n (saturated to 32 bits). An empty range or n = 0: nothing; a
+// range wholly outside the recording moves only its carets.
 void shift(Node* frames, long curve, int32_t& start, int32_t& end, long n);
 
 // The wavelet smoothing: the range sampled into a cWavelet of the given support (knot spacing),
@@ -82,6 +85,12 @@ void shift(Node* frames, long curve, int32_t& start, int32_t& end, long n);
 enum WaveletResult : int32_t { WAVELET_DONE = 0, WAVELET_BAD_RANGE = 1, WAVELET_REFUSED = 2 };
 WaveletResult wavelet(Node* frames, long curve, int32_t start, int32_t end, long support,
                       bool addDelta, float delta);
+// The two halves: the range sampled into the wavelet and fitted (the window start noted), and
+// the synthesis written back into the range of the curve, the wavelet terminated.
+WaveletResult beginWavelet(const Node* frames, long curve, int32_t start, int32_t end, long support,
+                           cWavelet& wavelet, int32_t& windowStart);
+void endWavelet(Node* frames, long curve, int32_t start, int32_t end, int32_t windowStart,
+                cWavelet& wavelet);
 // The sample count and window start the wavelet of a range uses (n = 0: bad range).
 void waveletWindow(int32_t start, int32_t end, int32_t& samples, int32_t& windowStart);
 

@@ -435,13 +435,13 @@ void seqPartReplayEdit::onCreate(void*)
         made->position = _sVector3d(0.0f, 0.0f, 10.0f);
         made->course = nullptr;
         made->carState = nullptr;
-        const long slot = channel->add(made);
-        if (slot < 0) {
+        const long added = channel->add(made);
+        if (added < 0) {
             delete made;
         } else {
-            channel->setCurrent(slot);
+            channel->setCurrent(added);
             camera = made;
-            cameraSlot = int32_t(slot);
+            cameraSlot = int32_t(added);
         }
     }
     std::memset(static_cast<void*>(slots), 0, sizeof slots);
@@ -910,19 +910,13 @@ void seqPartReplayEdit::smoothCaretRange()
 
 bool seqPartReplayEdit::beginWavelet(WAVELETHANDLE& handle, cWavelet& wavelet, long support)
 {
-    int32_t n, w;
-    pr::waveletWindow(caretStart, caretEnd, n, w);
-    if (n == 0) {
-        postMessage("範囲が不正");
-        return false;
-    }
     const long curve = selectedCurve();
-    float* samples = wavelet.initialize(support, n);
-    if (!samples)
+    int32_t w = 0;
+    const pr::WaveletResult begun = pr::beginWavelet(replay, curve, caretStart, caretEnd, support, wavelet, w);
+    if (begun == pr::WAVELET_BAD_RANGE)
+        postMessage("範囲が不正");
+    if (begun != pr::WAVELET_DONE)
         return false;
-    for (int32_t k = 0; k < n; ++k)
-        samples[k] = float(getReplay(curve, pr::clampFrame(int64_t(w) + k)));
-    wavelet.transform();
     handle.windowStart = w;
     handle.curve = int32_t(curve);
     return true;
@@ -930,15 +924,7 @@ bool seqPartReplayEdit::beginWavelet(WAVELETHANDLE& handle, cWavelet& wavelet, l
 
 void seqPartReplayEdit::endWavelet(WAVELETHANDLE& handle, cWavelet& wavelet)
 {
-    wavelet.synthesize();
-    const int32_t from = std::max<int32_t>(caretStart, 0), to = std::min<int32_t>(caretEnd, pr::kLAST_FRAME);
-    for (int32_t i = from; i <= to && wavelet.sampleCount > 0; ++i) {
-        const int64_t j = std::clamp<int64_t>(int64_t(i) - handle.windowStart, 0, wavelet.sampleCount - 1);
-        const float v = wavelet.buffer[j];
-        const float lo = float(pr::curveMin(handle.curve)), hi = float(pr::curveMax(handle.curve));
-        setReplay(handle.curve, i, !(v >= lo) ? long(lo) : v > hi ? long(hi) : long(v));
-    }
-    wavelet.terminate();
+    pr::endWavelet(replay, handle.curve, caretStart, caretEnd, handle.windowStart, wavelet);
 }
 
 void seqPartReplayEdit::doWaveletCaretRange(long support)
@@ -1061,11 +1047,10 @@ void seqPartReplayEdit::drawGraph()
 
 void seqPartReplayEdit::initGui_carTab(long car)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "Car%ld", car + 1);
-    cGUIControl* page = make<cGUIControl>(panel.tab, name, 0, 0);
+    const char* pageName = car == 0 ? "Car1" : "Car2";
+    cGUIControl* page = make<cGUIControl>(panel.tab, pageName, 0, 0);
     page->setEnableVisible(false);
-    cRadioButtonGUI* list = radio(page, name, 1, 1);
+    cRadioButtonGUI* list = radio(page, pageName, 1, 1);
     long m = 0;
     if (const cRivalDB* rivals = cRivalDB::_pInstance)
         for (size_t i = 0; i < rivals->records.size() && i < size_t(cRivalDB::kMAX_RIVALS); ++i, ++m)

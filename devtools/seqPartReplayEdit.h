@@ -17,6 +17,9 @@
 #include "carmodel/state/cCarState.h"
 #include "devtools/PartReplayData.h"
 #include "devtools/gui/cMouseDrag.h"
+#include "engine/scene/math/sColor8.h"
+#include "engine/scene/math/sMatrix34.h"
+#include "engine/scene/math/sVector3d.h"
 #include "media/attract/cAdvClip.h"
 
 class cButtonGUI;

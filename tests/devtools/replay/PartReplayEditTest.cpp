@@ -148,6 +148,20 @@ TEST(PartReplayCurves, ShiftsMoveValuesAndTheRange)
     EXPECT_EQ(t.at(1, 958), 1);
     EXPECT_EQ(s, 959);
     EXPECT_EQ(e, 960);
+    // A range wholly outside the recording moves its carets only.
+    Recording o;
+    for (long f = 0; f < pr::kFRAMES; ++f)
+        pr::set(o.frames, pr::CURVE_ACCEL, f, f % 200);
+    const Recording kept = o;
+    s = -50;
+    e = -10;
+    pr::shift(o.frames, pr::CURVE_ACCEL, s, e, 100);
+    EXPECT_EQ(s, 50);
+    EXPECT_EQ(e, 90);
+    s = 1000;
+    e = 1200;
+    pr::shift(o.frames, pr::CURVE_ACCEL, s, e, -5);
+    EXPECT_EQ(std::memcmp(o.frames, kept.frames, sizeof o.frames), 0);
     // Huge shifts saturate the caret ends instead of wrapping.
     s = 2147483000;
     e = 2147483600;
