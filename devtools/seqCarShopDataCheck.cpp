@@ -420,9 +420,9 @@ void seqCarShopDataCheck::onUpdate(void*)
             takeCar(uint16_t(chosen));
         const uint16_t part = controller->getChangedPartsID();
         if (part != cCarPartsShopDataCheckControler::kNO_PARTS) {
-            const int result = partsChangeManager->changeEquipParts(part, true, false);
-            if (result != 0)
-                changeResult = result;
+            const int outcome = partsChangeManager->changeEquipParts(part, true, false);
+            if (outcome != 0)
+                changeResult = outcome;
             reloadCar();
         }
         // The panel keeps reporting its last tuning choice; only a new one loads a model.

@@ -526,8 +526,8 @@ void seqShaderModelTest::onChangeCourseState(bool refreshCars, bool replace)
     if (replace && courseViewer) {
         const _sSerial::_sVector3d& base = courseViewer->getBasePosition();
         const _sSerial::_sVector3d& rotation = courseViewer->getBaseRotation();
-        for (cCarState* state : {&carState1, &carState2, &carState3})
-            shadermodel::setAt(*state, base, rotation);
+        for (cCarState* car : {&carState1, &carState2, &carState3})
+            shadermodel::setAt(*car, base, rotation);
         focusCar(&carState1, viewerCamera);
         placeProbes();
     }
@@ -614,8 +614,8 @@ void seqShaderModelTest::onUpdate(void*)
 {
     updateUI();
     updateSaturationObject();
-    for (cCarState* state : {&carState1, &carState2, &carState3})
-        state->updateMatrix();
+    for (cCarState* car : {&carState1, &carState2, &carState3})
+        car->updateMatrix();
     for (int i = 0; i < 3; ++i)
         if (carModels[i])
             carModels[i]->update(i == 0 ? &carState1 : i == 1 ? &carState2 : &carState3);
@@ -826,7 +826,6 @@ void seqShaderModelTest::dumpWrongVertexDesc()
 
 void seqShaderModelTest::dumpWrongTextureName()
 {
-    cRenderer::outputDebugString("seqShaderModelTest::dumpWrongTextureName()\n");
     const std::vector<std::set<std::string>> images = cResourceChecker::dumpWrongTextureName();
     size_t index = 0;
     shadermodel::forEachCar([&](uint16_t, const cCarData& car, const sCarMaker& maker) {

@@ -165,6 +165,16 @@ TEST_F(ShopDataCheckRun, StartsWithoutDataAndEndsOnEscape)
     EXPECT_EQ(tool->changeResult, 0);
     EXPECT_EQ(tool->tuningModel->getSceneDatabase(), nullptr);
     EXPECT_GE(frame(), 8u) << "the camera and attribute lines";
+    // A and D held together turn the car by A alone, 0.01 a frame.
+    const float yaw = tool->carState.yaw;
+    _sSystem::g_ucX11KeyTrgList[0x41] = 1;
+    _sSystem::g_ucX11KeyTrgList[0x44] = 1;
+    frame();
+    EXPECT_FLOAT_EQ(tool->carState.yaw, yaw - 0.01f);
+    _sSystem::g_ucX11KeyTrgList[0x41] = 0;
+    frame();
+    EXPECT_FLOAT_EQ(tool->carState.yaw, yaw);
+    _sSystem::g_ucX11KeyTrgList[0x44] = 0;
     press(kXK_ESCAPE);
     EXPECT_LT(runUntilGone(slot), 5);
     EXPECT_EQ(usedTimers(), timersBefore);

@@ -314,7 +314,6 @@ TEST_F(ShaderModelTestGl, F5ShowsTheEditorAndF1ToF4RunTheReports)
     EXPECT_EQ(count("HQ1 () main\n"), 1u);
     EXPECT_EQ(count("seqShaderModelTest::dumpUnableToCompeleteSDB()\n"), 1u);
     EXPECT_EQ(count("seqShaderModelTest::dumpWrongVertexDesc()\n"), 1u);
-    EXPECT_EQ(count("seqShaderModelTest::dumpWrongTextureName()\n"), 1u);
     EXPECT_EQ(count("HQ1 ()\n"), 3u) << "one car line in each of the last three reports";
     tool.onExit(nullptr);
 }
