@@ -3,13 +3,17 @@
 // survives: its panels built (the editor hidden, the course viewer's panel its shown page), F5
 // showing and hiding the editor, a save that cannot write reporting the failure, Escape ending it
 // with the timers and camera slots as they were.
+#include <cmath>
+
 #include "devtools/editors/cShaderParamEditor.h"
+#include "devtools/editors/cSimpleCourseViewer.h"
 #include "devtools/gui/cButtonGUI.h"
 #include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/gui/cRadioButtonGUI.h"
 #include "devtools/gui/cSliderGUI.h"
 #include "devtools/gui/cTabGUI.h"
 #include "devtools/seqShaderModelTest.h"
+#include "race/camera/cViewerCamera.h"
 #include "tests/devtools/DevToolWorld.h"
 
 namespace shader_model_tool {
@@ -87,6 +91,32 @@ TEST_F(ShaderModelRun, BuildsItsPanelsWithoutDataAndEndsOnEscape)
     EXPECT_STREQ(tool->editor->message, "failed to save shader setting");
     press(kXK_F5);
     EXPECT_FALSE(tool->editor->isVisible());
+
+    // The conditions: bit 0 of car state 1 at night or in rain, clear by day in fine weather.
+    const struct
+    {
+        long weather, time;
+        uint32_t bit;
+    } conditions[] = {{1, 0, 1u}, {0, 1, 1u}, {1, 1, 1u}, {0, 0, 0u}};
+    for (const auto& c : conditions) {
+        SCOPED_TRACE(c.weather * 2 + c.time);
+        ASSERT_TRUE(tool->courseViewer->loadCourse(-1, 1, c.weather, c.time));
+        tool->onChangeCourseState(true, false);
+        EXPECT_EQ(tool->carState1.flags & 1u, c.bit);
+    }
+    // Re-placing puts the three car states at the base and focuses the camera there at 3.5.
+    tool->carState2.position = {1.0f, 2.0f, 3.0f};
+    tool->viewerCamera->interest = {0.0f, 0.0f, 0.0f};
+    tool->onChangeCourseState(false, false);
+    EXPECT_FLOAT_EQ(tool->carState2.position.x, 1.0f) << "refreshing alone moves nothing";
+    tool->onChangeCourseState(false, true);
+    for (const cCarState* car : {&tool->carState1, &tool->carState2, &tool->carState3}) {
+        EXPECT_FLOAT_EQ(car->position.x, cSimpleCourseViewer::kDEFAULT_BASE_X);
+        EXPECT_FLOAT_EQ(car->position.y, cSimpleCourseViewer::kDEFAULT_BASE_Y);
+        EXPECT_FLOAT_EQ(car->position.z, cSimpleCourseViewer::kDEFAULT_BASE_Z);
+    }
+    EXPECT_FLOAT_EQ(tool->viewerCamera->interest.z, cSimpleCourseViewer::kDEFAULT_BASE_Z);
+    EXPECT_FLOAT_EQ(tool->viewerCamera->length, 3.5f / std::tan(tool->viewerCamera->fov));
 
     press(kXK_ESCAPE);
     EXPECT_LT(runUntilGone(slot), 5);

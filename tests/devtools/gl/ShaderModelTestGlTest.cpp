@@ -306,9 +306,28 @@ TEST_F(ShaderModelTestGl, F5ShowsTheEditorAndF1ToF4RunTheReports)
     EXPECT_TRUE(tool.editor->isVisible());
     press(kXK_F5);
     EXPECT_FALSE(tool.editor->isVisible());
+    // HQ1's muffler loses its file; its lamp cover names two textures after files, on the
+    // images "image0" and "image2".
+    std::string muffler, cover;
+    for (const scenegen::CarPart& p : scenegen::carFolderParts()) {
+        if (p.id == 0x7C01)
+            muffler = "./data/CAR/HQ1/" + p.stem + ".efo";
+        if (p.id == 0x5001)
+            cover = "./data/CAR/HQ1/" + p.stem + ".efo";
+    }
+    ASSERT_TRUE(std::filesystem::remove(muffler));
+    scenegen::SceneSpec lamp;
+    lamp.name = "lamp";
+    lamp.textures = 3;
+    lamp.textureNames = {"file_lamp", "lens", "myfile"};
+    ASSERT_TRUE(scenegen::writeFile(cover, scenegen::writeScene(lamp)));
     g_report.clear();
     for (unsigned k = 0; k < 4; ++k)
         press(kXK_F1 + k);
+    EXPECT_EQ(count("\tfailed to load " + muffler + "\n"), 1u);
+    EXPECT_EQ(count("\tHQ1 () wrong texture name image0\n"), 1u);
+    EXPECT_EQ(count("\tHQ1 () wrong texture name image2\n"), 1u);
+    EXPECT_EQ(count("\tHQ1 () wrong texture name image1\n"), 0u) << "\"lens\" is named well";
     EXPECT_EQ(count("seqShaderModelTest::dumpWrongStates()\n"), 1u);
     EXPECT_EQ(count("HQ1 () color\n"), 1u);
     EXPECT_EQ(count("HQ1 () main\n"), 1u);
