@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cabinet/cUi.h"
 #include "cabinet/sInterface.h"
 #include "carmodel/cache/cCarModelFactory.h"
 #include "carmodel/model/cCarModel.h"
@@ -45,7 +46,6 @@ constexpr int kSETTING_CAR_FOG = 15;
 constexpr int kSETTING_EFFECT_SHADER = 16;
 constexpr int kSETTING_SHADER = 17;
 constexpr uint32_t kSHADOW_MANAGERS[2] = {18, 19};
-constexpr uint32_t kPORT_ESCAPE = 0x10;
 constexpr unsigned long kKEY_A = 0x41, kKEY_D = 0x44;
 constexpr float kYAW_STEP = 0.01f;
 constexpr float kDEG_TO_RAD = 0.017453292f;
@@ -406,8 +406,9 @@ void seqCarShopDataCheck::applyTuning(uint16_t tuningId)
 
 void seqCarShopDataCheck::onTick(void*)
 {
-    if (shopcheck::sInput::checkTrgOn(shopcheck::sInput::PORT_KEYBOARD_MOUSE,
-                                      shopcheck::kPORT_ESCAPE))
+    // The UI device's exit (the keyboard's Escape).
+    const cUi* ui = cUi::pInstance;
+    if (ui && ui->checkTrg(cUi::KEY_EXIT))
         kill();
 }
 

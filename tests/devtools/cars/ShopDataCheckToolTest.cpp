@@ -175,7 +175,11 @@ TEST_F(ShopDataCheckRun, StartsWithoutDataAndEndsOnEscape)
     frame();
     EXPECT_FLOAT_EQ(tool->carState.yaw, yaw);
     _sSystem::g_ucX11KeyTrgList[0x44] = 0;
-    press(kXK_ESCAPE);
+    _sSystem::g_ucX11KeyTrgList[kXK_ESCAPE] = 1;
+    frame();
+    _sSystem::g_ucX11KeyTrgList[kXK_ESCAPE] = 0;
+    EXPECT_NE(manager.get(slot), nullptr) << "port 1's Escape is not its exit";
+    frame(cUi::KEY_EXIT);
     EXPECT_LT(runUntilGone(slot), 5);
     EXPECT_EQ(usedTimers(), timersBefore);
     EXPECT_EQ(usedCameras(channel), camerasBefore);

@@ -394,8 +394,8 @@ TEST_F(ShopDataCheckGl, TheTuningModelsGLObjectsAreGivenBack)
     EXPECT_EQ(gltest::liveCount(names), 0);
 }
 
-// Row 10 of the menu: the tool runs as the menu's child, draws, ends on Escape and gives the
-// menu back with the timers and camera slots as they were.
+// Row 10 of the menu: the tool runs as the menu's child, draws, ends on the UI device's exit
+// (Escape) and gives the menu back with the timers and camera slots as they were.
 TEST_F(ShopDataCheckGl, RowTenRunsFromTheMenuAndGivesItBack)
 {
     const cSequenceHooks savedHooks = g_sequenceHooks;
@@ -414,17 +414,17 @@ TEST_F(ShopDataCheckGl, RowTenRunsFromTheMenuAndGivesItBack)
     const int slotsBefore = cameraSlots();
     {
         cameratest::DevInput keys;
-        constexpr unsigned kXK_ESCAPE = 0xFF1B;
         auto* menu = new seqTest(10);
         const int32_t menuSlot = seqs.regist(menu, -1);
         ASSERT_GE(menuSlot, 0);
         auto step = [&](bool escape) {
-            keys.key(kXK_ESCAPE, escape);
             keys.poll(0, 0);
+            ui._ulTrigger = escape ? cUi::KEY_EXIT : 0;
             ++_sSystem::ulCount;
             manager->execute();
             cTimer::advanceFrame(cTimer::readClock());
             seqs.routine(false);
+            ui._ulTrigger = 0;
             _sScene::execute();
             glFinish();
         };
