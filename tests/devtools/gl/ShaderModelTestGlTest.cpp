@@ -268,6 +268,14 @@ TEST_F(ShaderModelTestGl, DrawsItsCarsAndProbesAndGivesEverythingBack)
     frame(tool);
     EXPECT_GT(differing(without, screen()), 50u) << "the gallery cubes are drawn";
     EXPECT_GT(gltest::liveCount(names), 0);
+    // The cars' own files too.
+    gltest::GlNames carNames;
+    for (const cCarModel* model : tool.carModels)
+        if (model && model->resourceStorage)
+            for (unsigned long i = 0; i < model->resourceStorage->getSceneDatabaseNumber(); ++i)
+                if (const auto* scene = model->resourceStorage->getSceneDatabase(i))
+                    gltest::addNames(carNames, scene);
+    EXPECT_GT(gltest::liveCount(carNames), 0);
 
     // The blend frame ratio follows its slider.
     tool.blendFrameRatio->setValue(100.7f);
@@ -276,6 +284,7 @@ TEST_F(ShaderModelTestGl, DrawsItsCarsAndProbesAndGivesEverythingBack)
 
     tool.onExit(nullptr);
     EXPECT_EQ(gltest::liveCount(names), 0) << "every probe's buffers and textures given back";
+    EXPECT_EQ(gltest::liveCount(carNames), 0) << "and the cars'";
     EXPECT_EQ(cTimer::_nCounter, timersBefore);
     EXPECT_EQ(cameraSlots(), slotsBefore);
     EXPECT_EQ(r().getPass(10)->getAttachedCamera(), windowCamera);
