@@ -188,6 +188,32 @@ std::vector<RendererFile> rendererFiles()
     };
 }
 
+std::vector<RendererFile> probeFiles()
+{
+    SceneSpec cube;
+    cube.name = "cube";
+    cube.bones = 0;
+    ShapeLook box;
+    box.solidBox = true;
+    box.boxHalf = 1.0f;
+    box.textured = false;
+    box.color = kProbeCubeColour;
+    cube.shapeLooks = {box};
+    SceneSpec saturation;
+    saturation.name = "SaturationObject";
+    saturation.bones = 0;
+    saturation.textureSize = kProbeTextureSize;
+    saturation.textureHeight = kProbeTextureSize / 2;
+    saturation.shapeLooks = {flatQuad(-0.5f, -0.5f, 0.5f, 0.5f, true)};
+    const Bytes sphere = sphereScene();
+    return {
+        {"primitive/sphere.efo", sphere},
+        {"primitive/cube.efo", writeScene(cube)},
+        {"TEST/monoSphere.efo", sphere},
+        {"TEST/SaturationObject.efo", writeScene(saturation)},
+    };
+}
+
 bool writeRendererFiles(const std::string& root)
 {
     return writeFiles(root, rendererFiles());

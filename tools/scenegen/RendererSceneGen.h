@@ -44,6 +44,14 @@ constexpr uint32_t kSphereSegments = 12;
 
 // The files (the seven above and the map icons); an entry with empty bytes could not be built.
 std::vector<RendererFile> rendererFiles();
+// The developer's shader probes, below a data folder: the plain and the borer sphere
+// ("TEST/monoSphere.efo", "primitive/sphere.efo", the diagnostic sphere again), the gallery cube
+// ("primitive/cube.efo", a closed box of half-size 1 in kProbeCubeColour) and the saturation
+// object ("TEST/SaturationObject.efo", a textured square, its texture of type 1 kProbeTextureSize
+// texels wide and half as high).
+constexpr uint32_t kProbeCubeColour = 0xFF30C040u;
+constexpr uint32_t kProbeTextureSize = 16;
+std::vector<RendererFile> probeFiles();
 // Writes them below root; false on any failure.
 bool writeRendererFiles(const std::string& root);
 // Writes files below root, each replaced whole; false on any failure.

@@ -10,7 +10,10 @@
 //                                     English) below VELOTRA/Resource/RAC000/
 //     scenegen --primitives <data folder> the developer's model test models below primitive/:
 //                                     teapot.efo (a closed box) and torus.efo (a flat square
-//                                     seen from both sides), stand-ins of one colour each
+//                                     seen from both sides), stand-ins of one colour each,
+//                                     and the shader model test's probes (primitive/sphere.efo,
+//                                     primitive/cube.efo, TEST/monoSphere.efo,
+//                                     TEST/SaturationObject.efo)
 
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
@@ -114,7 +117,8 @@ int main(int argc, char** argv)
     }
     if (primitives) {
         morvane::System::initializeSystem(0, nullptr);
-        const bool written = writePrimitives(argv[2]);
+        const bool written =
+            writePrimitives(argv[2]) && scenegen::writeFiles(argv[2], scenegen::probeFiles());
         morvane::System::terminateSystem();
         return written ? 0 : 1;
     }
