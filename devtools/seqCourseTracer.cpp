@@ -60,8 +60,9 @@ void seqCourseTracer::onCreate(void*)
     timerSlot = DevClock::take();
     cameraSlot = -1;
     leaving = false;
+    childSlot = -1;
     if (cSequenceManager* manager = cSequenceManager::_pInstance)
-        manager->regist(new seqSimpleCourseSelect, slot);
+        childSlot = manager->regist(new seqSimpleCourseSelect, slot);
     delete course;
     course = nullptr;
     initializeUI();
@@ -94,8 +95,10 @@ void seqCourseTracer::initializeUI()
     panelShown = false;
 }
 
-void seqCourseTracer::childTerminationHandler(long, long childResult)
+void seqCourseTracer::childTerminationHandler(long child, long childResult)
 {
+    if (child == childSlot)
+        childSlot = -1;
     // The child also ends when the tracer is killed, or after the course was chosen.
     if (step != STEP_SELECT || leaving)
         return;
@@ -163,6 +166,10 @@ void seqCourseTracer::onTick(void*)
     const cUi* ui = cUi::pInstance;
     if (ui && ui->checkTrg(kEXIT_BIT)) {
         leaving = true;
+        // A parent goes only after its children: the course select still choosing ends too.
+        cSequenceManager* manager = cSequenceManager::_pInstance;
+        if (cSequence* child = manager && childSlot >= 0 ? manager->get(childSlot) : nullptr)
+            child->kill();
         kill();
     }
 }

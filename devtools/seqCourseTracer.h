@@ -36,6 +36,7 @@ public:
     cGUIPack* panel = nullptr;
     cPathCamera* camera = nullptr; // the channel's once added
     bool leaving = false;
+    int32_t childSlot = -1; // the course select while it runs
     // What fills it is left open: the course always comes from the child course select here.
     static SimpleCourseSelecter* s_pSelecter;
 
