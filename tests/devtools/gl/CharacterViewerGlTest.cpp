@@ -25,7 +25,9 @@
 #include "devtools/gui/cRadioButtonGUI.h"
 #include "devtools/gui/cSliderGUI.h"
 #include "devtools/gui/cTabGUI.h"
+#include "devtools/editors/cSimpleCourseViewer.h"
 #include "devtools/seqCharacterViewer.h"
+#include "player/database/cCourseDB.h"
 #include "engine/render/gl/DdsImage.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
@@ -320,6 +322,43 @@ TEST_F(CharacterViewerGl, FiveSlotsFacesTurningTracingSnapshotsAndACleanExit)
     EXPECT_FLOAT_EQ(of, 0.0f);
     EXPECT_FLOAT_EQ(viewer.transparencyMinSize->getValue(), 0.5f);
     EXPECT_FLOAT_EQ(viewer.transparencyMaxSize->getValue(), 1.5f);
+
+    // The toon shader page's files: the default test course's four settings saved whole and
+    // loaded back; a short file refused on load; a name outside the data folder never written.
+    std::filesystem::create_directories("data/TEST/VIEWER/COURSE/day_dry");
+    const std::string stem = "data/TEST/VIEWER/COURSE/day_dry/default.";
+    viewer.ambientIntensity->setValue(2.5f);
+    click(viewer, viewer.shaderSave);
+    EXPECT_STREQ(viewer.message, "saved shader setting");
+    EXPECT_EQ(viewer.messageFrames, seqCharacterViewer::kMESSAGE_FRAMES - 1) << "one draw since";
+    for (const char* ext : {"sss", "cfs", "lss", "ess"}) {
+        EXPECT_TRUE(std::filesystem::exists(stem + ext)) << ext;
+        EXPECT_FALSE(std::filesystem::exists(stem + ext + ".tmp")) << ext;
+    }
+    viewer.ambientIntensity->setValue(1.0f);
+    click(viewer, viewer.shaderLoad);
+    EXPECT_STREQ(viewer.message, "load shader setting");
+    EXPECT_FLOAT_EQ(viewer.ambientIntensity->getValue(), 2.5f);
+    EXPECT_FLOAT_EQ(viewer.toonShader->getAmbientLightIntensity(), 2.5f);
+    const std::vector<uint8_t> whole = readFile(stem + "sss");
+    std::filesystem::resize_file(stem + "sss", 10);
+    viewer.ambientIntensity->setValue(1.0f);
+    click(viewer, viewer.shaderLoad);
+    EXPECT_STREQ(viewer.message, "failed to load shader setting");
+    EXPECT_FLOAT_EQ(viewer.ambientIntensity->getValue(), 1.0f) << "the controls are not touched";
+    cCourseModelSet& set = viewer.courseViewer->defaultCourseData->modelSets[0];
+    const std::string outside = root + "/outside.sss";
+    std::snprintf(set.files[26], sizeof set.files[26], "%s", outside.c_str());
+    const int32_t refused = viewer.refusedNames;
+    click(viewer, viewer.shaderSave);
+    EXPECT_STREQ(viewer.message, "failed to save shader setting");
+    EXPECT_EQ(viewer.refusedNames, refused + 1);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(std::filesystem::file_size(stem + "sss"), 10u) << "nothing written at all";
+    std::snprintf(set.files[26], sizeof set.files[26], "%s", "./data/../../x.sss");
+    click(viewer, viewer.shaderSave);
+    EXPECT_EQ(viewer.refusedNames, refused + 2);
+    EXPECT_FALSE(whole.empty());
 
     // Both cameras framed on slot 0's character.
     press(viewer, 'F');
