@@ -309,11 +309,8 @@ void seqCharacterViewer::setControlValueToApplication()
     transparencyMax->setValue(ramp.maximum);
     transparencyMinSize->setValue(ramp.minSize);
     transparencyMaxSize->setValue(ramp.maxSize);
-    // The sliders hold their range: read back what they took before the slope is made.
-    const sEdgeModifiers m =
-        modifiersOf({transparencyMin->getValue(), transparencyMax->getValue(),
-                     transparencyMinSize->getValue(), transparencyMaxSize->getValue()});
-    if (rivalScene && std::isfinite(m.slope) && std::isfinite(m.offset))
+    const sEdgeModifiers m = modifiersOf(ramp);
+    if (rivalScene)
         rivalScene->setEdgeTransparencyModifier(m.minimum, m.maximum, m.slope, m.offset);
 }
 
@@ -469,9 +466,9 @@ void seqCharacterViewer::updateUI()
                 continue;
             _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
             const _sTree* tree = slot.model->getTree();
-            _sNode* rootNode = tree ? tree->getRoot() : nullptr;
-            if (rootNode && (rootNode->getTypeMask() & _sNode::kTYPE_SCENE_NODE)) {
-                auto* scene = static_cast<_sSceneNode*>(rootNode);
+            _sNode* top = tree ? tree->getRoot() : nullptr;
+            if (top && (top->getTypeMask() & _sNode::kTYPE_SCENE_NODE)) {
+                auto* scene = static_cast<_sSceneNode*>(top);
                 m.setTranslation(scene->getLocalMatrix().getTranslation() + shift);
                 scene->setLocalMatrix(&m);
             }
