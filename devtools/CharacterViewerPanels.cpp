@@ -210,48 +210,48 @@ void seqCharacterViewer::buildEdgePage()
 
 void seqCharacterViewer::updateHandRadioButton()
 {
-    const sCharacterSlot* slot = selectedCharacterSlot();
+    const sCharacterSlot* entry = selectedCharacterSlot();
     for (int32_t shape = 0; shape < 9; ++shape) {
         leftHand->setEnableItemSelect(
-            shape, slot && slot->model->isAvailableHand(cCharacterModel::kHAND_SIDE_LEFT,
+            shape, entry && entry->model->isAvailableHand(cCharacterModel::kHAND_SIDE_LEFT,
                                                         uint32_t(shape)));
         rightHand->setEnableItemSelect(
-            shape, slot && slot->model->isAvailableHand(cCharacterModel::kHAND_SIDE_RIGHT,
+            shape, entry && entry->model->isAvailableHand(cCharacterModel::kHAND_SIDE_RIGHT,
                                                         uint32_t(shape)));
     }
-    if (slot) {
-        leftHand->setSelectedItem(int32_t(slot->model->getHand(cCharacterModel::kHAND_SIDE_LEFT)));
+    if (entry) {
+        leftHand->setSelectedItem(int32_t(entry->model->getHand(cCharacterModel::kHAND_SIDE_LEFT)));
         rightHand->setSelectedItem(
-            int32_t(slot->model->getHand(cCharacterModel::kHAND_SIDE_RIGHT)));
+            int32_t(entry->model->getHand(cCharacterModel::kHAND_SIDE_RIGHT)));
     }
 }
 
 void seqCharacterViewer::updateEyeRadioButton()
 {
     eye->removeItem();
-    const sCharacterSlot* slot = selectedCharacterSlot();
-    if (!slot)
+    const sCharacterSlot* entry = selectedCharacterSlot();
+    if (!entry)
         return;
     for (uint32_t id = 0; id < kEYE_IDS; ++id) {
-        if (!slot->model->isAvailableEye(id))
+        if (!entry->model->isAvailableEye(id))
             continue;
         char label[32];
         std::snprintf(label, sizeof label, "EYE_EX%02lu", (unsigned long)id);
         eye->appendItem(label, int32_t(id), true);
     }
-    eye->setSelectedItem(int32_t(slot->model->getEye()));
+    eye->setSelectedItem(int32_t(entry->model->getEye()));
 }
 
 void seqCharacterViewer::updateExpressionUI()
 {
     faceLists[0]->removeItem();
     faceLists[2]->removeItem();
-    const sCharacterSlot* slot = selectedCharacterSlot();
-    if (!slot) {
+    const sCharacterSlot* entry = selectedCharacterSlot();
+    if (!entry) {
         freezeFacial->setCheck(false);
         return;
     }
-    const uint32_t items = slot->model->getExpressionNumber() / kFACES_PER_ITEM;
+    const uint32_t items = entry->model->getExpressionNumber() / kFACES_PER_ITEM;
     for (int i : {0, 2}) {
         for (uint32_t e = 0; e < items; ++e) {
             char label[32];
@@ -260,26 +260,26 @@ void seqCharacterViewer::updateExpressionUI()
         }
         faceLists[i]->setSelectedItemByIndex(0);
     }
-    freezeFacial->setCheck(slot->freezeFacial);
-    faceLists[0]->setSelectedItemByIndex(slot->expression[0]);
-    faceLists[1]->setSelectedItemByIndex(slot->pronunciation[0]);
-    faceLists[2]->setSelectedItemByIndex(slot->expression[1]);
-    faceLists[3]->setSelectedItemByIndex(slot->pronunciation[1]);
+    freezeFacial->setCheck(entry->freezeFacial);
+    faceLists[0]->setSelectedItemByIndex(entry->expression[0]);
+    faceLists[1]->setSelectedItemByIndex(entry->pronunciation[0]);
+    faceLists[2]->setSelectedItemByIndex(entry->expression[1]);
+    faceLists[3]->setSelectedItemByIndex(entry->pronunciation[1]);
     for (cListBoxGUI* list : faceLists)
-        list->setEnableSelect(slot->freezeFacial);
-    blend->setValue(slot->blend);
-    blend->setEnableDragging(slot->freezeFacial);
+        list->setEnableSelect(entry->freezeFacial);
+    blend->setValue(entry->blend);
+    blend->setEnableDragging(entry->freezeFacial);
 }
 
 void seqCharacterViewer::updateMotionUI()
 {
-    const sCharacterSlot* slot = selectedCharacterSlot();
-    if (!slot) {
+    const sCharacterSlot* entry = selectedCharacterSlot();
+    if (!entry) {
         motion->setEnableCheck(false);
         return;
     }
-    motion->setEnableCheck(slot->motionAvailable);
-    motion->setCheck(slot->motionOn);
+    motion->setEnableCheck(entry->motionAvailable);
+    motion->setCheck(entry->motionOn);
 }
 
 // ---- Shaders and the ramp ----
@@ -411,8 +411,8 @@ void seqCharacterViewer::handleShaderFiles()
     // The names come from the course file: an absolute one, or one leaving the data folder,
     // is refused before anything is written or read.
     bool safe = set != nullptr;
-    for (const char* name : names)
-        safe = safe && isSafeRecordName(name);
+    for (const char* file : names)
+        safe = safe && isSafeRecordName(file);
     cRenderer* renderer = cRenderer::_pInstance;
     if (save) {
         const bool ok = safe && renderer && renderer->saveSorvelShaderSetting(names[0])
@@ -461,18 +461,18 @@ void seqCharacterViewer::updateUI()
             editor->setParamToUI();
         const _sSerial::_sVector3d base = courseViewer->getBasePosition();
         const _sSerial::_sVector3d shift = base - previousBase;
-        for (sCharacterSlot& slot : slots) {
-            if (!slot.model)
+        for (sCharacterSlot& entry : slots) {
+            if (!entry.model)
                 continue;
             _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
-            const _sTree* tree = slot.model->getTree();
+            const _sTree* tree = entry.model->getTree();
             _sNode* top = tree ? tree->getRoot() : nullptr;
             if (top && (top->getTypeMask() & _sNode::kTYPE_SCENE_NODE)) {
                 auto* scene = static_cast<_sSceneNode*>(top);
                 m.setTranslation(scene->getLocalMatrix().getTranslation() + shift);
                 scene->setLocalMatrix(&m);
             }
-            slot.model->update();
+            entry.model->update();
         }
         if (const sCharacterSlot* selected = selectedCharacterSlot()) {
             focusCharacter(viewerCamera, selected->model);
@@ -498,8 +498,8 @@ void seqCharacterViewer::updateUI()
         setApplicationValueToControl();
         if (editor)
             editor->setParamToUI();
-        if (const sCharacterSlot* slot = selectedCharacterSlot())
-            showEdgeOnly->setCheck(slot->model->isEnableOnlyShowEdge());
+        if (const sCharacterSlot* entry = selectedCharacterSlot())
+            showEdgeOnly->setCheck(entry->model->isEnableOnlyShowEdge());
     }
 
     if (target->isOnSelected()) {
@@ -507,14 +507,14 @@ void seqCharacterViewer::updateUI()
         updateEyeRadioButton();
         updateExpressionUI();
         updateMotionUI();
-        if (const sCharacterSlot* slot = selectedCharacterSlot()) {
-            showEdgeOnly->setCheck(slot->model->isEnableOnlyShowEdge());
-            mistLens->setCheck(slot->model->isEnableMistLens());
+        if (const sCharacterSlot* entry = selectedCharacterSlot()) {
+            showEdgeOnly->setCheck(entry->model->isEnableOnlyShowEdge());
+            mistLens->setCheck(entry->model->isEnableMistLens());
         }
     }
 
-    if (sCharacterSlot* slot = selectedCharacterSlot()) {
-        cCharacterModel* model = slot->model;
+    if (sCharacterSlot* entry = selectedCharacterSlot()) {
+        cCharacterModel* model = entry->model;
         if (leftHand->isOnSelected())
             if (const auto* item = leftHand->getSelectedItem())
                 model->setHand(cCharacterModel::kHAND_SIDE_LEFT,
@@ -532,18 +532,18 @@ void seqCharacterViewer::updateUI()
         if (mistLens->isOnReleased())
             model->setEnableMistLens(mistLens->isChecked());
         if (freezeFacial->isOnReleased()) {
-            slot->freezeFacial = freezeFacial->isChecked();
+            entry->freezeFacial = freezeFacial->isChecked();
             for (cListBoxGUI* list : faceLists)
-                list->setEnableSelect(slot->freezeFacial);
-            blend->setEnableDragging(slot->freezeFacial);
+                list->setEnableSelect(entry->freezeFacial);
+            blend->setEnableDragging(entry->freezeFacial);
         }
-        slot->expression[0] = uint32_t(listValue(faceLists[0]));
-        slot->pronunciation[0] = uint32_t(listValue(faceLists[1]));
-        slot->expression[1] = uint32_t(listValue(faceLists[2]));
-        slot->pronunciation[1] = uint32_t(listValue(faceLists[3]));
-        slot->blend = blend->getValue();
+        entry->expression[0] = uint32_t(listValue(faceLists[0]));
+        entry->pronunciation[0] = uint32_t(listValue(faceLists[1]));
+        entry->expression[1] = uint32_t(listValue(faceLists[2]));
+        entry->pronunciation[1] = uint32_t(listValue(faceLists[3]));
+        entry->blend = blend->getValue();
         if (motion->isOnReleased())
-            slot->motionOn = motion->isChecked();
+            entry->motionOn = motion->isChecked();
     } else {
         showEdgeOnly->setEnableCheck(false);
         showEdgeOnly->setCheck(false);
@@ -595,8 +595,8 @@ void seqCharacterViewer::drawReadout()
     rivalScene->getEdgeTransparencyModifier(mod.minimum, mod.maximum, mod.slope, mod.offset);
     _sSerial::_sMatrix44 m;
     m.setMul(camera->mProjection, camera->mView);
-    for (const sCharacterSlot& slot : slots) {
-        const _sSerial::_sMatrix34* base = slot.model ? slot.model->getShadowClipperBaseMatrix()
+    for (const sCharacterSlot& entry : slots) {
+        const _sSerial::_sMatrix34* base = entry.model ? entry.model->getShadowClipperBaseMatrix()
                                                       : nullptr;
         if (!base)
             continue;

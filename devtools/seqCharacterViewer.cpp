@@ -133,21 +133,21 @@ void seqCharacterViewer::makeName()
 
 // ---- Parts ----
 
-seqCharacterViewer::sFaceBlend seqCharacterViewer::stepFace(sCharacterSlot& slot, uint32_t n)
+seqCharacterViewer::sFaceBlend seqCharacterViewer::stepFace(sCharacterSlot& entry, uint32_t n)
 {
     if (n == 0)
         return {0, 0, 0.0f};
-    if (slot.facePeriod < slot.faceFrame) {
-        slot.faceStep = (slot.faceStep + 1) % kFACE_STEPS;
-        slot.faceFrame = 0;
-        slot.previousFace = slot.currentFace;
-        slot.currentFace = (aulFowardingTable[slot.faceStep] + slot.currentFace) % n;
-        slot.facePeriod = 6;
+    if (entry.facePeriod < entry.faceFrame) {
+        entry.faceStep = (entry.faceStep + 1) % kFACE_STEPS;
+        entry.faceFrame = 0;
+        entry.previousFace = entry.currentFace;
+        entry.currentFace = (aulFowardingTable[entry.faceStep] + entry.currentFace) % n;
+        entry.facePeriod = 6;
     }
     const float weight =
-        slot.facePeriod > 0 ? float(slot.faceFrame) / float(slot.facePeriod) : 1.0f;
-    const sFaceBlend out{slot.currentFace, slot.previousFace, weight};
-    ++slot.faceFrame;
+        entry.facePeriod > 0 ? float(entry.faceFrame) / float(entry.facePeriod) : 1.0f;
+    const sFaceBlend out{entry.currentFace, entry.previousFace, weight};
+    ++entry.faceFrame;
     return out;
 }
 
@@ -208,10 +208,10 @@ void seqCharacterViewer::onSetBGColor(unsigned long colour)
 
 void seqCharacterViewer::onSnapShot(unsigned char letter)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, kSNAPSHOT_FILE, letter);
+    char file[32];
+    std::snprintf(file, sizeof file, kSNAPSHOT_FILE, letter);
     if (cRenderer* renderer = cRenderer::_pInstance)
-        renderer->snapshotToFile(name);
+        renderer->snapshotToFile(file);
 }
 
 void seqCharacterViewer::onSetEnableClearBGColor(bool on)
@@ -274,16 +274,16 @@ uint32_t seqCharacterViewer::selectedSlot() const
 
 seqCharacterViewer::sCharacterSlot* seqCharacterViewer::selectedCharacterSlot()
 {
-    sCharacterSlot& slot = slots[selectedSlot()];
-    return slot.model ? &slot : nullptr;
+    sCharacterSlot& entry = slots[selectedSlot()];
+    return entry.model ? &entry : nullptr;
 }
 
 void seqCharacterViewer::releaseCharacter(uint32_t index)
 {
-    sCharacterSlot& slot = slots[index];
-    if (slot.model && rivalScene)
-        rivalScene->releaseCharacter(slot.model);
-    slot.model = nullptr;
+    sCharacterSlot& entry = slots[index];
+    if (entry.model && rivalScene)
+        rivalScene->releaseCharacter(entry.model);
+    entry.model = nullptr;
     if (motions[index]) {
         motions[index]->destroy();
         motions[index] = nullptr;
@@ -305,17 +305,17 @@ void seqCharacterViewer::placeCharacter(cCharacterModel* model) const
     setRootMatrix(model, 0.0f, at);
 }
 
-void seqCharacterViewer::loadMotion(sCharacterSlot& slot)
+void seqCharacterViewer::loadMotion(sCharacterSlot& entry)
 {
-    const uint32_t index = uint32_t(&slot - slots);
+    const uint32_t index = uint32_t(&entry - slots);
     char path[cRivalScene::kNAME_CHARS + 64];
-    std::snprintf(path, sizeof path, kMOTION_FILE, slot.model->getCharacterName());
+    std::snprintf(path, sizeof path, kMOTION_FILE, entry.model->getCharacterName());
     FILE* probe = std::fopen(path, "rb");
     if (!probe)
         return;
     std::fclose(probe);
     pelo::AnimDatabase* database = pelo::AnimDatabase::createFromFile(path, 0);
-    pelo::SceneObject* object = slot.model->getSceneObject();
+    pelo::SceneObject* object = entry.model->getSceneObject();
     pelo::Animation* animation = database && object ? object->addResource(database, 0, true, false)
                                                     : nullptr;
     if (!animation) {
@@ -325,8 +325,8 @@ void seqCharacterViewer::loadMotion(sCharacterSlot& slot)
     }
     motions[index] = database;
     animation->start(pelo::Animation::kPLAY_MODE_KEEP, animation->_currentFrame);
-    slot.motionOn = true;
-    slot.motionAvailable = true;
+    entry.motionOn = true;
+    entry.motionAvailable = true;
 }
 
 void seqCharacterViewer::createCharacter()
@@ -335,17 +335,17 @@ void seqCharacterViewer::createCharacter()
         return; // an empty table: nothing to make
     const uint32_t index = selectedSlot();
     releaseCharacter(index);
-    sCharacterSlot& slot = slots[index];
-    slot = sCharacterSlot{};
-    const char* name = selector->getCurrent()->data;
-    cCharacterModel* model = name ? rivalScene->createCharacter(name, true) : nullptr;
+    sCharacterSlot& entry = slots[index];
+    entry = sCharacterSlot{};
+    const char* key = selector->getCurrent()->data;
+    cCharacterModel* model = key ? rivalScene->createCharacter(key, true) : nullptr;
     if (!model)
         return;
     placeCharacter(model);
-    slot.facePeriod = 5;
-    slot.currentFace = 1;
-    slot.model = model;
-    loadMotion(slot);
+    entry.facePeriod = 5;
+    entry.currentFace = 1;
+    entry.model = model;
+    loadMotion(entry);
     updateHandRadioButton();
     updateEyeRadioButton();
     updateExpressionUI();
@@ -377,8 +377,8 @@ void seqCharacterViewer::onCreate(void*)
     message[0] = '\0';
     messageFrames = 0;
     previousBase = _sSerial::_sVector3d::zero;
-    for (sCharacterSlot& slot : slots)
-        slot = sCharacterSlot{};
+    for (sCharacterSlot& entry : slots)
+        entry = sCharacterSlot{};
     showCourse = true;
 
     if (cCameraChannel* channel = DevCamera::mainChannel()) {
@@ -456,8 +456,8 @@ void seqCharacterViewer::onTick(void*)
     }
     tickCreateAndRelease();
     if (letterHeld('E')) {
-        if (sCharacterSlot* slot = selectedCharacterSlot())
-            slot->model->setEnableDrawShadow(!slot->model->isEnableDrawShadow());
+        if (sCharacterSlot* entry = selectedCharacterSlot())
+            entry->model->setEnableDrawShadow(!entry->model->isEnableDrawShadow());
     }
     if (portTrigger(kKEY_ESCAPE))
         kill();
@@ -491,18 +491,18 @@ void seqCharacterViewer::tickCreateAndRelease()
 
 void seqCharacterViewer::updateCharacters()
 {
-    for (sCharacterSlot& slot : slots) {
-        if (!slot.model)
+    for (sCharacterSlot& entry : slots) {
+        if (!entry.model)
             continue;
-        const uint32_t n = slot.model->getExpressionNumber();
+        const uint32_t n = entry.model->getExpressionNumber();
         if (n == 0)
             continue;
-        if (slot.freezeFacial) {
-            slot.model->setExpression(slot.expression[0], slot.pronunciation[0], slot.expression[1],
-                                      slot.pronunciation[1], 1.0f - slot.blend);
+        if (entry.freezeFacial) {
+            entry.model->setExpression(entry.expression[0], entry.pronunciation[0], entry.expression[1],
+                                      entry.pronunciation[1], 1.0f - entry.blend);
         } else {
-            const sFaceBlend face = stepFace(slot, n);
-            slot.model->setExpression(face.to, face.from, face.weight);
+            const sFaceBlend face = stepFace(entry, n);
+            entry.model->setExpression(face.to, face.from, face.weight);
         }
     }
     cCameraChannel* channel = DevCamera::mainChannel();
@@ -541,11 +541,11 @@ void seqCharacterViewer::updateCharacters()
         }
         setRootMatrix(selected->model, selected->rotationY, at);
     }
-    for (sCharacterSlot& slot : slots) {
-        pelo::SceneObject* object = slot.model ? slot.model->getSceneObject() : nullptr;
+    for (sCharacterSlot& entry : slots) {
+        pelo::SceneObject* object = entry.model ? entry.model->getSceneObject() : nullptr;
         if (!object)
             continue;
-        if (slot.motionOn)
+        if (entry.motionOn)
             object->restartAnimation();
         else
             object->suspendAnimation();
