@@ -7,6 +7,7 @@
 // not read, then n frames of 244 bytes: five 3 x 4 row-major float matrices (body, wheels 0 to
 // 3) and a flags word (bit 0 head lights, bit 1 brake). A file that cannot be read, is shorter
 // than its frames, counts no frame or more than kMAX_FRAMES leaves the clip empty.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
