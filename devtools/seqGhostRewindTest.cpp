@@ -17,6 +17,7 @@
 #include "devtools/DevCamera.h"
 #include "devtools/DevToolRegistry.h"
 #include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/X11proc.h"
 #include "media/audio/caAppAudio.h"
