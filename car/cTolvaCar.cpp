@@ -88,7 +88,6 @@ void cTolvaCar::eachSnapshotField(Snap& snap, Car& car, Pair pair)
     pair(d.prevPose, car._prevPose);
     pair(d.opponentPose, car._opponentPose);
     pair(d.savedPose, car._savedPose);
-    pair(d.collision, car._aCollision);
     pair(d.startPos, car._afStartPos);
     pair(d.startAngles, car._afStartAngles);
     pair(d.savedPhysics, car._savedPhysics);

@@ -370,7 +370,8 @@ private:
 };
 
 // The two blocks of a snapshot: the car's own frame state (motion, histories, poses, contacts,
-// clock and conditions) and the physics work record, both plain values.
+// clock and conditions) and the physics work record, both plain values. The car-to-car boxes are
+// not in it: every step fills them afresh before reading them.
 struct sTolvaSnapshot
 {
     struct Dynamic
@@ -392,7 +393,6 @@ struct sTolvaSnapshot
         float startPathIndex;
         int32_t prevClock;
         CAR_GEO ownPose, prevPose, opponentPose, savedPose;
-        CC_Param collision[2];
         float startPos[3], startAngles[3];
         sCarPhysics savedPhysics;
         uint32_t eventFlagsOut;
