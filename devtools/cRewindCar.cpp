@@ -132,7 +132,8 @@ void cResetGhostCar::tickReplay()
 
 void cResetGhostCar::restartAt(int32_t n, int32_t clockBaseMs)
 {
-    n = std::clamp(n, 0, std::max(storedFrames() - 1, 0));
+    // The owner sets the counter to n first, so only the buffer bounds n.
+    n = std::clamp(n, 0, kFRAMES - 1);
     // exit leaves the binding to the actor alone; it is kept around it all the same, since the
     // reset and init below must see the actor's course, state and set-up.
     cCourse* const keptCourse = course;

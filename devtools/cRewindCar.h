@@ -56,8 +56,8 @@ public:
     void customUpdate() override {}
     void customDraw() override {}
 
-    // Puts the car back to stored frame n (clamped into the stored frames) with the clock base
-    // of the step before it.
+    // Puts the car back to stored frame n (clamped into the buffer) with the clock base of the
+    // step before it.
     void restartAt(int32_t n, int32_t clockBaseMs);
 
     // The tick time of the current frame.

@@ -149,6 +149,13 @@ TEST_F(RewindCar, ATargetAtOrPastTheRunDoesNothing)
     }
     ASSERT_TRUE(seqResetYourLife::rewind(car(), 9));
     EXPECT_EQ(car().frameCounter, 540 - 300);
+    // Put back to that frame's place before any tick, at the physics car's heading.
+    const sResetFrame& f = car().frame(240);
+    EXPECT_EQ(rig->state().position.x, f.carState.position.x);
+    EXPECT_EQ(rig->state().position.z, f.carState.position.z);
+    EXPECT_NEAR(std::remainder(car().physics().yaw - f.physics.work.yaw, 6.2831853f), 0.0f, 1e-4f);
+    EXPECT_NEAR(car().physics().speed, f.carState.speed / 3.6f, 1e-5f);
+    EXPECT_FALSE(car().isInputLocked());
 }
 
 TEST_F(RewindCar, TheReplayCopiesTheStoredStatesAndStopsAtTheCounter)
