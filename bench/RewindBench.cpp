@@ -2,7 +2,7 @@
 // sets it up).
 //
 // BM_RewindRecorderMemory: the heap the recorder adds to the physics car (a recording car's
-// allocations less a plain physics car's, counted by this program's operator new) against
+// allocations less a plain physics car's, counted at the platform layer's allocation) against
 // 21,600 frame records (21,600 x sizeof(sResetFrame)). Counters: recorder_MB, records_MB,
 // recorder_over_records (aim 1.0) and frame_bytes.
 //
@@ -16,9 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -29,33 +29,19 @@ std::atomic<size_t> g_allocations{0};
 
 } // namespace
 
-void* operator new(size_t size)
+// Every allocation of ours goes through the platform layer's posix_memalign: counted here, then
+// made by the C library's own aligned allocation (its blocks are freed by its free).
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
+
+extern "C" int posix_memalign(void** out, size_t alignment, size_t size) noexcept
 {
     g_bytes += size;
     ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
+    void* block = __libc_memalign(alignment, size);
+    if (block == nullptr)
+        return ENOMEM;
+    *out = block;
+    return 0;
 }
 
 namespace {
