@@ -342,18 +342,23 @@ void seqResetYourLife::tickInitRace()
     race = session->getRace();
     setRaceTime(kLOADING_RACE_TIME);
     loadingId = loadingId == 0 ? 1 : 0;
+    loadLoadingPicture(loadingId);
+    stepWord = 1;
+}
+
+void seqResetYourLife::loadLoadingPicture(int32_t index)
+{
     releaseLoadingPicture();
-    loadingPicture = cFileUtil::createSceneDatabaseFromFile(kLOADING_PICTURES[loadingId]);
+    const char* path = kLOADING_PICTURES[index == 0 ? 0 : 1];
+    loadingPicture = cFileUtil::createSceneDatabaseFromFile(path);
     if (loadingPicture != nullptr) {
         loadingPicture->deleteTextureFile();
         loadingTexture = loadingPicture->getTextureNumber() > 0 ? loadingPicture->getTexture(0) : nullptr;
     } else {
-        nuvo::Platform::printf("[seqResetYourLife] %s not loaded; no loading picture\n",
-                               kLOADING_PICTURES[loadingId]);
+        nuvo::Platform::printf("[seqResetYourLife] %s not loaded; no loading picture\n", path);
     }
     progress = 0.0f;
     progressStep = kPROGRESS_STEP;
-    stepWord = 1;
 }
 
 void seqResetYourLife::tickLoadResource()
@@ -702,13 +707,18 @@ void seqResetYourLife::drawLoading()
     cPrimitive::setRectangle(x0, 32.0f, x0 + kBAR_WIDTH * progress, 48.0f, kLOADING_Z);
     cPrimitive::end(screen);
 
-    progress += progressStep;
-    if (progressStep > 0.0f && progress > 0.98f) {
+    stepProgress(progress, progressStep);
+}
+
+void seqResetYourLife::stepProgress(float& progress, float& step)
+{
+    progress += step;
+    if (step > 0.0f && progress > 0.98f) {
         progress = 0.98f;
-        progressStep = -progressStep;
-    } else if (progressStep < 0.0f && progress < 0.6f) {
+        step = -step;
+    } else if (step < 0.0f && progress < 0.6f) {
         progress = 0.6f;
-        progressStep = -progressStep;
+        step = -step;
     }
 }
 

@@ -206,6 +206,15 @@ public:
     static bool rewind(cResetGhostCar& car, int32_t targetSeconds);
     // The run of a car as a one-car ghost; false with nothing recorded or the file not written.
     static bool saveGhost(const cResetGhostCar& car, uint32_t courseCode, std::string* path);
+    // The loading picture of an index (0 or 1) and the bar from the start; without the file no
+    // picture (a message) and the loading screen draws nothing.
+    void loadLoadingPicture(int32_t index);
+    // The loading screen of states 7 and 8: the picture, the bar's frame and the bar, which then
+    // swings between 0.6 and 0.98.
+    void drawLoading();
+    // One step of the loading bar: up by the step; past 0.98 it stops there and turns, below 0.6
+    // likewise.
+    static void stepProgress(float& progress, float& step);
 
 private:
     void tickInitialize();
@@ -223,7 +232,6 @@ private:
     void tickReplay();
     void toggleView();
     void abortRace();
-    void drawLoading();
     void releaseLoadingPicture();
     void end();
     void fail(const char* text);

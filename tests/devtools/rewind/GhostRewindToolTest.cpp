@@ -292,6 +292,35 @@ TEST(GhostRewindToolRules, CountDigitsCourseCodeAndTable)
     EXPECT_EQ(hq.parts[9], cCarSpec::kLIST_END);
 }
 
+TEST(GhostRewindToolRules, TheLoadingBarSwingsBetweenSixtyAndNinetyEightPercent)
+{
+    struct Row
+    {
+        const char* name;
+        float progress, step, progressAfter, stepAfter;
+    } rows[] = {
+        {"rising", 0.5f, 0.003f, 0.503f, 0.003f},
+        {"stops at 0.98 and turns", 0.979f, 0.003f, 0.98f, -0.003f},
+        {"falling", 0.9f, -0.003f, 0.897f, -0.003f},
+        {"stops at 0.6 and turns", 0.601f, -0.003f, 0.6f, 0.003f},
+        {"from the start it rises past 0.6", 0.0f, 0.003f, 0.003f, 0.003f},
+    };
+    for (const Row& r : rows) {
+        float p = r.progress, s = r.step;
+        Tool::stepProgress(p, s);
+        EXPECT_FLOAT_EQ(p, r.progressAfter) << r.name;
+        EXPECT_FLOAT_EQ(s, r.stepAfter) << r.name;
+    }
+    // From 0 with the tool's step the bar first turns at 0.98 after 327 frames.
+    float p = 0.0f, s = Tool::kPROGRESS_STEP;
+    int frames = 0;
+    while (s > 0.0f && frames < 1000) {
+        Tool::stepProgress(p, s);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 327);
+}
+
 // A folder without the game's data: the tool reports it and ends, leaving nothing behind.
 class GhostRewindToolNoData : public devtest::ToolWorld
 {
