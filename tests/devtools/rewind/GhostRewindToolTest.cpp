@@ -21,6 +21,10 @@
 #include "race/RaceContext.h"
 #include "race/RaceFrame.h"
 #include "race/base/cRace.h"
+#include "race/camera/cCameraChannel.h"
+#include "race/view/cBackViewCamera.h"
+#include "race/view/cOnboardCamera.h"
+#include "race/view/cSuperPlayCamera.h"
 #include "tests/car/CarHarness.h"
 #include "tests/devtools/DevToolWorld.h"
 #include "tools/scenegen/RewindSceneGen.h"
@@ -206,6 +210,9 @@ TEST_F(GhostRewindTool, RewindToThirtySecondsAfter2400FramesLeadsInFrom1500AndHa
 
     step(Tool::kKEY_DECIDE);
     EXPECT_EQ(car.mode, cResetGhostCar::MODE_REPLAY);
+    ASSERT_NE(tool->director, nullptr);
+    EXPECT_EQ(cameras->getMainChannel()->getCurrent(), static_cast<cCamera*>(tool->director));
+    EXPECT_TRUE(tool->director->active);
     step();
     EXPECT_EQ(tool->state, Tool::STATE_REPLAY);
     int replayed = 0;
@@ -227,6 +234,13 @@ TEST_F(GhostRewindTool, DecideAndViewHeldAbortTheRaceAndTheToolEndsFiveSecondsLa
     ASSERT_EQ(tool->state, Tool::STATE_RACE);
     EXPECT_EQ(sawPicture, scenegen::kRewindPictureSize) << "the first run shows picture 1";
     EXPECT_EQ(Tool::loadingId, 1);
+    // View switches between the chase and the in-car camera.
+    cCameraChannel* channel = cameras->getMainChannel();
+    EXPECT_EQ(channel->getCurrent(), static_cast<cCamera*>(tool->backView));
+    step(Tool::kKEY_VIEW);
+    EXPECT_EQ(channel->getCurrent(), static_cast<cCamera*>(tool->onboard));
+    step(Tool::kKEY_VIEW);
+    EXPECT_EQ(channel->getCurrent(), static_cast<cCamera*>(tool->backView));
     for (int i = 0; i < 60; ++i)
         step();
     step(0, Tool::kKEY_DECIDE | Tool::kKEY_VIEW);
