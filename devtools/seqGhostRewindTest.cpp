@@ -363,7 +363,8 @@ void seqResetYourLife::loadLoadingPicture(int32_t index)
 
 void seqResetYourLife::tickLoadResource()
 {
-    const auto* courseItem = static_cast<const cCourseSelectee*>(courseSelector->chosenItem());
+    const auto* courseItem =
+        courseSelector ? static_cast<const cCourseSelectee*>(courseSelector->chosenItem()) : nullptr;
     const auto value = [](const std::unique_ptr<cSelector>& s) {
         const auto* item = s ? static_cast<const cIntegerSelectee*>(s->chosenItem()) : nullptr;
         return item != nullptr ? item->value : 0;
