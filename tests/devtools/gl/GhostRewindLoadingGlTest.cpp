@@ -15,6 +15,7 @@
 #include "app/cPrimitive.h"
 #include "engine/system/X11proc.h"
 #include "filesystem/ostrel/FileManager.h"
+#include "race/base/cRace.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/SceneFrame.h"
@@ -116,6 +117,21 @@ TEST_F(GhostRewindLoadingGl, PictureOneSitsInTheMiddleAtItsOwnSize)
     EXPECT_EQ(at(132, 128), rgb(scenegen::kRewindPicture2Right));
     EXPECT_NE(at(110, 128), rgb(scenegen::kRewindPicture2Left)) << "outside the picture";
     EXPECT_NE(at(128, 200), rgb(scenegen::kRewindPicture2Right));
+
+    // Mirrored left to right while bit 9 (512 ms) of the race time is clear.
+    cRace race(1);
+    tool.race = &race;
+    for (int32_t raceTime : {0, 512, 1024 + 100, 1536 + 511}) {
+        race.setClock(race.getStartTime(), race.getActorClock() - raceTime);
+        ASSERT_EQ(race.getRaceTime(), raceTime);
+        draw(tool);
+        const bool mirrored = (raceTime & 0x200) == 0;
+        EXPECT_EQ(at(123, 128), rgb(mirrored ? scenegen::kRewindPicture2Right : scenegen::kRewindPicture2Left))
+            << raceTime;
+        EXPECT_EQ(at(132, 128), rgb(mirrored ? scenegen::kRewindPicture2Left : scenegen::kRewindPicture2Right))
+            << raceTime;
+    }
+    tool.race = nullptr;
 }
 
 } // namespace ghost_rewind_loading_gl
