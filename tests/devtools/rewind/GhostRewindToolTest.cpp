@@ -277,7 +277,7 @@ TEST(GhostRewindToolRegistry, TheToolIsId24WithoutAMenuRow)
     EXPECT_STREQ(tool->name, "seqResetYourLife");
 }
 
-// Helpers with the Part's values.
+// The tool's fixed values: the count digits, the course code, the car table.
 TEST(GhostRewindToolRules, CountDigitsCourseCodeAndTable)
 {
     struct Row
