@@ -24,9 +24,12 @@
 #include "race/base/cRace.h"
 #include "player/database/cCarData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -42,12 +45,82 @@ bool finite3(const float* v)
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+template <class T>
+void assignValue(T& to, const T& from)
+{
+    if constexpr (std::is_array_v<T>)
+        std::copy(std::begin(from), std::end(from), std::begin(to));
+    else
+        to = from;
+}
+
 } // namespace
 
 void TolvaBase::resetMotion()
 {
     std::memset(_afVelocity, 0, sizeof(_afVelocity));
     std::memset(_afAngularVelocity, 0, sizeof(_afAngularVelocity));
+}
+
+template <class Snap, class Car, class Pair>
+void cTolvaCar::eachSnapshotField(Snap& snap, Car& car, Pair pair)
+{
+    auto& d = snap.dynamic;
+    pair(d.velocity, car._afVelocity);
+    pair(d.angularVelocity, car._afAngularVelocity);
+    pair(d.steerInput, car._nSteerInput);
+    pair(d.headingError, car._fHeadingError);
+    pair(d.cornerComplement, car._fCornerComplement);
+    pair(d.steps, car._ulSteps);
+    pair(d.drivingTime, car._fDrivingTime);
+    pair(d.wrongWay, car._nWrongWay);
+    pair(d.pathPosition, car._fPathPosition);
+    pair(d.lastTorque, car._nLastTorque);
+    pair(d.lastVibration, car._nLastVibration);
+    pair(d.feedbackFailed, car._bFeedbackFailed);
+    pair(d.turboLevel, car._fTurboLevel);
+    pair(d.soundLevel, car._anSoundLevel);
+    pair(d.progress, car._afProgress);
+    pair(d.driveMode, car._nDriveMode);
+    pair(d.startPathIndex, car._fStartPathIndex);
+    pair(d.prevClock, car._nPrevClock);
+    pair(d.ownPose, car._ownPose);
+    pair(d.prevPose, car._prevPose);
+    pair(d.opponentPose, car._opponentPose);
+    pair(d.savedPose, car._savedPose);
+    pair(d.startPos, car._afStartPos);
+    pair(d.startAngles, car._afStartAngles);
+    pair(d.savedPhysics, car._savedPhysics);
+    pair(d.eventFlagsOut, car._ulEventFlagsOut);
+    pair(d.stepLength, car._fStepLength);
+    pair(d.racing, car._bRacing);
+    pair(d.finished, car._bFinished);
+    pair(d.inputLocked, car._bInputLocked);
+    pair(d.noPull, car._bNoPull);
+    pair(d.landed, car._bLanded);
+    pair(d.steeringGain, car._fSteeringGain);
+    pair(d.suspensionTravel, car._fSuspensionTravel);
+    pair(d.contact, car._contact);
+    pair(d.wallHold, car._nWallHold);
+    pair(d.wallCount, car._nWallCount);
+    pair(d.wallHoldLength, car._nWallHoldLength);
+    pair(d.carHold, car._nCarHold);
+    pair(d.carCount, car._nCarCount);
+    pair(d.carHoldLength, car._nCarHoldLength);
+    pair(d.drivingFlags, car._ulDrivingFlags);
+    pair(d.meanProgress, car._fMeanProgress);
+    pair(d.saved, car._bSaved);
+    pair(snap.work, *car._pPhysics);
+}
+
+void cTolvaCar::snapshot(sTolvaSnapshot& out) const
+{
+    eachSnapshotField(out, *this, [](auto& field, const auto& member) { assignValue(field, member); });
+}
+
+void cTolvaCar::restore(const sTolvaSnapshot& in)
+{
+    eachSnapshotField(in, *this, [](const auto& field, auto& member) { assignValue(member, field); });
 }
 
 cTolvaCar::cTolvaCar(CAR_DRIVE_MODE mode, cCharacter* opponent)

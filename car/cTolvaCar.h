@@ -126,6 +126,8 @@ protected:
     float _afAngularVelocity[3] = {};
 };
 
+struct sTolvaSnapshot;
+
 class cTolvaCar : public cCarProgram, public TolvaBase
 {
 public:
@@ -175,6 +177,13 @@ public:
                                            CAR_DRIVE_MODE driveMode, long clock);
     void RecCarPosi() {}
     void SaveCarPosi() {}
+
+    // The car's moving state between two frames, for tools that put a car back to an earlier
+    // frame: restore then tick steps exactly as the car did from the frame of the snapshot (with
+    // the car state put back too, which the owner keeps). Bindings, geometry, the guide path and
+    // the sounds are not part of it.
+    void snapshot(sTolvaSnapshot& out) const;
+    void restore(const sTolvaSnapshot& in);
 
     // The two steps, public for the tools that step the model themselves.
     void execTolvaCar();
@@ -262,6 +271,9 @@ public:
     static const char* revAlertCue(uint32_t carId);
 
 private:
+    // Every field of a snapshot with its member of the car, one list for both directions.
+    template <class Snap, class Car, class Pair>
+    static void eachSnapshotField(Snap& snap, Car& car, Pair pair);
     // ---- life cycle (cTolvaCar.cpp) ----
     void initTolvaCar();
     void readGeometry(uint32_t carId, float out[kGEOMETRY]) const;
@@ -355,4 +367,46 @@ private:
     bool _bSaved = false; // a saved pose exists
     bool _bEngineSoundOn = false;
     SoundState _sound;
+};
+
+// The two blocks of a snapshot: the car's own frame state (motion, histories, poses, contacts,
+// clock and conditions) and the physics work record, both plain values. The car-to-car boxes are
+// not in it: every step fills them afresh before reading them.
+struct sTolvaSnapshot
+{
+    struct Dynamic
+    {
+        float velocity[3];
+        float angularVelocity[3];
+        int32_t steerInput;
+        float headingError, cornerComplement;
+        uint32_t steps;
+        float drivingTime;
+        int32_t wrongWay;
+        float pathPosition;
+        int32_t lastTorque, lastVibration;
+        bool feedbackFailed;
+        float turboLevel;
+        int32_t soundLevel[3];
+        float progress[cTolvaCar::kPROGRESS_RING];
+        int32_t driveMode;
+        float startPathIndex;
+        int32_t prevClock;
+        CAR_GEO ownPose, prevPose, opponentPose, savedPose;
+        float startPos[3], startAngles[3];
+        sCarPhysics savedPhysics;
+        uint32_t eventFlagsOut;
+        float stepLength;
+        bool racing, finished, inputLocked, noPull, landed;
+        float steeringGain, suspensionTravel;
+        CC_CarContact contact;
+        int32_t wallHold, wallCount, wallHoldLength;
+        int32_t carHold, carCount, carHoldLength;
+        uint32_t drivingFlags;
+        float meanProgress;
+        bool saved;
+    };
+
+    Dynamic dynamic;
+    sCarPhysics work;
 };

@@ -7,7 +7,8 @@
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
 //                                     and the race particles' files
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
-//                                     English) below VELOTRA/Resource/RAC000/
+//                                     English) below VELOTRA/Resource/RAC000/, and the ghost
+//                                     rewind test's two below ADVERTISE/
 //     scenegen --primitives <data folder> the developer's model test models below primitive/:
 //                                     teapot.efo (a closed box) and torus.efo (a flat square
 //                                     seen from both sides), stand-ins of one colour each,
@@ -18,6 +19,7 @@
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
 #include "tools/scenegen/RendererSceneGen.h"
+#include "tools/scenegen/RewindSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
 #include "core/morvane/System.h"
@@ -124,7 +126,8 @@ int main(int argc, char** argv)
     }
     if (loading) {
         morvane::System::initializeSystem(0, nullptr);
-        const bool written = writeLoadingPictures(argv[2]);
+        const bool written = writeLoadingPictures(argv[2])
+                             && scenegen::writeRewindLoadingPictures(argv[2]);
         morvane::System::terminateSystem();
         return written ? 0 : 1;
     }
