@@ -313,7 +313,7 @@ private:
     void calcBodyColli(int corner, const float world[3]);
 
 public:
-    // ---- members in the Part's order ----
+    // ---- members in their stored order ----
     int32_t _nSteerInput = 0;
     float _fHeadingError = 0.0f;
     float _fCornerComplement = 1.0f;

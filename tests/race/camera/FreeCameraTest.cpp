@@ -22,7 +22,7 @@ namespace {
 
 constexpr float kDEG = 0.017453292f;
 
-// The Part's un-rolled up turned by roll about the line of sight, in double.
+// The un-rolled up vector turned by roll about the line of sight, in double.
 _sVector3d rolledUp(const _sVector3d& eye, const _sVector3d& at, float roll)
 {
     const double n[3] = {double(eye.x) - at.x, double(eye.y) - at.y, double(eye.z) - at.z};

@@ -37,7 +37,7 @@ std::vector<PATH_VERTEX> curve(int n)
     return out;
 }
 
-// The view of the Part's step 9 to 11 for a path position, yaw, pitch and dolly.
+// The expected view (look-at, then yaw, pitch and dolly) for a path position, yaw, pitch and dolly.
 _sMatrix34 expectedView(const cPathUtil& path, float position, float yaw, float pitch, float dolly)
 {
     const _sVector3d a = path.getPointEx(position) + _sVector3d{0, 1, 0};
