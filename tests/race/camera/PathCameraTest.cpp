@@ -37,7 +37,8 @@ std::vector<PATH_VERTEX> curve(int n)
     return out;
 }
 
-// The expected view (look-at, then yaw, pitch and dolly) for a path position, yaw, pitch and dolly.
+// The expected view: a look-at from a metre above the path point to the point 5 further on, then
+// the yaw, the pitch and the dolly applied in that order.
 _sMatrix34 expectedView(const cPathUtil& path, float position, float yaw, float pitch, float dolly)
 {
     const _sVector3d a = path.getPointEx(position) + _sVector3d{0, 1, 0};
