@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
 #include "devtools/cRewindCar.h"
 #include "devtools/seqGhostRewindTest.h"
