@@ -65,7 +65,7 @@ namespace pr = partreplay;
 constexpr int kPASSES = 3;
 
 // A clock whose sleeps return at once at their deadline.
-struct FreeClock : pr::Clock
+struct FreeClock : pr::PaceClock
 {
     uint64_t t = 1000000;
     uint64_t nowUs() override { return t; }

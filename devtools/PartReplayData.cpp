@@ -60,7 +60,7 @@ void putMatrix(uint8_t* p, const _sSerial::_sMatrix34& m)
         }
 }
 
-class SteadyClock : public Clock
+class SteadyClock : public PaceClock
 {
 public:
     uint64_t nowUs() override
@@ -99,11 +99,11 @@ int32_t clampFrame(int64_t frame)
     return int32_t(std::clamp<int64_t>(frame, 0, kLAST_FRAME));
 }
 
-long get(const Node* frames, long curve, long frame)
+long get(const InputFrame* frames, long curve, long frame)
 {
     if (frame < 0 || frame > kLAST_FRAME)
         return 0;
-    const Node& n = frames[frame];
+    const InputFrame& n = frames[frame];
     switch (curve) {
     case CURVE_ACCEL: return n.accel;
     case CURVE_BRAKE: return n.brake;
@@ -112,11 +112,11 @@ long get(const Node* frames, long curve, long frame)
     }
 }
 
-void set(Node* frames, long curve, long frame, long value)
+void set(InputFrame* frames, long curve, long frame, long value)
 {
     if (frame < 0 || frame > kLAST_FRAME)
         return;
-    Node& n = frames[frame];
+    InputFrame& n = frames[frame];
     switch (curve) {
     case CURVE_ACCEL: n.accel = uint8_t(value); break;
     case CURVE_BRAKE: n.brake = uint8_t(value); break;
@@ -125,7 +125,7 @@ void set(Node* frames, long curve, long frame, long value)
     }
 }
 
-void setRange(Node* frames, long curve, int32_t start, int32_t end, long value)
+void setRange(InputFrame* frames, long curve, int32_t start, int32_t end, long value)
 {
     int32_t from, to;
     if (!clip(start, end, from, to))
@@ -135,7 +135,7 @@ void setRange(Node* frames, long curve, int32_t start, int32_t end, long value)
         set(frames, curve, i, v);
 }
 
-void addRange(Node* frames, long curve, int32_t start, int32_t end, long delta)
+void addRange(InputFrame* frames, long curve, int32_t start, int32_t end, long delta)
 {
     int32_t from, to;
     if (!clip(start, end, from, to))
@@ -146,7 +146,7 @@ void addRange(Node* frames, long curve, int32_t start, int32_t end, long delta)
         set(frames, curve, i, clampValue(curve, get(frames, curve, i) + d));
 }
 
-void linearize(Node* frames, long curve, int32_t start, int32_t end)
+void linearize(InputFrame* frames, long curve, int32_t start, int32_t end)
 {
     int32_t from, to;
     if (!clip(start, end, from, to) || from == to)
@@ -156,7 +156,7 @@ void linearize(Node* frames, long curve, int32_t start, int32_t end)
         set(frames, curve, i, clampValue(curve, a + long(i - from) * (b - a) / long(to - from)));
 }
 
-void shift(Node* frames, long curve, int32_t& start, int32_t& end, long n)
+void shift(InputFrame* frames, long curve, int32_t& start, int32_t& end, long n)
 {
     if (n == 0 || start > end)
         return;
@@ -201,7 +201,7 @@ void waveletWindow(int32_t start, int32_t end, int32_t& samples, int32_t& window
     windowStart = saturate32((int64_t(start) + int64_t(end)) / 2 - samples / 2);
 }
 
-WaveletResult beginWavelet(const Node* frames, long curve, int32_t start, int32_t end, long support,
+WaveletResult beginWavelet(const InputFrame* frames, long curve, int32_t start, int32_t end, long support,
                            cWavelet& wave, int32_t& windowStart)
 {
     int32_t n, w;
@@ -218,7 +218,7 @@ WaveletResult beginWavelet(const Node* frames, long curve, int32_t start, int32_
     return WAVELET_DONE;
 }
 
-void endWavelet(Node* frames, long curve, int32_t start, int32_t end, int32_t windowStart,
+void endWavelet(InputFrame* frames, long curve, int32_t start, int32_t end, int32_t windowStart,
                 cWavelet& wave)
 {
     const int32_t n = wave.sampleCount;
@@ -234,7 +234,7 @@ void endWavelet(Node* frames, long curve, int32_t start, int32_t end, int32_t wi
     wave.terminate();
 }
 
-WaveletResult wavelet(Node* frames, long curve, int32_t start, int32_t end, long support,
+WaveletResult wavelet(InputFrame* frames, long curve, int32_t start, int32_t end, long support,
                       bool addDelta, float delta)
 {
     cWavelet wave;
@@ -281,7 +281,7 @@ bool writeClip(const char* path, const uint8_t* image)
     return nuvo::HostFile::replace(path, image, kCLIP_BYTES, false) == nuvo::HostFile::RESULT_OK;
 }
 
-Clock& Clock::steady()
+PaceClock& PaceClock::steady()
 {
     static SteadyClock clock;
     return clock;
@@ -294,7 +294,7 @@ int64_t Pacer::periodUs(int32_t frameRate)
     return int64_t(1000.0 / double(frameRate)) * 1000;
 }
 
-void Pacer::wait(Clock& clock, int32_t frameRate)
+void Pacer::wait(PaceClock& clock, int32_t frameRate)
 {
     const uint64_t deadline = _lastUs + uint64_t(periodUs(frameRate));
     uint64_t now = clock.nowUs();

@@ -22,7 +22,7 @@ enum CURVE : int32_t { CURVE_ACCEL = 0, CURVE_BRAKE = 1, CURVE_STEER = 2 };
 
 // One frame of driver input, 5 bytes packed.
 #pragma pack(push, 1)
-struct Node
+struct InputFrame
 {
     uint8_t accel;
     uint8_t brake;
@@ -31,7 +31,7 @@ struct Node
     uint8_t flags; // bit 0: car 1's lights on
 };
 #pragma pack(pop)
-static_assert(sizeof(Node) == 5, "a recorded frame is 5 bytes");
+static_assert(sizeof(InputFrame) == 5, "a recorded frame is 5 bytes");
 
 constexpr uint8_t kNODE_LIGHTS = 0x1;
 
@@ -48,7 +48,7 @@ static_assert(sizeof(Start) == 24, "a start record is 24 bytes");
 struct Slot
 {
     Start start;
-    Node frames[kFRAMES];
+    InputFrame frames[kFRAMES];
 };
 static_assert(sizeof(Slot) == 4824, "a slot is a start record and 960 frames");
 
@@ -64,32 +64,32 @@ int32_t clampFrame(int64_t frame);
 
 // One curve of one frame; steer reads signed. Another curve, or a frame outside the recording,
 // reads 0 and writes nothing. Writes store the value's low byte as given (no clamp).
-long get(const Node* frames, long curve, long frame);
-void set(Node* frames, long curve, long frame, long value);
+long get(const InputFrame* frames, long curve, long frame);
+void set(InputFrame* frames, long curve, long frame, long value);
 
 // The range operations, on frames start..end inclusive clipped to 0..959; start after end is an
 // empty range.
-void setRange(Node* frames, long curve, int32_t start, int32_t end, long value);
-void addRange(Node* frames, long curve, int32_t start, int32_t end, long delta);
+void setRange(InputFrame* frames, long curve, int32_t start, int32_t end, long value);
+void addRange(InputFrame* frames, long curve, int32_t start, int32_t end, long delta);
 // A straight line between the clipped range's end values, integer steps truncated toward zero,
 // clamped like every edit (a recorded steer of -128 becomes -127).
-void linearize(Node* frames, long curve, int32_t start, int32_t end);
+void linearize(InputFrame* frames, long curve, int32_t start, int32_t end);
 // Moves the range's values n frames later (earlier for n < 0), repeats the value left behind,
 // and moves the caret ends by n (saturated to 32 bits). An empty range or n = 0: nothing; a
 // range wholly outside the recording moves only its carets.
-void shift(Node* frames, long curve, int32_t& start, int32_t& end, long n);
+void shift(InputFrame* frames, long curve, int32_t& start, int32_t& end, long n);
 
 // The wavelet smoothing: the range sampled into a cWavelet of the given support (knot spacing),
 // fitted, optionally every coefficient raised by delta, synthesized and written back. false
 // (and nothing changed) when the range spans 256 frames or more, or the wavelet cannot be made.
 enum WaveletResult : int32_t { WAVELET_DONE = 0, WAVELET_BAD_RANGE = 1, WAVELET_REFUSED = 2 };
-WaveletResult wavelet(Node* frames, long curve, int32_t start, int32_t end, long support,
+WaveletResult wavelet(InputFrame* frames, long curve, int32_t start, int32_t end, long support,
                       bool addDelta, float delta);
 // The two halves: the range sampled into the wavelet and fitted (the window start noted), and
 // the synthesis written back into the range of the curve, the wavelet terminated.
-WaveletResult beginWavelet(const Node* frames, long curve, int32_t start, int32_t end, long support,
+WaveletResult beginWavelet(const InputFrame* frames, long curve, int32_t start, int32_t end, long support,
                            cWavelet& wavelet, int32_t& windowStart);
-void endWavelet(Node* frames, long curve, int32_t start, int32_t end, int32_t windowStart,
+void endWavelet(InputFrame* frames, long curve, int32_t start, int32_t end, int32_t windowStart,
                 cWavelet& wavelet);
 // The sample count and window start the wavelet of a range uses (n = 0: bad range).
 void waveletWindow(int32_t start, int32_t end, int32_t& samples, int32_t& windowStart);
@@ -111,15 +111,15 @@ bool writeClip(const char* path, const uint8_t* image);
 
 // ---- Pacing ----
 // The tick waits on a monotonic clock until its period has passed since the previous tick.
-class Clock
+class PaceClock
 {
 public:
-    virtual ~Clock() = default;
+    virtual ~PaceClock() = default;
     virtual uint64_t nowUs() = 0;
     // Returns at the time given or later; never spins.
     virtual void sleepUntilUs(uint64_t deadline) = 0;
     // The process's steady clock.
-    static Clock& steady();
+    static PaceClock& steady();
 };
 
 class Pacer
@@ -127,9 +127,9 @@ class Pacer
 public:
     // The period is 1000 / frame rate milliseconds, truncated (a rate of 0 or less: no wait).
     static int64_t periodUs(int32_t frameRate);
-    void start(Clock& clock) { _lastUs = clock.nowUs(); }
+    void start(PaceClock& clock) { _lastUs = clock.nowUs(); }
     // Sleeps until the period has passed since the previous wait, then notes the time.
-    void wait(Clock& clock, int32_t frameRate);
+    void wait(PaceClock& clock, int32_t frameRate);
     uint64_t last() const { return _lastUs; }
 
 private:

@@ -38,7 +38,7 @@ struct cCarSpec;
 class seqPartReplayEdit : public cSequence
 {
 public:
-    using REPLAYNODE = partreplay::Node;
+    using REPLAYNODE = partreplay::InputFrame;
     using REPLAYSTART = partreplay::Start;
     using REPLAYSLOT = partreplay::Slot;
     static constexpr int32_t kFRAMES = partreplay::kFRAMES;
@@ -259,7 +259,7 @@ public:
     int32_t frameRate = 60;
     uint32_t clock = 0;
     partreplay::Pacer pacer;
-    partreplay::Clock* realClock = &partreplay::Clock::steady();
+    partreplay::PaceClock* realClock = &partreplay::PaceClock::steady();
     bool exitRequested = false;
     cMultiViewCamera* camera = nullptr;
     int32_t cameraSlot = -1;

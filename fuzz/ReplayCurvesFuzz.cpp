@@ -43,15 +43,15 @@ void touched(int32_t start, int32_t end, int64_t extraLo, int64_t extraHi, int32
     hi = pr::clampFrame(std::max<int64_t>(end, extraHi));
 }
 
-bool sameOutside(const pr::Node* a, const pr::Node* b, int32_t lo, int32_t hi)
+bool sameOutside(const pr::InputFrame* a, const pr::InputFrame* b, int32_t lo, int32_t hi)
 {
     for (int32_t f = 0; f < pr::kFRAMES; ++f)
-        if ((f < lo || f > hi) && std::memcmp(&a[f], &b[f], sizeof(pr::Node)) != 0)
+        if ((f < lo || f > hi) && std::memcmp(&a[f], &b[f], sizeof(pr::InputFrame)) != 0)
             return false;
     return true;
 }
 
-bool othersKept(const pr::Node* a, const pr::Node* b, long curve)
+bool othersKept(const pr::InputFrame* a, const pr::InputFrame* b, long curve)
 {
     for (int32_t f = 0; f < pr::kFRAMES; ++f)
         for (long c = 0; c < 3; ++c)
@@ -63,7 +63,7 @@ bool othersKept(const pr::Node* a, const pr::Node* b, long curve)
     return true;
 }
 
-void inBounds(const pr::Node* frames, long curve, int32_t from, int32_t to)
+void inBounds(const pr::InputFrame* frames, long curve, int32_t from, int32_t to)
 {
     if (curve < 0 || curve > 2 || from > to)
         return;
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static pr::Node frames[pr::kFRAMES];
-    static pr::Node before[pr::kFRAMES];
+    static pr::InputFrame frames[pr::kFRAMES];
+    static pr::InputFrame before[pr::kFRAMES];
     std::memset(frames, 0, sizeof frames);
     const size_t fill = std::min(size, sizeof frames);
     if (fill > 0)

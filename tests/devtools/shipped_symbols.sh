@@ -8,9 +8,23 @@ set -euo pipefail
 root=$1
 game=$2
 dev=$3
-# Definitions only: a forward declaration names a class of a lower layer.
-names=$(grep -rhE '^(class|struct) [A-Za-z_][A-Za-z0-9_]*' "$root/devtools" --include='*.h' \
-          --exclude-dir=gui | grep -vE ';[[:space:]]*$' | awk '{print $2}' | sort -u)
+# Definitions only: a forward declaration names a class of a lower layer. A class of a named
+# namespace is looked up by its qualified name: its bare name (a Slot, a Clock) may well name a
+# member class of the game's own.
+names=$(find "$root/devtools" -name '*.h' -not -path '*/gui/*' -exec awk '
+  { code = $0; sub(/\/\/.*/, "", code) }
+  code ~ /^(class|struct) [A-Za-z_][A-Za-z0-9_]*/ && code !~ /;[[:space:]]*$/ {
+    split(code, word, /[^A-Za-z0-9_]+/)
+    print (open > 0 && depth == at[open]) ? space[open] "::" word[2] : word[2]
+  }
+  code ~ /^namespace [A-Za-z_][A-Za-z0-9_]* *[{]/ {
+    split(code, word, /[^A-Za-z0-9_]+/)
+    space[++open] = word[2]; at[open] = depth + 1
+  }
+  {
+    depth += gsub(/[{]/, "{", code) - gsub(/[}]/, "}", code)
+    while (open > 0 && depth < at[open]) --open
+  }' {} + | sort -u)
 [ -n "$names" ] || { echo "FAIL: no class names found under devtools/"; exit 1; }
 gameSyms=$(mktemp)
 devSyms=$(mktemp)

@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace pr = partreplay;
-using Node = pr::Node;
+using Node = pr::InputFrame;
 
 // ---- The curve edits on a bare recording ----
 
@@ -214,7 +214,7 @@ TEST(PartReplayCurves, WaveletWindowsAndTheLimit)
 
 TEST(PartReplayCurves, PacingSleepsOnTheClockUntilThePeriodPassed)
 {
-    struct StepClock : pr::Clock
+    struct StepClock : pr::PaceClock
     {
         uint64_t t = 5000;
         int sleeps = 0, reads = 0;
@@ -307,7 +307,7 @@ struct DataFolder
 };
 
 // Steps the tool's wait: every sleep moves the clock to its deadline.
-struct TestClock : pr::Clock
+struct TestClock : pr::PaceClock
 {
     uint64_t t = 1000000;
     int sleeps = 0;
