@@ -158,8 +158,9 @@ TEST_F(RaceTest, ViewPressesBlendBetweenInCarAndChaseAndNoneBeginsDuringABlend)
     EXPECT_EQ(tool->viewToggle, 1u) << "a press during the blend";
     EXPECT_NE(manager.get(toolSlot), nullptr) << "the exit key during the blend";
     const int frames = settle();
-    EXPECT_GE(frames, 9);
-    EXPECT_LE(frames, 12) << "a 200 ms blend";
+    // 200 ms of 16 ms frames, counted from the press.
+    EXPECT_GE(frames, 11);
+    EXPECT_LE(frames, 13) << "a 200 ms blend";
     EXPECT_EQ(channel()->getCurrent(), camera(tool->onboardSlot));
     step();
     EXPECT_EQ(tool->player->modelHidden, 2) << "the body hides in the car";
