@@ -322,7 +322,10 @@ TEST_F(RaceTest, TheLightEditorAddsMovesSavesAndLoadsTheLightFile)
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 12u + 40u * 2u);
     EXPECT_EQ(std::string(bytes.data(), 4), "CLSF");
-    EXPECT_FALSE(std::filesystem::exists(lightFile + ".tmp")) << "no temporary file left";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "written whole: no temporary file left beside it";
 
     click(tool->removeButton);
     EXPECT_EQ(lights().getLightNumber(), 1u);
