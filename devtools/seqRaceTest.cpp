@@ -247,7 +247,9 @@ void seqRaceTest::createResource(uint32_t courseCode)
     // The race time is 0 from here; from state 2 the race runs its own start.
     race->setClock(cTimer::now(), 0);
     race->setState(cRace::RACE_STATE_READY);
-    race->setEnableUseSameSpecularMap(true);
+    // The shared specular map is switched on once the car models have loaded: switching runs
+    // every queued command of a model, which would hold the frame until its files are read.
+    sameSpecularPending = true;
 }
 
 void seqRaceTest::onTick(void*)
@@ -404,6 +406,10 @@ void seqRaceTest::onUpdate(void*)
                 loaded = loaded && actor->carModel != nullptr && actor->carModel->isCompletedLoading()
                          && actor->carModel->getUnprocessedCommandNumber() == 0;
         if (loaded && player != nullptr) {
+            if (sameSpecularPending) {
+                race->setEnableUseSameSpecularMap(true);
+                sameSpecularPending = false;
+            }
             race->combineTexture();
             race->combineCarObject();
             texturesCombined = true;
@@ -479,7 +485,7 @@ void seqRaceTest::changeCar()
         reloadActor(race->playerSlot(), player);
     if (parked != nullptr)
         reloadActor(1, parked);
-    race->setEnableUseSameSpecularMap(true);
+    sameSpecularPending = true;
     carSelector->initializePartsList(&spec);
     reloadVeloEffectBox();
 }

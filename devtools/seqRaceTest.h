@@ -70,6 +70,8 @@ public:
     bool physicsCar = false;
     cPathPointCar* parkedCar = nullptr; // the parked actor's
     bool texturesCombined = false;
+    // The race's shared specular map waits for the car models to load.
+    bool sameSpecularPending = false;
     // The session the tool made, and the one it stood in for (given back at exit).
     cGameSession* session = nullptr;
     cGameSession* previousSession = nullptr;
