@@ -410,3 +410,54 @@ TEST_F(RaceTest, TheExitKeyEndsEveryStateAndLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+constexpr unsigned kRT_XK_CTRL = 0xFFE3, kRT_XK_H = 0x48, kRT_XK_I = 0x49, kRT_XK_T = 0x54;
+
+TEST_F(RaceTest, ControlAtTheChoiceParksACarThatFollowsThePlayerByTheOffset)
+{
+    _sSystem::g_ucX11KeyTrgList[kRT_XK_CTRL] = 1;
+    ASSERT_NE(start(false), nullptr);
+    _sSystem::g_ucX11KeyTrgList[kRT_XK_CTRL] = 0;
+    step();
+    ASSERT_NE(tool->parked, nullptr);
+    ASSERT_NE(tool->parkedCar, nullptr);
+    EXPECT_EQ(tool->race->getActor(1), tool->parked);
+    EXPECT_EQ(tool->parked->character, tool->player->character) << "both drive as one character";
+    settle();
+    const float at = tool->player->pathPosition;
+    tool->pathOffsetSlider->setValue(-50.0f);
+    step();
+    EXPECT_FLOAT_EQ(tool->parkedCar->pathPos, seqRaceTest::wrapPathPoint(at - 50.0f, kPOINTS));
+    EXPECT_GT(tool->parkedCar->pathPos, float(kPOINTS) - 50.0f) << "wrapped past the start";
+}
+
+TEST_F(RaceTest, KeysActOnTheCarLightsTheSepiaLookAndTheOrbitTrace)
+{
+    ASSERT_NE(start(false), nullptr);
+    settle();
+    const uint32_t lamps = tool->player->carState.flags & cCarState::kFLAG_HEADLAMP;
+    key(kRT_XK_H);
+    EXPECT_NE(tool->player->carState.flags & cCarState::kFLAG_HEADLAMP, lamps);
+    const uint32_t others = renderer.getStretchCombinerFlag() & ~seqRaceTest::kSEPIA;
+    const bool sepia = (renderer.getStretchCombinerFlag() & seqRaceTest::kSEPIA) != 0;
+    key(kRT_XK_I);
+    EXPECT_EQ((renderer.getStretchCombinerFlag() & seqRaceTest::kSEPIA) != 0, !sepia);
+    EXPECT_EQ(renderer.getStretchCombinerFlag() & ~seqRaceTest::kSEPIA, others) << "only bit 0x20";
+    key(kRT_XK_I);
+    EXPECT_EQ((renderer.getStretchCombinerFlag() & seqRaceTest::kSEPIA) != 0, sepia);
+    // T toggles "TRACE POSITION" only while the orbit camera is chosen.
+    key(kRT_XK_T);
+    EXPECT_FALSE(tool->tracePosition->isChecked());
+    EXPECT_FALSE(tool->tracePosition->isEnableCheck());
+    tool->cameraRadio->setSelectedItem(int32_t(tool->orbitSlot));
+    key(kRT_XK_T);
+    EXPECT_TRUE(tool->tracePosition->isChecked());
+    // "FOV Y" goes to whichever camera is current, every frame.
+    tool->fovSlider->setValue(45.0f);
+    step();
+    EXPECT_NEAR(channel()->getCurrent()->fov, 45.0f * 0.017453292f, 1e-6f);
+}
+
+} // namespace
