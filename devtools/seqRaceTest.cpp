@@ -267,13 +267,11 @@ void seqRaceTest::onTick(void*)
 void seqRaceTest::tickLoading()
 {
     // Exit while loading: the course is let finish before it goes (it is not deleted half made).
-    const bool leave = raceTestExit();
-    if (leave)
-        work[0] = 1;
+    leaving = leaving || raceTestExit();
     cCourse* course = race != nullptr ? race->getCourse() : nullptr;
     if (course != nullptr && !course->waitCreateAsyncModel())
         return;
-    if (work[0] != 0) {
+    if (leaving) {
         kill();
         return;
     }

@@ -72,6 +72,8 @@ public:
     bool texturesCombined = false;
     // The race's shared specular map waits for the car models to load.
     bool sameSpecularPending = false;
+    // The exit key came while the course loaded: the tool ends once the course is made.
+    bool leaving = false;
     // The session the tool made, and the one it stood in for (given back at exit).
     cGameSession* session = nullptr;
     cGameSession* previousSession = nullptr;
