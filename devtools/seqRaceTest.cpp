@@ -18,6 +18,7 @@
 #include "course/model/cCourseModel.h"
 #include "devtools/DevCamera.h"
 #include "devtools/DevToolRegistry.h"
+#include "devtools/editors/cShaderParamBlenderEditor.h"
 #include "devtools/editors/cSimpleCarSelector.h"
 #include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/gui/cRadioButtonGUI.h"
