@@ -57,6 +57,8 @@ if [ "${1:-}" = data ]; then
   build/release/tools/gamedbgen/gamedbgen data
   build/release/tools/coursegen/coursegen --objects data
   build/release/tools/scenegen/scenegen --renderer .
+  # The car tools' fixture cars of the full set, and the team sticker the car viewer reads.
+  build/release/tools/scenegen/scenegen --cars .
   # The layout manager's and the shared screens' own layouts, the loading screen's pictures,
   # the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
   build/release/tools/layoutgen/layoutgen --game data

@@ -23,7 +23,9 @@ TEST(GameDataSet, FullSetLoadsConsistently)
     ASSERT_TRUE(data.ok) << data.error;
     const gamedbgen::Model& m = data.model;
     ASSERT_EQ(m.courses.size(), 13u) << "12 courses and the car selection's stand";
-    ASSERT_EQ(m.carCount(), 128);
+    // 128 cars of seven makers, then the eighth maker's six fixture cars.
+    ASSERT_EQ(m.makers.size(), size_t(gamedbgen::kFIXTURE_MAKER_COUNT));
+    ASSERT_EQ(m.carCount(), gamedbgen::kBASE_CAR_COUNT + 6);
     ASSERT_EQ(m.rivals.size(), 96u);
 
     const std::string coursePath = data.path("COURSE/COURSE_DATA.ini");
@@ -50,7 +52,7 @@ TEST(GameDataSet, FullSetLoadsConsistently)
 
     EXPECT_EQ(courseDb.count, 13);
     EXPECT_EQ(courseDb.selectableCount, 12) << "the stand is offered by no list";
-    EXPECT_EQ(carDb.carTotal, 128);
+    EXPECT_EQ(carDb.carTotal, gamedbgen::kBASE_CAR_COUNT + 6);
     EXPECT_EQ(carDb.makerCount, int32_t(m.makers.size()));
     for (const char* prefix : {"D15", "KC11R"}) {
         const uint16_t id = carDb.find(prefix);
@@ -85,14 +87,60 @@ TEST(GameDataSet, FullSetLoadsConsistently)
         EXPECT_EQ(entry->timeTable[0], int32_t(60 + c));
         EXPECT_EQ(entry->timeTable[1], 22) << "rain forward";
     }
-    // Every car's tables were found in the folder: colours and tunings on every car.
+    // Every car's tables were found in the folder: colours and tunings on every car but the
+    // fixture car without colours, two sets on every car but the one of 40.
     for (const sCarMaker& maker : carDb.makers) {
         for (const cCarData& car : maker.cars) {
-            EXPECT_FALSE(car.colors.empty()) << car.prefix;
+            const uint16_t id = car.defaultSpec->carId;
+            EXPECT_EQ(car.colors.empty(), id == gamedbgen::kFIXTURE_NO_COLOURS) << car.prefix;
             EXPECT_EQ(car.tunings[4].size(), 3u) << car.prefix;
-            EXPECT_EQ(car.partsSets.size(), 2u) << car.prefix;
+            EXPECT_EQ(car.partsSets.size(), id == gamedbgen::kFIXTURE_MANY_SETS ? 40u : 2u)
+                << car.prefix;
         }
     }
+    // The fixture cars by folder, and their parts as the model gives them (stems, makers, the
+    // removed variant and the part without a model keeping their empty stems).
+    const struct
+    {
+        const char* folder;
+        uint16_t id;
+        size_t colours;
+    } fixtures[] = {{"HQ1", gamedbgen::kFIXTURE_HQ1, 6},     {"PX8S5", gamedbgen::kFIXTURE_PX8S5, 6},
+                    {"KR16T", gamedbgen::kFIXTURE_KR16T, 5}, {"KR16L", gamedbgen::kFIXTURE_KR16L, 5},
+                    {"MANY40", gamedbgen::kFIXTURE_MANY_SETS, 4},
+                    {"NOCOL", gamedbgen::kFIXTURE_NO_COLOURS, 0}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.folder);
+        EXPECT_EQ(carDb.find(f.folder), f.id);
+        const gamedbgen::CarModel* model = m.findCar(f.folder);
+        ASSERT_NE(model, nullptr);
+        const cCarData& car = carDb.makers[f.id >> 8].cars[f.id & 0xFF];
+        EXPECT_EQ(car.colors.size(), f.colours);
+        ASSERT_EQ(car.parts.size(), model->partList.size());
+        for (size_t k = 0; k < car.parts.size(); ++k) {
+            EXPECT_EQ(car.parts[k].id & 0xFFFF, model->partList[k].id) << k;
+            EXPECT_EQ(std::string(car.parts[k].stem), model->partList[k].stem) << k;
+            EXPECT_EQ(car.parts[k].makerIndex(), model->partList[k].maker) << k;
+        }
+        ASSERT_EQ(car.partsSets.size(), model->setList.size());
+        for (size_t k = 0; k < car.partsSets.size(); ++k) {
+            const cCarParts& set = car.partsSets[k];
+            ASSERT_EQ(set.count, model->setList[k].members.size()) << k;
+            for (size_t i = 0; i < set.count; ++i)
+                EXPECT_EQ(set.list[i], model->setList[k].members[i]) << k;
+            EXPECT_EQ(set.list[set.count], cCarParts::kLIST_END);
+        }
+    }
+    // The maker-1 body bumpers, in the Japanese folder's Shift-JIS.
+    auto named = [&](uint16_t id, const char* utf8) {
+        for (const cCarParts& p : carDb.makers[id >> 8].cars[id & 0xFF].parts)
+            if (p.makerIndex() == 1 && std::string(p.name) == gamedbgen::sjis(utf8))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(named(gamedbgen::kFIXTURE_KR16T, gamedbgen::kBODY_BUMPER));
+    EXPECT_TRUE(named(gamedbgen::kFIXTURE_KR16L, gamedbgen::kBODY_BUMPER_OLD));
+    EXPECT_FALSE(named(gamedbgen::kFIXTURE_KR16L, gamedbgen::kBODY_BUMPER));
 }
 
 // The seeds of the four database fuzz targets are what the generator makes; with

@@ -92,12 +92,12 @@ Model makeSmall()
     Model m;
     m.partsMakers = {"TORQA", "VELD", "KOSHI"};
     MakerModel a{"ARK", "アーケル", "Arkel", {}};
-    a.cars.push_back({"D15", "アーケル D15", "Arkel D15", 0, 3, 4, 2, 2, 0});
-    a.cars.push_back({"KC11R", "アーケル KC11R", "Arkel KC11R", 0, 2, 3, 1, 1, 0});
-    a.cars.push_back({"ARK02", "アーケル ARK02", "Arkel ARK02", 0, 1, 2, 1, 0, 0});
+    a.cars.push_back({"D15", "アーケル D15", "Arkel D15", 0, 3, 4, 2, 2, 0, {}, {}});
+    a.cars.push_back({"KC11R", "アーケル KC11R", "Arkel KC11R", 0, 2, 3, 1, 1, 0, {}, {}});
+    a.cars.push_back({"ARK02", "アーケル ARK02", "Arkel ARK02", 0, 1, 2, 1, 0, 0, {}, {}});
     MakerModel b{"BEN", "ベンリ", "Benri", {}};
-    b.cars.push_back({"BEN00", "ベンリ BEN00", "Benri BEN00", 0, 2, 2, 1, 1, 0});
-    b.cars.push_back({"BEN01", "ベンリ BEN01", "Benri BEN01", 1, 1, 1, 0, 0, 0});
+    b.cars.push_back({"BEN00", "ベンリ BEN00", "Benri BEN00", 0, 2, 2, 1, 1, 0, {}, {}});
+    b.cars.push_back({"BEN01", "ベンリ BEN01", "Benri BEN01", 1, 1, 1, 0, 0, 0, {}, {}});
     m.makers = {a, b};
     m.courses.push_back({"0", "KIRIMI", "霧見峠", "Kirimi Pass", 0, 0,
                          pointToPoint(kMOUNTAIN_POINTS, 3), kMOUNTAIN_POINTS, true, true, true});
@@ -119,6 +119,110 @@ Model makeSmall()
                   "NOSUCH", "NOSPEC",   "",     {90, 90, 90, 90}};
     m.rivals = {r0, r1, r2, r3};
     return m;
+}
+
+// ---- The fixture maker ----
+
+PartModel partOf(uint16_t id, const std::string& name, const std::string& nameEng,
+                 const std::string& stem, int32_t maker, int32_t value = 0)
+{
+    return {id, name, nameEng, stem, maker, value};
+}
+
+// The parts of the generated car folder (tools/scenegen writes them for every fixture car under
+// the same stems): body, window, team sticker, lamp cover, muffler, driver, wheel, caliper; a
+// second body and muffler from other makers; a part without a model.
+std::vector<PartModel> folderParts()
+{
+    return {partOf(0x0101, "ホイール", "Wheel", "wheel", 0),
+            partOf(0x4001, "ボディ", "Body", "body", 0),
+            partOf(0x4002, "エアロボディ", "Aero Body", "body_aero", 1, 3),
+            partOf(0x5001, "ランプカバー", "Lamp Cover", "cover", 0),
+            partOf(0x7C01, "マフラー", "Muffler", "muffler", 0),
+            partOf(0x7C02, "スポーツマフラー", "Sport Muffler", "muffler_sport", 2, -2),
+            partOf(0x8501, "ウインドウ", "Window", "window", 0),
+            partOf(0x8880, "チームステッカー", "Team Sticker", "teamst", 0),
+            partOf(0x9401, "キャリパー", "Caliper", "caliper", 0),
+            partOf(0xA501, "ドライバー", "Driver", "driver", 0),
+            partOf(0xF800, "ナンバー", "Plate", "", 0)};
+}
+
+std::vector<SetModel> folderSets()
+{
+    return {{0xFE00, "標準", "Standard", {0x0101, 0x4001, 0x5001, 0x7C01, 0x8501, 0x8880, 0x9401,
+                                          0xA501}, 7, 1},
+            {0xFE01, "スポーツ", "Sport", {0x4002, 0x7C02}, 8, 2}};
+}
+
+CarModel fixtureCar(const std::string& prefix, int colors)
+{
+    CarModel car;
+    car.prefix = prefix;
+    car.name = "ヒノワ " + prefix;
+    car.nameEng = "Hinowa " + prefix;
+    car.colors = colors;
+    car.tuningSteps = 3;
+    car.shopOffers = 4;
+    car.partList = folderParts();
+    car.setList = folderSets();
+    return car;
+}
+
+// The works cars' maker-3 parts: bumpers (category 0x44) and wings (0x48), `bumpers` and
+// `wings` of them, and the maker-1 body bumper (category 0x4C) named `bodyBumper`.
+void addWorksParts(CarModel& car, int bumpers, int wings, uint16_t bodyBumperId,
+                   const char* bodyBumper)
+{
+    car.partList.push_back(partOf(0x4400, "純正バンパー", "Genuine Bumper", "bumper", 0));
+    for (int k = 0; k < bumpers; ++k)
+        car.partList.push_back(partOf(uint16_t(0x4401 + k), format("ワークスバンパー%d", k),
+                                      format("Works Bumper %d", k), format("bumper_w%d", k), 3));
+    for (int k = 0; k < wings; ++k)
+        car.partList.push_back(partOf(uint16_t(0x4801 + k), format("ワークスウイング%d", k),
+                                      format("Works Wing %d", k), format("wing_w%d", k), 3));
+    car.partList.push_back(partOf(bodyBumperId, bodyBumper, "Body Bumper", "body_bumper", 1));
+    car.partList.push_back(partOf(0x44FF, "バンパーなし", "No Bumper", "", 0));
+    car.setList.front().members.push_back(0x4400);
+}
+
+// 40 sets: 0xFE00 holds the first part; set k of 0xFE01-0xFE27 holds part k mod 10 and, unless
+// k is a multiple of 3, the next set (0xFE01 -> 0xFE02 -> 0xFE03: three deep). 10 single parts
+// 0x6000-0x6900 of makers 0 to 2.
+CarModel manySetsCar()
+{
+    CarModel car = fixtureCar("MANY40", 4);
+    car.partList.clear();
+    car.setList.clear();
+    for (int k = 0; k < 10; ++k)
+        car.partList.push_back(partOf(uint16_t(0x6000 + (k << 8)), format("部品%d", k),
+                                      format("Part %d", k), format("single%d", k), k % 3));
+    car.setList.push_back({0xFE00, "標準", "Standard", {0x6000}, 7, 1});
+    for (int k = 1; k < 40; ++k) {
+        SetModel set{uint16_t(0xFE00 + k), format("セット%02d", k), format("Set %02d", k),
+                     {uint16_t(0x6000 + ((k % 10) << 8))}, 8, 2};
+        if (k % 3 != 0)
+            set.members.push_back(uint16_t(0xFE01 + k));
+        car.setList.push_back(set);
+    }
+    return car;
+}
+
+MakerModel fixtureMaker()
+{
+    MakerModel maker{"HIN", "ヒノワ", "Hinowa", {}};
+    maker.cars.push_back(fixtureCar("HQ1", 6));
+    maker.cars.push_back(fixtureCar("PX8S5", 6));
+    CarModel kr16t = fixtureCar("KR16T", 5);
+    addWorksParts(kr16t, 3, 2, 0x4C01, kBODY_BUMPER);
+    maker.cars.push_back(kr16t);
+    CarModel kr16l = fixtureCar("KR16L", 5);
+    addWorksParts(kr16l, 1, 1, 0x4C02, kBODY_BUMPER_OLD);
+    maker.cars.push_back(kr16l);
+    maker.cars.push_back(manySetsCar());
+    maker.cars.push_back(fixtureCar("NOCOL", 0));
+    for (CarModel& car : maker.cars)
+        car.parts = int(car.partList.size());
+    return maker;
 }
 
 Model makeFull()
@@ -207,6 +311,8 @@ Model makeFull()
         std::copy(table, table + 4, rival.timeTable);
         m.rivals.push_back(rival);
     }
+    // After the rivals and specs chose their cars, so that none of theirs moves.
+    m.makers.push_back(fixtureMaker());
     return m;
 }
 
@@ -619,28 +725,46 @@ std::vector<Table> carTables(const Model& m, bool japanese)
             }
             tables.push_back({stem + "car_color_info.txt", t});
 
-            t = "// id, name, stem, value, value16, attribute\n" + format("%d;\n", car.parts);
-            for (int k = 0; k < car.parts; ++k) {
-                // The last part of every car has a high id, which carries the mark.
-                const int id = k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k;
-                t += format("%d,", id) + text(format("部品%d", k), format("Part %d", k))
-                     + format(",%s_part%02d,%d,%d,%d;\n", car.prefix.c_str(), k, k * 2, k, k % 2);
-            }
-            tables.push_back({stem + "car_parts_info.txt", t});
+            if (!car.partList.empty()) {
+                t = "// id, name, stem, value, value16, attribute\n"
+                    + format("%zu;\n", car.partList.size());
+                for (const PartModel& p : car.partList)
+                    t += format("%u,", p.id) + text(p.name, p.nameEng)
+                         + format(",%s,%d,%d,0;\n", p.stem.c_str(), p.value, p.maker);
+                tables.push_back({stem + "car_parts_info.txt", t});
+                t = format("%zu;\n", car.setList.size());
+                for (const SetModel& set : car.setList) {
+                    t += format("%u,", set.id) + text(set.name, set.nameEng)
+                         + format(",%zu", set.members.size());
+                    for (uint16_t member : set.members)
+                        t += format(",%u", member);
+                    t += format(",%d,%d;\n", set.value, set.last);
+                }
+                tables.push_back({stem + "car_partsset_info.txt", t});
+            } else {
+                t = "// id, name, stem, value, value16, attribute\n" + format("%d;\n", car.parts);
+                for (int k = 0; k < car.parts; ++k) {
+                    // The last part of every car has a high id, which carries the mark.
+                    const int id = k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k;
+                    t += format("%d,", id) + text(format("部品%d", k), format("Part %d", k))
+                         + format(",%s_part%02d,%d,%d,%d;\n", car.prefix.c_str(), k, k * 2, k, k % 2);
+                }
+                tables.push_back({stem + "car_parts_info.txt", t});
 
-            // The default set holds the first parts (up to 3); the second set the rest.
-            t = "2;\n";
-            const int first = car.parts < 3 ? car.parts : 3;
-            t += format("%d,", 0xFE00) + text("標準", "Standard") + format(",%d", first);
-            for (int k = 0; k < first; ++k)
-                t += format(",%d", 0x0100 * (1 + k % 6) + k);
-            t += ",7,1;\n";
-            t += format("%d,", 0xFE01) + text("スポーツ", "Sport")
-                 + format(",%d", car.parts - first);
-            for (int k = first; k < car.parts; ++k)
-                t += format(",%d", k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k);
-            t += ",8,2;\n";
-            tables.push_back({stem + "car_partsset_info.txt", t});
+                // The default set holds the first parts (up to 3); the second set the rest.
+                t = "2;\n";
+                const int first = car.parts < 3 ? car.parts : 3;
+                t += format("%d,", 0xFE00) + text("標準", "Standard") + format(",%d", first);
+                for (int k = 0; k < first; ++k)
+                    t += format(",%d", 0x0100 * (1 + k % 6) + k);
+                t += ",7,1;\n";
+                t += format("%d,", 0xFE01) + text("スポーツ", "Sport")
+                     + format(",%d", car.parts - first);
+                for (int k = first; k < car.parts; ++k)
+                    t += format(",%d", k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k);
+                t += ",8,2;\n";
+                tables.push_back({stem + "car_partsset_info.txt", t});
+            }
 
             t.clear();
             for (int cat = 0; cat < 5; ++cat) {

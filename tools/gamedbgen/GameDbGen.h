@@ -3,7 +3,7 @@
 // the car tables in both language folders and the course archive "COURSE.xaf". Everything is
 // made from one description (Model), which the tests compare the loaded databases with. A small
 // set serves the tests; the full set (12 courses, 128 cars, 96 rivals) the program and the
-// benchmark. Japanese texts are written in UTF-8 here and stored in Shift-JIS.
+// benchmark, and after its seven makers an eighth with the car tools' fixture cars (kFIXTURE_*). Japanese texts are written in UTF-8 here and stored in Shift-JIS.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +13,28 @@
 namespace gamedbgen {
 
 enum class SetSize { Small, Full };
+
+// A part or parts set written as given (the fixture cars); other cars' parts are made from their
+// counts.
+struct PartModel
+{
+    uint16_t id = 0;
+    std::string name;    // UTF-8, Japanese folder
+    std::string nameEng; // English folder
+    std::string stem;    // file stem below the car's folder
+    int32_t maker = 0;   // index into the parts-maker table
+    int32_t value = 0;
+};
+
+struct SetModel
+{
+    uint16_t id = 0xFE00;
+    std::string name;
+    std::string nameEng;
+    std::vector<uint16_t> members;
+    int32_t value = 7;
+    int32_t last = 1;
+};
 
 struct CarModel
 {
@@ -25,6 +47,9 @@ struct CarModel
     int tuningSteps = 0; // per category
     int shopOffers = 0;
     uint16_t id = 0; // maker index << 8 | position
+    // When not empty, the car's parts and parts sets as given (parts is then their count).
+    std::vector<PartModel> partList;
+    std::vector<SetModel> setList;
 };
 
 struct MakerModel
@@ -109,6 +134,26 @@ struct Model
 };
 
 Model makeModel(SetSize size);
+
+// The full set's eighth maker, appended after every other maker, car and part (the rivals and
+// specs name none of its cars): cars 0x0700 "HQ1" (colour index 1 of its colours), 0x0701
+// "PX8S5" (colour index 4), 0x0702 "KR16T" and 0x0703 "KR16L" (works colour index 3), the works
+// cars with parts of parts maker 3 (KR16T three variants of its bumper, two of its wing, KR16L
+// one each) and a maker-1 body bumper by the name that replaces its category in a maker-3
+// parts map ("ボディ一体型大型樹脂バンパー" on KR16T, the older "ボディ一体大型樹脂バンパー"
+// on KR16L); 0x0704 "MANY40" with 40 sets nested three deep and 10 single parts; 0x0705
+// "NOCOL" without colours.
+constexpr size_t kFIXTURE_MAKER = 7;
+constexpr int kFIXTURE_MAKER_COUNT = 8; // makers of the full set
+constexpr int kBASE_CAR_COUNT = 128;    // the full set's cars before the fixture maker's
+constexpr uint16_t kFIXTURE_HQ1 = 0x0700;
+constexpr uint16_t kFIXTURE_PX8S5 = 0x0701;
+constexpr uint16_t kFIXTURE_KR16T = 0x0702;
+constexpr uint16_t kFIXTURE_KR16L = 0x0703;
+constexpr uint16_t kFIXTURE_MANY_SETS = 0x0704;
+constexpr uint16_t kFIXTURE_NO_COLOURS = 0x0705;
+constexpr const char* kBODY_BUMPER = "ボディ一体型大型樹脂バンパー";
+constexpr const char* kBODY_BUMPER_OLD = "ボディ一体大型樹脂バンパー";
 
 // One file below the data folder, path relative to it ("GAME/RIVAL_DATA.ini").
 struct File

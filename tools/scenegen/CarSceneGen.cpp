@@ -1,5 +1,6 @@
 #include "tools/scenegen/CarSceneGen.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/morvane/Object.h"
@@ -243,6 +244,71 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
         }
     ok = ok && write(car / "MOT" / "mot_all_k.tga", sheet);
     return ok;
+}
+
+namespace {
+
+// A colour of its own for the n-th generated file, fully opaque.
+uint32_t ownColour(size_t n)
+{
+    const uint32_t k = uint32_t(n) * 2654435761u;
+    return 0xFF000000u | (k >> 8 & 0x00FFFFFFu) | 0x00202020u;
+}
+
+} // namespace
+
+bool writeFixtureCar(const std::string& root, const FixtureCar& car)
+{
+    CarFolder folder;
+    folder.prefix = car.prefix;
+    bool ok = writeCarFolder(root, folder);
+    std::vector<std::string> written;
+    for (const CarPart& part : carFolderParts())
+        written.push_back(part.stem);
+    const std::filesystem::path own = std::filesystem::path(root) / "data" / "CAR" / car.prefix;
+    const char* suffixes[] = {"_FL", "_FR", "_RL", "_RR"};
+    for (size_t i = 0; i < car.parts.size() && ok; ++i) {
+        const CarPart& part = car.parts[i];
+        if (part.stem.empty()
+            || std::find(written.begin(), written.end(), part.stem) != written.end())
+            continue;
+        written.push_back(part.stem);
+        const SceneSpec spec = quad(part.stem, "part", part.stem.c_str(), ownColour(i), 0.2f);
+        if (part.id < 0x4000) {
+            for (const char* suffix : suffixes)
+                ok = ok && write(own / (part.stem + suffix + ".efo"), writeScene(spec));
+        } else {
+            ok = ok && write(own / (part.stem + ".efo"), writeScene(spec));
+        }
+    }
+    return ok;
+}
+
+bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems)
+{
+    const std::filesystem::path colour = std::filesystem::path(root) / "data" / "CAR" / "COLOR";
+    bool ok = true;
+    for (size_t i = 0; i < stems.size() && ok; ++i)
+        ok = write(colour / (stems[i] + ".efo"),
+                   writeScene(quad(stems[i], "paint", "paint", ownColour(100 + i), 1.0f)));
+    return ok;
+}
+
+bool writeShopModels(const std::string& root, const std::vector<std::string>& names)
+{
+    const std::filesystem::path shop =
+        std::filesystem::path(root) / "data" / "CAR" / "SHOP_MODEL" / "TUNING";
+    bool ok = true;
+    for (size_t i = 0; i < names.size() && ok; ++i)
+        ok = write(shop / (names[i] + ".efo"),
+                   writeScene(quad(names[i], "tuning", "tuning", ownColour(200 + i), 1.0f)));
+    return ok;
+}
+
+bool writeStickerText(const std::string& root)
+{
+    const std::string text = kSTICKER_TEXT;
+    return write(std::filesystem::path(root) / "sticker.txt", Bytes(text.begin(), text.end()));
 }
 
 } // namespace scenegen

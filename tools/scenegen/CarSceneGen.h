@@ -49,4 +49,22 @@ std::vector<uint8_t> greyTga(uint16_t width, uint16_t height, uint8_t (*level)(i
 // Writes the files below root/data/CAR; false on any failure.
 bool writeCarFolder(const std::string& root, const CarFolder& folder);
 
+// A car of the database whose folder is written whole: the generated car folder under its prefix,
+// and a quad of its own colour for every further part stem (four corner files "_FL" .. "_RR" for
+// ids below 0x4000, none for an empty stem).
+struct FixtureCar
+{
+    std::string prefix;
+    std::vector<CarPart> parts;
+};
+bool writeFixtureCar(const std::string& root, const FixtureCar& car);
+// The colour files "data/CAR/COLOR/<stem>.efo" of the given material stems, each its own paint.
+bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems);
+// The tuning shop's models "data/CAR/SHOP_MODEL/TUNING/<name>.efo", each a quad of its own colour.
+bool writeShopModels(const std::string& root, const std::vector<std::string>& names);
+// "<root>/sticker.txt": a team sticker of layout 1 with two text lines.
+bool writeStickerText(const std::string& root);
+constexpr const char* kSTICKER_TEXT = "layout=1\nbgtype=1\ncolor0=2040c0\ntext0=HINOWA\n"
+                                      "fgcolor0=ffffff\ntext1=WORKS\nfont1=1\n";
+
 } // namespace scenegen

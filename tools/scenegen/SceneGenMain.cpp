@@ -15,6 +15,10 @@
 //                                     and the shader model test's probes (primitive/sphere.efo,
 //                                     primitive/cube.efo, TEST/monoSphere.efo,
 //                                     TEST/SaturationObject.efo)
+//     scenegen --cars <directory>     after gamedbgen: the car folders of the last maker of the
+//                                     car tables below <directory>/data/CAR (the car tools'
+//                                     fixture cars), colour files, tuning shop models, and
+//                                     <directory>/sticker.txt
 
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
@@ -27,7 +31,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
 namespace {
@@ -67,6 +74,67 @@ bool writeLoadingPictures(const std::string& dataDir)
         }
     }
     return ok;
+}
+
+// The records of a car table ("// comment", "count;", then one "a,b,c;" record a line) as
+// fields; an unreadable file gives none.
+std::vector<std::vector<std::string>> tableRecords(const std::string& path)
+{
+    std::vector<std::vector<std::string>> records;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("//", 0) == 0 || line.find(',') == std::string::npos)
+            continue;
+        const size_t end = line.find(';');
+        std::vector<std::string> fields(1);
+        for (char c : line.substr(0, end))
+            if (c == ',')
+                fields.emplace_back();
+            else
+                fields.back().push_back(c);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+// Every file the cars of the last maker of the car tables below <root>/data/CAR/eng_info_csv
+// (the full set's fixture maker, as gamedbgen writes it) name: their parts, the colour
+// materials and tuning shop models the tables give them; and the team sticker the car viewer
+// reads. False when the tables are missing.
+bool writeFixtureCars(const std::string& root)
+{
+    const std::string tables = root + "/data/CAR/eng_info_csv/";
+    const auto makers = tableRecords(tables + "car_maker_info.txt");
+    if (makers.empty() || makers.back().size() < 2)
+        return false;
+    bool ok = true;
+    for (const auto& car : tableRecords(tables + makers.back()[1] + "_car_info.txt")) {
+        if (car.size() < 3)
+            continue;
+        scenegen::FixtureCar fixture;
+        fixture.prefix = car[2];
+        for (const auto& part : tableRecords(tables + fixture.prefix + "_car_parts_info.txt"))
+            if (part.size() >= 3)
+                fixture.parts.push_back({uint16_t(std::strtoul(part[0].c_str(), nullptr, 10)),
+                                         part[2]});
+        ok = ok && scenegen::writeFixtureCar(root, fixture);
+    }
+    // The colour tables' material stems "col_00" on and the tunings' "TUNE_<category>_<step>"
+    // of the generated tables: six colours, three steps.
+    std::vector<std::string> stems, shopModels;
+    char name[32];
+    for (int k = 0; k < 6; ++k) {
+        std::snprintf(name, sizeof name, "col_%02d", k);
+        stems.push_back(name);
+    }
+    for (int category = 0; category < 5; ++category)
+        for (int step = 0; step < 3; ++step) {
+            std::snprintf(name, sizeof name, "TUNE_%d_%d", category, step);
+            shopModels.push_back(name);
+        }
+    return ok && scenegen::writeColourFiles(root, stems)
+           && scenegen::writeShopModels(root, shopModels) && scenegen::writeStickerText(root);
 }
 
 bool writePrimitives(const std::string& dataDir)
@@ -112,10 +180,19 @@ int main(int argc, char** argv)
     const bool renderer = argc == 3 && std::strcmp(argv[1], "--renderer") == 0;
     const bool loading = argc == 3 && std::strcmp(argv[1], "--loading") == 0;
     const bool primitives = argc == 3 && std::strcmp(argv[1], "--primitives") == 0;
-    if (argc != 2 && !corpus && !car && !renderer && !loading && !primitives) {
+    const bool cars = argc == 3 && std::strcmp(argv[1], "--cars") == 0;
+    if (argc != 2 && !corpus && !car && !renderer && !loading && !primitives && !cars) {
         std::fprintf(stderr, "usage: scenegen [--corpus | --car | --renderer | --loading | "
-                             "--primitives] <directory>\n");
+                             "--primitives | --cars] <directory>\n");
         return 2;
+    }
+    if (cars) {
+        morvane::System::initializeSystem(0, nullptr);
+        const bool written = writeFixtureCars(argv[2]);
+        morvane::System::terminateSystem();
+        if (!written)
+            std::fprintf(stderr, "scenegen: cannot write the fixture cars below %s\n", argv[2]);
+        return written ? 0 : 1;
     }
     if (primitives) {
         morvane::System::initializeSystem(0, nullptr);
