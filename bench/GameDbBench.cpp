@@ -1,4 +1,4 @@
-// The full generated data set (12 courses, 128 cars in both language folders' Japanese one, 96
+// The full generated data set (12 courses, 134 cars in both language folders' Japanese one, 96
 // rivals, the game settings) loaded into the four game databases, against open() and read() of
 // the same files into memory. Both sides alternate within each iteration after one untimed run
 // each; the counters are medians of the per-iteration times: ours_us, reference_us and ratio
@@ -88,7 +88,7 @@ void BM_GameDatabasesLoad(benchmark::State& state)
     {
         Loaded check;
         loadAll(folder, check);
-        if (check.courses.count != 13 || check.cars.carTotal != 128
+        if (check.courses.count != 13 || check.cars.carTotal != model.carCount()
             || check.rivals.recordCount != 96 || !check.game.setting) {
             state.SkipWithError("the full set did not load");
             std::filesystem::remove_all(folder);

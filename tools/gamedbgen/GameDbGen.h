@@ -2,7 +2,7 @@
 // Writer of the game databases' data files: the course, rival, rival car and game settings texts,
 // the car tables in both language folders and the course archive "COURSE.xaf". Everything is
 // made from one description (Model), which the tests compare the loaded databases with. A small
-// set serves the tests; the full set (12 courses, 128 cars, 96 rivals) the program and the
+// set serves the tests; the full set (12 courses, 134 cars, 96 rivals) the program and the
 // benchmark, and after its seven makers an eighth with the car tools' fixture cars (kFIXTURE_*). Japanese texts are written in UTF-8 here and stored in Shift-JIS.
 #include <cstdint>
 #include <string>

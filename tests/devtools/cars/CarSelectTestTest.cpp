@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "carmodel/cache/cCarResourceLoader.h"
 #include "carmodel/selector/cCarSelector.h"
@@ -21,6 +22,7 @@
 #include "render/objects/cResourceStorage.h"
 #include "tests/devtools/DevToolWorld.h"
 #include "tests/devtools/cars/CarsFixture.h"
+#include "tests/devtools/cars/FullSetCarDB.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 
 namespace {
@@ -422,4 +424,64 @@ TEST(CarSelectTestBackdrops, FourBackdropsFollowTheMenuSteps)
     EXPECT_EQ(tool.resourceStorage, nullptr);
     cUi::pInstance = nullptr;
     ostrel::FileManager::destroy();
+}
+
+// The generated full set's eight makers: their first cars preloaded at 3, 2, 1, 0, 0, 1, 2, 3;
+// the eighth maker's fixture cars by name, the one without colours (no colour item) and "HQ1"
+// with its six, the colour cursor wrapping.
+TEST_F(CarSelectTestRun, TheFullSetsEightMakersAndItsFixtureCars)
+{
+    carsfixture::FullSetCarDB full(false);
+    ASSERT_EQ(full.makers.size(), size_t(gamedbgen::kFIXTURE_MAKER_COUNT));
+    const int camerasBefore = usedCameras(cameras->getMainChannel());
+    const int timersBefore = usedTimers();
+    seqCarSelectTest* tool = start();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->makerMenu->items.size(), 8u);
+    EXPECT_EQ(tool->makerMenu->items[7]->text, "Hinowa");
+    const std::map<uint32_t, uint32_t> expected = {{0x0000, 3}, {0x0100, 2}, {0x0200, 1},
+                                                   {0x0300, 0}, {0x0400, 0}, {0x0500, 1},
+                                                   {0x0600, 2}, {0x0700, 3}};
+    EXPECT_EQ(requested(*tool), expected);
+    // The default set of a fixture car goes into its request: 0xFE00 of HQ1 lists its parts.
+    const cCarSpec* hq1 = tool->carSelector->loader->getCarSpec(gamedbgen::kFIXTURE_HQ1);
+    ASSERT_NE(hq1, nullptr);
+    EXPECT_EQ(hq1->parts[0], 0x0101);
+    EXPECT_EQ(hq1->parts[7], 0xA501);
+    EXPECT_EQ(hq1->parts[8], cCarSpec::kLIST_END);
+
+    step(cUi::KEY_UP); // wraps to maker 7
+    ASSERT_EQ(tool->makerMenu->cursor, 7);
+    EXPECT_EQ(requested(*tool).at(0x0700), 0u) << "the maker under the cursor";
+    step(cUi::KEY_GAS);
+    ASSERT_EQ(tool->stage, seqCarSelectTest::STAGE_CAR);
+    ASSERT_EQ(tool->carMenu->items.size(), 6u);
+    EXPECT_EQ(tool->carMenu->items[2]->text, "Hinowa KR16T");
+    for (int i = 0; i < 5; ++i)
+        step(cUi::KEY_DOWN);
+    ASSERT_EQ(tool->carMenu->cursor, 5);
+    step(cUi::KEY_GAS); // the car without colours
+    ASSERT_EQ(tool->stage, seqCarSelectTest::STAGE_COLOR);
+    EXPECT_TRUE(tool->colorMenu->items.empty());
+    uint16_t car = 0;
+    ASSERT_TRUE(tool->selectedCar(&car));
+    EXPECT_EQ(car, gamedbgen::kFIXTURE_NO_COLOURS);
+    step(cUi::KEY_BRAKE);
+    step(cUi::KEY_DOWN); // wraps to HQ1
+    ASSERT_EQ(tool->carMenu->cursor, 0);
+    step(cUi::KEY_GAS);
+    ASSERT_EQ(tool->stage, seqCarSelectTest::STAGE_COLOR);
+    ASSERT_EQ(tool->colorMenu->items.size(), 6u);
+    EXPECT_EQ(tool->colorMenu->items[1]->text, "Colour 1");
+    step(cUi::KEY_UP);
+    EXPECT_EQ(tool->colorMenu->cursor, 5) << "up from the first colour wraps to the last";
+    ASSERT_TRUE(tool->selectedCar(&car));
+    EXPECT_EQ(car, gamedbgen::kFIXTURE_HQ1);
+
+    for (int i = 0; i < 3; ++i)
+        step(cUi::KEY_EXIT);
+    runUntilGone(toolSlot, 5);
+    EXPECT_EQ(manager.get(toolSlot), nullptr);
+    EXPECT_EQ(usedCameras(cameras->getMainChannel()), camerasBefore);
+    EXPECT_EQ(usedTimers(), timersBefore);
 }

@@ -3,7 +3,8 @@
 // painted, an equipped part rebuilds it in the colour on show, the six cameras are switched from
 // the camera radio, Page Down wraps to the last page, the shader settings are saved only on
 // "Selector"; the viewer gives back its camera slots and the GL objects of its car and axis
-// models. The menu's row 4 leads through maker and car choice into the viewer and back.
+// models. The menu's row 4 leads through maker and car choice into the viewer and back; on the
+// generated full set, maker 1's car 3 starts the viewer for car 0x0103 on its written folder.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include "render/objects/cCarObject.h"
 #include "render/objects/cModelObject.h"
 #include "tests/carmodel/GeneratedCarDB.h"
+#include "tests/devtools/cars/FullSetCarDB.h"
 #include "tests/devtools/gui/GuiTestSupport.h"
 #include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
@@ -442,6 +444,110 @@ TEST_F(CarViewerGl, RowFourChoosesMakerAndCarShowsItAndGivesTheMenuBack)
     for (long i = 0; i < 16; ++i)
         camerasAfter += channel->getCamera(i) ? 1 : 0;
     EXPECT_EQ(camerasAfter, camerasBefore);
+    cUi::pInstance = nullptr;
+    cSequenceManager::_pInstance = nullptr;
+    cApplication::pInst = savedApp;
+    g_sequenceHooks = savedHooks;
+}
+
+} // namespace car_viewer_gl
+
+namespace car_viewer_gl {
+
+// The manager on the generated full set's car database: maker 1's car 3 starts the viewer for
+// car 0x0103, whose folder scenegen writes from the car's own parts (every part's model file is
+// found), the car is drawn, and the way back leaves timers, camera slots and GL objects as found.
+TEST_F(CarViewerGl, TheManagerStartsCar0103ForMakerOneCarThreeOnItsWrittenFolder)
+{
+    carsfixture::FullSetCarDB full(false);
+    ASSERT_GE(full.makers.size(), 2u);
+    ASSERT_GE(full.makers[1].cars.size(), 4u);
+    const cCarData& third = full.makers[1].cars[3];
+    scenegen::FixtureCar folder;
+    folder.prefix = third.prefix;
+    for (const cCarParts& p : third.parts)
+        if ((p.id & 0xFC00) != 0xFC00)
+            folder.parts.push_back({uint16_t(p.id), p.stem});
+    ASSERT_TRUE(scenegen::writeFixtureCar(".", folder));
+    std::vector<std::string> stems;
+    for (const cCarColor& c : third.colors)
+        stems.push_back(c.materialStem);
+    ASSERT_TRUE(scenegen::writeColourFiles(".", stems));
+
+    cUi::pInstance = &ui;
+    const cSequenceHooks savedHooks = g_sequenceHooks;
+    g_sequenceHooks.pUpdateCameraChannels = &cCameraInterface::updateInstance;
+    g_sequenceHooks.pRendererBeginUpdate = [] { s_suite->rig.renderer.beginUpdate(); };
+    g_sequenceHooks.pRendererEndUpdate = [] { s_suite->rig.renderer.endUpdate(); };
+    g_sequenceHooks.pRendererBeginDraw = [] { s_suite->rig.renderer.beginDraw(); };
+    g_sequenceHooks.pRendererEndDraw = [] { s_suite->rig.renderer.endDraw(); };
+    cApplication* const savedApp = cApplication::pInst;
+    cApplication app;
+    cSequenceManager seqs;
+    cApplication::pInst = &app;
+    cSequenceManager::_pInstance = &seqs;
+    const int32_t timersBefore = cTimer::_nCounter;
+    cCameraChannel* channel = cameras->getMainChannel();
+    auto usedCameras = [channel] {
+        int n = 0;
+        for (long i = 0; i < 16; ++i)
+            n += channel->getCamera(i) ? 1 : 0;
+        return n;
+    };
+    const int camerasBefore = usedCameras();
+    const gltest::GlNames namesBefore = liveNames();
+    {
+        auto step = [&](uint32_t trigger) {
+            ui._ulTrigger = trigger;
+            ++_sSystem::ulCount;
+            manager->execute();
+            cTimer::advanceFrame(cTimer::readClock());
+            seqs.routine(false);
+            ui._ulTrigger = 0;
+            _sScene::execute();
+            glFinish();
+        };
+        auto* tool = new seqCarViewerManager;
+        const int32_t slot = seqs.regist(tool, -1);
+        ASSERT_GE(slot, 0);
+        step(0);
+        step(cUi::KEY_DOWN);
+        step(cUi::KEY_START); // maker 1
+        for (int i = 0; i < 3; ++i)
+            step(cUi::KEY_DOWN);
+        step(cUi::KEY_START); // its car 3
+        ASSERT_GE(tool->viewerSlot, 0);
+        auto* viewer = dynamic_cast<seqCarViewer*>(seqs.get(tool->viewerSlot));
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->carId, 0x0103);
+        for (int i = 0; i < 60 && (!viewer->carModel ||
+                                   viewer->carModel->getUnprocessedCommandNumber() > 0);
+             ++i)
+            step(0);
+        step(0);
+        ASSERT_NE(viewer->carModel, nullptr);
+        EXPECT_EQ(viewer->carModel->getUnprocessedCommandNumber(), 0u);
+        for (const scenegen::CarPart& p : folder.parts)
+            EXPECT_TRUE(viewer->isModelExist(p.id)) << std::hex << p.id;
+        EXPECT_GT(drawn(), 100u) << "the viewer draws car 0x0103";
+        _sRender::setRenderTarget(nullptr, true, true);
+        const int32_t viewerSlot = tool->viewerSlot;
+        step(cUi::KEY_EXIT);
+        for (int i = 0; i < 10 && seqs.get(viewerSlot); ++i)
+            step(0);
+        EXPECT_EQ(seqs.get(viewerSlot), nullptr) << "the viewer ended";
+        EXPECT_EQ(tool->state, seqCarViewerManager::STATE_MAKER);
+        step(cUi::KEY_EXIT);
+        for (int i = 0; i < 10 && seqs.orderCount > 0; ++i)
+            step(0);
+        ASSERT_EQ(seqs.orderCount, 0);
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+    EXPECT_EQ(cTimer::_nCounter, timersBefore);
+    EXPECT_EQ(usedCameras(), camerasBefore);
+    const gltest::GlNames namesAfter = liveNames();
+    EXPECT_EQ(namesAfter.buffers, namesBefore.buffers) << "the car's GL objects went";
+    EXPECT_EQ(namesAfter.textures, namesBefore.textures);
     cUi::pInstance = nullptr;
     cSequenceManager::_pInstance = nullptr;
     cApplication::pInst = savedApp;
