@@ -9,6 +9,7 @@
 #include "devtools/cCarPartsEquip.h"
 #include "player/database/cCarData.h"
 #include "tests/devtools/cars/CarsFixture.h"
+#include "tests/devtools/cars/FullSetCarDB.h"
 
 namespace {
 
@@ -146,6 +147,47 @@ TEST(CarPartsEquip, PagesHoldTheSetsThenTwentyPartsEach)
     EXPECT_EQ(s.values[0], 77);
     EXPECT_FALSE(s.rests[0]);
     EXPECT_TRUE(s.getItem(0)->enable);
+}
+
+// The generated full set's fixture cars through the English car tables: the car of 40 sets and
+// 10 parts on a page of sets and one of parts, a nested set equipped and taken out by a part two
+// sets down, its details one level deep; "KR16T"'s works bumper over the genuine default.
+TEST(CarPartsEquip, TheGeneratedFixtureCarsEquipOverTheirDefaults)
+{
+    carsfixture::FullSetCarDB db(false);
+    cCarPartsEquip e;
+    e.setupForCar(gamedbgen::kFIXTURE_MANY_SETS);
+    ASSERT_EQ(e.pageCount, 2);
+    ASSERT_EQ(e.pages[0]->getSize(), 40);
+    ASSERT_EQ(e.pages[1]->getSize(), 10);
+    EXPECT_STREQ(e.pages[0]->getItem(0)->label, "fe00 Standard");
+    EXPECT_STREQ(e.pages[0]->getItem(39)->label, "fe27 Set 39");
+    EXPECT_STREQ(e.pages[1]->getItem(1)->label, "6100 VELD/Part 1");
+    EXPECT_EQ(listOf(e.defaultList), (List{0x6000}));
+    choose(e, 0xFE01);
+    EXPECT_EQ(listOf(e.equippedList), (List{0xFE01}));
+    EXPECT_EQ(listOf(e.buildList), (List{0x6000, 0xFE01}));
+    choose(e, 0x6300);
+    EXPECT_EQ(listOf(e.equippedList), (List{0x6300}));
+    EXPECT_EQ(listOf(e.buildList), (List{0x6000, 0x6300}));
+    EXPECT_FALSE(equippedItem(e, 0xFE01)) << "the set two levels above the part went";
+    EXPECT_TRUE(equippedItem(e, 0x6300));
+    e.setDispPartsSetDetailCharaList(0xFE01);
+    ASSERT_EQ(e.detailCount, 2);
+    EXPECT_STREQ(e.detailLines[0], "6100:VELD/Part 1");
+    // The generated set records' last column is 2: parts maker 2's name.
+    EXPECT_STREQ(e.detailLines[1], "fe02:KOSHI/Set 02");
+
+    e.setupForCar(gamedbgen::kFIXTURE_KR16T);
+    const List defaults = {0x0101, 0x4001, 0x5001, 0x7C01, 0x8501, 0x8880, 0x9401, 0xA501, 0x4400};
+    EXPECT_EQ(listOf(e.defaultList), defaults);
+    choose(e, 0x4402);
+    EXPECT_EQ(listOf(e.equippedList), (List{0x4402}));
+    EXPECT_EQ(listOf(e.buildList),
+              (List{0x0101, 0x4001, 0x5001, 0x7C01, 0x8501, 0x8880, 0x9401, 0xA501, 0x4402}));
+    choose(e, 0xFE00);
+    EXPECT_FALSE(e.defaultsOn);
+    EXPECT_EQ(listOf(e.buildList), (List{0x4402})) << "the defaults switched off";
 }
 
 TEST(CarPartsEquip, SetDetailsListTheMembersOneLevelDeep)

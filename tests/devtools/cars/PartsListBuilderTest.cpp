@@ -6,6 +6,7 @@
 
 #include "devtools/editors/cPartsListBuilder.h"
 #include "tests/devtools/cars/CarsFixture.h"
+#include "tests/devtools/cars/FullSetCarDB.h"
 
 namespace {
 
@@ -134,6 +135,57 @@ TEST(PartsListBuilder, CompetitionAndFlatteningFollowSetsBoundedByDepthAndVisits
               (List{0x1001, 0x2001, 0x3001, 0x4001, 0x5001, 0x6001, 0x7001, 0x8001}));
     EXPECT_TRUE(b.isCompetingParts(0x8005, List{0xFE01, 0xFF00}.data()));
     EXPECT_FALSE(b.isCompetingParts(0x9005, List{0xFE01, 0xFF00}.data()));
+}
+
+// The same rules on the generated full set's fixture cars, read through the car tables: the
+// car of 40 sets nested three deep (0xFE01 -> 0xFE02 -> 0xFE03, 0xFE04 -> 0xFE05 -> 0xFE06) and
+// "KR16T" with its works bumpers, removed bumper and sport set.
+TEST(PartsListBuilder, TheGeneratedFixtureCarsFollowTheRules)
+{
+    carsfixture::FullSetCarDB db;
+    const uint16_t many = gamedbgen::kFIXTURE_MANY_SETS, works = gamedbgen::kFIXTURE_KR16T;
+    ASSERT_NE(db.getPartsByID(many, 0xFE27), nullptr) << "40 sets";
+    using S = Step;
+    const List worksDefaults = {0x0101, 0x4001, 0x5001, 0x7C01, 0x8501,
+                                0x8880, 0x9401, 0xA501, 0x4400};
+    const RuleCase cases[] = {
+        {"the default set of one part", many, {{S::FILL, 0}}, {0x6000}},
+        {"a nested set is one entry; the default fills the other category", many,
+         {{S::APPEND, 0xFE01}, {S::FILL, 0}}, {0xFE01, 0x6000}},
+        {"a part two sets down removes the set", many,
+         {{S::APPEND, 0xFE01}, {S::FILL, 0}, {S::APPEND, 0x6300}, {S::FILL, 0}},
+         {0x6000, 0x6300}},
+        {"a set competing through its nested member replaces the other set", many,
+         {{S::APPEND, 0xFE01}, {S::APPEND, 0xFE0C}}, {0xFE0C}},
+        {"sets without a shared category stand together", many,
+         {{S::APPEND, 0xFE01}, {S::APPEND, 0xFE04}}, {0xFE01, 0xFE04}},
+        {"the works car's defaults, flattened", works, {{S::FILL, 0}}, worksDefaults},
+        {"a works bumper replaces the genuine one, the removed variant the works one", works,
+         {{S::FILL, 0}, {S::APPEND, 0x4402}, {S::APPEND, 0x44FF}},
+         {0x0101, 0x4001, 0x5001, 0x7C01, 0x8501, 0x8880, 0x9401, 0xA501, 0x44FF}},
+        {"the sport set replaces body and muffler", works,
+         {{S::FILL, 0}, {S::APPEND, 0xFE01}},
+         {0x0101, 0x5001, 0x8501, 0x8880, 0x9401, 0xA501, 0x4400, 0xFE01}},
+    };
+    for (const RuleCase& c : cases) {
+        cPartsListBuilder b;
+        b.initialize(c.car);
+        for (const Step& s : c.steps) {
+            if (s.kind == Step::APPEND)
+                b.appendParts(s.id);
+            else if (s.kind == Step::REMOVE)
+                b.removeParts(s.id);
+            else
+                b.fillWithDefaultParts();
+        }
+        EXPECT_EQ(b.selection, c.expected) << c.name;
+    }
+    cPartsListBuilder b;
+    b.initialize(many);
+    EXPECT_EQ(flattened(b, {0xFE01}), (List{0x6100, 0x6200, 0x6300}));
+    EXPECT_EQ(flattened(b, {0xFE04, 0xFE27}), (List{0x6400, 0x6500, 0x6600, 0x6900}));
+    EXPECT_TRUE(b.isCompetingParts(0x6305, List{0xFE01, 0xFF00}.data())) << "three levels down";
+    EXPECT_FALSE(b.isCompetingParts(0x6405, List{0xFE01, 0xFF00}.data()));
 }
 
 TEST(PartsListBuilder, ListsEndWithTheEndMarkAndHoldThirtyOneIds)
