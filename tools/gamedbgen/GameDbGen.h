@@ -3,7 +3,8 @@
 // the car tables in both language folders and the course archive "COURSE.xaf". Everything is
 // made from one description (Model), which the tests compare the loaded databases with. A small
 // set serves the tests; the full set (12 courses, 134 cars, 96 rivals) the program and the
-// benchmark, and after its seven makers an eighth with the car tools' fixture cars (kFIXTURE_*). Japanese texts are written in UTF-8 here and stored in Shift-JIS.
+// benchmark; its eighth maker holds the car tools' fixture cars (kFIXTURE_*). Japanese texts are
+// written in UTF-8 here and stored in Shift-JIS.
 #include <cstdint>
 #include <string>
 #include <vector>
