@@ -10,24 +10,41 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/cPrimitive.h"
 #include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/gui/cRadioButtonGUI.h"
+#include "devtools/gui/cSliderGUI.h"
 #include "devtools/seqPartReplayEdit.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
+#include "player/database/cCarDB.h"
+#include "player/database/cCarData.h"
+#include "player/database/cCourseDB.h"
+#include "player/database/cRivalDB.h"
 #include "race/camera/cCameraInterface.h"
+#include "race/view/cMultiViewCamera.h"
 #include "render/cRenderer.h"
 #include "tests/devtools/DevToolWorld.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/SceneFrame.h"
 #include "tests/render/gl/RenderGlSupport.h"
+#include "tools/coursegen/CourseGen.h"
+#include "tools/gamedbgen/GameDbGen.h"
 
 namespace part_replay_gl {
 
@@ -220,6 +237,242 @@ TEST_F(PartReplayGl, TheGraphShowsTheCurvesCaretAndMarkerWhereAndHowTheToolDraws
     EXPECT_TRUE(rowsOf(236, over(kSteer, 255)).empty());
     EXPECT_TRUE(rowsOf(236, over(kAccel, 0x60)).empty());
     EXPECT_TRUE(anyOf(row, 0xFF00FFu).empty());
+}
+
+// The small generated set (tools/gamedbgen, tools/coursegen) in a temporary folder, its course,
+// car and rival databases read once; the cars get a small car's geometry, as the headless
+// tests give them.
+struct DataFolder
+{
+    std::string folder;
+    cCourseDB_Dynamic* courseDb = nullptr;
+    cCarDB_CSV* carDb = nullptr;
+    cRivalDB_Dynamic* rivalDb = nullptr;
+    std::string error;
+
+    static DataFolder& get()
+    {
+        static DataFolder* data = new DataFolder; // written once; removed at the program's end
+        return *data;
+    }
+    bool ready()
+    {
+        if (!folder.empty())
+            return courseDb != nullptr;
+        char stem[] = "/tmp/part_replay_gl_XXXXXX";
+        if (::mkdtemp(stem) == nullptr) {
+            error = "no temporary folder";
+            return false;
+        }
+        folder = stem;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(DataFolder::get().folder, ignored);
+        });
+        const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+        if (!gamedbgen::writeDataFolder(model, folder + "/data", &error)
+            || !coursegen::writeCourseFiles(model, folder + "/data", &error))
+            return false;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        cCourseDB* oldCourses = cCourseDB::_pInstance;
+        cCarDB* oldCars = cCarDB::_pInstance;
+        cRivalDB* oldRivals = cRivalDB::_pInstance;
+        courseDb = new cCourseDB_Dynamic;
+        cCourseDB::_pInstance = courseDb;
+        courseDb->prepare();
+        carDb = new cCarDB_CSV;
+        carDb->setTableFolder(cCarDB_CSV::kFOLDER_JAPANESE);
+        cCarDB::_pInstance = carDb;
+        carDb->prepare();
+        rivalDb = new cRivalDB_Dynamic;
+        cRivalDB::_pInstance = rivalDb;
+        rivalDb->prepare();
+        cCourseDB::_pInstance = oldCourses;
+        cCarDB::_pInstance = oldCars;
+        cRivalDB::_pInstance = oldRivals;
+        std::filesystem::current_path(before);
+        constexpr float kGeometry[14] = {0.75f, 0.75f, 1.3f, 1.3f,  0.85f, 0.85f, 2.1f,
+                                         2.1f,  0.31f, 0.31f, 0.2f, 0.02f, 0.04f, 0.02f};
+        for (const cRivalData& r : rivalDb->records)
+            if (const cCarData* car = carDb->getCar(r.carSpec.carId))
+                std::memcpy(const_cast<cCarData*>(car)->parameters, kGeometry, sizeof kGeometry);
+        return true;
+    }
+};
+
+class PartReplayWireGl : public PartReplayGl
+{
+protected:
+    // The generated set is written with the renderer, once for the suite.
+    static void SetUpTestSuite()
+    {
+        PartReplayGl::SetUpTestSuite();
+        DataFolder::get().ready();
+    }
+    void SetUp() override
+    {
+        DataFolder& data = DataFolder::get();
+        ASSERT_TRUE(data.ready()) << data.error;
+        ASSERT_NO_FATAL_FAILURE(PartReplayGl::SetUp());
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(data.folder);
+        saved[0] = cCourseDB::_pInstance;
+        saved[1] = cCarDB::_pInstance;
+        saved[2] = cRivalDB::_pInstance;
+        cCourseDB::_pInstance = data.courseDb;
+        cCarDB::_pInstance = data.carDb;
+        cRivalDB::_pInstance = data.rivalDb;
+        savedCamera = s_suite->rig.camera;
+    }
+    void TearDown() override
+    {
+        PartReplayGl::TearDown();
+        tool = nullptr;
+        s_suite->rig.camera = savedCamera;
+        cCourseDB::_pInstance = static_cast<cCourseDB*>(saved[0]);
+        cCarDB::_pInstance = static_cast<cCarDB*>(saved[1]);
+        cRivalDB::_pInstance = static_cast<cRivalDB*>(saved[2]);
+        std::error_code ignored;
+        std::filesystem::remove(DataFolder::get().folder + "/partreplay.clp", ignored);
+        std::filesystem::current_path(previousFolder);
+    }
+    // A tick and an update without drawing.
+    void step()
+    {
+        tool->stubTick(nullptr);
+        tool->stubUpdate(nullptr);
+    }
+    // The frame's pixels near `rgb` in the colour texture of scene manager 12's frame buffer
+    // (bottom-left origin): their count and bounding box.
+    struct Found
+    {
+        int count = 0;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        void add(float x, float y)
+        {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    };
+    // Each channel within 6; cheap, for the frame's 740 000 pixels.
+    static bool near(uint32_t got, uint32_t rgb)
+    {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(got >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 6)
+                return false;
+        return true;
+    }
+    Found inFrame(uint32_t rgb)
+    {
+        const _sSceneFrameBuffer* buffer = r().getPass(12)->getFrameBuffer();
+        const _sTextureGL* colour = buffer ? buffer->param.pColorTexture : nullptr;
+        Found found;
+        if (!colour)
+            return found;
+        const int w = int(buffer->getWidth()), h = int(buffer->getHeight());
+        std::vector<uint32_t> px(size_t(w) * size_t(h));
+        glBindTexture(GL_TEXTURE_2D, colour->glTextureName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        _sRender::initializeRenderStatus();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (near(px[size_t(y * w + x)], rgb)) {
+                    ++found.count;
+                    found.add(float(x), float(y));
+                }
+        return found;
+    }
+    // Where the frame's camera puts world point p in the frame buffer (bottom-left origin).
+    void project(const _sSerial::_sVector3d& p, float* x, float* y)
+    {
+        const _sCamera& c = *r().getPass(12)->getAttachedCamera();
+        float v[4], clip[4];
+        for (int i = 0; i < 3; ++i)
+            v[i] = c.mView.m[i][0] * p.x + c.mView.m[i][1] * p.y + c.mView.m[i][2] * p.z
+                   + c.mView.m[i][3];
+        v[3] = 1.0f;
+        for (int i = 0; i < 4; ++i)
+            clip[i] = c.mProjection.m[i][0] * v[0] + c.mProjection.m[i][1] * v[1]
+                      + c.mProjection.m[i][2] * v[2] + c.mProjection.m[i][3] * v[3];
+        const _sSceneFrameBuffer* buffer = r().getPass(12)->getFrameBuffer();
+        *x = (clip[0] / clip[3] + 1.0f) * 0.5f * float(buffer->getWidth());
+        *y = (clip[1] / clip[3] + 1.0f) * 0.5f * float(buffer->getHeight());
+    }
+
+    std::filesystem::path previousFolder;
+    void* saved[3] = {};
+    _sCamera savedCamera;
+};
+
+TEST_F(PartReplayWireGl, TheRedWireCarOfAnExportedPassIsDrawnAroundItsPlace)
+{
+    tool->stubTick(nullptr); // onCreate
+    const cCourseData* record = cCourseDB::_pInstance->find("SORAGATA");
+    ASSERT_NE(record, nullptr);
+    tool->panel.selCourse->setSelectedItem(int32_t(record - cCourseDB::_pInstance->records.data()));
+    tool->loadCourse();
+    ASSERT_NE(tool->course, nullptr);
+    tool->panel.carList[0]->setSelectedItem(0);
+    tool->loadCar(0);
+    ASSERT_NE(tool->cars[0], nullptr);
+    // A recording of 960 frames on a steady throttle, then a playback pass exported.
+    tool->panel.initialVelocity->setValue(40.0f);
+    tool->startRequested = true;
+    ui._ucAccel = 200;
+    for (int f = 0; f < pr::kFRAMES; ++f)
+        step();
+    ui._ucAccel = 0;
+    ASSERT_EQ(tool->replayState, 2);
+    tool->requestExport();
+    for (int f = 0; f < pr::kFRAMES; ++f)
+        step();
+    ASSERT_EQ(tool->exportState, 0);
+    ASSERT_TRUE(std::filesystem::exists(pr::kCLIP_FILE));
+
+    // The still camera 8 m behind and 4 m above the clip's frame 300, looking at it (the car
+    // itself stands where the pass ended).
+    tool->replayState = 0;
+    tool->panel.wireStart[0]->setValue(300.0f);
+    tool->panel.wireStep[0]->setValue(0.0f);
+    tool->loadWireCar(0);
+    ASSERT_TRUE(tool->wireCars[0].isLoaded());
+    step();
+    const _sSerial::_sMatrix34& body = tool->wireCars[0].state.bodyMatrix;
+    const _sSerial::_sVector3d at{body.m[0][3], body.m[1][3] + 0.4f, body.m[2][3]};
+    tool->camera->mode = cMultiViewCamera::MODE_STILL;
+    tool->camera->interest = at;
+    tool->camera->position = {at.x + 4.0f, at.y + 4.0f, at.z + 8.0f};
+
+    constexpr uint32_t kRed = 0xFFA0A0u; // the red wire car's (255, 160, 160)
+    drawFrame();
+    const Found red = inFrame(kRed);
+    // The body's outlines at its floor and 0.8 m up, corners (+-half width, front / -rear) under
+    // the clip's body matrix, projected by the frame's camera.
+    using T = seqPartReplayEdit;
+    Found outline;
+    for (float up : {0.0f, 0.8f})
+        for (float side : {-T::kCAR_HALF_WIDTH, T::kCAR_HALF_WIDTH})
+            for (float along : {T::kCAR_FRONT, -T::kCAR_REAR}) {
+                const _sSerial::_sVector3d corner = body.transformPoint({side, up, along});
+                float x = 0.0f, y = 0.0f;
+                project(corner, &x, &y);
+                outline.add(x, y);
+            }
+    EXPECT_GT(red.count, 200) << "the body's two outlines";
+    // The red pixels span the projected outline, to a pixel or two of the lines' rasterisation.
+    EXPECT_NEAR(red.x0, outline.x0, 3.0f);
+    EXPECT_NEAR(red.x1, outline.x1, 3.0f);
+    EXPECT_NEAR(red.y0, outline.y0, 3.0f);
+    EXPECT_NEAR(red.y1, outline.y1, 3.0f);
+
+    // The camera turned away: the wire car is gone from the frame.
+    tool->camera->interest = {at.x + 8.0f, at.y + 4.0f, at.z + 16.0f};
+    drawFrame();
+    EXPECT_EQ(inFrame(kRed).count, 0);
 }
 
 } // namespace part_replay_gl
