@@ -440,15 +440,12 @@ protected:
         for (int f = 0; f < pr::kFRAMES; ++f) {
             script(ui, f);
             step();
-            if (f == 0) firstPhysics = tool->cars[0]->physics();
-            if (f < 3 || f % 100 == 0) std::printf("rec %d pos %f %f speed %f yaw %f\n", f, tool->cars[0]->carStateOwn.position.x, tool->cars[0]->carStateOwn.position.z, tool->cars[0]->carStateOwn.speed, tool->cars[0]->carStateOwn.yaw);
             poses.push_back(poseOf(tool->cars[0]->carStateOwn));
         }
         return poses;
     }
 
     TestClock clock;
-    sCarPhysics firstPhysics{};
     seqPartReplayEdit* tool = nullptr;
     fs::path previousFolder;
     std::string work;
@@ -501,8 +498,6 @@ TEST_F(PartReplayEdit, RecordsNineHundredSixtyFramesAndPlaysThemBackFrameByFrame
         ui._cSteer = -128;
         ui._ulTrigger = 0;
         step();
-        if (f == 0) { const sCarPhysics& q = tool->cars[0]->physics(); const float* a = reinterpret_cast<const float*>(&firstPhysics); const float* b = reinterpret_cast<const float*>(&q);
-          for (size_t i = 0; i < sizeof(sCarPhysics) / 4; ++i) if (std::memcmp(a + i, b + i, 4)) std::printf("diff at %zu: %f vs %f\n", i * 4, double(a[i]), double(b[i])); }
         ASSERT_EQ(ui._ucAccel, tool->replay[f].accel) << f;
         ASSERT_TRUE(samePose(poseOf(tool->cars[0]->carStateOwn), recorded[size_t(f)]))
             << "frame " << f << " x " << tool->cars[0]->carStateOwn.position.x << " vs "
