@@ -69,12 +69,20 @@ inline int32_t _vlkWrapAdd(int32_t a, int32_t b)
     return int32_t(uint32_t(a) + uint32_t(b));
 }
 
+// A value truncated toward zero and saturated to 0..255, not a number 0.
+inline uint32_t _vlkSaturateByte(float value)
+{
+    // Clamped before the truncation, without branches (drawers convert every channel of every
+    // quad): not a number and all below 1 give 0, all from 255 on 255, as the range-checked
+    // truncation then the saturation would.
+    const float c = value > 0.0f ? (value < 255.0f ? value : 255.0f) : 0.0f;
+    return uint32_t(int32_t(c));
+}
 // Packed colours, 0xAARRGGBB. A channel of 0..1 becomes trunc(channel * 255) saturated to
 // 0..255 (not a number 0); integer channels of layout data keep their low 8 bits.
 inline uint32_t _vlkUnitToByte(float channel)
 {
-    const int32_t v = _vlkTruncS32(channel * 255.0f);
-    return v < 0 ? 0u : v > 255 ? 255u : uint32_t(v);
+    return _vlkSaturateByte(channel * 255.0f);
 }
 inline uint32_t _vlkPackColorUnit(float r, float g, float b, float a)
 {

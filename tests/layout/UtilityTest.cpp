@@ -133,6 +133,32 @@ TEST(Clamp, ColourClippingKeepsChannelsWithinTheirRanges)
     _vlkColorRealClipUnderZero(nullptr);
 }
 
+TEST(Clamp, UnitChannelsBecomeTruncatedSaturatedBytes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        float channel;
+        uint32_t byte;
+    };
+    // trunc(channel x 255) into 0..255: below 1/255 and not a number 0, from 1 on 255.
+    const Row rows[] = {
+        {0.0f, 0},   {0.5f / 255.0f, 0}, {0.01f, 2}, {0.5f, 127},    {0.999f, 254},
+        {1.0f, 255}, {1.5f, 255},        {-0.001f, 0}, {-3.0f, 0},   {nan, 0},
+        {inf, 255},  {-inf, 0},          {1e20f, 255}, {-1e20f, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(_vlkUnitToByte(r.channel), r.byte) << r.channel;
+    EXPECT_EQ(_vlkPackColorUnit(1.0f, 0.5f, nan, 0.2f), 0x33FF7F00u);
+    // Whole values: truncated toward zero, saturated at both ends.
+    EXPECT_EQ(_vlkSaturateByte(254.99f), 254u);
+    EXPECT_EQ(_vlkSaturateByte(255.0f), 255u);
+    EXPECT_EQ(_vlkSaturateByte(0.99f), 0u);
+    EXPECT_EQ(_vlkSaturateByte(-0.99f), 0u);
+    EXPECT_EQ(_vlkSaturateByte(3e9f), 255u);
+}
+
 // ---- Angles ----
 
 TEST(Angles, SineOfTimeOverPeriodPlusPhase)

@@ -302,8 +302,8 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         auto quad = [&](cMomPrimitive* helper, const _sSerial::_sMatrix34& at,
                         _sSerial::_sColor8 colour, uint32_t sortGroup) {
             _sPrimitive* prim = helper->primitive;
-            if (!prim || !prim->setup(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                      cMomPrimitive::kFORMAT_PCT, 4))
+            if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                               cMomPrimitive::kFORMAT_PCT, 4))
                 return;
             const float cx[4] = {0.0f, 0.0f, qw, qw};
             const float cy[4] = {qh, 0.0f, qh, 0.0f};

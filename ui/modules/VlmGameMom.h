@@ -148,7 +148,6 @@ inline _sSerial::_sColor8 cVlmGameMom::unitColor(float r, float g, float b, floa
 
 inline uint8_t cVlmGameMom::scaleByte(uint8_t channel, float factor)
 {
-    const int32_t v = _vlkTruncS32(float(channel) * factor);
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    return uint8_t(_vlkSaturateByte(float(channel) * factor));
 }
 

@@ -327,8 +327,8 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
             continue;
         cMomPrimitive* helper = helpers[i];
         _sPrimitive* prim = helper->primitive;
-        if (!prim || !prim->setup(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                  cMomPrimitive::kFORMAT_PCT, 4))
+        if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                           cMomPrimitive::kFORMAT_PCT, 4))
             continue;
         const int32_t anchor = int32_t(e[kL_ANCHOR]);
         helper->pivot = anchor;

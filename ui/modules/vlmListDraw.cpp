@@ -194,8 +194,8 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
         if (front ? !(c < -0.001f) : !(c <= 0.0f))
             return false;
         _sPrimitive* prim = helper->primitive;
-        if (!prim || !prim->setup(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                  cMomPrimitive::kFORMAT_PCT, 4))
+        if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                           cMomPrimitive::kFORMAT_PCT, 4))
             return true;
         auto* v = static_cast<ListVertex*>(prim->pVertexList);
         for (int k = 0; k < 4; ++k)

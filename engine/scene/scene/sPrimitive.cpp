@@ -206,8 +206,13 @@ uint32_t _sPrimitive::getVertexSize(uint32_t flags)
 
 void* _sPrimitive::takeVertexRoom(uint32_t flags, uint32_t count)
 {
+    return takeRoom(getVertexSize(flags), count);
+}
+
+void* _sPrimitive::takeRoom(uint32_t vertexBytes, uint32_t count)
+{
     // 64-bit: a large count times the vertex size must not wrap into a small request.
-    const uint64_t need = uint64_t(getVertexSize(flags)) * count;
+    const uint64_t need = uint64_t(vertexBytes) * count;
     if (!pVertexBuffer || uint64_t(uUsedVertexSize) + need > uVertexMaxSize) {
         bBufferOverflow = true;
         return nullptr;
@@ -235,10 +240,17 @@ _sPrimitive::~_sPrimitive() = default;
 
 bool _sPrimitive::fill(uint32_t type, uint32_t flags, uint32_t count)
 {
-    void* room = takeVertexRoom(flags, count);
+    return place(type, flags, count, true);
+}
+
+bool _sPrimitive::place(uint32_t type, uint32_t flags, uint32_t count, bool clear)
+{
+    const uint32_t vertexBytes = getVertexSize(flags);
+    void* room = takeRoom(vertexBytes, count);
     if (!room)
         return false;
-    std::memset(room, 0, size_t(getVertexSize(flags)) * count);
+    if (clear)
+        std::memset(room, 0, size_t(vertexBytes) * count);
     pVertexList = room;
     ulPrimitiveType = type;
     ulVertexNumber = count;
@@ -250,6 +262,11 @@ bool _sPrimitive::fill(uint32_t type, uint32_t flags, uint32_t count)
 bool _sPrimitive::setup(uint32_t type, uint32_t flags, uint32_t count)
 {
     return fill(type, flags, count);
+}
+
+bool _sPrimitive::setupUncleared(uint32_t type, uint32_t flags, uint32_t count)
+{
+    return place(type, flags, count, false);
 }
 
 void _sPrimitive::mulMatrix(const _sSerial::_sMatrix34* matrix)

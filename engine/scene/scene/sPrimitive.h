@@ -114,6 +114,9 @@ public:
 
     // Takes room without copying (zeroed); false when it was refused.
     bool setup(uint32_t type, uint32_t flags, uint32_t count);
+    // As setup, for a caller that writes every byte of every vertex before the primitive is
+    // queued: the room is left as the buffer holds it, not cleared first.
+    bool setupUncleared(uint32_t type, uint32_t flags, uint32_t count);
     // Positions of every vertex p' = matrix x (p, 1); nothing without a matrix, vertex data or a
     // position in the format.
     void mulMatrix(const _sSerial::_sMatrix34* matrix);
@@ -139,5 +142,9 @@ public:
 private:
     // Room for count vertices of the format, or null (overflow flag set).
     static void* takeVertexRoom(uint32_t flags, uint32_t count);
+    // Room of count vertices of vertexBytes each, or null (overflow flag set).
+    static void* takeRoom(uint32_t vertexBytes, uint32_t count);
     bool fill(uint32_t type, uint32_t flags, uint32_t count);
+    // The room taken and the primitive set to it; cleared when clear is set.
+    bool place(uint32_t type, uint32_t flags, uint32_t count, bool clear);
 };

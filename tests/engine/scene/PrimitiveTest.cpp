@@ -153,6 +153,40 @@ TEST_F(PrimitiveTest, ARequestPastTheRemainingRoomIsRefusedAndTheRoomStaysUsable
     EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 1024u);
 }
 
+TEST_F(PrimitiveTest, UnclearedRoomIsTheSameRoomLeftAsTheBufferHeldIt)
+{
+    // Bytes left in the buffer by an earlier frame: setup clears them, setupUncleared does not;
+    // both take the same room and set the primitive alike.
+    _sPrimitive earlier;
+    ASSERT_TRUE(earlier.setup(_sScene::kPRIMITIVE_POINTS, 0x29, 8));
+    std::memset(earlier.getVertexList(), 0xA5, 8 * 24);
+    _sPrimitive::reset();
+    _sPrimitive cleared;
+    ASSERT_TRUE(cleared.setup(_sScene::kPRIMITIVE_TRIANGLE_STRIP, 0x29, 4));
+    _sPrimitive uncleared;
+    ASSERT_TRUE(uncleared.setupUncleared(_sScene::kPRIMITIVE_TRIANGLE_STRIP, 0x29, 4));
+    EXPECT_EQ(static_cast<uint8_t*>(uncleared.getVertexList()),
+              static_cast<uint8_t*>(cleared.getVertexList()) + 96);
+    EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 192u);
+    const auto* zeroed = static_cast<const uint8_t*>(cleared.getVertexList());
+    const auto* kept = static_cast<const uint8_t*>(uncleared.getVertexList());
+    for (uint32_t i = 0; i < 96; ++i) {
+        ASSERT_EQ(zeroed[i], 0u) << i;
+        ASSERT_EQ(kept[i], 0xA5u) << i;
+    }
+    EXPECT_EQ(uncleared.getPrimitiveType(), cleared.getPrimitiveType());
+    EXPECT_EQ(uncleared.getVertexNumber(), 4u);
+    EXPECT_EQ(uncleared.attribute.ulVertexFormat, 0x29u);
+    EXPECT_EQ(uncleared.attribute.pShader, cleared.attribute.pShader);
+
+    // Past the room it is refused as setup is: no vertices, the overflow flag, nothing taken.
+    _sPrimitive refused;
+    EXPECT_FALSE(refused.setupUncleared(_sScene::kPRIMITIVE_POINTS, 0x29, 36));
+    EXPECT_EQ(refused.getVertexList(), nullptr);
+    EXPECT_TRUE(_sPrimitive::getBufferOverflow());
+    EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 192u);
+}
+
 TEST_F(PrimitiveTest, ACountWhoseSizeWrapsThirtyTwoBitsIsRefused)
 {
     // 64 x 0x4000001 wraps to 64 in 32 bits: a wrapped check would hand out 64 bytes for it.
