@@ -65,7 +65,9 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
             // The generated course files lie below the data folder, the rest in the archive.
             EXPECT_EQ(std::string(c.centerPath), gamedbgen::courseFile(want, "center.pth"));
             EXPECT_EQ(std::string(c.cornerSegment), gamedbgen::courseFile(want, "corner.seg"));
-            EXPECT_EQ(std::string(c.naviMap), gamedbgen::coursePath(want, "navimap.nav"));
+            // Named as the other files are, so that the archive's volume finds the map too.
+            EXPECT_EQ(std::string(c.naviMap), "./data/COURSE/" + want.section + "/navimap.nav");
+            EXPECT_EQ(std::string(c.naviMap), gamedbgen::navimapFile(want));
             EXPECT_EQ(std::string(c.treePaths[1]), gamedbgen::courseFile(want, "tree1.pth"));
             EXPECT_FLOAT_EQ(c.treeLodBias[0], want.scenery ? 40.0f : 0.5f);
             EXPECT_FLOAT_EQ(c.treeLodBias[2], want.scenery ? 400.0f : 1.0f) << "missing: 1.0";

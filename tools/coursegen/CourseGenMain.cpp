@@ -3,9 +3,10 @@
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
 // cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
 // road's Day_Dry course-object scenery with its blender files, its trees, spectators and the
-// rain ripple, the car selection's stand with its four settings, the developer course viewer's
-// default test course (TEST/VIEWER/COURSE/<time>_<weather>/) and the occlusion queries' unit
-// cube below a data folder, and "COURSE.xaf" with that scenery added to gamedbgen's entries.
+// rain ripple, every course's map (COURSE/<section>/navimap.nav), the car selection's stand with
+// its four settings, the developer course viewer's default test course
+// (TEST/VIEWER/COURSE/<time>_<weather>/) and the occlusion queries' unit cube below a data
+// folder, and "COURSE.xaf" with that scenery and the maps added to gamedbgen's entries.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
         const bool written =
             coursegen::writeCourseObjects(kirimi, "KIRIMI", argv[2], &error) &&
             coursegen::writeCourseTrees(kirimi, "KIRIMI", argv[2], &error) &&
+            coursegen::writeCourseMaps(gamedbgen::makeModel(gamedbgen::SetSize::Full), argv[2],
+                                       &error) &&
             coursegen::writeSelectorObjects(argv[2], &error) &&
             coursegen::writeViewerCourses(argv[2], &error) &&
             coursegen::writeCourseArchive(gamedbgen::makeModel(gamedbgen::SetSize::Full), kirimi,

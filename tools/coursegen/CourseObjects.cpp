@@ -486,6 +486,14 @@ bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,
     }
     for (NamedBytes& tree : trees)
         files.push_back(std::move(tree));
+    std::vector<NamedBytes> maps = courseMapFiles(model);
+    if (maps.empty()) {
+        if (error)
+            *error = "the course maps could not be built";
+        return false;
+    }
+    for (NamedBytes& map : maps)
+        files.push_back(std::move(map));
     for (const NamedBytes& file : files) {
         xafgen::Entry entry;
         entry.path = file.name;

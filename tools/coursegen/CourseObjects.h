@@ -125,8 +125,24 @@ bool writeSelectorObjects(const std::string& folder, std::string* error);
 // of the test course.
 std::vector<NamedBytes> viewerCourseFiles();
 bool writeViewerCourses(const std::string& folder, std::string* error);
+// ---- Course maps ----
+
+// The race's navigation map of a course: one shape header holding a flat opaque ribbon
+// kMAP_HALF_WIDTH either side of the centre path (joined round on a circuit), facing up, drawn
+// from both sides, in kMAP_COLOUR on the course shader "bg" (opaque: it writes depth, so the back
+// plate the map draws 100 below the car darkens only what lies around the road). Empty when it
+// cannot be built.
+constexpr float kMAP_HALF_WIDTH = 6.0f;
+constexpr uint32_t kMAP_COLOUR = 0xFFF0F0F0u;
+scenegen::Bytes courseMapScene(const Course& course);
+// The map of every course of the model that has a road, named as its record's "Navimap" below
+// the data folder ("COURSE/KIRIMI/navimap.nav"); empty when one cannot be built.
+std::vector<NamedBytes> courseMapFiles(const gamedbgen::Model& model);
+bool writeCourseMaps(const gamedbgen::Model& model, const std::string& folder,
+                     std::string* error);
+
 // folder/COURSE.xaf: the archive gamedbgen writes for the model with the course's scenery files
-// (the sets, the blender files, the tree and gallery scenes)
+// (the sets, the blender files, the tree and gallery scenes) and the model's course maps
 // added under their names below the data folder ("COURSE/KIRIMI/Day_Dry/ModelData.efo"), as
 // the volume "COURSE" resolves the records' redirected names; false with a reason.
 bool writeCourseArchive(const gamedbgen::Model& model, const Course& course,

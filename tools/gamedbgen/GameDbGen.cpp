@@ -367,12 +367,11 @@ const char* const kMODEL_KEYS[] = {"ModelData",
                                    "DemoEffectShaderSetting1",
                                    "DemoSorvelShaderSetting1"};
 
+// The files a record names beside its centre path; the archive holds a stand-in of each under
+// the section's name.
 const char* const kCOURSE_FILES[] = {"center.pth",      "side_l.pth",    "side_r.pth",
-                                     "record.pth",      "collision.col", "navimap.nav",
+                                     "record.pth",      "collision.col", kNAVIMAP_FILE,
                                      "model_index.dat", "light.lst",     "corner.seg"};
-// The one file of kCOURSE_FILES that tools/coursegen does not write: the record names it in the
-// archive.
-constexpr size_t kNAVIMAP = 5;
 
 const CarModel* carOf(const Model& m, const std::string& prefix)
 {
@@ -433,6 +432,11 @@ std::string courseFile(const CourseModel& course, const char* file)
     return kCOURSE_FOLDER + coursePath(course, file);
 }
 
+std::string navimapFile(const CourseModel& course)
+{
+    return courseFile(course, kNAVIMAP_FILE);
+}
+
 std::string courseText(const Model& m)
 {
     std::string out = ";; Courses of the game's world.\n";
@@ -466,8 +470,7 @@ std::string courseText(const Model& m)
                                             "RecordPath",     "Collision",    "Navimap",
                                             "ModelIndexData", "LightSetting", "CornerSegment"};
         for (size_t k = 0; k < sizeof(kKeys) / sizeof(kKeys[0]); ++k)
-            line(out, kKeys[k], k == kNAVIMAP ? coursePath(c, kCOURSE_FILES[k])
-                                              : courseFile(c, kCOURSE_FILES[k]));
+            line(out, kKeys[k], courseFile(c, kCOURSE_FILES[k]));
         line(out, "SongForDay", format("%zu", i));
         line(out, "SongForNight", format("0x%zx", i + 16));
         static const char* const kRanks[] = {"TAResult_S_FD", "TAResult_S_FW", "TAResult_S_BD",

@@ -189,6 +189,11 @@ std::string coursePath(const CourseModel& course, const char* file);
 // below the data folder): "./data/COURSE/KIRIMI/center.pth".
 constexpr const char* kCOURSE_FOLDER = "./data/COURSE/";
 std::string courseFile(const CourseModel& course, const char* file);
+// The course's map model, the record's "Navimap" ("./data/COURSE/KIRIMI/navimap.nav"): a scene
+// tools/coursegen writes there and into the archive, where the volume "COURSE" finds the
+// redirected name.
+constexpr const char* kNAVIMAP_FILE = "navimap.nav";
+std::string navimapFile(const CourseModel& course);
 
 // The file a course record names for field k of model set s (0 "Day_Dry" .. 3 "Night_Rain", k
 // in the course database's key order); empty when the set has none. A course with scenery

@@ -1,7 +1,7 @@
 #pragma once
 // The GL race rig: a race of two generated cars (tools/scenegen's car folder, built through the
 // installed participant hooks) on the generated mountain road (tools/gamedbgen's small set,
-// tools/coursegen's KIRIMI with its scenery, trees and lights), driven by path programs through
+// tools/coursegen's KIRIMI with its scenery, trees, lights and map), driven by path programs through
 // the race's states and drawn through the renderer's whole frame on Xvfb. A fixture derives from
 // RaceGlRig, chooses day or night and dry or wet in its constructor (the fields `night` and
 // `wet`), and may write data files of its own into the rig's data folder (s_extraData, set before
@@ -228,7 +228,7 @@ protected:
         s_rig->root = folder;
         s_rig->made = writeData();
     }
-    // The data folder: shaders, the course records, course files, scenery and trees, the car
+    // The data folder: shaders, the course records, course files, scenery, trees and maps, the car
     // folder and the effect files.
     static bool writeData()
     {
@@ -248,7 +248,8 @@ protected:
         const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
         if (!coursegen::writeCourseFiles(model, "data", &error)
             || !coursegen::writeCourseObjects(kirimi, "KIRIMI", "data", &error)
-            || !coursegen::writeCourseTrees(kirimi, "KIRIMI", "data", &error)) {
+            || !coursegen::writeCourseTrees(kirimi, "KIRIMI", "data", &error)
+            || !coursegen::writeCourseMaps(model, "data", &error)) {
             why = error;
             return false;
         }

@@ -7,7 +7,8 @@
 // advantage digits in the ramp colour; the wrong-way notice while the player's car drives
 // backwards; the finish, the won result and the result screen's layout. In time attack without
 // the network service: reference kind 2 and the no-time cells of the references and splits. On
-// the wide screen's own size: the map's icons where the cars stand, turned with the player's car.
+// the wide screen's own size: the map's icons where the cars stand, turned with the player's car,
+// over the course's generated map model that its record names.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -489,7 +490,7 @@ MapPixel mapPlace(const _sViewport& vp, const cCarState& player, const cCarState
 TEST_F(RaceMapGl, TheMapShowsTheCarsIconsWhereTheyStandTurnedWithThePlayersCar)
 {
     // The pack current before the course: the course model makes its map through the pack's
-    // hooks; without a map model the plate and the icons still show.
+    // hooks.
     packs->resetCurrent();
     packs->setCurrent(cVeloPackManager::AP_GAME);
     cVeloGamePack* pack = packs->getGamePack();
@@ -552,5 +553,99 @@ TEST_F(RaceMapGl, TheMapShowsTheCarsIconsWhereTheyStandTurnedWithThePlayersCar)
             << "moment " << moment << " at " << northUp.x << "," << northUp.y;
     }
     EXPECT_GT(std::fabs(headings[1] - headings[0]), 0.2f) << "the road turned between the moments";
+    packs->resetCurrent();
+}
+
+namespace {
+
+// Where a world point falls on the screen (top-down pixels of the wide screen) through the map's
+// camera, by the map's own projection.
+MapPixel onMap(const cNavimap& map, const _sCamera& camera, const _sViewport& vp,
+               const _sSerial::_sVector3d& point)
+{
+    _sSerial::_sMatrix44 viewProjection;
+    viewProjection.setMul(camera.mProjection, camera.mView);
+    _sSerial::_sVector3d out;
+    map.getScreenPosition(viewProjection, point, vp, out);
+    return {float(vp.x) + out.x, float(vp.y) + out.y};
+}
+
+} // namespace
+
+TEST_F(RaceMapGl, TheCoursesMapModelLoadsFromItsRecordAndDrawsTheRoadOverThePlate)
+{
+    packs->resetCurrent();
+    packs->setCurrent(cVeloPackManager::AP_GAME);
+    cVeloGamePack* pack = packs->getGamePack();
+    ASSERT_NE(pack, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeRace(210.0f, 180.0f, true));
+    cCourseModel* course = race->getCourse()->getModel();
+    ASSERT_NE(course->_pNavimap, nullptr);
+    const cNavimap& map = *course->_pNavimap;
+    // The record's "Navimap" names the generated map as it names the course's other files.
+    const cCourseData* record = cCourseDB::_pInstance->get(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->naviMap, "./data/COURSE/KIRIMI/navimap.nav");
+    ASSERT_NE(map.mapScene, nullptr) << "the map file reads as a scene";
+    ASSERT_NE(map.mapModel, nullptr) << "the map model is built on its shape header 0";
+    pack->initialize(5);
+    pack->initRace(2);
+    ready(-3016);
+    for (int i = 0; i < 400 && race->getState() != cRace::RACE_STATE_RACE; ++i)
+        quietStep();
+    ASSERT_EQ(race->getState(), cRace::RACE_STATE_RACE);
+    pack->onDrawStanding(true);
+    _sViewport vp;
+    _sSceneManager* pass = r().getPass(cNavimap::kSCENE_MANAGER);
+    pass->getViewport(&vp);
+    const _sCamera* camera = pass->getAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    step();
+    step();
+
+    // The road 30 units ahead of the player's car (15 points of 2 m), clear of both icons, and a
+    // place 30 units to its left that no stretch of the road comes near.
+    const cPathUtil* centre = race->getCourse()->getCenterPath();
+    const float at = programs[0]->pathPos + 15.0f;
+    const _sSerial::_sVector3d road = centre->getPointEx(at);
+    const _sSerial::_sVector3d along = centre->getPointEx(at + 1.0f) - centre->getPointEx(at - 1.0f);
+    const float length = std::hypot(along.x, along.z);
+    ASSERT_GT(length, 0.0f);
+    const _sSerial::_sVector3d off{road.x - along.z / length * 30.0f, road.y,
+                                   road.z + along.x / length * 30.0f};
+    for (long k = 0; k < long(centre->pointCount); ++k) {
+        const _sSerial::_sVector3d p = centre->getPoint(k);
+        ASSERT_GT(std::hypot(p.x - off.x, p.z - off.z), 3.0f * coursegen::kMAP_HALF_WIDTH) << k;
+    }
+    const MapPixel onRoad = onMap(map, *camera, vp, road);
+    const MapPixel beside = onMap(map, *camera, vp, off);
+    for (const MapPixel& p : {onRoad, beside}) {
+        ASSERT_GT(p.x, float(vp.x) + 8.0f);
+        ASSERT_LT(p.x, float(vp.x + vp.width) - 8.0f);
+        ASSERT_GT(p.y, float(vp.y) + 8.0f);
+        ASSERT_LT(p.y, float(vp.y + vp.height) - 8.0f);
+    }
+    // The road in the map's colour, the plate 100 below the car hidden behind it; beside the
+    // road the plate's black at alpha 0x19 darkens the race's frame.
+    const uint32_t roadShown = screenPixel(onRoad);
+    EXPECT_TRUE(near(roadShown, coursegen::kMAP_COLOUR, 6))
+        << "road at " << onRoad.x << "," << onRoad.y << ": " << std::hex << roadShown;
+    const uint32_t besideShown = screenPixel(beside);
+    // The player's icon stays over the road.
+    const MapPixel me = mapPlace(vp, race->getActor(0)->carState, race->getActor(0)->carState);
+    EXPECT_TRUE(near(screenPixel(me), scenegen::kNaviIconPlayerColour, 16))
+        << std::hex << screenPixel(me);
+
+    // Hidden, the map draws nothing: the race's own frame shows at both places.
+    course->setNavimapVisible(false);
+    step();
+    const uint32_t roadHidden = screenPixel(onRoad);
+    const uint32_t besideHidden = screenPixel(beside);
+    EXPECT_FALSE(near(roadHidden, coursegen::kMAP_COLOUR, 20)) << std::hex << roadHidden;
+    const float keep = 1.0f - float(cNavimap::kPLATE_COLOUR >> 24) / 255.0f;
+    EXPECT_NE(besideShown, besideHidden);
+    EXPECT_TRUE(near(besideShown, tinted(besideHidden, keep, keep, keep), 2))
+        << "beside the road at " << beside.x << "," << beside.y << ": " << std::hex
+        << besideShown << " shown, " << besideHidden << " hidden";
     packs->resetCurrent();
 }

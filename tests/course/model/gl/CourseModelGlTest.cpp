@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/cFileUtil.h"
 #include "app/cPathUtil.h"
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
@@ -25,7 +26,11 @@
 #include "course/model/cOcclusionRender.h"
 #include "course/model/cPathGalleryObject.h"
 #include "course/model/cPathTreeObjectEx.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sDisplayList.h"
 #include "engine/database/opengl/sGeometry.h"
+#include "engine/database/sShape.h"
+#include "engine/database/sShapeHeader.h"
 #include "engine/vertex/sVertexArray.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "player/database/cCourseDB.h"
@@ -939,6 +944,24 @@ TEST_F(CourseModelGlTest, TheArchiveServesTheSceneryAndNoVisibilityIsComputed)
     for (const char* scene : {"TreeModelData.efo", "GalleryModel.efo"})
         ASSERT_EQ(std::remove((std::string("data/COURSE/KIRIMI/Day_Dry/") + scene).c_str()), 0);
     ASSERT_TRUE(db->openArchive(cCourseDB::kARCHIVE_PATH));
+    // The record's map under the name the course model hands to the map is the archive's copy
+    // of the generated map: one shape header, a ribbon of two vertices per centre point.
+    {
+        const cCourseData* kirimi = db->get(0);
+        ASSERT_NE(kirimi, nullptr);
+        const std::string map =
+            cCourseModel::redirect(kirimi->naviMap, cCourseModel::archiveVolume());
+        EXPECT_EQ(map, "COURSE:COURSE/KIRIMI/navimap.nav");
+        _sSerial::_sSceneDatabase* scene = cFileUtil::createSceneDatabaseFromFile(map.c_str());
+        ASSERT_NE(scene, nullptr) << map;
+        ASSERT_EQ(scene->getShapeHeaderNumber(), 1);
+        const _sSerial::_sShapeHeader* header = scene->getShapeHeader(0);
+        ASSERT_TRUE(header && header->shape.getSize() == 1 && header->shape[0]->displayList);
+        const _sSerial::_sGeometry* geometry = header->shape[0]->displayList->geometry;
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(geometry->vertexNumber, uint32_t(2 * s_points));
+        scene->destroy();
+    }
     const uint64_t queries = cOcclusionRender::s_ulQueryCount;
     cCourseModel* model = create(0);
     ASSERT_NE(model, nullptr);
