@@ -27,7 +27,7 @@ struct Line
 };
 
 // The lines in view with the cursor on `cursor` (a view of many element types: the car
-// specifications and their part lists).
+// set-ups and their part lists).
 std::vector<Line> linesInView(const sCardViewerImages& images, const sCardViewerEdit& edit)
 {
     std::vector<Line> lines;
@@ -82,7 +82,7 @@ void BM_CardViewerPass(benchmark::State& state)
     state.counters["frame_percent"] = 100.0 * t.ours / kFRAME_SECONDS;
     state.counters["entries"] = screen.count;
 }
-// Cursor lines: the top (counters, flag word, basic fields), the car specifications, the avatar
+// Cursor lines: the top (counters, flag word, basic fields), the car set-ups, the avatar
 // stock's bits and the time records.
 BENCHMARK(BM_CardViewerPass)->Arg(0)->Arg(60)->Arg(150)->Arg(200)->Iterations(20000);
 

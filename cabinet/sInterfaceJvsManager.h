@@ -10,7 +10,7 @@
 // records keep the last decoded inputs.
 //
 // Node detection (initialize) resets the bus and assigns addresses 1, 2, ... until no board takes
-// one. A node "fulfils the game spec" when its feature report offers 2 players of at least 6
+// one. A node "fulfils the game's needs" when its feature report offers 2 players of at least 6
 // switches, a coin chute, 3 analogue channels and 16 general outputs; a board that does not is
 // still used, and the input device raises error 12 for it.
 #include <cstddef>

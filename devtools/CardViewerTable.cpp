@@ -15,7 +15,7 @@ constexpr int32_t IMG = AREA_IMAGE;
 
 } // namespace
 
-// One car specification of the card (96 bytes from `at`), rows 33 to 47 and their repeats.
+// One car set-up of the card (96 bytes from `at`), rows 33 to 47 and their repeats.
 #define CAR_SPEC_ROWS(n, at)                                                                     \
     {E, "Progr.carSpec" #n ".nCarID", IMG, (at) + 0, TYPE_U16, 1, 0},                            \
         {E, "Progr.carSpec" #n ".nColorIdx", IMG, (at) + 2, TYPE_U16, 1, 0},                     \
@@ -111,7 +111,7 @@ const sCardViewerRow dv[] = {
 
 namespace {
 
-// One car specification as the Shift keys write it; the fields not listed are 0.
+// One car set-up as the Shift keys write it; the fields not listed are 0.
 struct CarSpec
 {
     uint16_t carId, colour, tune;

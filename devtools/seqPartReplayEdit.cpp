@@ -201,7 +201,7 @@ bool seqPartReplayEdit::cCar::bind()
     carSpec = spec;
     userWord = 0;
     engineSoundKind = 0;
-    // The record is looked up again through the spec the base now holds.
+    // The record is looked up again through the car set-up the base now holds.
     carRecord = db->getCar(carSpec->carId);
     if (carRecord == nullptr)
         return false;

@@ -111,7 +111,7 @@ void raceTestCarRecord(cCarSpec& spec)
         spec.carFlag = car->defaultSpec->carFlag;
 }
 
-// The spec as a new character holds it: no car, colour 0, cleared fields, empty part slots.
+// The car set-up as a new character holds it: no car, colour 0, cleared fields, empty part slots.
 void raceTestResetSpec(cCarSpec& spec)
 {
     spec.init();

@@ -219,7 +219,7 @@ void seqShaderModelTest::onCreate(void*)
                           : none);
     cCarModelFactory::setWheelPositions(0x0000, &carState1);
 
-    // Each model keeps its own copy of the spec, so the colours stay its own.
+    // Each model keeps its own copy of the car set-up (cCarSpec), so the colours stay its own.
     for (int i = 0; i < 3; ++i) {
         cCarSpec* own = new cCarSpec(spec);
         if (i == 1)
