@@ -14,6 +14,7 @@
 // hinted queries as a share of a 60 Hz frame (aim: under 0.5%). Before timing, the whole drive is
 // answered all three ways and the benchmark refuses to time answers that differ.
 #include "bench/BenchFolder.h"
+#include "bench/BenchRoad.h"
 #include "bench/BenchStats.h"
 #include "course/RoadSolver.h"
 #include "course/cCourseCollision.h"
@@ -243,19 +244,12 @@ void BM_RoadCollisionCarFrame(benchmark::State& state)
 {
     BenchFolder folder(kFOLDER_STEM);
     const coursegen::RoadMesh mesh = coursegen::benchRoad();
-    const std::string file = folder.path() + "/bench.col";
-    std::string error;
-    if (folder.path().empty() || !coursegen::writeWhole(file, coursegen::writeRoadFile(mesh), &error)) {
-        state.SkipWithError("the bench road file was not written");
-        return;
-    }
     cCourseCollision collision;
-    collision.load(file.c_str(), "", "");
-    const _cRoad* road = cGetCurrentRoad();
-    if (road == nullptr || road->nTriangle != int32_t(mesh.triangles.size())) {
-        state.SkipWithError("the bench road was refused");
+    if (const char* why = benchstats::loadBenchRoad(folder, mesh, collision)) {
+        state.SkipWithError(why);
         return;
     }
+    const _cRoad* road = cGetCurrentRoad();
     const std::vector<FramePoints> frames = drive(mesh);
     if (frames.size() < size_t(kFRAMES) + 1) {
         state.SkipWithError("the bench road is too short for a drive");

@@ -6,6 +6,7 @@
 // medians of the per-iteration times: ours_ms, reference_ms and ratio (ours / reference; the aim
 // is at most 1.2). Before timing, both are checked to make the same number of calls.
 #include "bench/BenchFolder.h"
+#include "bench/BenchRoad.h"
 #include "bench/BenchStats.h"
 #include "course/RoadSolver.h"
 #include "course/cCourseCollision.h"
@@ -83,17 +84,9 @@ void BM_SidePathsVsPlainProbes(benchmark::State& state)
 {
     benchstats::BenchFolder folder("side_path_bench");
     const coursegen::RoadMesh mesh = coursegen::benchRoad();
-    const std::string file = folder.path() + "/bench.col";
-    std::string error;
-    if (folder.path().empty() || !coursegen::writeWhole(file, coursegen::writeRoadFile(mesh), &error)) {
-        state.SkipWithError("the bench road file was not written");
-        return;
-    }
     cCourseCollision collision;
-    collision.load(file.c_str(), "", "");
-    const _cRoad* road = cGetCurrentRoad();
-    if (road == nullptr || road->nTriangle != int32_t(mesh.triangles.size())) {
-        state.SkipWithError("the bench road was refused");
+    if (const char* why = benchstats::loadBenchRoad(folder, mesh, collision)) {
+        state.SkipWithError(why);
         return;
     }
     const std::vector<_sVector3d> points = centreLine(mesh);
