@@ -11,6 +11,7 @@
 #include "course/model/cCourseModel.h"
 #include "devtools/editors/cShaderParamBlenderEditor.h"
 #include "devtools/editors/cSimpleCarSelector.h"
+#include "devtools/editors/GuiBuild.h"
 #include "devtools/gui/cButtonGUI.h"
 #include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/gui/cGUIControl.h"
@@ -45,21 +46,10 @@ constexpr float kRACE_TEST_FOV_MAX = 180.0f;
 constexpr float kRACE_TEST_NEW_DIRECTION_RANGE = 20.0f;
 constexpr float kRACE_TEST_NEW_INTENSITY_RANGE = 10.0f;
 
-template <class Kind>
-Kind* raceTestControl(cGUIControl* page, const char* name, long column, long row)
-{
-    Kind* made = new Kind;
-    made->initialize();
-    made->setName(name);
-    made->setPosition(column, row);
-    page->appendControl(made);
-    return made;
-}
-
 cSliderGUI* raceTestSlider(cGUIControl* page, const char* name, long column, long row, float width, float minimum,
                    float maximum)
 {
-    cSliderGUI* made = raceTestControl<cSliderGUI>(page, name, column, row);
+    cSliderGUI* made = guibuild::make<cSliderGUI>(page, name, column, row);
     made->setSize(width, kRACE_TEST_SLIDER_HEIGHT);
     made->setRange(minimum, maximum);
     return made;
@@ -96,17 +86,17 @@ void seqRaceTest::initializeUI()
     light->initialize();
     light->setName("LIGHT");
     light->setEnableVisible(false);
-    lightList = raceTestControl<cListBoxGUI>(light, "LIGHT_LIST", 1, 1);
+    lightList = guibuild::make<cListBoxGUI>(light, "LIGHT_LIST", 1, 1);
     lightList->setSize(104.0f, 20.0f);
-    addButton = raceTestControl<cButtonGUI>(light, "ADD", 15, 1);
+    addButton = guibuild::make<cButtonGUI>(light, "ADD", 15, 1);
     addButton->setSize(56.0f, 20.0f);
-    saveButton = raceTestControl<cButtonGUI>(light, "SAVE", 38, 1);
+    saveButton = guibuild::make<cButtonGUI>(light, "SAVE", 38, 1);
     saveButton->setSize(36.0f, 20.0f);
-    loadButton = raceTestControl<cButtonGUI>(light, "LOAD", 44, 1);
+    loadButton = guibuild::make<cButtonGUI>(light, "LOAD", 44, 1);
     loadButton->setSize(36.0f, 20.0f);
-    removeButton = raceTestControl<cButtonGUI>(light, "REMOVE", 15, 3);
+    removeButton = guibuild::make<cButtonGUI>(light, "REMOVE", 15, 3);
     removeButton->setSize(56.0f, 20.0f);
-    showVector = raceTestControl<cCheckBoxGUI>(light, "SHOW VECTOR", 35, 3);
+    showVector = guibuild::make<cCheckBoxGUI>(light, "SHOW VECTOR", 35, 3);
     showVector->setCheck(true);
     illuminanceSlider = raceTestSlider(light, "ILLUMINANCE INTENSITY", 15, 5, kRACE_TEST_SLIDER_WIDTH, 0.0f, kRACE_TEST_LIGHT_MAX);
     illuminanceSlider->setValue(0.0f);
@@ -119,16 +109,16 @@ void seqRaceTest::initializeUI()
     misc->initialize();
     misc->setName("MISC");
     misc->setEnableVisible(false);
-    visibleShape = raceTestControl<cRadioButtonGUI>(misc, "VISIBLE_SHAPE", 1, 1);
+    visibleShape = guibuild::make<cRadioButtonGUI>(misc, "VISIBLE_SHAPE", 1, 1);
     visibleShape->appendItem("DRAW ALL SHAPES", 0, true);
     visibleShape->appendItem("DRAW FOR DEMO", 1, true);
     visibleShape->appendItem("DRAW FOR HILLCRIMB", 2, true);
     visibleShape->appendItem("DRAW FOR DOWNHILL", 3, true);
     visibleShape->setSelectedItem(0);
-    sunVector[0] = raceTestControl<cStaticGUI>(misc, "SUN VECTOR X:", 1, 6);
-    sunVector[1] = raceTestControl<cStaticGUI>(misc, "SUN VECTOR Y:", 1, 7);
-    sunVector[2] = raceTestControl<cStaticGUI>(misc, "SUN VECTOR Z:", 1, 8);
-    raceTestControl<cStaticGUI>(misc, "VIEWER CAMERA", 1, 10);
+    sunVector[0] = guibuild::make<cStaticGUI>(misc, "SUN VECTOR X:", 1, 6);
+    sunVector[1] = guibuild::make<cStaticGUI>(misc, "SUN VECTOR Y:", 1, 7);
+    sunVector[2] = guibuild::make<cStaticGUI>(misc, "SUN VECTOR Z:", 1, 8);
+    guibuild::make<cStaticGUI>(misc, "VIEWER CAMERA", 1, 10);
     cameraRadio = new cRadioButtonGUI;
     cameraRadio->initialize();
     cameraRadio->setPosition(3, 11);
@@ -137,14 +127,14 @@ void seqRaceTest::initializeUI()
     cameraRadio->appendItem("NORMAL", int32_t(viewerSlot), true);
     cameraRadio->appendItem("ORBIT", int32_t(orbitSlot), true);
     cameraRadio->setSelectedItem(int32_t(viewerSlot));
-    tracePosition = raceTestControl<cCheckBoxGUI>(misc, "TRACE POSITION", 13, 12);
+    tracePosition = guibuild::make<cCheckBoxGUI>(misc, "TRACE POSITION", 13, 12);
     tracePosition->setEnableCheck(false);
-    traceRotation = raceTestControl<cCheckBoxGUI>(misc, "TRACE ROTATION", 13, 13);
+    traceRotation = guibuild::make<cCheckBoxGUI>(misc, "TRACE ROTATION", 13, 13);
     traceRotation->setEnableCheck(false);
     fovSlider = raceTestSlider(misc, "FOV Y", 1, 15, kRACE_TEST_SLIDER_WIDTH, kRACE_TEST_FOV_MIN, kRACE_TEST_FOV_MAX);
     if (const cCamera* camera = raceTestCurrentCamera())
         fovSlider->setValue(camera->fov * kRADIANS_TO_DEGREES);
-    viewCollision = raceTestControl<cCheckBoxGUI>(misc, "VIEW COLLISION POLYGON", 1, 17);
+    viewCollision = guibuild::make<cCheckBoxGUI>(misc, "VIEW COLLISION POLYGON", 1, 17);
     pathOffsetSlider = raceTestSlider(misc, "PATH POINT CAR OFFSET", 1, 19, kRACE_TEST_SLIDER_WIDTH, -50.0f, 50.0f);
     pathOffsetSlider->setValue(0.0f);
     if (tabs != nullptr) {
@@ -161,7 +151,7 @@ void seqRaceTest::initializeUI()
     carPanel = new cGUIControl;
     carPanel->initialize();
     carPanel->setEnableVisible(false);
-    auto* carTabs = raceTestControl<cTabGUI>(carPanel, "CAR_TABS", 4, 10);
+    auto* carTabs = guibuild::make<cTabGUI>(carPanel, "CAR_TABS", 4, 10);
     carTabs->setSize(720.0f, 432.0f);
     carSelector = new cSimpleCarSelector;
     carSelector->initialize(true);
@@ -170,18 +160,18 @@ void seqRaceTest::initializeUI()
     auto* effects = new cGUIControl;
     effects->initialize();
     carTabs->appendControl(effects);
-    brakeRotor = raceTestControl<cCheckBoxGUI>(effects, "ENABLE BRAKE ROTOR", 19, 1);
+    brakeRotor = guibuild::make<cCheckBoxGUI>(effects, "ENABLE BRAKE ROTOR", 19, 1);
     static const char* const kWHEELS[4] = {"FL", "FR", "RL", "RR"};
     for (int i = 0; i < 4; ++i) {
-        raceTestControl<cStaticGUI>(effects, kWHEELS[i], 24 + 20 * (i % 2), (i / 2) + 2);
+        guibuild::make<cStaticGUI>(effects, kWHEELS[i], 24 + 20 * (i % 2), (i / 2) + 2);
         brakeSliders[i] = raceTestSlider(effects, "BRAKE_ROTOR", 27 + 20 * (i % 2), (i / 2) + 1, kRACE_TEST_BRAKE_WIDTH, 0.0f, 1.0f);
         brakeSliders[i]->setValue(0.0f);
         brakeSliders[i]->setEnableDragging(brakeRotor->isChecked());
         brakeSliders[i]->setEnableShowLabel(false);
     }
-    coneLight = raceTestControl<cCheckBoxGUI>(effects, "ENABLE DRAW LIGHT CONE", 1, 20);
-    lightGlare = raceTestControl<cCheckBoxGUI>(effects, "ENABLE DRAW LIGHT GLARE EFFECT", 1, 21);
-    auraRank = raceTestControl<cRadioButtonGUI>(effects, "AURA RANK", 20, 4);
+    coneLight = guibuild::make<cCheckBoxGUI>(effects, "ENABLE DRAW LIGHT CONE", 1, 20);
+    lightGlare = guibuild::make<cCheckBoxGUI>(effects, "ENABLE DRAW LIGHT GLARE EFFECT", 1, 21);
+    auraRank = guibuild::make<cRadioButtonGUI>(effects, "AURA RANK", 20, 4);
     static const char* const kRANKS[7] = {"SS", "S1", "S2", "S3", "A1", "A2", "A3"};
     for (int32_t i = 0; i < 7; ++i)
         auraRank->appendItem(kRANKS[i], i, true);

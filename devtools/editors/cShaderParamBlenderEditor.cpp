@@ -5,6 +5,7 @@
 
 #include "course/model/cCourseModel.h"
 #include "devtools/editors/cShaderParamEditor.h"
+#include "devtools/editors/GuiBuild.h"
 #include "devtools/gui/cButtonGUI.h"
 #include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/gui/cGUIControl.h"
@@ -25,17 +26,6 @@ constexpr int32_t kBLEND_END = 5;
 constexpr int32_t kBLEND_SCATTERING = 0;
 constexpr int32_t kBLEND_CAR_FOG = 1;
 constexpr int32_t kBLEND_EFFECT = 2;
-
-template <class Kind>
-Kind* blenderControl(cGUIControl* page, const char* name, long column, long row)
-{
-    Kind* made = new Kind;
-    made->initialize();
-    made->setName(name);
-    made->setPosition(column, row);
-    page->appendControl(made);
-    return made;
-}
 
 // "<prefix>%4d".
 void relabel(cStaticGUI* label, const char* prefix, unsigned long value)
@@ -81,30 +71,30 @@ void cShaderParamBlenderEditor::initialize(cCarShader* car, cCourseShader* cours
     editor->getTabUI()->appendControl(0, page);
     editor->getTabUI()->setEnableVisibleTab("BLENDER");
 
-    blenderControl<cStaticGUI>(page, "EDIT TARGET:", 2, 1);
-    targetRadio = blenderControl<cRadioButtonGUI>(page, "TARGET_RADIO", 3, 2);
+    guibuild::make<cStaticGUI>(page, "EDIT TARGET:", 2, 1);
+    targetRadio = guibuild::make<cRadioButtonGUI>(page, "TARGET_RADIO", 3, 2);
     targetRadio->appendItem("RACE", TARGET_RACE, true);
     targetRadio->appendItem("DEMO", TARGET_DEMO, true);
     targetRadio->setSelectedItem(TARGET_RACE);
-    blenderControl<cStaticGUI>(page, "EDIT SUB TARGET:", 18, 1);
-    subTargetRadio = blenderControl<cRadioButtonGUI>(page, "SUB_TARGET_RADIO", 19, 2);
+    guibuild::make<cStaticGUI>(page, "EDIT SUB TARGET:", 18, 1);
+    subTargetRadio = guibuild::make<cRadioButtonGUI>(page, "SUB_TARGET_RADIO", 19, 2);
     subTargetRadio->appendItem("NONE  (enable blender)", SUB_TARGET_NONE, true);
     subTargetRadio->appendItem("BEGIN (disable blender)", SUB_TARGET_BEGIN, true);
     subTargetRadio->appendItem("END   (disable blender)", SUB_TARGET_END, true);
     subTargetRadio->setSelectedItem(SUB_TARGET_NONE);
-    currentPointLabel = blenderControl<cStaticGUI>(page, "CURRENT PATH POINT: 0", 2, 6);
-    currentToBegin = blenderControl<cButtonGUI>(page, "CURRENT TO BEGIN", 3, 7);
+    currentPointLabel = guibuild::make<cStaticGUI>(page, "CURRENT PATH POINT: 0", 2, 6);
+    currentToBegin = guibuild::make<cButtonGUI>(page, "CURRENT TO BEGIN", 3, 7);
     currentToBegin->setSize(132, 20);
-    currentToEnd = blenderControl<cButtonGUI>(page, "CURRENT TO END", 22, 7);
+    currentToEnd = guibuild::make<cButtonGUI>(page, "CURRENT TO END", 22, 7);
     currentToEnd->setSize(132, 20);
-    beginPointLabel = blenderControl<cStaticGUI>(page, "dummy", 0, 0);
+    beginPointLabel = guibuild::make<cStaticGUI>(page, "dummy", 0, 0);
     beginPointLabel->setScreenPosition(28, 136);
-    endPointLabel = blenderControl<cStaticGUI>(page, "dummy", 0, 0);
+    endPointLabel = guibuild::make<cStaticGUI>(page, "dummy", 0, 0);
     endPointLabel->setScreenPosition(180, 136);
-    loopBlend = blenderControl<cCheckBoxGUI>(page, "LOOP BLEND", 3, 11);
-    saveButton = blenderControl<cButtonGUI>(page, "SAVE", 2, 13);
+    loopBlend = guibuild::make<cCheckBoxGUI>(page, "LOOP BLEND", 3, 11);
+    saveButton = guibuild::make<cButtonGUI>(page, "SAVE", 2, 13);
     saveButton->setSize(36, 20);
-    loadButton = blenderControl<cButtonGUI>(page, "LOAD", 8, 13);
+    loadButton = guibuild::make<cButtonGUI>(page, "LOAD", 8, 13);
     loadButton->setSize(36, 20);
 }
 

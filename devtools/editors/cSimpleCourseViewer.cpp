@@ -6,6 +6,7 @@
 
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
+#include "devtools/editors/GuiBuild.h"
 #include "devtools/gui/cButtonGUI.h"
 #include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/gui/cGUIControl.h"
@@ -73,11 +74,7 @@ void setFile(char (&to)[128], const char* folder, const char* file)
 template <class Kind>
 Kind* control(const char* name, long column, long row)
 {
-    Kind* made = new Kind;
-    made->initialize();
-    made->setName(name);
-    made->setPosition(column, row);
-    return made;
+    return guibuild::make<Kind>(nullptr, name, column, row);
 }
 
 cRadioButtonGUI* radio(const char* name, long column, long row)
