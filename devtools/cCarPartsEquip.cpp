@@ -68,6 +68,11 @@ void cCarPartsEquip::setDefaultPartsList(const unsigned short* list)
 
 bool cCarPartsEquip::addValidPartsList(unsigned short id)
 {
+    // An id of the end marks' range would end the list where it stands and hide what follows.
+    if (isListEnd(id)) {
+        nuvo::Platform::printf("equipped list: %04x is an end mark, not added\n", id);
+        return false;
+    }
     const int n = listLength(equippedList);
     if (n >= kLIST_SLOTS - 1) {
         nuvo::Platform::printf("equipped list full: %04x not added\n", id);

@@ -221,6 +221,12 @@ TEST(CarPartsEquip, ListsHoldThirtyOneIdsAndTheEndMark)
     for (uint16_t k = 0; k < 31; ++k)
         EXPECT_TRUE(e.addValidPartsList(uint16_t(0x6000 + (k << 8)))) << k;
     EXPECT_FALSE(e.addValidPartsList(0x7F00)) << "the 32nd append is refused";
+    e.removeValidPartsList(0x6000 + (30 << 8));
+    // An id in the end marks' range would cut the list short.
+    EXPECT_FALSE(e.addValidPartsList(0xFF05));
+    EXPECT_EQ(cCarPartsEquip::listLength(e.equippedList), 30);
+    EXPECT_EQ(e.equippedList[30], 0xFF00);
+    EXPECT_TRUE(e.addValidPartsList(uint16_t(0x6000 + (30 << 8))));
     EXPECT_EQ(e.equippedList[31], 0xFF00);
     EXPECT_EQ(cCarPartsEquip::listLength(e.equippedList), 31);
     // Three defaults kept plus 31 equipped: the build list keeps 31 and its end mark.
