@@ -8,6 +8,7 @@
 #include "cabinet/sInterface.h"
 #include "carmodel/cache/cCarModelFactory.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cNumberPlateTexture.h"
 #include "carmodel/state/cCarState.h"
 #include "course/model/cCourseModel.h"
 #include "devtools/DevToolRegistry.h"
@@ -128,6 +129,8 @@ void seqSnapshotCar::onCreate(void*)
     spec->setPartsList(defaultParts(first));
     if (first && first->defaultSpec)
         spec->carFlag = first->defaultSpec->carFlag;
+    plateTexture = new cNumberPlateTexture;
+    plateTexture->initialize(_sSerial::_sColor8(kDUMMY_PLATE_COLOR));
     rebuildCarModel();
     if (carModel)
         carModel->setEnableDrawHumanModel(false);
@@ -286,6 +289,12 @@ void seqSnapshotCar::onUpdate(void*)
         serializeCamera(snapshot::cameraStatePath(selectedSlot()).c_str());
     if (loadButton->isOnReleased())
         deserializeCamera(snapshot::cameraStatePath(selectedSlot()).c_str());
+    if (useDummyPlate->isOnReleased() && carModel) {
+        if (useDummyPlate->isChecked())
+            carModel->replaceNumberPlateTexture(plateTexture);
+        else
+            carModel->resetNumberPlateTexture();
+    }
     if (showDriver->isOnReleased() && carModel)
         carModel->setEnableDrawHumanModel(showDriver->isChecked());
 }
@@ -309,9 +318,16 @@ void seqSnapshotCar::onExit(void*)
         root = nullptr;
     }
     if (carModel) {
+        carModel->resetNumberPlateTexture();
         carModel->destroy();
         delete carModel;
         carModel = nullptr;
+    }
+    // After the car: its materials held the plain plate until it was destroyed.
+    if (plateTexture) {
+        plateTexture->destroy();
+        delete plateTexture;
+        plateTexture = nullptr;
     }
     delete spec;
     spec = nullptr;
@@ -420,6 +436,8 @@ void seqSnapshotCar::rebuildCarModel()
     carModel = new cCarModel(spec);
     // Built at once: the next command's frame draws the whole car.
     carModel->create(0, 0, true, true, false, true, nullptr, nullptr, 0, false);
+    if (useDummyPlate && useDummyPlate->isChecked())
+        carModel->replaceNumberPlateTexture(plateTexture);
     if (showDriver)
         carModel->setEnableDrawHumanModel(showDriver->isChecked());
 }

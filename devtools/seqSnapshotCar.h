@@ -22,6 +22,7 @@ struct cCarState;
 class cCheckBoxGUI;
 class cCourseModel;
 class cGUIControl;
+class cNumberPlateTexture;
 class cRadioButtonGUI;
 class cTabGUI;
 class cViewerCamera;
@@ -31,11 +32,14 @@ class seqSnapshotCar : public cSequence
 public:
     static constexpr uint32_t kSCENE_MANAGER_FRAME = 12;
     static constexpr float kCAR_RADIUS = 3.5f;
+    // The plain plate "USE DUMMY NUMBER PLATE" shows: black, slightly translucent.
+    static constexpr uint32_t kDUMMY_PLATE_COLOR = 0xE6000000u;
 
     cCourseModel* courseModel = nullptr;
     cCarSpec* spec = nullptr;
     cCarState* carState = nullptr;
     cCarModel* carModel = nullptr;
+    cNumberPlateTexture* plateTexture = nullptr;
     cViewerCamera* viewerCamera = nullptr;
     cCamera* secondCamera = nullptr;
     long viewerCameraSlot = -1;

@@ -6,6 +6,7 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/common/sTextureImage.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/render/sScene.h"
 #include "engine/scene/math/sColor8.h"
 #include "render/objects/cResourceStorage.h"
 
@@ -118,6 +119,21 @@ void cNumberPlateTexture::initialize(cResourceStorage* storage, const cNumberPla
     m_pHomeCity = storage->getTGAImage(s_szHomeCityTexture);
     m_pNumeric = storage->getTGAImage(s_szNumericTexture);
     draw(plate, carFlags);
+}
+
+void cNumberPlateTexture::initialize(const _sSerial::_sColor8& color)
+{
+    destroy();
+    m_pHomeCity = nullptr;
+    m_pNumeric = nullptr;
+    _sSerial::_sTexture::registerClass();
+    m_pTexture = _sSerial::_sTexture::_create();
+    if (!m_pTexture)
+        return;
+    m_pTexture->name.set(s_szReplacedTextureName);
+    _sScene::createTexture(m_pTexture, kDUMMY_WIDTH, kDUMMY_HEIGHT, 1);
+    clearTexture(lockedPixels(m_pTexture), m_pTexture->width, m_pTexture->height, color);
+    markChanged(m_pTexture);
 }
 
 void cNumberPlateTexture::reinitialize(const cNumberPlate* plate, unsigned long carFlags)

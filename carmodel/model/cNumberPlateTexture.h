@@ -31,6 +31,12 @@ public:
     bool isReplacedTexture(const _sSerial::_sTexture* texture) const override;
 
     void initialize(cResourceStorage* storage, const cNumberPlate* plate, unsigned long carFlags);
+    // A plain plate of one colour, named as the scenes' plate texture so that a car shows it in
+    // place of its own plate; it needs neither the glyph sheets nor the plate model. A texture
+    // made before is released first.
+    static constexpr unsigned long kDUMMY_WIDTH = 256;
+    static constexpr unsigned long kDUMMY_HEIGHT = 128;
+    void initialize(const _sSerial::_sColor8& color);
     void reinitialize(const cNumberPlate* plate, unsigned long carFlags);
     static void drawPlate(uint8_t* pixels, unsigned long width, unsigned long height,
                           const cNumberPlate& plate, unsigned long carFlags,

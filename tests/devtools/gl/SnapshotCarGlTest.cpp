@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,12 +26,14 @@
 #include "app/main/cApplication.h"
 #include "cabinet/cUi.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cNumberPlateTexture.h"
 #include "carmodel/state/cCarState.h"
 #include "devtools/SnapshotBatch.h"
 #include "devtools/cResourceChecker.h"
 #include "devtools/seqCarLoadTest.h"
 #include "devtools/seqSnapshotCar.h"
 #include "devtools/seqTest.h"
+#include "engine/database/opengl/sTexture.h"
 #include "engine/render/gl/DdsImage.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
@@ -38,6 +41,7 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "race/camera/cViewerCamera.h"
 #include "render/cRenderer.h"
+#include "render/objects/cCarObject.h"
 #include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/carmodel/GeneratedCarDB.h"
@@ -45,6 +49,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/render/gl/RenderGlSupport.h"
 #include "tests/devtools/cars/CarsFixture.h"
+#include "tests/devtools/gui/GuiTestSupport.h"
 #include "tests/race/camera/DevInput.h"
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
@@ -242,6 +247,77 @@ TEST_F(SnapshotCarGl, TheDefaultBatchWritesABlackAndAWhitePictureOfEachCar)
     tool.onExit(nullptr);
     EXPECT_EQ(cTimer::_nCounter, timersBefore) << "the timer is given back";
     EXPECT_EQ(tool.carModel, nullptr);
+}
+
+// The textures the car's materials show where the scenes name the plate texture.
+std::set<const _sSerial::_sTexture*> plateTextures(const cCarModel& car)
+{
+    std::set<const _sSerial::_sTexture*> out;
+    for (const cCarObject* object : car.partObjects) {
+        std::set<_sSerial::_sState*> materials;
+        object->enumCurrentMaterial(materials);
+        for (_sSerial::_sState* state : materials)
+            for (int32_t i = 0; i < state->texture.getSize(); ++i)
+                if (const _sSerial::_sTexture* t = state->texture[i];
+                    t && std::strcmp(t->name.getText(), cNumberPlateTexture::s_szReplacedTextureName) == 0)
+                    out.insert(t);
+    }
+    return out;
+}
+
+TEST_F(SnapshotCarGl, TheDummyPlateStandsInForTheCarsOwnWhileItsBoxIsChecked)
+{
+    guitest::Input input;
+    seqSnapshotCar tool;
+    tool.onCreate(nullptr);
+    ASSERT_NE(tool.plateTexture, nullptr);
+    const _sSerial::_sTexture* dummy = tool.plateTexture->getTexture();
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->width, 256);
+    EXPECT_EQ(dummy->height, 128);
+    frame(tool);
+    // Every texel black at alpha 0xE6, as uploaded.
+    std::vector<uint8_t> rgba(size_t(dummy->width) * dummy->height * 4, 0xCD);
+    glBindTexture(GL_TEXTURE_2D, dummy->glTextureName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    _sRender::initializeRenderStatus();
+    size_t off = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        off += (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0 || rgba[i + 3] != 0xE6) ? 1 : 0;
+    EXPECT_EQ(off, 0u);
+
+    ASSERT_NE(tool.carModel->numberPlateTexture, nullptr);
+    const _sSerial::_sTexture* own = tool.carModel->numberPlateTexture->getTexture();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, dummy);
+    EXPECT_EQ(plateTextures(*tool.carModel), std::set<const _sSerial::_sTexture*>{own});
+
+    const auto click = [&](cGUIControl* control) {
+        long ox = 0, oy = 0;
+        control->getPositionOffset(ox, oy);
+        float x = 0, y = 0, w = 0, h = 0;
+        control->getScreenPosition(x, y);
+        control->getSize(w, h);
+        const int32_t px = int32_t(float(ox) + x + 6), py = int32_t(float(oy) + y + 6);
+        input.at(px, py, true);
+        frame(tool);
+        input.at(px, py, false);
+        frame(tool);
+    };
+    click(tool.useDummyPlate);
+    ASSERT_TRUE(tool.useDummyPlate->isChecked());
+    EXPECT_EQ(plateTextures(*tool.carModel), std::set<const _sSerial::_sTexture*>{dummy});
+    // A car built while the box is checked shows it from the start.
+    tool.onCreateDefaultCarModel(0x0001, 0);
+    EXPECT_EQ(plateTextures(*tool.carModel), std::set<const _sSerial::_sTexture*>{dummy});
+    click(tool.useDummyPlate);
+    ASSERT_FALSE(tool.useDummyPlate->isChecked());
+    EXPECT_EQ(plateTextures(*tool.carModel),
+              std::set<const _sSerial::_sTexture*>{tool.carModel->numberPlateTexture->getTexture()});
+    tool.onExit(nullptr);
+    EXPECT_EQ(tool.plateTexture, nullptr);
 }
 
 TEST_F(SnapshotCarGl, FourViewsGiveTheCameraBackAndThePartsBatchListsItsParts)
