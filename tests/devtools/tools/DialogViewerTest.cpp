@@ -1,11 +1,16 @@
 // The dialog viewer on the game's generated layouts (layoutgen --game) with a clock the test
 // moves: every message of the three tables opened in its dialog and closed on the keys, the
-// 500 ms lockout, the wraps, one key a frame; and the layout test's one-frame run.
+// 500 ms lockout, the wraps, one key a frame; the layout test's one-frame run and the layout
+// generator's steps.
 #include "devtools/seqDialogViewer.h"
+#include "devtools/seqVeloGenerator.h"
 #include "devtools/seqVelotra.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
 #include "devtools/DevToolRegistry.h"
 #include "player/sErrorMsg.h"
@@ -14,6 +19,8 @@
 #include "ui/screens/cVeloErrorDialog.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/sDialogMsg.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloObject.h"
 
 namespace {
 
@@ -194,4 +201,48 @@ TEST(VelotraLayoutTest, EndsAfterOneFrameAndReleasesWhatItHolds)
     }
     EXPECT_STREQ(DevToolRegistry::find(6)->name, "seqVelotra");
     EXPECT_STREQ(DevToolRegistry::find(19)->name, "seqDialogViewer");
+}
+
+TEST(VeloGeneratorTest, StepsInSixtiethsOfASecondSinceItWasMadeAndEndsOnEscape)
+{
+    cTimer timers; // the game clock at 0 on the host's frame time
+    const uint32_t t0 = uint32_t(cTimer::_nFrameTime);
+    cTimer* savedTimers = cTimer::_pInstance;
+    cTimer::_pInstance = &timers;
+    cUi ui;
+    cUi::pInstance = &ui;
+    const int32_t timersBefore = cTimer::_nCounter;
+    {
+        seqVeloGenerator generator(nullptr, nullptr);
+        ASSERT_GE(generator.timer, 0);
+        EXPECT_EQ(cTimer::_nCounter, timersBefore + 1);
+        ASSERT_NE(generator.object, nullptr);
+        EXPECT_EQ(generator.object->getVeloData(), generator.data);
+        EXPECT_EQ(generator.data->loaded, 0) << "nothing loads into its holder";
+        // The first step counts from the construction: 250 ms are 15 frames.
+        cTimer::advanceFrame(t0 + 250u);
+        generator.onUpdate(nullptr);
+        EXPECT_FLOAT_EQ(generator.lastStep, 15.0f);
+        cTimer::advanceFrame(t0 + 300u);
+        generator.onUpdate(nullptr);
+        EXPECT_FLOAT_EQ(generator.lastStep, 3.0f);
+        EXPECT_EQ(generator.previousElapsedMs, 250);
+        EXPECT_EQ(generator.elapsedMs, 300);
+        generator.stubTick(nullptr);
+        EXPECT_EQ(generator.life, cSequence::LIFE_RUNNING);
+        EXPECT_FLOAT_EQ(generator.object->timeScale, 1.0f);
+        const _sSerial::_sMatrix34& m = generator.object->getMatrix();
+        EXPECT_EQ(std::memcmp(&m, &_sSerial::_sMatrix34::unit, sizeof m), 0);
+        ui._ulTrigger = cUi::KEY_EXIT;
+        generator.stubTick(nullptr);
+        ui._ulTrigger = 0;
+        generator.stubTick(nullptr);
+        EXPECT_EQ(generator.life, cSequence::LIFE_DEAD);
+    }
+    EXPECT_EQ(cTimer::_nCounter, timersBefore) << "its timer is given back";
+    const sDevTool* tool = DevToolRegistry::find(25);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_STREQ(tool->name, "seqVeloGenerator");
+    cUi::pInstance = nullptr;
+    cTimer::_pInstance = savedTimers;
 }
