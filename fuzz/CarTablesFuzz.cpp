@@ -5,7 +5,8 @@
 // mark, and every lookup stays inside the records. With the developer tools linked, every car's
 // records go on through the parts list builder and the car parts equip (sets naming themselves,
 // each other and unknown ids, 0xFDxx ids): every walk ends, and every list holds at most 31 ids
-// and its end mark.
+// and its end mark; and the cars go through the all-courses-and-cars loop's cycle on one course:
+// each cycle's car is a car of the tables, in maker order, or car 0 when no maker has any.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +20,8 @@
 #if RC_FUZZ_DEVTOOLS
 #include "devtools/cCarPartsEquip.h"
 #include "devtools/editors/cPartsListBuilder.h"
+#include "devtools/seqLoopAllCourseAndCar.h"
+#include "player/database/cCourseDB.h"
 #endif
 
 namespace {
@@ -99,6 +102,42 @@ void throughPartsRules(const cCarData& car, uint16_t id)
         }
     }
 }
+
+// The loop's first cycles over the tables with one course (its eight conditions a cycle): the car
+// each cycle takes, against the tables' cars in maker order.
+void throughLoopCycles(cCarDB& db, int32_t total)
+{
+    constexpr int32_t kMOST_CYCLES = 24;
+    std::vector<uint16_t> order;
+    for (size_t m = 0; m < db.makers.size(); ++m)
+        for (size_t c = 0; c < db.makers[m].cars.size(); ++c)
+            order.push_back(uint16_t(m << 8 | c));
+    check(int32_t(order.size()) == total);
+    cCourseDB courses;
+    courses.records.emplace_back();
+    cCarDB* savedCars = cCarDB::_pInstance;
+    cCourseDB* savedCourses = cCourseDB::_pInstance;
+    cCarDB::_pInstance = &db;
+    cCourseDB::_pInstance = &courses;
+    seqLoopAllCourseAndCar loop;
+    loop.onCreate(nullptr);
+    const int32_t cycles = total + 2 < kMOST_CYCLES ? total + 2 : kMOST_CYCLES;
+    for (int32_t k = 0; k < cycles; ++k) {
+        for (int32_t n = 0; n < 8; ++n) {
+            loop.state = seqLoopAllCourseAndCar::STATE_INIT;
+            loop.tick(false);
+            check(loop.nextState == seqLoopAllCourseAndCar::STATE_COURSE_LOAD_START);
+            check(loop.courseCode == seqLoopAllCourseAndCar::codeOf(n));
+        }
+        // The first car runs two cycles; then each cycle takes the next.
+        const uint16_t expected = order.empty() ? 0x0000 : order[size_t(k == 0 ? 0 : k - 1) % order.size()];
+        check(loop.carId == expected);
+        check(order.empty() || db.getCar(loop.carId) != nullptr);
+    }
+    loop.onExit(nullptr);
+    cCourseDB::_pInstance = savedCourses;
+    cCarDB::_pInstance = savedCars;
+}
 #endif
 
 } // namespace
@@ -156,6 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     check(total == db.carTotal);
+#if RC_FUZZ_DEVTOOLS
+    throughLoopCycles(db, total);
+#endif
     check(db.getCar(0xFFFF) == nullptr && !db.isValidCarID(0xFFFF));
     return 0;
 }

@@ -5,8 +5,9 @@
 // a NUL byte, two bytes a frame; without one, decide four times): a code handed back names a
 // shown record with a model, its type's low bits and cursors within their lists. Then through the
 // developer tools' condition tables: the course table maker's work list (at most its 24 rows,
-// course indices 0 to 5 the database has, the course type's low half-byte in bits 16 to 19) and
-// the course show's flight range (inside the centre path).
+// course indices 0 to 5 the database has, the course type's low half-byte in bits 16 to 19), the
+// course show's flight range (inside the centre path) and the all-courses-and-cars loop's
+// conditions (those of the records it has, in their order, or its error without any).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/cUi.h"
 #include "devtools/seqCreateCourseTbl.h"
+#include "devtools/seqLoopAllCourseAndCar.h"
 #include "devtools/seqShowCourse.h"
 #include "devtools/seqSimpleCourseSelect.h"
 #include "engine/render/sFix.h"
@@ -157,5 +159,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(points > 0 ? end == points - seqShowCourse::kEND_MARGIN : end == 1);
         }
     }
+    // The loop takes the conditions of the courses there are, cyclically.
+    cCourseDB::_pInstance = &db;
+    {
+        using Loop = seqLoopAllCourseAndCar;
+        const int32_t shown = db.count < Loop::kCOURSES ? db.count : Loop::kCOURSES;
+        Loop loop;
+        loop.onCreate(nullptr);
+        for (int32_t i = 0; i < 2 * Loop::kCONDITIONS; ++i) {
+            loop.state = Loop::STATE_INIT;
+            loop.tick(false);
+            if (shown == 0) {
+                check(loop.nextState == Loop::STATE_ERROR && loop.errorText == Loop::kNO_COURSE);
+                break;
+            }
+            check(loop.nextState == Loop::STATE_COURSE_LOAD_START);
+            check(loop.courseCode == Loop::codeOf(i % (8 * shown)));
+        }
+        loop.onExit(nullptr);
+    }
+    cCourseDB::_pInstance = previous;
     return 0;
 }
