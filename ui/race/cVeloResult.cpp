@@ -83,7 +83,7 @@ void cVeloResult::initializeCar()
     size_t index = kNO_COURSE;
     const cCourseData* record = displayCourseRecord(&index);
     if (!record)
-        nuvo::Platform::printf("[cVeloResult] no \"%s\" course record; no display course\n",
+        nuvo::Platform::printf("[cVeloResult] no \"%s\" course record; the display course stays empty\n",
                                kDISPLAY_COURSE);
     displayCourse = new cCourseModel();
     displayCourse->initialize(record, nullptr, nullptr, displayCourseCode(index), 0, false);
