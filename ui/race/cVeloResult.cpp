@@ -83,8 +83,9 @@ void cVeloResult::initializeCar()
     size_t index = kNO_COURSE;
     const cCourseData* record = displayCourseRecord(&index);
     if (!record)
-        nuvo::Platform::printf("[cVeloResult] no \"%s\" course record; the display course stays empty\n",
-                               kDISPLAY_COURSE);
+        nuvo::Platform::printf(
+            "[cVeloResult] no \"%s\" course record; the display course stays empty\n",
+            kDISPLAY_COURSE);
     displayCourse = new cCourseModel();
     displayCourse->initialize(record, nullptr, nullptr, displayCourseCode(index), 0, false);
 
@@ -158,11 +159,13 @@ void cVeloResult::drawCar()
         // The car's specular map looks from the car towards the main camera.
         const _sSceneManager* main = _sSceneManager::get(kMAIN_FRAME);
         const _sCamera* eye = main ? main->getAttachedCamera() : nullptr;
-        _sSceneManager* pass = _sSceneManager::get(kSPECULAR_PASS + carModel->getSpecularMapIndex());
+        _sSceneManager* pass =
+            _sSceneManager::get(kSPECULAR_PASS + carModel->getSpecularMapIndex());
         _sCamera* specular = pass ? pass->getAttachedCamera() : nullptr;
         if (eye && specular) {
             specular->vEye = _sSerial::_sVector3d::zero;
-            specular->vTarget = _sSerial::_sVector3d(eye->vEye) - carModel->carMatrix.getTranslation();
+            specular->vTarget =
+                _sSerial::_sVector3d(eye->vEye) - carModel->carMatrix.getTranslation();
             specular->vUp = _sSerial::_sVector3d::unitPY;
             specular->setLookAt();
         }
