@@ -147,10 +147,10 @@ TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
     night = true;
     boxParticles = false;
     rear = true;
-    afterFireAt = {10, 50};
-    // Before it, while the layout plays (24 frames at 0.96 a frame), after it, and two frames
-    // into the second run.
-    const std::vector<int> frames = {9, 12, 20, 45, 52};
+    afterFireAt = {10, 37};
+    // Before it, while the layout plays (24 frames at 0.96 a frame), the frame after it, and
+    // two frames into the second run.
+    const std::vector<int> frames = {9, 12, 20, 36, 39};
     const std::vector<Frame> on = runFrames(true, -1, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<_sSerial::_sVector3d> muffler = mufflerAt;
