@@ -257,11 +257,12 @@ size_t bornUnder(cVeloEffect* effect, long code, const _sSerial::_sMatrix34& tur
 
 TEST_F(EffectBox, TheAuraAndTheSplashTakeTheBodysTurn)
 {
-    // A car heading 40 degrees off the course's z and pitched a little: the aura's particles are
-    // born under the body's turn times the size factor, the splash's under the body's turn, so
-    // the glow grows with the driver's class and the water is thrown back behind the car.
+    // A car turned 143 degrees round, so that the course's back is nearly its front, and
+    // pitched a little: the aura's particles are born under the body's turn times the size
+    // factor, the splash's under the body's turn, so the glow grows with the driver's class and
+    // the water is thrown back behind the car.
     cActor car(nullptr, nullptr);
-    car.carState.yaw = 0.7f;
+    car.carState.yaw = 2.5f;
     car.carState.pitch = 0.1f;
     car.carState.position = {5.0f, 1.0f, -3.0f};
     car.carState.speed = 60.0f;
@@ -280,9 +281,20 @@ TEST_F(EffectBox, TheAuraAndTheSplashTakeTheBodysTurn)
             aura.m[r][c] *= 1.5f;
     EXPECT_GT(bornUnder(box.getAura(), cVeloEffectBox::kAURA_EMITTER, aura), 0u) << "the aura";
     ASSERT_NE(box.getSplash(), nullptr);
+    const _sVector3d forward{body.m[0][2], body.m[1][2], body.m[2][2]};
     for (unsigned long w = 0; w < 4; ++w) {
         SCOPED_TRACE(w);
-        EXPECT_GT(bornUnder(box.getSplash()->getEmitter(w), 1, body), 0u) << "the columns";
+        cRawVeloEffect* wheel = box.getSplash()->getEmitter(w);
+        EXPECT_GT(bornUnder(wheel, 1, body), 0u) << "the columns";
+        // Thrown up and back along the car's own axes, not the course's.
+        auto* columns = static_cast<cVlmParticleEmitter*>(
+            wheel->getMomOfKind(1, _vlmCustomParticle::GetId()));
+        ASSERT_NE(columns, nullptr);
+        for (const _stParticlePV* p = columns->liveHead(); p != nullptr; p = p->next) {
+            const _sVector3d v{p->startVelocity.x, p->startVelocity.y, p->startVelocity.z};
+            EXPECT_LT(v.dot(forward), 0.0f) << "behind the wheel";
+            EXPECT_GT(v.y, 0.0f) << "up";
+        }
     }
     box.destroy();
 }
