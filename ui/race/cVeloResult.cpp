@@ -192,6 +192,10 @@ void cVeloResult::restoreShaderSetting() const
     const cRace* race = hud::currentRace();
     if (!carModel || !race)
         return;
+    // The car is borrowed from the race it was taken from; under another race it may be gone.
+    const cActor* player = race->getActor(race->getPlayerIndex());
+    if (!player || player->carModel != carModel)
+        return;
     const cCourse* course = race->getCourse();
     cCourseModel* model = course ? course->getModel() : nullptr;
     if (model) {
