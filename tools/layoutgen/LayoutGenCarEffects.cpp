@@ -84,6 +84,19 @@ void keysOf(EmitterParams& p, float life, float scaleFrom, float scaleTo, const 
                    valueKey(life, life, 0, 0, 1, alphaTo, alphaTo)};
 }
 
+// Whether the leaf keeps the turn and scale its owner places it with (else translation only).
+// The flame's owner turns it half a turn and scales it to a tenth; the aura's takes the body's
+// turn times the driver's size factor; the splash's the body's turn at each wheel, so that the
+// water is thrown back behind the car. The smoke rises straight up from a wheel whose matrix
+// spins with it, so it keeps the translation alone.
+bool keepsPlacementTurn(const char* look)
+{
+    for (const char* turned : {"AURA", "AFTER_FIRE", "SPLASH_COLUMN", "SPLASH_DROPLET"})
+        if (std::strcmp(look, turned) == 0)
+            return true;
+    return false;
+}
+
 } // namespace car_effect_tables
 
 EmitterParams carEffectLook(const std::string& look)
@@ -190,13 +203,12 @@ std::vector<GameLayoutFile> carEffectLayouts(const std::string& dataDir)
                 leaf.nearMin = 1.0f;
                 leaf.lists[0] = {int32_t(kSLOT_TEXTURE)};
                 leaf.momLists.push_back(MomListDesc{});
-                // The flame's owner turns its placement half a turn and scales it to a tenth:
-                // its puffs' size, throw and facing follow that only through the kept rotation.
-                leaf.keepRotation = std::strcmp(e.look, "AFTER_FIRE") == 0 ? 1u : 0u;
                 b.leaves.push_back(leaf);
                 trunk.branches.push_back(b);
                 branch = trunk.branches.end() - 1;
             }
+            if (keepsPlacementTurn(e.look))
+                branch->leaves[0].keepRotation = 1;
             const EmitterParams look = carEffectLook(e.look);
             MomDesc mom = paramMom(e.form == Form::CUSTOM ? 2001 : 2041,
                                    e.form == Form::CUSTOM ? customParticleBlock(look)

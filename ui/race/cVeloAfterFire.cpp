@@ -77,8 +77,12 @@ void cVeloAfterFire::onDraw()
 void cVeloAfterFire::emit()
 {
     if (isRunFinished()) {
+        // The fresh start resets the local matrix, which holds the locator's offset from the
+        // muffler object: without it every later flame would sit at the object's origin.
+        const _sSerial::_sMatrix34 locator = localMatrix;
         destroy();
         initialize();
+        localMatrix = locator;
         lifeTime = -1.0f;
         autoRelease = 1;
     } else if ((_pTrunk->GetState() & VlkTrunk::kTRUNK_STARTED) == 0) {

@@ -2,7 +2,7 @@
 // The flame at a muffler: a layout played once from branch 1 each time the car's flag asks for
 // it, placed at the muffler turned half a turn about its up axis at a tenth of the layout's size,
 // and hidden in the draw after its last frame. A further emit while it plays only keeps it
-// shown; an emit after it finished starts it again. Main thread only.
+// shown; an emit after it finished starts it again at the same locator. Main thread only.
 #include "engine/scene/math/sMatrix34.h"
 #include "ui/layout/cVeloEffect.h"
 

@@ -5,7 +5,8 @@
 // known frames: the intro's course, route, time and weather cells; after standing the digits of
 // the times, speed and gear the race pushed, the needle at the engine speed's angle, the
 // advantage digits in the ramp colour; the wrong-way notice while the player's car drives
-// backwards; the finish, the won result and the result screen's layout. In time attack without
+// backwards; the finish, the won result and the result screen's layout, then the player's car
+// turning on the display course in front of it. In time attack without
 // the network service: reference kind 2 and the no-time cells of the references and splits. On
 // the wide screen's own size: the map's icons where the cars stand, turned with the player's car,
 // over the course's generated map model that its record names.
@@ -97,6 +98,60 @@ uint32_t tinted(uint32_t cell, float r, float g, float b)
            | ch(cell & 0xFF, b);
 }
 
+// The window column and row (from the top) of a world point through the main frame's camera,
+// and whether it lies in front of the camera.
+struct WindowPoint
+{
+    float x = -1.0f, y = -1.0f;
+    bool ahead = false;
+};
+WindowPoint windowPoint(const _sSerial::_sVector3d& p)
+{
+    const _sSceneManager* frame = _sSceneManager::get(12);
+    const _sCamera* c = frame != nullptr ? frame->getAttachedCamera() : nullptr;
+    WindowPoint out;
+    if (c == nullptr)
+        return out;
+    float v[4];
+    for (int r = 0; r < 3; ++r)
+        v[r] = c->mView.m[r][0] * p.x + c->mView.m[r][1] * p.y + c->mView.m[r][2] * p.z
+               + c->mView.m[r][3];
+    v[3] = 1.0f;
+    float clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = c->mProjection.m[r][0] * v[0] + c->mProjection.m[r][1] * v[1]
+                  + c->mProjection.m[r][2] * v[2] + c->mProjection.m[r][3] * v[3];
+    if (!(clip[3] > 0.0f))
+        return out;
+    out.ahead = true;
+    out.x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(kW);
+    out.y = (0.5f - clip[1] / clip[3] * 0.5f) * float(kH);
+    return out;
+}
+
+// Pixels of the window that differ by more than `margin` in some channel.
+size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int margin,
+                 long* sumX = nullptr, long* sumY = nullptr)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (!near(a[i], b[i], margin)) {
+            ++n;
+            if (sumX)
+                *sumX += long(i % kW);
+            if (sumY)
+                *sumY += long(kH - 1 - int(i / kW));
+        }
+    return n;
+}
+
+std::vector<uint32_t> readWindow()
+{
+    std::vector<uint32_t> f(size_t(kW) * kH);
+    glReadPixels(0, 0, kW, kH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, f.data());
+    return f;
+}
+
 class RaceHudGl : public race_gl::RaceGlRig
 {
 public:
@@ -106,6 +161,9 @@ public:
             why = "the game's layouts";
             return false;
         }
+        // The result screen's display course.
+        if (!coursegen::writeSelectorObjects("data", &why))
+            return false;
         for (const scenegen::RendererFile& file : scenegen::rendererFiles())
             if (file.path == "data/CAR/NaviIcon.efo" && !scenegen::writeFiles(".", {file})) {
                 why = "the map icons";
@@ -183,6 +241,38 @@ protected:
         race->drawVelo2D();
         packs->update();
         cVeloManager::update();
+    }
+
+    // The result sequence's frame: the display car turned and updated, the pack and the
+    // layouts; drawn once loaded, with the car (or the display course alone), without the race.
+    void resultFrame(cVeloResult& result, bool withCar)
+    {
+        clock += 16;
+        cTimer::advanceFrame(clock);
+        manager->execute();
+        r().beginUpdate();
+        result.tickCar();
+        result.updateCar();
+        packs->update();
+        cVeloManager::update();
+        cCameraInterface::updateInstance(false);
+        r().endUpdate();
+        r().beginDraw();
+        if (result.isCompletedLoadingCar()) {
+            if (withCar)
+                result.drawCar();
+            else
+                result.displayCourse->draw();
+        }
+        packs->draw();
+        cVeloManager::begin();
+        cVeloManager::draw();
+        cVeloManager::end();
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+        ++_sSystem::ulCount;
     }
 
     HudProgram& player() { return *static_cast<HudProgram*>(programs[0]); }
@@ -393,7 +483,64 @@ TEST_F(RaceHudGl, TheRacePushesReachTheScreenFromTheIntroToTheResult)
     for (int i = 0; i < 3; ++i)
         step();
     EXPECT_TRUE(markerShows(kRESULT, 0, 0)) << std::hex << markerPixel(kRESULT, 0);
+
+    // Then the player's car turning on the display course in front of it, the race no longer
+    // drawn.
+    result.initializeCar();
+    ASSERT_EQ(result.carModel, &model(0)) << "the player's car";
+    ASSERT_NE(result.displayCourse, nullptr);
+    // The car stands a sixth of a turn round at 0.8 m, the camera set before it.
+    EXPECT_FLOAT_EQ(result.displayCar.yaw, 3.14159265f / 3.0f);
+    EXPECT_EQ(result.displayCar.position.y, 0.8f);
+    EXPECT_EQ(viewer->position.x, 1.2f);
+    EXPECT_EQ(viewer->position.y, 1.8f);
+    EXPECT_EQ(viewer->position.z, 5.5f);
+    EXPECT_EQ(viewer->interest.x, 0.6f);
+    EXPECT_EQ(viewer->interest.y, 1.0f);
+    // The shadow maps' clear colour is made opaque.
+    for (uint32_t pass : {18u, 19u}) {
+        ASSERT_NE(_sSceneManager::get(pass), nullptr) << pass;
+        EXPECT_EQ(_sSceneManager::get(pass)->getBackgroundColor().getA(), 255) << pass;
+    }
+    int frames = 0;
+    for (; frames < 2000 && !result.isCompletedLoadingCar(); ++frames)
+        resultFrame(result, true);
+    ASSERT_TRUE(result.isCompletedLoadingCar());
+    EXPECT_NEAR(result.displayCar.yaw, 3.14159265f / 3.0f + float(frames) * 3.14159265f / 180.0f,
+                1e-4f)
+        << "a degree a frame";
+
+    // The display course without the car, then the same frame with it: the car stands where
+    // its body projects, in front of the stand.
+    resultFrame(result, false);
+    const std::vector<uint32_t> stand = readWindow();
+    result.displayCar.yaw -= 3.14159265f / 180.0f; // the same pose again
+    resultFrame(result, true);
+    const std::vector<uint32_t> first = readWindow();
+    const WindowPoint car = windowPoint(result.displayCar.position);
+    ASSERT_TRUE(car.ahead);
+    long sx = 0, sy = 0;
+    const size_t carPixels = differing(first, stand, 12, &sx, &sy);
+    ASSERT_GT(carPixels, 2000u) << "the car";
+    EXPECT_NEAR(float(sx) / float(carPixels), car.x, 80.0f) << "where the car stands";
+    EXPECT_NEAR(float(sy) / float(carPixels), car.y, 80.0f);
+    // The stand: the box's blue front face behind the car, half a metre behind its plane.
+    const WindowPoint face = windowPoint({-1.3f, 1.2f, -0.5f});
+    ASSERT_TRUE(face.ahead);
+    const uint32_t standFace = stand[size_t(kH - 1 - int(face.y)) * kW + size_t(face.x)];
+    EXPECT_GT(int(standFace & 0xFF), int((standFace >> 16) & 0xFF) + 16) << std::hex << standFace;
+    // The result layout over it.
+    EXPECT_TRUE(markerShows(kRESULT, 0, 0)) << std::hex << markerPixel(kRESULT, 0);
+
+    // Thirty frames later the car has turned thirty degrees: its outline is another.
+    for (int i = 0; i < 30; ++i)
+        resultFrame(result, true);
+    const std::vector<uint32_t> turned = readWindow();
+    EXPECT_GT(differing(turned, first, 12), carPixels / 10) << "turning";
+
     result.destroy();
+    EXPECT_EQ(result.displayCourse, nullptr);
+    EXPECT_EQ(result.carModel, nullptr);
     packs->resetCurrent();
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/scene/math/sMath.h"
 #include "tests/ui/hud/HudTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/race/cVeloResult.h"
@@ -143,6 +144,31 @@ TEST_F(ResultTest, GaugeWrapsAtTenAndStopsAtTheTarget)
     EXPECT_EQ(net.currentPoints, 3) << "stops at the target";
     for (int layer = 0; layer < 10; ++layer)
         EXPECT_EQ(layerPattern(net, 21, uint32_t(layer)), 0);
+}
+
+TEST_F(ResultTest, TheCarDisplayWithoutARaceOrItsCourseRecordShowsNothing)
+{
+    // No course database and no race: the display course is made on the code of no record
+    // (index 0xFF, no path files), no car is taken, and nothing counts as loaded.
+    EXPECT_EQ(cVeloResult::displayCourseCode(3), 0x10000003u);
+    EXPECT_EQ(cVeloResult::displayCourseCode(0x1FF), 0x100000FFu) << "one byte of index";
+    result.initialize(5);
+    result.initializeCar();
+    ASSERT_NE(result.displayCourse, nullptr);
+    EXPECT_EQ(result.carModel, nullptr);
+    const float yaw = result.displayCar.yaw;
+    for (int i = 0; i < 3; ++i) {
+        result.tickCar();
+        result.updateCar();
+        EXPECT_FALSE(result.isCompletedLoadingCar());
+        result.drawCar();
+    }
+    EXPECT_FLOAT_EQ(result.displayCar.yaw, yaw + 3.0f * _sMath::PI / 180.0f) << "a degree a tick";
+    result.destroyCar();
+    EXPECT_EQ(result.displayCourse, nullptr);
+    result.initializeCar();
+    result.destroy();
+    EXPECT_EQ(result.displayCourse, nullptr);
 }
 
 } // namespace

@@ -183,17 +183,28 @@ TEST_F(CarEffects, TheFlamePlaysOnceHidesAndRestartsWithoutALimit)
     EXPECT_FALSE(flame.CheckFinish()) << "the trunk itself never ends";
     EXPECT_TRUE(flame.isRunFinished());
 
-    // An emit after the run: a fresh start, no life limit, at the muffler without the offset.
+    // An emit after the run: a fresh start, no life limit, still at the locator's offset from
+    // the muffler object (the restart's initialize alone would reset it to the object's origin).
     _sSerial::_sMatrix34 offset = _sSerial::_sMatrix34::unit;
-    offset.setTranslation({0.0f, 0.5f, 0.0f});
+    offset.setTranslation({0.0f, 0.5f, -1.25f});
     flame.setLocalMatrix(offset);
+    _sSerial::_sMatrix34 muffler = _sSerial::_sMatrix34::unit;
+    muffler.setRotationY(0.5f);
+    muffler.setTranslation({3.0f, 1.0f, -7.0f});
+    flame.setMufflerMatrix(muffler);
     flame.emit();
     EXPECT_EQ(flame.lifeTime, -1.0f);
     EXPECT_EQ(flame.autoRelease, 1);
     EXPECT_EQ(flame.active, 1);
-    EXPECT_EQ(flame.localMatrix, _sSerial::_sMatrix34::unit);
+    EXPECT_EQ(flame.localMatrix, offset);
     EXPECT_FALSE(flame.isRunFinished());
     play();
+    const _sSerial::_sVector3d placed = flame.getMatrix().getTranslation();
+    const _sSerial::_sVector3d expected = (muffler * offset).getTranslation();
+    EXPECT_FLOAT_EQ(placed.x, expected.x);
+    EXPECT_FLOAT_EQ(placed.y, 1.5f);
+    EXPECT_FLOAT_EQ(placed.z, expected.z);
+    EXPECT_GT((placed - muffler.getTranslation()).length(), 1.0f) << "not at the object's origin";
     play();
     EXPECT_NEAR(flame.getTrunk()->GetClock(), 2.0f, 1e-4f) << "played from the start";
     // An emit while it plays keeps it going.

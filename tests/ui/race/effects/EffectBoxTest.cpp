@@ -238,5 +238,66 @@ TEST_F(EffectBox, TheAuraTakesItsKeyColoursFromBothColours)
     box.destroy();
 }
 
+// Every live particle of an effect's emitter with that unique code was born under `turn` (the
+// emitter's matrix at birth, its translation cleared); the count of those checked.
+size_t bornUnder(cVeloEffect* effect, long code, const _sSerial::_sMatrix34& turn)
+{
+    auto* emitter = static_cast<cVlmParticleEmitter*>(
+        effect != nullptr ? effect->getMomOfKind(code, _vlmCustomParticle::GetId()) : nullptr);
+    if (emitter == nullptr)
+        return 0;
+    size_t n = 0;
+    for (const _stParticlePV* p = emitter->liveHead(); p != nullptr; p = p->next, ++n)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p->rotation.m[r][c], turn.m[r][c], 1e-5f)
+                    << "particle " << n << " row " << r << " column " << c;
+    return n;
+}
+
+TEST_F(EffectBox, TheAuraAndTheSplashTakeTheBodysTurn)
+{
+    // A car turned 143 degrees round, so that the course's back is nearly its front, and
+    // pitched a little: the aura's particles are born under the body's turn times the size
+    // factor, the splash's under the body's turn, so the glow grows with the driver's class and
+    // the water is thrown back behind the car.
+    cActor car(nullptr, nullptr);
+    car.carState.yaw = 2.5f;
+    car.carState.pitch = 0.1f;
+    car.carState.position = {5.0f, 1.0f, -3.0f};
+    car.carState.speed = 60.0f;
+    car.carState.updateMatrix();
+    cVeloEffectBox box;
+    box.initialize(&car, true, false);
+    box.setAuraSizeFactor(1.5f);
+    box.setEnableAuraEffect(true);
+    for (int i = 0; i < 6; ++i) {
+        box.update(1.0f);
+        frame();
+    }
+    _sSerial::_sMatrix34 body = car.carState.bodyMatrix, aura = body;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            aura.m[r][c] *= 1.5f;
+    EXPECT_GT(bornUnder(box.getAura(), cVeloEffectBox::kAURA_EMITTER, aura), 0u) << "the aura";
+    ASSERT_NE(box.getSplash(), nullptr);
+    const _sVector3d forward{body.m[0][2], body.m[1][2], body.m[2][2]};
+    for (unsigned long w = 0; w < 4; ++w) {
+        SCOPED_TRACE(w);
+        cRawVeloEffect* wheel = box.getSplash()->getEmitter(w);
+        EXPECT_GT(bornUnder(wheel, 1, body), 0u) << "the columns";
+        // Thrown up and back along the car's own axes, not the course's.
+        auto* columns = static_cast<cVlmParticleEmitter*>(
+            wheel->getMomOfKind(1, _vlmCustomParticle::GetId()));
+        ASSERT_NE(columns, nullptr);
+        for (const _stParticlePV* p = columns->liveHead(); p != nullptr; p = p->next) {
+            const _sVector3d v{p->startVelocity.x, p->startVelocity.y, p->startVelocity.z};
+            EXPECT_LT(v.dot(forward), 0.0f) << "behind the wheel";
+            EXPECT_GT(v.y, 0.0f) << "up";
+        }
+    }
+    box.destroy();
+}
+
 } // namespace
 } // namespace careffects

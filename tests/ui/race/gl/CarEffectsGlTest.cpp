@@ -142,13 +142,15 @@ TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
 {
     // By night, without the particle manager, seen from behind and low so that the muffler is
     // in view. The puffs are added light going from white to orange: nothing darkens, red rises
-    // most and blue least.
+    // most and blue least. A second flag after the first run ends starts the flame again, at the
+    // muffler once more.
     night = true;
     boxParticles = false;
     rear = true;
-    afterFireAt = 10;
-    // Before it, while the layout plays (24 frames at 0.96 a frame), and after it.
-    const std::vector<int> frames = {9, 12, 20, 45};
+    afterFireAt = {10, 37};
+    // Before it, while the layout plays (24 frames at 0.96 a frame), the frame after it, and
+    // two frames into the second run.
+    const std::vector<int> frames = {9, 12, 20, 36, 39};
     const std::vector<Frame> on = runFrames(true, -1, -1, frames);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<_sSerial::_sVector3d> muffler = mufflerAt;
@@ -163,8 +165,9 @@ TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
     EXPECT_EQ(live[0], 0) << "idle before the flag";
     EXPECT_GT(live[1], 0) << "emitting";
     EXPECT_GT(live[2], 0) << "still playing";
+    EXPECT_GT(live[4], 0) << "emitting again";
     EXPECT_EQ(compare(on[0], off[0]).pixels, 0u) << "nothing before the flag";
-    for (size_t i = 1; i < 3; ++i) {
+    for (size_t i : {size_t(1), size_t(2), size_t(4)}) {
         SCOPED_TRACE(frames[i]);
         const Difference d = compare(on[i], off[i]);
         ASSERT_GT(d.pixels, 100u) << "the flame";
@@ -181,11 +184,15 @@ TEST_F(EffectBoxRaceGl, TheMufflerFlamesOnceWhenTheCarAsks)
         EXPECT_GT(g.g, g.b) << "orange, not white";
         EXPECT_GT(g.r, g.g) << "orange, not white";
     }
-    // The first puffs, two frames after the flag, have not gone far.
-    const Difference first = compare(on[1], off[1]);
-    EXPECT_NEAR(float(first.sumX) / float(first.pixels), muffler[1].x, 10.0f);
-    EXPECT_NEAR(float(gltest::kWindowHeight - 1) - float(first.sumY) / float(first.pixels),
-                muffler[1].y, 10.0f);
+    // The first puffs of each run, two frames after its flag, have not gone far.
+    for (size_t i : {size_t(1), size_t(4)}) {
+        SCOPED_TRACE(frames[i]);
+        const Difference first = compare(on[i], off[i]);
+        ASSERT_GT(first.pixels, 0u);
+        EXPECT_NEAR(float(first.sumX) / float(first.pixels), muffler[i].x, 10.0f);
+        EXPECT_NEAR(float(gltest::kWindowHeight - 1) - float(first.sumY) / float(first.pixels),
+                    muffler[i].y, 10.0f);
+    }
     EXPECT_EQ(compare(on[3], off[3]).pixels, 0u) << "hidden after its run";
 }
 

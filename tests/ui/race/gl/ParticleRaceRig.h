@@ -309,7 +309,8 @@ protected:
         for (int i = 0; i <= last; ++i) {
             script[0]->scrape = scrapeFrom >= 0 && i >= scrapeFrom;
             script[0]->slide = slideFrom >= 0 && i >= slideFrom;
-            script[0]->afterFire = i == afterFireAt;
+            script[0]->afterFire =
+                std::find(afterFireAt.begin(), afterFireAt.end(), i) != afterFireAt.end();
             script[0]->brake = brakeFrom >= 0 && i >= brakeFrom ? 1.0f : 0.0f;
             step();
             if (std::find(read.begin(), read.end(), i) != read.end()) {
@@ -364,9 +365,9 @@ protected:
     bool boxes = false;
     // Whether those runs have the particle manager too (its lamp trails glare at the same lamps).
     bool boxParticles = true;
-    // The frame whose car state asks for the after-fire, the frame the brake goes on (-1: never),
-    // and the camera ahead of the car looking back.
-    int afterFireAt = -1;
+    // The frames whose car state asks for the after-fire, the frame the brake goes on (-1:
+    // never), and the camera ahead of the car looking back.
+    std::vector<int> afterFireAt;
     int brakeFrom = -1;
     bool front = false;
     // The camera behind the car, low, looking at its tail.
