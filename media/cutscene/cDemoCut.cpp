@@ -28,6 +28,7 @@
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
 #include "render/characters/cCharacterModel.h"
+#include "text/sFontManager.h"
 
 namespace {
 
@@ -753,7 +754,11 @@ void cDemoCut::drawBalloons(_sSceneManager* screen)
         return;
     for (auto& balloon : balloons.balloons) {
         cDemoBalloon::PLACEMENT at{};
-        if (!balloon->place(&at) || balloon->texture == nullptr)
+        if (!balloon->place(&at))
+            continue;
+        // The text shows even without its picture.
+        balloon->drawText(at);
+        if (balloon->texture == nullptr)
             continue;
         // The picture pops in about its centre.
         const float w = float(balloon->texture->width), h = float(balloon->texture->height);
@@ -771,6 +776,9 @@ void cDemoCut::drawBalloons(_sSceneManager* screen)
         cPrimitive::setVertex(cx + hw, cy + hh, kBALLOON_DEPTH, 1.0f, 1.0f);
         cPrimitive::end(screen);
     }
+    // The glyphs go after the pictures, so the ink lies over them.
+    if (cDemoDatabase::fontMan != nullptr)
+        cDemoDatabase::fontMan->draw();
 }
 
 void cDemoCut::drawLayoutEffects(_sSceneManager* screen)

@@ -21,6 +21,7 @@
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
+#include "tools/fontgen/FontGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 #include "tools/xafgen/XafWriter.h"
 
@@ -110,6 +111,41 @@ DemoBytes playerCarTrack()
     return d;
 }
 
+// The balloon font: one 12 x 12 solid glyph standing on its baseline (ascent 12, margin 1),
+// advancing 14. Written vertically its quad runs from the pen x - 13 to x + 1 across and from
+// the pen y down 14, its ink one pixel inside: x - 12 .. x, y + 1 .. y + 13. The plain advance
+// down the column is 2 x (14 / 2) + 0.2 = 14.2.
+constexpr uint16_t kINK_CODE = 0x3042;
+bool writeBalloonFont(const char* path)
+{
+    fontgen::FontSpec spec;
+    spec.name = "balloon";
+    spec.maxAscent = 12;
+    spec.maxDescent = 0;
+    spec.pageSize = 64;
+    fontgen::GlyphSpec g;
+    g.code = kINK_CODE;
+    g.advance = 14;
+    g.advanceY = 14;
+    g.originX = 1;
+    g.originY = 12;
+    g.width = 12;
+    g.height = 12;
+    g.alpha.assign(12 * 12, 0xFF);
+    spec.glyphs = {g};
+    return fontgen::writeFile(path, fontgen::writeFont(spec));
+}
+
+// The talk's one balloon: frames 5 to 40 at (20, 100), its text origin 24 across and 2 down
+// from the picture's corner (44, 102). Column 0 (cell 12) lies at x -6, a plain character 6
+// left of it at -12: the first character, shown from frame 10, inks x 20..32, y 103..115; the
+// second, from frame 30, the same columns at y 117.2..129.2.
+DemoBytes talkBalloon()
+{
+    return demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f,
+                                         {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
+}
+
 std::vector<uint8_t> preloadList(const std::string& name)
 {
     DemoBytes d;
@@ -153,9 +189,7 @@ protected:
             if (box == 0)
                 spec.entries.push_back(
                     {stem + ".bln",
-                     demofixtures::balloonFileOf(
-                         {}, {}, {demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f)})
-                         .b});
+                     demofixtures::balloonFileOf({}, {}, {talkBalloon()}).b});
             spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
         }
         xafgen::Image image;
@@ -217,7 +251,12 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     ASSERT_FLOAT_EQ(cDemoDatabase::trimLineWidth, 96.0f);
     cDemoController::characterDataPath = cast.settings.c_str();
     // The common resources nest: the talk's own take keeps the picture entered here.
+    ASSERT_TRUE(writeBalloonFont("balloon.sfo"));
+    std::snprintf(cDemoDatabase::balloonFontRfoName, sizeof cDemoDatabase::balloonFontRfoName,
+                  "balloon.sfo");
     cDemoDatabase::loadCommonResource();
+    ASSERT_NE(cDemoDatabase::font, nullptr) << "the balloon font loads";
+    EXPECT_EQ(cDemoDatabase::maxGlyphWidth, 12);
     _sSerial::_sSceneDatabase* picture = balloonPicture();
     ASSERT_NE(picture, nullptr);
     ASSERT_GE(picture->getTextureNumber(), 1);
@@ -260,6 +299,13 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     int ticks = 0;
     int pictureLit = 0, barDark = 0, barRows = 0;
     uint32_t balloonPixel = 0, outsideBalloon = 0;
+    // The ink of the first and second character and the picture beside them, by cut frame.
+    struct Ink
+    {
+        int32_t frame;
+        uint32_t first, second, beside;
+    };
+    std::vector<Ink> inks;
     std::vector<std::pair<int32_t, uint32_t>> washed; // (frame, centre luminance) of cut 2
     bool sawToggle = false;
     bool checkedMatrix = false;
@@ -276,6 +322,11 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 washed.push_back({c.playback.currentFrame,
                                   luminance(gltest::readPixelTopLeft(128, 100))});
         }
+        // From frame 8 the talk's fade-in has cleared the picture.
+        if (c.playback.cutIndex == 0 && c.playback.currentFrame >= 8
+            && c.playback.currentFrame <= 39)
+            inks.push_back({c.playback.currentFrame, gltest::readPixelTopLeft(26, 109),
+                            gltest::readPixelTopLeft(26, 123), gltest::readPixelTopLeft(35, 109)});
         if (cut != nullptr && c.playback.currentFrame == 20 && !checkedMatrix
             && c.playback.cutIndex == 0) {
             checkedMatrix = true;
@@ -317,6 +368,24 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(barDark, barRows) << "black letterbox bars";
     EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_COLOUR, 8)) << std::hex << balloonPixel;
     EXPECT_FALSE(gltest::colourNear(outsideBalloon, kBALLOON_COLOUR, 60));
+    // The balloon's text in black ink on its picture, each character from its appear frame:
+    // none before frame 10, the first from 10, the second from 30.
+    ASSERT_FALSE(inks.empty());
+    for (const Ink& ink : inks) {
+        const bool first = ink.frame >= 11, second = ink.frame >= 31;
+        const bool unsure = ink.frame == 10 || ink.frame == 30; // the frame a character comes
+        EXPECT_TRUE(gltest::colourNear(ink.beside, kBALLOON_COLOUR, 16))
+            << "frame " << ink.frame << std::hex << " " << ink.beside;
+        if (ink.frame < 10 || first)
+            EXPECT_EQ(luminance(ink.first) <= 12, first)
+                << "frame " << ink.frame << std::hex << " " << ink.first;
+        if (!unsure && (ink.frame < 30 || second))
+            EXPECT_EQ(luminance(ink.second) <= 12, second)
+                << "frame " << ink.frame << std::hex << " " << ink.second;
+        if (!second && !unsure)
+            EXPECT_TRUE(gltest::colourNear(ink.second, kBALLOON_COLOUR, 16))
+                << "frame " << ink.frame << std::hex << " " << ink.second;
+    }
     // The glare's white wash at 128, 64 and 32 on frames 12, 13 and 14 over the dark picture;
     // none before or after. The screen primitives weigh their colour by their alpha once more
     // (a white quad of alpha a reads a * a / 256 a channel): 64, 16 and 4.
