@@ -746,6 +746,7 @@ void cDemoCut::draw()
     }
     drawLayoutEffects(screen);
     drawEffect();
+    voicePlayer.draw();
 }
 
 void cDemoCut::drawBalloons(_sSceneManager* screen)
@@ -821,6 +822,8 @@ void cDemoCut::drawEffect()
         cPrimitive::setRectangle(0.0f, 0.0f, w, h, kFADE_DEPTH);
         cPrimitive::end(screen);
     }
+    if (opacity != 0)
+        voicePlayer.captionPlayer.opacity = uint8_t(255 - opacity);
     _sSceneManager* world = _sSceneManager::get(cCameraInterface::kSCENE_MANAGER_FRAME);
     if (wet && world != nullptr) {
         for (auto& model : rainModels)

@@ -5,6 +5,7 @@
 #include "tests/race/frame_gl/RaceGlRig.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "media/cutscene/cDemoController.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoScenario.h"
@@ -21,7 +24,10 @@
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
+#include "text/sOlfFont.h"
+#include "text/sOlfFontManager.h"
 #include "tools/fontgen/FontGen.h"
+#include "tools/olfgen/OlfGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 #include "tools/xafgen/XafWriter.h"
 
@@ -146,6 +152,51 @@ DemoBytes talkBalloon()
                                          {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
 }
 
+// The first box's voice: one clip starting on frame 12, its caption (index 1, from the name's
+// last digits) shown from frame 9, three frames ahead. The cue name stays a voice's ("V...").
+DemoBytes voiceTrack()
+{
+    DemoBytes d;
+    d.u32(0).i32(1).i32(12).u32(0).name("V_TALK_001.aif", 64);
+    return d;
+}
+
+// The pack's English captions: caption 1 of two lines, "ABCDEFGH" over "ABCD".
+constexpr const char* kCAPTION_LINES[2] = {"ABCDEFGH", "ABCD"};
+std::vector<uint8_t> captionFile()
+{
+    DemoBytes d;
+    d.u32(0).u32(0).u32(2);
+    const uint32_t lines = 12 + 2 * 8;
+    d.u32(0).i32(0).u32(lines).i32(2);
+    d.name(kCAPTION_LINES[0], 64).name(kCAPTION_LINES[1], 64);
+    return d.b;
+}
+
+// The outline font of the captions: for 'A' to 'Z' a square 10 pixels wide and 14 tall at 32
+// pixels per em (8 font units a pixel), advancing 12; the space advances 12 as well. At the
+// captions' 22 pixels the squares are about 7 wide and 10 tall, 8.25 apart.
+std::vector<uint8_t> captionFont()
+{
+    olfgen::FontSpec spec = olfgen::normalSpec();
+    spec.name = "caption squares";
+    olfgen::Glyph space;
+    space.code = 0x20;
+    space.advance = 96;
+    spec.glyphs.push_back(space);
+    for (uint16_t c = 'A'; c <= 'Z'; ++c)
+        spec.glyphs.push_back(olfgen::squareGlyph(c, 8, 0, 88, 112, 96));
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!olfgen::build(spec, &file, &error))
+        ADD_FAILURE() << error;
+    return file;
+}
+
+// The rows [92, 130) and [130, 160) from the top, where the caption's two lines start on the
+// 256-pixel window: 256 - 96 (the bar) - 64 - 4, and 16 + 22 further down, to the bar.
+constexpr int kCAPTION_BANDS[3] = {92, 130, 160};
+
 std::vector<uint8_t> preloadList(const std::string& name)
 {
     DemoBytes d;
@@ -181,10 +232,12 @@ protected:
             cut.people = {{keys[box], personTrack(box == 0 ? -0.3f : 0.3f), faceTrack()}};
             const std::string stem = at + "00" + std::to_string(box + 1) + "___00"
                                      + std::to_string(box + 1);
-            if (box == 1)
+            if (box == 1) {
                 cut.layouts = {glareTrack()};
-            else
+            } else {
                 cut.car = playerCarTrack();
+                cut.voice = voiceTrack();
+            }
             spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
             if (box == 0)
                 spec.entries.push_back(
@@ -192,6 +245,8 @@ protected:
                      demofixtures::balloonFileOf({}, {}, {talkBalloon()}).b});
             spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
         }
+        spec.entries.push_back(
+            {std::string("DEMO/") + kPACK + "/" + kPACK + ".eng", captionFile()});
         xafgen::Image image;
         if (!xafgen::build(spec, &image, why))
             return false;
@@ -212,13 +267,103 @@ protected:
                 c.update();
         };
         onDraw = [&c, loading] {
+            // The outline fonts' frame, as the layout manager runs it around the screens' puts.
+            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+            if (olf != nullptr) {
+                olf->clear();
+                olf->update();
+            }
             if (loading)
                 c.drawInitialization();
             else
                 c.draw();
+            if (olf != nullptr)
+                olf->draw();
         };
         step();
     }
+    // The talk's loading, one tick a step, to its end; the steps seen.
+    std::vector<int32_t> load(cDemoController& c, cDemoScenario* scenario)
+    {
+        c.beginInitialization(kRIVAL, scenario, "BorunLake");
+        std::vector<int32_t> steps;
+        bool done = false;
+        for (int i = 0; i < 400 && !done; ++i) {
+            done = c.doInitialization();
+            if (!done)
+                steps.push_back(c.load->step);
+            frame(c, true);
+        }
+        EXPECT_TRUE(done);
+        c.endInitialization();
+        return steps;
+    }
+    // The outline fonts as the layout manager sets them up, slot 0 the caption squares, on scene
+    // manager 4 in the centred y-up space: an orthographic camera one unit a pixel.
+    void startOutlineFonts()
+    {
+        olfImage = captionFont();
+        _sOlfFontManager* olf =
+            _sOlfFontManager::create(_sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER), 1);
+        ASSERT_NE(olf, nullptr);
+        ASSERT_TRUE(olf->setupSlotFromMemory(0, 256, olfImage.data(),
+                                             (unsigned long)olfImage.size(), nullptr, 0,
+                                             nullptr, 0, nullptr, 0, 0));
+        olf->setTransformMatrixMode(true);
+        _sSceneManager* screen = _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER);
+        ASSERT_NE(screen, nullptr);
+        previousCamera = screen->getAttachedCamera();
+        textCamera.vEye = {0, 0, 10};
+        textCamera.vTarget = {0, 0, 0};
+        textCamera.vUp = {0, 1, 0};
+        textCamera.setLookAt();
+        const float halfX = float(gltest::kWindowWidth) / 2, halfY = float(gltest::kWindowHeight) / 2;
+        textCamera.setOrtho(-halfY, halfY, -halfX, halfX, 1.0f, 100.0f);
+        screen->attachCamera(&textCamera);
+    }
+    void stopOutlineFonts()
+    {
+        if (_sSceneManager* screen = _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER))
+            screen->attachCamera(previousCamera);
+        _sOlfFontManager::destroy();
+    }
+    // The near-white pixels (every channel at least 160) of the rows [y0, y1) from the top, read
+    // in one go: the runs of columns holding any, [from, to), and the first and last such row.
+    struct WhiteBand
+    {
+        std::vector<std::pair<int, int>> runs;
+        int top = -1, bottom = -1;
+    };
+    static WhiteBand whiteBand(int y0, int y1)
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<uint8_t> rgba(size_t(w) * size_t(y1 - y0) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, h - y1, w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        WhiteBand band;
+        std::vector<bool> column(size_t(w), false);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = rgba.data() + size_t(y1 - 1 - y) * size_t(w) * 4;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = row + size_t(x) * 4;
+                if (p[0] < 160 || p[1] < 160 || p[2] < 160)
+                    continue;
+                column[size_t(x)] = true;
+                band.top = band.top < 0 ? y : band.top;
+                band.bottom = y;
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            if (column[size_t(x)] && (x == 0 || !column[size_t(x - 1)]))
+                band.runs.push_back({x, x + 1});
+            else if (column[size_t(x)])
+                band.runs.back().second = x + 1;
+        }
+        return band;
+    }
+    std::vector<uint8_t> olfImage;
+    _sCamera textCamera;
+    _sCamera* previousCamera = nullptr;
     // Pixels of the rows [y0, y1) (from the top) darker than a luminance of `dark`.
     static int darkIn(int y0, int y1, uint32_t dark = 12)
     {
@@ -270,21 +415,17 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     scenario.boxNames[1] = boxes[1].c_str();
     scenario.fadeFlags = cDemoScenario::kFADE_IN | cDemoScenario::kFADE_OUT;
 
+    // An English cabinet: the pack's captions load with it.
+    cDemoDatabase::flags |= cDemoDatabase::kFLAG_ENGLISH;
+    startOutlineFonts();
+    ASSERT_FALSE(HasFatalFailure());
     cDemoController c;
-    c.beginInitialization(kRIVAL, &scenario, "BorunLake");
+    // Loading: one unit a tick through steps 0 to 4, the screen black.
+    const std::vector<int32_t> steps = load(c, &scenario);
+    ASSERT_FALSE(HasFailure());
     // The picture is drawn between the bars.
     EXPECT_EQ(r().getStretchViewport().y, 96u);
     EXPECT_EQ(r().getStretchViewport().height, 256u - 2u * 96u);
-    // Loading: one unit a tick through steps 0 to 4, the screen black.
-    std::vector<int32_t> steps;
-    bool done = false;
-    for (int i = 0; i < 400 && !done; ++i) {
-        done = c.doInitialization();
-        if (!done)
-            steps.push_back(c.load->step);
-        frame(c, true);
-    }
-    ASSERT_TRUE(done);
     ASSERT_GE(steps.size(), 5u);
     EXPECT_EQ(steps.front(), 0);
     EXPECT_EQ(steps.back(), 4);
@@ -293,7 +434,6 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(c.preloaders[0].count(), 1) << "CAST00 for the even cut";
     EXPECT_EQ(c.preloaders[1].count(), 1) << "CAST01 for the odd cut";
     ASSERT_EQ(c.cuts.count, 2);
-    c.endInitialization();
 
     // Play: black for the fade-in's first ticks, then the picture between the bars.
     int ticks = 0;
@@ -306,6 +446,13 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         uint32_t first, second, beside;
     };
     std::vector<Ink> inks;
+    // The caption's white in the bands of its two lines, by frame of the first cut.
+    struct CaptionRead
+    {
+        int32_t frame;
+        WhiteBand first, second;
+    };
+    std::vector<CaptionRead> captionReads;
     std::vector<std::pair<int32_t, uint32_t>> washed; // (frame, centre luminance) of cut 2
     bool sawToggle = false;
     bool checkedMatrix = false;
@@ -322,6 +469,11 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 washed.push_back({c.playback.currentFrame,
                                   luminance(gltest::readPixelTopLeft(128, 100))});
         }
+        // Once a frame, from before the caption to well into it.
+        if (c.playback.cutIndex == 0 && c.playback.currentFrame <= 24
+            && (captionReads.empty() || captionReads.back().frame != c.playback.currentFrame))
+            captionReads.push_back({c.playback.currentFrame, whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[1]),
+                                    whiteBand(kCAPTION_BANDS[1], kCAPTION_BANDS[2])});
         // From frame 8 the talk's fade-in has cleared the picture.
         if (c.playback.cutIndex == 0 && c.playback.currentFrame >= 8
             && c.playback.currentFrame <= 39)
@@ -362,6 +514,30 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         }
     }
     EXPECT_TRUE(c.isFinished()) << "after " << ticks << " ticks";
+    // The English caption from frame 9, three frames before its voice: the page's two lines,
+    // each centred across the window, the second 16 + 22 pixels below the first; nothing
+    // before.
+    EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[0], float(kCAPTION_BANDS[0]));
+    EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[1], float(kCAPTION_BANDS[1]));
+    int captionShown = 0;
+    for (const CaptionRead& read : captionReads) {
+        SCOPED_TRACE("frame " + std::to_string(read.frame));
+        if (read.frame < 9) {
+            EXPECT_TRUE(read.first.runs.empty() && read.second.runs.empty());
+            continue;
+        }
+        ++captionShown;
+        ASSERT_EQ(read.first.runs.size(), std::strlen(kCAPTION_LINES[0]));
+        ASSERT_EQ(read.second.runs.size(), std::strlen(kCAPTION_LINES[1]));
+        for (const WhiteBand* line : {&read.first, &read.second}) {
+            const float middle = 0.5f * float(line->runs.front().first + line->runs.back().second);
+            EXPECT_NEAR(middle, 128.0f, 2.0f);
+        }
+        EXPECT_EQ(read.second.top - read.first.top, 38);
+        EXPECT_GE(read.first.top, kCAPTION_BANDS[0]) << "the line hangs from its pen";
+        EXPECT_LT(read.first.top, kCAPTION_BANDS[0] + 22);
+    }
+    EXPECT_EQ(captionShown, 16) << "frames 9 to 24";
     EXPECT_TRUE(checkedMatrix);
     EXPECT_TRUE(sawToggle) << "the second box's cut played";
     EXPECT_GT(pictureLit, 100) << "the picture shows between the bars";
@@ -417,6 +593,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(r().getStretchViewport().height, gltest::kWindowHeight);
     cDemoDatabase::unloadCommonResource();
     picture->destroy();
+    stopOutlineFonts();
+    cDemoDatabase::flags &= ~cDemoDatabase::kFLAG_ENGLISH;
 
     // The versus strip of row 3 (Japanese cabinet: 72 pixels above the bottom): it slides in
     // over 15 frames, stays 120 and fades out over 30.
@@ -449,6 +627,29 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_FALSE(gltest::colourNear(inside[3].second, kVERSUS_ROW, 60)) << "faded out";
     cDemoDatabase::pTexVsRival = nullptr;
     versus->destroy();
+
+    // A Japanese cabinet: the same first box shows no caption.
+    startOutlineFonts();
+    ASSERT_FALSE(HasFatalFailure());
+    cDemoScenario firstBox;
+    firstBox.boxCount = 1;
+    firstBox.boxNames[0] = boxes[0].c_str();
+    cDemoController japanese;
+    load(japanese, &firstBox);
+    // Frames 9 to 16 read, then the talk is ended where it stands.
+    int japaneseReads = 0;
+    size_t japaneseRuns = 0;
+    for (int t = 0; t < 100 && japaneseReads < 16 && !japanese.isFinished(); ++t) {
+        frame(japanese, false);
+        if (japanese.playback.cutIndex == 0 && japanese.playback.currentFrame >= 9) {
+            ++japaneseReads;
+            japaneseRuns += whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[2]).runs.size();
+        }
+    }
+    EXPECT_EQ(japaneseReads, 16);
+    EXPECT_EQ(japaneseRuns, 0u);
+    japanese.terminate();
+    stopOutlineFonts();
     cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
     cDemoDatabase::terminate();
 }
