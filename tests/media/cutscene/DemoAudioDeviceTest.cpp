@@ -105,8 +105,8 @@ protected:
     void write(const std::string& name, const std::string& bytes)
     {
         ASSERT_FALSE(bytes.empty());
-        ASSERT_EQ(nuvo::HostFile::replace((folder + "/" + name).c_str(), bytes.data(),
-                                          bytes.size(), false),
+        ASSERT_EQ(nuvo::HostFile::replace((folder + "/" + name).c_str(), bytes.data(), bytes.size(),
+                                          false),
                   nuvo::HostFile::RESULT_OK);
     }
     // The kit's frame: reads finished, statuses moved.

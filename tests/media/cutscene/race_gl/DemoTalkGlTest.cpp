@@ -223,15 +223,16 @@ protected:
     {
         const std::string at = std::string("DEMO/") + kPACK + "/" + kPACK + "_1st_before_";
         xafgen::Spec spec;
-        spec.entries.push_back({std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
-                                demofixtures::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
+        spec.entries.push_back(
+            {std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
+             demofixtures::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
         const char* keys[2] = {"CAST00", "CAST01"};
         for (int box = 0; box < 2; ++box) {
             demofixtures::CutSpec cut;
             cut.cameraFrames = kCUT_FRAMES;
             cut.people = {{keys[box], personTrack(box == 0 ? -0.3f : 0.3f), faceTrack()}};
-            const std::string stem = at + "00" + std::to_string(box + 1) + "___00"
-                                     + std::to_string(box + 1);
+            const std::string stem =
+                at + "00" + std::to_string(box + 1) + "___00" + std::to_string(box + 1);
             if (box == 1) {
                 cut.layouts = {glareTrack()};
             } else {
@@ -241,8 +242,7 @@ protected:
             spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
             if (box == 0)
                 spec.entries.push_back(
-                    {stem + ".bln",
-                     demofixtures::balloonFileOf({}, {}, {talkBalloon()}).b});
+                    {stem + ".bln", demofixtures::balloonFileOf({}, {}, {talkBalloon()}).b});
             spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
         }
         spec.entries.push_back(
@@ -307,8 +307,8 @@ protected:
             _sOlfFontManager::create(_sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER), 1);
         ASSERT_NE(olf, nullptr);
         ASSERT_TRUE(olf->setupSlotFromMemory(0, 256, olfImage.data(),
-                                             (unsigned long)olfImage.size(), nullptr, 0,
-                                             nullptr, 0, nullptr, 0, 0));
+                                             (unsigned long)olfImage.size(), nullptr, 0, nullptr, 0,
+                                             nullptr, 0, 0));
         olf->setTransformMatrixMode(true);
         _sSceneManager* screen = _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER);
         ASSERT_NE(screen, nullptr);
@@ -317,7 +317,8 @@ protected:
         textCamera.vTarget = {0, 0, 0};
         textCamera.vUp = {0, 1, 0};
         textCamera.setLookAt();
-        const float halfX = float(gltest::kWindowWidth) / 2, halfY = float(gltest::kWindowHeight) / 2;
+        const float halfX = float(gltest::kWindowWidth) / 2,
+                    halfY = float(gltest::kWindowHeight) / 2;
         textCamera.setOrtho(-halfY, halfY, -halfX, halfX, 1.0f, 100.0f);
         screen->attachCamera(&textCamera);
     }
@@ -466,13 +467,14 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         if (c.playback.cutIndex == 1) {
             sawToggle = true;
             if (c.playback.currentFrame >= 8 && c.playback.currentFrame <= 16)
-                washed.push_back({c.playback.currentFrame,
-                                  luminance(gltest::readPixelTopLeft(128, 100))});
+                washed.push_back(
+                    {c.playback.currentFrame, luminance(gltest::readPixelTopLeft(128, 100))});
         }
         // Once a frame, from before the caption to well into it.
         if (c.playback.cutIndex == 0 && c.playback.currentFrame <= 24
             && (captionReads.empty() || captionReads.back().frame != c.playback.currentFrame))
-            captionReads.push_back({c.playback.currentFrame, whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[1]),
+            captionReads.push_back({c.playback.currentFrame,
+                                    whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[1]),
                                     whiteBand(kCAPTION_BANDS[1], kCAPTION_BANDS[2])});
         // From frame 8 the talk's fade-in has cleared the picture.
         if (c.playback.cutIndex == 0 && c.playback.currentFrame >= 8
@@ -503,8 +505,9 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 for (int col = 0; col < 4; ++col)
                     EXPECT_NEAR(body.m[row][col], expected[row][col], 1e-5f) << row << "," << col;
             EXPECT_FLOAT_EQ(model(race->playerSlot()).brakeLightLevel, 1.0f);
-            EXPECT_GT(std::fabs(actor(race->playerSlot()).currentCarState->bodyMatrix.m[2][3] - carZ),
-                      0.01f);
+            EXPECT_GT(
+                std::fabs(actor(race->playerSlot()).currentCarState->bodyMatrix.m[2][3] - carZ),
+                0.01f);
             // Between the bars the night road and the person show; the bars stay black.
             pictureLit = int(rowPixels(98, 158)) - darkIn(98, 158);
             barDark = darkIn(0, 94) + darkIn(162, 256);
@@ -572,8 +575,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     {
         int32_t frame;
         uint32_t lo, hi;
-    } wash[] = {{8, 0, 6},      {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
-                {13, 40, 56},   {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
+    } wash[] = {{8, 0, 6},    {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
+                {13, 40, 56}, {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
     for (const auto& w : wash) {
         EXPECT_GE(byFrame[w.frame], w.lo) << "frame " << w.frame;
         EXPECT_LE(byFrame[w.frame], w.hi) << "frame " << w.frame;
