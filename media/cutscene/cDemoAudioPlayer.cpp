@@ -182,6 +182,7 @@ void cDemoAudioPlayer::resetCaptions()
 {
     lastFrame = -1;
     captionPlayer.clear();
+    captionPlayer.initOlfFont();
 }
 
 bool cDemoAudioPlayer::initialize(const char* trackPath, const char* prefix)

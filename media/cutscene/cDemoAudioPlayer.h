@@ -126,8 +126,8 @@ public:
     void endBgLoad() { bgLoad.reset(); }
 
     void execute(int32_t frame);
-    // The caption page of the last frame (null when none shows), counting the page down.
-    const cDemoCaptionPlayer::PAGE* draw() { return captionPlayer.advance(lastFrame); }
+    // Puts the caption page of the last frame and counts it down; the page (null when none).
+    const cDemoCaptionPlayer::PAGE* draw() { return captionPlayer.draw(lastFrame); }
     void stop();
     bool isPlaying() const;
     int32_t terminate();

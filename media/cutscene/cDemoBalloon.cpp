@@ -7,6 +7,8 @@
 #include "media/cutscene/DemoBlob.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "render/cRenderer.h"
+#include "text/sFont.h"
+#include "text/sFontManager.h"
 
 namespace {
 
@@ -321,4 +323,50 @@ bool cDemoBalloon::place(PLACEMENT* out)
         ++shown;
     out->chars = shown;
     return true;
+}
+
+void cDemoBalloon::drawText(const PLACEMENT& at)
+{
+    _sFont* font = cDemoDatabase::font;
+    if (record == nullptr || font == nullptr || font->pFontManager == nullptr || at.chars <= 0)
+        return;
+    _sFontManager& manager = *font->pFontManager;
+    float originX = 0.0f, originY = 0.0f, textX = 0.0f, textY = 0.0f;
+    std::memcpy(&originX, record + 76, 4);
+    std::memcpy(&originY, record + 80, 4);
+    std::memcpy(&textX, record + 84, 4);
+    std::memcpy(&textY, record + 88, 4);
+    originX += textX;
+    originY += textY;
+    float penY = originY;
+    const int32_t shown = std::min<int32_t>(at.chars, int32_t(chars.size()));
+    for (int32_t i = 0; i < shown; ++i) {
+        const uint16_t code = charCode(i);
+        const CHARINFO& ci = chars[size_t(i)];
+        if (code == kNEW_COLUMN) {
+            penY = originY;
+            continue;
+        }
+        // Characters past the eighth column have no place (scale 0): skipped.
+        if (ci.scaleX > 0.0f && ci.scaleY > 0.0f) {
+            font->fScaleX = ci.scaleX;
+            font->fScaleY = ci.scaleY;
+            font->fX = originX + ci.x;
+            font->fY = penY;
+            font->registerCharacter(code);
+            ++manager.ulStringUsed;
+            if (ci.dot != 0) {
+                // The emphasis dot beside the character, at its height's scale.
+                font->fScaleX = font->fScaleY = ci.scaleY;
+                _sSerial::_sVector2d offset(0.0f, 0.0f), size(0.0f, 0.0f);
+                font->getCharLocateInfo(kDOT_CODE, offset, size);
+                font->fX = originX + ci.x + (size.y / 2.0f - offset.x) + 4.0f * ci.scaleY;
+                font->fY = penY + ci.advance / 2.0f - (size.x / 2.0f + offset.y);
+                font->registerCharacter(kDOT_CODE);
+                ++manager.ulStringUsed;
+            }
+        }
+        penY += ci.advance;
+    }
+    font->fScaleX = font->fScaleY = 1.0f;
 }

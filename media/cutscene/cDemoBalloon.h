@@ -137,6 +137,11 @@ public:
     int32_t getEndFrame() const;
     // Steps the shake like a draw and returns where the balloon shows; false outside its frames.
     bool place(PLACEMENT* out);
+    // Puts the characters that have appeared by the placement's frame with the balloon font
+    // (cDemoDatabase::font) at the text origin, neither shaken nor scaled; the font manager
+    // draws them. Nothing without the font.
+    void drawText(const PLACEMENT& at);
+    static constexpr uint16_t kDOT_CODE = 0x30FB;
 
     int32_t charCount() const;
     int32_t vibrationCount() const;

@@ -28,6 +28,7 @@
 #include "race/camera/cCameraInterface.h"
 #include "render/cRenderer.h"
 #include "render/characters/cCharacterModel.h"
+#include "text/sFontManager.h"
 
 namespace {
 
@@ -745,6 +746,7 @@ void cDemoCut::draw()
     }
     drawLayoutEffects(screen);
     drawEffect();
+    voicePlayer.draw();
 }
 
 void cDemoCut::drawBalloons(_sSceneManager* screen)
@@ -753,7 +755,11 @@ void cDemoCut::drawBalloons(_sSceneManager* screen)
         return;
     for (auto& balloon : balloons.balloons) {
         cDemoBalloon::PLACEMENT at{};
-        if (!balloon->place(&at) || balloon->texture == nullptr)
+        if (!balloon->place(&at))
+            continue;
+        // The text shows even without its picture.
+        balloon->drawText(at);
+        if (balloon->texture == nullptr)
             continue;
         // The picture pops in about its centre.
         const float w = float(balloon->texture->width), h = float(balloon->texture->height);
@@ -771,6 +777,9 @@ void cDemoCut::drawBalloons(_sSceneManager* screen)
         cPrimitive::setVertex(cx + hw, cy + hh, kBALLOON_DEPTH, 1.0f, 1.0f);
         cPrimitive::end(screen);
     }
+    // The glyphs go after the pictures, so the ink lies over them.
+    if (cDemoDatabase::fontMan != nullptr)
+        cDemoDatabase::fontMan->draw();
 }
 
 void cDemoCut::drawLayoutEffects(_sSceneManager* screen)
@@ -813,6 +822,8 @@ void cDemoCut::drawEffect()
         cPrimitive::setRectangle(0.0f, 0.0f, w, h, kFADE_DEPTH);
         cPrimitive::end(screen);
     }
+    if (opacity != 0)
+        voicePlayer.captionPlayer.opacity = uint8_t(255 - opacity);
     _sSceneManager* world = _sSceneManager::get(cCameraInterface::kSCENE_MANAGER_FRAME);
     if (wet && world != nullptr) {
         for (auto& model : rainModels)

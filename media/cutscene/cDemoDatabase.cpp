@@ -12,13 +12,19 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/database/sState.h"
+#include "engine/scene/math/sVector2d.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/X11proc.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "filesystem/ostrel/VolumeXAF.h"
+#include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoScenario.h"
 #include "render/cRenderer.h"
 #include "render/shaders/cShaderGroupManager.h"
+#include "text/Database.h"
+#include "text/sFont.h"
+#include "text/sFontDatabase.h"
+#include "text/sFontManager.h"
 
 const char* cDemoDatabase::demoProfileName = "./data/DEMO/DEMO_DATA.ini";
 const char* cDemoDatabase::demoSequenceName = "./data/DEMO/DEMO_SEQ.ini";
@@ -58,6 +64,9 @@ ostrel::VolumeXAF* cDemoDatabase::pXafVolume = nullptr;
 uint32_t cDemoDatabase::flags = 0;
 float cDemoDatabase::trimLineWidth = kTRIM_LINE_WIDTH_BASE;
 uint16_t cDemoDatabase::maxGlyphWidth = 0;
+_sFontManager* cDemoDatabase::fontMan = nullptr;
+_sFontDatabase* cDemoDatabase::fontDb = nullptr;
+_sFont* cDemoDatabase::font = nullptr;
 float cDemoDatabase::screenAspectRatio = 1.7708334f;
 float cDemoDatabase::trimTargetW = 0.0f;
 float cDemoDatabase::trimTargetH = 0.0f;
@@ -179,6 +188,79 @@ _sSerial::_sTexture* firstTexture(const _sSerial::_sSceneDatabase* database)
 {
     return database != nullptr && database->getTextureNumber() > 0 ? database->getTexture(0)
                                                                    : nullptr;
+}
+
+// The balloon font's vertical metrics at scale 1; false for a glyph the font lacks.
+bool balloonGlyphMetrics(uint16_t code, cDemoGlyphMetrics* out)
+{
+    _sFont* font = cDemoDatabase::font;
+    if (font == nullptr || cDemoDatabase::fontDb == nullptr
+        || cDemoDatabase::fontDb->pDatabase == nullptr
+        || cDemoDatabase::fontDb->pDatabase->getGlyphByUNICODE(code) == nullptr)
+        return false;
+    const float sx = font->fScaleX, sy = font->fScaleY;
+    font->fScaleX = font->fScaleY = 1.0f;
+    _sSerial::_sVector2d offset(0.0f, 0.0f), size(0.0f, 0.0f);
+    font->getCharLocateInfo(code, offset, size);
+    *out = cDemoGlyphMetrics{size.x, size.y, offset.x, offset.y, font->getNextCharOffset(code)};
+    font->fScaleX = sx;
+    font->fScaleY = sy;
+    return true;
+}
+
+void loadBalloonFont(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return;
+    auto* database = new _sFontDatabase;
+    if (!database->createFromFile(path, 0) || database->pTextureDatabase == nullptr) {
+        nuvo::Platform::printf("[cDemoDatabase] balloon font %s not loaded\n", path);
+        database->destroy();
+        delete database;
+        return;
+    }
+    _sSerial::_sSceneDatabase* pages = database->pTextureDatabase;
+    for (int32_t i = 0; i < pages->getTextureNumber(); ++i) {
+        _sSerial::_sTexture* texture = pages->getTexture(i);
+        if (texture == nullptr)
+            continue;
+        texture->minFilter = texture->magFilter = texture->mipFilter = 1;
+        texture->resetParameter = 1;
+    }
+    cDemoDatabase::maxGlyphWidth = database->pDatabase->max_glyph_w;
+    auto* manager = new _sFontManager;
+    manager->initialize(1, 512);
+    manager->setDatabase(0, database, _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER));
+    // The balloon text is put as UCS-2 codes, so the shared byte-text encoding is left alone
+    // for the layouts' texts.
+    auto* font = new _sFont;
+    font->pFontManager = manager;
+    font->ulSlot = 0;
+    font->bVertical = true;
+    font->fZ = 0.9999f;
+    font->fScaleX = font->fScaleY = 1.0f;
+    for (uint32_t& colour : font->aColor)
+        colour = 0xFF000000u;
+    cDemoDatabase::fontDb = database;
+    cDemoDatabase::fontMan = manager;
+    cDemoDatabase::font = font;
+    cDemoBalloon::glyphMetrics = &balloonGlyphMetrics;
+}
+
+void unloadBalloonFont()
+{
+    if (cDemoBalloon::glyphMetrics == &balloonGlyphMetrics)
+        cDemoBalloon::glyphMetrics = nullptr;
+    delete cDemoDatabase::font;
+    cDemoDatabase::font = nullptr;
+    if (cDemoDatabase::fontMan != nullptr)
+        cDemoDatabase::fontMan->terminate();
+    delete cDemoDatabase::fontMan;
+    cDemoDatabase::fontMan = nullptr;
+    if (cDemoDatabase::fontDb != nullptr)
+        cDemoDatabase::fontDb->destroy();
+    delete cDemoDatabase::fontDb;
+    cDemoDatabase::fontDb = nullptr;
 }
 
 void destroyDatabase(_sSerial::_sSceneDatabase*& database)
@@ -458,6 +540,7 @@ void cDemoDatabase::loadCommonResource()
         }
         if (courseTime >= 0 && courseTime <= 1 && courseWeather >= 0 && courseWeather <= 1)
             balloonColor = balloonColorTbl[courseTime * 2 + courseWeather];
+        loadBalloonFont(balloonFontRfoName);
         pSdbRainDrop = loadDatabase(rainDrapEfoName);
         bindRainDrop(pSdbRainDrop, true);
         pSdbVsRivalTex = loadDatabase(isEnglish() ? vsRivalTexEfoNameEng : vsRivalTexEfoName);
@@ -474,6 +557,7 @@ void cDemoDatabase::unloadCommonResource()
         if (pBlnTexMap != nullptr)
             pBlnTexMap->clear();
         destroyDatabase(pSdbBlnTex);
+        unloadBalloonFont();
         bindRainDrop(pSdbRainDrop, false);
         destroyDatabase(pSdbRainDrop);
         destroyDatabase(pSdbVsRivalTex);

@@ -18,6 +18,9 @@ class _sTexture;
 namespace ostrel {
 class VolumeXAF;
 }
+class _sFont;
+class _sFontDatabase;
+class _sFontManager;
 
 class cDemoDatabase
 {
@@ -84,6 +87,11 @@ public:
     static float trimLineWidth;
     // The balloon font's glyph cell, set when the font loads; balloon columns are this wide.
     static uint16_t maxGlyphWidth;
+    // The balloon font (BalloonFont) while the common resources are held: its manager draws
+    // into scene manager 4, the text writes vertically in black. All null without the font.
+    static _sFontManager* fontMan;
+    static _sFontDatabase* fontDb;
+    static _sFont* font;
     static float screenAspectRatio;
     static const char* const courseNameTbl[kCOURSE_COUNT];
     static const float groundHeightTbl[kCOURSE_COUNT];

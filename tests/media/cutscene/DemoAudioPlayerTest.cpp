@@ -8,7 +8,10 @@
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caPlay.h"
 #include "media/cutscene/cDemoAudioPlayer.h"
+#include "engine/system/sSystem.h"
+#include "media/cutscene/cDemoDatabase.h"
 #include "platform/soundkit/adx_talk.h"
+#include "text/sOlfFont.h"
 #include "tests/media/cutscene/DemoBytes.h"
 
 namespace {
@@ -307,6 +310,38 @@ TEST(DemoCaptionPlayerTest, LinePlacement)
     EXPECT_FLOAT_EQ(cDemoCaptionPlayer::xTxt, 680.0f);
     EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[0], 768.0f - 96.0f - 68.0f);
     EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[1], 768.0f - 96.0f - 68.0f + 38.0f);
+}
+
+TEST(DemoCaptionPlayerTest, TheTextIsSetUpForTheWindowAndBarOfTheMoment)
+{
+    const uint32_t w = _sSystem::ulWindowSizeX, h = _sSystem::ulWindowSizeY;
+    const float bar = cDemoDatabase::trimLineWidth;
+    _sSystem::ulWindowSizeX = 800;
+    _sSystem::ulWindowSizeY = 600;
+    cDemoDatabase::trimLineWidth = 48.0f;
+    cDemoCaptionPlayer player;
+    player.initOlfFont();
+    EXPECT_FLOAT_EQ(cDemoCaptionPlayer::xTxt, 400.0f);
+    EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[0], 600.0f - 48.0f - 68.0f);
+    // 22-pixel glyphs, flags 0x10003, bold -1, edge 2 in black, white text.
+    ASSERT_NE(player.text, nullptr);
+    EXPECT_EQ(player.text->ulFlags, 0x10003u);
+    EXPECT_EQ(player.text->ulWidth, 22u);
+    EXPECT_EQ(player.text->ulHeight, 22u);
+    EXPECT_EQ(player.text->lBold, -1);
+    EXPECT_EQ(player.text->ulEdge, 2u);
+    EXPECT_EQ(player.text->edgeColor.color, _sSerial::_sColor8::black.color);
+    for (const _sSerial::_sColor8& c : player.text->aColor)
+        EXPECT_EQ(c.color, _sSerial::_sColor8::white.color);
+    // Without outline fonts a page is still counted down, though nothing is put.
+    const char lines[64] = "HELLO";
+    const cDemoCaption caption{lines, 1};
+    player.setCaption(&caption);
+    EXPECT_NE(player.draw(1), nullptr);
+    EXPECT_EQ(player.pages[0].framesLeft, 149);
+    _sSystem::ulWindowSizeX = w;
+    _sSystem::ulWindowSizeY = h;
+    cDemoDatabase::trimLineWidth = bar;
 }
 
 } // namespace

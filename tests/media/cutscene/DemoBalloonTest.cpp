@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "core/morvane/System.h"
 #include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "tests/media/cutscene/DemoBytes.h"
+#include "text/sFont.h"
+#include "text/sFontManager.h"
+#include "tools/fontgen/FontGen.h"
 
 namespace {
 
@@ -244,6 +252,116 @@ TEST_F(DemoBalloonTest, DamagedRecordsAreRefused)
         unnamed.b[i] = 'x';
     cDemoBalloon balloon;
     EXPECT_FALSE(balloon.initialize(unnamed.b.data(), unnamed.b.size()));
+}
+
+// The balloon font loaded with the common resources, without GL: its manager's queued quads.
+// Ascent 12, margin 1: "a" (U+3042) a 12 x 12 block standing on its baseline, advancing 14; the
+// emphasis dot (U+30FB) a 4 x 4 block. Written vertically the reported size of "a" is (14, 14)
+// at offset (1, 0), the dot's (6, 6) at offset (-7, 0).
+class DemoBalloonTextTest : public ::testing::Test
+{
+protected:
+    static constexpr uint16_t kA = 0x3042;
+
+    static void SetUpTestSuite() { morvane::System::initializeSystem(0, nullptr); }
+    static void TearDownTestSuite() { morvane::System::terminateSystem(); }
+
+    void SetUp() override
+    {
+        fontgen::FontSpec spec;
+        spec.maxAscent = 12;
+        spec.pageSize = 64;
+        spec.glyphs = {block(kA, 12, 14), block(cDemoBalloon::kDOT_CODE, 4, 6)};
+        char pattern[] = "/tmp/demo_balloon_font_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        path = folder + "/balloon.sfo";
+        ASSERT_TRUE(fontgen::writeFile(path, fontgen::writeFont(spec)));
+        std::snprintf(cDemoDatabase::balloonFontRfoName, sizeof cDemoDatabase::balloonFontRfoName,
+                      "%s", path.c_str());
+        cDemoDatabase::loadCommonResource();
+    }
+    void TearDown() override
+    {
+        cDemoDatabase::unloadCommonResource();
+        EXPECT_EQ(cDemoDatabase::font, nullptr);
+        EXPECT_EQ(cDemoBalloon::glyphMetrics, nullptr);
+        cDemoDatabase::balloonFontRfoName[0] = '\0';
+        cDemoDatabase::maxGlyphWidth = 0;
+        std::remove(path.c_str());
+        rmdir(folder.c_str());
+    }
+    static fontgen::GlyphSpec block(uint16_t code, uint32_t size, uint16_t advance)
+    {
+        fontgen::GlyphSpec g;
+        g.code = code;
+        g.width = g.height = size;
+        g.advance = g.advanceY = advance;
+        g.originX = 1;
+        g.originY = int16_t(size);
+        g.alpha.assign(size_t(size) * size, 0xFF);
+        return g;
+    }
+    static const std::vector<_sFontManager::DrawItem>& items()
+    {
+        return cDemoDatabase::fontMan->pSlots[0].drawItems;
+    }
+    // Left, top, right and bottom of a queued quad (vertex 1 its left-top, 3 its right-bottom),
+    // within the manager's snap to whole pixels.
+    static void expectQuad(size_t item, float l, float t, float r, float b)
+    {
+        ASSERT_LT(item, items().size());
+        const _sSerial::_sVertexPCT* v = items()[item].pVertices;
+        EXPECT_NEAR(v[1].position.x, l, 0.5f) << "quad " << item;
+        EXPECT_NEAR(v[1].position.y, t, 0.5f) << "quad " << item;
+        EXPECT_NEAR(v[3].position.x, r, 0.5f) << "quad " << item;
+        EXPECT_NEAR(v[3].position.y, b, 0.5f) << "quad " << item;
+    }
+
+    std::string folder, path;
+};
+
+TEST_F(DemoBalloonTextTest, GlyphsFollowTheColumnsWithTheirDotAndTheFontsMetrics)
+{
+    ASSERT_NE(cDemoDatabase::font, nullptr);
+    EXPECT_EQ(cDemoDatabase::maxGlyphWidth, 12) << "the widest glyph";
+    EXPECT_TRUE(cDemoDatabase::font->bVertical);
+    EXPECT_EQ(cDemoDatabase::font->aColor[0], 0xFF000000u) << "black ink";
+    // "a" with its dot, a new column, a large "a" from frame 20. Columns 12 and 18 wide: x -6
+    // and -6 - 6 - 9 - 16 = -37, the second one's pen 2 further left.
+    const DemoBytes d = balloonRecord(
+        0, 60, {{0, kA, cDemoBalloon::kDOT}, {0, 10, 0}, {20, kA, cDemoBalloon::kLARGE}}, {});
+    cDemoBalloon balloon;
+    ASSERT_TRUE(balloon.initialize(d.b.data(), d.b.size()));
+    EXPECT_FLOAT_EQ(balloon.columnX[1], -37.0f);
+    ASSERT_EQ(balloon.chars.size(), 3u);
+    EXPECT_FLOAT_EQ(balloon.chars[0].x, -12.0f);
+    EXPECT_FLOAT_EQ(balloon.chars[0].advance, 14.2f) << "2 x (14 / 2 + 0) + 0.2";
+    EXPECT_FLOAT_EQ(balloon.chars[2].x, -39.0f - 9.0f);
+
+    cDemoBalloon::PLACEMENT at{};
+    balloon.execute(10);
+    ASSERT_TRUE(balloon.place(&at));
+    balloon.drawText(at);
+    // Origin (140, 210). "a" at pen (128, 210): its quad runs from the pen x + 1 - 14 across
+    // and 14 down. The dot at x 128 + (6 / 2 + 7) + 4 = 142, y 210 + 14.2 / 2 - 3 = 214.1: its
+    // quad from x - 7 - 6.
+    ASSERT_EQ(items().size(), 2u);
+    expectQuad(0, 115.0f, 210.0f, 129.0f, 224.0f);
+    expectQuad(1, 129.0f, 214.1f, 135.0f, 220.1f);
+    EXPECT_EQ(cDemoDatabase::fontMan->ulStringUsed, 2u);
+    cDemoDatabase::fontMan->draw();
+    EXPECT_TRUE(items().empty());
+
+    // From frame 20 the large "a" of the second column too: the pen back at the top, x 140 - 48,
+    // scale 1.5.
+    balloon.execute(20);
+    ASSERT_TRUE(balloon.place(&at));
+    balloon.drawText(at);
+    ASSERT_EQ(items().size(), 3u);
+    expectQuad(2, 92.0f + 1.5f - 21.0f, 210.0f, 93.5f, 231.0f);
+    EXPECT_FLOAT_EQ(cDemoDatabase::font->fScaleX, 1.0f) << "the scale returns to 1";
+    cDemoDatabase::fontMan->draw();
 }
 
 } // namespace

@@ -119,15 +119,26 @@ struct FadeRecord
 };
 
 // A balloon without characters or shakes: frames first..last, its picture at (x, y).
+// One character of a balloon text: shown from its appear frame on; code 10 starts a column.
+struct BalloonChar
+{
+    int32_t appear;
+    uint16_t code;
+    uint16_t flags = 0;
+};
+
 inline DemoBytes balloonRecordOf(int32_t first, int32_t last, const std::string& picture, float x,
-                                 float y)
+                                 float y, const std::vector<BalloonChar>& chars = {},
+                                 float textX = 0.0f, float textY = 0.0f)
 {
     DemoBytes d;
-    d.i32(first).i32(last).u32(0).name(picture, 64);
-    d.floats({x, y, 0.0f, 0.0f});
+    d.i32(first).i32(last).u32(uint32_t(chars.size())).name(picture, 64);
+    d.floats({x, y, textX, textY});
     for (int i = 0; i < 17; ++i)
         d.u32(0);
     d.u32(0).i32(0).u32(0);
+    for (const BalloonChar& c : chars)
+        d.i32(c.appear).u32(uint32_t(c.code) | uint32_t(c.flags) << 16);
     return d;
 }
 

@@ -5,6 +5,7 @@
 #include "tests/race/frame_gl/RaceGlRig.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "media/cutscene/cDemoController.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoScenario.h"
@@ -21,6 +24,10 @@
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
+#include "text/sOlfFont.h"
+#include "text/sOlfFontManager.h"
+#include "tools/fontgen/FontGen.h"
+#include "tools/olfgen/OlfGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 #include "tools/xafgen/XafWriter.h"
 
@@ -110,6 +117,86 @@ DemoBytes playerCarTrack()
     return d;
 }
 
+// The balloon font: one 12 x 12 solid glyph standing on its baseline (ascent 12, margin 1),
+// advancing 14. Written vertically its quad runs from the pen x - 13 to x + 1 across and from
+// the pen y down 14, its ink one pixel inside: x - 12 .. x, y + 1 .. y + 13. The plain advance
+// down the column is 2 x (14 / 2) + 0.2 = 14.2.
+constexpr uint16_t kINK_CODE = 0x3042;
+bool writeBalloonFont(const char* path)
+{
+    fontgen::FontSpec spec;
+    spec.name = "balloon";
+    spec.maxAscent = 12;
+    spec.maxDescent = 0;
+    spec.pageSize = 64;
+    fontgen::GlyphSpec g;
+    g.code = kINK_CODE;
+    g.advance = 14;
+    g.advanceY = 14;
+    g.originX = 1;
+    g.originY = 12;
+    g.width = 12;
+    g.height = 12;
+    g.alpha.assign(12 * 12, 0xFF);
+    spec.glyphs = {g};
+    return fontgen::writeFile(path, fontgen::writeFont(spec));
+}
+
+// The talk's one balloon: frames 5 to 40 at (20, 100), its text origin 24 across and 2 down
+// from the picture's corner (44, 102). Column 0 (cell 12) lies at x -6, a plain character 6
+// left of it at -12: the first character, shown from frame 10, inks x 20..32, y 103..115; the
+// second, from frame 30, the same columns at y 117.2..129.2.
+DemoBytes talkBalloon()
+{
+    return demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f,
+                                         {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
+}
+
+// The first box's voice: one clip starting on frame 12, its caption (index 1, from the name's
+// last digits) shown from frame 9, three frames ahead. The cue name stays a voice's ("V...").
+DemoBytes voiceTrack()
+{
+    DemoBytes d;
+    d.u32(0).i32(1).i32(12).u32(0).name("V_TALK_001.aif", 64);
+    return d;
+}
+
+// The pack's English captions: caption 1 of two lines, "ABCDEFGH" over "ABCD".
+constexpr const char* kCAPTION_LINES[2] = {"ABCDEFGH", "ABCD"};
+std::vector<uint8_t> captionFile()
+{
+    DemoBytes d;
+    d.u32(0).u32(0).u32(2);
+    const uint32_t lines = 12 + 2 * 8;
+    d.u32(0).i32(0).u32(lines).i32(2);
+    d.name(kCAPTION_LINES[0], 64).name(kCAPTION_LINES[1], 64);
+    return d.b;
+}
+
+// The outline font of the captions: for 'A' to 'Z' a square 10 pixels wide and 14 tall at 32
+// pixels per em (8 font units a pixel), advancing 12; the space advances 12 as well. At the
+// captions' 22 pixels the squares are about 7 wide and 10 tall, 8.25 apart.
+std::vector<uint8_t> captionFont()
+{
+    olfgen::FontSpec spec = olfgen::normalSpec();
+    spec.name = "caption squares";
+    olfgen::Glyph space;
+    space.code = 0x20;
+    space.advance = 96;
+    spec.glyphs.push_back(space);
+    for (uint16_t c = 'A'; c <= 'Z'; ++c)
+        spec.glyphs.push_back(olfgen::squareGlyph(c, 8, 0, 88, 112, 96));
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!olfgen::build(spec, &file, &error))
+        ADD_FAILURE() << error;
+    return file;
+}
+
+// The rows [92, 130) and [130, 160) from the top, where the caption's two lines start on the
+// 256-pixel window: 256 - 96 (the bar) - 64 - 4, and 16 + 22 further down, to the bar.
+constexpr int kCAPTION_BANDS[3] = {92, 130, 160};
+
 std::vector<uint8_t> preloadList(const std::string& name)
 {
     DemoBytes d;
@@ -136,28 +223,30 @@ protected:
     {
         const std::string at = std::string("DEMO/") + kPACK + "/" + kPACK + "_1st_before_";
         xafgen::Spec spec;
-        spec.entries.push_back({std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
-                                demofixtures::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
+        spec.entries.push_back(
+            {std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
+             demofixtures::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
         const char* keys[2] = {"CAST00", "CAST01"};
         for (int box = 0; box < 2; ++box) {
             demofixtures::CutSpec cut;
             cut.cameraFrames = kCUT_FRAMES;
             cut.people = {{keys[box], personTrack(box == 0 ? -0.3f : 0.3f), faceTrack()}};
-            const std::string stem = at + "00" + std::to_string(box + 1) + "___00"
-                                     + std::to_string(box + 1);
-            if (box == 1)
+            const std::string stem =
+                at + "00" + std::to_string(box + 1) + "___00" + std::to_string(box + 1);
+            if (box == 1) {
                 cut.layouts = {glareTrack()};
-            else
+            } else {
                 cut.car = playerCarTrack();
+                cut.voice = voiceTrack();
+            }
             spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
             if (box == 0)
                 spec.entries.push_back(
-                    {stem + ".bln",
-                     demofixtures::balloonFileOf(
-                         {}, {}, {demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f)})
-                         .b});
+                    {stem + ".bln", demofixtures::balloonFileOf({}, {}, {talkBalloon()}).b});
             spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
         }
+        spec.entries.push_back(
+            {std::string("DEMO/") + kPACK + "/" + kPACK + ".eng", captionFile()});
         xafgen::Image image;
         if (!xafgen::build(spec, &image, why))
             return false;
@@ -178,13 +267,104 @@ protected:
                 c.update();
         };
         onDraw = [&c, loading] {
+            // The outline fonts' frame, as the layout manager runs it around the screens' puts.
+            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
+            if (olf != nullptr) {
+                olf->clear();
+                olf->update();
+            }
             if (loading)
                 c.drawInitialization();
             else
                 c.draw();
+            if (olf != nullptr)
+                olf->draw();
         };
         step();
     }
+    // The talk's loading, one tick a step, to its end; the steps seen.
+    std::vector<int32_t> load(cDemoController& c, cDemoScenario* scenario)
+    {
+        c.beginInitialization(kRIVAL, scenario, "BorunLake");
+        std::vector<int32_t> steps;
+        bool done = false;
+        for (int i = 0; i < 400 && !done; ++i) {
+            done = c.doInitialization();
+            if (!done)
+                steps.push_back(c.load->step);
+            frame(c, true);
+        }
+        EXPECT_TRUE(done);
+        c.endInitialization();
+        return steps;
+    }
+    // The outline fonts as the layout manager sets them up, slot 0 the caption squares, on scene
+    // manager 4 in the centred y-up space: an orthographic camera one unit a pixel.
+    void startOutlineFonts()
+    {
+        olfImage = captionFont();
+        _sOlfFontManager* olf =
+            _sOlfFontManager::create(_sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER), 1);
+        ASSERT_NE(olf, nullptr);
+        ASSERT_TRUE(olf->setupSlotFromMemory(0, 256, olfImage.data(),
+                                             (unsigned long)olfImage.size(), nullptr, 0, nullptr, 0,
+                                             nullptr, 0, 0));
+        olf->setTransformMatrixMode(true);
+        _sSceneManager* screen = _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER);
+        ASSERT_NE(screen, nullptr);
+        previousCamera = screen->getAttachedCamera();
+        textCamera.vEye = {0, 0, 10};
+        textCamera.vTarget = {0, 0, 0};
+        textCamera.vUp = {0, 1, 0};
+        textCamera.setLookAt();
+        const float halfX = float(gltest::kWindowWidth) / 2,
+                    halfY = float(gltest::kWindowHeight) / 2;
+        textCamera.setOrtho(-halfY, halfY, -halfX, halfX, 1.0f, 100.0f);
+        screen->attachCamera(&textCamera);
+    }
+    void stopOutlineFonts()
+    {
+        if (_sSceneManager* screen = _sSceneManager::get(cDemoDatabase::kSCREEN_MANAGER))
+            screen->attachCamera(previousCamera);
+        _sOlfFontManager::destroy();
+    }
+    // The near-white pixels (every channel at least 160) of the rows [y0, y1) from the top, read
+    // in one go: the runs of columns holding any, [from, to), and the first and last such row.
+    struct WhiteBand
+    {
+        std::vector<std::pair<int, int>> runs;
+        int top = -1, bottom = -1;
+    };
+    static WhiteBand whiteBand(int y0, int y1)
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<uint8_t> rgba(size_t(w) * size_t(y1 - y0) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, h - y1, w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        WhiteBand band;
+        std::vector<bool> column(size_t(w), false);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = rgba.data() + size_t(y1 - 1 - y) * size_t(w) * 4;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = row + size_t(x) * 4;
+                if (p[0] < 160 || p[1] < 160 || p[2] < 160)
+                    continue;
+                column[size_t(x)] = true;
+                band.top = band.top < 0 ? y : band.top;
+                band.bottom = y;
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            if (column[size_t(x)] && (x == 0 || !column[size_t(x - 1)]))
+                band.runs.push_back({x, x + 1});
+            else if (column[size_t(x)])
+                band.runs.back().second = x + 1;
+        }
+        return band;
+    }
+    std::vector<uint8_t> olfImage;
+    _sCamera textCamera;
+    _sCamera* previousCamera = nullptr;
     // Pixels of the rows [y0, y1) (from the top) darker than a luminance of `dark`.
     static int darkIn(int y0, int y1, uint32_t dark = 12)
     {
@@ -217,7 +397,12 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     ASSERT_FLOAT_EQ(cDemoDatabase::trimLineWidth, 96.0f);
     cDemoController::characterDataPath = cast.settings.c_str();
     // The common resources nest: the talk's own take keeps the picture entered here.
+    ASSERT_TRUE(writeBalloonFont("balloon.sfo"));
+    std::snprintf(cDemoDatabase::balloonFontRfoName, sizeof cDemoDatabase::balloonFontRfoName,
+                  "balloon.sfo");
     cDemoDatabase::loadCommonResource();
+    ASSERT_NE(cDemoDatabase::font, nullptr) << "the balloon font loads";
+    EXPECT_EQ(cDemoDatabase::maxGlyphWidth, 12);
     _sSerial::_sSceneDatabase* picture = balloonPicture();
     ASSERT_NE(picture, nullptr);
     ASSERT_GE(picture->getTextureNumber(), 1);
@@ -231,21 +416,17 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     scenario.boxNames[1] = boxes[1].c_str();
     scenario.fadeFlags = cDemoScenario::kFADE_IN | cDemoScenario::kFADE_OUT;
 
+    // An English cabinet: the pack's captions load with it.
+    cDemoDatabase::flags |= cDemoDatabase::kFLAG_ENGLISH;
+    startOutlineFonts();
+    ASSERT_FALSE(HasFatalFailure());
     cDemoController c;
-    c.beginInitialization(kRIVAL, &scenario, "BorunLake");
+    // Loading: one unit a tick through steps 0 to 4, the screen black.
+    const std::vector<int32_t> steps = load(c, &scenario);
+    ASSERT_FALSE(HasFailure());
     // The picture is drawn between the bars.
     EXPECT_EQ(r().getStretchViewport().y, 96u);
     EXPECT_EQ(r().getStretchViewport().height, 256u - 2u * 96u);
-    // Loading: one unit a tick through steps 0 to 4, the screen black.
-    std::vector<int32_t> steps;
-    bool done = false;
-    for (int i = 0; i < 400 && !done; ++i) {
-        done = c.doInitialization();
-        if (!done)
-            steps.push_back(c.load->step);
-        frame(c, true);
-    }
-    ASSERT_TRUE(done);
     ASSERT_GE(steps.size(), 5u);
     EXPECT_EQ(steps.front(), 0);
     EXPECT_EQ(steps.back(), 4);
@@ -254,12 +435,25 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(c.preloaders[0].count(), 1) << "CAST00 for the even cut";
     EXPECT_EQ(c.preloaders[1].count(), 1) << "CAST01 for the odd cut";
     ASSERT_EQ(c.cuts.count, 2);
-    c.endInitialization();
 
     // Play: black for the fade-in's first ticks, then the picture between the bars.
     int ticks = 0;
     int pictureLit = 0, barDark = 0, barRows = 0;
     uint32_t balloonPixel = 0, outsideBalloon = 0;
+    // The ink of the first and second character and the picture beside them, by cut frame.
+    struct Ink
+    {
+        int32_t frame;
+        uint32_t first, second, beside;
+    };
+    std::vector<Ink> inks;
+    // The caption's white in the bands of its two lines, by frame of the first cut.
+    struct CaptionRead
+    {
+        int32_t frame;
+        WhiteBand first, second;
+    };
+    std::vector<CaptionRead> captionReads;
     std::vector<std::pair<int32_t, uint32_t>> washed; // (frame, centre luminance) of cut 2
     bool sawToggle = false;
     bool checkedMatrix = false;
@@ -273,9 +467,20 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         if (c.playback.cutIndex == 1) {
             sawToggle = true;
             if (c.playback.currentFrame >= 8 && c.playback.currentFrame <= 16)
-                washed.push_back({c.playback.currentFrame,
-                                  luminance(gltest::readPixelTopLeft(128, 100))});
+                washed.push_back(
+                    {c.playback.currentFrame, luminance(gltest::readPixelTopLeft(128, 100))});
         }
+        // Once a frame, from before the caption to well into it.
+        if (c.playback.cutIndex == 0 && c.playback.currentFrame <= 24
+            && (captionReads.empty() || captionReads.back().frame != c.playback.currentFrame))
+            captionReads.push_back({c.playback.currentFrame,
+                                    whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[1]),
+                                    whiteBand(kCAPTION_BANDS[1], kCAPTION_BANDS[2])});
+        // From frame 8 the talk's fade-in has cleared the picture.
+        if (c.playback.cutIndex == 0 && c.playback.currentFrame >= 8
+            && c.playback.currentFrame <= 39)
+            inks.push_back({c.playback.currentFrame, gltest::readPixelTopLeft(26, 109),
+                            gltest::readPixelTopLeft(26, 123), gltest::readPixelTopLeft(35, 109)});
         if (cut != nullptr && c.playback.currentFrame == 20 && !checkedMatrix
             && c.playback.cutIndex == 0) {
             checkedMatrix = true;
@@ -300,8 +505,9 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 for (int col = 0; col < 4; ++col)
                     EXPECT_NEAR(body.m[row][col], expected[row][col], 1e-5f) << row << "," << col;
             EXPECT_FLOAT_EQ(model(race->playerSlot()).brakeLightLevel, 1.0f);
-            EXPECT_GT(std::fabs(actor(race->playerSlot()).currentCarState->bodyMatrix.m[2][3] - carZ),
-                      0.01f);
+            EXPECT_GT(
+                std::fabs(actor(race->playerSlot()).currentCarState->bodyMatrix.m[2][3] - carZ),
+                0.01f);
             // Between the bars the night road and the person show; the bars stay black.
             pictureLit = int(rowPixels(98, 158)) - darkIn(98, 158);
             barDark = darkIn(0, 94) + darkIn(162, 256);
@@ -311,12 +517,54 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         }
     }
     EXPECT_TRUE(c.isFinished()) << "after " << ticks << " ticks";
+    // The English caption from frame 9, three frames before its voice: the page's two lines,
+    // each centred across the window, the second 16 + 22 pixels below the first; nothing
+    // before.
+    EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[0], float(kCAPTION_BANDS[0]));
+    EXPECT_FLOAT_EQ(cDemoCaptionPlayer::yTxt[1], float(kCAPTION_BANDS[1]));
+    int captionShown = 0;
+    for (const CaptionRead& read : captionReads) {
+        SCOPED_TRACE("frame " + std::to_string(read.frame));
+        if (read.frame < 9) {
+            EXPECT_TRUE(read.first.runs.empty() && read.second.runs.empty());
+            continue;
+        }
+        ++captionShown;
+        ASSERT_EQ(read.first.runs.size(), std::strlen(kCAPTION_LINES[0]));
+        ASSERT_EQ(read.second.runs.size(), std::strlen(kCAPTION_LINES[1]));
+        for (const WhiteBand* line : {&read.first, &read.second}) {
+            const float middle = 0.5f * float(line->runs.front().first + line->runs.back().second);
+            EXPECT_NEAR(middle, 128.0f, 2.0f);
+        }
+        EXPECT_EQ(read.second.top - read.first.top, 38);
+        EXPECT_GE(read.first.top, kCAPTION_BANDS[0]) << "the line hangs from its pen";
+        EXPECT_LT(read.first.top, kCAPTION_BANDS[0] + 22);
+    }
+    EXPECT_EQ(captionShown, 16) << "frames 9 to 24";
     EXPECT_TRUE(checkedMatrix);
     EXPECT_TRUE(sawToggle) << "the second box's cut played";
     EXPECT_GT(pictureLit, 100) << "the picture shows between the bars";
     EXPECT_EQ(barDark, barRows) << "black letterbox bars";
     EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_COLOUR, 8)) << std::hex << balloonPixel;
     EXPECT_FALSE(gltest::colourNear(outsideBalloon, kBALLOON_COLOUR, 60));
+    // The balloon's text in black ink on its picture, each character from its appear frame:
+    // none before frame 10, the first from 10, the second from 30.
+    ASSERT_FALSE(inks.empty());
+    for (const Ink& ink : inks) {
+        const bool first = ink.frame >= 11, second = ink.frame >= 31;
+        const bool unsure = ink.frame == 10 || ink.frame == 30; // the frame a character comes
+        EXPECT_TRUE(gltest::colourNear(ink.beside, kBALLOON_COLOUR, 16))
+            << "frame " << ink.frame << std::hex << " " << ink.beside;
+        if (ink.frame < 10 || first)
+            EXPECT_EQ(luminance(ink.first) <= 12, first)
+                << "frame " << ink.frame << std::hex << " " << ink.first;
+        if (!unsure && (ink.frame < 30 || second))
+            EXPECT_EQ(luminance(ink.second) <= 12, second)
+                << "frame " << ink.frame << std::hex << " " << ink.second;
+        if (!second && !unsure)
+            EXPECT_TRUE(gltest::colourNear(ink.second, kBALLOON_COLOUR, 16))
+                << "frame " << ink.frame << std::hex << " " << ink.second;
+    }
     // The glare's white wash at 128, 64 and 32 on frames 12, 13 and 14 over the dark picture;
     // none before or after. The screen primitives weigh their colour by their alpha once more
     // (a white quad of alpha a reads a * a / 256 a channel): 64, 16 and 4.
@@ -327,8 +575,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     {
         int32_t frame;
         uint32_t lo, hi;
-    } wash[] = {{8, 0, 6},      {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
-                {13, 40, 56},   {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
+    } wash[] = {{8, 0, 6},    {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
+                {13, 40, 56}, {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
     for (const auto& w : wash) {
         EXPECT_GE(byFrame[w.frame], w.lo) << "frame " << w.frame;
         EXPECT_LE(byFrame[w.frame], w.hi) << "frame " << w.frame;
@@ -348,6 +596,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(r().getStretchViewport().height, gltest::kWindowHeight);
     cDemoDatabase::unloadCommonResource();
     picture->destroy();
+    stopOutlineFonts();
+    cDemoDatabase::flags &= ~cDemoDatabase::kFLAG_ENGLISH;
 
     // The versus strip of row 3 (Japanese cabinet: 72 pixels above the bottom): it slides in
     // over 15 frames, stays 120 and fades out over 30.
@@ -380,6 +630,29 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_FALSE(gltest::colourNear(inside[3].second, kVERSUS_ROW, 60)) << "faded out";
     cDemoDatabase::pTexVsRival = nullptr;
     versus->destroy();
+
+    // A Japanese cabinet: the same first box shows no caption.
+    startOutlineFonts();
+    ASSERT_FALSE(HasFatalFailure());
+    cDemoScenario firstBox;
+    firstBox.boxCount = 1;
+    firstBox.boxNames[0] = boxes[0].c_str();
+    cDemoController japanese;
+    load(japanese, &firstBox);
+    // Frames 9 to 16 read, then the talk is ended where it stands.
+    int japaneseReads = 0;
+    size_t japaneseRuns = 0;
+    for (int t = 0; t < 100 && japaneseReads < 16 && !japanese.isFinished(); ++t) {
+        frame(japanese, false);
+        if (japanese.playback.cutIndex == 0 && japanese.playback.currentFrame >= 9) {
+            ++japaneseReads;
+            japaneseRuns += whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[2]).runs.size();
+        }
+    }
+    EXPECT_EQ(japaneseReads, 16);
+    EXPECT_EQ(japaneseRuns, 0u);
+    japanese.terminate();
+    stopOutlineFonts();
     cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
     cDemoDatabase::terminate();
 }
