@@ -142,10 +142,10 @@ void seqNetAvatarSlot::drawPrize()
     alreadyOwned = drawn.alreadyOwned;
     for (int i = 0; i < avatar_slot::kREEL_ROWS; ++i) {
         reel[i].id = uint16_t(drawn.reel[i]);
-        char name[cAvatarItem::kNAME_SIZE] = {};
-        cAvatarItem::getidxname(name, drawn.reel[i]);
-        name[sizeof name - 1] = '\0';
-        std::snprintf(reel[i].name, sizeof reel[i].name, "%s", name);
+        char itemName[cAvatarItem::kNAME_SIZE] = {};
+        cAvatarItem::getidxname(itemName, drawn.reel[i]);
+        itemName[sizeof itemName - 1] = '\0';
+        std::snprintf(reel[i].name, sizeof reel[i].name, "%s", itemName);
     }
     for (int k = 0; k < 7; ++k)
         oldParts[k] = newParts[k] = player ? player->data.avatar.partsId[k] : 0;

@@ -611,7 +611,7 @@ void seqNetRace::onExit(void*)
             book->incChooseCourseNT(long(code & 0xFFu), ((code >> 20) & 0xFu) == 1, ((code >> 24) & 0xFu) == 1,
                                     (code >> 28) != 0);
             const int32_t reason = int32_t(race->getAbortReason());
-            if (reason == 0 || reason == int32_t(cRace::ABORT_REASON_TIME_UP))
+            if (reason == int32_t(cRace::ABORT_REASON_GOAL))
                 book->incNetError(race->isOpponentLost() ? kEVENT_NO_CONTEST : kEVENT_FINISHED);
             else if (reason == kABORT_OPPONENT_LOST)
                 book->incNetError(kEVENT_BROKEN_OFF);

@@ -5,15 +5,21 @@
 // background loss or running it on alone to a no contest, the goal exchange with the peer's
 // packet or without it, both drivers' online records and the exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
+#include "cabinet/amBackup.h"
+#include "cabinet/cBackup.h"
+#include "cabinet/cBookKeeping.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
@@ -102,7 +108,15 @@ protected:
         g_gameSessionRaceHooks = sGameSessionRaceHooks{};
         g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
         g_gameSessionRaceHooks.destroy = [](cRace* made) { delete made; };
-        cSystem::_pInstance = &machine;
+        // The bookkeeping counts once the backup is attached.
+        char pattern[] = "/tmp/net_race_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_EQ(amBackupInit(folder.c_str()), AM_BACKUP_OK);
+        machine = std::make_unique<cSystem>();
+        cBackup::_bResident = true;
+        machine->getBackup()->create();
+        cSystem::_pInstance = machine.get();
         cSequenceManager::_pInstance = &manager;
         cTimer::_pInstance = &timer;
         cUi::pInstance = &ui;
@@ -157,7 +171,11 @@ protected:
         cTimer::_pInstance = nullptr;
         cSequenceManager::_pInstance = nullptr;
         cSystem::_pInstance = nullptr;
+        machine.reset();
+        const std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
     }
+    uint16_t netEvents(long kind) const { return machine->getBookKeeping()->getNetError(kind); }
     int32_t rc() const { return int32_t(cTimer::now()) - race->getTimeOffset(); }
     void frame(uint32_t ms = 10)
     {
@@ -243,7 +261,8 @@ protected:
     long cue(const char* name) const { return long(std::count(g_cues.begin(), g_cues.end(), name)); }
 
     sGameSessionRaceHooks savedRace;
-    cSystem machine;
+    std::string folder;
+    std::unique_ptr<cSystem> machine;
     cSequenceManager manager;
     cTimer timer;
     cUi ui;
@@ -292,6 +311,8 @@ TEST_F(NetRaceTest, NoStreamOrStartTimeWithin30sOrTheMatchLostIsMinusOne)
         EXPECT_EQ(match.leaves, 1);
         EXPECT_EQ(match.raceStartReady, c.stream ? 1 : 0);
         EXPECT_EQ(session.getMatchingLostCounterBackground(), 1);
+        for (long kind = 1; kind <= 3; ++kind)
+            EXPECT_EQ(netEvents(kind), 0u) << "no bookkeeping without a start";
     }
 }
 
@@ -365,6 +386,8 @@ TEST_F(NetRaceTest, TheSilenceWatchAt2And4And10Seconds)
             EXPECT_GE(clock - at, 3000u);
             EXPECT_LE(clock - at, 3040u);
             EXPECT_EQ(session.getPlayer()->data.battleCounters[0], 0u) << "no battle counted";
+            EXPECT_EQ(netEvents(2), 1u);
+            EXPECT_EQ(netEvents(1) + netEvents(3), 0u);
             continue;
         }
         EXPECT_TRUE(race->isOpponentLost());
@@ -385,6 +408,8 @@ TEST_F(NetRaceTest, TheSilenceWatchAt2And4And10Seconds)
             EXPECT_EQ(driver->data.battleCounters[2], 1u) << "a no contest";
         }
         EXPECT_EQ(session.getPlayer()->data.battleCounters[1], 1u) << "the player finished first";
+        EXPECT_EQ(netEvents(3), 1u);
+        EXPECT_EQ(netEvents(1) + netEvents(2), 0u);
     }
 }
 
@@ -457,6 +482,8 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
         EXPECT_EQ(parent->code, seqNetRace::EXIT_RESULT);
         EXPECT_GE(clock - shown, 9000u);
         EXPECT_LE(clock - shown, 9040u);
+        EXPECT_EQ(netEvents(1), 1u);
+        EXPECT_EQ(netEvents(3) + netEvents(2), 0u);
     }
 }
 
