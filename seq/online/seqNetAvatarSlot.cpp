@@ -405,7 +405,8 @@ void seqNetAvatarSlot::tickChange()
             avatar_slot::setClosetBit(player->data, replacedPart, false);
         nsSwap(diag, 5, 1);
         showLines();
-        if (player && placed) {
+        // A prize that fits no position leaves newParts as the avatar wears them.
+        if (player) {
             long ids[7];
             for (int k = 0; k < 7; ++k)
                 ids[k] = newParts[k];

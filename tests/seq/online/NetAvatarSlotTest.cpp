@@ -205,12 +205,14 @@ TEST_F(NetAvatarSlotTest, TheChoiceThePlacementAndTheCloset)
         bool decline;
         bool usableSlot;    // a position of the prize's part number is on the avatar
         bool replacedKept;  // the displaced part stays in the closet
-        bool avatarChanged;
+        bool avatarChanged; // the record's changed flag
+        bool wearsPrize;
     } cases[] = {
-        {"timed out: yes, member", 0x20000000u, false, true, true, true},
-        {"timed out: yes, not a member", 0x10000000u, false, true, false, true},
-        {"declined", 0x00000000u, true, true, true, false},
-        {"no position fits", 0x20000000u, false, false, true, false},
+        {"timed out: yes, member", 0x20000000u, false, true, true, true, true},
+        {"timed out: yes, not a member", 0x10000000u, false, true, false, true, true},
+        {"declined", 0x00000000u, true, true, true, false, false},
+        // Accepted, the avatar stays as it is while the part still enters the closet.
+        {"no position fits", 0x20000000u, false, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,9 +273,11 @@ TEST_F(NetAvatarSlotTest, TheChoiceThePlacementAndTheCloset)
         EXPECT_EQ(avatar_slot::closetBit(player(), other), c.replacedKept);
         EXPECT_EQ(player().avatarChanged != 0, c.avatarChanged);
         const bool wearsPrize = std::count(player().avatar.partsId, player().avatar.partsId + 7, prize) == 1;
-        EXPECT_EQ(wearsPrize, c.avatarChanged);
+        EXPECT_EQ(wearsPrize, c.wearsPrize);
         const bool wearsOther = std::count(player().avatar.partsId, player().avatar.partsId + 7, other) == 1;
-        EXPECT_EQ(wearsOther, c.usableSlot && !c.avatarChanged);
+        EXPECT_EQ(wearsOther, c.usableSlot && !c.wearsPrize);
+        EXPECT_EQ(std::count(player().avatar.partsId, player().avatar.partsId + 7, unlike),
+                  c.wearsPrize ? 6 : (c.usableSlot ? 6 : 7));
     }
 }
 
