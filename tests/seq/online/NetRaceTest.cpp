@@ -487,4 +487,40 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
     }
 }
 
+TEST_F(NetRaceTest, TheDisconnectCountIsRaisedOnEntryAndTakenBackOnEveryOrderlyEnd)
+{
+    enum Ending { NOT_SYNCHRONISED, BROKEN_OFF, RESULT };
+    struct Case
+    {
+        const char* name;
+        Ending ending;
+        long code;
+    } cases[] = {
+        {"not synchronised", NOT_SYNCHRONISED, seqNetRace::EXIT_NOT_SYNCHRONISED},
+        {"broken off", BROKEN_OFF, seqNetRace::EXIT_BROKEN_OFF},
+        {"a result", RESULT, seqNetRace::EXIT_RESULT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const cBookKeeping* book = machine->getBookKeeping();
+        start();
+        EXPECT_EQ(book->getCheatCounter0(), 1u) << "raised when the race scene starts";
+        if (c.ending != NOT_SYNCHRONISED) {
+            racing(rc() + 100);
+            EXPECT_EQ(book->getCheatCounter0(), 1u) << "a cut mid-race would leave it raised";
+            if (c.ending == BROKEN_OFF) {
+                leaderAt(0.1f);
+                streamFollows = false;
+            } else {
+                reachGoal();
+            }
+        }
+        runOut(80000);
+        EXPECT_EQ(parent->code, c.code);
+        EXPECT_EQ(book->getCheatCounter0(), 0u) << "taken back before the scene ended";
+    }
+}
+
 } // namespace net_race_test
