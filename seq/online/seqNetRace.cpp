@@ -125,7 +125,7 @@ int32_t seqNetRace::raceClock() const
 
 bool seqNetRace::jobDone() const
 {
-    return !job.isInFlight();
+    return !takeBackPending && !job.isInFlight();
 }
 
 bool seqNetRace::opponentStream(int32_t* lastRaceTime) const
@@ -167,6 +167,7 @@ void seqNetRace::onCreate(void*)
     silence = online_race::SilenceWatch{};
     goal = online_race::GoalExchange{};
     job.reset();
+    takeBackPending = false;
     cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
     if (race)
@@ -309,8 +310,18 @@ void seqNetRace::tickWaitStart()
     changeState(STATE_START_SCREEN);
 }
 
+// The take-back waits for the raise's card write: one descriptor is never queued twice.
 void seqNetRace::takeBackCounter()
 {
+    takeBackPending = true;
+    pollTakeBack();
+}
+
+void seqNetRace::pollTakeBack()
+{
+    if (!takeBackPending || job.isInFlight())
+        return;
+    takeBackPending = false;
     job.reset();
     if (cGameSession* session = cGameSession::_pInstance)
         session->reqDecrementWanDisconnectCheatCounter(&job);
@@ -322,6 +333,7 @@ void seqNetRace::tickSyncFailed()
         nrOpenDialog(rscDialogMessages::disconnect());
         takeBackCounter();
     }
+    pollTakeBack();
     if (!nrPast(raceClock(), deadline) || !jobDone())
         return;
     if (race)
@@ -467,6 +479,7 @@ void seqNetRace::tickBrokenOff()
         takeBackCounter();
         nrOpenDialog(rscDialogMessages::disconnect_first_reconnect());
     }
+    pollTakeBack();
     if (!nrPast(raceClock(), deadline) || !jobDone())
         return;
     race->raceOver();
@@ -541,6 +554,7 @@ void seqNetRace::tickResult()
 {
     if (stateCount == 0)
         takeBackCounter();
+    pollTakeBack();
     if (!nrPast(raceClock(), deadline) || !jobDone())
         return;
     race->raceOver();

@@ -82,6 +82,7 @@ public:
     bool won = false;
     int32_t goalsSent = 0;
     cJobDesc job; // the card-counter writes
+    bool takeBackPending = false;
 
     // Goal packets out and in, and the opponent's last received race time; null: the UDP
     // client, the goal notifier and the opponent's network car. Tests script them.
@@ -128,6 +129,7 @@ private:
     void watchSilence(int32_t now);
     void goOnAlone(int32_t now);
     void takeBackCounter();
+    void pollTakeBack();
     bool opponentStream(int32_t* lastRaceTime) const;
     int32_t playerIndex() const;
     void removeWatchers();

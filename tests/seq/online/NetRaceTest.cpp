@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/base/cTimer.h"
+#include "app/cJobDesc.h"
 #include "app/cSequenceManager.h"
 #include "cabinet/amBackup.h"
 #include "cabinet/cBackup.h"
@@ -521,6 +522,23 @@ TEST_F(NetRaceTest, TheDisconnectCountIsRaisedOnEntryAndTakenBackOnEveryOrderlyE
         EXPECT_EQ(parent->code, c.code);
         EXPECT_EQ(book->getCheatCounter0(), 0u) << "taken back before the scene ended";
     }
+}
+
+TEST_F(NetRaceTest, TheTakeBackWaitsForTheRaisesCardWrite)
+{
+    const cBookKeeping* book = machine->getBookKeeping();
+    start();
+    // The card unit still writes the raised count when the stream wait runs out.
+    screen->job.state = cJobDesc::STATE_RUNNING;
+    ASSERT_TRUE(until(seqNetRace::STATE_SYNC_FAILED, 40000));
+    for (int i = 0; i < 400; ++i)
+        frame();
+    EXPECT_EQ(parent->ended, 0) << "the scene waits for the card";
+    EXPECT_EQ(book->getCheatCounter0(), 1u) << "no second request on a busy descriptor";
+    screen->job.state = cJobDesc::STATE_DONE;
+    runOut();
+    EXPECT_EQ(parent->code, seqNetRace::EXIT_NOT_SYNCHRONISED);
+    EXPECT_EQ(book->getCheatCounter0(), 0u);
 }
 
 } // namespace net_race_test
