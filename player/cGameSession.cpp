@@ -145,6 +145,7 @@ void cGameSession::initialize()
     _nLostForeground = 0;
     _nLostBackground = 0;
     _nConsecutiveVictories = 0;
+    _bDisconnectFault = false;
 }
 
 void cGameSession::attachMatchInterface(cMatchInterface* match)

@@ -219,6 +219,10 @@ public:
     bool incMatchingLostCounterForeground() { return _nLostForeground++ <= 3; }
     bool incMatchingLostCounterBackground() { return _nLostBackground++ <= 1; }
     void resetMatchingLostCounter() { _nLostForeground = _nLostBackground = 0; }
+    int32_t getMatchingLostCounterBackground() const { return _nLostBackground; }
+    // The last online battle was cut off by this cabinet's own link (kept in memory only).
+    bool isDisconnectFault() const { return _bDisconnectFault; }
+    void setDisconnectFault(bool fault) { _bDisconnectFault = fault; }
 
     // ---- Versus wins in a row in this session (the race pack shows them; the result keeps them) ----
     int32_t getConsecutiveVictories() const { return _nConsecutiveVictories; }
@@ -252,6 +256,7 @@ private:
     cRivalSceneHelper* _pSceneHelper = nullptr;
     bool _bNewCard = false;
     int32_t _nConsecutiveVictories = 0;
+    bool _bDisconnectFault = false;
     void releaseRace();
 
     void writeCheatCounter(cJobDesc* job);

@@ -12,7 +12,10 @@
 #include "seq/online/seqNetCondSelect.h"
 #include "seq/online/seqNetContinue.h"
 #include "seq/online/seqNetDrvClassResult.h"
+#include "seq/online/seqNetAvatarSlot.h"
 #include "seq/online/seqNetMatchingSelect.h"
+#include "seq/online/seqNetRace.h"
+#include "seq/online/seqNetResult.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -44,6 +47,21 @@ cSequence* makeCondSelect(seqNetBattleMode&, int32_t entry, bool)
     return new seqNetCondSelect(entry);
 }
 
+cSequence* makeRace(seqNetBattleMode&, int32_t, bool)
+{
+    return new seqNetRace;
+}
+
+cSequence* makeResult(seqNetBattleMode&, int32_t, bool)
+{
+    return new seqNetResult;
+}
+
+cSequence* makeAvatarSlot(seqNetBattleMode&, int32_t, bool)
+{
+    return new seqNetAvatarSlot;
+}
+
 cSequence* makeClassResult(seqNetBattleMode&, int32_t, bool)
 {
     return new seqNetDrvClassResult;
@@ -71,11 +89,10 @@ cMatchInterface* makeQuarnet()
 
 } // namespace
 
-// The race, the result, the slot machine and the story are not in the program
-// yet (null): the mode ends where it would start one, logged.
+// The story is not in the program yet (null): the mode ends where it would start one, logged.
 const seqNetBattleMode::Screens seqNetBattleMode::kBUILT = {
-    {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, nullptr, nullptr, nullptr,
-     &makeClassResult, &makeContinue},
+    {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, &makeRace, &makeResult,
+     &makeAvatarSlot, &makeClassResult, &makeContinue},
     &makeQuarnet,
 };
 seqNetBattleMode::Screens seqNetBattleMode::screens = seqNetBattleMode::kBUILT;

@@ -367,3 +367,36 @@ TEST_F(NetBattleModeTest, AScreenMissingFromTheProgramEndsTheMode)
 }
 
 } // namespace net_mode_test
+
+namespace net_mode_test {
+
+// The program's own table: each state's screen is the one the state names.
+TEST(NetBattleModeTable, TheBuiltScreensSitInTheirStates)
+{
+    const struct
+    {
+        int32_t state;
+        const char* name;
+    } rows[] = {
+        {seqNetBattleMode::STATE_MATCHING, "NetMatchingSelect"},
+        {seqNetBattleMode::STATE_COND_SELECT, "NetCondSelect"},
+        {seqNetBattleMode::STATE_RACE, "NetRace"},
+        {seqNetBattleMode::STATE_RESULT, "NetResult"},
+        {seqNetBattleMode::STATE_AVATAR_SLOT, "NetAvatarSlot"},
+        {seqNetBattleMode::STATE_CLASS_RESULT, "NetDrvClassResult"},
+        {seqNetBattleMode::STATE_CONTINUE, "NetContinue"},
+    };
+    seqNetBattleMode mode;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const seqNetBattleMode::Maker make = seqNetBattleMode::kBUILT.screen[row.state];
+        ASSERT_NE(make, nullptr);
+        cSequence* screen = make(mode, 0, false);
+        screen->makeName();
+        ASSERT_NE(screen->name, nullptr);
+        EXPECT_STREQ(screen->name, row.name);
+        delete screen;
+    }
+}
+
+} // namespace net_mode_test
