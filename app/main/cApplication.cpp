@@ -846,6 +846,24 @@ void cApplication::readDeveloperOption(const char* line, const char* end)
         return;
     }
     developerId = value;
+    developerWords.clear();
+    for (const char* word = stop; word < end && developerWords.size() < kDEVELOPER_WORDS;) {
+        while (word < end && *word == ' ')
+            ++word;
+        const char* wordEnd = word;
+        while (wordEnd < end && *wordEnd != ' ' && *wordEnd != '\0')
+            ++wordEnd;
+        if (wordEnd == word || *word == '-')
+            break;
+        const size_t length = size_t(wordEnd - word);
+        if (length > kDEVELOPER_WORD_MAX) {
+            std::fprintf(stderr, "[cApplication] -d %d: a word of %zu characters is too long\n",
+                         value, length);
+            break;
+        }
+        developerWords.emplace_back(word, length);
+        word = wordEnd;
+    }
 }
 
 bool cApplication::checkCmdLine(const char* line)

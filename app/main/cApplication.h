@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/base/sVolumeTables.h"
 #include "car/cGhostResource.h"
@@ -79,6 +81,11 @@ public:
     bool developerMode = false;
     int32_t developerId = -1;
     static constexpr int32_t kDEVELOPER_ID_MAX = 99;
+    // The words after the id (-d N WORD WORD), for the tool it starts: at most two, each of at
+    // most kDEVELOPER_WORD_MAX characters; they end at a word beginning with '-'.
+    static constexpr size_t kDEVELOPER_WORDS = 2;
+    static constexpr size_t kDEVELOPER_WORD_MAX = 255;
+    std::vector<std::string> developerWords;
     bool paused = false;
     bool stepOneFrame = false;
     char settingFileName[kSETTING_NAME_SIZE];
@@ -139,7 +146,8 @@ public:
     // a folder, a pipe, a device: the caller ends the process), true otherwise. An -i whose name
     // is not taken is reported with one line and changes nothing. -d as a word of its own before
     // any -i sets developerMode; a number of its own right after it (0 to kDEVELOPER_ID_MAX)
-    // becomes developerId, another number is reported with one line and leaves it -1.
+    // becomes developerId, another number is reported with one line and leaves it -1; the words
+    // after such an id become developerWords (a longer word is reported and ends them).
     bool checkCmdLine(const char* line);
 
     // The settings file settingFileName names, read at the first call and kept for the life of

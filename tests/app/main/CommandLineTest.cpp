@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/main/cApplication.h"
 #include "tests/app/base/UnreadableFiles.h"
@@ -150,6 +151,47 @@ TEST(CommandLine, DeveloperOptionAndItsId)
             EXPECT_NE(said.find("an id is 0 to 99; the menu is shown"), std::string::npos) << said;
         else if (line.find("-i") == std::string::npos)
             EXPECT_EQ(said, "");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CommandLine, WordsAfterTheDevelopersIdGoToItsTool)
+{
+    appmaintest::TempFolder folder;
+    folder.write("game.ini", "");
+    const std::string longWord(cApplication::kDEVELOPER_WORD_MAX + 1, 'w');
+    const struct
+    {
+        const char* name;
+        std::string line;
+        std::vector<std::string> words;
+        bool said;
+    } cases[] = {
+        {"an id alone", "-d 25", {}, false},
+        {"a stem and a trunk", "-d 25 Common_BG_m 0", {"Common_BG_m", "0"}, false},
+        {"blanks between them", "-d 25   a    1", {"a", "1"}, false},
+        {"at most two", "-d 25 a b c", {"a", "b"}, false},
+        {"an option ends them", "-d 25 a -t", {"a"}, false},
+        {"they end before -i", "-d 25 a -i @/game.ini", {"a"}, false},
+        {"no id, no words", "-d a b", {}, false},
+        {"an id out of range takes none", "-d 100 a", {}, true},
+        {"a word too long ends them", "-d 25 a " + longWord + " b", {"a"}, true},
+        {"the longest word is kept", "-d 25 " + longWord.substr(1), {longWord.substr(1)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line = c.line;
+        for (size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + 1))
+            line.replace(at, 1, folder.path);
+        cApplication app;
+        ::testing::internal::CaptureStderr();
+        app.checkCmdLine(line.c_str());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.developerWords, c.words);
+        EXPECT_EQ(!said.empty(), c.said) << said;
     }
 }
 

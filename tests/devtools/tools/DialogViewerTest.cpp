@@ -13,6 +13,7 @@
 #include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
 #include "devtools/DevToolRegistry.h"
+#include "filesystem/ostrel/FileManager.h"
 #include "player/sErrorMsg.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/screens/cVeloCardDialog.h"
@@ -20,6 +21,7 @@
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/sDialogMsg.h"
 #include "ui/layout/cVeloData.h"
+#include "layout/VlkStatus.h"
 #include "ui/layout/cVeloObject.h"
 
 namespace {
@@ -218,7 +220,9 @@ TEST(VeloGeneratorTest, StepsInSixtiethsOfASecondSinceItWasMadeAndEndsOnEscape)
         EXPECT_EQ(cTimer::_nCounter, timersBefore + 1);
         ASSERT_NE(generator.object, nullptr);
         EXPECT_EQ(generator.object->getVeloData(), generator.data);
-        EXPECT_EQ(generator.data->loaded, 0) << "nothing loads into its holder";
+        EXPECT_EQ(generator.data->loaded, 0) << "without a stem nothing loads into its holder";
+        EXPECT_EQ(generator.storage, nullptr);
+        EXPECT_EQ(generator.object->getTrunk(), nullptr);
         // The first step counts from the construction: 250 ms are 15 frames.
         cTimer::advanceFrame(t0 + 250u);
         generator.onUpdate(nullptr);
@@ -245,4 +249,49 @@ TEST(VeloGeneratorTest, StepsInSixtiethsOfASecondSinceItWasMadeAndEndsOnEscape)
     EXPECT_STREQ(tool->name, "seqVeloGenerator");
     cUi::pInstance = nullptr;
     cTimer::_pInstance = savedTimers;
+}
+
+TEST(VeloGeneratorTest, PlaysTheTrunkOfTheLayoutItIsGivenAndRefusesPaths)
+{
+    GameLayoutScope scope;
+    ostrel::FileManager* files = ostrel::FileManager::create(nullptr, 1, nullptr);
+    ASSERT_NE(files, nullptr);
+    {
+        char stem[] = "Common_BG_m";
+        char trunk[] = "0";
+        seqVeloGenerator generator(stem, trunk);
+        EXPECT_EQ(generator.data->loaded, 1);
+        ASSERT_NE(generator.object->getTrunk(), nullptr);
+        GameLayoutScope::frame(100);
+        generator.stubTick(nullptr);
+        generator.onUpdate(nullptr);
+        ASSERT_NE(generator.object->getStatus(), nullptr);
+        EXPECT_FLOAT_EQ(generator.object->getStatus()->frameStep, generator.lastStep);
+        EXPECT_GT(generator.lastStep, 0.0f);
+        generator.onUpdate(nullptr);
+        EXPECT_GT(generator.object->getStatus()->liveLeaves, 0u) << "the background trunk runs";
+    }
+    const struct
+    {
+        const char* stem;
+        const char* trunk;
+        bool stemTaken;
+        long trunkTaken;
+    } cases[] = {
+        {"Common_BG_m", "1", true, 1},      {"Common_BG_m", "x", true, 0},
+        {"Common_BG_m", "256", true, 0},    {"../Common_BG_m", nullptr, false, 0},
+        {"/tmp/Common_BG_m", "0", false, 0}, {"Common.BG", "0", false, 0},
+        {"", "0", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        std::string stem = c.stem, trunk = c.trunk ? c.trunk : "";
+        seqVeloGenerator generator(stem.data(), c.trunk ? trunk.data() : nullptr);
+        EXPECT_EQ(generator.storage != nullptr, c.stemTaken);
+        EXPECT_EQ(generator.data->loaded != 0, c.stemTaken);
+        EXPECT_EQ(generator.trunk, c.trunkTaken);
+    }
+    EXPECT_FALSE(seqVeloGenerator::isStem(std::string(65, 'a').c_str()));
+    EXPECT_TRUE(seqVeloGenerator::isStem(std::string(64, 'a').c_str()));
+    ostrel::FileManager::destroy();
 }
