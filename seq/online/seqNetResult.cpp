@@ -104,6 +104,8 @@ void seqNetResult::onTick(void*)
     case STATE_END: kill(); break;
     default: break;
     }
+    if (layout)
+        layout->tickCar();
     ++stateCount;
 }
 
@@ -172,6 +174,7 @@ void seqNetResult::settle()
     if (cVeloManager::get()) {
         layout = new cVeloResult;
         layout->initialize(kLAYOUT_MODE);
+        layout->initializeCar();
         layout->setNowAvatorPoint(avatarNow);
         layout->setTgtAvatorPoint(avatarNew);
     }
@@ -266,6 +269,18 @@ void seqNetResult::tickNewPart()
         online_screen::closeLayoutDialog();
         dialogClosing = true;
     }
+}
+
+void seqNetResult::onUpdate(void*)
+{
+    if (layout)
+        layout->updateCar();
+}
+
+void seqNetResult::onDraw(void*)
+{
+    if (layout && layout->isCompletedLoadingCar())
+        layout->drawCar();
 }
 
 void seqNetResult::onExit(void*)

@@ -91,7 +91,21 @@ void seqVSResult::onTick(void*)
     case STATE_END: kill(); break;
     default: break;
     }
+    if (screen)
+        screen->tickCar();
     ++stateCount;
+}
+
+void seqVSResult::onUpdate(void*)
+{
+    if (screen)
+        screen->updateCar();
+}
+
+void seqVSResult::onDraw(void*)
+{
+    if (screen && screen->isCompletedLoadingCar())
+        screen->drawCar();
 }
 
 void seqVSResult::initialise()
@@ -139,6 +153,7 @@ void seqVSResult::initialise()
     if (cVeloManager::get()) {
         screen = new cVeloResult;
         screen->initialize(kLAYOUT_MODE);
+        screen->initializeCar();
     }
     changeState(STATE_POINTS);
 }
