@@ -10,36 +10,19 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/ScreenClock.h"
 #include "ui/screens/ScreenCues.h"
+#include "ui/screens/NameKeyboardTables.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
 
 namespace {
 
-// The cells, row-major, in UTF-8; shown and compared in their Shift-JIS form.
-constexpr const char* kNAME_TABLE_EN =
-    "ＡＢＣＤＥＦＧＨＩＪＫＬ"
-    "ＭＮＯＰＱＲＳＴＵＶＷＸ"
-    "ＹＺ１２３４５６７８９０"
-    "！？（）＜＞；：／｜＾＿"
-    "＋－＊＝＠■■■■■■終";
-constexpr const char* kNAME_TABLES_JP[cVeloNameEntry::kTABLES_JP] = {
-    "あかさたなはまやらわぁゃ片"
-    "いきしちにひみゆりをぃゅ英"
-    "うくすつぬふむよるんぅょ■"
-    "えけせてねへめ゛れっぇ＿■"
-    "おこそとのほも゜ろーぉ■終",
-    "アカサタナハマヤラワァャ平"
-    "イキシチニヒミユリヲィュ英"
-    "ウクスツヌフムヨルンゥョ■"
-    "エケセテネヘメ゛レッェ＿■"
-    "オコソトノホモ゜ローォ■終",
-    "ＡＢＣＤＥＦＧＨＩＪＫＬ片"
-    "ＭＮＯＰＱＲＳＴＵＶＷＸ英"
-    "ＹＺ１２３４５６７８９０■"
-    "！？（）＜＞；：／＼＾～■"
-    "＋－＊＝・×○＠＿｜■■終",
-};
+using name_keyboard::kNAME_TABLE_EN;
+using name_keyboard::kNAME_TABLES_JP;
+using name_keyboard::kSEMI_TO;
+using name_keyboard::kVOICED_TO;
+static_assert(name_keyboard::kTABLES_JP == cVeloNameEntry::kTABLES_JP, "the tables");
+
 // One digit per cell of the Japanese tables ('X' a blank).
 constexpr const char kNAME_ATTRS_JP[] = "0111020000008"
                                         "0111020000008"
@@ -52,10 +35,7 @@ constexpr const char* kATTR1 =
 constexpr const char* kATTR2 = "はひふへほハヒフヘホ";
 constexpr const char* kVOICED_FROM =
     "かきくけこさしすせそたちつてとはひふへほウカキクケコサシスセソタチツテトハヒフヘホ";
-constexpr const char* kVOICED_TO =
-    "がぎぐげござじずぜぞだぢづでどばびぶべぼヴガギグゲゴザジズゼゾダヂヅデドバビブベボ";
 constexpr const char* kSEMI_FROM = "はひふへほハヒフヘホ";
-constexpr const char* kSEMI_TO = "ぱぴぷぺぽパピプペポ";
 
 constexpr const char* kSLOT_FRAME = "$c[FFFFFF00]$$　$c";
 
