@@ -8,6 +8,7 @@
 #include "app/cNGWordChecker.h"
 #include "cabinet/cUi.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/modules/vlmOlfDrawEx.h"
 #include "ui/screens/ScreenClock.h"
 #include "ui/screens/ScreenCues.h"
 #include "ui/screens/NameKeyboardTables.h"
@@ -232,6 +233,12 @@ void cVeloNameEntry::frame(uint32_t pressed, bool japanese)
     char text[96];
     for (int32_t i = 0; i < kSLOTS; ++i) {
         slotText(i, text, int32_t(sizeof text));
+        // A text module measures and lays out again whatever text it is given; a slot mostly
+        // holds the same text from frame to frame, so only a changed one is given.
+        const auto* slot = dynamic_cast<const _vlmOlfDrawEx*>(
+            getMomOfKind(CODE_SLOT0 + i, kID_OLF_DRAW_EX));
+        if (slot && slot->encoding == kVLM_ENCODING_SJIS && std::strcmp(slot->text, text) == 0)
+            continue;
         setOlfTextEx(CODE_SLOT0 + i, text, false);
     }
 }
