@@ -310,8 +310,10 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
         unsigned char padded[kBLOCK];
         const unsigned char* block = bytes + base;
         if (length - base < kBLOCK) {
-            std::memcpy(padded, block, size_t(length - base));
-            std::memset(padded + (length - base), 0, size_t(kBLOCK - (length - base)));
+            const long left = length - base;
+            if (left > 0)
+                std::memcpy(padded, block, size_t(left));
+            std::memset(padded + left, 0, size_t(kBLOCK - left));
             block = padded;
         }
         const BlockClasses classes = classify(block);
