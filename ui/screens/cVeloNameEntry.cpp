@@ -45,6 +45,17 @@ const char* sj(const char* utf8)
     return select_screen::sjis(utf8);
 }
 
+// Appends text to the terminated text of out (size bytes, at its length), cut as snprintf cuts.
+void appendCut(char* out, size_t size, size_t* at, const char* text)
+{
+    const size_t room = *at + 1 < size ? size - 1 - *at : 0;
+    const size_t length = std::strlen(text);
+    const size_t copied = length < room ? length : room;
+    std::memcpy(out + *at, text, copied);
+    *at += copied;
+    out[*at] = '\0';
+}
+
 bool sameChar(const char* a, const char* b)
 {
     return a[0] == b[0] && a[1] == b[1];
@@ -247,7 +258,9 @@ void cVeloNameEntry::slotText(int32_t slot, char* out, int32_t size) const
 {
     if (!out || size <= 0)
         return;
-    std::snprintf(out, size_t(size), " ");
+    size_t at = 0;
+    out[0] = '\0';
+    appendCut(out, size_t(size), &at, " ");
     if (slot < 0 || slot >= kSLOTS || slot > shownLength)
         return;
     const char* character = display + slot * 2;
@@ -256,9 +269,14 @@ void cVeloNameEntry::slotText(int32_t slot, char* out, int32_t size) const
     if (blink[slot] != -1 && blink[slot] % kBLINK_PERIOD <= kBLINK_HIDDEN)
         return;
     const char one[3] = {character[0], character[1], '\0'};
-    const char* frameText = sj(kSLOT_FRAME);
-    std::snprintf(out, size_t(size), "%s%s%s%s", sameChar(one, sj("＿")) ? "$i" : "", frameText,
-                  one, frameText);
+    // Every frame writes the six slots: the converted texts are looked up once.
+    static const char* const frameText = sj(kSLOT_FRAME);
+    static const char* const underscore = sj("＿");
+    at = 0;
+    out[0] = '\0';
+    for (const char* part : {sameChar(one, underscore) ? "$i" : "", frameText,
+                             static_cast<const char*>(one), frameText})
+        appendCut(out, size_t(size), &at, part);
 }
 
 cVeloMessageDialog* cVeloNameEntry::dialog()
@@ -362,8 +380,8 @@ bool cVeloNameEntry::inputLoop(uint32_t pressed, bool japanese)
     if (timeUp)
         return true;
     const long tableIndex = japanese ? table : 0;
-    const char* endKey = sj("終");
-    const char* blankKey = sj("■");
+    static const char* const endKey = sj("終");
+    static const char* const blankKey = sj("■");
     auto cell = [&]() { return cellAt(getOffset(cursorColumn, cursorRow), tableIndex, japanese); };
 
     bool moved = false;

@@ -491,4 +491,30 @@ TEST_F(NameEntry, TheSlotModulesFollowTheSlotTextsEveryFrame)
     EXPECT_STREQ(module(3)->text, " ");
 }
 
+// A slot text into a short buffer: cut to its size, terminated, as printing it would cut it;
+// nothing written past the buffer.
+TEST_F(NameEntry, ASlotTextIsCutToItsBuffer)
+{
+    cVeloNameEntry* e = make(false);
+    e->cursorColumn = 11;
+    e->cursorRow = 3;
+    press(cVeloNameEntry::KEY_DECIDE, false); // the underscore, shown in italics
+    char whole[96];
+    e->slotText(0, whole, int32_t(sizeof whole));
+    const std::string frameText = sj("$c[FFFFFF00]$$　$c");
+    ASSERT_EQ(std::string(whole), "$i" + frameText + sj("＿") + frameText);
+    for (int32_t size : {1, 2, 3, 7, int32_t(std::strlen(whole)), int32_t(std::strlen(whole)) + 1}) {
+        char cut[100];
+        std::memset(cut, 0x5A, sizeof cut);
+        e->slotText(0, cut, size);
+        EXPECT_EQ(std::string(cut), std::string(whole).substr(0, size_t(size - 1))) << size;
+        EXPECT_EQ(cut[size], 0x5A) << size;
+    }
+    char blank[4];
+    std::memset(blank, 0x5A, sizeof blank);
+    e->slotText(1, blank, 1);
+    EXPECT_EQ(blank[0], '\0');
+    EXPECT_EQ(blank[1], 0x5A);
+}
+
 } // namespace nameentry_test
