@@ -42,6 +42,40 @@ void checkHeaderAsScanned(const char* line)
     check(pastInt);
 }
 
+// The line rules byte by byte, as plainly as they read: the line copy's block-wide walk must
+// consume and store what this does.
+int plainLineCopy(char* dest, const char* src, int capacity, long length)
+{
+    const auto one = [](unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF); };
+    const auto lead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    const auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+    long at = 0;
+    while (at < length && (src[at] == '\r' || src[at] == '\n'))
+        ++at;
+    int stored = 0;
+    while (at < length) {
+        const auto b = static_cast<unsigned char>(src[at]);
+        if (b == 0 || b == '\r' || b == '\n')
+            break;
+        if (one(b)) {
+            if (stored + 1 > capacity)
+                break;
+            dest[stored++] = char(b);
+            ++at;
+            continue;
+        }
+        if (!lead(b) || at + 1 >= length || !trail(static_cast<unsigned char>(src[at + 1])))
+            return -1;
+        if (stored + 2 > capacity)
+            break;
+        dest[stored++] = char(b);
+        dest[stored++] = src[at + 1];
+        at += 2;
+    }
+    dest[stored] = '\0';
+    return int(at);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -59,6 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         line[kCAPACITY + 1] = 0x5a;
         const int used = strLineCpy(line, text.data() + at, kCAPACITY, length - at);
         check(line[kCAPACITY + 1] == 0x5a);
+        // Also at a capacity of the input's choosing, against the plain rules.
+        const int small = int(uint8_t(text[size_t(at)]) % 70);
+        char plain[kCAPACITY + 2];
+        char walked[kCAPACITY + 2];
+        const int expected = plainLineCopy(plain, text.data() + at, small, length - at);
+        check(strLineCpy(walked, text.data() + at, small, length - at) == expected);
+        check(expected < 0 ? walked[0] == '\0' : std::strcmp(walked, plain) == 0);
+        check(plainLineCopy(plain, text.data() + at, kCAPACITY, length - at) == used);
+        check(used < 0 || std::strcmp(line, plain) == 0);
         if (used <= 0)
             break;
         check(used <= length - at);

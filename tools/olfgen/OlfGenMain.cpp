@@ -9,6 +9,7 @@
 //                             characters and those of the game's own texts only
 #include "tools/olfgen/OlfGen.h"
 #include "tools/olfgen/OlfGenFreeType.h"
+#include "ui/screens/NameKeyboardTables.h"
 
 #include <sys/stat.h>
 
@@ -206,6 +207,12 @@ std::vector<uint32_t> gameCodes()
         codes.push_back(c);
     for (const char* text : kGAME_TEXTS)
         appendCodes(text, &codes);
+    // Every character the name keyboard shows in a cell or a name slot.
+    appendCodes(name_keyboard::kNAME_TABLE_EN, &codes);
+    for (const char* table : name_keyboard::kNAME_TABLES_JP)
+        appendCodes(table, &codes);
+    appendCodes(name_keyboard::kVOICED_TO, &codes);
+    appendCodes(name_keyboard::kSEMI_TO, &codes);
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;

@@ -1,10 +1,15 @@
 #include "ui/screens/cVeloAdvMessage.h"
 
 #include <bit>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/TextHelpers.h"
 #include "app/cJobThread.h"
@@ -52,17 +57,6 @@ bool isLeadByte(unsigned char byte)
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-// A high bit in each byte of the word (little-endian: the first byte lowest) that is not in
-// 0x20 to 0x7E, exact up to the first such byte: a byte with its high bit set, one that 1 lifts
-// to 0x80 (0x7F) or one that 0x60 does not lift past 0x7F (below 0x20). Only such bytes carry
-// into their neighbour, so the bytes before the first flag are flagged rightly.
-uint64_t notPrintableAscii8(uint64_t word)
-{
-    constexpr uint64_t kHIGH = 0x8080808080808080ull;
-    constexpr uint64_t kONES = 0x0101010101010101ull;
-    return (word | (word + kONES) | ~(word + 0x60 * kONES)) & kHIGH;
-}
-
 // What a byte of the news text is: a one-byte code, the first byte of a two-byte code, a line
 // end (CR, LF or zero) or a byte the text may not hold; and, apart from that, whether it may not
 // stand second in a two-byte code (0x40 to 0xFC but 0x7F may).
@@ -93,6 +87,81 @@ constexpr ByteRoles byteRoles()
 }
 
 constexpr ByteRoles kBYTE_ROLES = byteRoles();
+
+// The text is looked at 64 bytes at a time, a bit per byte (the first byte lowest) for each of
+// three classes; every other rule is bit arithmetic on these words.
+constexpr long kBLOCK = 64;
+
+struct BlockClasses
+{
+    uint64_t lead;     // the value of a two-byte code's first byte
+    uint64_t stop;     // may not start a character: a line end or a byte the text may not hold
+    uint64_t notTrail; // may not stand second in a two-byte code
+};
+
+#if defined(__SSE2__)
+// The bytes of v in lo to hi: moved so that lo lands on the least signed byte, then one signed
+// compare (SSE2 has no unsigned one).
+inline __m128i inRange(__m128i v, unsigned lo, unsigned hi)
+{
+    const __m128i moved = _mm_sub_epi8(v, _mm_set1_epi8(char(uint8_t(lo + 0x80))));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(char(uint8_t(hi - lo - 0x7F))));
+}
+
+BlockClasses classify(const unsigned char* block)
+{
+    BlockClasses classes{0, 0, 0};
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const __m128i leadLow = inRange(v, 0x81, 0x9F);
+        const __m128i lead = _mm_or_si128(leadLow, inRange(v, 0xE0, 0xFC));
+        // A character starts with 0x20-0x7E, 0x81-0x9F or 0xA1-0xFC (kana and first bytes).
+        const __m128i starts = _mm_or_si128(_mm_or_si128(inRange(v, 0x20, 0x7E), leadLow),
+                                            inRange(v, 0xA1, 0xFC));
+        const __m128i trail =
+            _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), inRange(v, 0x40, 0xFC));
+        const int shift = 16 * part;
+        classes.lead |= uint64_t(uint32_t(_mm_movemask_epi8(lead))) << shift;
+        classes.stop |= uint64_t(uint32_t(_mm_movemask_epi8(starts)) ^ 0xFFFFu) << shift;
+        classes.notTrail |= uint64_t(uint32_t(_mm_movemask_epi8(trail)) ^ 0xFFFFu) << shift;
+    }
+    return classes;
+}
+#else
+BlockClasses classify(const unsigned char* block)
+{
+    BlockClasses classes{0, 0, 0};
+    for (int i = 0; i < kBLOCK; ++i) {
+        const uint8_t roles = kBYTE_ROLES.of[block[i]];
+        const uint64_t bit = uint64_t(1) << i;
+        if ((roles & kROLE) == kLEAD_BYTE)
+            classes.lead |= bit;
+        else if ((roles & kROLE) != kONE_BYTE)
+            classes.stop |= bit;
+        if ((roles & kNOT_TRAIL) != 0)
+            classes.notTrail |= bit;
+    }
+    return classes;
+}
+#endif
+
+// The bytes of a block that are second bytes of two-byte codes, given whether its first byte is
+// the second of a code begun in the block before (carry, 0 or 1; updated for the next block).
+// A maximal run of first-byte values begins a character (the byte before it ends one), so its
+// codes pair up from its start: the first bytes are the run's even offsets, and an odd run's
+// last first byte takes the byte after the run.
+uint64_t secondBytes(uint64_t leadValues, uint64_t* carry)
+{
+    constexpr uint64_t kEVEN = 0x5555555555555555ull;
+    const uint64_t lead = leadValues & ~*carry;
+    const uint64_t runStarts = lead & ~(lead << 1);
+    // Adding a run's lowest bit clears the run (the carry stops on the zero after it).
+    const uint64_t evenRuns = lead & ~(lead + (runStarts & kEVEN));
+    const uint64_t firsts = (evenRuns & kEVEN) | (lead & ~evenRuns & ~kEVEN);
+    const uint64_t seconds = (firsts << 1) | *carry;
+    *carry = firsts >> 63;
+    return seconds;
+}
 
 // A number as %ld scans it at *at: spaces skipped, a sign, at least one digit; false without
 // one. A value past an int (the date fields mktime takes) is refused as mktime refuses it.
@@ -226,58 +295,61 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
     if (capacity < 0 || length < 0)
         return -1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(src);
-    long at = 0;
-    while (at < length && (bytes[at] == '\r' || bytes[at] == '\n'))
-        ++at;
-    // The line is copied whole once it is known: every byte it takes is stored as read, so the
-    // bytes stored are the bytes walked since its start.
-    const long start = at;
-    while (at < length) {
-        const long stored = at - start;
-        // Printable ASCII eight bytes at a time, the bulk of a news text: the run up to the
-        // first other byte of the word is taken at once.
-        if (length - at >= 8 && capacity - stored >= 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            const uint64_t others = notPrintableAscii8(word);
-            if (others == 0) {
-                at += 8;
-                continue;
-            }
-            const int run = std::countr_zero(others) / 8;
-            if (run > 0) {
-                at += run;
-                continue;
+    long start = 0;
+    while (start < length && (bytes[start] == '\r' || bytes[start] == '\n'))
+        ++start;
+    // The walk stops at the first character that ends the line, breaks the rules or does not fit
+    // (its first byte at or past limit, a two-byte one at limit - 1); a two-byte code's second
+    // byte is checked before its fit. Each stop is found by the first byte of its character.
+    const long limit = start + capacity;
+    uint64_t carry = 0;
+    long end = -1;
+    for (long base = start;; base += kBLOCK) {
+        // The last block is read from a copy filled with zeros: a zero starting a character
+        // ends the line where the text ends, one standing second refuses a code cut by the end.
+        unsigned char padded[kBLOCK];
+        const unsigned char* block = bytes + base;
+        if (length - base < kBLOCK) {
+            const long left = length - base;
+            if (left > 0)
+                std::memcpy(padded, block, size_t(left));
+            std::memset(padded + left, 0, size_t(kBLOCK - left));
+            block = padded;
+        }
+        const BlockClasses classes = classify(block);
+        const uint64_t seconds = secondBytes(classes.lead, &carry);
+        const uint64_t badSeconds = seconds & classes.notTrail;
+        // A stop at a character's first byte: a bad second byte stops at its first.
+        const uint64_t stops = (classes.stop & ~seconds) | (badSeconds >> 1);
+        long stop = LONG_MAX;
+        if ((badSeconds & 1) != 0)
+            stop = base - 1; // the code begun at the end of the block before
+        else if (stops != 0)
+            stop = base + std::countr_zero(stops);
+        if (limit < base + kBLOCK) {
+            const long cut = limit - long((seconds >> (limit - base)) & 1);
+            if (stop > cut) {
+                // A code beginning at the cut with its second byte in the next block.
+                const bool spills = cut == base + kBLOCK - 1 && (carry != 0);
+                if (spills && (cut + 1 >= length
+                               || (kBYTE_ROLES.of[bytes[cut + 1]] & kNOT_TRAIL) != 0))
+                    return -1;
+                end = cut;
+                break;
             }
         }
-        const uint8_t role = kBYTE_ROLES.of[bytes[at]] & kROLE;
-        if (role == kONE_BYTE) {
-            if (stored + 1 > capacity)
-                break;
-            ++at;
+        if (stop == LONG_MAX)
             continue;
-        }
-        if (role == kLINE_END)
-            break;
-        if (role != kLEAD_BYTE)
+        if (stop < base || ((badSeconds >> 1) >> (stop - base) & 1) != 0)
             return -1;
-        // A run of two-byte codes, taken before the next word is looked at.
-        bool full = false;
-        do {
-            if (at + 1 >= length || (kBYTE_ROLES.of[bytes[at + 1]] & kNOT_TRAIL) != 0)
-                return -1; // cut by the end, or a bad second byte (a zero among them)
-            if (at - start + 2 > capacity) {
-                full = true; // the line resumes with this character
-                break;
-            }
-            at += 2;
-        } while (at < length && (kBYTE_ROLES.of[bytes[at]] & kROLE) == kLEAD_BYTE);
-        if (full)
-            break;
+        if ((kBYTE_ROLES.of[block[stop - base]] & kROLE) != kLINE_END)
+            return -1;
+        end = stop;
+        break;
     }
-    std::memcpy(dest, src + start, size_t(at - start));
-    dest[at - start] = '\0';
-    return int(at);
+    std::memcpy(dest, src + start, size_t(end - start));
+    dest[end - start] = '\0';
+    return int(end);
 }
 
 bool readNewsHeader(const char* line, long numbers[12])

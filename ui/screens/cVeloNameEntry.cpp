@@ -8,38 +8,22 @@
 #include "app/cNGWordChecker.h"
 #include "cabinet/cUi.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/modules/vlmOlfDrawEx.h"
 #include "ui/screens/ScreenClock.h"
 #include "ui/screens/ScreenCues.h"
+#include "ui/screens/NameKeyboardTables.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
 
 namespace {
 
-// The cells, row-major, in UTF-8; shown and compared in their Shift-JIS form.
-constexpr const char* kNAME_TABLE_EN =
-    "ＡＢＣＤＥＦＧＨＩＪＫＬ"
-    "ＭＮＯＰＱＲＳＴＵＶＷＸ"
-    "ＹＺ１２３４５６７８９０"
-    "！？（）＜＞；：／｜＾＿"
-    "＋－＊＝＠■■■■■■終";
-constexpr const char* kNAME_TABLES_JP[cVeloNameEntry::kTABLES_JP] = {
-    "あかさたなはまやらわぁゃ片"
-    "いきしちにひみゆりをぃゅ英"
-    "うくすつぬふむよるんぅょ■"
-    "えけせてねへめ゛れっぇ＿■"
-    "おこそとのほも゜ろーぉ■終",
-    "アカサタナハマヤラワァャ平"
-    "イキシチニヒミユリヲィュ英"
-    "ウクスツヌフムヨルンゥョ■"
-    "エケセテネヘメ゛レッェ＿■"
-    "オコソトノホモ゜ローォ■終",
-    "ＡＢＣＤＥＦＧＨＩＪＫＬ片"
-    "ＭＮＯＰＱＲＳＴＵＶＷＸ英"
-    "ＹＺ１２３４５６７８９０■"
-    "！？（）＜＞；：／＼＾～■"
-    "＋－＊＝・×○＠＿｜■■終",
-};
+using name_keyboard::kNAME_TABLE_EN;
+using name_keyboard::kNAME_TABLES_JP;
+using name_keyboard::kSEMI_TO;
+using name_keyboard::kVOICED_TO;
+static_assert(name_keyboard::kTABLES_JP == cVeloNameEntry::kTABLES_JP, "the tables");
+
 // One digit per cell of the Japanese tables ('X' a blank).
 constexpr const char kNAME_ATTRS_JP[] = "0111020000008"
                                         "0111020000008"
@@ -52,16 +36,24 @@ constexpr const char* kATTR1 =
 constexpr const char* kATTR2 = "はひふへほハヒフヘホ";
 constexpr const char* kVOICED_FROM =
     "かきくけこさしすせそたちつてとはひふへほウカキクケコサシスセソタチツテトハヒフヘホ";
-constexpr const char* kVOICED_TO =
-    "がぎぐげござじずぜぞだぢづでどばびぶべぼヴガギグゲゴザジズゼゾダヂヅデドバビブベボ";
 constexpr const char* kSEMI_FROM = "はひふへほハヒフヘホ";
-constexpr const char* kSEMI_TO = "ぱぴぷぺぽパピプペポ";
 
 constexpr const char* kSLOT_FRAME = "$c[FFFFFF00]$$　$c";
 
 const char* sj(const char* utf8)
 {
     return select_screen::sjis(utf8);
+}
+
+// Appends text to the terminated text of out (size bytes, at its length), cut as snprintf cuts.
+void appendCut(char* out, size_t size, size_t* at, const char* text)
+{
+    const size_t room = *at + 1 < size ? size - 1 - *at : 0;
+    const size_t length = std::strlen(text);
+    const size_t copied = length < room ? length : room;
+    std::memcpy(out + *at, text, copied);
+    *at += copied;
+    out[*at] = '\0';
 }
 
 bool sameChar(const char* a, const char* b)
@@ -252,6 +244,12 @@ void cVeloNameEntry::frame(uint32_t pressed, bool japanese)
     char text[96];
     for (int32_t i = 0; i < kSLOTS; ++i) {
         slotText(i, text, int32_t(sizeof text));
+        // A text module measures and lays out again whatever text it is given; a slot mostly
+        // holds the same text from frame to frame, so only a changed one is given.
+        const auto* slot = dynamic_cast<const _vlmOlfDrawEx*>(
+            getMomOfKind(CODE_SLOT0 + i, kID_OLF_DRAW_EX));
+        if (slot && slot->encoding == kVLM_ENCODING_SJIS && std::strcmp(slot->text, text) == 0)
+            continue;
         setOlfTextEx(CODE_SLOT0 + i, text, false);
     }
 }
@@ -260,7 +258,9 @@ void cVeloNameEntry::slotText(int32_t slot, char* out, int32_t size) const
 {
     if (!out || size <= 0)
         return;
-    std::snprintf(out, size_t(size), " ");
+    size_t at = 0;
+    out[0] = '\0';
+    appendCut(out, size_t(size), &at, " ");
     if (slot < 0 || slot >= kSLOTS || slot > shownLength)
         return;
     const char* character = display + slot * 2;
@@ -269,9 +269,14 @@ void cVeloNameEntry::slotText(int32_t slot, char* out, int32_t size) const
     if (blink[slot] != -1 && blink[slot] % kBLINK_PERIOD <= kBLINK_HIDDEN)
         return;
     const char one[3] = {character[0], character[1], '\0'};
-    const char* frameText = sj(kSLOT_FRAME);
-    std::snprintf(out, size_t(size), "%s%s%s%s", sameChar(one, sj("＿")) ? "$i" : "", frameText,
-                  one, frameText);
+    // Every frame writes the six slots: the converted texts are looked up once.
+    static const char* const frameText = sj(kSLOT_FRAME);
+    static const char* const underscore = sj("＿");
+    at = 0;
+    out[0] = '\0';
+    for (const char* part : {sameChar(one, underscore) ? "$i" : "", frameText,
+                             static_cast<const char*>(one), frameText})
+        appendCut(out, size_t(size), &at, part);
 }
 
 cVeloMessageDialog* cVeloNameEntry::dialog()
@@ -375,8 +380,8 @@ bool cVeloNameEntry::inputLoop(uint32_t pressed, bool japanese)
     if (timeUp)
         return true;
     const long tableIndex = japanese ? table : 0;
-    const char* endKey = sj("終");
-    const char* blankKey = sj("■");
+    static const char* const endKey = sj("終");
+    static const char* const blankKey = sj("■");
     auto cell = [&]() { return cellAt(getOffset(cursorColumn, cursorRow), tableIndex, japanese); };
 
     bool moved = false;

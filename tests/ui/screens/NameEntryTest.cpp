@@ -12,6 +12,7 @@
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/modules/VlmOlfLaidText.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloNameEntry.h"
@@ -453,6 +454,67 @@ TEST_F(NameEntry, TheCandidateBlinksSixFramesInTwenty)
     e->blink[1] = -1;
     e->slotText(1, text, int32_t(sizeof text));
     EXPECT_EQ(std::string(text), "$i" + frameText + sj("＿") + frameText);
+}
+
+// The slots' text modules hold the slot texts frame by frame: through the candidate's blinking,
+// and again after something else wrote a module (a slot is given its text only when the module
+// holds another).
+TEST_F(NameEntry, TheSlotModulesFollowTheSlotTextsEveryFrame)
+{
+    cVeloNameEntry* e = make(false);
+    const auto module = [e](int32_t i) {
+        return static_cast<const cVlmOlfLaidText*>(
+            e->getMomOfKind(cVeloNameEntry::CODE_SLOT0 + i, cVeloEffect::kID_OLF_DRAW_EX));
+    };
+    for (int32_t i = 0; i < cVeloNameEntry::kSLOTS; ++i)
+        ASSERT_NE(module(i), nullptr) << i;
+    press(cVeloNameEntry::KEY_RIGHT, false);
+    char text[96];
+    std::string seen;
+    for (int frame = 0; frame < 20; ++frame) {
+        press(0, false);
+        for (int32_t i = 0; i < cVeloNameEntry::kSLOTS; ++i) {
+            e->slotText(i, text, int32_t(sizeof text));
+            ASSERT_STREQ(module(i)->text, text) << "frame " << frame << " slot " << i;
+        }
+        seen += std::string(module(0)->text) == " " ? '.' : 'o';
+    }
+    // Counters 12..31 after each frame: hidden at 20..25.
+    EXPECT_EQ(seen, "oooooooo......oooooo") << "the candidate blinks in its module";
+    e->blink[0] = -1;
+    press(0, false);
+    e->setOlfTextEx(cVeloNameEntry::CODE_SLOT0, "x", false);
+    e->setOlfTextEx(cVeloNameEntry::CODE_SLOT0 + 3, "y", false);
+    press(0, false);
+    e->slotText(0, text, int32_t(sizeof text));
+    EXPECT_STREQ(module(0)->text, text);
+    EXPECT_STREQ(module(3)->text, " ");
+}
+
+// A slot text into a short buffer: cut to its size, terminated, as printing it would cut it;
+// nothing written past the buffer.
+TEST_F(NameEntry, ASlotTextIsCutToItsBuffer)
+{
+    cVeloNameEntry* e = make(false);
+    e->cursorColumn = 11;
+    e->cursorRow = 3;
+    press(cVeloNameEntry::KEY_DECIDE, false); // the underscore, shown in italics
+    char whole[96];
+    e->slotText(0, whole, int32_t(sizeof whole));
+    const std::string frameText = sj("$c[FFFFFF00]$$　$c");
+    ASSERT_EQ(std::string(whole), "$i" + frameText + sj("＿") + frameText);
+    for (int32_t size : {1, 2, 3, 7, int32_t(std::strlen(whole)), int32_t(std::strlen(whole)) + 1}) {
+        char cut[100];
+        std::memset(cut, 0x5A, sizeof cut);
+        e->slotText(0, cut, size);
+        EXPECT_EQ(std::string(cut), std::string(whole).substr(0, size_t(size - 1))) << size;
+        EXPECT_EQ(cut[size], 0x5A) << size;
+    }
+    char blank[4];
+    std::memset(blank, 0x5A, sizeof blank);
+    e->slotText(1, blank, 1);
+    EXPECT_EQ(blank[0], '\0');
+    EXPECT_EQ(blank[1], 0x5A);
 }
 
 } // namespace nameentry_test

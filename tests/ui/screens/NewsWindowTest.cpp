@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cJobThread.h"
 #include "tests/net/PythonHttpServer.h"
@@ -185,6 +187,111 @@ TEST(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
         ASSERT_EQ(used, expected) << "case " << n;
         if (used >= 0) {
             ASSERT_STREQ(got, want) << "case " << n;
+        }
+    }
+}
+
+// Texts long enough to cross the 64-byte steps of the walk: runs of first-byte values of every
+// length (so that codes pair across a step), line ends, bad and missing second bytes and zeros
+// near the steps, capacities around the steps and the text's end. The text lies alone in its
+// allocation (a read past its length is an overrun), dest is compared whole with the reference's,
+// and nothing past the terminator is written.
+TEST(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
+{
+    std::mt19937 rng(662);
+    const unsigned char kFIRSTS[] = {0x81, 0x88, 0x9F, 0xE0, 0xEA, 0xFC};
+    const unsigned char kOTHERS[] = {'\r', '\n', 0x00, 0x40, 0x7E, 0x80, 0xA0, 0xA1, 0xDF,
+                                     0x7F, 0x1F, 0xFD, 0xFF, ' ', '~', 0x3F};
+    for (int n = 0; n < 6000; ++n) {
+        const size_t size = 1 + rng() % 300;
+        std::vector<char> text;
+        const uint32_t style = rng() % 4; // letters, codes, first-byte runs, or all mixed
+        while (text.size() < size) {
+            const uint32_t pick = rng() % 100;
+            if (style == 2 || (style == 3 && pick < 20)) {
+                text.insert(text.end(), 1 + rng() % 9, char(kFIRSTS[rng() % sizeof kFIRSTS]));
+            } else if (style == 1 || (style == 3 && pick < 50)) {
+                text.push_back(char(kFIRSTS[rng() % sizeof kFIRSTS]));
+                text.push_back(char(0x40 + rng() % 0xBD)); // 0x7F among them
+            } else if (pick < 97 || style == 3) {
+                text.push_back(char('a' + rng() % 26));
+            } else {
+                text.push_back(char(kOTHERS[rng() % sizeof kOTHERS]));
+            }
+            if (rng() % 400 == 0)
+                text.push_back(char(kOTHERS[rng() % sizeof kOTHERS]));
+        }
+        text.resize(size);
+        if (rng() % 3 == 0)
+            text[0] = '\n';
+        const std::unique_ptr<char[]> alone(new char[size]);
+        std::memcpy(alone.get(), text.data(), size);
+        int capacity = int(rng() % 320);
+        if (rng() % 2 == 0)
+            capacity = int(64 * (rng() % 5) + rng() % 3) - 1 + int(rng() % 3); // around a step
+        capacity = capacity < 0 ? 0 : capacity;
+        std::vector<char> got(size_t(capacity) + 8, char(0x5A));
+        std::vector<char> want(size_t(capacity) + 8, char(0x5A));
+        const int used = strLineCpy(got.data(), alone.get(), capacity, long(size));
+        const int expected = referenceLineCopy(want.data(), alone.get(), capacity, long(size));
+        ASSERT_EQ(used, expected) << "case " << n << " capacity " << capacity;
+        if (used < 0) {
+            ASSERT_EQ(got[0], '\0') << "case " << n;
+            for (size_t i = 1; i < got.size(); ++i)
+                ASSERT_EQ(got[i], char(0x5A)) << "case " << n << " byte " << i;
+            continue;
+        }
+        const size_t stored = std::strlen(want.data());
+        ASSERT_EQ(std::memcmp(got.data(), want.data(), stored + 1), 0) << "case " << n;
+        for (size_t i = stored + 1; i < got.size(); ++i)
+            ASSERT_EQ(got[i], char(0x5A)) << "case " << n << " byte " << i;
+    }
+}
+
+// The walk's steps at their edges: a two-byte code whose second byte opens the next step, a cut
+// falling on it, and a first byte ending the text exactly at a step.
+TEST(NewsLineCopyTest, CodesAcrossTheWalksStepsPairAndCutWhole)
+{
+    const std::string a63(63, 'a');
+    const std::string a64(64, 'a');
+    const std::string code = "\x82\xa0";
+    struct Case
+    {
+        const char* label;
+        std::string source;
+        int capacity;
+        int consumed;
+    };
+    const Case cases[] = {
+        {"a code across the step", a63 + code + "b", 200, 66},
+        {"a code across the step, cut before it", a63 + code + "b", 64, 63},
+        {"a code across the step, fits exactly", a63 + code + "b", 65, 65},
+        {"a code at the capacity, its second byte bad past the step", a63 + "\x82\x7f", 63, -1},
+        {"a code at the capacity, its second byte missing past the step", a63 + "\x82", 63, -1},
+        {"a code at the capacity, its second byte good past the step", a63 + code, 63, 63},
+        {"a first byte ending a text of a whole step", a63 + "\x82", 200, -1},
+        {"a text of a whole step", a64, 200, 64},
+        {"a text of a whole step, its capacity", a64, 64, 64},
+        {"an even run of first bytes across the step", a63 + "\x82\x82\x82\x82" + "b", 200, 68},
+        {"an odd run of first bytes across the step", a63 + "\x82\x82\x82\x82\x82" + "b", 200, 69},
+        {"an odd run ending in a bad second byte after the step", a63 + "\x82\x82\x82" + "\x7f",
+         200, -1},
+        {"a line end after the step", a64 + "ab\r\n", 200, 66},
+        {"a bad byte at the capacity refuses the line", a64 + "\x7f", 64, -1},
+        {"a byte past a letter that does not fit is not read", a64 + "b\x7f", 64, 64},
+        {"a bad byte before the capacity", a63 + "\x7f", 64, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<char[]> alone(new char[c.source.size()]);
+        std::memcpy(alone.get(), c.source.data(), c.source.size());
+        std::vector<char> got(size_t(c.capacity) + 2, char(0x5A));
+        std::vector<char> want(size_t(c.capacity) + 2, char(0x5A));
+        const long length = long(c.source.size());
+        EXPECT_EQ(strLineCpy(got.data(), alone.get(), c.capacity, length), c.consumed);
+        EXPECT_EQ(referenceLineCopy(want.data(), alone.get(), c.capacity, length), c.consumed);
+        if (c.consumed >= 0) {
+            EXPECT_EQ(std::string(got.data()), c.source.substr(0, size_t(c.consumed)));
         }
     }
 }
