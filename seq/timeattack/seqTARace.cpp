@@ -199,6 +199,7 @@ void seqTARace::buildReferences(Reference (&out)[4], const cRecordData* ownBest,
     cBackup* backup = machine ? machine->getBackup() : nullptr;
     if (!backup)
         return;
+    // Copies under the backup's lock: a ranking download may be writing the tables.
     // The first places: after a new record on this race the table predates it.
     const struct
     {
@@ -206,19 +207,22 @@ void seqTARace::buildReferences(Reference (&out)[4], const cRecordData* ownBest,
         long mode;
     } firsts[] = {{REF_NATIONAL, 0}, {REF_SHOP, 1}};
     for (const auto& first : firsts) {
-        std::lock_guard<std::mutex> lock(backup->mutex());
-        const cRanker* entry = backup->getTenBestRecord(first.mode, code, 0);
-        if (!entry || !entry->isValid())
+        cRanker table[sRankingStore::kTEN_BEST];
+        if (!backup->copyTenBest(first.mode, code, table) || !table[0].isValid())
             continue;
-        if (newRecordOnRace && bestValid && bestTotal < int64_t(entry->totalTime))
+        if (newRecordOnRace && bestValid && bestTotal < int64_t(table[0].totalTime))
             fillReference(out[first.slot], ownBest->time, ownBest->details, sectionCount);
         else
-            fillReference(out[first.slot], entry->totalTime, entry->sectionTime, sectionCount);
+            fillReference(out[first.slot], table[0].totalTime, table[0].sectionTime, sectionCount);
     }
-    std::lock_guard<std::mutex> lock(backup->mutex());
-    const cRanker* carBest = carId != cRecordData::kNO_CAR ? backup->getCarBestRecord(0, code, carId) : nullptr;
-    if (carBest && carBest->isValid())
-        fillReference(out[REF_NATIONAL_CAR], carBest->totalTime, carBest->sectionTime, sectionCount);
+    cRanker cars[sRankingStore::kCAR_BEST];
+    if (carId == cRecordData::kNO_CAR || !backup->copyCarBest(0, code, cars))
+        return;
+    for (const cRanker& entry : cars)
+        if (entry.isValid() && entry.carId == carId) {
+            fillReference(out[REF_NATIONAL_CAR], entry.totalTime, entry.sectionTime, sectionCount);
+            break;
+        }
 }
 
 void seqTARace::tickInitialize()
