@@ -1,13 +1,17 @@
 #include "seq/timeattack/seqTAResult.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/base/cTimer.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
 #include "core/nuvoset/Platform.h"
+#include "engine/scene/node/sTree.h"
 #include "engine/system/sSystem.h"
+#include "media/cutscene/cDemoCharacter.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caPlay.h"
 #include "media/audio/caUtil.h"
@@ -19,8 +23,14 @@
 #include "player/database/cGameDB.h"
 #include "race/RaceSound.h"
 #include "race/base/cRace.h"
+#include "race/camera/cCameraChannel.h"
+#include "race/camera/cCameraInterface.h"
+#include "race/camera/cPellCamera.h"
 #include "race/record/cTimeRecord.h"
+#include "render/characters/cCharacterModel.h"
+#include "render/characters/cRivalScene.h"
 #include "seq/ranking/cRankingUpdater.h"
+#include "seq/timeattack/TACommentTable.h"
 #include "seq/timeattack/TimeAttackRules.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloData.h"
@@ -65,6 +75,11 @@ void setMusicVolume(int32_t level)
 } // namespace
 
 seqTAResult::EngineClock seqTAResult::engineClock = nullptr;
+int32_t seqTAResult::rivalSelectIndex = 0;
+const float seqTAResult::defaultCamPos[3] = {0.0f, 0.0f, 0.0f};
+const float seqTAResult::defaultCamIntPos[3] = {0.0f, 0.0f, -5.0f};
+const char* const seqTAResult::voicePath = ta_comment::kVOICE_PREFIX;
+uint8_t seqTAResult::bEnglish = 0;
 
 uint32_t seqTAResult::engineNow()
 {
@@ -73,6 +88,7 @@ uint32_t seqTAResult::engineNow()
 
 seqTAResult::~seqTAResult()
 {
+    termRivalCharacter();
     if (layout) {
         layout->destroy();
         delete layout;
@@ -134,9 +150,7 @@ void seqTAResult::onCreate(void*)
     const int32_t index = ta_rules::thresholdIndex(run.courseCode);
     rank = course ? ta_rules::runRank(runTime, course->rankTimes[index], course->rankTimes[4 + index]) : 2;
 
-    // The rival's comment needs its characters and stage, which the program has not yet.
-    nuvo::Platform::printf("[seqTAResult] no comment demo in the program; the result goes on without it\n");
-    demoPhase = 2;
+    initRivalCharacter();
     layout = new cVeloEffect(VELO_GAMEPATH("T050_result_m"));
     layout->initialize(0);
     select_screen::show(*layout);
@@ -176,6 +190,19 @@ void seqTAResult::onTick(void*)
     ++stateCount;
 }
 
+void seqTAResult::onUpdate(void*)
+{
+    if (characterScene)
+        characterScene->update();
+}
+
+void seqTAResult::onDraw(void*)
+{
+    // The comment's people; the rank-in screen has ended them.
+    if (characterScene)
+        characterScene->draw(kCHARACTER_SCENE_MANAGER);
+}
+
 void seqTAResult::tickState()
 {
     switch (state) {
@@ -207,6 +234,7 @@ void seqTAResult::tickResult()
     }
     const bool startHeld = (seq_common::heldKeys() & cUi::KEY_START) != 0;
     const int32_t now = cTimer::now();
+    tickRivalCharacter();
     if (countUp.tick(now, tickElapsed, startHeld))
         seq_common::playEffect("SE:TIME_EXTEND_COUNTER");
     if (!countUp.done || !(demoPhase == 2 || startHeld))
@@ -243,6 +271,7 @@ void seqTAResult::tickAfter()
         kill();
         return;
     }
+    termRivalCharacter();
     rankUp = new cVeloEffect(VELO_GAMEPATH("T100_rank_up_m"));
     rankUp->initialize(0);
     select_screen::show(*rankUp);
@@ -317,6 +346,14 @@ void seqTAResult::refreshRankIn()
 
 void seqTAResult::onExit(void*)
 {
+    termRivalCharacter();
+    if (demoCameraSlot >= 0) {
+        if (cCameraInterface* cameras = cCameraInterface::_pInstance)
+            if (cCameraChannel* channel = cameras->getMainChannel())
+                channel->remove(demoCameraSlot);
+        demoCameraSlot = -1;
+    }
+    rivalSelectIndex ^= 1;
     if (layout) {
         layout->destroy();
         delete layout;
@@ -329,4 +366,157 @@ void seqTAResult::onExit(void*)
         delete rankUp;
         rankUp = nullptr;
     }
+}
+
+// ---- The rivals' comment ----
+
+seqTAResult::DemoStep seqTAResult::stepDemoClock(int32_t& counter, int32_t frameCount, int32_t& phase,
+                                                  int32_t& shown)
+{
+    shown = counter < 0 ? 0 : (counter > frameCount - 1 ? (frameCount > 0 ? frameCount - 1 : 0) : counter);
+    ++counter;
+    if (counter < frameCount)
+        return DEMO_STEP_NONE;
+    counter = 0;
+    if (phase == DEMO_TALK) {
+        phase = DEMO_FIRST_LOOP;
+        return DEMO_STEP_TALK_ENDED;
+    }
+    phase = DEMO_LOOPED;
+    return DEMO_STEP_LOOP_ENDED;
+}
+
+bool seqTAResult::loadSpeaker(int32_t speaker, const ta_comment::Line& line)
+{
+    auto* person = new cDemoCharacter;
+    characters[speaker] = person;
+    if (!person->initialize(characterScene, line.character.c_str())) {
+        nuvo::Platform::printf("[seqTAResult] the character %s is not in the character table\n",
+                               line.character.c_str());
+        return false;
+    }
+    if (!person->loadAnimation(line.talkAnim.c_str(), line.talkFace.c_str())) {
+        nuvo::Platform::printf("[seqTAResult] the talk of %s does not load (%s, %s)\n",
+                               line.character.c_str(), line.talkAnim.c_str(), line.talkFace.c_str());
+        return false;
+    }
+    if (person->model) {
+        person->model->setEnableVisible(true);
+        person->model->setEnableDrawShadow(false);
+        if (_sTree* tree = person->model->getTree()) {
+            const float c = std::cos(line.yaw), s = std::sin(line.yaw);
+            const float rows[3][4] = {{c, 0.0f, s, line.x}, {0.0f, 1.0f, 0.0f, line.y}, {-s, 0.0f, c, line.z}};
+            std::memcpy(tree->mRootMatrix.m, rows, sizeof rows);
+        }
+    }
+    if (!voices[speaker].initialize(line.voice.c_str(), voicePath)) {
+        nuvo::Platform::printf("[seqTAResult] the voice track %s does not load\n", line.voice.c_str());
+        return false;
+    }
+    return true;
+}
+
+void seqTAResult::initRivalCharacter()
+{
+    demoPhase = DEMO_LOOPED;
+    demoScene = nullptr;
+    if (cCameraInterface* cameras = cCameraInterface::_pInstance)
+        if (cCameraChannel* channel = cameras->getMainChannel()) {
+            auto* camera = new cPellCamera;
+            camera->position = {defaultCamPos[0], defaultCamPos[1], defaultCamPos[2]};
+            camera->interest = {defaultCamIntPos[0], defaultCamIntPos[1], defaultCamIntPos[2]};
+            camera->fov = kCAMERA_FOV;
+            camera->projectionChanged = true;
+            demoCameraSlot = int32_t(channel->add(camera));
+            if (demoCameraSlot < 0) {
+                delete camera;
+            } else {
+                demoCamera = camera;
+                channel->setCurrent(demoCameraSlot);
+            }
+        }
+    const cCourseData* course = resultCourse(resultRace());
+    const ta_comment::CourseEntry* entry = course ? ta_comment::courseOf(course->sectionName) : nullptr;
+    demoScene = entry ? ta_comment::sceneOf(*entry, rank, rivalSelectIndex) : nullptr;
+    commentScene = demoScene ? demoScene->number : 0;
+    if (!demoScene) {
+        nuvo::Platform::printf("[seqTAResult] no comment for the course %s; the result goes on without it\n",
+                               course ? course->sectionName : "(none)");
+        return;
+    }
+    characterScene = new cRivalScene;
+    characterScene->initialize(kCHARACTER_SETTINGS);
+    characterScene->deserializeEdgeTransparency(kEDGE_FILE);
+    const ta_comment::Line* speakers[2] = {demoScene->first, demoScene->second};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!speakers[i])
+            continue;
+        if (!loadSpeaker(i, *speakers[i])) {
+            nuvo::Platform::printf("[seqTAResult] the comment TA%03d does not play; the result goes on without it\n",
+                                   demoScene->number);
+            termRivalCharacter();
+            demoScene = nullptr;
+            return;
+        }
+    }
+    if (!speakers[1])
+        voices[1].terminate();
+    const cSystem* machine = cSystem::_pInstance;
+    bEnglish = !machine || machine->isEnglish() ? 1 : 0;
+    demoFrame = -kDEMO_LEAD_TICKS;
+    demoFrameCount = characters[0]->getFrameCount();
+    demoPhase = DEMO_TALK;
+}
+
+void seqTAResult::tickRivalCharacter()
+{
+    if (!demoScene || !characters[0])
+        return;
+    int32_t shown = 0;
+    const DemoStep step = stepDemoClock(demoFrame, demoFrameCount, demoPhase, shown);
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!characters[i])
+            continue;
+        characters[i]->update(shown, -100.0f);
+        voices[i].execute(shown);
+    }
+    if (step != DEMO_STEP_TALK_ENDED)
+        return;
+    // The loop follows the talk; a voice longer than the talk ends with it.
+    const ta_comment::Line* speakers[2] = {demoScene->first, demoScene->second};
+    for (int32_t i = 0; i < 2; ++i)
+        if (characters[i] && speakers[i]
+            && !characters[i]->loadAnimation(speakers[i]->loopAnim.c_str(), speakers[i]->loopFace.c_str()))
+            nuvo::Platform::printf("[seqTAResult] the loop %s does not load\n", speakers[i]->loopAnim.c_str());
+    demoFrameCount = characters[0]->getFrameCount();
+    for (cDemoAudioPlayer& voice : voices)
+        voice.terminate();
+}
+
+const char* const* seqTAResult::balloonLines() const
+{
+    if (!demoScene)
+        return nullptr;
+    const ta_comment::Line* speaker = voices[0].isPlaying() ? demoScene->first
+                                      : (voices[1].isPlaying() ? demoScene->second : nullptr);
+    if (!speaker)
+        return nullptr;
+    return bEnglish ? speaker->english : speaker->japanese;
+}
+
+void seqTAResult::termRivalCharacter()
+{
+    for (cDemoCharacter*& person : characters) {
+        if (person)
+            person->terminate();
+        delete person;
+        person = nullptr;
+    }
+    if (characterScene) {
+        characterScene->destroy();
+        delete characterScene;
+        characterScene = nullptr;
+    }
+    for (cDemoAudioPlayer& voice : voices)
+        voice.terminate();
 }
