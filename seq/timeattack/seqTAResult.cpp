@@ -8,6 +8,9 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
+#include "carmodel/model/cCarModel.h"
+#include "carmodel/spec/cCarSpec.h"
+#include "course/model/cCourseModel.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/node/sTree.h"
 #include "engine/system/sSystem.h"
@@ -19,6 +22,8 @@
 #include "player/cGameSession.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
+#include "player/database/cCarDB.h"
+#include "player/database/cCarData.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "race/RaceSound.h"
@@ -28,6 +33,7 @@
 #include "race/camera/cPellCamera.h"
 #include "race/record/cTimeRecord.h"
 #include "render/characters/cCharacterModel.h"
+#include "render/cRenderer.h"
 #include "render/characters/cRivalScene.h"
 #include "seq/ranking/cRankingUpdater.h"
 #include "seq/timeattack/TACommentTable.h"
@@ -76,6 +82,8 @@ void setMusicVolume(int32_t level)
 
 seqTAResult::EngineClock seqTAResult::engineClock = nullptr;
 int32_t seqTAResult::rivalSelectIndex = 0;
+const float seqTAResult::defaultCarPos[3] = {-0.4f, -0.1f, -5.5f};
+const float seqTAResult::defaultCarAng = 0.1745329f;
 const float seqTAResult::defaultCamPos[3] = {0.0f, 0.0f, 0.0f};
 const float seqTAResult::defaultCamIntPos[3] = {0.0f, 0.0f, -5.0f};
 const char* const seqTAResult::voicePath = ta_comment::kVOICE_PREFIX;
@@ -89,6 +97,7 @@ uint32_t seqTAResult::engineNow()
 seqTAResult::~seqTAResult()
 {
     termRivalCharacter();
+    delete stage;
     if (layout) {
         layout->destroy();
         delete layout;
@@ -194,13 +203,21 @@ void seqTAResult::onUpdate(void*)
 {
     if (characterScene)
         characterScene->update();
+    if (carModel)
+        carModel->update(&carState);
+    if (stage)
+        stage->update();
 }
 
 void seqTAResult::onDraw(void*)
 {
-    // The comment's people; the rank-in screen has ended them.
+    // The comment's people (the rank-in screen has ended them), then the car and its stage.
     if (characterScene)
         characterScene->draw(kCHARACTER_SCENE_MANAGER);
+    if (carModel && (!stage || stage->isCreated()))
+        carModel->draw(nullptr);
+    if (stage)
+        stage->draw();
 }
 
 void seqTAResult::tickState()
@@ -235,6 +252,7 @@ void seqTAResult::tickResult()
     const bool startHeld = (seq_common::heldKeys() & cUi::KEY_START) != 0;
     const int32_t now = cTimer::now();
     tickRivalCharacter();
+    tickMyCar();
     if (countUp.tick(now, tickElapsed, startHeld))
         seq_common::playEffect("SE:TIME_EXTEND_COUNTER");
     if (!countUp.done || !(demoPhase == 2 || startHeld))
@@ -284,6 +302,7 @@ void seqTAResult::tickAfter()
 
 void seqTAResult::tickRankIn()
 {
+    tickMyCar();
     if (stateCount == 0)
         seq_common::setLamps(kLAMP_MASK);
     refreshRankIn();
@@ -353,6 +372,9 @@ void seqTAResult::onExit(void*)
                 channel->remove(demoCameraSlot);
         demoCameraSlot = -1;
     }
+    delete stage;
+    stage = nullptr;
+    releaseMyCar();
     rivalSelectIndex ^= 1;
     if (layout) {
         layout->destroy();
@@ -435,6 +457,7 @@ void seqTAResult::initRivalCharacter()
                 channel->setCurrent(demoCameraSlot);
             }
         }
+    initMyCar();
     const cCourseData* course = resultCourse(resultRace());
     const ta_comment::CourseEntry* entry = course ? ta_comment::courseOf(course->sectionName) : nullptr;
     demoScene = entry ? ta_comment::sceneOf(*entry, rank, rivalSelectIndex) : nullptr;
@@ -461,6 +484,11 @@ void seqTAResult::initRivalCharacter()
     }
     if (!speakers[1])
         voices[1].terminate();
+    if (!initStage()) {
+        termRivalCharacter();
+        demoScene = nullptr;
+        return;
+    }
     const cSystem* machine = cSystem::_pInstance;
     bEnglish = !machine || machine->isEnglish() ? 1 : 0;
     demoFrame = -kDEMO_LEAD_TICKS;
@@ -519,4 +547,105 @@ void seqTAResult::termRivalCharacter()
     }
     for (cDemoAudioPlayer& voice : voices)
         voice.terminate();
+}
+
+void seqTAResult::carRotation(float tilt, float yaw, float (&rows)[3][3])
+{
+    const float ct = std::cos(tilt), st = std::sin(tilt), cy = std::cos(yaw), sy = std::sin(yaw);
+    const float r[3][3] = {{cy, 0.0f, sy}, {st * sy, ct, -st * cy}, {-ct * sy, st, ct * cy}};
+    std::memcpy(rows, r, sizeof r);
+}
+
+void seqTAResult::initMyCar()
+{
+    carState.init();
+    carTilt = defaultCarAng;
+    carYaw = 0.0f;
+    carState.position = {defaultCarPos[0], defaultCarPos[1], defaultCarPos[2]};
+    const cGameSession* session = cGameSession::_pInstance;
+    const cRace* race = resultRace();
+    const cActor* actor = race && session ? race->getActor(session->getPlayerActorIndex()) : nullptr;
+    carModel = actor ? actor->carModel : nullptr;
+    const cPlayerData* player = resultRecord();
+    const int32_t slot = player ? player->garage.currentCar : -1;
+    const cCarSpec* spec = slot >= 0 && slot < cGarage::kNUM_SLOTS ? &player->garage.cars[slot] : nullptr;
+    const cCarData* record = spec && cCarDB::_pInstance ? cCarDB::_pInstance->getCar(spec->carId) : nullptr;
+    if (record) {
+        const auto parameter = [&](int i) {
+            return std::isfinite(record->parameters[i]) ? record->parameters[i] : 0.0f;
+        };
+        const float a = parameter(kFRONT_TREAD), b = parameter(kREAR_TREAD);
+        const float c = parameter(kFRONT_AXLE), d = parameter(kREAR_AXLE);
+        carState.tireMountOffset[0] = {a, 0.0f, c};
+        carState.tireMountOffset[1] = {-a, 0.0f, c};
+        carState.tireMountOffset[2] = {b, 0.0f, -d};
+        carState.tireMountOffset[3] = {-b, 0.0f, -d};
+    }
+    placeMyCar();
+    if (!carModel)
+        return;
+    carShadow = carModel->enableDrawShadow;
+    carClipShadow = carModel->isEnableClipShadow();
+    carCombined = carModel->enableCombinedObject;
+    carModel->updateAttachedMaterial();
+    carModel->setEnableDrawHumanModel(false);
+    carModel->setEnableCombinedObject(true);
+    carModel->setEnableDrawShadow(false);
+    carModel->setEnableClipShadow(false);
+    if (cRenderer* renderer = cRenderer::_pInstance) {
+        renderer->setEnableDrawSpecularMap(0, true);
+        renderer->setEnableDrawSpecularMap(1, false);
+        renderer->setEnableProjectionLightmap(0, false);
+        renderer->setEnableProjectionLightmap(1, false);
+        renderer->setEnableGammaControl(false);
+        renderer->setEnableDrawBackMirror(false);
+        renderer->setEnableBlendFrame(false);
+    }
+}
+
+void seqTAResult::tickMyCar()
+{
+    placeMyCar();
+    carYaw += kCAR_TURN_PER_TICK;
+}
+
+void seqTAResult::releaseMyCar()
+{
+    if (!carModel)
+        return;
+    carModel->setEnableDrawHumanModel(true);
+    carModel->setEnableDrawShadow(carShadow);
+    carModel->setEnableClipShadow(carClipShadow);
+    carModel->setEnableCombinedObject(carCombined);
+    carModel = nullptr;
+}
+
+void seqTAResult::placeMyCar()
+{
+    float rows[3][3];
+    carRotation(carTilt, carYaw, rows);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            carState.bodyMatrix.m[r][c] = rows[r][c];
+    carState.bodyMatrix.m[0][3] = carState.position.x;
+    carState.bodyMatrix.m[1][3] = carState.position.y;
+    carState.bodyMatrix.m[2][3] = carState.position.z;
+    carState.updateTireMatrix();
+}
+
+bool seqTAResult::initStage()
+{
+    delete stage;
+    stage = nullptr;
+    const cCourseDB* courses = cCourseDB::_pInstance;
+    for (size_t i = 0; courses && i < courses->records.size(); ++i) {
+        const cCourseData& record = courses->records[i];
+        if (std::strcmp(record.sectionName, kSTAGE) != 0)
+            continue;
+        stage = new cCourseModel();
+        stage->initialize(&record, nullptr, nullptr, (i & 0xFFu) | kSTAGE_REVERSE, 0, false);
+        return true;
+    }
+    nuvo::Platform::printf("[seqTAResult] no \"%s\" course record: no stage, no comment\n", kSTAGE);
+    return false;
 }

@@ -12,9 +12,12 @@
 #include <cstdint>
 
 #include "app/cSequence.h"
+#include "carmodel/state/cCarState.h"
 #include "media/cutscene/cDemoAudioPlayer.h"
 #include "seq/common/ModeScreen.h"
 
+class cCarModel;
+class cCourseModel;
 class cDemoCharacter;
 class cPellCamera;
 class cRivalScene;
@@ -82,6 +85,13 @@ public:
     static constexpr const char* kEDGE_FILE = "./data/CHARACTER/EdgeTransparency.dat";
     // The variant of the next comment: 0 or 1, toggled as each result screen ends.
     static int32_t rivalSelectIndex;
+    static const float defaultCarPos[3];
+    static const float defaultCarAng;
+    static constexpr float kCAR_TURN_PER_TICK = 0.017453292f; // one degree a limited tick
+    static constexpr const char* kSTAGE = "Selector";
+    static constexpr uint32_t kSTAGE_REVERSE = 0x10000000u;
+    // Car database parameters: front and rear half treads, front and rear axle distances.
+    static constexpr int kFRONT_TREAD = 4, kREAR_TREAD = 5, kFRONT_AXLE = 6, kREAR_AXLE = 7;
     static const float defaultCamPos[3];
     static const float defaultCamIntPos[3];
     static const char* const voicePath;
@@ -95,6 +105,18 @@ public:
     int32_t demoCameraSlot = -1;
     int32_t demoFrame = -kDEMO_LEAD_TICKS;
     int32_t demoFrameCount = 0;
+    // The stage (owned) and the player's car on it (the race's model, not owned).
+    cCourseModel* stage = nullptr;
+    cCarModel* carModel = nullptr;
+    cCarState carState{};
+    // The race's drawing switches of the car, given back on exit: a retry races the same model.
+    bool carShadow = true, carClipShadow = false, carCombined = true;
+    float carTilt = 0.0f;
+    float carYaw = 0.0f;
+    // The car's rotation on the stage: tilt t about the car's side axis after yaw y about the
+    // vertical, rows (cos y, 0, sin y), (sin t sin y, cos t, -sin t cos y),
+    // (-cos t sin y, sin t, cos t cos y).
+    static void carRotation(float tilt, float yaw, float (&rows)[3][3]);
     // What one tick of the comment's clock did.
     enum DemoStep : int32_t { DEMO_STEP_NONE = 0, DEMO_STEP_TALK_ENDED = 1, DEMO_STEP_LOOP_ENDED = 2 };
     // The frame to show this tick (the counter within 0 and count - 1), then the counter's step:
@@ -136,5 +158,11 @@ private:
     void initRivalCharacter();
     void tickRivalCharacter();
     void termRivalCharacter();
+    // The car on the stage: placed once, turned one degree each limited tick.
+    void initMyCar();
+    void tickMyCar();
+    void placeMyCar();
+    void releaseMyCar();
+    bool initStage();
     bool loadSpeaker(int32_t speaker, const ta_comment::Line& line);
 };

@@ -3,6 +3,7 @@
 // the point total written back, and the rank-in with its texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -338,6 +339,50 @@ TEST_F(TAResultTest, TheCommentFollowsCourseRankAndVariantAndIsSkippedWhenItCann
         EXPECT_LT(frames, 200) << "the count-up alone holds the screen";
     }
     EXPECT_EQ(seqTAResult::rivalSelectIndex, 1) << "five screens: 0 1 0 1 0, then 1";
+}
+
+TEST_F(TAResultTest, TheCarTurnsOneDegreeEachLimitedTickAtAnyFrameRate)
+{
+    const struct
+    {
+        uint32_t frameMs;
+        int32_t ticks; // limited ticks in 400 ms: one whenever more than 33 ms have passed
+    } cases[] = {{10, 10}, {50, 8}, {34, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameMs);
+        parent->ended = 0;
+        race(1, {20000, 20000, 20000, 20000}, true, false);
+        seqTAResult* screen = start();
+        EXPECT_FLOAT_EQ(screen->carTilt, 0.1745329f);
+        EXPECT_FLOAT_EQ(screen->carState.position.x, -0.4f);
+        EXPECT_FLOAT_EQ(screen->carState.position.y, -0.1f);
+        EXPECT_FLOAT_EQ(screen->carState.position.z, -5.5f);
+        const float startYaw = screen->carYaw;
+        for (uint32_t t = 0; t < 400; t += c.frameMs) {
+            clock += c.frameMs;
+            g_engine += c.frameMs;
+            cTimer::advanceFrame(clock);
+            manager.routine(false);
+        }
+        ASSERT_EQ(screen->state, seqTAResult::STATE_RESULT) << "still counting";
+        EXPECT_NEAR(screen->carYaw - startYaw, float(c.ticks) * 0.017453292f, 1e-5f);
+        // The body shows the rotation of the tick's yaw (before its step) at the tilt.
+        float rows[3][3];
+        seqTAResult::carRotation(screen->carTilt, screen->carYaw - 0.017453292f, rows);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(screen->carState.bodyMatrix.m[r][k], rows[r][k], 1e-5f) << r << k;
+        finish(cUi::KEY_START);
+    }
+    float rows[3][3];
+    const float t = 0.3f, y = 1.1f;
+    seqTAResult::carRotation(t, y, rows);
+    const float expect[3][3] = {{std::cos(y), 0.0f, std::sin(y)},
+                                {std::sin(t) * std::sin(y), std::cos(t), -std::sin(t) * std::cos(y)},
+                                {-std::cos(t) * std::sin(y), std::sin(t), std::cos(t) * std::cos(y)}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(rows[r][k], expect[r][k]);
 }
 
 } // namespace ta_result_test
