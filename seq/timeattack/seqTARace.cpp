@@ -203,7 +203,7 @@ void seqTARace::buildReferences(Reference (&out)[4], const cRecordData* ownBest,
     // The first places: after a new record on this race the table predates it.
     const struct
     {
-        int32_t slot;
+        int32_t reference;
         long mode;
     } firsts[] = {{REF_NATIONAL, 0}, {REF_SHOP, 1}};
     for (const auto& first : firsts) {
@@ -211,9 +211,9 @@ void seqTARace::buildReferences(Reference (&out)[4], const cRecordData* ownBest,
         if (!backup->copyTenBest(first.mode, code, table) || !table[0].isValid())
             continue;
         if (newRecordOnRace && bestValid && bestTotal < int64_t(table[0].totalTime))
-            fillReference(out[first.slot], ownBest->time, ownBest->details, sectionCount);
+            fillReference(out[first.reference], ownBest->time, ownBest->details, sectionCount);
         else
-            fillReference(out[first.slot], table[0].totalTime, table[0].sectionTime, sectionCount);
+            fillReference(out[first.reference], table[0].totalTime, table[0].sectionTime, sectionCount);
     }
     cRanker cars[sRankingStore::kCAR_BEST];
     if (carId == cRecordData::kNO_CAR || !backup->copyCarBest(0, code, cars))
@@ -456,9 +456,9 @@ void seqTARace::tickRace()
 bool seqTARace::storeRun(cPlayerData& player, uint32_t code, const cRecordData& record)
 {
     const long index = cPlayerData::raceIndex(code);
-    const int32_t slot = player.garage.currentCar;
-    if (index >= 0 && index < cGarage::kNUM_RECORDS && slot >= 0 && slot < cGarage::kNUM_SLOTS) {
-        cRecordData& own = player.garage.records[slot][index];
+    const int32_t car = player.garage.currentCar;
+    if (index >= 0 && index < cGarage::kNUM_RECORDS && car >= 0 && car < cGarage::kNUM_SLOTS) {
+        cRecordData& own = player.garage.records[car][index];
         if (own.isEmpty() || int32_t(own.time) <= 0 || record.time < own.time)
             own = record;
     }

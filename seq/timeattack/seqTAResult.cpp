@@ -470,6 +470,8 @@ void seqTAResult::initRivalCharacter()
     characterScene = new cRivalScene;
     characterScene->initialize(kCHARACTER_SETTINGS);
     characterScene->deserializeEdgeTransparency(kEDGE_FILE);
+    if (cRenderer* renderer = cRenderer::_pInstance)
+        renderer->setLightScatteringLightVector({0.0f, 0.0f, -1.0f});
     const ta_comment::Line* speakers[2] = {demoScene->first, demoScene->second};
     for (int32_t i = 0; i < 2; ++i) {
         if (!speakers[i])
@@ -567,8 +569,9 @@ void seqTAResult::initMyCar()
     const cActor* actor = race && session ? race->getActor(session->getPlayerActorIndex()) : nullptr;
     carModel = actor ? actor->carModel : nullptr;
     const cPlayerData* player = resultRecord();
-    const int32_t slot = player ? player->garage.currentCar : -1;
-    const cCarSpec* spec = slot >= 0 && slot < cGarage::kNUM_SLOTS ? &player->garage.cars[slot] : nullptr;
+    const int32_t garageSlot = player ? player->garage.currentCar : -1;
+    const cCarSpec* spec = garageSlot >= 0 && garageSlot < cGarage::kNUM_SLOTS ? &player->garage.cars[garageSlot]
+                                                                               : nullptr;
     const cCarData* record = spec && cCarDB::_pInstance ? cCarDB::_pInstance->getCar(spec->carId) : nullptr;
     if (record) {
         const auto parameter = [&](int i) {
@@ -644,6 +647,14 @@ bool seqTAResult::initStage()
             continue;
         stage = new cCourseModel();
         stage->initialize(&record, nullptr, nullptr, (i & 0xFFu) | kSTAGE_REVERSE, 0, false);
+        if (cRenderer* renderer = cRenderer::_pInstance) {
+            // A missing file keeps the renderer's previous settings.
+            const cCourseModelSet& files = record.modelSets[0];
+            renderer->loadSorvelShaderSetting(files.files[kSET_SORVEL_SHADER]);
+            renderer->loadLightScatteringSetting(files.files[kSET_LIGHT_SCATTERING]);
+            renderer->loadCarFogSetting(files.files[kSET_CAR_FOG]);
+            renderer->loadEffectShaderSetting(files.files[kSET_EFFECT_SHADER]);
+        }
         return true;
     }
     nuvo::Platform::printf("[seqTAResult] no \"%s\" course record: no stage, no comment\n", kSTAGE);

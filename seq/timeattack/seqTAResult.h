@@ -90,6 +90,9 @@ public:
     static constexpr float kCAR_TURN_PER_TICK = 0.017453292f; // one degree a limited tick
     static constexpr const char* kSTAGE = "Selector";
     static constexpr uint32_t kSTAGE_REVERSE = 0x10000000u;
+    // The renderer's settings files among a course's day-dry model files.
+    static constexpr int kSET_LIGHT_SCATTERING = 14, kSET_CAR_FOG = 15, kSET_EFFECT_SHADER = 16,
+                         kSET_SORVEL_SHADER = 17;
     // Car database parameters: front and rear half treads, front and rear axle distances.
     static constexpr int kFRONT_TREAD = 4, kREAR_TREAD = 5, kFRONT_AXLE = 6, kREAR_AXLE = 7;
     static const float defaultCamPos[3];
