@@ -590,6 +590,92 @@ TEST_F(TARaceTest, TheRecordBonusBelongsToTheRunThatMadeTheRecord)
     EXPECT_TRUE(seqTimeAttackMode::run.newRecordOnRace);
 }
 
+// The mode with its real race between a scripted selection (which puts the player's car into
+// the race, as the condition select does) and scripted result and continue screens.
+std::vector<std::string> g_modeTrace;
+
+class ScriptedSelect : public cSequence
+{
+public:
+    void onTick(void*) override
+    {
+        cGameSession* session = cGameSession::_pInstance;
+        cRace* race = session->getRace();
+        session->setPlayerActorIndex(0);
+        race->addActor(0, new cActor(nullptr, nullptr));
+        race->setPlayerIndex(0);
+        const uint32_t times[4] = {20000, 21000, 22000, 23000};
+        for (int i = 0; i < 4; ++i)
+            race->getActorRecord(0)->sectionTime[i] = times[i];
+        seqTimeAttackMode::run.courseCode = 1;
+        g_modeTrace.push_back("select");
+        result = 0;
+        kill();
+    }
+    void makeName() override { setName("ScriptedSelect"); }
+};
+
+class ScriptedAfter : public cSequence
+{
+public:
+    explicit ScriptedAfter(const char* what) : what(what) {}
+    void onTick(void*) override
+    {
+        const sTimeAttackRun& run = seqTimeAttackMode::run;
+        g_modeTrace.push_back(std::string(what) + " end " + std::to_string(run.endReason) + " new "
+                              + std::to_string(run.newRecord) + " time " + std::to_string(run.record.time));
+        result = 0;
+        kill();
+    }
+    void makeName() override { setName("ScriptedAfter"); }
+    const char* what;
+};
+
+TEST_F(TARaceTest, TheModeRunsTheRaceBetweenItsScreens)
+{
+    const struct
+    {
+        const char* name;
+        int32_t option;
+        bool incoming;
+        long code;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {"a new best at the goal", 0, false, 0,
+         {"select", "result end 0 new 1 time 86000", "continue end 0 new 1 time 86000"}},
+        {"a match arrives behind a versus mode", 1, true, -1, {"select"}},
+    };
+    WaitingMatch match;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_modeTrace.clear();
+        record().bestTimes[4].init();
+        session.destroyRace();
+        session.setMatchInterface(c.incoming ? &match : nullptr);
+        g_progress = c.incoming ? cGameSession::kMATCH_PROGRESS_INCOMING : 0;
+        seqTimeAttackMode::screens = {[](seqTimeAttackMode&) -> cSequence* { return new ScriptedSelect; },
+                                      seqTimeAttackMode::kBUILT.race,
+                                      [](seqTimeAttackMode&) -> cSequence* { return new ScriptedAfter("result"); },
+                                      [](seqTimeAttackMode&) -> cSequence* { return new ScriptedAfter("continue"); }};
+        parent->ended = 0;
+        manager.regist(new seqTimeAttackMode(c.option), parentSlot);
+        int ready = -1;
+        for (int f = 0; f < 400 && parent->ended == 0; ++f) {
+            frame();
+            cRace* race = session.getRace();
+            if (ready < 0 && race && race->getState() == cRace::RACE_STATE_READY)
+                ready = f;
+            if (ready >= 0 && f == ready + 40 && race)
+                race->setState(c.incoming ? cRace::RACE_STATE_END : cRace::RACE_STATE_GOAL);
+        }
+        seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
+        session.setMatchInterface(nullptr);
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(parent->code, c.code);
+        EXPECT_EQ(g_modeTrace, c.trace);
+    }
+}
+
 TEST(TARaceScreens, TheModeRunsTheRaceScreen)
 {
     ASSERT_NE(seqTimeAttackMode::kBUILT.race, nullptr);
