@@ -1,13 +1,15 @@
 // One frame of the time attack's result while it counts the points up, with its limited tick
-// due (the frame of seqTAResult: the music fade, the count-up, the comment's tick, then the layout's
-// texts refreshed: the four sections, the total and the five point values) against the same
-// count-up step, time and point formatting and layout setters made directly, in the same
-// iterations. The aim is a ratio within 1.5 and under 1% of a 60 Hz frame (167 us). The layout
-// is the game's generated "T050_result_m"; the course has no comment.
+// due (the frame of seqTAResult: the music fade, the count-up, the comment's tick, the car's turn
+// on the stage, then the layout's texts refreshed: the four sections, the total and the five
+// point values) against the same count-up step, car rotation, time and point formatting and
+// layout setters made directly, in the same iterations. The aim is a ratio within 1.5 and under
+// 1% of a 60 Hz frame (167 us). The layout is the game's generated "T050_result_m"; the course
+// has no comment.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -124,6 +126,8 @@ void BM_TAResultLimitedTick(benchmark::State& state)
     }
     cVeloEffect& layout = *result.layout;
     seq_common::PointCountUp counter = result.countUp;
+    cCarState car = result.carState;
+    float yaw = 0.0f;
     const cRace::sActorRecord& times = *cGameSession::_pInstance->getRace()->getActorRecord(0);
     char sections[4][seqTAResult::kTEXT_BYTES];
     char total[seqTAResult::kTEXT_BYTES];
@@ -139,6 +143,14 @@ void BM_TAResultLimitedTick(benchmark::State& state)
         },
         [&] {
             counter.tick(int32_t(clock), 34, false);
+            const float ct = std::cos(result.carTilt), st = std::sin(result.carTilt);
+            const float cy = std::cos(yaw), sy = std::sin(yaw);
+            const float rows[3][3] = {{cy, 0.0f, sy}, {st * sy, ct, -st * cy}, {-ct * sy, st, ct * cy}};
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k)
+                    car.bodyMatrix.m[r][k] = rows[r][k];
+            car.updateTireMatrix();
+            yaw += seqTAResult::kCAR_TURN_PER_TICK;
             layout.setOlfText(1, 2L, false);
             int64_t shown = 0;
             for (int i = 0; i < 4; ++i) {
@@ -158,6 +170,7 @@ void BM_TAResultLimitedTick(benchmark::State& state)
             }
             benchmark::DoNotOptimize(counter.shown);
             benchmark::DoNotOptimize(points[4][0]);
+            benchmark::DoNotOptimize(car.tireMatrix[3].m[0][3]);
         });
     if (result.state != seqTAResult::STATE_RESULT || result.countUp.done)
         state.SkipWithError("the count-up ended while timed");
