@@ -75,13 +75,15 @@ struct Stage
         rules.setting->taFinishBonus = 2000000000;
         rules.setting->taRecordBonus = 2000000000;
         cGameDB::_pInstance = &rules;
-        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            return new cRace(code);
+        };
         g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
         cGameSession::_pInstance = new cGameSession;
         cGameSession& session = *cGameSession::_pInstance;
         session.initialize();
-        if (!session.createRace(1, cGameSession::SESSION_MODE_TIME_ATTACK, cGameSession::GAME_OPTION_NONE,
-                                nullptr))
+        if (!session.createRace(1, cGameSession::SESSION_MODE_TIME_ATTACK,
+                                cGameSession::GAME_OPTION_NONE, nullptr))
             return;
         session.setPlayerActorIndex(0);
         auto* actor = new cActor(nullptr, nullptr);
@@ -120,7 +122,8 @@ void BM_TAResultLimitedTick(benchmark::State& state)
     cTimer::advanceFrame(clock);
     g_engine += 100;
     result.stubTick(nullptr);
-    if (result.state != seqTAResult::STATE_RESULT || result.countUp.shown == 0 || result.layout == nullptr) {
+    if (result.state != seqTAResult::STATE_RESULT || result.countUp.shown == 0
+        || result.layout == nullptr) {
         state.SkipWithError("the result did not reach its count-up");
         return;
     }
@@ -145,7 +148,8 @@ void BM_TAResultLimitedTick(benchmark::State& state)
             counter.tick(int32_t(clock), 34, false);
             const float ct = std::cos(result.carTilt), st = std::sin(result.carTilt);
             const float cy = std::cos(yaw), sy = std::sin(yaw);
-            const float rows[3][3] = {{cy, 0.0f, sy}, {st * sy, ct, -st * cy}, {-ct * sy, st, ct * cy}};
+            const float rows[3][3] = {
+                {cy, 0.0f, sy}, {st * sy, ct, -st * cy}, {-ct * sy, st, ct * cy}};
             for (int r = 0; r < 3; ++r)
                 for (int k = 0; k < 3; ++k)
                     car.bodyMatrix.m[r][k] = rows[r][k];
@@ -160,12 +164,13 @@ void BM_TAResultLimitedTick(benchmark::State& state)
             }
             cVeloObject::createLapTimeString(long(shown), total);
             layout.setOlfText(3, total, false);
-            const int64_t values[5] = {result.raceBonus, result.finishBonus, result.recordBonus, result.earned,
-                                       counter.shown};
+            const int64_t values[5] = {result.raceBonus, result.finishBonus, result.recordBonus,
+                                       result.earned, counter.shown};
             for (int i = 0; i < 5; ++i) {
                 char digits[seqTAResult::kTEXT_BYTES];
-                std::snprintf(points[i], sizeof points[i], "%s",
-                              cVeloObject::createPointString(long(values[i]), digits, sizeof digits));
+                std::snprintf(
+                    points[i], sizeof points[i], "%s",
+                    cVeloObject::createPointString(long(values[i]), digits, sizeof digits));
                 layout.setOlfText(10 + i, points[i], false);
             }
             benchmark::DoNotOptimize(counter.shown);

@@ -369,7 +369,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ui._ulStatus = ui._ulTrigger | in.word();
             manager.routine(false);
             if (parent->ended == 0)
-                check(screen->state >= seqTARace::STATE_INITIALIZE && screen->state <= seqTARace::STATE_FINISH);
+                check(screen->state >= seqTARace::STATE_INITIALIZE
+                      && screen->state <= seqTARace::STATE_FINISH);
         }
         if (parent->ended) {
             check(parent->code == 0 || parent->code == -1);
@@ -383,7 +384,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t i = 0; i < sections; ++i)
                 total += sectionTimes[i];
             check(run.record.time == cRecordData::saturate(total));
-            for (int32_t i = sections - 1 < 0 ? 0 : sections - 1; i < cRecordData::kNUM_DETAILS; ++i)
+            const int32_t splits = sections - 1 < 0 ? 0 : sections - 1;
+            for (int32_t i = splits; i < cRecordData::kNUM_DETAILS; ++i)
                 check(run.record.details[i] == 0);
             check((run.record.flags & 0x50u) == 0x50u);
         }

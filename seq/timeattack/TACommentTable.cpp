@@ -9,7 +9,8 @@ namespace {
 
 constexpr float kDEGREE = 0.017453292f;
 
-const char* const kSECTIONS[kCOURSES] = {"KIRIMI", "SORAGATA", "TSUKIHARA", "HOSHIKAWA", "MINEOKA", "YUKISAWA"};
+const char* const kSECTIONS[kCOURSES] = {"KIRIMI",    "SORAGATA", "TSUKIHARA",
+                                         "HOSHIKAWA", "MINEOKA",  "YUKISAWA"};
 
 // Comments by rank: 0 marvels, 1 grudgingly allows, 2 teases. Two phrasings a rank, taken in
 // turn over the courses and variants.
@@ -20,7 +21,8 @@ struct Words
 };
 const Words kCOMMENTS[3][2] = {
     {{{"すごい…車ってあんなふうに走れるんだ！", "人生観が変わったよ！"},
-      {"Unreal... I didn't know cars could be driven like that!", "My whole perspective on life has changed!"}},
+      {"Unreal... I didn't know cars could be driven like that!",
+       "My whole perspective on life has changed!"}},
      {{"信じられない…このコースをあの速さで？", "今日のことは忘れないよ。"},
       {"I can't believe it... that fast, on this road?", "I won't forget today."}}},
     {{{"悪くないね。", "でも、まだ上があるよ。"},
@@ -36,7 +38,8 @@ const Words kCOMMENTS[3][2] = {
 const Words kPAIR_REPLIES[3] = {
     {{"ほんとに…見とれちゃった。", ""}, {"Really... I couldn't look away.", ""}},
     {{"うん、いい走りだったよ。", ""}, {"Yes, that was a good run.", ""}},
-    {{"そんなこと言わないの…", "気にしてるみたいだよ。"}, {"Don't say that...", "You can tell it's upsetting them."}},
+    {{"そんなこと言わないの…", "気にしてるみたいだよ。"},
+     {"Don't say that...", "You can tell it's upsetting them."}},
 };
 
 std::string rivalOf(int course, int offset)
@@ -88,8 +91,10 @@ struct Tables
                     firstLine[n] = int(lines.size());
                     if (c == 0 && v == 1) {
                         const Words& first = r == 2 ? kCOMMENTS[2][0] : kCOMMENTS[r][1];
-                        lines.push_back(makeLine(n, c, rivalOf(c, 1), first, 0.40f, -0.62f, -0.76f, -62.0f));
-                        lines.push_back(makeLine(n, c, rivalOf(c, 2), kPAIR_REPLIES[r], 0.30f, -0.68f, -1.07f, 15.0f));
+                        lines.push_back(
+                            makeLine(n, c, rivalOf(c, 1), first, 0.40f, -0.62f, -0.76f, -62.0f));
+                        lines.push_back(makeLine(n, c, rivalOf(c, 2), kPAIR_REPLIES[r], 0.30f,
+                                                 -0.68f, -1.07f, 15.0f));
                         continue;
                     }
                     const Words& words = kCOMMENTS[r][(c == 0 && v == 0) ? 0 : k % 2];
@@ -101,7 +106,8 @@ struct Tables
                 }
         for (int n = 1; n <= kSCENES; ++n) {
             const bool pair = n >= 4 && n <= 6;
-            scenes[n - 1] = {n, &lines[size_t(firstLine[n])], pair ? &lines[size_t(firstLine[n]) + 1] : nullptr};
+            scenes[n - 1] = {n, &lines[size_t(firstLine[n])],
+                             pair ? &lines[size_t(firstLine[n]) + 1] : nullptr};
         }
         for (int c = 0; c < kCOURSES; ++c) {
             CourseEntry& entry = courses[c];

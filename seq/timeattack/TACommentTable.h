@@ -46,11 +46,14 @@ struct CourseEntry
 };
 
 // The tables, built once on first use.
-const Line* lines(); // kLINES records, in scene order
-const Scene* scenes(); // kSCENES records, scene n at n - 1
+const Line* lines();         // kLINES records, in scene order
+const Scene* scenes();       // kSCENES records, scene n at n - 1
 const CourseEntry* defTbl(); // kCOURSES entries in course order
 
-inline int sceneNumber(int course, int variant, int rank) { return 6 * course + 3 * variant + 3 - rank; }
+inline int sceneNumber(int course, int variant, int rank)
+{
+    return 6 * course + 3 * variant + 3 - rank;
+}
 // The course entry of a section name, or null.
 const CourseEntry* courseOf(const char* sectionName);
 // The scene of a course entry for a rank (0 to 2) and variant (0 or 1); null outside them.

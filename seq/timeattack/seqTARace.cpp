@@ -100,17 +100,21 @@ void stopSound(int32_t playerIndex)
 
 // A ranking entry as a reference: its total and the splits the course has, the last section
 // (at the goal) the rest of the total.
-void fillReference(seqTARace::Reference& out, uint32_t total, const uint32_t* splits, int32_t sections)
+void fillReference(seqTARace::Reference& out, uint32_t total, const uint32_t* splits,
+                   int32_t sections)
 {
     for (int32_t& s : out.section)
         s = int32_t(hud::kNO_TIME);
-    out.total = total > 0 && total < uint32_t(hud::kNO_TIME) ? int32_t(total) : int32_t(hud::kNO_TIME);
+    out.total =
+        total > 0 && total < uint32_t(hud::kNO_TIME) ? int32_t(total) : int32_t(hud::kNO_TIME);
     if (out.total == int32_t(hud::kNO_TIME) || sections <= 0)
         return;
-    const int32_t shownSplits = sections - 1 < int32_t(cRanker::kSECTIONS) ? sections - 1 : int32_t(cRanker::kSECTIONS);
+    const int32_t shownSplits =
+        sections - 1 < int32_t(cRanker::kSECTIONS) ? sections - 1 : int32_t(cRanker::kSECTIONS);
     int64_t sum = 0;
     for (int32_t i = 0; i < shownSplits; ++i) {
-        out.section[i] = int32_t(splits[i] < uint32_t(hud::kNO_TIME) ? splits[i] : uint32_t(hud::kNO_TIME));
+        out.section[i] =
+            int32_t(splits[i] < uint32_t(hud::kNO_TIME) ? splits[i] : uint32_t(hud::kNO_TIME));
         sum += splits[i];
     }
     if (sections - 1 < 4 && sum <= int64_t(out.total))
@@ -138,7 +142,8 @@ int32_t seqTARace::raceClock() const
 cVeloGamePack* seqTARace::pack() const
 {
     cVeloPackManager* packs = cVeloPackManager::get();
-    return packs ? dynamic_cast<cVeloGamePack*>(packs->getCurrent(cVeloPackManager::AP_GAME)) : nullptr;
+    return packs ? dynamic_cast<cVeloGamePack*>(packs->getCurrent(cVeloPackManager::AP_GAME))
+                 : nullptr;
 }
 
 void seqTARace::settleJobs()
@@ -169,18 +174,33 @@ void seqTARace::onTick(void*)
         return;
     }
     switch (state) {
-    case STATE_INITIALIZE: tickInitialize(); break;
-    case STATE_BEFORE_START: tickBeforeStart(); break;
-    case STATE_STANDING: tickStanding(); break;
-    case STATE_RACE: tickRace(); break;
-    case STATE_END: tickEnd(); break;
-    case STATE_INCOMING: tickIncoming(); break;
-    case STATE_REPORT: tickReport(); break;
+    case STATE_INITIALIZE:
+        tickInitialize();
+        break;
+    case STATE_BEFORE_START:
+        tickBeforeStart();
+        break;
+    case STATE_STANDING:
+        tickStanding();
+        break;
+    case STATE_RACE:
+        tickRace();
+        break;
+    case STATE_END:
+        tickEnd();
+        break;
+    case STATE_INCOMING:
+        tickIncoming();
+        break;
+    case STATE_REPORT:
+        tickReport();
+        break;
     case STATE_FINISH:
         result = exitCode;
         kill();
         break;
-    default: break;
+    default:
+        break;
     }
     ++stateCount;
     race->tick();
@@ -213,7 +233,8 @@ void seqTARace::buildReferences(Reference (&out)[4], const cRecordData* ownBest,
         if (newRecordOnRace && bestValid && bestTotal < int64_t(table[0].totalTime))
             fillReference(out[first.reference], ownBest->time, ownBest->details, sectionCount);
         else
-            fillReference(out[first.reference], table[0].totalTime, table[0].sectionTime, sectionCount);
+            fillReference(out[first.reference], table[0].totalTime, table[0].sectionTime,
+                          sectionCount);
     }
     cRanker cars[sRankingStore::kCAR_BEST];
     if (carId == cRecordData::kNO_CAR || !backup->copyCarBest(0, code, cars))
@@ -300,7 +321,8 @@ void seqTARace::tickInitialize()
             backup->update();
     }
 
-    if (game && game->setEnableDrawAura(taPlayerIndex(race), session ? session->getPlayer() : nullptr)) {
+    if (game
+        && game->setEnableDrawAura(taPlayerIndex(race), session ? session->getPlayer() : nullptr)) {
         const uint8_t level = race_sound::effectLevel();
         startSoundPlayer = race->nextEffectPlayer();
         startSoundVolume = level;
@@ -463,8 +485,8 @@ bool seqTARace::storeRun(cPlayerData& player, uint32_t code, const cRecordData& 
             own = record;
     }
     if (index < 0)
-        nuvo::Platform::printf("[seqTARace] course code 0x%08x has no record slot; nothing stored\n",
-                               unsigned(code));
+        nuvo::Platform::printf(
+            "[seqTARace] course code 0x%08x has no record slot; nothing stored\n", unsigned(code));
     return cTimeRecord(&player).updateRecord(code, &record);
 }
 
@@ -493,9 +515,9 @@ void seqTARace::tickEnd()
     const cGameSession* session = cGameSession::_pInstance;
     const bool card = session && session->getCardMode() != cGameSession::CARD_MODE_NONE;
     run.endReason = atGoal ? int32_t(cRace::ABORT_REASON_GOAL)
-                         : (race->getAbortReason() == cRace::ABORT_REASON_NONE
-                                ? int32_t(cRace::ABORT_REASON_TIME_UP)
-                                : int32_t(race->getAbortReason()));
+                           : (race->getAbortReason() == cRace::ABORT_REASON_NONE
+                                  ? int32_t(cRace::ABORT_REASON_TIME_UP)
+                                  : int32_t(race->getAbortReason()));
     cPlayerData* player = taRecord();
     if (!ta_rules::isRecordedRun(card, run.endReason) || !player) {
         exitCode = 0;
@@ -510,7 +532,8 @@ void seqTARace::tickEnd()
         std::memcpy(sectionTimes, times->sectionTime, sizeof sectionTimes);
     run.record.init();
     ta_rules::buildRunRecord(run.record, car ? car->carId : cRecordData::kNO_CAR,
-                             car && (car->tuning & 0x8000u) != 0, courseCode, sectionTimes, sections);
+                             car && (car->tuning & 0x8000u) != 0, courseCode, sectionTimes,
+                             sections);
     run.newRecord = storeRun(*player, courseCode, run.record);
     if (run.newRecord)
         run.newRecordOnRace = true;

@@ -43,7 +43,7 @@ public:
     // A personal best that does not exist counts as this long in the reference rule.
     static constexpr int32_t kNO_BEST_MS = 6000000;
     static constexpr int32_t kSTART_SOUND_STEP = 8;
-    // The network check's results that are not counted as a network error.
+    // The bookkeeping kind of a failed network ranking check.
     static constexpr int32_t kNET_ERROR_KIND = 5;
 
     // A reference of the HUD's right block: total and section times in ms; a missing time is
@@ -90,8 +90,9 @@ public:
     // The reference times of a run: the own best (valid with a car and a positive total), and
     // the national, national car and in-shop bests from the rankings held in the backup. After a
     // new record on this race the own best stands in for a downloaded first place it beats.
-    static void buildReferences(Reference (&out)[4], const cRecordData* ownBest, uint32_t courseCode,
-                                uint16_t carId, int32_t sections, bool newRecordOnRace);
+    static void buildReferences(Reference (&out)[4], const cRecordData* ownBest,
+                                uint32_t courseCode, uint16_t carId, int32_t sections,
+                                bool newRecordOnRace);
     // Stores a run at the goal in the current garage car's table and in the player's best
     // times; true when it is a new personal best (an equal time is not).
     static bool storeRun(cPlayerData& player, uint32_t courseCode, const cRecordData& run);

@@ -392,10 +392,12 @@ void seqTAResult::onExit(void*)
 
 // ---- The rivals' comment ----
 
-seqTAResult::DemoStep seqTAResult::stepDemoClock(int32_t& counter, int32_t frameCount, int32_t& phase,
-                                                  int32_t& shown)
+seqTAResult::DemoStep seqTAResult::stepDemoClock(int32_t& counter, int32_t frameCount,
+                                                 int32_t& phase, int32_t& shown)
 {
-    shown = counter < 0 ? 0 : (counter > frameCount - 1 ? (frameCount > 0 ? frameCount - 1 : 0) : counter);
+    shown = counter < 0
+                ? 0
+                : (counter > frameCount - 1 ? (frameCount > 0 ? frameCount - 1 : 0) : counter);
     ++counter;
     if (counter < frameCount)
         return DEMO_STEP_NONE;
@@ -419,7 +421,8 @@ bool seqTAResult::loadSpeaker(int32_t speaker, const ta_comment::Line& line)
     }
     if (!person->loadAnimation(line.talkAnim.c_str(), line.talkFace.c_str())) {
         nuvo::Platform::printf("[seqTAResult] the talk of %s does not load (%s, %s)\n",
-                               line.character.c_str(), line.talkAnim.c_str(), line.talkFace.c_str());
+                               line.character.c_str(), line.talkAnim.c_str(),
+                               line.talkFace.c_str());
         return false;
     }
     if (person->model) {
@@ -427,12 +430,14 @@ bool seqTAResult::loadSpeaker(int32_t speaker, const ta_comment::Line& line)
         person->model->setEnableDrawShadow(false);
         if (_sTree* tree = person->model->getTree()) {
             const float c = std::cos(line.yaw), s = std::sin(line.yaw);
-            const float rows[3][4] = {{c, 0.0f, s, line.x}, {0.0f, 1.0f, 0.0f, line.y}, {-s, 0.0f, c, line.z}};
+            const float rows[3][4] = {
+                {c, 0.0f, s, line.x}, {0.0f, 1.0f, 0.0f, line.y}, {-s, 0.0f, c, line.z}};
             std::memcpy(tree->mRootMatrix.m, rows, sizeof rows);
         }
     }
     if (!voices[speaker].initialize(line.voice.c_str(), voicePath)) {
-        nuvo::Platform::printf("[seqTAResult] the voice track %s does not load\n", line.voice.c_str());
+        nuvo::Platform::printf("[seqTAResult] the voice track %s does not load\n",
+                               line.voice.c_str());
         return false;
     }
     return true;
@@ -459,12 +464,14 @@ void seqTAResult::initRivalCharacter()
         }
     initMyCar();
     const cCourseData* course = resultCourse(resultRace());
-    const ta_comment::CourseEntry* entry = course ? ta_comment::courseOf(course->sectionName) : nullptr;
+    const ta_comment::CourseEntry* entry =
+        course ? ta_comment::courseOf(course->sectionName) : nullptr;
     demoScene = entry ? ta_comment::sceneOf(*entry, rank, rivalSelectIndex) : nullptr;
     commentScene = demoScene ? demoScene->number : 0;
     if (!demoScene) {
-        nuvo::Platform::printf("[seqTAResult] no comment for the course %s; the result goes on without it\n",
-                               course ? course->sectionName : "(none)");
+        nuvo::Platform::printf(
+            "[seqTAResult] no comment for the course %s; the result goes on without it\n",
+            course ? course->sectionName : "(none)");
         return;
     }
     characterScene = new cRivalScene;
@@ -477,8 +484,9 @@ void seqTAResult::initRivalCharacter()
         if (!speakers[i])
             continue;
         if (!loadSpeaker(i, *speakers[i])) {
-            nuvo::Platform::printf("[seqTAResult] the comment TA%03d does not play; the result goes on without it\n",
-                                   demoScene->number);
+            nuvo::Platform::printf(
+                "[seqTAResult] the comment TA%03d does not play; the result goes on without it\n",
+                demoScene->number);
             termRivalCharacter();
             demoScene = nullptr;
             return;
@@ -516,8 +524,10 @@ void seqTAResult::tickRivalCharacter()
     const ta_comment::Line* speakers[2] = {demoScene->first, demoScene->second};
     for (int32_t i = 0; i < 2; ++i)
         if (characters[i] && speakers[i]
-            && !characters[i]->loadAnimation(speakers[i]->loopAnim.c_str(), speakers[i]->loopFace.c_str()))
-            nuvo::Platform::printf("[seqTAResult] the loop %s does not load\n", speakers[i]->loopAnim.c_str());
+            && !characters[i]->loadAnimation(speakers[i]->loopAnim.c_str(),
+                                             speakers[i]->loopFace.c_str()))
+            nuvo::Platform::printf("[seqTAResult] the loop %s does not load\n",
+                                   speakers[i]->loopAnim.c_str());
     demoFrameCount = characters[0]->getFrameCount();
     for (cDemoAudioPlayer& voice : voices)
         voice.terminate();
@@ -527,8 +537,9 @@ const char* const* seqTAResult::balloonLines() const
 {
     if (!demoScene)
         return nullptr;
-    const ta_comment::Line* speaker = voices[0].isPlaying() ? demoScene->first
-                                      : (voices[1].isPlaying() ? demoScene->second : nullptr);
+    const ta_comment::Line* speaker = voices[0].isPlaying()
+                                          ? demoScene->first
+                                          : (voices[1].isPlaying() ? demoScene->second : nullptr);
     if (!speaker)
         return nullptr;
     return bEnglish ? speaker->english : speaker->japanese;
@@ -566,13 +577,16 @@ void seqTAResult::initMyCar()
     carState.position = {defaultCarPos[0], defaultCarPos[1], defaultCarPos[2]};
     const cGameSession* session = cGameSession::_pInstance;
     const cRace* race = resultRace();
-    const cActor* actor = race && session ? race->getActor(session->getPlayerActorIndex()) : nullptr;
+    const cActor* actor =
+        race && session ? race->getActor(session->getPlayerActorIndex()) : nullptr;
     carModel = actor ? actor->carModel : nullptr;
     const cPlayerData* player = resultRecord();
     const int32_t garageSlot = player ? player->garage.currentCar : -1;
-    const cCarSpec* spec = garageSlot >= 0 && garageSlot < cGarage::kNUM_SLOTS ? &player->garage.cars[garageSlot]
-                                                                               : nullptr;
-    const cCarData* record = spec && cCarDB::_pInstance ? cCarDB::_pInstance->getCar(spec->carId) : nullptr;
+    const cCarSpec* spec = garageSlot >= 0 && garageSlot < cGarage::kNUM_SLOTS
+                               ? &player->garage.cars[garageSlot]
+                               : nullptr;
+    const cCarData* record =
+        spec && cCarDB::_pInstance ? cCarDB::_pInstance->getCar(spec->carId) : nullptr;
     if (record) {
         const auto parameter = [&](int i) {
             return std::isfinite(record->parameters[i]) ? record->parameters[i] : 0.0f;

@@ -121,10 +121,15 @@ public:
     // (-cos t sin y, sin t, cos t cos y).
     static void carRotation(float tilt, float yaw, float (&rows)[3][3]);
     // What one tick of the comment's clock did.
-    enum DemoStep : int32_t { DEMO_STEP_NONE = 0, DEMO_STEP_TALK_ENDED = 1, DEMO_STEP_LOOP_ENDED = 2 };
+    enum DemoStep : int32_t {
+        DEMO_STEP_NONE = 0,
+        DEMO_STEP_TALK_ENDED = 1,
+        DEMO_STEP_LOOP_ENDED = 2,
+    };
     // The frame to show this tick (the counter within 0 and count - 1), then the counter's step:
     // at the count the talk ends (phase 1, counter 0) or a loop ends (phase 2, counter 0).
-    static DemoStep stepDemoClock(int32_t& counter, int32_t frameCount, int32_t& phase, int32_t& shown);
+    static DemoStep stepDemoClock(int32_t& counter, int32_t frameCount, int32_t& phase,
+                                  int32_t& shown);
     // The balloon's two lines of the speaker whose voice plays (null when none plays).
     const char* const* balloonLines() const;
 

@@ -222,13 +222,14 @@ std::vector<NamedBytes> commentFiles()
                     speakers.push_back(rival);
                 }
                 for (const std::string& who : speakers) {
-                    const std::string stem = std::string(kCOMMENT_FOLDER) + "TA" + scene + "_" + course + "_" + who;
                     const std::string clip = std::string("TA") + scene + "_" + course + "_" + who;
+                    const std::string stem = std::string(kCOMMENT_FOLDER) + clip;
                     files.push_back({stem + "_" + who + ".anm", bodyTrack(kTALK_FRAMES)});
                     files.push_back({stem + "_m_" + who + "_face.shp", faceTrack(kTALK_FRAMES)});
                     files.push_back({stem + ".adc", voiceTrack(clip)});
                     files.push_back({stem + "_LOOP_" + who + ".anm", bodyTrack(kLOOP_FRAMES)});
-                    files.push_back({stem + "_LOOP_m_" + who + "_face.shp", faceTrack(kLOOP_FRAMES)});
+                    files.push_back(
+                        {stem + "_LOOP_m_" + who + "_face.shp", faceTrack(kLOOP_FRAMES)});
                 }
             }
     }

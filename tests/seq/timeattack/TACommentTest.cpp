@@ -21,7 +21,8 @@ using namespace ta_comment;
 
 TEST(TACommentTable, CoursesInGeneratedOrderOwnSixConsecutiveScenes)
 {
-    const char* const order[kCOURSES] = {"KIRIMI", "SORAGATA", "TSUKIHARA", "HOSHIKAWA", "MINEOKA", "YUKISAWA"};
+    const char* const order[kCOURSES] = {"KIRIMI",    "SORAGATA", "TSUKIHARA",
+                                         "HOSHIKAWA", "MINEOKA",  "YUKISAWA"};
     for (int c = 0; c < kCOURSES; ++c) {
         SCOPED_TRACE(c);
         const CourseEntry* entry = courseOf(order[c]);
@@ -64,12 +65,14 @@ TEST(TACommentTable, LinesNameTheirFilesAndStandOnTheStage)
     EXPECT_EQ(ta003.talkFace, "./data/DEMO/TIMEATTACK/TA003_KIRIMI_RIVAL_00_m_RIVAL_00_face.shp");
     EXPECT_EQ(ta003.voice, "./data/DEMO/TIMEATTACK/TA003_KIRIMI_RIVAL_00.adc");
     EXPECT_EQ(ta003.loopAnim, "./data/DEMO/TIMEATTACK/TA003_KIRIMI_RIVAL_00_LOOP_RIVAL_00.anm");
-    EXPECT_EQ(ta003.loopFace, "./data/DEMO/TIMEATTACK/TA003_KIRIMI_RIVAL_00_LOOP_m_RIVAL_00_face.shp");
+    EXPECT_EQ(ta003.loopFace,
+              "./data/DEMO/TIMEATTACK/TA003_KIRIMI_RIVAL_00_LOOP_m_RIVAL_00_face.shp");
     EXPECT_STREQ(ta003.english[0], "Unreal... I didn't know cars could be driven like that!");
     EXPECT_STREQ(ta003.english[1], "My whole perspective on life has changed!");
 
     const Scene& ta004 = scenes()[3];
-    EXPECT_STREQ(ta004.first->english[0], "Looks like someone just got their driver's license, hehehe.");
+    EXPECT_STREQ(ta004.first->english[0],
+                 "Looks like someone just got their driver's license, hehehe.");
     EXPECT_STREQ(ta004.second->english[0], "Don't say that...");
     EXPECT_STREQ(ta004.second->english[1], "You can tell it's upsetting them.");
     const float kDEG = 0.017453292f;
@@ -138,7 +141,8 @@ TEST(TACommentFiles, EveryLinesFilesAreWrittenAndRead)
     for (int i = 0; i < kLINES; ++i) {
         const Line& line = lines()[i];
         SCOPED_TRACE(line.talkAnim);
-        for (const std::string* name : {&line.talkAnim, &line.talkFace, &line.voice, &line.loopAnim, &line.loopFace})
+        for (const std::string* name :
+             {&line.talkAnim, &line.talkFace, &line.voice, &line.loopAnim, &line.loopFace})
             ASSERT_EQ(files.count(*name), 1u) << *name;
         const auto bytes = [&](const std::string& name) {
             return reinterpret_cast<const uint8_t*>(files[name].data());
@@ -156,9 +160,11 @@ TEST(TACommentFiles, EveryLinesFilesAreWrittenAndRead)
         ASSERT_EQ(voice.clipCount, 1);
         EXPECT_EQ(voice.getStartFrame(0), 0);
         char cue[cDemoAudioPlayer::kPATH_BYTES];
-        ASSERT_TRUE(cDemoAudioPlayer::cueName(kVOICE_PREFIX, voice.getClipName(0), cue, sizeof cue));
+        ASSERT_TRUE(
+            cDemoAudioPlayer::cueName(kVOICE_PREFIX, voice.getClipName(0), cue, sizeof cue));
         const std::string file = line.voice.substr(line.voice.rfind('/') + 1);
-        EXPECT_EQ(std::string(cue), std::string("VC:TIMEATTACK:") + file.substr(0, file.size() - 4));
+        EXPECT_EQ(std::string(cue),
+                  std::string("VC:TIMEATTACK:") + file.substr(0, file.size() - 4));
     }
 }
 

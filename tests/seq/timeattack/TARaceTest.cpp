@@ -169,7 +169,9 @@ protected:
         g_sessionHooks.getProgress = [](cMatchInterface*) { return g_progress; };
         savedRace = g_gameSessionRaceHooks;
         g_gameSessionRaceHooks = sGameSessionRaceHooks{};
-        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            return new cRace(code);
+        };
         g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
         courses.records.resize(2);
         courses.records[1].checkpointCount = 5;
@@ -284,7 +286,8 @@ protected:
     uint16_t chosenTA(long course, long night, bool wet)
     {
         uint16_t dryFirst = 0, drySecond = 0, wetFirst = 0, wetSecond = 0;
-        machine->getBookKeeping()->getChooseCourseTA(course, night, dryFirst, drySecond, wetFirst, wetSecond);
+        machine->getBookKeeping()->getChooseCourseTA(course, night, dryFirst, drySecond, wetFirst,
+                                                     wetSecond);
         return wet ? wetFirst : dryFirst;
     }
 
@@ -367,8 +370,10 @@ TEST_F(TARaceTest, EachEndPlaysItsMusicAndWaits)
         // manager's exit and removal. Without a card nothing is recorded: the goal ends after
         // its 8 s.
         {"goal: SONG:WIN, 8 s", cRace::RACE_STATE_GOAL, false, "SONG:WIN", 0, 1 + 81 + 2, 0},
-        {"time-up: SONG:TIME_UP, 8 s", cRace::RACE_STATE_END, false, "SONG:TIME_UP", 0, 1 + 81 + 2, 1},
-        {"incoming match: 5 s, -1", cRace::RACE_STATE_END, true, "SE:RIVAL_FOUND", -1, 1 + 51 + 2, -1},
+        {"time-up: SONG:TIME_UP, 8 s", cRace::RACE_STATE_END, false, "SONG:TIME_UP", 0, 1 + 81 + 2,
+         1},
+        {"incoming match: 5 s, -1", cRace::RACE_STATE_END, true, "SE:RIVAL_FOUND", -1, 1 + 51 + 2,
+         -1},
     };
     session.setCardMode(cGameSession::CARD_MODE_NONE);
     WaitingMatch match;
@@ -487,13 +492,17 @@ TEST_F(TARaceTest, TheForcedEndNeedsThePlayersPermissionAndARunningRace)
         uint32_t pressed, held;
         int32_t timeLeft;
     } cases[] = {
-        {"start pressed, view held", true, cRace::RACE_STATE_RACE, cUi::KEY_START, cUi::KEY_VIEW_CHANGE, -1},
-        {"view pressed, start held", true, cRace::RACE_STATE_RACE, cUi::KEY_VIEW_CHANGE, cUi::KEY_START, -1},
+        {"start pressed, view held", true, cRace::RACE_STATE_RACE, cUi::KEY_START,
+         cUi::KEY_VIEW_CHANGE, -1},
+        {"view pressed, start held", true, cRace::RACE_STATE_RACE, cUi::KEY_VIEW_CHANGE,
+         cUi::KEY_START, -1},
         {"both in one frame", true, cRace::RACE_STATE_RACE, cUi::KEY_START | cUi::KEY_VIEW_CHANGE,
          cUi::KEY_START | cUi::KEY_VIEW_CHANGE, -1},
         {"start alone", true, cRace::RACE_STATE_RACE, cUi::KEY_START, cUi::KEY_START, 30000},
-        {"not permitted", false, cRace::RACE_STATE_RACE, cUi::KEY_START, cUi::KEY_VIEW_CHANGE, 30000},
-        {"not running yet", true, cRace::RACE_STATE_START_WAIT, cUi::KEY_START, cUi::KEY_VIEW_CHANGE, 30000},
+        {"not permitted", false, cRace::RACE_STATE_RACE, cUi::KEY_START, cUi::KEY_VIEW_CHANGE,
+         30000},
+        {"not running yet", true, cRace::RACE_STATE_START_WAIT, cUi::KEY_START,
+         cUi::KEY_VIEW_CHANGE, 30000},
     };
     session.setCardMode(cGameSession::CARD_MODE_NONE);
     for (const auto& c : cases) {
@@ -533,9 +542,12 @@ TEST_F(TARaceTest, TheReferencesComeFromTheBestsAndTheRankings)
 {
     cBackup& backup = *machine->getBackup();
     const uint32_t code = 1;
-    backup.getTenBestRecord(0, code, 0)->set("NET", 0x0101, 3, 0, 7, 0, 30000, 31000, 32000, 125000);
-    backup.getTenBestRecord(1, code, 0)->set("SHOP", 0x0101, 3, 0, 8, 0, 31000, 32000, 33000, 130000);
-    backup.getCarBestRecordByIndex(0, code, 0)->set("CAR", 0x0203, 3, 0, 9, 0, 29000, 30000, 31000, 120000);
+    backup.getTenBestRecord(0, code, 0)
+        ->set("NET", 0x0101, 3, 0, 7, 0, 30000, 31000, 32000, 125000);
+    backup.getTenBestRecord(1, code, 0)
+        ->set("SHOP", 0x0101, 3, 0, 8, 0, 31000, 32000, 33000, 130000);
+    backup.getCarBestRecordByIndex(0, code, 0)
+        ->set("CAR", 0x0203, 3, 0, 9, 0, 29000, 30000, 31000, 120000);
     cRecordData best;
     best.init();
     best.carId = 0x0203;
@@ -548,7 +560,8 @@ TEST_F(TARaceTest, TheReferencesComeFromTheBestsAndTheRankings)
     seqTARace::Reference refs[4];
     seqTARace::buildReferences(refs, &best, code, 0x0203, 4, false);
     EXPECT_EQ(refs[seqTARace::REF_OWN_BEST].total, 110000);
-    EXPECT_EQ(refs[seqTARace::REF_OWN_BEST].section[3], 110000 - 27000 - 27500 - 28000) << "the goal split";
+    EXPECT_EQ(refs[seqTARace::REF_OWN_BEST].section[3], 110000 - 27000 - 27500 - 28000)
+        << "the goal split";
     EXPECT_EQ(refs[seqTARace::REF_NATIONAL].total, 125000);
     EXPECT_EQ(refs[seqTARace::REF_NATIONAL].section[0], 30000);
     EXPECT_EQ(refs[seqTARace::REF_NATIONAL_CAR].total, 120000);
@@ -623,7 +636,8 @@ public:
     {
         const sTimeAttackRun& run = seqTimeAttackMode::run;
         g_modeTrace.push_back(std::string(what) + " end " + std::to_string(run.endReason) + " new "
-                              + std::to_string(run.newRecord) + " time " + std::to_string(run.record.time));
+                              + std::to_string(run.newRecord) + " time "
+                              + std::to_string(run.record.time));
         result = 0;
         kill();
     }
@@ -641,7 +655,10 @@ TEST_F(TARaceTest, TheModeRunsTheRaceBetweenItsScreens)
         long code;
         std::vector<std::string> trace;
     } cases[] = {
-        {"a new best at the goal", 0, false, 0,
+        {"a new best at the goal",
+         0,
+         false,
+         0,
          {"select", "result end 0 new 1 time 86000", "continue end 0 new 1 time 86000"}},
         {"a match arrives behind a versus mode", 1, true, -1, {"select"}},
     };
@@ -653,10 +670,11 @@ TEST_F(TARaceTest, TheModeRunsTheRaceBetweenItsScreens)
         session.destroyRace();
         session.setMatchInterface(c.incoming ? &match : nullptr);
         g_progress = c.incoming ? cGameSession::kMATCH_PROGRESS_INCOMING : 0;
-        seqTimeAttackMode::screens = {[](seqTimeAttackMode&) -> cSequence* { return new ScriptedSelect; },
-                                      seqTimeAttackMode::kBUILT.race,
-                                      [](seqTimeAttackMode&) -> cSequence* { return new ScriptedAfter("result"); },
-                                      [](seqTimeAttackMode&) -> cSequence* { return new ScriptedAfter("continue"); }};
+        seqTimeAttackMode::screens = {
+            [](seqTimeAttackMode&) -> cSequence* { return new ScriptedSelect; },
+            seqTimeAttackMode::kBUILT.race,
+            [](seqTimeAttackMode&) -> cSequence* { return new ScriptedAfter("result"); },
+            [](seqTimeAttackMode&) -> cSequence* { return new ScriptedAfter("continue"); }};
         parent->ended = 0;
         manager.regist(new seqTimeAttackMode(c.option), parentSlot);
         int ready = -1;
