@@ -2,8 +2,10 @@
 // input gives the ranking tables in the backup (raw entries, names without terminators
 // included), their update times, the car list, the reachable sources, the operator's continue
 // setting and credits, the answers of the mode's screens, and one held and one pressed key word
-// per frame. Checked: the boards stay within their pages, kinds, course variants, 32 cars and
-// ten terminated rows; every exit code is one the callers know.
+// per frame; then a race run on the input's section times, race states and keys. Checked: the
+// boards stay within their pages, kinds, course variants, 32 cars and ten terminated rows; every
+// exit code is one the callers know; a run is recorded only at the goal with a card, as the sum
+// of its sections with at most three splits.
 #include <unistd.h>
 
 #include <cstddef>
@@ -30,6 +32,7 @@
 #include "seq/ranking/seqUpdateRankTable.h"
 #include "seq/timeattack/seqTAContinue.h"
 #include "seq/timeattack/seqTACondSelect.h"
+#include "seq/timeattack/seqTARace.h"
 #include "seq/timeattack/seqTAResult.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
@@ -323,6 +326,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (cPlayerData* record = session.getPlayerDataManager()->current)
         if (parent->ended)
             check(record->points >= 0 && record->points <= 999999999);
+
+    // The race screen on a bare race of the input's course code: section times, the race's
+    // state (goal, end) and the keys from the input. The result ends first: the screens share
+    // the session's race, which is replaced here.
+    manager.forceTerminate(parentSlot);
+    for (int i = 0; i < 3; ++i)
+        manager.routine(false);
+    const sGameSessionRaceHooks savedRace = g_gameSessionRaceHooks;
+    g_gameSessionRaceHooks = sGameSessionRaceHooks{};
+    g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+    g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
+    session.destroyRace();
+    if (session.createRace(parentSlot, cGameSession::SESSION_MODE_TIME_ATTACK,
+                           cGameSession::GAME_OPTION(in.byte() % 4), nullptr)) {
+        cRace* race = session.getRace();
+        session.setPlayerActorIndex(0);
+        race->addActor(0, new cActor(nullptr, nullptr));
+        uint32_t sectionTimes[cRace::kMAX_SECTIONS];
+        for (uint32_t& t : race->getActorRecord(0)->sectionTime)
+            t = in.word();
+        std::memcpy(sectionTimes, race->getActorRecord(0)->sectionTime, sizeof sectionTimes);
+        if (cPlayerData* record = session.getPlayerDataManager()->current)
+            record->garage.currentCar = int16_t(int8_t(in.byte()) % 6);
+        run.courseCode = in.word();
+        const bool card = session.getCardMode() != cGameSession::CARD_MODE_NONE;
+        parent->ended = 0;
+        auto* screen = new seqTARace;
+        manager.regist(screen, parentSlot);
+        for (int f = 0; f < 600 && parent->ended == 0; ++f) {
+            const uint8_t control = in.byte();
+            if ((control & 0xF0) == 0xF0)
+                race->setState(cRace::RACE_STATE_GOAL);
+            else if ((control & 0xF0) == 0xE0)
+                race->setState(cRace::RACE_STATE_END);
+            else if ((control & 0xF0) == 0xD0)
+                race->setState(cRace::RACE_STATE_RACE);
+            const uint32_t step = 1 + uint32_t(control & 0x0F) * 60;
+            clock += step;
+            cTimer::advanceFrame(clock);
+            ui._ulTrigger = in.at < in.size ? in.word() : 0;
+            ui._ulStatus = ui._ulTrigger | in.word();
+            manager.routine(false);
+            if (parent->ended == 0)
+                check(screen->state >= seqTARace::STATE_INITIALIZE
+                      && screen->state <= seqTARace::STATE_FINISH);
+        }
+        if (parent->ended) {
+            check(parent->code == 0 || parent->code == -1);
+            check(!run.newRecord || (card && run.endReason == 0));
+        }
+        if (run.newRecord) {
+            const cCourseDB* db = cCourseDB::_pInstance;
+            const cCourseData* course = db ? db->get(int32_t(run.courseCode & 0xFFu)) : nullptr;
+            const int32_t sections = course ? seqTAResult::sectionsOf(*course) : 0;
+            uint64_t total = 0;
+            for (int32_t i = 0; i < sections; ++i)
+                total += sectionTimes[i];
+            check(run.record.time == cRecordData::saturate(total));
+            const int32_t splits = sections - 1 < 0 ? 0 : sections - 1;
+            for (int32_t i = splits; i < cRecordData::kNUM_DETAILS; ++i)
+                check(run.record.details[i] == 0);
+            check((run.record.flags & 0x50u) == 0x50u);
+        }
+        // The parent's children end; the parent stays.
+        manager.forceTerminate(parentSlot);
+        for (int i = 0; i < 3; ++i)
+            manager.routine(false);
+    }
+    session.destroyRace();
+    g_gameSessionRaceHooks = savedRace;
+
     seqTACondSelect::makeRankingUpdate = &seqUpdateRankTable::make;
     seqTAResult::engineClock = nullptr;
     manager.forceTerminate(parentSlot);

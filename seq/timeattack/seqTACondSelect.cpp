@@ -22,6 +22,7 @@
 #include "race/record/cTimeRecord.h"
 #include "seq/ranking/seqUpdateRankTable.h"
 #include "seq/timeattack/TimeAttackRules.h"
+#include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
@@ -401,6 +402,7 @@ void seqTACondSelect::buildRace()
                                      uint32_t(weatherList->getCursor()),
                                      uint32_t(directionList->getCursor()));
     race->createCourse(builtCode, true);
+    seqTimeAttackMode::run.courseCode = builtCode;
     const cSystem* machine = cSystem::_pInstance;
     const int32_t difficulty = machine ? machine->_config._nGameDifficulty : 2;
     const cGameDB* rules = cGameDB::_pInstance;

@@ -2,16 +2,30 @@
 // The time attack's result: the section and total times, the run's rank against the course's
 // two thresholds, the points of the run counted onto the player's total and, for a run whose
 // record the ranking checks placed, the rank-in screen with the national and in-shop ranks.
-// The rival's comment is not in the program yet: the screen goes on as after a finished
-// comment (logged once).
+// Beside the times one or two of the course's rivals comment on the run (ta_comment's scene of
+// the course, the rank and the rival variant, which alternates from one result to the next):
+// their talk and voice, then their loop; the screen may leave once the loop has played through
+// (phase 2). A course without comments, or a character or file that does not load, skips the
+// comment (phase 2 at once, logged).
 //
 // Exit code: always 0.
 #include <cstdint>
 
 #include "app/cSequence.h"
+#include "carmodel/state/cCarState.h"
+#include "media/cutscene/cDemoAudioPlayer.h"
 #include "seq/common/ModeScreen.h"
 
+class cCarModel;
+class cCourseModel;
+class cDemoCharacter;
+class cPellCamera;
+class cRivalScene;
 class cVeloBackGround;
+namespace ta_comment {
+struct Scene;
+struct Line;
+}
 class cVeloEffect;
 class cCourseData;
 
@@ -62,6 +76,63 @@ public:
     cVeloBackGround* background = nullptr;
     Texts texts{};
 
+    // ---- The rivals' comment ----
+    enum : int32_t { DEMO_TALK = 0, DEMO_FIRST_LOOP = 1, DEMO_LOOPED = 2 };
+    static constexpr int32_t kDEMO_LEAD_TICKS = 30; // the talk starts this many ticks late
+    static constexpr float kCAMERA_FOV = 0.7853982f;
+    static constexpr uint32_t kCHARACTER_SCENE_MANAGER = 6;
+    static constexpr const char* kCHARACTER_SETTINGS = "./data/CHARACTER/CHARACTER_DATA.ini";
+    static constexpr const char* kEDGE_FILE = "./data/CHARACTER/EdgeTransparency.dat";
+    // The variant of the next comment: 0 or 1, toggled as each result screen ends.
+    static int32_t rivalSelectIndex;
+    static const float defaultCarPos[3];
+    static const float defaultCarAng;
+    static constexpr float kCAR_TURN_PER_TICK = 0.017453292f; // one degree a limited tick
+    static constexpr const char* kSTAGE = "Selector";
+    static constexpr uint32_t kSTAGE_REVERSE = 0x10000000u;
+    // The renderer's settings files among a course's day-dry model files.
+    static constexpr int kSET_LIGHT_SCATTERING = 14, kSET_CAR_FOG = 15, kSET_EFFECT_SHADER = 16,
+                         kSET_SORVEL_SHADER = 17;
+    // Car database parameters: front and rear half treads, front and rear axle distances.
+    static constexpr int kFRONT_TREAD = 4, kREAR_TREAD = 5, kFRONT_AXLE = 6, kREAR_AXLE = 7;
+    static const float defaultCamPos[3];
+    static const float defaultCamIntPos[3];
+    static const char* const voicePath;
+    static uint8_t bEnglish;
+    const ta_comment::Scene* demoScene = nullptr; // the comment playing; null when none plays
+    int32_t commentScene = 0; // the number of the scene chosen for the run; 0 none
+    cRivalScene* characterScene = nullptr;
+    cDemoCharacter* characters[2] = {nullptr, nullptr};
+    cDemoAudioPlayer voices[2];
+    cPellCamera* demoCamera = nullptr;
+    int32_t demoCameraSlot = -1;
+    int32_t demoFrame = -kDEMO_LEAD_TICKS;
+    int32_t demoFrameCount = 0;
+    // The stage (owned) and the player's car on it (the race's model, not owned).
+    cCourseModel* stage = nullptr;
+    cCarModel* carModel = nullptr;
+    cCarState carState{};
+    // The race's drawing switches of the car, given back on exit: a retry races the same model.
+    bool carShadow = true, carClipShadow = false, carCombined = true;
+    float carTilt = 0.0f;
+    float carYaw = 0.0f;
+    // The car's rotation on the stage: tilt t about the car's side axis after yaw y about the
+    // vertical, rows (cos y, 0, sin y), (sin t sin y, cos t, -sin t cos y),
+    // (-cos t sin y, sin t, cos t cos y).
+    static void carRotation(float tilt, float yaw, float (&rows)[3][3]);
+    // What one tick of the comment's clock did.
+    enum DemoStep : int32_t {
+        DEMO_STEP_NONE = 0,
+        DEMO_STEP_TALK_ENDED = 1,
+        DEMO_STEP_LOOP_ENDED = 2,
+    };
+    // The frame to show this tick (the counter within 0 and count - 1), then the counter's step:
+    // at the count the talk ends (phase 1, counter 0) or a loop ends (phase 2, counter 0).
+    static DemoStep stepDemoClock(int32_t& counter, int32_t frameCount, int32_t& phase,
+                                  int32_t& shown);
+    // The balloon's two lines of the speaker whose voice plays (null when none plays).
+    const char* const* balloonLines() const;
+
     // The engine's millisecond clock (the limiter's); tests step it. Null: _sSystem::getTime.
     typedef uint32_t (*EngineClock)();
     static EngineClock engineClock;
@@ -72,6 +143,8 @@ public:
 
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
+    void onUpdate(void* arg) override;
+    void onDraw(void* arg) override;
     void onExit(void* arg) override;
     void makeName() override;
 
@@ -89,4 +162,15 @@ private:
     void refresh();
     void refreshRankIn();
     void closeRankIn();
+    // The comment's set-up for the run's rank; phase 2 at once when it cannot be played.
+    void initRivalCharacter();
+    void tickRivalCharacter();
+    void termRivalCharacter();
+    // The car on the stage: placed once, turned one degree each limited tick.
+    void initMyCar();
+    void tickMyCar();
+    void placeMyCar();
+    void releaseMyCar();
+    bool initStage();
+    bool loadSpeaker(int32_t speaker, const ta_comment::Line& line);
 };

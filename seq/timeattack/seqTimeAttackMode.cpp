@@ -11,6 +11,7 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/timeattack/seqTAContinue.h"
 #include "seq/timeattack/seqTACondSelect.h"
+#include "seq/timeattack/seqTARace.h"
 #include "seq/timeattack/seqTAResult.h"
 
 namespace {
@@ -26,6 +27,10 @@ cSequence* makeCondSelect(seqTimeAttackMode&)
 {
     return new seqTACondSelect;
 }
+cSequence* makeRace(seqTimeAttackMode&)
+{
+    return new seqTARace;
+}
 cSequence* makeResult(seqTimeAttackMode&)
 {
     return new seqTAResult;
@@ -37,8 +42,7 @@ cSequence* makeContinue(seqTimeAttackMode&)
 
 } // namespace
 
-// The race screen is not in the program yet (null): the mode ends where it would start it, logged.
-const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, nullptr, &makeResult,
+const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, &makeRace, &makeResult,
                                                                &makeContinue};
 seqTimeAttackMode::Screens seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
 sTimeAttackRun seqTimeAttackMode::run;

@@ -14,14 +14,16 @@
 class cRace;
 
 // The run the race screen leaves for the result: the variant, how the race ended, the record it
-// made and whether that was a new personal best. The new-record flag outlives a retry (it sets
-// the reference times of the next run); a new race clears everything.
+// made and whether that was a new personal best. newRecord is this run's alone (the result's
+// record bonus); newRecordOnRace outlives a retry, since the downloaded rankings predate that
+// record (it sets the reference times of the next run). A new race clears everything.
 struct sTimeAttackRun
 {
     uint32_t courseCode = 0;
     int32_t endReason = -1; // 0 at the goal
     cRecordData record{};
     bool newRecord = false;
+    bool newRecordOnRace = false;
 };
 
 class seqTimeAttackMode : public cSequence

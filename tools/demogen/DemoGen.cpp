@@ -164,6 +164,90 @@ std::vector<NamedBytes> mixFiles(const std::vector<PATH_POINT>& centre)
     };
 }
 
+std::string bodyTrack(int frames)
+{
+    std::string out;
+    putU32(out, uint32_t(frames));
+    putU32(out, 1);
+    putU32(out, 0);
+    std::string name = "root";
+    name.resize(64, '\0');
+    out += name;
+    for (int f = 0; f < frames; ++f)
+        for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            putFloat(out, v);
+    return out;
+}
+
+std::string faceTrack(int frames)
+{
+    std::string out;
+    putU32(out, uint32_t(frames));
+    putU32(out, 1); // one key, the neutral face
+    putU32(out, 0);
+    putU32(out, 0); // no key runs: the face stays at the default key
+    putU32(out, 0); // the default key
+    return out;
+}
+
+std::string voiceTrack(const std::string& clip)
+{
+    std::string out;
+    putU32(out, 0);
+    putU32(out, 1);
+    putU32(out, 0); // start frame
+    putU32(out, 0);
+    std::string name = clip;
+    name.resize(64, '\0');
+    out += name;
+    return out;
+}
+
+std::vector<NamedBytes> commentFiles()
+{
+    const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Full);
+    std::vector<NamedBytes> files;
+    for (int c = 0; c < 6 && c < int(model.courses.size()); ++c) {
+        const std::string& course = model.courses[size_t(c)].section;
+        for (int v = 0; v < 2; ++v)
+            for (int r = 0; r < 3; ++r) {
+                char scene[8];
+                std::snprintf(scene, sizeof scene, "%03d", 6 * c + 3 * v + 3 - r);
+                std::vector<std::string> speakers;
+                char rival[16];
+                std::snprintf(rival, sizeof rival, "RIVAL_%02d", 8 * c + v);
+                speakers.push_back(rival);
+                if (c == 0 && v == 1) {
+                    std::snprintf(rival, sizeof rival, "RIVAL_%02d", 8 * c + 2);
+                    speakers.push_back(rival);
+                }
+                for (const std::string& who : speakers) {
+                    const std::string clip = std::string("TA") + scene + "_" + course + "_" + who;
+                    const std::string stem = std::string(kCOMMENT_FOLDER) + clip;
+                    files.push_back({stem + "_" + who + ".anm", bodyTrack(kTALK_FRAMES)});
+                    files.push_back({stem + "_m_" + who + "_face.shp", faceTrack(kTALK_FRAMES)});
+                    files.push_back({stem + ".adc", voiceTrack(clip)});
+                    files.push_back({stem + "_LOOP_" + who + ".anm", bodyTrack(kLOOP_FRAMES)});
+                    files.push_back(
+                        {stem + "_LOOP_m_" + who + "_face.shp", faceTrack(kLOOP_FRAMES)});
+                }
+            }
+    }
+    return files;
+}
+
+bool writeComments(const std::string& dataFolder, std::string* error)
+{
+    for (const NamedBytes& file : commentFiles()) {
+        const std::filesystem::path path = std::filesystem::path(dataFolder) / file.name;
+        std::error_code made;
+        std::filesystem::create_directories(path.parent_path(), made);
+        if (!coursegen::writeWhole(path.string(), file.bytes, error))
+            return false;
+    }
+    return true;
+}
+
 bool writeMix(const std::string& dataFolder, std::string* error)
 {
     const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Full);

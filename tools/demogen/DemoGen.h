@@ -1,6 +1,8 @@
 #pragma once
 // demogen: the attract mix of the data folder, "ADVERTISE/borun.mix", with the recorded car
-// and camera clips it plays, made along the centre path of the first generated course.
+// and camera clips it plays, made along the centre path of the first generated course; and the
+// time attack result's rival comments below "DEMO/TIMEATTACK/": per spoken line its talk and
+// loop (a one-node body track and a face track each) and its voice track.
 #include <string>
 #include <vector>
 
@@ -33,5 +35,20 @@ std::string mixText();
 std::vector<NamedBytes> mixFiles(const std::vector<PATH_POINT>& centre);
 // Builds the first course of the full game set and writes the mix files below dataFolder.
 bool writeMix(const std::string& dataFolder, std::string* error);
+
+// The comments' frames: the talk, then the loop the rival keeps up until the screen leaves.
+constexpr int kTALK_FRAMES = 90;
+constexpr int kLOOP_FRAMES = 60;
+constexpr const char* kCOMMENT_FOLDER = "DEMO/TIMEATTACK/";
+// A body track of one node ("root", at the origin) and a face track at its default key.
+std::string bodyTrack(int frames);
+std::string faceTrack(int frames);
+// A voice track of one clip at frame 0 named clip.
+std::string voiceTrack(const std::string& clip);
+// The files of every spoken line: the first six courses of the full set in their order, six
+// scenes each (6c + 3v + 3 - r), each spoken by the course's rival of the variant (the first
+// course's second variant by two of its rivals).
+std::vector<NamedBytes> commentFiles();
+bool writeComments(const std::string& dataFolder, std::string* error);
 
 } // namespace demogen

@@ -3,6 +3,8 @@
 // the point total written back, and the rank-in with its texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "race/base/cRace.h"
 #include "race/record/cTimeRecord.h"
 #include "seq/ranking/cRankingUpdater.h"
+#include "seq/timeattack/TACommentTable.h"
 #include "seq/timeattack/seqTAResult.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 
@@ -80,6 +83,7 @@ protected:
         cRankingUpdater::setLinkSource([] { return g_links; });
         seqTimeAttackMode::run = sTimeAttackRun{};
         seqTimeAttackMode::run.record.init();
+        seqTAResult::rivalSelectIndex = 0;
         parent = new ResultParent;
         parentSlot = manager.regist(parent, -1);
         frame();
@@ -92,6 +96,7 @@ protected:
             manager.routine(false);
         cRankingUpdater::setLinkSource(nullptr);
         seqTAResult::engineClock = nullptr;
+        seqTAResult::rivalSelectIndex = 0;
         cGameSession::_pInstance = nullptr;
         session.destroy();
         cUi::pInstance = nullptr;
@@ -299,6 +304,85 @@ TEST_F(TAResultTest, TheRankInShowsTheStoredRanksPlusOne)
             EXPECT_EQ(shop, c.shop);
         }
     }
+}
+
+TEST_F(TAResultTest, TheCommentFollowsCourseRankAndVariantAndIsSkippedWhenItCannotPlay)
+{
+    // No character table in the test's data: every chosen comment fails to load and the screen
+    // goes on at once; the variant still alternates with each result screen.
+    const struct
+    {
+        const char* name;
+        const char* section;
+        std::initializer_list<uint32_t> sections;
+        int32_t scene; // chosen, 0 none
+    } cases[] = {
+        {"first course, rank 0, variant 0", "KIRIMI", {20000, 20000, 20000, 20000}, 3},
+        {"same again, variant 1: the pair", "KIRIMI", {20000, 20000, 20000, 20000}, 6},
+        {"second course, rank 2, variant 0", "SORAGATA", {30000, 30000, 30000, 30000}, 7},
+        {"sixth course, rank 1, variant 1", "YUKISAWA", {20000, 20000, 20000, 20001}, 35},
+        {"a course without comments, variant 0", "KAZEMORI", {20000, 20000, 20000, 20000}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent->ended = 0;
+        std::snprintf(courses.records[1].sectionName, sizeof courses.records[1].sectionName, "%s", c.section);
+        race(1, c.sections, true, false);
+        seqTAResult* screen = start();
+        EXPECT_EQ(screen->commentScene, c.scene);
+        EXPECT_EQ(screen->demoPhase, seqTAResult::DEMO_LOOPED) << "may leave at once";
+        EXPECT_EQ(screen->demoScene, nullptr);
+        EXPECT_EQ(screen->characterScene, nullptr);
+        EXPECT_EQ(screen->balloonLines(), nullptr);
+        const int frames = finish();
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_LT(frames, 200) << "the count-up alone holds the screen";
+    }
+    EXPECT_EQ(seqTAResult::rivalSelectIndex, 1) << "five screens: 0 1 0 1 0, then 1";
+}
+
+TEST_F(TAResultTest, TheCarTurnsOneDegreeEachLimitedTickAtAnyFrameRate)
+{
+    const struct
+    {
+        uint32_t frameMs;
+        int32_t ticks; // limited ticks in 400 ms: one whenever more than 33 ms have passed
+    } cases[] = {{10, 10}, {50, 8}, {34, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameMs);
+        parent->ended = 0;
+        race(1, {20000, 20000, 20000, 20000}, true, false);
+        seqTAResult* screen = start();
+        EXPECT_FLOAT_EQ(screen->carTilt, 0.1745329f);
+        EXPECT_FLOAT_EQ(screen->carState.position.x, -0.4f);
+        EXPECT_FLOAT_EQ(screen->carState.position.y, -0.1f);
+        EXPECT_FLOAT_EQ(screen->carState.position.z, -5.5f);
+        const float startYaw = screen->carYaw;
+        for (uint32_t t = 0; t < 400; t += c.frameMs) {
+            clock += c.frameMs;
+            g_engine += c.frameMs;
+            cTimer::advanceFrame(clock);
+            manager.routine(false);
+        }
+        ASSERT_EQ(screen->state, seqTAResult::STATE_RESULT) << "still counting";
+        EXPECT_NEAR(screen->carYaw - startYaw, float(c.ticks) * 0.017453292f, 1e-5f);
+        // The body shows the rotation of the tick's yaw (before its step) at the tilt.
+        float rows[3][3];
+        seqTAResult::carRotation(screen->carTilt, screen->carYaw - 0.017453292f, rows);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(screen->carState.bodyMatrix.m[r][k], rows[r][k], 1e-5f) << r << k;
+        finish(cUi::KEY_START);
+    }
+    float rows[3][3];
+    const float t = 0.3f, y = 1.1f;
+    seqTAResult::carRotation(t, y, rows);
+    const float expect[3][3] = {{std::cos(y), 0.0f, std::sin(y)},
+                                {std::sin(t) * std::sin(y), std::cos(t), -std::sin(t) * std::cos(y)},
+                                {-std::cos(t) * std::sin(y), std::sin(t), std::cos(t) * std::cos(y)}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(rows[r][k], expect[r][k]);
 }
 
 } // namespace ta_result_test

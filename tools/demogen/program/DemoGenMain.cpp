@@ -1,4 +1,5 @@
-// demogen DATA_FOLDER: writes the attract mix and its clips below the data folder.
+// demogen DATA_FOLDER: writes the attract mix and its clips, and the time attack result's rival
+// comments, below the data folder.
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     std::string error;
-    if (!demogen::writeMix(folder, &error)) {
+    if (!demogen::writeMix(folder, &error) || !demogen::writeComments(folder, &error)) {
         std::fprintf(stderr, "demogen: %s\n", error.c_str());
         return 1;
     }
