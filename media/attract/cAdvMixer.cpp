@@ -5,7 +5,9 @@
 
 #include "app/base/cFileUtil.h"
 #include "app/base/cTimer.h"
+#include "app/cPathUtil.h"
 #include "carmodel/model/cCarModel.h"
+#include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
 #include "course/cCourseLight.h"
 #include "course/model/cCourseModel.h"
