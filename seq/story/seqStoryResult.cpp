@@ -29,7 +29,8 @@ cRace* storyResultRace()
 
 const cActor* storyPlayerActor(const cRace* race)
 {
-    return race ? race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0) : nullptr;
+    return race ? race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0)
+                : nullptr;
 }
 
 // The player's actor counts as beaten when it did not finish first.
@@ -76,7 +77,8 @@ void seqStoryResult::computePoints()
     const uint32_t rivalId = race ? uint32_t(race->getRivalCharaID()) : 0xFFu;
     const cRivalData* rival = story_rules::rivalById(cRivalDB::_pInstance, rivalId);
     if (!rival)
-        nuvo::Platform::printf("[seqStoryResult] rival 0x%08X names no record; no bonus\n", rivalId);
+        nuvo::Platform::printf("[seqStoryResult] rival 0x%08X names no record; no bonus\n",
+                               rivalId);
     const cGameSession* session = cGameSession::_pInstance;
     const int32_t previous = session ? session->getPreviousResult() : 0;
     const cGameDB* db = cGameDB::_pInstance;
@@ -100,6 +102,7 @@ void seqStoryResult::onCreate(void*)
     }
     presentation = new cVeloResult;
     presentation->initialize(2);
+    presentation->initializeCar();
     endTime = now + kEND_MS;
     if (cGameSession* session = cGameSession::_pInstance)
         if (session->getOption() == 1 || session->getOption() == 2)
@@ -113,8 +116,8 @@ void seqStoryResult::refresh()
     const cRace* race = storyResultRace();
     const cActor* player = storyPlayerActor(race);
     shownResult = race && story_rules::raceAborted(race->getAbortReason()) ? 2
-                  : !storyActorLost(player)                                    ? 1
-                                                                          : 0;
+                  : !storyActorLost(player)                                ? 1
+                                                                           : 0;
     const cCourse* course = race ? race->getCourse() : nullptr;
     const cCourseDB* courses = cCourseDB::_pInstance;
     const cCourseData* record =
@@ -130,7 +133,8 @@ void seqStoryResult::refresh()
     char text[kTIME_TEXT];
     int64_t sum = 0;
     const cRace::sActorRecord* times =
-        race ? race->getActorRecord(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0) : nullptr;
+        race ? race->getActorRecord(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0)
+             : nullptr;
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t t = times ? times->sectionTime[i] : 0;
         sum += t;
@@ -174,6 +178,8 @@ void seqStoryResult::onTick(void*)
     const int32_t elapsed = now - lastTick;
     lastTick = now;
     refresh();
+    if (presentation)
+        presentation->tickCar();
     const bool held = (seq_common::heldKeys() & cUi::KEY_START) != 0;
     const bool pressed = (seq_common::pressedKeys() & cUi::KEY_START) != 0;
     if (int32_t(now - countStart) < 0) {
@@ -196,6 +202,18 @@ void seqStoryResult::onTick(void*)
         if (presentation)
             presentation->end();
     }
+}
+
+void seqStoryResult::onUpdate(void*)
+{
+    if (presentation)
+        presentation->updateCar();
+}
+
+void seqStoryResult::onDraw(void*)
+{
+    if (presentation && presentation->isCompletedLoadingCar())
+        presentation->drawCar();
 }
 
 void seqStoryResult::onExit(void*)

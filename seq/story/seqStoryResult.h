@@ -38,6 +38,9 @@ public:
 
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
+    // The player's car on the display course beside the result, once it has loaded.
+    void onUpdate(void* arg) override;
+    void onDraw(void* arg) override;
     void onExit(void* arg) override;
     void makeName() override;
 

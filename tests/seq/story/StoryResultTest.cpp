@@ -17,6 +17,7 @@
 #include "race/base/cRace.h"
 #include "seq/story/seqStoryMode.h"
 #include "seq/story/seqStoryResult.h"
+#include "ui/race/cVeloResult.h"
 
 namespace story_result_test {
 
@@ -59,7 +60,9 @@ protected:
         cRivalDB::_pInstance = &rivals;
         savedRace = g_gameSessionRaceHooks;
         g_gameSessionRaceHooks = sGameSessionRaceHooks{};
-        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            return new cRace(code);
+        };
         g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
         savedActors = g_raceActorHooks;
         g_raceActorHooks.pGetCharacter = [](cActor* a) { return a->character; };
@@ -105,12 +108,14 @@ protected:
         ui._ulStatus = ui._ulTrigger = 0;
     }
     // The race as it ended: at the goal or not, first or not, the distance, the rival record.
-    void raceEnded(bool goal, bool first, float difference, uint32_t rivalIndex = 1, bool timeUp = false)
+    void raceEnded(bool goal, bool first, float difference, uint32_t rivalIndex = 1,
+                   bool timeUp = false)
     {
         player->condition = goal ? cActor::ACTOR_CONDITION_GOAL : cActor::ACTOR_CONDITION_ABORT;
         player->rank = first ? 0 : 1;
         session.getRace()->setDifference(difference);
-        session.getRace()->setAbortReason(timeUp ? cRace::ABORT_REASON_TIME_UP : cRace::ABORT_REASON_GOAL);
+        session.getRace()->setAbortReason(timeUp ? cRace::ABORT_REASON_TIME_UP
+                                                 : cRace::ABORT_REASON_GOAL);
         rival.data.rivalId = 0xFF000000u | rivalIndex;
     }
     seqStoryResult* start()
@@ -210,6 +215,23 @@ TEST_F(StoryResultTest, StartSkipsTheWaitSpeedsTheCountAndEndsTheScreen)
     frame(0, cUi::KEY_START);
     EXPECT_LE(finish(), 3) << "a press after the count ends the screen";
     EXPECT_EQ(record().points, 1200);
+}
+
+TEST_F(StoryResultTest, TheCarDisplayTurnsOnEveryTickFromTheFirst)
+{
+    // The display course is set up with the screen and the car turns a degree a tick, also
+    // during the wait before the count, when the tick returns early.
+    raceEnded(true, true, 0.0f);
+    seqStoryResult* screen = start();
+    ASSERT_NE(screen->presentation, nullptr);
+    EXPECT_NE(screen->presentation->displayCourse, nullptr);
+    const float yaw = screen->presentation->displayCar.yaw;
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_NEAR(screen->presentation->displayCar.yaw, yaw + 10.0f * _sMath::PI / 180.0f, 1e-5f);
+    EXPECT_FALSE(screen->presentation->isCompletedLoadingCar())
+        << "no car model without a race car";
+    finish();
 }
 
 TEST_F(StoryResultTest, TheTotalIsHeldBelowOneBillion)
