@@ -6,9 +6,11 @@
 //   olfgen --convert <font> <out.olf> [normal|1k] [max glyphs]
 //   olfgen --game <data folder>  the game's six outline fonts under FONT/Olf_FONT/, converted
 //                             from VL Gothic (Debian's fonts-vlgothic) with the printable ASCII
-//                             characters and those of the game's own texts only
+//                             characters, the double-byte set's symbols, kana and first kanji
+//                             level, and the characters of the game's own texts
 #include "tools/olfgen/OlfGen.h"
 #include "tools/olfgen/OlfGenFreeType.h"
+#include "text/CodeUtils.h"
 #include "ui/screens/NameKeyboardTables.h"
 
 #include <sys/stat.h>
@@ -172,11 +174,18 @@ bool corpus(const std::string& dir)
 
 // The texts the game's screens put besides ASCII (UTF-8): their characters go into the fonts.
 const char* const kGAME_TEXTS[] = {
-    "全国対戦受付を続けます", "店内対戦受付を続けます", "ゲームを終了します", "♪", "　",
-    "免許証発行にはコイン枚が必要です。", "免許証を発行します。",
-    "免許証を発行せずにゲームを開始します。", "戦勝敗率連中最大回",
+    "全国対戦受付を続けます",
+    "店内対戦受付を続けます",
+    "ゲームを終了します",
+    "♪",
+    "　",
+    "免許証発行にはコイン枚が必要です。",
+    "免許証を発行します。",
+    "免許証を発行せずにゲームを開始します。",
+    "戦勝敗率連中最大回",
     // The news ticker's separator and the shop's step numbers.
-    "☆", "０１２３４５６７８９",
+    "☆",
+    "０１２３４５６７８９",
 };
 
 // The code points of a UTF-8 text (BMP only; anything else is skipped).
@@ -200,11 +209,30 @@ void appendCodes(const char* text, std::vector<uint32_t>* codes)
     }
 }
 
+// The double-byte set's rows 1 to 8 (symbols, digits, Latin, kana, Greek, Cyrillic, box
+// lines) and 16 to 47 (the first kanji level): what the game's texts, the operator's news and
+// the server's names are written in, so that a text put on a Japanese cabinet draws whole.
+void appendJisLevel1(std::vector<uint32_t>* codes)
+{
+    for (unsigned row = 1; row <= 47; ++row) {
+        if (row > 8 && row < 16)
+            continue;
+        for (unsigned cell = 1; cell <= 94; ++cell) {
+            const auto jis = uint16_t((row + 0x20u) << 8 | (cell + 0x20u));
+            const uint16_t sjis = sarith::CodeUtils::convertCharJIStoSJIS(jis, 1);
+            const uint16_t ucs = sjis ? sarith::CodeUtils::convertCharSJIStoUCS2(sjis) : 0;
+            if (ucs != 0)
+                codes->push_back(ucs);
+        }
+    }
+}
+
 std::vector<uint32_t> gameCodes()
 {
     std::vector<uint32_t> codes;
     for (uint32_t c = 0x20; c < 0x7F; ++c)
         codes.push_back(c);
+    appendJisLevel1(&codes);
     for (const char* text : kGAME_TEXTS)
         appendCodes(text, &codes);
     // Every character the name keyboard shows in a cell or a name slot.
@@ -244,14 +272,21 @@ bool gameFonts(const std::string& dataDir)
     olfgen::ConvertOptions options;
     options.codes = gameCodes();
     bool ok = true;
+    // Targets of one source and variant are the same font under another name: converted once.
+    const Target* converted = nullptr;
+    olfgen::ConvertResult result;
     for (const Target& target : kTARGETS) {
-        options.variant = target.variant;
-        olfgen::ConvertResult result;
-        std::string error;
-        if (!olfgen::convertFont(target.source, options, &result, &error)) {
-            std::fprintf(stderr, "olfgen: %s (scripts/deps.sh installs fonts-vlgothic)\n",
-                         error.c_str());
-            return false;
+        if (!converted || std::strcmp(converted->source, target.source) != 0
+            || converted->variant != target.variant) {
+            options.variant = target.variant;
+            result = olfgen::ConvertResult();
+            std::string error;
+            if (!olfgen::convertFont(target.source, options, &result, &error)) {
+                std::fprintf(stderr, "olfgen: %s (scripts/deps.sh installs fonts-vlgothic)\n",
+                             error.c_str());
+                return false;
+            }
+            converted = &target;
         }
         ok = buildTo(result.spec, folder + "/" + target.name) && ok;
     }

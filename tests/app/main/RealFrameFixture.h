@@ -79,31 +79,14 @@ inline bool colourNear(uint32_t pixel, uint32_t colour)
     return true;
 }
 
-// The folder of the game's outline fonts, written once a process by olfgen --game (removed at
-// exit); "" when the tool is not built or failed.
-inline std::string& fontFolderPath()
-{
-    static std::string path;
-    return path;
-}
-
+// The folder of the game's outline fonts, written by olfgen --game when the tests are built;
+// "" when the tool is not built or its fonts are missing.
 inline std::string gameFontFolder()
 {
-#ifdef RC_OLFGEN_TOOL
-    static const bool made = [] {
-        char pattern[] = "/tmp/app_main_fonts_XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        fontFolderPath() = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fontFolderPath(), ignored);
-        });
-        const std::string command =
-            std::string(RC_OLFGEN_TOOL) + " --game " + fontFolderPath() + " > /dev/null";
-        return std::system(command.c_str()) == 0;
-    }();
-    return made ? fontFolderPath() : std::string();
+#ifdef RC_GAME_FONTS
+    static const bool made =
+        std::filesystem::exists(std::string(RC_GAME_FONTS) + "/FONT/Olf_FONT/OlfGothL.olf");
+    return made ? std::string(RC_GAME_FONTS) : std::string();
 #else
     return std::string();
 #endif
@@ -131,8 +114,7 @@ inline std::vector<size_t> markerPlaces(const char* stem, uint32_t trunk, uint32
 
 // Whether the game's outline fonts are linked into the data folder: not at all, when olfgen is
 // built (texts draw nothing without it), or always (the case is skipped without the tool).
-enum class Fonts
-{
+enum class Fonts {
     none,
     whenBuilt,
     required,

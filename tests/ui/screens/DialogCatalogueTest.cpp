@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <string>
 
+#include "fontraster/CfFont.h"
+#include "tests/fontraster/FontTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "text/CodeUtils.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
 
@@ -301,6 +305,68 @@ void expectText(const char* actual, const char* expected, const char* language, 
     ASSERT_NE(actual, nullptr);
     EXPECT_EQ(std::string(actual), std::string(expected));
 }
+
+#ifdef RC_GAME_FONTS
+// The double-byte characters of a Shift-JIS text that `font` has no glyph for, as their codes.
+std::string missingGlyphs(fonttest::OpenFont& font, int32_t encoding, const char* text)
+{
+    std::string missing;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (p != nullptr && *p != 0) {
+        const bool lead = (*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC);
+        if (!lead || p[1] == 0) {
+            ++p;
+            continue;
+        }
+        const auto sjis = uint16_t(p[0] << 8 | p[1]);
+        const uint16_t ucs = sarith::CodeUtils::convertCharSJIStoUCS2(sjis);
+        if (ucs == 0 || font->vt->GetGlyphIndex(&font.font->base, ucs, encoding) == kNoGlyph) {
+            char code[8];
+            std::snprintf(code, sizeof code, " %04X", unsigned(sjis));
+            missing += code;
+        }
+        p += 2;
+    }
+    return missing;
+}
+
+// On a Japanese cabinet every dialog text draws whole: each of its characters has a glyph in the
+// game's generated fonts, the gothic pair the dialogs put their lines with.
+TEST(DialogCatalogueTest, EveryJapaneseTextHasItsGlyphsInTheGameFonts)
+{
+    const struct
+    {
+        const char* file;
+        int32_t encoding;
+    } fonts[] = {{"OlfGothL.olf", kEncodingUnicode}, {"Olf1KNovaGoth-B-U.olf", kEncodingUnicode1K}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.file);
+        std::ifstream in(std::string(RC_GAME_FONTS) + "/FONT/Olf_FONT/" + f.file, std::ios::binary);
+        const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(image.size(), 100000u) << "olfgen --game wrote the double-byte set";
+        fonttest::OpenFont font(image);
+        ASSERT_EQ(font.result, kFgErrNone);
+        int checked = 0;
+        auto check = [&](const char* name, const char* text) {
+            const std::string missing = missingGlyphs(font, f.encoding, text);
+            EXPECT_TRUE(missing.empty()) << name << " lacks" << missing;
+            ++checked;
+        };
+        for (const DialogCase& c : kDIALOG_CASES)
+            for (int line = 0; line < c.japaneseTexts; ++line)
+                check(c.name, c.record().japanese[line]);
+        for (const CardDialogCase& c : kCARD_DIALOG_CASES)
+            for (int line = 0; line < c.japaneseTexts; ++line)
+                check(c.name, c.record().japanese[line]);
+        for (const ErrorCase& c : kERROR_CASES)
+            for (int line = 0; line < c.japaneseTexts; ++line)
+                check(c.name, c.record().japanese(line));
+        EXPECT_GT(checked, 200);
+        // A first-level kanji no text of the catalogue holds, and the last of the level.
+        EXPECT_EQ(missingGlyphs(font, f.encoding, "\x88\x9F\x98\x72"), "");
+    }
+}
+#endif
 
 TEST(DialogCatalogueTest, RecordsHoldTheirTextsInShiftJis)
 {
