@@ -5,6 +5,9 @@
 // tool timer, and BackSpace ends it with the rig's session, timers and cameras as they were.
 #include "devtools/seqCameraTest.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/cSequenceHooks.h"
 #include "app/cSequenceManager.h"
 #include "cabinet/cUi.h"
@@ -111,7 +114,8 @@ protected:
     {
         const uint32_t w = _sSystem::ulWindowSizeX, h = _sSystem::ulWindowSizeY / 3;
         std::vector<uint32_t> px(size_t(w) * h);
-        glReadPixels(0, GLint(h), GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+        glReadPixels(0, GLint(h), GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     px.data());
         size_t n = 0;
         for (uint32_t v : px)
             n += ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) > 24 ? 1 : 0;
@@ -131,7 +135,8 @@ protected:
 
 TEST_F(CameraTestGl, ChaseAndInCarUnderTheEditorAndThePausedTimer)
 {
-    constexpr unsigned kXK_PAGE_UP = 0xFF55, kXK_F4 = 0xFFC1, kXK_END = 0xFF57, kXK_BACKSPACE = 0xFF08;
+    constexpr unsigned kXK_PAGE_UP = 0xFF55, kXK_F4 = 0xFFC1, kXK_END = 0xFF57,
+                       kXK_BACKSPACE = 0xFF08;
     const int timers = cTimer::_nCounter;
     cCameraChannel* channel = cameras->getMainChannel();
     long channelCameras = 0;
@@ -148,10 +153,15 @@ TEST_F(CameraTestGl, ChaseAndInCarUnderTheEditorAndThePausedTimer)
     ASSERT_NE(tool->actor->carModel, nullptr);
     frame(0, true);
     const size_t withoutCar = drawnPixels();
-    for (int i = 0; i < 400 && !(tool->actor->carModel->isCompletedLoading()
-                                 && tool->actor->carModel->getUnprocessedCommandNumber() == 0);
-         ++i)
+    // The car's files load on the job workers: wait for them on the wall clock (30 s), not a
+    // frame count, which a loaded machine runs through before a worker is scheduled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(tool->actor->carModel->isCompletedLoading()
+             && tool->actor->carModel->getUnprocessedCommandNumber() == 0)
+           && std::chrono::steady_clock::now() < deadline) {
         frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_TRUE(tool->actor->carModel->isCompletedLoading()) << "car 0x0300 loads";
     for (int i = 0; i < 10; ++i)
         frame();
