@@ -12,6 +12,7 @@
 #include "platform/soundkit/adx_talk.h"
 #include "player/cGameSession.h"
 #include "race/RaceContext.h"
+#include "race/RaceFrame.h"
 #include "race/base/cRace.h"
 #include "race/view/cSuperPlayCamera.h"
 #include "render/cRenderer.h"
@@ -25,7 +26,8 @@ const int32_t seqSuperPlay::sessionModeTbl[3] = {
 };
 
 seqSuperPlay::seqSuperPlay(GHOSTTYPE type)
-    : _type(type >= GHOSTTYPE_LAST_RACE && type <= GHOSTTYPE_HIGHLIGHTS ? type : GHOSTTYPE_HIGHLIGHTS)
+    : _type(type >= GHOSTTYPE_LAST_RACE && type <= GHOSTTYPE_HIGHLIGHTS ? type
+                                                                        : GHOSTTYPE_HIGHLIGHTS)
 {
     // The loop keeps the type from one round to the next.
     seqAdvertise::ghostType = _type;
@@ -61,6 +63,11 @@ void seqSuperPlay::onCreate(void*)
     loadStep = 0;
     overlayTime = -1;
     next = STATE_INITIALIZE;
+    // The replay of the last race shows that race: its race keeps the application's recording
+    // instead of loading a demo ghost over it.
+    savedReplaySource = g_raceReplaySource;
+    if (_type == GHOSTTYPE_LAST_RACE)
+        g_raceReplaySource = kKEEP_RECORDING;
 }
 
 void seqSuperPlay::end()
@@ -94,14 +101,27 @@ void seqSuperPlay::onTick(void*)
     current = next;
     changeState(current);
     switch (current) {
-    case STATE_INITIALIZE: tickInitialize(); return;
-    case STATE_ANALYZE: tickAnalyze(); return;
-    case STATE_LOAD: tickLoadResource(); break;
-    case STATE_WAIT_LOADING: tickWaitLoadResource(); break;
-    case STATE_RACE: tickRace(); break;
+    case STATE_INITIALIZE:
+        tickInitialize();
+        return;
+    case STATE_ANALYZE:
+        tickAnalyze();
+        return;
+    case STATE_LOAD:
+        tickLoadResource();
+        break;
+    case STATE_WAIT_LOADING:
+        tickWaitLoadResource();
+        break;
+    case STATE_RACE:
+        tickRace();
+        break;
     case STATE_END_OF_RECORDING:
-    case STATE_END_OF_SCENES: tickWaitGoal(); break;
-    default: return;
+    case STATE_END_OF_SCENES:
+        tickWaitGoal();
+        break;
+    default:
+        return;
     }
     if (race != nullptr && !_ended)
         race->tick();
@@ -207,9 +227,8 @@ void seqSuperPlay::tickWaitLoadResource()
     ghost->searchStartEndRaceTime(startTime, endTime);
     // Without scenes the replay begins where a car first moves.
     if (selector.sceneCount == 0)
-        race->setClock(race->getStartTime(),
-                       int32_t(uint32_t(now) - uint32_t(race->getStartTime())
-                               - uint32_t(ghost->searchFirstMoveTime())));
+        race->setClock(race->getStartTime(), int32_t(uint32_t(now) - uint32_t(race->getStartTime())
+                                                     - uint32_t(ghost->searchFirstMoveTime())));
     race->effectTasks().addTail(new cFadeInTask(kFADE_IN_MS));
     stopLoadingScreen();
     next = STATE_RACE;
@@ -319,4 +338,5 @@ void seqSuperPlay::onExit(void*)
     }
     endSession();
     setAttractLamp(false);
+    g_raceReplaySource = savedReplaySource;
 }

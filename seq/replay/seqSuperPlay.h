@@ -43,10 +43,12 @@ public:
     static constexpr int32_t kDEFAULT_END_TIME = 300000;
     // Session modes by ghost type.
     static const int32_t sessionModeTbl[3];
+    // The replay source the replay of the last race keeps the recording with (the race's).
+    static constexpr int32_t kKEEP_RECORDING = 2;
 
     int32_t overlayTime = -1;
-    int32_t current = 0; // the state run in this tick
-    int32_t next = 0;    // the state of the next tick
+    int32_t current = 0;             // the state run in this tick
+    int32_t next = 0;                // the state of the next tick
     cGhostResource* ghost = nullptr; // the application's, not owned
     cGhostSelector selector;
     int32_t startTime = 0;
@@ -56,6 +58,8 @@ public:
     cSuperPlayCamera* camera = nullptr;             // the channel's once registered
     int32_t cameraSlot = -1;
     int32_t loadStep = 0; // entries into state 2; from state 7 on the end deadline
+    // The application's replay source before the replay of the last race set it to keep.
+    int32_t savedReplaySource = 0;
     // Race-time steps taken and jumps made, for the loop's tests and the trace.
     int32_t jumps = 0;
     // The frame clock may stand below 0: a pending overlay is marked here, not by its time's sign.

@@ -44,7 +44,7 @@ protected:
         savedGhost = cGhostResource::pApplication;
         cGhostResource::pApplication = &ghost;
         savedSource = g_raceReplaySource;
-        g_raceReplaySource = 2; // the application keeps its last race
+        g_raceReplaySource = 0; // the replay of the last race keeps it itself
         // One car standing still for 51 frames of 16 ms, then driving, 400 frames in all.
         ghost.header = {};
         ghost.header.courseCode = uint32_t(rig.courseIndex);

@@ -64,8 +64,9 @@ public:
         gstDoviIndex = 0;
         cGhostResource demo;
         record(demo, courseIndex, frames);
-        saved = demo.save(gstDoviName[0], uint32_t(courseIndex), static_cast<const cCarSpec*>(nullptr),
-                          static_cast<const cCarSpec*>(nullptr), nullptr);
+        saved =
+            demo.save(gstDoviName[0], uint32_t(courseIndex), static_cast<const cCarSpec*>(nullptr),
+                      static_cast<const cCarSpec*>(nullptr), nullptr);
     }
     ~DemoFolder()
     {
@@ -98,9 +99,9 @@ protected:
         s_levels.clear();
         cBgmFadeOutTask::setLevelSink([](int32_t level) { s_levels.push_back(level); });
         savedType = seqAdvertise::ghostType;
-        // The application holds the last race: the race keeps it for the replay.
+        // The replay of the last race sets the source that keeps the recording itself.
         savedSource = g_raceReplaySource;
-        g_raceReplaySource = 2;
+        g_raceReplaySource = 0;
     }
     void TearDown() override
     {
@@ -167,6 +168,8 @@ TEST_F(SuperPlayTest, TheLastRaceReplaysSixteenMillisecondsATickFromTheFirstMove
     }
     EXPECT_EQ(states, (std::vector<int32_t>{2, 4, 5, 6})) << "one extra tick in 2, no analysis";
     ASSERT_NE(replay->race, nullptr);
+    EXPECT_EQ(g_raceReplaySource, seqSuperPlay::kKEEP_RECORDING);
+    EXPECT_EQ(ghost.frameCount, 400) << "the last race kept, no demo ghost loaded over it";
     EXPECT_EQ(replay->race->getRaceTime(), 816 + 33) << "the first race tick, unstepped";
     std::vector<int32_t> trace;
     for (int i = 0; i < 5; ++i) {
@@ -196,6 +199,7 @@ TEST_F(SuperPlayTest, TheLastRaceReplaysSixteenMillisecondsATickFromTheFirstMove
     // stops the music.
     EXPECT_EQ(s_levels.back(), 7);
     EXPECT_EQ(cGameSession::_pInstance, nullptr) << "its session deleted";
+    EXPECT_EQ(g_raceReplaySource, 0) << "the application's source given back";
 }
 
 TEST_F(SuperPlayTest, TheOverlayComesTwoSecondsAfterTheStart)
