@@ -280,6 +280,12 @@ TEST(RainParticles, DropsFallUntilTheyLeaveTheView)
     ASSERT_EQ(r.getValidVertexNumber(), 4u);
     EXPECT_EQ(r.getStrip().getVertexArray()[0].colour, cRainParticles::kCOLOUR);
     EXPECT_EQ(r.getStrip().getVertexArray()[3].u, 1.0f);
+    // Once the last drop is gone the strip draws nothing, not the last frame's quad.
+    for (int i = 0; i < 100 && r.getParticleNumber() != 0; ++i)
+        r.update(nullptr, 0);
+    ASSERT_EQ(r.getParticleNumber(), 0u);
+    r.chain(view.camera, {0, -1, 0}, view.viewport, false);
+    EXPECT_EQ(r.getValidVertexNumber(), 0u);
 }
 
 cWaysideParticles::sSeed leafSeed()

@@ -71,6 +71,9 @@ void cRainParticles::stream(const _sViewport& viewport, const _sSerial::_sMatrix
 
 void cRainParticles::update(const cPlanes*, uint32_t)
 {
+    // The count follows every birth and death: an empty pool has nothing to walk.
+    if (particleNumber == 0)
+        return;
     for (sParticle& p : particles) {
         if (!p.alive)
             continue;
@@ -87,6 +90,10 @@ void cRainParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewpor
                            bool reset)
 {
     camera = c;
+    if (particleNumber == 0) {
+        validVertexNumber = 0;
+        return;
+    }
     _sSerial::_sMatrix44 VP;
     VP.setMul(camera.mProjection, camera.mView);
     const float t = std::tan(camera.fFovY * 0.5f);

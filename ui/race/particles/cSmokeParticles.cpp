@@ -73,6 +73,9 @@ void cSmokeParticles::stream()
 
 void cSmokeParticles::update(const cPlanes*, uint32_t)
 {
+    // The count follows every birth and death: an empty pool has nothing to walk.
+    if (particleNumber == 0)
+        return;
     for (sParticle& p : particles) {
         if (!p.alive)
             continue;
@@ -105,6 +108,11 @@ float cSmokeParticles::getLuminance(const _sSerial::_sMatrix34& view, const _sVe
 void cSmokeParticles::chain(const _sCamera& camera, const _sVector3d& L, const _sViewport& viewport,
                             bool)
 {
+    if (particleNumber == 0) {
+        packets.clear();
+        validVertexNumber = 0;
+        return;
+    }
     _sSerial::_sMatrix44 VP;
     VP.setMul(camera.mProjection, camera.mView);
     const float t = std::tan(camera.fFovY * 0.5f);

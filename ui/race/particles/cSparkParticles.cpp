@@ -79,6 +79,9 @@ void cSparkParticles::stream(const _sViewport& viewport, const _sSerial::_sMatri
 
 void cSparkParticles::update(const cPlanes* planes, uint32_t planeSetCount)
 {
+    // The count follows every birth and death: an empty pool has nothing to walk.
+    if (particleNumber == 0)
+        return;
     for (sParticle& p : particles) {
         if (!p.alive)
             continue;
@@ -124,6 +127,10 @@ void cSparkParticles::chain(const _sCamera& c, const _sVector3d&, const _sViewpo
                             bool reset)
 {
     camera = c;
+    if (particleNumber == 0) {
+        validVertexNumber = 0;
+        return;
+    }
     _sSerial::_sMatrix44 VP;
     VP.setMul(camera.mProjection, camera.mView);
     const float t = std::tan(camera.fFovY * 0.5f);

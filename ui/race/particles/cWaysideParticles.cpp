@@ -98,6 +98,9 @@ void cWaysideParticles::stream()
 
 void cWaysideParticles::update(const cPlanes* planes, uint32_t planeSetCount)
 {
+    // The count follows every birth and death: an empty pool has nothing to walk.
+    if (particleNumber == 0)
+        return;
     for (sParticle& p : particles) {
         if (!p.alive)
             continue;
@@ -170,6 +173,10 @@ uint32_t cWaysideParticles::getColor(const _sVector3d& normal, const _sVector3d&
 void cWaysideParticles::chain(const _sCamera& c, const _sVector3d& L, const _sViewport&, bool)
 {
     camera = c;
+    if (particleNumber == 0) {
+        validVertexNumber = 0;
+        return;
+    }
     const _sVector3d E = camera.vEye;
     const _sVector3d D = viewDirection(camera);
     sPCTVertex* out = strip.getVertexArray();
