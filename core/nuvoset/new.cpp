@@ -1,5 +1,9 @@
-// Every global allocation of the program goes through the platform layer.
+// Every global allocation of the program goes through the platform layer. Under the thread
+// sanitizer its runtime's operators stand in for these: they must see every block to check the
+// accesses to it, and its static runtime defines them too.
 #include "core/nuvoset/Platform.h"
+
+#ifndef RC_TSAN_ALLOCATION
 
 #include <cstdlib>
 #include <new>
@@ -142,3 +146,5 @@ void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noe
 {
     nuvo::Platform::raw_free(block);
 }
+
+#endif // RC_TSAN_ALLOCATION
