@@ -202,6 +202,7 @@ private:
     cVeloShopPack* pack() const;
     // The preview's models, cameras, course and storage released (onExit).
     void destroyPreview();
-    // A car model for the car into a slot, with the session's team sticker, queued for building.
-    cCarModel* buildModel(int32_t slot, bool immediate);
+    // A car model for the car into model slot which (0 or 1), with the session's team sticker,
+    // queued for building.
+    cCarModel* buildModel(int32_t which, bool immediate);
 };

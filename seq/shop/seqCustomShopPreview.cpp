@@ -223,9 +223,9 @@ void seqCustomShop::createResource(uint16_t carId)
     files.destroy();
 }
 
-cCarModel* seqCustomShop::buildModel(int32_t slot, bool immediate)
+cCarModel* seqCustomShop::buildModel(int32_t which, bool immediate)
 {
-    cCarModel*& model = carModels[slot];
+    cCarModel*& model = carModels[which];
     if (model) {
         model->processAllCommands();
         model->destroy();
