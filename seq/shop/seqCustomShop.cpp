@@ -12,6 +12,7 @@
 #include "render/cRenderer.h"
 #include "render/objects/cResourceStorage.h"
 #include "seq/SeqAppHooks.h"
+#include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloShopPack.h"
 
@@ -117,11 +118,16 @@ void seqCustomShop::tick(int32_t now)
             changeState(STATE_END);
             break;
         }
+        if (cVeloManager* layouts = cVeloManager::get())
+            layouts->startLoadingScreen(true);
         cues.music("SONG:RESULT01");
         changeState(STATE_SETUP);
         break;
     case STATE_SETUP:
         tickInitialize();
+        if (!shopRunning)
+            if (cVeloManager* layouts = cVeloManager::get())
+                layouts->stopLoadingScreen();
         changeState(shopRunning ? STATE_LOAD : STATE_END);
         break;
     case STATE_LOAD:
@@ -131,6 +137,8 @@ void seqCustomShop::tick(int32_t now)
         }
         if (storage && !storage->completeDependency())
             break;
+        if (cVeloManager* layouts = cVeloManager::get())
+            layouts->stopLoadingScreen();
         reloadCar(true);
         if (cVeloShopPack* p = pack())
             p->initialize();
