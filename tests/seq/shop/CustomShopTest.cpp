@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
 #include "render/objects/cModelObject.h"
+#include "render/objects/cResourceStorage.h"
+#include "render/objects/cAsyncResource.h"
 #include "seq/shop/seqCustomShop.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -523,4 +526,43 @@ TEST(CustomShopPreview, EachTuningStepShowsItsModelInItsPoseAndTheCamerasGoWithT
         EXPECT_EQ(channels(), before) << "both channels released with their cameras";
     }
     cCameraInterface::_pInstance = nullptr;
+}
+
+TEST(CustomShopPreview, TheStorageHoldsEveryPartFileOfTheCarButNoneForIdsWithoutFiles)
+{
+    ShopRun run(3, 0, 10000, false);
+    std::vector<cCarParts>& parts = run.db.makers[1].cars[0].parts;
+    const struct
+    {
+        int32_t id;
+        const char* stem;
+    } extra[] = {
+        {0x0105, "rim"},     // a wheel: one file per corner
+        {0x4001, "body"},    // one file
+        {0xFC05, "nofile"},  // bits 10 to 15 all set: no file at all
+        {0xFFFE, "nofile2"}, // the same
+        {0x5001, ""},        // no stem: nothing to read
+    };
+    for (const auto& e : extra) {
+        cCarParts part;
+        part.id = e.id;
+        std::snprintf(part.stem, sizeof part.stem, "%s", e.stem);
+        parts.push_back(part);
+    }
+    run.open();
+    ASSERT_NE(run.seq.storage, nullptr);
+    std::vector<std::string> names;
+    for (unsigned long i = 0; i < run.seq.storage->getResourceNumber(); ++i)
+        names.push_back(run.seq.storage->getResource(i)->getFileName());
+    auto has = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const char* corner : seqCustomShop::wheel_calyx)
+        EXPECT_TRUE(has(std::string("./data/CAR/TST/rim") + corner + ".efo")) << corner;
+    EXPECT_TRUE(has("./data/CAR/TST/body.efo"));
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.find("nofile"), std::string::npos) << name;
+        EXPECT_NE(name, "./data/CAR/TST/.efo");
+    }
+    run.runOut();
 }
