@@ -347,8 +347,10 @@ namespace shop_preview_gl {
 TEST_F(ShopPreviewGl, ThePartsWindowIsOffOnExitAndAtTimeUp)
 {
     session.getPlayer()->data.shopExecMode = 3;
+    _sCamera* const windowCamera = r().getPass(10)->getAttachedCamera();
     open();
     ASSERT_EQ(shop.state, seqCustomShop::STATE_TUNING);
+    EXPECT_NE(r().getPass(10)->getAttachedCamera(), windowCamera);
     frame();
     EXPECT_TRUE(r().isEnableDrawPartsWindow());
     frame(cUi::KEY_LEFT_SELECT); // from the first entry to EXIT
@@ -367,7 +369,7 @@ TEST_F(ShopPreviewGl, ThePartsWindowIsOffOnExitAndAtTimeUp)
     for (int i = 0; i < 600 && shop.life != cSequence::LIFE_DEAD; ++i)
         frame();
     EXPECT_EQ(shop.life, cSequence::LIFE_DEAD);
-    EXPECT_EQ(r().getPass(10)->getAttachedCamera() == shop.partsSceneCamera, false);
+    EXPECT_EQ(r().getPass(10)->getAttachedCamera(), windowCamera) << "given back to the window";
     EXPECT_EQ(shop.carModels[0], nullptr);
     EXPECT_EQ(shop.carModels[1], nullptr);
 }
