@@ -73,16 +73,8 @@ void cCarSelector::initialize(unsigned long loaderSlots, unsigned long poolSlots
                           stageCode(int32_t(record - courses->records.data())), 0, false);
     }
     cRenderer* renderer = cRenderer::_pInstance;
-    if (record && renderer) {
-        const cCourseModelSet& set = record->modelSets[0];
-        // Each setter takes a file name; an empty or unreadable one leaves its group as it was.
-        const bool shader = renderer->loadSorvelShaderSetting(set.files[kSETTING_SHADER]);
-        const bool scattering =
-            renderer->loadLightScatteringSetting(set.files[kSETTING_LIGHT_SCATTERING]);
-        const bool fog = renderer->loadCarFogSetting(set.files[kSETTING_CAR_FOG]);
-        const bool effect = renderer->loadEffectShaderSetting(set.files[kSETTING_EFFECT_SHADER]);
-        stageSettingsLoaded = shader && scattering && fog && effect;
-    }
+    if (record)
+        stageSettingsLoaded = loadStageSettings(*record);
     loader = new cCarResourceLoader;
     loader->initialize(loaderSlots);
     pool = new cCarModelFactory;
@@ -303,6 +295,21 @@ bool cCarSelector::setNumberPlate(const cNumberPlate* plate)
     return true;
 }
 
+bool cCarSelector::loadStageSettings(const cCourseData& record)
+{
+    cRenderer* renderer = cRenderer::_pInstance;
+    if (!renderer)
+        return false;
+    const cCourseModelSet& set = record.modelSets[0];
+    // Each setter takes a file name; an empty or unreadable one leaves its group as it was.
+    const bool shader = renderer->loadSorvelShaderSetting(set.files[kSETTING_SHADER]);
+    const bool scattering =
+        renderer->loadLightScatteringSetting(set.files[kSETTING_LIGHT_SCATTERING]);
+    const bool fog = renderer->loadCarFogSetting(set.files[kSETTING_CAR_FOG]);
+    const bool effect = renderer->loadEffectShaderSetting(set.files[kSETTING_EFFECT_SHADER]);
+    return shader && scattering && fog && effect;
+}
+
 unsigned long cCarSelector::stageCode(int32_t courseIndex)
 {
     return (1ul << 28) | (static_cast<unsigned long>(courseIndex) & 0xFFul);
@@ -311,8 +318,8 @@ unsigned long cCarSelector::stageCode(int32_t courseIndex)
 _sSerial::_sMatrix34 cCarSelector::borerWorld(const _sSerial::_sMatrix34& placement, uint8_t level)
 {
     _sSerial::_sMatrix34 t = _sSerial::_sMatrix34::unit;
-    t.setTranslation({2.5f * placement.m[2][0], -2.5f * placement.m[2][1],
-                      -2.5f * placement.m[2][2]});
+    t.setTranslation(
+        {2.5f * placement.m[2][0], -2.5f * placement.m[2][1], -2.5f * placement.m[2][2]});
     _sSerial::_sMatrix34 s = _sSerial::_sMatrix34::unit;
     s.m[0][0] = 2.5f;
     s.m[1][1] = 2.5f;

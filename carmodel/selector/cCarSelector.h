@@ -100,6 +100,9 @@ public:
     static _sSerial::_sMatrix34 borerWorld(const _sSerial::_sMatrix34& placement, uint8_t wipe);
     // The stand's course code: the record's index, direction value 1, day, dry.
     static unsigned long stageCode(int32_t courseIndex);
+    // The renderer's toon shader, light scattering, car fog and effect settings named by the
+    // stand's record; true when all four were read (false without a renderer).
+    static bool loadStageSettings(const cCourseData& record);
 
 private:
     // Which loader entry each requested model was built from, so that an evicted model's

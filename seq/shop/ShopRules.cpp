@@ -455,4 +455,115 @@ float stepHeading(float heading, float target)
     return heading;
 }
 
+namespace {
+
+constexpr float kDEG = 0.017453292519943f;
+
+// Rotation about the vertical axis, degrees; rows (cos, 0, sin), (0, 1, 0), (-sin, 0, cos).
+_sSerial::_sMatrix34 rotY(float degrees)
+{
+    const float c = std::cos(degrees * kDEG), s = std::sin(degrees * kDEG);
+    _sSerial::_sMatrix34 r = _sSerial::_sMatrix34::unit;
+    r.m[0][0] = c;
+    r.m[0][2] = s;
+    r.m[2][0] = -s;
+    r.m[2][2] = c;
+    return r;
+}
+
+// Rotation about the horizontal x axis, degrees; rows (1, 0, 0), (0, cos, -sin), (0, sin, cos).
+_sSerial::_sMatrix34 rotX(float degrees)
+{
+    const float c = std::cos(degrees * kDEG), s = std::sin(degrees * kDEG);
+    _sSerial::_sMatrix34 r = _sSerial::_sMatrix34::unit;
+    r.m[1][1] = c;
+    r.m[1][2] = -s;
+    r.m[2][1] = s;
+    r.m[2][2] = c;
+    return r;
+}
+
+// rotation * scale, then the translation given in the rotated frame (R t).
+_sSerial::_sMatrix34 pose(const _sSerial::_sMatrix34& rotation, float scale,
+                          const _sSerial::_sVector3d& t)
+{
+    _sSerial::_sMatrix34 out = rotation;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            out.m[i][j] = rotation.m[i][j] * scale;
+        out.m[i][3] = rotation.m[i][0] * t.x + rotation.m[i][1] * t.y + rotation.m[i][2] * t.z;
+    }
+    return out;
+}
+
+} // namespace
+
+int32_t tuningModelKind(const char* stem)
+{
+    static const struct
+    {
+        const char* stem;
+        int32_t kind;
+    } kKINDS[] = {
+        {"LIGHTWEIGHT_LV2", 1},    {"SPOT", 1},        {"PORT_POLISH", 2},
+        {"PORT_POLISH_ROTARY", 3}, {"BOA_UP", 4},      {"LIGHTWEIGHT_LV1", 5},
+        {"SIDE_PORT_TUNING", 6},   {"RACE_ENGINE", 7}, {"SUPER_CHARGER", 8},
+    };
+    if (!stem)
+        return TUNING_KIND_SPIN;
+    for (const auto& k : kKINDS)
+        if (std::strcmp(stem, k.stem) == 0)
+            return k.kind;
+    return TUNING_KIND_SPIN;
+}
+
+float partsWindowFov(float radius)
+{
+    return 2.0f * std::atan2(radius, kPARTS_CAMERA_DISTANCE);
+}
+
+_sSerial::_sMatrix34 backdropMatrix(float radius)
+{
+    _sSerial::_sMatrix34 m =
+        pose(rotX(-std::atan2(5.0f, 10.0f) / kDEG), 4.0f * radius, _sSerial::_sVector3d::zero);
+    m.setTranslation({0.0f, -5.0f, -10.0f});
+    return m;
+}
+
+_sSerial::_sMatrix34 tuningPose(int32_t kind, uint32_t spin)
+{
+    using _sSerial::_sVector3d;
+    switch (kind) {
+    case 0:
+        return pose(rotY(float(spin) * 0.25f), 1.0f, _sVector3d::zero);
+    case 1: {
+        _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
+        m.m[2][3] = 2.0f;
+        return m;
+    }
+    case 2:
+        return pose(rotY(64.0f), 2.0f, _sVector3d::zero);
+    case 3:
+        return pose(rotY(56.0f), 2.0f, _sVector3d(2.6f, -1.65f, 0.0f));
+    case 4:
+        return pose(rotY(331.2f) * rotX(5.4f), 1.3f, _sVector3d::zero);
+    case 5:
+        return pose(rotY(333.0f) * rotX(14.4f), 1.0f, _sVector3d::zero);
+    case 6:
+        return pose(rotY(46.7f), 1.89f, _sVector3d(1.95f, -1.45f, 0.0f));
+    case 7:
+        return pose(rotY(241.2f), 1.0f, _sVector3d::zero);
+    case 8:
+        return pose(rotY(50.4f), 1.0f, _sVector3d::zero);
+    default:
+        return _sSerial::_sMatrix34::unit;
+    }
+}
+
+_sSerial::_sVector3d partsCameraPosition(int32_t kind)
+{
+    return kind == TUNING_KIND_FLAT ? _sSerial::_sVector3d(0.0f, 0.0f, 10.0f)
+                                    : _sSerial::_sVector3d(0.0f, 5.0f, 10.0f);
+}
+
 } // namespace shop

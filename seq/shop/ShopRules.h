@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/math/sMatrix34.h"
+#include "engine/scene/math/sVector3d.h"
 #include "ui/screens/cVeloShopPack.h"
 
 class cCarData;
@@ -153,5 +155,29 @@ struct RebuildDelay
         return due;
     }
 };
+
+// ---- Tuning-part model in the parts window ----
+// The parts-window camera looks from (0, 5, 10) at the origin; the backdrop stands on the far
+// side of the origin on that line.
+constexpr float kPARTS_CAMERA_DISTANCE = 11.180339887f; // sqrt(125)
+enum TUNING_KIND : int32_t {
+    TUNING_KIND_SPIN = 0,  // any model without a pose of its own turns slowly
+    TUNING_KIND_FLAT = 1,  // seen from the front, no backdrop
+    TUNING_KIND_COUNT = 9, // kinds 0 to 8
+};
+// The pose kind of a tuning model stem (exact match); 0 for any other stem and for null.
+int32_t tuningModelKind(const char* stem);
+// The parts-window camera's vertical field of view (radians) that frames a model of bounding
+// radius r: 2 atan2(r, sqrt 125).
+float partsWindowFov(float radius);
+// The backdrop for a model of bounding radius r: scaled 4r, turned about x to face the camera,
+// at (0, -5, -10).
+_sSerial::_sMatrix34 backdropMatrix(float radius);
+// The tuning model's world matrix for a pose kind; kind 0 turns a quarter degree per spin count.
+_sSerial::_sMatrix34 tuningPose(int32_t kind, uint32_t spin);
+// Where the parts-window camera stands for a pose kind.
+_sSerial::_sVector3d partsCameraPosition(int32_t kind);
+// The preview car stands on the origin at this height, turned by its heading.
+constexpr float kPREVIEW_HEIGHT = 0.6f;
 
 } // namespace shop

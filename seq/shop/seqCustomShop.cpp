@@ -9,7 +9,10 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
+#include "render/cRenderer.h"
+#include "render/objects/cResourceStorage.h"
 #include "seq/SeqAppHooks.h"
+#include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloShopPack.h"
 
@@ -31,7 +34,10 @@ int32_t countListed(const uint16_t* list, int slots)
 
 seqCustomShop::seqCustomShop() = default;
 
-seqCustomShop::~seqCustomShop() = default;
+seqCustomShop::~seqCustomShop()
+{
+    destroyPreview();
+}
 
 void seqCustomShop::makeName()
 {
@@ -112,35 +118,28 @@ void seqCustomShop::tick(int32_t now)
             changeState(STATE_END);
             break;
         }
+        if (cVeloManager* layouts = cVeloManager::get())
+            layouts->startLoadingScreen(true);
         cues.music("SONG:RESULT01");
         changeState(STATE_SETUP);
         break;
-    case STATE_SETUP: {
-        cGarage& garage = record->garage;
-        car = garage.getCar(garage.currentCar);
-        if (!car || car->isEmpty()) {
-            // No car to work on: the shop closes without changing anything.
-            shopRunning = false;
-            changeState(STATE_END);
+    case STATE_SETUP:
+        tickInitialize();
+        if (!shopRunning)
+            if (cVeloManager* layouts = cVeloManager::get())
+                layouts->stopLoadingScreen();
+        changeState(shopRunning ? STATE_LOAD : STATE_END);
+        break;
+    case STATE_LOAD:
+        if (storage && !storage->isCompletedLoad()) {
+            storage->updateLoadingState(kLOAD_BUDGET_MS);
             break;
         }
-        savedColor = car->bodyColor;
-        stockMode = int32_t(record->flags) < 0;
-        heading = kSTART_HEADING;
-        parts.initialize(car->carId, car->parts, car->optionFlag);
-        if (stockMode) {
-            stocker = std::make_unique<cPartsStocker>();
-            stocker->initialize(garage.cars, garage.stockWord, garage.stockTable);
-        }
-        if (cVeloPackManager* packs = cVeloPackManager::get()) {
-            packs->destroyCurrent();
-            packs->resetCurrent();
-            packs->setCurrent(cVeloPackManager::AP_SHOP);
-        }
-        changeState(STATE_LOAD);
-        break;
-    }
-    case STATE_LOAD:
+        if (storage && !storage->completeDependency())
+            break;
+        if (cVeloManager* layouts = cVeloManager::get())
+            layouts->stopLoadingScreen();
+        reloadCar(true);
         if (cVeloShopPack* p = pack())
             p->initialize();
         changeState(STATE_OPEN);
@@ -195,6 +194,8 @@ void seqCustomShop::tick(int32_t now)
             dialogState = DIALOG_TIME_UP;
             dialogDeadline = now + kCLOSING_MS;
             restoreColor();
+            if (cRenderer* renderer = cRenderer::_pInstance)
+                renderer->setEnableDrawPartsWindow(false);
         }
         secondsShown = 0;
     } else {
@@ -240,7 +241,7 @@ void seqCustomShop::restoreColor()
 {
     if (car && car->bodyColor != savedColor) {
         car->bodyColor = savedColor;
-        colorLoad = 2;
+        colorLoad = COLOR_PAINT;
     }
 }
 
@@ -274,15 +275,14 @@ void seqCustomShop::reloadSubMenuData(bool reset)
         colorRows = shop::colorRows(carRecord);
         count = int32_t(colorRows.size());
         parts.resetTestPartsList();
+        reloadCar(false);
         break;
     case shop::MODE_TRANSMISSION:
         count = 2;
-        restoreColor();
-        parts.resetTestPartsList();
+        resetTmpCarModel();
         break;
     default:
-        restoreColor();
-        parts.resetTestPartsList();
+        resetTmpCarModel();
         break;
     }
     if (reset) {
@@ -306,23 +306,25 @@ void seqCustomShop::previewRow()
     case shop::MODE_PARTS:
         if (row < partsRows.size()) {
             parts.changeEquipParts(partsRows[row].partId, false, stockMode);
-            rebuild.change();
+            reloadCar(false);
         }
         break;
     case shop::MODE_TUNING:
         if (row < tuningRows.size()) {
             const sTuningDetail& t = tuningRows[row];
+            reloadTuningModel(t);
+            // A step without a part shows the car as equipped, not the last part tried.
             if (t.partId == 0xFFFF)
                 parts.resetTestPartsList();
             else
                 parts.changeEquipParts(t.partId, false, stockMode);
-            rebuild.change();
+            reloadCar(false);
         }
         break;
     case shop::MODE_BODY_COLOR:
         if (row < colorRows.size() && car) {
             car->bodyColor = colorRows[row].colorIndex;
-            colorLoad = 2;
+            colorLoad = COLOR_PAINT;
         }
         break;
     default:
@@ -354,11 +356,13 @@ void seqCustomShop::update(uint32_t keys, int32_t now)
     if (keys & kSHOP_DECIDE)
         onKeyDecide(now);
     const shop::sMenuComposite* entry = selectedEntry();
-    heading = shop::stepHeading(heading, shop::categoryInfo(entry->category).heading);
-    if (rebuild.frame())
-        rebuild.state = shop::RebuildDelay::IDLE; // the preview car's rebuild starts here
-    if (colorLoad != 0)
-        colorLoad = colorLoad >= 4 ? 0 : uint8_t(colorLoad + 1);
+    // The car turns and its rebuild and repaint go on in every window, so that no preview is
+    // left half done when the entry changes.
+    updateCarModel();
+    delayCarColorLoad();
+    delayModelLoad();
+    if (entry->mode == shop::MODE_TUNING)
+        updateTuningModel();
     if (cVeloShopPack* p = pack()) {
         if (entry->mode == shop::MODE_BODY_COLOR)
             p->setMenuTitleTextBodyColor();
@@ -557,7 +561,7 @@ void seqCustomShop::buy(int32_t now)
         parts.changeEquipParts(item.partId, true, stockMode);
         charge(item.price);
         storeEquipped();
-        rebuild.change();
+        reloadCar(false);
         lastStockResult = 0;
         if (stockMode && stocker) {
             uint16_t bought[cCarSpec::kLIST_SLOTS];
@@ -576,11 +580,12 @@ void seqCustomShop::buy(int32_t now)
         if (row >= tuningRows.size() || have < tuningRows[row].price)
             break;
         const sTuningDetail item = tuningRows[row];
+        reloadTuningModel(item);
         charge(item.price);
         if (item.partId != 0xFFFF) {
             parts.changeEquipParts(item.partId, true, stockMode);
             storeEquipped();
-            rebuild.change();
+            reloadCar(false);
         }
         shop::applyTuning(*car, item);
         resultText = shop::replaceName(item.message, item.name);
@@ -593,6 +598,7 @@ void seqCustomShop::buy(int32_t now)
         savedColor = item.colorIndex;
         car->bodyColor = item.colorIndex;
         charge(item.price);
+        reloadCar(false);
         resultText = shop::colorResult(item.name, japanese);
         break;
     }
@@ -696,6 +702,7 @@ void seqCustomShop::onExit(void*)
         stocker->store(record->garage.stockWord, record->garage.stockTable);
         stocker.reset();
     }
+    destroyPreview();
     if (cVeloPackManager* packs = cVeloPackManager::get()) {
         packs->destroyCurrent();
         packs->resetCurrent();

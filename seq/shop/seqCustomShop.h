@@ -10,13 +10,21 @@
 
 #include "app/cSequence.h"
 #include "carmodel/spec/cCarPartsChangeManager.h"
+#include "carmodel/state/cCarState.h"
+#include "engine/render/gl/sViewport.h"
 #include "seq/select/SelectIo.h"
 #include "seq/shop/ShopRules.h"
 
+class cCamera;
 class cCarDB;
 class cCarData;
+class cCarModel;
+class cCourseModel;
+class cModelObject;
 class cPartsStocker;
+class cResourceStorage;
 class cVeloShopPack;
+class _sCamera;
 struct cCarSpec;
 struct cPlayerData;
 
@@ -60,6 +68,18 @@ public:
     static constexpr uint32_t kLAMPS_EXIT = 0xC080;
     static constexpr float kSTART_HEADING = 320.0f;
     static constexpr int32_t kPHASE_MODE = 0x20000; // phase 2 (game), mode 0 (entry and shop)
+    // The preview's scene managers: the parts window and the main 3D frame.
+    static constexpr uint32_t kSCENE_PARTS = 10;
+    static constexpr uint32_t kSCENE_FRAME = 12;
+    static constexpr int32_t kLOAD_BUDGET_MS = 10;
+    // The wheel-position suffixes of a wheel part's four files.
+    static const char* const wheel_calyx[4];
+    enum COLOR_LOAD : uint8_t {
+        COLOR_IDLE = 0,
+        COLOR_PAINT = 2,
+        COLOR_LOADING = 3,
+        COLOR_DONE = 4
+    };
 
     int32_t shopDeadline = 0;
     int32_t warnings = kWARNINGS;
@@ -71,7 +91,30 @@ public:
     float heading = kSTART_HEADING;
     shop::PointCountDown countDown;
     shop::RebuildDelay rebuild;
-    uint8_t colorLoad = 0;
+    uint8_t colorLoad = COLOR_IDLE;
+    // ---- Preview ----
+    // The car shown turning on the stand: two models, one shown while the other is rebuilt with
+    // the part under the cursor, so the picture changes only once the new one is complete.
+    cCarState carState;
+    cCarModel* carModel = nullptr;         // the one shown: one of carModels
+    cCarModel* carModels[2] = {};          // owned
+    int32_t modelIndex = 0;                // of the model in use
+    cModelObject* tuningModel = nullptr;   // owned, in the parts window
+    cModelObject* backdropModel = nullptr; // owned, behind the tuning model
+    int32_t tuningKind = 0;
+    cResourceStorage* storage = nullptr; // owned: every file the car's parts can need
+    cCourseModel* courseModel = nullptr; // owned; none without the stand's course record
+    _sViewport partsViewport{};
+    _sViewport frameViewport{};
+    cCamera* partsCamera = nullptr; // owned by its channel once placed
+    long partsChannel = -1;
+    long partsCameraSlot = -1;
+    _sCamera* partsSceneCamera = nullptr;      // owned, attached to the parts window
+    _sCamera* savedPartsSceneCamera = nullptr; // given back to the parts window at the end
+    cCamera* frameCamera = nullptr;
+    long frameChannel = -1;
+    long frameCameraSlot = -1;
+    uint32_t spinCounter = 0;
     int32_t menuCursor = 0;
     int32_t soundRequest = SOUND_NONE;
     int32_t dialogState = DIALOG_NONE;
@@ -102,7 +145,7 @@ public:
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
     void onUpdate(void* arg) override;
-    void onDraw(void*) override {}
+    void onDraw(void* arg) override;
     void onExit(void* arg) override;
     void makeName() override;
 
@@ -116,6 +159,28 @@ public:
     const shop::sMenuComposite* selectedEntry() const;
     int32_t points() const;
     void reloadSubMenuData(bool reset);
+
+    // ---- Preview (seqCustomShopPreview.cpp) ----
+    // Backdrop, car, car state, parts manager, course, cameras, viewports, shop pack, resources.
+    void tickInitialize();
+    void createCourse();
+    void createResource(uint16_t carId);
+    // Full: the first model, built at once. Otherwise a delayed rebuild when the parts to show
+    // changed (or a colour entry is selected).
+    void reloadCar(bool full);
+    void delayModelLoad();
+    void delayCarColorLoad();
+    void updateCarModel();
+    void updateCourseModel();
+    void reloadTuningModel(const sTuningDetail& tuning);
+    void updateTuningModel();
+    void drawCarModel();
+    void drawCourseModel();
+    void drawTuningMenuSelect();
+    void drawPartsMenuSelect() {}
+    void resetTmpCarModel();
+    // The parts list the preview car is to show: the equipped parts with the one under trial.
+    const uint16_t* testList() const { return parts.dispList; }
 
 private:
     void onKeyUpDown(bool down);
@@ -135,4 +200,9 @@ private:
     // The equipped parts (what was bought, no preview) into the car.
     void storeEquipped();
     cVeloShopPack* pack() const;
+    // The preview's models, cameras, course and storage released (onExit).
+    void destroyPreview();
+    // A car model for the car into model slot which (0 or 1), with the session's team sticker,
+    // queued for building.
+    cCarModel* buildModel(int32_t which, bool immediate);
 };

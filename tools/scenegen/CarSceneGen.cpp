@@ -305,6 +305,22 @@ bool writeShopModels(const std::string& root, const std::vector<std::string>& na
     return ok;
 }
 
+std::vector<std::string> shopSceneNames()
+{
+    return {
+        "TUNE_BG",         "LIGHTWEIGHT_LV2",    "SPOT",
+        "PORT_POLISH",     "PORT_POLISH_ROTARY", "BOA_UP",
+        "LIGHTWEIGHT_LV1", "SIDE_PORT_TUNING",   "RACE_ENGINE",
+        "SUPER_CHARGER",
+    };
+}
+
+bool writeGarageScene(const std::string& root)
+{
+    return write(std::filesystem::path(root) / "data" / "CAR" / "garage.efo",
+                 writeScene(quad("garage", "garage", "garage", ownColour(300), 4.0f)));
+}
+
 bool writeStickerText(const std::string& root)
 {
     const std::string text = kSTICKER_TEXT;

@@ -62,6 +62,11 @@ bool writeFixtureCar(const std::string& root, const FixtureCar& car);
 bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems);
 // The tuning shop's models "data/CAR/SHOP_MODEL/TUNING/<name>.efo", each a quad of its own colour.
 bool writeShopModels(const std::string& root, const std::vector<std::string>& names);
+// The tuning shop's own models below "data/CAR/SHOP_MODEL/TUNING": the parts window's backdrop
+// "TUNE_BG" and the tuning parts whose names give them a pose of their own.
+std::vector<std::string> shopSceneNames();
+// "data/CAR/garage.efo": the garage's room, one quad of its own colour.
+bool writeGarageScene(const std::string& root);
 // "<root>/sticker.txt": a team sticker of layout 1 with two text lines.
 bool writeStickerText(const std::string& root);
 constexpr const char* kSTICKER_TEXT = "layout=1\nbgtype=1\ncolor0=2040c0\ntext0=HINOWA\n"

@@ -17,7 +17,8 @@
 //                                     TEST/SaturationObject.efo)
 //     scenegen --cars <directory>     after gamedbgen: the car folders of the last maker of the
 //                                     car tables below <directory>/data/CAR (the car tools'
-//                                     fixture cars), colour files, tuning shop models, and
+//                                     fixture cars), colour files, tuning shop models with
+//                                     the shop's backdrop, the garage scene and
 //                                     <directory>/sticker.txt
 
 #include "tools/scenegen/CarSceneGen.h"
@@ -133,8 +134,12 @@ bool writeFixtureCars(const std::string& root)
             std::snprintf(name, sizeof name, "TUNE_%d_%d", category, step);
             shopModels.push_back(name);
         }
+    // The shop's backdrop and posed tuning parts, and the garage's room.
+    for (const std::string& shopScene : scenegen::shopSceneNames())
+        shopModels.push_back(shopScene);
     return ok && scenegen::writeColourFiles(root, stems)
-           && scenegen::writeShopModels(root, shopModels) && scenegen::writeStickerText(root);
+           && scenegen::writeShopModels(root, shopModels) && scenegen::writeGarageScene(root)
+           && scenegen::writeStickerText(root);
 }
 
 bool writePrimitives(const std::string& dataDir)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "carmodel/spec/cCarSpec.h"
@@ -282,4 +283,116 @@ TEST(ShopPreview, HeadingTurnsTheShortWayAndRebuildWaitsForRest)
     }
     EXPECT_EQ(rest, 12) << "the twelfth frame of rest";
     EXPECT_EQ(d.state, RebuildDelay::CREATE);
+}
+
+namespace {
+
+// The matrix rotation * scale with the translation R t, built from explicit angles.
+_sSerial::_sMatrix34 expectedPose(float yDeg, float xDeg, float scale, float tx, float ty)
+{
+    const float k = 3.14159265358979f / 180.0f;
+    const float cy = std::cos(yDeg * k), sy = std::sin(yDeg * k);
+    const float cx = std::cos(xDeg * k), sx = std::sin(xDeg * k);
+    // Ry(y) * Rx(x)
+    const float r[3][3] = {{cy, sy * sx, sy * cx}, {0.0f, cx, -sx}, {-sy, cy * sx, cy * cx}};
+    _sSerial::_sMatrix34 m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m.m[i][j] = r[i][j] * scale;
+        m.m[i][3] = r[i][0] * tx + r[i][1] * ty;
+    }
+    return m;
+}
+
+void expectMatrixNear(const _sSerial::_sMatrix34& a, const _sSerial::_sMatrix34& b,
+                      const char* what)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(a.m[i][j], b.m[i][j], 1e-5f) << what << " [" << i << "][" << j << "]";
+}
+
+} // namespace
+
+TEST(ShopTuningModel, KindsByStemPosesAndTheLens)
+{
+    const struct
+    {
+        const char* stem;
+        int32_t kind;
+    } stems[] = {{"LIGHTWEIGHT_LV2", 1},
+                 {"SPOT", 1},
+                 {"PORT_POLISH", 2},
+                 {"PORT_POLISH_ROTARY", 3},
+                 {"BOA_UP", 4},
+                 {"LIGHTWEIGHT_LV1", 5},
+                 {"SIDE_PORT_TUNING", 6},
+                 {"RACE_ENGINE", 7},
+                 {"SUPER_CHARGER", 8},
+                 {"TUNE_0_1", 0},
+                 {"SPOT ", 0},
+                 {"spot", 0},
+                 {"", 0},
+                 {nullptr, 0}};
+    for (const auto& s : stems)
+        EXPECT_EQ(tuningModelKind(s.stem), s.kind) << (s.stem ? s.stem : "(null)");
+
+    const struct
+    {
+        const char* name;
+        int32_t kind;
+        uint32_t spin;
+        _sSerial::_sMatrix34 pose;
+    } poses[] = {
+        {"kind 0 turns a quarter degree a count", 0, 100, expectedPose(25.0f, 0, 1, 0, 0)},
+        {"kind 1 in front", 1, 7,
+         [] {
+             _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
+             m.m[2][3] = 2.0f;
+             return m;
+         }()},
+        {"kind 2", 2, 0, expectedPose(64.0f, 0, 2, 0, 0)},
+        {"kind 3 moved in its turned frame", 3, 0, expectedPose(56.0f, 0, 2, 2.6f, -1.65f)},
+        {"kind 4 turned and tipped", 4, 0, expectedPose(331.2f, 5.4f, 1.3f, 0, 0)},
+        {"kind 5 turned and tipped", 5, 0, expectedPose(333.0f, 14.4f, 1, 0, 0)},
+        {"kind 6", 6, 0, expectedPose(46.7f, 0, 1.89f, 1.95f, -1.45f)},
+        {"kind 7", 7, 0, expectedPose(241.2f, 0, 1, 0, 0)},
+        {"kind 8", 8, 0, expectedPose(50.4f, 0, 1, 0, 0)},
+        {"any other kind", 9, 50, _sSerial::_sMatrix34::unit},
+    };
+    for (const auto& p : poses)
+        expectMatrixNear(tuningPose(p.kind, p.spin), p.pose, p.name);
+    // Kind 3's translation is R_y(56) (2.6, -1.65, 0): x = 2.6 cos 56 degrees, z = -2.6 sin.
+    EXPECT_NEAR(tuningPose(3, 0).m[0][3], 2.6f * 0.5591929f, 1e-5f);
+    EXPECT_NEAR(tuningPose(3, 0).m[1][3], -1.65f, 1e-5f);
+    EXPECT_NEAR(tuningPose(3, 0).m[2][3], -2.6f * 0.8290376f, 1e-5f);
+
+    // The camera stands at (0, 5, 10), kind 1 level with the model at (0, 0, 10).
+    EXPECT_EQ(partsCameraPosition(0).y, 5.0f);
+    EXPECT_EQ(partsCameraPosition(0).z, 10.0f);
+    EXPECT_EQ(partsCameraPosition(1).y, 0.0f);
+    EXPECT_EQ(partsCameraPosition(1).z, 10.0f);
+    EXPECT_EQ(partsCameraPosition(4).y, 5.0f);
+
+    // The lens frames the bounding sphere from sqrt(125) away: r = sqrt(125) gives 90 degrees.
+    EXPECT_NEAR(partsWindowFov(std::sqrt(125.0f)), 3.14159265f / 2.0f, 1e-6f);
+    EXPECT_NEAR(partsWindowFov(1.5f), 2.0f * std::atan(1.5f / std::sqrt(125.0f)), 1e-7f);
+
+    // The backdrop: 4r, tipped by -atan2(5, 10) about x so that it faces the camera, behind the
+    // origin at (0, -5, -10).
+    const _sSerial::_sMatrix34 b = backdropMatrix(1.5f);
+    const float a = -std::atan2(5.0f, 10.0f);
+    EXPECT_NEAR(b.m[0][0], 6.0f, 1e-5f);
+    EXPECT_NEAR(b.m[1][1], 6.0f * std::cos(a), 1e-5f);
+    EXPECT_NEAR(b.m[1][2], -6.0f * std::sin(a), 1e-5f);
+    EXPECT_NEAR(b.m[2][1], 6.0f * std::sin(a), 1e-5f);
+    EXPECT_NEAR(b.m[2][2], 6.0f * std::cos(a), 1e-5f);
+    EXPECT_EQ(b.m[0][3], 0.0f);
+    EXPECT_EQ(b.m[1][3], -5.0f);
+    EXPECT_EQ(b.m[2][3], -10.0f);
+    // Its face (+z) turned towards the camera: along (0, 5, 10).
+    const float len =
+        std::sqrt(b.m[0][2] * b.m[0][2] + b.m[1][2] * b.m[1][2] + b.m[2][2] * b.m[2][2]);
+    EXPECT_NEAR(b.m[1][2] / len, 5.0f / std::sqrt(125.0f), 1e-5f);
+    EXPECT_NEAR(b.m[2][2] / len, 10.0f / std::sqrt(125.0f), 1e-5f);
 }
