@@ -162,7 +162,6 @@ bool parseNumber(const char* text, unsigned long max, unsigned long& out)
 } // namespace
 } // namespace dbserver_detail
 
-
 std::vector<uint8_t> makeReplyBlock(uint32_t replyType, const std::vector<uint8_t>& request)
 {
     return dbserver_detail::makeReplyImpl(replyType, request);
@@ -255,7 +254,7 @@ FakeDbServer::~FakeDbServer()
     stop();
 }
 
-bool FakeDbServer::start(uint16_t port)
+bool FakeDbServer::start(uint16_t port, uint32_t address)
 {
     listenFd = socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd < 0)
@@ -265,7 +264,7 @@ bool FakeDbServer::start(uint16_t port)
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     socklen_t len = sizeof(addr);
     if (bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0
         || listen(listenFd, 8) != 0
@@ -465,9 +464,9 @@ void FakeDbServer::drain(int fd, uint32_t timeoutMs)
 bool FakeDbServer::sendReply(int fd, const DbConnectionScript& script,
                              const std::vector<uint8_t>& wire, DbConnectionLog& entry)
 {
-    entry.replyBytesSent =
-        dbserver_detail::writePieces(fd, wire.data(), static_cast<uint32_t>(wire.size()), script.replyPieces,
-                    script.pieceDelayMs, script.stallAfterReplyBytes);
+    entry.replyBytesSent = dbserver_detail::writePieces(
+        fd, wire.data(), static_cast<uint32_t>(wire.size()), script.replyPieces,
+        script.pieceDelayMs, script.stallAfterReplyBytes);
     if (entry.replyBytesSent < wire.size()) {
         // Stalled (or the peer went away): hold the connection until the client gives up.
         if (!script.closeWhenStalled)
@@ -568,8 +567,8 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
     }
     dbserver_detail::putU32(certificate + 68, hash);
     const uint32_t certBytes = script.certificateBytes < 72 ? script.certificateBytes : 72;
-    if (dbserver_detail::writePieces(fd, certificate, certBytes, script.certificatePieces, script.pieceDelayMs,
-                    certBytes)
+    if (dbserver_detail::writePieces(fd, certificate, certBytes, script.certificatePieces,
+                                     script.pieceDelayMs, certBytes)
         < certBytes) {
         entry.refusal = "certificate not sent";
         return;
@@ -586,7 +585,8 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
 
     uint8_t wire[48];
     uint8_t plain[48];
-    if (!dbserver_detail::readExact(fd, wire, 48, 10000, stopping) || !dbserver_detail::aesEcb(false, key, wire, plain, 48)) {
+    if (!dbserver_detail::readExact(fd, wire, 48, 10000, stopping)
+        || !dbserver_detail::aesEcb(false, key, wire, plain, 48)) {
         entry.refusal = "no certification record";
         return;
     }
@@ -614,7 +614,8 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
 
     uint8_t first[16];
     uint8_t firstPlain[16];
-    if (!dbserver_detail::readExact(fd, first, 16, 10000, stopping) || !dbserver_detail::aesEcb(false, key, first, firstPlain, 16)) {
+    if (!dbserver_detail::readExact(fd, first, 16, 10000, stopping)
+        || !dbserver_detail::aesEcb(false, key, first, firstPlain, 16)) {
         entry.refusal = "no request";
         return;
     }
@@ -632,7 +633,8 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
     if (rounded > 16) {
         std::vector<uint8_t> rest(rounded - 16);
         if (!dbserver_detail::readExact(fd, rest.data(), rest.size(), 10000, stopping)
-            || !dbserver_detail::aesEcb(false, key, rest.data(), request.data() + 16, rest.size())) {
+            || !dbserver_detail::aesEcb(false, key, rest.data(), request.data() + 16,
+                                        rest.size())) {
             entry.refusal = "short request";
             return;
         }
@@ -648,7 +650,8 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
         drain(fd, 60000);
         return;
     }
-    std::vector<uint8_t> replyWire(dbserver_detail::roundUp16(static_cast<uint32_t>(entry.reply.size())), 0);
+    std::vector<uint8_t> replyWire(
+        dbserver_detail::roundUp16(static_cast<uint32_t>(entry.reply.size())), 0);
     std::memcpy(replyWire.data(), entry.reply.data(), entry.reply.size());
     if (!dbserver_detail::aesEcb(true, key, replyWire.data(), replyWire.data(), replyWire.size())) {
         entry.refusal = "reply not encrypted";
@@ -676,13 +679,13 @@ namespace dbserver_detail {
 
 // The alive port: every datagram of exactly 32 bytes goes back to its sender; others are
 // dropped. Serves until killed; a port that cannot be bound is reported.
-void serveAliveProbes(uint16_t port)
+void serveAliveProbes(uint16_t port, uint32_t address)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         std::fprintf(stderr, "netfakes: alive port %u cannot be bound\n", unsigned(port));
         return;
@@ -691,8 +694,8 @@ void serveAliveProbes(uint16_t port)
     for (;;) {
         sockaddr_in from{};
         socklen_t length = sizeof(from);
-        const ssize_t got = recvfrom(fd, probe, sizeof(probe), 0,
-                                     reinterpret_cast<sockaddr*>(&from), &length);
+        const ssize_t got =
+            recvfrom(fd, probe, sizeof(probe), 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (got == 32)
             sendto(fd, probe, 32, 0, reinterpret_cast<sockaddr*>(&from), length);
     }
@@ -707,14 +710,22 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     std::string replies;
     std::string requests;
     bool alive = false;
+    bool withParent = false;
+    unsigned long port = 0;
+    uint32_t address = INADDR_LOOPBACK;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--alive") {
             alive = true;
             continue;
         }
+        if (arg == "--with-parent") {
+            withParent = true;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long number = 0;
+        in_addr bound{};
         if (!value) {
             std::fprintf(stderr, "netfakes: %s needs a value\n", arg.c_str());
             return 2;
@@ -734,8 +745,14 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
             replies = value;
         } else if (arg == "--requests") {
             requests = value;
-        } else if (arg == "--stall-after" && dbserver_detail::parseNumber(value, UINT32_MAX, number)) {
+        } else if (arg == "--stall-after"
+                   && dbserver_detail::parseNumber(value, UINT32_MAX, number)) {
             script.stallAfterReplyBytes = static_cast<uint32_t>(number);
+        } else if (arg == "--port" && dbserver_detail::parseNumber(value, 0xFFFE, number)) {
+            // Below 65535: the alive port is the next one.
+            port = number;
+        } else if (arg == "--bind" && inet_pton(AF_INET, value, &bound) == 1) {
+            address = ntohl(bound.s_addr);
         } else {
             std::fprintf(stderr, "netfakes: bad argument %s %s\n", arg.c_str(), value);
             return 2;
@@ -749,14 +766,24 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     server.setScripts({script});
     server.setReplyFolder(replies);
     server.setRequestFolder(requests);
-    if (!server.start()) {
-        std::fprintf(stderr, "netfakes: cannot listen on 127.0.0.1\n");
+    if (!server.start(uint16_t(port), address)) {
+        std::fprintf(stderr, "netfakes: cannot listen on the address and port asked\n");
         return 1;
     }
     std::printf("port %u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
+    if (withParent) {
+        // A server started beside another program in its namespace ends when that program's
+        // process is gone (killed, it leaves no one to end its children).
+        const pid_t parent = getppid();
+        std::thread([parent] {
+            while (getppid() == parent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::_Exit(0);
+        }).detach();
+    }
     if (alive)
-        serveAliveProbes(uint16_t(server.port() + 1));
+        serveAliveProbes(uint16_t(server.port() + 1), address);
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }

@@ -109,9 +109,9 @@ public:
     FakeDbServer(const FakeDbServer&) = delete;
     FakeDbServer& operator=(const FakeDbServer&) = delete;
 
-    // Listens on 127.0.0.1 (port 0: any free port) and starts serving. False when the socket
-    // could not be set up.
-    bool start(uint16_t port = 0);
+    // Listens on `address` (host order; 127.0.0.1 unless given) and `port` (0: any free port)
+    // and starts serving. False when the socket could not be set up.
+    bool start(uint16_t port = 0, uint32_t address = 0x7F000001u);
     // Stops serving and closes every socket; the log stays.
     void stop();
     uint16_t port() const { return boundPort; }

@@ -24,11 +24,14 @@ struct FakeMode
 inline constexpr FakeMode kFAKE_MODES[] = {
     {"dbserver", &runDbServerMode,
      "dbserver --keys FILE [--serial TEXT] [--place N] [--stall-after N] [--replies DIR]"
-     " [--requests DIR] [--alive]: the database server (scripted replies, requests kept); --alive"
-     " echoes 32-byte probes on its port + 1"},
+     " [--requests DIR] [--port N] [--bind ADDR] [--alive] [--with-parent]: the database server "
+     "(scripted"
+     " replies, requests kept; on 127.0.0.1 and a free port unless given); --alive echoes"
+     " 32-byte probes on its port + 1"},
     {"recordserver", &runRecordServerMode,
-     "recordserver [--stall-after N] [--replies DIR] [--requests DIR] [--alive]: the shop's record"
-     " server"},
+     "recordserver [--stall-after N] [--replies DIR] [--requests DIR] [--port N] [--bind ADDR]"
+     " [--alive] [--with-parent]: the shop's record server; --with-parent ends it when the"
+     " process that started it is gone"},
     {"forger", &runForgerMode,
      "forger TARGET [SECONDS]: a stranger's box, partner and login records to a cabinet"},
     {"boxhost", &runBoxHostMode,

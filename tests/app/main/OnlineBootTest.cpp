@@ -17,8 +17,8 @@
 namespace online_boot_test {
 namespace {
 
-#if defined(RC_NETFAKES_PROGRAM) && defined(KESHDAEMON_PATH) && defined(RC_TORVANE_PROGRAM) \
-    && defined(RC_GAMEDBGEN_TOOL) && defined(RC_LAYOUTGEN_TOOL) && defined(RC_SCENEGEN_TOOL)   \
+#if defined(RC_NETFAKES_PROGRAM) && defined(KESHDAEMON_PATH) && defined(RC_TORVANE_PROGRAM)        \
+    && defined(RC_GAMEDBGEN_TOOL) && defined(RC_LAYOUTGEN_TOOL) && defined(RC_SCENEGEN_TOOL)       \
     && defined(RC_OLFGEN_TOOL) && defined(RC_FONTGEN_TOOL)
 
 online_road::Programs programs()
@@ -104,29 +104,32 @@ TEST(OnlineBoot, EveryStepInOrderTheServersConfigurationAppliedAndTheAttractLoop
         GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << out.substr(5);
 
     ASSERT_NE(out.find("online_road status "), std::string::npos) << out;
+    // The record server listens at the box's address on the database server's port, where the
+    // game asks the shop's records once the box has announced itself.
+    EXPECT_NE(out.find("online_road servers db 10100 record 10100 "), std::string::npos) << out;
+    EXPECT_NE(out.find("online_road record server answers at 10.77.0.1"), std::string::npos) << out;
     std::string missing;
     // The boot steps, and within the network step each state of the online road as it is
     // entered: the shop address from DHCP, both routers, the box found (stand-alone seat), the
     // network service, both servers' alive checks.
-    EXPECT_TRUE(inOrder(out,
-                        {"boot step seqInitSystem", "boot step seqInitModel",
-                         "boot step seqInitWheel", "boot step seqInitCard",
-                         "boot step seqInitNetwork", "[seqInitNetwork] Initialize",
-                         "[seqInitNetwork] WaitDHCP", "[seqInitNetwork] CheckNetworkInfra",
-                         "[seqInitNetwork] InitStoreNetwork", "[seqInitNetwork] WaitQuarnet",
-                         "[seqInitNetwork] the network service is available",
-                         "[seqInitNetwork] CheckDBServer", "[seqInitNetwork] CheckMatchServer",
-                         "[seqInitNetwork] UpdateRankTable", "[seqInitNetwork] Exit",
-                         "boot step seqInitNetConfig",
-                         "[seqInitNetConfig] the server's network configuration applied"},
-                        &missing))
+    EXPECT_TRUE(inOrder(
+        out,
+        {"boot step seqInitSystem", "boot step seqInitModel", "boot step seqInitWheel",
+         "boot step seqInitCard", "boot step seqInitNetwork", "[seqInitNetwork] Initialize",
+         "[seqInitNetwork] WaitDHCP", "[seqInitNetwork] CheckNetworkInfra",
+         "[seqInitNetwork] InitStoreNetwork", "[seqInitNetwork] WaitQuarnet",
+         "[seqInitNetwork] the network service is available", "[seqInitNetwork] CheckDBServer",
+         "[seqInitNetwork] CheckMatchServer", "[seqInitNetwork] UpdateRankTable",
+         "[seqInitNetwork] Exit", "boot step seqInitNetConfig",
+         "[seqInitNetConfig] the server's network configuration applied"},
+        &missing))
         << "missing, or out of order: \"" << missing << "\"\n"
         << out;
     // No error road was taken, and no alive check gave up: neither the boot's nor the attract
     // loop's, which ask the server set the applied configuration names.
-    for (const char* never : {"NetworkInfraNG", "StoreNetworkNG", "QuarnetNG",
-                              "RetryCounter exceeded", "the network configuration defaults",
-                              "online_road: no end within the limit"})
+    for (const char* never :
+         {"NetworkInfraNG", "StoreNetworkNG", "QuarnetNG", "RetryCounter exceeded",
+          "the network configuration defaults", "online_road: no end within the limit"})
         EXPECT_EQ(out.find(never), std::string::npos) << never << "\n" << out;
     // The play script ran, and its TEST, held once the attract loop ran, ended the run into test
     // mode with status 0.

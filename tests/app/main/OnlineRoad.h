@@ -1,8 +1,9 @@
 #pragma once
 // The online-road namespace: the game as a member of a shop of network namespaces
 // (tests/net/ShopNamespace.h) at 10.77.0.2, the box-host fake at 10.77.0.1, and in the game's own
-// namespace the database, record and match server fakes with their alive ports and keshdaemon on
-// a mailbox key of its own, the small data set, a stepped clock and a virtual X server of its own
+// namespace the database and match server fakes with their alive ports and keshdaemon on
+// a mailbox key of its own, the shop's record server beside the box host, the small data set, a
+// stepped clock and a virtual X server of its own
 // (tests/app/main/online_road.sh sets the game's side up). A run gives the game's output and the
 // folder the servers wrote to; "skip ..." when the namespaces cannot be made.
 #include <signal.h>
@@ -64,6 +65,11 @@ inline int ownMailboxKey()
     return 0x4C000000 | (int(getpid() & 0xFFFF) << 8) | (count.fetch_add(1) & 0xFF);
 }
 
+// The box host's address on the shop's bridge, and the database port of the game's settings:
+// the database server listens there on the game's loopback, the record server at the box.
+constexpr const char* kBOX = "10.77.0.1";
+constexpr int kDATABASE_PORT = 10100;
+
 struct Options
 {
     std::string folder;     // holds data/; the game's side works here
@@ -80,7 +86,16 @@ inline std::string run(const Programs& p, const Options& o)
         shop_ns::Shop shop;
         if (!shop.why.empty())
             return "skip " + shop.why + "\n";
-        std::vector<std::string> box = {p.netfakes, "boxhost", "--bind", "10.77.0.1"};
+        // The shop's record server answers at the box's address on the database port, where
+        // the game asks it once the box has announced itself: it runs in the box's namespace,
+        // ending with the box host (its requests and output in the run's folder).
+        const std::string boxShell =
+            "mkdir -p \"$1/record-requests\" && \"$0\" recordserver --bind " + std::string(kBOX)
+            + " --port " + std::to_string(kDATABASE_PORT)
+            + " --requests \"$1/record-requests\" --alive --with-parent > \"$1/recordserver.out\""
+              " 2>&1 & exec \"$0\" boxhost --bind "
+            + std::string(kBOX);
+        std::vector<std::string> box = {"/bin/sh", "-c", boxShell, p.netfakes, o.folder};
         if (shop.start("box", 1, box) == nullptr)
             return "skip the box host could not join the bridge\n";
         shop_ns::Member* boxHost = &shop.members["box"];
@@ -88,9 +103,16 @@ inline std::string run(const Programs& p, const Options& o)
             return "skip the box-host fake did not start\n";
         // setsid: the game's side is a process group of its own, so that a run that overstays
         // its limit is ended whole (servers, daemon, X server and game), not only its shell.
-        std::vector<std::string> argv = {"/usr/bin/setsid", "/bin/sh", script(), "run",
-                                         o.folder, p.torvane, p.netfakes, p.keshdaemon,
-                                         std::to_string(ownMailboxKey()), "10.77.0.2",
+        std::vector<std::string> argv = {"/usr/bin/setsid",
+                                         "/bin/sh",
+                                         script(),
+                                         "run",
+                                         o.folder,
+                                         p.torvane,
+                                         p.netfakes,
+                                         p.keshdaemon,
+                                         std::to_string(ownMailboxKey()),
+                                         "10.77.0.2",
                                          o.playScript};
         if (!o.extraIni.empty())
             argv.push_back(o.extraIni);

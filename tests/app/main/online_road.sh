@@ -6,10 +6,12 @@
 #         writes the small game data set into DIR/data (the databases, the layouts, the loading
 #         pictures, the outline fonts, the bitmap font);
 #     online_road.sh run DIR TORVANE NETFAKES KESHDAEMON KEY ADDRESS PLAY_SCRIPT [EXTRA_INI]
-#         in DIR (holding data/): a fresh server key file, the database server (that key file),
-#         the shop's record server and the match server (that key file) on loopback, each with
-#         its alive port (every server set of the settings names them, whichever set the
-#         database server's configuration picks), and keshdaemon on mailbox key KEY; then the game on a stepped clock
+#         in DIR (holding data/): a fresh server key file, the database server (that key file,
+#         port 10100) and the match server (that key file) on loopback, each with its alive port
+#         (every server set of the settings names them, whichever set the database server's
+#         configuration picks), and keshdaemon on mailbox key KEY; the shop's record server runs
+#         beside the box host, at its address on the same port (tests/app/main/OnlineRoad.h
+#         starts it, writing DIR/recordserver.out); then the game on a stepped clock
 #         with a virtual X server of its own, its host network answers those of shop address
 #         ADDRESS (router and name server at host 254, which the settings also name as both
 #         routers), the network service available, the card unit through the daemon, the play
@@ -18,7 +20,7 @@
 #         marked "[<name>] "); the last line is
 #         "online_road status N", the game's exit status. The servers and the daemon end with it.
 #
-# The fakes listen on 127.0.0.1 only, so they share the game's namespace.
+# The fakes of this script listen on 127.0.0.1 only, so they share the game's namespace.
 set -u
 
 if [ "${1:-}" = data ]; then
@@ -72,9 +74,9 @@ first_line() {
 mkdir -p db-requests record-requests card
 # The database server takes only a cabinet of the serial the settings name.
 serial=ONLN-000001
-"$netfakes" dbserver --keys server.keys --serial "$serial" --requests db-requests --alive > dbserver.out 2>&1 &
-pids="$pids $!"
-"$netfakes" recordserver --requests record-requests --alive > recordserver.out 2>&1 &
+# The port the game also asks the record server on, at the box's address (OnlineRoad.h).
+"$netfakes" dbserver --keys server.keys --serial "$serial" --requests db-requests --port 10100 \
+  --alive > dbserver.out 2>&1 &
 pids="$pids $!"
 "$netfakes" matchserver --keys server.keys --alive > matchserver.out 2>&1 &
 pids="$pids $!"
@@ -88,6 +90,16 @@ db=${db#port } record=${record#port }
 set -- $match
 match_tcp=$2 match_send=$3 match_recv=$4
 echo "online_road servers db $db record $record match $match_tcp"
+# From the game's namespace, the record server's alive port at the box echoes a probe.
+box=${address%.*}.1
+python3 - "$box" "$((record + 1))" <<'PY' && echo "online_road record server answers at $box"
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(2.0)
+probe = bytes(range(32))
+s.sendto(probe, (sys.argv[1], int(sys.argv[2])))
+sys.exit(0 if s.recvfrom(64)[0] == probe else 1)
+PY
 
 cat > torvane.ini <<INI
 [ Graphics ]
