@@ -139,19 +139,30 @@ void readRecord(Reader& in, cPlayerData& r, cGameConfig& config)
         config.bytes[i] = in.byte();
 }
 
-void checkRecord(const cPlayerData& r)
+// The garage's cars whose parts list fills all its slots without an end mark (a card may hold
+// them; every reader stops at the last slot).
+int unendedLists(const cGarage& g)
+{
+    int count = 0;
+    for (const cCarSpec& car : g.cars) {
+        bool ended = false;
+        for (uint16_t part : car.parts)
+            ended = ended || cCarSpec::isListEnd(part);
+        count += ended || car.isEmpty() ? 0 : 1;
+    }
+    return count;
+}
+
+// The record after the scenes: within its bounds, and no scene left a parts list without its
+// end mark that had one (`unendedBefore` came with the input).
+void checkRecord(const cPlayerData& r, int unendedBefore)
 {
     const cGarage& g = r.garage;
     check(g.currentCar >= -1 && g.currentCar < cGarage::kNUM_SLOTS);
     check(r.points >= 0 && r.points <= cPlayerData::kPOINTS_MAX);
     check(r.storyRounds >= 0 && r.storyRounds <= 99);
     check(r.shopExecMode <= 3);
-    for (const cCarSpec& car : g.cars) {
-        bool ended = false;
-        for (uint16_t part : car.parts)
-            ended = ended || cCarSpec::isListEnd(part);
-        check(ended || car.isEmpty());
-    }
+    check(unendedLists(g) <= unendedBefore);
 }
 
 // Runs a scene to its end; the keys come from the stream, one byte a frame.
@@ -194,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cPlayerData& r = session.getPlayer()->data;
     r.garage.init();
     readRecord(in, r, *session.getGameConfig());
+    const int unended = unendedLists(r.garage);
     uint32_t clock = 100000;
     // Each scene's limits are well under 3000 frames of 17 ms (the shop's 46 s is 2706).
     constexpr int kFRAMES = 20000;
@@ -220,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shop.carDB = &db;
     run(shop, in, ui, clock, kFRAMES);
     check(shop.result == 0);
-    checkRecord(r);
+    checkRecord(r, unended);
 
     cGameSession::_pInstance = nullptr;
     cUi::pInstance = nullptr;
