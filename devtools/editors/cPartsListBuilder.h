@@ -14,7 +14,8 @@
 // again when the database, its contents stamp (cCarDB::revision), the car record or the place
 // and length of its set table differ from what it was made from (checked once per operation), a
 // set found through it must still carry its id, and a set it does not know is searched for
-// before it counts as unknown.
+// before it counts as unknown. The index is the builder's own, made by its const operations too:
+// a builder is used by one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
