@@ -258,7 +258,7 @@ void BM_CourseTableWithFilesPresent(benchmark::State& state)
         state.SkipWithError("a creation did not complete, or a visibility file was rewritten");
     sides.report(state, t, before.size());
 }
-BENCHMARK(BM_CourseTableWithFilesPresent)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_CourseTableWithFilesPresent)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The tool's own share alone: without the course model's hooks a course is its paths, road
 // collision and lights, complete at once, so that the frames' bookkeeping and screen are what
