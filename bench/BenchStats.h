@@ -1,8 +1,8 @@
 #pragma once
 // What the benchmarks that time one of our paths against a reference in the same iterations
 // share: medians of per-iteration times (one slow iteration that neither side caused moves no
-// figure), the loops that take them and their counters, page-fault counts, and the reference read of a range of a
-// file.
+// figure), the loops that take them and their counters, page-fault counts, processor time, and
+// the reference read of a range of a file.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -92,6 +92,19 @@ inline long pageFaults()
 {
     struct rusage usage;
     return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : 0;
+}
+
+// Processor seconds of the process so far, every thread's (a driver's workers too), user and
+// system: less moved than the wall clock by other processes on a shared machine.
+inline double processCpuSeconds()
+{
+    struct rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // pread() of bytes at offset of fd into `into`, in reads of at most `chunk` bytes (0: one read);

@@ -24,16 +24,17 @@ struct SetWalk
     }
 };
 
-bool competes(const cPartsListBuilder& builder, uint8_t category, const uint16_t* list,
-              SetWalk& walk, int depth)
+using SetIndex = cPartsListBuilder::SetIndex;
+
+bool competes(SetIndex& sets, uint8_t category, const uint16_t* list, SetWalk& walk, int depth)
 {
     // Database lists hold at most 32 slots; a list without its end mark stops there.
     for (int i = 0; i < cCarParts::kLIST_SLOTS && !cPartsListBuilder::isListEnd(list[i]); ++i) {
         const uint16_t id = list[i];
         if (cPartsListBuilder::isSet(id)) {
-            const uint16_t* members = builder.setMembers(id);
-            if (members && walk.enter(id, depth) &&
-                competes(builder, category, members, walk, depth + 1))
+            const cCarParts* set = sets.find(id);
+            if (set && walk.enter(id, depth)
+                && competes(sets, category, set->list, walk, depth + 1))
                 return true;
         } else if (cPartsListBuilder::categoryOf(id) == category) {
             return true;
@@ -42,8 +43,8 @@ bool competes(const cPartsListBuilder& builder, uint8_t category, const uint16_t
     return false;
 }
 
-void flatten(const cPartsListBuilder& builder, const uint16_t* list, size_t slots,
-             std::vector<uint16_t>& out, SetWalk& walk, int depth)
+void flatten(SetIndex& sets, const uint16_t* list, size_t slots, std::vector<uint16_t>& out,
+             SetWalk& walk, int depth)
 {
     for (size_t i = 0; i < slots && !cPartsListBuilder::isListEnd(list[i]); ++i) {
         const uint16_t id = list[i];
@@ -51,9 +52,9 @@ void flatten(const cPartsListBuilder& builder, const uint16_t* list, size_t slot
             out.push_back(id);
             continue;
         }
-        const uint16_t* members = builder.setMembers(id);
-        if (members && walk.enter(id, depth))
-            flatten(builder, members, cCarParts::kLIST_SLOTS, out, walk, depth + 1);
+        const cCarParts* set = sets.find(id);
+        if (set && walk.enter(id, depth))
+            flatten(sets, set->list, cCarParts::kLIST_SLOTS, out, walk, depth + 1);
     }
 }
 
@@ -71,12 +72,62 @@ void cPartsListBuilder::destroy()
     selection.clear();
 }
 
-const uint16_t* cPartsListBuilder::setMembers(uint16_t setId) const
+cPartsListBuilder::SetIndex& cPartsListBuilder::checkedSetIndex() const
 {
     const cCarDB* db = cCarDB::_pInstance;
-    if (!db || !isSet(setId))
+    const cCarData* car = db ? db->getCar(carId) : nullptr;
+    // getPartsByID knows no sets of a disabled car.
+    index_.check(db, car && !car->isDisabled() ? car : nullptr);
+    return index_;
+}
+
+void cPartsListBuilder::SetIndex::check(const cCarDB* db, const cCarData* car)
+{
+    // Pointers compared only: a table that moved is never read through the old place.
+    if (db != db_ || (db && db->revision() != revision_) || car != car_
+        || (car && (car->partsSets.data() != records_ || car->partsSets.size() != count_)))
+        make(db, car);
+}
+
+void cPartsListBuilder::SetIndex::make(const cCarDB* db, const cCarData* car)
+{
+    db_ = db;
+    revision_ = db ? db->revision() : 0;
+    car_ = car;
+    records_ = car ? car->partsSets.data() : nullptr;
+    count_ = car ? car->partsSets.size() : 0;
+    std::fill(std::begin(sets_), std::end(sets_), nullptr);
+    for (size_t i = 0; i < count_; ++i) {
+        const int32_t id = records_[i].id;
+        // Exact set ids only, the first record of an id kept, as the search finds them.
+        if ((id & ~0xFF) == 0xFE00 && !sets_[id & 0xFF])
+            sets_[id & 0xFF] = &records_[i];
+    }
+}
+
+const cCarParts* cPartsListBuilder::SetIndex::find(uint16_t setId)
+{
+    if (!isSet(setId))
         return nullptr;
-    const cCarParts* set = db->getPartsByID(carId, setId);
+    const cCarParts* set = sets_[setId & 0xFF];
+    if (set && set->id == int32_t(setId))
+        return set;
+    // Not where the index has it, or not in it: an id rewritten in place since it was made
+    // without a note to the database. Only unknown sets come here while the table stands still.
+    for (size_t i = 0; i < count_; ++i) {
+        if (records_[i].id == int32_t(setId)) {
+            make(db_, car_);
+            return sets_[setId & 0xFF];
+        }
+    }
+    if (set)
+        make(db_, car_); // the slot's record lost its id
+    return nullptr;
+}
+
+const uint16_t* cPartsListBuilder::setMembers(uint16_t setId) const
+{
+    const cCarParts* set = checkedSetIndex().find(setId);
     return set ? set->list : nullptr;
 }
 
@@ -138,7 +189,7 @@ bool cPartsListBuilder::isCompetingParts(unsigned short id, const unsigned short
     if (!list)
         return false;
     SetWalk walk;
-    return competes(*this, categoryOf(id), list, walk, 0);
+    return competes(checkedSetIndex(), categoryOf(id), list, walk, 0);
 }
 
 void cPartsListBuilder::getPartsArray(const unsigned short* list, std::vector<uint16_t>& out) const
@@ -147,7 +198,7 @@ void cPartsListBuilder::getPartsArray(const unsigned short* list, std::vector<ui
         return;
     SetWalk walk;
     // A caller's list is read to its end mark; the callers here pass lists they ended.
-    flatten(*this, list, SIZE_MAX, out, walk, 0);
+    flatten(checkedSetIndex(), list, SIZE_MAX, out, walk, 0);
 }
 
 void cPartsListBuilder::fillWithDefaultParts()

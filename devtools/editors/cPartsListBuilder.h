@@ -8,9 +8,21 @@
 // it back, or an id the car does not have. Every walk into sets therefore stops at kMAX_DEPTH
 // levels and expands each set at most once (a visited set of the 256 set ids), and an unknown set
 // stands for no parts.
+//
+// The walks find a set's records through an index of the car's set table by the low byte of the
+// set id rather than a search of the table per set. The index follows the database: it is made
+// again when the database, its contents stamp (cCarDB::revision), the car record or the place
+// and length of its set table differ from what it was made from (checked once per operation), a
+// set found through it must still carry its id, and a set it does not know is searched for
+// before it counts as unknown. The index is the builder's own, made by its const operations too:
+// a builder is used by one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class cCarDB;
+class cCarData;
+class cCarParts;
 
 class cPartsListBuilder
 {
@@ -51,4 +63,31 @@ public:
 
     // The member list of a set of this car, ended by its end mark; null for an unknown set.
     const uint16_t* setMembers(uint16_t setId) const;
+
+    // The car's sets by the low byte of their id: the first record of each exact set id, as
+    // cCarDB::getPartsByID finds it. Valid within the operation that checked it.
+    class SetIndex
+    {
+    public:
+        // Made again unless db, its stamp, car and car's set table are those it was made from.
+        void check(const cCarDB* db, const cCarData* car);
+        // The set's record; null for an unknown set.
+        const cCarParts* find(uint16_t setId);
+
+    private:
+        void make(const cCarDB* db, const cCarData* car);
+
+        const cCarDB* db_ = nullptr;
+        uint64_t revision_ = 0;
+        const cCarData* car_ = nullptr; // null: no car, or a disabled one, which has no sets
+        const cCarParts* records_ = nullptr;
+        size_t count_ = 0;
+        const cCarParts* sets_[256] = {};
+    };
+
+private:
+    // The index checked against the database for the operation that asks.
+    SetIndex& checkedSetIndex() const;
+
+    mutable SetIndex index_;
 };

@@ -1,5 +1,6 @@
 #include "player/database/cCarDB.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -201,6 +202,17 @@ void cCarDB::link()
     cCarDBLink::findPart = &linkedFindPart;
 }
 
+uint64_t cCarDB::nextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void cCarDB::noteEdited()
+{
+    revision_ = nextRevision();
+}
+
 uint16_t cCarDB::find(const char* prefix) const
 {
     if (!prefix)
@@ -271,6 +283,7 @@ int cCarDB_External::prepare()
     getCarDatabase();
     for (int32_t maker = 0; maker < makerCount; ++maker)
         parseResult_Car(maker);
+    noteEdited();
     link();
     return 0;
 }
@@ -382,6 +395,7 @@ void cCarDB_External::getCarParts(cCarData& car)
         Fields f(text);
         readRecords(f, car.parts, readPart);
     }
+    noteEdited(); // the step may run alone on a filled database
 }
 
 void cCarDB_External::getCarPartsSet(cCarData& car)
@@ -390,6 +404,7 @@ void cCarDB_External::getCarPartsSet(cCarData& car)
         Fields f(text);
         readRecords(f, car.partsSets, readPartsSet);
     }
+    noteEdited();
 }
 
 void cCarDB_External::getCarTuning(cCarData& car)

@@ -68,6 +68,19 @@ public:
 
     // Makes this database the one the car set-up code reaches (cCarDBLink).
     void link();
+
+    // ---- Contents stamp ----
+    // A value of this process's own for the database's present contents: new when the database
+    // is made, prepared or noted as edited, and never given to another database. What a reader
+    // keeps from the records (an index of a car's sets) holds while the stamp is the same.
+    uint64_t revision() const { return revision_; }
+    // To be called after records of a filled database are changed in place (a record's id
+    // rewritten, say): readers that keep something from them make it again.
+    void noteEdited();
+
+private:
+    uint64_t revision_ = nextRevision();
+    static uint64_t nextRevision();
 };
 
 // The parsing of the tables, over a source that hands out each table's text.
