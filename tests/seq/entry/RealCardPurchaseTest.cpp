@@ -272,7 +272,10 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
     EXPECT_EQ(road, (std::vector<int32_t>{U::UpdateDB, U::UpdateCard, U::DelayUpdateOk}));
     ASSERT_TRUE(settle(cardJob)) << "the print";
     const dbfake::Bytes created = server.request(0);
-    ASSERT_FALSE(created.empty());
+    ASSERT_EQ(created.size(), 192u) << "the create request";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&created[2])), kTYPED_NAME);
+    EXPECT_EQ(created[24], uint8_t(C::cabinetHomeArea() + 1)) << "one down from the cabinet's";
+    EXPECT_EQ(dbfake::u32(created, 28), uint32_t(card->getCardID()));
     EXPECT_EQ(server.requestCount(), 1);
 
     sCardFileHeader header;
@@ -304,6 +307,10 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
     EXPECT_EQ(std::string(written.name), kTYPED_NAME);
     EXPECT_EQ(written.flags & C::kFEMALE_FLAG, C::kFEMALE_FLAG);
     EXPECT_EQ(written.avatar.type, 1);
+    for (int i = 0; i < C::kAVATAR_PARTS; ++i)
+        EXPECT_EQ(written.avatar.partsId[i], C::default_avatar_parts[3][i]) << "part " << i;
+    EXPECT_EQ(session->getCardMode(), cGameSession::CARD_MODE_CREATED);
+    EXPECT_TRUE(session->isNewCard());
 
     // The card given back at the end of the play; the next session reads it back.
     cardJob.reset();
@@ -333,6 +340,9 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
     EXPECT_EQ(std::memcmp(read.avatarItems, written.avatarItems, sizeof read.avatarItems), 0);
     EXPECT_EQ(read.avatarItemValue1, written.avatarItemValue1);
     EXPECT_EQ(session->getCardMode(), cGameSession::CARD_MODE_IN_PLAY);
+    EXPECT_FALSE(session->isNewCard());
+    EXPECT_EQ(std::memcmp(session->getPlayerDataManager()->image, image.data(), image.size()), 0)
+        << "the image read is the one written";
 }
 
 TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoided)
