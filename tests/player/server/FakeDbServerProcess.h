@@ -36,7 +36,10 @@ inline uint32_t u32(const Bytes& b, size_t at)
 // A reply block of its type's size, filled field by field.
 struct Block
 {
-    explicit Block(uint16_t type) : bytes(size_t(Torv_Database::get_com_size(type)), 0) { w16(0, type); }
+    explicit Block(uint16_t type) : bytes(size_t(Torv_Database::get_com_size(type)), 0)
+    {
+        w16(0, type);
+    }
     Block& w8(size_t at, uint32_t v)
     {
         bytes.at(at) = uint8_t(v);
@@ -62,7 +65,8 @@ public:
     {
         std::filesystem::create_directories(folder.file("replies"));
         std::filesystem::create_directories(folder.file("requests"));
-        std::vector<std::string> args = {program, mode, "--replies", folder.file("replies"),
+        std::vector<std::string> args = {program,      mode,
+                                         "--replies",  folder.file("replies"),
                                          "--requests", folder.file("requests")};
         args.insert(args.end(), extra.begin(), extra.end());
         int out[2];
@@ -107,7 +111,8 @@ public:
     // The request of a connection, waited for up to 20 s (empty when it never came).
     Bytes request(int connection) const
     {
-        const std::string path = folder.file("requests/request-" + std::to_string(connection) + ".bin");
+        const std::string path =
+            folder.file("requests/request-" + std::to_string(connection) + ".bin");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             if (FILE* in = std::fopen(path.c_str(), "rb")) {

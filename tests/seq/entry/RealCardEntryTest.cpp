@@ -26,8 +26,7 @@ using real_card::kCARD;
 using real_card::kUSER;
 
 class RealCardEntryTest : public real_card::Stage
-{
-};
+{};
 
 TEST_F(RealCardEntryTest, ACardPutInTheSlotIsTakenInReadAndPlayedOffline)
 {

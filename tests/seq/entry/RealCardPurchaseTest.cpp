@@ -204,8 +204,9 @@ public:
     }
 
     dbtest::KeyFile keyFile;
-    dbfake::FakeServer server{"dbserver", {"--keys", keyFile.path, "--serial", dbtest::kSERIAL,
-                                           "--place", std::to_string(dbtest::kPLACE_ID)}};
+    dbfake::FakeServer server{"dbserver",
+                              {"--keys", keyFile.path, "--serial", dbtest::kSERIAL, "--place",
+                               std::to_string(dbtest::kPLACE_ID)}};
     Torv_Database_Client network;
     Torv_Database_Client local;
     cPlayerDB_C serverDb{&network, &local};
@@ -255,10 +256,10 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
     press(K::KEY_DOWN);
     press(K::KEY_START);
     EXPECT_EQ(finish(), C::EXIT_NEW_CARD);
-    EXPECT_EQ(road, (std::vector<int32_t>{C::Initialize, C::CardExplain, C::BuyQuestion,
-                                          C::CoinPayment, C::DrawOut, C::CheckNewCard,
-                                          C::LoadCardInput, C::Avatar, C::NameEntry,
-                                          C::HomeArea, C::End}));
+    EXPECT_EQ(road,
+              (std::vector<int32_t>{C::Initialize, C::CardExplain, C::BuyQuestion, C::CoinPayment,
+                                    C::DrawOut, C::CheckNewCard, C::LoadCardInput, C::Avatar,
+                                    C::NameEntry, C::HomeArea, C::End}));
     EXPECT_EQ(credit->getCoins(), 0) << "both coins taken";
     EXPECT_EQ(machine->getBookKeeping()->getCardIssued(), 1);
     const std::vector<std::string> drawn = cardFiles();
@@ -283,7 +284,8 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
     ASSERT_TRUE(readCard(drawn[0], &header, &image));
     const uint32_t cardId = uint32_t(card->getCardID());
     EXPECT_EQ(header.cardId, cardId);
-    EXPECT_EQ(header.writesLeft, sCardFileHeader::kNEVER_WRITTEN) << "a new card's writes are not counted";
+    EXPECT_EQ(header.writesLeft, sCardFileHeader::kNEVER_WRITTEN)
+        << "a new card's writes are not counted";
     EXPECT_EQ(header.updateStamp, 0u);
     EXPECT_EQ(header.voidMarker, 0);
     uint32_t user = 0;
@@ -382,12 +384,12 @@ TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoide
         if (on)
             renewal.push_back(s);
     }
-    EXPECT_EQ(renewal, (std::vector<int32_t>{
-                           E::RenewCardCheckDB, E::RenewCardEntry, E::RenewCardExplain,
-                           E::RenewCardSelect, E::RenewCardPayment, E::RenewCardSetup,
-                           E::RenewCardSetupEject, E::RenewCardCopyEntry, E::RenewCardCopyRead,
-                           E::RenewCardCopyWrite, E::RenewCardNotify, E::GetUserInfo,
-                           E::GetUserInfoDone}));
+    EXPECT_EQ(renewal,
+              (std::vector<int32_t>{E::RenewCardCheckDB, E::RenewCardEntry, E::RenewCardExplain,
+                                    E::RenewCardSelect, E::RenewCardPayment, E::RenewCardSetup,
+                                    E::RenewCardSetupEject, E::RenewCardCopyEntry,
+                                    E::RenewCardCopyRead, E::RenewCardCopyWrite, E::RenewCardNotify,
+                                    E::GetUserInfo, E::GetUserInfoDone}));
     EXPECT_EQ(credit->getCoins(), 0) << "the renewal's coins taken";
 
     // The old card: voided, its image as it was.
@@ -396,6 +398,7 @@ TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoide
     ASSERT_TRUE(readCard("old.crd", &old, &oldAfter));
     EXPECT_NE(old.voidMarker, 0) << "the old card is void";
     EXPECT_EQ(old.cardId, real_card::kCARD);
+    EXPECT_EQ(oldAfter, oldImage);
     // The new card: drawn out of the stock, the old card's player written onto it.
     std::vector<std::string> files = cardFiles();
     ASSERT_EQ(files.size(), 2u);
@@ -421,7 +424,8 @@ TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoide
     EXPECT_EQ(record.userId, real_card::kUSER);
     EXPECT_EQ(record.cardId, newCard);
     EXPECT_STREQ(record.name, "OLDTIMER");
-    EXPECT_EQ(saveFailureSlots(), 0) << "the old image left the store once the new card was written";
+    EXPECT_EQ(saveFailureSlots(), 0)
+        << "the old image left the store once the new card was written";
     EXPECT_EQ(machine->getBookKeeping()->getCardIssued(), 1);
 }
 
