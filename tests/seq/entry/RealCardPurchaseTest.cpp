@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cabinet/amCredit.h"
@@ -100,12 +102,28 @@ public:
     // layouts and the scenes ticked; the daemon and the server get a moment to answer.
     bool frame(uint8_t keys = 0)
     {
+        awaitServer();
         clock += kFRAME;
         inputs->setKeys(keys);
         inputs->poll(clock);
         credit->execute();
         files->execute();
         return Stage::frame();
+    }
+    // The server answers within the frame it was asked in: a request in flight is waited for on
+    // the wall clock before the game clock moves on, so that a loaded machine never runs out the
+    // scenes' own server limits.
+    void awaitServer()
+    {
+        if (!running())
+            return;
+        cJobDesc* job = nullptr;
+        if (auto* entry = dynamic_cast<seqUserEntry*>(current))
+            job = &entry->serverJob;
+        else if (auto* update = dynamic_cast<seqUserUpdate*>(current))
+            job = &update->serverJob;
+        for (int i = 0; job && i < 10000 && job->isInFlight(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     void press(uint8_t keys)
     {
