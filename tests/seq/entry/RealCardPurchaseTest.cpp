@@ -297,6 +297,14 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
     EXPECT_EQ(dbfake::u32(created, 28), uint32_t(card->getCardID()));
     EXPECT_EQ(server.requestCount(), 1);
 
+    // The creation's write of the whole image, then the update's of the first 22 units, neither
+    // counted against the writes left.
+    std::vector<std::string> writes;
+    for (const std::string& line : daemon->commands())
+        if (line.compare(0, 8, "cmd 0x85") == 0)
+            writes.push_back(line);
+    EXPECT_EQ(writes, (std::vector<std::string>{"cmd 0x85 arg 0x00e20000 ret 0x00",
+                                                "cmd 0x85 arg 0x00160000 ret 0x00"}));
     sCardFileHeader header;
     std::vector<uint8_t> image;
     ASSERT_TRUE(readCard(drawn[0], &header, &image));
