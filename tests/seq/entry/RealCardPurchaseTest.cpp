@@ -426,9 +426,9 @@ TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoide
     EXPECT_EQ(old.cardId, real_card::kCARD);
     EXPECT_EQ(oldAfter, oldImage);
     // The new card: drawn out of the stock, the old card's player written onto it.
-    std::vector<std::string> files = cardFiles();
-    ASSERT_EQ(files.size(), 2u);
-    const std::string fresh = files[0] == "old.crd" ? files[1] : files[0];
+    const std::vector<std::string> held = cardFiles();
+    ASSERT_EQ(held.size(), 2u);
+    const std::string fresh = held[0] == "old.crd" ? held[1] : held[0];
     sCardFileHeader header;
     std::vector<uint8_t> image;
     ASSERT_TRUE(readCard(fresh, &header, &image));
