@@ -726,7 +726,9 @@ void seqUserEntry::tickGetUserInfo()
             message.open(rscDialogMessages::accessing_checking());
         deadline = es::now() + kSERVER_LIMIT_MS;
     }
-    serverDone = es::isJobSettled(serverJob) && serverJob.getState() != cJobDesc::STATE_IDLE;
+    // Settled and not idle: done or cancelled, read with one load of the job's state.
+    const int32_t serverState = serverJob.getState();
+    serverDone = serverState == cJobDesc::STATE_DONE || serverState == cJobDesc::STATE_CANCELLED;
     // The manager is looked up only once a job has ended, keeping the waiting ticks cheap.
     if (cardReadState == 0 && cardJob && es::isJobSettled(*cardJob)) {
         cardReadState = 1;
