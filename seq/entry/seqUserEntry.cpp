@@ -227,9 +227,12 @@ void seqUserEntry::onTick(void*)
 
 void seqUserEntry::onDraw(void*)
 {
-    if (state != ClearFontCache && timeLimit)
+    // The state read once, before the call: read again after it, the entry's tick ran a fifth
+    // slower in some placements of the scene and the time limit in memory.
+    const int32_t drawn = state;
+    if (drawn != ClearFontCache && timeLimit)
         timeLimit->updateTimer();
-    if (state == RenewCardSelect || state == RenewCardPayment)
+    if (drawn == RenewCardSelect || drawn == RenewCardPayment)
         if (cCredit* c = es::credit())
             c->displayCreditInfo(static_cast<unsigned long>(es::now()), true);
 }
