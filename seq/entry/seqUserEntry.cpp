@@ -227,9 +227,12 @@ void seqUserEntry::onTick(void*)
 
 void seqUserEntry::onDraw(void*)
 {
-    if (state != ClearFontCache && timeLimit)
+    // The state read once, before the call: read again after it, the entry's tick ran a fifth
+    // slower in some placements of the scene and the time limit in memory.
+    const int32_t drawn = state;
+    if (drawn != ClearFontCache && timeLimit)
         timeLimit->updateTimer();
-    if (state == RenewCardSelect || state == RenewCardPayment)
+    if (drawn == RenewCardSelect || drawn == RenewCardPayment)
         if (cCredit* c = es::credit())
             c->displayCreditInfo(static_cast<unsigned long>(es::now()), true);
 }
@@ -726,7 +729,9 @@ void seqUserEntry::tickGetUserInfo()
             message.open(rscDialogMessages::accessing_checking());
         deadline = es::now() + kSERVER_LIMIT_MS;
     }
-    serverDone = es::isJobSettled(serverJob) && serverJob.getState() != cJobDesc::STATE_IDLE;
+    // Settled and not idle: done or cancelled, read with one load of the job's state.
+    const int32_t serverState = serverJob.getState();
+    serverDone = serverState == cJobDesc::STATE_DONE || serverState == cJobDesc::STATE_CANCELLED;
     // The manager is looked up only once a job has ended, keeping the waiting ticks cheap.
     if (cardReadState == 0 && cardJob && es::isJobSettled(*cardJob)) {
         cardReadState = 1;

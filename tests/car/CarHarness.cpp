@@ -42,7 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using _sSerial::_sVector3d;
-using Jvs = _sInterfaceJvsManager;
 
 struct DataState
 {
@@ -272,73 +271,6 @@ TestCharacter::TestCharacter(uint16_t carId, uint16_t tuning, uint32_t id)
     spec.carId = carId;
     spec.tuning = tuning;
 }
-
-// ---- inputs ----
-
-Inputs::Inputs()
-{
-    Jvs::terminate();
-    Jvs::initialize(Jvs::Setup::Internal);
-    _board = Jvs::getSimBoard();
-    _sInterface::reset();
-    cUiJVS::resetErrorLatch();
-    _ui = std::make_unique<cUiJVS>();
-    // Identity pedal range and no wheel offset: the byte set is the byte read.
-    cUiJVS::nAccAdjMin = cUiJVS::nBrkAdjMin = 0;
-    cUiJVS::nAccAdjMax = cUiJVS::nBrkAdjMax = 255;
-    cUiJVS::nSteerAdj = 0;
-    tInterfaceSupport<cUi>::pInstance = _ui.get();
-    set(0, 0, 0);
-}
-
-Inputs::~Inputs()
-{
-    if (tInterfaceSupport<cUi>::pInstance == _ui.get())
-        tInterfaceSupport<cUi>::pInstance = nullptr;
-    Jvs::terminate();
-    _sInterface::reset();
-}
-
-void Inputs::set(uint8_t gas, uint8_t brake, int steer)
-{
-    if (_board == nullptr)
-        return;
-    const int raw = std::max(0, std::min(255, steer + 128));
-    _board->setAnalog(0, uint16_t(raw << 8));
-    _board->setAnalog(1, uint16_t(gas << 8));
-    _board->setAnalog(2, uint16_t(brake << 8));
-}
-
-void Inputs::setShift(bool down, bool up)
-{
-    if (_board == nullptr)
-        return;
-    // The lever's down and up contacts.
-    _board->setSwitchByte(1, 0, uint8_t((down ? 0x10 : 0) | (up ? 0x20 : 0)));
-}
-
-void Inputs::setKeys(uint8_t keys)
-{
-    if (_board == nullptr)
-        return;
-    _board->setSwitchByte(0, 0, keys);
-}
-
-void Inputs::insertCoins(size_t chute, uint16_t count)
-{
-    if (_board == nullptr)
-        return;
-    _board->insertCoins(chute, count);
-}
-
-void Inputs::poll(uint32_t frameTime)
-{
-    _sSystem::ulUserExecuteStartTime = frameTime;
-    _ui->execute();
-    _ui->postExecute();
-}
-
-cUi& Inputs::ui() { return *_ui; }
 
 // ---- the race ----
 

@@ -14,6 +14,7 @@
 #include "carmodel/state/cCarState.h"
 #include "player/cCharacter.h"
 #include "race/base/cRace.h"
+#include "tests/car/HarnessInputs.h"
 
 #include <cstdint>
 #include <functional>
@@ -73,44 +74,6 @@ public:
 
     cCarSpec spec;
     uint32_t charaId = 1; // a rival's: 0xFF000000 | its record's index
-};
-
-// The cabinet's input through the simulated I/O board: the board's analogue channels set, then
-// one poll of the device as the application's pre-update does it. The board is process-wide and
-// each Inputs restarts it, so only the newest Inputs (the newest Rig's) may be driven: controls
-// set through an older one wait on a board that was shut down.
-class Inputs
-{
-public:
-    Inputs();
-    ~Inputs();
-    Inputs(const Inputs&) = delete;
-    Inputs& operator=(const Inputs&) = delete;
-
-    // gas and brake 0..255; steer -128 (left) .. 127 (right).
-    void set(uint8_t gas, uint8_t brake, int steer);
-    // The lever (bits of the second player's switch byte), held until released.
-    void setShift(bool down, bool up);
-    // The first player's panel keys (switch byte 0), held until the next call; the next poll
-    // decodes them (a key set and polled once is a trigger, then a held key).
-    enum : uint8_t {
-        KEY_START = 0x80,
-        KEY_SERVICE = 0x40,
-        KEY_UP = 0x20,
-        KEY_DOWN = 0x10,
-        KEY_LEFT = 0x08,
-        KEY_RIGHT = 0x04,
-        KEY_VIEW_CHANGE = 0x02,
-    };
-    void setKeys(uint8_t keys);
-    // Coins into a chute (0 or 1) of the board; its counter is read by the next bus polls.
-    void insertCoins(size_t chute, uint16_t count);
-    void poll(uint32_t frameTime);
-    cUi& ui();
-
-private:
-    amJvsSimBoard* _board = nullptr;
-    std::unique_ptr<cUiJVS> _ui;
 };
 
 // One frame of a car, for the determinism traces.
