@@ -105,9 +105,11 @@ protected:
         car.prefix = "HQ1";
         ASSERT_TRUE(scenegen::writeCarFolder(root.string(), car));
         ASSERT_TRUE(scenegen::writeFiles((root / "data").string(), scenegen::probeFiles()));
-        for (const scenegen::RendererFile& file : scenegen::rendererFiles())
-            if (file.path == "data/RENDERER/Sphere.efo")
+        for (const scenegen::RendererFile& file : scenegen::rendererFiles()) {
+            if (file.path == "data/RENDERER/Sphere.efo") {
                 ASSERT_TRUE(scenegen::writeFiles(root.string(), {file}));
+            }
+        }
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         savedCwd = cwd;
@@ -485,23 +487,24 @@ TEST_F(ShaderModelTestGl, SavingWritesTheConditionFolderOrStopsAtTheFirstFailure
     tool.onCreate(nullptr);
     EXPECT_STREQ(seqShaderModelTest::settingFolder(0, 0), "./data/TEST/VIEWER/COURSE/day_dry/");
     EXPECT_STREQ(seqShaderModelTest::settingFolder(1, 1), "./data/TEST/VIEWER/COURSE/ngt_ran/");
-    const std::string folder = "data/TEST/VIEWER/COURSE/day_dry/";
+    const std::string condition = "data/TEST/VIEWER/COURSE/day_dry/";
     EXPECT_FALSE(tool.saveShaderSettings()) << "no folder";
     EXPECT_STREQ(tool.editor->message, "failed to save shader setting");
     EXPECT_EQ(tool.editor->messageColor, _sFix::FIX_COLOR_TYPE(1));
-    ASSERT_TRUE(std::filesystem::create_directories(folder + "default.cfs"));
+    ASSERT_TRUE(std::filesystem::create_directories(condition + "default.cfs"));
     EXPECT_FALSE(tool.saveShaderSettings());
-    EXPECT_FALSE(std::filesystem::exists(folder + "default.lss")) << "the course file is not tried";
-    std::filesystem::remove(folder + "default.cfs");
+    EXPECT_FALSE(std::filesystem::exists(condition + "default.lss"))
+        << "the course file is not tried";
+    std::filesystem::remove(condition + "default.cfs");
     EXPECT_TRUE(tool.saveShaderSettings());
     EXPECT_STREQ(tool.editor->message, "save shader setting");
     EXPECT_EQ(tool.editor->messageColor, _sFix::FIX_COLOR_WHITE);
     for (const char* file : {"default.cfs", "default.lss"}) {
-        std::ifstream in(folder + file, std::ios::binary);
+        std::ifstream in(condition + file, std::ios::binary);
         char magic[4] = {};
         in.read(magic, 4);
         EXPECT_EQ(std::string(magic, 4), std::string(file[8] == 'c' ? "CFSF" : "LSSF")) << file;
-        EXPECT_FALSE(std::filesystem::exists(folder + file + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(condition + file + ".tmp"));
     }
     tool.onExit(nullptr);
 }
