@@ -40,9 +40,14 @@
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
 #include "race/camera/cViewerCamera.h"
+#include "engine/render/gl/sShader.h"
+#include "engine/render/gl/sShaderManager.h"
+#include "engine/render/gl/sVertexShader.h"
 #include "render/cRenderer.h"
 #include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
+#include "render/shaders/cShaderGroup.h"
+#include "render/shaders/cShaderGroupManager.h"
 #include "tests/carmodel/GeneratedCarDB.h"
 #include "tests/devtools/cars/CarsFixture.h"
 #include "tests/engine/gl/GlNames.h"
@@ -100,9 +105,11 @@ protected:
         car.prefix = "HQ1";
         ASSERT_TRUE(scenegen::writeCarFolder(root.string(), car));
         ASSERT_TRUE(scenegen::writeFiles((root / "data").string(), scenegen::probeFiles()));
-        for (const scenegen::RendererFile& file : scenegen::rendererFiles())
-            if (file.path == "data/RENDERER/Sphere.efo")
+        for (const scenegen::RendererFile& file : scenegen::rendererFiles()) {
+            if (file.path == "data/RENDERER/Sphere.efo") {
                 ASSERT_TRUE(scenegen::writeFiles(root.string(), {file}));
+            }
+        }
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         savedCwd = cwd;
@@ -402,6 +409,75 @@ TEST_F(ShaderModelTestGl, TheMaterialCheckNamesTheMapAMaterialLacks)
                                         "MAT (M) color\n", "MAT (M) main\n", lacked, alternative}));
 }
 
+// A gloss-mapped car material: the test's own pixel program samples s2ColorMap on unit 1 and
+// s2GrossMap on unit 2 (no generated car program samples the gloss map), registered in the car
+// group as "carGrossCheck". "bare" holds only its colour map (type 1): one line, naming
+// s2GrossMap; "glossy" holds the gloss map (type 5) too: none. Both materials are needed to tell
+// a missing or retyped gloss row apart: with the row gone "bare" is not reported, with another
+// type "glossy" is. The program and shader stay registered for the rest of the suite; no other
+// material names them.
+TEST_F(ShaderModelTestGl, TheMaterialCheckNamesAMissingGlossMap)
+{
+    auto* shaders = static_cast<_sShaderManager*>(_sScene::pShaderManager);
+    ASSERT_NE(shaders, nullptr);
+    cShaderGroupManager* groups = cRenderer::shaderGroupManager();
+    ASSERT_NE(groups, nullptr);
+    cShaderGroup* car = groups->getShaderGroupByName("carError");
+    ASSERT_NE(car, nullptr);
+    const _sShader* dc1 = shaders->getShaderByName("carDC1");
+    ASSERT_NE(dc1, nullptr);
+    ASSERT_NE(dc1->getVertexShader(), nullptr);
+    ASSERT_TRUE(shaders->addPixelShaderFromCompiledCode(
+        "pcarGrossCheck", "!!ARBfp1.0\n"
+                          "# pcarGrossCheck: the colour map's texel times the gloss map's.\n"
+                          "#var sampler2D s2ColorMap :  : texunit 1 : 0 : 1\n"
+                          "#var sampler2D s2GrossMap :  : texunit 2 : 1 : 1\n"
+                          "TEMP rColor, rGloss;\n"
+                          "TEX rColor, fragment.texcoord[0], texture[1], 2D;\n"
+                          "TEX rGloss, fragment.texcoord[0], texture[2], 2D;\n"
+                          "MUL result.color, rColor, rGloss;\n"
+                          "END\n"));
+    ASSERT_TRUE(car->addShader("carGrossCheck", dc1->getVertexShader()->getName(), "pcarGrossCheck",
+                               cShaderGroup::kWRITE_STANDARD));
+    ASSERT_EQ(groups->getShaderGroupByName("carGrossCheck"), car);
+
+    // Texture 0 is a colour map (type 1), texture 1 a gloss map (type 5).
+    scenegen::SceneSpec spec;
+    spec.name = "gloss";
+    spec.bones = 0;
+    spec.shapesPerHeader = 2;
+    spec.textures = 2;
+    spec.textureTypes = {1, 5};
+    spec.stateNames = {"bare", "glossy"};
+    spec.stateShaderNames = {"carGrossCheck", "carGrossCheck"};
+    spec.stateTextures = {{0}, {0, 1}};
+    spec.shapeLooks = {scenegen::ShapeLook(), scenegen::ShapeLook()};
+    scenegen::SceneSpec texture;
+    texture.name = "texture";
+    texture.bones = 0;
+    texture.stateNames = {"tex"};
+    ASSERT_TRUE(std::filesystem::create_directories("data/CAR/GLS"));
+    ASSERT_TRUE(scenegen::writeFile("data/CAR/GLS/texture.efo", scenegen::writeScene(texture)));
+    ASSERT_TRUE(scenegen::writeFile("data/CAR/GLS/gloss.efo", scenegen::writeScene(spec)));
+    carsfixture::MemoryCarDB gls;
+    gls.makers.resize(1);
+    gls.makers[0].name = "M";
+    cCarData glossCar = carsfixture::car("GLOSS CAR", "GLS");
+    glossCar.parts = {carsfixture::part(0x4001, "g", "gloss", 0)};
+    gls.makers[0].cars.push_back(std::move(glossCar));
+    cCarDB* saved = cCarDB::_pInstance;
+    cCarDB::_pInstance = &gls;
+    seqShaderModelTest tool;
+    g_report.clear();
+    tool.dumpWrongStates();
+    cCarDB::_pInstance = saved;
+    char lacked[128];
+    std::snprintf(lacked, sizeof lacked, "\t%24s [%s(%s)] lacked texture %s\n", "gloss", "bare",
+                  "carGrossCheck", "s2GrossMap");
+    EXPECT_EQ(g_report, (std::vector<std::string>{"seqShaderModelTest::dumpWrongStates()\n",
+                                                  "GLS (M) color\n", "GLS (M) main\n", lacked}));
+}
+
 // "SAVE SHADER SETTING": into the folder of the viewer's condition (day, fine: "day_dry"), the
 // car group's setting, then the course group's; a car file that cannot be written stops it.
 TEST_F(ShaderModelTestGl, SavingWritesTheConditionFolderOrStopsAtTheFirstFailure)
@@ -411,23 +487,24 @@ TEST_F(ShaderModelTestGl, SavingWritesTheConditionFolderOrStopsAtTheFirstFailure
     tool.onCreate(nullptr);
     EXPECT_STREQ(seqShaderModelTest::settingFolder(0, 0), "./data/TEST/VIEWER/COURSE/day_dry/");
     EXPECT_STREQ(seqShaderModelTest::settingFolder(1, 1), "./data/TEST/VIEWER/COURSE/ngt_ran/");
-    const std::string folder = "data/TEST/VIEWER/COURSE/day_dry/";
+    const std::string condition = "data/TEST/VIEWER/COURSE/day_dry/";
     EXPECT_FALSE(tool.saveShaderSettings()) << "no folder";
     EXPECT_STREQ(tool.editor->message, "failed to save shader setting");
     EXPECT_EQ(tool.editor->messageColor, _sFix::FIX_COLOR_TYPE(1));
-    ASSERT_TRUE(std::filesystem::create_directories(folder + "default.cfs"));
+    ASSERT_TRUE(std::filesystem::create_directories(condition + "default.cfs"));
     EXPECT_FALSE(tool.saveShaderSettings());
-    EXPECT_FALSE(std::filesystem::exists(folder + "default.lss")) << "the course file is not tried";
-    std::filesystem::remove(folder + "default.cfs");
+    EXPECT_FALSE(std::filesystem::exists(condition + "default.lss"))
+        << "the course file is not tried";
+    std::filesystem::remove(condition + "default.cfs");
     EXPECT_TRUE(tool.saveShaderSettings());
     EXPECT_STREQ(tool.editor->message, "save shader setting");
     EXPECT_EQ(tool.editor->messageColor, _sFix::FIX_COLOR_WHITE);
     for (const char* file : {"default.cfs", "default.lss"}) {
-        std::ifstream in(folder + file, std::ios::binary);
+        std::ifstream in(condition + file, std::ios::binary);
         char magic[4] = {};
         in.read(magic, 4);
         EXPECT_EQ(std::string(magic, 4), std::string(file[8] == 'c' ? "CFSF" : "LSSF")) << file;
-        EXPECT_FALSE(std::filesystem::exists(folder + file + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(condition + file + ".tmp"));
     }
     tool.onExit(nullptr);
 }
