@@ -9,6 +9,7 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/story/StoryRules.h"
 #include "seq/story/seqStoryMode.h"
+#include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/screens/SelectScreen.h"
 

@@ -10,6 +10,7 @@
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
 #include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "player/cPlayerData.h"
 #include "player/cRival.h"
 #include "player/cRivalBattleStatus.h"
