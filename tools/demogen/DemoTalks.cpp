@@ -209,8 +209,7 @@ std::vector<TalkBox> talkBoxes(const std::vector<TalkPack>& packs)
             for (int s = 0; s < kTALK_SCENES; ++s, ++sceneRow) {
                 const int count = boxesOf(sceneRow);
                 for (int b = 0; b < count; ++b) {
-                    char box[8];
-                    std::snprintf(box, sizeof box, "%03d", b + 1);
+                    const std::string box = numbered("", b + 1);
                     rows.push_back(
                         {packs[p].pack + "_" + kTALK_SCENE_NAMES[s] + "_" + box, p, s, box, b});
                 }

@@ -528,7 +528,7 @@ std::vector<std::string> gameCastKeys()
 {
     std::vector<std::string> keys = {"CAST00", "CAST01"};
     for (int r = 0; r < 48; ++r) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "RIVAL_%02d", r);
         keys.push_back(key);
     }
@@ -553,7 +553,7 @@ CastFiles writeCast(const std::string& folder, const std::vector<std::string>& k
     bool ok = writeFile(cast.shadow, writeCircleShadow());
     std::string ini = "[ SHADOW ]\nModel = " + cast.shadow + "\n[ CharacterOrder ]\n";
     for (size_t i = 0; i < cast.keys.size(); ++i) {
-        char entry[24];
+        char entry[32];
         std::snprintf(entry, sizeof entry, "Character%02zu", i);
         ini += std::string(entry) + " = " + cast.keys[i] + "\n";
     }
