@@ -54,7 +54,9 @@ DemoBytes cutFileOf(const CutSpec& spec)
         d.patch(at, d.here());
         d.b.insert(d.b.end(), track.b.begin(), track.b.end());
     };
-    if (spec.cameraFrames > 0)
+    if (!spec.camera.b.empty())
+        place(cDemoCutPack::kCAMERA_AT, spec.camera);
+    else if (spec.cameraFrames > 0)
         place(cDemoCutPack::kCAMERA_AT, cameraTrack(spec.cameraFrames));
     if (spec.light) {
         DemoBytes light;

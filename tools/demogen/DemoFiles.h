@@ -39,6 +39,7 @@ struct CutPerson
 struct CutSpec
 {
     int32_t cameraFrames = 0; // 0: no camera track
+    DemoBytes camera;         // when not empty, the camera track in place of cameraTrack
     bool light = true;
     std::vector<CutPerson> people;
     std::vector<DemoBytes> layouts;

@@ -1,5 +1,6 @@
 #include "tools/demogen/DemoTalks.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,15 +67,41 @@ const char* sceneLine(int scene)
     return scene >= 18 ? kTIMEUP_LINES[scene - 18] : kLINES[scene % 6];
 }
 
+void put(DemoBytes& d, const TalkStage& stage, float lx, float ly, float lz)
+{
+    const std::array<float, 3> at = stage.place(lx, ly, lz);
+    d.floats({at[0], at[1], at[2]});
+}
+
+// The rotation of a yaw about y, turned to the stage's heading, as a quaternion.
+void putYaw(DemoBytes& d, const TalkStage& stage, float yaw)
+{
+    const float half = 0.5f * (stage.heading + yaw);
+    d.floats({0.0f, std::sin(half), 0.0f, std::cos(half)});
+}
+
 // A person's node track: "root" at (x, 0, z) turning turn rad a frame about y, "head" still.
-DemoBytes personTrack(float x, float z, float turn)
+DemoBytes personTrack(const TalkStage& stage, float x, float z, float turn)
 {
     DemoBytes d;
     d.i32(kTALK_CUT_FRAMES).i32(2).u32(0).name("root", 64).name("head", 64);
     for (int f = 0; f < kTALK_CUT_FRAMES; ++f) {
-        const float half = 0.5f * turn * float(f);
-        d.floats({x, 0.0f, z, 0.0f, std::sin(half), 0.0f, std::cos(half)});
+        put(d, stage, x, 0.0f, z);
+        putYaw(d, stage, turn * float(f));
         d.floats({0.0f, 1.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    return d;
+}
+
+// The camera 5 m before the people at eye height, closing in 1 cm a frame.
+DemoBytes talkCamera(const TalkStage& stage)
+{
+    DemoBytes d;
+    d.i32(kTALK_CUT_FRAMES);
+    for (int f = 0; f < kTALK_CUT_FRAMES; ++f) {
+        put(d, stage, 0.0f, 1.5f, 5.0f - 0.01f * float(f));
+        put(d, stage, 0.0f, 1.5f, 0.0f);
+        d.f32(0.8f);
     }
     return d;
 }
@@ -88,13 +115,16 @@ DemoBytes neutralFace()
 }
 
 // Both race cars standing behind the people, facing the camera; lamps by the time of day.
-DemoBytes raceCars()
+DemoBytes raceCars(const TalkStage& stage)
 {
     DemoBytes d;
     d.i32(kTALK_CUT_FRAMES).i32(2).name("PLAYER_CAR", 64).u32(0).name("RIVAL_CAR", 64).u32(0);
     for (int f = 0; f < kTALK_CUT_FRAMES; ++f)
-        for (float x : {-2.5f, 2.5f})
-            d.floats({x, 0.3f, -3.0f, 0, 0, 0, 1}).u32(0);
+        for (float x : {-2.5f, 2.5f}) {
+            put(d, stage, x, 0.3f, -3.0f);
+            putYaw(d, stage, 0.0f);
+            d.u32(0);
+        }
     return d;
 }
 
@@ -116,14 +146,15 @@ DemoBytes talkBalloon()
 
 CutSpec cutOf(const TalkPack& pack, const TalkBox& box)
 {
+    const TalkStage& stage = pack.where;
     CutSpec cut;
-    cut.cameraFrames = kTALK_CUT_FRAMES;
-    cut.people.push_back({pack.speaker, personTrack(-0.4f, 0.0f, 0.01f), neutralFace()});
+    cut.camera = talkCamera(stage);
+    cut.people.push_back({pack.speaker, personTrack(stage, -0.4f, 0.0f, 0.01f), neutralFace()});
     if (box.place == 0) {
-        cut.car = raceCars();
+        cut.car = raceCars(stage);
         cut.voice = audioTrack({{10, voiceClip(pack.pack, box.scene)}});
     } else {
-        cut.people.push_back({kTALK_PLAYER, personTrack(0.4f, 0.3f, -0.01f), neutralFace()});
+        cut.people.push_back({kTALK_PLAYER, personTrack(stage, 0.4f, 0.3f, -0.01f), neutralFace()});
     }
     return cut;
 }
@@ -167,9 +198,9 @@ std::vector<NamedBytes> contentsFiles()
     DemoBytes light;
     light.i32(1).u32(1).floats({0.0f, -1.0f, 0.0f});
     return {{at + kCONTENTS_SCENE + ".dcs", bytesOf(contentsFileOf(spec).b)},
-            {at + "camera.cam", bytesOf(cameraTrack(kTALK_CUT_FRAMES).b)},
+            {at + "camera.cam", bytesOf(talkCamera(TalkStage()).b)},
             {at + "light.lit", bytesOf(light.b)},
-            {at + kTALK_PLAYER + ".anm", bytesOf(personTrack(0.0f, 0.0f, 0.02f).b)},
+            {at + kTALK_PLAYER + ".anm", bytesOf(personTrack(TalkStage(), 0.0f, 0.0f, 0.02f).b)},
             {at + kTALK_PLAYER + ".shp", bytesOf(neutralFace().b)},
             {at + kCONTENTS_SCENE + ".bln", bytesOf(balloonFileOf({}, {}, {talkBalloon()}).b)}};
 }
@@ -185,6 +216,7 @@ std::vector<TalkPack> talkPacks(const gamedbgen::Model& model)
         p.key = r.key;
         p.scenario = r.rival != nullptr ? gamedbgen::rivalScenario(r.index) : "";
         p.speaker = r.rival != nullptr ? r.key : kTALK_STAND_IN;
+        p.course = r.course;
         packs.push_back(p);
     }
     // The scenario's stages follow the pack table, the last rival of BORUN moved to the end.
@@ -323,9 +355,34 @@ std::vector<NamedBytes> talkFiles(const gamedbgen::Model& model)
     return files;
 }
 
+std::array<float, 3> TalkStage::place(float lx, float ly, float lz) const
+{
+    const float c = std::cos(heading), s = std::sin(heading);
+    return {x + lx * c + lz * s, y + ly, z - lx * s + lz * c};
+}
+
+void placeTalks(const gamedbgen::Model& model, std::vector<TalkPack>& packs)
+{
+    std::vector<TalkStage> starts;
+    for (size_t c = 0; c < model.courses.size() && c < 6; ++c) {
+        const std::vector<PATH_POINT> centre = coursegen::buildCourse(model.courses[c]).centre;
+        TalkStage start;
+        if (centre.size() >= 2) {
+            start.x = centre[0].x;
+            start.y = centre[0].y;
+            start.z = centre[0].z;
+            start.heading = std::atan2(centre[1].x - centre[0].x, centre[1].z - centre[0].z);
+        }
+        starts.push_back(start);
+    }
+    for (TalkPack& p : packs)
+        p.where = p.course < starts.size() ? starts[p.course] : TalkStage();
+}
+
 xafgen::Spec talkArchive(const gamedbgen::Model& model)
 {
-    const std::vector<TalkPack> packs = talkPacks(model);
+    std::vector<TalkPack> packs = talkPacks(model);
+    placeTalks(model, packs);
     const std::vector<TalkBox> boxes = talkBoxes(packs);
     xafgen::Spec spec;
     for (size_t p = 0; p < packs.size(); ++p) {

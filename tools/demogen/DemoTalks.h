@@ -5,10 +5,11 @@
 // per story rival of the set a scenario program, and one contents-mode scene; and the table of
 // names the player is built with (media/cutscene/DemoNames.def).
 //
-// Every box holds one cut of kTALK_CUT_FRAMES frames: the rival (a character of the set's cast,
-// its own key where the set has a record of it) turning where it stands, the player's character
-// in a scene's second box, a camera, a light; a scene's first box also has both race cars, the
-// rival's voice with its English caption, and a balloon.
+// Every box holds one cut of kTALK_CUT_FRAMES frames at the start of the rival's course: the
+// rival (a character of the game's cast, its own key where the set has a record of it) turning
+// where it stands, the player's character in a scene's later boxes, a camera, a light; a scene's
+// first box also has both race cars, the rival's voice with its English caption, and a balloon.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ constexpr const char* kCONTENTS_SEQUENCE = "ATTRACT";
 
 extern const char* const kTALK_SCENE_NAMES[kTALK_SCENES];
 
+// Where a talk stands: its local +z turned by heading (radians about y, from +z), then moved to
+// (x, y, z).
+struct TalkStage
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float heading = 0.0f;
+    std::array<float, 3> place(float lx, float ly, float lz) const;
+};
+
 // A story rival's pack: its name (the area's id and the rival's place, two digits), the rival's
 // key, the scenario's stage variable, and its scenario program's file ("" when the set has no
 // record of the rival, so no "Scenario" value).
@@ -46,9 +56,14 @@ struct TalkPack
     int stage = 0;
     std::string scenario;
     std::string speaker; // the rival's character
+    size_t course = 0;   // the area's course, an index into the set's courses
+    TalkStage where;     // set by placeTalks
 };
 // The 26 packs in the pack table's order (the story's order).
 std::vector<TalkPack> talkPacks(const gamedbgen::Model& model);
+// Stands every pack's talks at the start of its area's course (the first point of the course's
+// centre path, facing along it), where the story race's cars wait.
+void placeTalks(const gamedbgen::Model& model, std::vector<TalkPack>& packs);
 
 // One row of the box name table.
 struct TalkBox

@@ -591,10 +591,10 @@ std::vector<StoryRival> storyRivals(const Model& m)
              ++i) {
             if (m.rivals[i].course != m.courses[a].section)
                 continue;
-            out.push_back({area.id, ++place, m.rivals[i].section, &m.rivals[i], i});
+            out.push_back({area.id, ++place, m.rivals[i].section, &m.rivals[i], i, a});
         }
         for (const char* key : area.special)
-            out.push_back({area.id, ++place, key, nullptr, 0});
+            out.push_back({area.id, ++place, key, nullptr, 0, a});
     }
     return out;
 }

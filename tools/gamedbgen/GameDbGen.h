@@ -230,7 +230,8 @@ struct StoryRival
     int place = 0;    // 1-based within the area
     std::string key;  // the rival's section
     const RivalModel* rival = nullptr;
-    size_t index = 0; // its index in the set's rivals
+    size_t index = 0;  // its index in the set's rivals
+    size_t course = 0; // the area's course, an index into the set's courses
 };
 std::vector<StoryRival> storyRivals(const Model& model);
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -71,8 +72,9 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
     ASSERT_TRUE(cDemoDatabase::initialize());
     cDemoDatabase::computeTrimLine(256.0f, 256.0f, 256.0f, 256.0f);
 
-    const std::vector<demogen::TalkPack> packs =
-        demogen::talkPacks(gamedbgen::makeModel(gamedbgen::SetSize::Full));
+    const gamedbgen::Model set = gamedbgen::makeModel(gamedbgen::SetSize::Full);
+    std::vector<demogen::TalkPack> packs = demogen::talkPacks(set);
+    demogen::placeTalks(set, packs);
     const std::vector<demogen::TalkBox> rows = demogen::talkBoxes(packs);
     int scene = -1;
     for (int s = 1; s < demogen::kTALK_SCENES && scene < 0; ++s) {
@@ -113,12 +115,21 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
             const _sSerial::_sMatrix34& world =
                 static_cast<_sSceneNode*>(cut->characters[0]->model->getTree()->getRoot())
                     ->getWorldMatrix();
-            EXPECT_NEAR(world.m[0][3], -0.4f, 1e-5f);
+            // The rival stands at the start of its course, facing along the road.
+            const std::array<float, 3> at = rival.where.place(-0.4f, 0.0f, 0.0f);
+            for (int row = 0; row < 3; ++row)
+                EXPECT_NEAR(world.m[row][3], at[size_t(row)], 1e-3f) << row;
+            // Turning 0.01 rad a frame from the heading; the record shown is the one before
+            // the person's frame.
+            const float angle = rival.where.heading + 0.01f * float(cut->characters[0]->frame - 1);
+            EXPECT_NEAR(world.m[0][2], std::sin(angle), 1e-4f);
+            EXPECT_NEAR(world.m[0][0], std::cos(angle), 1e-4f);
             // Both race cars stand where the car track has them, behind the rival.
             ASSERT_EQ(cut->car.carCount, 2);
             const _sSerial::_sMatrix34& body = model(race->playerSlot()).carMatrix;
-            EXPECT_NEAR(body.m[0][3], -2.5f, 1e-5f);
-            EXPECT_NEAR(body.m[2][3], -3.0f, 1e-5f);
+            const std::array<float, 3> car = rival.where.place(-2.5f, 0.3f, -3.0f);
+            for (int row = 0; row < 3; ++row)
+                EXPECT_NEAR(body.m[row][3], car[size_t(row)], 1e-3f) << row;
         }
         if (c.playback.cutIndex == 1 && !sawSecond) {
             sawSecond = true;
