@@ -168,7 +168,14 @@ std::string profileText()
 {
     std::string out = ";; The story talks' cut scenes.\n[ Common ]\n";
     out += std::string("DemoPath = ") + kTALK_DEMO_PATH + "\n";
-    out += std::string("RainDropPath = ") + kTALK_DEMO_PATH + "/char_rain_drop_m.efo\n";
+    // The pictures tools/scenegen writes beside the talks.
+    const char* const pictures[][2] = {{"BalloonTexture", "balloon.efo"},
+                                       {"RainDropPath", "char_rain_drop_m.efo"},
+                                       {"VSRivalTexture", "vsrival.efo"},
+                                       {"VSRivalTextureEng", "vsrival_eng.efo"},
+                                       {"ShuchuTexture", "shuchu.efo"}};
+    for (const auto& p : pictures)
+        out += std::string(p[0]) + " = " + kTALK_DEMO_PATH + "/" + p[1] + "\n";
     out += "BalloonActive = 1\n";
     out += std::string("[ ") + kCONTENTS_SCENE + " ]\nDir = " + kCONTENTS_SCENE
            + "\nContent = " + kCONTENTS_SCENE + ".dcs\nBalloon = " + kCONTENTS_SCENE + ".bln\n";

@@ -5,8 +5,8 @@
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
 //     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
-//                                     and the race particles' files, and the game's cast
-//                                     below <directory>/data/CHARACTER/
+//                                     and the race particles' files, the talks' pictures
+//                                     and the game's cast below <directory>/data/CHARACTER/
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
 //                                     English) below VELOTRA/Resource/RAC000/, and the ghost
 //                                     rewind test's two below ADVERTISE/
@@ -22,6 +22,7 @@
 //                                     <directory>/sticker.txt
 
 #include "tools/scenegen/CarSceneGen.h"
+#include "tools/scenegen/DemoSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
 #include "tools/scenegen/RendererSceneGen.h"
 #include "tools/scenegen/RewindSceneGen.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv)
     if (renderer) {
         const bool written = scenegen::writeRendererFiles(argv[2])
                              && scenegen::writeParticleFiles(argv[2])
+                             && scenegen::writeDemoFiles(argv[2])
                              && scenegen::writeGameCast(std::string(argv[2]) + "/data").ok;
         if (!written)
             std::fprintf(stderr, "scenegen: cannot write the renderer's files below %s/data\n",

@@ -123,7 +123,13 @@ protected:
 TEST_F(DemoTalkData, ProfileSequenceAndArchiveAreTheGeneratedOnes)
 {
     EXPECT_STREQ(cDemoDatabase::demoPath, "./data/DEMO");
+    // The common pictures are tools/scenegen's, beside the talks.
     EXPECT_STREQ(cDemoDatabase::rainDrapEfoName, "./data/DEMO/char_rain_drop_m.efo");
+    EXPECT_STREQ(cDemoDatabase::balloonTexEfoName, "./data/DEMO/balloon.efo");
+    EXPECT_STREQ(cDemoDatabase::vsRivalTexEfoName, "./data/DEMO/vsrival.efo");
+    EXPECT_STREQ(cDemoDatabase::vsRivalTexEfoNameEng, "./data/DEMO/vsrival_eng.efo");
+    EXPECT_STREQ(cDemoDatabase::shuchuEfoName, "./data/DEMO/shuchu.efo");
+    EXPECT_STREQ(cDemoDatabase::balloonFontRfoName, "") << "no balloon font is generated";
     EXPECT_FALSE(cDemoDatabase::isBalloonOff());
     ASSERT_EQ(cDemoDatabase::nbScnInfo, 1);
     EXPECT_EQ(cDemoDatabase::getSceneInfoHandle(demogen::kCONTENTS_SCENE), 0);

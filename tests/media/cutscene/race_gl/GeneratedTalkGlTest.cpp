@@ -1,5 +1,5 @@
-// The story talk of the game's data: the talks tools/demogen writes below data/DEMO/ and the
-// game's cast of tools/scenegen below data/CHARACTER/, played by the controller on the GL race
+// The story talk of the game's data: the talks tools/demogen writes below data/DEMO/ with the
+// pictures of tools/scenegen beside them, and the game's cast below data/CHARACTER/, played by the controller on the GL race
 // rig (the small set's road, wet, by night) from the rival's scenario program to its fade-out.
 #include "tests/race/frame_gl/RaceGlRig.h"
 
@@ -19,6 +19,7 @@
 #include "render/characters/cCharacterModel.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tools/demogen/DemoTalks.h"
+#include "tools/scenegen/DemoSceneGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
     ASSERT_FALSE(HasFatalFailure());
     std::string why;
     ASSERT_TRUE(demogen::writeTalks("data", &why)) << why;
+    ASSERT_TRUE(scenegen::writeDemoFiles("."));
     const scenegen::CastFiles cast = scenegen::writeGameCast("data");
     ASSERT_TRUE(cast.ok);
     cDemoController::characterDataPath = cast.settings.c_str();
@@ -111,6 +113,11 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
         if (c.playback.cutIndex == 0 && !sawFirst) {
             sawFirst = true;
             ASSERT_EQ(cut->characters.size(), 1u);
+            // The first box's balloon, shown from frame 8: the white picture of tools/scenegen
+            // from (40, 120), its lower part under the bar.
+            EXPECT_TRUE(gltest::colourNear(gltest::readPixelTopLeft(64, 144), 0xFFFFFFFFu, 16))
+                << std::hex << gltest::readPixelTopLeft(64, 144);
+            EXPECT_FALSE(gltest::colourNear(gltest::readPixelTopLeft(24, 144), 0xFFFFFFFFu, 60));
             ASSERT_NE(cut->characters[0]->model, nullptr) << rival.speaker << " is in the cast";
             const _sSerial::_sMatrix34& world =
                 static_cast<_sSceneNode*>(cut->characters[0]->model->getTree()->getRoot())
