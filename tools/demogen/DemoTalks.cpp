@@ -128,10 +128,11 @@ DemoBytes raceCars(const TalkStage& stage)
     return d;
 }
 
-// The voice clip of a scene's first box; its last digits are its caption's index (scene + 1).
-std::string voiceClip(const std::string& pack, int scene)
+// The voice clip of a scene's first box, the same in every pack (tools/cuegen's "VOICE:TALK_V..."
+// cues); its last digits are its caption's index (scene + 1), the caption the pack's own.
+std::string voiceClip(int scene)
 {
-    return numbered("V_" + pack + "_", scene + 1) + ".aif";
+    return numbered("TALK_V", scene + 1) + ".aif";
 }
 
 // The balloon of a scene's first box: its text appears a character every 6 frames.
@@ -152,7 +153,10 @@ CutSpec cutOf(const TalkPack& pack, const TalkBox& box)
     cut.people.push_back({pack.speaker, personTrack(stage, -0.4f, 0.0f, 0.01f), neutralFace()});
     if (box.place == 0) {
         cut.car = raceCars(stage);
-        cut.voice = audioTrack({{10, voiceClip(pack.pack, box.scene)}});
+        cut.voice = audioTrack({{10, voiceClip(box.scene)}});
+        // The rival is taken aback by a loss: the effect "SE:SHOCK_SURPRISED".
+        if (box.scene < 18 && box.scene % 6 == 2)
+            cut.sound = audioTrack({{20, "SHOCK_SURPRISED.aif"}});
     } else {
         cut.people.push_back({kTALK_PLAYER, personTrack(stage, 0.4f, 0.3f, -0.01f), neutralFace()});
     }
@@ -176,7 +180,8 @@ std::string profileText()
                                        {"ShuchuTexture", "shuchu.efo"}};
     for (const auto& p : pictures)
         out += std::string(p[0]) + " = " + kTALK_DEMO_PATH + "/" + p[1] + "\n";
-    out += "BalloonActive = 1\n";
+    // Voices and effects are named cues of the application's archive sheet.
+    out += "VoicePath = VOICE:\nBGMSEPath = SE:\nBalloonActive = 1\n";
     out += std::string("[ ") + kCONTENTS_SCENE + " ]\nDir = " + kCONTENTS_SCENE
            + "\nContent = " + kCONTENTS_SCENE + ".dcs\nBalloon = " + kCONTENTS_SCENE + ".bln\n";
     return out;

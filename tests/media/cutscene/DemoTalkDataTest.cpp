@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "media/cutscene/cDemoPack.h"
 #include "media/cutscene/cDemoResource.h"
 #include "media/cutscene/cDemoScenario.h"
+#include "tools/cuegen/CueGen.h"
 #include "tools/demogen/DemoTalks.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
@@ -131,6 +133,8 @@ TEST_F(DemoTalkData, ProfileSequenceAndArchiveAreTheGeneratedOnes)
     EXPECT_STREQ(cDemoDatabase::shuchuEfoName, "./data/DEMO/shuchu.efo");
     EXPECT_STREQ(cDemoDatabase::balloonFontRfoName, "") << "no balloon font is generated";
     EXPECT_FALSE(cDemoDatabase::isBalloonOff());
+    EXPECT_STREQ(cDemoDatabase::voicePathName, "VOICE:");
+    EXPECT_STREQ(cDemoDatabase::bgmsePathName, "SE:");
     ASSERT_EQ(cDemoDatabase::nbScnInfo, 1);
     EXPECT_EQ(cDemoDatabase::getSceneInfoHandle(demogen::kCONTENTS_SCENE), 0);
     ASSERT_EQ(cDemoDatabase::nbSeqInfo, 1);
@@ -184,7 +188,8 @@ TEST_F(DemoTalkData, BuiltInTablesAreTheGeneratedSets)
 TEST_F(DemoTalkData, EveryRivalScenarioYieldsItsScenesAndTheirCutsLoad)
 {
     const std::vector<std::string> cast = scenegen::gameCastKeys();
-    int scenarios = 0, cuts = 0;
+    const std::vector<std::string> cues = cuegen::namedCueNames();
+    int scenarios = 0, cuts = 0, clipsHeard = 0;
     for (size_t p = 0; p < packs.size(); ++p) {
         SCOPED_TRACE(packs[p].pack);
         if (packs[p].scenario.empty()) {
@@ -225,6 +230,27 @@ TEST_F(DemoTalkData, EveryRivalScenarioYieldsItsScenesAndTheirCutsLoad)
                         << name << " is one of the game's cast";
                 }
                 EXPECT_EQ(people, cut->characterCount());
+                // Every clip is a named cue of the game's archive sheet (tools/cuegen).
+                const struct
+                {
+                    size_t at;
+                    const char* prefix;
+                } tracks[] = {{cDemoCutPack::kVOICE_AT, cDemoDatabase::voicePathName},
+                              {cDemoCutPack::kSOUND_AT, cDemoDatabase::bgmsePathName}};
+                for (const auto& t : tracks) {
+                    if (cut->word(t.at) == 0)
+                        continue;
+                    const DemoBlob blob = cut->track(cut->word(t.at));
+                    cDemoAudioResource clips;
+                    ASSERT_TRUE(clips.initialize(blob.data, blob.size));
+                    for (int32_t k = 0; k < clips.clipCount; ++k) {
+                        char cue[128];
+                        ASSERT_TRUE(cDemoAudioPlayer::cueName(t.prefix, clips.getClipName(k), cue,
+                                                              sizeof cue));
+                        EXPECT_NE(std::find(cues.begin(), cues.end(), cue), cues.end()) << cue;
+                        ++clipsHeard;
+                    }
+                }
                 char balloons[256];
                 ASSERT_TRUE(cut->createBalloonFileName(balloons, sizeof balloons));
                 std::vector<uint8_t> file;
@@ -236,6 +262,7 @@ TEST_F(DemoTalkData, EveryRivalScenarioYieldsItsScenesAndTheirCutsLoad)
         }
     }
     EXPECT_EQ(scenarios, 23);
+    EXPECT_EQ(clipsHeard, 23 * (demogen::kTALK_SCENES + 3)) << "a voice a scene, three effects";
     EXPECT_GE(cuts, 23 * demogen::kTALK_SCENES);
 }
 
@@ -288,7 +315,7 @@ TEST_F(DemoTalkData, AFirstBoxSpeaksWithItsEnglishCaption)
     ASSERT_TRUE(track.initialize(voice.data, voice.size));
     ASSERT_EQ(track.clipCount, 1);
     EXPECT_EQ(track.getStartFrame(0), 10);
-    EXPECT_STREQ(track.getClipName(0), "V_VESKALA01_003.aif");
+    EXPECT_STREQ(track.getClipName(0), "TALK_V003.aif");
     const int32_t index = cDemoAudioPlayer::captionIndex(track.getClipName(0), pack.packName);
     EXPECT_EQ(index, 3) << "scene 2's caption";
     std::unique_ptr<cDemoCaption> caption(captions.createCaption(index));
@@ -297,6 +324,13 @@ TEST_F(DemoTalkData, AFirstBoxSpeaksWithItsEnglishCaption)
     EXPECT_STREQ(caption->text, "You won this one. I will remember it.");
     EXPECT_STREQ(caption->text + cDemoCaptionResource::kLINE_BYTES, "- RIVAL_00");
     EXPECT_NE(cut->word(cDemoCutPack::kCAR_AT), 0u) << "both race cars stand in a first box";
+    // The rival lost: taken aback, on the effect players.
+    const DemoBlob sound = cut->track(cut->word(cDemoCutPack::kSOUND_AT));
+    cDemoAudioResource effects;
+    ASSERT_TRUE(effects.initialize(sound.data, sound.size));
+    ASSERT_EQ(effects.clipCount, 1);
+    EXPECT_EQ(effects.getStartFrame(0), 20);
+    EXPECT_STREQ(effects.getClipName(0), "SHOCK_SURPRISED.aif");
 
     pack.setCurrentBox("VESKALA01_1st_before_002");
     std::unique_ptr<cDemoCutPack> second(pack.loadCut(0));
