@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 
 #include "media/cutscene/cDemoScenario.h"
 #include "tools/coursegen/CourseGen.h"
@@ -135,13 +134,18 @@ std::string voiceClip(int scene)
     return numbered("TALK_V", scene + 1) + ".aif";
 }
 
-// The balloon of a scene's first box: its text appears a character every 6 frames.
-DemoBytes talkBalloon()
+// What the balloon of a scene's first box says, in the printable ASCII codes the balloon font
+// (the layouts' bitmap font) holds; by scene index mod 6, and for the time-up scenes.
+const char* const kBALLOON_WORDS[6] = {"READY?", "LATER", "NICE", "SLOW", "AGAIN", "QUIT?"};
+const char* const kTIMEUP_WORDS[3] = {"TIME", "RETRY", "BYE"};
+
+// The balloon of a scene's first box: its word appears a character every 6 frames.
+DemoBytes talkBalloon(int scene)
 {
+    const char* word = scene >= 18 ? kTIMEUP_WORDS[scene - 18] : kBALLOON_WORDS[scene % 6];
     std::vector<BalloonChar> text;
-    const uint16_t kana[] = {0x3088, 0x3046, 0x3053, 0x305D}; // "ようこそ"
-    for (size_t i = 0; i < std::size(kana); ++i)
-        text.push_back({int32_t(12 + 6 * i), kana[i]});
+    for (size_t i = 0; word[i] != '\0'; ++i)
+        text.push_back({int32_t(12 + 6 * i), uint16_t(uint8_t(word[i]))});
     return balloonRecordOf(8, 80, "BLN_A", 40.0f, 120.0f, text, 24.0f, 2.0f);
 }
 
@@ -180,6 +184,8 @@ std::string profileText()
                                        {"ShuchuTexture", "shuchu.efo"}};
     for (const auto& p : pictures)
         out += std::string(p[0]) + " = " + kTALK_DEMO_PATH + "/" + p[1] + "\n";
+    // The balloons speak in the layouts' bitmap font (scripts/run.sh data makes it).
+    out += "BalloonFont = ./data/TEST/size22_font.sfz\n";
     // Voices and effects are named cues of the application's archive sheet.
     out += "VoicePath = VOICE:\nBGMSEPath = SE:\nBalloonActive = 1\n";
     out += std::string("[ ") + kCONTENTS_SCENE + " ]\nDir = " + kCONTENTS_SCENE
@@ -214,7 +220,7 @@ std::vector<NamedBytes> contentsFiles()
             {at + "light.lit", bytesOf(light.b)},
             {at + kTALK_PLAYER + ".anm", bytesOf(personTrack(TalkStage(), 0.0f, 0.0f, 0.02f).b)},
             {at + kTALK_PLAYER + ".shp", bytesOf(neutralFace().b)},
-            {at + kCONTENTS_SCENE + ".bln", bytesOf(balloonFileOf({}, {}, {talkBalloon()}).b)}};
+            {at + kCONTENTS_SCENE + ".bln", bytesOf(balloonFileOf({}, {}, {talkBalloon(0)}).b)}};
 }
 
 } // namespace
@@ -345,8 +351,9 @@ std::vector<NamedBytes> talkFiles(const gamedbgen::Model& model)
     std::vector<NamedBytes> files = {{std::string(kTALK_FOLDER) + "DEMO_DATA.ini", profileText()},
                                      {std::string(kTALK_FOLDER) + "DEMO_SEQ.ini", sequenceText()}};
     for (const TalkBox& box : boxes) {
-        const std::vector<DemoBytes> balloons =
-            box.place == 0 ? std::vector<DemoBytes>{talkBalloon()} : std::vector<DemoBytes>{};
+        const std::vector<DemoBytes> balloons = box.place == 0
+                                                    ? std::vector<DemoBytes>{talkBalloon(box.scene)}
+                                                    : std::vector<DemoBytes>{};
         files.push_back(
             {cutStem(packs[box.pack], box) + ".bln", bytesOf(balloonFileOf({}, {}, balloons).b)});
     }

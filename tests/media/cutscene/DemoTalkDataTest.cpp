@@ -131,7 +131,8 @@ TEST_F(DemoTalkData, ProfileSequenceAndArchiveAreTheGeneratedOnes)
     EXPECT_STREQ(cDemoDatabase::vsRivalTexEfoName, "./data/DEMO/vsrival.efo");
     EXPECT_STREQ(cDemoDatabase::vsRivalTexEfoNameEng, "./data/DEMO/vsrival_eng.efo");
     EXPECT_STREQ(cDemoDatabase::shuchuEfoName, "./data/DEMO/shuchu.efo");
-    EXPECT_STREQ(cDemoDatabase::balloonFontRfoName, "") << "no balloon font is generated";
+    EXPECT_STREQ(cDemoDatabase::balloonFontRfoName, "./data/TEST/size22_font.sfz")
+        << "the layouts' bitmap font";
     EXPECT_FALSE(cDemoDatabase::isBalloonOff());
     EXPECT_STREQ(cDemoDatabase::voicePathName, "VOICE:");
     EXPECT_STREQ(cDemoDatabase::bgmsePathName, "SE:");
@@ -324,6 +325,25 @@ TEST_F(DemoTalkData, AFirstBoxSpeaksWithItsEnglishCaption)
     EXPECT_STREQ(caption->text, "You won this one. I will remember it.");
     EXPECT_STREQ(caption->text + cDemoCaptionResource::kLINE_BYTES, "- RIVAL_00");
     EXPECT_NE(cut->word(cDemoCutPack::kCAR_AT), 0u) << "both race cars stand in a first box";
+    // Its balloon says "NICE" in the bitmap font's codes, a character every 6 frames from 12.
+    char balloonPath[256];
+    ASSERT_TRUE(cut->createBalloonFileName(balloonPath, sizeof balloonPath));
+    std::vector<uint8_t> balloonFile;
+    ASSERT_TRUE(DEMO::readFile(balloonPath, cDemoPack::kMAX_FILE_BYTES, &balloonFile));
+    const uint8_t* record = DEMO::getBalloon(DemoBlob(balloonFile.data(), balloonFile.size()), 0);
+    ASSERT_NE(record, nullptr);
+    const DemoBlob balloon(record, balloonFile.size() - size_t(record - balloonFile.data()));
+    uint32_t count = 0;
+    ASSERT_TRUE(balloon.u32(8, &count));
+    ASSERT_EQ(count, 4u);
+    constexpr size_t kCHARS_AT = 172; // after the frames, count, picture, places and layout words
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t appear = 0, code = 0;
+        ASSERT_TRUE(balloon.u32(kCHARS_AT + 8 * i, &appear)
+                    && balloon.u32(kCHARS_AT + 8 * i + 4, &code));
+        EXPECT_EQ(appear, 12 + 6 * i);
+        EXPECT_EQ(code, uint32_t("NICE"[i]));
+    }
     // The rival lost: taken aback, on the effect players.
     const DemoBlob sound = cut->track(cut->word(cDemoCutPack::kSOUND_AT));
     cDemoAudioResource effects;
