@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "engine/database/common/sSceneDatabase.h"
@@ -537,10 +536,7 @@ std::vector<std::string> gameCastKeys()
 
 CastFiles writeGameCast(const std::string& dataFolder)
 {
-    std::error_code made;
-    const std::string folder = dataFolder + "/CHARACTER/";
-    std::filesystem::create_directories(folder, made);
-    return writeCast(folder, gameCastKeys());
+    return writeCast(dataFolder + "/CHARACTER/", gameCastKeys());
 }
 
 CastFiles writeCast(const std::string& folder, const std::vector<std::string>& keys)
@@ -550,26 +546,31 @@ CastFiles writeCast(const std::string& folder, const std::vector<std::string>& k
     cast.keys = keys;
     cast.shadow = folder + "shadow.efo";
     cast.settings = folder + "CHARACTER_DATA.ini";
-    bool ok = writeFile(cast.shadow, writeCircleShadow());
+    // Every file is replaced whole: a run that stops half-way leaves the old cast.
+    std::vector<RendererFile> files = {{"shadow.efo", writeCircleShadow()}};
     std::string ini = "[ SHADOW ]\nModel = " + cast.shadow + "\n[ CharacterOrder ]\n";
     for (size_t i = 0; i < cast.keys.size(); ++i) {
         char entry[32];
         std::snprintf(entry, sizeof entry, "Character%02zu", i);
         ini += std::string(entry) + " = " + cast.keys[i] + "\n";
     }
+    // The cast's members differ only in their keys: one set of files serves every copy.
+    const Bytes body = writeCharacterBody(), face = writeCharacterFace(),
+                textures = writeCharacterTextures(), table = characterTextureTable(),
+                edges = characterEdgeFlags();
     for (const std::string& key : cast.keys) {
+        files.push_back({key + "_body.efo", body});
+        files.push_back({key + "_face.efo", face});
+        files.push_back({key + "_tex.efo", textures});
+        files.push_back({key + "_tex.tbl", table});
+        files.push_back({key + "_flag.bin", edges});
         const std::string at = folder + key;
-        ok = ok && writeFile(at + "_body.efo", writeCharacterBody())
-             && writeFile(at + "_face.efo", writeCharacterFace())
-             && writeFile(at + "_tex.efo", writeCharacterTextures())
-             && writeFile(at + "_tex.tbl", characterTextureTable())
-             && writeFile(at + "_flag.bin", characterEdgeFlags());
         ini += "[ " + key + " ]\nBodyModelData = " + at + "_body.efo\nFaceModelData = " + at
                + "_face.efo\nEdgeFlagData = " + at + "_flag.bin\nEdgeData = " + at
                + "_edge.dat\nTextureData = " + at + "_tex.efo\nTextureTable = " + at + "_tex.tbl\n";
     }
-    ok = ok && writeFile(cast.settings, Bytes(ini.begin(), ini.end()));
-    cast.ok = ok;
+    files.push_back({"CHARACTER_DATA.ini", Bytes(ini.begin(), ini.end())});
+    cast.ok = writeFiles(folder, files);
     return cast;
 }
 

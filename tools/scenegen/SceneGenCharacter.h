@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/scenegen/RendererSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace scenegen {
