@@ -156,6 +156,8 @@ TEST_F(DemoTalkData, BuiltInTablesAreTheGeneratedSets)
     EXPECT_EQ(text.str(), demogen::namesDef(gameSet()))
         << "rewrite it: demogen --names media/cutscene/DemoNames.def";
 
+    for (int s = 0; s < demogen::kTALK_SCENES; ++s)
+        EXPECT_STREQ(demogen::kTALK_SCENE_NAMES[s], cDemoScenario::scnNameTbl[s]) << s;
     ASSERT_EQ(packs.size(), size_t(cDemoPack::kPACK_ROWS));
     for (size_t p = 0; p < packs.size(); ++p) {
         SCOPED_TRACE(packs[p].key);

@@ -31,4 +31,22 @@ TEST(TalkPacks, CueTablePackTableAndStoryRivalsAgree)
         EXPECT_EQ(std::string(cDemoPack::findPackName(aura)).rfind("KARVELO", 0), 0u) << aura;
 }
 
+// Every scene the talk plays (ids 0 to 23; 18 and 19 are empty) is a scene of the scenario
+// programs, so the generated programs (tests/media/cutscene/DemoTalkDataTest.cpp) cover them all.
+TEST(TalkPacks, TheTalksScenesAreScenarioScenes)
+{
+    int named = 0;
+    for (int32_t id = 0; id < 24; ++id) {
+        const std::string scene = story_rules::sceneName(id);
+        if (scene.empty())
+            continue;
+        ++named;
+        bool found = false;
+        for (const char* s : cDemoScenario::scnNameTbl)
+            found = found || scene == s;
+        EXPECT_TRUE(found) << id << " " << scene;
+    }
+    EXPECT_EQ(named, 22);
+}
+
 } // namespace
