@@ -8,9 +8,11 @@
 
 #include "media/cutscene/cDemoPack.h"
 #include "media/cutscene/cDemoResource.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 // Two characters of 16 nodes over 1000 frames (about 900 KB of transforms with their face
 // tracks), a camera and a two-car track: about 1 MiB.

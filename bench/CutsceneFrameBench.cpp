@@ -18,11 +18,13 @@
 #include "render/cRenderer.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 #include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 constexpr int32_t kFRAMES = 300;
 const char* const kNODES[] = {"root", "spine", "head", "kao", "Shadow", "eye_ctrl"};

@@ -1,6 +1,7 @@
 #include "media/cutscene/cDemoScenario.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/base/cFileUtil.h"
@@ -10,11 +11,11 @@
 #include "race/sDemoScenarioHooks.h"
 
 const char* const cDemoScenario::scnNameTbl[kSCENES] = {
-    "1st_before",         "1st_beforeno",          "1st_afterWIN",         "1st_afterLOSE",
-    "1st_afterLOSEyes",   "1st_afterLOSEno",       "2nd_before",           "2nd_beforeno",
-    "2nd_afterWIN",       "2nd_afterLOSE",         "2nd_afterLOSEyes",     "2nd_afterLOSEno",
-    "3rd_before",         "3rd_beforeno",          "3rd_afterWIN",         "3rd_afterLOSE",
-    "3rd_afterLOSEyes",   "3rd_afterLOSEno",       "TIMEUP_afterTIMEUP",   "TIMEUP_afterTIMEUPyes",
+    "1st_before",          "1st_beforeno",    "1st_afterWIN",       "1st_afterLOSE",
+    "1st_afterLOSEyes",    "1st_afterLOSEno", "2nd_before",         "2nd_beforeno",
+    "2nd_afterWIN",        "2nd_afterLOSE",   "2nd_afterLOSEyes",   "2nd_afterLOSEno",
+    "3rd_before",          "3rd_beforeno",    "3rd_afterWIN",       "3rd_afterLOSE",
+    "3rd_afterLOSEyes",    "3rd_afterLOSEno", "TIMEUP_afterTIMEUP", "TIMEUP_afterTIMEUPyes",
     "TIMEUP_afterTIMEUPno"};
 const uint32_t cDemoScenario::fadeTbl[kSCENES] = {3, 2, 1, 1, 2, 2, 3, 2, 1, 1, 2,
                                                   2, 3, 2, 1, 1, 2, 2, 1, 2, 2};
@@ -57,8 +58,14 @@ const CarRow kCARS[] = {
     {"KC11R", 54, {55, 57, 65, -1}},
 };
 
-const char* const* g_boxNames = nullptr;
-uint32_t g_boxNameCount = 0;
+const char* const kBOX_NAMES[] = {
+#define DEMO_BOX(name) name,
+#include "media/cutscene/DemoNames.def"
+};
+constexpr uint32_t kBOX_NAME_COUNT = uint32_t(std::size(kBOX_NAMES));
+
+const char* const* g_boxNames = kBOX_NAMES;
+uint32_t g_boxNameCount = kBOX_NAME_COUNT;
 
 void hookCarInfo(const char* name, long& car, long* attributes)
 {
@@ -74,8 +81,8 @@ long hookStageInfo(const char* key)
 
 void setDemoScenarioBoxNames(const char* const* rows, uint32_t count)
 {
-    g_boxNames = rows;
-    g_boxNameCount = rows != nullptr ? count : 0;
+    g_boxNames = rows != nullptr ? rows : kBOX_NAMES;
+    g_boxNameCount = rows != nullptr ? count : kBOX_NAME_COUNT;
 }
 
 const char* cDemoScenario::getBoxName(uint32_t index)
@@ -442,15 +449,32 @@ bool cDemoScenario::evaluate(uint32_t type)
         return false;
     switch (type) {
     case 1:
-    case 22: variables[0] = x != 0 || y != 0; break;
-    case 16: variables[0] = x >= y; break;
-    case 17: variables[0] = x <= y; break;
-    case 18: variables[0] = x > y; break;
-    case 19: variables[0] = x < y; break;
-    case 20: variables[0] = x == y; break;
-    case 21: variables[0] = x != y; break;
-    case 23: variables[0] = x != 0 && y != 0; break;
-    default: break;
+    case 22:
+        variables[0] = x != 0 || y != 0;
+        break;
+    case 16:
+        variables[0] = x >= y;
+        break;
+    case 17:
+        variables[0] = x <= y;
+        break;
+    case 18:
+        variables[0] = x > y;
+        break;
+    case 19:
+        variables[0] = x < y;
+        break;
+    case 20:
+        variables[0] = x == y;
+        break;
+    case 21:
+        variables[0] = x != y;
+        break;
+    case 23:
+        variables[0] = x != 0 && y != 0;
+        break;
+    default:
+        break;
     }
     return true;
 }

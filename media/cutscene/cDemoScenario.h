@@ -98,6 +98,6 @@ private:
     bool popPair(int32_t& x, int32_t& y);
 };
 
-// Installs the box name table the programs' box operands index (rows stay the caller's; null
-// clears it). Without one every box instruction is a fault.
+// Installs the box name table the programs' box operands index (rows stay the caller's); null
+// puts back the built-in table of the story's 919 boxes (media/cutscene/DemoNames.def).
 void setDemoScenarioBoxNames(const char* const* rows, uint32_t count);

@@ -96,6 +96,13 @@ std::string toneClip(uint32_t number, double seconds)
     return soundkit::writeClip(1, 44100, samples);
 }
 
+std::string talkVoiceCue(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "VOICE:TALK_V%03d", number);
+    return name;
+}
+
 std::vector<std::string> namedCueNames()
 {
     std::vector<std::string> names = {
@@ -127,6 +134,9 @@ std::vector<std::string> namedCueNames()
         std::snprintf(name, sizeof name, "SONG:TRACK%02d", i);
         names.push_back(name);
     }
+    // The story talks' voices, one per scene name (tools/demogen's talks).
+    for (int i = 1; i <= kTALK_VOICES; ++i)
+        names.push_back(talkVoiceCue(i));
     return names;
 }
 

@@ -35,8 +35,13 @@ std::string sheetImageWithClips(const std::vector<uint32_t>& lengths,
 std::string toneClip(uint32_t number, double seconds);
 
 // The named cues of the archive sheet "torv4.qko", in archive order: every effect and song the
-// game plays by name, and the race's songs "SONG:TRACK00" to "SONG:TRACK16".
+// game plays by name, the race's songs "SONG:TRACK00" to "SONG:TRACK16" and the story talks'
+// voices.
 std::vector<std::string> namedCueNames();
+// The talks' voice of a number 1 to kTALK_VOICES: "VOICE:TALK_V001"; a cut plays it from the clip
+// "TALK_V001.aif" on the voice prefix "VOICE:", its caption the number's.
+constexpr int kTALK_VOICES = 21;
+std::string talkVoiceCue(int number);
 // The archive sheet's description (its archive named archiveName) and its archive.
 std::string describeArchiveSheet(const std::vector<std::string>& names,
                                  const std::string& archiveName);

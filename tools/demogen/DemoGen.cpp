@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tools/coursegen/CourseGen.h"
+#include "tools/demogen/DemoFiles.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace demogen {
@@ -17,9 +18,18 @@ struct Vec
     float x, y, z;
 };
 
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(Vec a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
 
 Vec normalised(Vec v)
 {
@@ -85,7 +95,9 @@ std::string carClip(const std::vector<PATH_POINT>& centre, float start, float st
 {
     std::string out;
     // Wheel centres in the car's frame: front left, front right, rear left, rear right.
-    const Vec wheels[4] = {{0.75f, 0.31f, 1.3f}, {-0.75f, 0.31f, 1.3f}, {0.75f, 0.31f, -1.25f},
+    const Vec wheels[4] = {{0.75f, 0.31f, 1.3f},
+                           {-0.75f, 0.31f, 1.3f},
+                           {0.75f, 0.31f, -1.25f},
                            {-0.75f, 0.31f, -1.25f}};
     Vec at0, f0;
     onPath(centre, start, at0, f0);
@@ -137,13 +149,16 @@ std::string mixText()
          "# recorded one, fades, a title panel and a song; the mix ends with the song.\n";
     t += "TIME INITIAL\n"
          "CAMERA_BEGIN\nMODE BACKVIEW_CAR1\nCAMERA_END\n"
-         "CAR1_BEGIN\nRESOURCE ./data/ADVERTISE/borun_car1.clip\nSTARTFRAME 0\nHEADLIGHT ON\nCAR1_END\n"
-         "CAR2_BEGIN\nRESOURCE ./data/ADVERTISE/borun_car2.clip\nSTARTFRAME 0\nHEADLIGHT ON\nCAR2_END\n"
+         "CAR1_BEGIN\nRESOURCE ./data/ADVERTISE/borun_car1.clip\nSTARTFRAME 0\nHEADLIGHT "
+         "ON\nCAR1_END\n"
+         "CAR2_BEGIN\nRESOURCE ./data/ADVERTISE/borun_car2.clip\nSTARTFRAME 0\nHEADLIGHT "
+         "ON\nCAR2_END\n"
          "FADEIN_BEGIN\nDURATION 1000\nFADEIN_END\n";
     t += std::string("TIME 0\nSOUND_BEGIN\nPLAYBGM ") + kMIX_SONG + "\nSOUND_END\n";
-    t += "TIME 4000\n"
-         "CAMERA_BEGIN\nMODE ANIMATION\nRESOURCE ./data/ADVERTISE/borun_camera.cam\nSTARTFRAME 118\n"
-         "CAMERA_END\n";
+    t +=
+        "TIME 4000\n"
+        "CAMERA_BEGIN\nMODE ANIMATION\nRESOURCE ./data/ADVERTISE/borun_camera.cam\nSTARTFRAME 118\n"
+        "CAMERA_END\n";
     t += "TIME 6000\n"
          "POLY2D_BEGIN\nCOLOR FIX 255 200 40 200\nPOSITION FIX 320 400\nWIDTH FIX 360\n"
          "HEIGHT FIX 48\nORIGIN CENTER_CENTER\nSORTGROUP 10\nDURATION 3000\nPOLY2D_END\n";
@@ -159,7 +174,8 @@ std::vector<NamedBytes> mixFiles(const std::vector<PATH_POINT>& centre)
     return {
         {kMIX_FILE, mixText()},
         {"ADVERTISE/borun_car1.clip", carClip(centre, kLEAD, kCAR_STEP, -1.6f, 0.3f, kCLIP_FRAMES)},
-        {"ADVERTISE/borun_car2.clip", carClip(centre, kLEAD - 9.0f, kCAR_STEP, 1.6f, 1.2f, kCLIP_FRAMES)},
+        {"ADVERTISE/borun_car2.clip",
+         carClip(centre, kLEAD - 9.0f, kCAR_STEP, 1.6f, 1.2f, kCLIP_FRAMES)},
         {"ADVERTISE/borun_camera.cam", cameraClip(centre, kLEAD, kCAR_STEP, kCLIP_FRAMES)},
     };
 }
@@ -192,15 +208,8 @@ std::string faceTrack(int frames)
 
 std::string voiceTrack(const std::string& clip)
 {
-    std::string out;
-    putU32(out, 0);
-    putU32(out, 1);
-    putU32(out, 0); // start frame
-    putU32(out, 0);
-    std::string name = clip;
-    name.resize(64, '\0');
-    out += name;
-    return out;
+    const DemoBytes track = audioTrack({{0, clip}});
+    return std::string(track.b.begin(), track.b.end());
 }
 
 std::vector<NamedBytes> commentFiles()

@@ -567,6 +567,38 @@ std::string rivalSpecText(const Model& m)
     return out;
 }
 
+std::string rivalScenario(size_t rival)
+{
+    return format("SCN_%02zu", rival);
+}
+
+std::vector<StoryRival> storyRivals(const Model& m)
+{
+    struct Area
+    {
+        const char* id;
+        int generated;
+        std::vector<const char*> special;
+    };
+    const Area areas[] = {{"VESKALA", 3, {}}, {"TERVO", 4, {}},
+                          {"ONDRA", 4, {}},   {"BORUN", 5, {"BORUN_LAST"}},
+                          {"WENRO", 3, {}},   {"KARVELO", 4, {"KARVELO_EX1", "KARVELO_EX2"}}};
+    std::vector<StoryRival> out;
+    for (size_t a = 0; a < std::size(areas); ++a) {
+        const Area& area = areas[a];
+        int place = 0;
+        for (size_t i = 0; i < m.rivals.size() && a < m.courses.size() && place < area.generated;
+             ++i) {
+            if (m.rivals[i].course != m.courses[a].section)
+                continue;
+            out.push_back({area.id, ++place, m.rivals[i].section, &m.rivals[i], i, a});
+        }
+        for (const char* key : area.special)
+            out.push_back({area.id, ++place, key, nullptr, 0, a});
+    }
+    return out;
+}
+
 std::string rivalText(const Model& m)
 {
     std::string out = ";; The rivals of the story.\n";
@@ -596,7 +628,7 @@ std::string rivalText(const Model& m)
         if (!r.spec2.empty())
             line(out, "CarSpec2", r.spec2);
         line(out, "RaceBGMIndex", format("%zu", i % 5));
-        line(out, "Scenario", format("SCN_%02zu", i));
+        line(out, "Scenario", rivalScenario(i));
         for (int row = 0; row < kLINE_ROWS; ++row)
             line(out, kLINE_KEYS[row], std::string(kDATA_PREFIX) + rivalLinesPath(r, row));
         if (i % 2 == 0) {

@@ -217,6 +217,24 @@ std::string colorChipText(const Model& model);
 // "テスト" as the whole name, "GAME/NGWORD_PARTIAL.txt" forbids "bad" and "ダメ" anywhere in it.
 std::vector<File> ngWordFiles();
 
+// The "Scenario" value of rival i of the set: the file name of its talks' scenario program.
+std::string rivalScenario(size_t rival);
+
+// The story's rivals in the story's order: six areas, each played on a course of the set (the
+// set's first six courses in order), with the first rivals of that course and then the special
+// rivals the set has no record of (rival null): VESKALA 3, TERVO 4, ONDRA 4, BORUN 5 and
+// "BORUN_LAST", WENRO 3, KARVELO 4 and "KARVELO_EX1", "KARVELO_EX2".
+struct StoryRival
+{
+    std::string area; // the area's id
+    int place = 0;    // 1-based within the area
+    std::string key;  // the rival's section
+    const RivalModel* rival = nullptr;
+    size_t index = 0;  // its index in the set's rivals
+    size_t course = 0; // the area's course, an index into the set's courses
+};
+std::vector<StoryRival> storyRivals(const Model& model);
+
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);
 

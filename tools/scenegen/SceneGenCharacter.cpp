@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -60,7 +61,9 @@ void boxVertices(Vec c, Vec h, std::vector<Vertex>* vertices, std::vector<uint16
                 p[u] += su[kk] * hh[u];
                 p[v] += sv[kk] * hh[v];
                 n[axis] = float(sign);
-                vertices->push_back({{p[0], p[1], p[2]}, {n[0], n[1], n[2]}, su[kk] * 0.5f + 0.5f,
+                vertices->push_back({{p[0], p[1], p[2]},
+                                     {n[0], n[1], n[2]},
+                                     su[kk] * 0.5f + 0.5f,
                                      sv[kk] * 0.5f + 0.5f});
             }
             for (uint16_t i : {0, 2, 1, 0, 3, 2})
@@ -363,10 +366,10 @@ Bytes writeCharacterBody()
     _sState* head = newState(db, "m_face", {skin, highlight}, true);
     _sState* lens = newState(db, "m_glass_lens", {skin}, true, 2);
     const float hy = kHeadY;
-    _sShapeHeader* torso = skinnedBox(db, "c_body", body, {0, 0.6f, 0}, {0.35f, 0.6f, 0.2f},
-                                      kSpineMatrix);
-    _sShapeHeader* face = skinnedBox(db, "c_face", head, {0, hy, 0}, {0.25f, 0.25f, 0.25f},
-                                     kHeadMatrix);
+    _sShapeHeader* torso =
+        skinnedBox(db, "c_body", body, {0, 0.6f, 0}, {0.35f, 0.6f, 0.2f}, kSpineMatrix);
+    _sShapeHeader* face =
+        skinnedBox(db, "c_face", head, {0, hy, 0}, {0.25f, 0.25f, 0.25f}, kHeadMatrix);
     // The fringe overhangs the face plate: light from above the camera puts a band of the
     // forehead in its shadow.
     const float hairTop = hy + 0.36f, hairBack = -0.15f;
@@ -378,14 +381,14 @@ Bytes writeCharacterBody()
     _sShapeHeader* glass = skinnedBox(db, "c_glass_lens", lens, {0, hy + 0.05f, 0.3f},
                                       {0.2f, 0.05f, 0.02f}, kHeadMatrix);
     const Vec hand = {0.08f, 0.08f, 0.08f};
-    _sShapeHeader* rightOpen = skinnedBox(db, "c_handR_DEFAULT__te_0R", body, {0.5f, 0.6f, 0}, hand,
-                                          kSpineMatrix);
-    _sShapeHeader* rightFist = skinnedBox(db, "c_handR__te_3R", body, {0.5f, 0.6f, 0}, hand,
-                                          kSpineMatrix);
-    _sShapeHeader* leftOpen = skinnedBox(db, "c_handL_DEFAULT__te_0", body, {-0.5f, 0.6f, 0}, hand,
-                                         kSpineMatrix);
-    _sShapeHeader* leftFist = skinnedBox(db, "c_handL__te_2", body, {-0.5f, 0.6f, 0}, hand,
-                                         kSpineMatrix);
+    _sShapeHeader* rightOpen =
+        skinnedBox(db, "c_handR_DEFAULT__te_0R", body, {0.5f, 0.6f, 0}, hand, kSpineMatrix);
+    _sShapeHeader* rightFist =
+        skinnedBox(db, "c_handR__te_3R", body, {0.5f, 0.6f, 0}, hand, kSpineMatrix);
+    _sShapeHeader* leftOpen =
+        skinnedBox(db, "c_handL_DEFAULT__te_0", body, {-0.5f, 0.6f, 0}, hand, kSpineMatrix);
+    _sShapeHeader* leftFist =
+        skinnedBox(db, "c_handL__te_2", body, {-0.5f, 0.6f, 0}, hand, kSpineMatrix);
     _sShapeHeader* eyeOpen = skinnedBox(db, "c_eye_open", head, {0, hy + 0.12f, 0.27f},
                                         {0.15f, 0.03f, 0.01f}, kHeadMatrix);
     _sShapeHeader* eyeShut = skinnedBox(db, "c_eye_closed", head, {0, hy + 0.12f, 0.27f},
@@ -433,8 +436,9 @@ Bytes writeCharacterFace(uint32_t targets)
     list->blendGeometry.setArraySize(int(targets > 0 ? targets - 1 : 0));
     for (uint32_t t = 1; t < targets; ++t) {
         const float lift = float(t / 7) * kCAST_EXPRESSION_STEP + float(t % 7) * 0.001f;
-        list->blendGeometry.setItem(int(t - 1), skinnedGeometry(db, "face_target" + std::to_string(t),
-                                                                plate(lift), kHeadMatrix));
+        list->blendGeometry.setItem(
+            int(t - 1),
+            skinnedGeometry(db, "face_target" + std::to_string(t), plate(lift), kHeadMatrix));
     }
     _sShapeHeader* h = header(db, "face", state, list, true, {0, kHeadY, z}, {0.2f, 0.15f, 0.01f});
     addSkeleton(db, "face", {{"c_face", -1, -1, {0, 0, 0}, h}}, 0);
@@ -445,7 +449,8 @@ Bytes writeCharacterTextures()
 {
     _sSceneDatabase* db = newDatabase("character_textures");
     for (uint32_t i = 0; i < 3; ++i) {
-        append(db->textureImage, colourImage("face_base" + std::to_string(i), kCAST_FACE_COLOURS[i]));
+        append(db->textureImage,
+               colourImage("face_base" + std::to_string(i), kCAST_FACE_COLOURS[i]));
         append(db->textureImage, colourImage("face_spec" + std::to_string(i), 0xFF000000u));
     }
     return written(db);
@@ -496,8 +501,10 @@ Bytes characterTextureTable(uint32_t sets)
 Bytes characterEdgeFlags()
 {
     // Positions 0-1: the torso's lower front edge (shown); 2-3: the head's top front edge (hidden).
-    const float p[4][3] = {{-0.35f, 0.0f, 0.2f}, {0.35f, 0.0f, 0.2f},
-                           {-0.25f, kHeadY + 0.25f, 0.25f}, {0.25f, kHeadY + 0.25f, 0.25f}};
+    const float p[4][3] = {{-0.35f, 0.0f, 0.2f},
+                           {0.35f, 0.0f, 0.2f},
+                           {-0.25f, kHeadY + 0.25f, 0.25f},
+                           {0.25f, kHeadY + 0.25f, 0.25f}};
     Bytes out;
     putWord(&out, 0);
     putWord(&out, 4);
@@ -513,28 +520,57 @@ Bytes characterEdgeFlags()
 
 CastFiles writeCast(const std::string& folder)
 {
+    return writeCast(folder, {"CAST00", "CAST01"});
+}
+
+std::vector<std::string> gameCastKeys()
+{
+    std::vector<std::string> keys = {"CAST00", "CAST01"};
+    for (int r = 0; r < 48; ++r) {
+        char key[24];
+        std::snprintf(key, sizeof key, "RIVAL_%02d", r);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+CastFiles writeGameCast(const std::string& dataFolder)
+{
+    return writeCast(dataFolder + "/CHARACTER/", gameCastKeys());
+}
+
+CastFiles writeCast(const std::string& folder, const std::vector<std::string>& keys)
+{
     CastFiles cast;
     cast.folder = folder;
-    cast.keys = {"CAST00", "CAST01"};
+    cast.keys = keys;
     cast.shadow = folder + "shadow.efo";
     cast.settings = folder + "CHARACTER_DATA.ini";
-    bool ok = writeFile(cast.shadow, writeCircleShadow());
+    // Every file is replaced whole: a run that stops half-way leaves the old cast.
+    std::vector<RendererFile> files = {{"shadow.efo", writeCircleShadow()}};
     std::string ini = "[ SHADOW ]\nModel = " + cast.shadow + "\n[ CharacterOrder ]\n";
-    for (size_t i = 0; i < cast.keys.size(); ++i)
-        ini += "Character0" + std::to_string(i) + " = " + cast.keys[i] + "\n";
+    for (size_t i = 0; i < cast.keys.size(); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "Character%02zu", i);
+        ini += std::string(entry) + " = " + cast.keys[i] + "\n";
+    }
+    // The cast's members differ only in their keys: one set of files serves every copy.
+    const Bytes body = writeCharacterBody(), face = writeCharacterFace(),
+                textures = writeCharacterTextures(), table = characterTextureTable(),
+                edges = characterEdgeFlags();
     for (const std::string& key : cast.keys) {
+        files.push_back({key + "_body.efo", body});
+        files.push_back({key + "_face.efo", face});
+        files.push_back({key + "_tex.efo", textures});
+        files.push_back({key + "_tex.tbl", table});
+        files.push_back({key + "_flag.bin", edges});
         const std::string at = folder + key;
-        ok = ok && writeFile(at + "_body.efo", writeCharacterBody())
-             && writeFile(at + "_face.efo", writeCharacterFace())
-             && writeFile(at + "_tex.efo", writeCharacterTextures())
-             && writeFile(at + "_tex.tbl", characterTextureTable())
-             && writeFile(at + "_flag.bin", characterEdgeFlags());
         ini += "[ " + key + " ]\nBodyModelData = " + at + "_body.efo\nFaceModelData = " + at
                + "_face.efo\nEdgeFlagData = " + at + "_flag.bin\nEdgeData = " + at
                + "_edge.dat\nTextureData = " + at + "_tex.efo\nTextureTable = " + at + "_tex.tbl\n";
     }
-    ok = ok && writeFile(cast.settings, Bytes(ini.begin(), ini.end()));
-    cast.ok = ok;
+    files.push_back({"CHARACTER_DATA.ini", Bytes(ini.begin(), ini.end())});
+    cast.ok = writeFiles(folder, files);
     return cast;
 }
 

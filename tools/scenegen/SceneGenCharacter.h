@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/scenegen/RendererSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace scenegen {
@@ -39,8 +40,8 @@ constexpr float kCAST_FRINGE_FRONT = 0.56f;
 struct CastFiles
 {
     std::string folder;
-    std::string settings;  // CHARACTER_DATA.ini
-    std::string shadow;    // the circle-shadow scene
+    std::string settings; // CHARACTER_DATA.ini
+    std::string shadow;   // the circle-shadow scene
     std::vector<std::string> keys;
     bool ok = false;
 };
@@ -54,5 +55,12 @@ Bytes writeCircleShadow();
 Bytes characterTextureTable(uint32_t sets = 3);
 Bytes characterEdgeFlags();
 CastFiles writeCast(const std::string& folder);
+// The same cast under other keys.
+CastFiles writeCast(const std::string& folder, const std::vector<std::string>& keys);
+// The game's cast below the data folder ("CHARACTER/"): "CAST00", "CAST01" and every rival of
+// the first six courses of the game set ("RIVAL_00" to "RIVAL_47"), who speak in the story's
+// talks and the time attack's comments.
+std::vector<std::string> gameCastKeys();
+CastFiles writeGameCast(const std::string& dataFolder);
 
 } // namespace scenegen

@@ -5,7 +5,8 @@
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
 //     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
-//                                     and the race particles' files
+//                                     and the race particles' files, the talks' pictures
+//                                     and the game's cast below <directory>/data/CHARACTER/
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
 //                                     English) below VELOTRA/Resource/RAC000/, and the ghost
 //                                     rewind test's two below ADVERTISE/
@@ -22,10 +23,12 @@
 //                                     <directory>/sticker.txt
 
 #include "tools/scenegen/CarSceneGen.h"
+#include "tools/scenegen/DemoSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
 #include "tools/scenegen/RendererSceneGen.h"
 #include "tools/scenegen/RewindSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
+#include "tools/scenegen/SceneGenCharacter.h"
 
 #include "core/morvane/System.h"
 
@@ -60,7 +63,8 @@ bool writeLoadingPictures(const std::string& dataDir)
     for (int picture = 0; picture <= 13; ++picture) {
         for (const bool english : {false, true}) {
             scenegen::SceneSpec spec;
-            spec.name = std::string(english ? "E_" : "") + "loadingscreen_" + std::to_string(picture);
+            spec.name =
+                std::string(english ? "E_" : "") + "loadingscreen_" + std::to_string(picture);
             spec.shapeHeaders = 0;
             spec.bones = 0;
             spec.textures = 1;
@@ -117,8 +121,8 @@ bool writeFixtureCars(const std::string& root)
         fixture.prefix = car[2];
         for (const auto& part : tableRecords(tables + fixture.prefix + "_car_parts_info.txt"))
             if (part.size() >= 3)
-                fixture.parts.push_back({uint16_t(std::strtoul(part[0].c_str(), nullptr, 10)),
-                                         part[2]});
+                fixture.parts.push_back(
+                    {uint16_t(std::strtoul(part[0].c_str(), nullptr, 10)), part[2]});
         ok = ok && scenegen::writeFixtureCar(root, fixture);
     }
     // The colour tables' material stems "col_00" on and the tunings' "TUNE_<category>_<step>"
@@ -208,8 +212,8 @@ int main(int argc, char** argv)
     }
     if (loading) {
         morvane::System::initializeSystem(0, nullptr);
-        const bool written = writeLoadingPictures(argv[2])
-                             && scenegen::writeRewindLoadingPictures(argv[2]);
+        const bool written =
+            writeLoadingPictures(argv[2]) && scenegen::writeRewindLoadingPictures(argv[2]);
         morvane::System::terminateSystem();
         return written ? 0 : 1;
     }
@@ -222,7 +226,10 @@ int main(int argc, char** argv)
     const std::string dir = std::string(argv[argc - 1]) + "/";
     morvane::System::initializeSystem(0, nullptr);
     if (renderer) {
-        const bool written = scenegen::writeRendererFiles(argv[2]) && scenegen::writeParticleFiles(argv[2]);
+        const bool written = scenegen::writeRendererFiles(argv[2])
+                             && scenegen::writeParticleFiles(argv[2])
+                             && scenegen::writeDemoFiles(argv[2])
+                             && scenegen::writeGameCast(std::string(argv[2]) + "/data").ok;
         if (!written)
             std::fprintf(stderr, "scenegen: cannot write the renderer's files below %s/data\n",
                          argv[2]);

@@ -33,25 +33,19 @@ Seeds fileSeeds()
 {
     std::vector<uint8_t> pack = text("P_1st_before_002A");
     pack.push_back(0);
-    const std::vector<uint8_t> packBytes = demofixtures::packFile(
+    const std::vector<uint8_t> packBytes = demogen::packFile(
         {{"1st_before", {{"001", {1, 2, 3}}, {"002A", {7}}}}, {"2nd_before", {{"001", {4}}}}});
     pack.insert(pack.end(), packBytes.begin(), packBytes.end());
-    DemoBytes preload;
-    preload.u32(2).name("RIVAL_A", 128).name("PLAYER", 128);
+    const std::vector<uint8_t> preload = demogen::preloadList({"RIVAL_A", "PLAYER"});
     DemoBytes balloon;
     balloon.u32(0).u32(0).u32(1).u32(16).u32(0);
-    DemoBytes caption;
-    caption.u32(0).u32(0).u32(2).u32(28).i32(1).u32(0).i32(0).name("Out of my way.", 64);
-    // One balloon: frames 0..90, two characters and a column break, one shake.
-    DemoBytes shaken;
-    shaken.u32(0).u32(0).u32(1).u32(16);
-    shaken.i32(0).i32(90).u32(3).name("BLN_A", 64).floats({100, 200, 40, 10});
-    for (int i = 0; i < 17; ++i)
-        shaken.u32(0);
-    shaken.u32(1).i32(1).u32(0);
-    shaken.i32(5).u32(0x30000u | 0x4E00u).i32(6).u32(10).i32(7).u32(0x00040041u);
-    shaken.i32(10).i32(20).u32(0).u32(0);
-    demofixtures::ContentsSpec contents;
+    const std::vector<uint8_t> caption = demogen::captionFile({{"Out of my way."}, {}});
+    // One balloon: frames 0..90, two characters and a column break, one shake, popping in.
+    const DemoBytes shaken = demogen::balloonFileOf(
+        {}, {},
+        {demogen::balloonRecordOf(0, 90, "BLN_A", 100, 200, {{5, 0x4E00, 3}, {6, 10}, {7, 0x41, 4}},
+                                  40, 10, {{10, 20}}, 1)});
+    demogen::ContentsSpec contents;
     contents.camera = "cam.dcm";
     contents.light = "light.dlt";
     contents.people = {{"RIVAL_A", "a.dan", "a.dsh"}};
@@ -63,15 +57,15 @@ Seeds fileSeeds()
     return {
         {"pack", picked(0, pack)},
         {"cut", picked(1, demofixtures::cutFile().b)},
-        {"preload", picked(2, preload.b)},
+        {"preload", picked(2, preload)},
         {"balloon", picked(3, balloon.b)},
-        {"caption", picked(4, caption.b)},
+        {"caption", picked(4, caption)},
         {"profile", picked(5, text("[ Common ]\nDemoPath = data/DEMO\nBalloonActive = 0x1\n"
                                    "[ Talk01 ]\nDir = t01\nContent = t01.dsc\n"))},
         {"sequence", picked(6, text("[ Seq ]\nScene = Talk01\nScene = None\n"))},
         {"voices", picked(7, voices.b)},
         {"balloon_shaken", picked(3, shaken.b)},
-        {"contents", picked(8, demofixtures::contentsFileOf(contents).b)},
+        {"contents", picked(8, demogen::contentsFileOf(contents).b)},
     };
 }
 
@@ -93,8 +87,7 @@ TEST(CutsceneCorpusTest, SeedsAreTheFixtures)
 {
     const corpustest::Keeping keeping{.rewriteVariable = "RC_WRITE_CUTSCENE_CORPUS"};
     corpustest::expectCorpus(corpustest::fuzzCorpus("cutscene_files"), fileSeeds(), keeping);
-    corpustest::expectCorpus(corpustest::fuzzCorpus("cutscene_scenario"), scenarioSeeds(),
-                             keeping);
+    corpustest::expectCorpus(corpustest::fuzzCorpus("cutscene_scenario"), scenarioSeeds(), keeping);
 }
 
 TEST(CutsceneCorpusTest, CutFixturePassesItsCheckWithEveryTrack)

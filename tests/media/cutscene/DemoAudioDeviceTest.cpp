@@ -21,11 +21,13 @@
 #include "platform/soundkit/Formats.h"
 #include "platform/soundkit/KitLayers.h"
 #include "platform/soundkit/TestHooks.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 #include "tests/platform/soundkit/WavSamples.h"
 #include "tools/cuegen/CueGen.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 namespace hooks = soundkit::test;
 

@@ -12,32 +12,23 @@
 #include "media/cutscene/cDemoDatabase.h"
 #include "platform/soundkit/adx_talk.h"
 #include "text/sOlfFont.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoFiles.h"
 
 namespace {
 
-DemoBytes audioTrack(const std::vector<std::pair<int32_t, std::string>>& clips)
-{
-    DemoBytes d;
-    d.u32(0).i32(int32_t(clips.size()));
-    for (const auto& clip : clips)
-        d.i32(clip.first).u32(0).name(clip.second, 64);
-    return d;
-}
+using demogen::DemoBytes;
+
+using demogen::audioTrack;
 
 // Captions 0..n-1, caption c holding `lines` lines "c.l".
 DemoBytes captionFile(int captions, int lines)
 {
-    DemoBytes d;
-    d.u32(0).u32(0).u32(uint32_t(captions));
-    const uint32_t first = 12 + 8 * uint32_t(captions);
-    for (int c = 0; c < captions; ++c)
-        d.u32(first + uint32_t(c * lines) * 64).i32(lines);
+    std::vector<std::vector<std::string>> pages(static_cast<size_t>(captions));
     for (int c = 0; c < captions; ++c) {
         for (int l = 0; l < lines; ++l)
-            d.name(std::to_string(c) + "." + std::to_string(l), 64);
+            pages[size_t(c)].push_back(std::to_string(c) + "." + std::to_string(l));
     }
-    return d;
+    return DemoBytes{demogen::captionFile(pages)};
 }
 
 // The application's voice player and two effect players as the kit's caller-made players.
@@ -112,8 +103,11 @@ TEST(DemoAudioNamesTest, CueNameDropsExtensionAndUpperCases)
 TEST_F(DemoAudioPlayerTest, VoicesStartTwoFramesLateCaptionsThreeEarly)
 {
     // Voices at 0, 1, 2 and 10; an effect at 0.
-    const DemoBytes track = audioTrack({{0, "V_A01.aif"}, {1, "V_B02.aif"}, {2, "V_C03.aif"},
-                                        {10, "V_D04.aif"}, {0, "SE_E05.aif"}});
+    const DemoBytes track = audioTrack({{0, "V_A01.aif"},
+                                        {1, "V_B02.aif"},
+                                        {2, "V_C03.aif"},
+                                        {10, "V_D04.aif"},
+                                        {0, "SE_E05.aif"}});
     const DemoBytes caps = captionFile(6, 1);
     cDemoCaptionResource captions;
     ASSERT_TRUE(captions.initialize(caps.b.data(), caps.b.size(), "TERVO01"));

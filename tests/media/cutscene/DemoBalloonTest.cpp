@@ -11,39 +11,23 @@
 #include "core/morvane/System.h"
 #include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoDatabase.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoFiles.h"
 #include "text/sFont.h"
 #include "text/sFontManager.h"
 #include "tools/fontgen/FontGen.h"
 
 namespace {
 
-struct BalloonChar
-{
-    int32_t appear;
-    uint16_t code;
-    uint16_t flags;
-};
+using demogen::DemoBytes;
 
-struct ShakeRange
-{
-    int32_t first, last;
-};
+using demogen::BalloonChar;
 
+// A balloon "BLN_A" at (100, 200), its text 40 across and 10 down from it.
 DemoBytes balloonRecord(int32_t first, int32_t last, const std::vector<BalloonChar>& chars,
-                        const std::vector<ShakeRange>& shakes, int32_t popIn = 0)
+                        const std::vector<std::pair<int32_t, int32_t>>& shakes, int32_t popIn = 0)
 {
-    DemoBytes d;
-    d.i32(first).i32(last).u32(uint32_t(chars.size())).name("BLN_A", 64);
-    d.floats({100.0f, 200.0f, 40.0f, 10.0f});
-    for (int i = 0; i < 17; ++i)
-        d.u32(0);
-    d.u32(uint32_t(shakes.size())).i32(popIn).u32(0);
-    for (const BalloonChar& c : chars)
-        d.i32(c.appear).u32(uint32_t(c.code) | uint32_t(c.flags) << 16);
-    for (const ShakeRange& r : shakes)
-        d.i32(r.first).i32(r.last).u32(0).u32(0);
-    return d;
+    return demogen::balloonRecordOf(first, last, "BLN_A", 100.0f, 200.0f, chars, 40.0f, 10.0f,
+                                    shakes, popIn);
 }
 
 // Cells of 24 pixels; glyphs 20 wide and tall with offset (2, 3), advance 24.
@@ -118,10 +102,10 @@ TEST_F(DemoBalloonTest, NarrowGroupIsCentredWideGroupSqueezed)
         *out = cDemoGlyphMetrics{10.0f, 20.0f, 1.0f, 3.0f, 24.0f};
         return true;
     };
-    const DemoBytes d = balloonRecord(
-        0, 10,
-        {{0, '1', cDemoBalloon::kGROUP_START}, {0, '2', cDemoBalloon::kGROUP_MORE | cDemoBalloon::kDOT}},
-        {});
+    const DemoBytes d = balloonRecord(0, 10,
+                                      {{0, '1', cDemoBalloon::kGROUP_START},
+                                       {0, '2', cDemoBalloon::kGROUP_MORE | cDemoBalloon::kDOT}},
+                                      {});
     cDemoBalloon balloon;
     ASSERT_TRUE(balloon.initialize(d.b.data(), d.b.size()));
     EXPECT_FLOAT_EQ(balloon.chars[0].x, -12.0f - 10.0f - 1.0f);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "media/cutscene/cDemoCamera.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 // Frame f: eye (f, 2, 10), interest (f, 2, 0), field of view 0.5 + f / 10.
 DemoBytes cameraTrack(int32_t frames)

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "media/cutscene/cDemoCar.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 using _sSerial::_sMatrix34;
 

@@ -17,19 +17,12 @@
 
 namespace {
 
-using demofixtures::CutSpec;
+using demogen::CutSpec;
 
-constexpr const char* kRIVAL = "Tervo_Aska";
+constexpr const char* kRIVAL = "RIVAL_08";
 constexpr const char* kPACK = "TERVO01";
 
-std::vector<uint8_t> preloadList(const std::vector<std::string>& names)
-{
-    DemoBytes d;
-    d.u32(uint32_t(names.size()));
-    for (const std::string& n : names)
-        d.name(n, 128);
-    return d.b;
-}
+using demogen::preloadList;
 
 // Box "001" of cuts 1 (400 frames) and 2 (no file), box "002" of cut 3 (100 frames).
 class DemoControllerTest : public ::testing::Test
@@ -39,16 +32,16 @@ protected:
     {
         ASSERT_TRUE(folder.ok);
         const std::vector<uint8_t> packBytes =
-            demofixtures::packFile({{"1st_before", {{"001", {1, 2}}, {"002", {3}}}}});
+            demogen::packFile({{"1st_before", {{"001", {1, 2}}, {"002", {3}}}}});
         const std::string at = std::string("DEMO/") + kPACK + "/";
         folder.write(at + kPACK + ".dph", packBytes);
         CutSpec longCut;
         longCut.cameraFrames = 400;
-        folder.write(at + kPACK + "_1st_before_001___001.dpc", demofixtures::cutFileOf(longCut).b);
+        folder.write(at + kPACK + "_1st_before_001___001.dpc", demogen::cutFileOf(longCut).b);
         folder.write(at + kPACK + "_1st_before_001___001.dcc", preloadList({"NOBODY"}));
         CutSpec shortCut;
         shortCut.cameraFrames = 100;
-        folder.write(at + kPACK + "_1st_before_002___003.dpc", demofixtures::cutFileOf(shortCut).b);
+        folder.write(at + kPACK + "_1st_before_002___003.dpc", demogen::cutFileOf(shortCut).b);
         boxes[0] = std::string(kPACK) + "_1st_before_001";
         boxes[1] = std::string(kPACK) + "_1st_before_002";
         scenario.boxCount = 2;

@@ -24,7 +24,7 @@
 
 namespace {
 
-using demofixtures::CutSpec;
+using demogen::CutSpec;
 
 std::unique_ptr<cDemoCutPack> cutPackOf(const DemoBytes& bytes)
 {
@@ -62,7 +62,7 @@ TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
     CutSpec spec;
     spec.cameraFrames = 100;
     spec.layouts = {layoutTrack(100)};
-    cut.setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+    cut.setCutPack(cutPackOf(demogen::cutFileOf(spec)), false);
     EXPECT_EQ(cut.getFrameCount(), 100);
     ASSERT_EQ(cut.layouts.size(), 1u);
     cut.activate();
@@ -79,7 +79,7 @@ TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
     // People that no preloader holds are left out of the cut, never given a null model.
     CutSpec withPeople = spec;
     withPeople.people = {{"RIVAL_A", demofixtures::animTrack(0), demofixtures::shapeTrack()}};
-    cut.setCutPack(cutPackOf(demofixtures::cutFileOf(withPeople)), false);
+    cut.setCutPack(cutPackOf(demogen::cutFileOf(withPeople)), false);
     ASSERT_EQ(cut.characters.size(), 1u);
     EXPECT_EQ(cut.characters[0]->model, nullptr);
     cut.play(1);
@@ -91,11 +91,11 @@ TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
         std::vector<uint8_t> bytes;
     } invalid[] = {
         {"no data", {}},
-        {"no camera", demofixtures::cutFileOf(CutSpec{}).b},
+        {"no camera", demogen::cutFileOf(CutSpec{}).b},
         {"header only", std::vector<uint8_t>(100, 0)},
         {"people past the file",
          [] {
-             DemoBytes d = demofixtures::cutFileOf(CutSpec{});
+             DemoBytes d = demogen::cutFileOf(CutSpec{});
              d.patch(8, 1000);
              return d.b;
          }()},
@@ -120,10 +120,11 @@ TEST(DemoCutTest, ExtraModelNamesStayInTheirFolder)
     {
         const char* name;
         bool local;
-    } names[] = {{"door.efo", true},        {"props/door.efo", true}, {"a..b.efo", true},
-                 {"", false},               {"/etc/door.efo", false}, {"../door.efo", false},
-                 {"props/../../x", false},  {"props/..", false},      {"\\share\\x", false},
-                 {"props\\..\\x", false}};
+    } names[] = {{"door.efo", true},       {"props/door.efo", true},
+                 {"a..b.efo", true},       {"", false},
+                 {"/etc/door.efo", false}, {"../door.efo", false},
+                 {"props/../../x", false}, {"props/..", false},
+                 {"\\share\\x", false},    {"props\\..\\x", false}};
     for (const auto& n : names)
         EXPECT_EQ(cDemoCut::isFolderFileName(n.name), n.local) << n.name;
     EXPECT_FALSE(cDemoCut::isFolderFileName(nullptr));
@@ -133,15 +134,15 @@ TEST(DemoCutTest, ContentsFileNamesTheTracksOfItsFolder)
 {
     demofixtures::WorkFolder folder;
     ASSERT_TRUE(folder.ok);
-    folder.write("t01/cam.dcm", demofixtures::cameraTrack(70).b);
+    folder.write("t01/cam.dcm", demogen::cameraTrack(70).b);
     folder.write("t01/glare.dvl", layoutTrack(70).b);
-    folder.write("outside.dcm", demofixtures::cameraTrack(500).b);
-    demofixtures::ContentsSpec spec;
+    folder.write("outside.dcm", demogen::cameraTrack(500).b);
+    demogen::ContentsSpec spec;
     spec.camera = "cam.dcm";
     spec.car = "nothing.dca";
     spec.layouts = {"glare.dvl", "../outside.dcm", ""};
     spec.people = {{"RIVAL_A", "a.dan", "a.dsh"}};
-    folder.write("t01/t01.dsc", demofixtures::contentsFileOf(spec).b);
+    folder.write("t01/t01.dsc", demogen::contentsFileOf(spec).b);
 
     cDemoContents contents;
     ASSERT_TRUE(contents.read("t01/t01.dsc"));
@@ -197,14 +198,14 @@ TEST(DemoCutTest, ContentsFileNamesTheTracksOfItsFolder)
                    {"layouts past the file", 8, 0x40000000},
                    {"extra objects past the file", 4, 1}};
     for (const auto& d : damaged) {
-        DemoBytes bad = demofixtures::contentsFileOf(spec);
+        DemoBytes bad = demogen::contentsFileOf(spec);
         bad.patch(d.at, d.value);
         cDemoContents c;
         EXPECT_FALSE(c.initialize(bad.b, "t01")) << d.name;
         EXPECT_FALSE(c.hasData()) << d.name;
         EXPECT_EQ(c.layoutName(0), nullptr) << d.name;
     }
-    DemoBytes unterminated = demofixtures::contentsFileOf(spec);
+    DemoBytes unterminated = demogen::contentsFileOf(spec);
     std::fill(unterminated.b.begin() + cDemoContents::kCAMERA_AT,
               unterminated.b.begin() + cDemoContents::kCAMERA_AT + 128, uint8_t('x'));
     cDemoContents c;
@@ -219,10 +220,10 @@ TEST(DemoCutTest, FadesOfTheBalloonFileRunOneStepAPlay)
     cut.initialize(nullptr, nullptr, 0.0f);
     CutSpec spec;
     spec.cameraFrames = 60;
-    cut.setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+    cut.setCutPack(cutPackOf(demogen::cutFileOf(spec)), false);
     // A 20-tick fade out from frame 5; a fade in from frame 30 that the play jumps over.
     ASSERT_TRUE(cut.balloons.create(
-        demofixtures::balloonFileOf({}, {{5, 24, cDemoFade::kOUT}, {30, 39, cDemoFade::kIN}}).b));
+        demogen::balloonFileOf({}, {{5, 24, cDemoFade::kOUT}, {30, 39, cDemoFade::kIN}}).b));
     std::vector<int> opacity;
     for (int f = 0; f < 28; ++f) {
         cut.play(f);
@@ -250,8 +251,7 @@ TEST(DemoCutTest, BackgroundLoadTakesOneStepACall)
 {
     demofixtures::WorkFolder folder;
     ASSERT_TRUE(folder.ok);
-    const std::vector<uint8_t> packBytes =
-        demofixtures::packFile({{"1st_before", {{"001", {1, 2}}}}});
+    const std::vector<uint8_t> packBytes = demogen::packFile({{"1st_before", {{"001", {1, 2}}}}});
     cDemoPack pack;
     ASSERT_TRUE(pack.attachData("TESTPACK", packBytes.data(), packBytes.size()));
     pack.setCurrentBox("TESTPACK_1st_before_001");
@@ -259,8 +259,7 @@ TEST(DemoCutTest, BackgroundLoadTakesOneStepACall)
     CutSpec spec;
     spec.cameraFrames = 90;
     spec.layouts = {layoutTrack(90), layoutTrack(90)};
-    folder.write("DEMO/TESTPACK/TESTPACK_1st_before_001___001.dpc",
-                 demofixtures::cutFileOf(spec).b);
+    folder.write("DEMO/TESTPACK/TESTPACK_1st_before_001___001.dpc", demogen::cutFileOf(spec).b);
     // Cut 002 has no file.
 
     const struct
@@ -325,13 +324,13 @@ TEST(DemoCutTest, EachCutTakesACameraSlotWhileOneIsFree)
         cDemoCut* first = cuts.get(0);
         CutSpec spec;
         spec.cameraFrames = 10;
-        first->setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+        first->setCutPack(cutPackOf(demogen::cutFileOf(spec)), false);
         first->activate();
         EXPECT_EQ(channel->currentSlot, first->cameraSlot);
         EXPECT_TRUE(first->isValid());
         // A cut without a slot keeps the current camera on screen, yet plays its tracks.
         cDemoCut* last = cuts.get(15);
-        last->setCutPack(cutPackOf(demofixtures::cutFileOf(spec)), false);
+        last->setCutPack(cutPackOf(demogen::cutFileOf(spec)), false);
         last->activate();
         EXPECT_EQ(channel->currentSlot, first->cameraSlot);
         EXPECT_TRUE(last->isValid());

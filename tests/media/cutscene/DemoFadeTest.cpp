@@ -3,27 +3,17 @@
 #include <vector>
 
 #include "media/cutscene/cDemoFade.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoFiles.h"
 
 namespace {
 
-struct FadeRecord
-{
-    int32_t first, last;
-    uint32_t flags;
-};
+using demogen::FadeRecord;
 
 // No balloons; the given shakes and fades.
 std::vector<uint8_t> balloonFile(const std::vector<std::pair<int32_t, int32_t>>& shakes,
                                  const std::vector<FadeRecord>& fades)
 {
-    DemoBytes d;
-    d.u32(uint32_t(shakes.size())).u32(uint32_t(fades.size())).u32(0);
-    for (const auto& s : shakes)
-        d.i32(s.first).i32(s.second).u32(0).u32(0);
-    for (const FadeRecord& f : fades)
-        d.i32(f.first).i32(f.last).u32(f.flags);
-    return d.b;
+    return demogen::balloonFileOf(shakes, fades).b;
 }
 
 TEST(DemoFadeTest, FadeOutReachesOpaqueOnItsLastStepAndStays)

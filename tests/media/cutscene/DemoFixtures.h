@@ -1,7 +1,10 @@
 #pragma once
-// Small cut-scene files for the tests and the fuzz seeds: tracks, a cut file holding them, packs.
+// Small cut-scene files for the tests and the fuzz seeds: tracks and a cut file holding them; the
+// files themselves are written by tools/demogen.
 #include "media/cutscene/cDemoResource.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoFiles.h"
+
+using demogen::DemoBytes;
 
 namespace demofixtures {
 
@@ -65,41 +68,6 @@ inline DemoBytes cutFile()
         cars.floats({float(i), 0, 0, 0, 0, 0, 1}).u32(1);
     place(156, cars);
     return d;
-}
-
-struct Box
-{
-    std::string name;
-    std::vector<uint32_t> cuts;
-};
-struct Scene
-{
-    std::string name;
-    std::vector<Box> boxes;
-};
-
-inline std::vector<uint8_t> packFile(const std::vector<Scene>& scenes)
-{
-    DemoBytes records;
-    std::vector<uint32_t> offsets;
-    const uint32_t head = 8 + 4 * uint32_t(scenes.size());
-    for (const Scene& s : scenes) {
-        offsets.push_back(head + records.here());
-        records.name(s.name, 128).u32(uint32_t(s.boxes.size()));
-        for (const Box& b : s.boxes) {
-            records.name(b.name, 8).u32(uint32_t(b.cuts.size()));
-            for (uint32_t c : b.cuts)
-                records.u32(c);
-            for (size_t i = 0; i < b.cuts.size(); ++i)
-                records.u32(0xEEEEEEEEu);
-        }
-    }
-    DemoBytes out;
-    out.u32(0).u32(uint32_t(scenes.size()));
-    for (uint32_t o : offsets)
-        out.u32(o);
-    out.b.insert(out.b.end(), records.b.begin(), records.b.end());
-    return out.b;
 }
 
 } // namespace demofixtures

@@ -7,9 +7,11 @@
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoLight.h"
 #include "media/cutscene/cDemoRain.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 // Vector f of the track is (f, 0, 0).
 DemoBytes lightTrack(int32_t frames, bool constant)

@@ -7,61 +7,13 @@
 #include <vector>
 
 #include "media/cutscene/cDemoDatabase.h"
+#include "tools/demogen/DemoFiles.h"
 
 namespace {
 
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
+using demogen::packFile;
 
-void putName(std::vector<uint8_t>& out, const std::string& name, size_t field)
-{
-    std::vector<uint8_t> bytes(field, 0);
-    std::memcpy(bytes.data(), name.data(), std::min(name.size(), field));
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-struct Box
-{
-    std::string name;
-    std::vector<uint32_t> cuts;
-};
-struct Scene
-{
-    std::string name;
-    std::vector<Box> boxes;
-};
-
-std::vector<uint8_t> packFile(const std::vector<Scene>& scenes)
-{
-    std::vector<uint8_t> records;
-    std::vector<uint32_t> offsets;
-    const uint32_t head = 8 + 4 * uint32_t(scenes.size());
-    for (const Scene& s : scenes) {
-        offsets.push_back(head + uint32_t(records.size()));
-        putName(records, s.name, 128);
-        put32(records, uint32_t(s.boxes.size()));
-        for (const Box& b : s.boxes) {
-            putName(records, b.name, 8);
-            put32(records, uint32_t(b.cuts.size()));
-            for (uint32_t c : b.cuts)
-                put32(records, c);
-            for (size_t i = 0; i < b.cuts.size(); ++i)
-                put32(records, 0xEEEEEEEEu);
-        }
-    }
-    std::vector<uint8_t> out;
-    put32(out, 0);
-    put32(out, uint32_t(scenes.size()));
-    for (uint32_t o : offsets)
-        put32(out, o);
-    out.insert(out.end(), records.begin(), records.end());
-    return out;
-}
-
-const std::vector<Scene> kSCENES = {
+const std::vector<demogen::PackScene> kSCENES = {
     {"1st_before", {{"001", {1, 2, 3}}, {"002A", {7}}}},
     {"1st_afterLOSEyes", {{"001", {4, 5}}}},
 };
@@ -90,8 +42,11 @@ TEST(DemoPackTest, FullBoxNameSelectsSceneAndBox)
     const struct
     {
         const char* name;
-    } missing[] = {{"VESKALA01_1st_before_003"}, {"VESKALA01_2nd_before_001"}, {"VESKALA01"},
-                   {"VESKALA01_001"}, {"_1st_before"}};
+    } missing[] = {{"VESKALA01_1st_before_003"},
+                   {"VESKALA01_2nd_before_001"},
+                   {"VESKALA01"},
+                   {"VESKALA01_001"},
+                   {"_1st_before"}};
     for (const auto& m : missing) {
         pack.setCurrentBox(m.name);
         EXPECT_EQ(pack.currentBox, nullptr) << m.name;
@@ -137,10 +92,7 @@ TEST(DemoPackTest, DamagedPackFilesLeaveNoData)
 
 TEST(DemoPackTest, PreloadListsYieldTheirNamesThenFreeTheBuffer)
 {
-    std::vector<uint8_t> list;
-    put32(list, 2);
-    putName(list, "RIVAL_A", 128);
-    putName(list, "PLAYER", 128);
+    std::vector<uint8_t> list = demogen::preloadList({"RIVAL_A", "PLAYER"});
     cDemoPack::PRELOADCHARACTER reader;
     ASSERT_TRUE(cDemoPack::initPreloadCharacterData(reader, list.data(), list.size()));
     char name[128];
@@ -151,28 +103,21 @@ TEST(DemoPackTest, PreloadListsYieldTheirNamesThenFreeTheBuffer)
     EXPECT_FALSE(cDemoPack::getPreloadCharacterName(reader, name, sizeof(name)));
     EXPECT_TRUE(reader.buffer.empty());
 
-    std::vector<uint8_t> empty;
-    put32(empty, 0);
+    std::vector<uint8_t> empty = demogen::preloadList({});
     ASSERT_TRUE(cDemoPack::initPreloadCharacterData(reader, empty.data(), empty.size()));
     EXPECT_FALSE(cDemoPack::getPreloadCharacterName(reader, name, sizeof(name)));
     EXPECT_TRUE(reader.buffer.empty());
 
-    std::vector<uint8_t> over;
-    put32(over, 1000);
-    putName(over, "ONLY", 128);
+    std::vector<uint8_t> over = demogen::DemoBytes().u32(1000).name("ONLY", 128).b;
     ASSERT_TRUE(cDemoPack::initPreloadCharacterData(reader, over.data(), over.size()));
     EXPECT_EQ(reader.count, 1) << "the count is cut to the names the file holds";
 }
 
 TEST(DemoPackTest, BalloonRecordsWithinTheirFile)
 {
-    std::vector<uint8_t> file;
-    put32(file, 0);
-    put32(file, 0);
-    put32(file, 2);
-    put32(file, 20);
-    put32(file, 999);
-    put32(file, 0xABCD);
+    // Two balloon offsets: one inside the file, one past its end.
+    std::vector<uint8_t> file =
+        demogen::DemoBytes().u32(0).u32(0).u32(2).u32(20).u32(999).u32(0xABCD).b;
     const DemoBlob blob(file.data(), file.size());
     EXPECT_EQ(DEMO::getBalloon(blob, 0), file.data() + 20);
     EXPECT_EQ(DEMO::getBalloon(blob, 1), nullptr) << "offset outside the file";

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "media/cutscene/cDemoVelotra.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 struct VeloObject
 {

@@ -16,7 +16,7 @@
 #include "media/cutscene/cDemoCharacter.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 #include "tests/ui/LayoutTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tools/scenegen/SceneGenCharacter.h"
@@ -25,6 +25,8 @@
 #include "ui/race/cVeloRivalPack.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 constexpr int32_t kFRAMES = 30;
 

@@ -13,10 +13,12 @@
 #include "media/cutscene/cDemoCharacter.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 // The generated cast, and a table of ten more keys "P0".."P9" all on the first character's files.
 class CastFolder
@@ -97,8 +99,7 @@ protected:
     static float trackX(int f, int n) { return float(f) + 0.5f * float(n); }
     static const _sSerial::_sMatrix34& local(cDemoCharacter& c, const char* node)
     {
-        return static_cast<_sSceneNode*>(c.model->getTree()->getNodeByName(node))
-            ->getLocalMatrix();
+        return static_cast<_sSceneNode*>(c.model->getTree()->getNodeByName(node))->getLocalMatrix();
     }
 };
 

@@ -11,10 +11,12 @@
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sState.h"
 #include "media/cutscene/cDemoExtraModel.h"
-#include "tests/media/cutscene/DemoBytes.h"
+#include "tools/demogen/DemoBytes.h"
 #include "tools/scenegen/SceneGen.h"
 
 namespace {
+
+using demogen::DemoBytes;
 
 // Two headers "door_Shape" (untextured) and "lid_Shape" (textured), states "m_door", "m_lid".
 std::string writeProps()
@@ -133,8 +135,8 @@ TEST_F(DemoExtraModelGlTest, NodesMoveTheirModelsAndMaterialsFade)
     EXPECT_EQ(props.database, nullptr);
 
     cDemoExtraModelAnimated missing;
-    EXPECT_FALSE(missing.initialize("/nonexistent/props.efo", track.b.data(), track.b.size(),
-                                    nullptr, 0));
+    EXPECT_FALSE(
+        missing.initialize("/nonexistent/props.efo", track.b.data(), track.b.size(), nullptr, 0));
     EXPECT_EQ(missing.getModelCount(), 0);
     EXPECT_EQ(missing.update(1), 1);
     cDemoExtraModelAnimated noTrack;

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr const char* kRIVAL = "Tervo_Aska";
+constexpr const char* kRIVAL = "RIVAL_08";
 constexpr const char* kPACK = "TERVO01";
 constexpr int32_t kCUT_FRAMES = 45;
 
@@ -148,29 +148,22 @@ bool writeBalloonFont(const char* path)
 // second, from frame 30, the same columns at y 117.2..129.2.
 DemoBytes talkBalloon()
 {
-    return demofixtures::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f,
-                                         {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
+    return demogen::balloonRecordOf(5, 40, "BLN_A", 20.0f, 100.0f,
+                                    {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
 }
 
 // The first box's voice: one clip starting on frame 12, its caption (index 1, from the name's
 // last digits) shown from frame 9, three frames ahead. The cue name stays a voice's ("V...").
 DemoBytes voiceTrack()
 {
-    DemoBytes d;
-    d.u32(0).i32(1).i32(12).u32(0).name("V_TALK_001.aif", 64);
-    return d;
+    return demogen::audioTrack({{12, "V_TALK_001.aif"}});
 }
 
 // The pack's English captions: caption 1 of two lines, "ABCDEFGH" over "ABCD".
 constexpr const char* kCAPTION_LINES[2] = {"ABCDEFGH", "ABCD"};
 std::vector<uint8_t> captionFile()
 {
-    DemoBytes d;
-    d.u32(0).u32(0).u32(2);
-    const uint32_t lines = 12 + 2 * 8;
-    d.u32(0).i32(0).u32(lines).i32(2);
-    d.name(kCAPTION_LINES[0], 64).name(kCAPTION_LINES[1], 64);
-    return d.b;
+    return demogen::captionFile({{}, {kCAPTION_LINES[0], kCAPTION_LINES[1]}});
 }
 
 // The outline font of the captions: for 'A' to 'Z' a square 10 pixels wide and 14 tall at 32
@@ -197,13 +190,6 @@ std::vector<uint8_t> captionFont()
 // 256-pixel window: 256 - 96 (the bar) - 64 - 4, and 16 + 22 further down, to the bar.
 constexpr int kCAPTION_BANDS[3] = {92, 130, 160};
 
-std::vector<uint8_t> preloadList(const std::string& name)
-{
-    DemoBytes d;
-    d.u32(1).name(name, 128);
-    return d.b;
-}
-
 uint32_t luminance(uint32_t argb)
 {
     return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
@@ -223,12 +209,11 @@ protected:
     {
         const std::string at = std::string("DEMO/") + kPACK + "/" + kPACK + "_1st_before_";
         xafgen::Spec spec;
-        spec.entries.push_back(
-            {std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
-             demofixtures::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
+        spec.entries.push_back({std::string("DEMO/") + kPACK + "/" + kPACK + ".dph",
+                                demogen::packFile({{"1st_before", {{"001", {1}}, {"002", {2}}}}})});
         const char* keys[2] = {"CAST00", "CAST01"};
         for (int box = 0; box < 2; ++box) {
-            demofixtures::CutSpec cut;
+            demogen::CutSpec cut;
             cut.cameraFrames = kCUT_FRAMES;
             cut.people = {{keys[box], personTrack(box == 0 ? -0.3f : 0.3f), faceTrack()}};
             const std::string stem =
@@ -239,11 +224,11 @@ protected:
                 cut.car = playerCarTrack();
                 cut.voice = voiceTrack();
             }
-            spec.entries.push_back({stem + ".dpc", demofixtures::cutFileOf(cut).b});
+            spec.entries.push_back({stem + ".dpc", demogen::cutFileOf(cut).b});
             if (box == 0)
                 spec.entries.push_back(
-                    {stem + ".bln", demofixtures::balloonFileOf({}, {}, {talkBalloon()}).b});
-            spec.entries.push_back({stem + ".dcc", preloadList(keys[box])});
+                    {stem + ".bln", demogen::balloonFileOf({}, {}, {talkBalloon()}).b});
+            spec.entries.push_back({stem + ".dcc", demogen::preloadList({keys[box]})});
         }
         spec.entries.push_back(
             {std::string("DEMO/") + kPACK + "/" + kPACK + ".eng", captionFile()});

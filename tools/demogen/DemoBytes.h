@@ -1,11 +1,14 @@
 #pragma once
-// Little-endian byte builders for the cut-scene fixtures.
+// Little-endian byte builder of the cut-scene files: words, floats, names in fixed fields, and
+// offsets patched in once what they point at is placed.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+namespace demogen {
 
 struct DemoBytes
 {
@@ -44,3 +47,5 @@ struct DemoBytes
             b[at + size_t(i)] = uint8_t(v >> (8 * i));
     }
 };
+
+} // namespace demogen
