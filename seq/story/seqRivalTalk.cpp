@@ -66,9 +66,13 @@ void seqRivalTalk::fillFacts(sDemoScenarioFacts& facts) const
     const cRivalSceneHelper* helper = session ? session->getSceneHelper() : nullptr;
     if (!helper)
         return;
-    // Stages 1..26 are the rows of the cue table, in the story's order.
-    for (int i = 0; i < story_rules::kBGM_ROWS && i < sDemoScenarioFacts::kRIVALS; ++i) {
+    // Each story rival's results go to its stage variable (1..26, the scenario's stage table,
+    // whose order differs from the cue table's: the final rival is stage 26).
+    for (int i = 0; i < story_rules::kBGM_ROWS; ++i) {
         const char* key = story_rules::kBGM_TABLE[i].key;
+        const long stage = cDemoScenario::getStageInfo(key);
+        if (stage < 1 || stage > sDemoScenarioFacts::kRIVALS)
+            continue;
         int32_t bits = 0;
         if (helper->haveWonStage(key))
             bits |= 1;
@@ -76,13 +80,13 @@ void seqRivalTalk::fillFacts(sDemoScenarioFacts& facts) const
             bits |= 2;
         if (helper->haveLostStage(key))
             bits |= 4;
-        facts.stageResult[i + 1] = bits;
+        facts.stageResult[stage] = bits;
     }
     const cRivalData* last =
         story_rules::rivalById(cRivalDB::_pInstance, uint32_t(helper->getLastStage()));
-    for (int i = 0; last && i < story_rules::kBGM_ROWS; ++i)
-        if (std::strcmp(story_rules::kBGM_TABLE[i].key, last->sectionName) == 0)
-            facts.lastStage = i + 1;
+    const long lastStage = last ? cDemoScenario::getStageInfo(last->sectionName) : -1;
+    if (lastStage >= 1 && lastStage <= sDemoScenarioFacts::kRIVALS)
+        facts.lastStage = int32_t(lastStage);
     facts.lastRaceWon = helper->getLastStageResult() >= 2;
     facts.wallHits = int32_t(helper->getWallHitCount());
     facts.rivalCollisions = int32_t(helper->getCollidedRivalCount());
@@ -99,7 +103,8 @@ void seqRivalTalk::onCreate(void*)
     won = timeUp = incoming = false;
     cRace* race = talkRace();
     if (situation > TALK_DECLINED && race) {
-        const cActor* player = race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0);
+        const cActor* player =
+            race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0);
         // The player's loss mark: not the first at the end.
         const bool notLost = player && player->rank == 0;
         if (story_rules::raceAborted(race->getAbortReason()) && notLost)
@@ -114,7 +119,9 @@ void seqRivalTalk::onCreate(void*)
     const cRival* opponent = talkOpponent();
     if (situation == TALK_BEFORE) {
         const char* key = opponent ? opponent->data.sectionName : "";
-        versusCnt = !helper || !helper->haveBattledStage(key) ? 0 : helper->haveWonStage(key) ? 2 : 1;
+        versusCnt = !helper || !helper->haveBattledStage(key) ? 0
+                    : helper->haveWonStage(key)               ? 2
+                                                              : 1;
     }
     if (cVeloPackManager* packs = cVeloPackManager::get()) {
         packs->setCurrent(cVeloPackManager::AP_RIVAL);
@@ -142,14 +149,16 @@ void seqRivalTalk::tickDemo()
     step = nextStep;
     switch (step) {
     case 0:
-    case 1: nextStep = 2; break;
+    case 1:
+        nextStep = 2;
+        break;
     case 2: {
         sceneId = story_rules::sceneId(situation, versusCnt, won, timeUp);
         const cRival* opponent = talkOpponent();
         sDemoScenarioFacts facts;
         fillFacts(facts);
-        scenario.initialize(opponent ? opponent->data.scenario : "", story_rules::sceneName(sceneId),
-                            facts);
+        scenario.initialize(opponent ? opponent->data.scenario : "",
+                            story_rules::sceneName(sceneId), facts);
         controller.beginInitialization(opponent ? opponent->data.sectionName : "", &scenario,
                                        talkCourseName(talkRace()));
         nextStep = 3;
@@ -180,7 +189,9 @@ void seqRivalTalk::tickDemo()
         versus.reset();
         nextStep = 0;
         break;
-    default: kill(); break;
+    default:
+        kill();
+        break;
     }
 }
 

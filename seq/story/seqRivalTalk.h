@@ -53,8 +53,11 @@ public:
     void makeName() override;
     int32_t talkStep() const override { return step; }
 
+    // The scenario's facts from the session's rival scene helper: each story rival's results
+    // (won 1, raced 2, lost 4) at its stage variable, the last stage, the last race's counts.
+    void fillFacts(sDemoScenarioFacts& facts) const;
+
 private:
     void tickDemo();
     void startMusic();
-    void fillFacts(sDemoScenarioFacts& facts) const;
 };

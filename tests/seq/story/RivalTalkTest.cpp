@@ -53,7 +53,9 @@ protected:
         g_sessionHooks.getProgress = [](cMatchInterface*) { return g_progress; };
         savedRace = g_gameSessionRaceHooks;
         g_gameSessionRaceHooks = sGameSessionRaceHooks{};
-        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            return new cRace(code);
+        };
         g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
         cDemoController::characterDataPath = "./nothing.ini";
         cDemoController::edgeTransparencyPath = "./nothing.dat";
@@ -157,14 +159,17 @@ TEST_F(RivalTalkTest, TheSceneFollowsTheMeetingAndTheRace)
     const Case cases[] = {
         {"a new rival, won", 0, 2, true, false, 0, 2, "SONG:RIVAL_IN_07", "SONG:RIVAL_WIN_05"},
         {"fought, lost", 1, 2, false, false, 6, 9, "SONG:RIVAL_IN_07", "SONG:RIVAL_LOSE_05"},
-        {"won before, lost the rematch", 2, 2, false, false, 12, 15, "SONG:RIVAL_IN_07", "SONG:RIVAL_LOSE_05"},
+        {"won before, lost the rematch", 2, 2, false, false, 12, 15, "SONG:RIVAL_IN_07",
+         "SONG:RIVAL_LOSE_05"},
         {"won before, rematch accepted", 2, 3, false, false, 12, 16, "SONG:RIVAL_IN_07", ""},
         {"fought, gave up", 1, 4, false, false, 6, 11, "SONG:RIVAL_IN_07", ""},
         {"declined", 0, 1, false, false, 0, 1, "SONG:RIVAL_IN_07", ""},
-        {"time-up after the race (not a win: 18 + 3)", 0, 2, true, true, 0, 21, "SONG:RIVAL_IN_07", "SONG:RIVAL_LOSE_05"},
+        {"time-up after the race (not a win: 18 + 3)", 0, 2, true, true, 0, 21, "SONG:RIVAL_IN_07",
+         "SONG:RIVAL_LOSE_05"},
         {"time-up, rematch", 1, 3, true, true, 6, 22, "SONG:RIVAL_IN_07", ""},
         {"time-up, gave up", 1, 4, true, true, 6, 23, "SONG:RIVAL_IN_07", ""},
-        {"a lost race is no time-up", 1, 2, false, true, 6, 9, "SONG:RIVAL_IN_07", "SONG:RIVAL_LOSE_05"},
+        {"a lost race is no time-up", 1, 2, false, true, 6, 9, "SONG:RIVAL_IN_07",
+         "SONG:RIVAL_LOSE_05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +184,8 @@ TEST_F(RivalTalkTest, TheSceneFollowsTheMeetingAndTheRace)
         EXPECT_EQ(lastCue, c.beforeCue);
         EXPECT_EQ(seqRivalTalk::versusCnt, c.before / 6);
         player->rank = c.first ? 0 : 1;
-        session.getRace()->setAbortReason(c.aborted ? cRace::ABORT_REASON_TIME_UP : cRace::ABORT_REASON_GOAL);
+        session.getRace()->setAbortReason(c.aborted ? cRace::ABORT_REASON_TIME_UP
+                                                    : cRace::ABORT_REASON_GOAL);
         talk(c.situation);
         EXPECT_EQ(parent->code, 0);
         EXPECT_EQ(lastScene, c.after);
@@ -187,6 +193,23 @@ TEST_F(RivalTalkTest, TheSceneFollowsTheMeetingAndTheRace)
         EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), c.afterCue), *c.afterCue ? 1 : 0)
             << "no cue: the music goes on";
     }
+}
+
+// The final rival is the scenario's stage 26 (its 17th row of the cue table): its results and
+// the last stage land there, not on the stage of the cue row's number.
+TEST_F(RivalTalkTest, TheRivalsResultsGoToTheirStageVariables)
+{
+    ASSERT_EQ(cDemoScenario::getStageInfo("BORUN_LAST"), 26);
+    cPlayerData& data = helper.getPlayerData();
+    data.rivalBattle.setResult("BORUN_LAST", true);
+    helper.setLastStage(long(int32_t(rivals.records[0].rivalId)));
+    seqRivalTalk t(long(int32_t(rivals.records[0].rivalId)), 0);
+    sDemoScenarioFacts facts;
+    t.fillFacts(facts);
+    EXPECT_EQ(facts.stageResult[26], 1 | 2) << "won and raced";
+    for (int stage = 1; stage < 26; ++stage)
+        EXPECT_EQ(facts.stageResult[stage], 0) << stage;
+    EXPECT_EQ(facts.lastStage, 26);
 }
 
 TEST_F(RivalTalkTest, AnIncomingMatchClosesTheTalkWithMinusOne)
@@ -207,7 +230,8 @@ TEST_F(RivalTalkTest, TheControllerSeesTheStepOfTheTalk)
     bool sawPlaying = false;
     for (int i = 0; i < 50 && parent->ended == 0; ++i) {
         frame(i == 1 ? cUi::KEY_START : 0);
-        sawPlaying = sawPlaying || (parent->ended == 0 && t->talkStep() == iStoryTalk::kSTEP_PLAYING);
+        sawPlaying =
+            sawPlaying || (parent->ended == 0 && t->talkStep() == iStoryTalk::kSTEP_PLAYING);
     }
     EXPECT_TRUE(sawPlaying);
     EXPECT_EQ(parent->code, 0);
