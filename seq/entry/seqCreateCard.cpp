@@ -177,22 +177,54 @@ void seqCreateCard::onCreate(void*)
 void seqCreateCard::onTick(void*)
 {
     switch (state) {
-    case Initialize: tickInitialize(); break;
-    case CardExplain: tickCardExplain(); break;
-    case BuyQuestion: tickBuyQuestion(); break;
-    case CoinPayment: tickCoinPayment(); break;
-    case EjectCard: tickEjectCard(); break;
-    case DrawOut: tickDrawOut(); break;
-    case CheckNewCard: tickCheckNewCard(); break;
-    case LoadCardInput: tickLoadCardInput(); break;
-    case NameEntry: tickNameEntry(); break;
-    case Avatar: tickAvatar(); break;
-    case HomeArea: tickHomeArea(); break;
-    case DrawOutError: tickDrawOutError(); break;
-    case IssueError: tickIssueError(); break;
-    case StockEmpty: tickStockEmpty(); break;
-    case End: kill(); break;
-    default: kill(); break;
+    case Initialize:
+        tickInitialize();
+        break;
+    case CardExplain:
+        tickCardExplain();
+        break;
+    case BuyQuestion:
+        tickBuyQuestion();
+        break;
+    case CoinPayment:
+        tickCoinPayment();
+        break;
+    case EjectCard:
+        tickEjectCard();
+        break;
+    case DrawOut:
+        tickDrawOut();
+        break;
+    case CheckNewCard:
+        tickCheckNewCard();
+        break;
+    case LoadCardInput:
+        tickLoadCardInput();
+        break;
+    case NameEntry:
+        tickNameEntry();
+        break;
+    case Avatar:
+        tickAvatar();
+        break;
+    case HomeArea:
+        tickHomeArea();
+        break;
+    case DrawOutError:
+        tickDrawOutError();
+        break;
+    case IssueError:
+        tickIssueError();
+        break;
+    case StockEmpty:
+        tickStockEmpty();
+        break;
+    case End:
+        kill();
+        break;
+    default:
+        kill();
+        break;
     }
     if (cardInput && state > LoadCardInput)
         cardInput->update();
@@ -298,7 +330,8 @@ void seqCreateCard::tickCardExplain()
 void seqCreateCard::tickBuyQuestion()
 {
     cCredit* c = es::credit();
-    const bool free = !c || c->isFreePlay() || c->getCoinCost(false, cCredit::CREDIT_MODE_CARD) == 0;
+    const bool free =
+        !c || c->isFreePlay() || c->getCoinCost(false, cCredit::CREDIT_MODE_CARD) == 0;
     if (stateCount == 0) {
         stateCount = 1;
         es::lamps(kLAMPS_CHOICE, false);
@@ -640,6 +673,10 @@ void seqCreateCard::tickHomeArea()
         return;
     }
     if (es::since(deadline) < 0)
+        return;
+    // The progress read of the new card may still be filling the image: the pre-write syncs the
+    // record into that image and takes the job over, so it waits for the read to end.
+    if (job && !es::isJobSettled(*job))
         return;
     if (cPlayer* p = es::player())
         p->data.homeArea = uint8_t(homeList->currentRow());

@@ -83,10 +83,10 @@ TEST_F(CreateCardTest, ACardBoughtWithCoinsIsDrawnNamedAndWritten)
     frame(0, C::KEY_START);
     EXPECT_EQ(finish(), C::EXIT_NEW_CARD);
 
-    const std::vector<int32_t> road = {C::Initialize, C::CardExplain, C::BuyQuestion,
-                                       C::CoinPayment, C::DrawOut, C::CheckNewCard,
-                                       C::LoadCardInput, C::Avatar, C::NameEntry, C::HomeArea,
-                                       C::End};
+    const std::vector<int32_t> road = {C::Initialize,    C::CardExplain, C::BuyQuestion,
+                                       C::CoinPayment,   C::DrawOut,     C::CheckNewCard,
+                                       C::LoadCardInput, C::Avatar,      C::NameEntry,
+                                       C::HomeArea,      C::End};
     EXPECT_EQ(path, road);
     EXPECT_EQ(credit->sales, 1);
     EXPECT_EQ(record().getCardIssued(), 1);
@@ -109,6 +109,35 @@ TEST_F(CreateCardTest, ACardBoughtWithCoinsIsDrawnNamedAndWritten)
     EXPECT_STREQ(data.name, "");
 }
 
+// The new card's progress read runs on while the player names the card: the pre-write, which
+// syncs the record into the same image and takes the job over, waits for it to end.
+TEST_F(CreateCardTest, ThePreWriteWaitsForTheProgressReadToEnd)
+{
+    card.hold = {"readExtra"};
+    startCreate();
+    ASSERT_TRUE(runTo(C::BuyQuestion));
+    runFor(600);
+    frame(0, C::KEY_LEFT);
+    frame(0, C::KEY_START);
+    ASSERT_TRUE(runTo(C::CoinPayment));
+    credit->coins = 2;
+    ASSERT_TRUE(runTo(C::Avatar));
+    frame();
+    frame(0, C::KEY_START);
+    ASSERT_TRUE(runTo(C::NameEntry));
+    leave(C::NameEntry, 8000);
+    ASSERT_TRUE(runTo(C::HomeArea));
+    frame();
+    frame(0, C::KEY_START);
+    runFor(5000);
+    EXPECT_EQ(card.count("write"), 0);
+    ASSERT_TRUE(running()) << "held while the read runs";
+    EXPECT_EQ(create->state, C::HomeArea);
+    card.release("readExtra");
+    EXPECT_EQ(finish(), C::EXIT_NEW_CARD);
+    EXPECT_EQ(card.count("write"), 1);
+}
+
 struct Row
 {
     const char* name;
@@ -123,9 +152,14 @@ TEST_F(CreateCardTest, ThePurchaseAndItsFailures)
 {
     using CC = CreateCardTest;
     const std::vector<Row> rows = {
-        {"declined", [](CC&) {}, {C::KEY_START, C::KEY_START},
-         {C::Initialize, C::CardExplain, C::BuyQuestion, C::End}, C::EXIT_NO_CARD},
-        {"the coin time runs out", [](CC&) {}, {C::KEY_START, C::KEY_LEFT, C::KEY_START},
+        {"declined",
+         [](CC&) {},
+         {C::KEY_START, C::KEY_START},
+         {C::Initialize, C::CardExplain, C::BuyQuestion, C::End},
+         C::EXIT_NO_CARD},
+        {"the coin time runs out",
+         [](CC&) {},
+         {C::KEY_START, C::KEY_LEFT, C::KEY_START},
          {C::Initialize, C::CardExplain, C::BuyQuestion, C::CoinPayment, C::End},
          C::EXIT_NO_CARD},
         {"free play with a card in the slot: ejected first",
@@ -134,20 +168,22 @@ TEST_F(CreateCardTest, ThePurchaseAndItsFailures)
              t.card.inserted = true;
          },
          {C::KEY_START, C::KEY_LEFT, C::KEY_START},
-         {C::Initialize, C::CardExplain, C::BuyQuestion, C::EjectCard, C::DrawOut,
-          C::CheckNewCard, C::LoadCardInput, C::Avatar},
+         {C::Initialize, C::CardExplain, C::BuyQuestion, C::EjectCard, C::DrawOut, C::CheckNewCard,
+          C::LoadCardInput, C::Avatar},
          -1},
         {"an empty stock: View Change gives up, Start closes",
-         [](CC& t) { t.card.outOfStock = true; }, {C::KEY_VIEW_CHANGE, C::KEY_START},
-         {C::Initialize, C::StockEmpty, C::End}, C::EXIT_NO_CARD},
+         [](CC& t) { t.card.outOfStock = true; },
+         {C::KEY_VIEW_CHANGE, C::KEY_START},
+         {C::Initialize, C::StockEmpty, C::End},
+         C::EXIT_NO_CARD},
         {"a draw-out error: retried after Start",
          [](CC& t) {
              t.credit->freePlay = true;
              t.card.errors["drawout"] = {405};
          },
          {C::KEY_START, C::KEY_LEFT, C::KEY_START, 0, C::KEY_START, 0},
-         {C::Initialize, C::CardExplain, C::BuyQuestion, C::DrawOut, C::DrawOutError,
-          C::DrawOut, C::CheckNewCard, C::LoadCardInput, C::Avatar},
+         {C::Initialize, C::CardExplain, C::BuyQuestion, C::DrawOut, C::DrawOutError, C::DrawOut,
+          C::CheckNewCard, C::LoadCardInput, C::Avatar},
          -1},
         {"the unit reports the drawn card unusable: 407, stopped",
          [](CC& t) {
@@ -155,7 +191,8 @@ TEST_F(CreateCardTest, ThePurchaseAndItsFailures)
              t.card.drawnState = C::kUNUSABLE_CARD_STATE;
          },
          {C::KEY_START, C::KEY_LEFT, C::KEY_START, 0, C::KEY_START, C::KEY_VIEW_CHANGE},
-         {C::Initialize, C::CardExplain, C::BuyQuestion, C::DrawOut, C::IssueError}, -1},
+         {C::Initialize, C::CardExplain, C::BuyQuestion, C::DrawOut, C::IssueError},
+         -1},
         {"a drawn card that does not check: 407, stopped",
          [](CC& t) {
              t.credit->freePlay = true;
@@ -223,7 +260,8 @@ TEST(CardCreationRecord, TheNameIsCutAtTwelveBytesOnWholeCharacters)
         {"six double-byte characters", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9",
          "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9"},
         {"a character across byte 12 is dropped whole",
-         "A\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9", "A\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8"},
+         "A\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9",
+         "A\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8"},
         {"null", nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -252,8 +290,8 @@ TEST(CardCreationRecord, TheAvatarBitmapHoldsExactlyTheSetsNonZeroParts)
             const bool set_ = id < 384 ? (record.avatarItems[id / 8] >> (id % 8)) & 1
                                        : (record.avatarItemValue1 >> (id - 384)) & 1;
             bits += set_ ? 1 : 0;
-            const bool wanted = std::find(std::begin(ids), std::end(ids), id) != std::end(ids)
-                                && id != 0;
+            const bool wanted =
+                std::find(std::begin(ids), std::end(ids), id) != std::end(ids) && id != 0;
             EXPECT_EQ(set_, wanted) << "part " << id;
         }
         EXPECT_EQ(bits, 5);
