@@ -200,15 +200,19 @@ if [ "$test_mode" -eq 0 ]; then
   run_ini=build/release/torvane_run.ini
   script=scripts/play/attract.play
   card_lines=""
+  clock_lines=""
   if [ -n "$play_mode" ]; then
     script=scripts/play/$play_mode.play
     card_lines='CARD_USE_FILE = 0\n'
+    # A stepped frame clock: the race's clock then keeps pace with its physics, which steps
+    # once a frame, however slowly the machine draws.
+    clock_lines='[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n'
     rm -rf "build/release/play/$play_mode"
     mkdir -p "build/release/play/$play_mode"
   fi
   {
-    printf "[ Device ]\nPLAY_SCRIPT = %s\nCARD_CONTROL_FIFO = %s\n$card_lines\n" "$script" \
-      "$card_fifo"
+    printf "[ Device ]\nPLAY_SCRIPT = %s\nCARD_CONTROL_FIFO = %s\n$card_lines\n$clock_lines" \
+      "$script" "$card_fifo"
     [ -f "$user_ini" ] && cat "$user_ini"
   } > "$run_ini"
   rm -f build/release/attract.png
