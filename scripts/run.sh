@@ -12,6 +12,11 @@
 # `bash scripts/run.sh dev [ARGS]` builds the developer program instead and runs `torvane-dev -d
 # ARGS` as the plain run runs the game; under the virtual X server it saves the developer menu's
 # picture (build/release/devmenu.png) and presses Escape, and the game flow then plays as above.
+# `bash scripts/run.sh play MODE [ARGS]` plays scripts/play/MODE.play instead of the attract
+# script, with the card unit's daemon ([Device] CARD_USE_FILE = 0) and a new player's card
+# (tools/cardinfo) as state/cards/play.crd, which the script inserts; its shots go below
+# build/release/play/MODE/. It prints what the card holds before and after the run and returns
+# the program's exit status.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
@@ -37,6 +42,18 @@ if [ "${1:-}" = dev ]; then
   targets=(torvane-dev xshot keshdaemon)
   program=build/release/devtools/torvane-dev
   set -- -d "$@"
+fi
+play_mode=""
+if [ "${1:-}" = play ]; then
+  # The mode names a script and a folder: letters only, and a script that is there.
+  play_mode=${2:-}
+  if ! [[ "$play_mode" =~ ^[A-Za-z]+$ ]] || [ ! -f "scripts/play/$play_mode.play" ]; then
+    echo "usage: bash scripts/run.sh play MODE [ARGS], MODE one of:" \
+      $(cd scripts/play && ls -- *.play | sed 's/\.play$//') >&2
+    exit 2
+  fi
+  shift 2
+  targets+=(cardinfo_tool)
 fi
 if [ "${1:-}" = bench ]; then
   bench=ON
@@ -95,7 +112,7 @@ fi
 
 args=("$@")
 # A fresh clone has no data yet: the generators write it first.
-if { [ ${#args[@]} -eq 0 ] || [ "$dev_run" -eq 1 ]; } && [ ! -d data ]; then
+if { [ ${#args[@]} -eq 0 ] || [ "$dev_run" -eq 1 ] || [ -n "$play_mode" ]; } && [ ! -d data ]; then
   bash "$0" data
 fi
 test_mode=0
@@ -103,11 +120,23 @@ for a in "${args[@]}"; do
   [ "$a" = -t ] && test_mode=1
 done
 
+if [ -n "$play_mode" ] && [ "$test_mode" -eq 1 ]; then
+  echo "run.sh: a play runs outside test mode; -t does not go with it" >&2
+  exit 2
+fi
+
 # The card unit daemon's stand-in on state/cards/, for [Device] CARD_USE_FILE=0; stopped by its
 # pid when the game ends. Its control lines (a card inserted, taken) come from a FIFO that this
 # shell holds open for reading and writing, so that neither side ever waits for the other; the
 # scripted run below writes into it.
 mkdir -p state/cards
+play_card=state/cards/play.crd
+cardinfo=build/release/tools/cardinfo/cardinfo
+if [ -n "$play_mode" ]; then
+  "$cardinfo" --new "$play_card"
+  echo "the card before the run:"
+  "$cardinfo" "$play_card"
+fi
 control_folder=$(mktemp -d)
 trap 'rm -rf "$control_folder"' EXIT
 card_fifo="$control_folder/card"
@@ -118,7 +147,8 @@ build/release/platform/cardunit/keshdaemon --folder state/cards <&4 \
 kesh_pid=$!
 stop_daemon() { kill "$kesh_pid" 2> /dev/null || true; wait "$kesh_pid" 2> /dev/null || true; }
 
-if [ -n "${DISPLAY:-}" ]; then
+# On a display the player plays, unless a play script does.
+if [ -n "${DISPLAY:-}" ] && [ -z "$play_mode" ]; then
   status=0
   "$program" "${args[@]}" 4>&- || status=$?
   stop_daemon
@@ -168,9 +198,21 @@ if [ "$test_mode" -eq 0 ]; then
     run_args+=("${args[$i]}")
   done
   run_ini=build/release/torvane_run.ini
+  script=scripts/play/attract.play
+  card_lines=""
+  clock_lines=""
+  if [ -n "$play_mode" ]; then
+    script=scripts/play/$play_mode.play
+    card_lines='CARD_USE_FILE = 0\n'
+    # A stepped frame clock: the race's clock then keeps pace with its physics, which steps
+    # once a frame, however slowly the machine draws.
+    clock_lines='[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n'
+    rm -rf "build/release/play/$play_mode"
+    mkdir -p "build/release/play/$play_mode"
+  fi
   {
-    printf '[ Device ]\nPLAY_SCRIPT = scripts/play/attract.play\nCARD_CONTROL_FIFO = %s\n\n' \
-      "$card_fifo"
+    printf "[ Device ]\nPLAY_SCRIPT = %s\nCARD_CONTROL_FIFO = %s\n$card_lines\n$clock_lines" \
+      "$script" "$card_fifo"
     [ -f "$user_ini" ] && cat "$user_ini"
   } > "$run_ini"
   rm -f build/release/attract.png
@@ -183,6 +225,11 @@ if [ "$test_mode" -eq 0 ]; then
   fi
   stop_daemon
   [ -f build/release/attract.png ] && echo "screenshot of the attract loop: build/release/attract.png"
+  if [ -n "$play_mode" ]; then
+    echo "the card after the run:"
+    "$cardinfo" "$play_card" || true
+    echo "screenshots: build/release/play/$play_mode/"
+  fi
   [ -f state/platform/testmode ] && echo "test-mode marker: state/platform/testmode"
   exit "$status"
 fi

@@ -66,7 +66,8 @@ bool wholeNumber(const std::string& word, long low, long high, long* value)
 // Seconds with at most three decimals, within (0, kMAX_LIMIT_S].
 bool seconds(const std::string& word, int32_t* ms)
 {
-    if (word.empty() || word.size() > 12 || word.find_first_not_of("0123456789.") != std::string::npos)
+    if (word.empty() || word.size() > 12
+        || word.find_first_not_of("0123456789.") != std::string::npos)
         return false;
     char* end = nullptr;
     const double s = std::strtod(word.c_str(), &end);
@@ -153,6 +154,12 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
             return false;
         }
         s.text = args[0];
+    } else if (verb == "sleep") {
+        s.kind = SLEEP;
+        if (args.size() != 1 || !seconds(args[0], &s.value)) {
+            *reason = "sleep seconds";
+            return false;
+        }
     } else if (verb == "press" || verb == "hold" || verb == "free") {
         s.kind = verb == "press" ? PRESS : verb == "hold" ? HOLD : FREE;
         s.value = kDEFAULT_PRESS_FRAMES;
@@ -170,7 +177,8 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
         }
     } else if (verb == "pedal") {
         s.kind = PEDAL;
-        if (args.size() != 2 || (args[0] != "GAS" && args[0] != "BRAKE") || !wholeNumber(args[1], 0, 255, &v)) {
+        if (args.size() != 2 || (args[0] != "GAS" && args[0] != "BRAKE")
+            || !wholeNumber(args[1], 0, 255, &v)) {
             *reason = "pedal GAS|BRAKE 0-255";
             return false;
         }
@@ -264,10 +272,21 @@ int32_t cScriptPlayer::step(Controls& controls)
         pressed = framesLeft > 0 ? s.key : 0;
         finished = framesLeft-- <= 0;
         break;
-    case HOLD: held |= s.key; break;
-    case FREE: held &= ~s.key; break;
-    case PEDAL: (s.key == cUi::KEY_GAS ? gas : brake) = s.value; break;
-    case WHEEL: wheel = s.value; break;
+    case SLEEP:
+        finished = now - startedAt >= s.value;
+        break;
+    case HOLD:
+        held |= s.key;
+        break;
+    case FREE:
+        held &= ~s.key;
+        break;
+    case PEDAL:
+        (s.key == cUi::KEY_GAS ? gas : brake) = s.value;
+        break;
+    case WHEEL:
+        wheel = s.value;
+        break;
     case COIN:
         if (!controls.insertCoins(s.value)) {
             fail(s.line, "no coin chute to insert into");
@@ -315,7 +334,8 @@ int32_t cScriptPlayer::step(Controls& controls)
             return FAILED;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     apply(controls);
     if (finished) {
@@ -336,8 +356,7 @@ int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32
 
 cScriptControls::cScriptControls(const char* cardFifo)
     : driver(std::make_unique<ScriptedDriver>()), fifoPath(cardFifo ? cardFifo : "")
-{
-}
+{}
 
 cScriptControls::~cScriptControls()
 {
@@ -357,13 +376,15 @@ bool cScriptControls::isRunning(const char* sequenceName)
         return false;
     for (int32_t i = 0; i < cSequenceManager::kSLOT_COUNT; ++i) {
         const cSequence* s = manager->get(i);
-        if (s && s->name && s->life == cSequence::LIFE_RUNNING && std::strcmp(s->name, sequenceName) == 0)
+        if (s && s->name && s->life == cSequence::LIFE_RUNNING
+            && std::strcmp(s->name, sequenceName) == 0)
             return true;
     }
     return false;
 }
 
-void cScriptControls::setControls(uint32_t keys, int32_t gasTravel, int32_t brakeTravel, int32_t wheelPosition)
+void cScriptControls::setControls(uint32_t keys, int32_t gasTravel, int32_t brakeTravel,
+                                  int32_t wheelPosition)
 {
     if (amJvsSimBoard* board = _sInterfaceJvsManager::getSimBoard()) {
         amJvsSimBoard::Overlay o;
@@ -478,6 +499,6 @@ int32_t cScriptControls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* whee
     *brakeOut = c.brake;
     *wheelOut = c.steer;
     return found == ScriptedDriver::RACE_DRIVING ? cScriptPlayer::DRIVE_ON
-         : found == ScriptedDriver::RACE_ENDED   ? cScriptPlayer::DRIVE_END
+           : found == ScriptedDriver::RACE_ENDED ? cScriptPlayer::DRIVE_END
                                                  : cScriptPlayer::DRIVE_NONE;
 }

@@ -4,6 +4,8 @@
 // line, `#` starts a comment:
 //
 //     wait SEQUENCE [s]    until a sequence of that name (its makeName) runs; at most s seconds
+//     sleep s              s seconds of the frame clock, the controls as they are (a screen's
+//                          fade or the time it ignores the buttons for)
 //     press KEY [frames]   KEY closed for that many frames (default 6), then open again
 //     hold KEY / free KEY  KEY closed / open until changed
 //     pedal GAS|BRAKE v    the pedal's travel, 0 to 255
@@ -30,7 +32,7 @@ class ScriptedDriver;
 class cScriptPlayer
 {
 public:
-    enum KIND : int32_t { WAIT, PRESS, HOLD, FREE, PEDAL, WHEEL, COIN, CARD, SHOT, DRIVE };
+    enum KIND : int32_t { WAIT, PRESS, HOLD, FREE, PEDAL, WHEEL, COIN, CARD, SHOT, DRIVE, SLEEP };
     enum RESULT : int32_t { RUNNING, DONE, FAILED };
     static constexpr int32_t kEXIT_STATUS = 4;
     static constexpr int32_t kDEFAULT_LIMIT_MS = 60000;
@@ -42,9 +44,9 @@ public:
     {
         int32_t kind = WAIT;
         int32_t line = 0;
-        std::string text;   // the sequence, the card line or the shot's path
-        uint32_t key = 0;   // a cUi KEY_ bit
-        int32_t value = 0;  // frames, travel, wheel, coins, limit in ms
+        std::string text;  // the sequence, the card line or the shot's path
+        uint32_t key = 0;  // a cUi KEY_ bit
+        int32_t value = 0; // frames, travel, wheel, coins, limit in ms
     };
 
     // What the steps act on; the program's own (the simulated board, the baseboard, the sequence

@@ -12,6 +12,7 @@
 #include "seq/common/ModeScreen.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -71,8 +72,8 @@ seqTAContinue::~seqTAContinue()
     delete yesNo;
     delete modeChoice;
     delete dialog;
-    delete background;
-    delete backEffect;
+    destroyEffect(background);
+    destroyEffect(backEffect);
     if (timeLeft)
         disposeTimeLeft(timeLeft);
 }
@@ -358,10 +359,8 @@ void seqTAContinue::onExit(void*)
         delete modeChoice;
         modeChoice = nullptr;
     }
-    delete background;
-    background = nullptr;
-    delete backEffect;
-    backEffect = nullptr;
+    destroyEffect(background);
+    destroyEffect(backEffect);
     if (cVeloMessageDialog* message = taMessageDialog())
         message->destroyOperationGuide();
 }

@@ -518,6 +518,8 @@ void seqTARace::tickEnd()
                            : (race->getAbortReason() == cRace::ABORT_REASON_NONE
                                   ? int32_t(cRace::ABORT_REASON_TIME_UP)
                                   : int32_t(race->getAbortReason()));
+    nuvo::Platform::printf("[seqTARace] the run ended: reason %d%s\n", int(run.endReason),
+                           atGoal ? " (goal)" : "");
     cPlayerData* player = taRecord();
     if (!ta_rules::isRecordedRun(card, run.endReason) || !player) {
         exitCode = 0;

@@ -42,6 +42,7 @@
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloObject.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 
@@ -106,7 +107,7 @@ seqTAResult::~seqTAResult()
         rankUp->destroy();
         delete rankUp;
     }
-    delete background;
+    destroyEffect(background);
 }
 
 void seqTAResult::makeName()
@@ -381,8 +382,7 @@ void seqTAResult::onExit(void*)
         delete layout;
         layout = nullptr;
     }
-    delete background;
-    background = nullptr;
+    destroyEffect(background);
     if (rankUp) {
         rankUp->destroy();
         delete rankUp;

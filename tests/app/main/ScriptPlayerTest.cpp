@@ -113,6 +113,10 @@ TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
         {"coin count", "coin 100\n", 1},
         {"card without a line", "card\n", 1},
         {"shot with two paths", "shot a.png b.png\n", 1},
+        {"sleep without seconds", "sleep\n", 1},
+        {"sleep of zero", "sleep 0\n", 1},
+        {"sleep negative", "sleep -1\n", 1},
+        {"sleep too long", "sleep 3601\n", 1},
         {"long line", longLine.c_str(), 1},
     };
     for (const auto& c : cases) {
@@ -193,6 +197,27 @@ TEST(ScriptPlayer, StepsActFrameByFrame)
     EXPECT_EQ(frame(player, controls), cScriptPlayer::DONE);
 }
 
+TEST(ScriptPlayer, SleepLetsTheFrameClockRunWithTheControlsKept)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("hold UP\nsleep 0.1\npress START 1\n", "t.play"));
+    ASSERT_EQ(player.steps()[1].kind, cScriptPlayer::SLEEP);
+    EXPECT_EQ(player.steps()[1].value, 100);
+    FakeControls controls;
+    frame(player, controls); // hold UP
+    // The sleep begins at 32 ms and ends on the first frame 100 ms after it: 144 ms.
+    int frames = 0;
+    while (player.current() == 1u && frames < 100) {
+        frame(player, controls);
+        ++frames;
+        EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP)) << "the held key stays closed";
+    }
+    EXPECT_EQ(frames, 8);
+    EXPECT_EQ(controls.clock, 144);
+    frame(player, controls);
+    EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP | cUi::KEY_START)) << "the next step's press";
+}
+
 TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)
 {
     cScriptPlayer player;
@@ -214,7 +239,8 @@ TEST(ScriptPlayer, DriveStepsReadTheirLimit)
     EXPECT_EQ(player.steps()[0].kind, cScriptPlayer::DRIVE);
     EXPECT_EQ(player.steps()[0].value, 60000);
     EXPECT_EQ(player.steps()[1].value, 90500);
-    for (const char* bad : {"drive fast\n", "drive 1 2\n", "drive 0\n", "drive -3\n", "drive 3601\n"}) {
+    for (const char* bad :
+         {"drive fast\n", "drive 1 2\n", "drive 0\n", "drive -3\n", "drive 3601\n"}) {
         cScriptPlayer p;
         EXPECT_FALSE(p.parse(bad, "t.play")) << bad;
         EXPECT_EQ(p.failure(), "t.play:1: drive [seconds]") << bad;
@@ -318,9 +344,9 @@ TEST(ScriptControls, CardLinesGoToTheFifoOnlyWhenSomebodyReadsIt)
     EXPECT_FALSE(none.sendCardLine("insert a", &error));
     EXPECT_EQ(error, "no [Device] CARD_CONTROL_FIFO");
 
-    const std::string fifo = (std::filesystem::temp_directory_path()
-                              / ("script_card_" + std::to_string(getpid())))
-                                 .string();
+    const std::string fifo =
+        (std::filesystem::temp_directory_path() / ("script_card_" + std::to_string(getpid())))
+            .string();
     ::unlink(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {

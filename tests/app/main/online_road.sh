@@ -15,7 +15,7 @@
 #         with a virtual X server of its own, its host network answers those of shop address
 #         ADDRESS (router and name server at host 254, which the settings also name as both
 #         routers), the network service available, the card unit through the daemon, the play
-#         script PLAY_SCRIPT. EXTRA_INI is appended to the settings file. The game's output goes
+#         script PLAY_SCRIPT, whose card steps reach the daemon. EXTRA_INI is appended to the settings file. The game's output goes
 #         to standard output, each server's to DIR/<name>.out (its last lines follow the game's,
 #         marked "[<name>] "); the last line is
 #         "online_road status N", the game's exit status. The servers and the daemon end with it.
@@ -80,7 +80,13 @@ serial=ONLN-000001
 pids="$pids $!"
 "$netfakes" matchserver --keys server.keys --alive > matchserver.out 2>&1 &
 pids="$pids $!"
-"$keshdaemon" --folder card --key "$key" < /dev/null > keshdaemon.out 2>&1 &
+# The daemon's control lines (a card put in the slot: "insert NAME" of a file in DIR/card) come
+# from the play script's card steps through a FIFO this shell holds open for reading and writing,
+# so that neither side waits for the other.
+rm -f card.fifo
+mkfifo card.fifo || { echo "online_road: no card FIFO" >&2; exit 1; }
+exec 3<> card.fifo
+"$keshdaemon" --folder card --key "$key" <&3 > keshdaemon.out 2>&1 &
 pids="$pids $!"
 
 db=$(first_line dbserver.out '^port ') && record=$(first_line recordserver.out '^port ') \
@@ -116,6 +122,7 @@ CARD_USE_FILE = 0
 CARD_UNIT_KEY = $key
 OSINFO_SHOP_ADDRESS = $address
 PLAY_SCRIPT = $play
+CARD_CONTROL_FIFO = $dir/card.fifo
 
 [ NetService ]
 AVAILABLE = 1
@@ -139,7 +146,7 @@ INI
 [ -n "$extra" ] && cat "$extra" >> torvane.ini
 
 status=0
-bash "$top/scripts/xserver.sh" "$torvane" -i "$dir/torvane.ini" 2>&1 || status=$?
+bash "$top/scripts/xserver.sh" "$torvane" -i "$dir/torvane.ini" 2>&1 3>&- || status=$?
 # The servers' last words, for a run that went wrong.
 for f in dbserver recordserver matchserver keshdaemon; do
   tail -n 20 "$f.out" | sed "s/^/[$f] /"
