@@ -2,6 +2,7 @@
 // The car load test: the model file of every part of the first car loaded as a model object of
 // its own and all shown at once, as their files place them, under a free viewer camera; so a
 // developer sees whether each part file loads and where it sits.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "devtools/seqPredictSample.h"
 
+#include <iterator>
+
 #include "app/cPrimitive.h"
 #include "cabinet/cUi.h"
 #include "devtools/DevCamera.h"
@@ -57,6 +59,17 @@ void seqPredictSample::onCreate(void*)
     (this->*modeDefTbl[0].init)();
 }
 
+namespace {
+
+// The table's row of a mode; a mode past the table runs the first.
+const seqPredictSample::ModeDef& modeOf(int32_t mode)
+{
+    constexpr int32_t kMODES = int32_t(std::size(seqPredictSample::modeDefTbl));
+    return seqPredictSample::modeDefTbl[mode >= 0 && mode < kMODES ? mode : 0];
+}
+
+} // namespace
+
 void seqPredictSample::onTick(void*)
 {
     const cUi* ui = cUi::pInstance;
@@ -64,12 +77,12 @@ void seqPredictSample::onTick(void*)
         kill();
     if (DevInput::keyWentDown(kKEY_TAB))
         mode = 0;
-    (this->*modeDefTbl[mode].tick)();
+    (this->*modeOf(mode).tick)();
 }
 
 void seqPredictSample::onDraw(void*)
 {
-    (this->*modeDefTbl[mode].draw)();
+    (this->*modeOf(mode).draw)();
     if (cCameraChannel* channel = DevCamera::mainChannel())
         if (auto* camera = dynamic_cast<cPellCamera*>(channel->getCamera(cameraSlot)))
             camera->drawInterest(0.5f);
@@ -77,7 +90,7 @@ void seqPredictSample::onDraw(void*)
 
 void seqPredictSample::onExit(void*)
 {
-    (this->*modeDefTbl[mode].term)();
+    (this->*modeOf(mode).term)();
     long madeSlot = cameraSlot;
     DevCamera::remove(DevCamera::mainChannel(), madeSlot);
     cameraSlot = 0;

@@ -4,6 +4,7 @@
 // pages of check boxes, one per part (the car's sets first, then its single parts), that edit a
 // cPartsListBuilder. The owning tool calls update once a frame and reads the choices and the
 // buttons' one-frame events right after.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -86,7 +87,8 @@ public:
 private:
     unsigned long pagesOf(size_t count) const
     {
-        return count == 0 ? 0 : static_cast<unsigned long>((count + itemsPerPage - 1) / itemsPerPage);
+        return count == 0 ? 0
+                          : static_cast<unsigned long>((count + itemsPerPage - 1) / itemsPerPage);
     }
     bool available(unsigned short car, const unsigned short* list, uint32_t* visited,
                    int depth) const;

@@ -220,10 +220,10 @@ std::vector<NamedBytes> commentFiles()
         const std::string& course = model.courses[size_t(c)].section;
         for (int v = 0; v < 2; ++v)
             for (int r = 0; r < 3; ++r) {
-                char scene[8];
+                char scene[16];
                 std::snprintf(scene, sizeof scene, "%03d", 6 * c + 3 * v + 3 - r);
                 std::vector<std::string> speakers;
-                char rival[16];
+                char rival[24];
                 std::snprintf(rival, sizeof rival, "RIVAL_%02d", 8 * c + v);
                 speakers.push_back(rival);
                 if (c == 0 && v == 1) {
