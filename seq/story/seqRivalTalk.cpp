@@ -6,6 +6,7 @@
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
 #include "course/cCourse.h"
+#include "core/nuvoset/Platform.h"
 #include "engine/system/sSystem.h"
 #include "media/cutscene/cDemoVsRival.h"
 #include "player/cGameSession.h"
@@ -99,7 +100,8 @@ void seqRivalTalk::onCreate(void*)
     won = timeUp = incoming = false;
     cRace* race = talkRace();
     if (situation > TALK_DECLINED && race) {
-        const cActor* player = race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0);
+        const cActor* player =
+            race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0);
         // The player's loss mark: not the first at the end.
         const bool notLost = player && player->rank == 0;
         if (story_rules::raceAborted(race->getAbortReason()) && notLost)
@@ -114,7 +116,9 @@ void seqRivalTalk::onCreate(void*)
     const cRival* opponent = talkOpponent();
     if (situation == TALK_BEFORE) {
         const char* key = opponent ? opponent->data.sectionName : "";
-        versusCnt = !helper || !helper->haveBattledStage(key) ? 0 : helper->haveWonStage(key) ? 2 : 1;
+        versusCnt = !helper || !helper->haveBattledStage(key) ? 0
+                    : helper->haveWonStage(key)               ? 2
+                                                              : 1;
     }
     if (cVeloPackManager* packs = cVeloPackManager::get()) {
         packs->setCurrent(cVeloPackManager::AP_RIVAL);
@@ -142,14 +146,20 @@ void seqRivalTalk::tickDemo()
     step = nextStep;
     switch (step) {
     case 0:
-    case 1: nextStep = 2; break;
+    case 1:
+        nextStep = 2;
+        break;
     case 2: {
         sceneId = story_rules::sceneId(situation, versusCnt, won, timeUp);
         const cRival* opponent = talkOpponent();
         sDemoScenarioFacts facts;
         fillFacts(facts);
-        scenario.initialize(opponent ? opponent->data.scenario : "", story_rules::sceneName(sceneId),
-                            facts);
+        // The log names every talk, so that a run shows which scenes were played.
+        nuvo::Platform::printf("[seqRivalTalk] %s: scene \"%s\"\n",
+                               opponent ? opponent->data.sectionName : "?",
+                               story_rules::sceneName(sceneId));
+        scenario.initialize(opponent ? opponent->data.scenario : "",
+                            story_rules::sceneName(sceneId), facts);
         controller.beginInitialization(opponent ? opponent->data.sectionName : "", &scenario,
                                        talkCourseName(talkRace()));
         nextStep = 3;
@@ -180,7 +190,9 @@ void seqRivalTalk::tickDemo()
         versus.reset();
         nextStep = 0;
         break;
-    default: kill(); break;
+    default:
+        kill();
+        break;
     }
 }
 

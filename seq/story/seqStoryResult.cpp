@@ -29,7 +29,8 @@ cRace* storyResultRace()
 
 const cActor* storyPlayerActor(const cRace* race)
 {
-    return race ? race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0) : nullptr;
+    return race ? race->getActor(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0)
+                : nullptr;
 }
 
 // The player's actor counts as beaten when it did not finish first.
@@ -76,7 +77,8 @@ void seqStoryResult::computePoints()
     const uint32_t rivalId = race ? uint32_t(race->getRivalCharaID()) : 0xFFu;
     const cRivalData* rival = story_rules::rivalById(cRivalDB::_pInstance, rivalId);
     if (!rival)
-        nuvo::Platform::printf("[seqStoryResult] rival 0x%08X names no record; no bonus\n", rivalId);
+        nuvo::Platform::printf("[seqStoryResult] rival 0x%08X names no record; no bonus\n",
+                               rivalId);
     const cGameSession* session = cGameSession::_pInstance;
     const int32_t previous = session ? session->getPreviousResult() : 0;
     const cGameDB* db = cGameDB::_pInstance;
@@ -85,6 +87,12 @@ void seqStoryResult::computePoints()
     points = story_rules::racePoints(rules, rival, won, advantage, previous);
     const cPlayerData* record = seqStoryMode::playerRecord();
     count.begin(record ? record->points : 0, points.race);
+    nuvo::Platform::printf("[seqStoryResult] %s, advantage %.2f m, result before %d: battle %d, "
+                           "win bonus %d, advantage bonus %d, race %d; total %lld to %lld\n",
+                           won ? "won" : "not won", double(advantage), int(previous),
+                           int(points.battle), int(points.winBonus), int(points.advantageBonus),
+                           int(points.race), static_cast<long long>(count.shown),
+                           static_cast<long long>(count.total));
 }
 
 void seqStoryResult::onCreate(void*)
@@ -113,8 +121,8 @@ void seqStoryResult::refresh()
     const cRace* race = storyResultRace();
     const cActor* player = storyPlayerActor(race);
     shownResult = race && story_rules::raceAborted(race->getAbortReason()) ? 2
-                  : !storyActorLost(player)                                    ? 1
-                                                                          : 0;
+                  : !storyActorLost(player)                                ? 1
+                                                                           : 0;
     const cCourse* course = race ? race->getCourse() : nullptr;
     const cCourseDB* courses = cCourseDB::_pInstance;
     const cCourseData* record =
@@ -130,7 +138,8 @@ void seqStoryResult::refresh()
     char text[kTIME_TEXT];
     int64_t sum = 0;
     const cRace::sActorRecord* times =
-        race ? race->getActorRecord(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0) : nullptr;
+        race ? race->getActorRecord(race->getPlayerIndex() >= 0 ? race->getPlayerIndex() : 0)
+             : nullptr;
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t t = times ? times->sectionTime[i] : 0;
         sum += t;
