@@ -2,9 +2,9 @@
 # The story as a new player meets it: the small data set in a folder of its own, keshdaemon on a
 # mailbox key of its own with its control lines from a FIFO, a stepped frame clock and a virtual
 # X server of its own; scripts/play/story.play buys and makes a new card, plays the first rival of
-# the first course and declines the continue, then TEST ends the run on the next title. The log
-# must name the talk before ("1st_before"), the race won with result 2, the talk after
-# ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold result 2
+# the first course and lets the continue time out (a no), then TEST ends the run on the next
+# title. The log must name the talk before ("1st_before"), the race won with result 2, the talk
+# after ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold result 2
 # for that rival alone and the point total raised by exactly the battle points, the rival's win
 # bonus and the advantage bonus (the data set's figures).
 #
@@ -91,7 +91,7 @@ for step in "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
     line=$at
   fi
 done
-for shot in 09_rival_select 10_talk_before 11_race 13_result 15_continue 17_title; do
+for shot in 09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_title; do
   [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
 done
 
