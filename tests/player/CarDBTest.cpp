@@ -81,6 +81,19 @@ TEST(CarDB, SmallSetLoadsAsGeneratedInBothLanguageFolders)
                 EXPECT_EQ(car.partsSets.size(), 2u);
                 for (const std::vector<cCarTuning>& category : car.tunings)
                     EXPECT_EQ(category.size(), size_t(want.tuningSteps));
+                // The engine's and the body's steps name the shop's posed part models, every
+                // other car the rotary engine's; the other categories keep their plain stems.
+                static const char* const kENGINE[2][3] = {
+                    {"PORT_POLISH", "BOA_UP", "RACE_ENGINE"},
+                    {"PORT_POLISH_ROTARY", "SIDE_PORT_TUNING", "SUPER_CHARGER"}};
+                static const char* const kBODY[3] = {"LIGHTWEIGHT_LV1", "SPOT", "LIGHTWEIGHT_LV2"};
+                for (size_t step = 0; step < 3 && step < car.tunings[4].size(); ++step) {
+                    EXPECT_EQ(car.tunings[0][step].shopModel, kENGINE[index % 2][step]);
+                    EXPECT_EQ(car.tunings[1][step].shopModel, kBODY[step]);
+                    for (int category = 2; category < 5; ++category)
+                        EXPECT_EQ(car.tunings[category][step].shopModel,
+                                  "TUNE_" + std::to_string(category) + "_" + std::to_string(step));
+                }
                 EXPECT_EQ(car.shopOffers.size(), size_t(want.shopOffers));
                 // The default set-up as made, with the parameter table's flag word.
                 const cCarSpec& spec = *car.defaultSpec;

@@ -25,6 +25,23 @@ std::string format(const char* pattern, ...)
     return buffer;
 }
 
+// The model stem of a tuning step: the engine's and the body's steps name the shop's posed part
+// models (every other car the rotary engine's), the others "TUNE_<category>_<step>".
+std::string tuningModelStem(int serial, int category, int step)
+{
+    static const char* const kENGINE[2][3] = {
+        {"PORT_POLISH", "BOA_UP", "RACE_ENGINE"},
+        {"PORT_POLISH_ROTARY", "SIDE_PORT_TUNING", "SUPER_CHARGER"}};
+    static const char* const kBODY[3] = {"LIGHTWEIGHT_LV1", "SPOT", "LIGHTWEIGHT_LV2"};
+    if (step >= 0 && step < 3) {
+        if (category == 0)
+            return kENGINE[serial % 2][step];
+        if (category == 1)
+            return kBODY[step];
+    }
+    return format("TUNE_%d_%d", category, step);
+}
+
 // ---- The description ----
 
 struct MakerName
@@ -773,9 +790,9 @@ std::vector<Table> carTables(const Model& m, bool japanese)
             for (int cat = 0; cat < 5; ++cat) {
                 t += format("// category %d\n%d;\n", cat, car.tuningSteps);
                 for (int s = 0; s < car.tuningSteps; ++s)
-                    t += format("%d,%d,%d,e%d,f%d,g%d,h%d,%d,0,%d,TUNE_%d_%d,x%d,%d,%d;\n", s + 1,
-                                0, cat, s, s, s, s, 1000 * (s + 1),
-                                s == 0 ? 0xFFFF : 0xFD00 + cat * 16 + s, cat, s, s, s - 1, s * 3);
+                    t += format("%d,%d,%d,e%d,f%d,g%d,h%d,%d,0,%d,", s + 1, 0, cat, s, s, s, s,
+                                1000 * (s + 1), s == 0 ? 0xFFFF : 0xFD00 + cat * 16 + s)
+                         + tuningModelStem(n, cat, s) + format(",x%d,%d,%d;\n", s, s - 1, s * 3);
             }
             tables.push_back({stem + "car_tuning_info.txt", t});
 
