@@ -3,6 +3,7 @@
 // link the car set-up code reaches it through, and the bounds on outside input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,18 @@ TEST(CarDB, SmallSetLoadsAsGeneratedInBothLanguageFolders)
                         EXPECT_EQ(car.tunings[category][step].shopModel,
                                   "TUNE_" + std::to_string(category) + "_" + std::to_string(step));
                 }
-                EXPECT_EQ(car.shopOffers.size(), size_t(want.shopOffers));
+                // The plain offers, then the car's parts the shop's windows list, each under
+                // its category's tab.
+                const std::vector<uint16_t> offered = gamedbgen::windowOffers(want);
+                ASSERT_EQ(car.shopOffers.size(), size_t(want.shopOffers) + offered.size());
+                for (size_t j = 0; j < offered.size(); ++j) {
+                    const cCarPartsShop& offer = car.shopOffers[size_t(want.shopOffers) + j];
+                    EXPECT_EQ(offer.partId, offered[j]);
+                    EXPECT_EQ(offer.shopTab, offered[j] >> 8);
+                    EXPECT_TRUE(std::any_of(car.parts.begin(), car.parts.end(),
+                                            [&](const cCarParts& p) { return p.id == offered[j]; }))
+                        << "offered part " << offered[j] << " is one of the car's";
+                }
                 // The default set-up as made, with the parameter table's flag word.
                 const cCarSpec& spec = *car.defaultSpec;
                 EXPECT_EQ(spec.bodyColor, 0);

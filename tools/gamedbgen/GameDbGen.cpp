@@ -796,13 +796,39 @@ std::vector<Table> carTables(const Model& m, bool japanese)
             }
             tables.push_back({stem + "car_tuning_info.txt", t});
 
-            t = format("%d;\n", car.shopOffers);
+            const std::vector<uint16_t> offered = windowOffers(car);
+            t = format("%zu;\n", size_t(car.shopOffers) + offered.size());
             for (int k = 0; k < car.shopOffers; ++k)
                 t += format("%d,%d,%d,s%d,%d,u%d,%d;\n", 0x0100 + k, k % 3, k, k, 2 * k, k, 3 * k);
+            for (size_t j = 0; j < offered.size(); ++j) {
+                const int k = car.shopOffers + int(j);
+                t += format("%d,%d,%d,s%d,%d,u%d,%d;\n", offered[j], offered[j] >> 8, k, k, 2 * k,
+                            k, 3 * k);
+            }
             tables.push_back({stem + "shop_parts_info.txt", t});
         }
     }
     return tables;
+}
+
+std::vector<uint16_t> windowOffers(const CarModel& car)
+{
+    // The categories of the dress-up window's and the aero window's parts entries.
+    static const int kWINDOW_CATEGORIES[] = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17};
+    std::vector<uint16_t> ids;
+    if (!car.partList.empty()) {
+        for (const PartModel& p : car.partList)
+            ids.push_back(p.id);
+    } else {
+        for (int k = 0; k < car.parts; ++k)
+            ids.push_back(uint16_t(k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k));
+    }
+    std::vector<uint16_t> offered;
+    for (uint16_t id : ids)
+        if (std::find(std::begin(kWINDOW_CATEGORIES), std::end(kWINDOW_CATEGORIES), id >> 8)
+            != std::end(kWINDOW_CATEGORIES))
+            offered.push_back(id);
+    return offered;
 }
 
 std::string colorChipText(const Model& m)
