@@ -71,7 +71,11 @@ seqTAContinue::~seqTAContinue()
     delete yesNo;
     delete modeChoice;
     delete dialog;
+    if (background)
+        background->destroy(); // its layout tree; deletion alone keeps it
     delete background;
+    if (backEffect)
+        backEffect->destroy();
     delete backEffect;
     if (timeLeft)
         disposeTimeLeft(timeLeft);
@@ -358,8 +362,12 @@ void seqTAContinue::onExit(void*)
         delete modeChoice;
         modeChoice = nullptr;
     }
+    if (background)
+        background->destroy(); // its layout tree; deletion alone keeps it
     delete background;
     background = nullptr;
+    if (backEffect)
+        backEffect->destroy();
     delete backEffect;
     backEffect = nullptr;
     if (cVeloMessageDialog* message = taMessageDialog())

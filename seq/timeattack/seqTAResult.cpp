@@ -106,6 +106,8 @@ seqTAResult::~seqTAResult()
         rankUp->destroy();
         delete rankUp;
     }
+    if (background)
+        background->destroy(); // its layout tree; deletion alone keeps it
     delete background;
 }
 
@@ -381,6 +383,8 @@ void seqTAResult::onExit(void*)
         delete layout;
         layout = nullptr;
     }
+    if (background)
+        background->destroy(); // its layout tree; deletion alone keeps it
     delete background;
     background = nullptr;
     if (rankUp) {
