@@ -1,6 +1,6 @@
 // A card holder's visit, in process on the root sequence: the small data set in a folder of its
 // own, the stepped clock, the card unit's daemon on a mailbox key and a control FIFO of its own,
-// the simulated I/O board, a card file the test writes. tests/app/main/visit.play plays the
+// the simulated I/O board, a card file the test writes. visit.play beside this file plays the
 // player: coins and Start in the attract loop, the card, its data view, the garage's car, time
 // attack and its race; the tuning shop then buys a part with points and the session's end writes
 // the card. A second visit with the written card shows the part in the garage's details panel
@@ -65,8 +65,10 @@ namespace {
 constexpr uint32_t kUSER = 0x00ABCDEF;
 constexpr uint32_t kCARD = 0x77;
 constexpr int32_t kPOINTS = 500000;
-// Two visits with a time-attack race between: some 30000 frames of 16 ms.
+// Two visits with a time-attack race between take some 15000 frames of 16 ms.
 constexpr int kFRAME_LIMIT = 60000;
+// The second visit's garage is watched this long for its panel and its preview car.
+constexpr int kGARAGE_FRAMES = 600;
 
 // The control FIFO the script's card steps write to, read without blocking and handed line by
 // line to the daemon (whose control lines come through its pipe).
@@ -298,12 +300,15 @@ protected:
             return;
         visit.garageSeen = true;
         const garage_view::sDetail& panel = garage->detail;
+        visit.panelParts.clear();
         for (int32_t k = 0; k < panel.partRows; ++k) {
             visit.panelParts += panel.partNames[k] + ";";
             visit.garageLists = visit.garageLists || panel.partNames[k] == visit.partName;
         }
         const cCarModel* model = garage->selector ? garage->selector->current.model : nullptr;
-        visit.previewCarries = model && model->carSpec && carries(*model->carSpec, visit.partId);
+        visit.previewCarries =
+            visit.previewCarries
+            || (model && model->carSpec && carries(*model->carSpec, visit.partId));
     }
 
     // The player record on the card file the unit wrote.
@@ -372,7 +377,11 @@ TEST_F(CardVisitTest, TheShopsPartIsOnTheCardAndInTheNextVisitsGarage)
     writeCard("visit.crd", record);
 
     Visit visit;
-    for (int i = 0; i < kFRAME_LIMIT && !visit.garageSeen; ++i) {
+    int garageFrames = 0;
+    for (int i = 0; i < kFRAME_LIMIT; ++i) {
+        if (visit.garageSeen
+            && ((visit.garageLists && visit.previewCarries) || ++garageFrames > kGARAGE_FRAMES))
+            break;
         ASSERT_TRUE(frame(app)) << "the program ended at frame " << i << ": " << visit.road;
         watch(app, visit);
     }
