@@ -276,8 +276,13 @@ void cTolvaCar::execMCar()
         _savedPhysics = p;
         _bSaved = true;
     } else if (offRoad > 2 && _bSaved) {
+        // The speed lost since the save stays lost: a car that leaves the road again from the
+        // saved pose every step would otherwise stand there at the saved speed, braking or not.
+        const float speedNow = p.speed;
         _ownPose = _savedPose;
         p = _savedPhysics;
+        if (speedNow < p.speed)
+            p.speed = speedNow;
     }
 }
 

@@ -170,7 +170,8 @@ bool Data::setUp(std::string* error)
     s.rivalDb->prepare();
     s.previousRivalDb = cRivalDB::_pInstance;
     cRivalDB::_pInstance = s.rivalDb;
-    // The generated cars' measurements are arbitrary; the cars driven here get a small car's.
+    // The cars driven here keep a small car's measurements whatever the tables say (the tables'
+    // first car measures the same; the generated-car suite drives the tables' own).
     for (uint16_t id : {kTEST_CAR, kOTHER_CAR}) {
         const cCarData* record = s.carDb->getCar(id);
         if (record == nullptr) {

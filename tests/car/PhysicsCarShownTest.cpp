@@ -251,6 +251,46 @@ TEST_F(PhysicsCarShown, ThreeWheelsOffTheRoadRestoreTheSavedState)
     }
 }
 
+// Steered into the wall at speed with the brake floored, the car is put back to its saved pose
+// frame after frame; the put-back keeps the speed the brake took off, so the car slows down to a
+// standstill there instead of standing at the saved speed.
+TEST_F(PhysicsCarShown, BrakingWhilePutBackStopsTheCar)
+{
+    Rig rig(kCIRCUIT, 0, {{}});
+    rig.start();
+    ScriptedDriver driver;
+    // The long straight before the circuit's last corners, at well over 100 km/h.
+    for (int f = 0; f < 3000 && rig.car().getPathPosition() < 2200.0f; ++f)
+        rig.frame(driver.drive(rig.car(), rig.state()));
+    ASSERT_GE(rig.car().getPathPosition(), 2200.0f);
+    ASSERT_GT(rig.state().speed, 100.0f);
+    ASSERT_TRUE(rig.car().hasSavedState());
+    int restored = 0;
+    int stoppedFrame = -1;
+    std::vector<_sSerial::_sVector3d> seen;
+    float previous = rig.car().physics().speed;
+    for (int f = 0; f < 900 && stoppedFrame < 0; ++f) {
+        rig.frame({0, 255, 127});
+        const float speed = rig.car().physics().speed;
+        const _sSerial::_sVector3d now = rig.state().position;
+        bool putBack = false;
+        for (const _sSerial::_sVector3d& earlier : seen)
+            putBack = putBack || (earlier.x == now.x && earlier.z == now.z);
+        seen.push_back(now);
+        if (putBack) {
+            ++restored;
+            ASSERT_LT(speed, previous) << "frame " << f << ": put back without the brake's loss";
+        }
+        previous = speed;
+        if (speed == 0.0f)
+            stoppedFrame = f;
+    }
+    EXPECT_GT(restored, 0) << "the car was never put back";
+    // The brake and the engine stop it there in about 4 s; held to twice that.
+    ASSERT_GE(stoppedFrame, 0) << "still at " << rig.state().speed << " km/h after 15 s of braking";
+    EXPECT_LT(stoppedFrame, 8 * 60);
+}
+
 TEST_F(PhysicsCarShown, TheJumpFliesAndLands)
 {
     Rig rig(kCIRCUIT, 0, {{}});

@@ -755,10 +755,18 @@ std::vector<Table> carTables(const Model& m, bool japanese)
         for (const CarModel& car : maker.cars) {
             const int n = serial++;
             const std::string stem = car.prefix + "_";
-            // Body measurements; one record split over two lines.
-            t = "// length, width, height, wheelbase, ...\n";
+            // Body measurements; one record split over two lines. The physics car drives on
+            // them, so they are a small car's: the first car's exactly, the others in a round of
+            // five a few centimetres apart.
+            t = "// half track, (unused), front and rear axle, front and rear half width, front and"
+                " rear length, front and rear tyre radius, body height, suspension arms\n";
+            const int v = n % 5;
+            const int centimetres[14] = {75 + v, 75 + v,      130 + 2 * v, 130 + v,    85 + v,
+                                         85 + v, 210 + 3 * v, 210 + 2 * v, 31 - v % 2, 31 - v % 2,
+                                         20,     2,           4,           2};
             for (int k = 0; k < 14; ++k)
-                t += format("%d.%02d,", 1 + (n + k) % 5, (n * 7 + k) % 100) + (k == 6 ? "\n" : "");
+                t += format("%d.%02d,", centimetres[k] / 100, centimetres[k] % 100)
+                     + (k == 6 ? "\n" : "");
             t += format("%d;\n", n % 3 == 0 ? 0xC000 : 0);
             tables.push_back({stem + "car_parameter_info.txt", t});
 
