@@ -6,6 +6,7 @@
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
 #include "course/cCourse.h"
+#include "core/nuvoset/Platform.h"
 #include "engine/system/sSystem.h"
 #include "media/cutscene/cDemoVsRival.h"
 #include "player/cGameSession.h"
@@ -157,6 +158,10 @@ void seqRivalTalk::tickDemo()
         const cRival* opponent = talkOpponent();
         sDemoScenarioFacts facts;
         fillFacts(facts);
+        // The log names every talk, so that a run shows which scenes were played.
+        nuvo::Platform::printf("[seqRivalTalk] %s: scene \"%s\"\n",
+                               opponent ? opponent->data.sectionName : "?",
+                               story_rules::sceneName(sceneId));
         scenario.initialize(opponent ? opponent->data.scenario : "",
                             story_rules::sceneName(sceneId), facts);
         controller.beginInitialization(opponent ? opponent->data.sectionName : "", &scenario,

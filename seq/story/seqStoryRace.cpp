@@ -8,6 +8,7 @@
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
 #include "carmodel/model/cCarModel.h"
+#include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
 #include "player/cGameConfig.h"
 #include "player/cGameSession.h"
@@ -65,7 +66,8 @@ int32_t seqStoryRace::raceClock() const
 cVeloGamePack* seqStoryRace::pack() const
 {
     cVeloPackManager* packs = cVeloPackManager::get();
-    return packs ? dynamic_cast<cVeloGamePack*>(packs->getCurrent(cVeloPackManager::AP_GAME)) : nullptr;
+    return packs ? dynamic_cast<cVeloGamePack*>(packs->getCurrent(cVeloPackManager::AP_GAME))
+                 : nullptr;
 }
 
 bool seqStoryRace::playerLost() const
@@ -87,8 +89,14 @@ const char* seqStoryRace::rivalKey() const
 void seqStoryRace::record(bool won)
 {
     recorded = won ? 1 : 0;
-    if (cPlayerData* player = seqStoryMode::playerRecord())
+    cPlayerData* player = seqStoryMode::playerRecord();
+    if (player)
         player->rivalBattle.setResult(rivalKey(), won);
+    nuvo::Platform::printf("[seqStoryRace] %s against %s, result %ld\n",
+                           won                                                        ? "won"
+                           : race && story_rules::raceAborted(race->getAbortReason()) ? "time up"
+                                                                                      : "lost",
+                           rivalKey(), player ? player->rivalBattle.getResult(rivalKey()) : -1L);
 }
 
 void seqStoryRace::onCreate(void*)
@@ -110,14 +118,29 @@ void seqStoryRace::onTick(void*)
         return;
     }
     switch (state) {
-    case STATE_INITIALIZE: tickInitialize(); break;
-    case STATE_BEFORE_START: tickBeforeStart(); break;
-    case STATE_STANDING: tickStanding(); break;
-    case STATE_RACE: tickRace(); break;
-    case STATE_ABORT: tickAbort(); break;
-    case STATE_GOAL: tickGoal(); break;
-    case STATE_RESULT_MUSIC: tickResultMusic(); break;
-    default: break;
+    case STATE_INITIALIZE:
+        tickInitialize();
+        break;
+    case STATE_BEFORE_START:
+        tickBeforeStart();
+        break;
+    case STATE_STANDING:
+        tickStanding();
+        break;
+    case STATE_RACE:
+        tickRace();
+        break;
+    case STATE_ABORT:
+        tickAbort();
+        break;
+    case STATE_GOAL:
+        tickGoal();
+        break;
+    case STATE_RESULT_MUSIC:
+        tickResultMusic();
+        break;
+    default:
+        break;
     }
     ++stateCount;
     race->tick();
@@ -217,7 +240,8 @@ void seqStoryRace::tickBeforeStart()
 void seqStoryRace::toggleView()
 {
     const cCameraChannel* channel = raceChannel();
-    if (!(seq_common::pressedKeys() & cUi::KEY_VIEW_CHANGE) || (channel && channel->isInterpolating()))
+    if (!(seq_common::pressedKeys() & cUi::KEY_VIEW_CHANGE)
+        || (channel && channel->isInterpolating()))
         return;
     ++viewCount;
     onChangeView(viewCount, kVIEW_BLEND_MS);
@@ -244,8 +268,7 @@ void seqStoryRace::tickRace()
     const uint32_t held = seq_common::heldKeys();
     const bool together = ((pressed & cUi::KEY_VIEW_CHANGE) && (held & cUi::KEY_START))
                           || ((pressed & cUi::KEY_START) && (held & cUi::KEY_VIEW_CHANGE));
-    if (config && config->getRaceOption() && together
-        && race->getState() == cRace::RACE_STATE_RACE)
+    if (config && config->getRaceOption() && together && race->getState() == cRace::RACE_STATE_RACE)
         race->timeLimit().timeLeft = -1; // ends as a time-up
     const cGameSession* session = cGameSession::_pInstance;
     if (session && session->getOption() != cGameSession::GAME_OPTION_NONE)

@@ -87,6 +87,12 @@ void seqStoryResult::computePoints()
     points = story_rules::racePoints(rules, rival, won, advantage, previous);
     const cPlayerData* record = seqStoryMode::playerRecord();
     count.begin(record ? record->points : 0, points.race);
+    nuvo::Platform::printf("[seqStoryResult] %s, advantage %.2f m, result before %d: battle %d, "
+                           "win bonus %d, advantage bonus %d, race %d; total %lld to %lld\n",
+                           won ? "won" : "not won", double(advantage), int(previous),
+                           int(points.battle), int(points.winBonus), int(points.advantageBonus),
+                           int(points.race), static_cast<long long>(count.shown),
+                           static_cast<long long>(count.total));
 }
 
 void seqStoryResult::onCreate(void*)

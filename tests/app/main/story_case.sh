@@ -1,0 +1,151 @@
+#!/bin/sh
+# The story as a new player meets it: the small data set in a folder of its own, keshdaemon on a
+# mailbox key of its own with its control lines from a FIFO, a stepped frame clock and a virtual
+# X server of its own; scripts/play/story.play buys and makes a new card, plays the first rival of
+# the first course and lets the continue time out (a no), then TEST ends the run on the next
+# title. The log must name the talk before ("1st_before"), the race won with result 2, the talk
+# after ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold result 2
+# for that rival alone and the point total raised by exactly the battle points, the rival's win
+# bonus and the advantage bonus (the data set's figures).
+#
+#     story_case.sh TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN
+set -u
+[ $# -eq 9 ] || {
+  echo "usage: $0 TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN" >&2
+  exit 2
+}
+torvane=$1 keshdaemon=$2 gamedbgen=$3 layoutgen=$4 scenegen=$5 olfgen=$6 fontgen=$7
+demogen=$8 cuegen=$9
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../../.." && pwd)
+work=$(mktemp -d)
+kesh_pid=""
+stop() {
+  [ -n "$kesh_pid" ] && { kill "$kesh_pid" 2> /dev/null; wait "$kesh_pid" 2> /dev/null; }
+  rm -rf "$work"
+}
+trap stop EXIT
+cd "$work" || exit 1
+
+"$gamedbgen" --small data > gen.log 2>&1 \
+  && "$layoutgen" --game data >> gen.log 2>&1 \
+  && "$scenegen" --loading data >> gen.log 2>&1 \
+  && "$scenegen" --renderer . >> gen.log 2>&1 \
+  && "$olfgen" --game data >> gen.log 2>&1 \
+  && mkdir -p data/TEST \
+  && python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > listing.txt \
+  && "$fontgen" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
+  && "$demogen" data >> gen.log 2>&1 \
+  && "$cuegen" data >> gen.log 2>&1 \
+  || { cat gen.log; echo "story_case: the data set was not written" >&2; exit 1; }
+
+# The daemon's control lines come from a FIFO this shell holds open for reading and writing, so
+# that neither side waits for the other; the key is this run's own.
+mkdir -p cards
+mkfifo card.fifo || exit 1
+exec 4<> card.fifo
+key=$((0x4D000000 | (($$ & 0xFFFF) << 8)))
+"$keshdaemon" --folder cards --key "$key" <&4 > keshdaemon.out 2>&1 &
+kesh_pid=$!
+for i in $(seq 100); do
+  grep -q '^ready' keshdaemon.out 2> /dev/null && break
+  sleep 0.1
+done
+grep -q '^ready' keshdaemon.out || { cat keshdaemon.out; echo "story_case: keshdaemon did not start" >&2; exit 1; }
+
+sed "s#build/release/play/story/#$work/play/#" "$top/scripts/play/story.play" > story.play
+cat > torvane.ini <<INI
+[ Graphics ]
+Width = 800
+Height = 600
+
+[ DebugSetting ]
+SYNCMODE = 0
+FRAME_STEP_MS = 16
+
+[ Device ]
+CARD_USE_FILE = 0
+CARD_UNIT_KEY = $key
+CARD_CONTROL_FIFO = $work/card.fifo
+PLAY_SCRIPT = $work/story.play
+INI
+
+status=0
+bash "$top/scripts/xserver.sh" "$torvane" -i "$work/torvane.ini" > out.txt 2>&1 4>&- || status=$?
+cat out.txt
+tail -n 20 keshdaemon.out | sed 's/^/[keshdaemon] /'
+
+failed=0
+[ "$status" -eq 0 ] || { echo "story_case: torvane ended with $status" >&2; failed=1; }
+line=0
+for step in "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
+            "[seqStoryRace] won against RIVAL_00, result 2" \
+            "[seqStoryResult] won," \
+            "[seqRivalTalk] RIVAL_00: scene \"1st_afterWIN\""; do
+  # Each after the one before it.
+  at=$(grep -n -F "$step" out.txt | awk -F: -v after="$line" '$1 > after { print $1; exit }')
+  if [ -z "$at" ]; then
+    echo "story_case: the log lacks \"$step\" after line $line" >&2
+    failed=1
+  else
+    line=$at
+  fi
+done
+for shot in 09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_title; do
+  [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
+done
+
+# The card: the one the unit drew out of its stock, as the daemon wrote it.
+python3 - "$work" << 'PY' || failed=1
+import glob, re, struct, sys
+work = sys.argv[1]
+
+def ini_value(path, section, key):
+    text = open(path, 'rb').read().decode('latin-1')
+    part = re.search(r'\[ %s \](.*?)(?:\n\[|\Z)' % re.escape(section), text, re.S)
+    found = part and re.search(r'^%s = (\S+)' % re.escape(key), part.group(1), re.M)
+    if not found:
+        sys.exit('story_case: no %s in [ %s ] of %s' % (key, section, path))
+    return found.group(1)
+
+setting = work + '/data/GAME/GAME_SETTING.ini'
+rivals = work + '/data/GAME/RIVAL_DATA.ini'
+battle = int(ini_value(setting, 'PointAssignment', 'StoryBattlePoint'))
+cap = float(ini_value(setting, 'PointAssignment', 'StoryAdvantageBonusMax'))
+win_bonus = int(ini_value(rivals, 'RIVAL_00', 'WinBonus'))
+rate = float(ini_value(rivals, 'RIVAL_00', 'AdvBonusRate'))
+
+log = open(work + '/out.txt', errors='replace').read()
+m = re.search(r'\[seqStoryResult\] won, advantage (-?[0-9.]+) m, result before 0: battle (\d+), '
+              r'win bonus (\d+), advantage bonus (\d+), race (\d+); total (\d+) to (\d+)', log)
+if not m:
+    sys.exit('story_case: no first win in the result log')
+advantage = float(m.group(1))
+shown = [int(g) for g in m.groups()[1:]]
+bonus = max(0, min(int(advantage * rate), int(cap)))
+expected = [battle, win_bonus, bonus, battle + win_bonus + bonus]
+if shown[:4] != expected:
+    sys.exit('story_case: the result paid %s, the data set says %s' % (shown[:4], expected))
+if shown[5] != shown[4] + expected[3]:
+    sys.exit('story_case: the total went from %d to %d' % (shown[4], shown[5]))
+
+cards = glob.glob(work + '/cards/*.crd')
+if len(cards) != 1:
+    sys.exit('story_case: %d cards in the folder' % len(cards))
+data = open(cards[0], 'rb').read()
+if len(data) != 1828:
+    sys.exit('story_case: the card file has %d bytes' % len(data))
+image = data[20:]
+points = struct.unpack_from('<i', image, 112)[0]
+story = struct.unpack_from('<H', image, 764)[0]
+words = struct.unpack_from('<12I', image, 766)
+nibbles = [(w >> (4 * p)) & 0xF for w in words for p in range(8)]
+print('story_case: card points %d, story count %d, rival words %s' %
+      (points, story, ' '.join('%08x' % w for w in words)))
+if points != shown[5]:
+    sys.exit('story_case: the card holds %d points, the result wrote %d' % (points, shown[5]))
+if sorted(n for n in nibbles if n) != [2] or story != 0:
+    sys.exit('story_case: the card should hold result 2 for one rival alone, story count 0')
+PY
+[ -f state/platform/testmode ] || { echo "story_case: TEST wrote no test-mode marker" >&2; failed=1; }
+exit "$failed"
