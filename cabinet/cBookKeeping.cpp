@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 static_assert(offsetof(sBookKeepingRecord, cardIssued) == 24);
 static_assert(offsetof(sBookKeepingRecord, netError) == 40);
@@ -499,6 +500,22 @@ void cBookKeeping::log() const
                 " cars bought %u\n",
                 record.cardUnitError[0], record.cardUnitError[1], record.cardUnitError[2],
                 record.cardUnitError[3], record.carAddition);
+    // The time-attack course choices that were made: course, time of day, weather, direction.
+    std::string chosen;
+    for (int course = 0; course < sBookKeepingRecord::kCOURSES; ++course)
+        for (int night = 0; night < 2; ++night)
+            for (int wet = 0; wet < 2; ++wet)
+                for (int reverse = 0; reverse < 2; ++reverse) {
+                    const unsigned count = record.courseTA[course][night][wet][reverse];
+                    if (count == 0)
+                        continue;
+                    char entry[64];
+                    std::snprintf(entry, sizeof entry, "%s%d %s %s %s %u",
+                                  chosen.empty() ? "" : ", ", course, night ? "night" : "day",
+                                  wet ? "wet" : "dry", reverse ? "reverse" : "forward", count);
+                    chosen += entry;
+                }
+    std::printf("[BookKeeping] time attack courses %s\n", chosen.empty() ? "none" : chosen.c_str());
 }
 
 // --- getters --------------------------------------------------------------------------------

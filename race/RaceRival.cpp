@@ -31,8 +31,9 @@ constexpr int kSINGLE_CUT_SCENE_VOICE = 4;
 cTolvaCar* physicsCar(const cActor* actor)
 {
     cCarProgram* program = actor != nullptr ? actor->carProgram : nullptr;
-    return program != nullptr && program->kind == cTolvaCar::kKIND ? static_cast<cTolvaCar*>(program)
-                                                                   : nullptr;
+    return program != nullptr && program->kind == cTolvaCar::kKIND
+               ? static_cast<cTolvaCar*>(program)
+               : nullptr;
 }
 
 AdxtHandle talkOf(caPlayADX* player)
@@ -110,7 +111,9 @@ void recordPlayerGoal(cRace* race, int32_t time)
     const cRace::sActorRecord* sections = race->getActorRecord(race->playerSlot());
     for (int i = 0; i < cRecordData::kNUM_DETAILS; ++i)
         goal.record.setDetail(i, sections->sectionTime[i]);
-    goal.newBest = cTimeRecord(&data).updateRecord(goal.courseCode, &goal.record);
+    // Only compared: the time-attack race stores the run itself, and its new-record answer
+    // starts the ranking checks, which a record stored here first would find equal.
+    goal.newBest = cTimeRecord(&data).isBetter(goal.courseCode, &goal.record);
     goal.entry.setDefaultData();
     goal.entry.flags = 0;
     goal.entry.set(&data, &goal.record);

@@ -62,7 +62,7 @@ struct sRaceGoalRecord
     bool valid = false;
     unsigned long courseCode = 0;
     cRecordData record{};
-    // Whether the run replaced the player's best time of the course.
+    // Whether the run beats the player's best time of the course (compared, not stored).
     bool newBest = false;
     cRanker entry{};
 };

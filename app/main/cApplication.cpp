@@ -73,6 +73,7 @@
 #include "ui/layout/VeloHooks.h"
 #include "ui/layout/cVeloEffectManager.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/race/particles/cParticleExecutor.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloResident.h"
 #include "ui/race/cVelo2DCommunicate.h"
@@ -629,6 +630,23 @@ bool buildSequenceManager(cApplication& app)
     return app.rootSlot >= 0;
 }
 
+// The scenes still running at the end leave as they leave a frame, deepest first, their exit
+// hooks run while the layouts, the card interface and the databases they release still stand:
+// the sequence manager's own tear-down comes after those services and deletes without exit
+// hooks, and a scene's members reaching into a layout already gone would touch freed objects.
+void endRunningSequences(cSequenceManager* manager)
+{
+    if (!manager)
+        return;
+    for (int32_t slot = 0; slot < cSequenceManager::kSLOT_COUNT; ++slot) {
+        const cSequence* seq = manager->get(slot);
+        if (seq && seq->parent < 0) {
+            manager->forceTerminate(slot);
+            manager->_doTerminate(slot);
+        }
+    }
+}
+
 void tearDownSequenceManager(cApplication& app)
 {
     delete app.sequenceManager; // deletes every sequence still registered
@@ -969,6 +987,11 @@ void cApplication::destroy()
 {
     if (!created)
         return;
+    endRunningSequences(sequenceManager);
+    // A race's particle executor disposed of in its last drawn frame waits two frames before it
+    // is freed; no frame follows now, and its render states go back to the renderer's presets
+    // only while the renderer stands.
+    cParticleExecutor::collectRetired(true);
     // Bottom up through what create ran, a failed step included: it may have built part of its
     // service.
     bool ghostCleared = false;

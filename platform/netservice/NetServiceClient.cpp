@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -253,14 +254,21 @@ void handleAvailability(int32_t statusCode)
 int32_t report(int32_t itemCode, int32_t units)
 {
     State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.calls.reportItems.push_back(itemCode);
-    s.calls.reportUnits.push_back(units);
-    if (!s.running || !s.open)
-        return STATUS_REPORT_REFUSED;
-    s.reportInFlight = true;
-    s.reportPollsLeft = s.reportPolls;
-    return 0;
+    bool refused = false;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.calls.reportItems.push_back(itemCode);
+        s.calls.reportUnits.push_back(units);
+        refused = !s.running || !s.open;
+        if (!refused) {
+            s.reportInFlight = true;
+            s.reportPollsLeft = s.reportPolls;
+        }
+    }
+    // The reports are what the operator is billed for: a run's output keeps each one.
+    std::printf("[NetService] report item %d, %d unit(s): %s\n", int(itemCode), int(units),
+                refused ? "refused" : "sent");
+    return refused ? STATUS_REPORT_REFUSED : 0;
 }
 
 int32_t lastError()

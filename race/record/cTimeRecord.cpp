@@ -14,16 +14,21 @@ cRecordData* cTimeRecord::getRecord(unsigned long courseCode) const
     return index < 0 ? nullptr : &_pPlayer->bestTimes[index];
 }
 
-bool cTimeRecord::updateRecord(unsigned long courseCode, const cRecordData* record)
+bool cTimeRecord::isBetter(unsigned long courseCode, const cRecordData* record) const
 {
-    cRecordData* entry = getRecord(courseCode);
+    const cRecordData* entry = getRecord(courseCode);
     if (entry == nullptr || record == nullptr)
         return false;
     // The stored total is a signed word: a zero or negative one is no time at all.
     const int32_t stored = int32_t(entry->time);
-    if (!entry->isEmpty() && stored > 0 && int32_t(record->time) >= stored)
+    return entry->isEmpty() || stored <= 0 || int32_t(record->time) < stored;
+}
+
+bool cTimeRecord::updateRecord(unsigned long courseCode, const cRecordData* record)
+{
+    if (!isBetter(courseCode, record))
         return false;
-    *entry = *record;
+    *getRecord(courseCode) = *record;
     return true;
 }
 

@@ -14,8 +14,10 @@ public:
 
     // The entry of a course code, or null beyond the table (or without a player record).
     cRecordData* getRecord(unsigned long courseCode) const;
-    // Stores the record when the entry is empty, holds no positive time, or holds a longer
-    // one; an equal time keeps the stored record. True when stored.
+    // Whether updateRecord would store the record: the entry is empty, holds no positive time,
+    // or holds a longer one; an equal time keeps the stored record.
+    bool isBetter(unsigned long courseCode, const cRecordData* record) const;
+    // Stores the record when isBetter. True when stored.
     bool updateRecord(unsigned long courseCode, const cRecordData* record);
 
 private:

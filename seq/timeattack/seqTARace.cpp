@@ -537,6 +537,10 @@ void seqTARace::tickEnd()
                              car && (car->tuning & 0x8000u) != 0, courseCode, sectionTimes,
                              sections);
     run.newRecord = storeRun(*player, courseCode, run.record);
+    nuvo::Platform::printf("[seqTARace] the run's time: %u ms, splits %u %u %u%s\n",
+                           unsigned(run.record.time), unsigned(run.record.details[0]),
+                           unsigned(run.record.details[1]), unsigned(run.record.details[2]),
+                           run.newRecord ? ", a new record" : "");
     if (run.newRecord)
         run.newRecordOnRace = true;
     if (!run.newRecord) {

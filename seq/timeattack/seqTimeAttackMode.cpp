@@ -42,8 +42,8 @@ cSequence* makeContinue(seqTimeAttackMode&)
 
 } // namespace
 
-const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, &makeRace, &makeResult,
-                                                               &makeContinue};
+const seqTimeAttackMode::Screens seqTimeAttackMode::kBUILT = {&makeCondSelect, &makeRace,
+                                                              &makeResult, &makeContinue};
 seqTimeAttackMode::Screens seqTimeAttackMode::screens = seqTimeAttackMode::kBUILT;
 sTimeAttackRun seqTimeAttackMode::run;
 
@@ -82,11 +82,20 @@ bool seqTimeAttackMode::startScreen(int32_t screenState)
 {
     Maker make = nullptr;
     switch (screenState) {
-    case STATE_COND_SELECT: make = screens.condSelect; break;
-    case STATE_RACE: make = screens.race; break;
-    case STATE_RESULT: make = screens.result; break;
-    case STATE_CONTINUE: make = screens.continueScreen; break;
-    default: break;
+    case STATE_COND_SELECT:
+        make = screens.condSelect;
+        break;
+    case STATE_RACE:
+        make = screens.race;
+        break;
+    case STATE_RESULT:
+        make = screens.result;
+        break;
+    case STATE_CONTINUE:
+        make = screens.continueScreen;
+        break;
+    default:
+        break;
     }
     cSequenceManager* manager = cSequenceManager::_pInstance;
     changeState(screenState);
@@ -102,6 +111,8 @@ bool seqTimeAttackMode::startScreen(int32_t screenState)
         finish(0);
         return false;
     }
+    // One line a screen: a run's output shows the mode's course (a retry skips the select).
+    nuvo::Platform::printf("[seqTimeAttackMode] %s\n", kSCREEN_NAMES[screenState]);
     return true;
 }
 
@@ -149,7 +160,8 @@ void seqTimeAttackMode::onTick(void*)
     if (!stepCarModels(*race)) {
         if (int32_t(cTimer::now() - retryDeadline) > 0) {
             nuvo::Platform::printf("[seqTimeAttackMode] the car models did not load within %d ms; "
-                                   "the mode ends\n", kMODEL_WAIT_MS);
+                                   "the mode ends\n",
+                                   kMODEL_WAIT_MS);
             retryWaiting = false;
             finish(0);
         }

@@ -550,13 +550,27 @@ TEST_F(BookKeepingTest, LogPrintsOneLinePerGroup)
     playGame(30);
     testing::internal::CaptureStdout();
     book.log();
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStdout();
     size_t lines = 0;
     for (size_t at = out.find("[BookKeeping] "); at != std::string::npos;
          at = out.find("[BookKeeping] ", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 5u) << out;
+    EXPECT_EQ(lines, 6u) << out;
     EXPECT_NE(out.find("games 1 "), std::string::npos) << out;
+    EXPECT_NE(out.find("[BookKeeping] time attack courses none\n"), std::string::npos) << out;
+
+    // The time-attack choices that were made, in course, time, weather and direction order.
+    book.incChooseCourseTA(5, 1, 1, 0);
+    book.incChooseCourseTA(1, 0, 0, 1);
+    book.incChooseCourseTA(1, 0, 0, 1);
+    book.incChooseCourseVS(2, 0, 0, 0); // not a time attack
+    testing::internal::CaptureStdout();
+    book.log();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(
+        out.find("[BookKeeping] time attack courses 1 day dry reverse 2, 5 night wet forward 1\n"),
+        std::string::npos)
+        << out;
 }
 
 // --- the stored layout ------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cabinet/cConfig.h"
 #include "platform/netservice/NetServiceClient.h"
@@ -133,6 +135,27 @@ TEST_F(NetServiceTest, ScriptedStatusesComeFirstAndServerTimeCanFail)
     netservice::finish();
     netservice::finish(); // safe twice
     EXPECT_EQ(netservice::test::calls().joins, 1);
+}
+
+TEST_F(NetServiceTest, EachReportPrintsItsItemAndWhetherItWasSent)
+{
+    RecordingHost host;
+    netservice::Settings settings;
+    settings.available = true;
+    netservice::configure(settings);
+    testing::internal::CaptureStdout();
+    EXPECT_LT(netservice::report(1, 1), 0) << "not started: refused";
+    ASSERT_TRUE(netservice::start(&host, nullptr, 0, nullptr, 0, nullptr));
+    ASSERT_TRUE(socktest::waitFor([&] { return host.running.load(); }));
+    netservice::pump();
+    netservice::handleAvailability(netservice::status());
+    EXPECT_EQ(netservice::report(2, 1), 0);
+    netservice::finish();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[NetService] report item 1, 1 unit(s): refused\n"
+                   "[NetService] report item 2, 1 unit(s): sent\n");
+    const netservice::test::Calls calls = netservice::test::calls();
+    EXPECT_EQ(calls.reportItems, (std::vector<int32_t>{1, 2}));
 }
 
 TEST(NetworkConfigKeysTest, AgentsInterfaceAndKeyFileHaveTheirDefaultsAndLimits)

@@ -3,6 +3,7 @@
 // link the car set-up code reaches it through, and the bounds on outside input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,31 @@ TEST(CarDB, SmallSetLoadsAsGeneratedInBothLanguageFolders)
                 EXPECT_EQ(car.partsSets.size(), 2u);
                 for (const std::vector<cCarTuning>& category : car.tunings)
                     EXPECT_EQ(category.size(), size_t(want.tuningSteps));
-                EXPECT_EQ(car.shopOffers.size(), size_t(want.shopOffers));
+                // The engine's and the body's steps name the shop's posed part models, every
+                // other car the rotary engine's; the other categories keep their plain stems.
+                static const char* const kENGINE[2][3] = {
+                    {"PORT_POLISH", "BOA_UP", "RACE_ENGINE"},
+                    {"PORT_POLISH_ROTARY", "SIDE_PORT_TUNING", "SUPER_CHARGER"}};
+                static const char* const kBODY[3] = {"LIGHTWEIGHT_LV1", "SPOT", "LIGHTWEIGHT_LV2"};
+                for (size_t step = 0; step < 3 && step < car.tunings[4].size(); ++step) {
+                    EXPECT_EQ(car.tunings[0][step].shopModel, kENGINE[index % 2][step]);
+                    EXPECT_EQ(car.tunings[1][step].shopModel, kBODY[step]);
+                    for (int category = 2; category < 5; ++category)
+                        EXPECT_EQ(car.tunings[category][step].shopModel,
+                                  "TUNE_" + std::to_string(category) + "_" + std::to_string(step));
+                }
+                // The plain offers, then the car's parts the shop's windows list, each under
+                // its category's tab.
+                const std::vector<uint16_t> offered = gamedbgen::windowOffers(want);
+                ASSERT_EQ(car.shopOffers.size(), size_t(want.shopOffers) + offered.size());
+                for (size_t j = 0; j < offered.size(); ++j) {
+                    const cCarPartsShop& offer = car.shopOffers[size_t(want.shopOffers) + j];
+                    EXPECT_EQ(offer.partId, offered[j]);
+                    EXPECT_EQ(offer.shopTab, offered[j] >> 8);
+                    EXPECT_TRUE(std::any_of(car.parts.begin(), car.parts.end(),
+                                            [&](const cCarParts& p) { return p.id == offered[j]; }))
+                        << "offered part " << offered[j] << " is one of the car's";
+                }
                 // The default set-up as made, with the parameter table's flag word.
                 const cCarSpec& spec = *car.defaultSpec;
                 EXPECT_EQ(spec.bodyColor, 0);

@@ -25,6 +25,23 @@ std::string format(const char* pattern, ...)
     return buffer;
 }
 
+// The model stem of a tuning step: the engine's and the body's steps name the shop's posed part
+// models (every other car the rotary engine's), the others "TUNE_<category>_<step>".
+std::string tuningModelStem(int serial, int category, int step)
+{
+    static const char* const kENGINE[2][3] = {
+        {"PORT_POLISH", "BOA_UP", "RACE_ENGINE"},
+        {"PORT_POLISH_ROTARY", "SIDE_PORT_TUNING", "SUPER_CHARGER"}};
+    static const char* const kBODY[3] = {"LIGHTWEIGHT_LV1", "SPOT", "LIGHTWEIGHT_LV2"};
+    if (step >= 0 && step < 3) {
+        if (category == 0)
+            return kENGINE[serial % 2][step];
+        if (category == 1)
+            return kBODY[step];
+    }
+    return format("TUNE_%d_%d", category, step);
+}
+
 // ---- The description ----
 
 struct MakerName
@@ -805,19 +822,45 @@ std::vector<Table> carTables(const Model& m, bool japanese)
             for (int cat = 0; cat < 5; ++cat) {
                 t += format("// category %d\n%d;\n", cat, car.tuningSteps);
                 for (int s = 0; s < car.tuningSteps; ++s)
-                    t += format("%d,%d,%d,e%d,f%d,g%d,h%d,%d,0,%d,TUNE_%d_%d,x%d,%d,%d;\n", s + 1,
-                                0, cat, s, s, s, s, 1000 * (s + 1),
-                                s == 0 ? 0xFFFF : 0xFD00 + cat * 16 + s, cat, s, s, s - 1, s * 3);
+                    t += format("%d,%d,%d,e%d,f%d,g%d,h%d,%d,0,%d,", s + 1, 0, cat, s, s, s, s,
+                                1000 * (s + 1), s == 0 ? 0xFFFF : 0xFD00 + cat * 16 + s)
+                         + tuningModelStem(n, cat, s) + format(",x%d,%d,%d;\n", s, s - 1, s * 3);
             }
             tables.push_back({stem + "car_tuning_info.txt", t});
 
-            t = format("%d;\n", car.shopOffers);
+            const std::vector<uint16_t> offered = windowOffers(car);
+            t = format("%zu;\n", size_t(car.shopOffers) + offered.size());
             for (int k = 0; k < car.shopOffers; ++k)
                 t += format("%d,%d,%d,s%d,%d,u%d,%d;\n", 0x0100 + k, k % 3, k, k, 2 * k, k, 3 * k);
+            for (size_t j = 0; j < offered.size(); ++j) {
+                const int k = car.shopOffers + int(j);
+                t += format("%d,%d,%d,s%d,%d,u%d,%d;\n", offered[j], offered[j] >> 8, k, k, 2 * k,
+                            k, 3 * k);
+            }
             tables.push_back({stem + "shop_parts_info.txt", t});
         }
     }
     return tables;
+}
+
+std::vector<uint16_t> windowOffers(const CarModel& car)
+{
+    // The categories of the dress-up window's and the aero window's parts entries.
+    static const int kWINDOW_CATEGORIES[] = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17};
+    std::vector<uint16_t> ids;
+    if (!car.partList.empty()) {
+        for (const PartModel& p : car.partList)
+            ids.push_back(p.id);
+    } else {
+        for (int k = 0; k < car.parts; ++k)
+            ids.push_back(uint16_t(k == car.parts - 1 ? 0xF800 + k : 0x0100 * (1 + k % 6) + k));
+    }
+    std::vector<uint16_t> offered;
+    for (uint16_t id : ids)
+        if (std::find(std::begin(kWINDOW_CATEGORIES), std::end(kWINDOW_CATEGORIES), id >> 8)
+            != std::end(kWINDOW_CATEGORIES))
+            offered.push_back(id);
+    return offered;
 }
 
 std::string colorChipText(const Model& m)

@@ -180,6 +180,9 @@ struct Table
     std::string bytes;
 };
 std::vector<Table> carTables(const Model& model, bool japanese);
+// The car's parts that its shop table offers after its plain offers, each under its own
+// category's tab: those of the categories the tuning shop's dress-up and aero windows list.
+std::vector<uint16_t> windowOffers(const CarModel& car);
 
 // The course archive: a few data files per course under its section name.
 xafgen::Spec courseArchiveSpec(const Model& model);

@@ -126,7 +126,8 @@ bool writeFixtureCars(const std::string& root)
         ok = ok && scenegen::writeFixtureCar(root, fixture);
     }
     // The colour tables' material stems "col_00" on and the tunings' "TUNE_<category>_<step>"
-    // of the generated tables: six colours, three steps.
+    // of the generated tables: six colours, three steps (the engine's and the body's steps name
+    // posed models, written with the shop's scenes below).
     std::vector<std::string> stems, shopModels;
     char name[32];
     for (int k = 0; k < 6; ++k) {

@@ -20,6 +20,7 @@
 #include "app/base/cMicroTimer.h"
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
+#include "app/cSequence.h"
 #include "app/cSequenceHooks.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
@@ -69,6 +70,7 @@
 #include "platform/soundkit/adx_talk.h"
 #include "race/RaceSound.h"
 #include "tools/xafgen/XafWriter.h"
+#include "ui/layout/cVeloManager.h"
 
 namespace {
 
@@ -145,6 +147,45 @@ protected:
     cApplication app;
     bool hadPool = false;
 };
+
+// A scene that records what stands when it leaves, and its deletion.
+class ExitProbe : public cSequence
+{
+public:
+    static inline int exits = 0;
+    static inline int deletions = 0;
+    static inline int layoutsAtExit = 0;
+    static inline int cardsAtExit = 0;
+    ~ExitProbe() override { ++deletions; }
+    void makeName() override { setName("ExitProbe"); }
+    void onExit(void*) override
+    {
+        ++exits;
+        layoutsAtExit += cVeloManager::get() != nullptr;
+        cardsAtExit += cCardIF::pInstance != nullptr;
+    }
+};
+
+// Scenes still running when the program ends (a child of the root and a sequence of its own)
+// leave through their exit hooks while the layouts and the card interface they release still
+// stand, and each is deleted once.
+TEST_F(ApplicationTest, ScenesStillRunningAtTheEndLeaveBeforeTheServicesGo)
+{
+    ASSERT_TRUE(app.create());
+    ExitProbe::exits = ExitProbe::deletions = ExitProbe::layoutsAtExit = ExitProbe::cardsAtExit = 0;
+    ASSERT_GE(app.sequenceManager->regist(new ExitProbe, app.rootSlot), 0);
+    ASSERT_GE(app.sequenceManager->regist(new ExitProbe, -1), 0);
+    for (int i = 0; i < 3; ++i) {
+        _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+        ASSERT_TRUE(app.run());
+    }
+    ASSERT_EQ(ExitProbe::exits, 0) << "both still run";
+    app.destroy();
+    EXPECT_EQ(ExitProbe::exits, 2);
+    EXPECT_EQ(ExitProbe::layoutsAtExit, 2) << "the layout manager went first";
+    EXPECT_EQ(ExitProbe::cardsAtExit, 2) << "the card interface went first";
+    EXPECT_EQ(ExitProbe::deletions, 2);
+}
 
 TEST_F(ApplicationTest, CreateBuildsInTheTableOrderAndDestroyTearsDownInReverse)
 {

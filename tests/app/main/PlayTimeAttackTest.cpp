@@ -2,12 +2,16 @@
 // the small data set, a stepped clock, an X server of its own, the server fakes, and keshdaemon
 // on a key of its own with a new player's card (cardinfo --new) that the script puts in the
 // slot. The script passes the entry, picks the second course (SORAGATA), reverse, dry, drives
-// the race to the goal, answers the result and "no" to the continue; the run ends with status 0,
-// the card holds the run's best time with its splits, the rankings were fetched from the
-// database server, the bookkeeping counts one time attack, and every screen was shot.
+// the race to the goal, answers the result, buys a continue and retries the course (straight
+// to the race), drives it again and answers "no" to the second continue. The run ends with
+// status 0; the card holds the better run's time with its splits; the rankings were fetched
+// from both servers; each new record was checked at both with its time; the bookkeeping counts
+// one time attack, two course choices and one continue; the continue was billed once; and
+// every screen was shot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +124,86 @@ std::vector<int> requestTypes(const std::string& folder)
     return types;
 }
 
+// The requests a server kept, by connection, whole.
+std::vector<std::string> requests(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < 4096; ++i) {
+        const std::string path = folder + "/request-" + std::to_string(i) + ".bin";
+        if (!std::filesystem::exists(path))
+            break;
+        out.push_back(readText(path));
+    }
+    return out;
+}
+
+uint32_t word16(const std::string& bytes, size_t at)
+{
+    if (at + 2 > bytes.size())
+        return 0xFFFFFFFFu;
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
+}
+
+uint32_t word32(const std::string& bytes, size_t at)
+{
+    if (at + 4 > bytes.size())
+        return 0xFFFFFFFFu;
+    return word16(bytes, at) | word16(bytes, at + 2) << 16;
+}
+
+// The time field of each rank check of `type` among `kept`, in the order they came; the time
+// sits at `timeAt` and the three splits after it at `splitsAt`, each 32 bits.
+struct Check
+{
+    uint32_t time, splits[3];
+};
+std::vector<Check> rankChecks(const std::vector<std::string>& kept, uint32_t type, size_t timeAt,
+                              size_t splitsAt)
+{
+    std::vector<Check> out;
+    for (const std::string& request : kept)
+        if (word16(request, 0) == type)
+            out.push_back({word32(request, timeAt),
+                           {word32(request, splitsAt), word32(request, splitsAt + 4),
+                            word32(request, splitsAt + 8)}});
+    return out;
+}
+
+// A run's record as the race prints it: "[seqTARace] the run's time: T ms, splits A B C" and
+// ", a new record" when it was one.
+struct PlayedRun
+{
+    uint32_t time = 0, splits[3] = {};
+    bool newRecord = false;
+};
+std::vector<PlayedRun> playedRuns(const std::string& out)
+{
+    std::vector<PlayedRun> found;
+    const std::string head = "[seqTARace] the run's time: ";
+    for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        PlayedRun r;
+        unsigned t = 0, a = 0, b = 0, c = 0;
+        if (std::sscanf(line.c_str() + head.size(), "%u ms, splits %u %u %u", &t, &a, &b, &c) != 4)
+            continue;
+        r.time = t;
+        r.splits[0] = a;
+        r.splits[1] = b;
+        r.splits[2] = c;
+        r.newRecord = line.find(", a new record") != std::string::npos;
+        found.push_back(r);
+    }
+    return found;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // The value of the print's line `key: ...`, or "" when there is none.
 std::string cardValue(const std::string& print, const std::string& key)
 {
@@ -156,32 +240,88 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
     online_road::Options options;
     options.folder = work.path;
     options.playScript = script;
-    options.limitMs = 240000;
+    options.limitMs = 420000;
     const std::string out = online_road::run(programs(), options);
     if (out.rfind("skip ", 0) == 0)
         GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << out.substr(5);
 
     EXPECT_NE(out.find("online_road status 0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("is not in the program yet"), std::string::npos) << out;
-    // The run ended at the goal, and its record went to the card.
-    EXPECT_NE(out.find("[seqTARace] the run ended: reason 0 (goal)"), std::string::npos) << out;
+    // Both runs, the first and the retry, ended at the goal; the retry went straight to the
+    // race: the condition select ran once, the race, the result and the continue twice.
+    EXPECT_EQ(occurrences(out, "[seqTARace] the run ended: reason 0 (goal)"), 2u) << out;
+    EXPECT_EQ(occurrences(out, "[seqTimeAttackMode] seqTACondSelect\n"), 1u) << out;
+    EXPECT_EQ(occurrences(out, "[seqTimeAttackMode] seqTARace\n"), 2u) << out;
+    EXPECT_EQ(occurrences(out, "[seqTimeAttackMode] seqTAResult\n"), 2u) << out;
+    EXPECT_EQ(occurrences(out, "[seqTimeAttackMode] seqTAContinue\n"), 2u) << out;
+    const size_t firstContinue = out.find("[seqTimeAttackMode] seqTAContinue\n");
+    ASSERT_NE(firstContinue, std::string::npos) << out;
+    EXPECT_NE(out.find("[seqTimeAttackMode] seqTARace\n", firstContinue), std::string::npos)
+        << "the retry's race follows the first continue: " << out;
+    const std::vector<PlayedRun> played = playedRuns(out);
+    ASSERT_EQ(played.size(), 2u) << out;
+    EXPECT_TRUE(played[0].newRecord) << "a new card's first run is its record";
+    EXPECT_GT(played[0].time, 0u);
+    EXPECT_EQ(played[1].newRecord, played[1].time < played[0].time)
+        << "a record only for a better time, none for an equal one";
+    const PlayedRun& better = played[1].newRecord ? played[1] : played[0];
+
+    // The card holds the better run's time and splits.
     const std::string after = cardinfo(online_road::quoted(card), &status);
     ASSERT_EQ(status, 0) << after << "\n" << out;
     EXPECT_EQ(cardValue(after, "best times"), "1") << after;
     const std::string best = cardValue(after, "best time course 1 reverse dry");
     ASSERT_FALSE(best.empty()) << after;
-    EXPECT_EQ(best.find("0'00\"000"), std::string::npos) << best;
+    EXPECT_NE(best.find("(" + std::to_string(better.time) + " ms), "), std::string::npos) << best;
     EXPECT_EQ(best.find("car 0x0000"), best.find("ms), ") + 5) << best;
-    EXPECT_EQ(best.find("splits 0 "), std::string::npos) << "the first split is kept: " << best;
+    const std::string splits = " splits " + std::to_string(better.splits[0]) + " "
+                               + std::to_string(better.splits[1]) + " "
+                               + std::to_string(better.splits[2]);
+    EXPECT_EQ(best.substr(best.find(" splits ")), splits) << best;
+    EXPECT_NE(better.splits[0], 0u) << "the first split is kept: " << best;
     EXPECT_EQ(cardValue(after, "play count"), "1") << after;
+
     // The condition select's ranking update asked the database server for both network tables
     // (ten best 16, car best 18).
     const std::vector<int> types = requestTypes(work.path + "/db-requests");
     EXPECT_GT(std::count(types.begin(), types.end(), 16), 0) << out;
     EXPECT_GT(std::count(types.begin(), types.end(), 18), 0) << out;
-    // One time attack chosen, no continue.
-    EXPECT_NE(out.find("[BookKeeping] modes played 0 1 0 0 continued 0 0 0 0"), std::string::npos)
+    // And the shop's record server for the in-shop tables: all four kinds.
+    const std::vector<int> shopTypes = requestTypes(work.path + "/record-requests");
+    EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 16), 0) << out;
+    EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 18), 0) << out;
+    // Each new record was checked against both rankings with its time and splits: the network
+    // check (14: time at 108, splits at 204) at the database server, the in-shop check (99: time
+    // at 16, splits at 20) at the shop's record server.
+    std::vector<PlayedRun> records;
+    for (const PlayedRun& r : played)
+        if (r.newRecord)
+            records.push_back(r);
+    const std::vector<Check> network =
+        rankChecks(requests(work.path + "/db-requests"), 14, 108, 204);
+    const std::vector<Check> shop =
+        rankChecks(requests(work.path + "/record-requests"), 99, 16, 20);
+    ASSERT_EQ(network.size(), records.size()) << out;
+    ASSERT_EQ(shop.size(), records.size()) << out;
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(network[i].time, records[i].time);
+        EXPECT_EQ(shop[i].time, records[i].time);
+        for (int d = 0; d < 3; ++d) {
+            EXPECT_EQ(network[i].splits[d], records[i].splits[d]);
+            EXPECT_EQ(shop[i].splits[d], records[i].splits[d]);
+        }
+    }
+
+    // One time attack chosen at the mode select, its course raced twice (the choice counted at
+    // each race), one continue; the continue bought is billed once as item 2.
+    EXPECT_NE(out.find("[BookKeeping] modes played 0 1 0 0 continued 0 1 0 0"), std::string::npos)
         << out;
+    EXPECT_NE(out.find("[BookKeeping] time attack courses 1 day dry reverse 2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(occurrences(out, "[NetService] report item 2, 1 unit(s): sent"), 1u) << out;
+    EXPECT_EQ(occurrences(out, "[NetService] report item 2,"), 1u) << out;
     // Every screen was shot: the window's size, and the generated layouts' module markers lit
     // in the top rows.
     for (const std::string& path : shots) {

@@ -121,7 +121,8 @@ TEST(RaceRival, AStoryRaceWithARivalTalksDucksTheMusicAndShowsFacesUntilItsExit)
         [&] {
             faceShown = faceShown || rig.hud.face == 2;
             ducked = ducked || raceMonologue()->getDuckingLevel() < 255;
-            leadDecided = leadDecided || raceMonologue()->getLeadSide() != cMonologue::SIDE_UNDECIDED;
+            leadDecided =
+                leadDecided || raceMonologue()->getLeadSide() != cMonologue::SIDE_UNDECIDED;
             return voices(sound).size() >= 2 && rig.race->getRaceTime() > 20000;
         },
         4000));
@@ -138,7 +139,8 @@ TEST(RaceRival, AStoryRaceWithARivalTalksDucksTheMusicAndShowsFacesUntilItsExit)
 
     rig.race->exit();
     EXPECT_EQ(raceMonologue(), nullptr) << "the exit ends the lines";
-    EXPECT_EQ(ADXT_GetOutVol(music), caUtil::volumeOf(musicLevel)) << "the music has its level back";
+    EXPECT_EQ(ADXT_GetOutVol(music), caUtil::volumeOf(musicLevel))
+        << "the music has its level back";
 }
 
 TEST(RaceRival, TheRaceViewReadsThePlayersProgressAndFeedsTheHud)
@@ -248,10 +250,10 @@ TEST(RaceRival, ATimeAttackGoalMakesTheTimeRecordAndTheRankingEntry)
         EXPECT_EQ(goal.record.carId, 0x0203) << c.label;
         EXPECT_EQ(goal.record.flags, 0x02) << c.label << ": manual, day";
         EXPECT_EQ(goal.newBest, c.newBest) << c.label;
-        if (c.newBest)
-            EXPECT_EQ(stored->time, goal.record.time) << c.label;
-        else
-            EXPECT_EQ(stored->time, before.time) << c.label;
+        // The goal only compares: the time-attack race stores the run, so that its own
+        // new-record answer holds.
+        EXPECT_EQ(stored->time, before.time) << c.label;
+        EXPECT_EQ(stored->carId, before.carId) << c.label;
         EXPECT_STREQ(goal.entry.name, "TIMEATTACKER") << c.label;
         EXPECT_EQ(goal.entry.carId, 0x0203) << c.label;
         EXPECT_EQ(goal.entry.playerId, 4242u) << c.label;

@@ -50,6 +50,8 @@ TEST(TimeRecordTest, RecordsReplaceOnlyEmptyZeroOrSlowerEntries)
         cRecordData fresh = record(0x0305, c.newTime);
         fresh.details[0] = 111;
         cTimeRecord records(&player);
+        EXPECT_EQ(records.isBetter(kCODE, &fresh), c.stored) << c.label;
+        EXPECT_EQ(player.bestTimes[kINDEX].time, c.storedTime) << c.label << ": compared only";
         EXPECT_EQ(records.updateRecord(kCODE, &fresh), c.stored) << c.label;
         const cRecordData& entry = player.bestTimes[kINDEX];
         EXPECT_EQ(entry.carId, c.stored ? 0x0305 : c.storedCar) << c.label;
@@ -75,6 +77,9 @@ TEST(TimeRecordTest, CourseCodesPickTheirEntryAndCodesBeyondTheTableStoreNothing
     EXPECT_FALSE(records.updateRecord(0x000000FFul, &fresh));
     EXPECT_EQ(records.getRecord(0x000000FFul), nullptr);
     EXPECT_FALSE(records.updateRecord(kCODE, nullptr));
+    EXPECT_FALSE(records.isBetter(0x000000FFul, &fresh));
+    EXPECT_FALSE(records.isBetter(kCODE, nullptr));
+    EXPECT_FALSE(cTimeRecord(nullptr).isBetter(kCODE, &fresh));
     EXPECT_FALSE(cTimeRecord(nullptr).updateRecord(kCODE, &fresh));
 }
 
