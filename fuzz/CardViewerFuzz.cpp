@@ -92,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sCardViewerInput in;
         in.trigger = bitsOf(pass[0]);
         in.status = bitsOf(pass[1]) | in.trigger;
-        in.keysHeld = ((pass[2] & 1) ? KEY_CTRL : 0) | ((pass[2] & 2) ? KEY_SHIFT : 0);
-        in.keysPressed = ((pass[3] & 4) ? KEY_X : 0) | ((pass[3] & 8) ? KEY_V : 0);
+        in.keysHeld =
+            ((pass[2] & 1) ? uint32_t(KEY_CTRL) : 0u) | ((pass[2] & 2) ? uint32_t(KEY_SHIFT) : 0u);
+        in.keysPressed =
+            ((pass[3] & 4) ? uint32_t(KEY_X) : 0u) | ((pass[3] & 8) ? uint32_t(KEY_V) : 0u);
         card.commandsThisPass = 0;
         screen->clear();
         editPass(*images, edit, in, &card, screen.get());

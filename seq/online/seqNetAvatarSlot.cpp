@@ -12,6 +12,7 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/online/OnlineScreen.h"
 #include "ui/layout/cVeloEffect.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloAvatorSelect.h"
 #include "ui/screens/cVeloBackGround.h"
@@ -53,15 +54,6 @@ void nsSwap(cVeloEffect* effect, unsigned long leaf, unsigned long momlist)
         effect->pushMomlistSwap(0, leaf, momlist);
 }
 
-template <class T> void nsDestroy(T*& effect)
-{
-    if (!effect)
-        return;
-    effect->destroy();
-    delete effect;
-    effect = nullptr;
-}
-
 bool nsStartPressed()
 {
     return (seq_common::pressedKeys() & cUi::KEY_START) != 0;
@@ -87,11 +79,11 @@ void seqNetAvatarSlot::release()
         avatar::destroyTexture(newAvatarTexture);
         newAvatarTexture = nullptr;
     }
-    nsDestroy(headLine);
-    nsDestroy(diag);
-    nsDestroy(slot);
-    nsDestroy(bg);
-    nsDestroy(bgEffect);
+    destroyEffect(headLine);
+    destroyEffect(diag);
+    destroyEffect(slot);
+    destroyEffect(bg);
+    destroyEffect(bgEffect);
 }
 
 void seqNetAvatarSlot::onCreate(void*)

@@ -26,6 +26,7 @@
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -558,13 +559,8 @@ void seqNetContinue::release()
         disposeErrorDialog(errorDialog);
         errorDialog = nullptr;
     }
-    delete background;
-    background = nullptr;
-    delete backEffect;
-    backEffect = nullptr;
-    if (bonusEffect) {
-        bonusEffect->destroy();
-        delete bonusEffect;
-        bonusEffect = nullptr;
-    }
+    // Destroyed, not only deleted: deletion alone keeps their layout trees.
+    destroyEffect(background);
+    destroyEffect(backEffect);
+    destroyEffect(bonusEffect);
 }

@@ -11,6 +11,7 @@
 #include "app/TextHelpers.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloHeadLine.h"
@@ -52,15 +53,6 @@ void toOut(cVeloEffect* effect)
 {
     if (effect)
         effect->pushMomlistSwap(0, 0, kMOMLIST_OUT);
-}
-
-void destroyEffect(cVeloEffect*& effect)
-{
-    if (!effect)
-        return;
-    effect->destroy();
-    delete effect;
-    effect = nullptr;
 }
 
 } // namespace

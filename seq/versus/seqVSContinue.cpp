@@ -22,6 +22,7 @@
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -117,12 +118,9 @@ seqVSContinue::~seqVSContinue()
         dialog->destroy();
         delete dialog;
     }
-    delete background;
-    delete backEffect;
-    if (bonusScreen) {
-        bonusScreen->destroy();
-        delete bonusScreen;
-    }
+    destroyEffect(background);
+    destroyEffect(backEffect);
+    destroyEffect(bonusScreen);
     if (timeLeft)
         disposeTimeLeft(timeLeft);
 }
@@ -419,13 +417,8 @@ void seqVSContinue::onExit(void*)
     }
     delete yesNo;
     yesNo = nullptr;
-    delete background;
-    background = nullptr;
-    delete backEffect;
-    backEffect = nullptr;
-    if (bonusScreen) {
-        bonusScreen->destroy();
-        delete bonusScreen;
-        bonusScreen = nullptr;
-    }
+    // Destroyed, not only deleted: deletion alone keeps their layout trees.
+    destroyEffect(background);
+    destroyEffect(backEffect);
+    destroyEffect(bonusScreen);
 }

@@ -49,8 +49,8 @@ protected:
     {
         viewer.destroy();
         cCourseDB::_pInstance = nullptr;
-        for (_sSceneManager& manager : shadow)
-            manager.terminate();
+        for (_sSceneManager& held : shadow)
+            held.terminate();
         guitest::GuiTest::TearDown();
     }
     bool itemEnabled(long index) const
@@ -147,8 +147,9 @@ TEST(CourseViewerFiles, CoursegenWritesTheDefaultTestCourse)
         settings[set] = readWhole(files4.files[14]);
         // Every file named here is one coursegen wrote, byte for byte.
         for (const coursegen::NamedBytes& file : files)
-            if (("./data/" + file.name) == files4.files[0])
+            if (("./data/" + file.name) == files4.files[0]) {
                 EXPECT_EQ(readWhole(files4.files[0]), file.bytes);
+            }
     }
     EXPECT_EQ(settings[0], settings[1]) << "day, dry and rain";
     EXPECT_EQ(settings[2], settings[3]) << "night, dry and rain";

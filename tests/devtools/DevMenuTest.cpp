@@ -349,11 +349,13 @@ TEST_F(DevMenuTest, CommandLineIdIsDecidedAtTheFirstTick)
         EXPECT_EQ(g_probe.created, c.toolRuns ? 1 : 0);
         EXPECT_EQ(menu->chosenId, c.toolRuns ? c.id : -1);
         EXPECT_EQ(menu->result, c.menuEnds ? 1 : 0);
-        if (!c.menuEnds)
+        if (!c.menuEnds) {
             EXPECT_STREQ(cursorLabel(menu), c.cursor);
-        if (!c.toolRuns && !c.menuEnds)
+        }
+        if (!c.toolRuns && !c.menuEnds) {
             EXPECT_NE(out.find("no tool with id " + std::to_string(c.id)), std::string::npos)
                 << out;
+        }
         for (int i = 0; i < 20 && menu->chosenId >= 0; ++i)
             frame();
         if (cSequence* left = manager.get(menuSlot))

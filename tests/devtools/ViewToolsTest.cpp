@@ -6,6 +6,7 @@
 #include "devtools/seqModelTest.h"
 #include "devtools/seqPredictSample.h"
 #include "engine/scene/math/sRandom.h"
+#include "race/camera/cCamera.h"
 #include "render/cRenderer.h"
 #include "tests/devtools/DevToolWorld.h"
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/cTimer.h"
 #include "cabinet/cSystem.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"

@@ -147,10 +147,11 @@ TEST(CommandLine, DeveloperOptionAndItsId)
         EXPECT_EQ(app.developerMode, c.developer);
         EXPECT_EQ(app.developerId, c.id);
         EXPECT_EQ(app.testMode, c.testMode);
-        if (c.said)
+        if (c.said) {
             EXPECT_NE(said.find("an id is 0 to 99; the menu is shown"), std::string::npos) << said;
-        else if (line.find("-i") == std::string::npos)
+        } else if (line.find("-i") == std::string::npos) {
             EXPECT_EQ(said, "");
+        }
     }
 }
 

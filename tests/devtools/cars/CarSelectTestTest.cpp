@@ -19,6 +19,7 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "layout/VlkBranch.h"
 #include "layout/VlkTrunk.h"
+#include "race/camera/cCamera.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/devtools/DevToolWorld.h"
 #include "tests/devtools/cars/CarsFixture.h"

@@ -153,8 +153,9 @@ TEST_F(CarViewerControlerTest, StrokeSlidersRunFromTwiceTheStrokeAndStartOnIt)
             EXPECT_FLOAT_EQ(sliders[i]->getMinimum(), max ? 2 * s[i] : 0.0f) << "left end";
             EXPECT_FLOAT_EQ(sliders[i]->getMaximum(), max ? 0.0f : 2 * s[i]) << "right end";
             EXPECT_FLOAT_EQ(sliders[i]->getValue(), s[i]);
-            if (s[i] != 0.0f)
+            if (s[i] != 0.0f) {
                 EXPECT_FLOAT_EQ(sliders[i]->getFraction(), 0.5f) << "in the middle";
+            }
             EXPECT_FLOAT_EQ(panel.carStrokes[i], s[i]);
         }
         EXPECT_FLOAT_EQ(panel.getSusStroke_FrontMax(), s[0]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devtools/cCarViewerControler.h"
+#include "devtools/gui/cRadioButtonGUI.h"
 #include "devtools/gui/cSliderGUI.h"
 #include "devtools/seqCarViewer.h"
 #include "devtools/seqCarViewerManager.h"

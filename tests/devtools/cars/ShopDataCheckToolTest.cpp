@@ -7,8 +7,10 @@
 
 #include "carmodel/spec/cCarPartsChangeManager.h"
 #include "devtools/editors/cCarPartsShopDataCheckControler.h"
+#include "devtools/gui/cRadioButtonGUI.h"
 #include "devtools/seqCarShopDataCheck.h"
 #include "player/database/cCarData.h"
+#include "render/objects/cModelObject.h"
 #include "tests/devtools/DevToolWorld.h"
 #include "tests/devtools/cars/CarsFixture.h"
 
@@ -184,8 +186,9 @@ TEST_F(ShopDataCheckRun, StartsWithoutDataAndEndsOnEscape)
     EXPECT_EQ(usedTimers(), timersBefore);
     EXPECT_EQ(usedCameras(channel), camerasBefore);
     for (long i = 0; i < 16; ++i)
-        if (i != cameras->mainChannelSlot)
+        if (i != cameras->mainChannelSlot) {
             EXPECT_EQ(cameras->getChannel(i), nullptr) << "the parts channel is released";
+        }
 }
 
 } // namespace shop_data_check_tool

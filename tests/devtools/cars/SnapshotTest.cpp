@@ -173,8 +173,9 @@ TEST(SnapshotBatch, ABatchPastTheQueueLosesNothing)
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i].id == snapshot::kSNAPSHOT)
             ++pictures;
-        if (i % 5 == 0)
+        if (i % 5 == 0) {
             EXPECT_EQ(all[i].first, i / 5) << "car order";
+        }
     }
     EXPECT_EQ(pictures, 400);
     cCarDB::_pInstance = saved;

@@ -304,10 +304,10 @@ TEST_F(CharacterViewerWorld, SnapshotPairIsNineCommandsOneAnUpdateOncePerPress)
     // (Without the renderer's passes: black, not cleared.)
     const _sSceneManager* pass = _sSceneManager::get(12);
     const uint32_t colour = pass ? pass->getBackgroundColor().color : 0u;
-    const uint32_t saved = colour >> 24;
+    const uint32_t alpha = colour >> 24;
     const uint32_t clear = pass && pass->isEnableClearColor() ? 1 : 0;
     EXPECT_EQ(ids, (std::vector<uint32_t>{3000, 2001, 0x00E6, 1000 + 'B', 0x00E6, 1000 + 'W',
-                                          saved, 2000 + clear, 3001}));
+                                          alpha, 2000 + clear, 3001}));
     EXPECT_EQ(v->commands->commands[(uint32_t(v->commands->head) + 6) % v->commands->capacity].first,
               colour);
     ASSERT_TRUE(v->commands->getCommand(c));

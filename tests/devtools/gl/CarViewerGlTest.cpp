@@ -463,12 +463,12 @@ TEST_F(CarViewerGl, TheManagerStartsCar0103ForMakerOneCarThreeOnItsWrittenFolder
     ASSERT_GE(full.makers.size(), 2u);
     ASSERT_GE(full.makers[1].cars.size(), 4u);
     const cCarData& third = full.makers[1].cars[3];
-    scenegen::FixtureCar folder;
-    folder.prefix = third.prefix;
+    scenegen::FixtureCar written;
+    written.prefix = third.prefix;
     for (const cCarParts& p : third.parts)
         if ((p.id & 0xFC00) != 0xFC00)
-            folder.parts.push_back({uint16_t(p.id), p.stem});
-    ASSERT_TRUE(scenegen::writeFixtureCar(".", folder));
+            written.parts.push_back({uint16_t(p.id), p.stem});
+    ASSERT_TRUE(scenegen::writeFixtureCar(".", written));
     std::vector<std::string> stems;
     for (const cCarColor& c : third.colors)
         stems.push_back(c.materialStem);
@@ -527,7 +527,7 @@ TEST_F(CarViewerGl, TheManagerStartsCar0103ForMakerOneCarThreeOnItsWrittenFolder
         step(0);
         ASSERT_NE(viewer->carModel, nullptr);
         EXPECT_EQ(viewer->carModel->getUnprocessedCommandNumber(), 0u);
-        for (const scenegen::CarPart& p : folder.parts)
+        for (const scenegen::CarPart& p : written.parts)
             EXPECT_TRUE(viewer->isModelExist(p.id)) << std::hex << p.id;
         EXPECT_GT(drawn(), 100u) << "the viewer draws car 0x0103";
         _sRender::setRenderTarget(nullptr, true, true);

@@ -419,7 +419,7 @@ TEST_F(ShopDataCheckGl, RowTenRunsFromTheMenuAndGivesItBack)
         ASSERT_GE(menuSlot, 0);
         auto step = [&](bool escape) {
             keys.poll(0, 0);
-            ui._ulTrigger = escape ? cUi::KEY_EXIT : 0;
+            ui._ulTrigger = escape ? uint32_t(cUi::KEY_EXIT) : 0u;
             ++_sSystem::ulCount;
             manager->execute();
             cTimer::advanceFrame(cTimer::readClock());

@@ -30,6 +30,7 @@
 #include "carmodel/state/cCarState.h"
 #include "devtools/SnapshotBatch.h"
 #include "devtools/cResourceChecker.h"
+#include "devtools/gui/cCheckBoxGUI.h"
 #include "devtools/seqCarLoadTest.h"
 #include "devtools/seqSnapshotCar.h"
 #include "devtools/seqTest.h"
@@ -521,8 +522,9 @@ TEST_F(SnapshotCarGl, TheTextureNameReportGathersTheImagesOfTexturesNamedAfterFi
     const scenegen::Bytes lamp = scenegen::writeScene(spec);
     ASSERT_FALSE(lamp.empty());
     for (const scenegen::CarPart& p : scenegen::carFolderParts())
-        if (p.id == 0x5001 || p.id == 0x7C01)
+        if (p.id == 0x5001 || p.id == 0x7C01) {
             ASSERT_TRUE(scenegen::writeFile("data/CAR/HQ1/" + p.stem + ".efo", lamp)) << p.stem;
+        }
     g_report.clear();
     cRenderer::setDebugSink([](const char* text) { g_report.push_back(text); });
     const std::vector<std::set<std::string>> images = cResourceChecker::dumpWrongTextureName();
@@ -573,7 +575,7 @@ TEST_F(SnapshotCarGl, EachCarToolRunsFromItsNumberAndGivesTheMenuBack)
             auto step = [&](bool exitKey) {
                 keys.key(kXK_ESCAPE, c.escape && exitKey);
                 keys.poll(0, 0);
-                ui._ulTrigger = !c.escape && exitKey ? cUi::KEY_EXIT : 0;
+                ui._ulTrigger = !c.escape && exitKey ? uint32_t(cUi::KEY_EXIT) : 0u;
                 ++_sSystem::ulCount;
                 manager->execute();
                 cTimer::advanceFrame(cTimer::readClock());

@@ -37,7 +37,7 @@ protected:
             delete made;
             return nullptr;
         }
-        ui._ulStatus = trace ? cUi::KEY_VIEW_CHANGE : 0;
+        ui._ulStatus = trace ? uint32_t(cUi::KEY_VIEW_CHANGE) : 0u;
         toolSlot = manager.regist(tool, -1);
         step();
         ui._ulStatus = 0;

@@ -90,8 +90,9 @@ TEST(PartReplayCurves, LinearSetAndAddKeepEachCurvesBounds)
         EXPECT_EQ(t.at(c.curve, 29), c.before) << "outside the range";
         EXPECT_EQ(t.at(c.curve, 33), c.before) << "outside the range";
         for (long other = 0; other < 3; ++other)
-            if (other != c.curve)
+            if (other != c.curve) {
                 EXPECT_EQ(t.at(other, 30), 0) << "another curve";
+            }
     }
     // An empty range (start after end) and an unknown curve change nothing.
     Recording e;
@@ -676,8 +677,9 @@ TEST_F(PartReplayEdit, ExportsAPlaybackPassThatTheRedWireCarReplays)
     std::vector<Pose> played;
     for (int f = 0; f < pr::kFRAMES; ++f) {
         step();
-        if (f == 0)
+        if (f == 0) {
             EXPECT_EQ(tool->exportState, 2) << "armed: the pass is captured";
+        }
         played.push_back(poseOf(tool->cars[0]->carStateOwn));
     }
     EXPECT_EQ(tool->exportState, 0);

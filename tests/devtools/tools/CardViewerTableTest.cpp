@@ -277,8 +277,9 @@ TEST(CardViewerTable, AgreesWithTheCardImagePacker)
         const uint32_t first[] = {40, 88, 329, 568, 621};
         const uint32_t last[] = {87, 328, 567, 620, 863};
         for (int b = 0; b < 5; ++b)
-            if (last[b] == word)
+            if (last[b] == word) {
                 EXPECT_EQ(field(crc), cardtest::bitwiseCrc(images.image, int(first[b]), int(last[b]))) << crc;
+            }
     }
 }
 
@@ -494,10 +495,10 @@ TEST(CardViewerEdit, CountersCountOnceAndCounterThreeOnePassAtATimeWithPushOne)
         card.floor = c.floor;
         v.moveTo("Counter-3");
         std::vector<int> seen;
-        v.pass(press(IN_START, c.push1 ? IN_PUSH1 : 0), &card);
+        v.pass(press(IN_START, c.push1 ? uint32_t(IN_PUSH1) : 0u), &card);
         seen.push_back(card.counters[3]);
         for (size_t i = 1; i < c.counter3.size(); ++i) {
-            v.pass(hold(c.push1 ? IN_PUSH1 : 0), &card);
+            v.pass(hold(c.push1 ? uint32_t(IN_PUSH1) : 0u), &card);
             seen.push_back(card.counters[3]);
         }
         EXPECT_EQ(seen, c.counter3);

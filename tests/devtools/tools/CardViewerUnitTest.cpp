@@ -206,8 +206,9 @@ TEST_F(CardViewerUnit, ReadsBothRegionsAndSavesOnlyTheEditedBytes)
         EXPECT_NE(after[sCardFileHeader::kSIZE + at], before[sCardFileHeader::kSIZE + at]) << at;
     for (size_t i = sCardFileHeader::kSIZE; i < after.size(); ++i) {
         const size_t at = i - sCardFileHeader::kSIZE;
-        if (at != 10 && at != 108 && at != 117 && at != 118 && at != 174 && at != 175)
+        if (at != 10 && at != 108 && at != 117 && at != 118 && at != 174 && at != 175) {
             ASSERT_EQ(after[i], before[i]) << "image byte " << at;
+        }
     }
     EXPECT_EQ(Bytes(after.begin(), after.begin() + sCardFileHeader::kSIZE),
               Bytes(before.begin(), before.begin() + sCardFileHeader::kSIZE))

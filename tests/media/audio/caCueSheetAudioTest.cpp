@@ -1,5 +1,6 @@
 // The kit's cue sheets through their descriptions: loading, plays by name and number, free and
 // reserved players, a sheet that plays nothing, the saved image.
+#include "media/audio/CACueSheet.h"
 #include "media/audio/caCueSheet.h"
 #include "media/audio/caManager.h"
 #include "platform/soundkit/TestHooks.h"

@@ -224,8 +224,9 @@ TEST_F(CreateCardTest, ThePurchaseAndItsFailures)
         EXPECT_EQ(create->state, row.road.back()) << "it stays";
         path.resize(std::min(path.size(), row.road.size()));
         EXPECT_EQ(path, row.road);
-        if (row.road.back() == C::IssueError)
+        if (row.road.back() == C::IssueError) {
             EXPECT_EQ(create->errorDialog->errorNumber, C::kISSUE_ERROR);
+        }
     }
 }
 

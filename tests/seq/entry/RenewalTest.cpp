@@ -192,8 +192,9 @@ TEST_F(RenewalTest, TheGiveUps)
         start(entry);
         ASSERT_TRUE(runTo(E::InsertWait));
         card.insert();
-        if (c.online)
+        if (c.online) {
             ASSERT_TRUE(runTo(E::RenewCardExplain));
+        }
         for (uint32_t keys : c.presses) {
             runFor(600);
             frame(0, keys);

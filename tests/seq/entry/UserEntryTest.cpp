@@ -486,10 +486,11 @@ TEST_F(UserEntryTest, TheInsertLimitAndStart)
         ASSERT_TRUE(running());
         EXPECT_EQ(entry->state, c.stateAt35s);
         EXPECT_EQ(card.count("cancel"), 0);
-        if (c.pressAtMs != 0)
+        if (c.pressAtMs != 0) {
             EXPECT_EQ(std::count(card_scene::cues().begin(), card_scene::cues().end(),
                                  std::string("SE:MISS")),
                       1);
+        }
         // The slot empties: the load is cancelled and a new card offered.
         card.inserted = false;
         EXPECT_EQ(finish(), E::EXIT_NEW_CARD);

@@ -186,7 +186,7 @@ TEST_F(NetAvatarSlotTest, TheSpinStopsByItselfAt14sAndNotBefore4s)
             const int32_t e = int32_t(cTimer::now()) + 10 - t0;
             const bool press = c.pressAtMs >= 0 && !pressed && e >= c.pressAtMs;
             pressed = pressed || press;
-            frame(press ? cUi::KEY_START : 0);
+            frame(press ? uint32_t(cUi::KEY_START) : 0u);
             if (screen->subStep == 3)
                 stoppedAt = int32_t(cTimer::now()) - t0;
         }

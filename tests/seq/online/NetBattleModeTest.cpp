@@ -65,7 +65,7 @@ cMatchInterface* makeMatch()
 class ScriptedScreen : public cSequence
 {
 public:
-    explicit ScriptedScreen(const char* kind) : kind(kind) {}
+    explicit ScriptedScreen(const char* label) : kind(label) {}
     void onTick(void*) override
     {
         result = g_codes.empty() ? 0 : int32_t(g_codes.front());

@@ -372,9 +372,10 @@ TEST_F(NetContinueTest, AfterARaceTheRecordIsSentThenEachRoadGivesItsCode)
         EXPECT_EQ(continues() - before, c.continues);
         before = continues();
         ASSERT_EQ(billing(), c.billing);
-        if (c.billing)
+        if (c.billing) {
             EXPECT_EQ(netservice::test::calls().reportItems[0],
                       wrapper.billingItems[QUARNET_ID_BILLING_NETGAME_CONTINUE].code);
+        }
         EXPECT_FALSE(flag(cGameSession::FLAG_NOT_REPORTED)) << "cleared by a free continue, or never set";
         EXPECT_FALSE(flag(cGameSession::FLAG_NO_SERVERS)) << "the record reached the server";
         EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE);

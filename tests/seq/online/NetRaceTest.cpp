@@ -305,8 +305,9 @@ TEST_F(NetRaceTest, NoStreamOrStartTimeWithin30sOrTheMatchLostIsMinusOne)
         start();
         const uint32_t t0 = clock;
         ASSERT_TRUE(until(seqNetRace::STATE_SYNC_FAILED, 80000));
-        if (c.failAfter >= 0)
+        if (c.failAfter >= 0) {
             EXPECT_EQ(int32_t(clock - t0), c.failAfter + (c.stream ? 10 : 0));
+        }
         runOut();
         EXPECT_EQ(parent->code, seqNetRace::EXIT_NOT_SYNCHRONISED);
         EXPECT_EQ(match.leaves, 1);

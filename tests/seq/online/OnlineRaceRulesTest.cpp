@@ -48,10 +48,12 @@ TEST(OnlineSilenceWatch, ChecksJudgesAndLosesTheOpponent)
             const Action a = w.tick(lag, c.monitor, c.leader, c.firstLoss);
             if (a != SilenceWatch::NONE)
                 actions.emplace_back(lag, a);
-            if (lag == 4000)
+            if (lag == 4000) {
                 EXPECT_FALSE(w.checkDone) << "judged only past 4 s";
-            if (lag == 4100)
+            }
+            if (lag == 4100) {
                 EXPECT_TRUE(w.checkDone);
+            }
         }
         ASSERT_EQ(actions.size(), 2u);
         EXPECT_EQ(actions[0], std::make_pair(2100, SilenceWatch::REQUEST_CHECK)) << "past 2 s";

@@ -228,7 +228,7 @@ TEST_F(RankingPlayerTest, HeldControlsTurnOnePageEverySweepAndWrap)
     ASSERT_EQ(p.page, 0);
     ASSERT_TRUE(p.board.isReady());
     for (int i = 0; i < 8; ++i)
-        frame(i == 0 ? cUi::KEY_UP : 0);
+        frame(i == 0 ? uint32_t(cUi::KEY_UP) : 0u);
     EXPECT_EQ(p.page, 3);
 }
 

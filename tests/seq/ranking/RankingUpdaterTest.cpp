@@ -287,10 +287,12 @@ TEST_F(RankingUpdaterTest, RankTableSceneRunsAllFourKindsWithTwentySecondsEach)
         EXPECT_EQ(parent->ended, 1);
         EXPECT_EQ(database.requests.size(), c.requests);
         EXPECT_EQ(overruns() - before, c.overruns);
-        if (c.requests == 0)
+        if (c.requests == 0) {
             EXPECT_LE(frames, 4) << "created, its first tick, its exit, removed";
-        if (c.overruns)
+        }
+        if (c.overruns) {
             EXPECT_GE(frames, 2 * 200) << "20 s per kind";
+        }
         before = overruns();
         manager.forceTerminate(parentSlot);
         manager.killSequence(parentSlot);

@@ -256,8 +256,9 @@ TEST(ShopPreview, HeadingTurnsTheShortWayAndRebuildWaitsForRest)
         const float before = h;
         h = stepHeading(h, 167.0f);
         ++frames;
-        if (h != 167.0f)
+        if (h != 167.0f) {
             EXPECT_FLOAT_EQ(before - h, 3.0f);
+        }
     }
     EXPECT_EQ(frames, 57);
     EXPECT_EQ(stepHeading(167.0f, 167.0f), 167.0f);

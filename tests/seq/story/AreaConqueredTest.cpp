@@ -91,7 +91,7 @@ protected:
         const int32_t start = cTimer::now();
         for (int i = 0; i < 9000 && parent->ended == 0; ++i) {
             g_now = cTimer::now() + 1 - start;
-            frame(holdFrom >= 0 && g_now >= holdFrom ? cUi::KEY_START : 0);
+            frame(holdFrom >= 0 && g_now >= holdFrom ? uint32_t(cUi::KEY_START) : 0u);
         }
     }
     cPlayerData& record() { return *seqStoryMode::playerRecord(); }

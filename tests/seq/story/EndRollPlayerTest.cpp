@@ -36,8 +36,9 @@ TEST(EndRollTable, TheRowTableHoldsItsBandsAndHeaders)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
         EXPECT_EQ(t[size_t(r.row)].slot, r.slot);
-        if (r.slot >= 0)
+        if (r.slot >= 0) {
             EXPECT_EQ(t[size_t(r.row)].band, r.band);
+        }
         EXPECT_EQ(t[size_t(r.row)].colour, r.colour);
     }
 }

@@ -229,7 +229,7 @@ TEST_F(RivalTalkTest, TheControllerSeesTheStepOfTheTalk)
     manager.regist(t, parentSlot);
     bool sawPlaying = false;
     for (int i = 0; i < 50 && parent->ended == 0; ++i) {
-        frame(i == 1 ? cUi::KEY_START : 0);
+        frame(i == 1 ? uint32_t(cUi::KEY_START) : 0u);
         sawPlaying =
             sawPlaying || (parent->ended == 0 && t->talkStep() == iStoryTalk::kSTEP_PLAYING);
     }

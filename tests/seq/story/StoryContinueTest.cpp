@@ -213,9 +213,10 @@ TEST_F(StoryContinueTest, EachAnswerGivesItsCodeAndOneBillingReportPerGrantedCon
         EXPECT_EQ(parent->ended, 1);
         EXPECT_EQ(parent->code, c.code);
         EXPECT_EQ(billingReports(), c.billing);
-        if (c.billing)
+        if (c.billing) {
             EXPECT_EQ(netservice::test::calls().reportItems[0],
                       wrapper.billingItems[QUARNET_ID_BILLING_NORMALGAME_CONTINUE].code);
+        }
         EXPECT_EQ(cUi::lightPatternMask[0], 0u) << "lamps off at the end";
         EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE);
         EXPECT_EQ(seqStoryContinue::s_pYNSelecter, nullptr) << "the selecters go with the screen";

@@ -44,7 +44,7 @@ uint32_t rivalId(uint32_t index);
 class ScriptedScreen : public cSequence, public iStoryTalk
 {
 public:
-    ScriptedScreen(std::string kind, int32_t a) : kind(std::move(kind)), arg(a)
+    ScriptedScreen(std::string label, int32_t a) : kind(std::move(label)), arg(a)
     {
         if (!g_script.empty()) {
             step = g_script.front();

@@ -182,8 +182,9 @@ TEST_F(StoryResultTest, ThePointsOfARaceAreCountedOntoTheTotal)
         EXPECT_EQ(screen->points.advantageBonus, c.adv);
         EXPECT_EQ(screen->points.race, c.race);
         EXPECT_EQ(screen->shownResult, c.shown);
-        if (!c.goal)
+        if (!c.goal) {
             EXPECT_STREQ(screen->totalTime, "--'--\"---");
+        }
         finish();
         EXPECT_EQ(parent->code, 0);
         EXPECT_EQ(record().points, 1000 + c.race);

@@ -86,8 +86,9 @@ TEST(PointCountUp, CountsFromTheStartAtTheGivenRates)
             rings += count.tick(now, 33, c.held) ? 1 : 0;
             now += 33;
             ++ticks;
-            if (!count.done)
+            if (!count.done) {
                 EXPECT_EQ(count.shown, c.total + int64_t(ticks) * 33 * (c.held ? 2500 : 250));
+            }
         }
         EXPECT_EQ(ticks, c.ticksToDone);
         EXPECT_EQ(count.shown, c.total + c.earned);

@@ -124,8 +124,9 @@ TEST(TACommentClock, TalkStartsThirtyTicksLateThenLoops)
                      + (step == seqTAResult::DEMO_STEP_LOOP_ENDED ? "L" : "") + " ";
         if (step == seqTAResult::DEMO_STEP_TALK_ENDED)
             count = 3;
-        if (tick < 33)
+        if (tick < 33) {
             EXPECT_EQ(phase, seqTAResult::DEMO_TALK) << tick;
+        }
     }
     // Ticks 28 and 29 still show frame 0 of the late start; the talk's last frame ends it.
     EXPECT_EQ(trace, "0 0 0 1 2 3T 0 1 2L 0 1 2L ");

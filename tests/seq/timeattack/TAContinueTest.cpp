@@ -201,9 +201,10 @@ TEST_F(TAContinueTest, EachAnswerGivesItsCodeAndChargesOnlyABoughtContinue)
         EXPECT_EQ(continues() - continuesBefore, c.continues);
         continuesBefore = continues();
         EXPECT_EQ(billingReports(), c.billing);
-        if (c.billing)
+        if (c.billing) {
             EXPECT_EQ(netservice::test::calls().reportItems[0],
                       wrapper.billingItems[QUARNET_ID_BILLING_NORMALGAME_CONTINUE].code);
+        }
         EXPECT_EQ(cUi::lightPatternMask[0], 0u) << "lamps off on the decision";
         EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE);
     }

@@ -631,7 +631,7 @@ public:
 class ScriptedAfter : public cSequence
 {
 public:
-    explicit ScriptedAfter(const char* what) : what(what) {}
+    explicit ScriptedAfter(const char* label) : what(label) {}
     void onTick(void*) override
     {
         const sTimeAttackRun& run = seqTimeAttackMode::run;

@@ -191,8 +191,9 @@ TEST_F(TAResultTest, RunTimeAndRankFromTheVariantsThresholds)
         seqTAResult* screen = start();
         EXPECT_EQ(screen->sectionCount, 4);
         EXPECT_EQ(screen->rank, c.rank);
-        if (c.goal)
+        if (c.goal) {
             EXPECT_STREQ(screen->texts.total, c.total);
+        }
         EXPECT_EQ(screen->finishBonus, c.goal ? 50 : 0);
         finish(cUi::KEY_START);
         EXPECT_EQ(parent->ended, 1);

@@ -26,7 +26,7 @@ int32_t g_playState = 0;
 class ScriptedScreen : public cSequence
 {
 public:
-    explicit ScriptedScreen(const char* kind) : kind(kind) {}
+    explicit ScriptedScreen(const char* label) : kind(label) {}
     void onTick(void*) override
     {
         result = g_codes.empty() ? 0 : int32_t(g_codes.front());

@@ -40,12 +40,11 @@ std::vector<int32_t> g_raceModes;
 std::vector<long> g_raceIds;
 int32_t g_playState = 0;
 ScriptedMatch* g_match = nullptr;
-int g_backgroundLossesSeen = -1;
 
 class ScriptedChild : public cSequence
 {
 public:
-    ScriptedChild(const char* kind, int32_t option) : kind(kind), option(option) {}
+    ScriptedChild(const char* label, int32_t choice) : kind(label), option(choice) {}
     void onCreate(void*) override
     {
         // A background game makes its own race with its option, as the real modes do.
@@ -393,10 +392,11 @@ TEST_F(VSBattleModeTest, APaidContinueBillsOnlyACardHolderAndTheWinnerMarksItsEn
         ASSERT_EQ(g_children.size(), 6u);
         EXPECT_EQ(g_children.back(), "matching");
         EXPECT_EQ(billed(), c.billed);
-        if (c.billed)
+        if (c.billed) {
             EXPECT_EQ(netservice::test::calls().reportItems[0],
                       wrapper.billingItems[QUARNET_ID_BILLING_NORMALGAME_CONTINUE].code)
                 << "the normal game's continue";
+        }
         EXPECT_EQ(g_match->nEntryOption, c.entryFlag);
         EXPECT_EQ(g_match->leaves, leavesBefore + 1) << "the match is left";
         EXPECT_EQ(g_match->cleanups, 1);

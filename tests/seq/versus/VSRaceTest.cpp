@@ -190,8 +190,9 @@ TEST_F(VSRaceTest, NoStreamWithin30sOrTheServerEndingTheMatchIsMinusOne)
         start();
         const uint32_t t0 = clock;
         ASSERT_TRUE(until(seqVSRace::STATE_SYNC_FAILED, 40000));
-        if (!c.stream)
+        if (!c.stream) {
             EXPECT_EQ(int32_t(clock - t0), c.failAfter);
+        }
         runOut();
         EXPECT_EQ(parent->code, seqVSRace::EXIT_NOT_SYNCHRONISED);
         EXPECT_EQ(match->leaves, 1);

@@ -540,15 +540,18 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         const bool unsure = ink.frame == 10 || ink.frame == 30; // the frame a character comes
         EXPECT_TRUE(gltest::colourNear(ink.beside, kBALLOON_COLOUR, 16))
             << "frame " << ink.frame << std::hex << " " << ink.beside;
-        if (ink.frame < 10 || first)
+        if (ink.frame < 10 || first) {
             EXPECT_EQ(luminance(ink.first) <= 12, first)
                 << "frame " << ink.frame << std::hex << " " << ink.first;
-        if (!unsure && (ink.frame < 30 || second))
+        }
+        if (!unsure && (ink.frame < 30 || second)) {
             EXPECT_EQ(luminance(ink.second) <= 12, second)
                 << "frame " << ink.frame << std::hex << " " << ink.second;
-        if (!second && !unsure)
+        }
+        if (!second && !unsure) {
             EXPECT_TRUE(gltest::colourNear(ink.second, kBALLOON_COLOUR, 16))
                 << "frame " << ink.frame << std::hex << " " << ink.second;
+        }
     }
     // The glare's white wash at 128, 64 and 32 on frames 12, 13 and 14 over the dark picture;
     // none before or after. The screen primitives weigh their colour by their alpha once more
