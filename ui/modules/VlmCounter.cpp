@@ -1,5 +1,6 @@
 #include "ui/modules/VlmCounter.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "engine/database/common/sSceneDatabase.h"
@@ -20,7 +21,6 @@ struct CounterVertex
     uint32_t colour;
     float u, v;
 };
-
 
 } // namespace
 
@@ -122,6 +122,25 @@ void cVlmCounter::calcUV(long cell, float cw, float ch)
     u1 = float(column + 1) * cw / float(_textureWidth);
     v0 = float(row) * ch / float(_textureHeight);
     v1 = float(row + 1) * ch / float(_textureHeight);
+}
+
+void cVlmCounter::calcUVAt(uint32_t position, long cell, float cw, float ch)
+{
+    UvMemo& m = _uvMemo[position];
+    const uint32_t cwBits = std::bit_cast<uint32_t>(cw), chBits = std::bit_cast<uint32_t>(ch);
+    if (m.valid && m.cell == cell && m.cellWidth == cwBits && m.cellHeight == chBits
+        && m.columns == columns && m.rows == rows && m.textureWidth == _textureWidth
+        && m.textureHeight == _textureHeight && m.explicitGrid == _explicitGrid) {
+        currentCell = int32_t(cell);
+        u0 = m.u0;
+        u1 = m.u1;
+        v0 = m.v0;
+        v1 = m.v1;
+        return;
+    }
+    calcUV(cell, cw, ch);
+    m = {true,           cell,          cwBits, chBits, columns, rows, _textureWidth,
+         _textureHeight, _explicitGrid, u0,     u1,     v0,      v1};
 }
 
 void cVlmCounter::digitsPlain()
@@ -274,7 +293,7 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         const uint32_t* d = digit(j);
         if (!d)
             continue;
-        calcUV(cells[j], cw, ch);
+        calcUVAt(j, cells[j], cw, ch);
         if (!significant[j] && zeroMode == 2)
             continue;
         const float xj = x + VlmWordFloat(d, kD_SPACING);
@@ -302,8 +321,9 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         auto quad = [&](cMomPrimitive* helper, const _sSerial::_sMatrix34& at,
                         _sSerial::_sColor8 colour, uint32_t sortGroup) {
             _sPrimitive* prim = helper->primitive;
-            if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                               cMomPrimitive::kFORMAT_PCT, 4))
+            if (!prim
+                || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                         cMomPrimitive::kFORMAT_PCT, 4))
                 return;
             const float cx[4] = {0.0f, 0.0f, qw, qw};
             const float cy[4] = {qh, 0.0f, qh, 0.0f};

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/scene/math/sColor8.h"
 #include "engine/scene/math/sMatrix34.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "ui/modules/cMomPrimitive.h"

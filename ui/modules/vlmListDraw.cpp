@@ -1,5 +1,7 @@
 #include "ui/modules/vlmListDraw.h"
 
+#include <bit>
+
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/scene/scene/sPrimitive.h"
@@ -19,7 +21,6 @@ struct ListVertex
     float u, v;
 };
 
-
 // More elements than any list of a screen; bounds what a damaged list makes.
 constexpr uint32_t kMAX_ELEMENTS = 256;
 
@@ -31,8 +32,7 @@ _vlkMomBase* _vlmListDraw::SetUp(_vlkTrunkStatus* trunk, _vlkBranchStatus* branc
     return VlkMomCreate<_vlmListDraw>(trunk, branch, leaf);
 }
 
-_vlmListDraw::_vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
-                           _vlkLeafStatus* leaf)
+_vlmListDraw::_vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf)
     : cVlmGameMom(trunk, branch, leaf, kFOUND | kDRAWS)
 {
     const VlkMomParamView& p = param();
@@ -159,21 +159,43 @@ void _vlmListDraw::calcUV(long cell, const FrameValues& frame)
     v1 = float(row + 1) / float(rows) * fv;
 }
 
-void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
-                                 const _sSerial::_sMatrix34* matrix)
+void _vlmListDraw::calcUVAt(size_t index, long cell, const FrameValues& frame)
+{
+    if (uvMemos.size() <= index)
+        uvMemos.resize(index + 1);
+    UvMemo& m = uvMemos[index];
+    const _sSerial::_sTexture* texture = frame.texture;
+    const uint32_t tw = texture ? texture->width : 0u, th = texture ? texture->height : 0u;
+    const uint32_t cwBits = std::bit_cast<uint32_t>(cellWidth);
+    const uint32_t chBits = std::bit_cast<uint32_t>(cellHeight);
+    if (m.valid && m.cell == cell && m.texture == texture && m.textureWidth == tw
+        && m.textureHeight == th && m.columns == columns && m.rows == rows
+        && m.columnOrder == frame.columnOrder && m.cellWidth == cwBits && m.cellHeight == chBits) {
+        currentCell = int32_t(cell);
+        u0 = m.u0;
+        u1 = m.u1;
+        v0 = m.v0;
+        v1 = m.v1;
+        return;
+    }
+    calcUV(cell, frame);
+    m = {true,   cell,   texture, tw, th, columns, rows, frame.columnOrder,
+         cwBits, chBits, u0,      u1, v0, v1};
+}
+
+void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e, const _sSerial::_sMatrix34* matrix)
 {
     PrimitiveDraw(index, e, matrix, frameValues());
 }
 
-void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
-                                 const _sSerial::_sMatrix34* matrix, const FrameValues& frame)
+void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e, const _sSerial::_sMatrix34* matrix,
+                                 const FrameValues& frame)
 {
     const VlkMomParamView& p = param();
     const OvColorReal& leaf = leafColor();
-    const uint8_t bytes[4] = {unitByte(leaf.r * VlmWordFloat(e, kE_RED)),
-                              unitByte(leaf.g * VlmWordFloat(e, kE_GREEN)),
-                              unitByte(leaf.b * VlmWordFloat(e, kE_BLUE)),
-                              unitByte(leaf.a * VlmWordFloat(e, kE_ALPHA))};
+    const uint8_t bytes[4] = {
+        unitByte(leaf.r * VlmWordFloat(e, kE_RED)), unitByte(leaf.g * VlmWordFloat(e, kE_GREEN)),
+        unitByte(leaf.b * VlmWordFloat(e, kE_BLUE)), unitByte(leaf.a * VlmWordFloat(e, kE_ALPHA))};
     const float qw = cellWidth * VlmWordFloat(e, kE_SCALE_X);
     const float qh = cellHeight * VlmWordFloat(e, kE_SCALE_Y);
     const float cx[4] = {0.0f, 0.0f, qw, qw};
@@ -194,8 +216,9 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
         if (front ? !(c < -0.001f) : !(c <= 0.0f))
             return false;
         _sPrimitive* prim = helper->primitive;
-        if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                           cMomPrimitive::kFORMAT_PCT, 4))
+        if (!prim
+            || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                     cMomPrimitive::kFORMAT_PCT, 4))
             return true;
         auto* v = static_cast<ListVertex*>(prim->pVertexList);
         for (int k = 0; k < 4; ++k)
@@ -244,11 +267,11 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
         if (!e)
             continue;
         if (horizontal)
-            W += cw * VlmWordFloat(e, kE_SCALE_X) + VlmWordFloat(e, kE_OFFSET_X)
-                 + p.f32(kSPACING_X);
+            W +=
+                cw * VlmWordFloat(e, kE_SCALE_X) + VlmWordFloat(e, kE_OFFSET_X) + p.f32(kSPACING_X);
         else if (vertical)
-            H += ch * VlmWordFloat(e, kE_SCALE_Y) + VlmWordFloat(e, kE_OFFSET_Y)
-                 + p.f32(kSPACING_Y);
+            H +=
+                ch * VlmWordFloat(e, kE_SCALE_Y) + VlmWordFloat(e, kE_OFFSET_Y) + p.f32(kSPACING_Y);
     }
     if (horizontal)
         H = last ? ch * VlmWordFloat(last, kE_SCALE_Y) : 0.0f;
@@ -277,7 +300,7 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
         const uint32_t* e = elements[j];
         if (!e)
             continue;
-        calcUV(int32_t(e[kE_PATTERN]), frame);
+        calcUVAt(j, int32_t(e[kE_PATTERN]), frame);
         if (horizontal)
             rx += VlmWordFloat(e, kE_OFFSET_X);
         else if (vertical)
