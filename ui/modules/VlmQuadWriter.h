@@ -54,6 +54,30 @@ inline __m128 withColour(__m128 point, __m128 colour)
     return _mm_shuffle_ps(point, high, _MM_SHUFFLE(1, 0, 1, 0));
 }
 
+// The corners (x0, y0), (x0, y1), (x1, y0), (x1, y1) at depth z through m, each a vertex's
+// first 16 bytes: the point and the colour's bits.
+inline void corners(const Columns& m, float x0, float x1, float y0, float y1, float z,
+                    uint32_t colour, __m128 out[4])
+{
+    const __m128 a0 = _mm_mul_ps(m.c[0], _mm_set1_ps(x0));
+    const __m128 a1 = _mm_mul_ps(m.c[0], _mm_set1_ps(x1));
+    const __m128 b0 = _mm_mul_ps(m.c[1], _mm_set1_ps(y0));
+    const __m128 b1 = _mm_mul_ps(m.c[1], _mm_set1_ps(y1));
+    const __m128 depth = _mm_mul_ps(m.c[2], _mm_set1_ps(z));
+    const __m128 bits = _mm_castsi128_ps(_mm_set1_epi32(int32_t(colour)));
+    out[0] = withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(a0, b0), depth), m.c[3]), bits);
+    out[1] = withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(a0, b1), depth), m.c[3]), bits);
+    out[2] = withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(a1, b0), depth), m.c[3]), bits);
+    out[3] = withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(a1, b1), depth), m.c[3]), bits);
+}
+
+inline void store(VertexPCT& v, __m128 corner, float u, float tv)
+{
+    std::memcpy(&v, &corner, 16);
+    v.u = u;
+    v.v = tv;
+}
+
 // Six vertices from `vertex` on (TL, BL, TR on one triangle, BL, TR, BR on the other) of a quad
 // of width by height about offset, turned by m, in the primitive's vertex form: position, colour
 // and, in a triangle list, texture coordinates. Nothing when the primitive has no room for them.
@@ -67,18 +91,10 @@ inline void writeQuad(_sPrimitive* prim, long vertex, const Columns& m, float wi
     if (first > prim->ulVertexNumber || prim->ulVertexNumber - first < 6)
         return;
     const float hw = width / 2.0f, hh = height / 2.0f;
-    const __m128 left = _mm_mul_ps(m.c[0], _mm_set1_ps(offset.x - hw));
-    const __m128 right = _mm_mul_ps(m.c[0], _mm_set1_ps(offset.x + hw));
-    const __m128 top = _mm_mul_ps(m.c[1], _mm_set1_ps(offset.y + hh));
-    const __m128 bottom = _mm_mul_ps(m.c[1], _mm_set1_ps(offset.y - hh));
-    const __m128 depth = _mm_mul_ps(m.c[2], _mm_set1_ps(offset.z));
-    const __m128 bits = _mm_castsi128_ps(_mm_set1_epi32(int32_t(colour.color)));
     // TL, BL, TR, BR.
-    const __m128 corner[4] = {
-        withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(left, top), depth), m.c[3]), bits),
-        withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(left, bottom), depth), m.c[3]), bits),
-        withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(right, top), depth), m.c[3]), bits),
-        withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(right, bottom), depth), m.c[3]), bits)};
+    __m128 corner[4];
+    corners(m, offset.x - hw, offset.x + hw, offset.y + hh, offset.y - hh, offset.z, colour.color,
+            corner);
     static constexpr int kOrder[6] = {0, 1, 2, 1, 2, 3};
     if (prim->ulPrimitiveType == cMomPrimitive::kTYPE_TRIANGLE_LIST) {
         const float us[4] = {uMin, uMin, uMax, uMax};
@@ -86,9 +102,7 @@ inline void writeQuad(_sPrimitive* prim, long vertex, const Columns& m, float wi
         auto* v = static_cast<VertexPCT*>(prim->pVertexList) + first;
         for (int i = 0; i < 6; ++i) {
             const int c = kOrder[i];
-            std::memcpy(&v[i], &corner[c], 16);
-            v[i].u = us[c];
-            v[i].v = vs[c];
+            store(v[i], corner[c], us[c], vs[c]);
         }
     } else {
         auto* v = static_cast<VertexPC*>(prim->pVertexList) + first;

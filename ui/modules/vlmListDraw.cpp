@@ -10,16 +10,10 @@
 #include "layout/VlkStatus.h"
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrUtility.h"
+#include "ui/modules/VlmQuadWriter.h"
 #include "ui/modules/cMomPrimitive.h"
 
 namespace {
-
-struct ListVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
 
 // More elements than any list of a screen; bounds what a damaged list makes.
 constexpr uint32_t kMAX_ELEMENTS = 256;
@@ -204,15 +198,17 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e, const _sSerial::
     const float vs[4] = {v0, v1, v0, v1};
     _sSerial::_sTexture* texture = frame.texture;
     _sSceneManager* scene = frame.scene;
-    auto facing = [](const _sSerial::_sVector3d* q) {
-        return (q[0].x - q[1].x) * (q[2].y - q[1].y) - (q[0].y - q[1].y) * (q[2].x - q[1].x);
-    };
     auto quad = [&](cMomPrimitive* helper, const _sSerial::_sMatrix34& at,
                     _sSerial::_sColor8 colour, uint32_t group, uint32_t blend, bool front) {
-        _sSerial::_sVector3d q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = at.transformPoint({cx[k], cy[k], 0.0f});
-        const float c = facing(q);
+        // The corners (cx, cy) four lanes at a time, in the operations of transformPoint.
+        __m128 corner[4];
+        vlmquad::corners(vlmquad::columns(at), cx[0], cx[2], cy[0], cy[1], 0.0f, colour.color,
+                         corner);
+        float q[3][4];
+        for (int k = 0; k < 3; ++k)
+            _mm_storeu_ps(q[k], corner[k]);
+        const float c =
+            (q[0][0] - q[1][0]) * (q[2][1] - q[1][1]) - (q[0][1] - q[1][1]) * (q[2][0] - q[1][0]);
         if (front ? !(c < -0.001f) : !(c <= 0.0f))
             return false;
         _sPrimitive* prim = helper->primitive;
@@ -220,9 +216,9 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e, const _sSerial::
             || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
                                      cMomPrimitive::kFORMAT_PCT, 4))
             return true;
-        auto* v = static_cast<ListVertex*>(prim->pVertexList);
+        auto* v = static_cast<vlmquad::VertexPCT*>(prim->pVertexList);
         for (int k = 0; k < 4; ++k)
-            v[k] = {q[k].x, q[k].y, q[k].z, colour.color, us[k], vs[k]};
+            vlmquad::store(v[k], corner[k], us[k], vs[k]);
         prim->attribute.pTexture = texture;
         prim->attribute.isAlphaBlend = true;
         prim->attribute.BlendMode = _sAttribute::BlendModeType(blend);
