@@ -8,9 +8,6 @@
 
 namespace {
 
-// 2pi/65536 in single precision: one angle unit in radians.
-constexpr float kZrAngleToRadian = 9.5873802e-5f;
-
 // The source convention: a non-null source is copied whole into the result first.
 inline ZrMatrix& zrPrepare(ZrMatrix* result, const ZrMatrix* source)
 {

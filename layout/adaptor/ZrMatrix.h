@@ -22,6 +22,9 @@ using ZrMatrix = _sSerial::_sMatrix44;
 // Rows 0 to 2 of a ZrMatrix, in the form of the engine's 3x4 operations.
 using ZrMatrix34 = _sSerial::_sMatrix34;
 
+// 2pi/65536 in single precision: one angle unit in radians, as the rotations turn it.
+inline constexpr float kZrAngleToRadian = 9.5873802e-5f;
+
 // Set-up and copying.
 void ZrMatrixInit(ZrMatrix* matrix);                              // identity
 void ZrMatrixSet(ZrMatrix* matrix, const float* values);          // 16 floats, element order

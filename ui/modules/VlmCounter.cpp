@@ -1,5 +1,6 @@
 #include "ui/modules/VlmCounter.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "engine/database/common/sSceneDatabase.h"
@@ -10,19 +11,8 @@
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrUtility.h"
 #include "layout/momentum/VlmList.h"
+#include "ui/modules/VlmQuadWriter.h"
 #include "ui/modules/cMomPrimitive.h"
-
-namespace {
-
-struct CounterVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-
-} // namespace
 
 cVlmCounter::cVlmCounter(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf,
                          bool extended)
@@ -122,6 +112,25 @@ void cVlmCounter::calcUV(long cell, float cw, float ch)
     u1 = float(column + 1) * cw / float(_textureWidth);
     v0 = float(row) * ch / float(_textureHeight);
     v1 = float(row + 1) * ch / float(_textureHeight);
+}
+
+void cVlmCounter::calcUVAt(uint32_t position, long cell, float cw, float ch)
+{
+    UvMemo& m = _uvMemo[position];
+    const uint32_t cwBits = std::bit_cast<uint32_t>(cw), chBits = std::bit_cast<uint32_t>(ch);
+    if (m.valid && m.cell == cell && m.cellWidth == cwBits && m.cellHeight == chBits
+        && m.columns == columns && m.rows == rows && m.textureWidth == _textureWidth
+        && m.textureHeight == _textureHeight && m.explicitGrid == _explicitGrid) {
+        currentCell = int32_t(cell);
+        u0 = m.u0;
+        u1 = m.u1;
+        v0 = m.v0;
+        v1 = m.v1;
+        return;
+    }
+    calcUV(cell, cw, ch);
+    m = {true,           cell,          cwBits, chBits, columns, rows, _textureWidth,
+         _textureHeight, _explicitGrid, u0,     u1,     v0,      v1};
 }
 
 void cVlmCounter::digitsPlain()
@@ -268,13 +277,15 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
     const float shadowFactor[4] = {p.f32(kSHADOW_RED), p.f32(kSHADOW_GREEN), p.f32(kSHADOW_BLUE),
                                    p.f32(kSHADOW_ALPHA)};
     const float shadowX = p.f32(kSHADOW_X), shadowY = p.f32(kSHADOW_Y);
-    const _sSerial::_sMatrix34 origin = to34(matrix);
+    // The leaf's matrix in columns: every quad's corners go through it four lanes at a time, in
+    // the operations and order of _sMatrix34::transformPoint.
+    const vlmquad::Columns origin = vlmquad::columns(to34(matrix));
     float x = 0.0f;
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t* d = digit(j);
         if (!d)
             continue;
-        calcUV(cells[j], cw, ch);
+        calcUVAt(j, cells[j], cw, ch);
         if (!significant[j] && zeroMode == 2)
             continue;
         const float xj = x + VlmWordFloat(d, kD_SPACING);
@@ -282,9 +293,9 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         if (!significant[j] && zeroMode == 1)
             continue;
         const float ox = xj + dx, oy = -ch - VlmWordFloat(d, kD_Y_OFFSET) + dy;
-        _sSerial::_sMatrix34 m = origin;
-        for (int r = 0; r < 3; ++r)
-            m.m[r][3] += ox * m.m[r][0] + oy * m.m[r][1];
+        vlmquad::Columns m = origin;
+        m.c[3] = _mm_add_ps(origin.c[3], _mm_add_ps(_mm_mul_ps(_mm_set1_ps(ox), origin.c[0]),
+                                                    _mm_mul_ps(_mm_set1_ps(oy), origin.c[1])));
         const uint8_t bytes[4] = {unitByte(leaf.r * VlmWordFloat(d, kD_RED)),
                                   unitByte(leaf.g * VlmWordFloat(d, kD_GREEN)),
                                   unitByte(leaf.b * VlmWordFloat(d, kD_BLUE)),
@@ -299,21 +310,21 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
             group = shadowMode == 2 ? base + j + 1u : base + n - j + 1u;
             shadow = shadowMode == 1;
         }
-        auto quad = [&](cMomPrimitive* helper, const _sSerial::_sMatrix34& at,
+        auto quad = [&](cMomPrimitive* helper, const vlmquad::Columns& at,
                         _sSerial::_sColor8 colour, uint32_t sortGroup) {
             _sPrimitive* prim = helper->primitive;
-            if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                               cMomPrimitive::kFORMAT_PCT, 4))
+            if (!prim
+                || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                         cMomPrimitive::kFORMAT_PCT, 4))
                 return;
-            const float cx[4] = {0.0f, 0.0f, qw, qw};
-            const float cy[4] = {qh, 0.0f, qh, 0.0f};
-            const float us[4] = {u0, u0, u1, u1};
-            const float vs[4] = {v0, v1, v0, v1};
-            auto* v = static_cast<CounterVertex*>(prim->pVertexList);
-            for (int k = 0; k < 4; ++k) {
-                const _sSerial::_sVector3d q = at.transformPoint({cx[k], cy[k], 0.0f});
-                v[k] = {q.x, q.y, q.z, colour.color, us[k], vs[k]};
-            }
+            // (0, qh), (0, 0), (qw, qh), (qw, 0).
+            __m128 corner[4];
+            vlmquad::corners(at, 0.0f, qw, qh, 0.0f, 0.0f, colour.color, corner);
+            auto* v = static_cast<vlmquad::VertexPCT*>(prim->pVertexList);
+            vlmquad::store(v[0], corner[0], u0, v0);
+            vlmquad::store(v[1], corner[1], u0, v1);
+            vlmquad::store(v[2], corner[2], u1, v0);
+            vlmquad::store(v[3], corner[3], u1, v1);
             prim->attribute.pTexture = texture;
             prim->attribute.isAlphaBlend = true;
             prim->attribute.usSortGroup = uint16_t(sortGroup);
@@ -324,9 +335,9 @@ void cVlmCounter::DrawCallingNow(ZrMatrix* matrix, float)
         const _sSerial::_sColor8 colour(bytes[0], bytes[1], bytes[2], bytes[3]);
         quad(digitQuads[j], m, colour, group);
         if (shadow) {
-            _sSerial::_sMatrix34 s = m;
-            s.m[0][3] += shadowX;
-            s.m[1][3] += shadowY;
+            // Only x and y move: -0 added leaves every z as it stands.
+            vlmquad::Columns s = m;
+            s.c[3] = _mm_add_ps(m.c[3], _mm_setr_ps(shadowX, shadowY, -0.0f, -0.0f));
             const _sSerial::_sColor8 dark(
                 scaleByte(bytes[0], shadowFactor[0]), scaleByte(bytes[1], shadowFactor[1]),
                 scaleByte(bytes[2], shadowFactor[2]), scaleByte(bytes[3], shadowFactor[3]));

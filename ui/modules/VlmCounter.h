@@ -19,16 +19,41 @@ public:
 
     // Words of the parameter record and of a digit record.
     enum : uint32_t {
-        kCELL_WIDTH = 0, kCELL_HEIGHT = 1, kGRID_COLUMNS = 2, kGRID_ROWS = 3, kZERO_MODE = 4,
-        kSIGN_ENABLED = 5, kPLUS_CELL = 6, kMINUS_CELL = 7, kFORCE_ENABLED = 8, kFORCED_CELL = 9,
-        kSHADOW_MODE = 10, kSHADOW_X = 11, kSHADOW_Y = 12, kSHADOW_RED = 13, kSHADOW_GREEN = 14,
-        kSHADOW_BLUE = 15, kSHADOW_ALPHA = 16, kALIGN = 17, kVALUE = 18, kVALUE_HIGH = 18,
+        kCELL_WIDTH = 0,
+        kCELL_HEIGHT = 1,
+        kGRID_COLUMNS = 2,
+        kGRID_ROWS = 3,
+        kZERO_MODE = 4,
+        kSIGN_ENABLED = 5,
+        kPLUS_CELL = 6,
+        kMINUS_CELL = 7,
+        kFORCE_ENABLED = 8,
+        kFORCED_CELL = 9,
+        kSHADOW_MODE = 10,
+        kSHADOW_X = 11,
+        kSHADOW_Y = 12,
+        kSHADOW_RED = 13,
+        kSHADOW_GREEN = 14,
+        kSHADOW_BLUE = 15,
+        kSHADOW_ALPHA = 16,
+        kALIGN = 17,
+        kVALUE = 18,
+        kVALUE_HIGH = 18,
         kVALUE_LOW = 19,
     };
     enum : uint32_t {
-        kD_SPACING = 0, kD_Y_OFFSET = 1, kD_SCALE_X = 2, kD_SCALE_Y = 3, kD_RED = 4,
-        kD_GREEN = 5, kD_BLUE = 6, kD_ALPHA = 7, kD_BASE_CELL = 8, kD_FIXED_CELL = 9,
-        kD_ALWAYS_SHOW = 10, kDIGIT_WORDS = 11,
+        kD_SPACING = 0,
+        kD_Y_OFFSET = 1,
+        kD_SCALE_X = 2,
+        kD_SCALE_Y = 3,
+        kD_RED = 4,
+        kD_GREEN = 5,
+        kD_BLUE = 6,
+        kD_ALPHA = 7,
+        kD_BASE_CELL = 8,
+        kD_FIXED_CELL = 9,
+        kD_ALWAYS_SHOW = 10,
+        kDIGIT_WORDS = 11,
     };
 
     cVlmCounter(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf,
@@ -71,4 +96,20 @@ protected:
     uint32_t _listWord;
     const uint32_t* _digits[kMAX_POSITIONS] = {};
     uint32_t _digitCount = 0;
+
+private:
+    // What a position's last cell coordinates came from and were: a frame that shows the same
+    // cell there again takes them back instead of dividing anew (equal inputs, equal bits).
+    struct UvMemo
+    {
+        bool valid = false;
+        long cell = 0;
+        uint32_t cellWidth = 0, cellHeight = 0; // bits
+        int32_t columns = 0, rows = 0, textureWidth = 0, textureHeight = 0;
+        bool explicitGrid = false;
+        float u0 = 0.0f, u1 = 0.0f, v0 = 0.0f, v1 = 0.0f;
+    };
+    // calcUV(cell, cellWidth, cellHeight) for a position, through its memo.
+    void calcUVAt(uint32_t position, long cell, float cellWidth, float cellHeight);
+    UvMemo _uvMemo[kMAX_POSITIONS];
 };

@@ -9,16 +9,10 @@
 #include "layout/adaptor/OvAttribute.h"
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrUtility.h"
+#include "ui/modules/VlmQuadWriter.h"
 #include "ui/modules/cMomPrimitive.h"
 
 namespace {
-
-struct LayerVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
 
 constexpr float kLayerDegree = 0.017453292f;
 // More layers, patterns or motions than an image of a screen has; bounds a damaged list.
@@ -134,8 +128,8 @@ _sSerial::_sMatrix34* cLayerMotion::getMatrix(_sSerial::_sMatrix34* out, bool wi
         return out;
     }
     *out = _sSerial::_sMatrix34::unit;
-    const uint32_t* w = words(withScale ? cVlmLayerDraw::kMOTION2_WORDS
-                                        : cVlmLayerDraw::kMOTION_WORDS);
+    const uint32_t* w =
+        words(withScale ? cVlmLayerDraw::kMOTION2_WORDS : cVlmLayerDraw::kMOTION_WORDS);
     if (!w)
         return out;
     const float f = getFactor();
@@ -171,8 +165,8 @@ _sSerial::_sMatrix34* cLayerMotion::getMatrix(_sSerial::_sMatrix34* out, bool wi
 
 // ---- cVlmLayerDraw ----
 
-cVlmLayerDraw::cVlmLayerDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
-                             _vlkLeafStatus* leaf, bool second)
+cVlmLayerDraw::cVlmLayerDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf,
+                             bool second)
     : cVlmGameMom(trunk, branch, leaf, kFOUND | kDRAWS), _second(second)
 {
     // The image is hidden by its record at every draw; only a leaf without any resource
@@ -327,8 +321,9 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
             continue;
         cMomPrimitive* helper = helpers[i];
         _sPrimitive* prim = helper->primitive;
-        if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                           cMomPrimitive::kFORMAT_PCT, 4))
+        if (!prim
+            || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                     cMomPrimitive::kFORMAT_PCT, 4))
             continue;
         const int32_t anchor = int32_t(e[kL_ANCHOR]);
         helper->pivot = anchor;
@@ -368,11 +363,6 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
         _sSerial::_sVectorStruct3d o;
         helper->calcPivot(anchor, o);
         const float hw = width * 0.5f, hh = height * 0.5f;
-        // First form: top-left, bottom-left, top-right, bottom-right; second: TL, TR, BL, BR.
-        const float px1[4] = {-hw, -hw, hw, hw}, py1[4] = {hh, -hh, hh, -hh};
-        const float pu1[4] = {left, left, right, right}, pv1[4] = {top, bottom, top, bottom};
-        const float px2[4] = {-hw, hw, -hw, hw}, py2[4] = {hh, hh, -hh, -hh};
-        const float pu2[4] = {left, right, left, right}, pv2[4] = {top, top, bottom, bottom};
         _sSerial::_sTexture* texture =
             grid ? (textures.empty() ? nullptr : textures[0]) : textures[size_t(index)];
         prim->attribute.pTexture = texture;
@@ -387,13 +377,22 @@ void cVlmLayerDraw::DrawCallingNow(ZrMatrix* matrix, float)
         _sSerial::_sMatrix34 layerMatrix;
         layerMatrix.setMul(base, local);
         // The corners go in through the layer's matrix as the engine's primitive transform would
-        // take them, in one pass.
-        auto* v = static_cast<LayerVertex*>(prim->pVertexList);
-        for (int k = 0; k < 4; ++k) {
-            const float* px = _second ? px2 : px1;
-            const float* py = _second ? py2 : py1;
-            const _sSerial::_sVector3d q = layerMatrix.transformPoint({o.x + px[k], o.y + py[k], 0.0f});
-            v[k] = {q.x, q.y, q.z, colour, _second ? pu2[k] : pu1[k], _second ? pv2[k] : pv1[k]};
+        // take them, in one pass, four lanes at a time in the operations of transformPoint.
+        // (o.x - hw, o.y + hh), (o.x - hw, o.y - hh), (o.x + hw, o.y + hh), (o.x + hw, o.y - hh).
+        __m128 corner[4];
+        vlmquad::corners(vlmquad::columns(layerMatrix), o.x + -hw, o.x + hw, o.y + hh, o.y + -hh,
+                         0.0f, colour, corner);
+        auto* v = static_cast<vlmquad::VertexPCT*>(prim->pVertexList);
+        if (_second) { // TL, TR, BL, BR
+            vlmquad::store(v[0], corner[0], left, top);
+            vlmquad::store(v[1], corner[2], right, top);
+            vlmquad::store(v[2], corner[1], left, bottom);
+            vlmquad::store(v[3], corner[3], right, bottom);
+        } else { // TL, BL, TR, BR
+            vlmquad::store(v[0], corner[0], left, top);
+            vlmquad::store(v[1], corner[1], left, bottom);
+            vlmquad::store(v[2], corner[2], right, top);
+            vlmquad::store(v[3], corner[3], right, bottom);
         }
         handOver(i, helper, texture, e, layerMatrix);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/scene/math/sRandom.h"
@@ -12,6 +13,7 @@
 #include "layout/adaptor/OvEnv.h"
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrUtility.h"
+#include "ui/modules/VlmQuadWriter.h"
 #include "ui/modules/cMomPrimitive.h"
 #include "ui/modules/vlmParticleEmitter.h"
 
@@ -66,12 +68,16 @@ float cVlmDropMachine::_getBetweenValue(float a, float b)
     return a + (b - a) * r;
 }
 
-void cVlmDropMachine::beginParticle(_sPrimitive* prim, OvTexture* texture,
-                                    uint32_t vertices) const
+void cVlmDropMachine::beginParticle(_sPrimitive* prim, OvTexture* texture, uint32_t vertices,
+                                    bool writesAll) const
 {
     if (!prim)
         return;
-    if (!prim->setup(cMomPrimitive::kTYPE_TRIANGLE_LIST, cMomPrimitive::kFORMAT_PCT, vertices))
+    const bool placed = writesAll ? prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_LIST,
+                                                         cMomPrimitive::kFORMAT_PCT, vertices)
+                                  : prim->setup(cMomPrimitive::kTYPE_TRIANGLE_LIST,
+                                                cMomPrimitive::kFORMAT_PCT, vertices);
+    if (!placed)
         prim->terminate();
     prim->attribute.pTexture = texture ? texture->GetSurface(0) : nullptr;
     prim->attribute.isAlphaBlend = true;
@@ -126,8 +132,8 @@ void _vlmDropParticle::_InitParticleList()
         return;
     _poolSize = count;
     for (int32_t i = 0; i < count; ++i)
-        _particles[i] = _stParticlePV{{0, 0, 0, 0}, 0, 0, 0, 0, nullptr,
-                                      i + 1 < count ? &_particles[i + 1] : nullptr};
+        _particles[i] = _stParticlePV{
+            {0, 0, 0, 0}, 0, 0, 0, 0, nullptr, i + 1 < count ? &_particles[i + 1] : nullptr};
     _idleHead = &_particles[0];
 }
 
@@ -218,8 +224,7 @@ ZrMatrix _vlmDropParticle::tiltFrame(const ZrMatrix& m) const
     return w;
 }
 
-_vlmDropParticle::DrawStep _vlmDropParticle::drawStep(const ZrMatrix& m,
-                                                      const TzVector& eye) const
+_vlmDropParticle::DrawStep _vlmDropParticle::drawStep(const ZrMatrix& m, const TzVector& eye) const
 {
     const VlkMomParamView& r = param();
     DrawStep d{};
@@ -227,6 +232,9 @@ _vlmDropParticle::DrawStep _vlmDropParticle::drawStep(const ZrMatrix& m,
     // The affine inverse's 3 by 3 part is the inverse of the 3 by 3 part alone: the same for
     // every streak's matrix frame x T(position).
     ZrMatrixInvert(&d.inverse, &d.frame);
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row)
+            d.columns[c][row] = row < 3 ? d.frame.m[row][c] : 0.0f;
     d.eye = eye;
     d.widthFactor = calcParticleScale().first;
     d.rangeBase = r.f32(kBOX + 1) * 0.5f + r.f32(kCENTRE + 1);
@@ -244,7 +252,8 @@ void _vlmDropParticle::DrawCallingNow(ZrMatrix* matrix, float)
         return;
     }
     _sPrimitive* prim = _prim ? _prim->primitive : nullptr;
-    beginParticle(prim, _texture, uint32_t(_poolSize) * 6u);
+    // Every streak of the pool is live from the start on and writes its six vertices.
+    beginParticle(prim, _texture, uint32_t(_poolSize) * 6u, true);
     ZrMatrix identity;
     ZrMatrixInit(&identity);
     // The tilt, the width factor, the alpha and the inverse are the same for every streak.
@@ -253,6 +262,12 @@ void _vlmDropParticle::DrawCallingNow(ZrMatrix* matrix, float)
     for (_stParticlePV* p = _liveHead; p; p = p->next) {
         _ParticleMainExec(p, step, _stepTime, vertex);
         vertex += 6;
+    }
+    // A shorter live list would leave vertices unwritten: they stay zero, as before.
+    if (prim && prim->pVertexList && vertex < long(prim->ulVertexNumber)) {
+        const size_t size = _sPrimitive::getVertexSize(prim->attribute.ulVertexFormat);
+        std::memset(static_cast<uint8_t*>(prim->pVertexList) + size_t(vertex) * size, 0,
+                    size_t(long(prim->ulVertexNumber) - vertex) * size);
     }
     endParticle(prim);
     _stepTime = 0.0f;
@@ -268,10 +283,31 @@ void _vlmDropParticle::_ParticleMainExec(_stParticlePV* p, const DrawStep& step,
     p->position[1] += dt * p->speed;
     const float width = step.widthFactor * p->width;
     const float height = p->length;
-    ZrMatrix w = step.frame;
-    mulTranslate(&w, p->position[0], p->position[1], p->position[2]);
-    turnFixAxis(&w, step.eye, step.inverse);
-    cVlmParticleEmitter::addParticle(_prim ? _prim->primitive : nullptr, vertex, width, height,
-                                     {0.0f, height * 0.5f, 0.0f}, step.colour, 0.0f, 1.0f, 0.0f,
-                                     1.0f, to34(&w));
+    // frame x T(position) x Ry(toward the eye) in columns, rows 0 to 2 (all the vertices
+    // read): the operations of mulTranslate, turnFixAxis and to34 in their order, lane by lane,
+    // without whole matrices copied per streak.
+    const __m128 f0 = _mm_loadu_ps(step.columns[0]), f1 = _mm_loadu_ps(step.columns[1]),
+                 f2 = _mm_loadu_ps(step.columns[2]), f3 = _mm_loadu_ps(step.columns[3]);
+    const __m128 at =
+        _mm_add_ps(f3, _mm_add_ps(_mm_add_ps(_mm_mul_ps(f0, _mm_set1_ps(p->position[0])),
+                                             _mm_mul_ps(f1, _mm_set1_ps(p->position[1]))),
+                                  _mm_mul_ps(f2, _mm_set1_ps(p->position[2]))));
+    alignas(16) float t[4];
+    _mm_store_ps(t, at);
+    const float dx = step.eye.x - t[0], dy = step.eye.y - t[1], dz = step.eye.z - t[2];
+    const ZrMatrix& inv = step.inverse;
+    const float lx = inv.m[0][0] * dx + inv.m[0][1] * dy + inv.m[0][2] * dz;
+    const float lz = inv.m[2][0] * dx + inv.m[2][1] * dy + inv.m[2][2] * dz;
+    const int32_t angle = _vlkTruncS32(std::atan2(lx, lz) * kRADIAN_TO_ANGLE);
+    const float turn = float(angle) * kZrAngleToRadian;
+    const float cosine = std::cos(turn), sine = std::sin(turn);
+    const __m128 c = _mm_set1_ps(cosine), s = _mm_set1_ps(sine), ns = _mm_set1_ps(-sine);
+    // Ry: column 2 := c col2 + s col0, column 0 := -s col2 + c col0.
+    vlmquad::Columns w;
+    w.c[0] = _mm_add_ps(_mm_mul_ps(ns, f2), _mm_mul_ps(c, f0));
+    w.c[1] = f1;
+    w.c[2] = _mm_add_ps(_mm_mul_ps(c, f2), _mm_mul_ps(s, f0));
+    w.c[3] = at;
+    vlmquad::writeQuad(_prim ? _prim->primitive : nullptr, vertex, w, width, height,
+                       {0.0f, height * 0.5f, 0.0f}, step.colour, 0.0f, 1.0f, 0.0f, 1.0f);
 }

@@ -64,8 +64,10 @@ public:
 protected:
     // Reserves `vertices` of a textured triangle list showing texture 0 of the texture's
     // database, alpha blended in the module's blend mode; a refused reservation leaves the
-    // primitive without vertices and every write of the frame is skipped.
-    void beginParticle(_sPrimitive* prim, OvTexture* texture, uint32_t vertices) const;
+    // primitive without vertices and every write of the frame is skipped. `writesAll` leaves
+    // the vertices uncleared: for a caller that writes every one of them.
+    void beginParticle(_sPrimitive* prim, OvTexture* texture, uint32_t vertices,
+                       bool writesAll = false) const;
     // Queues the primitive in the environment's sort group and detaches it.
     void endParticle(_sPrimitive* prim) const;
 
@@ -83,9 +85,20 @@ public:
 
     // Record words (byte offset / 4).
     enum Word : uint32_t {
-        kCENTRE = 0, kCAMERA_CENTRE = 3, kBOX = 4, kWIDTH = 7, kLENGTH = 9, kKEEP_PROPORTION = 11,
-        kBLEND = 12, kCOUNT = 13, kSPEED = 14, kALPHA = 16, kFACTOR = 21, kTILT_RANGE = 23,
-        kTILT_X = 25, kTILT_Y = 26,
+        kCENTRE = 0,
+        kCAMERA_CENTRE = 3,
+        kBOX = 4,
+        kWIDTH = 7,
+        kLENGTH = 9,
+        kKEEP_PROPORTION = 11,
+        kBLEND = 12,
+        kCOUNT = 13,
+        kSPEED = 14,
+        kALPHA = 16,
+        kFACTOR = 21,
+        kTILT_RANGE = 23,
+        kTILT_X = 25,
+        kTILT_Y = 26,
     };
 
     struct _stParticlePV
@@ -123,9 +136,10 @@ public:
     // What every streak of one draw step shares.
     struct DrawStep
     {
-        ZrMatrix frame;   // tiltFrame(m)
-        ZrMatrix inverse; // of the frame's 3 by 3 part, which every streak's matrix shares
-        TzVector eye;     // the camera's position
+        ZrMatrix frame;      // tiltFrame(m)
+        ZrMatrix inverse;    // of the frame's 3 by 3 part, which every streak's matrix shares
+        float columns[4][4]; // the frame's columns, rows 0 to 2 and a 0
+        TzVector eye;        // the camera's position
         float widthFactor;
         float rangeBase; // box y / 2 + centre y
         _sSerial::_sColor8 colour;

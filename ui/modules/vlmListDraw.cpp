@@ -1,5 +1,7 @@
 #include "ui/modules/vlmListDraw.h"
 
+#include <bit>
+
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
 #include "engine/scene/scene/sPrimitive.h"
@@ -8,17 +10,10 @@
 #include "layout/VlkStatus.h"
 #include "layout/adaptor/OvTexture.h"
 #include "layout/adaptor/ZrUtility.h"
+#include "ui/modules/VlmQuadWriter.h"
 #include "ui/modules/cMomPrimitive.h"
 
 namespace {
-
-struct ListVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 
 // More elements than any list of a screen; bounds what a damaged list makes.
 constexpr uint32_t kMAX_ELEMENTS = 256;
@@ -31,8 +26,7 @@ _vlkMomBase* _vlmListDraw::SetUp(_vlkTrunkStatus* trunk, _vlkBranchStatus* branc
     return VlkMomCreate<_vlmListDraw>(trunk, branch, leaf);
 }
 
-_vlmListDraw::_vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
-                           _vlkLeafStatus* leaf)
+_vlmListDraw::_vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf)
     : cVlmGameMom(trunk, branch, leaf, kFOUND | kDRAWS)
 {
     const VlkMomParamView& p = param();
@@ -159,21 +153,43 @@ void _vlmListDraw::calcUV(long cell, const FrameValues& frame)
     v1 = float(row + 1) / float(rows) * fv;
 }
 
-void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
-                                 const _sSerial::_sMatrix34* matrix)
+void _vlmListDraw::calcUVAt(size_t index, long cell, const FrameValues& frame)
+{
+    if (uvMemos.size() <= index)
+        uvMemos.resize(index + 1);
+    UvMemo& m = uvMemos[index];
+    const _sSerial::_sTexture* texture = frame.texture;
+    const uint32_t tw = texture ? texture->width : 0u, th = texture ? texture->height : 0u;
+    const uint32_t cwBits = std::bit_cast<uint32_t>(cellWidth);
+    const uint32_t chBits = std::bit_cast<uint32_t>(cellHeight);
+    if (m.valid && m.cell == cell && m.texture == texture && m.textureWidth == tw
+        && m.textureHeight == th && m.columns == columns && m.rows == rows
+        && m.columnOrder == frame.columnOrder && m.cellWidth == cwBits && m.cellHeight == chBits) {
+        currentCell = int32_t(cell);
+        u0 = m.u0;
+        u1 = m.u1;
+        v0 = m.v0;
+        v1 = m.v1;
+        return;
+    }
+    calcUV(cell, frame);
+    m = {true,   cell,   texture, tw, th, columns, rows, frame.columnOrder,
+         cwBits, chBits, u0,      u1, v0, v1};
+}
+
+void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e, const _sSerial::_sMatrix34* matrix)
 {
     PrimitiveDraw(index, e, matrix, frameValues());
 }
 
-void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
-                                 const _sSerial::_sMatrix34* matrix, const FrameValues& frame)
+void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e, const _sSerial::_sMatrix34* matrix,
+                                 const FrameValues& frame)
 {
     const VlkMomParamView& p = param();
     const OvColorReal& leaf = leafColor();
-    const uint8_t bytes[4] = {unitByte(leaf.r * VlmWordFloat(e, kE_RED)),
-                              unitByte(leaf.g * VlmWordFloat(e, kE_GREEN)),
-                              unitByte(leaf.b * VlmWordFloat(e, kE_BLUE)),
-                              unitByte(leaf.a * VlmWordFloat(e, kE_ALPHA))};
+    const uint8_t bytes[4] = {
+        unitByte(leaf.r * VlmWordFloat(e, kE_RED)), unitByte(leaf.g * VlmWordFloat(e, kE_GREEN)),
+        unitByte(leaf.b * VlmWordFloat(e, kE_BLUE)), unitByte(leaf.a * VlmWordFloat(e, kE_ALPHA))};
     const float qw = cellWidth * VlmWordFloat(e, kE_SCALE_X);
     const float qh = cellHeight * VlmWordFloat(e, kE_SCALE_Y);
     const float cx[4] = {0.0f, 0.0f, qw, qw};
@@ -182,24 +198,27 @@ void _vlmListDraw::PrimitiveDraw(long index, const uint32_t* e,
     const float vs[4] = {v0, v1, v0, v1};
     _sSerial::_sTexture* texture = frame.texture;
     _sSceneManager* scene = frame.scene;
-    auto facing = [](const _sSerial::_sVector3d* q) {
-        return (q[0].x - q[1].x) * (q[2].y - q[1].y) - (q[0].y - q[1].y) * (q[2].x - q[1].x);
-    };
     auto quad = [&](cMomPrimitive* helper, const _sSerial::_sMatrix34& at,
                     _sSerial::_sColor8 colour, uint32_t group, uint32_t blend, bool front) {
-        _sSerial::_sVector3d q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = at.transformPoint({cx[k], cy[k], 0.0f});
-        const float c = facing(q);
+        // The corners (cx, cy) four lanes at a time, in the operations of transformPoint.
+        __m128 corner[4];
+        vlmquad::corners(vlmquad::columns(at), cx[0], cx[2], cy[0], cy[1], 0.0f, colour.color,
+                         corner);
+        float q[3][4];
+        for (int k = 0; k < 3; ++k)
+            _mm_storeu_ps(q[k], corner[k]);
+        const float c =
+            (q[0][0] - q[1][0]) * (q[2][1] - q[1][1]) - (q[0][1] - q[1][1]) * (q[2][0] - q[1][0]);
         if (front ? !(c < -0.001f) : !(c <= 0.0f))
             return false;
         _sPrimitive* prim = helper->primitive;
-        if (!prim || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
-                                           cMomPrimitive::kFORMAT_PCT, 4))
+        if (!prim
+            || !prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_STRIP,
+                                     cMomPrimitive::kFORMAT_PCT, 4))
             return true;
-        auto* v = static_cast<ListVertex*>(prim->pVertexList);
+        auto* v = static_cast<vlmquad::VertexPCT*>(prim->pVertexList);
         for (int k = 0; k < 4; ++k)
-            v[k] = {q[k].x, q[k].y, q[k].z, colour.color, us[k], vs[k]};
+            vlmquad::store(v[k], corner[k], us[k], vs[k]);
         prim->attribute.pTexture = texture;
         prim->attribute.isAlphaBlend = true;
         prim->attribute.BlendMode = _sAttribute::BlendModeType(blend);
@@ -244,11 +263,11 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
         if (!e)
             continue;
         if (horizontal)
-            W += cw * VlmWordFloat(e, kE_SCALE_X) + VlmWordFloat(e, kE_OFFSET_X)
-                 + p.f32(kSPACING_X);
+            W +=
+                cw * VlmWordFloat(e, kE_SCALE_X) + VlmWordFloat(e, kE_OFFSET_X) + p.f32(kSPACING_X);
         else if (vertical)
-            H += ch * VlmWordFloat(e, kE_SCALE_Y) + VlmWordFloat(e, kE_OFFSET_Y)
-                 + p.f32(kSPACING_Y);
+            H +=
+                ch * VlmWordFloat(e, kE_SCALE_Y) + VlmWordFloat(e, kE_OFFSET_Y) + p.f32(kSPACING_Y);
     }
     if (horizontal)
         H = last ? ch * VlmWordFloat(last, kE_SCALE_Y) : 0.0f;
@@ -277,7 +296,7 @@ void _vlmListDraw::DrawCallingNow(ZrMatrix* matrix, float)
         const uint32_t* e = elements[j];
         if (!e)
             continue;
-        calcUV(int32_t(e[kE_PATTERN]), frame);
+        calcUVAt(j, int32_t(e[kE_PATTERN]), frame);
         if (horizontal)
             rx += VlmWordFloat(e, kE_OFFSET_X);
         else if (vertical)

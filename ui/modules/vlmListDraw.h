@@ -26,14 +26,36 @@ public:
                               _vlkLeafStatus* leaf);
 
     enum : uint32_t {
-        kRESOURCE = 0, kTEXTURE_NO = 1, kBLEND_MODE = 2, kCELL_WIDTH = 3, kCELL_HEIGHT = 4,
-        kSPACING_X = 5, kSPACING_Y = 6, kCOLUMN_ORDER = 7, kDIRECTION = 8, kSHADOW = 9,
-        kSHADOW_X = 10, kSHADOW_Y = 11, kSHADOW_RED = 12, kSHADOW_GREEN = 13, kSHADOW_BLUE = 14,
-        kSHADOW_ALPHA = 15, kALIGN = 16, kELEMENT_LIST = 17,
+        kRESOURCE = 0,
+        kTEXTURE_NO = 1,
+        kBLEND_MODE = 2,
+        kCELL_WIDTH = 3,
+        kCELL_HEIGHT = 4,
+        kSPACING_X = 5,
+        kSPACING_Y = 6,
+        kCOLUMN_ORDER = 7,
+        kDIRECTION = 8,
+        kSHADOW = 9,
+        kSHADOW_X = 10,
+        kSHADOW_Y = 11,
+        kSHADOW_RED = 12,
+        kSHADOW_GREEN = 13,
+        kSHADOW_BLUE = 14,
+        kSHADOW_ALPHA = 15,
+        kALIGN = 16,
+        kELEMENT_LIST = 17,
     };
     enum : uint32_t {
-        kE_OFFSET_X = 0, kE_OFFSET_Y = 1, kE_SCALE_X = 2, kE_SCALE_Y = 3, kE_RED = 4,
-        kE_GREEN = 5, kE_BLUE = 6, kE_ALPHA = 7, kE_PATTERN = 8, kELEMENT_WORDS = 9,
+        kE_OFFSET_X = 0,
+        kE_OFFSET_Y = 1,
+        kE_SCALE_X = 2,
+        kE_SCALE_Y = 3,
+        kE_RED = 4,
+        kE_GREEN = 5,
+        kE_BLUE = 6,
+        kE_ALPHA = 7,
+        kE_PATTERN = 8,
+        kELEMENT_WORDS = 9,
     };
 
     _vlmListDraw(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf);
@@ -82,4 +104,20 @@ private:
                        const FrameValues& frame);
     void deriveGrid(const _sSerial::_sTexture* texture);
     uint32_t liveCount() const;
+
+    // What an element's last cell coordinates came from and were: a frame that shows the same
+    // cell there again takes them back instead of dividing anew (equal inputs, equal bits).
+    struct UvMemo
+    {
+        bool valid = false;
+        long cell = 0;
+        const _sSerial::_sTexture* texture = nullptr;
+        uint32_t textureWidth = 0, textureHeight = 0;
+        int32_t columns = 0, rows = 0, columnOrder = 0;
+        uint32_t cellWidth = 0, cellHeight = 0; // bits
+        float u0 = 0.0f, u1 = 0.0f, v0 = 0.0f, v1 = 0.0f;
+    };
+    // calcUV(cell, frame) for element `index`, through its memo.
+    void calcUVAt(size_t index, long cell, const FrameValues& frame);
+    std::vector<UvMemo> uvMemos;
 };

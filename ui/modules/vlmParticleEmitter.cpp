@@ -20,13 +20,14 @@
 #include "layout/momentum/VlmVector.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/cMomModel.h"
+#include "ui/modules/VlmQuadWriter.h"
 #include "ui/modules/cMomPrimitive.h"
 
 namespace {
 
 constexpr float kPI = 3.14159265358979f;
-constexpr float kDEGREE = 182.04445f;       // 65536 / 360
-constexpr float kRADIAN = 10430.378f;       // 65536 / (2 pi)
+constexpr float kDEGREE = 182.04445f; // 65536 / 360
+constexpr float kRADIAN = 10430.378f; // 65536 / (2 pi)
 // Key data: a five-word head (time pair, rule or go-on flag, mode, power), then value pairs.
 enum KeyWord : uint32_t { kK_TIME_LO = 0, kK_TIME_HI = 1, kK_RULE = 2, kK_MODE = 3, kK_POWER = 4 };
 constexpr uint32_t kSCALE_KEY_WORDS = 14;
@@ -92,12 +93,23 @@ uint8_t byteOf(float value)
 bool modeWeight(uint32_t mode, float power, float t, float* w)
 {
     switch (mode) {
-    case 0: *w = t; return true;
-    case 1: *w = std::sin(t * kPI * 0.5f); return true;
-    case 2: *w = std::pow(t, power); return true;
-    case 3: *w = 1.0f - std::pow(1.0f - t, power); return true;
-    case 4: *w = 0.0f; return true;
-    default: return false;
+    case 0:
+        *w = t;
+        return true;
+    case 1:
+        *w = std::sin(t * kPI * 0.5f);
+        return true;
+    case 2:
+        *w = std::pow(t, power);
+        return true;
+    case 3:
+        *w = 1.0f - std::pow(1.0f - t, power);
+        return true;
+    case 4:
+        *w = 0.0f;
+        return true;
+    default:
+        return false;
     }
 }
 // The segment parameter, kept in 0..1: keys whose times run backwards would otherwise take the
@@ -131,18 +143,6 @@ ZrMatrix quaternionMatrix(float x, float y, float z, float w)
     return m;
 }
 
-struct ParticleVertexPCT
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-struct ParticleVertexPC
-{
-    float x, y, z;
-    uint32_t colour;
-};
-
 } // namespace
 
 void clearParticleWithZero(_stParticlePV* p)
@@ -167,8 +167,7 @@ void clearParticleWithZero(_stParticlePV* p)
 
 // ---- Shared with the drop machinery ----
 
-TzVector VlmCameraCentre(const TzVector& eye, const TzVector& target, float ox, float oy,
-                         float oz)
+TzVector VlmCameraCentre(const TzVector& eye, const TzVector& target, float ox, float oy, float oz)
 {
     const TzVector v = VlmUnitOrUp(sub3(target, eye));
     const TzVector s = VlmUnitOrUp(TzVector{-v.z, 0.0f, v.x, 0.0f});
@@ -235,8 +234,10 @@ int32_t VlmRandomPatternCell(int32_t order, int32_t a, int32_t b, int32_t N)
         return int32_t(uint32_t(from) + mtInt() % mod);
     };
     switch (order) {
-    case 0: return pick(a, int64_t(b) - a + 1);
-    case 3: return pick(b, int64_t(a) - b + 1);
+    case 0:
+        return pick(a, int64_t(b) - a + 1);
+    case 3:
+        return pick(b, int64_t(a) - b + 1);
     case 1: {
         const int32_t c = pick(a, int64_t(N) - a + b + 1);
         return c >= N ? c - N : c;
@@ -245,7 +246,8 @@ int32_t VlmRandomPatternCell(int32_t order, int32_t a, int32_t b, int32_t N)
         const int32_t c = pick(b, int64_t(N) - b + a + 1);
         return c >= N ? c - N : c;
     }
-    default: return a;
+    default:
+        return a;
     }
 }
 
@@ -282,15 +284,15 @@ void VlmStepPatternCell(int32_t order, int32_t a, int32_t b, bool loop, int32_t 
             c = n;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 // ---- Construction and start ----
 
 cVlmParticleEmitter::cVlmParticleEmitter(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
-                                         _vlkLeafStatus* leaf, const VlmEmitterMap& map,
-                                         bool twin)
+                                         _vlkLeafStatus* leaf, const VlmEmitterMap& map, bool twin)
     : cVlmGameMom(trunk, branch, leaf, kFOUND | kDRAWS), _map(map), _twin(twin)
 {
     ZrMatrixInit(&_current);
@@ -479,8 +481,7 @@ void cVlmParticleEmitter::ExecCalling1st(ZrMatrix*, float)
 
 // ---- Emitter sequences ----
 
-const uint32_t* cVlmParticleEmitter::keyData(const VlmList& list, uint32_t i,
-                                             uint32_t words) const
+const uint32_t* cVlmParticleEmitter::keyData(const VlmList& list, uint32_t i, uint32_t words) const
 {
     return list.item<uint32_t>(i, words);
 }
@@ -498,8 +499,7 @@ void cVlmParticleEmitter::drawScaleKey(const uint32_t* key, float* out) const
     out[3] = 1.0f;
 }
 
-void cVlmParticleEmitter::drawEmitterColour(const uint32_t* key, uint8_t* rgba,
-                                            float* bright) const
+void cVlmParticleEmitter::drawEmitterColour(const uint32_t* key, uint8_t* rgba, float* bright) const
 {
     for (uint32_t c = 0; c < 4; ++c)
         rgba[c] = byteOf(between(keyF(key, 5 + 2 * c), keyF(key, 6 + 2 * c)) * 255.0f);
@@ -652,8 +652,8 @@ bool cVlmParticleEmitter::stopping() const
 {
     const uint32_t rule = u32(_map.stopRule);
     const float limit = f32(_map.stopValue);
-    return (rule == 2 && _emitTime >= limit)
-           || (rule == 1 && _emittedCount >= _vlkTruncS32(limit)) || u32(_map.emitAllowed) == 0;
+    return (rule == 2 && _emitTime >= limit) || (rule == 1 && _emittedCount >= _vlkTruncS32(limit))
+           || u32(_map.emitAllowed) == 0;
 }
 
 void cVlmParticleEmitter::ExecCallingNow(ZrMatrix* matrix, float dt)
@@ -665,13 +665,10 @@ void cVlmParticleEmitter::ExecCallingNow(ZrMatrix* matrix, float dt)
     const ZrMatrix& m = matrix ? *matrix : identity;
     if (!_twin && u32(kPLANE_ON)) {
         const float nx = _planeLocal[0], ny = _planeLocal[1], nz = _planeLocal[2];
-        const TzVector world{element(m, 0) * nx + element(m, 4) * ny + element(m, 8) * nz
-                                 + element(m, 12),
-                             element(m, 1) * nx + element(m, 5) * ny + element(m, 9) * nz
-                                 + element(m, 13),
-                             element(m, 2) * nx + element(m, 6) * ny + element(m, 10) * nz
-                                 + element(m, 14),
-                             0.0f};
+        const TzVector world{
+            element(m, 0) * nx + element(m, 4) * ny + element(m, 8) * nz + element(m, 12),
+            element(m, 1) * nx + element(m, 5) * ny + element(m, 9) * nz + element(m, 13),
+            element(m, 2) * nx + element(m, 6) * ny + element(m, 10) * nz + element(m, 14), 0.0f};
         _planeWorld[0] = world.x;
         _planeWorld[1] = world.y;
         _planeWorld[2] = world.z;
@@ -691,8 +688,8 @@ void cVlmParticleEmitter::ExecCallingNow(ZrMatrix* matrix, float dt)
         _getInitScaleInterpolate(dt);
         _current = m;
         const bool stop = stopping();
-        const float base = float(_vlkTruncS32(between(float(s32(_map.burstMin)),
-                                                     float(s32(_map.burstMax)))));
+        const float base =
+            float(_vlkTruncS32(between(float(s32(_map.burstMin)), float(s32(_map.burstMax)))));
         const float up = f32(kRAMP_UP), down = f32(kRAMP_DOWN);
         float ramp;
         if (!stop) {
@@ -791,8 +788,8 @@ cVlmParticleEmitter::Camera cVlmParticleEmitter::camera() const
         ov->GetTarget(&c.target);
         c.engine = ov->GetEngineCamera();
         if (c.engine)
-            c.direction = {c.engine->vDirection.x, c.engine->vDirection.y,
-                           c.engine->vDirection.z, 0.0f};
+            c.direction = {c.engine->vDirection.x, c.engine->vDirection.y, c.engine->vDirection.z,
+                           0.0f};
         return c;
     }
     _sSceneManager* scene = envScene();
@@ -1048,11 +1045,20 @@ float cVlmParticleEmitter::keyEndTime(const uint32_t* key, const _stParticlePV* 
 void cVlmParticleEmitter::applyScaleLink(float* s) const
 {
     switch (s32(_map.scaleLink)) {
-    case 1: s[1] = s[0]; break;
-    case 2: s[2] = s[0]; break;
-    case 3: s[2] = s[1]; break;
-    case 4: s[1] = s[2] = s[0]; break;
-    default: break;
+    case 1:
+        s[1] = s[0];
+        break;
+    case 2:
+        s[2] = s[0];
+        break;
+    case 3:
+        s[2] = s[1];
+        break;
+    case 4:
+        s[1] = s[2] = s[0];
+        break;
+    default:
+        break;
     }
 }
 
@@ -1184,9 +1190,10 @@ void cVlmParticleEmitter::_setParticleBrightSetting(_stParticlePV* p, uint32_t k
     s.target[0] = between(keyF(kd, 5), keyF(kd, 6));
 }
 
-void cVlmParticleEmitter::advanceSequence(
-    _stParticlePV* p, VlmParticleSegment& seg, float& clock, const VlmList& list,
-    uint32_t count, void (cVlmParticleEmitter::*setting)(_stParticlePV*, uint32_t))
+void cVlmParticleEmitter::advanceSequence(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
+                                          const VlmList& list, uint32_t count,
+                                          void (cVlmParticleEmitter::*setting)(_stParticlePV*,
+                                                                               uint32_t))
 {
     if (!(clock > seg.endTime) || count == 0)
         return;
@@ -1229,8 +1236,7 @@ void cVlmParticleEmitter::_GetLinearScale(TzVector* scale, TzVector* offset, flo
                s.startOffset[2] + (s.targetOffset[2] - s.startOffset[2]) * w, 0.0f};
 }
 
-_sSerial::_sColor8 cVlmParticleEmitter::_getParticleColor(float time,
-                                                          const _stParticlePV* p) const
+_sSerial::_sColor8 cVlmParticleEmitter::_getParticleColor(float time, const _stParticlePV* p) const
 {
     const VlmParticleSegment& s = p->colour;
     float rgb[3] = {0, 0, 0};
@@ -1339,15 +1345,15 @@ void cVlmParticleEmitter::follow(_stParticlePV* p, float dt)
     }
     const float ratio = std::fabs(p->lifeSpan) < kVLM_EPSILON ? 0.0f : p->life / p->lifeSpan;
     const float w = std::max(ratio, 0.0f) * f32(kFOLLOW_WEIGHT) / 100.0f;
-    const TzVector dir = u32(kINHERIT) ? VlmUnitOrUp(_movement)
-                                       : TzVector{_current.m[0][2], _current.m[1][2],
-                                                  _current.m[2][2], 0.0f};
+    const TzVector dir = u32(kINHERIT)
+                             ? VlmUnitOrUp(_movement)
+                             : TzVector{_current.m[0][2], _current.m[1][2], _current.m[2][2], 0.0f};
     const TzVector E = translation(_current);
     const float fd = p->followDistance;
-    p->stepVector = {
-        w * (dir.x * fd + E.x - p->position.x + p->followOffset.x) + (1.0f - w) * s.x,
-        w * (dir.y * fd + E.y - p->position.y + p->followOffset.y) + (1.0f - w) * s.y,
-        w * (dir.z * fd + E.z - p->position.z + p->followOffset.z) + (1.0f - w) * s.z, 0.0f};
+    p->stepVector = {w * (dir.x * fd + E.x - p->position.x + p->followOffset.x) + (1.0f - w) * s.x,
+                     w * (dir.y * fd + E.y - p->position.y + p->followOffset.y) + (1.0f - w) * s.y,
+                     w * (dir.z * fd + E.z - p->position.z + p->followOffset.z) + (1.0f - w) * s.z,
+                     0.0f};
 }
 
 void cVlmParticleEmitter::swing(_stParticlePV* p, float dt)
@@ -1382,8 +1388,8 @@ void cVlmParticleEmitter::swing(_stParticlePV* p, float dt)
         p->swingRedraw = between(f32(kREDRAW), f32(kREDRAW + 1));
         p->swingTime = 0.0f;
         const float share = f32(kJITTER) * 0.01f;
-        const TzVector j{p->stepVector.x * share, p->stepVector.y * share,
-                         p->stepVector.z * share, 0.0f};
+        const TzVector j{p->stepVector.x * share, p->stepVector.y * share, p->stepVector.z * share,
+                         0.0f};
         const float L = length3(j);
         for (float& c : p->jitter) {
             const float r = mt();
@@ -1419,8 +1425,7 @@ void cVlmParticleEmitter::planeContact(_stParticlePV* p)
     auto back = [&](float dd) {
         return TzVector{px * el(0) + dd * el(4) + pz * el(8) + el(12) + p->birthPosition.x,
                         px * el(1) + dd * el(5) + pz * el(9) + el(13) + p->birthPosition.y,
-                        px * el(2) + dd * el(6) + pz * el(10) + el(14) + p->birthPosition.z,
-                        0.0f};
+                        px * el(2) + dd * el(6) + pz * el(10) + el(14) + p->birthPosition.z, 0.0f};
     };
     const bool first = p->contact == 0;
     switch (u32(kRESPONSE)) {
@@ -1446,13 +1451,38 @@ void cVlmParticleEmitter::planeContact(_stParticlePV* p)
         p->acceleration = p->accelerationRate;
         TzVector& v = p->localStartVelocity;
         switch (u32(kPLANE_NORMAL)) {
-        case 0: v.x *= F; v.z *= F; v.y = std::fabs(Q * v.y); break;
-        case 1: v.x *= F; v.z *= F; v.y = -std::fabs(Q * v.y); break;
-        case 2: v.x *= F; v.y *= F; v.z = std::fabs(Q * v.z); break;
-        case 3: v.x *= F; v.y *= F; v.z = -std::fabs(Q * v.z); break;
-        case 4: v.y *= F; v.z *= F; v.x = std::fabs(Q * v.x); break;
-        case 5: v.y *= F; v.z *= F; v.x = -std::fabs(Q * v.x); break;
-        default: break;
+        case 0:
+            v.x *= F;
+            v.z *= F;
+            v.y = std::fabs(Q * v.y);
+            break;
+        case 1:
+            v.x *= F;
+            v.z *= F;
+            v.y = -std::fabs(Q * v.y);
+            break;
+        case 2:
+            v.x *= F;
+            v.y *= F;
+            v.z = std::fabs(Q * v.z);
+            break;
+        case 3:
+            v.x *= F;
+            v.y *= F;
+            v.z = -std::fabs(Q * v.z);
+            break;
+        case 4:
+            v.y *= F;
+            v.z *= F;
+            v.x = std::fabs(Q * v.x);
+            break;
+        case 5:
+            v.y *= F;
+            v.z *= F;
+            v.x = -std::fabs(Q * v.x);
+            break;
+        default:
+            break;
         }
         const ZrMatrix& R = p->rotation;
         auto rl = [&R](int i) { return element(R, i); };
@@ -1466,8 +1496,11 @@ void cVlmParticleEmitter::planeContact(_stParticlePV* p)
         p->followOffset = {0, 0, 0, 0};
         break;
     }
-    case 0: p->dead = 1; break;
-    default: break;
+    case 0:
+        p->dead = 1;
+        break;
+    default:
+        break;
     }
     p->contact = 1;
 }
@@ -1563,11 +1596,20 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
             const bool loop = u32(mod + 2) != 0;
             int32_t& f = p->cell;
             switch (_frameOrder) {
-            case 0: f = (f + 1 > b || f + 1 >= N) ? (loop ? a : f) : f + 1; break;
-            case 1: f = f + 1 >= N ? (loop ? b : N - 1) : f + 1; break;
-            case 2: f = f - 1 < a ? (loop ? N - 1 : a) : f - 1; break;
-            case 3: f = f - 1 < b ? (loop ? N - 1 : b) : f - 1; break;
-            default: break;
+            case 0:
+                f = (f + 1 > b || f + 1 >= N) ? (loop ? a : f) : f + 1;
+                break;
+            case 1:
+                f = f + 1 >= N ? (loop ? b : N - 1) : f + 1;
+                break;
+            case 2:
+                f = f - 1 < a ? (loop ? N - 1 : a) : f - 1;
+                break;
+            case 3:
+                f = f - 1 < b ? (loop ? N - 1 : b) : f - 1;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -1611,7 +1653,8 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
         if (length3(p->stepVector) <= p->life)
             p->dead = 1;
         break;
-    default: break;
+    default:
+        break;
     }
     if (!_twin) {
         const Camera cam = camera();
@@ -1686,9 +1729,9 @@ void cVlmParticleEmitter::beginParticle(_sPrimitive* prim, OvTexture* texture) c
         prim->attribute.pTexture = texture->GetSurface(_textureIndex);
         // The full form clears the room so that a particle dying in this pass shows nothing.
         if (!_twin && prim->pVertexList) {
-            auto* v = static_cast<ParticleVertexPCT*>(prim->pVertexList);
+            auto* v = static_cast<vlmquad::VertexPCT*>(prim->pVertexList);
             for (uint32_t i = 0; i < n; ++i)
-                v[i] = ParticleVertexPCT{0, 0, 0, 0xFFFF0000u, 0, 0};
+                v[i] = vlmquad::VertexPCT{0, 0, 0, 0xFFFF0000u, 0, 0};
         }
     } else {
         if (!prim->setup(1, cMomPrimitive::kFORMAT_PC, n))
@@ -1716,34 +1759,8 @@ void cVlmParticleEmitter::addParticle(_sPrimitive* prim, long vertex, float widt
                                       const _sSerial::_sColor8& colour, float uMin, float uMax,
                                       float vMin, float vMax, const _sSerial::_sMatrix34& matrix)
 {
-    if (!prim || !prim->pVertexList || vertex < 0)
-        return;
-    const uint32_t first = uint32_t(vertex);
-    if (first > prim->ulVertexNumber || prim->ulVertexNumber - first < 6)
-        return;
-    const float hw = width / 2.0f, hh = height / 2.0f;
-    // TL, BL, TR, BR.
-    const _sSerial::_sVector3d corner[4] = {
-        matrix.transformPoint({offset.x - hw, offset.y + hh, offset.z}),
-        matrix.transformPoint({offset.x - hw, offset.y - hh, offset.z}),
-        matrix.transformPoint({offset.x + hw, offset.y + hh, offset.z}),
-        matrix.transformPoint({offset.x + hw, offset.y - hh, offset.z})};
-    static const int kOrder[6] = {0, 1, 2, 1, 2, 3};
-    const float us[4] = {uMin, uMin, uMax, uMax};
-    const float vs[4] = {vMin, vMax, vMin, vMax};
-    if (prim->ulPrimitiveType == cMomPrimitive::kTYPE_TRIANGLE_LIST) {
-        auto* v = static_cast<ParticleVertexPCT*>(prim->pVertexList) + first;
-        for (int i = 0; i < 6; ++i) {
-            const int c = kOrder[i];
-            v[i] = ParticleVertexPCT{corner[c].x, corner[c].y, corner[c].z, colour.color, us[c], vs[c]};
-        }
-    } else {
-        auto* v = static_cast<ParticleVertexPC*>(prim->pVertexList) + first;
-        for (int i = 0; i < 6; ++i) {
-            const int c = kOrder[i];
-            v[i] = ParticleVertexPC{corner[c].x, corner[c].y, corner[c].z, colour.color};
-        }
-    }
+    vlmquad::writeQuad(prim, vertex, vlmquad::columns(matrix), width, height, offset, colour, uMin,
+                       uMax, vMin, vMax);
 }
 
 void cVlmParticleEmitter::_TurnCameraRotateOnly(ZrMatrix* m) const
@@ -1759,8 +1776,8 @@ void cVlmParticleEmitter::_TurnCameraRotateOnly(ZrMatrix* m) const
         TzVector{u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x, 0.0f});
     float lengths[3];
     for (int i = 0; i < 3; ++i)
-        lengths[i] = std::sqrt(m->m[i][0] * m->m[i][0] + m->m[i][1] * m->m[i][1]
-                               + m->m[i][2] * m->m[i][2]);
+        lengths[i] =
+            std::sqrt(m->m[i][0] * m->m[i][0] + m->m[i][1] * m->m[i][1] + m->m[i][2] * m->m[i][2]);
     ZrMatrixSetRotateColumn(m, 0, &r);
     ZrMatrixSetRotateColumn(m, 1, &u);
     ZrMatrixSetRotateColumn(m, 2, &f);
@@ -1796,10 +1813,17 @@ void cVlmParticleEmitter::_TurnFixAxis(ZrMatrix* m) const
     TzVector l;
     ZrMatrixCalcVector(&l, &inverse, &d);
     switch (u32(_map.fixedAxis)) {
-    case 0: ZrMatrixRotateX(m, _vlkTruncS32(-(std::atan2(l.y, l.z) * kRADIAN)), m); break;
-    case 1: ZrMatrixRotateY(m, _vlkTruncS32(std::atan2(l.x, l.z) * kRADIAN), m); break;
-    case 2: ZrMatrixRotateZ(m, _vlkTruncS32(std::atan2(l.y, l.x) * kRADIAN), m); break;
-    default: break;
+    case 0:
+        ZrMatrixRotateX(m, _vlkTruncS32(-(std::atan2(l.y, l.z) * kRADIAN)), m);
+        break;
+    case 1:
+        ZrMatrixRotateY(m, _vlkTruncS32(std::atan2(l.x, l.z) * kRADIAN), m);
+        break;
+    case 2:
+        ZrMatrixRotateZ(m, _vlkTruncS32(std::atan2(l.y, l.x) * kRADIAN), m);
+        break;
+    default:
+        break;
     }
 }
 
@@ -1816,8 +1840,7 @@ TzVector cVlmParticleEmitter::ViewTransform(const TzVector& p) const
     float z = dot(V.m[2]);
     if (std::fabs(z) < kVLM_EPSILON)
         z = 1.0f;
-    const float aspect = std::fabs(cam.engine->fAspect) < kVLM_EPSILON ? 1.0f
-                                                                       : cam.engine->fAspect;
+    const float aspect = std::fabs(cam.engine->fAspect) < kVLM_EPSILON ? 1.0f : cam.engine->fAspect;
     const float p0 = P.m[0][0] + P.m[0][1] + P.m[0][2] + P.m[0][3];
     const float p1 = P.m[1][0] + P.m[1][1] + P.m[1][2] + P.m[1][3];
     return TzVector{50.0f * p0 * dot(V.m[0]) / z, -(50.0f / aspect) * p1 * dot(V.m[1]) / z, 0.0f,
@@ -1840,8 +1863,8 @@ float cVlmParticleEmitter::_calcPrimitiveSnapY(_stParticlePV* p, const TzVector&
     return angle;
 }
 
-void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepStart,
-                                       uint32_t index, const float uv[4])
+void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepStart, uint32_t index,
+                                       const float uv[4])
 {
     ZrMatrix identity, T, S;
     ZrMatrixInit(&identity);
@@ -1854,7 +1877,7 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
         ZrMatrixMul(&T, &T, &S);
     const uint32_t align = cu32(kALIGN);
     if (!_twin && p->contact && align != 0) {
-        const TzVector axis = align == 1 ? TzVector{1, 0, 0, 0}
+        const TzVector axis = align == 1   ? TzVector{1, 0, 0, 0}
                               : align == 2 ? TzVector{0, 1, 0, 0}
                                            : TzVector{0, 0, 1, 0};
         const TzVector normal{p->plane[0], p->plane[1], p->plane[2], 0.0f};
@@ -1890,8 +1913,8 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
         if (la != 0.0f) {
             const float h = float(p->angle[2]) * kPI / 32768.0f * 0.5f;
             const float s = std::sin(h);
-            const ZrMatrix q = quaternionMatrix(a.x / la * s, a.y / la * s, a.z / la * s,
-                                                std::cos(h));
+            const ZrMatrix q =
+                quaternionMatrix(a.x / la * s, a.y / la * s, a.z / la * s, std::cos(h));
             ZrMatrixMul(&T, &T, &q);
         }
         break;
@@ -1911,7 +1934,8 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
             ZrMatrixMul(&T, &T, &S);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (p->dead)
         return;
@@ -1949,8 +1973,7 @@ void cVlmParticleEmitter::startModels()
 {
     // The full form keeps one particle and so one model per resource; the twin one per pool
     // record, each particle drawing the model of its own slot.
-    const size_t count =
-        _twin ? size_t(std::clamp(s32(_map.maxCount), 0, int32_t(kMAX_POOL))) : 1u;
+    const size_t count = _twin ? size_t(std::clamp(s32(_map.maxCount), 0, int32_t(kMAX_POOL))) : 1u;
     for (size_t i = 0; i < _models.size(); ++i) {
         const OvModel* resource = leafResourceModel(int32_t(i));
         _sSerial::_sSceneDatabase* database = resource ? resource->GetSceneDatabase() : nullptr;

@@ -28,8 +28,8 @@ class DropCases : public GameModuleRig
 protected:
     _vlmDropParticle* makeDrops(const DropParams& p, int32_t code = -1)
     {
-        layoutgen::MomDesc m = layoutgen::paramMom(_vlmDropParticle::GetId(),
-                                                   layoutgen::dropParticleBlock(p));
+        layoutgen::MomDesc m =
+            layoutgen::paramMom(_vlmDropParticle::GetId(), layoutgen::dropParticleBlock(p));
         m.controlId = code;
         load(m);
         _gVlkEasyRndFloatCounter = 0;
@@ -347,6 +347,60 @@ TEST_F(DropCases, AQuadReachesOneLengthUpFromItsStreakAndShowsTheWholeTexture)
     EXPECT_EQ(v[0].v, 0.0f);
     EXPECT_EQ(v[5].u, 1.0f);
     EXPECT_EQ(v[5].v, 1.0f);
+}
+
+// The draw works on three rows and four lanes at once: every vertex must still be, bit for bit,
+// the streak's corner through the whole-matrix steps (tilted frame x T(position) x the turn),
+// under a leaf matrix that turns, scales and moves, over frames that move the streaks.
+TEST_F(DropCases, EveryVertexIsItsCornerThroughTheStreaksWholeMatrixBitForBit)
+{
+    DropParams p = rain();
+    p.count = 7;
+    p.tiltX = 20;
+    p.tiltY = -35;
+    p.factor[0] = 1.5f;
+    p.factor[1] = 3.0f;
+    p.tiltRange[1] = 60;
+    _vlmDropParticle* d = makeDrops(p);
+    ZrMatrix leafMatrix;
+    ZrMatrixInit(&leafMatrix);
+    ZrMatrixRotateXYZ(&leafMatrix, 3000, -7000, 1200, &leafMatrix);
+    ZrMatrixScaleXYZ(&leafMatrix, 1.25f, 0.8f, 2.0f, &leafMatrix);
+    ZrMatrixTranslateXYZ(&leafMatrix, 0.3f, -1.7f, 2.9f, &leafMatrix);
+    TzVector eye{0, 0, 0, 0};
+    g_pEnv->GetCurrentCamera()->GetPosition(&eye);
+    for (int f = 0; f < 3; ++f) {
+        newFrame();
+        frame(d, 0.25f, &leafMatrix);
+        ASSERT_EQ(packetCount(), 1u) << f;
+        const moduletest::EngineVertex* v = vertices(0);
+        const ZrMatrix tilted = d->tiltFrame(leafMatrix);
+        ZrMatrix inverse;
+        ZrMatrixInvert(&inverse, &tilted);
+        const float factor = d->calcParticleScale().first;
+        uint32_t n = 0;
+        for (const Streak* s = d->liveHead(); s; s = s->next, ++n) {
+            ZrMatrix w = tilted;
+            cVlmGameMom::mulTranslate(&w, s->position[0], s->position[1], s->position[2]);
+            cVlmDropMachine::turnFixAxis(&w, eye, inverse);
+            const _sSerial::_sMatrix34 m = cVlmGameMom::to34(&w);
+            const float hw = factor * s->width / 2.0f, hh = s->length / 2.0f;
+            const float oy = s->length * 0.5f;
+            const _sSerial::_sVector3d corner[4] = {m.transformPoint({0.0f - hw, oy + hh, 0.0f}),
+                                                    m.transformPoint({0.0f - hw, oy - hh, 0.0f}),
+                                                    m.transformPoint({0.0f + hw, oy + hh, 0.0f}),
+                                                    m.transformPoint({0.0f + hw, oy - hh, 0.0f})};
+            static const int kOrder[6] = {0, 1, 2, 1, 2, 3};
+            for (int k = 0; k < 6; ++k) {
+                const moduletest::EngineVertex& got = v[n * 6 + uint32_t(k)];
+                const _sSerial::_sVector3d& want = corner[kOrder[k]];
+                EXPECT_EQ(got.x, want.x) << f << " streak " << n << " vertex " << k;
+                EXPECT_EQ(got.y, want.y) << f << " streak " << n << " vertex " << k;
+                EXPECT_EQ(got.z, want.z) << f << " streak " << n << " vertex " << k;
+            }
+        }
+        EXPECT_EQ(n, 7u) << f;
+    }
 }
 
 TEST_F(DropCases, ACameraRelativeBoxStandsBeforeTheCamera)

@@ -169,6 +169,37 @@ TEST_F(ListDrawCases, APatternPicksItsCellRowByRowOrColumnByColumn)
     }
 }
 
+// A frame keeps an element's cell coordinates from the last one only while everything they come
+// from is the same: a pattern or a cell size written between frames shows at once.
+TEST_F(ListDrawCases, APatternOrCellSizeWrittenBetweenFramesShowsInTheNextFrame)
+{
+    ListRecord r;
+    r.cellWidth = r.cellHeight = 1;
+    r.elements = {Element{}, Element{}};
+    r.elements[0].pattern = 6;
+    r.elements[1].pattern = 6;
+    _vlmListDraw* m = list(r);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(drawn(m), 2u);
+    EXPECT_EQ(vertices(0)[0].u, 0.5f);
+    EXPECT_EQ(vertices(0)[0].v, 0.25f);
+    ASSERT_EQ(drawn(m), 2u);
+    EXPECT_EQ(vertices(1)[0].u, 0.5f) << "the same cell again";
+    // The layout's own memory, as a screen writes it.
+    const_cast<uint32_t*>(m->elements[1])[_vlmListDraw::kE_PATTERN] = 15;
+    ASSERT_EQ(drawn(m), 2u);
+    EXPECT_EQ(vertices(0)[0].u, 0.5f) << "the unchanged element";
+    EXPECT_EQ(vertices(1)[0].u, 0.75f);
+    EXPECT_EQ(vertices(1)[0].v, 0.75f);
+    EXPECT_EQ(m->currentCell, 15);
+    m->cellWidth = 2;
+    ASSERT_EQ(drawn(m), 2u);
+    m->calcUV(15);
+    EXPECT_EQ(vertices(1)[0].u, m->u0) << "the cell size taken anew";
+    EXPECT_EQ(vertices(1)[3].u, m->u1);
+    EXPECT_NE(vertices(1)[3].u, 1.0f);
+}
+
 TEST_F(ListDrawCases, CellsWiderThanTheTextureDisableTheList)
 {
     ListRecord r;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "tests/ui/modules/GameModuleRig.h"
 #include "ui/modules/GameMomentums.h"
@@ -13,8 +14,8 @@
 namespace gamemodtest {
 namespace {
 
-using layoutgen::ParamBlock;
 using layoutgen::countedList;
+using layoutgen::ParamBlock;
 
 float wordFloat(uint32_t w)
 {
@@ -49,8 +50,19 @@ ParamBlock layer(int32_t patternIndex, int32_t motionIndex, int32_t colorMotion,
                  const float (&colour)[4] = {1, 1, 1, 1}, bool second = false, int32_t masked = 0)
 {
     ParamBlock b;
-    b.s(patternIndex).s(motionIndex).s(colorMotion).s(0).s(4).s(chained).s(sortOffset)
-        .s(offsetX).s(offsetY).f(colour[0]).f(colour[1]).f(colour[2]).f(colour[3]);
+    b.s(patternIndex)
+        .s(motionIndex)
+        .s(colorMotion)
+        .s(0)
+        .s(4)
+        .s(chained)
+        .s(sortOffset)
+        .s(offsetX)
+        .s(offsetY)
+        .f(colour[0])
+        .f(colour[1])
+        .f(colour[2])
+        .f(colour[3]);
     if (second)
         b.s(masked);
     return b;
@@ -62,7 +74,15 @@ ParamBlock layerRecord(const std::vector<ParamBlock>& patterns,
                        int32_t flipU = 0, const std::vector<ParamBlock>& colours = {})
 {
     return ParamBlock()
-        .s(0).s(grid).s(0).s(0).s(0).f(cell).f(cell).s(flipU).s(0)
+        .s(0)
+        .s(grid)
+        .s(0)
+        .s(0)
+        .s(0)
+        .f(cell)
+        .f(cell)
+        .s(flipU)
+        .s(0)
         .ptr(countedList(patterns))
         .ptr(countedList(colours))
         .ptr(countedList(motions))
@@ -124,10 +144,10 @@ TEST_F(LayerDrawCases, RepeatDropsTheOvershootAndCurvesGiveTheirFactors)
 TEST_F(LayerDrawCases, ChainedLayersStandFromThePreviousWithTheLeafColourApplied)
 {
     const float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
-    _vlmLayerDraw* m = makeLayers(layerRecord(
-        {pattern(0, 0, 4, 4)}, {motion(2, 1, 2, 0)},
-        {layer(0, 0, -1, 1, 10, 0, -3, colour), layer(0, 0, -1, 1, 10, 0, 2, colour),
-         layer(0, 0, -1, 1, 10, 0, 1, colour)}));
+    _vlmLayerDraw* m = makeLayers(
+        layerRecord({pattern(0, 0, 4, 4)}, {motion(2, 1, 2, 0)},
+                    {layer(0, 0, -1, 1, 10, 0, -3, colour), layer(0, 0, -1, 1, 10, 0, 2, colour),
+                     layer(0, 0, -1, 1, 10, 0, 1, colour)}));
     ASSERT_NE(m, nullptr);
     leaf.color = {1.0f, 1.0f, 1.0f, 0.5f};
     newFrame();
@@ -150,9 +170,9 @@ TEST_F(LayerDrawCases, ChainedLayersStandFromThePreviousWithTheLeafColourApplied
 
 TEST_F(LayerDrawCases, APatternPastTheListShowsTheLastAndGridCellsFollowTheirNumber)
 {
-    _vlmLayerDraw* m = makeLayers(layerRecord(
-        {pattern(0, 0, 1, 4), pattern(1, 0, 1, 4), pattern(2, 0, 1, 4)}, {motion(2, 1, 2, 0)},
-        {layer(7, 0, -1, 0, 0, 0, 0)}));
+    _vlmLayerDraw* m =
+        makeLayers(layerRecord({pattern(0, 0, 1, 4), pattern(1, 0, 1, 4), pattern(2, 0, 1, 4)},
+                               {motion(2, 1, 2, 0)}, {layer(7, 0, -1, 0, 0, 0, 0)}));
     ASSERT_NE(m, nullptr);
     newFrame();
     frame(m, 0.0f);
@@ -198,10 +218,9 @@ TEST_F(LayerDrawCases, HiddenImagesKeepTheirMotionsRunningAndLeavesWithoutResour
 
 TEST_F(LayerDrawCases, OutOfListMotionsAreSkipped)
 {
-    _vlmLayerDraw* m = makeLayers(layerRecord({pattern(0, 0, 4, 4)}, {motion(2, 1, 1, 0)},
-                                              {layer(0, 5, -1, 0, 0, 0, 0),
-                                               layer(0, 0, 9, 0, 0, 0, 0),
-                                               layer(0, 0, -1, 0, 0, 0, 0)}));
+    _vlmLayerDraw* m = makeLayers(layerRecord(
+        {pattern(0, 0, 4, 4)}, {motion(2, 1, 1, 0)},
+        {layer(0, 5, -1, 0, 0, 0, 0), layer(0, 0, 9, 0, 0, 0, 0), layer(0, 0, -1, 0, 0, 0, 0)}));
     ASSERT_NE(m, nullptr);
     newFrame();
     frame(m, 0.0f);
@@ -250,8 +269,8 @@ TEST_F(LayerDrawCases, TheSecondFormHandsItsLayersOverAsCallbacksUnmaskedWithout
     // What the masked layer would take: the mask's corners and the layer's coordinates there
     // (the layer's 4 x 4 cell, drawn unmoved).
     PrimitiveDrawCallbackDataTex2 q;
-    VlmFillMaskedQuad(q, mask, _sSerial::_sMatrix34::unit, &m->plainRecords[1].vertex[0][0],
-                      4, 4, 0xFFFFFFFFu);
+    VlmFillMaskedQuad(q, mask, _sSerial::_sMatrix34::unit, &m->plainRecords[1].vertex[0][0], 4, 4,
+                      0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(wordFloat(q.vertex[0][0]), 0.0f);
     EXPECT_NEAR(wordFloat(q.vertex[0][4]), 0.5f, 1e-6f) << "u in the middle of the layer";
     EXPECT_NEAR(wordFloat(q.vertex[1][4]), 1.0f, 1e-6f);
@@ -333,6 +352,38 @@ TEST_F(CounterCases, SignsFixedCellsAndDroppedDigits)
     EXPECT_EQ(d->cells[2], 4);
 }
 
+// A frame keeps a position's cell coordinates from the last one only while everything they
+// come from is the same: a value or a cell size written between frames shows at once.
+TEST_F(CounterCases, AValueOrCellSizeWrittenBetweenFramesShowsInTheNextFrame)
+{
+    _vlmCounterDraw* m = counter(123, 0);
+    ASSERT_NE(m, nullptr);
+    auto firstUs = [&] {
+        std::vector<float> us;
+        for (uint32_t n = 0; n < packetCount(); ++n)
+            us.push_back(vertices(n)[0].u);
+        return us;
+    };
+    ASSERT_EQ(drawn(m), 3u);
+    const std::vector<float> before = firstUs();
+    ASSERT_EQ(drawn(m), 3u);
+    EXPECT_EQ(firstUs(), before) << "the same digits again";
+    ASSERT_TRUE(m->param().setS32(cVlmCounter::kVALUE, 456));
+    ASSERT_EQ(drawn(m), 3u);
+    const std::vector<float> after = firstUs();
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(m->param().setF32(cVlmCounter::kCELL_WIDTH, 0.5f));
+    ASSERT_EQ(drawn(m), 3u);
+    const std::vector<float> halved = firstUs();
+    for (uint32_t n = 0; n < 3; ++n) {
+        m->calcUV(m->cells[n], 0.5f, 1.0f);
+        EXPECT_EQ(halved[n], m->u0) << "position " << n << ": the cell width taken anew";
+    }
+    // Last: a new layout replaces the one m reads.
+    ASSERT_EQ(drawn(counter(456, 0)), 3u);
+    EXPECT_EQ(after, firstUs()) << "as a counter made with 456";
+}
+
 TEST_F(CounterCases, ALeafAlphaOfZeroDrawsTheDigitsClear)
 {
     _vlmCounterDraw* m = counter(123, 0);
@@ -347,8 +398,8 @@ TEST_F(CounterCases, ALeafAlphaOfZeroDrawsTheDigitsClear)
 
 TEST_F(CounterCases, AlignmentOneCentresAHorizontalRow)
 {
-    load(layoutgen::paramMom(_vlmAlignDraw::GetId(), layoutgen::ints({10, 10, 1, 2, 3, 0, 0, 1, 0,
-                                                                      4, 0})));
+    load(layoutgen::paramMom(_vlmAlignDraw::GetId(),
+                             layoutgen::ints({10, 10, 1, 2, 3, 0, 0, 1, 0, 4, 0})));
     _vlmAlignDraw* m = make<_vlmAlignDraw>();
     ASSERT_NE(m, nullptr);
     newFrame();
