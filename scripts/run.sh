@@ -15,8 +15,8 @@
 # `bash scripts/run.sh play MODE [ARGS]` plays scripts/play/MODE.play instead of the attract
 # script, with the card unit's daemon ([Device] CARD_USE_FILE = 0) and a new player's card
 # (tools/cardinfo) as state/cards/play.crd, which the script inserts; its shots go below
-# build/release/play/MODE/. It prints what the card holds before and after the run and returns
-# the program's exit status.
+# build/release/play/MODE/. It prints what the card holds before and after the run, and each card
+# the unit issued during it (a script may buy one), and returns the program's exit status.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
@@ -216,6 +216,7 @@ if [ "$test_mode" -eq 0 ]; then
     [ -f "$user_ini" ] && cat "$user_ini"
   } > "$run_ini"
   rm -f build/release/attract.png
+  touch "$control_folder/started"
   status=0
   if [ "$dev_run" -eq 1 ]; then
     "${display[@]}" bash -c "$(declare -f drive_dev_menu); drive_dev_menu \"\$@\"" drive \
@@ -228,6 +229,13 @@ if [ "$test_mode" -eq 0 ]; then
   if [ -n "$play_mode" ]; then
     echo "the card after the run:"
     "$cardinfo" "$play_card" || true
+    # A script may also buy a new card, which the unit draws out of its stock into a file of
+    # its own.
+    find state/cards -maxdepth 1 -name '*.crd' ! -name play.crd -newer "$control_folder/started" \
+      | sort | while read -r bought; do
+      echo "a card the unit issued in the run:"
+      "$cardinfo" "$bought" || true
+    done
     echo "screenshots: build/release/play/$play_mode/"
   fi
   [ -f state/platform/testmode ] && echo "test-mode marker: state/platform/testmode"
