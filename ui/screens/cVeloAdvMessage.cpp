@@ -4,6 +4,7 @@
 #include <climits>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -60,8 +61,14 @@ bool isLeadByte(unsigned char byte)
 // What a byte of the news text is: a one-byte code, the first byte of a two-byte code, a line
 // end (CR, LF or zero) or a byte the text may not hold; and, apart from that, whether it may not
 // stand second in a two-byte code (0x40 to 0xFC but 0x7F may).
-enum : uint8_t { kBAD_BYTE = 0, kONE_BYTE = 1, kLEAD_BYTE = 2, kLINE_END = 3, kROLE = 3,
-                 kNOT_TRAIL = 4 };
+enum : uint8_t {
+    kBAD_BYTE = 0,
+    kONE_BYTE = 1,
+    kLEAD_BYTE = 2,
+    kLINE_END = 3,
+    kROLE = 3,
+    kNOT_TRAIL = 4
+};
 
 struct ByteRoles
 {
@@ -100,35 +107,45 @@ struct BlockClasses
 };
 
 #if defined(__SSE2__)
-// The bytes of v in lo to hi: moved so that lo lands on the least signed byte, then one signed
-// compare (SSE2 has no unsigned one).
-inline __m128i inRange(__m128i v, unsigned lo, unsigned hi)
+// Each class is a range or two after moving the bytes so that one signed compare (SSE2 has no
+// unsigned one) takes a range starting at the least signed value.
+[[gnu::always_inline]] inline BlockClasses classify(const unsigned char* block)
 {
-    const __m128i moved = _mm_sub_epi8(v, _mm_set1_epi8(char(uint8_t(lo + 0x80))));
-    return _mm_cmplt_epi8(moved, _mm_set1_epi8(char(uint8_t(hi - lo - 0x7F))));
-}
-
-BlockClasses classify(const unsigned char* block)
-{
-    BlockClasses classes{0, 0, 0};
+    // 0x81-0x9F and 0xE0-0xFC lie together as 0xA1-0xDC once bit 5 is flipped.
+    const __m128i flip = _mm_set1_epi8(0x20);
+    const __m128i leadFrom = _mm_set1_epi8(char(0xA1 + 0x80));
+    const __m128i leadBelow = _mm_set1_epi8(char(0xDC - 0xA1 - 0x7F));
+    // Moved by 0x7D, 0xFD-0xFF and 0x00-0x3F lie from the least signed value up.
+    const __m128i lowFrom = _mm_set1_epi8(0x7D);
+    const __m128i belowSpace = _mm_set1_epi8(char(0x20 - 0x7D));
+    const __m128i belowTrail = _mm_set1_epi8(char(0x40 - 0x7D));
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // 0x80 and 0xA0 differ only in bit 5.
+    const __m128i notBit5 = _mm_set1_epi8(char(0xDF));
+    const __m128i x80 = _mm_set1_epi8(char(0x80));
+    uint32_t lead[4];
+    uint32_t stop[4];
+    uint32_t notTrail[4];
     for (int part = 0; part < 4; ++part) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const __m128i leadLow = inRange(v, 0x81, 0x9F);
-        const __m128i lead = _mm_or_si128(leadLow, inRange(v, 0xE0, 0xFC));
-        // A character starts with 0x20-0x7E, 0x81-0x9F or 0xA1-0xFC (kana and first bytes).
-        const __m128i starts = _mm_or_si128(_mm_or_si128(inRange(v, 0x20, 0x7E), leadLow),
-                                            inRange(v, 0xA1, 0xFC));
-        const __m128i trail =
-            _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), inRange(v, 0x40, 0xFC));
-        const int shift = 16 * part;
-        classes.lead |= uint64_t(uint32_t(_mm_movemask_epi8(lead))) << shift;
-        classes.stop |= uint64_t(uint32_t(_mm_movemask_epi8(starts)) ^ 0xFFFFu) << shift;
-        classes.notTrail |= uint64_t(uint32_t(_mm_movemask_epi8(trail)) ^ 0xFFFFu) << shift;
+        const __m128i leads =
+            _mm_cmplt_epi8(_mm_sub_epi8(_mm_xor_si128(v, flip), leadFrom), leadBelow);
+        const __m128i low = _mm_sub_epi8(v, lowFrom);
+        const __m128i isDel = _mm_cmpeq_epi8(v, del);
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(low, belowSpace), isDel),
+                                           _mm_cmpeq_epi8(_mm_and_si128(v, notBit5), x80));
+        const __m128i notTrails = _mm_or_si128(_mm_cmplt_epi8(low, belowTrail), isDel);
+        lead[part] = uint32_t(_mm_movemask_epi8(leads));
+        stop[part] = uint32_t(_mm_movemask_epi8(stops));
+        notTrail[part] = uint32_t(_mm_movemask_epi8(notTrails));
     }
-    return classes;
+    const auto join = [](const uint32_t* parts) {
+        return uint64_t(parts[0] | parts[1] << 16) | uint64_t(parts[2] | parts[3] << 16) << 32;
+    };
+    return {join(lead), join(stop), join(notTrail)};
 }
 #else
-BlockClasses classify(const unsigned char* block)
+[[gnu::always_inline]] inline BlockClasses classify(const unsigned char* block)
 {
     BlockClasses classes{0, 0, 0};
     for (int i = 0; i < kBLOCK; ++i) {
@@ -150,7 +167,7 @@ BlockClasses classify(const unsigned char* block)
 // A maximal run of first-byte values begins a character (the byte before it ends one), so its
 // codes pair up from its start: the first bytes are the run's even offsets, and an odd run's
 // last first byte takes the byte after the run.
-uint64_t secondBytes(uint64_t leadValues, uint64_t* carry)
+[[gnu::always_inline]] inline uint64_t secondBytes(uint64_t leadValues, uint64_t* carry)
 {
     constexpr uint64_t kEVEN = 0x5555555555555555ull;
     const uint64_t lead = leadValues & ~*carry;
@@ -163,20 +180,21 @@ uint64_t secondBytes(uint64_t leadValues, uint64_t* carry)
     return seconds;
 }
 
-// A number as %ld scans it at *at: spaces skipped, a sign, at least one digit; false without
-// one. A value past an int (the date fields mktime takes) is refused as mktime refuses it.
-bool scanNumber(const char** at, long* out)
+// A number as %ld scans it at *at, the text ending at end: spaces skipped, a sign, at least one
+// digit; false without one. A value past an int (the date fields mktime takes) is refused as
+// mktime refuses it.
+bool scanNumber(const char** at, const char* end, long* out)
 {
     const char* p = *at;
-    while (*p == ' ')
+    while (p < end && *p == ' ')
         ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
         ++p;
-    if (*p < '0' || *p > '9')
+    if (p == end || *p < '0' || *p > '9')
         return false;
     long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + (*p - '0');
         if (value > long(INT32_MAX) + 1)
             return false;
@@ -189,13 +207,34 @@ bool scanNumber(const char** at, long* out)
     return true;
 }
 
-// The bytes of text (terminated) that fit limit bytes on a whole character. Only a cut text is
-// looked at near its cut: the byte before a run of first-byte values ends a character (a
-// one-byte code or a second byte), so the run pairs up from its start, and an odd run ends with
-// a first byte whose second lies past the cut.
-size_t wholeCharacters(const char* text, size_t limit)
+// readNewsHeader on the line from line to end (no terminator needed).
+bool readHeaderNumbers(const char* line, const char* end, long numbers[12])
 {
-    const size_t length = strnlen(text, limit + 1);
+    // The format's separators after each number: a space in the format takes any run of spaces,
+    // so a number may end before its field does and the scan reads on from there.
+    static constexpr char kSEPARATORS[] = "// :: // ::";
+    const char* at = line;
+    for (int i = 0; i < 12; ++i) {
+        if (!scanNumber(&at, end, &numbers[i]))
+            return false;
+        if (i == 11)
+            break;
+        if (kSEPARATORS[i] == ' ') {
+            while (at < end && *at == ' ')
+                ++at;
+        } else if (at == end || *at++ != kSEPARATORS[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes of text (length bytes, no zero among them) that fit limit bytes on a whole
+// character. Only a cut text is looked at near its cut: the byte before a run of first-byte
+// values ends a character (a one-byte code or a second byte), so the run pairs up from its start,
+// and an odd run ends with a first byte whose second lies past the cut.
+size_t wholeCharacters(const char* text, size_t length, size_t limit)
+{
     if (length <= limit)
         return length;
     size_t run = 0;
@@ -204,37 +243,136 @@ size_t wholeCharacters(const char* text, size_t limit)
     return limit - run % 2;
 }
 
-void copyCut(char* dest, size_t destSize, const char* text)
+void copyCut(char* dest, size_t destSize, const char* text, size_t length)
 {
-    const size_t n = wholeCharacters(text, destSize - 1);
+    const size_t n = wholeCharacters(text, length, destSize - 1);
     std::memcpy(dest, text, n);
     dest[n] = '\0';
 }
 
-// The fixed header: separators at their places, digits or spaces elsewhere.
-bool headerShapeValid(const char* line)
+void copyCut(char* dest, size_t destSize, const char* text)
 {
-    static const char kSHAPE[] = "dddd/dd/dd dd:dd:dd dddd/dd/dd dd:dd:dd ";
-    static_assert(sizeof kSHAPE - 1 == cVeloAdvMessage::kHEADER_SIZE, "the header's shape");
+    copyCut(dest, destSize, text, strnlen(text, destSize));
+}
+
+// The fixed header: separators at their places, digits or spaces elsewhere. With digits in every
+// field the numbers are the fields themselves, as the scan reads them; they are stored and
+// *whole set. A space in a field leaves the numbers to the scan.
+// Room for three 16-byte loads.
+alignas(16) constexpr char kHEADER_SHAPE[48] = "dddd/dd/dd dd:dd:dd dddd/dd/dd dd:dd:dd ";
+static_assert(kHEADER_SHAPE[cVeloAdvMessage::kHEADER_SIZE - 1] == ' '
+                  && kHEADER_SHAPE[cVeloAdvMessage::kHEADER_SIZE] == '\0',
+              "the header's shape");
+
+void readHeaderFields(const char* line, long numbers[12])
+{
+    int field = 0;
+    long value = 0;
+    for (int i = 0; i < cVeloAdvMessage::kHEADER_SIZE; ++i) {
+        if (kHEADER_SHAPE[i] == 'd') {
+            value = value * 10 + (line[i] - '0');
+            continue;
+        }
+        numbers[field++] = value;
+        value = 0;
+    }
+}
+
+#if defined(__SSE2__)
+bool headerShapeValid(const char* line, long numbers[12], bool* whole)
+{
+    // A bit per byte of the header: its number fields, and each class of byte found.
+    constexpr uint64_t kFIELDS = [] {
+        uint64_t fields = 0;
+        for (int i = 0; i < cVeloAdvMessage::kHEADER_SIZE; ++i)
+            fields |= uint64_t(kHEADER_SHAPE[i] == 'd') << i;
+        return fields;
+    }();
+    constexpr uint64_t kSEPARATORS =
+        ~kFIELDS & ((uint64_t(1) << cVeloAdvMessage::kHEADER_SIZE) - 1);
+    const __m128i parts[3] = {
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(line)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 32)),
+    };
+    uint64_t digits = 0;
+    uint64_t spaces = 0;
+    uint64_t separators = 0;
+    for (int part = 0; part < 3; ++part) {
+        const __m128i v = parts[part];
+        const __m128i shape =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kHEADER_SHAPE + 16 * part));
+        // '0'-'9' moved to the least signed values.
+        const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(char('0' + 0x80))),
+                                             _mm_set1_epi8(char(10 - 0x80)));
+        const int shift = 16 * part;
+        digits |= uint64_t(uint32_t(_mm_movemask_epi8(digit))) << shift;
+        spaces |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))))
+                  << shift;
+        separators |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, shape)))) << shift;
+    }
+    if ((separators & kSEPARATORS) != kSEPARATORS || ((digits | spaces) & kFIELDS) != kFIELDS)
+        return false;
+    *whole = (digits & kFIELDS) == kFIELDS;
+    if (*whole)
+        readHeaderFields(line, numbers);
+    return true;
+}
+#else
+bool headerShapeValid(const char* line, long numbers[12], bool* whole)
+{
+    bool digits = true;
     for (int i = 0; i < cVeloAdvMessage::kHEADER_SIZE; ++i) {
         const char c = line[i];
-        if (kSHAPE[i] == 'd') {
-            if (!(c == ' ' || (c >= '0' && c <= '9')))
+        if (kHEADER_SHAPE[i] == 'd') {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit && c != ' ')
                 return false;
-        } else if (c != kSHAPE[i]) {
+            digits = digits && digit;
+        } else if (c != kHEADER_SHAPE[i]) {
             return false;
         }
     }
+    *whole = digits;
+    if (digits)
+        readHeaderFields(line, numbers);
     return true;
 }
+#endif
 
-// Local time with daylight saving off; false when mktime refuses the date. mktime reads the
-// zone again on every call, the bulk of a parse's time, so the midnights of the days a text
-// names are kept for the rest of its parse: in standard time a day has no jump, so a time of the
-// day is its midnight plus the seconds (fields out of range included, as mktime carries them).
+// Local time with daylight saving off; false when mktime refuses the date. In standard time a
+// day has no jump, so a time of the day is its midnight plus the seconds (fields out of range
+// included, as mktime carries them), and only the midnights are asked of mktime. mktime reads
+// the zone file again on every call (a stat, some microseconds, the bulk of a parse's time), so
+// each thread keeps the midnights it got: dropped when TZ changes, and after a minute, so that a
+// replaced zone file is seen as mktime sees it, a minute late at most.
 class LocalDays
 {
 public:
+    LocalDays()
+    {
+        const char* zone = std::getenv("TZ");
+        const size_t zoneLength = zone != nullptr ? std::strlen(zone) : 0;
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        Kept& kept = tKept;
+        const bool sameZone =
+            kept.zoneSet == (zone != nullptr) && kept.zoneLength == zoneLength
+            && std::memcmp(kept.zone, zone != nullptr ? zone : "", zoneLength) == 0;
+        if (kept.keeps && sameZone && now - kept.since < kKEEP_SECONDS)
+            return;
+        // A zone name too long to compare is asked of mktime every time.
+        kept.keeps = zoneLength < sizeof kept.zone;
+        kept.count = 0;
+        kept.next = 0;
+        kept.since = now;
+        kept.zoneSet = zone != nullptr;
+        kept.zoneLength = kept.keeps ? zoneLength : 0;
+        if (kept.keeps && zoneLength > 0)
+            std::memcpy(kept.zone, zone, zoneLength);
+    }
+
     bool toTime(long year, long month, long day, long hour, long minute, long second, time_t* out)
     {
         time_t midnight = 0;
@@ -245,17 +383,34 @@ public:
     }
 
 private:
+    static constexpr int kDAYS = 4 * cVeloAdvMessage::kENTRY_COUNT;
+    static constexpr int64_t kKEEP_SECONDS = 60;
+
     struct Day
     {
         long year, month, day;
         time_t midnight;
     };
-
-    bool midnightOf(long year, long month, long day, time_t* out)
+    struct Kept
     {
-        for (int i = 0; i < count; ++i) {
-            if (days[i].year == year && days[i].month == month && days[i].day == day) {
-                *out = days[i].midnight;
+        Day days[kDAYS];
+        int count;
+        int next; // the slot a new day takes once all are in use
+        int64_t since;
+        bool keeps;
+        bool zoneSet;
+        size_t zoneLength;
+        char zone[128];
+    };
+    static thread_local Kept tKept;
+
+    static bool midnightOf(long year, long month, long day, time_t* out)
+    {
+        Kept& kept = tKept;
+        for (int i = 0; i < kept.count; ++i) {
+            const Day& known = kept.days[i];
+            if (known.day == day && known.month == month && known.year == year) {
+                *out = known.midnight;
                 return true;
             }
         }
@@ -267,31 +422,22 @@ private:
         const time_t made = std::mktime(&tm);
         if (made == time_t(-1))
             return false;
-        days[count < kDAYS ? count++ : kDAYS - 1] = {year, month, day, made};
+        if (kept.keeps) {
+            kept.days[kept.next] = {year, month, day, made};
+            kept.next = (kept.next + 1) % kDAYS;
+            kept.count += kept.count < kDAYS ? 1 : 0;
+        }
         *out = made;
         return true;
     }
-
-    static constexpr int kDAYS = 2 * cVeloAdvMessage::kENTRY_COUNT;
-    Day days[kDAYS] = {};
-    int count = 0;
 };
 
-void sleepMs(long ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+thread_local LocalDays::Kept LocalDays::tKept = {};
 
-} // namespace
-
-bool isASCII(unsigned char byte)
+// The line at src by the news text's rules, in place: its first byte at *start and the source
+// bytes consumed (its end), or -1 (see strLineCpy).
+long findLine(const char* src, int capacity, long length, long* lineStart)
 {
-    return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
-}
-
-int strLineCpy(char* dest, const char* src, int capacity, long length)
-{
-    dest[0] = '\0';
     if (capacity < 0 || length < 0)
         return -1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(src);
@@ -303,8 +449,20 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
     // byte is checked before its fit. Each stop is found by the first byte of its character.
     const long limit = start + capacity;
     uint64_t carry = 0;
+    long base = start;
+    // Blocks wholly inside the text and the capacity that hold no stop only carry their last
+    // code on; the block that holds one is looked at again below.
+    const long wholeBlocksEnd = (length < limit ? length : limit) - kBLOCK;
+    for (; base <= wholeBlocksEnd; base += kBLOCK) {
+        const BlockClasses classes = classify(bytes + base);
+        uint64_t next = carry;
+        const uint64_t seconds = secondBytes(classes.lead, &next);
+        if (((classes.stop & ~seconds) | (seconds & classes.notTrail)) != 0)
+            break;
+        carry = next;
+    }
     long end = -1;
-    for (long base = start;; base += kBLOCK) {
+    for (;; base += kBLOCK) {
         // The last block is read from a copy filled with zeros: a zero starting a character
         // ends the line where the text ends, one standing second refuses a code cut by the end.
         unsigned char padded[kBLOCK];
@@ -331,8 +489,8 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
             if (stop > cut) {
                 // A code beginning at the cut with its second byte in the next block.
                 const bool spills = cut == base + kBLOCK - 1 && (carry != 0);
-                if (spills && (cut + 1 >= length
-                               || (kBYTE_ROLES.of[bytes[cut + 1]] & kNOT_TRAIL) != 0))
+                if (spills
+                    && (cut + 1 >= length || (kBYTE_ROLES.of[bytes[cut + 1]] & kNOT_TRAIL) != 0))
                     return -1;
                 end = cut;
                 break;
@@ -347,6 +505,30 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
         end = stop;
         break;
     }
+    *lineStart = start;
+    return end;
+}
+
+void sleepMs(long ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+bool isASCII(unsigned char byte)
+{
+    return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+int strLineCpy(char* dest, const char* src, int capacity, long length)
+{
+    long start = 0;
+    const long end = findLine(src, capacity, length, &start);
+    if (end < 0) {
+        dest[0] = '\0';
+        return -1;
+    }
     std::memcpy(dest, src + start, size_t(end - start));
     dest[end - start] = '\0';
     return int(end);
@@ -354,23 +536,7 @@ int strLineCpy(char* dest, const char* src, int capacity, long length)
 
 bool readNewsHeader(const char* line, long numbers[12])
 {
-    // The format's separators after each number: a space in the format takes any run of spaces,
-    // so a number may end before its field does and the scan reads on from there.
-    static constexpr char kSEPARATORS[] = "// :: // ::";
-    const char* at = line;
-    for (int i = 0; i < 12; ++i) {
-        if (!scanNumber(&at, &numbers[i]))
-            return false;
-        if (i == 11)
-            break;
-        if (kSEPARATORS[i] == ' ') {
-            while (*at == ' ')
-                ++at;
-        } else if (*at++ != kSEPARATORS[i]) {
-            return false;
-        }
-    }
-    return true;
+    return readHeaderNumbers(line, line + std::strlen(line), numbers);
 }
 
 cVeloAdvMessage::cVeloAdvMessage() : effect(new cVeloEffect(VELO_GAMEPATH(kLAYOUT_STEM)))
@@ -489,8 +655,7 @@ void cVeloAdvMessage::getNewsFromServerRequest(const char* newsAddress)
     // A fetch in flight writes the entries: its answer is awaited, not read over.
     if (job.isInFlight())
         return;
-    const bool due =
-        isNetworkUsable() && isRefreshDue(_newsBuffer.fetchTime, now(), placeId());
+    const bool due = isNetworkUsable() && isRefreshDue(_newsBuffer.fetchTime, now(), placeId());
     cJobThread* queue = cJobThread::_pInstance;
     if (due && queue != nullptr) {
         copyCut(address, sizeof address, newsAddress != nullptr ? newsAddress : "");
@@ -536,13 +701,19 @@ int32_t cVeloAdvMessage::getNewsFromServer(const char* newsAddress)
 
 int cVeloAdvMessage::addNews(time_t start, time_t end, const char* text)
 {
+    const char* stored = text != nullptr ? text : "";
+    return addNews(start, end, stored, strnlen(stored, kTEXT_SIZE));
+}
+
+int cVeloAdvMessage::addNews(time_t start, time_t end, const char* text, size_t length)
+{
     for (int i = 0; i < kENTRY_COUNT; ++i) {
         Entry& entry = entries[i];
         if (entry.used)
             continue;
         entry.start = start;
         entry.end = end;
-        copyCut(entry.text, sizeof entry.text, text != nullptr ? text : "");
+        copyCut(entry.text, sizeof entry.text, text, length);
         entry.singleWidth = -1;
         entry.separatedWidth = -1;
         entry.used = true;
@@ -555,30 +726,35 @@ int cVeloAdvMessage::readNewsFromMemory(const char* text, long length)
 {
     if (text == nullptr || length <= 0)
         return 0;
-    char line[kLINE_LIMIT + 1];
     long at = 0;
     int count = 0;
     LocalDays localDays;
     while (at < length && count < kENTRY_COUNT) {
-        const int used = strLineCpy(line, text + at, kLINE_LIMIT, length - at);
+        // Each line is read where it lies: it holds no zero, and its end is the text's or a line
+        // end's, so nothing is read past it.
+        long skipped = 0;
+        const long used = findLine(text + at, kLINE_LIMIT, length - at, &skipped);
         if (used < 0)
             return count; // a byte the text may not hold ends the reading
         if (used == 0)
             break; // a zero byte, or a line the buffer cannot take a byte of
+        const char* line = text + at + skipped;
+        const size_t size = size_t(used - skipped);
         at += used;
-        if (line[0] == '\0' || line[0] == '#')
+        if (size == 0 || line[0] == '#')
             continue;
-        if (std::strlen(line) < size_t(kHEADER_SIZE) || !headerShapeValid(line))
-            return -1;
         long v[12];
-        if (!readNewsHeader(line, v))
+        bool whole = false;
+        if (size < size_t(kHEADER_SIZE) || !headerShapeValid(line, v, &whole)
+            || (!whole && !readHeaderNumbers(line, line + size, v)))
             return -1;
         time_t start = 0;
         time_t end = 0;
         if (!localDays.toTime(v[0], v[1], v[2], v[3], v[4], v[5], &start)
             || !localDays.toTime(v[6], v[7], v[8], v[9], v[10], v[11], &end))
             return -1;
-        addNews(start, end, line + kHEADER_SIZE); // counted even when every slot is in use
+        // Counted even when every slot is in use.
+        addNews(start, end, line + kHEADER_SIZE, size - size_t(kHEADER_SIZE));
         ++count;
     }
     return count;

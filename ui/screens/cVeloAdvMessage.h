@@ -120,6 +120,8 @@ public:
     // Stores one entry in the first free slot, its text cut to 255 bytes on a whole character:
     // its index, or -1 when all 16 are used.
     int addNews(time_t start, time_t end, const char* text);
+    // The same for a text of length bytes with no zero among them (it needs no terminator).
+    int addNews(time_t start, time_t end, const char* text, size_t length);
     // 0 unless the network is usable; 1 when the cache was never fetched; else whether a refresh
     // is due at now.
     int checkNewsUpdate(time_t now) const;
