@@ -1,9 +1,10 @@
 // Fuzz target: the news window's text parser. Input: up to 16,384 bytes of news text, read as a
 // fetched body is: line by line with strLineCpy (then checked against its capacity and
-// terminator, and its header read as the scan format reads it) and whole through
-// readNewsFromMemory into a window's entries; then the window's per-tick display over 64 ticks of
-// a stepped clock through the attract states (the shown set, its advance and the joined ticker
-// text, which must fit the text module with its whole trailer).
+// terminator, the plain rules and both line walks, and its header read as the scan format reads
+// it) and whole through readNewsFromMemory into a window's entries (checked against a plain
+// parse); then the window's per-tick display over 64 ticks of a stepped clock through the
+// attract states (the shown set, its advance and the joined ticker text, which must fit the text
+// module with its whole trailer).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -182,6 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(expected < 0 ? walked[0] == '\0' : std::strcmp(walked, plain) == 0);
         check(plainLineCopy(plain, text.data() + at, kCAPACITY, length - at) == used);
         check(used < 0 || std::strcmp(line, plain) == 0);
+        // The baseline walk, where the widest is another, stores the same.
+        setNewsLineWalk(NewsLineWalk::kBASELINE);
+        check(strLineCpy(walked, text.data() + at, kCAPACITY, length - at) == used);
+        check(used < 0 || std::strcmp(walked, plain) == 0);
+        check(strLineCpy(walked, text.data() + at, small, length - at) == expected);
+        setNewsLineWalk(NewsLineWalk::kWIDEST);
         if (used <= 0)
             break;
         check(used <= length - at);

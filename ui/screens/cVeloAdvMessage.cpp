@@ -1,6 +1,5 @@
 #include "ui/screens/cVeloAdvMessage.h"
 
-#include <bit>
 #include <climits>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +9,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// The line walk also comes compiled for AVX-512, used where the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RC_NEWS_WIDE_WALK 1
+#include <immintrin.h>
+#else
+#define RC_NEWS_WIDE_WALK 0
 #endif
 
 #include "app/TextHelpers.h"
@@ -109,7 +115,7 @@ struct BlockClasses
 #if defined(__SSE2__)
 // Each class is a range or two after moving the bytes so that one signed compare (SSE2 has no
 // unsigned one) takes a range starting at the least signed value.
-[[gnu::always_inline]] inline BlockClasses classify(const unsigned char* block)
+[[gnu::always_inline]] inline BlockClasses classifyBaseline(const unsigned char* block)
 {
     // 0x81-0x9F and 0xE0-0xFC lie together as 0xA1-0xDC once bit 5 is flipped.
     const __m128i flip = _mm_set1_epi8(0x20);
@@ -145,7 +151,7 @@ struct BlockClasses
     return {join(lead), join(stop), join(notTrail)};
 }
 #else
-[[gnu::always_inline]] inline BlockClasses classify(const unsigned char* block)
+[[gnu::always_inline]] inline BlockClasses classifyBaseline(const unsigned char* block)
 {
     BlockClasses classes{0, 0, 0};
     for (int i = 0; i < kBLOCK; ++i) {
@@ -166,17 +172,21 @@ struct BlockClasses
 // the second of a code begun in the block before (carry, 0 or 1; updated for the next block).
 // A maximal run of first-byte values begins a character (the byte before it ends one), so its
 // codes pair up from its start: the first bytes are the run's even offsets, and an odd run's
-// last first byte takes the byte after the run.
-[[gnu::always_inline]] inline uint64_t secondBytes(uint64_t leadValues, uint64_t* carry)
+// last first byte takes the byte after the run. With the carry, the run at the block's start
+// begins one byte later and its first bytes are the others; that run is found apart from the
+// carry, so a block waits for the one before it only for the last choice.
+[[gnu::always_inline]] inline uint64_t secondBytes(uint64_t lead, uint64_t* carry)
 {
     constexpr uint64_t kEVEN = 0x5555555555555555ull;
-    const uint64_t lead = leadValues & ~*carry;
     const uint64_t runStarts = lead & ~(lead << 1);
-    // Adding a run's lowest bit clears the run (the carry stops on the zero after it).
-    const uint64_t evenRuns = lead & ~(lead + (runStarts & kEVEN));
-    const uint64_t firsts = (evenRuns & kEVEN) | (lead & ~evenRuns & ~kEVEN);
-    const uint64_t seconds = (firsts << 1) | *carry;
-    *carry = firsts >> 63;
+    // Adding a run's lowest bit clears the run (the carry stops on the zero after it): what is
+    // left set of a run began at an odd offset.
+    const uint64_t added = lead + (runStarts & kEVEN);
+    const uint64_t firsts = lead & (added ^ kEVEN);
+    const uint64_t firstRun = lead & ~(lead + 1);
+    const uint64_t paired = firsts ^ (firstRun & (0 - *carry));
+    const uint64_t seconds = (paired << 1) | *carry;
+    *carry = paired >> 63;
     return seconds;
 }
 
@@ -246,7 +256,12 @@ size_t wholeCharacters(const char* text, size_t length, size_t limit)
 void copyCut(char* dest, size_t destSize, const char* text, size_t length)
 {
     const size_t n = wholeCharacters(text, length, destSize - 1);
-    std::memcpy(dest, text, n);
+    // A text that fills dest is copied whole (a copy of a size known here) before its cut is
+    // marked.
+    if (length >= destSize - 1)
+        std::memcpy(dest, text, destSize - 1);
+    else
+        std::memcpy(dest, text, n);
     dest[n] = '\0';
 }
 
@@ -266,15 +281,16 @@ static_assert(kHEADER_SHAPE[cVeloAdvMessage::kHEADER_SIZE - 1] == ' '
 
 void readHeaderFields(const char* line, long numbers[12])
 {
-    int field = 0;
-    long value = 0;
-    for (int i = 0; i < cVeloAdvMessage::kHEADER_SIZE; ++i) {
-        if (kHEADER_SHAPE[i] == 'd') {
-            value = value * 10 + (line[i] - '0');
-            continue;
-        }
-        numbers[field++] = value;
-        value = 0;
+    const auto two = [line](int at) { return long(line[at] - '0') * 10 + (line[at + 1] - '0'); };
+    for (int half = 0; half < 2; ++half) {
+        const int at = 20 * half;
+        long* date = numbers + 6 * half;
+        date[0] = two(at) * 100 + two(at + 2);
+        date[1] = two(at + 5);
+        date[2] = two(at + 8);
+        date[3] = two(at + 11);
+        date[4] = two(at + 14);
+        date[5] = two(at + 17);
     }
 }
 
@@ -434,9 +450,11 @@ private:
 
 thread_local LocalDays::Kept LocalDays::tKept = {};
 
-// The line at src by the news text's rules, in place: its first byte at *start and the source
-// bytes consumed (its end), or -1 (see strLineCpy).
-long findLine(const char* src, int capacity, long length, long* lineStart)
+// The line at src by the news text's rules, in place, with one way of classifying a block: its
+// first byte at *lineStart and the source bytes consumed (its end), or -1 (see strLineCpy).
+template <typename Classifier>
+[[gnu::always_inline]] inline long walkLine(const char* src, int capacity, long length,
+                                            long* lineStart)
 {
     if (capacity < 0 || length < 0)
         return -1;
@@ -454,7 +472,7 @@ long findLine(const char* src, int capacity, long length, long* lineStart)
     // code on; the block that holds one is looked at again below.
     const long wholeBlocksEnd = (length < limit ? length : limit) - kBLOCK;
     for (; base <= wholeBlocksEnd; base += kBLOCK) {
-        const BlockClasses classes = classify(bytes + base);
+        const BlockClasses classes = Classifier::classify(bytes + base);
         uint64_t next = carry;
         const uint64_t seconds = secondBytes(classes.lead, &next);
         if (((classes.stop & ~seconds) | (seconds & classes.notTrail)) != 0)
@@ -474,7 +492,7 @@ long findLine(const char* src, int capacity, long length, long* lineStart)
             std::memset(padded + left, 0, size_t(kBLOCK - left));
             block = padded;
         }
-        const BlockClasses classes = classify(block);
+        const BlockClasses classes = Classifier::classify(block);
         const uint64_t seconds = secondBytes(classes.lead, &carry);
         const uint64_t badSeconds = seconds & classes.notTrail;
         // A stop at a character's first byte: a bad second byte stops at its first.
@@ -483,7 +501,7 @@ long findLine(const char* src, int capacity, long length, long* lineStart)
         if ((badSeconds & 1) != 0)
             stop = base - 1; // the code begun at the end of the block before
         else if (stops != 0)
-            stop = base + std::countr_zero(stops);
+            stop = base + __builtin_ctzll(stops);
         if (limit < base + kBLOCK) {
             const long cut = limit - long((seconds >> (limit - base)) & 1);
             if (stop > cut) {
@@ -509,6 +527,79 @@ long findLine(const char* src, int capacity, long length, long* lineStart)
     return end;
 }
 
+struct BaselineClassifier
+{
+    [[gnu::always_inline]] static BlockClasses classify(const unsigned char* block)
+    {
+        return classifyBaseline(block);
+    }
+};
+
+long findLineBaseline(const char* src, int capacity, long length, long* lineStart)
+{
+    return walkLine<BaselineClassifier>(src, capacity, length, lineStart);
+}
+
+#if RC_NEWS_WIDE_WALK
+// 64 bytes in one register, unsigned compares straight into bit masks.
+struct WideClassifier
+{
+    [[gnu::target("avx512bw,bmi")]] static BlockClasses classify(const unsigned char* block)
+    {
+        const __m512i v = _mm512_loadu_si512(block);
+        const __m512i flipped = _mm512_xor_si512(v, _mm512_set1_epi8(0x20));
+        const __mmask64 lead = _mm512_cmple_epu8_mask(
+            _mm512_sub_epi8(flipped, _mm512_set1_epi8(char(0xA1))), _mm512_set1_epi8(0xDC - 0xA1));
+        // Moved by 3, 0xFD-0xFF and 0x00-0x3F lie from 0 up.
+        const __m512i low = _mm512_add_epi8(v, _mm512_set1_epi8(3));
+        const __mmask64 del = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x7F));
+        const __mmask64 x80 = _mm512_cmpeq_epi8_mask(
+            _mm512_and_si512(v, _mm512_set1_epi8(char(0xDF))), _mm512_set1_epi8(char(0x80)));
+        const __mmask64 stop = _mm512_cmplt_epu8_mask(low, _mm512_set1_epi8(0x20 + 3)) | del | x80;
+        const __mmask64 notTrail = _mm512_cmplt_epu8_mask(low, _mm512_set1_epi8(0x40 + 3)) | del;
+        // The pairing's arithmetic is left to the general registers: the compiler would
+        // otherwise move it to mask registers and back again, a few cycles each way.
+        uint64_t leadBits = _cvtmask64_u64(lead);
+        uint64_t stopBits = _cvtmask64_u64(stop);
+        uint64_t notTrailBits = _cvtmask64_u64(notTrail);
+        asm("" : "+r"(leadBits), "+r"(stopBits), "+r"(notTrailBits));
+        return {leadBits, stopBits, notTrailBits};
+    }
+};
+
+// The walk compiled for AVX-512 as a whole, the classifier inlined into it.
+[[gnu::target("avx512bw,bmi"), gnu::flatten]] long findLineWide(const char* src, int capacity,
+                                                                long length, long* lineStart)
+{
+    return walkLine<WideClassifier>(src, capacity, length, lineStart);
+}
+
+bool hasWideWalk()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi");
+    }();
+    return has;
+}
+#else
+bool hasWideWalk()
+{
+    return false;
+}
+#endif
+
+std::atomic<NewsLineWalk> gLineWalk{NewsLineWalk::kWIDEST};
+
+long findLine(const char* src, int capacity, long length, long* lineStart)
+{
+#if RC_NEWS_WIDE_WALK
+    if (gLineWalk.load(std::memory_order_relaxed) == NewsLineWalk::kWIDEST && hasWideWalk())
+        return findLineWide(src, capacity, length, lineStart);
+#endif
+    return findLineBaseline(src, capacity, length, lineStart);
+}
+
 void sleepMs(long ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -519,6 +610,12 @@ void sleepMs(long ms)
 bool isASCII(unsigned char byte)
 {
     return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+bool setNewsLineWalk(NewsLineWalk walk)
+{
+    gLineWalk.store(walk, std::memory_order_relaxed);
+    return walk == NewsLineWalk::kBASELINE || hasWideWalk();
 }
 
 int strLineCpy(char* dest, const char* src, int capacity, long length)

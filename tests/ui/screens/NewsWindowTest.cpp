@@ -55,7 +55,21 @@ std::string entryLine(const std::string& text)
     return std::string(kHEADER) + text + "\r\n";
 }
 
-TEST(NewsLineCopyTest, CopiesOneLineByTheRules)
+// The line copy's tests run with each line walk: the widest the processor has, and the baseline.
+class NewsLineCopyTest : public ::testing::TestWithParam<NewsLineWalk>
+{
+protected:
+    void SetUp() override { setNewsLineWalk(GetParam()); }
+    void TearDown() override { setNewsLineWalk(NewsLineWalk::kWIDEST); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, NewsLineCopyTest,
+                         ::testing::Values(NewsLineWalk::kWIDEST, NewsLineWalk::kBASELINE),
+                         [](const ::testing::TestParamInfo<NewsLineWalk>& info) {
+                             return info.param == NewsLineWalk::kWIDEST ? "Widest" : "Baseline";
+                         });
+
+TEST_P(NewsLineCopyTest, CopiesOneLineByTheRules)
 {
     struct Case
     {
@@ -171,7 +185,7 @@ int referenceLineCopy(char* dest, const char* src, int capacity, long length)
 // Random texts of letters, spaces, line ends, zeros, two-byte codes, good and bad second bytes
 // and bytes the text may not hold, at random capacities: the copy consumes and stores what the
 // byte-by-byte reference does.
-TEST(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
+TEST_P(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
 {
     std::mt19937 rng(661);
     const unsigned char kBYTES[] = {'a',  'b',  ' ',  '0',  '~',  '\r', '\n', 0x00,
@@ -202,7 +216,7 @@ TEST(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
 // near the steps, capacities around the steps and the text's end. The text lies alone in its
 // allocation (a read past its length is an overrun), dest is compared whole with the reference's,
 // and nothing past the terminator is written.
-TEST(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
+TEST_P(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
 {
     std::mt19937 rng(662);
     const unsigned char kFIRSTS[] = {0x81, 0x88, 0x9F, 0xE0, 0xEA, 0xFC};
@@ -256,7 +270,7 @@ TEST(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
 
 // The walk's steps at their edges: a two-byte code whose second byte opens the next step, a cut
 // falling on it, and a first byte ending the text exactly at a step.
-TEST(NewsLineCopyTest, CodesAcrossTheWalksStepsPairAndCutWhole)
+TEST_P(NewsLineCopyTest, CodesAcrossTheWalksStepsPairAndCutWhole)
 {
     const std::string a63(63, 'a');
     const std::string a64(64, 'a');
