@@ -270,15 +270,15 @@ void copyCut(char* dest, size_t destSize, const char* text)
     copyCut(dest, destSize, text, strnlen(text, destSize));
 }
 
-// The fixed header: separators at their places, digits or spaces elsewhere. With digits in every
-// field the numbers are the fields themselves, as the scan reads them; they are stored and
-// *whole set. A space in a field leaves the numbers to the scan.
-// Room for three 16-byte loads.
+// The fixed header: separators at their places, digits or spaces elsewhere ('d'); room for
+// three 16-byte loads.
 alignas(16) constexpr char kHEADER_SHAPE[48] = "dddd/dd/dd dd:dd:dd dddd/dd/dd dd:dd:dd ";
 static_assert(kHEADER_SHAPE[cVeloAdvMessage::kHEADER_SIZE - 1] == ' '
                   && kHEADER_SHAPE[cVeloAdvMessage::kHEADER_SIZE] == '\0',
               "the header's shape");
 
+// The twelve numbers of a header with digits in every field: the fields themselves, as the scan
+// reads them.
 void readHeaderFields(const char* line, long numbers[12])
 {
     const auto two = [line](int at) { return long(line[at] - '0') * 10 + (line[at + 1] - '0'); };
@@ -294,6 +294,8 @@ void readHeaderFields(const char* line, long numbers[12])
     }
 }
 
+// Whether line begins with the header's shape; then *whole says whether every field holds
+// digits, and if so the numbers are stored. A space in a field leaves the numbers to the scan.
 #if defined(__SSE2__)
 bool headerShapeValid(const char* line, long numbers[12], bool* whole)
 {
@@ -550,19 +552,19 @@ struct WideClassifier
         const __m512i flipped = _mm512_xor_si512(v, _mm512_set1_epi8(0x20));
         const __mmask64 lead = _mm512_cmple_epu8_mask(
             _mm512_sub_epi8(flipped, _mm512_set1_epi8(char(0xA1))), _mm512_set1_epi8(0xDC - 0xA1));
-        // Moved by 3, 0xFD-0xFF and 0x00-0x3F lie from 0 up.
+        // Moved by 3, 0xFD-0xFF and 0x00-0x3F lie from 0 up. The bytes that may start a
+        // character or stand second are found as the compares that all pass, each compare
+        // masked by the ones before it; 0x80 and 0xA0 differ only in bit 5.
         const __m512i low = _mm512_add_epi8(v, _mm512_set1_epi8(3));
-        const __mmask64 del = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x7F));
-        const __mmask64 x80 = _mm512_cmpeq_epi8_mask(
+        const __mmask64 notDel = _mm512_cmpneq_epi8_mask(v, _mm512_set1_epi8(0x7F));
+        const __mmask64 starts = _mm512_mask_cmpneq_epi8_mask(
+            _mm512_mask_cmpge_epu8_mask(notDel, low, _mm512_set1_epi8(0x20 + 3)),
             _mm512_and_si512(v, _mm512_set1_epi8(char(0xDF))), _mm512_set1_epi8(char(0x80)));
-        const __mmask64 stop = _mm512_cmplt_epu8_mask(low, _mm512_set1_epi8(0x20 + 3)) | del | x80;
-        const __mmask64 notTrail = _mm512_cmplt_epu8_mask(low, _mm512_set1_epi8(0x40 + 3)) | del;
-        // The pairing's arithmetic is left to the general registers: the compiler would
-        // otherwise move it to mask registers and back again, a few cycles each way.
-        uint64_t leadBits = _cvtmask64_u64(lead);
-        uint64_t stopBits = _cvtmask64_u64(stop);
-        uint64_t notTrailBits = _cvtmask64_u64(notTrail);
-        asm("" : "+r"(leadBits), "+r"(stopBits), "+r"(notTrailBits));
+        const __mmask64 trails =
+            _mm512_mask_cmpge_epu8_mask(notDel, low, _mm512_set1_epi8(0x40 + 3));
+        const uint64_t leadBits = _cvtmask64_u64(lead);
+        const uint64_t stopBits = ~_cvtmask64_u64(starts);
+        const uint64_t notTrailBits = ~_cvtmask64_u64(trails);
         return {leadBits, stopBits, notTrailBits};
     }
 };

@@ -197,9 +197,9 @@ private:
 // terminated. The source bytes consumed, or -1 for a byte the rules do not allow or a two-byte
 // code cut by the end of the text.
 int strLineCpy(char* dest, const char* src, int capacity, long length);
-// The line walk of strLineCpy and the news parse: the widest the processor has (64 bytes a step
-// with AVX-512), or the baseline (16 bytes a step with SSE2, else byte by byte), for the tests
-// that check both. False when the processor lacks the walk asked for (the baseline runs then).
+// The line walk of strLineCpy and the news parse: the widest the processor has (a 64-byte step
+// in one AVX-512 register), or the baseline (in four SSE2 registers, else byte by byte), for the
+// tests that check both. False when the processor lacks the walk asked for (the baseline runs).
 enum class NewsLineWalk { kWIDEST, kBASELINE };
 bool setNewsLineWalk(NewsLineWalk walk);
 // The twelve numbers of a news line's header as "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld
