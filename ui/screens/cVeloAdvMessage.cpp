@@ -169,7 +169,8 @@ struct BlockClasses
 #endif
 
 // The bytes of a block that are second bytes of two-byte codes, given whether its first byte is
-// the second of a code begun in the block before (carry, 0 or 1; updated for the next block).
+// the second of a code begun in the block before (carry, all bits set or none; updated for the
+// next block).
 // A maximal run of first-byte values begins a character (the byte before it ends one), so its
 // codes pair up from its start: the first bytes are the run's even offsets, and an odd run's
 // last first byte takes the byte after the run. With the carry, the run at the block's start
@@ -184,9 +185,9 @@ struct BlockClasses
     const uint64_t added = lead + (runStarts & kEVEN);
     const uint64_t firsts = lead & (added ^ kEVEN);
     const uint64_t firstRun = lead & ~(lead + 1);
-    const uint64_t paired = firsts ^ (firstRun & (0 - *carry));
-    const uint64_t seconds = (paired << 1) | *carry;
-    *carry = paired >> 63;
+    const uint64_t paired = firsts ^ (firstRun & *carry);
+    const uint64_t seconds = (paired << 1) | (*carry & 1);
+    *carry = uint64_t(int64_t(paired) >> 63);
     return seconds;
 }
 
