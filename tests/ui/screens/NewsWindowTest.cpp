@@ -65,8 +65,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Walks, NewsLineCopyTest,
                          ::testing::Values(NewsLineWalk::kWIDEST, NewsLineWalk::kBASELINE),
-                         [](const ::testing::TestParamInfo<NewsLineWalk>& info) {
-                             return info.param == NewsLineWalk::kWIDEST ? "Widest" : "Baseline";
+                         [](const auto& param) {
+                             return param.param == NewsLineWalk::kWIDEST ? "Widest" : "Baseline";
                          });
 
 TEST_P(NewsLineCopyTest, CopiesOneLineByTheRules)
