@@ -402,7 +402,8 @@ public:
     }
 
 private:
-    static constexpr int kDAYS = 4 * cVeloAdvMessage::kENTRY_COUNT;
+    // As many as one text names.
+    static constexpr int kDAYS = 2 * cVeloAdvMessage::kENTRY_COUNT;
     static constexpr int64_t kKEEP_SECONDS = 60;
 
     struct Day
