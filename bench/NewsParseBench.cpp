@@ -1,7 +1,7 @@
 // The news window's parse of a full fetched text (cVeloAdvMessage::readNewsFromMemory): 16 KiB
 // of 16 entry lines, each a header and a text of one-byte letters and two-byte codes, against the
 // same bytes split into lines with memchr and each line copied out, in the same iterations. The
-// aim is a ratio within 4.
+// aim is a ratio within 4, with the widest line walk the processor has.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -41,8 +41,13 @@ int splitLines(const std::string& text, char* line)
     return lines;
 }
 
+// Argument 0: the widest line walk the processor has (the aim's figure); 1: the baseline, as on
+// a processor without the wider one.
 void BM_NewsParse(benchmark::State& state)
 {
+    const bool baseline = state.range(0) != 0;
+    const bool wide = setNewsLineWalk(baseline ? NewsLineWalk::kBASELINE : NewsLineWalk::kWIDEST);
+    state.SetLabel(baseline ? "baseline walk" : wide ? "widest walk" : "widest walk: the baseline");
     const std::string text = newsText();
     static cVeloAdvMessage window;
     char line[cVeloAdvMessage::kLINE_LIMIT + 1];
@@ -61,10 +66,11 @@ void BM_NewsParse(benchmark::State& state)
         });
     if (count != cVeloAdvMessage::kENTRY_COUNT || lines != cVeloAdvMessage::kENTRY_COUNT)
         state.SkipWithError("the news text did not parse into 16 entries");
+    setNewsLineWalk(NewsLineWalk::kWIDEST);
     state.counters["bytes"] = double(text.size());
     benchstats::reportPaired(state, t);
 }
-BENCHMARK(BM_NewsParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewsParse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

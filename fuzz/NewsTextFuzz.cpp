@@ -1,13 +1,16 @@
 // Fuzz target: the news window's text parser. Input: up to 16,384 bytes of news text, read as a
 // fetched body is: line by line with strLineCpy (then checked against its capacity and
-// terminator, and its header read as the scan format reads it) and whole through
-// readNewsFromMemory into a window's entries; then the window's per-tick display over 64 ticks of
-// a stepped clock through the attract states (the shown set, its advance and the joined ticker
-// text, which must fit the text module with its whole trailer).
+// terminator, the plain rules and both line walks, and its header read as the scan format reads
+// it) and whole through readNewsFromMemory into a window's entries (checked against a plain
+// parse); then the window's per-tick display over 64 ticks of a stepped clock through the
+// attract states (the shown set, its advance and the joined ticker text, which must fit the text
+// module with its whole trailer).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -24,10 +27,10 @@ void checkHeaderAsScanned(const char* line)
     long numbers[12] = {};
     long scanned[12] = {};
     const bool read = readNewsHeader(line, numbers);
-    const int fields = std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld",
-                                   &scanned[0], &scanned[1], &scanned[2], &scanned[3],
-                                   &scanned[4], &scanned[5], &scanned[6], &scanned[7],
-                                   &scanned[8], &scanned[9], &scanned[10], &scanned[11]);
+    const int fields =
+        std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &scanned[0],
+                    &scanned[1], &scanned[2], &scanned[3], &scanned[4], &scanned[5], &scanned[6],
+                    &scanned[7], &scanned[8], &scanned[9], &scanned[10], &scanned[11]);
     if (read) {
         check(fields == 12);
         for (int i = 0; i < 12; ++i)
@@ -46,8 +49,12 @@ void checkHeaderAsScanned(const char* line)
 // consume and store what this does.
 int plainLineCopy(char* dest, const char* src, int capacity, long length)
 {
-    const auto one = [](unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF); };
-    const auto lead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    const auto one = [](unsigned char b) {
+        return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+    };
+    const auto lead = [](unsigned char b) {
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    };
     const auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
     long at = 0;
     while (at < length && (src[at] == '\r' || src[at] == '\n'))
@@ -76,6 +83,80 @@ int plainLineCopy(char* dest, const char* src, int capacity, long length)
     return int(at);
 }
 
+// The parse as plainly as it reads: each line copied by the plain rules, its header matched to
+// the shape and scanned, each date asked of mktime, each text cut on a whole character. The
+// window's parse must count and store what this does.
+struct PlainEntry
+{
+    time_t start;
+    time_t end;
+    std::string text;
+};
+
+bool plainTime(const long* v, time_t* out)
+{
+    std::tm tm{};
+    tm.tm_year = int(v[0] - 1900);
+    tm.tm_mon = int(v[1] - 1);
+    tm.tm_mday = int(v[2]);
+    tm.tm_isdst = 0;
+    const time_t midnight = std::mktime(&tm);
+    if (midnight == time_t(-1))
+        return false;
+    *out = midnight + time_t(v[3]) * 3600 + time_t(v[4]) * 60 + time_t(v[5]);
+    return true;
+}
+
+int plainParse(const char* text, long length, std::vector<PlainEntry>* stored)
+{
+    static const char kSHAPE[] = "dddd/dd/dd dd:dd:dd dddd/dd/dd dd:dd:dd ";
+    const auto lead = [](unsigned char b) {
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    };
+    char line[cVeloAdvMessage::kLINE_LIMIT + 1];
+    long at = 0;
+    int count = 0;
+    while (at < length && count < cVeloAdvMessage::kENTRY_COUNT) {
+        const int used = plainLineCopy(line, text + at, cVeloAdvMessage::kLINE_LIMIT, length - at);
+        if (used < 0)
+            return count;
+        if (used == 0)
+            break;
+        at += used;
+        if (line[0] == '\0' || line[0] == '#')
+            continue;
+        if (std::strlen(line) < 40)
+            return -1;
+        for (int i = 0; i < 40; ++i) {
+            const char c = line[i];
+            if (kSHAPE[i] == 'd' ? !(c == ' ' || (c >= '0' && c <= '9')) : c != kSHAPE[i])
+                return -1;
+        }
+        long v[12];
+        PlainEntry entry{};
+        if (!readNewsHeader(line, v) || !plainTime(v, &entry.start)
+            || !plainTime(v + 6, &entry.end))
+            return -1;
+        // The text's first 255 bytes, less a first byte whose second lies past them.
+        std::string body(line + 40);
+        if (body.size() > 255) {
+            size_t size = 0;
+            while (size < body.size()) {
+                const size_t step = lead(static_cast<unsigned char>(body[size])) ? 2 : 1;
+                if (size + step > 255)
+                    break;
+                size += step;
+            }
+            body.resize(size);
+        }
+        entry.text = body;
+        if (stored->size() < size_t(cVeloAdvMessage::kENTRY_COUNT))
+            stored->push_back(entry);
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -102,6 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(expected < 0 ? walked[0] == '\0' : std::strcmp(walked, plain) == 0);
         check(plainLineCopy(plain, text.data() + at, kCAPACITY, length - at) == used);
         check(used < 0 || std::strcmp(line, plain) == 0);
+        // The baseline walk, where the widest is another, stores the same.
+        setNewsLineWalk(NewsLineWalk::kBASELINE);
+        check(strLineCpy(walked, text.data() + at, kCAPACITY, length - at) == used);
+        check(used < 0 || std::strcmp(walked, plain) == 0);
+        check(strLineCpy(walked, text.data() + at, small, length - at) == expected);
+        setNewsLineWalk(NewsLineWalk::kWIDEST);
         if (used <= 0)
             break;
         check(used <= length - at);
@@ -115,6 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cVeloAdvMessage window;
     const int count = window.readNewsFromMemory(text.data(), length);
     check(count >= -1 && count <= cVeloAdvMessage::kENTRY_COUNT);
+    std::vector<PlainEntry> plain;
+    check(plainParse(text.data(), length, &plain) == count);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const cVeloAdvMessage::Entry& entry = window.entries[i];
+        check(entry.used && entry.start == plain[i].start && entry.end == plain[i].end
+              && plain[i].text == entry.text);
+    }
     int used = 0;
     for (const cVeloAdvMessage::Entry& entry : window.entries) {
         if (!entry.used)

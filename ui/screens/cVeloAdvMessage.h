@@ -120,6 +120,8 @@ public:
     // Stores one entry in the first free slot, its text cut to 255 bytes on a whole character:
     // its index, or -1 when all 16 are used.
     int addNews(time_t start, time_t end, const char* text);
+    // The same for a text of length bytes with no zero among them (it needs no terminator).
+    int addNews(time_t start, time_t end, const char* text, size_t length);
     // 0 unless the network is usable; 1 when the cache was never fetched; else whether a refresh
     // is due at now.
     int checkNewsUpdate(time_t now) const;
@@ -195,6 +197,11 @@ private:
 // terminated. The source bytes consumed, or -1 for a byte the rules do not allow or a two-byte
 // code cut by the end of the text.
 int strLineCpy(char* dest, const char* src, int capacity, long length);
+// The line walk of strLineCpy and the news parse: the widest the processor has (a 64-byte step
+// in one AVX-512 register), or the baseline (in four SSE2 registers, else byte by byte), for the
+// tests that check both. False when the processor lacks the walk asked for (the baseline runs).
+enum class NewsLineWalk { kWIDEST, kBASELINE };
+bool setNewsLineWalk(NewsLineWalk walk);
 // The twelve numbers of a news line's header as "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld
 // %ld:%ld:%ld" scans them, for a terminated line whose only whitespace is spaces (as strLineCpy
 // gives): each number after any spaces, with an optional sign; each '/' or ':' matched, each

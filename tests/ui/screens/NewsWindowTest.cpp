@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -53,7 +55,21 @@ std::string entryLine(const std::string& text)
     return std::string(kHEADER) + text + "\r\n";
 }
 
-TEST(NewsLineCopyTest, CopiesOneLineByTheRules)
+// The line copy's tests run with each line walk: the widest the processor has, and the baseline.
+class NewsLineCopyTest : public ::testing::TestWithParam<NewsLineWalk>
+{
+protected:
+    void SetUp() override { setNewsLineWalk(GetParam()); }
+    void TearDown() override { setNewsLineWalk(NewsLineWalk::kWIDEST); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, NewsLineCopyTest,
+                         ::testing::Values(NewsLineWalk::kWIDEST, NewsLineWalk::kBASELINE),
+                         [](const auto& param) {
+                             return param.param == NewsLineWalk::kWIDEST ? "Widest" : "Baseline";
+                         });
+
+TEST_P(NewsLineCopyTest, CopiesOneLineByTheRules)
 {
     struct Case
     {
@@ -131,8 +147,12 @@ std::string entries(int n)
 // walk must agree with.
 int referenceLineCopy(char* dest, const char* src, int capacity, long length)
 {
-    const auto one = [](unsigned char b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF); };
-    const auto lead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    const auto one = [](unsigned char b) {
+        return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+    };
+    const auto lead = [](unsigned char b) {
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    };
     const auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
     dest[0] = '\0';
     long at = 0;
@@ -165,12 +185,12 @@ int referenceLineCopy(char* dest, const char* src, int capacity, long length)
 // Random texts of letters, spaces, line ends, zeros, two-byte codes, good and bad second bytes
 // and bytes the text may not hold, at random capacities: the copy consumes and stores what the
 // byte-by-byte reference does.
-TEST(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
+TEST_P(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
 {
     std::mt19937 rng(661);
-    const unsigned char kBYTES[] = {'a', 'b', ' ', '0', '~', '\r', '\n', 0x00, 0x81, 0x9F,
-                                    0xE0, 0xFC, 0x40, 0x7E, 0x80, 0xA0, 0xA1, 0xDF, 0x7F, 0x1F,
-                                    0xFD, 0xFF};
+    const unsigned char kBYTES[] = {'a',  'b',  ' ',  '0',  '~',  '\r', '\n', 0x00,
+                                    0x81, 0x9F, 0xE0, 0xFC, 0x40, 0x7E, 0x80, 0xA0,
+                                    0xA1, 0xDF, 0x7F, 0x1F, 0xFD, 0xFF};
     for (int n = 0; n < 20000; ++n) {
         const uint32_t size = rng() % 48;
         std::string text(size, 'a');
@@ -196,12 +216,12 @@ TEST(NewsLineCopyTest, AgreesWithTheRulesByteByByte)
 // near the steps, capacities around the steps and the text's end. The text lies alone in its
 // allocation (a read past its length is an overrun), dest is compared whole with the reference's,
 // and nothing past the terminator is written.
-TEST(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
+TEST_P(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
 {
     std::mt19937 rng(662);
     const unsigned char kFIRSTS[] = {0x81, 0x88, 0x9F, 0xE0, 0xEA, 0xFC};
-    const unsigned char kOTHERS[] = {'\r', '\n', 0x00, 0x40, 0x7E, 0x80, 0xA0, 0xA1, 0xDF,
-                                     0x7F, 0x1F, 0xFD, 0xFF, ' ', '~', 0x3F};
+    const unsigned char kOTHERS[] = {'\r', '\n', 0x00, 0x40, 0x7E, 0x80, 0xA0, 0xA1,
+                                     0xDF, 0x7F, 0x1F, 0xFD, 0xFF, ' ',  '~',  0x3F};
     for (int n = 0; n < 6000; ++n) {
         const size_t size = 1 + rng() % 300;
         std::vector<char> text;
@@ -250,7 +270,7 @@ TEST(NewsLineCopyTest, AgreesWithTheRulesAcrossTheWalksSteps)
 
 // The walk's steps at their edges: a two-byte code whose second byte opens the next step, a cut
 // falling on it, and a first byte ending the text exactly at a step.
-TEST(NewsLineCopyTest, CodesAcrossTheWalksStepsPairAndCutWhole)
+TEST_P(NewsLineCopyTest, CodesAcrossTheWalksStepsPairAndCutWhole)
 {
     const std::string a63(63, 'a');
     const std::string a64(64, 'a');
@@ -339,17 +359,17 @@ TEST(NewsParseTest, TheHeaderNumbersReadAsTheScanFormatReadsThem)
         const char* label;
         const char* line;
         bool read;
-        long first;  // the start year
-        long third;  // the start day
-        long last;   // the end second
+        long first; // the start year
+        long third; // the start day
+        long last;  // the end second
     };
     const Case cases[] = {
         {"plain", "2006/01/01 10:00:00 2006/12/31 23:59:59 text", true, 2006, 1, 59},
         {"leading spaces", " 206/ 1/ 3  0: 0: 0 2006/12/31 23:59: 9 text", true, 206, 3, 9},
         {"a space after the day", "2006/01/3  10:00:00 2006/12/31 23:59:59 text", true, 2006, 3,
          59},
-        {"a space after the end second", "2006/01/01 10:00:00 2006/12/31 23:59:5  x", true, 2006,
-         1, 5},
+        {"a space after the end second", "2006/01/01 10:00:00 2006/12/31 23:59:5  x", true, 2006, 1,
+         5},
         {"a space inside the year", "20 6/01/01 10:00:00 2006/12/31 23:59:59 text", false, 0, 0, 0},
         {"a space before a colon", "2006/01/01 10:0 :00 2006/12/31 23:59:59 text", false, 0, 0, 0},
         {"a blank hour", "2006/01/01   :00:00 2006/12/31 23:59:59 text", false, 0, 0, 0},
@@ -369,11 +389,10 @@ TEST(NewsParseTest, TheHeaderNumbersReadAsTheScanFormatReadsThem)
         long numbers[12] = {};
         EXPECT_EQ(readNewsHeader(c.line, numbers), c.read);
         long scanned[12] = {};
-        const int fields =
-            std::sscanf(c.line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &scanned[0],
-                        &scanned[1], &scanned[2], &scanned[3], &scanned[4], &scanned[5],
-                        &scanned[6], &scanned[7], &scanned[8], &scanned[9], &scanned[10],
-                        &scanned[11]);
+        const int fields = std::sscanf(c.line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld",
+                                       &scanned[0], &scanned[1], &scanned[2], &scanned[3],
+                                       &scanned[4], &scanned[5], &scanned[6], &scanned[7],
+                                       &scanned[8], &scanned[9], &scanned[10], &scanned[11]);
         EXPECT_EQ(fields == 12, c.read) << "the scan agrees";
         if (!c.read)
             continue;
@@ -415,11 +434,10 @@ TEST(NewsParseTest, RandomHeadersReadAsTheScanReadsThem)
         long numbers[12] = {};
         long scanned[12] = {};
         const bool read = readNewsHeader(line, numbers);
-        const int fields =
-            std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld", &scanned[0],
-                        &scanned[1], &scanned[2], &scanned[3], &scanned[4], &scanned[5],
-                        &scanned[6], &scanned[7], &scanned[8], &scanned[9], &scanned[10],
-                        &scanned[11]);
+        const int fields = std::sscanf(line, "%ld/%ld/%ld %ld:%ld:%ld %ld/%ld/%ld %ld:%ld:%ld",
+                                       &scanned[0], &scanned[1], &scanned[2], &scanned[3],
+                                       &scanned[4], &scanned[5], &scanned[6], &scanned[7],
+                                       &scanned[8], &scanned[9], &scanned[10], &scanned[11]);
         ASSERT_EQ(read, fields == 12) << line;
         if (!read)
             continue;
@@ -457,6 +475,101 @@ TEST(NewsParseTest, AnEntryHoldsItsPeriodAndItsTextCutOnAWholeCharacter)
     EXPECT_EQ(window.addNews(1, 2, "more"), 0);
     EXPECT_EQ(window.addNews(3, 4, nullptr), 1);
     EXPECT_STREQ(window.entries[1].text, "");
+}
+
+// TZ set for a scope, and put back as it was.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char* zone)
+    {
+        const char* was = std::getenv("TZ");
+        hadZone = was != nullptr;
+        if (hadZone)
+            saved = was;
+        setZone(zone);
+    }
+    ~ZoneScope() { setZone(hadZone ? saved.c_str() : nullptr); }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+    static void setZone(const char* zone)
+    {
+        if (zone != nullptr)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool hadZone = false;
+    std::string saved;
+};
+
+// The periods are mktime's local standard time, in the zone of each parse: a zone east of UTC, one
+// with daylight saving (summer dates, the days it starts and ends), fields past their ranges
+// (mktime carries them over), and the zone changed between two parses of the same text.
+TEST(NewsParseTest, PeriodsAreLocalStandardTimeInTheZoneOfEachParse)
+{
+    struct Case
+    {
+        const char* zone;
+        int start[6];
+        int end[6];
+    };
+    const Case cases[] = {
+        {"UTC0", {2006, 1, 1, 10, 0, 0}, {2006, 12, 31, 23, 59, 59}},
+        {"JST-9", {2006, 1, 1, 10, 0, 0}, {2006, 12, 31, 23, 59, 59}},
+        {"JST-9", {2026, 7, 15, 0, 0, 0}, {2027, 2, 28, 12, 30, 45}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {2006, 7, 1, 12, 0, 0}, {2006, 8, 1, 0, 0, 0}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {2006, 3, 26, 1, 30, 0}, {2006, 3, 26, 3, 30, 0}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {2006, 10, 29, 2, 30, 0}, {2006, 10, 29, 23, 0, 0}},
+        {"EST5EDT,M3.2.0,M11.1.0", {2006, 6, 30, 23, 59, 59}, {2006, 11, 5, 1, 30, 0}},
+        {"JST-9", {2006, 13, 0, 25, 61, 99}, {2006, 2, 31, 99, 99, 99}},
+        {"EST5EDT,M3.2.0,M11.1.0", {2006, 0, 99, 0, 0, 0}, {2006, 99, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "%04d/%02d/%02d %02d:%02d:%02d %04d/%02d/%02d %02d:%02d:%02d x\n", c.start[0],
+                      c.start[1], c.start[2], c.start[3], c.start[4], c.start[5], c.end[0],
+                      c.end[1], c.end[2], c.end[3], c.end[4], c.end[5]);
+        SCOPED_TRACE(std::string(c.zone) + " " + line);
+        const ZoneScope zone(c.zone);
+        const std::string text = std::string(line) + line;
+        cVeloAdvMessage window;
+        ASSERT_EQ(window.readNewsFromMemory(text.data(), long(text.size())), 2);
+        const time_t start =
+            localTime(c.start[0], c.start[1], c.start[2], c.start[3], c.start[4], c.start[5]);
+        const time_t end = localTime(c.end[0], c.end[1], c.end[2], c.end[3], c.end[4], c.end[5]);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(window.entries[i].start, start) << "entry " << i;
+            EXPECT_EQ(window.entries[i].end, end) << "entry " << i;
+        }
+    }
+
+    const std::string text = entries(1);
+    cVeloAdvMessage window;
+    {
+        const ZoneScope zone("UTC0");
+        ASSERT_EQ(window.readNewsFromMemory(text.data(), long(text.size())), 1);
+    }
+    const time_t utc = window.entries[0].start;
+    window.clearNews();
+    {
+        const ZoneScope zone("JST-9");
+        ASSERT_EQ(window.readNewsFromMemory(text.data(), long(text.size())), 1);
+        EXPECT_EQ(window.entries[0].start, localTime(2006, 1, 1, 10, 0, 0));
+    }
+    EXPECT_EQ(window.entries[0].start, utc - 9 * 3600);
+
+    // Spaces in the fields are read as the scan reads them.
+    const std::string spaced = "2006/ 1/ 1 10: 0: 0 2006/12/ 9  3:59: 5 x\n";
+    window.clearNews();
+    ASSERT_EQ(window.readNewsFromMemory(spaced.data(), long(spaced.size())), 1);
+    EXPECT_EQ(window.entries[0].start, localTime(2006, 1, 1, 10, 0, 0));
+    EXPECT_EQ(window.entries[0].end, localTime(2006, 12, 9, 3, 59, 5));
 }
 
 // A text handed to addNews that ends in a lone first byte is stored as it stands: its cut reads
