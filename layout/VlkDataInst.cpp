@@ -112,6 +112,9 @@ const VlkDataInst::FoundList* VlkDataInst::foundList(int32_t listId) const
 {
     if (_pCurrentLeaf == nullptr)
         return nullptr;
+    if (_pLastFound != nullptr && _pLastFound->leaf == _pCurrentLeaf
+        && _pLastFound->listId == listId)
+        return _pLastFound;
     // Leaf controls lie a record's size apart: their addresses are mixed, not cut.
     const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(_pCurrentLeaf)) ^ uint32_t(listId))
                          * 0x9E3779B97F4A7C15ull;
@@ -122,6 +125,7 @@ const VlkDataInst::FoundList* VlkDataInst::foundList(int32_t listId) const
             list != nullptr ? NativeRecord<uint32_t>(list->momTable, list->momNum) : nullptr;
         slot = {_pCurrentLeaf, listId, list, moms};
     }
+    _pLastFound = &slot;
     return &slot;
 }
 

@@ -233,6 +233,8 @@ private:
     static constexpr uint32_t kFOUND_LIST_BITS = 6;
     static constexpr uint32_t kFOUND_LISTS = 1u << kFOUND_LIST_BITS;
     mutable FoundList _found[kFOUND_LISTS];
+    // The entry of the last look-up: a leaf asks for its list once for each of its modules.
+    mutable const FoundList* _pLastFound = nullptr;
     // The trunk selected last by number, and the record tables of the trunk and branch
     // selected last, each checked against the chunk once: the runtime selects them for every
     // branch and leaf it walks.
