@@ -138,6 +138,7 @@ _vlkBranch::_vlkBranch(_vlkTrunkStatus* trunk, _vlkBranch** branchTable,
     status.leafTable = allocTable<_vlkLeaf*>(n, &failed);
     status.makeTimer = allocTable<float>(n, &failed);
     status.madeFirst = allocTable<uint32_t>(n, &failed);
+    _pMadeForGood = allocTable<uint8_t>(n, &failed);
     status.modelIndex = allocTable<int8_t>(n, &failed);
     status.textureIndex = allocTable<int8_t>(n, &failed);
     if (failed)
@@ -169,12 +170,14 @@ void _vlkBranch::releaseTables()
     delete[] status.primitiveList;
     delete[] status.makeTimer;
     delete[] status.madeFirst;
+    delete[] _pMadeForGood;
     delete[] status.leafTable;
     delete[] status.modelIndex;
     delete[] status.textureIndex;
     status.primitiveList = nullptr;
     status.makeTimer = nullptr;
     status.madeFirst = nullptr;
+    _pMadeForGood = nullptr;
     status.leafTable = nullptr;
     status.modelIndex = nullptr;
     status.textureIndex = nullptr;
@@ -484,12 +487,21 @@ _vlkLeaf* _vlkBranch::hangTarget(const _vlkLeaf* leaf) const
 
 void _vlkBranch::makeBatch(_vlkLeaf** list, uint32_t level, _vlkLeaf* parent)
 {
-    if (level >= status.leafControlNum || !selectLeafControl(level))
+    // Below the top of a hierarchical branch each parent keeps its own making clock.
+    const bool ownClock = !(level > 0 && hierarchical() && parent != nullptr);
+    if (level >= status.leafControlNum
+        || (ownClock && _pMadeForGood != nullptr && _pMadeForGood[level] != 0)
+        || !selectLeafControl(level))
         return;
     VlkDataInst* data = status.dataInst;
     _vldLeafControl* control = data->_pCurrentLeaf;
-    if (!_isMakeLeaf(control, level, parent))
+    if (!_isMakeLeaf(control, level, parent)) {
+        if (ownClock && control != nullptr && control->interval == 0.0f
+            && status.madeFirst != nullptr && status.madeFirst[level] != 0
+            && _pMadeForGood != nullptr)
+            _pMadeForGood[level] = 1;
         return;
+    }
     _vlkTrunkStatus* trunk = status.trunkStatus;
     if ((control->flags & kCONTROL_MESSAGE) != 0 && trunk->messageCallBack != nullptr)
         trunk->messageCallBack(2, status.time, control->message[0], control->message[1]);

@@ -102,6 +102,10 @@ public:
     _vlkBranchStatus status;
 
 private:
+    // Per leaf control: made once and never again (no repeat interval). Every frame's making
+    // pass skips such a level without selecting its record.
+    uint8_t* _pMadeForGood = nullptr;
+
     void releaseTables();
     bool hierarchical() const;
     bool selectLeafControl(uint32_t level) const;

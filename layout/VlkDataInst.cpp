@@ -52,10 +52,14 @@ uint32_t VlkDataInst::GetOptionParam(uint32_t n) const
 
 int VlkDataInst::SetCurrentTrunkData(uint32_t n)
 {
-    if (n >= GetTrunkDataNum())
-        return 0;
-    // A trunk entry may hold no trunk: it is selected as absent, like the null it stores.
-    _pCurrentTrunk = VlkGetTrunkData(_pNativeData, n);
+    if (n != _foundTrunkIndex) {
+        if (n >= GetTrunkDataNum())
+            return 0;
+        // A trunk entry may hold no trunk: it is selected as absent, like the null it stores.
+        _pFoundTrunk = VlkGetTrunkData(_pNativeData, n);
+        _foundTrunkIndex = n;
+    }
+    _pCurrentTrunk = _pFoundTrunk;
     _pCurrentBranch = nullptr;
     _pCurrentLeaf = nullptr;
     _pCurrentMom = nullptr;
@@ -66,8 +70,13 @@ int VlkDataInst::SetCurrentBranchData(uint32_t n)
 {
     if (_pCurrentTrunk == nullptr || n >= _pCurrentTrunk->branchNum)
         return 0;
-    auto* branch = NativeTableEntry<_vldBranchControl>(_pCurrentTrunk->branchTable,
-                                                       _pCurrentTrunk->branchNum, n);
+    if (_pBranchTableOf != _pCurrentTrunk) {
+        _pBranchTable =
+            NativeRecord<uint32_t>(_pCurrentTrunk->branchTable, _pCurrentTrunk->branchNum);
+        _pBranchTableOf = _pCurrentTrunk;
+    }
+    auto* branch =
+        _pBranchTable != nullptr ? NativeRecord<_vldBranchControl>(_pBranchTable[n]) : nullptr;
     if (branch == nullptr)
         return 0;
     _pCurrentBranch = branch;
@@ -80,8 +89,11 @@ int VlkDataInst::SetCurrentLeafData(uint32_t n)
 {
     if (_pCurrentBranch == nullptr || n >= _pCurrentBranch->leafNum)
         return 0;
-    auto* leaf =
-        NativeTableEntry<_vldLeafControl>(_pCurrentBranch->leafTable, _pCurrentBranch->leafNum, n);
+    if (_pLeafTableOf != _pCurrentBranch) {
+        _pLeafTable = NativeRecord<uint32_t>(_pCurrentBranch->leafTable, _pCurrentBranch->leafNum);
+        _pLeafTableOf = _pCurrentBranch;
+    }
+    auto* leaf = _pLeafTable != nullptr ? NativeRecord<_vldLeafControl>(_pLeafTable[n]) : nullptr;
     if (leaf == nullptr)
         return 0;
     _pCurrentLeaf = leaf;
@@ -96,7 +108,34 @@ _vldMomList* VlkDataInst::momListAt(uint32_t n) const
     return NativeTableEntry<_vldMomList>(_pCurrentLeaf->momListTable, _pCurrentLeaf->momListNum, n);
 }
 
+const VlkDataInst::FoundList* VlkDataInst::foundList(int32_t listId) const
+{
+    if (_pCurrentLeaf == nullptr)
+        return nullptr;
+    if (_pLastFound != nullptr && _pLastFound->leaf == _pCurrentLeaf
+        && _pLastFound->listId == listId)
+        return _pLastFound;
+    // Leaf controls lie a record's size apart: their addresses are mixed, not cut.
+    const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(_pCurrentLeaf)) ^ uint32_t(listId))
+                         * 0x9E3779B97F4A7C15ull;
+    FoundList& slot = _found[key >> (64 - kFOUND_LIST_BITS)];
+    if (slot.leaf != _pCurrentLeaf || slot.listId != listId) {
+        _vldMomList* list = findMomlist(listId);
+        const uint32_t* moms =
+            list != nullptr ? NativeRecord<uint32_t>(list->momTable, list->momNum) : nullptr;
+        slot = {_pCurrentLeaf, listId, list, moms};
+    }
+    _pLastFound = &slot;
+    return &slot;
+}
+
 _vldMomList* VlkDataInst::GetMomlist(int32_t listId) const
+{
+    const FoundList* found = foundList(listId);
+    return found != nullptr ? found->list : nullptr;
+}
+
+_vldMomList* VlkDataInst::findMomlist(int32_t listId) const
 {
     if (_pCurrentLeaf == nullptr || _pCurrentLeaf->momListNum == 0)
         return nullptr;
@@ -119,19 +158,20 @@ _vldMomList* VlkDataInst::GetMomlist(int32_t listId) const
 
 uint32_t VlkDataInst::GetMomNum(uint32_t listId) const
 {
-    const _vldMomList* list = GetMomlist(int32_t(listId));
+    const FoundList* found = foundList(int32_t(listId));
     // A module table that does not lie inside the chunk holds no modules.
-    if (list == nullptr || NativeRecord<uint32_t>(list->momTable, list->momNum) == nullptr)
+    if (found == nullptr || found->list == nullptr || found->moms == nullptr)
         return 0;
-    return list->momNum;
+    return found->list->momNum;
 }
 
 int VlkDataInst::SetCurrentMomData(uint32_t listId, uint32_t n)
 {
-    const _vldMomList* list = GetMomlist(int32_t(listId));
-    if (list == nullptr || n >= list->momNum)
+    const FoundList* found = foundList(int32_t(listId));
+    if (found == nullptr || found->list == nullptr || found->moms == nullptr
+        || n >= found->list->momNum)
         return 0;
-    auto* mom = NativeTableEntry<_vldMom>(list->momTable, list->momNum, n);
+    auto* mom = NativeRecord<_vldMom>(found->moms[n]);
     if (mom == nullptr)
         return 0;
     _pCurrentMom = mom;

@@ -219,5 +219,31 @@ public:
 
 private:
     _vldMomList* momListAt(uint32_t n) const;
+    _vldMomList* findMomlist(int32_t listId) const;
+
+    // Lists GetMomlist found, by leaf control: every module of every leaf selects its record
+    // through it each frame, and the tables of the loaded data never change.
+    struct FoundList
+    {
+        const _vldLeafControl* leaf = nullptr;
+        int32_t listId = 0;
+        _vldMomList* list = nullptr;
+        const uint32_t* moms = nullptr; // the list's module table, null when outside the chunk
+    };
+    static constexpr uint32_t kFOUND_LIST_BITS = 6;
+    static constexpr uint32_t kFOUND_LISTS = 1u << kFOUND_LIST_BITS;
+    mutable FoundList _found[kFOUND_LISTS];
+    // The entry of the last look-up: a leaf asks for its list once for each of its modules.
+    mutable const FoundList* _pLastFound = nullptr;
+    // The trunk selected last by number, and the record tables of the trunk and branch
+    // selected last, each checked against the chunk once: the runtime selects them for every
+    // branch and leaf it walks.
+    uint32_t _foundTrunkIndex = UINT32_MAX;
+    _vldTrunkControl* _pFoundTrunk = nullptr;
+    const _vldTrunkControl* _pBranchTableOf = nullptr;
+    const uint32_t* _pBranchTable = nullptr;
+    const _vldBranchControl* _pLeafTableOf = nullptr;
+    const uint32_t* _pLeafTable = nullptr;
+    const FoundList* foundList(int32_t listId) const;
     bool resourceListPresent(const _vldResourceList& list) const;
 };

@@ -23,6 +23,24 @@ struct OlfParseSetup
     OlfParser::ParseObj parse;
 };
 
+// Work memory of n elements: on the stack for the short texts a screen puts every frame, else
+// from the heap; null when that fails.
+template <class T, size_t kLOCAL = 256>
+class WorkArray
+{
+public:
+    explicit WorkArray(size_t n) : _p(n <= kLOCAL ? _local : (_heap = nuvo::createArray<T>(n))) {}
+    ~WorkArray() { nuvo::destroyArray(_heap); }
+    WorkArray(const WorkArray&) = delete;
+    WorkArray& operator=(const WorkArray&) = delete;
+    T* get() const { return _p; }
+
+private:
+    T _local[kLOCAL];
+    T* _heap = nullptr;
+    T* _p;
+};
+
 } // namespace
 
 struct _sOlfFont::Box
@@ -451,7 +469,8 @@ bool _sOlfFont::cacheByString(const char* text, unsigned long length)
         return cacheByWideString(nullptr, 0);
     // Conversions count in int: a text beyond that is cached as far as it can be counted.
     const size_t n = strnlen(text, std::min<unsigned long>(length, 0x7FFFFFFEul));
-    uint16_t* wide = nuvo::createArray<uint16_t>(n + 1);
+    const WorkArray<uint16_t> wideWork(n + 1);
+    uint16_t* wide = wideWork.get();
     if (!wide)
         return false;
     wide[0] = 0;
@@ -470,8 +489,10 @@ bool _sOlfFont::cacheByString(const char* text, unsigned long length)
     case 1:
     case 2: {
         // The text up to length, terminated, so that neither conversion reads past it.
-        char* bytes = nuvo::createArray<char>(n + 1);
-        char* sjis = bytes ? nuvo::createArray<char>(n + 1) : nullptr;
+        const WorkArray<char> bytesWork(n + 1);
+        const WorkArray<char> sjisWork(bytesWork.get() ? n + 1 : 0);
+        char* bytes = bytesWork.get();
+        char* sjis = bytes ? sjisWork.get() : nullptr;
         if (sjis) {
             std::memcpy(bytes, text, n);
             bytes[n] = 0;
@@ -484,16 +505,12 @@ bool _sOlfFont::cacheByString(const char* text, unsigned long length)
             if (count < 0)
                 count = sarith::CodeUtils::wstrlen(wide);
         }
-        nuvo::destroyArray(sjis);
-        nuvo::destroyArray(bytes);
         break;
     }
     default:
         break;
     }
-    const bool result = cacheByWideString(wide, unsigned(count));
-    nuvo::destroyArray(wide);
-    return result;
+    return cacheByWideString(wide, unsigned(count));
 }
 
 bool _sOlfFont::cacheByUCS2(unsigned short code)

@@ -23,8 +23,8 @@ constexpr uint32_t kKEY_WORDS = 16;
 constexpr uint32_t kFIRST_CORNER_WORD = 14;
 constexpr int32_t kCOORDINATE_NODE = 1; // a branch placed on a node of the trunk's model
 
-void startTrack(_vlmTexScreen::Track& track, const float from[4], const float to[4],
-                int32_t start, int32_t end)
+void startTrack(_vlmTexScreen::Track& track, const float from[4], const float to[4], int32_t start,
+                int32_t end)
 {
     for (int i = 0; i < 4; ++i) {
         track.start[i] = from[i];
@@ -49,8 +49,7 @@ _vlkMomBase* _vlmTexScreen::SetUp(_vlkTrunkStatus* trunk, _vlkBranchStatus* bran
     return VlkMomCreate<_vlmTexScreen>(trunk, branch, leaf);
 }
 
-_vlmTexScreen::_vlmTexScreen(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch,
-                             _vlkLeafStatus* leaf)
+_vlmTexScreen::_vlmTexScreen(_vlkTrunkStatus* trunk, _vlkBranchStatus* branch, _vlkLeafStatus* leaf)
     : _vlkMomBase(trunk, branch, leaf)
 {
     _stateBits |= kDRAW;
@@ -124,11 +123,8 @@ void _vlmTexScreen::ExecCalling1st(ZrMatrix* matrix, float)
 
     for (uint32_t k = 0; k < kCORNERS; ++k) {
         // The first item of the corner's list; its count is not read.
-        const uint32_t* key = VlmRef::at(p, kFIRST_CORNER_WORD + k)
-                                  .deref(1)
-                                  .deref(0)
-                                  .data()
-                                  .as<uint32_t>(kKEY_WORDS);
+        const uint32_t* key =
+            VlmRef::at(p, kFIRST_CORNER_WORD + k).deref(1).deref(0).data().as<uint32_t>(kKEY_WORDS);
         if (!key) {
             release();
             _state |= kSTATE_FAILED;
@@ -193,11 +189,20 @@ void _vlmTexScreen::ExecCallingNow(ZrMatrix* matrix, float step)
     if (step == 0.0f)
         return;
     const int32_t t = _vlkTruncS32(GetMyCounter());
+    bool moving = false;
     for (uint32_t k = 0; k < kCORNERS; ++k) {
+        moving = moving || _pPositionTracks[k].active || _pColorTracks[k].active;
         UpdateTrack(_pPositionTracks[k], t, step);
         UpdateTrack(_pColorTracks[k], t, step);
     }
-    _refreshPolygon(IsScrolling(t, _scrollStart, _scrollEnd), matrix);
+    const bool scrolling = IsScrolling(t, _scrollStart, _scrollEnd);
+    if (!moving && !scrolling && _anchorMode != 1 && !_useLeafColor) {
+        float ax = 1.0f, ay = 1.0f;
+        OvScreen::GetAspect2D(&ax, &ay);
+        if (ax == _builtAspect[0] && ay == _builtAspect[1])
+            return;
+    }
+    _refreshPolygon(scrolling, matrix);
 }
 
 void _vlmTexScreen::_refreshPolygon(bool scrolling, const ZrMatrix* matrix)
@@ -212,8 +217,8 @@ void _vlmTexScreen::_refreshPolygon(bool scrolling, const ZrMatrix* matrix)
         const _vldBranchControl* record = _pBranchStatus ? _pBranchStatus->branchData : nullptr;
         OvObject3D* model = _pBranchStatus ? _pBranchStatus->coordObject : nullptr;
         ZrMatrix node;
-        if (model && record && record->coordinateMode == kCOORDINATE_NODE
-            && record->nodeIndex >= 0 && _pTrunkStatus
+        if (model && record && record->coordinateMode == kCOORDINATE_NODE && record->nodeIndex >= 0
+            && _pTrunkStatus
             && model->GetNodeConverted(&node, &_pTrunkStatus->coordMatrix, record->nodeIndex)) {
             TzVector n;
             ZrMatrixGetTranslate(&n, &node);
@@ -234,6 +239,8 @@ void _vlmTexScreen::_refreshPolygon(bool scrolling, const ZrMatrix* matrix)
     }
     float ax = 1.0f, ay = 1.0f;
     OvScreen::GetAspect2D(&ax, &ay);
+    _builtAspect[0] = ax;
+    _builtAspect[1] = ay;
     for (uint32_t k = 0; k < kCORNERS; ++k) {
         OvTextureVertex& v = _pVertices[k];
         const Track& position = _pPositionTracks[k];

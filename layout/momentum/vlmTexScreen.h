@@ -52,7 +52,8 @@ public:
     void DrawCallingNow(ZrMatrix* matrix, float step) override;
 
     // Builds the vertex positions and colours from the tracks and, when scrolling, moves the
-    // texture coordinates by one step.
+    // texture coordinates by one step. ExecCallingNow skips it when nothing it reads changed: no
+    // track moving, no scroll, no projected anchor or leaf colour, the same aspect.
     void _refreshPolygon(bool scrolling, const ZrMatrix* matrix);
 
     // Steps a track to module time t with this frame's step.
@@ -76,6 +77,8 @@ public:
     int32_t _scrollEnd = 0;
     float _depth = 0.0f;
     uint32_t _useLeafColor = 0;
+    // The screen aspect the corners were last built with; 0 before the first build.
+    float _builtAspect[2] = {0.0f, 0.0f};
 
 private:
     void release();

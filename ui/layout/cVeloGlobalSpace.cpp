@@ -1,5 +1,6 @@
 #include "ui/layout/cVeloGlobalSpace.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,9 +18,22 @@ public:
         int32_t code;
     };
 
-    // std::multimap inserts an equal key after the existing ones, so each trunk's run keeps
-    // insertion order and Find resolves a doubled code to the module made first.
-    std::multimap<const _vlkTrunkStatus*, sEntry> registry;
+    // Each trunk's modules in insertion order, so that Find resolves a doubled code to the
+    // module made first; a trunk's entries lie together because the HUD looks codes up every
+    // frame.
+    std::map<const _vlkTrunkStatus*, std::vector<sEntry>> registry;
+    // Answers of Find while the registry stays as it was: the HUD asks the same codes every
+    // frame. An entry holds while its generation is the registry's.
+    struct sFound
+    {
+        const _vlkTrunkStatus* trunk = nullptr;
+        long code = 0;
+        _vlkMomBase* module = nullptr;
+        uint64_t generation = 0;
+    };
+    static constexpr unsigned kFOUND_BITS = 6;
+    sFound found[size_t(1) << kFOUND_BITS];
+    uint64_t generation = 1;
     std::map<const _vlkBranchStatus*, int32_t> primitiveShaders;
     std::map<const _vlkLeafStatus*, sDrawParam> drawParams;
     std::map<const void*, int32_t> spare;
@@ -75,34 +89,48 @@ void cVeloGlobalSpace::Insert(_vlkTrunkStatus* trunk, _vlkMomBase* module)
     int32_t code;
     if (!s_pGlobalSpace || !recordCode(module, &code) || code < 0)
         return;
-    s_pGlobalSpace->registry.insert({trunk, {module, code}});
+    s_pGlobalSpace->registry[trunk].push_back({module, code});
     ++s_pGlobalSpace->registeredCount;
+    ++s_pGlobalSpace->generation;
 }
 
 void cVeloGlobalSpace::Erase(_vlkTrunkStatus* trunk, _vlkMomBase* module)
 {
     if (!s_pGlobalSpace)
         return;
-    auto range = s_pGlobalSpace->registry.equal_range(trunk);
-    for (auto it = range.first; it != range.second;) {
-        if (it->second.module == module) {
-            it = s_pGlobalSpace->registry.erase(it);
-            --s_pGlobalSpace->registeredCount;
-        } else {
-            ++it;
-        }
-    }
+    const auto found = s_pGlobalSpace->registry.find(trunk);
+    if (found == s_pGlobalSpace->registry.end())
+        return;
+    auto& entries = found->second;
+    const size_t before = entries.size();
+    std::erase_if(entries, [module](const auto& e) { return e.module == module; });
+    s_pGlobalSpace->registeredCount -= int32_t(before - entries.size());
+    ++s_pGlobalSpace->generation;
+    if (entries.empty())
+        s_pGlobalSpace->registry.erase(found);
 }
 
 _vlkMomBase* cVeloGlobalSpace::Find(_vlkTrunkStatus* trunk, long code)
 {
     if (!s_pGlobalSpace)
         return nullptr;
-    auto range = s_pGlobalSpace->registry.equal_range(trunk);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second.code == code)
-            return it->second.module;
-    return nullptr;
+    cGlobalSpace& space = *s_pGlobalSpace;
+    const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(trunk)) ^ uint64_t(code) << 40)
+                         * 0x9E3779B97F4A7C15ull;
+    const size_t slot = size_t(key >> (64 - cGlobalSpace::kFOUND_BITS));
+    cGlobalSpace::sFound& cached = space.found[slot];
+    if (cached.generation == space.generation && cached.trunk == trunk && cached.code == code)
+        return cached.module;
+    _vlkMomBase* module = nullptr;
+    const auto found = space.registry.find(trunk);
+    if (found != space.registry.end())
+        for (const auto& e : found->second)
+            if (e.code == code) {
+                module = e.module;
+                break;
+            }
+    cached = {trunk, code, module, space.generation};
+    return module;
 }
 
 long cVeloGlobalSpace::getRegisteredCount()

@@ -63,12 +63,9 @@ struct RivalGroup
     int32_t nextIndex;
 };
 constexpr RivalGroup kRIVAL_GROUPS[6] = {
-    {0, {0, 1, 2}, 3, 2, 1, 3},
-    {3, {3, 4, 5, 6}, 4, 7, 2, 7},
-    {7, {7, 8, 9, 10}, 4, 10, 3, 11},
-    {11, {11, 12, 13, 14, 15, 16}, 6, 15, 4, 17},
-    {17, {17, 18, 19}, 3, 19, 5, 20},
-    {20, {20, 21, 22, 23, 24, 15}, 6, 26, 0, 0},
+    {0, {0, 1, 2}, 3, 2, 1, 3},       {3, {3, 4, 5, 6}, 4, 7, 2, 7},
+    {7, {7, 8, 9, 10}, 4, 10, 3, 11}, {11, {11, 12, 13, 14, 15, 16}, 6, 15, 4, 17},
+    {17, {17, 18, 19}, 3, 19, 5, 20}, {20, {20, 21, 22, 23, 24, 15}, 6, 26, 0, 0},
 };
 
 _sOlfFontManager* olfManager()
@@ -108,8 +105,8 @@ void cVeloManager::construct()
     timerId = cTimer::_pInstance ? cTimer::_pInstance->createTimer() : -1;
 
     // 2. Outline fonts. A font file that is missing leaves its slot empty.
-    _sOlfFontManager* olf = _sOlfFontManager::create(_sSceneManager::get(kOLF_SCENE_MANAGER),
-                                                     kFONT_SLOTS);
+    _sOlfFontManager* olf =
+        _sOlfFontManager::create(_sSceneManager::get(kOLF_SCENE_MANAGER), kFONT_SLOTS);
     if (olf) {
         for (unsigned short slot = 0; slot < kFONT_SLOTS; ++slot) {
             const char* second = kFONT_FILES[slot][1][0] ? kFONT_FILES[slot][1] : nullptr;
@@ -257,7 +254,9 @@ void cVeloManager::onUpdate()
 
     // Effects may start or destroy effects while they update: the walk goes over the list as it
     // was, and takes each effect from the handle table when its turn comes.
-    const std::vector<int32_t> handles = execList;
+    std::vector<int32_t> handles;
+    handles.swap(_walkBuffer);
+    handles.assign(execList.begin(), execList.end());
     cVeloEffectManager* table = cVeloEffectManager::get();
     for (const int32_t h : handles) {
         cVeloEffect* e = table ? table->getEffect(h) : nullptr;
@@ -272,6 +271,7 @@ void cVeloManager::onUpdate()
         e->onUpdate(step);
     }
 
+    _walkBuffer.swap(handles);
     if (r && r->iconRebuild)
         r->iconRebuild(*this);
     if (r && r->fadeRebuild)
@@ -280,7 +280,9 @@ void cVeloManager::onUpdate()
 
 void cVeloManager::onDraw()
 {
-    const std::vector<int32_t> handles = execList;
+    std::vector<int32_t> handles;
+    handles.swap(_walkBuffer);
+    handles.assign(execList.begin(), execList.end());
     cVeloEffectManager* table = cVeloEffectManager::get();
     for (const int32_t h : handles) {
         cVeloEffect* e = table ? table->getEffect(h) : nullptr;
@@ -288,6 +290,7 @@ void cVeloManager::onDraw()
             continue;
         e->onDraw();
     }
+    _walkBuffer.swap(handles);
     if (s_pResidentSteps && s_pResidentSteps->dialogDraw)
         s_pResidentSteps->dialogDraw(*this);
     if (_sOlfFontManager* olf = olfManager())

@@ -39,8 +39,8 @@ public:
     // The resident layouts' parts of the manager's life; each may be null (nothing to do).
     struct ResidentSteps
     {
-        void (*create)(cVeloManager& manager);              // end of construction
-        void (*release)(cVeloManager& manager);             // start of destroy
+        void (*create)(cVeloManager& manager);                   // end of construction
+        void (*release)(cVeloManager& manager);                  // start of destroy
         void (*dialogUpdate)(cVeloManager& manager, float step); // update step 2, step unclamped
         void (*fadeCount)(cVeloManager& manager, float step);    // step 5
         void (*noticeFollow)(cVeloManager& manager);             // step 7
@@ -135,6 +135,10 @@ private:
     ~cVeloManager();
     cVeloManager(const cVeloManager&) = delete;
     cVeloManager& operator=(const cVeloManager&) = delete;
+
+    // The list as a walk began with it, in a buffer kept from frame to frame: a walk takes it
+    // and gives it back, so a walk started inside another makes its own.
+    std::vector<int32_t> _walkBuffer;
 
     void construct();
     void onUpdate();

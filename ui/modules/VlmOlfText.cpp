@@ -48,7 +48,9 @@ void VlmOlfAnchor(int32_t align, float w, float h, float& dx, float& dy)
 void VlmOlfTransform(_sOlfFont& font, const _sSerial::_sMatrix44* matrix, float ox, float oy,
                      bool snap)
 {
-    _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
+    // Built in place: a matrix made on the stack and copied over stalls on its own stores.
+    _sSerial::_sMatrix34& m = font.mtxTransform;
+    m = _sSerial::_sMatrix34::unit;
     if (matrix)
         CopyMatrix44ToMatrix34(&m, matrix);
     if (snap) {
@@ -57,7 +59,6 @@ void VlmOlfTransform(_sOlfFont& font, const _sSerial::_sMatrix44* matrix, float 
     }
     for (int r = 0; r < 3; ++r)
         m.m[r][3] += ox * m.m[r][0] + oy * m.m[r][1];
-    font.mtxTransform = m;
     font.drawItem.pSceneManager = cVlmGameMom::envScene();
 }
 

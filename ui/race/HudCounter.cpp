@@ -52,10 +52,13 @@ bool showNoTime(cVeloEffect& effect, long code)
 bool showValue(cVeloEffect& effect, long code, long value)
 {
     _vlkMomBase* mom = counterOf(effect, code);
-    if (!mom)
-        return false;
-    mom->param().setU32(kCOUNTER_OVERRIDE, 0);
-    return mom->param().setS32(kCOUNTER_VALUE, int32_t(value));
+    return mom && showValue(*mom, value);
+}
+
+bool showValue(_vlkMomBase& counter, long value)
+{
+    counter.param().setU32(kCOUNTER_OVERRIDE, 0);
+    return counter.param().setS32(kCOUNTER_VALUE, int32_t(value));
 }
 
 bool showTime(cVeloEffect& effect, long code, long ms)

@@ -11,6 +11,7 @@
 class cRace;
 class cVeloEffect;
 class VlkMomParamView;
+class _vlkMomBase;
 
 namespace hud {
 
@@ -35,6 +36,8 @@ long timeDigits(long ms);
 bool showNoTime(cVeloEffect& effect, long code);
 // A real value: the override cleared first, then the value.
 bool showValue(cVeloEffect& effect, long code, long value);
+// The same on a counter module already found.
+bool showValue(_vlkMomBase& counter, long value);
 // A time by the rule above, or the no-time mark for kNO_TIME.
 bool showTime(cVeloEffect& effect, long code, long ms);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The frame around the back mirror on "RAC000_mirror_frame_m"; the race pack shows it through
-// its visible flag when the view has a mirror. Main thread only.
+// its visible flag when the view has a mirror, and it plays only while shown. Main thread only.
 #include "ui/layout/cVeloEffect.h"
 
 class cVelo2DBackMirror : public cVeloEffect
@@ -13,4 +13,10 @@ public:
     using cVeloEffect::initialize;
     virtual void initialize() { cVeloEffect::initialize(0); }
     void tick(float) override {}
+    // A frame that is not shown does not play.
+    void onUpdate(float step) override
+    {
+        if (visible)
+            cVeloEffect::onUpdate(step);
+    }
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "layout/VlkMomBase.h"
 #include "ui/race/HudCounter.h"
 
 namespace {
@@ -33,6 +34,7 @@ void cVelo2DLeftBlock::initialize(long mode)
         started = 0;
     sectionStarted[0] = 1;
     lapTime = false;
+    paintedRecord = nullptr;
 }
 
 void cVelo2DLeftBlock::setSectionCount(long sections)
@@ -53,7 +55,8 @@ void cVelo2DLeftBlock::tick(float)
         setPatternList(kLAP_LIST, 0, 2, false);
     hud::showValue(*this, kTOTAL, hud::timeDigits(totalTime));
 
-    const int32_t rows = sectionCount < 0 ? 0 : (sectionCount > kSECTIONS ? kSECTIONS : sectionCount);
+    const int32_t rows =
+        sectionCount < 0 ? 0 : (sectionCount > kSECTIONS ? kSECTIONS : sectionCount);
     for (int32_t i = 0; i < rows; ++i) {
         if (sectionTime[i] <= 0) {
             hud::showValue(*this, kFIRST_SECTION + i, 0);
@@ -72,10 +75,18 @@ void cVelo2DLeftBlock::tick(float)
         timeLeft = 0;
     if (timeLeft > kMAX_TIME_LEFT)
         timeLeft = int32_t(kMAX_TIME_LEFT);
-    hud::showValue(*this, kTIME_LEFT, timeLeft);
     const bool calm = timeLeft > kWARNING_SECONDS;
-    hud::paintCells(*this, kTIME_LEFT, 2, hud::kGREEN | hud::kBLUE, 0.0f, calm ? 1.0f : 0.25f,
-                    calm ? 1.0f : 0.0f);
+    if (_vlkMomBase* counter = getMomOfKind(kTIME_LEFT, kID_COUNTER_DRAW)) {
+        hud::showValue(*counter, timeLeft);
+        // Only this block colours the cells, which live in the layout's record: a colour already
+        // there is not written again.
+        if (counter->_pMomData != paintedRecord || calm != paintedCalm) {
+            hud::paintCells(counter->param(), 2, hud::kGREEN | hud::kBLUE, 0.0f,
+                            calm ? 1.0f : 0.25f, calm ? 1.0f : 0.0f);
+            paintedRecord = counter->_pMomData;
+            paintedCalm = calm;
+        }
+    }
 
     if (hud::isVersus(blockMode)) {
         if (victories > kMAX_VICTORIES)

@@ -25,6 +25,9 @@ public:
     int32_t blockMode = 2;
     int32_t victories = 0;
     bool lapTime = false;
+    // The time-left cells' colour as last painted, and the record painted; null repaints.
+    const void* paintedRecord = nullptr;
+    bool paintedCalm = false;
 
     explicit cVelo2DLeftBlock(const char* stem);
 

@@ -200,6 +200,7 @@ void cVelo2DRightBlock::initialize(long mode)
     setOlfText(kDRIVER_CYCLE, kFULL_WIDTH_SPACE, true);
 
     rampCounters.clear();
+    painted = false;
     VlkDataInst* inst = _pData ? _pData->getDataInst() : nullptr;
     if (inst) {
         cVeloUtility::enumVldMom(inst, kADVANTAGE, rampCounters);
@@ -301,7 +302,8 @@ void cVelo2DRightBlock::updateSectionTime(long ms, long section)
 {
     if (section < 0 || section >= kSECTIONS)
         return;
-    currentSection[section] = int32_t(ms < INT32_MIN ? INT32_MIN : (ms > INT32_MAX ? INT32_MAX : ms));
+    currentSection[section] =
+        int32_t(ms < INT32_MIN ? INT32_MIN : (ms > INT32_MAX ? INT32_MAX : ms));
     lastSection = int32_t(section);
     for (int k = 0; k < kKINDS; ++k) {
         int64_t own = 0, other = 0;
@@ -309,8 +311,7 @@ void cVelo2DRightBlock::updateSectionTime(long ms, long section)
             own += currentSection[s];
             other += references[k].section[s];
         }
-        differences[k] =
-            other < hud::kNO_TIME ? int32_t(own - other) : int32_t(hud::kNO_TIME);
+        differences[k] = other < hud::kNO_TIME ? int32_t(own - other) : int32_t(hud::kNO_TIME);
     }
     if (differences[kOWN_BEST] < 0)
         swapMomlist(0, 0, 2, 1);
@@ -418,9 +419,16 @@ void cVelo2DRightBlock::applyRamp()
         return;
     float green = 0.0f, blue = 0.0f;
     rampColour(advantage, dimmed, green, blue);
+    // Only this block writes the cells' colours: the same colour is not written again every
+    // frame. The dash is set every frame, after the value's write that clears it.
+    const bool repaint = !painted || paintedGreen != green || paintedBlue != blue;
+    painted = true;
+    paintedGreen = green;
+    paintedBlue = blue;
     for (const _vldMom* mom : rampCounters) {
         const VlkMomParamView view = viewOf(inst, mom);
-        hud::paintCells(view, UINT32_MAX, hud::kGREEN | hud::kBLUE, 0.0f, green, blue);
+        if (repaint)
+            hud::paintCells(view, UINT32_MAX, hud::kGREEN | hud::kBLUE, 0.0f, green, blue);
         view.setU32(hud::kCOUNTER_OVERRIDE, dimmed ? 1u : 0u);
     }
 }

@@ -26,7 +26,7 @@ class cVelo2DRightBlock : public cVeloEffect
 public:
     static constexpr const char* kSTEM = "RAC000_info_LR_block_m";
     static constexpr int kSECTIONS = 4;
-    static constexpr int kKINDS = 4;    // 0 to 2 selectable, 3 the own best
+    static constexpr int kKINDS = 4; // 0 to 2 selectable, 3 the own best
     static constexpr int kOWN_BEST = 3;
     static constexpr int kRIVALS = 26;
     static constexpr float kHYSTERESIS = 4.2f;
@@ -61,6 +61,10 @@ public:
     int32_t appliedKind = -1;
     std::set<_vldMom*> rampCounters;
     bool dimmed = false;
+    // The colour the ramp counters were last painted with; painted = false repaints them.
+    bool painted = false;
+    float paintedGreen = 0.0f;
+    float paintedBlue = 0.0f;
     bool opponentHeadLight = false;
     int32_t night = 0;
     int32_t referenceKind = 0;

@@ -10,6 +10,13 @@ void cVeloWrongWay::initialize()
     visible = 0;
 }
 
+void cVeloWrongWay::onUpdate(float step)
+{
+    if (!visible && !current)
+        return;
+    cVeloEffect::onUpdate(step);
+}
+
 void cVeloWrongWay::tick(float step)
 {
     blinkFrames += step;

@@ -21,6 +21,8 @@ public:
     using cVeloEffect::initialize;
     virtual void initialize();
     void tick(float step) override;
+    // Hidden and not reported, the notice neither blinks nor plays: showing it restarts both.
+    void onUpdate(float step) override;
     // The pack's per-frame hand-over.
     void report(bool wrongWay)
     {

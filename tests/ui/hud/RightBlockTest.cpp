@@ -116,13 +116,12 @@ TEST_F(RightBlockTest, ColourRampOfTheAdvantage)
         float green, blue;
     };
     const Case cases[] = {
-        {-4.0f, 0.25f, 0.0f},   // e < 0
-        {-3.0f, 0.25f, 0.0f},   // e = 0
-        {-1.5f, 0.75f, 0.5f},   // e + 0.25 <= 1
-        {-0.75f, 1.0f, 0.75f},  // e + 0.25 = 1 exactly
-        {-0.5f, 1.0833334f, 1.0f},
-        {0.0f, 1.25f, 1.0f},    // e = 1
-        {3.0f, 1.25f, 1.0f},    // e > 1
+        {-4.0f, 0.25f, 0.0f},                           // e < 0
+        {-3.0f, 0.25f, 0.0f},                           // e = 0
+        {-1.5f, 0.75f, 0.5f},                           // e + 0.25 <= 1
+        {-0.75f, 1.0f, 0.75f},                          // e + 0.25 = 1 exactly
+        {-0.5f, 1.0833334f, 1.0f}, {0.0f, 1.25f, 1.0f}, // e = 1
+        {3.0f, 1.25f, 1.0f},                            // e > 1
     };
     start(4);
     for (const Case& c : cases) {
@@ -178,6 +177,45 @@ TEST_F(RightBlockTest, NightWithoutTheOpponentsLightsShowsTheMinusPatternInEvery
     EXPECT_EQ(counterValue(block, 10), 50);
     EXPECT_FLOAT_EQ(cellColour(block, 10, 0, 1), 1.25f);
     keeper.destroy();
+}
+
+TEST_F(RightBlockTest, TheRampAndTheDashHoldFrameAfterFrame)
+{
+    // At night without the opponent's lights: a dimmed value keeps its dash in every frame, also
+    // while its colour stays the same and the value that clears the dash is written anew.
+    block.courseCode = 1u << 20;
+    block.opponentLightAtStart = false;
+    start(2);
+    const float metres[] = {5.0f, 6.0f, 7.5f};
+    for (const float m : metres) {
+        block.advantage = m;
+        block.tick(0.0f);
+        EXPECT_EQ(counterValue(block, 10), long(m * 10.0f));
+        EXPECT_EQ(word(block, 10, hud::kCOUNTER_OVERRIDE), 1) << "dash at " << m;
+        EXPECT_FLOAT_EQ(cellColour(block, 10, 0, 1), 0.25f);
+    }
+    // In daylight the ramp follows the advantage from frame to frame, back and forth.
+    block.destroy();
+    block.courseCode = 0;
+    start(2);
+    const struct
+    {
+        float metres, green, blue;
+    } frames[] = {{-1.5f, 0.75f, 0.5f},
+                  {-1.5f, 0.75f, 0.5f},
+                  {0.5f, 1.25f, 1.0f},
+                  {-3.5f, 0.25f, 0.0f},
+                  {-2.25f, 0.5f, 0.25f}};
+    for (const auto& f : frames) {
+        block.advantage = f.metres;
+        block.tick(0.0f);
+        EXPECT_EQ(word(block, 10, hud::kCOUNTER_OVERRIDE), 0) << f.metres;
+        for (uint32_t cell = 0; cell < 6; ++cell) {
+            EXPECT_FLOAT_EQ(cellColour(block, 10, cell, 1), f.green)
+                << f.metres << " cell " << cell;
+            EXPECT_FLOAT_EQ(cellColour(block, 10, cell, 2), f.blue) << f.metres << " cell " << cell;
+        }
+    }
 }
 
 TEST_F(RightBlockTest, NamesAreEscapedExceptTheNarrowedRows)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "layout/VlkTrunk.h"
 #include "tests/ui/hud/HudTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/layout/cVeloData.h"
@@ -23,7 +24,7 @@ TEST(Tacho, NeedleMovesAtMost500AFrame)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float cases[][3] = {
-        {0, 3000, 500}, {0, 499, 499}, {0, 500, 500}, {1000, 0, 500},
+        {0, 3000, 500},   {0, 499, 499},      {0, 500, 500},   {1000, 0, 500},
         {1000, 501, 501}, {7000, 7000, 7000}, {200, nan, 200},
     };
     for (const auto& c : cases)
@@ -120,6 +121,42 @@ TEST(RivalBalloon, ClosesInItsLast30Frames)
     balloon.destroy();
 }
 
+TEST(WrongWay, ThroughItsUpdateItShowsWhenReportedAndRestsWhileHidden)
+{
+    GameLayoutScope scope;
+    cVeloWrongWay notice;
+    notice.initialize();
+    ASSERT_TRUE(notice.loaded);
+    ASSERT_NE(notice.getTrunk(), nullptr);
+    // The trunk's step is the one its last play was given: 0 from the start-up.
+    const auto played = [&] { return notice.getTrunk()->GetStatus()->frameStep > 0.0f; };
+    ASSERT_FALSE(played());
+    for (int frame = 0; frame < 5; ++frame) {
+        notice.report(false);
+        notice.onUpdate(1.0f);
+    }
+    EXPECT_FALSE(notice.visible);
+    EXPECT_FALSE(played()) << "hidden and not reported: no play";
+    EXPECT_FLOAT_EQ(notice.blinkFrames, 0.0f);
+
+    notice.report(true);
+    notice.onUpdate(1.0f);
+    EXPECT_TRUE(notice.visible) << "shown by the update of the frame it turns";
+    EXPECT_TRUE(played());
+    EXPECT_FLOAT_EQ(notice.blinkFrames, 0.0f);
+    // It plays from the restart on and ends its period 30 frames on.
+    int lastVisible = 0;
+    for (int frame = 1; frame <= 40; ++frame) {
+        notice.report(false);
+        notice.onUpdate(1.0f);
+        if (notice.visible)
+            lastVisible = frame;
+    }
+    EXPECT_EQ(lastVisible, 29);
+    EXPECT_FALSE(notice.visible);
+    notice.destroy();
+}
+
 TEST(BackMirror, StartsOnTrunk0)
 {
     GameLayoutScope scope;
@@ -127,6 +164,25 @@ TEST(BackMirror, StartsOnTrunk0)
     mirror.initialize();
     EXPECT_TRUE(mirror.loaded);
     EXPECT_TRUE(mirror.registered);
+    mirror.destroy();
+}
+
+TEST(BackMirror, PlaysOnlyWhileShown)
+{
+    GameLayoutScope scope;
+    cVelo2DBackMirror mirror(VELO_GAMEPATH(cVelo2DBackMirror::kSTEM));
+    mirror.initialize();
+    ASSERT_NE(mirror.getTrunk(), nullptr);
+    // The trunk's step is the one its last play was given: 0 from the start-up.
+    const auto played = [&] { return mirror.getTrunk()->GetStatus()->frameStep > 0.0f; };
+    ASSERT_FALSE(played());
+    mirror.visible = 0;
+    mirror.onUpdate(1.0f);
+    EXPECT_FALSE(played());
+    EXPECT_TRUE(mirror.active) << "hidden, it stays active";
+    mirror.visible = 1;
+    mirror.onUpdate(1.0f);
+    EXPECT_TRUE(played());
     mirror.destroy();
 }
 
