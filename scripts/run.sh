@@ -13,10 +13,12 @@
 # ARGS` as the plain run runs the game; under the virtual X server it saves the developer menu's
 # picture (build/release/devmenu.png) and presses Escape, and the game flow then plays as above.
 # `bash scripts/run.sh play MODE [ARGS]` plays scripts/play/MODE.play instead of the attract
-# script, with the card unit's daemon ([Device] CARD_USE_FILE = 0) and a new player's card
-# (tools/cardinfo) as state/cards/play.crd, which the script inserts; its shots go below
-# build/release/play/MODE/. It prints what the card holds before and after the run, and each card
-# the unit issued during it (a script may buy one), and returns the program's exit status.
+# script, with the card unit's daemon ([Device] CARD_USE_FILE = 0; like every scripted run, on a
+# mailbox key of the run's own, so that runs of two checkouts at once never share a daemon) and a
+# new player's card (tools/cardinfo) as state/cards/play.crd, which the script inserts; its shots
+# go below build/release/play/MODE/. It prints what the card holds before and after the run, and
+# each card the unit issued during it (a script may buy one), and returns the program's exit
+# status.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
@@ -142,10 +144,26 @@ trap 'rm -rf "$control_folder"' EXIT
 card_fifo="$control_folder/card"
 mkfifo "$card_fifo"
 exec 4<> "$card_fifo"
-build/release/platform/cardunit/keshdaemon --folder state/cards <&4 \
-  > build/release/keshdaemon.log 2>&1 &
-kesh_pid=$!
-stop_daemon() { kill "$kesh_pid" 2> /dev/null || true; wait "$kesh_pid" 2> /dev/null || true; }
+# A run that writes its own settings file (the scripted runs outside test mode) gives the daemon
+# a mailbox key of its own (scripts/card_daemon.sh): the default key is one for the whole machine,
+# so two such runs at once (two checkouts) would share one daemon, and each game would load, draw
+# out, write and eject the other's cards.
+source scripts/card_daemon.sh
+card_key=""
+if [ "$test_mode" -eq 0 ] && { [ -z "${DISPLAY:-}" ] || [ -n "$play_mode" ]; }; then
+  card_key=$((0x52000000 | (($$ & 0xFFFF) << 8)))
+fi
+if ! start_card_daemon build/release/platform/cardunit/keshdaemon state/cards \
+     build/release/keshdaemon.log "$card_key" <&4; then
+  if [ -n "$card_key" ]; then
+    echo "run.sh: the card unit's daemon did not start:" "$(cat build/release/keshdaemon.log)" >&2
+    exit 1
+  fi
+  # The player's or the operator's own settings name the unit (by default the files stand in).
+  echo "run.sh: no card unit daemon of this run:" "$(cat build/release/keshdaemon.log)" >&2
+fi
+card_key=$card_daemon_key
+stop_daemon() { stop_card_daemon; }
 
 # On a display the player plays, unless a play script does.
 if [ -n "${DISPLAY:-}" ] && [ -z "$play_mode" ]; then
@@ -199,11 +217,12 @@ if [ "$test_mode" -eq 0 ]; then
   done
   run_ini=build/release/torvane_run.ini
   script=scripts/play/attract.play
-  card_lines=""
+  # The daemon's key, whichever unit the settings choose.
+  card_lines="CARD_UNIT_KEY = $card_key\n"
   clock_lines=""
   if [ -n "$play_mode" ]; then
     script=scripts/play/$play_mode.play
-    card_lines='CARD_USE_FILE = 0\n'
+    card_lines+='CARD_USE_FILE = 0\n'
     # A stepped frame clock: the race's clock then keeps pace with its physics, which steps
     # once a frame, however slowly the machine draws.
     clock_lines='[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n'
