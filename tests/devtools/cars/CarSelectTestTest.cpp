@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "carmodel/cache/cCarResourceLoader.h"
@@ -383,8 +385,13 @@ TEST(CarSelectTestBackdrops, FourBackdropsFollowTheMenuSteps)
         tool.stubUpdate(nullptr);
         screentest::GameLayoutScope::frame();
     };
-    for (int i = 0; i < 50 && tool.backdrop2 == nullptr; ++i)
+    // The file worker reads the layout: wait for it on the wall clock (30 s), not a frame count,
+    // which a loaded machine runs through before the worker is scheduled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (tool.backdrop2 == nullptr && std::chrono::steady_clock::now() < deadline) {
         frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_NE(tool.backdrop1, nullptr) << "the layout loads and the backdrops are made";
     cVeloBack* const all[4] = {tool.backdrop1, tool.backdrop2, tool.backdrop3, tool.backdrop4};
     const long scenes[4] = {12, 9, 12, 9};

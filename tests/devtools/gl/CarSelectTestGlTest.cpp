@@ -255,9 +255,13 @@ TEST_F(CarSelectTestGl, StepsMakersCarsAndColoursOverTheBackdrops)
     const int slotsBefore = usedSlots();
     {
         seqCarSelectTest tool;
-        for (int i = 0; i < 100 && tool.backdrop2 == nullptr; ++i) {
+        // The file worker reads the layout: wait for it on the wall clock (30 s), not a frame
+        // count, which a loaded machine runs through before the worker is scheduled.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tool.backdrop2 == nullptr && std::chrono::steady_clock::now() < deadline) {
             clearTarget();
             frame(tool);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_NE(tool.backdrop1, nullptr) << "the layout loaded";
         EXPECT_GE(tool.cameraSlot, 0);
