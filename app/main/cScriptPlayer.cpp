@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -253,6 +254,7 @@ int32_t cScriptPlayer::step(Controls& controls)
     if (!started) {
         started = true;
         startedAt = now;
+        startedAtHost = controls.hostMs();
         framesLeft = s.value;
         drove = false;
     }
@@ -262,7 +264,10 @@ int32_t cScriptPlayer::step(Controls& controls)
     case WAIT:
         if (!controls.isRunning(s.text.c_str())) {
             finished = false;
-            if (now - startedAt > s.value) {
+            // Past the limit on both clocks: a stepped frame clock runs ahead of the host's
+            // while frames are cheap, and what the game waits for (the card unit, a server) may
+            // answer in host time.
+            if (now - startedAt > s.value && controls.hostMs() - startedAtHost > s.value) {
                 fail(s.line, "no " + s.text + " within " + std::to_string(s.value) + " ms");
                 return FAILED;
             }
@@ -343,6 +348,13 @@ int32_t cScriptPlayer::step(Controls& controls)
         started = false;
     }
     return RUNNING;
+}
+
+int64_t cScriptPlayer::Controls::hostMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)

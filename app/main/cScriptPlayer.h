@@ -18,8 +18,9 @@
 //
 // KEY is a name of cUi's KEY_ bits (START, VIEW_CHANGE, GAS, BRAKE, LEFT_SELECT, RIGHT_SELECT,
 // LEFT_BUTTON, RIGHT_BUTTON, UP, DOWN, SHIFT_DOWN, SHIFT_UP, TEST, SERVICE). Times are seconds of
-// the frame clock; a wait past its limit (60 s unless given) or a line that is not a step ends
-// the program with status 4 and a line naming the script line. One step begins a frame at most,
+// the frame clock; a wait past its limit (60 s unless given, on the frame clock and the host's
+// alike) or a line that is not a step ends the program with status 4 and a line naming the
+// script line. One step begins a frame at most,
 // before the input device reads the controls. Nothing read is ever executed or used as a path
 // other than the shot's file and the FIFO named by the settings file.
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
     public:
         virtual ~Controls() = default;
         virtual int32_t nowMs() = 0;
+        // The host's monotonic clock in ms, which the card unit's daemon and the servers answer
+        // by.
+        virtual int64_t hostMs();
         virtual bool isRunning(const char* sequenceName) = 0;
         // The keys closed now (cUi KEY_ bits), the pedals and the wheel.
         virtual void setControls(uint32_t keys, int32_t gas, int32_t brake, int32_t wheel) = 0;
@@ -95,6 +99,7 @@ private:
     size_t next = 0;
     bool started = false; // the current step has begun
     int32_t startedAt = 0;
+    int64_t startedAtHost = 0;
     int32_t framesLeft = 0;
     uint32_t held = 0;
     uint32_t pressed = 0;

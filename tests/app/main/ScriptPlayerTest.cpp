@@ -28,6 +28,10 @@ public:
     std::vector<std::string> cardLines;
     std::vector<std::string> shots;
     int32_t nowMs() override { return clock; }
+    // The host clock, which frame() moves with the frame clock unless a test sets its pace.
+    int64_t host = 0;
+    int32_t hostStep = 16;
+    int64_t hostMs() override { return host; }
     bool isRunning(const char* name) override
     {
         for (const std::string& r : running)
@@ -75,6 +79,7 @@ public:
 int32_t frame(cScriptPlayer& player, FakeControls& controls)
 {
     controls.clock += 16;
+    controls.host += controls.hostStep;
     return player.step(controls);
 }
 
@@ -229,6 +234,31 @@ TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)
     // 1000 ms of 16 ms frames: past the limit at the 64th frame after the first.
     EXPECT_EQ(frames, 64);
     EXPECT_EQ(player.failure(), "t.play:2: no Ranking within 1000 ms");
+}
+
+TEST(ScriptPlayer, AWaitEndsOnlyOnceItsLimitPassedOnBothClocks)
+{
+    // Frames of 16 ms on the frame clock, each taking the host this long: the slower clock
+    // decides the frame the 1000 ms wait gives up at.
+    struct Case
+    {
+        const char* name;
+        int32_t hostStep;
+        int frames;
+    } const cases[] = {
+        {"the frame clock runs ahead: the host's 1000 ms", 5, 202},
+        {"the host runs ahead: the frame clock's 1000 ms", 40, 64},
+        {"both at one pace", 16, 64},
+    };
+    for (const Case& c : cases) {
+        cScriptPlayer player;
+        ASSERT_TRUE(player.parse("wait Ranking 1\n", "t.play"));
+        FakeControls controls;
+        controls.hostStep = c.hostStep;
+        int32_t result = cScriptPlayer::RUNNING;
+        EXPECT_EQ(framesToTheEnd(player, controls, &result), c.frames) << c.name;
+        EXPECT_EQ(result, cScriptPlayer::FAILED) << c.name;
+    }
 }
 
 TEST(ScriptPlayer, DriveStepsReadTheirLimit)
