@@ -90,7 +90,8 @@ void cTolvaCar::calcBodyColli(int corner, const float world[3])
     cCrsColliResult& r = cs->colliResult[cCarState::kCOLLI_CORNER + corner];
     const _sVector3d previous = r.vPosition;
     const bool hit = collision->checkWall(&r, _sVector3d(world[0], world[1], world[2]), previous);
-    if (hit && (r.ulAttribute & kWALL_BIT) != 0 && r.fDistance > 0.0f && std::isfinite(r.fDistance)) {
+    if (hit && (r.ulAttribute & kWALL_BIT) != 0 && r.fDistance > 0.0f
+        && std::isfinite(r.fDistance)) {
         p.wallNormal[corner][0] = r.vNormal.x;
         p.wallNormal[corner][1] = r.vNormal.y;
         p.wallNormal[corner][2] = r.vNormal.z;
@@ -266,12 +267,15 @@ void cTolvaCar::execMCar()
     // 14.
     makeCommonCG();
 
-    // 15. last good state: all four wheels on road codes saves it; three off the road restores it
+    // 15. last good state: all four wheels on road codes saves it; three off the road restores it.
+    // The codes were read before the wall push, so a pushed pose is not the one they vouch for:
+    // saved, it could leave the road again from there every step and be put back to itself.
     int offRoad = 0;
     for (int i = 0; i < 4; ++i)
         if (p.wheelSurface[i] < 16)
             ++offRoad;
-    if (offRoad == 0) {
+    const bool pushed = p.wallPush[0] != 0.0f || p.wallPush[1] != 0.0f;
+    if (offRoad == 0 && !pushed) {
         _savedPose = _ownPose;
         _savedPhysics = p;
         _bSaved = true;

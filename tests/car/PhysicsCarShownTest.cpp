@@ -222,8 +222,9 @@ TEST_F(PhysicsCarShown, ThreeWheelsOffTheRoadRestoreTheSavedState)
         Rig rig(kCIRCUIT, 0, {{}});
         rig.start();
         ScriptedDriver driver;
-        for (int f = 0; f < 3000 && !(rig.actor().pathPosition >= c.fromCentrePoint
-                                      && rig.actor().pathPosition < c.fromCentrePoint + 5.0f);
+        for (int f = 0; f < 3000
+                        && !(rig.actor().pathPosition >= c.fromCentrePoint
+                             && rig.actor().pathPosition < c.fromCentrePoint + 5.0f);
              ++f)
             rig.frame(driver.drive(rig.car(), rig.state()));
         ASSERT_GE(rig.actor().pathPosition, c.fromCentrePoint);
@@ -289,6 +290,67 @@ TEST_F(PhysicsCarShown, BrakingWhilePutBackStopsTheCar)
     // The brake and the engine stop it there in about 4 s; held to twice that.
     ASSERT_GE(stoppedFrame, 0) << "still at " << rig.state().speed << " km/h after 15 s of braking";
     EXPECT_LT(stoppedFrame, 8 * 60);
+}
+
+// The wheels' road codes are read before the wall push moves the car, so a step that pushes it
+// keeps the saved state it had: the pushed pose was never checked, and saved it could put the car
+// back onto the wall band it leaves from every step. Steps without a push still save theirs.
+TEST_F(PhysicsCarShown, APoseTheWallPushedIsNotSavedAsGood)
+{
+    struct Case
+    {
+        const char* name;
+        float from; // path position where the car turns into the wall at speed
+        int steer;
+    };
+    const Case cases[] = {
+        {"left_after_the_first_bends", 600.0f, -128},
+        {"right_on_the_long_straight", 2200.0f, 127},
+    };
+    auto same = [](const _sSerial::_sVector3d& a, const _sSerial::_sVector3d& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kCIRCUIT, 0, {{}});
+        rig.start();
+        ScriptedDriver driver;
+        for (int f = 0; f < 3000 && rig.car().getPathPosition() < c.from; ++f)
+            rig.frame(driver.drive(rig.car(), rig.state()));
+        ASSERT_GE(rig.car().getPathPosition(), c.from);
+        ASSERT_TRUE(rig.car().hasSavedState());
+        int pushedOnRoad = 0, savedOnRoad = 0;
+        sTolvaSnapshot before, after;
+        for (int f = 0; f < 600; ++f) {
+            rig.car().snapshot(before);
+            rig.frame({255, 0, c.steer});
+            rig.car().snapshot(after);
+            const sCarPhysics& p = rig.car().physics();
+            const CAR_GEO& saved = after.dynamic.savedPose;
+            bool onRoad = true;
+            for (int w = 0; w < 4; ++w)
+                onRoad = onRoad && p.wheelSurface[w] >= 16;
+            if (!onRoad)
+                continue;
+            if (p.wallPush[0] != 0.0f || p.wallPush[1] != 0.0f) {
+                ++pushedOnRoad;
+                ASSERT_TRUE(same(saved.pos, before.dynamic.savedPose.pos)
+                            && same(saved.rot, before.dynamic.savedPose.rot))
+                    << "frame " << f << ": the pose pushed by (" << p.wallPush[0] << ", "
+                    << p.wallPush[1] << ") was saved";
+                ASSERT_FALSE(same(saved.pos, rig.car().pose().pos)) << "frame " << f;
+            } else {
+                ++savedOnRoad;
+                ASSERT_TRUE(same(saved.pos, rig.car().pose().pos)
+                            && same(saved.rot, rig.car().pose().rot))
+                    << "frame " << f << ": four wheels on the road, unpushed, and not saved";
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(after.dynamic.savedPhysics.pos[k], p.pos[k]) << "frame " << f;
+            }
+        }
+        EXPECT_GT(pushedOnRoad, 0) << "the wall never pushed the car with its wheels on the road";
+        EXPECT_GT(savedOnRoad, 0);
+    }
 }
 
 TEST_F(PhysicsCarShown, TheJumpFliesAndLands)
@@ -451,8 +513,9 @@ TEST_F(PhysicsCarShown, TheRoughStretchCostsSpeed)
                             expected += 0.01f;
                     }
                 }
-                ASSERT_FLOAT_EQ(p.speedLoss, expected) << "frame " << f << ": " << low << " wheels on 45, "
-                                                       << right << " on 47, ratio " << p.speedRatio;
+                ASSERT_FLOAT_EQ(p.speedLoss, expected)
+                    << "frame " << f << ": " << low << " wheels on 45, " << right
+                    << " on 47, ratio " << p.speedRatio;
                 wheelsLow += low;
                 wheelsRight += right;
                 lossSum += expected;
