@@ -75,7 +75,9 @@ struct Options
     std::string folder;     // holds data/; the game's side works here
     std::string playScript; // the game's PLAY_SCRIPT
     std::string extraIni;   // a file appended to the settings, or empty
-    int limitMs = 50000;    // until the game's end
+    // Until the game's end: only a guard against a run that hangs, since the play script's own
+    // waits end a run that goes nowhere; a boot on a loaded two-core machine takes over 50 s.
+    int limitMs = 300000;
 };
 
 // The box host's and the game's findings: "box ready" when the box started, then the game side's
