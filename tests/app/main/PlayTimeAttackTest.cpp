@@ -1,7 +1,7 @@
 // A time attack played by scripts/play/ta.play on the online road (tests/app/main/OnlineRoad.h):
 // the small data set, a stepped clock, an X server of its own, the server fakes, and keshdaemon
 // on a key of its own with a new player's card (cardinfo --new) that the script puts in the
-// slot. The script passes the entry, picks the second course (SORAGATA), reverse, dry, drives
+// slot. The script passes the entry, picks the second course (SORAGATA), reverse, rain, drives
 // the race to the goal, answers the result, buys a continue and retries the course (straight
 // to the race), drives it again and answers "no" to the second continue. The run ends with
 // status 0; the card holds the better run's time with its splits; the rankings were fetched
@@ -215,7 +215,7 @@ std::string cardValue(const std::string& print, const std::string& key)
     return print.substr(at + head.size(), end - at - head.size());
 }
 
-TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
+TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBestTime)
 {
     TempFolder work;
     ASSERT_FALSE(work.path.empty());
@@ -270,7 +270,7 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
     const std::string after = cardinfo(online_road::quoted(card), &status);
     ASSERT_EQ(status, 0) << after << "\n" << out;
     EXPECT_EQ(cardValue(after, "best times"), "1") << after;
-    const std::string best = cardValue(after, "best time course 1 reverse dry");
+    const std::string best = cardValue(after, "best time course 1 reverse rain");
     ASSERT_FALSE(best.empty()) << after;
     EXPECT_NE(best.find("(" + std::to_string(better.time) + " ms), "), std::string::npos) << best;
     EXPECT_EQ(best.find("car 0x0000"), best.find("ms), ") + 5) << best;
@@ -317,7 +317,7 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
     // each race), one continue; the continue bought is billed once as item 2.
     EXPECT_NE(out.find("[BookKeeping] modes played 0 1 0 0 continued 0 1 0 0"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("[BookKeeping] time attack courses 1 day dry reverse 2\n"),
+    EXPECT_NE(out.find("[BookKeeping] time attack courses 1 day wet reverse 2\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(occurrences(out, "[NetService] report item 2, 1 unit(s): sent"), 1u) << out;
