@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/base/PngFile.h"
+#include "seq/ranking/cRankingUpdater.h"
 #include "tests/app/main/OnlineRoad.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "tools/layoutgen/LayoutGenGame.h"
@@ -393,6 +394,18 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
     const std::vector<int> shopTypes = requestTypes(work.path + "/record-requests");
     EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 16), 0) << out;
     EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 18), 0) << out;
+    // No kind of the boot's or the condition select's update ran out of its time: each overrun
+    // counts a net error of type 4.
+    unsigned netErrors[8] = {};
+    const size_t errorsAt = out.find("[BookKeeping] net errors ");
+    ASSERT_NE(errorsAt, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + errorsAt,
+                          "[BookKeeping] net errors %u %u %u %u %u %u %u %u", &netErrors[0],
+                          &netErrors[1], &netErrors[2], &netErrors[3], &netErrors[4], &netErrors[5],
+                          &netErrors[6], &netErrors[7]),
+              8)
+        << out;
+    EXPECT_EQ(netErrors[cRankingUpdater::kOVERRUN_ERROR], 0u) << out;
     // Each new record was checked against both rankings with its time and splits: the network
     // check (14: time at 108, splits at 204) at the database server, the in-shop check (99: time
     // at 16, splits at 20) at the shop's record server.
