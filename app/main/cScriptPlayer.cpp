@@ -147,11 +147,11 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
     Step s;
     s.line = number;
     long v = 0;
-    if (verb == "wait") {
-        s.kind = WAIT;
+    if (verb == "wait" || verb == "gone") {
+        s.kind = verb == "wait" ? WAIT : GONE;
         s.value = kDEFAULT_LIMIT_MS;
         if (args.empty() || args.size() > 2 || (args.size() == 2 && !seconds(args[1], &s.value))) {
-            *reason = "wait SEQUENCE [seconds]";
+            *reason = verb + " SEQUENCE [seconds]";
             return false;
         }
         s.text = args[0];
@@ -269,6 +269,15 @@ int32_t cScriptPlayer::step(Controls& controls)
             // answer in host time.
             if (now - startedAt > s.value && controls.hostMs() - startedAtHost > s.value) {
                 fail(s.line, "no " + s.text + " within " + std::to_string(s.value) + " ms");
+                return FAILED;
+            }
+        }
+        break;
+    case GONE:
+        if (controls.isRunning(s.text.c_str())) {
+            finished = false;
+            if (now - startedAt > s.value && controls.hostMs() - startedAtHost > s.value) {
+                fail(s.line, s.text + " still runs after " + std::to_string(s.value) + " ms");
                 return FAILED;
             }
         }

@@ -4,6 +4,8 @@
 // line, `#` starts a comment:
 //
 //     wait SEQUENCE [s]    until a sequence of that name (its makeName) runs; at most s seconds
+//     gone SEQUENCE [s]    until no sequence of that name runs (work the frame clock does not
+//                          pace, such as a network update); at most s seconds
 //     sleep s              s seconds of the frame clock, the controls as they are (a screen's
 //                          fade or the time it ignores the buttons for)
 //     press KEY [frames]   KEY closed for that many frames (default 6), then open again
@@ -18,11 +20,11 @@
 //
 // KEY is a name of cUi's KEY_ bits (START, VIEW_CHANGE, GAS, BRAKE, LEFT_SELECT, RIGHT_SELECT,
 // LEFT_BUTTON, RIGHT_BUTTON, UP, DOWN, SHIFT_DOWN, SHIFT_UP, TEST, SERVICE). Times are seconds of
-// the frame clock; a wait past its limit (60 s unless given, on the frame clock and the host's
-// alike) or a line that is not a step ends the program with status 4 and a line naming the
-// script line. One step begins a frame at most,
-// before the input device reads the controls. Nothing read is ever executed or used as a path
-// other than the shot's file and the FIFO named by the settings file.
+// the frame clock; a wait or gone past its limit (60 s unless given, on the frame clock and the
+// host's alike) or a line that is not a step ends the program with status 4 and a line naming
+// the script line. One step begins a frame at most, before the input device reads the controls.
+// Nothing read is ever executed or used as a path other than the shot's file and the FIFO named
+// by the settings file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +35,20 @@ class ScriptedDriver;
 class cScriptPlayer
 {
 public:
-    enum KIND : int32_t { WAIT, PRESS, HOLD, FREE, PEDAL, WHEEL, COIN, CARD, SHOT, DRIVE, SLEEP };
+    enum KIND : int32_t {
+        WAIT,
+        PRESS,
+        HOLD,
+        FREE,
+        PEDAL,
+        WHEEL,
+        COIN,
+        CARD,
+        SHOT,
+        DRIVE,
+        SLEEP,
+        GONE
+    };
     enum RESULT : int32_t { RUNNING, DONE, FAILED };
     static constexpr int32_t kEXIT_STATUS = 4;
     static constexpr int32_t kDEFAULT_LIMIT_MS = 60000;

@@ -1,13 +1,13 @@
 // A time attack played by scripts/play/ta.play on the online road (tests/app/main/OnlineRoad.h):
 // the small data set, a stepped clock, an X server of its own, the server fakes, and keshdaemon
 // on a key of its own with a new player's card (cardinfo --new) that the script puts in the
-// slot. The script passes the entry, picks the second course (SORAGATA), reverse, dry, drives
+// slot. The script passes the entry, picks the second course (SORAGATA), reverse, rain, drives
 // the race to the goal, answers the result, buys a continue and retries the course (straight
-// to the race), drives it again and answers "no" to the second continue. The run ends with
-// status 0; the card holds the better run's time with its splits; the rankings were fetched
-// from both servers; each new record was checked at both with its time; the bookkeeping counts
-// one time attack, two course choices and one continue; the continue was billed once; and
-// every screen was shot.
+// to the race), drives it again, answers "no" to the second continue and leaves the tuning shop
+// by its exit. The run ends with status 0; the card holds the better run's time with its splits
+// on the rain record; the rankings were fetched from both servers; each new record was checked
+// at both with its time; the bookkeeping counts one time attack, two wet course choices and one
+// continue; the continue was billed once; and every shot shows its screen's module lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "app/base/PngFile.h"
+#include "seq/ranking/cRankingUpdater.h"
 #include "tests/app/main/OnlineRoad.h"
+#include "tests/app/main/RealFrameFixture.h"
+#include "tools/layoutgen/LayoutGenGame.h"
 
 namespace play_time_attack_test {
 namespace {
@@ -215,7 +218,108 @@ std::string cardValue(const std::string& print, const std::string& key)
     return print.substr(at + head.size(), end - at - head.size());
 }
 
-TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
+// A module list of a generated layout: each carries a square of its own colour at its leaf's
+// place along the top of the screen (tools/layoutgen/GameLayouts.def).
+struct ListMark
+{
+    const char* stem;
+    uint32_t trunk, branch, leaf, list;
+};
+
+// What each of the script's shots shows, by file name: the lists whose squares lie on top at
+// their places. The leaves of every layout share one row of places, so at a place only the list
+// drawn last shows; the marks are those of the screen shot, or of the pack it runs on where the
+// screen itself draws nothing there.
+struct ShotScreen
+{
+    const char* file;
+    std::vector<ListMark> marks;
+};
+
+const std::vector<ShotScreen>& shotScreens()
+{
+    // The selection steps' button guide; the time attack's course base, on its list 8 through
+    // the four steps; the race HUD's info blocks and the start intro.
+    static const ListMark kGUIDE = {"Common_basic_m", 2, 1, 0, 0};
+    static const ListMark kCOURSE_BASE = {"TOU000_course_base_m", 0, 0, 0, 8};
+    static const std::vector<ListMark> kRACE = {{"RAC000_info_LR_block_m", 1, 0, 0, 0},
+                                                {"RAC000_info_LR_block_m", 1, 1, 0, 0},
+                                                {"RAC000_info_LR_block_m", 4, 0, 0, 0},
+                                                {"RAC010_pre_l", 2, 0, 0, 0}};
+    // The continue's time left (trunk 1); the result's layout (its background's list 0 has the
+    // same colour at the same place); the rank-in.
+    static const ListMark kTIME_LEFT = {"Common_basic_m", 1, 0, 0, 0};
+    static const ListMark kRESULT = {"T050_result_m", 0, 0, 0, 0};
+    static const std::vector<ShotScreen> kSCREENS = {
+        // The attract loop's version line.
+        {"00_attract.png", {{"A000_version_m", 0, 0, 0, 0}}},
+        // The card insert prompt.
+        {"01_card_insert.png", {{"S000_Dcard_m", 0, 0, 0, 0}}},
+        // The card data view draws no layout of its own: the entry screens' head line shows.
+        {"02_card_data.png", {{"Common_basic_m", 0, 1, 0, 0}}},
+        {"03_garage.png", {kGUIDE}},
+        // The mode select's menu rows.
+        {"04_mode_select.png",
+         {kGUIDE,
+          {"S220_mode_m", 0, 0, 1, 0},
+          {"S220_mode_m", 0, 2, 0, 1},
+          {"S220_mode_m", 0, 3, 0, 1}}},
+        {"05_course.png", {kCOURSE_BASE}},
+        {"06_direction.png", {kCOURSE_BASE, {"TOU020_route_direction_m", 0, 1, 0, 2}}},
+        {"07_weather.png", {kCOURSE_BASE, {"TOU000_course_condition_m", 0, 2, 0, 0}}},
+        {"08_time_of_day.png", {kCOURSE_BASE, {"TOU000_course_condition_m", 0, 2, 0, 0}}},
+        {"09_race.png", kRACE},
+        {"10_result.png", {kRESULT}},
+        {"11_rank_in.png", {{"T100_rank_up_m", 0, 0, 0, 0}}},
+        {"12_continue.png", {kTIME_LEFT}},
+        {"13_retry_or_new_course.png", {kTIME_LEFT}},
+        {"14_retry_race.png", kRACE},
+        {"15_retry_result.png", {kRESULT}},
+        {"16_continue.png", {kTIME_LEFT}},
+        // The tuning shop's item list on its three rows.
+        {"17_shop.png",
+         {{"TUN000_tune_menu_base_m", 0, 0, 0, 0},
+          {"TUN000_tune_menu_base_m", 0, 1, 0, 1},
+          {"TUN000_tune_menu_base_m", 0, 2, 0, 0}}},
+        // The session end's question whether to issue a temporary password: the message
+        // dialog's kind 6.
+        {"18_session_end.png", {{"Common_dialog_m", 6, 0, 0, 0}}},
+        // Back in the attract loop, no credit left.
+        {"19_attract.png", {{"A000_version_m", 0, 0, 0, 0}}},
+    };
+    return kSCREENS;
+}
+
+// The colour found over most of the inside of the list's square (two pixels in from its edges,
+// which take the rounding of the quad's corners), and the colour at its centre in *centre.
+bool showsList(const PngImage& image, const ListMark& m, uint32_t* centre)
+{
+    const int32_t w = int32_t(image.width), h = int32_t(image.height);
+    const layoutgen::GameMarker at =
+        layoutgen::gameListMarker(m.stem, m.trunk, m.branch, m.leaf, w, h);
+    const uint32_t colour = layoutgen::gameListColour(m.stem, m.trunk, m.branch, m.leaf, m.list);
+    auto pixel = [&image](int32_t x, int32_t y) {
+        const uint8_t* p = image.rgb.data() + (size_t(y) * image.width + size_t(x)) * 3;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    *centre = at.x >= 0 && at.x < w && at.y >= 0 && at.y < h ? pixel(at.x, at.y) : 0xFFFFFFFFu;
+    const int32_t inner = at.half - 2;
+    int found = 0, total = 0;
+    for (int32_t y = at.y - inner; y < at.y + inner; ++y)
+        for (int32_t x = at.x - inner; x < at.x + inner; ++x)
+            if (x >= 0 && x < w && y >= 0 && y < h) {
+                ++total;
+                found += realframe::colourNear(pixel(x, y), colour);
+            }
+    return total > 0 && found * 2 > total;
+}
+
+std::string baseName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBestTime)
 {
     TempFolder work;
     ASSERT_FALSE(work.path.empty());
@@ -270,7 +374,7 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
     const std::string after = cardinfo(online_road::quoted(card), &status);
     ASSERT_EQ(status, 0) << after << "\n" << out;
     EXPECT_EQ(cardValue(after, "best times"), "1") << after;
-    const std::string best = cardValue(after, "best time course 1 reverse dry");
+    const std::string best = cardValue(after, "best time course 1 reverse rain");
     ASSERT_FALSE(best.empty()) << after;
     EXPECT_NE(best.find("(" + std::to_string(better.time) + " ms), "), std::string::npos) << best;
     EXPECT_EQ(best.find("car 0x0000"), best.find("ms), ") + 5) << best;
@@ -290,6 +394,18 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
     const std::vector<int> shopTypes = requestTypes(work.path + "/record-requests");
     EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 16), 0) << out;
     EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 18), 0) << out;
+    // No kind of the boot's or the condition select's update ran out of its time: each overrun
+    // counts a net error of type 4.
+    unsigned netErrors[8] = {};
+    const size_t errorsAt = out.find("[BookKeeping] net errors ");
+    ASSERT_NE(errorsAt, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + errorsAt,
+                          "[BookKeeping] net errors %u %u %u %u %u %u %u %u", &netErrors[0],
+                          &netErrors[1], &netErrors[2], &netErrors[3], &netErrors[4], &netErrors[5],
+                          &netErrors[6], &netErrors[7]),
+              8)
+        << out;
+    EXPECT_EQ(netErrors[cRankingUpdater::kOVERRUN_ERROR], 0u) << out;
     // Each new record was checked against both rankings with its time and splits: the network
     // check (14: time at 108, splits at 204) at the database server, the in-shop check (99: time
     // at 16, splits at 20) at the shop's record server.
@@ -317,13 +433,18 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
     // each race), one continue; the continue bought is billed once as item 2.
     EXPECT_NE(out.find("[BookKeeping] modes played 0 1 0 0 continued 0 1 0 0"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("[BookKeeping] time attack courses 1 day dry reverse 2\n"),
+    EXPECT_NE(out.find("[BookKeeping] time attack courses 1 day wet reverse 2\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(occurrences(out, "[NetService] report item 2, 1 unit(s): sent"), 1u) << out;
     EXPECT_EQ(occurrences(out, "[NetService] report item 2,"), 1u) << out;
-    // Every screen was shot: the window's size, and the generated layouts' module markers lit
-    // in the top rows.
+    // Every screen was shot: the window's size, and each screen's lists on top at their places.
+    std::vector<std::string> shotNames;
+    for (const std::string& path : shots)
+        shotNames.push_back(baseName(path));
+    for (const ShotScreen& screen : shotScreens())
+        EXPECT_NE(std::find(shotNames.begin(), shotNames.end(), screen.file), shotNames.end())
+            << "the script takes no shot " << screen.file;
     for (const std::string& path : shots) {
         SCOPED_TRACE(path);
         PngImage image;
@@ -331,10 +452,19 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseAndTheCardKeepsTheBestTime)
         ASSERT_TRUE(png_file::read(path.c_str(), &image, &error)) << error;
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 600u);
-        size_t lit = 0;
-        for (size_t i = 0; i < size_t(image.width) * 40 * 3 && i < image.rgb.size(); ++i)
-            lit += image.rgb[i] != 0;
-        EXPECT_GT(lit, 0u) << "nothing drawn in the top rows";
+        const auto screen =
+            std::find_if(shotScreens().begin(), shotScreens().end(),
+                         [&path](const ShotScreen& s) { return baseName(path) == s.file; });
+        ASSERT_NE(screen, shotScreens().end()) << "no screen is expected in this shot";
+        for (const ListMark& m : screen->marks) {
+            uint32_t centre = 0;
+            const uint32_t colour =
+                layoutgen::gameListColour(m.stem, m.trunk, m.branch, m.leaf, m.list) & 0xFFFFFFu;
+            EXPECT_TRUE(showsList(image, m, &centre))
+                << m.stem << " trunk " << m.trunk << " branch " << m.branch << " leaf " << m.leaf
+                << " list " << m.list << ": 0x" << std::hex << colour << " expected, 0x" << centre
+                << " at its centre";
+        }
     }
 }
 

@@ -111,6 +111,9 @@ TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
         {"wait limit not a number", "wait Title soon\n", 1},
         {"wait limit zero", "wait Title 0\n", 1},
         {"wait limit too long", "wait Title 3601\n", 1},
+        {"gone without a name", "gone\n", 1},
+        {"gone limit zero", "wait Title\ngone Title 0\n", 2},
+        {"gone with two limits", "gone Title 1 2\n", 1},
         {"press frames out of range", "press START 0\n", 1},
         {"pedal name", "pedal CLUTCH 10\n", 1},
         {"pedal travel", "pedal GAS 256\n", 1},
@@ -259,6 +262,48 @@ TEST(ScriptPlayer, AWaitEndsOnlyOnceItsLimitPassedOnBothClocks)
         EXPECT_EQ(framesToTheEnd(player, controls, &result), c.frames) << c.name;
         EXPECT_EQ(result, cScriptPlayer::FAILED) << c.name;
     }
+}
+
+TEST(ScriptPlayer, GoneWaitsUntilTheSequenceEnds)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("gone UpdateRankTable 2\npress START 1\n", "t.play"));
+    ASSERT_EQ(player.steps()[0].kind, cScriptPlayer::GONE);
+    EXPECT_EQ(player.steps()[0].value, 2000);
+    FakeControls controls;
+    controls.running = {"Game", "UpdateRankTable"};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(frame(player, controls), cScriptPlayer::RUNNING);
+        EXPECT_EQ(player.current(), 0u);
+        EXPECT_EQ(controls.keys, 0u);
+    }
+    // Other sequences running do not hold it.
+    controls.running = {"Game"};
+    frame(player, controls);
+    EXPECT_EQ(player.current(), 1u);
+    frame(player, controls);
+    EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_START));
+
+    // A sequence that is not running at all: the step ends on its first frame.
+    cScriptPlayer at;
+    ASSERT_TRUE(at.parse("gone Ranking\n", "t.play"));
+    FakeControls idle;
+    frame(at, idle);
+    EXPECT_EQ(frame(at, idle), cScriptPlayer::DONE);
+}
+
+TEST(ScriptPlayer, GonePastItsLimitFailsNamingTheLine)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("# first\ngone Ranking 1\n", "t.play"));
+    FakeControls controls;
+    controls.running = {"Ranking"};
+    int32_t result = cScriptPlayer::RUNNING;
+    const int frames = framesToTheEnd(player, controls, &result);
+    EXPECT_EQ(result, cScriptPlayer::FAILED);
+    // As the wait: 1000 ms of 16 ms frames, past the limit at the 64th frame after the first.
+    EXPECT_EQ(frames, 64);
+    EXPECT_EQ(player.failure(), "t.play:2: Ranking still runs after 1000 ms");
 }
 
 TEST(ScriptPlayer, DriveStepsReadTheirLimit)
