@@ -743,6 +743,13 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             }
             _nResult = RESULT_NO_RECORD;
             return MATCH_ERROR;
+            std::fprintf(stderr,
+                         "[cMatchInterfaceQuarnet] the opponent is lost: within %u ms "
+                         "%u server pings came back, the opponent's record job %s\n",
+                         unsigned(kOPPONENT_WAIT_MS), _pPing ? unsigned(_pPing->nCount.load()) : 0u,
+                         !_bEnemyQueued ? "was not queued"
+                         : ended        ? "ended"
+                                        : "did not end");
         }
         if (deadlinePassed()) {
             _nResult = RESULT_LOST;
@@ -761,6 +768,10 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
                 client->nTimeBase = offset;
             setDeadline(kCOURSE_SELECT_WAIT_MS);
             return WAIT_COURSE_SELECTED;
+            std::fprintf(stderr,
+                         "[cMatchInterfaceQuarnet] the opponent is lost: both cabinets "
+                         "were not ready for the course selection within %u ms\n",
+                         unsigned(kCOURSE_READY_WAIT_MS));
         }
         if (deadlinePassed()) {
             _nResult = RESULT_LOST;
@@ -772,6 +783,10 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             if (session != nullptr)
                 session->setBoostEnable(isBoostEnable());
             return WAIT_RESOURCE_LOAD_READY;
+            std::fprintf(stderr,
+                         "[cMatchInterfaceQuarnet] the opponent is lost: the server fixed "
+                         "no course within %u ms\n",
+                         unsigned(kCOURSE_SELECT_WAIT_MS));
         }
         if (deadlinePassed()) {
             _nResult = RESULT_LOST;
