@@ -743,6 +743,8 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             }
             _nResult = RESULT_NO_RECORD;
             return MATCH_ERROR;
+        }
+        if (deadlinePassed()) {
             std::fprintf(stderr,
                          "[cMatchInterfaceQuarnet] the opponent is lost: within %u ms "
                          "%u server pings came back, the opponent's record job %s\n",
@@ -750,8 +752,6 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
                          !_bEnemyQueued ? "was not queued"
                          : ended        ? "ended"
                                         : "did not end");
-        }
-        if (deadlinePassed()) {
             _nResult = RESULT_LOST;
             return MATCH_ERROR;
         }
@@ -768,12 +768,12 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
                 client->nTimeBase = offset;
             setDeadline(kCOURSE_SELECT_WAIT_MS);
             return WAIT_COURSE_SELECTED;
+        }
+        if (deadlinePassed()) {
             std::fprintf(stderr,
                          "[cMatchInterfaceQuarnet] the opponent is lost: both cabinets "
                          "were not ready for the course selection within %u ms\n",
                          unsigned(kCOURSE_READY_WAIT_MS));
-        }
-        if (deadlinePassed()) {
             _nResult = RESULT_LOST;
             return MATCH_ERROR;
         }
@@ -783,12 +783,12 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             if (session != nullptr)
                 session->setBoostEnable(isBoostEnable());
             return WAIT_RESOURCE_LOAD_READY;
+        }
+        if (deadlinePassed()) {
             std::fprintf(stderr,
                          "[cMatchInterfaceQuarnet] the opponent is lost: the server fixed "
                          "no course within %u ms\n",
                          unsigned(kCOURSE_SELECT_WAIT_MS));
-        }
-        if (deadlinePassed()) {
             _nResult = RESULT_LOST;
             return MATCH_ERROR;
         }
