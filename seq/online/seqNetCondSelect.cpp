@@ -217,7 +217,9 @@ bool seqNetCondSelect::checksAtTop()
     }
     cMatchInterface* m = match();
     const int32_t progress = m ? m->getProgress() : 0;
-    if (progress == kPROGRESS_PEER_READY)
+    // The server's "both ready" counts once, after ours went: read again each frame, it would
+    // close the fetch's dialog anew every frame, and a dialog closed anew never ends.
+    if (progress == kPROGRESS_PEER_READY && matchStep == MATCH_READY_SENT)
         matchStep = MATCH_PEER_READY;
     else if (progress == kPROGRESS_FIXED)
         matchStep = MATCH_FIXED;

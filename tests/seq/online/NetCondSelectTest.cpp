@@ -245,7 +245,14 @@ protected:
         for (int i = 0; i < 25; ++i)
             frame();
         EXPECT_EQ(match.readySent, 1) << "ready told once, after the 2 s of the fetch";
+        EXPECT_EQ(screen->matchStep, seqNetCondSelect::MATCH_READY_SENT);
         match.nProgress = seqNetCondSelect::kPROGRESS_PEER_READY;
+        // Both ready: the step moves on once and stays while the progress stays, so that the
+        // fetch's dialog is closed once (closed anew each frame, a dialog never ends).
+        frame();
+        EXPECT_EQ(screen->matchStep, seqNetCondSelect::MATCH_BOTH_READY);
+        frame();
+        EXPECT_EQ(screen->matchStep, seqNetCondSelect::MATCH_BOTH_READY);
     }
 
     std::string folder;
