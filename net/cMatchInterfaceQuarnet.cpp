@@ -101,8 +101,13 @@ void cMatchInterfaceQuarnet::setProgress(int32_t progress)
 
 void cMatchInterfaceQuarnet::moveTo(int32_t progress)
 {
-    if (progress != nProgress && _history.size() < 64)
-        _history.push_back(progress);
+    if (progress != nProgress) {
+        // A few steps a match: the log shows how far a match that went wrong came.
+        std::fprintf(stderr, "[cMatchInterfaceQuarnet] %s -> %s\n", progressName(nProgress),
+                     progressName(progress));
+        if (_history.size() < 64)
+            _history.push_back(progress);
+    }
     nProgress = progress;
 }
 

@@ -289,6 +289,8 @@ void seqNetRace::tickWaitStart()
     if (!nrPast(raceClock(), startTime))
         return;
     race_sound::stopMusic();
+    nuvo::Platform::printf("[seqNetRace] the server's start time %d passed: the race starts %d ms "
+                           "later\n", int(startTime), int(kSTART_DELAY_MS));
     race->setClock(startTime + kSTART_DELAY_MS, race->getTimeOffset());
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
@@ -528,6 +530,15 @@ void seqNetRace::settle()
         if (i == playerIndex())
             won = wonRace;
     }
+    const cActor* own = race->getActor(playerIndex());
+    nuvo::Platform::printf("[seqNetRace] the battle settled: totals %u and %u ms, difference %.2f m "
+                           "(actor 0's view), abort reason %d; the player, actor %d, %s, %s\n",
+                           unsigned(settled.total[0]), unsigned(settled.total[1]),
+                           double(settled.difference), int(reason), int(playerIndex()),
+                           own && own->condition == cActor::ACTOR_CONDITION_GOAL
+                               ? "reached the goal"
+                               : "did not reach the goal",
+                           won ? "won" : "lost");
 }
 
 void seqNetRace::tickGoal()
