@@ -138,7 +138,8 @@ bool seqNetRace::opponentStream(int32_t* lastRaceTime) const
     const auto* receiver = other ? dynamic_cast<const cNetTolvaCarReceiver*>(other->carProgram) : nullptr;
     if (!receiver || receiver->takenPackets <= 0)
         return false;
-    *lastRaceTime = receiver->packet.raceTime;
+    // The packet holds the peer's race time: on the race clock, it is the start time later.
+    *lastRaceTime = int32_t(uint32_t(receiver->packet.raceTime) + uint32_t(race->getStartTime()));
     return true;
 }
 
