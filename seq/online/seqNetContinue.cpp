@@ -26,6 +26,7 @@
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -558,10 +559,10 @@ void seqNetContinue::release()
         disposeErrorDialog(errorDialog);
         errorDialog = nullptr;
     }
-    delete background;
-    background = nullptr;
-    delete backEffect;
-    backEffect = nullptr;
+    // Destroyed before they are deleted: a deleted effect that was never destroyed keeps its
+    // layout instance.
+    destroyEffect(background);
+    destroyEffect(backEffect);
     if (bonusEffect) {
         bonusEffect->destroy();
         delete bonusEffect;
