@@ -291,7 +291,8 @@ void seqNetRace::tickWaitStart()
         return;
     race_sound::stopMusic();
     nuvo::Platform::printf("[seqNetRace] the server's start time %d passed: the race starts %d ms "
-                           "later\n", int(startTime), int(kSTART_DELAY_MS));
+                           "later\n",
+                           int(startTime), int(kSTART_DELAY_MS));
     race->setClock(startTime + kSTART_DELAY_MS, race->getTimeOffset());
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
@@ -537,17 +538,16 @@ void seqNetRace::settle()
     const cActor* own = race->getActor(playerIndex());
     const cCourseProgress* ownProgress = race->getProgress(playerIndex());
     const cCourseProgress* peerProgress = race->getProgress(1 - playerIndex());
-    nuvo::Platform::printf("[seqNetRace] the battle settled: totals %u and %u ms, difference %.2f m "
-                           "(actor 0's view), abort reason %d; the player, actor %d, %s, %s "
-                           "(%.0f%% of the course, the opponent %.0f%%)\n",
-                           unsigned(settled.total[0]), unsigned(settled.total[1]),
-                           double(settled.difference), int(reason), int(playerIndex()),
-                           own && own->condition == cActor::ACTOR_CONDITION_GOAL
-                               ? "reached the goal"
-                               : "did not reach the goal",
-                           won ? "won" : "lost",
-                           ownProgress ? double(ownProgress->fRaceRatio) * 100.0 : 0.0,
-                           peerProgress ? double(peerProgress->fRaceRatio) * 100.0 : 0.0);
+    nuvo::Platform::printf(
+        "[seqNetRace] the battle settled: totals %u and %u ms, difference %.2f m "
+        "(actor 0's view), abort reason %d; the player, actor %d, %s, %s "
+        "(%.0f%% of the course, the opponent %.0f%%)\n",
+        unsigned(settled.total[0]), unsigned(settled.total[1]), double(settled.difference),
+        int(reason), int(playerIndex()),
+        own && own->condition == cActor::ACTOR_CONDITION_GOAL ? "reached the goal"
+                                                              : "did not reach the goal",
+        won ? "won" : "lost", ownProgress ? double(ownProgress->fRaceRatio) * 100.0 : 0.0,
+        peerProgress ? double(peerProgress->fRaceRatio) * 100.0 : 0.0);
 }
 
 void seqNetRace::tickGoal()
