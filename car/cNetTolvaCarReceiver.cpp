@@ -290,10 +290,14 @@ void cNetTolvaCarReceiver::tick(unsigned long raceTimeArg)
     const uint32_t delta = uint32_t(raceTime) - uint32_t(prevClock);
     p.dt = clampf(float(delta) * 0.001f, 1.0f / 120.0f, 1.0f);
     prevClock = raceTime;
-    // 2. packets due (signed: a sender's negative race time before the start is a time)
+    // 2. packets due (signed: a sender's negative race time before the start is a time). The
+    // sender stamps its race's race time, so ours is the measure; the tick's clock is the race's
+    // actor clock, which runs apart from it by the race clock's origin (the match server's
+    // clock in an online race).
+    const int32_t dueBy = race != nullptr ? race->getRaceTime() : raceTime;
     for (int taken = 0; taken < kMAX_PACKETS_PER_TICK && hasNextFrame(); ++taken) {
         const int32_t t = getNextFrameTime();
-        if (int64_t(t) > int64_t(raceTime))
+        if (int64_t(t) > int64_t(dueBy))
             break;
         pktVehicleTolva in;
         if (!getNextFrame(in))

@@ -101,8 +101,13 @@ void cMatchInterfaceQuarnet::setProgress(int32_t progress)
 
 void cMatchInterfaceQuarnet::moveTo(int32_t progress)
 {
-    if (progress != nProgress && _history.size() < 64)
-        _history.push_back(progress);
+    if (progress != nProgress) {
+        // A few steps a match: the log shows how far a match that went wrong came.
+        std::fprintf(stderr, "[cMatchInterfaceQuarnet] %s -> %s\n", progressName(nProgress),
+                     progressName(progress));
+        if (_history.size() < 64)
+            _history.push_back(progress);
+    }
     nProgress = progress;
 }
 
@@ -745,6 +750,13 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             return MATCH_ERROR;
         }
         if (deadlinePassed()) {
+            std::fprintf(stderr,
+                         "[cMatchInterfaceQuarnet] the opponent is lost: within %u ms "
+                         "%u server pings came back, the opponent's record job %s\n",
+                         unsigned(kOPPONENT_WAIT_MS), _pPing ? unsigned(_pPing->nCount.load()) : 0u,
+                         !_bEnemyQueued ? "was not queued"
+                         : ended        ? "ended"
+                                        : "did not end");
             _nResult = RESULT_LOST;
             return MATCH_ERROR;
         }
@@ -763,6 +775,10 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             return WAIT_COURSE_SELECTED;
         }
         if (deadlinePassed()) {
+            std::fprintf(stderr,
+                         "[cMatchInterfaceQuarnet] the opponent is lost: both cabinets "
+                         "were not ready for the course selection within %u ms\n",
+                         unsigned(kCOURSE_READY_WAIT_MS));
             _nResult = RESULT_LOST;
             return MATCH_ERROR;
         }
@@ -774,6 +790,10 @@ int32_t cMatchInterfaceQuarnet::stateStep(int32_t state, int32_t delivered, int3
             return WAIT_RESOURCE_LOAD_READY;
         }
         if (deadlinePassed()) {
+            std::fprintf(stderr,
+                         "[cMatchInterfaceQuarnet] the opponent is lost: the server fixed "
+                         "no course within %u ms\n",
+                         unsigned(kCOURSE_SELECT_WAIT_MS));
             _nResult = RESULT_LOST;
             return MATCH_ERROR;
         }

@@ -19,6 +19,9 @@
 # go below build/release/play/MODE/. It prints what the card holds before and after the run, and
 # each card the unit issued during it (a script may buy one), and returns the program's exit
 # status.
+# `bash scripts/run.sh play online` plays an online battle of two cabinets in one shop instead
+# (scripts/play_online.sh: network namespaces, the server fakes, scripts/play/online-a.play and
+# online-b.play, a card each); it returns 2 when no network namespaces can be made here.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
@@ -49,13 +52,16 @@ play_mode=""
 if [ "${1:-}" = play ]; then
   # The mode names a script and a folder: letters only, and a script that is there.
   play_mode=${2:-}
-  if ! [[ "$play_mode" =~ ^[A-Za-z]+$ ]] || [ ! -f "scripts/play/$play_mode.play" ]; then
+  if ! [[ "$play_mode" =~ ^[A-Za-z]+$ ]] \
+     || { [ ! -f "scripts/play/$play_mode.play" ] && [ ! -f "scripts/play/$play_mode-a.play" ]; }; then
     echo "usage: bash scripts/run.sh play MODE [ARGS], MODE one of:" \
-      $(cd scripts/play && ls -- *.play | sed 's/\.play$//') >&2
+      $(cd scripts/play && ls -- *.play | sed 's/\.play$//; s/-a$//; /-[a-z]$/d') >&2
     exit 2
   fi
   shift 2
   targets+=(cardinfo_tool)
+  # Two cabinets of a shop and its servers: the fakes stand in for the servers.
+  [ "$play_mode" = online ] && targets+=(netfakes_tool)
 fi
 if [ "${1:-}" = bench ]; then
   bench=ON
@@ -116,6 +122,9 @@ args=("$@")
 # A fresh clone has no data yet: the generators write it first.
 if { [ ${#args[@]} -eq 0 ] || [ "$dev_run" -eq 1 ] || [ -n "$play_mode" ]; } && [ ! -d data ]; then
   bash "$0" data
+fi
+if [ "$play_mode" = online ]; then
+  exec bash scripts/play_online.sh
 fi
 test_mode=0
 for a in "${args[@]}"; do

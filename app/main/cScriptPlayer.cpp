@@ -151,10 +151,31 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
         s.kind = verb == "wait" ? WAIT : GONE;
         s.value = kDEFAULT_LIMIT_MS;
         if (args.empty() || args.size() > 2 || (args.size() == 2 && !seconds(args[1], &s.value))) {
-            *reason = verb + " SEQUENCE [seconds]";
+            *reason =
+                verb == "wait" ? "wait SEQUENCE[:STATE,...] [seconds]" : "gone SEQUENCE [seconds]";
             return false;
         }
         s.text = args[0];
+        const size_t colon = s.text.find(':');
+        if (colon != std::string::npos && s.kind == GONE) {
+            *reason = "gone SEQUENCE [seconds]";
+            return false;
+        }
+        if (colon != std::string::npos) {
+            std::istringstream list(s.text.substr(colon + 1));
+            s.text.resize(colon);
+            for (std::string word; std::getline(list, word, ',');) {
+                if (!wholeNumber(word, 0, kMAX_STATE, &v) || s.states.size() >= kMAX_STATES) {
+                    *reason = "wait SEQUENCE:STATE,... takes 1 to 16 states of 0 to 9999";
+                    return false;
+                }
+                s.states.push_back(int32_t(v));
+            }
+            if (s.text.empty() || s.states.empty()) {
+                *reason = "wait SEQUENCE:STATE,... takes 1 to 16 states of 0 to 9999";
+                return false;
+            }
+        }
     } else if (verb == "sleep") {
         s.kind = SLEEP;
         if (args.size() != 1 || !seconds(args[0], &s.value)) {
@@ -262,13 +283,16 @@ int32_t cScriptPlayer::step(Controls& controls)
     std::string error;
     switch (s.kind) {
     case WAIT:
-        if (!controls.isRunning(s.text.c_str())) {
+        if (!controls.isRunning(s.text.c_str()) || !inState(controls, s)) {
             finished = false;
             // Past the limit on both clocks: a stepped frame clock runs ahead of the host's
             // while frames are cheap, and what the game waits for (the card unit, a server) may
             // answer in host time.
             if (now - startedAt > s.value && controls.hostMs() - startedAtHost > s.value) {
-                fail(s.line, "no " + s.text + " within " + std::to_string(s.value) + " ms");
+                std::string what = s.text;
+                for (size_t i = 0; i < s.states.size(); ++i)
+                    what += (i == 0 ? ":" : ",") + std::to_string(s.states[i]);
+                fail(s.line, "no " + what + " within " + std::to_string(s.value) + " ms");
                 return FAILED;
             }
         }
@@ -366,6 +390,24 @@ int64_t cScriptPlayer::Controls::hostMs()
         .count();
 }
 
+bool cScriptPlayer::inState(Controls& controls, const Step& s)
+{
+    if (s.states.empty())
+        return true;
+    int32_t state = 0;
+    if (!controls.stateOf(s.text.c_str(), &state))
+        return false;
+    for (const int32_t wanted : s.states)
+        if (state == wanted)
+            return true;
+    return false;
+}
+
+bool cScriptPlayer::Controls::stateOf(const char*, int32_t*)
+{
+    return false;
+}
+
 int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)
 {
     *gasOut = *brakeOut = *wheelOut = 0;
@@ -400,6 +442,22 @@ bool cScriptControls::isRunning(const char* sequenceName)
         if (s && s->name && s->life == cSequence::LIFE_RUNNING
             && std::strcmp(s->name, sequenceName) == 0)
             return true;
+    }
+    return false;
+}
+
+bool cScriptControls::stateOf(const char* sequenceName, int32_t* state)
+{
+    const cSequenceManager* manager = cSequenceManager::_pInstance;
+    if (!manager)
+        return false;
+    for (int32_t i = 0; i < cSequenceManager::kSLOT_COUNT; ++i) {
+        const cSequence* s = manager->get(i);
+        if (s && s->name && s->life == cSequence::LIFE_RUNNING
+            && std::strcmp(s->name, sequenceName) == 0) {
+            *state = s->state;
+            return true;
+        }
     }
     return false;
 }

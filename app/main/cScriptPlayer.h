@@ -4,6 +4,8 @@
 // line, `#` starts a comment:
 //
 //     wait SEQUENCE [s]    until a sequence of that name (its makeName) runs; at most s seconds
+//     wait SEQUENCE:N,M.. [s]  the same, until it runs in one of the states N, M, ... (its own
+//                          state machine's numbers: a screen's step that takes the next press)
 //     gone SEQUENCE [s]    until no sequence of that name runs (work the frame clock does not
 //                          pace, such as a network update); at most s seconds
 //     sleep s              s seconds of the frame clock, the controls as they are (a screen's
@@ -55,14 +57,17 @@ public:
     static constexpr int32_t kDEFAULT_PRESS_FRAMES = 6;
     static constexpr int32_t kMAX_LIMIT_S = 3600;
     static constexpr size_t kMAX_LINE = 256;
+    static constexpr long kMAX_STATE = 9999;
+    static constexpr size_t kMAX_STATES = 16;
 
     struct Step
     {
         int32_t kind = WAIT;
         int32_t line = 0;
-        std::string text;  // the sequence, the card line or the shot's path
-        uint32_t key = 0;  // a cUi KEY_ bit
-        int32_t value = 0; // frames, travel, wheel, coins, limit in ms
+        std::string text;            // the sequence, the card line or the shot's path
+        std::vector<int32_t> states; // a wait's states of the sequence; empty: any
+        uint32_t key = 0;            // a cUi KEY_ bit
+        int32_t value = 0;           // frames, travel, wheel, coins, limit in ms
     };
 
     // What the steps act on; the program's own (the simulated board, the baseboard, the sequence
@@ -76,6 +81,9 @@ public:
         // by.
         virtual int64_t hostMs();
         virtual bool isRunning(const char* sequenceName) = 0;
+        // The state of the running sequence of that name; false when none runs (or the
+        // controls cannot tell).
+        virtual bool stateOf(const char* sequenceName, int32_t* state);
         // The keys closed now (cUi KEY_ bits), the pedals and the wheel.
         virtual void setControls(uint32_t keys, int32_t gas, int32_t brake, int32_t wheel) = 0;
         virtual bool insertCoins(int32_t count) = 0;
@@ -106,6 +114,7 @@ public:
 private:
     bool parseLine(const std::string& line, int32_t number, std::string* reason);
     bool fail(int32_t line, const std::string& reason);
+    static bool inState(Controls& controls, const Step& s);
     void apply(Controls& controls);
 
     std::string scriptName;
@@ -134,6 +143,7 @@ public:
     ~cScriptControls() override;
     int32_t nowMs() override;
     bool isRunning(const char* sequenceName) override;
+    bool stateOf(const char* sequenceName, int32_t* state) override;
     void setControls(uint32_t keys, int32_t gas, int32_t brake, int32_t wheel) override;
     bool insertCoins(int32_t count) override;
     bool sendCardLine(const std::string& line, std::string* error) override;

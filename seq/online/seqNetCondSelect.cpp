@@ -15,6 +15,7 @@
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
 #include "net/cMatchInterface.h"
+#include "net/cNetClock.h"
 #include "net/cUDPClient.h"
 #include "player/cDriverClass.h"
 #include "player/cGameSession.h"
@@ -74,6 +75,16 @@ seqNetCondSelect::~seqNetCondSelect()
 void seqNetCondSelect::makeName()
 {
     setName("NetCondSelect");
+}
+
+int32_t seqNetCondSelect::raceClockOrigin(int32_t syncOffset)
+{
+    // The match interface measures the offset on the network clock (the host's monotonic
+    // milliseconds); the race clock is the frame clock minus its origin, and the frame clock
+    // counts from the program's start. The origin takes the two clocks' distance too, so that
+    // the race clock reads the server's clock, on which its start time comes.
+    const int32_t frameLead = int32_t(uint32_t(cTimer::now()) - netMilliseconds());
+    return int32_t(uint32_t(syncOffset) + uint32_t(frameLead));
 }
 
 bool seqNetCondSelect::isChooser() const
@@ -217,7 +228,9 @@ bool seqNetCondSelect::checksAtTop()
     }
     cMatchInterface* m = match();
     const int32_t progress = m ? m->getProgress() : 0;
-    if (progress == kPROGRESS_PEER_READY)
+    // The server's "both ready" counts once, after ours went: read again each frame, it would
+    // close the fetch's dialog anew every frame, and a dialog closed anew never ends.
+    if (progress == kPROGRESS_PEER_READY && matchStep == MATCH_READY_SENT)
         matchStep = MATCH_PEER_READY;
     else if (progress == kPROGRESS_FIXED)
         matchStep = MATCH_FIXED;
@@ -717,7 +730,7 @@ void seqNetCondSelect::tickBuild()
         changeState(STATE_OPPONENT_LOST);
         return;
     }
-    race->setClock(m->getSyncTimeOffset(), race->getTimeOffset());
+    race->setClock(race->getStartTime(), raceClockOrigin(m->getSyncTimeOffset()));
     choice = m->getCourseNumber();
     race->createCourse(choice, true);
     const int32_t own = session->getPlayerActorIndex() == 1 ? 1 : 0;

@@ -138,7 +138,8 @@ bool seqNetRace::opponentStream(int32_t* lastRaceTime) const
     const auto* receiver = other ? dynamic_cast<const cNetTolvaCarReceiver*>(other->carProgram) : nullptr;
     if (!receiver || receiver->takenPackets <= 0)
         return false;
-    *lastRaceTime = receiver->packet.raceTime;
+    // The packet holds the peer's race time: on the race clock, it is the start time later.
+    *lastRaceTime = int32_t(uint32_t(receiver->packet.raceTime) + uint32_t(race->getStartTime()));
     return true;
 }
 
@@ -289,6 +290,9 @@ void seqNetRace::tickWaitStart()
     if (!nrPast(raceClock(), startTime))
         return;
     race_sound::stopMusic();
+    nuvo::Platform::printf("[seqNetRace] the server's start time %d passed: the race starts %d ms "
+                           "later\n",
+                           int(startTime), int(kSTART_DELAY_MS));
     race->setClock(startTime + kSTART_DELAY_MS, race->getTimeOffset());
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
@@ -447,6 +451,9 @@ void seqNetRace::tickRacing()
     int32_t last = 0;
     lag = opponentStream(&last) ? now - last : now - race->getStartTime();
     watchSilence(now);
+    if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL)
+        nuvo::Platform::printf("[seqNetRace] the race ended after %d frames, at race time %d ms\n",
+                               int(stateCount), int(race->getRaceTime()));
     if (race->getState() == cRace::RACE_STATE_END) {
         deadline = now + kGOAL_EXCHANGE_MS;
         seq_common::lampsOff();
@@ -528,6 +535,19 @@ void seqNetRace::settle()
         if (i == playerIndex())
             won = wonRace;
     }
+    const cActor* own = race->getActor(playerIndex());
+    const cCourseProgress* ownProgress = race->getProgress(playerIndex());
+    const cCourseProgress* peerProgress = race->getProgress(1 - playerIndex());
+    nuvo::Platform::printf(
+        "[seqNetRace] the battle settled: totals %u and %u ms, difference %.2f m "
+        "(actor 0's view), abort reason %d; the player, actor %d, %s, %s "
+        "(%.0f%% of the course, the opponent %.0f%%)\n",
+        unsigned(settled.total[0]), unsigned(settled.total[1]), double(settled.difference),
+        int(reason), int(playerIndex()),
+        own && own->condition == cActor::ACTOR_CONDITION_GOAL ? "reached the goal"
+                                                              : "did not reach the goal",
+        won ? "won" : "lost", ownProgress ? double(ownProgress->fRaceRatio) * 100.0 : 0.0,
+        peerProgress ? double(peerProgress->fRaceRatio) * 100.0 : 0.0);
 }
 
 void seqNetRace::tickGoal()

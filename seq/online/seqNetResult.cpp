@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/base/cTimer.h"
+#include "core/nuvoset/Platform.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
@@ -166,6 +167,12 @@ void seqNetResult::settle()
     avatarWrap = step.wrap;
     if (player)
         player->data.progressA = uint16_t(avatarNew);
+    nuvo::Platform::printf("[seqNetResult] %s, difference %.2f m: points %d + %d + %d, total %lld; "
+                           "avatar points %d + %d gives %d%s\n",
+                           resultKind == 2 ? "no contest" : won ? "won" : "lost", double(difference),
+                           int(racePoint), int(winPoint), int(advantageBonus),
+                           static_cast<long long>(targetTotal), int(avatarNow), int(avatarAdd),
+                           int(avatarNew), avatarWrap ? ", a new part" : "");
 
     const cCourseData* course = nrCourse(race);
     sectionCount = course ? battle::goalSectionCount(course->checkpointCount, course->courseType, course->lapCount) : 0;

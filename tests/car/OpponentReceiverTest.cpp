@@ -55,7 +55,9 @@ protected:
     }
 
     cNetTolvaCarReceiver& rx() { return static_cast<cNetTolvaCarReceiver&>(*rig->actor(1).carProgram); }
-    int32_t raceTime() { return rig->race().getActorClock(); }
+    // The senders stamp their race's race time; the receiver takes a packet once its own race
+    // time has reached the stamp.
+    int32_t raceTime() { return rig->race().getRaceTime(); }
 
     // Sends one packet with a prediction (wrong way as given) and waits until it is read.
     void report(float pathPos, int32_t steps, float offsetX = 0.0f, float offsetZ = 0.0f,

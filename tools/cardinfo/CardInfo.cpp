@@ -30,6 +30,7 @@ enum : uint32_t {
     OFF_CLASS = 83,
     OFF_CURRENT_CAR = 84,
     OFF_CAR_COUNT = 86,
+    OFF_AVATAR_POINTS = 89,
     OFF_PLAY_COUNT = 90,
     OFF_CLASS_POINTS = 93,
     OFF_POINTS = 112,
@@ -43,6 +44,9 @@ enum : uint32_t {
     OFF_BEST_TIMES = 816,
     OFF_BEST_CARS = 1008,
     OFF_RACE_COUNTER = 1132,
+    OFF_AVATAR_ITEMS = 1242,
+    AVATAR_ITEM_BYTES = 48,
+    OFF_AVATAR_ITEM_VALUE_1 = 1290,
     OFF_DETAILS = 1294,
     DETAIL_RECORD = 9,
 };
@@ -112,6 +116,22 @@ void field(std::string* text, const char* key, const std::string& value)
     *text += ": ";
     *text += value;
     *text += '\n';
+}
+
+// The parts in the closet, by id: bit n of the item bytes is part n, bit b of the word after them
+// part 384 + b; the game keeps ids 1 to 399 only, the print shows every bit that is set.
+std::string closetList(const uint8_t* image)
+{
+    std::string out;
+    auto add = [&out](unsigned id) { out += (out.empty() ? "" : " ") + format("%u", id); };
+    for (unsigned bit = 0; bit < AVATAR_ITEM_BYTES * 8u; ++bit)
+        if (image[OFF_AVATAR_ITEMS + bit / 8] & (1u << (bit % 8)))
+            add(bit);
+    const uint16_t more = loadLE<uint16_t>(image + OFF_AVATAR_ITEM_VALUE_1);
+    for (unsigned bit = 0; bit < 16; ++bit)
+        if (more & (1u << bit))
+            add(AVATAR_ITEM_BYTES * 8u + bit);
+    return out.empty() ? "none" : out;
 }
 
 std::string carList(const uint8_t* image)
@@ -208,6 +228,10 @@ WriteResult writeNewCard(const char* path, const NewCard& card, std::string* err
             return BAD_CARD;
         }
     }
+    if (card.avatarPoints > 9) {
+        *error = "avatar points run from 0 to 9";
+        return BAD_CARD;
+    }
     if (card.carId == kNO_CAR) {
         *error = "car id 0xffff names no car";
         return BAD_CARD;
@@ -221,6 +245,7 @@ WriteResult writeNewCard(const char* path, const NewCard& card, std::string* err
     car.value = 1;
     record.garage.carCount = 1;
     record.garage.currentCar = 0;
+    record.progressA = card.avatarPoints;
     cPlayerDataManager manager(&record);
     manager.syncCardData(2);
     cCardIF::CalcAllCRC(manager.image);
@@ -312,6 +337,8 @@ bool describe(const uint8_t* bytes, size_t size, const std::string& name, std::s
     field(text, "conquered courses", conqueredList(loadLE<uint16_t>(image + OFF_CONQUERED)));
     field(text, "rival results", rivalResults(image));
     field(text, "battle counters", counters(image));
+    field(text, "avatar points", format("%u", unsigned(image[OFF_AVATAR_POINTS])));
+    field(text, "avatar parts", closetList(image));
     // The previous version's best times do not carry over: the game clears them when it reads it.
     if (version == cPlayerDataManager::kVERSION_PREVIOUS)
         field(text, "best times", "not kept in the previous version");

@@ -7,7 +7,7 @@
 // lines out of it:
 //     file, card id, writes left, generation, kind, name, user id, class, points, play count,
 //     race counter, cars, story rounds, conquered courses, rival results, battle counters,
-//     best times, then one "best time ..." line per record.
+//     avatar points, avatar parts, best times, then one "best time ..." line per record.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +21,7 @@ struct NewCard
     std::string name = "PLAYER"; // ASCII, at most 13 bytes as the card keeps it
     uint16_t carId = 0x0000;     // maker in the high byte; 0x0000 is the first car of every set
     uint32_t cardId = 0;         // 0: one is drawn (31 bits, never 0)
+    uint16_t avatarPoints = 0;   // 0 to 9: the online result's gauge towards the next part
 };
 
 // Writes `card` as a card file at `path`, replacing any file of that name whole; anything but

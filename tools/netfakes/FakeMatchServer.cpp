@@ -83,7 +83,7 @@ bool writeAll(int fd, const uint8_t* data, size_t n)
     return true;
 }
 
-int udpSocket(uint16_t port, uint16_t& bound)
+int udpSocket(uint32_t address, uint16_t port, uint16_t& bound)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -91,7 +91,7 @@ int udpSocket(uint16_t port, uint16_t& bound)
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(kLOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     socklen_t len = sizeof addr;
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
         || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
@@ -176,19 +176,19 @@ bool FakeMatchServer::start()
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(options.tcpPort);
-    addr.sin_addr.s_addr = htonl(kLOOPBACK);
+    addr.sin_addr.s_addr = htonl(options.bindAddress);
     socklen_t len = sizeof addr;
     if (bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
         || listen(listenFd, 8) != 0
         || getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return false;
     tcpBound = ntohs(addr.sin_port);
-    sendFd = udpSocket(options.udpSendPort, sendBound);
-    recvFd = udpSocket(options.udpRecvPort, recvBound);
+    sendFd = udpSocket(options.bindAddress, options.udpSendPort, sendBound);
+    recvFd = udpSocket(options.bindAddress, options.udpRecvPort, recvBound);
     if (sendFd < 0 || recvFd < 0)
         return false;
     if (options.phantom) {
-        phantomFd = udpSocket(0, phantomPort);
+        phantomFd = udpSocket(options.bindAddress, 0, phantomPort);
         if (phantomFd < 0)
             return false;
         MatchFakeCabinet phantom;
@@ -392,7 +392,7 @@ void FakeMatchServer::decide()
         if (options.newAddresses) {
             m = message(11, 44);
             uint8_t* p = m.data() + 4;
-            put32(p + 0, kLOOPBACK);
+            put32(p + 0, options.bindAddress);
             put16(p + 4, recvBound);
             put16(p + 6, sendBound);
             put32(p + 8, seen[other].playerId);
@@ -676,6 +676,14 @@ int runMatchServerMode(int argc, char** argv)
             ++i;
         } else if (arg == "--alive") {
             alive = true;
+        } else if (arg == "--bind" && value != nullptr) {
+            in_addr bound{};
+            if (inet_pton(AF_INET, value, &bound) != 1) {
+                std::fprintf(stderr, "netfakes: bad address %s\n", value);
+                return 2;
+            }
+            options.bindAddress = ntohl(bound.s_addr);
+            ++i;
         } else if (arg == "--type11") {
             options.newAddresses = true;
         } else if (arg == "--withdraw") {
@@ -713,7 +721,7 @@ int runMatchServerMode(int argc, char** argv)
     }
     FakeMatchServer server(options);
     if (!server.start()) {
-        std::fprintf(stderr, "netfakes: cannot listen on 127.0.0.1\n");
+        std::fprintf(stderr, "netfakes: cannot listen on the address\n");
         return 1;
     }
     std::printf("ports %u %u %u\n", unsigned(server.tcpPort()), unsigned(server.udpSendPort()),
@@ -722,7 +730,7 @@ int runMatchServerMode(int argc, char** argv)
     if (alive) {
         // Alive probes on the TCP port + 1: 32-byte datagrams echoed.
         uint16_t bound = 0;
-        const int fd = udpSocket(uint16_t(server.tcpPort() + 1), bound);
+        const int fd = udpSocket(options.bindAddress, uint16_t(server.tcpPort() + 1), bound);
         uint8_t probe[64];
         if (fd >= 0) {
             for (;;) {

@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for the match server of online battles, on 127.0.0.1, for the network tests. TCP:
+// A stand-in for the match server of online battles, on 127.0.0.1 or a given address, for the network tests. TCP:
 // the certification (a 72-byte certificate, the 48-byte record, then AES-128 ECB blocks, as the
 // database fake), the login result with a UDP id, the entry, offers that pair two entered
 // cabinets with each other's address and ports, the match decision with a fresh 16-byte key,
@@ -29,6 +29,8 @@ struct MatchFakeOptions
     uint16_t tcpPort = 0; // 0: any free port
     uint16_t udpSendPort = 0;
     uint16_t udpRecvPort = 0;
+    // Where every socket of the fake listens (host order); the shop's tests give a bridge's.
+    uint32_t bindAddress = 0x7F000001u;
     // The server clock: the monotonic milliseconds plus this.
     int32_t clockOffsetMs = 0;
     // The entry's answer (2 accepts).

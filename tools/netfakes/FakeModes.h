@@ -50,7 +50,7 @@ inline constexpr FakeMode kFAKE_MODES[] = {
     {"matchserver", &runMatchServerMode,
      "matchserver --keys FILE [--tcp-port N] [--udp-send-port N] [--udp-recv-port N]"
      " [--clock-offset MS] [--type11] [--withdraw] [--reoffer] [--stall-after N] [--bad-type N]"
-     " [--entry-reply N] [--split] [--close] [--start-delay MS] [--alive]: the match server"},
+     " [--entry-reply N] [--split] [--close] [--start-delay MS] [--bind ADDR] [--alive]: the match server"},
 };
 
 } // namespace netfakes

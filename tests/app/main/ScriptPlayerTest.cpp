@@ -39,6 +39,17 @@ public:
                 return true;
         return false;
     }
+    // The running sequences' states, by name; a name missing here has none to tell.
+    std::vector<std::pair<std::string, int32_t>> states;
+    bool stateOf(const char* name, int32_t* state) override
+    {
+        for (const auto& [n, v] : states)
+            if (n == name) {
+                *state = v;
+                return true;
+            }
+        return false;
+    }
     void setControls(uint32_t k, int32_t g, int32_t b, int32_t w) override
     {
         keys = k;
@@ -114,6 +125,12 @@ TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
         {"gone without a name", "gone\n", 1},
         {"gone limit zero", "wait Title\ngone Title 0\n", 2},
         {"gone with two limits", "gone Title 1 2\n", 1},
+        {"wait for no state", "wait Title:\n", 1},
+        {"wait for a state without a name", "wait :3\n", 1},
+        {"wait for a state that is no number", "wait Title:3,x\n", 1},
+        {"wait for an empty state", "wait Title:3,,4\n", 1},
+        {"wait for a state out of range", "wait Title:10000\n", 1},
+        {"wait for too many states", "wait Title:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\n", 1},
         {"press frames out of range", "press START 0\n", 1},
         {"pedal name", "pedal CLUTCH 10\n", 1},
         {"pedal travel", "pedal GAS 256\n", 1},
@@ -224,6 +241,40 @@ TEST(ScriptPlayer, SleepLetsTheFrameClockRunWithTheControlsKept)
     EXPECT_EQ(controls.clock, 144);
     frame(player, controls);
     EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP | cUi::KEY_START)) << "the next step's press";
+}
+
+TEST(ScriptPlayer, AWaitForStatesEndsOnlyInOneOfThem)
+{
+    cScriptPlayer player;
+    ASSERT_TRUE(
+        player.parse("wait CondSelect:8,7 2\npress START 1\nwait CondSelect:11 1\n", "t.play"));
+    ASSERT_EQ(player.steps()[0].text, "CondSelect");
+    EXPECT_EQ(player.steps()[0].states, (std::vector<int32_t>{8, 7}));
+    EXPECT_EQ(player.steps()[0].value, 2000);
+    EXPECT_TRUE(player.steps()[1].states.empty());
+    FakeControls controls;
+    // Running, but its state unknown, then in another state: the wait goes on.
+    controls.running = {"CondSelect"};
+    frame(player, controls);
+    controls.states = {{"CondSelect", 5}};
+    frame(player, controls);
+    EXPECT_EQ(player.current(), 0u);
+    // In a listed state, but not running (a sequence that is ending): still waiting.
+    controls.states = {{"CondSelect", 7}};
+    controls.running.clear();
+    frame(player, controls);
+    EXPECT_EQ(player.current(), 0u);
+    controls.running = {"CondSelect"};
+    frame(player, controls);
+    EXPECT_EQ(player.current(), 1u);
+    frame(player, controls);
+    EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_START));
+    frame(player, controls);
+    // The last wait runs out in state 7: it names its line.
+    int32_t result = cScriptPlayer::RUNNING;
+    framesToTheEnd(player, controls, &result);
+    EXPECT_EQ(result, cScriptPlayer::FAILED);
+    EXPECT_EQ(player.failure(), "t.play:3: no CondSelect:11 within 1000 ms");
 }
 
 TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)

@@ -21,6 +21,13 @@
 #         "online_road status N", the game's exit status. The servers and the daemon end with it.
 #
 # The fakes of this script listen on 127.0.0.1 only, so they share the game's namespace.
+#
+# For one of two cabinets of a shop (tests/app/main/play_online/OnlinePair.h,
+# scripts/play_online.sh), the environment changes a run: ONLINE_ROAD_SERVERS names a file whose lines "db ADDRESS PORT", "match ADDRESS TCP SEND
+# RECV" and "keys FILE" give the database and match servers that run elsewhere (this script then
+# starts neither); ONLINE_ROAD_SEAT is the cabinet's seat (else STANDALONE); ONLINE_ROAD_PACE=real
+# runs the game on the host clock, as a shop's cabinets run, without the stepped frame clock;
+# ONLINE_ROAD_DISPLAY=shared draws on the X server of DISPLAY instead of one of its own.
 set -u
 
 if [ "${1:-}" = data ]; then
@@ -70,16 +77,34 @@ first_line() {
   return 1
 }
 
-"$netfakes" keygen server.keys > keygen.out 2>&1 || { cat keygen.out; echo "online_road: no key file" >&2; exit 1; }
 mkdir -p db-requests record-requests card
 # The database server takes only a cabinet of the serial the settings name.
 serial=ONLN-000001
+servers=${ONLINE_ROAD_SERVERS:-}
+db_host=127.0.0.1 match_host=127.0.0.1 keys=$dir/server.keys
+if [ -z "$servers" ]; then
+"$netfakes" keygen server.keys > keygen.out 2>&1 || { cat keygen.out; echo "online_road: no key file" >&2; exit 1; }
 # The port the game also asks the record server on, at the box's address (OnlineRoad.h).
 "$netfakes" dbserver --keys server.keys --serial "$serial" --requests db-requests --port 10100 \
   --alive > dbserver.out 2>&1 &
 pids="$pids $!"
 "$netfakes" matchserver --keys server.keys --alive > matchserver.out 2>&1 &
 pids="$pids $!"
+else
+  # The servers of the shop's two cabinets, started in the box's namespace.
+  db_line=$(grep -m 1 '^db ' "$servers") && match_line=$(grep -m 1 '^match ' "$servers") \
+    && keys_line=$(grep -m 1 '^keys ' "$servers") \
+    || { echo "online_road: $servers does not name the servers" >&2; exit 1; }
+  set -- $db_line
+  db_host=$2
+  echo "port $3" > dbserver.out
+  # The shop's record server answers at the box on the same port.
+  echo "port $3" > recordserver.out
+  set -- $match_line
+  match_host=$2
+  echo "ports $3 $4 $5" > matchserver.out
+  keys=${keys_line#keys }
+fi
 # The daemon's control lines (a card put in the slot: "insert NAME" of a file in DIR/card) come
 # from the play script's card steps through a FIFO this shell holds open for reading and writing,
 # so that neither side waits for the other.
@@ -114,7 +139,7 @@ Height = 600
 
 [ DebugSetting ]
 SYNCMODE = 0
-FRAME_STEP_MS = 16
+$([ "${ONLINE_ROAD_PACE:-}" = real ] || echo "FRAME_STEP_MS = 16")
 
 [ Device ]
 SERIAL_ID = $serial
@@ -132,21 +157,25 @@ STORE_USE_SERVERMONITOR = 1
 STORE_NETWORK = $network
 STORE_ROUTER_HOST = $router
 BROADBAND_ROUTER_HOST = $router
-SERVER_KEY_FILE = $dir/server.keys
-$(for n in 0 1 2 3 4 5; do echo "USERDB_SERVER_ADDR_$n = 127.0.0.1"; done)
+SERVER_KEY_FILE = $keys
+$(for n in 0 1 2 3 4 5; do echo "USERDB_SERVER_ADDR_$n = $db_host"; done)
 USERDB_SERVER_PORT_TCP = $db
-$(for n in 0 1 2 3 4 5; do echo "MATCH_SERVER_ADDR_$n = 127.0.0.1"; done)
+$(for n in 0 1 2 3 4 5; do echo "MATCH_SERVER_ADDR_$n = $match_host"; done)
 MATCH_SERVER_PORT_TCP = $match_tcp
 MATCH_SERVER_PORT_UDP_SEND = $match_send
 MATCH_SERVER_PORT_UDP_RECV = $match_recv
 
 [ Assignments ]
-SEAT_NUMBER = STANDALONE
+SEAT_NUMBER = ${ONLINE_ROAD_SEAT:-STANDALONE}
 INI
 [ -n "$extra" ] && cat "$extra" >> torvane.ini
 
 status=0
-bash "$top/scripts/xserver.sh" "$torvane" -i "$dir/torvane.ini" 2>&1 3>&- || status=$?
+if [ "${ONLINE_ROAD_DISPLAY:-}" = shared ]; then
+  "$torvane" -i "$dir/torvane.ini" 2>&1 3>&- || status=$?
+else
+  bash "$top/scripts/xserver.sh" "$torvane" -i "$dir/torvane.ini" 2>&1 3>&- || status=$?
+fi
 # The servers' last words, for a run that went wrong.
 for f in dbserver recordserver matchserver keshdaemon; do
   tail -n 20 "$f.out" | sed "s/^/[$f] /"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/base/cTimer.h"
+#include "net/cNetClock.h"
 #include "app/cSequenceManager.h"
 #include "cabinet/amBackup.h"
 #include "cabinet/cBackup.h"
@@ -40,6 +41,12 @@ using namespace battle;
 std::vector<std::string> g_cues;
 
 // Writes the seats as the in-shop interface does, from the session.
+// A network clock 4,000 s ahead of the frame clock.
+uint32_t netClockAhead()
+{
+    return uint32_t(cTimer::now()) + 4000000u;
+}
+
 class ScriptedMatch : public cMatchInterface
 {
 public:
@@ -245,7 +252,14 @@ protected:
         for (int i = 0; i < 25; ++i)
             frame();
         EXPECT_EQ(match.readySent, 1) << "ready told once, after the 2 s of the fetch";
+        EXPECT_EQ(screen->matchStep, seqNetCondSelect::MATCH_READY_SENT);
         match.nProgress = seqNetCondSelect::kPROGRESS_PEER_READY;
+        // Both ready: the step moves on once and stays while the progress stays, so that the
+        // fetch's dialog is closed once (closed anew each frame, a dialog never ends).
+        frame();
+        EXPECT_EQ(screen->matchStep, seqNetCondSelect::MATCH_BOTH_READY);
+        frame();
+        EXPECT_EQ(screen->matchStep, seqNetCondSelect::MATCH_BOTH_READY);
     }
 
     std::string folder;
@@ -310,12 +324,20 @@ TEST_F(NetCondSelectTest, TheWaiterMirrorsTheChooserAndBuildsTheRace)
 
     match.nProgress = seqNetCondSelect::kPROGRESS_FIXED;
     match.courseAnswer = 0x10130002u;
+    // The interface's offset is on the network clock, here 4,000 s ahead of the frame clock: the
+    // race clock reads the server's clock, network clock minus the offset.
+    match.nSyncTimeOffset = 123456;
+    setNetClock(&netClockAhead);
     for (int i = 0; i < 80 && parent->ended == 0; ++i)
         frame();
+    setNetClock(nullptr);
     EXPECT_EQ(parent->ended, 1);
     EXPECT_EQ(parent->code, seqNetCondSelect::EXIT_READY);
     cRace* race = session.getRace();
     ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->getTimeOffset(), 123456 - 4000000);
+    EXPECT_EQ(int32_t(cTimer::now()) - race->getTimeOffset(),
+              int32_t(netClockAhead()) - match.nSyncTimeOffset);
     EXPECT_EQ(race->getActorCount(), 2) << "the player's sender and the opponent's receiver";
     EXPECT_NE(race->getActor(0), nullptr);
     EXPECT_NE(race->getActor(1), nullptr);

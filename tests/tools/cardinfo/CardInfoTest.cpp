@@ -143,7 +143,20 @@ TEST(CardInfo, TheNewCardIsANewPlayersCardAsTheGameReadsIt)
     EXPECT_EQ(value(text, "story rounds"), "0");
     EXPECT_EQ(value(text, "conquered courses"), "none");
     EXPECT_EQ(value(text, "rival results"), "none");
+    EXPECT_EQ(value(text, "avatar points"), "0");
+    EXPECT_EQ(value(text, "avatar parts"), "none");
     EXPECT_EQ(value(text, "best times"), "none");
+
+    // A card that starts with avatar points: the game reads them as its result gauge's value.
+    spec.avatarPoints = 9;
+    ASSERT_EQ(card_info::writeNewCard(path.c_str(), spec, &error), card_info::WRITTEN) << error;
+    const std::vector<uint8_t> nine = readAll(path);
+    std::memcpy(manager.image, nine.data() + offset, sCardFileHeader::kIMAGE_SIZE);
+    EXPECT_EQ(manager.checkCRC(), 0u);
+    ASSERT_TRUE(manager.applyCardData(&record));
+    EXPECT_EQ(record.progressA, 9u);
+    ASSERT_TRUE(card_info::describeFile(path.c_str(), &text, &error)) << error;
+    EXPECT_EQ(value(text, "avatar points"), "9");
 }
 
 TEST(CardInfo, ANewCardDrawsAnIdAndRefusesBadNamesAndCars)
@@ -165,18 +178,21 @@ TEST(CardInfo, ANewCardDrawsAnIdAndRefusesBadNamesAndCars)
         const char* name;
         std::string playerName;
         uint16_t car;
+        uint16_t avatarPoints;
     } cases[] = {
-        {"empty name", "", 0},
-        {"name of 14 bytes", "ABCDEFGHIJKLMN", 0},
-        {"name with a control byte", "A\tB", 0},
-        {"name with a high byte", "A\xe9", 0},
-        {"the empty car id", "PLAYER", 0xFFFF},
+        {"empty name", "", 0, 0},
+        {"name of 14 bytes", "ABCDEFGHIJKLMN", 0, 0},
+        {"name with a control byte", "A\tB", 0, 0},
+        {"name with a high byte", "A\xe9", 0, 0},
+        {"the empty car id", "PLAYER", 0xFFFF, 0},
+        {"avatar points past the gauge", "PLAYER", 0, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         card_info::NewCard bad;
         bad.name = c.playerName;
         bad.carId = c.car;
+        bad.avatarPoints = c.avatarPoints;
         error.clear();
         EXPECT_EQ(card_info::writeNewCard(folder.file("bad.crd").c_str(), bad, &error),
                   card_info::BAD_CARD);
@@ -199,6 +215,11 @@ TEST(CardInfo, ARecordsFieldsComeOutOnTheirLines)
     record.rivalBattle.conquered = 0x0005;
     record.battleCounters[0] = 9;
     record.battleCounters[4] = 2; // the win streak, stored fourth in image order
+    record.progressA = 7;
+    // Parts 1, 383 in the item bytes, 384 and 399 in the word after them.
+    record.avatarItems[0] = 0x02;
+    record.avatarItems[47] = 0x80;
+    record.avatarItemValue1 = 0x8001;
     record.garage.cars[0].carId = 0x0000;
     record.garage.cars[1].carId = 0x0101;
     record.garage.carCount = 2;
@@ -232,6 +253,8 @@ TEST(CardInfo, ARecordsFieldsComeOutOnTheirLines)
     EXPECT_EQ(value(text, "conquered courses"), "0 2 (mask 0x0005)");
     EXPECT_EQ(value(text, "rival results"), "course 0: 2 3 0 0 0 0 0 0, course 3: 0 0 0 0 0 0 0 1");
     EXPECT_EQ(value(text, "battle counters"), "9 0 0 2 0 0 0 0 0 0");
+    EXPECT_EQ(value(text, "avatar points"), "7");
+    EXPECT_EQ(value(text, "avatar parts"), "1 383 384 399");
     EXPECT_EQ(value(text, "best times"), "1");
     EXPECT_EQ(value(text, "best time course 1 reverse rain"),
               "1'23\"456 (83456 ms), car 0x0101, flags 0x40, splits 41000 42456 0");

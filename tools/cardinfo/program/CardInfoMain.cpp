@@ -1,7 +1,7 @@
 // cardinfo: what a card file of the card unit's folder holds, or a new player's card file.
 //
 //     cardinfo FILE                         the card's record, one "key: value" line a field
-//     cardinfo --new FILE [--name NAME] [--car ID]
+//     cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N]
 //
 // Status 0 done, 1 bad arguments, 2 not a card file (its reason on standard error), 3 the new
 // card could not be written.
@@ -16,8 +16,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: cardinfo FILE\n"
-                         "       cardinfo --new FILE [--name NAME] [--car ID]\n");
+    std::fprintf(stderr,
+                 "usage: cardinfo FILE\n"
+                 "       cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N]\n");
     return 1;
 }
 
@@ -49,6 +50,13 @@ int main(int argc, char** argv)
                 return 1;
             }
             card.carId = uint16_t(id);
+        } else if (std::strcmp(argv[i], "--avatar-points") == 0 && i + 1 < argc) {
+            const char* word = argv[++i];
+            if (word[0] < '0' || word[0] > '9' || word[1] != '\0') {
+                std::fprintf(stderr, "cardinfo: --avatar-points takes 0 to 9\n");
+                return 1;
+            }
+            card.avatarPoints = uint16_t(word[0] - '0');
         } else {
             return usage();
         }

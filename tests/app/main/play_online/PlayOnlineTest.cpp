@@ -1,0 +1,317 @@
+// An online battle between two cabinets of one shop (tests/app/main/OnlinePair.h), played by
+// scripts/play/online-a.play and online-b.play at real pace on the small data set, each with a
+// new player's card (cardinfo --new; cabinet B's at 9 avatar points) in its own keshdaemon. The
+// match server pairs them; the chooser takes KIRIMI forward, dry, at night while cabinet A holds
+// the brake (the boost stays on); both race from the server's start time to the goal, settle the
+// same battle, and decline the continue. Each card then holds its player's online record, class
+// points, points and avatar points, and B's a part in its closet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/base/PngFile.h"
+#include "tests/app/main/play_online/OnlinePair.h"
+
+namespace play_online_test {
+namespace {
+
+#if defined(RC_NETFAKES_PROGRAM) && defined(KESHDAEMON_PATH) && defined(RC_TORVANE_PROGRAM)        \
+    && defined(RC_GAMEDBGEN_TOOL) && defined(RC_LAYOUTGEN_TOOL) && defined(RC_SCENEGEN_TOOL)       \
+    && defined(RC_OLFGEN_TOOL) && defined(RC_FONTGEN_TOOL) && defined(RC_CARDINFO_PROGRAM)
+
+online_road::Programs programs()
+{
+    online_road::Programs p;
+    p.torvane = RC_TORVANE_PROGRAM;
+    p.netfakes = RC_NETFAKES_PROGRAM;
+    p.keshdaemon = KESHDAEMON_PATH;
+    p.gamedbgen = RC_GAMEDBGEN_TOOL;
+    p.layoutgen = RC_LAYOUTGEN_TOOL;
+    p.scenegen = RC_SCENEGEN_TOOL;
+    p.olfgen = RC_OLFGEN_TOOL;
+    p.fontgen = RC_FONTGEN_TOOL;
+    return p;
+}
+
+std::string repositoryTop()
+{
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/') + 1) + "../../../../";
+}
+
+struct TempFolder
+{
+    std::string path;
+    TempFolder()
+    {
+        char pattern[] = "/tmp/play_online_XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty() && std::getenv("PLAY_ONLINE_KEEP") == nullptr)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The script with its shots taken into `shots`; the shots' paths in `paths`.
+std::string scriptFor(const std::string& text, const std::string& shots,
+                      std::vector<std::string>* paths)
+{
+    const std::string folder = "build/release/play/online/";
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("shot ", 0) == 0 && line.find(folder) == 5) {
+            line = "shot " + shots + "/" + line.substr(5 + folder.size());
+            paths->push_back(line.substr(5));
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// What cardinfo ARGS prints (standard error too) and its exit status in *status.
+std::string cardinfo(const std::string& args, int* status)
+{
+    const std::string command = online_road::quoted(RC_CARDINFO_PROGRAM) + " " + args + " 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return out;
+    }
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        out.append(chunk, n);
+    const int end = ::pclose(pipe);
+    *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
+    return out;
+}
+
+// The value of the print's line `key: ...`, or "" when there is none.
+std::string cardValue(const std::string& print, const std::string& key)
+{
+    const std::string head = key + ": ";
+    const size_t at = print.find(head);
+    if (at == std::string::npos || (at != 0 && print[at - 1] != '\n'))
+        return "";
+    const size_t end = print.find('\n', at);
+    return print.substr(at + head.size(), end - at - head.size());
+}
+
+// The first line of `text` that matches `pattern`, or "".
+std::string lineOf(const std::string& text, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, re))
+            return line;
+    return "";
+}
+
+// One cabinet's folder: the shared data set, its card folder with a new player's card, its
+// script with the shots redirected.
+bool prepare(const std::string& top, const std::string& data, const std::string& name,
+             int avatarPoints, online_pair::Cabinet* c, std::vector<std::string>* shots,
+             std::string* why)
+{
+    c->folder = top + "/" + name;
+    std::filesystem::create_directories(c->folder + "/card");
+    std::error_code error;
+    std::filesystem::create_directory_symlink(data, c->folder + "/data", error);
+    if (error) {
+        *why = "no data link: " + error.message();
+        return false;
+    }
+    int status = -1;
+    const std::string made = cardinfo("--new " + online_road::quoted(c->folder + "/card/play.crd")
+                                          + " --avatar-points " + std::to_string(avatarPoints),
+                                      &status);
+    if (status != 0) {
+        *why = made;
+        return false;
+    }
+    const std::string original =
+        readText(repositoryTop() + "scripts/play/online-" + name + ".play");
+    if (original.empty()) {
+        *why = "no scripts/play/online-" + name + ".play";
+        return false;
+    }
+    c->playScript = c->folder + "/online.play";
+    std::ofstream(c->playScript) << scriptFor(original, top + "/shots", shots);
+    return true;
+}
+
+// A "[seqNetRace] the battle settled: ..." line taken apart.
+struct Settled
+{
+    bool found = false;
+    unsigned total0 = 0, total1 = 0;
+    double difference = 0.0;
+    int reason = -1, actor = -1;
+    bool goal = false, won = false;
+};
+
+Settled settledOf(const std::string& output)
+{
+    Settled s;
+    const std::regex re("\\[seqNetRace\\] the battle settled: totals ([0-9]+) and ([0-9]+) ms, "
+                        "difference (-?[0-9.]+) m \\(actor 0's view\\), abort reason (-?[0-9]+); "
+                        "the player, actor ([01]), (reached|did not reach) the goal, (won|lost)");
+    std::smatch m;
+    if (!std::regex_search(output, m, re))
+        return s;
+    s.found = true;
+    s.total0 = unsigned(std::stoul(m[1]));
+    s.total1 = unsigned(std::stoul(m[2]));
+    s.difference = std::stod(m[3]);
+    s.reason = std::stoi(m[4]);
+    s.actor = std::stoi(m[5]);
+    s.goal = m[6] == "reached";
+    s.won = m[7] == "won";
+    return s;
+}
+
+TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
+{
+    TempFolder work;
+    ASSERT_FALSE(work.path.empty());
+    std::string log;
+    ASSERT_TRUE(online_road::writeData(programs(), work.path, &log)) << log;
+    std::filesystem::create_directories(work.path + "/shots");
+    online_pair::Options options;
+    options.folder = work.path;
+    std::vector<std::string> shots;
+    std::string why;
+    ASSERT_TRUE(prepare(work.path, work.path + "/data", "a", 0, &options.a, &shots, &why)) << why;
+    ASSERT_TRUE(prepare(work.path, work.path + "/data", "b", 9, &options.b, &shots, &why)) << why;
+    ASSERT_GE(shots.size(), 20u);
+    const std::string cardA = online_road::quoted(options.a.folder + "/card/play.crd");
+    const std::string cardB = online_road::quoted(options.b.folder + "/card/play.crd");
+    int status = -1;
+    const std::string beforeA = cardinfo(cardA, &status);
+    ASSERT_EQ(status, 0) << beforeA;
+    const std::string beforeB = cardinfo(cardB, &status);
+    ASSERT_EQ(status, 0) << beforeB;
+    EXPECT_EQ(cardValue(beforeB, "avatar points"), "9") << beforeB;
+    EXPECT_EQ(cardValue(beforeB, "avatar parts"), "none") << beforeB;
+
+    const std::string out = online_pair::run(programs(), options);
+    if (out.rfind("skip ", 0) == 0)
+        GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << out.substr(5);
+    ASSERT_NE(out.find("servers ready"), std::string::npos) << out;
+    const std::string& a = options.a.output;
+    const std::string& b = options.b.output;
+    for (const std::string* text : {&a, &b}) {
+        SCOPED_TRACE(text == &a ? "cabinet A" : "cabinet B");
+        EXPECT_NE(text->find("online_road status 0\n"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("is not in the program"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("runtime error"), std::string::npos) << *text;
+        // Matched, the course fixed by the server, the race on its start time.
+        EXPECT_NE(lineOf(*text, "\\] WAIT_COURSE_SELECTED -> WAIT_RESOURCE_LOAD_READY$"), "")
+            << *text;
+        EXPECT_NE(lineOf(*text, "\\[seqNetRace\\] the server's start time -?[0-9]+ passed: the "
+                                "race starts 10000 ms later"),
+                  "")
+            << *text;
+        // The online battle played once, no continue.
+        EXPECT_NE(text->find("[BookKeeping] modes played 0 0 1 0 continued 0 0 0 0"),
+                  std::string::npos)
+            << *text;
+    }
+    // The server paired the two and made one of them the chooser (index 1), who took the first
+    // course (KIRIMI, record 0) forward, dry, at night (time nibble 1); the boost stayed on,
+    // one cabinet having held the brake.
+    const std::string match = readText(work.path + "/matchserver.out");
+    EXPECT_NE(lineOf(match, "^decided [0-9]+ index 0$"), "") << match;
+    EXPECT_NE(lineOf(match, "^decided [0-9]+ index 1$"), "") << match;
+    EXPECT_NE(match.find("course 00100000 boost 1\n"), std::string::npos) << match;
+
+    // Both drivers reached the goal, and both settled the same battle: the same totals and
+    // difference, one the winner.
+    const Settled sa = settledOf(a), sb = settledOf(b);
+    ASSERT_TRUE(sa.found) << a;
+    ASSERT_TRUE(sb.found) << b;
+    EXPECT_TRUE(sa.goal);
+    EXPECT_TRUE(sb.goal);
+    EXPECT_EQ(sa.reason, 0);
+    EXPECT_EQ(sb.reason, 0);
+    EXPECT_NE(sa.actor, sb.actor);
+    EXPECT_EQ(sa.total0, sb.total0);
+    EXPECT_EQ(sa.total1, sb.total1);
+    EXPECT_GT(sa.total0, 0u);
+    EXPECT_GT(sa.total1, 0u);
+    EXPECT_DOUBLE_EQ(sa.difference, sb.difference);
+    EXPECT_NE(sa.won, sb.won);
+    EXPECT_NE(lineOf(a, std::string("\\[seqNetResult\\] ") + (sa.won ? "won" : "lost")), "") << a;
+    EXPECT_NE(lineOf(b, std::string("\\[seqNetResult\\] ") + (sb.won ? "won" : "lost")), "") << b;
+
+    // Each card holds its player's online record: one battle, won or lost; the class points
+    // moved by the class update, the points earned, the avatar points; cabinet B's card, at 9
+    // avatar points before, wrapped into a part in its closet.
+    const std::string afterA = cardinfo(cardA, &status);
+    ASSERT_EQ(status, 0) << afterA;
+    const std::string afterB = cardinfo(cardB, &status);
+    ASSERT_EQ(status, 0) << afterB;
+    const struct
+    {
+        const char* name;
+        const std::string& before;
+        const std::string& after;
+        bool won;
+    } cards[] = {{"A", beforeA, afterA, sa.won}, {"B", beforeB, afterB, sb.won}};
+    for (const auto& c : cards) {
+        SCOPED_TRACE(std::string("card ") + c.name);
+        EXPECT_NE(cardValue(c.after, "class"), cardValue(c.before, "class")) << c.after;
+        EXPECT_NE(cardValue(c.after, "points"), "0") << c.after;
+        const std::string counters = cardValue(c.after, "battle counters");
+        EXPECT_EQ(counters.rfind(c.won ? "1 1 0 " : "1 0 1 ", 0), 0u) << c.after;
+        EXPECT_EQ(cardValue(c.after, "play count"), "1") << c.after;
+    }
+    EXPECT_NE(cardValue(afterA, "avatar points"), "0") << afterA;
+    EXPECT_NE(cardValue(afterB, "avatar parts"), "none") << afterB;
+    EXPECT_NE(lineOf(b, "\\[seqNetResult\\] .*avatar points 9 \\+ [0-9]+ gives [0-9]+, a new part"),
+              "")
+        << b;
+
+    // Every screen was shot at the window's size, something drawn.
+    for (const std::string& path : shots) {
+        SCOPED_TRACE(path);
+        PngImage image;
+        std::string error;
+        ASSERT_TRUE(png_file::read(path.c_str(), &image, &error)) << error;
+        EXPECT_EQ(image.width, 800u);
+        EXPECT_EQ(image.height, 600u);
+        size_t lit = 0;
+        for (size_t i = 0; i < image.rgb.size(); ++i)
+            lit += image.rgb[i] != 0;
+        EXPECT_GT(lit, 0u) << "nothing drawn";
+    }
+}
+
+#else
+TEST(PlayOnline, NeedsTheGameTheFakesAndTheGenerators)
+{
+    GTEST_SKIP() << "torvane, netfakes, keshdaemon, cardinfo or a data generator is not built";
+}
+#endif
+
+} // namespace
+} // namespace play_online_test
