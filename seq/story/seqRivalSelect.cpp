@@ -59,11 +59,16 @@ void seqRivalSelect::makeName()
 char seqRivalSelect::resultMark(long result)
 {
     switch (result) {
-    case cRivalBattleStatus::NEVER_RACED: return '_';
-    case cRivalBattleStatus::NOT_BEATEN: return 'm';
-    case cRivalBattleStatus::BEATEN: return '/';
-    case cRivalBattleStatus::BEATEN_AGAIN: return 'X';
-    default: return '?';
+    case cRivalBattleStatus::NEVER_RACED:
+        return '_';
+    case cRivalBattleStatus::NOT_BEATEN:
+        return 'm';
+    case cRivalBattleStatus::BEATEN:
+        return '/';
+    case cRivalBattleStatus::BEATEN_AGAIN:
+        return 'X';
+    default:
+        return '?';
     }
 }
 
@@ -128,6 +133,8 @@ void seqRivalSelect::buildCourses()
 
 void seqRivalSelect::onCreate(void*)
 {
+    // The log shows where the player chose and where the mode chose for them.
+    nuvo::Platform::printf("[seqRivalSelect] the rival select opens\n");
     buildCourses();
     courses->selectFirstEnable();
     changeState(STATE_WAIT_COURSE);
@@ -175,7 +182,9 @@ void seqRivalSelect::onTick(void*)
             changeState(STATE_COURSE);
         }
         break;
-    case STATE_COURSE: tickCourse(); break;
+    case STATE_COURSE:
+        tickCourse();
+        break;
     case STATE_WAIT_RIVAL:
         if (!sub || (sub->isRivalSelectorAvaiable() && sub->isRivalAvaiable())) {
             if (sub)
@@ -183,7 +192,9 @@ void seqRivalSelect::onTick(void*)
             changeState(STATE_RIVAL);
         }
         break;
-    case STATE_RIVAL: tickRival(); break;
+    case STATE_RIVAL:
+        tickRival();
+        break;
     case STATE_FADE: {
         cVeloManager* layouts = cVeloManager::get();
         if (!layouts || layouts->isFadeFinish()) {
@@ -192,9 +203,14 @@ void seqRivalSelect::onTick(void*)
         }
         break;
     }
-    case STATE_INCOMING: tickIncoming(); break;
-    case STATE_END: kill(); break;
-    default: break;
+    case STATE_INCOMING:
+        tickIncoming();
+        break;
+    case STATE_END:
+        kill();
+        break;
+    default:
+        break;
     }
     ++stateCount;
 }

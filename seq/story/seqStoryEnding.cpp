@@ -38,7 +38,7 @@ void endingWindowSize(float& w, float& h)
 }
 
 void endingBlackRectangle(float x0, float y0, float x1, float y1, int32_t alpha, float depth,
-                    bool blended)
+                          bool blended)
 {
     _sSceneManager* screen = _sSceneManager::get(kENDING_SCREEN);
     if (!screen)
@@ -151,13 +151,26 @@ void seqStoryEnding::onTick(void*)
     if (step > 3 && race != nullptr && loaded)
         stepReplayClock();
     switch (step) {
-    case 0: nextStep = 1; break;
-    case 1: tickAnalyze(); break;
-    case 2: tickInitialize(); break;
-    case 3: tickWait(); break;
-    case 4: tickRace(); break;
-    case 5: tickFadeOut(); break;
-    default: break;
+    case 0:
+        nextStep = 1;
+        break;
+    case 1:
+        tickAnalyze();
+        break;
+    case 2:
+        tickInitialize();
+        break;
+    case 3:
+        tickWait();
+        break;
+    case 4:
+        tickRace();
+        break;
+    case 5:
+        tickFadeOut();
+        break;
+    default:
+        break;
     }
     if (_ended)
         return;
@@ -281,6 +294,9 @@ void seqStoryEnding::tickRace()
     const int32_t status = musicStatus();
     const bool skipped = (seq_common::pressedKeys() & cUi::KEY_START) != 0;
     if (skipped || status == ADXT_STAT_STOP || status == ADXT_STAT_PLAYEND || status == 6) {
+        // A run's log tells a skipped ending from one its song ended.
+        nuvo::Platform::printf("[seqStoryEnding] %s at frame %d; the fade-out follows\n",
+                               skipped ? "skipped by START" : "the song ended", int(frames));
         nextStep = 5;
         frames = kFADE_OUT_FRAMES;
         tasks.addTail(new cTaskFadeOut);

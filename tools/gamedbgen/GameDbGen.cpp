@@ -119,7 +119,7 @@ Model makeSmall()
                   "NOSUCH", "NOSPEC",   "",     {90, 90, 90, 90}};
     // The story's closing rivals and a slow one the scripted driver outruns, after the others so
     // that no record moves: the hidden rivals the last of KIRIMI, the final rival the last of
-    // SORAGATA, the slow rival before it.
+    // SORAGATA, the slow rival before it; SORAGATA's by day and dry, the only sets it has.
     RivalModel r4{
         "4", "KARVELO_EX1", "ユナ",    "Yuna", "霧見走り屋",    "Kirimi Runners", "KIRIMI", 1, 0, 0,
         1,   "D15",         "SPEC_01", "",     {75, 10, 10, 15}};
@@ -130,7 +130,7 @@ Model makeSmall()
     r5.special = true;
     RivalModel r6{
         "6", "RIVAL_06", "リク",  "Riku",    "空潟連合", "Soragata Union", "SORAGATA", 0, 0,
-        0,   1,          "ARK02", "SPEC_01", "",         {150, 30, 30, 30}};
+        0,   0,          "ARK02", "SPEC_01", "",         {150, 30, 30, 30}};
     r6.pace = 0.5f;
     RivalModel r7{"7",
                   "BORUN_LAST",
@@ -139,7 +139,7 @@ Model makeSmall()
                   "空潟連合",
                   "Soragata Union",
                   "SORAGATA",
-                  1,
+                  0,
                   0,
                   0,
                   0,
