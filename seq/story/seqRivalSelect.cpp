@@ -59,16 +59,11 @@ void seqRivalSelect::makeName()
 char seqRivalSelect::resultMark(long result)
 {
     switch (result) {
-    case cRivalBattleStatus::NEVER_RACED:
-        return '_';
-    case cRivalBattleStatus::NOT_BEATEN:
-        return 'm';
-    case cRivalBattleStatus::BEATEN:
-        return '/';
-    case cRivalBattleStatus::BEATEN_AGAIN:
-        return 'X';
-    default:
-        return '?';
+    case cRivalBattleStatus::NEVER_RACED: return '_';
+    case cRivalBattleStatus::NOT_BEATEN: return 'm';
+    case cRivalBattleStatus::BEATEN: return '/';
+    case cRivalBattleStatus::BEATEN_AGAIN: return 'X';
+    default: return '?';
     }
 }
 
@@ -182,9 +177,7 @@ void seqRivalSelect::onTick(void*)
             changeState(STATE_COURSE);
         }
         break;
-    case STATE_COURSE:
-        tickCourse();
-        break;
+    case STATE_COURSE: tickCourse(); break;
     case STATE_WAIT_RIVAL:
         if (!sub || (sub->isRivalSelectorAvaiable() && sub->isRivalAvaiable())) {
             if (sub)
@@ -192,9 +185,7 @@ void seqRivalSelect::onTick(void*)
             changeState(STATE_RIVAL);
         }
         break;
-    case STATE_RIVAL:
-        tickRival();
-        break;
+    case STATE_RIVAL: tickRival(); break;
     case STATE_FADE: {
         cVeloManager* layouts = cVeloManager::get();
         if (!layouts || layouts->isFadeFinish()) {
@@ -203,14 +194,9 @@ void seqRivalSelect::onTick(void*)
         }
         break;
     }
-    case STATE_INCOMING:
-        tickIncoming();
-        break;
-    case STATE_END:
-        kill();
-        break;
-    default:
-        break;
+    case STATE_INCOMING: tickIncoming(); break;
+    case STATE_END: kill(); break;
+    default: break;
     }
     ++stateCount;
 }

@@ -38,7 +38,7 @@ void endingWindowSize(float& w, float& h)
 }
 
 void endingBlackRectangle(float x0, float y0, float x1, float y1, int32_t alpha, float depth,
-                          bool blended)
+                    bool blended)
 {
     _sSceneManager* screen = _sSceneManager::get(kENDING_SCREEN);
     if (!screen)
@@ -151,26 +151,13 @@ void seqStoryEnding::onTick(void*)
     if (step > 3 && race != nullptr && loaded)
         stepReplayClock();
     switch (step) {
-    case 0:
-        nextStep = 1;
-        break;
-    case 1:
-        tickAnalyze();
-        break;
-    case 2:
-        tickInitialize();
-        break;
-    case 3:
-        tickWait();
-        break;
-    case 4:
-        tickRace();
-        break;
-    case 5:
-        tickFadeOut();
-        break;
-    default:
-        break;
+    case 0: nextStep = 1; break;
+    case 1: tickAnalyze(); break;
+    case 2: tickInitialize(); break;
+    case 3: tickWait(); break;
+    case 4: tickRace(); break;
+    case 5: tickFadeOut(); break;
+    default: break;
     }
     if (_ended)
         return;

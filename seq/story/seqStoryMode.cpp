@@ -97,9 +97,10 @@ cSequence* makeStoryEnding(seqStoryMode&, int32_t, int32_t)
 
 } // namespace
 
-const seqStoryMode::Screens seqStoryMode::kBUILT = {
-    &makeStoryRivalSelect,  &makeStoryLoadScreen, &makeStoryTalk,           &makeStoryRace,
-    &makeStoryResultScreen, &makeStoryAreaScreen, &makeStoryContinueScreen, &makeStoryEnding};
+const seqStoryMode::Screens seqStoryMode::kBUILT = {&makeStoryRivalSelect, &makeStoryLoadScreen,
+                                                     &makeStoryTalk, &makeStoryRace,
+                                                     &makeStoryResultScreen, &makeStoryAreaScreen,
+                                                     &makeStoryContinueScreen, &makeStoryEnding};
 seqStoryMode::Screens seqStoryMode::screens = seqStoryMode::kBUILT;
 
 seqStoryMode::seqStoryMode(int32_t gameOption, int32_t source)
@@ -143,8 +144,7 @@ void seqStoryMode::endNowLoading()
 void seqStoryMode::clearViewport()
 {
     cRenderer* renderer = cRenderer::_pInstance;
-    if (_sSceneManager* frame =
-            renderer ? renderer->getPass(cRenderer::kSCENE_MANAGER_FRAME) : nullptr)
+    if (_sSceneManager* frame = renderer ? renderer->getPass(cRenderer::kSCENE_MANAGER_FRAME) : nullptr)
         frame->setViewportClearMode(true, true, _sSerial::_sColor8(kCLEAR_COLOUR));
 }
 
@@ -191,8 +191,7 @@ bool seqStoryMode::startScreen(int32_t screenState, Maker make, int32_t a, int32
     cSequenceManager* manager = cSequenceManager::_pInstance;
     changeState(screenState);
     if (!make || !manager) {
-        nuvo::Platform::printf("[seqStoryMode] %s is not in the program; the mode ends\n",
-                               screenName);
+        nuvo::Platform::printf("[seqStoryMode] %s is not in the program; the mode ends\n", screenName);
         finish(0);
         return false;
     }
@@ -296,8 +295,7 @@ void seqStoryMode::onTick(void*)
     if (!seqTimeAttackMode::stepCarModels(*race)) {
         if (int32_t(cTimer::now() - rematchDeadline) > 0) {
             nuvo::Platform::printf("[seqStoryMode] the car models did not load within %d ms; "
-                                   "the mode ends\n",
-                                   kMODEL_WAIT_MS);
+                                   "the mode ends\n", kMODEL_WAIT_MS);
             rematchWaiting = false;
             finish(0);
         }
@@ -362,9 +360,7 @@ void seqStoryMode::onContinue(int32_t code)
     switch (code) {
     case -2:
     case -1:
-    case 0:
-        startTalk(STATE_TALK_GIVE_UP, story_rules::TALK_GIVE_UP);
-        return;
+    case 0: startTalk(STATE_TALK_GIVE_UP, story_rules::TALK_GIVE_UP); return;
     case 1:
         storyCountContinue();
         startTalk(STATE_TALK_REMATCH, story_rules::TALK_REMATCH);
@@ -374,12 +370,8 @@ void seqStoryMode::onContinue(int32_t code)
         startTalk(STATE_TALK_GIVE_UP, story_rules::TALK_GIVE_UP);
         return;
     case 3:
-    case 5:
-        startTalk(STATE_TALK_DECLINED, story_rules::TALK_DECLINED);
-        return;
-    case 4:
-        startRace();
-        return;
+    case 5: startTalk(STATE_TALK_DECLINED, story_rules::TALK_DECLINED); return;
+    case 4: startRace(); return;
     case 6:
         storyCountContinue();
         if (!prepareNextRival(nullptr)) {
@@ -390,9 +382,7 @@ void seqStoryMode::onContinue(int32_t code)
         }
         startLoad();
         return;
-    case 7:
-        finish(0);
-        return;
+    case 7: finish(0); return;
     default:
         nuvo::Platform::printf("[seqStoryMode] continue answered %d; the mode ends\n", code);
         finish(0);
@@ -430,8 +420,7 @@ void seqStoryMode::childTerminationHandler(long, long childResult)
         return;
     case STATE_TALK_BEFORE_AUTO:
         talkSlot = -1;
-        if (story_rules::isFinalRival(
-                story_rules::rivalById(cRivalDB::_pInstance, uint32_t(rival))))
+        if (story_rules::isFinalRival(story_rules::rivalById(cRivalDB::_pInstance, uint32_t(rival))))
             startRace();
         else
             startContinue(2);
@@ -443,9 +432,7 @@ void seqStoryMode::childTerminationHandler(long, long childResult)
         }
         startScreen(STATE_RESULT, screens.result, 0, 0, "seqStoryResult");
         return;
-    case STATE_RESULT:
-        startTalk(STATE_TALK_AFTER, story_rules::TALK_AFTER_RACE);
-        return;
+    case STATE_RESULT: startTalk(STATE_TALK_AFTER, story_rules::TALK_AFTER_RACE); return;
     case STATE_AREA_CONQUERED:
         if (option != 0) {
             finish(0);
@@ -463,12 +450,8 @@ void seqStoryMode::childTerminationHandler(long, long childResult)
         }
         startContinue(4);
         return;
-    case STATE_TALK_AFTER:
-        afterRace();
-        return;
-    case STATE_CONTINUE:
-        onContinue(code);
-        return;
+    case STATE_TALK_AFTER: afterRace(); return;
+    case STATE_CONTINUE: onContinue(code); return;
     case STATE_TALK_DECLINED:
         talkSlot = -1;
         if (lastContinue == 5) {
@@ -493,11 +476,8 @@ void seqStoryMode::childTerminationHandler(long, long childResult)
             finish(0);
         }
         return;
-    case STATE_ENDING:
-        finish(1);
-        return;
-    default:
-        return;
+    case STATE_ENDING: finish(1); return;
+    default: return;
     }
 }
 
