@@ -135,8 +135,9 @@ TEST(StoryRulesTest, TheTalkMusicFallsToTheLoweredLevelInAboutThirtyTicks)
     const int32_t trace[] = {196, 192, 188, 184};
     while (m > 80 && ticks < 100) {
         m = fadeMusicLevel(m, 80, 200);
-        if (ticks < 4)
+        if (ticks < 4) {
             EXPECT_EQ(m, trace[ticks]);
+        }
         ++ticks;
     }
     EXPECT_EQ(m, 80);
