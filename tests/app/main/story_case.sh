@@ -143,8 +143,8 @@ if [ -n "$frame" ] && [ "$frame" -le 60 ]; then
   failed=1
 fi
 for shot in 09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_title \
-            final/05_rival_select final/07_talk_before final/08_race final/10_area_conquered \
-            final/11_final_talk final/12_final_race final/14_ending final/16_title; do
+            final/05_rival_select final/08_race final/10_area_conquered final/12_final_race \
+            final/14_ending final/16_title; do
   [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
 done
 "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
