@@ -15,7 +15,7 @@
 # show that race won, "K070_cleared_l" on SORAGATA's trunk (area 1) and exit 1, the final rival
 # loaded without the rival select and raced after its talk, and the ending skipped by START past
 # its 60 frames; the card must then hold story count 1, no rival results (the story starts over)
-# and rival level 1 in its options. TEST ends the run on the next title.
+# and rival level 1 in its options. TEST ends the run back in the attract loop.
 #
 #     story_case.sh TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN
 #                   CARDINFO
@@ -142,9 +142,9 @@ if [ -n "$frame" ] && [ "$frame" -le 60 ]; then
   echo "story_case: the ending took START at frame $frame, within its first 60" >&2
   failed=1
 fi
-for shot in 09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_title \
+for shot in 09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_attract \
             final/05_rival_select final/08_race final/10_area_conquered final/12_final_race \
-            final/14_ending final/16_title; do
+            final/14_ending final/16_attract; do
   [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
 done
 "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
