@@ -83,11 +83,6 @@ Height = 600
 SYNCMODE = 0
 FRAME_STEP_MS = 16
 
-[ Sound ]
-# Sound plays into ALSA's null device: the ending's song runs until START skips it (no device
-# at all would drop the song, and the ending would end on its own).
-DEVICE = null
-
 [ Device ]
 CARD_USE_FILE = 0
 CARD_UNIT_KEY = $key
