@@ -142,6 +142,8 @@ void cGameSession::initialize()
     _pPlayerDataManager = new cPlayerDataManager(&_pPlayer->data);
     _pGameConfig = new cGameConfig();
     _pGameConfig->init();
+    // The card's option bytes are the session's options: read into them, written from them.
+    _pPlayerDataManager->gameConfig = _pGameConfig;
     _nLostForeground = 0;
     _nLostBackground = 0;
     _nConsecutiveVictories = 0;

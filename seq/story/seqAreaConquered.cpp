@@ -2,6 +2,7 @@
 
 #include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
+#include "core/nuvoset/Platform.h"
 #include "player/cGameConfig.h"
 #include "player/cGameSession.h"
 #include "player/cPlayerData.h"
@@ -51,6 +52,8 @@ void seqAreaConquered::tickInitialize()
     // The layout has one trunk per area; an area past them keeps trunk 0's look.
     const bool known = area >= 0 && area < story_rules::kAREAS;
     cleared->initialize(known ? area : 0);
+    nuvo::Platform::printf("[seqAreaConquered] area %d: \"%s\" on trunk %d\n", int(area), kLAYOUT,
+                           known ? int(area) : 0);
     select_screen::show(*cleared);
     skipTime = now + kSKIP_MS;
     autoEnd = now + kAUTO_END_MS;
@@ -97,22 +100,19 @@ void seqAreaConquered::conquestTest()
     cPlayerData* record = seqStoryMode::playerRecord();
     const uint32_t bits = record ? record->rivalBattle.conquered : 0;
     if (!record || !story_rules::allConquered(cCourseDB::_pInstance, bits)) {
-        result = 0;
-        kill();
+        finishWith(0);
         return;
     }
     const int32_t count = record->storyRounds;
     if (option == 0) {
         if (count < 0) {
             record->storyRounds = 0;
-            result = 1;
-            kill();
+            finishWith(1);
             return;
         }
         record->storyRounds = story_rules::clampStoryCount(count);
         if (count == 0) {
-            result = 1;
-            kill();
+            finishWith(1);
             return;
         }
     }
@@ -121,6 +121,12 @@ void seqAreaConquered::conquestTest()
     const cGameSession* session = cGameSession::_pInstance;
     if (cGameConfig* config = session ? session->getGameConfig() : nullptr)
         config->setRivalLevel(story_rules::storyNibble(record->storyRounds));
-    result = 2;
+    finishWith(2);
+}
+
+void seqAreaConquered::finishWith(int32_t code)
+{
+    nuvo::Platform::printf("[seqAreaConquered] exit %d\n", int(code));
+    result = code;
     kill();
 }

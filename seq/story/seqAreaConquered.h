@@ -41,4 +41,6 @@ private:
     void tickConquered();
     void tickSounds(int32_t now);
     void conquestTest();
+    // Ends the screen with the code, logged.
+    void finishWith(int32_t code);
 };

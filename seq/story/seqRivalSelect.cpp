@@ -128,6 +128,8 @@ void seqRivalSelect::buildCourses()
 
 void seqRivalSelect::onCreate(void*)
 {
+    // The log shows where the player chose and where the mode chose for them.
+    nuvo::Platform::printf("[seqRivalSelect] the rival select opens\n");
     buildCourses();
     courses->selectFirstEnable();
     changeState(STATE_WAIT_COURSE);
@@ -306,6 +308,8 @@ void seqRivalSelect::decideCourse()
 void seqRivalSelect::tickRival()
 {
     if (stateCount == 0) {
+        nuvo::Platform::printf("[seqRivalSelect] the rivals of course %d take the buttons, %d ms "
+                               "left\n", int(chosenCourse), int(deadline - cTimer::now()));
         seq_common::setLamps(kRIVAL_LAMPS);
         music->start(1);
         const cRivalData* current = rivalList->getCurrent()->data;
@@ -334,6 +338,9 @@ void seqRivalSelect::tickRival()
     if ((pressed & kRS_DECIDE) || past(deadline)) {
         const cRivalData* current = rivalList->getCurrent()->data;
         chosenRival = current ? int32_t(current->rivalId) : -1;
+        nuvo::Platform::printf("[seqRivalSelect] %s chosen %s\n",
+                               current ? current->sectionName : "no rival",
+                               (pressed & kRS_DECIDE) ? "by the button" : "as the time ran out");
         changeState(STATE_FADE);
         music->stop();
         seq_common::lampsOff();

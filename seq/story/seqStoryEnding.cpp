@@ -281,6 +281,9 @@ void seqStoryEnding::tickRace()
     const int32_t status = musicStatus();
     const bool skipped = (seq_common::pressedKeys() & cUi::KEY_START) != 0;
     if (skipped || status == ADXT_STAT_STOP || status == ADXT_STAT_PLAYEND || status == 6) {
+        // A run's log tells a skipped ending from one its song ended.
+        nuvo::Platform::printf("[seqStoryEnding] %s at frame %d; the fade-out follows\n",
+                               skipped ? "skipped by START" : "the song ended", int(frames));
         nextStep = 5;
         frames = kFADE_OUT_FRAMES;
         tasks.addTail(new cTaskFadeOut);

@@ -439,6 +439,8 @@ void seqStoryMode::childTerminationHandler(long, long childResult)
             return;
         }
         if (code == 1) {
+            nuvo::Platform::printf("[seqStoryMode] every course conquered: the final rival %s\n",
+                                   story_rules::finalRivalKey());
             if (!prepareNextRival(story_rules::finalRivalKey())) {
                 finish(0);
                 return;

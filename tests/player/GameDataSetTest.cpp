@@ -79,6 +79,23 @@ TEST(GameDataSet, FullSetLoadsConsistently)
         ASSERT_NE(course, nullptr);
         EXPECT_EQ(std::string(course->sectionName), m.rivals[i].course);
     }
+    // The story's closing rivals hold the last places of HOSHIKAWA (the final rival) and
+    // YUKISAWA (the hidden rivals), with ids as every record's; the rival before the final one
+    // is slow.
+    const struct
+    {
+        const char* key;
+        uint32_t id;
+    } closing[] = {
+        {"BORUN_LAST", 0xFF07031Fu}, {"KARVELO_EX1", 0xFF06052Eu}, {"KARVELO_EX2", 0xFF07052Fu}};
+    for (const auto& c : closing) {
+        const cRivalData* r = rivalDb.get(c.key);
+        ASSERT_NE(r, nullptr) << c.key;
+        EXPECT_EQ(r->rivalId, c.id) << c.key;
+        EXPECT_EQ(std::string(r->scenario), "") << c.key;
+    }
+    EXPECT_FLOAT_EQ(rivalDb.records[30].racePace, 0.5f);
+    EXPECT_FLOAT_EQ(rivalDb.records[29].racePace, 0.9f);
     ASSERT_NE(gameDb.setting, nullptr);
     ASSERT_EQ(gameDb.setting->courseTimes.size(), 48u);
     for (uint32_t c = 0; c < 12; ++c) {

@@ -2,7 +2,14 @@
 // interface at progress 12), the rival record, the scene helper and the new-card flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "player/cCardIF.h"
+#include "player/cGameConfig.h"
 #include "player/cGameSession.h"
+#include "player/cPlayerData.h"
+#include "player/cPlayerDataManager.h"
 #include "player/sSessionHooks.h"
 
 namespace {
@@ -41,5 +48,33 @@ TEST(GameSessionRaceFields, RivalRecordHelperAndNewCardAreKept)
     EXPECT_TRUE(session.isNewCard());
     session.initialize();
     EXPECT_NE(session.getPlayerCharacter(), nullptr);
+    session.destroy();
+}
+
+// The session's options travel with the card: the manager it makes writes them into the image's
+// option bytes (80 to 82) and a later session reads them back from there.
+TEST(GameSessionRaceFields, TheOptionsGoToTheCardAndComeBack)
+{
+    cGameSession session;
+    session.initialize();
+    cPlayerDataManager* manager = session.getPlayerDataManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->gameConfig, session.getGameConfig());
+    session.getGameConfig()->setRivalLevel(1);
+    session.getGameConfig()->setHandlingLevel(7);
+    manager->syncCardData(2);
+    EXPECT_EQ(manager->image[81] >> 4, 1) << "the computer rivals' level";
+    EXPECT_EQ(manager->image[80] & 0xF, 7) << "the handling level";
+
+    cCardIF::CalcAllCRC(manager->image);
+    cGameSession next;
+    next.initialize();
+    std::copy(std::begin(manager->image), std::end(manager->image),
+              next.getPlayerDataManager()->image);
+    cPlayerData record;
+    ASSERT_TRUE(next.getPlayerDataManager()->applyCardData(&record));
+    EXPECT_EQ(next.getGameConfig()->getRivalLevel(), 1u);
+    EXPECT_EQ(next.getGameConfig()->getHandlingLevel(), 7u);
+    next.destroy();
     session.destroy();
 }

@@ -9,6 +9,7 @@
 
 #include "app/base/cSettingFile.h"
 #include "carmodel/spec/cCarSpec.h"
+#include "player/cRivalBattleStatus.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cRivalDB.h"
@@ -81,8 +82,10 @@ TEST(RivalDB, SmallSetLoadsAgainstItsCoursesAndCars)
     ASSERT_EQ(db.recordCount, int32_t(m.rivals.size()));
     EXPECT_EQ(db.courseCount, 2);
     ASSERT_EQ(db.rivalsPerCourse.size(), 2u);
-    EXPECT_EQ(db.rivalsPerCourse[0], 2);
-    EXPECT_EQ(db.rivalsPerCourse[1], 1);
+    // KIRIMI: RIVAL_00, RIVAL_01 and the two hidden rivals; SORAGATA: RIVAL_02, the slow RIVAL_06
+    // and the final rival.
+    EXPECT_EQ(db.rivalsPerCourse[0], 4);
+    EXPECT_EQ(db.rivalsPerCourse[1], 3);
     for (size_t i = 0; i < m.rivals.size(); ++i) {
         const gamedbgen::RivalModel& want = m.rivals[i];
         const cRivalData& r = db.records[i];
@@ -102,7 +105,31 @@ TEST(RivalDB, SmallSetLoadsAgainstItsCoursesAndCars)
         EXPECT_FLOAT_EQ(r.keepUpLength[0], 30.5f);
         EXPECT_FLOAT_EQ(r.keepUpLength[1], 60.0f);
         EXPECT_FLOAT_EQ(r.lineRangeMid, i % 2 == 0 ? 35.5f : 40.0f);
+        EXPECT_FLOAT_EQ(r.racePace, want.pace);
+        EXPECT_EQ(std::string(r.scenario), want.special ? "" : gamedbgen::rivalScenario(i))
+            << "the closing rivals have no program of their own";
     }
+    // The story's closing rivals close their courses: the hidden ones KIRIMI's places 2 and 3,
+    // the final one SORAGATA's place 2 after the slow rival; each is a key of the battle status.
+    const struct
+    {
+        const char* key;
+        uint32_t id;
+        float pace;
+    } closing[] = {{"KARVELO_EX1", 0xFF020004u, 0.9f},
+                   {"KARVELO_EX2", 0xFF030005u, 0.9f},
+                   {"RIVAL_06", 0xFF010106u, 0.5f},
+                   {"BORUN_LAST", 0xFF020107u, 0.9f}};
+    for (const auto& c : closing) {
+        SCOPED_TRACE(c.key);
+        const cRivalData* r = db.get(c.key);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->rivalId, c.id);
+        EXPECT_FLOAT_EQ(r->racePace, c.pace);
+    }
+    for (const char* key : cRivalBattleStatus::kSPECIAL_RIVALS)
+        EXPECT_NE(db.get(key), nullptr) << key;
+    EXPECT_EQ(db.records[6].timeTable[0], 150) << "the slow rival leaves time to spare";
     // RIVAL_01: KIRIMI (index 0), the second there, forward, dry, by day, second weather wet.
     EXPECT_EQ(db.records[1].rivalId, 0xFF010001u);
     EXPECT_EQ(db.records[1].courseCode, 0x00000000u);

@@ -27,6 +27,7 @@ enum : uint32_t {
     OFF_VERSION = 0,
     OFF_PLACE = 2,
     OFF_USER = 4,
+    OFF_OPTIONS = 80, // the game options' three bytes (player/cGameConfig.h)
     OFF_CLASS = 83,
     OFF_CURRENT_CAR = 84,
     OFF_CAR_COUNT = 86,
@@ -52,6 +53,7 @@ enum : uint32_t {
 };
 
 constexpr int kCOURSE_SLOTS = cPlayerDataManager::kMAX_STORED_COURSES;
+static_assert(kCOURSE_SLOTS == kRIVAL_WORDS);
 constexpr int kCAR_SLOTS = cPlayerDataManager::kMAX_STORED_CARS;
 constexpr int kBEST_TIMES = cPlayerData::kNUM_BEST_TIMES;
 constexpr int kDETAILS = 3;
@@ -236,6 +238,10 @@ WriteResult writeNewCard(const char* path, const NewCard& card, std::string* err
         *error = "car id 0xffff names no car";
         return BAD_CARD;
     }
+    if (card.storyRounds > 99) {
+        *error = "the story rounds must be 0 to 99";
+        return BAD_CARD;
+    }
     // The record of a new player with one car, packed as the game packs it before a write.
     cPlayerData record;
     cPlayerData::copyText(record.name, card.name.c_str(), cPlayerData::kNAME_SIZE);
@@ -246,8 +252,15 @@ WriteResult writeNewCard(const char* path, const NewCard& card, std::string* err
     record.garage.carCount = 1;
     record.garage.currentCar = 0;
     record.progressA = card.avatarPoints;
+    record.storyRounds = card.storyRounds;
+    record.rivalBattle.conquered = card.conquered;
     cPlayerDataManager manager(&record);
     manager.syncCardData(2);
+    // The record keeps as many result words as the course table has courses, and no table is
+    // loaded here: the words go into the image's slots themselves.
+    for (int s = 0; s < kRIVAL_WORDS; ++s)
+        nuvo::storeLE<uint32_t>(manager.image + OFF_RIVAL_WORDS + 4 * uint32_t(s),
+                                card.rivalWords[s]);
     cCardIF::CalcAllCRC(manager.image);
 
     sCardFileHeader header;
@@ -336,6 +349,7 @@ bool describe(const uint8_t* bytes, size_t size, const std::string& name, std::s
     field(text, "story rounds", format("%u", unsigned(loadLE<uint16_t>(image + OFF_STORY))));
     field(text, "conquered courses", conqueredList(loadLE<uint16_t>(image + OFF_CONQUERED)));
     field(text, "rival results", rivalResults(image));
+    field(text, "rival level", format("%u", unsigned(image[OFF_OPTIONS + 1] >> 4)));
     field(text, "battle counters", counters(image));
     field(text, "avatar points", format("%u", unsigned(image[OFF_AVATAR_POINTS])));
     field(text, "avatar parts", closetList(image));

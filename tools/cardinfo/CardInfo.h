@@ -6,8 +6,8 @@
 // The print is one "key: value" line per field, in a fixed order, so that scripts can pick
 // lines out of it:
 //     file, card id, writes left, generation, kind, name, user id, class, points, play count,
-//     race counter, cars, story rounds, conquered courses, rival results, battle counters,
-//     avatar points, avatar parts, best times, then one "best time ..." line per record.
+//     race counter, cars, story rounds, conquered courses, rival results, rival level, battle
+//     counters, avatar points, avatar parts, best times, then one "best time ..." line per record.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,13 +15,20 @@
 namespace card_info {
 
 // The new player's card: a licence card issued offline, version 0x4109, one car in the
-// garage, no records.
+// garage, no records but the story's progress given here (none by default), so that a run can
+// start where a player stands late in the story.
+constexpr int kRIVAL_WORDS = 12; // the card's course slots of rival results
 struct NewCard
 {
     std::string name = "PLAYER"; // ASCII, at most 13 bytes as the card keeps it
     uint16_t carId = 0x0000;     // maker in the high byte; 0x0000 is the first car of every set
     uint32_t cardId = 0;         // 0: one is drawn (31 bits, never 0)
     uint16_t avatarPoints = 0;   // 0 to 9: the online result's gauge towards the next part
+    // Per course slot the rivals' 4-bit results (position p in bits 4p to 4p+3), the conquered
+    // courses' mask and the completed story rounds (at most 99).
+    uint32_t rivalWords[kRIVAL_WORDS] = {};
+    uint16_t conquered = 0;
+    uint16_t storyRounds = 0;
 };
 
 // Writes `card` as a card file at `path`, replacing any file of that name whole; anything but

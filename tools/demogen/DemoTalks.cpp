@@ -223,6 +223,13 @@ std::vector<NamedBytes> contentsFiles()
             {at + kCONTENTS_SCENE + ".bln", bytesOf(balloonFileOf({}, {}, {talkBalloon(0)}).b)}};
 }
 
+// Whether the rival has a talk of its own: a record of the set that is not one of the story's
+// closing rivals, whom the stand-in voices.
+bool ownTalk(const gamedbgen::StoryRival& r)
+{
+    return r.rival != nullptr && !r.rival->special;
+}
+
 } // namespace
 
 std::vector<TalkPack> talkPacks(const gamedbgen::Model& model)
@@ -232,8 +239,8 @@ std::vector<TalkPack> talkPacks(const gamedbgen::Model& model)
         TalkPack p;
         p.pack = numbered(r.area, r.place, 2);
         p.key = r.key;
-        p.scenario = r.rival != nullptr ? gamedbgen::rivalScenario(r.index) : "";
-        p.speaker = r.rival != nullptr ? r.key : kTALK_STAND_IN;
+        p.scenario = ownTalk(r) ? gamedbgen::rivalScenario(r.index) : "";
+        p.speaker = ownTalk(r) ? r.key : kTALK_STAND_IN;
         p.course = r.course;
         packs.push_back(p);
     }
@@ -274,7 +281,7 @@ std::vector<std::string> talkCars(const gamedbgen::Model& model)
     std::vector<std::string> cars;
     std::vector<std::string> second;
     for (const gamedbgen::StoryRival& r : gamedbgen::storyRivals(model)) {
-        if (r.rival == nullptr)
+        if (!ownTalk(r))
             continue;
         cars.push_back(r.rival->car + "_" + r.key + "_A");
         if (r.place == 1)

@@ -6,7 +6,8 @@
 // names the player is built with (media/cutscene/DemoNames.def).
 //
 // Every box holds one cut of kTALK_CUT_FRAMES frames at the start of the rival's course: the
-// rival (a character of the game's cast, its own key where the set has a record of it) turning
+// rival (a character of the game's cast, its own key where the set has a record of it that is not
+// one of the story's closing rivals) turning
 // where it stands, the player's character in a scene's later boxes, a camera, a light; a scene's
 // first box also has both race cars, the rival's voice with its English caption, and a balloon.
 #include <array>
@@ -29,7 +30,7 @@ constexpr const char* kTALK_ARCHIVE = "DEMO/DEMO.xaf";
 constexpr const char* kTALK_DEMO_PATH = "./data/DEMO";
 // The player's character in the talks.
 constexpr const char* kTALK_PLAYER = "CAST00";
-// The rival's character where the set has no record of the rival.
+// The rival's character where the set has no record of the rival, and of the closing rivals.
 constexpr const char* kTALK_STAND_IN = "CAST01";
 // The contents-mode scene and its sequence.
 constexpr const char* kCONTENTS_SCENE = "OPENING";
@@ -48,7 +49,7 @@ struct TalkStage
 
 // A story rival's pack: its name (the area's id and the rival's place, two digits), the rival's
 // key, the scenario's stage variable, and its scenario program's file ("" when the set has no
-// record of the rival, so no "Scenario" value).
+// record of the rival or it is a closing rival, which have no "Scenario" value).
 struct TalkPack
 {
     std::string pack;
@@ -78,7 +79,8 @@ struct TalkBox
 // TERVO, KARVELO), scene by scene, box by box.
 std::vector<TalkBox> talkBoxes(const std::vector<TalkPack>& packs);
 
-// The story's fixed cars: the car code of each story rival of the set, its key and variant "A",
+// The story's fixed cars: the car code of each story rival of the set (the closing rivals left
+// out), its key and variant "A",
 // then variant "B" of each area's first rival.
 std::vector<std::string> talkCars(const gamedbgen::Model& model);
 

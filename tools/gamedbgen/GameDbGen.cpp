@@ -134,7 +134,38 @@ Model makeSmall()
         0,   0,          "BEN00", "SPEC_00", "",         {90, 90, 90, 90}};
     RivalModel r3{"3",      "RIVAL_03", "ソウ", "Sou",           "", "", "", 0, 0, 0, 0,
                   "NOSUCH", "NOSPEC",   "",     {90, 90, 90, 90}};
-    m.rivals = {r0, r1, r2, r3};
+    // The story's closing rivals and a slow one the scripted driver outruns, after the others so
+    // that no record moves: the hidden rivals the last of KIRIMI, the final rival the last of
+    // SORAGATA, the slow rival before it; SORAGATA's by day and dry, the only sets it has.
+    RivalModel r4{
+        "4", "KARVELO_EX1", "ユナ",    "Yuna", "霧見走り屋",    "Kirimi Runners", "KIRIMI", 1, 0, 0,
+        1,   "D15",         "SPEC_01", "",     {75, 10, 10, 15}};
+    r4.special = true;
+    RivalModel r5{
+        "5", "KARVELO_EX2", "ハル",    "Haru", "霧見走り屋",    "Kirimi Runners", "KIRIMI", 1, 1, 1,
+        0,   "KC11R",       "SPEC_00", "",     {75, 10, 10, 15}};
+    r5.special = true;
+    RivalModel r6{
+        "6", "RIVAL_06", "リク",  "Riku",    "空潟連合", "Soragata Union", "SORAGATA", 0, 0,
+        0,   0,          "ARK02", "SPEC_01", "",         {150, 30, 30, 30}};
+    r6.pace = 0.5f;
+    RivalModel r7{"7",
+                  "BORUN_LAST",
+                  "アオ",
+                  "Ao",
+                  "空潟連合",
+                  "Soragata Union",
+                  "SORAGATA",
+                  0,
+                  0,
+                  0,
+                  0,
+                  "KC11R",
+                  "SPEC_01",
+                  "SPEC_00",
+                  {90, 90, 90, 90}};
+    r7.special = true;
+    m.rivals = {r0, r1, r2, r3, r4, r5, r6, r7};
     return m;
 }
 
@@ -328,6 +359,21 @@ Model makeFull()
         std::copy(table, table + 4, rival.timeTable);
         m.rivals.push_back(rival);
     }
+    // The story's closing rivals take the last places of their courses' eight, HOSHIKAWA's and
+    // YUKISAWA's (the story's BORUN and KARVELO), keeping every record's place and id; the rival
+    // before the final one is slow.
+    const struct
+    {
+        size_t record;
+        const char* key;
+    } closing[] = {{31, "BORUN_LAST"}, {46, "KARVELO_EX1"}, {47, "KARVELO_EX2"}};
+    for (const auto& c : closing) {
+        m.rivals[c.record].section = c.key;
+        m.rivals[c.record].special = true;
+    }
+    m.rivals[30].pace = 0.5f;
+    const int32_t slowTable[4] = {150, 30, 30, 30};
+    std::copy(slowTable, slowTable + 4, m.rivals[30].timeTable);
     // After the rivals and specs chose their cars, so that none of theirs moves.
     m.makers.push_back(fixtureMaker());
     return m;
@@ -606,12 +652,17 @@ std::vector<StoryRival> storyRivals(const Model& m)
         int place = 0;
         for (size_t i = 0; i < m.rivals.size() && a < m.courses.size() && place < area.generated;
              ++i) {
-            if (m.rivals[i].course != m.courses[a].section)
+            if (m.rivals[i].course != m.courses[a].section || m.rivals[i].special)
                 continue;
             out.push_back({area.id, ++place, m.rivals[i].section, &m.rivals[i], i, a});
         }
-        for (const char* key : area.special)
-            out.push_back({area.id, ++place, key, nullptr, 0, a});
+        for (const char* key : area.special) {
+            StoryRival r{area.id, ++place, key, nullptr, 0, a};
+            for (size_t i = 0; i < m.rivals.size() && r.rival == nullptr; ++i)
+                if (m.rivals[i].section == key)
+                    r = {area.id, place, key, &m.rivals[i], i, a};
+            out.push_back(r);
+        }
     }
     return out;
 }
@@ -645,7 +696,8 @@ std::string rivalText(const Model& m)
         if (!r.spec2.empty())
             line(out, "CarSpec2", r.spec2);
         line(out, "RaceBGMIndex", format("%zu", i % 5));
-        line(out, "Scenario", rivalScenario(i));
+        if (!r.special)
+            line(out, "Scenario", rivalScenario(i));
         for (int row = 0; row < kLINE_ROWS; ++row)
             line(out, kLINE_KEYS[row], std::string(kDATA_PREFIX) + rivalLinesPath(r, row));
         if (i % 2 == 0) {
@@ -658,7 +710,7 @@ std::string rivalText(const Model& m)
         line(out, "Weather2AddTime", format("%zu", i % 7));
         line(out, "AdvBonusRate", "1.25");
         line(out, "KeepUpLength", "30.5,60");
-        line(out, "RacePace", "0.9");
+        line(out, "RacePace", format("%g", double(r.pace)));
         line(out, "Stars", format("%zu", 1 + i % 5));
         line(out, "VeloIndex", format("%zu", i));
     }

@@ -119,6 +119,10 @@ struct RivalModel
     std::string spec;
     std::string spec2; // empty: no CarSpec2 key
     int32_t timeTable[4] = {90, 90, 90, 90};
+    float pace = 0.9f; // "RacePace": below 1, a rival the scripted driver outruns
+    // One of the three rivals that close the story (cRivalBattleStatus::kSPECIAL_RIVALS): no
+    // scenario program of its own, so no "Scenario" key; the talks' stand-in speaks for it.
+    bool special = false;
 };
 
 struct Model
@@ -225,8 +229,14 @@ std::string rivalScenario(size_t rival);
 
 // The story's rivals in the story's order: six areas, each played on a course of the set (the
 // set's first six courses in order), with the first rivals of that course and then the special
-// rivals the set has no record of (rival null): VESKALA 3, TERVO 4, ONDRA 4, BORUN 5 and
-// "BORUN_LAST", WENRO 3, KARVELO 4 and "KARVELO_EX1", "KARVELO_EX2".
+// rivals, their records where the set has them (rival null where not): VESKALA 3, TERVO 4,
+// ONDRA 4, BORUN 5 and "BORUN_LAST", WENRO 3, KARVELO 4 and "KARVELO_EX1", "KARVELO_EX2".
+//
+// The small set keeps the special rivals on its two courses: "KARVELO_EX1" and "KARVELO_EX2" the
+// last of KIRIMI, "BORUN_LAST" the last of SORAGATA after its slow rival "RIVAL_06". The full set
+// holds eight rivals a course, as many as a card word keeps results of, so the special rivals
+// take the last places of their courses: "BORUN_LAST" is record 31 (HOSHIKAWA), "KARVELO_EX1" and
+// "KARVELO_EX2" records 46 and 47 (YUKISAWA); HOSHIKAWA's "RIVAL_30" is slow.
 struct StoryRival
 {
     std::string area; // the area's id

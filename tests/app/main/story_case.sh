@@ -1,21 +1,37 @@
 #!/bin/sh
-# The story as a new player meets it: the small data set in a folder of its own, keshdaemon on a
-# mailbox key of its own with its control lines from a FIFO, a stepped frame clock and a virtual
-# X server of its own; scripts/play/story.play buys and makes a new card, plays the first rival of
-# the first course and lets the continue time out (a no), then TEST ends the run on the next
-# title. The log must name the talk before ("1st_before"), the race won with result 2, the talk
-# after ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold result 2
-# for that rival alone and the point total raised by exactly the battle points, the rival's win
-# bonus and the advantage bonus (the data set's figures).
+# The story as players meet it, in one run of two visits: the small data set in a folder of its
+# own, keshdaemon on a mailbox key of its own with its control lines from a FIFO, a stepped frame
+# clock and a virtual X server of its own.
+#
+# First visit, scripts/play/story.play: a new card bought and made, the first rival of the first
+# course, the continue left to time out (a no). The log must name the talk before ("1st_before"),
+# the race won with result 2, the talk after ("1st_afterWIN") and the points the result paid; the
+# card the daemon wrote must hold result 2 for that rival alone and the point total raised by
+# exactly the battle points, the rival's win bonus and the advantage bonus (the data set's
+# figures).
+#
+# Second visit, story_final.play beside this script: a card written here by cardinfo, every course
+# conquered but SORAGATA, whose slow rival RIVAL_06 is left before the final rival. The log must
+# show that race won, "K070_cleared_l" on SORAGATA's trunk (area 1) and exit 1, the final rival
+# loaded without the rival select and raced after its talk, and the ending skipped by START past
+# its 60 frames; the card must then hold story count 1, no rival results (the story starts over)
+# and rival level 1 in its options. TEST ends the run back in the attract loop.
 #
 #     story_case.sh TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN
+#                   CARDINFO
+#
+# With STORY_VISITS=1 in the environment the run ends after the first visit (its TEST on the
+# title), and only the first visit's checks are made.
 set -u
-[ $# -eq 9 ] || {
-  echo "usage: $0 TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN" >&2
+visits=${STORY_VISITS:-2}
+[ "$visits" = 1 ] || [ "$visits" = 2 ] || { echo "story_case: STORY_VISITS is 1 or 2" >&2; exit 2; }
+[ $# -eq 10 ] || {
+  echo "usage: $0 TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN" \
+    "CARDINFO" >&2
   exit 2
 }
 torvane=$1 keshdaemon=$2 gamedbgen=$3 layoutgen=$4 scenegen=$5 olfgen=$6 fontgen=$7
-demogen=$8 cuegen=$9
+demogen=$8 cuegen=$9 cardinfo=${10}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../../.." && pwd)
 work=$(mktemp -d)
@@ -39,9 +55,15 @@ cd "$work" || exit 1
   && "$cuegen" data >> gen.log 2>&1 \
   || { cat gen.log; echo "story_case: the data set was not written" >&2; exit 1; }
 
+# The second visit's card: KIRIMI (slot 0) conquered, its four rivals beaten, the two hidden ones
+# among them; on SORAGATA (slot 1) RIVAL_02 beaten, RIVAL_06 and the final rival never raced.
+mkdir -p cards
+"$cardinfo" --new cards/late.crd --name LATE --rivals 0x2222,0x0002 --conquered 0x1 \
+  || { echo "story_case: the late card was not written" >&2; exit 1; }
+"$cardinfo" cards/late.crd | sed 's/^/[late card before] /'
+
 # The daemon's control lines come from a FIFO this shell holds open for reading and writing, so
 # that neither side waits for the other; the key is this run's own.
-mkdir -p cards
 mkfifo card.fifo || exit 1
 exec 4<> card.fifo
 key=$((0x4D000000 | (($$ & 0xFFFF) << 8)))
@@ -53,7 +75,14 @@ for i in $(seq 100); do
 done
 grep -q '^ready' keshdaemon.out || { cat keshdaemon.out; echo "story_case: keshdaemon did not start" >&2; exit 1; }
 
-sed "s#build/release/play/story/#$work/play/#" "$top/scripts/play/story.play" > story.play
+# One script of both visits: the first one's closing TEST gives way to the second visit.
+if [ "$visits" = 1 ]; then
+  sed -e "s#build/release/play/story/#$work/play/#" "$top/scripts/play/story.play" > story.play
+else
+  sed -e "s#build/release/play/story/#$work/play/#" -e '/^hold TEST$/d' \
+    "$top/scripts/play/story.play" > story.play
+  sed "s#^shot play/final/#shot $work/play/final/#" "$here/story_final.play" >> story.play
+fi
 cat > torvane.ini <<INI
 [ Graphics ]
 Width = 800
@@ -91,14 +120,50 @@ for step in "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
     line=$at
   fi
 done
-for shot in 09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_title; do
+[ "$visits" = 2 ] && for step in "[seqRivalSelect] the rival select opens" \
+            "[seqRivalTalk] RIVAL_06: scene \"1st_before\"" \
+            "[seqStoryRace] won against RIVAL_06, result 2" \
+            "[seqRivalTalk] RIVAL_06: scene \"1st_afterWIN\"" \
+            "[seqAreaConquered] area 1: \"K070_cleared_l\" on trunk 1" \
+            "[seqAreaConquered] exit 1" \
+            "[seqStoryMode] every course conquered: the final rival BORUN_LAST" \
+            "[seqRivalTalk] BORUN_LAST: scene \"1st_before\"" \
+            "against BORUN_LAST, result" \
+            "[seqStoryEnding] skipped by START at frame"; do
+  at=$(grep -n -F "$step" out.txt | awk -F: -v after="$line" '$1 > after { print $1; exit }')
+  if [ -z "$at" ]; then
+    echo "story_case: the log lacks \"$step\" after line $line" >&2
+    failed=1
+  else
+    [ "$step" = "[seqAreaConquered] exit 1" ] && conquest=$at
+    [ "$step" = "against BORUN_LAST, result" ] && final_race=$at
+    line=$at
+  fi
+done
+# The final rival came without the rival select: none opened between the conquest and its race.
+if [ -n "${conquest:-}" ] && [ -n "${final_race:-}" ] \
+  && sed -n "${conquest},${final_race}p" out.txt | grep -q -F "[seqRivalSelect] the rival select opens"; then
+  echo "story_case: the rival select opened before the final rival's race" >&2
+  failed=1
+fi
+frame=$(sed -n 's/.*\[seqStoryEnding\] skipped by START at frame \([0-9]*\).*/\1/p' out.txt | head -n 1)
+if [ -n "$frame" ] && [ "$frame" -le 60 ]; then
+  echo "story_case: the ending took START at frame $frame, within its first 60" >&2
+  failed=1
+fi
+shots="09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_attract"
+[ "$visits" = 2 ] && shots="$shots final/05_rival_select final/08_race final/10_area_conquered
+  final/12_final_race final/14_ending final/16_attract"
+for shot in $shots; do
   [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
 done
+[ "$visits" = 2 ] && "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
 
 # The card: the one the unit drew out of its stock, as the daemon wrote it.
-python3 - "$work" << 'PY' || failed=1
+python3 - "$work" "$visits" << 'PY' || failed=1
 import glob, re, struct, sys
 work = sys.argv[1]
+visits = int(sys.argv[2])
 
 def ini_value(path, section, key):
     text = open(path, 'rb').read().decode('latin-1')
@@ -129,7 +194,7 @@ if shown[:4] != expected:
 if shown[5] != shown[4] + expected[3]:
     sys.exit('story_case: the total went from %d to %d' % (shown[4], shown[5]))
 
-cards = glob.glob(work + '/cards/*.crd')
+cards = glob.glob(work + '/cards/unit*.crd')
 if len(cards) != 1:
     sys.exit('story_case: %d cards in the folder' % len(cards))
 data = open(cards[0], 'rb').read()
@@ -146,6 +211,24 @@ if points != shown[5]:
     sys.exit('story_case: the card holds %d points, the result wrote %d' % (points, shown[5]))
 if sorted(n for n in nibbles if n) != [2] or story != 0:
     sys.exit('story_case: the card should hold result 2 for one rival alone, story count 0')
+
+# The late card after the final rival: one round of the story completed, the results cleared
+# for the next, the computer rivals' level (the options' second byte, high nibble) at 1.
+if visits == 1:
+    sys.exit(0)
+data = open(work + '/cards/late.crd', 'rb').read()
+if len(data) != 1828:
+    sys.exit('story_case: the late card file has %d bytes' % len(data))
+image = data[20:]
+story = struct.unpack_from('<H', image, 764)[0]
+words = struct.unpack_from('<12I', image, 766)
+conquered = struct.unpack_from('<H', image, 814)[0]
+level = image[81] >> 4
+print('story_case: late card story count %d, rival words %s, conquered 0x%04x, rival level %d' %
+      (story, ' '.join('%08x' % w for w in words), conquered, level))
+if story != 1 or any(words) or conquered != 0 or level != 1:
+    sys.exit('story_case: the late card should hold story count 1, no results or conquests and '
+             'rival level 1')
 PY
 [ -f state/platform/testmode ] || { echo "story_case: TEST wrote no test-mode marker" >&2; failed=1; }
 exit "$failed"

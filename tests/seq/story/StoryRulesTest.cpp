@@ -104,21 +104,19 @@ TEST(StoryRulesTest, EveryTableKeyNamesARecordOfTheFullSet)
     std::set<std::string> sections;
     for (const auto& r : full.rivals)
         sections.insert(r.section);
-    // The three special rivals are not in the generated set yet (its courses hold eight rivals
-    // each, all a course slot of the battle status keeps); they are the battle status's keys.
+    // The three special rivals are the battle status's keys, records of the set too.
     const std::set<std::string> special(std::begin(cRivalBattleStatus::kSPECIAL_RIVALS),
                                         std::end(cRivalBattleStatus::kSPECIAL_RIVALS));
     std::set<std::string> keys;
     for (const sBgmRow& row : kBGM_TABLE) {
-        EXPECT_TRUE(sections.count(row.key) || special.count(row.key))
-            << row.key << " is no rival of the full set";
+        EXPECT_TRUE(sections.count(row.key)) << row.key << " is no rival of the full set";
         EXPECT_TRUE(keys.insert(row.key).second) << row.key << " has two rows";
     }
     for (const std::string& key : special)
         EXPECT_TRUE(keys.count(key)) << key << " has no music row";
     EXPECT_EQ(keys.size(), size_t(kBGM_ROWS));
     for (const char* aura : kAURA_RIVAL_KEYS) {
-        EXPECT_TRUE(sections.count(aura) || special.count(aura)) << aura;
+        EXPECT_TRUE(sections.count(aura)) << aura;
         EXPECT_NE(bgmRow(aura), nullptr) << aura << " has no music row";
         EXPECT_TRUE(isAuraRival(aura));
     }

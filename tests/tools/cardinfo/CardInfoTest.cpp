@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/nuvoset/ByteOrder.h"
 #include "platform/cardunit/CardFileRecord.h"
 #include "player/cCardIF.h"
 #include "player/cPlayerData.h"
@@ -157,6 +158,49 @@ TEST(CardInfo, TheNewCardIsANewPlayersCardAsTheGameReadsIt)
     EXPECT_EQ(record.progressA, 9u);
     ASSERT_TRUE(card_info::describeFile(path.c_str(), &text, &error)) << error;
     EXPECT_EQ(value(text, "avatar points"), "9");
+}
+
+// A card late in the story: its progress lands in the image's slots and reads back as given; a
+// count past 99 is refused.
+TEST(CardInfo, ANewCardCanStartLateInTheStory)
+{
+    Folder folder;
+    const std::string path = folder.file("late.crd");
+    card_info::NewCard spec;
+    spec.rivalWords[0] = 0x2222;
+    spec.rivalWords[1] = 0x0002;
+    spec.rivalWords[11] = 0x30000001;
+    spec.conquered = 0x0001;
+    spec.storyRounds = 2;
+    std::string error;
+    ASSERT_EQ(card_info::writeNewCard(path.c_str(), spec, &error), card_info::WRITTEN) << error;
+    const std::vector<uint8_t> bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), size_t(sCardFileHeader::kFILE_SIZE));
+    sCardFileHeader header;
+    uint32_t offset = 0;
+    ASSERT_TRUE(header.load(bytes.data(), bytes.size(), bytes.size(), &offset));
+    cPlayerDataManager manager;
+    std::memcpy(manager.image, bytes.data() + offset, sCardFileHeader::kIMAGE_SIZE);
+    EXPECT_EQ(manager.checkCRC(), 0u) << "the check sums cover the words written last";
+    for (int s = 0; s < card_info::kRIVAL_WORDS; ++s)
+        EXPECT_EQ(nuvo::loadLE<uint32_t>(manager.image + 766 + 4 * s), spec.rivalWords[s]) << s;
+    cPlayerData record;
+    ASSERT_TRUE(manager.applyCardData(&record));
+    EXPECT_EQ(record.storyRounds, 2);
+    EXPECT_EQ(record.rivalBattle.conquered, 1u);
+
+    std::string text;
+    ASSERT_TRUE(card_info::describeFile(path.c_str(), &text, &error)) << error;
+    EXPECT_EQ(value(text, "story rounds"), "2");
+    EXPECT_EQ(value(text, "conquered courses"), "0 (mask 0x0001)");
+    EXPECT_EQ(value(text, "rival results"), "course 0: 2 2 2 2 0 0 0 0, course 1: 2 0 0 0 0 0 0 0, "
+                                            "course 11: 1 0 0 0 0 0 0 3");
+    EXPECT_EQ(value(text, "rival level"), "0");
+
+    spec.storyRounds = 100;
+    EXPECT_EQ(card_info::writeNewCard(folder.file("bad.crd").c_str(), spec, &error),
+              card_info::BAD_CARD);
+    EXPECT_NE(error.find("0 to 99"), std::string::npos) << error;
 }
 
 TEST(CardInfo, ANewCardDrawsAnIdAndRefusesBadNamesAndCars)

@@ -1,10 +1,16 @@
 // cardinfo: what a card file of the card unit's folder holds, or a new player's card file.
 //
 //     cardinfo FILE                         the card's record, one "key: value" line a field
-//     cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N]
+//     cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N] [--rivals WORD,...]
+//              [--conquered MASK] [--story ROUNDS]
+//
+// --rivals gives the rival results of course slots 0, 1 and on (at most 12 words, each eight
+// 4-bit results, position 0 lowest), --conquered the conquered courses' bits, --story the
+// completed story rounds; numbers in C notation (0x for hexadecimal).
 //
 // Status 0 done, 1 bad arguments, 2 not a card file (its reason on standard error), 3 the new
 // card could not be written.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +22,40 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: cardinfo FILE\n"
-                 "       cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N]\n");
+    std::fprintf(stderr, "usage: cardinfo FILE\n"
+                         "       cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N]\n"
+                         "                [--rivals WORD,...] [--conquered MASK] [--story ROUNDS]\n");
     return 1;
+}
+
+// A whole number of at most `most`, in C notation; false for anything else.
+bool number(const char* word, unsigned long most, unsigned long* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(word, &end, 0);
+    if (end == word || *end != '\0' || word[0] == '-' || word[0] == '+' || errno != 0 || v > most)
+        return false;
+    *value = v;
+    return true;
+}
+
+// Comma-separated 32-bit words into the card's result slots, the rest left 0.
+bool rivalWords(const char* list, uint32_t* words)
+{
+    std::string rest = list;
+    int slot = 0;
+    for (;;) {
+        const size_t comma = rest.find(',');
+        const std::string word = rest.substr(0, comma);
+        unsigned long v = 0;
+        if (slot == card_info::kRIVAL_WORDS || !number(word.c_str(), 0xFFFFFFFFul, &v))
+            return false;
+        words[slot++] = uint32_t(v);
+        if (comma == std::string::npos)
+            return true;
+        rest.erase(0, comma + 1);
+    }
 }
 
 } // namespace
@@ -42,10 +78,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
             card.name = argv[++i];
         } else if (std::strcmp(argv[i], "--car") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            const char* word = argv[++i];
-            const unsigned long id = std::strtoul(word, &end, 0);
-            if (end == word || *end != '\0' || id > 0xFFFF || word[0] == '-') {
+            unsigned long id = 0;
+            if (!number(argv[++i], 0xFFFF, &id)) {
                 std::fprintf(stderr, "cardinfo: --car takes a car id, 0 to 0xfffe\n");
                 return 1;
             }
@@ -57,6 +91,28 @@ int main(int argc, char** argv)
                 return 1;
             }
             card.avatarPoints = uint16_t(word[0] - '0');
+        } else if (std::strcmp(argv[i], "--rivals") == 0 && i + 1 < argc) {
+            if (!rivalWords(argv[++i], card.rivalWords)) {
+                std::fprintf(stderr,
+                             "cardinfo: --rivals takes 1 to %d comma-separated 32-bit "
+                             "words\n",
+                             card_info::kRIVAL_WORDS);
+                return 1;
+            }
+        } else if (std::strcmp(argv[i], "--conquered") == 0 && i + 1 < argc) {
+            unsigned long mask = 0;
+            if (!number(argv[++i], 0xFFFF, &mask)) {
+                std::fprintf(stderr, "cardinfo: --conquered takes a 16-bit mask\n");
+                return 1;
+            }
+            card.conquered = uint16_t(mask);
+        } else if (std::strcmp(argv[i], "--story") == 0 && i + 1 < argc) {
+            unsigned long rounds = 0;
+            if (!number(argv[++i], 99, &rounds)) {
+                std::fprintf(stderr, "cardinfo: --story takes 0 to 99 rounds\n");
+                return 1;
+            }
+            card.storyRounds = uint16_t(rounds);
         } else {
             return usage();
         }
