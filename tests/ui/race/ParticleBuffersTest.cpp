@@ -5,6 +5,7 @@
 
 #include "engine/render/gl/sViewport.h"
 #include "engine/scene/scene/sCamera.h"
+#include "ui/race/particles/cLightGlareSprite.h"
 #include "ui/race/particles/cPCTStrip.h"
 #include "ui/race/particles/iParticles.h"
 
@@ -63,6 +64,32 @@ TEST(ParticleColour, BlendWeighsTheTwoColoursByte_byByte)
     for (const Case& c : cases)
         EXPECT_EQ(iParticles::blendColor(c.a, c.b, c.t), c.want)
             << c.name << std::hex << " got " << iParticles::blendColor(c.a, c.b, c.t);
+}
+
+// The glare curve: dark up to 135 degrees between the lamp's beam and the view from the camera,
+// then the square of the way from 135 to 180 degrees, full when the two directions are opposite.
+TEST(GlareAlpha, DarkUpTo135DegreesThenTheSquareOfTheWayToOpposite)
+{
+    const float pi = 3.14159265358979f;
+    const _sVector3d forward{0.0f, 0.0f, 1.0f};
+    struct Case
+    {
+        float degrees;
+        float alpha;
+    };
+    const Case cases[] = {{0.0f, 0.0f},       {45.0f, 0.0f},   {90.0f, 0.0f},      {135.0f, 0.0f},
+                          {146.25f, 0.0625f}, {157.5f, 0.25f}, {168.75f, 0.5625f}, {180.0f, 1.0f}};
+    for (const Case& c : cases) {
+        const float a = c.degrees * pi / 180.0f;
+        const _sVector3d view{std::sin(a), 0.0f, std::cos(a)};
+        EXPECT_NEAR(cLightGlareSprite::getAlpha(forward, view), c.alpha, 1e-4f)
+            << c.degrees << " degrees";
+    }
+    // Directions a little longer than unit length clamp their cosine instead of making NaN.
+    EXPECT_FLOAT_EQ(cLightGlareSprite::getAlpha(forward, _sVector3d{0.0f, 0.0f, -1.0001f}), 1.0f);
+    EXPECT_FLOAT_EQ(cLightGlareSprite::getAlpha(forward, _sVector3d{0.0f, 0.0f, 1.0001f}), 0.0f);
+    const float nan = std::nanf("");
+    EXPECT_EQ(cLightGlareSprite::getAlpha(forward, _sVector3d{nan, 0.0f, -1.0f}), 0.0f);
 }
 
 TEST(ParticleProjection, TheLookAtPointLandsInTheViewportCentre)
