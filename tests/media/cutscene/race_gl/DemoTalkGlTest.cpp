@@ -18,25 +18,35 @@
 #include "app/base/cFileUtil.h"
 #include "app/cSequenceHooks.h"
 #include "app/cSequenceManager.h"
+#include "core/nuvoset/HostFile.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sSceneManager.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caCueSheetADX.h"
+#include "media/audio/caManager.h"
 #include "media/cutscene/cDemoController.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoRain.h"
 #include "media/cutscene/cDemoScenario.h"
 #include "media/cutscene/cDemoVsRival.h"
 #include "render/characters/cCharacterModel.h"
+#include "platform/soundkit/Adxm.h"
+#include "platform/soundkit/Formats.h"
+#include "platform/soundkit/KitLayers.h"
+#include "platform/soundkit/TestHooks.h"
 #include "seq/story/seqStoryMode.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
+#include "tests/platform/soundkit/WavSamples.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "tools/fontgen/FontGen.h"
+#include "tools/cuegen/CueGen.h"
 #include "tools/olfgen/OlfGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 #include "tools/xafgen/XafWriter.h"
@@ -162,12 +172,125 @@ DemoBytes talkBalloon()
                                     {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
 }
 
-// The first box's voice: one clip starting on frame 12, its caption (index 1, from the name's
-// last digits) shown from frame 9, three frames ahead. The cue name stays a voice's ("V...").
+// The first box's voice: one clip starting on frame 12, heard from frame 14, its caption
+// (index 1, from the name's last digits) shown from frame 9, three frames ahead; its cue
+// "VOICE:V_TALK_001". The second box's effect, "SE:SE_TALK_01", heard from its frame, 20.
+constexpr int32_t kVOICE_HEARD = 14;
+constexpr int32_t kEFFECT_HEARD = 20;
 DemoBytes voiceTrack()
 {
     return demogen::audioTrack({{12, "V_TALK_001.aif"}});
 }
+DemoBytes effectTrack()
+{
+    return demogen::audioTrack({{kEFFECT_HEARD, "SE_TALK_01.aif"}});
+}
+
+// The application's audio as it plays the talk: the manager writing to ALSA's WAV file device
+// under manual pacing, so the mixer renders only the blocks of 441 frames at 44.1 kHz the test
+// asks for; the archive sheet of the talk's two cues, each a fifth of a second of a square wave
+// (the voice's of period 40, the effect's of 16), its first sample at full height; a voice
+// player and two effect players reserved.
+namespace kit = soundkit::test;
+constexpr uint32_t kBLOCK = 441;
+class TalkAudio
+{
+public:
+    static std::string squareClip(int period)
+    {
+        std::vector<int16_t> samples(8820);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (int(i) / (period / 2)) % 2 == 0 ? 12000 : -12000;
+        return soundkit::writeClip(1, 44100, samples);
+    }
+    ~TalkAudio() { close(); }
+    void start(const std::string& folder)
+    {
+        wav = folder + "/talk.wav";
+        kit::reset();
+        kit::setManualPacing(true);
+        caManager::forgetManagerForTests();
+        soundkit::setOutputDevice(("file:'" + wav + "',wav").c_str());
+        manager = std::make_unique<caManager>(8, 1 << 20, 6, 0, nullptr, true);
+        ASSERT_TRUE(manager->isWorking());
+        const std::string sheetText =
+            cuegen::describeArchiveSheet({"VOICE:V_TALK_001", "SE:SE_TALK_01"}, "talk.afs");
+        const std::string archive = soundkit::writeArchive({squareClip(40), squareClip(16)});
+        const struct
+        {
+            const char* name;
+            const std::string& bytes;
+        } files[] = {{"/talk.qko", sheetText}, {"/talk.afs", archive}};
+        for (const auto& file : files)
+            ASSERT_EQ(nuvo::HostFile::replace((folder + file.name).c_str(), file.bytes.data(),
+                                              file.bytes.size(), false),
+                      nuvo::HostFile::RESULT_OK);
+        sheet = std::make_unique<caCueSheetADX>(manager.get());
+        ASSERT_EQ(sheet->load((folder + "/talk.qko").c_str(), 3, 0), 3);
+        saved = g_caAppAudio;
+        g_caAppAudio = caAppAudio();
+        g_caAppAudio.adxCueSheet = sheet.get();
+        ASSERT_EQ(sheet->reserveHandles(1, &g_caAppAudio.voicePlayer), 1);
+        ASSERT_EQ(sheet->reserveHandles(2, g_caAppAudio.effectPlayers), 2);
+        reserved = true;
+    }
+    // The kit's frame: reads finished, statuses moved.
+    static void pump()
+    {
+        ASSERT_TRUE(kit::waitForTransfers(5000));
+        ADXM_ExecMain();
+    }
+    // The device brought up to `ms` of play: the blocks that reach it, each after the kit's frame.
+    void catchUp(double ms)
+    {
+        pump();
+        while (double(rendered) < ms * 44.1) {
+            kit::renderBlocks(1);
+            rendered += kBLOCK;
+            pump();
+        }
+    }
+    // The left channel of what reached the device: closing the manager writes the file.
+    std::vector<int16_t> close()
+    {
+        if (reserved) {
+            caPlayADX* players[3] = {g_caAppAudio.voicePlayer, g_caAppAudio.effectPlayers[0],
+                                     g_caAppAudio.effectPlayers[1]};
+            sheet->unreserveHandles(3, players);
+            g_caAppAudio = saved;
+            reserved = false;
+        }
+        if (manager == nullptr)
+            return {};
+        sheet.reset();
+        manager.reset();
+        caManager::forgetManagerForTests();
+        soundkit::setOutputDevice(nullptr);
+        kit::setManualPacing(false);
+        kit::reset();
+        const std::vector<int16_t> both = soundkit_test::readWav(wav);
+        std::vector<int16_t> left;
+        for (size_t i = 0; i < both.size(); i += 2)
+            left.push_back(both[i]);
+        return left;
+    }
+    // The first frame at or after `from` louder than silence, -1 when none.
+    static int64_t onset(const std::vector<int16_t>& samples, size_t from)
+    {
+        for (size_t i = from; i < samples.size(); ++i)
+            if (std::abs(int(samples[i])) > 200)
+                return int64_t(i);
+        return -1;
+    }
+    uint64_t rendered = 0;
+
+private:
+    std::string wav;
+    std::unique_ptr<caManager> manager;
+    std::unique_ptr<caCueSheetADX> sheet;
+    caAppAudio saved;
+    bool reserved = false;
+};
 
 // The pack's English captions: caption 1 of two lines, "ABCDEFGH" over "ABCD".
 constexpr const char* kCAPTION_LINES[2] = {"ABCDEFGH", "ABCD"};
@@ -326,8 +449,10 @@ protected:
     void TearDown() override
     {
         stopSequences();
+        audio.close();
         RaceGlRig::TearDown();
     }
+    TalkAudio audio;
     // The sequence manager the game runs, its renderer and camera hooks set, with the test
     // parent registered: the talk starts on the first frame.
     void startSequences(cDemoController& c, cDemoScenario* chosen)
@@ -402,6 +527,7 @@ protected:
                 at + "00" + std::to_string(box + 1) + "___00" + std::to_string(box + 1);
             if (box == 1) {
                 cut.layouts = {glareTrack()};
+                cut.sound = effectTrack();
             } else {
                 cut.car = playerCarTrack();
                 cut.voice = voiceTrack();
@@ -624,6 +750,11 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
 
     ASSERT_TRUE(cDemoDatabase::initialize()) << "the archive is mounted as DEMO";
     std::snprintf(cDemoDatabase::demoPath, sizeof cDemoDatabase::demoPath, "DEMO:DEMO");
+    // The cues' prefixes of the generated profile: a voice's cue starts with "V".
+    std::snprintf(cDemoDatabase::voicePathName, sizeof cDemoDatabase::voicePathName, "VOICE:");
+    std::snprintf(cDemoDatabase::bgmsePathName, sizeof cDemoDatabase::bgmsePathName, "SE:");
+    audio.start(here);
+    ASSERT_FALSE(HasFatalFailure());
     // Bars of 96 pixels on the 256-pixel window: the lower one covers the lit road before the
     // camera (rows 160 to 208 show it without bars), the picture keeps the person's rows.
     cDemoDatabase::computeTrimLine(256.0f, 256.0f, 256.0f, 256.0f);
@@ -677,6 +808,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         sequenceFrame();
     ASSERT_NE(c.flags & cDemoPlayback::kACTIVE, 0u) << "the talk has loaded";
     const std::vector<int32_t> steps = loadSteps;
+    // The sound device's time 0 is the clock before the first tick of play.
+    const uint32_t deviceStart = clock;
     // The picture is drawn between the bars.
     EXPECT_EQ(r().getStretchViewport().y, 96u);
     EXPECT_EQ(r().getStretchViewport().height, 256u - 2u * 96u);
@@ -714,8 +847,29 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     bool checkedMatrix = false, checkedSecondPerson = false;
     // The same moment of the second cut drawn without its rain, with it and without it again.
     std::vector<uint32_t> dry, wet, dryAgain;
+    // Where the voice and the effect should reach the device, in its frames: from the tick that
+    // first shows the clip's frame, and from the time that frame comes up (half a frame before
+    // its own time, the play rounding to the nearest frame).
+    struct Heard
+    {
+        int32_t cut, frame;
+        double tickAt = -1.0, frameAt = -1.0;
+    } clips[2] = {{0, kVOICE_HEARD}, {1, kEFFECT_HEARD}};
     for (; ticks < 600 && !c.isFinished(); ++ticks) {
+        // The device is brought up to the coming tick, so a clip started in it sounds from the
+        // next block.
+        audio.catchUp(double(clock + 16 - deviceStart));
+        ASSERT_FALSE(HasFatalFailure());
         sequenceFrame();
+        for (Heard& clip : clips) {
+            if (clip.tickAt < 0.0 && c.playback.cutIndex == clip.cut
+                && c.playback.currentFrame >= clip.frame) {
+                clip.tickAt = double(clock - deviceStart) * 44.1;
+                clip.frameAt = (double(c.playback.startTime) - double(deviceStart)
+                                + (clip.frame - 0.5) * 1000.0 / double(cDemoPlayback::kFPS))
+                               * 44.1;
+            }
+        }
         if (ticks == 3) {
             EXPECT_GT(darkIn(100, 156), rowPixels(100, 156) * 95 / 100)
                 << "the fade-in holds black";
@@ -814,6 +968,34 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     heard.insert(heard.end(), steps.size() + 1, 3);
     heard.insert(heard.end(), size_t(ticks) + 1, iStoryTalk::kSTEP_PLAYING);
     EXPECT_EQ(parent->talkSteps, heard);
+
+    // The voice and the effect reached the sound device within a block of the tick that showed
+    // their frames, and so within a tick and a block of the frames' own time; each clip as
+    // written, silence before and between.
+    const uint64_t rendered = audio.rendered;
+    const std::vector<int16_t> samples = audio.close();
+    ASSERT_EQ(samples.size(), rendered);
+    ASSERT_GE(clips[0].tickAt, 0.0);
+    ASSERT_GE(clips[1].tickAt, 0.0);
+    const int64_t voiceOnset = TalkAudio::onset(samples, 0);
+    ASSERT_GE(voiceOnset, 0) << "the voice never reached the device";
+    const size_t voiceEnd = size_t(voiceOnset) + 8820 + kBLOCK;
+    ASSERT_LT(double(voiceEnd), clips[1].tickAt);
+    const int64_t effectOnset = TalkAudio::onset(samples, voiceEnd);
+    ASSERT_GE(effectOnset, 0) << "the effect never reached the device";
+    const int64_t onsets[2] = {voiceOnset, effectOnset};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "voice" : "effect");
+        EXPECT_GE(double(onsets[i]), clips[i].tickAt);
+        EXPECT_LT(double(onsets[i]), clips[i].tickAt + kBLOCK);
+        EXPECT_GE(double(onsets[i]), clips[i].frameAt);
+        EXPECT_LT(double(onsets[i]), clips[i].frameAt + 16.0 * 44.1 + kBLOCK);
+    }
+    EXPECT_GT(samples[size_t(voiceOnset)], 0);
+    EXPECT_LT(samples[size_t(voiceOnset) + 20], 0) << "the voice's square of 40";
+    EXPECT_LT(samples[size_t(effectOnset) + 8], 0) << "the effect's square of 16";
+    EXPECT_EQ(TalkAudio::onset(samples, size_t(effectOnset) + 8820 + kBLOCK), -1)
+        << "nothing after the effect";
     // The English caption from frame 9, three frames before its voice: the page's two lines,
     // each centred across the window, the second 16 + 22 pixels below the first; nothing
     // before.
@@ -913,6 +1095,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     stopSequences();
     cDemoDatabase::unloadCommonResource();
     cDemoDatabase::rainDrapEfoName[0] = '\0';
+    cDemoDatabase::voicePathName[0] = cDemoDatabase::bgmsePathName[0] = '\0';
     picture->destroy();
     stopOutlineFonts();
     cDemoDatabase::flags &= ~cDemoDatabase::kFLAG_ENGLISH;
