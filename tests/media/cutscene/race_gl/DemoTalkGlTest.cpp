@@ -1,9 +1,10 @@
 // A generated two-box talk played by the controller on the GL race rig (the small set's road,
 // wet, by night, with the race's two cars): the pack and its cuts in the cut-scene archive, two
 // people of the generated cast (tools/scenegen), loading one unit a tick, then the cuts on the
-// game clock with the fade-in, letterbox bars, rain and the fade-out to black, read back. The
-// talk runs as the child of a test parent under the sequence manager, in the rival talk's place.
-#include "tests/race/frame_gl/RaceGlRig.h"
+// game clock with the fade-in, letterbox bars, rain and the fade-out to black, read back, its
+// voice and effect heard on ALSA's WAV file device. The talk runs as the child of a test parent
+// under the sequence manager, in the rival talk's place.
+#include "tests/media/cutscene/race_gl/TalkRig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,42 +17,33 @@
 #include <vector>
 
 #include "app/base/cFileUtil.h"
-#include "app/cSequenceHooks.h"
-#include "app/cSequenceManager.h"
-#include "core/nuvoset/HostFile.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sSceneManager.h"
-#include "media/audio/caAppAudio.h"
-#include "media/audio/caCueSheetADX.h"
-#include "media/audio/caManager.h"
 #include "media/cutscene/cDemoController.h"
 #include "media/cutscene/cDemoDatabase.h"
 #include "media/cutscene/cDemoRain.h"
 #include "media/cutscene/cDemoScenario.h"
 #include "media/cutscene/cDemoVsRival.h"
 #include "render/characters/cCharacterModel.h"
-#include "platform/soundkit/Adxm.h"
-#include "platform/soundkit/Formats.h"
-#include "platform/soundkit/KitLayers.h"
-#include "platform/soundkit/TestHooks.h"
-#include "seq/story/seqStoryMode.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/media/cutscene/race_gl/TalkAudio.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
-#include "tests/platform/soundkit/WavSamples.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "tools/fontgen/FontGen.h"
-#include "tools/cuegen/CueGen.h"
 #include "tools/olfgen/OlfGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 #include "tools/xafgen/XafWriter.h"
 
 namespace {
+
+using talk_gl::kBLOCK;
+using talk_gl::TalkAudio;
 
 constexpr const char* kRIVAL = "RIVAL_08";
 constexpr const char* kPACK = "TERVO01";
@@ -186,112 +178,6 @@ DemoBytes effectTrack()
     return demogen::audioTrack({{kEFFECT_HEARD, "SE_TALK_01.aif"}});
 }
 
-// The application's audio as it plays the talk: the manager writing to ALSA's WAV file device
-// under manual pacing, so the mixer renders only the blocks of 441 frames at 44.1 kHz the test
-// asks for; the archive sheet of the talk's two cues, each a fifth of a second of a square wave
-// (the voice's of period 40, the effect's of 16), its first sample at full height; a voice
-// player and two effect players reserved.
-namespace kit = soundkit::test;
-constexpr uint32_t kBLOCK = 441;
-class TalkAudio
-{
-public:
-    static std::string squareClip(int period)
-    {
-        std::vector<int16_t> samples(8820);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (int(i) / (period / 2)) % 2 == 0 ? 12000 : -12000;
-        return soundkit::writeClip(1, 44100, samples);
-    }
-    ~TalkAudio() { close(); }
-    void start(const std::string& folder)
-    {
-        wav = folder + "/talk.wav";
-        kit::reset();
-        kit::setManualPacing(true);
-        caManager::forgetManagerForTests();
-        soundkit::setOutputDevice(("file:'" + wav + "',wav").c_str());
-        manager = std::make_unique<caManager>(8, 1 << 20, 6, 0, nullptr, true);
-        ASSERT_TRUE(manager->isWorking());
-        const std::string sheetText =
-            cuegen::describeArchiveSheet({"VOICE:V_TALK_001", "SE:SE_TALK_01"}, "talk.afs");
-        const std::string archive = soundkit::writeArchive({squareClip(40), squareClip(16)});
-        const struct
-        {
-            const char* name;
-            const std::string& bytes;
-        } files[] = {{"/talk.qko", sheetText}, {"/talk.afs", archive}};
-        for (const auto& file : files)
-            ASSERT_EQ(nuvo::HostFile::replace((folder + file.name).c_str(), file.bytes.data(),
-                                              file.bytes.size(), false),
-                      nuvo::HostFile::RESULT_OK);
-        sheet = std::make_unique<caCueSheetADX>(manager.get());
-        ASSERT_EQ(sheet->load((folder + "/talk.qko").c_str(), 3, 0), 3);
-        saved = g_caAppAudio;
-        g_caAppAudio = caAppAudio();
-        g_caAppAudio.adxCueSheet = sheet.get();
-        ASSERT_EQ(sheet->reserveHandles(1, &g_caAppAudio.voicePlayer), 1);
-        ASSERT_EQ(sheet->reserveHandles(2, g_caAppAudio.effectPlayers), 2);
-        reserved = true;
-    }
-    // The kit's frame: reads finished, statuses moved.
-    static void pump()
-    {
-        ASSERT_TRUE(kit::waitForTransfers(5000));
-        ADXM_ExecMain();
-    }
-    // The device brought up to `ms` of play: the blocks that reach it, each after the kit's frame.
-    void catchUp(double ms)
-    {
-        pump();
-        while (double(rendered) < ms * 44.1) {
-            kit::renderBlocks(1);
-            rendered += kBLOCK;
-            pump();
-        }
-    }
-    // The left channel of what reached the device: closing the manager writes the file.
-    std::vector<int16_t> close()
-    {
-        if (reserved) {
-            caPlayADX* players[3] = {g_caAppAudio.voicePlayer, g_caAppAudio.effectPlayers[0],
-                                     g_caAppAudio.effectPlayers[1]};
-            sheet->unreserveHandles(3, players);
-            g_caAppAudio = saved;
-            reserved = false;
-        }
-        if (manager == nullptr)
-            return {};
-        sheet.reset();
-        manager.reset();
-        caManager::forgetManagerForTests();
-        soundkit::setOutputDevice(nullptr);
-        kit::setManualPacing(false);
-        kit::reset();
-        const std::vector<int16_t> both = soundkit_test::readWav(wav);
-        std::vector<int16_t> left;
-        for (size_t i = 0; i < both.size(); i += 2)
-            left.push_back(both[i]);
-        return left;
-    }
-    // The first frame at or after `from` louder than silence, -1 when none.
-    static int64_t onset(const std::vector<int16_t>& samples, size_t from)
-    {
-        for (size_t i = from; i < samples.size(); ++i)
-            if (std::abs(int(samples[i])) > 200)
-                return int64_t(i);
-        return -1;
-    }
-    uint64_t rendered = 0;
-
-private:
-    std::string wav;
-    std::unique_ptr<caManager> manager;
-    std::unique_ptr<caCueSheetADX> sheet;
-    caAppAudio saved;
-    bool reserved = false;
-};
-
 // The pack's English captions: caption 1 of two lines, "ABCDEFGH" over "ABCD".
 constexpr const char* kCAPTION_LINES[2] = {"ABCDEFGH", "ABCD"};
 std::vector<uint8_t> captionFile()
@@ -328,117 +214,7 @@ uint32_t luminance(uint32_t argb)
     return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
 }
 
-// The outline fonts' frame, as the layout manager runs it around the screens' puts.
-template <class Puts>
-void withOutlineFonts(Puts puts)
-{
-    _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
-    if (olf != nullptr) {
-        olf->clear();
-        olf->update();
-    }
-    puts();
-    if (olf != nullptr)
-        olf->draw();
-}
-
-// The rival talk's stand-in: the controller driven through the sequence hooks as the story's
-// talk drives it (step 2 begins, 3 loads one unit a tick, 4 plays to the end, the exit
-// terminates), its step told to the parent through the talk interface. The controller stays
-// the test's, to be read after the talk has gone; the loading's steps go to `loadSteps`.
-class TalkSequence : public cSequence, public iStoryTalk
-{
-public:
-    TalkSequence(cDemoController& talk, cDemoScenario* chosen, std::vector<int32_t>& steps)
-        : controller(talk), scenario(chosen), loadSteps(steps)
-    {}
-    int32_t talkStep() const override { return step; }
-    void makeName() override { setName("TestTalk"); }
-    void onTick(void*) override
-    {
-        switch (step) {
-        case 2:
-            controller.beginInitialization(kRIVAL, scenario, "BorunLake");
-            step = 3;
-            break;
-        case 3:
-            if (!controller.doInitialization()) {
-                loadSteps.push_back(controller.load->step);
-                break;
-            }
-            controller.endInitialization();
-            step = kSTEP_PLAYING;
-            break;
-        default:
-            controller.tick();
-            if (controller.isFinished())
-                kill();
-            break;
-        }
-    }
-    void onUpdate(void*) override
-    {
-        if (step == kSTEP_PLAYING)
-            controller.update();
-    }
-    void onDraw(void*) override
-    {
-        withOutlineFonts([this] {
-            if (step == 3)
-                controller.drawInitialization();
-            else if (step == kSTEP_PLAYING)
-                controller.draw();
-        });
-    }
-    void onExit(void*) override { controller.terminate(); }
-
-private:
-    cDemoController& controller;
-    cDemoScenario* scenario;
-    std::vector<int32_t>& loadSteps;
-    int32_t step = 2;
-};
-
-// The test parent in the rival talk's place: it registers the talk on its first tick and runs
-// the race around it, ticked, updated and drawn ahead of the talk as the rig's frame has it; at
-// each of its ticks it notes the talk's step as the story's mode reads it, and it hears the
-// talk's end.
-class TalkParent : public cSequence
-{
-public:
-    std::function<cSequence*()> makeTalk;
-    std::function<void()> tickRace, updateRace, drawRace;
-    int32_t talkSlot = -1;
-    std::vector<int32_t> talkSteps;
-    int32_t ends = 0;
-    long endedSlot = -1, endResult = -99;
-
-    void makeName() override { setName("TestTalkParent"); }
-    void onTick(void*) override
-    {
-        tickRace();
-        cSequenceManager* sequences = cSequenceManager::_pInstance;
-        if (talkSlot < 0 && ends == 0) {
-            talkSlot = sequences->regist(makeTalk(), slot);
-            return;
-        }
-        const auto* talk =
-            talkSlot >= 0 ? dynamic_cast<const iStoryTalk*>(sequences->get(talkSlot)) : nullptr;
-        if (talk != nullptr)
-            talkSteps.push_back(talk->talkStep());
-    }
-    void onUpdate(void*) override { updateRace(); }
-    void onDraw(void*) override { drawRace(); }
-    void childTerminationHandler(long child, long code) override
-    {
-        ++ends;
-        endedSlot = child;
-        endResult = code;
-        talkSlot = -1;
-    }
-};
-
-class TalkRaceGl : public race_gl::RaceGlRig
+class TalkRaceGl : public talk_gl::TalkRig
 {
 protected:
     TalkRaceGl()
@@ -450,65 +226,9 @@ protected:
     {
         stopSequences();
         audio.close();
-        RaceGlRig::TearDown();
+        TalkRig::TearDown();
     }
-    TalkAudio audio;
-    // The sequence manager the game runs, its renderer and camera hooks set, with the test
-    // parent registered: the talk starts on the first frame.
-    void startSequences(cDemoController& c, cDemoScenario* chosen)
-    {
-        previousSequences = cSequenceManager::_pInstance;
-        previousHooks = g_sequenceHooks;
-        sequences = std::make_unique<cSequenceManager>();
-        cSequenceManager::_pInstance = sequences.get();
-        g_sequenceHooks = cSequenceHooks{};
-        g_sequenceHooks.pRendererBeginUpdate = [] { cRenderer::_pInstance->beginUpdate(); };
-        g_sequenceHooks.pRendererEndUpdate = [] { cRenderer::_pInstance->endUpdate(); };
-        g_sequenceHooks.pRendererBeginDraw = [] { cRenderer::_pInstance->beginDraw(); };
-        g_sequenceHooks.pRendererEndDraw = [] { cRenderer::_pInstance->endDraw(); };
-        g_sequenceHooks.pUpdateCameraChannels = &cCameraInterface::updateInstance;
-        auto* made = new TalkParent();
-        made->makeTalk = [this, &c, chosen] { return new TalkSequence(c, chosen, loadSteps); };
-        made->tickRace = [this] {
-            race->tick();
-            chase();
-        };
-        made->updateRace = [this] { race->update(); };
-        made->drawRace = [this] { race->draw(); };
-        parentSlot = sequences->regist(made, -1);
-        ASSERT_GE(parentSlot, 0);
-        parent = made;
-    }
-    void stopSequences()
-    {
-        if (sequences == nullptr)
-            return;
-        sequences.reset();
-        parent = nullptr;
-        cSequenceManager::_pInstance = previousSequences;
-        g_sequenceHooks = previousHooks;
-    }
-    // One frame as the game runs it: the manager's passes, the race in the parent. A paused
-    // frame (no tick pass, the clocks held) draws the same moment once more.
-    void sequenceFrame(bool paused = false)
-    {
-        manager->execute();
-        if (!paused) {
-            clock += 16;
-            cTimer::advanceFrame(clock);
-        }
-        sequences->routine(paused);
-        _sScene::execute();
-        glFinish();
-        _sRender::setRenderTarget(nullptr, true, true);
-        ++_sSystem::ulCount;
-    }
-    std::unique_ptr<cSequenceManager> sequences;
-    cSequenceManager* previousSequences = nullptr;
-    cSequenceHooks previousHooks{};
-    TalkParent* parent = nullptr; // owned by the manager
-    int32_t parentSlot = -1;
-    std::vector<int32_t> loadSteps;
+    talk_gl::TalkAudio audio;
 
     // The pack of boxes "001" (cut 1, CAST00) and "002" (cut 2, CAST01), in the archive the
     // database mounts as "DEMO".
@@ -548,42 +268,6 @@ protected:
             return false;
         }
         return xafgen::writeFiles(image, "data/DEMO/DEMO.xaf");
-    }
-    // One frame: the controller ticks with the game, updates after the race and draws after it.
-    void frame(cDemoController& c, bool loading)
-    {
-        manager->execute();
-        if (!loading)
-            c.tick();
-        onUpdate = [&c, loading] {
-            if (!loading)
-                c.update();
-        };
-        onDraw = [&c, loading] {
-            withOutlineFonts([&c, loading] {
-                if (loading)
-                    c.drawInitialization();
-                else
-                    c.draw();
-            });
-        };
-        step();
-    }
-    // The talk's loading, one tick a step, to its end; the steps seen.
-    std::vector<int32_t> load(cDemoController& c, cDemoScenario* scenario)
-    {
-        c.beginInitialization(kRIVAL, scenario, "BorunLake");
-        std::vector<int32_t> steps;
-        bool done = false;
-        for (int i = 0; i < 400 && !done; ++i) {
-            done = c.doInitialization();
-            if (!done)
-                steps.push_back(c.load->step);
-            frame(c, true);
-        }
-        EXPECT_TRUE(done);
-        c.endInitialization();
-        return steps;
     }
     // The outline fonts as the layout manager sets them up, slot 0 the caption squares, on scene
     // manager 4 in the centred y-up space: an orthographic camera one unit a pixel.
@@ -753,7 +437,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     // The cues' prefixes of the generated profile: a voice's cue starts with "V".
     std::snprintf(cDemoDatabase::voicePathName, sizeof cDemoDatabase::voicePathName, "VOICE:");
     std::snprintf(cDemoDatabase::bgmsePathName, sizeof cDemoDatabase::bgmsePathName, "SE:");
-    audio.start(here);
+    audio.start(here, "VOICE:V_TALK_001", "SE:SE_TALK_01");
     ASSERT_FALSE(HasFatalFailure());
     // Bars of 96 pixels on the 256-pixel window: the lower one covers the lit road before the
     // camera (rows 160 to 208 show it without bars), the picture keeps the person's rows.
@@ -798,7 +482,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     // unit a tick through steps 0 to 4, the screen black, until it plays. The drops' draws
     // are seeded, so the streaks fall the same way each run.
     std::srand(74);
-    startSequences(c, &scenario);
+    startSequences(c, kRIVAL, &scenario, "BorunLake");
     ASSERT_FALSE(HasFatalFailure());
     sequenceFrame();
     const int32_t talkSlot = parent->talkSlot;
@@ -1139,12 +823,16 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     firstBox.boxCount = 1;
     firstBox.boxNames[0] = boxes[0].c_str();
     cDemoController japanese;
-    load(japanese, &firstBox);
-    // Frames 9 to 16 read, then the talk is ended where it stands.
+    startSequences(japanese, kRIVAL, &firstBox, "BorunLake");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 400 && (japanese.flags & cDemoPlayback::kACTIVE) == 0; ++i)
+        sequenceFrame();
+    ASSERT_NE(japanese.flags & cDemoPlayback::kACTIVE, 0u) << "the talk has loaded";
+    // Frames 9 to 16 read, then the parent ends the talk where it stands.
     int japaneseReads = 0;
     size_t japaneseRuns = 0;
     for (int t = 0; t < 100 && japaneseReads < 16 && !japanese.isFinished(); ++t) {
-        frame(japanese, false);
+        sequenceFrame();
         if (japanese.playback.cutIndex == 0 && japanese.playback.currentFrame >= 9) {
             ++japaneseReads;
             japaneseRuns += whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[2]).runs.size();
@@ -1152,7 +840,13 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     }
     EXPECT_EQ(japaneseReads, 16);
     EXPECT_EQ(japaneseRuns, 0u);
-    japanese.terminate();
+    ASSERT_GE(parent->talkSlot, 0);
+    sequences->get(parent->talkSlot)->kill();
+    sequenceFrame();
+    EXPECT_EQ(japanese.cuts.count, 0) << "the talk's exit terminated the controller";
+    sequenceFrame();
+    EXPECT_EQ(parent->ends, 1);
+    stopSequences();
     stopOutlineFonts();
     cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
     cDemoDatabase::terminate();
