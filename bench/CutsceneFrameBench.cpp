@@ -2,10 +2,12 @@
 // against the same node matrices, face blends, hands and eyes set and the same tree updates done
 // directly, in the same run:
 // the play alone (aim: within 1.5x, and under 2% of a 60 Hz frame), and with the renderer's
-// frame of the two drawn.
+// frame of the two drawn. The people are played on their own and as the whole frame of a
+// generated cut file of the two (tools/demogen) with its camera and light, through the cut.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,13 @@
 #include "engine/scene/node/sTree.h"
 #include "engine/scene/scene/sPrimitive.h"
 #include "media/cutscene/cDemoCharacter.h"
+#include "media/cutscene/cDemoCut.h"
+#include "media/cutscene/cDemoPack.h"
 #include "render/cRenderer.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
 #include "tools/demogen/DemoBytes.h"
+#include "tools/demogen/DemoFiles.h"
 #include "tests/render/gl/RendererRig.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 
@@ -66,6 +71,10 @@ struct Bench
     bool ready = false;
     rendergl::RendererRig rig;
     cRivalScene scene;
+    // The cast as a talk's loading makes it; the people and the cut borrow its models.
+    cDemoCharacterPreloader preloader;
+    cDemoCut cut;
+    int32_t cutFrame = 0;
     cCharacterModel* cast[2] = {};
     DemoBytes tracks[2];
     DemoBytes face = faceTrack();
@@ -98,8 +107,12 @@ struct Bench
         if (!files.ok)
             return;
         scene.initialize(files.settings.c_str());
-        cast[0] = scene.createCharacter("CAST00", true);
-        cast[1] = scene.createCharacter("CAST01", true);
+        preloader.initialize(&scene);
+        const char* const keys[2] = {"CAST00", "CAST01"};
+        for (int i = 0; i < 2; ++i) {
+            preloader.create(keys[i]);
+            cast[i] = preloader.get(keys[i]);
+        }
         if (cast[0] == nullptr || cast[1] == nullptr)
             return;
         for (int i = 0; i < 2; ++i) {
@@ -134,6 +147,21 @@ struct Bench
                 it.step();
             }
         }
+        // The cut file of the same two people, with a camera and the default light.
+        demogen::CutSpec spec;
+        spec.cameraFrames = kFRAMES;
+        for (int i = 0; i < 2; ++i)
+            spec.people.push_back({keys[i], tracks[i], face});
+        auto pack = std::make_unique<cDemoCutPack>();
+        pack->buffer = demogen::cutFileOf(spec).b;
+        cut.initialize(&scene, &preloader, 0.0f);
+        cut.setCutPack(std::move(pack), false);
+        cut.activate();
+        if (!cut.isValid() || cut.getFrameCount() != kFRAMES || cut.characters.size() != 2)
+            return;
+        for (const auto& person : cut.characters)
+            if (person->model == nullptr || !person->isLoaded())
+                return;
         ready = true;
     }
 
@@ -142,6 +170,12 @@ struct Bench
         for (cDemoCharacter& p : people)
             p.update(frame, 0.0f);
         frame = frame + 1 < kFRAMES ? frame + 1 : 0;
+    }
+    // The cut's frame: camera, light and both people from the cut file.
+    void playCut()
+    {
+        cut.play(cutFrame);
+        cutFrame = cutFrame + 1 < kFRAMES ? cutFrame + 1 : 0;
     }
     void direct()
     {
@@ -183,6 +217,16 @@ void BM_CutPeoplePlayed(benchmark::State& state)
 }
 BENCHMARK(BM_CutPeoplePlayed)->Unit(benchmark::kMicrosecond);
 
+void BM_GeneratedCutFramePlayed(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (enginegraphics::skipped(state, b))
+        return;
+    for (auto _ : state)
+        b.playCut();
+}
+BENCHMARK(BM_GeneratedCutFramePlayed)->Unit(benchmark::kMicrosecond);
+
 void BM_SameMatricesAndTreeUpdatesDirectly(benchmark::State& state)
 {
     Bench& b = bench();
@@ -204,6 +248,18 @@ void BM_CutPeoplePlayedAndDrawn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CutPeoplePlayedAndDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_GeneratedCutFramePlayedAndDrawn(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (enginegraphics::skipped(state, b))
+        return;
+    for (auto _ : state) {
+        b.playCut();
+        b.draw();
+    }
+}
+BENCHMARK(BM_GeneratedCutFramePlayedAndDrawn)->Unit(benchmark::kMillisecond);
 
 void BM_DirectAndDrawn(benchmark::State& state)
 {

@@ -1,12 +1,18 @@
 // A generated two-box talk played by the controller on the GL race rig (the small set's road,
 // wet, by night, with the race's two cars): the pack and its cuts in the cut-scene archive, two
 // people of the generated cast (tools/scenegen), loading one unit a tick, then the cuts on the
-// game clock with the fade-in, letterbox bars and the fade-out to black, read back.
-#include "tests/race/frame_gl/RaceGlRig.h"
+// game clock with the fade-in, letterbox bars, rain and the fade-out to black, read back, its
+// voice and effect heard on ALSA's WAV file device. The talk runs as the child of a test parent
+// under the sequence manager, in the rival talk's place.
+#include "tests/media/cutscene/race_gl/TalkRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +21,16 @@
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
 #include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "media/cutscene/cDemoController.h"
 #include "media/cutscene/cDemoDatabase.h"
+#include "media/cutscene/cDemoRain.h"
 #include "media/cutscene/cDemoScenario.h"
 #include "media/cutscene/cDemoVsRival.h"
 #include "render/characters/cCharacterModel.h"
 #include "tests/engine/gl/PixelCheck.h"
+#include "tests/media/cutscene/race_gl/TalkAudio.h"
 #include "tests/media/cutscene/DemoCutFixtures.h"
 #include "tests/media/cutscene/DemoFixtures.h"
 #include "text/sOlfFont.h"
@@ -32,6 +41,9 @@
 #include "tools/xafgen/XafWriter.h"
 
 namespace {
+
+using talk_gl::kBLOCK;
+using talk_gl::TalkAudio;
 
 constexpr const char* kRIVAL = "RIVAL_08";
 constexpr const char* kPACK = "TERVO01";
@@ -152,11 +164,18 @@ DemoBytes talkBalloon()
                                     {{10, kINK_CODE}, {30, kINK_CODE}}, 24.0f, 2.0f);
 }
 
-// The first box's voice: one clip starting on frame 12, its caption (index 1, from the name's
-// last digits) shown from frame 9, three frames ahead. The cue name stays a voice's ("V...").
+// The first box's voice: one clip starting on frame 12, heard from frame 14, its caption
+// (index 1, from the name's last digits) shown from frame 9, three frames ahead; its cue
+// "VOICE:V_TALK_001". The second box's effect, "SE:SE_TALK_01", heard from its frame, 20.
+constexpr int32_t kVOICE_HEARD = 14;
+constexpr int32_t kEFFECT_HEARD = 20;
 DemoBytes voiceTrack()
 {
     return demogen::audioTrack({{12, "V_TALK_001.aif"}});
+}
+DemoBytes effectTrack()
+{
+    return demogen::audioTrack({{kEFFECT_HEARD, "SE_TALK_01.aif"}});
 }
 
 // The pack's English captions: caption 1 of two lines, "ABCDEFGH" over "ABCD".
@@ -195,7 +214,7 @@ uint32_t luminance(uint32_t argb)
     return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
 }
 
-class TalkRaceGl : public race_gl::RaceGlRig
+class TalkRaceGl : public talk_gl::TalkRig
 {
 protected:
     TalkRaceGl()
@@ -203,6 +222,14 @@ protected:
         night = true;
         wet = true;
     }
+    void TearDown() override
+    {
+        stopSequences();
+        audio.close();
+        TalkRig::TearDown();
+    }
+    talk_gl::TalkAudio audio;
+
     // The pack of boxes "001" (cut 1, CAST00) and "002" (cut 2, CAST01), in the archive the
     // database mounts as "DEMO".
     bool writeTalk(std::string* why)
@@ -220,6 +247,7 @@ protected:
                 at + "00" + std::to_string(box + 1) + "___00" + std::to_string(box + 1);
             if (box == 1) {
                 cut.layouts = {glareTrack()};
+                cut.sound = effectTrack();
             } else {
                 cut.car = playerCarTrack();
                 cut.voice = voiceTrack();
@@ -240,48 +268,6 @@ protected:
             return false;
         }
         return xafgen::writeFiles(image, "data/DEMO/DEMO.xaf");
-    }
-    // One frame: the controller ticks with the game, updates after the race and draws after it.
-    void frame(cDemoController& c, bool loading)
-    {
-        manager->execute();
-        if (!loading)
-            c.tick();
-        onUpdate = [&c, loading] {
-            if (!loading)
-                c.update();
-        };
-        onDraw = [&c, loading] {
-            // The outline fonts' frame, as the layout manager runs it around the screens' puts.
-            _sOlfFontManager* olf = _sOlfFontManager::_pInstance;
-            if (olf != nullptr) {
-                olf->clear();
-                olf->update();
-            }
-            if (loading)
-                c.drawInitialization();
-            else
-                c.draw();
-            if (olf != nullptr)
-                olf->draw();
-        };
-        step();
-    }
-    // The talk's loading, one tick a step, to its end; the steps seen.
-    std::vector<int32_t> load(cDemoController& c, cDemoScenario* scenario)
-    {
-        c.beginInitialization(kRIVAL, scenario, "BorunLake");
-        std::vector<int32_t> steps;
-        bool done = false;
-        for (int i = 0; i < 400 && !done; ++i) {
-            done = c.doInitialization();
-            if (!done)
-                steps.push_back(c.load->step);
-            frame(c, true);
-        }
-        EXPECT_TRUE(done);
-        c.endInitialization();
-        return steps;
     }
     // The outline fonts as the layout manager sets them up, slot 0 the caption squares, on scene
     // manager 4 in the centred y-up space: an orthographic camera one unit a pixel.
@@ -360,6 +346,78 @@ protected:
         return n;
     }
     static int rowPixels(int y0, int y1) { return (y1 - y0) * int(gltest::kWindowWidth) / 2; }
+
+    // The luminance of every pixel of the window, row by row from the top.
+    static std::vector<uint32_t> windowLuminance()
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint32_t> out(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = rgba.data() + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+                out[size_t(y) * size_t(w) + size_t(x)] = uint32_t(p[0]) + p[1] + p[2];
+            }
+        return out;
+    }
+
+    // The track's local matrix of a node at frame f (personTrack): "root" at (x, 0, 0) turned
+    // 0.02 f about y, "head" 1.2 up and unturned.
+    static _sSerial::_sMatrix34 trackLocal(bool root, float x, int32_t f)
+    {
+        _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
+        if (!root) {
+            m.m[1][3] = 1.2f;
+            return m;
+        }
+        const float angle = 0.02f * float(f), c = std::cos(angle), s = std::sin(angle);
+        m.m[0][0] = c;
+        m.m[0][2] = s;
+        m.m[2][0] = -s;
+        m.m[2][2] = c;
+        m.m[0][3] = x;
+        return m;
+    }
+    // Each node of the person's track on its track at the frame shown: its world matrix is the
+    // tree's root matrix times the local matrices from the top of its chain down, the track's
+    // for the track's nodes, the tree's own for the nodes between.
+    static void expectNodesOnTheirTrack(const cDemoCharacter& person, float x)
+    {
+        ASSERT_NE(person.model, nullptr);
+        EXPECT_TRUE(person.model->isEnableVisible());
+        _sTree* tree = person.model->getTree();
+        const int32_t shown = person.frame - 1;
+        const char* const names[2] = {"root", "head"};
+        _sNode* tracked[2] = {tree->getNodeByName(names[0]), tree->getNodeByName(names[1])};
+        ASSERT_EQ(person.nodeTargets.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(names[i]);
+            ASSERT_NE(tracked[i], nullptr) << "the cast's tree has the node";
+            ASSERT_EQ(static_cast<_sNode*>(person.nodeTargets[size_t(i)]), tracked[i]);
+            ASSERT_TRUE(tracked[i]->isType(_sNode::kTYPE_SCENE_NODE));
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(names[i]);
+            _sSerial::_sMatrix34 expected = _sSerial::_sMatrix34::unit;
+            for (_sNode* n = tracked[i]; n != nullptr && n->isType(_sNode::kTYPE_SCENE_NODE);
+                 n = n->getParent()) {
+                const _sSerial::_sMatrix34 local =
+                    n == tracked[0]   ? trackLocal(true, x, shown)
+                    : n == tracked[1] ? trackLocal(false, x, shown)
+                                      : static_cast<_sSceneNode*>(n)->getLocalMatrix();
+                expected = local * expected;
+            }
+            expected = tree->mRootMatrix * expected;
+            const _sSerial::_sMatrix34& world =
+                static_cast<_sSceneNode*>(tracked[i])->getWorldMatrix();
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_NEAR(world.m[row][col], expected.m[row][col], 1e-5f)
+                        << row << "," << col;
+        }
+    }
 };
 
 TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
@@ -376,6 +434,11 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
 
     ASSERT_TRUE(cDemoDatabase::initialize()) << "the archive is mounted as DEMO";
     std::snprintf(cDemoDatabase::demoPath, sizeof cDemoDatabase::demoPath, "DEMO:DEMO");
+    // The cues' prefixes of the generated profile: a voice's cue starts with "V".
+    std::snprintf(cDemoDatabase::voicePathName, sizeof cDemoDatabase::voicePathName, "VOICE:");
+    std::snprintf(cDemoDatabase::bgmsePathName, sizeof cDemoDatabase::bgmsePathName, "SE:");
+    audio.start(here, "VOICE:V_TALK_001", "SE:SE_TALK_01");
+    ASSERT_FALSE(HasFatalFailure());
     // Bars of 96 pixels on the 256-pixel window: the lower one covers the lit road before the
     // camera (rows 160 to 208 show it without bars), the picture keeps the person's rows.
     cDemoDatabase::computeTrimLine(256.0f, 256.0f, 256.0f, 256.0f);
@@ -385,7 +448,16 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     ASSERT_TRUE(writeBalloonFont("balloon.sfo"));
     std::snprintf(cDemoDatabase::balloonFontRfoName, sizeof cDemoDatabase::balloonFontRfoName,
                   "balloon.sfo");
+    // The wet cuts' rain drop: a white quad 4 wide and 1 long, which the streak matrix makes a
+    // streak 0.04 wide and eight frames of fall long.
+    scenegen::SceneSpec drop;
+    drop.bones = 0;
+    drop.shapeLooks = {scenegen::flatQuad(-2.0f, 0.0f, 2.0f, 1.0f, false, 0xFFFFFFFFu)};
+    ASSERT_TRUE(scenegen::writeFile("raindrop.efo", scenegen::writeScene(drop)));
+    std::snprintf(cDemoDatabase::rainDrapEfoName, sizeof cDemoDatabase::rainDrapEfoName,
+                  "raindrop.efo");
     cDemoDatabase::loadCommonResource();
+    ASSERT_NE(cDemoDatabase::pSdbRainDrop, nullptr) << "the rain drop loads";
     ASSERT_NE(cDemoDatabase::font, nullptr) << "the balloon font loads";
     EXPECT_EQ(cDemoDatabase::maxGlyphWidth, 12);
     _sSerial::_sSceneDatabase* picture = balloonPicture();
@@ -406,9 +478,22 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     startOutlineFonts();
     ASSERT_FALSE(HasFatalFailure());
     cDemoController c;
-    // Loading: one unit a tick through steps 0 to 4, the screen black.
-    const std::vector<int32_t> steps = load(c, &scenario);
-    ASSERT_FALSE(HasFailure());
+    // The talk under the test parent: registered on the parent's first tick, then loading one
+    // unit a tick through steps 0 to 4, the screen black, until it plays. The drops' draws
+    // are seeded, so the streaks fall the same way each run.
+    std::srand(74);
+    startSequences(c, kRIVAL, &scenario, "BorunLake");
+    ASSERT_FALSE(HasFatalFailure());
+    sequenceFrame();
+    const int32_t talkSlot = parent->talkSlot;
+    ASSERT_GE(talkSlot, 0) << "the parent started the talk";
+    EXPECT_EQ(sequences->get(talkSlot)->parent, parentSlot);
+    for (int i = 0; i < 400 && (c.flags & cDemoPlayback::kACTIVE) == 0; ++i)
+        sequenceFrame();
+    ASSERT_NE(c.flags & cDemoPlayback::kACTIVE, 0u) << "the talk has loaded";
+    const std::vector<int32_t> steps = loadSteps;
+    // The sound device's time 0 is the clock before the first tick of play.
+    const uint32_t deviceStart = clock;
     // The picture is drawn between the bars.
     EXPECT_EQ(r().getStretchViewport().y, 96u);
     EXPECT_EQ(r().getStretchViewport().height, 256u - 2u * 96u);
@@ -420,6 +505,8 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_EQ(c.preloaders[0].count(), 1) << "CAST00 for the even cut";
     EXPECT_EQ(c.preloaders[1].count(), 1) << "CAST01 for the odd cut";
     ASSERT_EQ(c.cuts.count, 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(c.cuts.get(i)->rainModels.size(), size_t(cDemoRain::kDROPS)) << "wet cut " << i;
 
     // Play: black for the fade-in's first ticks, then the picture between the bars.
     int ticks = 0;
@@ -441,9 +528,32 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     std::vector<CaptionRead> captionReads;
     std::vector<std::pair<int32_t, uint32_t>> washed; // (frame, centre luminance) of cut 2
     bool sawToggle = false;
-    bool checkedMatrix = false;
+    bool checkedMatrix = false, checkedSecondPerson = false;
+    // The same moment of the second cut drawn without its rain, with it and without it again.
+    std::vector<uint32_t> dry, wet, dryAgain;
+    // Where the voice and the effect should reach the device, in its frames: from the tick that
+    // first shows the clip's frame, and from the time that frame comes up (half a frame before
+    // its own time, the play rounding to the nearest frame).
+    struct Heard
+    {
+        int32_t cut, frame;
+        double tickAt = -1.0, frameAt = -1.0;
+    } clips[2] = {{0, kVOICE_HEARD}, {1, kEFFECT_HEARD}};
     for (; ticks < 600 && !c.isFinished(); ++ticks) {
-        frame(c, false);
+        // The device is brought up to the coming tick, so a clip started in it sounds from the
+        // next block.
+        audio.catchUp(double(clock + 16 - deviceStart));
+        ASSERT_FALSE(HasFatalFailure());
+        sequenceFrame();
+        for (Heard& clip : clips) {
+            if (clip.tickAt < 0.0 && c.playback.cutIndex == clip.cut
+                && c.playback.currentFrame >= clip.frame) {
+                clip.tickAt = double(clock - deviceStart) * 44.1;
+                clip.frameAt = (double(c.playback.startTime) - double(deviceStart)
+                                + (clip.frame - 0.5) * 1000.0 / double(cDemoPlayback::kFPS))
+                               * 44.1;
+            }
+        }
         if (ticks == 3) {
             EXPECT_GT(darkIn(100, 156), rowPixels(100, 156) * 95 / 100)
                 << "the fade-in holds black";
@@ -451,9 +561,32 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         cDemoCut* cut = c.currentCut();
         if (c.playback.cutIndex == 1) {
             sawToggle = true;
-            if (c.playback.currentFrame >= 8 && c.playback.currentFrame <= 16)
-                washed.push_back(
-                    {c.playback.currentFrame, luminance(gltest::readPixelTopLeft(128, 100))});
+            // The darkest of five points across the sky: a streak crossing one does not
+            // count, the wash covers them all.
+            if (c.playback.currentFrame >= 8 && c.playback.currentFrame <= 16) {
+                uint32_t darkest = 765;
+                for (int x : {16, 64, 128, 192, 240})
+                    darkest = std::min(darkest, luminance(gltest::readPixelTopLeft(x, 100)));
+                washed.push_back({c.playback.currentFrame, darkest});
+            }
+            if (cut != nullptr && c.playback.currentFrame == 20 && !checkedSecondPerson) {
+                checkedSecondPerson = true;
+                ASSERT_EQ(cut->characters.size(), 1u);
+                expectNodesOnTheirTrack(*cut->characters[0], 0.3f);
+            }
+            if (cut != nullptr && c.playback.currentFrame >= 24 && wet.empty()) {
+                std::vector<std::unique_ptr<_sModel>> drops;
+                std::swap(cut->rainModels, drops);
+                sequenceFrame(true);
+                dry = windowLuminance();
+                std::swap(cut->rainModels, drops);
+                sequenceFrame(true);
+                wet = windowLuminance();
+                std::swap(cut->rainModels, drops);
+                sequenceFrame(true);
+                dryAgain = windowLuminance();
+                std::swap(cut->rainModels, drops);
+            }
         }
         // Once a frame, from before the caption to well into it.
         if (c.playback.cutIndex == 0 && c.playback.currentFrame <= 24
@@ -470,15 +603,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
             && c.playback.cutIndex == 0) {
             checkedMatrix = true;
             ASSERT_EQ(cut->characters.size(), 1u);
-            cDemoCharacter& person = *cut->characters[0];
-            ASSERT_NE(person.model, nullptr);
-            EXPECT_TRUE(person.model->isEnableVisible());
-            const _sSerial::_sMatrix34& world =
-                static_cast<_sSceneNode*>(person.model->getTree()->getRoot())->getWorldMatrix();
-            const float angle = 0.02f * float(person.frame - 1);
-            EXPECT_NEAR(world.m[0][3], -0.3f, 1e-5f);
-            EXPECT_NEAR(world.m[0][0], std::cos(angle), 1e-5f);
-            EXPECT_NEAR(world.m[0][2], std::sin(angle), 1e-5f);
+            expectNodesOnTheirTrack(*cut->characters[0], -0.3f);
             // The player's race car stands where the car track has it, its brake lamps lit;
             // the race's own state is left where the race put it.
             ASSERT_EQ(cut->car.carCount, 1);
@@ -502,6 +627,59 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         }
     }
     EXPECT_TRUE(c.isFinished()) << "after " << ticks << " ticks";
+    // The last frame drawn: black all over after the fade-out.
+    EXPECT_GT(darkIn(0, 256), rowPixels(0, 256) * 98 / 100) << "the talk ends black";
+    // A shake the end cut short: the talk's exit, at the next tick, terminates the controller,
+    // which takes the shake's margin and offset off the picture.
+    r().setScreenMargin(_sSerial::_sVectorStruct2d{4.0f, 3.0f});
+    r().setScreenOffset(_sSerial::_sVectorStruct2d{-4.0f, 3.0f});
+    sequenceFrame();
+    EXPECT_EQ(r().getScreenMargin().x, 0.0f);
+    EXPECT_EQ(r().getScreenMargin().y, 0.0f);
+    EXPECT_EQ(r().getScreenOffset().x, 0.0f);
+    EXPECT_EQ(r().getScreenOffset().y, 0.0f);
+    EXPECT_EQ(r().getStretchViewport().y, 0u) << "the whole window again";
+    EXPECT_EQ(r().getStretchViewport().height, gltest::kWindowHeight);
+    EXPECT_EQ(parent->ends, 0) << "removed at the frame after its exit";
+    sequenceFrame();
+    // The parent heard the talk's start, each of its steps as the story's mode reads them (one
+    // tick behind: beginning, loading, playing, and its exit tick), and its end with 0.
+    EXPECT_EQ(parent->ends, 1);
+    EXPECT_EQ(parent->endedSlot, talkSlot);
+    EXPECT_EQ(parent->endResult, 0);
+    EXPECT_EQ(sequences->get(talkSlot), nullptr);
+    std::vector<int32_t> heard = {2};
+    heard.insert(heard.end(), steps.size() + 1, 3);
+    heard.insert(heard.end(), size_t(ticks) + 1, iStoryTalk::kSTEP_PLAYING);
+    EXPECT_EQ(parent->talkSteps, heard);
+
+    // The voice and the effect reached the sound device within a block of the tick that showed
+    // their frames, and so within a tick and a block of the frames' own time; each clip as
+    // written, silence before and between.
+    const uint64_t rendered = audio.rendered;
+    const std::vector<int16_t> samples = audio.close();
+    ASSERT_EQ(samples.size(), rendered);
+    ASSERT_GE(clips[0].tickAt, 0.0);
+    ASSERT_GE(clips[1].tickAt, 0.0);
+    const int64_t voiceOnset = TalkAudio::onset(samples, 0);
+    ASSERT_GE(voiceOnset, 0) << "the voice never reached the device";
+    const size_t voiceEnd = size_t(voiceOnset) + 8820 + kBLOCK;
+    ASSERT_LT(double(voiceEnd), clips[1].tickAt);
+    const int64_t effectOnset = TalkAudio::onset(samples, voiceEnd);
+    ASSERT_GE(effectOnset, 0) << "the effect never reached the device";
+    const int64_t onsets[2] = {voiceOnset, effectOnset};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "voice" : "effect");
+        EXPECT_GE(double(onsets[i]), clips[i].tickAt);
+        EXPECT_LT(double(onsets[i]), clips[i].tickAt + kBLOCK);
+        EXPECT_GE(double(onsets[i]), clips[i].frameAt);
+        EXPECT_LT(double(onsets[i]), clips[i].frameAt + 16.0 * 44.1 + kBLOCK);
+    }
+    EXPECT_GT(samples[size_t(voiceOnset)], 0);
+    EXPECT_LT(samples[size_t(voiceOnset) + 20], 0) << "the voice's square of 40";
+    EXPECT_LT(samples[size_t(effectOnset) + 8], 0) << "the effect's square of 16";
+    EXPECT_EQ(TalkAudio::onset(samples, size_t(effectOnset) + 8820 + kBLOCK), -1)
+        << "nothing after the effect";
     // The English caption from frame 9, three frames before its voice: the page's two lines,
     // each centred across the window, the second 16 + 22 pixels below the first; nothing
     // before.
@@ -527,7 +705,35 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     }
     EXPECT_EQ(captionShown, 16) << "frames 9 to 24";
     EXPECT_TRUE(checkedMatrix);
+    EXPECT_TRUE(checkedSecondPerson);
     EXPECT_TRUE(sawToggle) << "the second box's cut played";
+    // The rain: faint streaks in the picture between the bars, adding light only, and nothing
+    // else changed; drawn twice without it, the moment reads the same.
+    ASSERT_EQ(wet.size(), size_t(gltest::kWindowWidth) * gltest::kWindowHeight);
+    EXPECT_EQ(dry, dryAgain) << "the same moment drawn twice";
+    int brighter = 0, darker = 0, barChanged = 0, longestRun = 0;
+    const int width = int(gltest::kWindowWidth);
+    for (int x = 0; x < width; ++x) {
+        int column = 0;
+        for (int y = 0; y < int(gltest::kWindowHeight); ++y) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            const bool between = y >= 96 && y < 160;
+            if (!between) {
+                barChanged += wet[i] != dry[i] ? 1 : 0;
+                continue;
+            }
+            const bool lit = wet[i] > dry[i] + 6;
+            brighter += lit ? 1 : 0;
+            darker += wet[i] + 6 < dry[i] ? 1 : 0;
+            column += lit ? 1 : 0;
+        }
+        longestRun = std::max(longestRun, column);
+    }
+    EXPECT_GT(brighter, 100) << "streaks show";
+    EXPECT_LT(brighter, 64 * width / 2) << "thin streaks, not a wash";
+    EXPECT_EQ(darker, 0);
+    EXPECT_EQ(barChanged, 0) << "the bars cover the rain";
+    EXPECT_GE(longestRun, 32) << "a streak runs down half the picture or more";
     EXPECT_GT(pictureLit, 100) << "the picture shows between the bars";
     EXPECT_EQ(barDark, barRows) << "black letterbox bars";
     EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_COLOUR, 8)) << std::hex << balloonPixel;
@@ -570,19 +776,10 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
         EXPECT_LE(byFrame[w.frame], w.hi) << "frame " << w.frame;
     }
     EXPECT_EQ(c.snapshotsAsked, 0) << "a fade-out end asks for no snapshot";
-    // The last frame drawn: black all over after the fade-out.
-    EXPECT_GT(darkIn(0, 256), rowPixels(0, 256) * 98 / 100) << "the talk ends black";
-    // A shake the end cut short: terminate takes its margin and offset off the picture.
-    r().setScreenMargin(_sSerial::_sVectorStruct2d{4.0f, 3.0f});
-    r().setScreenOffset(_sSerial::_sVectorStruct2d{-4.0f, 3.0f});
-    c.terminate();
-    EXPECT_EQ(r().getScreenMargin().x, 0.0f);
-    EXPECT_EQ(r().getScreenMargin().y, 0.0f);
-    EXPECT_EQ(r().getScreenOffset().x, 0.0f);
-    EXPECT_EQ(r().getScreenOffset().y, 0.0f);
-    EXPECT_EQ(r().getStretchViewport().y, 0u) << "the whole window again";
-    EXPECT_EQ(r().getStretchViewport().height, gltest::kWindowHeight);
+    stopSequences();
     cDemoDatabase::unloadCommonResource();
+    cDemoDatabase::rainDrapEfoName[0] = '\0';
+    cDemoDatabase::voicePathName[0] = cDemoDatabase::bgmsePathName[0] = '\0';
     picture->destroy();
     stopOutlineFonts();
     cDemoDatabase::flags &= ~cDemoDatabase::kFLAG_ENGLISH;
@@ -626,12 +823,16 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     firstBox.boxCount = 1;
     firstBox.boxNames[0] = boxes[0].c_str();
     cDemoController japanese;
-    load(japanese, &firstBox);
-    // Frames 9 to 16 read, then the talk is ended where it stands.
+    startSequences(japanese, kRIVAL, &firstBox, "BorunLake");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 400 && (japanese.flags & cDemoPlayback::kACTIVE) == 0; ++i)
+        sequenceFrame();
+    ASSERT_NE(japanese.flags & cDemoPlayback::kACTIVE, 0u) << "the talk has loaded";
+    // Frames 9 to 16 read, then the parent ends the talk where it stands.
     int japaneseReads = 0;
     size_t japaneseRuns = 0;
     for (int t = 0; t < 100 && japaneseReads < 16 && !japanese.isFinished(); ++t) {
-        frame(japanese, false);
+        sequenceFrame();
         if (japanese.playback.cutIndex == 0 && japanese.playback.currentFrame >= 9) {
             ++japaneseReads;
             japaneseRuns += whiteBand(kCAPTION_BANDS[0], kCAPTION_BANDS[2]).runs.size();
@@ -639,7 +840,13 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     }
     EXPECT_EQ(japaneseReads, 16);
     EXPECT_EQ(japaneseRuns, 0u);
-    japanese.terminate();
+    ASSERT_GE(parent->talkSlot, 0);
+    sequences->get(parent->talkSlot)->kill();
+    sequenceFrame();
+    EXPECT_EQ(japanese.cuts.count, 0) << "the talk's exit terminated the controller";
+    sequenceFrame();
+    EXPECT_EQ(parent->ends, 1);
+    stopSequences();
     stopOutlineFonts();
     cDemoController::characterDataPath = "./data/CHARACTER/CHARACTER_DATA.ini";
     cDemoDatabase::terminate();

@@ -1,7 +1,8 @@
 // The story talk of the game's data: the talks tools/demogen writes below data/DEMO/ with the
 // pictures of tools/scenegen beside them, and the game's cast below data/CHARACTER/, played by the controller on the GL race
-// rig (the small set's road, wet, by night) from the rival's scenario program to its fade-out.
-#include "tests/race/frame_gl/RaceGlRig.h"
+// rig (the small set's road, wet, by night) from the rival's scenario program to its fade-out,
+// as the child of a test parent under the sequence manager in the rival talk's place.
+#include "tests/media/cutscene/race_gl/TalkRig.h"
 
 #include <unistd.h>
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-class GeneratedTalkGl : public race_gl::RaceGlRig
+class GeneratedTalkGl : public talk_gl::TalkRig
 {
 protected:
     GeneratedTalkGl()
@@ -39,23 +40,6 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all("data/DEMO", ignored);
         std::filesystem::remove_all("data/CHARACTER", ignored);
-    }
-    void frame(cDemoController& c, bool loading)
-    {
-        manager->execute();
-        if (!loading)
-            c.tick();
-        onUpdate = [&c, loading] {
-            if (!loading)
-                c.update();
-        };
-        onDraw = [&c, loading] {
-            if (loading)
-                c.drawInitialization();
-            else
-                c.draw();
-        };
-        step();
     }
 };
 
@@ -93,20 +77,17 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
     ASSERT_EQ(scenario.boxCount, 2) << demogen::kTALK_SCENE_NAMES[scene];
 
     cDemoController c;
-    c.beginInitialization(rival.key.c_str(), &scenario, "KIRIMI");
-    bool loaded = false;
-    for (int i = 0; i < 600 && !loaded; ++i) {
-        loaded = c.doInitialization();
-        frame(c, true);
-    }
-    ASSERT_TRUE(loaded);
-    c.endInitialization();
+    startSequences(c, rival.key.c_str(), &scenario, "KIRIMI");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 600 && (c.flags & cDemoPlayback::kACTIVE) == 0; ++i)
+        sequenceFrame();
+    ASSERT_NE(c.flags & cDemoPlayback::kACTIVE, 0u) << "the talk has loaded";
     ASSERT_EQ(c.cuts.count, 2);
 
     bool sawFirst = false, sawSecond = false;
     int ticks = 0;
     for (; ticks < 900 && !c.isFinished(); ++ticks) {
-        frame(c, false);
+        sequenceFrame();
         cDemoCut* cut = c.currentCut();
         if (cut == nullptr || c.playback.currentFrame != 30)
             continue;
@@ -157,7 +138,12 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
             dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) <= 12 ? 1 : 0;
         }
     EXPECT_GT(dark, all * 98 / 100) << "the talk ends black";
-    c.terminate();
+    // Its exit at the next tick, its end heard by the parent at the one after.
+    sequenceFrame();
+    sequenceFrame();
+    EXPECT_EQ(parent->ends, 1);
+    EXPECT_EQ(parent->endResult, 0);
+    stopSequences();
     cDemoDatabase::terminate();
 }
 
