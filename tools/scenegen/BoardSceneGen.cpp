@@ -45,10 +45,10 @@ uint32_t boardBackgroundColour(int n)
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-uint32_t boardBalloonTexel(uint32_t x, uint32_t y)
+uint32_t boardBalloonTexel(uint32_t, uint32_t)
 {
-    const bool rim = x < 2 || y < 2 || x >= kBoardBalloonSize - 2 || y >= kBoardBalloonSize - 2;
-    return rim ? 0xFF303030u : 0xFFF8F0D8u;
+    // One light face: the balloon's dark grey lines stand out wherever they lie on it.
+    return 0xFFF8F0D8u;
 }
 
 std::vector<RendererFile> boardFiles()

@@ -2,7 +2,7 @@
 // The pictures of the ranking board and the time-attack result, below "data/VELOTRA/Resource/"
 // of a folder: the board's six course backgrounds ("A100/A100_ranking_BG_<course>_l.efo",
 // texture 0 of one solid colour each, boardBackgroundColour) and the result's speech balloon
-// ("T050/Mode_TA_result_ballon_m.efo", texture 0: a light face inside a dark rim).
+// ("T050/Mode_TA_result_ballon_m.efo", texture 0: one light face).
 //
 // Needs what scenegen needs (a started object system, the engine linked whole).
 #include <cstdint>
