@@ -8,7 +8,6 @@
 #include "cabinet/cRanker.h"
 #include "carmodel/spec/ShiftJisText.h"
 #include "player/cPrefNameDB.h"
-#include "player/database/cCarDB.h"
 #include "text/CodeUtils.h"
 #include "ui/layout/cVeloObject.h"
 #include "ui/screens/cVeloCourseRecord.h"
@@ -91,17 +90,11 @@ const char* cVeloRanking::shownName(const char* sjisName)
 
 long cVeloRanking::carPattern(uint16_t carId)
 {
-    const cCarDB* cars = cCarDB::_pInstance;
-    const int32_t maker = carId >> 8;
-    const int32_t model = carId & 0xFF;
-    if (!cars || maker >= cars->makerCount || maker >= int32_t(cars->makers.size()))
+    const char* code = cVeloCourseRecord::carCode(carId);
+    if (!code)
         return kCAR_UNKNOWN;
-    const sCarMaker& entry = cars->makers[size_t(maker)];
-    if (model >= int32_t(entry.cars.size()))
-        return kCAR_UNKNOWN;
-    const char* name = entry.cars[size_t(model)].name.c_str();
     for (long i = 0; i < cVeloCourseRecord::kCAR_NAMES; ++i)
-        if (strcasecmp(name, cVeloCourseRecord::carName[i]) == 0)
+        if (strcasecmp(code, cVeloCourseRecord::carName[i]) == 0)
             return i;
     return kCAR_UNKNOWN;
 }
@@ -138,10 +131,10 @@ void cVeloRanking::setRanker(const cRanker* ranker, long row, long rank, int32_t
     std::snprintf(buffer, sizeof buffer, "%ld", rank);
     setOlfTextArrayEx(texts, kRANK, buffer, kPITCH);
     // The stored name is cut to its field whatever it held.
-    char name[cRanker::kNAME_SIZE];
-    std::memcpy(name, ranker->name, sizeof name);
-    name[sizeof name - 1] = '\0';
-    setOlfTextArrayEx(texts, kNAME, shownName(name), kPITCH);
+    char stored[cRanker::kNAME_SIZE];
+    std::memcpy(stored, ranker->name, sizeof stored);
+    stored[sizeof stored - 1] = '\0';
+    setOlfTextArrayEx(texts, kNAME, shownName(stored), kPITCH);
     // The board keeps the total as an unsigned word; above the signed range it reads as no time.
     setOlfTextArrayEx(texts, kTIME, createLapTimeString(long(int32_t(ranker->totalTime)), buffer),
                       kPITCH);

@@ -8,6 +8,7 @@
 //     board.initialize(0);
 //     board.setRanker(entry, 0, 1);        // or setInvalidRanker(0, 1), or setRanker(nullptr, ...)
 //     board.sweepOut(1); ... board.sweepIn();
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/layout/cVeloEffect.h"
