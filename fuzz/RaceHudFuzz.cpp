@@ -6,10 +6,16 @@
 // bytes, portrait indexes and win values; the race pack's setters too, on a pack built without a
 // race; the result layouts with points, times, the advantage and the gauge's points; the replay
 // overlays with drivers whose card texts are any bytes, any win counts, battle values and link
-// states. Checked: time left within 0 to 99, victories at most 9999, the advantage counter within
+// states; the ranking board with ranker entries of any name bytes (no NUL, the field full),
+// times, dates, cars, flags, prefecture codes, ranks and rows, its sweeps and states, and its
+// background with any wanted picture and momlist; the time-attack result's balloons with any
+// index and lines. Checked: time left within 0 to 99, victories at most 9999, the advantage counter within
 // +-99999, the rival index within 0 to 25, every name and text terminated inside its field, the
 // cut of lockStrLen within its bound, the gauge within its ten cells, the win streak at most 99,
-// the messages terminated.
+// the messages terminated, a board's texts terminated and its patterns within the car and flag
+// patterns, its state one of the board's, the background's fade within 24 frames, the balloons'
+// alpha at most 254 and the font at most 14.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +44,12 @@
 #include "ui/race/cVeloReplayStatus.h"
 #include "ui/race/cVeloResult.h"
 #include "ui/race/cVeloResultVIRA.h"
+#include "ui/modules/VlmOlfArray.h"
+#include "cabinet/cRanker.h"
+#include "text/sOlfFont.h"
+#include "ui/race/cVeloRanking.h"
+#include "ui/race/cVeloRankingBG.h"
+#include "ui/race/cVeloResultTABalloon.h"
 #include "ui/race/cVeloStart.h"
 #include "ui/race/cVeloWrongWay.h"
 
@@ -217,6 +229,96 @@ bool terminatedWithin(const char* field, size_t size)
     return std::memchr(field, '\0', size) != nullptr;
 }
 
+void checkRow(const cVeloRanking& board, long row)
+{
+    const long module = 10 * row + 10;
+    auto* texts =
+        static_cast<cVlmOlfArray*>(board.getMomOfKind(module, cVeloEffect::kID_OLF_ARRAY_TEXT_EX));
+    if (texts)
+        for (const cVlmOlfArray::sOlfTextEntry& e : texts->entries)
+            check(terminatedWithin(e.text, sizeof e.text));
+    const long car = board.getPatternList(module + 1, 0);
+    check(car >= 0 && car <= cVeloRanking::kCAR_BLANK);
+    for (long list : {module + 2, module + 3}) {
+        const long flag = board.getPatternList(list, 0);
+        check(flag >= 0 && flag <= cVeloRanking::kFLAG_BLANK);
+    }
+}
+
+void runRanking(Reader& in)
+{
+    cVeloRanking board(VELO_GAMEPATH(cVeloRanking::kSTEM));
+    board.initialize(0);
+    cVeloRankingBG background(VELO_GAMEPATH(cVeloRanking::kSTEM));
+    background.initialize(1);
+    background.enabled = (in.byte() & 1) != 0;
+    const int records = in.byte() % 24;
+    for (int r = 0; r < records; ++r) {
+        cRanker entry{};
+        // Any bytes but NUL; 20 or more fill the field without a terminator, which the board
+        // cuts.
+        const std::string bytes = in.text();
+        std::memcpy(entry.name, bytes.data(), std::min(bytes.size(), sizeof entry.name));
+        entry.carId = uint16_t(in.word());
+        entry.flags = in.byte();
+        entry.date = in.word();
+        entry.totalTime = in.word();
+        const long row = long(in.byte() % 12) - 1;
+        const long rank = in.value();
+        const uint8_t kind = in.byte();
+        if (kind % 3 == 0)
+            board.setRanker(&entry, row, rank, int32_t(in.value()));
+        else if (kind % 3 == 1)
+            board.setInvalidRanker(row, rank);
+        else
+            board.setRanker(nullptr, row, rank);
+        const char* name = cVeloRanking::shownName(entry.name);
+        check(name == entry.name || std::strcmp(name, "----") == 0);
+        board.sweepOut(in.value());
+        if (in.byte() & 1)
+            board.sweepIn();
+        board.state = int32_t(in.byte() % 9);
+        board.deadline = int32_t(in.word());
+        board.tick(1.0f);
+        check(board.state >= 0 && board.state <= 8);
+        check(board.sweepIndex >= 0 && board.sweepIndex <= 3);
+        background.wantedMomlist = int32_t(in.byte() % 4);
+        background.wantedPicture = int32_t(in.value());
+        for (int f = in.byte() % 30; f > 0; --f) {
+            background.tick(1.0f);
+            check(background.fade >= -1 && background.fade <= cVeloRankingBG::kFADE_FRAMES);
+            check(background.currentSlot == 0 || background.currentSlot == 1);
+        }
+        background.draw();
+    }
+    for (long row = 0; row < cVeloRanking::kROWS; ++row)
+        checkRow(board, row);
+    background.destroy();
+    board.destroy();
+}
+
+void runBalloon(Reader& in)
+{
+    cVeloResultTABalloon balloon;
+    balloon.initialize();
+    const int opens = in.byte() % 8;
+    // The balloon keeps the lines it was given: every line lives until the balloon goes.
+    std::string lines[8][2];
+    for (int o = 0; o < opens; ++o) {
+        lines[o][0] = in.text();
+        lines[o][1] = in.text();
+        balloon.openBalloon(in.value(), lines[o][0].c_str(), lines[o][1].c_str());
+        for (int f = in.byte() % 16; f > 0; --f) {
+            balloon.tick();
+            for (const cVeloResultTABalloon::Balloon& b : balloon.balloons)
+                check(b.alpha <= cVeloResultTABalloon::kALPHA_MAX);
+        }
+        check(balloon.font && balloon.font->ulWidth <= uint32_t(cVeloResultTABalloon::kFONT_SIZE));
+        balloon.draw();
+    }
+    balloon.terminate();
+}
+
 long modeOf(uint8_t b)
 {
     return long(b % 8); // 0 to 7: the five race flavours and three others
@@ -343,5 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     run(in);
     runReplay(in);
     runResult(in);
+    runRanking(in);
+    runBalloon(in);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
 #include "engine/scene/scene/sSceneManager.h"
+#include "ui/race/cVeloRankingBG.h"
 
 void seqRanking::makeName()
 {
@@ -72,7 +73,8 @@ bool seqRanking::parentSignalHandler(long senderSlot, long signal, void*)
 
 void seqRanking::onDraw(void*)
 {
-    // The display has no background layout yet: nothing to draw.
+    if (player.background)
+        player.background->draw();
 }
 
 void seqRanking::onExit(void*)

@@ -14,17 +14,21 @@
 #include "player/cPlayerDB.h"
 #include "player/database/cCarDB.h"
 #include "seq/ranking/cRankingUpdater.h"
+#include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloObject.h"
+#include "ui/race/cVeloRanking.h"
+#include "ui/race/cVeloRankingBG.h"
 
 namespace {
 
 constexpr uint32_t kWET = 0x1000000u;
 constexpr uint32_t kREVERSE = 0x10000000u;
 constexpr long kNET = 0; // NET_INFRA_MODE of the network tables; 1 the in-shop ones
+constexpr long kDATE_TEXT = 202;
 
 bool boardPast(int32_t time, int32_t now)
 {
-    return int32_t(now - time) >= 0;
+    return int32_t(uint32_t(now) - uint32_t(time)) >= 0;
 }
 
 cBackup* boardBackup()
@@ -85,6 +89,7 @@ cRankingPlayer::cRankingPlayer()
 
 cRankingPlayer::~cRankingPlayer()
 {
+    destroyEffects();
     // The job queue must let go of the descriptor before it is freed; the descriptor's own
     // destructor bounds that wait.
     if (job.isInFlight())
@@ -169,6 +174,12 @@ void cRankingPlayer::startSweepOut(int32_t direction, int32_t now)
 
 void cRankingPlayer::tick()
 {
+    tickStates();
+    present();
+}
+
+void cRankingPlayer::tickStates()
+{
     const int32_t now = cTimer::now();
     state = nextState;
     pageFlag &= ~PAGE_HOLD;
@@ -239,6 +250,7 @@ void cRankingPlayer::tick()
         backgroundVariant = 1;
         backgroundPicture = idxCourse / 4;
         updateList();
+        createEffects();
         enter(STATE_SHOWING);
         break;
     }
@@ -372,6 +384,7 @@ void cRankingPlayer::terminate()
     }
     board.shown = false;
     backgroundShown = false;
+    destroyEffects();
     idxCourse = (idxCourse + 1) % kCOURSES;
     if (state != STATE_TERMINATED)
         state = nextState = state == STATE_FETCH_TIMED_OUT ? STATE_TERMINATED : STATE_SWEPT_OUT;
@@ -385,6 +398,9 @@ void cRankingPlayer::updateList()
     for (cRankingBoard::Row& row : board.rows)
         row = cRankingBoard::Row{};
     const int32_t firstCar = (page - 1) * kCARS_PER_PAGE;
+    // The ten best count from 1; a car page numbers its cars on from the pages before it.
+    for (int32_t i = 0; i < cRankingBoard::kROWS; ++i)
+        ranks[i] = (page == 0 ? 0 : firstCar) + i + 1;
     if (kind == 0 && !netAvailable) {
         std::snprintf(board.date, sizeof board.date, "----/--/--");
         for (int32_t i = 0; i < cRankingBoard::kROWS; ++i) {
@@ -420,4 +436,88 @@ void cRankingPlayer::updateList()
             board.rows[i].entry.name[cRanker::kNAME_SIZE - 1] = '\0';
         }
     }
+}
+
+namespace {
+
+template <class T>
+void release(T*& effect)
+{
+    if (!effect)
+        return;
+    effect->destroy();
+    delete effect;
+    effect = nullptr;
+}
+
+} // namespace
+
+void cRankingPlayer::createEffects()
+{
+    destroyEffects();
+    ranking = new cVeloRanking(VELO_GAMEPATH(cVeloRanking::kSTEM));
+    ranking->initialize(0);
+    ranking->visible = 1;
+    ranking->active = 1;
+    background = new cVeloRankingBG(VELO_GAMEPATH(cVeloRanking::kSTEM));
+    background->initialize(1);
+    background->visible = 1;
+    background->active = 1;
+    rowsPresented = false;
+    presentedMomlist0 = presentedMomlist1 = -1;
+    presentedDate[0] = '\0';
+}
+
+void cRankingPlayer::destroyEffects()
+{
+    release(ranking);
+    release(background);
+}
+
+void cRankingPlayer::present()
+{
+    if (background) {
+        background->enabled = backgroundShown;
+        background->wantedMomlist = backgroundVariant;
+        background->wantedPicture = backgroundPicture;
+    }
+    if (!ranking)
+        return;
+    ranking->state = board.state;
+    ranking->deadline = board.switchTime;
+    ranking->shown = board.shown ? 1 : 0;
+    if (board.momlist0 != presentedMomlist0) {
+        presentedMomlist0 = board.momlist0;
+        const int32_t direction = board.direction >= 0 && board.direction < 4 ? board.direction : 0;
+        if (board.momlist0 == momIdTbl[0][direction])
+            ranking->sweepOut(direction);
+        else if (board.momlist0 == momIdTbl[1][direction] && ranking->sweepIndex == direction)
+            ranking->sweepIn();
+        else if (board.momlist0 >= 0)
+            ranking->swapMomlist(0, 0, static_cast<unsigned long>(board.momlist0), 1);
+    }
+    if (board.momlist1 != presentedMomlist1) {
+        presentedMomlist1 = board.momlist1;
+        if (board.momlist1 >= 0)
+            ranking->swapMomlist(1, 0, static_cast<unsigned long>(board.momlist1), 1);
+    }
+    if (std::strncmp(board.date, presentedDate, sizeof presentedDate) != 0) {
+        std::memcpy(presentedDate, board.date, sizeof presentedDate);
+        ranking->setOlfTextEx(kDATE_TEXT, board.date, true);
+    }
+    for (int32_t i = 0; i < cRankingBoard::kROWS; ++i) {
+        const cRankingBoard::Row& row = board.rows[i];
+        if (rowsPresented && ranks[i] == presentedRanks[i] && row.kind == presentedRows[i].kind
+            && std::memcmp(&row.entry, &presentedRows[i].entry, sizeof row.entry) == 0)
+            continue;
+        presentedRows[i] = row;
+        presentedRanks[i] = ranks[i];
+        if (row.kind == cRankingBoard::ROW_RANKER)
+            ranking->setRanker(&row.entry, i, ranks[i]);
+        else if (row.kind == cRankingBoard::ROW_INVALID)
+            ranking->setInvalidRanker(i, ranks[i]);
+        else
+            ranking->setRanker(nullptr, i, ranks[i]);
+    }
+    rowsPresented = true;
 }

@@ -9,12 +9,15 @@
 //     per frame: player.tick(); ... player.turnOver(); ... player.end();
 //     player.terminate();   // before the owner goes away
 //
-// The board's contents (texts, rows) are kept in `board`; no layout draws them yet.
+// The board's contents (texts, rows) are kept in `board`; while it shows, the board effect
+// (cVeloRanking, "A100_ranking_l" trunk 0) draws them and the background effect (cVeloRankingBG,
+// trunk 1) the course picture, which the owner draws with background->draw().
 #include <cstdint>
 
 #include "app/cJobDesc.h"
 #include "cabinet/cRanker.h"
 
+class cVeloRanking;
 class cVeloRankingBG;
 
 // The board as the player drives it: its state word, the sweep it runs and what it shows.
@@ -119,6 +122,9 @@ public:
     int32_t netLatest = 0;
     int32_t shopLatest = 0;
     cJobDesc job;
+    // The board's effects while it shows (owned), null otherwise.
+    cVeloRanking* ranking = nullptr;
+    cVeloRankingBG* background = nullptr;
 
     cRankingPlayer();
     ~cRankingPlayer();
@@ -142,6 +148,7 @@ public:
 
 private:
     void enter(int32_t next) { nextState = next; }
+    void tickStates();
     // Hands the fetch of a kind (cRankingUpdater's bits) to the player database.
     void startFetch(uint32_t kindBit, int32_t now);
     // The fetch job is done, or there was none to wait for.
@@ -150,5 +157,17 @@ private:
     void finishTurn(int32_t now);
     void buildCars();
     void startSweepOut(int32_t direction, int32_t now);
+    // The effects made for the board shown, and what the board holds handed to them.
+    void createEffects();
+    void destroyEffects();
+    void present();
     bool fetchRequested = false;
+    // What the effects were last given, so that a row or a sweep is written once.
+    cRankingBoard::Row presentedRows[cRankingBoard::kROWS];
+    int32_t presentedRanks[cRankingBoard::kROWS] = {};
+    bool rowsPresented = false;
+    int32_t presentedMomlist0 = -1;
+    int32_t presentedMomlist1 = -1;
+    char presentedDate[cRankingBoard::kDATE_BYTES] = {};
+    int32_t ranks[cRankingBoard::kROWS] = {}; // the rank each row shows
 };

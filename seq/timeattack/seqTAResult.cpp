@@ -9,6 +9,7 @@
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "course/model/cCourseModel.h"
 #include "core/nuvoset/Platform.h"
@@ -40,6 +41,7 @@
 #include "seq/timeattack/TimeAttackRules.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloData.h"
+#include "ui/race/cVeloResultTABalloon.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloObject.h"
 #include "ui/screens/ScreenEffects.h"
@@ -180,6 +182,10 @@ void seqTAResult::onCreate(void*)
     seq_common::setLamps(kLAMP_MASK);
     if (session && (session->getOption() == 1 || session->getOption() == 2))
         session->setOption(cGameSession::GAME_OPTION_NONE);
+    delete balloon;
+    balloon = new cVeloResultTABalloon;
+    balloon->initialize();
+    balloonShown = -1;
     refresh();
 }
 
@@ -197,6 +203,7 @@ bool seqTAResult::limitedTick()
 void seqTAResult::onTick(void*)
 {
     tickState();
+    tickBalloon();
     ++stateCount;
 }
 
@@ -219,6 +226,8 @@ void seqTAResult::onDraw(void*)
         carModel->draw(nullptr);
     if (stage)
         stage->draw();
+    if (balloon)
+        balloon->draw();
 }
 
 void seqTAResult::tickState()
@@ -366,6 +375,9 @@ void seqTAResult::refreshRankIn()
 
 void seqTAResult::onExit(void*)
 {
+    delete balloon;
+    balloon = nullptr;
+    balloonShown = -1;
     termRivalCharacter();
     if (demoCameraSlot >= 0) {
         if (cCameraInterface* cameras = cCameraInterface::_pInstance)
@@ -533,16 +545,43 @@ void seqTAResult::tickRivalCharacter()
         voice.terminate();
 }
 
-const char* const* seqTAResult::balloonLines() const
+int32_t seqTAResult::balloonSpeaker() const
 {
     if (!demoScene)
+        return -1;
+    if (voices[0].isPlaying() && demoScene->first)
+        return 0;
+    if (voices[1].isPlaying() && demoScene->second)
+        return 1;
+    return -1;
+}
+
+const char* const* seqTAResult::balloonLines() const
+{
+    const int32_t i = balloonSpeaker();
+    if (i < 0)
         return nullptr;
-    const ta_comment::Line* speaker = voices[0].isPlaying()
-                                          ? demoScene->first
-                                          : (voices[1].isPlaying() ? demoScene->second : nullptr);
-    if (!speaker)
-        return nullptr;
+    const ta_comment::Line* speaker = i == 0 ? demoScene->first : demoScene->second;
     return bEnglish ? speaker->english : speaker->japanese;
+}
+
+void seqTAResult::tickBalloon()
+{
+    if (!balloon)
+        return;
+    const int32_t speaker = balloonSpeaker();
+    if (speaker >= 0 && speaker != balloonShown) {
+        const char* const* lines = balloonLines();
+        for (int l = 0; l < 2; ++l) {
+            // A line without a Shift-JIS form shows nothing rather than mojibake.
+            if (!lines[l]
+                || shiftjis::fromUtf8(balloonText[l], int(kBALLOON_LINE_BYTES), lines[l]) < 0)
+                balloonText[l][0] = '\0';
+        }
+        balloon->openBalloon(speaker, balloonText[0], balloonText[1]);
+    }
+    balloonShown = speaker;
+    balloon->tick();
 }
 
 void seqTAResult::termRivalCharacter()

@@ -27,6 +27,7 @@ struct Scene;
 struct Line;
 }
 class cVeloEffect;
+class cVeloResultTABalloon;
 class cCourseData;
 
 class seqTAResult : public cSequence
@@ -132,6 +133,15 @@ public:
                                   int32_t& shown);
     // The balloon's two lines of the speaker whose voice plays (null when none plays).
     const char* const* balloonLines() const;
+    // The speaker whose voice plays, 0 or 1; -1 when none plays.
+    int32_t balloonSpeaker() const;
+    // The speakers' balloons (owned) and the lines they show, in Shift-JIS.
+    static constexpr size_t kBALLOON_LINE_BYTES = 256;
+    cVeloResultTABalloon* balloon = nullptr;
+    int32_t balloonShown = -1;
+    char balloonText[2][kBALLOON_LINE_BYTES] = {};
+    // Opens the speaker's balloon when another speaker's voice starts, and fades the balloons.
+    void tickBalloon();
 
     // The engine's millisecond clock (the limiter's); tests step it. Null: _sSystem::getTime.
     typedef uint32_t (*EngineClock)();

@@ -5,8 +5,10 @@
 //     scenegen --corpus <directory>   the fuzz seeds alone (well-formed and damaged variants)
 //     scenegen --car <directory>      the generated car folder (data/CAR/... under the directory)
 //     scenegen --renderer <directory> the renderer's fixed files below <directory>/data/
-//                                     and the race particles' files, the talks' pictures
-//                                     and the game's cast below <directory>/data/CHARACTER/
+//                                     and the race particles' files, the talks' pictures,
+//                                     the ranking board's and the time-attack result's
+//                                     pictures below data/VELOTRA/Resource/ and the game's
+//                                     cast below <directory>/data/CHARACTER/
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
 //                                     English) below VELOTRA/Resource/RAC000/, and the ghost
 //                                     rewind test's two below ADVERTISE/
@@ -22,6 +24,7 @@
 //                                     the shop's backdrop, the garage scene and
 //                                     <directory>/sticker.txt
 
+#include "tools/scenegen/BoardSceneGen.h"
 #include "tools/scenegen/CarSceneGen.h"
 #include "tools/scenegen/DemoSceneGen.h"
 #include "tools/scenegen/ParticleSceneGen.h"
@@ -227,10 +230,10 @@ int main(int argc, char** argv)
     const std::string dir = std::string(argv[argc - 1]) + "/";
     morvane::System::initializeSystem(0, nullptr);
     if (renderer) {
-        const bool written = scenegen::writeRendererFiles(argv[2])
-                             && scenegen::writeParticleFiles(argv[2])
-                             && scenegen::writeDemoFiles(argv[2])
-                             && scenegen::writeGameCast(std::string(argv[2]) + "/data").ok;
+        const bool written =
+            scenegen::writeRendererFiles(argv[2]) && scenegen::writeParticleFiles(argv[2])
+            && scenegen::writeDemoFiles(argv[2]) && scenegen::writeBoardFiles(argv[2])
+            && scenegen::writeGameCast(std::string(argv[2]) + "/data").ok;
         if (!written)
             std::fprintf(stderr, "scenegen: cannot write the renderer's files below %s/data\n",
                          argv[2]);

@@ -26,19 +26,26 @@ const char* const cVeloCourseRecord::carName[kCAR_NAMES] = {
     "MY6CE", "PX8S5", "PXBF",  "LN9A",  "LN9B",  "LN9C9", "KC11R", "PDX13K",
 };
 
-int32_t cVeloCourseRecord::convCarID(uint16_t carId)
+const char* cVeloCourseRecord::carCode(uint16_t carId)
 {
     const cCarDB* cars = cCarDB::_pInstance;
     const int32_t maker = carId >> 8;
     const int32_t model = carId & 0xFF;
     if (!cars || maker >= cars->makerCount || maker >= int32_t(cars->makers.size()))
-        return kNO_CAR_INDEX;
+        return nullptr;
     const sCarMaker& entry = cars->makers[size_t(maker)];
     if (model >= int32_t(entry.cars.size()))
+        return nullptr;
+    return entry.cars[size_t(model)].name.c_str();
+}
+
+int32_t cVeloCourseRecord::convCarID(uint16_t carId)
+{
+    const char* code = carCode(carId);
+    if (!code)
         return kNO_CAR_INDEX;
-    const std::string& code = entry.cars[size_t(model)].name;
     for (int32_t i = 0; i < kCAR_NAMES; ++i)
-        if (code == carName[i])
+        if (std::strcmp(code, carName[i]) == 0)
             return i;
     return kNO_CAR_INDEX;
 }

@@ -45,4 +45,6 @@ public:
     // The emblem index of a car id (maker in the high byte, car in the low): its model code's
     // place in carName; 26 for a car the car database does not hold or a code not in the table.
     static int32_t convCarID(uint16_t carId);
+    // The car database's model code of a car id, or null when it holds no such car.
+    static const char* carCode(uint16_t carId);
 };
