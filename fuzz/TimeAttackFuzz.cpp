@@ -4,16 +4,20 @@
 // setting and credits, the answers of the mode's screens, and one held and one pressed key word
 // per frame; then a race run on the input's section times, race states and keys. Checked: the
 // boards stay within their pages, kinds, course variants, 32 cars and ten terminated rows; every
-// exit code is one the callers know; a run is recorded only at the goal with a card, as the sum
-// of its sections with at most three splits.
+// exit code is one the callers know; a built race's extra start time is the difficulty's
+// adjustment in milliseconds, held within an int; the result's rank follows the course's
+// thresholds of the run's variant and its comment is the course's scene for that rank; a run is
+// recorded only at the goal with a card, as the sum of its sections with at most three splits.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -34,6 +38,7 @@
 #include "seq/timeattack/seqTACondSelect.h"
 #include "seq/timeattack/seqTARace.h"
 #include "seq/timeattack/seqTAResult.h"
+#include "seq/timeattack/TACommentTable.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
 #include "player/database/cCourseDB.h"
@@ -270,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(parent->ended <= 1);
     if (parent->ended)
         check(parent->code >= -1 && parent->code <= 2);
-    manager.forceTerminate(manager.get(parentSlot)->firstChild);
+    manager.forceTerminate(parentSlot); // the parent's children end; the parent stays
     for (int i = 0; i < 3; ++i)
         manager.routine(false);
 
@@ -286,6 +291,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t = int32_t(in.word());
         in.bytes(course.name, sizeof course.name); // maybe unterminated
         course.name[sizeof course.name - 1] = '\0';
+        // A section with a comment table entry, or none.
+        const uint8_t section = in.byte();
+        if ((section & 1) != 0)
+            std::snprintf(course.sectionName, sizeof course.sectionName, "%s",
+                          ta_comment::defTbl()[(section >> 1) % ta_comment::kCOURSES].sectionName);
         course.modelSets[0].files[0][0] = char(in.byte() & 1);
         course.songForDay = int32_t(in.byte());
     }
@@ -295,6 +305,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rules.setting->raceBonus = int32_t(in.word());
     rules.setting->taFinishBonus = int32_t(in.word());
     rules.setting->taRecordBonus = int32_t(in.word());
+    rules.setting->courseTimes.resize(courses.records.size() * sGameSetting::kCONDITIONS);
+    for (sCourseTimeSetting& times : rules.setting->courseTimes)
+        for (int32_t& a : times.diffAdjust)
+            a = (in.byte() & 1) ? int32_t(in.word()) : int32_t(int8_t(in.byte()));
+    const uint8_t difficulty = in.byte(); // mostly 0 to 5, else any
+    machine->_config._nGameDifficulty =
+        (difficulty & 0x80) != 0 ? int32_t(int8_t(difficulty)) : int32_t(difficulty % 6);
     cGameDB::_pInstance = &rules;
     session.setCardMode(cGameSession::CARD_MODE(in.byte() % 3));
     if (cPlayerData* record = session.getPlayerDataManager()->current) {
@@ -309,18 +326,102 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.bytes(&run.record, sizeof run.record);
     seqTAResult::engineClock = [] { return g_engine; };
     seqTACondSelect::makeRankingUpdate = nullptr;
+    const sGameSessionRaceHooks savedRace = g_gameSessionRaceHooks;
+    g_gameSessionRaceHooks = sGameSessionRaceHooks{};
+    g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
+    g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
+    // The select builds on a race of the session when it has one.
+    if ((in.byte() & 1) != 0)
+        session.createRace(parentSlot, cGameSession::SESSION_MODE_TIME_ATTACK,
+                           cGameSession::GAME_OPTION_NONE, nullptr);
     runScreen(manager, parent, parentSlot, new seqTACondSelect, in, ui, clock, 300);
     if (parent->ended)
         check(parent->code == 0 || parent->code == -1);
-    manager.forceTerminate(manager.get(parentSlot)->firstChild);
+    manager.forceTerminate(parentSlot); // the parent's children end; the parent stays
     for (int i = 0; i < 3; ++i)
         manager.routine(false);
+    if (const cRace* race = session.getRace(); race && race->getActor(0)) {
+        const sCourseTimeSetting* times = rules.getCourseTimeSetting(run.courseCode);
+        int64_t seconds = 0;
+        switch (times ? machine->_config._nGameDifficulty : -1) {
+        case 0:
+            seconds = times->diffAdjust[0];
+            break;
+        case 1:
+            seconds = times->diffAdjust[1];
+            break;
+        case 3:
+            seconds = times->diffAdjust[2];
+            break;
+        case 4:
+            seconds = times->diffAdjust[3];
+            break;
+        default:
+            break;
+        }
+        const int64_t ms = std::clamp<int64_t>(seconds * 1000, std::numeric_limits<int32_t>::min(),
+                                               std::numeric_limits<int32_t>::max());
+        check(race->timeLimit().bonus == ms);
+    }
+    session.destroyRace();
+
+    // The result on a bare race of the run's course, its player's section times from the input.
+    const bool resultRace =
+        (in.byte() & 1) != 0
+        && session.createRace(parentSlot, cGameSession::SESSION_MODE_TIME_ATTACK,
+                              cGameSession::GAME_OPTION_NONE, nullptr);
+    uint32_t resultTimes[cRace::kMAX_SECTIONS] = {};
+    if (resultRace) {
+        session.setPlayerActorIndex(0);
+        cRace* race = session.getRace();
+        race->addActor(0, new cActor(nullptr, nullptr));
+        // Times of a run, or any words.
+        for (uint32_t& t : resultTimes)
+            t = (in.byte() & 1) != 0 ? in.word() : in.word() & 0x3FFFFu;
+        std::memcpy(race->getActorRecord(0)->sectionTime, resultTimes, sizeof resultTimes);
+    }
     auto* result = new seqTAResult;
     runScreen(manager, parent, parentSlot, result, in, ui, clock, 300);
     if (parent->ended == 0) {
         check(result->rank >= 0 && result->rank <= 2);
         check(result->sectionCount >= 0 && result->sectionCount <= cRace::kMAX_SECTIONS);
         check(std::memchr(result->texts.rankNet, 0, sizeof result->texts.rankNet) != nullptr);
+        // The rank against the thresholds of the run's variant (seconds, S then A).
+        const cCourseData* course =
+            resultRace ? courses.get(int32_t(run.courseCode & 0xFFu)) : nullptr;
+        // The run's time rated: the sum of the course's sections, 0 with a section missing or
+        // past an int; the time shown: the sum, held within an int.
+        const int32_t sections = course ? seqTAResult::sectionsOf(*course) : 0;
+        int64_t shown = 0;
+        bool missing = false;
+        for (int32_t i = 0; i < sections; ++i) {
+            missing = missing || resultTimes[i] == 0;
+            shown += resultTimes[i];
+        }
+        const int64_t rated = missing || shown > std::numeric_limits<int32_t>::max() ? 0 : shown;
+        const int64_t held = std::min<int64_t>(shown, std::numeric_limits<int32_t>::max());
+        check(result->sectionCount == sections);
+        check(result->runTime == rated || result->runTime == held);
+        int32_t rank = 2;
+        if (course) {
+            const int variant = ((run.courseCode >> 28) != 0 ? 2 : 0)
+                                + (((run.courseCode >> 24) & 0xFu) != 0 ? 1 : 0);
+            const int64_t s = int64_t(course->rankTimes[variant]) * 1000;
+            const int64_t a = int64_t(course->rankTimes[4 + variant]) * 1000;
+            rank = rated <= 0 || rated > a ? 2 : rated <= s ? 0 : 1;
+        }
+        check(result->rank == rank);
+        // The comment, once chosen, is one of the course's two scenes for that rank.
+        if (result->commentScene != 0) {
+            const ta_comment::CourseEntry* entry =
+                course ? ta_comment::courseOf(course->sectionName) : nullptr;
+            check(entry != nullptr);
+            if (entry) {
+                const int c = int(entry - ta_comment::defTbl());
+                check(result->commentScene == ta_comment::sceneNumber(c, 0, rank)
+                      || result->commentScene == ta_comment::sceneNumber(c, 1, rank));
+            }
+        }
     }
     // A result that has left has written the total back, within its bounds.
     if (cPlayerData* record = session.getPlayerDataManager()->current)
@@ -333,10 +434,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.forceTerminate(parentSlot);
     for (int i = 0; i < 3; ++i)
         manager.routine(false);
-    const sGameSessionRaceHooks savedRace = g_gameSessionRaceHooks;
-    g_gameSessionRaceHooks = sGameSessionRaceHooks{};
-    g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) { return new cRace(code); };
-    g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
     session.destroyRace();
     if (session.createRace(parentSlot, cGameSession::SESSION_MODE_TIME_ATTACK,
                            cGameSession::GAME_OPTION(in.byte() % 4), nullptr)) {

@@ -1,5 +1,8 @@
 #include "seq/timeattack/TimeAttackRules.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "carmodel/spec/cRecordData.h"
 #include "player/database/cGameDB.h"
 
@@ -23,7 +26,10 @@ uint32_t packedChoice(Step entered, uint32_t courseIndex, uint32_t direction, ui
 
 int32_t extraStartTimeMs(const sCourseTimeSetting& setting, int32_t difficulty)
 {
-    return setting.difficultyAdjustment(difficulty) * 1000;
+    // In 64 bits and held to an int: the adjustment comes from the settings file.
+    const int64_t ms = int64_t(setting.difficultyAdjustment(difficulty)) * 1000;
+    return int32_t(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
 }
 
 int32_t runRank(int32_t runMs, int32_t thresholdS, int32_t thresholdA)

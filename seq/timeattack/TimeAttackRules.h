@@ -22,7 +22,8 @@ uint32_t packedChoice(Step entered, uint32_t courseIndex, uint32_t direction, ui
 // The course step takes a decision only after its lock: the first second, and the frame of a
 // cursor move.
 inline bool decideAllowed(int32_t now, int32_t decideLock) { return int32_t(now - decideLock) > 0; }
-// Milliseconds added to the race's start time for an operator difficulty (0 to 4).
+// Milliseconds added to the race's start time for an operator difficulty (0 to 4), held within
+// an int.
 int32_t extraStartTimeMs(const sCourseTimeSetting& setting, int32_t difficulty);
 
 // 0 best (at most S seconds), 1, 2 worst (no time, or above A seconds); thresholds in seconds.

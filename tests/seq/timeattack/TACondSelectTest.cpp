@@ -1,7 +1,7 @@
 // The time attack's condition select under a test parent, on a stepped frame clock, without
 // layouts, with a scripted ranking update and a small course database: the course list, the
-// ranking wait, the decide lock, the packed choice, the time limits, an incoming match and the
-// end without a race to build.
+// ranking wait, the decide lock, the packed choice, the time limits, an incoming match in every
+// state that looks for one, the end without a race to build and the wait for the race's models.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,8 @@
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
+#include "car/cActor.h"
+#include "carmodel/model/cCarModel.h"
 #include "cabinet/cUi.h"
 #include "player/cGameSession.h"
 #include "player/database/cGameDB.h"
@@ -57,6 +59,63 @@ public:
 constexpr uint32_t kUP = cUi::KEY_UP;
 constexpr uint32_t kDOWN = cUi::KEY_DOWN;
 constexpr uint32_t kSTART = cUi::KEY_START;
+
+// A car model that never finishes loading.
+class StuckCarModel : public cCarModel
+{
+public:
+    StuckCarModel() : cCarModel(nullptr) {}
+    void update(void*) override {}
+};
+
+// A bare race in the session for the selection to build on, and a car model for its player that
+// never loads; the model is taken back before the race goes.
+class RaceScope
+{
+public:
+    explicit RaceScope(cGameSession& s) : session(s)
+    {
+        saved = g_gameSessionRaceHooks;
+        g_gameSessionRaceHooks = sGameSessionRaceHooks{};
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            return new cRace(code);
+        };
+        g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
+        cSystem::_pInstance = &machine;
+        made = session.createRace(0, cGameSession::SESSION_MODE_TIME_ATTACK,
+                                  cGameSession::GAME_OPTION_NONE, nullptr);
+    }
+    ~RaceScope()
+    {
+        release();
+        session.destroyRace();
+        cSystem::_pInstance = nullptr;
+        g_gameSessionRaceHooks = saved;
+    }
+    // Gives the built player's car the stuck model; false without a built player.
+    bool stickModel()
+    {
+        cRace* race = session.getRace();
+        cActor* actor = race ? race->getActor(0) : nullptr;
+        if (!actor || actor->carModel)
+            return false;
+        actor->carModel = &model;
+        return true;
+    }
+    void release()
+    {
+        if (cRace* race = session.getRace())
+            if (cActor* actor = race->getActor(0))
+                if (actor->carModel == &model)
+                    actor->carModel = nullptr;
+    }
+
+    cGameSession& session;
+    sGameSessionRaceHooks saved;
+    cSystem machine;
+    StuckCarModel model;
+    bool made = false;
+};
 
 class TACondSelectTest : public ::testing::Test
 {
@@ -148,6 +207,16 @@ protected:
         for (const std::string& cue : g_cues)
             n += cue == name ? 1 : 0;
         return n;
+    }
+    // Frames from the course step (its decide lock past) until the next frame runs in `state`:
+    // every step is decided at once.
+    void reach(seqTACondSelect* screen, int32_t state)
+    {
+        for (int i = 0; i < 30 && screen->nextState != state && parent->ended == 0; ++i) {
+            const bool step = screen->state >= seqTACondSelect::STATE_COURSE
+                              && screen->state <= seqTACondSelect::STATE_WEATHER;
+            frame(step ? kSTART : 0);
+        }
     }
 
     cCourseDB courses;
@@ -254,9 +323,23 @@ TEST_F(TACondSelectTest, AnIncomingMatchEndsTheSelectionAfterThreeSeconds)
 {
     int dummy = 0;
     session.setMatchInterface(reinterpret_cast<cMatchInterface*>(&dummy));
-    const int32_t states[] = {seqTACondSelect::STATE_COURSE, seqTACondSelect::STATE_DIRECTION};
-    for (int32_t at : states) {
-        SCOPED_TRACE(at);
+    const struct
+    {
+        const char* name;
+        int32_t at;
+    } cases[] = {
+        {"choosing the course", seqTACondSelect::STATE_COURSE},
+        {"choosing the direction", seqTACondSelect::STATE_DIRECTION},
+        {"choosing the weather", seqTACondSelect::STATE_WEATHER},
+        {"choosing the time of day", seqTACondSelect::STATE_TIME},
+        {"decided, the loading screen started", seqTACondSelect::STATE_DECIDED},
+        {"about to build the race", seqTACondSelect::STATE_BUILD},
+        {"waiting for the race's models", seqTACondSelect::STATE_WAIT_MODELS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceScope race(session);
+        ASSERT_TRUE(race.made);
         parent->ended = 0;
         g_progress = 0;
         g_cues.clear();
@@ -264,16 +347,18 @@ TEST_F(TACondSelectTest, AnIncomingMatchEndsTheSelectionAfterThreeSeconds)
         until(screen, seqTACondSelect::STATE_COURSE);
         for (int i = 0; i < 12; ++i)
             frame();
-        if (at == seqTACondSelect::STATE_DIRECTION) {
-            frame(kSTART);
-            frame();
-        }
-        ASSERT_EQ(screen->state, at);
+        reach(screen, c.at);
+        ASSERT_EQ(screen->nextState, c.at) << "the next frame runs in the state";
+        ASSERT_EQ(parent->ended, 0);
+        if (c.at == seqTACondSelect::STATE_WAIT_MODELS)
+            ASSERT_TRUE(race.stickModel());
         g_progress = cGameSession::kMATCH_PROGRESS_INCOMING;
         frame();
         EXPECT_EQ(screen->state, seqTACondSelect::STATE_INCOMING) << "in the same frame";
         EXPECT_TRUE(screen->interrupted);
         EXPECT_EQ(cues("SE:RIVAL_FOUND"), 1);
+        EXPECT_EQ(screen->builtCode != 0, c.at == seqTACondSelect::STATE_WAIT_MODELS)
+            << "the race is built only once the build state has run";
         int frames = 0;
         while (parent->ended == 0 && frames < 100) {
             frame();
@@ -283,8 +368,34 @@ TEST_F(TACondSelectTest, AnIncomingMatchEndsTheSelectionAfterThreeSeconds)
         // 3000 ms at 100 ms a frame, then the end state, the exit and the removal.
         EXPECT_GE(frames, 31);
         EXPECT_LE(frames, 34);
+        g_progress = 0;
     }
-    g_progress = 0;
+}
+
+TEST_F(TACondSelectTest, TheRaceModelsGetSixtySecondsToLoad)
+{
+    RaceScope race(session);
+    ASSERT_TRUE(race.made);
+    seqTACondSelect* screen = start();
+    until(screen, seqTACondSelect::STATE_COURSE);
+    for (int i = 0; i < 12; ++i)
+        frame();
+    reach(screen, seqTACondSelect::STATE_WAIT_MODELS);
+    ASSERT_EQ(screen->nextState, seqTACondSelect::STATE_WAIT_MODELS);
+    const int32_t built = cTimer::now();
+    ASSERT_TRUE(race.stickModel());
+    // 60,000 ms at 100 ms a frame: the models may still come in the last of them.
+    for (int i = 0; i < 600; ++i) {
+        frame();
+        ASSERT_EQ(screen->nextState, seqTACondSelect::STATE_WAIT_MODELS) << "frame " << i;
+    }
+    EXPECT_EQ(cTimer::now(), built + 60000);
+    frame(0, 1);
+    EXPECT_EQ(screen->nextState, seqTACondSelect::STATE_END) << "one millisecond past the wait";
+    for (int i = 0; i < 5 && parent->ended == 0; ++i)
+        frame();
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->code, -1);
 }
 
 TEST_F(TACondSelectTest, NoMatchIsLookedAtWhileTheRankingsUpdate)

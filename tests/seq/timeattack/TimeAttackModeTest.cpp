@@ -1,6 +1,7 @@
 // The time attack's controller under a test parent, with scripted screens that end at their
 // first tick with a given code: which screen follows which, the mode's exit code, the race it
-// keeps, replaces or restarts, and a screen missing from the program.
+// keeps, replaces or restarts, the retry's wait for car models that never load, and a screen
+// missing from the program.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,6 +10,8 @@
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
+#include "car/cActor.h"
+#include "carmodel/model/cCarModel.h"
 #include "player/cGameSession.h"
 #include "race/base/cRace.h"
 #include "seq/SeqAppHooks.h"
@@ -47,10 +50,29 @@ cSequence* makeScripted(seqTimeAttackMode&)
     return new ScriptedScreen(Kind);
 }
 
+// A car model that never finishes loading, on the player of the race the select screen sees.
+class StuckCarModel : public cCarModel
+{
+public:
+    StuckCarModel() : cCarModel(nullptr) {}
+    void update(void*) override {}
+};
+StuckCarModel* g_stuckModel = nullptr;
+
 constexpr char kSELECT[] = "select";
 constexpr char kRACE[] = "race";
 constexpr char kRESULT[] = "result";
 constexpr char kCONTINUE[] = "continue";
+
+cSequence* makeSelectWithStuckCar(seqTimeAttackMode& mode)
+{
+    if (cRace* race = cGameSession::_pInstance ? cGameSession::_pInstance->getRace() : nullptr) {
+        auto* actor = new cActor(nullptr, nullptr);
+        actor->carModel = g_stuckModel;
+        race->addActor(0, actor);
+    }
+    return makeScripted<kSELECT>(mode);
+}
 
 class ModeParent : public cSequence
 {
@@ -214,6 +236,38 @@ TEST_F(TimeAttackModeTest, ARetryRestartsTheSameRaceWithoutReturningToTheSelect)
     }
     EXPECT_EQ(restartsSeen, 1) << "reset once before the second run";
     EXPECT_EQ(g_screens, (Screens{kSELECT, kRACE, kRESULT, kCONTINUE, kRACE, kRESULT, kCONTINUE}));
+}
+
+TEST_F(TimeAttackModeTest, ARetryWaitsSixtySecondsForTheCarModelsThenEnds)
+{
+    StuckCarModel model;
+    g_stuckModel = &model;
+    g_gameSessionRaceHooks.destroy = [](cRace* race) {
+        --g_racesAlive;
+        if (cActor* actor = race->getActor(0))
+            if (actor->carModel == g_stuckModel)
+                actor->carModel = nullptr;
+        delete race;
+    };
+    seqTimeAttackMode::screens = {&makeSelectWithStuckCar, &makeScripted<kRACE>,
+                                  &makeScripted<kRESULT>, &makeScripted<kCONTINUE>};
+    g_codes = {0, 0, 0, 1}; // the continue asks for a retry
+    manager.regist(new seqTimeAttackMode(0), parentSlot);
+    uint32_t retried = 0; // the frame of the race's reset
+    for (int i = 0; i < 5000 && parent->ended == 0; ++i) {
+        frame();
+        const cRace* race = session.getRace();
+        if (retried == 0 && race && race->getRestartCounter() == 1)
+            retried = clock;
+    }
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->code, 0);
+    EXPECT_EQ(g_screens, (Screens{kSELECT, kRACE, kRESULT, kCONTINUE})) << "no second race";
+    ASSERT_NE(retried, 0u);
+    // The first 16 ms frame past 60,000 ms ends the mode; then its exit and its removal.
+    EXPECT_EQ(clock - retried, 60016u + 2u * 16u);
+    EXPECT_EQ(g_racesAlive, 0);
+    g_stuckModel = nullptr;
 }
 
 TEST_F(TimeAttackModeTest, AScreenMissingFromTheProgramEndsTheModeAtOnce)

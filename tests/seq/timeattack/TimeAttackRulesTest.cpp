@@ -2,6 +2,8 @@
 // time by difficulty, the rank of a run, the record of a run and when a stored one is replaced.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "carmodel/spec/cRecordData.h"
 #include "player/cPlayerData.h"
 #include "player/database/cGameDB.h"
@@ -51,6 +53,13 @@ TEST(TimeAttackRules, ExtraStartTimeByDifficulty)
     for (int32_t d = 0; d < 5; ++d)
         EXPECT_EQ(extraStartTimeMs(setting, d), expect[d]) << "difficulty " << d;
     EXPECT_EQ(extraStartTimeMs(setting, 7), 0) << "an unknown setting adds nothing";
+    // Seconds from the settings file that pass an int in milliseconds stop at its ends.
+    setting.diffAdjust[0] = -2147484;
+    setting.diffAdjust[3] = 2147484;
+    EXPECT_EQ(extraStartTimeMs(setting, 0), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(extraStartTimeMs(setting, 4), std::numeric_limits<int32_t>::max());
+    setting.diffAdjust[3] = 2147483;
+    EXPECT_EQ(extraStartTimeMs(setting, 4), 2147483000);
 }
 
 TEST(TimeAttackRules, RankAgainstTheThresholds)
