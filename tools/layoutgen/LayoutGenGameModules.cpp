@@ -111,6 +111,42 @@ ParamBlock primitiveDrawMaskBlock(const PrimitiveDrawParams& p)
     return ParamBlock().f(p.width).f(p.height).s(0).s(p.pivot).s(p.wrapU).s(p.wrapV);
 }
 
+ParamBlock olfDrawBlock(const OlfDrawParams& p)
+{
+    ParamBlock b;
+    b.s(0).u(p.fontSlot).s(p.staticTextNo).s(p.sortGroup).u(p.glyphWidth).u(p.glyphHeight).s(0);
+    b.s(p.align).s(p.bold).s(p.slant).s(p.edge).s(p.yOffset).s(p.shadow).s(p.shadowX);
+    b.s(p.shadowY).f(p.shadowColour[0]).f(p.shadowColour[1]).f(p.shadowColour[2]);
+    return b.f(p.shadowIntensity);
+}
+
+ParamBlock olfArrayBlock(const OlfArrayParams& p)
+{
+    ParamBlock b;
+    b.s(0).u(p.fontSlot).s(p.sortGroup).s(p.stepX).s(p.stepY).u(p.glyphWidth).u(p.glyphHeight);
+    b.s(0).s(p.align).s(p.bold);
+    if (p.extended) {
+        b.s(p.boldWeight).s(p.slant).s(p.yOffset).s(p.edge).u(p.edgeWidth);
+        b.f(p.edgeColour[0]).f(p.edgeColour[1]).f(p.edgeColour[2]).f(p.edgeIntensity);
+    } else {
+        b.s(p.slant).s(p.edge).s(p.yOffset);
+    }
+    b.s(p.shadow).s(p.shadowX).s(p.shadowY);
+    b.f(p.shadowColour[0]).f(p.shadowColour[1]).f(p.shadowColour[2]).f(p.shadowIntensity);
+    std::vector<ParamBlock> elements;
+    for (const OlfArrayElement& e : p.elements) {
+        ParamBlock r;
+        r.s(e.staticTextNo).s(0).s(e.posX).s(e.posY).s(e.useShared).s(0).s(0);
+        r.u(e.glyphWidth).u(e.glyphHeight).s(0).s(e.align).s(e.bold);
+        if (p.extended)
+            r.s(e.boldWeight).s(e.slant).s(e.yOffset).s(e.edge).u(e.edgeWidth).s(e.shadow);
+        else
+            r.s(e.slant).s(e.edge).s(e.yOffset).s(e.shadow);
+        elements.push_back(r);
+    }
+    return b.ptr(countedList(elements));
+}
+
 void appendGameModuleSeeds(std::vector<Variant>& out)
 {
     auto add = [&](const std::string& name, uint32_t id, uint32_t kind, const ParamBlock& block) {

@@ -70,6 +70,51 @@ ParamBlock primitiveDrawBlock(const PrimitiveDrawParams& p);
 ParamBlock primitiveDraw2Block(const PrimitiveDrawParams& p);
 ParamBlock primitiveDrawMaskBlock(const PrimitiveDrawParams& p);
 
+// The outline-font text (2046): one text of the leaf's text table, anchored, with a shadow of
+// the leaf's colour scaled by the factors.
+struct OlfDrawParams
+{
+    uint16_t fontSlot = 0;
+    int32_t staticTextNo = 0, sortGroup = 0;
+    uint32_t glyphWidth = 20, glyphHeight = 0;
+    int32_t align = 0, bold = 0, slant = 0, edge = 0, yOffset = 0;
+    int32_t shadow = 0, shadowX = 2, shadowY = 2;
+    float shadowColour[3] = {0, 0, 0};
+    float shadowIntensity = 1;
+};
+ParamBlock olfDrawBlock(const OlfDrawParams& p);
+
+// An element of the text arrays: its text-table number (negative: none), its anchor's place,
+// and its own values, taken when useShared is 0 (boldWeight and edgeWidth by 2052 only).
+struct OlfArrayElement
+{
+    int32_t staticTextNo = 0;
+    int32_t posX = 0, posY = 0;
+    int32_t useShared = 1;
+    uint32_t glyphWidth = 20, glyphHeight = 0;
+    int32_t align = 0, bold = 0, boldWeight = -1, slant = 0, edge = 0, yOffset = 0;
+    uint32_t edgeWidth = 2;
+    int32_t shadow = 0;
+};
+// The text arrays (2050; 2052 with extended: bold weight, edge width and edge colour): the
+// shared values, the step per element index and the elements.
+struct OlfArrayParams
+{
+    uint16_t fontSlot = 0;
+    int32_t sortGroup = 0, stepX = 0, stepY = 0;
+    uint32_t glyphWidth = 20, glyphHeight = 0;
+    int32_t align = 0, bold = 0, boldWeight = -1, slant = 0, edge = 0, yOffset = 0;
+    uint32_t edgeWidth = 2;
+    float edgeColour[3] = {0, 0, 0};
+    float edgeIntensity = 1;
+    int32_t shadow = 0, shadowX = 2, shadowY = 2;
+    float shadowColour[3] = {0, 0, 0};
+    float shadowIntensity = 1;
+    std::vector<OlfArrayElement> elements;
+    bool extended = false;
+};
+ParamBlock olfArrayBlock(const OlfArrayParams& p);
+
 // The game modules' fuzz seeds: each writer's record, and for every game module id a record of
 // its length all zero and one of wild words (NaN, huge and negative integers, offsets past the
 // chunk).
