@@ -111,6 +111,82 @@ ParamBlock primitiveDrawMaskBlock(const PrimitiveDrawParams& p)
     return ParamBlock().f(p.width).f(p.height).s(0).s(p.pivot).s(p.wrapU).s(p.wrapV);
 }
 
+ParamBlock alignDrawBlock(const AlignDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.cellWidth).s(p.cellHeight).s(p.aligned).s(p.gap).s(p.count).s(p.columnOrder);
+    return b.s(p.direction).s(p.alignment).s(0).s(p.pivot).s(p.noCellStep);
+}
+
+ParamBlock placeDrawBlock(const PlaceDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.cellWidth).s(p.cellHeight).s(p.gapX).s(p.gapY).s(p.columns).s(p.rows);
+    return b.s(p.columnOrder).s(0).s(0).s(p.pivot).s(p.alignment);
+}
+
+ParamBlock copyDrawBlock(const CopyDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.count).s(p.stepMode).s(p.order);
+    for (float t : p.translate)
+        b.f(t);
+    for (float s : p.scale)
+        b.f(s);
+    for (float r : p.rotate)
+        b.f(r);
+    return b.s(p.sortStep);
+}
+
+ParamBlock shadowDrawBlock(const ShadowDrawParams& p)
+{
+    ParamBlock b;
+    b.f(p.offsetX).f(p.offsetY);
+    for (float f : p.factors)
+        b.f(f);
+    return b;
+}
+
+ParamBlock rotateStepBlock(const RotateStepParams& p)
+{
+    return ParamBlock().s(p.mode).f(p.interval).f(p.step[0]).f(p.step[1]).f(p.step[2]);
+}
+
+ParamBlock shearBlock(const ShearParams& p)
+{
+    return floats({p.xByY, p.yByX, p.xByZ, p.yByZ, p.zByX, p.zByY});
+}
+
+ParamBlock rotateSoftBlock(const RotateSoftParams& p)
+{
+    ParamBlock b;
+    for (float a : p.start)
+        b.f(a);
+    for (float a : p.end)
+        b.f(a);
+    return b.f(p.rangeStart).f(p.rangeEnd).f(p.value);
+}
+
+ParamBlock positionSoftBlock(float x, float y, float z)
+{
+    return floats({x, y, z});
+}
+
+ParamBlock drawParamBlock(int32_t visible, int32_t sortGroup)
+{
+    return ints({visible, sortGroup});
+}
+
+ParamBlock primitiveShaderBlock(int32_t shaderId)
+{
+    return ints({shaderId});
+}
+
+ParamBlock sortGroupOffsetBlock(int32_t offset)
+{
+    return ints({offset});
+}
+
 ParamBlock olfDrawBlock(const OlfDrawParams& p)
 {
     ParamBlock b;

@@ -70,6 +70,81 @@ ParamBlock primitiveDrawBlock(const PrimitiveDrawParams& p);
 ParamBlock primitiveDraw2Block(const PrimitiveDrawParams& p);
 ParamBlock primitiveDrawMaskBlock(const PrimitiveDrawParams& p);
 
+// The aligned row (2040): count cells of the leaf's texture in a row or column, aligned
+// (aligned 1) or one cell step apart, placed around the leaf's origin by the alignment code.
+struct AlignDrawParams
+{
+    int32_t cellWidth = 10, cellHeight = 10;
+    int32_t aligned = 1, gap = 0, count = 1, columnOrder = 0, direction = 0, alignment = 0;
+    int32_t pivot = 4, noCellStep = 0;
+};
+ParamBlock alignDrawBlock(const AlignDrawParams& p);
+
+// The grid placement (2039): columns x rows cells with gaps, aligned around the leaf's origin.
+struct PlaceDrawParams
+{
+    int32_t cellWidth = 16, cellHeight = 16, gapX = 0, gapY = 0, columns = 1, rows = 1;
+    int32_t columnOrder = 0, pivot = 4, alignment = 0;
+};
+ParamBlock placeDrawBlock(const PlaceDrawParams& p);
+
+// The copies (2036): count copies of the leaf's rectangle, each one step (its parts in the
+// order's sequence, angles in degrees) from the leaf or from the one before; a sort group step
+// other than 0 draws every copy on its own.
+struct CopyDrawParams
+{
+    int32_t count = 1, stepMode = 2, order = 0;
+    float translate[3] = {0, 0, 0};
+    float scale[3] = {1, 1, 1};
+    float rotate[3] = {0, 0, 0};
+    int32_t sortStep = 0;
+};
+ParamBlock copyDrawBlock(const CopyDrawParams& p);
+
+// The leaf's shadow (2004): its offset and the factors on the leaf's colour.
+struct ShadowDrawParams
+{
+    float offsetX = 2, offsetY = -2;
+    float factors[4] = {0, 0, 0, 0.5f}; // red, green, blue, alpha
+};
+ParamBlock shadowDrawBlock(const ShadowDrawParams& p);
+
+// The step turn (2002): mode 1 a random multiple of the step chosen once, 2 chosen every
+// interval, else the step itself; angles in degrees about x, y, z.
+struct RotateStepParams
+{
+    int32_t mode = 0;
+    float interval = 1;
+    float step[3] = {0, 0, 0};
+};
+ParamBlock rotateStepBlock(const RotateStepParams& p);
+
+// The shear (2065): each axis moved by the others.
+struct ShearParams
+{
+    float xByY = 0, yByX = 0, xByZ = 0, yByZ = 0, zByX = 0, zByY = 0;
+};
+ParamBlock shearBlock(const ShearParams& p);
+
+// The needle (2013): angles from start to end (degrees about x, y, z) as the value runs over the
+// range; the program writes the value.
+struct RotateSoftParams
+{
+    float start[3] = {0, 0, 0};
+    float end[3] = {0, 0, 0};
+    float rangeStart = 0, rangeEnd = 1, value = 0;
+};
+ParamBlock rotateSoftBlock(const RotateSoftParams& p);
+
+// The point of the leaf's translation (2034), written by the program.
+ParamBlock positionSoftBlock(float x, float y, float z);
+// The leaf's draw parameter (2053): visible, and the sort group its drawers take (0: theirs).
+ParamBlock drawParamBlock(int32_t visible, int32_t sortGroup);
+// The branch's primitive shader preset (2042).
+ParamBlock primitiveShaderBlock(int32_t shaderId);
+// The offset added to the environment's sort group while the leaf draws (2026).
+ParamBlock sortGroupOffsetBlock(int32_t offset);
+
 // The outline-font text (2046): one text of the leaf's text table, anchored, with a shadow of
 // the leaf's colour scaled by the factors.
 struct OlfDrawParams

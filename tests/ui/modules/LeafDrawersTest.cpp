@@ -4,11 +4,14 @@
 // sort group offset, the branch's primitive shader, the shear and the step turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <vector>
 
 #include "tests/ui/modules/GameModuleRig.h"
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
 #include "ui/modules/vlmSortGroupOffset.h"
@@ -67,7 +70,38 @@ protected:
 // its cell's anchor.
 ParamBlock placeRecord(int32_t alignment)
 {
-    return layoutgen::ints({16, 16, 4, 4, 3, 2, 0, 0, 0, 4, alignment});
+    layoutgen::PlaceDrawParams p;
+    p.gapX = p.gapY = 4;
+    p.columns = 3;
+    p.rows = 2;
+    p.alignment = alignment;
+    return layoutgen::placeDrawBlock(p);
+}
+
+// Three 10 x 10 cells of a row aligned on its centre, 2 apart.
+ParamBlock alignRecord()
+{
+    layoutgen::AlignDrawParams p;
+    p.gap = 2;
+    p.count = 3;
+    p.alignment = 1;
+    return layoutgen::alignDrawBlock(p);
+}
+
+// Copies: count 3 and a step of the given mode and order: translate (10, 0, 0), the scale in x
+// and y and a turn about z.
+ParamBlock copyRecord(int32_t stepMode, int32_t order, float scale, float turn,
+                      int32_t sortStep = 0)
+{
+    layoutgen::CopyDrawParams p;
+    p.count = 3;
+    p.stepMode = stepMode;
+    p.order = order;
+    p.translate[0] = 10;
+    p.scale[0] = p.scale[1] = scale;
+    p.rotate[2] = turn;
+    p.sortStep = sortStep;
+    return layoutgen::copyDrawBlock(p);
 }
 
 TEST_F(LeafDrawers, TheGridStandsAroundTheLeafsOriginByItsAlignment)
@@ -102,20 +136,21 @@ TEST_F(LeafDrawers, TheGridStandsAroundTheLeafsOriginByItsAlignment)
 TEST_F(LeafDrawers, TheLeafsShadowModuleDrawsUnderEachQuadOfTheDrawerThatTookItOver)
 {
     // Shadow record: offset (3, -2), factors 0.5, 0.5, 0.5 and alpha 1.
-    const layoutgen::MomDesc shadow = layoutgen::paramMom(
-        _vlmShadowDraw::GetId(), layoutgen::floats({3, -2, 0.5f, 0.5f, 0.5f, 1}));
+    layoutgen::ShadowDrawParams sp;
+    sp.offsetX = 3;
+    sp.offsetY = -2;
+    const float factors[4] = {0.5f, 0.5f, 0.5f, 1};
+    std::copy(std::begin(factors), std::end(factors), sp.factors);
+    const layoutgen::MomDesc shadow =
+        layoutgen::paramMom(_vlmShadowDraw::GetId(), layoutgen::shadowDrawBlock(sp));
     const struct
     {
         const char* name;
         layoutgen::MomDesc drawer;
     } cases[] = {
         {"grid placement", layoutgen::paramMom(_vlmPlaceDrawSoft::GetId(), placeRecord(0))},
-        {"aligned row", layoutgen::paramMom(_vlmAlignDraw::GetId(),
-                                            layoutgen::ints({10, 10, 1, 2, 3, 0, 0, 1, 0, 4, 0}))},
-        {"copies",
-         layoutgen::paramMom(
-             _vlmCopyDraw::GetId(),
-             ParamBlock().s(3).s(2).s(0).f(10).f(0).f(0).f(1).f(1).f(1).f(0).f(0).f(0).s(0))},
+        {"aligned row", layoutgen::paramMom(_vlmAlignDraw::GetId(), alignRecord())},
+        {"copies", layoutgen::paramMom(_vlmCopyDraw::GetId(), copyRecord(2, 0, 1, 0))},
     };
     for (const auto& c : cases) {
         loadChain({shadow, c.drawer});
@@ -148,27 +183,6 @@ TEST_F(LeafDrawers, TheLeafsShadowModuleDrawsUnderEachQuadOfTheDrawerThatTookItO
         EXPECT_FLOAT_EQ(sy, qy - 2.0f) << c.name;
         g_pEnv->SetSortGroup(0);
     }
-}
-
-// Copies: count 3 and a step of the given mode and order: translate (10, 0, 0), the scale and
-// a turn about z.
-ParamBlock copyRecord(int32_t stepMode, int32_t order, float scale, float turn,
-                      int32_t sortStep = 0)
-{
-    return ParamBlock()
-        .s(3)
-        .s(stepMode)
-        .s(order)
-        .f(10)
-        .f(0)
-        .f(0)
-        .f(scale)
-        .f(scale)
-        .f(1)
-        .f(0)
-        .f(0)
-        .f(turn)
-        .s(sortStep);
 }
 
 TEST_F(LeafDrawers, CopiesStandOneStepApartInTheirOrder)
@@ -228,9 +242,9 @@ TEST_F(LeafDrawers, TheLeafsDrawParameterOverridesTheSortGroupWhileItLives)
         uint16_t group;
     } cases[] = {{12, 12}, {0, 5}};
     for (const auto& c : cases) {
-        loadChain({layoutgen::paramMom(_vlmDrawParam::GetId(), layoutgen::ints({1, c.value})),
-                   layoutgen::paramMom(_vlmAlignDraw::GetId(),
-                                       layoutgen::ints({10, 10, 1, 2, 3, 0, 0, 1, 0, 4, 0}))});
+        loadChain(
+            {layoutgen::paramMom(_vlmDrawParam::GetId(), layoutgen::drawParamBlock(1, c.value)),
+             layoutgen::paramMom(_vlmAlignDraw::GetId(), alignRecord())});
         _vlmDrawParam* p = makeAt<_vlmDrawParam>(0);
         _vlmAlignDraw* m = makeAt<_vlmAlignDraw>(1);
         ASSERT_NE(p, nullptr);
@@ -255,7 +269,8 @@ TEST_F(LeafDrawers, TheLeafsDrawParameterOverridesTheSortGroupWhileItLives)
 
 TEST_F(LeafDrawers, ASortGroupOffsetAddsToTheEnvironmentsGroup)
 {
-    loadChain({layoutgen::paramMom(_vlmSortGroupOffset::GetId(), layoutgen::ints({3}))});
+    loadChain(
+        {layoutgen::paramMom(_vlmSortGroupOffset::GetId(), layoutgen::sortGroupOffsetBlock(3))});
     _vlmSortGroupOffset* m = makeAt<_vlmSortGroupOffset>(0);
     ASSERT_NE(m, nullptr);
     g_pEnv->SetSortGroup(5);
@@ -267,10 +282,10 @@ TEST_F(LeafDrawers, ASortGroupOffsetAddsToTheEnvironmentsGroup)
 
 TEST_F(LeafDrawers, OnlyThePrimitiveShaderModuleRemovesTheBranchsShaderId)
 {
-    loadChain({layoutgen::paramMom(_vlmPrimitiveShader::GetId(), layoutgen::ints({7})),
-               layoutgen::paramMom(_vlmAlignDraw::GetId(),
-                                   layoutgen::ints({10, 10, 1, 2, 3, 0, 0, 1, 0, 4, 0})),
-               layoutgen::paramMom(_vlmPlaceDrawSoft::GetId(), placeRecord(0))});
+    loadChain(
+        {layoutgen::paramMom(_vlmPrimitiveShader::GetId(), layoutgen::primitiveShaderBlock(7)),
+         layoutgen::paramMom(_vlmAlignDraw::GetId(), alignRecord()),
+         layoutgen::paramMom(_vlmPlaceDrawSoft::GetId(), placeRecord(0))});
     EXPECT_EQ(cVeloGlobalSpace::getPrimitiveShader(&branch), -1);
     ASSERT_NE(makeAt<_vlmPrimitiveShader>(0), nullptr);
     EXPECT_EQ(cVeloGlobalSpace::getPrimitiveShader(&branch), 7);
@@ -301,9 +316,11 @@ TEST_F(LeafDrawers, AShearMovesEachAxisByTheOthersInTheLeafsFrame)
     } cases[] = {{"x by y", 0, 0, 1}, {"y by x", 1, 1, 0}, {"x by z", 2, 0, 2},
                  {"y by z", 3, 1, 2}, {"z by x", 4, 2, 0}, {"z by y", 5, 2, 1}};
     for (const auto& c : cases) {
-        std::vector<float> factors(6, 0.0f);
-        factors[c.word] = 0.5f;
-        loadChain({layoutgen::paramMom(_vlmShearNormal::GetId(), layoutgen::floats(factors))});
+        layoutgen::ShearParams shear;
+        float* factors[6] = {&shear.xByY, &shear.yByX, &shear.xByZ,
+                             &shear.yByZ, &shear.zByX, &shear.zByY};
+        *factors[c.word] = 0.5f;
+        loadChain({layoutgen::paramMom(_vlmShearNormal::GetId(), layoutgen::shearBlock(shear))});
         _vlmShearNormal* m = makeAt<_vlmShearNormal>(0);
         ASSERT_NE(m, nullptr);
         ZrMatrix matrix = identity;
@@ -326,7 +343,11 @@ TEST_F(LeafDrawers, AShearMovesEachAxisByTheOthersInTheLeafsFrame)
 
 ParamBlock rotateStepRecord(int32_t mode, float interval, float zStep)
 {
-    return ParamBlock().s(mode).f(interval).f(0).f(0).f(zStep);
+    layoutgen::RotateStepParams p;
+    p.mode = mode;
+    p.interval = interval;
+    p.step[2] = zStep;
+    return layoutgen::rotateStepBlock(p);
 }
 
 TEST_F(LeafDrawers, AStepTurnAddsItsStepEachIntervalAndKeepsTurningAfterItsWindow)

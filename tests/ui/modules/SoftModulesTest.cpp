@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tests/ui/modules/GameModuleRig.h"
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "layout/VldRecords.h"
 #include "ui/modules/vlmCounterDraw.h"
 #include "ui/modules/vlmCounterDrawEx.h"
@@ -361,13 +362,13 @@ TEST_F(SoftModules, ANeedleTurnsByTheValueOverTheRangeNotOffsetByItsStart)
         {"turning back", 2, 0, -45, 0, 10, 10, -8192},
     };
     for (const auto& c : cases) {
-        ParamBlock b;
-        for (uint32_t k = 0; k < 3; ++k)
-            b.f(k == c.axis ? c.start : 0.0f);
-        for (uint32_t k = 0; k < 3; ++k)
-            b.f(k == c.axis ? c.end : 0.0f);
-        b.f(c.rangeStart).f(c.rangeEnd).f(c.value);
-        _vlmRotateSoft* m = makeSoft<_vlmRotateSoft>(b);
+        layoutgen::RotateSoftParams r;
+        r.start[c.axis] = c.start;
+        r.end[c.axis] = c.end;
+        r.rangeStart = c.rangeStart;
+        r.rangeEnd = c.rangeEnd;
+        r.value = c.value;
+        _vlmRotateSoft* m = makeSoft<_vlmRotateSoft>(layoutgen::rotateSoftBlock(r));
         ASSERT_NE(m, nullptr) << c.name;
         first(m);
         step(m, 1.0f);
@@ -379,10 +380,13 @@ TEST_F(SoftModules, ANeedleTurnsByTheValueOverTheRangeNotOffsetByItsStart)
 
 TEST_F(SoftModules, ANeedleTurnsItsLeafWhileActiveAndAfterItsWindowOnlyWhenKept)
 {
+    layoutgen::RotateSoftParams gauge;
+    gauge.end[2] = 270;
+    gauge.rangeEnd = 9000;
+    gauge.value = 4500;
+    const ParamBlock needle = layoutgen::rotateSoftBlock(gauge);
     for (uint32_t flags : {0u, VLD_MOM_KEEP_AFFECTION}) {
-        load(layoutgen::paramMom(_vlmRotateSoft::GetId(),
-                                 layoutgen::floats({0, 0, 0, 0, 0, 270, 0, 9000, 4500}), 0.0f,
-                                 -1.0f, flags));
+        load(layoutgen::paramMom(_vlmRotateSoft::GetId(), needle, 0.0f, -1.0f, flags));
         _vlmRotateSoft* m = make<_vlmRotateSoft>();
         ASSERT_NE(m, nullptr);
         first(m);
@@ -405,7 +409,7 @@ TEST_F(SoftModules, ANeedleTurnsItsLeafWhileActiveAndAfterItsWindowOnlyWhenKept)
 
 TEST_F(SoftModules, APositionReplacesTheTranslationAndNothingElse)
 {
-    _vlmPositionSoft* m = makeSoft<_vlmPositionSoft>(layoutgen::floats({3, 4, 5}));
+    _vlmPositionSoft* m = makeSoft<_vlmPositionSoft>(layoutgen::positionSoftBlock(3, 4, 5));
     ASSERT_NE(m, nullptr);
     ZrMatrix matrix = identity;
     matrix.m[0][0] = 2.0f;
