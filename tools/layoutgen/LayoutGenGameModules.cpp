@@ -167,6 +167,38 @@ ParamBlock rotateSoftBlock(const RotateSoftParams& p)
     return b.f(p.rangeStart).f(p.rangeEnd).f(p.value);
 }
 
+ParamBlock fadeSoftBlock(const FadeSoftParams& p)
+{
+    ParamBlock b;
+    b.s(p.mode).f(p.inTime).f(p.outTime).f(p.inDelay).f(p.outDelay).s(p.curve);
+    auto triples = [&](int32_t flag, const float(&startScale)[3], const float(&endScale)[3],
+                       const float(&startRotation)[3], const float(&endRotation)[3]) {
+        b.s(flag);
+        for (const float* values : {startScale, endScale, startRotation, endRotation})
+            for (int k = 0; k < 3; ++k)
+                b.f(values[k]);
+    };
+    triples(p.inTransform, p.inStartScale, p.inEndScale, p.inStartRotation, p.inEndRotation);
+    triples(p.outTransform, p.outStartScale, p.outEndScale, p.outStartRotation, p.outEndRotation);
+    return b.s(p.restart);
+}
+
+ParamBlock translateSoftBlock(const TranslateSoftParams& p)
+{
+    std::vector<ParamBlock> goals;
+    for (const std::vector<float>& g : p.goals)
+        goals.push_back(floats(g));
+    return ParamBlock().s(p.curve).f(p.power).f(p.duration).s(p.goal).ptr(countedList(goals));
+}
+
+ParamBlock transMatrixSoftBlock(const TransMatrixSoftParams& p)
+{
+    ParamBlock b;
+    b.s(p.column).s(p.row).s(p.columnPitch).s(p.rowPitch).s(p.columnGroup).s(p.rowGroup);
+    b.s(p.columnGap).s(p.rowGap).s(p.columns).s(p.rows).s(0).f(p.transition).s(p.curve);
+    return b.s(p.fade).s(p.blink).s(p.blinkPeriod);
+}
+
 ParamBlock positionSoftBlock(float x, float y, float z)
 {
     return floats({x, y, z});
@@ -302,6 +334,59 @@ void appendGameModuleSeeds(std::vector<Variant>& out)
     quad.pivot = -5;
     quad.blendMode = 77;
     add("game_primitive_wild", 2061, kGAME_KIND_QUAD, primitiveDraw2Block(quad));
+
+    OlfDrawParams text;
+    text.shadow = 1;
+    text.shadowColour[0] = 1;
+    add("game_text", 2046, kGAME_KIND_FONT, olfDrawBlock(text));
+    OlfArrayParams array;
+    array.stepY = 20;
+    OlfArrayElement own;
+    own.staticTextNo = 1;
+    own.useShared = 0;
+    own.align = 8;
+    OlfArrayElement none;
+    none.staticTextNo = -1;
+    array.elements = {OlfArrayElement(), own, none};
+    add("game_text_array", 2050, kGAME_KIND_FONT, olfArrayBlock(array));
+    array.extended = true;
+    add("game_text_array_ex", 2052, kGAME_KIND_FONT, olfArrayBlock(array));
+    OlfArrayParams wildArray = array;
+    wildArray.stepX = std::numeric_limits<int32_t>::min();
+    wildArray.stepY = std::numeric_limits<int32_t>::max();
+    wildArray.elements.assign(300, none);
+    wildArray.elements[0].staticTextNo = std::numeric_limits<int32_t>::max();
+    wildArray.elements[1].glyphWidth = 0xFFFFFFFFu;
+    wildArray.elements[1].useShared = 0;
+    add("game_text_array_ex_wild", 2052, kGAME_KIND_FONT, olfArrayBlock(wildArray));
+    wildArray.extended = false;
+    add("game_text_array_wild", 2050, kGAME_KIND_FONT, olfArrayBlock(wildArray));
+
+    PlaceDrawParams cells;
+    cells.gapX = cells.gapY = 4;
+    cells.columns = 3;
+    cells.rows = 2;
+    cells.alignment = 4;
+    add("game_place", 2039, kGAME_KIND_QUAD, placeDrawBlock(cells));
+    cells.columns = std::numeric_limits<int32_t>::max();
+    cells.rows = -3;
+    cells.gapX = std::numeric_limits<int32_t>::min();
+    add("game_place_wild", 2039, kGAME_KIND_QUAD, placeDrawBlock(cells));
+    CopyDrawParams copies;
+    copies.count = 3;
+    copies.translate[0] = 10;
+    copies.rotate[2] = 90;
+    copies.order = 2;
+    add("game_copies", 2036, kGAME_KIND_QUAD, copyDrawBlock(copies));
+    copies.sortStep = -5;
+    copies.count = 5000;
+    copies.scale[0] = nan;
+    add("game_copies_divided_wild", 2036, kGAME_KIND_QUAD, copyDrawBlock(copies));
+    AlignDrawParams row;
+    row.count = 3;
+    row.gap = 2;
+    row.alignment = 4;
+    add("game_align", 2040, kGAME_KIND_QUAD, alignDrawBlock(row));
 
     // Every game module: a zero record of its length, and one of wild words.
     const uint32_t wild[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,

@@ -136,6 +136,46 @@ struct RotateSoftParams
 };
 ParamBlock rotateSoftBlock(const RotateSoftParams& p);
 
+// The fade (2033): mode 0 fades in, else out; times and delays, the curve, and per direction a
+// flag with start and end scales and rotations (degrees); restart: a mode switch restarts.
+struct FadeSoftParams
+{
+    int32_t mode = 0;
+    float inTime = 1, outTime = 1, inDelay = 0, outDelay = 0;
+    int32_t curve = 0;
+    int32_t inTransform = 0;
+    float inStartScale[3] = {1, 1, 1}, inEndScale[3] = {1, 1, 1};
+    float inStartRotation[3] = {0, 0, 0}, inEndRotation[3] = {0, 0, 0};
+    int32_t outTransform = 0;
+    float outStartScale[3] = {1, 1, 1}, outEndScale[3] = {1, 1, 1};
+    float outStartRotation[3] = {0, 0, 0}, outEndRotation[3] = {0, 0, 0};
+    int32_t restart = 0;
+};
+ParamBlock fadeSoftBlock(const FadeSoftParams& p);
+
+// The move toward a goal (2037): the curve and its power, the duration, the goal index the
+// program writes and the goal points in the leaf's frame.
+struct TranslateSoftParams
+{
+    int32_t curve = 0;
+    float power = 1, duration = 1;
+    int32_t goal = 0;
+    std::vector<std::vector<float>> goals = {{0, 0, 0}};
+};
+ParamBlock translateSoftBlock(const TranslateSoftParams& p);
+
+// The grid cursor (2038): the target cell the program writes, pitches, groups and their gaps,
+// the grid's size, the transition time, the slide curve, and the fade and blink of fade mode.
+struct TransMatrixSoftParams
+{
+    int32_t column = 0, row = 0, columnPitch = 10, rowPitch = 10;
+    int32_t columnGroup = 0, rowGroup = 0, columnGap = 0, rowGap = 0;
+    int32_t columns = 1, rows = 1;
+    float transition = 1;
+    int32_t curve = 0, fade = 0, blink = 0, blinkPeriod = 0;
+};
+ParamBlock transMatrixSoftBlock(const TransMatrixSoftParams& p);
+
 // The point of the leaf's translation (2034), written by the program.
 ParamBlock positionSoftBlock(float x, float y, float z);
 // The leaf's draw parameter (2053): visible, and the sort group its drawers take (0: theirs).

@@ -59,22 +59,20 @@ struct FadeRecord
 
 ParamBlock fadeBlock(const FadeRecord& f)
 {
-    ParamBlock b;
-    b.s(f.mode).f(f.inTime).f(f.outTime).f(f.inDelay).f(f.outDelay).s(f.curve).s(f.inTransform);
-    for (int i = 0; i < 3; ++i)
-        b.f(f.inStartScale);
-    for (int i = 0; i < 3; ++i)
-        b.f(f.inEndScale);
-    for (int i = 0; i < 6; ++i)
-        b.f(0);
-    b.s(0);
-    for (int i = 0; i < 3; ++i)
-        b.f(1);
-    for (int i = 0; i < 3; ++i)
-        b.f(1);
-    for (int i = 0; i < 6; ++i)
-        b.f(0);
-    return b.s(f.restart);
+    layoutgen::FadeSoftParams p;
+    p.mode = f.mode;
+    p.inTime = f.inTime;
+    p.outTime = f.outTime;
+    p.inDelay = f.inDelay;
+    p.outDelay = f.outDelay;
+    p.curve = f.curve;
+    p.inTransform = f.inTransform;
+    for (int k = 0; k < 3; ++k) {
+        p.inStartScale[k] = f.inStartScale;
+        p.inEndScale[k] = f.inEndScale;
+    }
+    p.restart = f.restart;
+    return layoutgen::fadeSoftBlock(p);
 }
 
 TEST_F(SoftModules, FadeCurvesAtTheirFigures)
@@ -173,8 +171,13 @@ TEST_F(SoftModules, AFadeInWithItsTransformScalesByTheFadeValue)
 
 ParamBlock translateBlock(int32_t curve, float power, float duration, int32_t goal)
 {
-    return ParamBlock().s(curve).f(power).f(duration).s(goal).ptr(layoutgen::countedList(
-        {layoutgen::floats({10, 0, 0}), layoutgen::floats({0, 20, 0})}));
+    layoutgen::TranslateSoftParams p;
+    p.curve = curve;
+    p.power = power;
+    p.duration = duration;
+    p.goal = goal;
+    p.goals = {{10, 0, 0}, {0, 20, 0}};
+    return layoutgen::translateSoftBlock(p);
 }
 
 TEST_F(SoftModules, TranslateProgressCurvesAtTheirFigures)
@@ -228,21 +231,15 @@ TEST_F(SoftModules, ATranslationOfNoDurationStandsOnItsGoalAtTheFirstStep)
 
 // ---- grid cursor ----
 
-struct CursorRecord
+// Five columns of one row 10 apart.
+struct CursorRecord : layoutgen::TransMatrixSoftParams
 {
-    int32_t column = 0, row = 0, columnPitch = 10, rowPitch = 10;
-    int32_t columnGroup = 0, rowGroup = 0, columnGap = 0, rowGap = 0;
-    int32_t columns = 5, rows = 1;
-    float transition = 1;
-    int32_t curve = 0, fade = 0, blink = 0, blinkPeriod = 0;
+    CursorRecord() { columns = 5; }
 };
 
 ParamBlock cursorBlock(const CursorRecord& c)
 {
-    return ParamBlock()
-        .s(c.column).s(c.row).s(c.columnPitch).s(c.rowPitch).s(c.columnGroup).s(c.rowGroup)
-        .s(c.columnGap).s(c.rowGap).s(c.columns).s(c.rows).s(0).f(c.transition).s(c.curve)
-        .s(c.fade).s(c.blink).s(c.blinkPeriod);
+    return layoutgen::transMatrixSoftBlock(c);
 }
 
 TEST_F(SoftModules, TheCursorJumpsBetweenTheEndsAndStepsThroughTheMiddle)
