@@ -74,6 +74,69 @@ protected:
         }
         return true;
     }
+
+    // Window pixels from the top left; count 0: none found.
+    struct Box
+    {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        int count = 0;
+    };
+
+    // The pixels of the window, top-left origin, 0xAARRGGBB.
+    std::vector<uint32_t> window() const
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<uint32_t> bottomUp(size_t(w * h)), out(size_t(w * h));
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(y * w + x)] = bottomUp[size_t((h - 1 - y) * w + x)] | 0xFF000000u;
+        return out;
+    }
+    // The box of the pixels within a small tolerance of a colour (the glyphs' insides; their
+    // edges are partly covered).
+    static Box inkOf(const std::vector<uint32_t>& pixels, uint32_t colour)
+    {
+        Box b;
+        const int w = int(gltest::kWindowWidth);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if (!near(pixels[i], colour) || near(colour, kBlack))
+                continue;
+            const int x = int(i) % w, y = int(i) / w;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+            ++b.count;
+        }
+        return b;
+    }
+    // The boxes of the colour's ink, one per band of rows with ink, top to bottom.
+    static std::vector<Box> inkBands(const std::vector<uint32_t>& pixels, uint32_t colour)
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<Box> bands;
+        bool inBand = false;
+        for (int y = 0; y < h; ++y) {
+            const std::vector<uint32_t> row(pixels.begin() + y * w, pixels.begin() + (y + 1) * w);
+            Box b = inkOf(row, colour);
+            if (b.count == 0) {
+                inBand = false;
+                continue;
+            }
+            if (!inBand)
+                bands.push_back(Box());
+            inBand = true;
+            Box& band = bands.back();
+            band.left = std::min(band.left, b.left);
+            band.right = std::max(band.right, b.right);
+            band.top = std::min(band.top, y);
+            band.bottom = std::max(band.bottom, y);
+            band.count += b.count;
+        }
+        return bands;
+    }
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
 };
 
 // Three layers of the texture's top-left 2 x 2 texels as 2 x 2 quads, each chained 4 units right of the one
@@ -279,12 +342,6 @@ TEST_F(GameModulesGl, ANeedleTurnedInStepsStandsAtItsAngle)
 class GameTextsGl : public GameModulesGl
 {
 protected:
-    struct Box
-    {
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        int count = 0;
-    };
-
     void SetUp() override
     {
         GameModulesGl::SetUp();
@@ -314,35 +371,6 @@ protected:
         gltest::drawPhase();
         ++played;
     }
-    // The pixels of the window, top-left origin, 0xAARRGGBB.
-    std::vector<uint32_t> window() const
-    {
-        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
-        std::vector<uint32_t> bottomUp(size_t(w * h)), out(size_t(w * h));
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out[size_t(y * w + x)] = bottomUp[size_t((h - 1 - y) * w + x)] | 0xFF000000u;
-        return out;
-    }
-    // The box of the pixels within a small tolerance of a colour (the glyphs' insides; their
-    // edges are partly covered).
-    static Box inkOf(const std::vector<uint32_t>& pixels, uint32_t colour)
-    {
-        Box b;
-        const int w = int(gltest::kWindowWidth);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            if (!near(pixels[i], colour) || near(colour, kBlack))
-                continue;
-            const int x = int(i) % w, y = int(i) / w;
-            b.left = std::min(b.left, x);
-            b.right = std::max(b.right, x);
-            b.top = std::min(b.top, y);
-            b.bottom = std::max(b.bottom, y);
-            ++b.count;
-        }
-        return b;
-    }
     // The width and height a text object of these attributes measures for the text.
     static std::pair<long, long> measure(const char* text, uint32_t glyphWidth)
     {
@@ -360,7 +388,6 @@ protected:
         return inkOf(window(), colour);
     }
 
-    static constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
     std::vector<uint8_t> image;
     _sOlfFontManager* olf = nullptr;
 };
@@ -448,22 +475,13 @@ TEST_F(GameTextsGl, ATextArraysElementsStandOneStepApartDownwards)
     start(layoutgen::moduleVld(layoutgen::paramMom(2050, layoutgen::olfArrayBlock(p)), 4));
     playTo(2);
     const std::vector<uint32_t> pixels = window();
-    // The three blocks by rows of the window: each as wide as one text, 40 pixels below the one
-    // before.
+    // Three bands of ink, each one text, 40 pixels below the one before.
+    const std::vector<Box> bands = inkBands(pixels, kWhite);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[1].top - bands[0].top, 40);
+    EXPECT_EQ(bands[2].top - bands[1].top, 40);
+    EXPECT_EQ(bands[1].count, bands[0].count) << "the same text";
     const int w = int(gltest::kWindowWidth);
-    std::vector<int> rowsWithInk;
-    bool inBlock = false;
-    for (int y = 0; y < int(gltest::kWindowHeight); ++y) {
-        bool ink = false;
-        for (int x = 0; x < w && !ink; ++x)
-            ink = near(pixels[size_t(y * w + x)], kWhite);
-        if (ink && !inBlock)
-            rowsWithInk.push_back(y); // the first row of a block
-        inBlock = ink;
-    }
-    ASSERT_EQ(rowsWithInk.size(), 3u) << "three blocks";
-    EXPECT_EQ(rowsWithInk[1] - rowsWithInk[0], 40);
-    EXPECT_EQ(rowsWithInk[2] - rowsWithInk[1], 40);
     const Box all = inkOf(pixels, kWhite);
     EXPECT_NEAR(all.left, w / 2 - 60 + 4, 2) << "every element at its own x";
     EXPECT_NEAR(all.top, int(gltest::kWindowHeight) / 2 - 60, 6)
@@ -818,6 +836,49 @@ TEST_F(GameModulesManagerGl, CopiesStandOneStepApartAsManyAsTheScreenSets)
     playTo(played + 2);
     shown(3);
     EXPECT_FALSE(effect->setCopyDrawCount(7, 1)) << "no copies under that code";
+    expectEffectReleased();
+}
+
+TEST_F(GameModulesManagerGl, ATextArraysElementsShowTheTextsTheScreenSets)
+{
+    // The shapes font in slot 0 of the manager's outline fonts (its image outlives the manager,
+    // whichever way the test ends); one world unit a pixel.
+    static const std::vector<uint8_t> font = olftest::build(olftest::shapesSpec());
+    _sOlfFontManager* olf = _sOlfFontManager::create(nullptr, 0);
+    ASSERT_NE(olf, nullptr);
+    ASSERT_TRUE(olf->setupSlotFromMemory(0, 256, const_cast<uint8_t*>(font.data()), font.size(),
+                                         nullptr, 0, nullptr, 0, nullptr, 0, 0));
+    const float hx = float(gltest::kWindowWidth) / 2, hy = float(gltest::kWindowHeight) / 2;
+    view.camera.setOrtho(-hy, hy, -hx, hx, 1.0f, 100.0f);
+    layoutgen::OlfArrayParams p;
+    p.glyphWidth = 24;
+    p.stepY = 40;
+    layoutgen::OlfArrayElement e;
+    e.staticTextNo = 0; // "AB"
+    e.posX = -60;
+    e.posY = 60;
+    p.elements = {e, e, e};
+    layoutgen::MomDesc array = layoutgen::paramMom(2050, layoutgen::olfArrayBlock(p));
+    array.controlId = 9;
+    startEffect(layoutgen::moduleVld(array, 4));
+    playTo(2);
+    const std::vector<Box> before = inkBands(window(), kWhite);
+    ASSERT_EQ(before.size(), 3u) << "the table's AB three times";
+
+    EXPECT_FALSE(effect->setOlfTextArray(8, 1, "A", false)) << "no array under that code";
+    EXPECT_FALSE(effect->setOlfTextArray(9, 3, "A", false)) << "no element 3";
+    ASSERT_TRUE(effect->setOlfTextArray(9, 1, "A", false));
+    playTo(played + 2);
+    const std::vector<Box> after = inkBands(window(), kWhite);
+    ASSERT_EQ(after.size(), 3u);
+    for (uint32_t i : {0u, 2u}) {
+        EXPECT_EQ(after[i].left, before[i].left) << "element " << i;
+        EXPECT_EQ(after[i].right, before[i].right) << "element " << i << " still shows AB";
+    }
+    EXPECT_EQ(after[1].left, before[1].left) << "element 1 from the same place";
+    EXPECT_LT(after[1].right, before[1].right - 4) << "element 1 shows A alone";
+    EXPECT_LT(after[1].count, before[1].count);
+    olf->resetSlot(0);
     expectEffectReleased();
 }
 
