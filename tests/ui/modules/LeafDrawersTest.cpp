@@ -303,6 +303,54 @@ TEST_F(LeafDrawers, OnlyThePrimitiveShaderModuleRemovesTheBranchsShaderId)
     EXPECT_EQ(cVeloGlobalSpace::getPrimitiveShader(&branch), -1) << "its own filing removed";
 }
 
+// ---- quads ----
+
+TEST_F(LeafDrawers, AQuadStandsOnItsPivotInTheLayoutColourOrTheProgramsColour)
+{
+    // A 10 x 6 quad: its centre by pivot code (9 keeps the centred default), as the helper's
+    // pivot table puts it.
+    const float expected[10][2] = {{5, -3}, {5, 0},   {5, 3},  {0, -3}, {0, 0},
+                                   {0, 3},  {-5, -3}, {-5, 0}, {-5, 3}, {0, 0}};
+    for (uint32_t id : {_vlmPrimitiveDraw::GetId(), _vlmPrimitiveDraw2::GetId()})
+        for (int32_t pivot = 0; pivot < 10; ++pivot) {
+            layoutgen::PrimitiveDrawParams q;
+            q.width = 10;
+            q.height = 6;
+            q.pivot = pivot;
+            q.sortGroup = 3;
+            q.masked = 1; // no mask has drawn: drawn plainly
+            const ParamBlock record = id == _vlmPrimitiveDraw::GetId()
+                                          ? layoutgen::primitiveDrawBlock(q)
+                                          : layoutgen::primitiveDraw2Block(q);
+            loadChain({layoutgen::paramMom(id, record)});
+            _vlmPrimitiveDraw* m = id == _vlmPrimitiveDraw::GetId() ? makeAt<_vlmPrimitiveDraw>(0)
+                                                                    : makeAt<_vlmPrimitiveDraw2>(0);
+            ASSERT_NE(m, nullptr);
+            leaf.color = {1.0f, 0.5f, 0.25f, 2.0f};
+            ASSERT_EQ(drawn(m), 1u) << "type " << id << ", pivot " << pivot;
+            const moduletest::EngineVertex* v = vertices(0);
+            float x, y;
+            centre(v, x, y);
+            EXPECT_FLOAT_EQ(x, expected[pivot][0]) << "type " << id << ", pivot " << pivot;
+            EXPECT_FLOAT_EQ(y, expected[pivot][1]) << "type " << id << ", pivot " << pivot;
+            EXPECT_FLOAT_EQ(v[1].x - v[0].x, 10.0f);
+            EXPECT_EQ(packet(0)->pAttribute->usSortGroup, 3u) << "the record's sort group";
+            EXPECT_EQ(v[0].colour, _sSerial::_sColor8(255, 127, 63, 255).color)
+                << "the layout colour, each channel held to 0 to 255";
+            if (pivot != 4)
+                continue;
+            // The program's colour replaces the layout colour.
+            m->colourOverride = 1;
+            const float mine[4] = {0.0f, 1.0f, -3.0f, 0.5f};
+            std::copy(std::begin(mine), std::end(mine), m->colour);
+            ASSERT_EQ(drawn(m), 1u);
+            EXPECT_EQ(vertices(0)[0].colour, _sSerial::_sColor8(0, 255, 0, 127).color);
+            m->sortGroupOverride = 8;
+            ASSERT_EQ(drawn(m), 1u);
+            EXPECT_EQ(packet(0)->pAttribute->usSortGroup, 8u) << "the program's sort group";
+        }
+}
+
 // ---- constant transforms ----
 
 TEST_F(LeafDrawers, AShearMovesEachAxisByTheOthersInTheLeafsFrame)
