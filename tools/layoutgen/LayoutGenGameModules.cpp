@@ -111,6 +111,150 @@ ParamBlock primitiveDrawMaskBlock(const PrimitiveDrawParams& p)
     return ParamBlock().f(p.width).f(p.height).s(0).s(p.pivot).s(p.wrapU).s(p.wrapV);
 }
 
+ParamBlock alignDrawBlock(const AlignDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.cellWidth).s(p.cellHeight).s(p.aligned).s(p.gap).s(p.count).s(p.columnOrder);
+    return b.s(p.direction).s(p.alignment).s(0).s(p.pivot).s(p.noCellStep);
+}
+
+ParamBlock placeDrawBlock(const PlaceDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.cellWidth).s(p.cellHeight).s(p.gapX).s(p.gapY).s(p.columns).s(p.rows);
+    return b.s(p.columnOrder).s(0).s(0).s(p.pivot).s(p.alignment);
+}
+
+ParamBlock copyDrawBlock(const CopyDrawParams& p)
+{
+    ParamBlock b;
+    b.s(p.count).s(p.stepMode).s(p.order);
+    for (float t : p.translate)
+        b.f(t);
+    for (float s : p.scale)
+        b.f(s);
+    for (float r : p.rotate)
+        b.f(r);
+    return b.s(p.sortStep);
+}
+
+ParamBlock shadowDrawBlock(const ShadowDrawParams& p)
+{
+    ParamBlock b;
+    b.f(p.offsetX).f(p.offsetY);
+    for (float f : p.factors)
+        b.f(f);
+    return b;
+}
+
+ParamBlock rotateStepBlock(const RotateStepParams& p)
+{
+    return ParamBlock().s(p.mode).f(p.interval).f(p.step[0]).f(p.step[1]).f(p.step[2]);
+}
+
+ParamBlock shearBlock(const ShearParams& p)
+{
+    return floats({p.xByY, p.yByX, p.xByZ, p.yByZ, p.zByX, p.zByY});
+}
+
+ParamBlock rotateSoftBlock(const RotateSoftParams& p)
+{
+    ParamBlock b;
+    for (float a : p.start)
+        b.f(a);
+    for (float a : p.end)
+        b.f(a);
+    return b.f(p.rangeStart).f(p.rangeEnd).f(p.value);
+}
+
+ParamBlock fadeSoftBlock(const FadeSoftParams& p)
+{
+    ParamBlock b;
+    b.s(p.mode).f(p.inTime).f(p.outTime).f(p.inDelay).f(p.outDelay).s(p.curve);
+    auto triples = [&](int32_t flag, const float(&startScale)[3], const float(&endScale)[3],
+                       const float(&startRotation)[3], const float(&endRotation)[3]) {
+        b.s(flag);
+        for (const float* values : {startScale, endScale, startRotation, endRotation})
+            for (int k = 0; k < 3; ++k)
+                b.f(values[k]);
+    };
+    triples(p.inTransform, p.inStartScale, p.inEndScale, p.inStartRotation, p.inEndRotation);
+    triples(p.outTransform, p.outStartScale, p.outEndScale, p.outStartRotation, p.outEndRotation);
+    return b.s(p.restart);
+}
+
+ParamBlock translateSoftBlock(const TranslateSoftParams& p)
+{
+    std::vector<ParamBlock> goals;
+    for (const std::vector<float>& g : p.goals)
+        goals.push_back(floats(g));
+    return ParamBlock().s(p.curve).f(p.power).f(p.duration).s(p.goal).ptr(countedList(goals));
+}
+
+ParamBlock transMatrixSoftBlock(const TransMatrixSoftParams& p)
+{
+    ParamBlock b;
+    b.s(p.column).s(p.row).s(p.columnPitch).s(p.rowPitch).s(p.columnGroup).s(p.rowGroup);
+    b.s(p.columnGap).s(p.rowGap).s(p.columns).s(p.rows).s(0).f(p.transition).s(p.curve);
+    return b.s(p.fade).s(p.blink).s(p.blinkPeriod);
+}
+
+ParamBlock positionSoftBlock(float x, float y, float z)
+{
+    return floats({x, y, z});
+}
+
+ParamBlock drawParamBlock(int32_t visible, int32_t sortGroup)
+{
+    return ints({visible, sortGroup});
+}
+
+ParamBlock primitiveShaderBlock(int32_t shaderId)
+{
+    return ints({shaderId});
+}
+
+ParamBlock sortGroupOffsetBlock(int32_t offset)
+{
+    return ints({offset});
+}
+
+ParamBlock olfDrawBlock(const OlfDrawParams& p)
+{
+    ParamBlock b;
+    b.s(0).u(p.fontSlot).s(p.staticTextNo).s(p.sortGroup).u(p.glyphWidth).u(p.glyphHeight).s(0);
+    b.s(p.align).s(p.bold).s(p.slant).s(p.edge).s(p.yOffset).s(p.shadow).s(p.shadowX);
+    b.s(p.shadowY).f(p.shadowColour[0]).f(p.shadowColour[1]).f(p.shadowColour[2]);
+    return b.f(p.shadowIntensity);
+}
+
+ParamBlock olfArrayBlock(const OlfArrayParams& p)
+{
+    ParamBlock b;
+    b.s(0).u(p.fontSlot).s(p.sortGroup).s(p.stepX).s(p.stepY).u(p.glyphWidth).u(p.glyphHeight);
+    b.s(0).s(p.align).s(p.bold);
+    if (p.extended) {
+        b.s(p.boldWeight).s(p.slant).s(p.yOffset).s(p.edge).u(p.edgeWidth);
+        b.f(p.edgeColour[0]).f(p.edgeColour[1]).f(p.edgeColour[2]).f(p.edgeIntensity);
+    } else {
+        b.s(p.slant).s(p.edge).s(p.yOffset);
+    }
+    b.s(p.shadow).s(p.shadowX).s(p.shadowY);
+    b.f(p.shadowColour[0]).f(p.shadowColour[1]).f(p.shadowColour[2]).f(p.shadowIntensity);
+    std::vector<ParamBlock> elements;
+    for (const OlfArrayElement& e : p.elements) {
+        ParamBlock r;
+        r.s(e.staticTextNo).s(0).s(e.posX).s(e.posY).s(e.useShared).s(0).s(0);
+        r.u(e.glyphWidth).u(e.glyphHeight).s(0).s(e.align).s(e.bold);
+        if (p.extended)
+            r.s(e.boldWeight).s(e.slant).s(e.yOffset).s(e.edge).u(e.edgeWidth).s(e.shadow);
+        else
+            r.s(e.slant).s(e.edge).s(e.yOffset).s(e.shadow);
+        elements.push_back(r);
+    }
+    return b.ptr(countedList(elements));
+}
+
 void appendGameModuleSeeds(std::vector<Variant>& out)
 {
     auto add = [&](const std::string& name, uint32_t id, uint32_t kind, const ParamBlock& block) {
@@ -190,6 +334,59 @@ void appendGameModuleSeeds(std::vector<Variant>& out)
     quad.pivot = -5;
     quad.blendMode = 77;
     add("game_primitive_wild", 2061, kGAME_KIND_QUAD, primitiveDraw2Block(quad));
+
+    OlfDrawParams text;
+    text.shadow = 1;
+    text.shadowColour[0] = 1;
+    add("game_text", 2046, kGAME_KIND_FONT, olfDrawBlock(text));
+    OlfArrayParams array;
+    array.stepY = 20;
+    OlfArrayElement own;
+    own.staticTextNo = 1;
+    own.useShared = 0;
+    own.align = 8;
+    OlfArrayElement none;
+    none.staticTextNo = -1;
+    array.elements = {OlfArrayElement(), own, none};
+    add("game_text_array", 2050, kGAME_KIND_FONT, olfArrayBlock(array));
+    array.extended = true;
+    add("game_text_array_ex", 2052, kGAME_KIND_FONT, olfArrayBlock(array));
+    OlfArrayParams wildArray = array;
+    wildArray.stepX = std::numeric_limits<int32_t>::min();
+    wildArray.stepY = std::numeric_limits<int32_t>::max();
+    wildArray.elements.assign(300, none);
+    wildArray.elements[0].staticTextNo = std::numeric_limits<int32_t>::max();
+    wildArray.elements[1].glyphWidth = 0xFFFFFFFFu;
+    wildArray.elements[1].useShared = 0;
+    add("game_text_array_ex_wild", 2052, kGAME_KIND_FONT, olfArrayBlock(wildArray));
+    wildArray.extended = false;
+    add("game_text_array_wild", 2050, kGAME_KIND_FONT, olfArrayBlock(wildArray));
+
+    PlaceDrawParams cells;
+    cells.gapX = cells.gapY = 4;
+    cells.columns = 3;
+    cells.rows = 2;
+    cells.alignment = 4;
+    add("game_place", 2039, kGAME_KIND_QUAD, placeDrawBlock(cells));
+    cells.columns = std::numeric_limits<int32_t>::max();
+    cells.rows = -3;
+    cells.gapX = std::numeric_limits<int32_t>::min();
+    add("game_place_wild", 2039, kGAME_KIND_QUAD, placeDrawBlock(cells));
+    CopyDrawParams copies;
+    copies.count = 3;
+    copies.translate[0] = 10;
+    copies.rotate[2] = 90;
+    copies.order = 2;
+    add("game_copies", 2036, kGAME_KIND_QUAD, copyDrawBlock(copies));
+    copies.sortStep = -5;
+    copies.count = 5000;
+    copies.scale[0] = nan;
+    add("game_copies_divided_wild", 2036, kGAME_KIND_QUAD, copyDrawBlock(copies));
+    AlignDrawParams row;
+    row.count = 3;
+    row.gap = 2;
+    row.alignment = 4;
+    add("game_align", 2040, kGAME_KIND_QUAD, alignDrawBlock(row));
 
     // Every game module: a zero record of its length, and one of wild words.
     const uint32_t wild[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/ui/modules/GameModuleRig.h"
+#include "tools/layoutgen/LayoutGenGameModules.h"
 #include "ui/modules/GameMomentums.h"
 #include "ui/modules/cMomPrimitive.h"
 
@@ -295,9 +296,28 @@ ParamBlock counterRecord(int32_t value, int32_t zeroMode, const std::vector<Para
     return b;
 }
 
+// _vlmCounterDrawEx's record: the value's high and low parts in place of the single value.
+ParamBlock counterRecordEx(int32_t high, int32_t low, int32_t zeroMode,
+                           const std::vector<ParamBlock>& digits, int32_t sign = 0)
+{
+    ParamBlock b;
+    b.f(1).f(1).s(0).s(0).s(zeroMode).s(sign).s(11).s(12).s(0).s(0).s(0);
+    b.f(0).f(0).f(1).f(1).f(1).f(1).s(0).s(high).s(low).ptr(countedList(digits));
+    return b;
+}
+
 class CounterCases : public GameModuleRig
 {
 protected:
+    // A counter of the writer's record, 2049 when it is extended.
+    cVlmCounter* fromWriter(const layoutgen::CounterParams& c)
+    {
+        load(layoutgen::paramMom(c.extended ? _vlmCounterDrawEx::GetId() : _vlmCounterDraw::GetId(),
+                                 layoutgen::counterBlock(c)));
+        if (c.extended)
+            return make<_vlmCounterDrawEx>();
+        return make<_vlmCounterDraw>();
+    }
     _vlmCounterDraw* counter(int32_t value, int32_t zeroMode, std::vector<ParamBlock> digits = {},
                              int32_t sign = 0)
     {
@@ -392,6 +412,240 @@ TEST_F(CounterCases, ALeafAlphaOfZeroDrawsTheDigitsClear)
     ASSERT_EQ(drawn(m), 3u);
     for (uint32_t n = 0; n < 3; ++n)
         EXPECT_EQ(vertices(n)[0].colour >> 24, 0u) << "position " << n;
+}
+
+TEST_F(CounterCases, TheExtendedCounterShowsTheHighPartThenTheLowPartsSevenDigits)
+{
+    const int32_t F = -1;
+    const struct
+    {
+        const char* name;
+        int32_t high, low, sign, zeroMode;
+        std::vector<int32_t> fixed; // per position; F: a digit position
+        std::vector<int32_t> cells;
+    } cases[] = {
+        {"ten digits of 1,234,567,890",
+         123,
+         4567890,
+         0,
+         0,
+         std::vector<int32_t>(10, F),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+        {"-5 with its sign",
+         0,
+         -5,
+         1,
+         0,
+         std::vector<int32_t>(10, F),
+         {12, 0, 0, 0, 0, 0, 0, 0, 0, 5}},
+        {"-5 with its sign before the first digit shown",
+         0,
+         -5,
+         1,
+         1,
+         std::vector<int32_t>(10, F),
+         {0, 0, 0, 0, 0, 0, 0, 0, 12, 5}},
+        {"a positive value takes the plus cell",
+         0,
+         5,
+         1,
+         0,
+         std::vector<int32_t>(8, F),
+         {11, 0, 0, 0, 0, 0, 0, 5}},
+        {"the high part's digits past its one position are dropped",
+         123,
+         4567890,
+         0,
+         0,
+         std::vector<int32_t>(8, F),
+         {3, 4, 5, 6, 7, 8, 9, 0}},
+        {"seven positions: the low part with its leading zeros",
+         5,
+         42,
+         0,
+         0,
+         std::vector<int32_t>(7, F),
+         {0, 0, 0, 0, 0, 4, 2}},
+        {"five positions: the first five of the low part's seven",
+         0,
+         4567890,
+         0,
+         0,
+         std::vector<int32_t>(5, F),
+         {4, 5, 6, 7, 8}},
+        {"a fixed cell takes no digit",
+         0,
+         1234567,
+         0,
+         0,
+         {F, F, 10, F, F, F, F, F},
+         {1, 2, 10, 3, 4, 5, 6, 7}},
+        {"a low part past seven digits keeps its last seven",
+         0,
+         912345678,
+         0,
+         0,
+         std::vector<int32_t>(7, F),
+         {2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ParamBlock> digits;
+        for (int32_t fixed : c.fixed)
+            digits.push_back(counterDigit(fixed));
+        load(layoutgen::paramMom(_vlmCounterDrawEx::GetId(),
+                                 counterRecordEx(c.high, c.low, c.zeroMode, digits, c.sign)));
+        _vlmCounterDrawEx* m = make<_vlmCounterDrawEx>();
+        ASSERT_NE(m, nullptr) << c.name;
+        ASSERT_FALSE(m->isDisabled()) << c.name;
+        m->calcCounter();
+        for (uint32_t k = 0; k < c.cells.size(); ++k)
+            EXPECT_EQ(m->cells[k], c.cells[k]) << c.name << ", position " << k;
+    }
+}
+
+TEST_F(CounterCases, AForcedCellReplacesEveryDigitButNotTheFixedCells)
+{
+    for (bool extended : {false, true}) {
+        std::vector<ParamBlock> digits = {counterDigit(), counterDigit(10), counterDigit()};
+        if (extended)
+            load(
+                layoutgen::paramMom(_vlmCounterDrawEx::GetId(), counterRecordEx(0, 42, 0, digits)));
+        else
+            load(layoutgen::paramMom(_vlmCounterDraw::GetId(), counterRecord(42, 0, digits)));
+        cVlmCounter* m = extended ? static_cast<cVlmCounter*>(make<_vlmCounterDrawEx>())
+                                  : make<_vlmCounterDraw>();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(m->param().setS32(cVlmCounter::kFORCE_ENABLED, 1));
+        ASSERT_TRUE(m->param().setS32(cVlmCounter::kFORCED_CELL, 13));
+        m->calcCounter();
+        EXPECT_EQ(m->cells[0], 13) << (extended ? "extended" : "plain");
+        EXPECT_EQ(m->cells[1], 10) << (extended ? "extended" : "plain");
+        EXPECT_EQ(m->cells[2], 13) << (extended ? "extended" : "plain");
+    }
+}
+
+TEST_F(CounterCases, SortGroupsOfDigitsAndShadowsByModeAndModule)
+{
+    // b = 5, three positions, queued digit by digit, each digit's shadow right after it.
+    const struct
+    {
+        bool extended;
+        int32_t shadowMode;
+        std::vector<uint16_t> groups;
+    } cases[] = {
+        {false, 0, {9, 8, 7}},         {false, 1, {9, 5, 8, 5, 7, 5}},
+        {false, 2, {6, 7, 8}},         {false, 3, {9, 8, 7}},
+        {true, 0, {6, 6, 6}},          {true, 1, {6, 5, 6, 5, 6, 5}},
+        {true, 2, {6, 5, 6, 5, 6, 5}},
+    };
+    for (const auto& c : cases) {
+        layoutgen::CounterParams p;
+        p.extended = c.extended;
+        p.positions = 3;
+        p.value = 123;
+        p.shadowMode = c.shadowMode;
+        cVlmCounter* m = fromWriter(p);
+        ASSERT_NE(m, nullptr);
+        g_pEnv->SetSortGroup(5);
+        ASSERT_EQ(drawn(m), c.groups.size())
+            << (c.extended ? "extended" : "plain") << ", mode " << c.shadowMode;
+        for (uint32_t n = 0; n < c.groups.size(); ++n)
+            EXPECT_EQ(packet(n)->pAttribute->usSortGroup, c.groups[n])
+                << (c.extended ? "extended" : "plain") << ", mode " << c.shadowMode << ", quad "
+                << n;
+        g_pEnv->SetSortGroup(0);
+    }
+}
+
+TEST_F(CounterCases, AShadowIsTheDigitMovedByItsOffsetInItsScaledColour)
+{
+    for (bool extended : {false, true}) {
+        layoutgen::CounterParams p;
+        p.extended = extended;
+        p.positions = 2;
+        p.value = 12;
+        p.shadowMode = 1;
+        p.shadowX = 2;
+        p.shadowY = -3;
+        const float factors[4] = {0.5f, 0.25f, 0.0f, 0.5f};
+        std::memcpy(p.shadowColour, factors, sizeof factors);
+        cVlmCounter* m = fromWriter(p);
+        ASSERT_NE(m, nullptr);
+        leaf.color = {1.0f, 1.0f, 1.0f, 1.0f};
+        ASSERT_EQ(drawn(m), 4u);
+        for (uint32_t d = 0; d < 4; d += 2) {
+            const moduletest::EngineVertex* digit = vertices(d);
+            const moduletest::EngineVertex* shadow = vertices(d + 1);
+            EXPECT_EQ(digit[0].colour, 0xFFFFFFFFu);
+            // Bytes 255 x 0.5, 255 x 0.25, 0, 255 x 0.5 in the packed order of the vertex.
+            EXPECT_EQ(shadow[0].colour, _sSerial::_sColor8(127, 63, 0, 127).color);
+            for (uint32_t k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(shadow[k].x, digit[k].x + 2.0f) << "corner " << k;
+                EXPECT_FLOAT_EQ(shadow[k].y, digit[k].y - 3.0f) << "corner " << k;
+                EXPECT_EQ(shadow[k].u, digit[k].u);
+                EXPECT_EQ(shadow[k].v, digit[k].v);
+            }
+        }
+    }
+}
+
+TEST_F(CounterCases, TheAnchorMovesTheWholeRowBySumsOfCellsAndSpacings)
+{
+    // Three cells of 1 with spacings 0, 0.5, 0.5: W = 4. The corner (0, 0) of position j stands
+    // at (xj + dx, -1 + dy).
+    const float xj[3] = {0.0f, 1.5f, 3.0f};
+    const struct
+    {
+        int32_t align;
+        float dx, dy;
+    } cases[] = {{0, 0, 0},  {1, 0, 0.5f}, {2, 0, 1},  {3, -2, 0}, {4, -2, 0.5f},
+                 {5, -2, 1}, {6, -4, 0},   {8, -4, 1}, {9, 0, 0},  {-1, 0, 0}};
+    for (bool extended : {false, true})
+        for (const auto& c : cases) {
+            layoutgen::CounterParams p;
+            p.extended = extended;
+            p.positions = 3;
+            p.spacing = 0.5f;
+            p.value = 123;
+            p.align = c.align;
+            cVlmCounter* m = fromWriter(p);
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(drawn(m), 3u);
+            for (uint32_t j = 0; j < 3; ++j) {
+                EXPECT_FLOAT_EQ(vertices(j)[1].x, xj[j] + c.dx)
+                    << (extended ? "extended" : "plain") << ", align " << c.align << ", position "
+                    << j;
+                EXPECT_FLOAT_EQ(vertices(j)[1].y, -1.0f + c.dy)
+                    << (extended ? "extended" : "plain") << ", align " << c.align;
+                EXPECT_FLOAT_EQ(vertices(j)[2].x - vertices(j)[1].x, 1.0f) << "the cell's width";
+            }
+        }
+}
+
+TEST_F(CounterCases, AtMostTwentyPositionsAndNoneOnAGridWithoutCells)
+{
+    for (bool extended : {false, true}) {
+        layoutgen::CounterParams p;
+        p.extended = extended;
+        p.positions = 25;
+        cVlmCounter* m = fromWriter(p);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->positions(), 20u);
+        EXPECT_EQ(drawn(m), 20u) << (extended ? "extended" : "plain");
+
+        // Cells of 0, or wider than the 4-texel texture, leave no column to divide by.
+        for (float cell : {0.0f, 5.0f, -1.0f}) {
+            layoutgen::CounterParams q;
+            q.extended = extended;
+            q.positions = 3;
+            q.cellWidth = cell;
+            cVlmCounter* d = fromWriter(q);
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->isDisabled()) << "cell " << cell;
+            EXPECT_EQ(d->columns, 0);
+            EXPECT_EQ(drawn(d), 0u) << "cell " << cell;
+        }
+    }
 }
 
 // ---- the aligned row ----

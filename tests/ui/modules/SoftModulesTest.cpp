@@ -6,7 +6,13 @@
 #include <cmath>
 
 #include "tests/ui/modules/GameModuleRig.h"
+#include "tools/layoutgen/LayoutGenGameModules.h"
+#include "layout/VldRecords.h"
+#include "ui/modules/vlmCounterDraw.h"
+#include "ui/modules/vlmCounterDrawEx.h"
 #include "ui/modules/vlmFadeSoft.h"
+#include "ui/modules/vlmPositionSoft.h"
+#include "ui/modules/vlmRotateSoft.h"
 #include "ui/modules/vlmTransMatrixSoft.h"
 #include "ui/modules/vlmTranslateSoft.h"
 
@@ -53,22 +59,20 @@ struct FadeRecord
 
 ParamBlock fadeBlock(const FadeRecord& f)
 {
-    ParamBlock b;
-    b.s(f.mode).f(f.inTime).f(f.outTime).f(f.inDelay).f(f.outDelay).s(f.curve).s(f.inTransform);
-    for (int i = 0; i < 3; ++i)
-        b.f(f.inStartScale);
-    for (int i = 0; i < 3; ++i)
-        b.f(f.inEndScale);
-    for (int i = 0; i < 6; ++i)
-        b.f(0);
-    b.s(0);
-    for (int i = 0; i < 3; ++i)
-        b.f(1);
-    for (int i = 0; i < 3; ++i)
-        b.f(1);
-    for (int i = 0; i < 6; ++i)
-        b.f(0);
-    return b.s(f.restart);
+    layoutgen::FadeSoftParams p;
+    p.mode = f.mode;
+    p.inTime = f.inTime;
+    p.outTime = f.outTime;
+    p.inDelay = f.inDelay;
+    p.outDelay = f.outDelay;
+    p.curve = f.curve;
+    p.inTransform = f.inTransform;
+    for (int k = 0; k < 3; ++k) {
+        p.inStartScale[k] = f.inStartScale;
+        p.inEndScale[k] = f.inEndScale;
+    }
+    p.restart = f.restart;
+    return layoutgen::fadeSoftBlock(p);
 }
 
 TEST_F(SoftModules, FadeCurvesAtTheirFigures)
@@ -167,8 +171,13 @@ TEST_F(SoftModules, AFadeInWithItsTransformScalesByTheFadeValue)
 
 ParamBlock translateBlock(int32_t curve, float power, float duration, int32_t goal)
 {
-    return ParamBlock().s(curve).f(power).f(duration).s(goal).ptr(layoutgen::countedList(
-        {layoutgen::floats({10, 0, 0}), layoutgen::floats({0, 20, 0})}));
+    layoutgen::TranslateSoftParams p;
+    p.curve = curve;
+    p.power = power;
+    p.duration = duration;
+    p.goal = goal;
+    p.goals = {{10, 0, 0}, {0, 20, 0}};
+    return layoutgen::translateSoftBlock(p);
 }
 
 TEST_F(SoftModules, TranslateProgressCurvesAtTheirFigures)
@@ -222,21 +231,15 @@ TEST_F(SoftModules, ATranslationOfNoDurationStandsOnItsGoalAtTheFirstStep)
 
 // ---- grid cursor ----
 
-struct CursorRecord
+// Five columns of one row 10 apart.
+struct CursorRecord : layoutgen::TransMatrixSoftParams
 {
-    int32_t column = 0, row = 0, columnPitch = 10, rowPitch = 10;
-    int32_t columnGroup = 0, rowGroup = 0, columnGap = 0, rowGap = 0;
-    int32_t columns = 5, rows = 1;
-    float transition = 1;
-    int32_t curve = 0, fade = 0, blink = 0, blinkPeriod = 0;
+    CursorRecord() { columns = 5; }
 };
 
 ParamBlock cursorBlock(const CursorRecord& c)
 {
-    return ParamBlock()
-        .s(c.column).s(c.row).s(c.columnPitch).s(c.rowPitch).s(c.columnGroup).s(c.rowGroup)
-        .s(c.columnGap).s(c.rowGap).s(c.columns).s(c.rows).s(0).f(c.transition).s(c.curve)
-        .s(c.fade).s(c.blink).s(c.blinkPeriod);
+    return layoutgen::transMatrixSoftBlock(c);
 }
 
 TEST_F(SoftModules, TheCursorJumpsBetweenTheEndsAndStepsThroughTheMiddle)
@@ -334,6 +337,138 @@ TEST_F(SoftModules, ACursorOnAnEmptyGridLeavesTheMatrixAlone)
     m->ExecCallingNow(&moved, 0.25f);
     EXPECT_FLOAT_EQ(moved.m[0][3], 7.0f);
     EXPECT_EQ(m->column, 0);
+}
+
+// ---- the needle ----
+
+TEST_F(SoftModules, ANeedleTurnsByTheValueOverTheRangeNotOffsetByItsStart)
+{
+    // Angles in 1/65536 of a turn: trunc(degrees x 182.04445).
+    const struct
+    {
+        const char* name;
+        uint32_t axis;
+        float start, end, rangeStart, rangeEnd, value;
+        int32_t angle;
+    } cases[] = {
+        {"270 degrees over 0 to 9000 at 4500", 2, 0, 270, 0, 9000, 4500, 24576},
+        {"the range 1000 to 9000: 4500 x 270 / 8000 degrees", 2, 0, 270, 1000, 9000, 4500, 27648},
+        {"an empty range: the difference undivided", 2, 0, 270, 5, 5, 0.5f, 24576},
+        {"the value 0 stands at the start angle", 0, -90, 90, 0, 100, 0, -16384},
+        {"about y, from 30 degrees", 1, 30, 60, 0, 100, 50, 8192},
+        {"turning back", 2, 0, -45, 0, 10, 10, -8192},
+    };
+    for (const auto& c : cases) {
+        layoutgen::RotateSoftParams r;
+        r.start[c.axis] = c.start;
+        r.end[c.axis] = c.end;
+        r.rangeStart = c.rangeStart;
+        r.rangeEnd = c.rangeEnd;
+        r.value = c.value;
+        _vlmRotateSoft* m = makeSoft<_vlmRotateSoft>(layoutgen::rotateSoftBlock(r));
+        ASSERT_NE(m, nullptr) << c.name;
+        first(m);
+        step(m, 1.0f);
+        const int32_t got[3] = {m->rotation.x, m->rotation.y, m->rotation.z};
+        for (uint32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(got[k], k == c.axis ? c.angle : 0) << c.name << ", axis " << k;
+    }
+}
+
+TEST_F(SoftModules, ANeedleTurnsItsLeafWhileActiveAndAfterItsWindowOnlyWhenKept)
+{
+    layoutgen::RotateSoftParams gauge;
+    gauge.end[2] = 270;
+    gauge.rangeEnd = 9000;
+    gauge.value = 4500;
+    const ParamBlock needle = layoutgen::rotateSoftBlock(gauge);
+    for (uint32_t flags : {0u, VLD_MOM_KEEP_AFFECTION}) {
+        load(layoutgen::paramMom(_vlmRotateSoft::GetId(), needle, 0.0f, -1.0f, flags));
+        _vlmRotateSoft* m = make<_vlmRotateSoft>();
+        ASSERT_NE(m, nullptr);
+        first(m);
+        const ZrMatrix turned = step(m, 1.0f);
+        ZrMatrix expected = identity;
+        ZrMatrixRotate(&expected, &m->rotation, nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(turned.m[r][k], expected.m[r][k]) << r << ", " << k;
+        EXPECT_NEAR(turned.m[0][0], -std::sqrt(0.5f), 1e-4f) << "cos 135 degrees";
+        EXPECT_NEAR(std::fabs(turned.m[0][1]), std::sqrt(0.5f), 1e-4f);
+
+        ZrMatrix after = identity;
+        m->ExecCallingAfter(&after, 1.0f);
+        m->Exec(&after, 1.0f);
+        EXPECT_EQ(after.m[0][0], flags ? expected.m[0][0] : 1.0f)
+            << (flags ? "kept: still turned" : "the window over: untouched");
+    }
+}
+
+TEST_F(SoftModules, APositionReplacesTheTranslationAndNothingElse)
+{
+    _vlmPositionSoft* m = makeSoft<_vlmPositionSoft>(layoutgen::positionSoftBlock(3, 4, 5));
+    ASSERT_NE(m, nullptr);
+    ZrMatrix matrix = identity;
+    matrix.m[0][0] = 2.0f;
+    matrix.m[0][3] = matrix.m[1][3] = matrix.m[2][3] = 9.0f;
+    m->Exec(&matrix, 1.0f);
+    EXPECT_EQ(matrix.m[0][3], 9.0f) << "not active before its first step";
+    first(m);
+    m->ExecCallingNow(&matrix, 1.0f);
+    m->Exec(&matrix, 1.0f);
+    EXPECT_EQ(matrix.m[0][3], 3.0f);
+    EXPECT_EQ(matrix.m[1][3], 4.0f);
+    EXPECT_EQ(matrix.m[2][3], 5.0f);
+    EXPECT_EQ(matrix.m[0][0], 2.0f);
+    ASSERT_TRUE(m->param().setF32(1, -7.0f));
+    m->Exec(&matrix, 1.0f);
+    EXPECT_EQ(matrix.m[1][3], -7.0f) << "a point the program writes shows at once";
+}
+
+// The active flag of the game's program-driven modules: set by the first step, cleared after the
+// window unless the module data keeps its affection; the grid cursor never clears it, and the
+// counters, which only draw, never set it.
+TEST_F(SoftModules, TheActiveFlagAfterTheWindowByClassAndKeepAffection)
+{
+    using SetUpFn = _vlkMomBase* (*)(_vlkTrunkStatus*, _vlkBranchStatus*, _vlkLeafStatus*);
+    const struct
+    {
+        const char* name;
+        uint32_t id, words;
+        SetUpFn setUp;
+        bool activeInWindow, clearedAfter;
+    } rows[] = {
+        {"fade", _vlmFadeSoft::GetId(), _vlmFadeSoft::kPARAM_WORDS, _vlmFadeSoft::SetUp, true,
+         true},
+        {"position", _vlmPositionSoft::GetId(), _vlmPositionSoft::kPARAM_WORDS,
+         _vlmPositionSoft::SetUp, true, true},
+        {"translate", _vlmTranslateSoft::GetId(), _vlmTranslateSoft::kPARAM_WORDS,
+         _vlmTranslateSoft::SetUp, true, true},
+        {"needle", _vlmRotateSoft::GetId(), _vlmRotateSoft::kPARAM_WORDS, _vlmRotateSoft::SetUp,
+         true, true},
+        {"grid cursor", _vlmTransMatrixSoft::GetId(), _vlmTransMatrixSoft::kPARAM_WORDS,
+         _vlmTransMatrixSoft::SetUp, true, false},
+        {"counter", _vlmCounterDraw::GetId(), _vlmCounterDraw::kPARAM_WORDS, _vlmCounterDraw::SetUp,
+         false, false},
+        {"extended counter", _vlmCounterDrawEx::GetId(), _vlmCounterDrawEx::kPARAM_WORDS,
+         _vlmCounterDrawEx::SetUp, false, false},
+    };
+    for (const auto& r : rows)
+        for (uint32_t flags : {0u, VLD_MOM_KEEP_AFFECTION}) {
+            load(layoutgen::paramMom(r.id, layoutgen::ints(std::vector<int32_t>(r.words, 0)), 0.0f,
+                                     -1.0f, flags));
+            _vlkMomBase* made = r.setUp(&trunk, &branch, &leaf);
+            ASSERT_NE(made, nullptr) << r.name;
+            modules.emplace_back(made);
+            auto* m = static_cast<cVlmGameMom*>(made);
+            ZrMatrix matrix = identity;
+            m->ExecCalling1st(&matrix, 0.0f);
+            m->ExecCallingNow(&matrix, 0.0f);
+            EXPECT_EQ(m->isActive(), r.activeInWindow) << r.name << ", flags " << flags;
+            m->ExecCallingAfter(&matrix, 0.0f);
+            const bool expected = r.activeInWindow && !(r.clearedAfter && flags == 0);
+            EXPECT_EQ(m->isActive(), expected) << r.name << " after its window, flags " << flags;
+        }
 }
 
 } // namespace

@@ -27,14 +27,15 @@
 namespace allmodulesgltest {
 namespace {
 
-// The types whose written fixture puts something on the screen: quads, counters, lists,
-// layers, particles, drops, ripples and models, and the UV set, which gives its leaf the size of the rectangle it
-// picks. The others change values, matrices or resources that their leaf (of no size here) would
-// show, or nothing at all; among them the turning test module, whose second draw of the leaf's
-// model lies on the leaf's own, and the masked quad, whose fixture draws through an empty mask.
-// Types with only the seeds of zeros and wild words are checked for being made.
+// The types whose written fixture puts something on the screen: quads, counters, lists, the
+// grid placement and aligned row, layers, particles, drops, ripples and models, and the UV set,
+// which gives its leaf the size of the rectangle it picks. The others change values, matrices or
+// resources that their leaf (of no size here) would show, or nothing at all; among them the
+// turning test module, whose second draw of the leaf's model lies on the leaf's own, and the
+// masked quad, whose fixture draws through an empty mask. Types with only the seeds of zeros and
+// wild words are checked for being made.
 const std::set<uint32_t> kDrawers = {
-    2001, 2015, 2025, 2027, 2029, 2030, 2031, 2041, 2043, 2044, 2045, 2049, 2061, 2063,
+    2001, 2015, 2025, 2027, 2029, 2030, 2031, 2039, 2040, 2041, 2043, 2044, 2045, 2049, 2061, 2063,
 };
 // The seeds of zeros and of wild words every type has; a type with a written fixture plays that.
 bool isZeroSeed(const std::string& name)

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,9 @@
 #include "app/base/cTimer.h"
 #include "tests/engine/gl/TexelTexture.h"
 #include "tests/layout/gl/ModuleViewFixture.h"
+#include "tests/text/OlfTestFonts.h"
+#include "text/sOlfFont.h"
+#include "text/sOlfFontManager.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "ui/layout/cVeloData.h"
@@ -70,6 +74,69 @@ protected:
         }
         return true;
     }
+
+    // Window pixels from the top left; count 0: none found.
+    struct Box
+    {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        int count = 0;
+    };
+
+    // The pixels of the window, top-left origin, 0xAARRGGBB.
+    std::vector<uint32_t> window() const
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<uint32_t> bottomUp(size_t(w * h)), out(size_t(w * h));
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(y * w + x)] = bottomUp[size_t((h - 1 - y) * w + x)] | 0xFF000000u;
+        return out;
+    }
+    // The box of the pixels within a small tolerance of a colour (the glyphs' insides; their
+    // edges are partly covered).
+    static Box inkOf(const std::vector<uint32_t>& pixels, uint32_t colour)
+    {
+        Box b;
+        const int w = int(gltest::kWindowWidth);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if (!near(pixels[i], colour) || near(colour, kBlack))
+                continue;
+            const int x = int(i) % w, y = int(i) / w;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+            ++b.count;
+        }
+        return b;
+    }
+    // The boxes of the colour's ink, one per band of rows with ink, top to bottom.
+    static std::vector<Box> inkBands(const std::vector<uint32_t>& pixels, uint32_t colour)
+    {
+        const int w = int(gltest::kWindowWidth), h = int(gltest::kWindowHeight);
+        std::vector<Box> bands;
+        bool inBand = false;
+        for (int y = 0; y < h; ++y) {
+            const std::vector<uint32_t> row(pixels.begin() + y * w, pixels.begin() + (y + 1) * w);
+            Box b = inkOf(row, colour);
+            if (b.count == 0) {
+                inBand = false;
+                continue;
+            }
+            if (!inBand)
+                bands.push_back(Box());
+            inBand = true;
+            Box& band = bands.back();
+            band.left = std::min(band.left, b.left);
+            band.right = std::max(band.right, b.right);
+            band.top = std::min(band.top, y);
+            band.bottom = std::max(band.bottom, y);
+            band.count += b.count;
+        }
+        return bands;
+    }
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
 };
 
 // Three layers of the texture's top-left 2 x 2 texels as 2 x 2 quads, each chained 4 units right of the one
@@ -267,6 +334,162 @@ TEST_F(GameModulesGl, ANeedleTurnedInStepsStandsAtItsAngle)
 // The same view with the game's layout manager owning the layout system: layouts written as
 // files, played by a layout effect on the manager's stepped clock (update, begin, draw, end,
 // then the draw phase), the screens' setters called on the effect.
+// ---- texts ----
+
+// The text modules over the shapes font in slot 0 of the outline-font manager, drawn as the
+// layout manager draws them: in 3D mode in the layout's space, the manager's primitives queued
+// after the layout's draw step. One world unit is one pixel here, so glyphs keep their sizes.
+class GameTextsGl : public GameModulesGl
+{
+protected:
+    void SetUp() override
+    {
+        GameModulesGl::SetUp();
+        const float hx = float(gltest::kWindowWidth) / 2, hy = float(gltest::kWindowHeight) / 2;
+        view.camera.setOrtho(-hy, hy, -hx, hx, 1.0f, 100.0f);
+        image = olftest::build(olftest::shapesSpec());
+        olf = _sOlfFontManager::create(&view.scene, 2);
+        ASSERT_NE(olf, nullptr);
+        olf->setTransformMatrixMode(true);
+        ASSERT_TRUE(olf->setupSlotFromMemory(0, 256, image.data(), image.size(), nullptr, 0,
+                                             nullptr, 0, nullptr, 0, 0));
+    }
+    void TearDown() override
+    {
+        _sOlfFontManager::destroy();
+        GameModulesGl::TearDown();
+    }
+    void frame() override
+    {
+        view.beginUpdate();
+        trunk->ServerExec(1.0f);
+        system->preTrunkDraw();
+        trunk->ServerDraw();
+        trunk->ServerPostExec();
+        system->postTrunkDraw();
+        olf->draw();
+        gltest::drawPhase();
+        ++played;
+    }
+    // The width and height a text object of these attributes measures for the text.
+    static std::pair<long, long> measure(const char* text, uint32_t glyphWidth)
+    {
+        _sOlfFont probe(0);
+        probe.setAttribute(0x1, glyphWidth, 0, 0, 0, -1, 2, _sSerial::_sColor8::black);
+        long w = 0, h = 0, top = 0, left = 0;
+        _sOlfFont::_nEncodingID = 0;
+        probe.getBoundingInfoByString(text, w, h, top, left);
+        return {w, h};
+    }
+    Box drawText(const layoutgen::OlfDrawParams& p, uint32_t colour)
+    {
+        start(layoutgen::moduleVld(layoutgen::paramMom(2046, layoutgen::olfDrawBlock(p)), 4));
+        playTo(2);
+        return inkOf(window(), colour);
+    }
+
+    std::vector<uint8_t> image;
+    _sOlfFontManager* olf = nullptr;
+};
+
+TEST_F(GameTextsGl, AGlyphBlockStandsWhereItsAnchorPutsItInTheTextColour)
+{
+    // Table text 0, "AB": the 20 x 20 square A and the 8 x 24 bar B of the shapes font at 24.
+    const auto [w, h] = measure("AB", 24);
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 0);
+    layoutgen::OlfDrawParams p;
+    p.glyphWidth = 24;
+    const Box origin = drawText(p, kWhite);
+    ASSERT_GT(origin.count, 200) << "the glyphs' ink in the leaf's white";
+    EXPECT_NEAR(origin.left, int(gltest::kWindowWidth) / 2 + 4, 2)
+        << "anchor 0: the text starts at the leaf's origin, A's ink 4 pixels in";
+    EXPECT_NEAR(origin.top, int(gltest::kWindowHeight) / 2, 6)
+        << "anchor 0: the glyphs hang below the leaf's origin";
+    EXPECT_GT(origin.right - origin.left, 20) << "A and B";
+    expectReleased();
+
+    // Anchors by the measured box: 6 moves the text left by its width, 2 up by its height, 4
+    // by half of each (x right, y up in the leaf's plane).
+    const struct
+    {
+        int32_t align;
+        int dx, dy; // pixels from anchor 0's ink, window y down
+    } cases[] = {{6, -int(w), 0}, {2, 0, -int(h)}, {4, -int(w / 2), -int(h / 2)}};
+    for (const auto& c : cases) {
+        layoutgen::OlfDrawParams q = p;
+        q.align = c.align;
+        const Box b = drawText(q, kWhite);
+        ASSERT_GT(b.count, 200) << "anchor " << c.align;
+        EXPECT_NEAR(b.left - origin.left, c.dx, 1) << "anchor " << c.align;
+        EXPECT_NEAR(b.right - origin.right, c.dx, 1) << "anchor " << c.align;
+        EXPECT_NEAR(b.top - origin.top, c.dy, 1) << "anchor " << c.align;
+        EXPECT_EQ(b.count, origin.count) << "anchor " << c.align << ": the same ink, moved";
+        expectReleased();
+    }
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+TEST_F(GameTextsGl, AShadowLiesUnderTheGlyphsAtItsOffsetInItsColour)
+{
+    layoutgen::OlfDrawParams p;
+    p.glyphWidth = 24;
+    const Box plain = drawText(p, kWhite);
+    ASSERT_GT(plain.count, 200);
+    EXPECT_EQ(inkOf(window(), kRed).count, 0) << "no shadow without the word";
+    expectReleased();
+
+    // Red: the leaf's white times (1, 0, 0) at intensity 1.
+    p.shadow = 1;
+    p.shadowX = 6;
+    p.shadowY = 5;
+    p.shadowColour[0] = 1.0f;
+    const std::vector<uint32_t> pixels = [&] {
+        start(layoutgen::moduleVld(layoutgen::paramMom(2046, layoutgen::olfDrawBlock(p)), 4));
+        playTo(2);
+        return window();
+    }();
+    const Box text = inkOf(pixels, kWhite);
+    const Box shadow = inkOf(pixels, kRed);
+    EXPECT_EQ(text.left, plain.left) << "the glyphs stay where they were";
+    EXPECT_EQ(text.top, plain.top);
+    EXPECT_EQ(text.count, plain.count) << "the shadow covers none of the glyphs' ink";
+    ASSERT_GT(shadow.count, 50) << "the shadow shows beside the glyphs";
+    EXPECT_EQ(shadow.right - text.right, 6) << "shadow x offset in pixels";
+    EXPECT_EQ(shadow.bottom - text.bottom, 5) << "shadow y offset in pixels, down the text";
+    EXPECT_LT(shadow.count, text.count) << "the glyphs hide the shadow where they overlap";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
+TEST_F(GameTextsGl, ATextArraysElementsStandOneStepApartDownwards)
+{
+    layoutgen::OlfArrayParams p;
+    p.glyphWidth = 24;
+    p.stepY = 40;
+    layoutgen::OlfArrayElement e;
+    e.staticTextNo = 0; // "AB"
+    e.posX = -60;
+    e.posY = 60;
+    p.elements = {e, e, e};
+    start(layoutgen::moduleVld(layoutgen::paramMom(2050, layoutgen::olfArrayBlock(p)), 4));
+    playTo(2);
+    const std::vector<uint32_t> pixels = window();
+    // Three bands of ink, each one text, 40 pixels below the one before.
+    const std::vector<Box> bands = inkBands(pixels, kWhite);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[1].top - bands[0].top, 40);
+    EXPECT_EQ(bands[2].top - bands[1].top, 40);
+    EXPECT_EQ(bands[1].count, bands[0].count) << "the same text";
+    const int w = int(gltest::kWindowWidth);
+    const Box all = inkOf(pixels, kWhite);
+    EXPECT_NEAR(all.left, w / 2 - 60 + 4, 2) << "every element at its own x";
+    EXPECT_NEAR(all.top, int(gltest::kWindowHeight) / 2 - 60, 6)
+        << "the first element's glyphs hang below its anchor at y 60";
+    expectReleased();
+    EXPECT_EQ(cVeloGlobalSpace::getOv(), 0);
+}
+
 class GameModulesManagerGl : public GameModulesGl
 {
 protected:
@@ -613,6 +836,49 @@ TEST_F(GameModulesManagerGl, CopiesStandOneStepApartAsManyAsTheScreenSets)
     playTo(played + 2);
     shown(3);
     EXPECT_FALSE(effect->setCopyDrawCount(7, 1)) << "no copies under that code";
+    expectEffectReleased();
+}
+
+TEST_F(GameModulesManagerGl, ATextArraysElementsShowTheTextsTheScreenSets)
+{
+    // The shapes font in slot 0 of the manager's outline fonts (its image outlives the manager,
+    // whichever way the test ends); one world unit a pixel.
+    static const std::vector<uint8_t> font = olftest::build(olftest::shapesSpec());
+    _sOlfFontManager* olf = _sOlfFontManager::create(nullptr, 0);
+    ASSERT_NE(olf, nullptr);
+    ASSERT_TRUE(olf->setupSlotFromMemory(0, 256, const_cast<uint8_t*>(font.data()), font.size(),
+                                         nullptr, 0, nullptr, 0, nullptr, 0, 0));
+    const float hx = float(gltest::kWindowWidth) / 2, hy = float(gltest::kWindowHeight) / 2;
+    view.camera.setOrtho(-hy, hy, -hx, hx, 1.0f, 100.0f);
+    layoutgen::OlfArrayParams p;
+    p.glyphWidth = 24;
+    p.stepY = 40;
+    layoutgen::OlfArrayElement e;
+    e.staticTextNo = 0; // "AB"
+    e.posX = -60;
+    e.posY = 60;
+    p.elements = {e, e, e};
+    layoutgen::MomDesc array = layoutgen::paramMom(2050, layoutgen::olfArrayBlock(p));
+    array.controlId = 9;
+    startEffect(layoutgen::moduleVld(array, 4));
+    playTo(2);
+    const std::vector<Box> before = inkBands(window(), kWhite);
+    ASSERT_EQ(before.size(), 3u) << "the table's AB three times";
+
+    EXPECT_FALSE(effect->setOlfTextArray(8, 1, "A", false)) << "no array under that code";
+    EXPECT_FALSE(effect->setOlfTextArray(9, 3, "A", false)) << "no element 3";
+    ASSERT_TRUE(effect->setOlfTextArray(9, 1, "A", false));
+    playTo(played + 2);
+    const std::vector<Box> after = inkBands(window(), kWhite);
+    ASSERT_EQ(after.size(), 3u);
+    for (uint32_t i : {0u, 2u}) {
+        EXPECT_EQ(after[i].left, before[i].left) << "element " << i;
+        EXPECT_EQ(after[i].right, before[i].right) << "element " << i << " still shows AB";
+    }
+    EXPECT_EQ(after[1].left, before[1].left) << "element 1 from the same place";
+    EXPECT_LT(after[1].right, before[1].right - 4) << "element 1 shows A alone";
+    EXPECT_LT(after[1].count, before[1].count);
+    olf->resetSlot(0);
     expectEffectReleased();
 }
 
