@@ -30,7 +30,7 @@ cleanup() {
   stop_card_daemon
   rm -rf "$dir"
 }
-# shellcheck source=../../scripts/card_daemon.sh
+# shellcheck source=scripts/card_daemon.sh
 . "$top/scripts/card_daemon.sh"
 trap cleanup EXIT
 fail() {
