@@ -24,14 +24,14 @@
 # online-b.play, a card each); it returns 2 when no network namespaces can be made here.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
-# `bash scripts/run.sh data` builds the data generators and writes ./data/ instead: the game
-# databases' records, below data/COURSE/ the files of the courses they name (and the mountain
-# road's course-object scenery, with data/RENDERER/cube.efo), the renderer's fixed scene files
-# (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and
-# the named cues' archive sheet torv4.qko with its archive, the attract movie and the attract mix
-# with its clips in data/ADVERTISE/,
-# below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
-# outline fonts and data/TEST/size22_font.sfz.
+# `bash scripts/run.sh data` builds the data generators and writes ./data/ instead, by
+# scripts/write_data.sh: the game databases' records, below data/COURSE/ the files of the courses
+# they name (and the mountain road's course-object scenery, with data/RENDERER/cube.efo), the
+# renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/
+# the cars' cue sheets and the named cues' archive sheet torv4.qko with its archive, the attract
+# movie and the attract mix with its clips in data/ADVERTISE/, below data/VELOTRA/ the game's own
+# 2D layouts with the loading pictures, below data/FONT/ the outline fonts and
+# data/TEST/size22_font.sfz.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -79,26 +79,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRC_TESTS=OFF -
 cmake --build build/release -j "${RC_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 if [ "${1:-}" = data ]; then
-  build/release/tools/gamedbgen/gamedbgen data
-  build/release/tools/coursegen/coursegen --objects data
-  build/release/tools/scenegen/scenegen --renderer .
-  # The car tools' fixture cars of the full set, and the team sticker the car viewer reads.
-  build/release/tools/scenegen/scenegen --cars .
-  # The layout manager's and the shared screens' own layouts, the loading screen's pictures,
-  # the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
-  build/release/tools/layoutgen/layoutgen --game data
-  build/release/tools/scenegen/scenegen --loading data
-  # The developer's model test models.
-  build/release/tools/scenegen/scenegen --primitives data
-  build/release/tools/olfgen/olfgen --game data
-  mkdir -p data/TEST
-  listing=$(mktemp)
-  python3 tools/fontgen/pcf2glyphs.py /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > "$listing"
-  build/release/tools/fontgen/fontgen "$listing" data/TEST/size22_font.sfz
-  rm -f "$listing"
-  build/release/tools/moviegen/moviegen data
-  build/release/tools/demogen/demogen data
-  exec build/release/tools/cuegen/cuegen data
+  exec bash scripts/write_data.sh build/release/tools
 fi
 
 # The engine builds its shaders at start-up from the programs under this root.

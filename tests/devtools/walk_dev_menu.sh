@@ -1,19 +1,24 @@
-#!/bin/sh
-# The developer's walk through the developer menu, as a second process: torvane-dev -d in an
-# empty folder on the stepped clock ([ DebugSetting ] FRAME_STEP_MS), every enabled row decided
+#!/usr/bin/env bash
+# The developer's walk through the developer menu, as a second process: torvane-dev -d in a
+# folder of its own holding the full generated data set (scripts/write_data.sh, as the data
+# command writes it: the six courses the loops go round, the cars, the default test course), on
+# the stepped clock ([ DebugSetting ] FRAME_STEP_MS), with the card unit's daemon on a mailbox
+# key of the walk's own ([ Device ] CARD_UNIT_KEY, CARD_USE_FILE = 0); every enabled row decided
 # by XTest keys and its tool left on Escape, else BackSpace, until the menu's log says it ended;
 # the menu then back as it was, the cursor on its row; Down to the next enabled row. The row
 # that starts no tool is "Return to Game": the game flow runs, and TEST (F9) held ends the run.
 # It passes when torvane-dev ends with status 0 after visiting the tools.
 #
-#     walk_dev_menu.sh TORVANE_DEV XSHOT MIN_TOOLS [SCENEGEN]
-# SCENEGEN, when given, writes the model test's models into the folder first.
+#     walk_dev_menu.sh TORVANE_DEV XSHOT MIN_TOOLS KESHDAEMON TOOLS
+# TOOLS is the build's folder of generator programs (TOOLS/<name>/<name>).
 # Needs DISPLAY (an X server of its own, scripts/xserver.sh) and xdotool.
 set -u
 program=$1
 xshot=$2
 min_tools=$3
-scenegen=${4:-}
+keshdaemon=$4
+tools=$5
+top=$(cd "$(dirname "$0")/../.." && pwd)
 title="Torvane Next"
 limit=10
 dir=$(mktemp -d)
@@ -22,8 +27,11 @@ held=""
 cleanup() {
   for k in $held; do xdotool keyup "$k" 2>/dev/null; done
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  stop_card_daemon
   rm -rf "$dir"
 }
+# shellcheck source=scripts/card_daemon.sh
+. "$top/scripts/card_daemon.sh"
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
@@ -46,11 +54,20 @@ same() {
 }
 
 cd "$dir" || exit 1
-if [ -n "$scenegen" ]; then
-  mkdir -p data && "$scenegen" --primitives data || fail "scenegen --primitives"
-fi
-# The stepped clock; the keyboard, which -d turns on whatever the file says.
-printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n' > walk.ini
+started_at=$(date +%s)
+bash "$top/scripts/write_data.sh" "$tools" > data.log 2>&1 || { tail -n 20 data.log; fail "the data set"; }
+echo "data set written in $(($(date +%s) - started_at)) s"
+# The card unit on a key no other daemon serves; no card in it.
+mkdir -p cards
+start_card_daemon "$keshdaemon" cards keshdaemon.out $((0x44000000 | (($$ & 0xFFFF) << 8))) \
+  < /dev/null || { cat keshdaemon.out; fail "keshdaemon did not start"; }
+# The stepped clock; the card unit through the daemon; the keyboard, which -d turns on whatever
+# the file says.
+{
+  printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n'
+  printf '[ Device ]\nCARD_USE_FILE = 0\nCARD_UNIT_KEY = %s\n\n' "$card_daemon_key"
+  printf '[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n'
+} > walk.ini
 "$program" -d -i walk.ini > out.txt 2>&1 &
 pid=$!
 

@@ -2,8 +2,9 @@
 // generated cars (folders "HQ1", "PX8S5", "KR16T"): the default batch writes a black and a white
 // picture of each car, whole and readable, the background in every corner; the four views give
 // the developer's camera back; the parts-maker batch writes its pictures and parts lists; the
-// camera-state file round-trips; the tool leaves the timers as it found them. The car load test
-// shows every part of the first car. Both run from their -d numbers under the menu and return.
+// camera-state file round-trips. The car load test shows every part of the first car. Both run
+// from their -d numbers under the menu and return, and each leaves the timers, the main camera
+// channel's slots and the GL buffers and textures as it found them.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -40,12 +41,15 @@
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
+#include "race/camera/cCameraChannel.h"
+#include "race/camera/cCameraInterface.h"
 #include "race/camera/cViewerCamera.h"
 #include "render/cRenderer.h"
 #include "render/objects/cCarObject.h"
 #include "render/objects/cModelObject.h"
 #include "render/objects/cResourceStorage.h"
 #include "tests/carmodel/GeneratedCarDB.h"
+#include "tests/engine/gl/GlNames.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/render/gl/RenderGlSupport.h"
@@ -98,6 +102,65 @@ std::vector<uint8_t> readFile(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
 }
+
+// A camera interface with its main channel for the tools to add their cameras to, and what a
+// tool must leave as it found it: the timers, the channel's slots and current camera, and every
+// GL buffer and texture name below 4096.
+struct Surroundings
+{
+    cCameraInterface cameras;
+    cCameraChannel* channel = nullptr;
+
+    Surroundings()
+    {
+        cCameraInterface::_pInstance = &cameras;
+        if (cameras.attachMainChannel() >= 0)
+            channel = cameras.getMainChannel();
+    }
+    ~Surroundings() { cCameraInterface::_pInstance = nullptr; }
+    Surroundings(const Surroundings&) = delete;
+    Surroundings& operator=(const Surroundings&) = delete;
+
+    struct State
+    {
+        int32_t timers = 0;
+        std::vector<const cCamera*> slots;
+        int32_t current = -1;
+        gltest::GlNames names;
+    };
+    State now() const
+    {
+        State out;
+        out.timers = cTimer::_nCounter;
+        for (int32_t i = 0; i < cCameraChannel::kSLOT_COUNT; ++i)
+            out.slots.push_back(channel->getCamera(i));
+        out.current = channel->currentSlot;
+        for (GLuint n = 1; n < 4096; ++n) {
+            if (glIsBuffer(n))
+                out.names.buffers.push_back(n);
+            if (glIsTexture(n))
+                out.names.textures.push_back(n);
+        }
+        return out;
+    }
+    // The cameras the tool added while it ran.
+    int added(const State& before) const
+    {
+        int n = 0;
+        for (int32_t i = 0; i < cCameraChannel::kSLOT_COUNT; ++i)
+            n += channel->getCamera(i) != nullptr
+                 && channel->getCamera(i) != before.slots[size_t(i)];
+        return n;
+    }
+    static void expectAsFound(const State& before, const State& after)
+    {
+        EXPECT_EQ(after.timers, before.timers) << "the timer is given back";
+        EXPECT_EQ(after.slots, before.slots) << "the camera slots are as they were";
+        EXPECT_EQ(after.current, before.current) << "the current camera is as it was";
+        EXPECT_EQ(after.names.buffers, before.names.buffers) << "the GL buffers are given back";
+        EXPECT_EQ(after.names.textures, before.names.textures) << "the GL textures are given back";
+    }
+};
 
 class SnapshotCarGl : public ::testing::Test
 {
@@ -219,13 +282,22 @@ protected:
 
 TEST_F(SnapshotCarGl, TheDefaultBatchWritesABlackAndAWhitePictureOfEachCar)
 {
-    const int32_t timersBefore = cTimer::_nCounter;
+    Surroundings around;
+    ASSERT_NE(around.channel, nullptr);
+    const Surroundings::State before = around.now();
     seqSnapshotCar tool;
     tool.onCreate(nullptr);
     ASSERT_NE(tool.carModel, nullptr);
     EXPECT_TRUE(tool.carModel->hasValidCar());
     EXPECT_GE(tool.timer, 0);
+    EXPECT_EQ(around.added(before), 2) << "the viewer camera and the second camera";
+    EXPECT_EQ(around.channel->currentSlot, tool.viewerCameraSlot);
     frame(tool);
+    gltest::GlNames carNames;
+    for (const cCarObject* object : tool.carModel->partObjects)
+        if (object && object->getSceneDatabase())
+            gltest::addNames(carNames, object->getSceneDatabase());
+    EXPECT_GT(gltest::liveCount(carNames), 0);
     tool.queueDefaultCars();
     EXPECT_TRUE(tool.isBusy());
     const int frames = runBatch(tool);
@@ -246,8 +318,9 @@ TEST_F(SnapshotCarGl, TheDefaultBatchWritesABlackAndAWhitePictureOfEachCar)
     EXPECT_EQ(tool.spec->carId, 0x0002);
     EXPECT_EQ(tool.spec->bodyColor, 0) << "KR16T takes colour 0";
     tool.onExit(nullptr);
-    EXPECT_EQ(cTimer::_nCounter, timersBefore) << "the timer is given back";
     EXPECT_EQ(tool.carModel, nullptr);
+    EXPECT_EQ(gltest::liveCount(carNames), 0) << "the car's GL objects go";
+    Surroundings::expectAsFound(before, around.now());
 }
 
 // The textures the car's materials show where the scenes name the plate texture.
@@ -395,7 +468,9 @@ TEST_F(SnapshotCarGl, CommandsPendingBlockNewBatchesAndDropLeavesWhite)
 
 TEST_F(SnapshotCarGl, TheCarLoadTestShowsEveryPartOfTheFirstCar)
 {
-    const int32_t timersBefore = cTimer::_nCounter;
+    Surroundings around;
+    ASSERT_NE(around.channel, nullptr);
+    const Surroundings::State before = around.now();
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
     const bool clear = r().getPass(12)->isEnableClearColor();
     r().getPass(12)->setEnableClearColor(true);
@@ -415,7 +490,14 @@ TEST_F(SnapshotCarGl, TheCarLoadTestShowsEveryPartOfTheFirstCar)
     // HQ1 lists eight parts, each with its model file (corner parts by their "_FL" file).
     EXPECT_EQ(tool.partModels.size(), scenegen::carFolderParts().size());
     EXPECT_EQ(tool.loadedModels(), tool.partModels.size());
+    EXPECT_EQ(around.added(before), 1) << "its viewer camera";
+    EXPECT_EQ(around.channel->currentSlot, tool.viewerCameraSlot);
     frame(tool);
+    gltest::GlNames partNames;
+    for (const cModelObject* model : tool.partModels)
+        if (model->getSceneDatabase())
+            gltest::addNames(partNames, model->getSceneDatabase());
+    EXPECT_GT(gltest::liveCount(partNames), 0);
     std::vector<uint32_t> px(256 * 256);
     glReadPixels(0, 0, 256, 256, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
     size_t drawn = 0;
@@ -424,7 +506,8 @@ TEST_F(SnapshotCarGl, TheCarLoadTestShowsEveryPartOfTheFirstCar)
     EXPECT_GT(drawn, 100u) << "the parts are drawn";
     tool.onExit(nullptr);
     EXPECT_TRUE(tool.partModels.empty());
-    EXPECT_EQ(cTimer::_nCounter, timersBefore);
+    EXPECT_EQ(gltest::liveCount(partNames), 0) << "the parts' GL objects go";
+    Surroundings::expectAsFound(before, around.now());
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
     r().getPass(12)->setEnableClearColor(clear);
 }
@@ -554,7 +637,8 @@ TEST_F(SnapshotCarGl, EachCarToolRunsFromItsNumberAndGivesTheMenuBack)
     cApplication::pInst = &app;
     cSequenceManager::_pInstance = &seqs;
     cUi::pInstance = &ui;
-    const int32_t timersBefore = cTimer::_nCounter;
+    Surroundings around;
+    ASSERT_NE(around.channel, nullptr);
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFF3080C0u));
     const bool clear = r().getPass(12)->isEnableClearColor();
     r().getPass(12)->setEnableClearColor(true);
@@ -569,6 +653,7 @@ TEST_F(SnapshotCarGl, EachCarToolRunsFromItsNumberAndGivesTheMenuBack)
         } cases[] = {{"the snapshot maker", 20, true}, {"the car load test", 21, false}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
+            const Surroundings::State before = around.now();
             auto* menu = new seqTest(c.id);
             const int32_t menuSlot = seqs.regist(menu, -1);
             ASSERT_GE(menuSlot, 0);
@@ -599,16 +684,26 @@ TEST_F(SnapshotCarGl, EachCarToolRunsFromItsNumberAndGivesTheMenuBack)
             cSequence* tool = seqs.get(menu->childSlot);
             ASSERT_NE(tool, nullptr);
             EXPECT_EQ(tool->parent, menuSlot);
+            gltest::GlNames toolNames;
             if (c.id == 20) {
                 const auto* snapshot = dynamic_cast<seqSnapshotCar*>(tool);
                 ASSERT_NE(snapshot, nullptr);
                 ASSERT_NE(snapshot->carModel, nullptr);
                 EXPECT_TRUE(snapshot->carModel->hasValidCar());
+                for (const cCarObject* object : snapshot->carModel->partObjects)
+                    if (object && object->getSceneDatabase())
+                        gltest::addNames(toolNames, object->getSceneDatabase());
+                EXPECT_EQ(around.added(before), 2);
             } else {
                 const auto* load = dynamic_cast<seqCarLoadTest*>(tool);
                 ASSERT_NE(load, nullptr);
                 EXPECT_EQ(load->loadedModels(), scenegen::carFolderParts().size());
+                for (const cModelObject* model : load->partModels)
+                    if (model->getSceneDatabase())
+                        gltest::addNames(toolNames, model->getSceneDatabase());
+                EXPECT_EQ(around.added(before), 1);
             }
+            EXPECT_GT(gltest::liveCount(toolNames), 0);
             EXPECT_GT(drawn(), 100u) << "the tool draws its car";
             _sRender::setRenderTarget(nullptr, true, true);
             step(true);
@@ -616,12 +711,13 @@ TEST_F(SnapshotCarGl, EachCarToolRunsFromItsNumberAndGivesTheMenuBack)
                 step(false);
             EXPECT_EQ(menu->chosenId, -1) << "the menu is back";
             EXPECT_EQ(seqs.get(menuSlot), menu);
-            EXPECT_EQ(cTimer::_nCounter, timersBefore) << "the tool gave its timer back";
+            EXPECT_EQ(gltest::liveCount(toolNames), 0) << "the tool's GL objects went";
             menu->kill();
             for (int i = 0; i < 10 && seqs.orderCount > 0; ++i)
                 step(false);
             ASSERT_EQ(seqs.orderCount, 0);
             _sRender::setRenderTarget(nullptr, true, true);
+            Surroundings::expectAsFound(before, around.now());
         }
     }
     r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xE6000000u));
