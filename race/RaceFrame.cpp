@@ -3,7 +3,9 @@
 // end of a race.
 #include "race/RaceFrame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/base/cMicroTimer.h"
@@ -330,7 +332,9 @@ void cRace::onStartReady()
                 cGameDB::_pInstance->getCourseTimeSetting(race_ctx::courseCode(*this)))
             base = table->timeTable[0];
     }
-    timeLimit().timeLeft = base * 1000 + timeLimit().bonus;
+    // The table's seconds come from a settings file: the sum is held within the counter's range.
+    const int64_t left = int64_t(base) * 1000 + int64_t(timeLimit().bonus);
+    timeLimit().timeLeft = int32_t(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX));
 
     const int32_t r = getRaceTime();
     setAllConditions(*this, cActor::ACTOR_CONDITION_STANDING, r);

@@ -4,6 +4,7 @@
 #include "tests/race/frame/RaceHarness.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
@@ -218,6 +219,39 @@ TEST(RaceFrame, RanksFollowTheProgressAndTheCarDistanceTheTrip)
     ASSERT_TRUE(rig.runUntil([&] { return rig.race->getState() == cRace::RACE_STATE_GOAL; }));
     EXPECT_EQ(rig.actor(1).condition, cActor::ACTOR_CONDITION_GOAL) << "any car's goal ends a versus race";
     EXPECT_EQ(rig.actor(0).condition, cActor::ACTOR_CONDITION_ABORT);
+}
+
+// The course's seconds and the owner's bonus come from settings files: their sum is held within
+// the counter instead of overflowing.
+TEST(RaceFrame, TheStartsLimitIsTheTablesSecondsPlusTheBonusHeldWithinTheCounter)
+{
+    race_harness::Sound sound;
+    struct Case
+    {
+        int32_t seconds, bonus, left;
+    };
+    const Case cases[] = {
+        {60, 0, 60000},
+        {60, -5000, 55000},
+        {2147483, 647, INT32_MAX},
+        {2147484, 0, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {-2147484, 0, INT32_MIN},
+        {INT32_MIN, INT32_MIN, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.timeTable[0] = c.seconds;
+        Rig rig(o);
+        ASSERT_NE(rig.race, nullptr);
+        rig.race->setTimeLimitBonus(c.bonus);
+        rig.frame();
+        rig.ready();
+        rig.frame();
+        ASSERT_EQ(rig.race->getState(), cRace::RACE_STATE_START_WAIT);
+        EXPECT_EQ(rig.race->timeLimit().timeLeft, c.left)
+            << c.seconds << " s and " << c.bonus << " ms";
+    }
 }
 
 TEST(RaceFrame, TheRivalsGoalInAStoryRaceDoesNotEndIt)
