@@ -973,7 +973,9 @@ TEST_F(LayoutScreensTest, TheCardDialogsLinesMatchTheSameTextsPutWithAnOutlineFo
 
 // The network step's error window in the frame, for the codes of its failure rows: the title,
 // "ERROR: NNN" and the three lines of the code's message are the same texts put with a plain
-// _sOlfFont on the modules' slots with their look; another number differs.
+// _sOlfFont on the modules' slots with their look; another number differs. In Japanese the
+// title is also the heading as the source writes it, put in UTF-8: the window draws its
+// characters, not its bytes read in another code.
 TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnOutlineFont)
 {
     if (gameFontFolder().empty())
@@ -986,9 +988,12 @@ TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnO
         sNetworkErrorCode::enumNetworkErrorCode code;
         const char* number;
         const char* otherNumber;
-    } rows[] = {{sNetworkErrorCode::DHCP_ERROR, "ERROR: 500", "ERROR: 501"},
-                {sNetworkErrorCode::ROUTER_ERROR, "ERROR: 504", "ERROR: 505"},
-                {sNetworkErrorCode::SERVER_BOX_ERROR, "ERROR: 6000", "ERROR: 6001"}};
+        const char* japaneseHeading; // UTF-8
+    } rows[] = {
+        {sNetworkErrorCode::DHCP_ERROR, "ERROR: 500", "ERROR: 501", "ＤＨＣＰ取得エラー"},
+        {sNetworkErrorCode::ROUTER_ERROR, "ERROR: 504", "ERROR: 505", "ネットワーク回線エラー"},
+        {sNetworkErrorCode::SERVER_BOX_ERROR, "ERROR: 6000", "ERROR: 6001",
+         "サーバーボックス認識エラー"}};
     // Title, number, then the three lines: (module code, array slot).
     const long places[5][2] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}};
     for (const auto language : {cSystem::LANGUAGE_ENGLISH, cSystem::LANGUAGE_JAPANESE}) {
@@ -1039,6 +1044,16 @@ TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnO
             EXPECT_LE(differingPixels(moduleFrame, put), 4)
                 << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
             EXPECT_GE(differingPixels(moduleFrame, otherFrame), 10) << "another number differs";
+            if (language == cSystem::LANGUAGE_JAPANESE) {
+                std::vector<std::string> source = texts;
+                std::vector<int32_t> sourceEncodings = encodings;
+                source[0] = row.japaneseHeading;
+                sourceEncodings[0] = kVLM_ENCODING_UTF8;
+                const std::vector<uint32_t> sourceFrame =
+                    frameOfPuts(fonts, sourceEncodings, source);
+                EXPECT_LE(differingPixels(moduleFrame, sourceFrame), 4)
+                    << "the heading's characters";
+            }
             disposeErrorDialog(error);
             frames(16);
         }
