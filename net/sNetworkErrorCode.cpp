@@ -1,5 +1,6 @@
 #include "net/sNetworkErrorCode.h"
 
+#include "carmodel/spec/ShiftJisText.h"
 #include "player/sErrorMsg.h"
 
 namespace {
@@ -104,13 +105,46 @@ static_assert(sizeof(kNetworkErrors) / sizeof(kNetworkErrors[0]) == 17, "the tab
 #undef RC_NET
 #undef RC_MESSAGE
 
+constexpr int kENTRY_COUNT = int(sizeof(kNetworkErrors) / sizeof(kNetworkErrors[0]));
+// The longest Japanese text is well under 128 characters; Shift-JIS takes two bytes each.
+constexpr int kSJIS_CAPACITY = 256;
+
+// The Shift-JIS forms of the Japanese texts, the code the error windows draw, made once.
+struct SjisTexts
+{
+    char text[kENTRY_COUNT][sErrorMsg::kBLOCK_SIZE][kSJIS_CAPACITY];
+};
+
+SjisTexts makeSjisTexts()
+{
+    SjisTexts made{};
+    for (int e = 0; e < kENTRY_COUNT; ++e) {
+        for (int line = 0; line < sErrorMsg::kBLOCK_SIZE; ++line) {
+            const char* utf8 = kNetworkErrors[e].message.japanese(line);
+            if (utf8 != nullptr)
+                shiftjis::fromUtf8(made.text[e][line], kSJIS_CAPACITY, utf8);
+        }
+    }
+    return made;
+}
+
+const SjisTexts& sjisTexts()
+{
+    static const SjisTexts texts = makeSjisTexts();
+    return texts;
+}
+
 } // namespace
 
 int32_t searchNetworkErrorMsg(sErrorMsg& message, sNetworkErrorCode::enumNetworkErrorCode code)
 {
-    for (const NetworkErrorEntry& entry : kNetworkErrors) {
+    for (int e = 0; e < kENTRY_COUNT; ++e) {
+        const NetworkErrorEntry& entry = kNetworkErrors[e];
         if (entry.code == code || entry.code == E::UNKNOWN_ERROR) {
             message = entry.message;
+            for (int line = 0; line < sErrorMsg::kBLOCK_SIZE; ++line)
+                if (entry.message.japanese(line) != nullptr)
+                    message.texts[sErrorMsg::kJAPANESE + line] = sjisTexts().text[e][line];
             return entry.severity;
         }
     }

@@ -265,11 +265,13 @@ void seqGame::onDraw(void*)
 
 void seqGame::onExit(void*)
 {
+    // A card read or write still in flight copies to or from the session's card image: it is
+    // settled before the session goes.
+    settleCardJob(cardJob);
     delete cGameSession::_pInstance;
     cGameSession::_pInstance = nullptr;
     if (cVeloManager* layouts = cVeloManager::get())
         layouts->disposeMessageDialog();
-    settleCardJob(cardJob);
     session_cues::stopMusic();
     if (cVeloPackManager* packs = cVeloPackManager::get()) {
         packs->destroyCurrent();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "carmodel/spec/ShiftJisText.h"
 #include "net/cHostEntry.h"
 #include "net/cSocket.h"
 #include "net/cTCPSocket.h"
@@ -303,8 +304,10 @@ TEST(NetworkErrorTableTest, EveryCodeFindsItsEntryAndOthersTheDefault)
         EXPECT_EQ(severity, row.severity) << row.code;
         EXPECT_STREQ(message.name(), row.title) << row.code;
         EXPECT_STREQ(message.english(0), row.englishHeading) << row.code;
-        EXPECT_NE(message.japanese(0), nullptr) << row.code;
-        EXPECT_NE(message.japanese(1), nullptr) << row.code;
+        ASSERT_NE(message.japanese(0), nullptr) << row.code;
+        ASSERT_NE(message.japanese(1), nullptr) << row.code;
+        EXPECT_GT(std::strlen(message.japanese(0)), 0u) << row.code << ": not convertible";
+        EXPECT_GT(std::strlen(message.japanese(1)), 0u) << row.code << ": not convertible";
         EXPECT_NE(message.english(1), nullptr) << row.code;
         for (int line = 2; line < sErrorMsg::kBLOCK_SIZE; ++line) {
             EXPECT_EQ(message.japanese(line), nullptr) << row.code << " line " << line;
@@ -313,13 +316,23 @@ TEST(NetworkErrorTableTest, EveryCodeFindsItsEntryAndOthersTheDefault)
         EXPECT_EQ(message.english(6), nullptr) << "outside the block";
     }
 
+    // The Japanese texts are held in Shift-JIS, as the error windows draw them.
+    const auto sjis = [](const char* utf8) {
+        char text[256];
+        return shiftjis::fromUtf8(text, int(sizeof text), utf8) > 0 ? std::string(text)
+                                                                    : std::string("?");
+    };
     sErrorMsg message;
     EXPECT_EQ(searchNetworkErrorMsg(message, sNetworkErrorCode::SAVED_TO_LICENSE_ONLY), 2);
     EXPECT_STREQ(message.english(1), "It will be on Torvane.NET the next time you play online.");
-    EXPECT_STREQ(message.japanese(0), "免許証のみへのデータ保存となります");
+    EXPECT_EQ(message.japanese(0), sjis("免許証のみへのデータ保存となります"));
+    searchNetworkErrorMsg(message, sNetworkErrorCode::DHCP_ERROR);
+    EXPECT_EQ(message.japanese(0), sjis("ＤＨＣＰ取得エラー"));
+    EXPECT_EQ(message.japanese(1),
+              sjis("有効なＩＰアドレスが取得できません。\nオフライン・シングル状態で起動します。"));
     searchNetworkErrorMsg(message, sNetworkErrorCode::enumNetworkErrorCode(12345));
     EXPECT_STREQ(message.english(1), "Please call an attendant for assistance.");
-    EXPECT_STREQ(message.japanese(1), "店員をお呼びください。");
+    EXPECT_EQ(message.japanese(1), sjis("店員をお呼びください。"));
     searchNetworkErrorMsg(message, sNetworkErrorCode::GATEWAY_ERROR);
     EXPECT_STREQ(message.english(1),
                  "Default gateway acquisition has failed.\nCannot operate under this setting.");

@@ -26,7 +26,10 @@
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sSceneManager.h"
+#include "layout/VlkMomBase.h"
 #include "media/audio/caAppAudio.h"
+#include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
 #include "net/sNetworkErrorCode.h"
 #include "player/sErrorMsg.h"
 #include "media/audio/caCueSheetADX.h"
@@ -35,13 +38,17 @@
 #include "platform/soundkit/adx_talk.h"
 #include "player/cGameSession.h"
 #include "tests/app/main/RealFrameFixture.h"
+#include "tests/app/main/ScriptedCard.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "layout/VlkTrunk.h"
 #include "ui/screens/cVeloBGMSelect.h"
+#include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/cVeloBackGround.h"
+#include "ui/screens/cVeloCardEject.h"
+#include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/cVeloCardDialog.h"
 #include "ui/screens/cVeloURLQR.h"
 #include "ui/screens/rscDialogMessages.h"
@@ -798,6 +805,103 @@ TEST_F(LayoutScreensTest, TheInterimCardsExplanationShowsTheAddressAndTheCardDia
     cSystem::_pInstance->_netConfig._ucInterimCard = 0;
 }
 
+// The interim card's payment in the application's frame: the purchase panel (the card panel's
+// trunk 10) on its open list with the coins still needed in its counter, and the time limit on
+// its list with the 15 s it counts down; a coin lowers the count and starts the limit again; when
+// the limit runs out both go. The generated layouts' counters carry no digit pictures, so the
+// numbers are read from the records their counters draw from.
+TEST_F(LayoutScreensTest, TheInterimCardsPaymentShowsThePanelAndTheTimeLimitWithTheirCounts)
+{
+    cSystem* machine = cSystem::_pInstance;
+    ASSERT_NE(machine, nullptr);
+    machine->_netConfig._ucInterimCard = 1;
+    auto owned = std::make_unique<scripted_card::Credit>();
+    scripted_card::Credit* credit = owned.get();
+    machine->setCredit(std::move(owned));
+    // The network as the sale needs it, held (test mode) against the frame's own checks of
+    // this host, and given back at the end of the case however it ends.
+    cNetStatMonitor monitor;
+    monitor.bTestMode = true;
+    monitor.setLinkUp(true);
+    monitor.bStoreNotConfirmed = false;
+    monitor.bStoreOk = true;
+    monitor.bDBServerAlive = true;
+    cQuarnetWrapper wrapper;
+    wrapper.serviceAvailable = true;
+    struct Installed
+    {
+        cNetStatMonitor* monitor = cNetStatMonitor::_pInstance;
+        cQuarnetWrapper* wrapper = cQuarnetWrapper::_pInstance;
+        ~Installed()
+        {
+            cNetStatMonitor::_pInstance = monitor;
+            cQuarnetWrapper::_pInstance = wrapper;
+            if (cSystem* m = cSystem::_pInstance)
+                m->_netConfig._ucInterimCard = 0;
+        }
+    } const installed;
+    cNetStatMonitor::_pInstance = &monitor;
+    cQuarnetWrapper::_pInstance = &wrapper;
+    cSequenceManager* manager = cSequenceManager::_pInstance;
+    ASSERT_NE(manager, nullptr);
+    auto* sale = new seqIssueInterimCard;
+    const int32_t slot = manager->regist(sale, -1);
+    ASSERT_GE(slot, 0);
+    for (int i = 0; i < 800 && sale->state != seqIssueInterimCard::IssueInterimCardPayment; ++i)
+        frames(16);
+    ASSERT_EQ(sale->state, seqIssueInterimCard::IssueInterimCardPayment);
+    frames(64);
+    std::vector<cVeloEffect*> effects = {
+        sale->urlPanel,       sale->ejectPanel, sale->purchasePanel, sale->guidePanel,
+        sale->cardDialog,     sale->timeLimit,  sale->errorDialog,   sale->backgrounds[0],
+        sale->backgrounds[1], sale->backEffect};
+    if (const cVeloMessageDialog* message = cVeloManager::get()->messageDialog)
+        effects.insert(effects.end(), {message->dialog, message->guide, message->greyOut});
+    // Each is read with every other effect of the sale hidden: they share the markers' place.
+    const auto frameOf = [&](cVeloEffect* shown) {
+        std::vector<cVeloEffect*> others;
+        for (cVeloEffect* e : effects)
+            if (e != shown)
+                others.push_back(e);
+        return frameWithout(others);
+    };
+    const auto counted = [](cVeloEffect* effect, long code) {
+        const _vlkMomBase* mom = effect->getMomOfKind(code, cVeloEffect::kID_COUNTER_DRAW);
+        return mom ? int64_t(mom->param().u32(18)) : int64_t(-1); // byte 72: the value
+    };
+    const char* const panel = cVeloCardEject::kSTEM;
+    const uint32_t trunk = uint32_t(seqIssueInterimCard::kPURCHASE_TRUNK);
+    const char* const basic = "Common_basic_m";
+    const uint32_t limitTrunk = uint32_t(cVeloTimeLeft::kTRUNK);
+    EXPECT_TRUE(shows(frameOf(sale->purchasePanel), panel, trunk, 0, 0, 0))
+        << "the panel's open list";
+    EXPECT_FALSE(shows(frameOf(nullptr), panel, trunk, 0, 0, 0)) << "not drawn by another";
+    EXPECT_TRUE(shows(frameOf(sale->timeLimit), basic, limitTrunk, 0, 0, 0)) << "the time limit";
+    EXPECT_EQ(counted(sale->purchasePanel, seqIssueInterimCard::kCOINS_COUNTER), 2);
+    EXPECT_EQ(counted(sale->timeLimit, cVeloTimeLeft::kCOUNTER_CODE), 15);
+
+    // 5 s on, a coin: one still needed, the limit back at 15.
+    frames(5000);
+    EXPECT_EQ(counted(sale->timeLimit, cVeloTimeLeft::kCOUNTER_CODE), 10);
+    credit->coins = 1;
+    frames(32);
+    EXPECT_EQ(counted(sale->purchasePanel, seqIssueInterimCard::kCOINS_COUNTER), 1);
+    EXPECT_EQ(counted(sale->timeLimit, cVeloTimeLeft::kCOUNTER_CODE), 15);
+    EXPECT_TRUE(shows(frameOf(sale->timeLimit), basic, limitTrunk, 0, 0, 0));
+
+    // The limit runs out: the sale is cancelled and neither is drawn any more.
+    for (int i = 0; i < 1200 && sale->state == seqIssueInterimCard::IssueInterimCardPayment; ++i)
+        frames(16);
+    EXPECT_EQ(sale->state, seqIssueInterimCard::Cancel);
+    frames(64);
+    EXPECT_FALSE(shows(frameOf(sale->purchasePanel), panel, trunk, 0, 0, 0));
+    EXPECT_FALSE(shows(frameOf(sale->timeLimit), basic, limitTrunk, 0, 0, 0));
+    sale->kill();
+    for (int i = 0; i < 8 && manager->get(slot); ++i)
+        frames(16);
+    EXPECT_EQ(manager->get(slot), nullptr);
+}
+
 // The card procedures' window in the frame: its title and five lines, here the interim card's
 // explanation in either language, are the same texts put with a plain _sOlfFont on the modules'
 // slots with their look; a frame without the texts, or with another line, differs.
@@ -869,7 +973,9 @@ TEST_F(LayoutScreensTest, TheCardDialogsLinesMatchTheSameTextsPutWithAnOutlineFo
 
 // The network step's error window in the frame, for the codes of its failure rows: the title,
 // "ERROR: NNN" and the three lines of the code's message are the same texts put with a plain
-// _sOlfFont on the modules' slots with their look; another number differs.
+// _sOlfFont on the modules' slots with their look; another number differs. In Japanese the
+// title is also the heading as the source writes it, put in UTF-8: the window draws its
+// characters, not its bytes read in another code.
 TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnOutlineFont)
 {
     if (gameFontFolder().empty())
@@ -882,9 +988,12 @@ TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnO
         sNetworkErrorCode::enumNetworkErrorCode code;
         const char* number;
         const char* otherNumber;
-    } rows[] = {{sNetworkErrorCode::DHCP_ERROR, "ERROR: 500", "ERROR: 501"},
-                {sNetworkErrorCode::ROUTER_ERROR, "ERROR: 504", "ERROR: 505"},
-                {sNetworkErrorCode::SERVER_BOX_ERROR, "ERROR: 6000", "ERROR: 6001"}};
+        const char* japaneseHeading; // UTF-8
+    } rows[] = {
+        {sNetworkErrorCode::DHCP_ERROR, "ERROR: 500", "ERROR: 501", "ＤＨＣＰ取得エラー"},
+        {sNetworkErrorCode::ROUTER_ERROR, "ERROR: 504", "ERROR: 505", "ネットワーク回線エラー"},
+        {sNetworkErrorCode::SERVER_BOX_ERROR, "ERROR: 6000", "ERROR: 6001",
+         "サーバーボックス認識エラー"}};
     // Title, number, then the three lines: (module code, array slot).
     const long places[5][2] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}};
     for (const auto language : {cSystem::LANGUAGE_ENGLISH, cSystem::LANGUAGE_JAPANESE}) {
@@ -935,6 +1044,16 @@ TEST_F(LayoutScreensTest, TheNetworkErrorWindowsTextsMatchTheSameTextsPutWithAnO
             EXPECT_LE(differingPixels(moduleFrame, put), 4)
                 << differingPixels(moduleFrame, bare) << " pixels differ without the texts";
             EXPECT_GE(differingPixels(moduleFrame, otherFrame), 10) << "another number differs";
+            if (language == cSystem::LANGUAGE_JAPANESE) {
+                std::vector<std::string> source = texts;
+                std::vector<int32_t> sourceEncodings = encodings;
+                source[0] = row.japaneseHeading;
+                sourceEncodings[0] = kVLM_ENCODING_UTF8;
+                const std::vector<uint32_t> sourceFrame =
+                    frameOfPuts(fonts, sourceEncodings, source);
+                EXPECT_LE(differingPixels(moduleFrame, sourceFrame), 4)
+                    << "the heading's characters";
+            }
             disposeErrorDialog(error);
             frames(16);
         }

@@ -3,8 +3,12 @@
 // update flag as a card scene would; the session's table picks the next.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/base/cTimer.h"
@@ -16,6 +20,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "player/cGameSession.h"
+#include "player/cPlayerDataManager.h"
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
@@ -258,6 +263,102 @@ TEST_F(SessionTest, ASettledCardJobIsNotWaitedFor)
     job.state = cJobDesc::STATE_IDLE;
     seqGame::settleCardJob(job);
     EXPECT_EQ(job.getState(), cJobDesc::STATE_IDLE);
+}
+
+// A card unit whose read is answered on a thread of its own, as the unit's client answers: the
+// answer to a read already on its way lands in the job's buffer 150 ms after the cancel, and
+// only then does the job settle, cancelled.
+class AnsweringCard : public scripted_card::Card
+{
+public:
+    static constexpr int kANSWER_MS = 150;
+    cJobDesc* reading = nullptr;
+    bool sessionAtCancel = false; // the session and its card image were there at the cancel
+    std::atomic<int> answers{0};
+    std::thread answerer;
+
+    ~AnsweringCard() override
+    {
+        if (answerer.joinable())
+            answerer.join();
+    }
+    void reqRead(cJobDesc* job, DATA_ACCESS_REGION) override
+    {
+        log.push_back("read");
+        job->state.store(cJobDesc::STATE_RUNNING);
+        reading = job;
+    }
+    int reqCancel() override
+    {
+        log.push_back("cancel");
+        cJobDesc* job = reading;
+        reading = nullptr;
+        if (!job)
+            return 1;
+        const cGameSession* session = cGameSession::_pInstance;
+        const cPlayerDataManager* data = session ? session->getPlayerDataManager() : nullptr;
+        sessionAtCancel = data && job->buffer == data->image;
+        answerer = std::thread([this, job] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kANSWER_MS));
+            std::memset(job->buffer, 0x5A, cCardIF::kBASIC_SIZE);
+            answers.fetch_add(1);
+            job->state.store(cJobDesc::STATE_CANCELLED);
+        });
+        return 1;
+    }
+};
+
+// The card entry: reads the card's basic data into the session's card image on the session's
+// card job and waits.
+class ReadingEntry : public cSequence
+{
+public:
+    explicit ReadingEntry(cJobDesc* job) : job(job) {}
+    void onTick(void*) override
+    {
+        if (started)
+            return;
+        started = true;
+        if (cGameSession* session = cGameSession::_pInstance)
+            session->getPlayerDataManager()->readBasicCardData(job, false);
+    }
+    cJobDesc* job;
+    bool started = false;
+};
+
+cSequence* makeReadingEntry(seqGame& game)
+{
+    return new ReadingEntry(&game.cardJob);
+}
+
+// A session ended while the card is read (the operator's test switch, say): the read is
+// cancelled and waited for while the session and the card image it reads into still stand.
+TEST_F(SessionTest, ACardJobStillRunningAtTheEndIsSettledBeforeTheSessionGoes)
+{
+    std::vector<seqGame::Child> table(std::begin(kScripted), std::end(kScripted));
+    table.front().make = &makeReadingEntry;
+    seqGame::children = table.data();
+    AnsweringCard card;
+    cCardIF::pInstance = &card;
+    machine->_config._bCardRwEnable = true;
+    game = new seqGame;
+    const int32_t slot = manager.regist(game, -1);
+    for (int frame = 0; frame < 4; ++frame)
+        manager.routine(false);
+    ASSERT_EQ(card.log, (std::vector<std::string>{"read"}));
+    ASSERT_EQ(game->cardJob.getState(), cJobDesc::STATE_RUNNING);
+    game->kill();
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 8 && manager.get(slot); ++frame)
+        manager.routine(false);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(manager.get(slot), nullptr);
+    EXPECT_EQ(card.log, (std::vector<std::string>{"read", "cancel"}));
+    EXPECT_TRUE(card.sessionAtCancel) << "the session was deleted before the cancel";
+    EXPECT_EQ(card.answers.load(), 1) << "the answer landed before the session went";
+    EXPECT_GE(waited, std::chrono::milliseconds(AnsweringCard::kANSWER_MS));
+    EXPECT_EQ(cGameSession::_pInstance, nullptr);
+    cCardIF::pInstance = nullptr;
 }
 
 // The rating logo: stays until told, records the signals the session sends down.

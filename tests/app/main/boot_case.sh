@@ -2,10 +2,12 @@
 # The boot as a new user sees it: the small game data set in a folder of its own (game
 # databases, the layouts, the loading pictures, the outline fonts, the bitmap font), the file
 # card, a stepped frame clock and a virtual X server of its own (scripts/xserver.sh). The window
-# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the log
-# must name every boot step in order with the network step's offline road and the configuration
-# defaults; the attract loop then runs to its title, which scripts/play/attract.play shoots
-# (lit pixels) before it holds TEST, and the run ends with status 0 and the test-mode marker.
+# is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the
+# play script shoots the network step's offline error window a second into its 5 s on the frame
+# clock (the window's marker and its text, boot_shot.py); the log must name every boot step in
+# order with the network step's offline road and the configuration defaults; the attract loop then
+# runs to its title, which scripts/play/attract.play shoots (lit pixels) before it holds TEST, and
+# the run ends with status 0 and the test-mode marker.
 #
 #     boot_case.sh TORVANE GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN XSHOT
 set -u
@@ -26,9 +28,13 @@ cd "$work" || exit 1
   && "$fontgen" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
   || { cat gen.log; echo "boot_case: the data set was not written" >&2; exit 1; }
 
-sed "s#build/release/attract.png#$work/attract.png#" "$top/scripts/play/attract.play" > attract.play
+# The error window is shot from inside the game, in the state that shows it: shots of the window
+# from outside race its 5 s, which the stepped clock may run through in a fraction of that.
+printf 'wait InitNetwork:4 120\nsleep 1\nshot %s/error.png\n' "$work" > attract.play
+sed "s#build/release/attract.png#$work/attract.png#" "$top/scripts/play/attract.play" >> attract.play
 printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n[ Device ]\nCARD_USE_FILE = 1\nPLAY_SCRIPT = %s/attract.play\n' "$work" > torvane.ini
 marker=$("$layoutgen" --marker Common_dialog_m 2 0 0 0 800 600)
+error_marker=$("$layoutgen" --marker Error_code_dialog_m 0 0 0 0 800 600)
 
 cat > run.sh <<RUN
 "$torvane" -i "$work/torvane.ini" > out.txt 2>&1 &
@@ -52,6 +58,13 @@ cat out.txt
 read -r seen status < result || { echo "boot_case: no result" >&2; exit 1; }
 failed=0
 [ "$seen" -eq 0 ] || { echo "boot_case: the notice never showed" >&2; failed=1; }
+if [ -f error.png ]; then
+  python3 "$here/boot_shot.py" error.png $error_marker \
+    || { echo "boot_case: the offline error window was not on screen" >&2; failed=1; }
+else
+  echo "boot_case: the offline error window was not shot" >&2
+  failed=1
+fi
 line=0
 for step in "boot step seqInitSystem" "boot step seqInitModel" "boot step seqInitWheel" \
             "boot step seqInitCard" "boot step seqInitNetwork" "seqInitNetwork] NetworkInfraNG (error 500)" \
