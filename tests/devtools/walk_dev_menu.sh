@@ -186,8 +186,13 @@ while [ $row -lt 20 ]; do
   # A tool that ends in its first tick (the layout test) has ended before a frame is shown.
   if [ "$(count ended)" -le "$ended" ]; then
     how=""
-    for key in Escape BackSpace; do
-      if press 5 "$key"; then
+    # A tool that loads a course and a car (the loop of every course and car) ends after Escape
+    # only once both loads are done, which on the full set under the sanitizers and a loaded
+    # machine can take longer than the first try: Escape is tried a last time for up to a minute,
+    # a bound against a hang, not a pace.
+    for try in "5 Escape" "5 BackSpace" "60 Escape"; do
+      read -r within key <<< "$try"
+      if press "$within" "$key"; then
         how="($key)"
         break
       fi
