@@ -1692,5 +1692,75 @@ TEST_F(EmitterTraces, ColourAlphaAndBrightnessFollowTheirKeysModes)
     }
 }
 
+TEST_F(EmitterTraces, TheTwinPlacesByTheSameShapesAndSlowsByItsDragAlone)
+{
+    // The twin draws no swing phase after the shape, so the twister order of the shapes holds.
+    for (uint32_t shape : {0u, 2u}) {
+        EmitterParams p = layoutgen::plainEmitter();
+        p.shape = shape;
+        p.centre[0] = 1;
+        p.radius = 2;
+        p.box[0] = p.box[1] = p.box[2] = 3;
+        p.velocityMode = 0;
+        const float vel[6] = {0.5f, 1, 0.25f, 0.25f, 0, 0};
+        std::memcpy(p.velocity, vel, sizeof vel);
+        p.drag = 10;
+        p.interval = 1000;
+        _vlmParticleSystem* e = twoFrames<_vlmParticleSystem>(p);
+        V3 q;
+        {
+            Twister mt;
+            if (shape == 0) {
+                q = ballPlace(mt, {1, 0, 0}, 2);
+            } else {
+                q.z = -1.5f + 3 * mt.f();
+                q.y = -1.5f + 3 * mt.f();
+                q.x = 1 - 1.5f + 3 * mt.f();
+            }
+        }
+        const V3 v{between(0.5f, 1, kBIRTH_EASY + 2), 0.25f, 0};
+        // The first step sets the drag to a tenth of the step; later steps lose it, and it
+        // grows by a hundredth of what is left.
+        V3 pos = q, drag;
+        for (int frame = 3; frame <= 5; ++frame) {
+            step(e, nullptr, frame == 3);
+            V3 s = v;
+            if (frame == 3) {
+                drag = s * 0.1f;
+            } else {
+                s = s - drag;
+                drag = drag + s * 0.01f;
+            }
+            pos = pos + s;
+            expectNear(headOf(e->liveHead()), pos, shape == 0 ? "twin ball" : "twin box", frame);
+        }
+        modules.clear();
+    }
+}
+
+TEST_F(EmitterTraces, TheTwinsFacingThreeTurnsAboutTheParticlesOwnStep)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.facing = 3;
+    p.velocityMode = 0;
+    const float vel[6] = {1, 1, 0.5f, 0.5f, 0, 0};
+    std::memcpy(p.velocity, vel, sizeof vel);
+    p.turn[2].mode = 1;
+    p.turn[2].angle[0] = p.turn[2].angle[1] = 90;
+    p.interval = 1000;
+    _vlmParticleSystem* e = twoFrames<_vlmParticleSystem>(p);
+    const V3 v{1, 0.5f, 0};
+    // A quarter turn about k = v / |v|: the corner c goes to k x c + k (k . c).
+    const V3 k = unit(v);
+    const V3 c{-0.5f, 0.5f, 0};
+    const V3 turned = cross(k, c) + k * dot(k, c);
+    for (int frame = 3; frame <= 4; ++frame) {
+        step(e, nullptr, frame == 3);
+        const V3 pos = v * float(frame - 2);
+        expectNear(headOf(e->liveHead()), pos, "twin facing 3 place", frame);
+        expectNear(firstCorner(), pos + turned, "twin facing 3", frame);
+    }
+}
+
 } // namespace
 } // namespace gamemodtest
