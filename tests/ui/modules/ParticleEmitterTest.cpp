@@ -143,8 +143,8 @@ TEST_F(EmitterCases, PatternRangesOutsideTheGridDisableAtStart)
     {
         int32_t grid, first, last;
         bool disabled;
-    } rows[] = {
-        {4, 0, 15, false}, {4, 0, 16, true}, {4, -1, 3, true}, {0, 0, 0, true}, {2, 3, 1, false}};
+    } rows[] = {{4, 0, 15, false}, {4, 0, 16, true}, {4, -1, 3, true}, {0, 0, 0, true},
+                {2, 3, 1, false}};
     for (const auto& row : rows) {
         EmitterParams p = layoutgen::plainEmitter();
         p.patternOn = 1;
@@ -264,8 +264,8 @@ TEST_F(EmitterCases, TheTwinRampsDownAfterTheStopAndStopsAtOnceWithoutARamp)
             before = e->emittedCount();
         }
         // (4 - t) / 4 of 8 for stopping times 1, 2, 3, 4.
-        const std::vector<int32_t> expected = down == 0.0f ? std::vector<int32_t>{0, 0, 0, 0, 0}
-                                                           : std::vector<int32_t>{6, 4, 2, 0, 0};
+        const std::vector<int32_t> expected =
+            down == 0.0f ? std::vector<int32_t>{0, 0, 0, 0, 0} : std::vector<int32_t>{6, 4, 2, 0, 0};
         EXPECT_EQ(made, expected) << down;
         modules.clear();
     }
@@ -395,8 +395,8 @@ TEST_F(EmitterCases, DeathRulesAgeAndStepLength)
         float life;
         float speed;
         int passesAlive; // draw passes after which the particle still lives (at most 8)
-    } rows[] = {{0, 2.5f, 0, 2},    {0, 3.0f, 0, 2},    {1, 1.0f, 1.0f, 0},
-                {1, 3.0f, 1.0f, 8}, {2, 0.5f, 1.0f, 8}, {2, 1.0f, 1.0f, 0}};
+    } rows[] = {{0, 2.5f, 0, 2}, {0, 3.0f, 0, 2}, {1, 1.0f, 1.0f, 0}, {1, 3.0f, 1.0f, 8},
+                {2, 0.5f, 1.0f, 8}, {2, 1.0f, 1.0f, 0}};
     for (const auto& row : rows) {
         EmitterParams p = layoutgen::plainEmitter();
         p.deathRule = row.rule;
@@ -512,8 +512,9 @@ TEST_F(EmitterCases, TheTwinUsesFifteenColourKeysTheFullFormTen)
     p.colourKeys.clear();
     for (int i = 0; i < 15; ++i) {
         const float v = float(i) / 14.0f;
-        p.colourKeys.push_back(layoutgen::colourKey(float(i + 1), float(i + 1), i < 14 ? 1 : 0, 0,
-                                                    1, {v, v, 0, 0, 0, 0}));
+        p.colourKeys.push_back(
+            layoutgen::colourKey(float(i + 1), float(i + 1), i < 14 ? 1 : 0, 0, 1,
+                                 {v, v, 0, 0, 0, 0}));
     }
     // Key k is reached at clock k + 1; every key but the last goes on.
     p.interval = 1000;
@@ -825,283 +826,58 @@ FeatureResult runFeature(EmitterCases& rig, T* e)
 }
 
 const FeatureRow kFeatures[] = {
-    {"facing 1 upright to the camera",
-     false,
-     [](EmitterParams& p) { p.facing = 1; },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.80702221f, 1.49256098f, 0.796013236f},
-     0xEAFF4B24u},
-    {"facing 2 about the fixed y axis",
-     false,
-     [](EmitterParams& p) {
-         p.facing = 2;
-         p.fixedAxis = 1;
-     },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.80937433f, 1.49256098f, 0.787143409f},
-     0xEAFF4B24u},
-    {"facing 3 about the inherited movement",
-     false,
-     [](EmitterParams& p) {
-         p.facing = 3;
-         p.inheritMotion = 1;
-         p.shareMin = 50;
-         p.shareMax = 100;
-     },
-     5,
-     {0.36645484f, -0.406267643f, -0.62069726f},
-     {0.165189117f, -0.377497375f, 0.0116348863f},
-     0xF2FFA01Cu},
-    {"facing 4 by the screen angle",
-     false,
-     [](EmitterParams& p) { p.facing = 4; },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {2.08115745f, 1.91688037f, 0.879708588f},
-     0xEAFF4B24u},
-    {"facing 7 without facing",
-     false,
-     [](EmitterParams& p) { p.facing = 7; },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.97753906f, 1.79942f, 0.980775952f},
-     0xEAFF4B24u},
-    {"camera distance 2",
-     false,
-     [](EmitterParams& p) { p.cameraDistance = 2; },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.26560283f, 1.16986978f, 2.88539743f},
-     0xEAFF4B24u},
-    {"follow with drag",
-     false,
-     [](EmitterParams& p) {
-         p.inheritMotion = 1;
-         p.followWeight = 60;
-         p.followSpeed = 1;
-         p.followDecay = 10;
-         p.drag = 5;
-     },
-     5,
-     {2.86467147f, 0.98819679f, -0.14295046f},
-     {2.47929358f, 0.692122042f, -0.14295046f},
-     0xF2FFA01Cu},
-    {"swing in a random plane",
-     false,
-     [](EmitterParams& p) {
-         p.swing = 1;
-         p.swingPlane = 3;
-         p.swingJitter = 30;
-         p.swingRedraw[0] = 1;
-         p.swingRedraw[1] = 2;
-         p.swingPeriod = 4;
-         p.swingDistance = 6;
-         p.swingAmplitude = 0.5f;
-         p.swingGravity = 10;
-     },
-     3,
-     {1.45885623f, -0.357434303f, -0.468933463f},
-     {1.19784439f, -0.842803597f, -0.468933463f},
-     0xFEFFBD0Fu},
-    {"plane stick with alignment",
-     false,
-     [](EmitterParams& p) {
-         p.planeOn = 1;
-         p.planeDistance = -0.5f;
-         p.contactResponse = 1;
-         p.alignAxis = 2;
-         p.raise = 0.1f;
-     },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.78356814f, 1.49256098f, 0.980775952f},
-     0xEAFF4B24u},
-    {"plane bounce",
-     false,
-     [](EmitterParams& p) {
-         p.planeOn = 1;
-         p.planeDistance = -0.5f;
-         p.contactResponse = 2;
-         p.restitution = 80;
-         p.friction = 20;
-         p.randomPart = 10;
-     },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.78438878f, 1.49252057f, 0.980775952f},
-     0xEAFF4B24u},
-    {"sphere surface",
-     false,
-     [](EmitterParams& p) { p.shape = 1; },
-     4,
-     {0.352452695f, 2.09292173f, 1.55812478f},
-     {-0.316773713f, 2.0573976f, 1.55812478f},
-     0xEAFF4B24u},
-    {"box surface",
-     false,
-     [](EmitterParams& p) {
-         p.shape = 3;
-         p.box[0] = 2;
-         p.box[1] = 3;
-         p.box[2] = 4;
-     },
-     4,
-     {0.291955531f, -0.715465248f, 2.25998521f},
-     {-0.377270877f, -0.750989437f, 2.25998521f},
-     0xEAFF4B24u},
-    {"box volume",
-     false,
-     [](EmitterParams& p) {
-         p.shape = 2;
-         p.box[0] = 2;
-         p.box[1] = 3;
-         p.box[2] = 4;
-     },
-     4,
-     {0.676939607f, 2.21182132f, 2.23508143f},
-     {0.00771319866f, 2.17629719f, 2.23508143f},
-     0xEAFF4B24u},
-    {"velocity ranges",
-     false,
-     [](EmitterParams& p) {
-         p.velocityMode = 0;
-         p.velocity[0] = -0.1f;
-         p.velocity[1] = 0.1f;
-         p.velocity[2] = 0.2f;
-         p.velocity[3] = 0.3f;
-         p.velocity[4] = -0.05f;
-         p.velocity[5] = 0;
-     },
-     4,
-     {2.2396574f, 0.0237889737f, 1.37236226f},
-     {1.71451116f, -0.314988792f, 1.37236226f},
-     0xF9FF4F17u},
-    {"death by step length",
-     false,
-     [](EmitterParams& p) {
-         p.deathRule = 1;
-         p.life = 0.25f;
-     },
-     3,
-     {2.49763298f, 1.42677641f, 0.990439057f},
-     {1.12816799f, 2.1709168f, 0.990439057f},
-     0x001E00FFu},
-    {"turning about x and y",
-     false,
-     [](EmitterParams& p) {
-         p.turn[0].mode = 2;
-         p.turn[0].speed[0] = 10;
-         p.turn[0].speed[1] = 20;
-         p.turn[0].speedFactor = 50;
-         p.turn[1].mode = 1;
-         p.turn[1].angle[1] = 45;
-         p.turn[1].speed[1] = 30;
-         p.facing = 1;
-     },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.92510653f, 1.60670245f, 1.34667611f},
-     0xEAFF4B24u},
-    {"pattern backwards from a random cell",
-     false,
-     [](EmitterParams& p) {
-         p.patternOn = 1;
-         p.patternGrid = 2;
-         p.firstCell = 3;
-         p.lastCell = 0;
-         p.patternBackwards = 1;
-         p.patternRandomStart = 1;
-         p.patternTime = 1;
-         p.patternLoop = 1;
-     },
-     4,
-     {2.97741365f, 0.452912241f, -1.93352616f},
-     {2.30818725f, 0.417388022f, -1.93352616f},
-     0xEAFF4B24u},
-    {"stop after three",
-     false,
-     [](EmitterParams& p) {
-         p.stopRule = 1;
-         p.stopValue = 3;
-     },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.78356814f, 1.49256098f, 0.980775952f},
-     0xEAFF4B24u},
-    {"line density",
-     false,
-     [](EmitterParams& p) {
-         p.inheritMotion = 1;
-         p.lineDensityOn = 1;
-         p.lineDensity = 3;
-     },
-     5,
-     {-0.0144045055f, -0.558611393f, -0.62069726f},
-     {-0.399782449f, -0.854686141f, -0.62069726f},
-     0xF2FFA01Cu},
-    {"scale link 4",
-     false,
-     [](EmitterParams& p) { p.scaleLink = 4; },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.78356814f, 1.46586287f, 0.980775952f},
-     0xEAFF4B24u},
-    {"leaf colour added",
-     false,
-     [](EmitterParams& p) {
-         p.useLeafColour = 1;
-         p.blendMode = 4;
-     },
-     4,
-     {2.45279455f, 1.52808523f, 0.980775952f},
-     {1.78356814f, 1.49256098f, 0.980775952f},
-     0xFFFFFFFFu},
-    {"life by the cosine rule",
-     false,
-     [](EmitterParams& p) { p.lifeDistribution = 1; },
-     4,
-     {2.97741365f, 0.452912241f, -1.93352616f},
-     {2.30898428f, 0.417271137f, -1.93352616f},
-     0xEBFF4B24u},
-    {"twin ramp down",
-     true,
-     [](EmitterParams& p) {
-         p.stopRule = 2;
-         p.stopValue = 5;
-         p.rampDown = 3;
-     },
-     4,
-     {2.9591732f, 2.07331204f, 1.43600416f},
-     {2.50738382f, 2.06152034f, 1.43600416f},
-     0xFAFF6822u},
-    {"twin facing 3 about its step",
-     true,
-     [](EmitterParams& p) { p.facing = 3; },
-     5,
-     {2.10866952f, 1.12622344f, 0.28571707f},
-     {1.77318132f, 1.30018401f, 0.759091914f},
-     0xF6FF7311u},
-    {"twin facing 4",
-     true,
-     [](EmitterParams& p) { p.facing = 4; },
-     5,
-     {2.10866952f, 1.12622344f, 0.28571707f},
-     {1.81954384f, 1.60582662f, 0.222956836f},
-     0xF6FF7311u},
-    {"twin fifteen colour keys",
-     true,
-     [](EmitterParams& p) {
-         p.colourKeys.clear();
-         for (int k = 0; k < 15; ++k)
-             p.colourKeys.push_back(layoutgen::colourKey(float(k), float(k + 1), k < 14 ? 1 : 0,
-                                                         uint32_t(k % 5), 2, {0, 1, 0, 1, 0, 1}));
-     },
-     4,
-     {2.9591732f, 2.10163236f, 1.43600416f},
-     {2.44738865f, 1.86589766f, 1.43600416f},
-     0xF7FFFF6Au},
+    {"facing 1 upright to the camera", false, [](EmitterParams& p) { p.facing = 1; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.80702221f, 1.49256098f, 0.796013236f}, 0xEAFF4B24u},
+    {"facing 2 about the fixed y axis", false, [](EmitterParams& p) { p.facing = 2; p.fixedAxis = 1; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.80937433f, 1.49256098f, 0.787143409f}, 0xEAFF4B24u},
+    {"facing 3 about the inherited movement", false, [](EmitterParams& p) { p.facing = 3; p.inheritMotion = 1; p.shareMin = 50; p.shareMax = 100; },
+     5, {0.36645484f, -0.406267643f, -0.62069726f}, {0.165189117f, -0.377497375f, 0.0116348863f}, 0xF2FFA01Cu},
+    {"facing 4 by the screen angle", false, [](EmitterParams& p) { p.facing = 4; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {2.08115745f, 1.91688037f, 0.879708588f}, 0xEAFF4B24u},
+    {"facing 7 without facing", false, [](EmitterParams& p) { p.facing = 7; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.97753906f, 1.79942f, 0.980775952f}, 0xEAFF4B24u},
+    {"camera distance 2", false, [](EmitterParams& p) { p.cameraDistance = 2; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.26560283f, 1.16986978f, 2.88539743f}, 0xEAFF4B24u},
+    {"follow with drag", false, [](EmitterParams& p) { p.inheritMotion = 1; p.followWeight = 60; p.followSpeed = 1; p.followDecay = 10; p.drag = 5; },
+     5, {2.86467147f, 0.98819679f, -0.14295046f}, {2.47929358f, 0.692122042f, -0.14295046f}, 0xF2FFA01Cu},
+    {"swing in a random plane", false, [](EmitterParams& p) { p.swing = 1; p.swingPlane = 3; p.swingJitter = 30; p.swingRedraw[0] = 1; p.swingRedraw[1] = 2; p.swingPeriod = 4; p.swingDistance = 6; p.swingAmplitude = 0.5f; p.swingGravity = 10; },
+     3, {1.45885623f, -0.357434303f, -0.468933463f}, {1.19784439f, -0.842803597f, -0.468933463f}, 0xFEFFBD0Fu},
+    {"plane stick with alignment", false, [](EmitterParams& p) { p.planeOn = 1; p.planeDistance = -0.5f; p.contactResponse = 1; p.alignAxis = 2; p.raise = 0.1f; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.49256098f, 0.980775952f}, 0xEAFF4B24u},
+    {"plane bounce", false, [](EmitterParams& p) { p.planeOn = 1; p.planeDistance = -0.5f; p.contactResponse = 2; p.restitution = 80; p.friction = 20; p.randomPart = 10; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78438878f, 1.49252057f, 0.980775952f}, 0xEAFF4B24u},
+    {"sphere surface", false, [](EmitterParams& p) { p.shape = 1; },
+     4, {0.352452695f, 2.09292173f, 1.55812478f}, {-0.316773713f, 2.0573976f, 1.55812478f}, 0xEAFF4B24u},
+    {"box surface", false, [](EmitterParams& p) { p.shape = 3; p.box[0] = 2; p.box[1] = 3; p.box[2] = 4; },
+     4, {0.291955531f, -0.715465248f, 2.25998521f}, {-0.377270877f, -0.750989437f, 2.25998521f}, 0xEAFF4B24u},
+    {"box volume", false, [](EmitterParams& p) { p.shape = 2; p.box[0] = 2; p.box[1] = 3; p.box[2] = 4; },
+     4, {0.676939607f, 2.21182132f, 2.23508143f}, {0.00771319866f, 2.17629719f, 2.23508143f}, 0xEAFF4B24u},
+    {"velocity ranges", false, [](EmitterParams& p) { p.velocityMode = 0; p.velocity[0] = -0.1f; p.velocity[1] = 0.1f; p.velocity[2] = 0.2f; p.velocity[3] = 0.3f; p.velocity[4] = -0.05f; p.velocity[5] = 0; },
+     4, {2.2396574f, 0.0237889737f, 1.37236226f}, {1.71451116f, -0.314988792f, 1.37236226f}, 0xF9FF4F17u},
+    {"death by step length", false, [](EmitterParams& p) { p.deathRule = 1; p.life = 0.25f; },
+     3, {2.49763298f, 1.42677641f, 0.990439057f}, {1.12816799f, 2.1709168f, 0.990439057f}, 0x001E00FFu},
+    {"turning about x and y", false, [](EmitterParams& p) { p.turn[0].mode = 2; p.turn[0].speed[0] = 10; p.turn[0].speed[1] = 20; p.turn[0].speedFactor = 50; p.turn[1].mode = 1; p.turn[1].angle[1] = 45; p.turn[1].speed[1] = 30; p.facing = 1; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.92510653f, 1.60670245f, 1.34667611f}, 0xEAFF4B24u},
+    {"pattern backwards from a random cell", false, [](EmitterParams& p) { p.patternOn = 1; p.patternGrid = 2; p.firstCell = 3; p.lastCell = 0; p.patternBackwards = 1; p.patternRandomStart = 1; p.patternTime = 1; p.patternLoop = 1; },
+     4, {2.97741365f, 0.452912241f, -1.93352616f}, {2.30818725f, 0.417388022f, -1.93352616f}, 0xEAFF4B24u},
+    {"stop after three", false, [](EmitterParams& p) { p.stopRule = 1; p.stopValue = 3; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.49256098f, 0.980775952f}, 0xEAFF4B24u},
+    {"line density", false, [](EmitterParams& p) { p.inheritMotion = 1; p.lineDensityOn = 1; p.lineDensity = 3; },
+     5, {-0.0144045055f, -0.558611393f, -0.62069726f}, {-0.399782449f, -0.854686141f, -0.62069726f}, 0xF2FFA01Cu},
+    {"scale link 4", false, [](EmitterParams& p) { p.scaleLink = 4; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.46586287f, 0.980775952f}, 0xEAFF4B24u},
+    {"leaf colour added", false, [](EmitterParams& p) { p.useLeafColour = 1; p.blendMode = 4; },
+     4, {2.45279455f, 1.52808523f, 0.980775952f}, {1.78356814f, 1.49256098f, 0.980775952f}, 0xFFFFFFFFu},
+    {"life by the cosine rule", false, [](EmitterParams& p) { p.lifeDistribution = 1; },
+     4, {2.97741365f, 0.452912241f, -1.93352616f}, {2.30898428f, 0.417271137f, -1.93352616f}, 0xEBFF4B24u},
+    {"twin ramp down", true, [](EmitterParams& p) { p.stopRule = 2; p.stopValue = 5; p.rampDown = 3; },
+     4, {2.9591732f, 2.07331204f, 1.43600416f}, {2.50738382f, 2.06152034f, 1.43600416f}, 0xFAFF6822u},
+    {"twin facing 3 about its step", true, [](EmitterParams& p) { p.facing = 3; },
+     5, {2.10866952f, 1.12622344f, 0.28571707f}, {1.77318132f, 1.30018401f, 0.759091914f}, 0xF6FF7311u},
+    {"twin facing 4", true, [](EmitterParams& p) { p.facing = 4; },
+     5, {2.10866952f, 1.12622344f, 0.28571707f}, {1.81954384f, 1.60582662f, 0.222956836f}, 0xF6FF7311u},
+    {"twin fifteen colour keys", true, [](EmitterParams& p) { p.colourKeys.clear(); for (int k = 0; k < 15; ++k) p.colourKeys.push_back(layoutgen::colourKey(float(k), float(k + 1), k < 14 ? 1 : 0, uint32_t(k % 5), 2, {0, 1, 0, 1, 0, 1})); },
+     4, {2.9591732f, 2.10163236f, 1.43600416f}, {2.44738865f, 1.86589766f, 1.43600416f}, 0xF7FFFF6Au},
 };
 
 TEST_F(EmitterCases, EveryFeatureOfTheSeededEmitterIsPinned)
@@ -1115,10 +891,9 @@ TEST_F(EmitterCases, EveryFeatureOfTheSeededEmitterIsPinned)
         else
             r = runFeature(*this, makeEmitter<_vlmCustomParticle>(p));
         if (std::getenv("RC_PRINT_TRACE"))
-            std::printf("    {\"%s\", %s, %s, %d, {%.9gf, %.9gf, %.9gf}, {%.9gf, %.9gf, %.9gf}, "
-                        "0x%08Xu},\n",
-                        row.name, row.twin ? "true" : "false", "APPLY", r.live, r.head[0],
-                        r.head[1], r.head[2], r.vertex[0], r.vertex[1], r.vertex[2], r.colour);
+            std::printf("    {\"%s\", %s, %s, %d, {%.9gf, %.9gf, %.9gf}, {%.9gf, %.9gf, %.9gf}, 0x%08Xu},\n",
+                        row.name, row.twin ? "true" : "false", "APPLY", r.live, r.head[0], r.head[1],
+                        r.head[2], r.vertex[0], r.vertex[1], r.vertex[2], r.colour);
         EXPECT_EQ(r.live, row.live) << row.name;
         for (int i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(r.head[i], row.head[i]) << row.name << " head " << i;

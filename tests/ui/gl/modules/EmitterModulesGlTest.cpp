@@ -10,6 +10,7 @@
 #include "tests/layout/gl/ModuleViewFixture.h"
 #include "tools/layoutgen/LayoutGenEmitters.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenLeafModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "ui/layout/cVeloGlobalSpace.h"
 #include "ui/modules/GameMomentums.h"
@@ -64,9 +65,9 @@ EmitterParams stillParticle(float x, float y, float r, float g, float b)
 
 TEST_F(EmittersGl, AFullFormParticleStandsWhereItWasBornInItsKeyColour)
 {
-    start(layoutgen::moduleVld(
-        layoutgen::paramMom(2001, layoutgen::customParticleBlock(stillParticle(3, 2, 1, 0, 0))),
-        8));
+    start(layoutgen::moduleVld(layoutgen::paramMom(2001, layoutgen::customParticleBlock(
+                                                            stillParticle(3, 2, 1, 0, 0))),
+                               8));
     playTo(4);
     // The texture's first column (red) under a red vertex colour; its second (green) goes black.
     const uint32_t left = at(2.25f, 2.0f);
@@ -81,9 +82,9 @@ TEST_F(EmittersGl, AFullFormParticleStandsWhereItWasBornInItsKeyColour)
 
 TEST_F(EmittersGl, ATwinParticleShowsTheGreenColumnUnderAGreenKey)
 {
-    start(layoutgen::moduleVld(
-        layoutgen::paramMom(2041, layoutgen::particleSystemBlock(stillParticle(-3, -2, 0, 1, 0))),
-        8));
+    start(layoutgen::moduleVld(layoutgen::paramMom(2041, layoutgen::particleSystemBlock(
+                                                            stillParticle(-3, -2, 0, 1, 0))),
+                               8));
     playTo(4);
     const uint32_t second = at(-3.25f, -2.0f);
     EXPECT_GT(channel(second, 8), 200) << std::hex << second;
@@ -111,9 +112,9 @@ TEST_F(EmittersGl, ALeafFadesAlongItsGoalKeys)
 {
     // A grey level from 1 down to 0 over 10 units (goal keys, frames of 1), multiplied into the
     // colour of the leaf whose quad the primitive drawer draws after it.
-    const layoutgen::ParamBlock key = layoutgen::ParamBlock().f(0).s(0).f(10).f(1).s(0).s(0).s(-1);
-    layoutgen::MomDesc fade = layoutgen::paramMom(
-        2011, layoutgen::ParamBlock().ptr(layoutgen::countedList({key})).s(0).s(0).s(0));
+    layoutgen::MaterialGoalParams goal;
+    goal.keys = {{0, 0, 10, 1, 0, 0, -1}};
+    layoutgen::MomDesc fade = layoutgen::paramMom(2011, layoutgen::materialGoalBlock(goal));
     layoutgen::PrimitiveDrawParams quad;
     quad.width = 4;
     quad.height = 4;
