@@ -1,5 +1,7 @@
 #include "tools/layoutgen/LayoutGenEmitters.h"
 
+#include "tools/layoutgen/LayoutGenLeafModules.h"
+
 #include <cstdio>
 #include <limits>
 
@@ -271,48 +273,101 @@ void appendEmitterSeeds(std::vector<Variant>& out)
     block.pointers.push_back({25, std::make_shared<ParamBlock>(broken)});
     add("game_emitter_broken_list", 2001, kQUAD, block);
 
-    // The colour, billboard and switch modules: fixtures and damaged keys.
+    // The colour, UV, billboard and switch modules: fixtures and damaged keys.
     auto goalKey = [](float goal, int32_t curve, float duration, int32_t next) {
-        return ParamBlock().f(goal).s(curve).f(duration).f(2).s(0).s(next).s(0);
+        MaterialGoalKey k;
+        k.goal = goal;
+        k.curve = curve;
+        k.duration = duration;
+        k.next = next;
+        k.jump = 0;
+        return k;
     };
-    add("game_material_goal", 2011, kQUAD,
-        ParamBlock().ptr(countedList({goalKey(0, 0, 10, 1), goalKey(1, 2, 5, 1)})).s(0).s(0).s(0));
-    add("game_material_goal_tiny", 2005, kQUAD,
-        ParamBlock().ptr(countedList({goalKey(0, 0, 1e-30f, 1), goalKey(1, 9, nan, 1)})).s(1).s(0)
-            .s(1));
-    add("game_material_random_goal", 2012, kQUAD,
-        ParamBlock().ptr(countedList({ParamBlock().f(0).f(1).s(1).f(1).f(4).f(1).f(3).s(1).s(1)}))
-            .s(3).s(0).s(0).s(0));
-    add("game_material_sin", 2009, kQUAD, ParamBlock().f(0).f(1).f(0).f(nan).s(7).s(1).s(2));
-    add("game_material_random_sin", 2010, kQUAD,
-        ParamBlock().f(1).f(4).f(0.5f).f(1).f(0).f(0.5f).f(0).f(360).s(3).s(1).s(0).s(9));
-    add("game_material_dir", 2014, kQUAD,
-        ParamBlock().f(0).f(0).f(1).s(0).s(0).ptr(countedList(
-            {ParamBlock().s(0).f(1).s(0).f(30).f(1).f(0).f(0).f(1),
-             ParamBlock().s(1).f(nan).s(1).f(30).f(0).f(0).f(1).f(1)})));
+    MaterialGoalParams goal;
+    goal.keys = {goalKey(0, 0, 10, 1), goalKey(1, 2, 5, 1)};
+    add("game_material_goal", 2011, kQUAD, materialGoalBlock(goal));
+    MaterialGoalParams tiny;
+    tiny.keys = {goalKey(0, 0, 1e-30f, 1), goalKey(1, 9, nan, 1)};
+    tiny.clock = 1;
+    tiny.fold.blendMode = 1;
+    add("game_material_goal_tiny", 2005, kQUAD, materialGoalBlock(tiny));
+    MaterialRandomGoalParams randomGoal;
+    randomGoal.keys.resize(1);
+    randomGoal.keys[0].goal[0] = 0;
+    randomGoal.keys[0].curve = 1;
+    randomGoal.keys[0].duration[0] = 1;
+    randomGoal.keys[0].duration[1] = 4;
+    randomGoal.keys[0].exponent[0] = 1;
+    randomGoal.keys[0].exponent[1] = 3;
+    randomGoal.keys[0].easeIn = 1;
+    randomGoal.randomType = 3;
+    add("game_material_random_goal", 2012, kQUAD, materialRandomGoalBlock(randomGoal));
+    MaterialSinParams sine;
+    sine.period = 0;
+    sine.high = 1;
+    sine.low = 0;
+    sine.phase = nan;
+    sine.clock = 7;
+    sine.fold = {1, 2};
+    add("game_material_sin", 2009, kQUAD, materialSinBlock(sine));
+    MaterialRandomSinParams randomSine;
+    randomSine.period[0] = 1;
+    randomSine.period[1] = 4;
+    randomSine.high[0] = 0.5f;
+    randomSine.high[1] = 1;
+    randomSine.low[0] = 0;
+    randomSine.low[1] = 0.5f;
+    randomSine.phase[0] = 0;
+    randomSine.phase[1] = 360;
+    randomSine.randomType = 3;
+    randomSine.clock = 1;
+    randomSine.fold = {0, 9};
+    add("game_material_random_sin", 2010, kQUAD, materialRandomSinBlock(randomSine));
+    MaterialDirParams dir;
+    dir.direction[2] = 1;
+    dir.keys.resize(2);
+    dir.keys[0].angle = 30;
+    dir.keys[0].colour[1] = dir.keys[0].colour[2] = 0;
+    dir.keys[1] = {1, nan, 1, 30, {0, 0, 1, 1}};
+    add("game_material_dir", 2014, kQUAD, materialDirBlock(dir));
     add("game_db_access", 2047, kQUAD, ParamBlock().u(0x10002).s(-1));
-    add("game_billboard", 2048, kQUAD, ParamBlock().s(0).f(2).s(0));
-    add("game_billboard_axis", 2048, kQUAD, ParamBlock().s(2).f(nan).s(1));
-    add("game_switch", 2003, kQUAD,
-        ParamBlock().s(2).ptr(countedList({ParamBlock().f(1).f(3).s(1).f(2).s(50).s(50),
-                                           ParamBlock().f(0).f(0).s(2).f(nan).s(-7).s(200)})));
+    add("game_billboard", 2048, kQUAD, billboardBlock({0, 2, 0}));
+    add("game_billboard_axis", 2048, kQUAD, billboardBlock({2, nan, 1}));
+    SwitchParams flicker;
+    flicker.keyOrder = 2;
+    flicker.keys = {{1, 3, 1, 2, {50, 50}}, {0, 0, 2, nan, {-7, 200}}};
+    add("game_switch", 2003, kQUAD, switchBlock(flicker));
+    // A key list whose only key ends after its first word.
     add("game_switch_short_key", 2003, kQUAD,
         ParamBlock().s(1).ptr(countedList({ParamBlock().f(1e30f)})));
 
-    auto uvRect = [](float x, float y, float w, float h, int32_t flip) {
-        return ParamBlock().f(x).f(y).f(w).f(h).s(flip).s(flip);
-    };
     auto uvKey = [](int32_t rect, int32_t interpolation, float duration, int32_t next) {
-        return ParamBlock().s(rect).s(interpolation).f(duration).f(2).s(1).s(next);
+        UVKey k;
+        k.rect = rect;
+        k.interpolation = interpolation;
+        k.duration = duration;
+        k.easeIn = 1;
+        k.next = next;
+        return k;
     };
-    add("game_uv_keys", 2027, kQUAD,
-        ParamBlock().s(0).s(1).s(1).f(1).f(1).s(4)
-            .ptr(countedList({uvRect(0, 0, 2, 2, 0), uvRect(1, 1, 3, 3, 1)}))
-            .ptr(countedList({uvKey(0, 1, 3, 1), uvKey(1, 2, 2, 1), uvKey(7, 9, 0, 0)})));
-    add("game_uv_one_key_wild", 2027, kQUAD,
-        ParamBlock().s(-1).s(99999).s(1).f(nan).f(1e30f).s(12)
-            .ptr(countedList({uvRect(nan, 1e30f, -5, 0, 1)}))
-            .ptr(countedList({uvKey(-3, 1, nan, 1)})));
+    UVSetParams uv;
+    uv.resourceIndex = 0;
+    uv.textureIndex = 1;
+    uv.interpolate = 1;
+    uv.pivot = 4;
+    uv.rects = {{0, 0, 2, 2, 0, 0}, {1, 1, 3, 3, 1, 1}};
+    uv.keys = {uvKey(0, 1, 3, 1), uvKey(1, 2, 2, 1), uvKey(7, 9, 0, 0)};
+    add("game_uv_keys", 2027, kQUAD, uvSetBlock(uv));
+    UVSetParams uvWild;
+    uvWild.resourceIndex = -1;
+    uvWild.textureIndex = 99999;
+    uvWild.interpolate = 1;
+    uvWild.scaleU = nan;
+    uvWild.scaleV = 1e30f;
+    uvWild.pivot = 12;
+    uvWild.rects = {{nan, 1e30f, -5, 0, 1, 1}};
+    uvWild.keys = {uvKey(-3, 1, nan, 1)};
+    add("game_uv_one_key_wild", 2027, kQUAD, uvSetBlock(uvWild));
 
     // Zero and wild records.
     const uint32_t wildWords[] = {0x7FC00000u, 0xFFFFFFF0u, 0x7FFFFFFFu, 0x80000000u,

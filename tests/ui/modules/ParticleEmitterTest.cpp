@@ -4,6 +4,7 @@
 // sequences, facing and the vertices queued, and a short golden trace of a seeded emitter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -900,6 +901,639 @@ TEST_F(EmitterCases, EveryFeatureOfTheSeededEmitterIsPinned)
         }
         EXPECT_EQ(r.colour, row.colour) << row.name;
         modules.clear();
+    }
+}
+
+// ---- traces derived from the formulas ----
+//
+// One particle born on the third frame of a still emitter, both generators reset just before
+// that frame as the tests above do. With one-key emitter lists the third step draws the
+// emitter colour (five easy values), its scale (three) and the burst (one) before the birth, so
+// the birth's easy draws start at the tenth and its twister draws at the first. Each case
+// computes the head particle's place, and the first vertex queued, over the first frames from
+// the record's fields.
+
+struct V3
+{
+    float x = 0, y = 0, z = 0;
+};
+V3 operator+(V3 a, V3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+float dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float len(V3 a)
+{
+    return std::sqrt(dot(a, a));
+}
+V3 unit(V3 a)
+{
+    return a * (1.0f / len(a));
+}
+V3 cross(V3 a, V3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+constexpr float kPI = 3.14159265f;
+constexpr uint32_t kBIRTH_EASY = 10;
+// The easy draws of a birth with velocity mode 2 and neither swing nor inherited movement:
+// acceleration 3, life 1, turning 6, colour 4, alpha 2, brightness 2, scale 4.
+constexpr uint32_t kBIRTH_DRAWS = 22;
+
+// Between a and b by the n-th easy value.
+float between(float a, float b, uint32_t n)
+{
+    return a + (b - a) * easyAt(n);
+}
+
+// The twister values of a reset generator, in drawing order.
+struct Twister
+{
+    Twister() { resetRandom(); }
+    ~Twister() { resetRandom(); }
+    float f() { return _sRandom::getRandMT_F32(); }
+    uint32_t u() { return _sRandom::getRandMT_U32(); }
+};
+
+// The ball's place: radius R MT1, direction (2 MT4 - 1, 2 MT3 - 1, 2 MT2 - 1).
+V3 ballPlace(Twister& mt, V3 c, float radius)
+{
+    const float r = radius * mt.f();
+    const float m2 = mt.f(), m3 = mt.f(), m4 = mt.f();
+    return c + unit(V3{2 * m4 - 1, 2 * m3 - 1, 2 * m2 - 1}) * r;
+}
+
+V3 headOf(const _stParticlePV* q)
+{
+    return {q->position.x, q->position.y, q->position.z};
+}
+
+void expectNear(V3 got, V3 want, const char* what, int frame)
+{
+    EXPECT_NEAR(got.x, want.x, 1e-4f) << what << " x, frame " << frame;
+    EXPECT_NEAR(got.y, want.y, 1e-4f) << what << " y, frame " << frame;
+    EXPECT_NEAR(got.z, want.z, 1e-4f) << what << " z, frame " << frame;
+}
+
+class EmitterTraces : public EmitterCases
+{
+protected:
+    // Makes the emitter and runs its first two (silent) frames at the matrix.
+    template <class T = _vlmCustomParticle>
+    T* twoFrames(const EmitterParams& p, const ZrMatrix* m = nullptr)
+    {
+        T* e = makeEmitter<T>(p);
+        run(e, 2, 1.0f, m);
+        return e;
+    }
+    // One frame of step 1 after the generators are reset (first) or not.
+    void step(_vlkMomBase* e, const ZrMatrix* m = nullptr, bool reset = false)
+    {
+        if (reset)
+            resetRandom();
+        newFrameOf(e, 1.0f, m);
+    }
+    V3 firstCorner() const
+    {
+        const moduletest::EngineVertex* v = firstVertex();
+        return v ? V3{v->x, v->y, v->z} : V3{};
+    }
+    V3 eye() const { return {camera.vEye.x, camera.vEye.y, camera.vEye.z}; }
+    V3 cameraUp() const
+    {
+        return unit(V3{camera.mView.m[1][0], camera.mView.m[1][1], camera.mView.m[1][2]});
+    }
+    // The screen plane place of a point: the view rows and the projection's row sums.
+    void viewTransform(V3 p, float& x, float& y) const
+    {
+        const auto& v = camera.mView.m;
+        const auto& pr = camera.mProjection.m;
+        float z = v[2][0] * p.x + v[2][1] * p.y + v[2][2] * p.z + v[2][3];
+        if (std::fabs(z) < 1.1920929e-7f)
+            z = 1;
+        const float row0 = pr[0][0] + pr[0][1] + pr[0][2] + pr[0][3];
+        const float row1 = pr[1][0] + pr[1][1] + pr[1][2] + pr[1][3];
+        x = 50 * row0 * (v[0][0] * p.x + v[0][1] * p.y + v[0][2] * p.z + v[0][3]) / z;
+        y = -(50 / camera.fAspect) * row1
+            * (v[1][0] * p.x + v[1][1] * p.y + v[1][2] * p.z + v[1][3]) / z;
+    }
+};
+
+TEST_F(EmitterTraces, EachShapePlacesItsParticleFromTheTwisterCarriedByTheEmitter)
+{
+    const V3 c{1, 2, -3};
+    const V3 b{2, 3, 4};
+    ZrMatrix m;
+    ZrMatrixInit(&m);
+    m.m[0][3] = 0.5f;
+    m.m[1][3] = -0.25f;
+    const V3 shift{0.5f, -0.25f, 0};
+    for (uint32_t shape : {0u, 1u, 2u, 3u}) {
+        EmitterParams p = layoutgen::plainEmitter();
+        p.shape = shape;
+        p.centre[0] = c.x;
+        p.centre[1] = c.y;
+        p.centre[2] = c.z;
+        p.radius = 2;
+        p.box[0] = b.x;
+        p.box[1] = b.y;
+        p.box[2] = b.z;
+        p.interval = 1000;
+        _vlmCustomParticle* e = twoFrames(p, &m);
+        V3 q;
+        {
+            Twister mt;
+            if (shape == 0) {
+                q = ballPlace(mt, c, 2);
+            } else if (shape == 1) {
+                const float m1 = mt.f(), m2 = mt.f(), m3 = mt.f();
+                q = c + unit(V3{2 * m3 - 1, 2 * m2 - 1, 2 * m1 - 1}) * 2;
+            } else if (shape == 2) {
+                q.z = c.z - b.z / 2 + b.z * mt.f();
+                q.y = c.y - b.y / 2 + b.y * mt.f();
+                q.x = c.x - b.x / 2 + b.x * mt.f();
+            } else {
+                const uint32_t face = mt.u() % 6u;
+                const float m1 = mt.f(), m2 = mt.f();
+                const float sign = (face & 1u) ? -0.5f : 0.5f;
+                if (face < 2)
+                    q = {c.x + sign * b.x, c.y - b.y / 2 + b.y * m2, c.z - b.z / 2 + b.z * m1};
+                else if (face < 4)
+                    q = {c.x - b.x / 2 + b.x * m2, c.y + sign * b.y, c.z - b.z / 2 + b.z * m1};
+                else
+                    q = {c.x - b.x / 2 + b.x * m2, c.y - b.y / 2 + b.y * m1, c.z + sign * b.z};
+            }
+        }
+        q = q + shift;
+        for (int frame = 3; frame <= 4; ++frame) {
+            step(e, &m, frame == 3);
+            ASSERT_EQ(e->liveCount(), 1) << "shape " << shape;
+            expectNear(headOf(e->liveHead()), q, "place", frame);
+            EXPECT_EQ(firstVertexCount(), 6u);
+            // Facing 7, scale 1: the top left corner is the place less half a unit in x.
+            expectNear(firstCorner(), q + V3{-0.5f, 0.5f, 0}, "top left", frame);
+            EXPECT_EQ(firstVertex()->colour, 0xFFFFFFFFu);
+        }
+        modules.clear();
+    }
+}
+
+TEST_F(EmitterTraces, VelocityModesMoveTheParticleFrameByFrame)
+{
+    // Radial: the speed is drawn from the twister after the ball's four values, along q - c.
+    {
+        EmitterParams p = layoutgen::plainEmitter();
+        p.shape = 0;
+        p.radius = 2;
+        p.velocityMode = 1;
+        p.radialSpeed[0] = 0.1f;
+        p.radialSpeed[1] = 0.3f;
+        p.interval = 1000;
+        _vlmCustomParticle* e = twoFrames(p);
+        V3 q, v;
+        {
+            Twister mt;
+            q = ballPlace(mt, {}, 2);
+            const float speed = 0.1f + 0.2f * mt.f();
+            v = unit(q) * speed;
+        }
+        for (int frame = 3; frame <= 5; ++frame) {
+            step(e, nullptr, frame == 3);
+            expectNear(headOf(e->liveHead()), q + v * float(frame - 2), "radial", frame);
+        }
+        modules.clear();
+    }
+    // Ranges: velocity z, y, x then acceleration z, y, x from the easy table; the acceleration
+    // starts at its rate and grows by it every step before it is added.
+    for (uint32_t mode : {0u, 3u}) {
+        EmitterParams p = layoutgen::plainEmitter();
+        p.velocityMode = mode;
+        const float vel[6] = {-1, 1, 0.5f, 1, -0.2f, 0};
+        std::memcpy(p.velocity, vel, sizeof vel);
+        const float acc[6] = {0, 0.1f, -0.2f, -0.1f, 0.05f, 0.05f};
+        std::memcpy(p.acceleration, acc, sizeof acc);
+        p.interval = 1000;
+        _vlmCustomParticle* e = twoFrames(p);
+        uint32_t n = kBIRTH_EASY;
+        V3 v;
+        if (mode == 0) {
+            v.z = between(-0.2f, 0, n++);
+            v.y = between(0.5f, 1, n++);
+            v.x = between(-1, 1, n++);
+        }
+        V3 a;
+        a.z = between(0.05f, 0.05f, n++);
+        a.y = between(-0.2f, -0.1f, n++);
+        a.x = between(0, 0.1f, n++);
+        step(e, nullptr, true);
+        expectNear(headOf(e->liveHead()), v + a * 2, mode == 0 ? "ranges" : "mode 3", 3);
+        step(e);
+        expectNear(headOf(e->liveHead()), v * 2 + a * 5, mode == 0 ? "ranges" : "mode 3", 4);
+        modules.clear();
+    }
+}
+
+TEST_F(EmitterTraces, FollowingPullsTheStepTowardsTheEmittersPathByTheWeight)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.velocityMode = 0;
+    p.velocity[0] = p.velocity[1] = 1; // x speed 1
+    p.followWeight = 60;
+    p.followSpeed = 1;
+    p.followDecay = 10;
+    p.drag = 5;
+    p.centre[0] = 0.5f;
+    p.interval = 1000;
+    _vlmCustomParticle* e = twoFrames(p);
+    const V3 v{1, 0, 0};
+    const V3 dir{0, 0, 1}; // the emitter matrix's third column, without inherited movement
+    V3 pos{0.5f, 0, 0};
+    float followSpeed = 1; // row lengths 3 times +36 over 3
+    float followDist = 0;
+    V3 decaying = v, offset, drag;
+    float life = 10;
+    const float span = 10 - 3;
+    for (int frame = 3; frame <= 6; ++frame) {
+        step(e, nullptr, frame == 3);
+        followSpeed *= 1 - 10.0f / 1000;
+        decaying = decaying * (1 - 5.0f / 1000);
+        followDist += followSpeed;
+        offset = offset + decaying;
+        V3 s = v;
+        if (frame == 3) {
+            drag = s * (5.0f / 100);
+        } else {
+            s = len(s) > len(drag) ? s - drag : V3{};
+            drag = drag + s * (5.0f / 1000);
+        }
+        const float w = life / span * 0.6f;
+        const V3 stepVec = (dir * followDist - pos + offset) * w + s * (1 - w);
+        pos = pos + stepVec;
+        life -= 1;
+        expectNear(headOf(e->liveHead()), pos, "follow", frame);
+    }
+}
+
+TEST_F(EmitterTraces, TheSwingCirclesInItsRandomPlaneAndAddsJitterAndGravity)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.velocityMode = 0;
+    p.velocity[0] = p.velocity[1] = 0.5f;
+    p.velocity[2] = p.velocity[3] = 0.25f;
+    p.swing = 1;
+    p.swingPlane = 3;
+    p.swingJitter = 30;
+    p.swingRedraw[0] = p.swingRedraw[1] = 1.5f;
+    p.swingPeriod = 4;
+    p.swingDistance = 6;
+    p.swingAmplitude = 0.5f;
+    p.swingGravity = 10;
+    p.interval = 1000;
+    _vlmCustomParticle* e = twoFrames(p);
+    // Easy: velocity 3, acceleration 3, then the swing's period, amplitude and distance.
+    const uint32_t n = kBIRTH_EASY + 6;
+    const float angularSpeed = 2 * kPI / between(2, 4, n);
+    const float amplitude = angularSpeed * easyAt(n + 1) * 0.5f;
+    const float distance = between(0.8f * 6, 6, n + 2);
+    const V3 v{0.5f, 0.25f, 0};
+    V3 want[2];
+    {
+        Twister mt;
+        (void)ballPlace(mt, {}, 0);
+        const float phaseOffset = float(int32_t(mt.u()) % 19) * kPI / 18;
+        const bool down = (mt.u() & 1u) != 0;
+        float phase = 0, path = 0;
+        V3 pos;
+        for (int i = 0; i < 2; ++i) {
+            path += len(v);
+            const float k = 1 - path / distance;
+            const float g = 1.4f * (1 - k), ee = 1.2f * (1 - k);
+            phase += (down ? -1.0f : 1.0f) * k * angularSpeed;
+            const float angle = phase + phaseOffset;
+            const float radius = ee * amplitude;
+            const uint32_t plane = (mt.u() & 0xFFFFu) % 3u;
+            float o[3] = {0, 0, 0};
+            const int first = plane == 0 ? 2 : 0;
+            const int second = plane == 1 ? 2 : 1;
+            o[first] = std::cos(angle) * radius * k;
+            o[second] = std::sin(angle) * radius * k;
+            if (i == 1) { // swing time 2 passes the re-draw time 1.5
+                const float l = len(v * 0.3f);
+                for (float& c : o)
+                    c += (-l + 2 * l * mt.f()) * g;
+            }
+            o[1] += 0.1f * -0.98f;
+            pos = pos + v + V3{o[0], o[1], o[2]};
+            want[i] = pos;
+        }
+    }
+    step(e, nullptr, true);
+    expectNear(headOf(e->liveHead()), want[0], "swing", 3);
+    step(e);
+    expectNear(headOf(e->liveHead()), want[1], "swing", 4);
+}
+
+TEST_F(EmitterTraces, AStickingParticleHoldsItsContactPointTurnedOntoThePlane)
+{
+    for (uint32_t align : {0u, 1u, 2u}) {
+        EmitterParams p = layoutgen::plainEmitter();
+        p.velocityMode = 0;
+        const float vel[6] = {1, 1, -2, -2, 0, 0};
+        std::memcpy(p.velocity, vel, sizeof vel);
+        p.planeOn = 1;
+        p.planeDistance = -1;
+        p.contactResponse = 1;
+        p.alignAxis = align;
+        p.raise = 0.25f;
+        p.interval = 1000;
+        _vlmCustomParticle* e = twoFrames(p);
+        // The step lands at (1, -2, 0), under the plane y = -1 (raised by +452 when aligned).
+        const V3 stick{1, align ? -0.75f : -1.0f, 0};
+        // Aligning X to the +Y normal is a quarter turn about Z: the top left corner (-0.5,
+        // 0.5) goes to (-0.5, -0.5); aligning Y to it leaves the quad as it is.
+        const V3 corner = align == 1 ? V3{-0.5f, -0.5f, 0} : V3{-0.5f, 0.5f, 0};
+        for (int frame = 3; frame <= 5; ++frame) {
+            step(e, nullptr, frame == 3);
+            expectNear(headOf(e->liveHead()), stick, "stick", frame);
+            expectNear(firstCorner(), stick + corner, "stuck corner", frame);
+        }
+        modules.clear();
+    }
+}
+
+TEST_F(EmitterTraces, ABounceRestsOnThePlaneThenLeavesWithTheDrawnFactors)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.velocityMode = 0;
+    const float vel[6] = {1, 1, -2, -2, 0.5f, 0.5f};
+    std::memcpy(p.velocity, vel, sizeof vel);
+    p.planeOn = 1;
+    p.planeDistance = -1;
+    p.contactResponse = 2;
+    p.restitution = 80;
+    p.friction = 20;
+    p.randomPart = 10;
+    p.interval = 1000;
+    _vlmCustomParticle* e = twoFrames(p);
+    // The factors are the draw pass's first easy values, after the birth's 25.
+    const uint32_t n = kBIRTH_EASY + kBIRTH_DRAWS + 3;
+    const float f = between(0.8f - 0.1f, 0.8f, n);
+    const float qf = between(0.8f - 0.1f, 0.8f, n + 1);
+    step(e, nullptr, true);
+    const V3 rest{1, -1, 0.5f};
+    expectNear(headOf(e->liveHead()), rest, "on the plane", 3);
+    const V3 away{f, std::fabs(qf * -2), 0.5f * f};
+    step(e);
+    expectNear(headOf(e->liveHead()), rest + away, "bounced", 4);
+    step(e);
+    expectNear(headOf(e->liveHead()), rest + away * 2, "bounced", 5);
+}
+
+// Facing: a still particle at (1, 0.5, 0) with a scale key from 1 to (2, 3) over 4 time units,
+// so its scale is (1.25, 1.5) on the third frame and (1.5, 2) on the fourth.
+EmitterParams facingEmitter(uint32_t facing)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.centre[0] = 1;
+    p.centre[1] = 0.5f;
+    p.scaleKeys = {layoutgen::scaleKey(4, 4, 0, 0, 1, {2, 2, 3, 3, 1, 1})};
+    p.facing = facing;
+    p.interval = 1000;
+    return p;
+}
+
+TEST_F(EmitterTraces, FacingsZeroAndSevenScaleTheQuadAndOnlyZeroTurnsIt)
+{
+    for (uint32_t facing : {0u, 7u}) {
+        for (float distance : {0.0f, 2.0f}) {
+            EmitterParams p = facingEmitter(facing);
+            p.turn[2].mode = 1;
+            p.turn[2].angle[0] = p.turn[2].angle[1] = 90;
+            p.cameraDistance = distance;
+            _vlmCustomParticle* e = twoFrames(p);
+            const V3 pos{1, 0.5f, 0};
+            for (int frame = 3; frame <= 4; ++frame) {
+                step(e, nullptr, frame == 3);
+                const float sx = 1 + 0.25f * float(frame - 2), sy = 1 + 0.5f * float(frame - 2);
+                // Facing 0 turns the corner a quarter about Z before the scale, and moves the
+                // quad towards the camera; facing 7 does neither.
+                V3 want = facing == 0 ? pos + V3{-0.5f * sx, -0.5f * sy, 0}
+                                      : pos + V3{-0.5f * sx, 0.5f * sy, 0};
+                if (facing == 0)
+                    want = want + unit(eye() - pos) * distance;
+                expectNear(firstCorner(), want, facing == 0 ? "facing 0" : "facing 7", frame);
+            }
+            modules.clear();
+        }
+    }
+}
+
+TEST_F(EmitterTraces, FacingOneTurnsTheQuadToTheEyeUprightKeepingItsSize)
+{
+    _vlmCustomParticle* e = twoFrames(facingEmitter(1));
+    const V3 pos{1, 0.5f, 0};
+    for (int frame = 3; frame <= 4; ++frame) {
+        step(e, nullptr, frame == 3);
+        const float s[3] = {1 + 0.25f * float(frame - 2), 1 + 0.5f * float(frame - 2), 1};
+        const V3 u = cameraUp();
+        const V3 f = unit(eye() - pos);
+        const V3 r = unit(cross(u, f));
+        const float col[3][3] = {{r.x, u.x, f.x}, {r.y, u.y, f.y}, {r.z, u.z, f.z}};
+        const float corner[3] = {-0.5f, 0.5f, 0};
+        float w[3];
+        for (int i = 0; i < 3; ++i)
+            w[i] = s[i] * (col[i][0] * corner[0] + col[i][1] * corner[1] + col[i][2] * corner[2]);
+        expectNear(firstCorner(), pos + V3{w[0], w[1], w[2]}, "facing 1", frame);
+    }
+}
+
+TEST_F(EmitterTraces, FacingTwoTurnsAboutTheFixedAxisTowardsTheEye)
+{
+    EmitterParams p = facingEmitter(2);
+    p.fixedAxis = 1;
+    p.centre[0] = 4; // well off the axis, so the angle is large
+    _vlmCustomParticle* e = twoFrames(p);
+    const V3 pos{4, 0.5f, 0};
+    for (int frame = 3; frame <= 4; ++frame) {
+        step(e, nullptr, frame == 3);
+        const float sx = 1 + 0.25f * float(frame - 2), sy = 1 + 0.5f * float(frame - 2);
+        // The eye in the scaled frame, then the Y angle atan2(lx, lz) in 16-bit units.
+        const V3 d = eye() - pos;
+        const int32_t angle = int32_t(std::atan2(d.x / sx, d.z) * 10430.378f);
+        const float a = float(angle) * 2 * kPI / 65536;
+        // A positive turn about Y takes +z to +x: the corner (x, y, 0) goes to (c x, y, -s x).
+        const V3 want = pos + V3{std::cos(a) * -0.5f * sx, 0.5f * sy, -std::sin(a) * -0.5f};
+        expectNear(firstCorner(), want, "facing 2", frame);
+    }
+}
+
+TEST_F(EmitterTraces, FacingThreeTurnsAboutTheInheritedMovementByTheZAngle)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.facing = 3;
+    p.inheritMotion = 1;
+    p.shareMin = p.shareMax = 100;
+    p.turn[2].mode = 1;
+    p.turn[2].angle[0] = p.turn[2].angle[1] = 90;
+    p.interval = 1000;
+    ZrMatrix m;
+    ZrMatrixInit(&m);
+    _vlmCustomParticle* e = twoFrames(p, &m);
+    m.m[0][3] = 1; // the emitter moves one unit along x on the birth step
+    for (int frame = 3; frame <= 4; ++frame) {
+        step(e, &m, frame == 3);
+        // Born at the emitter (1, 0, 0), it steps by its inherited (1, 0, 0) every frame.
+        const V3 pos{1 + float(frame - 2), 0, 0};
+        expectNear(headOf(e->liveHead()), pos, "facing 3 place", frame);
+        // A quarter turn about +X takes the corner (-0.5, 0.5, 0) to (-0.5, 0, 0.5).
+        expectNear(firstCorner(), pos + V3{-0.5f, 0, 0.5f}, "facing 3", frame);
+    }
+}
+
+TEST_F(EmitterTraces, FacingFourTurnsTheQuadByItsScreenMovement)
+{
+    EmitterParams p = facingEmitter(4);
+    p.centre[0] = 0;
+    p.centre[1] = 0;
+    p.velocityMode = 0;
+    p.velocity[0] = 1;
+    p.velocity[1] = 1;
+    p.velocity[2] = 0.5f;
+    p.velocity[3] = 0.5f;
+    _vlmCustomParticle* e = twoFrames(p);
+    for (int frame = 3; frame <= 4; ++frame) {
+        step(e, nullptr, frame == 3);
+        const V3 from = V3{1, 0.5f, 0} * float(frame - 3), to = V3{1, 0.5f, 0} * float(frame - 2);
+        expectNear(headOf(e->liveHead()), to, "facing 4 place", frame);
+        float ax, ay, bx, by;
+        viewTransform(from, ax, ay);
+        viewTransform(to, bx, by);
+        const float dx = bx - ax, dy = ay - by;
+        float th = std::acos(-dy / std::sqrt(dx * dx + dy * dy));
+        if (dx < 0)
+            th = -th;
+        const float c = std::cos(th), s = std::sin(th);
+        // Upright to the eye with unit rows, then each row's first two elements turned.
+        const V3 u = cameraUp();
+        const V3 f = unit(eye() - to);
+        const V3 r = unit(cross(u, f));
+        const float rot[3][2] = {{r.x, u.x}, {r.y, u.y}, {r.z, u.z}};
+        const float sx = 1 + 0.25f * float(frame - 2), sy = 1 + 0.5f * float(frame - 2);
+        const float cx = -0.5f * sx, cy = 0.5f * sy;
+        float w[3];
+        for (int i = 0; i < 3; ++i) {
+            const float t0 = c * rot[i][0] + s * rot[i][1];
+            const float t1 = -s * rot[i][0] + c * rot[i][1];
+            w[i] = t0 * cx + t1 * cy;
+        }
+        expectNear(firstCorner(), to + V3{w[0], w[1], w[2]}, "facing 4", frame);
+    }
+}
+
+TEST_F(EmitterTraces, ColourAlphaAndBrightnessFollowTheirKeysModes)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.emitterColourKeys = {
+        layoutgen::emitterColourKey(1, 1, 0, 0, 1, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1})};
+    p.colourKeys = {layoutgen::colourKey(4, 4, 0, 1, 1, {1, 1, 0.5f, 0.5f, 0, 0})};
+    p.alphaKeys = {layoutgen::valueKey(4, 4, 0, 2, 2, 0, 0)};
+    p.brightKeys = {layoutgen::valueKey(4, 4, 0, 0, 1, 2, 2)};
+    p.interval = 1000;
+    _vlmCustomParticle* e = twoFrames(p);
+    for (int frame = 3; frame <= 6; ++frame) {
+        step(e, nullptr, frame == 3);
+        const float t = std::fmin(float(frame - 2) / 4, 1.0f);
+        // Colour by the sine weight from black, alpha from 1 by t squared, brightness linear.
+        const float wc = std::sin(t * kPI / 2);
+        const uint32_t r = uint32_t(wc * 255), g = uint32_t(0.5f * wc * 255);
+        const float bright = 1 + t;
+        const _stParticlePV* q = e->liveHead();
+        EXPECT_EQ(q->currentColour.getR(), std::min(255u, uint32_t(float(r) * bright))) << frame;
+        EXPECT_EQ(q->currentColour.getG(), uint32_t(float(g) * bright)) << frame;
+        EXPECT_EQ(q->currentColour.getB(), 0u) << frame;
+        EXPECT_EQ(q->currentColour.getA(), uint32_t((1 - t * t) * 255)) << frame;
+    }
+}
+
+TEST_F(EmitterTraces, TheTwinPlacesByTheSameShapesAndSlowsByItsDragAlone)
+{
+    // The twin draws no swing phase after the shape, so the twister order of the shapes holds.
+    for (uint32_t shape : {0u, 2u}) {
+        EmitterParams p = layoutgen::plainEmitter();
+        p.shape = shape;
+        p.centre[0] = 1;
+        p.radius = 2;
+        p.box[0] = p.box[1] = p.box[2] = 3;
+        p.velocityMode = 0;
+        const float vel[6] = {0.5f, 1, 0.25f, 0.25f, 0, 0};
+        std::memcpy(p.velocity, vel, sizeof vel);
+        p.drag = 10;
+        p.interval = 1000;
+        _vlmParticleSystem* e = twoFrames<_vlmParticleSystem>(p);
+        V3 q;
+        {
+            Twister mt;
+            if (shape == 0) {
+                q = ballPlace(mt, {1, 0, 0}, 2);
+            } else {
+                q.z = -1.5f + 3 * mt.f();
+                q.y = -1.5f + 3 * mt.f();
+                q.x = 1 - 1.5f + 3 * mt.f();
+            }
+        }
+        const V3 v{between(0.5f, 1, kBIRTH_EASY + 2), 0.25f, 0};
+        // The first step sets the drag to a tenth of the step; later steps lose it, and it
+        // grows by a hundredth of what is left.
+        V3 pos = q, drag;
+        for (int frame = 3; frame <= 5; ++frame) {
+            step(e, nullptr, frame == 3);
+            V3 s = v;
+            if (frame == 3) {
+                drag = s * 0.1f;
+            } else {
+                s = s - drag;
+                drag = drag + s * 0.01f;
+            }
+            pos = pos + s;
+            expectNear(headOf(e->liveHead()), pos, shape == 0 ? "twin ball" : "twin box", frame);
+        }
+        modules.clear();
+    }
+}
+
+TEST_F(EmitterTraces, TheTwinsFacingThreeTurnsAboutTheParticlesOwnStep)
+{
+    EmitterParams p = layoutgen::plainEmitter();
+    p.facing = 3;
+    p.velocityMode = 0;
+    const float vel[6] = {1, 1, 0.5f, 0.5f, 0, 0};
+    std::memcpy(p.velocity, vel, sizeof vel);
+    p.turn[2].mode = 1;
+    p.turn[2].angle[0] = p.turn[2].angle[1] = 90;
+    p.interval = 1000;
+    _vlmParticleSystem* e = twoFrames<_vlmParticleSystem>(p);
+    const V3 v{1, 0.5f, 0};
+    // A quarter turn about k = v / |v|: the corner c goes to k x c + k (k . c).
+    const V3 k = unit(v);
+    const V3 c{-0.5f, 0.5f, 0};
+    const V3 turned = cross(k, c) + k * dot(k, c);
+    for (int frame = 3; frame <= 4; ++frame) {
+        step(e, nullptr, frame == 3);
+        const V3 pos = v * float(frame - 2);
+        expectNear(headOf(e->liveHead()), pos, "twin facing 3 place", frame);
+        expectNear(firstCorner(), pos + turned, "twin facing 3", frame);
     }
 }
 

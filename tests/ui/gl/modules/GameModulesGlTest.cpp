@@ -19,6 +19,7 @@
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenLeafModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
@@ -672,12 +673,11 @@ TEST_F(GameModulesManagerGl, AListShowsTheCellsAndColoursTheScreenPicks)
 // texture, then column 2 (blue), then column 0 again, each at its own size around the leaf.
 TEST_F(GameModulesManagerGl, TheScreensUvControlPicksTheRectangleTheLeafShows)
 {
-    std::vector<ParamBlock> cells = {ParamBlock().f(0).f(0).f(1).f(4).s(0).s(0),
-                                     ParamBlock().f(2).f(0).f(1).f(4).s(0).s(0)};
-    const ParamBlock key = ParamBlock().s(0).s(0).f(10).f(1).s(0).s(0);
-    layoutgen::MomDesc uv = layoutgen::paramMom(
-        2027, ParamBlock().s(0).s(0).s(0).f(1).f(1).s(4).ptr(countedList(cells)).ptr(
-                  countedList({key})));
+    layoutgen::UVSetParams cells; // one key: the screen picks the rectangle
+    cells.interpolate = 0;
+    cells.rects = {{0, 0, 1, 4, 0, 0}, {2, 0, 1, 4, 0, 0}};
+    cells.keys = {{0, 0, 10, 1, 0, 0}};
+    layoutgen::MomDesc uv = layoutgen::paramMom(2027, layoutgen::uvSetBlock(cells));
     uv.controlId = 4;
     startEffect(layoutgen::moduleVld(uv, 8));
     EXPECT_FALSE(effect->setUvControl(9, 1, false)) << "no UV set under that code";

@@ -10,6 +10,7 @@
 #include "tests/layout/gl/ModuleViewFixture.h"
 #include "tests/ui/gl/modules/GameModuleView.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenLeafModules.h"
 #include "tools/layoutgen/LayoutGenModuleFixtures.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 #include "tools/scenegen/SceneGen.h"
@@ -44,7 +45,7 @@ TEST_F(LeafModulesGl, ABillboardFacesTheLayoutCameraAsItMovesRoundTheLeaf)
     for (bool billboard : {false, true}) {
         std::vector<layoutgen::MomDesc> moms;
         if (billboard)
-            moms.push_back(layoutgen::paramMom(2048, ParamBlock().s(0).f(0).s(0)));
+            moms.push_back(layoutgen::paramMom(2048, layoutgen::billboardBlock({})));
         moms.push_back(centredQuad());
         start(layoutgen::moduleVld(moms, 8));
         for (const auto& e : eyes) {
@@ -85,16 +86,14 @@ std::vector<layoutgen::ResourceDesc> signResources()
 // The sign's layout: a texture leaf listing both textures, the switch then the quad drawer.
 layoutgen::Bytes signLayout(const std::vector<int32_t>& weights)
 {
-    ParamBlock key = ParamBlock().f(10).f(10).s(3).f(1);
-    for (int32_t w : weights)
-        key.s(w);
+    layoutgen::SwitchParams flicker; // cyclic, one held key of 10 units
+    flicker.keys = {{10, 10, 3, 1, weights}};
     layoutgen::LeafDesc leaf;
     leaf.kind = 8;
     leaf.lists[0] = {int32_t(layoutgen::kMODULE_SLOT_TEXTURE), int32_t(kSIGN_SLOT)};
     layoutgen::MomListDesc list;
     list.listId = 1;
-    list.moms = {layoutgen::paramMom(2003, ParamBlock().s(1).ptr(layoutgen::countedList({key}))),
-                 centredQuad()};
+    list.moms = {layoutgen::paramMom(2003, layoutgen::switchBlock(flicker)), centredQuad()};
     leaf.momLists = {list};
     layoutgen::BranchDesc branch;
     branch.flags = 0x01;
