@@ -30,8 +30,8 @@
 # (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/ the cars' cue sheets and
 # the named cues' archive sheet torv4.qko with its archive, the attract movie and the attract mix
 # with its clips in data/ADVERTISE/,
-# below data/VELOTRA/ the game's own 2D layouts with the loading pictures, below data/FONT/ the
-# outline fonts and data/TEST/size22_font.sfz.
+# below data/VELOTRA/ the game's own 2D layouts with the loading pictures and the staff roll,
+# below data/FONT/ the outline fonts and data/TEST/size22_font.sfz.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail
@@ -84,8 +84,8 @@ if [ "${1:-}" = data ]; then
   build/release/tools/scenegen/scenegen --renderer .
   # The car tools' fixture cars of the full set, and the team sticker the car viewer reads.
   build/release/tools/scenegen/scenegen --cars .
-  # The layout manager's and the shared screens' own layouts, the loading screen's pictures,
-  # the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
+  # The layout manager's and the shared screens' own layouts, the loading screen's pictures
+  # and the story ending's staff roll, the six outline fonts and the layout runtime's bitmap font (misc-fixed 12x24).
   build/release/tools/layoutgen/layoutgen --game data
   build/release/tools/scenegen/scenegen --loading data
   # The developer's model test models.
