@@ -10,7 +10,10 @@
 //                          pace, such as a network update); at most s seconds
 //     sleep s              s seconds of the frame clock, the controls as they are (a screen's
 //                          fade or the time it ignores the buttons for)
-//     press KEY [frames]   KEY closed for that many frames (default 6), then open again
+//     press KEY [frames]   KEY closed for that many frames (default 6), then open again; the
+//                          input device steps LEFT_SELECT and RIGHT_SELECT again once they
+//                          have been closed 400 ms of the host's clock, which a stepped frame
+//                          clock does not pace: one frame steps once
 //     hold KEY / free KEY  KEY closed / open until changed
 //     pedal GAS|BRAKE v    the pedal's travel, 0 to 255
 //     wheel v              the wheel, -128 (full left) to 127

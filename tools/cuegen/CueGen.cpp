@@ -84,16 +84,16 @@ std::string sheetImageWithClips(const std::vector<uint32_t>& lengths,
     return out + body;
 }
 
-std::string toneClip(uint32_t number, double seconds)
+std::string toneClip(uint32_t number, double seconds, uint32_t rate)
 {
-    const uint32_t frames = uint32_t(std::lround(seconds * 44100.0));
+    const uint32_t frames = uint32_t(std::lround(seconds * double(rate)));
     // From 220 Hz up by a quarter tone per cue, rounded to a whole number of periods.
     const double wanted = 220.0 * std::pow(2.0, double(number % 96) / 24.0);
-    const double periods = std::max(1.0, std::round(wanted * double(frames) / 44100.0));
+    const double periods = std::max(1.0, std::round(wanted * double(frames) / double(rate)));
     std::vector<int16_t> samples(frames);
     for (uint32_t i = 0; i < frames; ++i)
         samples[i] = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * periods * i / frames)));
-    return soundkit::writeClip(1, 44100, samples);
+    return soundkit::writeClip(1, rate, samples);
 }
 
 std::string talkVoiceCue(int number)
@@ -137,6 +137,7 @@ std::vector<std::string> namedCueNames()
     // The story talks' voices, one per scene name (tools/demogen's talks).
     for (int i = 1; i <= kTALK_VOICES; ++i)
         names.push_back(talkVoiceCue(i));
+    names.push_back(kENDING_SONG);
     return names;
 }
 
@@ -164,9 +165,16 @@ std::string describeArchiveSheet(const std::vector<std::string>& names,
 std::string archiveOf(const std::vector<std::string>& names)
 {
     std::vector<std::string> files;
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size(); ++i) {
+        // The ending's song, played once, is as long as the ending's roll and at a quarter of
+        // the rate, to keep the archive small.
+        if (names[i] == kENDING_SONG) {
+            files.push_back(toneClip(uint32_t(i), kENDING_SONG_SECONDS, kENDING_SONG_RATE));
+            continue;
+        }
         // Effects a quarter of a second, songs two seconds that loop cleanly.
         files.push_back(toneClip(uint32_t(i), isSong(names[i]) ? 2.0 : 0.25));
+    }
     return soundkit::writeArchive(files);
 }
 

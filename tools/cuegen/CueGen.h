@@ -30,14 +30,19 @@ std::vector<Cue> effectCues();
 std::string sheetImageWithClips(const std::vector<uint32_t>& lengths,
                                 const std::vector<std::string>& clips);
 
-// A tone clip of its own pitch per cue number: `seconds` long at 44.1 kHz mono; a whole number
+// A tone clip of its own pitch per cue number: `seconds` long at `rate` Hz mono; a whole number
 // of periods, so that a loop of it has no seam.
-std::string toneClip(uint32_t number, double seconds);
+std::string toneClip(uint32_t number, double seconds, uint32_t rate = 44100);
 
 // The named cues of the archive sheet "torv4.qko", in archive order: every effect and song the
-// game plays by name, the race's songs "SONG:TRACK00" to "SONG:TRACK16" and the story talks'
-// voices.
+// game plays by name, the race's songs "SONG:TRACK00" to "SONG:TRACK16", the story talks'
+// voices and the story ending's song.
 std::vector<std::string> namedCueNames();
+// The ending's song: its end closes the ending, so it outlasts the staff roll, whose logo has
+// faded some 67.5 s after the song began.
+constexpr const char* kENDING_SONG = "SONG:ENDING";
+constexpr double kENDING_SONG_SECONDS = 68.0;
+constexpr uint32_t kENDING_SONG_RATE = 11025;
 // The talks' voice of a number 1 to kTALK_VOICES: "VOICE:TALK_V001"; a cut plays it from the clip
 // "TALK_V001.aif" on the voice prefix "VOICE:", its caption the number's.
 constexpr int kTALK_VOICES = 21;

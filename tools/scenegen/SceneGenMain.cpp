@@ -10,8 +10,10 @@
 //                                     pictures below data/VELOTRA/Resource/ and the game's
 //                                     cast below <directory>/data/CHARACTER/
 //     scenegen --loading <data folder> the loading screen's pictures 0 to 13 (Japanese and
-//                                     English) below VELOTRA/Resource/RAC000/, and the ghost
-//                                     rewind test's two below ADVERTISE/
+//                                     English) below VELOTRA/Resource/RAC000/, the story
+//                                     ending's staff roll (VELOTRA/Resource/K_ENDING/
+//                                     staffroll.efo) and the ghost rewind test's two below
+//                                     ADVERTISE/
 //     scenegen --primitives <data folder> the developer's model test models below primitive/:
 //                                     teapot.efo (a closed box) and torus.efo (a flat square
 //                                     seen from both sides), stand-ins of one colour each,
@@ -32,6 +34,7 @@
 #include "tools/scenegen/RewindSceneGen.h"
 #include "tools/scenegen/SceneGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
+#include "tools/scenegen/StaffRollSceneGen.h"
 
 #include "core/morvane/System.h"
 
@@ -216,8 +219,8 @@ int main(int argc, char** argv)
     }
     if (loading) {
         morvane::System::initializeSystem(0, nullptr);
-        const bool written =
-            writeLoadingPictures(argv[2]) && scenegen::writeRewindLoadingPictures(argv[2]);
+        const bool written = writeLoadingPictures(argv[2]) && scenegen::writeStaffRoll(argv[2])
+                             && scenegen::writeRewindLoadingPictures(argv[2]);
         morvane::System::terminateSystem();
         return written ? 0 : 1;
     }

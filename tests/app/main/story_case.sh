@@ -4,18 +4,19 @@
 # clock and a virtual X server of its own.
 #
 # First visit, scripts/play/story.play: a new card bought and made, the first rival of the first
-# course, the continue left to time out (a no). The log must name the talk before ("1st_before"),
-# the race won with result 2, the talk after ("1st_afterWIN") and the points the result paid; the
-# card the daemon wrote must hold result 2 for that rival alone and the point total raised by
-# exactly the battle points, the rival's win bonus and the advantage bonus (the data set's
-# figures).
+# course chosen by the button (not left to the list's time-out), the continue left to time out
+# (a no). The log must name the talk before ("1st_before"), the race won with result 2, the talk
+# after ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold
+# result 2 for that rival alone and the point total raised by exactly the battle points, the
+# rival's win bonus and the advantage bonus (the data set's figures).
 #
 # Second visit, story_final.play beside this script: a card written here by cardinfo, every course
 # conquered but SORAGATA, whose slow rival RIVAL_06 is left before the final rival. The log must
-# show that race won, "K070_cleared_l" on SORAGATA's trunk (area 1) and exit 1, the final rival
-# loaded without the rival select and raced after its talk, and the ending skipped by START past
-# its 60 frames; the card must then hold story count 1, no rival results (the story starts over)
-# and rival level 1 in its options. TEST ends the run back in the attract loop.
+# show RIVAL_06 chosen by the button (the cursor moved off the beaten RIVAL_02), that race won,
+# "K070_cleared_l" on SORAGATA's trunk (area 1) and exit 1, the final rival loaded without the
+# rival select and raced after its talk, and the ending skipped by START past its 60 frames; the
+# card must then hold story count 1, no rival results (the story starts over) and rival level 1
+# in its options. TEST ends the run back in the attract loop.
 #
 #     story_case.sh TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN
 #                   CARDINFO
@@ -107,7 +108,8 @@ tail -n 20 keshdaemon.out | sed 's/^/[keshdaemon] /'
 failed=0
 [ "$status" -eq 0 ] || { echo "story_case: torvane ended with $status" >&2; failed=1; }
 line=0
-for step in "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
+for step in "[seqRivalSelect] RIVAL_00 chosen by the button" \
+            "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
             "[seqStoryRace] won against RIVAL_00, result 2" \
             "[seqStoryResult] won," \
             "[seqRivalTalk] RIVAL_00: scene \"1st_afterWIN\""; do
@@ -121,6 +123,7 @@ for step in "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
   fi
 done
 [ "$visits" = 2 ] && for step in "[seqRivalSelect] the rival select opens" \
+            "[seqRivalSelect] RIVAL_06 chosen by the button" \
             "[seqRivalTalk] RIVAL_06: scene \"1st_before\"" \
             "[seqStoryRace] won against RIVAL_06, result 2" \
             "[seqRivalTalk] RIVAL_06: scene \"1st_afterWIN\"" \

@@ -142,6 +142,19 @@ TEST_F(ArchiveSheet, FreePlayersAreStoppedOrEndedAndNamedCuesEndWithTheirData)
     ADXT_Stop(static_cast<AdxtHandle>(named->handle));
 }
 
+// The story ending closes when its song ends: played once, the song lasts its 68 s (at its
+// quarter rate) and then ends.
+TEST_F(ArchiveSheet, TheEndingSongPlaysOnceForSixtyEightSeconds)
+{
+    caCueSheetADX sheet(manager.get());
+    ASSERT_EQ(sheet.load(path().c_str(), 1, 0), 1);
+    EXPECT_GE(sheet.getCueID("SONG:ENDING"), 0);
+    caPlayADX* song = sheet.play(sheet.streamPlayers[0], "SONG:ENDING", false);
+    ASSERT_EQ(song, sheet.streamPlayers[0]);
+    EXPECT_EQ(playOut(song, 6780), ADXT_STAT_PLAYING) << "67.8 s rendered";
+    EXPECT_EQ(playOut(song, 40), ADXT_STAT_PLAYEND) << "68.2 s rendered";
+}
+
 TEST_F(ArchiveSheet, AFailedLoadGivesThePartitionBackAndPlaysNothing)
 {
     write("foreign.qko", cuegen::describeArchiveSheet(names, "../torv4.afs"));
