@@ -1,0 +1,393 @@
+// The car selector's screens and the time-attack course selection with its boost screen in the
+// real application frame: the screens made as their sequences make them (the layouts loaded in
+// the background through resource storages on the job workers while frames run), driven with the
+// calls the sequences make, and what each shows read back from the window. Every module list of
+// a generated leaf carries a screen quad of its own colour at the leaf's place; the leaves of
+// every stem share one row of places, so each screen is read with every other screen hidden.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/cPlayer.h"
+#include "player/database/cCourseDB.h"
+#include "tests/app/main/RealFrameFixture.h"
+#include "tests/ui/screens/CarSelectTestSupport.h"
+#include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/cVeloBackGround.h"
+#include "ui/screens/cVeloCarName.h"
+#include "ui/screens/cVeloCarSelect.h"
+#include "ui/screens/cVeloCarSelectRival.h"
+#include "ui/screens/cVeloColorSelect.h"
+#include "ui/screens/cVeloCourseImage.h"
+#include "ui/screens/cVeloCourseMenu.h"
+#include "ui/screens/cVeloCourseRecord.h"
+#include "ui/screens/cVeloCourseSelectTA.h"
+#include "ui/screens/cVeloEntryPack.h"
+#include "ui/screens/cVeloHeadLine.h"
+#include "ui/screens/cVeloMakerCarSample.h"
+#include "ui/screens/cVeloMakerSelect.h"
+#include "ui/screens/cVeloMissionSelect.h"
+
+namespace {
+
+using realframe::shownFrame;
+
+constexpr int kHIDDEN = -1; // none of the screen's lists shows
+
+// A screen of a test: its effect and the lists of one leaf of its layout.
+struct Screen
+{
+    const char* name;
+    std::function<cVeloEffect*()> effect; // read at each step: screens are made and released
+    const char* stem;
+    uint32_t trunk, branch, leaf;
+    std::vector<uint32_t> lists;
+};
+
+// The entry pack made current and initialised, as the sequences find it.
+class SelectScreensFrameTest : public realframe::RealFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        RealFrameTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        packs = cVeloPackManager::get();
+        ASSERT_NE(packs, nullptr);
+        packs->setCurrent(cVeloPackManager::AP_ENTRY);
+        entry = packs->getEntryPack();
+        ASSERT_NE(entry, nullptr);
+        entry->initialize();
+        entry->initialised = 1;
+    }
+
+    void TearDown() override
+    {
+        afterRun = nullptr;
+        if (entry) {
+            entry->destroy();
+            packs->setCurrent(cVeloPackManager::AP_NONE);
+        }
+        RealFrameTest::TearDown();
+    }
+
+    // Frames until the condition holds (the job workers read between them); whether it did.
+    template <class Ready>
+    bool framesUntil(Ready ready, int maxFrames = 1500)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (ready())
+                return true;
+            frames(16);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return ready();
+    }
+
+    // The pack's own effects, which share the row of places with every screen.
+    std::vector<cVeloEffect*> packEffects() const
+    {
+        return {entry->background,  entry->secondBackground, entry->decoration,
+                entry->headLine,    entry->makerSelect,      entry->carSample,
+                entry->numberPlate, entry->numberSelect};
+    }
+
+    // Each screen read in a frame of its own with the other screens and `others` hidden: exactly
+    // the expected list of each shows (kHIDDEN: none).
+    void expectShown(const std::vector<Screen>& screens, const std::vector<int>& expected,
+                     const std::vector<cVeloEffect*>& others)
+    {
+        ASSERT_EQ(screens.size(), expected.size());
+        frames(32);
+        for (size_t i = 0; i < screens.size(); ++i) {
+            // Each effect once: frameWithout gives back the flags in the order it took them.
+            std::vector<cVeloEffect*> hidden;
+            const auto hide = [&hidden, &screens, i](cVeloEffect* e) {
+                if (e && e != screens[i].effect()
+                    && std::find(hidden.begin(), hidden.end(), e) == hidden.end())
+                    hidden.push_back(e);
+            };
+            for (cVeloEffect* e : others)
+                hide(e);
+            for (const Screen& other : screens)
+                hide(other.effect());
+            const std::vector<uint32_t> frame = frameWithout(hidden);
+            const Screen& s = screens[i];
+            const auto colour = [&s](uint32_t list) {
+                return layoutgen::gameListColour(s.stem, s.trunk, s.branch, s.leaf, list);
+            };
+            for (uint32_t list : s.lists) {
+                // Only 64 colours are made: a list of the expected one's colour tells nothing.
+                if (expected[i] != int(list) && expected[i] != kHIDDEN
+                    && colour(list) == colour(uint32_t(expected[i])))
+                    continue;
+                EXPECT_EQ(shows(frame, s.stem, s.trunk, s.branch, s.leaf, list),
+                          expected[i] == int(list))
+                    << s.name << ": list " << list << ", " << expected[i] << " wanted";
+            }
+        }
+    }
+
+    cVeloPackManager* packs = nullptr;
+    cVeloEntryPack* entry = nullptr;
+};
+
+// A step of a sequence: its calls, then the list each screen shows.
+struct Step
+{
+    const char* name;
+    std::function<void()> calls;
+    std::vector<int> shown;
+};
+
+// The car selector loaded in the frame's background, walked with the car selection sequence's
+// calls: the sample cars under the maker choice, the car list with its name panel and rival face
+// panel, the colour choice and the gearbox each show the list of each call; nothing shows once
+// the selector is released.
+TEST_F(SelectScreensFrameTest, TheCarSelectorScreensShowTheListOfEachCall)
+{
+    selecttest::CarDatabase cars;
+    for (int k = 0; k < 3; ++k) {
+        cCarColor c;
+        c.name = "Colour " + std::to_string(k);
+        cars.car(0x0101).colors.push_back(c);
+    }
+    entry->requestInializeCarSelector();
+    ASSERT_TRUE(framesUntil([this] { return entry->isAvailableCarSelector(); }));
+    entry->setEnableMaker(0);
+    entry->setEnableMaker(1);
+    cVeloEntryPack* e = entry;
+    const std::vector<Screen> screens = {
+        {"sample cars", [e] { return e->carSample; }, "CAR010_make_car_sample_m", 0, 0, 0, {0, 3}},
+        {"car list", [e] { return e->carSelect; }, "CAR020_type_menu_m", 0, 1, 0, {0, 3}},
+        {"car name", [e] { return e->carName; }, "CAR020_type_car_name_m", 0, 0, 0, {0, 1, 2, 3}},
+        {"rival face",
+         [e] { return e->rivalFace ? e->rivalFace->effect : nullptr; },
+         "CAR020_type_rivaltype_m",
+         0,
+         0,
+         0,
+         {0, 1, 3}},
+        {"colours", [e] { return e->colorSelect; }, "CAR030_color_menu_m", 0, 1, 0, {0, 3}},
+        {"gearbox",
+         [e] { return e->missionSelect; },
+         "CAR040_mission_menu_m",
+         0,
+         1,
+         0,
+         {0, 1, 2, 3, 4}},
+    };
+    const int H = kHIDDEN;
+    const Step steps[] = {
+        {"made: all hidden", [] {}, {H, H, H, H, H, H}},
+        {"maker choice", [e] { e->startMaker(); }, {0, H, H, H, H, H}},
+        {"next maker", [e] { e->incMaker(); }, {0, H, H, H, H, H}},
+        {"maker decided", [e] { e->endMaker(); }, {H, H, H, H, H, H}},
+        {"car list", [e] { e->startCar(); }, {H, 0, 0, 1, H, H}},
+        {"next car", [e] { e->incCar(); }, {H, 0, 1, 1, H, H}},
+        {"car decided", [e] { e->decideCar(); }, {H, 3, 2, 3, H, H}},
+        {"car list ends", [e] { e->endCar(); }, {H, 3, 3, 3, H, H}},
+        {"colours",
+         [e] {
+             e->setCarId(0x0101);
+             e->startColor();
+         },
+         {H, 3, 3, 3, 0, H}},
+        {"next colour", [e] { e->incColor(); }, {H, 3, 3, 3, 0, H}},
+        {"colour decided", [e] { e->endColor(); }, {H, 3, 3, 3, 3, H}},
+        {"gearbox", [e] { e->startMission(); }, {H, 3, 3, 3, 3, 0}},
+        {"manual", [e] { e->changeMission(); }, {H, 3, 3, 3, 3, 1}},
+        {"automatic", [e] { e->changeMission(); }, {H, 3, 3, 3, 3, 2}},
+        {"manual again, decided",
+         [e] {
+             e->changeMission();
+             e->endMission();
+         },
+         {H, 3, 3, 3, 3, 3}},
+    };
+    const std::vector<cVeloEffect*> others = {
+        entry->background,  entry->secondBackground, entry->decoration,  entry->headLine,
+        entry->makerSelect, entry->numberPlate,      entry->numberSelect};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.calls();
+        expectShown(screens, s.shown, others);
+    }
+    EXPECT_EQ(entry->makerSelect->getMaker(), 1);
+    EXPECT_EQ(entry->carSelect->getCurrentCar(), 6) << "the second model of the second maker";
+    EXPECT_EQ(entry->colorSelect->slotCount, 3);
+    EXPECT_TRUE(entry->missionSelect->manual);
+
+    entry->destroyCarSelector();
+    frames(32);
+    const std::vector<uint32_t> frame = frameWithout(
+        {entry->background, entry->secondBackground, entry->decoration, entry->headLine});
+    for (const Screen& s : screens)
+        for (uint32_t list : s.lists)
+            EXPECT_FALSE(shows(frame, s.stem, s.trunk, s.branch, s.leaf, list))
+                << "released: " << s.name << " list " << list;
+}
+
+// The course database as the course selection reads it: name, type, first file.
+class ScopedCourses : public cCourseDB
+{
+public:
+    struct Row
+    {
+        const char* name;
+        int32_t type;
+        const char* file;
+    };
+    explicit ScopedCourses(std::initializer_list<Row> rows) : saved(cCourseDB::_pInstance)
+    {
+        for (const Row& r : rows) {
+            cCourseData c;
+            std::snprintf(c.name, sizeof c.name, "%s", r.name);
+            std::snprintf(c.sectionName, sizeof c.sectionName, "%s", r.name);
+            c.courseType = r.type;
+            std::snprintf(c.treePaths[0], sizeof c.treePaths[0], "%s", r.file);
+            std::snprintf(c.dirNames[0], sizeof c.dirNames[0], "Clockwise");
+            std::snprintf(c.dirNames[1], sizeof c.dirNames[1], "Counterclockwise");
+            records.push_back(c);
+        }
+        count = int32_t(records.size());
+        cCourseDB::_pInstance = this;
+    }
+    ~ScopedCourses() override { cCourseDB::_pInstance = saved; }
+    cCourseDB* saved;
+};
+
+// The time-attack course selection loaded in the frame's background and walked with the
+// condition sequence's calls: the course panel shows the list of each step, each menu its start
+// list while it is asked and its end list after, the route picture the route at the cursor and
+// the condition panel the weather and time chosen; in the battles the boost screen follows with
+// its indicator lists and its decision effect.
+TEST_F(SelectScreensFrameTest, TheTimeAttackSelectionShowsTheListsOfEachStep)
+{
+    ScopedCourses courses{{{"KIRIMI", 3, "a"},
+                           {"SORAGATA", 0, "b"},
+                           {"TSUKIHARA", 0, "c"},
+                           {"HOSHIKAWA", -1, "d"},
+                           {"MINEOKA", 1, "e"},
+                           {"YUKISAWA", 2, "f"}}};
+    cVeloCourseSelectTA select;
+    ASSERT_EQ(select.requestLoad(), 1);
+    afterRun = [&select] {
+        if (!select.isCompletedLoad())
+            select.updateLoadResource();
+    };
+    ASSERT_TRUE(framesUntil([&select] { return select.isCompletedLoad(); }));
+    select.createEffect();
+    ASSERT_NE(select.image, nullptr);
+    cVeloCourseSelectTA* s = &select;
+    const std::vector<Screen> screens = {
+        {"course panel",
+         [s] { return s->image; },
+         "TOU000_course_base_m",
+         0,
+         0,
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"course menu", [s] { return s->courseMenu; }, "TOU000_menu_m", 0, 0, 0, {0, 3}},
+        {"route menu", [s] { return s->routeMenu; }, "TOU000_menu_m", 1, 0, 0, {0, 3}},
+        {"weather menu", [s] { return s->weatherMenu; }, "TOU000_menu_m", 2, 0, 0, {0, 3}},
+        {"time menu", [s] { return s->timeMenu; }, "TOU000_menu_m", 3, 0, 0, {0, 3}},
+        {"route picture",
+         [s] { return s->routeDirection; },
+         "TOU020_route_direction_m",
+         0,
+         1,
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"conditions",
+         [s] { return s->condition; },
+         "TOU000_course_condition_m",
+         0,
+         1,
+         0,
+         {0, 1, 2, 3, 4, 5}},
+        {"condition frame",
+         [s] { return s->condition; },
+         "TOU000_course_condition_m",
+         0,
+         2,
+         0,
+         {0, 1}},
+        {"boost decision",
+         [s] { return s->image ? &s->image->boost : nullptr; },
+         "TOU050_boost_selected_m",
+         0,
+         1,
+         0,
+         {0, 1, 2}},
+    };
+    cPlayer one;
+    std::snprintf(one.data.name, sizeof one.data.name, "ONE");
+    const int H = kHIDDEN;
+    const Step steps[] = {
+        {"made: all hidden", [] {}, {H, H, H, H, H, H, H, H, H}},
+        {"course", [s] { s->start(); }, {0, 0, H, H, H, H, H, H, H}},
+        {"course 4",
+         [s] {
+             s->cursor = 4;
+             s->update(0xFFFF0004u);
+         },
+         {0, 0, H, H, H, H, H, H, H}},
+        // No direction yet: the picture keeps its first list.
+        {"route", [s] { s->startRoute(); }, {1, 3, 0, H, H, 0, H, H, H}},
+        {"reverse route",
+         [s] {
+             s->cursor = 1;
+             s->update(0x1FF10004u);
+         },
+         {1, 3, 0, H, H, 9, H, H, H}},
+        // No weather yet: the conditions keep their first list.
+        {"weather", [s] { s->startWeather(); }, {2, 3, H, 0, H, H, 0, 0, H}},
+        {"rain",
+         [s] {
+             s->cursor = 1;
+             s->update(0x11F10004u);
+         },
+         {2, 3, H, 0, H, H, 1, 0, H}},
+        {"time", [s] { s->startTime(); }, {3, 3, H, H, 0, H, 1, 0, H}},
+        {"day",
+         [s] {
+             s->cursor = 0;
+             s->update(0x11010004u);
+         },
+         {3, 3, H, H, 0, H, 4, 0, H}},
+        {"ended", [s] { s->end(); }, {H, 3, H, H, H, H, H, H, H}},
+        {"boost screen",
+         [s, &one] { s->startBoost(0x11110004u, &one, nullptr); },
+         {5, 3, H, H, H, H, H, H, H}},
+        {"first boost on",
+         [s] { s->updateBoost(true, false, false); },
+         {6, 3, H, H, H, H, H, H, H}},
+        {"boost decided", [s] { s->updateBoost(true, false, true); }, {7, 3, H, H, H, H, H, H, H}},
+        {"decision effect", [s] { s->startDecidedEffect(true); }, {7, 3, H, H, H, H, H, H, 2}},
+        {"boost ends", [s] { s->endBoost(); }, {H, 3, H, H, H, H, H, H, 2}},
+    };
+    std::vector<cVeloEffect*> others = packEffects();
+    others.insert(others.end(), {select.record, select.captions, select.youSelect});
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.calls();
+        expectShown(screens, st.shown, others);
+        if (HasFatalFailure())
+            break;
+    }
+    EXPECT_EQ(select.image->firstBoost, 1);
+    EXPECT_EQ(select.condition->weather, 1);
+    EXPECT_EQ(select.condition->time, 0);
+    afterRun = nullptr;
+    select.destroy();
+}
+
+} // namespace
