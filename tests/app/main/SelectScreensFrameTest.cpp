@@ -1,5 +1,6 @@
-// The car selector's screens and the time-attack course selection with its boost screen in the
-// real application frame: the screens made as their sequences make them (the layouts loaded in
+// The car selector's screens, the time-attack course selection with its boost screen, and the
+// story's course and rival choice with its defeat marks and time limit in the real application
+// frame: the screens made as their sequences make them (the layouts loaded in
 // the background through resource storages on the job workers while frames run), driven with the
 // calls the sequences make, and what each shows read back from the window. Every module list of
 // a generated leaf carries a screen quad of its own colour at the leaf's place; the leaves of
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,10 +17,16 @@
 #include <vector>
 
 #include "player/cPlayer.h"
+#include "app/base/cTimer.h"
+#include "layout/VlkMomBase.h"
+#include "player/cGameSession.h"
 #include "player/database/cCourseDB.h"
+#include "player/database/cRivalDB.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
+#include "seq/story/seqRivalSelect.h"
 #include "ui/layout/cVeloPackManager.h"
+#include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloCarName.h"
 #include "ui/screens/cVeloCarSelect.h"
@@ -27,18 +35,22 @@
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseMenu.h"
 #include "ui/screens/cVeloCourseRecord.h"
+#include "ui/screens/cVeloCourseSelectSubPack.h"
 #include "ui/screens/cVeloCourseSelectTA.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMakerCarSample.h"
 #include "ui/screens/cVeloMakerSelect.h"
 #include "ui/screens/cVeloMissionSelect.h"
+#include "ui/screens/cVeloRivalSelect.h"
 
 namespace {
 
 using realframe::shownFrame;
 
 constexpr int kHIDDEN = -1; // none of the screen's lists shows
+// The story's selection time (the rival sequence's 20 s).
+constexpr int32_t seqRivalSelectSeconds = seqRivalSelect::kSELECT_MS / 1000;
 
 // A screen of a test: its effect and the lists of one leaf of its layout.
 struct Screen
@@ -388,6 +400,204 @@ TEST_F(SelectScreensFrameTest, TheTimeAttackSelectionShowsTheListsOfEachStep)
     EXPECT_EQ(select.condition->time, 0);
     afterRun = nullptr;
     select.destroy();
+}
+
+// The rival database of the story's choice, installed while it lives.
+class ScopedRivals : public cRivalDB
+{
+public:
+    ScopedRivals() : saved(cRivalDB::_pInstance) { cRivalDB::_pInstance = this; }
+    ~ScopedRivals() override { cRivalDB::_pInstance = saved; }
+    void prepare() override {}
+    // A rival of the course in slot `slot`, position `position` of the battle status.
+    void add(const char* key, uint32_t course, int face, uint32_t slot, uint32_t position)
+    {
+        cRivalData r;
+        std::snprintf(r.sectionName, sizeof r.sectionName, "%s", key);
+        r.courseCode = course;
+        r.secondCourseCode = course | 1u << 28;
+        r.veloIndex = face;
+        r.stars = 2;
+        r.carId = 0x0100;
+        r.rivalId = slot << 8 | position << 16;
+        records.push_back(r);
+        recordCount = int32_t(records.size());
+    }
+    cRivalDB* saved;
+};
+
+// The story's selection on the pack's course-selection sub-pack, with the calls of the rival
+// sequence and its 20-second limit: the course panel and menu, then, once the rival pictures have
+// loaded in the background, the rival choice shows the list of the rival at the cursor and each
+// defeat mark the mark of its rival's result; the time limit shows throughout, its counter holds
+// the seconds left on the frame clock, and it runs out after 20 s of frames.
+TEST_F(SelectScreensFrameTest, TheStoryRivalChoiceShowsTheRivalAndDefeatMarksWithinItsTimeLimit)
+{
+    ScopedCourses courses{{{"KIRIMI", 3, "a"},
+                           {"SORAGATA", 0, "b"},
+                           {"TSUKIHARA", 0, "c"},
+                           {"HOSHIKAWA", 1, "d"},
+                           {"MINEOKA", 1, "e"},
+                           {"YUKISAWA", 2, "f"}}};
+    constexpr uint32_t kCOURSE = 3;
+    ScopedRivals rivals;
+    for (uint32_t i = 0; i < 3; ++i)
+        rivals.add(("RIVAL_" + std::to_string(i)).c_str(), kCOURSE, 10 + int(i), kCOURSE, i);
+    cGameSession session;
+    session.initialize();
+    cGameSession* savedSession = cGameSession::_pInstance;
+    cGameSession::_pInstance = &session;
+    // Rival 0 not beaten, rival 1 beaten, rival 2 beaten again.
+    session.getPlayer()->data.rivalBattle.results[kCOURSE] = 2u << 4 | 3u << 8;
+    const std::vector<const cRivalData*> offered = {&rivals.records[0], &rivals.records[1],
+                                                    &rivals.records[2]};
+
+    // The sequence's start: the head line, the sub-pack and its layouts, the time limit.
+    entry->setHeadLineName(19, false);
+    entry->startCourseSelect();
+    cVeloCourseSelectSubPack* sub = entry->getCourseSelect();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->requestLoadCourseSelector(), 1);
+    cVeloTimeLeft* timeLeft = createTimeLeft(false);
+    timeLeft->startTimer(seqRivalSelectSeconds, 10);
+    const int32_t started = cTimer::now();
+    afterRun = [timeLeft] { timeLeft->updateTimer(); };
+    ASSERT_TRUE(framesUntil([sub] { return sub->isCourseSelectorAvaiable(); }));
+    sub->startCourseSelectVIRA({{int32_t(kCOURSE), offered}});
+    ASSERT_EQ(sub->requestLoadRivalSelector(), 1);
+
+    const std::vector<Screen> screens = {
+        {"course panel", [sub] { return sub->image; }, "TOU000_course_base_m", 0, 0, 0, {8, 9}},
+        {"course menu", [sub] { return sub->menu; }, "TOU000_menu_m", 0, 0, 0, {0, 3}},
+        {"rival choice",
+         [sub] { return sub->rivalSelect; },
+         "K020_rival_menu_m",
+         0,
+         0,
+         0,
+         {8, 9, 10, 11, 12, 13, 14, 15}},
+        {"mark of rival 2",
+         [sub] { return sub->rivalSelect ? sub->rivalSelect->marks : nullptr; },
+         "K020_rival_defeat_mark_m",
+         0,
+         1,
+         0,
+         {0, 1, 2, 3, 4}},
+        {"mark of rival 1",
+         [sub] { return sub->rivalSelect ? sub->rivalSelect->marks : nullptr; },
+         "K020_rival_defeat_mark_m",
+         0,
+         1,
+         1,
+         {0, 1, 2, 3, 4}},
+        {"mark of rival 0",
+         [sub] { return sub->rivalSelect ? sub->rivalSelect->marks : nullptr; },
+         "K020_rival_defeat_mark_m",
+         0,
+         1,
+         2,
+         {0, 1, 2, 3, 4}},
+        {"mark without a rival",
+         [sub] { return sub->rivalSelect ? sub->rivalSelect->marks : nullptr; },
+         "K020_rival_defeat_mark_m",
+         0,
+         1,
+         3,
+         {0, 1, 2, 3, 4}},
+        {"time limit", [timeLeft] { return timeLeft; }, "Common_basic_m", 1, 0, 0, {0}},
+    };
+    const int H = kHIDDEN;
+    const Step steps[] = {
+        {"course choice", [] {}, {8, 0, H, H, H, H, H, 0}},
+        {"course decided, rival pictures requested",
+         [sub] {
+             sub->setCourseCursor(long(kCOURSE));
+             sub->decideCourseVIRA();
+             sub->requestLoadRival(kCOURSE);
+         },
+         {9, 3, H, H, H, H, H, 0}},
+        // The first rival at the cursor: marks of the others' results.
+        {"rival choice",
+         [this, &offered, sub] {
+             ASSERT_TRUE(framesUntil(
+                 [sub] { return sub->isRivalSelectorAvaiable() && sub->isRivalAvaiable(); }));
+             sub->startRival(offered);
+         },
+         {9, 3, 12, 4, 3, 0, 0, 0}},
+        {"beaten rival", [sub] { sub->setRivalCursor(1); }, {9, 3, 11, 4, 1, 0, 0, 0}},
+        {"rival beaten again", [sub] { sub->setRivalCursor(2); }, {9, 3, 10, 2, 3, 0, 0, 0}},
+        {"rival decided", [sub] { sub->decideRival(); }, {9, 3, 10, 2, 3, 0, 0, 0}},
+    };
+    std::vector<cVeloEffect*> others = packEffects();
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.calls();
+        ASSERT_FALSE(HasFatalFailure());
+        expectShown(screens, st.shown, others);
+    }
+    EXPECT_EQ(sub->rivalCourse, kCOURSE);
+
+    // The limit on the frame clock: the counter's value is the whole seconds left (the last
+    // second's fraction counted), its digits turn red below 10, and the choice's time runs out
+    // once the 20 s and that second have passed, not before.
+    const _vlkMomBase* counter =
+        timeLeft->getMomOfKind(cVeloTimeLeft::kCOUNTER_CODE, cVeloEffect::kID_COUNTER_DRAW);
+    ASSERT_NE(counter, nullptr);
+    const auto digitGreen = [counter] {
+        const VlkMomParamView& v = counter->param();
+        const uint32_t* head = v.follow<uint32_t>(19, 2);
+        const uint32_t* entries =
+            head && head[0] ? v.recordAt<uint32_t>(head[1], head[0]) : nullptr;
+        const uint32_t* entry = entries ? v.recordAt<uint32_t>(entries[0], 2) : nullptr;
+        const uint32_t* rec = entry ? v.recordAt<uint32_t>(entry[1], 7) : nullptr;
+        float green = -1.0f;
+        if (rec)
+            std::memcpy(&green, &rec[5], sizeof green);
+        return green;
+    };
+    const auto runUntil = [this, started](int32_t elapsed) {
+        while (cTimer::now() - started < elapsed)
+            frames(16);
+    };
+    struct Moment
+    {
+        int32_t elapsed;
+        int32_t shown;
+        float green;
+    };
+    for (const Moment& m :
+         {Moment{10500, 10, 1.0f}, Moment{11500, 9, 0.25f}, Moment{20500, 0, 0.25f}}) {
+        runUntil(m.elapsed);
+        SCOPED_TRACE(cTimer::now() - started);
+        EXPECT_FALSE(timeLeft->isExpired());
+        EXPECT_EQ(timeLeft->shownSeconds, m.shown);
+        // The layouts tick in the frame before the update of the test's afterRun.
+        frames(16);
+        EXPECT_EQ(counter->param().s32(18), m.shown) << "the counter's value";
+        EXPECT_FLOAT_EQ(digitGreen(), m.green) << "white, then red in the warning period";
+    }
+    runUntil(seqRivalSelectSeconds * 1000 + 984);
+    EXPECT_FALSE(timeLeft->isExpired()) << "within the last second";
+    runUntil(seqRivalSelectSeconds * 1000 + 1000);
+    EXPECT_TRUE(timeLeft->isExpired());
+    // Read alone: the marks' leaves share the row of places with it.
+    std::vector<cVeloEffect*> besides = others;
+    besides.insert(besides.end(),
+                   {sub->image, sub->menu, sub->rivalSelect, sub->rivalSelect->marks});
+    EXPECT_TRUE(shows(frameWithout(besides), "Common_basic_m", 1, 0, 0, 0)) << "shown until erased";
+    timeLeft->eraseTimer();
+    EXPECT_FALSE(shows(frameWithout(besides), "Common_basic_m", 1, 0, 0, 0)) << "erased";
+
+    sub->endRival();
+    frames(32);
+    const std::vector<uint32_t> frame = frameWithout(others);
+    for (uint32_t list = 8; list <= 15; ++list)
+        EXPECT_FALSE(shows(frame, "K020_rival_menu_m", 0, 0, 0, list)) << "ended, list " << list;
+    afterRun = nullptr;
+    disposeTimeLeft(timeLeft);
+    entry->endCourseSelect();
+    cGameSession::_pInstance = savedSession;
+    session.destroy();
 }
 
 } // namespace
