@@ -5,6 +5,7 @@
 // calls the sequences make, and what each shows read back from the window. Every module list of
 // a generated leaf carries a screen quad of its own colour at the leaf's place; the leaves of
 // every stem share one row of places, so each screen is read with every other screen hidden.
+// The boost screen's texts are read back as ink against the same texts put with its fonts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +24,12 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cRivalDB.h"
 #include "tests/app/main/RealFrameFixture.h"
+#include "tests/app/main/TextInk.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "seq/story/seqRivalSelect.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/modules/VlmOlfArray.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloCarName.h"
 #include "ui/screens/cVeloCarSelect.h"
@@ -42,6 +45,7 @@
 #include "ui/screens/cVeloMakerCarSample.h"
 #include "ui/screens/cVeloMakerSelect.h"
 #include "ui/screens/cVeloMissionSelect.h"
+#include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloRivalSelect.h"
 
 namespace {
@@ -598,6 +602,69 @@ TEST_F(SelectScreensFrameTest, TheStoryRivalChoiceShowsTheRivalAndDefeatMarksWit
     entry->endCourseSelect();
     cGameSession::_pInstance = savedSession;
     session.destroy();
+}
+
+// The boost screen's texts with the game's outline fonts.
+class BoostTextFrame : public textink::TextFrameTest
+{};
+
+// The boost screen after the time-attack selection loaded in the frame: both players' names and
+// their boost choices ("ON", "OFF") draw in white as the same texts put with the arrays' fonts;
+// the choices swapped differ.
+TEST_F(BoostTextFrame, TheNamesAndBoostChoicesDrawAsTheFontsPutThem)
+{
+    using textink::countInk;
+    using textink::differing;
+    cVeloCourseSelectTA select;
+    ASSERT_EQ(select.requestLoad(), 1);
+    afterRun = [&select] {
+        if (!select.isCompletedLoad())
+            select.updateLoadResource();
+    };
+    for (int i = 0; i < 1500 && !select.isCompletedLoad(); ++i) {
+        frames(16);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(select.isCompletedLoad());
+    afterRun = nullptr;
+    select.createEffect();
+    // The record board stays up; its texts are no part of this read.
+    select_screen::hide(*select.record);
+    cPlayer one, two;
+    std::snprintf(one.data.name, sizeof one.data.name, "ONE");
+    std::snprintf(two.data.name, sizeof two.data.name, "TWO");
+    select.startBoost(0x11110004u, &one, &two);
+    select.updateBoost(true, false, false);
+    frames(32);
+    const auto array = [&select](long code) {
+        return static_cast<const cVlmOlfArray*>(
+            select.image->getMomOfKind(code, cVeloEffect::kID_OLF_ARRAY_TEXT));
+    };
+    const cVlmOlfArray* choices = array(21);
+    const cVlmOlfArray* names = array(22);
+    ASSERT_NE(choices, nullptr);
+    ASSERT_NE(names, nullptr);
+    ASSERT_GE(choices->count(), 2u);
+    ASSERT_GE(names->count(), 2u);
+    EXPECT_STREQ(choices->entries[0].text, "ON");
+    EXPECT_STREQ(choices->entries[1].text, "OFF");
+    EXPECT_STREQ(names->entries[0].text, "ONE");
+    EXPECT_STREQ(names->entries[1].text, "TWO");
+    std::vector<std::pair<const _sOlfFont*, std::string>> texts = {{choices->fonts[0], "ON"},
+                                                                   {choices->fonts[1], "OFF"},
+                                                                   {names->fonts[0], "ONE"},
+                                                                   {names->fonts[1], "TWO"}};
+    frame();
+    const std::vector<bool> shown = textink::inkOf(textink::readFrame());
+    EXPECT_GE(countInk(shown), 60) << "the texts' white ink";
+    EXPECT_LE(differing(shown, inkPutInstead(select.image, texts)), countInk(shown) / 20)
+        << "against the fonts' own puts";
+    std::vector<std::pair<const _sOlfFont*, std::string>> swapped = texts;
+    swapped[0].second = "OFF";
+    swapped[1].second = "ON";
+    EXPECT_GE(differing(shown, inkPutInstead(select.image, swapped)), 10)
+        << "swapped choices differ";
+    select.destroy();
 }
 
 } // namespace
