@@ -5,7 +5,8 @@
 // calls the sequences make, and what each shows read back from the window. Every module list of
 // a generated leaf carries a screen quad of its own colour at the leaf's place; the leaves of
 // every stem share one row of places, so each screen is read with every other screen hidden.
-// The boost screen's texts are read back as ink against the same texts put with its fonts.
+// The boost screen's and the car name panel's texts are read back as ink against the same texts
+// put with their fonts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -665,6 +666,85 @@ TEST_F(BoostTextFrame, TheNamesAndBoostChoicesDrawAsTheFontsPutThem)
     EXPECT_GE(differing(shown, inkPutInstead(select.image, swapped)), 10)
         << "swapped choices differ";
     select.destroy();
+}
+
+// The car name panel's texts with the game's outline fonts, on the entry pack's car selector.
+class CarNameTextFrame : public textink::TextFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TextFrameTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        packs = cVeloPackManager::get();
+        ASSERT_NE(packs, nullptr);
+        packs->setCurrent(cVeloPackManager::AP_ENTRY);
+        entry = packs->getEntryPack();
+        ASSERT_NE(entry, nullptr);
+        entry->initialize();
+        entry->initialised = 1;
+    }
+    void TearDown() override
+    {
+        if (entry) {
+            entry->destroy();
+            packs->setCurrent(cVeloPackManager::AP_NONE);
+        }
+        TextFrameTest::TearDown();
+    }
+
+    cVeloPackManager* packs = nullptr;
+    cVeloEntryPack* entry = nullptr;
+};
+
+// The car list's name panel: the drive system and the gearbox text the car selection sequence
+// writes draw in white as the same texts put with the arrays' fonts; another drive system
+// differs.
+TEST_F(CarNameTextFrame, TheDriveAndGearboxTextsDrawAsTheFontsPutThem)
+{
+    using textink::countInk;
+    using textink::differing;
+    selecttest::CarDatabase cars;
+    entry->requestInializeCarSelector();
+    for (int i = 0; i < 1500 && !entry->isAvailableCarSelector(); ++i) {
+        frames(16);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(entry->isAvailableCarSelector());
+    entry->setEnableMaker(0);
+    entry->startMaker();
+    entry->endMaker();
+    entry->startCar();
+    entry->setDriveSystem("4WD");
+    entry->setSpeedSystem("6 SPEED");
+    // The rival face panel's names and the pack's head line are no part of this read.
+    textink::HiddenEffects others({entry->rivalFace->effect, entry->headLine, entry->carSelect,
+                                   entry->background, entry->secondBackground});
+    frames(32);
+    const auto array = [this](long code) {
+        return static_cast<const cVlmOlfArray*>(
+            entry->carName->getMomOfKind(code, cVeloEffect::kID_OLF_ARRAY_TEXT_EX));
+    };
+    const cVlmOlfArray* drive = array(cVeloCarName::kCODE_DRIVE);
+    const cVlmOlfArray* speed = array(cVeloCarName::kCODE_SPEED);
+    ASSERT_NE(drive, nullptr);
+    ASSERT_NE(speed, nullptr);
+    ASSERT_GE(drive->count(), 1u);
+    ASSERT_GE(speed->count(), 1u);
+    EXPECT_STREQ(drive->entries[0].text, "4WD");
+    EXPECT_STREQ(speed->entries[0].text, "6 SPEED");
+    const std::vector<std::pair<const _sOlfFont*, std::string>> texts = {
+        {drive->fonts[0], "4WD"}, {speed->fonts[0], "6 SPEED"}};
+    frame();
+    const std::vector<bool> shown = textink::inkOf(textink::readFrame());
+    EXPECT_GE(countInk(shown), 60) << "the texts' white ink";
+    EXPECT_LE(differing(shown, inkPutInstead(entry->carName, texts)), countInk(shown) / 20)
+        << "against the fonts' own puts";
+    std::vector<std::pair<const _sOlfFont*, std::string>> other = texts;
+    other[0].second = "FR";
+    EXPECT_GE(differing(shown, inkPutInstead(entry->carName, other)), 10)
+        << "another drive differs";
 }
 
 } // namespace
