@@ -6,10 +6,13 @@
 // The unpacked record and a second one changed by the input's tail (home area, class, counters,
 // story count, garage slot, best-time slots and car ids) then go through the pre-race screens
 // on the generated layouts (layoutgen --game, written once): the driver profile's four pages,
-// the course record board with rankers from the image, the course wait panel and the course
-// panel with rival records, portraits and course codes from the input. Bounded there: makers and
+// the course record board with rankers from the image, the course wait panel, the course panel
+// with rival records, portraits and course codes from the input, and the story's rival choice
+// of a course from the input with those rivals, the record's battle results as the current
+// player's and direction names straight from the input (unterminated). Bounded there: makers and
 // cars (emblems 0 to 26), home area, class, counts, best-time slots, face and portrait numbers,
-// course, route and direction indexes, rows and text lengths.
+// course, route and direction indexes, rows, the rival choice's and defeat marks' lists, cursors
+// and text lengths.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +27,8 @@
 #include "carmodel/spec/cCarDBLink.h"
 #include "fuzz/FuzzSupport.h"
 #include "player/cCardIF.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayerDataManager.h"
 #include "player/database/cCarDB.h"
@@ -38,6 +43,7 @@
 #include "ui/screens/cVeloBattleInfo.h"
 #include "ui/screens/cVeloCourseImage.h"
 #include "ui/screens/cVeloCourseRecord.h"
+#include "ui/screens/cVeloRivalSelect.h"
 
 namespace {
 
@@ -82,7 +88,8 @@ public:
             for (int c = 0; c < 16; ++c) {
                 cCarData car;
                 const int n = m * 16 + c;
-                car.name = n < cVeloCourseRecord::kCAR_NAMES ? cVeloCourseRecord::carName[n] : "OTHER";
+                car.name =
+                    n < cVeloCourseRecord::kCAR_NAMES ? cVeloCourseRecord::carName[n] : "OTHER";
                 maker.cars.push_back(std::move(car));
             }
             makers.push_back(std::move(maker));
@@ -107,6 +114,9 @@ struct Screens
     cVeloWaitCrsSelection wait;
     cVeloCourseRecord board;
     cVeloCourseImage image;
+    cVeloRivalSelect* rival = nullptr; // its defeat marks start on the layout manager
+    cGameSession session;              // the current player of the rival choice's results
+    cCourseDB rivalCourses;            // the courses of the rival course table, by section name
     cVeloData* boardData = nullptr;
     cVeloData* imageData = nullptr;
     cVeloData* boostData = nullptr;
@@ -134,6 +144,17 @@ struct Screens
         check(board.initialize(boardData->getDataInst(), 0, 1.0f) == 1);
         check(image.initialize(imageData->getDataInst(), 0, 1.0f) == 1);
         check(image.initializeBoostEffect(boostData->getDataInst(), 1.0f));
+        rival = new cVeloRivalSelect;
+        cVeloData* rivalData = db->find(VELO_GAMEPATH("K020_rival_menu_m"));
+        check(rivalData != nullptr && rival->initialize(rivalData->getDataInst(), 0, 1.0f) == 1);
+        session.initialize();
+        for (const char* section :
+             {"KIRIMI", "SORAGATA", "TSUKIHARA", "HOSHIKAWA", "MINEOKA", "YUKISAWA"}) {
+            cCourseData c;
+            std::snprintf(c.sectionName, sizeof c.sectionName, "%s", section);
+            rivalCourses.records.push_back(c);
+        }
+        rivalCourses.count = int32_t(rivalCourses.records.size());
     }
 };
 
@@ -171,6 +192,54 @@ void changeRecord(cPlayerData& second, const uint8_t* t)
         r.flags = t[53 + (i % 4)];
     }
     second.teamText[0] = char(t[57] & 0x7F);
+}
+
+// The rival choice as the course selection sub-pack drives it: up to eight of the rivals on a
+// course from the input (more than six show as six), the cursor from the input and at and past
+// both ends of the list.
+void runRivalChoice(Screens& s, const cPlayerData& first, const uint8_t* t, const cRivalDB& rivals)
+{
+    for (cCourseData& c : s.rivalCourses.records) {
+        std::memcpy(c.dirNames[0], t + 100, sizeof c.dirNames[0]);
+        std::memcpy(c.dirNames[1], t + 108, sizeof c.dirNames[1]);
+    }
+    cCourseDB* const tableCourses = cCourseDB::_pInstance;
+    cCourseDB::_pInstance = &s.rivalCourses;
+    cGameSession::_pInstance = &s.session;
+    s.session.getPlayer()->data.rivalBattle = first.rivalBattle;
+
+    cVeloRivalSelect& choice = *s.rival;
+    std::vector<const cRivalData*> offered;
+    for (size_t i = 0; i < size_t(t[140] % 9) && i < rivals.records.size(); ++i)
+        offered.push_back(&rivals.records[(i + t[141]) % rivals.records.size()]);
+    const long course = long(int8_t(t[142]));
+    const bool hasRow = cVeloRivalSelect::findRow(course) != nullptr;
+    choice.setRivals(offered);
+    choice.start((unsigned long)course, nullptr);
+    choice.tick(0.0f);
+    const long shown = offered.size() < 6 ? long(offered.size()) : 6;
+    for (long c : {long(int8_t(t[143])), 0L, shown - 1, shown, 6L, -1L}) {
+        choice.changeCursor(c);
+        check(choice.marks->currentMomlistId() <= 4);
+        if (hasRow && c >= 0 && c < shown)
+            check(choice.currentMomlistId() == uint32_t(shown - c + 9));
+        if (hasRow)
+            check(choice.currentMomlistId() >= 9 && choice.currentMomlistId() <= 15);
+    }
+    choice.decide();
+    choice.end();
+    if (hasRow)
+        check(choice.currentMomlistId() == 10);
+    char route[cVeloRivalSelect::kROUTE_SIZE];
+    const char* weather = nullptr;
+    const char* time = nullptr;
+    cVeloRivalSelect::conditionTexts(word(t + 144), route, &weather, &time);
+    check(std::strlen(route) < sizeof route && weather != nullptr && time != nullptr);
+
+    choice.setRivals({});
+    s.session.getPlayer()->data.rivalBattle = cRivalBattleStatus();
+    cGameSession::_pInstance = nullptr;
+    cCourseDB::_pInstance = tableCourses;
 }
 
 void runScreens(cPlayerData& first, const uint8_t* t, const uint8_t* image)
@@ -232,6 +301,7 @@ void runScreens(cPlayerData& first, const uint8_t* t, const uint8_t* image)
     s.image.updateBoost(t[98] & 1, t[98] & 2, t[98] & 4);
     s.image.startDecidedEffect(t[98] & 8);
     s.image.rivalsByCourse.clear();
+    runRivalChoice(s, first, t, rivals);
     cRivalDB::_pInstance = nullptr;
     check(makeTimeString(long(int32_t(word(t + 37)))).size() <= 8);
 }
@@ -248,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cCardIF::pInstance = &card;
 
     // The card's tail, then the screens' bytes (absent ones 0).
-    uint8_t tail[3 + 100] = {};
+    uint8_t tail[3 + 148] = {};
     for (size_t i = 0; i < sizeof tail && cCardIF::kIMAGE_SIZE + i < size; ++i)
         tail[i] = data[cCardIF::kIMAGE_SIZE + i];
     card.cardState = tail[0] & 7;

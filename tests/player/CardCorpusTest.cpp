@@ -68,9 +68,10 @@ std::vector<Seed> imageSeeds()
     Bytes unknown = packed;
     unknown[1] = 0x40;
     add("unknown-version", unknown, 6, 0x80, 8);
-    // The screens' 100 bytes after the tail, hand-set: the second record's home area, class and
+    // The screens' 148 bytes after the tail, hand-set: the second record's home area, class and
     // counters, rival records, the record board's times and the course panel's codes, once in
-    // range, once at the edges, once past them (card states 0 to 3).
+    // range, once at the edges, once past them (card states 0 to 3); then the rival choice's
+    // direction names, rival count and first rival, course, cursor and condition code.
     static const char* const kSCREENS[] = {
         ("c8f096000000030000000200000007018021000000000102030405060700102030405060"
          "700046010000000000fbffffff60ae0a00000102034103001111000cea452fc802000000"
@@ -85,13 +86,25 @@ std::vector<Seed> imageSeeds()
          "700046010000000000fbffffff60ae0a0000010203410a000200ffffff7f2fc802000000"
          "02000010ff00ffff05000000000708ff038001020001020000000f00"),
     };
+    static const char* const kRIVAL_CHOICE[] = {
+        ("436c6f636b77697365000000000000000000000000000000000000000000000000000000000000000300"
+         "030103000001"),
+        ("0000000000000000436f756e746572636c6f636b77697365000000000000000000000000000000000602"
+         "000505001011"),
+        ("4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e4e0807"
+         "0780ffffffff"),
+        ("0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00ff0600000000"),
+    };
+    static_assert(std::size(kRIVAL_CHOICE) == std::size(kSCREENS));
     for (size_t i = 0; i < std::size(kSCREENS); ++i) {
         Bytes image = packed;
         image.push_back(uint8_t(i));
         image.push_back(1);
         image.push_back(20);
-        for (const char* at = kSCREENS[i]; at[0] && at[1]; at += 2)
-            image.push_back(uint8_t(std::stoi(std::string(at, 2), nullptr, 16)));
+        for (const char* hex : {kSCREENS[i], kRIVAL_CHOICE[i]})
+            for (const char* at = hex; at[0] && at[1]; at += 2)
+                image.push_back(uint8_t(std::stoi(std::string(at, 2), nullptr, 16)));
         seeds.push_back({"screens_" + std::to_string(i), image});
     }
     return seeds;
