@@ -440,6 +440,10 @@ void FakeDbServer::handle(int fd, size_t index)
         handlePlain(fd, script, entry);
     else
         handleEncrypted(fd, script, entry);
+    if (printRefusals && !entry.refusal.empty()) {
+        std::printf("connection %zu refused: %s\n", index, entry.refusal.c_str());
+        std::fflush(stdout);
+    }
     std::lock_guard<std::mutex> guard(lock);
     if (!keepPayloads) {
         entry.request = {};
@@ -766,6 +770,7 @@ int runServerMode(FakeDbServer::Protocol protocol, int argc, char** argv)
     server.setScripts({script});
     server.setReplyFolder(replies);
     server.setRequestFolder(requests);
+    server.setPrintRefusals(true);
     if (!server.start(uint16_t(port), address)) {
         std::fprintf(stderr, "netfakes: cannot listen on the address and port asked\n");
         return 1;

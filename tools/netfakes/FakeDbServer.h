@@ -129,6 +129,8 @@ public:
     // it is read. Empty folders: off.
     void setReplyFolder(const std::string& folder);
     void setRequestFolder(const std::string& folder);
+    // Each refused connection is told on standard output, with its reason.
+    void setPrintRefusals(bool on) { printRefusals = on; }
 
     std::vector<DbConnectionLog> log() const;
     size_t connectionCount() const;
@@ -160,6 +162,7 @@ private:
     bool keepPayloads = true;
     std::string replyFolder;
     std::string requestFolder;
+    bool printRefusals = false;
     size_t servingIndex = 0; // the connection being served (one at a time)
 
     // The block and key of the last certificate, for reuseBlock.

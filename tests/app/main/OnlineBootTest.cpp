@@ -74,22 +74,6 @@ bool inOrder(const std::string& text, const std::vector<std::string>& needles, s
     return true;
 }
 
-// The command types of the requests a server kept, by connection.
-std::vector<int> requestTypes(const std::string& folder)
-{
-    std::vector<int> types;
-    for (int i = 0; i < 4096; ++i) {
-        std::ifstream in(folder + "/request-" + std::to_string(i) + ".bin", std::ios::binary);
-        if (!in)
-            break;
-        unsigned char head[2] = {};
-        if (!in.read(reinterpret_cast<char*>(head), 2))
-            break;
-        types.push_back(head[0] | (head[1] << 8));
-    }
-    return types;
-}
-
 TEST(OnlineBoot, EveryStepInOrderTheServersConfigurationAppliedAndTheAttractLoopReached)
 {
     TempFolder work;
@@ -142,7 +126,7 @@ TEST(OnlineBoot, EveryStepInOrderTheServersConfigurationAppliedAndTheAttractLoop
     // network service wrapper's status report (34) may come before it. The rank table update
     // asks for the ten-best and car-best tables (16, 18); nothing else is asked before the
     // attract loop.
-    const std::vector<int> types = requestTypes(work.path + "/db-requests");
+    const std::vector<int> types = online_road::savedRequestTypes(work.path + "/db-requests");
     EXPECT_EQ(std::count(types.begin(), types.end(), 32), 1) << out;
     EXPECT_GT(std::count(types.begin(), types.end(), 16), 0) << out;
     EXPECT_GT(std::count(types.begin(), types.end(), 18), 0) << out;

@@ -10,9 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/net/ShopNamespace.h"
@@ -25,6 +30,44 @@ struct Programs
     std::string torvane, netfakes, keshdaemon;
     std::string gamedbgen, layoutgen, scenegen, olfgen, fontgen;
 };
+
+// The requests a server fake kept ("request-<connection>.bin"), whole, in connection order. A
+// connection the fake refused (one the game gave up and made again, on a loaded machine) keeps
+// none, so the numbers may have gaps.
+inline std::vector<std::string> savedRequests(const std::string& folder)
+{
+    std::vector<std::pair<unsigned long, std::string>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string head = "request-", tail = ".bin";
+        if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0
+            || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::string digits =
+            name.substr(head.size(), name.size() - head.size() - tail.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        found.emplace_back(std::stoul(digits), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& f : found)
+        out.push_back(std::move(f.second));
+    return out;
+}
+
+// The command types of those requests.
+inline std::vector<int> savedRequestTypes(const std::string& folder)
+{
+    std::vector<int> types;
+    for (const std::string& r : savedRequests(folder))
+        if (r.size() >= 2)
+            types.push_back(uint8_t(r[0]) | uint8_t(r[1]) << 8);
+    return types;
+}
 
 // The set-up script beside this header.
 inline std::string script()

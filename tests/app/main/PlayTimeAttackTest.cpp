@@ -111,35 +111,6 @@ std::string cardinfo(const std::string& args, int* status)
     return out;
 }
 
-// The command types of the requests a server kept, by connection.
-std::vector<int> requestTypes(const std::string& folder)
-{
-    std::vector<int> types;
-    for (int i = 0; i < 4096; ++i) {
-        std::ifstream in(folder + "/request-" + std::to_string(i) + ".bin", std::ios::binary);
-        if (!in)
-            break;
-        unsigned char head[2] = {};
-        if (!in.read(reinterpret_cast<char*>(head), 2))
-            break;
-        types.push_back(head[0] | (head[1] << 8));
-    }
-    return types;
-}
-
-// The requests a server kept, by connection, whole.
-std::vector<std::string> requests(const std::string& folder)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < 4096; ++i) {
-        const std::string path = folder + "/request-" + std::to_string(i) + ".bin";
-        if (!std::filesystem::exists(path))
-            break;
-        out.push_back(readText(path));
-    }
-    return out;
-}
-
 uint32_t word16(const std::string& bytes, size_t at)
 {
     if (at + 2 > bytes.size())
@@ -387,11 +358,12 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
 
     // The condition select's ranking update asked the database server for both network tables
     // (ten best 16, car best 18).
-    const std::vector<int> types = requestTypes(work.path + "/db-requests");
+    const std::vector<int> types = online_road::savedRequestTypes(work.path + "/db-requests");
     EXPECT_GT(std::count(types.begin(), types.end(), 16), 0) << out;
     EXPECT_GT(std::count(types.begin(), types.end(), 18), 0) << out;
     // And the shop's record server for the in-shop tables: all four kinds.
-    const std::vector<int> shopTypes = requestTypes(work.path + "/record-requests");
+    const std::vector<int> shopTypes =
+        online_road::savedRequestTypes(work.path + "/record-requests");
     EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 16), 0) << out;
     EXPECT_GT(std::count(shopTypes.begin(), shopTypes.end(), 18), 0) << out;
     // No kind of the boot's or the condition select's update ran out of its time: each overrun
@@ -414,9 +386,9 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
         if (r.newRecord)
             records.push_back(r);
     const std::vector<Check> network =
-        rankChecks(requests(work.path + "/db-requests"), 14, 108, 204);
+        rankChecks(online_road::savedRequests(work.path + "/db-requests"), 14, 108, 204);
     const std::vector<Check> shop =
-        rankChecks(requests(work.path + "/record-requests"), 99, 16, 20);
+        rankChecks(online_road::savedRequests(work.path + "/record-requests"), 99, 16, 20);
     ASSERT_EQ(network.size(), records.size()) << out;
     ASSERT_EQ(shop.size(), records.size()) << out;
     for (size_t i = 0; i < records.size(); ++i) {
