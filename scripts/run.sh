@@ -29,8 +29,9 @@
 # they name (and the mountain road's course-object scenery, with data/RENDERER/cube.efo), the
 # renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/
 # the cars' cue sheets and the named cues' archive sheet torv4.qko with its archive, the attract
-# movie and the attract mix with its clips in data/ADVERTISE/, below data/VELOTRA/ the game's own
-# 2D layouts with the loading pictures and the staff roll, below data/FONT/ the outline fonts and
+# movie and the attract mix with its clips and its scene character's tracks in data/ADVERTISE/
+# (the scene's course is the databases' "Borun"), below data/VELOTRA/ the game's own 2D layouts
+# with the loading pictures and the staff roll, below data/FONT/ the outline fonts and
 # data/TEST/size22_font.sfz.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.

@@ -47,7 +47,8 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
         const gamedbgen::Model& m = data.model;
         ASSERT_EQ(db.count, int32_t(m.courses.size()));
         ASSERT_EQ(db.records.size(), m.courses.size());
-        EXPECT_EQ(db.selectableCount, 2) << "the hidden course and the stand are left out";
+        EXPECT_EQ(db.selectableCount, 2)
+            << "the hidden course, the stand and the out-of-control scene's course are left out";
         for (size_t i = 0; i < m.courses.size(); ++i) {
             const gamedbgen::CourseModel& want = m.courses[i];
             const cCourseData& c = db.records[i];
@@ -88,12 +89,12 @@ TEST(CourseDB, SmallSetLoadsAsGenerated)
                                   sizeof(cCourseModelSet)),
                       0);
         EXPECT_EQ(db.find("NOSUCH"), nullptr);
-        EXPECT_EQ(db.get(4), nullptr);
+        EXPECT_EQ(db.get(int32_t(m.courses.size())), nullptr);
         EXPECT_EQ(db.get(-1), nullptr);
     }
 }
 
-TEST(CourseDB, TheStandIsTheLastRecordOfBothSetsAndNamesItsSceneAndFourSettings)
+TEST(CourseDB, TheStandFollowsTheCoursesOfBothSetsAndNamesItsSceneAndFourSettings)
 {
     for (const SetSize size : {SetSize::Small, SetSize::Full}) {
         dbtest::DataFolder data(size);
@@ -104,8 +105,8 @@ TEST(CourseDB, TheStandIsTheLastRecordOfBothSetsAndNamesItsSceneAndFourSettings)
         db.dataPath = path.c_str();
         db.prepare();
         const size_t courses = size == SetSize::Small ? 3 : 12;
-        ASSERT_EQ(db.records.size(), courses + 1);
-        const cCourseData& stand = db.records.back();
+        ASSERT_EQ(db.records.size(), courses + 2);
+        const cCourseData& stand = db.records[courses];
         EXPECT_EQ(db.find("Selector"), &stand) << "found by its section";
         EXPECT_STREQ(stand.name, "Selector") << "and by its name";
         EXPECT_EQ(stand.courseType, cCourseData::kCOURSE_TYPE_HIDDEN);
@@ -133,6 +134,39 @@ TEST(CourseDB, TheStandIsTheLastRecordOfBothSetsAndNamesItsSceneAndFourSettings)
         for (int s = 1; s < 4; ++s)
             EXPECT_EQ(std::memcmp(&stand.modelSets[s], &stand.modelSets[0], sizeof(cCourseModelSet)), 0)
                 << "set " << s << " is the first";
+    }
+}
+
+// The out-of-control attract scene's course comes last, after the stand: hidden, on the first
+// course's road (the attract mix's clips are made along it), with its own night sets.
+TEST(CourseDB, TheOutOfControlScenesCourseComesLastOnTheFirstCoursesRoad)
+{
+    for (const SetSize size : {SetSize::Small, SetSize::Full}) {
+        SCOPED_TRACE(size == SetSize::Small ? "small" : "full");
+        dbtest::DataFolder data(size);
+        ASSERT_TRUE(data.ok) << data.error;
+        dbtest::ScopedLanguage language(false);
+        cCourseDB_Dynamic db;
+        const std::string path = data.path("COURSE/COURSE_DATA.ini");
+        db.dataPath = path.c_str();
+        db.prepare();
+        ASSERT_GE(db.records.size(), 3u);
+        const cCourseData& borun = db.records.back();
+        EXPECT_EQ(db.find("Borun"), &borun);
+        EXPECT_EQ(std::string(db.records[db.records.size() - 2].sectionName), "Selector");
+        EXPECT_EQ(borun.courseType, cCourseData::kCOURSE_TYPE_HIDDEN);
+        EXPECT_EQ(borun.number, 999);
+        const cCourseData& first = db.records[0];
+        ASSERT_EQ(borun.checkpointCount, first.checkpointCount);
+        for (int k = 0; k < first.checkpointCount; ++k)
+            EXPECT_EQ(borun.checkpoints[k], first.checkpoints[k]) << k;
+        EXPECT_EQ(std::string(borun.centerPath), "./data/COURSE/Borun/center.pth");
+        // The scene plays at night: the night sets are its own.
+        EXPECT_NE(std::string(borun.modelSets[2].files[0]), borun.modelSets[0].files[0]);
+        EXPECT_NE(std::string(borun.modelSets[2].files[0]).find("Borun/Night_Dry"),
+                  std::string::npos);
+        EXPECT_EQ(db.selectableCount, int32_t(db.records.size()) - (size == SetSize::Small ? 3 : 2))
+            << "offered by no list";
     }
 }
 

@@ -22,7 +22,8 @@ TEST(GameDataSet, FullSetLoadsConsistently)
     dbtest::DataFolder data(SetSize::Full);
     ASSERT_TRUE(data.ok) << data.error;
     const gamedbgen::Model& m = data.model;
-    ASSERT_EQ(m.courses.size(), 13u) << "12 courses and the car selection's stand";
+    ASSERT_EQ(m.courses.size(), 14u)
+        << "12 courses, the car selection's stand and the out-of-control scene's course";
     // 128 cars of seven makers, then the eighth maker's six fixture cars.
     ASSERT_EQ(m.makers.size(), size_t(gamedbgen::kFIXTURE_MAKER_COUNT));
     ASSERT_EQ(m.carCount(), gamedbgen::kBASE_CAR_COUNT + 6);
@@ -50,8 +51,9 @@ TEST(GameDataSet, FullSetLoadsConsistently)
     cCourseDB::_pInstance = nullptr;
     cCarDB::_pInstance = nullptr;
 
-    EXPECT_EQ(courseDb.count, 13);
-    EXPECT_EQ(courseDb.selectableCount, 12) << "the stand is offered by no list";
+    EXPECT_EQ(courseDb.count, 14);
+    EXPECT_EQ(courseDb.selectableCount, 12)
+        << "the stand and the scene's course are offered by no list";
     EXPECT_EQ(carDb.carTotal, gamedbgen::kBASE_CAR_COUNT + 6);
     EXPECT_EQ(carDb.makerCount, int32_t(m.makers.size()));
     for (const char* prefix : {"D15", "KC11R"}) {

@@ -156,7 +156,9 @@ bool writeCourseFiles(const gamedbgen::Model& model, const std::string& folder, 
         for (const NamedBytes& file : courseFiles(course))
             if (!writeWhole(dir + file.name, file.bytes, error))
                 return false;
-        // "./data/PATH/..." below the data folder.
+        // "./data/PATH/..." below the data folder; no race runs on a course no list offers.
+        if (record.courseType < 0)
+            continue;
         for (const GuidePath& path : guidePaths(course, int(index)))
             if (!writeWhole(folder + "/" + path.name.substr(7), guidePathFile(path.points), error))
                 return false;

@@ -240,8 +240,8 @@ std::string modelIndexFile(const std::vector<uint32_t>& numbers);
 std::string cornerFile(const std::vector<Corner>& corners);
 
 // Writes the files of every course of the model that has at least two checkpoints into
-// folder/COURSE/<section>/, and their guide paths into folder/PATH/ (each file replaced whole);
-// false with a reason.
+// folder/COURSE/<section>/, and the guide paths of those a list offers (course type 0 or more)
+// into folder/PATH/ (each file replaced whole); false with a reason.
 bool writeCourseFiles(const gamedbgen::Model& model, const std::string& folder,
                       std::string* error);
 // Writes bytes to path through a temporary file renamed over it, making the folders it needs.

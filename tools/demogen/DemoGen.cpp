@@ -245,6 +245,11 @@ std::vector<NamedBytes> commentFiles()
     return files;
 }
 
+std::vector<NamedBytes> castFiles()
+{
+    return {{kCAST_ANIMATION, bodyTrack(kCLIP_FRAMES)}, {kCAST_SHAPE, faceTrack(kCLIP_FRAMES)}};
+}
+
 bool writeComments(const std::string& dataFolder, std::string* error)
 {
     for (const NamedBytes& file : commentFiles()) {
@@ -269,7 +274,10 @@ bool writeMix(const std::string& dataFolder, std::string* error)
         *error = "the first course has no centre path";
         return false;
     }
-    for (const NamedBytes& file : mixFiles(course.centre)) {
+    std::vector<NamedBytes> files = mixFiles(course.centre);
+    for (NamedBytes& file : castFiles())
+        files.push_back(std::move(file));
+    for (const NamedBytes& file : files) {
         const std::filesystem::path path = std::filesystem::path(dataFolder) / file.name;
         std::error_code made;
         std::filesystem::create_directories(path.parent_path(), made);

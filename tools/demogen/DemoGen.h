@@ -1,6 +1,7 @@
 #pragma once
 // demogen: the attract mix of the data folder, "ADVERTISE/borun.mix", with the recorded car
-// and camera clips it plays, made along the centre path of the first generated course; and the
+// and camera clips it plays, made along the centre path of the first generated course (the road
+// of the scene's course "Borun" too), with the scene character's tracks; and the
 // time attack result's rival comments below "DEMO/TIMEATTACK/": per spoken line its talk and
 // loop (a one-node body track and a face track each) and its voice track.
 #include <string>
@@ -33,7 +34,12 @@ std::string cameraClip(const std::vector<PATH_POINT>& centre, float start, float
 std::string mixText();
 // Every file of the mix, for a centre path.
 std::vector<NamedBytes> mixFiles(const std::vector<PATH_POINT>& centre);
-// Builds the first course of the full game set and writes the mix files below dataFolder.
+// The out-of-control scene's story character: its body and face tracks, as long as the clips.
+constexpr const char* kCAST_ANIMATION = "ADVERTISE/borun_cast.anm";
+constexpr const char* kCAST_SHAPE = "ADVERTISE/borun_cast.shp";
+std::vector<NamedBytes> castFiles();
+// Builds the first course of the full game set and writes the mix files and the character's
+// tracks below dataFolder.
 bool writeMix(const std::string& dataFolder, std::string* error);
 
 // The comments' frames: the talk, then the loop the rival keeps up until the screen leaves.

@@ -475,6 +475,19 @@ Model makeModel(SetSize size)
     selector.courseType = -1;
     selector.stand = true;
     m.courses.push_back(selector);
+    if (!m.courses.front().checkpoints.empty()) {
+        CourseModel borun = m.courses.front();
+        borun.key = kBORUN_KEY;
+        borun.section = kBORUN;
+        borun.name = "ボルン";
+        borun.nameEng = kBORUN;
+        borun.courseType = -1;
+        borun.laps = 0;
+        borun.nightSets = true;
+        borun.timeSections = false;
+        borun.scenery = false;
+        m.courses.push_back(borun);
+    }
     return m;
 }
 

@@ -80,10 +80,17 @@ struct CourseModel
     bool stand = false;        // the car selection's stand: only its stand and four settings
 };
 
-// The car selection scene's record, last in both sets: a course no list offers (course type
-// -1), found by its name "Selector". Its key sorts after every course's key, so no course moves.
+// The car selection scene's record, after every course in both sets: a course no list offers
+// (course type -1), found by its name "Selector". Its key sorts after every course's key, so no
+// course moves.
 constexpr const char* kSELECTOR = "Selector";
 constexpr const char* kSELECTOR_KEY = "99";
+// The out-of-control attract scene's course, after the stand in both sets: the first course's
+// road (so the attract mix's clips, made along that road, fit it) under a name of its own, with
+// its night sets, and offered by no list (course type -1). The course list sorts its keys as
+// text: "999" comes after the stand's "99", so no course or the stand moves.
+constexpr const char* kBORUN = "Borun";
+constexpr const char* kBORUN_KEY = "999";
 // The four settings of the stand's first model set (light scattering, car fog, effect shader,
 // toon shader; fields 14 to 17) and its stand scene (field 0), which tools/coursegen --objects
 // writes below "./data/COURSE/Selector/Day_Dry/".

@@ -4,7 +4,7 @@
 // with the scene's set-up (night and dry, shadows and mirror models off, the featured rival's
 // slot), each warmed up in front of the camera and drawn there, then the mix played under the
 // sequence manager's own frame, the recorded cars drawn where the camera sees them, until the
-// song's end ends the scene with 0.
+// song's end ends the scene with 0. Then the scene's own table on the generated data.
 #define GL_GLEXT_PROTOTYPES 1
 #include "tests/race/frame_gl/RaceGlRig.h"
 
@@ -23,6 +23,7 @@
 #include "player/database/cRivalDB.h"
 #include "seq/attract/seqOutOfKontrol.h"
 #include "tools/demogen/DemoGen.h"
+#include "tools/scenegen/SceneGenCharacter.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ public:
     void prepare() override {}
 };
 
-// The mix, its clips and camera along the rig's course, below the rig's data folder.
+// The mix, its clips and camera along the rig's course, and the scene character's tracks, below
+// the rig's data folder; the game's cast and the rival texts as the generators write them.
 bool writeMix(const gamedbgen::Model& model, std::string& why)
 {
     const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
@@ -66,9 +68,22 @@ bool writeMix(const gamedbgen::Model& model, std::string& why)
         why = "the mix folder";
         return false;
     }
-    for (const demogen::NamedBytes& file : demogen::mixFiles(kirimi.centre))
+    std::vector<demogen::NamedBytes> files = demogen::mixFiles(kirimi.centre);
+    for (demogen::NamedBytes& file : demogen::castFiles())
+        files.push_back(std::move(file));
+    for (const demogen::NamedBytes& file : files)
         if (!coursegen::writeWhole("data/" + file.name, file.bytes, &why))
             return false;
+    for (const gamedbgen::File& file : gamedbgen::textFiles(model))
+        if (file.path.rfind("GAME/RIVAL", 0) == 0
+            && !coursegen::writeWhole("data/" + file.path, file.bytes, &why))
+            return false;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr
+        || !scenegen::writeGameCast(std::string(cwd) + "/data").ok) {
+        why = "the cast";
+        return false;
+    }
     return coursegen::writeWhole("data/ADVERTISE/song.wav", std::string(4096, '\0'), &why);
 }
 
@@ -307,4 +322,52 @@ TEST_F(OutOfKontrolGl, WarmsItsRivalCarsUpAndPlaysTheGeneratedMixUntilTheSongEnd
     ASSERT_TRUE(ended()) << "the song's end ends the scene";
     EXPECT_EQ(parent->childResult, 0);
     EXPECT_EQ(seqOutOfKontrol::currentScene, kSCENES);
+}
+
+// The scene's own table on the data the generators write: the course "Borun" (the first course's
+// road, at night), the rivals of the small set that the table names (RIVAL_00 in slot 0, RIVAL_01
+// in slot 5; the small set has no RIVAL_08 or RIVAL_16), the story character with its tracks, and
+// the mix played until the song's end ends the scene with 0.
+TEST_F(OutOfKontrolGl, ItsOwnSceneTablePlaysOnTheGeneratedData)
+{
+    cRivalDB_Dynamic generated;
+    generated.prepare();
+    ASSERT_NE(generated.get("RIVAL_00"), nullptr);
+    cRivalDB::_pInstance = &generated;
+    seqOutOfKontrol::sceneTable = seqOutOfKontrol::kSCENE_TABLE;
+    seqOutOfKontrol::currentScene = seqOutOfKontrol::kSCENE_TABLE;
+    const cCourseData* borun = courses->find(gamedbgen::kBORUN);
+    ASSERT_NE(borun, nullptr) << "gamedbgen's course record";
+    const uint32_t index = uint32_t(borun - courses->records.data());
+
+    scene = new seqOutOfKontrol;
+    ASSERT_GE(sequences.regist(scene, parentSlot), 0);
+    ASSERT_TRUE(runToStep(seqOutOfKontrol::STEP_RUN, 20000))
+        << "step " << scene->currentStep << ", ended " << ended() << " with "
+        << parent->childResult;
+    ASSERT_NE(scene->course, nullptr);
+    // Index, type -1 (offered by no list), night, dry, forward.
+    EXPECT_EQ(uint32_t(scene->course->getCourseCode()), index | 0xFu << 16 | 1u << 20);
+    EXPECT_TRUE(scene->course->getModel()->isCreated());
+    for (int s = 0; s < seqOutOfKontrol::kCARS; ++s)
+        EXPECT_EQ(scene->cars[s] != nullptr, s == 0 || s == 5) << "slot " << s;
+    EXPECT_EQ(scene->featuredSlot, 0) << "RIVAL_00";
+    ASSERT_NE(scene->character.model, nullptr) << "CAST00 of the game's cast";
+    EXPECT_TRUE(scene->character.isLoaded());
+    EXPECT_EQ(scene->character.getFrameCount(), demogen::kCLIP_FRAMES);
+    EXPECT_EQ(scene->mixer.players[0].model, scene->cars[0]);
+    EXPECT_TRUE(scene->mixer.players[0].isPlaying());
+
+    soundkit::test::setPlayEndAfter(kSONG_READS);
+    for (int i = 0; i < 40; ++i)
+        frame();
+    ASSERT_FALSE(ended()) << "the mix plays";
+    EXPECT_EQ(scene->mixer.music, &music);
+    int frames = 0;
+    while (!ended() && frames < int(kSONG_READS) + 40) {
+        frame();
+        ++frames;
+    }
+    ASSERT_TRUE(ended()) << "the song's end ends the scene";
+    EXPECT_EQ(parent->childResult, 0);
 }
