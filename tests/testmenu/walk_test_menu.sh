@@ -100,10 +100,22 @@ hold() {
   ref=$3
   what=$4
   shift 4
-  for k in "$@"; do
-    xdotool keydown "$k"
-    held="$held $k"
-  done
+  # A button held pulses again 400 ms after it went down (the input's auto-repeat, on the host's
+  # clock), and a second TEST on the page that the first one opened acts there: the keys go up
+  # 0.3 s after they went down, whatever the shots take. A press that no frame saw (a frame
+  # longer than that on a loaded machine) left the screen as it was: it is pressed again after
+  # 5 s without a change.
+  press_keys() {
+    for k in "$@"; do
+      xdotool keydown "$k"
+      held="$held $k"
+    done
+    sleep 0.3
+    for k in "$@"; do xdotool keyup "$k"; done
+    held=""
+    pressed=$(date +%s)
+  }
+  press_keys "$@"
   shots=0
   end=$(deadline $limit)
   while :; do
@@ -115,9 +127,8 @@ hold() {
       same "$ref" "$out" && break
     fi
     [ "$(date +%s)" -lt "$end" ] || fail "$what"
+    [ "$(date +%s)" -lt $((pressed + 5)) ] || press_keys "$@"
   done
-  for k in "$@"; do xdotool keyup "$k"; done
-  held=""
   [ "$moving" = yes ] || settle "$out" $shots "$what"
 }
 # A screen that keeps moving by itself (the running network test) is not waited still here.
