@@ -10,6 +10,7 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
+#include "render/cRenderer.h"
 #include "seq/select/CarSelectRules.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -101,8 +102,10 @@ void seqCarSelect::onCreate(void*)
     result = int32_t(purpose);
     shownCar = 0xFFFF;
     driveSystem = 0;
-    if (cVeloEntryPack* entry = pack()) {
+    if (cVeloEntryPack* entry = pack())
         entry->requestInializeCarSelector();
+    // The preview needs the renderer only; the screens' layouts come on their own.
+    if (cRenderer::_pInstance) {
         selector = new cCarSelector;
         selector->initialize(8, 4, true, "Selector");
         selector->setRenderingConfig();

@@ -65,7 +65,7 @@ public:
     std::vector<std::pair<uint16_t, long>> preloads;
     // The guest plate's random numbers.
     std::minstd_rand random{20u};
-    // The turning preview; made with the entry pack's selection screens (not without them).
+    // The turning preview; made while the renderer runs (not in the headless tests).
     cCarSelector* selector = nullptr;
     unsigned long frames = 0; // turns the preview by 0.6 degrees a frame
     long shownColor = -1;
