@@ -6,6 +6,7 @@
 #include "cabinet/cSystem.h"
 #include "carmodel/selector/cCarSelector.h"
 #include "cabinet/cUi.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "net/cQuarnetWrapper.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -42,6 +43,8 @@ seqCarSelect::seqCarSelect(long selectPurpose) : purpose(selectPurpose)
 seqCarSelect::~seqCarSelect()
 {
     deleteLists();
+    if (dialogTemplate)
+        dialogTemplate->destroy();
     if (selector) {
         selector->destroy();
         delete selector;
@@ -109,6 +112,7 @@ void seqCarSelect::onCreate(void*)
         selector = new cCarSelector;
         selector->initialize(8, 4, true, "Selector");
         selector->setRenderingConfig();
+        dialogTemplate = _sSerial::_sSceneDatabase::createFromFile(kDIALOG_TEMPLATE, 0, 0);
     }
     for (long m = 0; m < makers; ++m)
         requestLoadResource(m, car_select::getFirstCarIndex(carDB->makers[size_t(m)]),
@@ -578,6 +582,10 @@ void seqCarSelect::onExit(void*)
     guide.release();
     deleteLists();
     limit.stop();
+    if (dialogTemplate) {
+        dialogTemplate->destroy();
+        dialogTemplate = nullptr;
+    }
     if (selector) {
         selector->resetRenderingConfig();
         selector->destroy();

@@ -116,6 +116,7 @@ protected:
             // The folder writes its colours as "RED" and "BLUE": the first becomes this car's.
             std::filesystem::rename(colours / "RED.efo", colours / (paintNameOf(i) + ".efo"));
         }
+        ASSERT_TRUE(scenegen::writeDialogTemplate(root.string()));
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         savedCwd = cwd;
@@ -233,6 +234,7 @@ protected:
     {
         frame(); // created
         ASSERT_NE(select.selector, nullptr) << "the preview is made while the renderer runs";
+        ASSERT_NE(select.dialogTemplate, nullptr) << "scenegen's dialog template is read";
         for (int i = 0; i < 10 && select.state != seqCarSelect::STATE_MAKER; ++i)
             frame();
         ASSERT_EQ(select.state, seqCarSelect::STATE_MAKER);
@@ -257,33 +259,30 @@ protected:
     float savedFog = 0.0f;
 };
 
-// 0.6 degrees a frame: a quarter turn after 150 frames shows another picture, a whole turn after
-// 600 the same one, and all the while the same car.
+// 0.6 degrees a frame: from the front, a quarter turn after 150 frames shows another picture, a
+// whole turn after 600 the same one, and all the while the same car.
 TEST_F(CarSelectPreviewGl, TheCarTurnsOnceAroundInSixHundredFrames)
 {
     toTheCarStep();
+    select.frames = 0; // from the front, whenever the car was built
     frame();
     const std::vector<uint32_t> start = screen();
     const size_t painted = paints(start)[0];
     EXPECT_GT(painted, 200u) << "car 0 in its green";
-    std::vector<uint32_t> quarter, half;
+    std::vector<uint32_t> quarter;
     for (int i = 1; i <= 600; ++i) {
         frame();
         if (i == 150)
             quarter = screen();
-        if (i == 300)
-            half = screen();
         ASSERT_EQ(select.selector->current.key, 0u) << "frame " << i;
     }
     const std::vector<uint32_t> whole = screen();
     // The picture after a whole turn matches the first but for the edges' rasterisation.
-    const size_t afterQuarter = differing(start, quarter), afterHalf = differing(start, half);
-    const size_t afterWhole = differing(start, whole);
-    EXPECT_GT(afterQuarter, painted / 4) << "a quarter turn shows another picture";
-    EXPECT_GT(afterHalf, painted / 4) << "and half a turn";
+    const size_t afterQuarter = differing(start, quarter), afterWhole = differing(start, whole);
+    EXPECT_GT(afterQuarter, painted / 2) << "a quarter turn shows the car from its side";
     EXPECT_LT(afterWhole, painted / 10) << "a whole turn the first picture";
-    EXPECT_LT(afterWhole * 8, std::min(afterQuarter, afterHalf))
-        << afterWhole << " " << afterQuarter << " " << afterHalf << " of " << painted;
+    EXPECT_LT(afterWhole * 8, afterQuarter)
+        << afterWhole << " " << afterQuarter << " of " << painted;
     EXPECT_GT(paints(whole)[0], painted * 9 / 10) << "still car 0 in its green";
 }
 
