@@ -1,9 +1,9 @@
 // Fuzz target: a card's player record and option bytes, then a key stream through the data
 // view, the garage, car selection, mode selection and the tuning shop, each run to its end on a
-// stepped clock over a small car table. Checked: every scene ends within its time limits, and
-// the record stays within its bounds (garage count and selected slot, colour and tuning levels,
-// terminated parts lists, the 45-part stock, points 0 to 999999999, the window kind, the clear
-// count).
+// stepped clock over a small car table. Checked: every scene ends within its time limits, the
+// shop's list window stays over its rows, and the record stays within its bounds (garage count
+// and selected slot, colour and tuning levels, terminated parts lists of 32 slots, the 45-part
+// stock in its 90 bytes, points 0 to 999999999, the window kind, the clear count).
 #include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
 #include "carmodel/spec/cCarSpec.h"
@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -153,20 +154,82 @@ int unendedLists(const cGarage& g)
     return count;
 }
 
-// The record after the scenes: within its bounds, and no scene left a parts list without its
-// end mark that had one (`unendedBefore` came with the input).
-void checkRecord(const cPlayerData& r, int unendedBefore)
+// The highest tuning level a car's steps of one index reach.
+int topLevel(const cCarData& car, int index)
+{
+    int top = 0;
+    for (const cCarTuning& tuning : car.tunings[index])
+        top = tuning.level > top ? tuning.level : top;
+    return top;
+}
+
+// A stock record as the shop encodes it: the parts packed from slot 0, the rest free, and the
+// boundaries ascending within the parts.
+void checkStock(const cGarage& g)
+{
+    int stocked = 0;
+    while (stocked < cGarage::kSTOCK_SLOTS && g.stockTable[stocked] != cGarage::kSTOCK_FREE)
+        ++stocked;
+    for (int i = stocked; i < cGarage::kSTOCK_SLOTS; ++i)
+        check(g.stockTable[i] == cGarage::kSTOCK_FREE);
+    int previous = 0;
+    for (uint8_t boundary : g.stockWord) {
+        if (boundary == cGarage::kNO_BOUNDARY)
+            continue;
+        check(boundary >= previous && boundary <= stocked);
+        previous = boundary;
+    }
+}
+
+// The record after the scenes: within its bounds. The input may hold any value, so a field is
+// held to its bound once a scene has changed it: no scene writes a value out of bounds, and no
+// scene left a parts list without its end mark that had one (`unendedBefore` came with the
+// input).
+void checkRecord(const cPlayerData& r, const cGarage& before, const cCarDB& db, int unendedBefore)
 {
     const cGarage& g = r.garage;
     check(g.currentCar >= -1 && g.currentCar < cGarage::kNUM_SLOTS);
+    // A scrap lowers even a count beyond the slots; only a purchase raises it, to three at most.
+    if (g.carCount > before.carCount)
+        check(g.carCount <= cGarage::kMAX_CARS);
+    for (int s = 0; s < cGarage::kNUM_SLOTS; ++s) {
+        const cCarSpec& car = g.cars[s];
+        const cCarSpec& was = before.cars[s];
+        const cCarData* record = car.isEmpty() ? nullptr : db.getCar(car.carId);
+        if (record == nullptr)
+            continue;
+        const bool other = car.carId != was.carId;
+        if (other || car.bodyColor != was.bodyColor)
+            check(car.bodyColor < record->colors.size());
+        for (int index = 0; index < cCarData::kTUNING_CATEGORIES; ++index) {
+            const auto level = cCarSpec::LEVEL(index);
+            if (other || car.getLevel(level) != was.getLevel(level))
+                check(car.getLevel(level) <= topLevel(*record, index));
+        }
+    }
+    if (std::memcmp(g.stockWord, before.stockWord, sizeof g.stockWord) != 0
+        || std::memcmp(g.stockTable, before.stockTable, sizeof g.stockTable) != 0)
+        checkStock(g);
     check(r.points >= 0 && r.points <= cPlayerData::kPOINTS_MAX);
     check(r.storyRounds >= 0 && r.storyRounds <= 99);
     check(r.shopExecMode <= 3);
     check(unendedLists(g) <= unendedBefore);
 }
 
+// The shop's list window over its rows: the cursor row is the selected row's place in the
+// 15 rows shown.
+void checkListWindow(const shop::ListWindow& w)
+{
+    if (w.last < 0)
+        return;
+    check(w.top >= 0 && w.top <= w.selected && w.selected <= w.bottom && w.bottom <= w.last);
+    check(w.bottom - w.top <= 14);
+    check(w.cursorRow == w.selected - w.top);
+}
+
 // Runs a scene to its end; the keys come from the stream, one byte a frame.
-void run(cSequence& seq, Reader& in, cUi& ui, uint32_t& clock, int frameLimit)
+void run(cSequence& seq, Reader& in, cUi& ui, uint32_t& clock, int frameLimit,
+         const seqCustomShop* shop = nullptr)
 {
     static const uint32_t kKEYS[8] = {cUi::KEY_START,       cUi::KEY_VIEW_CHANGE,  cUi::KEY_GAS,
                                       cUi::KEY_LEFT_SELECT, cUi::KEY_RIGHT_SELECT, cUi::KEY_UP,
@@ -183,6 +246,8 @@ void run(cSequence& seq, Reader& in, cUi& ui, uint32_t& clock, int frameLimit)
         cTimer::advanceFrame(clock);
         seq.stubTick(nullptr);
         seq.stubUpdate(nullptr);
+        if (shop != nullptr)
+            checkListWindow(shop->list);
         check(++frames < frameLimit);
     }
     ui._ulTrigger = 0;
@@ -206,6 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.garage.init();
     readRecord(in, r, *session.getGameConfig());
     const int unended = unendedLists(r.garage);
+    const cGarage before = r.garage;
     uint32_t clock = 100000;
     // Each scene's limits are well under 3000 frames of 17 ms (the shop's 46 s is 2706).
     constexpr int kFRAMES = 20000;
@@ -230,9 +296,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.raceCounter = 3;
     seqCustomShop shop;
     shop.carDB = &db;
-    run(shop, in, ui, clock, kFRAMES);
+    run(shop, in, ui, clock, kFRAMES, &shop);
     check(shop.result == 0);
-    checkRecord(r, unended);
+    checkRecord(r, before, db, unended);
 
     cGameSession::_pInstance = nullptr;
     cUi::pInstance = nullptr;

@@ -6,10 +6,12 @@
 #include "cabinet/cSystem.h"
 #include "carmodel/selector/cCarSelector.h"
 #include "cabinet/cUi.h"
+#include "engine/database/common/sSceneDatabase.h"
 #include "net/cQuarnetWrapper.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
+#include "render/cRenderer.h"
 #include "seq/select/CarSelectRules.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -41,6 +43,8 @@ seqCarSelect::seqCarSelect(long selectPurpose) : purpose(selectPurpose)
 seqCarSelect::~seqCarSelect()
 {
     deleteLists();
+    if (dialogTemplate)
+        dialogTemplate->destroy();
     if (selector) {
         selector->destroy();
         delete selector;
@@ -101,11 +105,14 @@ void seqCarSelect::onCreate(void*)
     result = int32_t(purpose);
     shownCar = 0xFFFF;
     driveSystem = 0;
-    if (cVeloEntryPack* entry = pack()) {
+    if (cVeloEntryPack* entry = pack())
         entry->requestInializeCarSelector();
+    // The preview needs the renderer only; the screens' layouts come on their own.
+    if (cRenderer::_pInstance) {
         selector = new cCarSelector;
         selector->initialize(8, 4, true, "Selector");
         selector->setRenderingConfig();
+        dialogTemplate = _sSerial::_sSceneDatabase::createFromFile(kDIALOG_TEMPLATE, 0, 0);
     }
     for (long m = 0; m < makers; ++m)
         requestLoadResource(m, car_select::getFirstCarIndex(carDB->makers[size_t(m)]),
@@ -575,6 +582,10 @@ void seqCarSelect::onExit(void*)
     guide.release();
     deleteLists();
     limit.stop();
+    if (dialogTemplate) {
+        dialogTemplate->destroy();
+        dialogTemplate = nullptr;
+    }
     if (selector) {
         selector->resetRenderingConfig();
         selector->destroy();

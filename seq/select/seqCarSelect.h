@@ -13,6 +13,9 @@
 #include "seq/select/SelectIo.h"
 #include "seq/select/Selecters.h"
 
+namespace _sSerial {
+class _sSceneDatabase;
+} // namespace _sSerial
 class cCarDB;
 class cCarSelector;
 class cVeloEntryPack;
@@ -65,9 +68,13 @@ public:
     std::vector<std::pair<uint16_t, long>> preloads;
     // The guest plate's random numbers.
     std::minstd_rand random{20u};
-    // The turning preview; made with the entry pack's selection screens (not without them).
+    // The turning preview; made while the renderer runs (not in the headless tests).
     cCarSelector* selector = nullptr;
     unsigned long frames = 0; // turns the preview by 0.6 degrees a frame
+    // The selection dialogs' template, held for the life of the scene with the preview; null
+    // when its file is missing.
+    static constexpr const char* kDIALOG_TEMPLATE = "./data/SPRITEBG/Common_inst_dialog_temp_m.efo";
+    _sSerial::_sSceneDatabase* dialogTemplate = nullptr;
     long shownColor = -1;
     // Test seam: the car database.
     const cCarDB* carDB = nullptr;

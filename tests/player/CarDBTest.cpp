@@ -89,6 +89,9 @@ TEST(CarDB, SmallSetLoadsAsGeneratedInBothLanguageFolders)
                     {"PORT_POLISH_ROTARY", "SIDE_PORT_TUNING", "SUPER_CHARGER"}};
                 static const char* const kBODY[3] = {"LIGHTWEIGHT_LV1", "SPOT", "LIGHTWEIGHT_LV2"};
                 for (size_t step = 0; step < 3 && step < car.tunings[4].size(); ++step) {
+                    // The shop puts the step's name where the message's "XX" stands.
+                    for (const std::vector<cCarTuning>& category : car.tunings)
+                        EXPECT_EQ(category[step].texts[3], "XX h" + std::to_string(step));
                     EXPECT_EQ(car.tunings[0][step].shopModel, kENGINE[index % 2][step]);
                     EXPECT_EQ(car.tunings[1][step].shopModel, kBODY[step]);
                     for (int category = 2; category < 5; ++category)

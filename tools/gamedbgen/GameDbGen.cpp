@@ -894,8 +894,9 @@ std::vector<Table> carTables(const Model& m, bool japanese)
             t.clear();
             for (int cat = 0; cat < 5; ++cat) {
                 t += format("// category %d\n%d;\n", cat, car.tuningSteps);
+                // The message names the step where its "XX" stands.
                 for (int s = 0; s < car.tuningSteps; ++s)
-                    t += format("%d,%d,%d,e%d,f%d,g%d,h%d,%d,0,%d,", s + 1, 0, cat, s, s, s, s,
+                    t += format("%d,%d,%d,e%d,f%d,g%d,XX h%d,%d,0,%d,", s + 1, 0, cat, s, s, s, s,
                                 1000 * (s + 1), s == 0 ? 0xFFFF : 0xFD00 + cat * 16 + s)
                          + tuningModelStem(n, cat, s) + format(",x%d,%d,%d;\n", s, s - 1, s * 3);
             }

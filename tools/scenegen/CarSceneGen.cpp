@@ -321,6 +321,13 @@ bool writeGarageScene(const std::string& root)
                  writeScene(quad("garage", "garage", "garage", ownColour(300), 4.0f)));
 }
 
+bool writeDialogTemplate(const std::string& root)
+{
+    return write(std::filesystem::path(root) / "data" / "SPRITEBG"
+                     / "Common_inst_dialog_temp_m.efo",
+                 writeScene(quad("inst_dialog", "dialog", "dialog", ownColour(301), 1.0f)));
+}
+
 bool writeStickerText(const std::string& root)
 {
     const std::string text = kSTICKER_TEXT;

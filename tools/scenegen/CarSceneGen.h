@@ -67,6 +67,8 @@ bool writeShopModels(const std::string& root, const std::vector<std::string>& na
 std::vector<std::string> shopSceneNames();
 // "data/CAR/garage.efo": the garage's room, one quad of its own colour.
 bool writeGarageScene(const std::string& root);
+// "data/SPRITEBG/Common_inst_dialog_temp_m.efo": the selection scenes' dialog template, one quad.
+bool writeDialogTemplate(const std::string& root);
 // "<root>/sticker.txt": a team sticker of layout 1 with two text lines.
 bool writeStickerText(const std::string& root);
 constexpr const char* kSTICKER_TEXT = "layout=1\nbgtype=1\ncolor0=2040c0\ntext0=HINOWA\n"

@@ -23,8 +23,8 @@
 //     scenegen --cars <directory>     after gamedbgen: the car folders of the last maker of the
 //                                     car tables below <directory>/data/CAR (the car tools'
 //                                     fixture cars), colour files, tuning shop models with
-//                                     the shop's backdrop, the garage scene and
-//                                     <directory>/sticker.txt
+//                                     the shop's backdrop, the garage scene, the selection
+//                                     scenes' dialog template and <directory>/sticker.txt
 
 #include "tools/scenegen/BoardSceneGen.h"
 #include "tools/scenegen/CarSceneGen.h"
@@ -150,7 +150,7 @@ bool writeFixtureCars(const std::string& root)
         shopModels.push_back(shopScene);
     return ok && scenegen::writeColourFiles(root, stems)
            && scenegen::writeShopModels(root, shopModels) && scenegen::writeGarageScene(root)
-           && scenegen::writeStickerText(root);
+           && scenegen::writeDialogTemplate(root) && scenegen::writeStickerText(root);
 }
 
 bool writePrimitives(const std::string& dataDir)

@@ -7,6 +7,7 @@
 #include "player/cGameConfig.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
+#include "player/database/cGameDB.h"
 #include "seq/select/UserCheckRules.h"
 #include "seq/select/seqUserCheck.h"
 
@@ -221,4 +222,62 @@ TEST(UserCheck, RestoreLineKeepsTheViewAndStartElsewhereLeaves)
     run.runOut();
     EXPECT_EQ(config->bytes[1] >> 4, 2) << "difficulty written on exit";
     EXPECT_EQ(config->bytes[0], 0x14);
+}
+
+namespace {
+
+// The penalty rows the data view's exit applies from the server flags.
+struct PenaltyRules : cGameDB
+{
+    PenaltyRules()
+    {
+        setting = std::make_unique<sGameSetting>();
+        setting->droppedDownPointBegin = 40;
+        setting->cheatPenalty[1] = {5000, 1200, 0, 2};
+        setting->cheatPenalty[2] = {100000, 0, 3, 0};
+        setting->cheatPenalty[3] = {0, 0, 20, 1};
+        cGameDB::_pInstance = this;
+    }
+    ~PenaltyRules() override { cGameDB::_pInstance = nullptr; }
+    void prepare() override {}
+};
+
+} // namespace
+
+TEST(UserCheck, ExitAppliesThePenaltyOfTheServerFlagsLowSevenBits)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t serverFlags;
+        int32_t classNo;
+        int32_t points;
+        int32_t wantClass;
+        int32_t wantPoints;
+        uint32_t wantBattles;
+    } cases[] = {
+        {"no penalty", 0x00, 10, 70, 10, 70, 10},
+        {"bit 7 alone is no level", 0x80, 10, 70, 10, 70, 10},
+        {"level 1 on the top class", 0x01, 16, 6000, 16, 1200, 12},
+        {"level 2 with bit 7 set drains 3 classes", 0x82, 10, 70, 7, 40, 10},
+        {"level 3 drains to class 1", 0x03, 10, 70, 1, 0, 11},
+        {"level 5 is beyond the table", 0x05, 10, 70, 10, 70, 10},
+    };
+    for (const Case& c : cases) {
+        PenaltyRules rules;
+        UserCheckRun run(3);
+        cPlayerData& record = run.session.getPlayer()->data;
+        record.serverFlags = c.serverFlags;
+        record.driverClass.classNo = c.classNo;
+        record.driverClass.points = c.points;
+        record.driverClass.state = 1;
+        record.battleCounters[0] = 10;
+        record.battleCounters[4] = 9;
+        run.runOut();
+        ASSERT_EQ(run.seq.life, cSequence::LIFE_DEAD) << c.what;
+        EXPECT_EQ(record.driverClass.classNo, c.wantClass) << c.what;
+        EXPECT_EQ(record.driverClass.points, c.wantPoints) << c.what;
+        EXPECT_EQ(record.battleCounters[0], c.wantBattles) << c.what;
+        EXPECT_EQ(record.battleCounters[4], c.wantBattles == 10 ? 9u : 0u) << c.what;
+    }
 }

@@ -120,9 +120,9 @@ struct ShopRun
     }
     cPlayerData& data() { return session.getPlayer()->data; }
     cCarSpec& car() { return data().garage.cars[0]; }
-    void frame(uint32_t keys = 0)
+    void frame(uint32_t keys = 0, uint32_t step = 17)
     {
-        clock += 17;
+        clock += step;
         cTimer::advanceFrame(clock);
         ui._ulTrigger = keys;
         seq.stubTick(nullptr);
@@ -256,21 +256,29 @@ TEST(CustomShop, TimeUpWithAQuestionOpenDropsItAndTheColourPreview)
 {
     ShopRun run(3, 0, 10000, true); // stock mode: the colour entry is offered
     run.car().bodyColor = 0;
-    run.open();
+    // The 46 s count from the frame that opens the window (its state's one tick).
+    int opening = 0;
+    while (run.seq.state < seqCustomShop::STATE_OPEN && opening++ < 100)
+        run.frame();
+    ASSERT_EQ(run.seq.state, seqCustomShop::STATE_OPEN);
+    const uint32_t opened = run.clock;
+    run.frame();
+    ASSERT_GT(run.seq.state, seqCustomShop::STATE_OPEN);
     while (run.seq.selectedEntry()->mode != shop::MODE_BODY_COLOR)
         run.frame(cUi::KEY_RIGHT_SELECT);
     run.frame(cUi::KEY_DOWN);
     EXPECT_EQ(run.car().bodyColor, 1) << "previewed";
     run.frame(cUi::KEY_START);
     ASSERT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_QUESTION);
-    int frames = 0;
-    while (run.seq.dialogState == seqCustomShop::DIALOG_QUESTION && frames < 4000) {
+    // Frames of 17 ms to the last millisecond before 46 s, then one more millisecond.
+    while (run.clock + 17 <= opened + 45999)
         run.frame();
-        ++frames;
-    }
-    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_TIME_UP);
+    while (run.clock < opened + 45999)
+        run.frame(0, 1);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_QUESTION) << "still open at 45.999 s";
+    run.frame(0, 1);
+    EXPECT_EQ(run.seq.dialogState, seqCustomShop::DIALOG_TIME_UP) << "time-up at 46 s";
     EXPECT_EQ(run.car().bodyColor, 0);
-    EXPECT_GT(frames, 2500);
     int rings = 0;
     for (const std::string& c : run.seq.cues.cues)
         rings += c == "SE:TIME_ALEAT_LIGHT";
