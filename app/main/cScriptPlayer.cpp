@@ -419,7 +419,9 @@ int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32
 
 cScriptControls::cScriptControls(const char* cardFifo)
     : driver(std::make_unique<ScriptedDriver>()), fifoPath(cardFifo ? cardFifo : "")
-{}
+{
+    driver->paced = true;
+}
 
 cScriptControls::~cScriptControls()
 {
