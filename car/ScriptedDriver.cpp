@@ -18,6 +18,7 @@ constexpr int kPACE_POINTS = 640;           // looked at ahead for the pace: bra
 constexpr int kPACE_STRIDE = 8;             // points between the pace's looks
 constexpr float kPUT_BACK_REACH = 80.0f;    // points: put-backs this near count as one stretch
 constexpr float kCAREFUL_SPAN = 240.0f;     // points beyond the put-back driven carefully
+constexpr float kPUT_BACK_LEAST = 1.6f;     // metres back: a car's push is 1.5 at most
 constexpr float kLEAST_CARE = 0.25f;        // of the pace and the chord's depth
 constexpr float kLEAST_CAREFUL_PACE = 5.0f; // m/s: slower, a wall's push can hold the car back
 
@@ -123,10 +124,11 @@ ScriptedControls ScriptedDriver::drive(const cTolvaCar& car, const cCarState& st
     float moved = 0.0f;
     if (_hasPrevious) {
         const float dx = x - _previous[0], dz = z - _previous[1];
-        // A move against the last travel, at speed, is the car put back to its last good state:
-        // no travel, and the stretch ahead is taken more carefully.
-        const bool putBack =
-            paced && speed > 2.0f && -dx * std::sin(_travel) - dz * std::cos(_travel) < 0.0f;
+        // A move back against the last travel, at speed, farther than another car's push can
+        // take it in a step, is the car put back to its last good state: no travel, and the
+        // stretch ahead is taken more carefully.
+        const bool putBack = paced && speed > 2.0f
+                             && -dx * std::sin(_travel) - dz * std::cos(_travel) < -kPUT_BACK_LEAST;
         if (putBack)
             notePutBack(position);
         else

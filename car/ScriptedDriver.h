@@ -36,6 +36,9 @@ public:
     int32_t driveRace(const cRace* race, ScriptedControls* controls);
     // Forgets the previous frame's position.
     void reset();
+    // The put-backs seen in a row at one stretch (paced), and the path position of the last.
+    int32_t putBacks() const { return _putBacks; }
+    float putBackAt() const { return _putBackAt; }
 
     // How far ahead the driver looks: points (a quarter metre each) at rest, and per m/s.
     float lookAheadBase = 16.0f;
