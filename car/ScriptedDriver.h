@@ -2,9 +2,10 @@
 // A driver with nobody at the wheel: floored throttle, steering toward a guide-path point ahead of
 // the car, from the car state's position (its travel from frame to frame) and the path position
 // the car publishes in the car state. The tests drive their physics cars with it, and a play
-// script drives the player's car of a running race to that race's end, paced: it then also takes
-// the speed the bends ahead allow, looks less far ahead where the path bends, and takes a put-back
-// to the last good state as a sign to go slower, closer to the path, over that stretch.
+// script drives the player's car of a running race to that race's end. Paced, it also takes the
+// speed the bends ahead allow, looks less far ahead where the path bends, damps its swing about
+// the line, and takes a put-back to the last good state as a sign to go slower, closer to the
+// path, over that stretch.
 #include <cstdint>
 
 class cActor;

@@ -419,9 +419,7 @@ int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32
 
 cScriptControls::cScriptControls(const char* cardFifo)
     : driver(std::make_unique<ScriptedDriver>()), fifoPath(cardFifo ? cardFifo : "")
-{
-    driver->paced = true;
-}
+{}
 
 cScriptControls::~cScriptControls()
 {
@@ -577,7 +575,8 @@ int32_t cScriptControls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* whee
     ScriptedControls c;
     const int32_t before = driver->putBacks();
     const int32_t found = driver->driveRace(session != nullptr ? session->getRace() : nullptr, &c);
-    // A put-back to the last good state, for a run whose car is slow to reach the goal.
+    // A put-back to the last good state, for a run whose car is slow to reach the goal (seen by
+    // the paced driver only).
     if (driver->putBacks() > before)
         std::printf("[script] the car was put back at path position %.0f (%d in a row there)\n",
                     double(driver->putBackAt()), int(driver->putBacks()));

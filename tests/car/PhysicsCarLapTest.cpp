@@ -130,7 +130,7 @@ TEST_F(PhysicsCarLap, TheRaceDriverDrivesThePlayersCarUntilItsRaceEnds)
 
 namespace physics_car_lap_test {
 
-// The paced scripted driver (the play scripts') takes the car from the grid to the goal (the
+// The paced scripted driver takes the car from the grid to the goal (the
 // first lap counted) of every course and direction of the set, at the frame steps of a loaded
 // cabinet as well as of an idle one, within the course's centre length over a fifth of the top
 // speed. Held at full throttle on a line it could not hold, it left the road in a bend and was
