@@ -6,10 +6,12 @@
 # B (10.77.0.3, seat B1), each on the online road of tests/app/main/online_road.sh: its own
 # keshdaemon on a mailbox key of its own, its card folder with a new player's card as play.crd
 # (cabinet B's starts at 9 avatar points), its play script (scripts/play/online-a.play, -b.play)
-# and its card FIFO, at real pace on the host clock. Both draw on one virtual X server (its socket
-# file reaches every namespace). Each cabinet's screenshots, folder and output go below
-# build/release/play/online/; the cards are printed before and after. Status 0 when both games
-# ended with 0, 2 when no namespaces can be made here (the reason on standard error).
+# and its card FIFO, at real pace on the host clock, after the operator's set-up in the test
+# mode (scripts/play/operator-online.play: the online win limit of one win). Both draw on one
+# virtual X server (its socket file reaches every namespace). Each cabinet's screenshots, folder
+# and output go below build/release/play/online/; the cards are printed before and after. Status
+# 0 when both games ended with 0, 2 when no namespaces can be made here (the reason on standard
+# error).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -123,6 +125,7 @@ run_cabinet() {
   local ns=$1 name=$2 seat=$3 host=$4 key=$5
   in_ns "$ns" env ONLINE_ROAD_SERVERS="$servers/servers.txt" ONLINE_ROAD_SEAT="$seat" \
     ONLINE_ROAD_PACE=real ONLINE_ROAD_DISPLAY=shared \
+    ONLINE_ROAD_OPERATOR="$top/scripts/play/operator-online.play" \
     sh tests/app/main/online_road.sh run "$out/$name" "$release/app/main/torvane" "$netfakes" \
     "$release/platform/cardunit/keshdaemon" "$key" "10.77.0.$host" "$out/$name/online.play" \
     > "$out/$name.log" 2>&1

@@ -573,7 +573,13 @@ int32_t cScriptControls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* whee
 {
     const cGameSession* session = cGameSession::_pInstance;
     ScriptedControls c;
+    const int32_t before = driver->putBacks();
     const int32_t found = driver->driveRace(session != nullptr ? session->getRace() : nullptr, &c);
+    // A put-back to the last good state, for a run whose car is slow to reach the goal (seen by
+    // the paced driver only).
+    if (driver->putBacks() > before)
+        std::printf("[script] the car was put back at path position %.0f (%d in a row there)\n",
+                    double(driver->putBackAt()), int(driver->putBacks()));
     *gasOut = c.gas;
     *brakeOut = c.brake;
     *wheelOut = c.steer;

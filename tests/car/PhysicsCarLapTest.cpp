@@ -65,7 +65,8 @@ TEST_F(PhysicsCarLap, TheScriptedDriverLapsTheCircuitInTime)
         EXPECT_EQ(offRoad, 0) << "frames off the road";
         ASSERT_GT(lapFrame, 0u) << "no lap counted; path position " << rig.car().getPathPosition()
                                 << ", speed " << rig.state().speed << " km/h";
-        RecordProperty(std::string(c.name) + "_lap_seconds", std::to_string(float(lapFrame) / 60.0f));
+        RecordProperty(std::string(c.name) + "_lap_seconds",
+                       std::to_string(float(lapFrame) / 60.0f));
         RecordProperty(std::string(c.name) + "_limit_seconds", std::to_string(limitSeconds));
         EXPECT_LT(lapFrame, limitFrames) << "the lap took " << float(lapFrame) / 60.0f
                                          << " s, the limit is " << limitSeconds << " s";
@@ -106,7 +107,8 @@ TEST_F(PhysicsCarLap, TheRaceDriverDrivesThePlayersCarUntilItsRaceEnds)
     uint32_t lapFrame = 0;
     for (uint32_t f = 0; f < 60u * 300u && lapFrame == 0; ++f) {
         const Controls expected = plain.drive(rig.car(), rig.state());
-        ASSERT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_DRIVING) << "frame " << f;
+        ASSERT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_DRIVING)
+            << "frame " << f;
         ASSERT_EQ(c.steer, expected.steer) << "frame " << f;
         ASSERT_EQ(c.gas, expected.gas) << "frame " << f;
         rig.frame(c);
@@ -114,12 +116,68 @@ TEST_F(PhysicsCarLap, TheRaceDriverDrivesThePlayersCarUntilItsRaceEnds)
             lapFrame = rig.frames();
     }
     EXPECT_GT(lapFrame, 0u) << "no lap counted; path position " << rig.car().getPathPosition();
-    for (cActor::ACTOR_CONDITION end : {cActor::ACTOR_CONDITION_GOAL, cActor::ACTOR_CONDITION_ABORT}) {
+    for (cActor::ACTOR_CONDITION end :
+         {cActor::ACTOR_CONDITION_GOAL, cActor::ACTOR_CONDITION_ABORT}) {
         rig.setCondition(0, end);
         c.gas = 1;
         EXPECT_EQ(raceDriver.driveRace(&rig.race(), &c), ScriptedDriver::RACE_ENDED) << int(end);
         EXPECT_EQ(c.gas, 0);
         EXPECT_EQ(c.steer, 0);
+    }
+}
+
+} // namespace physics_car_lap_test
+
+namespace physics_car_lap_test {
+
+// The paced scripted driver takes the car from the grid to the goal (the
+// first lap counted) of every course and direction of the set, at the frame steps of a loaded
+// cabinet as well as of an idle one, within the course's centre length over a fifth of the top
+// speed. Held at full throttle on a line it could not hold, it left the road in a bend and was
+// put back to its last good state, from where the same inputs took it off the road at the same
+// place again, for ever.
+TEST_F(PhysicsCarLap, TheScriptedDriverReachesTheGoalOfEveryCourseAtEveryFrameStep)
+{
+    struct Course
+    {
+        const char* section;
+        uint32_t direction;
+    };
+    const Course courses[] = {{"KIRIMI", 0}, {"KIRIMI", 1}, {kCIRCUIT, 0}, {kCIRCUIT, 1}};
+    for (const Course& course : courses) {
+        for (uint32_t stepMs : {16u, 25u}) {
+            const std::string name = std::string(course.section)
+                                     + (course.direction == 0 ? "_forward_" : "_reverse_")
+                                     + std::to_string(stepMs) + "ms";
+            SCOPED_TRACE(name);
+            Rig rig(course.section, course.direction, {{kTEST_CAR, 0, CAR_DRIVE_PLAYER}});
+            rig.start();
+            ScriptedDriver driver;
+            driver.paced = true;
+            const float topSpeed = rig.car().physics().topSpeed > 0.0f
+                                       ? rig.car().physics().topSpeed
+                                       : SetMaxV[rig.car().getCourseDirection()] / 3.6f;
+            const float limitSeconds = Data::centreLength(course.section) / (0.2f * topSpeed);
+            const uint32_t limitMs = uint32_t(limitSeconds * 1000.0f);
+            uint32_t ms = 0, goalMs = 0;
+            int putBacks = 0;
+            float last = rig.car().getPathPosition();
+            while (ms < limitMs && goalMs == 0) {
+                rig.frameAfter(stepMs, driver.drive(rig.car(), rig.state()));
+                ms += stepMs;
+                const float position = rig.car().getPathPosition();
+                if (position < last - 4.0f)
+                    ++putBacks;
+                last = position;
+                if (rig.progress().nLap >= 1 || rig.course().isGoalPassed(&rig.progress()))
+                    goalMs = ms;
+            }
+            RecordProperty(name + "_goal_seconds", std::to_string(float(goalMs) / 1000.0f));
+            RecordProperty(name + "_limit_seconds", std::to_string(limitSeconds));
+            EXPECT_GT(goalMs, 0u) << "no goal within " << limitSeconds << " s; path position "
+                                  << rig.car().getPathPosition() << ", speed " << rig.state().speed
+                                  << " km/h, put back " << putBacks << " times";
+        }
     }
 }
 

@@ -27,7 +27,11 @@
 # RECV" and "keys FILE" give the database and match servers that run elsewhere (this script then
 # starts neither); ONLINE_ROAD_SEAT is the cabinet's seat (else STANDALONE); ONLINE_ROAD_PACE=real
 # runs the game on the host clock, as a shop's cabinets run, without the stepped frame clock;
-# ONLINE_ROAD_DISPLAY=shared draws on the X server of DISPLAY instead of one of its own.
+# ONLINE_ROAD_DISPLAY=shared draws on the X server of DISPLAY instead of one of its own;
+# ONLINE_ROAD_OPERATOR names a play script the game runs first in its test mode (-t, on the
+# stepped clock), as the operator sets the cabinet up: the backup record it writes
+# (state/eeprom.bin) holds the online win limit and the seat, which win over the settings file.
+# Its line "online_road operator online win limit N" follows (the record's list: 1 or 3).
 set -u
 
 if [ "${1:-}" = data ]; then
@@ -170,12 +174,36 @@ SEAT_NUMBER = ${ONLINE_ROAD_SEAT:-STANDALONE}
 INI
 [ -n "$extra" ] && cat "$extra" >> torvane.ini
 
-status=0
-if [ "${ONLINE_ROAD_DISPLAY:-}" = shared ]; then
-  "$torvane" -i "$dir/torvane.ini" 2>&1 3>&- || status=$?
-else
-  bash "$top/scripts/xserver.sh" "$torvane" -i "$dir/torvane.ini" 2>&1 3>&- || status=$?
+# The game in one of its X servers: the shared one or its own.
+game() {
+  if [ "${ONLINE_ROAD_DISPLAY:-}" = shared ]; then
+    "$torvane" "$@" 2>&1 3>&-
+  else
+    bash "$top/scripts/xserver.sh" "$torvane" "$@" 2>&1 3>&-
+  fi
+}
+
+operator=${ONLINE_ROAD_OPERATOR:-}
+if [ -n "$operator" ]; then
+  sed -e "s|^PLAY_SCRIPT = .*|PLAY_SCRIPT = $operator|" -e '/^FRAME_STEP_MS = /d' \
+    -e 's|^SYNCMODE = 0$|SYNCMODE = 0\nFRAME_STEP_MS = 16|' torvane.ini > operator.ini
+  game -t -i "$dir/operator.ini" > operator.out
+  operator_status=$?
+  # Byte 39 of the record, the online win limit's item (0 one win, 1 three): the file's first
+  # copy of the record follows its CRC word.
+  limit=$(od -An -tu1 -j43 -N1 state/eeprom.bin 2> /dev/null | tr -d ' ')
+  case "$limit" in
+    0) echo "online_road operator online win limit 1" ;;
+    1) echo "online_road operator online win limit 3" ;;
+    *) tail -n 20 operator.out
+       echo "online_road: the operator's set-up (status $operator_status) wrote no record" >&2
+       echo "online_road status operator"
+       exit 0 ;;
+  esac
 fi
+
+status=0
+game -i "$dir/torvane.ini" || status=$?
 # The servers' last words, for a run that went wrong.
 for f in dbserver recordserver matchserver keshdaemon; do
   tail -n 20 "$f.out" | sed "s/^/[$f] /"

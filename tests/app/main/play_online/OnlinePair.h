@@ -26,6 +26,9 @@ struct Cabinet
 {
     std::string folder;     // holds data/ and card/
     std::string playScript; // its PLAY_SCRIPT
+    // The operator's set-up the game runs first in its test mode (online_road.sh's
+    // ONLINE_ROAD_OPERATOR); none when empty.
+    std::string operatorScript;
     std::string output;     // the game side's output, after the run
     bool ended = false;     // its "online_road status N" line came
 };
@@ -108,6 +111,7 @@ inline std::string run(const online_road::Programs& p, Options& o)
                                              std::string("ONLINE_ROAD_SEAT=") + seat,
                                              "ONLINE_ROAD_PACE=real",
                                              "ONLINE_ROAD_DISPLAY=shared",
+                                             "ONLINE_ROAD_OPERATOR=" + c.operatorScript,
                                              "/bin/sh",
                                              online_road::script(),
                                              "run",

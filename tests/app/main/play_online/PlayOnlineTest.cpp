@@ -156,6 +156,7 @@ bool prepare(const std::string& top, const std::string& data, const std::string&
     }
     c->playScript = c->folder + "/online.play";
     std::ofstream(c->playScript) << scriptFor(original, top + "/shots", shots);
+    c->operatorScript = repositoryTop() + "scripts/play/operator-online.play";
     return true;
 }
 
@@ -222,6 +223,10 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     for (const std::string* text : {&a, &b}) {
         SCOPED_TRACE(text == &a ? "cabinet A" : "cabinet B");
         EXPECT_NE(text->find("online_road status 0\n"), std::string::npos) << *text;
+        // The operator set the online win limit to one win first: the winner's continue then
+        // ends the mode instead of searching again.
+        EXPECT_NE(text->find("online_road operator online win limit 1\n"), std::string::npos)
+            << *text;
         EXPECT_EQ(text->find("is not in the program"), std::string::npos) << *text;
         EXPECT_EQ(text->find("runtime error"), std::string::npos) << *text;
         // Matched, the course fixed by the server, the race on its start time.
