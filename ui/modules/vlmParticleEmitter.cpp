@@ -1217,20 +1217,20 @@ void cVlmParticleEmitter::nextSegment(_stParticlePV* p, VlmParticleSegment& seg,
     }
 }
 
-bool cVlmParticleEmitter::segmentWeight(uint32_t mode, float power, float t, float* w) const
+bool cVlmParticleEmitter::segmentWeight(uint32_t sequence, const VlmParticleSegment& s, float time,
+                                        float* w) const
 {
-    if (mode < 1 || mode > 3)
-        return modeWeight(mode, power, t, w);
-    WeightMemo& memo = _weightMemo;
-    const uint32_t powerBits = std::bit_cast<uint32_t>(power), tBits = std::bit_cast<uint32_t>(t);
-    if (memo.mode != mode || memo.power != powerBits || memo.t != tBits) {
-        modeWeight(mode, power, t, &memo.w);
-        memo.mode = mode;
-        memo.power = powerBits;
-        memo.t = tBits;
+    WeightMemo& memo = _weightMemo[sequence];
+    const uint32_t key[5] = {s.mode, std::bit_cast<uint32_t>(s.power),
+                             std::bit_cast<uint32_t>(time), std::bit_cast<uint32_t>(s.startTime),
+                             std::bit_cast<uint32_t>(s.endTime)};
+    if (!memo.valid || !std::equal(key, key + 5, memo.key)) {
+        memo.ok = modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &memo.w);
+        std::copy(key, key + 5, memo.key);
+        memo.valid = true;
     }
     *w = memo.w;
-    return true;
+    return memo.ok;
 }
 
 void cVlmParticleEmitter::_GetLinearScale(TzVector* scale, TzVector* offset, float time,
@@ -1245,7 +1245,7 @@ void cVlmParticleEmitter::_GetLinearScale(TzVector* scale, TzVector* offset, flo
         return;
     }
     float w;
-    if (!segmentWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w))
+    if (!segmentWeight(kSCALE_SEQUENCE, s, time, &w))
         return;
     *scale = {s.start[0] + (s.target[0] - s.start[0]) * w,
               s.start[1] + (s.target[1] - s.start[1]) * w,
@@ -1263,7 +1263,7 @@ _sSerial::_sColor8 cVlmParticleEmitter::_getParticleColor(float time, const _stP
     if (s.endTime == s.startTime) {
         for (int i = 0; i < 3; ++i)
             rgb[i] = s.target[i];
-    } else if (segmentWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w)) {
+    } else if (segmentWeight(kCOLOUR_SEQUENCE, s, time, &w)) {
         for (int i = 0; i < 3; ++i)
             rgb[i] = s.start[i] + (s.target[i] - s.start[i]) * w;
     }
@@ -1278,7 +1278,7 @@ float cVlmParticleEmitter::_getParticleAlpha(float time, const _stParticlePV* p)
     if (_twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON)
         return s.target[0] * 255.0f;
     float w;
-    if (!segmentWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w))
+    if (!segmentWeight(kALPHA_SEQUENCE, s, time, &w))
         return 0.0f;
     return (s.start[0] + (s.target[0] - s.start[0]) * w) * 255.0f;
 }
@@ -1290,7 +1290,7 @@ float cVlmParticleEmitter::_getParticleBright(float time, const _stParticlePV* p
     if (_twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON)
         return s.target[0];
     float w;
-    if (!segmentWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w))
+    if (!segmentWeight(kBRIGHT_SEQUENCE, s, time, &w))
         return 0.0f;
     return s.start[0] + (s.target[0] - s.start[0]) * w;
 }

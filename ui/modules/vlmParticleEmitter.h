@@ -332,8 +332,14 @@ protected:
     void drawEmitterColour(const uint32_t* key, uint8_t* rgba, float* bright) const;
     void applyScaleLink(float* scale) const;
     float keyEndTime(const uint32_t* key, const _stParticlePV* p) const;
-    // The weight of a particle segment's mode at t (modes without a rule: false).
-    bool segmentWeight(uint32_t mode, float power, float t, float* w) const;
+    // The weight of a particle sequence's segment at time (modes without a rule: false).
+    enum Sequence : uint32_t {
+        kSCALE_SEQUENCE,
+        kCOLOUR_SEQUENCE,
+        kALPHA_SEQUENCE,
+        kBRIGHT_SEQUENCE
+    };
+    bool segmentWeight(uint32_t sequence, const VlmParticleSegment& s, float time, float* w) const;
     // A sequence whose clock passed its segment's end takes the next segment (nextSegment).
     void advanceSequence(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
                          const VlmList& list, uint32_t count,
@@ -400,14 +406,15 @@ protected:
     float _stepNow = 0; // the step of the particle being run
     Pass _pass;
     bool _someDead = false; // a particle died since the last release
-    // The last sine or power weight of a particle sequence, bit for bit its mode, power and
-    // parameter: a particle's sequences often share them (their keys' times and modes).
+    // The last weight of each particle sequence, by its mode, power, time and segment times bit
+    // for bit: particles born together often share them.
     struct WeightMemo
     {
-        uint32_t mode = 0, power = 0, t = 0;
+        bool valid = false, ok = false;
+        uint32_t key[5] = {0, 0, 0, 0, 0};
         float w = 0;
     };
-    mutable WeightMemo _weightMemo;
+    mutable WeightMemo _weightMemo[4];
     // Whether this draw pass may queue anything (the twin without a camera may not).
     bool _drawOk = true;
 };
