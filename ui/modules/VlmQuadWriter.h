@@ -16,6 +16,7 @@
 #include "engine/scene/math/sColor8.h"
 #include "engine/scene/math/sMatrix34.h"
 #include "engine/scene/scene/sPrimitive.h"
+#include "layout/adaptor/ZrMatrix.h"
 #include "ui/modules/cMomPrimitive.h"
 
 namespace vlmquad {
@@ -71,6 +72,67 @@ inline void corners(const Columns& m, float x0, float x1, float y0, float y1, fl
     out[3] = withColour(_mm_add_ps(_mm_add_ps(_mm_add_ps(a1, b1), depth), m.c[3]), bits);
 }
 
+// A whole 4 x 4 layout matrix as its columns, rows 0 to 3 in lanes 0 to 3, so that a particle's
+// matrix is built in registers. Each operation is the ZrMatrix one lane by lane, in its order and
+// grouping, so the results agree bit for bit.
+inline Columns fromRows(const ZrMatrix& m)
+{
+    Columns out{
+        {_mm_loadu_ps(m.m[0]), _mm_loadu_ps(m.m[1]), _mm_loadu_ps(m.m[2]), _mm_loadu_ps(m.m[3])}};
+    _MM_TRANSPOSE4_PS(out.c[0], out.c[1], out.c[2], out.c[3]);
+    return out;
+}
+
+inline void toRows(const Columns& m, ZrMatrix& out)
+{
+    Columns rows = m;
+    _MM_TRANSPOSE4_PS(rows.c[0], rows.c[1], rows.c[2], rows.c[3]);
+    for (int r = 0; r < 4; ++r)
+        _mm_storeu_ps(out.m[r], rows.c[r]);
+}
+
+inline Columns identity()
+{
+    return Columns{{_mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(0, 0, 1, 0),
+                    _mm_setr_ps(0, 0, 0, 1)}};
+}
+
+// ZrMatrixTranslate: column 3 += (column 0 x + column 1 y) + column 2 z.
+inline Columns translated(Columns m, float x, float y, float z)
+{
+    const __m128 t = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(m.c[0], _mm_set1_ps(x)), _mm_mul_ps(m.c[1], _mm_set1_ps(y))),
+        _mm_mul_ps(m.c[2], _mm_set1_ps(z)));
+    m.c[3] = _mm_add_ps(m.c[3], t);
+    return m;
+}
+
+// ZrMatrixScale: columns 0 to 2 times x, y and z.
+inline Columns scaled(Columns m, float x, float y, float z)
+{
+    m.c[0] = _mm_mul_ps(m.c[0], _mm_set1_ps(x));
+    m.c[1] = _mm_mul_ps(m.c[1], _mm_set1_ps(y));
+    m.c[2] = _mm_mul_ps(m.c[2], _mm_set1_ps(z));
+    return m;
+}
+
+// ZrMatrixMul's a x b: element (r, c) is (a[r][0] b[0][c] + a[r][1] b[1][c]) + (a[r][2] b[2][c] +
+// a[r][3] b[3][c]).
+inline Columns product(const Columns& a, const Columns& b)
+{
+    Columns out;
+    for (int c = 0; c < 4; ++c) {
+        const __m128 col = b.c[c];
+        const __m128 b0 = _mm_shuffle_ps(col, col, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 b1 = _mm_shuffle_ps(col, col, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 b2 = _mm_shuffle_ps(col, col, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 b3 = _mm_shuffle_ps(col, col, _MM_SHUFFLE(3, 3, 3, 3));
+        out.c[c] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.c[0], b0), _mm_mul_ps(a.c[1], b1)),
+                              _mm_add_ps(_mm_mul_ps(a.c[2], b2), _mm_mul_ps(a.c[3], b3)));
+    }
+    return out;
+}
+
 inline void store(VertexPCT& v, __m128 corner, float u, float tv)
 {
     std::memcpy(&v, &corner, 16);
@@ -108,6 +170,26 @@ inline void writeQuad(_sPrimitive* prim, long vertex, const Columns& m, float wi
         auto* v = static_cast<VertexPC*>(prim->pVertexList) + first;
         for (int i = 0; i < 6; ++i)
             std::memcpy(&v[i], &corner[kOrder[i]], 16);
+    }
+}
+
+// The six vertices from `vertex` on of a quad that shows nothing: in a triangle list `empty`,
+// else zeros. Nothing when the primitive has no room for them.
+inline void writeEmptyQuad(_sPrimitive* prim, long vertex, const VertexPCT& empty)
+{
+    if (!prim || !prim->pVertexList || vertex < 0)
+        return;
+    const uint32_t first = uint32_t(vertex);
+    if (first > prim->ulVertexNumber || prim->ulVertexNumber - first < 6)
+        return;
+    if (prim->ulPrimitiveType == cMomPrimitive::kTYPE_TRIANGLE_LIST) {
+        auto* v = static_cast<VertexPCT*>(prim->pVertexList) + first;
+        for (int i = 0; i < 6; ++i)
+            v[i] = empty;
+    } else {
+        auto* v = static_cast<VertexPC*>(prim->pVertexList) + first;
+        for (int i = 0; i < 6; ++i)
+            v[i] = VertexPC{0, 0, 0, 0};
     }
 }
 

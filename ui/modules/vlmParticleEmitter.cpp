@@ -1,6 +1,7 @@
 #include "ui/modules/vlmParticleEmitter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -384,6 +385,10 @@ _stParticlePV* cVlmParticleEmitter::takeIdle()
 
 void cVlmParticleEmitter::releaseDead()
 {
+    // Particles die only in their step of the draw pass.
+    if (!_someDead)
+        return;
+    _someDead = false;
     _stParticlePV* p = _liveHead;
     while (p) {
         _stParticlePV* next = p->next;
@@ -1190,13 +1195,11 @@ void cVlmParticleEmitter::_setParticleBrightSetting(_stParticlePV* p, uint32_t k
     s.target[0] = between(keyF(kd, 5), keyF(kd, 6));
 }
 
-void cVlmParticleEmitter::advanceSequence(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
-                                          const VlmList& list, uint32_t count,
-                                          void (cVlmParticleEmitter::*setting)(_stParticlePV*,
-                                                                               uint32_t))
+void cVlmParticleEmitter::nextSegment(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
+                                      const VlmList& list, uint32_t count,
+                                      void (cVlmParticleEmitter::*setting)(_stParticlePV*,
+                                                                           uint32_t))
 {
-    if (!(clock > seg.endTime) || count == 0)
-        return;
     const uint32_t next = uint32_t(seg.key) + 1;
     if (next < count) {
         seg.key = int32_t(next);
@@ -1214,6 +1217,22 @@ void cVlmParticleEmitter::advanceSequence(_stParticlePV* p, VlmParticleSegment& 
     }
 }
 
+bool cVlmParticleEmitter::segmentWeight(uint32_t sequence, const VlmParticleSegment& s, float time,
+                                        float* w) const
+{
+    WeightMemo& memo = _weightMemo[sequence];
+    const uint32_t key[5] = {s.mode, std::bit_cast<uint32_t>(s.power),
+                             std::bit_cast<uint32_t>(time), std::bit_cast<uint32_t>(s.startTime),
+                             std::bit_cast<uint32_t>(s.endTime)};
+    if (!memo.valid || !std::equal(key, key + 5, memo.key)) {
+        memo.ok = modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &memo.w);
+        std::copy(key, key + 5, memo.key);
+        memo.valid = true;
+    }
+    *w = memo.w;
+    return memo.ok;
+}
+
 void cVlmParticleEmitter::_GetLinearScale(TzVector* scale, TzVector* offset, float time,
                                           const _stParticlePV* p) const
 {
@@ -1226,7 +1245,7 @@ void cVlmParticleEmitter::_GetLinearScale(TzVector* scale, TzVector* offset, flo
         return;
     }
     float w;
-    if (!modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w))
+    if (!segmentWeight(kSCALE_SEQUENCE, s, time, &w))
         return;
     *scale = {s.start[0] + (s.target[0] - s.start[0]) * w,
               s.start[1] + (s.target[1] - s.start[1]) * w,
@@ -1244,7 +1263,7 @@ _sSerial::_sColor8 cVlmParticleEmitter::_getParticleColor(float time, const _stP
     if (s.endTime == s.startTime) {
         for (int i = 0; i < 3; ++i)
             rgb[i] = s.target[i];
-    } else if (modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w)) {
+    } else if (segmentWeight(kCOLOUR_SEQUENCE, s, time, &w)) {
         for (int i = 0; i < 3; ++i)
             rgb[i] = s.start[i] + (s.target[i] - s.start[i]) * w;
     }
@@ -1259,7 +1278,7 @@ float cVlmParticleEmitter::_getParticleAlpha(float time, const _stParticlePV* p)
     if (_twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON)
         return s.target[0] * 255.0f;
     float w;
-    if (!modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w))
+    if (!segmentWeight(kALPHA_SEQUENCE, s, time, &w))
         return 0.0f;
     return (s.start[0] + (s.target[0] - s.start[0]) * w) * 255.0f;
 }
@@ -1271,7 +1290,7 @@ float cVlmParticleEmitter::_getParticleBright(float time, const _stParticlePV* p
     if (_twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON)
         return s.target[0];
     float w;
-    if (!modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &w))
+    if (!segmentWeight(kBRIGHT_SEQUENCE, s, time, &w))
         return 0.0f;
     return s.start[0] + (s.target[0] - s.start[0]) * w;
 }
@@ -1301,9 +1320,8 @@ void cVlmParticleEmitter::_SetPatternAnimation(_stParticlePV* p, float* u, float
 
 void cVlmParticleEmitter::follow(_stParticlePV* p, float dt)
 {
+    const float decay = _pass.dragDecay;
     if (_twin) {
-        const float drag = f32(_map.drag);
-        const float decay = 1.0f - drag / 1000.0f * dt;
         p->decayingVelocity = {p->decayingVelocity.x * decay, p->decayingVelocity.y * decay,
                                p->decayingVelocity.z * decay, 0.0f};
         p->followOffset.x += dt * p->decayingVelocity.x;
@@ -1312,8 +1330,7 @@ void cVlmParticleEmitter::follow(_stParticlePV* p, float dt)
     }
     TzVector s{dt * p->startVelocity.x, dt * p->startVelocity.y, dt * p->startVelocity.z, 0.0f};
     if (!_twin) {
-        p->followSpeed *= 1.0f - f32(kFOLLOW_DECAY) / 1000.0f * dt;
-        const float decay = 1.0f - f32(_map.drag) / 1000.0f * dt;
+        p->followSpeed *= _pass.followDecay;
         p->decayingVelocity = {p->decayingVelocity.x * decay, p->decayingVelocity.y * decay,
                                p->decayingVelocity.z * decay, 0.0f};
         p->followDistance += dt * p->followSpeed;
@@ -1325,7 +1342,7 @@ void cVlmParticleEmitter::follow(_stParticlePV* p, float dt)
         s.z += p->inherited.z;
     }
     // The drag: a share of the first step, growing with every step after it.
-    const float drag = f32(_map.drag);
+    const float drag = _pass.drag;
     if (p->firstStep) {
         p->dragVector = {s.x * drag / 100.0f, s.y * drag / 100.0f, s.z * drag / 100.0f, 0.0f};
         p->firstStep = 0;
@@ -1344,11 +1361,9 @@ void cVlmParticleEmitter::follow(_stParticlePV* p, float dt)
         return;
     }
     const float ratio = std::fabs(p->lifeSpan) < kVLM_EPSILON ? 0.0f : p->life / p->lifeSpan;
-    const float w = std::max(ratio, 0.0f) * f32(kFOLLOW_WEIGHT) / 100.0f;
-    const TzVector dir = u32(kINHERIT)
-                             ? VlmUnitOrUp(_movement)
-                             : TzVector{_current.m[0][2], _current.m[1][2], _current.m[2][2], 0.0f};
-    const TzVector E = translation(_current);
+    const float w = std::max(ratio, 0.0f) * _pass.followWeight / 100.0f;
+    const TzVector& dir = _pass.followDirection;
+    const TzVector& E = _pass.emitter;
     const float fd = p->followDistance;
     p->stepVector = {w * (dir.x * fd + E.x - p->position.x + p->followOffset.x) + (1.0f - w) * s.x,
                      w * (dir.y * fd + E.y - p->position.y + p->followOffset.y) + (1.0f - w) * s.y,
@@ -1513,7 +1528,7 @@ void cVlmParticleEmitter::turning(_stParticlePV* p, float dt) const
     if (p->turnSpeed[2] < 0 || contact)
         p->turnSpeed[2] = 0;
     p->angle[2] = _vlkWrapAdd(p->angle[2], _vlkTruncS32(float(p->turnSpeed[2]) * dt));
-    if (u32(_map.turnZ) == 0)
+    if (_pass.turnZ == 0)
         p->angle[2] = 0;
     if (_twin)
         return;
@@ -1524,9 +1539,9 @@ void cVlmParticleEmitter::turning(_stParticlePV* p, float dt) const
             p->turnSpeed[axis] = 0;
         p->angle[axis] = _vlkWrapAdd(p->angle[axis], _vlkTruncS32(float(p->turnSpeed[axis]) * dt));
     }
-    if (u32(kTURN_X) == 0 || contact)
+    if (_pass.turnX == 0 || contact)
         p->angle[0] = 0;
-    if (u32(kTURN_Y) == 0)
+    if (_pass.turnY == 0)
         p->angle[1] = 0;
 }
 
@@ -1538,22 +1553,20 @@ void cVlmParticleEmitter::particleColour(_stParticlePV* p)
         p->alphaClock += _stepNow;
     if (p->bright.runs)
         p->brightClock += _stepNow;
-    advanceSequence(p, p->colour, p->colourClock, _colourKeys, keyLimit(_colourKeys),
+    advanceSequence(p, p->colour, p->colourClock, _colourKeys, _pass.colourKeys,
                     &cVlmParticleEmitter::_setParticleColorSetting);
-    advanceSequence(p, p->alpha, p->alphaClock, _alphaKeys, keyLimit(_alphaKeys),
+    advanceSequence(p, p->alpha, p->alphaClock, _alphaKeys, _pass.alphaKeys,
                     &cVlmParticleEmitter::_setParticleAlphaSetting);
-    advanceSequence(p, p->bright, p->brightClock, _brightKeys, keyLimit(_brightKeys),
+    advanceSequence(p, p->bright, p->brightClock, _brightKeys, _pass.brightKeys,
                     &cVlmParticleEmitter::_setParticleBrightSetting);
     const _sSerial::_sColor8 rgb = _getParticleColor(p->colourClock, p);
     const uint8_t alpha = byteOf(_getParticleAlpha(p->alphaClock, p));
     const float bright = _getParticleBright(p->brightClock, p);
     uint8_t c[4] = {byteOf(float(rgb.getR()) * bright), byteOf(float(rgb.getG()) * bright),
                     byteOf(float(rgb.getB()) * bright), alpha};
-    if (u32(_map.leafColour)) {
-        const OvColorReal& leafC = leafColor();
-        const float l[4] = {float(byteOf(leafC.r * 255.0f)), float(byteOf(leafC.g * 255.0f)),
-                            float(byteOf(leafC.b * 255.0f)), float(byteOf(leafC.a * 255.0f))};
-        const uint32_t mode = u32(_map.blend);
+    if (_pass.leafColour) {
+        const float* l = _pass.leaf;
+        const uint32_t mode = _pass.blend;
         for (int i = 0; i < 4; ++i) {
             const float pc = float(c[i]) / 255.0f, lc = l[i] / 255.0f;
             float v = mode == 4 ? pc + lc : mode == 5 ? pc - lc : pc * lc;
@@ -1616,7 +1629,7 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
     // Scale sequence.
     if (p->scale.runs)
         p->scaleClock += dt;
-    advanceSequence(p, p->scale, p->scaleClock, _scaleKeys, keyLimit(_scaleKeys),
+    advanceSequence(p, p->scale, p->scaleClock, _scaleKeys, _pass.scaleKeys,
                     &cVlmParticleEmitter::_setParticleScaleSetting);
     TzVector scale{p->currentScale[0], p->currentScale[1], p->currentScale[2], 1.0f};
     TzVector offset{p->currentOffset[0], p->currentOffset[1], p->currentOffset[2], 0.0f};
@@ -1630,16 +1643,16 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
     p->stepVector.x += dt * p->acceleration.x;
     p->stepVector.y += dt * p->acceleration.y;
     p->stepVector.z += dt * p->acceleration.z;
-    if (!_twin && u32(kSWING) != 0 && !p->contact)
+    if (_pass.swing && !p->contact)
         swing(p, dt);
     p->position.x += p->stepVector.x;
     p->position.y += p->stepVector.y;
     p->position.z += p->stepVector.z;
-    if (!_twin && u32(kPLANE_ON))
+    if (_pass.plane)
         planeContact(p);
     turning(p, dt);
     // Death.
-    switch (u32(_map.deathRule)) {
+    switch (_pass.deathRule) {
     case 0:
         p->life -= dt;
         if (p->life <= 0.0f)
@@ -1657,16 +1670,18 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
         break;
     }
     if (!_twin) {
-        const Camera cam = camera();
+        const Camera& cam = _pass.camera;
         const TzVector rel = sub3(p->position, cam.position);
         if (cam.valid
             && rel.x * cam.direction.x + rel.y * cam.direction.y + rel.z * cam.direction.z < 0.0f)
             p->dead = 1;
     }
-    if (p->dead)
+    if (p->dead) {
         p->currentColour = _sSerial::_sColor8(0u);
-    else
+        _someDead = true;
+    } else {
         particleColour(p);
+    }
     scale.x *= p->scaleMultiplier;
     scale.y *= p->scaleMultiplier;
     scale.z *= p->scaleMultiplier;
@@ -1695,8 +1710,9 @@ void cVlmParticleEmitter::DrawCallingNow(ZrMatrix* matrix, float)
     ZrMatrix identity;
     ZrMatrixInit(&identity);
     const ZrMatrix* m = matrix ? matrix : &identity;
+    beginPass(_stepTime);
     // The twin faces and places by the layout camera: without one it runs but queues nothing.
-    _drawOk = !_twin || camera().valid;
+    _drawOk = !_twin || _pass.camera.valid;
     _sPrimitive* prims[2] = {_prim[0] ? _prim[0]->primitive : nullptr,
                              _prim[1] ? _prim[1]->primitive : nullptr};
     const bool second = u32(_map.untextured) != 0 && prims[1];
@@ -1718,23 +1734,55 @@ void cVlmParticleEmitter::DrawCallingNow(ZrMatrix* matrix, float)
     _stepTime = 0.0f;
 }
 
+void cVlmParticleEmitter::beginPass(float dt)
+{
+    Pass& s = _pass;
+    s.dt = dt;
+    s.camera = camera();
+    s.scaleKeys = keyLimit(_scaleKeys);
+    s.colourKeys = keyLimit(_colourKeys);
+    s.alphaKeys = keyLimit(_alphaKeys);
+    s.brightKeys = keyLimit(_brightKeys);
+    s.turnZ = u32(_map.turnZ);
+    s.turnX = cu32(kTURN_X);
+    s.turnY = cu32(kTURN_Y);
+    s.deathRule = u32(_map.deathRule);
+    s.facing = u32(_map.facing);
+    s.align = cu32(kALIGN);
+    s.blend = u32(_map.blend);
+    s.swing = cu32(kSWING) != 0;
+    s.plane = cu32(kPLANE_ON) != 0;
+    s.untextured = u32(_map.untextured) != 0;
+    s.leafColour = u32(_map.leafColour) != 0;
+    if (s.leafColour) {
+        const OvColorReal& c = leafColor();
+        const float bytes[4] = {float(byteOf(c.r * 255.0f)), float(byteOf(c.g * 255.0f)),
+                                float(byteOf(c.b * 255.0f)), float(byteOf(c.a * 255.0f))};
+        std::copy(bytes, bytes + 4, s.leaf);
+    }
+    s.drag = f32(_map.drag);
+    s.dragDecay = 1.0f - s.drag / 1000.0f * dt;
+    s.followDecay = 1.0f - cf32(kFOLLOW_DECAY) / 1000.0f * dt;
+    s.followWeight = cf32(kFOLLOW_WEIGHT);
+    s.followDirection = cu32(kINHERIT)
+                            ? VlmUnitOrUp(_movement)
+                            : TzVector{_current.m[0][2], _current.m[1][2], _current.m[2][2], 0.0f};
+    s.emitter = translation(_current);
+}
+
 void cVlmParticleEmitter::beginParticle(_sPrimitive* prim, OvTexture* texture) const
 {
     if (!prim)
         return;
     const uint32_t n = uint32_t(std::max(_liveCount, 0)) * 6u;
+    // Uncleared: every particle writes its six vertices, one dying in this pass an empty quad.
     if (texture) {
-        if (!prim->setup(cMomPrimitive::kTYPE_TRIANGLE_LIST, cMomPrimitive::kFORMAT_PCT, n))
+        if (!prim->setupUncleared(cMomPrimitive::kTYPE_TRIANGLE_LIST, cMomPrimitive::kFORMAT_PCT,
+                                  n))
             prim->terminate();
         prim->attribute.pTexture = texture->GetSurface(_textureIndex);
-        // The full form clears the room so that a particle dying in this pass shows nothing.
-        if (!_twin && prim->pVertexList) {
-            auto* v = static_cast<vlmquad::VertexPCT*>(prim->pVertexList);
-            for (uint32_t i = 0; i < n; ++i)
-                v[i] = vlmquad::VertexPCT{0, 0, 0, 0xFFFF0000u, 0, 0};
-        }
     } else {
-        if (!prim->setup(1, cMomPrimitive::kFORMAT_PC, n))
+        if (!prim->setupUncleared(1, cMomPrimitive::kFORMAT_PC, n))
             prim->terminate();
         prim->attribute.pTexture = nullptr;
     }
@@ -1765,7 +1813,7 @@ void cVlmParticleEmitter::addParticle(_sPrimitive* prim, long vertex, float widt
 
 void cVlmParticleEmitter::_TurnCameraRotateOnly(ZrMatrix* m) const
 {
-    const Camera cam = camera();
+    const Camera& cam = _pass.camera;
     if (!cam.valid || !cam.engine)
         return;
     const TzVector p = translation(*m);
@@ -1792,7 +1840,7 @@ void cVlmParticleEmitter::_TransCameraOffset(ZrMatrix* m) const
     const float d = f32(_map.cameraDistance);
     if (d == 0.0f)
         return;
-    const Camera cam = camera();
+    const Camera& cam = _pass.camera;
     if (!cam.valid)
         return;
     const TzVector t = translation(*m);
@@ -1804,7 +1852,7 @@ void cVlmParticleEmitter::_TransCameraOffset(ZrMatrix* m) const
 
 void cVlmParticleEmitter::_TurnFixAxis(ZrMatrix* m) const
 {
-    const Camera cam = camera();
+    const Camera& cam = _pass.camera;
     if (!cam.valid)
         return;
     const TzVector d = sub3(cam.position, translation(*m));
@@ -1829,7 +1877,7 @@ void cVlmParticleEmitter::_TurnFixAxis(ZrMatrix* m) const
 
 TzVector cVlmParticleEmitter::ViewTransform(const TzVector& p) const
 {
-    const Camera cam = camera();
+    const Camera& cam = _pass.camera;
     if (!cam.valid || !cam.engine)
         return TzVector{0, 0, 0, 0};
     const _sSerial::_sMatrix34& V = cam.engine->mView;
@@ -1863,20 +1911,11 @@ float cVlmParticleEmitter::_calcPrimitiveSnapY(_stParticlePV* p, const TzVector&
     return angle;
 }
 
-void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepStart, uint32_t index,
-                                       const float uv[4])
+void cVlmParticleEmitter::turnParticle(_stParticlePV* p, ZrMatrix& T, const ZrMatrix& S,
+                                       const TzVector& stepStart, bool snapped)
 {
-    ZrMatrix identity, T, S;
-    ZrMatrixInit(&identity);
-    ZrMatrixTranslate(&T, &p->position, &identity);
-    const TzVector scale{p->currentScale[0], p->currentScale[1], p->currentScale[2], 1.0f};
-    ZrMatrixScale(&S, &scale, &identity);
-    ZrMatrixMul(&S, &p->rotation, &S);
-    const uint32_t facing = u32(_map.facing);
-    if (facing != 4)
-        ZrMatrixMul(&T, &T, &S);
-    const uint32_t align = cu32(kALIGN);
-    if (!_twin && p->contact && align != 0) {
+    if (snapped) {
+        const uint32_t align = _pass.align;
         const TzVector axis = align == 1   ? TzVector{1, 0, 0, 0}
                               : align == 2 ? TzVector{0, 1, 0, 0}
                                            : TzVector{0, 0, 1, 0};
@@ -1891,7 +1930,7 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
         ZrMatrixRotateX(&T, p->angle[0], &T);
         ZrMatrixRotateY(&T, p->angle[1], &T);
     };
-    switch (facing) {
+    switch (_pass.facing) {
     case 0:
         _TransCameraOffset(&T);
         turns();
@@ -1937,10 +1976,38 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
     default:
         break;
     }
-    if (p->dead)
-        return;
-    if (_modelLeaf) {
-        drawModel(p, T, index);
+}
+
+void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepStart, uint32_t index,
+                                       const float uv[4])
+{
+    // T = translation x (rotation x scale), or the translation alone when facing 4: in registers,
+    // with the rounding of the ZrMatrix steps.
+    const TzVector scale{p->currentScale[0], p->currentScale[1], p->currentScale[2], 1.0f};
+    const vlmquad::Columns S =
+        vlmquad::product(vlmquad::fromRows(p->rotation),
+                         vlmquad::scaled(vlmquad::identity(), scale.x, scale.y, scale.z));
+    vlmquad::Columns T =
+        vlmquad::translated(vlmquad::identity(), p->position.x, p->position.y, p->position.z);
+    const uint32_t facing = _pass.facing;
+    if (facing != 4)
+        T = vlmquad::product(T, S);
+    const bool snapped = !_twin && p->contact && _pass.align != 0;
+    // Facings 0 to 4, the snap to the plane and model leaves go on with the matrix operations.
+    if (facing <= 4 || snapped || _modelLeaf) {
+        ZrMatrix rows, scaleRows;
+        vlmquad::toRows(T, rows);
+        vlmquad::toRows(S, scaleRows);
+        turnParticle(p, rows, scaleRows, stepStart, snapped);
+        if (_modelLeaf) {
+            if (!p->dead)
+                drawModel(p, rows, index);
+            return;
+        }
+        T = vlmquad::fromRows(rows);
+    }
+    if (p->dead) {
+        writeEmptyParticle(index);
         return;
     }
     float width = p->width, height = p->height;
@@ -1950,13 +2017,24 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
         width *= scale.x;
         height *= scale.y;
     }
-    const _sSerial::_sMatrix34 m34 = to34(&T);
     if (_prim[0])
-        addParticle(_prim[0]->primitive, long(index), width, height, offset, p->currentColour,
-                    uv[0], uv[1], uv[2], uv[3], m34);
-    if (_prim[1] && u32(_map.untextured))
-        addParticle(_prim[1]->primitive, long(index), width, height, offset, p->currentColour,
-                    uv[0], uv[1], uv[2], uv[3], m34);
+        vlmquad::writeQuad(_prim[0]->primitive, long(index), T, width, height, offset,
+                           p->currentColour, uv[0], uv[1], uv[2], uv[3]);
+    if (_prim[1] && _pass.untextured)
+        vlmquad::writeQuad(_prim[1]->primitive, long(index), T, width, height, offset,
+                           p->currentColour, uv[0], uv[1], uv[2], uv[3]);
+}
+
+void cVlmParticleEmitter::writeEmptyParticle(uint32_t index) const
+{
+    // The full form's triangle list shows points at the origin, the twin's and every line copy
+    // zeros.
+    const vlmquad::VertexPCT empty = _twin ? vlmquad::VertexPCT{0, 0, 0, 0, 0, 0}
+                                           : vlmquad::VertexPCT{0, 0, 0, 0xFFFF0000u, 0, 0};
+    if (_prim[0])
+        vlmquad::writeEmptyQuad(_prim[0]->primitive, long(index), empty);
+    if (_prim[1] && _pass.untextured)
+        vlmquad::writeEmptyQuad(_prim[1]->primitive, long(index), empty);
 }
 
 // ---- Model leaves ----
@@ -2032,7 +2110,7 @@ void cVlmParticleEmitter::drawModel(_stParticlePV* p, ZrMatrix& T, uint32_t inde
             w = std::max(w, std::sqrt(T.m[r][0] * T.m[r][0] + T.m[r][1] * T.m[r][1]
                                       + T.m[r][2] * T.m[r][2]));
         const float reach = 1.5f * w;
-        const Camera cam = camera();
+        const Camera& cam = _pass.camera;
         const float dx = cam.position.x - T.m[0][3], dy = cam.position.y - T.m[1][3],
                     dz = cam.position.z - T.m[2][3];
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);

@@ -274,6 +274,23 @@ protected:
     };
     Camera camera() const;
 
+    // What every particle of one draw pass reads, taken once at its start (nothing in the pass
+    // writes the record or moves the camera): the record's words of the per-particle steps, the
+    // camera, the follow direction and the step's decay factors.
+    struct Pass
+    {
+        float dt = 0;
+        Camera camera;
+        uint32_t scaleKeys = 0, colourKeys = 0, alphaKeys = 0, brightKeys = 0; // key limits
+        uint32_t turnZ = 0, turnX = 0, turnY = 0;
+        uint32_t deathRule = 0, facing = 0, align = 0, blend = 0;
+        bool swing = false, plane = false, untextured = false, leafColour = false;
+        float leaf[4] = {0, 0, 0, 0}; // the leaf colour's bytes
+        float drag = 0, dragDecay = 1, followDecay = 1, followWeight = 0;
+        TzVector followDirection{0, 0, 0, 0}, emitter{0, 0, 0, 0};
+    };
+    void beginPass(float dt);
+
     uint32_t u32(uint32_t word) const { return param().u32(word); }
     int32_t s32(uint32_t word) const { return param().s32(word); }
     float f32(uint32_t word) const { return param().f32(word); }
@@ -315,9 +332,25 @@ protected:
     void drawEmitterColour(const uint32_t* key, uint8_t* rgba, float* bright) const;
     void applyScaleLink(float* scale) const;
     float keyEndTime(const uint32_t* key, const _stParticlePV* p) const;
+    // The weight of a particle sequence's segment at time (modes without a rule: false).
+    enum Sequence : uint32_t {
+        kSCALE_SEQUENCE,
+        kCOLOUR_SEQUENCE,
+        kALPHA_SEQUENCE,
+        kBRIGHT_SEQUENCE
+    };
+    bool segmentWeight(uint32_t sequence, const VlmParticleSegment& s, float time, float* w) const;
+    // A sequence whose clock passed its segment's end takes the next segment (nextSegment).
     void advanceSequence(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
                          const VlmList& list, uint32_t count,
-                         void (cVlmParticleEmitter::*setting)(_stParticlePV*, uint32_t));
+                         void (cVlmParticleEmitter::*setting)(_stParticlePV*, uint32_t))
+    {
+        if (clock > seg.endTime && count != 0)
+            nextSegment(p, seg, clock, list, count, setting);
+    }
+    void nextSegment(_stParticlePV* p, VlmParticleSegment& seg, float& clock, const VlmList& list,
+                     uint32_t count,
+                     void (cVlmParticleEmitter::*setting)(_stParticlePV*, uint32_t));
     void follow(_stParticlePV* p, float dt);
     void swing(_stParticlePV* p, float dt);
     void planeContact(_stParticlePV* p);
@@ -325,6 +358,11 @@ protected:
     void particleColour(_stParticlePV* p);
     void drawParticle(_stParticlePV* p, const TzVector& stepStart, uint32_t index,
                       const float uv[4]);
+    // The camera facings 0 to 4 and the snap to the plane on the particle's matrix T (S: its
+    // rotation x scale).
+    void turnParticle(_stParticlePV* p, ZrMatrix& T, const ZrMatrix& S, const TzVector& stepStart,
+                      bool snapped);
+    void writeEmptyParticle(uint32_t index) const;
     void drawModel(_stParticlePV* p, ZrMatrix& t, uint32_t index);
     // Model leaf: one model array per model resource (made at construction, filled at start).
     void makeModelArrays();
@@ -366,6 +404,17 @@ protected:
     int32_t _primSortOffset = 0, _modelSortOffset = 0;
     float _timeEmitting = 0, _timeStopping = 0;
     float _stepNow = 0; // the step of the particle being run
+    Pass _pass;
+    bool _someDead = false; // a particle died since the last release
+    // The last weight of each particle sequence, by its mode, power, time and segment times bit
+    // for bit: particles born together often share them.
+    struct WeightMemo
+    {
+        bool valid = false, ok = false;
+        uint32_t key[5] = {0, 0, 0, 0, 0};
+        float w = 0;
+    };
+    mutable WeightMemo _weightMemo[4];
     // Whether this draw pass may queue anything (the twin without a camera may not).
     bool _drawOk = true;
 };
