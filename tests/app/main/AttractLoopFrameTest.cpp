@@ -66,6 +66,8 @@ uint32_t colourOf(const Screen& s)
 class AttractLoopFrame : public realframe::RealFrameTest
 {
 protected:
+    static constexpr uint32_t kSTEP_MS = 64;
+
     void SetUp() override
     {
         realframe::RealFrameTest::SetUp();
@@ -75,6 +77,8 @@ protected:
         seqAdvertise::setMarkerPath(marker.c_str());
         seqAdvertise::s_enExplanationID = 0;
         seqMavoLogo::_rankingUpdateFlag = 1;
+        // The round's screens take half a minute: frames of 64 ms keep the run short.
+        app.frameStepMs = kSTEP_MS;
     }
     void TearDown() override
     {
@@ -129,7 +133,7 @@ TEST_F(AttractLoopFrame, AFirstBootShowsEachScreensLayoutInTurn)
     uint32_t inState = 0;
     bool read = false;
     const int32_t last = seqAdvertise::STATE_INFORMATION;
-    for (uint32_t t = 0; t < 90000 && parent->ended == 0; t += 16) {
+    for (uint32_t t = 0; t < 90000 && parent->ended == 0; t += kSTEP_MS) {
         frame();
         if (loop->shown != current) {
             if (current == last)
@@ -139,7 +143,7 @@ TEST_F(AttractLoopFrame, AFirstBootShowsEachScreensLayoutInTurn)
             read = false;
             seen.push_back(current);
         }
-        inState += 16;
+        inState += kSTEP_MS;
         if (read || inState < 480)
             continue;
         read = true;
