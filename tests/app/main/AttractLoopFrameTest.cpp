@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/base/PngFile.h"
 #include "app/cSequenceManager.h"
+#include "app/main/cScriptPlayer.h"
+#include "cabinet/cCredit.h"
 #include "cabinet/cSystem.h"
 #include "seq/attract/seqAdvertise.h"
 #include "seq/attract/seqMavoLogo.h"
@@ -135,6 +138,8 @@ TEST_F(AttractLoopFrame, AFirstBootShowsEachScreensLayoutInTurn)
     const int32_t last = seqAdvertise::STATE_INFORMATION;
     for (uint32_t t = 0; t < 90000 && parent->ended == 0; t += kSTEP_MS) {
         frame();
+        if (parent->ended != 0)
+            break;
         if (loop->shown != current) {
             if (current == last)
                 break;
@@ -165,6 +170,86 @@ TEST_F(AttractLoopFrame, AFirstBootShowsEachScreensLayoutInTurn)
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 8, 6, 13}));
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the warning was shown";
+}
+
+} // namespace attractloopframe
+
+namespace attractloopframe {
+
+// Whether the shot shows that list of the screen: its colour over most of the inside of its
+// square (two pixels in from its edges).
+bool shotShows(const PngImage& image, const Screen& s)
+{
+    const int32_t w = int32_t(image.width), h = int32_t(image.height);
+    const layoutgen::GameMarker at = layoutgen::gameListMarker(s.stem, s.trunk, 0, 0, w, h);
+    const uint32_t colour = colourOf(s);
+    const int32_t inner = at.half - 2;
+    int found = 0, total = 0;
+    for (int32_t y = at.y - inner; y < at.y + inner; ++y)
+        for (int32_t x = at.x - inner; x < at.x + inner; ++x)
+            if (x >= 0 && x < w && y >= 0 && y < h) {
+                const uint8_t* p = image.rgb.data() + (size_t(y) * image.width + size_t(x)) * 3;
+                ++total;
+                found += realframe::colourNear(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2],
+                                               colour);
+            }
+    return total > 0 && found * 2 > total;
+}
+
+// A later loop driven by the scripted player's steps on the program's own controls: a shot of the
+// middleware logo, then a coin, which at a coin a credit is enough to play: the loop ends with 1.
+TEST_F(AttractLoopFrame, TheScriptsShotShowsTheLogoAndItsCoinStartsPlay)
+{
+    {
+        std::FILE* f = std::fopen(marker.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    cSequenceManager* manager = cSequenceManager::_pInstance;
+    ASSERT_NE(manager, nullptr);
+    auto* parent = new LoopParent;
+    parentSlot = manager->regist(parent, -1);
+    ASSERT_GE(parentSlot, 0);
+    auto* loop = new seqAdvertise;
+    ASSERT_GE(manager->regist(loop, parentSlot), 0);
+    cCredit* credit = cSystem::_pInstance ? cSystem::_pInstance->getCredit() : nullptr;
+    ASSERT_NE(credit, nullptr);
+    ASSERT_FALSE(credit->isFreePlay());
+    ASSERT_EQ(credit->getCoinCost(false, cCredit::CREDIT_MODE_GAME), 1) << "a coin a credit";
+    const std::string shot = folder.file("shots/middleware.png");
+    const std::string script =
+        "wait Advertise:3 30\nsleep 0.5\nshot " + shot + "\ncoin 1\nsleep 0.5\n";
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse(script, "attract_frame.play")) << player.failure();
+    cScriptControls controls("");
+    std::vector<int32_t> seen;
+    int32_t result = cScriptPlayer::RUNNING;
+    for (int i = 0; i < 2000 && result == cScriptPlayer::RUNNING; ++i) {
+        result = player.step(controls);
+        frame();
+        if (parent->ended != 0)
+            loop = nullptr; // the manager's, gone
+        if (loop != nullptr && (seen.empty() || seen.back() != loop->shown))
+            seen.push_back(loop->shown);
+    }
+    ASSERT_EQ(result, cScriptPlayer::DONE) << player.failure();
+    EXPECT_EQ(seen, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, seqAdvertise::SIGNAL_PLAY);
+    PngImage image;
+    std::string error;
+    ASSERT_TRUE(png_file::read(shot.c_str(), &image, &error)) << error;
+    const Screen* middleware = nullptr;
+    for (const Screen& s : kSCREENS)
+        if (s.state == seqAdvertise::STATE_MIDDLEWARE_LOGO)
+            middleware = &s;
+    ASSERT_NE(middleware, nullptr);
+    for (const Screen& s : kSCREENS) {
+        SCOPED_TRACE(s.stem);
+        if (&s != middleware && colourOf(s) == colourOf(*middleware))
+            continue;
+        EXPECT_EQ(shotShows(image, s), &s == middleware);
+    }
 }
 
 } // namespace attractloopframe
