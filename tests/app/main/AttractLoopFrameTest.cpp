@@ -2,7 +2,8 @@
 // clock: a first boot in Japan runs the warning, the logos, the notice, the title and the first
 // information screen, and each shows its own layout's module list, read back from the window by
 // the list's colour at its place (the loop's banners hidden, as they lie on the same places); no
-// screen's list stays on once the next screen shows.
+// screen's list stays on once the next screen shows. A later loop is driven by the scripted
+// player's steps on the program's own controls, its shot read back.
 //
 // The set-up is the one of the 2D screens' frame tests beside this file (RealFrameFixture.h).
 #include <gtest/gtest.h>
@@ -141,8 +142,6 @@ TEST_F(AttractLoopFrame, AFirstBootShowsEachScreensLayoutInTurn)
         if (parent->ended != 0)
             break;
         if (loop->shown != current) {
-            if (current == last)
-                break;
             current = loop->shown;
             inState = 0;
             read = false;
@@ -165,8 +164,10 @@ TEST_F(AttractLoopFrame, AFirstBootShowsEachScreensLayoutInTurn)
                 problems.push_back("state " + std::to_string(current) + ": " + s.stem
                                    + (expected ? " not shown" : " shown"));
         }
+        if (current == last)
+            break;
     }
-    EXPECT_EQ(parent->ended, 0) << "the loop goes on to its boards";
+    EXPECT_EQ(parent->ended, 0) << "the loop still runs";
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 8, 6, 13}));
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the warning was shown";
