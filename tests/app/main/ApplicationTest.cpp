@@ -663,6 +663,9 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToWhatTheCabinetShows)
         }
         run.destroy();
         cApplication::pInst = &app;
+        // The error display stops coins turning into credits for the rest of the process; the
+        // tests after this one count them again.
+        _sInterfaceJvsManager::_bUseCredit = true;
     }
 }
 

@@ -1,14 +1,16 @@
 // The attract loop and its children under a test parent, on a stepped frame clock, without
 // layouts (a screen whose layout does not load shows nothing for its time): the rounds the loop
-// runs through, the signals the credits make, the screens' own ends, and the ranking boards'
-// download and pages.
+// runs through, the signals the credits and the buttons make, the screens' own ends, and the
+// ranking boards' download, pages and screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/base/cTimer.h"
@@ -18,6 +20,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cGhostResource.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
 #include "net/cStoreMonitor.h"
@@ -34,6 +37,7 @@
 #include "seq/attract/seqRanking.h"
 #include "seq/ranking/cRankingPlayer.h"
 #include "seq/ranking/cRankingUpdater.h"
+#include "tests/seq/ranking/ScriptedRankingDB.h"
 
 namespace {
 
@@ -113,7 +117,23 @@ protected:
         cSystem::_pInstance = nullptr;
         cGhostResource::pApplication = savedGhost;
         seqAdvertise::setMarkerPath(nullptr);
+        seqAdvertise::s_makeLiveRace = nullptr;
+        seqAdvertise::s_makeGhostReplay = nullptr;
         std::filesystem::remove(marker);
+    }
+    void writeMarker()
+    {
+        std::FILE* f = std::fopen(marker.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    // Frames until the loop shows state s (or has ended); whether it does.
+    bool runTo(seqAdvertise* loop, int32_t s, int limit = 20000)
+    {
+        const int before = parent->ended;
+        for (int i = 0; i < limit && loop->shown != s && parent->ended == before; ++i)
+            frame();
+        return parent->ended == before && loop->shown == s;
     }
     void frame()
     {
@@ -232,6 +252,110 @@ TEST_F(AttractLoopTest, EnoughCreditStartsPlayOnlyFromTheMakerLogoOn)
     EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE);
 }
 
+// A stand-in ghost replay: ends with the number of its parent's first signal, or with 0 after
+// 30 ticks.
+class ReplayStandIn : public cSequence
+{
+public:
+    static cSequence* make(int32_t) { return new ReplayStandIn; }
+    int ticks = 0;
+    void onTick(void*) override
+    {
+        if (++ticks == 30)
+            kill();
+    }
+    bool parentSignalHandler(long senderSlot, long signal, void*) override
+    {
+        if (senderSlot == parent) {
+            result = int32_t(signal);
+            kill();
+        }
+        return false;
+    }
+    void makeName() override { setName("ReplayStandIn"); }
+};
+
+// Free play: Start ends every screen with play (the loop ends with 1), but the first-boot
+// warning, which takes no signal and goes on. (Without a movie player the movie ends at its
+// first tick: it is not among them.)
+TEST_F(AttractLoopTest, FreePlayStartEndsEveryScreenButTheWarningWithPlay)
+{
+    cUi ui;
+    cUi::pInstance = &ui;
+    credit->freePlay = true;
+    seqAdvertise::s_makeGhostReplay = &ReplayStandIn::make;
+    const int32_t states[] = {0, 1, 2, 3, 4, 5, 6, 13, 12, 10};
+    for (int32_t s : states) {
+        SCOPED_TRACE(s);
+        std::filesystem::remove(marker);
+        const int before = parent->ended;
+        seqAdvertise* loop = start();
+        ASSERT_TRUE(runTo(loop, s));
+        EXPECT_EQ(cUi::lightPatternMask[1] & seqAdvertise::kFREE_PLAY_LAMP,
+                  seqAdvertise::kFREE_PLAY_LAMP);
+        frame(); // the child's first tick
+        ui._ulTrigger = cUi::KEY_START;
+        frame();
+        ui._ulTrigger = 0;
+        for (int i = 0; i < kSETTLE_TICKS; ++i)
+            frame();
+        if (s == seqAdvertise::STATE_WARNING) {
+            EXPECT_EQ(parent->ended, before);
+            EXPECT_EQ(loop->shown, seqAdvertise::STATE_WARNING);
+            EXPECT_EQ(rounds(loop), (States{0, 1, 2, 3, 4, 5, 8, 6, 13, 12, 10}));
+            EXPECT_EQ(parent->childResult, 0);
+        } else {
+            EXPECT_EQ(parent->ended, before + 1);
+            EXPECT_EQ(parent->childResult, 1);
+        }
+    }
+    cUi::pInstance = nullptr;
+}
+
+// View Change on the movie, the ghost replay, the live race or an information screen shows the
+// ranking boards next, whose end ends the loop; other screens do not take it.
+TEST_F(AttractLoopTest, ViewChangeShowsTheRankingFromTheViewingScreensOnly)
+{
+    cUi ui;
+    cUi::pInstance = &ui;
+    writeMarker();
+    seqAdvertise::s_makeGhostReplay = &ReplayStandIn::make;
+    struct Case
+    {
+        int32_t at;
+        int32_t then;
+    };
+    const Case cases[] = {
+        {seqAdvertise::STATE_INFORMATION, seqAdvertise::STATE_RANKING},
+        {seqAdvertise::STATE_GHOST, seqAdvertise::STATE_RANKING},
+        {seqAdvertise::STATE_TITLE, seqAdvertise::STATE_TITLE},
+        {seqAdvertise::STATE_FONT_LOGO, seqAdvertise::STATE_FONT_LOGO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const int before = parent->ended;
+        seqAdvertise* loop = start();
+        ASSERT_TRUE(runTo(loop, c.at));
+        frame();
+        ui._ulTrigger = cUi::KEY_VIEW_CHANGE;
+        frame();
+        ui._ulTrigger = 0;
+        for (int i = 0; i < kSETTLE_TICKS; ++i)
+            frame();
+        EXPECT_EQ(loop->shown, c.then);
+        const States rest = rounds(loop);
+        EXPECT_EQ(parent->ended, before + 1);
+        EXPECT_EQ(parent->childResult, 0);
+        if (c.then == seqAdvertise::STATE_RANKING) {
+            EXPECT_EQ(rest, (States{10})) << "the loop ends after the boards";
+        } else {
+            EXPECT_EQ(rest.back(), seqAdvertise::STATE_RANKING);
+            EXPECT_GT(rest.size(), 2u) << "the round goes on";
+        }
+    }
+    cUi::pInstance = nullptr;
+}
+
 // A paired cabinet's live cast on offer, the first time in this loop.
 class OfferingMonitor : public cStoreMonitor
 {
@@ -255,6 +379,45 @@ TEST_F(AttractLoopTest, LiveCastIsSignalledOncePerLoopAndEndsItAfterTheLiveRace)
     cStoreMonitor::_pInstance = nullptr;
     EXPECT_EQ(shown, (States{0, 9}));
     EXPECT_EQ(parent->childResult, 0);
+}
+
+// A stand-in live race that ends at its first tick with a coin's code: the loop then shows the
+// title and goes on with its round.
+class LiveRaceEndedByACoin : public cSequence
+{
+public:
+    static inline int made = 0;
+    static cSequence* make()
+    {
+        ++made;
+        return new LiveRaceEndedByACoin;
+    }
+    void onTick(void*) override
+    {
+        result = seqAdvertise::SIGNAL_COIN;
+        kill();
+    }
+    void makeName() override { setName("LiveRaceStandIn"); }
+};
+
+// The cast stays on offer all along: each loop signals it once, the maker logo keeps the
+// signal to its end, and after the live race no screen of that loop is ended by it again.
+TEST_F(AttractLoopTest, LiveCastIsSignalledOnceInEachOfSeveralLoops)
+{
+    OfferingMonitor store;
+    store.bLiveInfoReceived = true;
+    cStoreMonitor::_pInstance = &store;
+    writeMarker();
+    seqAdvertise::s_makeLiveRace = &LiveRaceEndedByACoin::make;
+    LiveRaceEndedByACoin::made = 0;
+    for (int loopNumber = 0; loopNumber < 3; ++loopNumber) {
+        SCOPED_TRACE(loopNumber);
+        seqAdvertise* loop = start();
+        EXPECT_EQ(rounds(loop), (States{2, 9, 6, 13, 10}));
+        EXPECT_EQ(parent->childResult, 0);
+    }
+    cStoreMonitor::_pInstance = nullptr;
+    EXPECT_EQ(LiveRaceEndedByACoin::made, 3);
 }
 
 TEST_F(AttractLoopTest, LiveCastIsNotSignalledWhenTheSettingsDisableIt)
@@ -499,6 +662,108 @@ TEST_F(ChildTest, RankingTurnsAPageEveryFiveSecondsAndKeepsTheFirstSignal)
     EXPECT_EQ(parent->childResult, 4);
     EXPECT_EQ(cUi::lightPatternMask[0], 0u);
     cUi::pInstance = nullptr;
+}
+
+// The ranking clears the screen of scene manager 4 to black while it shows and gives back the
+// background and the clear flag it found.
+TEST_F(ChildTest, RankingGivesTheScreenBackAsItFoundIt)
+{
+    cUi ui;
+    cUi::pInstance = &ui;
+    _sSceneManager screen;
+    ASSERT_TRUE(screen.initialize(4));
+    const _sSerial::_sColor8 found(10, 20, 30, 40);
+    screen.setBackgroundColor(found);
+    screen.setEnableClearColor(false);
+    child(new seqRanking);
+    EXPECT_TRUE(screen.getBackgroundColor() == _sSerial::_sColor8::zero);
+    EXPECT_TRUE(screen.isEnableClearColor());
+    signal(1);
+    settle();
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_TRUE(screen.getBackgroundColor() == found);
+    EXPECT_FALSE(screen.isEnableClearColor());
+    screen.terminate();
+    cUi::pInstance = nullptr;
+}
+
+// The boards' download on a job queue, answered only when the test lets it.
+class BusyDownloadTest : public ChildTest
+{
+protected:
+    void SetUp() override
+    {
+        ChildTest::SetUp();
+        cUi::pInstance = &ui;
+        ASSERT_NE(queue.initialize(1), nullptr);
+        cJobThread::_pInstance = &queue;
+        database.queue = &queue;
+        database.answer = ranking_test::ScriptedRankingDB::ANSWER_WHEN_RELEASED;
+        ranking_test::ScriptedRankingDB::s_released = false;
+        cPlayerDB::_pInstance = &database;
+        cRankingUpdater::setLinkSource([] { return cRankingUpdater::Links{true, true}; });
+    }
+    void TearDown() override
+    {
+        ranking_test::ScriptedRankingDB::s_released = true;
+        ChildTest::TearDown();
+        cRankingUpdater::setLinkSource(nullptr);
+        cPlayerDB::_pInstance = nullptr;
+        cJobThread::_pInstance = nullptr;
+        cUi::pInstance = nullptr;
+    }
+    // A frame with time for the queue's worker.
+    void slowFrame()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+
+    cUi ui;
+    cJobThread queue;
+    ranking_test::ScriptedRankingDB database;
+};
+
+// Play ends the ranking and the maker logo only once their download has come to rest.
+TEST_F(BusyDownloadTest, PlayEndsTheRankingAndTheMakerLogoOnlyOnceTheDownloadIsIdle)
+{
+    struct Case
+    {
+        const char* name;
+        cSequence* (*make)();
+    };
+    const Case cases[] = {
+        {"ranking", [] { return static_cast<cSequence*>(new seqRanking); }},
+        {"maker logo", [] { return static_cast<cSequence*>(new seqMavoLogo); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ranking_test::ScriptedRankingDB::s_released = false;
+        database.requests.clear();
+        database.lastJob = nullptr;
+        const int before = parent->ended;
+        child(c.make());
+        // Running on the worker: a job still queued would be cancelled at once by the stop.
+        auto running = [&] {
+            return database.lastJob != nullptr
+                   && database.lastJob->getState() == cJobDesc::STATE_RUNNING;
+        };
+        for (int i = 0; i < 1000 && !running(); ++i)
+            slowFrame();
+        ASSERT_TRUE(running()) << "the download runs: requests " << database.requests.size()
+                               << ", ended " << parent->ended - before << ", job state "
+                               << (database.lastJob ? database.lastJob->getState() : -1);
+        signal(seqAdvertise::SIGNAL_PLAY);
+        for (int i = 0; i < 30; ++i)
+            slowFrame();
+        EXPECT_EQ(parent->ended, before) << "the download is still busy";
+        ranking_test::ScriptedRankingDB::s_released = true;
+        for (int i = 0; i < 2000 && parent->ended == before; ++i)
+            slowFrame();
+        EXPECT_EQ(parent->ended, before + 1);
+        EXPECT_EQ(parent->childResult, seqAdvertise::SIGNAL_PLAY);
+        EXPECT_EQ(database.requests.size(), 1u) << "no other board after the stop";
+    }
 }
 
 TEST(RankingPlayer, FourNetworkPagesThenFourInShopPagesThenPastTheLast)

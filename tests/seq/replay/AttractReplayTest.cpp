@@ -1,9 +1,11 @@
 // The attract loop with its ghost replay child in place: with the last race's recording complete,
 // the loop shows it (type 0) after the traffic notice and goes on to the title; a signal 5 during
-// the replay ends it with 5 and the loop takes the live race next.
+// the replay ends it with 5 and the loop takes the live race next. On a first boot without it the
+// loop shows the highlights of a demo recording (type 2) after the information screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "seq/attract/seqAdvertise.h"
 #include "seq/attract/seqMavoLogo.h"
 #include "seq/replay/seqSuperPlay.h"
+#include "tests/seq/replay/GhostRecords.h"
 #include "tests/seq/replay/ReplayRig.h"
 
 namespace {
@@ -110,6 +113,28 @@ TEST_F(AttractReplayTest, TheLastRaceIsReplayedAfterTheNoticeAndTheTitleFollows)
     EXPECT_EQ(shown, (States{2, 3, 4, 5, 12, 6, 13, 10}));
     EXPECT_EQ(rig.parent->childResult, 0);
     EXPECT_EQ(seqAdvertise::ghostType, 0);
+}
+
+TEST_F(AttractReplayTest, FirstBootShowsTheHighlightsOfADemoRecordingAfterTheInformationScreen)
+{
+    std::filesystem::remove(marker);
+    ghost.clear(); // no recording of a last race
+    replay_rig::DemoFolder demo(rig.courseIndex, 400);
+    ASSERT_TRUE(demo.saved);
+    start();
+    int32_t typeInReplay = -1;
+    int32_t framesLoaded = -1;
+    const States shown = rounds([&](const States& s) {
+        if (s.back() == seqAdvertise::STATE_GHOST) {
+            typeInReplay = seqAdvertise::ghostType;
+            framesLoaded = std::max(framesLoaded, ghost.frameCount);
+        }
+    });
+    EXPECT_EQ(shown, (States{0, 1, 2, 3, 4, 5, 8, 6, 13, 12, 10}));
+    EXPECT_EQ(rig.parent->childResult, 0);
+    EXPECT_EQ(typeInReplay, 2);
+    EXPECT_EQ(framesLoaded, 400) << "the demo recording was loaded for it";
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the warning was shown";
 }
 
 TEST_F(AttractReplayTest, SignalFiveDuringTheReplayEndsItForTheLiveRace)

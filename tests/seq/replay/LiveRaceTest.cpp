@@ -1,13 +1,14 @@
 // The paired cabinet's live race under a test parent: the description from a test monitor, the
 // packets from a test socket on loopback into the sequence's own UDP client, the frame clock
 // stepped by 16 ms. Pinned: the 3 s start wait, the 10 s rule on the packets' race time, the
-// 2 s wait and 1 s fade after a goal, the codes told to the paired cabinet, the parent's
-// signals, and which datagrams the watcher takes.
+// 2 s wait and 1 s fade after a goal, an abort or an inactive car, the codes told to the paired
+// cabinet, the parent's signals, and which datagrams the watcher takes.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,8 @@ constexpr int32_t kHeardAfterKill = 32;
 constexpr int32_t kHeardAfterFade = 1008 + kHeardAfterKill;
 // The paired car's z in the frames after the start (the start's packet at 5000 ms, then packets
 // at 5016..5160 ms; z = t / 100): the live car shows the packet of the race clock's frame.
-const std::vector<float> kFollowTrace = {50.0f, 50.32f, 50.48f, 50.64f, 50.8f, 50.96f, 51.12f, 51.28f};
+const std::vector<float> kFollowTrace = {50.0f, 50.32f, 50.48f, 50.64f,
+                                         50.8f, 50.96f, 51.12f, 51.28f};
 
 // The in-shop monitor as the paired cabinet's offer leaves it: the description stored, the
 // viewer's role, the pair record at the loopback address; every control code sent is kept.
@@ -116,9 +118,9 @@ protected:
     {
         live = new seqLiveRace;
         rig.start(live);
-        ASSERT_TRUE(rig.runUntil([&] {
-            return rig.parent->ended != 0 || live->state == seqLiveRace::STATE_WAIT_START;
-        }, 50));
+        ASSERT_TRUE(rig.runUntil(
+            [&] { return rig.parent->ended != 0 || live->state == seqLiveRace::STATE_WAIT_START; },
+            50));
         ASSERT_EQ(live->state, seqLiveRace::STATE_WAIT_START);
         ASSERT_NE(live->client, nullptr);
         port = live->client->receivePort();
@@ -233,21 +235,33 @@ TEST_F(LiveRaceTest, TheCarsFollowThePackets)
         EXPECT_NEAR(trace[i], golden[i], 1e-4f) << i;
 }
 
-TEST_F(LiveRaceTest, AGoalWaitsTwoSecondsThenFadesOneSecondAndEndsWithZero)
+// A goal, an abort or an inactive car, of either car, ends the paired race alike.
+struct EndCase
 {
+    const char* name;
+    int32_t car;
+    int32_t condition;
+};
+
+class LiveRaceEndTest : public LiveRaceTest, public ::testing::WithParamInterface<EndCase>
+{};
+
+TEST_P(LiveRaceEndTest, WaitsTwoSecondsThenFadesOneSecondAndEndsWithZero)
+{
+    const EndCase& c = GetParam();
     startToTheWait();
     startRace();
     send(livePacket(5100, 4, 4));
     rig.frame();
     EXPECT_EQ(live->race->getActor(1)->condition, cActor::ACTOR_CONDITION_RACE)
         << "conditions are forwarded";
-    send(livePacket(5200, 4, cActor::ACTOR_CONDITION_GOAL));
+    send(livePacket(5200, c.car == 0 ? c.condition : 4, c.car == 1 ? c.condition : 4));
     rig.frame();
     ASSERT_EQ(live->nextState, seqLiveRace::STATE_FINISHED);
-    const int32_t goal = rig.now();
-    EXPECT_EQ(live->endDeadline, goal + 2000);
+    const int32_t end = rig.now();
+    EXPECT_EQ(live->endDeadline, end + 2000);
     ASSERT_TRUE(rig.runUntil([&] { return live->nextState == seqLiveRace::STATE_FADE_OUT; }, 200));
-    EXPECT_EQ(rig.now() - goal, 2000 + 16);
+    EXPECT_EQ(rig.now() - end, 2000 + 16);
     const int32_t fade = rig.now();
     EXPECT_EQ(live->endDeadline, fade + 1000);
     ASSERT_TRUE(rig.runUntil([&] { return rig.parent->ended != 0; }, 200));
@@ -256,6 +270,14 @@ TEST_F(LiveRaceTest, AGoalWaitsTwoSecondsThenFadesOneSecondAndEndsWithZero)
     EXPECT_EQ(monitor.sent,
               (std::vector<uint32_t>{LIVECAST_VIEWER_READY, LIVECAST_VIEWER_STOPPED}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, LiveRaceEndTest,
+    ::testing::Values(EndCase{"RivalGoal", 1, cActor::ACTOR_CONDITION_GOAL},
+                      EndCase{"PairedAbort", 0, cActor::ACTOR_CONDITION_ABORT},
+                      EndCase{"RivalAbort", 1, cActor::ACTOR_CONDITION_ABORT},
+                      EndCase{"PairedInactive", 0, cActor::ACTOR_CONDITION_INACTIVE}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LiveRaceTest, PacketsWhoseRaceTimeStaysTenSecondsBehindEndItWithoutAFade)
 {
@@ -371,9 +393,11 @@ TEST_F(LiveRaceTest, DescriptionsOutOfRange)
         const int before = rig.parent->ended;
         live = new seqLiveRace;
         rig.start(live);
-        rig.runUntil([&] {
-            return rig.parent->ended != before || live->state == seqLiveRace::STATE_WAIT_START;
-        }, 20);
+        rig.runUntil(
+            [&] {
+                return rig.parent->ended != before || live->state == seqLiveRace::STATE_WAIT_START;
+            },
+            20);
         if (!c.races) {
             EXPECT_EQ(rig.parent->ended, before + 1);
             continue;

@@ -2,18 +2,15 @@
 // the states it runs through, the replay clock of exactly 16 ms of race time per tick whatever
 // the frame time (pinned by a short trace), the jumps between selected scenes with a new shot at
 // each, the overlay at 2 s, the 1.5 s fade with the music to the end, the analysis budget of
-// 10 ms of the microsecond clock a tick, and the parent's signals.
+// 10 ms of the microsecond clock a tick, the 1 s fade from black, and the parent's signals.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/base/sVolumeTables.h"
 #include "car/cGhostResource.h"
-#include "carmodel/spec/cCarSpec.h"
 #include "media/audio/caAppAudio.h"
 #include "race/RaceFrame.h"
 #include "race/base/cRace.h"
@@ -21,67 +18,13 @@
 #include "seq/attract/seqAdvertise.h"
 #include "seq/replay/ReplayFadeTasks.h"
 #include "seq/replay/seqSuperPlay.h"
+#include "tests/seq/replay/GhostRecords.h"
 #include "tests/seq/replay/ReplayRig.h"
 
 namespace {
 
-constexpr int32_t kRECORD_MS = 16;
-constexpr int32_t kSTILL_FRAMES = 51; // the car stands in frames 0 to 50
-
-// One car standing for 51 frames, then driving 1 m a frame, racing from frame 50 on.
-void record(cGhostResource& ghost, int32_t courseIndex, int32_t frames)
-{
-    ghost.clear();
-    ghost.header = {};
-    ghost.header.courseCode = uint32_t(courseIndex);
-    ghost.header.frameCount = frames;
-    ghost.header.carsPerFrame = 1;
-    ghost.frames.assign(size_t(frames), RECORD{});
-    for (int32_t i = 0; i < frames; ++i) {
-        RECORD& r = ghost.frames[size_t(i)];
-        r.time = i * kRECORD_MS;
-        r.pos[2] = i < kSTILL_FRAMES ? 0.0f : float(i - kSTILL_FRAMES + 1);
-        r.rot[3] = 1.0f;
-        r.flags = i >= 50 ? RECORD::kFLAG_RACING : 0;
-    }
-    ghost.frameCount = frames;
-    ghost.carsPerFrame = 1;
-    ghost.highestFrame = frames - 1;
-    ghost.state = cGhostResource::STATE_COMPLETE;
-}
-
-// The highlights race on the demo recordings, which the race loads into the application's ghost
-// from ./data/GHOST: the test works in a folder of its own holding the next one.
-class DemoFolder
-{
-public:
-    explicit DemoFolder(int32_t courseIndex, int32_t frames)
-    {
-        _previous = std::filesystem::current_path();
-        _dir = std::filesystem::temp_directory_path() / ("superplay_" + std::to_string(getpid()));
-        std::filesystem::create_directories(_dir / "data" / "GHOST");
-        std::filesystem::current_path(_dir);
-        gstDoviIndex = 0;
-        cGhostResource demo;
-        record(demo, courseIndex, frames);
-        saved =
-            demo.save(gstDoviName[0], uint32_t(courseIndex), static_cast<const cCarSpec*>(nullptr),
-                      static_cast<const cCarSpec*>(nullptr), nullptr);
-    }
-    ~DemoFolder()
-    {
-        std::filesystem::current_path(_previous);
-        std::filesystem::remove_all(_dir);
-        gstDoviIndex = 0;
-    }
-    DemoFolder(const DemoFolder&) = delete;
-    DemoFolder& operator=(const DemoFolder&) = delete;
-    bool saved = false;
-
-private:
-    std::filesystem::path _previous;
-    std::filesystem::path _dir;
-};
+using replay_rig::DemoFolder;
+using replay_rig::record;
 
 std::vector<int32_t> s_levels;
 
@@ -214,6 +157,60 @@ TEST_F(SuperPlayTest, TheOverlayComesTwoSecondsAfterTheStart)
         rig.frame();
     }
     EXPECT_NE(replay->overlay, nullptr) << "at the first tick past 2000 ms";
+}
+
+// The race's fade from black, as the replay runs it: black at first, lighter every tick, and
+// gone once 1000 ms of the frame clock went by since its start (its second tick).
+TEST_F(SuperPlayTest, TheReplayFadesInFromBlackOverOneSecond)
+{
+    record(ghost, rig.courseIndex, 400);
+    start(seqSuperPlay::GHOSTTYPE_LAST_RACE);
+    ASSERT_TRUE(runTo(seqSuperPlay::STATE_RACE));
+    ASSERT_NE(replay->race, nullptr);
+    auto fadeIn = [&]() -> cFadeInTask* {
+        for (cPetitTask* t = replay->race->effectTasks().head; t != nullptr; t = t->next)
+            if (auto* f = dynamic_cast<cFadeInTask*>(t))
+                return f;
+        return nullptr;
+    };
+    ASSERT_NE(fadeIn(), nullptr) << "made with the race";
+    std::vector<std::pair<int32_t, int32_t>> alphas; // (frame clock, alpha), from now on
+    bool started = false;
+    int32_t startedAt = 0;
+    bool gone = false;
+    int32_t goneAt = 0;
+    for (int i = 0; i < 100 && !gone && rig.parent->ended == 0; ++i) {
+        if (i > 0)
+            rig.frame();
+        cFadeInTask* f = fadeIn();
+        if (f == nullptr) {
+            gone = true;
+            goneAt = rig.now();
+            break;
+        }
+        if (f->phase == 2 && !started) {
+            started = true;
+            startedAt = f->startTime;
+        }
+        alphas.emplace_back(rig.now(), f->alpha);
+    }
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(gone) << "the fade ends itself";
+    // Ticks of 16 ms: the first past 1000 ms is at 1008; it asks to go and the race deletes it.
+    EXPECT_EQ(goneAt - startedAt, 1008);
+    ASSERT_GE(alphas.size(), 3u);
+    int32_t atStart = -1;
+    int32_t atHalf = -1;
+    for (size_t i = 0; i < alphas.size(); ++i) {
+        if (i > 0)
+            EXPECT_LE(alphas[i].second, alphas[i - 1].second) << i;
+        if (alphas[i].first == startedAt)
+            atStart = alphas[i].second;
+        if (alphas[i].first - startedAt == 496)
+            atHalf = alphas[i].second;
+    }
+    EXPECT_EQ(atStart, 255) << "black at its start";
+    EXPECT_EQ(atHalf, 255 - 496 * 255 / 1000) << "129, 496 ms in";
 }
 
 TEST_F(SuperPlayTest, ARecordingWithoutFramesEndsInItsFirstRaceTickWithTheFade)

@@ -1,22 +1,36 @@
 // The attract mix on the generated night mountain road (the GL race rig's course and its two
 // generated cars), drawn through the renderer's whole frame on Xvfb and read back: two recorded
 // cars along the road, the chase and then a recorded camera, a fade from black, an opaque
-// polygon and textured ones over the picture, and a song whose end ends the mix once.
+// polygon and textured ones over the picture, and a song whose end ends the mix once: a clip of
+// an archive sheet played by the kit's stream player to ALSA's WAV file device under manual
+// pacing, its end the one the device hears.
 #define GL_GLEXT_PROTOTYPES 1
 #include "tests/race/frame_gl/RaceGlRig.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/morvane/MemoryStream.h"
+#include "core/morvane/Serializer.h"
+#include "core/nuvoset/HostFile.h"
+#include "media/audio/CACueSheet.h"
 
 #include "media/attract/cAdvMixer.h"
 #include "media/attract/cAdvTask.h"
 #include "race/view/cMultiViewCamera.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caCueSheetADX.h"
+#include "media/audio/caManager.h"
 #include "media/audio/caPlay.h"
+#include "platform/soundkit/Adxm.h"
+#include "platform/soundkit/Formats.h"
+#include "platform/soundkit/KitLayers.h"
 #include "platform/soundkit/TestHooks.h"
 #include "platform/soundkit/adx_talk.h"
+#include "tests/platform/soundkit/WavSamples.h"
 #include "tools/demogen/DemoGen.h"
 
 namespace {
@@ -35,9 +49,129 @@ int brightness(uint32_t argb)
     return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF);
 }
 
-// The song plays on a player of the test's own; the kit reports its end at the status read the
-// test sets.
-constexpr uint32_t kSONG_READS = 70;
+namespace kit = soundkit::test;
+
+// The song: two seconds of a square wave at 44.1 kHz, mono, in blocks of 441 frames.
+constexpr uint32_t kSONG_FRAMES = 88200;
+constexpr uint32_t kBLOCK = 441;
+
+// An archive sheet's description: one cue, the archive's first file.
+std::string describeSheet(const char* cue, const char* archive)
+{
+    CAudio::CACueSheet* sheet = CAudio::CACueSheet::_create();
+    if (sheet == nullptr)
+        return std::string();
+    sheet->_afsname.set(archive);
+    sheet->addCue(cue, 0);
+    morvane::Serializer serializer;
+    morvane::MemoryStream memory;
+    memory.initializeWriteBuffer(0);
+    std::string out;
+    if (serializer.serialize(sheet, "mix_song.qko", "cue", &memory)) {
+        const auto& buffer = memory.getWriteBuffer();
+        if (buffer.getSize() > 0)
+            out.assign(reinterpret_cast<const char*>(buffer.getPtr(0)), size_t(buffer.getSize()));
+    }
+    sheet->unlink();
+    return out;
+}
+
+// The application's audio as the mix plays its song: the manager writing to ALSA's WAV file
+// device under manual pacing, so the mixer renders only the blocks the test asks for; an archive
+// sheet holding the song's cue; the music player reserved.
+class SongAudio
+{
+public:
+    ~SongAudio() { close(); }
+    void start(const std::string& folder, const std::string& cue)
+    {
+        wav = folder + "/mix_device.wav";
+        kit::reset();
+        kit::setManualPacing(true);
+        caManager::forgetManagerForTests();
+        soundkit::setOutputDevice(("file:'" + wav + "',wav").c_str());
+        manager = std::make_unique<caManager>(8, 1 << 20, 6, 0, nullptr, true);
+        ASSERT_TRUE(manager->isWorking());
+        std::vector<int16_t> samples(kSONG_FRAMES);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (i / 50) % 2 == 0 ? 12000 : -12000;
+        const std::string sheetText = describeSheet(cue.c_str(), "mix_song.afs");
+        const std::string archive =
+            soundkit::writeArchive({soundkit::writeClip(1, 44100, samples)});
+        const struct
+        {
+            const char* name;
+            const std::string& bytes;
+        } files[] = {{"/mix_song.qko", sheetText}, {"/mix_song.afs", archive}};
+        for (const auto& file : files)
+            ASSERT_EQ(nuvo::HostFile::replace((folder + file.name).c_str(), file.bytes.data(),
+                                              file.bytes.size(), false),
+                      nuvo::HostFile::RESULT_OK);
+        sheet = std::make_unique<caCueSheetADX>(manager.get());
+        ASSERT_EQ(sheet->load((folder + "/mix_song.qko").c_str(), 3, 0), 3);
+        saved = g_caAppAudio;
+        g_caAppAudio = caAppAudio();
+        g_caAppAudio.adxCueSheet = sheet.get();
+        ASSERT_EQ(sheet->reserveHandles(1, &g_caAppAudio.musicPlayer), 1);
+        reserved = true;
+    }
+    // The kit's frame: reads finished, statuses moved.
+    static void pump()
+    {
+        ASSERT_TRUE(kit::waitForTransfers(5000));
+        ADXM_ExecMain();
+    }
+    // The device brought up to `ms` of play, each block followed by the kit's frame.
+    void catchUp(double ms)
+    {
+        pump();
+        while (double(rendered) < ms * 44.1) {
+            kit::renderBlocks(1);
+            rendered += kBLOCK;
+            pump();
+        }
+    }
+    // What reached the device (mono: the left channel); closing the manager writes the file.
+    std::vector<int16_t> close()
+    {
+        if (reserved) {
+            sheet->unreserveHandles(1, &g_caAppAudio.musicPlayer);
+            g_caAppAudio = saved;
+            reserved = false;
+        }
+        if (manager == nullptr)
+            return {};
+        sheet.reset();
+        manager.reset();
+        caManager::forgetManagerForTests();
+        soundkit::setOutputDevice(nullptr);
+        kit::setManualPacing(false);
+        kit::reset();
+        const std::vector<int16_t> both = soundkit_test::readWav(wav);
+        std::vector<int16_t> left;
+        for (size_t i = 0; i < both.size(); i += 2)
+            left.push_back(both[i]);
+        return left;
+    }
+    // The first frame at or after `from` louder than silence, -1 when none.
+    static int64_t onset(const std::vector<int16_t>& samples, size_t from)
+    {
+        for (size_t i = from; i < samples.size(); ++i)
+            if (std::abs(int(samples[i])) > 200)
+                return int64_t(i);
+        return -1;
+    }
+
+    uint64_t rendered = 0; // frames that reached the device
+
+private:
+    std::string wav;
+    std::unique_ptr<caManager> manager;
+    std::unique_ptr<caCueSheetADX> sheet;
+    caAppAudio saved;
+    bool reserved = false;
+};
+
 // A texture of the rig's data folder (race_gl::quarterTexels).
 constexpr const char* kTEXTURE = "./data/EFFECT/RAC000_notice_time_extended_m.efo";
 
@@ -47,18 +181,12 @@ protected:
     void SetUp() override
     {
         race_gl::RaceGlRig::SetUp();
-        previousSheet = g_caAppAudio.adxCueSheet;
-        previousMusic = g_caAppAudio.musicPlayer;
-        music.handle = &talk;
-        g_caAppAudio.adxCueSheet = &sheet;
-        g_caAppAudio.musicPlayer = &music;
+        ASSERT_NO_FATAL_FAILURE(audio.start(".", "SONG:MIX"));
     }
     void TearDown() override
     {
         mixer.terminate();
-        soundkit::test::setPlayEndAfter(0);
-        g_caAppAudio.adxCueSheet = previousSheet;
-        g_caAppAudio.musicPlayer = previousMusic;
+        audio.close();
         race_gl::RaceGlRig::TearDown();
     }
 
@@ -79,6 +207,7 @@ protected:
         glFinish();
         _sRender::setRenderTarget(nullptr, true, true);
         ++_sSystem::ulCount;
+        audio.catchUp(double(clock - audioStart));
     }
 
     using Vec = _sSerial::_sVector3d;
@@ -94,11 +223,8 @@ protected:
         return points;
     }
 
-    caCueSheetADX sheet;
-    _adx_talk talk;
-    caPlayADX music;
-    caCueSheetADX* previousSheet = nullptr;
-    caPlayADX* previousMusic = nullptr;
+    SongAudio audio;
+    uint32_t audioStart = 0; // the frame clock when the device starts, before the first frame
     cAdvMixer mixer;
 };
 
@@ -108,11 +234,10 @@ TEST_F(AttractMixGl, PlaysOnTheGeneratedCourseAndEndsOnceWithItsSong)
 {
     ASSERT_NO_FATAL_FAILURE(makeRace(30.0f, 20.0f));
     const std::vector<PATH_POINT> points = centre();
+    // clang-format off
     ASSERT_TRUE(writeBytes("mix_car1.clip", demogen::carClip(points, 60.0f, 0.68f, -1.6f, 0.3f, 400)));
     ASSERT_TRUE(writeBytes("mix_car2.clip", demogen::carClip(points, 52.0f, 0.68f, 1.6f, 1.2f, 400)));
     ASSERT_TRUE(writeBytes("mix_camera.cam", demogen::cameraClip(points, 60.0f, 0.68f, 400)));
-    ASSERT_TRUE(writeBytes("mix_song.wav", std::string(4096, '\0')));
-    sheet.addCue("SONG:MIX", "mix_song.wav");
     ASSERT_TRUE(writeBytes("test.mix",
         "TIME INITIAL\n"
         "CAR1_BEGIN\nRESOURCE mix_car1.clip\nHEADLIGHT ON\nCAR1_END\n"
@@ -129,8 +254,9 @@ TEST_F(AttractMixGl, PlaysOnTheGeneratedCourseAndEndsOnceWithItsSong)
         "TEXCOORD_LL FIX 0 4\nTEXCOORD_LR FIX 4 4\nDURATION 600\nPOLY2D_END\n"
         "POLY2D_BEGIN\nCOLOR FIX 255 255 255 255\nPOSITION FIX 180 120\nWIDTH FIX 32\nHEIGHT FIX 32\n"
         "TEXEFO " + std::string(kTEXTURE) + "\nDURATION 600\nPOLY2D_END\n"));
-    soundkit::test::setPlayEndAfter(kSONG_READS);
+    // clang-format on
 
+    audioStart = clock;
     cCarModel* models[6] = {&model(0), &model(1), nullptr, nullptr, nullptr, nullptr};
     mixer.initialize("test.mix", race->getCourse(), models, 2, 0);
     mixer.start();
@@ -141,8 +267,10 @@ TEST_F(AttractMixGl, PlaysOnTheGeneratedCourseAndEndsOnceWithItsSong)
 
     // The first frame: the song starts, the fade from black has barely begun.
     frame();
-    EXPECT_EQ(mixer.music, &music);
-    EXPECT_EQ(talk.starts, 1u);
+    ASSERT_NE(g_caAppAudio.musicPlayer, nullptr);
+    EXPECT_EQ(mixer.music, g_caAppAudio.musicPlayer);
+    ASSERT_NE(mixer.music->handle, nullptr);
+    EXPECT_EQ(ADXT_GetStat(static_cast<AdxtHandle>(mixer.music->handle)), ADXT_STAT_PLAYING);
     const uint32_t early = gltest::readPixelTopLeft(128, 160);
     EXPECT_LT(brightness(early), 3 * 48) << std::hex << early;
     const _sSerial::_sVector3d start = mixer.players[0].carState.position;
@@ -178,17 +306,32 @@ TEST_F(AttractMixGl, PlaysOnTheGeneratedCourseAndEndsOnceWithItsSong)
     EXPECT_FALSE(gltest::colourNear(gltest::readPixelTopLeft(20, 20), 0xFFFF00FFu, 40))
         << "the polygon is gone after its 600 ms";
 
-    // The song ends at its status read: the mix ends once, then never again.
-    int ends = 0, endFrame = -1;
-    for (int i = 0; i < int(kSONG_READS) + 30; ++i) {
+    // The song ends when the device has had its last frame: the mix ends once, then never again.
+    int ends = 0;
+    uint64_t renderedAtEnd = 0, renderedBefore = 0;
+    for (int i = 0; i < 200; ++i) {
         if (mixer.isEndAll()) {
             ++ends;
-            endFrame = i;
+            renderedAtEnd = audio.rendered;
+        } else if (ends == 0) {
+            renderedBefore = audio.rendered;
         }
         if (ends == 0)
             frame();
     }
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(endFrame, int(kSONG_READS) - 1) << "ended at the status read the kit reports it";
     EXPECT_EQ(mixer.music, nullptr);
+    const std::vector<int16_t> heard = audio.close();
+    const int64_t onset = SongAudio::onset(heard, 0);
+    ASSERT_GE(onset, 0) << "the song reached the device";
+    EXPECT_LT(onset, int64_t(2 * cAdvMixer::kSTEP_MS * 44.1)) << "from the first frames";
+    const uint64_t songEnd = uint64_t(onset) + kSONG_FRAMES;
+    EXPECT_GE(renderedAtEnd, songEnd) << "not before the device had the song's last frame";
+    EXPECT_LT(renderedBefore, songEnd + kBLOCK) << "at the first frame after it";
+    for (uint64_t i = uint64_t(onset); i < songEnd && i < heard.size(); ++i)
+        if (std::abs(int(heard[i])) <= 200) {
+            ADD_FAILURE() << "a gap in the song at " << i;
+            break;
+        }
+    EXPECT_EQ(SongAudio::onset(heard, size_t(songEnd)), -1) << "nothing after its end";
 }
