@@ -54,6 +54,12 @@ public:
         if (HasFatalFailure())
             return;
         ASSERT_GT(server.port, 0) << "the fake database server did not start";
+        // The developer panel writes the keyboard's keys over the board's panel switches while
+        // a keyboard or joystick is in use, as a machine set up earlier in the process leaves it.
+        savedKeyboard = _sSystem::g_isUse_Keyboard;
+        savedJoystick = _sSystem::g_isUse_Joystick;
+        _sSystem::g_isUse_Keyboard = false;
+        _sSystem::g_isUse_Joystick = false;
         inputs = std::make_unique<car_harness::Inputs>();
         cUi::pInstance = &inputs->ui();
         amCreditExit();
@@ -76,6 +82,8 @@ public:
         Stage::TearDown();
         inputs.reset();
         amCreditExit();
+        _sSystem::g_isUse_Keyboard = savedKeyboard;
+        _sSystem::g_isUse_Joystick = savedJoystick;
     }
     void useCredit(bool freePlay)
     {
@@ -120,6 +128,13 @@ public:
     void press(uint8_t keys)
     {
         frame(keys);
+        frame();
+    }
+    // Start held, then View Change with it: the gesture that clears a card error.
+    void gesture()
+    {
+        frame(K::KEY_START);
+        frame(K::KEY_START | K::KEY_VIEW_CHANGE);
         frame();
     }
     bool running() { return slot >= 0 && manager.get(slot) != nullptr; }
@@ -204,6 +219,8 @@ public:
     uint32_t clock = 100000;
     cSequence* current = nullptr;
     std::vector<int32_t> road;
+    bool savedKeyboard = false;
+    bool savedJoystick = false;
 };
 
 TEST_F(RealVisitEndTest, TheRecordGoesToTheServerAndTheCardIsWrittenPrintedAndGivenBack)
@@ -359,10 +376,9 @@ TEST_F(RealVisitEndTest, TheBellRingsWhileTheUnitHoldsTheCardAndAFailedEjectIsTr
     EXPECT_EQ(exit->state, X::CardEjectError) << "not before 500 ms";
     for (int i = 0; i < 40; ++i)
         frame();
-    frame(K::KEY_START);
-    frame(K::KEY_START | K::KEY_VIEW_CHANGE);
-    frame();
-    ASSERT_TRUE(runTo(X::GameOver));
+    gesture();
+    ASSERT_TRUE(runTo(X::GameOver))
+        << "in state " << exit->state << " after " << daemon->commands().size() << " commands";
     const std::vector<std::string> ejects = commandsOf("0x8a");
     ASSERT_EQ(ejects.size(), ejectsBefore + 2) << "the eject given up, then the one that worked";
     EXPECT_NE(ejects[ejectsBefore].find("ret 0x95"), std::string::npos) << ejects[ejectsBefore];
@@ -478,8 +494,7 @@ TEST_F(RealVisitEndTest, TheSaleEndsOnATimeOutAnEmptyStockerOrAJamWithoutACardLe
             for (int i = 0; i < 40; ++i)
                 frame(K::KEY_START);
             EXPECT_EQ(sale->state, S::CardErrorReEject) << "Start alone clears nothing";
-            frame(K::KEY_START);
-            frame(K::KEY_START | K::KEY_VIEW_CHANGE);
+            gesture();
             break;
         default:
             break;
