@@ -140,6 +140,11 @@ public:
     bool running() { return slot >= 0 && manager.get(slot) != nullptr; }
     void start(cSequence* scene)
     {
+        // A row that failed left its sequence running: it goes before the next one starts.
+        if (running())
+            current->kill();
+        for (int i = 0; i < 8 && manager.orderCount > 0; ++i)
+            manager.routine(false);
         current = scene;
         slot = manager.regist(scene, -1);
         road.clear();
