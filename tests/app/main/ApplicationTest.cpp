@@ -33,6 +33,7 @@
 #include "cabinet/sArcadeManager.h"
 #include "app/main/seqStartup.h"
 #include "cabinet/sInterfaceJvsManager.h"
+#include "cabinet/cUiJVS.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sLight.h"
 #include "engine/scene/scene/sSceneManager.h"
@@ -87,6 +88,11 @@ const int kFrameLimit = 200;
 // any number of frames on a loaded one. Such a run is bounded by time instead, and so is a run
 // through the boot chain, whose model step holds its finished bar for 2 s of the clock.
 const auto kTestModeLimit = std::chrono::seconds(30);
+// The boot chain and the attract loop run on the stepped clock ([ DebugSetting ] FRAME_STEP_MS),
+// so their waits take the same frames on any machine; such a run is bounded by frames (the wall
+// clock's limit above stays as a guard against a hang).
+constexpr int32_t kFRAME_STEP_MS = 16;
+const int kBootFrameLimit = 60000 / kFRAME_STEP_MS;
 
 std::vector<int32_t> recordOf(const int32_t* steps, int32_t count)
 {
@@ -602,12 +608,17 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToWhatTheCabinetShows)
         SCOPED_TRACE(c.name);
         _sSystem::slTerminateStatus = 0;
         std::filesystem::remove(arcade::_sArcadeManager::getMarkerPath());
+        // The board's error is raised once a process, as a boot does; each case is a boot.
+        cUiJVS::resetErrorLatch();
         cApplication run;
         cApplication::pInst = &run;
         run.courseArchive = noArchive.c_str();
         run.testMode = c.testMode;
-        const std::string path = folder.write(
-            "run.ini", "[ Device ]\nPLAY_SCRIPT = " + script + "\n" + c.device);
+        const bool boot = c.shown && std::string(c.shown) == "Advertise";
+        if (boot)
+            run.frameStepMs = kFRAME_STEP_MS;
+        const std::string path =
+            folder.write("run.ini", "[ Device ]\nPLAY_SCRIPT = " + script + "\n" + c.device);
         std::snprintf(run.settingFileName, sizeof(run.settingFileName), "%s", path.c_str());
         ASSERT_TRUE(run.create());
         if (c.raisedError)
@@ -622,7 +633,8 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToWhatTheCabinetShows)
         int framesShown = 0;
         const bool stays = c.shown && std::string(c.shown) == "ErrorDisp";
         const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
-        while (!ended && std::chrono::steady_clock::now() < deadline && framesShown < 30) {
+        while (!ended && std::chrono::steady_clock::now() < deadline && framesShown < 30
+               && (!boot || frames < kBootFrameLimit)) {
             _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
             ++frames;
             ended = !run.run();
@@ -662,6 +674,9 @@ TEST_F(ApplicationTest, FramesRunTheRootSequenceToWhatTheCabinetShows)
             EXPECT_FALSE(run.run()) << "a run without sequences stays ended";
         }
         run.destroy();
+        // The stepped clock ran ahead of the host's: the next run starts on the host's again.
+        if (boot)
+            cTimer::advanceFrame();
         cApplication::pInst = &app;
         // The error display stops coins turning into credits for the rest of the process; the
         // tests after this one count them again.
@@ -686,6 +701,7 @@ TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
     const std::string script = folder.write("end.play", "wait Advertise\nhold TEST\n");
     const std::string ini = folder.write("run.ini", "[ Device ]\nPLAY_SCRIPT = " + script + "\n");
     std::snprintf(run.settingFileName, sizeof(run.settingFileName), "%s", ini.c_str());
+    run.frameStepMs = kFRAME_STEP_MS;
     ASSERT_TRUE(run.create());
     ASSERT_NE(cCarDB::_pInstance, nullptr);
     uint32_t enabled = 0, units = 0;
@@ -703,8 +719,10 @@ TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
     uint32_t totalSeen = 0, doneSeen = 0;
     size_t pendingSeen = 0;
     const auto deadline = std::chrono::steady_clock::now() + kTestModeLimit;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
+    int frames = 0;
+    while (!ended && std::chrono::steady_clock::now() < deadline && frames < kBootFrameLimit) {
         _sSystem::ulUserExecuteStartTime = _sSystem::getTime();
+        ++frames;
         ended = !run.run();
         if (const cCarModelCacher* cacher = cCarModelCacher::_pInstance) {
             sawCacher = true;
@@ -715,7 +733,7 @@ TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ended) << "no end within " << frames << " frames";
     EXPECT_TRUE(sawCacher);
     EXPECT_EQ(totalSeen, units) << "every enabled car, one unit more than its colours";
     EXPECT_EQ(doneSeen, units) << "all done before the step ended";
@@ -723,6 +741,8 @@ TEST_F(ApplicationTest, BootPreloadsTheGeneratedCarsAndGoesOn)
     EXPECT_EQ(out.find("seqInitModel is not in the program yet"), std::string::npos) << out;
     EXPECT_NE(out.find("[script]"), std::string::npos) << "the run ended through its script: " << out;
     run.destroy();
+    // The stepped clock ran ahead of the host's: the next run starts on the host's again.
+    cTimer::advanceFrame();
     cApplication::pInst = &app;
 }
 
