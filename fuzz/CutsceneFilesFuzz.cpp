@@ -286,9 +286,12 @@ void packFile(const uint8_t* data, size_t size)
             const std::string full = std::string("P_") + scene.name + "_" + box.name;
             pack.setCurrentBox(full.c_str());
             check(std::strlen(box.name) < cDemoPack::kBOX_NAME_BYTES);
-            // Box names are unique only by convention: the first of a name is selected.
-            check(pack.currentBox != nullptr
-                  && std::strcmp(pack.currentBox->name, box.name) == 0);
+            // A full name splits at its first and last underscore: a box whose own name holds
+            // one, or a scene whose name an earlier scene has, cannot be selected by name. Box
+            // names are unique only by convention: the first of a name is selected.
+            if (std::strchr(box.name, '_') == nullptr && pack.findScene(scene.name) == &scene)
+                check(pack.currentBox != nullptr
+                      && std::strcmp(pack.currentBox->name, box.name) == 0);
             for (uint32_t c = 0; c < box.cutCount; ++c)
                 cDemoPack::getBoxCutIndex(&box, box.cutNumber(c));
         }
