@@ -70,6 +70,9 @@ bool cSystem::initialize(const cSettingFile* settings)
     _nRegion = device.region;
     _bIgnoreIoError = device.ignoreIoError;
     _ucFeedbackEnable = device.ffbEnable ? 1 : 0;
+    // The race casts to the paired cabinet under the same setting that lets the attract loop
+    // show the pair's race: nothing else sets the byte.
+    _ucLiveCasting = _config._bStoreLivecastEnable ? 1 : 0;
     // The arcade context holds the platform's serial once the arcade manager ran; before that
     // the setting is the same text.
     const char* serial = arcade::_sArcadeManager::_arcadeContext.serial;

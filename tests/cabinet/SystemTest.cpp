@@ -156,6 +156,26 @@ TEST_F(SystemTest, InitializeTakesTheSettingsFile)
     EXPECT_EQ(credit->getSettings().costGame, 3);
 }
 
+// The race's live-cast byte follows [Network] STORE_LIVECAST_ENABLE, on by default.
+TEST_F(SystemTest, TheRacesLiveCastByteFollowsTheLiveCastSetting)
+{
+    const std::pair<const char*, uint8_t> rows[] = {
+        {"", 1},
+        {"[ Network ]\nSTORE_LIVECAST_ENABLE = 1\n", 1},
+        {"[ Network ]\nSTORE_LIVECAST_ENABLE = 0\n", 0},
+        {"[ Network ]\nSTORE_LIVECAST_ENABLE = 2\n", 0},
+    };
+    for (const auto& [text, byte] : rows) {
+        SCOPED_TRACE(text);
+        const cSettingFile file = settingsOf(std::string("[ Device ]\nEEPROM_FILE = \n") + text);
+        cSystem system;
+        EXPECT_EQ(system._ucLiveCasting, 0) << "off until the settings are read";
+        ASSERT_TRUE(system.initialize(&file));
+        EXPECT_EQ(system._ucLiveCasting, byte);
+        EXPECT_EQ(system.isLivecastEnabled(), byte != 0);
+    }
+}
+
 TEST_F(SystemTest, TheOperatorRecordWinsAndSurvivesARestart)
 {
     const cSettingFile file = settingsOf("[ Device ]\n"

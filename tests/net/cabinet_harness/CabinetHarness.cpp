@@ -6,11 +6,14 @@
 // sequences do and a live-cast request, printing what they give.
 //
 //   cabinet_harness --settings FILE --name NAME [--attract] [--match] [--livecast]
-//                   [--match-port N] [--pair-link A.B.C.D]
+//                   [--match-port N] [--pair-link A.B.C.D] [--race-live MS | --live-view]
 //   cabinet_harness --settings FILE --name NAME --online TCP SEND RECV --keys FILE
 //                   [--place N] [--region N]
 //
 // --pair-link runs the monitor of two cabinets linked directly, the destination its partner.
+// --race-live races once paired, cast to the pair, and leaves the race MS after the viewer's
+// start; --live-view runs the attract loop with the live race (LiveCast.h). Both print each
+// live-cast control code their monitor sends or receives.
 // --online runs an online matching against the match server on 127.0.0.1 at those ports (the
 // fixed-port flag off, so the seat gives the receive port), then exchanges a trace and a car-state
 // packet with the opponent (received by the opponent receiver's watcher), and prints what each
@@ -51,6 +54,7 @@
 #include "player/cPlayer.h"
 #include "player/cPlayerDB.h"
 #include "tests/net/RivalRecordDB.h"
+#include "tests/net/cabinet_harness/LiveCast.h"
 
 namespace {
 
@@ -281,6 +285,13 @@ class Watched : public Monitor
 public:
     void processPacket(const cHostEntry& sender, const void* data, long length) override
     {
+        // Before it is handled, so that the line comes before anything it causes.
+        sHostStatus record;
+        if (data != nullptr && length == sHostStatus::kBYTES) {
+            std::memcpy(&record, data, sizeof record);
+            if (record.nType == HOST_STATUS_LIVECAST_CTRL)
+                say("cast control received %u\n", unsigned(record.nValue));
+        }
         int32_t before[3], after[3];
         {
             std::lock_guard<std::recursive_mutex> lock(this->_mutex);
@@ -290,6 +301,11 @@ public:
         }
         if (std::memcmp(before, after, sizeof before) != 0)
             say("cast role %d received %d casting %d\n", after[0], after[1], after[2]);
+    }
+    void sendLiveCastingCtrl(CMD_LIVECAST_CTRL code) override
+    {
+        say("cast control sent %u\n", unsigned(code));
+        Monitor::sendLiveCastingCtrl(code);
     }
 
 private:
@@ -314,6 +330,8 @@ int main(int argc, char** argv)
     int onlinePorts[3] = {0, 0, 0};
     const char* keysPath = "";
     int place = 0xF000, region = 12;
+    int raceLiveMs = -1;
+    bool liveView = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--settings" && i + 1 < argc)
@@ -330,6 +348,10 @@ int main(int argc, char** argv)
             match = true;
         else if (arg == "--livecast")
             livecast = true;
+        else if (arg == "--race-live" && i + 1 < argc)
+            raceLiveMs = std::atoi(argv[++i]);
+        else if (arg == "--live-view")
+            liveView = true;
         else if (arg == "--online" && i + 3 < argc) {
             online = true;
             for (int k = 0; k < 3; ++k)
@@ -357,6 +379,9 @@ int main(int argc, char** argv)
     // is the one under test.
     if (const char* seat = settings.getValue("Assignments", "SEAT_NUMBER"))
         machine._config.apply("Assignments", "SEAT_NUMBER", seat);
+    // The live cast's settings are the file's defaults (casting and showing the pair's race on).
+    if (liveView)
+        g_attract = true;
     cCarDBLink::findCar = &anyCar;
     g_storeMonitorHooks.isAttract = &attract;
     cJobThread queue;
@@ -433,6 +458,16 @@ int main(int argc, char** argv)
         say("monitor not started\n");
     say("started seat %u group %c\n", unsigned(monitor.ownHost.ucSeat), monitor.ownHost.cGroup);
 
+    // The live race makes a session of its own and deletes it at its end.
+    if (liveView)
+        cGameSession::_pInstance = nullptr;
+    std::unique_ptr<cabinet_live::RaceCaster> caster;
+    if (raceLiveMs >= 0)
+        caster = std::make_unique<cabinet_live::RaceCaster>(raceLiveMs);
+    std::unique_ptr<cabinet_live::LiveViewer> viewer;
+    if (liveView)
+        viewer = std::make_unique<cabinet_live::LiveViewer>();
+
     Versus versus;
     versus.match.usServerPort = uint16_t(matchPort);
     bool matchDone = false, castRequested = false;
@@ -471,9 +506,14 @@ int main(int argc, char** argv)
             && monitor.bLiveCasting.load())
             monitor.sendLiveCastingCtrl(LIVECAST_END);
         // A viewer that accepted says it is ready, as the live race does.
-        if (monitor.nLiveCastRole.load() == cStoreMonitor::LIVECAST_VIEWER
+        if (!liveView && monitor.nLiveCastRole.load() == cStoreMonitor::LIVECAST_VIEWER
             && monitor.bLiveInfoReceived.load())
             monitor.sendLiveCastingCtrl(LIVECAST_VIEWER_READY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (caster)
+            caster->frame(monitor, status);
+        if (viewer)
+            viewer->frame();
+        // A frame of the game's pace while a race or the loop runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(caster || viewer ? 16 : 20));
     }
 }
