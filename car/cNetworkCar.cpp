@@ -79,15 +79,24 @@ int32_t cNetworkCar::getNextFrame(cCarState* out)
 // ---------------------------------------------------------------------------------------------
 // cLiveNetCar
 
-cLiveNetCar::cLiveNetCar(int32_t index) : carIndex(index)
+cLiveNetCar::cLiveNetCar(int32_t index) : carIndex(index), reader(index == 1 ? 1 : 0)
 {
     kind = KIND_LIVE_NET;
-    ring = new (std::nothrow) cRingQueueBuffer(pktLiveCast::kSIZE, kRING);
+    ring = std::shared_ptr<cLiveFrameRing>(new (std::nothrow) cLiveFrameRing);
 }
 
-cLiveNetCar::~cLiveNetCar()
+cLiveNetCar::~cLiveNetCar() = default;
+
+void cLiveNetCar::shareRingOf(cLiveNetCar& other)
 {
-    delete ring;
+    if (&other == this || other.reader == reader)
+        return;
+    ring = other.ring;
+}
+
+int32_t cLiveNetCar::getFrameCount() const
+{
+    return ring != nullptr ? ring->getCount(reader) : 0;
 }
 
 void cLiveNetCar::init(unsigned long raceClockMs)
@@ -110,7 +119,7 @@ bool cLiveNetCar::addPacket(const void* packet, long length)
 int32_t cLiveNetCar::getNextFrameTime()
 {
     uint8_t packet[pktLiveCast::kSIZE];
-    if (ring == nullptr || !ring->read(packet))
+    if (ring == nullptr || !ring->read(reader, packet))
         return -1;
     return vehicleTolvaRaceTime(packet);
 }
@@ -118,7 +127,7 @@ int32_t cLiveNetCar::getNextFrameTime()
 int32_t cLiveNetCar::getNextFrame(cCarState* out)
 {
     uint8_t packet[pktLiveCast::kSIZE];
-    if (ring == nullptr || !ring->get(packet))
+    if (ring == nullptr || !ring->get(reader, packet))
         return -1;
     pktVehicleTolva block;
     if (!readLiveCastBlock(packet, pktLiveCast::kSIZE, carIndex, &block)) {

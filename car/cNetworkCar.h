@@ -4,9 +4,11 @@
 //   packets, collected by a watcher it registers with the UDP client at init and removes when
 //   destroyed.
 //   cLiveNetCar: one of the two cars of a race the paired cabinet casts live; the live race view
-//   puts the live-cast packets into the car's own ring.
+//   puts the live-cast packets into the car's ring, which the race's other car may share.
 #include <cstdint>
+#include <memory>
 
+#include "car/cLiveFrameRing.h"
 #include "car/cStreamCar.h"
 #include "car/pktVehicleTolva.h"
 
@@ -47,11 +49,21 @@ public:
     static constexpr int32_t kRING = 64;
 
     int32_t carIndex;
-    cRingQueueBuffer* ring = nullptr; // owned, 64 packets of 152 bytes
+    // 64 packets of 152 bytes, its own or shared with the other car of its race (shareRingOf);
+    // null when no memory was left.
+    std::shared_ptr<cLiveFrameRing> ring;
+    // This car's place in the ring: its index (0 or 1).
+    int32_t reader = 0;
     int32_t refusedPackets = 0;
 
     explicit cLiveNetCar(int32_t index);
     ~cLiveNetCar() override;
+
+    // Reads other's ring from now on, as its other reader, so that a packet added once reaches
+    // both cars; before either takes packets. Nothing when both cars have the same index.
+    void shareRingOf(cLiveNetCar& other);
+    // Packets waiting for this car.
+    int32_t getFrameCount() const;
 
     // The body corners only: a live-cast car has no engine sound.
     void init(unsigned long raceClockMs) override;

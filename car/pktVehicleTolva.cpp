@@ -190,6 +190,58 @@ bool readLiveCastBlock(const uint8_t* bytes, long length, int k, pktVehicleTolva
     return true;
 }
 
+namespace {
+
+bool isLiveCastHeader(const uint8_t* bytes, long length)
+{
+    return bytes != nullptr && length == long(pktLiveCast::kSIZE)
+           && nuvo::loadLE<uint16_t>(bytes + 0) == pktLiveCast::kTAG
+           && nuvo::loadLE<uint16_t>(bytes + 2) == pktLiveCast::kSIZE;
+}
+
+// Bits 31 and 63 of the result: a float readCarFields tests in block k is not finite. All
+// exponent bits set is an infinity or a NaN, and then adding the exponent's lowest bit carries
+// into the word's top bit; two words at a time (the steering angle and the positions, the angles,
+// the suspension strokes; the spin bytes beside the last angle are no float).
+uint64_t notFiniteBits(const uint8_t* bytes, int k)
+{
+    constexpr uint64_t kBOTH = 0x7F8000007F800000ull;
+    constexpr uint64_t kLOW = 0x000000007F800000ull;
+    struct Pair
+    {
+        size_t at;
+        uint64_t exponents;
+    };
+    static constexpr Pair kPAIRS[] = {
+        {kF_STEER, kBOTH},          {kF_POSITION + 4, kBOTH}, {kF_ANGLES, kBOTH},
+        {kF_ANGLES + 8, kLOW},      {kF_SUSPENSION, kBOTH},   {kF_SUSPENSION + 8, kBOTH},
+    };
+    static_assert(kF_STEER + 4 == kF_POSITION && kF_ANGLES + 12 == kF_SPIN, "the pairs' words");
+    const uint8_t* block = bytes + pktLiveCast::kBLOCK + pktLiveCast::kBLOCK_BYTES * size_t(k);
+    uint64_t carried = 0;
+    for (const Pair& p : kPAIRS)
+        carried |= (nuvo::loadLE<uint64_t>(block + p.at) & p.exponents) + 0x0080000000800000ull;
+    return carried & 0x8000000080000000ull;
+}
+
+} // namespace
+
+bool isLiveCastBlockReadable(const uint8_t* bytes, long length, int k)
+{
+    return isLiveCastHeader(bytes, length) && k >= 0 && k < pktLiveCast::kCARS
+           && notFiniteBits(bytes, k) == 0;
+}
+
+bool isLiveCastPacketReadable(const uint8_t* bytes, long length, int cars)
+{
+    if (!isLiveCastHeader(bytes, length) || cars < 0 || cars > pktLiveCast::kCARS)
+        return false;
+    uint64_t bits = 0;
+    for (int k = 0; k < cars; ++k)
+        bits |= notFiniteBits(bytes, k);
+    return bits == 0;
+}
+
 void writeLiveCast(const pktVehicleTolva cars[pktLiveCast::kCARS], uint8_t out[pktLiveCast::kSIZE])
 {
     std::memset(out, 0, pktLiveCast::kSIZE);

@@ -98,6 +98,11 @@ int32_t vehicleTolvaRaceTime(const uint8_t* bytes);
 // prediction zero, race time that of block 0): false for any length but 152, another tag or
 // size field, k outside 0..1, or a float that is not finite.
 bool readLiveCastBlock(const uint8_t* bytes, long length, int k, pktVehicleTolva* out);
+// readLiveCastBlock's judgement without the decoding: true exactly when it would read block k.
+bool isLiveCastBlockReadable(const uint8_t* bytes, long length, int k);
+// The same for blocks 0 to cars - 1 (0 to 2) at once: true exactly when readLiveCastBlock would
+// read each of them.
+bool isLiveCastPacketReadable(const uint8_t* bytes, long length, int cars);
 // Writes a live-cast packet from two cars' fields (tools and tests; the paired cabinet casts).
 void writeLiveCast(const pktVehicleTolva cars[pktLiveCast::kCARS], uint8_t out[pktLiveCast::kSIZE]);
 

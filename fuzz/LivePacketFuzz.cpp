@@ -60,16 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
         const uint8_t control = at < size ? data[at++] : 0;
         for (BoundLiveCar& c : cars) {
-            const int32_t before = c.car.ring->getCount();
+            const int32_t before = c.car.getFrameCount();
             pktVehicleTolva block;
             const bool valid = readLiveCastBlock(packet, long(length), c.car.carIndex, &block);
+            check(isLiveCastBlockReadable(packet, long(length), c.car.carIndex) == valid);
             check(c.car.addPacket(packet, long(length)) == valid);
-            check(c.car.ring->getCount() <= cLiveNetCar::kRING);
+            check(c.car.getFrameCount() <= cLiveNetCar::kRING);
             if (!valid)
-                check(c.car.ring->getCount() == before);
+                check(c.car.getFrameCount() == before);
         }
         {
-            const int32_t before[2] = {watched[0].car.ring->getCount(), watched[1].car.ring->getCount()};
+            const int32_t before[2] = {watched[0].car.getFrameCount(), watched[1].car.getFrameCount()};
             const uint32_t field = length >= 4 ? uint32_t(packet[2] | packet[3] << 8) : 0;
             const uint32_t from = (control & 0x40) != 0 ? 0x0200007Fu : kPAIR;
             pktVehicleTolva block;
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                && readLiveCastBlock(packet, long(length), 1, &block);
             check(watcher.take(packet, long(length), field, from) == whole);
             for (int k = 0; k < 2; ++k) {
-                const int32_t now = watched[k].car.ring->getCount();
+                const int32_t now = watched[k].car.getFrameCount();
                 check(now <= cLiveNetCar::kRING);
                 check(whole ? now == std::min(before[k] + 1, cLiveNetCar::kRING) : now == before[k]);
             }

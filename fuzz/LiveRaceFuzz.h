@@ -137,7 +137,7 @@ inline void run(const cNetLiveRaceInfo& info, const uint8_t* script, size_t size
                 check(live->watcher->lastRaceTime.load() == nuvo::loadLE<int32_t>(bytes + 16));
             for (int32_t i = 0; i < cars && i < 2; ++i)
                 if (live->cars[i] != nullptr)
-                    check(live->cars[i]->ring->getCount() <= cLiveNetCar::kRING);
+                    check(live->cars[i]->getFrameCount() <= cLiveNetCar::kRING);
         }
         if ((control & 0x80) != 0) {
             const long number = (control >> 3) & 7;

@@ -1,6 +1,5 @@
 #include "seq/replay/cUDPVLWatcher.h"
 
-#include "app/cRingQueueBuffer.h"
 #include "car/cNetworkCar.h"
 #include "car/pktVehicleTolva.h"
 #include "core/nuvoset/ByteOrder.h"
@@ -13,10 +12,16 @@ cUDPVLWatcher::cUDPVLWatcher(uint32_t pairAddressNetworkOrder)
 
 void cUDPVLWatcher::setCars(cLiveNetCar* first, cLiveNetCar* second, int32_t count)
 {
-    _cars[0].store(first, std::memory_order_relaxed);
-    _cars[1].store(second, std::memory_order_relaxed);
-    // Published after the cars: the watch thread reads the count first.
-    carCount.store(count < 1 ? 1 : count > kMAX_CARS ? kMAX_CARS : count, std::memory_order_release);
+    const int32_t cars = count < 1 ? 1 : count > kMAX_CARS ? kMAX_CARS : count;
+    // Both cars read every packet from the first car's ring: each is filed once.
+    if (first != nullptr && second != nullptr && cars == kMAX_CARS)
+        second->shareRingOf(*first);
+    cLiveFrameRing* ring0 = first != nullptr ? first->ring.get() : nullptr;
+    cLiveFrameRing* ring1 = cars == kMAX_CARS && second != nullptr ? second->ring.get() : nullptr;
+    _rings[0].store(ring0, std::memory_order_relaxed);
+    _rings[1].store(ring1 != ring0 ? ring1 : nullptr, std::memory_order_relaxed);
+    // Published after the rings: the watch thread reads the count first.
+    carCount.store(cars, std::memory_order_release);
 }
 
 bool cUDPVLWatcher::onReceive(const void* packet)
@@ -29,26 +34,24 @@ bool cUDPVLWatcher::onReceive(const void* packet)
 bool cUDPVLWatcher::take(const uint8_t* packet, long length, uint32_t sizeField, uint32_t address)
 {
     const int32_t cars = carCount.load(std::memory_order_acquire);
-    bool ok = packet != nullptr && length == kPACKET_BYTES && sizeField == uint32_t(kPACKET_BYTES)
-              && pairAddress != 0 && address == pairAddress;
     // Judged whole before any ring is touched, so that no car gets a frame the other lacks.
-    for (int32_t i = 0; ok && i < cars; ++i) {
-        pktVehicleTolva block;
-        ok = readLiveCastBlock(packet, length, i, &block);
-    }
+    const bool ok = sizeField == uint32_t(kPACKET_BYTES) && pairAddress != 0
+                    && address == pairAddress && isLiveCastPacketReadable(packet, length, cars);
     if (!ok) {
         droppedCount.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    for (int32_t i = 0; i < cars; ++i) {
-        // Judged above as the car's addPacket would judge it: straight into its ring.
-        cLiveNetCar* car = _cars[i].load(std::memory_order_relaxed);
-        if (car != nullptr && car->ring != nullptr)
-            car->ring->add(packet, length);
+    // Judged above as the cars' addPacket would judge it: straight into the rings, one for
+    // cars that share it. Only once the count is published are the rings' pointers.
+    for (int32_t i = 0; cars > 0 && i < kMAX_CARS; ++i)
+        if (cLiveFrameRing* ring = _rings[i].load(std::memory_order_relaxed))
+            ring->add(packet, length);
+    for (int32_t i = 0; i < cars; ++i)
         conditions[i].store(nuvo::loadLE<int32_t>(packet + kOFF_CONDITION[i]),
                             std::memory_order_relaxed);
-    }
     lastRaceTime.store(nuvo::loadLE<int32_t>(packet + kOFF_RACE_TIME), std::memory_order_release);
-    acceptedCount.fetch_add(1, std::memory_order_relaxed);
+    // The watch thread is the only writer: no read-modify-write needed.
+    acceptedCount.store(acceptedCount.load(std::memory_order_relaxed) + 1,
+                        std::memory_order_relaxed);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace versus_packet_test {
@@ -216,6 +217,59 @@ TEST(VersusPacket, LiveCastBlocksReportBlockZerosTime)
     EXPECT_FALSE(readLiveCastBlock(bytes, 152, -1, &block));
     bytes[2] = 151;
     EXPECT_FALSE(readLiveCastBlock(bytes, 152, 0, &block));
+}
+
+// The watch thread's judgement without decoding agrees with readLiveCastBlock: every word of
+// both blocks set to each value that is not finite (or to the largest finite one), and the
+// header cases.
+TEST(VersusPacket, LiveCastJudgementWithoutDecodingAgreesWithTheReader)
+{
+    pktVehicleTolva cars[2] = {goldenFields(), goldenFields()};
+    uint8_t whole[152];
+    writeLiveCast(cars, whole);
+    const float values[] = {INFINITY, -INFINITY, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::max(), -0.0f};
+    const uint32_t raw[] = {0x7FC00001u, 0xFF800001u, 0x7F800000u, 0x7F7FFFFFu, 0xFFFFFFFFu};
+    int refused = 0;
+    auto agree = [&](const uint8_t* bytes, long length, const std::string& what) {
+        pktVehicleTolva block;
+        for (int k = -1; k <= 2; ++k)
+            EXPECT_EQ(isLiveCastBlockReadable(bytes, length, k),
+                      readLiveCastBlock(bytes, length, k, &block))
+                << what << ", block " << k;
+        bool readable = bytes != nullptr && length == 152 && bytes[0] == 0x4C && bytes[1] == 0x56
+                        && bytes[2] == 152 && bytes[3] == 0;
+        for (int count = 0; count <= 2; ++count) {
+            if (count > 0)
+                readable = readable && readLiveCastBlock(bytes, length, count - 1, &block);
+            EXPECT_EQ(isLiveCastPacketReadable(bytes, length, count), readable)
+                << what << ", " << count << " cars";
+        }
+        EXPECT_FALSE(isLiveCastPacketReadable(bytes, length, 3)) << what;
+        refused += readable ? 0 : 1;
+    };
+    agree(whole, 152, "whole");
+    for (int word = 4; word < 38; ++word) {
+        for (size_t v = 0; v < std::size(values) + std::size(raw); ++v) {
+            uint8_t bytes[152];
+            std::memcpy(bytes, whole, 152);
+            if (v < std::size(values))
+                std::memcpy(bytes + 4 * word, &values[v], 4);
+            else
+                std::memcpy(bytes + 4 * word, &raw[v - std::size(values)], 4);
+            agree(bytes, 152, "word " + std::to_string(word) + " value " + std::to_string(v));
+        }
+    }
+    EXPECT_EQ(refused, 22 * 7) << "the 11 floats of each block, each with its 7 values not finite";
+    uint8_t bytes[152];
+    std::memcpy(bytes, whole, 152);
+    agree(bytes, 151, "151 bytes");
+    agree(nullptr, 152, "null");
+    bytes[0] = 0x4D;
+    agree(bytes, 152, "another tag");
+    bytes[0] = 0x4C;
+    bytes[2] = 151;
+    agree(bytes, 152, "another size field");
 }
 
 TEST(VersusPacket, ReceiverTablesSpotChecked)

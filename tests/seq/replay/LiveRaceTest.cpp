@@ -346,12 +346,12 @@ TEST_F(LiveRaceTest, DropsShortDatagramsAndThoseOfAnotherAddress)
     send(livePacket(800, 4, 4), &stranger);
     EXPECT_EQ(live->watcher->droppedCount.load(), 2);
     EXPECT_EQ(live->watcher->lastRaceTime.load(), 0);
-    EXPECT_EQ(live->cars[0]->ring->getCount(), 0);
+    EXPECT_EQ(live->cars[0]->getFrameCount(), 0);
     send(livePacket(900, 4, 4));
     EXPECT_EQ(live->watcher->acceptedCount.load(), 1);
     EXPECT_EQ(live->watcher->lastRaceTime.load(), 900);
-    EXPECT_EQ(live->cars[0]->ring->getCount(), 1);
-    EXPECT_EQ(live->cars[1]->ring->getCount(), 1);
+    EXPECT_EQ(live->cars[0]->getFrameCount(), 1);
+    EXPECT_EQ(live->cars[1]->getFrameCount(), 1);
 }
 
 TEST_F(LiveRaceTest, ACastWithdrawnBeforeTheLoadIsDoneEndsItWithZero)
@@ -460,8 +460,8 @@ TEST(LiveCastWatcher, TakesOnlyWholePacketsOfThePairedCabinet)
         EXPECT_EQ(watcher.acceptedCount.load(), c.taken ? 1 : 0);
         EXPECT_EQ(watcher.droppedCount.load(), c.taken ? 0 : 1);
         EXPECT_EQ(watcher.lastRaceTime.load(), c.taken ? 400 : 0);
-        EXPECT_EQ(first.ring->getCount(), c.taken ? 1 : 0);
-        EXPECT_EQ(second.ring->getCount(), c.taken && c.cars == 2 ? 1 : 0);
+        EXPECT_EQ(first.getFrameCount(), c.taken ? 1 : 0);
+        EXPECT_EQ(second.getFrameCount(), c.taken && c.cars == 2 ? 1 : 0);
         EXPECT_EQ(watcher.pQueue != nullptr ? watcher.pQueue->getCount() : 0, 0)
             << "the base ring stays unused";
         if (c.taken && c.cars == 2) {

@@ -1,0 +1,188 @@
+// The live cars' frame ring: for each of its two readers cRingQueueBuffer's contract (oldest
+// first, the newest 64 kept, a short record zero-padded, refused arguments) on one thread, and a
+// writer thread racing both readers, who must only ever see whole records, in order, none twice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "app/cRingQueueBuffer.h"
+#include "car/cLiveFrameRing.h"
+#include "car/cNetworkCar.h"
+#include "car/pktVehicleTolva.h"
+
+namespace live_frame_ring_test {
+namespace {
+
+constexpr int kBYTES = cLiveFrameRing::kSLOT_BYTES;
+
+// A record whose every byte derives from its number n (the first four bytes hold n).
+std::vector<uint8_t> record(uint32_t n, int length = kBYTES)
+{
+    std::vector<uint8_t> r(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        r[size_t(i)] = uint8_t(n * 7u + uint32_t(i));
+    if (length >= 4)
+        std::memcpy(r.data(), &n, 4);
+    return r;
+}
+
+// Whether a slot holds record n whole (of `length` bytes, the rest zero).
+bool holds(const uint8_t* slot, uint32_t n, int length = kBYTES)
+{
+    const std::vector<uint8_t> r = record(n, length);
+    for (int i = 0; i < kBYTES; ++i)
+        if (slot[i] != (i < length ? r[size_t(i)] : 0))
+            return false;
+    return true;
+}
+
+TEST(LiveFrameRing, EachReaderIsAnsweredAsTheMutexRingAnswers)
+{
+    // The same calls on the ring and on one mutex ring per reader, step by step: results,
+    // counts and the bytes taken. Reader 0 takes every third step, reader 1 every seventh.
+    cLiveFrameRing ring;
+    cRingQueueBuffer plain[2] = {cRingQueueBuffer(kBYTES, cLiveFrameRing::kSLOTS),
+                                 cRingQueueBuffer(kBYTES, cLiveFrameRing::kSLOTS)};
+    const uint32_t every[2] = {3, 7};
+    uint8_t a[kBYTES], b[kBYTES];
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_FALSE(ring.get(r, a));
+        EXPECT_FALSE(ring.read(r, a));
+        EXPECT_FALSE(ring.get(r, nullptr));
+    }
+    EXPECT_FALSE(ring.get(2, a)) << "two readers";
+    EXPECT_EQ(ring.getCount(-1), 0);
+    struct Add
+    {
+        const char* name;
+        bool null;
+        long length;
+    };
+    const Add refused[] = {{"longer than a slot", false, kBYTES + 1},
+                           {"negative", false, -1},
+                           {"null with bytes", true, 4}};
+    const std::vector<uint8_t> big(kBYTES + 1, 1);
+    for (const Add& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ring.add(c.null ? nullptr : big.data(), c.length),
+                  plain[0].add(c.null ? nullptr : big.data(), c.length));
+        EXPECT_EQ(ring.getCount(0), 0);
+    }
+    for (uint32_t n = 0; n < 150; ++n) {
+        const int length = n % 5 == 0 ? 40 : kBYTES;
+        const std::vector<uint8_t> rec = record(n, length);
+        const long added = ring.add(rec.data(), length);
+        for (int r = 0; r < 2; ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_EQ(added, plain[r].add(rec.data(), length));
+            if (n % every[r] == 0) {
+                ASSERT_EQ(ring.read(r, a), plain[r].read(b));
+                ASSERT_EQ(std::memcmp(a, b, kBYTES), 0) << n;
+                ASSERT_EQ(ring.get(r, a), plain[r].get(b));
+                ASSERT_EQ(std::memcmp(a, b, kBYTES), 0) << n;
+            }
+            ASSERT_EQ(ring.getCount(r), plain[r].getCount()) << n;
+            ASSERT_EQ(ring.getOverwrittenCount(r), plain[r].getOverwrittenCount()) << n;
+        }
+    }
+    // The newest 64 remain for each, oldest first.
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(ring.getCount(r), 64);
+        for (uint32_t n = 150 - 64; n < 150; ++n) {
+            ASSERT_TRUE(ring.get(r, a));
+            EXPECT_TRUE(holds(a, n, n % 5 == 0 ? 40 : kBYTES)) << n;
+        }
+        EXPECT_FALSE(ring.get(r, a));
+        EXPECT_EQ(ring.getCount(r), 0);
+    }
+}
+
+TEST(LiveFrameRing, ReadersRacingTheWriterSeeWholeRecordsInOrder)
+{
+    cLiveFrameRing ring;
+    constexpr uint32_t kRECORDS = 200000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (uint32_t n = 0; n < kRECORDS; ++n) {
+            const std::vector<uint8_t> r = record(n);
+            ring.add(r.data(), kBYTES);
+        }
+        done = true;
+    });
+    // Both readers on this thread, as both cars tick on the game's; reader 1 takes one record
+    // a turn, so it falls behind and loses records.
+    uint8_t slot[kBYTES];
+    int64_t last[2] = {-1, -1};
+    uint32_t taken[2] = {0, 0}, torn = 0, backwards = 0;
+    auto take = [&](int r) {
+        if (!ring.get(r, slot))
+            return false;
+        uint32_t n;
+        std::memcpy(&n, slot, 4);
+        torn += holds(slot, n) ? 0 : 1;
+        backwards += int64_t(n) > last[r] ? 0 : 1;
+        last[r] = n;
+        ++taken[r];
+        return true;
+    };
+    for (;;) {
+        const bool finished = done.load();
+        while (take(0)) {
+        }
+        take(1);
+        if (finished) {
+            while (take(0) || take(1)) {
+            }
+            break;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0u);
+    EXPECT_EQ(backwards, 0u);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(last[r], int64_t(kRECORDS - 1)) << "the newest record is never lost";
+        EXPECT_EQ(uint64_t(taken[r]) + ring.getOverwrittenCount(r), uint64_t(kRECORDS))
+            << "each record is either taken or counted as overwritten";
+    }
+    EXPECT_LT(taken[1], taken[0]);
+}
+
+// Two live cars sharing a ring each take every packet once, in their own block.
+TEST(LiveFrameRing, CarsSharingARingEachTakeEveryPacket)
+{
+    cLiveNetCar first(0), second(1);
+    second.shareRingOf(first);
+    EXPECT_EQ(second.ring, first.ring);
+    cLiveNetCar same(0);
+    same.shareRingOf(first);
+    EXPECT_NE(same.ring, first.ring) << "one place in a ring per car index";
+    for (int32_t t = 100; t <= 300; t += 100) {
+        pktVehicleTolva cars[2];
+        cars[0].raceTime = cars[1].raceTime = t;
+        cars[0].position[0] = float(t);
+        cars[1].position[0] = -float(t);
+        uint8_t packet[152];
+        writeLiveCast(cars, packet);
+        ASSERT_TRUE(first.addPacket(packet, 152));
+    }
+    EXPECT_EQ(first.getFrameCount(), 3);
+    EXPECT_EQ(second.getFrameCount(), 3);
+    for (int32_t t = 100; t <= 300; t += 100) {
+        cCarState a, b;
+        a.init();
+        b.init();
+        EXPECT_EQ(first.getNextFrame(&a), t);
+        EXPECT_EQ(a.position.x, float(t));
+        EXPECT_EQ(second.getNextFrame(&b), t);
+        EXPECT_EQ(b.position.x, -float(t)) << "block 1";
+    }
+    EXPECT_EQ(first.getFrameCount(), 0);
+    EXPECT_EQ(second.getFrameCount(), 0);
+}
+
+} // namespace
+} // namespace live_frame_ring_test
