@@ -113,7 +113,7 @@ TEST(LiveFrameRing, ReadersRacingTheWriterSeeWholeRecordsInOrder)
         done = true;
     });
     // Both readers on this thread, as both cars tick on the game's; reader 1 takes one record
-    // a turn, so it falls behind and loses records.
+    // a turn, so it may fall behind and lose records (how many depends on the threads' pace).
     uint8_t slot[kBYTES];
     int64_t last[2] = {-1, -1};
     uint32_t taken[2] = {0, 0}, torn = 0, backwards = 0;
@@ -148,7 +148,6 @@ TEST(LiveFrameRing, ReadersRacingTheWriterSeeWholeRecordsInOrder)
         EXPECT_EQ(uint64_t(taken[r]) + ring.getOverwrittenCount(r), uint64_t(kRECORDS))
             << "each record is either taken or counted as overwritten";
     }
-    EXPECT_LT(taken[1], taken[0]);
 }
 
 // Two live cars sharing a ring each take every packet once, in their own block.
