@@ -58,6 +58,7 @@ public:
     uint8_t image[kIMAGE_SIZE] = {};
     int32_t loadedState = CARD_LICENCE; // what a load reports
     int32_t drawnState = CARD_NEW;      // what a draw-out reports
+    int32_t drawFailState = -1;         // what a failed draw-out reports (-1: unchanged)
     std::vector<unsigned long> writeFlags;
     int leftCount = 20;
     int cardId = 0x1234;
@@ -79,6 +80,7 @@ public:
         std::memset(image, 0, sizeof image);
         loadedState = CARD_LICENCE;
         drawnState = CARD_NEW;
+        drawFailState = -1;
         writeFlags.clear();
         leftCount = 20;
         cardId = 0x1234;
@@ -190,6 +192,8 @@ public:
             if (drawnCardId != 0)
                 cardId = drawnCardId;
             std::memset(image, 0, sizeof image);
+        } else if (drawFailState >= 0) {
+            cardState = drawFailState;
         }
     }
     void reqPrint(cJobDesc* job, bool) override { request("print", job); }
