@@ -1034,6 +1034,10 @@ void seqUserEntry::goOffline()
 {
     result = EXIT_CARD_PLAY;
     if (cPlayerDataManager* manager = es::players()) {
+        // Unpacking adds the card's cars to the garage: a record unpacked before (a merge, a
+        // registration) would hold each car twice.
+        if (manager->current)
+            manager->current->garage.init();
         manager->applyCardData(nullptr);
         manager->applyCardDataEx(nullptr);
     }

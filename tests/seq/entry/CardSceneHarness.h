@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -263,6 +264,8 @@ public:
     std::set<std::string> hold;
     std::vector<std::string> log;
     bool serverGarage = true; // the record request returns a garage
+    // The server's copy the record request answers with (unset: the copy as the client made it).
+    std::function<void(cPlayerData&)> serverCopy;
 
     void reset()
     {
@@ -270,6 +273,7 @@ public:
         hold.clear();
         log.clear();
         serverGarage = true;
+        serverCopy = nullptr;
         askedCard = 0;
         withCopy = false;
     }
@@ -282,8 +286,10 @@ public:
         return n;
     }
 
-    int32_t get(cJobDesc* job, cPlayerData*) override
+    int32_t get(cJobDesc* job, cPlayerData* record) override
     {
+        if (serverCopy && record)
+            serverCopy(*record);
         if (!serverGarage)
             job->buffer = nullptr;
         return answer("get", job);
