@@ -790,7 +790,9 @@ void seqUserEntry::tickGetUserInfo()
         case kSERVER_RESULT_OFFLINE:
             message.close();
             errorCode = kERROR_OFFLINE;
-            changeState(DBAccessError2);
+            // A card whose last save broke off is not played offline: its damaged data would be
+            // written back over what the server could still restore. The recovery ejects it.
+            changeState(crcWord != 0 ? GetUserInfoDone : DBAccessError2);
             return;
         default:
             // A result this state has no answer for would leave the player waiting: it counts

@@ -355,6 +355,13 @@ TEST_F(UserEntryTest, EveryRoadOfTheEntryEndsAsItsCardAndServerSay)
           E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardOffline,
           E::DisparityCardEject},
          E::EXIT_NO_CARD_PLAY},
+        {"a card whose save broke off, the cabinet offline: ejected, its data left as they are",
+         [](UserEntryTest& t) { t.card.loadedState = cCardIF::CARD_INTERRUPTED; },
+         {reach(E::InsertWait), insert()},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
+          E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardOffline,
+          E::DisparityCardEject},
+         E::EXIT_NO_CARD_PLAY},
         {"a card whose save broke off, the recovery's write failed: ejected",
          [](UserEntryTest& t) {
              t.online();
