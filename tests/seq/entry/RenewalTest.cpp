@@ -456,4 +456,91 @@ TEST_F(RenewalTest, EachFailureOfTheCopyHasItsRecovery)
     }
 }
 
+// Before the old card is touched: the stocker running out and the server's check failing.
+TEST_F(RenewalTest, AnEmptyStockerAndAFailedServerCheckLeaveTheOldCardAsItWas)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(RenewalTest&)> script; // from the card put in
+        int32_t exitOrState;                      // the exit, or the state the entry stops in
+        int32_t code;                             // the error code shown there
+    };
+    const std::vector<Row> rows = {
+        {"the stocker empty: View Change gives up, play without a card",
+         [](RenewalTest& t) {
+             t.card.outOfStock = true;
+             ASSERT_TRUE(t.runTo(E::RenewCardEmpty));
+             EXPECT_EQ(cUi::lightPatternMask[0], uint32_t(E::kLAMPS_EMPTY));
+             t.runFor(600);
+             EXPECT_EQ(t.entry->state, E::RenewCardEmpty) << "waits for the attendant";
+             t.frame(0, kVIEW);
+         },
+         E::EXIT_BRANCH_DECLINED, 0},
+        {"the stocker refilled: the explanation again, then renewed",
+         [](RenewalTest& t) {
+             t.card.outOfStock = true;
+             ASSERT_TRUE(t.runTo(E::RenewCardEmpty));
+             t.runFor(600);
+             t.card.outOfStock = false;
+             ASSERT_TRUE(t.runTo(E::RenewCardExplain));
+             t.frame();
+             t.chooseRenewal();
+         },
+         E::EXIT_CARD_PLAY, 0},
+        {"the stocker runs out during the payment: View Change gives up, no coin taken",
+         [](RenewalTest& t) {
+             t.credit->freePlay = false;
+             ASSERT_TRUE(t.runTo(E::RenewCardExplain));
+             t.frame();
+             t.chooseRenewal();
+             ASSERT_TRUE(t.runTo(E::RenewCardPayment));
+             t.runFor(1000);
+             t.card.outOfStock = true;
+             ASSERT_TRUE(t.runTo(E::RenewCardEmpty));
+             t.runFor(600);
+             t.frame(0, kVIEW);
+         },
+         E::EXIT_BRANCH_DECLINED, 0},
+        {"the server does not know the player (3): 412",
+         [](RenewalTest& t) {
+             t.db.results["get"] = {3};
+             ASSERT_TRUE(t.runTo(E::CardErrorEntry));
+         },
+         E::CardErrorEntry, E::kERR_UNKNOWN_ID},
+        {"the player's account locked (6): 424",
+         [](RenewalTest& t) {
+             t.db.results["get"] = {6};
+             ASSERT_TRUE(t.runTo(E::CardErrorEntry));
+         },
+         E::CardErrorEntry, E::kERR_CLOSED_ACCOUNT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        online();
+        credit->freePlay = true;
+        credit->price = 2;
+        entry = new seqUserEntry(&cardJob);
+        start(entry);
+        ASSERT_TRUE(runTo(E::InsertWait));
+        card.insert();
+        row.script(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        if (row.exitOrState == E::CardErrorEntry) {
+            EXPECT_EQ(entry->errorCode, row.code);
+            EXPECT_EQ(entry->returnState, E::Initialize);
+            EXPECT_FALSE(visited(E::RenewCardEntry));
+        } else {
+            EXPECT_EQ(finish(), row.exitOrState);
+        }
+        const bool renewed = row.exitOrState == E::EXIT_CARD_PLAY;
+        EXPECT_EQ(card.count("void"), renewed ? 1 : 0);
+        EXPECT_EQ(credit->sales, 0);
+        EXPECT_EQ(credit->_nCreditMode, cCredit::CREDIT_MODE_NONE) << "no payment left open";
+        EXPECT_EQ(residentSlots(), 0);
+    }
+}
+
 } // namespace renewal_test
