@@ -5,8 +5,9 @@
 //
 // Input: [unit][price][random][closing minutes], then per frame
 //   [player][card unit][server] and, when the player puts a card in, [card]:
-// player: bits 0-3 the keys pressed (Start, View Change, Left, Right), bit 4 a card goes in, bit 5
-//   the slot empties, bit 6 a coin, bit 7 the attendant's gesture held.
+// player: bits 0-3 the keys pressed (none, Start, View Change, both, Left, Right, Up, Down, Gas,
+//   Left and Start, Right and Start, Up and Down, Start, View Change, Left, Right), bit 4 a card
+//   goes in, bit 5 the slot empties, bit 6 a coin, bit 7 the attendant's gesture held.
 // card unit: bit 0 the unit answers its running requests this frame (a load ends once a card is
 //   in), bits 1-5 the answer (below 14 success, else one of the unit's error codes, an unknown
 //   one among them; 13 also refuses the renewal's write), bit 6 a drawn card is not a new one,
@@ -14,8 +15,8 @@
 // server: bit 7 the server answers its waiting requests this frame, bits 0-6 the result (below
 //   64 success, else one of results 1 to 14 or 255).
 // card: bits 0-2 the image (licence, offline, unknown version, older version, other class,
-//   garbage), bits 3-5 the unit's card state after the load, bits 6-7 the writes left (20, 0, 1,
-//   -1); so every class checkCardData gives is picked card by card.
+//   garbage; 6 and 7 as 0 and 1), bits 3-5 the unit's card state after the load, bits 6-7 the
+//   writes left (20, 0, 1, -1): the class checkCardData gives is picked card by card.
 // unit: bit 0 the unit does not answer its alive check, bit 2 the pending-update mark, bit 3 the
 //   network usable, bits 4-5 the penalty level and bits 6-7 the card mode the update starts with.
 // A missing byte is 0. A request the unit leaves running ends after 10 s with 420, one the server
@@ -410,12 +411,12 @@ struct World
     // One frame: the player's byte, then the unit's and the server's answers, then the scenes.
     void frame(uint8_t player, uint8_t unit, uint8_t server)
     {
-        static const uint32_t keys[4] = {cUi::KEY_START, cUi::KEY_VIEW_CHANGE,
-                                         cUi::KEY_LEFT_SELECT, cUi::KEY_RIGHT_SELECT};
-        uint32_t pressed = 0;
-        for (int i = 0; i < 4; ++i)
-            if (player & (1u << i))
-                pressed |= keys[i];
+        constexpr uint32_t S = cUi::KEY_START, V = cUi::KEY_VIEW_CHANGE;
+        constexpr uint32_t L = seqCreateCard::KEY_LEFT, R = seqCreateCard::KEY_RIGHT;
+        constexpr uint32_t U = seqCreateCard::KEY_UP, D = seqCreateCard::KEY_DOWN;
+        static const uint32_t keys[16] = {0, S, V, S | V, L, R, U, D, seqCreateCard::KEY_GAS,
+                                          L | S, R | S, U | D, S, V, L, R};
+        const uint32_t pressed = keys[player & 15];
         input._ulTrigger = pressed;
         input._ulStatus = pressed | ((player & 0x80) ? (1u << 11) | (1u << 16) : 0u);
         card.frame(unit);
@@ -448,7 +449,7 @@ void inputFrame(World& world, Input& in)
     const uint8_t server = in.next();
     if (player & 0x10) {
         const uint8_t kind = in.next();
-        writeImage(world.card, kind, in);
+        writeImage(world.card, kind & 7, in);
         world.card.loadedState = kLoaded[(kind >> 3) & 7];
         world.card.left = kLeft[kind >> 6];
     }
