@@ -1,24 +1,39 @@
 // Fuzz target: the card entry, the card update and card creation as the card unit, the database
-// server and the player answer them, on the generated layouts. The input picks the answers; the
-// scenes tick on a stepped game clock of 100 ms frames with a sequence manager of their own.
+// server and the player answer them, on the generated layouts. The input picks, tick by tick, what
+// each of them does; the scenes tick on a stepped game clock of 100 ms frames with a sequence
+// manager of their own.
 //
-// Input: [card][unit flags][card errors 8][server results 4][left count][price][random]
-//        [closing minutes]
-//        then one byte a frame: bits 0-3 the keys (Start, View Change, Left, Right), bit 4 a
-//        card goes in, bit 5 the slot empties, bit 6 a coin, bit 7 the attendant's gesture.
-// Card: bits 0-2 the image (licence, offline, unknown version, older version, other class,
-// garbage), bits 3-5 the unit's card state after a load. A missing byte is 0. A card error byte
-// of 0 is a success, else 400 + byte % 32. A server result byte is taken as it is (0 to 255).
+// Input: [unit][price][random][closing minutes], then per frame
+//   [player][card unit][server] and, when the player puts a card in, [card]:
+// player: bits 0-3 the keys pressed (none, Start, View Change, both, Left, Right, Up, Down, Gas,
+//   Left and Start, Right and Start, Up and Down, Start, View Change, Left, Right), bit 4 a card
+//   goes in, bit 5 the slot empties, bit 6 a coin, bit 7 the attendant's gesture held.
+// card unit: bit 0 the unit answers its running requests this frame (a load ends once a card is
+//   in), bits 1-5 the answer (below 14 success, else one of the unit's error codes, an unknown
+//   one among them; 13 also refuses the renewal's write), bit 6 a drawn card is not a new one,
+//   bit 7 the stocker is empty.
+// server: bit 7 the server answers its waiting requests this frame, bits 0-6 the result (below
+//   64 success, else one of results 1 to 14 or 255).
+// card: bits 0-2 the image (licence, offline, unknown version, older version, other class,
+//   garbage; 6 and 7 as 0 and 1), bits 3-5 the unit's card state after the load, bits 6-7 the
+//   writes left (20, 0, 1, -1): the class checkCardData gives is picked card by card.
+// unit: bit 0 the unit does not answer its alive check, bit 2 the pending-update mark, bit 3 the
+//   network usable, bits 4-5 the penalty level and bits 6-7 the card mode the update starts with.
+// A missing byte is 0. A request the unit leaves running ends after 10 s with 420, one the server
+// leaves waiting after 15 s with a failure, as their own limits end them.
 //
 // Checked: each state stays inside its table, error kinds and codes among those the scenes may
-// show, retries at most three, the return state one the entry resumes; each scene ends or waits
-// on a person (keys, an attendant, a card to put back, a stopping error) within its deadlines;
-// a created card's name within 12 bytes, its home area 0 to 46 and its avatar parts below 400.
+// show, retries at most three, the return state one the entry resumes; once the input is used up
+// (nobody acts, no machine answers but by its limits) each scene ends, or waits on a person (keys,
+// an attendant, a card to put back, a stopping error), within 200 s; a created card's name within
+// 12 bytes, its home area 0 to 46 and its avatar parts below 400.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -51,9 +66,17 @@ namespace {
 using fuzzsupport::check;
 
 constexpr uint32_t kFRAME_MS = 100;
-// Longer than every road's waits together: the entry's 30 s prompt, 10 s server limit and 5 s
-// notice twice over; the creation's 10 + 15 + 16 + 10 + 60 + 30 s of choices.
-constexpr int kFRAMES = 2000;
+// Frames a scene gets once the input is used up: longer than every road's waits together when
+// nobody acts (the entry's 30 s prompt, 10 s server limit and 5 s notice twice over, each unit
+// request at its 10 s limit; the creation's 10 + 15 + 16 + 10 + 60 + 30 s of choices).
+constexpr int kSETTLE_FRAMES = 2000;
+constexpr int kUNIT_LIMIT_FRAMES = 100;   // 10 s
+constexpr int kSERVER_LIMIT_FRAMES = 150; // 15 s
+constexpr int32_t kUNIT_TIMEOUT = 420;
+constexpr int32_t kUNKNOWN_UNIT_CODE = 499;
+constexpr int32_t kUNIT_CODES[18] = {401, 402, 403, 404, 405, 406, 407, 408, 409,
+                                     414, 415, 416, 417, 418, 419, 420, 421, kUNKNOWN_UNIT_CODE};
+constexpr int32_t kSERVER_RESULTS[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255, 0};
 
 struct Input
 {
@@ -69,21 +92,63 @@ void finish(cJobDesc* job, int32_t result)
     job->state.store(cJobDesc::STATE_DONE, std::memory_order_release);
 }
 
-// Every request done at once with the next scripted error, except a load, which waits for the
-// input's card.
+// Jobs a stand-in holds running until its frame's input or its limit ends them.
+struct Waiting
+{
+    cJobDesc* job;
+    int frames;
+};
+
+void hold(std::vector<Waiting>& waiting, cJobDesc* job)
+{
+    job->state.store(cJobDesc::STATE_RUNNING, std::memory_order_release);
+    for (Waiting& w : waiting)
+        if (w.job == job) {
+            w.frames = 0;
+            return;
+        }
+    waiting.push_back({job, 0});
+}
+
+// Ends the held jobs (all, or those past `limit` frames) with `result` each; a job the scene has
+// reset or started anew meanwhile is left alone.
+template <class Result>
+void release(std::vector<Waiting>& waiting, bool all, int limit, Result result)
+{
+    for (size_t i = 0; i < waiting.size();) {
+        Waiting& w = waiting[i];
+        if (!all && ++w.frames < limit) {
+            ++i;
+            continue;
+        }
+        cJobDesc* job = w.job;
+        waiting.erase(waiting.begin() + long(i));
+        if (job->getState() == cJobDesc::STATE_RUNNING)
+            result(job, all);
+    }
+}
+
+// The card unit: every request runs until a frame's input answers it, with that frame's answer,
+// or until its 10 s limit; a load ends once a card is in the slot.
 class FuzzCard : public cCardIF
 {
 public:
     uint8_t image[kIMAGE_SIZE] = {};
-    uint8_t errors[8] = {};
-    int index = 0;
     int left = 0;
     int32_t loadedState = CARD_LICENCE;
     bool alive = true;
     bool empty = false;
     bool inserted = false;
+    uint8_t answer = 0; // this frame's unit byte
     cJobDesc* load = nullptr;
+    std::vector<Waiting> running;
+    int inheritFrames = -1; // frames the renewal's write has run, -1 none
 
+    int32_t error() const
+    {
+        const int pick = (answer >> 1) & 31;
+        return pick < 14 ? 0 : kUNIT_CODES[pick - 14];
+    }
     int getLeftCount() override { return left; }
     int getCardID() override { return 77; }
     bool isCardIFAlive() override { return alive; }
@@ -97,6 +162,11 @@ public:
             finish(load, RESULT_NOT_CARRIED_OUT);
             load = nullptr;
         }
+        // The unit ends the command it was running.
+        release(running, true, 0, [this](cJobDesc* job, bool) {
+            unitState = UNIT_READY;
+            finish(job, RESULT_NOT_CARRIED_OUT);
+        });
         return 1;
     }
     void insert()
@@ -106,7 +176,7 @@ public:
             return;
         cJobDesc* job = load;
         load = nullptr;
-        if (request(job))
+        if (end(job, error()))
             cardState = loadedState;
     }
     void reqLoad(cJobDesc* job) override
@@ -120,91 +190,145 @@ public:
     {
         if (job->buffer)
             std::memcpy(job->buffer, image + getDataOffset(region), getDataSize(region));
-        request(job);
+        start(job, NONE);
     }
-    void reqEject(cJobDesc* job) override
-    {
-        if (request(job)) {
-            inserted = false;
-            cardState = CARD_NONE;
-        }
-    }
-    void reqWrite(cJobDesc* job, unsigned long) override { request(job); }
-    void reqPrint(cJobDesc* job, bool) override { request(job); }
-    void reqWriteCheatCounter(cJobDesc* job) override { request(job); }
+    void reqEject(cJobDesc* job) override { start(job, EJECT); }
+    void reqWrite(cJobDesc* job, unsigned long) override { start(job, NONE); }
+    void reqPrint(cJobDesc* job, bool) override { start(job, NONE); }
+    void reqWriteCheatCounter(cJobDesc* job) override { start(job, NONE); }
     void dumpCardData(void* buffer, unsigned int length) override
     {
         std::memcpy(buffer, image, length < kIMAGE_SIZE ? length : kIMAGE_SIZE);
     }
-    void reqVoidCard(cJobDesc* job) override { request(job); }
-    void reqVoidStamp(cJobDesc* job) override { request(job); }
-    void reqClose(cJobDesc* job) override { request(job); }
-    int inheritCard(const void*) override { return errors[index & 7] == 7 ? 0 : 1; }
+    void reqVoidCard(cJobDesc* job) override { start(job, NONE); }
+    void reqVoidStamp(cJobDesc* job) override { start(job, NONE); }
+    void reqClose(cJobDesc* job) override { start(job, NONE); }
+    void reqDrawout(cJobDesc* job) override { start(job, DRAWOUT); }
+    int inheritCard(const void*) override
+    {
+        if (((answer >> 1) & 31) == 13)
+            return 0;
+        inheritFrames = 0;
+        return 1;
+    }
     int pollingCard() override
     {
-        const uint8_t e = errors[index++ & 7];
-        errorNumber = e == 0 ? 0 : 400 + e % 32;
-        return e == 0 ? 1 : (e & 1 ? -1 : 0);
+        if (inheritFrames < 0)
+            return 1;
+        int32_t code = 0;
+        if (answer & 1)
+            code = error();
+        else if (inheritFrames >= kUNIT_LIMIT_FRAMES)
+            code = kUNIT_TIMEOUT;
+        else
+            return 0;
+        inheritFrames = -1;
+        errorNumber = code;
+        return code == 0 ? 1 : -1;
     }
-    void reqDrawout(cJobDesc* job) override
+    // One frame of the unit: its byte taken, the requests it answers or its limit ends ended.
+    void frame(uint8_t unitByte)
     {
-        if (request(job)) {
-            inserted = true;
-            cardState = errors[index & 7] & 1 ? int32_t(CARD_NEW) : loadedState;
-        }
+        answer = unitByte;
+        empty = (unitByte & 0x80) != 0;
+        if (inheritFrames >= 0)
+            ++inheritFrames;
+        release(running, (answer & 1) != 0, kUNIT_LIMIT_FRAMES, [this](cJobDesc* job, bool all) {
+            end(job, all ? error() : kUNIT_TIMEOUT);
+        });
+    }
+    // The session's card job outlives a scene; any other job dies with its scene.
+    void sceneEnded(cJobDesc* sessionJob)
+    {
+        for (size_t i = 0; i < running.size();)
+            if (running[i].job != sessionJob)
+                running.erase(running.begin() + long(i));
+            else
+                ++i;
     }
 
 private:
-    bool request(cJobDesc* job)
+    enum Effect { NONE, EJECT, DRAWOUT };
+    std::vector<std::pair<cJobDesc*, Effect>> effects;
+
+    void start(cJobDesc* job, Effect effect)
     {
-        const uint8_t e = errors[index & 7];
-        ++index;
-        errorNumber = e == 0 ? 0 : 400 + e % 32;
-        unitState = e == 0 ? UNIT_READY : UNIT_ERROR;
+        for (auto& e : effects)
+            if (e.first == job) {
+                e.second = effect;
+                hold(running, job);
+                return;
+            }
+        effects.push_back({job, effect});
+        hold(running, job);
+    }
+    bool end(cJobDesc* job, int32_t code)
+    {
+        errorNumber = code;
+        unitState = code == 0 ? UNIT_READY : UNIT_ERROR;
+        Effect effect = NONE;
+        for (size_t i = 0; i < effects.size(); ++i)
+            if (effects[i].first == job) {
+                effect = effects[i].second;
+                effects.erase(effects.begin() + long(i));
+                break;
+            }
+        if (code == 0 && effect == EJECT) {
+            inserted = false;
+            cardState = CARD_NONE;
+        } else if (code == 0 && effect == DRAWOUT) {
+            inserted = true;
+            cardState = (answer & 0x40) ? loadedState : int32_t(CARD_NEW);
+        }
         finish(job, 0);
-        return e == 0;
+        return code == 0;
     }
 };
 
+// The database server: every request waits until a frame's input answers it, with that frame's
+// result, or until its 15 s limit fails it.
 class FuzzDB : public cPlayerDB
 {
 public:
-    int32_t results[4] = {}; // get (also the reissue and recovery questions), create, update, garage
-    int calls = 0;
+    std::vector<Waiting> waiting;
+    uint8_t answer = 0; // this frame's server byte
 
-    int32_t get(cJobDesc* job, cPlayerData*) override { return answer(job, 0); }
+    int32_t get(cJobDesc* job, cPlayerData*) override { return ask(job); }
     int32_t getEnemy(cJobDesc*, cPlayerData*, long) override { return 1; }
-    int32_t update(cJobDesc* job, cPlayerData*) override { return answer(job, 2); }
-    int32_t create(cJobDesc* job, cPlayerData*) override { return answer(job, 1); }
+    int32_t update(cJobDesc* job, cPlayerData*) override { return ask(job); }
+    int32_t create(cJobDesc* job, cPlayerData*) override { return ask(job); }
     int32_t checkTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
     int32_t checkLocalTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
     int32_t updateCarBestRecord(cJobDesc*) override { return 1; }
     int32_t updateTenBestRecord(cJobDesc*) override { return 1; }
     int32_t updateLocalCarBestRecord(cJobDesc*) override { return 1; }
     int32_t updateLocalTenBestRecord(cJobDesc*) override { return 1; }
-    int32_t inherit(cJobDesc* job, unsigned long*, unsigned long*) override
-    {
-        return answer(job, 0);
-    }
+    int32_t inherit(cJobDesc* job, unsigned long*, unsigned long*) override { return ask(job); }
     int32_t reissue(cJobDesc*, unsigned long) override { return 1; }
-    int32_t reissueCheck(cJobDesc* job, unsigned long, cPlayerData*) override
-    {
-        return answer(job, 0);
-    }
-    int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return answer(job, 3); }
-    int32_t getRecover(cJobDesc* job, unsigned long, cPlayerData*) override
-    {
-        return answer(job, 0);
-    }
+    int32_t reissueCheck(cJobDesc* job, unsigned long, cPlayerData*) override { return ask(job); }
+    int32_t garageUpdate(cJobDesc* job, cPlayerData*) override { return ask(job); }
+    int32_t getRecover(cJobDesc* job, unsigned long, cPlayerData*) override { return ask(job); }
     int32_t getConfig(cJobDesc*, long*, long*) override { return 1; }
-    int32_t updateUserVersion(cJobDesc*, cPlayerData*) override { return 1; }
+    int32_t updateUserVersion(cJobDesc* job, cPlayerData*) override { return ask(job); }
+
+    int32_t result() const
+    {
+        const uint8_t pick = answer & 0x7F;
+        return pick < 64 ? 0 : kSERVER_RESULTS[pick & 15];
+    }
+    void frame(uint8_t serverByte)
+    {
+        answer = serverByte;
+        release(waiting, (answer & 0x80) != 0, kSERVER_LIMIT_FRAMES,
+                [this](cJobDesc* job, bool all) { finish(job, all ? result() : kRESULT_FAILED); });
+    }
+    // The server jobs are the scene's own and die with it.
+    void sceneEnded() { waiting.clear(); }
 
 private:
-    int32_t answer(cJobDesc* job, int which)
+    int32_t ask(cJobDesc* job)
     {
-        ++calls;
-        // Every other call of a kind fails when its result says so, so that retries end.
-        finish(job, (calls & 1) ? results[which] : 0);
+        hold(waiting, job);
         return 0;
     }
 };
@@ -284,21 +408,24 @@ struct World
         seqUserEntry::minutesTillClose = &fuzzMinutes;
         seqCreateCard::randomSource = &fuzzRandom;
     }
-    void frame(uint8_t byte)
+    // One frame: the player's byte, then the unit's and the server's answers, then the scenes.
+    void frame(uint8_t player, uint8_t unit, uint8_t server)
     {
-        static const uint32_t keys[4] = {cUi::KEY_START, cUi::KEY_VIEW_CHANGE,
-                                         cUi::KEY_LEFT_SELECT, cUi::KEY_RIGHT_SELECT};
-        uint32_t pressed = 0;
-        for (int i = 0; i < 4; ++i)
-            if (byte & (1u << i))
-                pressed |= keys[i];
+        constexpr uint32_t S = cUi::KEY_START, V = cUi::KEY_VIEW_CHANGE;
+        constexpr uint32_t L = seqCreateCard::KEY_LEFT, R = seqCreateCard::KEY_RIGHT;
+        constexpr uint32_t U = seqCreateCard::KEY_UP, D = seqCreateCard::KEY_DOWN;
+        static const uint32_t keys[16] = {0, S, V, S | V, L, R, U, D, seqCreateCard::KEY_GAS,
+                                          L | S, R | S, U | D, S, V, L, R};
+        const uint32_t pressed = keys[player & 15];
         input._ulTrigger = pressed;
-        input._ulStatus = pressed | ((byte & 0x80) ? (1u << 11) | (1u << 16) : 0u);
-        if (byte & 0x10)
+        input._ulStatus = pressed | ((player & 0x80) ? (1u << 11) | (1u << 16) : 0u);
+        card.frame(unit);
+        db.frame(server);
+        if (player & 0x10)
             card.insert();
-        if (byte & 0x20)
+        if (player & 0x20)
             card.inserted = false;
-        if (byte & 0x40)
+        if (player & 0x40)
             ++credit->coins;
         now += kFRAME_MS;
         cTimer::advanceFrame(now);
@@ -307,23 +434,55 @@ struct World
     }
 };
 
-// Runs one scene to its end; false when it is left standing. A scene left standing must wait on
-// a person.
+void writeImage(FuzzCard& card, uint8_t kind, Input& in);
+
+// One frame as the input gives it; a card put in takes its kind from the byte after the frame's.
+void inputFrame(World& world, Input& in)
+{
+    static const int32_t kLoaded[8] = {
+        cCardIF::CARD_LICENCE, cCardIF::CARD_LICENCE,     cCardIF::CARD_NEW,
+        cCardIF::CARD_INTERIM, cCardIF::CARD_INTERRUPTED, cCardIF::CARD_VOID,
+        cCardIF::CARD_UNKNOWN, cCardIF::CARD_LICENCE};
+    static const int kLeft[4] = {20, 0, 1, -1};
+    const uint8_t player = in.next();
+    const uint8_t unit = in.next();
+    const uint8_t server = in.next();
+    if (player & 0x10) {
+        const uint8_t kind = in.next();
+        writeImage(world.card, kind & 7, in);
+        world.card.loadedState = kLoaded[(kind >> 3) & 7];
+        world.card.left = kLeft[kind >> 6];
+    }
+    world.frame(player, unit, server);
+}
+
+// Runs one scene to its end; false when it is left standing. Once the input is used up the scene
+// must end, or wait on a person, within kSETTLE_FRAMES.
 template <class Seq, class Check, class Waits>
-bool run(World& world, Input& in, Seq* seq, Check checkSeq, Waits waitsOnPerson)
+bool run(World& world, Input& in, cJobDesc* sessionJob, Seq* seq, Check checkSeq,
+         Waits waitsOnPerson)
 {
     const int32_t slot = world.manager.regist(seq, -1);
-    for (int frame = 0; frame < kFRAMES; ++frame) {
-        world.frame(in.next());
-        if (!world.manager.get(slot))
+    auto ended = [&] {
+        world.card.sceneEnded(sessionJob);
+        world.db.sceneEnded();
+    };
+    for (int idle = 0; idle < kSETTLE_FRAMES;) {
+        if (in.at >= in.size)
+            ++idle;
+        inputFrame(world, in);
+        if (!world.manager.get(slot)) {
+            ended();
             return true;
+        }
         checkSeq(*seq);
     }
     check(waitsOnPerson(seq->state));
     world.manager.killSequence(slot);
     for (int i = 0; i < 4 && world.manager.get(slot); ++i)
-        world.frame(0);
+        world.frame(0, 0, 0);
     check(world.manager.get(slot) == nullptr);
+    ended();
     return false;
 }
 
@@ -338,7 +497,7 @@ bool isEntryState(int32_t s)
 
 bool isEntryCode(int32_t code)
 {
-    return code == -1 || code == 0 || (code >= 400 && code <= 431)
+    return code == -1 || code == 0 || (code >= 400 && code <= 431) || code == kUNKNOWN_UNIT_CODE
            || code == seqUserEntry::kERROR_OFFLINE
            || code == seqUserEntry::kERROR_INHERIT_REFUSED;
 }
@@ -379,31 +538,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in{data, size};
     World& w = *world;
 
-    static const int32_t kLoaded[8] = {
-        cCardIF::CARD_LICENCE, cCardIF::CARD_LICENCE,     cCardIF::CARD_NEW,
-        cCardIF::CARD_INTERIM, cCardIF::CARD_INTERRUPTED, cCardIF::CARD_VOID,
-        cCardIF::CARD_UNKNOWN, cCardIF::CARD_LICENCE};
-    const uint8_t cardByte = in.next();
     const uint8_t unit = in.next();
-    for (uint8_t& e : w.card.errors)
-        e = in.next() % 3 == 0 ? in.next() : 0;
-    w.card.index = 0;
-    for (int32_t& result : w.db.results)
-        result = in.next();
-    w.db.calls = 0;
-    w.card.left = int(int8_t(in.next()));
     w.credit->price = in.next() % 4;
     w.credit->coins = 0;
     w.credit->_nCreditMode = cCredit::CREDIT_MODE_NONE;
     g_random = in.next();
     g_minutes = in.next() % 40;
-    writeImage(w.card, cardByte, in);
-    w.card.loadedState = kLoaded[(cardByte >> 3) & 7];
+    writeImage(w.card, 0, in);
+    w.card.loadedState = cCardIF::CARD_LICENCE;
+    w.card.left = 20;
     w.card.alive = (unit & 1) == 0;
-    w.card.empty = (unit & 2) != 0;
+    w.card.empty = false;
     w.card.inserted = false;
+    w.card.inheritFrames = -1;
     w.card.cardState = cCardIF::CARD_NONE;
     w.card.unitState = cCardIF::UNIT_READY;
+    w.card.errorNumber = 0;
     w.card.flagWord = (unit & 4) ? cCardIF::FLAG_SERVER_PENDING : 0u;
     const bool usable = (unit & 8) != 0;
     w.monitor.setLinkUp(usable);
@@ -418,7 +568,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cJobDesc cardJob;
 
     run(
-        w, in, new seqUserEntry(&cardJob),
+        w, in, &cardJob, new seqUserEntry(&cardJob),
         [](const seqUserEntry& entry) {
             check(isEntryState(entry.state));
             check(entry.errorKind >= -1 && entry.errorKind <= CARD_RECOVERY_EJECT);
@@ -449,7 +599,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session->setCardMode(cGameSession::CARD_MODE(unit >> 6 == 3 ? 0 : unit >> 6));
     session->getPlayer()->data.serverFlags = uint8_t((unit >> 4) & 3);
     run(
-        w, in, new seqUserUpdate(&cardJob),
+        w, in, &cardJob, new seqUserUpdate(&cardJob),
         [](const seqUserUpdate& update) {
             check(update.state >= seqUserUpdate::UpdateDB
                   && update.state <= seqUserUpdate::SaveFailureEnd);
@@ -462,7 +612,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
 
     const bool made = run(
-        w, in, new seqCreateCard(&cardJob),
+        w, in, &cardJob, new seqCreateCard(&cardJob),
         [](const seqCreateCard& create) {
             check(create.state >= seqCreateCard::Initialize && create.state <= seqCreateCard::End);
             check(std::strlen(create.name) <= size_t(seqCreateCard::kNAME_BYTES));
@@ -481,6 +631,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(w.credit->_nCreditMode != cCredit::CREDIT_MODE_CARD);
     w.card.reqCancel();
+    w.card.sceneEnded(nullptr);
     delete cGameSession::_pInstance;
     cGameSession::_pInstance = nullptr;
     return 0;

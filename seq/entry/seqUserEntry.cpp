@@ -790,7 +790,9 @@ void seqUserEntry::tickGetUserInfo()
         case kSERVER_RESULT_OFFLINE:
             message.close();
             errorCode = kERROR_OFFLINE;
-            changeState(DBAccessError2);
+            // A card whose last save broke off is not played offline: its damaged data would be
+            // written back over what the server could still restore. The recovery ejects it.
+            changeState(crcWord != 0 ? GetUserInfoDone : DBAccessError2);
             return;
         default:
             // A result this state has no answer for would leave the player waiting: it counts
@@ -1034,6 +1036,10 @@ void seqUserEntry::goOffline()
 {
     result = EXIT_CARD_PLAY;
     if (cPlayerDataManager* manager = es::players()) {
+        // Unpacking adds the card's cars to the garage: a record unpacked before (a merge, a
+        // registration) would hold each car twice.
+        if (manager->current)
+            manager->current->garage.init();
         manager->applyCardData(nullptr);
         manager->applyCardDataEx(nullptr);
     }

@@ -439,11 +439,16 @@ void seqUserEntry::tickRenewCardSelect()
 
 void seqUserEntry::tickRenewCardPayment()
 {
+    cCredit* c = es::credit();
     if (renewalStockEmpty()) {
+        // The payment closes: left open, coins inserted later would still pay for a renewal
+        // after the scene has given it up.
+        if (c && stateCount > 0)
+            c->_nCreditMode = cCredit::CREDIT_MODE_NONE;
+        showEffect(timeLimit, false);
         changeState(RenewCardEmpty);
         return;
     }
-    cCredit* c = es::credit();
     auto showCost = [&] {
         const int32_t cost = c ? c->getCoinCost(true, cCredit::CREDIT_MODE_CARD) : 0;
         if (renewPanel[kPANEL_CHOICE])

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,6 +59,7 @@ public:
     uint8_t image[kIMAGE_SIZE] = {};
     int32_t loadedState = CARD_LICENCE; // what a load reports
     int32_t drawnState = CARD_NEW;      // what a draw-out reports
+    int32_t drawFailState = -1;         // what a failed draw-out reports (-1: unchanged)
     std::vector<unsigned long> writeFlags;
     int leftCount = 20;
     int cardId = 0x1234;
@@ -79,6 +81,7 @@ public:
         std::memset(image, 0, sizeof image);
         loadedState = CARD_LICENCE;
         drawnState = CARD_NEW;
+        drawFailState = -1;
         writeFlags.clear();
         leftCount = 20;
         cardId = 0x1234;
@@ -190,6 +193,8 @@ public:
             if (drawnCardId != 0)
                 cardId = drawnCardId;
             std::memset(image, 0, sizeof image);
+        } else if (drawFailState >= 0) {
+            cardState = drawFailState;
         }
     }
     void reqPrint(cJobDesc* job, bool) override { request("print", job); }
@@ -259,6 +264,8 @@ public:
     std::set<std::string> hold;
     std::vector<std::string> log;
     bool serverGarage = true; // the record request returns a garage
+    // The server's copy the record request answers with (unset: the copy as the client made it).
+    std::function<void(cPlayerData&)> serverCopy;
 
     void reset()
     {
@@ -266,6 +273,7 @@ public:
         hold.clear();
         log.clear();
         serverGarage = true;
+        serverCopy = nullptr;
         askedCard = 0;
         withCopy = false;
     }
@@ -278,8 +286,10 @@ public:
         return n;
     }
 
-    int32_t get(cJobDesc* job, cPlayerData*) override
+    int32_t get(cJobDesc* job, cPlayerData* record) override
     {
+        if (serverCopy && record)
+            serverCopy(*record);
         if (!serverGarage)
             job->buffer = nullptr;
         return answer("get", job);

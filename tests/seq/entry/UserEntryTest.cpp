@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "carmodel/spec/cCarDBLink.h"
 #include "seq/entry/seqUserEntry.h"
 #include "tests/seq/entry/CardSceneHarness.h"
 
@@ -82,8 +84,37 @@ public:
         return finish();
     }
 
+    // The card holds `record`, packed as the game packs it.
+    void packCard(cPlayerData& record)
+    {
+        cPlayerDataManager packer(&record);
+        packer.initialize();
+        packer.syncCardData(2);
+        std::memcpy(card.image, packer.image, cCardIF::kIMAGE_SIZE);
+        cCardIF::CalcAllCRC(card.image);
+    }
+
     seqUserEntry* entry = nullptr;
     int32_t (*saved)() = E::minutesTillClose;
+};
+
+constexpr uint16_t kCAR_A = 0x0203, kCAR_B = 0x0304;
+
+// The card's cars are unpacked only when the car table knows them.
+struct CarTable
+{
+    cCarDBLink::FindCar saved = cCarDBLink::findCar;
+    CarTable()
+    {
+        cCarDBLink::findCar = [](uint16_t car, uint32_t* flags, bool* enabled) {
+            if (flags)
+                *flags = 0;
+            if (enabled)
+                *enabled = true;
+            return car == kCAR_A || car == kCAR_B;
+        };
+    }
+    ~CarTable() { cCarDBLink::findCar = saved; }
 };
 
 struct Row
@@ -319,6 +350,13 @@ TEST_F(UserEntryTest, EveryRoadOfTheEntryEndsAsItsCardAndServerSay)
              t.card.loadedState = cCardIF::CARD_INTERRUPTED;
              t.db.hold.insert("recover");
          },
+         {reach(E::InsertWait), insert()},
+         {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
+          E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardOffline,
+          E::DisparityCardEject},
+         E::EXIT_NO_CARD_PLAY},
+        {"a card whose save broke off, the cabinet offline: ejected, its data left as they are",
+         [](UserEntryTest& t) { t.card.loadedState = cCardIF::CARD_INTERRUPTED; },
          {reach(E::InsertWait), insert()},
          {E::ClearFontCache, E::Initialize, E::InsertWait, E::ReadCheck, E::GetUserInfo,
           E::GetUserInfoDone, E::DisparityCardEntry, E::DisparityCardOffline,
@@ -687,6 +725,261 @@ TEST_F(UserEntryTest, ResultFiveMergesAsCreatedAndStillShowsTheOfflineNotice)
     EXPECT_TRUE(session->isRecordUpdateNeeded());
     EXPECT_EQ(card_scene::cues().back(), "SE:MISS");
     EXPECT_EQ(finish(), E::EXIT_CARD_PLAY);
+}
+
+// The server's record merged into the card's: the record request (result 0) merges the server's
+// copy in (mode 0), result 5 keeps the card's data with the team and per-car records cleared
+// (mode 1). Each field is compared with the card's own record and the server's copy.
+TEST_F(UserEntryTest, TheServersRecordIsMergedIntoTheCardsFieldByField)
+{
+    enum Stamps { SERVER_NEWER, CARD_NEWER, EQUAL };
+    struct Case
+    {
+        const char* name;
+        int32_t result;
+        bool garageReturned;
+        Stamps stamps;
+    };
+    const Case cases[] = {
+        {"mode 0, the server newer, its garage returned: cars, stock and avatar taken", 0, true,
+         SERVER_NEWER},
+        {"mode 0, the server newer, no garage returned: the avatar only", 0, false,
+         SERVER_NEWER},
+        {"mode 0, the card newer: cars and avatar the card's", 0, true, CARD_NEWER},
+        {"mode 0, equal stamps: cars and avatar the card's", 0, true, EQUAL},
+        {"mode 1 (result 5): the card's record, team and per-car records cleared", 5, true,
+         SERVER_NEWER},
+    };
+    constexpr uint16_t kSERVER_CAR = 0x0505;
+    constexpr uint32_t kCARD_FLAGS = 0x0001;
+    const CarTable carTable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        online();
+
+        // The card: a record with two cars, four best times and an avatar, packed as a card.
+        cPlayerData own;
+        own.init();
+        own.userId = kUSER;
+        cPlayerData::copyText(own.name, "RACER", cPlayerData::kNAME_SIZE);
+        own.flags = kCARD_FLAGS;
+        own.garage.cars[0].carId = kCAR_A;
+        own.garage.cars[0].parts[0] = 0x0101;
+        own.garage.cars[0].parts[1] = 0xFF00;
+        own.garage.cars[1].carId = kCAR_B;
+        own.garage.carCount = 2;
+        own.garage.stockTable[0] = 0x0404;
+        auto best = [](uint16_t car, uint32_t time, uint8_t flags) {
+            cRecordData r;
+            r.init();
+            r.carId = car;
+            r.time = time;
+            r.flags = flags;
+            return r;
+        };
+        own.bestTimes[3] = best(kCAR_A, 70000, 0x40);
+        own.bestTimes[4] = best(kCAR_A, 60000, 0x40);
+        own.bestTimes[6] = best(kCAR_A, 30000, 0x00);
+        own.bestTimes[7] = best(kCAR_A, 20000, 0x40);
+        const long ownParts[cAvatarData::kNUM_PARTS] = {1, 2, 3, 4, 5, 6, 7};
+        own.avatar.setup(0, ownParts);
+        packCard(own);
+        // What the card holds, unpacked as the entry unpacks it.
+        cPlayerData onCard;
+        onCard.init();
+        {
+            cPlayerDataManager reader(&onCard);
+            std::memcpy(reader.image, card.image, cCardIF::kIMAGE_SIZE);
+            ASSERT_TRUE(reader.applyCardData(nullptr));
+            ASSERT_TRUE(reader.applyCardDataEx(nullptr));
+        }
+        ASSERT_EQ(onCard.garage.cars[0].carId, kCAR_A);
+        ASSERT_EQ(onCard.bestTimes[3].time, 70000u);
+        uint32_t imageFlags = 0;
+        std::memcpy(&imageFlags, card.image + 108, 4);
+
+        // The server's copy.
+        cPlayerData copy;
+        copy.init();
+        copy.userId = kUSER + 1;
+        copy.flags = 0x12340000u | 0xFFFEu;
+        cPlayerData::copyText(copy.name, "SERVERNAME", cPlayerData::kNAME_SIZE);
+        copy.teamId = 77;
+        cPlayerData::copyText(copy.teamName, "TEAMX", cPlayerData::kNAME_SIZE);
+        cPlayerData::copyText(copy.teamText, "HELLO", cPlayerData::kNAME_SIZE);
+        copy.teamValueA = 5;
+        copy.teamValueB = 6;
+        std::memset(&copy.teamSticker, 0x5A, cUserTeamStickerData::kDESIGN_SIZE);
+        copy.recoverCount = 3;
+        copy.serverFlags = 0x82;
+        copy.bestTimes[3] = best(kSERVER_CAR, 50000, 0x41); // local kept: times differ
+        copy.bestTimes[4] = best(kSERVER_CAR, 60000, 0x01); // equal times: local marks cleared
+        copy.bestTimes[5] = best(kSERVER_CAR, 40000, 0x02); // local empty: taken
+        copy.bestTimes[6] = best(kSERVER_CAR, 45000, 0x81); // overriding: taken
+        copy.bestTimes[7] = best(cRecordData::kNO_CAR, 10000, 0x80); // no car: ignored
+        for (int s = 0; s < cGarage::kNUM_SLOTS; ++s)
+            for (int i = 0; i < cGarage::kNUM_RECORDS; ++i)
+                copy.garage.records[s][i] = best(0x0999, uint32_t(1000 + 100 * s + i), 0x01);
+        copy.garage.carCount = 1;
+        copy.garage.cars[0].parts[0] = 0x0707;
+        copy.garage.cars[0].parts[1] = 0xFF00;
+        copy.garage.cars[0].optionFlag = 0x0020;
+        const uint8_t stockWord[4] = {1, 2, 3, 4};
+        std::memcpy(copy.garage.stockWord, stockWord, 4);
+        copy.garage.stockTable[0] = 0x0808;
+        copy.avatar.type = 1;
+        for (int i = 0; i < cAvatarData::kNUM_PARTS; ++i)
+            copy.avatar.partsId[i] = 11 + i;
+
+        db.results["get"] = {c.result};
+        db.serverGarage = c.garageReturned;
+        db.serverCopy = [this, &copy, &c](cPlayerData& server) {
+            server = copy;
+            players().serverStamp = c.stamps == SERVER_NEWER ? 9 : c.stamps == CARD_NEWER ? 3 : 5;
+            players().cardStamp = 5;
+        };
+        startEntry();
+        ASSERT_TRUE(runTo(E::InsertWait));
+        card.insert();
+        EXPECT_EQ(finish(), E::EXIT_CARD_PLAY);
+        const cPlayerData& merged = *players().current;
+        const bool mode0 = c.result == 0;
+
+        if (mode0) {
+            EXPECT_NE(session->getFlags() & cGameSession::FLAG_SERVER_FLAG, 0u);
+            EXPECT_FALSE(session->isRecordUpdateNeeded());
+            EXPECT_EQ(session->getFlags() & cGameSession::FLAG_NO_SERVERS, 0u);
+            EXPECT_EQ(merged.userId, kUSER + 1);
+            EXPECT_EQ(merged.flags, 0x12340000u | (imageFlags & 0xFFFFu));
+            EXPECT_STREQ(merged.name, "SERVERNAME");
+            EXPECT_EQ(merged.teamId, 77);
+            EXPECT_STREQ(merged.teamName, "TEAMX");
+            EXPECT_STREQ(merged.teamText, "HELLO");
+            EXPECT_EQ(merged.teamValueA, 5);
+            EXPECT_EQ(merged.teamValueB, 6);
+            EXPECT_EQ(std::memcmp(&merged.teamSticker, &copy.teamSticker,
+                                  cUserTeamStickerData::kDESIGN_SIZE),
+                      0);
+            EXPECT_EQ(merged.recoverCount, 3);
+            EXPECT_EQ(merged.serverFlags, 0x02) << "bit 7 dropped";
+        } else {
+            // Kept for the update; the server is given up for the session (6010), which takes
+            // the online record away again.
+            EXPECT_TRUE(session->isRecordUpdateNeeded());
+            EXPECT_EQ(session->getFlags() & cGameSession::FLAG_SERVER_FLAG, 0u);
+            EXPECT_NE(session->getFlags() & cGameSession::FLAG_NO_SERVERS, 0u);
+            EXPECT_EQ(merged.userId, onCard.userId);
+            EXPECT_EQ(merged.flags, onCard.flags);
+            EXPECT_STREQ(merged.name, "RACER");
+            EXPECT_EQ(merged.teamId, -1);
+            EXPECT_STREQ(merged.teamName, "");
+            EXPECT_STREQ(merged.teamText, "");
+            EXPECT_EQ(merged.teamValueA, -1);
+            EXPECT_EQ(merged.teamValueB, 0);
+            EXPECT_EQ(merged.recoverCount, onCard.recoverCount);
+        }
+
+        // The 48 best times.
+        for (int i = 0; i < cPlayerData::kNUM_BEST_TIMES; ++i) {
+            SCOPED_TRACE(i);
+            cRecordData want = onCard.bestTimes[i];
+            if (mode0 && i == 4)
+                want.flags = uint8_t(want.flags & ~0xC0u);
+            if (mode0 && (i == 5 || i == 6)) {
+                want = copy.bestTimes[i];
+                want.flags = uint8_t(want.flags & ~0xC0u);
+            }
+            EXPECT_EQ(merged.bestTimes[i].carId, want.carId);
+            EXPECT_EQ(merged.bestTimes[i].time, want.time);
+            EXPECT_EQ(merged.bestTimes[i].flags, want.flags);
+        }
+        // The per-car records: the server's under the card's car ids (mode 0), else cleared.
+        for (int s = 0; s < cGarage::kNUM_SLOTS; ++s) {
+            for (int i = 0; i < cGarage::kNUM_RECORDS; i += 47) {
+                SCOPED_TRACE(s * 100 + i);
+                const cRecordData& r = merged.garage.records[s][i];
+                if (mode0) {
+                    EXPECT_EQ(r.carId, onCard.garage.cars[s].carId);
+                    EXPECT_EQ(r.time, copy.garage.records[s][i].time);
+                    EXPECT_EQ(r.flags, copy.garage.records[s][i].flags);
+                } else {
+                    EXPECT_EQ(r.carId, cRecordData::kNO_CAR);
+                    EXPECT_EQ(r.time, 0u);
+                }
+            }
+        }
+        // Cars, stock and avatar: the server's only when its stamp is newer, cars and stock only
+        // with its garage.
+        const bool serverNewer = mode0 && c.stamps == SERVER_NEWER;
+        const bool takeCars = serverNewer && c.garageReturned;
+        EXPECT_EQ(merged.garage.carCount, 2) << "the card's two cars, once each";
+        EXPECT_EQ(merged.garage.cars[2].carId, cCarSpec::kEMPTY_CAR);
+        EXPECT_EQ(merged.garage.cars[0].carId, kCAR_A);
+        EXPECT_EQ(merged.garage.cars[0].parts[0],
+                  takeCars ? copy.garage.cars[0].parts[0] : onCard.garage.cars[0].parts[0]);
+        EXPECT_EQ(merged.garage.cars[1].carId, kCAR_B);
+        EXPECT_EQ(std::memcmp(merged.garage.cars[1].parts, onCard.garage.cars[1].parts,
+                              sizeof merged.garage.cars[1].parts),
+                  0)
+            << "slots past the server's car count stay";
+        EXPECT_EQ(merged.garage.stockTable[0], takeCars ? 0x0808 : onCard.garage.stockTable[0]);
+        EXPECT_EQ(std::memcmp(merged.garage.stockWord, takeCars ? copy.garage.stockWord
+                                                                : onCard.garage.stockWord,
+                              4),
+                  0);
+        for (int i = 0; i < cAvatarData::kNUM_PARTS; ++i)
+            EXPECT_EQ(merged.avatar.partsId[i], serverNewer ? 11 + i : onCard.avatar.partsId[i]);
+        EXPECT_EQ(merged.avatar.type & 1, onCard.avatar.type & 1) << "the card's body type";
+    }
+}
+
+// Every road to the offline notice plays the card's own record: each of its cars once, however
+// often the record was unpacked before.
+TEST_F(UserEntryTest, TheOfflineNoticeLeavesEachOfTheCardsCarsOnce)
+{
+    struct Row
+    {
+        const char* name;
+        uint32_t userId;
+        std::function<void(UserEntryTest&)> setup;
+    };
+    const Row rows[] = {
+        {"result 5: merged as created, then offline", kUSER,
+         [](UserEntryTest& t) { t.db.results["get"] = {5}; }},
+        {"an offline card the server does not register", 0,
+         [](UserEntryTest& t) { t.db.results["create"] = {cPlayerDB::kRESULT_FAILED}; }},
+        {"the server silent for 10 s", kUSER, [](UserEntryTest& t) { t.db.hold.insert("get"); }},
+        {"the cabinet offline", kUSER, [](UserEntryTest& t) { t.online(false); }},
+    };
+    const CarTable carTable;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        online();
+        cPlayerData own;
+        own.init();
+        own.userId = row.userId;
+        cPlayerData::copyText(own.name, "RACER", cPlayerData::kNAME_SIZE);
+        own.garage.cars[0].carId = kCAR_A;
+        own.garage.cars[1].carId = kCAR_B;
+        own.garage.carCount = 2;
+        packCard(own);
+        row.setup(*this);
+        startEntry();
+        ASSERT_TRUE(runTo(E::InsertWait));
+        card.insert();
+        ASSERT_TRUE(runTo(E::DBAccessError2));
+        EXPECT_EQ(finish(), E::EXIT_CARD_PLAY);
+        const cGarage& garage = players().current->garage;
+        EXPECT_EQ(garage.carCount, 2);
+        EXPECT_EQ(garage.cars[0].carId, kCAR_A);
+        EXPECT_EQ(garage.cars[1].carId, kCAR_B);
+        EXPECT_EQ(garage.cars[2].carId, cCarSpec::kEMPTY_CAR);
+        EXPECT_NE(session->getFlags() & cGameSession::FLAG_NO_SERVERS, 0u);
+    }
 }
 
 } // namespace user_entry_test
