@@ -32,6 +32,41 @@
 
 namespace race_test_gl {
 
+// Maker 0: the rig's generated car; maker 1: the same car in a folder of its own ("CARGEN2", a
+// copy), with wheel geometry of its own and, besides the folder's parts, a second lamp cover
+// (0x5002, drawn from the cover's file) and the muffler's removed variant (0x7CFF).
+class TwoMakerDB : public cCarDB
+{
+public:
+    static constexpr const char* kSECOND = "CARGEN2";
+
+    TwoMakerDB()
+    {
+        makers.resize(2);
+        makers[0].name = "MAKER A";
+        makers[1].name = "MAKER B";
+        makers[0].cars.push_back(carfoldertest::generatedCar(scenegen::CarFolder().prefix, {"RED", "BLUE"}));
+        cCarData second = carfoldertest::generatedCar(kSECOND, {"RED", "BLUE"});
+        second.name = "SECOND";
+        const float wheels[4] = {0.8f, 0.7f, 1.3f, 1.2f};
+        std::copy(std::begin(wheels), std::end(wheels), second.parameters);
+        cCarParts cover;
+        cover.id = 0x5002;
+        std::snprintf(cover.name, sizeof cover.name, "%s", "COVER B");
+        for (const scenegen::CarPart& p : scenegen::carFolderParts())
+            if (p.id == 0x5001)
+                std::snprintf(cover.stem, sizeof cover.stem, "%s", p.stem.c_str());
+        cCarParts noMuffler;
+        noMuffler.id = 0x7CFF;
+        second.parts.push_back(cover);
+        second.parts.push_back(noMuffler);
+        makers[1].cars.push_back(std::move(second));
+        makerCount = 2;
+        link();
+    }
+    int prepare() override { return 0; }
+};
+
 class RaceTestGl : public race_gl::RaceGlRig
 {
 protected:
@@ -161,6 +196,7 @@ protected:
     cTimer* savedTimer = nullptr;
     std::unique_ptr<course_records::TestCourseDB> road;
     int32_t toolSlot = -1;
+    std::unique_ptr<cCarDB> ownCars;
 };
 
 TEST_F(RaceTestGl, RacesDrawsTheCarBlendsToTheCarAndLeaves)
@@ -213,41 +249,6 @@ TEST_F(RaceTestGl, RacesDrawsTheCarBlendsToTheCarAndLeaves)
     EXPECT_FALSE(r().isEnableDrawNavimap());
 }
 
-// Maker 0: the rig's generated car; maker 1: the same car in a folder of its own ("CARGEN2", a
-// copy), with wheel geometry of its own and, besides the folder's parts, a second lamp cover
-// (0x5002, drawn from the cover's file) and the muffler's removed variant (0x7CFF).
-class TwoMakerDB : public cCarDB
-{
-public:
-    static constexpr const char* kSECOND = "CARGEN2";
-
-    TwoMakerDB()
-    {
-        makers.resize(2);
-        makers[0].name = "MAKER A";
-        makers[1].name = "MAKER B";
-        makers[0].cars.push_back(carfoldertest::generatedCar(scenegen::CarFolder().prefix, {"RED", "BLUE"}));
-        cCarData second = carfoldertest::generatedCar(kSECOND, {"RED", "BLUE"});
-        second.name = "SECOND";
-        const float wheels[4] = {0.8f, 0.7f, 1.3f, 1.2f};
-        std::copy(std::begin(wheels), std::end(wheels), second.parameters);
-        cCarParts cover;
-        cover.id = 0x5002;
-        std::snprintf(cover.name, sizeof cover.name, "%s", "COVER B");
-        for (const scenegen::CarPart& p : scenegen::carFolderParts())
-            if (p.id == 0x5001)
-                std::snprintf(cover.stem, sizeof cover.stem, "%s", p.stem.c_str());
-        cCarParts noMuffler;
-        noMuffler.id = 0x7CFF;
-        second.parts.push_back(cover);
-        second.parts.push_back(noMuffler);
-        makers[1].cars.push_back(std::move(second));
-        makerCount = 2;
-        link();
-    }
-    int prepare() override { return 0; }
-};
-
 // The part ids the car model made objects of, each with the scene it loaded ("!" and the id when
 // it has none).
 std::multiset<uint16_t> objectIds(const cCarModel& model)
@@ -277,20 +278,37 @@ TEST_F(RaceTestGl, TheCarSelectorChangesTheCarAndItsPartsAndTheRaceGoesOn)
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
                           error);
     ASSERT_FALSE(error) << error.message();
-    TwoMakerDB db;
-    cCarDB::_pInstance = &db;
-    // Port 1's keys and the development mouse, polled each frame before the tool runs.
-    _sSystem::g_isUse_Keyboard = true;
-    _sSystem::g_isUse_Mouse = true;
-    const uint32_t savedFlags = _sSystem::ulFlags;
-    _sSystem::ulFlags |= _sSystem::kFLAG_WINDOW_ACTIVE;
+    // The fixture's: a tool left running by a failed check goes in TearDown, still on it.
+    ownCars = std::make_unique<TwoMakerDB>();
+    cCarDB::_pInstance = ownCars.get();
+    // Port 1's keys and the development mouse, polled each frame before the tool runs; as they
+    // were after the test, however it ends.
     static int32_t s_x = 0, s_y = 0;
-    _sInterface::setPointerQuery([](int32_t* x, int32_t* y) {
-        *x = s_x;
-        *y = s_y;
-        return true;
-    });
-    _sInterface::reset();
+    struct Port
+    {
+        uint32_t savedFlags = _sSystem::ulFlags;
+        Port()
+        {
+            _sSystem::g_isUse_Keyboard = true;
+            _sSystem::g_isUse_Mouse = true;
+            _sSystem::ulFlags |= _sSystem::kFLAG_WINDOW_ACTIVE;
+            _sInterface::setPointerQuery([](int32_t* x, int32_t* y) {
+                *x = s_x;
+                *y = s_y;
+                return true;
+            });
+            _sInterface::reset();
+        }
+        ~Port()
+        {
+            _sSystem::g_ucX11ButtonTrgList[0] = 0;
+            _sInterface::setPointerQuery(nullptr);
+            _sInterface::reset();
+            _sSystem::g_isUse_Mouse = false;
+            _sSystem::g_isUse_Keyboard = false;
+            _sSystem::ulFlags = savedFlags;
+        }
+    } port;
     auto polled = [&](uint32_t trigger = 0) {
         _sInterface::execute(clock + 16);
         quietFrame(trigger);
@@ -431,11 +449,6 @@ TEST_F(RaceTestGl, TheCarSelectorChangesTheCarAndItsPartsAndTheRaceGoesOn)
     EXPECT_EQ(cGameSession::_pInstance, &session) << "the rig's session is back";
     EXPECT_EQ(usedTimers(), timersBefore);
     EXPECT_EQ(usedCameras(), camerasBefore) << "the tool's cameras went";
-    _sInterface::setPointerQuery(nullptr);
-    _sInterface::reset();
-    _sSystem::g_isUse_Mouse = false;
-    _sSystem::g_isUse_Keyboard = false;
-    _sSystem::ulFlags = savedFlags;
     cCarDB::_pInstance = &cars;
 }
 
