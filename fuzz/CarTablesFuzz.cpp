@@ -5,8 +5,15 @@
 // mark, and every lookup stays inside the records. With the developer tools linked, every car's
 // records go on through the parts list builder and the car parts equip (sets naming themselves,
 // each other and unknown ids, 0xFDxx ids): every walk ends, and every list holds at most 31 ids
-// and its end mark; and the cars go through the all-courses-and-cars loop's cycle on one course:
-// each cycle's car is a car of the tables, in maker order, or car 0 when no maker has any.
+// and its end mark; through the simple car selector, worked with the scripted mouse as a developer
+// does (its maker, car and colour lists; a spec of 32 ids without an end mark handed to its pages;
+// every page stepped through both ways, each box clicked; the items per page changed under a page;
+// null and unknown cars): the lists name the tables' makers, cars and colours, a colour index is
+// one of the car's or 0, the shown page is a page of the car's sets or single parts with its
+// entries' ids, each box is checked exactly when its part is chosen, and a list not full holds a
+// part of every category of the default set; and the cars go through the all-courses-and-cars
+// loop's cycle on one course: each cycle's car is a car of the tables, in maker order, or car 0
+// when no maker has any.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,9 +25,19 @@
 #include "player/database/cCarDB.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #if RC_FUZZ_DEVTOOLS
+#include <algorithm>
+#include <bitset>
+#include <climits>
+
+#include "cabinet/sInterface.h"
 #include "devtools/cCarPartsEquip.h"
 #include "devtools/editors/cPartsListBuilder.h"
+#include "devtools/editors/cSimpleCarSelector.h"
+#include "devtools/gui/cButtonGUI.h"
+#include "devtools/gui/cCheckBoxGUI.h"
+#include "devtools/gui/cListBoxGUI.h"
 #include "devtools/seqLoopAllCourseAndCar.h"
+#include "engine/system/sSystem.h"
 #include "player/database/cCourseDB.h"
 #endif
 
@@ -100,6 +117,252 @@ void throughPartsRules(const cCarData& car, uint16_t id)
             check(equip.detailCount >= 0 && equip.detailCount <= cCarPartsEquip::kDETAIL_LINES);
             equip.dispPartsSetDetail();
         }
+    }
+}
+
+// The development mouse of port 1, scripted: a click is a press and a release on a control's
+// corner, the selector updated once with each, as the owning tool runs it a frame.
+class ScriptedMouse
+{
+public:
+    ScriptedMouse()
+    {
+        savedFlags_ = _sSystem::ulFlags;
+        _sSystem::ulFlags |= _sSystem::kFLAG_WINDOW_ACTIVE;
+        _sSystem::g_isUse_Mouse = true;
+        _sSystem::g_ucX11ButtonTrgList[0] = 0;
+        _sInterface::setPointerQuery(&ScriptedMouse::pointer);
+        _sInterface::reset();
+    }
+    ~ScriptedMouse()
+    {
+        _sSystem::g_ucX11ButtonTrgList[0] = 0;
+        _sInterface::setPointerQuery(nullptr);
+        _sInterface::reset();
+        _sSystem::g_isUse_Mouse = false;
+        _sSystem::ulFlags = savedFlags_;
+    }
+    ScriptedMouse(const ScriptedMouse&) = delete;
+    ScriptedMouse& operator=(const ScriptedMouse&) = delete;
+
+    void click(cSimpleCarSelector& selector, const cGUIControl* control)
+    {
+        float x = 0, y = 0;
+        control->getScreenPosition(x, y);
+        long ox = 0, oy = 0;
+        control->getPositionOffset(ox, oy);
+        s_x = int32_t(ox + long(x) + 4);
+        s_y = int32_t(oy + long(y) + 4);
+        for (unsigned char down : {1, 0}) {
+            _sSystem::g_ucX11ButtonTrgList[0] = down;
+            time_ += 16;
+            _sInterface::execute(time_);
+            selector.update();
+        }
+    }
+
+private:
+    static bool pointer(int32_t* x, int32_t* y)
+    {
+        *x = s_x;
+        *y = s_y;
+        return true;
+    }
+    static inline int32_t s_x = 0, s_y = 0;
+    uint32_t savedFlags_ = 0;
+    uint32_t time_ = 1000;
+};
+
+// The shown page: one of the car's pages (when it has any), its boxes the entries at the page's
+// place of the source it belongs to, each checked exactly when the builder holds its part (the
+// default set always, and disabled).
+void checkShownPage(const cSimpleCarSelector& sel)
+{
+    const unsigned long setPages = sel.getPartsSetPageNumber();
+    const unsigned long pages = setPages + sel.getUnitPartsPageNumber();
+    check(sel.itemsPerPage >= 1 && sel.itemsPerPage <= cSimpleCarSelector::kMAX_ITEMS_PER_PAGE);
+    check(sel.visibleBoxes.size() <= sel.itemsPerPage);
+    if (pages == 0) {
+        check(sel.visibleBoxes.empty());
+        return;
+    }
+    check(sel.page < pages);
+    const bool sets = sel.page < setPages;
+    const std::vector<const cCarParts*>& source = sets ? sel.setSource : sel.singleSource;
+    const size_t first = size_t(sets ? sel.page : sel.page - setPages) * sel.itemsPerPage;
+    check(first < source.size());
+    check(sel.visibleBoxes.size() == std::min(size_t(sel.itemsPerPage), source.size() - first));
+    for (size_t i = 0; i < sel.visibleBoxes.size(); ++i) {
+        const cCheckBoxGUI* box = sel.visibleBoxes[i];
+        const uint16_t id = uint16_t(box->getUserData());
+        check(id == uint16_t(source[first + i]->id));
+        if (id == 0xFE00)
+            check(box->isChecked() && !box->isEnableCheck());
+        else
+            check(box->isChecked() == sel.builder->isAvailableParts(id) && box->isEnableCheck());
+    }
+}
+
+// The default set's parts, flattened, as the default fill takes them: none unless the car's
+// first set record is a set.
+std::vector<uint16_t> defaultParts(const cSimpleCarSelector& sel, const cCarData& car)
+{
+    std::vector<uint16_t> out;
+    if (car.partsSets.empty() || !cPartsListBuilder::isSet(uint16_t(car.partsSets.front().id)))
+        return out;
+    const uint16_t defaultSet[2] = {uint16_t(car.partsSets.front().id), 0xFF00};
+    sel.builder->getPartsArray(defaultSet, out);
+    return out;
+}
+
+// The builder's list: at most 31 ids, no end mark nor default set among them (an id may stand
+// twice: the default fill adds every default part whose category the choice lacks, as the
+// default set lists them); after a fill, when it is not full, no category of the default set is
+// left without a part.
+void checkSelection(const cSimpleCarSelector& sel, const cCarData* car, bool filled)
+{
+    const cPartsListBuilder& builder = *sel.builder;
+    check(builder.selection.size() <= cPartsListBuilder::kMAX_SELECTION);
+    for (uint16_t id : builder.selection)
+        check(!cPartsListBuilder::isListEnd(id) && !cPartsListBuilder::isDefaultPartsSet(id));
+    unsigned short* list = sel.getSelectedPartsList();
+    checkEndedList(list);
+    if (car && filled && builder.selection.size() < cPartsListBuilder::kMAX_SELECTION) {
+        const std::vector<uint16_t> defaults = defaultParts(sel, *car);
+        std::vector<uint16_t> chosen;
+        builder.getPartsArray(list, chosen);
+        std::bitset<256> covered;
+        for (uint16_t id : chosen)
+            covered.set(cPartsListBuilder::categoryOf(id));
+        for (uint16_t id : defaults)
+            check(covered.test(cPartsListBuilder::categoryOf(id)));
+    }
+    delete[] list;
+}
+
+// A car of the tables through the selector: chosen in the lists, its parts pages made from a
+// spec of 32 ids without an end mark (its own sets and parts, ids no table has, 0xFDxx) or from
+// its default spec, stepped through both ways with every box clicked, and shown again at fewer
+// pages.
+void throughSelector(cSimpleCarSelector& sel, ScriptedMouse& mouse, const cCarDB& db,
+                     const cCarData& car, size_t maker, size_t index)
+{
+    constexpr size_t kMOST_STEPS = 40, kMOST_CLICKS = 48, kMOST_COLOURS = 40;
+    const uint16_t id = uint16_t(maker << 8 | index);
+    sel.makerList->setSelectedItemByIndex(maker);
+    sel.update();
+    check(sel.getMakerID() == int32_t(maker));
+    check(sel.carList->getItemNumber() == db.makers[maker].cars.size());
+    sel.carList->setSelectedItemByIndex(index);
+    sel.update();
+    check(sel.getCarIndex() == int32_t(index));
+    check(sel.colorList->getItemNumber() == car.colors.size());
+    for (size_t c = 0; c <= car.colors.size() && c < kMOST_COLOURS; ++c) {
+        sel.colorList->setSelectedItemByIndex(c);
+        check(sel.getBodyColorIndex() == (c < car.colors.size() ? int32_t(c) : 0));
+    }
+
+    std::vector<uint16_t> ids;
+    for (const cCarParts& set : car.partsSets)
+        ids.push_back(uint16_t(set.id));
+    for (const cCarParts& part : car.parts)
+        ids.push_back(uint16_t(part.id));
+    for (uint16_t extra : {0xFD01, 0xFDFF, 0xFE7F, 0xFEF3, 0x12FF, 0x0001})
+        ids.push_back(extra);
+    cCarSpec spec;
+    spec.init();
+    spec.carId = id;
+    size_t n = 0;
+    for (size_t i = 0; i < ids.size() && n < size_t(cCarSpec::kLIST_SLOTS); ++i)
+        if (!cPartsListBuilder::isListEnd(ids[i]))
+            spec.parts[n++] = ids[i];
+    // Categories of their own for the rest: the 32 slots hold no end mark. Every other car
+    // starts from its default spec's list instead, as the race test hands it over.
+    for (uint16_t k = 0; n < size_t(cCarSpec::kLIST_SLOTS); ++k)
+        spec.parts[n++] = uint16_t(0x2001 + (k << 8));
+    if (index % 2 == 1 && car.defaultSpec)
+        std::copy(std::begin(car.defaultSpec->parts), std::end(car.defaultSpec->parts), spec.parts);
+    // Special ids have no model file to miss; the walks of sets and of a list without its end
+    // mark stop (their answers depend on files the tables name).
+    check(sel.isAvailableParts(id, uint16_t(0xFD01)) && sel.isAvailableParts(id, uint16_t(0xFF00)));
+    sel.isAvailableParts(id, spec.parts);
+    for (const cCarParts& set : car.partsSets)
+        sel.isAvailableParts(id, set.list);
+
+    const unsigned long perPage[] = {cSimpleCarSelector::kDEFAULT_ITEMS_PER_PAGE, 1, 0, 5, 1000};
+    sel.setVisiblePartsItemNumber(perPage[index % 5]);
+    sel.initializePartsList(&spec);
+    check(sel.carId == id);
+    check(sel.setSource.size() == car.partsSets.size() && sel.singleSource.size() == car.parts.size());
+    check(sel.page == 0);
+    checkShownPage(sel);
+    // The pages are made without the default fill; each box's change runs it.
+    checkSelection(sel, &car, false);
+    bool filled = false;
+
+    const unsigned long pages = sel.getPartsSetPageNumber() + sel.getUnitPartsPageNumber();
+    size_t clicks = 0;
+    for (size_t step = 0; step < kMOST_STEPS && step <= pages; ++step) {
+        for (size_t b = 0; b < sel.visibleBoxes.size() && clicks < kMOST_CLICKS; ++b, ++clicks) {
+            const uint16_t boxId = uint16_t(sel.visibleBoxes[b]->getUserData());
+            const bool was = sel.builder->isAvailableParts(boxId);
+            const size_t held = sel.builder->selection.size();
+            mouse.click(sel, sel.visibleBoxes[b]);
+            const bool now = sel.builder->isAvailableParts(boxId);
+            // Checked: chosen, unless the list was full or the id is one the rule never adds
+            // (the default set, an end mark); unchecked: gone, unless the default fill brought
+            // it back for its category.
+            if (!was && !cPartsListBuilder::isDefaultPartsSet(boxId) && !cPartsListBuilder::isListEnd(boxId)
+                && held < cPartsListBuilder::kMAX_SELECTION)
+                check(now);
+            if (was && now) {
+                const std::vector<uint16_t> defaults = defaultParts(sel, car);
+                check(std::find(defaults.begin(), defaults.end(), boxId) != defaults.end());
+            }
+            filled = filled || !cPartsListBuilder::isDefaultPartsSet(boxId);
+            checkShownPage(sel);
+            checkSelection(sel, &car, filled);
+        }
+        const unsigned long before = sel.page;
+        mouse.click(sel, sel.nextPage);
+        check(sel.page == (pages == 0 || before + 1 >= pages ? 0 : before + 1));
+        checkShownPage(sel);
+    }
+    sel.setVisiblePartsPage(0);
+    mouse.click(sel, sel.previousPage);
+    check(sel.page == (pages == 0 ? 0 : pages - 1));
+    checkShownPage(sel);
+    // Fewer pages under the shown one: a step back lands on a page the car has.
+    sel.setVisiblePartsItemNumber(cSimpleCarSelector::kMAX_ITEMS_PER_PAGE);
+    mouse.click(sel, sel.previousPage);
+    checkShownPage(sel);
+    sel.setVisiblePartsPage(ULONG_MAX);
+    checkShownPage(sel);
+    mouse.click(sel, sel.changeButton);
+    check(sel.isOnChangeParts() && !sel.isOnLoadCar());
+    checkSelection(sel, &car, filled);
+}
+
+// Cars the tables do not have, and no spec: no pages, no boxes, nothing chosen but what the spec
+// names.
+void throughSelectorWithoutCar(cSimpleCarSelector& sel, ScriptedMouse& mouse, const cCarDB& db)
+{
+    sel.initializePartsList(nullptr);
+    for (uint16_t id : {uint16_t(0xFFFF), uint16_t(db.makers.size() << 8), uint16_t(0x00FF)}) {
+        if (db.getCar(id))
+            continue;
+        cCarSpec spec;
+        spec.init();
+        spec.carId = id;
+        spec.parts[0] = 0xFE01;
+        spec.parts[1] = 0x1001;
+        sel.initializePartsList(&spec);
+        check(sel.setSource.empty() && sel.singleSource.empty() && sel.visibleBoxes.empty());
+        check(sel.builder->selection == std::vector<uint16_t>({0xFE01, 0x1001}));
+        mouse.click(sel, sel.nextPage);
+        mouse.click(sel, sel.previousPage);
+        check(sel.page == 0 && sel.visibleBoxes.empty());
+        checkSelection(sel, nullptr, false);
     }
 }
 
@@ -196,6 +459,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(total == db.carTotal);
 #if RC_FUZZ_DEVTOOLS
+    {
+        cCarDB* saved = cCarDB::_pInstance;
+        cCarDB::_pInstance = &db;
+        ScriptedMouse mouse;
+        cSimpleCarSelector selector;
+        selector.initialize(true);
+        check(selector.makerList->getItemNumber() == db.makers.size());
+        for (size_t k = 0; k < db.makers.size(); ++k)
+            for (size_t i = 0; i < db.makers[k].cars.size(); ++i)
+                throughSelector(selector, mouse, db, db.makers[k].cars[i], k, i);
+        throughSelectorWithoutCar(selector, mouse, db);
+        selector.destroy();
+        cCarDB::_pInstance = saved;
+    }
     throughLoopCycles(db, total);
 #endif
     check(db.getCar(0xFFFF) == nullptr && !db.isValidCarID(0xFFFF));

@@ -138,7 +138,9 @@ bool cPartsListBuilder::isAvailableParts(unsigned short id) const
 
 bool cPartsListBuilder::appendParts(unsigned short id)
 {
-    if (isAvailableParts(id) || isDefaultPartsSet(id))
+    // An id of the end marks' range (a record may carry one) would end the list handed out in
+    // front of every id chosen after it.
+    if (isAvailableParts(id) || isDefaultPartsSet(id) || isListEnd(id))
         return false;
     removeCompetingParts(id);
     if (selection.size() >= kMAX_SELECTION) {

@@ -41,8 +41,8 @@ public:
 
     bool isAvailableParts(unsigned short id) const;
     static bool isDefaultPartsSet(unsigned short id) { return (id & 0xFEFF) == 0xFE00; }
-    // The append rule: nothing for an id already chosen or the default set; else the competitors
-    // go first and the id is added at the end. False when the selection is full (the id is not
+    // The append rule: nothing for an id already chosen, the default set or an end mark (0xFFxx);
+    // else the competitors go first and the id is added at the end. False when the selection is full (the id is not
     // added, a message says so) or the id was not added for the rule's reasons.
     bool appendParts(unsigned short id);
     void removeParts(unsigned short id);

@@ -115,8 +115,11 @@ void cSimpleCarSelector::setVisiblePartsPage(unsigned long newPage)
         return;
     partsPage->removeControl();
     visibleBoxes.clear();
-    page = newPage;
     const unsigned long setPages = getPartsSetPageNumber();
+    const unsigned long pages = setPages + getUnitPartsPageNumber();
+    // A page past the last (a step back after the items per page grew, or any caller's number)
+    // would show no boxes under a title such as "(3/1)": the last page is shown instead.
+    page = pages == 0 ? 0 : std::min(newPage, pages - 1);
     const bool sets = page + 1 <= setPages;
     const std::vector<const cCarParts*>& source = sets ? setSource : singleSource;
     const unsigned long local = sets ? page : page - setPages;

@@ -73,6 +73,7 @@ public:
     void setVisiblePartsItemNumber(unsigned long n);
     unsigned long getPartsSetPageNumber() const { return pagesOf(setSource.size()); }
     unsigned long getUnitPartsPageNumber() const { return pagesOf(singleSource.size()); }
+    // A page past the last shows the last (page 0 without pages).
     void setVisiblePartsPage(unsigned long newPage);
     void updatePartsCheckBox();
     void updateCarListBox();

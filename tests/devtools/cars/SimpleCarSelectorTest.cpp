@@ -165,6 +165,51 @@ TEST_F(CarSelector, FortySetsAndTenPartsAtSeventeenAPageWrap)
     EXPECT_EQ(sel.itemsPerPage, 1u);
 }
 
+// Forty sets and ten parts: 3 + 1 pages at 17 a page, 1 + 1 at 256. A page past the last, from a
+// step back after the pages shrank under the shown one or asked for outright, shows the last.
+TEST_F(CarSelector, APagePastTheLastShowsTheLast)
+{
+    load(0x0001, {});
+    struct Row
+    {
+        const char* name;
+        unsigned long perPage;
+        unsigned long from; // the page shown before
+        bool back;          // "<" clicked, else the page asked for is `ask`
+        unsigned long ask;
+        unsigned long page;
+        std::string title;
+        size_t boxes;
+    };
+    const Row rows[] = {
+        {"a step back from the fourth of two pages", 256, 3, true, 0, 1, kSINGLES + " (1/1)", 10},
+        {"a step back from the third of two pages", 256, 2, true, 0, 1, kSINGLES + " (1/1)", 10},
+        {"a step back within the pages", 256, 1, true, 0, 0, kSETS + " (1/1)", 40},
+        {"page 4 of 4", 17, 0, false, 4, 3, kSINGLES + " (1/1)", 10},
+        {"the largest page number", 17, 0, false, ~0ul, 3, kSINGLES + " (1/1)", 10},
+        {"page 2 of 2", 256, 0, false, 2, 1, kSINGLES + " (1/1)", 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sel.setVisiblePartsItemNumber(17);
+        sel.setVisiblePartsPage(r.from);
+        ASSERT_EQ(sel.page, r.from);
+        sel.setVisiblePartsItemNumber(r.perPage);
+        if (r.back)
+            clickPrevious();
+        else
+            sel.setVisiblePartsPage(r.ask);
+        EXPECT_EQ(sel.page, r.page);
+        EXPECT_EQ(title(), r.title);
+        EXPECT_EQ(sel.visibleBoxes.size(), r.boxes);
+    }
+    // Without pages, page 0.
+    load(0x0002, {});
+    sel.setVisiblePartsPage(5);
+    EXPECT_EQ(sel.page, 0u);
+    EXPECT_EQ(title(), kSINGLES + " (1/0)");
+}
+
 TEST_F(CarSelector, CheckBoxesEditTheListByTheRules)
 {
     load(0x0000, {0x1001, 0x1201, 0xFE10});

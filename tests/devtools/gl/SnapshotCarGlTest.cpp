@@ -1,7 +1,8 @@
 // The car snapshot maker run frame by frame through an initialized renderer under Xvfb, on three
 // generated cars (folders "HQ1", "PX8S5", "KR16T"): the default batch writes a black and a white
 // picture of each car, whole and readable, the background in every corner; the four views give
-// the developer's camera back; the parts-maker batch writes its pictures and parts lists; the
+// the developer's camera back, and over 57 cars, past the 512-command queue, write every one of
+// their pictures; the parts-maker batch writes its pictures and parts lists; the
 // camera-state file round-trips. The car load test shows every part of the first car. Both run
 // from their -d numbers under the menu and return, and each leaves the timers, the main camera
 // channel's slots and the GL buffers and textures as it found them.
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,11 +98,17 @@ private:
     }
 };
 
+// In one read: a byte at a time through a stream iterator takes most of a second for a picture
+// here (unoptimised, sanitized).
 std::vector<uint8_t> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        bytes.clear();
+    return bytes;
 }
 
 // A camera interface with its main channel for the tools to add their cameras to, and what a
@@ -259,14 +267,18 @@ protected:
         return out;
     }
 
-    // Texels of the picture away from the colour (0xRRGGBB) by more than 24 in a channel.
+    // Texels of the picture away from the colour (0xRRGGBB) by more than 24 in a channel. Plain
+    // compares: a batch's hundreds of pictures are counted here.
     static size_t texelsOff(const std::string& path, uint32_t colour)
     {
         const std::vector<uint8_t> bytes = readFile(path);
+        const int want[3] = {int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)};
         size_t n = 0;
         for (size_t i = 128; i + 3 < bytes.size(); i += 4) {
-            const uint32_t c = uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i];
-            n += gltest::colourNear(0xFF000000u | c, 0xFF000000u | colour, 24) ? 0 : 1;
+            bool off = false;
+            for (int k = 0; k < 3; ++k)
+                off = off || std::abs(int(bytes[i + size_t(k)]) - want[k]) > 24;
+            n += off ? 1 : 0;
         }
         return n;
     }
@@ -447,6 +459,61 @@ TEST_F(SnapshotCarGl, FourViewsGiveTheCameraBackAndThePartsBatchListsItsParts)
     EXPECT_FALSE(tool.deserializeCamera("SnapshotCamera1.dat"));
     EXPECT_FLOAT_EQ(tool.carState->yaw, savedYaw);
     tool.onExit(nullptr);
+}
+
+// The four views over 57 cars: 2 + 57 x 9 + 2 = 517 commands, five more than the queue holds.
+// The excess waits in the batch and enters as room frees, so every one of the 228 pictures is
+// written, under its car's folder and view, with the grey background and the car on it.
+TEST_F(SnapshotCarGl, ABatchPastTheQueueWritesEveryPicture)
+{
+    constexpr int kCARS = 57;
+    std::vector<cCarData> cars;
+    std::vector<std::string> folders;
+    for (int i = 0; i < kCARS; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        folders.push_back(name);
+        // Copies of the generated HQ1: generating each folder takes most of a second here.
+        std::error_code error;
+        std::filesystem::copy(folder.at("data/CAR/HQ1"), folder.at("data/CAR/") + name, error);
+        ASSERT_FALSE(error) << name << ": " << error.message();
+        cCarData record = carfoldertest::generatedCar(name, {"RED", "BLUE"});
+        record.defaultSpec = std::make_unique<cCarSpec>();
+        record.defaultSpec->init();
+        record.defaultSpec->carId = uint16_t(i);
+        cars.push_back(std::move(record));
+    }
+    cCarDB* const saved = cCarDB::_pInstance;
+    {
+        carfoldertest::GeneratedCarDB many(std::move(cars));
+        seqSnapshotCar tool;
+        tool.onCreate(nullptr);
+        frame(tool);
+        tool.queueFourViews();
+        EXPECT_EQ(tool.commandQueue->getCommandNumber(), snapshot::kQUEUE_COMMANDS) << "the queue is full";
+        EXPECT_EQ(tool.batch.pending.size(), 517u - snapshot::kQUEUE_COMMANDS) << "the rest waits";
+        EXPECT_EQ(runBatch(tool), 517) << "one command a frame, none lost";
+        EXPECT_EQ(tool.baseName, "DEFAULT_F56");
+        tool.onExit(nullptr);
+    }
+    cCarDB::_pInstance = saved;
+
+    std::set<std::string> expected, written;
+    for (const std::string& f : folders)
+        for (char view : {'0', '1', '2', '3'})
+            expected.insert("DEFAULT_" + f + "_" + view + ".dds");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
+        if (entry.path().extension() == ".dds")
+            written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, expected) << "a picture for each car and view, no other";
+    for (const std::string& name : expected) {
+        SCOPED_TRACE(name);
+        const std::vector<uint32_t> grey = corners(name);
+        ASSERT_EQ(grey.size(), 4u);
+        for (uint32_t c : grey)
+            EXPECT_TRUE(gltest::colourNear(0xFF000000u | c, 0xFFC4C4C4u, 3)) << std::hex << c;
+        EXPECT_GT(texelsOff(name, 0xC4C4C4), 100u) << "the car is drawn";
+    }
 }
 
 TEST_F(SnapshotCarGl, CommandsPendingBlockNewBatchesAndDropLeavesWhite)
