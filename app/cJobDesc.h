@@ -40,6 +40,11 @@ public:
     int32_t userExtra = 0;
     // The data the work reads into or writes from (a card image, a record); not owned.
     void* buffer = nullptr;
+    // The work waits on the host's clock (a server, the card unit) while its owner times it on
+    // the frame clock. A stepped frame clock may run ahead of the host's; while such a job is in
+    // flight it is held to the host's pace (cApplication), so that the owner's limit is not spent
+    // before the work could have answered.
+    bool hostTimed = false;
 
     cJobDesc() = default;
     cJobDesc(const cJobDesc&) = delete;

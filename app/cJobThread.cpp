@@ -72,6 +72,9 @@ public:
     bool waitEnd(Clock::time_point deadline);
 
     std::atomic<cJobDesc*> current{nullptr};
+    // The current job's hostTimed, copied when it was taken: counting reads this, never the
+    // descriptor, which its owner may free once the job is done.
+    std::atomic<bool> currentHostTimed{false};
     // Cleared under the queue lock at shut-down. With `inCallback` it makes a handshake: a worker
     // sets inCallback before it reads alive, shut-down clears alive before it reads inCallback,
     // so either the worker sees the stop and runs no callback, or shut-down sees it in one.
@@ -120,6 +123,7 @@ void cWorkerThread::run()
             }
             fetched(job);
             inCallback.store(false);
+            currentHostTimed.store(false);
             current.store(nullptr);
             fetched = nullptr;
             // The owner may delete the descriptor from here on.
@@ -131,6 +135,7 @@ void cWorkerThread::run()
             fetched = job->callback;
     }
     // Taken but never started: its owner must not wait for it.
+    currentHostTimed.store(false);
     if (cJobDesc* job = current.exchange(nullptr))
         finishJob(job, cJobDesc::STATE_CANCELLED);
 }
@@ -255,6 +260,7 @@ cJobDesc* cJobThread::waitJob(cWorkerThread* worker)
     if (!worker->alive.load())
         return nullptr;
     cJobDesc* job = takeOldest();
+    worker->currentHostTimed.store(job != nullptr && job->hostTimed);
     worker->current.store(job);
     return job;
 }
@@ -297,6 +303,17 @@ int32_t cJobThread::getQueuedCount()
 {
     std::lock_guard<std::mutex> hold(queue->mutex);
     return static_cast<int32_t>(queue->jobs.size());
+}
+
+int32_t cJobThread::getHostTimedCount()
+{
+    std::lock_guard<std::mutex> hold(queue->mutex);
+    int32_t count = 0;
+    for (const cJobDesc* job : queue->jobs)
+        count += job->hostTimed ? 1 : 0;
+    for (int32_t i = 0; i < workerCount; ++i)
+        count += workers[i]->currentHostTimed.load() ? 1 : 0;
+    return count;
 }
 
 int32_t cJobThread::getLiveWorkerCount()

@@ -46,6 +46,8 @@ public:
     void cancelQueuedJobs();
 
     int32_t getQueuedCount();
+    // Jobs marked hostTimed that are queued or in a worker's hands.
+    int32_t getHostTimedCount();
     // Worker threads of every queue in the process that have not ended yet, detached ones
     // included.
     static int32_t getLiveWorkerCount();

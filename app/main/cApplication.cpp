@@ -1058,6 +1058,7 @@ bool cApplication::run()
     if (cNetStatMonitor::_pInstance)
         cNetStatMonitor::_pInstance->execute();
 
+    holdSteppedFrame();
     advanceFrameClock();
     stepSound();
 
@@ -1192,6 +1193,28 @@ void cApplication::stepSound()
     soundStepCarry += uint32_t(frameStepMs);
     soundkit::test::renderBlocks(soundStepCarry / 10);
     soundStepCarry %= 10;
+}
+
+uint32_t cApplication::steppedFrameHoldMs(int32_t stepMs, uint32_t elapsedMs,
+                                          int32_t hostTimedJobs)
+{
+    if (stepMs <= 0 || hostTimedJobs <= 0 || elapsedMs >= uint32_t(stepMs))
+        return 0;
+    return uint32_t(stepMs) - elapsedMs;
+}
+
+uint32_t cApplication::holdSteppedFrame()
+{
+    if (frameStepMs <= 0)
+        return 0;
+    cJobThread* queue = cJobThread::_pInstance;
+    const int32_t hostTimed = queue ? queue->getHostTimedCount() : 0;
+    const uint32_t wait =
+        steppedFrameHoldMs(frameStepMs, cTimer::readClock() - steppedFrameStart, hostTimed);
+    if (wait > 0)
+        _sSystem::sleepMilliSec(wait);
+    steppedFrameStart = cTimer::readClock();
+    return wait;
 }
 
 void cApplication::advanceFrameClock() const

@@ -95,6 +95,8 @@ public:
     int32_t frameStepMs = 0;
     // Milliseconds of the stepped clock not yet rendered as 10 ms sound blocks.
     uint32_t soundStepCarry = 0;
+    // The host clock when the last stepped frame's hold ended (holdSteppedFrame).
+    uint32_t steppedFrameStart = 0;
     int32_t sceneKind = 0;
     int32_t errorCode = 0; // set at most once per run (setError)
     int32_t rootSlot = -1;
@@ -164,6 +166,14 @@ public:
     bool run();
     // Moves the frame clock by frameStepMs, or to the host clock.
     void advanceFrameClock() const;
+    // The stepped clock runs as fast as frames are drawn, often ahead of the host's. Work on the
+    // host's clock (jobs marked hostTimed) is timed by its owner on the frame clock, so while one
+    // is in flight a stepped frame lasts at least its step on the host clock, as a frame of the
+    // cabinet's 60 Hz display does. Waits the rest of the frame and returns the milliseconds
+    // waited.
+    uint32_t holdSteppedFrame();
+    // The wait for a stepped frame of `stepMs` that has lasted `elapsedMs` on the host clock.
+    static uint32_t steppedFrameHoldMs(int32_t stepMs, uint32_t elapsedMs, int32_t hostTimedJobs);
     // On the stepped clock the sound mixer follows it: paced by hand, it renders the frame's step
     // as 10 ms blocks (the rest carried), so a run's sound repeats block for block. On the host
     // clock the mixer's own thread paces it and this does nothing.

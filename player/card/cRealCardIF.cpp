@@ -345,6 +345,7 @@ bool cRealCardIF::queue(cJobDesc* job, int32_t (*callback)(cJobDesc*), int32_t a
     job->callback = callback;
     job->userData = this;
     job->userWord[0] = argument;
+    job->hostTimed = true; // the card unit's answer, timed by its owner on the frame clock
     jobsInFlight.fetch_add(1);
     if (jobs->addJob(job) == 0) {
         jobsInFlight.fetch_sub(1);

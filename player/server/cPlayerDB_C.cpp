@@ -1238,6 +1238,7 @@ int32_t cPlayerDB_C::start(cJobDesc* job, bool usable, Worker worker, void* reco
     job->userData = record;
     job->userWord[0] = word0;
     job->userWord[1] = word1;
+    job->hostTimed = true; // a server's answer, timed by its owner on the frame clock
     setResult(job, kRESULT_OK);
     if (jobs->addJob(job) == 0) {
         setResult(job, kRESULT_UNUSABLE);

@@ -139,6 +139,11 @@ void cRankingUpdater::tick()
     switch (state) {
     case STATE_RUNNING:
         if (int32_t(deadline - cTimer::now()) < 0) {
+            // The log says which kind ran out, since the book-keeping counts only that one did.
+            for (const Kind& k : kTABLE_KINDS)
+                if (current == k.bit)
+                    nuvo::Platform::printf("[cRankingUpdater] %s table: no answer within %d ms\n",
+                                           k.name, int(timeout));
             pending &= ~current;
             current = 0;
             if (cSystem* services = cSystem::_pInstance) {

@@ -153,6 +153,30 @@ TEST_F(JobThreadTest, SixthJobWaitsWhileFiveWorkersAreBusy)
     EXPECT_EQ(work.finished.load(), 6);
 }
 
+TEST_F(JobThreadTest, HostTimedJobsAreCountedWhileQueuedOrRunning)
+{
+    Work work;
+    cJobDesc timedRunning, plainRunning, timedQueued, plainQueued;
+    cJobThread queue;
+    queue.initialize(2);
+    EXPECT_EQ(queue.getHostTimedCount(), 0);
+    timedRunning.hostTimed = true;
+    timedQueued.hostTimed = true;
+    for (cJobDesc* job : {&timedRunning, &plainRunning, &timedQueued, &plainQueued}) {
+        prepare(*job, work);
+        ASSERT_EQ(queue.addJob(job), 1);
+        if (job == &plainRunning)
+            ASSERT_TRUE(waitFor([&] { return work.started.load() == 2; }));
+    }
+    // Two running (one timed), two queued (one timed).
+    EXPECT_EQ(queue.getQueuedCount(), 2);
+    EXPECT_EQ(queue.getHostTimedCount(), 2);
+    work.open = true;
+    for (cJobDesc* job : {&timedRunning, &plainRunning, &timedQueued, &plainQueued})
+        EXPECT_TRUE(reaches(*job, cJobDesc::STATE_DONE));
+    EXPECT_EQ(queue.getHostTimedCount(), 0);
+}
+
 TEST_F(JobThreadTest, CancelJobTellsWhetherTheJobWillNotRun)
 {
     Work work;

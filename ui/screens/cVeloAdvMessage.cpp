@@ -763,6 +763,7 @@ void cVeloAdvMessage::getNewsFromServerRequest(const char* newsAddress)
         job.reset();
         job.callback = &getNewsThread;
         job.userData = this;
+        job.hostTimed = true; // the news server's answer, timed on the frame clock
         if (queue->addJob(&job) == 1)
             return;
     }

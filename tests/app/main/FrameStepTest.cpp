@@ -2,8 +2,14 @@
 // moving by exactly that step a frame (0: the host clock).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/base/cSettingFile.h"
 #include "app/base/cTimer.h"
+#include "app/cJobDesc.h"
+#include "app/cJobThread.h"
 #include "app/main/UserHooks.h"
 #include "app/main/cApplication.h"
 #include "platform/soundkit/TestHooks.h"
@@ -79,6 +85,78 @@ TEST(FrameStep, SoundFollowsTheSteppedClockInTenMillisecondBlocks)
     host.stepSound();
     EXPECT_EQ(soundkit::test::blocksRendered(), still);
     soundkit::test::setManualPacing(false);
+}
+
+
+TEST(FrameStep, AFrameWithHostTimedWorkInFlightWaitsTheRestOfItsStep)
+{
+    struct Case
+    {
+        int32_t step;
+        uint32_t elapsed;
+        int32_t jobs;
+        uint32_t wait;
+    };
+    const Case cases[] = {
+        {16, 3, 1, 13},  {16, 0, 2, 16},  {16, 15, 1, 1},          {16, 16, 1, 0},
+        {16, 40, 1, 0},  {16, 3, 0, 0},   {0, 3, 1, 0},            {-5, 3, 1, 0},
+        {1000, 1, 1, 999}, {16, 0xFFFFFFF0u, 1, 0}, // the first frame, from a start of 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cApplication::steppedFrameHoldMs(c.step, c.elapsed, c.jobs), c.wait)
+            << c.step << " " << c.elapsed << " " << c.jobs;
+}
+
+int32_t holdUntilReleased(cJobDesc* job)
+{
+    auto* release = static_cast<std::atomic<bool>*>(job->userData);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!release->load() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+
+TEST(FrameStep, SteppedFramesKeepTheHostsPaceOnlyWhileHostTimedWorkIsInFlight)
+{
+    cJobThread queue;
+    queue.initialize(1);
+    cJobThread* const before = cJobThread::_pInstance;
+    cJobThread::_pInstance = &queue;
+    cApplication app;
+    app.frameStepMs = 25;
+    std::atomic<bool> release{false};
+    cJobDesc job;
+    job.callback = &holdUntilReleased;
+    job.userData = &release;
+    job.hostTimed = true;
+    ASSERT_EQ(queue.addJob(&job), 1);
+
+    app.holdSteppedFrame(); // the first frame starts the count
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t waited = 0;
+    for (int i = 0; i < 4; ++i)
+        waited += app.holdSteppedFrame();
+    const auto lasted = std::chrono::steady_clock::now() - start;
+    // Four frames of 25 ms on the host clock, however little each frame did.
+    EXPECT_GE(lasted, std::chrono::milliseconds(4 * 25 - 4));
+    EXPECT_GT(waited, 0u);
+
+    release = true;
+    while (job.getState() != cJobDesc::STATE_DONE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Nothing in flight: a stepped frame does not wait.
+    EXPECT_EQ(app.holdSteppedFrame(), 0u);
+    EXPECT_EQ(app.holdSteppedFrame(), 0u);
+    // Nor on the host clock.
+    app.frameStepMs = 0;
+    release = false;
+    job.reset();
+    ASSERT_EQ(queue.addJob(&job), 1);
+    EXPECT_EQ(app.holdSteppedFrame(), 0u);
+    release = true;
+    while (job.getState() != cJobDesc::STATE_DONE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cJobThread::_pInstance = before;
 }
 
 } // namespace
