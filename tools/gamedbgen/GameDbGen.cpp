@@ -1346,6 +1346,17 @@ std::vector<Seed> carTableSeeds()
     counts[1] = "2147483647;A,AA;B,BB;\n";
     counts[6] = "1;65024,Set,100000,1,2,3\n";
     seeds.push_back({"huge_counts", joinPieces(counts)});
+    // A parts set naming a part id in the end marks' range (0xFF2D), which a parts list must not
+    // take in: it would end the list in front of the parts chosen after it.
+    std::vector<std::string> endMark = pieces;
+    for (std::string& piece : endMark) {
+        const size_t at = piece.find("\n65025,Sport,0,");
+        if (at != std::string::npos) {
+            piece.replace(at + 1, 5, "65325");
+            break;
+        }
+    }
+    seeds.push_back({"end_mark_part_id", joinPieces(endMark)});
     return seeds;
 }
 
