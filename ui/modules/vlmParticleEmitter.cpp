@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
+
+#include <emmintrin.h>
 
 #include "engine/scene/math/sRandom.h"
 #include "engine/scene/scene/sAttribute.h"
@@ -80,14 +84,132 @@ float element(const ZrMatrix& m, int i)
 {
     return m.m[i / 4][i % 4];
 }
-int32_t wrapSub(int32_t a, int32_t b)
+// _vlkTruncS32 of value saturated to 0..255 (not a number 0), in three instructions: the value is
+// held to 0..255 first (a maximum with 0 gives 0 for not a number), which truncates to the same
+// byte.
+inline uint8_t byteOf(float value)
 {
-    return int32_t(uint32_t(a) - uint32_t(b));
+    const __m128 held = _mm_min_ss(_mm_max_ss(_mm_set_ss(value), _mm_setzero_ps()),
+                                   _mm_set_ss(255.0f));
+    return uint8_t(_mm_cvttss_si32(held));
 }
-uint8_t byteOf(float value)
+// _vlkTruncS32: the conversion's own result, but for its one value of not a number and of values
+// out of range, which the checked conversion decides.
+inline int32_t truncS32(float value)
 {
-    const int32_t v = _vlkTruncS32(value);
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    const int32_t v = _mm_cvttss_si32(_mm_set_ss(value));
+    return v != std::numeric_limits<int32_t>::min() ? v : _vlkTruncS32(value);
+}
+// Whether std::sqrt(a) > std::sqrt(b) for the squared lengths a and b (sums of squares: not
+// negative, or not a number), without the roots where the squares decide it. The root is
+// monotonic: a not above b gives a root not above b's, and a above b = 0 a positive root. A
+// normal b with a above b (1 + 2^-16), rounded, puts the exact roots more than 2^-19 apart
+// relative to each other, so that their roundings differ too.
+inline bool longerRoot(float a, float b)
+{
+    if (!(a > b))
+        return false;
+    if (b == 0.0f)
+        return true;
+    if (b >= std::numeric_limits<float>::min() && a > b * 1.0000152587890625f)
+        return true;
+    return std::sqrt(a) > std::sqrt(b);
+}
+
+// Four-lane forms of the vector steps: each lane's operation is the scalar one of x, y and z, so
+// each lane rounds as the scalar step does; the w lane of what is stored is what the scalar step
+// leaves there.
+inline __m128 lanes(const TzVector& v)
+{
+    return _mm_loadu_ps(&v.x);
+}
+inline __m128 lanes(const float* v)
+{
+    return _mm_loadu_ps(v);
+}
+inline __m128 xyzMask()
+{
+    return _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+}
+// x, y and z of a; w kept.
+inline void storeXYZ(TzVector& v, __m128 a)
+{
+    const __m128 m = xyzMask();
+    _mm_storeu_ps(&v.x, _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, _mm_loadu_ps(&v.x))));
+}
+// x, y and z of a; w 0.
+inline void storeXYZ0(TzVector& v, __m128 a)
+{
+    _mm_storeu_ps(&v.x, _mm_and_ps(xyzMask(), a));
+}
+// x, y, z of a and w.
+inline __m128 withW(__m128 a, float w)
+{
+    const __m128 high = _mm_unpackhi_ps(a, _mm_set1_ps(w)); // z, w, -, -
+    return _mm_shuffle_ps(a, high, _MM_SHUFFLE(1, 0, 1, 0));
+}
+inline void storeXYZW(float* v, __m128 a, float w)
+{
+    _mm_storeu_ps(v, withW(a, w));
+}
+// _vlkTruncS32 of each lane: the conversion's own result but for its one value of not a number
+// and of values out of range, which the checked conversion decides lane by lane.
+inline __m128i truncLanes(__m128 v)
+{
+    __m128i r = _mm_cvttps_epi32(v);
+    const __m128i odd = _mm_cmpeq_epi32(r, _mm_set1_epi32(std::numeric_limits<int32_t>::min()));
+    if (_mm_movemask_epi8(odd) == 0)
+        return r;
+    alignas(16) float f[4];
+    alignas(16) int32_t i[4];
+    _mm_store_ps(f, v);
+    for (int k = 0; k < 4; ++k)
+        i[k] = _vlkTruncS32(f[k]);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(i));
+}
+inline float lane0(__m128 a)
+{
+    return _mm_cvtss_f32(a);
+}
+// The squared length (x x + y y) + z z, in the scalar order.
+inline float squared3(__m128 a)
+{
+    const __m128 q = _mm_mul_ps(a, a);
+    const __m128 y = _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 2, 2));
+    return lane0(_mm_add_ss(_mm_add_ss(q, y), z));
+}
+// byteOf of each lane.
+inline __m128i bytesOf(__m128 v)
+{
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+// The colour of the bytes red, green, blue and alpha in lanes 0 to 3 (each 0 to 255).
+inline _sSerial::_sColor8 colourOf(__m128i rgba)
+{
+    const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgra, bgra), _mm_setzero_si128());
+    return _sSerial::_sColor8(uint32_t(_mm_cvtsi128_si32(bytes)));
+}
+
+// vlmquad::product(fromRows(R), scaled(identity(), x, y, z)) with the scaled identity's entries
+// broadcast as they are, the scale (1 x it) and 0 x the scale, without building it: the same
+// products and sums in the same order.
+inline vlmquad::Columns rotationTimesScale(const ZrMatrix& R, float x, float y, float z)
+{
+    const vlmquad::Columns a = vlmquad::fromRows(R);
+    const float scale[3] = {x, y, z};
+    vlmquad::Columns out;
+    for (int j = 0; j < 3; ++j) {
+        const __m128 s = _mm_set1_ps(scale[j]), zero = _mm_set1_ps(0.0f * scale[j]);
+        const __m128 b0 = j == 0 ? s : zero, b1 = j == 1 ? s : zero, b2 = j == 2 ? s : zero;
+        out.c[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.c[0], b0), _mm_mul_ps(a.c[1], b1)),
+                              _mm_add_ps(_mm_mul_ps(a.c[2], b2), _mm_mul_ps(a.c[3], zero)));
+    }
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    out.c[3] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.c[0], zero), _mm_mul_ps(a.c[1], zero)),
+                          _mm_add_ps(_mm_mul_ps(a.c[2], zero), _mm_mul_ps(a.c[3], one)));
+    return out;
 }
 
 // The weight of a segment's mode at t (0 to 1); false for a mode without a rule.
@@ -1195,10 +1317,10 @@ void cVlmParticleEmitter::_setParticleBrightSetting(_stParticlePV* p, uint32_t k
     s.target[0] = between(keyF(kd, 5), keyF(kd, 6));
 }
 
-void cVlmParticleEmitter::nextSegment(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
-                                      const VlmList& list, uint32_t count,
-                                      void (cVlmParticleEmitter::*setting)(_stParticlePV*,
-                                                                           uint32_t))
+[[gnu::noinline]] void
+cVlmParticleEmitter::nextSegment(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
+                                 const VlmList& list, uint32_t count,
+                                 void (cVlmParticleEmitter::*setting)(_stParticlePV*, uint32_t))
 {
     const uint32_t next = uint32_t(seg.key) + 1;
     if (next < count) {
@@ -1220,39 +1342,68 @@ void cVlmParticleEmitter::nextSegment(_stParticlePV* p, VlmParticleSegment& seg,
 bool cVlmParticleEmitter::segmentWeight(uint32_t sequence, const VlmParticleSegment& s, float time,
                                         float* w) const
 {
+    constexpr size_t kMODE = offsetof(VlmParticleSegment, mode);
+    static_assert(offsetof(VlmParticleSegment, power) == kMODE + 4
+                      && offsetof(VlmParticleSegment, endTime) == kMODE + 8
+                      && offsetof(VlmParticleSegment, startTime) == kMODE + 12,
+                  "the weight's inputs side by side");
     WeightMemo& memo = _weightMemo[sequence];
-    const uint32_t key[5] = {s.mode, std::bit_cast<uint32_t>(s.power),
-                             std::bit_cast<uint32_t>(time), std::bit_cast<uint32_t>(s.startTime),
-                             std::bit_cast<uint32_t>(s.endTime)};
-    if (!memo.valid || !std::equal(key, key + 5, memo.key)) {
+    // Mode, power, end and start time compared at once, then the time.
+    const __m128i inputs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&s.mode));
+    const __m128i same =
+        _mm_cmpeq_epi32(inputs, _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.key)));
+    const uint32_t t = std::bit_cast<uint32_t>(time);
+    if (!memo.valid || _mm_movemask_epi8(same) != 0xFFFF || t != memo.time) {
         memo.ok = modeWeight(s.mode, s.power, segmentT(time, s.startTime, s.endTime), &memo.w);
-        std::copy(key, key + 5, memo.key);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(memo.key), inputs);
+        memo.time = t;
         memo.valid = true;
     }
     *w = memo.w;
     return memo.ok;
 }
 
+bool cVlmParticleEmitter::heldAtTarget(float span) const
+{
+    return _twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON;
+}
+
+uint32_t cVlmParticleEmitter::scaleStep(const VlmParticleSegment& s, float time, float* w) const
+{
+    if (heldAtTarget(s.endTime - s.startTime))
+        return 0;
+    return segmentWeight(kSCALE_SEQUENCE, s, time, w) ? 1u : 2u;
+}
+
+namespace {
+
+// _GetLinearScale's scale x, y, z, 1 and offset x, y, z, 0 in four lanes each, by the scale
+// step: the target, start + (target - start) w of each of x, y and z, or as they were.
+inline void scaleLanes(const VlmParticleSegment& s, uint32_t step, float w, __m128& scale,
+                       __m128& offset)
+{
+    if (step == 0) {
+        scale = withW(lanes(s.target), 1.0f);
+        offset = withW(lanes(s.targetOffset), 0.0f);
+    } else if (step == 1) {
+        const __m128 W = _mm_set1_ps(w);
+        const __m128 a = lanes(s.start), b = lanes(s.startOffset);
+        scale = withW(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(lanes(s.target), a), W)), 1.0f);
+        offset = withW(_mm_add_ps(b, _mm_mul_ps(_mm_sub_ps(lanes(s.targetOffset), b), W)), 0.0f);
+    }
+}
+
+} // namespace
+
 void cVlmParticleEmitter::_GetLinearScale(TzVector* scale, TzVector* offset, float time,
                                           const _stParticlePV* p) const
 {
-    const VlmParticleSegment& s = p->scale;
-    const float span = s.endTime - s.startTime;
-    const bool atTarget = _twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON;
-    if (atTarget) {
-        *scale = {s.target[0], s.target[1], s.target[2], 1.0f};
-        *offset = {s.targetOffset[0], s.targetOffset[1], s.targetOffset[2], 0.0f};
-        return;
-    }
-    float w;
-    if (!segmentWeight(kSCALE_SEQUENCE, s, time, &w))
-        return;
-    *scale = {s.start[0] + (s.target[0] - s.start[0]) * w,
-              s.start[1] + (s.target[1] - s.start[1]) * w,
-              s.start[2] + (s.target[2] - s.start[2]) * w, 1.0f};
-    *offset = {s.startOffset[0] + (s.targetOffset[0] - s.startOffset[0]) * w,
-               s.startOffset[1] + (s.targetOffset[1] - s.startOffset[1]) * w,
-               s.startOffset[2] + (s.targetOffset[2] - s.startOffset[2]) * w, 0.0f};
+    __m128 s = lanes(*scale), o = lanes(*offset);
+    float w = 0;
+    const uint32_t step = scaleStep(p->scale, time, &w);
+    scaleLanes(p->scale, step, w, s, o);
+    _mm_storeu_ps(&scale->x, s);
+    _mm_storeu_ps(&offset->x, o);
 }
 
 _sSerial::_sColor8 cVlmParticleEmitter::_getParticleColor(float time, const _stParticlePV* p) const
@@ -1274,8 +1425,7 @@ _sSerial::_sColor8 cVlmParticleEmitter::_getParticleColor(float time, const _stP
 float cVlmParticleEmitter::_getParticleAlpha(float time, const _stParticlePV* p) const
 {
     const VlmParticleSegment& s = p->alpha;
-    const float span = s.endTime - s.startTime;
-    if (_twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON)
+    if (heldAtTarget(s.endTime - s.startTime))
         return s.target[0] * 255.0f;
     float w;
     if (!segmentWeight(kALPHA_SEQUENCE, s, time, &w))
@@ -1286,8 +1436,7 @@ float cVlmParticleEmitter::_getParticleAlpha(float time, const _stParticlePV* p)
 float cVlmParticleEmitter::_getParticleBright(float time, const _stParticlePV* p) const
 {
     const VlmParticleSegment& s = p->bright;
-    const float span = s.endTime - s.startTime;
-    if (_twin ? span == 0.0f : std::fabs(span) < kVLM_EPSILON)
+    if (heldAtTarget(s.endTime - s.startTime))
         return s.target[0];
     float w;
     if (!segmentWeight(kBRIGHT_SEQUENCE, s, time, &w))
@@ -1295,7 +1444,8 @@ float cVlmParticleEmitter::_getParticleBright(float time, const _stParticlePV* p
     return s.start[0] + (s.target[0] - s.start[0]) * w;
 }
 
-void cVlmParticleEmitter::_SetPatternAnimation(_stParticlePV* p, float* u, float* v) const
+[[gnu::noinline]] void cVlmParticleEmitter::_SetPatternAnimation(_stParticlePV* p, float* u,
+                                                                 float* v) const
 {
     const uint32_t pat = _map.pattern;
     const int32_t a = s32(pat + 6), b = s32(pat + 7);
@@ -1320,58 +1470,50 @@ void cVlmParticleEmitter::_SetPatternAnimation(_stParticlePV* p, float* u, float
 
 void cVlmParticleEmitter::follow(_stParticlePV* p, float dt)
 {
-    const float decay = _pass.dragDecay;
-    if (_twin) {
-        p->decayingVelocity = {p->decayingVelocity.x * decay, p->decayingVelocity.y * decay,
-                               p->decayingVelocity.z * decay, 0.0f};
-        p->followOffset.x += dt * p->decayingVelocity.x;
-        p->followOffset.y += dt * p->decayingVelocity.y;
-        p->followOffset.z += dt * p->decayingVelocity.z;
-    }
-    TzVector s{dt * p->startVelocity.x, dt * p->startVelocity.y, dt * p->startVelocity.z, 0.0f};
+    const __m128 DT = _mm_set1_ps(dt);
+    // The decaying velocity, the follow offset it carries and the step s of the start velocity
+    // (the full form's also of the inherited movement).
+    const __m128 decaying = _mm_mul_ps(lanes(p->decayingVelocity), _mm_set1_ps(_pass.dragDecay));
+    storeXYZ0(p->decayingVelocity, decaying);
+    storeXYZ(p->followOffset, _mm_add_ps(lanes(p->followOffset), _mm_mul_ps(DT, decaying)));
+    __m128 s = _mm_mul_ps(DT, lanes(p->startVelocity));
     if (!_twin) {
         p->followSpeed *= _pass.followDecay;
-        p->decayingVelocity = {p->decayingVelocity.x * decay, p->decayingVelocity.y * decay,
-                               p->decayingVelocity.z * decay, 0.0f};
         p->followDistance += dt * p->followSpeed;
-        p->followOffset.x += dt * p->decayingVelocity.x;
-        p->followOffset.y += dt * p->decayingVelocity.y;
-        p->followOffset.z += dt * p->decayingVelocity.z;
-        s.x += p->inherited.x;
-        s.y += p->inherited.y;
-        s.z += p->inherited.z;
+        s = _mm_add_ps(s, lanes(p->inherited));
     }
     // The drag: a share of the first step, growing with every step after it.
-    const float drag = _pass.drag;
+    const __m128 drag = _mm_set1_ps(_pass.drag);
     if (p->firstStep) {
-        p->dragVector = {s.x * drag / 100.0f, s.y * drag / 100.0f, s.z * drag / 100.0f, 0.0f};
+        storeXYZ0(p->dragVector, _mm_div_ps(_mm_mul_ps(s, drag), _mm_set1_ps(100.0f)));
         p->firstStep = 0;
     } else {
-        const TzVector d{dt * p->dragVector.x, dt * p->dragVector.y, dt * p->dragVector.z, 0.0f};
-        if (length3(s) > length3(d))
-            s = sub3(s, d);
+        const __m128 d = _mm_mul_ps(DT, lanes(p->dragVector));
+        if (longerRoot(squared3(s), squared3(d)))
+            s = _mm_sub_ps(s, d);
         else
-            s = {0, 0, 0, 0};
-        p->dragVector.x += s.x * drag / 1000.0f;
-        p->dragVector.y += s.y * drag / 1000.0f;
-        p->dragVector.z += s.z * drag / 1000.0f;
+            s = _mm_setzero_ps();
+        storeXYZ(p->dragVector, _mm_add_ps(lanes(p->dragVector),
+                                           _mm_div_ps(_mm_mul_ps(s, drag), _mm_set1_ps(1000.0f))));
     }
     if (_twin) {
-        p->stepVector = s;
+        storeXYZ0(p->stepVector, s);
         return;
     }
     const float ratio = std::fabs(p->lifeSpan) < kVLM_EPSILON ? 0.0f : p->life / p->lifeSpan;
     const float w = std::max(ratio, 0.0f) * _pass.followWeight / 100.0f;
-    const TzVector& dir = _pass.followDirection;
-    const TzVector& E = _pass.emitter;
-    const float fd = p->followDistance;
-    p->stepVector = {w * (dir.x * fd + E.x - p->position.x + p->followOffset.x) + (1.0f - w) * s.x,
-                     w * (dir.y * fd + E.y - p->position.y + p->followOffset.y) + (1.0f - w) * s.y,
-                     w * (dir.z * fd + E.z - p->position.z + p->followOffset.z) + (1.0f - w) * s.z,
-                     0.0f};
+    // w (direction x distance + emitter - position + offset) + (1 - w) s.
+    const __m128 towards =
+        _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(lanes(_pass.followDirection),
+                                                    _mm_set1_ps(p->followDistance)),
+                                         lanes(_pass.emitter)),
+                              lanes(p->position)),
+                   lanes(p->followOffset));
+    storeXYZ0(p->stepVector, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(w), towards),
+                                        _mm_mul_ps(_mm_set1_ps(1.0f - w), s)));
 }
 
-void cVlmParticleEmitter::swing(_stParticlePV* p, float dt)
+[[gnu::noinline]] void cVlmParticleEmitter::swing(_stParticlePV* p, float dt)
 {
     float o[3] = {0, 0, 0};
     p->swingTime += dt;
@@ -1423,7 +1565,7 @@ void cVlmParticleEmitter::swing(_stParticlePV* p, float dt)
     p->stepVector.z += turned.z;
 }
 
-void cVlmParticleEmitter::planeContact(_stParticlePV* p)
+[[gnu::noinline]] void cVlmParticleEmitter::planeContact(_stParticlePV* p)
 {
     const ZrMatrix& t = p->intoPlane;
     const TzVector r = sub3(p->position, p->birthPosition);
@@ -1523,26 +1665,32 @@ void cVlmParticleEmitter::planeContact(_stParticlePV* p)
 void cVlmParticleEmitter::turning(_stParticlePV* p, float dt) const
 {
     const bool contact = p->contact != 0;
-    // Angles and speeds wrap as 16-bit angle counts held in 32 bits.
-    p->turnSpeed[2] = wrapSub(p->turnSpeed[2], _vlkTruncS32(float(p->turnLoss[2]) * dt));
-    if (p->turnSpeed[2] < 0 || contact)
-        p->turnSpeed[2] = 0;
-    p->angle[2] = _vlkWrapAdd(p->angle[2], _vlkTruncS32(float(p->turnSpeed[2]) * dt));
-    if (_pass.turnZ == 0)
-        p->angle[2] = 0;
+    // Angles and speeds wrap as 16-bit angle counts held in 32 bits. Lanes X, Y and Z: the speed
+    // less its loss over the step, not below 0 (Z's 0 at a contact), then the angle on by it.
+    const auto three = [](const int32_t* v) {
+        return _mm_setr_epi32(v[0], v[1], v[2], 0);
+    };
+    const __m128 DT = _mm_set1_ps(dt);
+    const __m128i lost = truncLanes(_mm_mul_ps(_mm_cvtepi32_ps(three(p->turnLoss)), DT));
+    __m128i speed = _mm_sub_epi32(three(p->turnSpeed), lost);
+    const __m128i stopped = _mm_or_si128(_mm_cmplt_epi32(speed, _mm_setzero_si128()),
+                                         _mm_setr_epi32(0, 0, contact ? -1 : 0, 0));
+    speed = _mm_andnot_si128(stopped, speed);
+    const __m128i angle =
+        _mm_add_epi32(three(p->angle), truncLanes(_mm_mul_ps(_mm_cvtepi32_ps(speed), DT)));
+    const auto at = [](__m128i v, int lane) {
+        return _mm_cvtsi128_si32(lane == 0   ? v
+                                 : lane == 1 ? _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1))
+                                             : _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
+    };
+    p->turnSpeed[2] = at(speed, 2);
+    p->angle[2] = _pass.turnZ == 0 ? 0 : at(angle, 2);
     if (_twin)
         return;
-    for (int axis = 0; axis < 2; ++axis) {
-        const int32_t loss = _vlkTruncS32(float(p->turnLoss[axis]) * dt);
-        p->turnSpeed[axis] = wrapSub(p->turnSpeed[axis], loss);
-        if (p->turnSpeed[axis] < 0)
-            p->turnSpeed[axis] = 0;
-        p->angle[axis] = _vlkWrapAdd(p->angle[axis], _vlkTruncS32(float(p->turnSpeed[axis]) * dt));
-    }
-    if (_pass.turnX == 0 || contact)
-        p->angle[0] = 0;
-    if (_pass.turnY == 0)
-        p->angle[1] = 0;
+    p->turnSpeed[0] = at(speed, 0);
+    p->turnSpeed[1] = at(speed, 1);
+    p->angle[0] = _pass.turnX == 0 || contact ? 0 : at(angle, 0);
+    p->angle[1] = _pass.turnY == 0 ? 0 : at(angle, 1);
 }
 
 void cVlmParticleEmitter::particleColour(_stParticlePV* p)
@@ -1559,26 +1707,45 @@ void cVlmParticleEmitter::particleColour(_stParticlePV* p)
                     &cVlmParticleEmitter::_setParticleAlphaSetting);
     advanceSequence(p, p->bright, p->brightClock, _brightKeys, _pass.brightKeys,
                     &cVlmParticleEmitter::_setParticleBrightSetting);
-    const _sSerial::_sColor8 rgb = _getParticleColor(p->colourClock, p);
-    const uint8_t alpha = byteOf(_getParticleAlpha(p->alphaClock, p));
+    // _getParticleColor's red, green and blue, byteOf(x 255) each, and the alpha byte, in the
+    // lanes: then each colour byte times the brightness, byteOf again.
+    const VlmParticleSegment& col = p->colour;
+    __m128 rgb = _mm_setzero_ps();
+    float w;
+    if (col.endTime == col.startTime) {
+        rgb = lanes(col.target);
+    } else if (segmentWeight(kCOLOUR_SEQUENCE, col, p->colourClock, &w)) {
+        const __m128 a = lanes(col.start);
+        rgb = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(lanes(col.target), a), _mm_set1_ps(w)));
+    }
+    const float alpha = _getParticleAlpha(p->alphaClock, p);
     const float bright = _getParticleBright(p->brightClock, p);
-    uint8_t c[4] = {byteOf(float(rgb.getR()) * bright), byteOf(float(rgb.getG()) * bright),
-                    byteOf(float(rgb.getB()) * bright), alpha};
+    const __m128 scaled = _mm_mul_ps(rgb, _mm_set1_ps(255.0f));
+    const __m128 high = _mm_unpackhi_ps(scaled, _mm_set1_ps(alpha)); // blue, alpha, -, -
+    const __m128i first = bytesOf(_mm_shuffle_ps(scaled, high, _MM_SHUFFLE(1, 0, 1, 0)));
+    __m128i c =
+        bytesOf(_mm_mul_ps(_mm_cvtepi32_ps(first), _mm_setr_ps(bright, bright, bright, 1.0f)));
     if (_pass.leafColour) {
+        alignas(16) int32_t b[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), c);
         const float* l = _pass.leaf;
         const uint32_t mode = _pass.blend;
         for (int i = 0; i < 4; ++i) {
-            const float pc = float(c[i]) / 255.0f, lc = l[i] / 255.0f;
+            const float pc = float(b[i]) / 255.0f, lc = l[i] / 255.0f;
             float v = mode == 4 ? pc + lc : mode == 5 ? pc - lc : pc * lc;
             v = std::clamp(v, 0.0f, 1.0f);
-            c[i] = byteOf(v * 255.0f);
+            b[i] = byteOf(v * 255.0f);
         }
+        c = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
     }
-    p->currentColour = _sSerial::_sColor8(c[0], c[1], c[2], c[3]);
+    p->currentColour = colourOf(c);
 }
 
-void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, uint32_t index,
-                                            float dt)
+// One particle's step of the draw pass, its hot steps inlined into one body (flatten), the rare
+// ones (key switches, swing, plane contact, the camera facings, model leaves, pattern steps, dying
+// quads) kept out of it (noinline) so that the common path keeps its values in registers.
+[[gnu::flatten]] void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*,
+                                                             uint32_t index, float dt)
 {
     _stepNow = dt;
     const TzVector stepStart = p->position;
@@ -1631,23 +1798,22 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
         p->scaleClock += dt;
     advanceSequence(p, p->scale, p->scaleClock, _scaleKeys, _pass.scaleKeys,
                     &cVlmParticleEmitter::_setParticleScaleSetting);
-    TzVector scale{p->currentScale[0], p->currentScale[1], p->currentScale[2], 1.0f};
-    TzVector offset{p->currentOffset[0], p->currentOffset[1], p->currentOffset[2], 0.0f};
-    _GetLinearScale(&scale, &offset, p->scaleClock, p);
-    // Motion.
+    __m128 scale = withW(lanes(p->currentScale), 1.0f);
+    __m128 offset = withW(lanes(p->currentOffset), 0.0f);
+    float scaleW = 0;
+    const uint32_t scaleHow = scaleStep(p->scale, p->scaleClock, &scaleW);
+    scaleLanes(p->scale, scaleHow, scaleW, scale, offset);
+    // Motion: the follow step, the acceleration on by its rate and the step by it, the swing.
     if (p->hasFrame)
         follow(p, dt);
-    p->acceleration.x += dt * p->accelerationRate.x;
-    p->acceleration.y += dt * p->accelerationRate.y;
-    p->acceleration.z += dt * p->accelerationRate.z;
-    p->stepVector.x += dt * p->acceleration.x;
-    p->stepVector.y += dt * p->acceleration.y;
-    p->stepVector.z += dt * p->acceleration.z;
+    const __m128 DT = _mm_set1_ps(dt);
+    const __m128 acceleration =
+        _mm_add_ps(lanes(p->acceleration), _mm_mul_ps(DT, lanes(p->accelerationRate)));
+    storeXYZ(p->acceleration, acceleration);
+    storeXYZ(p->stepVector, _mm_add_ps(lanes(p->stepVector), _mm_mul_ps(DT, acceleration)));
     if (_pass.swing && !p->contact)
         swing(p, dt);
-    p->position.x += p->stepVector.x;
-    p->position.y += p->stepVector.y;
-    p->position.z += p->stepVector.z;
+    storeXYZ(p->position, _mm_add_ps(lanes(p->position), lanes(p->stepVector)));
     if (_pass.plane)
         planeContact(p);
     turning(p, dt);
@@ -1671,10 +1837,15 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
     }
     if (!_twin) {
         const Camera& cam = _pass.camera;
-        const TzVector rel = sub3(p->position, cam.position);
-        if (cam.valid
-            && rel.x * cam.direction.x + rel.y * cam.direction.y + rel.z * cam.direction.z < 0.0f)
-            p->dead = 1;
+        if (cam.valid) {
+            // (rel.x d.x + rel.y d.y) + rel.z d.z of rel = position - eye.
+            const __m128 q = _mm_mul_ps(_mm_sub_ps(lanes(p->position), lanes(cam.position)),
+                                        lanes(cam.direction));
+            const __m128 y = _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1));
+            const __m128 z = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 2, 2));
+            if (lane0(_mm_add_ss(_mm_add_ss(q, y), z)) < 0.0f)
+                p->dead = 1;
+        }
     }
     if (p->dead) {
         p->currentColour = _sSerial::_sColor8(0u);
@@ -1682,20 +1853,11 @@ void cVlmParticleEmitter::_ParticleMainExec(_stParticlePV* p, const ZrMatrix*, u
     } else {
         particleColour(p);
     }
-    scale.x *= p->scaleMultiplier;
-    scale.y *= p->scaleMultiplier;
-    scale.z *= p->scaleMultiplier;
     const uint8_t alpha = byteOf(float(p->currentColour.getA()) * p->alphaMultiplier);
     p->currentColour = _sSerial::_sColor8(p->currentColour.getR(), p->currentColour.getG(),
                                           p->currentColour.getB(), alpha);
-    p->currentScale[0] = scale.x;
-    p->currentScale[1] = scale.y;
-    p->currentScale[2] = scale.z;
-    p->currentScale[3] = 1.0f;
-    p->currentOffset[0] = offset.x;
-    p->currentOffset[1] = offset.y;
-    p->currentOffset[2] = offset.z;
-    p->currentOffset[3] = 0.0f;
+    storeXYZW(p->currentScale, _mm_mul_ps(scale, _mm_set1_ps(p->scaleMultiplier)), 1.0f);
+    _mm_storeu_ps(p->currentOffset, offset);
     drawParticle(p, stepStart, index, uv);
 }
 
@@ -1911,8 +2073,9 @@ float cVlmParticleEmitter::_calcPrimitiveSnapY(_stParticlePV* p, const TzVector&
     return angle;
 }
 
-void cVlmParticleEmitter::turnParticle(_stParticlePV* p, ZrMatrix& T, const ZrMatrix& S,
-                                       const TzVector& stepStart, bool snapped)
+[[gnu::noinline]] void cVlmParticleEmitter::turnParticle(_stParticlePV* p, ZrMatrix& T,
+                                                         const ZrMatrix& S,
+                                                         const TzVector& stepStart, bool snapped)
 {
     if (snapped) {
         const uint32_t align = _pass.align;
@@ -1984,9 +2147,7 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
     // T = translation x (rotation x scale), or the translation alone when facing 4: in registers,
     // with the rounding of the ZrMatrix steps.
     const TzVector scale{p->currentScale[0], p->currentScale[1], p->currentScale[2], 1.0f};
-    const vlmquad::Columns S =
-        vlmquad::product(vlmquad::fromRows(p->rotation),
-                         vlmquad::scaled(vlmquad::identity(), scale.x, scale.y, scale.z));
+    const vlmquad::Columns S = rotationTimesScale(p->rotation, scale.x, scale.y, scale.z);
     vlmquad::Columns T =
         vlmquad::translated(vlmquad::identity(), p->position.x, p->position.y, p->position.z);
     const uint32_t facing = _pass.facing;
@@ -2025,7 +2186,7 @@ void cVlmParticleEmitter::drawParticle(_stParticlePV* p, const TzVector& stepSta
                            p->currentColour, uv[0], uv[1], uv[2], uv[3]);
 }
 
-void cVlmParticleEmitter::writeEmptyParticle(uint32_t index) const
+[[gnu::noinline]] void cVlmParticleEmitter::writeEmptyParticle(uint32_t index) const
 {
     // The full form's triangle list shows points at the origin, the twin's and every line copy
     // zeros.
@@ -2084,7 +2245,7 @@ uint32_t cVlmParticleEmitter::currentModelArray() const
     return 0;
 }
 
-void cVlmParticleEmitter::drawModel(_stParticlePV* p, ZrMatrix& T, uint32_t index)
+[[gnu::noinline]] void cVlmParticleEmitter::drawModel(_stParticlePV* p, ZrMatrix& T, uint32_t index)
 {
     cMomModelArray* array = modelArray(p->modelArray);
     if (!array || index >= array->models.size() || !_drawOk)

@@ -93,11 +93,12 @@ struct VlmKeyFloat
 // target between the start and end times on the particle's key clock.
 struct VlmParticleSegment
 {
-    uint32_t runs;
+    // The weight's inputs besides the time, side by side: the emitter compares them at once.
     uint32_t mode;
     float power;
-    int32_t key;
     float endTime, startTime;
+    uint32_t runs;
+    int32_t key;
     float start[4], target[4];
     float startOffset[4], targetOffset[4]; // scale only
 };
@@ -340,6 +341,12 @@ protected:
         kBRIGHT_SEQUENCE
     };
     bool segmentWeight(uint32_t sequence, const VlmParticleSegment& s, float time, float* w) const;
+    // Whether a segment spanning span is held at its target (the twin at a span of 0, the full
+    // form below kVLM_EPSILON), as the scale, alpha and brightness steps ask.
+    bool heldAtTarget(float span) const;
+    // The scale step of segment s at time: 0 held at the target, 1 at weight *w, 2 (a mode
+    // without a rule) left as it was.
+    uint32_t scaleStep(const VlmParticleSegment& s, float time, float* w) const;
     // A sequence whose clock passed its segment's end takes the next segment (nextSegment).
     void advanceSequence(_stParticlePV* p, VlmParticleSegment& seg, float& clock,
                          const VlmList& list, uint32_t count,
@@ -410,8 +417,9 @@ protected:
     // for bit: particles born together often share them.
     struct WeightMemo
     {
+        uint32_t key[4] = {0, 0, 0, 0}; // mode, power, end and start time
+        uint32_t time = 0;
         bool valid = false, ok = false;
-        uint32_t key[5] = {0, 0, 0, 0, 0};
         float w = 0;
     };
     mutable WeightMemo _weightMemo[4];
