@@ -29,9 +29,6 @@ public:
         if (s == nullptr)
             return;
         s->updateMatrix();
-        const _sSerial::_sMatrix34& B = s->bodyMatrix;
-        const _sSerial::_sVector3d side{B.m[0][0], B.m[1][0], B.m[2][0]};
-        const _sSerial::_sVector3d fwd{B.m[0][2], B.m[1][2], B.m[2][2]};
         for (int k = 0; k < 4; ++k) {
             cCrsColliResult& r = s->colliResult[cCarState::kCOLLI_CORNER + k];
             r.bHit = scrape && k == 1;
@@ -64,7 +61,7 @@ enum class Without { PARTICLES, BOXES };
 struct Shot
 {
     std::vector<uint32_t> window;
-    race_hud_gl::WindowPoint car, other, scrape;
+    race_hud_gl::WindowPoint car, scrape;
     long totalTime = 0;
 };
 
@@ -228,7 +225,6 @@ protected:
             const cCarState& s = actor(0).carState;
             shot.car = race_hud_gl::windowPoint(s.position);
             shot.scrape = race_hud_gl::windowPoint(ScrapingProgram::scrapePoint(s));
-            shot.other = race_hud_gl::windowPoint(actor(1).carState.position);
             shots.push_back(std::move(shot));
         }
         packs->resetCurrent();
