@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,48 @@ TEST_F(Rules, WheelSmokeTakesItsRecordFromTheSurfaceAndTheWeather)
     attach(5);
     manager.emitCarSmoke(car(0));
     EXPECT_FLOAT_EQ(executor.getSmoke()->getSeed(0).fade, speedFactor * c0.fade);
+}
+
+TEST_F(Rules, SmokeDrawsComeInTheRulesOrder)
+{
+    // Each wheel draws its drop, size, rotation, spin, growth and alpha; then the cloud its
+    // offset across and down, alpha, growth, spin, rotation and size: against a generator of
+    // the same seed drawn in that order.
+    for (int w = 0; w < 4; ++w) {
+        now[0].skidSmoke[w] = 0.8f;
+        contact(now[0].colliResult[cCarState::kCOLLI_TIRE + w], 0x10u);
+    }
+    manager.emitCarSmoke(car(0));
+    ASSERT_EQ(executor.getSmoke()->getSeedNumber(), 5u);
+    std::minstd_rand draws(71);
+    const auto R = [&draws](uint32_t n) { return uint32_t(draws() % n); };
+    const cParticleConfig::sSmokeConfig& wheel =
+        config.getSmokeConfig(cParticleConfig::SMOKE_WHEEL_ROAD);
+    const float slip = manager.getSmoothedSlip(0, 0);
+    for (uint32_t w = 0; w < 4; ++w) {
+        SCOPED_TRACE(w);
+        const cSmokeParticles::sSeed& seed = executor.getSmoke()->getSeed(w);
+        const float drop = 0.1f + float(R(15)) / 100.0f;
+        EXPECT_FLOAT_EQ(seed.position.y, now[0].tireMatrix[w].getTranslation().y - drop);
+        EXPECT_FLOAT_EQ(seed.size, float(R(1000)) / 1000.0f * wheel.sizeRange * slip + wheel.baseSize);
+        EXPECT_FLOAT_EQ(seed.rotation, float(R(628)) * wheel.rotationRange);
+        EXPECT_FLOAT_EQ(seed.spin, float(R(628)) * wheel.spinRange);
+        EXPECT_FLOAT_EQ(seed.growth, (0.6f + float(R(400)) / 1000.0f) * wheel.growth);
+        EXPECT_FLOAT_EQ(seed.alpha, (0.6f + float(R(400)) / 1000.0f) * slip * wheel.alphaScale);
+    }
+    const cParticleConfig::sSmokeConfig& cloud =
+        config.getSmokeConfig(cParticleConfig::SMOKE_CLOUD_ROAD);
+    const cSmokeParticles::sSeed& seed = executor.getSmoke()->getSeed(4);
+    // The car faces +Z at the origin, 0.5 up: its side is +X.
+    const float across = float(R(150)) / 100.0f - 0.75f;
+    const float down = 0.01f * float(R(40));
+    EXPECT_FLOAT_EQ(seed.position.x, now[0].position.x + across);
+    EXPECT_FLOAT_EQ(seed.position.y, now[0].position.y - down);
+    EXPECT_FLOAT_EQ(seed.alpha, (0.6f + float(R(400)) / 1000.0f) * slip * cloud.alphaScale);
+    EXPECT_FLOAT_EQ(seed.growth, (0.6f + float(R(400)) / 1000.0f) * cloud.growth);
+    EXPECT_FLOAT_EQ(seed.spin, float(R(628)) * cloud.spinRange);
+    EXPECT_FLOAT_EQ(seed.rotation, float(R(628)) * cloud.rotationRange);
+    EXPECT_FLOAT_EQ(seed.size, float(R(1000)) / 1000.0f * cloud.sizeRange * slip + cloud.baseSize);
 }
 
 TEST_F(Rules, LeavesFlyAboveSpeedTenAndFartherOnLivelyFrames)

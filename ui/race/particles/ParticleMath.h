@@ -3,7 +3,9 @@
 // values that may be out of range (a particle fed NaN or a huge value must not reach undefined
 // float-to-integer conversions).
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <random>
 
 #include "engine/scene/math/sMatrix34.h"
 #include "engine/scene/math/sVector3d.h"
@@ -73,6 +75,40 @@ inline void setColumn(_sSerial::_sMatrix34& m, int j, const _sSerial::_sVector3d
 inline _sSerial::_sVector3d reflect(const _sSerial::_sVector3d& v, const _sSerial::_sVector3d& n)
 {
     return v - n * (2.0f * v.dot(n));
+}
+
+// The generator's multiplier to the powers 0 to kAHEAD_DRAWS - 1, modulo its modulus.
+constexpr size_t kAHEAD_DRAWS = 8;
+struct AheadPowers
+{
+    uint64_t power[kAHEAD_DRAWS];
+};
+constexpr AheadPowers aheadPowers()
+{
+    AheadPowers p{};
+    p.power[0] = 1;
+    for (size_t j = 1; j < kAHEAD_DRAWS; ++j)
+        p.power[j] = p.power[j - 1] * std::minstd_rand::multiplier % std::minstd_rand::modulus;
+    return p;
+}
+constexpr AheadPowers kAHEAD_POWERS = aheadPowers();
+
+// The next n draws of a minimal-standard generator, values and end state exactly as n calls
+// give them: each draw after the first is the first times a power of the multiplier, so that
+// the draws do not wait on each other (the plain chain is a multiply and a modulo per draw).
+inline void drawAhead(std::minstd_rand& random, uint32_t* out, size_t n)
+{
+    static_assert(std::minstd_rand::increment == 0, "the powers hold for a pure multiplier");
+    if (n == 0)
+        return;
+    if (n > kAHEAD_DRAWS)
+        n = kAHEAD_DRAWS;
+    const uint64_t first = random();
+    out[0] = uint32_t(first);
+    for (size_t j = 1; j < n; ++j)
+        out[j] = uint32_t(kAHEAD_POWERS.power[j] * first % std::minstd_rand::modulus);
+    // A state in 1 .. modulus - 1 is taken as it is.
+    random.seed(out[n - 1]);
 }
 
 } // namespace particle_math

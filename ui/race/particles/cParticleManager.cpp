@@ -523,13 +523,17 @@ void cParticleManager::emitCarSmoke(const sCar& car)
         if (!cfg.enabled)
             continue;
         const float sl = smoothedSlip[c][w];
+        // The six draws in the order of their uses below.
+        uint32_t d[6];
+        particle_math::drawAhead(random, d, 6);
         const _sVector3d pos =
-            s.tireMatrix[w].getTranslation() - up * (0.1f + float(R(15)) / 100.0f);
-        const float size = (U() * cfg.sizeRange * sl + cfg.baseSize) * sizeFactor;
-        const float rot = float(R(628)) * cfg.rotationRange + rotationBase;
-        const float spin = float(R(628)) * cfg.spinRange;
-        const float growth = sizeFactor * (0.6f + float(R(400)) / 1000.0f) * cfg.growth;
-        const float alpha = (0.6f + float(R(400)) / 1000.0f) * sl * cfg.alphaScale + alphaBase;
+            s.tireMatrix[w].getTranslation() - up * (0.1f + float(d[0] % 15) / 100.0f);
+        const float size =
+            (float(d[1] % 1000) / 1000.0f * cfg.sizeRange * sl + cfg.baseSize) * sizeFactor;
+        const float rot = float(d[2] % 628) * cfg.rotationRange + rotationBase;
+        const float spin = float(d[3] % 628) * cfg.spinRange;
+        const float growth = sizeFactor * (0.6f + float(d[4] % 400) / 1000.0f) * cfg.growth;
+        const float alpha = (0.6f + float(d[5] % 400) / 1000.0f) * sl * cfg.alphaScale + alphaBase;
         executor->emitSmoke(pos, posDisp * cfg.inheritance, cfg.damping, size, rot, spin, growth,
                             alpha, speedFactor * cfg.fade, uvMin, uvMax, cfg.litColour,
                             cfg.shadedColour);
@@ -555,14 +559,20 @@ void cParticleManager::emitCarSmoke(const sCar& car)
         }
         const cParticleConfig::sSmokeConfig& cfg = config->getSmokeConfig(id);
         if (cfg.enabled) {
-            const _sVector3d pos = s.position - fwd * 2.0f + side * (float(R(150)) / 100.0f - 0.75f)
-                                   - up * (0.01f * float(R(40)));
+            // The seven draws in the rule's order: across, down, alpha, growth, spin, rotation,
+            // size (drawn inside one expression, the first two would come in whichever order
+            // the compiler picks).
+            uint32_t d[7];
+            particle_math::drawAhead(random, d, 7);
+            const _sVector3d pos = s.position - fwd * 2.0f
+                                   + side * (float(d[0] % 150) / 100.0f - 0.75f)
+                                   - up * (0.01f * float(d[1] % 40));
             const float alpha =
-                (0.6f + float(R(400)) / 1000.0f) * mean * cfg.alphaScale + alphaBase;
-            const float growth = (0.6f + float(R(400)) / 1000.0f) * cfg.growth;
-            const float spin = float(R(628)) * cfg.spinRange;
-            const float rot = float(R(628)) * cfg.rotationRange;
-            const float size = U() * cfg.sizeRange * mean + cfg.baseSize;
+                (0.6f + float(d[2] % 400) / 1000.0f) * mean * cfg.alphaScale + alphaBase;
+            const float growth = (0.6f + float(d[3] % 400) / 1000.0f) * cfg.growth;
+            const float spin = float(d[4] % 628) * cfg.spinRange;
+            const float rot = float(d[5] % 628) * cfg.rotationRange;
+            const float size = float(d[6] % 1000) / 1000.0f * cfg.sizeRange * mean + cfg.baseSize;
             executor->emitSmoke(pos, posDisp * cfg.inheritance, cfg.damping, size, rot, spin,
                                 growth, alpha, speedFactor * cfg.fade, uvMin, uvMax, cfg.litColour,
                                 cfg.shadedColour);

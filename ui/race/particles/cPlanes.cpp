@@ -115,17 +115,10 @@ bool cPlanes::isOnPlane(uint32_t i, const _sVector3d& v) const
 
 void cPlanes::clone(const cPlanes& other)
 {
-    if (&other == this)
-        return;
-    if (planes.size() == other.planes.size()) {
-        for (size_t i = 0; i < planes.size(); ++i)
-            planes[i] = other.planes[i];
-        return;
-    }
-    planes.clear();
-    planes.reserve(other.planes.size());
-    for (const sPlane& p : other.planes)
-        planes.push_back(p);
+    // Plain records: the vector's own copy moves them as one block, into the room already held
+    // when the sizes match (the per-frame case).
+    if (&other != this)
+        planes = other.planes;
 }
 
 _sVector3d cPlanes::getNormal(uint32_t i) const
