@@ -29,9 +29,9 @@ void cVeloResultVIRA::end()
 void cVeloResultVIRA::tick(float)
 {
     if (result == 0)
-        setOlfText(kRESULT, kTEXT_WON, true);
+        setOlfText(kRESULT, kTEXT_RESULT_0, true);
     else if (result == 1)
-        setOlfText(kRESULT, kTEXT_LOST, true);
+        setOlfText(kRESULT, kTEXT_RESULT_1, true);
     else
         setOlfText(kRESULT, kRETIRE, true);
     setOlfText(kCAPTION, timeMode != 0 ? kTEXT_TOTAL_TIME : kTEXT_RACE_TIME, true);
@@ -53,9 +53,9 @@ void cVeloResultNET::end()
 void cVeloResultNET::setResult(long r)
 {
     if (r == 0)
-        setOlfText(kRESULT, kTEXT_WON, true);
+        setOlfText(kRESULT, kTEXT_RESULT_0, true);
     else if (r == 1)
-        setOlfText(kRESULT, kTEXT_LOST, true);
+        setOlfText(kRESULT, kTEXT_RESULT_1, true);
     else if (r == 2)
         setOlfText(kRESULT, kRETIRE, true);
 }

@@ -31,8 +31,10 @@ public:
             setOlfText(4 + i, text, true);
     }
 
-    // Text-table entries of the captions and results.
-    enum : long { kTEXT_RACE_TIME = 2, kTEXT_TOTAL_TIME = 3, kTEXT_LOST = 17, kTEXT_WON = 18 };
+    // Text-table entries of the captions and results: result 1 shows entry 17, result 0 entry 18.
+    // The modes' result screens pass 1 for a won race and 0 for a lost one, so the layout's entry
+    // 17 is the won text.
+    enum : long { kTEXT_RACE_TIME = 2, kTEXT_TOTAL_TIME = 3, kTEXT_RESULT_1 = 17, kTEXT_RESULT_0 = 18 };
     static constexpr const char* kRETIRE = "RETIRE";
 };
 

@@ -53,7 +53,8 @@ TEST_F(ResultTest, StoryVariantTextsAndPoints)
         long result;
         const char* shown;
     };
-    for (const Case& c : {Case{0, "WIN"}, Case{1, "LOSE"}, Case{5, "RETIRE"}}) {
+    // The modes pass 1 for a won race, 0 for a lost one, 2 for a retirement.
+    for (const Case& c : {Case{1, "WIN"}, Case{0, "LOSE"}, Case{2, "RETIRE"}, Case{5, "RETIRE"}}) {
         result.setResult(c.result);
         result.vira->tick(0.0f);
         EXPECT_EQ(text(*result.vira, 2), c.shown) << c.result;
@@ -105,6 +106,8 @@ TEST_F(ResultTest, OnlineResultAndTimeModeIgnoreOtherValues)
     result.initialize(4);
     ASSERT_NE(result.net, nullptr);
     result.setResult(1);
+    EXPECT_EQ(text(*result.net, 2), "WIN");
+    result.setResult(0);
     EXPECT_EQ(text(*result.net, 2), "LOSE");
     result.setResult(5);
     EXPECT_EQ(text(*result.net, 2), "LOSE") << "5 leaves the result";
