@@ -38,6 +38,9 @@ struct Programs
 {
     std::string torvane, netfakes, keshdaemon;
     std::string gamedbgen, layoutgen, scenegen, olfgen, fontgen;
+    // A folder holding the small data set (data/) as `online_road.sh data` wrote it once, the
+    // build's: writeData copies it instead of running the generators again. Empty: generated.
+    std::string dataSet;
 };
 
 // The requests a server fake kept ("request-<connection>.bin"), whole, in connection order. A
@@ -97,10 +100,12 @@ inline std::string quoted(const std::string& text)
 // when it could not be written.
 inline bool writeData(const Programs& p, const std::string& folder, std::string* log)
 {
-    const std::string command = "sh " + quoted(script()) + " data " + quoted(folder) + " "
-                                + quoted(p.gamedbgen) + " " + quoted(p.layoutgen) + " "
-                                + quoted(p.scenegen) + " " + quoted(p.olfgen) + " "
-                                + quoted(p.fontgen) + " 2>&1";
+    const std::string command =
+        !p.dataSet.empty()
+            ? "cp -R " + quoted(p.dataSet + "/data") + " " + quoted(folder + "/") + " 2>&1"
+            : "sh " + quoted(script()) + " data " + quoted(folder) + " " + quoted(p.gamedbgen)
+                  + " " + quoted(p.layoutgen) + " " + quoted(p.scenegen) + " "
+                  + quoted(p.olfgen) + " " + quoted(p.fontgen) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return false;
