@@ -2,14 +2,19 @@
 // keshdaemon as a second process on a card folder, with its control lines and command lines
 // through pipes. Every instance takes a mailbox key of its own (the test process's id and a
 // count), so tests running side by side never share a segment, unless a test names the key.
+// Given a control FIFO, the daemon reads its control lines from there instead, so that another
+// program (a game's card steps, CARD_CONTROL_FIFO) writes them too; send() writes there as well.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -20,14 +25,31 @@ namespace kesh_test {
 class DaemonProcess
 {
 public:
-    // givenKey 0: a key of its own.
-    explicit DaemonProcess(const std::string& folder, int givenKey = 0)
+    // givenKey 0: a key of its own. controlFifo: the FIFO the control lines come through (made
+    // when missing, removed at the end when made here); empty: a pipe of this object's.
+    explicit DaemonProcess(const std::string& folder, int givenKey = 0,
+                           const std::string& controlFifo = "")
     {
         static std::atomic<int> count{0};
         key = givenKey != 0 ? givenKey
                             : 0x4B000000 | (int(getpid() & 0xFFFF) << 8) | (count.fetch_add(1) & 0xFF);
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
+        int in[2] = {-1, -1}, out[2];
+        if (controlFifo.empty()) {
+            if (pipe(in) != 0)
+                return;
+        } else {
+            if (::mkfifo(controlFifo.c_str(), 0600) == 0)
+                madeFifo = controlFifo;
+            else if (errno != EEXIST)
+                return;
+            // Read and write: the daemon never sees an end of its input while writers come and
+            // go, and neither open waits for the other side.
+            in[0] = ::open(controlFifo.c_str(), O_RDWR | O_CLOEXEC);
+            if (in[0] < 0)
+                return;
+            in[1] = ::fcntl(in[0], F_DUPFD_CLOEXEC, 0);
+        }
+        if (pipe(out) != 0)
             return;
         pid = fork();
         if (pid == 0) {
@@ -63,6 +85,8 @@ public:
         // A daemon that never started may share its key with one that serves it.
         if (started)
             removeSegment();
+        if (!madeFifo.empty())
+            ::unlink(madeFifo.c_str());
     }
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;
@@ -160,7 +184,8 @@ public:
 private:
     int toDaemon = -1;
     int fromDaemon = -1;
-    bool ended = false; // end of file on the daemon's output
+    std::string madeFifo; // the control FIFO made here
+    bool ended = false;   // end of file on the daemon's output
     bool reaped = false;
     int lastStatus = 0;
     std::string buffered;

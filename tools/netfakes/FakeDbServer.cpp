@@ -321,7 +321,8 @@ void FakeDbServer::setRequestFolder(const std::string& folder)
     requestFolder = folder;
 }
 
-bool FakeDbServer::scriptedReply(size_t index, std::vector<uint8_t>& reply, bool& stall) const
+bool FakeDbServer::scriptedReply(size_t index, uint32_t requestType, std::vector<uint8_t>& reply,
+                                 bool& stall) const
 {
     std::string folder;
     {
@@ -338,6 +339,8 @@ bool FakeDbServer::scriptedReply(size_t index, std::vector<uint8_t>& reply, bool
         return true;
     }
     std::FILE* file = std::fopen((base + ".bin").c_str(), "rb");
+    if (!file)
+        file = std::fopen((folder + "/type-" + std::to_string(requestType) + ".bin").c_str(), "rb");
     if (!file)
         return false;
     std::vector<uint8_t> bytes;
@@ -504,7 +507,7 @@ void FakeDbServer::handlePlain(int fd, const DbConnectionScript& script, DbConne
     }
     saveRequest(servingIndex, entry.request);
     bool stall = false;
-    if (!scriptedReply(servingIndex, entry.reply, stall))
+    if (!scriptedReply(servingIndex, type, entry.reply, stall))
         entry.reply = makeReplyBlock(replyType, entry.request);
     if (stall) {
         entry.reply = {};
@@ -647,7 +650,7 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
     entry.request = request;
     saveRequest(servingIndex, entry.request);
     bool stall = false;
-    if (!scriptedReply(servingIndex, entry.reply, stall))
+    if (!scriptedReply(servingIndex, type, entry.reply, stall))
         entry.reply = makeReplyBlock(replyType, entry.request);
     if (stall) {
         entry.reply = {};

@@ -124,7 +124,9 @@ public:
     // Scripted exchanges for a fake run as a process of its own: the n-th connection (from 0)
     // answers with the bytes of "<replies>/reply-<n>.bin" (its type first, cut or zero-filled to
     // the type's size) or, when "<replies>/reply-<n>.stall" exists, holds the connection without a
-    // word until the client closes it; without either file it answers as before. Each request is
+    // word until the client closes it; without either, a request of type T that has a file
+    // "<replies>/type-<T>.bin" gets its bytes (a table every download of a run is served); without
+    // any of them it answers as before. Each request is
     // written whole to "<requests>/request-<n>.bin" (through a temporary file and a rename) once
     // it is read. Empty folders: off.
     void setReplyFolder(const std::string& folder);
@@ -144,7 +146,8 @@ private:
     void handlePlain(int fd, const DbConnectionScript& script, DbConnectionLog& entry);
     // The scripted reply of connection `index`: false when there is none (the default reply goes);
     // `stall` when the connection is to be held without a reply.
-    bool scriptedReply(size_t index, std::vector<uint8_t>& reply, bool& stall) const;
+    bool scriptedReply(size_t index, uint32_t requestType, std::vector<uint8_t>& reply,
+                       bool& stall) const;
     void saveRequest(size_t index, const std::vector<uint8_t>& request) const;
     bool sendReply(int fd, const DbConnectionScript& script, const std::vector<uint8_t>& wire,
                    DbConnectionLog& entry);

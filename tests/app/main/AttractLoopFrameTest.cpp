@@ -2,8 +2,9 @@
 // clock: a first boot in Japan runs the warning, the logos, the notice, the title and the first
 // information screen, and each shows its own layout's module list, read back from the window by
 // the list's colour at its place (the loop's banners hidden, as they lie on the same places); no
-// screen's list stays on once the next screen shows. A later loop is driven by the scripted
-// player's steps on the program's own controls, its shot read back.
+// screen's list stays on once the next screen shows. Later loops are driven by the scripted
+// player's steps on the program's own controls: a shot read back and a coin, View Change on a
+// logo and on an information screen, START in free play.
 //
 // The set-up is the one of the 2D screens' frame tests beside this file (RealFrameFixture.h).
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "app/cSequenceManager.h"
 #include "app/main/cScriptPlayer.h"
 #include "cabinet/cCredit.h"
+#include "cabinet/cCreditAM.h"
 #include "cabinet/cSystem.h"
 #include "seq/attract/seqAdvertise.h"
 #include "seq/attract/seqMavoLogo.h"
@@ -251,6 +253,98 @@ TEST_F(AttractLoopFrame, TheScriptsShotShowsTheLogoAndItsCoinStartsPlay)
             continue;
         EXPECT_EQ(shotShows(image, s), &s == middleware);
     }
+}
+
+} // namespace attractloopframe
+
+namespace attractloopframe {
+
+// A later loop (the warning already shown) played by `script` on the program's own controls:
+// the loop's screens in the order it showed them until it ended or the script did.
+struct ScriptedLoop
+{
+    int32_t result = cScriptPlayer::RUNNING;
+    std::string failure;
+    std::vector<int32_t> seen;
+};
+
+class AttractLoopScript : public AttractLoopFrame
+{
+protected:
+    ScriptedLoop play(const std::string& script)
+    {
+        ScriptedLoop out;
+        std::FILE* f = std::fopen(marker.c_str(), "wb");
+        if (f == nullptr) {
+            out.failure = "no warning marker";
+            return out;
+        }
+        std::fclose(f);
+        cSequenceManager* manager = cSequenceManager::_pInstance;
+        if (manager == nullptr) {
+            out.failure = "no sequence manager";
+            return out;
+        }
+        parent = new LoopParent;
+        parentSlot = manager->regist(parent, -1);
+        auto* loop = new seqAdvertise;
+        if (parentSlot < 0 || manager->regist(loop, parentSlot) < 0) {
+            out.failure = "the loop was not registered";
+            return out;
+        }
+        cScriptPlayer player;
+        if (!player.parse(script, "attract_loop.play")) {
+            out.failure = player.failure();
+            return out;
+        }
+        cScriptControls controls("");
+        // The loop's round to its information screens takes some 30 s: 600 frames of 64 ms.
+        for (int i = 0; i < 1200 && out.result == cScriptPlayer::RUNNING; ++i) {
+            out.result = player.step(controls);
+            frame();
+            if (parent->ended != 0)
+                loop = nullptr; // the manager's, gone
+            if (loop != nullptr && (out.seen.empty() || out.seen.back() != loop->shown))
+                out.seen.push_back(loop->shown);
+        }
+        out.failure = player.failure();
+        return out;
+    }
+
+    LoopParent* parent = nullptr;
+};
+
+// View Change brings the ranking boards up only on the screens that show a picture of their own
+// (the movie, the live race, the ghost, the information screens): on the middleware logo the
+// round goes on, on the first information screen the loop turns to its ranking screen at once
+// (within the half second the script waits; the screen would show for 27.5 s) and runs on.
+TEST_F(AttractLoopScript, ViewChangeOnAnInformationScreenTurnsToTheRankings)
+{
+    const ScriptedLoop run = play("wait Advertise:3 30\npress VIEW_CHANGE 1\nsleep 0.5\n"
+                                  "wait Advertise:13 90\npress VIEW_CHANGE 1\nsleep 0.5\n");
+    ASSERT_EQ(run.result, cScriptPlayer::DONE) << run.failure;
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(run.seen, (std::vector<int32_t>{2, 3, 4, 5, 8, 6, 13, seqAdvertise::STATE_RANKING}));
+    EXPECT_EQ(parent->ended, 0) << "the loop runs on";
+}
+
+// In free play no coin is asked: START on any screen of the loop starts play (1).
+TEST_F(AttractLoopScript, StartInFreePlayEndsTheLoopWithPlay)
+{
+    cCreditAM* credit =
+        cSystem::_pInstance ? dynamic_cast<cCreditAM*>(cSystem::_pInstance->getCredit()) : nullptr;
+    ASSERT_NE(credit, nullptr);
+    const arcade::sCreditSettings saved = credit->getSettings();
+    arcade::sCreditSettings freePlay = saved;
+    freePlay.freePlay = true;
+    credit->setSettings(freePlay);
+    const ScriptedLoop run = play("wait Advertise:3 30\nsleep 0.5\npress START 1\nsleep 0.5\n");
+    credit->setSettings(saved);
+    ASSERT_EQ(run.result, cScriptPlayer::DONE) << run.failure;
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(run.seen, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, seqAdvertise::SIGNAL_PLAY);
 }
 
 } // namespace attractloopframe

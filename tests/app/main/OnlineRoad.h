@@ -1,11 +1,16 @@
 #pragma once
 // The online-road namespace: the game as a member of a shop of network namespaces
 // (tests/net/ShopNamespace.h) at 10.77.0.2, the box-host fake at 10.77.0.1, and in the game's own
-// namespace the database and match server fakes with their alive ports and keshdaemon on
-// a mailbox key of its own, the shop's record server beside the box host, the small data set, a
-// stepped clock and a virtual X server of its own
-// (tests/app/main/online_road.sh sets the game's side up). A run gives the game's output and the
-// folder the servers wrote to; "skip ..." when the namespaces cannot be made.
+// namespace the database and match server fakes with their alive ports, the shop's record server
+// beside the box host, the small data set, a stepped clock and a virtual X server of its own
+// (tests/app/main/online_road.sh sets the game's side up); keshdaemon, the card unit, runs on a
+// mailbox key and a control FIFO of its own through kesh_test::DaemonProcess (the card unit needs
+// no network: its mailbox is shared memory). A run gives the game's output and the folder the
+// servers wrote to; "skip ..." when the namespaces cannot be made.
+//
+// The folder's db-replies/ and record-replies/ are the two servers' scripted replies (netfakes'
+// --replies): a test writes "type-<T>.bin" there before the run to serve every request of type T
+// a table of its own; empty, the servers answer as they do by default.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +29,7 @@
 #include <vector>
 
 #include "tests/net/ShopNamespace.h"
+#include "tests/player/KeshDaemonProcess.h"
 
 namespace online_road {
 
@@ -29,6 +38,9 @@ struct Programs
 {
     std::string torvane, netfakes, keshdaemon;
     std::string gamedbgen, layoutgen, scenegen, olfgen, fontgen;
+    // A folder holding the small data set (data/) as `online_road.sh data` wrote it once, the
+    // build's: writeData copies it instead of running the generators again. Empty: generated.
+    std::string dataSet;
 };
 
 // The requests a server fake kept ("request-<connection>.bin"), whole, in connection order. A
@@ -88,10 +100,12 @@ inline std::string quoted(const std::string& text)
 // when it could not be written.
 inline bool writeData(const Programs& p, const std::string& folder, std::string* log)
 {
-    const std::string command = "sh " + quoted(script()) + " data " + quoted(folder) + " "
-                                + quoted(p.gamedbgen) + " " + quoted(p.layoutgen) + " "
-                                + quoted(p.scenegen) + " " + quoted(p.olfgen) + " "
-                                + quoted(p.fontgen) + " 2>&1";
+    const std::string command =
+        !p.dataSet.empty()
+            ? "cp -R " + quoted(p.dataSet + "/data") + " " + quoted(folder + "/") + " 2>&1"
+            : "sh " + quoted(script()) + " data " + quoted(folder) + " " + quoted(p.gamedbgen)
+                  + " " + quoted(p.layoutgen) + " " + quoted(p.scenegen) + " "
+                  + quoted(p.olfgen) + " " + quoted(p.fontgen) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return false;
@@ -135,10 +149,10 @@ inline std::string run(const Programs& p, const Options& o)
         // the game asks it once the box has announced itself: it runs in the box's namespace,
         // ending with the box host (its requests and output in the run's folder).
         const std::string boxShell =
-            "mkdir -p \"$1/record-requests\" && \"$0\" recordserver --bind " + std::string(kBOX)
-            + " --port " + std::to_string(kDATABASE_PORT)
-            + " --requests \"$1/record-requests\" --alive --with-parent > \"$1/recordserver.out\""
-              " 2>&1 & exec \"$0\" boxhost --bind "
+            "mkdir -p \"$1/record-requests\" \"$1/record-replies\" && \"$0\" recordserver --bind "
+            + std::string(kBOX) + " --port " + std::to_string(kDATABASE_PORT)
+            + " --requests \"$1/record-requests\" --replies \"$1/record-replies\" --alive"
+              " --with-parent > \"$1/recordserver.out\" 2>&1 & exec \"$0\" boxhost --bind "
             + std::string(kBOX);
         std::vector<std::string> box = {"/bin/sh", "-c", boxShell, p.netfakes, o.folder};
         if (shop.start("box", 1, box) == nullptr)
@@ -146,8 +160,18 @@ inline std::string run(const Programs& p, const Options& o)
         shop_ns::Member* boxHost = &shop.members["box"];
         if (boxHost->waitLine("boxhost ready", 5000).empty())
             return "skip the box-host fake did not start\n";
+        // The card unit outside the game's namespaces, on the card folder the script puts
+        // cards in from; the script's card steps reach it through its FIFO.
+        const int key = ownMailboxKey();
+        const std::string fifo = o.folder + "/card.fifo";
+        std::error_code ignored;
+        std::filesystem::create_directories(o.folder + "/card", ignored);
+        kesh_test::DaemonProcess daemon(o.folder + "/card", key, fifo);
+        if (!daemon.started)
+            return "online_road: keshdaemon did not start on key " + std::to_string(key) + "\n";
+        ::setenv("ONLINE_ROAD_CARD_FIFO", fifo.c_str(), 1);
         // setsid: the game's side is a process group of its own, so that a run that overstays
-        // its limit is ended whole (servers, daemon, X server and game), not only its shell.
+        // its limit is ended whole (servers, X server and game), not only its shell.
         std::vector<std::string> argv = {"/usr/bin/setsid",
                                          "/bin/sh",
                                          script(),
@@ -156,7 +180,7 @@ inline std::string run(const Programs& p, const Options& o)
                                          p.torvane,
                                          p.netfakes,
                                          p.keshdaemon,
-                                         std::to_string(ownMailboxKey()),
+                                         std::to_string(key),
                                          "10.77.0.2",
                                          o.playScript};
         if (!o.extraIni.empty())
@@ -164,10 +188,28 @@ inline std::string run(const Programs& p, const Options& o)
         shop_ns::Member* game = shop.start("game", 2, argv);
         if (game == nullptr)
             return "skip the game could not join the bridge\n";
-        const std::string end = game->waitLine("^online_road status ", o.limitMs);
+        // The daemon's lines are read as they come, so that its pipe never fills and stops it;
+        // the last of them follow the game's output.
+        std::deque<std::string> daemonTail;
+        auto drainDaemon = [&daemon, &daemonTail]() {
+            for (std::string line; !(line = daemon.line(1)).empty();) {
+                daemonTail.push_back(line);
+                if (daemonTail.size() > 20)
+                    daemonTail.pop_front();
+            }
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.limitMs);
+        std::string end;
+        while (end.empty() && std::chrono::steady_clock::now() < until) {
+            end = game->waitLine("^online_road status ", 250);
+            drainDaemon();
+        }
         std::string out = "box ready\n" + game->text;
         if (end.empty())
             out += "online_road: no end within the limit\n";
+        drainDaemon();
+        for (const std::string& line : daemonTail)
+            out += "[keshdaemon] " + line + "\n";
         // The script ends its servers itself; whatever of its group is left after a grace
         // period is ended, so that nothing outlives the run or holds its output open.
         const pid_t group = game->pid;

@@ -15,7 +15,9 @@
 #         with a virtual X server of its own, its host network answers those of shop address
 #         ADDRESS (router and name server at host 254, which the settings also name as both
 #         routers), the network service available, the card unit through the daemon, the play
-#         script PLAY_SCRIPT, whose card steps reach the daemon. EXTRA_INI is appended to the settings file. The game's output goes
+#         script PLAY_SCRIPT, whose card steps reach the daemon. EXTRA_INI is appended to the
+#         settings file. The database server answers from DIR/db-replies (netfakes' --replies:
+#         scripted tables, none when the folder is empty). The game's output goes
 #         to standard output, each server's to DIR/<name>.out (its last lines follow the game's,
 #         marked "[<name>] "); the last line is
 #         "online_road status N", the game's exit status. The servers and the daemon end with it.
@@ -32,6 +34,9 @@
 # stepped clock), as the operator sets the cabinet up: the backup record it writes
 # (state/eeprom.bin) holds the online win limit and the seat, which win over the settings file.
 # Its line "online_road operator online win limit N" follows (the record's list: 1 or 3).
+# ONLINE_ROAD_CARD_FIFO names the control FIFO of a card unit daemon that its caller runs on
+# mailbox key KEY (tests/app/main/OnlineRoad.h, through tests/player/KeshDaemonProcess.h): this
+# script then starts none and gives the game that FIFO for the script's card steps.
 set -u
 
 if [ "${1:-}" = data ]; then
@@ -81,7 +86,7 @@ first_line() {
   return 1
 }
 
-mkdir -p db-requests record-requests card
+mkdir -p db-requests db-replies record-requests card
 # The database server takes only a cabinet of the serial the settings name.
 serial=ONLN-000001
 servers=${ONLINE_ROAD_SERVERS:-}
@@ -89,8 +94,8 @@ db_host=127.0.0.1 match_host=127.0.0.1 keys=$dir/server.keys
 if [ -z "$servers" ]; then
 "$netfakes" keygen server.keys > keygen.out 2>&1 || { cat keygen.out; echo "online_road: no key file" >&2; exit 1; }
 # The port the game also asks the record server on, at the box's address (OnlineRoad.h).
-"$netfakes" dbserver --keys server.keys --serial "$serial" --requests db-requests --port 10100 \
-  --alive > dbserver.out 2>&1 &
+"$netfakes" dbserver --keys server.keys --serial "$serial" --requests db-requests \
+  --replies db-replies --port 10100 --alive > dbserver.out 2>&1 &
 pids="$pids $!"
 "$netfakes" matchserver --keys server.keys --alive > matchserver.out 2>&1 &
 pids="$pids $!"
@@ -112,14 +117,19 @@ fi
 # The daemon's control lines (a card put in the slot: "insert NAME" of a file in DIR/card) come
 # from the play script's card steps through a FIFO this shell holds open for reading and writing,
 # so that neither side waits for the other.
-rm -f card.fifo
-mkfifo card.fifo || { echo "online_road: no card FIFO" >&2; exit 1; }
-exec 3<> card.fifo
-"$keshdaemon" --folder card --key "$key" <&3 > keshdaemon.out 2>&1 &
-pids="$pids $!"
+card_fifo=${ONLINE_ROAD_CARD_FIFO:-}
+if [ -z "$card_fifo" ]; then
+  card_fifo=$dir/card.fifo
+  rm -f card.fifo
+  mkfifo card.fifo || { echo "online_road: no card FIFO" >&2; exit 1; }
+  exec 3<> card.fifo
+  "$keshdaemon" --folder card --key "$key" <&3 > keshdaemon.out 2>&1 &
+  pids="$pids $!"
+fi
 
 db=$(first_line dbserver.out '^port ') && record=$(first_line recordserver.out '^port ') \
-  && match=$(first_line matchserver.out '^ports ') && first_line keshdaemon.out '^ready' > /dev/null \
+  && match=$(first_line matchserver.out '^ports ') \
+  && { [ -n "${ONLINE_ROAD_CARD_FIFO:-}" ] || first_line keshdaemon.out '^ready' > /dev/null; } \
   || { tail -n 5 ./*.out; echo "online_road: a server did not start" >&2; exit 1; }
 db=${db#port } record=${record#port }
 set -- $match
@@ -151,7 +161,7 @@ CARD_USE_FILE = 0
 CARD_UNIT_KEY = $key
 OSINFO_SHOP_ADDRESS = $address
 PLAY_SCRIPT = $play
-CARD_CONTROL_FIFO = $dir/card.fifo
+CARD_CONTROL_FIFO = $card_fifo
 
 [ NetService ]
 AVAILABLE = 1
@@ -206,6 +216,7 @@ status=0
 game -i "$dir/torvane.ini" || status=$?
 # The servers' last words, for a run that went wrong.
 for f in dbserver recordserver matchserver keshdaemon; do
+  [ "$f" = keshdaemon ] && [ -n "${ONLINE_ROAD_CARD_FIFO:-}" ] && continue
   tail -n 20 "$f.out" | sed "s/^/[$f] /"
 done
 echo "online_road status $status"

@@ -104,6 +104,12 @@ public:
         folder.write("replies/reply-" + std::to_string(connection) + ".bin",
                      std::string(block.bytes.begin(), block.bytes.end()));
     }
+    // The reply to every request of `type` that has no reply of its connection's own.
+    void replyToType(uint16_t type, const Block& block) const
+    {
+        folder.write("replies/type-" + std::to_string(type) + ".bin",
+                     std::string(block.bytes.begin(), block.bytes.end()));
+    }
     void stall(int connection) const
     {
         folder.write("replies/reply-" + std::to_string(connection) + ".stall", "");

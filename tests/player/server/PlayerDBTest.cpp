@@ -656,6 +656,36 @@ TEST_F(PlayerDB, CarBestDownloadsGoTableByTableAndShopTablesMerge)
     EXPECT_STREQ(backup.getTenBestRecord(1, race23, 0)->name, "R0");
 }
 
+// A reply file of a request type answers every request of that type, download after download;
+// a reply of the connection's own still comes first.
+TEST_F(PlayerDB, ATypesReplyFileServesEveryDownloadAndAConnectionsOwnComesFirst)
+{
+    auto table = [](uint32_t base) {
+        Block reply(19);
+        reply.w16(2, 1).w16(4, 23).w16(6, 0xFFFF);
+        for (int i = 0; i < 26; ++i) {
+            const size_t r = 8 + 52 * size_t(i);
+            reply.w32(r, base + uint32_t(i)).w32(r + 20, 100 + uint32_t(i)).text(r + 32, "TYPE");
+        }
+        return reply;
+    };
+    server.replyToType(18, table(80000));
+    server.reply(1, table(90000));
+    const uint32_t race23 = 5 | (1u << 24) | (1u << 28);
+    const uint32_t totals[3] = {80000, 90000, 80000};
+    for (int download = 0; download < 3; ++download) {
+        SCOPED_TRACE("download " + std::to_string(download));
+        job.reset();
+        ASSERT_EQ(db.updateCarBestRecord(&job), 0);
+        ASSERT_EQ(finish(job), 0);
+        EXPECT_EQ(server.requestCount(), download + 1) << "race 23's table ends a download";
+        const cRanker* entry = backup.getCarBestRecordByIndex(0, race23, 25);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->totalTime, totals[download] + 25);
+        EXPECT_STREQ(entry->name, "TYPE");
+    }
+}
+
 TEST_F(PlayerDB, AShopTableWithoutThisSeatIsMergedFirst)
 {
     const uint32_t seatMask = 1u << cPlayerDB_C::seatNumber();

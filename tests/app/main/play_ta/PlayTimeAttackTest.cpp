@@ -1,13 +1,15 @@
 // A time attack played by scripts/play/ta.play on the online road (tests/app/main/OnlineRoad.h):
-// the small data set, a stepped clock, an X server of its own, the server fakes, and keshdaemon
-// on a key of its own with a new player's card (cardinfo --new) that the script puts in the
-// slot. The script passes the entry, picks the second course (SORAGATA), reverse, rain, drives
-// the race to the goal, answers the result, buys a continue and retries the course (straight
-// to the race), drives it again, answers "no" to the second continue and leaves the tuning shop
-// by its exit. The run ends with status 0; the card holds the better run's time with its splits
-// on the rain record; the rankings were fetched from both servers; each new record was checked
-// at both with its time; the bookkeeping counts one time attack, two wet course choices and one
-// continue; the continue was billed once; and every shot shows its screen's module lists.
+// the small data set, a stepped clock, an X server of its own, the server fakes serving ranking
+// tables of this test's, and keshdaemon (kesh_test::DaemonProcess) on a key and a control FIFO of
+// its own with a new player's card (cardinfo --new) that the script puts in the slot. The script
+// passes the entry, picks the second course (SORAGATA), reverse, rain, drives the race to the
+// goal, answers the result, buys a continue and retries the course (straight to the race),
+// drives it again, answers "no" to the second continue and leaves the tuning shop by its exit.
+// The run ends with status 0; the card holds the better run's time with its splits on the rain
+// record; all four kinds of ranking table were fetched and the backup holds them as served,
+// entry by entry; each new record was checked at both servers with its time; the bookkeeping
+// counts one time attack, two wet course choices and one continue; the continue was billed
+// once; and every shot shows its screen's module lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "app/base/PngFile.h"
+#include "cabinet/amBackup.h"
+#include "cabinet/cBackup.h"
 #include "seq/ranking/cRankingUpdater.h"
 #include "tests/app/main/OnlineRoad.h"
 #include "tests/app/main/RealFrameFixture.h"
@@ -42,13 +46,16 @@ online_road::Programs programs()
     p.scenegen = RC_SCENEGEN_TOOL;
     p.olfgen = RC_OLFGEN_TOOL;
     p.fontgen = RC_FONTGEN_TOOL;
+#ifdef RC_ONLINE_ROAD_DATA
+    p.dataSet = RC_ONLINE_ROAD_DATA;
+#endif
     return p;
 }
 
 std::string repositoryTop()
 {
     const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/') + 1) + "../../../";
+    return here.substr(0, here.rfind('/') + 1) + "../../../../";
 }
 
 struct TempFolder
@@ -168,6 +175,178 @@ std::vector<PlayedRun> playedRuns(const std::string& out)
         found.push_back(r);
     }
     return found;
+}
+
+// The ranking tables the two servers serve every download of the run (their replies' files
+// "type-16.bin" and "type-18.bin", tests/app/main/OnlineRoad.h): the ten best of two races, the
+// one played (SORAGATA reverse in the rain, race 7) and KIRIMI forward in the dry (race 0), and
+// the car best of race 23, whose reply is the last a download asks for. Each server's entries
+// differ (names, times), so that a table stored under the other mode shows.
+constexpr uint32_t kPLAYED_RACE = 7;
+constexpr uint32_t kOTHER_RACE = 0;
+constexpr uint32_t kCAR_BEST_RACE = 23;
+
+struct ServedEntry
+{
+    std::string name;
+    uint32_t total, player, date;
+    uint16_t car;
+    uint8_t transmission, night, driverClass;
+    uint32_t sections[3];
+};
+
+// Entry `place` of a served table: mode 0 the network's, 1 the shop's.
+ServedEntry servedEntry(int mode, uint32_t race, int place)
+{
+    ServedEntry e;
+    const uint32_t seed = uint32_t(mode) * 1000 + race * 40 + uint32_t(place);
+    e.name = std::string(mode == 0 ? "NATION " : "SHOP ") + std::to_string(race) + "-"
+             + std::to_string(place + 1);
+    e.total = 52000 + uint32_t(mode) * 3000 + race * 211 + uint32_t(place) * 1370;
+    e.player = 0x00100000u + seed;
+    e.date = 1767225600u + seed * 3600u;
+    e.car = uint16_t(0x0100 * (1 + place % 3) + place);
+    e.transmission = uint8_t(place & 1);
+    e.night = uint8_t((place >> 1) & 1);
+    e.driverClass = uint8_t(place % 9);
+    e.sections[0] = e.total / 3;
+    e.sections[1] = e.total / 3 + 100;
+    e.sections[2] = e.total - 2 * (e.total / 3) - 100;
+    return e;
+}
+
+void put16(std::string& b, size_t at, uint32_t v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void put32(std::string& b, size_t at, uint32_t v)
+{
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// A ten-best reply (17): two blocks of 416 bytes, each the race, the seats it covers (all), the
+// first place's section times and ten records of 40 bytes.
+std::string tenBestReply(int mode)
+{
+    std::string b(1252, '\0');
+    put16(b, 0, 17);
+    put16(b, 2, 2);
+    const uint32_t races[2] = {kPLAYED_RACE, kOTHER_RACE};
+    for (size_t k = 0; k < 2; ++k) {
+        const size_t block = 4 + 416 * k;
+        put16(b, block, races[k]);
+        put16(b, block + 2, 0xFFFF);
+        const ServedEntry first = servedEntry(mode, races[k], 0);
+        for (size_t d = 0; d < 3; ++d)
+            put32(b, block + 4 + 4 * d, first.sections[d]);
+        for (int place = 0; place < sRankingStore::kTEN_BEST; ++place) {
+            const ServedEntry e = servedEntry(mode, races[k], place);
+            const size_t r = block + 16 + 40 * size_t(place);
+            put32(b, r, e.total);
+            put32(b, r + 4, e.player);
+            put32(b, r + 8, e.date);
+            put16(b, r + 12, e.car);
+            b[r + 14] = char(e.transmission);
+            b[r + 15] = char(e.night);
+            b[r + 16] = char(e.driverClass);
+            b.replace(r + 20, e.name.size(), e.name);
+        }
+    }
+    return b;
+}
+
+// A car-best reply (19): one table, the race, its seats (all) and 26 records of 52 bytes.
+std::string carBestReply(int mode)
+{
+    std::string b(1360, '\0');
+    put16(b, 0, 19);
+    put16(b, 2, 1);
+    put16(b, 4, kCAR_BEST_RACE);
+    put16(b, 6, 0xFFFF);
+    for (int i = 0; i < sRankingStore::kCAR_BEST; ++i) {
+        const ServedEntry e = servedEntry(mode, kCAR_BEST_RACE, i);
+        const size_t r = 8 + 52 * size_t(i);
+        put32(b, r, e.total);
+        put32(b, r + 4, e.player);
+        for (size_t d = 0; d < 3; ++d)
+            put32(b, r + 8 + 4 * d, e.sections[d]);
+        put32(b, r + 20, e.date);
+        put16(b, r + 24, e.car);
+        b[r + 26] = char(e.transmission);
+        b[r + 27] = char(e.night);
+        b[r + 28] = char(e.driverClass);
+        b.replace(r + 32, e.name.size(), e.name);
+    }
+    return b;
+}
+
+// The course code of a race index (course, wet in bits 24-27, reverse in bits 28-31).
+uint32_t courseOfRace(uint32_t race)
+{
+    return race / 4 | (race & 1) << 24 | ((race >> 1) & 1) << 28;
+}
+
+// One backup entry against what was served; `withSections`: a ten-best entry below the first
+// place carries no section times of its own.
+void expectEntry(const cRanker& got, const ServedEntry& want, bool withSections)
+{
+    EXPECT_EQ(std::string(got.name), want.name);
+    EXPECT_EQ(got.totalTime, want.total);
+    EXPECT_EQ(got.playerId, want.player);
+    EXPECT_EQ(got.date, want.date);
+    EXPECT_EQ(got.carId, want.car);
+    EXPECT_EQ(got.driverClass, want.driverClass);
+    EXPECT_EQ(got.flags, 0x80 | want.transmission | want.night << 1);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(got.sectionTime[d], withSections ? want.sections[d] : 0u) << "section " << d;
+}
+
+// The game's backup after the run (state/backup of its folder), compared with the tables the
+// servers served, entry by entry, with their update times (the newest entry's date).
+void expectBackupHoldsTheServedTables(const std::string& folder)
+{
+    const std::string backupFolder = folder + "/state/backup";
+    ASSERT_EQ(amBackupInit(backupFolder.c_str()), AM_BACKUP_OK) << backupFolder;
+    const bool resident = cBackup::_bResident;
+    cBackup::_bResident = true;
+    {
+        cBackup backup;
+        EXPECT_EQ(backup.create(), cBackup::CREATE_LOADED);
+        for (int mode = 0; mode < 2; ++mode) {
+            for (uint32_t race : {kPLAYED_RACE, kOTHER_RACE}) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + " ten best of race "
+                             + std::to_string(race));
+                uint32_t newest = 0;
+                for (int place = 0; place < sRankingStore::kTEN_BEST; ++place) {
+                    SCOPED_TRACE("place " + std::to_string(place));
+                    const cRanker* got = backup.getTenBestRecord(mode, courseOfRace(race), place);
+                    ASSERT_NE(got, nullptr);
+                    const ServedEntry want = servedEntry(mode, race, place);
+                    expectEntry(*got, want, place == 0);
+                    newest = std::max(newest, want.date);
+                }
+                EXPECT_EQ(backup.getTenBestUpdateTime(mode, courseOfRace(race)), newest);
+            }
+            SCOPED_TRACE("mode " + std::to_string(mode) + " car best of race "
+                         + std::to_string(kCAR_BEST_RACE));
+            uint32_t newest = 0;
+            for (uint32_t i = 0; i < uint32_t(sRankingStore::kCAR_BEST); ++i) {
+                SCOPED_TRACE("entry " + std::to_string(i));
+                const cRanker* got =
+                    backup.getCarBestRecordByIndex(mode, courseOfRace(kCAR_BEST_RACE), i);
+                ASSERT_NE(got, nullptr);
+                const ServedEntry want = servedEntry(mode, kCAR_BEST_RACE, int(i));
+                expectEntry(*got, want, true);
+                newest = std::max(newest, want.date);
+            }
+            EXPECT_EQ(backup.getCarBestUpdateTime(mode, courseOfRace(kCAR_BEST_RACE)), newest);
+        }
+        backup.terminate();
+    }
+    cBackup::_bResident = resident;
+    amBackupExit();
 }
 
 size_t occurrences(const std::string& text, const std::string& part)
@@ -312,6 +491,14 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
     std::ofstream(script) << scriptFor(original, work.path + "/shots", &shots);
     ASSERT_GE(shots.size(), 10u);
 
+    // The network's tables at the database server, the shop's at its record server.
+    std::filesystem::create_directories(work.path + "/db-replies");
+    std::filesystem::create_directories(work.path + "/record-replies");
+    std::ofstream(work.path + "/db-replies/type-16.bin", std::ios::binary) << tenBestReply(0);
+    std::ofstream(work.path + "/db-replies/type-18.bin", std::ios::binary) << carBestReply(0);
+    std::ofstream(work.path + "/record-replies/type-16.bin", std::ios::binary) << tenBestReply(1);
+    std::ofstream(work.path + "/record-replies/type-18.bin", std::ios::binary) << carBestReply(1);
+
     online_road::Options options;
     options.folder = work.path;
     options.playScript = script;
@@ -378,6 +565,8 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
               8)
         << out;
     EXPECT_EQ(netErrors[cRankingUpdater::kOVERRUN_ERROR], 0u) << out;
+    // The backup holds what the servers served, in the right modes.
+    expectBackupHoldsTheServedTables(work.path);
     // Each new record was checked against both rankings with its time and splits: the network
     // check (14: time at 108, splits at 204) at the database server, the in-shop check (99: time
     // at 16, splits at 20) at the shop's record server.
