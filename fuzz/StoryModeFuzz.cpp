@@ -49,6 +49,7 @@
 #include "core/morvane/Serializer.h"
 #include "engine/database/common/sSceneDatabase.h"
 #include "engine/database/opengl/sTexture.h"
+#include "engine/system/sSystem.h"
 #include "fuzz/FuzzSupport.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caPlay.h"
@@ -285,6 +286,9 @@ void playEnding(const std::string& folder, const Parts& parts)
                 talk.status = parts.flags & 1 ? ADXT_STAT_PLAYEND : ADXT_STAT_PLAYING;
             }
             ui._ulTrigger = f == parts.startFrame ? cUi::KEY_START : 0;
+            // The engine's frame counter, which the draw phase steps and the headless rig does
+            // not: particle executors drawn in a frame are freed only once it has moved on.
+            ++_sSystem::ulCount;
             rig.frame();
             if (rig.parent->ended)
                 break;
