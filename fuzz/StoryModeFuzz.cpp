@@ -8,8 +8,23 @@
 // clock. Checked: the mode's exit code is -1, 0 or 1; the count, the nibble and the point total
 // stay in range; the rules give bounded values for any record; the roll adds each row once at
 // most and cuts only textures with bands.
+//
+// Then a ghost recording and a roll database from the input. The recording is loaded as the
+// application's ghost (a file the loader refuses leaves it empty) and the story ending replays
+// it on the replays' headless race (one straight course, index 0), its song playing or ended as
+// the input says and START pressed on the input's frame; checked every frame: the ending's step
+// stays 0 to 5 and its cars within the recording's, at the end exit code 0, the race source put
+// back and the recording unchanged. The roll database is read as the roll's file is, short of
+// the GL upload, and handed to the staff roll player: its slots are the database's textures 0
+// to 6 and 8 (English) or 7, its rows cut only textures with bands.
+//
+// Input: [story bytes][ghost file][roll database][trailer: ghost length, roll length (2 bytes
+// each, little-endian, cut to what the input holds), ending frames / 4 - 50, START frame / 4
+// (255: never), flags (bit 0 the song has ended, bit 1 English)]. An input shorter than the
+// trailer is story bytes only.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +32,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +44,16 @@
 #include "cabinet/cCredit.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
+#include "car/cGhostResource.h"
+#include "core/morvane/ClassObject.h"
+#include "core/morvane/Serializer.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/system/sSystem.h"
 #include "fuzz/FuzzSupport.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caPlay.h"
+#include "platform/soundkit/adx_talk.h"
 #include "player/cGameConfig.h"
 #include "player/cGameSession.h"
 #include "player/cPlayerData.h"
@@ -36,13 +61,15 @@
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "player/database/cRivalDB.h"
-#include "engine/database/opengl/sTexture.h"
+#include "race/RaceFrame.h"
 #include "race/base/cRace.h"
 #include "race/rival/cRivalSceneHelper.h"
 #include "seq/story/StoryRules.h"
 #include "seq/story/cEndRollPlayer.h"
+#include "seq/story/seqStoryEnding.h"
 #include "seq/story/seqStoryLoadResource.h"
 #include "seq/story/seqStoryMode.h"
+#include "tests/seq/replay/ReplayRig.h"
 
 namespace {
 
@@ -154,7 +181,7 @@ struct InputRules : cGameDB
     void prepare() override {}
 };
 
-const char* const kKEYS[] = {"RIVAL_00", "RIVAL_01", "RIVAL_40", "KARVELO_EX1",
+const char* const kKEYS[] = {"RIVAL_00",    "RIVAL_01",   "RIVAL_40", "KARVELO_EX1",
                              "KARVELO_EX2", "BORUN_LAST", "RIVAL_24", ""};
 
 void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
@@ -172,14 +199,150 @@ void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
         (void)seqStoryLoadResource::extraTimeMs(&setting, int32_t(int8_t(in.byte())), true,
                                                 r.weather2AddTime);
         char cue[32];
-        const int32_t scene = story_rules::sceneId(int32_t(int8_t(in.byte())), int32_t(int8_t(in.byte())),
-                                                   (in.byte() & 1) != 0, (in.byte() & 1) != 0);
+        const int32_t scene =
+            story_rules::sceneId(int32_t(int8_t(in.byte())), int32_t(int8_t(in.byte())),
+                                 (in.byte() & 1) != 0, (in.byte() & 1) != 0);
         check(scene >= 0 && scene < story_rules::kSCENES);
         if (const char* text = story_rules::talkCue(r.sectionName, scene, cue, sizeof cue))
             check(std::strlen(text) < sizeof cue);
     }
     const int32_t area = int32_t(in.word());
-    check((story_rules::areaSoundRow(area) != nullptr) == (area >= 0 && area < story_rules::kAREAS));
+    check((story_rules::areaSoundRow(area) != nullptr)
+          == (area >= 0 && area < story_rules::kAREAS));
+}
+
+// The input cut into its parts (see the top).
+struct Parts
+{
+    static constexpr size_t kTRAILER = 7;
+    size_t story = 0;
+    const uint8_t* ghost = nullptr;
+    size_t ghostSize = 0;
+    const uint8_t* roll = nullptr;
+    size_t rollSize = 0;
+    int endingFrames = 0;
+    int startFrame = -1;
+    uint8_t flags = 0;
+
+    Parts(const uint8_t* data, size_t size)
+    {
+        if (size < kTRAILER) {
+            story = size;
+            return;
+        }
+        const uint8_t* t = data + size - kTRAILER;
+        size_t left = size - kTRAILER;
+        ghostSize = std::min<size_t>(size_t(t[0] | t[1] << 8), left);
+        left -= ghostSize;
+        rollSize = std::min<size_t>(size_t(t[2] | t[3] << 8), left);
+        left -= rollSize;
+        story = left;
+        ghost = data + story;
+        roll = ghost + ghostSize;
+        endingFrames = 4 * (int(t[4]) + 50);
+        startFrame = t[5] == 255 ? -1 : 4 * int(t[5]);
+        flags = t[6];
+    }
+};
+
+// The story ending over the application's ghost loaded from the input's file, on the replays'
+// headless race, its song's player a stand-in whose state the input sets.
+void playEnding(const std::string& folder, const Parts& parts)
+{
+    const std::string path = folder + "/ending.gst";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(parts.ghost), std::streamsize(parts.ghostSize));
+    }
+    cGhostResource ghost;
+    const bool loaded = ghost.load(path.c_str());
+    check(loaded == (ghost.state == cGhostResource::STATE_COMPLETE));
+    const size_t records = ghost.frames.size();
+    const int32_t cars = ghost.carsPerFrame;
+
+    cGhostResource* const savedGhost = cGhostResource::pApplication;
+    const caAppAudio savedAudio = g_caAppAudio;
+    const int32_t source = g_raceReplaySource;
+    cGhostResource::pApplication = &ghost;
+    _adx_talk talk;
+    caPlayADX music;
+    music.handle = &talk;
+    g_caAppAudio.musicPlayer = &music;
+    cUi ui;
+    cUi::pInstance = &ui;
+    {
+        replay_rig::Rig rig;
+        auto* session = new cGameSession; // the rig deletes it
+        session->initialize();
+        cGameSession::_pInstance = session;
+        auto* ending = new seqStoryEnding;
+        rig.start(ending);
+        bool song = false;
+        for (int f = 0; f < parts.endingFrames && rig.parent->ended == 0; ++f) {
+            // The song as the input has it once the ending has started it (its start stops the
+            // player first).
+            if (!song && ending->step >= 3) {
+                song = true;
+                talk.status = parts.flags & 1 ? ADXT_STAT_PLAYEND : ADXT_STAT_PLAYING;
+            }
+            ui._ulTrigger = f == parts.startFrame ? cUi::KEY_START : 0;
+            // The engine's frame counter, which the draw phase steps and the headless rig does
+            // not: particle executors drawn in a frame are freed only once it has moved on.
+            ++_sSystem::ulCount;
+            rig.frame();
+            if (rig.parent->ended)
+                break;
+            check(ending->step >= 0 && ending->step <= 5);
+            check(ending->recordedCars() >= 0 && ending->recordedCars() <= 2);
+            check(ending->recordedCars() <= (cars > 0 ? cars : 0));
+            check(ending->roll.rowsAdded <= cEndRollPlayer::kROWS);
+        }
+        if (rig.parent->ended)
+            check(rig.parent->childResult == 0);
+        rig.shutdown();
+        check(g_raceReplaySource == source);
+    }
+    cUi::pInstance = nullptr;
+    g_caAppAudio = savedAudio;
+    cGhostResource::pApplication = savedGhost;
+    check(ghost.frames.size() == records && ghost.carsPerFrame == cars);
+    std::remove(path.c_str());
+}
+
+// The roll database read as a scene file is, short of the GL upload, given to the roll player.
+void playRollDatabase(const Parts& parts)
+{
+    if (parts.rollSize == 0 || parts.rollSize > UINT32_MAX)
+        return;
+    auto* serializer = new morvane::Serializer();
+    _sSerial::_sSceneDatabase* database = nullptr;
+    _sSerial::_sSceneDatabase::deserializeFromMemory(&database, serializer, parts.roll,
+                                                     uint32_t(parts.rollSize), 0, 0);
+    if (!database) {
+        delete serializer; // a refused file leaves the serializer with its caller
+        return;
+    }
+    const bool english = (parts.flags & 2) != 0;
+    const int32_t count = database->getTextureNumber();
+    cEndRollPlayer roll;
+    roll.initialize(database, english);
+    check(roll.database == database);
+    for (int i = 0; i < cEndRollPlayer::kSLOTS; ++i) {
+        const int32_t index = i < 7 ? i : english ? 8 : 7;
+        check(roll.slots[i] == (index < count ? database->getTexture(index) : nullptr));
+    }
+    for (const cEndRollPlayer::sRow& r : roll.rows)
+        if (r.texture)
+            check(r.texture->height > 0 && std::isfinite(r.topV) && std::isfinite(r.bottomV));
+    for (long t = -16; t <= cEndRollPlayer::kLOGO_AFTER + 8000; t += 250) {
+        roll.tick(t);
+        roll.draw();
+    }
+    // The clock went past every row's due time and the logo's, each once.
+    check(roll.rowsAdded == cEndRollPlayer::kROWS);
+    check(roll.logoAdded);
+    roll.terminate();
+    check(roll.database == nullptr);
 }
 
 } // namespace
@@ -187,10 +350,18 @@ void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const StateFolder folder;
-    if (folder.path.empty() || amBackupInit(folder.path.c_str()) != AM_BACKUP_OK || size > 8192)
+    static const bool started = [] {
+        fuzzsupport::startObjectSystem();
+        // Without the scene classes every roll database would be a plain refusal.
+        fuzzsupport::requireClasses({_sSerial::_sSceneDatabase::__pClassObject});
+        return true;
+    }();
+    if (!started || folder.path.empty() || amBackupInit(folder.path.c_str()) != AM_BACKUP_OK
+        || size > 65536)
         return 0;
     amBackupSetDeferredSync(true);
-    Input in{data, size};
+    const Parts parts(data, size);
+    Input in{data, parts.story};
     g_in = &in;
     auto machine = std::make_unique<cSystem>();
     cBackup::_bResident = true;
@@ -325,6 +496,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 check(r.texture->height > 0 && std::isfinite(r.topV) && std::isfinite(r.bottomV));
     }
     g_in = nullptr;
+
+    // The ending's roll reads its file below the working folder: the state folder has none, so
+    // no GL upload is asked for in a process without GL.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) && chdir(folder.path.c_str()) == 0) {
+        playEnding(folder.path, parts);
+        check(chdir(cwd) == 0);
+    }
+    playRollDatabase(parts);
     return 0;
 }
 

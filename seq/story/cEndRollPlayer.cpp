@@ -139,8 +139,15 @@ cEndRollPlayer::~cEndRollPlayer()
 
 void cEndRollPlayer::initialize(bool english)
 {
+    // The database before goes first, so that a load of the same file never meets it.
     terminate();
-    database = cFileUtil::createSceneDatabaseFromFile(efoName);
+    initialize(cFileUtil::createSceneDatabaseFromFile(efoName), english);
+}
+
+void cEndRollPlayer::initialize(_sSerial::_sSceneDatabase* loaded, bool english)
+{
+    terminate();
+    database = loaded;
     _sSerial::_sTexture* textures[kSLOTS] = {};
     if (database) {
         const int32_t count = database->getTextureNumber();

@@ -75,6 +75,9 @@ public:
 
     // Loads the roll's database (english: the logo from texture 8, else 7) and prepares the rows.
     void initialize(bool english);
+    // The same over a database the caller loaded (null: every row blank), which the player owns
+    // from then on and destroys at terminate.
+    void initialize(_sSerial::_sSceneDatabase* loaded, bool english);
     // The same over textures the caller holds (tests, the benchmark); null slots blank their rows.
     void initialize(_sSerial::_sTexture* const textures[kSLOTS]);
     void tick(long t);

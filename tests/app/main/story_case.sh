@@ -4,9 +4,9 @@
 # clock and a virtual X server of its own.
 #
 # First visit, scripts/play/story.play: a new card bought and made, the first rival of the first
-# course chosen by the button (not left to the list's time-out), the continue left to time out
-# (a no). The log must name the talk before ("1st_before"), the race won with result 2, the talk
-# after ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold
+# course chosen by the button (not left to the list's time-out), the continue declined by the
+# button (NO). The log must name the talk before ("1st_before"), the race won with result 2, the
+# talk after ("1st_afterWIN") and the points the result paid; the card the daemon wrote must hold
 # result 2 for that rival alone and the point total raised by exactly the battle points, the
 # rival's win bonus and the advantage bonus (the data set's figures).
 #

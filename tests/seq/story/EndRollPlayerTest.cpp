@@ -1,10 +1,14 @@
 // The staff roll's schedule and items headless (no textures: every row blank, nothing drawn): the
 // row table, the due times of each block, a jump over several due times, the title and diamond
-// at the start, the logo after 62 s and the life of a row.
+// at the start, the logo after 62 s and the life of a row. And the textures a database given to
+// the player lends its slots and rows.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/morvane/System.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/opengl/sTexture.h"
 #include "seq/story/cEndRollPlayer.h"
 
 namespace end_roll_test {
@@ -173,6 +177,76 @@ TEST_F(EndRollPlayerTest, ARowFlickersEchoesAndFadesOverItsLife)
     }
     EXPECT_TRUE(gone);
     EXPECT_LE(t, 14016) << "deleted at the latest past its end time";
+}
+
+// A database of `count` textures of 256 x 512, texture `flat` (if any) 0 high, made in memory as
+// a loaded one would hold them.
+_sSerial::_sSceneDatabase* rollDatabase(uint32_t count, int flat)
+{
+    _sSerial::_sSceneDatabase* db = _sSerial::_sSceneDatabase::createPlaceholder(0);
+    if (!db)
+        return nullptr;
+    db->createTexture(count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (_sSerial::_sTexture* t = db->getTexture(int32_t(i))) {
+            t->width = 256;
+            t->height = int(i) == flat ? 0 : 512;
+        }
+    return db;
+}
+
+// The database records need the object system, which nothing else in this program starts: the
+// suite starts it and ends it.
+class EndRollDatabase : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { morvane::System::initializeSystem(0, nullptr); }
+    static void TearDownTestSuite() { morvane::System::terminateSystem(); }
+};
+
+TEST_F(EndRollDatabase, TheSlotsAreTexturesZeroToSixAndTheLanguagesLogo)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t count;
+        bool english;
+        int flat;
+        int logo;      // the texture in slot 7, -1 none
+        int lastSheet; // sheets past it lend nothing
+    } cases[] = {
+        {"nine, English: the logo of texture 8", 9, true, -1, 8, 6},
+        {"nine, Japanese: the logo of texture 7", 9, false, -1, 7, 6},
+        {"eight, English: no English logo", 8, true, -1, -1, 6},
+        {"three: sheets 3 to 6 and the logo blank", 3, false, -1, -1, 2},
+        {"sheet 2 0 high: its rows blank", 9, true, 2, 8, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _sSerial::_sSceneDatabase* db = rollDatabase(c.count, c.flat);
+        ASSERT_NE(db, nullptr);
+        ASSERT_EQ(db->getTextureNumber(), int32_t(c.count));
+        cEndRollPlayer roll;
+        roll.initialize(db, c.english);
+        EXPECT_EQ(roll.database, db) << "the player holds the database";
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(roll.slots[i], uint32_t(i) < c.count ? db->getTexture(i) : nullptr) << i;
+        EXPECT_EQ(roll.slots[7], c.logo < 0 ? nullptr : db->getTexture(c.logo));
+        const auto& info = cEndRollPlayer::texInfoTbl();
+        for (size_t r = 0; r < info.size(); ++r) {
+            const int sheet = info[r].slot;
+            const bool lends = sheet >= 1 && sheet <= c.lastSheet && sheet != c.flat;
+            ASSERT_EQ(roll.rows[r].texture, lends ? db->getTexture(sheet) : nullptr) << "row " << r;
+            if (lends)
+                EXPECT_FLOAT_EQ(roll.rows[r].topV, float(info[r].band * 24) / 512.0f) << r;
+        }
+        roll.terminate();
+        EXPECT_EQ(roll.database, nullptr) << "destroyed at terminate";
+    }
+    cEndRollPlayer empty;
+    empty.initialize(nullptr, true);
+    for (const cEndRollPlayer::sRow& r : empty.rows)
+        EXPECT_EQ(r.texture, nullptr) << "no database: every row blank";
 }
 
 } // namespace end_roll_test
