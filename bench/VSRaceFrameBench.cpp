@@ -1,9 +1,11 @@
-// The versus race's frame against the race's own: one frame of the in-shop versus race under the
-// sequence manager while racing (its clock step, the opponent's lag watch with its abort check,
-// the race's tick, update and draw) against the race's tick, update and draw called alone on the
-// same race, headless, paired in the same iterations. The opponent's stream is a seam as fresh as
-// the frame. Counters: versus_us, race_us, versus_over_race (aim: within 1.1). Medians of
-// per-iteration times.
+// The versus race's frame against the same race frame without its network duties: one frame of
+// the in-shop versus race under the sequence manager while racing (its clock step, the opponent's
+// lag watch with its abort check, the view button, then the race's tick, update, names, HUD and
+// draw) against one frame of a plain race screen under a sequence manager of its own making the
+// same race calls on the same race, headless, paired in the same iterations. The sequencing is
+// on both sides, so the difference is the versus screen's own work. The opponent's stream is a
+// seam as fresh as the frame. Counters: versus_us, race_us, versus_over_race (aim: within 1.1).
+// Medians of per-iteration times.
 #include "bench/BenchStats.h"
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
@@ -37,6 +39,24 @@ public:
     bool ended = false;
     void childTerminationHandler(long, long) override { ended = true; }
     void makeName() override { setName("BenchParent"); }
+};
+
+// The race frame without the versus duties: the race calls the versus screen makes while racing.
+class PlainRaceScreen : public cSequence
+{
+public:
+    explicit PlainRaceScreen(cRace* r) : race(r) {}
+    void onTick(void*) override { race->tick(); }
+    void onUpdate(void*) override { race->update(); }
+    void onDraw(void*) override
+    {
+        (void)race->getDifference();
+        race->drawPlayerName();
+        race->drawVelo2D();
+        race->draw();
+    }
+    void makeName() override { setName("PlainRace"); }
+    cRace* race;
 };
 
 int32_t raceClock()
@@ -104,16 +124,32 @@ void BM_VSRaceFrame(benchmark::State& state)
         state.SkipWithError("the versus race did not reach its race");
     } else {
         cRace* race = s_race;
-        const benchstats::PairedSeconds t = timePaired(state, frame, [&] {
-            race->tick();
-            race->update();
-            race->draw();
-        });
+        cSequenceManager plainManager;
+        cSequenceManager::_pInstance = &plainManager;
+        const int32_t plainParent = plainManager.regist(new Parent, -1);
+        plainManager.regist(new PlainRaceScreen(race), plainParent);
+        plainManager.routine(false);
+        cSequenceManager::_pInstance = &manager;
+        // Each side's frame advances the clock and runs its own manager.
+        auto plainFrame = [&] {
+            s_clock += 16;
+            cTimer::advanceFrame(s_clock);
+            cSequenceManager::_pInstance = &plainManager;
+            plainManager.routine(false);
+            cSequenceManager::_pInstance = &manager;
+        };
+        const benchstats::PairedSeconds t = timePaired(state, frame, plainFrame);
         if (parent->ended || screen->state != seqVSRace::STATE_RACING)
             state.SkipWithError("the versus race left its race while timed");
         state.counters["versus_us"] = t.ours * 1e6;
         state.counters["race_us"] = t.reference * 1e6;
         state.counters["versus_over_race"] = t.reference > 0.0 ? t.ours / t.reference : 0.0;
+        cSequenceManager::_pInstance = &plainManager;
+        plainManager.forceTerminate(plainParent);
+        plainManager.killSequence(plainParent);
+        for (int i = 0; i < 3; ++i)
+            plainManager.routine(false);
+        cSequenceManager::_pInstance = &manager;
     }
     manager.forceTerminate(parentSlot);
     manager.killSequence(parentSlot);

@@ -14,7 +14,11 @@
 //   op % 4 == 3:      our goal measurement: two u32 totals and a float's bits.
 // Checked: every taken choice passes the selection checks and names an offered course; the
 // waiter never takes the choice of a phase-3 packet; a merged goal lies between both sides'
-// values, or is ours whole when the peer's was refused; no ring holds more than 64 packets.
+// values, or is ours whole when the peer's was refused; no ring holds more than 64 packets; and,
+// since a taken selection is what keeps the condition select's silence clocks (30 s waiting for
+// the chooser, 1 s in the boost choice) from running out, no more selections are taken than
+// course selection datagrams came from the peer's address with the pair's ids: a stranger, or
+// the peer under other ids, never keeps a silent opponent's battle alive.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -137,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         offer.offer(i, i % 5);
 
     uint32_t choice = kNO_CHOICE;
+    long eligible = 0; // course selection datagrams from the peer's address with the pair's ids
+    long taken = 0;
     sGoalRecord own;
     std::vector<uint8_t> datagram;
     while (r.more()) {
@@ -162,14 +168,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint16_t tag = length >= 2 ? nuvo::loadLE<uint16_t>(datagram.data()) : 0;
             if (tag == kGOAL_TAG)
                 offerTo(notifier, datagram, (op & 4) != 0);
-            else if (tag == kCOURSE_SELECT_TAG)
+            else if (tag == kCOURSE_SELECT_TAG) {
                 offerTo(watcher, datagram, (op & 4) != 0);
+                if ((op & 4) != 0 && length >= 16 && nuvo::loadLE<uint32_t>(datagram.data() + 8) == peer.senderId &&
+                    nuvo::loadLE<uint32_t>(datagram.data() + 12) == peer.receiverId)
+                    ++eligible;
+            }
             check(watcher.pQueue->getCount() <= watcher.nQueueDepth);
             break;
         }
         case 2: {
             sCourseSelection s;
             while (watcher.takeSelection(match, offer, &s)) {
+                check(++taken <= eligible);
                 check(checkCourseSelection(s, offer) == SELECTION_OK);
                 check(isMusicChoice(s.music));
                 // The waiter takes the choice from any packet but the chooser's last ones.

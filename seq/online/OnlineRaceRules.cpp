@@ -1,5 +1,7 @@
 #include "seq/online/OnlineRaceRules.h"
 
+#include <algorithm>
+
 #include "core/nuvoset/Platform.h"
 #include "net/cNetStatMonitor.h"
 #include "player/cPlayerData.h"
@@ -91,7 +93,8 @@ int32_t winRateTenths(uint32_t battles, uint32_t wins)
 {
     if (battles == 0)
         return 0;
-    const uint64_t quotient = uint64_t(wins) * 10000u / battles;
+    // Beyond 100 % the figure leaves the layout's digits, and far beyond it an int.
+    const uint64_t quotient = uint64_t(std::min(wins, battles)) * 10000u / battles;
     return int32_t(double(quotient) / 100.0 * 10.0);
 }
 

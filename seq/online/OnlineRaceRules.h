@@ -63,7 +63,8 @@ bool wonBattle(int32_t abortReason, int32_t rank);
 // bound.
 int32_t classEmblem(int32_t driverClass);
 // The win rate in tenths of a percent: the integer quotient wins x 10000 / battles, divided by
-// 100 and multiplied by 10 in floating point, truncated; 0 without battles. In 64 bits.
+// 100 and multiplied by 10 in floating point, truncated; 0 without battles. In 64 bits. A record
+// with more wins than battles (the opponent's, from the match server) shows 100 %.
 int32_t winRateTenths(uint32_t battles, uint32_t wins);
 
 // The goal exchange of one race: our measurement sent until the peer's packet is merged.

@@ -334,7 +334,8 @@ void seqNetRace::pollTakeBack()
 void seqNetRace::tickSyncFailed()
 {
     if (stateCount == 0) {
-        nrOpenDialog(rscDialogMessages::disconnect());
+        dialogShown = &rscDialogMessages::disconnect();
+        nrOpenDialog(*dialogShown);
         takeBackCounter();
     }
     pollTakeBack();
@@ -484,7 +485,8 @@ void seqNetRace::tickBrokenOff()
 {
     if (stateCount == 0) {
         takeBackCounter();
-        nrOpenDialog(rscDialogMessages::disconnect_first_reconnect());
+        dialogShown = &rscDialogMessages::disconnect_first_reconnect();
+        nrOpenDialog(*dialogShown);
     }
     pollTakeBack();
     if (!nrPast(raceClock(), deadline) || !jobDone())

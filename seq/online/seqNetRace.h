@@ -26,6 +26,7 @@
 #include "seq/online/OnlineRaceRules.h"
 
 class cMatchInterface;
+struct sDialogMsg;
 class cRace;
 class cUDPTraceWatcher;
 namespace battle {
@@ -78,6 +79,7 @@ public:
     int32_t deadline = 0;
     int32_t noticeEnd = 0;
     bool noticeShown = false;
+    const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
     bool lampSet = false;
     bool won = false;
     int32_t goalsSent = 0;

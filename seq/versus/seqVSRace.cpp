@@ -122,7 +122,8 @@ bool seqVSRace::opponentStream(int32_t* lastRaceTime) const
     const auto* stream = other ? dynamic_cast<const cStreamCar*>(other->carProgram) : nullptr;
     if (!stream || stream->consumedFrames <= 0)
         return false;
-    *lastRaceTime = stream->timeHist[cStreamCar::kHISTORY - 1];
+    // The frame holds the peer's race time: on the race clock, it is the start time later.
+    *lastRaceTime = int32_t(uint32_t(stream->timeHist[cStreamCar::kHISTORY - 1]) + uint32_t(race->getStartTime()));
     return true;
 }
 
@@ -286,8 +287,9 @@ void seqVSRace::tickWaitStart()
 void seqVSRace::tickSyncFailed()
 {
     if (stateCount == 0) {
+        dialogShown = &rscDialogMessages::opponent_vs_rival_gone();
         if (cVeloMessageDialog* dialog = vrDialog()) {
-            dialog->set(rscDialogMessages::opponent_vs_rival_gone());
+            dialog->set(*dialogShown);
             dialog->start();
         }
     }
@@ -381,8 +383,9 @@ void seqVSRace::tickBrokenOff()
     const int32_t reason = int32_t(race->getAbortReason());
     const bool notice = reason == 2 || reason == 4 || reason == kABORT_SILENT;
     if (stateCount == 0 && notice) {
+        dialogShown = &rscDialogMessages::opponent_vs_rival_gone();
         if (cVeloMessageDialog* dialog = vrDialog()) {
-            dialog->set(rscDialogMessages::opponent_vs_rival_gone());
+            dialog->set(*dialogShown);
             dialog->start();
         }
     }

@@ -17,6 +17,7 @@
 #include "seq/battle/BattlePackets.h"
 
 class cMatchInterface;
+struct sDialogMsg;
 class cRace;
 class cUDPTraceWatcher;
 namespace battle {
@@ -71,6 +72,7 @@ public:
     bool lampSet = false;
     bool won = false;
     int32_t goalsSent = 0;
+    const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
 
     // Goal packets out and in, and the opponent's last stream time; null: the UDP client, the
     // watcher and the opponent's network car. Tests script them.

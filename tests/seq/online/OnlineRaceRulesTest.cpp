@@ -124,6 +124,8 @@ TEST(OnlineRaceFigures, EmblemsAndWinRate)
         {0, 0, 0}, {3, 1, 333}, {3, 2, 666}, {7, 7, 1000}, {1000000, 1, 0}, {6, 1, 166},
         // wins x 10000 passes 32 bits.
         {4000000000u, 3000000000u, 750},
+        // More wins than battles (a corrupt record): 100 %, not beyond an int.
+        {8, 9, 1000}, {1, 4000000000u, 1000},
     };
     for (const Rate& r : rates)
         EXPECT_EQ(winRateTenths(r.battles, r.wins), r.tenths) << r.battles << " " << r.wins;
