@@ -137,8 +137,9 @@ namespace physics_car_lap_test {
 // speed. Held at full throttle on a line it could not hold, it left the road in a bend and was
 // put back to its last good state, from where the same inputs took it off the road at the same
 // place again, for ever. The online battle's smoke test drives KIRIMI forward in the whole game
-// at real pace, whose frames came 8 to 12 ms apart on an idle machine: that course is driven at
-// those steps too.
+// at real pace, whose frames came 9 to 25 ms apart in its runs here: that course is driven at
+// 8 and 12 ms steps too (at 8 ms the other courses put the paced driver back too often for
+// their goals in time).
 TEST_F(PhysicsCarLap, TheScriptedDriverReachesTheGoalOfEveryCourseAtEveryFrameStep)
 {
     struct Course
