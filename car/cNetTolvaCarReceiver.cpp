@@ -285,7 +285,7 @@ void cNetTolvaCarReceiver::tick(unsigned long raceTimeArg)
     sCarPhysics& p = *physics;
     const int32_t raceTime = int32_t(uint32_t(raceTimeArg));
     // 1. time step
-    if (prevClock < 0)
+    if (prevClock == kNO_CLOCK) // a clock below 0 is a time too (cTolvaCar::tick)
         prevClock = raceTime;
     const uint32_t delta = uint32_t(raceTime) - uint32_t(prevClock);
     p.dt = clampf(float(delta) * 0.001f, 1.0f / 120.0f, 1.0f);

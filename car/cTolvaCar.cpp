@@ -442,9 +442,12 @@ void cTolvaCar::tick(unsigned long clockMs)
     // 1. held on the grid until racing or finished
     if (!_bRacing && !_bFinished)
         std::memcpy(p.pos, _afStartPos, sizeof(p.pos));
-    // 2. the step length from the clock; a clock running backwards reads as a long stall
+    // 2. the step length from the clock; a clock running backwards reads as a long stall. Only
+    // the reset's mark means no previous tick: a race clock may read below 0 (an online race's
+    // counts from the match server's start time, on the server's clock), and taken for none
+    // every step would be the shortest, 1/120 s, however long the frame.
     unsigned long elapsed = 0;
-    if (_nPrevClock >= 0)
+    if (_nPrevClock != kNO_CLOCK)
         elapsed = uint32_t(uint32_t(clockMs) - uint32_t(_nPrevClock));
     _fStepLength = float(elapsed) * 0.001f;
     _nPrevClock = int32_t(uint32_t(clockMs));

@@ -244,7 +244,7 @@ void cTolvaOther::tick(unsigned long clockMs)
     sCarPhysics& p = *physics;
     cCarState* cs = getCarState();
     // 1. the time step; the first tick runs at the lower bound
-    if (lastClock < 0)
+    if (lastClock == kNO_CLOCK) // a clock below 0 is a time too (cTolvaCar::tick)
         lastClock = int32_t(uint32_t(clockMs));
     const int32_t previous = lastClock;
     const float elapsed = float(int64_t(int32_t(uint32_t(clockMs))) - int64_t(previous)) * 0.001f;

@@ -232,8 +232,10 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
     } else if (verb == "drive") {
         s.kind = DRIVE;
         s.value = kDEFAULT_LIMIT_MS;
-        if (args.size() > 1 || (args.size() == 1 && !seconds(args[0], &s.value))) {
-            *reason = "drive [seconds]";
+        s.paced = !args.empty() && args[0] == "paced";
+        const size_t limit = s.paced ? 1 : 0;
+        if (args.size() > limit + 1 || (args.size() == limit + 1 && !seconds(args[limit], &s.value))) {
+            *reason = "drive [paced] [seconds]";
             return false;
         }
     } else if (verb == "shot") {
@@ -339,6 +341,7 @@ int32_t cScriptPlayer::step(Controls& controls)
         break;
     case DRIVE: {
         int32_t g = 0, b = 0, w = 0;
+        controls.pace(s.paced);
         const int32_t state = controls.drive(&g, &b, &w);
         if (state == DRIVE_ON) {
             drove = true;
@@ -407,6 +410,8 @@ bool cScriptPlayer::Controls::stateOf(const char*, int32_t*)
 {
     return false;
 }
+
+void cScriptPlayer::Controls::pace(bool) {}
 
 int32_t cScriptPlayer::Controls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)
 {
@@ -567,6 +572,11 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
     std::printf("[script] shot %s: %ux%u, %zu lit pixels\n", path.c_str(), width, height, lit);
     return true;
+}
+
+void cScriptControls::pace(bool paced)
+{
+    driver->paced = paced;
 }
 
 int32_t cScriptControls::drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut)

@@ -19,8 +19,9 @@
 //     wheel v              the wheel, -128 (full left) to 127
 //     coin N               N coins into chute 1, 1 to 99
 //     card LINE            LINE to the card unit daemon's control FIFO
-//     drive [s]            the player's car of the running race driven on its guide path until
-//                          it reaches the goal or drops out (or the race is gone)
+//     drive [paced] [s]    the player's car of the running race driven on its guide path until
+//                          it reaches the goal or drops out (or the race is gone); paced, the
+//                          driver also takes each bend at the speed it allows (ScriptedDriver)
 //     shot PATH            the next frame saved as a PNG, its folders made
 //
 // KEY is a name of cUi's KEY_ bits (START, VIEW_CHANGE, GAS, BRAKE, LEFT_SELECT, RIGHT_SELECT,
@@ -71,6 +72,7 @@ public:
         std::vector<int32_t> states; // a wait's states of the sequence; empty: any
         uint32_t key = 0;            // a cUi KEY_ bit
         int32_t value = 0;           // frames, travel, wheel, coins, limit in ms
+        bool paced = false;          // a drive step's driver paces itself
     };
 
     // What the steps act on; the program's own (the simulated board, the baseboard, the sequence
@@ -96,6 +98,8 @@ public:
         // to drive), DRIVE_ON with the pedals and wheel set, DRIVE_END once the car's race is
         // over.
         virtual int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut);
+        // Whether the driver paces itself from this frame's drive on.
+        virtual void pace(bool paced);
     };
     enum DRIVE_STATE : int32_t { DRIVE_NONE, DRIVE_ON, DRIVE_END };
 
@@ -153,6 +157,7 @@ public:
     bool saveShot(const std::string& path, std::string* error) override;
     // The session's race's player car, by the scripted driver.
     int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut) override;
+    void pace(bool paced) override;
 
 private:
     std::unique_ptr<ScriptedDriver> driver;

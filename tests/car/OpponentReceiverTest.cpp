@@ -195,6 +195,26 @@ TEST_F(OpponentReceiver, EachRaceStartsWithItsOwnTimeStep)
     EXPECT_FLOAT_EQ(rx().physics->dt, 1.0f / 120.0f) << "not a 1 s step from the earlier race";
 }
 
+// An online race's actor clock counts from the match server's start time on the server's
+// clock, and reads below 0 when that clock leads the frame clock: the receiver still steps by
+// the frame's length, and its reported speed follows its moves (read as no previous tick, its
+// steps were all 1/120 s and its speed was never worked out).
+TEST_F(OpponentReceiver, ItStepsByTheFrameOnAClockBelowZero)
+{
+    cRace& race = rig->race();
+    const int32_t origin = -12832601;
+    race.setClock(int32_t(uint32_t(race.getStartTime()) - uint32_t(origin)),
+                  int32_t(uint32_t(race.getTimeOffset()) + uint32_t(origin)));
+    ASSERT_EQ(race.getActorClock(), origin);
+    rig->start();
+    rig->frame({});
+    EXPECT_FLOAT_EQ(rx().physics->dt, 1.0f / 120.0f);
+    for (int f = 0; f < 30; ++f)
+        rig->frameAfter(25, {});
+    EXPECT_FLOAT_EQ(rx().physics->dt, 0.025f);
+    EXPECT_GT(rx().getCarState()->speed, 1.0f) << "coasting toward the course's pace, it moves";
+}
+
 TEST_F(OpponentReceiver, ItsEngineSoundAndAfterfireFollowTheReports)
 {
     // The sound kit, with the race's session kept current; the receiver made again on it.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace physics_car_lap_test {
 
@@ -135,17 +136,24 @@ namespace physics_car_lap_test {
 // cabinet as well as of an idle one, within the course's centre length over a fifth of the top
 // speed. Held at full throttle on a line it could not hold, it left the road in a bend and was
 // put back to its last good state, from where the same inputs took it off the road at the same
-// place again, for ever.
+// place again, for ever. The online battle's smoke test drives KIRIMI forward in the whole game
+// at real pace, whose frames came 9 to 25 ms apart in its runs here: that course is driven at
+// 8 and 12 ms steps too (at 8 ms the other courses put the paced driver back too often for
+// their goals in time).
 TEST_F(PhysicsCarLap, TheScriptedDriverReachesTheGoalOfEveryCourseAtEveryFrameStep)
 {
     struct Course
     {
         const char* section;
         uint32_t direction;
+        std::vector<uint32_t> stepsMs;
     };
-    const Course courses[] = {{"KIRIMI", 0}, {"KIRIMI", 1}, {kCIRCUIT, 0}, {kCIRCUIT, 1}};
+    const Course courses[] = {{"KIRIMI", 0, {8u, 12u, 16u, 25u}},
+                              {"KIRIMI", 1, {16u, 25u}},
+                              {kCIRCUIT, 0, {16u, 25u}},
+                              {kCIRCUIT, 1, {16u, 25u}}};
     for (const Course& course : courses) {
-        for (uint32_t stepMs : {16u, 25u}) {
+        for (const uint32_t stepMs : course.stepsMs) {
             const std::string name = std::string(course.section)
                                      + (course.direction == 0 ? "_forward_" : "_reverse_")
                                      + std::to_string(stepMs) + "ms";

@@ -417,6 +417,54 @@ TEST_F(PhysicsCarShown, TheStepLengthIsClamped)
     }
 }
 
+// The race clock the cars tick on may read below 0: an online race counts from the match
+// server's start time, on the server's clock, which leads the frame clock by the host's uptime
+// (here the 12,832,601 ms a run measured) less the program's. The physics car and the rival step
+// by the frame's length on it all the same (read as no previous tick, each step was the
+// shortest, 1/120 s: the car made 8 ms of way in each 18 ms frame of a loaded machine), and the
+// car drives the same lap, to the bit, as on a clock from 0.
+TEST_F(PhysicsCarShown, TheStepLengthIsTheFramesWhateverTheClockReads)
+{
+    Audio audio;
+    const int32_t origins[] = {0, -12832601, -1000, INT32_MIN + 100000};
+    std::vector<TraceRow> first;
+    for (const int32_t origin : origins) {
+        SCOPED_TRACE(origin);
+        Rig rig(kCIRCUIT, 0, {{}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, 1}});
+        // The actor clock moved by the origin, the race time kept.
+        cRace& race = rig.race();
+        const int32_t raceTime = race.getRaceTime();
+        race.setClock(int32_t(uint32_t(race.getStartTime()) - uint32_t(origin)),
+                      int32_t(uint32_t(race.getTimeOffset()) + uint32_t(origin)));
+        ASSERT_EQ(race.getActorClock(), origin);
+        ASSERT_EQ(race.getRaceTime(), raceTime);
+        rig.start();
+        // The first tick has no previous one.
+        rig.frameAfter(25, kFLOORED);
+        EXPECT_FLOAT_EQ(rig.car().physics().dt, 1.0f / 120.0f);
+        EXPECT_FLOAT_EQ(rig.rival().physics->dt, 1.0f / 120.0f);
+        for (const uint32_t ms : {25u, 18u, 40u}) {
+            rig.frameAfter(ms, kFLOORED);
+            EXPECT_FLOAT_EQ(rig.car().physics().dt, float(ms) * 0.001f) << ms << " ms";
+            EXPECT_FLOAT_EQ(rig.rival().physics->dt, float(ms) * 0.001f) << ms << " ms";
+        }
+        std::vector<TraceRow> rows;
+        for (int f = 0; f < 240; ++f) {
+            rig.frameAfter(17, kFLOORED);
+            rows.push_back(rig.traceRow());
+        }
+        if (first.empty()) {
+            first = rows;
+            continue;
+        }
+        for (size_t f = 0; f < rows.size(); ++f) {
+            ASSERT_EQ(rows[f].position[0], first[f].position[0]) << "frame " << f;
+            ASSERT_EQ(rows[f].position[2], first[f].position[2]) << "frame " << f;
+            ASSERT_EQ(rows[f].speed, first[f].speed) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(PhysicsCarShown, CatchUpActsInTheVersusModes)
 {
     struct Case

@@ -34,6 +34,7 @@
 #include "engine/render/sScene.h"
 #include "engine/system/sSystem.h"
 #include "media/audio/caManager.h"
+#include "platform/soundkit/TestHooks.h"
 #include "player/card/cFileCardIF.h"
 #include "tests/app/main/AppMainTestSupport.h"
 #include "tests/app/main/TestWindow.h"
@@ -171,6 +172,9 @@ protected:
         if (!entered)
             return;
         app.destroy();
+        // The stepped frame clock paced the mixer by hand, for the whole process: a later test's
+        // sound would never play to its end.
+        soundkit::test::setManualPacing(false);
         if (!hadPool)
             _sSystem::destroyThreadPool();
         cApplication::pInst = &gApp;

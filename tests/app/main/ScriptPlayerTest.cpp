@@ -76,6 +76,8 @@ public:
     int32_t raceState = cScriptPlayer::DRIVE_NONE;
     int32_t driverGas = 0, driverBrake = 0, driverWheel = 0;
     int32_t driveCalls = 0;
+    bool paced = false;
+    void pace(bool on) override { paced = on; }
     int32_t drive(int32_t* g, int32_t* b, int32_t* w) override
     {
         ++driveCalls;
@@ -360,16 +362,26 @@ TEST(ScriptPlayer, GonePastItsLimitFailsNamingTheLine)
 TEST(ScriptPlayer, DriveStepsReadTheirLimit)
 {
     cScriptPlayer player;
-    ASSERT_TRUE(player.parse("drive\ndrive 90.5\n", "t.play")) << player.failure();
-    ASSERT_EQ(player.steps().size(), 2u);
-    EXPECT_EQ(player.steps()[0].kind, cScriptPlayer::DRIVE);
-    EXPECT_EQ(player.steps()[0].value, 60000);
-    EXPECT_EQ(player.steps()[1].value, 90500);
-    for (const char* bad :
-         {"drive fast\n", "drive 1 2\n", "drive 0\n", "drive -3\n", "drive 3601\n"}) {
+    ASSERT_TRUE(player.parse("drive\ndrive 90.5\ndrive paced\ndrive paced 300\n", "t.play"))
+        << player.failure();
+    ASSERT_EQ(player.steps().size(), 4u);
+    const struct
+    {
+        int32_t limitMs;
+        bool paced;
+    } expected[] = {{60000, false}, {90500, false}, {60000, true}, {300000, true}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(player.steps()[i].kind, cScriptPlayer::DRIVE);
+        EXPECT_EQ(player.steps()[i].value, expected[i].limitMs);
+        EXPECT_EQ(player.steps()[i].paced, expected[i].paced);
+    }
+    for (const char* bad : {"drive fast\n", "drive 1 2\n", "drive 0\n", "drive -3\n", "drive 3601\n",
+                            "drive 10 paced\n", "drive paced paced\n", "drive paced 1 2\n",
+                            "drive PACED\n", "drive paced 0\n"}) {
         cScriptPlayer p;
         EXPECT_FALSE(p.parse(bad, "t.play")) << bad;
-        EXPECT_EQ(p.failure(), "t.play:1: drive [seconds]") << bad;
+        EXPECT_EQ(p.failure(), "t.play:1: drive [paced] [seconds]") << bad;
     }
 }
 
@@ -378,6 +390,7 @@ TEST(ScriptPlayer, DriveFollowsTheDriverUntilTheRaceEnds)
     cScriptPlayer player;
     ASSERT_TRUE(player.parse("pedal BRAKE 30\ndrive 10\nhold UP\n", "t.play"));
     FakeControls controls;
+    controls.paced = true; // a paced drive before
     frame(player, controls); // pedal
     // No race yet: the step waits, the script's own pedal stays.
     for (int i = 0; i < 4; ++i)
@@ -389,6 +402,7 @@ TEST(ScriptPlayer, DriveFollowsTheDriverUntilTheRaceEnds)
     controls.driverGas = 255;
     controls.driverWheel = -17;
     frame(player, controls);
+    EXPECT_FALSE(controls.paced) << "a plain drive step";
     EXPECT_EQ(controls.gas, 255);
     EXPECT_EQ(controls.brake, 0);
     EXPECT_EQ(controls.wheel, -17);
@@ -410,11 +424,12 @@ TEST(ScriptPlayer, DriveFollowsTheDriverUntilTheRaceEnds)
 TEST(ScriptPlayer, DriveEndsWhenTheRaceIsGone)
 {
     cScriptPlayer player;
-    ASSERT_TRUE(player.parse("drive\n", "t.play"));
+    ASSERT_TRUE(player.parse("drive paced\n", "t.play"));
     FakeControls controls;
     controls.raceState = cScriptPlayer::DRIVE_ON;
     controls.driverGas = 255;
     frame(player, controls);
+    EXPECT_TRUE(controls.paced);
     EXPECT_EQ(controls.gas, 255);
     // The race was destroyed under the car (a session that ended it another way).
     controls.raceState = cScriptPlayer::DRIVE_NONE;

@@ -159,9 +159,11 @@ TEST_F(DemoRaceDrive, TheGuidePathDrivesTheCarToItsGoalAndTheDemoEndsFiveSeconds
                          << " m from the start";
     EXPECT_EQ(demo->actor->condition, cActor::ACTOR_CONDITION_GOAL);
     // The draw of seed 11: course 0 at night, dry, forward; the drive's golden length in frames
-    // (stepped clocks: the same on every run).
+    // (stepped clocks: the same on every run). The fixture's game clock reads below 0 (its timer
+    // counts from the host's clock, its frames from 100,000 ms), and the car once took each of
+    // those frames for a first tick: 3718 frames of 1/120 s steps.
     EXPECT_EQ(course->getCourseCode(), 0x00100000u);
-    EXPECT_EQ(raceFrames, 3718);
+    EXPECT_EQ(raceFrames, 3098);
     EXPECT_GT((demo->actor->currentCarState->position - start).length(), 500.0f);
     while (parent->ended == 0 && cTimer::now() - goalAt < 6000)
         frame();

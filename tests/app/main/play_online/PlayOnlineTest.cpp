@@ -249,28 +249,32 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     EXPECT_NE(lineOf(match, "^decided [0-9]+ index 1$"), "") << match;
     EXPECT_NE(match.find("course 00100000 boost 1\n"), std::string::npos) << match;
 
-    // Both drivers reached the goal, and both settled the same battle: the same totals and
-    // difference, one the winner.
+    // Both races ended at the goal (abort reason 0, not the time-up), where the first car to
+    // reach it ends the race for both: the winner's driver reached the goal on its own cabinet,
+    // the other's car was stopped short of it. Both settled the same battle: the same totals
+    // (the winner's time, none for the other car) and difference.
     const Settled sa = settledOf(a), sb = settledOf(b);
     ASSERT_TRUE(sa.found) << a;
     ASSERT_TRUE(sb.found) << b;
-    EXPECT_TRUE(sa.goal);
-    EXPECT_TRUE(sb.goal);
     EXPECT_EQ(sa.reason, 0);
     EXPECT_EQ(sb.reason, 0);
     EXPECT_NE(sa.actor, sb.actor);
+    EXPECT_NE(sa.goal, sb.goal);
+    EXPECT_EQ(sa.won, sa.goal);
+    EXPECT_EQ(sb.won, sb.goal);
     EXPECT_EQ(sa.total0, sb.total0);
     EXPECT_EQ(sa.total1, sb.total1);
-    EXPECT_GT(sa.total0, 0u);
-    EXPECT_GT(sa.total1, 0u);
+    const int winner = sa.goal ? sa.actor : sb.actor;
+    EXPECT_GT(winner == 0 ? sa.total0 : sa.total1, 0u);
+    EXPECT_EQ(winner == 0 ? sa.total1 : sa.total0, 0u);
     EXPECT_DOUBLE_EQ(sa.difference, sb.difference);
-    EXPECT_NE(sa.won, sb.won);
     EXPECT_NE(lineOf(a, std::string("\\[seqNetResult\\] ") + (sa.won ? "won" : "lost")), "") << a;
     EXPECT_NE(lineOf(b, std::string("\\[seqNetResult\\] ") + (sb.won ? "won" : "lost")), "") << b;
 
     // Each card holds its player's online record: one battle, won or lost; the class points
-    // moved by the class update, the points earned, the avatar points; cabinet B's card, at 9
-    // avatar points before, wrapped into a part in its closet.
+    // moved by the class update (a new player's class and its 0 points: the winner's rise, the
+    // loser's stay at the floor of the lowest class), the points earned, the avatar points;
+    // cabinet B's card, at 9 avatar points before, wrapped into a part in its closet.
     const std::string afterA = cardinfo(cardA, &status);
     ASSERT_EQ(status, 0) << afterA;
     const std::string afterB = cardinfo(cardB, &status);
@@ -284,10 +288,17 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     } cards[] = {{"A", beforeA, afterA, sa.won}, {"B", beforeB, afterB, sb.won}};
     for (const auto& c : cards) {
         SCOPED_TRACE(std::string("card ") + c.name);
-        EXPECT_NE(cardValue(c.after, "class"), cardValue(c.before, "class")) << c.after;
+        EXPECT_EQ(cardValue(c.before, "class"), "0, class points 0") << c.before;
+        if (c.won)
+            EXPECT_TRUE(std::regex_match(cardValue(c.after, "class"),
+                                         std::regex("0, class points [1-9][0-9]*")))
+                << c.after;
+        else
+            EXPECT_EQ(cardValue(c.after, "class"), "0, class points 0") << c.after;
         EXPECT_NE(cardValue(c.after, "points"), "0") << c.after;
+        // Battles, wins, no contests, the best run of wins, the current run.
         const std::string counters = cardValue(c.after, "battle counters");
-        EXPECT_EQ(counters.rfind(c.won ? "1 1 0 " : "1 0 1 ", 0), 0u) << c.after;
+        EXPECT_EQ(counters.rfind(c.won ? "1 1 0 1 1 " : "1 0 0 0 0 ", 0), 0u) << c.after;
         EXPECT_EQ(cardValue(c.after, "play count"), "1") << c.after;
     }
     EXPECT_NE(cardValue(afterA, "avatar points"), "0") << afterA;
