@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -559,6 +560,32 @@ TEST_F(AttractLoopFrame, UpHeldThreeHundredTicksAsksForACard)
         }
         endLoop();
     }
+}
+
+// Up held on a screen that does not take the card's signal (an information screen passes it
+// by) asks for a card once, as the count reaches 300; the loop's other rules go on while Up stays
+// held past it: Start in free play still starts play.
+TEST_F(AttractLoopFrame, StartStillPlaysWhileUpStaysHeldPastTheCount)
+{
+    writeMarker();
+    setFreePlay();
+    app.frameStepMs = kTRAVEL_MS;
+    const Played run =
+        play("wait Advertise:13 60\nhold UP\nsleep 1.25\npress START 1\nsleep 0.5\n",
+             [&](seqAdvertise& loop) {
+                 if (loop.shown != seqAdvertise::STATE_INFORMATION || app.frameStepMs == kHOLD_MS)
+                     return;
+                 app.frameStepMs = kHOLD_MS;
+                 meetNetworkConditions();
+             });
+    ASSERT_EQ(run.result, cScriptPlayer::DONE) << run.failure;
+    EXPECT_EQ(run.seen, (std::vector<int32_t>{2, 3, 4, 5, 8, 6, 13}));
+    ASSERT_FALSE(run.holds.empty());
+    EXPECT_GT(*std::max_element(run.holds.begin(), run.holds.end()),
+              seqAdvertise::kCARD_ISSUE_TICKS)
+        << "Up was held past the count";
+    EXPECT_EQ(parent->ended, 1);
+    EXPECT_EQ(parent->childResult, seqAdvertise::SIGNAL_PLAY);
 }
 
 } // namespace attractloopframe
