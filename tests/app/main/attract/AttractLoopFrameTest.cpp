@@ -409,6 +409,57 @@ TEST_F(AttractLoopFrame, TheScriptsShotShowsTheLogoAndItsCoinStartsPlay)
     }
 }
 
+// Coins short of a credit end a logo with the coin's signal and the title shows; a credit starts
+// play from the maker logo's state on, not on the first boot's warning and network-service logo,
+// where a coin counts as a coin only.
+TEST_F(AttractLoopFrame, CoinsShowTheTitleAndACreditStartsPlayPastTheFirstScreens)
+{
+    struct Row
+    {
+        const char* name;
+        bool firstBoot;
+        int32_t coinsPerCredit;
+        const char* script;
+        std::vector<int32_t> seen;
+    };
+    const Row rows[] = {
+        {"a coin short of a credit on a logo, then the second",
+         false,
+         2,
+         "wait Advertise:3 30\nsleep 0.5\ncoin 1\nwait Advertise:6 5\nsleep 0.5\ncoin 1\n"
+         "sleep 0.5\n",
+         {2, 3, 6}},
+        {"a credit on the network-service logo",
+         true,
+         1,
+         "wait Advertise:1 30\nsleep 0.5\ncoin 1\nsleep 1\n",
+         {0, 1, 6}},
+    };
+    auto* credit = dynamic_cast<cCreditAM*>(cSystem::_pInstance->getCredit());
+    ASSERT_NE(credit, nullptr);
+    app.frameStepMs = kTRAVEL_MS;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.firstBoot)
+            std::filesystem::remove(marker);
+        else
+            writeMarker();
+        arcade::sCreditSettings settings = credit->getSettings();
+        settings.coinsPerCredit = row.coinsPerCredit;
+        credit->setSettings(settings);
+        credit->setCreditParam();
+        ASSERT_EQ(credit->getCoins(), 0);
+        ASSERT_EQ(credit->getCoinCost(false, cCredit::CREDIT_MODE_GAME), row.coinsPerCredit);
+        const Played run = play(row.script);
+        ASSERT_EQ(run.result, cScriptPlayer::DONE) << run.failure;
+        EXPECT_EQ(run.seen, row.seen);
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(parent->childResult, seqAdvertise::SIGNAL_PLAY);
+        EXPECT_EQ(credit->getCoins(), 0) << "the credit was taken";
+        endLoop();
+    }
+}
+
 // In free play a Start press relays play in every state: a logo, the title and an information
 // screen end at once with it and the loop ends with 1, the maker logo once its ranking download
 // is idle (at once here: no board can be fetched); the first-boot warning ignores it. Each row's
@@ -500,11 +551,12 @@ TEST_F(AttractLoopFrame, UpHeldThreeHundredTicksAsksForACard)
     {
         const char* name;
         const char* unitLine; // to the daemon before the loop starts; null: none
+        const char* hold;     // the script's steps on the title
         bool asks;
     };
     const Row rows[] = {
-        {"every condition", nullptr, true},
-        {"the stocker empty", "stock 0", false},
+        {"every condition", nullptr, "press UP 299\npress UP 300\n", true},
+        {"the stocker empty", "stock 0", "press UP 300\n", false},
     };
     cSystem* machine = cSystem::_pInstance;
     ASSERT_NE(machine, nullptr);
@@ -521,7 +573,7 @@ TEST_F(AttractLoopFrame, UpHeldThreeHundredTicksAsksForACard)
             ASSERT_TRUE(cCardIF::pInstance->isOutOfStock());
         }
         int notReady = 0;
-        const Played run = play("wait Advertise:6 60\npress UP 299\npress UP 300\nsleep 0.1\n",
+        const Played run = play(std::string("wait Advertise:6 60\n") + row.hold + "sleep 0.1\n",
                                 [&](seqAdvertise& loop) {
                                     if (loop.shown != seqAdvertise::STATE_TITLE)
                                         return;
