@@ -224,7 +224,9 @@ void seqAdvertise::onTick(void*)
         ++holdCounter;
     else
         holdCounter = 0;
-    if (holdCounter >= kCARD_ISSUE_TICKS) {
+    // Once, as the count reaches it: a screen that passes the signal by would otherwise take it
+    // every tick Up stays held, and the credits and Start with it.
+    if (holdCounter == kCARD_ISSUE_TICKS) {
         relay(SIGNAL_CARD_ISSUE);
         return;
     }
