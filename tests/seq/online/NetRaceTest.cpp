@@ -421,15 +421,19 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
     {
         const char* name;
         bool peerGoal;
-        bool playerFirst;
-        uint32_t ownTotal0, peerTotal0;
-        float peerDifference;
-        uint32_t settledTotal0;
-        float settledDifference;
+        bool playerFirst; // on this cabinet's own ranking
+        uint32_t peerTotals[2]; // the peer's measured totals (0: none), actor 0 the player's
+        bool won;
     } cases[] = {
-        {"merged: the means", true, true, 0, 0, 3.0f, 0, 0.0f},
-        {"the peer's packet missing: ours stand", false, true, 0, 0, 0.0f, 0, 0.0f},
-        {"lost, merged", true, false, 0, 0, -3.0f, 0, 0.0f},
+        {"merged: the means", true, true, {0, 0}, true},
+        {"the peer's packet missing: ours stand", false, true, {0, 0}, true},
+        {"lost, merged", true, false, {0, 0}, false},
+        // Cars that finish close together: each cabinet may rank its own car first, and the
+        // merged totals, the same on both, decide.
+        {"first here, second by the merged totals", true, true, {59374, 59255}, false},
+        {"second here, first by the merged totals", true, false, {59255, 59374}, true},
+        {"only the player's car has a total", true, false, {59255, 0}, true},
+        {"equal totals: the ranking here stands", true, true, {59255, 59255}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +453,13 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
         if (c.peerGoal) {
             sGoalRecord peer = ownGoal;
             peer.difference = ownGoal.difference + 2.0f;
+            if (c.peerTotals[0] != 0 || c.peerTotals[1] != 0) {
+                // Ours has none, so the merge takes the peer's.
+                ASSERT_EQ(ownGoal.total[0], 0u);
+                ASSERT_EQ(ownGoal.total[1], 0u);
+                peer.total[0] = c.peerTotals[0];
+                peer.total[1] = c.peerTotals[1];
+            }
             peerSendsGoal(peer);
         }
         const uint32_t from = clock;
@@ -470,15 +481,15 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
         EXPECT_EQ(screen->goal.state, c.peerGoal ? online_race::GoalExchange::MERGED
                                                  : online_race::GoalExchange::SENDING);
         EXPECT_FLOAT_EQ(race->getDifference(), ownGoal.difference + (c.peerGoal ? 1.0f : 0.0f));
-        EXPECT_EQ(screen->won, c.playerFirst);
+        EXPECT_EQ(screen->won, c.won);
         const uint32_t* mine = session.getPlayer()->data.battleCounters;
         const uint32_t* theirs = opponent->data.battleCounters;
         EXPECT_EQ(mine[0], 1u);
         EXPECT_EQ(theirs[0], 1u) << "the opponent's copy too";
-        EXPECT_EQ(mine[1], c.playerFirst ? 1u : 0u);
-        EXPECT_EQ(theirs[1], c.playerFirst ? 0u : 1u);
+        EXPECT_EQ(mine[1], c.won ? 1u : 0u);
+        EXPECT_EQ(theirs[1], c.won ? 0u : 1u);
         EXPECT_EQ(mine[2] + theirs[2], 0u);
-        EXPECT_EQ(cue(c.playerFirst ? "SONG:WIN" : "SONG:LOSE"), 1);
+        EXPECT_EQ(cue(c.won ? "SONG:WIN" : "SONG:LOSE"), 1);
         const uint32_t shown = clock;
         runOut();
         EXPECT_EQ(parent->code, seqNetRace::EXIT_RESULT);
