@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "car/cActor.h"
 #include "race/base/cRace.h"
 
 namespace battle {
@@ -51,6 +52,28 @@ sGoalMerge mergeGoal(const sGoalRecord& own, const sGoalRecord& peer)
     merge.result.difference = float((double(own.difference) + double(peer.difference)) * 0.5);
     merge.outcome = MERGE_MEANS;
     return merge;
+}
+
+int32_t settledFirst(const sGoalRecord& settled)
+{
+    const uint32_t t0 = settled.total[0];
+    const uint32_t t1 = settled.total[1];
+    if (t0 == t1)
+        return -1;
+    if (t0 == 0 || t1 == 0)
+        return t0 != 0 ? 0 : 1;
+    return t0 < t1 ? 0 : 1;
+}
+
+void rankBySettledGoal(cRace& race, const sGoalRecord& settled)
+{
+    const int32_t first = settledFirst(settled);
+    cActor* a0 = race.getActor(0);
+    cActor* a1 = race.getActor(1);
+    if (first < 0 || a0 == nullptr || a1 == nullptr)
+        return;
+    a0->rank = first == 0 ? 0 : 1;
+    a1->rank = first == 0 ? 1 : 0;
 }
 
 sGoalRecord measureGoal(const cRace& race, int32_t sections, int32_t playerActorIndex)

@@ -35,4 +35,13 @@ sGoalMerge mergeGoal(const sGoalRecord& own, const sGoalRecord& peer);
 // race's difference turned to actor 0's view (negated when the player is actor 1).
 sGoalRecord measureGoal(const cRace& race, int32_t sections, int32_t playerActorIndex);
 
+// The actor (0 or 1) a settled goal's totals put first: the smaller total when both finished, the
+// only total when one did; -1 when neither did or both are alike.
+int32_t settledFirst(const sGoalRecord& settled);
+// Each cabinet ranks the cars as it saw them, and cars that finish close together may each be
+// first on their own cabinet. The settled totals are the same on both, so where they tell the
+// cars apart they rank actors 0 and 1, for the records, the result and the continue alike; the
+// race ranks no more once it has left its racing state.
+void rankBySettledGoal(cRace& race, const sGoalRecord& settled);
+
 } // namespace battle

@@ -82,15 +82,6 @@ bool wonBattle(int32_t abortReason, int32_t rank)
     return abortReason == 0 && rank == 0;
 }
 
-int32_t mergedFirst(uint32_t total0, uint32_t total1)
-{
-    if (total0 == total1)
-        return -1;
-    if (total0 == 0 || total1 == 0)
-        return total0 != 0 ? 0 : 1;
-    return total0 < total1 ? 0 : 1;
-}
-
 int32_t classEmblem(int32_t driverClass)
 {
     if (driverClass <= 0)

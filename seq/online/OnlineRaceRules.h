@@ -57,9 +57,6 @@ struct SilenceWatch
 void countBattle(cPlayerData& record, bool won, bool disconnected);
 // A driver won when the race ended without an abort reason (0 at the goal) and it finished first.
 bool wonBattle(int32_t abortReason, int32_t rank);
-// The actor (0 or 1) the settled goal's totals put first: the one with the smaller total when
-// both finished, the only one with a total when one did; -1 when neither or both alike.
-int32_t mergedFirst(uint32_t total0, uint32_t total1);
 
 // The class emblem of the right block and the start screen: classes 1 to 16 show 0 to 15, class
 // 0 shows 17; a class outside 0..16 (the opponent's, from the match server) takes its nearest

@@ -527,15 +527,12 @@ void seqNetRace::settle()
     won = false;
     const int32_t reason = int32_t(race->getAbortReason());
     const bool disconnected = race->isOpponentLost();
-    const int32_t first = online_race::mergedFirst(settled.total[0], settled.total[1]);
+    battle::rankBySettledGoal(*race, settled);
     for (long i = 0; i < race->getActorCount(); ++i) {
         const cActor* actor = race->getActor(i);
         if (!actor)
             continue;
-        // Each cabinet ranks the cars as it saw them, and cars that finish close together may
-        // each be first on their own screen: the merged totals, the same on both, decide then.
-        const int32_t rank = first < 0 || i > 1 ? actor->rank : (i == first ? 0 : 1);
-        const bool wonRace = online_race::wonBattle(reason, rank);
+        const bool wonRace = online_race::wonBattle(reason, actor->rank);
         if (auto* driver = dynamic_cast<cPlayer*>(actor->character))
             online_race::countBattle(driver->data, wonRace, disconnected);
         if (i == playerIndex())

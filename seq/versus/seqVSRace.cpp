@@ -441,6 +441,7 @@ void seqVSRace::settle()
     race->setDifference(playerIndex() == 1 ? -settled.difference : settled.difference);
     won = false;
     const bool aborted = int32_t(race->getAbortReason()) > 0;
+    battle::rankBySettledGoal(*race, settled);
     for (long i = 0; i < race->getActorCount(); ++i) {
         const cActor* actor = race->getActor(i);
         if (!actor)

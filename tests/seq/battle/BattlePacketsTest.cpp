@@ -1,5 +1,6 @@
 // The battle packets' wire forms byte by byte, the packed course choice, the checks of a
 // received choice, the section totals and the goal merge's values.
+#include "car/cActor.h"
 #include "race/base/cRace.h"
 #include "seq/battle/BattlePackets.h"
 #include "seq/battle/GoalMerge.h"
@@ -285,6 +286,41 @@ TEST(BattleGoalMerge, MeasuresTheRaceFromActorZero)
     const sGoalRecord asActor1 = measureGoal(race, 2, 1);
     EXPECT_EQ(asActor1.difference, -7.5f) << "turned to actor 0's view";
     EXPECT_EQ(measureGoal(race, 1, 0).total[1], 30500u);
+}
+
+// Cars that finish close together may each be first on their own cabinet's ranking: the settled
+// totals, the same on both, rank them where they tell them apart.
+TEST(BattleGoalMerge, TheSettledTotalsRankTheCars)
+{
+    struct Case
+    {
+        uint32_t total0, total1;
+        int32_t first; // -1: the ranks as they stood
+    };
+    const Case cases[] = {
+        {59255, 59374, 0}, {59374, 59255, 1}, {59255, 0, 0},       {0, 59374, 1},
+        {0, 0, -1},        {59255, 59255, -1}, {UINT32_MAX, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total0) + " " + std::to_string(c.total1));
+        sGoalRecord settled;
+        settled.total[0] = c.total0;
+        settled.total[1] = c.total1;
+        EXPECT_EQ(settledFirst(settled), c.first);
+        for (int32_t before : {0, 1}) {
+            cRace race(1); // deletes its actors
+            auto* a0 = new cActor(nullptr, nullptr);
+            auto* a1 = new cActor(nullptr, nullptr);
+            ASSERT_EQ(race.addActor(0, a0), 0);
+            ASSERT_EQ(race.addActor(1, a1), 1);
+            a0->rank = before;
+            a1->rank = 1 - before;
+            rankBySettledGoal(race, settled);
+            const int32_t first = c.first < 0 ? before : c.first;
+            EXPECT_EQ(a0->rank, first == 0 ? 0 : 1);
+            EXPECT_EQ(a1->rank, first == 0 ? 1 : 0);
+        }
+    }
 }
 
 } // namespace

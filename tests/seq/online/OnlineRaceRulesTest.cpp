@@ -108,16 +108,6 @@ TEST(OnlineRecord, CountsEachBattle)
     EXPECT_FALSE(wonBattle(0, 1));
     EXPECT_FALSE(wonBattle(1, 0)) << "a time-up is not a win";
     EXPECT_FALSE(wonBattle(6, 0));
-
-    struct First
-    {
-        uint32_t total0, total1;
-        int32_t first;
-    };
-    for (const First& c : {First{59255, 59374, 0}, First{59374, 59255, 1}, First{59255, 0, 0},
-                           First{0, 59374, 1}, First{0, 0, -1}, First{59255, 59255, -1},
-                           First{UINT32_MAX, 1, 1}})
-        EXPECT_EQ(mergedFirst(c.total0, c.total1), c.first) << c.total0 << " " << c.total1;
 }
 
 TEST(OnlineRaceFigures, EmblemsAndWinRate)
