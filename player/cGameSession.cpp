@@ -19,6 +19,10 @@
 sGameSessionRaceHooks g_gameSessionRaceHooks;
 sSessionHooks g_sessionHooks;
 
+// The manager sets these bits in the session's flag word (initialize hands it the word).
+static_assert(cPlayerDataManager::kSESSION_SERVER_FLAG == cGameSession::FLAG_SERVER_FLAG);
+static_assert(cPlayerDataManager::kSESSION_PENALTY == cGameSession::FLAG_CHEAT_PENALTY);
+
 namespace {
 
 // One field of the cheat counter word: its shift and maximum.
@@ -144,6 +148,11 @@ void cGameSession::initialize()
     _pGameConfig->init();
     // The card's option bytes are the session's options: read into them, written from them.
     _pPlayerDataManager->gameConfig = _pGameConfig;
+    // The marks the manager sets on a merge or a cheat penalty are the session's own: the card
+    // update reads them to send the record to the server, the session end to withhold a cheat
+    // recovery.
+    _pPlayerDataManager->sessionFlags = &_ulFlags;
+    _pPlayerDataManager->recordUpdateNeeded = &_ucRecordUpdateNeeded;
     _nLostForeground = 0;
     _nLostBackground = 0;
     _nConsecutiveVictories = 0;

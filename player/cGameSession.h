@@ -101,7 +101,8 @@ public:
     // Mode, option, card mode and flags 0, the update byte 0, player actor index -1.
     void clear();
     // Destroys any previous content, clears, draws a new session id, makes the player, the
-    // player-data manager over its record and the game options; both matching counters 0.
+    // player-data manager over its record (setting this session's flags and update byte) and
+    // the game options; both matching counters 0.
     void initialize();
     // Deletes the opponent, the game options, the player-data manager, the player and the race.
     void destroy();

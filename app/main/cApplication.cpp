@@ -985,6 +985,10 @@ bool cApplication::create()
 
 void cApplication::destroy()
 {
+    // The mixer outlives the application: left paced by hand (stepSound) it would stay silent
+    // for whatever plays next in the process, so a stepped run hands it back to its own thread.
+    if (frameStepMs > 0)
+        soundkit::test::setManualPacing(false);
     if (!created)
         return;
     endRunningSequences(sequenceManager);

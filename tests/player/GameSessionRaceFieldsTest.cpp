@@ -78,3 +78,54 @@ TEST(GameSessionRaceFields, TheOptionsGoToTheCardAndComeBack)
     next.destroy();
     session.destroy();
 }
+
+// The marks the manager sets land in the session that made it: a cheat penalty's update byte and
+// flag bit (which withholds the play's cheat recovery), a merge's server-flag bit and, with the
+// card newer than the server, the update byte; a session made anew is wired anew.
+TEST(GameSessionRaceFields, TheManagersMarksReachTheSession)
+{
+    cGameSession session;
+    session.initialize();
+    cPlayerDataManager* manager = session.getPlayerDataManager();
+    ASSERT_NE(manager, nullptr);
+    session.setFlags(cGameSession::FLAG_ONLINE_MATCHING);
+    ASSERT_TRUE(session.earnsCheatRecovery());
+    ASSERT_FALSE(session.isRecordUpdateNeeded());
+    EXPECT_EQ(manager->applyCheatPenalty(2), 0);
+    EXPECT_TRUE(session.isRecordUpdateNeeded());
+    EXPECT_EQ(session.getFlags(),
+              cGameSession::FLAG_ONLINE_MATCHING | cGameSession::FLAG_CHEAT_PENALTY);
+    EXPECT_FALSE(session.earnsCheatRecovery()) << "a penalised play earns no recovery";
+
+    struct Case
+    {
+        const char* name;
+        uint8_t serverFlags;
+        int32_t cardStamp;
+        int32_t serverStamp;
+        uint32_t wantFlags;
+        bool wantUpdate;
+    };
+    const Case cases[] = {
+        {"server flag, card newer", 0x81, 2, 1, cGameSession::FLAG_SERVER_FLAG, true},
+        {"server flag, stamps equal", 0x80, 1, 1, cGameSession::FLAG_SERVER_FLAG, false},
+        {"no server flag, card newer", 0x01, 3, 1, 0, true},
+        {"no server flag, server newer", 0x00, 1, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.initialize();
+        manager = session.getPlayerDataManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(session.getFlags(), 0u);
+        EXPECT_FALSE(session.isRecordUpdateNeeded());
+        manager->server.serverFlags = c.serverFlags;
+        manager->cardStamp = c.cardStamp;
+        manager->serverStamp = c.serverStamp;
+        EXPECT_EQ(manager->mergePlayerData(cPlayerDataManager::MERGE_SERVER, false, false), 1);
+        EXPECT_EQ(session.getFlags(), c.wantFlags);
+        EXPECT_EQ(session.isRecordUpdateNeeded(), c.wantUpdate);
+        EXPECT_EQ(session.getPlayer()->data.serverFlags, c.serverFlags & 0x7F);
+    }
+    session.destroy();
+}

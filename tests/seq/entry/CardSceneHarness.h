@@ -266,6 +266,8 @@ public:
     bool serverGarage = true; // the record request returns a garage
     // The server's copy the record request answers with (unset: the copy as the client made it).
     std::function<void(cPlayerData&)> serverCopy;
+    // Sees each record the update request carries.
+    std::function<void(const cPlayerData&)> updated;
 
     void reset()
     {
@@ -274,6 +276,7 @@ public:
         log.clear();
         serverGarage = true;
         serverCopy = nullptr;
+        updated = nullptr;
         askedCard = 0;
         withCopy = false;
     }
@@ -295,7 +298,12 @@ public:
         return answer("get", job);
     }
     int32_t getEnemy(cJobDesc*, cPlayerData*, long) override { return 1; }
-    int32_t update(cJobDesc* job, cPlayerData*) override { return answer("update", job); }
+    int32_t update(cJobDesc* job, cPlayerData* record) override
+    {
+        if (updated && record)
+            updated(*record);
+        return answer("update", job);
+    }
     int32_t create(cJobDesc* job, cPlayerData*) override { return answer("create", job); }
     int32_t checkTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }
     int32_t checkLocalTARanking(cJobDesc*, cPlayerData*, unsigned long) override { return 1; }

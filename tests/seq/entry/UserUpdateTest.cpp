@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cabinet/cCardBackup.h"
+#include "player/database/cGameDB.h"
 #include "seq/entry/seqUserUpdate.h"
+#include "seq/select/seqUserCheck.h"
 #include "tests/seq/entry/CardSceneHarness.h"
 
 namespace user_update_test {
@@ -149,6 +152,82 @@ TEST_F(UserUpdateTest, APenaltyClearsTheCountersBeforeThePowerOffCountRises)
     EXPECT_EQ(cGameSession::wanDisconnectCounter(card.flagWord), 0u);
     EXPECT_EQ(cGameSession::powerOffCounter(card.flagWord), 1u) << "cleared, then one raised";
     EXPECT_EQ(session->getPlayer()->data.serverFlags & U::kPENALTY_MASK, 0);
+}
+
+// The penalty rows of the game settings the data view applies.
+class PenaltyRules : public cGameDB
+{
+public:
+    static constexpr int32_t kDROPPED_POINTS = 40;
+    PenaltyRules()
+    {
+        setting = std::make_unique<sGameSetting>();
+        setting->droppedDownPointBegin = kDROPPED_POINTS;
+        setting->cheatPenalty[2] = {100000, 0, 3, 0}; // three classes down
+        saved = cGameDB::_pInstance;
+        cGameDB::_pInstance = this;
+    }
+    ~PenaltyRules() override { cGameDB::_pInstance = saved; }
+    void prepare() override {}
+
+private:
+    cGameDB* saved = nullptr;
+};
+
+// The data view applies the record's pending penalty as it ends; the marks the penalty leaves in
+// the session take the garage's road to the card update, which sends the penalised record with
+// the card's counters, writes the card and clears the counters.
+TEST_F(UserUpdateTest, APenaltyTheDataViewAppliesIsSentToTheServerAndWritten)
+{
+    PenaltyRules rules;
+    online();
+    session->setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+    cPlayerData& data = session->getPlayer()->data;
+    data.driverClass.classNo = 10;
+    data.driverClass.points = 70;
+    penalty(2);
+    card.flagWord = (2u << cCardIF::FLAG_WAN_SHIFT) | (3u << cCardIF::FLAG_POWER_OFF_SHIFT);
+
+    start(new seqUserCheck(&cardJob));
+    runFor(200);
+    frame(0, kSTART);
+    EXPECT_NE(finish(), -100) << "the data view ends after Start";
+    EXPECT_EQ(card.log, std::vector<std::string>{"counter"}) << "the view's power-off count";
+    EXPECT_EQ(data.driverClass.classNo, 7);
+    EXPECT_EQ(data.driverClass.points, PenaltyRules::kDROPPED_POINTS);
+    EXPECT_TRUE(session->isRecordUpdateNeeded()) << "the garage goes on to the card update";
+    EXPECT_EQ(session->getFlags() & cGameSession::FLAG_CHEAT_PENALTY,
+              uint32_t(cGameSession::FLAG_CHEAT_PENALTY));
+
+    card.log.clear();
+    struct Sent
+    {
+        int32_t classNo;
+        int32_t points;
+        int wan;
+        int powerOff;
+    };
+    std::vector<Sent> sent;
+    db.updated = [&](const cPlayerData& r) {
+        sent.push_back({r.driverClass.classNo, r.driverClass.points, r.wanDisconnectCounter,
+                        r.powerOffCounter});
+    };
+    startUpdate();
+    EXPECT_EQ(finish(), U::EXIT_STORED);
+    EXPECT_EQ(db.log, std::vector<std::string>{"update"});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].classNo, 7);
+    EXPECT_EQ(sent[0].points, PenaltyRules::kDROPPED_POINTS);
+    EXPECT_EQ(sent[0].wan, 2) << "the card's counters go with the penalised record";
+    EXPECT_EQ(sent[0].powerOff, 4) << "three, and the data view's one";
+    const std::vector<std::string> requests = {"write", "print", "counter", "counter"};
+    EXPECT_EQ(card.log, requests);
+    EXPECT_EQ(card.writeFlags, std::vector<unsigned long>{0});
+    const std::vector<int32_t> road = {U::UpdateDB, U::UpdateCard, U::ClearCardCheatCounter,
+                                       U::DelayUpdateOk};
+    EXPECT_EQ(path, road);
+    EXPECT_EQ(cGameSession::wanDisconnectCounter(card.flagWord), 0u);
+    EXPECT_EQ(cGameSession::powerOffCounter(card.flagWord), 1u);
 }
 
 TEST_F(UserUpdateTest, AWriteErrorThePlayerClearsIsWrittenAgain)

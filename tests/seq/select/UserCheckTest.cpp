@@ -255,13 +255,14 @@ TEST(UserCheck, ExitAppliesThePenaltyOfTheServerFlagsLowSevenBits)
         int32_t wantClass;
         int32_t wantPoints;
         uint32_t wantBattles;
+        bool wantMarked; // the session must send the record and withholds the cheat recovery
     } cases[] = {
-        {"no penalty", 0x00, 10, 70, 10, 70, 10},
-        {"bit 7 alone is no level", 0x80, 10, 70, 10, 70, 10},
-        {"level 1 on the top class", 0x01, 16, 6000, 16, 1200, 12},
-        {"level 2 with bit 7 set drains 3 classes", 0x82, 10, 70, 7, 40, 10},
-        {"level 3 drains to class 1", 0x03, 10, 70, 1, 0, 11},
-        {"level 5 is beyond the table", 0x05, 10, 70, 10, 70, 10},
+        {"no penalty", 0x00, 10, 70, 10, 70, 10, false},
+        {"bit 7 alone is no level", 0x80, 10, 70, 10, 70, 10, false},
+        {"level 1 on the top class", 0x01, 16, 6000, 16, 1200, 12, true},
+        {"level 2 with bit 7 set drains 3 classes", 0x82, 10, 70, 7, 40, 10, true},
+        {"level 3 drains to class 1", 0x03, 10, 70, 1, 0, 11, true},
+        {"level 5 is beyond the table", 0x05, 10, 70, 10, 70, 10, false},
     };
     for (const Case& c : cases) {
         PenaltyRules rules;
@@ -279,5 +280,9 @@ TEST(UserCheck, ExitAppliesThePenaltyOfTheServerFlagsLowSevenBits)
         EXPECT_EQ(record.driverClass.points, c.wantPoints) << c.what;
         EXPECT_EQ(record.battleCounters[0], c.wantBattles) << c.what;
         EXPECT_EQ(record.battleCounters[4], c.wantBattles == 10 ? 9u : 0u) << c.what;
+        EXPECT_EQ(run.session.isRecordUpdateNeeded(), c.wantMarked) << c.what;
+        EXPECT_EQ(run.session.getFlags() & cGameSession::FLAG_CHEAT_PENALTY,
+                  c.wantMarked ? uint32_t(cGameSession::FLAG_CHEAT_PENALTY) : 0u)
+            << c.what;
     }
 }
