@@ -343,8 +343,8 @@ void throughSelector(cSimpleCarSelector& sel, ScriptedMouse& mouse, const cCarDB
     checkSelection(sel, &car, filled);
 }
 
-// Cars the tables do not have, and no spec: no pages, no boxes, nothing chosen but what the spec
-// names.
+// Cars the tables do not have, and a null car set-up: no pages, no boxes, nothing chosen but the
+// ids the set-up names.
 void throughSelectorWithoutCar(cSimpleCarSelector& sel, ScriptedMouse& mouse, const cCarDB& db)
 {
     sel.initializePartsList(nullptr);
