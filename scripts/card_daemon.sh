@@ -28,7 +28,9 @@ start_card_daemon_once() {
   local daemon=$1 folder=$2 log=$3 key=$4
   local key_args=()
   [ -n "$key" ] && key_args=(--key "$key")
-  "$daemon" --folder "$folder" "${key_args[@]}" > "$log" 2>&1 &
+  # Standard input named: a shell without job control gives a background command /dev/null
+  # instead, and the control lines (a card inserted, taken) would never arrive.
+  "$daemon" --folder "$folder" "${key_args[@]}" <&0 > "$log" 2>&1 &
   card_daemon_pid=$!
   # Ten seconds: a held key is refused after two.
   for _ in $(seq 100); do

@@ -15,8 +15,9 @@
 # `bash scripts/run.sh play MODE [ARGS]` plays scripts/play/MODE.play instead of the attract
 # script, with the card unit's daemon ([Device] CARD_USE_FILE = 0; like every scripted run, on a
 # mailbox key of the run's own, so that runs of two checkouts at once never share a daemon) and a
-# new player's card (tools/cardinfo) as state/cards/play.crd, which the script inserts; its shots
-# go below build/release/play/MODE/. It prints what the card holds before and after the run, and
+# new player's card (tools/cardinfo) as state/cards/play.crd, which the script inserts, in a
+# cabinet folder of its own (build/release/play/MODE/cabinet/, the data linked), so that no run
+# before it changes its course; its shots go below build/release/play/MODE/. It prints what the card holds before and after the run, and
 # each card the unit issued during it (a script may buy one), and returns the program's exit
 # status.
 # `bash scripts/run.sh play online` plays an online battle of two cabinets in one shop instead
@@ -122,10 +123,22 @@ fi
 # pid when the game ends. Its control lines (a card inserted, taken) come from a FIFO that this
 # shell holds open for reading and writing, so that neither side ever waits for the other; the
 # scripted run below writes into it.
-mkdir -p state/cards
-play_card=state/cards/play.crd
+top=$PWD
+card_folder=state/cards
 cardinfo=build/release/tools/cardinfo/cardinfo
 if [ -n "$play_mode" ]; then
+  # A play runs in a cabinet folder of its own, as a new cabinet: what the runs before it left
+  # in state/ (a credit left over, a visit broken off, the bookkeeping) would change its course,
+  # since a credit left on the title starts a visit at once. The folder holds the data (a link),
+  # the state and the script with its shots put below build/release/play/MODE/.
+  play_out=build/release/play/$play_mode
+  cabinet=$top/$play_out/cabinet
+  rm -rf "$play_out"
+  mkdir -p "$cabinet"
+  ln -s "$top/data" "$cabinet/data"
+  card_folder=$cabinet/state/cards
+  play_card=$card_folder/play.crd
+  mkdir -p "$card_folder"
   "$cardinfo" --new "$play_card"
   echo "the card before the run:"
   "$cardinfo" "$play_card"
@@ -144,7 +157,8 @@ card_key=""
 if [ "$test_mode" -eq 0 ] && { [ -z "${DISPLAY:-}" ] || [ -n "$play_mode" ]; }; then
   card_key=$((0x52000000 | (($$ & 0xFFFF) << 8)))
 fi
-if ! start_card_daemon build/release/platform/cardunit/keshdaemon state/cards \
+mkdir -p "$card_folder"
+if ! start_card_daemon build/release/platform/cardunit/keshdaemon "$card_folder" \
      build/release/keshdaemon.log "$card_key" <&4; then
   if [ -n "$card_key" ]; then
     echo "run.sh: the card unit's daemon did not start:" "$(cat build/release/keshdaemon.log)" >&2
@@ -212,13 +226,12 @@ if [ "$test_mode" -eq 0 ]; then
   card_lines="CARD_UNIT_KEY = $card_key\n"
   clock_lines=""
   if [ -n "$play_mode" ]; then
-    script=scripts/play/$play_mode.play
+    script=$cabinet/$play_mode.play
+    sed "s|^shot $play_out/|shot $top/$play_out/|" "scripts/play/$play_mode.play" > "$script"
     card_lines+='CARD_USE_FILE = 0\n'
     # A stepped frame clock: the race's clock then keeps pace with its physics, which steps
     # once a frame, however slowly the machine draws.
     clock_lines='[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n'
-    rm -rf "build/release/play/$play_mode"
-    mkdir -p "build/release/play/$play_mode"
   fi
   {
     printf "[ Device ]\nPLAY_SCRIPT = %s\nCARD_CONTROL_FIFO = %s\n$card_lines\n$clock_lines" \
@@ -231,6 +244,9 @@ if [ "$test_mode" -eq 0 ]; then
   if [ "$dev_run" -eq 1 ]; then
     "${display[@]}" bash -c "$(declare -f drive_dev_menu); drive_dev_menu \"\$@\"" drive \
       "$program" "${run_args[@]}" -i "$run_ini" 4>&- || status=$?
+  elif [ -n "$play_mode" ]; then
+    (cd "$cabinet" && "${display[@]}" "$top/$program" "${run_args[@]}" -i "$top/$run_ini" 4>&-) \
+      || status=$?
   else
     "${display[@]}" "$program" "${run_args[@]}" -i "$run_ini" 4>&- || status=$?
   fi
@@ -241,14 +257,15 @@ if [ "$test_mode" -eq 0 ]; then
     "$cardinfo" "$play_card" || true
     # A script may also buy a new card, which the unit draws out of its stock into a file of
     # its own.
-    find state/cards -maxdepth 1 -name '*.crd' ! -name play.crd -newer "$control_folder/started" \
+    find "$card_folder" -maxdepth 1 -name '*.crd' ! -name play.crd -newer "$control_folder/started" \
       | sort | while read -r bought; do
       echo "a card the unit issued in the run:"
       "$cardinfo" "$bought" || true
     done
-    echo "screenshots: build/release/play/$play_mode/"
+    echo "screenshots: $play_out/ (the cabinet's folder: $play_out/cabinet/)"
+  elif [ -f state/platform/testmode ]; then
+    echo "test-mode marker: state/platform/testmode"
   fi
-  [ -f state/platform/testmode ] && echo "test-mode marker: state/platform/testmode"
   exit "$status"
 fi
 
