@@ -1,10 +1,11 @@
 // The versus matching's player car viewer: one frame of it (the turn, both models' updates and
 // draws, then the renderer's frame executed) against the same backdrop course and car drawn
 // directly by a course model and a car model of their own, at the same pose and with the same
-// showroom switches, in the same run. Aim: within 1.1x; a viewer that rebuilt its car or reloaded
-// its backdrop would be far above it. On gamedbgen's data folder (its "Selector" record),
-// coursegen's stand and tools/scenegen's car folder, loaded through the file manager and two job
-// workers in a temporary folder.
+// showroom switches, in the same run. Aim: within 1.1x; a viewer that rebuilt its car or
+// reloaded its backdrop would be far above it. empty_frame_us: the renderer's frame with nothing
+// drawn; models_ratio: both frames less it, the models' share alone. On gamedbgen's data folder
+// (its "Selector" record), coursegen's stand and tools/scenegen's car folder, loaded through the
+// file manager and two job workers in a temporary folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/base/cTimer.h"
 #include "app/cJobThread.h"
@@ -141,6 +143,11 @@ struct Bench
         manager->execute();
         rig.rendererFrame([] {}, [this] { viewer->draw(); });
     }
+    void emptyFrame()
+    {
+        manager->execute();
+        rig.rendererFrame([] {}, [] {});
+    }
     // The viewer's calls without the viewer: the pose turned alike, both models updated and
     // drawn, the car set up for the showroom once both have loaded.
     void directFrame()
@@ -180,6 +187,17 @@ void BM_PlayerCarViewerFrameAgainstItsModelsDrawnDirectly(benchmark::State& stat
     const benchstats::PairedSeconds t =
         benchstats::timePaired(state, [&b] { b.viewerFrame(); }, [&b] { b.directFrame(); });
     benchstats::reportPaired(state, t);
+    // The renderer's frame with nothing drawn, for the models' share of both.
+    std::vector<double> empty;
+    for (int i = 0; i < 60; ++i) {
+        const auto begin = benchstats::Clock::now();
+        b.emptyFrame();
+        empty.push_back(benchstats::secondsBetween(begin, benchstats::Clock::now()));
+    }
+    const double nothing = benchstats::median(std::move(empty));
+    state.counters["empty_frame_us"] = nothing * 1e6;
+    // The models' share alone: each side's frame less the empty one.
+    state.counters["models_ratio"] = t.reference > nothing ? (t.ours - nothing) / (t.reference - nothing) : 0;
     // The turntable ran: 0.01 rad a viewer frame.
     state.counters["turn_per_frame"] =
         double(b.viewer->carState.yaw - turnBefore) / double(state.iterations());
