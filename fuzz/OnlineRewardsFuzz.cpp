@@ -41,6 +41,7 @@
 #include "player/database/cGameDB.h"
 #include "player/sSessionHooks.h"
 #include "race/base/cRace.h"
+#include "seq/battle/StartScreen.h"
 #include "seq/online/AvatarSlotRules.h"
 #include "seq/online/OnlineRaceRules.h"
 #include "seq/online/seqNetAvatarSlot.h"
@@ -168,11 +169,11 @@ void checkShownFigures(const cPlayerData& record)
 {
     const uint32_t battles = record.battleCounters[0];
     const uint32_t wins = record.battleCounters[1];
-    const int32_t rate = online_race::winRateTenths(battles, wins);
+    const int32_t rate = battle::winRateTenths(battles, wins);
     check(rate >= 0 && rate <= 1000);
     if (battles == 0)
         check(rate == 0);
-    const int32_t emblem = online_race::classEmblem(record.driverClass.classNo);
+    const int32_t emblem = battle::classEmblem(record.driverClass.classNo);
     check(emblem >= 0 && emblem <= 17);
 }
 

@@ -1,7 +1,5 @@
 #include "seq/online/OnlineRaceRules.h"
 
-#include <algorithm>
-
 #include "core/nuvoset/Platform.h"
 #include "net/cNetStatMonitor.h"
 #include "player/cPlayerData.h"
@@ -80,22 +78,6 @@ void countBattle(cPlayerData& record, bool won, bool disconnected)
 bool wonBattle(int32_t abortReason, int32_t rank)
 {
     return abortReason == 0 && rank == 0;
-}
-
-int32_t classEmblem(int32_t driverClass)
-{
-    if (driverClass <= 0)
-        return 17;
-    return driverClass > 16 ? 15 : driverClass - 1;
-}
-
-int32_t winRateTenths(uint32_t battles, uint32_t wins)
-{
-    if (battles == 0)
-        return 0;
-    // Beyond 100 % the figure leaves the layout's digits, and far beyond it an int.
-    const uint64_t quotient = uint64_t(std::min(wins, battles)) * 10000u / battles;
-    return int32_t(double(quotient) / 100.0 * 10.0);
 }
 
 void GoalExchange::start(const battle::sGoalRecord& measured)

@@ -2,8 +2,8 @@
 // The online race's rules, apart from its screen: the watch over the opponent's silence (a
 // match-server check after 2 s, this cabinet's fault judged after 4 s, the opponent lost after
 // 10 s, and then either the race broken off early or run on alone), the goal exchange (our packet
-// until the peer's is merged, our own values standing when it never comes), both drivers' online
-// records, and the figures the start screen shows.
+// until the peer's is merged, our own values standing when it never comes) and both drivers'
+// online records. The start screen's figures are seq/battle/StartScreen.h's.
 #include <cstdint>
 
 #include "seq/battle/GoalMerge.h"
@@ -57,15 +57,6 @@ struct SilenceWatch
 void countBattle(cPlayerData& record, bool won, bool disconnected);
 // A driver won when the race ended without an abort reason (0 at the goal) and it finished first.
 bool wonBattle(int32_t abortReason, int32_t rank);
-
-// The class emblem of the right block and the start screen: classes 1 to 16 show 0 to 15, class
-// 0 shows 17; a class outside 0..16 (the opponent's, from the match server) takes its nearest
-// bound.
-int32_t classEmblem(int32_t driverClass);
-// The win rate in tenths of a percent: the integer quotient wins x 10000 / battles, divided by
-// 100 and multiplied by 10 in floating point, truncated; 0 without battles. In 64 bits. A record
-// with more wins than battles (the opponent's, from the match server) shows 100 %.
-int32_t winRateTenths(uint32_t battles, uint32_t wins);
 
 // The goal exchange of one race: our measurement sent until the peer's packet is merged.
 struct GoalExchange

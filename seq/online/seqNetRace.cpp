@@ -34,6 +34,7 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloStart.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
 
@@ -352,8 +353,12 @@ void seqNetRace::tickSyncFailed()
 
 void seqNetRace::tickStartScreen()
 {
-    const cVeloGamePack* pack = nrGamePack();
+    cVeloGamePack* pack = nrGamePack();
+    battle::fillStartScreen(pack ? pack->getVeloStart() : nullptr, &startScreen);
     const bool startCameraDone = !pack || pack->isStartCameraDead();
+    if (startCameraDone && pack)
+        for (long i = 0; i < race->getActorCount(); ++i)
+            pack->setEnableDrawAura(i, false);
     if (!startCameraDone || int32_t(raceClock() - race->getStartTime()) < kSTANDING_MS)
         return;
     const cGameSession* session = cGameSession::_pInstance;

@@ -16,13 +16,16 @@
 //
 // Exit codes: 0 a result (a time-up too); -1 the start was not synchronised; -2 broken off.
 //
-// Not done here (as in the in-shop race): the drivers' texts of the race pack's right block and
-// start layout, the start's aura cue, the waiting banner and the two network layouts.
+// The start screen shows both drivers' online records (seq/battle/StartScreen.h).
+//
+// Not done here (as in the in-shop race): the drivers' texts of the race pack's right block, the
+// start's aura cue, the waiting banner and the two network layouts.
 #include <cstdint>
 
 #include "app/cJobDesc.h"
 #include "app/cSequence.h"
 #include "seq/battle/BattlePackets.h"
+#include "seq/battle/StartScreen.h"
 #include "seq/online/OnlineRaceRules.h"
 
 class cMatchInterface;
@@ -80,6 +83,7 @@ public:
     int32_t noticeEnd = 0;
     bool noticeShown = false;
     const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
+    battle::sStartWrites startScreen;       // the start layout's last writes
     bool lampSet = false;
     bool won = false;
     int32_t goalsSent = 0;

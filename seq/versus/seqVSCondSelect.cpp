@@ -17,6 +17,7 @@
 #include "player/cPlayer.h"
 #include "player/database/cCourseDB.h"
 #include "race/base/cRace.h"
+#include "seq/battle/PeerSilence.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -604,7 +605,7 @@ void seqVSCondSelect::tickChooserBoost()
         opponentBoost = s.boost;
         lastPacket = now;
     }
-    if (now - lastPacket > kBOOST_SILENCE_MS)
+    if (battle::peerSilent(battle::LISTEN_CHOOSER_BOOST, now, lastPacket))
         opponentLost = true;
     const cUi* ui = cUi::pInstance;
     ownBoost = !ui || ui->getBrake() < kBRAKE_VOTE;
@@ -641,7 +642,7 @@ void seqVSCondSelect::tickWaitCourse()
         receivedBgm = s.music;
         lastPacket = now;
     }
-    if (now - lastPacket > kWAIT_SILENCE_MS)
+    if (battle::peerSilent(battle::LISTEN_WAIT_COURSE, now, lastPacket))
         opponentLost = true;
     if (seq_common::pressedKeys() & cUi::KEY_VIEW_CHANGE)
         profilePage = (profilePage + 1) % kPROFILE_PAGES;
@@ -687,13 +688,13 @@ void seqVSCondSelect::tickWaiterBoost()
     battle::sCourseSelection s;
     while (takeSelection(&s)) {
         // The chooser's packets after it sent the course to the server change nothing.
-        if (s.phase != battle::PHASE_SENT_TO_SERVER) {
+        if (battle::takesChoice(battle::LISTEN_WAITER_BOOST, s)) {
             courseCode = s.choice;
             opponentBoost = s.boost;
         }
         lastPacket = now;
     }
-    if (now - lastPacket > kBOOST_SILENCE_MS)
+    if (battle::peerSilent(battle::LISTEN_WAITER_BOOST, now, lastPacket))
         opponentLost = true;
     const cUi* ui = cUi::pInstance;
     ownBoost = !ui || ui->getBrake() < kBRAKE_VOTE;

@@ -94,8 +94,6 @@ public:
     static constexpr int32_t kBOOST_MS = 5000;
     static constexpr int32_t kDECIDED_MS = 3000;
     static constexpr int32_t kLOST_MS = 3000;
-    static constexpr int32_t kWAIT_SILENCE_MS = 30000;
-    static constexpr int32_t kBOOST_SILENCE_MS = 1000;
     static constexpr int32_t kMODEL_WAIT_MS = 60000;
     static constexpr uint8_t kBRAKE_VOTE = 128; // at or above: the player votes boost off
     static constexpr uint32_t kLAMP_PROFILE = 0x40;

@@ -33,6 +33,7 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloStart.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
 
@@ -305,8 +306,15 @@ void seqVSRace::tickSyncFailed()
 
 void seqVSRace::tickStartScreen()
 {
-    const cVeloGamePack* pack = vrGamePack();
+    cVeloGamePack* pack = vrGamePack();
+    cVeloStart* start = pack ? pack->getVeloStart() : nullptr;
+    if (stateCount == 0)
+        startMomlist = battle::enterStartScreen(start);
+    battle::fillStartScreen(start, &startScreen);
     const bool startCameraDone = !pack || pack->isStartCameraDead();
+    if (startCameraDone && pack)
+        for (long i = 0; i < race->getActorCount(); ++i)
+            pack->setEnableDrawAura(i, false);
     if (!startCameraDone || int32_t(raceClock() - race->getStartTime()) < kSTANDING_MS)
         return;
     const cGameSession* session = cGameSession::_pInstance;

@@ -8,13 +8,17 @@
 // Exit codes: 0 the race has a result (a time-up too); -1 the start was not synchronised; -2 the
 // race was broken off.
 //
-// Not done here: the drivers' texts of the race pack's right block and start layout, the start's
-// aura cue, and telling the player's participant its view; the merged goal totals are kept in
-// `settled` (the race keeps only the difference).
+// The start screen shows both drivers' online records (seq/battle/StartScreen.h), on branch 1's
+// module list 1 when they are of one team.
+//
+// Not done here: the drivers' texts of the race pack's right block, the start's aura cue, and
+// telling the player's participant its view; the merged goal totals are kept in `settled` (the
+// race keeps only the difference).
 #include <cstdint>
 
 #include "app/cSequence.h"
 #include "seq/battle/BattlePackets.h"
+#include "seq/battle/StartScreen.h"
 
 class cMatchInterface;
 struct sDialogMsg;
@@ -73,6 +77,8 @@ public:
     bool won = false;
     int32_t goalsSent = 0;
     const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
+    battle::sStartWrites startScreen;       // the start layout's last writes
+    int32_t startMomlist = -1;              // its module list, from the start screen on
 
     // Goal packets out and in, and the opponent's last stream time; null: the UDP client, the
     // watcher and the opponent's network car. Tests script them.

@@ -333,6 +333,32 @@ TEST_F(NetRaceTest, TheRaceStarts10sAfterTheServersTime)
     EXPECT_EQ(rc() - race->getStartTime(), 10) << "at race time 0";
 }
 
+// Both drivers' online records on the start screen from its first tick.
+TEST_F(NetRaceTest, TheStartScreenShowsBothOnlineRecords)
+{
+    cPlayerData& mine = session.getPlayer()->data;
+    mine.driverClass.classNo = 3;
+    mine.battleCounters[0] = 3;
+    mine.battleCounters[1] = 1;
+    opponent->data.driverClass.classNo = 16;
+    opponent->data.battleCounters[0] = 0;
+    opponent->data.battleCounters[1] = 0;
+    start();
+    g_streamOn = true;
+    match.startTimeValue = rc() + 500;
+    ASSERT_TRUE(until(seqNetRace::STATE_START_SCREEN));
+    frame();
+    ASSERT_EQ(screen->state, seqNetRace::STATE_START_SCREEN);
+    const battle::sStartWrites& w = screen->startScreen;
+    ASSERT_EQ(w.count, 2 * battle::sStartWrites::kPER_DRIVER);
+    EXPECT_EQ(w.drivers[0].emblem, 2);
+    EXPECT_EQ(w.drivers[0].winRate, 333);
+    EXPECT_EQ(w.drivers[0].losses, 2);
+    EXPECT_EQ(w.drivers[1].emblem, 15);
+    EXPECT_TRUE(w.drivers[1].topLayer);
+    EXPECT_EQ(w.drivers[1].winRate, 0) << "no battles";
+}
+
 TEST_F(NetRaceTest, TheSilenceWatchAt2And4And10Seconds)
 {
     struct Case

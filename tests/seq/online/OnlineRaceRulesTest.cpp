@@ -1,6 +1,6 @@
 // The online race's rules: the silence watch at 2, 4 and 10 s with the monitor's answer, the
-// early abort against the race run alone, the online record of a battle, the emblem and win-rate
-// figures, and the goal exchange on both cabinets.
+// early abort against the race run alone, the online record of a battle, and the goal exchange
+// on both cabinets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -108,27 +108,6 @@ TEST(OnlineRecord, CountsEachBattle)
     EXPECT_FALSE(wonBattle(0, 1));
     EXPECT_FALSE(wonBattle(1, 0)) << "a time-up is not a win";
     EXPECT_FALSE(wonBattle(6, 0));
-}
-
-TEST(OnlineRaceFigures, EmblemsAndWinRate)
-{
-    const int32_t classes[] = {-5, 0, 1, 2, 15, 16, 17, 1000};
-    const int32_t emblems[] = {17, 17, 0, 1, 14, 15, 15, 15};
-    for (size_t i = 0; i < sizeof classes / sizeof classes[0]; ++i)
-        EXPECT_EQ(classEmblem(classes[i]), emblems[i]) << classes[i];
-    struct Rate
-    {
-        uint32_t battles, wins;
-        int32_t tenths;
-    } rates[] = {
-        {0, 0, 0}, {3, 1, 333}, {3, 2, 666}, {7, 7, 1000}, {1000000, 1, 0}, {6, 1, 166},
-        // wins x 10000 passes 32 bits.
-        {4000000000u, 3000000000u, 750},
-        // More wins than battles (a corrupt record): 100 %, not beyond an int.
-        {8, 9, 1000}, {1, 4000000000u, 1000},
-    };
-    for (const Rate& r : rates)
-        EXPECT_EQ(winRateTenths(r.battles, r.wins), r.tenths) << r.battles << " " << r.wins;
 }
 
 battle::sGoalRecord goal(uint32_t a, uint32_t b, float d)

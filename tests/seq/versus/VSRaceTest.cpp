@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
+#include "net/cStoreMatch.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "race/base/cRace.h"
@@ -215,6 +217,71 @@ TEST_F(VSRaceTest, TheRaceStarts10sAfterTheServersTime)
     race->setState(cRace::RACE_STATE_START_WAIT);
     ASSERT_TRUE(until(seqVSRace::STATE_RACING));
     EXPECT_EQ(rc() - race->getStartTime(), 10) << "at race time 0";
+}
+
+// The opponent's record as this cabinet received it through the in-shop match client (its login
+// record and the entry's carried online counts), shown beside the player's from the first tick of
+// the start screen; the module list 1 only for one team.
+TEST_F(VSRaceTest, TheStartScreenShowsBothOnlineRecordsAsTheMatchReceivedThem)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t ownTeam, peerTeam, momlist;
+    } cases[] = {{"one team", 812, 812, 1}, {"two teams", 812, 813, 0}, {"no teams", -1, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        cPlayerData& mine = session.getPlayer()->data;
+        std::snprintf(mine.name, sizeof mine.name, "Mika");
+        std::snprintf(mine.shopName, sizeof mine.shopName, "Shop East");
+        mine.driverClass.classNo = 16;
+        mine.battleCounters[0] = 12;
+        mine.battleCounters[1] = 7;
+        mine.teamId = c.ownTeam;
+        // The paired cabinet's record, a cardless player at the even seat, as it logged in.
+        cPlayerData peer;
+        std::snprintf(peer.name, sizeof peer.name, "PLAYER2");
+        std::snprintf(peer.shopName, sizeof peer.shopName, "Shop East");
+        peer.driverClass.classNo = 0;
+        peer.teamId = c.peerTeam;
+        cStoreMatchClient client;
+        std::memcpy(client.opponentLogin.record, static_cast<const void*>(&peer), sSMLoginBlock::kRECORD_BYTES);
+        const uint32_t counts[5] = {17, 12, 1, 4, 2};
+        std::memcpy(client.opponentEntry.values, counts, sizeof counts);
+        client.setOpponentInfo(&opponent->data);
+
+        start();
+        g_streamOn = true;
+        match->startTimeValue = rc() + 500;
+        ASSERT_TRUE(until(seqVSRace::STATE_WAIT_START));
+        EXPECT_EQ(screen->startMomlist, -1) << "not before the start screen";
+        EXPECT_EQ(screen->startScreen.count, 0);
+        ASSERT_TRUE(until(seqVSRace::STATE_START_SCREEN));
+        frame();
+        ASSERT_EQ(screen->state, seqVSRace::STATE_START_SCREEN);
+        EXPECT_EQ(screen->startMomlist, c.momlist);
+        const battle::sStartWrites& w = screen->startScreen;
+        ASSERT_EQ(w.count, 2 * battle::sStartWrites::kPER_DRIVER);
+        const battle::sStartDriver& p = w.drivers[0];
+        const battle::sStartDriver& r = w.drivers[1];
+        EXPECT_STREQ(p.name, "Mika");
+        EXPECT_EQ(p.emblem, 15);
+        EXPECT_TRUE(p.topLayer);
+        EXPECT_EQ(p.winRate, 583);
+        EXPECT_EQ(p.losses, 5);
+        EXPECT_STREQ(p.store, machine.isEnglish() ? " " : "Shop East");
+        EXPECT_STREQ(r.name, "PLAYER2");
+        EXPECT_EQ(r.emblem, 17) << "class 0";
+        EXPECT_FALSE(r.topLayer);
+        EXPECT_EQ(r.battles, 17) << "the online counts the entry carried";
+        EXPECT_EQ(r.wins, 12);
+        EXPECT_EQ(r.losses, 5);
+        EXPECT_EQ(r.winRate, 705);
+        EXPECT_STREQ(r.store, "Shop East");
+        EXPECT_EQ(w.writes[battle::sStartWrites::kPER_DRIVER].kind, battle::WRITE_RIVAL_NAME);
+    }
 }
 
 TEST_F(VSRaceTest, ThreeSecondsOfSilenceAbortWithReasonFiveAndMinusTwo)
