@@ -155,24 +155,30 @@ bool cScriptPlayer::parseLine(const std::string& raw, int32_t number, std::strin
                 verb == "wait" ? "wait SEQUENCE[:STATE,...] [seconds]" : "gone SEQUENCE [seconds]";
             return false;
         }
-        s.text = args[0];
-        const size_t colon = s.text.find(':');
-        if (colon != std::string::npos && s.kind == GONE) {
-            *reason = "gone SEQUENCE [seconds]";
-            return false;
-        }
-        if (colon != std::string::npos) {
-            std::istringstream list(s.text.substr(colon + 1));
-            s.text.resize(colon);
-            for (std::string word; std::getline(list, word, ',');) {
-                if (!wholeNumber(word, 0, kMAX_STATE, &v) || s.states.size() >= kMAX_STATES) {
-                    *reason = "wait SEQUENCE:STATE,... takes 1 to 16 states of 0 to 9999";
+        if (s.kind == GONE) {
+            s.text = args[0];
+            if (s.text.find(':') != std::string::npos || s.text.find('|') != std::string::npos) {
+                *reason = "gone SEQUENCE [seconds]";
+                return false;
+            }
+        } else {
+            std::istringstream choices(args[0]);
+            size_t count = 0;
+            for (std::string word; std::getline(choices, word, '|'); ++count) {
+                if (count == kMAX_ALTERNATIVES) {
+                    *reason = "wait takes up to 4 sequences joined by |";
                     return false;
                 }
-                s.states.push_back(int32_t(v));
+                Step* target = &s;
+                if (count > 0) {
+                    s.alternatives.emplace_back();
+                    target = &s.alternatives.back();
+                }
+                if (!parseWaitTarget(word, target, reason))
+                    return false;
             }
-            if (s.text.empty() || s.states.empty()) {
-                *reason = "wait SEQUENCE:STATE,... takes 1 to 16 states of 0 to 9999";
+            if (args[0].back() == '|') {
+                *reason = "wait SEQUENCE[:STATE,...][|SEQUENCE...] [seconds]";
                 return false;
             }
         }
@@ -285,15 +291,19 @@ int32_t cScriptPlayer::step(Controls& controls)
     std::string error;
     switch (s.kind) {
     case WAIT:
-        if (!controls.isRunning(s.text.c_str()) || !inState(controls, s)) {
+        if (!waitMet(controls, s)) {
             finished = false;
             // Past the limit on both clocks: a stepped frame clock runs ahead of the host's
             // while frames are cheap, and what the game waits for (the card unit, a server) may
             // answer in host time.
             if (now - startedAt > s.value && controls.hostMs() - startedAtHost > s.value) {
-                std::string what = s.text;
-                for (size_t i = 0; i < s.states.size(); ++i)
-                    what += (i == 0 ? ":" : ",") + std::to_string(s.states[i]);
+                std::string what;
+                for (size_t a = 0; a <= s.alternatives.size(); ++a) {
+                    const Step& target = a == 0 ? s : s.alternatives[a - 1];
+                    what += (a == 0 ? "" : " or ") + target.text;
+                    for (size_t i = 0; i < target.states.size(); ++i)
+                        what += (i == 0 ? ":" : ",") + std::to_string(target.states[i]);
+                }
                 fail(s.line, "no " + what + " within " + std::to_string(s.value) + " ms");
                 return FAILED;
             }
@@ -391,6 +401,44 @@ int64_t cScriptPlayer::Controls::hostMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+bool cScriptPlayer::parseWaitTarget(const std::string& word, Step* s, std::string* reason)
+{
+    s->text = word;
+    const size_t colon = word.find(':');
+    if (colon == std::string::npos) {
+        if (word.empty()) {
+            *reason = "wait SEQUENCE[:STATE,...][|SEQUENCE...] [seconds]";
+            return false;
+        }
+        return true;
+    }
+    std::istringstream list(word.substr(colon + 1));
+    s->text.resize(colon);
+    long v = 0;
+    for (std::string state; std::getline(list, state, ',');) {
+        if (!wholeNumber(state, 0, kMAX_STATE, &v) || s->states.size() >= kMAX_STATES) {
+            *reason = "wait SEQUENCE:STATE,... takes 1 to 16 states of 0 to 9999";
+            return false;
+        }
+        s->states.push_back(int32_t(v));
+    }
+    if (s->text.empty() || s->states.empty()) {
+        *reason = "wait SEQUENCE:STATE,... takes 1 to 16 states of 0 to 9999";
+        return false;
+    }
+    return true;
+}
+
+bool cScriptPlayer::waitMet(Controls& controls, const Step& s)
+{
+    if (controls.isRunning(s.text.c_str()) && inState(controls, s))
+        return true;
+    for (const Step& other : s.alternatives)
+        if (controls.isRunning(other.text.c_str()) && inState(controls, other))
+            return true;
+    return false;
 }
 
 bool cScriptPlayer::inState(Controls& controls, const Step& s)

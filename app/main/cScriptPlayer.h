@@ -6,6 +6,8 @@
 //     wait SEQUENCE [s]    until a sequence of that name (its makeName) runs; at most s seconds
 //     wait SEQUENCE:N,M.. [s]  the same, until it runs in one of the states N, M, ... (its own
 //                          state machine's numbers: a screen's step that takes the next press)
+//     wait A[:N..]|B[:N..] [s]  until either runs (up to four): a step the game may or may not
+//                          take (a screen it shows only on line, say), and the one after it
 //     gone SEQUENCE [s]    until no sequence of that name runs (work the frame clock does not
 //                          pace, such as a network update); at most s seconds
 //     sleep s              s seconds of the frame clock, the controls as they are (a screen's
@@ -63,6 +65,7 @@ public:
     static constexpr size_t kMAX_LINE = 256;
     static constexpr long kMAX_STATE = 9999;
     static constexpr size_t kMAX_STATES = 16;
+    static constexpr size_t kMAX_ALTERNATIVES = 4;
 
     struct Step
     {
@@ -70,6 +73,8 @@ public:
         int32_t line = 0;
         std::string text;            // the sequence, the card line or the shot's path
         std::vector<int32_t> states; // a wait's states of the sequence; empty: any
+        // A wait's other sequences (text and states each), any of which ends it too.
+        std::vector<Step> alternatives;
         uint32_t key = 0;            // a cUi KEY_ bit
         int32_t value = 0;           // frames, travel, wheel, coins, limit in ms
         bool paced = false;          // a drive step's driver paces itself
@@ -122,6 +127,10 @@ private:
     bool parseLine(const std::string& line, int32_t number, std::string* reason);
     bool fail(int32_t line, const std::string& reason);
     static bool inState(Controls& controls, const Step& s);
+    // The wait's sequence, or one of its alternatives, runs in a state it names.
+    static bool waitMet(Controls& controls, const Step& s);
+    // "NAME" or "NAME:N,M": false with the reason on a bad one.
+    static bool parseWaitTarget(const std::string& word, Step* s, std::string* reason);
     void apply(Controls& controls);
 
     std::string scriptName;

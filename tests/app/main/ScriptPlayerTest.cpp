@@ -133,6 +133,11 @@ TEST(ScriptPlayer, BadLinesAreRefusedNamingTheLine)
         {"wait for an empty state", "wait Title:3,,4\n", 1},
         {"wait for a state out of range", "wait Title:10000\n", 1},
         {"wait for too many states", "wait Title:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\n", 1},
+        {"wait for an empty alternative", "wait Title||Entry\n", 1},
+        {"wait ending in an alternative bar", "wait Title|\n", 1},
+        {"wait for a bad alternative's state", "wait Title|Entry:x\n", 1},
+        {"wait for five alternatives", "wait A|B|C|D|E\n", 1},
+        {"gone with an alternative", "gone Title|Entry\n", 1},
         {"press frames out of range", "press START 0\n", 1},
         {"pedal name", "pedal CLUTCH 10\n", 1},
         {"pedal travel", "pedal GAS 256\n", 1},
@@ -277,6 +282,51 @@ TEST(ScriptPlayer, AWaitForStatesEndsOnlyInOneOfThem)
     framesToTheEnd(player, controls, &result);
     EXPECT_EQ(result, cScriptPlayer::FAILED);
     EXPECT_EQ(player.failure(), "t.play:3: no CondSelect:11 within 1000 ms");
+}
+
+// A screen the game shows only sometimes (the rank-in only with the rankings answered): the wait
+// ends in whichever of its sequences comes first.
+TEST(ScriptPlayer, AWaitForAlternativesEndsInAnyOfThem)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> running;
+        std::vector<std::pair<std::string, int32_t>> states;
+        bool ends;
+    } cases[] = {
+        {"none runs", {}, {}, false},
+        {"the first in another state", {"TAResult"}, {{"TAResult", 2}}, false},
+        {"the first in its state", {"TAResult"}, {{"TAResult", 3}}, true},
+        {"the second, any state", {"TAContinue"}, {}, true},
+        {"the third in another state", {"Shop"}, {{"Shop", 1}}, false},
+        {"the third in one of its states", {"Shop"}, {{"Shop", 5}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cScriptPlayer player;
+        ASSERT_TRUE(player.parse("wait TAResult:3|TAContinue|Shop:4,5 1\npress START 1\n", "t.play"));
+        const cScriptPlayer::Step& wait = player.steps()[0];
+        EXPECT_EQ(wait.text, "TAResult");
+        EXPECT_EQ(wait.states, (std::vector<int32_t>{3}));
+        ASSERT_EQ(wait.alternatives.size(), 2u);
+        EXPECT_EQ(wait.alternatives[0].text, "TAContinue");
+        EXPECT_TRUE(wait.alternatives[0].states.empty());
+        EXPECT_EQ(wait.alternatives[1].text, "Shop");
+        EXPECT_EQ(wait.alternatives[1].states, (std::vector<int32_t>{4, 5}));
+        FakeControls controls;
+        controls.running = c.running;
+        controls.states = c.states;
+        frame(player, controls);
+        EXPECT_EQ(player.current(), c.ends ? 1u : 0u);
+    }
+    cScriptPlayer player;
+    ASSERT_TRUE(player.parse("wait TAResult:3|TAContinue 1\n", "t.play"));
+    FakeControls controls;
+    int32_t result = cScriptPlayer::RUNNING;
+    framesToTheEnd(player, controls, &result);
+    EXPECT_EQ(result, cScriptPlayer::FAILED);
+    EXPECT_EQ(player.failure(), "t.play:1: no TAResult:3 or TAContinue within 1000 ms");
 }
 
 TEST(ScriptPlayer, WaitPastItsLimitFailsNamingTheLine)
