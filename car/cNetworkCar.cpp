@@ -10,6 +10,7 @@
 #include "net/cMatchInterface.h"
 #include "net/cUDPClient.h"
 #include "player/cGameSession.h"
+#include "race/base/cRace.h"
 
 // ---------------------------------------------------------------------------------------------
 // cNetworkCar
@@ -37,6 +38,14 @@ void cNetworkCar::init(unsigned long raceClockMs)
         return;
     }
     watcher = w;
+}
+
+void cNetworkCar::tick(unsigned long clockMs)
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    const cRace* race = session != nullptr ? session->getRace() : nullptr;
+    cStreamCar::tick(race != nullptr ? static_cast<unsigned long>(uint32_t(race->getRaceTime()))
+                                     : clockMs);
 }
 
 bool cNetworkCar::holdNext()

@@ -30,6 +30,10 @@ public:
     // The stream car's init (corners, engine sound), then registers the watcher for tag 0x564D. When the tag is taken (or there is no UDP client)
     // the car is left without frames, on its last pose; logged.
     void init(unsigned long raceClockMs) override;
+    // The stream on the session race's race time, which the peer stamps its packets with: the
+    // tick's clock is the race's actor clock, which runs apart from the race time by the race
+    // clock's origin (the in-shop server's clock in a versus race).
+    void tick(unsigned long clockMs) override;
     // The oldest packet's race time. The packet is taken out of the ring then and held until
     // getNextFrame consumes it, so that each packet is copied out of the ring once.
     int32_t getNextFrameTime() override;
