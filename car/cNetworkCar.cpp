@@ -44,8 +44,21 @@ void cNetworkCar::tick(unsigned long clockMs)
 {
     const cGameSession* session = cGameSession::_pInstance;
     const cRace* race = session != nullptr ? session->getRace() : nullptr;
-    cStreamCar::tick(race != nullptr ? static_cast<unsigned long>(uint32_t(race->getRaceTime()))
-                                     : clockMs);
+    if (race == nullptr) {
+        cStreamCar::tick(clockMs);
+        return;
+    }
+    const int32_t now = race->getRaceTime();
+    for (int i = 0; i < kMAX_STALE_PER_TICK; ++i) {
+        const int32_t t = getNextFrameTime();
+        if (t == -1 || int64_t(t) - int64_t(now) <= kAHEAD_LIMIT_MS)
+            break;
+        cCarState dropped;
+        dropped.init();
+        getNextFrame(&dropped);
+        ++staleFrames;
+    }
+    cStreamCar::tick(static_cast<unsigned long>(uint32_t(now)));
 }
 
 bool cNetworkCar::holdNext()

@@ -217,6 +217,33 @@ TEST_F(NetworkCar, FramesAreDueByTheRaceTimeNotTheActorClock)
     EXPECT_EQ(car.consumedFrames, 1) << "the frame of 1500 ms is due, the one of 2500 ms is not";
     EXPECT_EQ(car.timeHist[cStreamCar::kHISTORY - 1], 1500);
     EXPECT_EQ(car.getNextFrameTime(), 2500);
+    EXPECT_EQ(car.staleFrames, 0);
+    session.session.setRace(nullptr);
+}
+
+// Frames the peer stamped before its start set its race clock back from the in-shop server's
+// clock lie far ahead of ours once we started: they are dropped, not left at the head of the
+// queue where they would hold back every later frame. 3 s ahead still waits.
+TEST_F(NetworkCar, FramesStampedBeforeThePeersStartAreDropped)
+{
+    cRace race(0);
+    race.setClock(int32_t(cTimer::now()) - 100000, 98000);
+    ASSERT_EQ(race.getRaceTime(), 2000);
+    session.session.setRace(&race);
+    BoundCar bound(new cNetworkCar(1));
+    bound.car->init(uint32_t(race.getActorClock()));
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    ASSERT_NE(car.watcher, nullptr);
+    deliver(sender, bytesOf(frameAt(27040213, 9.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(27040229, 9.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(1500, 4.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(5000, 5.0f, 0.0f, 0.0f)));
+    bound.car->tick(uint32_t(race.getActorClock()));
+    EXPECT_EQ(car.staleFrames, 2);
+    EXPECT_EQ(car.consumedFrames, 1);
+    EXPECT_EQ(car.timeHist[cStreamCar::kHISTORY - 1], 1500);
+    EXPECT_FLOAT_EQ(bound.state.position.x, 4.0f);
+    EXPECT_EQ(car.getNextFrameTime(), 5000) << "3000 ms ahead: kept, not yet due";
     session.session.setRace(nullptr);
 }
 
