@@ -10,6 +10,7 @@
 #include "net/cMatchInterface.h"
 #include "net/cUDPClient.h"
 #include "player/cGameSession.h"
+#include "race/base/cRace.h"
 
 // ---------------------------------------------------------------------------------------------
 // cNetworkCar
@@ -37,6 +38,27 @@ void cNetworkCar::init(unsigned long raceClockMs)
         return;
     }
     watcher = w;
+}
+
+void cNetworkCar::tick(unsigned long clockMs)
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    const cRace* race = session != nullptr ? session->getRace() : nullptr;
+    if (race == nullptr) {
+        cStreamCar::tick(clockMs);
+        return;
+    }
+    const int32_t now = race->getRaceTime();
+    for (int i = 0; i < kMAX_STALE_PER_TICK; ++i) {
+        const int32_t t = getNextFrameTime();
+        if (t == -1 || int64_t(t) - int64_t(now) <= kAHEAD_LIMIT_MS)
+            break;
+        cCarState dropped;
+        dropped.init();
+        getNextFrame(&dropped);
+        ++staleFrames;
+    }
+    cStreamCar::tick(static_cast<unsigned long>(uint32_t(now)));
 }
 
 bool cNetworkCar::holdNext()

@@ -22,6 +22,13 @@ public:
     cUDPVehicleWatcher* watcher = nullptr; // owned; null when not registered
     // Frames that did not read back after decoding (never shown).
     int32_t refusedFrames = 0;
+    // Frames dropped for a stamp further ahead of the race time than kAHEAD_LIMIT_MS.
+    int32_t staleFrames = 0;
+    // A live peer's stamps run with our race time within the lag a race allows (3 s of silence
+    // end it); one further ahead was stamped before the peer's start set its race clock back
+    // from the in-shop server's clock, and would never come due, holding every later frame.
+    static constexpr int32_t kAHEAD_LIMIT_MS = 3000;
+    static constexpr int kMAX_STALE_PER_TICK = 64;
 
     explicit cNetworkCar(uint32_t peer);
     // The watcher is removed from the UDP client, then deleted.
@@ -30,6 +37,10 @@ public:
     // The stream car's init (corners, engine sound), then registers the watcher for tag 0x564D. When the tag is taken (or there is no UDP client)
     // the car is left without frames, on its last pose; logged.
     void init(unsigned long raceClockMs) override;
+    // The stream on the session race's race time, which the peer stamps its packets with: the
+    // tick's clock is the race's actor clock, which runs apart from the race time by the race
+    // clock's origin (the in-shop server's clock in a versus race). Stale frames first go.
+    void tick(unsigned long clockMs) override;
     // The oldest packet's race time. The packet is taken out of the ring then and held until
     // getNextFrame consumes it, so that each packet is copied out of the ring once.
     int32_t getNextFrameTime() override;

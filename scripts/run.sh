@@ -20,9 +20,10 @@
 # before it changes its course; its shots go below build/release/play/MODE/. It prints what the card holds before and after the run, and
 # each card the unit issued during it (a script may buy one), and returns the program's exit
 # status.
-# `bash scripts/run.sh play online` plays an online battle of two cabinets in one shop instead
-# (scripts/play_online.sh: network namespaces, the server fakes, scripts/play/online-a.play and
-# online-b.play, a card each); it returns 2 when no network namespaces can be made here.
+# `bash scripts/run.sh play online` plays an online battle of two cabinets in one shop instead,
+# `bash scripts/run.sh play versus` an in-shop versus of a shop's pair of cabinets
+# (scripts/play_shop.sh: network namespaces, the server fakes, scripts/play/MODE-a.play and
+# MODE-b.play, a card each); they return 2 when no network namespaces can be made here.
 # `bash scripts/run.sh bench` builds and runs every benchmark instead, under the same virtual X
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead, by
@@ -57,13 +58,13 @@ if [ "${1:-}" = play ]; then
   if ! [[ "$play_mode" =~ ^[A-Za-z]+$ ]] \
      || { [ ! -f "scripts/play/$play_mode.play" ] && [ ! -f "scripts/play/$play_mode-a.play" ]; }; then
     echo "usage: bash scripts/run.sh play MODE [ARGS], MODE one of:" \
-      $(cd scripts/play && ls -- *.play | sed 's/\.play$//; s/-a$//; /-[a-z]$/d') >&2
+      $(cd scripts/play && ls -- *.play | sed 's/\.play$//; s/-a$//; /-[a-z]$/d; /^operator-/d') >&2
     exit 2
   fi
   shift 2
   targets+=(cardinfo_tool)
   # Two cabinets of a shop and its servers: the fakes stand in for the servers.
-  [ "$play_mode" = online ] && targets+=(netfakes_tool)
+  [ -f "scripts/play/$play_mode-a.play" ] && targets+=(netfakes_tool)
 fi
 if [ "${1:-}" = bench ]; then
   bench=ON
@@ -106,8 +107,8 @@ args=("$@")
 if { [ ${#args[@]} -eq 0 ] || [ "$dev_run" -eq 1 ] || [ -n "$play_mode" ]; } && [ ! -d data ]; then
   bash "$0" data
 fi
-if [ "$play_mode" = online ]; then
-  exec bash scripts/play_online.sh
+if [ -f "scripts/play/$play_mode-a.play" ]; then
+  exec bash scripts/play_shop.sh "$play_mode"
 fi
 test_mode=0
 for a in "${args[@]}"; do

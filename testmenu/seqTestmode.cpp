@@ -6,6 +6,7 @@
 
 #include "app/base/cTimer.h"
 #include "cabinet/sArcadeManager.h"
+#include "cabinet/sInterfaceJvsManager.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sFix.h"
 #include "engine/render/sScene.h"
@@ -53,6 +54,8 @@ void seqTestmode::onCreate(void*)
 {
     if (m_pPlayState)
         *m_pPlayState = int32_t(kPLAY_STATE);
+    m_savedUseCredit = _sInterfaceJvsManager::_bUseCredit;
+    _sInterfaceJvsManager::_bUseCredit = false;
     TclSystem::initialize(m_pPages);
     m_frameworkUp = true;
     setClearMode();
@@ -97,6 +100,7 @@ void seqTestmode::onDraw(void*)
 
 void seqTestmode::onExit(void*)
 {
+    _sInterfaceJvsManager::_bUseCredit = m_savedUseCredit;
     setClearMode();
     TclSystem::terminate();
     m_frameworkUp = false;

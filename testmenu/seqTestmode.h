@@ -2,7 +2,8 @@
 // The sequence that hosts the operator test menu for the whole run of a program started with the
 // test flag: it brings the card unit to a known state, then ticks and draws the menu once per
 // frame, and when the operator leaves the root page it writes the platform's test-mode marker
-// and ends. Without the marker (a folder or the file could not be made) standard error names the
+// and ends. While it runs, coins and the SERVICE switch make no credits: SERVICE is the menu's
+// cursor key, and credits made there would start free games once the menu is left. Without the marker (a folder or the file could not be made) standard error names the
 // path and the reason and the program's exit status is 3.
 #include <cstdint>
 
@@ -45,5 +46,6 @@ private:
     int32_t* m_pPlayState;
     const TclPageEntry* m_pPages;
     bool m_preSceneClearSet = false;
+    bool m_savedUseCredit = true; // the credit switch as the menu found it
     bool m_frameworkUp = false; // TclSystem built by this sequence and not yet torn down
 };

@@ -15,7 +15,6 @@
 #include "course/cCourse.h"
 #include "course/model/cCourseModel.h"
 #include "net/cMatchInterface.h"
-#include "net/cNetClock.h"
 #include "net/cUDPClient.h"
 #include "player/cDriverClass.h"
 #include "player/cGameSession.h"
@@ -23,6 +22,7 @@
 #include "player/database/cCourseDB.h"
 #include "race/RaceSound.h"
 #include "race/base/cRace.h"
+#include "seq/battle/RaceClock.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "seq/online/OnlineScreen.h"
 #include "ui/layout/cVeloManager.h"
@@ -75,16 +75,6 @@ seqNetCondSelect::~seqNetCondSelect()
 void seqNetCondSelect::makeName()
 {
     setName("NetCondSelect");
-}
-
-int32_t seqNetCondSelect::raceClockOrigin(int32_t syncOffset)
-{
-    // The match interface measures the offset on the network clock (the host's monotonic
-    // milliseconds); the race clock is the frame clock minus its origin, and the frame clock
-    // counts from the program's start. The origin takes the two clocks' distance too, so that
-    // the race clock reads the server's clock, on which its start time comes.
-    const int32_t frameLead = int32_t(uint32_t(cTimer::now()) - netMilliseconds());
-    return int32_t(uint32_t(syncOffset) + uint32_t(frameLead));
 }
 
 bool seqNetCondSelect::isChooser() const
@@ -730,7 +720,7 @@ void seqNetCondSelect::tickBuild()
         changeState(STATE_OPPONENT_LOST);
         return;
     }
-    race->setClock(race->getStartTime(), raceClockOrigin(m->getSyncTimeOffset()));
+    race->setClock(race->getStartTime(), battle::raceClockOrigin(m->getSyncTimeOffset()));
     choice = m->getCourseNumber();
     race->createCourse(choice, true);
     const int32_t own = session->getPlayerActorIndex() == 1 ? 1 : 0;

@@ -97,9 +97,6 @@ public:
     static constexpr int32_t kMODEL_WAIT_MS = 60000;
     // Holding the brake below this votes the boost on.
     static constexpr uint8_t kBRAKE_VOTE = 128;
-    // The race clock's origin for the match interface's sync offset: frame clock minus origin
-    // reads the match server's clock.
-    static int32_t raceClockOrigin(int32_t syncOffset);
     static constexpr uint32_t kLAMP_PROFILE = 64;
     static constexpr uint32_t kLAMP_COURSE = 195;
 

@@ -450,6 +450,10 @@ void seqTARace::tickRace()
     }
     if (race->getState() == cRace::RACE_STATE_END) {
         if (session && session->isIncomingMatch()) {
+            nuvo::Platform::printf(
+                "[seqTARace] an incoming match ends the run: the found-opponent dialog "
+                "for %d ms\n",
+                int(kINCOMING_END_MS));
             endTime = raceClock() + kINCOMING_END_MS;
             seq_common::playEffect("SE:RIVAL_FOUND");
             seq_common::lampsOff();

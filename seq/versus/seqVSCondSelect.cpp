@@ -18,6 +18,7 @@
 #include "player/database/cCourseDB.h"
 #include "race/base/cRace.h"
 #include "seq/battle/PeerSilence.h"
+#include "seq/battle/RaceClock.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -764,7 +765,7 @@ void seqVSCondSelect::tickBuild()
         opponentLost = true;
         return;
     }
-    race->setClock(race->getStartTime(), m->getSyncTimeOffset());
+    race->setClock(race->getStartTime(), battle::raceClockOrigin(m->getSyncTimeOffset()));
     courseCode = m->getCourseNumber();
     race->createCourse(courseCode, true);
     const int32_t own = session->getPlayerActorIndex() == 1 ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
+#include "core/nuvoset/Platform.h"
 #include "player/cGameSession.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
@@ -132,6 +133,7 @@ void seqVSContinue::makeName()
 
 void seqVSContinue::finish(int32_t code)
 {
+    nuvo::Platform::printf("[seqVSContinue] the continue ends with %d\n", int(code));
     result = code;
     kill();
 }
@@ -283,6 +285,8 @@ void seqVSContinue::tickBonus()
 
 void seqVSContinue::openQuestion()
 {
+    nuvo::Platform::printf("[seqVSContinue] the player is asked (race won %d, in-shop limit %d)\n",
+                           int(vcRaceWon()), int(vcStreakLimit()));
     seq_common::setLamps(kLAMP_ASK);
     dialog = new cVeloContinueDialog;
     dialog->initialize(false);

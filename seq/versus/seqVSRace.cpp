@@ -266,6 +266,9 @@ void seqVSRace::tickWaitStart()
     if (cVeloManager* layouts = cVeloManager::get())
         layouts->stopLoadingScreen();
     race_sound::stopMusic();
+    nuvo::Platform::printf(
+        "[seqVSRace] the server's start time %d passed: the race starts %d ms later\n",
+        int(startTime), int(kSTART_DELAY_MS));
     race->setClock(startTime + kSTART_DELAY_MS, race->getTimeOffset());
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
@@ -475,6 +478,12 @@ void seqVSRace::tickGoal()
     if (!vrClockPast(now, deadline))
         return;
     settle();
+    nuvo::Platform::printf(
+        "[seqVSRace] the goal settled (%s, %d sent): totals %u and %u ms, difference %.2f m "
+        "(actor 0's view), abort reason %d; the player, actor %d, %s\n",
+        goalState == GOAL_MERGED ? "merged with the peer's" : "ours alone", int(goalsSent),
+        unsigned(settled.total[0]), unsigned(settled.total[1]), double(settled.difference),
+        int(race->getAbortReason()), int(playerIndex()), won ? "won" : "lost");
     seq_common::playMusic(won ? "SONG:WIN" : "SONG:LOSE");
     if (cVeloGamePack* pack = vrGamePack())
         pack->onResult(won ? 0 : 1, race);

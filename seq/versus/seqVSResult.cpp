@@ -139,6 +139,13 @@ void seqVSResult::initialise()
         streakLimit = won && vs_rules::isStreakLimit(victories, vrStreakLimit());
     }
     resultKind = reason > 0 ? 2 : (won ? 1 : 0);
+    nuvo::Platform::printf(
+        "[seqVSResult] %s, difference %.2f m: points %d + %d + %d = %d, total %lld; "
+        "%d consecutive victories%s\n",
+        won ? "won" : "lost", double(difference), int(points.battle), int(points.win),
+        int(points.advantage), int(points.race), static_cast<long long>(finalTotal),
+        cGameSession::_pInstance ? int(cGameSession::_pInstance->getConsecutiveVictories()) : 0,
+        streakLimit ? ", the in-shop limit reached" : "");
 
     const cCourseData* course = vrCourse(race);
     sectionCount = 0;

@@ -8,7 +8,9 @@
 #include "car/pktVehicleTolva.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "carmodel/state/cCarState.h"
+#include "app/base/cTimer.h"
 #include "platform/soundkit/TestHooks.h"
+#include "race/base/cRace.h"
 #include "tests/car/NetCarSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,56 @@ TEST_F(NetworkCar, AStreamThroughTheWatchJob)
     bound.car->tick(1150);
     EXPECT_EQ(car.consumedFrames, 10);
     EXPECT_NEAR(bound.state.position.x, 9.0f + 0.006f * 62.5f, 0.05f);
+}
+
+// The peer stamps its frames with its race's race time; the car is ticked with the race's actor
+// clock, which a versus race's origin (the in-shop server's clock) puts far from it: the frames
+// are due by the race time, 2000 ms here, while the actor clock reads 100000.
+TEST_F(NetworkCar, FramesAreDueByTheRaceTimeNotTheActorClock)
+{
+    cRace race(0);
+    race.setClock(int32_t(cTimer::now()) - 100000, 98000);
+    ASSERT_EQ(race.getActorClock(), 100000);
+    ASSERT_EQ(race.getRaceTime(), 2000);
+    session.session.setRace(&race);
+    BoundCar bound(new cNetworkCar(1));
+    bound.car->init(uint32_t(race.getActorClock()));
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    ASSERT_NE(car.watcher, nullptr);
+    deliver(sender, bytesOf(frameAt(1500, 4.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(2500, 5.0f, 0.0f, 0.0f)));
+    bound.car->tick(uint32_t(race.getActorClock()));
+    EXPECT_EQ(car.consumedFrames, 1) << "the frame of 1500 ms is due, the one of 2500 ms is not";
+    EXPECT_EQ(car.timeHist[cStreamCar::kHISTORY - 1], 1500);
+    EXPECT_EQ(car.getNextFrameTime(), 2500);
+    EXPECT_EQ(car.staleFrames, 0);
+    session.session.setRace(nullptr);
+}
+
+// Frames the peer stamped before its start set its race clock back from the in-shop server's
+// clock lie far ahead of ours once we started: they are dropped, not left at the head of the
+// queue where they would hold back every later frame. 3 s ahead still waits.
+TEST_F(NetworkCar, FramesStampedBeforeThePeersStartAreDropped)
+{
+    cRace race(0);
+    race.setClock(int32_t(cTimer::now()) - 100000, 98000);
+    ASSERT_EQ(race.getRaceTime(), 2000);
+    session.session.setRace(&race);
+    BoundCar bound(new cNetworkCar(1));
+    bound.car->init(uint32_t(race.getActorClock()));
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    ASSERT_NE(car.watcher, nullptr);
+    deliver(sender, bytesOf(frameAt(27040213, 9.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(27040229, 9.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(1500, 4.0f, 0.0f, 0.0f)));
+    deliver(sender, bytesOf(frameAt(5000, 5.0f, 0.0f, 0.0f)));
+    bound.car->tick(uint32_t(race.getActorClock()));
+    EXPECT_EQ(car.staleFrames, 2);
+    EXPECT_EQ(car.consumedFrames, 1);
+    EXPECT_EQ(car.timeHist[cStreamCar::kHISTORY - 1], 1500);
+    EXPECT_FLOAT_EQ(bound.state.position.x, 4.0f);
+    EXPECT_EQ(car.getNextFrameTime(), 5000) << "3000 ms ahead: kept, not yet due";
+    session.session.setRace(nullptr);
 }
 
 // A network car of the bench's car with the sound kit: its effects and its engine sound.

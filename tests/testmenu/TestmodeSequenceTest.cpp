@@ -15,6 +15,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "cabinet/sArcadeManager.h"
+#include "cabinet/sInterfaceJvsManager.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/system/sSystem.h"
@@ -249,6 +250,22 @@ TEST_F(TestmodeSequenceTest, WithoutACardUnitTheMenuRunsFromTheFirstFrameAndExit
     EXPECT_TRUE(std::filesystem::exists(markerPath()));
     EXPECT_EQ(TclSystem::g_pTclTest, nullptr);
     EXPECT_EQ(_sSystem::slTerminateStatus, 0);
+}
+
+// SERVICE moves the menu's cursor: while the menu runs neither it nor a coin makes a credit
+// (CreditAM.CoinsWhileCreditingIsOffStillReachTheChuteCounters), which would otherwise be kept in
+// the backup and start free games once the operator leaves. Leaving restores the switch.
+TEST_F(TestmodeSequenceTest, NoCreditsAreMadeWhileTheMenuRuns)
+{
+    _sInterfaceJvsManager::_bUseCredit = true;
+    auto* seq = new seqTestmode(&playState, kPages);
+    const int32_t slot = manager.regist(seq, -1);
+    ASSERT_GE(slot, 0);
+    frame();
+    EXPECT_FALSE(_sInterfaceJvsManager::_bUseCredit);
+    pressTest();
+    ASSERT_TRUE(endsWithin(slot, 3));
+    EXPECT_TRUE(_sInterfaceJvsManager::_bUseCredit);
 }
 
 TEST_F(TestmodeSequenceTest, CardStartUpHoldsTheMenuUntilTheUnitIsReady)

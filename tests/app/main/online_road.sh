@@ -33,7 +33,9 @@
 # ONLINE_ROAD_OPERATOR names a play script the game runs first in its test mode (-t, on the
 # stepped clock), as the operator sets the cabinet up: the backup record it writes
 # (state/eeprom.bin) holds the online win limit and the seat, which win over the settings file.
-# Its line "online_road operator online win limit N" follows (the record's list: 1 or 3).
+# Its lines "online_road operator online win limit N" (the record's list: 1 or 3) and
+# "online_road operator in-shop win limit N seat S" (1, 3, 5 or 0 for none; the seat's item)
+# follow.
 # ONLINE_ROAD_CARD_FIFO names the control FIFO of a card unit daemon that its caller runs on
 # mailbox key KEY (tests/app/main/OnlineRoad.h, through tests/player/KeshDaemonProcess.h): this
 # script then starts none and gives the game that FIFO for the script's card steps.
@@ -210,6 +212,14 @@ if [ -n "$operator" ]; then
        echo "online_road status operator"
        exit 0 ;;
   esac
+  # Bytes 38 and 35, the in-shop win limit's item (1, 3, 5 wins, none) and the seat (0 single,
+  # then A1, A2, B1, ...).
+  store=$(od -An -tu1 -j42 -N1 state/eeprom.bin | tr -d ' ')
+  seat=$(od -An -tu1 -j39 -N1 state/eeprom.bin | tr -d ' ')
+  case "$store" in
+    0) store=1 ;; 1) store=3 ;; 2) store=5 ;; 3) store=0 ;;
+  esac
+  echo "online_road operator in-shop win limit $store seat $seat"
 fi
 
 status=0

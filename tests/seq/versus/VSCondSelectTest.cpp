@@ -12,6 +12,7 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
+#include "net/cNetClock.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCourseDB.h"
@@ -34,6 +35,13 @@ bool g_peerDelivered = false;
 battle::sCourseSelection g_peer;
 std::vector<Sent> g_sent;
 seqVSCondSelect* g_screen = nullptr;
+
+// The network clock 4,000 s ahead of the frame clock, as a host's monotonic clock is of a
+// program's own.
+uint32_t netClockAhead()
+{
+    return uint32_t(cTimer::now()) + 4000000u;
+}
 
 bool peerIntake(battle::sCourseSelection* out)
 {
@@ -222,6 +230,48 @@ TEST_F(VSCondSelectTest, TheChoosersRoadOnTimeOuts)
     EXPECT_TRUE(match->sentBoost);
     runOut();
     EXPECT_EQ(parent->code, S::EXIT_OPPONENT_LOST) << "no race to build";
+}
+
+// The interface's offset is on the network clock: the built race's clock reads the in-shop
+// server's clock, network clock minus the offset, on which the server's start time comes.
+TEST_F(VSCondSelectTest, TheBuiltRaceClockReadsTheServersClock)
+{
+    struct RaceHooks
+    {
+        sGameSessionRaceHooks saved = g_gameSessionRaceHooks;
+        RaceHooks()
+        {
+            g_gameSessionRaceHooks = sGameSessionRaceHooks{};
+            g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+                return new cRace(code);
+            };
+            g_gameSessionRaceHooks.destroy = [](cRace* race) { delete race; };
+        }
+        ~RaceHooks() { g_gameSessionRaceHooks = saved; }
+    } hooks;
+    ASSERT_TRUE(session.createRace(1, cGameSession::SESSION_MODE_STORE_VERSUS,
+                                   cGameSession::GAME_OPTION_NONE, nullptr));
+    start(1);
+    opponentInformation();
+    g_peerOn = true;
+    g_peer.phase = battle::PHASE_WAITER;
+    ASSERT_TRUE(until(S::STATE_BOOST_DECIDED));
+    match->progress = seqVSCondSelect::kPROGRESS_COURSE_AGREED;
+    match->agreedCourse = 0x0130'0000u;
+    match->nSyncTimeOffset = 123456;
+    setNetClock(&netClockAhead);
+    const bool built = until(S::STATE_WAIT_MODELS);
+    cRace* race = session.getRace();
+    const int32_t origin = race ? race->getTimeOffset() : 0;
+    const int32_t raceClock = int32_t(cTimer::now()) - origin;
+    const int32_t serverClock = int32_t(netClockAhead()) - match->nSyncTimeOffset;
+    setNetClock(nullptr);
+    ASSERT_TRUE(built);
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(origin, 123456 - 4000000);
+    EXPECT_EQ(raceClock, serverClock);
+    runOut();
+    session.destroyRace();
 }
 
 TEST_F(VSCondSelectTest, TheChoosersPacketsCarryItsChoiceAndGoOnUntilLoading)

@@ -1,7 +1,7 @@
 #pragma once
 // Two cabinets of one shop on the online road (tests/app/main/OnlineRoad.h): a network namespace
-// each on the shop's bridge, cabinet A at 10.77.0.2 on seat A1 and cabinet B at 10.77.0.3 on
-// seat B1, no pair partner either; the box host at 10.77.0.1 with the shop's record server beside
+// each on the shop's bridge, cabinet A at 10.77.0.2 and cabinet B at 10.77.0.3, on the seats the
+// options give (A1 and B1, no pair partner either, unless a test makes them a pair); the box host at 10.77.0.1 with the shop's record server beside
 // it, and in the same namespace, at 10.77.0.9, the database and match servers with their alive
 // ports. Each cabinet has its keshdaemon on a mailbox key of its own, its card folder, its play
 // script and its card FIFO (online_road.sh, told by its environment where the servers are). Both
@@ -29,6 +29,7 @@ struct Cabinet
     // The operator's set-up the game runs first in its test mode (online_road.sh's
     // ONLINE_ROAD_OPERATOR); none when empty.
     std::string operatorScript;
+    std::string seat;       // its SEAT_NUMBER
     std::string output;     // the game side's output, after the run
     bool ended = false;     // its "online_road status N" line came
 };
@@ -38,6 +39,12 @@ struct Options
     std::string folder; // the servers' files
     Cabinet a, b;
     int limitMs = 480000; // until both games end
+
+    Options()
+    {
+        a.seat = "A1";
+        b.seat = "B1";
+    }
 };
 
 // Ends the process group `group` (a member started under setsid) and reaps its leader.
@@ -103,12 +110,11 @@ inline std::string run(const online_road::Programs& p, Options& o)
             endGroup(boxSide);
             return "skip the box side did not start: " + text + "\n";
         }
-        auto cabinet = [&](const char* name, int host, const char* seat,
-                           const Cabinet& c) -> shop_ns::Member* {
+        auto cabinet = [&](const char* name, int host, const Cabinet& c) -> shop_ns::Member* {
             std::vector<std::string> argv = {"/usr/bin/setsid",
                                              "/usr/bin/env",
                                              "ONLINE_ROAD_SERVERS=" + o.folder + "/servers.txt",
-                                             std::string("ONLINE_ROAD_SEAT=") + seat,
+                                             "ONLINE_ROAD_SEAT=" + c.seat,
                                              "ONLINE_ROAD_PACE=real",
                                              "ONLINE_ROAD_DISPLAY=shared",
                                              "ONLINE_ROAD_OPERATOR=" + c.operatorScript,
@@ -124,8 +130,8 @@ inline std::string run(const online_road::Programs& p, Options& o)
                                              c.playScript};
             return shop.start(name, host, argv);
         };
-        shop_ns::Member* a = cabinet("a", 2, "A1", o.a);
-        shop_ns::Member* b = a ? cabinet("b", 3, "B1", o.b) : nullptr;
+        shop_ns::Member* a = cabinet("a", 2, o.a);
+        shop_ns::Member* b = a ? cabinet("b", 3, o.b) : nullptr;
         std::string out = "servers ready\n";
         if (a == nullptr || b == nullptr) {
             if (a)

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# An online battle of two cabinets in one shop, for `bash scripts/run.sh play online` (which has
-# built the programs and written ./data): a network namespace for the shop's box with its bridge,
-# the box host at 10.77.0.1 with the shop's record server, and at 10.77.0.9 the database and match
-# servers with their alive ports; a namespace each for cabinet A (10.77.0.2, seat A1) and cabinet
-# B (10.77.0.3, seat B1), each on the online road of tests/app/main/online_road.sh: its own
-# keshdaemon on a mailbox key of its own, its card folder with a new player's card as play.crd
-# (cabinet B's starts at 9 avatar points), its play script (scripts/play/online-a.play, -b.play)
-# and its card FIFO, at real pace on the host clock, after the operator's set-up in the test
-# mode (scripts/play/operator-online.play: the online win limit of one win). Both draw on one
-# virtual X server (its socket file reaches every namespace). Each cabinet's screenshots, folder
-# and output go below build/release/play/online/; the cards are printed before and after. Status
-# 0 when both games ended with 0, 2 when no namespaces can be made here (the reason on standard
-# error).
+# A game of two cabinets in one shop, for `bash scripts/run.sh play online` and `play versus`
+# (which have built the programs and written ./data), as `scripts/play_shop.sh MODE`: a network
+# namespace for the shop's box with its bridge, the box host at 10.77.0.1 with the shop's record
+# server, and at 10.77.0.9 the database and match servers with their alive ports; a namespace
+# each for cabinet A (10.77.0.2) and cabinet B (10.77.0.3), each on the online road of
+# tests/app/main/online_road.sh: its own keshdaemon on a mailbox key of its own, its card folder
+# with a new player's card as play.crd, its play script (scripts/play/MODE-a.play, -b.play) and
+# its card FIFO, at real pace on the host clock, after the operator's set-up in the test mode.
+#   online: seats A1 and B1 of two pairs, an online battle through the match server; cabinet B's
+#     card starts at 9 avatar points; the operator (scripts/play/operator-online.play) sets the
+#     online win limit to one win.
+#   versus: seats A1 and A2 of one pair, an in-shop versus through the match server that seat
+#     A1's game runs; the operators (scripts/play/operator-versus-a.play, -b.play) set the seats
+#     and the in-shop win limit to one win.
+# Both draw on one virtual X server (its socket file reaches every namespace). Each cabinet's
+# screenshots, folder and output go below build/release/play/MODE/; the cards are printed before
+# and after. Status 0 when both games ended with 0, 2 when no namespaces can be made here (the
+# reason on standard error).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 release=$top/build/release
-out=$release/play/online
+mode=${1:-}
+case "$mode" in
+  online) what="an online battle" seats=(A1 B1) points=(0 9) ;;
+  versus) what="an in-shop versus" seats=(A1 A2) points=(0 0) ;;
+  *) echo "usage: bash scripts/play_shop.sh online|versus" >&2; exit 2 ;;
+esac
+out=$release/play/$mode
 netfakes=$release/tools/netfakes/netfakes
 cardinfo=$release/tools/cardinfo/cardinfo
 
@@ -24,11 +35,11 @@ if [ -z "${DISPLAY:-}" ]; then
   exec bash scripts/xserver.sh bash "$0" "$@"
 fi
 
-command -v ip > /dev/null || { echo "play_online: ip(8) is not installed (scripts/deps.sh)" >&2; exit 2; }
+command -v ip > /dev/null || { echo "play_shop: ip(8) is not installed (scripts/deps.sh)" >&2; exit 2; }
 tag=$$
 box=rcbox$tag cab_a=rca$tag cab_b=rcb$tag
 if ! why=$(ip netns add "$box" 2>&1); then
-  echo "play_online: an online battle needs network namespaces, and this user may not make" \
+  echo "play_shop: $what needs network namespaces, and this user may not make" \
        "them: $why" >&2
   exit 2
 fi
@@ -100,7 +111,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 grep -q '^ports ' "$servers/matchserver.out" && grep -q '^port ' "$servers/dbserver.out" \
-  || { tail -n 5 "$servers"/*.out >&2; echo "play_online: a server did not start" >&2; exit 1; }
+  || { tail -n 5 "$servers"/*.out >&2; echo "play_shop: a server did not start" >&2; exit 1; }
 {
   echo "db 10.77.0.9 $(sed -n 's/^port //p' "$servers/dbserver.out")"
   echo "match 10.77.0.9 $(sed -n 's/^ports //p' "$servers/matchserver.out")"
@@ -115,25 +126,26 @@ cabinet() {
   "$cardinfo" --new "$out/$name/card/play.crd" --avatar-points "$points" > /dev/null
   echo "cabinet ${name^^}'s card before the run:"
   "$cardinfo" "$out/$name/card/play.crd"
-  sed "s|^shot build/release/play/online/|shot $out/|" "scripts/play/online-$name.play" \
-    > "$out/$name/online.play"
+  sed "s|^shot build/release/play/$mode/|shot $out/|" "scripts/play/$mode-$name.play" \
+    > "$out/$name/$mode.play"
 }
-cabinet a 0
-cabinet b 9
+cabinet a "${points[0]}"
+cabinet b "${points[1]}"
 
 run_cabinet() {
   local ns=$1 name=$2 seat=$3 host=$4 key=$5
+  local operator=$top/scripts/play/operator-$mode.play
+  [ -f "$operator" ] || operator=$top/scripts/play/operator-$mode-$name.play
   in_ns "$ns" env ONLINE_ROAD_SERVERS="$servers/servers.txt" ONLINE_ROAD_SEAT="$seat" \
-    ONLINE_ROAD_PACE=real ONLINE_ROAD_DISPLAY=shared \
-    ONLINE_ROAD_OPERATOR="$top/scripts/play/operator-online.play" \
+    ONLINE_ROAD_PACE=real ONLINE_ROAD_DISPLAY=shared ONLINE_ROAD_OPERATOR="$operator" \
     sh tests/app/main/online_road.sh run "$out/$name" "$release/app/main/torvane" "$netfakes" \
-    "$release/platform/cardunit/keshdaemon" "$key" "10.77.0.$host" "$out/$name/online.play" \
+    "$release/platform/cardunit/keshdaemon" "$key" "10.77.0.$host" "$out/$name/$mode.play" \
     > "$out/$name.log" 2>&1
 }
 key=$((0x4D000000 | (tag & 0xFFFF) << 8))
-run_cabinet "$cab_a" a A1 2 "$key" &
+run_cabinet "$cab_a" a "${seats[0]}" 2 "$key" &
 game_a=$!
-run_cabinet "$cab_b" b B1 3 "$((key + 1))" &
+run_cabinet "$cab_b" b "${seats[1]}" 3 "$((key + 1))" &
 game_b=$!
 echo "two cabinets play (about five minutes at real pace); their output: $out/a.log, $out/b.log"
 wait "$game_a" || true
