@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/nuvoset/HostFile.h"
 
@@ -207,10 +205,24 @@ bool decode(const uint8_t* bytes, size_t size, PngImage* image, std::string* err
 
 bool read(const char* path, PngImage* image, std::string* error)
 {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in)
+    nuvo::HostFile file;
+    if (file.open(path, nuvo::HostFile::MODE_READ) != nuvo::HostFile::RESULT_OK)
         return fail(error, "the file cannot be opened");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A device or a pipe could be endless.
+    if (!file.isRegular())
+        return fail(error, "not a file");
+    uint64_t length = 0;
+    if (file.size(&length) != nuvo::HostFile::RESULT_OK)
+        return fail(error, "the file cannot be read");
+    if (length > kMAX_FILE_BYTES)
+        return fail(error, "the file is larger than any image read");
+    // One read: byte by byte through a stream takes most of a second for a screenshot in a
+    // build without optimisation.
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    size_t done = 0;
+    if (file.readAt(bytes.data(), bytes.size(), 0, &done) != nuvo::HostFile::RESULT_OK)
+        return fail(error, "the file cannot be read");
+    bytes.resize(done);
     return decode(bytes.data(), bytes.size(), image, error);
 }
 

@@ -19,6 +19,10 @@ namespace png_file {
 
 // Larger images are refused: 16384 × 16384 pixels.
 constexpr uint32_t kMAX_SIDE = 16384;
+// Larger files are refused unread: the largest image's rows and an eighth more, room for the
+// headers of its stored blocks cut as short as 64 bytes and of a few chunks.
+constexpr uint64_t kMAX_ROW_BYTES = uint64_t(kMAX_SIDE) * (uint64_t(kMAX_SIDE) * 3 + 1);
+constexpr uint64_t kMAX_FILE_BYTES = kMAX_ROW_BYTES + kMAX_ROW_BYTES / 8;
 
 std::vector<uint8_t> encode(const uint8_t* rgb, uint32_t width, uint32_t height);
 // Writes the file whole (a temporary file renamed), making its folders. False with a reason.

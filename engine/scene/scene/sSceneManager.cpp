@@ -216,17 +216,23 @@ void _sSceneManager::destroyPacketList()
     ulPacketNumber = 0;
 }
 
+// Only the queued entries are cleared: nothing writes past the count, so the rest of the list
+// is empty already, and clearing all of every pass's list twice a frame is a cost on each frame.
+void _sSceneManager::clearQueuedPackets()
+{
+    if (ppPacketList)
+        std::fill_n(ppPacketList, std::min(ulPacketNumber, ulPacketListSize), nullptr);
+}
+
 void _sSceneManager::initializePacketList()
 {
-    for (uint32_t n = 0; n < ulPacketListSize; ++n)
-        ppPacketList[n] = nullptr;
+    clearQueuedPackets();
     ulFlags &= ~kFLAG_BEGUN;
 }
 
 void _sSceneManager::beginPacketList()
 {
-    for (uint32_t n = 0; n < ulPacketListSize; ++n)
-        ppPacketList[n] = nullptr;
+    clearQueuedPackets();
     ulPacketNumber = 0;
     // A second begin in the same frame only drops what was queued since the first.
     if (ulFlags & kFLAG_BEGUN)

@@ -307,6 +307,8 @@ protected:
         ulFlags = on ? (ulFlags | bit) : (ulFlags & ~bit);
         return this;
     }
+    // Empties the entries below the count (the list holds none past it).
+    void clearQueuedPackets();
     // Appends the next pool packet to the list, cleared and with the type given. Null, with
     // _sScene::bPacketOverflow set, when the list is full, has no entries, or the pool is used up.
     scenePacket* takePacket(uint32_t type);

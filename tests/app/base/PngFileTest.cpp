@@ -1,5 +1,6 @@
 // The screenshots' PNG files: what the writer makes reads back pixel for pixel (also images that
-// need several stored blocks), the standard check sums, and damaged or other files refused.
+// need several stored blocks), the standard check sums, and damaged or other files refused, and
+// what is not a file of a readable size refused unread.
 #include "app/base/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,46 @@ TEST(PngFile, DamagedFilesAreRefusedWithAReason)
         EXPECT_FALSE(png_file::decode(c.bytes.data(), c.bytes.size(), &image, &error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// What read refuses before it reads: nothing there, a folder, a device that never ends, and a
+// file past the size limit (sparse, so that the case costs no disk).
+TEST(PngFile, ReadRefusesWhatIsNoFileOfAnImageSize)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("png_read_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string large = (folder / "large.png").string();
+    const std::vector<uint8_t> rgb = pattern(4, 4);
+    std::string error;
+    ASSERT_TRUE(png_file::write(large.c_str(), rgb.data(), 4, 4, &error)) << error;
+    std::filesystem::resize_file(large, png_file::kMAX_FILE_BYTES + 1);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", (folder / "missing.png").string(), "the file cannot be opened"},
+        {"folder", folder.string(), "not a file"},
+        {"endless device", "/dev/zero", "not a file"},
+        {"past the limit", large, "the file is larger than any image read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngImage image;
+        EXPECT_FALSE(png_file::read(c.path.c_str(), &image, &error));
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(image.width, 0u);
+    }
+    // The same path rewritten with a good image reads.
+    std::filesystem::resize_file(large, 0);
+    ASSERT_TRUE(png_file::write(large.c_str(), rgb.data(), 4, 4, &error)) << error;
+    PngImage image;
+    ASSERT_TRUE(png_file::read(large.c_str(), &image, &error)) << error;
+    EXPECT_EQ(image.rgb, rgb);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

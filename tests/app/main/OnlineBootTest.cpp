@@ -32,6 +32,9 @@ online_road::Programs programs()
     p.scenegen = RC_SCENEGEN_TOOL;
     p.olfgen = RC_OLFGEN_TOOL;
     p.fontgen = RC_FONTGEN_TOOL;
+#ifdef RC_ONLINE_ROAD_DATA
+    p.dataSet = RC_ONLINE_ROAD_DATA;
+#endif
     return p;
 }
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The boot as a new user sees it: the small game data set in a folder of its own (game
-# databases, the layouts, the loading pictures, the outline fonts, the bitmap font), the file
+# databases, the layouts, the loading pictures, the outline fonts, the bitmap font: online_road.sh
+# data's, or a copy of the set it wrote named by SMALL_DATA_SET), the file
 # card, a stepped frame clock and a virtual X server of its own (scripts/xserver.sh). The window
 # is shot while the boot runs until the "Initializing ..." notice shows (boot_shot.py); the
 # play script shoots the network step's offline error window a second into its 5 s on the frame
@@ -19,14 +20,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-"$gamedbgen" --small data > gen.log 2>&1 \
-  && "$layoutgen" --game data >> gen.log 2>&1 \
-  && "$scenegen" --loading data >> gen.log 2>&1 \
-  && "$olfgen" --game data >> gen.log 2>&1 \
-  && mkdir -p data/TEST \
-  && python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > listing.txt \
-  && "$fontgen" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
-  || { cat gen.log; echo "boot_case: the data set was not written" >&2; exit 1; }
+# SMALL_DATA_SET names a folder whose data/ online_road.sh data wrote (the build's, once): a copy
+# of it is this data set. Else the generators write it here.
+if [ -n "${SMALL_DATA_SET:-}" ]; then
+  cp -R "$SMALL_DATA_SET/data" data > data.log 2>&1
+else
+  sh "$here/online_road.sh" data "$work" "$gamedbgen" "$layoutgen" "$scenegen" "$olfgen" \
+    "$fontgen" > data.log 2>&1
+fi || { cat data.log gen.log 2> /dev/null; echo "boot_case: the data set was not written" >&2; exit 1; }
 
 # The error window is shot from inside the game, in the state that shows it: shots of the window
 # from outside race its 5 s, which the stepped clock may run through in a fraction of that.

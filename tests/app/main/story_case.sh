@@ -44,17 +44,19 @@ stop() {
 trap stop EXIT
 cd "$work" || exit 1
 
-"$gamedbgen" --small data > gen.log 2>&1 \
-  && "$layoutgen" --game data >> gen.log 2>&1 \
-  && "$scenegen" --loading data >> gen.log 2>&1 \
+# The small data set of online_road.sh data, a copy of the one it wrote when SMALL_DATA_SET names
+# its folder (the build's, written once), then the story's own: the renderer's pictures, the
+# demos and the cues.
+if [ -n "${SMALL_DATA_SET:-}" ]; then
+  cp -R "$SMALL_DATA_SET/data" data > data.log 2>&1
+else
+  sh "$here/online_road.sh" data "$work" "$gamedbgen" "$layoutgen" "$scenegen" "$olfgen" \
+    "$fontgen" > data.log 2>&1
+fi \
   && "$scenegen" --renderer . >> gen.log 2>&1 \
-  && "$olfgen" --game data >> gen.log 2>&1 \
-  && mkdir -p data/TEST \
-  && python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > listing.txt \
-  && "$fontgen" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
   && "$demogen" data >> gen.log 2>&1 \
   && "$cuegen" data >> gen.log 2>&1 \
-  || { cat gen.log; echo "story_case: the data set was not written" >&2; exit 1; }
+  || { cat data.log gen.log 2> /dev/null; echo "story_case: the data set was not written" >&2; exit 1; }
 
 # The second visit's card: KIRIMI (slot 0) conquered, its four rivals beaten, the two hidden ones
 # among them; on SORAGATA (slot 1) RIVAL_02 beaten, RIVAL_06 and the final rival never raced.

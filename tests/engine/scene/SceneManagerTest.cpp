@@ -334,6 +334,42 @@ TEST_F(SceneManagerFixture, InitializePacketListEndsTheFrameButKeepsTheCount)
     EXPECT_EQ(manager.getPacketList()[0], nullptr);
 }
 
+// Frames of a full list, a shorter one and one queued on without a begin: after each
+// initialize and each begin no entry of the list is left, wherever the count stood.
+TEST_F(SceneManagerFixture, InitializeAndBeginLeaveNoEntryWhateverTheCount)
+{
+    ASSERT_TRUE(manager.createPacketList(6));
+    begin(manager, 1);
+    auto queue = [this](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            manager.addCallBack(0, nullptr, nullptr);
+    };
+    auto expectEmpty = [this](const char* when) {
+        for (uint32_t n = 0; n < manager.getPacketListSize(); ++n)
+            EXPECT_EQ(manager.getPacketList()[n], nullptr) << when << ": entry " << n;
+    };
+    queue(7); // one past the list: dropped
+    EXPECT_EQ(manager.getPacketNumber(), 6u);
+    manager.initializePacketList();
+    expectEmpty("a full list initialized");
+    scenePacket::rewind();
+    queue(2); // not begun: on after the kept count, up to the end
+    EXPECT_EQ(manager.getPacketNumber(), 6u);
+    manager.beginPacketList();
+    expectEmpty("a full list begun");
+    EXPECT_EQ(manager.getPacketNumber(), 0u);
+    queue(3);
+    EXPECT_EQ(manager.getPacketNumber(), 3u);
+    manager.initializePacketList();
+    expectEmpty("three initialized");
+    EXPECT_EQ(manager.getPacketNumber(), 3u);
+    scenePacket::rewind();
+    queue(1);
+    EXPECT_NE(manager.getPacketList()[3], nullptr) << "queued after the kept count";
+    manager.beginPacketList();
+    expectEmpty("four begun");
+}
+
 TEST_F(SceneManagerFixture, ManagerNotBegunIsNotDrawnAndKeepsGrowing)
 {
     ASSERT_NE(g_engineHooks.pIsPacketListBegun, nullptr);

@@ -119,6 +119,9 @@ protected:
         tools.scenegen = RC_SCENEGEN_TOOL;
         tools.olfgen = RC_OLFGEN_TOOL;
         tools.fontgen = RC_FONTGEN_TOOL;
+#ifdef RC_ONLINE_ROAD_DATA
+        tools.dataSet = RC_ONLINE_ROAD_DATA;
+#endif
         std::string log;
         ASSERT_TRUE(online_road::writeData(tools, folder.path, &log)) << log;
         std::filesystem::create_directories(folder.file("cards"));
