@@ -240,6 +240,7 @@ void seqTAResult::tickState()
         break;
     case STATE_AFTER: tickAfter(); break;
     case STATE_RANK_IN:
+        skippedPresses |= seq_common::pressedKeys() & (cUi::KEY_START | cUi::KEY_GAS);
         if (limitedTick())
             tickRankIn();
         break;
@@ -307,6 +308,7 @@ void seqTAResult::tickAfter()
     rankInDeadline = cTimer::now() + kRANK_IN_MS;
     state = nextState = STATE_RANK_IN;
     stateCount = 0;
+    skippedPresses = seq_common::pressedKeys() & (cUi::KEY_START | cUi::KEY_GAS);
     tickRankIn();
 }
 
@@ -316,8 +318,9 @@ void seqTAResult::tickRankIn()
     if (stateCount == 0)
         seq_common::setLamps(kLAMP_MASK);
     refreshRankIn();
-    const uint32_t pressed = seq_common::pressedKeys();
-    if (!(pressed & (cUi::KEY_START | cUi::KEY_GAS)) && !resultPast(rankInDeadline))
+    const uint32_t pressed = skippedPresses;
+    skippedPresses = 0;
+    if (!pressed && !resultPast(rankInDeadline))
         return;
     leaveTime = cTimer::now() + kLEAVE_MS;
     seq_common::lampsOff();

@@ -70,6 +70,9 @@ public:
     int32_t musicLevel = 0;
     uint32_t lastTick = 0; // engine clock
     int32_t tickElapsed = 0; // ms between the last two limited ticks
+    // START and GAS pressed on frames whose limited work was skipped: a press shows on one frame
+    // only, and the next limited tick must still see it.
+    uint32_t skippedPresses = 0;
     int32_t demoPhase = 2; // the comment's phase; 2: may leave
     bool english = true;
     cVeloEffect* layout = nullptr;

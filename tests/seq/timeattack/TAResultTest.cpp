@@ -307,6 +307,63 @@ TEST_F(TAResultTest, TheRankInShowsTheStoredRanksPlusOne)
     }
 }
 
+// At 16 ms frames the limited work runs on every third frame; a press of START, which shows on
+// one frame only, ends the rank-in (its 500 ms close) on whichever frame it comes.
+TEST_F(TAResultTest, APressEndsTheRankInOnAFrameTheLimiterSkips)
+{
+    machine._config._nLanguage = cSystem::LANGUAGE_ENGLISH;
+    session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+    for (int offset = 0; offset < 3; ++offset) {
+        SCOPED_TRACE("pressed " + std::to_string(offset) + " frame(s) after a limited tick");
+        parent->ended = 0;
+        race(1, {20000, 20000, 20000, 20000}, true, false);
+        cRecordData stored = seqTimeAttackMode::run.record;
+        stored.carId = 0;
+        stored.netRank = 0;
+        stored.shopRank = 10;
+        *cTimeRecord(&record()).getRecord(1) = stored;
+        seqTAResult* screen = start();
+        for (int i = 0; i < 600 && screen->state != seqTAResult::STATE_RANK_IN; ++i)
+            frame(cUi::KEY_START);
+        ASSERT_EQ(screen->state, seqTAResult::STATE_RANK_IN);
+        auto step = [this](uint32_t pressed) {
+            clock += 16;
+            g_engine += 16;
+            cTimer::advanceFrame(clock);
+            ui._ulStatus = pressed;
+            ui._ulTrigger = pressed;
+            manager.routine(false);
+        };
+        // Up to a limited tick: the frame whose 16 ms pass 33 since the last.
+        uint32_t before = screen->lastTick;
+        for (int i = 0; i < 3 && screen->lastTick == before; ++i)
+            step(0);
+        ASSERT_NE(screen->lastTick, before);
+        for (int i = 0; i < offset; ++i)
+            step(0);
+        before = screen->lastTick;
+        step(cUi::KEY_START);
+        if (offset < 2) {
+            EXPECT_EQ(screen->lastTick, before) << "the press comes on a skipped frame";
+        }
+        int frames = 1;
+        while (screen->state == seqTAResult::STATE_RANK_IN && frames < 10) {
+            step(0);
+            ++frames;
+        }
+        EXPECT_EQ(screen->state, seqTAResult::STATE_RANK_IN_CLOSING);
+        // The press's frame and up to three more: the limited tick after it.
+        EXPECT_LE(frames, 4) << "the next limited tick takes the press";
+        while (parent->ended == 0 && frames < 100) {
+            step(0);
+            ++frames;
+        }
+        EXPECT_EQ(parent->ended, 1);
+        // Then more than 500 ms of 16 ms frames and the parent's frame: not the 10 s deadline.
+        EXPECT_LE(frames, 4 + 500 / 16 + 2) << "the 500 ms close, not the 10 s deadline";
+    }
+}
+
 TEST_F(TAResultTest, TheCommentFollowsCourseRankAndVariantAndIsSkippedWhenItCannotPlay)
 {
     // No character table in the test's data: every chosen comment fails to load and the screen
