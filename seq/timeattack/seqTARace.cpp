@@ -14,6 +14,7 @@
 #include "course/cCourse.h"
 #include "media/audio/caPlay.h"
 #include "media/audio/caUtil.h"
+#include "net/cNetStatMonitor.h"
 #include "net/cQuarnetWrapper.h"
 #include "platform/soundkit/adx_talk.h"
 #include "player/cCardIF.h"
@@ -505,6 +506,15 @@ void seqTARace::startChecks(cPlayerData& player)
     if (db && !pending && cRankingUpdater::currentLinks().network) {
         db->checkTARanking(&netJob, &player, courseCode);
         netJobStarted = true;
+    } else if (const cNetStatMonitor* monitor = cNetStatMonitor::_pInstance) {
+        // Which condition kept the record from the network ranking: a run that should have
+        // been ranked is otherwise told from one that could not be only by the missing rank.
+        nuvo::Platform::printf("[seqTARace] no network ranking check: link %d, shop confirmed %d, "
+                               "shop link %d, service %d, database server %d, servers left %d\n",
+                               int(monitor->isLinkUp()), int(!monitor->bStoreNotConfirmed.load()),
+                               int(monitor->isStoreLinkUsable()),
+                               int(monitor->isQuarnetAuthorized()),
+                               int(monitor->bDBServerAlive.load()), int(pending));
     }
     if (db)
         db->checkLocalTARanking(&shopJob, &player, courseCode);
