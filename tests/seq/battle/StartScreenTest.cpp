@@ -77,6 +77,8 @@ TEST(StartScreenFigures, WinRateBattlesWinsAndLosses)
         {"one of a million", 1000000, 1, 0, 1000000, 1, 999999},
         // 12 x 10000 / 17 = 7058, then 705.8.
         {"twelve of seventeen", 17, 12, 705, 17, 12, 5},
+        // 25 x 10000 / 27 = 9259, then 925.9; a scale one larger gives 9260 and 926.
+        {"twenty-five of twenty-seven", 27, 25, 925, 27, 25, 2},
         // wins x 10000 passes 32 bits.
         {"wins x 10000 past 32 bits", 4000000000u, 3000000000u, 750, INT32_MAX, INT32_MAX, 1000000000},
         // A corrupt record from the peer: more wins than battles.
