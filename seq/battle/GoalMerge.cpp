@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "car/cActor.h"
+#include "core/nuvoset/Platform.h"
 #include "race/base/cRace.h"
 
 namespace battle {
@@ -52,6 +53,16 @@ sGoalMerge mergeGoal(const sGoalRecord& own, const sGoalRecord& peer)
     merge.result.difference = float((double(own.difference) + double(peer.difference)) * 0.5);
     merge.outcome = MERGE_MEANS;
     return merge;
+}
+
+void logGoalMerge(const char* sequence, const sGoalRecord& own, const sGoalRecord& peer,
+                  MergeOutcome outcome)
+{
+    nuvo::Platform::printf("[%s] the goal exchange: ours %u and %u ms, %.9g m; the peer's %u and %u ms, "
+                           "%.9g m; outcome %d\n",
+                           sequence, unsigned(own.total[0]), unsigned(own.total[1]), double(own.difference),
+                           unsigned(peer.total[0]), unsigned(peer.total[1]), double(peer.difference),
+                           int(outcome));
 }
 
 int32_t settledFirst(const sGoalRecord& settled)

@@ -31,6 +31,13 @@ struct sGoalMerge
 
 sGoalMerge mergeGoal(const sGoalRecord& own, const sGoalRecord& peer);
 
+// One log line of `sequence` with both cabinets' measurements and the outcome: each cabinet sees
+// the other's car only as its packets draw it, so the two measurements differ by how far each
+// copy strayed, and a run's two logs tell afterwards why they were or were not merged. The
+// values are printed exactly (a difference to nine digits).
+void logGoalMerge(const char* sequence, const sGoalRecord& own, const sGoalRecord& peer,
+                  MergeOutcome outcome);
+
 // This cabinet's measurement of its race: both actors' section totals over `sections`, and the
 // race's difference turned to actor 0's view (negated when the player is actor 1).
 sGoalRecord measureGoal(const cRace& race, int32_t sections, int32_t playerActorIndex);

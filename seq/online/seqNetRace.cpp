@@ -8,6 +8,7 @@
 #include "car/cActor.h"
 #include "car/cNetTolvaCarReceiver.h"
 #include "car/cNetTolvaCarSender.h"
+#include "car/cUDPVehicleWatcher.h"
 #include "carmodel/model/cCarModel.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
@@ -195,8 +196,17 @@ void seqNetRace::onTick(void*)
     default: break;
     }
     ++stateCount;
-    if (race && life == LIFE_RUNNING)
+    if (race && life == LIFE_RUNNING) {
         race->tick();
+        // The opponent's silence is judged on what its car took in this frame's tick: after a
+        // long frame of ours its packets are waiting, not missing.
+        if (state == STATE_RACING) {
+            const int32_t now = raceClock();
+            int32_t last = 0;
+            lag = opponentStream(&last) ? now - last : now - race->getStartTime();
+            watchSilence(now);
+        }
+    }
 }
 
 void seqNetRace::tickInit()
@@ -411,6 +421,21 @@ void seqNetRace::goOnAlone(int32_t now)
                            silence.ownFault ? "our" : "their");
 }
 
+void seqNetRace::logSilence(int32_t now, bool abort) const
+{
+    // What the opponent's packets had come to, so that a silent peer is told from packets that
+    // came but were refused.
+    const cActor* other = race->getActor(1 - playerIndex());
+    const auto* car = other ? dynamic_cast<const cNetTolvaCarReceiver*>(other->carProgram) : nullptr;
+    const cUDPVehicleWatcher* watcher = car ? car->watcher : nullptr;
+    nuvo::Platform::printf(
+        "[seqNetRace] the opponent fell silent at race time %d (%s): its last packet %d ms before; "
+        "its packets: %d taken, %d received, %d refused on receipt, %d refused\n",
+        int(now - race->getStartTime()), abort ? "the race ends" : "the race goes on alone", int(lag),
+        car ? int(car->takenPackets) : -1, watcher ? int(watcher->receivedCount.load()) : -1,
+        watcher ? int(watcher->droppedCount.load()) : -1, car ? int(car->refusedPackets) : -1);
+}
+
 void seqNetRace::watchSilence(int32_t now)
 {
     if (race->isOpponentLost()) {
@@ -430,6 +455,8 @@ void seqNetRace::watchSilence(int32_t now)
     const online_race::SilenceWatch::Action action =
         silence.tick(lag, online_race::monitorView(cNetStatMonitor::_pInstance), leaderShare(), firstLoss);
     cGameSession* session = cGameSession::_pInstance;
+    if (action == online_race::SilenceWatch::ABORT || action == online_race::SilenceWatch::GO_ON_ALONE)
+        logSilence(now, action == online_race::SilenceWatch::ABORT);
     switch (action) {
     case online_race::SilenceWatch::REQUEST_CHECK:
         if (cNetStatMonitor* monitor = cNetStatMonitor::_pInstance)
@@ -454,9 +481,6 @@ void seqNetRace::watchSilence(int32_t now)
 void seqNetRace::tickRacing()
 {
     const int32_t now = raceClock();
-    int32_t last = 0;
-    lag = opponentStream(&last) ? now - last : now - race->getStartTime();
-    watchSilence(now);
     if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL)
         nuvo::Platform::printf("[seqNetRace] the race ended after %d frames, at race time %d ms\n",
                                int(stateCount), int(race->getRaceTime()));
@@ -518,6 +542,7 @@ void seqNetRace::goalArbitration()
     const bool arrived = goalIntake ? goalIntake(&peer) : (goalNotifier && goalNotifier->takeGoal(match(), &peer));
     if (arrived && goal.sending()) {
         goal.receive(peer);
+        battle::logGoalMerge("seqNetRace", goal.own, peer, goal.lastOutcome);
         if (goal.lastOutcome != battle::MERGE_MEANS)
             nuvo::Platform::printf("[seqNetRace] the peer's goal was far from ours (%d): ours stand\n",
                                    int(goal.lastOutcome));

@@ -133,6 +133,7 @@ private:
     void prepareGoal();
     void settle();
     void watchSilence(int32_t now);
+    void logSilence(int32_t now, bool abort) const;
     void goOnAlone(int32_t now);
     void takeBackCounter();
     void pollTakeBack();

@@ -8,7 +8,9 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
+#include "car/cNetworkCar.h"
 #include "car/cStreamCar.h"
+#include "car/cUDPVehicleWatcher.h"
 #include "carmodel/model/cCarModel.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
@@ -164,8 +166,22 @@ void seqVSRace::onTick(void*)
     default: break;
     }
     ++stateCount;
-    if (race && life == LIFE_RUNNING)
+    if (race && life == LIFE_RUNNING) {
         race->tick();
+        // The opponent's silence is judged on what its car took in this frame's tick: after a
+        // long frame of ours its frames are waiting, not missing.
+        if (state == STATE_RACING)
+            watchSilence();
+    }
+}
+
+void seqVSRace::watchSilence()
+{
+    int32_t last = 0;
+    const int32_t now = raceClock();
+    lag = opponentStream(&last) ? now - last : now - race->getStartTime();
+    if (lag > kSILENCE_MS && race->getState() < cRace::RACE_STATE_GOAL)
+        race->abort(cRace::ABORT_REASON(kABORT_SILENT), cRace::RACE_STATE_END);
 }
 
 void seqVSRace::tickInit()
@@ -354,13 +370,6 @@ void seqVSRace::prepareGoal()
 void seqVSRace::tickRacing()
 {
     const int32_t now = raceClock();
-    int32_t last = 0;
-    if (opponentStream(&last))
-        lag = now - last;
-    else
-        lag = now - race->getStartTime();
-    if (lag > kSILENCE_MS && race->getState() < cRace::RACE_STATE_GOAL)
-        race->abort(cRace::ABORT_REASON(kABORT_SILENT), cRace::RACE_STATE_END);
     if (race->getState() == cRace::RACE_STATE_END) {
         deadline = now + kGOAL_EXCHANGE_MS;
         seq_common::lampsOff();
@@ -370,6 +379,7 @@ void seqVSRace::tickRacing()
             prepareGoal();
             changeState(STATE_GOAL_EXCHANGE);
         } else {
+            logBrokenOff(now);
             if (cVeloGamePack* pack = vrGamePack())
                 pack->clear2D(race);
             if (cGameSession* session = cGameSession::_pInstance)
@@ -387,6 +397,23 @@ void seqVSRace::tickRacing()
         return;
     }
     checkViewChange();
+}
+
+void seqVSRace::logBrokenOff(int32_t now) const
+{
+    // What the opponent's stream had come to, so that a break-off tells a silent peer from
+    // frames that came but were refused or held.
+    const cActor* other = race->getActor(1 - playerIndex());
+    const auto* car = other ? dynamic_cast<const cNetworkCar*>(other->carProgram) : nullptr;
+    const cUDPVehicleWatcher* watcher = car ? car->watcher : nullptr;
+    nuvo::Platform::printf(
+        "[seqVSRace] the race was broken off at race time %d: abort reason %d, the opponent's "
+        "last frame %d ms before; its frames: %d consumed, %d received, %d refused on receipt, "
+        "%d refused, %d dropped as stale\n",
+        int(now - race->getStartTime()), int(race->getAbortReason()), int(lag),
+        car ? int(car->consumedFrames) : -1, watcher ? int(watcher->receivedCount.load()) : -1,
+        watcher ? int(watcher->droppedCount.load()) : -1, car ? int(car->refusedFrames) : -1,
+        car ? int(car->staleFrames) : -1);
 }
 
 void seqVSRace::tickBrokenOff()
@@ -427,6 +454,7 @@ void seqVSRace::goalArbitration()
     if (arrived && goalState == GOAL_SENDING) {
         const battle::sGoalMerge merged = battle::mergeGoal(ownGoal, peer);
         settled = merged.result;
+        battle::logGoalMerge("seqVSRace", ownGoal, peer, merged.outcome);
         if (merged.outcome != battle::MERGE_MEANS)
             nuvo::Platform::printf("[seqVSRace] the peer's goal was far from ours (%d): ours stand\n",
                                    int(merged.outcome));

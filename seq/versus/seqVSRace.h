@@ -116,6 +116,9 @@ private:
     void tickCountdown();
     void tickRacing();
     void tickBrokenOff();
+    void logBrokenOff(int32_t now) const;
+    // The opponent's lag, and the race's end when it passes kSILENCE_MS; after the race's tick.
+    void watchSilence();
     void tickGoal();
     void startFailed();
     void prepareGoal();

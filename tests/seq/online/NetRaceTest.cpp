@@ -394,12 +394,13 @@ TEST_F(NetRaceTest, TheSilenceWatchAt2And4And10Seconds)
             if (race->isOpponentLost() || screen->state != seqNetRace::STATE_RACING)
                 lostAt = silent;
         }
-        // The first frame past each mark acts on it.
+        // The first frame past each mark acts on it, after its race tick; an abort leaves the
+        // racing state on the next frame.
         EXPECT_EQ(requestedAt, 2000 + 10);
         EXPECT_EQ(judgedAt, 4000 + 10);
         EXPECT_TRUE(screen->silence.ownFault) << "no monitor: this cabinet cannot reach the server";
         EXPECT_GE(lostAt, 10000 + 10);
-        EXPECT_LE(lostAt, 10000 + 20);
+        EXPECT_LE(lostAt, 10000 + (c.abort ? 30 : 20));
         EXPECT_EQ(session.getMatchingLostCounterBackground(), c.lossesBefore + 1);
         EXPECT_TRUE(session.isDisconnectFault());
         if (c.abort) {
@@ -439,6 +440,28 @@ TEST_F(NetRaceTest, TheSilenceWatchAt2And4And10Seconds)
         EXPECT_EQ(netEvents(3), 1u);
         EXPECT_EQ(netEvents(1) + netEvents(2), 0u);
     }
+}
+
+// The peer's packets that came during a long frame of ours wait for its car, which takes them in
+// the race's tick: the lag is judged after it, so our own 3.5 s frame asks no server check.
+int32_t g_queuedTo = 0;
+
+TEST_F(NetRaceTest, ALongFrameOfOursWithThePeersPacketsWaitingIsNoSilence)
+{
+    start();
+    racing(rc() + 100);
+    streamFollows = false;
+    const sRaceFrameHooks saved = g_raceFrameHooks;
+    g_raceFrameHooks.pTick = [](cRace*) { g_streamTime = g_queuedTo; };
+    for (uint32_t ms : {10u, 10u, 3500u, 10u, 10u}) {
+        g_queuedTo = rc() + int32_t(ms); // the peer sent through the frame
+        frame(ms);
+        EXPECT_EQ(screen->state, seqNetRace::STATE_RACING) << "after a frame of " << ms << " ms";
+        EXPECT_LE(screen->lag, 0) << "after a frame of " << ms << " ms";
+        EXPECT_FALSE(screen->silence.checkRequested) << "after a frame of " << ms << " ms";
+    }
+    EXPECT_FALSE(race->isOpponentLost());
+    g_raceFrameHooks = saved;
 }
 
 TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)

@@ -293,8 +293,9 @@ TEST_F(VSRaceTest, ThreeSecondsOfSilenceAbortWithReasonFiveAndMinusTwo)
     ASSERT_TRUE(until(seqVSRace::STATE_BROKEN_OFF));
     EXPECT_EQ(int32_t(race->getAbortReason()), seqVSRace::kABORT_SILENT);
     EXPECT_GT(screen->lag, seqVSRace::kSILENCE_MS);
-    // The first frame more than 3 s after the last state aborts and decides; the next shows it.
-    EXPECT_EQ(rc() - lastHeard, 3000 + 10 + 10);
+    // The first frame more than 3 s after the last state aborts after its race tick; the next
+    // breaks off, the one after shows it.
+    EXPECT_EQ(rc() - lastHeard, 3000 + 10 + 10 + 10);
     EXPECT_EQ(cue("SONG:TIME_UP"), 1);
     session.incMatchingLostCounterBackground();
     EXPECT_FALSE(session.isEnableRematching()) << "the broken race counted one background loss";
@@ -304,6 +305,30 @@ TEST_F(VSRaceTest, ThreeSecondsOfSilenceAbortWithReasonFiveAndMinusTwo)
     EXPECT_GE(clock - at, 3000u);
     EXPECT_LE(clock - at, 3040u);
     EXPECT_EQ(opponent->data.battleCounters[seqVSRace::kSTORE_BATTLES], 0u) << "no record for a broken race";
+}
+
+// The peer's frames that came during a long frame of ours wait for the cars, which take them in
+// the race's tick: the lag is judged after it, so our own 3.5 s frame is no silence of the peer.
+int32_t g_queuedTo = 0;
+
+TEST_F(VSRaceTest, ALongFrameOfOursWithThePeersFramesWaitingIsNoSilence)
+{
+    start();
+    racing(rc() + 100);
+    streamFollows = false;
+    const sRaceFrameHooks saved = g_raceFrameHooks;
+    g_raceFrameHooks.pTick = [](cRace*) { g_streamTime = g_queuedTo; };
+    for (uint32_t ms : {10u, 10u, 3500u, 10u, 10u}) {
+        g_queuedTo = rc() + int32_t(ms); // the peer sent through the frame
+        frame(ms);
+        EXPECT_EQ(screen->state, seqVSRace::STATE_RACING) << "after a frame of " << ms << " ms";
+        EXPECT_LE(screen->lag, 0) << "after a frame of " << ms << " ms";
+    }
+    EXPECT_EQ(int32_t(race->getAbortReason()), int32_t(cRace::ABORT_REASON_NONE));
+    // The peer falls silent: the frame clock runs on, nothing is queued any more.
+    ASSERT_TRUE(until(seqVSRace::STATE_BROKEN_OFF));
+    EXPECT_EQ(int32_t(race->getAbortReason()), seqVSRace::kABORT_SILENT);
+    g_raceFrameHooks = saved;
 }
 
 TEST_F(VSRaceTest, TheGoalIsExchangedAndBothRecordsUpdated)

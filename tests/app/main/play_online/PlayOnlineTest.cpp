@@ -7,11 +7,13 @@
 // points, points and avatar points, and B's a part in its closet.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/base/PngFile.h"
@@ -193,6 +195,48 @@ Settled settledOf(const std::string& output)
     return s;
 }
 
+// A "[seqNetRace] the goal exchange: ..." line taken apart: this cabinet's measurement of the
+// goal, the peer's as its packet brought it, and the merge's outcome.
+struct Exchange
+{
+    bool found = false;
+    unsigned own0 = 0, own1 = 0, peer0 = 0, peer1 = 0;
+    float ownDifference = 0.0f, peerDifference = 0.0f;
+    int outcome = -1;
+};
+
+Exchange exchangeOf(const std::string& output)
+{
+    Exchange e;
+    const std::string number = "(-?[0-9.eE+-]+)";
+    const std::regex re("\\[seqNetRace\\] the goal exchange: ours ([0-9]+) and ([0-9]+) ms, " + number
+                        + " m; the peer's ([0-9]+) and ([0-9]+) ms, " + number + " m; outcome ([0-9])");
+    std::smatch m;
+    if (!std::regex_search(output, m, re))
+        return e;
+    e.found = true;
+    e.own0 = unsigned(std::stoul(m[1]));
+    e.own1 = unsigned(std::stoul(m[2]));
+    e.ownDifference = std::stof(m[3]);
+    e.peer0 = unsigned(std::stoul(m[4]));
+    e.peer1 = unsigned(std::stoul(m[5]));
+    e.peerDifference = std::stof(m[6]);
+    e.outcome = std::stoi(m[7]);
+    return e;
+}
+
+// The merge's rule: the peer's values count when its totals lie within 2 s of ours (a missing
+// total, 0, yields) and its difference within 50 m; 2 and 3 name which one was far.
+int expectedOutcome(const Exchange& e)
+{
+    auto near = [](unsigned a, unsigned b) {
+        return a == 0 || b == 0 || (a > b ? a - b : b - a) <= 2000u;
+    };
+    if (!near(e.own0, e.peer0) || !near(e.own1, e.peer1))
+        return 2;
+    return std::fabs(double(e.ownDifference) - double(e.peerDifference)) <= 50.0 ? 0 : 3;
+}
+
 TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
 {
     TempFolder work;
@@ -254,8 +298,22 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
 
     // Both races ended at the goal (abort reason 0, not the time-up), where the first car to
     // reach it ends the race for both: the winner's driver reached the goal on its own cabinet,
-    // the other's car was stopped short of it. Both settled the same battle: the same totals
-    // (the winner's time, none for the other car) and difference.
+    // the other's car was stopped short of it. Each cabinet measured the goal (the winner's
+    // time, none for the other car, and the difference), the one with the opponent's car as its
+    // packets drew it, and sent its measurement to the other, which received it exactly.
+    const Exchange ea = exchangeOf(a), eb = exchangeOf(b);
+    ASSERT_TRUE(ea.found) << a;
+    ASSERT_TRUE(eb.found) << b;
+    EXPECT_EQ(ea.peer0, eb.own0);
+    EXPECT_EQ(ea.peer1, eb.own1);
+    EXPECT_EQ(ea.peerDifference, eb.ownDifference);
+    EXPECT_EQ(eb.peer0, ea.own0);
+    EXPECT_EQ(eb.peer1, ea.own1);
+    EXPECT_EQ(eb.peerDifference, ea.ownDifference);
+    // Both merged by the same rule, with the same outcome.
+    EXPECT_EQ(ea.outcome, expectedOutcome(ea));
+    EXPECT_EQ(eb.outcome, expectedOutcome(eb));
+    EXPECT_EQ(ea.outcome, eb.outcome);
     const Settled sa = settledOf(a), sb = settledOf(b);
     ASSERT_TRUE(sa.found) << a;
     ASSERT_TRUE(sb.found) << b;
@@ -265,12 +323,27 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     EXPECT_NE(sa.goal, sb.goal);
     EXPECT_EQ(sa.won, sa.goal);
     EXPECT_EQ(sb.won, sb.goal);
-    EXPECT_EQ(sa.total0, sb.total0);
-    EXPECT_EQ(sa.total1, sb.total1);
     const int winner = sa.goal ? sa.actor : sb.actor;
-    EXPECT_GT(winner == 0 ? sa.total0 : sa.total1, 0u);
-    EXPECT_EQ(winner == 0 ? sa.total1 : sa.total0, 0u);
-    EXPECT_DOUBLE_EQ(sa.difference, sb.difference);
+    for (const Settled* settled : {&sa, &sb}) {
+        EXPECT_GT(winner == 0 ? settled->total0 : settled->total1, 0u);
+        EXPECT_EQ(winner == 0 ? settled->total1 : settled->total0, 0u);
+    }
+    if (ea.outcome == 0) {
+        // Merged: both settled the same battle, the means of the two measurements.
+        EXPECT_EQ(sa.total0, sb.total0);
+        EXPECT_EQ(sa.total1, sb.total1);
+        EXPECT_DOUBLE_EQ(sa.difference, sb.difference);
+        EXPECT_NEAR(sa.difference, (double(ea.ownDifference) + double(ea.peerDifference)) / 2.0, 0.005);
+    } else {
+        // Each copy of the other car strayed too far from it for the two measurements to be
+        // one: each cabinet's own stands.
+        EXPECT_NE(lineOf(a, "\\[seqNetRace\\] the peer's goal was far from ours"), "") << a;
+        for (const auto& [settled, exchange] : {std::pair{&sa, &ea}, std::pair{&sb, &eb}}) {
+            EXPECT_EQ(settled->total0, exchange->own0);
+            EXPECT_EQ(settled->total1, exchange->own1);
+            EXPECT_NEAR(settled->difference, double(exchange->ownDifference), 0.005);
+        }
+    }
     EXPECT_NE(lineOf(a, std::string("\\[seqNetResult\\] ") + (sa.won ? "won" : "lost")), "") << a;
     EXPECT_NE(lineOf(b, std::string("\\[seqNetResult\\] ") + (sb.won ? "won" : "lost")), "") << b;
 
