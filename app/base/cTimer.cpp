@@ -4,6 +4,7 @@
 
 int32_t cTimer::_nFrameTime = 0;
 int32_t cTimer::_nPrev = 0;
+uint32_t cTimer::_nFrameHost = 0;
 int32_t cTimer::_nBaseOffset = 0;
 int32_t cTimer::_nPauseTime = 0;
 bool cTimer::_bIsPaused = false;
@@ -21,7 +22,8 @@ int32_t since(int32_t a, int32_t b)
 
 cTimer::cTimer()
 {
-    _nFrameTime = static_cast<int32_t>(readClock());
+    _nFrameHost = readClock();
+    _nFrameTime = static_cast<int32_t>(_nFrameHost);
     _nPrev = _nFrameTime;
     _nBaseOffset = _nFrameTime;
     _nPauseTime = 0;
@@ -40,8 +42,14 @@ void cTimer::advanceFrame()
 
 void cTimer::advanceFrame(uint32_t frameTime)
 {
+    _nFrameHost = readClock();
     _nPrev = _nFrameTime;
     _nFrameTime = static_cast<int32_t>(frameTime);
+}
+
+int32_t cTimer::msIntoFrame()
+{
+    return since(static_cast<int32_t>(readClock()), static_cast<int32_t>(_nFrameHost));
 }
 
 int32_t cTimer::now()

@@ -22,6 +22,7 @@ class cTimer : public tPointerManager<sTimerData, 4>, public tSingletonSupport<c
 {
 public:
     static int32_t _nFrameTime;  // frame clock of the current frame (milliseconds, 32 bits)
+    static uint32_t _nFrameHost; // the host clock when the current frame began, stepped or not
     static int32_t _nPrev;       // frame clock of the previous frame
     static int32_t _nBaseOffset; // subtracted from the frame time to give the game clock
     static int32_t _nPauseTime;  // game clock frozen at the moment of pausing
@@ -39,6 +40,8 @@ public:
     static void advanceFrame(uint32_t frameTime);
     // The game clock.
     static int32_t now();
+    // The host milliseconds since the current frame began: how stale the frame clock is now.
+    static int32_t msIntoFrame();
     static void pause();
     static void resume();
 

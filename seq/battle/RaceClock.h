@@ -3,7 +3,8 @@
 // network clock (the host's monotonic milliseconds): the server's clock is the network clock
 // minus the offset. The race clock is the frame clock minus the race's origin, and the frame
 // clock counts from the program's start; the origin takes the two clocks' distance too, so that
-// the race clock reads the server's clock, on which the server's start time comes.
+// the race clock reads the server's clock, on which the server's start time comes. Both are
+// taken at the frame's start, however far into its frame the origin is asked for.
 #include <cstdint>
 
 namespace battle {
