@@ -418,6 +418,14 @@ void cStoreServerMonitor::checkHostAlive()
     const int64_t t = seconds();
     // Only a box once found can fall silent; while searching there is none to lose.
     if (nState.load() == STATE_RUNNING && silence(t, nBoxTimeOffset, boxHost.nTime) > kSILENCE_S) {
+        // The box's clock against ours since its announce: a silent box, or one whose clock
+        // stepped, looks the same here; the line tells them apart afterwards.
+        std::fprintf(stderr,
+                     "[cStoreServerMonitor] the box was silent for %lld s (its last time %u, ours %lld, "
+                     "their distance at its announce %lld): searching again\n",
+                     static_cast<long long>(silence(t, nBoxTimeOffset, boxHost.nTime)),
+                     unsigned(boxHost.nTime), static_cast<long long>(t),
+                     static_cast<long long>(nBoxTimeOffset));
         nState = STATE_SEARCHING;
         nLinkState = standalone() ? LINK_STANDALONE : LINK_LOOKING;
         resetBox();
