@@ -28,6 +28,7 @@
 #include "race/view/cBackViewCamera.h"
 #include "race/view/cOnboardCamera.h"
 #include "render/cRenderer.h"
+#include "seq/battle/FrameGaps.h"
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "seq/common/ModeScreen.h"
@@ -167,6 +168,7 @@ void seqNetRace::onCreate(void*)
     view = 0;
     startTime = -1;
     lag = 0;
+    gaps = battle::FrameGaps{};
     silence = online_race::SilenceWatch{};
     goal = online_race::GoalExchange{};
     job.reset();
@@ -202,6 +204,7 @@ void seqNetRace::onTick(void*)
         // long frame of ours its packets are waiting, not missing.
         if (state == STATE_RACING) {
             const int32_t now = raceClock();
+            gaps.tick(now);
             int32_t last = 0;
             lag = opponentStream(&last) ? now - last : now - race->getStartTime();
             watchSilence(now);
@@ -481,9 +484,11 @@ void seqNetRace::watchSilence(int32_t now)
 void seqNetRace::tickRacing()
 {
     const int32_t now = raceClock();
-    if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL)
+    if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL) {
         nuvo::Platform::printf("[seqNetRace] the race ended after %d frames, at race time %d ms\n",
                                int(stateCount), int(race->getRaceTime()));
+        gaps.log("seqNetRace", race->getStartTime());
+    }
     if (race->getState() == cRace::RACE_STATE_END) {
         deadline = now + kGOAL_EXCHANGE_MS;
         seq_common::lampsOff();

@@ -25,6 +25,7 @@
 #include "app/cJobDesc.h"
 #include "app/cSequence.h"
 #include "seq/battle/BattlePackets.h"
+#include "seq/battle/FrameGaps.h"
 #include "seq/battle/StartScreen.h"
 #include "seq/online/OnlineRaceRules.h"
 
@@ -74,6 +75,7 @@ public:
     int32_t onboardCamera = -1;
     int32_t view = 0;
     int32_t lag = 0;
+    battle::FrameGaps gaps; // the racing frames, for the log
     online_race::SilenceWatch silence;
     online_race::GoalExchange goal;
     battle::cGoalPacketNotifier* goalNotifier = nullptr; // owned

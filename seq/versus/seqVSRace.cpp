@@ -29,6 +29,7 @@
 #include "race/view/cBackViewCamera.h"
 #include "race/view/cOnboardCamera.h"
 #include "render/cRenderer.h"
+#include "seq/battle/FrameGaps.h"
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "seq/common/ModeScreen.h"
@@ -137,6 +138,7 @@ void seqVSRace::onCreate(void*)
     deadline = 0;
     startTime = -1;
     lag = 0;
+    gaps = battle::FrameGaps{};
     goalState = GOAL_NONE;
     const cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
@@ -179,6 +181,7 @@ void seqVSRace::watchSilence()
 {
     int32_t last = 0;
     const int32_t now = raceClock();
+    gaps.tick(now);
     lag = opponentStream(&last) ? now - last : now - race->getStartTime();
     if (lag > kSILENCE_MS && race->getState() < cRace::RACE_STATE_GOAL)
         race->abort(cRace::ABORT_REASON(kABORT_SILENT), cRace::RACE_STATE_END);
@@ -370,6 +373,8 @@ void seqVSRace::prepareGoal()
 void seqVSRace::tickRacing()
 {
     const int32_t now = raceClock();
+    if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL)
+        gaps.log("seqVSRace", race->getStartTime());
     if (race->getState() == cRace::RACE_STATE_END) {
         deadline = now + kGOAL_EXCHANGE_MS;
         seq_common::lampsOff();

@@ -18,6 +18,7 @@
 
 #include "app/cSequence.h"
 #include "seq/battle/BattlePackets.h"
+#include "seq/battle/FrameGaps.h"
 #include "seq/battle/StartScreen.h"
 
 class cMatchInterface;
@@ -66,6 +67,7 @@ public:
     int32_t onboardSlot = -1;
     int32_t view = 0;
     int32_t lag = 0;
+    battle::FrameGaps gaps; // the racing frames, for the log
     battle::cGoalPacketNotifier* goalWatcher = nullptr; // owned
     cUDPTraceWatcher* traceWatcher = nullptr;           // owned
     battle::sGoalRecord ownGoal;
