@@ -123,6 +123,12 @@ struct World
         static cTimer pool;
         cTimer::_pInstance = &pool;
     }
+    // The centre path's file goes with the process; each run made one.
+    ~World()
+    {
+        if (!centre.empty())
+            std::remove(centre.c_str());
+    }
 };
 
 World& world()
