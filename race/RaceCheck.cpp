@@ -172,8 +172,12 @@ void cRace::checkTimeExtension(long a, long j)
         break;
     case cGameSession::SESSION_MODE_STORE_VERSUS:
     case cGameSession::SESSION_MODE_ONLINE_BATTLE: {
+        // The leader's crossing extends the time: the first car through checkpoint j (j counts
+        // the laps) leads there. Its rank is not asked: ranks are a frame old, so a car that
+        // took the lead as it crossed was refused, and its rival, crossing later, was refused as
+        // the second through; a close battle lost the extension and ended at the time-up.
         const cActor* actor = getActor(a);
-        if (actor == nullptr || actor->rank != 0 || j <= timeLimit().lastExtendedCheckpoint)
+        if (actor == nullptr || j <= timeLimit().lastExtendedCheckpoint)
             return;
         timeLimit().lastExtendedCheckpoint = int32_t(j);
         break;

@@ -334,7 +334,9 @@ TEST(RaceFrame, ExtensionsByModeAndCheckpointIndex)
         {"story, player, no rival", cGameSession::SESSION_MODE_STORY, 0, 0, 0, -1, true, 0},
         {"story, other car", cGameSession::SESSION_MODE_STORY, 1, 0, 0, -1, false, 0},
         {"versus leader", cGameSession::SESSION_MODE_STORE_VERSUS, 1, 0, 1, 0, true, 20000},
-        {"versus trailer", cGameSession::SESSION_MODE_STORE_VERSUS, 0, 1, 1, 0, false, 0},
+        // Its rank a frame old: it took the lead as it crossed, the first through.
+        {"versus, first through, ranked second", cGameSession::SESSION_MODE_STORE_VERSUS, 0, 1, 1, 0, true, 20000},
+        {"versus, second through", cGameSession::SESSION_MODE_STORE_VERSUS, 0, 1, 1, 1, false, 0},
         {"versus index again", cGameSession::SESSION_MODE_STORE_VERSUS, 0, 0, 1, 1, false, 0},
         {"online leader", cGameSession::SESSION_MODE_ONLINE_BATTLE, 0, 0, 2, 1, true, 30000},
         {"index 3 grants 0", cGameSession::SESSION_MODE_TIME_ATTACK, 0, 0, 3, -1, true, 0},
