@@ -1,6 +1,7 @@
 // The racing checks: checkpoints with interpolated crossing times, sections, the goal, time
 // extensions and the time limit, and the player's figures for the HUD.
 #include <cmath>
+#include <cstdio>
 
 #include "car/cActor.h"
 #include "car/cCarProgram.h"
@@ -204,6 +205,8 @@ void cRace::checkTimeLeft()
     const int32_t floor = mode == cGameSession::SESSION_MODE_ONLINE_BATTLE ? kONLINE_OVERTIME_MS : 0;
     if (limit.timeLeft <= floor) {
         limit.timeLeft = floor;
+        std::fprintf(stderr, "[cRace] time up at race time %d, the last extended checkpoint %d\n",
+                     int(now), int(limit.lastExtendedCheckpoint));
         setState(RACE_STATE_END);
         setAbortReason(ABORT_REASON_TIME_UP);
         setEndTime(now);

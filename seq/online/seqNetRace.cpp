@@ -424,6 +424,19 @@ void seqNetRace::goOnAlone(int32_t now)
                            silence.ownFault ? "our" : "their");
 }
 
+void seqNetRace::logOpponentPackets() const
+{
+    const cActor* other = race->getActor(1 - playerIndex());
+    const auto* car = other ? dynamic_cast<const cNetTolvaCarReceiver*>(other->carProgram) : nullptr;
+    const cUDPVehicleWatcher* watcher = car ? car->watcher : nullptr;
+    nuvo::Platform::printf("[seqNetRace] the opponent's packets: %d taken, %d received, %d refused on "
+                           "receipt, %d refused; the last %d ms before the end\n",
+                           car ? int(car->takenPackets) : -1,
+                           watcher ? int(watcher->receivedCount.load()) : -1,
+                           watcher ? int(watcher->droppedCount.load()) : -1,
+                           car ? int(car->refusedPackets) : -1, int(lag));
+}
+
 void seqNetRace::logSilence(int32_t now, bool abort) const
 {
     // What the opponent's packets had come to, so that a silent peer is told from packets that
@@ -488,6 +501,7 @@ void seqNetRace::tickRacing()
         nuvo::Platform::printf("[seqNetRace] the race ended after %d frames, at race time %d ms\n",
                                int(stateCount), int(race->getRaceTime()));
         gaps.log("seqNetRace", race->getStartTime());
+        logOpponentPackets();
     }
     if (race->getState() == cRace::RACE_STATE_END) {
         deadline = now + kGOAL_EXCHANGE_MS;

@@ -136,6 +136,7 @@ private:
     void settle();
     void watchSilence(int32_t now);
     void logSilence(int32_t now, bool abort) const;
+    void logOpponentPackets() const;
     void goOnAlone(int32_t now);
     void takeBackCounter();
     void pollTakeBack();
