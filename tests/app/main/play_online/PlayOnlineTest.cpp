@@ -338,6 +338,7 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
         // Each copy of the other car strayed too far from it for the two measurements to be
         // one: each cabinet's own stands.
         EXPECT_NE(lineOf(a, "\\[seqNetRace\\] the peer's goal was far from ours"), "") << a;
+        EXPECT_NE(lineOf(b, "\\[seqNetRace\\] the peer's goal was far from ours"), "") << b;
         for (const auto& [settled, exchange] : {std::pair{&sa, &ea}, std::pair{&sb, &eb}}) {
             EXPECT_EQ(settled->total0, exchange->own0);
             EXPECT_EQ(settled->total1, exchange->own1);
