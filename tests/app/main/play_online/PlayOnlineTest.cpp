@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/base/PngFile.h"
+#include "tests/app/main/PlayTestSupport.h"
 #include "tests/app/main/play_online/OnlinePair.h"
 
 namespace play_online_test {
@@ -43,92 +44,14 @@ online_road::Programs programs()
     return p;
 }
 
-std::string repositoryTop()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/') + 1) + "../../../../";
-}
+using play_support::cardValue;
+using play_support::readText;
+using play_support::repositoryTop;
+using play_support::lineOf;
 
-struct TempFolder
-{
-    std::string path;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/play_online_XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty() && std::getenv("PLAY_ONLINE_KEEP") == nullptr)
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The script with its shots taken into `shots`; the shots' paths in `paths`.
-std::string scriptFor(const std::string& text, const std::string& shots,
-                      std::vector<std::string>* paths)
-{
-    const std::string folder = "build/release/play/online/";
-    std::istringstream in(text);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("shot ", 0) == 0 && line.find(folder) == 5) {
-            line = "shot " + shots + "/" + line.substr(5 + folder.size());
-            paths->push_back(line.substr(5));
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-// What cardinfo ARGS prints (standard error too) and its exit status in *status.
 std::string cardinfo(const std::string& args, int* status)
 {
-    const std::string command = online_road::quoted(RC_CARDINFO_PROGRAM) + " " + args + " 2>&1";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        *status = -1;
-        return out;
-    }
-    char chunk[512];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
-    const int end = ::pclose(pipe);
-    *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
-    return out;
-}
-
-// The value of the print's line `key: ...`, or "" when there is none.
-std::string cardValue(const std::string& print, const std::string& key)
-{
-    const std::string head = key + ": ";
-    const size_t at = print.find(head);
-    if (at == std::string::npos || (at != 0 && print[at - 1] != '\n'))
-        return "";
-    const size_t end = print.find('\n', at);
-    return print.substr(at + head.size(), end - at - head.size());
-}
-
-// The first line of `text` that matches `pattern`, or "".
-std::string lineOf(const std::string& text, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, re))
-            return line;
-    return "";
+    return play_support::cardinfo(RC_CARDINFO_PROGRAM, args, status);
 }
 
 // One cabinet's folder: the shared data set, its card folder with a new player's card, its
@@ -160,7 +83,7 @@ bool prepare(const std::string& top, const std::string& data, const std::string&
         return false;
     }
     c->playScript = c->folder + "/online.play";
-    std::ofstream(c->playScript) << scriptFor(original, top + "/shots", shots);
+    std::ofstream(c->playScript) << play_support::scriptFor(original, "online", top + "/shots", shots);
     c->operatorScript = repositoryTop() + "scripts/play/operator-online.play";
     return true;
 }
@@ -239,7 +162,7 @@ int expectedOutcome(const Exchange& e)
 
 TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
 {
-    TempFolder work;
+    play_support::TempFolder work("play_online", "PLAY_ONLINE_KEEP");
     ASSERT_FALSE(work.path.empty());
     std::string log;
     ASSERT_TRUE(online_road::writeData(programs(), work.path, &log)) << log;

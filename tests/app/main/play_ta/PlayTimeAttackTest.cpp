@@ -25,6 +25,7 @@
 #include "cabinet/cBackup.h"
 #include "seq/ranking/cRankingUpdater.h"
 #include "tests/app/main/OnlineRoad.h"
+#include "tests/app/main/PlayTestSupport.h"
 #include "tests/app/main/RealFrameFixture.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 
@@ -52,70 +53,13 @@ online_road::Programs programs()
     return p;
 }
 
-std::string repositoryTop()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/') + 1) + "../../../../";
-}
+using play_support::cardValue;
+using play_support::readText;
+using play_support::repositoryTop;
 
-struct TempFolder
-{
-    std::string path;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/play_ta_XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The script with its shots taken into `shots`; the shots' paths in `paths`.
-std::string scriptFor(const std::string& text, const std::string& shots,
-                      std::vector<std::string>* paths)
-{
-    const std::string folder = "build/release/play/ta/";
-    std::istringstream in(text);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("shot ", 0) == 0 && line.find(folder) == 5) {
-            line = "shot " + shots + "/" + line.substr(5 + folder.size());
-            paths->push_back(line.substr(5));
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-// What cardinfo ARGS prints (standard error too) and its exit status in *status.
 std::string cardinfo(const std::string& args, int* status)
 {
-    const std::string command = online_road::quoted(RC_CARDINFO_PROGRAM) + " " + args + " 2>&1";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        *status = -1;
-        return out;
-    }
-    char chunk[512];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
-    const int end = ::pclose(pipe);
-    *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
-    return out;
+    return play_support::cardinfo(RC_CARDINFO_PROGRAM, args, status);
 }
 
 uint32_t word16(const std::string& bytes, size_t at)
@@ -357,17 +301,6 @@ size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-// The value of the print's line `key: ...`, or "" when there is none.
-std::string cardValue(const std::string& print, const std::string& key)
-{
-    const std::string head = key + ": ";
-    const size_t at = print.find(head);
-    if (at == std::string::npos || (at != 0 && print[at - 1] != '\n'))
-        return "";
-    const size_t end = print.find('\n', at);
-    return print.substr(at + head.size(), end - at - head.size());
-}
-
 // A module list of a generated layout: each carries a square of its own colour at its leaf's
 // place along the top of the screen (tools/layoutgen/GameLayouts.def).
 struct ListMark
@@ -471,7 +404,7 @@ std::string baseName(const std::string& path)
 
 TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBestTime)
 {
-    TempFolder work;
+    play_support::TempFolder work("play_ta");
     ASSERT_FALSE(work.path.empty());
     std::string log;
     ASSERT_TRUE(online_road::writeData(programs(), work.path, &log)) << log;
@@ -488,7 +421,7 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
     ASSERT_FALSE(original.empty()) << "scripts/play/ta.play";
     std::vector<std::string> shots;
     const std::string script = work.path + "/ta.play";
-    std::ofstream(script) << scriptFor(original, work.path + "/shots", &shots);
+    std::ofstream(script) << play_support::scriptFor(original, "ta", work.path + "/shots", &shots);
     ASSERT_GE(shots.size(), 10u);
 
     // The network's tables at the database server, the shop's at its record server.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/base/PngFile.h"
+#include "tests/app/main/PlayTestSupport.h"
 #include "tests/app/main/play_online/OnlinePair.h"
 
 namespace play_versus_test {
@@ -35,81 +36,13 @@ online_road::Programs programs()
     return p;
 }
 
-std::string repositoryTop()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/') + 1) + "../../../../";
-}
+using play_support::cardValue;
+using play_support::readText;
+using play_support::repositoryTop;
 
-struct TempFolder
-{
-    std::string path;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/play_versus_XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty() && std::getenv("PLAY_VERSUS_KEEP") == nullptr)
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The script with its shots taken into `shots`; the shots' paths in `paths`.
-std::string scriptFor(const std::string& text, const std::string& shots,
-                      std::vector<std::string>* paths)
-{
-    const std::string folder = "build/release/play/versus/";
-    std::istringstream in(text);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("shot ", 0) == 0 && line.find(folder) == 5) {
-            line = "shot " + shots + "/" + line.substr(5 + folder.size());
-            paths->push_back(line.substr(5));
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-// What cardinfo ARGS prints (standard error too) and its exit status in *status.
 std::string cardinfo(const std::string& args, int* status)
 {
-    const std::string command = online_road::quoted(RC_CARDINFO_PROGRAM) + " " + args + " 2>&1";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        *status = -1;
-        return out;
-    }
-    char chunk[512];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        out.append(chunk, n);
-    const int end = ::pclose(pipe);
-    *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
-    return out;
-}
-
-// The value of the print's line `key: ...`, or "" when there is none.
-std::string cardValue(const std::string& print, const std::string& key)
-{
-    const std::string head = key + ": ";
-    const size_t at = print.find(head);
-    if (at == std::string::npos || (at != 0 && print[at - 1] != '\n'))
-        return "";
-    const size_t end = print.find('\n', at);
-    return print.substr(at + head.size(), end - at - head.size());
+    return play_support::cardinfo(RC_CARDINFO_PROGRAM, args, status);
 }
 
 // The first match of `pattern` in `text`, its groups in *m; false when none.
@@ -156,7 +89,7 @@ bool prepare(const std::string& top, const std::string& data, const std::string&
         return false;
     }
     c->playScript = c->folder + "/versus.play";
-    std::ofstream(c->playScript) << scriptFor(original, top + "/shots", shots);
+    std::ofstream(c->playScript) << play_support::scriptFor(original, "versus", top + "/shots", shots);
     c->operatorScript = repositoryTop() + "scripts/play/operator-versus-" + name + ".play";
     return true;
 }
@@ -194,7 +127,7 @@ Settled settledOf(const std::string& output)
 
 TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKeepTheirRecords)
 {
-    TempFolder work;
+    play_support::TempFolder work("play_versus", "PLAY_VERSUS_KEEP");
     ASSERT_FALSE(work.path.empty());
     std::string log;
     ASSERT_TRUE(online_road::writeData(programs(), work.path, &log)) << log;

@@ -1,0 +1,116 @@
+#pragma once
+// What the whole-game play tests (tests/app/main/play_*/) share: a temporary folder, a file's
+// text, a play script with its shots moved into the test's folder, cardinfo's print and its
+// values, and the line of a log that matches.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/main/OnlineRoad.h"
+
+namespace play_support {
+
+// The repository's top folder, with its trailing slash.
+inline std::string repositoryTop()
+{
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/') + 1) + "../../../";
+}
+
+// /tmp/PREFIX_XXXXXX, removed at the end unless the environment variable `keep` is set.
+struct TempFolder
+{
+    std::string path;
+    const char* keep;
+    explicit TempFolder(const std::string& prefix, const char* keepVariable = nullptr)
+        : keep(keepVariable)
+    {
+        std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty() && (keep == nullptr || std::getenv(keep) == nullptr))
+            std::filesystem::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The script of `mode` (its shots go to build/release/play/MODE/) with its shots taken into
+// `shots`; the shots' paths in `paths`.
+inline std::string scriptFor(const std::string& text, const std::string& mode, const std::string& shots,
+                             std::vector<std::string>* paths)
+{
+    const std::string folder = "build/release/play/" + mode + "/";
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("shot ", 0) == 0 && line.find(folder) == 5) {
+            line = "shot " + shots + "/" + line.substr(5 + folder.size());
+            paths->push_back(line.substr(5));
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// What the cardinfo program at `program` prints for ARGS (standard error too) and its exit
+// status in *status.
+inline std::string cardinfo(const std::string& program, const std::string& args, int* status)
+{
+    const std::string command = online_road::quoted(program) + " " + args + " 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return out;
+    }
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        out.append(chunk, n);
+    const int end = ::pclose(pipe);
+    *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
+    return out;
+}
+
+// The value of the print's line `key: ...`, or "" when there is none.
+inline std::string cardValue(const std::string& print, const std::string& key)
+{
+    const std::string head = key + ": ";
+    const size_t at = print.find(head);
+    if (at == std::string::npos || (at != 0 && print[at - 1] != '\n'))
+        return "";
+    const size_t end = print.find('\n', at);
+    return print.substr(at + head.size(), end - at - head.size());
+}
+
+// The first line of `text` that matches `pattern`, or "".
+inline std::string lineOf(const std::string& text, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, re))
+            return line;
+    return "";
+}
+
+} // namespace play_support
