@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
 #include "app/main/cApplication.h"
 #include "cabinet/cUi.h"
@@ -77,6 +78,8 @@ void seqTest::onTick(void*)
             childResult = -1;
             childEnded = false;
             childSlot = -1;
+            backTime = cTimer::now();
+            backLocked = true;
         }
         return;
     }
@@ -93,6 +96,11 @@ void seqTest::onTick(void*)
     const cUi* ui = cUi::pInstance;
     if (!ui)
         return;
+    if (backLocked) {
+        if (cTimer::now() - backTime < kBACK_LOCKOUT_MS)
+            return;
+        backLocked = false;
+    }
     if (ui->checkTrg(kEXIT_BITS)) {
         result = 1;
         kill();

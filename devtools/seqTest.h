@@ -2,6 +2,9 @@
 // The developer menu: the tools of seqInfo, moved through with up and down and decided with
 // start or the accelerator; a decided tool runs as the menu's child and the menu takes over
 // again when it ends. "Return to Game", Escape or the exit input end the menu with result 1.
+// Back from a tool the menu takes no key for kBACK_LOCKOUT_MS of game time: a tool that ends
+// only after its loads (the loop of every course and car) is left by pressing Escape again and
+// again, and a press landing just after it ended must not leave the menu too.
 // A row whose tool the program does not hold (DevToolRegistry) is disabled: grey, skipped.
 #include <cstdint>
 
@@ -33,6 +36,7 @@ public:
     static constexpr uint32_t kUP_BIT = 0x800;
     static constexpr uint32_t kDOWN_BIT = 0x1000;
     static constexpr uint32_t kDECIDE_BITS = 0x1 | 0x10;
+    static constexpr int32_t kBACK_LOCKOUT_MS = 500;
 
     int32_t childResult = -1; // of the last tool that ended, or -1
     int32_t chosenId = -1;    // the running tool's id, or -1 while the menu is active
@@ -42,6 +46,9 @@ public:
     // The running tool has ended; kept apart from the result, which a tool may set negative.
     bool childEnded = false;
     int32_t childSlot = -1;
+    // The game clock when the last tool ended: keys count again kBACK_LOCKOUT_MS after it.
+    int32_t backTime = 0;
+    bool backLocked = false;
 
     explicit seqTest(int32_t decideId = -1);
     ~seqTest() override;

@@ -93,12 +93,14 @@ protected:
         cSequenceManager::_pInstance = nullptr;
         cApplication::pInst = &gApp;
     }
-    // One frame with the given trigger bits; the overlay's entry count of its draw pass.
-    unsigned long frame(uint32_t trigger = 0)
+    // One frame with the given trigger bits, `stepMs` of the stepped clock after the last; the
+    // overlay's entry count of its draw pass.
+    unsigned long frame(uint32_t trigger = 0, uint32_t stepMs = 16)
     {
         ui._ulTrigger = trigger;
         _sFix::clear();
-        cTimer::advanceFrame(cTimer::readClock());
+        clock += stepMs;
+        cTimer::advanceFrame(clock);
         manager.routine(false);
         ui._ulTrigger = 0;
         return _sFix::getEntryCount();
@@ -112,6 +114,7 @@ protected:
     }
     const char* cursorLabel(seqTest* menu) { return menu->selecter->getCurrent()->label; }
 
+    uint32_t clock = cTimer::readClock();
     cTimer timer;
     cApplication app;
     cSequenceManager manager;
@@ -304,6 +307,30 @@ TEST_F(DevMenuTest, ToolRunsAsChildAndTheMenuComesBackOnItsRow)
     EXPECT_EQ(frame(), 20u) << "the menu draws again";
     EXPECT_STREQ(cursorLabel(menu), "Model Test");
     EXPECT_NE(manager.get(menuSlot), nullptr);
+}
+
+TEST_F(DevMenuTest, BackFromAToolTheMenuTakesNoKeyFor500Ms)
+{
+    const ProbeIds probes({4, 2});
+    seqTest* menu = start();
+    frame();
+    g_probe.endAfter = 1;
+    frame(0x1);
+    ASSERT_EQ(menu->chosenId, 4);
+    for (int i = 0; i < 10 && menu->chosenId >= 0; ++i)
+        frame();
+    ASSERT_EQ(menu->chosenId, -1) << "back in the menu";
+    // Escape and a move, each pressed afresh, up to 499 ms after the tool ended.
+    EXPECT_EQ(frame(0x8, 200), 20u) << "the menu draws while it waits";
+    frame(seqTest::kDOWN_BIT, 200);
+    frame(0x8 | 0x1, 99);
+    EXPECT_EQ(menu->result, 0);
+    EXPECT_STREQ(cursorLabel(menu), "Car Viewer");
+    EXPECT_EQ(g_probe.created, 1) << "no second tool";
+    frame(seqTest::kDOWN_BIT, 1);
+    EXPECT_STREQ(cursorLabel(menu), "Model Test") << "500 ms after, keys count";
+    frame(0x8);
+    EXPECT_EQ(menu->result, 1);
 }
 
 TEST_F(DevMenuTest, ToolEndingWithANegativeResultStillReturns)

@@ -82,7 +82,8 @@ done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 settle() {
-  cp "$1" prev.png
+  rm -f prev.png
+  [ -f "$1" ] && cp "$1" prev.png
   count=0
   end=$(deadline $limit)
   while :; do
@@ -143,7 +144,7 @@ count() {
 # tool ended; returns 1 when that did not come within SECONDS. The key is let go and pressed
 # again between holds: a tool ignores the keys pressed in its first 500 ms of game time (the
 # dialog viewer), and a held key is a single press. The log, not the screen, says when to stop:
-# a press that reaches the menu again would leave it.
+# the menu back from a tool ignores keys for its first 500 ms, but a press after that leaves it.
 press() {
   end=$(deadline "$1")
   key=$2
