@@ -1,5 +1,7 @@
 #include "seq/versus/seqVSCondSelect.h"
 
+#include <algorithm>
+
 #include "app/TextHelpers.h"
 #include "app/base/cTimer.h"
 #include "cabinet/cUi.h"
@@ -276,7 +278,9 @@ bool seqVSCondSelect::preamble()
         matchStep = MATCH_PEER_READY;
     else if (progress == kPROGRESS_COURSE_AGREED)
         matchStep = MATCH_COURSE_AGREED;
-    if (state != STATE_RIVAL_LEFT && ((m && m->getResult() == kRESULT_ENDED) || opponentLost)) {
+    if (state != STATE_RIVAL_LEFT && m && m->getResult() == kRESULT_ENDED && !opponentLost)
+        lose("the in-shop match server ended the match", 0);
+    if (state != STATE_RIVAL_LEFT && opponentLost) {
         if (dialogOpen) {
             dialogOpen = false;
             askClose();
@@ -290,8 +294,33 @@ bool seqVSCondSelect::preamble()
     return true;
 }
 
+void seqVSCondSelect::lose(const char* why, int32_t ms)
+{
+    if (opponentLost)
+        return;
+    opponentLost = true;
+    // On the host clock, comparable with the paired cabinet's log when both run on one machine.
+    nuvo::Platform::printf("[seqVSCondSelect] %s (%d ms) in state %d at host %u ms, the longest "
+                           "frame of the state %d ms: the opponent counts as lost\n",
+                           why, int(ms), int(state), unsigned(cTimer::_nFrameHost),
+                           int(longestFrame));
+}
+
 void seqVSCondSelect::onTick(void*)
 {
+    const int32_t frameStart = vsNow();
+    if (loggedState >= 0)
+        longestFrame = std::max(longestFrame, frameStart - lastFrame);
+    lastFrame = frameStart;
+    if (state != loggedState) {
+        if (loggedState >= 0)
+            nuvo::Platform::printf("[seqVSCondSelect] state %d to %d at host %u ms, the longest "
+                                   "frame of state %d %d ms\n", int(loggedState), int(state),
+                                   unsigned(cTimer::_nFrameHost), int(loggedState),
+                                   int(longestFrame));
+        loggedState = state;
+        longestFrame = 0;
+    }
     if (preamble())
         tickState();
     ++stateCount;
@@ -312,13 +341,19 @@ void seqVSCondSelect::tickState()
         tickChoice();
         sendSelection();
         break;
-    case STATE_CHOOSER_FIXED: tickChooserFixed(); break;
+    case STATE_CHOOSER_FIXED:
+        tickChooserFixed();
+        sendSelection();
+        break;
     case STATE_CHOOSER_BOOST:
         tickChooserBoost();
         sendSelection();
         break;
     case STATE_WAIT_COURSE: tickWaitCourse(); break;
-    case STATE_WAITER_FIXED: tickWaiterFixed(); break;
+    case STATE_WAITER_FIXED:
+        tickWaiterFixed();
+        sendSelection();
+        break;
     case STATE_WAITER_BOOST:
         sendSelection();
         tickWaiterBoost();
@@ -368,8 +403,8 @@ void seqVSCondSelect::tickLoad()
 
 void seqVSCondSelect::tickWaitInfo()
 {
-    if (vsPast(opponentDeadline))
-        opponentLost = true;
+    if (vsPast(opponentDeadline) && !opponentLost)
+        lose("the opponent's information did not come", kINFO_WAIT_MS);
     if (vsPast(deadline) && closeAsked) {
         if (!dialogClosed())
             return;
@@ -607,7 +642,7 @@ void seqVSCondSelect::tickChooserBoost()
         lastPacket = now;
     }
     if (battle::peerSilent(battle::LISTEN_CHOOSER_BOOST, now, lastPacket))
-        opponentLost = true;
+        lose("no course selection packet", now - lastPacket);
     const cUi* ui = cUi::pInstance;
     ownBoost = !ui || ui->getBrake() < kBRAKE_VOTE;
     if (courseSelect)
@@ -644,7 +679,7 @@ void seqVSCondSelect::tickWaitCourse()
         lastPacket = now;
     }
     if (battle::peerSilent(battle::LISTEN_WAIT_COURSE, now, lastPacket))
-        opponentLost = true;
+        lose("no course selection packet", now - lastPacket);
     if (seq_common::pressedKeys() & cUi::KEY_VIEW_CHANGE)
         profilePage = (profilePage + 1) % kPROFILE_PAGES;
     updateDriverProfile();
@@ -696,7 +731,7 @@ void seqVSCondSelect::tickWaiterBoost()
         lastPacket = now;
     }
     if (battle::peerSilent(battle::LISTEN_WAITER_BOOST, now, lastPacket))
-        opponentLost = true;
+        lose("no course selection packet", now - lastPacket);
     const cUi* ui = cUi::pInstance;
     ownBoost = !ui || ui->getBrake() < kBRAKE_VOTE;
     if (courseSelect)

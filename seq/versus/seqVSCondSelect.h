@@ -10,7 +10,11 @@
 //
 // The chooser keeps sending its selection after it has sent the course number (phase 3) until
 // it starts loading: the waiter's 1 s silence rule would otherwise end a battle whose server
-// takes over a second to answer. The button guide sprite of the selection is not drawn.
+// takes over a second to answer. Both send through their 2 s course-fixed notices too: the
+// waiter's notice starts when the chooser's decision reaches it, a frame or more after the
+// chooser's, and each side's boost vote counts its 1 s of silence from its own first frame, so a
+// loaded cabinet's lag, or the one lost packet of the decision, ended the battle. The button
+// guide sprite of the selection is not drawn.
 #include <cstdint>
 
 #include "app/cSequence.h"
@@ -135,6 +139,11 @@ public:
     bool opponentBoost = true;
     bool opponentLost = false;
     int32_t sentPackets = 0;
+    // The frame clock of the last tick and the longest frame since the state began: logged at
+    // each change of state and when the opponent is lost, to tell which cabinet stalled.
+    int32_t lastFrame = 0;
+    int32_t longestFrame = 0;
+    int32_t loggedState = -1;
 
     // Where received selections come from and sent ones go; null: the watcher and the UDP client
     // to the pair's host. Tests script both.
@@ -176,6 +185,8 @@ private:
     void tickWaitModels();
     void tickRivalLeft();
     void finish(int32_t code);
+    // Sets the opponent-lost flag once, logging why and how long (ms) it was awaited.
+    void lose(const char* why, int32_t ms);
     bool takeSelection(battle::sCourseSelection* out);
     void createWatcher();
     void dropWatcher();

@@ -310,10 +310,20 @@ TEST_F(VSCondSelectTest, TheChoosersPacketsCarryItsChoiceAndGoOnUntilLoading)
     match->progress = seqVSCondSelect::kPROGRESS_COURSE_AGREED;
     ASSERT_TRUE(until(S::STATE_FADE));
     ASSERT_TRUE(until(S::STATE_BUILD));
-    // Sent every frame from the course step to the frame before loading, phase 3 at the end.
+    // Sent every frame from the course step to the frame before loading, phase 3 at the end;
+    // through the 2 s course-fixed notice too, with the decided choice, so that the waiter hears
+    // it from the first frame of its own vote, whenever its notice began.
     int32_t lastState = 0;
-    for (const Sent& s : g_sent)
+    size_t fixedFrames = 0;
+    for (const Sent& s : g_sent) {
         lastState = s.state;
+        if (s.state == S::STATE_CHOOSER_FIXED) {
+            ++fixedFrames;
+            EXPECT_EQ(s.selection.phase, battle::PHASE_COURSE_DECIDED);
+            EXPECT_EQ(s.selection.choice, 0x1103'0002u);
+        }
+    }
+    EXPECT_EQ(fixedFrames, 201u) << "every frame of the 2 s notice";
     EXPECT_EQ(lastState, S::STATE_FADE);
     EXPECT_EQ(g_sent.back().selection.phase, battle::PHASE_SENT_TO_SERVER);
     const size_t sentBefore = g_sent.size();
@@ -339,8 +349,20 @@ TEST_F(VSCondSelectTest, TheWaitersRoad)
     g_peer.choice = 0x1103'0002u;
     ASSERT_TRUE(until(S::STATE_WAITER_FIXED));
     const uint32_t fixedAt = clock;
+    g_sent.clear();
     ASSERT_TRUE(until(S::STATE_WAITER_BOOST));
     EXPECT_EQ(clock - fixedAt, 2010u) << "the course-fixed notice: 2 s";
+    // The waiter is heard through its notice: the chooser's vote, begun on the chooser's clock,
+    // counts its 1 s of silence from a moment the waiter's notice may not have reached yet.
+    size_t noticeFrames = 0;
+    for (const Sent& sent : g_sent) {
+        if (sent.state != S::STATE_WAITER_FIXED)
+            continue;
+        ++noticeFrames;
+        EXPECT_EQ(sent.selection.phase, battle::PHASE_WAITER);
+        EXPECT_TRUE(sent.selection.boost) << "the wish as it starts";
+    }
+    EXPECT_EQ(noticeFrames, 200u) << "a packet in every frame of the notice";
     EXPECT_EQ(screen->receivedBgm, 3);
     // The chooser's vote, then its packets after sending the course number: those change nothing.
     g_peer.phase = battle::PHASE_CHOOSING;
