@@ -190,6 +190,10 @@ void cRace::checkTimeExtension(long a, long j)
     limit.extensionRunning = true;
     limit.extensionFrames = 0;
     limit.pendingExtension = getExtendTime(j + 1);
+    if (isNetworkBattle())
+        std::fprintf(stderr, "[cRace] checkpoint %ld, car %ld: the time extended by %d ms at race "
+                     "time %d, %d ms left\n", j, a, int(limit.pendingExtension),
+                     int(getRaceTime()), int(limit.timeLeft));
     effectTasks().addTail(new cEffTimeExtended());
 }
 

@@ -51,4 +51,34 @@ int32_t settledFirst(const sGoalRecord& settled);
 // race ranks no more once it has left its racing state.
 void rankBySettledGoal(cRace& race, const sGoalRecord& settled);
 
+// A goal packet of the peer taken while our race still runs: the peer's race ended first. It is
+// kept for the goal exchange. One that names no finisher (both totals 0; a course without
+// sections has no goal and ends only at the time-up) says the peer's time ran out. Each cabinet
+// grants the time's extensions as it sees the cars cross a checkpoint, and its copy of the peer's
+// car crosses a moment after the real one, so near the limit one cabinet may time up while the
+// other has extended: ours then times up with the peer's, or it would race on alone until the
+// peer's silence broke the battle off.
+struct EarlyGoal
+{
+    bool held = false;
+    sGoalRecord record;
+
+    void hold(const sGoalRecord& goal)
+    {
+        if (!held)
+            record = goal;
+        held = true;
+    }
+    // The held packet into *out, once; false when none is held.
+    bool take(sGoalRecord* out)
+    {
+        if (!held)
+            return false;
+        *out = record;
+        held = false;
+        return true;
+    }
+    bool peerTimedUp() const { return held && record.total[0] == 0 && record.total[1] == 0; }
+};
+
 } // namespace battle

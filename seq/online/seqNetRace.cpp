@@ -169,6 +169,7 @@ void seqNetRace::onCreate(void*)
     startTime = -1;
     lag = 0;
     gaps = battle::FrameGaps{};
+    early = battle::EarlyGoal{};
     silence = online_race::SilenceWatch{};
     goal = online_race::GoalExchange{};
     job.reset();
@@ -497,6 +498,7 @@ void seqNetRace::watchSilence(int32_t now)
 void seqNetRace::tickRacing()
 {
     const int32_t now = raceClock();
+    watchPeerGoal();
     if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL) {
         nuvo::Platform::printf("[seqNetRace] the race ended after %d frames, at race time %d ms\n",
                                int(stateCount), int(race->getRaceTime()));
@@ -545,6 +547,28 @@ void seqNetRace::tickBrokenOff()
     kill();
 }
 
+bool seqNetRace::takePeerGoal(battle::sGoalRecord* out)
+{
+    return goalIntake ? goalIntake(out) : (goalNotifier && goalNotifier->takeGoal(match(), out));
+}
+
+void seqNetRace::watchPeerGoal()
+{
+    if (race->getState() != cRace::RACE_STATE_RACE)
+        return;
+    battle::sGoalRecord peer;
+    if (!early.held && takePeerGoal(&peer)) {
+        early.hold(peer);
+        nuvo::Platform::printf("[seqNetRace] the peer's goal came while we race, at race time %d: "
+                               "totals %u and %u ms\n", int(race->getRaceTime()),
+                               unsigned(peer.total[0]), unsigned(peer.total[1]));
+    }
+    if (early.peerTimedUp()) {
+        nuvo::Platform::printf("[seqNetRace] the peer's race timed up: ours times up with it\n");
+        race->abort(cRace::ABORT_REASON_TIME_UP, cRace::RACE_STATE_END);
+    }
+}
+
 void seqNetRace::goalArbitration()
 {
     if (goal.sending()) {
@@ -558,7 +582,7 @@ void seqNetRace::goalArbitration()
         }
     }
     battle::sGoalRecord peer;
-    const bool arrived = goalIntake ? goalIntake(&peer) : (goalNotifier && goalNotifier->takeGoal(match(), &peer));
+    const bool arrived = early.take(&peer) || takePeerGoal(&peer);
     if (arrived && goal.sending()) {
         goal.receive(peer);
         battle::logGoalMerge("seqNetRace", goal.own, peer, goal.lastOutcome);

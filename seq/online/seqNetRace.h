@@ -26,6 +26,7 @@
 #include "app/cSequence.h"
 #include "seq/battle/BattlePackets.h"
 #include "seq/battle/FrameGaps.h"
+#include "seq/battle/GoalMerge.h"
 #include "seq/battle/StartScreen.h"
 #include "seq/online/OnlineRaceRules.h"
 
@@ -89,6 +90,7 @@ public:
     bool lampSet = false;
     bool won = false;
     int32_t goalsSent = 0;
+    battle::EarlyGoal early; // the peer's goal packet that came while we raced
     cJobDesc job; // the card-counter writes
     bool takeBackPending = false;
 
@@ -116,6 +118,11 @@ public:
     void onChangeView(int32_t newView, long blendMs);
     void checkViewChange();
     void goalArbitration();
+    // The newest goal packet of the peer, from the intake or the watcher.
+    bool takePeerGoal(battle::sGoalRecord* out);
+    // While racing: a peer's goal packet is held for the exchange, and one of a timed-up race
+    // times ours up too.
+    void watchPeerGoal();
     // The course share the car in first place has covered.
     float leaderShare() const;
     bool jobDone() const;

@@ -139,6 +139,7 @@ void seqVSRace::onCreate(void*)
     startTime = -1;
     lag = 0;
     gaps = battle::FrameGaps{};
+    early = battle::EarlyGoal{};
     goalState = GOAL_NONE;
     const cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
@@ -286,8 +287,9 @@ void seqVSRace::tickWaitStart()
         layouts->stopLoadingScreen();
     race_sound::stopMusic();
     nuvo::Platform::printf(
-        "[seqVSRace] the server's start time %d passed: the race starts %d ms later\n",
-        int(startTime), int(kSTART_DELAY_MS));
+        "[seqVSRace] the server's start time %d passed: the race starts %d ms later (race clock %d "
+        "at host %u ms)\n",
+        int(startTime), int(kSTART_DELAY_MS), int(raceClock()), unsigned(cTimer::_nFrameHost));
     race->setClock(startTime + kSTART_DELAY_MS, race->getTimeOffset());
     race->setState(cRace::RACE_STATE_READY);
     race->raceReady();
@@ -373,6 +375,7 @@ void seqVSRace::prepareGoal()
 void seqVSRace::tickRacing()
 {
     const int32_t now = raceClock();
+    watchPeerGoal();
     if (race->getState() == cRace::RACE_STATE_END || race->getState() == cRace::RACE_STATE_GOAL)
         gaps.log("seqVSRace", race->getStartTime());
     if (race->getState() == cRace::RACE_STATE_END) {
@@ -442,6 +445,28 @@ void seqVSRace::tickBrokenOff()
     kill();
 }
 
+bool seqVSRace::takePeerGoal(battle::sGoalRecord* out)
+{
+    return goalIntake ? goalIntake(out) : (goalWatcher && goalWatcher->takeGoal(match(), out));
+}
+
+void seqVSRace::watchPeerGoal()
+{
+    if (race->getState() != cRace::RACE_STATE_RACE)
+        return;
+    battle::sGoalRecord peer;
+    if (!early.held && takePeerGoal(&peer)) {
+        early.hold(peer);
+        nuvo::Platform::printf("[seqVSRace] the peer's goal came while we race, at race time %d: "
+                               "totals %u and %u ms\n", int(race->getRaceTime()),
+                               unsigned(peer.total[0]), unsigned(peer.total[1]));
+    }
+    if (early.peerTimedUp()) {
+        nuvo::Platform::printf("[seqVSRace] the peer's race timed up: ours times up with it\n");
+        race->abort(cRace::ABORT_REASON_TIME_UP, cRace::RACE_STATE_END);
+    }
+}
+
 void seqVSRace::goalArbitration()
 {
     if (goalState == GOAL_SENDING) {
@@ -455,7 +480,7 @@ void seqVSRace::goalArbitration()
         }
     }
     battle::sGoalRecord peer;
-    const bool arrived = goalIntake ? goalIntake(&peer) : (goalWatcher && goalWatcher->takeGoal(match(), &peer));
+    const bool arrived = early.take(&peer) || takePeerGoal(&peer);
     if (arrived && goalState == GOAL_SENDING) {
         const battle::sGoalMerge merged = battle::mergeGoal(ownGoal, peer);
         settled = merged.result;

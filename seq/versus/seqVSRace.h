@@ -19,6 +19,7 @@
 #include "app/cSequence.h"
 #include "seq/battle/BattlePackets.h"
 #include "seq/battle/FrameGaps.h"
+#include "seq/battle/GoalMerge.h"
 #include "seq/battle/StartScreen.h"
 
 class cMatchInterface;
@@ -78,6 +79,7 @@ public:
     bool lampSet = false;
     bool won = false;
     int32_t goalsSent = 0;
+    battle::EarlyGoal early; // the peer's goal packet that came while we raced
     const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
     battle::sStartWrites startScreen;       // the start layout's last writes
     int32_t startMomlist = -1;              // its module list, from the start screen on
@@ -106,6 +108,11 @@ public:
     void onChangeView(int32_t newView, long blendMs);
     void checkViewChange();
     void goalArbitration();
+    // The newest goal packet of the peer, from the intake or the watcher.
+    bool takePeerGoal(battle::sGoalRecord* out);
+    // While racing: a peer's goal packet is held for the exchange, and one of a timed-up race
+    // times ours up too.
+    void watchPeerGoal();
     // One driver's in-shop versus record after a race: won or not.
     static void updateStoreRecord(uint32_t counters[], bool wonRace);
 

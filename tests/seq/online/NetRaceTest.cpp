@@ -549,6 +549,54 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
     }
 }
 
+// The peer's goal packet that comes while we race: one naming no finisher (the peer timed up)
+// times ours up at once, one with a finisher is held until our race reaches its goal; either is
+// merged in the exchange's first tick.
+TEST_F(NetRaceTest, ThePeersGoalWhileWeRaceIsHeldAndItsTimeUpIsOurs)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t peerTotals[2];
+        bool timesUp;
+    } cases[] = {
+        {"the peer timed up", {0, 0}, true},
+        {"the peer's car finished", {0, 61200}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        start();
+        racing(rc() + 100);
+        leaderAt(0.5f);
+        race->setDifference(1.0f);
+        sGoalRecord peer;
+        peer.total[0] = c.peerTotals[0];
+        peer.total[1] = c.peerTotals[1];
+        peer.difference = 3.0f;
+        peerSendsGoal(peer);
+        frame();
+        if (c.timesUp) {
+            EXPECT_EQ(race->getState(), cRace::RACE_STATE_END);
+            EXPECT_EQ(race->getAbortReason(), cRace::ABORT_REASON_TIME_UP);
+        } else {
+            for (int i = 0; i < 100; ++i)
+                frame();
+            EXPECT_EQ(screen->state, seqNetRace::STATE_RACING) << "our race runs on";
+            reachGoal();
+        }
+        ASSERT_TRUE(until(seqNetRace::STATE_GOAL_EXCHANGE));
+        EXPECT_EQ(screen->goal.state, online_race::GoalExchange::MERGED)
+            << "the held packet merged in the exchange's first tick";
+        EXPECT_EQ(goalsReceived().size(), 1u);
+        EXPECT_FLOAT_EQ(screen->goal.result.difference, 2.0f) << "the mean of 1 and 3";
+        EXPECT_EQ(screen->goal.result.total[1], c.peerTotals[1]) << "ours has none: the peer's stands";
+        runOut();
+        EXPECT_EQ(parent->code, seqNetRace::EXIT_RESULT);
+    }
+}
+
 TEST_F(NetRaceTest, TheDisconnectCountIsRaisedOnEntryAndTakenBackOnEveryOrderlyEnd)
 {
     enum Ending { NOT_SYNCHRONISED, BROKEN_OFF, RESULT };

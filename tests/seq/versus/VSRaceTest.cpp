@@ -400,6 +400,57 @@ TEST_F(VSRaceTest, TheGoalIsExchangedAndBothRecordsUpdated)
     }
 }
 
+// Each cabinet grants the time's extensions as it sees the cars cross, and near the limit one may
+// time up while the other has extended. The peer's goal packet naming no finisher (both totals 0)
+// times ours up at once; one with a finisher is held for the exchange while our race runs on to
+// its own goal.
+TEST_F(VSRaceTest, ThePeersGoalWhileWeRaceIsHeldAndItsTimeUpIsOurs)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t peerTotals[2];
+        bool timesUp;
+    } cases[] = {
+        {"the peer timed up", {0, 0}, true},
+        {"the peer's car finished", {0, 56800}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        start();
+        racing(rc() + 100);
+        race->setDifference(2.0f);
+        g_peerGoal = battle::sGoalRecord{};
+        g_peerGoal.total[0] = c.peerTotals[0];
+        g_peerGoal.total[1] = c.peerTotals[1];
+        g_peerGoal.difference = 4.0f;
+        g_peerGoalOn = true;
+        frame();
+        g_peerGoalOn = false; // the one packet, taken while racing
+        if (c.timesUp) {
+            EXPECT_EQ(race->getState(), cRace::RACE_STATE_END);
+            EXPECT_EQ(race->getAbortReason(), cRace::ABORT_REASON_TIME_UP);
+        } else {
+            for (int i = 0; i < 100; ++i)
+                frame();
+            EXPECT_EQ(screen->state, seqVSRace::STATE_RACING) << "our race runs on";
+            EXPECT_EQ(race->getAbortReason(), cRace::ABORT_REASON_NONE);
+            race->setState(cRace::RACE_STATE_GOAL); // our copy of the peer's car crosses
+        }
+        ASSERT_TRUE(until(seqVSRace::STATE_GOAL_EXCHANGE));
+        ASSERT_TRUE(until(seqVSRace::STATE_RESULT));
+        EXPECT_EQ(g_goalsOut.size(), 1u) << "the held packet merged in the exchange's first tick";
+        EXPECT_EQ(screen->goalState, seqVSRace::GOAL_MERGED);
+        EXPECT_FLOAT_EQ(race->getDifference(), 3.0f) << "the mean of 2 and 4";
+        EXPECT_EQ(screen->settled.total[1], c.peerTotals[1]) << "ours has none: the peer's stands";
+        EXPECT_FALSE(screen->won);
+        runOut();
+        EXPECT_EQ(parent->code, seqVSRace::EXIT_RESULT);
+    }
+}
+
 TEST_F(VSRaceTest, TheStoreRecordRule)
 {
     uint32_t counters[10] = {0, 0, 0, 0, 0, 7, 3, 0, 2, 2};
