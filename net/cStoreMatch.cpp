@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "carmodel/spec/cCarSpec.h"
+#include "core/nuvoset/Platform.h"
 #include "net/cNetClock.h"
 #include "net/cUDPSocket.h"
 #include "player/cPlayerData.h"
@@ -69,6 +70,7 @@ void cStoreMatchClient::init()
     nTimeBase = 0;
     nMinLatency = kNO_LATENCY;
     nPingCountdown = 0;
+    nPings = 0;
     nCourseCode = 0;
     nStartTime = 0;
     opponentLogin = {};
@@ -193,6 +195,11 @@ void cStoreMatchClient::calcLatency(const pktSMServer& reply)
     const int32_t d = int32_t(uint32_t(now) - uint32_t(serverTime) - uint32_t(roundTrip / 2));
     nTimeBase = int32_t(uint32_t(nTimeBase.load()) + uint32_t(d));
     const int32_t magnitude = d == INT32_MIN ? INT32_MAX : std::abs(d);
+    ++nPings;
+    if (magnitude <= kGOOD_LATENCY && nMinLatency.load() > kGOOD_LATENCY)
+        nuvo::Platform::printf("[cStoreMatchClient] the clock aligned after %d pings: base %d, the "
+                               "last round trip %d ms\n", int(nPings), int(nTimeBase.load()),
+                               int(roundTrip));
     nMinLatency = std::min(nMinLatency.load(), magnitude);
     nPingCountdown = 0;
 }

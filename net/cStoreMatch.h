@@ -113,6 +113,7 @@ public:
     std::atomic<int32_t> nTimeBase{0};
     std::atomic<int32_t> nMinLatency{kNO_LATENCY};
     int32_t nPingCountdown = 0;
+    int32_t nPings = 0; // replies taken since init, for the log
     std::atomic<uint32_t> nCourseCode{0};
     std::atomic<int32_t> nStartTime{0};
     sSMLoginBlock opponentLogin = {};

@@ -6,12 +6,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/app/main/OnlineRoad.h"
 
@@ -112,5 +116,39 @@ inline std::string lineOf(const std::string& text, const std::string& pattern)
             return line;
     return "";
 }
+
+// When the test has failed, prints the last lines of each cabinet's log that say where it stood
+// (its sequences, its script, its status), after everything else: a log cut to its tail still
+// shows them.
+class FailureDigest
+{
+public:
+    static constexpr size_t kLINES = 30;
+    void add(const std::string& name, const std::string* text) { logs.push_back({name, text}); }
+    ~FailureDigest()
+    {
+        if (!::testing::Test::HasFailure())
+            return;
+        static const std::regex kept("^(\\[seq|\\[script\\]|\\[c[A-Z]|online_road status)");
+        for (const auto& [name, text] : logs) {
+            std::deque<std::string> last;
+            std::istringstream in(*text);
+            for (std::string line; std::getline(in, line);) {
+                if (!std::regex_search(line, kept))
+                    continue;
+                last.push_back(line);
+                if (last.size() > kLINES)
+                    last.pop_front();
+            }
+            std::cout << "--- the end of cabinet " << name << "'s log, in short\n";
+            for (const std::string& line : last)
+                std::cout << line << "\n";
+        }
+        std::cout.flush();
+    }
+
+private:
+    std::vector<std::pair<std::string, const std::string*>> logs;
+};
 
 } // namespace play_support

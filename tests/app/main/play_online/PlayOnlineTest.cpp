@@ -190,6 +190,9 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     ASSERT_NE(out.find("servers ready"), std::string::npos) << out;
     const std::string& a = options.a.output;
     const std::string& b = options.b.output;
+    play_support::FailureDigest digest;
+    digest.add("A", &a);
+    digest.add("B", &b);
     for (const std::string* text : {&a, &b}) {
         SCOPED_TRACE(text == &a ? "cabinet A" : "cabinet B");
         EXPECT_NE(text->find("online_road status 0\n"), std::string::npos) << *text;

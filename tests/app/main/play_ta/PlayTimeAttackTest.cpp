@@ -439,6 +439,8 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
     const std::string out = online_road::run(programs(), options);
     if (out.rfind("skip ", 0) == 0)
         GTEST_SKIP() << "a shop of network namespaces cannot be made here: " << out.substr(5);
+    play_support::FailureDigest digest;
+    digest.add("A", &out);
 
     EXPECT_NE(out.find("online_road status 0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("is not in the program yet"), std::string::npos) << out;

@@ -154,6 +154,9 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
     ASSERT_NE(out.find("servers ready"), std::string::npos) << out;
     const std::string& a = options.a.output;
     const std::string& b = options.b.output;
+    play_support::FailureDigest digest;
+    digest.add("A", &a);
+    digest.add("B", &b);
     const struct
     {
         const char* name;
@@ -175,7 +178,7 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
         // Both start 10 s after the in-shop server's start time.
         EXPECT_TRUE(search(c.text,
                            "\\[seqVSRace\\] the server's start time -?[0-9]+ passed: the race "
-                           "starts 10000 ms later\n",
+                           "starts 10000 ms later \\(race clock -?[0-9]+ at host [0-9]+ ms\\)\n",
                            &m))
             << c.text;
     }
