@@ -49,9 +49,9 @@ void cNetworkCar::tick(unsigned long clockMs)
         return;
     }
     const int32_t now = race->getRaceTime();
-    for (int i = 0; i < kMAX_STALE_PER_TICK; ++i) {
+    for (int i = 0; i < kMAX_STALE_PER_TICK && hasNextFrame(); ++i) {
         const int32_t t = getNextFrameTime();
-        if (t == -1 || int64_t(t) - int64_t(now) <= kAHEAD_LIMIT_MS)
+        if (int64_t(t) - int64_t(now) <= kAHEAD_LIMIT_MS)
             break;
         cCarState dropped;
         dropped.init();
@@ -59,6 +59,13 @@ void cNetworkCar::tick(unsigned long clockMs)
         ++staleFrames;
     }
     cStreamCar::tick(static_cast<unsigned long>(uint32_t(now)));
+    lastTickTime = now;
+    waitingStamp = hasNextFrame() ? getNextFrameTime() : -1;
+}
+
+bool cNetworkCar::hasNextFrame()
+{
+    return holdNext();
 }
 
 bool cNetworkCar::holdNext()
@@ -136,6 +143,12 @@ bool cLiveNetCar::addPacket(const void* packet, long length)
         return false;
     }
     return ring->add(packet, length) >= 0;
+}
+
+bool cLiveNetCar::hasNextFrame()
+{
+    uint8_t packet[pktLiveCast::kSIZE];
+    return ring != nullptr && ring->read(reader, packet);
 }
 
 int32_t cLiveNetCar::getNextFrameTime()

@@ -29,6 +29,9 @@ public:
     // from the in-shop server's clock, and would never come due, holding every later frame.
     static constexpr int32_t kAHEAD_LIMIT_MS = 3000;
     static constexpr int kMAX_STALE_PER_TICK = 64;
+    // After each tick: the race time, and the stamp of the frame that waits for it (-1: none).
+    int32_t lastTickTime = 0;
+    int32_t waitingStamp = -1;
 
     explicit cNetworkCar(uint32_t peer);
     // The watcher is removed from the UDP client, then deleted.
@@ -43,6 +46,7 @@ public:
     void tick(unsigned long clockMs) override;
     // The oldest packet's race time. The packet is taken out of the ring then and held until
     // getNextFrame consumes it, so that each packet is copied out of the ring once.
+    bool hasNextFrame() override;
     int32_t getNextFrameTime() override;
     int32_t getNextFrame(cCarState* out) override;
 
@@ -82,6 +86,7 @@ public:
     // The live race view's call: queues a live-cast packet; false (counted) unless it is exactly
     // 152 bytes with tag 0x564C, size field 152 and finite floats in this car's block.
     bool addPacket(const void* packet, long length);
+    bool hasNextFrame() override;
     int32_t getNextFrameTime() override;
     int32_t getNextFrame(cCarState* out) override;
 };

@@ -90,12 +90,17 @@ void cStreamCar::tick(unsigned long clockMs)
     cCarState f = *cs;
     const _sSerial::_sVector3d start = cs->position;
 
-    // Every due frame in order; the bound leaves the rest for the next tick.
-    int32_t w = getNextFrameTime();
-    for (int taken = 0; w != -1 && w < clock && taken < kMAX_FRAMES_PER_TICK; ++taken) {
+    // Every due frame in order; the bound leaves the rest for the next tick. A frame's time may
+    // be -1 (a millisecond before the start): hasNextFrame, not the time, says whether one waits.
+    // w ends as the time of the frame left waiting, -1 when none is.
+    int32_t w = -1;
+    for (int taken = 0; hasNextFrame(); ++taken) {
+        w = getNextFrameTime();
+        if (w >= clock || taken >= kMAX_FRAMES_PER_TICK)
+            break;
         getNextFrame(&f);
         pushFrame(f, w);
-        w = getNextFrameTime();
+        w = -1;
     }
 
     // Snap to the work copy unless a frame was reported due recently.

@@ -53,6 +53,9 @@ public:
     void exit() override;
     void customDraw() override {}
 
+    // Whether a frame not yet consumed is buffered. Ask it before the time: -1, the time's
+    // answer when none is, is also a frame's time a millisecond before the start.
+    virtual bool hasNextFrame() = 0;
     // The race time (ms) of the next frame not yet consumed, or -1 when none is buffered.
     virtual int32_t getNextFrameTime() = 0;
     // Consumes that frame into out; its race time, or -1 when none was buffered.

@@ -100,6 +100,9 @@ void seqTest::onTick(void*)
         if (cTimer::now() - backTime < kBACK_LOCKOUT_MS)
             return;
         backLocked = false;
+        // The walk of the menu waits for this before its next key.
+        nuvo::Platform::printf("[seqTest] the menu takes keys again\n");
+        std::fflush(nullptr);
     }
     if (ui->checkTrg(kEXIT_BITS)) {
         result = 1;

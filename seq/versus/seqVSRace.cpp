@@ -417,11 +417,12 @@ void seqVSRace::logBrokenOff(int32_t now) const
     nuvo::Platform::printf(
         "[seqVSRace] the race was broken off at race time %d: abort reason %d, the opponent's "
         "last frame %d ms before; its frames: %d consumed, %d received, %d refused on receipt, "
-        "%d refused, %d dropped as stale\n",
+        "%d refused, %d dropped as stale; the next waiting stamped %d at race time %d\n",
         int(now - race->getStartTime()), int(race->getAbortReason()), int(lag),
         car ? int(car->consumedFrames) : -1, watcher ? int(watcher->receivedCount.load()) : -1,
         watcher ? int(watcher->droppedCount.load()) : -1, car ? int(car->refusedFrames) : -1,
-        car ? int(car->staleFrames) : -1);
+        car ? int(car->staleFrames) : -1, car ? int(car->waitingStamp) : -1,
+        car ? int(car->lastTickTime) : -1);
 }
 
 void seqVSRace::tickBrokenOff()

@@ -247,6 +247,39 @@ TEST_F(NetworkCar, FramesStampedBeforeThePeersStartAreDropped)
     session.session.setRace(nullptr);
 }
 
+// A frame stamped a millisecond before the start carries the time -1, which is also what the time
+// of an empty queue reads: taken for "none", it stayed at the head and held every later frame
+// until the silence of 3 s broke the race off.
+TEST_F(NetworkCar, AFrameStampedAtMinusOneIsTakenLikeAnyOther)
+{
+    cRace race(0);
+    race.setClock(int32_t(cTimer::now()) + 20, 0);
+    ASSERT_EQ(race.getRaceTime(), -20);
+    session.session.setRace(&race);
+    BoundCar bound(new cNetworkCar(1));
+    bound.car->init(uint32_t(race.getActorClock()));
+    auto& car = static_cast<cNetworkCar&>(*bound.car);
+    ASSERT_NE(car.watcher, nullptr);
+    for (int32_t t : {-33, -17, -1, 15, 31})
+        deliver(sender, bytesOf(frameAt(t, float(t), 0.0f, 0.0f)));
+    EXPECT_TRUE(car.hasNextFrame());
+    bound.car->tick(uint32_t(race.getActorClock()));
+    EXPECT_EQ(car.consumedFrames, 1) << "-33 is due at -20, -17 is not";
+    race.setClock(int32_t(cTimer::now()) - 20, 0);
+    ASSERT_EQ(race.getRaceTime(), 20);
+    bound.car->tick(uint32_t(race.getActorClock()));
+    EXPECT_EQ(car.consumedFrames, 4) << "-17, -1 and 15 are due at 20";
+    EXPECT_EQ(car.timeHist[cStreamCar::kHISTORY - 1], 15);
+    EXPECT_FLOAT_EQ(car.posHist[cStreamCar::kHISTORY - 2][0], -1.0f);
+    EXPECT_EQ(car.waitingStamp, 31);
+    race.setClock(int32_t(cTimer::now()) - 40, 0);
+    bound.car->tick(uint32_t(race.getActorClock()));
+    EXPECT_EQ(car.consumedFrames, 5);
+    EXPECT_FALSE(car.hasNextFrame());
+    EXPECT_EQ(car.waitingStamp, -1);
+    session.session.setRace(nullptr);
+}
+
 // A network car of the bench's car with the sound kit: its effects and its engine sound.
 class NetworkCarSound : public ::testing::Test
 {

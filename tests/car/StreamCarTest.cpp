@@ -27,6 +27,7 @@ public:
         statePtr = &state;
         carState = &statePtr;
     }
+    bool hasNextFrame() override { return !frames.empty(); }
     int32_t getNextFrameTime() override { return frames.empty() ? -1 : frames.front().time; }
     int32_t getNextFrame(cCarState* out) override
     {
@@ -197,6 +198,21 @@ TEST(StreamCar, AFloodOfDueFramesIsTakenInBoundedTicks)
     car.tick(100016);
     EXPECT_EQ(car.consumedFrames, 1500);
     EXPECT_FLOAT_EQ(car.state.position.x, 1499.0f);
+}
+
+// -1 is a frame's time too (a millisecond before the start): the frame is taken when due and the
+// ones behind it follow.
+TEST(StreamCar, AFrameAtMinusOneIsTakenWhenDue)
+{
+    ScriptedStream car;
+    car.frames = {{-17, 0.0f, 0.0f, 0.0f, 1.0f}, {-1, 1.0f, 0.0f, 0.0f, 1.0f},
+                  {15, 2.0f, 0.0f, 0.0f, 1.0f}};
+    car.tick(uint32_t(-5));
+    EXPECT_EQ(car.consumedFrames, 1) << "-1 is not due at -5";
+    car.tick(20);
+    EXPECT_EQ(car.consumedFrames, 3);
+    EXPECT_EQ(car.timeHist[1], -1);
+    EXPECT_EQ(car.timeHist[2], 15);
 }
 
 } // namespace

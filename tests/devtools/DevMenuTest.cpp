@@ -327,7 +327,10 @@ TEST_F(DevMenuTest, BackFromAToolTheMenuTakesNoKeyFor500Ms)
     EXPECT_EQ(menu->result, 0);
     EXPECT_STREQ(cursorLabel(menu), "Car Viewer");
     EXPECT_EQ(g_probe.created, 1) << "no second tool";
+    ::testing::internal::CaptureStdout();
     frame(seqTest::kDOWN_BIT, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[seqTest] the menu takes keys again\n")
+        << "the walk of the menu waits for it";
     EXPECT_STREQ(cursorLabel(menu), "Model Test") << "500 ms after, keys count";
     frame(0x8);
     EXPECT_EQ(menu->result, 1);

@@ -165,6 +165,7 @@ press() {
 }
 
 tools=0
+tools_back=1
 row=0
 before=menu.png
 while [ $row -lt 20 ]; do
@@ -201,6 +202,13 @@ while [ $row -lt 20 ]; do
     [ -n "$how" ] || fail "row $row: neither Escape nor BackSpace ended the tool"
   fi
   kill -0 "$pid" 2>/dev/null || fail "torvane-dev ended inside the tool of row $row"
+  # The menu takes keys 500 ms of game time after the tool: a key before that is lost.
+  wait_end=$(deadline 60)
+  while [ "$(grep -c '^\[seqTest\] the menu takes keys again' out.txt)" -lt "$tools_back" ]; do
+    [ "$(date +%s)" -lt "$wait_end" ] || fail "row $row: the menu took no keys after the tool"
+    sleep 0.1
+  done
+  tools_back=$((tools_back + 1))
   settle "back$row.png" 2 "row $row: the menu after the tool"
   same "$before" "back$row.png" || fail "row $row: the menu changed after the tool"
   tools=$((tools + 1))
