@@ -99,4 +99,25 @@ sGoalRecord measureGoal(const cRace& race, int32_t sections, int32_t playerActor
     return goal;
 }
 
+bool EarlyGoal::wants(const cRace& race) const
+{
+    return !held && race.getState() == cRace::RACE_STATE_RACE;
+}
+
+void EarlyGoal::watch(cRace& race, const char* sequence, const sGoalRecord* arrived)
+{
+    if (race.getState() != cRace::RACE_STATE_RACE)
+        return;
+    if (arrived != nullptr && !held) {
+        hold(*arrived);
+        nuvo::Platform::printf("[%s] the peer's goal came while we race, at race time %d: totals "
+                               "%u and %u ms\n", sequence, int(race.getRaceTime()),
+                               unsigned(arrived->total[0]), unsigned(arrived->total[1]));
+    }
+    if (peerTimedUp()) {
+        nuvo::Platform::printf("[%s] the peer's race timed up: ours times up with it\n", sequence);
+        race.abort(cRace::ABORT_REASON_TIME_UP, cRace::RACE_STATE_END);
+    }
+}
+
 } // namespace battle

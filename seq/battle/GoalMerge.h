@@ -79,6 +79,11 @@ struct EarlyGoal
         return true;
     }
     bool peerTimedUp() const { return held && record.total[0] == 0 && record.total[1] == 0; }
+    // Whether a packet is to be taken now: none held and the race running.
+    bool wants(const cRace& race) const;
+    // Once a racing frame: holds a packet that `arrived` (null: none) and times the race up
+    // when the held one says the peer's did. `sequence` names the log's writer.
+    void watch(cRace& race, const char* sequence, const sGoalRecord* arrived);
 };
 
 } // namespace battle

@@ -554,19 +554,9 @@ bool seqNetRace::takePeerGoal(battle::sGoalRecord* out)
 
 void seqNetRace::watchPeerGoal()
 {
-    if (race->getState() != cRace::RACE_STATE_RACE)
-        return;
     battle::sGoalRecord peer;
-    if (!early.held && takePeerGoal(&peer)) {
-        early.hold(peer);
-        nuvo::Platform::printf("[seqNetRace] the peer's goal came while we race, at race time %d: "
-                               "totals %u and %u ms\n", int(race->getRaceTime()),
-                               unsigned(peer.total[0]), unsigned(peer.total[1]));
-    }
-    if (early.peerTimedUp()) {
-        nuvo::Platform::printf("[seqNetRace] the peer's race timed up: ours times up with it\n");
-        race->abort(cRace::ABORT_REASON_TIME_UP, cRace::RACE_STATE_END);
-    }
+    const bool arrived = early.wants(*race) && takePeerGoal(&peer);
+    early.watch(*race, "seqNetRace", arrived ? &peer : nullptr);
 }
 
 void seqNetRace::goalArbitration()
