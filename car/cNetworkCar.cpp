@@ -60,7 +60,8 @@ void cNetworkCar::tick(unsigned long clockMs)
     }
     cStreamCar::tick(static_cast<unsigned long>(uint32_t(now)));
     lastTickTime = now;
-    waitingStamp = hasNextFrame() ? getNextFrameTime() : -1;
+    frameWaiting = hasNextFrame();
+    waitingStamp = frameWaiting ? getNextFrameTime() : 0;
 }
 
 bool cNetworkCar::hasNextFrame()

@@ -29,9 +29,10 @@ public:
     // from the in-shop server's clock, and would never come due, holding every later frame.
     static constexpr int32_t kAHEAD_LIMIT_MS = 3000;
     static constexpr int kMAX_STALE_PER_TICK = 64;
-    // After each tick: the race time, and the stamp of the frame that waits for it (-1: none).
+    // After each tick: the race time, whether a frame waits for it, and that frame's stamp.
     int32_t lastTickTime = 0;
-    int32_t waitingStamp = -1;
+    bool frameWaiting = false;
+    int32_t waitingStamp = 0;
 
     explicit cNetworkCar(uint32_t peer);
     // The watcher is removed from the UDP client, then deleted.

@@ -1,6 +1,7 @@
 #include "seq/versus/seqVSRace.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/base/cTimer.h"
 #include "cabinet/cBackup.h"
@@ -414,15 +415,18 @@ void seqVSRace::logBrokenOff(int32_t now) const
     const cActor* other = race->getActor(1 - playerIndex());
     const auto* car = other ? dynamic_cast<const cNetworkCar*>(other->carProgram) : nullptr;
     const cUDPVehicleWatcher* watcher = car ? car->watcher : nullptr;
+    char waiting[64] = "none waiting";
+    if (car && car->frameWaiting)
+        std::snprintf(waiting, sizeof waiting, "the next waiting stamped %d at race time %d",
+                      int(car->waitingStamp), int(car->lastTickTime));
     nuvo::Platform::printf(
         "[seqVSRace] the race was broken off at race time %d: abort reason %d, the opponent's "
         "last frame %d ms before; its frames: %d consumed, %d received, %d refused on receipt, "
-        "%d refused, %d dropped as stale; the next waiting stamped %d at race time %d\n",
+        "%d refused, %d dropped as stale; %s\n",
         int(now - race->getStartTime()), int(race->getAbortReason()), int(lag),
         car ? int(car->consumedFrames) : -1, watcher ? int(watcher->receivedCount.load()) : -1,
         watcher ? int(watcher->droppedCount.load()) : -1, car ? int(car->refusedFrames) : -1,
-        car ? int(car->staleFrames) : -1, car ? int(car->waitingStamp) : -1,
-        car ? int(car->lastTickTime) : -1);
+        car ? int(car->staleFrames) : -1, waiting);
 }
 
 void seqVSRace::tickBrokenOff()

@@ -271,12 +271,13 @@ TEST_F(NetworkCar, AFrameStampedAtMinusOneIsTakenLikeAnyOther)
     EXPECT_EQ(car.consumedFrames, 4) << "-17, -1 and 15 are due at 20";
     EXPECT_EQ(car.timeHist[cStreamCar::kHISTORY - 1], 15);
     EXPECT_FLOAT_EQ(car.posHist[cStreamCar::kHISTORY - 2][0], -1.0f);
+    EXPECT_TRUE(car.frameWaiting);
     EXPECT_EQ(car.waitingStamp, 31);
     race.setClock(int32_t(cTimer::now()) - 40, 0);
     bound.car->tick(uint32_t(race.getActorClock()));
     EXPECT_EQ(car.consumedFrames, 5);
     EXPECT_FALSE(car.hasNextFrame());
-    EXPECT_EQ(car.waitingStamp, -1);
+    EXPECT_FALSE(car.frameWaiting);
     session.session.setRace(nullptr);
 }
 
