@@ -278,7 +278,7 @@ bool seqVSCondSelect::preamble()
         matchStep = MATCH_PEER_READY;
     else if (progress == kPROGRESS_COURSE_AGREED)
         matchStep = MATCH_COURSE_AGREED;
-    if (state != STATE_RIVAL_LEFT && m && m->getResult() == kRESULT_ENDED && !opponentLost)
+    if (state != STATE_RIVAL_LEFT && m && m->getResult() == kRESULT_ENDED)
         lose("the in-shop match server ended the match", 0);
     if (state != STATE_RIVAL_LEFT && opponentLost) {
         if (dialogOpen) {
@@ -403,7 +403,7 @@ void seqVSCondSelect::tickLoad()
 
 void seqVSCondSelect::tickWaitInfo()
 {
-    if (vsPast(opponentDeadline) && !opponentLost)
+    if (vsPast(opponentDeadline))
         lose("the opponent's information did not come", kINFO_WAIT_MS);
     if (vsPast(deadline) && closeAsked) {
         if (!dialogClosed())
