@@ -25,7 +25,7 @@
 // values, or is ours whole when the peer's was refused; no ring holds more than 64 packets; no
 // more selections are taken than course selection datagrams came from the peer's address with
 // the pair's ids. In a shop: the role follows the seat (chooser only for index 1); the listening
-// step (the waiter's 30 s wait for the chooser's decision, then both roles' 1 s in the boost
+// step (the waiter's 30 s wait for the chooser's decision, then both roles' 3 s in the boost
 // choice) counts the peer gone exactly past its limit since the last taken selection, and always
 // once that long has passed without a datagram from the peer under the pair's ids: a stranger
 // never keeps a silent opponent's battle alive. The start screen: both blocks written, texts
@@ -322,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(c.course == sCourseChoice::kNO_COURSE || offer.courseType[c.course] == c.courseType);
             if (!online && !listen.gone) {
                 const int32_t sinceHeard = int32_t(now - listen.lastHeard);
-                const int32_t limit = listen.step == LISTEN_WAIT_COURSE ? 30000 : 1000;
+                const int32_t limit = listen.step == LISTEN_WAIT_COURSE ? 30000 : 3000;
                 const bool silent = peerSilent(listen.step, int32_t(now), int32_t(listen.lastHeard));
                 check(silent == (sinceHeard > limit));
                 // Only the peer under the pair's ids is heard.

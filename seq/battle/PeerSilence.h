@@ -2,9 +2,12 @@
 // The in-shop condition select's steps that listen to the peer's course selections: what each
 // takes of a packet, and when the peer counts as gone. The waiter waiting for the chooser's
 // decision must hear from it at least once in 30 s (the chooser takes its time over four lists);
-// in the boost choice both send every frame, so a second without a packet is a lost peer. Only a
-// packet the watcher took (the peer's address and the pair's ids, a valid choice) counts as
-// heard, so no stranger keeps a silent opponent's battle alive.
+// in the boost choice both send every frame, so three seconds without a packet are a lost peer,
+// as in the race. Not one second: a packet a frame, and the boost screen draws both cars, whose
+// frames took 0.1-0.8 s here with the software renderer and 1.4 s on a loaded two-core machine,
+// so one slow frame of a cabinet that was there ended the battle for both. Only a packet the
+// watcher took (the peer's address and the pair's ids, a valid choice) counts as heard, so no
+// stranger keeps a silent opponent's battle alive.
 #include <cstdint>
 
 #include "seq/battle/BattlePackets.h"
@@ -18,7 +21,7 @@ enum ListenStep : int32_t {
 };
 
 constexpr int32_t kWAIT_SILENCE_MS = 30000;
-constexpr int32_t kBOOST_SILENCE_MS = 1000;
+constexpr int32_t kBOOST_SILENCE_MS = 3000;
 
 inline int32_t silenceLimit(ListenStep step)
 {

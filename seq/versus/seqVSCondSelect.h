@@ -6,14 +6,14 @@
 // cars: the own sending physics car and the opponent's network car.
 //
 // Exit codes: 0 the race is ready; 2 the opponent left, fell silent (30 s while the waiter waits
-// for the choice, 1 s during the boost vote) or its information did not come within 30 s.
+// for the choice, 3 s during the boost vote) or its information did not come within 30 s.
 //
 // The chooser keeps sending its selection after it has sent the course number (phase 3) until
-// it starts loading: the waiter's 1 s silence rule would otherwise end a battle whose server
+// it starts loading: the waiter's 3 s silence rule would otherwise end a battle whose server
 // takes over a second to answer. Both send through their 2 s course-fixed notices too: the
 // waiter's notice starts when the chooser's decision reaches it, a frame or more after the
-// chooser's, and each side's boost vote counts its 1 s of silence from its own first frame, so a
-// loaded cabinet's lag, or the one lost packet of the decision, ended the battle. The button
+// chooser's, and each side's boost vote counts its silence from its own first frame, so a loaded
+// cabinet's lag, or the one lost packet of the decision, ended the battle. The button
 // guide sprite of the selection is not drawn.
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The seeds of the battle packets' fuzz target (fuzz/corpus/battle_packets, input format in
 // fuzz/BattlePacketsFuzz.cpp): both in-shop roles through their listening steps (the waiter's
-// decision, a phase-3 packet, the 1 s silence; the chooser's boost votes and a refused goal), a
+// decision, a phase-3 packet, the 3 s silence; the chooser's boost votes and a refused goal), a
 // stranger's datagrams while the peer is silent, the opponent's record through the start screen
 // (one team, a corrupt record), and the online roles with enciphered and junk datagrams. The
 // packets are the real writers' (writeCourseSelection, writeGoal). The test checks that the
@@ -161,7 +161,7 @@ std::vector<Seed> makeSeeds()
     seeds.push_back({"empty", {}});
     {
         // The waiter: the chooser's choosing packets, its decision, then the boost votes, one
-        // phase-3 packet after the course went to the server, then silence past 1 s.
+        // phase-3 packet after the course went to the server, then silence past 3 s.
         Writer w(kSHOP, 0, 5000);
         for (int i = 0; i < 4; ++i) {
             w.selection(choiceOf(4, 0xF, 0xF, 0xF), PHASE_CHOOSING, true, -1);
@@ -177,7 +177,7 @@ std::vector<Seed> makeSeeds()
         }
         w.selection(choiceOf(6, 0, 0, 0), PHASE_SENT_TO_SERVER, true, -1);
         w.frame();
-        w.frames(70, 16);
+        w.frames(200, 16);
         seeds.push_back({"shop_waiter", w.bytes});
     }
     {

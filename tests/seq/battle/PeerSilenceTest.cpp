@@ -1,5 +1,5 @@
 // The in-shop condition select's listening rules: the peer gone only past 30 s while the waiter
-// waits for the chooser and past 1 s in either boost choice, across a wrapping frame clock; the
+// waits for the chooser and past 3 s in either boost choice, across a wrapping frame clock; the
 // waiter's boost choice alone leaving the chooser's phase-3 packets out.
 #include <gtest/gtest.h>
 
@@ -23,13 +23,13 @@ TEST(PeerSilence, GoneOnlyPastTheStepsLimit)
     } rows[] = {
         {"waiting, 30 s", LISTEN_WAIT_COURSE, 31000, 1000, false},
         {"waiting, 30.001 s", LISTEN_WAIT_COURSE, 31001, 1000, true},
-        {"waiter's boost, 1 s", LISTEN_WAITER_BOOST, 2000, 1000, false},
-        {"waiter's boost, 1.001 s", LISTEN_WAITER_BOOST, 2001, 1000, true},
-        {"chooser's boost, 1 s", LISTEN_CHOOSER_BOOST, 2000, 1000, false},
-        {"chooser's boost, 1.001 s", LISTEN_CHOOSER_BOOST, 2001, 1000, true},
+        {"waiter's boost, 3 s", LISTEN_WAITER_BOOST, 4000, 1000, false},
+        {"waiter's boost, 3.001 s", LISTEN_WAITER_BOOST, 4001, 1000, true},
+        {"chooser's boost, 3 s", LISTEN_CHOOSER_BOOST, 4000, 1000, false},
+        {"chooser's boost, 3.001 s", LISTEN_CHOOSER_BOOST, 4001, 1000, true},
         {"heard this frame", LISTEN_CHOOSER_BOOST, 7, 7, false},
-        {"1 s across the clock's wrap", LISTEN_CHOOSER_BOOST, 500, 0xFFFFFE0Cu, false},
-        {"1.001 s across the clock's wrap", LISTEN_CHOOSER_BOOST, 501, 0xFFFFFE0Cu, true},
+        {"3 s across the clock's wrap", LISTEN_CHOOSER_BOOST, 2500, 0xFFFFFE0Cu, false},
+        {"3.001 s across the clock's wrap", LISTEN_CHOOSER_BOOST, 2501, 0xFFFFFE0Cu, true},
         {"30.001 s across the wrap", LISTEN_WAIT_COURSE, 30000, 0xFFFFFFFFu, true},
     };
     for (const Row& r : rows) {
@@ -37,8 +37,8 @@ TEST(PeerSilence, GoneOnlyPastTheStepsLimit)
         EXPECT_EQ(peerSilent(r.step, int32_t(r.now), int32_t(r.lastHeard)), r.silent);
     }
     EXPECT_EQ(silenceLimit(LISTEN_WAIT_COURSE), 30000);
-    EXPECT_EQ(silenceLimit(LISTEN_WAITER_BOOST), 1000);
-    EXPECT_EQ(silenceLimit(LISTEN_CHOOSER_BOOST), 1000);
+    EXPECT_EQ(silenceLimit(LISTEN_WAITER_BOOST), 3000);
+    EXPECT_EQ(silenceLimit(LISTEN_CHOOSER_BOOST), 3000);
 }
 
 TEST(PeerSilence, OnlyTheWaitersBoostChoiceLeavesPhaseThreeOut)

@@ -1,7 +1,7 @@
 // The versus condition select on a stepped frame clock with a scripted match interface and a
 // scripted peer (its course selection packets in, ours out): both roles' roads and their golden
 // time lines, the 30 s wait for the opponent's information, the waiter's 30 s and both roles'
-// 1 s silences, the server ending the match, the chooser's course code and its sending until
+// 3 s silences, the server ending the match, the chooser's course code and its sending until
 // loading, the waiter ignoring phase 3, and the boost vote.
 #include <gtest/gtest.h>
 
@@ -353,7 +353,7 @@ TEST_F(VSCondSelectTest, TheWaitersRoad)
     ASSERT_TRUE(until(S::STATE_WAITER_BOOST));
     EXPECT_EQ(clock - fixedAt, 2010u) << "the course-fixed notice: 2 s";
     // The waiter is heard through its notice: the chooser's vote, begun on the chooser's clock,
-    // counts its 1 s of silence from a moment the waiter's notice may not have reached yet.
+    // counts its silence from a moment the waiter's notice may not have reached yet.
     size_t noticeFrames = 0;
     for (const Sent& sent : g_sent) {
         if (sent.state != S::STATE_WAITER_FIXED)
@@ -399,8 +399,8 @@ TEST_F(VSCondSelectTest, SilencesAndTheServerEndTheSelectionWithTwo)
         // The first frame past the silence sets the flag, the next one's preamble moves on, and
         // the state shows in the frame after.
         {"the waiter's 30 s wait for the choice", 0, S::STATE_WAIT_COURSE, false, 30010 + 20},
-        {"the waiter's 1 s during the vote", 0, S::STATE_WAITER_BOOST, false, 1010 + 20},
-        {"the chooser's 1 s during the vote", 1, S::STATE_CHOOSER_BOOST, false, 1010 + 20},
+        {"the waiter's 3 s during the vote", 0, S::STATE_WAITER_BOOST, false, 3010 + 20},
+        {"the chooser's 3 s during the vote", 1, S::STATE_CHOOSER_BOOST, false, 3010 + 20},
         {"the server ends the match in the profile view", 1, S::STATE_PROFILE, true, 20},
     };
     for (const Case& c : cases) {
