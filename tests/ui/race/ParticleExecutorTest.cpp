@@ -252,6 +252,9 @@ std::vector<std::vector<float>> run(bool job, int frames, uint32_t timeoutMs)
     Frame frame;
     cParticleExecutor e;
     initialise(e);
+    // The engine draw's wait for the vertex task as long as the draw's: a loaded machine's late
+    // task would drop a frame's streams, and this run is about the order of frames.
+    e.syncWaitMs = timeoutMs;
     if (job) {
         EXPECT_TRUE(e.start());
     }

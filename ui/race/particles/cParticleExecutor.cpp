@@ -395,7 +395,7 @@ bool cParticleExecutor::waitChain()
         return false;
     const uint32_t t0 = now();
     while (!taskExecutor->isTaskFinished(kTASK_CHAIN)) {
-        if (now() - t0 >= kSYNC_WAIT_MS) {
+        if (now() - t0 >= syncWaitMs) {
             chainStalled = true;
             return false;
         }

@@ -139,9 +139,13 @@ public:
     bool isChainPending() const { return chainPending; }
     bool isResetRequested() const { return resetRequested; }
 
+    // How long the engine draw's callbacks wait for the vertex task (ms); tests that check the
+    // order of frames, not a late step, give it room on a loaded machine.
+    uint32_t syncWaitMs = kSYNC_WAIT_MS;
+
 private:
     static uint32_t now();
-    // Spins until task 1 has finished, at most kSYNC_WAIT_MS, once per frame: after a time-out
+    // Spins until task 1 has finished, at most syncWaitMs, once per frame: after a time-out
     // the other callbacks of the frame do not wait again.
     bool waitChain();
     void takeFrameCamera(_sSceneManager* frame);
