@@ -1,5 +1,6 @@
 // Layout data: the language folder rule, shared data with references, permanent data, and the
-// files that give unloaded data (missing, empty, short, over the limit, refused, long stems).
+// files that give unloaded data (missing, empty, short, over the limit, refused, long stems,
+// resources too short for their header).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -117,6 +118,8 @@ TEST_F(DataTest, BadFilesGiveUnloadedData)
         {"short layout", writePair("short", cut, vlr)},
         {"refused layout", writePair("refused", damaged, vlr)},
         {"layout without resources", writePair("novlr", vld, {})},
+        {"resources shorter than a chunk header",
+         writePair("tinyvlr", vld, layoutgen::Bytes(vlr.begin(), vlr.begin() + 4))},
         {"stem over 255 bytes", folder + "/" + std::string(300, 'a')},
     };
     // A sparse file past 64 MiB: refused before anything is read.

@@ -111,7 +111,9 @@ bool cVeloData::load(const char* stem)
         return false;
     std::vector<uint32_t> resources;
     long resourceSize = 0;
-    if (!readWhole(vlr, resources, resourceSize))
+    // The solved flag below is read from the resource chunk's header: a file shorter than the
+    // header is refused before it.
+    if (!readWhole(vlr, resources, resourceSize) || resourceSize < long(sizeof(ZrChunk)))
         return false;
     _pDataInst = new VlkDataInst(reinterpret_cast<ZrChunk*>(_layout.data()), size_t(_layoutSize),
                                  false);
