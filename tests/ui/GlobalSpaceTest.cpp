@@ -52,6 +52,61 @@ TEST_F(GlobalSpaceTest, DoubledCodeFindsTheFirstMadeUntilItGoes)
     EXPECT_EQ(cVeloGlobalSpace::getRegisteredCount(), 0);
 }
 
+// Many modules leaving in making order, in reverse and every third first: after each removal the
+// first-made live module of each code is found and the count is right, also once the removed
+// ones have been compacted away.
+TEST_F(GlobalSpaceTest, ManyModulesLeaveInAnyOrderAndTheFirstMadeLiveOneIsFound)
+{
+    constexpr size_t kMODULES = 300;
+    struct Order
+    {
+        const char* name;
+        std::vector<size_t> sequence;
+    };
+    std::vector<Order> orders = {{"making order", {}}, {"reverse", {}}, {"every third first", {}}};
+    for (size_t i = 0; i < kMODULES; ++i) {
+        orders[0].sequence.push_back(i);
+        orders[1].sequence.push_back(kMODULES - 1 - i);
+    }
+    for (size_t start : {size_t(0), size_t(1), size_t(2)})
+        for (size_t i = start; i < kMODULES; i += 3)
+            orders[2].sequence.push_back(i);
+
+    for (const Order& order : orders) {
+        // Even modules carry code 3, odd ones 5.
+        std::vector<std::unique_ptr<RegisteringMom>> modules;
+        for (size_t i = 0; i < kMODULES; ++i)
+            modules.push_back(make(i % 2 == 0 ? 0 : 3));
+        ASSERT_EQ(cVeloGlobalSpace::getRegisteredCount(), long(kMODULES)) << order.name;
+        size_t left = kMODULES;
+        for (size_t gone : order.sequence) {
+            modules[gone].reset();
+            --left;
+            ASSERT_EQ(cVeloGlobalSpace::getRegisteredCount(), long(left)) << order.name;
+            for (size_t code : {size_t(3), size_t(5)}) {
+                RegisteringMom* expected = nullptr;
+                for (size_t i = code == 3 ? 0 : 1; i < kMODULES && !expected; i += 2)
+                    expected = modules[i].get();
+                ASSERT_EQ(cVeloGlobalSpace::Find(&status, long(code)), expected)
+                    << order.name << ", code " << code << ", " << left << " left";
+            }
+        }
+    }
+}
+
+// A module registered twice leaves with both entries.
+TEST_F(GlobalSpaceTest, AModuleRegisteredTwiceLeavesWhole)
+{
+    auto module = make(0);
+    auto other = make(1);
+    ASSERT_TRUE(codedLayout().select(0));
+    cVeloGlobalSpace::Insert(&status, module.get());
+    EXPECT_EQ(cVeloGlobalSpace::getRegisteredCount(), 3);
+    module.reset();
+    EXPECT_EQ(cVeloGlobalSpace::getRegisteredCount(), 1);
+    EXPECT_EQ(cVeloGlobalSpace::Find(&status, 3), other.get());
+}
+
 TEST_F(GlobalSpaceTest, NegativeCodeIsNeverFoundAndOtherTrunksAreApart)
 {
     auto none = make(2);

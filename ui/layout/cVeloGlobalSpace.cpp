@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/VldRecords.h"
@@ -18,10 +19,27 @@ public:
         int32_t code;
     };
 
-    // Each trunk's modules in insertion order, so that Find resolves a doubled code to the
-    // module made first; a trunk's entries lie together because the HUD looks codes up every
-    // frame.
-    std::map<const _vlkTrunkStatus*, std::vector<sEntry>> registry;
+    // A trunk's modules in insertion order, so that Find resolves a doubled code to the module
+    // made first; they lie together because the HUD looks codes up every frame. An erased entry
+    // stays as a gap (null module) until the gaps outnumber the live entries, and each module's
+    // positions are indexed: a trunk of thousands of modules is torn down module by module, which
+    // a scan and a shift for each made quadratic.
+    struct sTrunk
+    {
+        std::vector<sEntry> entries;
+        std::unordered_multimap<const _vlkMomBase*, size_t> at;
+        size_t gaps = 0;
+
+        void compact()
+        {
+            std::erase_if(entries, [](const sEntry& e) { return e.module == nullptr; });
+            at.clear();
+            for (size_t i = 0; i < entries.size(); ++i)
+                at.emplace(entries[i].module, i);
+            gaps = 0;
+        }
+    };
+    std::map<const _vlkTrunkStatus*, sTrunk> registry;
     // Answers of Find while the registry stays as it was: the HUD asks the same codes every
     // frame. An entry holds while its generation is the registry's.
     struct sFound
@@ -89,7 +107,9 @@ void cVeloGlobalSpace::Insert(_vlkTrunkStatus* trunk, _vlkMomBase* module)
     int32_t code;
     if (!s_pGlobalSpace || !recordCode(module, &code) || code < 0)
         return;
-    s_pGlobalSpace->registry[trunk].push_back({module, code});
+    cGlobalSpace::sTrunk& entries = s_pGlobalSpace->registry[trunk];
+    entries.at.emplace(module, entries.entries.size());
+    entries.entries.push_back({module, code});
     ++s_pGlobalSpace->registeredCount;
     ++s_pGlobalSpace->generation;
 }
@@ -101,13 +121,21 @@ void cVeloGlobalSpace::Erase(_vlkTrunkStatus* trunk, _vlkMomBase* module)
     const auto found = s_pGlobalSpace->registry.find(trunk);
     if (found == s_pGlobalSpace->registry.end())
         return;
-    auto& entries = found->second;
-    const size_t before = entries.size();
-    std::erase_if(entries, [module](const auto& e) { return e.module == module; });
-    s_pGlobalSpace->registeredCount -= int32_t(before - entries.size());
+    cGlobalSpace::sTrunk& entries = found->second;
+    const auto [first, last] = entries.at.equal_range(module);
+    if (first == last)
+        return;
+    size_t erased = 0;
+    for (auto i = first; i != last; ++i, ++erased)
+        entries.entries[i->second].module = nullptr;
+    entries.at.erase(first, last);
+    entries.gaps += erased;
+    s_pGlobalSpace->registeredCount -= int32_t(erased);
     ++s_pGlobalSpace->generation;
-    if (entries.empty())
+    if (entries.at.empty())
         s_pGlobalSpace->registry.erase(found);
+    else if (entries.gaps > entries.at.size())
+        entries.compact();
 }
 
 _vlkMomBase* cVeloGlobalSpace::Find(_vlkTrunkStatus* trunk, long code)
@@ -124,8 +152,8 @@ _vlkMomBase* cVeloGlobalSpace::Find(_vlkTrunkStatus* trunk, long code)
     _vlkMomBase* module = nullptr;
     const auto found = space.registry.find(trunk);
     if (found != space.registry.end())
-        for (const auto& e : found->second)
-            if (e.code == code) {
+        for (const auto& e : found->second.entries)
+            if (e.module && e.code == code) {
                 module = e.module;
                 break;
             }
