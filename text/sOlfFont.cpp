@@ -56,10 +56,7 @@ struct _sOlfFont::Box
     }
 };
 
-_sOlfFont::_sOlfFont(unsigned short slot) : usSlot(slot)
-{
-    pPutCmdBuffer = nuvo::createArray<PutCmd>(PUT_CMD_MAX);
-}
+_sOlfFont::_sOlfFont(unsigned short slot) : usSlot(slot) {}
 
 _sOlfFont::~_sOlfFont()
 {
@@ -191,6 +188,14 @@ int _sOlfFont::putWide(const uint16_t* text, uint32_t options)
         putCmdMap.emplace(c->ullKey, c);
         ++n;
     };
+    // The command buffer (112 KiB) comes with the first quad: a layout may hold thousands of
+    // text modules, most of which never draw one. Made once, it stays: the put's map points
+    // into it.
+    auto room = [&]() {
+        if (!pPutCmdBuffer)
+            pPutCmdBuffer = nuvo::createArray<PutCmd>(PUT_CMD_MAX);
+        return pPutCmdBuffer != nullptr && n < PUT_CMD_MAX;
+    };
     auto fill = [&](PutCmd& c) {
         c.usSortGroup = drawItem.usSortGroup;
         c.ulFlags = cmd.ulFlags;
@@ -211,7 +216,7 @@ int _sOlfFont::putWide(const uint16_t* text, uint32_t options)
             // Only the bits the cache's lookups ignore take the item's flags: the lower ones
             // are the record's key, and changing them would hide or misfile the record.
             g->ulFlags = (g->ulFlags & FLAG_GLYPH_BITS) | (cmd.ulFlags & ~FLAG_GLYPH_BITS);
-            if (g->lBitmapW != 0 && pPutCmdBuffer && n < PUT_CMD_MAX) {
+            if (g->lBitmapW != 0 && room()) {
                 PutCmd& c = pPutCmdBuffer[n];
                 fill(c);
                 c.ullKey = uint64_t(cmd.usSlot) | uint64_t(g->usPage) << 16;
@@ -252,7 +257,7 @@ int _sOlfFont::putWide(const uint16_t* text, uint32_t options)
             const float h = olfquads::spriteExtent(sprite->usHeight, cmd.fScaleY);
             // A sprite without a texture takes its room but has nothing to draw: its record
             // would otherwise sample the glyph page.
-            if (sprite->pTexture && pPutCmdBuffer && n < PUT_CMD_MAX) {
+            if (sprite->pTexture && room()) {
                 PutCmd& c = pPutCmdBuffer[n];
                 fill(c);
                 c.ullKey = olfquads::spriteKey(sprite->pTexture);

@@ -120,7 +120,7 @@ public:
     bool bVertical = false;
     std::multimap<uint64_t, PutCmd*> putCmdMap; // of the last put, put order within a key
     std::map<uint64_t, DrawCount> drawCountMap;
-    PutCmd* pPutCmdBuffer = nullptr; // PUT_CMD_MAX commands
+    PutCmd* pPutCmdBuffer = nullptr; // PUT_CMD_MAX commands, made by the first put of a quad
     // Its scene manager and sort group go into every draw record; the single-character puts use
     // the rest.
     _sOlfFontManager::DrawItem drawItem;

@@ -467,6 +467,23 @@ TEST_F(OlfTextTest, AGlyphNoFontHasIsSkipped)
     EXPECT_EQ(m_text->putCmdMap.size(), 2u);
 }
 
+// The command buffer is made by the first quad put, not by the text: a layout of thousands of
+// texts that draw nothing holds none.
+TEST_F(OlfTextTest, TheCommandBufferComesWithTheFirstQuad)
+{
+    _sOlfFont text(m_text->usSlot);
+    EXPECT_EQ(text.pPutCmdBuffer, nullptr);
+    text.putByWideString(w(u(u"\u4E00")));
+    EXPECT_EQ(text.pPutCmdBuffer, nullptr) << "a glyph no font has puts no quad";
+    text.putByWideString(w(u(u"A")));
+    ASSERT_NE(text.pPutCmdBuffer, nullptr);
+    EXPECT_EQ(text.putCmdMap.size(), 1u);
+    const _sOlfFont::PutCmd* const made = text.pPutCmdBuffer;
+    text.putByWideString(w(u(u"AB")));
+    EXPECT_EQ(text.pPutCmdBuffer, made) << "made once";
+    EXPECT_EQ(text.putCmdMap.size(), 2u);
+}
+
 TEST_F(OlfTextTest, APutHoldsAtMost1024Quads)
 {
     setUpSlot(2, 2048);
