@@ -3,13 +3,20 @@
 // limit start on it, and a script from the input (tools/layoutgen's readVeloFuzzInput) drives
 // setters, pushes, module-list switches, restarts, fades, seeks, stalls and the exhaustion of
 // packets and handles over 60 frames of the stepped clock, with the game's modules registered.
-// The same pair is also every layout of the attract overlays, the news window and the shop pack,
-// whose operations the script calls with any arguments (states, minutes, rows, categories, step
-// numbers, sub-windows, modes, null texts).
+// The same pair is also every layout of the attract overlays, the news window and the shop pack
+// (when of a screen's size, below), whose operations the script calls with any arguments
+// (states, minutes, rows, categories, step numbers, sub-windows, modes, null texts).
 // Bounded: file sizes, table counts and indexes, pointer chains, module kinds, text lengths,
 // packets, handles, timer slots and fade frames. Nothing crashes, overruns, hangs or leaks, and
 // the manager's tear-down leaves no packet, registry entry or data behind. Seeds written by
 // tools/layoutgen (checked by tests/ui/VeloSeedsTest.cpp).
+// The harness bounds its own work, which the fuzzer's time limit needs on a loaded machine:
+// each flood runs once an input (a second finds the stack or the handle table as the first left
+// it; sixty handle floods took 13 s). A layout whose first effect makes more leaves than a
+// screen has (a few bytes of batch counts reach the runtime's limit) is not also the fade's,
+// the time limit's, every screen's and every flooding effect's layout, which built it some
+// twenty and 260 times over (minutes): they take the generated game layout then. And once the
+// first effect holds that many leaves the run plays one frame more, not the rest of the 60.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +29,7 @@
 #include "app/base/cTimer.h"
 #include "fuzz/FuzzSupport.h"
 #include "layout/VlkDataInst.h"
+#include "layout/VlkStatus.h"
 #include "tools/layoutgen/LayoutGenVeloSeeds.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
@@ -39,6 +47,9 @@
 namespace {
 
 constexpr uint32_t kFrames = 60;
+// Live leaves of the first effect above which the other effects take the generated layout and
+// the run ends a frame later.
+constexpr uint32_t kSCREEN_LEAVES = 512;
 constexpr size_t kInputMax = 2u << 20;
 
 // Texts of the text operations: plain, empty, longer than any text buffer, a cut Shift-JIS
@@ -60,10 +71,22 @@ const char* const kSCREEN_STEMS[] = {
     "TUN090_report_equip_m",   "Common_basic_m",           "Common_BG_m",
 };
 
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 struct Folder
 {
     std::string stem;
     std::string screens;
+    std::string game; // the generated game layout's stem
+    const layoutgen::Bytes gameVld = layoutgen::writeVld(layoutgen::veloGameLayout());
+    const layoutgen::Bytes gameVlr = layoutgen::writeBareVlr({}, {});
     Folder()
     {
         const std::string scratch = fuzzsupport::scratchFolder("velo_layout_fuzz");
@@ -75,6 +98,8 @@ struct Folder
         for (const char* dir : {"data", "data/VELOTRA", "data/VELOTRA/JP"})
             fuzzsupport::check(mkdir(dir, 0700) == 0);
         screens = std::string(made) + "/data/VELOTRA/JP/";
+        game = std::string(made) + "/game";
+        fuzzsupport::check(writeFile(game + ".vld", gameVld) && writeFile(game + ".vlr", gameVlr));
     }
 };
 
@@ -86,16 +111,8 @@ const Folder& start()
         VlkDataInst::_bDeserializeOnly = true;
         return new Folder;
     }();
-    return *folder;
-}
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return *folder;
 }
 
 void floodPackets(cVeloEffect& e)
@@ -247,8 +264,15 @@ void shopOp(cVeloShopPack& shop, const uint8_t* op)
     }
 }
 
+// The floods an input has run.
+struct Floods
+{
+    bool packets = false;
+    bool handles = false;
+};
+
 void run(cVeloEffect& e, cVeloFade& fade, cVeloTimeLeft& limit, const std::string& stem,
-         Screens& screens, const uint8_t* op)
+         Screens& screens, Floods& floods, const uint8_t* op)
 {
     const uint8_t a = op[1], b = op[2], c = op[3];
     const bool push = (c & 1) != 0;
@@ -314,10 +338,14 @@ void run(cVeloEffect& e, cVeloFade& fade, cVeloTimeLeft& limit, const std::strin
         e.setFrame(float(b));
         break;
     case layoutgen::kVELO_PACKET_FLOOD:
-        floodPackets(e);
+        if (!floods.packets)
+            floodPackets(e);
+        floods.packets = true;
         break;
     case layoutgen::kVELO_HANDLE_FLOOD:
-        floodHandles(stem);
+        if (!floods.handles)
+            floodHandles(stem);
+        floods.handles = true;
         break;
     case layoutgen::kVELO_STALL:
         cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + uint32_t(a) * 16u);
@@ -343,11 +371,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (!writeFile(folder.stem + ".vld", input.vld) || !writeFile(folder.stem + ".vlr", input.vlr))
         return 0;
-    for (const char* screen : kSCREEN_STEMS) {
-        const std::string path = folder.screens + screen;
-        if (!writeFile(path + ".vld", input.vld) || !writeFile(path + ".vlr", input.vlr))
-            return 0;
-    }
 
     cTimer timer;
     cTimer::_pInstance = &timer;
@@ -361,19 +384,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         cVeloEffect effect(folder.stem.c_str());
         effect.initialize(0);
+        const _vlkTrunkStatus* status = effect.getStatus();
+        const bool screenSized = !status || status->liveLeaves <= kSCREEN_LEAVES;
+        for (const char* screen : kSCREEN_STEMS) {
+            const std::string path = folder.screens + screen;
+            fuzzsupport::check(writeFile(path + ".vld", screenSized ? input.vld : folder.gameVld) &&
+                               writeFile(path + ".vlr", screenSized ? input.vlr : folder.gameVlr));
+        }
+        // The fade, the time limit and the floods.
+        const std::string& sideStem = screenSized ? folder.stem : folder.game;
+        auto overScreenSize = [&effect] {
+            const _vlkTrunkStatus* now = effect.getStatus();
+            return now && now->liveLeaves > kSCREEN_LEAVES;
+        };
         cVeloFade fade;
-        std::snprintf(fade.name, sizeof fade.name, "%s", folder.stem.c_str());
+        std::snprintf(fade.name, sizeof fade.name, "%s", sideStem.c_str());
         fade.initialize();
         cVeloTimeLeft limit;
-        std::snprintf(limit.name, sizeof limit.name, "%s", folder.stem.c_str());
+        std::snprintf(limit.name, sizeof limit.name, "%s", sideStem.c_str());
         limit.initialize();
         limit.startTimer(20, 10);
         auto screens = std::make_unique<Screens>();
 
         const size_t ops = input.script.size() / 4;
-        for (uint32_t f = 0; f < kFrames; ++f) {
+        Floods floods;
+        uint32_t frames = kFrames;
+        for (uint32_t f = 0; f < frames; ++f) {
             if (ops > 0)
-                run(effect, fade, limit, folder.stem, *screens, &input.script[(f % ops) * 4]);
+                run(effect, fade, limit, sideStem, *screens, floods, &input.script[(f % ops) * 4]);
             cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + 16u);
             limit.updateTimer();
             limit.isSoundRinging();
@@ -381,6 +419,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             cVeloManager::begin();
             cVeloManager::draw();
             cVeloManager::end();
+            if (overScreenSize() && frames > f + 2)
+                frames = f + 2;
         }
         screens.reset();
         limit.destroy();

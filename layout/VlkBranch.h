@@ -25,8 +25,9 @@ public:
     static constexpr int32_t kMAX_MAKE_NUM = 0x7FFF;
     // Most leaves the branches of one trunk keep alive; batches stop making leaves beyond it.
     // Hierarchical batches multiply level by level, so a few hundred bytes of data could
-    // otherwise ask for millions of leaves and stall every frame.
-    static constexpr uint32_t kMAX_LIVE_LEAVES = 8192;
+    // otherwise ask for millions of leaves and stall every frame; a trunk that remakes 8,192
+    // leaves of seven modules every frame still took a second a frame in the checked build.
+    static constexpr uint32_t kMAX_LIVE_LEAVES = 2048;
 
     // Builds the branch of the data instance's current branch record; without a base matrix the
     // base matrix is the identity. A failed table allocation sets kSTATE_FAILED and the branch
