@@ -37,10 +37,12 @@ std::vector<Sent> g_sent;
 seqVSCondSelect* g_screen = nullptr;
 
 // The network clock 4,000 s ahead of the frame clock, as a host's monotonic clock is of a
-// program's own.
+// program's own, and running within a frame as a network clock does: the race clock's origin
+// takes it back to the frame's start by the host milliseconds into the frame, so a clock that
+// stood still within the frame put the origin out by as many (one, on a loaded machine).
 uint32_t netClockAhead()
 {
-    return uint32_t(cTimer::now()) + 4000000u;
+    return uint32_t(cTimer::now()) + uint32_t(cTimer::msIntoFrame()) + 4000000u;
 }
 
 bool peerIntake(battle::sCourseSelection* out)
@@ -264,12 +266,16 @@ TEST_F(VSCondSelectTest, TheBuiltRaceClockReadsTheServersClock)
     cRace* race = session.getRace();
     const int32_t origin = race ? race->getTimeOffset() : 0;
     const int32_t raceClock = int32_t(cTimer::now()) - origin;
-    const int32_t serverClock = int32_t(netClockAhead()) - match->nSyncTimeOffset;
+    // The server's clock when the frame began, where the frame clock was read.
+    const int32_t serverClock =
+        int32_t(netClockAhead()) - cTimer::msIntoFrame() - match->nSyncTimeOffset;
     setNetClock(nullptr);
     ASSERT_TRUE(built);
     ASSERT_NE(race, nullptr);
-    EXPECT_EQ(origin, 123456 - 4000000);
-    EXPECT_EQ(raceClock, serverClock);
+    // Within a millisecond: the host clock is read apart for the network clock and for the
+    // time into the frame, and a millisecond may begin between the two reads.
+    EXPECT_NEAR(origin, 123456 - 4000000, 1);
+    EXPECT_NEAR(raceClock, serverClock, 1);
     runOut();
     session.destroyRace();
 }
