@@ -275,7 +275,11 @@ const cCardPollingTask& TCL_MENU_CARD_TEST_TRV::GetTask()
 
 void TCL_MENU_CARD_TEST_TRV::OnEnter()
 {
+    // No operation runs on entry, so EXIT is free: the page may have been left by EXIT while the
+    // unit was gone under an operation, and a tick that saw the unit back held EXIT again.
     g_enmCurrentWork = WORK_NONE;
+    if (m_pExit)
+        m_pExit->SetDisabled(0);
     for (uint8_t* click : kCLICKS)
         *click = 0;
     TCL_MENU::OnEnter();
