@@ -111,7 +111,6 @@ const Folder& start()
         VlkDataInst::_bDeserializeOnly = true;
         return new Folder;
     }();
-
     return *folder;
 }
 

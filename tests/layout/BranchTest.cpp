@@ -628,7 +628,7 @@ TEST(BranchTest, LiveLeavesAreCappedAndCountedOutAgain)
         const char* name;
         uint32_t flags;
         float childInterval; // every frame: 0 under a parent's clock, negative on the branch's
-        int frames;          // enough to pass the cap, which 200 leaves a frame do after 41
+        int frames;          // enough to pass the cap, which 200 leaves a frame do after 11
     } cases[] = {
         {"hierarchical", 0x01 | kHIERARCHICAL, 0.0f, 2},
         {"flat", 0x01, -1.0f, 50},
@@ -643,7 +643,7 @@ TEST(BranchTest, LiveLeavesAreCappedAndCountedOutAgain)
         for (int f = 0; f < c.frames; ++f)
             play.frame(1.0f);
         const uint32_t made = countTree(b.status.leafTable[0]) + countTree(b.status.leafTable[1]);
-        EXPECT_EQ(made, _vlkBranch::kMAX_LIVE_LEAVES);
+        EXPECT_EQ(made, 2048u);
         EXPECT_EQ(play.trunk.liveLeaves, made);
         b._endForBranchChain();
         EXPECT_EQ(play.trunk.liveLeaves, 0u) << "every deleted leaf is counted out";

@@ -28,15 +28,14 @@ public:
     {
         std::vector<sEntry> entries;
         std::unordered_multimap<const _vlkMomBase*, size_t> at;
-        size_t gaps = 0;
 
+        size_t gaps() const { return entries.size() - at.size(); }
         void compact()
         {
             std::erase_if(entries, [](const sEntry& e) { return e.module == nullptr; });
             at.clear();
             for (size_t i = 0; i < entries.size(); ++i)
                 at.emplace(entries[i].module, i);
-            gaps = 0;
         }
     };
     std::map<const _vlkTrunkStatus*, sTrunk> registry;
@@ -129,12 +128,11 @@ void cVeloGlobalSpace::Erase(_vlkTrunkStatus* trunk, _vlkMomBase* module)
     for (auto i = first; i != last; ++i, ++erased)
         entries.entries[i->second].module = nullptr;
     entries.at.erase(first, last);
-    entries.gaps += erased;
     s_pGlobalSpace->registeredCount -= int32_t(erased);
     ++s_pGlobalSpace->generation;
     if (entries.at.empty())
         s_pGlobalSpace->registry.erase(found);
-    else if (entries.gaps > entries.at.size())
+    else if (entries.gaps() > entries.at.size())
         entries.compact();
 }
 
