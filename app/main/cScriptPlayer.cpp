@@ -597,6 +597,7 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         *error = "no window to save";
         return false;
     }
+    const int64_t began = hostMs();
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     // The frame's draw phase runs before the program's frame and the buffers swap after it: the
     // back buffer holds the frame just drawn.
@@ -613,12 +614,17 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
+    const int64_t read = hostMs();
     if (!png_file::write(path.c_str(), rgb.data(), width, height, error))
         return false;
+    const int64_t written = hostMs();
     size_t lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
         lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
-    std::printf("[script] shot %s: %ux%u, %zu lit pixels\n", path.c_str(), width, height, lit);
+    // The times, for a frame a cabinet's peer found long: reading back waits for the frame's draw.
+    std::printf("[script] shot %s in %lld ms (%lld of them writing): %ux%u, %zu lit pixels\n",
+                path.c_str(), static_cast<long long>(written - began),
+                static_cast<long long>(written - read), width, height, lit);
     return true;
 }
 
