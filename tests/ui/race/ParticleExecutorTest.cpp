@@ -494,7 +494,7 @@ TEST(ParticleExecutor, AnExecutorDisposedOfRightAfterItsDrawIsFreedTwoFramesLate
     EXPECT_EQ(cParticleExecutor::getRetiredNumber(), 0u);
 }
 
-TEST(ParticleExecutor, AJobThatWillNotStopIsLeftWithEverythingItUses)
+TEST(ParticleExecutor, AJobThatWillNotStopKeepsWhatItUsesAndIsFreedOnceItEnds)
 {
     Jobs jobs;
     cTaskExecutor::setStopWaitLimit(50);
@@ -506,6 +506,7 @@ TEST(ParticleExecutor, AJobThatWillNotStopIsLeftWithEverythingItUses)
         while (hold.load())
             usleep(1000);
     };
+    cParticleExecutor::collectRetired(true);
     auto* e = new cParticleExecutor();
     initialise(*e);
     ASSERT_TRUE(e->start());
@@ -514,12 +515,24 @@ TEST(ParticleExecutor, AJobThatWillNotStopIsLeftWithEverythingItUses)
     EXPECT_NE(e->getSparks(), nullptr) << "nothing freed";
     cParticleExecutor::dispose(e);
     EXPECT_NE(e->getSparks(), nullptr);
+    EXPECT_EQ(cParticleExecutor::getRetiredNumber(), 1u) << "kept to be freed once it ends";
+    // While the job runs the collection leaves it, without waiting out the stop's limit again
+    // (back at its 2 s).
+    cTaskExecutor::setStopWaitLimit(0);
+    const auto before = std::chrono::steady_clock::now();
+    cParticleExecutor::collectRetired(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    EXPECT_EQ(cParticleExecutor::getRetiredNumber(), 1u);
+    EXPECT_NE(e->getSparks(), nullptr);
     hold = false;
     cParticleExecutor::s_pTaskHook = nullptr;
-    cTaskExecutor::setStopWaitLimit(0);
-    // Once the task returns the job ends on its stop request; the owner may free it then.
-    EXPECT_TRUE(e->destroy());
-    delete e;
+    // Once the task returns the job ends on its stop request, and the next collection frees it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (cParticleExecutor::getRetiredNumber() != 0 && std::chrono::steady_clock::now() < until) {
+        usleep(1000);
+        cParticleExecutor::collectRetired(true);
+    }
+    EXPECT_EQ(cParticleExecutor::getRetiredNumber(), 0u);
 }
 
 } // namespace

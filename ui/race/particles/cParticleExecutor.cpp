@@ -145,11 +145,14 @@ void cParticleExecutor::dispose(cParticleExecutor* e)
     if (e == nullptr)
         return;
     if (e->taskExecutor != nullptr && !e->taskExecutor->stop()) {
-        // Its job still runs over the pools: nothing it uses may be freed.
+        // Its job still runs over the pools: nothing it uses may be freed until the job has
+        // ended on its stop request, which a loaded machine may take seconds to get to.
         nuvo::Platform::diagnosis(nuvo::LEVEL_ERROR,
-                                  "cParticleExecutor: job would not stop; executor %p left\n",
+                                  "cParticleExecutor: job would not stop; executor %p retired "
+                                  "until it ends\n",
                                   static_cast<void*>(e));
         e->retired = true;
+        retireList().entries.push_back({e, _sSystem::ulCount});
         return;
     }
     if (e->drewOnce && e->lastDrawFrame == _sSystem::ulCount) {
@@ -167,7 +170,10 @@ void cParticleExecutor::collectRetired(bool all)
     for (size_t i = 0; i < entries.size();) {
         cParticleExecutor* e = entries[i].executor;
         const bool due = all || _sSystem::ulCount - entries[i].frame >= kRETIRE_FRAMES;
-        if (!due || !e->destroy()) {
+        // One whose job has not ended yet is looked at again later: its stop was requested,
+        // and destroying it now would wait out the stop's limit once more.
+        const bool ended = e->taskExecutor == nullptr || e->taskExecutor->isInactive();
+        if (!due || !ended || !e->destroy()) {
             ++i;
             continue;
         }
