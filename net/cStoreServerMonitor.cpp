@@ -182,6 +182,9 @@ int32_t cStoreServerMonitor::monitorThread(cJobDesc* job)
 {
     cStoreServerMonitor* self = static_cast<cStoreServerMonitor*>(job->userData);
     self->nBoxSearchStart = seconds();
+    // The job shares the queue's workers with others: when it began tells a late start.
+    std::fprintf(stderr, "[cStoreServerMonitor] the watch began at net time %lld ms\n",
+                 static_cast<long long>(netMilliseconds()));
     while (self->bRunning.load() && !job->isStopRequested()) {
         const cNetStatMonitor* status = cNetStatMonitor::_pInstance;
         if (status == nullptr || status->isLinkUp())

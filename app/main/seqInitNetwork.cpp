@@ -323,11 +323,22 @@ void seqInitNetwork::tickInitStoreNetwork()
             enter(StoreNetworkNG);
             return;
         }
-        deadline = cTimer::now() + kSTORE_MS;
-        store->initialize();
+        storeSince = storeLogged = cTimer::now();
+        deadline = storeSince + kSTORE_MS;
+        if (store->initialize() == 0)
+            nuvo::Platform::printf("[seqInitNetwork] the in-shop network's monitor started no watch "
+                                   "(one runs already, or it has none)\n");
     }
     const int32_t linkState = store->nState.load();
     const int32_t pairing = store->nLinkState.load();
+    // A long wait says where the monitor stands, the box search's outcome being the question.
+    if (past(storeLogged + kSTORE_LOG_MS)) {
+        storeLogged = cTimer::now();
+        nuvo::Platform::printf("[seqInitNetwork] the in-shop network after %d ms: monitor state "
+                               "%d, link %d, result %d\n",
+                               int(storeLogged - storeSince), int(linkState), int(pairing),
+                               int(store->nResult.load()));
+    }
     if (linkState == cStoreMonitor::STATE_RUNNING
         && (pairing == cStoreMonitor::LINK_STANDALONE || pairing == cStoreMonitor::LINK_LINKED)) {
         online = 1;

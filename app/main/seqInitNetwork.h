@@ -37,6 +37,7 @@ public:
     static constexpr int32_t kSTORE_MS = 180000;
     static constexpr int32_t kSERVICE_MS = 30000;
     static constexpr int32_t kNOTICE_MS = 5000; // a continuing error, the service notice
+    static constexpr int32_t kSTORE_LOG_MS = 10000; // the in-shop network wait's progress lines
     static constexpr int32_t kRANKING_MS = 30000;
     static constexpr uint32_t kRESOLVE_LIMIT_MS = 1000; // one look-up of a router's name
     static constexpr int32_t kDHCP_RETRIES = 1;
@@ -54,6 +55,8 @@ public:
     int32_t errorCode = 0;
     int32_t nextAfterStoreError = 0;
     int32_t dhcpRetries = kDHCP_RETRIES;
+    int32_t storeSince = 0; // the in-shop network's wait began, for its log
+    int32_t storeLogged = 0; // its last progress line
     uint8_t online = 0;
     uint8_t continueAfterError = 0;
     // The states entered, in order (for the log and tests), the first kTRACE of them.

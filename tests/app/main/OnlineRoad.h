@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,6 +208,12 @@ inline std::string run(const Programs& p, const Options& o)
         std::string out = "box ready\n" + game->text;
         if (end.empty())
             out += "online_road: no end within the limit\n";
+        // The cabinets the box host saw search, which tells a boot that never searched from one
+        // whose announce went unanswered.
+        boxHost->read(0);
+        std::istringstream boxLines(boxHost->text);
+        for (std::string line; std::getline(boxLines, line);)
+            out += "[boxhost] " + line + "\n";
         drainDaemon();
         for (const std::string& line : daemonTail)
             out += "[keshdaemon] " + line + "\n";
