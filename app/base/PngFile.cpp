@@ -1,5 +1,6 @@
 #include "app/base/PngFile.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -44,17 +45,17 @@ bool fail(std::string* error, const char* reason)
 
 uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc)
 {
-    static uint32_t table[256];
-    static bool made = false;
-    if (!made) {
+    // Made once, under the language's guard: files are written from more than one thread.
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            t[n] = c;
         }
-        made = true;
-    }
+        return t;
+    }();
     crc = ~crc;
     for (size_t i = 0; i < size; ++i)
         crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);

@@ -7,10 +7,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/base/PngFile.h"
 #include "app/base/cTimer.h"
@@ -274,6 +277,13 @@ int32_t cScriptPlayer::step(Controls& controls)
 {
     if (!failureText.empty())
         return FAILED;
+    // A shot's write that failed fails the script; at its end the last one is waited for, so
+    // that a script done has all its shots.
+    std::string unwritten;
+    if (!controls.shotsWritten(&unwritten, next >= program.size())) {
+        fail(shotLine, unwritten);
+        return FAILED;
+    }
     if (next >= program.size()) {
         apply(controls);
         return DONE;
@@ -380,6 +390,7 @@ int32_t cScriptPlayer::step(Controls& controls)
             finished = false;
             break;
         }
+        shotLine = s.line;
         if (!controls.saveShot(s.text, &error)) {
             fail(s.line, error);
             return FAILED;
@@ -394,6 +405,11 @@ int32_t cScriptPlayer::step(Controls& controls)
         started = false;
     }
     return RUNNING;
+}
+
+bool cScriptPlayer::Controls::shotsWritten(std::string*, bool)
+{
+    return true;
 }
 
 int64_t cScriptPlayer::Controls::hostMs()
@@ -474,10 +490,51 @@ cScriptControls::cScriptControls(const char* cardFifo)
     : driver(std::make_unique<ScriptedDriver>()), fifoPath(cardFifo ? cardFifo : "")
 {}
 
+struct cScriptControls::ShotWrite
+{
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::string failure;
+};
+
 cScriptControls::~cScriptControls()
 {
+    std::string error;
+    if (!finishWrite(&error))
+        std::fprintf(stderr, "[script] %s\n", error.c_str());
     if (fifo >= 0)
         ::close(fifo);
+}
+
+bool cScriptControls::finishWrite(std::string* error)
+{
+    if (!writing)
+        return true;
+    std::shared_ptr<ShotWrite> w = std::move(writing);
+    std::unique_lock<std::mutex> lock(w->mutex);
+    if (!w->ended.wait_for(lock, std::chrono::milliseconds(kWRITE_WAIT_MS),
+                           [&w] { return w->done; })) {
+        *error = w->path + " was not written within " + std::to_string(kWRITE_WAIT_MS) + " ms";
+        return false;
+    }
+    if (w->failure.empty())
+        return true;
+    *error = w->path + ": " + w->failure;
+    return false;
+}
+
+bool cScriptControls::shotsWritten(std::string* error, bool wait)
+{
+    if (!writing)
+        return true;
+    if (!wait) {
+        std::lock_guard<std::mutex> lock(writing->mutex);
+        if (!writing->done)
+            return true;
+    }
+    return finishWrite(error);
 }
 
 int32_t cScriptControls::nowMs()
@@ -597,6 +654,9 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         *error = "no window to save";
         return false;
     }
+    // One write at a time, in the order of the script: a failed one fails the script here.
+    if (!finishWrite(error))
+        return false;
     const int64_t began = hostMs();
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     // The frame's draw phase runs before the program's frame and the buffers swap after it: the
@@ -614,17 +674,30 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
-    const int64_t read = hostMs();
-    if (!png_file::write(path.c_str(), rgb.data(), width, height, error))
-        return false;
-    const int64_t written = hostMs();
     size_t lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
         lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
-    // The times, for a frame a cabinet's peer found long: reading back waits for the frame's draw.
-    std::printf("[script] shot %s in %lld ms (%lld of them writing): %ux%u, %zu lit pixels\n",
-                path.c_str(), static_cast<long long>(written - began),
-                static_cast<long long>(written - read), width, height, lit);
+    // The time in the frame, for a frame a cabinet's peer found long: reading back waits for the
+    // frame's draw.
+    std::printf("[script] shot %s read back in %lld ms: %ux%u, %zu lit pixels\n", path.c_str(),
+                static_cast<long long>(hostMs() - began), width, height, lit);
+    auto w = std::make_shared<ShotWrite>();
+    w->path = path;
+    writing = w;
+    std::thread([w, image = std::move(rgb), width, height] {
+        const auto start = std::chrono::steady_clock::now();
+        std::string why;
+        const bool written = png_file::write(w->path.c_str(), image.data(), width, height, &why);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (written)
+            std::printf("[script] shot %s written in %lld ms\n", w->path.c_str(),
+                        static_cast<long long>(took.count()));
+        std::lock_guard<std::mutex> lock(w->mutex);
+        w->failure = written ? std::string() : why;
+        w->done = true;
+        w->ended.notify_all();
+    }).detach();
     return true;
 }
 

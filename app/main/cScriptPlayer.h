@@ -99,6 +99,9 @@ public:
         virtual bool insertCoins(int32_t count) = 0;
         virtual bool sendCardLine(const std::string& line, std::string* error) = 0;
         virtual bool saveShot(const std::string& path, std::string* error) = 0;
+        // False, once, with the reason, when a shot saveShot took has failed to be written (the
+        // program's controls write in the background); waits for the write only when `wait`.
+        virtual bool shotsWritten(std::string* error, bool wait);
         // What a driver of the player's car does this frame: DRIVE_NONE with no race (or no car
         // to drive), DRIVE_ON with the pedals and wheel set, DRIVE_END once the car's race is
         // over.
@@ -147,6 +150,7 @@ private:
     int32_t brake = 0;
     int32_t wheel = 0;
     bool drove = false; // the current drive step has had a car
+    int32_t shotLine = 0; // the last shot step's line, for a write that failed after it
 };
 
 // The program's own controls: the overlay of the in-process I/O board and the baseboard's push
@@ -163,13 +167,23 @@ public:
     void setControls(uint32_t keys, int32_t gas, int32_t brake, int32_t wheel) override;
     bool insertCoins(int32_t count) override;
     bool sendCardLine(const std::string& line, std::string* error) override;
+    // Reads the window back in the frame and writes the picture in the background: on a loaded
+    // machine a write took most of a second, a frame the network peer waits on.
     bool saveShot(const std::string& path, std::string* error) override;
+    bool shotsWritten(std::string* error, bool wait) override;
     // The session's race's player car, by the scripted driver.
     int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut) override;
     void pace(bool paced) override;
 
+    static constexpr int64_t kWRITE_WAIT_MS = 60000; // a shot's write, at the next or the end
+
 private:
+    struct ShotWrite;
+    // Waits for the shot being written; false with its failure, or when it outlasts the wait.
+    bool finishWrite(std::string* error);
+
     std::unique_ptr<ScriptedDriver> driver;
     std::string fifoPath;
     int fifo = -1;
+    std::shared_ptr<ShotWrite> writing; // the shot being written, shared with its thread
 };

@@ -72,6 +72,22 @@ public:
         shots.push_back(path);
         return true;
     }
+    // A write in the background: it fails once `unwritten` is set, and is done when asked
+    // without waiting only once `writeDone`.
+    std::string unwritten;
+    bool writeDone = false;
+    std::vector<bool> waits; // each call's `wait`, the calls with a shot taken
+    bool shotsWritten(std::string* error, bool wait) override
+    {
+        if (shots.empty())
+            return true;
+        waits.push_back(wait);
+        if (unwritten.empty() || (!wait && !writeDone))
+            return true;
+        *error = unwritten;
+        unwritten.clear();
+        return false;
+    }
     // The race the drive step finds: its state and the driver's pedals and wheel.
     int32_t raceState = cScriptPlayer::DRIVE_NONE;
     int32_t driverGas = 0, driverBrake = 0, driverWheel = 0;
@@ -227,6 +243,37 @@ TEST(ScriptPlayer, StepsActFrameByFrame)
     frame(player, controls); // free UP
     EXPECT_EQ(controls.keys, 0u);
     EXPECT_EQ(frame(player, controls), cScriptPlayer::DONE);
+}
+
+TEST(ScriptPlayer, AShotsFailedWriteFailsTheScriptNamingTheShotsLine)
+{
+    // Found while the script runs on: the frame after the write ended.
+    {
+        cScriptPlayer player;
+        ASSERT_TRUE(player.parse("shot s.png\nsleep 1\n", "t.play"));
+        FakeControls controls;
+        frame(player, controls);
+        EXPECT_EQ(frame(player, controls), cScriptPlayer::RUNNING);
+        ASSERT_EQ(controls.shots.size(), 1u);
+        controls.unwritten = "s.png: the file cannot be written";
+        EXPECT_EQ(frame(player, controls), cScriptPlayer::RUNNING) << "still being written";
+        controls.writeDone = true;
+        EXPECT_EQ(frame(player, controls), cScriptPlayer::FAILED);
+        EXPECT_EQ(player.failure(), "t.play:1: s.png: the file cannot be written");
+    }
+    // At the end of the script: the last write is waited for, not left behind a script done.
+    {
+        cScriptPlayer player;
+        ASSERT_TRUE(player.parse("press START 1\nshot s.png\n", "t.play"));
+        FakeControls controls;
+        controls.unwritten = "s.png: the file cannot be written";
+        int32_t result = cScriptPlayer::RUNNING;
+        framesToTheEnd(player, controls, &result);
+        EXPECT_EQ(result, cScriptPlayer::FAILED);
+        EXPECT_EQ(player.failure(), "t.play:2: s.png: the file cannot be written");
+        ASSERT_FALSE(controls.waits.empty());
+        EXPECT_TRUE(controls.waits.back()) << "the end waits";
+    }
 }
 
 TEST(ScriptPlayer, SleepLetsTheFrameClockRunWithTheControlsKept)

@@ -409,6 +409,17 @@ TEST_F(AttractLoopFrame, TheScriptsShotShowsTheLogoAndItsCoinStartsPlay)
     }
 }
 
+// The program's controls write a shot after its frame: one that cannot be written fails the script
+// at its line, here at the script's end, which waits for it.
+TEST_F(AttractLoopFrame, AShotThatCannotBeWrittenFailsTheScriptAtItsLine)
+{
+    writeMarker();
+    const Played run = play("wait Advertise:3 30\nshot /proc/no-such-folder/shot.png\n");
+    ASSERT_EQ(run.result, cScriptPlayer::FAILED);
+    EXPECT_EQ(run.failure,
+              "attract_frame.play:2: /proc/no-such-folder/shot.png: the file cannot be written");
+}
+
 // Coins short of a credit end a logo with the coin's signal and the title shows; a credit starts
 // play from the maker logo's state on, not on the first boot's warning and network-service logo,
 // where a coin counts as a coin only.
