@@ -1,5 +1,6 @@
 #include "net/cStoreServerMonitor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,10 +186,31 @@ int32_t cStoreServerMonitor::monitorThread(cJobDesc* job)
     // The job shares the queue's workers with others: when it began tells a late start.
     std::fprintf(stderr, "[cStoreServerMonitor] the watch began at net time %lld ms\n",
                  static_cast<long long>(netMilliseconds()));
+    // What keeps the watch from its packets, for the log: the link down, a pass that took long,
+    // or a loop that came round late. A boot once found its box's answer a minute late.
+    bool linkWas = true;
+    uint32_t loopAt = netMilliseconds();
     while (self->bRunning.load() && !job->isStopRequested()) {
+        const uint32_t began = netMilliseconds();
+        const int32_t cycleWas = self->nCycle.load();
+        if (began - loopAt > uint32_t(std::max(cycleWas, 0)) + kLATE_LOOP_MS)
+            std::fprintf(stderr, "[cStoreServerMonitor] the watch came round %u ms after its last "
+                                 "loop\n",
+                         unsigned(began - loopAt));
         const cNetStatMonitor* status = cNetStatMonitor::_pInstance;
-        if (status == nullptr || status->isLinkUp())
+        const bool link = status == nullptr || status->isLinkUp();
+        if (link != linkWas)
+            std::fprintf(stderr, "[cStoreServerMonitor] the link is %s at net time %u ms: %s\n",
+                         link ? "up" : "down", unsigned(began),
+                         link ? "the watch goes on" : "no packets are read or sent");
+        linkWas = link;
+        if (link)
             self->pass();
+        const uint32_t took = netMilliseconds() - began;
+        if (took > kLATE_LOOP_MS)
+            std::fprintf(stderr, "[cStoreServerMonitor] a pass of the watch took %u ms\n",
+                         unsigned(took));
+        loopAt = netMilliseconds();
         const int32_t cycle = self->nCycle.load();
         if (cycle > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(cycle));

@@ -27,6 +27,7 @@ public:
     static constexpr int32_t kMATCH_CYCLE_MS = 10;
     static constexpr int64_t kSILENCE_S = 20;
     static constexpr int64_t kBOX_SEARCH_S = 30;
+    static constexpr uint32_t kLATE_LOOP_MS = 2000; // a watch loop this late is logged
     static constexpr uint32_t kALIVE_TO_LINK = 10;
 
     cJobDesc watchJob;
