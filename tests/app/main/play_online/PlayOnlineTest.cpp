@@ -224,8 +224,10 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
 
     // Both races ended at the goal (abort reason 0, not the time-up), where the first car to
     // reach it ends the race for both: the winner's driver reached the goal on its own cabinet,
-    // the other's car was stopped short of it. Each cabinet measured the goal (the winner's
-    // time, none for the other car, and the difference), the one with the opponent's car as its
+    // the other's car was stopped short of it, unless it reached the goal on its own cabinet
+    // before the winner's goal came there (a finish 11 ms apart was seen). Each cabinet measured
+    // the goal (the winner's time, none or its own for the other car, and the difference), the
+    // one with the opponent's car as its
     // packets drew it, and sent its measurement to the other, which received it exactly.
     const Exchange ea = exchangeOf(a), eb = exchangeOf(b);
     ASSERT_TRUE(ea.found) << a;
@@ -246,13 +248,24 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     EXPECT_EQ(sa.reason, 0);
     EXPECT_EQ(sb.reason, 0);
     EXPECT_NE(sa.actor, sb.actor);
-    EXPECT_NE(sa.goal, sb.goal);
-    EXPECT_EQ(sa.won, sa.goal);
-    EXPECT_EQ(sb.won, sb.goal);
-    const int winner = sa.goal ? sa.actor : sb.actor;
+    // One won, at the goal. The other did not reach it, or reached it later by less than a goal
+    // packet's way between the cabinets (a second is far more than the shop's network and a
+    // frame take), and then both settled its time too.
+    EXPECT_NE(sa.won, sb.won);
+    const Settled& winning = sa.won ? sa : sb;
+    const Settled& losing = sa.won ? sb : sa;
+    EXPECT_TRUE(winning.goal);
+    const int winner = winning.actor;
     for (const Settled* settled : {&sa, &sb}) {
-        EXPECT_GT(winner == 0 ? settled->total0 : settled->total1, 0u);
-        EXPECT_EQ(winner == 0 ? settled->total1 : settled->total0, 0u);
+        const unsigned winnerTotal = winner == 0 ? settled->total0 : settled->total1;
+        const unsigned loserTotal = winner == 0 ? settled->total1 : settled->total0;
+        EXPECT_GT(winnerTotal, 0u);
+        if (losing.goal) {
+            EXPECT_GT(loserTotal, winnerTotal);
+            EXPECT_LT(loserTotal - winnerTotal, 1000u);
+        } else {
+            EXPECT_EQ(loserTotal, 0u);
+        }
     }
     if (ea.outcome == 0) {
         // Merged: both settled the same battle, the means of the two measurements.
