@@ -10,7 +10,8 @@
 # course), the renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/),
 # below data/SOUND/ the cars' cue sheets and the named cues' archive, the attract movie and mix
 # in data/ADVERTISE/, below data/VELOTRA/ the 2D layouts with the loading pictures, below
-# data/FONT/ the outline fonts and data/TEST/size22_font.sfz.
+# data/FONT/ the outline fonts and data/TEST/size22_font.sfz, below data/Shader/ the compiled
+# programs of the game's shader groups and of its own sources.
 set -euo pipefail
 tools=${1:?usage: $0 TOOLS}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +47,8 @@ bitmap_font & pids+=($!)
 "$tools/moviegen/moviegen" data & pids+=($!)
 "$tools/demogen/demogen" data & pids+=($!)
 "$tools/cuegen/cuegen" data & pids+=($!)
+# The shader groups' compiled programs: without them the 3D picture draws nothing.
+python3 "$top/tools/shadergen/make_game_programs.py" . & pids+=($!)
 status=0
 for pid in "${pids[@]}"; do
   wait "$pid" || status=1

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -112,6 +113,21 @@ int32_t samplerUnit(const _sSerial::_sState* state, const char* samplerName)
     return param.index;
 }
 
+std::set<std::string>& missingPrograms()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// A program whose text is missing draws nothing: say so once per program, with the file asked.
+void noteMissingProgram(const char* programName, const std::string& cachePath)
+{
+    if (!missingPrograms().insert(programName).second)
+        return;
+    std::fprintf(stderr, "[shader] missing program %s: %s cannot be read\n", programName,
+                 cachePath.c_str());
+}
+
 } // namespace
 } // namespace shader_utility
 
@@ -133,6 +149,16 @@ const cShaderUtility::SamplerMap& cShaderUtility::getCourseSamplerMap()
 }
 
 // ---- Cache ----
+
+uint32_t cShaderUtility::getMissingProgramCount()
+{
+    return uint32_t(missingPrograms().size());
+}
+
+void cShaderUtility::resetMissingPrograms()
+{
+    missingPrograms().clear();
+}
 
 bool cShaderUtility::isExistFile(const char* path)
 {
@@ -314,8 +340,10 @@ bool cShaderUtility::addVertexShader(const char* programName, const char* source
         return false;
     }
     char* text = nullptr;
-    if (!deserializeShaderCode(cachePath.c_str(), &text, nullptr))
+    if (!deserializeShaderCode(cachePath.c_str(), &text, nullptr)) {
+        noteMissingProgram(programName, cachePath);
         return false;
+    }
     const bool added =
         shaders->addVertexShaderFromCompiledCode(programName, text, vertexDeclName);
     delete[] text;
@@ -341,8 +369,11 @@ bool cShaderUtility::addPixelShader(const char* programName, const char* sourceP
     }
     char* text = nullptr;
     uint32_t length = 0;
-    if (!deserializeShaderCode(cachePath.c_str(), &text, &length))
+    if (!deserializeShaderCode(cachePath.c_str(), &text, &length)) {
+        if (!compiled)
+            noteMissingProgram(programName, cachePath);
         return compiled;
+    }
     if (const SamplerMap* map = samplerMapFor(sourcePath))
         alignSampler(text, length, *map);
     const bool added = shaders->addPixelShaderFromCompiledCode(programName, text);

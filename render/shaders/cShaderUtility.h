@@ -68,6 +68,11 @@ public:
     // The same on bytes in memory (what a file held).
     static bool deserializeShaderCode(const uint8_t* bytes, std::size_t size, char** text,
                                       uint32_t* length);
+    // Programs asked for whose compiled text could not be read: each name is logged to standard
+    // error the first time it is asked for, and counted, so a run can tell that its picture lacks
+    // something. Main thread.
+    static uint32_t getMissingProgramCount();
+    static void resetMissingPrograms();
     // Caches come with the data: nothing is written.
     static bool serializeShaderCode(const char*, const char*, uint32_t) { return false; }
     static char* getNextLine(char* text);

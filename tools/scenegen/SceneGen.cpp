@@ -19,6 +19,7 @@
 #include <map>
 #include <vector>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +291,58 @@ void fillSolidBox(_sGeometry* geometry, _sDisplayList* list, const ShapeLook& lo
     }
 }
 
+// A mesh look's vertices and triangles.
+void fillMesh(_sGeometry* geometry, _sDisplayList* list, const ShapeLook& look)
+{
+    const uint32_t n = uint32_t(look.meshVertices.size());
+    fillGeometry(geometry, n, 0);
+    auto* array = static_cast<_sVertexArrayPnCT*>(geometry->vertexArray);
+    _sVertexPnCT* v = array ? array->getRecords() : nullptr;
+    const auto pack = [](float c) { return int16_t(std::lround(std::clamp(c, -1.0f, 1.0f) * 32767.0f)); };
+    for (uint32_t i = 0; v && i < n; ++i) {
+        const MeshVertex& m = look.meshVertices[i];
+        v[i].position = {m.x, m.y, m.z};
+        v[i].normal = {pack(m.nx), pack(m.ny), pack(m.nz), 0};
+        v[i].color = m.color;
+        v[i].texCoord0 = {m.u, m.v};
+    }
+    const uint32_t triangles = uint32_t(look.meshIndices.size() / 3);
+    fillDisplayList(list, geometry, 3);
+    list->index.setArraySize(int(triangles * 3));
+    for (uint32_t i = 0; i < triangles * 3; ++i)
+        list->index[int(i)] = look.meshIndices[i] < n ? look.meshIndices[i] : 0;
+    list->polygonNumber = triangles;
+    if (list->primitiveList.getSize() > 0 && list->primitiveList[0]) {
+        list->primitiveList[0]->primitiveNumber = triangles;
+        list->primitiveList[0]->indexNumber = triangles * 3;
+    }
+}
+
+// The bounds of a header's mesh looks: the sphere about the middle of their box, and the box's
+// size. False when the header has none.
+bool meshBounds(const std::vector<const ShapeLook*>& looks, _sVector4d* sphere, _sVector3d* size)
+{
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    for (const ShapeLook* look : looks) {
+        for (const MeshVertex& m : look->meshVertices) {
+            const float p[3] = {m.x, m.y, m.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = any ? std::min(lo[k], p[k]) : p[k];
+                hi[k] = any ? std::max(hi[k], p[k]) : p[k];
+            }
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+    *sphere = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f,
+               0.5f * std::sqrt(dx * dx + dy * dy + dz * dz)};
+    *size = {dx, dy, dz};
+    return true;
+}
+
 // The edges of a box's triangles with their opposite vertices, packed four corners an edge.
 void fillOutlineGeometry(_sGeometry* geometry, const ShapeLook& look)
 {
@@ -541,6 +594,7 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
         header->createShape(spec.shapesPerHeader);
         header->BSphere = {0.0f, 0.0f, 0.0f, 1.5f};
         header->BBoxSize = {2.0f, 2.0f, 2.0f};
+        std::vector<const ShapeLook*> meshLooks;
         for (uint32_t k = 0; k < spec.shapesPerHeader; ++k, ++s) {
             _sState* state = _sState::_create();
             _sGeometry* geometry = _sGeometry::_create();
@@ -583,6 +637,10 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             const bool outline = look && look->outlineBox && !skinned;
             const bool solid = look && look->solidBox && !skinned && !outline;
             const bool card = look && look->card && !skinned && !outline && !solid;
+            const bool mesh = look && !look->meshVertices.empty() && !look->meshIndices.empty()
+                              && !skinned && !outline && !solid && !card;
+            if (mesh)
+                meshLooks.push_back(look);
             const uint32_t vertices = skinned                          ? kSkinnedVertices
                                       : outline                        ? kBoxEdges * 4
                                       : look && (look->quad || card) ? 4
@@ -595,11 +653,13 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
                 fillOutlineGeometry(geometry, *look);
             } else if (card) {
                 fillCardGeometry(geometry, *look);
-            } else if (!solid) {
+            } else if (!solid && !mesh) {
                 fillGeometry(geometry, vertices, s);
             }
             list->name.set(numbered("displayList", s).c_str());
-            if (solid)
+            if (mesh)
+                fillMesh(geometry, list, *look);
+            else if (solid)
                 fillSolidBox(geometry, list, *look);
             else
                 fillDisplayList(list, geometry, vertices, skinned || outline);
@@ -612,8 +672,19 @@ _sSceneDatabase* buildScene(const SceneSpec& spec)
             shape->BBoxSize = header->BBoxSize;
             if (look)
                 applyLookState(*look, state);
-            if (look && !skinned && !outline && !solid && !card)
+            if (look && !skinned && !outline && !solid && !card && !mesh)
                 applyLookVertices(*look, geometry);
+        }
+        _sVector4d sphere;
+        _sVector3d size;
+        if (meshBounds(meshLooks, &sphere, &size)) {
+            header->BSphere = sphere;
+            header->BBoxSize = size;
+            for (uint32_t k = 0; k < spec.shapesPerHeader; ++k)
+                if (_sShape* shape = header->shape[int(k)]) {
+                    shape->BSphere = sphere;
+                    shape->BBoxSize = size;
+                }
         }
     }
 

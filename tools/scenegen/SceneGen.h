@@ -43,6 +43,15 @@ using Bytes = std::vector<uint8_t>;
 
 enum TextureFormat { TEXTURE_RGBA8, TEXTURE_DXT1, TEXTURE_DXT5 };
 
+// One vertex of a mesh look: place, unit normal, colour (0xAARRGGBB) and texture coordinates.
+struct MeshVertex
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float nx = 0.0f, ny = 0.0f, nz = 1.0f;
+    uint32_t color = 0xFFFFFFFFu;
+    float u = 0.0f, v = 0.0f;
+};
+
 // How one shape looks, for scenes that are drawn and read back. A shape without a look keeps the
 // defaults of the basic scene.
 struct ShapeLook
@@ -81,6 +90,11 @@ struct ShapeLook
     // colour, texture coordinates 0 to 1; vertex description 0x29), every vertex in the look's
     // colour: the far cards of trees.
     bool card = false;
+    // A triangle mesh instead (PnCT, the vertices as given, three indices a triangle,
+    // counter-clockwise seen from the front): the scenery and cars that are drawn as models.
+    // The bounds of its shape header enclose every mesh of the header.
+    std::vector<MeshVertex> meshVertices;
+    std::vector<uint16_t> meshIndices;
 };
 
 // A flat quad over [x0, x1] x [y0, y1] at height 0 facing +z, drawn from both sides (cull mode

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,45 @@ TEST(SceneGen, BasicSceneReadsBackAsBuilt)
     EXPECT_EQ(header->opaqueShapeNumber, 1);
     ASSERT_EQ(header->textureNameList.getSize(), 1);
     EXPECT_STREQ(header->textureNameList[0].getText(), "texture0");
+}
+
+TEST(SceneGen, AMeshLookKeepsItsVerticesTrianglesAndBounds)
+{
+    scenegen::SceneSpec spec;
+    scenegen::ShapeLook look;
+    // Two triangles of a 4 x 2 quad standing at x 10..14, z 3..5, facing -y, in two colours.
+    const float nx = 0.0f, ny = -1.0f, nz = 0.0f;
+    look.meshVertices = {{10, 0, 3, nx, ny, nz, 0xFF102030u, 0, 0},
+                         {14, 0, 3, nx, ny, nz, 0xFF102030u, 1, 0},
+                         {14, 0, 5, nx, ny, nz, 0xFF405060u, 1, 1},
+                         {10, 0, 5, nx, ny, nz, 0xFF405060u, 0, 1}};
+    look.meshIndices = {0, 1, 2, 0, 2, 3};
+    spec.shapeLooks.push_back(look);
+    const scenegen::Bytes bytes = scenegen::writeScene(spec);
+    ASSERT_FALSE(bytes.empty());
+    Read read(bytes);
+    ASSERT_NE(read.db, nullptr);
+    const _sGeometry* geometry = read.db->geometry[0];
+    ASSERT_EQ(geometry->vertexNumber, 4u);
+    auto* array = _sVertexArrayPnCT::dynamicCast(geometry->vertexArray);
+    ASSERT_NE(array, nullptr);
+    const _sVertexPnCT* v = array->getRecords();
+    EXPECT_FLOAT_EQ(v[2].position.x, 14.0f);
+    EXPECT_FLOAT_EQ(v[2].position.z, 5.0f);
+    EXPECT_EQ(v[2].normal.y, -32767) << "unit normals packed to 16 bits";
+    EXPECT_EQ(v[2].color, 0xFF405060u);
+    EXPECT_FLOAT_EQ(v[3].texCoord0.y, 1.0f);
+    const _sDisplayList* list = read.db->displayList[0];
+    ASSERT_EQ(list->index.getSize(), 6);
+    EXPECT_EQ(list->index[5], 3);
+    EXPECT_EQ(list->primitiveList[0]->primitiveNumber, 2u);
+    // A header's bounds enclose its meshes, or the scenery is culled where it stands.
+    const _sShapeHeader* header = read.db->shapeHeader[0];
+    EXPECT_FLOAT_EQ(header->BSphere.x, 12.0f);
+    EXPECT_FLOAT_EQ(header->BSphere.z, 4.0f);
+    EXPECT_FLOAT_EQ(header->BSphere.w, std::sqrt(5.0f));
+    EXPECT_FLOAT_EQ(header->BBoxSize.x, 4.0f);
+    EXPECT_FLOAT_EQ(header->shape[0]->BSphere.w, header->BSphere.w);
 }
 
 TEST(SceneGen, SeparateImageDataFollowsTheStream)

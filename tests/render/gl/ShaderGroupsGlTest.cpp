@@ -160,6 +160,33 @@ TEST_F(RenderGlTest, TheOcclusionProxyComesThroughCreateShaderFromItsCache)
     EXPECT_EQ(defined->getPixelShader(), shader->getPixelShader());
 }
 
+TEST_F(RenderGlTest, AProgramWhoseTextIsMissingIsLoggedOnceAndCounted)
+{
+    cShaderUtility::resetMissingPrograms();
+    const std::string folder = std::string(RC_RENDER_DATA) + "/data/Shader/";
+    testing::internal::CaptureStderr();
+    // Asked twice for the same absent vertex program, once for an absent pixel program, and
+    // once for a program that is there.
+    EXPECT_FALSE(cShaderUtility::addVertexShader("vNoSuchProgram", nullptr, "vd_P", nullptr,
+                                                 folder.c_str(), nullptr, CG_PROFILE_UNKNOWN, true));
+    EXPECT_FALSE(cShaderUtility::addVertexShader("vNoSuchProgram", nullptr, "vd_P", nullptr,
+                                                 folder.c_str(), nullptr, CG_PROFILE_UNKNOWN, true));
+    EXPECT_FALSE(cShaderUtility::addPixelShader("pNoSuchProgram", nullptr, nullptr, folder.c_str(),
+                                                nullptr, CG_PROFILE_UNKNOWN, true));
+    EXPECT_TRUE(cShaderUtility::addVertexShader("vOcclusionProxy", nullptr, "vd_P", nullptr,
+                                                folder.c_str(), nullptr, CG_PROFILE_UNKNOWN, true));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cShaderUtility::getMissingProgramCount(), 2u);
+    const std::string line = "[shader] missing program vNoSuchProgram: " + folder
+                             + "vNoSuchProgram.asm_kvx cannot be read\n";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged once: " << log;
+    EXPECT_NE(log.find("missing program pNoSuchProgram"), std::string::npos) << log;
+    EXPECT_EQ(log.find("vOcclusionProxy"), std::string::npos) << log;
+    cShaderUtility::resetMissingPrograms();
+    EXPECT_EQ(cShaderUtility::getMissingProgramCount(), 0u);
+}
+
 TEST_F(RenderGlTest, FogGrowsWithDepthTowardsTheFogColour)
 {
     Scene scene(rendergl::quadScene(
