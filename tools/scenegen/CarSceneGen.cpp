@@ -1,6 +1,7 @@
 #include "tools/scenegen/CarSceneGen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "core/morvane/Object.h"
@@ -93,9 +94,164 @@ bool writeNamedTexture(const std::filesystem::path& path, const SceneSpec& spec,
     return saveScene(path, db);
 }
 
+// ---- The shaped car: metres, x to the car's left, y up, z forward; the body's origin at its
+// middle, the wheels' at their hubs (the car model places them by the tyre matrices). ----
+
+// Shading baked into the vertex colours (the car programs light by the material alone): the
+// paint's full colour on top, a little darker on the sides, darker still front and back.
+constexpr uint32_t kTOP = 0xFFFFFFFFu, kSIDE = 0xFFC4C4C4u, kEND = 0xFF9A9A9Au,
+                   kUNDER = 0xFF505050u;
+
+uint32_t scaled(uint32_t colour, uint32_t shade)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((colour >> shift) & 0xFF) * ((shade >> shift) & 0xFF)) / 255u) << shift;
+    return out;
+}
+
+void addQuad(ShapeLook& look, const float (&c)[4][3], float nx, float ny, float nz, uint32_t colour)
+{
+    const uint16_t base = uint16_t(look.meshVertices.size());
+    for (int i = 0; i < 4; ++i)
+        look.meshVertices.push_back({c[i][0], c[i][1], c[i][2], nx, ny, nz, colour,
+                                     i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f});
+    for (uint16_t k : {0, 1, 2, 0, 2, 3})
+        look.meshIndices.push_back(uint16_t(base + k));
+}
+
+// A box whose top may be narrower and shorter than its bottom (a cabin), each face flat in its
+// shade of colour; `windows` darkens the four slanted or upright sides, as glass.
+void addBox(ShapeLook& look, float x, float y0, float y1, float z0, float z1, float topX,
+            float topZ0, float topZ1, uint32_t colour, bool windows = false)
+{
+    const float b[4][3] = {{-x, y0, z0}, {x, y0, z0}, {x, y0, z1}, {-x, y0, z1}};
+    const float t[4][3] = {{-topX, y1, topZ0}, {topX, y1, topZ0}, {topX, y1, topZ1},
+                           {-topX, y1, topZ1}};
+    const uint32_t side = windows ? 0xFF2A3038u : scaled(colour, kSIDE);
+    const uint32_t end = windows ? 0xFF303844u : scaled(colour, kEND);
+    const float top[4][3] = {{t[0][0], t[0][1], t[0][2]}, {t[3][0], t[3][1], t[3][2]},
+                             {t[2][0], t[2][1], t[2][2]}, {t[1][0], t[1][1], t[1][2]}};
+    addQuad(look, top, 0, 1, 0, scaled(colour, kTOP));
+    const float under[4][3] = {{b[0][0], b[0][1], b[0][2]}, {b[1][0], b[1][1], b[1][2]},
+                               {b[2][0], b[2][1], b[2][2]}, {b[3][0], b[3][1], b[3][2]}};
+    addQuad(look, under, 0, -1, 0, scaled(colour, kUNDER));
+    const float front[4][3] = {{b[2][0], b[2][1], b[2][2]}, {b[3][0], b[3][1], b[3][2]},
+                               {t[3][0], t[3][1], t[3][2]}, {t[2][0], t[2][1], t[2][2]}};
+    addQuad(look, front, 0, 0, 1, end);
+    const float back[4][3] = {{b[0][0], b[0][1], b[0][2]}, {b[1][0], b[1][1], b[1][2]},
+                              {t[1][0], t[1][1], t[1][2]}, {t[0][0], t[0][1], t[0][2]}};
+    addQuad(look, back, 0, 0, -1, end);
+    const float left[4][3] = {{b[1][0], b[1][1], b[1][2]}, {b[2][0], b[2][1], b[2][2]},
+                              {t[2][0], t[2][1], t[2][2]}, {t[1][0], t[1][1], t[1][2]}};
+    addQuad(look, left, 1, 0, 0, side);
+    const float right[4][3] = {{b[3][0], b[3][1], b[3][2]}, {b[0][0], b[0][1], b[0][2]},
+                               {t[0][0], t[0][1], t[0][2]}, {t[3][0], t[3][1], t[3][2]}};
+    addQuad(look, right, -1, 0, 0, side);
+}
+
+// A wheel about the x axis: the tread dark, the sidewalls a little lighter, a light hub disc.
+ShapeLook wheelMesh()
+{
+    constexpr int kSEGMENTS = 16;
+    constexpr float kRADIUS = 0.32f, kHALF_WIDTH = 0.12f, kHUB = 0.19f;
+    ShapeLook look;
+    for (int i = 0; i < kSEGMENTS; ++i) {
+        const float a0 = 6.2831853f * float(i) / kSEGMENTS, a1 = 6.2831853f * float(i + 1) / kSEGMENTS;
+        const float y0 = kRADIUS * std::cos(a0), z0 = kRADIUS * std::sin(a0);
+        const float y1 = kRADIUS * std::cos(a1), z1 = kRADIUS * std::sin(a1);
+        const float am = (a0 + a1) * 0.5f;
+        const float tread[4][3] = {{-kHALF_WIDTH, y0, z0}, {kHALF_WIDTH, y0, z0},
+                                   {kHALF_WIDTH, y1, z1}, {-kHALF_WIDTH, y1, z1}};
+        addQuad(look, tread, 0, std::cos(am), std::sin(am), 0xFF262626u);
+        for (int sideSign : {-1, 1}) {
+            const float x = float(sideSign) * kHALF_WIDTH;
+            const float hy0 = kHUB * std::cos(a0), hz0 = kHUB * std::sin(a0);
+            const float hy1 = kHUB * std::cos(a1), hz1 = kHUB * std::sin(a1);
+            // Outward facing on either side: the winding follows the side.
+            const float wall[4][3] = {{x, hy0, hz0}, {x, y0, z0}, {x, y1, z1}, {x, hy1, hz1}};
+            const float wallBack[4][3] = {{x, hy1, hz1}, {x, y1, z1}, {x, y0, z0}, {x, hy0, hz0}};
+            addQuad(look, sideSign > 0 ? wallBack : wall, float(sideSign), 0, 0, 0xFF3A3A3Au);
+            const float hub[4][3] = {{x, 0, 0}, {x, 0, 0}, {x, hy1, hz1}, {x, hy0, hz0}};
+            const float hubBack[4][3] = {{x, hy0, hz0}, {x, hy1, hz1}, {x, 0, 0}, {x, 0, 0}};
+            addQuad(look, sideSign > 0 ? hubBack : hub, float(sideSign), 0, 0, 0xFFB4B8BCu);
+        }
+    }
+    return look;
+}
+
+// The lighting a game car's material carries (the car programs read every one of them, and a
+// material without them draws with whatever the material before it left): a mild highlight on
+// what faces the viewer, a lighter edge, and the colour the body takes in shadow.
+void addPaintLighting(SceneSpec& spec)
+{
+    auto& parameters = spec.stateUserParameters[0];
+    parameters.push_back({"nuvoSA_spec", 0.16f, 0.16f, 0.16f, 16.0f});
+    parameters.push_back({"nuvoSA_fresnel", 0.10f, 0.12f, 0.14f, 1.0f});
+    parameters.push_back({"nuvoSA_shadowColor", 0.55f, 0.55f, 0.6f, 1.0f});
+}
+
+// A shaped part's scene: one mesh in one state, its material white unless given.
+SceneSpec meshPart(const std::string& name, const char* state, const char* shape, const ShapeLook& mesh,
+                   uint32_t colour = 0xFFFFFFFFu)
+{
+    SceneSpec spec = quad(name, state, shape, colour, 1.0f);
+    addPaintLighting(spec);
+    ShapeLook look = mesh;
+    look.color = (colour & 0xFF000000u) | 0x00FFFFFFu;
+    look.cullMode = 2; // both sides: a strip's joins flip the winding of what follows them
+    look.meshStrip = true;
+    spec.shapeLooks[0] = look;
+    return spec;
+}
+
+// The body: lower body, bonnet and boot, and the cabin with its windows, in the paint; the lamps
+// a second shape in a state of their own, which the paint leaves alone.
+SceneSpec shapedBody(const CarFolder& folder)
+{
+    ShapeLook body;
+    addBox(body, 0.86f, -0.32f, 0.16f, -2.1f, 2.05f, 0.84f, -2.06f, 2.0f, 0xFFFFFFFFu);
+    addBox(body, 0.80f, 0.16f, 0.24f, -2.02f, 1.95f, 0.78f, -1.98f, 1.9f, 0xFFFFFFFFu);
+    addBox(body, 0.74f, 0.24f, 0.72f, -1.35f, 0.55f, 0.62f, -1.0f, 0.05f, 0xFFFFFFFFu, true);
+    addBox(body, 0.64f, 0.72f, 0.74f, -1.0f, 0.05f, 0.62f, -0.98f, 0.03f, 0xFFFFFFFFu);
+    ShapeLook lamps;
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * 0.6f;
+        // Tail lamps just behind the rear face, head lamps just ahead of the front.
+        ShapeLook tail, head;
+        addBox(tail, 0.16f, -0.04f, 0.1f, -2.13f, -2.09f, 0.16f, -2.13f, -2.09f, 0xFFE01818u);
+        addBox(head, 0.16f, -0.02f, 0.1f, 2.04f, 2.08f, 0.16f, 2.04f, 2.08f, 0xFFFFF4C8u);
+        for (ShapeLook* part : {&tail, &head}) {
+            const uint16_t base = uint16_t(lamps.meshVertices.size());
+            for (MeshVertex v : part->meshVertices) {
+                v.x += x;
+                lamps.meshVertices.push_back(v);
+            }
+            for (uint16_t k : part->meshIndices)
+                lamps.meshIndices.push_back(uint16_t(base + k));
+        }
+    }
+    SceneSpec spec = meshPart("body", "paint", "shadow_body", body, folder.body);
+    spec.shapesPerHeader = 2;
+    spec.stateShaderNames.push_back("carSF");
+    spec.stateNames.push_back("lamp");
+    spec.shapeNames.push_back("noshadow_lamp");
+    // Lamps are lit from within: no highlight, edge or shadow.
+    spec.stateUserParameters.push_back({{"nuvoSA_color", 1.0f, 1.0f, 1.0f, 1.0f},
+                                        {"nuvoSA_spec", 0.0f, 0.0f, 0.0f, 1.0f},
+                                        {"nuvoSA_fresnel", 0.0f, 0.0f, 0.0f, 1.0f},
+                                        {"nuvoSA_shadowColor", 1.0f, 1.0f, 1.0f, 1.0f}});
+    spec.stateTextures.push_back({0});
+    lamps.cullMode = 2;
+    lamps.meshStrip = true;
+    spec.shapeLooks.push_back(lamps);
+    return spec;
+}
+
 bool writeBody(const std::filesystem::path& path, const CarFolder& folder)
 {
-    SceneSpec spec = quad("body", "paint", "shadow_body", folder.body, 1.0f);
+    SceneSpec spec = folder.shaped ? shapedBody(folder)
+                                   : quad("body", "paint", "shadow_body", folder.body, 1.0f);
     const size_t locators = sizeof kBodyLocators / sizeof kBodyLocators[0];
     spec.bones = uint32_t(1 + locators);
     spec.boneLooks.push_back({0, 0.0f, 0.0f, 0.0f});
@@ -187,21 +343,30 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
                                  quad("teamst", "sticker", "teamst_Si_Shape", folder.sticker, 0.2f,
                                       "carDC1F", 0, 4, 0.05f),
                                  "Tx_cmn_teamST_dummy", nullptr);
-    ok = ok && write(own / "cover.efo", writeScene(quad("cover", "cover", "cover", 0xFF808080u, 0.2f)));
+    ShapeLook coverMesh;
+    // Flat on the bonnet below its locator.
+    addBox(coverMesh, 0.3f, -0.27f, -0.25f, -0.2f, 0.2f, 0.3f, -0.2f, 0.2f, 0xFF808080u);
+    ok = ok && write(own / "cover.efo",
+                     writeScene(folder.shaped ? meshPart("cover", "cover", "cover", coverMesh, 0xFF808080u)
+                                              : quad("cover", "cover", "cover", 0xFF808080u, 0.2f)));
     ok = ok && write(own / "muffler.efo",
                      writeScene(quad("muffler", "muffler", "muffler", 0xFF404040u, 0.1f)));
     ok = ok && write(own / "driver.efo",
                      writeScene(quad("driver", "driver", "driver", 0xFFFF00FFu, 0.25f)));
     const char* suffixes[] = {"FL", "FR", "RL", "RR"};
+    const SceneSpec wheel = folder.shaped ? meshPart("wheel", "tyre", "shadow_tyre", wheelMesh())
+                                          : quad("wheel", "tyre", "shadow_tyre", folder.wheel, 0.3f);
     for (const char* suffix : suffixes)
-        ok = ok && write(own / (std::string("wheel_") + suffix + ".efo"),
-                         writeScene(quad("wheel", "tyre", "shadow_tyre", folder.wheel, 0.3f)));
+        ok = ok && write(own / (std::string("wheel_") + suffix + ".efo"), writeScene(wheel));
     ok = ok && write(own / "caliper.efo",
                      writeScene(quad("caliper", "caliper", "CALIPER_Fr_Shape", 0xFF202020u, 0.1f)));
     const char* colourNames[] = {"RED", "BLUE"};
-    for (int c = 0; c < 2; ++c)
-        ok = ok && write(car / "COLOR" / (std::string(colourNames[c]) + ".efo"),
-                         writeScene(quad(colourNames[c], "paint", "paint", folder.colours[c], 1.0f)));
+    for (int c = 0; c < 2; ++c) {
+        SceneSpec paint = quad(colourNames[c], "paint", "paint", folder.colours[c], 1.0f);
+        if (folder.shaped)
+            addPaintLighting(paint);
+        ok = ok && write(car / "COLOR" / (std::string(colourNames[c]) + ".efo"), writeScene(paint));
+    }
     // The static shadow lies behind the body's plane: at the body's own place (a car without a
     // viewer keeps it there) it would cover the body whenever it is drawn after it.
     ok = ok && write(car / "CircleShadow.efo",
@@ -261,6 +426,7 @@ bool writeFixtureCar(const std::string& root, const FixtureCar& car)
 {
     CarFolder folder;
     folder.prefix = car.prefix;
+    folder.shaped = car.shaped;
     bool ok = writeCarFolder(root, folder);
     std::vector<std::string> written;
     for (const CarPart& part : carFolderParts())
@@ -284,13 +450,16 @@ bool writeFixtureCar(const std::string& root, const FixtureCar& car)
     return ok;
 }
 
-bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems)
+bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems, bool lit)
 {
     const std::filesystem::path colour = std::filesystem::path(root) / "data" / "CAR" / "COLOR";
     bool ok = true;
-    for (size_t i = 0; i < stems.size() && ok; ++i)
-        ok = write(colour / (stems[i] + ".efo"),
-                   writeScene(quad(stems[i], "paint", "paint", ownColour(100 + i), 1.0f)));
+    for (size_t i = 0; i < stems.size() && ok; ++i) {
+        SceneSpec spec = quad(stems[i], "paint", "paint", ownColour(100 + i), 1.0f);
+        if (lit)
+            addPaintLighting(spec);
+        ok = write(colour / (stems[i] + ".efo"), writeScene(spec));
+    }
     return ok;
 }
 

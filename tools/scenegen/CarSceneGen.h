@@ -32,6 +32,10 @@ struct CarFolder
     // Sizes of the home-city and numeric glyph sheets (plate glyph cells lie inside them).
     uint16_t homeCityWidth = 720, homeCityHeight = 512;
     uint16_t numericWidth = 512, numericHeight = 240;
+    // The game's own cars instead of the tests' quads: a body of boxes with its cabin, windows,
+    // head and tail lamps, round wheels, in the same files and with the same bones, states and
+    // shape names, so that a player sees a car from every camera.
+    bool shaped = false;
 };
 
 // The parts the folder holds, with their ids as the car database lists them: body 0x4001 (with
@@ -56,10 +60,13 @@ struct FixtureCar
 {
     std::string prefix;
     std::vector<CarPart> parts;
+    bool shaped = false; // as CarFolder::shaped
 };
 bool writeFixtureCar(const std::string& root, const FixtureCar& car);
-// The colour files "data/CAR/COLOR/<stem>.efo" of the given material stems, each its own paint.
-bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems);
+// The colour files "data/CAR/COLOR/<stem>.efo" of the given material stems, each its own paint;
+// `lit` gives them the highlight, edge and shadow colour of the shaped cars' paint.
+bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems,
+                      bool lit = false);
 // The tuning shop's models "data/CAR/SHOP_MODEL/TUNING/<name>.efo", each a quad of its own colour.
 bool writeShopModels(const std::string& root, const std::vector<std::string>& names);
 // The tuning shop's own models below "data/CAR/SHOP_MODEL/TUNING": the parts window's backdrop

@@ -306,15 +306,37 @@ void fillMesh(_sGeometry* geometry, _sDisplayList* list, const ShapeLook& look)
         v[i].color = m.color;
         v[i].texCoord0 = {m.u, m.v};
     }
-    const uint32_t triangles = uint32_t(look.meshIndices.size() / 3);
+    std::vector<uint16_t> indices;
+    for (uint16_t i : look.meshIndices)
+        indices.push_back(i < n ? i : 0);
+    uint32_t triangles = uint32_t(indices.size() / 3);
+    if (look.meshStrip) {
+        std::vector<uint16_t> strip;
+        for (size_t q = 0; q + 6 <= indices.size(); q += 6) {
+            const uint16_t a = indices[q], b = indices[q + 1], c = indices[q + 2], d = indices[q + 5];
+            if (!strip.empty()) {
+                strip.push_back(strip.back());
+                strip.push_back(a);
+            }
+            strip.insert(strip.end(), {a, b, d, c});
+        }
+        indices = strip;
+        triangles = indices.size() >= 2 ? uint32_t(indices.size() - 2) : 0;
+    }
     fillDisplayList(list, geometry, 3);
-    list->index.setArraySize(int(triangles * 3));
-    for (uint32_t i = 0; i < triangles * 3; ++i)
-        list->index[int(i)] = look.meshIndices[i] < n ? look.meshIndices[i] : 0;
+    list->index.setArraySize(int(indices.size()));
+    for (size_t i = 0; i < indices.size(); ++i)
+        list->index[int(i)] = indices[i];
     list->polygonNumber = triangles;
     if (list->primitiveList.getSize() > 0 && list->primitiveList[0]) {
-        list->primitiveList[0]->primitiveNumber = triangles;
-        list->primitiveList[0]->indexNumber = triangles * 3;
+        _sPrimitiveList* primitives = list->primitiveList[0];
+        if (look.meshStrip)
+            primitives->primitiveType = _sPrimitiveList::kTRIANGLE_STRIP;
+        primitives->primitiveNumber = triangles;
+        primitives->indexNumber = uint32_t(indices.size());
+        // The range the indices span: readers that copy a list check every index against it.
+        primitives->endNumber = n > 0 ? n - 1 : 0;
+        primitives->vertexNumber = n;
     }
 }
 

@@ -95,6 +95,10 @@ struct ShapeLook
     // The bounds of its shape header enclose every mesh of the header.
     std::vector<MeshVertex> meshVertices;
     std::vector<uint16_t> meshIndices;
+    // The mesh as one triangle strip instead, as car parts hold their shapes (the car's
+    // combiner stitches strips): meshIndices then come six a quad, {a, b, c, a, c, d}, each
+    // quad becoming a, b, d, c, joined to the next by repeating the last and the first index.
+    bool meshStrip = false;
 };
 
 // A flat quad over [x0, x1] x [y0, y1] at height 0 facing +z, drawn from both sides (cull mode

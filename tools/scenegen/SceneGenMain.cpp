@@ -125,6 +125,8 @@ bool writeFixtureCars(const std::string& root)
             continue;
         scenegen::FixtureCar fixture;
         fixture.prefix = car[2];
+        // The game's data: cars a player can see from every camera.
+        fixture.shaped = true;
         for (const auto& part : tableRecords(tables + fixture.prefix + "_car_parts_info.txt"))
             if (part.size() >= 3)
                 fixture.parts.push_back(
@@ -148,7 +150,7 @@ bool writeFixtureCars(const std::string& root)
     // The shop's backdrop and posed tuning parts, and the garage's room.
     for (const std::string& shopScene : scenegen::shopSceneNames())
         shopModels.push_back(shopScene);
-    return ok && scenegen::writeColourFiles(root, stems)
+    return ok && scenegen::writeColourFiles(root, stems, true)
            && scenegen::writeShopModels(root, shopModels) && scenegen::writeGarageScene(root)
            && scenegen::writeDialogTemplate(root) && scenegen::writeStickerText(root);
 }

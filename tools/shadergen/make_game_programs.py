@@ -664,7 +664,8 @@ def occlusion_culler_pixel():
 # ---- Post effects: full-screen quads. The vertex programs pass the position through (the quad
 # is given in clip space) and the texture coordinates; the "offset" ones add four diagonal taps,
 # uv +- (offset.x, offset.y), in texcoord[1] to [4]. Pixel arithmetic, ours:
-# - glareSampler (bright pass): 2 x max(c - 0.5, 0) per channel, alpha 1.
+# - glareSampler (bright pass): 2 x max(c - 0.8, 0) per channel, alpha 1: only highlights
+#   glare, so a day sky and the sunlit road under it are not washed out.
 # - glareGenerator: the mean of the four taps.
 # - glareFinalizer: g = the mean of the four taps; g x (1 + (1 + s) x gamma map at the quad's
 #   coordinates), s = g_h4SunVisibility.x (-1, with the black dummy light, leaves g alone).
@@ -788,8 +789,8 @@ def post_effect_programs():
          'TEX result.color, rTex, texture[0], 2D;'])))
     out.append(('vGlareSampler', post_vertex('vGlareSampler')))
     out.append(('pGlareSampler', post_pixel(
-        'pGlareSampler: the bright pass, 2 x max(c - 0.5, 0)', [], [('s2Source', 0)],
-        ['PARAM kBright = { 0.5, 2, 0, 1 };',
+        'pGlareSampler: the bright pass, 2 x max(c - 0.8, 0)', [], [('s2Source', 0)],
+        ['PARAM kBright = { 0.8, 2, 0, 1 };',
          'TEX rColor, fragment.texcoord[0], texture[0], 2D;',
          'SUB rColor, rColor, kBright.x;', 'MAX rColor, rColor, kBright.z;',
          'MUL_SAT result.color.xyz, rColor, kBright.y;', 'MOV result.color.w, kBright.w;'])))

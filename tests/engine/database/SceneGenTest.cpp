@@ -140,6 +140,9 @@ TEST(SceneGen, AMeshLookKeepsItsVerticesTrianglesAndBounds)
     ASSERT_EQ(list->index.getSize(), 6);
     EXPECT_EQ(list->index[5], 3);
     EXPECT_EQ(list->primitiveList[0]->primitiveNumber, 2u);
+    EXPECT_EQ(list->primitiveList[0]->startNumber, 0u);
+    EXPECT_EQ(list->primitiveList[0]->endNumber, 3u) << "the range spans every vertex";
+    EXPECT_EQ(list->primitiveList[0]->vertexNumber, 4u);
     // A header's bounds enclose its meshes, or the scenery is culled where it stands.
     const _sShapeHeader* header = read.db->shapeHeader[0];
     EXPECT_FLOAT_EQ(header->BSphere.x, 12.0f);

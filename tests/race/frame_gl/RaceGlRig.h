@@ -195,6 +195,8 @@ public:
     // default): a fixture that reads the 2D screen's 800 x 600 plane one to one asks for that.
     static inline uint32_t s_windowWidth = gltest::kWindowWidth;
     static inline uint32_t s_windowHeight = gltest::kWindowHeight;
+    // The game's shaped cars (scenegen::CarFolder::shaped) instead of the tests' quads.
+    static inline bool s_shapedCars = false;
 
 protected:
     static void SetUpTestSuite()
@@ -257,7 +259,9 @@ protected:
             why = "the tree tables";
             return false;
         }
-        if (!scenegen::writeCarFolder(s_rig->root + "/", scenegen::CarFolder())) {
+        scenegen::CarFolder folder;
+        folder.shaped = s_shapedCars;
+        if (!scenegen::writeCarFolder(s_rig->root + "/", folder)) {
             why = "the car folder";
             return false;
         }

@@ -251,8 +251,8 @@ TEST_F(RaceHudEffectsGl, ThePacksParticlesThrowSparksAtTheScrapeUnderTheHud)
 {
     // The dry day, against the run without the pack's particle manager. The scrape begins in
     // frame 10; its streaks are drawn from the frame after, from the contact point on the car's
-    // front corner, right of the car on the window. There the day frame is near white (green
-    // and blue at 255): the sparks' yellow-white heads and red tails add red alone.
+    // front corner, right of the car on the window. The sparks' yellow-white heads add some
+    // green and blue over the day road, their red tails red alone: red leads.
     const std::vector<int> frames = {9, 12, 14};
     const std::vector<Shot> on = runRace(Without::BOXES, 10, frames);
     ASSERT_FALSE(HasFatalFailure());
@@ -269,7 +269,7 @@ TEST_F(RaceHudEffectsGl, ThePacksParticlesThrowSparksAtTheScrapeUnderTheHud)
         EXPECT_EQ(c.brighter, c.pixels) << "sparks only add light";
         const long red = c.r - c.offR, green = c.g - c.offG, blue = c.b - c.offB;
         EXPECT_GT(red, 8 * long(c.pixels)) << "more than 8 levels of red a pixel";
-        EXPECT_GT(red, 8 * (std::labs(green) + std::labs(blue))) << "red leads";
+        EXPECT_GT(red, 2 * (std::labs(green) + std::labs(blue))) << "red leads";
         EXPECT_GT(c.x, on[i].car.x + 30.0f) << "right of the car";
     }
     // The first streaks, two frames after the scrape began, stand at the contact point.

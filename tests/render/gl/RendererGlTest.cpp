@@ -788,11 +788,11 @@ TEST_F(RendererGl, TheBrightPassAndTheFinishOfTheGlare)
     _sSceneFrameBuffer* source = r().getFrameBuffer(R::kFB_SPECULAR_WORK);
     auto* sourceColour = static_cast<_sSerial::_sTexture*>(source->param.pColorTexture);
     auto* glare = static_cast<_sSerial::_sTexture*>(a->param.pColorTexture);
-    // 2 x max(c - 0.5, 0): black and dark stay black.
+    // 2 x max(c - 0.8, 0): black, dark and the middle tones stay black.
     struct Bright
     {
         float in, out;
-    } const bright[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {0.75f, 0.5f}, {1.0f, 1.0f}};
+    } const bright[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {0.75f, 0.0f}, {0.9f, 0.2f}, {1.0f, 0.4f}};
     for (const Bright& row : bright) {
         fillWhole(source, {row.in, row.in, row.in, 1});
         cPostEffect::setRenderTarget(a, false, false);
@@ -1012,13 +1012,13 @@ TEST_F(RendererGl, TheDefaultChainGlaresShadesAndLiftsTheFrameAndBlackStaysBlack
     frame();
     for (int xy : {2, 128, 250})
         EXPECT_TRUE(gltest::colourNear(gltest::readPixel(xy, xy), 0xFF000000u, 1)) << xy;
-    // 0.75 grey: the bright pass gives 0.5 everywhere, the glare adds it (1 at the centre), the
-    // shade halves the corners, gamma lifts c to c (2 - c).
-    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFFC0C0C0u));
+    // 0.94 grey: the bright pass gives 2 (c - 0.8) everywhere, the glare adds it (1 at the
+    // centre), the shade halves the corners, gamma lifts c to c (2 - c).
+    r().getPass(12)->setBackgroundColor(_sSerial::_sColor8(0xFFF0F0F0u));
     frame();
     frame();
-    const float grey = 192.0f / 255.0f;
-    const float bright = 2.0f * (grey - 0.5f);
+    const float grey = 240.0f / 255.0f;
+    const float bright = 2.0f * (grey - 0.8f);
     const float centre = std::min(1.0f, grey + bright);
     EXPECT_TRUE(gltest::colourNear(gltest::readPixel(128, 128), argbOf(centre, centre, centre),
                                    3));
