@@ -33,6 +33,7 @@ cd "$(dirname "$0")/.."
 coverage_report() {
   bash scripts/deps.sh
   local build=${FUZZ_COVERAGE_DIR:-build/fuzz-coverage} work=${FUZZ_WORK_DIR:-build/fuzz}/work
+  case $work in /*) ;; *) work="$(pwd)/$work" ;; esac
   local flags="-fprofile-instr-generate -fcoverage-mapping"
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DCMAKE_CXX_FLAGS="$flags" \
@@ -40,6 +41,7 @@ coverage_report() {
       -DRC_SANITIZE=OFF -DRC_LIBFUZZER=OFF -DRC_BENCH=OFF -DRC_UNITY=ON >/dev/null
   cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_driver
   local binary="$build/fuzz/fuzz_driver" profiles="$build/profiles"
+  case $profiles in /*) ;; *) profiles="$(pwd)/$profiles" ;; esac
   local targets=("$@")
   [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(sort "$build/fuzz/targets.txt")
   mkdir -p "$profiles"
@@ -47,7 +49,10 @@ coverage_report() {
   printf '%-20s %7s %13s  %s\n' target lines covered "reader files"
   for t in "${targets[@]}"; do
     grep -qx "$t" "$build/fuzz/targets.txt" || { echo "fuzz: unknown target $t" >&2; return 2; }
-    local inputs=("fuzz/corpus/$t")
+    # Absolute paths: a target may make a folder of its own its working folder on its first
+    # input (the screens' layouts are found relative to it), and the replay opens every later
+    # input after that.
+    local inputs=("$(pwd)/fuzz/corpus/$t")
     [ -d "$work/$t" ] && [ -n "$(ls -A "$work/$t")" ] && inputs+=("$work/$t")
     rm -f "$profiles/$t".*
     if ! LLVM_PROFILE_FILE="$profiles/$t.%p.profraw" "$binary" "$t" "${inputs[@]}" \
