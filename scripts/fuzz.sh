@@ -25,7 +25,8 @@
 # --coverage: builds the replay program with clang's source coverage instead (no sanitizers, in
 # build/fuzz-coverage or FUZZ_COVERAGE_DIR), replays each target's corpus and the inputs it kept
 # in build/fuzz/work/<target>/ (FUZZ_WORK_DIR), and prints per target the line coverage of the files it reads
-# with, as fuzz/reach.txt lists them: whether a target reaches what it is named after.
+# with, as fuzz/reach.txt lists them (scripts/fuzz_reach.py): whether a target reaches what it is
+# named after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,20 +69,9 @@ coverage_report() {
       printf '%-20s %7s %13s  %s\n' "$t" - - "(none listed in fuzz/reach.txt)"
       continue
     fi
-    # The summary of the listed files only: lines covered of lines with code.
+    # Lines covered of lines with code in the listed files (or functions of a file).
     # shellcheck disable=SC2086
-    llvm-cov export -summary-only -instr-profile="$profiles/$t.profdata" "$binary" $files \
-        | python3 -c '
-import json, sys
-target, listed = sys.argv[1], sys.argv[2].split()
-files = json.load(sys.stdin)["data"][0]["files"]
-covered = sum(f["summary"]["lines"]["covered"] for f in files)
-count = sum(f["summary"]["lines"]["count"] for f in files)
-found = len(files)
-share = "%6.1f%%" % (100.0 * covered / count) if count else "      -"
-note = "" if found == len(listed) else "  (%d of %d files have code in the program)" % (found, len(listed))
-print("%-20s %7s %6d / %-6d %s%s" % (target, share, covered, count, " ".join(listed), note))
-' "$t" "$files"
+    python3 scripts/fuzz_reach.py "$binary" "$profiles/$t.profdata" "$t" $files
   done
   [ $failed -eq 0 ]
 }
