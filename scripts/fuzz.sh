@@ -12,8 +12,8 @@
 #
 # -t: seconds per target (default 180, or FUZZ_SECONDS; with every target and -j 1 that is more
 # than two hours); -b: a budget of wall time for the whole fuzzing instead, shared out over the
-# targets, PARALLEL at a time, each getting at least FUZZ_FLOOR_SECONDS (default 5), so that more
-# targets do not make the run longer (CI uses it); -j: targets run at once (default 1);
+# targets, PARALLEL at a time, so that more targets do not make the run longer (CI uses it) while
+# each share is at least FUZZ_FLOOR_SECONDS (default 5): past that every target gets the floor; -j: targets run at once (default 1);
 # TARGET: names as in fuzz/CMakeLists.txt (PrimitiveString, serializer ...), all by default.
 # FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build
 # (default: TEST_BUILD_DIR or build/test, the test build). Findings go to
