@@ -57,35 +57,47 @@ constexpr uint16_t kCATEGORIES[7] = {0, 0x01, 0x94, 0x50,
                                      cCarModel::s_ucStickerPartsCategoryID,
                                      cCarModel::s_ucRoofPartsCategoryID};
 
-// The generated part id, 0x0100 * (1 + k % 6) + k, as a part of its new kind; 0 for any other
-// number.
-uint16_t spreadId(long id)
+// The generated part id, 0x0100 * (1 + k % 6) + k, as a part of its new kind, the kinds turned
+// by `turn` (a car of the small set has at most three parts besides its plate, so that the
+// first car's are a wheel, a caliper and a body part, the second's a window and a sticker); 0
+// for any other number.
+uint16_t spreadId(long id, long turn)
 {
     const long category = id >> 8, k = id & 0xFF;
     if (id < 0x100 || id >= 0x0800 || category != 1 + k % 6)
         return 0;
-    return uint16_t(kCATEGORIES[category] << 8 | k);
+    return uint16_t(kCATEGORIES[1 + (k + turn) % 6] << 8 | k);
 }
 
-// Every part id in a car's parts and parts-set tables spread over the kinds; the body parts
-// (category 0x50) also say that their scene files have locators.
+// Every part id in a car's parts and parts-set tables spread over the kinds, every second car's
+// turned by three; the body parts (category 0x50) also say that their scene files have locators.
 std::vector<gamedbgen::Table> spreadParts(std::vector<gamedbgen::Table> tables)
 {
     const auto endsWith = [](const std::string& a, const char* b) {
         const size_t n = std::strlen(b);
         return a.size() >= n && a.compare(a.size() - n, n, b) == 0;
     };
+    // The cars in the order their tables come, by the tables' common stem.
+    std::vector<std::string> cars;
     for (gamedbgen::Table& table : tables) {
         const bool parts = endsWith(table.file, "car_parts_info.txt");
         if (!parts && !endsWith(table.file, "car_partsset_info.txt"))
             continue;
+        const std::string stem = table.file.substr(
+            0, table.file.size() - std::strlen(parts ? "car_parts_info.txt" : "car_partsset_info.txt"));
+        size_t car = 0;
+        while (car < cars.size() && cars[car] != stem)
+            ++car;
+        if (car == cars.size())
+            cars.push_back(stem);
+        const long turn = car % 2 == 0 ? 0 : 3;
         std::string out, token;
         bool locatorRow = false, rowStart = true;
         const auto flush = [&](char separator) {
             char* end = nullptr;
             const long n = std::strtol(token.c_str(), &end, 10);
             const bool number = !token.empty() && end != nullptr && *end == '\0';
-            const uint16_t spread = number ? spreadId(n) : 0;
+            const uint16_t spread = number ? spreadId(n, turn) : 0;
             if (rowStart)
                 locatorRow = parts && (spread >> 8) == 0x50;
             if (spread != 0)
