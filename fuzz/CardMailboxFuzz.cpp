@@ -222,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 23: if (card->rewriteCard(buffer.data())) poll(polling, *card); break;
             case 24: if (card->inheritCard(buffer.data())) poll(polling, *card); break;
             case 25: {
+                // The counter command for counter 0 to 7 (4 to 7 name none the unit has).
+                card->setCounter(int(step >> 5));
                 int a = 0, b = 0, c = 0, d = 0;
                 card->getErrorCounter(a, b, c, d);
                 card->getLeftCount();

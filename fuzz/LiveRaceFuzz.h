@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,7 +83,13 @@ inline void setUp()
     std::vector<PATH_VERTEX> road;
     for (int i = 0; i < 200; ++i)
         road.push_back(path_files::vertex(2.0f * float(i), 0.0f, 0.0f));
-    static const std::string path = path_files::writeTemporary(path_files::pathFile('P', road), "live_fuzz");
+    // The course's path file, in a folder of its own that goes when the run ends.
+    static const std::string path = fuzzsupport::scratchFolder("live_fuzz") + "/course.pth";
+    const path_files::Bytes file = path_files::pathFile('P', road);
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
     cCourseData record;
     record.number = 0;
     std::snprintf(record.sectionName, sizeof record.sectionName, "%s", "RACE");

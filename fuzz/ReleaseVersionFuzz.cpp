@@ -2,8 +2,6 @@
 // against the file's form, one decimal integer 0..2147483647 with blanks (space, tab, CR, LF)
 // around it in at most 63 bytes: such a file gives its number, anything else -1, and the value
 // kept is the one returned.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,15 +42,10 @@ int64_t expected(const uint8_t* data, size_t size)
     return value;
 }
 
+// The input's file, in a folder of its own that goes when the run ends.
 const std::string& scratchFile()
 {
-    static const std::string name = [] {
-        std::string n = "/tmp/release_version_fuzz_XXXXXX";
-        const int fd = ::mkstemp(n.data());
-        if (fd >= 0)
-            ::close(fd);
-        return n;
-    }();
+    static const std::string name = fuzzsupport::scratchFolder("release_version_fuzz") + "/version.txt";
     return name;
 }
 

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -46,19 +45,11 @@ void expectSound(const _cResult& r, int answer)
     }
 }
 
-std::string makeScratchFile()
+// The files of an input, in a folder of its own that goes when the run ends.
+std::string scratchFile(const char* name)
 {
-    std::string n = "/tmp/road_fuzz_XXXXXX";
-    const int fd = ::mkstemp(n.data());
-    if (fd >= 0)
-        ::close(fd);
-    return n;
-}
-
-const std::string& scratchFile()
-{
-    static const std::string name = makeScratchFile();
-    return name;
+    static const std::string folder = fuzzsupport::scratchFolder("road_fuzz");
+    return folder + "/" + name;
 }
 
 // Writes a 'P' path file of the points: "Path", the kind, the block's size and the count, then
@@ -152,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cReleaseRoad(aligned.data());
 
     // Through the file, as a course loads it.
-    const std::string& name = scratchFile();
+    static const std::string name = scratchFile("road.bin");
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr)
         return 0;
@@ -170,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queries(collision, data, size);
     }
 
-    static const std::string left = makeScratchFile(), right = makeScratchFile();
+    static const std::string left = scratchFile("left.pth"), right = scratchFile("right.pth");
     if (!writeSidePaths(data, size, left, right))
         return 0;
     collision.load(name.c_str(), left.c_str(), right.c_str());

@@ -3,9 +3,11 @@
 // monitor was brought to one of four states (searching, box found, pair counting, linked). The
 // monitor has no socket here, so nothing is sent. Input: a state byte (bits 0-1 the state, bit 2
 // the game in its attract loop, where a live-cast request is taken, bit 3 the game in its
-// start-up scene), then records as a sender byte, a two-byte length (little-endian) and that many
-// bytes. A live-cast description the monitor took is read as the live race reads it: every
-// text within its field.
+// start-up scene, bit 4 the game asking the pair to watch its race: the 948 bytes after the state
+// byte are then the race's description, zeros where the input ends), then records as a sender
+// byte, a two-byte length (little-endian) and that many bytes. A live-cast description the
+// monitor took is read as the live race reads it: every text within its field. A cast the game
+// asked for ends with the game's end notice, after which the monitor is no caster.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -104,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     static const uint32_t kSENDERS[4] = {kBOX, kPAIR, kSTRANGER, kPAIR};
     size_t at = 1;
+    if ((data[0] & 16) != 0) {
+        // The caster's side: the pair's answers to the request come as records below.
+        cNetLiveRaceInfo cast;
+        std::memset(&cast, 0, sizeof cast);
+        const size_t given = size - at < sizeof cast ? size - at : sizeof cast;
+        std::memcpy(&cast, data + at, given);
+        at += given;
+        monitor->requestLiveCasting(cast);
+    }
     while (at + 3 <= size) {
         const uint8_t who = data[at] & 3;
         const size_t length = size_t(data[at + 1]) | size_t(data[at + 2]) << 8;
@@ -130,6 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The live race's answers once it is ready and when it leaves.
         monitor->sendLiveCastingCtrl(LIVECAST_VIEWER_READY);
         monitor->sendLiveCastingCtrl(LIVECAST_VIEWER_STOPPED);
+    }
+    if ((data[0] & 16) != 0) {
+        monitor->sendLiveCastingCtrl(LIVECAST_END);
+        if (monitor->nLiveCastRole.load() == cStoreMonitor::LIVECAST_CASTER)
+            std::abort();
     }
     monitor->destroy();
     return 0;

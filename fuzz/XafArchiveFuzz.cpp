@@ -96,7 +96,12 @@ void readEntry(ostrel::FileManager& manager, const std::string& path)
         std::vector<uint8_t> buffer(size + 64, kGUARD);
         bool done = false;
         if (file.loadRequest(buffer.data(), &noteDone, &done, 50)) {
-            for (int i = 0; i < kMAX_FRAMES && !(done && manager.isStoppedAll()); ++i) {
+            // A failed request has no callback: its state says it ended, as the game's
+            // requesters read it.
+            const auto ended = [&] {
+                return done || file.getState() == ostrel::File::STATE_FAILED;
+            };
+            for (int i = 0; i < kMAX_FRAMES && !(ended() && manager.isStoppedAll()); ++i) {
                 manager.execute();
                 if (i > 16)
                     usleep(50);

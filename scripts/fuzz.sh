@@ -12,8 +12,8 @@
 #
 # -t: seconds per target (default 180, or FUZZ_SECONDS; with every target and -j 1 that is more
 # than two hours); -b: a budget of wall time for the whole fuzzing instead, shared out over the
-# targets, PARALLEL at a time, each getting at least FUZZ_FLOOR_SECONDS (default 5), so that more
-# targets do not make the run longer (CI uses it); -j: targets run at once (default 1);
+# targets, PARALLEL at a time, so that more targets do not make the run longer (CI uses it) while
+# each share is at least FUZZ_FLOOR_SECONDS (default 5): past that every target gets the floor; -j: targets run at once (default 1);
 # TARGET: names as in fuzz/CMakeLists.txt (PrimitiveString, serializer ...), all by default.
 # FUZZ_BUILD_JOBS limits the build's jobs (default: every core); FUZZ_BUILD_DIR moves the build
 # (default: TEST_BUILD_DIR or build/test, the test build). Findings go to
@@ -25,7 +25,8 @@
 # --coverage: builds the replay program with clang's source coverage instead (no sanitizers, in
 # build/fuzz-coverage or FUZZ_COVERAGE_DIR), replays each target's corpus and the inputs it kept
 # in build/fuzz/work/<target>/ (FUZZ_WORK_DIR), and prints per target the line coverage of the files it reads
-# with, as fuzz/reach.txt lists them: whether a target reaches what it is named after.
+# with, as fuzz/reach.txt lists them (scripts/fuzz_reach.py): whether a target reaches what it is
+# named after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,7 @@ cd "$(dirname "$0")/.."
 coverage_report() {
   bash scripts/deps.sh
   local build=${FUZZ_COVERAGE_DIR:-build/fuzz-coverage} work=${FUZZ_WORK_DIR:-build/fuzz}/work
+  case $work in /*) ;; *) work="$(pwd)/$work" ;; esac
   local flags="-fprofile-instr-generate -fcoverage-mapping"
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DCMAKE_CXX_FLAGS="$flags" \
@@ -40,6 +42,7 @@ coverage_report() {
       -DRC_SANITIZE=OFF -DRC_LIBFUZZER=OFF -DRC_BENCH=OFF -DRC_UNITY=ON >/dev/null
   cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_driver
   local binary="$build/fuzz/fuzz_driver" profiles="$build/profiles"
+  case $profiles in /*) ;; *) profiles="$(pwd)/$profiles" ;; esac
   local targets=("$@")
   [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(sort "$build/fuzz/targets.txt")
   mkdir -p "$profiles"
@@ -47,7 +50,10 @@ coverage_report() {
   printf '%-20s %7s %13s  %s\n' target lines covered "reader files"
   for t in "${targets[@]}"; do
     grep -qx "$t" "$build/fuzz/targets.txt" || { echo "fuzz: unknown target $t" >&2; return 2; }
-    local inputs=("fuzz/corpus/$t")
+    # Absolute paths: a target may make a folder of its own its working folder on its first
+    # input (the screens' layouts are found relative to it), and the replay opens every later
+    # input after that.
+    local inputs=("$(pwd)/fuzz/corpus/$t")
     [ -d "$work/$t" ] && [ -n "$(ls -A "$work/$t")" ] && inputs+=("$work/$t")
     rm -f "$profiles/$t".*
     if ! LLVM_PROFILE_FILE="$profiles/$t.%p.profraw" "$binary" "$t" "${inputs[@]}" \
@@ -63,20 +69,9 @@ coverage_report() {
       printf '%-20s %7s %13s  %s\n' "$t" - - "(none listed in fuzz/reach.txt)"
       continue
     fi
-    # The summary of the listed files only: lines covered of lines with code.
+    # Lines covered of lines with code in the listed files (or functions of a file).
     # shellcheck disable=SC2086
-    llvm-cov export -summary-only -instr-profile="$profiles/$t.profdata" "$binary" $files \
-        | python3 -c '
-import json, sys
-target, listed = sys.argv[1], sys.argv[2].split()
-files = json.load(sys.stdin)["data"][0]["files"]
-covered = sum(f["summary"]["lines"]["covered"] for f in files)
-count = sum(f["summary"]["lines"]["count"] for f in files)
-found = len(files)
-share = "%6.1f%%" % (100.0 * covered / count) if count else "      -"
-note = "" if found == len(listed) else "  (%d of %d files have code in the program)" % (found, len(listed))
-print("%-20s %7s %6d / %-6d %s%s" % (target, share, covered, count, " ".join(listed), note))
-' "$t" "$files"
+    python3 scripts/fuzz_reach.py "$binary" "$profiles/$t.profdata" "$t" $files
   done
   [ $failed -eq 0 ]
 }

@@ -64,6 +64,11 @@ def main(root):
           frame(PAIR, status(12, 2, b"A", payload=live(1, 1, b"N" * 40))))
     # Bit 3: still in the start-up scene.
     write(s, "startup_scene_search", bytes([0 | 8]) + frame(BOX, status(16, 0xFF, b"Z")))
+    # Bit 4: the game asks the linked pair to watch its race; the pair gets ready, then stops.
+    write(s, "livecast_as_caster", bytes([3 | 16]) + live(2, 3) +
+          frame(PAIR, status(13, 2, b"A", 1)) + frame(PAIR, status(13, 2, b"A", 3)))
+    write(s, "livecast_as_caster_ended", bytes([3 | 16]) + live() +
+          frame(PAIR, status(13, 2, b"A", 1)))
     write(s, "livecast_ctrl", bytes([3]) + frame(PAIR, status(13, 2, b"A", 0x1001)) +
           frame(PAIR, status(13, 2, b"A", 0x1002)))
     write(s, "match_mode_forged", bytes([3]) + frame(STRANGER, status(9, 2, b"A", 1)) +
