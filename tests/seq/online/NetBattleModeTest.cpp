@@ -380,6 +380,8 @@ TEST(NetBattleModeTable, TheBuiltScreensSitInTheirStates)
     } rows[] = {
         {seqNetBattleMode::STATE_MATCHING, "NetMatchingSelect"},
         {seqNetBattleMode::STATE_COND_SELECT, "NetCondSelect"},
+        {seqNetBattleMode::STATE_TIME_ATTACK, "TimeAttackMode"},
+        {seqNetBattleMode::STATE_STORY, "StoryMode"},
         {seqNetBattleMode::STATE_RACE, "NetRace"},
         {seqNetBattleMode::STATE_RESULT, "NetResult"},
         {seqNetBattleMode::STATE_AVATAR_SLOT, "NetAvatarSlot"},
