@@ -1,6 +1,6 @@
 #pragma once
-// The story as a battle mode's waiting game, for the controllers' tests: the real story
-// controller on the generated small set's courses and rivals, its screens scripted one step each
+// The story controller driven by tests, as its own tests and the battle modes' waiting game use
+// it: the generated small set's courses and rivals, the story's screens scripted one step each
 // (the race records its outcome in the real battle status, the talk after it tells the scene
 // helper, as the real screens do), or the real rival select where a test wants it.
 #include <deque>
@@ -83,8 +83,13 @@ inline cSequence* makeSelect(seqStoryMode&, int32_t, int32_t)
 {
     return made("select", "select");
 }
+// The real rival select for the next g_realSelects stories, then the scripted one.
+inline int g_realSelects = 0;
 inline cSequence* makeRealSelect(seqStoryMode& mode, int32_t a, int32_t b)
 {
+    if (g_realSelects <= 0)
+        return made("select", "select");
+    --g_realSelects;
     g_made.push_back("select");
     return seqStoryMode::kBUILT.rivalSelect(mode, a, b);
 }
@@ -147,6 +152,7 @@ public:
         seqStoryMode::screens = kSCRIPTED;
         g_made.clear();
         g_script.clear();
+        g_realSelects = 0;
     }
     ~StoryStage()
     {
