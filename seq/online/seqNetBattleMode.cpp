@@ -17,6 +17,7 @@
 #include "seq/online/seqNetRace.h"
 #include "seq/online/seqNetResult.h"
 #include "seq/select/seqGameModeSelect.h"
+#include "seq/story/seqStoryMode.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -77,6 +78,12 @@ cSequence* makeTimeAttack(seqNetBattleMode&, int32_t, bool)
     return new seqTimeAttackMode(seqNetBattleMode::kBACKGROUND_OPTION);
 }
 
+// The story of the waiting player starts with its first rival select.
+cSequence* makeStory(seqNetBattleMode&, int32_t, bool)
+{
+    return new seqStoryMode(seqNetBattleMode::kBACKGROUND_OPTION, seqStoryMode::SOURCE_START);
+}
+
 cSequence* makeModeSelect(seqNetBattleMode&, int32_t, bool)
 {
     return new seqGameModeSelect(seqNetBattleMode::kBACKGROUND_OPTION);
@@ -89,9 +96,8 @@ cMatchInterface* makeQuarnet()
 
 } // namespace
 
-// The story is not in the program yet (null): the mode ends where it would start one, logged.
 const seqNetBattleMode::Screens seqNetBattleMode::kBUILT = {
-    {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, &makeRace, &makeResult,
+    {nullptr, &makeMatching, &makeCondSelect, &makeTimeAttack, &makeStory, &makeModeSelect, &makeRace, &makeResult,
      &makeAvatarSlot, &makeClassResult, &makeContinue},
     &makeQuarnet,
 };

@@ -184,7 +184,7 @@ void seqNetDrvClassResult::applyTexts()
         driverInfo->setOlfText(1, playerName, true);
     if (const char* team = player->getTeamName())
         driverInfo->setOlfText(2, team, true);
-    driverInfo->setPatternListTexture(3, player->getTeamStickerTexture());
+    driverInfo->setPrimitiveDrawTexture(3, player->getTeamStickerTexture(), true);
 }
 
 void seqNetDrvClassResult::applyEmblem(int32_t driverClassNo)
@@ -202,7 +202,7 @@ void seqNetDrvClassResult::applyLadder()
     promote->setLayerDrawEnable(5, true);
     for (int32_t i = 0; i < driver_class::sLadder::kSTEPS; ++i)
         promote->setLayerDraw(5, i, l.step[i], true);
-    promote->setLayerDrawV(6, 0, float(l.markerRow));
+    promote->setTransMatrixSoftRow(6, l.markerRow);
     promote->setPatternList(7, 0, l.markerPattern, true);
 }
 

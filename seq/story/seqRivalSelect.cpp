@@ -153,6 +153,15 @@ void seqRivalSelect::onCreate(void*)
     timeLeft = createTimeLeft(false);
     extension = false;
     music = new cVeloBGMSelect;
+    guide.load();
+}
+
+void seqRivalSelect::onDraw(void*)
+{
+    if (state == STATE_COURSE)
+        guide.draw(kGUIDE_X, kGUIDE_Y, kGUIDE_W, kGUIDE_H, 0.0f, 0.0f, 1.0f, 0.5f);
+    else if (state == STATE_RIVAL)
+        guide.draw(kGUIDE_X, kGUIDE_Y, kGUIDE_W, kGUIDE_H, 0.0f, 0.5f, 1.0f, 1.0f);
 }
 
 void seqRivalSelect::onTick(void*)
@@ -381,6 +390,7 @@ void seqRivalSelect::onExit(void*)
         disposeTimeLeft(timeLeft);
         timeLeft = nullptr;
     }
+    guide.release();
     delete courses;
     courses = nullptr;
     delete rivalList;

@@ -12,6 +12,7 @@
 
 #include "app/base/tSelecter.h"
 #include "app/cSequence.h"
+#include "seq/common/GuideSprite.h"
 #include "seq/common/ModeScreen.h"
 
 class cRivalData;
@@ -72,6 +73,10 @@ public:
     std::vector<int32_t> courseIndex;
     // The seconds the time display last showed.
     int32_t shownSeconds = 0;
+    // The button guide over the choices: the template's top half for the course, the bottom
+    // half for the rival.
+    cGuideSprite guide;
+    static constexpr int32_t kGUIDE_X = 848, kGUIDE_Y = 123, kGUIDE_W = 512, kGUIDE_H = 64;
 
     seqRivalSelect() = default;
     ~seqRivalSelect() override;
@@ -79,6 +84,7 @@ public:
     void onCreate(void* arg) override;
     void onTick(void* arg) override;
     void onUpdate(void* arg) override;
+    void onDraw(void* arg) override;
     void onExit(void* arg) override;
     void makeName() override;
 

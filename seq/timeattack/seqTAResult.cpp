@@ -203,7 +203,6 @@ bool seqTAResult::limitedTick()
 void seqTAResult::onTick(void*)
 {
     tickState();
-    tickBalloon();
     ++stateCount;
 }
 
@@ -264,6 +263,7 @@ void seqTAResult::tickResult()
     const int32_t now = cTimer::now();
     tickRivalCharacter();
     tickMyCar();
+    tickBalloon();
     if (countUp.tick(now, tickElapsed, startHeld))
         seq_common::playEffect("SE:TIME_EXTEND_COUNTER");
     if (!countUp.done || !(demoPhase == 2 || startHeld))
@@ -581,7 +581,8 @@ void seqTAResult::tickBalloon()
                 || shiftjis::fromUtf8(balloonText[l], int(kBALLOON_LINE_BYTES), lines[l]) < 0)
                 balloonText[l][0] = '\0';
         }
-        balloon->openBalloon(speaker, balloonText[0], balloonText[1]);
+        balloon->openBalloon(balloonOf(speaker, demoScene->second != nullptr), balloonText[0],
+                             balloonText[1]);
     }
     balloonShown = speaker;
     balloon->tick();

@@ -97,8 +97,9 @@ public:
     // The renderer's settings files among a course's day-dry model files.
     static constexpr int kSET_LIGHT_SCATTERING = 14, kSET_CAR_FOG = 15, kSET_EFFECT_SHADER = 16,
                          kSET_SORVEL_SHADER = 17;
-    // Car database parameters: front and rear half treads, front and rear axle distances.
-    static constexpr int kFRONT_TREAD = 4, kREAR_TREAD = 5, kFRONT_AXLE = 6, kREAR_AXLE = 7;
+    // Car database parameters p0 to p3, the wheel layout: front and rear half treads, front and
+    // rear axle distances (the car model's own wheels; 4 to 7 are the body's, wider and longer).
+    static constexpr int kFRONT_TREAD = 0, kREAR_TREAD = 1, kFRONT_AXLE = 2, kREAR_AXLE = 3;
     static const float defaultCamPos[3];
     static const float defaultCamIntPos[3];
     static const char* const voicePath;
@@ -138,12 +139,16 @@ public:
     const char* const* balloonLines() const;
     // The speaker whose voice plays, 0 or 1; -1 when none plays.
     int32_t balloonSpeaker() const;
+    // The balloon a speaker talks in: a lone speaker's is the middle one (0), a pair speaks in
+    // balloons 1 and 2 in their order.
+    static int32_t balloonOf(int32_t speaker, bool pair) { return pair ? speaker + 1 : 0; }
     // The speakers' balloons (owned) and the lines they show, in Shift-JIS.
     static constexpr size_t kBALLOON_LINE_BYTES = 256;
     cVeloResultTABalloon* balloon = nullptr;
     int32_t balloonShown = -1;
     char balloonText[2][kBALLOON_LINE_BYTES] = {};
-    // Opens the speaker's balloon when another speaker's voice starts, and fades the balloons.
+    // Opens the speaker's balloon when another speaker's voice starts, and fades the balloons:
+    // once a limited tick of the result, the comment's pace.
     void tickBalloon();
 
     // The engine's millisecond clock (the limiter's); tests step it. Null: _sSystem::getTime.

@@ -16,6 +16,7 @@
 #include "seq/SeqAppHooks.h"
 #include "seq/common/ModeScreen.h"
 #include "seq/select/seqGameModeSelect.h"
+#include "seq/story/seqStoryMode.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "seq/versus/seqVSCondSelect.h"
 #include "seq/versus/seqVSContinue.h"
@@ -53,6 +54,11 @@ cSequence* makeMatching(int32_t, bool)
 cSequence* makeTimeAttack(int32_t option, bool)
 {
     return new seqTimeAttackMode(option);
+}
+// The waiting player's story starts with its first rival select.
+cSequence* makeStory(int32_t option, bool)
+{
+    return new seqStoryMode(option, seqStoryMode::SOURCE_START);
 }
 cSequence* makeModeSelect(int32_t option, bool)
 {
@@ -101,9 +107,8 @@ void vsLastStageNone()
 
 } // namespace
 
-// The story is not in the program: the controller ends where it would start it, logged.
 const seqVSBattleMode::Screens seqVSBattleMode::kBUILT = {
-    &makeMatching, &makeCondSelect, &makeTimeAttack, nullptr, &makeModeSelect, &makeRace, &makeResult, &makeContinue};
+    &makeMatching, &makeCondSelect, &makeTimeAttack, &makeStory, &makeModeSelect, &makeRace, &makeResult, &makeContinue};
 seqVSBattleMode::Screens seqVSBattleMode::screens = seqVSBattleMode::kBUILT;
 seqVSBattleMode::MatchMaker seqVSBattleMode::makeMatch = &seqVSBattleMode::makeStoreMatch;
 

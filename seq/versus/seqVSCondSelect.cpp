@@ -141,6 +141,7 @@ void seqVSCondSelect::onCreate(void*)
     courseSelect->requestLoad();
     bgmSelect = new cVeloBGMSelect;
     receivedBgm = -1;
+    guide.load();
     if (const cCourseDB* courses = cCourseDB::_pInstance)
         offer = battle::sSelectionOffer::fromCourseDB(*courses);
     changeState(STATE_LOAD);
@@ -872,8 +873,17 @@ void seqVSCondSelect::tickRivalLeft()
 
 void seqVSCondSelect::onDraw(void*)
 {
-    if (state >= STATE_COURSE && state <= STATE_TIME && bgmSelect)
+    if (state < STATE_COURSE || state > STATE_TIME)
+        return;
+    if (bgmSelect)
         bgmSelect->tick(seq_common::pressedKeys());
+    if (state == STATE_COURSE) {
+        guide.draw(kGUIDE_X, kGUIDE_Y, kGUIDE_W, kGUIDE_H, 0.0f, 0.0f, 1.0f, 0.5f);
+        return;
+    }
+    guide.draw(kGUIDE_X, kGUIDE_Y, kGUIDE_LEFT_W, kGUIDE_H, 0.0f, 0.0f, kGUIDE_SPLIT_U, 0.5f);
+    guide.draw(kGUIDE_X + kGUIDE_LEFT_W, kGUIDE_Y, kGUIDE_W - kGUIDE_LEFT_W, kGUIDE_H, kGUIDE_SPLIT_U,
+               0.5f, 1.0f, 1.0f);
 }
 
 void seqVSCondSelect::onExit(void*)
@@ -883,6 +893,7 @@ void seqVSCondSelect::onExit(void*)
         disposeTimeLeft(timeLeft);
         timeLeft = nullptr;
     }
+    guide.release();
     dropWatcher();
     if (cVeloPackManager* packs = cVeloPackManager::get()) {
         packs->destroyCurrent();

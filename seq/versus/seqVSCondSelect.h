@@ -20,6 +20,7 @@
 #include "app/cSequence.h"
 #include "app/base/tSelecter.h"
 #include "seq/battle/BattlePackets.h"
+#include "seq/common/GuideSprite.h"
 #include "seq/common/ModeScreen.h"
 
 class cMatchInterface;
@@ -119,6 +120,12 @@ public:
     cVeloTimeLeft* timeLeft = nullptr;
     cVeloBGMSelect* bgmSelect = nullptr;
     int32_t receivedBgm = -1;
+    // The button guide while the player chooses: the template's top row whole for the course;
+    // for the direction, weather and time its left part, then the bottom row's right part.
+    cGuideSprite guide;
+    static constexpr int32_t kGUIDE_X = 848, kGUIDE_Y = 123, kGUIDE_W = 512, kGUIDE_H = 64;
+    static constexpr int32_t kGUIDE_LEFT_W = 300; // the right part: the rest of the 512
+    static constexpr float kGUIDE_SPLIT_U = 300.0f / 512.0f;
     cPlayer* player = nullptr;
     cPlayer* opponent = nullptr;
     int32_t deadline = 0;

@@ -321,6 +321,19 @@ void FakeDbServer::setRequestFolder(const std::string& folder)
     requestFolder = folder;
 }
 
+std::vector<uint8_t> FakeDbServer::defaultReply(uint32_t replyType,
+                                               const std::vector<uint8_t>& request)
+{
+    std::vector<uint8_t> reply = makeReplyBlock(replyType, request);
+    const uint32_t requestType = request.size() >= 2 ? dbserver_detail::getU16(request.data()) : 0;
+    if (requestType != kCREATE_RECORD_REQUEST || replyType != kCREATE_RECORD_REPLY
+        || reply.size() < 8)
+        return reply;
+    std::lock_guard<std::mutex> guard(lock);
+    dbserver_detail::putU32(reply.data() + 4, nextUserId++);
+    return reply;
+}
+
 bool FakeDbServer::scriptedReply(size_t index, uint32_t requestType, std::vector<uint8_t>& reply,
                                  bool& stall) const
 {
@@ -508,7 +521,7 @@ void FakeDbServer::handlePlain(int fd, const DbConnectionScript& script, DbConne
     saveRequest(servingIndex, entry.request);
     bool stall = false;
     if (!scriptedReply(servingIndex, type, entry.reply, stall))
-        entry.reply = makeReplyBlock(replyType, entry.request);
+        entry.reply = defaultReply(replyType, entry.request);
     if (stall) {
         entry.reply = {};
         drain(fd, 60000);
@@ -651,7 +664,7 @@ void FakeDbServer::handleEncrypted(int fd, const DbConnectionScript& script, DbC
     saveRequest(servingIndex, entry.request);
     bool stall = false;
     if (!scriptedReply(servingIndex, type, entry.reply, stall))
-        entry.reply = makeReplyBlock(replyType, entry.request);
+        entry.reply = defaultReply(replyType, entry.request);
     if (stall) {
         entry.reply = {};
         drain(fd, 60000);

@@ -48,6 +48,13 @@ uint32_t replyTypeFor(uint32_t requestType, bool plain);
 // bytes, then a pattern that depends on both (16 bytes for a type of no size).
 std::vector<uint8_t> makeReplyBlock(uint32_t replyType, const std::vector<uint8_t>& request);
 
+// The record creation (request 8) and its acceptance (reply 1), whose +4 is the new user id.
+constexpr uint32_t kCREATE_RECORD_REQUEST = 8;
+constexpr uint32_t kCREATE_RECORD_REPLY = 1;
+// The user ids the server issues count up from here: never 0 nor all bits set, which a card
+// holds for "no server record".
+constexpr uint32_t kFIRST_USER_ID = 10000001;
+
 // What the server does on one connection.
 struct DbConnectionScript
 {
@@ -153,6 +160,10 @@ private:
                    DbConnectionLog& entry);
     // Reads until the peer closes or the server stops (at most `timeoutMs`).
     void drain(int fd, uint32_t timeoutMs);
+    // The reply when no script gives one: the echo of makeReplyBlock, except that an accepted
+    // record creation carries a user id of its own, as a real server issues one per record (two
+    // cards registered alike must not share an id).
+    std::vector<uint8_t> defaultReply(uint32_t replyType, const std::vector<uint8_t>& request);
 
     const Protocol protocol;
     DbKeySet keys;
@@ -167,6 +178,7 @@ private:
     std::string requestFolder;
     bool printRefusals = false;
     size_t servingIndex = 0; // the connection being served (one at a time)
+    uint32_t nextUserId = kFIRST_USER_ID;
 
     // The block and key of the last certificate, for reuseBlock.
     bool haveLastBlock = false;

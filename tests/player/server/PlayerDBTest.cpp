@@ -39,6 +39,7 @@
 #include "tests/net/DbTestSupport.h"
 #include "tests/player/DatabaseTestSupport.h"
 #include "tests/player/server/FakeDbServerProcess.h"
+#include "tools/netfakes/FakeDbServer.h"
 
 #ifdef RC_NETFAKES_PROGRAM
 namespace {
@@ -376,6 +377,28 @@ TEST_F(PlayerDB, CreateSendsTheNameCutAndTakesTheUserId)
     EXPECT_EQ(u16(sent, 126 + 12), 0x0FEDu);
     EXPECT_EQ(record.userId, 4242u);
     EXPECT_TRUE(record.garage.records[4][23].isEmpty()) << "every reply resets the per-car records";
+}
+
+// Two new cards registered alike (the default name, one card each) get ids of their own from the
+// server: players never share a record. The fake issues them in order from its first id.
+TEST_F(PlayerDB, TwoNewCardsGetUserIdsOfTheirOwn)
+{
+    cPlayerData first;
+    cPlayerData second;
+    first.cardId = 0x1001;
+    second.cardId = 0x1002;
+    ASSERT_STREQ(first.name, second.name) << "both cards carry the default name";
+    for (cPlayerData* card : {&first, &second}) {
+        job.reset();
+        ASSERT_EQ(db.create(&job, card), 0);
+        ASSERT_EQ(finish(job), cPlayerDB::kRESULT_OK);
+    }
+    EXPECT_EQ(first.userId, netfakes::kFIRST_USER_ID);
+    EXPECT_EQ(second.userId, netfakes::kFIRST_USER_ID + 1);
+    for (const cPlayerData* card : {&first, &second}) {
+        EXPECT_FALSE(card->isOffline()) << "an issued id is a server record";
+        EXPECT_EQ(u32(server.request(card == &first ? 0 : 1), 28), card->cardId);
+    }
 }
 
 TEST_F(PlayerDB, UpdateSendsTheRecordAndAWrongReplyAdvancesTheStampByThree)

@@ -16,6 +16,8 @@
 #include "race/base/cRace.h"
 #include "seq/SeqAppHooks.h"
 #include "seq/online/seqNetBattleMode.h"
+#include "seq/story/seqStoryMode.h"
+#include "tests/seq/story/BackgroundStory.h"
 
 namespace net_mode_test {
 
@@ -380,6 +382,8 @@ TEST(NetBattleModeTable, TheBuiltScreensSitInTheirStates)
     } rows[] = {
         {seqNetBattleMode::STATE_MATCHING, "NetMatchingSelect"},
         {seqNetBattleMode::STATE_COND_SELECT, "NetCondSelect"},
+        {seqNetBattleMode::STATE_TIME_ATTACK, "TimeAttackMode"},
+        {seqNetBattleMode::STATE_STORY, "StoryMode"},
         {seqNetBattleMode::STATE_RACE, "NetRace"},
         {seqNetBattleMode::STATE_RESULT, "NetResult"},
         {seqNetBattleMode::STATE_AVATAR_SLOT, "NetAvatarSlot"},
@@ -396,6 +400,171 @@ TEST(NetBattleModeTable, TheBuiltScreensSitInTheirStates)
         ASSERT_NE(screen->name, nullptr);
         EXPECT_STREQ(screen->name, row.name);
         delete screen;
+    }
+}
+
+} // namespace net_mode_test
+
+namespace net_mode_test {
+
+using background_story::race;
+using background_story::step;
+
+// The real story, noted in the trace.
+cSequence* makeRealStory(seqNetBattleMode& mode, int32_t code, bool flag)
+{
+    g_trace.push_back("story");
+    return seqNetBattleMode::kBUILT.screen[seqNetBattleMode::STATE_STORY](mode, code, flag);
+}
+
+// The waiting story: the controller's other screens scripted, its story the real story
+// controller on the small set, whose own screens are scripted one step each. The races are
+// noted with the session mode and game option they were made with.
+class NetBackgroundStoryTest : public NetBattleModeTest
+{
+protected:
+    void SetUp() override
+    {
+        NetBattleModeTest::SetUp();
+        ASSERT_TRUE(stage.ok) << stage.data.error;
+        seqNetBattleMode::Screens screens = kSCRIPTED;
+        screens.screen[seqNetBattleMode::STATE_STORY] = &makeRealStory;
+        seqNetBattleMode::screens = screens;
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            const cGameSession* s = cGameSession::_pInstance;
+            ++g_racesAlive;
+            g_trace.push_back("race+" + std::to_string(s->getMode()) + "/" + std::to_string(s->getOption()));
+            return new cRace(code);
+        };
+        g_seqAppHooks.setPhaseMode = [](int32_t word) { g_playStates.push_back(word); };
+        g_playStates.clear();
+        record().storyRounds = 0;
+        record().rivalBattle.clear();
+    }
+    cPlayerData& record() { return *seqStoryMode::playerRecord(); }
+    // The scripts of the stories one after another, each picking RIVAL_06.
+    void stories(std::initializer_list<std::vector<background_story::Step>> each)
+    {
+        const cRivalData* chosen = stage.rivals.get("RIVAL_06");
+        ASSERT_NE(chosen, nullptr);
+        background_story::g_made.clear();
+        background_story::g_script.clear();
+        for (const auto& steps : each) {
+            background_story::g_script.push_back({"select", long(int32_t(chosen->rivalId))});
+            background_story::g_script.insert(background_story::g_script.end(), steps.begin(), steps.end());
+        }
+    }
+
+    static inline std::vector<int32_t> g_playStates;
+    background_story::StoryStage stage;
+};
+
+// The story's race: session mode 3 with the online waiting option 2; the online race: mode 5,
+// option 0.
+const std::string kSTORY_RACE = "race+3/2";
+const std::string kONLINE_RACE = "race+5/0";
+const std::vector<background_story::Step> kLOST = {step("load"), step("talk"), race(false),
+                                                   step("result"), step("talk")};
+const Trace kLOST_MADE = {"select", "load:RIVAL_06", "talk:0", "race", "result", "talk:2"};
+
+TEST_F(NetBackgroundStoryTest, TheWaitingStoryPlaysOneRaceAndTheContinueFollows)
+{
+    const struct
+    {
+        const char* name;
+        std::deque<long> codes; // the controller's screens
+        uint32_t words[2];      // the battle status before: KIRIMI's and SORAGATA's results
+        uint32_t conquered;
+        std::vector<background_story::Step> story;
+        Trace storyMade;
+        Trace trace;
+    } cases[] = {
+        {"not found (2): the story; a lost race ends it", {2, 0}, {0, 0}, 0, kLOST, kLOST_MADE,
+         {"matching", "story", kSTORY_RACE, "race-", "continue(0,0)", "leave", "detach", "cleanup"}},
+        {"the mode select's story (3, 2): a won race without a conquest ends it",
+         {3, 2, 0},
+         {0, 0},
+         0,
+         {step("load"), step("talk"), race(true), step("result"), step("talk")},
+         kLOST_MADE,
+         {"matching", "modes", "story", kSTORY_RACE, "race-", "continue(0,0)", "leave", "detach", "cleanup"}},
+        {"a conquest: the area screen with the option, then the story ends",
+         {2, 0},
+         {0x2222, 0x0002},
+         0x1,
+         {step("load"), step("talk"), race(true), step("result"), step("talk"), step("area")},
+         {"select", "load:RIVAL_06", "talk:0", "race", "result", "talk:2", "area:1/2"},
+         {"matching", "story", kSTORY_RACE, "race-", "continue(0,0)", "leave", "detach", "cleanup"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record().rivalBattle.clear();
+        record().rivalBattle.results[0] = c.words[0];
+        record().rivalBattle.results[1] = c.words[1];
+        record().rivalBattle.conquered = c.conquered;
+        stories({c.story});
+        g_trace.clear();
+        g_playStates.clear();
+        g_codes = c.codes;
+        parent->ended = 0;
+        session.resetMatchingLostCounter();
+        run(600);
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(parent->code, 0);
+        EXPECT_EQ(background_story::g_made, c.storyMade);
+        EXPECT_TRUE(background_story::g_script.empty()) << "every story screen was made";
+        EXPECT_EQ(g_trace, c.trace);
+        EXPECT_EQ(g_racesAlive, 0);
+        EXPECT_EQ(g_playStates, (std::vector<int32_t>{0x20004, 0x20002}))
+            << "the battle, then the story write the play state";
+        session.incMatchingLostCounterBackground();
+        EXPECT_FALSE(session.isEnableRematching()) << "the story counted one background loss";
+    }
+}
+
+TEST_F(NetBackgroundStoryTest, AnIncomingMatchTakesTheStoryToTheConditionSelect)
+{
+    // The story broken off in its race (which ends with -1), then, in the real rival select, by
+    // the challenger's arrival; each time the online race follows and its condition select
+    // (-1), which here loses the opponent again: back to matching and a story that ends.
+    const Trace kAFTER = {"race-", kONLINE_RACE, "select(-1)", "race-", "leave", "cleanup", "matching",
+                          "story", kSTORY_RACE, "race-", "continue(0,0)", "leave", "detach", "cleanup"};
+    {
+        SCOPED_TRACE("in the race");
+        stories({{step("load"), step("talk"), step("race", -1)}, kLOST});
+        g_trace.clear();
+        g_codes = {2, 2, 2, 0};
+        parent->ended = 0;
+        run(600);
+        Trace expected = {"matching", "story", kSTORY_RACE};
+        expected.insert(expected.end(), kAFTER.begin(), kAFTER.end());
+        EXPECT_EQ(g_trace, expected);
+        EXPECT_TRUE(background_story::g_script.empty());
+        EXPECT_EQ(parent->ended, 1);
+    }
+    {
+        SCOPED_TRACE("in the rival select");
+        seqStoryMode::screens = background_story::kREAL_SELECT;
+        background_story::g_realSelects = 1;
+        stories({kLOST}); // the second story's; the first waits in the real select
+        g_trace.clear();
+        g_codes = {2, 2, 2, 0};
+        parent->ended = 0;
+        manager.regist(new seqNetBattleMode, parentSlot);
+        for (int i = 0; i < 10; ++i)
+            frame();
+        ASSERT_EQ(background_story::g_made, Trace{"select"}) << "the story waits in its rival select";
+        cMatchInterface* match = session.getMatchInterface();
+        ASSERT_NE(match, nullptr);
+        // The challenger arrives; only the real select watches for it.
+        match->nProgress = cGameSession::kMATCH_PROGRESS_INCOMING;
+        for (int i = 0; i < 600 && parent->ended == 0; ++i)
+            frame();
+        Trace expected = {"matching", "story", kSTORY_RACE};
+        expected.insert(expected.end(), kAFTER.begin(), kAFTER.end());
+        EXPECT_EQ(g_trace, expected);
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(g_racesAlive, 0);
     }
 }
 

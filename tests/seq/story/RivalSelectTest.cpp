@@ -19,6 +19,7 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/story/seqRivalSelect.h"
 #include "seq/story/seqStoryMode.h"
+#include "tests/seq/common/SpriteQueue.h"
 
 namespace rival_select_test {
 
@@ -271,6 +272,39 @@ TEST(RivalSelectMarks, EachResultHasItsMark)
     EXPECT_EQ(seqRivalSelect::resultMark(3), 'X');
     EXPECT_EQ(seqRivalSelect::resultMark(4), '?');
     EXPECT_EQ(seqRivalSelect::resultMark(-1), '?');
+}
+
+// The button guide: the template's top half while the course is chosen, its bottom half while
+// the rival is, at (848, 123) in 512 x 64; nothing once the choice is made.
+TEST_F(RivalSelectTest, TheButtonGuideShowsTheHalfOfTheStepBeingChosen)
+{
+    seqtest::SpriteQueue sprites;
+    ASSERT_TRUE(sprites.ok);
+    record().rivalBattle.clear();
+    seqRivalSelect* screen = start();
+    for (int i = 0; i < 10 && screen->state != seqRivalSelect::STATE_COURSE; ++i)
+        frame();
+    ASSERT_EQ(screen->state, seqRivalSelect::STATE_COURSE);
+    sprites.clear();
+    frame();
+    EXPECT_EQ(sprites.quads(), (std::vector<seqtest::SpriteQuad>{{848, 123, 1360, 187, 0, 0, 1, 0.5f}}));
+    frame(cUi::KEY_START, 1100); // past the decide lock
+    frame(cUi::KEY_START);
+    for (int i = 0; i < 10 && screen->state != seqRivalSelect::STATE_RIVAL; ++i)
+        frame();
+    ASSERT_EQ(screen->state, seqRivalSelect::STATE_RIVAL);
+    sprites.clear();
+    frame();
+    EXPECT_EQ(sprites.quads(), (std::vector<seqtest::SpriteQuad>{{848, 123, 1360, 187, 0, 0.5f, 1, 1}}));
+    frame(cUi::KEY_START, 1100);
+    frame(cUi::KEY_START);
+    for (int i = 0; i < 10 && screen->state == seqRivalSelect::STATE_RIVAL; ++i)
+        frame();
+    ASSERT_NE(screen->state, seqRivalSelect::STATE_RIVAL);
+    sprites.clear();
+    frame();
+    EXPECT_TRUE(sprites.quads().empty()) << "no guide after the decision";
+    finish();
 }
 
 } // namespace rival_select_test

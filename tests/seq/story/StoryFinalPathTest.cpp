@@ -23,97 +23,22 @@
 #include "seq/story/StoryRules.h"
 #include "seq/story/seqStoryMode.h"
 #include "tests/player/DatabaseTestSupport.h"
+#include "tests/seq/story/BackgroundStory.h"
 
 namespace story_final_path_test {
 
-// One scripted screen: its exit code and, for a race, whether it was won.
-struct Step
-{
-    std::string screen;
-    long code = 0;
-    bool won = false;
-};
+// The scripted screens of the story's tests (BackgroundStory.h).
+using background_story::g_made;
+using background_story::g_script;
+using background_story::makeContinue;
+using background_story::makeEnding;
+using background_story::makeLoad;
+using background_story::makeRace;
+using background_story::makeResult;
+using background_story::makeSelect;
+using background_story::makeTalk;
+using background_story::Step;
 
-std::vector<std::string> g_made;
-std::deque<Step> g_script;
-int32_t g_rival = -1; // the rival id the last loading was given
-bool g_lastWon = false;
-
-class ScriptedScreen : public cSequence
-{
-public:
-    explicit ScriptedScreen(std::string k, int32_t a) : kind(std::move(k)), arg(a)
-    {
-        if (!g_script.empty()) {
-            step = g_script.front();
-            g_script.pop_front();
-        }
-    }
-    void onTick(void*) override
-    {
-        cGameSession* session = cGameSession::_pInstance;
-        if (kind == "race") {
-            // The race records its outcome as the story race does.
-            g_lastWon = step.won;
-            const cRivalData* rival =
-                story_rules::rivalById(cRivalDB::_pInstance, uint32_t(g_rival));
-            if (cPlayerData* record = seqStoryMode::playerRecord(); record && rival)
-                record->rivalBattle.setResult(rival->sectionName, step.won);
-            if (cRace* race = session->getRace())
-                race->setAbortReason(cRace::ABORT_REASON_GOAL);
-        }
-        if (kind == "talk" && arg == story_rules::TALK_AFTER_RACE)
-            session->getSceneHelper()->update(true, g_lastWon);
-        result = int32_t(step.code);
-        kill();
-    }
-    void makeName() override { setName(kind.c_str()); }
-    std::string kind;
-    int32_t arg;
-    Step step;
-};
-
-cSequence* made(const std::string& kind, const std::string& shown, int32_t a = 0)
-{
-    g_made.push_back(shown);
-    return new ScriptedScreen(kind, a);
-}
-
-std::string keyOf(int32_t rivalId)
-{
-    const cRivalData* r = story_rules::rivalById(cRivalDB::_pInstance, uint32_t(rivalId));
-    return r != nullptr ? r->sectionName : "?";
-}
-
-cSequence* makeSelect(seqStoryMode&, int32_t, int32_t)
-{
-    return made("select", "select");
-}
-cSequence* makeLoad(seqStoryMode&, int32_t rival, int32_t)
-{
-    g_rival = rival;
-    return made("load", "load:" + keyOf(rival));
-}
-cSequence* makeTalk(seqStoryMode&, int32_t, int32_t situation)
-{
-    return made("talk", "talk:" + std::to_string(situation), situation);
-}
-cSequence* makeRace(seqStoryMode&, int32_t, int32_t)
-{
-    return made("race", "race");
-}
-cSequence* makeResult(seqStoryMode&, int32_t, int32_t)
-{
-    return made("result", "result");
-}
-cSequence* makeContinue(seqStoryMode&, int32_t query, int32_t)
-{
-    return made("continue", "continue:" + std::to_string(query));
-}
-cSequence* makeEnding(seqStoryMode&, int32_t, int32_t)
-{
-    return made("ending", "ending");
-}
 // The real area screen, its course noted.
 cSequence* makeArea(seqStoryMode& mode, int32_t area, int32_t option)
 {

@@ -17,6 +17,7 @@
 #include "player/cGameSession.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
+#include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cGameDB.h"
 #include "race/base/cRace.h"
@@ -25,6 +26,7 @@
 #include "seq/timeattack/TACommentTable.h"
 #include "seq/timeattack/seqTAResult.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
+#include "ui/race/cVeloResultTABalloon.h"
 
 namespace ta_result_test {
 
@@ -441,6 +443,69 @@ TEST_F(TAResultTest, TheCarTurnsOneDegreeEachLimitedTickAtAnyFrameRate)
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
             EXPECT_FLOAT_EQ(rows[r][k], expect[r][k]);
+}
+
+// One maker with one car (id 0x0000) whose wheel layout p0 to p3 differs from its body's
+// widths and lengths p4 to p7.
+struct OneCarDB : cCarDB
+{
+    int prepare() override { return 0; }
+};
+
+TEST_F(TAResultTest, TheCarStandsOnItsWheelLayout)
+{
+    OneCarDB cars;
+    cars.makers.resize(1);
+    cCarData car;
+    const float p[8] = {0.74f, 0.72f, 1.31f, 1.24f, 0.88f, 0.87f, 2.11f, 2.05f};
+    std::memcpy(car.parameters, p, sizeof p);
+    cars.makers[0].cars.push_back(std::move(car));
+    cars.makerCount = 1;
+    cCarDB* saved = cCarDB::_pInstance;
+    cCarDB::_pInstance = &cars;
+    record().garage.cars[0].carId = 0x0000;
+    record().garage.currentCar = 0;
+    race(1, {20000, 20000, 20000, 20000}, true, false);
+    seqTAResult* screen = start();
+    // Wheels 0 and 1 at the front axle, 2 and 3 at the rear, left and right of the centre line.
+    const float expect[4][3] = {{0.74f, 0.0f, 1.31f}, {-0.74f, 0.0f, 1.31f},
+                                {0.72f, 0.0f, -1.24f}, {-0.72f, 0.0f, -1.24f}};
+    for (int w = 0; w < 4; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_FLOAT_EQ(screen->carState.tireMountOffset[w].x, expect[w][0]);
+        EXPECT_FLOAT_EQ(screen->carState.tireMountOffset[w].y, expect[w][1]);
+        EXPECT_FLOAT_EQ(screen->carState.tireMountOffset[w].z, expect[w][2]);
+    }
+    finish(cUi::KEY_START);
+    cCarDB::_pInstance = saved;
+}
+
+TEST_F(TAResultTest, TheBalloonsFadeOnceALimitedTick)
+{
+    // A lone speaker talks in the middle balloon, a pair in balloons 1 and 2 in speaking order.
+    EXPECT_EQ(seqTAResult::balloonOf(0, false), 0);
+    EXPECT_EQ(seqTAResult::balloonOf(0, true), 1);
+    EXPECT_EQ(seqTAResult::balloonOf(1, true), 2);
+
+    // 10 ms frames for 200 ms: a limited tick every fourth frame (more than 33 ms), five in all;
+    // the balloon gains 31 of alpha at each, not at each frame.
+    race(1, {20000, 20000, 20000, 20000}, true, false);
+    seqTAResult* screen = start();
+    ASSERT_NE(screen->balloon, nullptr);
+    screen->balloon->openBalloon(2, "a", "b");
+    const float startYaw = screen->carYaw;
+    for (int f = 0; f < 20; ++f) {
+        clock += 10;
+        g_engine += 10;
+        cTimer::advanceFrame(clock);
+        manager.routine(false);
+    }
+    ASSERT_EQ(screen->state, seqTAResult::STATE_RESULT);
+    const int ticks = int(std::lround((screen->carYaw - startYaw) / 0.017453292f));
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(screen->balloon->balloons[2].alpha, 5 * cVeloResultTABalloon::kFADE_SPEED);
+    EXPECT_EQ(screen->balloon->balloons[0].alpha, 0);
+    finish(cUi::KEY_START);
 }
 
 } // namespace ta_result_test

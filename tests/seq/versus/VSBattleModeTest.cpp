@@ -21,7 +21,9 @@
 #include "race/base/cRace.h"
 #include "seq/SeqAppHooks.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/story/seqStoryMode.h"
 #include "seq/versus/seqVSBattleMode.h"
+#include "tests/seq/story/BackgroundStory.h"
 #include "tests/seq/versus/VersusSupport.h"
 
 namespace versus_test {
@@ -497,6 +499,144 @@ TEST_F(VSBattleModeTest, ACardlessPlayerIsNamedBySeatParity)
     g_codes = {0, 0, 0, 0, 0};
     run();
     EXPECT_STREQ(session.getPlayer()->data.name, "Keeper");
+}
+
+using background_story::race;
+using background_story::step;
+
+// The real story, noted with its option.
+cSequence* makeRealStory(int32_t option, bool flag)
+{
+    g_children.push_back("story:" + std::to_string(option));
+    return seqVSBattleMode::kBUILT.story(option, flag);
+}
+
+// The waiting story: the controller's other children scripted, its story the real story
+// controller on the small set, whose own screens are scripted one step each (or the real rival
+// select). The races are noted among the children with the session mode and game option they
+// were made with.
+class VSBackgroundStoryTest : public VSBattleModeTest
+{
+protected:
+    void SetUp() override
+    {
+        VSBattleModeTest::SetUp();
+        ASSERT_TRUE(stage.ok) << stage.data.error;
+        seqVSBattleMode::Screens screens = kSCRIPTED;
+        screens.story = &makeRealStory;
+        seqVSBattleMode::screens = screens;
+        g_gameSessionRaceHooks.create = [](long code, cTextureCombiner*) {
+            const cGameSession* s = cGameSession::_pInstance;
+            ++g_racesAlive;
+            g_children.push_back("race+" + std::to_string(s->getMode()) + "/" + std::to_string(s->getOption()));
+            return new cRace(code);
+        };
+        g_gameSessionRaceHooks.destroy = [](cRace* r) {
+            --g_racesAlive;
+            g_children.push_back("race-");
+            delete r;
+        };
+        record().storyRounds = 0;
+        record().rivalBattle.clear();
+    }
+    cPlayerData& record() { return *seqStoryMode::playerRecord(); }
+
+    background_story::StoryStage stage;
+};
+
+// The versus race: mode 4, option 0; the story's: mode 3 with its waiting option.
+const std::string kVERSUS_RACE = "race+4/0";
+const std::vector<background_story::Step> kLOST = {step("load"), step("talk"), race(false),
+                                                   step("result"), step("talk")};
+
+TEST_F(VSBackgroundStoryTest, EachRoadIntoTheStoryPassesItsOptionAndEndsAtTheContinue)
+{
+    const struct
+    {
+        const char* name;
+        std::deque<long> codes; // the controller's scripted children
+        Children children;
+    } cases[] = {
+        {"no opponent, no time attack (2): story 1",
+         {2, 0},
+         {"matching", "story:1", "race+3/1", "race-", "continue:0,false"}},
+        {"no opponent, the mode select 1 (3): its story (2) is story 1",
+         {3, 2, 0},
+         {"matching", "select:1", "story:1", "race+3/1", "race-", "continue:0,false"}},
+        {"matching failed (-1): the mode select 3 offers story 1",
+         {-1, 2, 0},
+         {"matching", "select:3", "story:1", "race+3/1", "race-", "continue:0,false"}},
+        {"the opponent lost in the condition select: the mode select 6's story is story 3",
+         {0, 2, 2, 0},
+         {"matching", kVERSUS_RACE, "cond", "race-", "select:3", "story:3", "race+3/3", "race-",
+          "continue:0,false"}},
+        {"the race broken off: story 3",
+         {0, 0, -2, 2, 0},
+         {"matching", kVERSUS_RACE, "cond", "race", "race-", "select:3", "story:3", "race+3/3", "race-",
+          "continue:0,false"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(stage.script("RIVAL_06", kLOST));
+        g_children.clear();
+        g_codes = c.codes;
+        parent->ended = 0;
+        session.resetMatchingLostCounter();
+        run(600);
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(parent->code, 0);
+        EXPECT_EQ(background_story::g_made,
+                  (Children{"select", "load:RIVAL_06", "talk:0", "race", "result", "talk:2"}))
+            << "one race, then the story ends";
+        EXPECT_TRUE(background_story::g_script.empty());
+        EXPECT_EQ(g_children, c.children);
+        EXPECT_EQ(g_racesAlive, 0);
+        session.incMatchingLostCounterBackground();
+        EXPECT_FALSE(session.isEnableRematching()) << "the story counted one background loss";
+    }
+}
+
+TEST_F(VSBackgroundStoryTest, AnIncomingMatchInTheStorysRivalSelect)
+{
+    // The real rival select sees the challenger and ends with -1, and so does the story. Under
+    // option 1 the versus race is made and the condition select follows; under option 3 (the
+    // opponent was lost before) the continue follows.
+    const struct
+    {
+        const char* name;
+        std::deque<long> codes;
+        Children children;
+    } cases[] = {
+        {"option 1", {2, 0, 0, 0, 0},
+         {"matching", "story:1", "race+3/1", "race-", kVERSUS_RACE, "cond", "race", "result",
+          "continue:1,false", "race-"}},
+        {"option 3", {0, 2, 2, -1},
+         {"matching", kVERSUS_RACE, "cond", "race-", "select:3", "story:3", "race+3/3", "race-",
+          "continue:0,false"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seqStoryMode::screens = background_story::kREAL_SELECT;
+        background_story::g_realSelects = 1;
+        background_story::g_made.clear();
+        background_story::g_script.clear();
+        g_children.clear();
+        g_codes = c.codes;
+        g_match = nullptr;
+        parent->ended = 0;
+        manager.regist(new seqVSBattleMode, parentSlot);
+        for (int i = 0; i < 10; ++i)
+            frame();
+        ASSERT_NE(g_match, nullptr);
+        ASSERT_EQ(background_story::g_made, Children{"select"}) << "the story waits in its rival select";
+        g_match->progress = cGameSession::kMATCH_PROGRESS_INCOMING;
+        for (int i = 0; i < 600 && parent->ended == 0; ++i)
+            frame();
+        EXPECT_EQ(g_children, c.children);
+        EXPECT_EQ(parent->ended, 1);
+        EXPECT_EQ(g_racesAlive, 0);
+        EXPECT_TRUE(g_codes.empty());
+    }
 }
 
 } // namespace

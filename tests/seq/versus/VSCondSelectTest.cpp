@@ -18,6 +18,7 @@
 #include "player/database/cCourseDB.h"
 #include "race/base/cRace.h"
 #include "seq/versus/seqVSCondSelect.h"
+#include "tests/seq/common/SpriteQueue.h"
 #include "tests/seq/versus/VersusSupport.h"
 
 namespace versus_test {
@@ -484,6 +485,41 @@ TEST_F(VSCondSelectTest, BoostIsOffOnlyWhenBothHoldTheBrake)
         EXPECT_EQ(match->sentBoost, c.boost);
         EXPECT_EQ(g_sent.back().selection.boost, c.brake < 128) << "our own wish goes out";
     }
+}
+
+// The button guide while the chooser chooses: the template's top row whole at (848, 123) in
+// 512 x 64 for the course; for the direction, the weather and the time its top row's left 300
+// pixels, then the bottom row's right 212 beside them; nothing once the course is fixed.
+TEST_F(VSCondSelectTest, TheButtonGuideFollowsTheChoosersStep)
+{
+    seqtest::SpriteQueue sprites;
+    ASSERT_TRUE(sprites.ok);
+    using Quads = std::vector<seqtest::SpriteQuad>;
+    const float split = 0.5859375f;
+    const Quads kCOURSE = {{848, 123, 1360, 187, 0, 0, 1, 0.5f}};
+    const Quads kPARTS = {{848, 123, 1148, 187, 0, 0, split, 0.5f}, {1148, 123, 1360, 187, split, 0.5f, 1, 1}};
+    start(1);
+    opponentInformation();
+    ASSERT_TRUE(until(S::STATE_COURSE));
+    sprites.clear();
+    frame();
+    EXPECT_EQ(sprites.quads(), kCOURSE);
+    frame(cUi::KEY_DOWN);
+    frame(cUi::KEY_START);
+    for (int32_t step : {S::STATE_DIRECTION, S::STATE_WEATHER, S::STATE_TIME}) {
+        SCOPED_TRACE(step);
+        frame();
+        ASSERT_EQ(screen->state, step);
+        sprites.clear();
+        frame();
+        EXPECT_EQ(sprites.quads(), kPARTS);
+        frame(cUi::KEY_START);
+    }
+    frame();
+    ASSERT_EQ(screen->state, S::STATE_CHOOSER_FIXED);
+    sprites.clear();
+    frame();
+    EXPECT_TRUE(sprites.quads().empty());
 }
 
 } // namespace
