@@ -1,5 +1,6 @@
 #include "seq/online/seqNetRace.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/base/cTimer.h"
@@ -607,9 +608,10 @@ void seqNetRace::settle()
     const cCourseProgress* ownProgress = race->getProgress(playerIndex());
     const cCourseProgress* peerProgress = race->getProgress(1 - playerIndex());
     // Shares cut, not rounded, to hundredths: a car a metre short of the line shows 99.99%, never
-    // the whole course beside "did not reach the goal".
+    // the whole course beside "did not reach the goal". The run-out past the line is no more
+    // course.
     const auto percent = [](const cCourseProgress* p) {
-        return p ? std::floor(double(p->fRaceRatio) * 10000.0) / 100.0 : 0.0;
+        return p ? std::floor(std::min(double(p->fRaceRatio), 1.0) * 10000.0) / 100.0 : 0.0;
     };
     nuvo::Platform::printf(
         "[seqNetRace] the battle settled: totals %u and %u ms, difference %.2f m "

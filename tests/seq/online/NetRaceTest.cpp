@@ -560,7 +560,8 @@ TEST_F(NetRaceTest, TheSettledLogShowsALoserShortOfTheLineShortOfTheWholeCourse)
     own->condition = cActor::ACTOR_CONDITION_RACE;
     other->condition = cActor::ACTOR_CONDITION_GOAL;
     race->getProgress(0)->fRaceRatio = 0.99996f;
-    race->getProgress(1)->fRaceRatio = 1.0f;
+    // Past the line, on the run-out.
+    race->getProgress(1)->fRaceRatio = 1.0004f;
     race->setDifference(-0.5f);
     reachGoal();
     ASSERT_TRUE(until(seqNetRace::STATE_GOAL_EXCHANGE));
