@@ -338,6 +338,13 @@ void cBookKeeping::outGameMode()
     _nMode = kNO_MODE;
 }
 
+void cBookKeeping::countCardPlay()
+{
+    BookKeepingLock hold(lock());
+    if (_bAttached && _bInGame)
+        _bCardUsed = true;
+}
+
 void cBookKeeping::outGame()
 {
     int32_t cardErrors[sBookKeepingRecord::kCARD_UNIT_ERRORS] = {};

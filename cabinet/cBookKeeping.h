@@ -11,7 +11,8 @@
 // - A game is inGame() ... outGame(); inside it, game-mode plays are inGameModePlay(mode) ...
 //   inGameModeContinue() ... outGameMode(). Durations come from the monotonic clock, so a step
 //   of the wall clock (DHCP, NTP) never makes them negative or huge. A game counts as a card
-//   play when incCardUseRoller() ran since its inGame().
+//   play when incCardUseRoller() or countCardPlay() ran since its inGame(): the roller counts
+//   only on the card unit, so the session end also says when its game had a card in use.
 // - syncTimeTotal() adds the monotonic time since its last call (or since the record was
 //   attached) to the running total, keeping the fraction of a second; one step adds at most an
 //   hour, so a stalled process or a clock fault cannot inflate it.
@@ -154,6 +155,8 @@ public:
     void inGameModeContinue();
     void outGameMode();
     void outGame();
+    // The game in progress was played with a card, whatever interface stands for the unit.
+    void countCardPlay();
     void incChooseCarType(long kind, long carId);
     void incChooseCourseTA(long course, long night, long wet, long reverse);
     void incChooseCourseVS(long course, long night, long wet, long reverse);

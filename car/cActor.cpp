@@ -228,9 +228,14 @@ const cCarData* cActor::findCarRecord(uint16_t carId)
     const cCarData* first = db->getCar(0x0000);
     if (first == nullptr)
         return nullptr;
-    nuvo::Platform::printf("[cActor] car 0x%04x %s; the first car's record used\n", carId,
-                           record == nullptr ? "is not in the car database"
-                                             : "has unusable geometry");
+    // The empty slot's id names no car at all (an opponent's record whose car the garage
+    // refused, say): saying the database lacks it would blame the database.
+    if (carId == cCarSpec::kEMPTY_CAR)
+        nuvo::Platform::printf("[cActor] no car (an empty car slot); the first car's record used\n");
+    else
+        nuvo::Platform::printf("[cActor] car 0x%04x %s; the first car's record used\n", carId,
+                               record == nullptr ? "is not in the car database"
+                                                 : "has unusable geometry");
     return first;
 }
 

@@ -261,6 +261,9 @@ void seqUserExit::tickInitialize()
         errorDialog = createErrorDialog();
     const cGameSession* s = exitSession();
     if (s && s->getCardMode() != cGameSession::CARD_MODE_NONE) {
+        // A card file stands in for the unit without its roller, which would count the play.
+        if (cBookKeeping* record = exitBookKeeping())
+            record->countCardPlay();
         const cPlayer* player = s->getPlayer();
         password.memberStatus = player ? player->data.flags : 0;
         if (cPlayerDataManager* manager = exitPlayers())

@@ -69,13 +69,17 @@ struct FrameGaps
         processUs = processNow;
         ++frames;
     }
+    // The race's own length comes first, so that the moment a long frame ended is not taken for
+    // the race's end.
     void log(const char* sequence, int32_t startTime) const
     {
-        nuvo::Platform::printf("[%s] %d racing frames, the longest %d ms, ending at race time %d\n",
-                               sequence, int(frames), int(longest), int(at - startTime));
+        nuvo::Platform::printf("[%s] %d racing frames over %d ms of race time; the longest, %d ms, "
+                               "ended %d ms into the race\n",
+                               sequence, int(frames), int(previous - startTime), int(longest),
+                               int(at - startTime));
         for (int32_t i = 0; i < reported; ++i)
-            nuvo::Platform::printf("[%s] a racing frame of %d ms ending at race time %d: the game "
-                                   "thread ran %d ms of it, the process %d ms\n",
+            nuvo::Platform::printf("[%s] a racing frame of %d ms ended %d ms into the race: the "
+                                   "game thread ran %d ms of it, the process %d ms\n",
                                    sequence, int(reports[i].gap), int(reports[i].at - startTime),
                                    int(reports[i].thread), int(reports[i].process));
     }

@@ -1,5 +1,8 @@
 #include "seq/online/seqNetRace.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/base/cTimer.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
@@ -604,16 +607,21 @@ void seqNetRace::settle()
     const cActor* own = race->getActor(playerIndex());
     const cCourseProgress* ownProgress = race->getProgress(playerIndex());
     const cCourseProgress* peerProgress = race->getProgress(1 - playerIndex());
+    // Shares cut, not rounded, to hundredths: a car a metre short of the line shows 99.99%, never
+    // the whole course beside "did not reach the goal". The run-out past the line is no more
+    // course.
+    const auto percent = [](const cCourseProgress* p) {
+        return p ? std::floor(std::min(double(p->fRaceRatio), 1.0) * 10000.0) / 100.0 : 0.0;
+    };
     nuvo::Platform::printf(
         "[seqNetRace] the battle settled: totals %u and %u ms, difference %.2f m "
         "(actor 0's view), abort reason %d; the player, actor %d, %s, %s "
-        "(%.0f%% of the course, the opponent %.0f%%)\n",
+        "(%.2f%% of the course, the opponent %.2f%%)\n",
         unsigned(settled.total[0]), unsigned(settled.total[1]), double(settled.difference),
         int(reason), int(playerIndex()),
         own && own->condition == cActor::ACTOR_CONDITION_GOAL ? "reached the goal"
                                                               : "did not reach the goal",
-        won ? "won" : "lost", ownProgress ? double(ownProgress->fRaceRatio) * 100.0 : 0.0,
-        peerProgress ? double(peerProgress->fRaceRatio) * 100.0 : 0.0);
+        won ? "won" : "lost", percent(ownProgress), percent(peerProgress));
 }
 
 void seqNetRace::tickGoal()

@@ -166,6 +166,25 @@ TEST_F(BookKeepingTest, GamesGiveTotalsLongestShortestAndCardPlays)
     EXPECT_EQ(book.getPlayTimeTotal(), 540u);
 }
 
+// The session end says a game had a card whatever stands for the unit (card files turn no
+// roller); with the roller's count too it is still one card play.
+TEST_F(BookKeepingTest, TheSessionEndCountsACardPlayOncePerGame)
+{
+    book.countCardPlay();
+    book.inGame();
+    book.outGame();
+    EXPECT_EQ(book.getCardPlayed(), 0) << "told outside a game";
+    book.inGame();
+    book.countCardPlay();
+    book.incCardUseRoller();
+    book.countCardPlay();
+    book.outGame();
+    EXPECT_EQ(book.getCardPlayed(), 1);
+    book.inGame();
+    book.outGame();
+    EXPECT_EQ(book.getCardPlayed(), 1) << "the next game without a card";
+}
+
 TEST_F(BookKeepingTest, ModePlaysAndContinuesCountPerModeAndTimeTheirDurations)
 {
     book.inGame();

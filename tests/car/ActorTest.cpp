@@ -383,6 +383,7 @@ struct RecordCase
     int badValue; // index of a geometry value spoilt, -1 none
     float spoilt;
     bool fallsBack;
+    const char* why; // what the log says of the car, null when it says nothing
 };
 
 TEST_F(ActorTest, ACarTheDatabaseCannotServeTakesTheFirstCarsRecord)
@@ -390,15 +391,18 @@ TEST_F(ActorTest, ACarTheDatabaseCannotServeTakesTheFirstCarsRecord)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const RecordCase cases[] = {
-        {"known car", 0x0100, -1, 0.0f, false},
-        {"maker not in the database", 0x0700, -1, 0.0f, true},
-        {"car beyond its maker's list", 0x0105, -1, 0.0f, true},
-        {"no car", 0xFFFF, -1, 0.0f, true},
-        {"a body size not finite", 0x0100, 5, nan, true},
-        {"a suspension value infinite", 0x0100, 13, inf, true},
-        {"no track", 0x0100, 0, 0.0f, true},
-        {"wheelbase not positive", 0x0100, 2, -2.6f, true},
-        {"no tyre radius", 0x0100, 8, -0.32f, true},
+        {"known car", 0x0100, -1, 0.0f, false, nullptr},
+        {"maker not in the database", 0x0700, -1, 0.0f, true,
+         "car 0x0700 is not in the car database"},
+        {"car beyond its maker's list", 0x0105, -1, 0.0f, true,
+         "car 0x0105 is not in the car database"},
+        // The empty slot's id is no car the database could lack.
+        {"no car", 0xFFFF, -1, 0.0f, true, "no car (an empty car slot)"},
+        {"a body size not finite", 0x0100, 5, nan, true, "car 0x0100 has unusable geometry"},
+        {"a suspension value infinite", 0x0100, 13, inf, true, "car 0x0100 has unusable geometry"},
+        {"no track", 0x0100, 0, 0.0f, true, "car 0x0100 has unusable geometry"},
+        {"wheelbase not positive", 0x0100, 2, -2.6f, true, "car 0x0100 has unusable geometry"},
+        {"no tyre radius", 0x0100, 8, -0.32f, true, "car 0x0100 has unusable geometry"},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,6 +417,8 @@ TEST_F(ActorTest, ACarTheDatabaseCannotServeTakesTheFirstCarsRecord)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record, c.fallsBack ? db.getCar(0x0000) : db.getCar(0x0100));
         EXPECT_EQ(log.text().find("first car's record") != std::string::npos, c.fallsBack);
+        if (c.why != nullptr)
+            EXPECT_NE(log.text().find(c.why), std::string::npos) << log.text();
 
         FakeDriver driver(c.carId);
         cActor actor(&driver, new FakeProgram);

@@ -159,6 +159,34 @@ TEST_F(UserExitTest, WithoutACardTheGameOverEnds3000MsAndSixTicksLater)
     EXPECT_EQ(db.updates, 0);
 }
 
+// The card unit counts a card play when its roller takes the card; the card files and this
+// test's stand-in have no roller, so the session end itself tells the bookkeeping.
+TEST_F(UserExitTest, AGameWithACardCountsOneCardPlay)
+{
+    struct Row
+    {
+        const char* name;
+        cGameSession::CARD_MODE cardMode;
+        uint16_t cardPlays;
+    };
+    const Row rows[] = {
+        {"no card", cGameSession::CARD_MODE_NONE, 0},
+        {"a new card", cGameSession::CARD_MODE_CREATED, 1},
+        {"an inserted card", cGameSession::CARD_MODE_IN_PLAY, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        session->setCardMode(row.cardMode);
+        const uint16_t before = record().getCardPlayed();
+        const uint32_t gamesBefore = record().getPlayTotalCount();
+        record().inGame();
+        start();
+        EXPECT_GE(runOut(), 0);
+        EXPECT_EQ(record().getCardPlayed() - before, row.cardPlays);
+        EXPECT_EQ(record().getPlayTotalCount() - gamesBefore, 1u);
+    }
+}
+
 TEST_F(UserExitTest, TheCardRoadUpdatesWritesCountsPrintsAndEjects)
 {
     databaseUsable();

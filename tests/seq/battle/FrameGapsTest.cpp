@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "seq/battle/FrameGaps.h"
 
@@ -41,6 +42,26 @@ TEST(FrameGaps, AtMostEightLongFramesAreKept)
     EXPECT_EQ(g.reported, FrameGaps::kMAX_REPORTS);
     EXPECT_EQ(FrameGaps::kMAX_REPORTS, 8);
     EXPECT_EQ(g.reports[7].at, 8 * 1500);
+}
+
+// The log names the race's own length beside the longest frame, so that the time at which that
+// frame ended is not read as the race's end.
+TEST(FrameGaps, TheLogTellsTheLongestFramesEndFromTheRacesEnd)
+{
+    FrameGaps g;
+    const int32_t start = 100000;
+    // A 937 ms frame early in the race, then 16 ms frames to a race of 54,000 ms.
+    g.tick(start);
+    g.tick(start + 937);
+    for (int32_t t = start + 937 + 16; t <= start + 54000; t += 16)
+        g.tick(t);
+    g.tick(start + 54000);
+    testing::internal::CaptureStdout();
+    g.log("seqNetRace", start);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[seqNetRace] " + std::to_string(g.frames)
+                       + " racing frames over 54000 ms of race time; the longest, 937 ms, ended "
+                         "937 ms into the race\n");
 }
 
 TEST(FrameGaps, AFrameTheThreadComputedShowsItsProcessorTime)

@@ -549,6 +549,35 @@ TEST_F(NetRaceTest, TheGoalIsExchangedThroughThePeerSocket)
     }
 }
 
+// A loser half a metre short of the line has covered 99.99% of the course, not 100%: the settled
+// battle's log line must not say both "did not reach the goal" and "100%".
+TEST_F(NetRaceTest, TheSettledLogShowsALoserShortOfTheLineShortOfTheWholeCourse)
+{
+    start();
+    racing(rc() + 100);
+    own->rank = 1;
+    other->rank = 0;
+    own->condition = cActor::ACTOR_CONDITION_RACE;
+    other->condition = cActor::ACTOR_CONDITION_GOAL;
+    race->getProgress(0)->fRaceRatio = 0.99996f;
+    // Past the line, on the run-out.
+    race->getProgress(1)->fRaceRatio = 1.0004f;
+    race->setDifference(-0.5f);
+    reachGoal();
+    ASSERT_TRUE(until(seqNetRace::STATE_GOAL_EXCHANGE));
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 400 && screen->state != seqNetRace::STATE_RESULT; ++i) {
+        frame();
+        goalsReceived();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(screen->state, seqNetRace::STATE_RESULT);
+    EXPECT_FALSE(screen->won);
+    EXPECT_NE(out.find("did not reach the goal, lost (99.99% of the course, the opponent 100.00%)"),
+              std::string::npos)
+        << out;
+}
+
 // The peer's goal packet that comes while we race: one naming no finisher (the peer timed up)
 // times ours up at once, one with a finisher is held until our race reaches its goal; either is
 // merged in the exchange's first tick.
