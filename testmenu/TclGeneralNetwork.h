@@ -122,6 +122,8 @@ private:
     bool launchWorker();
     // Milliseconds since `start` past the time-out plus one second.
     bool pastTransferLimit(int64_t startMs) const;
+    // The socket ready for `events` within the time-out; false on a time-out or a failed wait.
+    bool transferReady(short events) const;
 
     uint16_t m_usPort = 80;
     int32_t m_nTimeOut = 30;

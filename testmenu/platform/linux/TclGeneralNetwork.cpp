@@ -294,6 +294,15 @@ bool TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::pastTransferLimit(int64_t startMs)
     return nowMs() - startMs > int64_t(m_nTimeOut) * 1000 + 1000;
 }
 
+bool TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::transferReady(short events) const
+{
+    pollfd wait = {m_nSocket, events, 0};
+    const int ready = ::poll(&wait, 1, m_nTimeOut * 1000);
+    if (ready == 0)
+        errno = ETIMEDOUT;
+    return ready > 0;
+}
+
 int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::SendData()
 {
     const size_t length = std::strlen(m_szRequest);
@@ -302,15 +311,7 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::SendData()
     const int64_t start = nowMs();
     size_t sent = 0;
     while (sent < length) {
-        if (pastTransferLimit(start))
-            return -1;
-        pollfd wait = {m_nSocket, POLLOUT, 0};
-        const int ready = ::poll(&wait, 1, m_nTimeOut * 1000);
-        if (ready == 0) {
-            errno = ETIMEDOUT;
-            return -1;
-        }
-        if (ready < 0)
+        if (pastTransferLimit(start) || !transferReady(POLLOUT))
             return -1;
         // A peer that has closed shows as an empty peeked read.
         char peek = 0;
@@ -335,15 +336,7 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ReceiveData()
     m_nReceived = 0;
     const int64_t start = nowMs();
     while (m_nReceived < kRECEIVE_BYTES) {
-        if (pastTransferLimit(start))
-            return -1;
-        pollfd wait = {m_nSocket, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, m_nTimeOut * 1000);
-        if (ready == 0) {
-            errno = ETIMEDOUT;
-            return -1;
-        }
-        if (ready < 0)
+        if (pastTransferLimit(start) || !transferReady(POLLIN))
             return -1;
         const ssize_t n = ::recv(m_nSocket, m_aReceive + m_nReceived,
                                  size_t(kRECEIVE_BYTES - m_nReceived), MSG_DONTWAIT);
