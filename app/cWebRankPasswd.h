@@ -8,8 +8,9 @@
 // key has only 256 values. Nothing may trust a decoded code; it only catches typing errors and
 // casual edits (the check byte, the day number and the fixed byte must all match).
 //
-// Car indices come from the car database through carIndexFinder; until one is installed every
-// car is missing (index 63).
+// Car indices come from the car database through carIndexFinder, which the database library
+// installs with the program's statics (getCarIdx_from_CarID); a program without it writes every
+// car as missing (index 63).
 #include <cstdint>
 
 struct sWebRankCode

@@ -1,7 +1,9 @@
 #include "net/Torv_TCP_Match.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "cabinet/cSystem.h"
 #include "core/nuvoset/ByteOrder.h"
@@ -174,6 +176,25 @@ int32_t Torv_TCP_Match::connect()
     default:
         return kRESULT_DONE;
     }
+}
+
+int32_t Torv_TCP_Match::connect_mt_sv()
+{
+    nStep = 0;
+    int32_t result = connect();
+    // The socket is non-blocking: the connection in progress is waited for here, a millisecond
+    // at a time, until step 1 settles it (connected, failed, or past the limit).
+    while (result == kRESULT_BUSY && nStep == 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        result = connect();
+    }
+    return result == kRESULT_BUSY && nStep == 2 ? kRESULT_DONE : kRESULT_CONNECT;
+}
+
+int32_t Torv_TCP_Match::get_RSA()
+{
+    crypt.setup_RSA_Key(serverKeys.rsa_all_data, kMATCH_KEY_RECORD);
+    return 0;
 }
 
 int32_t Torv_TCP_Match::login()

@@ -85,6 +85,11 @@ public:
     // Called repeatedly: 5 while in progress, 0 logged in (nUdpId set), 2 no connection, 6 no
     // login, 4 the connection was lost while waiting for the login result.
     int32_t connect();
+    // The first step of connect alone, waited through: 0 connected (login is next), 2 no
+    // connection within the connect limit.
+    int32_t connect_mt_sv();
+    // Selects the match server's key record (2) again, after a certificate moved to another.
+    int32_t get_RSA();
     // The certificate and the certification record: 0 sent, 5 waiting, 6 failed.
     int32_t login();
     // One receive step: 0 a reply was delivered (nReplyType, reply), 5 none yet, 4 the connection

@@ -2,7 +2,8 @@
 // The network test's blocking work on worker threads that the page polls once a frame: a host
 // name look-up and one TCP connection attempt with a time limit. Workers are always joined:
 // the next request, and the destructor, wait for an ended worker (a connect ends within its
-// time-out, a look-up when the resolver returns). The page starts a request only after the last
+// time-out, at once when StopThread or the destructor cancels it; a look-up when the resolver
+// returns). The page starts a request only after the last
 // one reported its end, so it never waits in practice.
 #include <atomic>
 #include <cstdint>
@@ -77,7 +78,8 @@ public:
     // Polled once a frame: 2 while a test runs, then once its outcome (1 connected, 3 failed);
     // the poll after the outcome starts a new attempt.
     int ConnectTestRequest();
-    // One non-blocking connect of the open socket within `seconds`: 0 or -1.
+    // One non-blocking connect of the open socket within `seconds`: 0 or -1. StopThread cuts
+    // the wait short.
     int ConnectWithTimeout(int32_t seconds);
 
     int32_t GetStatus();
@@ -86,10 +88,42 @@ public:
     uint16_t GetTargetPort() const { return m_usPort; }
     uint32_t GetTargetAddress() const { return m_ulAddress; }
 
-private:
-    void Work();
+    // ---- The worker and the socket by hand (the network page polls ConnectTestRequest) ----
+    // Starts a connection worker and returns once it runs (status 2) or has already ended: 0;
+    // -1 while another runs or when no thread could be started (status 3).
+    int StartThread();
+    // Cancels the worker's wait and joins it; the request state goes back to idle.
+    void StopThread();
+    // 1 with no request made, 0 when the worker has ended, EBUSY while it runs (or is about to).
+    int IsThreadAlive();
+    // The worker's clean-up hook: it holds nothing to release.
+    static void CleanUp(void* data);
+    // A new TCP socket: 0, or -1 when none could be made.
     int CreateSocket();
     void CloseSocket();
+    // Sends the probe request on the connected socket, each wait for room at most the time-out:
+    // 0 all sent; -1 without a socket or request, when the peer closed, on a send error, a wait
+    // that timed out or past the time-out plus one second in all.
+    int SendData();
+    // Receives into the 256-byte buffer until it is full or the peer closes (the text is then
+    // terminated): 0; -1 without a socket, on a receive error, when nothing came within the
+    // time-out or past the time-out plus one second in all.
+    int ReceiveData();
+    const char* GetProbeRequest() const { return m_szRequest; }
+    const unsigned char* GetReceived() const { return m_aReceive; }
+    int32_t GetReceivedCount() const { return m_nReceived; }
+
+    static constexpr int32_t kRECEIVE_BYTES = 256;
+    static constexpr const char* kPROBE_REQUEST = "GET /kelvotest.html HTTP/1.0\r\n\r\n";
+
+private:
+    void Work();
+    // Starts the worker thread; false when the system refuses one.
+    bool launchWorker();
+    // Milliseconds since `start` past the time-out plus one second.
+    bool pastTransferLimit(int64_t startMs) const;
+    // The socket ready for `events` within the time-out; false on a time-out or a failed wait.
+    bool transferReady(short events) const;
 
     uint16_t m_usPort = 80;
     int32_t m_nTimeOut = 30;
@@ -97,9 +131,14 @@ private:
     int32_t m_nStatus = STATUS_NONE;
     int32_t m_nRequestState = REQUEST_IDLE;
     uint32_t m_ulAddress = 0; // network byte order
+    char m_szRequest[256] = {};
+    unsigned char m_aReceive[kRECEIVE_BYTES] = {};
+    int32_t m_nReceived = 0;
     char m_szAddress[256] = {};
     std::thread m_worker;
     std::mutex m_busyLock;
     std::mutex m_statusLock;
     std::atomic<bool> m_bEnded{true};
+    std::atomic<bool> m_bRunning{false}; // set by the worker once it holds the busy lock
+    std::atomic<bool> m_bCancel{false};
 };

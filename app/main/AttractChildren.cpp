@@ -2,8 +2,6 @@
 
 #include "app/main/cApplication.h"
 #include "media/audio/caAppAudio.h"
-#include "media/audio/caPlay.h"
-#include "platform/soundkit/adx_talk.h"
 #include "seq/SeqAppHooks.h"
 #include "seq/attract/seqAdvertise.h"
 #include "seq/attract/seqErrorDisp.h"
@@ -33,20 +31,9 @@ void appSetPhaseMode(int32_t word)
     app->playMode = word & 0xFFFF;
 }
 
-void stopStream(caPlayADX* player)
-{
-    if (player != nullptr && player->handle != nullptr)
-        ADXT_Stop(static_cast<AdxtHandle>(player->handle));
-}
-
 void appStopSound()
 {
-    caAppAudio& audio = g_caAppAudio;
-    stopStream(audio.musicPlayer);
-    stopStream(audio.voicePlayer);
-    stopStream(audio.effectPlayers[0]);
-    stopStream(audio.effectPlayers[1]);
-    stopStream(audio.creditPlayer);
+    g_caAppAudio.stopStreams();
 }
 
 cSequence* makeGhostReplay(int32_t ghostType)

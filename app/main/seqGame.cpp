@@ -9,6 +9,7 @@
 #include "seq/entry/seqCreateCard.h"
 #include "seq/entry/seqUserEntry.h"
 #include "seq/entry/seqUserUpdate.h"
+#include "seq/attract/seqLogo.h"
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cCredit.h"
@@ -36,6 +37,7 @@
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "seq/online/seqNetBattleMode.h"
 #include "seq/versus/seqVSBattleMode.h"
+#include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -107,9 +109,16 @@ cSequence* makeStoryMode(seqGame&)
     return new seqStoryMode(0);
 }
 
+// Coin and Start end the logo at once (mask 3); otherwise it shows for 5 s.
+cSequence* makeRatingLogo(seqGame&)
+{
+    return new seqLogo(VELO_GAMEPATH(seqGame::kRATING_STEM), seqLogo::MASK_COIN | seqLogo::MASK_PLAY,
+                       5000, 1.0f);
+}
+
 } // namespace
 
-// The children by state. The logo scene is not in the program yet.
+// The children by state.
 const seqGame::Child seqGame::kChildren[] = {
     {seqGame::UserEntry, "seqUserEntry", &makeUserEntry},
     {seqGame::CreateCard, "seqCreateCard", &makeCreateCard},
@@ -124,7 +133,7 @@ const seqGame::Child seqGame::kChildren[] = {
     {seqGame::VSBattleMode, "seqVSBattleMode", &makeVSBattleMode},
     {seqGame::CustomShop, "seqCustomShop", &makeCustomShop},
     {seqGame::UserExit, "seqUserExit", &makeUserExit},
-    {seqGame::RatingLogo, "seqLogo", nullptr},
+    {seqGame::RatingLogo, "seqLogo", &makeRatingLogo},
 };
 const int32_t seqGame::kChildCount = int32_t(sizeof(kChildren) / sizeof(kChildren[0]));
 const seqGame::Child* seqGame::children = seqGame::kChildren;

@@ -20,6 +20,9 @@
 #include "core/nuvoset/Platform.h"
 #include "engine/render/sFix.h"
 #include "engine/system/sSystem.h"
+#include "media/audio/caAppAudio.h"
+#include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
 #include "testmenu/seqTestmode.h"
 
 uint32_t g_minFPS = 9999;
@@ -106,6 +109,10 @@ void seqStartup::onCreate(void*)
     testPressTime = 0;
     testPressed = false;
     nextCollectTime = cTimer::now() + kCOLLECT_DELAY_MS;
+    if (cSystem* machine = cSystem::_pInstance) {
+        if (cBookKeeping* bookKeeping = machine->getBookKeeping())
+            bookKeeping->updateMonthlyStatistics();
+    }
     const cApplication* app = cApplication::pInst;
     if (app && app->testMode) {
         startChild(CHILD_TESTMODE, STATE_TESTMODE);
@@ -125,11 +132,15 @@ void seqStartup::onCreate(void*)
 
 void seqStartup::onTick(void*)
 {
-    if (state == STATE_ERROR)
-        return;
     cApplication* app = cApplication::pInst;
     if (app && !app->testMode && watchTestSwitch())
         return;
+    if (state == STATE_ERROR)
+        return;
+    if (watchShutdownRequest())
+        return;
+    if (state == STATE_SESSION)
+        checkEth0();
     if (!app || app->testMode || app->errorCode == 0)
         return;
     if (cSequenceManager* manager = cSequenceManager::_pInstance)
@@ -137,32 +148,61 @@ void seqStartup::onTick(void*)
     startChild(CHILD_ERROR_DISP, STATE_ERROR);
 }
 
+void seqStartup::checkEth0()
+{
+    const cNetStatMonitor* monitor = cNetStatMonitor::_pInstance;
+    cApplication* app = cApplication::pInst;
+    if (!monitor || !app)
+        return;
+    // A cabinet the network step left offline has no link to lose.
+    if (monitor->isLinkUp() || monitor->bStoreNotConfirmed.load())
+        return;
+    app->setError(cApplication::ERROR_NETWORK_LINK_LOST);
+}
+
+bool seqStartup::watchShutdownRequest()
+{
+    const cQuarnetWrapper* wrapper = cQuarnetWrapper::_pInstance;
+    if (!wrapper || !wrapper->shutdownRequested.load())
+        return false;
+    saveForRestart();
+    if (cSequenceManager* manager = cSequenceManager::_pInstance)
+        manager->forceTerminate(slot);
+    result = 2;
+    kill();
+    return true;
+}
+
 void seqStartup::childTerminationHandler(long, long childResult)
 {
+    // The wheel's servo is on only while a player may drive: from the attract loop's paying end
+    // to the session's end.
     switch (state) {
     case STATE_DEVELOPER:
         startChild(CHILD_INITIALIZE, STATE_INITIALIZE);
         break;
     case STATE_INITIALIZE:
     case STATE_SESSION:
+        servo(false);
+        startChild(CHILD_ADVERTISE, STATE_ATTRACT);
+        break;
     case STATE_AFTER_END:
         startChild(CHILD_ADVERTISE, STATE_ATTRACT);
         break;
     case STATE_ATTRACT:
-        if (childResult == 1)
+        if (childResult == 1) {
+            servo(true);
             startChild(CHILD_GAME, STATE_SESSION);
-        else if (childResult == 2)
+        } else if (childResult == 2) {
             startChild(CHILD_INTERIM_CARD, STATE_ATTRACT);
-        else
+        } else {
             startChild(CHILD_ADVERTISE, STATE_ATTRACT);
+            servo(true);
+        }
         break;
     case STATE_TESTMODE:
-        if (cFeedback::pInstance)
-            cFeedback::pInstance->servoOff();
-        result = 1;
-        kill();
-        break;
     case STATE_ERROR:
+        servo(false);
         result = 1;
         kill();
         break;
@@ -222,7 +262,11 @@ bool seqStartup::watchTestSwitch()
     // Unsigned difference: the game clock may wrap.
     if (uint32_t(now) - uint32_t(testPressTime) <= uint32_t(kTEST_HOLD_MS))
         return false;
-    prepareRestart();
+    cUi::lightPatternMask[0] = 0;
+    cUi::lightPatternMask[1] = 0;
+    saveForRestart();
+    g_caAppAudio.stopStreams();
+    g_caAppAudio.destroyCarPlayers();
     if (cSequenceManager* manager = cSequenceManager::_pInstance)
         manager->forceTerminate(slot);
     result = 0;
@@ -230,12 +274,9 @@ bool seqStartup::watchTestSwitch()
     return true;
 }
 
-void seqStartup::prepareRestart()
+void seqStartup::saveForRestart()
 {
-    if (cFeedback::pInstance)
-        cFeedback::pInstance->servoOff();
-    cUi::lightPatternMask[0] = 0;
-    cUi::lightPatternMask[1] = 0;
+    servo(false);
     if (cSystem* machine = cSystem::_pInstance) {
         if (cBookKeeping* bookKeeping = machine->getBookKeeping())
             bookKeeping->syncTimeTotal();
@@ -243,6 +284,17 @@ void seqStartup::prepareRestart()
             backup->update();
     }
     arcade::_sArcadeManager::prepareJumpToTestMode();
+}
+
+void seqStartup::servo(bool on)
+{
+    cFeedback* wheel = cFeedback::pInstance;
+    if (!wheel)
+        return;
+    if (on)
+        wheel->servoOn();
+    else
+        wheel->servoOff();
 }
 
 int seqStartup::ledValueFor(uint32_t cpuMicroseconds)

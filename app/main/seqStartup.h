@@ -2,7 +2,9 @@
 // The root of the sequence tree. It starts the operator test menu (test flag) or the
 // initialisation chain, then alternates between the attract loop and the player's session or
 // the card purchase, one child at a time, and replaces the game flow by the error display when
-// an error code is raised. Each frame it lets the platform reclaim memory and shows the frame
+// an error code is raised (520 by itself when the network link goes down during a session). The
+// test switch held (restart into test mode, result 0) or the network service's shutdown request
+// (result 2) ends the run. Each frame it lets the platform reclaim memory and shows the frame
 // time on the two switch-board LEDs.
 //
 // With -d (and not -t) the developer menu runs first, where the program has it (its hook), and
@@ -59,15 +61,22 @@ public:
 
     // The two-LED value for a frame's processor time in microseconds: 3 fast, 0 slow.
     static int ledValueFor(uint32_t cpuMicroseconds);
+    // Raises error 520 (when no error is set yet) when the network status monitor shows the
+    // link down on a cabinet that is not offline. onTick checks this while a session runs.
+    void checkEth0();
 
 private:
     // Starts the child of a kind in the given state; a kind not in the program ends the run.
     void startChild(int32_t kind, int32_t nextStateValue);
     void endRun(const char* missing);
     // Watches the test switch; true when it ended the run (the cabinet restarts into test mode).
+    // The pattern lamps go off and the sound stops with it.
     bool watchTestSwitch();
+    // The network service's shutdown request; true when it ended the run (result 2).
+    bool watchShutdownRequest();
     // What both ends of the game flow do before the run ends: the wheel's servo off, the
-    // pattern lamps off, the bookkeeping's time total and the backup saved, the test-mode
-    // marker written for the next boot.
-    void prepareRestart();
+    // bookkeeping's time total and the backup saved, the test-mode marker written for the next
+    // boot.
+    void saveForRestart();
+    static void servo(bool on);
 };

@@ -8,5 +8,8 @@ class cConeLightObject : public cCarObject
 public:
     _sSerial::_sMatrix34 localMatrix = _sSerial::_sMatrix34::unit;
 
+    // The cone's own local matrix, the one update reads; it hides the car object's second local
+    // matrix, which update never looks at here.
+    void setLocalMatrix(const _sSerial::_sMatrix34& m) { localMatrix = m; }
     void update(void* carState) override;
 };

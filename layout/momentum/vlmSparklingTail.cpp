@@ -232,3 +232,39 @@ void _vlmSparklingTail::DrawCallingNow(ZrMatrix* matrix, float)
     OvPrimitiveEndParticleVertex();
     OvPrimitiveEnd();
 }
+
+// ---- _ElementCtrl ----
+
+void _ElementCtrl::_InitElement()
+{
+    span = endElement - startElement;
+    active = span > 0 ? 1 : 0;
+    for (int i = 0; i < 4; ++i) {
+        deltaValue[i] = 0.0f;
+        currentValue[i] = startValue[i];
+    }
+    remaining = float(span);
+    lastStep = 0.0f;
+}
+
+void _ElementCtrl::_CalcCurElemnt(int32_t element, float step)
+{
+    if (!active)
+        return;
+    if (element > endElement) {
+        for (int i = 0; i < 4; ++i)
+            currentValue[i] = endValue[i];
+        active = 0;
+        return;
+    }
+    if (element <= startElement)
+        return;
+    remaining -= lastStep;
+    lastStep = step;
+    // span > 0 while active.
+    const float f = (float(span) - remaining) / float(span);
+    for (int i = 0; i < 4; ++i) {
+        deltaValue[i] = (endValue[i] - startValue[i]) * f;
+        currentValue[i] = startValue[i] + deltaValue[i];
+    }
+}

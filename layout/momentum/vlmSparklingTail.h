@@ -60,3 +60,27 @@ public:
     float emitElapsed = 0.0f;
     uint32_t zeroStepDone = 0;
 };
+
+// A stand-alone interpolator of the same unit (the module does not use it): four values move
+// from their start to their end as an element number runs from startElement to endElement.
+// Each call counts the step of the call before it, so the values trail the elements by a step.
+class _ElementCtrl
+{
+public:
+    int32_t active = 0; // 1 while interpolating
+    float startValue[4] = {};
+    float endValue[4] = {};
+    float currentValue[4] = {};
+    float deltaValue[4] = {};
+    int32_t startElement = 0;
+    int32_t endElement = 0;
+    int32_t span = 0; // endElement - startElement
+    float remaining = 0.0f; // elements still to go
+    float lastStep = 0.0f;  // the step of the previous call
+
+    // Starts at startValue; active only over a positive span.
+    void _InitElement();
+    // Past endElement the values end there and the controller stops; at or before startElement
+    // nothing moves.
+    void _CalcCurElemnt(int32_t element, float step);
+};

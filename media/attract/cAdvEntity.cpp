@@ -9,6 +9,8 @@
 
 #include "app/cActionParam.h"
 #include "app/cPetitTask.h"
+#include "carmodel/state/cActFloatZoomCarFov.h"
+#include "carmodel/state/cActVectorCar.h"
 #include "carmodel/state/cCarState.h"
 #include "course/cCourse.h"
 #include "media/attract/cAdvCarPlayer.h"
@@ -25,7 +27,6 @@ using _sSerial::_sVector3d;
 cCourse* cAdvEntity::s_pCourse = nullptr;
 cCarState* cAdvEntity::s_pCarStates[cAdvMixContext::kPLAYERS] = {};
 int32_t cAdvEntity::s_featuredCar = -1;
-const cMultiViewCamera* cAdvEntity::s_pCamera = nullptr;
 
 namespace {
 
@@ -63,70 +64,6 @@ uint8_t channel(char** tokens, long count, long i)
     const int32_t v = integer(tokens, count, i);
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
-
-// A point fixed in a car's own frame, following the car.
-class cActVectorOnCar : public cActVector
-{
-public:
-    const cCarState* car = nullptr;
-    _sVector3d local = _sVector3d::zero;
-
-    void update() override
-    {
-        if (car != nullptr)
-            value = car->bodyMatrix.transformPoint(local);
-    }
-};
-
-// A field of view that frames a car: the four points the car's place +- radius along the view's
-// side and up axes are projected by the camera's view and lens; the one farthest out, as a part
-// of the half screen, gives how much wider or narrower the lens must be.
-class cActFloatZoomCar : public cActFloat
-{
-public:
-    static constexpr float kDEFAULT_ASPECT = 4.0f / 3.0f;
-
-    const cCarState* car = nullptr;
-    float radius = 0.0f;
-    bool first = true;
-
-    void update() override
-    {
-        const cMultiViewCamera* camera = cAdvEntity::s_pCamera;
-        if (car == nullptr || camera == nullptr)
-            return;
-        const float fov = camera->fov;
-        if (first) {
-            value = fov;
-            first = false;
-        }
-        const float tanHalf = std::tan(fov * 0.5f);
-        if (!(tanHalf > 0.0f) || !std::isfinite(tanHalf))
-            return;
-        const _sSerial::_sMatrix34& view = camera->view;
-        const _sVector3d side{view.m[0][0], view.m[0][1], view.m[0][2]};
-        const _sVector3d up{view.m[1][0], view.m[1][1], view.m[1][2]};
-        const _sVector3d at = car->position;
-        float q = 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            const _sVector3d axis = k < 2 ? side : up;
-            const float sign = (k & 1) ? -radius : radius;
-            const _sVector3d p{at.x + axis.x * sign, at.y + axis.y * sign, at.z + axis.z * sign};
-            const _sVector3d v = view.transformPoint(p);
-            // Behind the eye or on its plane: no place on the screen to frame.
-            if (!(v.z < 0.0f))
-                continue;
-            const float x = std::fabs(v.x / -v.z) / (tanHalf * kDEFAULT_ASPECT);
-            const float y = std::fabs(v.y / -v.z) / tanHalf;
-            q = std::fmax(q, std::fmax(x, y));
-        }
-        if (!(q > 0.0f) || !std::isfinite(q))
-            return;
-        float target = 2.0f * std::atan(tanHalf * q);
-        target = std::clamp(target, cAdvEntity::kZOOM_MIN_FOV, cAdvEntity::kZOOM_MAX_FOV);
-        value += (target - value) * cAdvEntity::kZOOM_RATE;
-    }
-};
 
 template <class T>
 void replace(T*& slot, T* made)
@@ -277,7 +214,7 @@ cActFloat* cAdvEntity::createFloatOperator(char** tokens, long count, FLOATCONVM
     } else if (equals(key, "ZOOMCAR")) {
         const int32_t car = carPlayerOf(at(tokens, count, 1));
         if (car >= 0) {
-            auto* p = new cActFloatZoomCar();
+            auto* p = new cActFloatZoomCarFov();
             p->car = s_pCarStates[car];
             p->radius = number(tokens, count, 2);
             made = p;
@@ -314,9 +251,9 @@ cActVector* cAdvEntity::createVectorOperator(char** tokens, long count, long* ta
         made = p;
         used = 4;
     } else if (const int32_t car = carPlayerOf(key); car >= 0) {
-        auto* p = new cActVectorOnCar();
+        auto* p = new cActVectorCar();
         p->car = s_pCarStates[car];
-        p->local = v1;
+        p->offset = v1;
         p->update();
         made = p;
         used = 4;

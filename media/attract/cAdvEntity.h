@@ -51,11 +51,6 @@ public:
         FLOATCONV_ANGLE = 1,
     };
     static constexpr float kDEGREE = 0.017453292f;
-    // A car-framing zoom: its field of view stays within 3 and 170 degrees and closes this part
-    // of the gap each update.
-    static constexpr float kZOOM_MIN_FOV = 0.05235988f;
-    static constexpr float kZOOM_MAX_FOV = 2.9670596f;
-    static constexpr float kZOOM_RATE = 0.2f;
     static constexpr int32_t kNAME_BYTES = 128; // file and cue names: 127 characters
     static constexpr int32_t kNEVER = INT32_MAX;
 
@@ -63,8 +58,6 @@ public:
     static cCourse* s_pCourse;
     static cCarState* s_pCarStates[cAdvMixContext::kPLAYERS];
     static int32_t s_featuredCar;
-    // The mix camera whose view and field of view a car-framing zoom reads.
-    static const cMultiViewCamera* s_pCamera;
 
     cAdvEntity* next = nullptr;  // sibling
     cAdvEntity* child = nullptr; // first child, owned

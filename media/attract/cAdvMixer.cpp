@@ -251,7 +251,6 @@ void cAdvMixer::initialize(const char* mixFile, cCourse* courseIn, cCarModel** m
         context.players[i] = &players[i];
     }
     cAdvEntity::s_featuredCar = int32_t(featuredCar);
-    cAdvEntity::s_pCamera = camera;
     context.camera = camera;
     context.tasks = &tasks;
     context.music = &music;
@@ -473,7 +472,6 @@ void cAdvMixer::terminate()
         ADXT_Stop(static_cast<AdxtHandle>(music->handle));
     music = nullptr;
     cAdvEntity::s_pCourse = nullptr;
-    cAdvEntity::s_pCamera = nullptr;
     for (cCarState*& s : cAdvEntity::s_pCarStates)
         s = nullptr;
     course = nullptr;

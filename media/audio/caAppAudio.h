@@ -83,6 +83,11 @@ struct caAppAudio
     uint8_t duckedMusicVol() const { return volumes != nullptr ? volumes->story[1] : 0; }
 
     caPlayAudio** carPlayers() { return sePlayers + kCAR_FIRST; }
+    // Stops the five stream players: music, voice, the two effect players and the credit's.
+    void stopStreams();
+    // Destroys the kit players of the physics car's block of twelve; each gets a new one at its
+    // next play.
+    void destroyCarPlayers();
     int32_t scene() const { return sceneKind != nullptr ? *sceneKind : 0; }
     int32_t mode() const { return playMode != nullptr ? *playMode : 0; }
 };

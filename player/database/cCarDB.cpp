@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/TextHelpers.h"
+#include "app/cWebRankPasswd.h"
 #include "app/base/cFileUtil.h"
 #include "carmodel/spec/cCarDBLink.h"
 #include "carmodel/spec/cCarSpec.h"
@@ -175,6 +176,12 @@ bool readRecords(Fields& f, std::vector<Record>& out, Read read, size_t limit = 
     return true;
 }
 
+// The web ranking code sits below the databases and asks for car indices through its finder.
+[[maybe_unused]] const bool g_rankingCarIndexInstalled = [] {
+    cWebRankPasswd::carIndexFinder = &getCarIdx_from_CarID;
+    return true;
+}();
+
 } // namespace
 
 // ---- Records ----
@@ -233,6 +240,24 @@ const cCarData* cCarDB::getCar(uint16_t carId) const
     if (maker >= makers.size() || index >= makers[maker].cars.size())
         return nullptr;
     return &makers[maker].cars[index];
+}
+
+int cCarDB::flatIndexOf(uint16_t carId) const
+{
+    const size_t maker = carId >> 8;
+    const size_t model = carId & 0xFFu;
+    if (maker >= makers.size() || model >= makers[maker].cars.size())
+        return kNO_CAR;
+    size_t index = model;
+    for (size_t i = 0; i < maker; ++i)
+        index += makers[i].cars.size();
+    return int(index);
+}
+
+int getCarIdx_from_CarID(unsigned short carId)
+{
+    const cCarDB* db = cCarDB::_pInstance;
+    return db ? db->flatIndexOf(carId) : cCarDB::kNO_CAR;
 }
 
 bool cCarDB::isValidCarID(uint16_t carId) const

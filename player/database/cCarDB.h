@@ -65,6 +65,9 @@ public:
     // Ids below 0xFC00 among the car's parts, 0xFE00 and above among its parts sets, exact id,
     // first match; null for 0xFC00-0xFDFF, an invalid car or no match.
     const cCarParts* getPartsByID(uint16_t carId, uint16_t partId) const;
+    // The car's position in the flat list of every car (the makers in order, each maker's cars
+    // in order, disabled ones counted); kNO_CAR when the id names no car.
+    int flatIndexOf(uint16_t carId) const;
 
     // Makes this database the one the car set-up code reaches (cCarDBLink).
     void link();
@@ -82,6 +85,11 @@ private:
     uint64_t revision_ = nextRevision();
     static uint64_t nextRevision();
 };
+
+// The flat index (cCarDB::flatIndexOf) of a car in the program's car database (cCarDB::_pInstance);
+// 0xFFFF when there is no database or no such car. The web ranking code takes its car indices
+// from here.
+int getCarIdx_from_CarID(unsigned short carId);
 
 // The parsing of the tables, over a source that hands out each table's text.
 class cCarDB_External : public cCarDB

@@ -4,6 +4,7 @@
 // bytes of its commands.
 #include "DbTestSupport.h"
 
+#include "SocketTestSupport.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "net/Torv_TCP_Match.h"
 #include "net/Torv_UDP_Match.h"
@@ -339,3 +340,48 @@ TEST_F(TcpSide, CommandsOnTheWire)
 
 } // namespace
 } // namespace match_protocol_test
+
+namespace {
+
+// connect_mt_sv opens the connection alone: connected, the login comes next; a closed port or no
+// host gives 2.
+TEST(TcpConnect, ConnectMtSvOpensTheConnectionAlone)
+{
+    socktest::Listener server;
+    ASSERT_NE(server.port, 0);
+    Torv_TCP_Match match;
+    std::snprintf(match.szHost, sizeof match.szHost, "127.0.0.1");
+    match.usPort = server.port;
+    EXPECT_EQ(match.connect_mt_sv(), Torv_TCP_Match::kRESULT_DONE);
+    EXPECT_TRUE(match.bConnected.load());
+    EXPECT_EQ(match.nStep, 2) << "the login is the next step";
+    const int accepted = server.accept();
+    EXPECT_GE(accepted, 0) << "the server saw the connection";
+    EXPECT_EQ(match.connect(), Torv_TCP_Match::kRESULT_BUSY) << "waiting for the certificate";
+    match.disconnect();
+    if (accepted >= 0)
+        ::close(accepted);
+
+    Torv_TCP_Match refused;
+    std::snprintf(refused.szHost, sizeof refused.szHost, "127.0.0.1");
+    refused.usPort = socktest::closedPort();
+    EXPECT_EQ(refused.connect_mt_sv(), Torv_TCP_Match::kRESULT_CONNECT);
+    EXPECT_FALSE(refused.bConnected.load());
+    Torv_TCP_Match nowhere;
+    EXPECT_EQ(nowhere.connect_mt_sv(), Torv_TCP_Match::kRESULT_CONNECT) << "no host";
+}
+
+// get_RSA goes back to the match server's key record after another was selected.
+TEST(TcpConnect, GetRsaSelectsTheMatchKeyRecord)
+{
+    dbtest::KeyFile keyFile;
+    Torv_TCP_Match match;
+    ASSERT_EQ(match.loadServerKeys(keyFile.path.c_str()), cServerKeys::kRESULT_OK);
+    EXPECT_EQ(match.crypt.keyIndex, 2);
+    match.crypt.setup_RSA_Key(match.getServerKeys().rsa_all_data, 5);
+    ASSERT_EQ(match.crypt.keyIndex, 5);
+    EXPECT_EQ(match.get_RSA(), 0);
+    EXPECT_EQ(match.crypt.keyIndex, 2);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cWebRankPasswd.h"
 #include "carmodel/spec/cCarDBLink.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "player/database/cCarDB.h"
@@ -477,6 +478,72 @@ TEST(CarDB, PrepareLinksTheCarSetUpCode)
     EXPECT_EQ(cCarDBLink::findCar, nullptr);
     EXPECT_EQ(cCarDBLink::findPart, nullptr);
     EXPECT_FALSE(cCarDBLink::isValidCar(0));
+}
+
+} // namespace car_db_test
+
+namespace car_db_test {
+
+// A car's index counts every car of the makers before its own, then its model number; the web
+// ranking code writes it without anyone installing the finder.
+TEST(CarDB, CarIndexIsThePositionInTheFlatList)
+{
+    cCarDB_CSV db;
+    db.makers.resize(3);
+    db.makers[0].cars.resize(3);
+    db.makers[1].cars.resize(0);
+    db.makers[2].cars.resize(2);
+    db.makers[2].cars[1].carFlags = 1; // a disabled car still has its index
+    struct Case
+    {
+        const char* name;
+        uint16_t carId;
+        int index;
+    };
+    const Case cases[] = {
+        {"first car", 0x0000, 0},
+        {"last car of the first maker", 0x0002, 2},
+        {"model beyond its maker's cars", 0x0003, 0xFFFF},
+        {"a maker without cars", 0x0100, 0xFFFF},
+        {"after an empty maker", 0x0200, 3},
+        {"disabled car", 0x0201, 4},
+        {"maker beyond the list", 0x0300, 0xFFFF},
+        {"no car", 0xFFFF, 0xFFFF},
+    };
+    EXPECT_EQ(getCarIdx_from_CarID(0x0000), 0xFFFF) << "no database";
+    cCarDB::_pInstance = &db;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db.flatIndexOf(c.carId), c.index);
+        EXPECT_EQ(getCarIdx_from_CarID(c.carId), c.index);
+    }
+
+    ASSERT_EQ(cWebRankPasswd::carIndexFinder, &getCarIdx_from_CarID) << "installed at start";
+    const struct
+    {
+        uint16_t carId;
+        uint16_t decoded;
+    } codes[] = {{0x0201, 4}, {0x0003, 63}};
+    for (const auto& c : codes) {
+        sWebRankCode entry{};
+        entry.place = 70000;
+        entry.dayNumber = 5000;
+        entry.name = "ABC";
+        entry.car = c.carId;
+        const char* code = cWebRankPasswd::getPassword(entry);
+        ASSERT_NE(code, nullptr);
+        std::string symbols;
+        for (const char* p = code; *p; ++p)
+            if (*p != ' ')
+                symbols += *p;
+        sWebRankCode out{};
+        EXPECT_EQ(cWebRankPasswd::decodePassword(out, symbols.c_str(),
+                                                 reinterpret_cast<const unsigned char*>("ABC"),
+                                                 5000),
+                  1);
+        EXPECT_EQ(out.car, c.decoded) << std::hex << c.carId;
+    }
+    cCarDB::_pInstance = nullptr;
 }
 
 } // namespace car_db_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -126,6 +127,147 @@ TEST(NetworkBlocks, AFullBacklogTimesOut)
     EXPECT_GE(took, std::chrono::milliseconds(900)) << "it waited for its limit";
     for (int c : clients)
         ::close(c);
+}
+
+// ---- The worker and the socket by hand ----
+
+// Accepts one connection, reads the probe, answers `reply` and closes; what it read.
+struct ProbeServer
+{
+    Listener listener{8};
+    std::string received;
+    std::thread thread;
+    void serve(const std::string& reply, bool closeAtOnce = false)
+    {
+        thread = std::thread([this, reply, closeAtOnce] {
+            const int c = ::accept(listener.fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            if (!closeAtOnce) {
+                char buffer[256];
+                while (received.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                        break;
+                    received.append(buffer, size_t(n));
+                }
+                if (!reply.empty())
+                    ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        });
+    }
+    ~ProbeServer()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+// A socket of the object connected to the server.
+void connectTo(Connect& connect, uint16_t port)
+{
+    ASSERT_EQ(connect.SetTargetPort(port), 0);
+    ASSERT_EQ(connect.SetTargetInfo("127.0.0.1"), 0);
+    ASSERT_EQ(connect.CreateSocket(), 0);
+    ASSERT_EQ(connect.ConnectWithTimeout(2), 0);
+}
+
+TEST(NetworkBlocks, TheProbeGoesOutAndTheAnswerComesBack)
+{
+    struct Case
+    {
+        const char* name;
+        size_t replyBytes;
+        int32_t kept; // bytes in the receive buffer
+    };
+    const Case cases[] = {{"a short answer, then closed", 40, 40},
+                          {"a long answer fills the 256 bytes", 300, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeServer server;
+        std::string reply(c.replyBytes, 'x');
+        reply.replace(0, 8, "HTTP/1.0");
+        server.serve(reply);
+        Connect connect;
+        EXPECT_STREQ(connect.GetProbeRequest(), "GET /kelvotest.html HTTP/1.0\r\n\r\n");
+        connectTo(connect, server.listener.port);
+        EXPECT_EQ(connect.SendData(), 0);
+        EXPECT_EQ(connect.ReceiveData(), 0);
+        EXPECT_EQ(connect.GetReceivedCount(), c.kept);
+        const std::string got(reinterpret_cast<const char*>(connect.GetReceived()),
+                              size_t(connect.GetReceivedCount()));
+        EXPECT_EQ(got, reply.substr(0, size_t(c.kept)));
+        if (c.kept < Connect::kRECEIVE_BYTES)
+            EXPECT_EQ(connect.GetReceived()[c.kept], 0) << "the text is terminated";
+        connect.CloseSocket();
+        server.thread.join();
+        EXPECT_EQ(server.received, "GET /kelvotest.html HTTP/1.0\r\n\r\n");
+    }
+}
+
+TEST(NetworkBlocks, SendAndReceiveFailWithoutASocketAClosedPeerOrAnAnswer)
+{
+    Connect none;
+    EXPECT_EQ(none.SendData(), -1);
+    EXPECT_EQ(none.ReceiveData(), -1);
+
+    ProbeServer closing;
+    closing.serve("", true);
+    Connect refusedSend;
+    connectTo(refusedSend, closing.listener.port);
+    closing.thread.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(refusedSend.SendData(), -1) << "the peer closed";
+    refusedSend.CloseSocket();
+
+    Listener quiet(8);
+    Connect waiting;
+    ASSERT_EQ(waiting.SetTimeOut(1), 0);
+    connectTo(waiting, quiet.port); // accepted by the backlog, never served
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(waiting.ReceiveData(), -1);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, std::chrono::milliseconds(900)) << "it waited for its time-out";
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    waiting.CloseSocket();
+}
+
+TEST(NetworkBlocks, StartThreadRunsTheWorkerAndStopThreadCutsItShort)
+{
+    Listener open(8);
+    Connect connect;
+    EXPECT_EQ(connect.IsThreadAlive(), 1) << "no request made";
+    connect.SetTargetPort(open.port);
+    connect.SetTargetInfo("127.0.0.1");
+    ASSERT_EQ(connect.StartThread(), 0);
+    for (int i = 0; i < 2000 && connect.GetStatus() == Connect::STATUS_TRYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(connect.GetStatus(), Connect::STATUS_CONNECTED);
+    for (int i = 0; i < 2000 && connect.IsThreadAlive() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(connect.IsThreadAlive(), 0) << "the worker ended";
+    connect.StopThread();
+    EXPECT_EQ(connect.GetRequestState(), Connect::REQUEST_IDLE);
+
+    // A connect that would wait its 30 s: stopped at once.
+    Listener busy(0);
+    const std::vector<int> clients = fillBacklog(busy, INADDR_LOOPBACK);
+    Connect hanging;
+    hanging.SetTargetPort(busy.port);
+    hanging.SetTargetInfo("127.0.0.1");
+    ASSERT_EQ(hanging.StartThread(), 0);
+    EXPECT_EQ(hanging.GetStatus(), Connect::STATUS_TRYING) << "StartThread waits for status 2";
+    EXPECT_EQ(hanging.StartThread(), -1) << "one worker at a time";
+    EXPECT_EQ(hanging.IsThreadAlive(), EBUSY);
+    const auto begin = std::chrono::steady_clock::now();
+    hanging.StopThread();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+    EXPECT_EQ(hanging.GetStatus(), Connect::STATUS_FAILED);
+    EXPECT_EQ(hanging.IsThreadAlive(), 1);
+    for (int c : clients)
+        ::close(c);
+    Connect::CleanUp(nullptr); // holds nothing
 }
 
 TEST(NetworkBlocks, RefusedTargetsKeepThePreviousOne)

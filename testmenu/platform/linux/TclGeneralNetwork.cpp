@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -26,6 +27,18 @@ bool startWorker(std::thread& worker, Work work)
         return false;
     }
 }
+
+// Steady milliseconds, for the transfer limits.
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long StartThread waits for its worker to run, and the slices of a connect's wait.
+constexpr int kSTART_WAIT_MS = 2000;
+constexpr int64_t kWAIT_SLICE_MS = 100;
 
 } // namespace
 
@@ -116,11 +129,15 @@ void TCL_GENERAL_GET_IP_BY_NAME::Work()
 
 // ---- Connection test ----
 
-TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER() = default;
+TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER()
+{
+    std::snprintf(m_szRequest, sizeof m_szRequest, "%s", kPROBE_REQUEST);
+}
 
 TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::~TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER()
 {
-    // A connect ends within its time-out.
+    // A connect in progress is cut short rather than waited out.
+    m_bCancel = true;
     if (m_worker.joinable())
         m_worker.join();
     CloseSocket();
@@ -193,6 +210,19 @@ void TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::CloseSocket()
     m_nSocket = -1;
 }
 
+bool TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::launchWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_bCancel = false;
+    m_bRunning = false;
+    m_bEnded = false;
+    if (startWorker(m_worker, [this] { Work(); }))
+        return true;
+    m_bEnded = true;
+    return false;
+}
+
 int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ConnectTestRequest()
 {
     switch (m_nRequestState) {
@@ -200,9 +230,7 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ConnectTestRequest()
         // The status is set before the worker starts and not written again here, so a worker
         // that ends at once keeps its outcome.
         SetStatus(STATUS_TRYING);
-        m_bEnded = false;
-        if (!startWorker(m_worker, [this] { Work(); })) {
-            m_bEnded = true;
+        if (!launchWorker()) {
             SetStatus(STATUS_FAILED);
             m_nRequestState = REQUEST_FINISHED;
         } else {
@@ -221,11 +249,119 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ConnectTestRequest()
     }
 }
 
+int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::StartThread()
+{
+    if (!m_bEnded.load())
+        return -1;
+    if (!launchWorker()) {
+        SetStatus(STATUS_FAILED);
+        return -1;
+    }
+    m_nRequestState = REQUEST_RUNNING;
+    // The worker sets the status to 2 as soon as it holds its lock; one that fails at once may
+    // already have ended.
+    for (int i = 0; i < kSTART_WAIT_MS && !m_bRunning.load() && !m_bEnded.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+
+void TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::StopThread()
+{
+    m_bCancel = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_bCancel = false;
+    m_nRequestState = REQUEST_IDLE;
+}
+
+int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::IsThreadAlive()
+{
+    if (m_nRequestState == REQUEST_IDLE)
+        return 1;
+    // A worker that has not yet taken its lock is about to run.
+    if (!m_bEnded.load())
+        return EBUSY;
+    if (!m_busyLock.try_lock())
+        return EBUSY;
+    m_busyLock.unlock();
+    return 0;
+}
+
+void TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::CleanUp(void*) {}
+
+bool TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::pastTransferLimit(int64_t startMs) const
+{
+    return nowMs() - startMs > int64_t(m_nTimeOut) * 1000 + 1000;
+}
+
+bool TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::transferReady(short events) const
+{
+    pollfd wait = {m_nSocket, events, 0};
+    const int ready = ::poll(&wait, 1, m_nTimeOut * 1000);
+    if (ready == 0)
+        errno = ETIMEDOUT;
+    return ready > 0;
+}
+
+int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::SendData()
+{
+    const size_t length = std::strlen(m_szRequest);
+    if (m_nSocket < 0 || length == 0)
+        return -1;
+    const int64_t start = nowMs();
+    size_t sent = 0;
+    while (sent < length) {
+        if (pastTransferLimit(start) || !transferReady(POLLOUT))
+            return -1;
+        // A peer that has closed shows as an empty peeked read.
+        char peek = 0;
+        if (::recv(m_nSocket, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            return -1;
+        const ssize_t n =
+            ::send(m_nSocket, m_szRequest + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return -1;
+        }
+        sent += size_t(n);
+    }
+    return 0;
+}
+
+int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ReceiveData()
+{
+    if (m_nSocket < 0)
+        return -1;
+    m_nReceived = 0;
+    const int64_t start = nowMs();
+    while (m_nReceived < kRECEIVE_BYTES) {
+        if (pastTransferLimit(start) || !transferReady(POLLIN))
+            return -1;
+        const ssize_t n = ::recv(m_nSocket, m_aReceive + m_nReceived,
+                                 size_t(kRECEIVE_BYTES - m_nReceived), MSG_DONTWAIT);
+        if (n == 0) {
+            // Closed by the peer: what came is the answer, as a text when there is room.
+            if (m_nReceived < kRECEIVE_BYTES)
+                m_aReceive[m_nReceived] = 0;
+            return 0;
+        }
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return -1;
+        }
+        m_nReceived += int32_t(n);
+    }
+    return 0;
+}
+
 void TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::Work()
 {
     {
         std::lock_guard<std::mutex> busy(m_busyLock);
         SetStatus(STATUS_TRYING);
+        m_bRunning = true;
         int32_t result = STATUS_FAILED;
         if (CreateSocket() == 0) {
             result = ConnectWithTimeout(m_nTimeOut) >= 0 ? STATUS_CONNECTED : STATUS_FAILED;
@@ -253,8 +389,16 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ConnectWithTimeout(int32_t seconds)
     }
     if (errno != EINPROGRESS)
         return -1;
+    // The wait goes in slices, so that StopThread can end it.
     pollfd wait = {m_nSocket, POLLIN | POLLOUT, 0};
-    const int ready = ::poll(&wait, 1, seconds * 1000);
+    int ready = 0;
+    for (int64_t left = int64_t(seconds) * 1000; left > 0 && ready == 0; left -= kWAIT_SLICE_MS) {
+        if (m_bCancel.load()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        ready = ::poll(&wait, 1, int(left < kWAIT_SLICE_MS ? left : kWAIT_SLICE_MS));
+    }
     if (ready == 0) {
         errno = ETIMEDOUT;
         return -1;

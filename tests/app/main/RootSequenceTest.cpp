@@ -20,11 +20,22 @@
 #include "cabinet/cUi.h"
 #include "cabinet/sArcadeManager.h"
 #include "cabinet/sInterfaceJvsManager.h"
+#include "cabinet/cFeedback.h"
 #include "engine/system/sSystem.h"
+#include "media/audio/caAppAudio.h"
+#include "media/audio/caPlay.h"
+#include "net/cNetStatMonitor.h"
+#include "net/cQuarnetWrapper.h"
+#include "platform/netservice/NetServiceClient.h"
+#include "platform/netservice/TestHooks.h"
+#include "platform/soundkit/TestHooks.h"
+#include "platform/soundkit/adx_talk.h"
 #include "seq/attract/seqErrorDisp.h"
 #include "testmenu/TclSystem.h"
 #include "testmenu/TclTest.h"
 #include "testmenu/seqTestmode.h"
+#include "tests/net/SocketTestSupport.h"
+#include "tools/netfakes/FakeShutdownAgent.h"
 
 namespace {
 
@@ -396,3 +407,344 @@ TEST_F(DeveloperRootTest, TestFlagWinsOverTheMenu)
 }
 
 } // namespace
+
+namespace root_watch_test {
+
+// A wheel that records its servo switching: '+' on, '-' off.
+class ServoLog : public cFeedback
+{
+public:
+    void servoOn() override { log += '+'; }
+    void servoOff() override { log += '-'; }
+    void centering() override {}
+    void setViscosity(int, int) override {}
+    void SetRequest_(unsigned long) override {}
+    void addTorque(TQ_DIR, int) override {}
+    void addVibration(int, int) override {}
+    int32_t GetRecv_() override { return 0; }
+    std::string log;
+};
+
+// The root over a cabinet of its own: machine services with a backup in a state folder of the
+// test, and a recording wheel.
+class RootWatchTest : public RootSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        RootSequenceTest::SetUp();
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        arcade::test::setStateFolder(folder);
+        resident = cBackup::_bResident;
+        cSystem::_pInstance = &machine;
+        ASSERT_TRUE(machine.initialize(nullptr));
+        machine.getBackup()->create();
+        cFeedback::pInstance = &wheel;
+    }
+    void TearDown() override
+    {
+        if (rootSlot >= 0)
+            endRoot();
+        cFeedback::pInstance = nullptr;
+        cNetStatMonitor::_pInstance = nullptr;
+        cQuarnetWrapper::_pInstance = nullptr;
+        cNetStatMonitor::setLinkProbe(nullptr);
+        machine.getBackup()->terminate();
+        cSystem::_pInstance = nullptr;
+        cBackup::_bResident = resident;
+        arcade::test::setStateFolder(nullptr);
+        std::filesystem::remove_all(folder);
+        RootSequenceTest::TearDown();
+    }
+    // The root registered and created: the boot chain runs under it.
+    seqStartup* startRoot()
+    {
+        root = new seqStartup;
+        rootSlot = manager.regist(root, -1);
+        EXPECT_GE(rootSlot, 0);
+        manager.routine(false);
+        return root;
+    }
+    // The root and whatever runs under it gone.
+    void endRoot()
+    {
+        if (manager.get(rootSlot) == root) {
+            manager.forceTerminate(rootSlot);
+            manager.killSequence(rootSlot);
+        }
+        runToTheEnd();
+        EXPECT_EQ(manager.orderCount, 0) << "no sequence left";
+    }
+    bool marked() const
+    {
+        return std::filesystem::exists(arcade::_sArcadeManager::getMarkerPath());
+    }
+
+    char folder[40] = "/tmp/root_watch_XXXXXX";
+    bool resident = false;
+    cSystem machine;
+    ServoLog wheel;
+    seqStartup* root = nullptr;
+    int32_t rootSlot = -1;
+};
+
+bool g_linkUp = false;
+bool scriptedLink(const char*)
+{
+    return g_linkUp;
+}
+
+// The shop's shutdown agent asks through the network service's wrapper. Refused (the game is not
+// idle) the run goes on; accepted, the root saves what a restart needs and ends with result 2.
+TEST_F(RootWatchTest, AShutdownRequestOfTheNetworkServiceEndsTheRunWithResultTwo)
+{
+    netservice::test::reset();
+    netservice::configure(netservice::Settings());
+    netfakes::FakeShutdownAgent agent;
+    ASSERT_TRUE(agent.listen());
+    cQuarnetWrapper wrapper;
+    wrapper.options.shutdownAgentPort = agent.port();
+    wrapper.initialize();
+    ASSERT_TRUE(socktest::waitFor([&] { return wrapper.clientRunning.load(); }));
+    ASSERT_TRUE(wrapper.availableWatchShutdown());
+    ASSERT_TRUE(agent.accept(2000));
+    cQuarnetWrapper::_pInstance = &wrapper;
+    auto answer = [&](uint32_t* value) {
+        for (int i = 0; i < 400; ++i) {
+            wrapper.execute();
+            if (agent.readAnswer(value, 5))
+                return true;
+        }
+        return false;
+    };
+
+    startRoot();
+    const uint64_t writesBefore = machine.getBackup()->getWriteCount();
+    uint32_t value = 0;
+    ASSERT_TRUE(agent.sendRequest());
+    ASSERT_TRUE(answer(&value));
+    EXPECT_EQ(value, uint32_t(netfakes::FakeShutdownAgent::kREFUSE));
+    manager.routine(false);
+    EXPECT_EQ(manager.get(rootSlot), root) << "a refused request ends nothing";
+    EXPECT_NE(root->nextLife, cSequence::LIFE_EXITING);
+    EXPECT_FALSE(marked());
+
+    wrapper.shutdownAllowed.store(true); // as the idle attract loop allows it
+    ASSERT_TRUE(agent.sendRequest());
+    ASSERT_TRUE(answer(&value));
+    EXPECT_EQ(value, uint32_t(netfakes::FakeShutdownAgent::kACCEPT));
+    ASSERT_TRUE(wrapper.shutdownRequested.load());
+    wheel.log.clear();
+    manager.routine(false);
+    EXPECT_EQ(root->result, 2);
+    EXPECT_EQ(root->nextLife, cSequence::LIFE_EXITING);
+    EXPECT_EQ(root->firstChild, -1) << "the boot chain is gone";
+    EXPECT_EQ(wheel.log, "-") << "servo off";
+    EXPECT_GT(machine.getBackup()->getWriteCount(), writesBefore) << "backup saved";
+    EXPECT_TRUE(marked()) << "test mode prepared for the next boot";
+    EXPECT_LT(runToTheEnd(), 100);
+    wrapper.terminate();
+    netservice::test::reset();
+}
+
+// While a session runs, the link found down on a cabinet that is not offline raises 520, and
+// the session gives way to the error display in the same tick.
+TEST_F(RootWatchTest, TheLinkLostDuringASessionRaises520)
+{
+    const struct
+    {
+        const char* name;
+        int32_t state;
+        bool linkUp;
+        bool offline;
+        int32_t error;
+    } cases[] = {
+        {"session, link down", seqStartup::STATE_SESSION, false, false, 520},
+        {"session, link up", seqStartup::STATE_SESSION, true, false, 0},
+        {"session, offline cabinet", seqStartup::STATE_SESSION, false, true, 0},
+        {"attract loop, link down", seqStartup::STATE_ATTRACT, false, false, 0},
+    };
+    cNetStatMonitor::setLinkProbe(&scriptedLink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.errorCode = 0;
+        cNetStatMonitor monitor;
+        g_linkUp = c.linkUp;
+        monitor.checkEth0Carrier();
+        ASSERT_EQ(monitor.isLinkUp(), c.linkUp);
+        monitor.bStoreNotConfirmed.store(c.offline);
+        cNetStatMonitor::_pInstance = &monitor;
+        startRoot();
+        root->state = root->nextState = c.state; // the chain stands in for the state's child
+        ::testing::internal::CaptureStdout();
+        manager.routine(false);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.errorCode, c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(root->nextState, seqStartup::STATE_ERROR);
+            EXPECT_NE(dynamic_cast<seqErrorDisp*>(manager.get(root->childSlot)), nullptr);
+        } else {
+            EXPECT_EQ(root->state, c.state);
+        }
+        endRoot();
+        cNetStatMonitor::_pInstance = nullptr;
+    }
+    _sInterfaceJvsManager::_bUseCredit = true;
+}
+
+TEST_F(RootWatchTest, CheckEth0RaisesOnlyTheFirstError)
+{
+    cNetStatMonitor::setLinkProbe(&scriptedLink);
+    cNetStatMonitor monitor;
+    g_linkUp = false;
+    monitor.checkEth0Carrier();
+    monitor.bStoreNotConfirmed.store(false);
+    seqStartup alone;
+    alone.checkEth0();
+    EXPECT_EQ(app.errorCode, 0) << "no monitor: nothing to judge";
+    cNetStatMonitor::_pInstance = &monitor;
+    app.setError(cApplication::ERROR_NO_IO_BOARD);
+    alone.checkEth0();
+    EXPECT_EQ(app.errorCode, int32_t(cApplication::ERROR_NO_IO_BOARD));
+    app.errorCode = 0;
+    alone.checkEth0();
+    EXPECT_EQ(app.errorCode, int32_t(cApplication::ERROR_NETWORK_LINK_LOST));
+}
+
+int64_t g_wallSeconds = 0;
+int64_t scriptedWall()
+{
+    return g_wallSeconds;
+}
+
+// The root's creation takes the month's bookkeeping snapshot: at the first boot of a month the
+// past month's figures become readable.
+TEST_F(RootWatchTest, CreationTakesTheMonthlyBookkeepingSnapshot)
+{
+    cBookKeeping::setClock({nullptr, &scriptedWall});
+    cBookKeeping* book = machine.getBookKeeping();
+    g_wallSeconds = 1767225600; // 2026-01-01
+    book->updateMonthlyStatistics();
+    book->incCardIssued();
+    book->incCardIssued();
+    g_wallSeconds += 40 * 86400; // into February
+    EXPECT_EQ(book->getCardIssuedMonthly(), 0u) << "no second snapshot yet";
+    startRoot();
+    EXPECT_EQ(book->getCardIssuedMonthly(), 2u);
+    cBookKeeping::setClock({});
+}
+
+// The error display stays, but the test switch still reaches the test menu from it.
+TEST_F(RootWatchTest, TheTestSwitchLeavesTheErrorDisplayForTheTestMenu)
+{
+    cUi ui;
+    cUi::pInstance = &ui;
+    cTimer::advanceFrame(1000);
+    startRoot();
+    app.setError(cApplication::ERROR_NETWORK_LINK_LOST);
+    ::testing::internal::CaptureStdout();
+    manager.routine(false);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(root->nextState, seqStartup::STATE_ERROR);
+    manager.routine(false);
+    ASSERT_EQ(root->state, seqStartup::STATE_ERROR);
+    ui._ucSystem = uint8_t(cUi::SYSTEM_TEST);
+    root->onTick(nullptr);
+    cTimer::advanceFrame(1061);
+    root->onTick(nullptr);
+    EXPECT_EQ(root->nextLife, cSequence::LIFE_EXITING);
+    EXPECT_EQ(root->result, 0);
+    EXPECT_TRUE(marked());
+    cUi::pInstance = nullptr;
+    _sInterfaceJvsManager::_bUseCredit = true;
+}
+
+// The wheel's servo by the state a child ends in.
+TEST_F(RootWatchTest, ChildEndsSwitchTheServoByState)
+{
+    const struct
+    {
+        const char* name;
+        int32_t state;
+        long childResult;
+        const char* servo;
+        int32_t nextState; // -1: the root ends with result 1
+    } cases[] = {
+        {"boot chain done", seqStartup::STATE_INITIALIZE, 0, "-", seqStartup::STATE_ATTRACT},
+        {"attract: a paying player", seqStartup::STATE_ATTRACT, 1, "+", seqStartup::STATE_SESSION},
+        {"attract: a card purchase", seqStartup::STATE_ATTRACT, 2, "", seqStartup::STATE_ATTRACT},
+        {"attract: again", seqStartup::STATE_ATTRACT, 0, "+", seqStartup::STATE_ATTRACT},
+        {"session over", seqStartup::STATE_SESSION, 1, "-", seqStartup::STATE_ATTRACT},
+        {"test menu left", seqStartup::STATE_TESTMODE, 0, "-", -1},
+        {"error display left", seqStartup::STATE_ERROR, 0, "-", -1},
+        {"after an end", seqStartup::STATE_AFTER_END, 0, "", seqStartup::STATE_ATTRACT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRoot();
+        manager.forceTerminate(rootSlot); // the state's child is gone
+        root->state = root->nextState = c.state;
+        wheel.log.clear();
+        root->childTerminationHandler(-1, c.childResult);
+        EXPECT_EQ(wheel.log, c.servo);
+        if (c.nextState < 0) {
+            EXPECT_EQ(root->result, 1);
+            EXPECT_EQ(root->nextLife, cSequence::LIFE_EXITING);
+        } else {
+            EXPECT_EQ(root->nextState, c.nextState);
+            EXPECT_NE(root->firstChild, -1) << "the next child is registered";
+        }
+        endRoot();
+    }
+}
+
+// The test switch's restart stops the five stream players and destroys the physics car's twelve
+// effect players; the other reserved players stay.
+TEST_F(RootWatchTest, TheTestSwitchRestartStopsTheSound)
+{
+    const caAppAudio saved = g_caAppAudio;
+    _adx_talk streams[5];
+    caPlayADX streamPlayers[5];
+    for (int i = 0; i < 5; ++i) {
+        streams[i].status = ADXT_STAT_PLAYING;
+        streamPlayers[i].handle = &streams[i];
+    }
+    g_caAppAudio.musicPlayer = &streamPlayers[0];
+    g_caAppAudio.voicePlayer = &streamPlayers[1];
+    g_caAppAudio.effectPlayers[0] = &streamPlayers[2];
+    g_caAppAudio.effectPlayers[1] = &streamPlayers[3];
+    g_caAppAudio.creditPlayer = &streamPlayers[4];
+    // Stand-in handles: the kit refuses them but records each destroy.
+    int handles[caAppAudio::kRESERVED] = {};
+    caPlayAudio players[caAppAudio::kRESERVED];
+    for (int i = 0; i < caAppAudio::kRESERVED; ++i) {
+        players[i].handle = reinterpret_cast<CriAuPlayer>(&handles[i]);
+        g_caAppAudio.sePlayers[i] = &players[i];
+    }
+    soundkit::test::clearCueCalls();
+    cUi ui;
+    cUi::pInstance = &ui;
+    cTimer::advanceFrame(1000);
+    startRoot();
+    ui._ucSystem = uint8_t(cUi::SYSTEM_TEST);
+    root->onTick(nullptr);
+    cTimer::advanceFrame(1061);
+    root->onTick(nullptr);
+    ASSERT_EQ(root->nextLife, cSequence::LIFE_EXITING);
+    EXPECT_EQ(root->result, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(streams[i].status, ADXT_STAT_STOP) << "stream player " << i;
+    for (int i = 0; i < caAppAudio::kRESERVED; ++i) {
+        const bool car = i >= caAppAudio::kCAR_FIRST;
+        EXPECT_EQ(players[i].handle == nullptr, car) << "player " << i;
+        EXPECT_EQ(soundkit::test::cueCalls(soundkit::test::CueCallKind::PlayerDestroy, &handles[i])
+                      .size(),
+                  car ? 1u : 0u)
+            << "player " << i;
+    }
+    EXPECT_EQ(wheel.log, "-");
+    cUi::pInstance = nullptr;
+    g_caAppAudio = saved;
+}
+
+} // namespace root_watch_test

@@ -24,7 +24,9 @@
 #include "race/camera/cCamera.h"
 #include "race/camera/cCameraChannel.h"
 #include "race/camera/cCameraInterface.h"
+#include "seq/attract/seqLogo.h"
 #include "tests/app/main/AppMainTestSupport.h"
+#include "ui/layout/cVeloData.h"
 #include "tests/app/main/ScriptedCard.h"
 
 namespace session_test {
@@ -427,6 +429,86 @@ TEST_F(SessionTest, DuringTheRatingLogoStartAndCoinsAreSignalledDown)
         frame(0);
     EXPECT_EQ(manager.get(slot), nullptr) << "the session ends with the logo";
     cUi::pInstance = nullptr;
+}
+
+} // namespace session_test
+
+namespace session_test {
+
+// The session's own rating logo after a US session: the layout, mask and show time it is made
+// with, and its two ends (a coin sent down; its show time run out).
+TEST_F(SessionTest, AUsSessionEndsWithTheRatingLogoScreen)
+{
+    std::vector<seqGame::Child> table(std::begin(kScripted), std::end(kScripted));
+    const seqGame::Child* real = nullptr;
+    for (int32_t i = 0; i < seqGame::kChildCount; ++i)
+        if (seqGame::kChildren[i].state == seqGame::RatingLogo)
+            real = &seqGame::kChildren[i];
+    ASSERT_NE(real, nullptr);
+    ASSERT_NE(real->make, nullptr) << "the logo is in the program";
+    table.back() = *real;
+    seqGame::children = table.data();
+    auto owned = std::make_unique<scripted_card::Credit>();
+    scripted_card::Credit* credit = owned.get();
+    machine->setCredit(std::move(owned));
+    cTimer timer;
+    cTimer::_pInstance = &timer;
+    const std::string layout = VELO_GAMEPATH(seqGame::kRATING_STEM);
+    EXPECT_NE(layout.find("A012_rating_l"), std::string::npos) << layout;
+
+    struct Case
+    {
+        const char* name;
+        bool coin; // a coin goes in while the logo shows; else its show time runs out
+        int32_t logoResult;
+    };
+    const Case cases[] = {{"a coin ends it at once", true, 4}, {"it ends after 5 s", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_script = {{1, 0}, {0}, {2}, {0}, {0}};
+        g_next = 0;
+        machine->_config._bCardRwEnable = true;
+        machine->_nRegion = cSystem::REGION_USA;
+        credit->coins = 0;
+        game = new seqGame;
+        const int32_t slot = manager.regist(game, -1);
+        auto frame = [&](uint32_t ms) {
+            cTimer::advanceFrame(uint32_t(cTimer::_nFrameTime) + ms);
+            manager.routine(false);
+        };
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < 40 && game->state != seqGame::RatingLogo; ++i)
+            frame(16);
+        ASSERT_EQ(game->state, seqGame::RatingLogo);
+        frame(16); // the logo's first tick
+        auto* logo = dynamic_cast<seqLogo*>(manager.get(game->firstChild));
+        ASSERT_NE(logo, nullptr) << "the session shows the logo";
+        EXPECT_STREQ(logo->layoutName, layout.c_str());
+        EXPECT_EQ(logo->mask, uint32_t(seqLogo::MASK_COIN | seqLogo::MASK_PLAY));
+        EXPECT_EQ(logo->showTimeMs, 5000u);
+        EXPECT_FLOAT_EQ(logo->speed, 1.0f);
+        const int32_t logoSlot = game->firstChild;
+        int32_t ended = -1;
+        if (c.coin) {
+            credit->coins = 1;
+            frame(16);
+            EXPECT_EQ(logo->nextLife, cSequence::LIFE_EXITING) << "ended by the coin";
+            ended = logo->result;
+        } else {
+            frame(4000);
+            EXPECT_EQ(manager.get(logoSlot), logo) << "still up after 4 s";
+            frame(1001);
+            if (manager.get(logoSlot) == logo)
+                ended = logo->result;
+        }
+        EXPECT_EQ(ended, c.logoResult);
+        for (int i = 0; i < 8 && manager.get(slot); ++i)
+            frame(16);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(manager.get(slot), nullptr) << "the session ends with the logo";
+        EXPECT_EQ(out.find("is not in the program yet"), std::string::npos) << out;
+    }
+    cTimer::_pInstance = nullptr;
 }
 
 } // namespace session_test

@@ -232,9 +232,21 @@ TEST(CarLampObjects, RightHandConeIsMirroredAndConeObjectsFollowTheBody)
     cone.update(&state, _sSerial::_sMatrix34::unit); // nothing without a cone
     EXPECT_TRUE(cone.worldMatrix == _sSerial::_sMatrix34::unit);
 
+    // The cone's own local matrix, a quarter turn about y and 1 along z, goes after the body's
+    // pose: body x local puts it at (3, 0, 1) turned; local x body would put it at (0, 0, -2).
     cConeLightObject object;
-    object.localMatrix.m[2][3] = 1.0f;
+    _sSerial::_sMatrix34 local = _sSerial::_sMatrix34::unit;
+    local.m[0][0] = 0.0f;
+    local.m[0][2] = 1.0f;
+    local.m[2][0] = -1.0f;
+    local.m[2][2] = 0.0f;
+    local.m[2][3] = 1.0f;
+    object.setLocalMatrix(local);
     object.update(&state);
-    EXPECT_FLOAT_EQ(object.getWorldMatrix().m[0][3], 3.0f);
-    EXPECT_FLOAT_EQ(object.getWorldMatrix().m[2][3], 1.0f);
+    const _sSerial::_sMatrix34& world = object.getWorldMatrix();
+    EXPECT_FLOAT_EQ(world.m[0][3], 3.0f);
+    EXPECT_FLOAT_EQ(world.m[1][3], 0.0f);
+    EXPECT_FLOAT_EQ(world.m[2][3], 1.0f);
+    EXPECT_FLOAT_EQ(world.m[0][2], 1.0f) << "the cone's turn";
+    EXPECT_FLOAT_EQ(world.m[2][0], -1.0f);
 }

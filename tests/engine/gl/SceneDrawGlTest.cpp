@@ -17,6 +17,7 @@
 #include "engine/database/sState.h"
 #include "engine/render/gl/glh_helper.h"
 #include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sShaderConstant.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sSceneView.h"
 #include "engine/render/gl/sShaderManager.h"
@@ -26,6 +27,7 @@
 #include "engine/scene/scene/sPrimitive.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
+#include "engine/system/sEngineHooks.h"
 #include "engine/system/sSystem.h"
 #include "engine/vertex/sVertexArray.h"
 #include "tests/core/morvane/ObjectTestSupport.h"
@@ -379,6 +381,77 @@ TEST_F(SceneDrawTest, GeneratedModelsDrawOpaqueFirstThenTransparentFromBackToFro
         EXPECT_EQ(readPixel(5, 5), kBlack) << "outside the quads";
         EXPECT_EQ(readPixel(5, kWindowHeight - 5), kRed) << "the corner manager's viewport";
     }
+    db->destroy();
+}
+
+// The UV animation constants a callback finds (sets 0 and 1).
+struct UVProbe
+{
+    int calls = 0;
+    _sSerial::_sVector4d scale[2] = {};
+    _sSerial::_sVector4d offset[2] = {};
+};
+
+void uvProbeCallback(void* data)
+{
+    auto* probe = static_cast<UVProbe*>(data);
+    ++probe->calls;
+    for (int set = 0; set < 2; ++set) {
+        probe->scale[set] = _sRender::pShaderConstant->vUVAnimScale[set];
+        probe->offset[set] = _sRender::pShaderConstant->vUVAnimOffset[set];
+    }
+}
+
+// A callback packet drawn after a UV-animated model starts from scale (1, 1) and offset (0, 0):
+// direct drawing does not inherit the model's texture scroll. Without the reset hook it would.
+TEST_F(SceneDrawTest, ACallbackAfterAUVAnimatedModelSeesTheUVAnimationReset)
+{
+    scenedbtest::SceneTableScope tables;
+    ShaderScope shaders;
+    ASSERT_TRUE(shaders.started) << "shipped programs under " << RC_SHADER_ROOT;
+    _sSerial::_sSceneDatabase* db = renderdrawtest::loadScene(layeredQuads());
+    ASSERT_NE(db, nullptr);
+    _sStandardModel scrolled;
+    scrolled.initialize(db, 0);
+    ASSERT_TRUE(scrolled.isAvailable());
+    scrolled.setUVScale({2.0f, 3.0f}, 0)->setUVOffset({0.5f, 0.25f}, 0);
+    scrolled.setUVScale({4.0f, 5.0f}, 1)->setUVOffset({0.75f, 0.125f}, 1);
+    ASSERT_NE(_sRender::pShaderConstant, nullptr);
+    ASSERT_NE(g_engineHooks.pResetUVAnim, nullptr) << "the model renderer fills the hook";
+    void (*const reset)() = g_engineHooks.pResetUVAnim;
+    _sSceneManager* manager = addManager(9, kBlack);
+    const struct
+    {
+        const char* name;
+        bool hook;
+        float scale0x, scale1y, offset0x, offset1y;
+    } cases[] = {
+        {"without the hook the model's constants leak", false, 2.0f, 5.0f, 0.5f, 0.125f},
+        {"with the hook they are reset", true, 1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_engineHooks.pResetUVAnim = c.hook ? reset : nullptr;
+        UVProbe seen;
+        manager->beginPacketList();
+        manager->addModel(&scrolled);
+        manager->addCallBack(_sSceneManager::kCALLBACK_2D, &uvProbeCallback, &seen);
+        _sScene::execute();
+        ASSERT_EQ(seen.calls, 1);
+        EXPECT_FLOAT_EQ(seen.scale[0].x, c.scale0x);
+        EXPECT_FLOAT_EQ(seen.scale[1].y, c.scale1y);
+        EXPECT_FLOAT_EQ(seen.offset[0].x, c.offset0x);
+        EXPECT_FLOAT_EQ(seen.offset[1].y, c.offset1y);
+        if (c.hook) {
+            for (int set = 0; set < 2; ++set) {
+                EXPECT_FLOAT_EQ(seen.scale[set].x, 1.0f) << set;
+                EXPECT_FLOAT_EQ(seen.scale[set].y, 1.0f) << set;
+                EXPECT_FLOAT_EQ(seen.offset[set].x, 0.0f) << set;
+                EXPECT_FLOAT_EQ(seen.offset[set].y, 0.0f) << set;
+            }
+        }
+    }
+    g_engineHooks.pResetUVAnim = reset;
     db->destroy();
 }
 

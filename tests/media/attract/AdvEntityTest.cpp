@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/cActionParam.h"
+#include "carmodel/state/cActFloatZoomCarFov.h"
+#include "carmodel/state/cActVectorCar.h"
 #include "carmodel/state/cCarState.h"
+#include "engine/scene/scene/sCamera.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "engine/system/sSystem.h"
 #include "media/attract/cAdvEntity.h"
 #include "media/attract/cAdvMixer.h"
 #include "race/view/cMultiViewCamera.h"
@@ -317,43 +323,97 @@ TEST(AdvEntities, ChildrenGoInFrontAndAreFoundByIdentity)
     }
 }
 
+// The car-framing zoom reads the camera of the frame's scene manager (12) and the window: a
+// 640 by 480 window and a 90 degree lens (tan of the half is 1) at the origin looking down -z.
 TEST(AdvOperators, ZoomCarFramesTheCarAndClosesAFifthOfTheGapAnUpdate)
 {
-    cMultiViewCamera camera; // at the origin looking down -z
-    camera.view = _sSerial::_sMatrix34::unit;
-    camera.fov = 1.5707964f; // 90 degrees: tan of the half is 1
+    const uint32_t savedW = _sSystem::ulWindowSizeX;
+    const uint32_t savedH = _sSystem::ulWindowSizeY;
+    _sSystem::ulWindowSizeX = 640;
+    _sSystem::ulWindowSizeY = 480;
+    _sCamera lens;
+    lens.vEye = {0.0f, 0.0f, 0.0f};
+    lens.vTarget = {0.0f, 0.0f, -1.0f};
+    lens.setLookAt();
+    lens.setPerspective(1.5707964f, 640.0f / 480.0f, 1.0f, 100000.0f);
+    _sSceneManager frame;
+    frame.attachCamera(&lens);
+    _sSceneManager::entrySceneManager(cActFloatZoomCarFov::kSCENE_MANAGER, &frame);
     cCarState car;
     car.init();
-    cAdvEntity::s_pCamera = &camera;
     cAdvEntity::s_pCarStates[3] = &car;
     struct Case
     {
         const char* name;
         _sSerial::_sVector3d at;
         const char* tokens;
-        std::vector<float> values;
+        float cameraFov;
+        std::vector<float> values; // from 0, the value the mix starts it at
     } cases[] = {
-        // Radius 2.5 at 10 m: the up points reach a quarter of the half height, so the target is
-        // 2 atan(0.25) = 0.4899573.
-        {"framed", {0.0f, 0.0f, -10.0f}, "ZOOMCAR CAR4 2.5", {1.3546286f, 1.1816943f, 1.0433469f}},
+        // Radius 2.5 at 10 m: the up points reach a quarter of the half height (the side points
+        // less, by the aspect), so the target is 2 atan(0.25) = 0.4899573.
+        {"framed", {0.0f, 0.0f, -10.0f}, "ZOOMCAR CAR4 2.5", 1.5707964f,
+         {0.09799147f, 0.17638464f, 0.23909918f}},
         // A speck far away: held at 3 degrees.
-        {"held at 3 degrees", {0.0f, 0.0f, -10000.0f}, "ZOOMCAR CAR4 0.01",
-         {1.5707964f + (0.05235988f - 1.5707964f) * 0.2f}},
-        {"behind the eye", {0.0f, 0.0f, 10.0f}, "ZOOMCAR CAR4 2.5", {1.5707964f, 1.5707964f}},
+        {"held at 3 degrees", {0.0f, 0.0f, -10000.0f}, "ZOOMCAR CAR4 0.01", 1.5707964f,
+         {0.010471976f}},
+        // In the camera's plane the points project to infinity: wide open, held at 170 degrees.
+        {"in the eye's plane", {0.0f, 0.0f, 0.0f}, "ZOOMCAR CAR4 2.5", 1.5707964f,
+         {0.59341192f}},
+        {"a lens that is not a number", {0.0f, 0.0f, -10.0f}, "ZOOMCAR CAR4 2.5", NAN,
+         {0.59341192f, 1.0681415f}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         car.position = c.at;
+        car.updateMatrix();
+        lens.fFovY = c.cameraFov;
         Tokens t(c.tokens);
         long taken = 0;
         std::unique_ptr<cActFloat> op(cAdvEntity::createFloatOperator(t.tokens, t.count, cAdvEntity::FLOATCONV_ANGLE, &taken));
-        ASSERT_NE(op, nullptr) << c.name;
-        EXPECT_EQ(taken, 3) << c.name;
+        ASSERT_NE(op, nullptr);
+        ASSERT_NE(dynamic_cast<cActFloatZoomCarFov*>(op.get()), nullptr);
+        EXPECT_EQ(taken, 3);
         const std::vector<float> got = run(op.get(), int(c.values.size()));
         for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_NEAR(got[i], c.values[i], 2e-6f) << c.name << " update " << i;
+            EXPECT_NEAR(got[i], c.values[i], 2e-6f) << "update " << i;
     }
+    // Without the frame's camera nothing moves.
+    cActFloatZoomCarFov alone;
+    alone.car = &car;
+    alone.value = 0.5f;
+    _sSceneManager::eraseSceneManager(cActFloatZoomCarFov::kSCENE_MANAGER);
+    alone.update();
+    EXPECT_EQ(alone.value, 0.5f);
     Tokens unknownCar("ZOOMCAR CAR3 2");
     EXPECT_EQ(cAdvEntity::createFloatOperator(unknownCar.tokens, unknownCar.count, cAdvEntity::FLOATCONV_ANGLE, nullptr), nullptr);
-    cAdvEntity::s_pCamera = nullptr;
     cAdvEntity::s_pCarStates[3] = nullptr;
+    _sSystem::ulWindowSizeX = savedW;
+    _sSystem::ulWindowSizeY = savedH;
+}
+
+// A car point of the mix is the point in the car's own frame, following the car.
+TEST(AdvOperators, CarPointFollowsTheCarsBody)
+{
+    cCarState car;
+    car.init();
+    car.position = {3.0f, 0.0f, 5.0f};
+    car.updateMatrix();
+    cAdvEntity::s_pCarStates[0] = &car;
+    Tokens t("CAR1 1 2 3");
+    long taken = 0;
+    std::unique_ptr<cActVector> op(cAdvEntity::createVectorOperator(t.tokens, t.count, &taken));
+    ASSERT_NE(op, nullptr);
+    ASSERT_NE(dynamic_cast<cActVectorCar*>(op.get()), nullptr);
+    EXPECT_EQ(taken, 4);
+    const _sSerial::_sVector3d expected = car.bodyMatrix.transformPoint({1.0f, 2.0f, 3.0f});
+    EXPECT_FLOAT_EQ(op->value.x, expected.x) << "placed when made";
+    car.position = {-7.0f, 1.0f, 0.0f};
+    car.updateMatrix();
+    op->update();
+    const _sSerial::_sVector3d moved = car.bodyMatrix.transformPoint({1.0f, 2.0f, 3.0f});
+    EXPECT_FLOAT_EQ(op->value.x, moved.x);
+    EXPECT_FLOAT_EQ(op->value.y, moved.y);
+    EXPECT_FLOAT_EQ(op->value.z, moved.z);
+    cAdvEntity::s_pCarStates[0] = nullptr;
 }

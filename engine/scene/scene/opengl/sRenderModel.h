@@ -58,6 +58,9 @@ public:
                           unsigned long set);
     // UV sets 0 and 1 from the model, with the shape's UV-offset handlers added.
     static void setUVAnim(const _sSerial::_sState* state, const _sModel* model, long shapeIndex);
+    // Every entry back to scale (1, 1) and offset (0, 0): direct drawing starts from there
+    // rather than from the last model's animation (the scene front's pResetUVAnim).
+    static void resetUVAnim();
 
     // Bone influence, then the state's shader current (none: the default shader of
     // description 2).

@@ -11,6 +11,7 @@
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sLight.h"
 #include "engine/scene/scene/sModel.h"
+#include "engine/system/sEngineHooks.h"
 
 namespace {
 
@@ -103,6 +104,12 @@ const morvane::Vector<int32_t>* modelUVHandlers(const _sModel* model, long shape
         return nullptr;
     return &header->uvHandlerList[int(shapeIndex)];
 }
+
+// The scene front, under this layer, resets the UV animation before every direct draw.
+[[maybe_unused]] const bool g_uvResetHookFilled = [] {
+    g_engineHooks.pResetUVAnim = &_sRenderModel::resetUVAnim;
+    return true;
+}();
 
 } // namespace
 
@@ -243,6 +250,12 @@ void _sRenderModel::setUVAnim(const _sSerial::_sVector2d& scale, const _sSerial:
         return;
     c->vUVAnimScale[set] = {scale.x, scale.y, 0.0f, 0.0f};
     c->vUVAnimOffset[set] = {offset.x, offset.y, 0.0f, 0.0f};
+}
+
+void _sRenderModel::resetUVAnim()
+{
+    for (unsigned long set = 0; set < static_cast<unsigned long>(kUV_SETS); ++set)
+        setUVAnim({1.0f, 1.0f}, {0.0f, 0.0f}, set);
 }
 
 void _sRenderModel::setUVAnim(const _sSerial::_sState* state, const _sModel* model, long shapeIndex)
