@@ -20,9 +20,9 @@
 //                                     and the shader model test's probes (primitive/sphere.efo,
 //                                     primitive/cube.efo, TEST/monoSphere.efo,
 //                                     TEST/SaturationObject.efo)
-//     scenegen --cars <directory>     after gamedbgen: the car folders of the last maker of the
-//                                     car tables below <directory>/data/CAR (the car tools'
-//                                     fixture cars), colour files, tuning shop models with
+//     scenegen --cars <directory>     after gamedbgen: the car folders of every maker of the
+//                                     car tables below <directory>/data/CAR (the game's
+//                                     shaped cars), colour files, tuning shop models with
 //                                     the shop's backdrop, the garage scene, the selection
 //                                     scenes' dialog template and <directory>/sticker.txt
 
@@ -109,10 +109,9 @@ std::vector<std::vector<std::string>> tableRecords(const std::string& path)
     return records;
 }
 
-// Every file the cars of the last maker of the car tables below <root>/data/CAR/eng_info_csv
-// (the full set's fixture maker, as gamedbgen writes it) name: their parts, the colour
-// materials and tuning shop models the tables give them; and the team sticker the car viewer
-// reads. False when the tables are missing.
+// Every file the cars of every maker of the car tables below <root>/data/CAR/eng_info_csv
+// name: their parts, the colour materials and tuning shop models the tables give them; and the
+// team sticker the car viewer reads. False when the tables are missing.
 bool writeFixtureCars(const std::string& root)
 {
     const std::string tables = root + "/data/CAR/eng_info_csv/";
@@ -120,7 +119,14 @@ bool writeFixtureCars(const std::string& root)
     if (makers.empty() || makers.back().size() < 2)
         return false;
     bool ok = true;
-    for (const auto& car : tableRecords(tables + makers.back()[1] + "_car_info.txt")) {
+    // Every maker's cars: a car without its folder loads no model, and the race, the car
+    // selection and the garage then show none.
+    std::vector<std::vector<std::string>> cars;
+    for (const auto& maker : makers)
+        if (maker.size() >= 2)
+            for (const auto& car : tableRecords(tables + maker[1] + "_car_info.txt"))
+                cars.push_back(car);
+    for (const auto& car : cars) {
         if (car.size() < 3)
             continue;
         scenegen::FixtureCar fixture;
