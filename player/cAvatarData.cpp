@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/nuvoset/Platform.h"
-#include "engine/database/opengl/sTexture.h"
 #include "player/card/AvatarBuilder.h"
 #include "player/card/cAvatarItem.h"
 

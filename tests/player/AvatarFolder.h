@@ -1,13 +1,12 @@
 #pragma once
 // The generated avatar files (tools/gamedbgen) in a folder of their own, which the avatar builder
 // reads while the object lives; the default folder comes back after it.
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "player/card/AvatarBuilder.h"
+#include "tests/player/DatabaseTestSupport.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace avatartest {
@@ -17,31 +16,19 @@ class AvatarFolder
 public:
     AvatarFolder()
     {
-        char pattern[] = "/tmp/avatar_files_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made != nullptr ? made : "";
+        ok = !folder.path.empty();
         for (const gamedbgen::File& f : gamedbgen::avatarFiles()) {
-            const std::filesystem::path path = std::filesystem::path(root) / f.path;
-            std::error_code ignored;
-            std::filesystem::create_directories(path.parent_path(), ignored);
-            if (FILE* out = std::fopen(path.c_str(), "wb")) {
-                ok = std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size();
-                std::fclose(out);
-            }
+            struct stat written;
+            const std::string path = folder.write(f.path, f.bytes);
+            ok = ok && stat(path.c_str(), &written) == 0 && size_t(written.st_size) == f.bytes.size();
         }
-        avatar::setFolder((root + "/AVATAR").c_str());
+        avatar::setFolder(folder.file("AVATAR").c_str());
     }
-    ~AvatarFolder()
-    {
-        avatar::setFolder(nullptr);
-        std::error_code ignored;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
-    }
+    ~AvatarFolder() { avatar::setFolder(nullptr); }
     AvatarFolder(const AvatarFolder&) = delete;
     AvatarFolder& operator=(const AvatarFolder&) = delete;
 
-    std::string root;
+    dbtest::TempFolder folder;
     bool ok = false;
 };
 
